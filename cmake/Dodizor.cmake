@@ -1,0 +1,65 @@
+# Helpers shared by every area.
+#
+# dz_library(<area> [DEPS lib...])
+#   A static library <area> from every .cpp directly in the current folder.
+#   Headers are included as "<area>/Name.h" (include root is src/).
+# dz_gui_library(<area> [DEPS lib...])
+#   The library <area>_gui from the gui/ subfolder; links wxWidgets.
+# dz_test(<name> LABELS label... SOURCES file... [LIBS lib...])
+#   A GoogleTest executable whose cases are registered with CTest under the labels.
+
+set(DZ_SRC_ROOT ${PROJECT_SOURCE_DIR}/src)
+
+function(dz_library AREA)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_src)
+    add_library(${AREA} STATIC ${_src})
+    target_include_directories(${AREA} PUBLIC ${DZ_SRC_ROOT})
+    target_link_libraries(${AREA} PUBLIC ${L_DEPS} Threads::Threads)
+  else()
+    # Header-only for now.
+    add_library(${AREA} INTERFACE)
+    target_include_directories(${AREA} INTERFACE ${DZ_SRC_ROOT})
+    target_link_libraries(${AREA} INTERFACE ${L_DEPS} Threads::Threads)
+  endif()
+endfunction()
+
+function(dz_gui_library AREA)
+  cmake_parse_arguments(L "" "" "DEPS" ${ARGN})
+  if(NOT DZ_GUI)
+    return()
+  endif()
+  file(GLOB _src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/gui/*.cpp)
+  add_library(${AREA}_gui STATIC ${_src})
+  target_include_directories(${AREA}_gui PUBLIC ${DZ_SRC_ROOT})
+  target_include_directories(${AREA}_gui SYSTEM PUBLIC ${wxWidgets_INCLUDE_DIRS})
+  target_compile_definitions(${AREA}_gui PUBLIC ${wxWidgets_DEFINITIONS})
+  target_compile_options(${AREA}_gui PUBLIC ${wxWidgets_CXX_FLAGS})
+  target_link_libraries(${AREA}_gui PUBLIC ${L_DEPS} ${wxWidgets_LIBRARIES} OpenGL::GL Threads::Threads)
+endfunction()
+
+function(dz_test NAME)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${NAME} ${T_SOURCES})
+  target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${NAME} PRIVATE
+    DZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    DZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${NAME}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt.
+function(dz_add_subfolders)
+  file(GLOB _children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _children)
+  foreach(_c ${_children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${_c} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_c}/CMakeLists.txt)
+      add_subdirectory(${_c})
+    endif()
+  endforeach()
+endfunction()

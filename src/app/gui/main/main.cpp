@@ -1,0 +1,3 @@
+#include "app/gui/Dodizor2App.h"
+
+wxIMPLEMENT_APP(Dodizor2App);
