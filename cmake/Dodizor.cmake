@@ -63,3 +63,13 @@ function(dz_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# Includes every *.cmake fragment in the current folder, so several people can
+# add test programs to one area without touching the same file.
+macro(dz_include_fragments)
+  file(GLOB _frags CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT _frags)
+  foreach(_f ${_frags})
+    include(${_f})
+  endforeach()
+endmacro()
