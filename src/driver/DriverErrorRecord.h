@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The pending error of the driver or of one module. The layout is byte exact
+// (text at byte 14) because callers copy prefixes of it.
+#pragma pack(push, 1)
+struct DriverErrorRecord
+{
+    int32_t number = 0;         // 0 = no error pending
+    int32_t module = 0;         // 0 when recorded; identification writes the module handle
+    uint8_t mac[6] = {};        // module MAC (module records)
+    char text[256] = {};        // detail text
+    uint32_t time = 0;          // seconds since 1970
+};
+#pragma pack(pop)
+
+static_assert(offsetof(DriverErrorRecord, text) == 14, "error text must start at byte 14");
+static_assert(sizeof(DriverErrorRecord) == 274, "error record layout");
+
+// Error numbers of the driver facade.
+enum DriverErrorNumber : int32_t
+{
+    DRV_NO_ERROR = 0,
+    DRV_MODULE_NOT_FOUND = 1,
+    DRV_WRONG_STATE = 2,
+    DRV_RANGE_ERROR = 3,
+    DRV_NO_REPLY = 4,           // a query was acknowledged but not answered
+    DRV_NO_ADAPTER = -11,
+    DRV_THREAD_FAILED = -12,
+};
+
+// Records an error: stores number, module field, time and text (cut to 255
+// characters, empty for null), bumps the error counter (byte 120 of the status
+// block) when one is given, and logs it.
+void SetError(DriverErrorRecord& record, int number, int module, const char* text,
+              uint32_t* counters = nullptr);
+
+// The fixed text of an error number ("unknown error number" for any other).
+const char* DriverErrorText(int number);
