@@ -1,0 +1,208 @@
+#include "foundation/Folders.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace Utils;
+
+namespace {
+
+// A private temporary tree with HOME and the XDG variables pointed into it.
+class FolderEnv : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/dz_folders_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"}) {
+            const char* v = std::getenv(name);
+            saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
+        }
+    }
+    void TearDown() override
+    {
+        for (auto& [name, value] : saved_) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+        std::error_code ec;
+        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root_, ec);
+    }
+    std::string root_;
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+TEST_F(FolderEnv, FoldersFollowHomeAndXdgVariables)
+{
+    setenv("HOME", (root_ + "/home").c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("TMPDIR");
+    EXPECT_EQ(GetConfigFolder(), root_ + "/home/.config/dodizor2");
+    EXPECT_EQ(GetUserDataFolder(), root_ + "/home/.local/share/dodizor2");
+    EXPECT_EQ(GetTempFolder(), "/tmp");
+
+    setenv("XDG_CONFIG_HOME", (root_ + "/cfg/").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
+    setenv("TMPDIR", (root_ + "/t/").c_str(), 1);
+    struct Case {
+        std::string got, want;
+    } cases[] = {
+        {GetConfigFolder(), root_ + "/cfg/dodizor2"},
+        {GetBackupFolder(), root_ + "/cfg/dodizor2/backup/"},
+        {GetDefaultsFolder(), root_ + "/cfg/dodizor2/defaults/"},
+        {GetHelpFolder(), root_ + "/cfg/dodizor2/Help/"},
+        {GetUserDataFolder(), root_ + "/data/dodizor2"},
+        {GetTempFolder(), root_ + "/t"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.got, c.want);
+
+    // A relative XDG value is invalid and falls back to HOME.
+    setenv("XDG_CONFIG_HOME", "relative/cfg", 1);
+    EXPECT_EQ(GetConfigFolder(), root_ + "/home/.config/dodizor2");
+}
+
+TEST_F(FolderEnv, HomeFolderIsFoundFromTheExecutable)
+{
+    // Build tree: <build>/bin/program gives <build>.
+    EXPECT_EQ(HomeFolderForExecutable(root_ + "/build/bin/dodizor2"), root_ + "/build");
+    // Installed: <prefix>/bin/program with <prefix>/share/dodizor2 gives the share folder.
+    fs::create_directories(root_ + "/usr/share/dodizor2");
+    EXPECT_EQ(HomeFolderForExecutable(root_ + "/usr/bin/dodizor2"), root_ + "/usr/share/dodizor2");
+    EXPECT_EQ(HomeFolderForExecutable("dodizor2"), "");
+
+    // The running test program: its home folder is the parent of its own folder.
+    std::string exe = GetExecutablePath();
+    ASSERT_FALSE(exe.empty());
+    EXPECT_TRUE(fs::equivalent(exe, "/proc/self/exe"));
+    EXPECT_EQ(GetProgramFolder(), fs::path(exe).parent_path().string());
+    std::string home = GetResourceFolder();
+    EXPECT_EQ(GetLanguageFolder(), home + "/lang");
+    EXPECT_EQ(GetStlFolder(), home + "/stl");
+    EXPECT_EQ(GetToolsFolder(), home + "/tools");
+    EXPECT_EQ(GetImagesFolder(), home + "/images/");
+    EXPECT_EQ(GetUpdateFolder(), home + "/update/");
+}
+
+TEST(Folders, PathsRelativeToTheParameterFolder)
+{
+    const std::string cfg = "/data/cfg";
+    struct Case {
+        const char* path;
+        const char* relative;  // MakeConfigRelativePath
+        const char* absolute;  // MakeAbsolutePath of that result
+    } cases[] = {
+        {"/data/cfg/Macros", "Macros", "/data/cfg/Macros"},
+        {"/data/Macros", "../Macros", "/data/Macros"},
+        {"/data/cfg/a/b/c", "a/b/c", "/data/cfg/a/b/c"},
+        {"/data/cfg/a/b/c/d", "/data/cfg/a/b/c/d", "/data/cfg/a/b/c/d"},
+        {"/data/cfg/a/b/c/", "/data/cfg/a/b/c/", "/data/cfg/a/b/c/"},
+        {"/Other/Macros", "/Other/Macros", "/Other/Macros"},
+        {"/data/cfg", ".", "/data/cfg"},
+        {"/data/cfg/./x/../Macros", "Macros", "/data/cfg/Macros"},
+        {"Macros", "Macros", "/data/cfg/Macros"},
+        {"..\\Shared", "../Shared", "/data/Shared"},
+    };
+    for (const Case& c : cases) {
+        std::string rel = MakeConfigRelativePath(c.path, cfg);
+        EXPECT_EQ(rel, c.relative) << c.path;
+        EXPECT_EQ(MakeAbsolutePath(rel, cfg), c.absolute) << c.path;
+    }
+    EXPECT_EQ(MakeAbsolutePath("../Shared", cfg + "/"), "/data/Shared");
+    EXPECT_EQ(MakeAbsolutePath("", cfg), "/data/cfg");
+}
+
+TEST_F(FolderEnv, PathFunctionsUseTheConfiguredParameterFolder)
+{
+    setenv("XDG_CONFIG_HOME", (root_ + "/cfg").c_str(), 1);
+    const std::string cfg = root_ + "/cfg/dodizor2";
+    EXPECT_EQ(MakeConfigRelativePath(cfg + "/Macros"), "Macros");
+    EXPECT_EQ(MakeAbsolutePath("Macros"), cfg + "/Macros");
+}
+
+TEST_F(FolderEnv, TestFolderWritableWritesReadsAndDeletes)
+{
+    EXPECT_TRUE(TestFolderWritable(root_));
+    EXPECT_FALSE(fs::exists(root_ + "/Testfile.tst"));
+    EXPECT_FALSE(TestFolderWritable(root_ + "/missing"));
+
+    // A link planted under the test file's name is never followed.
+    std::string victim = root_ + "/victim.txt";
+    std::ofstream(victim) << "keep me\n";
+    fs::create_symlink(victim, root_ + "/Testfile.tst");
+    EXPECT_FALSE(TestFolderWritable(root_));
+    std::ifstream in(victim);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "keep me");
+}
+
+// Root may write into read-only folders, so the check runs in a child that drops to
+// an unprivileged user when the test runs as root.
+TEST_F(FolderEnv, ReadOnlyFolderIsNotWritable)
+{
+    const std::string ro = root_ + "/ro";
+    const std::string rw = root_ + "/rw";
+    fs::create_directories(ro);
+    fs::create_directories(rw);
+    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(rw.c_str(), 0777), 0);
+
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        if (geteuid() == 0)
+            _exit(3);
+        int code = 0;
+        if (TestFolderWritable(ro))
+            code |= 1;
+        if (!TestFolderWritable(rw))
+            code |= 2;
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "cannot drop root privileges to test a read-only folder";
+    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "a read-only folder was reported writable";
+    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "a writable folder was reported read-only";
+}
+
+TEST_F(FolderEnv, FileNamesMatchInAnyLetterCase)
+{
+    EXPECT_TRUE(MatchFileNameNoCase("MACRO.TXT", "*.txt"));
+    EXPECT_TRUE(MatchFileNameNoCase("Icon.Png", "*.png"));
+    EXPECT_FALSE(MatchFileNameNoCase("macro.txt.bak", "*.txt"));
+    EXPECT_TRUE(MatchFileNameNoCase("User07.txt", "user??.TXT"));
+
+    std::ofstream(root_ + "/M6.TXT") << "x";
+    std::ofstream(root_ + "/m3.txt") << "x";
+    EXPECT_EQ(FindFileNoCase(root_, "m6.txt"), root_ + "/M6.TXT");
+    EXPECT_EQ(FindFileNoCase(root_, "m3.txt"), root_ + "/m3.txt");
+    EXPECT_EQ(FindFileNoCase(root_, "M7.txt"), "");
+    EXPECT_EQ(FindFileNoCase(root_ + "/missing", "M6.txt"), "");
+}
+
+}  // namespace

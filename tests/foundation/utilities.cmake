@@ -1,0 +1,5 @@
+dz_test(foundation_utilities_test LABELS foundation
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/NumberTextTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FoldersTest.cpp
+  LIBS foundation)
