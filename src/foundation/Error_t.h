@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ErrorTextSource;
+
+// The error value thrown and returned by the interpreter, the motion chain and
+// the back-ends: a negative code (0 = no error) and a detail number.
+class Error_t {
+public:
+    static constexpr int32_t UserBreak = -100;
+
+    Error_t() = default;
+    Error_t(int32_t c) : code(c) {}  // NOLINT: implicit by design, thrown as Error_t(-100)
+
+    Error_t& SetDetail(int32_t d)
+    {
+        detail = d;
+        return *this;
+    }
+    int32_t GetCode() const { return code; }
+    int32_t GetDetail() const { return detail; }
+
+    // Operator text from the registered source, or "unknown system error #<code>".
+    std::string GetText() const;
+
+    // -107 .. -100: user break, switches, alarms, servo drives, door, arc signal.
+    static bool IsMachineStop(int32_t c) { return c >= -107 && c <= -100; }
+    // Code of a failed step of the safety-circuit test: -200 - step.
+    static int32_t SafetyCircuitCode(int32_t step) { return -200 - step; }
+
+    // The source stays registered until replaced; pass nullptr to remove it.
+    static void SetTextSource(const ErrorTextSource* source);
+    static const ErrorTextSource* GetTextSource();
+
+    int32_t code = 0;
+    int32_t detail = 0;
+};
+
+static_assert(sizeof(Error_t) == 8, "Error_t is two 32-bit fields");

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "foundation/Clock.h"
+
+#include <vector>
+
+// Clock for tests: time only moves when the test advances it, and advancing
+// wakes every thread waiting on the clock, so tests never sleep for real.
+class FakeClock final : public Clock {
+public:
+    explicit FakeClock(int64_t startMicros = 1000000);
+
+    int64_t NowNanos() const override;
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                   int64_t deadlineMicros) override;
+    void SleepUntil(int64_t deadlineMicros) override;
+
+    // Moves the time forward (or backward for negative values) and wakes all
+    // waiters. Must not be called while holding a mutex a waiter uses.
+    void AdvanceMicros(int64_t micros);
+    void SetMicros(int64_t micros);
+
+    // Number of threads now blocked in WaitUntil or SleepUntil.
+    int Waiters() const;
+    // Blocks until at least n threads wait on this clock with a deadline at
+    // or below maxDeadlineMicros (any deadline by default). Lets a test know
+    // a thread has gone to sleep without sleeping itself.
+    void AwaitWaiters(int n, int64_t maxDeadlineMicros = INT64_MAX) const;
+    // Earliest deadline of the current waiters, INT64_MAX when none.
+    int64_t EarliestDeadline() const;
+
+private:
+    struct Waiter {
+        std::mutex* mutex;
+        std::condition_variable* cv;
+        int64_t deadline;
+    };
+
+    void WakeAll();
+
+    mutable std::mutex m_;
+    mutable std::condition_variable changed_;  // waiters list or time changed
+    int64_t nowNanos_;
+    std::vector<Waiter*> waiters_;
+    int sleepers_ = 0;
+    std::vector<int64_t> sleeperDeadlines_;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <string>
+
+// A log code: bits 0..3 the priority (LogPriority), the other bits categories
+// (LogCategory); codes combine them with '|'.
+using LogCategory = int;
+inline constexpr LogCategory LogUserActions = 0x10;
+inline constexpr LogCategory LogTraceBuffer = 0x20;
+inline constexpr LogCategory LogPositionData = 0x40;
+inline constexpr LogCategory LogInOutput = 0x80;
+inline constexpr LogCategory Log3DGraphics = 0x100;
+inline constexpr LogCategory LogNetworkDriver = 0x200;
+inline constexpr LogCategory LogImportFilter = 0x400;
+inline constexpr LogCategory LogTrajectory = 0x800;
+inline constexpr LogCategory LogOffsets = 0x1000;
+inline constexpr LogCategory LogModbus = 0x2000;
+inline constexpr LogCategory LogAlways = 0x8000;  // passes whatever the filter
+
+using LogPriority = int;
+inline constexpr LogPriority LogError = 1;
+inline constexpr LogPriority LogWarning = 2;
+inline constexpr LogPriority LogMessageLevel = 3;
+inline constexpr LogPriority LogVerbose = 4;
+inline constexpr LogPriority LogTrace = 5;
+inline constexpr LogPriority LogDebug = 6;
+
+// Writes "HH:MM:SS.mmm <text>" to the log when LogFilter::Pass(code).
+// Ready-made texts (file names, program lines) go through "%s".
+void LogMessage(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void LogMessageV(int code, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+
+// "%02ld:%02ld:%02ld" of the seconds of the day.
+std::string FormatTimeOfDay(int64_t seconds);
+// The log line for a local time in milliseconds since the epoch and a text:
+// "HH:MM:SS.mmm text".
+std::string FormatLogLine(int64_t localMillis, const std::string& text);
+// The current local time in milliseconds since the epoch (local time zone).
+int64_t LocalTimeMillis();

@@ -1,0 +1,70 @@
+#include "foundation/Clock.h"
+#include "foundation/FakeClock.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+TEST(FakeClockTest, AdvanceWakesTimedWaiterOnlyAtDeadline)
+{
+    FakeClock clock(1000);
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    int wakeups = 0;
+    std::thread t([&] {
+        std::unique_lock<std::mutex> lk(m);
+        while (clock.NowMicros() < 6000) {
+            clock.WaitUntil(lk, cv, 6000);
+            ++wakeups;
+        }
+        done = true;
+    });
+    clock.AwaitWaiters(1);
+    EXPECT_EQ(clock.EarliestDeadline(), 6000);
+    clock.AdvanceMicros(4000);  // 5000: wakes, still early, waits again
+    clock.AwaitWaiters(1);
+    {
+        std::lock_guard<std::mutex> g(m);
+        EXPECT_FALSE(done);
+    }
+    clock.AdvanceMicros(1000);
+    t.join();
+    EXPECT_TRUE(done);
+    EXPECT_GE(wakeups, 2);
+    EXPECT_EQ(clock.Waiters(), 0);
+}
+
+TEST(FakeClockTest, PastDeadlineReturnsAtOnceAndSleepers)
+{
+    FakeClock clock(500);
+    std::mutex m;
+    std::condition_variable cv;
+    std::unique_lock<std::mutex> lk(m);
+    EXPECT_FALSE(clock.WaitUntil(lk, cv, 500));
+    lk.unlock();
+
+    std::thread sleeper([&] { clock.SleepFor(250); });
+    clock.AwaitWaiters(1, 750);
+    EXPECT_EQ(clock.EarliestDeadline(), 750);
+    clock.SetMicros(800);
+    sleeper.join();
+    EXPECT_EQ(clock.NowMicros(), 800);
+}
+
+TEST(SystemClockTest, MonotonicAndPastDeadline)
+{
+    Clock& c = Clock::System();
+    const int64_t a = c.NowNanos();
+    const int64_t b = c.NowNanos();
+    EXPECT_LE(a, b);
+    std::mutex m;
+    std::condition_variable cv;
+    std::unique_lock<std::mutex> lk(m);
+    EXPECT_FALSE(c.WaitUntil(lk, cv, c.NowMicros() - 10));
+    EXPECT_GT(Clock::WallMicros(), 1600000000LL * 1000000);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include "foundation/LogFile.h"
+#include "foundation/LogFilter.h"
+#include "foundation/LogMessage.h"
+#include "foundation/LogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+class MemorySink : public LogSink {
+public:
+    void Write(std::string_view line) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        lines.emplace_back(line);
+    }
+    std::mutex m;
+    std::vector<std::string> lines;
+};
+
+class FilterState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mask = LogFilter::GetMask();
+        level = LogFilter::GetLevel();
+        LogFilter::SetMask(0x10);
+        LogFilter::SetLevel(7);
+        previous = LogSink::Install(&sink);
+    }
+    void TearDown() override
+    {
+        LogFilter::SetMask(mask);
+        LogFilter::SetLevel(level);
+        LogSink::Install(previous);
+    }
+    int mask = 0;
+    int level = 0;
+    LogSink* previous = nullptr;
+    MemorySink sink;
+};
+
+struct PassCase {
+    int mask;
+    int level;
+    int code;
+    bool pass;
+};
+
+class LogFilterPass : public FilterState, public ::testing::WithParamInterface<PassCase> {};
+
+TEST_P(LogFilterPass, Rule)
+{
+    const PassCase& c = GetParam();
+    LogFilter::SetMask(c.mask);
+    LogFilter::SetLevel(c.level);
+    EXPECT_EQ(LogFilter::Pass(c.code), c.pass);
+    LogMessage(c.code, "x");
+    EXPECT_EQ(sink.lines.size(), c.pass ? 1u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, LogFilterPass,
+                         ::testing::Values(PassCase{0x10, 7, 0x13, true}, PassCase{0x10, 7, 0x44, false},
+                                           PassCase{0x10, 7, 0x8006, true}, PassCase{0x10, 7, 0x17, true},
+                                           PassCase{0x10, 7, 0x18, false}, PassCase{0x10, 7, 2, false},
+                                           PassCase{0xFFF0, 7, 7, false}, PassCase{0x10, 0, 0x10, true},
+                                           PassCase{0x10, 0, 0x11, false}, PassCase{0x10, 0, 0x800F, true},
+                                           PassCase{0x240, 1, 0x201, true}, PassCase{0x240, 1, 0x202, false},
+                                           PassCase{0x240, 6, 0x46, true}, PassCase{0x240, 6, 0x86, false}));
+
+TEST_F(FilterState, SettersKeepTheirBits)
+{
+    LogFilter::SetMask(0x13);
+    EXPECT_EQ(LogFilter::GetMask(), 0x10);
+    LogFilter::SetLevel(0x23);
+    EXPECT_EQ(LogFilter::GetLevel(), 3);
+}
+
+TEST_F(FilterState, LineFormAndFormatArguments)
+{
+    LogMessage(0x13, "UserAction: %s %d", "Start", 42);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_TRUE(std::regex_match(sink.lines[0], std::regex(R"(\d\d:\d\d:\d\d\.\d\d\d UserAction: Start 42)")))
+        << sink.lines[0];
+    // A text longer than the internal buffer arrives whole.
+    const std::string big(3000, 'y');
+    LogMessage(0x8001, "%s|", big.c_str());
+    ASSERT_EQ(sink.lines.size(), 2u);
+    EXPECT_EQ(sink.lines[1].substr(13), big + "|");
+}
+
+TEST(LogLineTest, TimeStamp)
+{
+    const int64_t dayEnd = (19000LL * 86400 + 86399) * 1000 + 999;
+    EXPECT_EQ(FormatLogLine(dayEnd, "a"), "23:59:59.999 a");
+    EXPECT_EQ(FormatLogLine(dayEnd + 1, "b"), "00:00:00.000 b");
+    EXPECT_EQ(FormatLogLine(14 * 3600000LL + 3 * 60000 + 7042, "c"), "14:03:07.042 c");
+    EXPECT_EQ(FormatTimeOfDay(86400 * 3 + 3661), "01:01:01");
+}
+
+class LogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("logfile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        path = (dir / "log.txt").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    static std::string Read(const std::string& p)
+    {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void WriteFile(const std::string& p, const std::string& s)
+    {
+        std::ofstream(p, std::ios::binary) << s;
+    }
+
+    std::filesystem::path dir;
+    std::string path;
+};
+
+TEST_F(LogFileTest, OpenKeepsLastHundredThousandBytesAndAppends)
+{
+    std::string content;
+    for (int i = 0; content.size() < 150000; ++i)
+        content += "line " + std::to_string(i) + "\n";
+    WriteFile(path, content);
+    LogFile log;
+    ASSERT_TRUE(log.Open(path));
+    log.Write("new line");
+    log.Close();
+    const std::string after = Read(path);
+    EXPECT_EQ(after, content.substr(content.size() - 100000) + "new line\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "log.tmp"));
+}
+
+TEST_F(LogFileTest, SmallOrMissingFileIsKept)
+{
+    const std::string exact(100000, 'a');
+    WriteFile(path, exact);
+    EXPECT_TRUE(LogFile::Trim(path, LogFile::KeepBytes));
+    EXPECT_EQ(Read(path), exact);
+
+    const std::string other = (dir / "none.txt").string();
+    EXPECT_TRUE(LogFile::Trim(other, 10));
+    EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+TEST_F(LogFileTest, WritesThroughSinkAndFailsCleanly)
+{
+    LogFile log;
+    ASSERT_TRUE(log.Open(path));
+    LogSink* previous = LogSink::Install(&log);
+    LogMessage(0x8001, "%s", "%n%s file name with percent");
+    LogSink::Install(previous);
+    log.Close();
+    log.Write("after close is dropped");
+    const std::string text = Read(path);
+    EXPECT_NE(text.find(" %n%s file name with percent\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("after close"), std::string::npos);
+
+    LogFile bad;
+    EXPECT_FALSE(bad.Open((dir / "missing" / "log.txt").string()));
+    EXPECT_FALSE(bad.IsOpen());
+}
+
+}  // namespace

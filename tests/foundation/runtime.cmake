@@ -1,0 +1,10 @@
+# Foundation runtime: value types, logging, clocks, threads and timers.
+dz_test(foundation_valuetypes_test LABELS foundation
+  SOURCES ValueTypesTest.cpp
+  LIBS foundation)
+dz_test(foundation_logging_test LABELS foundation
+  SOURCES LoggingTest.cpp
+  LIBS foundation)
+dz_test(foundation_clock_test LABELS foundation
+  SOURCES ClockTest.cpp
+  LIBS foundation)
