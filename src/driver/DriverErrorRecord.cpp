@@ -1,23 +1,20 @@
 #include "driver/DriverErrorRecord.h"
 
+#include "driver/LinkLog.h"
+
 #include <cstring>
 #include <ctime>
 
-namespace
+void SetError(DriverErrorRecord& record, int number, int module, const char* text)
 {
-constexpr size_t kErrorCounterWord = 120 / 4;
-}
-
-void SetError(DriverErrorRecord& record, int number, int module, const char* text, uint32_t* counters)
-{
-    if (counters != nullptr)
-        ++counters[kErrorCounterWord];
+    LinkCounters::Increment(CNT_ERRORS);
     record.time = static_cast<uint32_t>(std::time(nullptr));
     record.number = number;
     record.module = module;
-    std::memset(record.text, 0, sizeof(record.text));
+    std::memset(record.detail, 0, sizeof(record.detail));
     if (text != nullptr)
-        std::strncpy(record.text, text, sizeof(record.text) - 1);
+        std::strncpy(record.detail, text, sizeof(record.detail) - 1);
+    LinkLog(LINK_WARN, "SetError n=%d Mod=%d %s", number, module, record.detail);
 }
 
 const char* DriverErrorText(int number)

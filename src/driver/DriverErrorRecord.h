@@ -11,12 +11,12 @@ struct DriverErrorRecord
     int32_t number = 0;         // 0 = no error pending
     int32_t module = 0;         // 0 when recorded; identification writes the module handle
     uint8_t mac[6] = {};        // module MAC (module records)
-    char text[256] = {};        // detail text
+    char detail[256] = {};        // detail text
     uint32_t time = 0;          // seconds since 1970
 };
 #pragma pack(pop)
 
-static_assert(offsetof(DriverErrorRecord, text) == 14, "error text must start at byte 14");
+static_assert(offsetof(DriverErrorRecord, detail) == 14, "detail text must start at byte 14");
 static_assert(sizeof(DriverErrorRecord) == 274, "error record layout");
 
 // Error numbers of the driver facade.
@@ -31,11 +31,10 @@ enum DriverErrorNumber : int32_t
     DRV_THREAD_FAILED = -12,
 };
 
-// Records an error: stores number, module field, time and text (cut to 255
-// characters, empty for null), bumps the error counter (byte 120 of the status
-// block) when one is given, and logs it.
-void SetError(DriverErrorRecord& record, int number, int module, const char* text,
-              uint32_t* counters = nullptr);
+// Records an error: counts it, stores number, module field, time and detail
+// text (cut to 255 characters, empty for null) and logs it. A new error
+// overwrites a pending one.
+void SetError(DriverErrorRecord& record, int number, int module, const char* text = nullptr);
 
 // The fixed text of an error number ("unknown error number" for any other).
 const char* DriverErrorText(int number);
