@@ -1,0 +1,363 @@
+#include "interpreter/FileParser.h"
+
+#include "foundation/LogMessage.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/TextControl.h"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+
+namespace {
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '.' || c == '+' || c == '-' || c == '_';
+}
+
+// Characters are signed: bytes 0x80 to 0xFF count below the space.
+bool IsBlankOrControl(char c)
+{
+    return static_cast<signed char>(c) <= ' ';
+}
+
+} // namespace
+
+FileParser::FileParser() : m_text(new TextControl())
+{
+    ErrorTable::Register();
+    LogMessage(0x16, "#Parser Constructor normal text=%p parser=%p", static_cast<void*>(m_text),
+               static_cast<void*>(this));
+    FileParser::Reset();
+    m_lineNumber = 0;
+}
+
+FileParser::FileParser(const std::string& mdiText) : m_text(new TextControl(mdiText))
+{
+    ErrorTable::Register();
+    LogMessage(0x16, "#Parser Constructor MDI: %s text=%p parser=%p", mdiText.c_str(), static_cast<void*>(m_text),
+               static_cast<void*>(this));
+    m_fileName = mdiText;
+    if (mdiText.compare(0, 4, "CALL") == 0) {
+        const auto first = mdiText.find('"');
+        const auto last = mdiText.rfind('"');
+        if (first != std::string::npos && last > first)
+            m_fileName = mdiText.substr(first + 1, last - first - 1);
+    }
+    FileParser::Reset();
+    ClearError();
+    GotoLine(1);
+}
+
+FileParser::FileParser(FileParser* parent) : m_text(parent->m_text)
+{
+    m_text->Share();
+    LogMessage(0x16, "#Parser Constructor from=%p, text=%p parser=%p", static_cast<void*>(parent),
+               static_cast<void*>(m_text), static_cast<void*>(this));
+    FileParser::Reset();
+    m_fileName = parent->m_fileName;
+    m_lineNumber = parent->m_lineNumber;
+}
+
+FileParser::~FileParser()
+{
+    LogMessage(0x16, "#Parser Destructor text=%p parser=%p", static_cast<void*>(m_text), static_cast<void*>(this));
+    TextControl::Abandon(m_text);
+    m_curr = nullptr;
+}
+
+void FileParser::Reset()
+{
+    m_column = 0;
+    ClearError();
+    m_endOfLine = true;
+    m_curr = nullptr;
+}
+
+void FileParser::NewMainFile(const std::string& fileName)
+{
+    LogMessage(0x8001, "#Parser NewMainFile: %s text=%p parser=%p", fileName.c_str(), static_cast<void*>(m_text),
+               static_cast<void*>(this));
+    m_text->Clear();
+    m_fileName = fileName;
+    m_text->LoadFile(fileName);
+    Restart();
+}
+
+void FileParser::Restart()
+{
+    Reset();
+    ClearError();
+    GotoLine(1);
+}
+
+void FileParser::TakeTextLine()
+{
+    m_lineNumber = m_text->GetCurrentLine();
+    m_curr = m_text->GetCurrentText();
+    m_column = 0;
+    m_tokenStart = 0;
+    m_endOfLine = m_curr == nullptr || *m_curr == '\0';
+}
+
+void FileParser::GotoLine(int n)
+{
+    m_text->GotoLine(n);
+    TakeTextLine();
+}
+
+bool FileParser::NextLine()
+{
+    if (m_lineNumber == 0)
+        return false;
+    if (m_text->NextLine() == 0) {
+        m_lineNumber = 0;
+        m_curr = nullptr;
+        m_endOfLine = true;
+        return false;
+    }
+    TakeTextLine();
+    m_lineValid = true;
+    return true;
+}
+
+char FileParser::NextChar()
+{
+    if (m_endOfLine)
+        return '\0';
+    ++m_curr;
+    ++m_column;
+    const char c = *m_curr;
+    if (c == '\0' || c == '\r' || c == '\n')
+        m_endOfLine = true;
+    return c;
+}
+
+void FileParser::SkipBlanks()
+{
+    while (!m_endOfLine && (*m_curr == ' ' || *m_curr == '\t'))
+        NextChar();
+    m_tokenStart = m_column;
+}
+
+void FileParser::SkipBlanksAndComments()
+{
+    for (;;) {
+        while (!m_endOfLine && IsBlankOrControl(*m_curr))
+            NextChar();
+        if (m_endOfLine || *m_curr != '(')
+            break;
+        const int openLine = m_lineNumber;
+        const int openColumn = m_column;
+        while (CurrChar() != ')') {
+            if (m_endOfLine) {
+                if (!NextLine()) {
+                    // Report the unclosed comment where it opens, up to the end of that line.
+                    GotoLine(openLine);
+                    while (m_column < openColumn && !m_endOfLine)
+                        NextChar();
+                    m_tokenStart = m_column;
+                    while (!m_endOfLine)
+                        NextChar();
+                    ThrowError(-1010);
+                }
+                continue;
+            }
+            NextChar();
+        }
+        NextChar();
+    }
+    m_tokenStart = m_column;
+}
+
+bool FileParser::MatchText(const char* keyword)
+{
+    const int column = m_column;
+    const char* curr = m_curr;
+    const bool endOfLine = m_endOfLine;
+    for (const char* k = keyword; *k != '\0'; ++k) {
+        if (m_endOfLine || *m_curr != *k) {
+            m_column = column;
+            m_curr = curr;
+            m_endOfLine = endOfLine;
+            return false;
+        }
+        NextChar();
+    }
+    return true;
+}
+
+char FileParser::ReadWordLetter()
+{
+    const char c = CurrChar();
+    if ((c >= 'A' && c <= 'Z') || c == '#') {
+        NextChar();
+        return c;
+    }
+    if (IsDigit(c) || c == '+' || c == '-' || c == '.')
+        ThrowError(-1003);
+    ThrowError(-1004);
+}
+
+double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
+{
+    bool negative = false;
+    if (CurrChar() == '-') {
+        negative = true;
+        NextChar();
+    } else if (CurrChar() == '+') {
+        NextChar();
+    }
+    // The digits are collected and converted once, so the value is the double
+    // nearest to the written decimal whatever the locale.
+    char digits[400];
+    int count = 0;
+    int total = 0;
+    bool point = false;
+    for (;;) {
+        const char c = CurrChar();
+        if (IsDigit(c)) {
+            if (count < static_cast<int>(sizeof(digits)) - 2)
+                digits[count++] = c;
+            ++total;
+        } else if (c == '.') {
+            if (!pointAllowed || point)
+                ThrowError(-1012);
+            point = true;
+            if (count < static_cast<int>(sizeof(digits)) - 2)
+                digits[count++] = '.';
+        } else {
+            break;
+        }
+        NextChar();
+    }
+    if (negative && !signAllowed)
+        ThrowError(-1014);
+    if (total == 0) {
+        if (!point)
+            ThrowError(-1011);
+        return negative ? -0.0 : 0.0;
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(digits, digits + count, value, std::chars_format::fixed);
+    if (result.ec == std::errc::result_out_of_range)
+        value = HUGE_VAL;
+    return negative ? -value : value;
+}
+
+int32_t FileParser::ReadInt()
+{
+    const double value = ScanNumber(false, false);
+    if (value > INT32_MAX)
+        ThrowError(-1008);
+    return static_cast<int32_t>(value);
+}
+
+bool FileParser::ReadName(std::string& out)
+{
+    out.clear();
+    if (IsDigit(CurrChar()))
+        ThrowError(-1003);
+    while (!m_endOfLine && (IsNameChar(*m_curr) || (!out.empty() && IsDigit(*m_curr)))) {
+        out.push_back(*m_curr);
+        NextChar();
+    }
+    return !out.empty();
+}
+
+void FileParser::ReadString(std::string& out)
+{
+    out.clear();
+    if (CurrChar() != '"')
+        ThrowError(-1013);
+    NextChar();
+    for (;;) {
+        if (m_endOfLine)
+            ThrowError(-1013);
+        const char c = *m_curr;
+        if (c == '"') {
+            NextChar();
+            return;
+        }
+        if (c == '\\') {
+            NextChar();
+            if (CurrChar() != 'n') {
+                m_tokenStart = m_column;
+                NextChar();
+                ThrowError(-1004);
+            }
+            out.push_back('\n');
+        } else {
+            out.push_back(c);
+        }
+        NextChar();
+    }
+}
+
+bool FileParser::FindLabel(const std::string& label, bool quiet)
+{
+    if (label.empty())
+        return true;
+    const bool percent = label == "%";
+    for (;;) {
+        if (m_lineNumber != 0) {
+            SkipBlanksAndComments();
+            if (percent) {
+                if (CurrChar() == '%')
+                    return true;
+            } else if (MatchText(label.c_str())) {
+                if (m_endOfLine || !IsNameChar(*m_curr))
+                    return true;
+            }
+        }
+        if (!NextLine())
+            break;
+    }
+    if (quiet)
+        return false;
+    ThrowError(percent ? -1057 : -1030);
+}
+
+void FileParser::ThrowError(const Error_t& error)
+{
+    m_lineValid = false;
+    if (m_noErrorYet || error.GetCode() != -1008) {
+        m_noErrorYet = false;
+        m_errorStart = m_tokenStart;
+        m_errorEnd = m_column;
+        int first = 1, last = 0;
+        m_text->GetFileRange(m_lineNumber, first, last);
+        m_errorLine = m_lineNumber - first + 1;
+        m_errorCode = error.GetCode();
+    }
+    LogMessage(0x8001, "ThrowError: %d", error.GetCode());
+    throw error;
+}
+
+void FileParser::SetErrorCode(int32_t code)
+{
+    m_errorCode = code;
+    m_noErrorYet = false;
+}
+
+void FileParser::ClearError()
+{
+    m_noErrorYet = true;
+    m_lineValid = true;
+    m_errorLine = 0;
+    m_errorStart = 0;
+    m_errorEnd = 0;
+    m_errorCode = 0;
+}
+
+void FileParser::GetErrorPos(int& line, int& column, int& length) const
+{
+    line = m_errorLine;
+    column = m_errorStart;
+    length = m_errorEnd - m_errorStart;
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "foundation/Error_t.h"
+
+#include <cstdint>
+#include <string>
+
+class TextControl;
+
+// The lexical layer of the interpreter: walks a shared program text line by
+// line and character by character, reads the items of the dialect and records
+// where an error was raised.
+class FileParser
+{
+public:
+    FileParser();
+    // A reader over an MDI text.
+    explicit FileParser(const std::string& mdiText);
+    // A nested reader sharing the parent's text; it starts at end of line and
+    // continues where the shared text stands.
+    explicit FileParser(FileParser* parent);
+    virtual ~FileParser();
+
+    FileParser(const FileParser&) = delete;
+    FileParser& operator=(const FileParser&) = delete;
+
+    // Reads a variable reference at the current position and returns its value.
+    virtual double ReadVariable() = 0;
+    virtual void Reset();
+    // Whether ReadVariable reads # variables; expressions of other readers have none.
+    virtual bool HasVariables() const { return false; }
+
+    void NewMainFile(const std::string& fileName);
+    void Restart();
+    void GotoLine(int n);
+    bool NextLine();
+
+    char CurrChar() const { return m_endOfLine ? '\0' : *m_curr; }
+    char NextChar();
+    bool AtEndOfLine() const { return m_endOfLine; }
+    bool LineIsValid() const { return m_lineValid; }
+    bool NoErrorRecorded() const { return m_noErrorYet; }
+    int32_t GetErrorCode() const { return m_errorCode; }
+    int GetLineNumber() const { return m_lineNumber; }
+    int GetColumn() const { return m_column; }
+    int GetTokenStart() const { return m_tokenStart; }
+    TextControl* GetText() const { return m_text; }
+    std::string GetFileName() const { return m_fileName; }
+
+    void SkipBlanks();
+    void SkipBlanksAndComments();
+    bool MatchText(const char* keyword);
+
+    char ReadWordLetter();
+    double ScanNumber(bool pointAllowed, bool signAllowed);
+    int32_t ReadInt();
+    double ReadNumber() { return ScanNumber(true, true); }
+    bool ReadName(std::string& out);
+    void ReadString(std::string& out);
+    bool FindLabel(const std::string& label, bool quiet);
+
+    [[noreturn]] void ThrowError(const Error_t& error);
+    [[noreturn]] void ThrowError(int32_t code) { ThrowError(Error_t(code)); }
+    void SetErrorCode(int32_t code);
+    void ClearError();
+    void GetErrorPos(int& line, int& column, int& length) const;
+
+protected:
+    // Puts the reader on the current line of the text (or at end of text).
+    void TakeTextLine();
+
+    TextControl* m_text = nullptr;
+    int m_errorLine = 0;
+    int m_errorStart = 0;
+    int m_errorEnd = 0;
+    int m_tokenStart = 0;
+    int32_t m_errorCode = 0;
+    bool m_noErrorYet = true;
+    bool m_lineValid = true;
+    bool m_endOfLine = true;
+    int m_column = 0;
+    const char* m_curr = nullptr;
+    int m_lineNumber = 0;
+    std::string m_fileName;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Where a program text reads its files from. The default reads the disk;
+// tests substitute files that fail in ways a disk rarely does.
+class TextFileSource
+{
+public:
+    virtual ~TextFileSource() = default;
+    virtual bool Open(const std::string& path) = 0;
+    // Length in bytes, or a negative value when it cannot be taken.
+    virtual int64_t Size() = 0;
+    // Reads up to count bytes; returns the number read (less at end of file or on error).
+    virtual int64_t Read(char* buffer, int64_t count) = 0;
+    virtual void Close() = 0;
+};
+
+// Plain POSIX file reading.
+class DiskFileSource : public TextFileSource
+{
+public:
+    ~DiskFileSource() override;
+    bool Open(const std::string& path) override;
+    int64_t Size() override;
+    int64_t Read(char* buffer, int64_t count) override;
+    void Close() override;
+
+private:
+    int m_fd = -1;
+};

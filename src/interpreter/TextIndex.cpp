@@ -1,0 +1,66 @@
+#include "interpreter/TextIndex.h"
+
+TextIndex::TextIndex() : m_root(new IndexPage())
+{
+}
+
+TextIndex::~TextIndex()
+{
+    delete m_root.load(std::memory_order_relaxed);
+    m_root.store(nullptr, std::memory_order_relaxed);
+    m_count.store(0, std::memory_order_relaxed);
+}
+
+void TextIndex::AddEntry(char* text)
+{
+    const int64_t key = m_count.load(std::memory_order_relaxed);
+    IndexPage* root = m_root.load(std::memory_order_relaxed);
+    if (key >= root->keyDist * IndexPage::SlotCount) {
+        auto* grown = new IndexPage(root->level + 1, root->keyDist * IndexPage::SlotCount, 0);
+        grown->slots[0].store(root, std::memory_order_relaxed);
+        grown->childCount = 1;
+        m_root.store(grown, std::memory_order_release);
+        root = grown;
+    }
+    IndexPage* page = root;
+    while (page->level > 0) {
+        auto& slot = page->slots[(key - page->base) / page->keyDist];
+        auto* child = static_cast<IndexPage*>(slot.load(std::memory_order_relaxed));
+        if (child == nullptr) {
+            child = new IndexPage(page->level - 1, page->keyDist / IndexPage::SlotCount, key);
+            slot.store(child, std::memory_order_release);
+            ++page->childCount;
+        }
+        page = child;
+    }
+    page->slots[key - page->base].store(text, std::memory_order_release);
+    m_count.store(key + 1, std::memory_order_release);
+}
+
+char* TextIndex::Find(int64_t key) const
+{
+    if (key < 0 || key >= m_count.load(std::memory_order_acquire))
+        return nullptr;
+    const IndexPage* page = m_root.load(std::memory_order_acquire);
+    if (key >= page->keyDist * IndexPage::SlotCount)
+        return nullptr;
+    while (page->level > 0) {
+        page = static_cast<const IndexPage*>(
+            page->slots[(key - page->base) / page->keyDist].load(std::memory_order_acquire));
+        if (page == nullptr)
+            return nullptr;
+    }
+    return static_cast<char*>(page->slots[key - page->base].load(std::memory_order_acquire));
+}
+
+void TextIndex::Clear()
+{
+    m_count.store(0, std::memory_order_release);
+    IndexPage* old = m_root.exchange(new IndexPage(), std::memory_order_acq_rel);
+    delete old;
+}
+
+int TextIndex::GetDepth() const
+{
+    return m_root.load(std::memory_order_acquire)->level;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "interpreter/IndexPage.h"
+
+#include <atomic>
+#include <cstdint>
+
+// Append-only index from a running number to a line text, as a tree of
+// 100-way pages. One thread appends while others may look up: a new page or
+// root is published with a release store before the entry count that makes
+// it reachable, so a reader that sees the count also sees the page.
+// Clear and destruction must not run while other threads look up.
+class TextIndex
+{
+public:
+    TextIndex();
+    virtual ~TextIndex();
+
+    TextIndex(const TextIndex&) = delete;
+    TextIndex& operator=(const TextIndex&) = delete;
+
+    // Appends text (may be null) under number = entry count.
+    void AddEntry(char* text);
+    // The text under key, or null when key is out of range or the entry is empty.
+    char* Find(int64_t key) const;
+    void Clear();
+    int64_t GetEntryCount() const { return m_count.load(std::memory_order_acquire); }
+    int GetDepth() const;
+
+private:
+    std::atomic<int64_t> m_count{0};
+    std::atomic<IndexPage*> m_root;
+};

@@ -1,0 +1,283 @@
+#include "MemoryFileSource.h"
+
+#include "interpreter/TextControl.h"
+#include "interpreter/TextIndex.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <clocale>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> LinesOf(const TextControl& text, int first)
+{
+    std::vector<std::string> lines;
+    int a = 0, b = 0;
+    if (!text.GetFileRange(first, a, b))
+        return lines;
+    for (int n = a; n <= b; ++n)
+        lines.emplace_back(text.GetLine(n));
+    return lines;
+}
+
+struct SplitCase {
+    const char* name;
+    std::string content;
+    std::vector<std::string> lines;
+};
+
+class LineSplitting : public ::testing::TestWithParam<SplitCase> {};
+
+// Each case is loaded after a two-line file, so the running numbers of the
+// second file are checked as well: its head entry follows the first file's end entry.
+TEST_P(LineSplitting, SplitsLinesAndNumbersThemAfterAnEarlierFile)
+{
+    const SplitCase& c = GetParam();
+    MemoryFileSource files;
+    files.Add("first.nc", "G0\nG1");
+    files.Add("second.nc", c.content);
+    TextControl text;
+
+    ASSERT_EQ(text.LoadFile("first.nc", files), 1);
+    const int second = text.LoadFile("second.nc", files);
+    ASSERT_EQ(second, 5);  // 2 lines, end entry, head entry
+    EXPECT_EQ(text.GetStatus(), TextControl::StatusOk);
+
+    int first = 0, last = 0;
+    const bool hasLines = text.GetFileRange(second, first, last);
+    EXPECT_EQ(hasLines, !c.lines.empty());
+    if (hasLines) {
+        EXPECT_EQ(first, 5);
+        EXPECT_EQ(last, 5 + static_cast<int>(c.lines.size()) - 1);
+    }
+    std::vector<std::string> got;
+    for (int n = second; text.GetLine(n) != nullptr; ++n)
+        got.emplace_back(text.GetLine(n));
+    EXPECT_EQ(got, c.lines);
+    // Every file ends with an empty entry; the line counter covers it.
+    EXPECT_EQ(text.GetLineCounter(), second + static_cast<int>(c.lines.size()) + 1);
+    EXPECT_EQ(LinesOf(text, 1), (std::vector<std::string>{"G0", "G1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineSplitting,
+    ::testing::Values(
+        SplitCase{"CrLf", "A\r\nB", {"A", "B"}},
+        SplitCase{"LfCr", "A\n\rB", {"A", "", "B"}},
+        SplitCase{"Cr", "A\rB\r", {"A", "B"}},
+        SplitCase{"Lf", "A\nB\n", {"A", "B"}},
+        SplitCase{"CrLfOnlyOnce", "A\r\n", {"A"}},
+        SplitCase{"EmptyLines", "A\n\n\nB", {"A", "", "", "B"}},
+        SplitCase{"CrCrLf", "A\r\r\nB", {"A", "", "B"}},
+        SplitCase{"NoFinalLineEnd", "G1 X1\nG1 X2", {"G1 X1", "G1 X2"}},
+        SplitCase{"OnlyLineEnd", "\n", {""}},
+        SplitCase{"EmptyFile", "", {}},
+        SplitCase{"HighBytesKept", "X\xC3\xA4\n", {"X\xC3\xA4"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextControl, EmptyFileHasHeadAndEndEntryNextToEachOther)
+{
+    MemoryFileSource files;
+    files.Add("empty.nc", "");
+    files.Add("next.nc", "N1");
+    TextControl text;
+    EXPECT_EQ(text.LoadFile("empty.nc", files), 1);
+    EXPECT_EQ(text.GetLineCounter(), 2);  // head 0, end 1
+    EXPECT_EQ(text.LoadFile("next.nc", files), 3);
+    int first = 0, last = 0;
+    EXPECT_FALSE(text.GetFileRange(1, first, last));
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, 0);
+}
+
+TEST(TextControl, KeepsLongestLineAcrossFilesUntilCleared)
+{
+    MemoryFileSource files;
+    files.Add("a.nc", "12345\r\n123");
+    files.Add("b.nc", "1234567\n");
+    TextControl text;
+    text.LoadFile("a.nc", files);
+    EXPECT_EQ(text.GetMaxLineLength(), 5);
+    text.LoadFile("b.nc", files);
+    EXPECT_EQ(text.GetMaxLineLength(), 7);
+    text.Clear();
+    EXPECT_EQ(text.GetMaxLineLength(), 0);
+    EXPECT_EQ(text.GetLineCounter(), 0);
+    EXPECT_EQ(text.FindLoadedFile("a.nc"), 0);
+}
+
+TEST(TextControl, FindsLoadedFilesByFullNameOrByBaseName)
+{
+    MemoryFileSource files;
+    files.Add("/macros/M6.txt", "M6\n");
+    files.Add("prog.nc", "G0\n");
+    TextControl text;
+    ASSERT_EQ(text.LoadFile("prog.nc", files), 1);
+    ASSERT_EQ(text.LoadFile("/macros/M6.txt", files), 4);
+    const int opens = files.opens;
+
+    // A second load of either name reads nothing.
+    EXPECT_EQ(text.LoadFile("/macros/M6.txt", files), 4);
+    EXPECT_EQ(text.LoadFile("M6.txt", files), 4);
+    EXPECT_EQ(files.opens, opens);
+
+    EXPECT_EQ(text.FindLoadedFile("M6.txt"), 4);
+    EXPECT_EQ(text.FindLoadedFile("other/M6.txt"), 0);  // a name with a folder must match exactly
+    EXPECT_EQ(text.FindLoadedFile("m6.txt"), 0);
+    EXPECT_EQ(text.FindLoadedFile("prog.nc"), 1);
+}
+
+TEST(TextControl, StepsAndJumpsWithinOneFileOnly)
+{
+    MemoryFileSource files;
+    files.Add("a.nc", "A1\nA2");
+    files.Add("b.nc", "B1");
+    TextControl text;
+    text.LoadFile("a.nc", files);
+    text.LoadFile("b.nc", files);  // lines 5..5
+
+    text.GotoLine(1);
+    EXPECT_STREQ(text.GetCurrentText(), "A1");
+    EXPECT_EQ(text.NextLine(), 2);
+    EXPECT_STREQ(text.GetCurrentText(), "A2");
+    EXPECT_EQ(text.NextLine(), 0);  // end entry: no step into b.nc
+    EXPECT_EQ(text.GetStatus(), TextControl::StatusEndOfFile);
+    EXPECT_EQ(text.GetCurrentText(), nullptr);
+
+    for (int bad : {0, 3, 4, 6, 7, -1}) {
+        text.GotoLine(5);
+        text.GotoLine(bad);
+        EXPECT_EQ(text.GetCurrentLine(), 0) << bad;
+        EXPECT_EQ(text.GetCurrentText(), nullptr) << bad;
+    }
+    text.GotoLine(5);
+    EXPECT_STREQ(text.GetCurrentText(), "B1");
+    EXPECT_EQ(text.GetLine(-3), nullptr);
+    EXPECT_EQ(text.GetLine(100), nullptr);
+}
+
+TEST(TextControl, FailedLoadsReportTheirStatusAndLeaveNoFileBehind)
+{
+    MemoryFileSource files;
+    files.Add("short.nc", "G0 X1\n", 100);  // delivers fewer bytes than its length
+    files.Add("huge.nc", "", TextControl::MaxFileSize + 1);
+    files.Add("ok.nc", "G1\n");
+    TextControl text;
+
+    EXPECT_EQ(text.LoadFile("missing.nc", files), 0);
+    EXPECT_EQ(text.GetStatus(), TextControl::StatusOpenFailed);
+    EXPECT_EQ(text.LoadFile("huge.nc", files), 0);
+    EXPECT_EQ(text.GetStatus(), TextControl::StatusTooLarge);
+    EXPECT_EQ(text.LoadFile("short.nc", files), 0);
+    EXPECT_EQ(text.GetStatus(), TextControl::StatusShortRead);
+
+    // The failed file is not found again, so a later load does not run another file's lines.
+    EXPECT_EQ(text.FindLoadedFile("short.nc"), 0);
+    const int ok = text.LoadFile("ok.nc", files);
+    ASSERT_GT(ok, 0);
+    EXPECT_STREQ(text.GetLine(ok), "G1");
+    files.Add("short.nc", "G0 X1\n");  // now complete
+    const int retry = text.LoadFile("short.nc", files);
+    ASSERT_GT(retry, ok);
+    EXPECT_STREQ(text.GetLine(retry), "G0 X1");
+}
+
+TEST(TextControl, LoadsFromDisk)
+{
+    const std::string path = ::testing::TempDir() + "textcontrol_disk.nc";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "%\r\nG0 X1\r\nM30";
+    }
+    TextControl text;
+    EXPECT_EQ(text.LoadFile(path), 1);
+    EXPECT_EQ(LinesOf(text, 1), (std::vector<std::string>{"%", "G0 X1", "M30"}));
+    EXPECT_EQ(text.LoadFile(::testing::TempDir()), 0);  // a folder is no program
+    EXPECT_EQ(text.GetStatus(), TextControl::StatusOpenFailed);
+    std::remove(path.c_str());
+}
+
+TEST(TextControl, MdiTextStartsAtLineOneAndKeepsAllBytes)
+{
+    TextControl text(std::string("G0 X1\nG1 X2"));
+    EXPECT_EQ(text.GetCurrentLine(), 1);
+    EXPECT_STREQ(text.GetCurrentText(), "G0 X1");
+    EXPECT_EQ(LinesOf(text, 1), (std::vector<std::string>{"G0 X1", "G1 X2"}));
+}
+
+TEST(TextControl, WideMdiTextIsConvertedWhole)
+{
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    // Four characters become six bytes: the buffer must hold all of them and the terminator.
+    TextControl text(std::wstring(L"(\u00e4\u00f6)"));
+    std::setlocale(LC_CTYPE, "C");
+    EXPECT_STREQ(text.GetLine(1), "(\xC3\xA4\xC3\xB6)");
+}
+
+TEST(TextControl, SharedTextLivesUntilLastHolderLetsGo)
+{
+    auto* text = new TextControl(std::string("G0"));
+    TextControl* nested = text;
+    nested->Share();
+    EXPECT_EQ(text->GetUseCount(), 2);
+    TextControl::Abandon(nested);
+    EXPECT_EQ(nested, nullptr);
+    EXPECT_EQ(text->GetUseCount(), 1);
+    EXPECT_STREQ(text->GetLine(1), "G0");
+    TextControl::Abandon(text);
+    EXPECT_EQ(text, nullptr);
+}
+
+TEST(TextIndex, FindsEveryEntryAcrossItsGrowthPoints)
+{
+    TextIndex index;
+    std::vector<char> marks(1000001);
+    struct Step { int64_t count; int depth; };
+    // Depth grows at the 101st, 10001st and 1000001st entry.
+    const Step steps[] = {{100, 0}, {101, 1}, {10000, 1}, {10001, 2}, {1000000, 2}, {1000001, 3}};
+    int64_t added = 0;
+    for (const Step& s : steps) {
+        for (; added < s.count; ++added)
+            index.AddEntry(added % 7 == 3 ? nullptr : &marks[added]);
+        EXPECT_EQ(index.GetDepth(), s.depth) << s.count;
+    }
+    for (int64_t k = 0; k < added; ++k)
+        ASSERT_EQ(index.Find(k), k % 7 == 3 ? nullptr : &marks[k]) << k;
+    EXPECT_EQ(index.Find(-1), nullptr);
+    EXPECT_EQ(index.Find(added), nullptr);
+    index.Clear();
+    EXPECT_EQ(index.GetEntryCount(), 0);
+    EXPECT_EQ(index.Find(0), nullptr);
+}
+
+// The line list reads the index on the GUI thread while a run appends files.
+TEST(TextIndex, ReaderSeesCompleteEntriesWhileAnotherThreadAppends)
+{
+    constexpr int64_t total = 300000;
+    std::vector<char> marks(total);
+    TextIndex index;
+    std::atomic<bool> done{false};
+    std::atomic<int64_t> wrong{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const int64_t n = index.GetEntryCount();
+            for (int64_t k : {int64_t{0}, n / 2, n - 1}) {
+                if (k >= 0 && k < n && index.Find(k) != &marks[k])
+                    ++wrong;
+            }
+        }
+    });
+    for (int64_t k = 0; k < total; ++k)
+        index.AddEntry(&marks[k]);
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+} // namespace
