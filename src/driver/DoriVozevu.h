@@ -1,0 +1,95 @@
+#pragma once
+
+#include "driver/DriverErrorRecord.h"
+#include "driver/ModuleInfoRecord.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class KestInternal;
+class ModuleInfo;
+
+// The one entry point of the module link. Every operation but the scans takes
+// a module handle, returns a success flag (or a handle or value) and leaves the
+// reason for a failure in the module's or the driver's error record, taken out
+// once with GetLastError. Nothing here throws. Any thread may call.
+class DoriVozevu
+{
+public:
+    // Builds the network layer on every usable adapter.
+    DoriVozevu();
+    // Takes over an existing network layer (tools, tests).
+    explicit DoriVozevu(KestInternal* layer);
+    virtual ~DoriVozevu();
+    DoriVozevu(const DoriVozevu&) = delete;
+    DoriVozevu& operator=(const DoriVozevu&) = delete;
+
+    // The process-wide facade: the installed one, else one built on first use.
+    static DoriVozevu& Global();
+    // Installs a facade as the process-wide one (null goes back to the default).
+    static void InstallGlobal(DoriVozevu* driver);
+
+    KestInternal* GetLayer() const { return m_layer; }
+
+    // Longest display text record data the modules take (line header included).
+    static constexpr int kMaxDisplayBytes = 60;
+
+    // Connection and discovery.
+    uint32_t SearchModule(const uint8_t mac[6]);
+    uint32_t FirstFreeModule();
+    uint32_t NextFreeModule(uint32_t handle);
+    bool OpenModule(uint32_t handle, bool quiet = false);
+    bool CloseModule(uint32_t handle);
+    bool GetModuleInfo(uint32_t handle, ModuleInfoRecord* out, size_t size);
+    bool KeepAlive(uint32_t handle, bool force);
+    bool IsConnectionBad(uint32_t handle);
+    bool GetLastError(uint32_t handle, DriverErrorRecord* out, size_t size);
+    // Writes the number's text and the input's detail text at byte 14 of out.
+    static void GetErrorText(const DriverErrorRecord* in, DriverErrorRecord* out);
+
+    // Motion.
+    bool SetPosition(uint32_t handle, const int32_t* counts, int n, uint16_t* reference, int* level);
+    bool SetVelocity(uint32_t handle, double velocity);
+    int VelocityToRaw(uint32_t handle, double velocity);
+    bool SetAcceleration(uint32_t handle, double acceleration, double vmax, double filterTime, double estopAcceleration,
+                         double thirdTime);
+    bool SetAxisPosition(uint32_t handle, int axis, int32_t count);
+    bool StopMotion(uint32_t handle);
+    bool ClearBuffer(uint32_t handle);
+    bool SendNop(uint32_t handle);
+    bool SetFeedOverride(uint32_t handle, double percent);
+    bool ResumeFeed(uint32_t handle) { return SetFeedOverride(handle, 100.0); }
+    bool StopFeed(uint32_t handle) { return SetFeedOverride(handle, 0.0); }
+    bool SetSpindleOverride(uint32_t handle, double percent);
+    bool SetHandwheelMode(uint32_t handle, double velocity, double vmax, double time5ms, double time125us);
+    bool HandwheelJogTo(uint32_t handle, int32_t first, const int32_t* targets, int n);
+    bool SendStopMasks(uint32_t handle, uint32_t selectMask, uint32_t stateMask, uint32_t estopMask);
+    bool SetThc(uint32_t handle, bool on, int axis, double gain, double setVoltage, double deadBand, int32_t lowerLimit,
+                int32_t upperLimit, int32_t acceleration, double velocity, uint8_t autoMode, bool inverted,
+                double divider = 1.0);
+    bool GetPosition(uint32_t handle, int32_t* counts, int n, uint16_t* reference);
+    bool ReadDravelWheel(uint32_t handle, int32_t* value);
+
+    // Outputs, parameters and data.
+    bool SetOutputs(uint32_t handle, uint16_t word, uint16_t* reference, bool collect);
+    bool SetPwm(uint32_t handle, double dutyPercent, uint16_t* reference, bool collect, double value);
+    bool SetOutputSynced(uint32_t handle, int bit, bool state, uint16_t* reference, bool collect);
+    bool UBufOutput(uint32_t handle, int bit, bool state);
+    bool SendMappingPairs(uint32_t handle, const uint8_t* pairs, int count);
+    bool SetDisplayText(uint32_t handle, uint16_t word, const uint8_t* text, int length);
+    bool SetParameter(uint32_t handle, uint16_t id, const int32_t* values, int n);
+    // Fails with DRV_NO_REPLY when the module acknowledged without answering.
+    bool GetParameter(uint32_t handle, uint16_t id, int32_t* values, int n);
+    bool GetInputs(uint32_t handle, uint32_t* word);
+    bool PollStatus(uint32_t handle, int* level, uint16_t* flags);
+    bool SendModbus(uint32_t handle, const uint8_t* request, int length);
+    bool ReadModbusReply(uint32_t handle, uint8_t* buffer, int size);
+    bool SetUpdateKey(uint32_t handle, const uint8_t key[128]);
+    bool WriteFirmwareBlock(uint32_t handle, uint32_t address, int length, const uint8_t* data);
+
+    // Reflected CRC-32 (IEEE 802.3) continued from crc; 0 starts a new sum.
+    static uint32_t UpdateCrc32(uint32_t crc, const uint8_t* bytes, size_t length);
+
+private:
+    KestInternal* m_layer;
+};

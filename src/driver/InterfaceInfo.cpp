@@ -1,0 +1,39 @@
+#include "driver/InterfaceInfo.h"
+
+#include "driver/LinkFrame.h"
+#include "driver/LinkLog.h"
+
+#include <cstring>
+#include <string>
+
+InterfaceInfo::~InterfaceInfo() { m_suspend = true; }
+
+int InterfaceInfo::SendAdapterFrame(const uint8_t* bytes, size_t length)
+{
+    if (!m_driver.IsOpen()) return -1;
+    return m_driver.Send(bytes, length);
+}
+
+bool InterfaceInfo::Open(const char* deviceName, const char* description, const uint8_t mac[6])
+{
+    std::snprintf(m_deviceName, sizeof m_deviceName, "%s", deviceName);
+    std::snprintf(m_description, sizeof m_description, "%s", description ? description : "");
+    std::memcpy(m_mac, mac, 6);
+    std::string error;
+    if (!m_driver.Open(m_deviceName, LinkFrame::kEtherType, &error)) {
+        LinkLog(LINK_WARN, " open failed: %s", error.c_str());
+        return false;
+    }
+    m_driver.SetReceiveBuffer(0x80000);
+    m_driver.SetReadTimeout(10);
+    std::memcpy(m_mac, m_driver.Mac(), 6);
+    m_opened = true;
+    LinkLog(LINK_INFO, " open successful");
+    return true;
+}
+
+void InterfaceInfo::CloseAdapter()
+{
+    m_driver.Close();
+    m_opened = false;
+}

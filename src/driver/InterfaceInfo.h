@@ -1,0 +1,36 @@
+#pragma once
+// One network adapter of the module link: name, own MAC and the raw socket.
+
+#include "platform/PacketDriver.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class InterfaceInfo {
+public:
+    InterfaceInfo() = default;
+    virtual ~InterfaceInfo();
+    InterfaceInfo(const InterfaceInfo&) = delete;
+    InterfaceInfo& operator=(const InterfaceInfo&) = delete;
+
+    // Sends one frame: 0 on success, -1 on failure.
+    virtual int SendAdapterFrame(const uint8_t* bytes, size_t length);
+    bool Open(const char* deviceName, const char* description, const uint8_t mac[6]);
+    void CloseAdapter();
+
+    const char* DeviceName() const { return m_deviceName; }
+    const uint8_t* Mac() const { return m_mac; }
+    bool IsOpened() const { return m_opened; }
+
+    void SetSuspend() { m_suspend = true; }
+    void ClearSuspend() { m_suspend = false; }
+    bool SuspendRequested() const { return m_suspend; }
+
+protected:
+    char m_deviceName[64] = {};
+    char m_description[256] = {};
+    uint8_t m_mac[6] = {};
+    PacketDriver m_driver;
+    volatile bool m_suspend = false;
+    bool m_opened = false;
+};

@@ -1,0 +1,329 @@
+#include "driver/KestInternal.h"
+
+#include "driver/LinkFrame.h"
+#include "driver/LinkLog.h"
+#include "driver/ModuleInfo.h"
+#include "driver/NetInterface.h"
+#include "platform/PacketDriver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <unistd.h>
+
+using namespace LinkFrame;
+
+namespace {
+bool IsExcludedAdapterName(const std::string& name)
+{
+    return name.rfind("lo", 0) == 0 || name.rfind("wlan", 0) == 0 || name.rfind("any", 0) == 0;
+}
+const uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+}  // namespace
+
+KestInternal::KestInternal(const KestOptions& options) : m_scanPassMicros(options.scanPassMicros)
+{
+    if (options.clock) {
+        m_clock = options.clock;
+    } else {
+        m_ownClock = std::make_unique<ThreadLinkClock>();
+        m_clock = m_ownClock.get();
+    }
+    pthread_rwlock_init(&m_tableLock, nullptr);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    LinkLog(LINK_INFO, "ProcessAffinity=%08X SystemAffinity=%08X", static_cast<unsigned>(CPU_COUNT(&set)),
+            static_cast<unsigned>(sysconf(_SC_NPROCESSORS_CONF)));
+    if (!options.openAdapters) return;
+    if (!OpenNextAdapters(options)) {
+        SetDriverError(-11);
+        return;
+    }
+    if (!StartSendThread()) SetDriverError(-12);
+}
+
+KestInternal::~KestInternal()
+{
+    LinkLog(LINK_INFO, "KestInternal destructor, list.clear()");
+    // Receive threads first: they use the table and the channels.
+    for (auto& a : m_adapters) a->StopReadThread();
+    m_sendQueue.StopSendThread();
+    for (auto& r : m_records) r->StopTimers();
+    m_ownClock.reset();  // joins the timer thread
+    m_table.clear();
+    m_records.clear();
+    m_adapterPtrs.clear();
+    m_adapters.clear();
+    pthread_rwlock_destroy(&m_tableLock);
+    LinkLog(LINK_INFO, "KestInternal destructor ok");
+}
+
+void KestInternal::SetDriverError(int number)
+{
+    m_driverError.number = number;
+    m_driverError.module = 0;
+    m_driverError.time = static_cast<uint32_t>(std::time(nullptr));
+    LinkCounters::Increment(CNT_ERRORS);
+}
+
+bool KestInternal::OpenNextAdapters(const KestOptions& options)
+{
+    std::string error;
+    std::vector<PacketAdapter> list = PacketDriver::ListAdapters(&error);
+    if (list.empty()) {
+        LinkLog(LINK_ERROR, "PacketGetAdapterNames failed %s", error.c_str());
+        return false;
+    }
+    for (const PacketAdapter& a : list) {
+        if (!options.adapters.empty() &&
+            std::find(options.adapters.begin(), options.adapters.end(), a.name) == options.adapters.end())
+            continue;
+        LinkLog(LINK_INFO, "Adapter found: %s", a.name.c_str());
+        if (a.description.empty()) LinkLog(LINK_INFO, " Adapter has no description");
+        else LinkLog(LINK_INFO, " description: %s", a.description.c_str());
+        if (IsExcludedAdapterName(a.name) || a.loopback || !a.ethernet) continue;
+        char mac[18];
+        FormatMacAddress(a.mac, mac);
+        LinkLog(LINK_INFO, " MAC: %s", mac);
+        auto ni = std::make_unique<NetInterface>(this);
+        if (!ni->Open(a.name.c_str(), a.description.c_str(), a.mac)) continue;
+        if (!ni->StartReadThread()) continue;
+        m_adapterPtrs.push_back(ni.get());
+        m_adapters.push_back(std::move(ni));
+    }
+    return !m_adapters.empty();
+}
+
+void KestInternal::AddAdapter(std::unique_ptr<NetInterface> adapter)
+{
+    m_adapterPtrs.push_back(adapter.get());
+    m_adapters.push_back(std::move(adapter));
+    if (m_driverError.number == -11) m_driverError.number = 0;
+}
+
+bool KestInternal::StartSendThread() { return m_sendQueue.StartSendThread(); }
+
+ModuleInfo* KestInternal::FindModule(uint32_t handle)
+{
+    auto it = m_table.find(handle);
+    return it == m_table.end() ? nullptr : it->second;
+}
+
+uint32_t KestInternal::FindFreeModule(size_t position)
+{
+    size_t i = 0;
+    for (auto& [handle, rec] : m_table) {
+        if (i++ < position) continue;
+        const int s = rec->GetState();
+        if (s == STAT_FREE || s == STAT_DOWN) return handle;
+    }
+    return 0;
+}
+
+ModuleInfo* KestInternal::GetModule(uint32_t handle, bool allowUpdateOrBroken)
+{
+    ReadLock();
+    ModuleInfo* rec = FindModule(handle);
+    Unlock();
+    if (!rec) {
+        SetDriverError(1);
+        return nullptr;
+    }
+    const int s = rec->GetState();
+    if (s == STAT_CONNECTED || (allowUpdateOrBroken && (s == STAT_UPDATE || s == STAT_BROKEN))) return rec;
+    rec->ErrorRecord().number = 2;
+    rec->ErrorRecord().time = static_cast<uint32_t>(std::time(nullptr));
+    LinkCounters::Increment(CNT_ERRORS);
+    return nullptr;
+}
+
+size_t KestInternal::ModuleCount()
+{
+    ReadLock();
+    const size_t n = m_table.size();
+    Unlock();
+    return n;
+}
+
+void KestInternal::HandleScanReply(ModuleInfo* record, NetInterface* adapter, const uint8_t* frame, size_t n)
+{
+    if (n < 22 || static_cast<int16_t>(Get16(frame + 14)) < 2 || frame[20] == 0 || frame[21] != kIdentType) return;
+    LinkCounters::Increment(CNT_IDENT);
+    if (!record) {
+        const uint32_t handle = MacToKey(frame + 6);
+        WriteLock();
+        record = FindModule(handle);  // a second reply may have raced this one
+        if (!record) {
+            auto rec = std::make_unique<ModuleInfo>(adapter, frame, n);
+            rec->InitTimers(*m_clock);
+            rec->SetSendQueue(&m_sendQueue);
+            record = rec.get();
+            m_records.push_back(std::move(rec));
+            m_table[handle] = record;
+            Unlock();
+        } else {
+            Unlock();
+            record->NewModule(adapter, frame, n);
+        }
+    } else {
+        record->NewModule(adapter, frame, n);
+    }
+    record->TouchReceive();
+    record->SetModStat(STAT_RESCOM);
+    if (!m_quietOpen) record->SendImmediate(LinkRecord::Nop());
+}
+
+bool KestInternal::Scan(const uint8_t mac[6], NetInterface* adapter)
+{
+    if (m_driverError.number < 0) return false;
+    ++m_scans;
+    LinkCounters::Increment(CNT_SCANS);
+    const bool broadcast = SameMacAddress(mac, kBroadcast);
+    uint8_t frame[kHeaderSize];
+    Header h;
+    std::memcpy(h.dst, mac, 6);
+    h.llpLen = kScanLength;
+    LinkLog(LINK_INFO, "Network scan started");
+    std::vector<NetInterface*> used;
+    size_t before = 0;
+    bool grew = false;
+    for (int pass = 0;; ++pass) {
+        const bool all = broadcast || !adapter;
+        std::vector<NetInterface*> targets = all ? m_adapterPtrs : std::vector<NetInterface*>{adapter};
+        for (NetInterface* a : targets) {
+            std::memcpy(h.src, a->Mac(), 6);
+            WriteHeader(frame, h);
+            if (a->SendAdapterFrame(frame, sizeof frame) != 0) {
+                char src[18];
+                FormatMacAddress(a->Mac(), src);
+                LinkLog(LINK_WARN, all ? "SendBroadcast failed: src=%s " : "Send RESCOM failed: src=%s ", src);
+            }
+            if (pass == 0) {
+                a->Resume();
+                used.push_back(a);
+            }
+        }
+        m_clock->Sleep(static_cast<uint64_t>(m_scanPassMicros));
+        const size_t size = ModuleCount();
+        grew = size > before;
+        before = size;
+        if (broadcast) {
+            if (pass >= 2 && !grew) break;
+        } else {
+            if (grew || size > 0 || pass >= 2) break;
+        }
+    }
+    --m_scans;
+    bool result = false;
+    WriteLock();
+    for (auto it = m_table.begin(); it != m_table.end();) {
+        ModuleInfo* rec = it->second;
+        const int s = rec->GetState();
+        char text[18];
+        FormatMacAddress(rec->ModuleMac(), text);
+        if (s == STAT_RESCOM) {
+            if (broadcast || !adapter) {
+                Header e;
+                std::memcpy(e.dst, rec->ModuleMac(), 6);
+                NetInterface* a = rec->Interface();
+                std::memcpy(e.src, a ? a->Mac() : kBroadcast, 6);
+                e.llpLen = kEndcomLength;
+                uint8_t f[kHeaderSize];
+                WriteHeader(f, e);
+                if (a && a->SendAdapterFrame(f, sizeof f) == 0) {
+                    rec->SetModStat(STAT_FREE);
+                    LinkLog(LINK_INFO, "New Module registered: %s ", text);
+                    result = true;
+                } else {
+                    LinkLog(LINK_WARN, "Scan ENDCOM failed: dst=%s ", text);
+                    rec->SetModStat(STAT_DOWN);
+                }
+            } else {
+                LinkLog(LINK_INFO, "New Module to open: %s ", text);
+                result = true;
+            }
+        } else if ((s == STAT_FREE || s == STAT_DOWN) && rec->GetIdleMicros() > 0 &&
+                   static_cast<uint64_t>(rec->GetIdleMicros()) > kSilentDropMicros) {
+            LinkCounters::Increment(CNT_DROPPED_MODULES);
+            it = m_table.erase(it);
+            continue;
+        }
+        ++it;
+    }
+    for (NetInterface* a : used) a->Suspend();
+    Unlock();
+    return result;
+}
+
+bool KestInternal::OpenModule(uint32_t handle, bool quiet)
+{
+    LinkLog(LINK_INFO, "OpenModule() start");
+    uint8_t mac[6];
+    NetInterface* adapter = nullptr;
+    ReadLock();
+    ModuleInfo* rec = FindModule(handle);
+    if (!rec || rec->GetState() != STAT_FREE) {
+        Unlock();
+        LinkLog(LINK_INFO, "OpenModule() end");
+        return false;
+    }
+    CopyMacAddress(rec->ModuleMac(), mac);
+    adapter = rec->Interface();
+    rec->ResetChannel();
+    Unlock();
+    m_quietOpen = quiet;
+    Scan(mac, adapter);
+    bool ok = false;
+    ReadLock();
+    rec = FindModule(handle);
+    if (rec && rec->GetState() == STAT_RESCOM) {
+        if (rec->Interface()) rec->Interface()->Resume();
+        rec->SetModStat(STAT_CONNECTED);
+        LinkLog(LINK_INFO, "OpenModule() ok");
+        LinkCounters::Increment(CNT_OPENED);
+        ok = true;
+    }
+    Unlock();
+    m_quietOpen = false;
+    LinkLog(LINK_INFO, "OpenModule() end");
+    return ok;
+}
+
+bool KestInternal::CloseModule(uint32_t handle)
+{
+    LinkLog(LINK_INFO, "CloseModule() start");
+    ReadLock();
+    ModuleInfo* rec = FindModule(handle);
+    const int s = rec ? rec->GetState() : STAT_DOWN;
+    if (!rec || !(s == STAT_CONNECTED || s == STAT_UPDATE || s == STAT_BROKEN)) {
+        Unlock();
+        if (!rec) SetDriverError(1);
+        return false;
+    }
+    rec->SendEndcom();
+    rec->SetModStat(s == STAT_CONNECTED ? STAT_FREE : STAT_DOWN);
+    rec->ResetChannel();
+    if (rec->Interface()) rec->Interface()->Suspend();
+    LinkCounters::Increment(CNT_CLOSED);
+    Unlock();
+    LinkLog(LINK_INFO, "CloseModule() end");
+    return true;
+}
+
+bool CheckDriverService(std::string* message)
+{
+    std::string why;
+    if (PacketDriver::CanOpenRawSocket(&why)) return true;
+    if (message) {
+        char exe[512] = {};
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        std::string program = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("<program>");
+        *message = "Cannot open a raw network socket (" + why + ").\n\n" +
+                   "The module link needs the capability CAP_NET_RAW.\n" +
+                   "Try: sudo setcap cap_net_raw+ep " + program + "\n" +
+                   "or run the program as administrator.";
+    }
+    return false;
+}

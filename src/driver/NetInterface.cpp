@@ -1,0 +1,151 @@
+#include "driver/NetInterface.h"
+
+#include "driver/KestInternal.h"
+#include "driver/LinkLog.h"
+#include "driver/ModuleInfo.h"
+
+#include <cstring>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+NetInterface::NetInterface(KestInternal* owner) : m_owner(owner) {}
+
+NetInterface::~NetInterface()
+{
+    LinkLog(LINK_INFO, "NetInterface destructor, close Interface");
+    StopReadThread();
+    if (m_opened) CloseAdapter();
+    LinkLog(LINK_INFO, "NetInterface destructor ok");
+}
+
+void NetInterface::SetIdentity(const char* deviceName, const uint8_t mac[6])
+{
+    std::snprintf(m_deviceName, sizeof m_deviceName, "%s", deviceName);
+    std::memcpy(m_mac, mac, 6);
+}
+
+bool NetInterface::StartReadThread()
+{
+    if (m_thread.joinable()) return true;
+    m_cancel = false;
+    try {
+        m_thread = std::thread([this] { ReadThread(); });
+    } catch (...) {
+        return false;
+    }
+    LinkLog(LINK_INFO, " ReadThread started");
+    return true;
+}
+
+void NetInterface::StopReadThread()
+{
+    if (!m_thread.joinable()) return;
+    LinkLog(LINK_INFO, "NetInterface destructor, join thread");
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_cancel = true;
+    }
+    m_signal.notify_all();
+    m_thread.join();
+}
+
+void NetInterface::Suspend()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (--m_users == 0) SetSuspend();
+}
+
+void NetInterface::Resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_users++ == 0) ClearSuspend();
+    }
+    m_signal.notify_all();
+}
+
+int NetInterface::Users()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_users;
+}
+
+void NetInterface::ReadThread()
+{
+    LinkLog(LINK_INFO, "ReadThread self=%04X thread=%d",
+            static_cast<unsigned>(std::hash<std::thread::id>{}(std::this_thread::get_id()) & 0xFFFF),
+            static_cast<int>(syscall(SYS_gettid)));
+    while (!m_cancel) {
+        if (m_suspend) {
+            LinkCounters::Set(CNT_RECV_STEP, 4);
+            LinkLog(LINK_DEBUG, "ReadThread suspended");
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_signal.wait(lock, [this] { return m_users > 0 || m_cancel; });
+            LinkCounters::Set(CNT_RECV_STEP, 5);
+            LinkLog(LINK_DEBUG, "ReadThread resumed");
+            continue;
+        }
+        LinkLog(LINK_DETAIL, "listen...");
+        const int got = m_driver.Receive([this](const uint8_t* f, size_t n) {
+            LinkCounters::Set(CNT_RECV_STEP, 1);
+            DispatchFrame(f, n);
+        });
+        LinkCounters::Set(CNT_RECV_STEP, 6);
+        if (got < 0) {
+            LinkLog(LINK_ERROR, "ReadThread aborted due to error!!!");
+            break;
+        }
+    }
+    LinkCounters::Set(CNT_RECV_STEP, 7);
+}
+
+void NetInterface::DispatchFrame(const uint8_t* frame, size_t n)
+{
+    using namespace LinkFrame;
+    LinkCounters::Set(CNT_RECV_STEP, 10);
+    const bool scanning = m_owner && m_owner->IsScanning();
+    const Verdict v = CheckModuleFrame(frame, n, m_mac, scanning);
+    switch (v) {
+    case FRAME_OK: break;
+    case FRAME_SHORT: ++m_drops.shortFrames; return;
+    case FRAME_NOT_LINK: ++m_drops.notLink; return;
+    case FRAME_OWN_ECHO: ++m_drops.ownEcho; return;
+    case FRAME_FOREIGN_DEST: ++m_drops.foreignDest; return;
+    case FRAME_BAD_LENGTH:
+        ++m_drops.badLength;
+        LinkLog(LINK_WARN, "HandleRecvData Size Error ! llpLen=%d hlpLen=%d",
+                static_cast<int16_t>(Get16(frame + 14)), frame[20]);
+        return;
+    }
+    if (!m_owner) return;
+    LinkCounters::Increment(CNT_DISPATCHED);
+    LinkCounters::Set(CNT_RECV_STEP, 2);
+    ModuleInfo* record = nullptr;
+    m_owner->ReadLock();
+    LinkCounters::Set(CNT_RECV_STEP, 11);
+    record = m_owner->FindModule(MacToKey(frame + 6));
+    m_owner->Unlock();
+    // A module answers on the adapter it was found on; the same address
+    // showing up on another adapter is someone else.
+    // A module that moved to this adapter is taken over only by its
+    // identification reply during a scan.
+    if (record && record->Interface() != this) {
+        const bool ident = n > 21 && static_cast<int16_t>(Get16(frame + 14)) >= 2 && frame[20] > 0 &&
+                           frame[21] == kIdentType;
+        if (scanning && ident) m_owner->HandleScanReply(record, this, frame, n);
+        else ++m_drops.wrongAdapter;
+        return;
+    }
+    if (scanning) {
+        LinkCounters::Set(CNT_RECV_STEP, 12);
+        m_owner->HandleScanReply(record, this, frame, n);
+    }
+    if (record) {
+        LinkCounters::Set(CNT_RECV_STEP, 13);
+        record->ReceivePacket(frame, n);
+    } else if (!scanning) {
+        ++m_drops.unknownSender;
+    }
+    LinkCounters::Set(CNT_RECV_STEP, 14);
+    LinkCounters::Set(CNT_RECV_STEP, 3);
+}

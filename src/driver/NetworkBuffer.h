@@ -1,0 +1,154 @@
+#pragma once
+// The command channel of one module: collects records into frames, numbers
+// them, keeps up to 8 unacknowledged frames, repeats lost ones, notices a
+// silent module and takes the module's status messages apart.
+
+#include "driver/LinkRecord.h"
+#include "driver/ModuleState.h"
+#include "driver/SendBuffer.h"
+#include "driver/TimeoutEvent.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class InterfaceInfo;
+class JobList;
+class LinkClock;
+
+class NetworkBuffer {
+public:
+    static constexpr int kBuffers = 9;
+    static constexpr int kWindow = 8;
+    static constexpr int kNoAckStart = 25000;
+    static constexpr int kNoAckMax = 500000;
+    static constexpr int kIdleMicros = 1000000;
+    static constexpr int kBundleMicros = 5000;
+    static constexpr int kMaxNack = 26;
+    static constexpr int kMaxSendings = 30;
+
+    // Events counted per channel besides the shared counters.
+    struct Stats {
+        uint32_t sizeErrors = 0;      // messages whose lengths did not fit
+        uint32_t ignoredOffset = 0;   // acknowledgements outside the window
+        uint32_t staleSn = 0;         // module numbers not ahead
+        uint32_t snJumps = 0;         // module numbers that jumped by more than 8
+        uint32_t hostSnJumps = 0;     // acknowledgement jumps of 9 or more
+        uint32_t repeats = 0;         // frames queued again
+        uint32_t assertFailures = 0;  // broken bookkeeping, channel marked broken
+        uint32_t messages = 0;        // module messages taken
+    };
+
+    NetworkBuffer();
+    virtual ~NetworkBuffer();
+    NetworkBuffer(const NetworkBuffer&) = delete;
+    NetworkBuffer& operator=(const NetworkBuffer&) = delete;
+
+    void SetMacs(const uint8_t own[6], const uint8_t module[6]);
+    void SetSendQueue(JobList* queue) { m_sendQueue = queue; }
+    void SetAdapter(InterfaceInfo* adapter) { m_adapter = adapter; }
+    InterfaceInfo* GetAdapter() const { return m_adapter; }
+    const uint8_t* ModuleMac() const { return m_moduleMac; }
+
+    // Appends a record; false when it is refused (too long, channel broken or down).
+    bool SendBundled(const LinkRecord& record);
+    bool SendImmediate(const LinkRecord& record);
+    void FlushBuffer();
+    bool SendEndcom();
+    bool WaitAllAcked(int timeoutMs = 15000);
+    // Every module frame routed here; n is the number of bytes received.
+    void ReceivePacket(const uint8_t* frame, size_t n);
+
+    uint16_t GetStatus(int* level, uint16_t* flags);
+    int GetPositions(int32_t* counts, int n, uint16_t* reference);
+    uint32_t GetInputs();
+    int GetParValues(int32_t* values, int n);
+    int ReadModbusData(uint8_t* buffer, int size);
+    void ClearStatusModbus();
+    uint16_t NextReference();
+
+    void SetModStat(int state);
+    void ResetChannel();
+    void InitTimers(LinkClock& clock);
+    void StopTimers();
+    bool IsActive() const { return m_state > 0; }
+    bool ConnectionIsBad() const;
+    int GetIdleMicros() const;
+    int GetState() const { return m_state; }
+    // Counts the module as heard from now (its identification reply).
+    void TouchReceive();
+
+    // Send thread: puts frame sn on the wire when it is still outstanding.
+    bool SendPacket(uint16_t sn);
+
+    // Diagnostics and synchronisation for callers that wait on the link.
+    Stats GetStats();
+    int UsedFrames();
+    bool IsWaitingForBuffer();
+    uint16_t NewestSn();
+    bool WaitForState(int state, int timeoutMs);
+    int Nack() const { return m_nack; }
+    int NoAckTimeout() const { return m_noAckTimeout; }
+
+protected:
+    using Lock = std::unique_lock<std::mutex>;
+    bool SendBundledLocked(Lock& lock, const LinkRecord& record);
+    void FlushBufferLocked();
+    SendBuffer* GetFreeBuffer(Lock& lock);
+    bool WaitForBuffers(Lock& lock, int n);
+    void SendNewBuffer(SendBuffer* buffer, uint16_t length);
+    void DropUsedBuffer(uint16_t sn);
+    bool RepeatSend(uint16_t sn);
+    bool HandleAck(const uint8_t* frame);
+    void HandleSendAck(const uint8_t* frame);
+    void HandleRecvData(const uint8_t* frame, size_t n);
+    void EventBundle();
+    void EventIdle();
+    void EventNoAck();
+    void SetModStatLocked(int state);
+    void ResetChannelLocked();
+    // A failed bookkeeping check: logged, and the channel is marked broken.
+    bool NetworkAssert(bool ok, const char* text);
+
+    uint8_t m_ownMac[6] = {};
+    uint8_t m_moduleMac[6] = {};
+    JobList* m_sendQueue = nullptr;
+    InterfaceInfo* m_adapter = nullptr;
+    LinkClock* m_clock = nullptr;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_signal;
+    SendBuffer m_buffers[kBuffers];
+    SendBuffer* m_freeList = nullptr;
+    SendBuffer* m_open = nullptr;
+    SendBuffer* m_window[kWindow] = {};
+    int m_usedCmd = 0;
+    int m_used = 0;
+    int m_openBytes = 0;
+    int m_openRecords = 0;
+    std::atomic<int> m_state{STAT_DOWN};
+    bool m_waiting = false;
+    std::unique_ptr<TimeoutEvent> m_bundleTimer, m_idleTimer, m_noAckTimer;
+    int m_noAckTimeout = kNoAckStart;
+    uint64_t m_lastReceive = 0;
+    std::atomic<int> m_nack{0};
+    uint16_t m_lastModuleSn = 0;
+    uint16_t m_newestSn = 0;
+    uint16_t m_oldestSn = 1;
+    uint8_t m_ackMask = 0xFF;
+    uint16_t m_sequence = 0;
+    uint8_t m_anOut = 0;
+    uint8_t m_abOut = 0xFF;
+    uint16_t m_bufGauge = 0;
+    uint16_t m_refNum = 0;
+    uint16_t m_reference = 0;
+    uint16_t m_statusFlags = 0;
+    uint32_t m_inputs = 0;
+    int32_t m_axisCounts[9] = {};
+    int32_t m_parValues[8] = {};
+    uint8_t m_modbus[256] = {};
+    uint16_t m_modbusLength = 0;
+    Stats m_stats;
+};
