@@ -1,0 +1,541 @@
+#include "parameters/ParaFile.h"
+
+#include "parameters/ParameterMessageBox.h"
+
+#include "foundation/Folders.h"
+#include "foundation/LogMessage.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int UserLog = LogUserActions;
+
+void AppendUtf8(std::string& out, std::uint32_t cp)
+{
+    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = 0xFFFD;
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool IsValidUtf8(std::string_view s)
+{
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        std::uint32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n)
+            return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        static const std::uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string DecodeUtf16(std::string_view s, bool bigEndian)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+        auto unit = [&](std::size_t at) -> std::uint32_t {
+            const auto a = static_cast<unsigned char>(s[at]);
+            const auto b = static_cast<unsigned char>(s[at + 1]);
+            return bigEndian ? (a << 8 | b) : (b << 8 | a);
+        };
+        std::uint32_t u = unit(i);
+        if (u >= 0xD800 && u <= 0xDBFF && i + 3 < s.size()) {
+            const std::uint32_t low = unit(i + 2);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                u = 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
+std::string DecodeUtf32(std::string_view s, bool bigEndian)
+{
+    std::string out;
+    out.reserve(s.size() / 2);
+    for (std::size_t i = 0; i + 3 < s.size(); i += 4) {
+        std::uint32_t u = 0;
+        for (int k = 0; k < 4; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + (bigEndian ? k : 3 - k)]);
+            u = (u << 8) | b;
+        }
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
+std::string Latin1ToUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    for (char ch : s)
+        AppendUtf8(out, static_cast<unsigned char>(ch));
+    return out;
+}
+
+// Turns the raw bytes of a file into UTF-8: a byte-order mark selects the
+// Unicode form; text that is not valid UTF-8 is taken as Latin-1.
+std::string DecodeText(std::string raw)
+{
+    auto starts = [&](std::initializer_list<unsigned char> bom) {
+        if (raw.size() < bom.size())
+            return false;
+        std::size_t i = 0;
+        for (unsigned char b : bom)
+            if (static_cast<unsigned char>(raw[i++]) != b)
+                return false;
+        return true;
+    };
+    if (starts({0xEF, 0xBB, 0xBF}))
+        raw.erase(0, 3);
+    else if (starts({0xFF, 0xFE, 0x00, 0x00}))
+        return DecodeUtf32(std::string_view(raw).substr(4), false);
+    else if (starts({0x00, 0x00, 0xFE, 0xFF}))
+        return DecodeUtf32(std::string_view(raw).substr(4), true);
+    else if (starts({0xFF, 0xFE}))
+        return DecodeUtf16(std::string_view(raw).substr(2), false);
+    else if (starts({0xFE, 0xFF}))
+        return DecodeUtf16(std::string_view(raw).substr(2), true);
+    if (IsValidUtf8(raw))
+        return raw;
+    return Latin1ToUtf8(raw);
+}
+
+bool ReadWholeFile(const std::string& path, std::string& out)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    if (in.bad())
+        return false;
+    out = std::move(ss).str();
+    return true;
+}
+
+bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+const char* LineEndText(ParaFile::LineEnd end)
+{
+    switch (end) {
+    case ParaFile::LineEnd::Lf:
+        return "\n";
+    case ParaFile::LineEnd::CrLf:
+        return "\r\n";
+    case ParaFile::LineEnd::Cr:
+        return "\r";
+    case ParaFile::LineEnd::None:
+        break;
+    }
+    return "";
+}
+
+} // namespace
+
+ParaFile::ParaFile(int mode) : mode_(mode) {}
+
+ParaFile::~ParaFile()
+{
+    if (modified_ && opened_) {
+        LogMessage(UserLog | LogError, "Parameter file %s Close() without Write()!", path_.c_str());
+        Write();
+    }
+    Close();
+}
+
+std::string_view ParaFile::KeyOf(std::string_view line)
+{
+    const auto eq = line.find('=');
+    return eq == std::string_view::npos ? line : line.substr(0, eq);
+}
+
+bool ParaFile::IsSectionHeader(std::string_view line)
+{
+    return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+void ParaFile::ParseText(std::string raw)
+{
+    const std::string text = DecodeText(std::move(raw));
+    lines_.clear();
+    ends_.clear();
+    std::size_t start = 0;
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            lines_.emplace_back(text, start, i - start);
+            if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
+                ends_.push_back(LineEnd::CrLf);
+                i += 2;
+            } else {
+                ends_.push_back(c == '\n' ? LineEnd::Lf : LineEnd::Cr);
+                ++i;
+            }
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n) {
+        lines_.emplace_back(text, start, n - start);
+        ends_.push_back(LineEnd::None);
+    }
+    index_.clear();
+    indexValid_ = false;
+}
+
+bool ParaFile::Open(const std::string& path)
+{
+    std::string raw;
+    if (!ReadWholeFile(path, raw))
+        return false;
+    path_ = path;
+    ParseText(std::move(raw));
+    opened_ = true;
+    modified_ = false;
+    nextLine_ = 0;
+    sectionStart_ = 0;
+    sectionEnd_ = 0;
+    return true;
+}
+
+bool ParaFile::Create(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    path_ = path;
+    Clear();
+    opened_ = true;
+    modified_ = false;
+    nextLine_ = 0;
+    sectionStart_ = 0;
+    sectionEnd_ = 0;
+    return true;
+}
+
+void ParaFile::Close()
+{
+    opened_ = false;
+    modified_ = false;
+    lines_.clear();
+    ends_.clear();
+    index_.clear();
+    indexValid_ = true;
+    nextLine_ = 0;
+    sectionStart_ = 0;
+    sectionEnd_ = 0;
+}
+
+void ParaFile::Clear()
+{
+    lines_.clear();
+    ends_.clear();
+    index_.clear();
+    indexValid_ = true;
+}
+
+void ParaFile::IndexLine(std::uint32_t index)
+{
+    const std::string_view key = KeyOf(lines_[index]);
+    auto it = index_.find(key);
+    if (it == index_.end())
+        it = index_.emplace(std::string(key), std::vector<std::uint32_t>{}).first;
+    it->second.push_back(index);
+}
+
+void ParaFile::EnsureIndex()
+{
+    if (indexValid_)
+        return;
+    index_.clear();
+    index_.reserve(lines_.size());
+    for (std::uint32_t i = 0; i < lines_.size(); ++i)
+        IndexLine(i);
+    indexValid_ = true;
+}
+
+void ParaFile::AddLine(const std::string& line, LineEnd end)
+{
+    // A last line read without terminator would run into the new one.
+    if (!ends_.empty() && ends_.back() == LineEnd::None)
+        ends_.back() = LineEnd::CrLf;
+    lines_.push_back(line);
+    ends_.push_back(end);
+    if (indexValid_)
+        IndexLine(static_cast<std::uint32_t>(lines_.size() - 1));
+}
+
+void ParaFile::RemoveLine(std::size_t index)
+{
+    if (index >= lines_.size())
+        return;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
+    ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(index));
+    indexValid_ = false;
+    if (sectionEnd_ > index)
+        --sectionEnd_;
+    if (sectionStart_ > index)
+        --sectionStart_;
+    if (nextLine_ > index)
+        --nextLine_;
+}
+
+int ParaFile::FindKey(std::string_view key)
+{
+    // A whole file is searched entirely; a section reader or writer only in
+    // the current section, so that keys of other sections are never mixed in.
+    std::uint32_t begin = 0;
+    std::uint32_t end = static_cast<std::uint32_t>(lines_.size());
+    if (mode_ != WholeFile) {
+        begin = sectionStart_;
+        end = std::min(sectionEnd_, end);
+    }
+    if (begin >= end)
+        return -1;
+    EnsureIndex();
+    const auto it = index_.find(key);
+    if (it == index_.end())
+        return -1;
+    const auto& rows = it->second;
+    const auto pos = std::lower_bound(rows.begin(), rows.end(), begin);
+    if (pos == rows.end() || *pos >= end)
+        return -1;
+    return static_cast<int>(*pos);
+}
+
+bool ParaFile::GetValue(std::string_view key, std::string& value)
+{
+    const int index = FindKey(key);
+    if (index < 0)
+        return false;
+    const std::string& line = lines_[static_cast<std::size_t>(index)];
+    const auto eq = line.find('=');
+    value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+    return true;
+}
+
+void ParaFile::SetValue(const std::string& key, const std::string& value)
+{
+    if (mode_ == SectionReader)
+        return;
+    const int index = mode_ == WholeFile ? FindKey(key) : -1;
+    if (index >= 0)
+        lines_[static_cast<std::size_t>(index)] = key + "=" + value; // same key: the index stays valid
+    else
+        AddLine(key + "=" + value);
+    modified_ = true;
+}
+
+void ParaFile::RemoveKey(std::string_view key)
+{
+    if (mode_ != WholeFile)
+        return;
+    const int index = FindKey(key);
+    if (index >= 0)
+        RemoveLine(static_cast<std::size_t>(index));
+}
+
+void ParaFile::AddSection(const std::string& name)
+{
+    if (mode_ != SectionWriter)
+        return;
+    AddLine("[" + name + "]");
+}
+
+std::string ParaFile::NextSection()
+{
+    nextLine_ = sectionEnd_;
+    const auto count = static_cast<std::uint32_t>(lines_.size());
+    for (;;) {
+        if (nextLine_ >= count)
+            return std::string();
+        const std::string& line = lines_[nextLine_++];
+        if (IsSectionHeader(line)) {
+            sectionStart_ = nextLine_;
+            sectionEnd_ = nextLine_;
+            while (sectionEnd_ < count && (lines_[sectionEnd_].empty() || lines_[sectionEnd_][0] != '['))
+                ++sectionEnd_;
+            return line.substr(1, line.size() - 2);
+        }
+    }
+}
+
+std::string ParaFile::GetNextLine()
+{
+    if (nextLine_ < sectionEnd_ && nextLine_ < lines_.size())
+        return lines_[nextLine_++];
+    return std::string();
+}
+
+bool ParaFile::OpenSection(const std::string& path, const std::string& section)
+{
+    if (!Open(path))
+        return false;
+    for (;;) {
+        const std::string name = NextSection();
+        if (name == section && !name.empty())
+            return true;
+        if (name.empty()) {
+            Close();
+            return false;
+        }
+    }
+}
+
+bool ParaFile::Load(const std::string& name)
+{
+    const std::filesystem::path full = std::filesystem::path(Utils::GetConfigFolder()) / name;
+    const std::string path = full.string();
+    LogMessage(UserLog | LogMessageLevel, "Loading file %s", path.c_str());
+    if (Open(path)) {
+        sectionStart_ = 0;
+        sectionEnd_ = static_cast<std::uint32_t>(lines_.size());
+        return true;
+    }
+    LogMessage(UserLog | LogWarning, "#PARAMETERS Loading file %s failed.", path.c_str());
+    std::error_code ec;
+    std::filesystem::create_directories(full.parent_path(), ec); // first start: the folder may be missing too
+    bool created = Create(path);
+    if (!created && errno == EEXIST)
+        created = Open(path); // exists but unreadable a moment ago: try once more
+    if (!created) {
+        LogMessage(UserLog | LogError, "#PARAMETERS Creating file %s failed.", path.c_str());
+        ShowParameterMessage("Parameter files don't exist or are corrupted,\nPlease re-install the program.",
+                             "Fatal error");
+        std::abort();
+    }
+    LogMessage(UserLog | LogMessageLevel, "#PARAMETERS new File %s created.", path.c_str());
+    return false;
+}
+
+std::string ParaFile::Serialize() const
+{
+    std::size_t size = 0;
+    for (const auto& line : lines_)
+        size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        text += lines_[i];
+        text += LineEndText(ends_[i]);
+    }
+    return text;
+}
+
+bool ParaFile::WriteAtomically(const std::string& text)
+{
+    // Write a sibling file and rename it over the old one, so that a crash or
+    // power loss while saving leaves either the old or the new file whole.
+    std::string temp = path_ + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const mode_t perms = ::stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, perms) == 0;
+    ok = ok && WriteAll(fd, text.data(), text.size());
+    ok = ok && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && ::rename(temp.c_str(), path_.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    if (folder.empty())
+        folder = std::filesystem::current_path();
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool ParaFile::Write()
+{
+    if (opened_ && !path_.empty() && WriteAtomically(Serialize())) {
+        modified_ = false;
+        return true;
+    }
+    LogMessage(UserLog | LogError, "Parameter file %s write failed!", path_.c_str());
+    return false;
+}
+
+void ParaFile::SyncFile()
+{
+    LogMessage(UserLog | LogDebug, "#PARAFILE SyncFile called");
+}

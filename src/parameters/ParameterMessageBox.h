@@ -1,0 +1,12 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+// The parameter store runs below the GUI; messages for the operator go to a
+// handler that the GUI registers at start (it translates and shows them).
+// Without a handler the messages are only logged by their callers.
+using ParameterMessageHandler = std::function<void(const std::string& message, const std::string& title)>;
+
+void SetParameterMessageHandler(ParameterMessageHandler handler);
+void ShowParameterMessage(const std::string& message, const std::string& title);

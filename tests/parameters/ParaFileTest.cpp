@@ -1,0 +1,401 @@
+#include "parameters/ParaFile.h"
+#include "parameters/ParameterMessageBox.h"
+
+#include "ParameterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using paramtest::ParameterFolderTest;
+using paramtest::ReadBytes;
+using paramtest::WriteBytes;
+
+namespace {
+
+const std::string DataDir = DZ_TEST_DATA_DIR;
+
+class ParaFileTest : public ParameterFolderTest {
+protected:
+    // Writes `bytes` as `name` in the parameter folder and loads it in mode 0.
+    void LoadText(ParaFile& file, const std::string& name, const std::string& bytes)
+    {
+        WriteBytes(Path(name), bytes);
+        ASSERT_TRUE(file.Load(name));
+    }
+};
+
+// --- Line format: key, value, first match ---
+
+struct LookupCase {
+    const char* text;
+    const char* key;
+    bool found;
+    const char* value;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << '"' << c.text << "\" key \"" << c.key << '"'; }
+
+class ParaFileLookup : public ParaFileTest, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(ParaFileLookup, KeyIsTextBeforeFirstEqualsNothingTrimmed)
+{
+    const LookupCase& c = GetParam();
+    ParaFile file;
+    LoadText(file, "t.txt", std::string("x=0\r\n") + c.text + "\r\nlast=9\r\n");
+    std::string value = "untouched";
+    EXPECT_EQ(file.GetValue(c.key, value), c.found);
+    EXPECT_EQ(value, c.found ? c.value : "untouched");
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ParaFileLookup,
+                         ::testing::Values(LookupCase{"a=b=c", "a", true, "b=c"},
+                                           LookupCase{"abc", "abc", true, ""},
+                                           LookupCase{"", "", true, ""},
+                                           LookupCase{" a = 1", " a ", true, " 1"},
+                                           LookupCase{" a = 1", "a", false, ""},
+                                           LookupCase{"A=1", "a", false, ""},
+                                           LookupCase{"k=", "k", true, ""},
+                                           LookupCase{"[Sec]", "[Sec]", true, ""}));
+
+TEST_F(ParaFileTest, DuplicatesFirstLineIsReadReplacedAndRemoved)
+{
+    ParaFile file;
+    LoadText(file, "t.txt", "a=1\r\nb=5\r\na=2\r\n");
+    std::string v;
+    ASSERT_TRUE(file.GetValue("a", v));
+    EXPECT_EQ(v, "1");
+
+    file.SetValue("a", "3");
+    EXPECT_TRUE(file.IsModified());
+    ASSERT_EQ(file.GetLineCount(), 3u);
+    EXPECT_EQ(file.GetLine(0), "a=3");
+    EXPECT_EQ(file.GetLine(2), "a=2");
+
+    file.RemoveKey("a");
+    ASSERT_EQ(file.GetLineCount(), 2u);
+    ASSERT_TRUE(file.GetValue("a", v));
+    EXPECT_EQ(v, "2");
+    EXPECT_EQ(file.FindKey("a"), 1);
+    EXPECT_EQ(file.FindKey("b"), 0);
+}
+
+TEST_F(ParaFileTest, SetValueAppendsNewKeysAndKeysHoldingEqualsEveryTime)
+{
+    ParaFile file;
+    LoadText(file, "t.txt", "");
+    file.SetValue("k", "");
+    file.SetValue("k", "");
+    file.SetValue("x=y", "1");
+    file.SetValue("x=y", "1");
+    ASSERT_EQ(file.GetLineCount(), 3u);
+    EXPECT_EQ(file.Serialize(), "k=\r\nx=y=1\r\nx=y=1\r\n");
+}
+
+// The index beside the lines must give exactly what a linear scan gives,
+// whatever mix of appends, replacements and removals came before.
+TEST_F(ParaFileTest, LookupsAgreeWithLinearScanAfterRandomEdits)
+{
+    ParaFile file;
+    LoadText(file, "t.txt", "");
+    std::vector<std::string> model;
+    auto keyOf = [](const std::string& l) { return l.substr(0, l.find('=')); };
+    auto modelFind = [&](const std::string& key) {
+        for (std::size_t i = 0; i < model.size(); ++i)
+            if (keyOf(model[i]) == key)
+                return static_cast<int>(i);
+        return -1;
+    };
+    std::mt19937 rng(12345);
+    for (int step = 0; step < 3000; ++step) {
+        const std::string key = "k" + std::to_string(rng() % 40);
+        switch (rng() % 4) {
+        case 0:
+        case 1: {
+            const std::string value = std::to_string(step);
+            file.SetValue(key, value);
+            const int i = modelFind(key);
+            if (i >= 0)
+                model[static_cast<std::size_t>(i)] = key + "=" + value;
+            else
+                model.push_back(key + "=" + value);
+            break;
+        }
+        case 2: {
+            file.RemoveKey(key);
+            const int i = modelFind(key);
+            if (i >= 0)
+                model.erase(model.begin() + i);
+            break;
+        }
+        default: // a duplicate through the plain line interface
+            file.AddLine(key + "=dup" + std::to_string(step));
+            model.push_back(key + "=dup" + std::to_string(step));
+            break;
+        }
+        ASSERT_EQ(file.FindKey(key), modelFind(key)) << "step " << step;
+    }
+    ASSERT_EQ(file.GetLineCount(), model.size());
+    for (std::size_t i = 0; i < model.size(); ++i)
+        EXPECT_EQ(file.GetLine(i), model[i]);
+}
+
+// --- Byte-exact round trips ---
+
+TEST_F(ParaFileTest, UnchangedFileIsWrittenBackByteForByte)
+{
+    const std::string original = ReadBytes(DataDir + "/sections_mixed.txt");
+    ASSERT_FALSE(original.empty());
+    ParaFile file;
+    LoadText(file, "ParameterTable.txt", original);
+    ASSERT_TRUE(file.Write());
+    EXPECT_EQ(ReadBytes(Path("ParameterTable.txt")), original);
+}
+
+TEST_F(ParaFileTest, EditedFileKeepsTerminatorsAndAddsCrLf)
+{
+    ParaFile file;
+    LoadText(file, "ParameterTable.txt", ReadBytes(DataDir + "/sections_mixed.txt"));
+    file.SetValue("Language", "French");
+    file.SetValue("Blank Key ", "6");
+    file.SetValue("Resolution_01", "1600");
+    file.SetValue("NewKey", "x");
+    file.RemoveKey("Version");
+    ASSERT_TRUE(file.Write());
+    EXPECT_FALSE(file.IsModified());
+    EXPECT_EQ(ReadBytes(Path("ParameterTable.txt")), ReadBytes(DataDir + "/sections_mixed_edited.txt"));
+}
+
+struct EncodingCase {
+    const char* name;
+    std::string bytes;
+    std::string line0; // as read, UTF-8
+    std::string written;
+};
+
+void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+
+class ParaFileEncoding : public ParaFileTest, public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(ParaFileEncoding, ReadAsUnicodeWrittenAsUtf8WithoutMark)
+{
+    const EncodingCase& c = GetParam();
+    ParaFile file;
+    LoadText(file, "e.txt", c.bytes);
+    ASSERT_GE(file.GetLineCount(), 1u);
+    EXPECT_EQ(file.GetLine(0), c.line0);
+    ASSERT_TRUE(file.Write());
+    EXPECT_EQ(ReadBytes(Path("e.txt")), c.written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ParaFileEncoding,
+    ::testing::Values(
+        EncodingCase{"Latin1", "N=Fr\xe4se\r\n", "N=Fr\xc3\xa4se", "N=Fr\xc3\xa4se\r\n"},
+        EncodingCase{"Utf8Mark", "\xef\xbb\xbfN=\xc3\xa4\n", "N=\xc3\xa4", "N=\xc3\xa4\n"},
+        EncodingCase{"Utf16LE", std::string("\xff\xfeN\0=\0\xe4\0\r\0\n\0", 12), "N=\xc3\xa4", "N=\xc3\xa4\r\n"},
+        EncodingCase{"Utf16BE", std::string("\xfe\xff\0N\0=\0\xe4\0\n", 10), "N=\xc3\xa4", "N=\xc3\xa4\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- Sections ---
+
+const char* const Archive = "[S1]\r\n"
+                            "k=from S1\r\n"
+                            "only1=1\r\n"
+                            "[S2]\r\n"
+                            "a=2\r\n"
+                            "\r\n"
+                            "b=3\r\n"
+                            "[broken\r\n"
+                            "late=4\r\n"
+                            "[S3]\r\n"
+                            "k=from S3\r\n";
+
+TEST_F(ParaFileTest, SectionReaderSeesOnlyTheCurrentSection)
+{
+    WriteBytes(Path("a.ini"), Archive);
+    ParaFile file(ParaFile::SectionReader);
+    ASSERT_TRUE(file.OpenSection(Path("a.ini"), "S3"));
+    std::string v;
+    ASSERT_TRUE(file.GetValue("k", v));
+    EXPECT_EQ(v, "from S3");
+    EXPECT_FALSE(file.GetValue("only1", v)); // an earlier section's key never leaks in
+
+    ParaFile s2(ParaFile::SectionReader);
+    ASSERT_TRUE(s2.OpenSection(Path("a.ini"), "S2"));
+    EXPECT_FALSE(s2.GetValue("k", v));
+    EXPECT_FALSE(s2.GetValue("late", v)); // behind "[broken": outside the body
+    ASSERT_TRUE(s2.GetValue("b", v));
+    EXPECT_EQ(v, "3");
+
+    s2.SetValue("a", "9");
+    s2.RemoveKey("a");
+    EXPECT_FALSE(s2.IsModified());
+    ASSERT_TRUE(s2.GetValue("a", v));
+    EXPECT_EQ(v, "2");
+}
+
+TEST_F(ParaFileTest, WalksSectionsAndBodyLines)
+{
+    WriteBytes(Path("a.ini"), Archive);
+    ParaFile file(ParaFile::SectionReader);
+    ASSERT_TRUE(file.Open(Path("a.ini")));
+    EXPECT_EQ(file.NextSection(), "S1");
+    EXPECT_EQ(file.GetNextLine(), "k=from S1");
+    EXPECT_EQ(file.NextSection(), "S2"); // the rest of S1 is skipped
+    EXPECT_EQ(file.GetNextLine(), "a=2");
+    EXPECT_EQ(file.GetNextLine(), "");
+    EXPECT_EQ(file.GetNextLine(), "b=3");
+    EXPECT_EQ(file.GetNextLine(), ""); // end of the body
+    EXPECT_EQ(file.NextSection(), "S3"); // "[broken" is not a header
+    EXPECT_EQ(file.NextSection(), "");
+}
+
+TEST_F(ParaFileTest, OpenSectionFailsForMissingSectionOrFile)
+{
+    WriteBytes(Path("a.ini"), std::string("[A]\r\nx=1\r\n[]\r\n[B]\r\ny=2\r\n"));
+    ParaFile file(ParaFile::SectionReader);
+    EXPECT_FALSE(file.OpenSection(Path("a.ini"), "Z"));
+    EXPECT_FALSE(file.IsOpened());
+    EXPECT_FALSE(file.OpenSection(Path("a.ini"), "B")); // "[]" ends the search
+    EXPECT_FALSE(file.OpenSection(Path("missing.ini"), "A"));
+    EXPECT_TRUE(file.OpenSection(Path("a.ini"), "A"));
+}
+
+TEST_F(ParaFileTest, SectionWriterOnlyAppends)
+{
+    ParaFile file(ParaFile::SectionWriter);
+    ASSERT_TRUE(file.Create(Path("out.ini")));
+    file.AddSection("Vars");
+    file.SetValue("#100", "1.0");
+    file.SetValue("#100", "2.0");
+    file.RemoveKey("#100");
+    ASSERT_TRUE(file.Write());
+    EXPECT_EQ(ReadBytes(Path("out.ini")), "[Vars]\r\n#100=1.0\r\n#100=2.0\r\n");
+
+    ParaFile whole;
+    LoadText(whole, "w.txt", "a=1\r\n");
+    whole.AddSection("X");
+    EXPECT_EQ(whole.GetLineCount(), 1u);
+}
+
+// --- Opening, writing, closing ---
+
+TEST_F(ParaFileTest, MissingFileIsCreatedEmptyAndReportedAsFirstStart)
+{
+    ParaFile file;
+    EXPECT_FALSE(file.Load("Users.txt"));
+    EXPECT_TRUE(file.IsOpened());
+    EXPECT_EQ(file.GetLineCount(), 0u);
+    EXPECT_TRUE(std::filesystem::exists(Path("Users.txt")));
+    EXPECT_TRUE(log.Contains("#PARAMETERS Loading file " + Path("Users.txt") + " failed."));
+    EXPECT_TRUE(log.Contains("#PARAMETERS new File " + Path("Users.txt") + " created."));
+}
+
+TEST_F(ParaFileTest, MissingParameterFolderIsCreatedOnFirstStart)
+{
+    std::filesystem::remove_all(folder_);
+    ParaFile file;
+    EXPECT_FALSE(file.Load("ParameterTable.txt"));
+    EXPECT_TRUE(std::filesystem::exists(Path("ParameterTable.txt")));
+}
+
+TEST_F(ParaFileTest, FileThatCannotBeCreatedEndsTheProcessWithMessage)
+{
+    // A plain file where the folder should be: nothing can be created below it.
+    std::filesystem::remove_all(folder_);
+    WriteBytes(folder_, "not a folder");
+    SetParameterMessageHandler([](const std::string& message, const std::string& title) {
+        fprintf(stderr, "BOX[%s|%s]\n", title.c_str(), message.c_str());
+    });
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            ParaFile file;
+            file.Load("ParameterTable.txt");
+        },
+        "BOX\\[Fatal error\\|Parameter files don't exist or are corrupted");
+    SetParameterMessageHandler(nullptr);
+}
+
+TEST_F(ParaFileTest, ModifiedFileIsWrittenWhenDestroyed)
+{
+    {
+        ParaFile file;
+        LoadText(file, "t.txt", "a=1\n");
+        file.SetValue("a", "2");
+    }
+    EXPECT_EQ(ReadBytes(Path("t.txt")), "a=2\n");
+    EXPECT_TRUE(log.Contains("Parameter file " + Path("t.txt") + " Close() without Write()!"));
+}
+
+TEST_F(ParaFileTest, FailedWriteKeepsDataAndModifiedFlag)
+{
+    std::filesystem::create_directories(Path("sub"));
+    ParaFile file;
+    LoadText(file, "sub/t.txt", "a=1\r\n");
+    file.SetValue("a", "2");
+    std::filesystem::remove_all(Path("sub"));
+    EXPECT_FALSE(file.Write());
+    EXPECT_TRUE(file.IsModified());
+    EXPECT_TRUE(log.Contains("Parameter file " + Path("sub/t.txt") + " write failed!"));
+    std::filesystem::create_directories(Path("sub"));
+    EXPECT_TRUE(file.Write());
+    EXPECT_EQ(ReadBytes(Path("sub/t.txt")), "a=2\r\n");
+}
+
+// A process killed in the middle of saving (here by the file-size limit, so
+// the write stops half-way) must leave the old file whole.
+TEST_F(ParaFileTest, CrashDuringSaveLeavesOldFileWhole)
+{
+    const std::string old = "keep=1\r\nkeep2=2\r\n";
+    WriteBytes(Path("ParameterTable.txt"), old);
+
+    for (bool killed : {true, false}) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ParaFile file;
+            if (!file.Load("ParameterTable.txt"))
+                _exit(3);
+            for (int i = 0; i < 5000; ++i)
+                file.SetValue("Key" + std::to_string(i), std::string(40, 'x'));
+            std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+            rlimit limit{4096, 4096};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const bool ok = file.Write();
+            _exit(ok ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (killed) {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 2); // the failed write is reported
+        }
+        EXPECT_EQ(ReadBytes(Path("ParameterTable.txt")), old);
+    }
+}
+
+TEST_F(ParaFileTest, WriteKeepsFilePermissions)
+{
+    ParaFile file;
+    LoadText(file, "t.txt", "a=1\r\n");
+    std::filesystem::permissions(Path("t.txt"), std::filesystem::perms(0640));
+    file.SetValue("a", "2");
+    ASSERT_TRUE(file.Write());
+    EXPECT_EQ(std::filesystem::status(Path("t.txt")).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0640));
+}
+
+} // namespace

@@ -1,0 +1,104 @@
+#pragma once
+
+// Helpers for the parameter tests: a private parameter folder and a log
+// capture.
+
+#include "foundation/Folders.h"
+#include "foundation/LogFilter.h"
+#include "foundation/LogSink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace paramtest {
+
+class MemorySink : public LogSink {
+public:
+    void Write(std::string_view line) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        lines.emplace_back(line);
+    }
+    bool Contains(const std::string& text)
+    {
+        std::lock_guard<std::mutex> g(m);
+        for (const auto& l : lines)
+            if (l.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::mutex m;
+    std::vector<std::string> lines;
+};
+
+inline std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// A fresh temporary parameter folder for each test, the log captured at every
+// level of the user-action and trace categories.
+class ParameterFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/dz_params_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        root_ = tmpl;
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        hadOld_ = old != nullptr;
+        if (old)
+            oldXdg_ = old;
+        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+        folder_ = Utils::GetConfigFolder();
+        std::filesystem::create_directories(folder_);
+        mask_ = LogFilter::GetMask();
+        level_ = LogFilter::GetLevel();
+        LogFilter::SetMask(0x10 | 0x20);
+        LogFilter::SetLevel(7);
+        previousSink_ = LogSink::Install(&log);
+    }
+    void TearDown() override
+    {
+        LogSink::Install(previousSink_);
+        LogFilter::SetMask(mask_);
+        LogFilter::SetLevel(level_);
+        if (hadOld_)
+            setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::error_code ec;
+        std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(root_, ec);
+    }
+
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    MemorySink log;
+    std::string root_;
+    std::string folder_;
+
+private:
+    bool hadOld_ = false;
+    std::string oldXdg_;
+    int mask_ = 0;
+    int level_ = 0;
+    LogSink* previousSink_ = nullptr;
+};
+
+} // namespace paramtest
