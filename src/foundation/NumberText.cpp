@@ -1,5 +1,7 @@
 #include "foundation/NumberText.h"
 
+#include "foundation/LogMessage.h"
+
 #include <cerrno>
 #include <charconv>
 #include <clocale>
@@ -96,10 +98,17 @@ bool ParseDouble(std::string& text, double* out)
     char* end = nullptr;
     errno = 0;
     double v = std::strtod(begin, &end);
-    if (end == begin)
+    if (end == begin) {
+        if (text.find("OVFL") != std::string::npos)
+            LogMessage(static_cast<int>(LogAlways) | LogWarning, "Number text \"%s\" is an overflow mark, value ignored",
+                       text.c_str());
         return false;
-    if (!std::isfinite(v))  // overflow, "inf" and "nan" are never values
+    }
+    if (!std::isfinite(v)) {  // overflow, "inf" and "nan" are never values
+        LogMessage(static_cast<int>(LogAlways) | LogWarning, "Number text \"%s\" is not a finite number, value ignored",
+                   text.c_str());
         return false;
+    }
     // errno == ERANGE with a finite result is an underflow: the tiny value stands.
     *out = v;
     return *end == '\0';

@@ -4,4 +4,6 @@ dz_test(foundation_utilities_test LABELS foundation
     ${CMAKE_CURRENT_LIST_DIR}/FoldersTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LogClientTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EncryptionsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MacroFoldersTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ArcExtentsTest.cpp
   LIBS foundation)

@@ -1,0 +1,46 @@
+#include "foundation/MacroFolders.h"
+
+#include "foundation/FolderSettings.h"
+#include "foundation/Folders.h"
+
+namespace Utils {
+
+std::string GetMacroFolder() { return MakeAbsolutePath(FolderSettings::Active().GetMacroDir()); }
+std::string GetIconFolder() { return MakeAbsolutePath(FolderSettings::Active().GetIconDir()); }
+void SetMacroFolder(const std::string& path) { FolderSettings::Active().SetMacroDir(MakeConfigRelativePath(path)); }
+void SetIconFolder(const std::string& path) { FolderSettings::Active().SetIconDir(MakeConfigRelativePath(path)); }
+
+bool CheckFolderAccess(std::string& messages)
+{
+    return CheckFolderAccess(messages, nullptr);
+}
+
+bool CheckFolderAccess(std::string& messages, const std::function<std::string(const std::string&)>& translate)
+{
+    struct Check {
+        std::string folder;
+        const char* line;
+    };
+    const Check checks[] = {
+        {GetConfigFolder(), "Parameter File Folder has no access rights.\n"},
+        {GetMacroFolder(), "Macrco File Folder has no access rights.\n"},
+        {GetUserDataFolder(), "Logfile Folder has no access rights.\n"},
+        {GetBackupFolder(), "Backup Folder has no access rights.\n"},
+        {GetTempFolder(), "Tempfile Folder has no access rights.\n"},
+    };
+    bool all = true;
+    for (const Check& c : checks) {
+        if (TestFolderWritable(c.folder))
+            continue;
+        all = false;
+        if (translate) {
+            std::string t = translate(c.line);
+            messages += t.empty() ? std::string(c.line) : t;
+        } else {
+            messages += c.line;
+        }
+    }
+    return all;
+}
+
+}  // namespace Utils
