@@ -1,0 +1,356 @@
+#include "coordinates/SurfaceMapping.h"
+
+#include "foundation/LogFilter.h"
+#include "foundation/LogMessage.h"
+#include "parameters/ParaFile.h"
+#include "parameters/Parameters.h"
+#include "parameters/TableFiles.h"
+
+#include <libalglib/interpolation.h>
+
+#include <cmath>
+#include <limits>
+
+struct SurfaceMapping::Surface {
+    double minX = 0.0;
+    double minY = 0.0;
+    double maxX = 0.0;
+    double maxY = 0.0;
+    alglib::spline2dinterpolant spline;
+};
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+
+// Cosine taper weight along one axis: 1 inside [lo, hi], falling to 0 at one
+// range width beyond either edge.
+double TaperFactor(double v, double lo, double hi)
+{
+    double t = 1.0;
+    if (v < lo)
+        t = 1.0 + (v - lo) / (hi - lo);
+    else if (v > hi)
+        t = 1.0 - (v - hi) / (hi - lo);
+    return t < 0.0 ? 0.0 : t;
+}
+
+} // namespace
+
+SurfaceMapping::SurfaceMapping() = default;
+
+SurfaceMapping::~SurfaceMapping() = default;
+
+void SurfaceMapping::Fail(const std::string& why)
+{
+    lastError_ = why;
+    LogMessage(LogOffsets | LogWarning, "SurfaceMapping %s", why.c_str());
+}
+
+bool SurfaceMapping::SetBoundaries(double minX, double minY, double maxX, double maxY, int dimX, int dimY)
+{
+    std::lock_guard lock(mutex_);
+    if (valid_)
+        ClearLocked();
+    LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetBoundaries minx=%f maxx=%f dimx=%d", minX, maxX, dimX);
+    LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetBoundaries miny=%f maxy=%f dimy=%d", minY, maxY, dimY);
+
+    const bool finite = std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY) &&
+                        std::isfinite(maxX - minX) && std::isfinite(maxY - minY);
+    if (!finite || !(maxX > minX) || !(maxY > minY)) {
+        valid_ = false;
+        Fail("refused: the rectangle is empty, inverted or not finite");
+        return false;
+    }
+    if (dimX < 2 || dimY < 2 || dimX > MaxNodes || dimY > MaxNodes) {
+        valid_ = false;
+        Fail("refused: the grid needs 2 to " + std::to_string(MaxNodes) + " nodes along each axis, not " +
+             std::to_string(dimX) + " by " + std::to_string(dimY));
+        return false;
+    }
+
+    minX_ = minX;
+    minY_ = minY;
+    maxX_ = maxX;
+    maxY_ = maxY;
+    dimX_ = dimX;
+    dimY_ = dimY;
+    valid_ = true;
+    nodes_.assign(static_cast<size_t>(dimX + 2) * static_cast<size_t>(dimY + 2), 0.0);
+    avgZ_ = 0.0;
+    lastError_.clear();
+    LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetBoundaries OK");
+    return true;
+}
+
+bool SurfaceMapping::SetValue(int ix, int iy, double z)
+{
+    std::lock_guard lock(mutex_);
+    if (ix < 0 || iy < 0 || ix >= dimX_ || iy >= dimY_)
+        return false;
+    if (!std::isfinite(z)) {
+        Fail("refused a height that is not a finite number at node " + std::to_string(ix + 1) + "," +
+             std::to_string(iy + 1));
+        return false;
+    }
+    LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetValue ix=%d iy=%d z=%f", ix + 1, iy + 1, z);
+    nodes_[NodeIndex(ix + 1, iy + 1)] = z;
+    return true;
+}
+
+void SurfaceMapping::Enable(bool on)
+{
+    std::lock_guard lock(mutex_);
+    if (on == enabled_.load(std::memory_order_relaxed))
+        return;
+    const bool enable = valid_ && on;
+    LogMessage(LogOffsets | LogMessageLevel, "SurfaceMapping on=%d Enable=%d", on ? 1 : 0, enable ? 1 : 0);
+    if (!enable) {
+        enabled_.store(false, std::memory_order_release);
+        surface_.store(nullptr, std::memory_order_release);
+        return;
+    }
+
+    // Work on a copy so that a failed build leaves the stored heights as they were.
+    std::vector<double> nodes = nodes_;
+    const int nx = dimX_ + 2;
+    const int ny = dimY_ + 2;
+    const double w = maxX_ - minX_;
+    const double h = maxY_ - minY_;
+    std::vector<double> xs(static_cast<size_t>(nx));
+    std::vector<double> ys(static_cast<size_t>(ny));
+    double avg = 0.0;
+
+    xs[0] = minX_ - w;
+    xs[static_cast<size_t>(nx - 1)] = maxX_ + w;
+    for (int i = 1; i <= dimX_; ++i) {
+        xs[static_cast<size_t>(i)] = minX_ + (i - 1) * w / (dimX_ - 1);
+        avg += nodes[NodeIndex(i, 1)] + nodes[NodeIndex(i, dimY_)];
+    }
+    ys[0] = minY_ - h;
+    ys[static_cast<size_t>(ny - 1)] = maxY_ + h;
+    for (int j = 1; j <= dimY_; ++j) {
+        ys[static_cast<size_t>(j)] = minY_ + (j - 1) * h / (dimY_ - 1);
+        avg += nodes[NodeIndex(1, j)] + nodes[NodeIndex(dimX_, j)];
+    }
+    avg /= 2.0 * (dimX_ + dimY_);
+    for (int j = 1; j <= dimY_; ++j)
+        for (int i = 1; i <= dimX_; ++i)
+            nodes[NodeIndex(i, j)] -= avg;
+
+    auto surface = std::make_shared<Surface>();
+    surface->minX = minX_;
+    surface->minY = minY_;
+    surface->maxX = maxX_;
+    surface->maxY = maxY_;
+    try {
+        alglib::real_1d_array ax, ay, af;
+        ax.setcontent(nx, xs.data());
+        ay.setcontent(ny, ys.data());
+        af.setcontent(static_cast<alglib::ae_int_t>(nodes.size()), nodes.data());
+        alglib::spline2dbuildbicubicv(ax, nx, ay, ny, af, 1, surface->spline);
+    } catch (const alglib::ap_error& e) {
+        enabled_.store(false, std::memory_order_release);
+        Fail("could not be built and stays off: " + e.msg);
+        return;
+    } catch (const std::exception& e) {
+        enabled_.store(false, std::memory_order_release);
+        Fail(std::string("could not be built and stays off: ") + e.what());
+        return;
+    }
+
+    nodes_ = std::move(nodes);
+    avgZ_ = avg;
+    lastError_.clear();
+    surface_.store(std::shared_ptr<const Surface>(std::move(surface)), std::memory_order_release);
+    enabled_.store(true, std::memory_order_release);
+
+    if (LogFilter::Pass(LogOffsets | LogDebug)) {
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                LogMessage(LogOffsets | LogDebug, "SurfaceMapping point=X%1.3f Y%1.3f Z%1.3f", xs[static_cast<size_t>(i)],
+                           ys[static_cast<size_t>(j)], nodes_[NodeIndex(i, j)]);
+    }
+    LogMessage(LogOffsets | LogDebug, "SurfaceMapping avgZ=%1.3f", avgZ_);
+}
+
+double SurfaceMapping::GetValue(double x, double y) const
+{
+    const std::shared_ptr<const Surface> s = surface_.load(std::memory_order_acquire);
+    if (!s)
+        return 0.0;
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double tx = TaperFactor(x, s->minX, s->maxX);
+    const double ty = TaperFactor(y, s->minY, s->maxY);
+    // Beyond the taper the spline is not needed, and far out it could overflow.
+    if (tx == 0.0 || ty == 0.0)
+        return 0.0;
+    try {
+        return (1.0 - std::cos(Pi * tx)) * (1.0 - std::cos(Pi * ty)) / 4.0 * alglib::spline2dcalc(s->spline, x, y);
+    } catch (...) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+void SurfaceMapping::ClearLocked()
+{
+    valid_ = false;
+    enabled_.store(false, std::memory_order_release);
+    surface_.store(nullptr, std::memory_order_release);
+    dimX_ = dimY_ = 0;
+    minX_ = minY_ = maxX_ = maxY_ = 0.0;
+    avgZ_ = 0.0;
+    nodes_.clear();
+}
+
+void SurfaceMapping::Clear()
+{
+    std::lock_guard lock(mutex_);
+    ClearLocked();
+    lastError_.clear();
+}
+
+void SurfaceMapping::Save(ParaFile& file)
+{
+    std::lock_guard lock(mutex_);
+    Parameters::SetDouble(file, "SurfaceMinX", minX_);
+    Parameters::SetDouble(file, "SurfaceMinY", minY_);
+    Parameters::SetDouble(file, "SurfaceMaxX", maxX_);
+    Parameters::SetDouble(file, "SurfaceMaxY", maxY_);
+    Parameters::SetInt(file, "SurfaceDimX", dimX_);
+    Parameters::SetInt(file, "SurfaceDimY", dimY_);
+    int k = 0;
+    for (int iy = 0; iy < dimY_; ++iy)
+        for (int ix = 0; ix < dimX_; ++ix)
+            Parameters::SetIndexedDouble(file, "SurfaceValueZ", k++, nodes_[NodeIndex(ix + 1, iy + 1)]);
+    // Drop the heights a larger earlier grid left behind.
+    for (; file.FindKey(Parameters::MakeIndexedKey("SurfaceValueZ", k)) >= 0; ++k)
+        Parameters::RemoveIndexedKey(file, "SurfaceValueZ", k);
+    Parameters::SetBool(file, "SurfaceEnable", enabled_.load(std::memory_order_relaxed));
+}
+
+bool SurfaceMapping::Save()
+{
+    ParaFile& file = SpindleMappingFile;
+    Save(file);
+    return file.Write();
+}
+
+bool SurfaceMapping::Load(ParaFile& file)
+{
+    Clear();
+    double minX = 0.0, minY = 0.0, maxX = 0.0, maxY = 0.0;
+    int32_t dimX = 0, dimY = 0;
+    Parameters::GetDouble(file, "SurfaceMinX", minX);
+    Parameters::GetDouble(file, "SurfaceMinY", minY);
+    Parameters::GetDouble(file, "SurfaceMaxX", maxX);
+    Parameters::GetDouble(file, "SurfaceMaxY", maxY);
+    Parameters::GetInt(file, "SurfaceDimX", dimX);
+    Parameters::GetInt(file, "SurfaceDimY", dimY);
+    if (!SetBoundaries(minX, minY, maxX, maxY, dimX, dimY))
+        return false;
+
+    int k = 0;
+    for (int iy = 0; iy < dimY; ++iy) {
+        for (int ix = 0; ix < dimX; ++ix, ++k) {
+            double z = 0.0;
+            if (!Parameters::GetIndexedDouble(file, "SurfaceValueZ", k, z) || !std::isfinite(z)) {
+                Clear();
+                std::lock_guard lock(mutex_);
+                Fail("not loaded: height " + std::to_string(k) + " is missing or not a finite number");
+                return false;
+            }
+            SetValue(ix, iy, z);
+        }
+    }
+    bool enable = false;
+    Parameters::GetBool(file, "SurfaceEnable", enable);
+    return enable;
+}
+
+bool SurfaceMapping::Load()
+{
+    return Load(SpindleMappingFile);
+}
+
+double SurfaceMapping::DisplayStep(int n, double min, double max)
+{
+    const double spacing = (max - min) / (n - 1);
+    double s = spacing / 5;
+    if (s > 1)
+        s = 1;
+    if (spacing / 10 > s)
+        s = spacing / 10;
+    if ((max - min) > 200 * s)
+        s = (max - min) / 200;
+    return s;
+}
+
+bool SurfaceMapping::IsValid() const
+{
+    std::lock_guard lock(mutex_);
+    return valid_;
+}
+
+int SurfaceMapping::GetDimX() const
+{
+    std::lock_guard lock(mutex_);
+    return dimX_;
+}
+
+int SurfaceMapping::GetDimY() const
+{
+    std::lock_guard lock(mutex_);
+    return dimY_;
+}
+
+double SurfaceMapping::GetMinX() const
+{
+    std::lock_guard lock(mutex_);
+    return minX_;
+}
+
+double SurfaceMapping::GetMinY() const
+{
+    std::lock_guard lock(mutex_);
+    return minY_;
+}
+
+double SurfaceMapping::GetMaxX() const
+{
+    std::lock_guard lock(mutex_);
+    return maxX_;
+}
+
+double SurfaceMapping::GetMaxY() const
+{
+    std::lock_guard lock(mutex_);
+    return maxY_;
+}
+
+double SurfaceMapping::GetAvgZ() const
+{
+    std::lock_guard lock(mutex_);
+    return avgZ_;
+}
+
+double SurfaceMapping::GetNode(int ix, int iy) const
+{
+    std::lock_guard lock(mutex_);
+    if (ix < 0 || iy < 0 || ix >= dimX_ || iy >= dimY_)
+        return 0.0;
+    return nodes_[NodeIndex(ix + 1, iy + 1)];
+}
+
+std::string SurfaceMapping::GetLastError() const
+{
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+SurfaceMapping& TheSurfaceMapping()
+{
+    static SurfaceMapping map;
+    return map;
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ParaFile;
+
+// Height map of the work surface, probed on a regular grid over a rectangle
+// of the XY plane, turned into a smooth Z correction: inside the rectangle the
+// bicubic spline through the nodes less the mean height of the border nodes,
+// outside a cosine taper to zero over one rectangle width (height).
+//
+// GetValue runs on every converted point from the GUI and worker threads. The
+// built surface is an immutable object published atomically, so a rebuild on
+// another thread never disturbs a running evaluation. The editing operations
+// are serialised by a mutex and never block GetValue.
+class SurfaceMapping {
+public:
+    // Largest number of probed nodes along one axis.
+    static constexpr int MaxNodes = 1000;
+
+    SurfaceMapping();
+    virtual ~SurfaceMapping();
+    SurfaceMapping(const SurfaceMapping&) = delete;
+    SurfaceMapping& operator=(const SurfaceMapping&) = delete;
+
+    // Sets a new empty grid. Refuses an empty, inverted or non-finite
+    // rectangle and grids with fewer than 2 or more than MaxNodes nodes along
+    // an axis (false; the map is then invalid and off).
+    bool SetBoundaries(double minX, double minY, double maxX, double maxY, int dimX, int dimY);
+    // Height of probed node (ix, iy). Ignored (false) outside the grid or for a
+    // non-finite height.
+    bool SetValue(int ix, int iy, double z);
+    // Switches the correction on (building the surface) or off. When the
+    // surface cannot be built the map stays off and GetLastError says why.
+    void Enable(bool on);
+    bool IsEnabled() const { return enabled_.load(std::memory_order_acquire); }
+    // The Z correction at (x, y); 0 while off. No allocation, no lock.
+    double GetValue(double x, double y) const;
+    // Back to the initial state: not valid, off, no grid.
+    void Clear();
+
+    // Writes the map into the table file "SpindleMapping.txt" and writes it.
+    bool Save();
+    // Reads the map from the in-memory table file; true when a valid map that
+    // was on when saved was found. Never switches the map on.
+    bool Load();
+    // The same on a given file; Save(file) changes only the in-memory file.
+    void Save(ParaFile& file);
+    bool Load(ParaFile& file);
+
+    // Sample step along one axis for the surface display.
+    static double DisplayStep(int n, double min, double max);
+
+    bool IsValid() const;
+    int GetDimX() const;
+    int GetDimY() const;
+    double GetMinX() const;
+    double GetMinY() const;
+    double GetMaxX() const;
+    double GetMaxY() const;
+    double GetAvgZ() const;
+    // Stored height of probed node (ix, iy); 0 outside the grid.
+    double GetNode(int ix, int iy) const;
+    // Why the last refused grid, value, load or build failed; empty when none.
+    std::string GetLastError() const;
+
+private:
+    struct Surface;
+
+    void ClearLocked();
+    void Fail(const std::string& why);
+    size_t NodeIndex(int i, int j) const { return static_cast<size_t>((dimX_ + 2) * j + i); }
+
+    mutable std::mutex mutex_;
+    bool valid_ = false;
+    std::atomic<bool> enabled_{false};
+    int32_t dimX_ = 0;
+    int32_t dimY_ = 0;
+    double minX_ = 0.0;
+    double minY_ = 0.0;
+    double maxX_ = 0.0;
+    double maxY_ = 0.0;
+    double avgZ_ = 0.0;
+    // (dimX + 2) * (dimY + 2) heights, x fastest, with a ring of zeros around
+    // the probed nodes one rectangle width/height beyond the edges.
+    std::vector<double> nodes_;
+    std::string lastError_;
+    std::atomic<std::shared_ptr<const Surface>> surface_;
+};
+
+// The one surface map of the process.
+SurfaceMapping& TheSurfaceMapping();

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "coordinates/TransformOp.h"
+#include "foundation/AxisVector.h"
+#include "foundation/Matrix3.h"
+#include "foundation/XyzVector.h"
+
+#include <cstdint>
+#include <vector>
+
+class ParaFile;
+
+// One node of the chain that converts between work and machine coordinates.
+// A node holds its own operations (rotation, scaling, general matrix), its own
+// share of the work offset and an optional parent whose operations and offset
+// it includes. Everything a conversion needs is precomputed by Recompute, so
+// WorkToMachine/MachineToWork cost one matrix product, one vector sum and,
+// with surface mapping, one evaluation of the global surface map; they do not
+// allocate.
+//
+// Nodes take no locks: owners must not change a node while another thread
+// converts through it or its children.
+class Transformation {
+public:
+    // Smallest magnitude accepted for a scaling factor.
+    static constexpr double MinScaleFactor = 1e-9;
+
+    Transformation() = default;
+    // Copies like operator=; the copy gets its own tag (-1).
+    Transformation(const Transformation& other);
+    virtual ~Transformation();
+
+    // Copies parent link, operations, own offset and rotation angle, then
+    // recomputes. The tag is not copied. A copy that would make this node its
+    // own ancestor is refused and changes nothing.
+    Transformation& operator=(const Transformation& source);
+
+    // G51: replaces the scaling. Refuses (false, nothing changes) a factor
+    // that is not finite or whose magnitude is below MinScaleFactor, since its
+    // inverse would not be finite.
+    bool SetScaling(double sx, double sy, double sz, const XyzVector& centre);
+    // G50: removes the first scaling.
+    void ClearScaling();
+    // G68: replaces the rotation in plane 0 (about X), 1 (about Y) or 2 (about
+    // Z). Any other plane, or a non-finite angle or centre: false, nothing
+    // changes.
+    bool SetRotation(int plane, double degrees, const XyzVector& centre);
+    // G69: removes every rotation.
+    void ClearRotation();
+    // Stores the axis compensation matrix in front of the other operations
+    // and recomputes this node and every node below it. A matrix with
+    // non-finite entries or a determinant below 1e-9 in magnitude is refused
+    // and the previous one stays. Returns the stored matrix.
+    const Matrix3& SetMatrix(const Matrix3& m);
+    // The compensation matrix, or the identity when there is none.
+    Matrix3 GetMatrix() const;
+    // Removes every operation.
+    void Clear();
+
+    // Sets the own offset so that the chain's total offset equals absolute.
+    void SetOffset(const AxisVector& absolute);
+    // Own offset plus the parent's total offset.
+    AxisVector GetTotalOffset() const;
+    // Links the parent (null allowed) and recomputes. A parent that is this
+    // node or one of its descendants is refused and nothing changes.
+    bool SetParent(Transformation* parent);
+    Transformation* GetParent() const { return parent_; }
+    // Switches the global surface map and the flag of this node and its
+    // ancestors.
+    void SetMapping(bool on);
+    // Rebuilds every derived member from the operations of the chain.
+    void Recompute();
+
+    int32_t GetTag() const { return tag_; }
+    void SetTag(int32_t tag) { tag_ = tag; }
+
+    AxisVector WorkToMachine(const AxisVector& work) const;
+    AxisVector MachineToWork(const AxisVector& machine) const;
+    // A direction angle (degrees) in the work XY plane to the machine XY plane.
+    double TransformAngle(double degrees) const;
+
+    bool IsActive() const { return hasOperations_ || surfaceMapped_; }
+    bool IsDistorted() const { return distorted_ || surfaceMapped_; }
+    bool IsRotated() const { return rotated_; }
+    bool IsTilted() const { return tilted_; }
+    bool IsScaled() const { return scaled_; }
+    bool IsSurfaceMapped() const { return surfaceMapped_; }
+    double GetScale() const { return scale_; }
+
+    // Stores the node under a three-character key prefix ("G53".."G59").
+    // Only the in-memory file changes.
+    void Write(const char* prefix, ParaFile& file) const;
+    // Restores the node from the same keys; the flags, scale and own rotation
+    // angle are derived from the stored operations.
+    void Read(const char* prefix, ParaFile& file);
+
+    // Read access for tests and displays.
+    const std::vector<TransformOp>& GetOps() const { return ops_; }
+    const AxisVector& GetOwnOffset() const { return ownOffset_; }
+    const AxisVector& GetCombinedOffset() const { return combinedOffset_; }
+    double GetTotalRotationAngle() const { return totalRotationAngle_; }
+
+private:
+    // Rebuilds this node's derived members after its ancestors'.
+    void RecomputeChain();
+    // RecomputeChain on this node and then on every descendant.
+    void RecomputeSubtree();
+    bool IsAncestorOrSelf(const Transformation* node) const;
+    void Link(Transformation* parent);
+    void Unlink();
+
+    Transformation* parent_ = nullptr;
+    std::vector<TransformOp> ops_;
+    AxisVector combinedOffset_;
+    AxisVector ownOffset_;
+    Matrix3 forward_;
+    Matrix3 inverse_;
+    double scale_ = 1.0;
+    double ownRotationAngle_ = 0.0;
+    double totalRotationAngle_ = 0.0;
+    bool distorted_ = false;
+    bool rotated_ = false;
+    bool tilted_ = false;
+    bool scaled_ = false;
+    bool surfaceMapped_ = false;
+    bool hasOperations_ = false;
+    int32_t tag_ = -1;
+    // Nodes whose parent is this node, so that a change that takes effect at
+    // once (SetMatrix) reaches them, and so that they are detached when this
+    // node goes away.
+    std::vector<Transformation*> children_;
+};
