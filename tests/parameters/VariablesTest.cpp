@@ -1,0 +1,305 @@
+#include "parameters/ParameterMessageBox.h"
+#include "parameters/Parameters.h"
+
+#include "foundation/FakeClock.h"
+
+#include "ParameterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using paramtest::ParameterFolderTest;
+using paramtest::ReadBytes;
+using paramtest::WriteBytes;
+
+namespace {
+
+class FakeToolUseTime : public ToolUseTimeSource {
+public:
+    double GetToolUseTime() override { return minutes; }
+    void SetToolUseTime(double m) override
+    {
+        minutes = m;
+        ++sets;
+    }
+    double minutes = 0.0;
+    int sets = 0;
+};
+
+// Opens the table files from a fresh folder whose variable file holds `vars`,
+// with the stopwatch on a fake clock and a fake tool use time.
+class VariablesTest : public ParameterFolderTest {
+protected:
+    void Start(const std::string& vars)
+    {
+        WriteBytes(Path("VariableTable.txt"), vars);
+        keeper_ = std::make_unique<Parameters>();
+        Parameters::OpenParameterFiles();
+        Parameters::SetStopwatchClock(&clock);
+        Parameters::SetToolUseTimeSource(&toolTime);
+    }
+    void SetUp() override
+    {
+        ParameterFolderTest::SetUp();
+        Start("");
+    }
+    void TearDown() override
+    {
+        Parameters::SetToolUseTimeSource(nullptr);
+        Parameters::SetStopwatchClock(nullptr);
+        keeper_.reset(); // last view: closes the table files
+        SetParameterMessageHandler(nullptr);
+        ParameterFolderTest::TearDown();
+    }
+    // Reopens everything with a new variable file and loads it as at start.
+    void Restart(const std::string& vars)
+    {
+        keeper_.reset();
+        Start(vars);
+        keeper_->LoadVariables(VariableTableFile);
+    }
+    Parameters& View() { return *keeper_; }
+    std::string VariableFileText() { return ReadBytes(Path("VariableTable.txt")); }
+
+    FakeClock clock;
+    FakeToolUseTime toolTime;
+
+private:
+    std::unique_ptr<Parameters> keeper_;
+};
+
+TEST_F(VariablesTest, LocalsBelongToTheViewGlobalsAreSharedByCopy)
+{
+    Parameters a, b;
+    EXPECT_EQ(a.GetVar(36), -1.0); // no G word given
+    EXPECT_EQ(a.GetVar(0), 0.0);
+    a.SetVar(5, 3.0);
+    a.SetVar(99, 4.0);
+    EXPECT_EQ(a.GetVar(5), 3.0);
+    EXPECT_EQ(b.GetVar(5), 0.0);
+
+    a.SetVar(100, 7.0);
+    EXPECT_EQ(a.GetVar(100), 7.0);
+    EXPECT_TRUE(Parameters::IsChanged(100));
+    b.CopyVars(a, 100, 100); // the globals alone
+    EXPECT_EQ(b.GetVar(100), 7.0);
+    EXPECT_EQ(b.GetVar(5), 0.0);
+
+    Parameters c(a); // a copy is a view of its own with the same values
+    EXPECT_EQ(c.GetVar(5), 3.0);
+    EXPECT_EQ(c.GetVar(100), 7.0);
+    EXPECT_EQ(Parameters::GetOpenCount(), 4); // keeper, a, b, c
+}
+
+TEST_F(VariablesTest, NumbersOutsideTheStoreAreIgnored)
+{
+    Parameters& v = View();
+    v.SetVar(1000, 1.0);
+    v.SetVar(-1, 1.0);
+    EXPECT_EQ(v.GetVar(1000), 0.0);
+    EXPECT_EQ(v.GetVar(-1), 0.0);
+    for (int n = 100; n <= 999; ++n)
+        ASSERT_FALSE(Parameters::IsChanged(n)) << n;
+}
+
+TEST_F(VariablesTest, GlobalsComeFromTheFileAndOnlyChangesAreWritten)
+{
+    const std::string file = "#123=4.5\r\n#200=abc\r\nother line\r\n";
+    Restart(file);
+    Parameters& v = View();
+    EXPECT_EQ(v.GetVar(123), 4.5);
+    EXPECT_EQ(v.GetVar(200), 0.0); // not a number
+    EXPECT_EQ(v.GetVar(124), 0.0);
+    EXPECT_FALSE(Parameters::IsChanged(124));
+
+    v.SaveChangedVariables();
+    EXPECT_EQ(VariableFileText(), file); // nothing changed, nothing written
+
+    v.SetVar(124, 1.0);
+    v.SetVar(123, 0.1);
+    v.SaveChangedVariables();
+    EXPECT_EQ(VariableFileText(), "#123=0.1\r\n#200=abc\r\nother line\r\n#124=1.0\r\n");
+    EXPECT_FALSE(Parameters::IsChanged(124));
+}
+
+TEST_F(VariablesTest, VariableMissingAtStartIsReadLazilyFromTheFile)
+{
+    Parameters& v = View(); // no LoadVariables: the file is read on first use
+    VariableTableFile.SetValue("#150", "2.5");
+    EXPECT_FALSE(Parameters::IsLoaded(150));
+    EXPECT_EQ(v.GetVar(150), 2.5);
+    EXPECT_TRUE(Parameters::IsLoaded(150));
+    EXPECT_FALSE(Parameters::IsChanged(150));
+}
+
+TEST_F(VariablesTest, StopwatchCountsMillisecondsAndIsNeverSaved)
+{
+    Parameters& v = View();
+    v.SetVar(999, 5000);
+    EXPECT_EQ(v.GetVar(999), 5000.0);
+    clock.AdvanceMicros(250000);
+    EXPECT_EQ(v.GetVar(999), 5250.0);
+    Parameters other;
+    EXPECT_EQ(other.GetVar(999), 5250.0); // one stopwatch for every view
+    v.SaveChangedVariables();
+    EXPECT_EQ(VariableFileText(), "");
+}
+
+TEST_F(VariablesTest, ToolUseTimeIsLiveAndSyncedWhenSaving)
+{
+    Parameters& v = View();
+    toolTime.minutes = 12.5;
+    v.SetVar(929, 7.0);
+    EXPECT_EQ(v.GetVar(929), 12.5);
+    v.SaveChangedVariables(); // #928 is 0: the slot is written as set
+    EXPECT_EQ(VariableFileText(), "#929=7.0\r\n");
+
+    v.SetVar(928, 1.0);
+    v.SaveChangedVariables();
+    EXPECT_EQ(VariableFileText(), "#929=12.5\r\n#928=1.0\r\n");
+
+    Restart("#929=33.25\r\n");
+    EXPECT_EQ(toolTime.minutes, 33.25);
+}
+
+TEST_F(VariablesTest, LetterVariables)
+{
+    struct Case {
+        char letter;
+        int index;
+    };
+    for (const Case& c : {Case{'A', 30}, Case{'F', 35}, Case{'Z', 55}, Case{'z', 66}})
+        EXPECT_EQ(Parameters::LetterVarIndex(c.letter), c.index) << c.letter;
+
+    struct IndexCase {
+        char letter;
+        int k;
+        int index;
+    };
+    for (const IndexCase& c : {IndexCase{'P', 0, 56}, IndexCase{'P', 3, 59}, IndexCase{'P', 9, 65},
+                               IndexCase{'P', 10, -1}, IndexCase{'#', 29, 29}, IndexCase{'#', 50, -1},
+                               IndexCase{'#', 100, 100}, IndexCase{'#', 999, 999}, IndexCase{'#', 1000, -1},
+                               IndexCase{'Q', 1, -1}})
+        EXPECT_EQ(Parameters::LetterIndexVarIndex(c.letter, c.k), c.index) << c.letter << c.k;
+
+    Parameters& v = View();
+    v.SetLetterVar('Z', 1.5);
+    EXPECT_EQ(v.GetVar(55), 1.5);
+    v.SetLetterVar('z', 2.5);
+    EXPECT_EQ(v.GetVar(66), 2.5);
+    v.SetLetterIndexVar('P', 3, 4.5);
+    EXPECT_EQ(v.GetVar(59), 4.5);
+    v.SetVar(50, 8.0);
+    v.SetLetterIndexVar('#', 50, 9.0); // ignored
+    EXPECT_EQ(v.GetVar(50), 8.0);
+    EXPECT_EQ(v.GetLetterIndexVar('#', 50), 0.0);
+}
+
+TEST_F(VariablesTest, CopyVarsCopiesTheRangeOfLocalsAndAllGlobals)
+{
+    Parameters source, target;
+    for (int i = 0; i < 100; ++i) {
+        source.SetVar(i, i + 1.0);
+        target.SetVar(i, -1.0);
+    }
+    source.SetVar(500, 5.0);
+    target.CopyVars(source, 30, 100);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(target.GetVar(i), -1.0) << i;
+    for (int i = 30; i < 100; ++i)
+        EXPECT_EQ(target.GetVar(i), i + 1.0) << i;
+    EXPECT_EQ(target.GetVar(500), 5.0);
+
+    Parameters clipped;
+    clipped.CopyVars(source, -5, 150); // reported; only in-range locals are copied
+    EXPECT_EQ(clipped.GetVar(0), 1.0);
+    EXPECT_EQ(clipped.GetVar(99), 100.0);
+    EXPECT_TRUE(log.Contains("start >= 0 && start <= end && end <= MinGlobal"));
+}
+
+TEST_F(VariablesTest, ArchiveImportAfterStartLeavesMachineStateValues)
+{
+    Restart("#905=9.0\r\n#100=1.0\r\n");
+    Parameters::SetStartupDone();
+    WriteBytes(Path("archive.ini"), "[Variables]\r\n#905=1\r\n#100=3\r\n");
+    ParaFile archive(ParaFile::SectionReader);
+    ASSERT_TRUE(archive.OpenSection(Path("archive.ini"), "Variables"));
+    Parameters& v = View();
+    v.LoadVariables(archive);
+    EXPECT_EQ(v.GetVar(905), 9.0);
+    EXPECT_EQ(v.GetVar(100), 3.0);
+
+    // Then the import puts the archive's values into the variable file.
+    v.PutLoadedVariables(VariableTableFile);
+    EXPECT_EQ(VariableFileText(), "#905=9.0\r\n#100=3.0\r\n");
+}
+
+TEST_F(VariablesTest, ExportAppendsLoadedVariablesInOrder)
+{
+    Restart("#300=3\r\n#101=1\r\n");
+    Parameters& v = View();
+    v.SetVar(200, 2.0);
+    ParaFile out(ParaFile::SectionWriter);
+    ASSERT_TRUE(out.Create(Path("export.ini")));
+    out.AddSection("Variables");
+    v.PutLoadedVariables(out);
+    EXPECT_EQ(out.Serialize(), "[Variables]\r\n#101=1.0\r\n#200=2.0\r\n#300=3.0\r\n");
+    EXPECT_TRUE(log.Contains("#PARAFILE SyncFile called"));
+}
+
+TEST_F(VariablesTest, FailedSaveIsShownAndLogged)
+{
+    std::vector<std::string> shown;
+    SetParameterMessageHandler(
+        [&](const std::string& message, const std::string& title) { shown.push_back(title + "|" + message); });
+    Parameters& v = View();
+    v.SetVar(100, 1.0);
+    std::filesystem::remove_all(folder_);
+    v.SaveChangedVariables();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "System error!|Could not write Parameterfile.");
+    EXPECT_TRUE(log.Contains("#PARAMETERS Parameterfile could not be written."));
+    EXPECT_FALSE(Parameters::IsChanged(100));
+    EXPECT_TRUE(VariableTableFile.IsModified()); // written again when the file is closed
+}
+
+// The worker and the GUI thread set variables of one view while saves run:
+// every variable must end up in the file with its last value. Each round sets
+// every variable once, so a single lost mark leaves a stale value behind.
+TEST_F(VariablesTest, ConcurrentSettersLoseNothingWhileSaving)
+{
+    Parameters& v = View();
+    for (int round = 1; round <= 40; ++round) {
+        std::atomic<int> running{2};
+        auto setter = [&](int first) {
+            for (int n = 100 + first; n < 900; n += 2)
+                v.SetVar(n, round);
+            running.fetch_sub(1);
+        };
+        std::thread even(setter, 0);
+        std::thread odd(setter, 1);
+        while (running.load() > 0)
+            v.SaveChangedVariables();
+        even.join();
+        odd.join();
+        v.SaveChangedVariables();
+
+        ParaFile check;
+        ASSERT_TRUE(check.Load("VariableTable.txt"));
+        ASSERT_EQ(check.GetLineCount(), 800u);
+        for (int n = 100; n < 900; ++n) {
+            std::string text;
+            ASSERT_TRUE(check.GetValue(MakeVarKey(n), text)) << n;
+            ASSERT_EQ(text, std::to_string(round) + ".0") << "#" << n << " in round " << round;
+        }
+    }
+}
+
+} // namespace
