@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class AxisParameters;
+class ParaFile;
+
+// Turns the nine configured axis slots (each an axis-name index) into motion
+// channels 0..8 and answers every channel question by one table look-up.
+// X, Y, Z, A, B, C take channels 0..5; every other name the next free
+// channel; two slots with one name form a gantry pair on one channel.
+class AxisMapping {
+public:
+    static constexpr int NumSlots = 9;
+    static constexpr int NumChannels = 9;
+    static constexpr int NumNames = 28;
+
+    // Rebuilds every table from the slot names, the machine kind and the
+    // display and hand-wheel flags of the global axis parameters.
+    void Assign(const int names[NumSlots]);
+    void Assign(const int names[NumSlots], int machineType, const AxisParameters& params);
+    // Reads "Axis#0".."Axis#8"; assigns when at least one slot was found.
+    void ReadFromFile(ParaFile& file);
+    void WriteToFile(ParaFile& file) const;
+
+    bool IsNameUsed(int n) const;
+    int GetChannelOfName(int n) const { return n >= 0 && n < NumNames ? m_nameChannel[n] : -1; }
+    int GetChannelOfLetter(char letter) const;
+    int GetNameOfChannel(int c) const { return m_channelName[c]; }
+    std::string GetChannelName(int c) const;
+    int GetChannelOfAxis(int i) const { return m_slotChannel[i]; }
+    int GetNameOfAxis(int i) const { return m_slotName[i]; }
+    bool IsAxisActive(int i) const { return m_slotChannel[i] >= 0; }
+    bool IsChannelUsed(int c) const { return c >= 0 && c < NumChannels && (m_usedMask & (1u << c)) != 0; }
+    bool IsDisplayChannel(int c) const { return (m_displayMask & (1u << c)) != 0; }
+    int GetMasterAxis(int c) const { return m_masterSlot[c]; }
+    int GetSlaveAxis(int c) const { return m_slaveSlot[c]; }
+    int GetHandwheelChannel(int k) const { return m_jogChannel[k]; }
+    int GetChannelJogSlot(int c) const { return m_channelJogSlot[c]; }
+    uint32_t GetNameMask() const;
+    bool IsDuplicateName(int i) const;
+    static bool IsRotaryName(int n);
+
+    // Gantry homing detaches one motor of a pair for a while.
+    void DecoupleMaster(int c);
+    void DecoupleSlave(int c);
+    void RecoupleChannel(int c);
+
+private:
+    int32_t m_slotName[NumSlots] = {};
+    int32_t m_channelName[NumChannels] = {};
+    int32_t m_nameChannel[NumNames] = {};
+    int32_t m_slotChannel[NumSlots] = {};
+    int32_t m_masterSlot[NumChannels] = {};
+    int32_t m_slaveSlot[NumChannels] = {};
+    int32_t m_usedMask = 0;
+    int32_t m_displayMask = 0;
+    int32_t m_jogChannel[NumSlots] = {};
+    int32_t m_channelJogSlot[NumChannels] = {};
+};
+
+// The process-wide mapping; all zero (no channel in use) until the first Assign.
+extern AxisMapping TheAxisMapping;

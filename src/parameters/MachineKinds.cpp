@@ -1,0 +1,196 @@
+#include "parameters/MachineKinds.h"
+
+#include "parameters/ChoiceControl.h"
+
+namespace {
+
+// Axis-name indices of the fixed names.
+constexpr int X = 1, Y = 2, Z = 3, A = 4, B = 5, C = 6, U = 7, V = 8;
+
+constexpr int AllOptions = 127;
+constexpr int FirstThreeOptions = 7;
+constexpr int OptionNoneOnly = 1;
+
+using Layout = MachineKinds::Layout;
+
+const Layout kLayouts[] = {
+    // Milling machine: 0..6
+    {"3 Axis XYZ", {X, Y, Z}, AllOptions},
+    {"4 Axis XYZA", {X, Y, Z, A}, AllOptions},
+    {"4 Axis XYZB", {X, Y, Z, B}, AllOptions},
+    {"4 Axis XYZC", {X, Y, Z, C}, AllOptions},
+    {"5 Axis XYZAB", {X, Y, Z, A, B}, AllOptions},
+    {"5 Axis XYZBC", {X, Y, Z, B, C}, AllOptions},
+    {"Custom", {}, AllOptions},
+    // Engraver list: 7..9
+    {"2 Axis XY", {X, Y}, FirstThreeOptions},
+    {"3 Axis XYZ", {X, Y, Z}, AllOptions},
+    {"Custom", {}, AllOptions},
+    // Knife cutter: 10..12
+    {"3 Axis XYC", {X, Y, C}, FirstThreeOptions},
+    {"4 Axis XYZC", {X, Y, Z, C}, AllOptions},
+    {"Custom", {}, AllOptions},
+    // Foam cutter: 13..14
+    {"4 Axis XYUV", {X, Y, U, V}, OptionNoneOnly},
+    {"Custom", {}, AllOptions},
+};
+
+const Layout kFallback = {"none", {}, OptionNoneOnly};
+
+struct KindRecord {
+    const char* name;
+    int firstLayout;
+    int numLayouts;
+    int alignment;
+};
+
+const KindRecord kKinds[] = {
+    {"Milling Machine", 0, 7, 0},
+    {"Laser engraver", 7, 3, 1},
+    {"Voicecoil engraver", 7, 3, 0},
+    {"Knife cutter", 10, 3, 1},
+    {"Foam cutter", 13, 2, 1},
+    {"Plasma cutter", 7, 3, 1},
+    {"Waterjet cutter", 7, 3, 1},
+};
+
+constexpr int kNumKinds = static_cast<int>(sizeof kKinds / sizeof kKinds[0]);
+
+const char* const kDoubleAxisNames[] = {
+    "none", "double X", "double Y", "double XY", "double Z", "double XZ", "double YZ",
+};
+
+bool IsValidKind(int kind) { return kind >= 0 && kind < kNumKinds; }
+
+} // namespace
+
+int MachineKinds::GetNumKinds() { return kNumKinds; }
+
+std::string MachineKinds::GetKindName(int kind)
+{
+    return IsValidKind(kind) ? kKinds[kind].name : std::string();
+}
+
+bool MachineKinds::IsEngraver(int kind) { return kind == LaserEngraver || kind == VoicecoilEngraver; }
+
+int MachineKinds::GetNumLayouts(int kind) { return IsValidKind(kind) ? kKinds[kind].numLayouts : 0; }
+
+bool MachineKinds::IsValidAxisLayout(int kind, int layout)
+{
+    return IsValidKind(kind) && layout >= 0 && layout < kKinds[kind].numLayouts;
+}
+
+const MachineKinds::Layout& MachineKinds::GetAxisLayout(int kind, int layout)
+{
+    if (!IsValidAxisLayout(kind, layout))
+        return kFallback;
+    return kLayouts[kKinds[kind].firstLayout + layout];
+}
+
+std::string MachineKinds::GetLayoutName(int kind, int layout)
+{
+    return IsValidAxisLayout(kind, layout) ? GetAxisLayout(kind, layout).name : std::string();
+}
+
+void MachineKinds::GetAxisMap(int out[NumSlots], int kind, int layout)
+{
+    const Layout& l = GetAxisLayout(kind, layout);
+    for (int i = 0; i < NumSlots; ++i)
+        out[i] = l.axisMap[i];
+}
+
+int MachineKinds::CountSetBits(unsigned mask, int count)
+{
+    int n = 0;
+    for (int i = 0; i < count && i < 32; ++i)
+        if (mask & (1u << i))
+            ++n;
+    return n;
+}
+
+int MachineKinds::NthBitPosition(unsigned mask, int n)
+{
+    if (n <= 0)
+        return -1;
+    for (int i = 0; i < 32; ++i) {
+        if (mask & (1u << i)) {
+            if (--n == 0)
+                return i;
+        }
+    }
+    return -1;
+}
+
+int MachineKinds::GetNumDoubleAxisOptions(int kind, int layout)
+{
+    return CountSetBits(static_cast<unsigned>(GetAxisLayout(kind, layout).doubleAxisMask), 32);
+}
+
+int MachineKinds::GetDoubleAxisOption(int kind, int layout, int n)
+{
+    if (!IsValidAxisLayout(kind, layout) || n < 0 || n >= GetNumDoubleAxisOptions(kind, layout))
+        return 0;
+    int bit = NthBitPosition(static_cast<unsigned>(GetAxisLayout(kind, layout).doubleAxisMask), n + 1);
+    return bit < 0 ? 0 : bit;
+}
+
+std::string MachineKinds::GetDoubleAxisName(int kind, int layout, int n)
+{
+    if (!IsValidAxisLayout(kind, layout) || n < 0 || n >= GetNumDoubleAxisOptions(kind, layout))
+        return std::string();
+    int option = GetDoubleAxisOption(kind, layout, n);
+    if (option < 0 || option >= static_cast<int>(sizeof kDoubleAxisNames / sizeof kDoubleAxisNames[0]))
+        return std::string();
+    return kDoubleAxisNames[option];
+}
+
+int MachineKinds::ConvertLayout(int fromKind, int toKind, int layout)
+{
+    if (!IsValidKind(fromKind) || !IsValidKind(toKind))
+        return 0;
+    int converted = layout + kKinds[toKind].alignment - kKinds[fromKind].alignment;
+    return IsValidAxisLayout(toKind, converted) ? converted : 0;
+}
+
+bool MachineKinds::ShiftAxisEntries(int map[NumSlots], int from)
+{
+    // Iterative form of the recursive shift: move the run of occupied entries
+    // starting at `from` one slot up, if a free slot ends the run.
+    int end = from;
+    while (end < NumSlots && map[end] != 0)
+        ++end;
+    if (end == NumSlots)
+        return false;
+    for (int k = end; k > from; --k)
+        map[k] = map[k - 1];
+    return true;
+}
+
+bool MachineKinds::ApplyDoubledAxes(int map[NumSlots], int option)
+{
+    int saved[NumSlots];
+    for (int k = 0; k < NumSlots; ++k)
+        saved[k] = map[k];
+    for (int i = 0; i < 3; ++i) {
+        if (!(option & (1 << i)))
+            continue;
+        int j = 0;
+        while (j < NumSlots - 1 && map[j] != i + 1)
+            ++j;
+        if (j == NumSlots - 1)
+            continue; // axis not in the map
+        if (!ShiftAxisEntries(map, j)) {
+            for (int k = 0; k < NumSlots; ++k)
+                map[k] = saved[k];
+            return false;
+        }
+        map[j] = i + 1;
+    }
+    return true;
+}
+
+void MachineKinds::FillMachineKindChoice(ChoiceControl& choice)
+{
+    for (int k = 0; k < kNumKinds; ++k)
+        choice.Append(GetKindName(k));
+}
