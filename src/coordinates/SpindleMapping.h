@@ -1,0 +1,121 @@
+#pragma once
+
+#include "coordinates/SpindlePoint.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class ParaFile;
+
+// Lead-screw pitch and backlash compensation of one axis slot: a measured
+// table of points resampled by a natural cubic spline into two dense lookup
+// tables (one per direction of approach) of TableSize entries over the stroke,
+// converting nominal drive positions to actual ones and back in O(1) and
+// O(log n) without allocation.
+class SpindleMapping {
+public:
+    static constexpr int NumAxes = 9;
+    static constexpr int TableSize = 1001;
+    // Largest number of points a table may hold when read from a file.
+    static constexpr int MaxPoints = 1000;
+
+    enum ErrorCode : int32_t {
+        NoError = 0,
+        NotMonotonic = 1,
+        DeviationTooHigh = 2,
+        SlopeOutOfRange = 3,
+        RangeMismatch = 4,
+        BacklashOutOfRange = 5,
+    };
+
+    SpindleMapping();
+    virtual ~SpindleMapping() = default;
+
+    // Empties the table; the lookup tables keep their contents but are no
+    // longer valid.
+    void Clear();
+    // Inserts p after every point whose nominal is <= p's; returns its index.
+    int AddPoint(const SpindlePoint& p);
+    void RemovePoint(int i);
+    void GetPoint(int i, SpindlePoint& out) const;
+    void SetPoint(int i, const SpindlePoint& p);
+    int GetNumPoints() const { return count_; }
+    int GetPointCode(int i) const;
+
+    // Checks the points against the stroke [min, max] (deviation, backlash,
+    // order, slope and range rules); records per-point and last error codes.
+    bool CheckPoints(double min, double max);
+    // Checks, then builds both lookup tables; stores and returns valid.
+    bool BuildTables(double min, double max);
+    bool IsValid() const { return valid_.load(std::memory_order_acquire); }
+
+    // Actual position of a nominal one, from the forward or backward table.
+    double DriveToDisplay(double nominal, bool forward) const;
+    // Nominal position that yields an actual one.
+    double DisplayToDrive(double actual, bool forward) const;
+
+    int GetErrorCode() const { return errorCode_; }
+    double GetErrorPos() const { return errorPos_; }
+    double GetMinPos() const { return minPos_; }
+    double GetMaxPos() const { return maxPos_; }
+    double GetMinDeviation() const { return minDeviation_; }
+    double GetMaxDeviation() const { return maxDeviation_; }
+    double GetMaxBacklash() const { return maxBacklash_; }
+
+    void EnableMapping(bool on) { mappingEnabled_ = on; }
+    bool IsMappingEnabled() const { return mappingEnabled_; }
+    void EnableBacklash(bool on) { backlashEnabled_ = on; }
+    bool IsBacklashEnabled() const { return backlashEnabled_; }
+
+    // The slot's keys; Write changes only the in-memory file.
+    void Write(int axis, ParaFile& file) const;
+    void Read(int axis, ParaFile& file);
+
+    void UpdateDeviationRange(double d);
+
+    // The key of slot `axis` for a template spelled for slot 0 ("Axis0NumPoints").
+    static std::string MakeAxisKey(const char* templ, int axis);
+
+    // The nine process-wide tables, one per axis slot 0..8.
+    static SpindleMapping& Get(int axis);
+    // Which slots are in use; until one is installed every slot counts as used.
+    static void SetAxisActiveQuery(std::function<bool(int)> query);
+    static bool IsAxisActive(int axis);
+
+    static void SetMappingAll(bool on);
+    static void SetBacklashAll(bool on);
+    static bool AnyMappingEnabled();
+    static bool AnyBacklashEnabled();
+    static double GetBacklash(int axis);
+    // In a whole table file first removes every pitch-table key (other keys of
+    // the file, such as the surface map, stay), then writes the nine slots.
+    static void WriteAll(ParaFile& file);
+    static void ReadAll(ParaFile& file);
+
+private:
+    void Fail(int i, int code);
+    void Invalidate() { valid_.store(false, std::memory_order_release); }
+
+    bool mappingEnabled_ = false;
+    bool backlashEnabled_ = false;
+    std::atomic<bool> valid_{false};
+    int32_t count_ = 0;
+    double minPos_ = 0.0;
+    double maxPos_ = 1.0;
+    double minDeviation_ = 0.0;
+    double maxDeviation_ = 0.0;
+    double maxBacklash_ = 0.0;
+    double step_ = 0.001;
+    std::vector<double> nominal_;
+    std::vector<double> forward_;
+    std::vector<double> backward_;
+    std::vector<int32_t> pointCodes_;
+    std::array<double, TableSize> forwardTable_{};
+    std::array<double, TableSize> backwardTable_{};
+    int32_t errorCode_ = 0;
+    double errorPos_ = 0.0;
+};
