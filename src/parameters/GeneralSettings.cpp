@@ -3,6 +3,7 @@
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
 
+#include "foundation/FolderSettings.h"
 #include "foundation/Folders.h"
 
 #include <mutex>
@@ -147,6 +148,23 @@ struct Visitor : F... {
 template <class... F>
 Visitor(F...) -> Visitor<F...>;
 
+// The foundation's macro and icon folder functions read and set the folders
+// of the global record through this.
+class GlobalFolderSettings final : public FolderSettings {
+public:
+    std::string GetMacroDir() const override { return TheGeneralSettings.MacroDir; }
+    void SetMacroDir(const std::string& dir) override { TheGeneralSettings.MacroDir = dir; }
+    std::string GetIconDir() const override { return TheGeneralSettings.IconDir; }
+    void SetIconDir(const std::string& dir) override { TheGeneralSettings.IconDir = dir; }
+};
+
+void RegisterGlobalFolders()
+{
+    static GlobalFolderSettings folders;
+    static std::once_flag once;
+    std::call_once(once, [] { FolderSettings::SetActive(&folders); });
+}
+
 // Folders are kept relative to the parameter folder when they lie in or near it.
 std::string NormalisedFolder(const std::string& folder, const char* fallback)
 {
@@ -238,6 +256,8 @@ void GeneralSettings::Load(ParaFile& file, bool withControllerAdr)
         DoReplaceF = false;
         DoReplaceS = false;
     }
+    if (this == &TheGeneralSettings)
+        RegisterGlobalFolders();
     MacroDir = NormalisedFolder(MacroDir, "macros");
     IconDir = NormalisedFolder(IconDir, "icons");
     if (!hadRestore2)

@@ -2,6 +2,8 @@
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
 
+#include "foundation/MacroFolders.h"
+
 #include "ParameterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +191,17 @@ TEST_F(GeneralSettingsTest, FolderInsideParameterFolderIsStoredRelative)
     s.Load(file, true);
     EXPECT_EQ(s.MacroDir, "Macros");
     EXPECT_EQ(s.IconDir, folder_ + "/a/b/c/d"); // too deep: stays absolute
+}
+
+TEST_F(GeneralSettingsTest, GlobalRecordServesTheMacroAndIconFolders)
+{
+    ParaFile file;
+    Open(file, "ParameterTable.txt", "MacroDir=" + folder_ + "/Macros\r\n");
+    TheGeneralSettings.Load(file, true);
+    EXPECT_EQ(Utils::GetMacroFolder(), folder_ + "/Macros");
+    EXPECT_EQ(Utils::GetIconFolder(), folder_ + "/icons");
+    Utils::SetIconFolder(folder_ + "/Pictures");
+    EXPECT_EQ(TheGeneralSettings.IconDir, "Pictures");
 }
 
 TEST_F(GeneralSettingsTest, ValidationLetsNaNThrough)
