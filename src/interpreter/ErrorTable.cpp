@@ -142,6 +142,9 @@ const ErrorTable& Instance()
     return table;
 }
 
+// Registered as soon as this library's error table is linked in.
+const bool registered = (ErrorTable::Register(), true);
+
 } // namespace
 
 const char* ErrorTable::FindText(int32_t code)
