@@ -184,6 +184,27 @@ bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
+// A line break inside a key or value would split the line on the next read
+// and could smuggle in keys of its own; it is stored as the two characters \n.
+std::string SingleLine(const std::string& text)
+{
+    if (text.find_first_of("\r\n") == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 const char* LineEndText(ParaFile::LineEnd end)
 {
     switch (end) {
@@ -332,7 +353,7 @@ void ParaFile::AddLine(const std::string& line, LineEnd end)
     // A last line read without terminator would run into the new one.
     if (!ends_.empty() && ends_.back() == LineEnd::None)
         ends_.back() = LineEnd::CrLf;
-    lines_.push_back(line);
+    lines_.push_back(SingleLine(line));
     ends_.push_back(end);
     if (indexValid_)
         IndexLine(static_cast<std::uint32_t>(lines_.size() - 1));
@@ -393,7 +414,7 @@ void ParaFile::SetValue(const std::string& key, const std::string& value)
         return;
     const int index = mode_ == WholeFile ? FindKey(key) : -1;
     if (index >= 0)
-        lines_[static_cast<std::size_t>(index)] = key + "=" + value; // same key: the index stays valid
+        lines_[static_cast<std::size_t>(index)] = key + "=" + SingleLine(value); // same key: the index stays valid
     else
         AddLine(key + "=" + value);
     modified_ = true;

@@ -394,11 +394,16 @@ std::string EscapeNewlines(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        if (c == '\n')
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || c == '\r') {
+            // CR LF and a lone CR are line breaks too; a CR left in would split the line.
             out += "\\n";
-        else
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
             out += c;
+        }
     }
     return out;
 }

@@ -100,6 +100,23 @@ TEST_F(ParaFileTest, SetValueAppendsNewKeysAndKeysHoldingEqualsEveryTime)
     EXPECT_EQ(file.Serialize(), "k=\r\nx=y=1\r\nx=y=1\r\n");
 }
 
+TEST_F(ParaFileTest, LineBreaksInValuesCannotSplitTheLine)
+{
+    ParaFile file;
+    LoadText(file, "t.txt", "name=a\r\n");
+    file.SetValue("name", "x\nControllerAdr=evil");
+    file.SetValue("other", "1\r\n2\r3");
+    ASSERT_TRUE(file.Write());
+
+    ParaFile reread;
+    ASSERT_TRUE(reread.Load("t.txt"));
+    EXPECT_EQ(reread.GetLineCount(), 2u);
+    std::string v;
+    EXPECT_FALSE(reread.GetValue("ControllerAdr", v));
+    ASSERT_TRUE(reread.GetValue("other", v));
+    EXPECT_EQ(v, "1\\n2\\n3");
+}
+
 // The index beside the lines must give exactly what a linear scan gives,
 // whatever mix of appends, replacements and removals came before.
 TEST_F(ParaFileTest, LookupsAgreeWithLinearScanAfterRandomEdits)

@@ -152,6 +152,10 @@ TEST_F(TypedParametersTest, TextsEscapeLineBreaks)
     EXPECT_EQ(text, "line one\nline two");
     EXPECT_EQ(file.GetLineCount(), 1u);
 
+    Parameters::SetString(file, "crlf", "a\r\nb\rc");
+    ASSERT_TRUE(Parameters::GetString(file, "crlf", text));
+    EXPECT_EQ(text, "a\nb\nc");
+
     Parameters::SetIoString(file, true, "Name", 1, "a\\nb");
     ASSERT_TRUE(Parameters::GetIoString(file, true, "Name", 1, text));
     EXPECT_EQ(text, "a\nb");
