@@ -8,6 +8,7 @@ PACKAGES=(
   libwxgtk3.2-dev libwxgtk-gl3.2-1 libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libalglib-dev libdxflib-dev nlohmann-json3-dev liblz4-dev libhidapi-dev libcurl4-openssl-dev
   xvfb xauth x11-apps imagemagick iproute2
+  locales
 )
 
 missing=()

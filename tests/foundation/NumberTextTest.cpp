@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -11,6 +15,34 @@ using namespace Utils;
 
 namespace {
 
+// Without an installed German locale, builds one into a private folder from the
+// system's locale sources and points LOCPATH there (once per process).
+bool BuildLocaleInPrivateFolder(const char* name)
+{
+    struct Folder {
+        std::string path;
+        ~Folder()
+        {
+            std::error_code ec;
+            if (!path.empty())
+                std::filesystem::remove_all(path, ec);
+        }
+    };
+    static Folder built;
+    std::string& folder = built.path;
+    if (folder.empty()) {
+        char tmpl[] = "/tmp/dz_locale_XXXXXX";
+        if (mkdtemp(tmpl) == nullptr)
+            return false;
+        folder = tmpl;
+        const std::string cmd = "localedef -i de_DE -f UTF-8 " + folder + "/de_DE.UTF-8 >/dev/null 2>&1";
+        if (std::system(cmd.c_str()) == -1)
+            return false;
+        setenv("LOCPATH", folder.c_str(), 1);
+    }
+    return std::setlocale(LC_ALL, name) != nullptr;
+}
+
 // Runs every case under a locale; the German one has ',' as decimal separator.
 class NumberTextLocale : public ::testing::TestWithParam<const char*> {
 protected:
@@ -18,8 +50,9 @@ protected:
     {
         const char* old = std::setlocale(LC_ALL, nullptr);
         saved_ = old ? old : "C";
-        if (std::setlocale(LC_ALL, GetParam()) == nullptr)
-            GTEST_SKIP() << "locale " << GetParam() << " is not installed (localedef -i de_DE -f UTF-8 de_DE.UTF-8)";
+        if (std::setlocale(LC_ALL, GetParam()) == nullptr && !BuildLocaleInPrivateFolder(GetParam()))
+            GTEST_SKIP() << "locale " << GetParam()
+                         << " is missing and cannot be built (needs localedef and the locales package)";
     }
     void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
     bool CommaLocale() const { return std::string(std::localeconv()->decimal_point) == ","; }
@@ -117,6 +150,7 @@ TEST_P(NumberTextLocale, ParseDoubleAcceptsOnlyWholeFiniteNumbers)
 
 TEST_P(NumberTextLocale, CommaIsReadOnlyWhereTheLocaleUsesIt)
 {
+    EXPECT_EQ(CommaLocale(), std::string(GetParam()) != "C");
     std::string text = "1,5";
     double out = 0.0;
     if (CommaLocale()) {
