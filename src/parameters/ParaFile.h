@@ -49,9 +49,14 @@ public:
     bool IsModified() const { return modified_; }
     static void SyncFile();
 
-    // Plain text-file operations.
+    // Plain text-file operations. Line breaks inside an added line or a set
+    // value are stored as the two characters \n, so a value can never split
+    // its line. Write replaces the file through a temporary sibling and a
+    // rename: a crash while saving leaves the old file whole.
     bool Open(const std::string& path);   // reads the file; false when it cannot be read
-    bool Create(const std::string& path); // creates an empty file on disk and opens it empty
+    // Creates an empty file on disk and opens it empty; false when a file of
+    // that name exists already or cannot be created.
+    bool Create(const std::string& path);
     void Close();
     bool IsOpened() const { return opened_; }
     const std::string& GetName() const { return path_; }
