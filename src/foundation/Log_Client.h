@@ -41,8 +41,9 @@ public:
     Log_Client& operator=(const Log_Client&) = delete;
 
     bool MapSharedMemory();
+    // Only while no other thread logs or touches the status block (at shutdown).
     void UnmapSharedMemory();
-    bool IsMapped() const { return mapped; }
+    bool IsMapped() const { return mapped.load(std::memory_order_acquire); }
 
     void SetMask(int value);   // the low four bits are cleared
     void SetLevel(int value);  // value & 0xF
@@ -70,7 +71,7 @@ private:
 
     std::string sectionName;
     Clock& clock;
-    bool mapped = false;
+    std::atomic<bool> mapped{false};
     unsigned char* view = nullptr;
     SharedMemory mappingHandle;
     std::atomic<int> level{15};

@@ -184,8 +184,11 @@ TEST_F(LogRing, MappingZeroesTheStatusBlock)
 
 TEST(LogClient, MissingSectionTurnsRingLoggingOff)
 {
-    Log_Client client("dz_logring_missing_" + std::to_string(getpid()));
+    const std::string name = "dz_logring_missing_" + std::to_string(getpid());
+    Log_Client client(name);
     EXPECT_FALSE(client.IsMapped());
+    SharedMemory probe;
+    EXPECT_FALSE(probe.OpenExisting(name, 1)) << "the client must never create the section";
     ASSERT_NE(client.GetStatusBlock(), nullptr);
     client.StatusAdd(Log_Client::kStatusTimerCallbacks, 1);
     EXPECT_EQ(client.StatusGet(Log_Client::kStatusTimerCallbacks), 1);
@@ -197,6 +200,17 @@ TEST(LogClient, MissingSectionTurnsRingLoggingOff)
     client.SetMask(0x200);
     LogPrintf(0x201, "%s", "goes nowhere");  // must not fail
     SetLogClient(old);
+}
+
+TEST(LogClient, SectionTooSmallForTheLayoutIsNotUsed)
+{
+    const std::string name = "dz_logring_small_" + std::to_string(getpid());
+    ASSERT_TRUE(SharedMemory::Create(name, Log_Client::kStatusOffset));  // no status block
+    Log_Client client(name);
+    EXPECT_FALSE(client.IsMapped());
+    char line[] = "x";
+    EXPECT_FALSE(client.Write(line));
+    SharedMemory::Remove(name);
 }
 
 TEST(LogClient, AcceptsByLevelAndMaskWithoutOverride)
