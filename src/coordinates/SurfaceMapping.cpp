@@ -187,7 +187,11 @@ double SurfaceMapping::GetValue(double x, double y) const
     if (tx == 0.0 || ty == 0.0)
         return 0.0;
     try {
-        return (1.0 - std::cos(Pi * tx)) * (1.0 - std::cos(Pi * ty)) / 4.0 * alglib::spline2dcalc(s->spline, x, y);
+        const double z = alglib::spline2dcalc(s->spline, x, y);
+        // Inside the rectangle both weights are exactly 1: skip the cosines.
+        if (tx == 1.0 && ty == 1.0)
+            return z;
+        return (1.0 - std::cos(Pi * tx)) * (1.0 - std::cos(Pi * ty)) / 4.0 * z;
     } catch (...) {
         return std::numeric_limits<double>::quiet_NaN();
     }
