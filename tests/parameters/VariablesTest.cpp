@@ -44,6 +44,7 @@ protected:
         Parameters::OpenParameterFiles();
         Parameters::SetStopwatchClock(&clock);
         Parameters::SetToolUseTimeSource(&toolTime);
+        keeper_->LoadVariables(VariableTableFile); // as at start; also clears the sets of earlier tests
     }
     void SetUp() override
     {
@@ -63,7 +64,6 @@ protected:
     {
         keeper_.reset();
         Start(vars);
-        keeper_->LoadVariables(VariableTableFile);
     }
     Parameters& View() { return *keeper_; }
     std::string VariableFileText() { return ReadBytes(Path("VariableTable.txt")); }
@@ -131,8 +131,8 @@ TEST_F(VariablesTest, GlobalsComeFromTheFileAndOnlyChangesAreWritten)
 
 TEST_F(VariablesTest, VariableMissingAtStartIsReadLazilyFromTheFile)
 {
-    Parameters& v = View(); // no LoadVariables: the file is read on first use
-    VariableTableFile.SetValue("#150", "2.5");
+    Parameters& v = View();
+    VariableTableFile.SetValue("#150", "2.5"); // not in the file at start: read on first use
     EXPECT_FALSE(Parameters::IsLoaded(150));
     EXPECT_EQ(v.GetVar(150), 2.5);
     EXPECT_TRUE(Parameters::IsLoaded(150));
