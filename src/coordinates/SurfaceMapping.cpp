@@ -35,6 +35,26 @@ double TaperFactor(double v, double lo, double hi)
     return t < 0.0 ? 0.0 : t;
 }
 
+// The node coordinates along one axis, the ring one range beyond each end
+// included, must be finite, strictly increasing and at least MinSpacing apart;
+// otherwise the surface cannot be built or its slopes overflow.
+constexpr double MinSpacing = 1e-6;
+
+bool HasUsableSpacing(double lo, double hi, int n)
+{
+    const double w = hi - lo;
+    if (!(w / (n - 1) >= MinSpacing) || !std::isfinite(lo - w) || !std::isfinite(hi + w))
+        return false;
+    double previous = lo - w;
+    for (int i = 1; i <= n; ++i) {
+        const double c = lo + (i - 1) * w / (n - 1);
+        if (!(c > previous))
+            return false;
+        previous = c;
+    }
+    return hi + w > previous;
+}
+
 } // namespace
 
 SurfaceMapping::SurfaceMapping() = default;
@@ -66,6 +86,12 @@ bool SurfaceMapping::SetBoundaries(double minX, double minY, double maxX, double
         valid_ = false;
         Fail("refused: the grid needs 2 to " + std::to_string(MaxNodes) + " nodes along each axis, not " +
              std::to_string(dimX) + " by " + std::to_string(dimY));
+        return false;
+    }
+
+    if (!HasUsableSpacing(minX, maxX, dimX) || !HasUsableSpacing(minY, maxY, dimY)) {
+        valid_ = false;
+        Fail("refused: the nodes lie closer than 1e-6 mm or cannot be told apart at this position");
         return false;
     }
 

@@ -84,6 +84,10 @@ TEST_F(SurfaceMappingTest, BoundariesAreCheckedAndCapped)
         {nan, 0, 100, 50, 3, 3, false},
         {0, 0, inf, 50, 3, 3, false},
         {-1e308, 0, 1e308, 50, 3, 3, false},
+        // Nodes too close to build slopes from, or that doubles cannot tell apart.
+        {0, 0, 1e-300, 50, 3, 3, false},
+        {0, 0, 1e-4, 50, 1000, 3, false},
+        {1e15, 0, 1e15 + 1, 50, 1000, 2, false},
     };
     for (const Case& c : cases) {
         SurfaceMapping map;
@@ -241,6 +245,30 @@ TEST_F(SurfaceMappingTest, IgnoresValuesOutsideTheGridAndNonFiniteHeights)
             EXPECT_EQ(map.GetNode(ix, iy), ix == 2 && iy == 1 ? 0.5 : 0.0);
     map.Enable(true);
     EXPECT_TRUE(map.IsEnabled());
+}
+
+TEST_F(SurfaceMappingTest, SurfaceTheLibraryCannotBuildLeavesTheMapOff)
+{
+    // Finite heights whose border average overflows: the build fails inside
+    // the numerical library, which must not escape, nor lose the heights.
+    SurfaceMapping map;
+    ASSERT_TRUE(map.SetBoundaries(0, 0, 10, 10, 3, 3));
+    ASSERT_TRUE(map.SetValue(0, 0, 1.7e308));
+    ASSERT_TRUE(map.SetValue(1, 0, -1.7e308));
+    map.Enable(true);
+    EXPECT_FALSE(map.IsEnabled());
+    EXPECT_EQ(map.GetValue(5, 5), 0.0);
+    EXPECT_NE(map.GetLastError().find("could not be built"), std::string::npos) << map.GetLastError();
+    EXPECT_TRUE(sink.Contains("could not be built"));
+    EXPECT_EQ(map.GetNode(0, 0), 1.7e308);
+    EXPECT_EQ(map.GetNode(1, 0), -1.7e308);
+
+    // Sane heights afterwards build normally.
+    ASSERT_TRUE(map.SetValue(0, 0, 0.0));
+    ASSERT_TRUE(map.SetValue(1, 0, 0.0));
+    map.Enable(true);
+    EXPECT_TRUE(map.IsEnabled());
+    EXPECT_EQ(map.GetLastError(), "");
 }
 
 TEST_F(SurfaceMappingTest, SaveAndLoadRoundTrip)
