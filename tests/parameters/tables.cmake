@@ -6,3 +6,12 @@ dz_test(parameters_machinekinds_test LABELS parameters
 dz_test(parameters_axis_test LABELS parameters
   SOURCES AxisMappingTest.cpp AxisParametersTest.cpp
   LIBS parameters)
+dz_test(parameters_tooltable_test LABELS parameters
+  SOURCES ToolTableTest.cpp
+  LIBS parameters)
+dz_test(parameters_guiparameters_test LABELS parameters
+  SOURCES GuiParametersTest.cpp
+  LIBS parameters)
+dz_test(parameters_machinetimer_test LABELS parameters
+  SOURCES MachineTimerTest.cpp
+  LIBS parameters)

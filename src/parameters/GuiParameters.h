@@ -1,0 +1,107 @@
+#pragma once
+
+#include <string>
+
+#include "parameters/RgbColour.h"
+#include "parameters/WindowRect.h"
+
+class ParaFile;
+
+// What the operator's desktop remembers between runs, kept in "GuiSettings.txt".
+class GuiParameters {
+public:
+    static constexpr int NumRecentFiles = 10;
+    static constexpr int NumTokenClasses = 24;
+    static constexpr int NumExtraColours = 6;
+    static constexpr int NumColours = NumTokenClasses + NumExtraColours;
+    static constexpr int NumWindowSizeIDs = 13;
+    static constexpr int NumMsgBoxIDs = 8;
+
+    // Token classes of the program editor, in field order.
+    enum TokenClass {
+        StyleDefault, StyleActive, StyleComment, StyleString, StyleLineNr, StyleLabel, StyleFeed,
+        StyleSpindle, StyleTool, StyleParam, StyleKeyword1, StyleKeyword2, StyleMovingGs,
+        StyleNoneMovingGs, StyleControlMs, StyleMs, StyleCoord, StyleNumber, StyleOperator,
+        StyleIdentifier, StyleInput, StyleOutput, StyleVariable, StyleSpecial,
+    };
+    // Colours after the 24 token colours.
+    enum ExtraColour {
+        SelForeColor = NumTokenClasses, SelBackColorN, SelBackColorR, SelBackColorE, BackColorRun, BackColorNorm,
+    };
+
+    GuiParameters();
+
+    int logLevel;
+    int logMask;
+    std::string ncFilePath;
+    std::string exportParaPath;
+    int jogSpeedIndex;
+    double jogSpeedValue;
+    int jogStepIndex;
+    bool jogRound;
+    int jogOnlyXY;
+    std::string recentFiles[NumRecentFiles];
+    bool fullBackupDone;
+    bool toolTipsEnabled;
+    int toolTipDelay;
+    int toolTipAutoPop;
+    int toolTipReShow;
+    bool camSupport;
+    bool powerButtonShow;
+    bool externalEditor;
+    std::string externalEditorPath;
+    int fontSize;
+    int rulerWidth;
+    int marginLineNumbers;
+    int tokenStyles[NumTokenClasses]; // 0 normal, 1 italic, 2 bold, 3 bold italic
+    RgbColour colours[NumColours];
+    int viewMode;
+    std::string glVendor;
+    std::string glVersion;
+    std::string glRenderer;
+    int graficMode;
+    bool showToolPath;
+    bool showMainObject;
+    bool showCoordSys;
+    bool showMachine;
+    bool simpleMachine;
+    double coordScale;
+    float machineFrameColor[3];
+    bool optFlag;
+    bool autoOpt;
+    double optDist; // mm; stored in thousandths
+    int refreshCut;
+    int previewMaxLines;
+    int previewCutMode;
+    int toolPathMaxLines;
+    WindowRect windowRects[NumWindowSizeIDs];
+    bool dontAnoyFlags[NumMsgBoxIDs];
+
+    // Reads every key; the flags and "FullBackupDone" only from the settings
+    // file itself, never from an imported archive.
+    void Load(ParaFile& file);
+    // Writes every key, then writes the file; false when that failed.
+    bool Save(ParaFile& file);
+
+    bool GetDontAnoyFlag(int id) const;
+    // Sets the flag and saves into the settings file.
+    bool SetDontAnoyFlag(int id, bool value);
+    void ClearDontAnoyFlags();
+    void ResetWindowPositions();
+
+    // The file this record is kept in: "GuiSettings.txt" unless another is set.
+    void SetSettingsFile(ParaFile* file) { m_settingsFile = file; }
+    ParaFile& GetSettingsFile() const;
+
+    static const char* TokenClassName(int tokenClass);
+    static const char* ColourKey(int colour);
+    static const char* WindowKeyName(int id); // empty for windows kept for the run only
+    static RgbColour DefaultColour(int colour);
+    static int DefaultStyle(int tokenClass);
+
+private:
+    ParaFile* m_settingsFile;
+};
+
+// The process-wide record.
+extern GuiParameters TheGuiParameters;

@@ -1,0 +1,410 @@
+#include "parameters/ToolTable.h"
+
+#include "parameters/ParaFile.h"
+#include "parameters/Parameters.h"
+
+ToolTable TheToolTable;
+
+namespace {
+
+struct FieldCaption {
+    const char* label;
+    const char* shortLabel;
+    const char* unit;
+};
+
+const FieldCaption kCaptions[ToolTable::NumToolClasses * ToolTable::NumToolFields] = {
+    // class 0: milling and all other kinds
+    {"Diameter 1", "Dia1", "mm"},
+    {"Diameter 2", "Dia2", "mm"},
+    {"Length 1", "Len1", "mm"},
+    {"Length 2", "Len2", "mm"},
+    {"Default S", "Def.S", "/min"},
+    {"Default F", "Def.F", "mm/min"},
+    {"Pressure", "Pres.", "bar"},
+    {"Max. RPM", "Max.S", "/min"},
+    {"Max. life", "Life", "min"},
+    {"Time used", "Used", "min"},
+    // class 1: plasma cutter
+    {"Kerf width", "Kerf", "mm"},
+    {"Mat. height", "MatH", "mm"},
+    {"Pierce height", "P.ht.", "mm"},
+    {"Pierce delay", "Pdel.", "s"},
+    {"Current", "Curr", "A"},
+    {"Default F", "Def.F", "mm/min"},
+    {"Pressure", "Pres.", "bar"},
+    {"Material", "Mat.", ""},
+    {"Nozzle life", "Life", "min"},
+    {"Time used", "Used", "min"},
+    // class 2: waterjet cutter
+    {"Kerf width", "Kerf", "mm"},
+    {"Mat. height", "MatH", "mm"},
+    {"Pierce strategy", "P.st.", "mm"},
+    {"Pierce delay", "Pdel.", "s"},
+    {"Sand flow", "Sand", "g/min"},
+    {"Default F", "Def.F", "mm/min"},
+    {"Pressure", "Pres.", "bar"},
+    {"Material", "Mat.", ""},
+    {"Nozzle life", "Life", "min"},
+    {"Time used", "Used", "min"},
+};
+
+const FieldCaption* Caption(int toolClass, int field)
+{
+    if (toolClass < 0 || toolClass >= ToolTable::NumToolClasses || field < 0 || field >= ToolTable::NumToolFields)
+        return nullptr;
+    return &kCaptions[toolClass * ToolTable::NumToolFields + field];
+}
+
+// A CR or LF inside a name would split its line in the file; store every
+// line break as LF, which the text setter escapes.
+std::string NormaliseLineBreaks(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::string Key(const char* stem, int index) { return Parameters::MakeIndexedKey(stem, index); }
+
+} // namespace
+
+ToolTable::ToolTable(const ToolTable& other)
+{
+    std::lock_guard<std::mutex> g(other.m_lock);
+    m_tools = other.m_tools;
+}
+
+ToolTable& ToolTable::operator=(const ToolTable& other)
+{
+    if (this == &other)
+        return *this;
+    std::vector<ToolRecord> copy = other.GetTools();
+    std::lock_guard<std::mutex> g(m_lock);
+    m_tools.swap(copy);
+    return *this;
+}
+
+void ToolTable::Clear()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    m_tools.clear();
+}
+
+void ToolTable::AddLocked(const ToolRecord& record)
+{
+    size_t i = 0;
+    while (i < m_tools.size() && m_tools[i].IsLess(record))
+        ++i;
+    if (i == m_tools.size())
+        m_tools.push_back(record);
+    else if (record.IsSameTool(m_tools[i]))
+        m_tools[i] = record;
+    else
+        m_tools.insert(m_tools.begin() + static_cast<std::ptrdiff_t>(i), record);
+}
+
+void ToolTable::AddTool(const ToolRecord& record)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    AddLocked(record);
+}
+
+int ToolTable::FindIndexLocked(const ToolRecord& record) const
+{
+    for (size_t i = 0; i < m_tools.size(); ++i)
+        if (record.IsSameTool(m_tools[i]))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int ToolTable::FindToolLocked(int toolNo, int place) const
+{
+    ToolRecord query;
+    if (toolNo != 0) {
+        query.numT = toolNo;
+        query.numP = place;
+    }
+    return FindIndexLocked(query);
+}
+
+void ToolTable::RemoveTool(int toolNo, int place)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    ToolRecord query;
+    query.numT = toolNo;
+    query.numP = place;
+    int i = FindIndexLocked(query);
+    if (i >= 0)
+        m_tools.erase(m_tools.begin() + i);
+}
+
+int ToolTable::FindIndex(const ToolRecord& record) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return FindIndexLocked(record);
+}
+
+bool ToolTable::GetTool(ToolRecord& out, int toolNo, int place) const
+{
+    if (toolNo == 0) {
+        out = ToolRecord();
+        return true;
+    }
+    out.numT = toolNo;
+    out.numP = place;
+    std::lock_guard<std::mutex> g(m_lock);
+    int i = FindIndexLocked(out);
+    if (i < 0)
+        return false;
+    out = m_tools[static_cast<size_t>(i)];
+    return true;
+}
+
+int ToolTable::FindToolIndex(int toolNo, int place) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return FindToolLocked(toolNo, place);
+}
+
+bool ToolTable::GetFirst(ToolRecord& out) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_tools.empty()) {
+        out = ToolRecord();
+        return false;
+    }
+    out = m_tools.front();
+    return true;
+}
+
+bool ToolTable::GetNext(ToolRecord& inout) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    int i = FindIndexLocked(inout);
+    if (i < 0 || static_cast<size_t>(i) + 1 >= m_tools.size())
+        return false;
+    inout = m_tools[static_cast<size_t>(i) + 1];
+    return true;
+}
+
+int ToolTable::GetFreeToolNumber() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    int n = 1;
+    for (const ToolRecord& r : m_tools) {
+        if (r.numT > n)
+            break;
+        if (r.numT == n)
+            ++n;
+    }
+    return n;
+}
+
+int ToolTable::GetCount() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return static_cast<int>(m_tools.size());
+}
+
+std::vector<ToolRecord> ToolTable::GetTools() const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_tools;
+}
+
+bool ToolTable::IsToolEnabled(int toolNo) const
+{
+    if (toolNo == 0)
+        return false;
+    std::lock_guard<std::mutex> g(m_lock);
+    int i = FindToolLocked(toolNo, -1);
+    return i < 0 ? true : m_tools[static_cast<size_t>(i)].enabled;
+}
+
+void ToolTable::SetToolEnabled(int toolNo, bool enabled)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    int i = FindToolLocked(toolNo, -1);
+    if (i >= 0)
+        m_tools[static_cast<size_t>(i)].enabled = enabled;
+}
+
+bool ToolTable::GetOverrideS(int toolNo) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    int i = FindToolLocked(toolNo, -1);
+    return i >= 0 && m_tools[static_cast<size_t>(i)].overrideS;
+}
+
+bool ToolTable::GetOverrideF(int toolNo) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    int i = FindToolLocked(toolNo, -1);
+    return i >= 0 && m_tools[static_cast<size_t>(i)].overrideF;
+}
+
+void ToolTable::SetOverrideS(int toolNo, bool on)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    int i = FindToolLocked(toolNo, -1);
+    if (i >= 0)
+        m_tools[static_cast<size_t>(i)].overrideS = on;
+}
+
+void ToolTable::SetOverrideF(int toolNo, bool on)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    int i = FindToolLocked(toolNo, -1);
+    if (i >= 0)
+        m_tools[static_cast<size_t>(i)].overrideF = on;
+}
+
+bool ToolTable::IsToolUsed(int toolNo) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    int i = FindToolLocked(toolNo, -1);
+    return i >= 0 && m_tools[static_cast<size_t>(i)].used;
+}
+
+void ToolTable::SetToolUsed(int toolNo)
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    int i = FindToolLocked(toolNo, -1);
+    if (i >= 0)
+        m_tools[static_cast<size_t>(i)].used = true;
+}
+
+void ToolTable::ClearJobFlags()
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    for (ToolRecord& r : m_tools)
+        r.enabled = r.overrideS = r.overrideF = r.used = false;
+}
+
+std::string ToolTable::GetFieldLabel(int toolClass, int field)
+{
+    const FieldCaption* c = Caption(toolClass, field);
+    return c ? c->label : std::string();
+}
+
+std::string ToolTable::GetFieldShortLabel(int toolClass, int field)
+{
+    const FieldCaption* c = Caption(toolClass, field);
+    return c ? c->shortLabel : std::string();
+}
+
+std::string ToolTable::GetFieldUnit(int toolClass, int field)
+{
+    const FieldCaption* c = Caption(toolClass, field);
+    return c ? c->unit : std::string();
+}
+
+int ToolTable::GetToolClass(int machineType)
+{
+    if (machineType == 5)
+        return 1;
+    if (machineType == 6)
+        return 2;
+    return 0;
+}
+
+bool ToolTable::Save(ParaFile& file) const
+{
+    const std::vector<ToolRecord> tools = GetTools();
+    for (size_t n = 0; n < tools.size(); ++n) {
+        const ToolRecord& r = tools[n];
+        const int i = static_cast<int>(n);
+        Parameters::SetIndexedDouble(file, "numT", i, r.numT);
+        Parameters::SetIndexedDouble(file, "numP", i, r.numP);
+        Parameters::SetIndexedDouble(file, "type", i, r.type);
+        Parameters::SetIndexedDouble(file, "dia1", i, r.dia1);
+        Parameters::SetIndexedDouble(file, "dia2", i, r.dia2);
+        Parameters::SetIndexedDouble(file, "len1", i, r.len1);
+        Parameters::SetIndexedDouble(file, "len2", i, r.len2);
+        Parameters::SetIndexedDouble(file, "defaultS", i, r.defaultS);
+        Parameters::SetIndexedDouble(file, "defaultF", i, r.defaultF);
+        Parameters::SetIndexedDouble(file, "pressure", i, r.pressure);
+        Parameters::SetIndexedDouble(file, "maxRpm", i, r.maxRpm);
+        Parameters::SetIndexedDouble(file, "maxLife", i, r.maxLife);
+        Parameters::SetIndexedDouble(file, "useTime", i, r.useTime);
+        Parameters::SetString(file, Key("name", i), NormaliseLineBreaks(r.name));
+        Parameters::SetString(file, Key("material", i), NormaliseLineBreaks(r.material));
+        Parameters::SetIndexedInt(file, "overrideS", i, r.overrideS ? 1 : 0);
+        Parameters::SetIndexedInt(file, "overrideF", i, r.overrideF ? 1 : 0);
+        Parameters::SetIndexedInt(file, "colour", i, r.colour);
+        Parameters::SetIndexedDouble(file, "offsetX", i, r.offset.x);
+        Parameters::SetIndexedDouble(file, "offsetY", i, r.offset.y);
+        Parameters::SetIndexedDouble(file, "offsetZ", i, r.offset.z);
+        Parameters::SetIndexedInt(file, "altZaxis", i, r.altZaxis);
+        Parameters::SetIndexedInt(file, "altSpindle", i, r.altSpindle);
+        Parameters::SetIndexedInt(file, "toolOrient", i, r.toolOrient);
+        Parameters::SetIndexedDouble(file, "SW_ab", i, r.SW_ab);
+        Parameters::SetIndexedDouble(file, "SW_ae", i, r.SW_ae);
+        Parameters::SetIndexedDouble(file, "SW_zp", i, r.SW_zp);
+        Parameters::SetIndexedDouble(file, "SW_zf", i, r.SW_zf);
+        Parameters::SetIndexedDouble(file, "SW_fm", i, r.SW_fm);
+        Parameters::SetIndexedDouble(file, "SW_fz", i, r.SW_fz);
+        Parameters::SetIndexedDouble(file, "SW_zw", i, r.SW_zw);
+    }
+    Parameters::SetInt(file, "numTools", static_cast<int32_t>(tools.size()));
+    return file.Write();
+}
+
+void ToolTable::Load(ParaFile& file)
+{
+    int32_t count = 0;
+    Parameters::GetInt(file, "numTools", count);
+    ToolTable scratch; // sorts and merges without holding our lock
+    for (int i = 0; i < count; ++i) {
+        ToolRecord r;
+        int32_t flag = 0;
+        Parameters::GetIndexedInt(file, "numT", i, r.numT);
+        Parameters::GetIndexedInt(file, "numP", i, r.numP);
+        Parameters::GetIndexedInt(file, "type", i, r.type);
+        Parameters::GetIndexedDouble(file, "dia1", i, r.dia1);
+        Parameters::GetIndexedDouble(file, "dia2", i, r.dia2);
+        Parameters::GetIndexedDouble(file, "len1", i, r.len1);
+        Parameters::GetIndexedDouble(file, "len2", i, r.len2);
+        Parameters::GetIndexedDouble(file, "defaultS", i, r.defaultS);
+        Parameters::GetIndexedDouble(file, "defaultF", i, r.defaultF);
+        Parameters::GetIndexedDouble(file, "pressure", i, r.pressure);
+        Parameters::GetIndexedDouble(file, "maxRpm", i, r.maxRpm);
+        Parameters::GetIndexedDouble(file, "maxLife", i, r.maxLife);
+        Parameters::GetIndexedDouble(file, "useTime", i, r.useTime);
+        Parameters::GetString(file, Key("name", i), r.name);
+        Parameters::GetString(file, Key("material", i), r.material);
+        if (Parameters::GetIndexedInt(file, "overrideS", i, flag))
+            r.overrideS = flag != 0;
+        if (Parameters::GetIndexedInt(file, "overrideF", i, flag))
+            r.overrideF = flag != 0;
+        Parameters::GetIndexedInt(file, "colour", i, r.colour);
+        Parameters::GetIndexedDouble(file, "offsetX", i, r.offset.x);
+        Parameters::GetIndexedDouble(file, "offsetY", i, r.offset.y);
+        Parameters::GetIndexedDouble(file, "offsetZ", i, r.offset.z);
+        Parameters::GetIndexedInt(file, "altZaxis", i, r.altZaxis);
+        Parameters::GetIndexedInt(file, "altSpindle", i, r.altSpindle);
+        Parameters::GetIndexedInt(file, "toolOrient", i, r.toolOrient);
+        Parameters::GetIndexedDouble(file, "SW_ab", i, r.SW_ab);
+        Parameters::GetIndexedDouble(file, "SW_ae", i, r.SW_ae);
+        Parameters::GetIndexedDouble(file, "SW_zp", i, r.SW_zp);
+        Parameters::GetIndexedDouble(file, "SW_zf", i, r.SW_zf);
+        Parameters::GetIndexedDouble(file, "SW_fm", i, r.SW_fm);
+        Parameters::GetIndexedDouble(file, "SW_fz", i, r.SW_fz);
+        Parameters::GetIndexedDouble(file, "SW_zw", i, r.SW_zw);
+        r.orientation = ToolRecord::GetOrientationVector(r.toolOrient);
+        scratch.AddLocked(r);
+    }
+    // Readers see either the old or the whole new table.
+    std::lock_guard<std::mutex> g(m_lock);
+    m_tools.swap(scratch.m_tools);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "parameters/ToolRecord.h"
+
+class ParaFile;
+
+// The machine's tools, sorted by number and place. The GUI thread edits the
+// table while the interpreter reads it during a run, so every operation takes
+// the table's lock and hands out copies, never references into the table.
+class ToolTable {
+public:
+    static constexpr int NumToolFields = 10;
+    static constexpr int NumToolClasses = 3;
+
+    ToolTable() = default;
+    ToolTable(const ToolTable& other);
+    ToolTable& operator=(const ToolTable& other);
+
+    void Clear();
+    // Inserts in sorted position, or replaces the first record it reaches
+    // that is the same tool.
+    void AddTool(const ToolRecord& record);
+    void RemoveTool(int toolNo, int place);
+    int FindIndex(const ToolRecord& record) const;
+    bool GetTool(ToolRecord& out, int toolNo, int place) const;
+    int FindToolIndex(int toolNo, int place) const;
+    bool GetFirst(ToolRecord& out) const;
+    bool GetNext(ToolRecord& inout) const;
+    int GetFreeToolNumber() const;
+    int GetCount() const;
+    // A copy of all records in table order.
+    std::vector<ToolRecord> GetTools() const;
+
+    bool IsToolEnabled(int toolNo) const;
+    void SetToolEnabled(int toolNo, bool enabled);
+    bool GetOverrideS(int toolNo) const;
+    bool GetOverrideF(int toolNo) const;
+    void SetOverrideS(int toolNo, bool on);
+    void SetOverrideF(int toolNo, bool on);
+    bool IsToolUsed(int toolNo) const;
+    void SetToolUsed(int toolNo);
+    void ClearJobFlags();
+
+    // Captions and units of the numeric tool fields per tool class (class 1
+    // plasma, 2 waterjet, 0 every other kind).
+    static std::string GetFieldLabel(int toolClass, int field);
+    static std::string GetFieldShortLabel(int toolClass, int field);
+    static std::string GetFieldUnit(int toolClass, int field);
+    static int GetToolClass(int machineType);
+
+    // Writes every record and "numTools", then writes the file; false when the
+    // file could not be written.
+    bool Save(ParaFile& file) const;
+    // Replaces the table by the file's records.
+    void Load(ParaFile& file);
+
+private:
+    void AddLocked(const ToolRecord& record);
+    int FindIndexLocked(const ToolRecord& record) const;
+    int FindToolLocked(int toolNo, int place) const;
+
+    mutable std::mutex m_lock;
+    std::vector<ToolRecord> m_tools;
+};
+
+// The process-wide tool table.
+extern ToolTable TheToolTable;

@@ -1,0 +1,291 @@
+#include "foundation/FakeClock.h"
+#include "foundation/encryptions.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/MachineTimer.h"
+#include "parameters/ParaFile.h"
+#include "parameters/Parameters.h"
+
+#include "ParameterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+
+namespace {
+
+TEST(MachineTimerTextTest, FormatAndParseRunTime)
+{
+    const std::pair<int64_t, const char*> cases[] = {
+        {0, "000-00:00:00  "},
+        {90061, "001-01:01:01  "},
+        {86399, "000-23:59:59  "},
+        {86400LL * 1000, "1000-00:00:00  "},
+        {86400LL * 30000 + 59, "30000-00:00:59  "}, // beyond 32-bit seconds
+    };
+    for (const auto& [seconds, text] : cases) {
+        EXPECT_EQ(MachineTimer::FormatRunTime(seconds), text);
+        EXPECT_EQ(MachineTimer::ParseRunTime(text), seconds) << text;
+    }
+}
+
+TEST(MachineTimerTextTest, MalformedRunTimeTextsCountAsZero)
+{
+    for (const char* text : {"", "LEN-Error", "CRC-Error", "12:00:00", "-", "001-", "001-01:01", "001-0a:01:01",
+                             "x01-01:01:01", "001-01-01-01", "-01:01:01"})
+        EXPECT_EQ(MachineTimer::ParseRunTime(text), 0) << '"' << text << '"';
+}
+
+// The timer on a private "storage.txt", a private second copy and a fake
+// clock that serves as the calendar.
+class MachineTimerTest : public paramtest::ParameterFolderTest {
+protected:
+    static constexpr int64_t kStart = 1765000000; // a calendar second in 2025
+
+    void SetUp() override
+    {
+        ParameterFolderTest::SetUp();
+        registryPath_ = root_ + "/state/operating-hours.txt";
+        storage_ = std::make_unique<ParaFile>(ParaFile::WholeFile);
+        storage_->Load("storage.txt");
+    }
+    void TearDown() override
+    {
+        timer_.reset();
+        storage_.reset();
+        ParameterFolderTest::TearDown();
+    }
+
+    MachineTimer& Timer()
+    {
+        if (!timer_)
+            timer_ = std::make_unique<MachineTimer>(
+                *storage_, settings_, [this] { return kStart + clock_.NowMicros() / 1000000; }, registryPath_);
+        return *timer_;
+    }
+    // One call of the main window's one-second timer.
+    void Second(bool running)
+    {
+        clock_.AdvanceMicros(1000000);
+        Timer().Tick(running);
+    }
+    std::string StoredTotal()
+    {
+        std::string v;
+        Parameters::GetString(*storage_, "SysHiRooT", v);
+        return encryptions::Unscramble(v);
+    }
+    std::string RegistryTotal()
+    {
+        StoreRegistry reg(registryPath_);
+        std::string v;
+        reg.ReadValue(v);
+        return encryptions::Unscramble(v);
+    }
+    void WriteRegistry(const std::string& text)
+    {
+        StoreRegistry reg(registryPath_);
+        ASSERT_TRUE(reg.WriteValue(text));
+    }
+
+    FakeClock clock_{0};
+    GeneralSettings settings_;
+    std::string registryPath_;
+    std::unique_ptr<ParaFile> storage_;
+    std::unique_ptr<MachineTimer> timer_;
+};
+
+TEST_F(MachineTimerTest, AnHourOfTicksCountsTimeTravelAndDueService)
+{
+    settings_.LubeOpMins = 30;
+    settings_.MaintOpHours = 1;
+    int lubrications = 0;
+    Second(false);
+    EXPECT_EQ(Timer().GetTotalRunTimeText(), "000-00:00:00  ");
+    for (int s = 0; s < 3600; ++s) {
+        Second(true);
+        Timer().AddTravel(2.5);
+        if (Timer().CheckLubeRequired())
+            ++lubrications;
+    }
+    EXPECT_EQ(Timer().GetTotalRunTimeText(), "000-00:59:59  ") << "the first busy tick has no predecessor";
+    Second(true);
+    EXPECT_EQ(Timer().GetRunTimeText(), "000-01:00:00  ");
+    EXPECT_EQ(Timer().GetTotalRunTime(), 3600);
+    // First check (a fresh installation) and after 30 minutes and one second.
+    EXPECT_EQ(lubrications, 2);
+    EXPECT_NEAR(Timer().GetTravelDistance(), 2.5 * (3599 - 1801), 1e-6) << "travel after the last lubrication";
+
+    EXPECT_FALSE(Timer().CheckMaintenanceRequired()) << "exactly one hour is not more than one";
+    Second(true);
+    EXPECT_TRUE(Timer().CheckMaintenanceRequired());
+    EXPECT_EQ(Timer().GetMaintenanceMessage(),
+              "The machine has been operated for more than 1 hours\nsince the last maintenance. Please schedule a "
+              "machine\nmaintenance as soon as possible.");
+    Timer().ClearMaintenance();
+    EXPECT_FALSE(Timer().CheckMaintenanceRequired());
+    EXPECT_FALSE(storage_->IsModified());
+
+    // A new timer (the next program start) finds the stored values.
+    timer_.reset();
+    Second(false);
+    const double reloaded = Timer().GetTotalRunTime();
+    EXPECT_GT(reloaded, 3601 - 21) << "at most the seconds since the last periodic save are lost";
+    EXPECT_LE(reloaded, 3601);
+    EXPECT_EQ(StoredTotal(), MachineTimer::FormatRunTime(static_cast<int64_t>(reloaded)));
+    EXPECT_EQ(StoredTotal(), RegistryTotal());
+}
+
+TEST_F(MachineTimerTest, SavesAfterEveryTwentyOneCountedSeconds)
+{
+    Second(false);
+    const std::string before = paramtest::ReadBytes(Path("storage.txt"));
+    for (int s = 0; s < 21; ++s)
+        Second(true); // 20 counted seconds
+    EXPECT_EQ(paramtest::ReadBytes(Path("storage.txt")), before);
+    Second(true);
+    const std::string saved = paramtest::ReadBytes(Path("storage.txt"));
+    EXPECT_NE(saved.find("RunTime=21.0\r\n"), std::string::npos);
+    EXPECT_EQ(StoredTotal(), "000-00:00:21  ");
+    EXPECT_EQ(RegistryTotal(), "000-00:00:21  ");
+    Second(false);
+    Second(true); // no predecessor running: not counted
+    EXPECT_EQ(Timer().GetRunTime(), 21);
+}
+
+TEST_F(MachineTimerTest, LubricationByDistanceAndByCalendar)
+{
+    settings_.LubeDistM = 2;
+    Second(false);
+    EXPECT_FALSE(Timer().CheckLubeRequired()) << "first check with no time limits";
+    Timer().AddTravel(2000);
+    EXPECT_FALSE(Timer().CheckLubeRequired());
+    Timer().AddTravel(0.001);
+    EXPECT_TRUE(Timer().CheckLubeRequired());
+    EXPECT_EQ(Timer().GetTravelDistance(), 0);
+    Second(false); // the forced save writes the cleared travel
+    EXPECT_NE(paramtest::ReadBytes(Path("storage.txt")).find("TravelDistance=0.0\r\n"), std::string::npos);
+
+    settings_.LubeDistM = 0;
+    settings_.LubeTotMins = 10;
+    clock_.AdvanceMicros(599LL * 1000000); // 600 s since the lubrication
+    EXPECT_FALSE(Timer().CheckLubeRequired());
+    clock_.AdvanceMicros(1000000);
+    EXPECT_TRUE(Timer().CheckLubeRequired());
+}
+
+TEST_F(MachineTimerTest, AStoredLubricationInTheFutureIsDueAtTheFirstCheck)
+{
+    Parameters::SetDouble(*storage_, "LastLubeAbsTime", static_cast<double>(kStart + 3600));
+    Second(false);
+    EXPECT_TRUE(Timer().CheckLubeRequired());
+    EXPECT_FALSE(Timer().CheckLubeRequired());
+}
+
+TEST_F(MachineTimerTest, CalendarTimesBeyond2038)
+{
+    const int64_t year2100 = 4102444800;
+    clock_.SetMicros((year2100 - kStart) * 1000000);
+    settings_.MaintTotDays = 1;
+    Second(false);
+    Timer().ClearMaintenance();
+    EXPECT_GT(Timer().GetAbsTime(), INT32_MAX);
+    std::string stored;
+    ASSERT_TRUE(storage_->GetValue("LastMaintAbsTime", stored));
+    EXPECT_EQ(stored, "4102444801.0");
+    clock_.AdvanceMicros(86400LL * 1000000);
+    EXPECT_FALSE(Timer().CheckMaintenanceRequired());
+    clock_.AdvanceMicros(1000000);
+    EXPECT_TRUE(Timer().CheckMaintenanceRequired());
+    EXPECT_NEAR(Timer().GetDaysSinceMaintenance(), 1.0, 1e-4);
+    EXPECT_EQ(Timer().GetMaintenanceMessage(),
+              "The last maintenance was more than 1 days ago\nPlease schedule a machine maintenance as soon\nas "
+              "possible.");
+}
+
+TEST_F(MachineTimerTest, TamperedCopiesAreDetectedAndTheValidOneWins)
+{
+    struct Case {
+        const char* what;
+        std::string file;     // stored "SysHiRooT"; empty: missing
+        std::string registry; // second copy; empty: missing
+        double expected;
+        const char* log;
+    };
+    const std::string s5000 = encryptions::Scramble(MachineTimer::FormatRunTime(5000));
+    const std::string s7000 = encryptions::Scramble(MachineTimer::FormatRunTime(7000));
+    std::string tampered = s7000;
+    tampered[3] = tampered[3] == 'A' ? 'B' : 'A';
+    std::string edited = encryptions::Scramble("999-00:00:00  ");
+    edited[5] = edited[5] == 'Q' ? 'R' : 'Q';
+    const Case cases[] = {
+        {"file only", s5000, "", 5000, "Warning: Restore RunTimer 1"},
+        {"registry larger", s5000, s7000, 7000, "Warning: Restore RunTimer 2"},
+        {"tampered registry", s5000, tampered, 5000, "Warning: Restore RunTimer 1"},
+        {"edited file", edited, s7000, 7000, "Warning: Restore RunTimer 2"},
+        {"both damaged", edited, tampered, 42, "Runtimer newly initialised"},
+        {"unscrambled text", "001-00:00:00  ", s5000, 5000, "Warning: Restore RunTimer 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        timer_.reset();
+        storage_->Clear();
+        std::remove(registryPath_.c_str());
+        log.lines.clear();
+        Parameters::SetDouble(*storage_, "RunTime", 42);
+        if (!c.file.empty())
+            Parameters::SetString(*storage_, "SysHiRooT", c.file);
+        if (!c.registry.empty())
+            WriteRegistry(c.registry);
+
+        Second(false);
+        EXPECT_EQ(Timer().GetTotalRunTime(), c.expected);
+        EXPECT_TRUE(log.Contains(c.log));
+        EXPECT_EQ(StoredTotal(), MachineTimer::FormatRunTime(static_cast<int64_t>(c.expected)));
+        EXPECT_EQ(RegistryTotal(), MachineTimer::FormatRunTime(static_cast<int64_t>(c.expected)));
+    }
+}
+
+TEST_F(MachineTimerTest, MissingRunTimeStartsTheUserTimerAndBothCopies)
+{
+    Second(false);
+    std::string v;
+    EXPECT_TRUE(storage_->GetValue("RunTime", v));
+    EXPECT_EQ(v, "0.0");
+    EXPECT_TRUE(log.Contains("User Runtimer cleared"));
+    EXPECT_TRUE(log.Contains("Runtimer newly initialised"));
+    EXPECT_EQ(RegistryTotal(), "000-00:00:00  ");
+    EXPECT_NE(paramtest::ReadBytes(Path("storage.txt")).find("SysHiRooT="), std::string::npos);
+}
+
+TEST_F(MachineTimerTest, ClearRunTimeKeepsTheTotal)
+{
+    Parameters::SetDouble(*storage_, "RunTime", 100);
+    Parameters::SetString(*storage_, "SysHiRooT", encryptions::Scramble(MachineTimer::FormatRunTime(5000)));
+    WriteRegistry(encryptions::Scramble(MachineTimer::FormatRunTime(5000)));
+    Second(false);
+    Timer().ClearRunTime();
+    EXPECT_EQ(Timer().GetRunTimeText(), "000-00:00:00  ");
+    EXPECT_EQ(Timer().GetTotalRunTimeText(), "000-01:23:20  ");
+}
+
+TEST_F(MachineTimerTest, AnUnwritableSecondCopyReportsFalseAndTheFileCopyRemains)
+{
+    paramtest::WriteBytes(root_ + "/blocker", "a file, not a folder");
+    StoreRegistry reg(root_ + "/blocker/value.txt");
+    EXPECT_FALSE(reg.WriteValue("abc"));
+    std::string v = "old";
+    reg.ReadValue(v);
+    EXPECT_EQ(v, "");
+    EXPECT_FALSE(StoreRegistry(registryPath_).WriteValue("two\nlines"));
+
+    registryPath_ = root_ + "/blocker/value.txt";
+    Parameters::SetDouble(*storage_, "RunTime", 10);
+    Parameters::SetString(*storage_, "SysHiRooT", encryptions::Scramble(MachineTimer::FormatRunTime(600)));
+    Second(false);
+    EXPECT_EQ(Timer().GetTotalRunTime(), 600);
+    EXPECT_EQ(StoredTotal(), "000-00:10:00  ");
+}
+
+} // namespace

@@ -1,0 +1,297 @@
+#include "parameters/ParaFile.h"
+#include "parameters/Parameters.h"
+#include "parameters/ToolTable.h"
+
+#include "ParameterTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+ToolRecord Tool(int t, int p, const std::string& name = "")
+{
+    ToolRecord r;
+    r.numT = t;
+    r.numP = p;
+    r.name = name;
+    return r;
+}
+
+std::vector<std::pair<int, int>> Keys(const ToolTable& table)
+{
+    std::vector<std::pair<int, int>> keys;
+    for (const ToolRecord& r : table.GetTools())
+        keys.emplace_back(r.numT, r.numP);
+    return keys;
+}
+
+using KeyList = std::vector<std::pair<int, int>>;
+
+TEST(ToolTableTest, StaysSortedByNumberAndPlace)
+{
+    ToolTable t;
+    t.AddTool(Tool(3, 2, "a"));
+    t.AddTool(Tool(1, 0));
+    t.AddTool(Tool(3, 1, "b"));
+    EXPECT_EQ(Keys(t), (KeyList{{1, 0}, {3, 1}, {3, 2}}));
+
+    t.AddTool(Tool(3, 1, "c"));
+    EXPECT_EQ(Keys(t), (KeyList{{1, 0}, {3, 1}, {3, 2}}));
+    ToolRecord r;
+    ASSERT_TRUE(t.GetTool(r, 3, 1));
+    EXPECT_EQ(r.name, "c") << "same number and place replaces";
+
+    t.AddTool(Tool(3, -1, "any"));
+    EXPECT_EQ(Keys(t), (KeyList{{1, 0}, {3, -1}, {3, 2}})) << "place -1 overwrites the first match";
+    t.AddTool(Tool(0, 0));
+    t.AddTool(Tool(7, 0));
+    EXPECT_EQ(Keys(t), (KeyList{{0, 0}, {1, 0}, {3, -1}, {3, 2}, {7, 0}}));
+}
+
+TEST(ToolTableTest, Lookups)
+{
+    ToolTable t;
+    t.AddTool(Tool(1, 0, "one"));
+    t.AddTool(Tool(3, 1, "three/1"));
+    t.AddTool(Tool(3, 2, "three/2"));
+
+    EXPECT_EQ(t.FindToolIndex(3, -1), 1);
+    EXPECT_EQ(t.FindToolIndex(3, 2), 2);
+    EXPECT_EQ(t.FindToolIndex(4, -1), -1);
+    EXPECT_EQ(t.FindToolIndex(0, -1), -1);
+
+    ToolRecord r;
+    EXPECT_FALSE(t.GetTool(r, 5, 1));
+    EXPECT_EQ(r.numT, 5);
+    EXPECT_EQ(r.numP, 1);
+    EXPECT_TRUE(t.GetTool(r, 0, 3));
+    EXPECT_EQ(r.numT, 0) << "tool 0 is the default record";
+
+    ASSERT_TRUE(t.GetFirst(r));
+    std::vector<std::string> names{r.name};
+    while (t.GetNext(r))
+        names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"one", "three/1", "three/2"}));
+
+    t.RemoveTool(3, -1);
+    EXPECT_EQ(Keys(t), (KeyList{{1, 0}, {3, 2}}));
+    t.RemoveTool(9, 0);
+    EXPECT_EQ(t.GetCount(), 2);
+    t.Clear();
+    EXPECT_FALSE(t.GetFirst(r));
+}
+
+TEST(ToolTableTest, FreeToolNumber)
+{
+    const std::pair<KeyList, int> cases[] = {
+        {{{1, 0}, {2, 0}, {4, 0}}, 3},
+        {{{2, 0}}, 1},
+        {{{1, 0}, {1, 1}, {2, 0}}, 3},
+        {{}, 1},
+        {{{-2, 0}, {0, 0}, {1, 0}}, 2},
+    };
+    for (const auto& [tools, expected] : cases) {
+        ToolTable t;
+        for (const auto& [n, p] : tools)
+            t.AddTool(Tool(n, p));
+        EXPECT_EQ(t.GetFreeToolNumber(), expected);
+    }
+}
+
+TEST(ToolTableTest, JobFlags)
+{
+    ToolTable t;
+    t.AddTool(Tool(2, 0));
+    t.AddTool(Tool(2, 1));
+    EXPECT_FALSE(t.IsToolEnabled(0));
+    EXPECT_TRUE(t.IsToolEnabled(9)) << "a tool not in the table may be used";
+    EXPECT_FALSE(t.IsToolEnabled(2));
+    t.SetToolEnabled(2, true);
+    EXPECT_TRUE(t.IsToolEnabled(2));
+    t.SetOverrideS(2, true);
+    t.SetOverrideF(9, true);
+    EXPECT_TRUE(t.GetOverrideS(2));
+    EXPECT_FALSE(t.GetOverrideF(2));
+    EXPECT_FALSE(t.GetOverrideF(9));
+    t.SetToolUsed(2);
+    EXPECT_TRUE(t.IsToolUsed(2));
+    EXPECT_FALSE(t.IsToolUsed(9));
+    ToolRecord second;
+    ASSERT_TRUE(t.GetTool(second, 2, 1));
+    EXPECT_FALSE(second.enabled) << "flags go to the first place of the number";
+
+    t.ClearJobFlags();
+    EXPECT_FALSE(t.IsToolEnabled(2));
+    EXPECT_FALSE(t.GetOverrideS(2));
+    EXPECT_FALSE(t.IsToolUsed(2));
+}
+
+TEST(ToolTableTest, RecordStatics)
+{
+    const std::pair<int, XyzVector> orient[] = {
+        {0, {0, 0, 1}}, {1, {1, 0, 0}}, {2, {-1, 0, 0}}, {3, {0, 1, 0}}, {4, {0, -1, 0}}, {7, {0, 0, 0}},
+    };
+    for (const auto& [code, v] : orient)
+        EXPECT_EQ(ToolRecord::GetOrientationVector(code), v) << code;
+    for (int type : {0, 5, 7, 9, 11})
+        EXPECT_TRUE(ToolRecord::IsSpecialType(type));
+    for (int type : {1, 6, 12})
+        EXPECT_FALSE(ToolRecord::IsSpecialType(type));
+    EXPECT_EQ(ToolTable::GetFieldLabel(1, 4), "Current");
+    EXPECT_EQ(ToolTable::GetFieldShortLabel(2, 2), "P.st.");
+    EXPECT_EQ(ToolTable::GetFieldUnit(2, 7), "");
+    EXPECT_EQ(ToolTable::GetFieldUnit(0, 4), "/min");
+    EXPECT_EQ(ToolTable::GetFieldLabel(3, 0), "");
+    EXPECT_EQ(ToolTable::GetToolClass(5), 1);
+    EXPECT_EQ(ToolTable::GetToolClass(6), 2);
+    EXPECT_EQ(ToolTable::GetToolClass(0), 0);
+}
+
+class ToolTableFileTest : public paramtest::ParameterFolderTest {};
+
+TEST_F(ToolTableFileTest, SaveAndLoadRoundTrip)
+{
+    ToolTable t;
+    ToolRecord a = Tool(5, 2, "Flat end mill 6mm");
+    a.type = 5;
+    a.dia1 = 6;
+    a.len1 = 42.125;
+    a.defaultS = 18000;
+    a.defaultF = 1200;
+    a.material = "HSS";
+    a.colour = 0xFF8800;
+    a.offset = XyzVector(0.5, -0.25, 12);
+    a.altZaxis = 2;
+    a.toolOrient = 2;
+    a.overrideS = true;
+    a.SW_fz = 0.04;
+    a.enabled = true; // job flags are not stored
+    a.used = true;
+    t.AddTool(a);
+    t.AddTool(Tool(1, 0, "drill"));
+
+    ParaFile file(ParaFile::WholeFile);
+    file.Load("ToolTable.txt");
+    ASSERT_TRUE(t.Save(file));
+    std::string value;
+    ASSERT_TRUE(file.GetValue("type_01", value));
+    EXPECT_EQ(value, "5.0");
+    ASSERT_TRUE(file.GetValue("numTools", value));
+    EXPECT_EQ(value, "2");
+    EXPECT_FALSE(file.IsModified());
+
+    ParaFile reread(ParaFile::WholeFile);
+    ASSERT_TRUE(reread.Load("ToolTable.txt"));
+    ToolTable loaded;
+    loaded.AddTool(Tool(99, 0)); // replaced by the file's records
+    loaded.Load(reread);
+    EXPECT_EQ(Keys(loaded), (KeyList{{1, 0}, {5, 2}}));
+    ToolRecord r;
+    ASSERT_TRUE(loaded.GetTool(r, 5, 2));
+    EXPECT_EQ(r.name, a.name);
+    EXPECT_EQ(r.material, "HSS");
+    EXPECT_EQ(r.type, 5);
+    EXPECT_EQ(r.dia1, 6);
+    EXPECT_EQ(r.len1, 42.125);
+    EXPECT_EQ(r.defaultS, 18000);
+    EXPECT_EQ(r.colour, 0xFF8800);
+    EXPECT_EQ(r.offset, a.offset);
+    EXPECT_EQ(r.altZaxis, 2);
+    EXPECT_EQ(r.orientation, XyzVector(-1, 0, 0));
+    EXPECT_TRUE(r.overrideS);
+    EXPECT_FALSE(r.overrideF);
+    EXPECT_FALSE(r.enabled);
+    EXPECT_FALSE(r.used);
+    EXPECT_EQ(r.SW_fz, 0.04);
+}
+
+TEST_F(ToolTableFileTest, LineBreaksInNamesDoNotSplitTheFile)
+{
+    ToolTable t;
+    t.AddTool(Tool(1, 0, "two\nlines"));
+    ToolRecord cr = Tool(2, 0, "carriage\rreturn");
+    cr.material = "mixed\r\nbreaks";
+    t.AddTool(cr);
+    ParaFile file(ParaFile::WholeFile);
+    file.Load("ToolTable.txt");
+    ASSERT_TRUE(t.Save(file));
+
+    const std::string bytes = paramtest::ReadBytes(Path("ToolTable.txt"));
+    EXPECT_NE(bytes.find("name_00=two\\nlines\r\n"), std::string::npos);
+    size_t lines = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            EXPECT_EQ(bytes[i + 1], '\n') << "every CR ends a line";
+        }
+    }
+    for (char ch : bytes)
+        lines += ch == '\n';
+    EXPECT_EQ(lines, file.GetLineCount());
+
+    ParaFile reread(ParaFile::WholeFile);
+    ASSERT_TRUE(reread.Load("ToolTable.txt"));
+    ToolTable loaded;
+    loaded.Load(reread);
+    ASSERT_EQ(loaded.GetCount(), 2);
+    ToolRecord r;
+    ASSERT_TRUE(loaded.GetTool(r, 1, 0));
+    EXPECT_EQ(r.name, "two\nlines");
+    ASSERT_TRUE(loaded.GetTool(r, 2, 0));
+    EXPECT_EQ(r.name, "carriage\nreturn");
+    EXPECT_EQ(r.material, "mixed\nbreaks");
+}
+
+TEST_F(ToolTableFileTest, LoadTakesOnlyNumToolsRecordsAndMergesDuplicates)
+{
+    ParaFile file(ParaFile::WholeFile);
+    file.Load("ToolTable.txt");
+    for (int i = 0; i < 5; ++i) {
+        Parameters::SetIndexedDouble(file, "numT", i, i < 2 ? 4 : i + 10);
+        Parameters::SetIndexedDouble(file, "numP", i, 0);
+        Parameters::SetIndexedString(file, "name", i, "t" + std::to_string(i));
+    }
+    Parameters::SetInt(file, "numTools", 2);
+    ToolTable t;
+    t.Load(file);
+    ASSERT_EQ(t.GetCount(), 1) << "two records of T4 P0 merge";
+    ToolRecord r;
+    ASSERT_TRUE(t.GetTool(r, 4, 0));
+    EXPECT_EQ(r.name, "t1") << "the later record wins";
+}
+
+// The interpreter reads the table while the GUI replaces it.
+TEST(ToolTableConcurrencyTest, ReadersSeeWholeTablesWhileTheGuiEdits)
+{
+    ToolTable t;
+    for (int n = 1; n <= 20; ++n)
+        t.AddTool(Tool(n, 0, "tool" + std::to_string(n)));
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            ToolRecord r;
+            if (t.GetTool(r, 10, -1) && r.name != "tool10")
+                ++bad;
+            const std::vector<ToolRecord> all = t.GetTools();
+            for (size_t i = 1; i < all.size(); ++i)
+                if (!all[i - 1].IsLess(all[i]))
+                    ++bad;
+        }
+    });
+    for (int round = 0; round < 2000; ++round) {
+        t.AddTool(Tool(100 + round % 50, round % 3, "extra"));
+        t.RemoveTool(100 + (round + 25) % 50, -1);
+        t.SetToolEnabled(10, round % 2 == 0);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(bad.load(), 0);
+}
+
+} // namespace
