@@ -8,3 +8,6 @@ dz_test(foundation_logging_test LABELS foundation
 dz_test(foundation_clock_test LABELS foundation
   SOURCES ClockTest.cpp
   LIBS foundation)
+dz_test(foundation_timers_test LABELS foundation
+  SOURCES TimersTest.cpp
+  LIBS foundation)

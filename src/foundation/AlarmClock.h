@@ -1,0 +1,86 @@
+#pragma once
+
+#include "foundation/Clock.h"
+#include "foundation/InterthreadSignal.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <thread>
+
+class TimerEvent;
+
+// One timer thread that fires TimerEvents in due-time order. Due times are
+// microseconds on the monotonic clock given to the constructor.
+class AlarmClock {
+public:
+    // Words of the status block the timer thread counts in.
+    static constexpr int StatusWords = 39;
+    static constexpr int CallbacksRunningWord = 124 / 4;
+    static constexpr int LoopPassesWord = 136 / 4;
+
+    // statusBlock: 39 words shared with the log reader, or nullptr to count
+    // in a block of the clock's own.
+    explicit AlarmClock(Clock& clock = Clock::System(), int32_t* statusBlock = nullptr);
+    virtual ~AlarmClock();
+    AlarmClock(const AlarmClock&) = delete;
+    AlarmClock& operator=(const AlarmClock&) = delete;
+
+    // Microseconds on the monotonic scale; also remembered as the last seen time.
+    int64_t Now();
+    static int64_t AddMicros(int64_t time, int32_t micros) { return time + micros; }
+    // a - b limited to +-2147483647.
+    static int DiffClamped(int64_t a, int64_t b);
+    bool IsDue(int64_t due) { return Now() >= due; }
+
+    int QueuedEvents();
+    // The pass and callback counters of the status block.
+    int32_t LoopPasses() const;
+    int32_t CallbacksRunning() const;
+    // Threads now blocked in TimerEvent::Stop, waiting for a running Fire.
+    int FireWaiters();
+    std::thread::id TimerThreadId() const { return timerThreadId_; }
+    Clock& GetClock() const { return clock_; }
+
+private:
+    friend class TimerEvent;
+
+    struct DueOrder {
+        bool operator()(const TimerEvent* a, const TimerEvent* b) const;
+    };
+
+    void TimerThreadMain();
+    void ClockLoop();
+    // Lock held: moves all due times so the first is due now, after the time
+    // went backwards.
+    void ShiftDueTimes();
+    // Lock held: the backward-jump test before arming or waiting.
+    bool TimeWentBack();
+
+    // Lock held (called by TimerEvent).
+    void Attach(TimerEvent* ev);
+    void Detach(TimerEvent* ev);
+    void Insert(TimerEvent* ev);
+    void Remove(TimerEvent* ev);
+    bool OnTimerThread() const { return std::this_thread::get_id() == timerThreadId_; }
+
+    void Count(int word, int delta);
+
+    Clock& clock_;
+    InterthreadSignal signal_;
+    std::set<TimerEvent*, DueOrder> queue_;
+    std::set<TimerEvent*> members_;  // every event bound to this clock
+    std::atomic<bool> running_{false};
+    bool stopping_ = false;  // guarded by the lock; closes the lost wake-up at shutdown
+    TimerEvent* firing_ = nullptr;  // guarded by the lock
+    int fireWaiters_ = 0;           // guarded by the lock
+    std::condition_variable_any fireDone_;
+    std::atomic<int64_t> lastSeen_{0};
+    int64_t lastChecked_ = 0;
+    int32_t ownStatus_[StatusWords] = {};
+    int32_t* status_;
+    std::thread::id timerThreadId_;
+    std::thread thread_;
+};

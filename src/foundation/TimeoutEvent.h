@@ -1,0 +1,31 @@
+#pragma once
+
+#include "foundation/TimerEvent.h"
+
+#include <functional>
+
+// A timer event that calls a member function of its owner when it fires.
+class TimeoutEvent : public TimerEvent {
+public:
+    explicit TimeoutEvent(AlarmClock* clock) : TimerEvent(clock) {}
+    ~TimeoutEvent() override;
+
+    // Stops the event first, so the handler never changes under a running Fire.
+    template <typename Owner>
+    void SetHandler(Owner* owner, void (Owner::*method)())
+    {
+        Stop();
+        if (owner)
+            handler_ = [owner, method] { (owner->*method)(); };
+        else
+            handler_ = nullptr;
+    }
+    void SetHandler(std::function<void()> handler);
+    void ClearHandler();
+
+protected:
+    void Fire() override;
+
+private:
+    std::function<void()> handler_;
+};
