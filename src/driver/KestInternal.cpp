@@ -22,14 +22,10 @@ bool IsExcludedAdapterName(const std::string& name)
 const uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 }  // namespace
 
-KestInternal::KestInternal(const KestOptions& options) : m_scanPassMicros(options.scanPassMicros)
+KestInternal::KestInternal(const KestOptions& options)
+    : m_clock(options.clock ? options.clock : &Clock::System()), m_scanPassMicros(options.scanPassMicros)
 {
-    if (options.clock) {
-        m_clock = options.clock;
-    } else {
-        m_ownClock = std::make_unique<ThreadLinkClock>();
-        m_clock = m_ownClock.get();
-    }
+    m_alarm = std::make_unique<AlarmClock>(*m_clock);
     pthread_rwlock_init(&m_tableLock, nullptr);
     cpu_set_t set;
     CPU_ZERO(&set);
@@ -51,7 +47,7 @@ KestInternal::~KestInternal()
     for (auto& a : m_adapters) a->StopReadThread();
     m_sendQueue.StopSendThread();
     for (auto& r : m_records) r->StopTimers();
-    m_ownClock.reset();  // joins the timer thread
+    m_alarm.reset();  // joins the timer thread
     m_table.clear();
     m_records.clear();
     m_adapterPtrs.clear();
@@ -157,7 +153,7 @@ void KestInternal::HandleScanReply(ModuleInfo* record, NetInterface* adapter, co
         record = FindModule(handle);  // a second reply may have raced this one
         if (!record) {
             auto rec = std::make_unique<ModuleInfo>(adapter, frame, n);
-            rec->InitTimers(*m_clock);
+            rec->InitTimers(*m_alarm);
             rec->SetSendQueue(&m_sendQueue);
             record = rec.get();
             m_records.push_back(std::move(rec));
@@ -205,7 +201,7 @@ bool KestInternal::Scan(const uint8_t mac[6], NetInterface* adapter)
                 used.push_back(a);
             }
         }
-        m_clock->Sleep(static_cast<uint64_t>(m_scanPassMicros));
+        m_clock->SleepFor(m_scanPassMicros);
         const size_t size = ModuleCount();
         grew = size > before;
         before = size;

@@ -5,7 +5,8 @@
 
 #include "driver/DriverErrorRecord.h"
 #include "driver/JobList.h"
-#include "driver/LinkClock.h"
+#include "foundation/AlarmClock.h"
+#include "foundation/Clock.h"
 
 #include <atomic>
 #include <map>
@@ -23,8 +24,8 @@ struct KestOptions {
     // False builds the layer without touching the network (tests add their
     // own adapters).
     bool openAdapters = true;
-    // Time source and timers; a private real clock when null.
-    LinkClock* clock = nullptr;
+    // Time source of the timers and the scan; the system clock when null.
+    Clock* clock = nullptr;
     // Pause between scan passes in microseconds.
     int scanPassMicros = 333000;
 };
@@ -54,7 +55,7 @@ public:
     bool OpenModule(uint32_t handle, bool quiet);
     bool CloseModule(uint32_t handle);
 
-    LinkClock& GetAlarmClock() { return *m_clock; }
+    AlarmClock& GetAlarmClock() { return *m_alarm; }
     JobList& GetJobList() { return m_sendQueue; }
     DriverErrorRecord& DriverError() { return m_driverError; }
     size_t ModuleCount();
@@ -81,8 +82,8 @@ private:
     std::atomic<int> m_scans{0};
     std::atomic<bool> m_quietOpen{false};
     pthread_rwlock_t m_tableLock;
-    std::unique_ptr<LinkClock> m_ownClock;
-    LinkClock* m_clock;
+    Clock* m_clock;
+    std::unique_ptr<AlarmClock> m_alarm;
     JobList m_sendQueue;
     int m_scanPassMicros;
 };

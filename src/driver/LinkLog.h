@@ -15,8 +15,8 @@ enum : int {
     LINK_DETAIL = 0x206,
 };
 
-// Writes one formatted line through the installed sink; without a sink the
-// line is dropped. Returns the length written, 0 when not accepted.
+// Writes one formatted line through the installed sink, or, without one, into
+// the shared log ring. Returns the length written, 0 when not accepted.
 int LinkLog(int code, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
 // The sink receives the code and the text; the shared log ring is attached
@@ -34,13 +34,13 @@ enum LinkCounter : int {
     CNT_SEND_STEP = 140, CNT_RECV_STEP = 144,
 };
 
-// The block of u32 counters another process may read; a private block until
-// the shared one is attached.
+// The block of u32 counters another process may read: the attached block, else
+// the status block of the log client, else a private one.
 class LinkCounters {
 public:
     static constexpr size_t kBytes = 156;
     static uint32_t* Block();
-    static void Attach(uint32_t* shared);  // null goes back to the private block
+    static void Attach(uint32_t* shared);  // null: back to the log client's block
     static void Increment(int offset);
     static void Set(int offset, uint32_t value);
     static uint32_t Get(int offset);

@@ -2,7 +2,7 @@
 
 #include "driver/InterfaceInfo.h"
 #include "driver/JobList.h"
-#include "driver/LinkClock.h"
+#include "foundation/AlarmClock.h"
 #include "driver/LinkFrame.h"
 #include "driver/LinkLog.h"
 
@@ -63,13 +63,16 @@ bool NetworkBuffer::NetworkAssert(bool ok, const char* text)
     return false;
 }
 
-void NetworkBuffer::InitTimers(LinkClock& clock)
+void NetworkBuffer::InitTimers(AlarmClock& clock)
 {
     StopTimers();
     m_clock = &clock;
-    m_bundleTimer = std::make_unique<TimeoutEvent>(clock, [this] { EventBundle(); });
-    m_idleTimer = std::make_unique<TimeoutEvent>(clock, [this] { EventIdle(); });
-    m_noAckTimer = std::make_unique<TimeoutEvent>(clock, [this] { EventNoAck(); });
+    m_bundleTimer = std::make_unique<TimeoutEvent>(&clock);
+    m_idleTimer = std::make_unique<TimeoutEvent>(&clock);
+    m_noAckTimer = std::make_unique<TimeoutEvent>(&clock);
+    m_bundleTimer->SetHandler(this, &NetworkBuffer::EventBundle);
+    m_idleTimer->SetHandler(this, &NetworkBuffer::EventIdle);
+    m_noAckTimer->SetHandler(this, &NetworkBuffer::EventNoAck);
 }
 
 void NetworkBuffer::StopTimers()
@@ -78,6 +81,17 @@ void NetworkBuffer::StopTimers()
     if (m_idleTimer) m_idleTimer->Stop();
     if (m_noAckTimer) m_noAckTimer->Stop();
 }
+
+void NetworkBuffer::DisarmTimers()
+{
+    // Start(0) disarms at once; Stop would wait for a callback that may be
+    // blocked on this channel's lock.
+    if (m_bundleTimer) m_bundleTimer->Start(0);
+    if (m_idleTimer) m_idleTimer->Start(0);
+    if (m_noAckTimer) m_noAckTimer->Start(0);
+}
+
+uint64_t NetworkBuffer::Now() const { return m_clock ? static_cast<uint64_t>(m_clock->Now()) : 0; }
 
 bool NetworkBuffer::SendBundled(const LinkRecord& record)
 {
@@ -135,7 +149,7 @@ void NetworkBuffer::FlushBuffer()
 void NetworkBuffer::FlushBufferLocked()
 {
     if (m_open) {
-        if (m_bundleTimer) m_bundleTimer->Stop();
+        if (m_bundleTimer) m_bundleTimer->Start(0);
         SendBuffer* b = m_open;
         m_open = nullptr;
         SendNewBuffer(b, static_cast<uint16_t>(m_openBytes));
@@ -300,7 +314,7 @@ void NetworkBuffer::ReceivePacket(const uint8_t* frame, size_t n)
         HandleSendAck(frame);
         LinkCounters::Set(CNT_RECV_STEP, 34);
         HandleRecvData(frame, n);
-        m_lastReceive = m_clock ? m_clock->Now() : 0;
+        m_lastReceive = Now();
     }
     LinkCounters::Set(CNT_RECV_STEP, 35);
 }
@@ -327,7 +341,7 @@ bool NetworkBuffer::HandleAck(const uint8_t* frame)
     if (ab != 0xFF && static_cast<int16_t>(m_oldestSn - m_newestSn) <= 0) RepeatSend(m_oldestSn);
     m_nack = 0;
     if (m_ackMask == 0xFF) {
-        if (m_noAckTimer) m_noAckTimer->Stop();
+        if (m_noAckTimer) m_noAckTimer->Start(0);
     } else {
         m_noAckTimeout = kNoAckStart;
         if (m_noAckTimer) m_noAckTimer->Start(m_noAckTimeout);
@@ -490,7 +504,7 @@ void NetworkBuffer::SetModStatLocked(int state)
     switch (state) {
     case STAT_FREE:
     case STAT_DOWN:
-        StopTimers();
+        DisarmTimers();
         break;
     case STAT_CONNECTED:
         if (m_idleTimer) m_idleTimer->Start(kIdleMicros);
@@ -499,7 +513,7 @@ void NetworkBuffer::SetModStatLocked(int state)
         ResetChannelLocked();
         break;
     case STAT_BROKEN:
-        StopTimers();
+        DisarmTimers();
         ResetChannelLocked();
         break;
     default:
@@ -560,8 +574,7 @@ bool NetworkBuffer::ConnectionIsBad() const
 int NetworkBuffer::GetIdleMicros() const
 {
     if (!m_clock) return 0;
-    const int64_t d = static_cast<int64_t>(m_clock->Now() - m_lastReceive);
-    return d > INT_MAX ? INT_MAX : (d < INT_MIN ? INT_MIN : static_cast<int>(d));
+    return AlarmClock::DiffClamped(m_clock->Now(), static_cast<int64_t>(m_lastReceive));
 }
 
 uint16_t NetworkBuffer::GetStatus(int* level, uint16_t* flags)
@@ -655,5 +668,5 @@ bool NetworkBuffer::WaitForState(int state, int timeoutMs)
 void NetworkBuffer::TouchReceive()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_clock) m_lastReceive = m_clock->Now();
+    m_lastReceive = Now();
 }

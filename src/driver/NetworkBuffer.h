@@ -6,7 +6,7 @@
 #include "driver/LinkRecord.h"
 #include "driver/ModuleState.h"
 #include "driver/SendBuffer.h"
-#include "driver/TimeoutEvent.h"
+#include "foundation/TimeoutEvent.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -16,7 +16,7 @@
 
 class InterfaceInfo;
 class JobList;
-class LinkClock;
+class AlarmClock;
 
 class NetworkBuffer {
 public:
@@ -71,7 +71,8 @@ public:
 
     void SetModStat(int state);
     void ResetChannel();
-    void InitTimers(LinkClock& clock);
+    void InitTimers(AlarmClock& clock);
+    // Stops the timers and waits for a running callback; never with the lock held.
     void StopTimers();
     bool IsActive() const { return m_state > 0; }
     bool ConnectionIsBad() const;
@@ -109,6 +110,9 @@ protected:
     void EventNoAck();
     void SetModStatLocked(int state);
     void ResetChannelLocked();
+    // Disarms the timers without waiting for a running callback (lock held).
+    void DisarmTimers();
+    uint64_t Now() const;
     // A failed bookkeeping check: logged, and the channel is marked broken.
     bool NetworkAssert(bool ok, const char* text);
 
@@ -116,7 +120,7 @@ protected:
     uint8_t m_moduleMac[6] = {};
     JobList* m_sendQueue = nullptr;
     InterfaceInfo* m_adapter = nullptr;
-    LinkClock* m_clock = nullptr;
+    AlarmClock* m_clock = nullptr;
 
     mutable std::mutex m_lock;
     std::condition_variable m_signal;
