@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 struct SurfaceMapping::Surface {
     double minX = 0.0;
@@ -56,6 +57,26 @@ bool HasUsableSpacing(double lo, double hi, int n)
 }
 
 } // namespace
+
+double SurfaceMapping::Evaluate(const Surface& s, double x, double y)
+{
+    if (!std::isfinite(x) || !std::isfinite(y))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double tx = TaperFactor(x, s.minX, s.maxX);
+    const double ty = TaperFactor(y, s.minY, s.maxY);
+    // Beyond the taper the spline is not needed, and far out it could overflow.
+    if (tx == 0.0 || ty == 0.0)
+        return 0.0;
+    try {
+        const double z = alglib::spline2dcalc(s.spline, x, y);
+        // Inside the rectangle both weights are exactly 1: skip the cosines.
+        if (tx == 1.0 && ty == 1.0)
+            return z;
+        return (1.0 - std::cos(Pi * tx)) * (1.0 - std::cos(Pi * ty)) / 4.0 * z;
+    } catch (...) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+}
 
 SurfaceMapping::SurfaceMapping() = default;
 
@@ -133,7 +154,7 @@ void SurfaceMapping::Enable(bool on)
     LogMessage(LogOffsets | LogMessageLevel, "SurfaceMapping on=%d Enable=%d", on ? 1 : 0, enable ? 1 : 0);
     if (!enable) {
         enabled_.store(false, std::memory_order_release);
-        surface_.store(nullptr, std::memory_order_release);
+        Unpublish();
         return;
     }
 
@@ -164,7 +185,7 @@ void SurfaceMapping::Enable(bool on)
         for (int i = 1; i <= dimX_; ++i)
             nodes[NodeIndex(i, j)] -= avg;
 
-    auto surface = std::make_shared<Surface>();
+    auto surface = std::make_unique<Surface>();
     surface->minX = minX_;
     surface->minY = minY_;
     surface->maxX = maxX_;
@@ -188,7 +209,7 @@ void SurfaceMapping::Enable(bool on)
     nodes_ = std::move(nodes);
     avgZ_ = avg;
     lastError_.clear();
-    surface_.store(std::shared_ptr<const Surface>(std::move(surface)), std::memory_order_release);
+    Publish(std::move(surface));
     enabled_.store(true, std::memory_order_release);
 
     if (LogFilter::Pass(LogOffsets | LogDebug)) {
@@ -200,34 +221,45 @@ void SurfaceMapping::Enable(bool on)
     LogMessage(LogOffsets | LogDebug, "SurfaceMapping avgZ=%1.3f", avgZ_);
 }
 
+void SurfaceMapping::Publish(std::unique_ptr<const Surface> surface)
+{
+    const int next = current_.load(std::memory_order_seq_cst) == 0 ? 1 : 0;
+    // Readers that took this slot while it was in force finish within one
+    // evaluation; wait for them before replacing it.
+    while (slots_[next].readers.load(std::memory_order_seq_cst) != 0)
+        std::this_thread::yield();
+    slots_[next].surface = std::move(surface);
+    current_.store(next, std::memory_order_seq_cst);
+}
+
+void SurfaceMapping::Unpublish()
+{
+    current_.store(-1, std::memory_order_seq_cst);
+}
+
 double SurfaceMapping::GetValue(double x, double y) const
 {
-    const std::shared_ptr<const Surface> s = surface_.load(std::memory_order_acquire);
-    if (!s)
-        return 0.0;
-    if (!std::isfinite(x) || !std::isfinite(y))
-        return std::numeric_limits<double>::quiet_NaN();
-    const double tx = TaperFactor(x, s->minX, s->maxX);
-    const double ty = TaperFactor(y, s->minY, s->maxY);
-    // Beyond the taper the spline is not needed, and far out it could overflow.
-    if (tx == 0.0 || ty == 0.0)
-        return 0.0;
-    try {
-        const double z = alglib::spline2dcalc(s->spline, x, y);
-        // Inside the rectangle both weights are exactly 1: skip the cosines.
-        if (tx == 1.0 && ty == 1.0)
-            return z;
-        return (1.0 - std::cos(Pi * tx)) * (1.0 - std::cos(Pi * ty)) / 4.0 * z;
-    } catch (...) {
-        return std::numeric_limits<double>::quiet_NaN();
+    int c = 0;
+    for (;;) {
+        c = current_.load(std::memory_order_seq_cst);
+        if (c < 0)
+            return 0.0;
+        slots_[c].readers.fetch_add(1, std::memory_order_seq_cst);
+        if (current_.load(std::memory_order_seq_cst) == c)
+            break;
+        // Switched meanwhile: the slot may be refilled, take the new one.
+        slots_[c].readers.fetch_sub(1, std::memory_order_release);
     }
+    const double v = Evaluate(*slots_[c].surface, x, y);
+    slots_[c].readers.fetch_sub(1, std::memory_order_release);
+    return v;
 }
 
 void SurfaceMapping::ClearLocked()
 {
     valid_ = false;
     enabled_.store(false, std::memory_order_release);
-    surface_.store(nullptr, std::memory_order_release);
+    Unpublish();
     dimX_ = dimY_ = 0;
     minX_ = minY_ = maxX_ = maxY_ = 0.0;
     avgZ_ = 0.0;
@@ -281,18 +313,23 @@ bool SurfaceMapping::Load(ParaFile& file)
     if (!SetBoundaries(minX, minY, maxX, maxY, dimX, dimY))
         return false;
 
-    int k = 0;
-    for (int iy = 0; iy < dimY; ++iy) {
-        for (int ix = 0; ix < dimX; ++ix, ++k) {
-            double z = 0.0;
-            if (!Parameters::GetIndexedDouble(file, "SurfaceValueZ", k, z) || !std::isfinite(z)) {
-                Clear();
-                std::lock_guard lock(mutex_);
-                Fail("not loaded: height " + std::to_string(k) + " is missing or not a finite number");
-                return false;
-            }
-            SetValue(ix, iy, z);
+    // Stored directly rather than through SetValue: a large map would fill
+    // the log with one user-action line per node.
+    std::vector<double> heights(static_cast<size_t>(dimX) * static_cast<size_t>(dimY));
+    for (size_t k = 0; k < heights.size(); ++k) {
+        if (!Parameters::GetIndexedDouble(file, "SurfaceValueZ", static_cast<int>(k), heights[k]) ||
+            !std::isfinite(heights[k])) {
+            Clear();
+            std::lock_guard lock(mutex_);
+            Fail("not loaded: height " + std::to_string(k) + " is missing or not a finite number");
+            return false;
         }
+    }
+    {
+        std::lock_guard lock(mutex_);
+        for (int iy = 0; iy < dimY; ++iy)
+            for (int ix = 0; ix < dimX; ++ix)
+                nodes_[NodeIndex(ix + 1, iy + 1)] = heights[static_cast<size_t>(iy) * dimX + ix];
     }
     bool enable = false;
     Parameters::GetBool(file, "SurfaceEnable", enable);

@@ -15,9 +15,9 @@ class ParaFile;
 // outside a cosine taper to zero over one rectangle width (height).
 //
 // GetValue runs on every converted point from the GUI and worker threads. The
-// built surface is an immutable object published atomically, so a rebuild on
-// another thread never disturbs a running evaluation. The editing operations
-// are serialised by a mutex and never block GetValue.
+// surface is built completely, then published atomically as an immutable
+// object, so a rebuild on another thread never disturbs a running evaluation.
+// The editing operations are serialised by a mutex and never block GetValue.
 class SurfaceMapping {
 public:
     // Largest number of probed nodes along one axis.
@@ -72,6 +72,7 @@ public:
 private:
     struct Surface;
 
+    static double Evaluate(const Surface& s, double x, double y);
     void ClearLocked();
     void Fail(const std::string& why);
     size_t NodeIndex(int i, int j) const { return static_cast<size_t>((dimX_ + 2) * j + i); }
@@ -90,7 +91,20 @@ private:
     // the probed nodes one rectangle width/height beyond the edges.
     std::vector<double> nodes_;
     std::string lastError_;
-    std::atomic<std::shared_ptr<const Surface>> surface_;
+
+    // The built surface lives in one of two slots; current_ names the one in
+    // force (-1: none). A reader registers in the slot and checks that it is
+    // still current before using it; a writer fills the other slot only once
+    // no reader is left in it, then switches current_. Readers never wait, and
+    // at most two surfaces are kept.
+    struct Slot {
+        std::atomic<int> readers{0};
+        std::unique_ptr<const Surface> surface;
+    };
+    void Publish(std::unique_ptr<const Surface> surface);
+    void Unpublish();
+    mutable Slot slots_[2];
+    std::atomic<int> current_{-1};
 };
 
 // The one surface map of the process.
