@@ -11,3 +11,9 @@ dz_test(foundation_clock_test LABELS foundation
 dz_test(foundation_timers_test LABELS foundation
   SOURCES TimersTest.cpp
   LIBS foundation)
+dz_test(foundation_lists_test LABELS foundation
+  SOURCES ListsTest.cpp
+  LIBS foundation)
+dz_test(foundation_worker_test LABELS foundation
+  SOURCES WorkerTest.cpp
+  LIBS foundation)

@@ -1,0 +1,17 @@
+#include "foundation/LinkedList.h"
+
+LinkedList::~LinkedList()
+{
+    while (LinkedNode* node = RemoveFirst())
+        node->Release();
+    head.next = nullptr;
+    tail.prev = nullptr;
+}
+
+LinkedNode* LinkedList::RemoveFirst()
+{
+    LinkedNode* first = First();
+    if (first)
+        first->Remove();
+    return first;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "foundation/LinkedNode.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A ring of integer samples with a sliding window of windowLength samples and
+// a "settled" test: no change (or, in zero mode, no non-zero sample) during
+// the last windowLength samples.
+class RingBuffer : public LinkedNode {
+public:
+    RingBuffer(int windowLength, bool zeroMode);
+
+    // Adds a sample; returns the one written windowLength samples earlier.
+    virtual int Add(int sample);
+    virtual bool IsSettled() const { return settleCount == 0; }
+    // Adds value until settled. In zero mode only 0 settles the buffer.
+    virtual void Fill(int value);
+    virtual void Clear();
+
+    // The sample written k samples ago (k = 1 is the latest).
+    int Back(int k) const { return samples[static_cast<size_t>((writeIndex - k) & mask)]; }
+    void SetLength(int n);
+
+    int GetLength() const { return windowLength; }
+    int GetCapacity() const { return capacity; }
+
+protected:
+    static int MaskFor(int windowLength);
+
+    std::vector<int32_t> samples;
+    int writeIndex = 0;
+    int capacity = 0;
+    int mask = 0;
+    int windowLength = 0;
+    int settleCount = 0;
+    bool zeroMode = false;
+};
