@@ -2,6 +2,7 @@
 
 #include "coordinates/CubicSpline.h"
 #include "foundation/LogMessage.h"
+#include "parameters/AxisMapping.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
 
@@ -21,10 +22,9 @@ constexpr const char* KeyDrivePos = "Axis0DrivePos";
 constexpr const char* KeyDispPosForw = "Axis0DispPosForw";
 constexpr const char* KeyDispPosBack = "Axis0DispPosBack";
 
-std::function<bool(int)>& ActiveQuery()
+bool IsAxisActive(int axis)
 {
-    static std::function<bool(int)> query;
-    return query;
+    return TheAxisMapping.IsAxisActive(axis);
 }
 
 bool AllDigits(std::string_view s)
@@ -343,17 +343,6 @@ SpindleMapping& SpindleMapping::Get(int axis)
     if (axis < 0 || axis >= NumAxes)
         throw std::out_of_range("SpindleMapping: axis slot outside 0..8");
     return tables[static_cast<size_t>(axis)];
-}
-
-void SpindleMapping::SetAxisActiveQuery(std::function<bool(int)> query)
-{
-    ActiveQuery() = std::move(query);
-}
-
-bool SpindleMapping::IsAxisActive(int axis)
-{
-    const auto& query = ActiveQuery();
-    return query ? query(axis) : true;
 }
 
 void SpindleMapping::SetMappingAll(bool on)

@@ -5,7 +5,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -80,11 +79,9 @@ public:
     // The key of slot `axis` for a template spelled for slot 0 ("Axis0NumPoints").
     static std::string MakeAxisKey(const char* templ, int axis);
 
-    // The nine process-wide tables, one per axis slot 0..8.
+    // The nine process-wide tables, one per axis slot 0..8. The statics below
+    // count only the slots the global axis mapping has in use.
     static SpindleMapping& Get(int axis);
-    // Which slots are in use; until one is installed every slot counts as used.
-    static void SetAxisActiveQuery(std::function<bool(int)> query);
-    static bool IsAxisActive(int axis);
 
     static void SetMappingAll(bool on);
     static void SetBacklashAll(bool on);

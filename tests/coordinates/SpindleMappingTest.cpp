@@ -1,4 +1,6 @@
 #include "coordinates/SpindleMapping.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisNames.h"
 #include "parameters/ParaFile.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +40,8 @@ class SpindleMappingTest : public testing::Test {
 protected:
     void TearDown() override
     {
-        SpindleMapping::SetAxisActiveQuery({});
+        const int none[AxisMapping::NumSlots] = {};
+        TheAxisMapping.Assign(none);
         for (int a = 0; a < SpindleMapping::NumAxes; ++a)
             SpindleMapping::Get(a).Clear();
     }
@@ -311,7 +314,11 @@ TEST_F(SpindleMappingTest, WriteAllReplacesOnlyThePitchKeys)
 
 TEST_F(SpindleMappingTest, SwitchingAllAxesHonoursUseAndValidity)
 {
-    SpindleMapping::SetAxisActiveQuery([](int a) { return a != 2; });
+    // Slots X, Y, none, Z: slot 2 is not in use.
+    const int names[AxisMapping::NumSlots] = {FindAxisName("X"), FindAxisName("Y"), 0, FindAxisName("Z")};
+    TheAxisMapping.Assign(names);
+    ASSERT_TRUE(TheAxisMapping.IsAxisActive(3));
+    ASSERT_FALSE(TheAxisMapping.IsAxisActive(2));
     for (int a : {0, 2}) {
         Fill(SpindleMapping::Get(a), {{0, 0, 0}, {100, 100, 100}});
         ASSERT_TRUE(SpindleMapping::Get(a).BuildTables(0, 100));
