@@ -17,3 +17,9 @@ dz_test(foundation_lists_test LABELS foundation
 dz_test(foundation_worker_test LABELS foundation
   SOURCES WorkerTest.cpp
   LIBS foundation)
+dz_test(foundation_messages_test LABELS foundation
+  SOURCES MessagesTest.cpp
+  LIBS foundation)
+dz_test(foundation_mathutils_test LABELS foundation
+  SOURCES MathUtilsTest.cpp
+  LIBS foundation)

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class MessageListView;
+
+// The last 100 operator messages, in a ring. Lines may be added from any
+// thread; only the GUI thread updates the views. A line added elsewhere sets
+// the update flag, which the GUI thread polls (IsUpdatePending) before it
+// calls UpdateViews. The store keeps text only: widths are measured by the
+// views on the GUI thread.
+class MessageListStore {
+public:
+    static constexpr int Capacity = 100;
+
+    // The constructing thread is taken as the GUI thread.
+    MessageListStore();
+    MessageListStore(const MessageListStore&) = delete;
+    MessageListStore& operator=(const MessageListStore&) = delete;
+
+    // A text starting with a form feed empties the list and is not added.
+    void AddLine(const std::string& text);
+    void Clear();
+
+    int Count() const;
+    // Line k of the view, 0 = oldest; empty when k is out of range.
+    std::string ItemText(int k) const;
+    std::vector<std::string> Lines() const;
+
+    bool IsUpdatePending() const;
+    // GUI thread: every attached view's UpdateView, newest attached first;
+    // clears the update flag.
+    void UpdateViews();
+
+    // GUI thread. A view stays attached until detached; views detach before
+    // they are destroyed.
+    void AttachView(MessageListView* view);
+    void DetachView(MessageListView* view);
+
+    void SetGuiThread(std::thread::id id);
+    bool OnGuiThread() const;
+
+private:
+    void NotifyViews();
+
+    mutable std::mutex lock;
+    int count = 0;
+    int start = 0;
+    bool updatePending = false;
+    std::string lines[Capacity];
+    std::vector<MessageListView*> views;  // GUI thread only
+    std::thread::id guiThread;
+};
+
+// The store Print appends to (the main window's), or null.
+void SetMessageListStore(MessageListStore* store);
+MessageListStore* GetMessageListStore();

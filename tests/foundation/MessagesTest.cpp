@@ -1,0 +1,130 @@
+#include "foundation/Assert.h"
+#include "foundation/LogSink.h"
+#include "foundation/MessageListStore.h"
+#include "foundation/MessageListView.h"
+#include "foundation/Print.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class CountingView : public MessageListView {
+public:
+    explicit CountingView(std::vector<std::string>* order = nullptr, std::string name = "")
+        : order_(order), name_(std::move(name))
+    {
+    }
+    void UpdateView() override
+    {
+        ++updates;
+        if (order_)
+            order_->push_back(name_);
+    }
+    int updates = 0;
+
+private:
+    std::vector<std::string>* order_;
+    std::string name_;
+};
+
+TEST(MessageListStoreTest, RingKeepsLastHundredLines)
+{
+    MessageListStore store;
+    for (int i = 1; i <= 101; ++i)
+        store.AddLine("line " + std::to_string(i));
+    EXPECT_EQ(store.Count(), 100);
+    EXPECT_EQ(store.ItemText(0), "line 2");
+    EXPECT_EQ(store.ItemText(99), "line 101");
+    EXPECT_EQ(store.ItemText(100), "");
+    EXPECT_EQ(store.ItemText(-1), "");
+    for (int i = 102; i <= 250; ++i)
+        store.AddLine("line " + std::to_string(i));
+    const auto lines = store.Lines();
+    ASSERT_EQ(lines.size(), 100u);
+    EXPECT_EQ(lines.front(), "line 151");
+    EXPECT_EQ(lines.back(), "line 250");
+}
+
+TEST(MessageListStoreTest, FormFeedClearsOnlyAtTheStart)
+{
+    MessageListStore store;
+    store.AddLine("a");
+    store.AddLine("b\fc");
+    EXPECT_EQ(store.Count(), 2);
+    EXPECT_EQ(store.ItemText(1), "b\fc");
+    store.AddLine("\fignored");
+    EXPECT_EQ(store.Count(), 0);
+    store.AddLine("d");
+    EXPECT_EQ(store.Lines(), std::vector<std::string>{"d"});
+}
+
+TEST(MessageListStoreTest, WorkerLinesWaitForTheGuiUpdate)
+{
+    MessageListStore store;
+    std::vector<std::string> order;
+    CountingView list(&order, "list");
+    CountingView mirror(&order, "mirror");
+    store.AttachView(&list);
+    store.AttachView(&mirror);
+
+    std::thread worker([&] { store.AddLine("from worker"); });
+    worker.join();
+    EXPECT_TRUE(store.IsUpdatePending());
+    EXPECT_EQ(list.updates, 0);  // nothing touched the views off the GUI thread
+    EXPECT_EQ(store.Count(), 1);
+    store.UpdateViews();
+    EXPECT_FALSE(store.IsUpdatePending());
+    EXPECT_EQ(order, (std::vector<std::string>{"mirror", "list"}));
+
+    store.AddLine("from gui");  // updates at once
+    EXPECT_EQ(list.updates, 2);
+    EXPECT_FALSE(store.IsUpdatePending());
+
+    std::thread clearer([&] { store.Clear(); });
+    clearer.join();
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_TRUE(store.IsUpdatePending());
+    store.DetachView(&mirror);
+    store.UpdateViews();
+    EXPECT_EQ(mirror.updates, 2);
+    EXPECT_EQ(list.updates, 3);
+}
+
+class MemorySink : public LogSink {
+public:
+    void Write(std::string_view line) override
+    {
+        std::lock_guard<std::mutex> g(m);
+        lines.emplace_back(line);
+    }
+    std::mutex m;
+    std::vector<std::string> lines;
+};
+
+TEST(PrintTest, TextGoesToLogAndListUnformatted)
+{
+    MemorySink sink;
+    LogSink* previous = LogSink::Install(&sink);
+    Print("without a list");
+    MessageListStore store;
+    SetMessageListStore(&store);
+    Print("100%s done %n");
+    PrintF("%d files", 3);
+    SetMessageListStore(nullptr);
+    LogSink::Install(previous);
+    EXPECT_EQ(sink.lines, (std::vector<std::string>{"without a list", "100%s done %n", "3 files"}));
+    EXPECT_EQ(store.Lines(), (std::vector<std::string>{"100%s done %n", "3 files"}));
+}
+
+TEST(AssertDeathTest, FailureEndsTheProcessWithTheMessage)
+{
+    Assert(true, "never");
+    EXPECT_DEATH(Assert(false, "Error loading Bitmaps"), "Assert failure.*Error loading Bitmaps");
+}
+
+}  // namespace
