@@ -1,6 +1,7 @@
 #include "foundation/AlarmClock.h"
 
 #include "foundation/LogMessage.h"
+#include "foundation/Log_Client.h"
 #include "foundation/TimerEvent.h"
 
 #include <atomic>
@@ -18,8 +19,12 @@ bool AlarmClock::DueOrder::operator()(const TimerEvent* a, const TimerEvent* b) 
 }
 
 AlarmClock::AlarmClock(Clock& clock, int32_t* statusBlock)
-    : clock_(clock), signal_(clock), status_(statusBlock ? statusBlock : ownStatus_)
+    : clock_(clock), signal_(clock), status_(statusBlock)
 {
+    if (!status_) {
+        Log_Client* client = GetLogClient();
+        status_ = client ? client->GetStatusBlock() : ownStatus_;
+    }
     lastSeen_ = clock_.NowMicros();
     lastChecked_ = lastSeen_;
     // The thread id must be known before any event can be started from it.
@@ -97,8 +102,8 @@ void AlarmClock::TimerThreadMain()
         // Wait until the constructor has recorded the thread id.
         std::lock_guard<InterthreadSignal> g(signal_);
     }
-    LogMessage(LogNetworkDriver | LogVerbose, "TimerThread self=%04lX thread=%ld",
-               static_cast<unsigned long>(pthread_self()), static_cast<long>(syscall(SYS_gettid)));
+    LogPrintf(LogNetworkDriver | LogVerbose, "TimerThread self=%04lX thread=%ld",
+              static_cast<unsigned long>(pthread_self()), static_cast<long>(syscall(SYS_gettid)));
     ClockLoop();
 }
 

@@ -21,8 +21,8 @@ public:
     static constexpr int CallbacksRunningWord = 124 / 4;
     static constexpr int LoopPassesWord = 136 / 4;
 
-    // statusBlock: 39 words shared with the log reader, or nullptr to count
-    // in a block of the clock's own.
+    // statusBlock: 39 words shared with the log reader; nullptr takes the
+    // process-wide log client's block, or one of the clock's own without a client.
     explicit AlarmClock(Clock& clock = Clock::System(), int32_t* statusBlock = nullptr);
     virtual ~AlarmClock();
     AlarmClock(const AlarmClock&) = delete;

@@ -1,6 +1,7 @@
 #include "foundation/AlarmClock.h"
 #include "foundation/FakeClock.h"
 #include "foundation/InterthreadSignal.h"
+#include "foundation/Log_Client.h"
 #include "foundation/Stopwatch.h"
 #include "foundation/TimeoutEvent.h"
 #include "foundation/TimerEvent.h"
@@ -244,6 +245,23 @@ TEST(AlarmClockTest, StatusCountersAndDiffClamped)
         EXPECT_EQ(alarm.CallbacksRunning(), 0);
     }
     EXPECT_GE(block[AlarmClock::LoopPassesWord], 1);
+
+    // Without a block of its own the clock counts in the log client's.
+    Log_Client client("dz_timers_test_no_such_section", clock);
+    Log_Client* previous = GetLogClient();
+    SetLogClient(&client);
+    {
+        AlarmClock alarm(clock);
+        TimeoutEvent ev(&alarm);
+        std::promise<int> during;
+        ev.SetHandler([&] { during.set_value(client.StatusGet(Log_Client::kStatusTimerCallbacks)); });
+        ev.Start(10);
+        clock.AdvanceMicros(10);
+        EXPECT_EQ(during.get_future().get(), 1);
+    }
+    SetLogClient(previous);
+    EXPECT_GE(client.StatusGet(Log_Client::kStatusTimerLoops), 1);
+    EXPECT_EQ(client.StatusGet(Log_Client::kStatusTimerCallbacks), 0);
     EXPECT_EQ(AlarmClock::DiffClamped(1LL << 40, 0), 2147483647);
     EXPECT_EQ(AlarmClock::DiffClamped(0, 1LL << 40), -2147483647);
     EXPECT_EQ(AlarmClock::DiffClamped(5, 7), -2);
