@@ -8,3 +8,13 @@ dz_test(driver_modules_test LABELS driver
 dz_test(driver_facade_test LABELS driver
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DriverFacadeTest.cpp
   LIBS driver)
+
+# linkctl against the module emulator; needs root for the network namespaces.
+if(TARGET dz_module_emulator)
+  dz_test(driver_linkctl_net_test LABELS driver net
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/LinkctlNetTest.cpp ${CMAKE_CURRENT_LIST_DIR}/NetNamespace.cpp
+    LIBS driver)
+  add_dependencies(driver_linkctl_net_test dz_module_emulator linkctl)
+  target_compile_definitions(driver_linkctl_net_test PRIVATE
+    DZ_EMULATOR="$<TARGET_FILE:dz_module_emulator>" DZ_LINKCTL="$<TARGET_FILE:linkctl>")
+endif()

@@ -1,0 +1,224 @@
+// The link against the module emulator across a veth pair between two
+// network namespaces made by the test.
+
+#include "NetNamespace.h"
+
+#include "driver/KestInternal.h"
+#include "driver/LinkRecord.h"
+#include "driver/ModuleInfo.h"
+#include "driver/NetInterface.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+bool ParseMac(const std::string& text, uint8_t mac[6])
+{
+    unsigned v[6];
+    if (std::sscanf(text.c_str(), "%x:%x:%x:%x:%x:%x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) return false;
+    for (int i = 0; i < 6; ++i) mac[i] = static_cast<uint8_t>(v[i]);
+    return true;
+}
+
+// "key=value" of an emulator status line.
+long Field(const std::string& line, const std::string& key)
+{
+    const size_t pos = line.find(" " + key + "=");
+    return pos == std::string::npos ? -1 : std::atol(line.c_str() + pos + key.size() + 2);
+}
+
+class NetLink : public ::testing::Test {
+protected:
+    NetNamespacePair net;
+    ChildProcess emulator;
+    std::unique_ptr<KestInternal> kest;
+    uint8_t moduleMac[6] = {};
+    std::string tracePath;
+
+    void SetUp() override
+    {
+        const std::string why = NetNamespacePair::Unavailable();
+        if (!why.empty()) GTEST_SKIP() << why;
+        std::string error;
+        ASSERT_TRUE(net.Create(&error)) << error;
+        ASSERT_TRUE(ParseMac(net.ModuleMac(), moduleMac));
+        char path[128];
+        std::snprintf(path, sizeof path, "/tmp/dz-emulator-%d-%s.jsonl", getpid(), net.ModuleIf().c_str());
+        tracePath = path;
+    }
+
+    void TearDown() override
+    {
+        kest.reset();  // stops and joins every link thread first
+        emulator.Stop();
+        if (!tracePath.empty()) std::remove(tracePath.c_str());
+    }
+
+    void StartEmulator(const std::vector<std::string>& extra)
+    {
+        std::vector<std::string> argv = {"ip", "netns", "exec", net.ModuleNs(), DZ_EMULATOR,
+                                         "--if", net.ModuleIf(), "--name", "Emu Controller",
+                                         "--trace", tracePath};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(emulator.Start(argv));
+        std::string line;
+        ASSERT_TRUE(emulator.ReadLine(line, 10000)) << "emulator did not start";
+        ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
+    }
+
+    void StartHost()
+    {
+        ASSERT_TRUE(net.RunInHostNs([&] {
+            KestOptions o;
+            o.adapters = {net.HostIf()};
+            kest = std::make_unique<KestInternal>(o);
+        }));
+        ASSERT_EQ(kest->DriverError().number, 0);
+        ASSERT_EQ(kest->Adapters().size(), 1u);
+    }
+
+    ModuleInfo* Module()
+    {
+        kest->ReadLock();
+        ModuleInfo* m = kest->FindModule(MacToKey(moduleMac));
+        kest->Unlock();
+        return m;
+    }
+
+    ModuleInfo* ScanAndOpen()
+    {
+        static const uint8_t bcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        if (!kest->Scan(bcast, nullptr)) return nullptr;
+        if (!kest->OpenModule(MacToKey(moduleMac), false)) return nullptr;
+        return Module();
+    }
+
+    std::string Stats()
+    {
+        std::string line;
+        EXPECT_TRUE(emulator.WriteLine("stats"));
+        EXPECT_TRUE(emulator.ReadLine(line, 5000));
+        return line;
+    }
+};
+
+TEST_F(NetLink, BroadcastScanFindsTheModuleWithinThreePasses)
+{
+    StartEmulator({});
+    StartHost();
+    static const uint8_t bcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    const auto start = Steady::now();
+    ASSERT_TRUE(kest->Scan(bcast, nullptr));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
+    EXPECT_GE(ms, 990);   // three passes of 333 ms
+    EXPECT_LT(ms, 1400);  // and no fourth
+    ModuleInfo* m = Module();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetState(), STAT_FREE);
+    EXPECT_STREQ(m->Name(), "Emu Controller");
+    EXPECT_STREQ(m->Sw(), "Sw V1.35");
+    EXPECT_TRUE(m->V135());
+    EXPECT_EQ(m->Interface(), kest->Adapters()[0]);
+
+    ASSERT_TRUE(kest->OpenModule(MacToKey(moduleMac), false));
+    EXPECT_EQ(m->GetState(), STAT_CONNECTED);
+    EXPECT_TRUE(kest->CloseModule(MacToKey(moduleMac)));
+    EXPECT_EQ(m->GetState(), STAT_FREE);
+}
+
+TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)
+{
+    StartEmulator({"--tick-us", "100", "--seed", "7", "--drop-in", "5", "--drop-out", "2", "--dup", "2",
+                   "--reorder", "2"});
+    StartHost();
+    ModuleInfo* m = ScanAndOpen();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(m->GetState(), STAT_CONNECTED);
+
+    constexpr int kRecords = 10000;
+    const auto deadline = Steady::now() + std::chrono::seconds(120);
+    int32_t counts[3] = {0, 0, 0};
+    for (int i = 1; i <= kRecords; ++i) {
+        // Keep the module's queue below its size, as the back-end does.
+        int level = 0;
+        for (m->GetStatus(&level, nullptr); level > 400; m->GetStatus(&level, nullptr)) {
+            ASSERT_LT(Steady::now(), deadline) << "module queue never drained";
+            ASSERT_EQ(m->GetState(), STAT_CONNECTED);
+            std::this_thread::yield();
+        }
+        counts[0] += 3;
+        counts[1] -= 2;
+        counts[2] = i;
+        LinkRecord r;
+        ASSERT_TRUE(r.Positions(m->NextReference(), counts, 3));
+        ASSERT_TRUE(m->SendBundled(r)) << "record " << i;
+    }
+    ASSERT_TRUE(m->WaitAllAcked(30000));
+    EXPECT_EQ(m->GetState(), STAT_CONNECTED);
+
+    // The module's reference number catches up with the last record; each
+    // NOP fetches a fresh status.
+    uint16_t ref = 0;
+    const auto until = Steady::now() + std::chrono::seconds(10);
+    while (Steady::now() < until) {
+        ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+        ASSERT_TRUE(m->WaitAllAcked(5000));
+        m->GetPositions(nullptr, 0, &ref);
+        if (ref == (kRecords & 0xFFFF)) break;
+    }
+    EXPECT_EQ(ref, kRecords & 0xFFFF);
+
+    const std::string stats = Stats();
+    EXPECT_GT(Field(stats, "dropped_in"), 0) << stats;
+    EXPECT_GT(Field(stats, "duplicates"), 0) << stats;
+
+    // The trace lists every executed record: all positions, in order, once.
+    emulator.Stop();
+    std::ifstream trace(tracePath);
+    std::string line;
+    int expected = 1;
+    int positions = 0;
+    while (std::getline(trace, line)) {
+        if (line.find("\"type\":2,") == std::string::npos) continue;
+        const size_t p = line.find("\"ref\":");
+        const int r = std::atoi(line.c_str() + p + 6);
+        ASSERT_EQ(r, expected & 0xFFFF) << "record out of order or repeated: " << line;
+        ++expected;
+        ++positions;
+    }
+    EXPECT_EQ(positions, kRecords);
+
+}
+
+TEST_F(NetLink, SilentModuleIsDeclaredBrokenAfterTheRepeatsRunOut)
+{
+    StartEmulator({});
+    StartHost();
+    ModuleInfo* m = ScanAndOpen();
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(m->WaitAllAcked(5000));
+    ASSERT_TRUE(emulator.WriteLine("silent 1"));
+    std::string line;
+    ASSERT_TRUE(emulator.ReadLine(line, 5000));
+    const auto start = Steady::now();
+    ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+    ASSERT_TRUE(m->WaitForState(STAT_BROKEN, 20000));
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
+    EXPECT_GE(ms, 11200);
+    EXPECT_LT(ms, 12500);
+    EXPECT_EQ(kest->GetModule(MacToKey(moduleMac), false), nullptr);
+    EXPECT_TRUE(kest->CloseModule(MacToKey(moduleMac)));
+    EXPECT_EQ(m->GetState(), STAT_DOWN);
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+#include "NetNamespace.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <sched.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+std::atomic<int> g_counter{0};
+
+pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions)
+{
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), environ) != 0) return -1;
+    return pid;
+}
+}  // namespace
+
+int RunCommand(const std::vector<std::string>& argv)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const pid_t pid = Spawn(argv, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid < 0) return -1;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string NetNamespacePair::Unavailable()
+{
+    if (geteuid() != 0) return "needs root to create network namespaces";
+    if (RunCommand({"ip", "-V"}) != 0) return "the ip tool (iproute2) is missing";
+    return "";
+}
+
+NetNamespacePair::NetNamespacePair()
+{
+    const int n = g_counter++;
+    const unsigned id = static_cast<unsigned>(getpid()) % 100000u;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "dzlh%u_%d", id, n);
+    m_hostNs = buf;
+    std::snprintf(buf, sizeof buf, "dzlm%u_%d", id, n);
+    m_moduleNs = buf;
+    std::snprintf(buf, sizeof buf, "dzh%u_%d", id, n);  // at most 15 characters
+    m_hostIf = buf;
+    std::snprintf(buf, sizeof buf, "dzm%u_%d", id, n);
+    m_moduleIf = buf;
+    std::snprintf(buf, sizeof buf, "02:44:5a:%02x:%02x:%02x", (id >> 8) & 0xFF, id & 0xFF, n & 0x7F);
+    m_hostMac = buf;
+    std::snprintf(buf, sizeof buf, "02:1e:%02x:%02x:%02x:%02x", (id >> 8) & 0xFF, id & 0xFF, n & 0xFF, 0x80);
+    m_moduleMac = buf;
+}
+
+NetNamespacePair::~NetNamespacePair()
+{
+    if (!m_created) return;
+    RunCommand({"ip", "netns", "del", m_hostNs});
+    RunCommand({"ip", "netns", "del", m_moduleNs});
+}
+
+bool NetNamespacePair::Create(std::string* error)
+{
+    auto step = [&](const std::vector<std::string>& argv) {
+        if (RunCommand(argv) == 0) return true;
+        if (error) {
+            *error = "failed:";
+            for (const auto& a : argv) *error += " " + a;
+        }
+        return false;
+    };
+    if (!step({"ip", "netns", "add", m_hostNs})) return false;
+    m_created = true;
+    return step({"ip", "netns", "add", m_moduleNs}) &&
+           step({"ip", "link", "add", "name", m_hostIf, "netns", m_hostNs, "type", "veth", "peer", "name", m_moduleIf,
+                 "netns", m_moduleNs}) &&
+           step({"ip", "-n", m_hostNs, "link", "set", m_hostIf, "address", m_hostMac, "up"}) &&
+           step({"ip", "-n", m_moduleNs, "link", "set", m_moduleIf, "address", m_moduleMac, "up"});
+}
+
+bool NetNamespacePair::RunInHostNs(const std::function<void()>& fn)
+{
+    const std::string path = "/var/run/netns/" + m_hostNs;
+    bool ok = false;
+    std::thread t([&] {
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        // The namespace belongs to this thread only; it ends with the thread.
+        if (setns(fd, CLONE_NEWNET) == 0) {
+            fn();
+            ok = true;
+        }
+        close(fd);
+    });
+    t.join();
+    return ok;
+}
+
+ChildProcess::~ChildProcess() { Stop(2000); }
+
+bool ChildProcess::Start(const std::vector<std::string>& argv)
+{
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return false;
+    if (pipe2(out, O_CLOEXEC) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    m_pid = Spawn(argv, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    m_in = in[1];
+    m_out = out[0];
+    return m_pid > 0;
+}
+
+bool ChildProcess::WriteLine(const std::string& line)
+{
+    if (m_in < 0) return false;
+    const std::string s = line + "\n";
+    return write(m_in, s.data(), s.size()) == static_cast<ssize_t>(s.size());
+}
+
+bool ChildProcess::ReadLine(std::string& line, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        const size_t pos = m_buffer.find('\n');
+        if (pos != std::string::npos) {
+            line = m_buffer.substr(0, pos);
+            m_buffer.erase(0, pos + 1);
+            return true;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || m_out < 0) return false;
+        pollfd p{m_out, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        char buf[512];
+        const ssize_t n = read(m_out, buf, sizeof buf);
+        if (n <= 0) return false;
+        m_buffer.append(buf, static_cast<size_t>(n));
+    }
+}
+
+int ChildProcess::Stop(int timeoutMs)
+{
+    if (m_pid <= 0) return -1;
+    if (m_in >= 0) {
+        WriteLine("quit");
+        close(m_in);
+        m_in = -1;
+    }
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    pid_t r = 0;
+    while ((r = waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
+        pollfd p{m_out, POLLIN, 0};
+        poll(&p, 1, 20);  // drains nothing; only paces the wait for the child
+        char buf[256];
+        if (p.revents & POLLIN) (void)read(m_out, buf, sizeof buf);
+    }
+    if (r == 0) {
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, &status, 0);
+    }
+    m_pid = -1;
+    if (m_out >= 0) close(m_out);
+    m_out = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

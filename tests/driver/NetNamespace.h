@@ -1,0 +1,57 @@
+#pragma once
+// Two network namespaces joined by a veth pair, made for one test and
+// removed afterwards; and a child process started inside one of them.
+// Frames sent on these interfaces never leave the namespaces.
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+class NetNamespacePair {
+public:
+    // Empty when the tests can run here, else the reason to skip.
+    static std::string Unavailable();
+
+    NetNamespacePair();
+    ~NetNamespacePair();
+    NetNamespacePair(const NetNamespacePair&) = delete;
+    NetNamespacePair& operator=(const NetNamespacePair&) = delete;
+
+    bool Create(std::string* error);
+    const std::string& HostNs() const { return m_hostNs; }
+    const std::string& ModuleNs() const { return m_moduleNs; }
+    const std::string& HostIf() const { return m_hostIf; }
+    const std::string& ModuleIf() const { return m_moduleIf; }
+    const std::string& ModuleMac() const { return m_moduleMac; }
+
+    // Runs fn on a thread that has entered the host namespace; sockets it
+    // opens stay there.
+    bool RunInHostNs(const std::function<void()>& fn);
+
+private:
+    std::string m_hostNs, m_moduleNs, m_hostIf, m_moduleIf, m_hostMac, m_moduleMac;
+    bool m_created = false;
+};
+
+// Runs a command without a shell; returns its exit status (-1 when it could not run).
+int RunCommand(const std::vector<std::string>& argv);
+
+// A child process with its stdin and stdout on pipes.
+class ChildProcess {
+public:
+    ~ChildProcess();
+    bool Start(const std::vector<std::string>& argv);
+    bool WriteLine(const std::string& line);
+    // Reads one line of its output; false on time-out or end.
+    bool ReadLine(std::string& line, int timeoutMs);
+    // Closes its input and waits for it; kills it when it does not end.
+    int Stop(int timeoutMs = 5000);
+    pid_t Pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    std::string m_buffer;
+};

@@ -1,0 +1,443 @@
+// Plays a motion-controller module (and optionally an I/O extension) on a
+// network interface for the link tests: answers scans, acknowledges and
+// executes frames in order exactly once, reports status, and can drop,
+// delay, duplicate or reorder frames. Commands arrive on stdin, one a line:
+//   silent 0|1, drop-in P, drop-out P, dup P, reorder P, delay US,
+//   inputs N, stats, quit
+// Started with: --if NAME [--name T] [--hw T] [--sw T] [--tick-us N]
+//   [--seed N] [--trace FILE] [--ioext] and the same fault options as flags.
+
+#include "EmulatorCodec.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <linux/if_packet.h>
+#include <map>
+#include <net/if.h>
+#include <poll.h>
+#include <random>
+#include <string>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace emu;
+
+namespace {
+
+volatile sig_atomic_t g_stop = 0;
+
+uint64_t NowUs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+
+struct Faults {
+    double dropIn = 0, dropOut = 0, dup = 0, reorder = 0;
+    int delayUs = 0;
+    bool silent = false;
+};
+
+struct Entry {
+    uint16_t ref;
+    bool position;
+    int32_t targets[6];
+};
+
+class Wire {
+public:
+    int fd = -1;
+    int ifindex = 0;
+    uint8_t mac[6] = {};
+    bool Open(const std::string& name)
+    {
+        fd = socket(AF_PACKET, SOCK_RAW, htons(0x15B3));
+        if (fd < 0) return false;
+        ifreq req{};
+        std::snprintf(req.ifr_name, sizeof req.ifr_name, "%s", name.c_str());
+        if (ioctl(fd, SIOCGIFINDEX, &req) != 0) return false;
+        ifindex = req.ifr_ifindex;
+        if (ioctl(fd, SIOCGIFHWADDR, &req) != 0) return false;
+        std::memcpy(mac, req.ifr_hwaddr.sa_data, 6);
+        sockaddr_ll a{};
+        a.sll_family = AF_PACKET;
+        a.sll_protocol = htons(0x15B3);
+        a.sll_ifindex = ifindex;
+        return bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    }
+    void Send(std::vector<uint8_t> f)
+    {
+        if (f.size() < 60) f.resize(60, 0);
+        sockaddr_ll a{};
+        a.sll_family = AF_PACKET;
+        a.sll_ifindex = ifindex;
+        a.sll_halen = 6;
+        std::memcpy(a.sll_addr, f.data(), 6);
+        sendto(fd, f.data(), f.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+};
+
+class Module {
+public:
+    uint8_t mac[6];
+    std::string ident;
+    FILE* trace = nullptr;
+    uint32_t inputs = 0;
+    uint64_t executed = 0;
+    uint64_t duplicates = 0;
+
+    Module(const uint8_t m[6], std::string id) : ident(std::move(id)) { std::memcpy(mac, m, 6); }
+
+    // Returns the reply frames for one host frame addressed to this module.
+    std::vector<std::vector<uint8_t>> Handle(const HostFrame& f)
+    {
+        std::vector<std::vector<uint8_t>> out;
+        static const uint8_t bcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const bool toMe = std::memcmp(f.dst, mac, 6) == 0;
+        if (f.length == 0xFFFE) {
+            if (!toMe && std::memcmp(f.dst, bcast, 6) != 0) return out;
+            // A scan starts a new session on the host side.
+            m_expected = 1;
+            m_newest = 0;
+            m_pending.clear();
+            m_sn = 0;
+            out.push_back(EncodeModuleFrame(f.src, mac, 0, 0, 0xFF, 255,
+                                            std::vector<uint8_t>(ident.begin(), ident.end())));
+            return out;
+        }
+        if (!toMe) return out;
+        if (f.length == 0xFFFF && f.sn == 0) return out;  // registration
+        const int ahead = static_cast<int16_t>(static_cast<uint16_t>(f.sn - m_expected));
+        if (ahead >= 8) return out;  // outside any window the host may have
+        m_host = f;
+        if (ahead < 0 || m_pending.count(f.sn)) {
+            ++duplicates;
+        } else {
+            m_pending[f.sn] = f;
+            if (static_cast<int16_t>(static_cast<uint16_t>(f.sn - m_newest)) > 0) m_newest = f.sn;
+        }
+        m_replyType = 0;
+        while (m_pending.count(m_expected)) {
+            Execute(m_pending[m_expected]);
+            m_pending.erase(m_expected);
+            ++m_expected;
+        }
+        out.push_back(Reply(f.src));
+        return out;
+    }
+
+    // One motion tick: buffered non-motion entries pass at once, one position is consumed.
+    void Tick()
+    {
+        while (!m_queue.empty() && !m_queue.front().position) {
+            m_refNum = m_queue.front().ref;
+            m_queue.pop_front();
+        }
+        if (!m_queue.empty()) {
+            m_refNum = m_queue.front().ref;
+            std::memcpy(m_counts, m_queue.front().targets, sizeof m_counts);
+            m_queue.pop_front();
+        }
+    }
+
+private:
+    std::vector<uint8_t> Reply(const uint8_t* dst)
+    {
+        // Bits of the 8 host frames up to the newest: set when received.
+        uint8_t ab = 0;
+        for (int k = 0; k < 8; ++k) {
+            const uint16_t sn = static_cast<uint16_t>(m_newest - k);
+            const bool received = static_cast<int16_t>(static_cast<uint16_t>(sn - m_expected)) < 0 ||
+                                  m_pending.count(sn) > 0;
+            if (received) ab |= static_cast<uint8_t>(0x80 >> k);
+        }
+        std::vector<uint8_t> body;
+        Wr16(body, static_cast<uint16_t>(m_queue.size()));
+        Wr16(body, m_refNum);
+        body.push_back(m_flags);
+        body.push_back(inputs & 0xFF);
+        body.push_back((inputs >> 8) & 0xFF);
+        body.push_back((inputs >> 16) & 0xFF);
+        uint8_t type = m_replyType;
+        if (type == 29) {
+            body = m_modbus;
+        } else {
+            const int32_t* values = type == 23 ? m_params : m_counts;
+            for (int i = 0; i < 6; ++i) Wr32(body, static_cast<uint32_t>(values[i]));
+        }
+        return EncodeModuleFrame(dst, mac, ++m_sn, static_cast<uint8_t>(m_newest), ab, type, body);
+    }
+
+    void Execute(const HostFrame& f)
+    {
+        if (f.length == 0xFFFF) {
+            Trace(f.sn, -1, -1, 0);
+            return;
+        }
+        std::vector<Record> recs;
+        if (!SplitRecords(f.payload, recs)) {
+            std::fprintf(stderr, "emulator: bad records in sn=%u\n", f.sn);
+            return;
+        }
+        for (const Record& r : recs) {
+            int ref = -1;
+            const auto& d = r.data;
+            switch (r.type) {
+            case 2: {  // positions
+                if (d.size() < 4) break;
+                Entry e{Rd16(d.data()), true, {}};
+                std::memcpy(e.targets, m_targets, sizeof e.targets);
+                const size_t n = (d.size() - 2) / 2;
+                for (size_t i = 0; i < n && i < 6; ++i) {
+                    const uint16_t low = Rd16(d.data() + 2 + 2 * i);
+                    m_targets[i] += static_cast<int16_t>(static_cast<uint16_t>(low - (m_targets[i] & 0xFFFF)));
+                    e.targets[i] = m_targets[i];
+                }
+                ref = e.ref;
+                m_queue.push_back(e);
+                break;
+            }
+            case 9:
+            case 13:
+            case 24:
+                if (d.size() >= 2) {
+                    ref = Rd16(d.data());
+                    m_queue.push_back(Entry{static_cast<uint16_t>(ref), false, {}});
+                }
+                break;
+            case 10: m_queue.clear(); break;
+            case 1:
+                if (d.size() >= 5 && d[0] < 6) m_targets[d[0]] = m_counts[d[0]] = static_cast<int32_t>(Rd32(d.data() + 1));
+                break;
+            case 22:
+                for (size_t i = 0; i < 6 && 2 + 4 * i + 4 <= d.size(); ++i)
+                    m_params[i] = static_cast<int32_t>(Rd32(d.data() + 2 + 4 * i));
+                break;
+            case 23: m_replyType = 23; break;
+            case 28:
+                m_modbus = d;
+                m_flags |= 0x10;
+                break;
+            case 29:
+                m_replyType = 29;
+                m_flags &= static_cast<uint8_t>(~0x10);
+                break;
+            default: break;
+            }
+            ++executed;
+            Trace(f.sn, r.type, ref, d.size());
+        }
+    }
+
+    void Trace(uint16_t sn, int type, int ref, size_t len)
+    {
+        if (!trace) return;
+        std::fprintf(trace, "{\"module\":\"%s\",\"sn\":%u,\"type\":%d,\"ref\":%d,\"len\":%zu}\n", MacText(mac).c_str(),
+                     sn, type, ref, len);
+    }
+
+    uint16_t m_expected = 1;
+    uint16_t m_newest = 0;
+    uint16_t m_sn = 0;
+    std::map<uint16_t, HostFrame> m_pending;
+    HostFrame m_host{};
+    std::deque<Entry> m_queue;
+    uint16_t m_refNum = 0;
+    uint8_t m_flags = 0;
+    uint8_t m_replyType = 0;
+    int32_t m_counts[6] = {};
+    int32_t m_targets[6] = {};
+    int32_t m_params[6] = {};
+    std::vector<uint8_t> m_modbus;
+};
+
+struct Delayed {
+    uint64_t due;
+    std::vector<uint8_t> bytes;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string ifname, name = "Emu Module", hw = "Hw V1.10", sw = "Sw V1.35", tracePath;
+    int tickUs = 5000;
+    unsigned seed = 1;
+    bool ioext = false;
+    Faults faults;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--if") ifname = next();
+        else if (a == "--name") name = next();
+        else if (a == "--hw") hw = next();
+        else if (a == "--sw") sw = next();
+        else if (a == "--tick-us") tickUs = std::atoi(next().c_str());
+        else if (a == "--seed") seed = static_cast<unsigned>(std::atoi(next().c_str()));
+        else if (a == "--trace") tracePath = next();
+        else if (a == "--ioext") ioext = true;
+        else if (a == "--drop-in") faults.dropIn = std::atof(next().c_str());
+        else if (a == "--drop-out") faults.dropOut = std::atof(next().c_str());
+        else if (a == "--dup") faults.dup = std::atof(next().c_str());
+        else if (a == "--reorder") faults.reorder = std::atof(next().c_str());
+        else if (a == "--delay-us") faults.delayUs = std::atoi(next().c_str());
+        else {
+            std::fprintf(stderr, "emulator: unknown option %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (ifname.empty() || tickUs <= 0) {
+        std::fprintf(stderr, "usage: %s --if NAME [options]\n", argv[0]);
+        return 2;
+    }
+    std::signal(SIGTERM, [](int) { g_stop = 1; });
+    std::signal(SIGPIPE, SIG_IGN);
+    Wire wire;
+    if (!wire.Open(ifname)) {
+        std::fprintf(stderr, "emulator: cannot open %s: %s\n", ifname.c_str(), std::strerror(errno));
+        return 1;
+    }
+    FILE* trace = tracePath.empty() ? nullptr : std::fopen(tracePath.c_str(), "w");
+    std::vector<Module> modules;
+    modules.emplace_back(wire.mac, name + "\n" + hw + "\n" + sw);
+    if (ioext) {
+        uint8_t m[6];
+        std::memcpy(m, wire.mac, 6);
+        m[5] = static_cast<uint8_t>(m[5] + 1);
+        modules.emplace_back(m, "IO Ext\n" + hw + "\n" + sw);
+    }
+    for (auto& m : modules) m.trace = trace;
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> pct(0.0, 100.0);
+    std::deque<Delayed> incoming;
+    std::vector<uint8_t> held;
+    uint64_t heldSince = 0;
+    uint64_t nextTick = NowUs() + static_cast<uint64_t>(tickUs);
+    uint64_t received = 0, droppedIn = 0, droppedOut = 0, sent = 0;
+    std::string line;
+
+    std::printf("ready %s\n", MacText(wire.mac).c_str());
+    std::fflush(stdout);
+
+    auto transmit = [&](const std::vector<uint8_t>& f) {
+        if (pct(rng) < faults.dropOut) {
+            ++droppedOut;
+            return;
+        }
+        wire.Send(f);
+        ++sent;
+        if (pct(rng) < faults.dup) wire.Send(f);
+    };
+    auto process = [&](const std::vector<uint8_t>& bytes) {
+        HostFrame f;
+        if (!DecodeHostFrame(bytes.data(), bytes.size(), f)) return;
+        for (auto& m : modules)
+            for (auto& r : m.Handle(f)) transmit(r);
+        if (trace) std::fflush(trace);
+    };
+
+    bool stdinOpen = true;
+    while (!g_stop) {
+        const uint64_t now = NowUs();
+        uint64_t wake = nextTick;
+        if (!incoming.empty() && incoming.front().due < wake) wake = incoming.front().due;
+        if (!held.empty() && heldSince + 20000 < wake) wake = heldSince + 20000;
+        const int64_t waitUs = wake > now ? static_cast<int64_t>(wake - now) : 0;
+        pollfd fds[2] = {{wire.fd, POLLIN, 0}, {0, POLLIN, 0}};
+        timespec ts{static_cast<time_t>(waitUs / 1000000), static_cast<long>((waitUs % 1000000) * 1000)};
+        const int nfds = stdinOpen ? 2 : 1;
+        const int r = ppoll(fds, static_cast<nfds_t>(nfds), &ts, nullptr);
+        if (r < 0 && errno != EINTR) break;
+        if (r > 0 && (fds[0].revents & POLLIN)) {
+            uint8_t buf[2048];
+            sockaddr_ll from{};
+            socklen_t fl = sizeof from;
+            for (;;) {
+                const ssize_t n = recvfrom(wire.fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
+                if (n <= 0) break;
+                if (from.sll_pkttype == PACKET_OUTGOING) continue;
+                ++received;
+                if (faults.silent || pct(rng) < faults.dropIn) {
+                    ++droppedIn;
+                    continue;
+                }
+                incoming.push_back(Delayed{NowUs() + static_cast<uint64_t>(faults.delayUs),
+                                           std::vector<uint8_t>(buf, buf + n)});
+            }
+        }
+        if (nfds > 1 && r > 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
+            char c[256];
+            const ssize_t n = read(0, c, sizeof c);
+            if (n <= 0) {
+                stdinOpen = false;
+            } else {
+                line.append(c, static_cast<size_t>(n));
+            }
+            size_t pos;
+            while ((pos = line.find('\n')) != std::string::npos) {
+                std::string cmd = line.substr(0, pos);
+                line.erase(0, pos + 1);
+                char word[32] = {};
+                double value = 0;
+                const int k = std::sscanf(cmd.c_str(), "%31s %lf", word, &value);
+                const std::string w = word;
+                if (k >= 1 && w == "quit") g_stop = 1;
+                else if (w == "silent") faults.silent = value != 0;
+                else if (w == "drop-in") faults.dropIn = value;
+                else if (w == "drop-out") faults.dropOut = value;
+                else if (w == "dup") faults.dup = value;
+                else if (w == "reorder") faults.reorder = value;
+                else if (w == "delay") faults.delayUs = static_cast<int>(value);
+                else if (w == "inputs") for (auto& m : modules) m.inputs = static_cast<uint32_t>(value);
+                if (w == "stats" || w == "silent" || w == "drop-in" || w == "drop-out" || w == "dup" ||
+                    w == "reorder" || w == "delay" || w == "inputs") {
+                    if (trace) std::fflush(trace);
+                    std::printf("ok %s received=%llu dropped_in=%llu dropped_out=%llu sent=%llu executed=%llu "
+                                "duplicates=%llu\n",
+                                w.c_str(), static_cast<unsigned long long>(received),
+                                static_cast<unsigned long long>(droppedIn), static_cast<unsigned long long>(droppedOut),
+                                static_cast<unsigned long long>(sent),
+                                static_cast<unsigned long long>(modules[0].executed),
+                                static_cast<unsigned long long>(modules[0].duplicates));
+                    std::fflush(stdout);
+                }
+            }
+        }
+        const uint64_t t = NowUs();
+        while (!incoming.empty() && incoming.front().due <= t) {
+            std::vector<uint8_t> f = std::move(incoming.front().bytes);
+            incoming.pop_front();
+            if (held.empty() && pct(rng) < faults.reorder) {
+                held = std::move(f);  // goes after the next frame
+                heldSince = t;
+                continue;
+            }
+            process(f);
+            if (pct(rng) < faults.dup) process(f);
+            if (!held.empty()) {
+                process(held);
+                held.clear();
+            }
+        }
+        if (!held.empty() && heldSince + 20000 <= t) {
+            process(held);
+            held.clear();
+        }
+        while (nextTick <= t) {
+            for (auto& m : modules) m.Tick();
+            nextTick += static_cast<uint64_t>(tickUs);
+        }
+    }
+    if (trace) std::fclose(trace);
+    close(wire.fd);
+    return 0;
+}
