@@ -2,8 +2,11 @@
 
 #include "foundation/LogMessage.h"
 #include "interpreter/ConditionSignals.h"
+#include "interpreter/MachineState.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/Parameters.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -67,6 +70,22 @@ void Condition::AddOperator(int op)
     // NOT replaces one operand; AND and OR take two and leave one.
     if (op != ConditionTerm::Not && m_depth > 0)
         --m_depth;
+}
+
+double PositionTolerance()
+{
+    if (TheAxisParameters.PosTolerance > 0.0)
+        return TheAxisParameters.PosTolerance;
+    // Not validated yet: derive it the same way.
+    double resolution = 0.0;
+    for (const AxisParams& axis : TheAxisParameters.Axis)
+        resolution = std::max(resolution, axis.Resolution);
+    return resolution > 1.0 ? 0.5 / resolution : 0.5;
+}
+
+bool Condition::Evaluate(const MachineState& view) const
+{
+    return Evaluate(view, view.GetName(), PositionTolerance(), ConditionSignals::GetActive());
 }
 
 bool Condition::Evaluate(const Parameters& view, const std::string& viewName, double tolerance,

@@ -6,6 +6,7 @@
 #include <vector>
 
 class ConditionSignals;
+class MachineState;
 class Parameters;
 
 // A boolean condition of IF and UNTIL in postfix form.
@@ -24,6 +25,9 @@ public:
     void AddComparison(int number, double value, int op);
     void AddOperator(int op);
 
+    // Against a machine state, the registered signals and the machine's
+    // position tolerance.
+    bool Evaluate(const MachineState& view) const;
     // Every term is evaluated; the result is whether any bit is left set.
     bool Evaluate(const Parameters& view, const std::string& viewName, double tolerance,
                   const ConditionSignals* signals) const;
@@ -41,6 +45,10 @@ private:
     int m_depth = 0;
     int m_maxDepth = 0;
 };
+
+// 0.5 divided by the largest axis resolution, at most 0.5: the tolerance of
+// position and variable comparisons.
+double PositionTolerance();
 
 // One comparison term against the view's variable, within the tolerance.
 bool EvaluateComp(const ConditionTerm& term, const Parameters& view, const std::string& viewName, double tolerance);

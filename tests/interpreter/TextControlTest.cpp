@@ -280,4 +280,35 @@ TEST(TextIndex, ReaderSeesCompleteEntriesWhileAnotherThreadAppends)
     EXPECT_EQ(wrong.load(), 0);
 }
 
+// The line list reads the main program while the run appends subprogram files.
+TEST(TextControl, LinesStayReadableWhileFilesAreAppended)
+{
+    MemoryFileSource files;
+    files.Add("main.nc", "%\nG0 X1\n");
+    std::string sub;
+    for (int i = 0; i < 300; ++i)
+        sub += "G1 X" + std::to_string(i) + "\n";
+    for (int k = 0; k < 100; ++k)
+        files.Add("sub" + std::to_string(k) + ".nc", sub);
+    TextControl text;
+    ASSERT_EQ(text.LoadFile("main.nc", files), 1);
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::thread display([&] {
+        while (!done.load()) {
+            const char* line = text.GetLine(2);
+            int first = 0, last = 0;
+            if (line == nullptr || std::string(line) != "G0 X1" || !text.GetFileRange(2, first, last) || last != 2)
+                ++wrong;
+            (void)text.GetMaxLineLength();
+        }
+    });
+    for (int k = 0; k < 100; ++k)
+        ASSERT_GT(text.LoadFile("sub" + std::to_string(k) + ".nc", files), 0);
+    done = true;
+    display.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_EQ(text.GetLineCounter(), 4 + 100 * 302);
+}
+
 } // namespace

@@ -1,0 +1,598 @@
+#include "interpreter/MachineState.h"
+
+#include "coordinates/FitToLimits.h"
+#include "foundation/Clock.h"
+#include "foundation/LogMessage.h"
+#include "interpreter/ActualPositionSource.h"
+#include "interpreter/ConsistencyCheck.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/TableFiles.h"
+#include "parameters/ToolTable.h"
+
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+constexpr int LogState = 0x1004;
+
+std::atomic<int> nextTransTag{20};
+
+// Shared by every state.
+struct ToolTimer {
+    std::mutex lock;
+    double useTime = 0.0;
+    bool running = false;
+    bool startValid = false;
+    int64_t startMicros = 0;
+    Clock* clock = nullptr;
+};
+
+ToolTimer& Timer()
+{
+    static ToolTimer timer;
+    return timer;
+}
+
+std::atomic<bool> tangentialMode{false};
+std::atomic<bool> mappingEnabled[6];
+
+// Nodes used while the coordinates side has not given the axis parameters
+// their own: a machine node with the six work offsets as children.
+struct FallbackNodes {
+    Transformation machine;
+    Transformation work[6];
+    FallbackNodes()
+    {
+        machine.SetTag(0);
+        for (int i = 0; i < 6; ++i) {
+            work[i].SetTag(i + 1);
+            work[i].SetParent(&machine);
+        }
+    }
+};
+
+FallbackNodes& Fallback()
+{
+    static FallbackNodes nodes;
+    return nodes;
+}
+
+Transformation* MachineTrans()
+{
+    TheAxisParameters.EnsureTransformNodes();
+    if (Transformation* node = TheAxisParameters.GetMachineNode())
+        return node;
+    return &Fallback().machine;
+}
+
+class StateToolUseTime : public ToolUseTimeSource
+{
+public:
+    double GetToolUseTime() override { return MachineState::GetToolUseTime(); }
+    void SetToolUseTime(double minutes) override { MachineState::SetToolUseTime(minutes); }
+};
+
+void RegisterToolUseTime()
+{
+    static StateToolUseTime source;
+    static std::once_flag once;
+    std::call_once(once, [] { Parameters::SetToolUseTimeSource(&source); });
+}
+
+std::atomic<MachineState*> activeState{nullptr};
+
+int TruncateToInt(double v, int fallback)
+{
+    return std::isfinite(v) && v > INT32_MIN - 1.0 && v < INT32_MAX + 1.0 ? static_cast<int>(v) : fallback;
+}
+
+} // namespace
+
+MachineState::MachineState(const std::string& name) : m_name(name)
+{
+    RegisterToolUseTime();
+    for (Transformation& t : m_privTrans)
+        t.SetTag(nextTransTag++);
+    ClearTransformations();
+    m_activeTrans = MachineTrans();
+}
+
+MachineState::MachineState(const MachineState& source, const std::string& suffix) : m_name(source.m_name + suffix)
+{
+    TakeFields(source);
+    m_currTrans = source.m_currTrans.load();
+    m_modifiedOffsets = source.m_modifiedOffsets.load();
+    m_offsetChanged = source.m_offsetChanged.load();
+    m_globalLevel = source.m_globalLevel;
+    m_currLine = source.m_currLine.load();
+    CopyVars(source, 0, LocalVars::Count);
+    for (int i = 0; i < 6; ++i) {
+        m_privTrans[i] = source.m_privTrans[i];
+        m_privTrans[i].SetTag(nextTransTag++);
+    }
+    LogMessage(LogState, "MachineState::Copy to %s from %s tag=%d", m_name.c_str(), source.m_name.c_str(),
+               m_activeTrans ? m_activeTrans->GetTag() : -1);
+    SetCurrTransNum();
+}
+
+MachineState::~MachineState()
+{
+    MachineState* self = this;
+    activeState.compare_exchange_strong(self, nullptr);
+}
+
+MachineState& MachineState::Real()
+{
+    static MachineState real("Real");
+    return real;
+}
+
+MachineState& MachineState::Sim()
+{
+    static MachineState sim("Sim");
+    return sim;
+}
+
+MachineState& MachineState::GetActive()
+{
+    MachineState* state = activeState.load(std::memory_order_acquire);
+    return state ? *state : Real();
+}
+
+void MachineState::SetActive(MachineState& state)
+{
+    activeState.store(&state, std::memory_order_release);
+}
+
+void MachineState::TakeFields(const MachineState& source)
+{
+    m_currPos = source.m_currPos;
+    m_startPoint = source.m_startPoint;
+    m_startKind = source.m_startKind;
+    m_activeTrans = source.m_activeTrans;
+    m_modeBits = source.m_modeBits.load();
+    m_currTool = source.m_currTool.load();
+    m_currToolPlace = source.m_currToolPlace.load();
+    m_toolLength = source.m_toolLength;
+    m_backlashSigns = source.m_backlashSigns.load();
+    m_toolOffsetOn = source.m_toolOffsetOn;
+    m_toolOffset = source.m_toolOffset;
+    m_toolAxis = source.m_toolAxis;
+}
+
+void MachineState::Merge(const MachineState& source)
+{
+    if (&source == this)
+        return;
+    const uint32_t oldSigns = m_backlashSigns.load();
+    LogMessage(LogState, "Backlash Merge old %x", oldSigns);
+    if (oldSigns != source.m_backlashSigns.load())
+        LogMessage(LogState, "Backlash Merge Change!!!");
+    TakeFields(source);
+    m_currTrans = source.m_currTrans.load();
+    LogMessage(LogState, "Backlash Merge new %x", m_backlashSigns.load());
+    m_modifiedOffsets |= source.m_modifiedOffsets.load();
+    if (source.m_offsetChanged)
+        m_offsetChanged = true;
+    CopyVars(source, 0, 0);
+    for (int i = 0; i < 6; ++i) {
+        const int tag = m_privTrans[i].GetTag();
+        m_privTrans[i] = source.m_privTrans[i];
+        m_privTrans[i].SetTag(tag);
+    }
+    LogMessage(LogState, "Merge() target=%s from=%s start=(%f,%f,%f)", m_name.c_str(), source.m_name.c_str(),
+               m_startPoint[0], m_startPoint[1], m_startPoint[2]);
+    LogMessage(LogState, "MachineState::Merge to %s from %s tag=%d", m_name.c_str(), source.m_name.c_str(),
+               m_activeTrans ? m_activeTrans->GetTag() : -1);
+    SetCurrTransNum();
+}
+
+Transformation* MachineState::SharedTrans(int workOffset) const
+{
+    TheAxisParameters.EnsureTransformNodes();
+    if (Transformation* node = TheAxisParameters.GetWorkNode(workOffset - 1))
+        return node;
+    return &Fallback().work[workOffset - 1];
+}
+
+void MachineState::SetCurrTransNum(int n)
+{
+    if (!ConsistencyCheck(n >= 0 && n <= 6, "SetCurrTransNum", "index >= 0 && index <= 6"))
+        return;
+    if (n != m_currTrans.load()) {
+        m_currTrans = n;
+        SetCurrTransNum();
+    }
+}
+
+void MachineState::SetCurrTransNum()
+{
+    const AxisVector machine = m_activeTrans ? m_activeTrans->WorkToMachine(m_currPos) : m_currPos;
+    const int n = m_currTrans.load();
+    if (n == 0)
+        m_activeTrans = MachineTrans();
+    else if (m_globalLevel)
+        m_activeTrans = SharedTrans(n);
+    else
+        m_activeTrans = &m_privTrans[n - 1];
+    LogMessage(LogState, "SetCurrTransNum tag=%d", m_activeTrans->GetTag());
+    m_activeTrans->Recompute();
+    SetModeBit(MsbRotation, m_activeTrans->IsRotated());
+    SetModeBit(MsbScaling, m_activeTrans->IsScaled());
+    SetModeBit(MsbSurfaceMapping, m_activeTrans->IsSurfaceMapped());
+    m_currPos = m_activeTrans->MachineToWork(machine);
+    SetVar(909, n);
+    LogMessage(LogState, "SetCurrTransNum view=%s G%d MDI=%d", m_name.c_str(), 53 + n, m_globalLevel ? 1 : 0);
+}
+
+void MachineState::SetCurrTransLevel(bool global, bool reset)
+{
+    const int n = m_currTrans.load();
+    const bool writeBack = !m_globalLevel && global && n > 0;
+    m_globalLevel = global;
+    LogMessage(LogState, "### SetCurrTransLevel %s glob=%d res=%d", m_name.c_str(), global ? 1 : 0, reset ? 1 : 0);
+    LogZ("### SetCurrTransLevel");
+    if (reset)
+        ClearTransformations();
+    LogZ("### SetCurrTransLevel 2");
+    SetCurrTransNum();
+    LogZ("### SetCurrTransLevel 3");
+    if (global)
+        SetCurrOffsetFromFile(n);
+    if (writeBack)
+        m_privTrans[n - 1].SetOffset(SharedTrans(n)->GetTotalOffset());
+    LogZ("### SetCurrTransLevel 4");
+}
+
+void MachineState::ClearTransformations()
+{
+    LogMessage(LogState, "ClearTransformations %s.trans3", m_name.c_str());
+    for (int i = 0; i < 6; ++i) {
+        m_privTrans[i].Clear();
+        m_privTrans[i].SetParent(SharedTrans(i + 1));
+    }
+}
+
+void MachineState::SetCurrOffsetFromFile(int n)
+{
+    if (!ConsistencyCheck(n >= 0 && n <= 6, "SetCurrOffsetFromFile", "index >= 0 && index <= 6"))
+        return;
+    SetCurrTransNum(n);
+    AxisVector offset;
+    if (n >= 1)
+        offset = TheAxisParameters.WorkOffset[n - 1];
+    const bool isActive = &GetActive() == this;
+    LogMessage(LogState, "SetCurrOffsetFromFile G%d act=%d X%1.3f Y%1.3f Z%1.3f", 53 + n, isActive ? 1 : 0,
+               offset[0], offset[1], offset[2]);
+    LogMessage(LogState, "SetCurrOffsetFromFile trans tag=%d act=%d", m_activeTrans->GetTag(), isActive ? 1 : 0);
+    for (int i = 0; i < 9; ++i)
+        SetVar(900 + i, offset[i]);
+    if (n >= 1) {
+        if (GetModeBit(MsbToolLengthComp)) {
+            offset[2] += m_toolLength;
+            LogMessage(LogState, "  +G43 offset len=%1.3f Z=%1.3f", m_toolLength, offset[2]);
+        }
+        SetCurrOffsetVec(offset);
+    }
+    EnableToolOffset(n >= 1);
+    m_activeTrans->SetMapping(n >= 1 && mappingEnabled[n - 1].load());
+    SetModeBit(MsbSurfaceMapping, m_activeTrans->IsSurfaceMapped());
+    LogMessage(LogState, "  Mapping mapIsEnable=%d flag=%d", n >= 1 && mappingEnabled[n - 1].load() ? 1 : 0,
+               GetModeBit(MsbSurfaceMapping) ? 1 : 0);
+}
+
+void MachineState::UpdateOffset()
+{
+    LogMessage(LogState, "MachineState::UpdateOffset()");
+    SetCurrOffsetFromFile(m_currTrans.load());
+}
+
+void MachineState::SetCurrOffsetVec(const AxisVector& offset)
+{
+    const int n = m_currTrans.load();
+    LogMessage(LogState, "SetCurrOffsetVec view=%s G%d X%1.3f Y%1.3f Z%1.3f", m_name.c_str(), 53 + n, offset[0],
+               offset[1], offset[2]);
+    if (!ConsistencyCheck(n > 0, "SetCurrOffsetVec", "currTrans > 0", "G53 must not be altered"))
+        return;
+    LogMessage(LogState, "SetCurrOffsetVec currPos= X%1.3f Y%1.3f Z%1.3f", m_currPos[0], m_currPos[1], m_currPos[2]);
+    const AxisVector machine = m_activeTrans->WorkToMachine(m_currPos);
+    m_activeTrans->SetOffset(offset);
+    m_currPos = m_activeTrans->MachineToWork(machine);
+    LogMessage(LogState, "SetCurrOffsetVec newPos= X%1.3f Y%1.3f Z%1.3f", m_currPos[0], m_currPos[1], m_currPos[2]);
+    const MachineState& active = GetActive();
+    LogMessage(LogState, "SetCurrOffsetVec ###ActToolLen=%1.3f", active.m_toolLength);
+    if (active.m_activeTrans)
+        LogMessage(LogState, "SetCurrOffsetVec ###OffsetZ=%1.3f", active.m_activeTrans->GetTotalOffset()[2]);
+}
+
+void MachineState::SetCurrOffsetGlobal(AxisVector offset)
+{
+    SetCurrOffsetVec(offset);
+    const int n = m_currTrans.load();
+    if (n > 0) {
+        if (GetModeBit(MsbToolLengthComp))
+            offset[2] -= m_toolLength;
+        m_modifiedOffsets |= 1u << n;
+        for (int i = 0; i < 9; ++i)
+            SetVar(900 + i, offset[i]);
+    }
+    LogMessage(LogState, "SetCurrOffsetGlobal G%d X%1.3f Y%1.3f Z%1.3f", 53 + n, offset[0], offset[1], offset[2]);
+}
+
+void MachineState::PutCurrOffsetToFile()
+{
+    const int n = m_currTrans.load();
+    LogMessage(LogState, "PutCurrOffsetToFile G%d", 53 + n);
+    if (n > 0) {
+        AxisVector offset = m_activeTrans->GetTotalOffset();
+        if (GetModeBit(MsbToolLengthComp))
+            offset[2] -= m_toolLength;
+        TheAxisParameters.WorkOffset[n - 1] = offset;
+        SaveStateToVarFile();
+    }
+    TheAxisParameters.SaveOffsets(ParameterTableFile);
+    ParameterTableFile.Write();
+}
+
+double MachineState::GetCurrAxisOffset(int axis) const
+{
+    ConsistencyCheck(!TransformationIsActive(), "GetCurrAxisOffset", "!TransformationIsActive ()");
+    if (axis < 0 || axis > 8)
+        return 0.0;
+    return m_activeTrans->GetTotalOffset()[axis];
+}
+
+bool MachineState::TransformationIsActive() const
+{
+    return m_activeTrans != nullptr && m_activeTrans->IsActive();
+}
+
+void MachineState::SetSurfaceMapping(bool on)
+{
+    const int n = m_currTrans.load();
+    LogMessage(LogState, "SetSurfaceMapping G%d on=%d", 53 + n, on ? 1 : 0);
+    if (n > 0)
+        mappingEnabled[n - 1] = on;
+}
+
+bool MachineState::IsMappingEnabled(int workOffset)
+{
+    return workOffset >= 1 && workOffset <= 6 && mappingEnabled[workOffset - 1].load();
+}
+
+void MachineState::ClearModifiedFlags()
+{
+    m_modifiedOffsets = 0;
+    m_offsetChanged = false;
+}
+
+double MachineState::GetSafeZ() const
+{
+    const double offsetZ = m_activeTrans->GetTotalOffset()[2];
+    double z = TheAxisParameters.SafeZLevel + offsetZ;
+    ClipToAxisLimits(2, z);
+    return z - offsetZ;
+}
+
+void MachineState::SetStartPoint(const XyzVector& point, int kind)
+{
+    m_startPoint = point;
+    m_startKind = kind;
+}
+
+void MachineState::SetCurrTool(int tool, int place, double length)
+{
+    LogMessage(LogState, "SetCurrTool view=%s T=%d", m_name.c_str(), tool);
+    m_currTool = tool;
+    m_currToolPlace = place;
+    m_toolLength = length;
+    UpdateOffset();
+}
+
+void MachineState::UpdateToolOffset()
+{
+    ToolRecord tool;
+    if (!TheToolTable.GetTool(tool, m_currTool.load(), m_currToolPlace.load()))
+        return;
+    SetToolOffset(tool.offset, tool.altZaxis);
+    EnableToolOffset(m_currTrans.load() > 0);
+}
+
+void MachineState::SetToolOffset(const XyzVector& offset, int altZAxis)
+{
+    m_toolOffset = offset;
+    m_toolAxis = 2;
+    if (altZAxis >= 1 && altZAxis <= 3) {
+        const int channel = TheAxisMapping.GetChannelOfLetter("UVW"[altZAxis - 1]);
+        if (channel >= 0)
+            m_toolAxis = channel;
+        if (altZAxis == 3)
+            LogMessage(LogState, "SetToolOffset W");
+    } else {
+        LogMessage(LogState, "SetToolOffset Z");
+    }
+}
+
+void MachineState::EnableToolOffset(bool on)
+{
+    m_toolOffsetOn = on;
+    LogMessage(LogState, "EnableToolOffset ena=%d", on ? 1 : 0);
+}
+
+void MachineState::SwapToolAxis(AxisVector& position) const
+{
+    if (m_toolOffsetOn)
+        std::swap(position[2], position[m_toolAxis]);
+}
+
+void MachineState::AddToolOffset(AxisVector& position) const
+{
+    if (!m_toolOffsetOn)
+        return;
+    std::swap(position[2], position[m_toolAxis]);
+    for (int i = 0; i < 3; ++i)
+        position[i] += m_toolOffset[i];
+}
+
+void MachineState::SubtractToolOffset(AxisVector& position) const
+{
+    if (!m_toolOffsetOn)
+        return;
+    for (int i = 0; i < 3; ++i)
+        position[i] -= m_toolOffset[i];
+    std::swap(position[2], position[m_toolAxis]);
+}
+
+double MachineState::GetAxisMin(int axis) const
+{
+    if (axis < 0 || axis > 8)
+        return 0.0;
+    if (!m_toolOffsetOn)
+        return TheAxisParameters.Axis[axis].MinPosition;
+    const int source = axis == 2 ? m_toolAxis : axis == m_toolAxis ? 2 : axis;
+    return TheAxisParameters.Axis[source].MinPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
+}
+
+double MachineState::GetAxisMax(int axis) const
+{
+    if (axis < 0 || axis > 8)
+        return 0.0;
+    if (!m_toolOffsetOn)
+        return TheAxisParameters.Axis[axis].MaxPosition;
+    const int source = axis == 2 ? m_toolAxis : axis == m_toolAxis ? 2 : axis;
+    return TheAxisParameters.Axis[source].MaxPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
+}
+
+void MachineState::ClipToAxisLimits(int axis, double& value) const
+{
+    FitToLimits(GetAxisMin(axis), &value, GetAxisMax(axis));
+}
+
+void MachineState::SetToolTimerClock(Clock* clock)
+{
+    std::lock_guard<std::mutex> lock(Timer().lock);
+    Timer().clock = clock;
+}
+
+void MachineState::StartToolUseTimer()
+{
+    ToolTimer& t = Timer();
+    std::lock_guard<std::mutex> lock(t.lock);
+    t.startMicros = (t.clock ? *t.clock : Clock::System()).NowMicros();
+    t.startValid = true;
+    t.running = true;
+}
+
+void MachineState::StopToolUseTimer()
+{
+    const double minutes = GetToolUseTime();
+    ToolTimer& t = Timer();
+    std::lock_guard<std::mutex> lock(t.lock);
+    t.useTime = minutes;
+    t.running = false;
+}
+
+double MachineState::GetToolUseTime()
+{
+    const bool accounting = GetActive().GetVar(928) != 0.0;
+    ToolTimer& t = Timer();
+    std::lock_guard<std::mutex> lock(t.lock);
+    double minutes = t.useTime;
+    if (accounting && t.running && t.startValid) {
+        const int64_t now = (t.clock ? *t.clock : Clock::System()).NowMicros();
+        const int64_t seconds = (now - t.startMicros) / 1000000;
+        minutes += static_cast<double>(seconds) / 60.0;
+    }
+    return minutes;
+}
+
+void MachineState::SetToolUseTime(double minutes)
+{
+    ToolTimer& t = Timer();
+    std::lock_guard<std::mutex> lock(t.lock);
+    t.useTime = minutes;
+}
+
+bool MachineState::IsTangentialMode()
+{
+    return tangentialMode.load();
+}
+
+void MachineState::SetTangentialMode(bool on)
+{
+    tangentialMode = on;
+}
+
+void MachineState::SetModeBit(int n, bool on)
+{
+    if (n < 0 || n > 31)
+        return;
+    if (on)
+        m_modeBits |= 1u << n;
+    else
+        m_modeBits &= ~(1u << n);
+}
+
+void MachineState::ClearModeBit(int n)
+{
+    if (n == MsbSurfaceMapping)
+        LogMessage(LogState, "Clear L49!!!");
+    SetModeBit(n, false);
+}
+
+bool MachineState::GetBacklashSign(int channel) const
+{
+    return channel >= 0 && channel < 32 && (m_backlashSigns.load() >> channel & 1u) != 0;
+}
+
+void MachineState::StoreStateVars()
+{
+    SetVar(909, m_currTrans.load());
+    SetVar(920, m_currTool.load());
+    SetVar(921, m_currToolPlace.load());
+    SaveStateToVarFile();
+}
+
+void MachineState::SaveStateToVarFile()
+{
+    LogMessage(LogState, "SaveStateToVarFile G%d T%d", 53 + m_currTrans.load(), m_currTool.load());
+    const AxisVector& g92 = TheAxisParameters.WorkOffset[AxisParameters::G92Offset];
+    for (int i = 0; i < 9; ++i)
+        SetVar(910 + i, g92[i]);
+    SaveChangedVariables();
+}
+
+void MachineState::LoadStateFromVarFile()
+{
+    AxisVector& g92 = TheAxisParameters.WorkOffset[AxisParameters::G92Offset];
+    for (int c = 0; c < 9; ++c)
+        if (TheAxisMapping.IsChannelUsed(c))
+            g92[c] = GetVar(910 + c);
+    m_currTool = TruncateToInt(GetVar(920), 0);
+    m_currToolPlace = TruncateToInt(GetVar(921), 0);
+    m_toolLength = GetVar(925);
+    int n = TruncateToInt(GetVar(909), -1);
+    if (n < 0 || n > 6) {
+        n = 0;
+        SetVar(909, 0);
+    }
+    SetCurrOffsetFromFile(n);
+    UpdateToolOffset();
+    SetLetterVar('T', m_currTool.load());
+    LogMessage(LogState, "LoadStateFromVarFile G%d T%d", 53 + n, m_currTool.load());
+}
+
+void MachineState::LogZ(const char* label) const
+{
+    const ActualPositionSource* source = ActualPositionSource::GetActive();
+    const MachineState& active = GetActive();
+    if (source == nullptr || active.m_activeTrans == nullptr)
+        return;
+    const AxisVector work = active.m_activeTrans->MachineToWork(source->GetActualPosition());
+    LogMessage(0x8000 | LogState, "LogZ %s %f", label, work[2]);
+    LogMessage(0x8000 | LogState, "LogZ ###OffsetZ=%1.3f", active.m_activeTrans->GetTotalOffset()[2]);
+}

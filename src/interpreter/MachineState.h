@@ -1,0 +1,149 @@
+#pragma once
+
+#include "coordinates/Transformation.h"
+#include "foundation/AxisVector.h"
+#include "foundation/XyzVector.h"
+#include "interpreter/MachineStateBit.h"
+#include "parameters/Parameters.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+class Clock;
+
+// The modal state of a machine ("Real", "Sim", "Lookahead") or of an
+// interpreter's view (".parser", ".temp" copies): every # variable, the
+// selected work offset with its transformation, the work position, the tool,
+// the mode bits and the program line reached.
+//
+// One thread changes a state; the GUI thread reads the words and flags for
+// display, which are atomic so each is read whole.
+class MachineState : public Parameters
+{
+public:
+    explicit MachineState(const std::string& name);
+    // A copy of source named source's name followed by suffix.
+    MachineState(const MachineState& source, const std::string& suffix);
+    ~MachineState() override;
+
+    MachineState(const MachineState&) = delete;
+    MachineState& operator=(const MachineState&) = delete;
+
+    // The process-wide states of the real and the simulated machine.
+    static MachineState& Real();
+    static MachineState& Sim();
+    // The state the display, the variable views and the time accounting use; "Real" at start.
+    static MachineState& GetActive();
+    static void SetActive(MachineState& state);
+
+    // Brings this state up to date with source; keeps name, line, soft limits,
+    // level and local variables.
+    void Merge(const MachineState& source);
+    std::string GetName() const { return m_name; }
+    void SetName(const std::string& name) { m_name = name; }
+
+    // --- Work offsets and transformations ---
+    int GetCurrTransNum() const { return m_currTrans.load(); }
+    void SetCurrTransNum(int n);
+    // Re-selects the transformation; the machine position stays where it is.
+    void SetCurrTransNum();
+    void SetCurrTransLevel(bool global, bool reset);
+    bool IsTransLevelGlobal() const { return m_globalLevel; }
+    void ClearTransformations();
+    void SetCurrOffsetFromFile(int n);
+    void SetCurrOffsetVec(const AxisVector& offset);
+    void SetCurrOffsetGlobal(AxisVector offset);
+    void PutCurrOffsetToFile();
+    void UpdateOffset();
+    double GetCurrAxisOffset(int axis) const;
+    bool TransformationIsActive() const;
+    Transformation* GetActiveTrans() const { return m_activeTrans; }
+    void SetSurfaceMapping(bool on);
+    static bool IsMappingEnabled(int workOffset);
+    uint32_t GetModifiedOffsets() const { return m_modifiedOffsets.load(); }
+    void ClearModifiedFlags();
+    void SetOffsetChanged() { m_offsetChanged = true; }
+    bool IsOffsetChanged() const { return m_offsetChanged.load(); }
+    double GetSafeZ() const;
+
+    // --- Position ---
+    const AxisVector& GetCurrPos() const { return m_currPos; }
+    void SetCurrPos(const AxisVector& pos) { m_currPos = pos; }
+    XyzVector GetStartPoint() const { return m_startPoint; }
+    int GetStartKind() const { return m_startKind; }
+    void SetStartPoint(const XyzVector& point, int kind);
+
+    // --- Tool ---
+    int GetCurrTool() const { return m_currTool.load(); }
+    int GetCurrToolPlace() const { return m_currToolPlace.load(); }
+    double GetToolLength() const { return m_toolLength; }
+    void SetCurrTool(int tool, int place, double length);
+    void UpdateToolOffset();
+    void SetToolOffset(const XyzVector& offset, int altZAxis);
+    void EnableToolOffset(bool on);
+    bool IsToolOffsetOn() const { return m_toolOffsetOn; }
+    XyzVector GetToolOffset() const { return m_toolOffset; }
+    int GetToolAxis() const { return m_toolAxis; }
+    void AddToolOffset(AxisVector& position) const;
+    void SubtractToolOffset(AxisVector& position) const;
+    void SwapToolAxis(AxisVector& position) const;
+    double GetAxisMin(int axis) const;
+    double GetAxisMax(int axis) const;
+    void ClipToAxisLimits(int axis, double& value) const;
+
+    static void StartToolUseTimer();
+    static void StopToolUseTimer();
+    static double GetToolUseTime();
+    static void SetToolUseTime(double minutes);
+    // The tool timer runs on this clock (the system clock by default).
+    static void SetToolTimerClock(Clock* clock);
+    static bool IsTangentialMode();
+    static void SetTangentialMode(bool on);
+
+    // --- Modes and flags ---
+    bool GetModeBit(int n) const { return n >= 0 && n < 32 && (m_modeBits.load() >> n & 1u) != 0; }
+    void SetModeBit(int n, bool on);
+    void ClearModeBit(int n);
+    uint32_t GetModeBits() const { return m_modeBits.load(); }
+    void SetModeBits(uint32_t bits) { m_modeBits = bits; }
+    bool GetBacklashSign(int channel) const;
+    uint32_t GetBacklashSigns() const { return m_backlashSigns.load(); }
+    void SetBacklashOffset(uint32_t mask) { m_backlashSigns = mask; }
+    void EnableSoftLimits(bool on) { m_softLimits = on; }
+    bool SoftLimitsEnabled() const { return m_softLimits.load(); }
+    int GetCurrLine() const { return m_currLine.load(); }
+    void SetCurrLine(int line) { m_currLine = line; }
+
+    // --- Variable file ---
+    void StoreStateVars();
+    void SaveStateToVarFile();
+    void LoadStateFromVarFile();
+
+    void LogZ(const char* label) const;
+
+private:
+    Transformation* SharedTrans(int workOffset) const;
+    void TakeFields(const MachineState& source);
+
+    AxisVector m_currPos;
+    XyzVector m_startPoint;
+    int m_startKind = 0;
+    Transformation* m_activeTrans = nullptr;
+    std::atomic<uint32_t> m_modeBits{0};
+    std::atomic<int> m_currTrans{0};
+    std::atomic<int> m_currTool{0};
+    std::atomic<int> m_currToolPlace{0};
+    std::atomic<uint32_t> m_modifiedOffsets{0};
+    double m_toolLength = 0.0;
+    std::atomic<int> m_currLine{0};
+    std::atomic<uint32_t> m_backlashSigns{0};
+    std::string m_name;
+    std::atomic<bool> m_softLimits{true};
+    std::atomic<bool> m_offsetChanged{false};
+    bool m_globalLevel = true;
+    bool m_toolOffsetOn = false;
+    XyzVector m_toolOffset;
+    int m_toolAxis = 2;
+    Transformation m_privTrans[6];
+};

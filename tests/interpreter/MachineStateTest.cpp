@@ -1,0 +1,294 @@
+#include "interpreter/Condition.h"
+#include "interpreter/ConditionSignals.h"
+#include "interpreter/MachineState.h"
+
+#include "foundation/FakeClock.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/ToolTable.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+AxisVector Vec(double x, double y, double z)
+{
+    AxisVector v;
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    return v;
+}
+
+void ExpectVec(const AxisVector& got, double x, double y, double z)
+{
+    EXPECT_DOUBLE_EQ(got[0], x);
+    EXPECT_DOUBLE_EQ(got[1], y);
+    EXPECT_DOUBLE_EQ(got[2], z);
+}
+
+// An X, Y, Z, W machine with stored work offsets G54 (2,0,0) and G55 (0,0,1).
+class MachineStateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 9, 0, 0, 0, 0, 0};
+        TheAxisMapping.Assign(names, 0, TheAxisParameters);
+        TheAxisParameters.WorkOffset[0] = Vec(2, 0, 0);
+        TheAxisParameters.WorkOffset[1] = Vec(0, 0, 1);
+        for (int c = 0; c < 9; ++c) {
+            TheAxisParameters.Axis[c].MinPosition = -100 - c;
+            TheAxisParameters.Axis[c].MaxPosition = 100 + c;
+        }
+    }
+
+    MachineState state{"Test"};
+};
+
+TEST_F(MachineStateTest, SelectingAWorkOffsetKeepsTheMachinePosition)
+{
+    state.SetCurrPos(Vec(10, 0, 0));
+    state.SetCurrOffsetFromFile(1);
+    ExpectVec(state.GetCurrPos(), 8, 0, 0);
+    EXPECT_EQ(state.GetCurrTransNum(), 1);
+    EXPECT_EQ(state.GetVar(909), 1.0);
+    EXPECT_EQ(state.GetVar(900), 2.0);
+    EXPECT_TRUE(state.IsToolOffsetOn());
+
+    state.SetCurrOffsetFromFile(2);
+    ExpectVec(state.GetCurrPos(), 10, 0, -1);
+    state.SetCurrOffsetFromFile(0);
+    ExpectVec(state.GetCurrPos(), 10, 0, 0);
+    EXPECT_EQ(state.GetVar(909), 0.0);
+    EXPECT_EQ(state.GetVar(900), 0.0);
+    EXPECT_FALSE(state.IsToolOffsetOn());
+
+    // Out of range: refused, nothing changes.
+    state.SetCurrOffsetFromFile(7);
+    EXPECT_EQ(state.GetCurrTransNum(), 0);
+}
+
+TEST_F(MachineStateTest, ToolLengthEntersTheZOffsetButNotTheStoredOffset)
+{
+    state.SetModeBit(MsbToolLengthComp, true);
+    state.SetCurrTool(0, 0, 5.0);
+    state.SetCurrOffsetFromFile(2);
+    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[2], 6.0);
+    EXPECT_EQ(state.GetVar(902), 1.0);
+
+    state.SetCurrOffsetGlobal(Vec(0, 0, 6));
+    EXPECT_EQ(state.GetVar(902), 1.0);
+    EXPECT_EQ(state.GetModifiedOffsets(), 1u << 2);
+    state.SetCurrOffsetGlobal(Vec(0, 0, 8));
+    EXPECT_EQ(state.GetVar(902), 3.0);
+    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[2], 8.0);
+    state.ClearModifiedFlags();
+    EXPECT_EQ(state.GetModifiedOffsets(), 0u);
+}
+
+TEST_F(MachineStateTest, MachineCoordinatesCannotBeOffset)
+{
+    state.SetCurrPos(Vec(1, 2, 3));
+    state.SetCurrOffsetVec(Vec(5, 5, 5));
+    ExpectVec(state.GetCurrPos(), 1, 2, 3);
+    ExpectVec(state.GetActiveTrans()->GetTotalOffset(), 0, 0, 0);
+    // Surface mapping is never remembered for G53.
+    state.SetSurfaceMapping(true);
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_FALSE(MachineState::IsMappingEnabled(n));
+    state.SetCurrOffsetFromFile(3);
+    state.SetSurfaceMapping(true);
+    EXPECT_TRUE(MachineState::IsMappingEnabled(3));
+    state.SetSurfaceMapping(false);
+}
+
+TEST_F(MachineStateTest, ProgramLevelOffsetsStayPrivateUntilWrittenBack)
+{
+    MachineState copy(state, ".parser");
+    EXPECT_EQ(copy.GetName(), "Test.parser");
+    copy.SetCurrOffsetFromFile(1);
+    copy.SetCurrTransLevel(false, true);
+    copy.SetCurrOffsetVec(Vec(4, 0, 0));
+    EXPECT_DOUBLE_EQ(copy.GetActiveTrans()->GetTotalOffset()[0], 4.0);
+    // The shared G54 is untouched: another state selecting it sees the stored offset.
+    state.SetCurrOffsetFromFile(1);
+    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[0], 2.0);
+    EXPECT_NE(copy.GetActiveTrans(), state.GetActiveTrans());
+
+    // Back to the global level: the shared offset is reloaded from the stored vector.
+    copy.SetCurrTransLevel(true, false);
+    EXPECT_EQ(copy.GetActiveTrans(), state.GetActiveTrans());
+    EXPECT_DOUBLE_EQ(copy.GetActiveTrans()->GetTotalOffset()[0], 2.0);
+}
+
+TEST_F(MachineStateTest, MergeTakesTheMachineSideAndKeepsTheViewsOwn)
+{
+    MachineState source("Source");
+    source.SetCurrOffsetFromFile(1);
+    source.SetCurrPos(Vec(1, 2, 3));
+    source.SetModeBits(0x805);
+    source.SetBacklashOffset(0x3);
+    source.SetCurrTool(4, 2, 7.5);
+    source.SetCurrLine(99);
+    source.SetVar(5, 55.0);
+    source.SetVar(150, 1.5);
+
+    state.SetCurrLine(12);
+    state.SetVar(5, 11.0);
+    state.Merge(source);
+    EXPECT_EQ(state.GetName(), "Test");
+    EXPECT_EQ(state.GetCurrLine(), 12);
+    EXPECT_EQ(state.GetVar(5), 11.0);
+    EXPECT_EQ(state.GetVar(150), 1.5);
+    EXPECT_EQ(state.GetCurrTransNum(), 1);
+    ExpectVec(state.GetCurrPos(), 1, 2, 3);
+    EXPECT_EQ(state.GetModeBits() & 0x805u, 0x805u);
+    EXPECT_EQ(state.GetBacklashSigns(), 0x3u);
+    EXPECT_EQ(state.GetCurrTool(), 4);
+    EXPECT_EQ(state.GetCurrToolPlace(), 2);
+    EXPECT_EQ(state.GetToolLength(), 7.5);
+}
+
+TEST_F(MachineStateTest, ToolAxisAndLimitsFollowTheAlternateZAxis)
+{
+    state.SetToolOffset(XyzVector(1, 2, 3), 3);  // W, channel 3 on this machine
+    EXPECT_EQ(state.GetToolAxis(), 3);
+    state.EnableToolOffset(true);
+    EXPECT_DOUBLE_EQ(state.GetAxisMax(2), 103 + 3);
+    EXPECT_DOUBLE_EQ(state.GetAxisMax(3), 102);
+    EXPECT_DOUBLE_EQ(state.GetAxisMin(0), -100 + 1);
+    EXPECT_DOUBLE_EQ(state.GetAxisMin(4), -104);
+
+    AxisVector p = Vec(10, 20, 30);
+    p[3] = 40;
+    AxisVector q = p;
+    state.AddToolOffset(q);
+    EXPECT_DOUBLE_EQ(q[2], 43);
+    EXPECT_DOUBLE_EQ(q[3], 30);
+    state.SubtractToolOffset(q);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_DOUBLE_EQ(q[i], p[i]);
+
+    double z = 500;
+    state.ClipToAxisLimits(2, z);
+    EXPECT_DOUBLE_EQ(z, 106);
+
+    state.EnableToolOffset(false);
+    EXPECT_DOUBLE_EQ(state.GetAxisMax(2), 102);
+    state.AddToolOffset(q);
+    EXPECT_DOUBLE_EQ(q[2], 30);
+
+    // U is not configured: the tool stays on Z.
+    state.SetToolOffset(XyzVector(), 1);
+    EXPECT_EQ(state.GetToolAxis(), 2);
+}
+
+TEST_F(MachineStateTest, ToolChangeLooksUpTheToolTable)
+{
+    ToolRecord tool;
+    tool.numT = 3;
+    tool.numP = 1;
+    tool.offset = XyzVector(0.5, 0, 0);
+    tool.altZaxis = 3;
+    TheToolTable.AddTool(tool);
+    state.SetCurrOffsetFromFile(1);
+    state.SetCurrTool(3, 1, 12.5);
+    state.UpdateToolOffset();
+    EXPECT_EQ(state.GetToolAxis(), 3);
+    EXPECT_DOUBLE_EQ(state.GetToolOffset()[0], 0.5);
+    EXPECT_TRUE(state.IsToolOffsetOn());
+    // A tool that is not in the table keeps the previous offset.
+    state.SetCurrTool(8, 0, 1.0);
+    state.UpdateToolOffset();
+    EXPECT_EQ(state.GetToolAxis(), 3);
+    TheToolTable.RemoveTool(3, 1);
+}
+
+TEST_F(MachineStateTest, SafeZIsClippedInMachineCoordinates)
+{
+    TheAxisParameters.SafeZLevel = 150;
+    state.SetCurrOffsetFromFile(2);  // Z offset 1
+    EXPECT_DOUBLE_EQ(state.GetSafeZ(), 102 - 1);
+    TheAxisParameters.SafeZLevel = 20;
+    EXPECT_DOUBLE_EQ(state.GetSafeZ(), 20);
+}
+
+TEST_F(MachineStateTest, ToolUseTimeCountsOnlyWhileAccounted)
+{
+    FakeClock clock;
+    MachineState::SetToolTimerClock(&clock);
+    MachineState::SetActive(state);
+    MachineState::SetToolUseTime(10.0);
+    MachineState::StartToolUseTimer();
+    clock.AdvanceMicros(125'500'000);
+    state.SetVar(928, 0.0);
+    EXPECT_DOUBLE_EQ(MachineState::GetToolUseTime(), 10.0);
+    state.SetVar(928, 1.0);
+    EXPECT_DOUBLE_EQ(MachineState::GetToolUseTime(), 10.0 + 125.0 / 60.0);
+    EXPECT_DOUBLE_EQ(state.GetVar(929), 10.0 + 125.0 / 60.0);
+    MachineState::StopToolUseTimer();
+    clock.AdvanceMicros(60'000'000);
+    EXPECT_DOUBLE_EQ(MachineState::GetToolUseTime(), 10.0 + 125.0 / 60.0);
+    MachineState::SetActive(MachineState::Real());
+    MachineState::SetToolTimerClock(nullptr);
+}
+
+TEST_F(MachineStateTest, LoadingTheStateRepairsAnInvalidWorkOffset)
+{
+    struct Case {
+        double stored;
+        int selected;
+        double after;
+    };
+    for (const Case& c : {Case{7, 0, 0}, Case{-1, 0, 0}, Case{1e300, 0, 0}, Case{2.9, 2, 2}}) {
+        MachineState loaded("Load");
+        loaded.SetVar(909, c.stored);
+        loaded.SetVar(920, 5.7);
+        loaded.SetVar(925, 3.25);
+        loaded.SetVar(912, 4.0);
+        loaded.LoadStateFromVarFile();
+        EXPECT_EQ(loaded.GetCurrTransNum(), c.selected) << c.stored;
+        EXPECT_EQ(loaded.GetVar(909), c.after) << c.stored;
+        EXPECT_EQ(loaded.GetCurrTool(), 5);
+        EXPECT_EQ(loaded.GetLetterVar('T'), 5.0);
+        EXPECT_EQ(loaded.GetToolLength(), 3.25);
+        EXPECT_EQ(TheAxisParameters.WorkOffset[AxisParameters::G92Offset][2], 4.0);
+    }
+}
+
+class OneInput : public ConditionSignals
+{
+public:
+    bool GetInput(int signal) const override { return signal == 4; }
+    bool GetOutputState(int) const override { return false; }
+    bool GetNet(int) const override { return false; }
+};
+
+TEST_F(MachineStateTest, ConditionUsesTheRegisteredSignalsAndThePositionTolerance)
+{
+    Condition condition;
+    condition.AddComparison(1, 1.0, 2);  // #1 = 1
+    condition.AddSignalTerm(0, 4, 1);    // #I4 = 1
+    condition.AddOperator(0);
+    state.SetVar(1, 1.0004);
+    TheAxisParameters.PosTolerance = 0.0005;
+    EXPECT_FALSE(condition.Evaluate(state));  // no signals registered: input 4 reads off
+    OneInput signals;
+    ConditionSignals::SetActive(&signals);
+    EXPECT_TRUE(condition.Evaluate(state));
+    TheAxisParameters.PosTolerance = 0.0001;
+    EXPECT_FALSE(condition.Evaluate(state));
+    ConditionSignals::SetActive(nullptr);
+}
+
+TEST(MachineStates, GlobalStatesAreNamedAndRealIsActiveAtStart)
+{
+    EXPECT_EQ(MachineState::Real().GetName(), "Real");
+    EXPECT_EQ(MachineState::Sim().GetName(), "Sim");
+    EXPECT_EQ(&MachineState::GetActive(), &MachineState::Real());
+    EXPECT_TRUE(MachineState::Real().SoftLimitsEnabled());
+    EXPECT_EQ(MachineState::Real().GetVar(36), -1.0);
+}
+
+} // namespace
