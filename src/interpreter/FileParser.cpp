@@ -214,17 +214,25 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
         NextChar();
     }
     // The digits are collected and converted once, so the value is the double
-    // nearest to the written decimal whatever the locale.
+    // nearest to the written decimal whatever the locale. Leading zeros carry
+    // nothing and are left out, so a long run of them cannot crowd out digits.
     char digits[400];
     int count = 0;
     int total = 0;
+    int integerDigits = 0;  // significant digits before the point
     bool point = false;
     for (;;) {
         const char c = CurrChar();
         if (IsDigit(c)) {
-            if (count < static_cast<int>(sizeof(digits)) - 2)
-                digits[count++] = c;
             ++total;
+            if (!point && integerDigits == 0 && c == '0') {
+                // a leading zero
+            } else {
+                if (!point)
+                    ++integerDigits;
+                if (count < static_cast<int>(sizeof(digits)) - 2)
+                    digits[count++] = c;
+            }
         } else if (c == '.') {
             if (!pointAllowed || point)
                 ThrowError(-1012);
@@ -244,9 +252,11 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
         return negative ? -0.0 : 0.0;
     }
     double value = 0.0;
-    const auto result = std::from_chars(digits, digits + count, value, std::chars_format::fixed);
-    if (result.ec == std::errc::result_out_of_range)
-        value = HUGE_VAL;
+    if (count > 0 && !(count == 1 && digits[0] == '.')) {
+        const auto result = std::from_chars(digits, digits + count, value, std::chars_format::fixed);
+        if (result.ec == std::errc::result_out_of_range)
+            value = integerDigits > 0 ? HUGE_VAL : 0.0;
+    }
     return negative ? -value : value;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -70,7 +71,30 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"5.", false, 5.0, 0, 2},
                       NumberCase{"7X", false, 7.0, 0, 1},
                       NumberCase{"1.2.3", false, {}, -1012, 3},
-                      NumberCase{"1e5", false, 1.0, 0, 1}));
+                      NumberCase{"1e5", false, 1.0, 0, 1},
+                      NumberCase{"007", true, 7.0, 0, 3},
+                      NumberCase{"0.", false, 0.0, 0, 2},
+                      NumberCase{"0.000", false, 0.0, 0, 5}));
+
+// Numbers far beyond what a program needs still read as the nearest double.
+TEST(FileParser, ExtremeNumbersKeepTheirMagnitude)
+{
+    struct Case {
+        std::string text;
+        double value;
+    };
+    const Case cases[] = {
+        {std::string(500, '0') + "12.5", 12.5},
+        {"0." + std::string(330, '0') + "1", 0.0},
+        {"1" + std::string(320, '0'), HUGE_VAL},
+        {"1" + std::string(500, '0') + ".5", HUGE_VAL},
+    };
+    for (const Case& c : cases) {
+        PlainReader reader{c.text};
+        EXPECT_EQ(reader.ReadNumber(), c.value) << c.text.size();
+        EXPECT_TRUE(reader.AtEndOfLine());
+    }
+}
 
 TEST(FileParser, ReadsWordLettersNamesAndStrings)
 {
