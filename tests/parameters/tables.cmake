@@ -15,3 +15,6 @@ dz_test(parameters_guiparameters_test LABELS parameters
 dz_test(parameters_machinetimer_test LABELS parameters
   SOURCES MachineTimerTest.cpp
   LIBS parameters)
+dz_test(parameters_offsetnodes_test LABELS parameters
+  SOURCES WorkOffsetNodesTest.cpp
+  LIBS coordinates parameters)
