@@ -71,6 +71,16 @@ void ToPolar(double dx, double dy, double* angleDeg, double* length)
     }
 }
 
+// v[0..2] = m * v[0..2], summed in the order of the vector type's own
+// product; written out here because it runs for every converted point.
+inline void ApplyMatrix(const Matrix3& m, AxisVector& v)
+{
+    const double x = v[0], y = v[1], z = v[2];
+    v[0] = m.rows[0].z * z + (m.rows[0].x * x + m.rows[0].y * y);
+    v[1] = m.rows[1].z * z + (m.rows[1].x * x + m.rows[1].y * y);
+    v[2] = m.rows[2].z * z + (m.rows[2].x * x + m.rows[2].y * y);
+}
+
 std::string Key(const char* prefix, const char* name)
 {
     return std::string(prefix) + name;
@@ -342,10 +352,7 @@ void Transformation::RecomputeChain()
 AxisVector Transformation::WorkToMachine(const AxisVector& work) const
 {
     AxisVector m = work;
-    const XyzVector p = XyzVector(work) * forward_;
-    m[0] = p.x;
-    m[1] = p.y;
-    m[2] = p.z;
+    ApplyMatrix(forward_, m);
     if (surfaceMapped_)
         m[2] += TheSurfaceMapping().GetValue(m[0], m[1]);
     m += combinedOffset_;
@@ -357,10 +364,7 @@ AxisVector Transformation::MachineToWork(const AxisVector& machine) const
     AxisVector w = machine - combinedOffset_;
     if (surfaceMapped_)
         w[2] -= TheSurfaceMapping().GetValue(w[0], w[1]);
-    const XyzVector p = XyzVector(w) * inverse_;
-    w[0] = p.x;
-    w[1] = p.y;
-    w[2] = p.z;
+    ApplyMatrix(inverse_, w);
     return w;
 }
 
