@@ -85,4 +85,21 @@ void BM_SaveToolTable(benchmark::State& state)
 }
 BENCHMARK(BM_SaveToolTable)->Unit(benchmark::kMillisecond);
 
+// A table shrinking by many keys: each removal is followed by a lookup, as
+// when a smaller grid drops the heights a larger one left behind.
+void BM_RemoveManyKeys(benchmark::State& state)
+{
+    TheFolder();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ParaFile file;
+        file.Load("ToolTable.txt");
+        state.ResumeTiming();
+        for (int i = 0; file.FindKey(Parameters::MakeIndexedKey("dia1", i)) >= 0; ++i)
+            Parameters::RemoveIndexedKey(file, "dia1", i);
+        benchmark::DoNotOptimize(file.GetLineCount());
+    }
+}
+BENCHMARK(BM_RemoveManyKeys)->Unit(benchmark::kMillisecond);
+
 } // namespace

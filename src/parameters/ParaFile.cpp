@@ -272,6 +272,10 @@ void ParaFile::ParseText(std::string raw)
         lines_.emplace_back(text, start, n - start);
         ends_.push_back(LineEnd::None);
     }
+    ids_.resize(lines_.size());
+    for (std::size_t k = 0; k < ids_.size(); ++k)
+        ids_[k] = k;
+    nextId_ = ids_.size();
     index_.clear();
     indexValid_ = false;
 }
@@ -313,6 +317,7 @@ void ParaFile::Close()
     modified_ = false;
     lines_.clear();
     ends_.clear();
+    ids_.clear();
     index_.clear();
     indexValid_ = true;
     nextLine_ = 0;
@@ -324,6 +329,7 @@ void ParaFile::Clear()
 {
     lines_.clear();
     ends_.clear();
+    ids_.clear();
     index_.clear();
     indexValid_ = true;
 }
@@ -333,8 +339,8 @@ void ParaFile::IndexLine(std::uint32_t index)
     const std::string_view key = KeyOf(lines_[index]);
     auto it = index_.find(key);
     if (it == index_.end())
-        it = index_.emplace(std::string(key), std::vector<std::uint32_t>{}).first;
-    it->second.push_back(index);
+        it = index_.emplace(std::string(key), std::vector<std::uint64_t>{}).first;
+    it->second.push_back(ids_[index]);
 }
 
 void ParaFile::EnsureIndex()
@@ -355,6 +361,7 @@ void ParaFile::AddLine(const std::string& line, LineEnd end)
         ends_.back() = LineEnd::CrLf;
     lines_.push_back(SingleLine(line));
     ends_.push_back(end);
+    ids_.push_back(nextId_++);
     if (indexValid_)
         IndexLine(static_cast<std::uint32_t>(lines_.size() - 1));
 }
@@ -363,9 +370,20 @@ void ParaFile::RemoveLine(std::size_t index)
 {
     if (index >= lines_.size())
         return;
+    if (indexValid_) {
+        const auto it = index_.find(KeyOf(lines_[index]));
+        if (it != index_.end()) {
+            auto& rows = it->second;
+            const auto pos = std::lower_bound(rows.begin(), rows.end(), ids_[index]);
+            if (pos != rows.end() && *pos == ids_[index])
+                rows.erase(pos);
+            if (rows.empty())
+                index_.erase(it);
+        }
+    }
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
     ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(index));
-    indexValid_ = false;
+    ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
     if (sectionEnd_ > index)
         --sectionEnd_;
     if (sectionStart_ > index)
@@ -391,10 +409,10 @@ int ParaFile::FindKey(std::string_view key)
     if (it == index_.end())
         return -1;
     const auto& rows = it->second;
-    const auto pos = std::lower_bound(rows.begin(), rows.end(), begin);
-    if (pos == rows.end() || *pos >= end)
+    const auto pos = std::lower_bound(rows.begin(), rows.end(), ids_[begin]);
+    if (pos == rows.end() || *pos > ids_[end - 1])
         return -1;
-    return static_cast<int>(*pos);
+    return static_cast<int>(std::lower_bound(ids_.begin(), ids_.end(), *pos) - ids_.begin());
 }
 
 bool ParaFile::GetValue(std::string_view key, std::string& value)

@@ -78,7 +78,7 @@ private:
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
     };
-    using KeyIndex = std::unordered_map<std::string, std::vector<std::uint32_t>, KeyHash, std::equal_to<>>;
+    using KeyIndex = std::unordered_map<std::string, std::vector<std::uint64_t>, KeyHash, std::equal_to<>>;
 
     void ParseText(std::string text);
     void IndexLine(std::uint32_t index);
@@ -94,8 +94,12 @@ private:
     std::string path_;
     std::vector<std::string> lines_;
     std::vector<LineEnd> ends_;
-    // Line numbers of every key in ascending order, so that first-match
-    // lookups stay cheap on large tables. Rebuilt lazily after removals.
+    // Every line has an id that never changes while it lives; lines are only
+    // appended or removed, so the ids ascend with the line numbers. The index
+    // holds the ids of every key in ascending order: first-match lookups and
+    // removals stay cheap on large tables. Built on the first lookup.
+    std::vector<std::uint64_t> ids_;
+    std::uint64_t nextId_ = 0;
     KeyIndex index_;
     bool indexValid_ = true;
 };
