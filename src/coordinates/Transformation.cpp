@@ -1,6 +1,7 @@
 #include "coordinates/Transformation.h"
 
 #include "coordinates/SurfaceMapping.h"
+#include "coordinates/TransformationNodes.h"
 #include "foundation/LogMessage.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
@@ -85,6 +86,10 @@ std::string Key(const char* prefix, const char* name)
 {
     return std::string(prefix) + name;
 }
+
+// The axis parameters hold their nodes through an interface of a lower
+// library; hand them the factory as soon as nodes are part of the program.
+[[maybe_unused]] const bool nodeFactoryRegistered = (RegisterTransformationNodeFactory(), true);
 
 } // namespace
 

@@ -11,6 +11,11 @@ bool InRange(int node)
 
 } // namespace
 
+void RegisterTransformationNodeFactory()
+{
+    AxisParameters::SetTransformNodeFactory(&TransformationNodes::Create);
+}
+
 TransformationNodes::TransformationNodes()
 {
     // Tags: 0 marks the machine root, the work nodes count from 1.
@@ -72,6 +77,6 @@ std::unique_ptr<TransformNodeSet> TransformationNodes::Create()
 
 void InstallTransformationNodes()
 {
-    AxisParameters::SetTransformNodeFactory(&TransformationNodes::Create);
+    RegisterTransformationNodeFactory();
     TheAxisParameters.EnsureTransformNodes();
 }

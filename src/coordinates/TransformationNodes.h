@@ -29,7 +29,11 @@ private:
     std::array<Transformation, NumNodes> nodes_;
 };
 
-// Registers the factory with the axis parameters and gives the process-wide
-// record its nodes. Call once at start, before the parameters are loaded;
-// calling it again does nothing more.
+// Registers the factory with the axis parameters. This happens on its own
+// during static initialisation of any program that uses Transformation;
+// records constructed before that get their nodes on their next
+// EnsureTransformNodes (AxisParameters::Load calls it).
+void RegisterTransformationNodeFactory();
+// Registers the factory and gives the process-wide record its nodes. Call at
+// start, before the parameters are loaded; calling it again does nothing more.
 void InstallTransformationNodes();

@@ -81,3 +81,11 @@ TEST(TransformationNodesTest, CompensationMatrixIsStoredUnderG53AndActsAfterLoad
     const AxisVector p = comp->WorkToMachine(Vec(0, 100, 0));
     EXPECT_NEAR(p[0], 0.1, 1e-12);
 }
+
+TEST(TransformationNodesTest, FactoryIsRegisteredWithoutAnExplicitCall)
+{
+    // No InstallTransformationNodes in this test: using nodes at all is enough.
+    AxisParameters record;
+    ASSERT_NE(record.GetCompensationNode(), nullptr);
+    EXPECT_EQ(record.GetMachineNode()->GetTag(), 0);
+}
