@@ -10,7 +10,8 @@
 #include <variant>
 #include <vector>
 
-GeneralSettings TheGeneralSettings;
+// Constant-initialised: other modules read it from their static constructors.
+constinit GeneralSettings TheGeneralSettings;
 
 namespace {
 
