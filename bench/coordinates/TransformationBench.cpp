@@ -105,3 +105,25 @@ BENCHMARK(BM_WorkToMachine)->Apply(ChainArgs);
 BENCHMARK(BM_MachineToWork)->Apply(ChainArgs);
 // The surface map read by several threads at once, as preview and motion do.
 BENCHMARK(BM_WorkToMachine)->Arg(G54OpsMap50)->ArgName("chain")->Threads(4)->UseRealTime();
+
+namespace {
+
+// Building the surface when the map is switched on, by grid size.
+void BM_SurfaceEnable(benchmark::State& state)
+{
+    LogFilter::SetMask(0);
+    const int n = static_cast<int>(state.range(0));
+    SurfaceMapping map;
+    map.SetBoundaries(0, 0, 1000, 1000, n, n);
+    for (int iy = 0; iy < n; ++iy)
+        for (int ix = 0; ix < n; ++ix)
+            map.SetValue(ix, iy, 0.1 * std::sin(ix * 0.05) * std::cos(iy * 0.07));
+    for (auto _ : state) {
+        map.Enable(true);
+        map.Enable(false);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_SurfaceEnable)->Arg(50)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);

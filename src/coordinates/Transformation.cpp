@@ -3,6 +3,7 @@
 #include "coordinates/SurfaceMapping.h"
 #include "coordinates/TransformationNodes.h"
 #include "foundation/LogMessage.h"
+#include "foundation/MathUtils.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
 
@@ -45,31 +46,6 @@ double Determinant(const Matrix3& m)
 bool IsUsableMatrix(const Matrix3& m)
 {
     return IsFinite(m) && std::fabs(Determinant(m)) >= 1e-9;
-}
-
-// Plane polar conversion in degrees, angle in [0, 360).
-void FromPolar(double angleDeg, double length, double* x, double* y)
-{
-    const double a = angleDeg * 0.017453292519943295;
-    *x = std::cos(a) * length;
-    *y = std::sin(a) * length;
-}
-
-void ToPolar(double dx, double dy, double* angleDeg, double* length)
-{
-    *length = std::sqrt(dx * dx + dy * dy);
-    if (*length == 0.0) {
-        *angleDeg = 0.0;
-        return;
-    }
-    // Branch by the larger component to keep asin/acos away from their ends.
-    if (std::fabs(dx) > std::fabs(dy)) {
-        const double a = std::asin(dy / *length) * 57.29577951308232;
-        *angleDeg = dx < 0 ? 180.0 - a : (dy < 0 ? 360.0 + a : a);
-    } else {
-        const double a = std::acos(dx / *length) * 57.29577951308232;
-        *angleDeg = dy < 0 ? 360.0 - a : a;
-    }
 }
 
 // v[0..2] = m * v[0..2], summed in the order of the vector type's own
@@ -378,10 +354,10 @@ double Transformation::TransformAngle(double degrees) const
     if (!IsDistorted() && !tilted_)
         return degrees + totalRotationAngle_;
     double dx = 0.0, dy = 0.0;
-    FromPolar(degrees, 1.0, &dx, &dy);
+    Utils::FromPolar(degrees, 1.0, &dx, &dy);
     const XyzVector v = XyzVector(dx, dy, 0.0) * forward_;
     double angle = 0.0, length = 0.0;
-    ToPolar(v.x, v.y, &angle, &length);
+    Utils::ToPolar(v.x, v.y, &angle, &length);
     return angle;
 }
 
@@ -449,7 +425,7 @@ void Transformation::Read(const char* prefix, ParaFile& file)
             if (op.plane == 2) {
                 const XyzVector ex = XyzVector(1.0, 0.0, 0.0) * op.matrix;
                 double angle = 0.0, length = 0.0;
-                ToPolar(ex.x, ex.y, &angle, &length);
+                Utils::ToPolar(ex.x, ex.y, &angle, &length);
                 ownRotationAngle_ = angle;
             }
         } else if (op.type == TransformOp::Scaling) {
