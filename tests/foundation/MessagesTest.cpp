@@ -2,6 +2,7 @@
 #include "foundation/LogSink.h"
 #include "foundation/MessageListStore.h"
 #include "foundation/MessageListView.h"
+#include "foundation/MessageMirrorModel.h"
 #include "foundation/Print.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,30 @@ TEST(MessageListStoreTest, WorkerLinesWaitForTheGuiUpdate)
     store.UpdateViews();
     EXPECT_EQ(mirror.updates, 2);
     EXPECT_EQ(list.updates, 3);
+}
+
+TEST(MessageMirrorModelTest, ShowsSourceLinesAndDetachesWhenDestroyed)
+{
+    MessageMirrorModel unattached;
+    EXPECT_EQ(unattached.ItemCount(), 0);
+    EXPECT_EQ(unattached.ItemText(0), "");
+
+    MessageListStore store;
+    int refreshes = 0;
+    {
+        MessageMirrorModel mirror;
+        mirror.OnUpdate = [&] { ++refreshes; };
+        mirror.AttachTo(&store);
+        for (int i = 0; i < 105; ++i)
+            store.AddLine(std::to_string(i));
+        EXPECT_EQ(refreshes, 105);
+        ASSERT_EQ(mirror.ItemCount(), store.Count());
+        for (int k = 0; k < store.Count(); ++k)
+            ASSERT_EQ(mirror.ItemText(k), store.ItemText(k));
+        EXPECT_EQ(mirror.ItemText(0), "5");
+    }
+    store.AddLine("after the mirror is gone");  // must not reach the destroyed mirror
+    EXPECT_EQ(refreshes, 105);
 }
 
 class MemorySink : public LogSink {
