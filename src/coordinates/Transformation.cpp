@@ -413,7 +413,15 @@ void Transformation::Read(const char* prefix, ParaFile& file)
         const bool knownType = op.type >= TransformOp::Rotation && op.type <= TransformOp::General;
         const bool finiteCentre = std::isfinite(op.centre.x) && std::isfinite(op.centre.y) && std::isfinite(op.centre.z);
         const bool validPlane = op.type != TransformOp::Rotation || (op.plane >= 0 && op.plane <= 2);
-        if (!knownType || !finiteCentre || !validPlane || !IsUsableMatrix(op.matrix)) {
+        // The same limits as when the operation is set: no factor a scaling
+        // could not undo, no singular compensation matrix.
+        bool invertible = IsFinite(op.matrix);
+        if (op.type == TransformOp::Scaling)
+            for (int j = 0; j < 3; ++j)
+                invertible = invertible && std::fabs(op.matrix[j][j]) >= MinScaleFactor;
+        if (op.type == TransformOp::General)
+            invertible = invertible && IsUsableMatrix(op.matrix);
+        if (!knownType || !finiteCentre || !validPlane || !invertible) {
             LogMessage(LogOffsets | LogError, "Transformation %s: stored operation %d (type %d) is damaged and ignored",
                        prefix, i, op.type);
             continue;

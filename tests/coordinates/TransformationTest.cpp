@@ -408,7 +408,7 @@ TEST_F(TransformationTest, ReadDropsDamagedOperations)
 {
     ParaFile file(ParaFile::WholeFile);
     const std::vector<std::pair<std::string, std::string>> lines = {
-        {"G56TransNumOps", "4"},
+        {"G56TransNumOps", "5"},
         // op 0: rotation about Z by 90 degrees
         {"G56TransOpType_00", "1"}, {"G56TransOpAxis_00", "2"},
         {"G56TransOpMatrix_00", "0.0"}, {"G56TransOpMatrix_01", "-1.0"}, {"G56TransOpMatrix_03", "1.0"},
@@ -419,6 +419,9 @@ TEST_F(TransformationTest, ReadDropsDamagedOperations)
         {"G56TransOpType_02", "2"}, {"G56TransOpMatrix_20", "0.0"},
         // op 3: an unknown type is dropped
         {"G56TransOpType_03", "9"},
+        // op 4: a small but valid scaling stays
+        {"G56TransOpType_04", "2"}, {"G56TransOpMatrix_40", "0.0005"}, {"G56TransOpMatrix_44", "0.0005"},
+        {"G56TransOpMatrix_48", "0.0005"},
         {"G56TransOffs_00", "4.5"},
     };
     for (const auto& [k, v] : lines)
@@ -426,9 +429,10 @@ TEST_F(TransformationTest, ReadDropsDamagedOperations)
     Transformation t;
     t.SetOffset(Vec(0, 7, 8));
     t.Read("G56", file);
-    ASSERT_EQ(t.GetOps().size(), 1u);
+    ASSERT_EQ(t.GetOps().size(), 2u);
     EXPECT_DOUBLE_EQ(t.TransformAngle(0.0), 90.0);
-    EXPECT_FALSE(t.IsScaled());
+    EXPECT_TRUE(t.IsScaled());
+    EXPECT_NEAR(t.GetScale(), 0.0005, 1e-15);
     // Axis 0 from the file; 1 and 2 keep their values.
     EXPECT_EQ(t.GetOwnOffset(), Vec(4.5, 7, 8));
 
