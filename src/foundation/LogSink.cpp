@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -26,16 +27,21 @@ StderrSink& DefaultSink()
 }
 
 std::atomic<LogSink*> installed{nullptr};
+// Held shared while a line is written, exclusively while the sink changes, so
+// a replaced sink is no longer in use once Install returns.
+std::shared_mutex inUse;
 
 }  // namespace
 
 LogSink* LogSink::Install(LogSink* sink)
 {
+    std::unique_lock<std::shared_mutex> g(inUse);
     return installed.exchange(sink, std::memory_order_acq_rel);
 }
 
 void LogSink::Emit(std::string_view line)
 {
+    std::shared_lock<std::shared_mutex> g(inUse);
     LogSink* sink = installed.load(std::memory_order_acquire);
     (sink ? *sink : DefaultSink()).Write(line);
 }

@@ -11,7 +11,8 @@ public:
     virtual void Write(std::string_view line) = 0;
 
     // Installs sink (nullptr restores standard error) and returns the previous
-    // one. The caller keeps the sink alive while it is installed.
+    // one, which no thread is writing to any more when this returns. The caller
+    // keeps the sink alive while it is installed. Not to be called from Write.
     static LogSink* Install(LogSink* sink);
     // Writes a line to the installed sink, unfiltered.
     static void Emit(std::string_view line);
