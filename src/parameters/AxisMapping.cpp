@@ -141,7 +141,7 @@ int AxisMapping::GetChannelOfLetter(char letter) const
 
 std::string AxisMapping::GetChannelName(int c) const
 {
-    const int n = m_channelName[c];
+    const int n = GetNameOfChannel(c);
     return n > 0 && n < NumNames ? AxisNames[n] : std::string();
 }
 
@@ -155,6 +155,8 @@ uint32_t AxisMapping::GetNameMask() const
 
 bool AxisMapping::IsDuplicateName(int i) const
 {
+    if (!IsChannel(i))
+        return false;
     for (int j = 0; j < i; ++j)
         if (m_slotName[j] == m_slotName[i])
             return true;
@@ -165,18 +167,24 @@ bool AxisMapping::IsRotaryName(int n) { return (n >= 4 && n <= 6) || (n >= 10 &&
 
 void AxisMapping::DecoupleMaster(int c)
 {
+    if (!IsChannel(c))
+        return;
     if (m_masterSlot[c] >= 0)
         m_slotChannel[m_masterSlot[c]] = -1;
 }
 
 void AxisMapping::DecoupleSlave(int c)
 {
+    if (!IsChannel(c))
+        return;
     if (m_slaveSlot[c] >= 0)
         m_slotChannel[m_slaveSlot[c]] = -1;
 }
 
 void AxisMapping::RecoupleChannel(int c)
 {
+    if (!IsChannel(c))
+        return;
     if (m_slaveSlot[c] >= 0)
         m_slotChannel[m_slaveSlot[c]] = c;
     if (m_masterSlot[c] >= 0)

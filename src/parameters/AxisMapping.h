@@ -27,17 +27,17 @@ public:
     bool IsNameUsed(int n) const;
     int GetChannelOfName(int n) const { return n >= 0 && n < NumNames ? m_nameChannel[n] : -1; }
     int GetChannelOfLetter(char letter) const;
-    int GetNameOfChannel(int c) const { return m_channelName[c]; }
+    int GetNameOfChannel(int c) const { return IsChannel(c) ? m_channelName[c] : 0; }
     std::string GetChannelName(int c) const;
-    int GetChannelOfAxis(int i) const { return m_slotChannel[i]; }
-    int GetNameOfAxis(int i) const { return m_slotName[i]; }
-    bool IsAxisActive(int i) const { return m_slotChannel[i] >= 0; }
-    bool IsChannelUsed(int c) const { return c >= 0 && c < NumChannels && (m_usedMask & (1u << c)) != 0; }
-    bool IsDisplayChannel(int c) const { return (m_displayMask & (1u << c)) != 0; }
-    int GetMasterAxis(int c) const { return m_masterSlot[c]; }
-    int GetSlaveAxis(int c) const { return m_slaveSlot[c]; }
-    int GetHandwheelChannel(int k) const { return m_jogChannel[k]; }
-    int GetChannelJogSlot(int c) const { return m_channelJogSlot[c]; }
+    int GetChannelOfAxis(int i) const { return IsChannel(i) ? m_slotChannel[i] : -1; }
+    int GetNameOfAxis(int i) const { return IsChannel(i) ? m_slotName[i] : 0; }
+    bool IsAxisActive(int i) const { return GetChannelOfAxis(i) >= 0; }
+    bool IsChannelUsed(int c) const { return IsChannel(c) && (m_usedMask & (1u << c)) != 0; }
+    bool IsDisplayChannel(int c) const { return IsChannel(c) && (m_displayMask & (1u << c)) != 0; }
+    int GetMasterAxis(int c) const { return IsChannel(c) ? m_masterSlot[c] : -1; }
+    int GetSlaveAxis(int c) const { return IsChannel(c) ? m_slaveSlot[c] : -1; }
+    int GetHandwheelChannel(int k) const { return IsChannel(k) ? m_jogChannel[k] : -1; }
+    int GetChannelJogSlot(int c) const { return IsChannel(c) ? m_channelJogSlot[c] : -1; }
     uint32_t GetNameMask() const;
     bool IsDuplicateName(int i) const;
     static bool IsRotaryName(int n);
@@ -48,6 +48,10 @@ public:
     void RecoupleChannel(int c);
 
 private:
+    // Slots, channels and jog slots share the range 0..8; a caller's index
+    // outside it reads as "none" instead of past the tables.
+    static bool IsChannel(int c) { return c >= 0 && c < NumChannels; }
+
     int32_t m_slotName[NumSlots] = {};
     int32_t m_channelName[NumChannels] = {};
     int32_t m_nameChannel[NumNames] = {};

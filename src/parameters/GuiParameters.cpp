@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "foundation/LogMessage.h"
+
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
 #include "parameters/TableFiles.h"
@@ -88,6 +90,15 @@ void SaveColour(ParaFile& file, const std::string& key, const RgbColour& colour)
 
 bool IsValidWindowId(int id) { return id >= 0 && id < GuiParameters::NumWindowSizeIDs; }
 bool IsValidMsgBoxId(int id) { return id >= 0 && id < GuiParameters::NumMsgBoxIDs; }
+
+// A caller passed an id outside the table: report it and touch nothing.
+bool CheckMsgBoxId(int id, const char* function)
+{
+    if (IsValidMsgBoxId(id))
+        return true;
+    LogMessage(LogUserActions | LogError, "%s: check failed: id >= 0 && id < NumMsgBoxIDs (id %d)", function, id);
+    return false;
+}
 
 } // namespace
 
@@ -316,12 +327,12 @@ ParaFile& GuiParameters::GetSettingsFile() const { return m_settingsFile ? *m_se
 
 bool GuiParameters::GetDontAnoyFlag(int id) const
 {
-    return IsValidMsgBoxId(id) && dontAnoyFlags[id];
+    return CheckMsgBoxId(id, "GetDontAnoyFlag") && dontAnoyFlags[id];
 }
 
 bool GuiParameters::SetDontAnoyFlag(int id, bool value)
 {
-    if (!IsValidMsgBoxId(id))
+    if (!CheckMsgBoxId(id, "SetDontAnoyFlag"))
         return false;
     dontAnoyFlags[id] = value;
     return Save(GetSettingsFile());

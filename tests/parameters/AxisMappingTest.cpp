@@ -140,6 +140,12 @@ TEST(AxisMappingTest, GantryPairAndNameQueries)
     EXPECT_EQ(m.GetChannelName(5), "");
     EXPECT_EQ(m.GetChannelName(2), "Z");
     EXPECT_FALSE(m.IsAxisActive(4));
+    // Indices outside 0..8 read as "none" rather than past the tables.
+    EXPECT_EQ(m.GetChannelOfAxis(9), -1);
+    EXPECT_EQ(m.GetMasterAxis(-1), -1);
+    EXPECT_EQ(m.GetHandwheelChannel(12), -1);
+    EXPECT_EQ(m.GetChannelOfName(28), -1);
+    EXPECT_FALSE(m.IsDisplayChannel(40));
 }
 
 TEST(AxisMappingTest, FreeNamesDependOnMachineKind)

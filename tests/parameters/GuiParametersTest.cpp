@@ -192,6 +192,7 @@ TEST_F(GuiParametersFileTest, DontAnnoyFlagsBelongToTheSettingsFileOnly)
     EXPECT_TRUE(g.SetDontAnoyFlag(3, true));
     EXPECT_TRUE(g.GetDontAnoyFlag(3));
     EXPECT_FALSE(g.SetDontAnoyFlag(8, true));
+    EXPECT_TRUE(log.Contains("id >= 0 && id < NumMsgBoxIDs"));
     EXPECT_FALSE(g.GetDontAnoyFlag(-1));
     EXPECT_FALSE(settings_.IsModified()) << "the flag is written at once";
     EXPECT_NE(paramtest::ReadBytes(Path("GuiSettings.txt")).find("doNotAnoy_03=1\r\n"), std::string::npos);
