@@ -101,20 +101,20 @@ MachineState::MachineState(const std::string& name) : m_name(name)
     m_activeTrans = MachineTrans();
 }
 
-MachineState::MachineState(const MachineState& source, const std::string& suffix) : m_name(source.m_name + suffix)
+MachineState::MachineState(const MachineState& source, const std::string& suffix) : m_name(source.GetName() + suffix)
 {
     TakeFields(source);
     m_currTrans = source.m_currTrans.load();
     m_modifiedOffsets = source.m_modifiedOffsets.load();
     m_offsetChanged = source.m_offsetChanged.load();
-    m_globalLevel = source.m_globalLevel;
+    m_globalLevel = source.m_globalLevel.load();
     m_currLine = source.m_currLine.load();
     CopyVars(source, 0, LocalVars::Count);
     for (int i = 0; i < 6; ++i) {
         m_privTrans[i] = source.m_privTrans[i];
         m_privTrans[i].SetTag(nextTransTag++);
     }
-    LogMessage(LogState, "MachineState::Copy to %s from %s tag=%d", m_name.c_str(), source.m_name.c_str(),
+    LogMessage(LogState, "MachineState::Copy to %s from %s tag=%d", m_name.c_str(), source.GetName().c_str(),
                m_activeTrans ? m_activeTrans->GetTag() : -1);
     SetCurrTransNum();
 }
@@ -148,20 +148,74 @@ void MachineState::SetActive(MachineState& state)
     activeState.store(&state, std::memory_order_release);
 }
 
+std::string MachineState::GetName() const
+{
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    return m_name;
+}
+
+void MachineState::SetName(const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    m_name = name;
+}
+
+AxisVector MachineState::GetCurrPos() const
+{
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    return m_currPos;
+}
+
+void MachineState::SetCurrPos(const AxisVector& pos)
+{
+    StorePos(pos);
+}
+
+void MachineState::StorePos(const AxisVector& pos)
+{
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    m_currPos = pos;
+}
+
+XyzVector MachineState::GetStartPoint() const
+{
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    return m_startPoint;
+}
+
+int MachineState::GetStartKind() const
+{
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    return m_startKind;
+}
+
+XyzVector MachineState::GetToolOffset() const
+{
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    return m_toolOffset;
+}
+
 void MachineState::TakeFields(const MachineState& source)
 {
-    m_currPos = source.m_currPos;
-    m_startPoint = source.m_startPoint;
-    m_startKind = source.m_startKind;
+    const AxisVector pos = source.GetCurrPos();
+    const XyzVector start = source.GetStartPoint();
+    const int startKind = source.GetStartKind();
+    const XyzVector toolOffset = source.GetToolOffset();
+    {
+        std::lock_guard<std::mutex> lock(m_valueLock);
+        m_currPos = pos;
+        m_startPoint = start;
+        m_startKind = startKind;
+        m_toolOffset = toolOffset;
+    }
     m_activeTrans = source.m_activeTrans;
     m_modeBits = source.m_modeBits.load();
     m_currTool = source.m_currTool.load();
     m_currToolPlace = source.m_currToolPlace.load();
-    m_toolLength = source.m_toolLength;
+    m_toolLength = source.m_toolLength.load();
     m_backlashSigns = source.m_backlashSigns.load();
-    m_toolOffsetOn = source.m_toolOffsetOn;
-    m_toolOffset = source.m_toolOffset;
-    m_toolAxis = source.m_toolAxis;
+    m_toolOffsetOn = source.m_toolOffsetOn.load();
+    m_toolAxis = source.m_toolAxis.load();
 }
 
 void MachineState::Merge(const MachineState& source)
@@ -184,9 +238,9 @@ void MachineState::Merge(const MachineState& source)
         m_privTrans[i] = source.m_privTrans[i];
         m_privTrans[i].SetTag(tag);
     }
-    LogMessage(LogState, "Merge() target=%s from=%s start=(%f,%f,%f)", m_name.c_str(), source.m_name.c_str(),
+    LogMessage(LogState, "Merge() target=%s from=%s start=(%f,%f,%f)", m_name.c_str(), source.GetName().c_str(),
                m_startPoint[0], m_startPoint[1], m_startPoint[2]);
-    LogMessage(LogState, "MachineState::Merge to %s from %s tag=%d", m_name.c_str(), source.m_name.c_str(),
+    LogMessage(LogState, "MachineState::Merge to %s from %s tag=%d", m_name.c_str(), source.GetName().c_str(),
                m_activeTrans ? m_activeTrans->GetTag() : -1);
     SetCurrTransNum();
 }
@@ -224,9 +278,9 @@ void MachineState::SetCurrTransNum()
     SetModeBit(MsbRotation, m_activeTrans->IsRotated());
     SetModeBit(MsbScaling, m_activeTrans->IsScaled());
     SetModeBit(MsbSurfaceMapping, m_activeTrans->IsSurfaceMapped());
-    m_currPos = m_activeTrans->MachineToWork(machine);
+    StorePos(m_activeTrans->MachineToWork(machine));
     SetVar(909, n);
-    LogMessage(LogState, "SetCurrTransNum view=%s G%d MDI=%d", m_name.c_str(), 53 + n, m_globalLevel ? 1 : 0);
+    LogMessage(LogState, "SetCurrTransNum view=%s G%d MDI=%d", m_name.c_str(), 53 + n, m_globalLevel.load() ? 1 : 0);
 }
 
 void MachineState::SetCurrTransLevel(bool global, bool reset)
@@ -274,7 +328,7 @@ void MachineState::SetCurrOffsetFromFile(int n)
     if (n >= 1) {
         if (GetModeBit(MsbToolLengthComp)) {
             offset[2] += m_toolLength;
-            LogMessage(LogState, "  +G43 offset len=%1.3f Z=%1.3f", m_toolLength, offset[2]);
+            LogMessage(LogState, "  +G43 offset len=%1.3f Z=%1.3f", m_toolLength.load(), offset[2]);
         }
         SetCurrOffsetVec(offset);
     }
@@ -301,10 +355,10 @@ void MachineState::SetCurrOffsetVec(const AxisVector& offset)
     LogMessage(LogState, "SetCurrOffsetVec currPos= X%1.3f Y%1.3f Z%1.3f", m_currPos[0], m_currPos[1], m_currPos[2]);
     const AxisVector machine = m_activeTrans->WorkToMachine(m_currPos);
     m_activeTrans->SetOffset(offset);
-    m_currPos = m_activeTrans->MachineToWork(machine);
+    StorePos(m_activeTrans->MachineToWork(machine));
     LogMessage(LogState, "SetCurrOffsetVec newPos= X%1.3f Y%1.3f Z%1.3f", m_currPos[0], m_currPos[1], m_currPos[2]);
     const MachineState& active = GetActive();
-    LogMessage(LogState, "SetCurrOffsetVec ###ActToolLen=%1.3f", active.m_toolLength);
+    LogMessage(LogState, "SetCurrOffsetVec ###ActToolLen=%1.3f", active.m_toolLength.load());
     if (active.m_activeTrans)
         LogMessage(LogState, "SetCurrOffsetVec ###OffsetZ=%1.3f", active.m_activeTrans->GetTotalOffset()[2]);
 }
@@ -380,6 +434,7 @@ double MachineState::GetSafeZ() const
 
 void MachineState::SetStartPoint(const XyzVector& point, int kind)
 {
+    std::lock_guard<std::mutex> lock(m_valueLock);
     m_startPoint = point;
     m_startKind = kind;
 }
@@ -404,7 +459,10 @@ void MachineState::UpdateToolOffset()
 
 void MachineState::SetToolOffset(const XyzVector& offset, int altZAxis)
 {
-    m_toolOffset = offset;
+    {
+        std::lock_guard<std::mutex> lock(m_valueLock);
+        m_toolOffset = offset;
+    }
     m_toolAxis = 2;
     if (altZAxis >= 1 && altZAxis <= 3) {
         const int channel = TheAxisMapping.GetChannelOfLetter("UVW"[altZAxis - 1]);
@@ -426,14 +484,14 @@ void MachineState::EnableToolOffset(bool on)
 void MachineState::SwapToolAxis(AxisVector& position) const
 {
     if (m_toolOffsetOn)
-        std::swap(position[2], position[m_toolAxis]);
+        std::swap(position[2], position[m_toolAxis.load()]);
 }
 
 void MachineState::AddToolOffset(AxisVector& position) const
 {
     if (!m_toolOffsetOn)
         return;
-    std::swap(position[2], position[m_toolAxis]);
+    std::swap(position[2], position[m_toolAxis.load()]);
     for (int i = 0; i < 3; ++i)
         position[i] += m_toolOffset[i];
 }
@@ -444,7 +502,7 @@ void MachineState::SubtractToolOffset(AxisVector& position) const
         return;
     for (int i = 0; i < 3; ++i)
         position[i] -= m_toolOffset[i];
-    std::swap(position[2], position[m_toolAxis]);
+    std::swap(position[2], position[m_toolAxis.load()]);
 }
 
 double MachineState::GetAxisMin(int axis) const
@@ -453,7 +511,8 @@ double MachineState::GetAxisMin(int axis) const
         return 0.0;
     if (!m_toolOffsetOn)
         return TheAxisParameters.Axis[axis].MinPosition;
-    const int source = axis == 2 ? m_toolAxis : axis == m_toolAxis ? 2 : axis;
+    const int toolAxis = m_toolAxis.load();
+    const int source = axis == 2 ? toolAxis : axis == toolAxis ? 2 : axis;
     return TheAxisParameters.Axis[source].MinPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
 }
 
@@ -463,7 +522,8 @@ double MachineState::GetAxisMax(int axis) const
         return 0.0;
     if (!m_toolOffsetOn)
         return TheAxisParameters.Axis[axis].MaxPosition;
-    const int source = axis == 2 ? m_toolAxis : axis == m_toolAxis ? 2 : axis;
+    const int toolAxis = m_toolAxis.load();
+    const int source = axis == 2 ? toolAxis : axis == toolAxis ? 2 : axis;
     return TheAxisParameters.Axis[source].MaxPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
 }
 

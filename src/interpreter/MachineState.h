@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 class Clock;
@@ -17,8 +18,9 @@ class Clock;
 // selected work offset with its transformation, the work position, the tool,
 // the mode bits and the program line reached.
 //
-// One thread changes a state; the GUI thread reads the words and flags for
-// display, which are atomic so each is read whole.
+// One thread changes a state; the GUI thread reads it for display. Words and
+// flags are atomic and the vectors and the name are copied under a lock, so a
+// reader sees each field whole.
 class MachineState : public Parameters
 {
 public:
@@ -40,8 +42,8 @@ public:
     // Brings this state up to date with source; keeps name, line, soft limits,
     // level and local variables.
     void Merge(const MachineState& source);
-    std::string GetName() const { return m_name; }
-    void SetName(const std::string& name) { m_name = name; }
+    std::string GetName() const;
+    void SetName(const std::string& name);
 
     // --- Work offsets and transformations ---
     int GetCurrTransNum() const { return m_currTrans.load(); }
@@ -49,7 +51,7 @@ public:
     // Re-selects the transformation; the machine position stays where it is.
     void SetCurrTransNum();
     void SetCurrTransLevel(bool global, bool reset);
-    bool IsTransLevelGlobal() const { return m_globalLevel; }
+    bool IsTransLevelGlobal() const { return m_globalLevel.load(); }
     void ClearTransformations();
     void SetCurrOffsetFromFile(int n);
     void SetCurrOffsetVec(const AxisVector& offset);
@@ -68,23 +70,23 @@ public:
     double GetSafeZ() const;
 
     // --- Position ---
-    const AxisVector& GetCurrPos() const { return m_currPos; }
-    void SetCurrPos(const AxisVector& pos) { m_currPos = pos; }
-    XyzVector GetStartPoint() const { return m_startPoint; }
-    int GetStartKind() const { return m_startKind; }
+    AxisVector GetCurrPos() const;
+    void SetCurrPos(const AxisVector& pos);
+    XyzVector GetStartPoint() const;
+    int GetStartKind() const;
     void SetStartPoint(const XyzVector& point, int kind);
 
     // --- Tool ---
     int GetCurrTool() const { return m_currTool.load(); }
     int GetCurrToolPlace() const { return m_currToolPlace.load(); }
-    double GetToolLength() const { return m_toolLength; }
+    double GetToolLength() const { return m_toolLength.load(); }
     void SetCurrTool(int tool, int place, double length);
     void UpdateToolOffset();
     void SetToolOffset(const XyzVector& offset, int altZAxis);
     void EnableToolOffset(bool on);
-    bool IsToolOffsetOn() const { return m_toolOffsetOn; }
-    XyzVector GetToolOffset() const { return m_toolOffset; }
-    int GetToolAxis() const { return m_toolAxis; }
+    bool IsToolOffsetOn() const { return m_toolOffsetOn.load(); }
+    XyzVector GetToolOffset() const;
+    int GetToolAxis() const { return m_toolAxis.load(); }
     void AddToolOffset(AxisVector& position) const;
     void SubtractToolOffset(AxisVector& position) const;
     void SwapToolAxis(AxisVector& position) const;
@@ -125,6 +127,11 @@ public:
 private:
     Transformation* SharedTrans(int workOffset) const;
     void TakeFields(const MachineState& source);
+    void StorePos(const AxisVector& pos);
+
+    // Guards the vectors and the name against a torn read by another thread;
+    // the owning thread reads them without it.
+    mutable std::mutex m_valueLock;
 
     AxisVector m_currPos;
     XyzVector m_startPoint;
@@ -135,15 +142,15 @@ private:
     std::atomic<int> m_currTool{0};
     std::atomic<int> m_currToolPlace{0};
     std::atomic<uint32_t> m_modifiedOffsets{0};
-    double m_toolLength = 0.0;
+    std::atomic<double> m_toolLength{0.0};
     std::atomic<int> m_currLine{0};
     std::atomic<uint32_t> m_backlashSigns{0};
     std::string m_name;
     std::atomic<bool> m_softLimits{true};
     std::atomic<bool> m_offsetChanged{false};
-    bool m_globalLevel = true;
-    bool m_toolOffsetOn = false;
+    std::atomic<bool> m_globalLevel{true};
+    std::atomic<bool> m_toolOffsetOn{false};
     XyzVector m_toolOffset;
-    int m_toolAxis = 2;
+    std::atomic<int> m_toolAxis{2};
     Transformation m_privTrans[6];
 };

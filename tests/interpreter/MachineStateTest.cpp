@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 AxisVector Vec(double x, double y, double z)
@@ -280,6 +283,39 @@ TEST_F(MachineStateTest, ConditionUsesTheRegisteredSignalsAndThePositionToleranc
     TheAxisParameters.PosTolerance = 0.0001;
     EXPECT_FALSE(condition.Evaluate(state));
     ConditionSignals::SetActive(nullptr);
+}
+
+// The display reads "Real" while the back-end's worker changes it.
+TEST_F(MachineStateTest, DisplayReadsWholeValuesWhileAnotherThreadWrites)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread display([&] {
+        while (!done.load()) {
+            const AxisVector p = state.GetCurrPos();
+            for (int i = 1; i < 9; ++i)
+                if (p[i] != p[0])
+                    ++torn;
+            const XyzVector s = state.GetStartPoint();
+            if (s[1] != s[0] || s[2] != s[0])
+                ++torn;
+            (void)state.GetModeBits();
+            (void)state.GetCurrLine();
+            (void)state.GetName();
+        }
+    });
+    for (int k = 0; k < 20000; ++k) {
+        AxisVector p;
+        for (int i = 0; i < 9; ++i)
+            p[i] = k;
+        state.SetCurrPos(p);
+        state.SetStartPoint(XyzVector(k, k, k), 0);
+        state.SetModeBit(MsbPenDown, k % 2 == 0);
+        state.SetCurrLine(k);
+    }
+    done = true;
+    display.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 TEST(MachineStates, GlobalStatesAreNamedAndRealIsActiveAtStart)
