@@ -190,16 +190,17 @@ double Parameters::GetVar(int n) const
         value = globals_[Slot(n)].load(std::memory_order_acquire);
     } else {
         // Not loaded yet: take it from the variable file once; a missing key
-        // or a text that is no number reads 0.0.
-        std::string text;
-        {
-            std::lock_guard<std::mutex> lock(VariableFileMutex());
+        // or a text that is no number reads 0.0. Under the lock, so that a
+        // SetVar racing with this read is never overwritten by the file value.
+        std::lock_guard<std::mutex> lock(VariableFileMutex());
+        if (!TestBit(Sets().loaded, slot)) {
+            std::string text;
             if (!VariableTableFile.GetValue(MakeVarKey(n), text))
                 text.clear();
+            globals_[Slot(n)].store(Utils::TextToDouble(text), std::memory_order_release);
+            SetBit(Sets().loaded, slot);
         }
-        value = Utils::TextToDouble(text);
-        globals_[Slot(n)].store(value, std::memory_order_release);
-        SetBit(Sets().loaded, slot);
+        value = globals_[Slot(n)].load(std::memory_order_acquire);
     }
     if (IsMachineStateVar(n))
         LogVarAccess("GetVar", n, value);
@@ -220,9 +221,18 @@ void Parameters::SetVar(int n, double value)
     }
     const int slot = static_cast<int>(Slot(n));
     // The value goes in before the bits, so a save that takes the bit reads it.
-    globals_[Slot(n)].store(value, std::memory_order_release);
-    SetBit(Sets().loaded, slot);
-    SetBit(Sets().changed, slot);
+    auto store = [&] {
+        globals_[Slot(n)].store(value, std::memory_order_release);
+        SetBit(Sets().loaded, slot);
+        SetBit(Sets().changed, slot);
+    };
+    if (TestBit(Sets().loaded, slot)) {
+        store();
+    } else {
+        // A lazy read of the same variable may be under way (GetVar).
+        std::lock_guard<std::mutex> lock(VariableFileMutex());
+        store();
+    }
     if (IsMachineStateVar(n))
         LogVarAccess("SetVar", n, value);
 }

@@ -302,4 +302,32 @@ TEST_F(VariablesTest, ConcurrentSettersLoseNothingWhileSaving)
     }
 }
 
+// A first read of a variable takes it from the file; a SetVar of the same
+// variable on another thread at that moment must win all the same.
+TEST_F(VariablesTest, FirstReadNeverOverwritesAConcurrentSet)
+{
+    Parameters& v = View();
+    for (int round = 1; round <= 40; ++round) {
+        for (int n = 100; n < 900; ++n)
+            VariableTableFile.RemoveKey(MakeVarKey(n));
+        v.LoadVariables(VariableTableFile); // nothing loaded
+        for (int n = 100; n < 900; ++n)
+            VariableTableFile.SetValue(MakeVarKey(n), "5"); // read lazily from here on
+        std::thread reader([&] {
+            double sum = 0;
+            for (int n = 100; n < 900; ++n)
+                sum += v.GetVar(n);
+            EXPECT_GE(sum, 0.0);
+        });
+        std::thread writer([&] {
+            for (int n = 100; n < 900; ++n)
+                v.SetVar(n, 1000 + round);
+        });
+        reader.join();
+        writer.join();
+        for (int n = 100; n < 900; ++n)
+            ASSERT_EQ(v.GetVar(n), 1000 + round) << "#" << n << " in round " << round;
+    }
+}
+
 } // namespace
