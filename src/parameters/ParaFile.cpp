@@ -158,6 +158,9 @@ std::string DecodeText(std::string raw)
 
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false; // a folder of that name is no parameter file
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
