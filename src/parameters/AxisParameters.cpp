@@ -7,6 +7,7 @@
 #include "parameters/MachineKinds.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
+#include "parameters/TextLines.h"
 
 AxisParameters TheAxisParameters;
 
@@ -396,7 +397,7 @@ void AxisParameters::SaveOffsets(ParaFile& file)
 {
     for (int k = 0; k < NumWorkOffsets; ++k) {
         if (k < NumWorkNodes)
-            Parameters::SetString(file, kCommentKeys[k], OffsetComment[k]);
+            Parameters::SetString(file, kCommentKeys[k], TextLines::NormaliseLineBreaks(OffsetComment[k]));
         for (int c = 0; c < NumChannels; ++c)
             Parameters::SetIndexedDouble(file, kOffsetKeys[k], c, WorkOffset[k][c]);
     }

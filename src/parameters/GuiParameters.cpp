@@ -6,6 +6,7 @@
 
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
+#include "parameters/TextLines.h"
 #include "parameters/TableFiles.h"
 
 GuiParameters TheGuiParameters;
@@ -86,6 +87,16 @@ void SaveColour(ParaFile& file, const std::string& key, const RgbColour& colour)
     Parameters::SetIndexedInt(file, key, 0, colour.r);
     Parameters::SetIndexedInt(file, key, 1, colour.g);
     Parameters::SetIndexedInt(file, key, 2, colour.b);
+}
+
+// Raw values are written as they stand; one with a line break would split
+// its line, so it is left out (written empty) instead.
+std::string RawLine(const std::string& text, const char* key)
+{
+    if (TextLines::IsSingleLine(text))
+        return text;
+    LogMessage(LogUserActions | LogWarning, "GuiSettings: %s holds a line break and is not stored", key);
+    return std::string();
 }
 
 bool IsValidWindowId(int id) { return id >= 0 && id < GuiParameters::NumWindowSizeIDs; }
@@ -254,15 +265,15 @@ bool GuiParameters::Save(ParaFile& file)
 {
     Parameters::SetInt(file, "LogLevel", logLevel);
     Parameters::SetInt(file, "LogMask", logMask);
-    Parameters::SetString(file, "NcFilePath", ncFilePath);
-    Parameters::SetString(file, "ExportParaPath", exportParaPath);
+    Parameters::SetString(file, "NcFilePath", TextLines::NormaliseLineBreaks(ncFilePath));
+    Parameters::SetString(file, "ExportParaPath", TextLines::NormaliseLineBreaks(exportParaPath));
     Parameters::SetInt(file, "JogSpeedIndex", jogSpeedIndex);
     Parameters::SetDouble(file, "JogSpeedValue", jogSpeedValue);
     Parameters::SetInt(file, "JogStepIndex", jogStepIndex);
     Parameters::SetBool(file, "JogRound", jogRound);
     Parameters::SetInt(file, "JogOnlyXY", jogOnlyXY);
     for (int i = 0; i < NumRecentFiles; ++i)
-        Parameters::SetIndexedString(file, "recentFiles", i, recentFiles[i]);
+        Parameters::SetIndexedString(file, "recentFiles", i, RawLine(recentFiles[i], "recentFiles"));
     Parameters::SetBool(file, "CAMSUPPORT", camSupport);
     Parameters::SetInt(file, "RULER_WIDTH", rulerWidth);
     Parameters::SetInt(file, "MARGIN_LINE_NUMBERS", marginLineNumbers);
@@ -276,9 +287,9 @@ bool GuiParameters::Save(ParaFile& file)
     Parameters::SetDouble(file, "CoordScale", coordScale);
     Parameters::SetIndexedFloat3(file, "MachineFrameColor", machineFrameColor);
     Parameters::SetInt(file, "GraficMode", graficMode);
-    Parameters::SetString(file, "Vendor", glVendor);
-    Parameters::SetString(file, "Version", glVersion);
-    Parameters::SetString(file, "Renderer", glRenderer);
+    Parameters::SetString(file, "Vendor", TextLines::NormaliseLineBreaks(glVendor));
+    Parameters::SetString(file, "Version", TextLines::NormaliseLineBreaks(glVersion));
+    Parameters::SetString(file, "Renderer", TextLines::NormaliseLineBreaks(glRenderer));
     Parameters::SetBool(file, "ShowMachine", showMachine);
     Parameters::SetBool(file, "ShowCoordSys", showCoordSys);
     Parameters::SetBool(file, "ShowMainObject", showMainObject);
@@ -301,7 +312,7 @@ bool GuiParameters::Save(ParaFile& file)
 
     Parameters::SetBool(file, "PowerButtonShow", powerButtonShow);
     Parameters::SetBool(file, "ExternerEditor", externalEditor);
-    Parameters::SetRawString(file, "ExternEditorPath", externalEditorPath);
+    Parameters::SetRawString(file, "ExternEditorPath", RawLine(externalEditorPath, "ExternEditorPath"));
 
     for (int id = 0; id < NumWindowSizeIDs; ++id) {
         const std::string name = kWindowKeys[id];

@@ -2,6 +2,7 @@
 
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
+#include "parameters/TextLines.h"
 
 ToolTable TheToolTable;
 
@@ -54,24 +55,6 @@ const FieldCaption* Caption(int toolClass, int field)
     if (toolClass < 0 || toolClass >= ToolTable::NumToolClasses || field < 0 || field >= ToolTable::NumToolFields)
         return nullptr;
     return &kCaptions[toolClass * ToolTable::NumToolFields + field];
-}
-
-// A CR or LF inside a name would split its line in the file; store every
-// line break as LF, which the text setter escapes.
-std::string NormaliseLineBreaks(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            out += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 std::string Key(const char* stem, int index) { return Parameters::MakeIndexedKey(stem, index); }
@@ -337,8 +320,8 @@ bool ToolTable::Save(ParaFile& file) const
         Parameters::SetIndexedDouble(file, "maxRpm", i, r.maxRpm);
         Parameters::SetIndexedDouble(file, "maxLife", i, r.maxLife);
         Parameters::SetIndexedDouble(file, "useTime", i, r.useTime);
-        Parameters::SetString(file, Key("name", i), NormaliseLineBreaks(r.name));
-        Parameters::SetString(file, Key("material", i), NormaliseLineBreaks(r.material));
+        Parameters::SetString(file, Key("name", i), TextLines::NormaliseLineBreaks(r.name));
+        Parameters::SetString(file, Key("material", i), TextLines::NormaliseLineBreaks(r.material));
         Parameters::SetIndexedInt(file, "overrideS", i, r.overrideS ? 1 : 0);
         Parameters::SetIndexedInt(file, "overrideF", i, r.overrideF ? 1 : 0);
         Parameters::SetIndexedInt(file, "colour", i, r.colour);

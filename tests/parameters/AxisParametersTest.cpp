@@ -227,6 +227,7 @@ AxisParameters SampleParameters()
     p.WorkOffset[0][6] = 99; // a channel not in use
     p.OffsetComment[0] = "vice\nleft jaw";
     p.OffsetComment[5] = "fixture 6";
+    p.OffsetComment[3] = "pasted\r\ntext"; // stored as one escaped line
     for (int c = 0; c < 4; ++c)
         p.ParkPos[c] = 5 * c;
     return p;
@@ -300,6 +301,7 @@ TEST_F(AxisParametersFileTest, GoldenParameterTableRoundTrip)
     EXPECT_EQ(m.GetSlaveAxis(1), 4);
     EXPECT_EQ(r.OffsetComment[0], "vice\nleft jaw");
     EXPECT_EQ(r.OffsetComment[5], "fixture 6");
+    EXPECT_EQ(r.OffsetComment[3], "pasted\ntext");
     EXPECT_EQ(r.WorkOffset[6][3], 63.5);
     EXPECT_EQ(r.WorkOffset[0][6], 0) << "channel not in use reads as 0";
     EXPECT_EQ(r.ParkPos[3], 15);

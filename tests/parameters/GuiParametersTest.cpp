@@ -144,6 +144,35 @@ TEST_F(GuiParametersFileTest, ColoursDistanceAndTexts)
     EXPECT_FALSE(g.externalEditor) << "missing key means off";
 }
 
+TEST_F(GuiParametersFileTest, LineBreaksInTextsDoNotSplitTheFile)
+{
+    GuiParameters g;
+    g.recentFiles[0] = "/home/op/odd\nname.nc";
+    g.recentFiles[1] = "/home/op/part.nc";
+    g.externalEditorPath = "/usr/bin/vi\r";
+    g.ncFilePath = "/home/op/a\r\nb";
+    ASSERT_TRUE(g.Save(settings_));
+    const std::string bytes = paramtest::ReadBytes(Path("GuiSettings.txt"));
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r') {
+            ASSERT_LT(i + 1, bytes.size());
+            EXPECT_EQ(bytes[i + 1], '\n') << "a CR inside a value at " << i;
+        }
+    }
+    EXPECT_EQ(bytes.find("name.nc"), std::string::npos);
+
+    ParaFile reread(ParaFile::WholeFile);
+    ASSERT_TRUE(reread.Load("GuiSettings.txt"));
+    EXPECT_EQ(reread.GetLineCount(), settings_.GetLineCount());
+    GuiParameters r;
+    r.Load(reread);
+    EXPECT_EQ(r.recentFiles[0], "") << "a name with a line break is dropped";
+    EXPECT_EQ(r.recentFiles[1], "/home/op/part.nc");
+    EXPECT_EQ(r.externalEditorPath, "");
+    EXPECT_EQ(r.ncFilePath, "/home/op/a\nb");
+    EXPECT_TRUE(log.Contains("recentFiles holds a line break"));
+}
+
 TEST_F(GuiParametersFileTest, WindowRectanglesLoadAndSave)
 {
     GuiParameters g;

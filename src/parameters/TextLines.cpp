@@ -1,0 +1,23 @@
+#include "parameters/TextLines.h"
+
+namespace TextLines {
+
+std::string NormaliseLineBreaks(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool IsSingleLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+
+} // namespace TextLines

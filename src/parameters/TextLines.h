@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+// Texts stored as one line of a parameter file.
+namespace TextLines {
+
+// Every CR LF and lone CR becomes LF, which the text setter escapes; a CR
+// written as it stands would end the line on reading.
+std::string NormaliseLineBreaks(const std::string& text);
+// True when the text holds no CR and no LF (raw values must not).
+bool IsSingleLine(const std::string& text);
+
+} // namespace TextLines
