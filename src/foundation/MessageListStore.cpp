@@ -4,19 +4,32 @@
 
 #include <algorithm>
 #include <atomic>
+#include <shared_mutex>
 
 namespace {
 std::atomic<MessageListStore*> theStore{nullptr};
-}
+// Held shared while a line is added through the process-wide pointer and
+// exclusively while the pointer changes, so the main window can take its
+// store away while workers print.
+std::shared_mutex storeInUse;
+}  // namespace
 
 void SetMessageListStore(MessageListStore* store)
 {
+    std::unique_lock<std::shared_mutex> g(storeInUse);
     theStore.store(store, std::memory_order_release);
 }
 
 MessageListStore* GetMessageListStore()
 {
     return theStore.load(std::memory_order_acquire);
+}
+
+void AddToMessageListStore(const std::string& text)
+{
+    std::shared_lock<std::shared_mutex> g(storeInUse);
+    if (MessageListStore* store = theStore.load(std::memory_order_acquire))
+        store->AddLine(text);
 }
 
 MessageListStore::MessageListStore() : guiThread(std::this_thread::get_id()) {}

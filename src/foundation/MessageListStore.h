@@ -55,6 +55,10 @@ private:
     std::thread::id guiThread;
 };
 
-// The store Print appends to (the main window's), or null.
+// The store Print appends to (the main window's), or null. Once
+// SetMessageListStore returns, no thread adds to the previous store any more.
+// Not to be called from a view's UpdateView.
 void SetMessageListStore(MessageListStore* store);
 MessageListStore* GetMessageListStore();
+// AddLine on the process-wide store, when there is one.
+void AddToMessageListStore(const std::string& text);

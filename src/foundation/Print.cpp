@@ -10,8 +10,7 @@
 void Print(const std::string& text)
 {
     LogSink::Emit(text);
-    if (MessageListStore* store = GetMessageListStore())
-        store->AddLine(text);
+    AddToMessageListStore(text);
 }
 
 void PrintF(const char* format, ...)
