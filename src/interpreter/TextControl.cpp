@@ -28,6 +28,25 @@ std::string ToLocalMultibyte(const std::wstring& text)
     return out;
 }
 
+// The number of lines SplitLines will register, without changing the buffer.
+int64_t CountLines(const char* data, int64_t size)
+{
+    int64_t lines = 0;
+    int64_t start = 0;
+    for (int64_t i = 0; i < size; ++i) {
+        if (data[i] == '\r') {
+            ++lines;
+            if (i + 1 < size && data[i + 1] == '\n')
+                ++i;
+            start = i + 1;
+        } else if (data[i] == '\n') {
+            ++lines;
+            start = i + 1;
+        }
+    }
+    return start < size ? lines + 1 : lines;
+}
+
 bool IsSeparator(char c)
 {
     return c == '/' || c == '\\';
@@ -73,8 +92,7 @@ int TextControl::LoadFile(const std::string& path, TextFileSource& source)
         return 0;
     }
     const int64_t size = source.Size();
-    // The line numbers of the whole text must stay within 32 bits as well.
-    if (size < 0 || size > MaxFileSize || GetEntryCount() + size + 3 > INT_MAX) {
+    if (size < 0 || size > MaxFileSize) {
         source.Close();
         m_status = size < 0 ? StatusOpenFailed : StatusTooLarge;
         return 0;
@@ -94,6 +112,11 @@ int TextControl::LoadFile(const std::string& path, TextFileSource& source)
         return 0;
     }
     buffer[size] = '\0';
+    // Line numbers are 32-bit: a file whose lines would run past them is refused.
+    if (GetEntryCount() + CountLines(buffer.get(), size) + 2 > INT_MAX) {
+        m_status = StatusTooLarge;
+        return 0;
+    }
     return AddBuffer(std::move(buffer), size, path);
 }
 

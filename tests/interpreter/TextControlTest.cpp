@@ -187,6 +187,17 @@ TEST(TextControl, FailedLoadsReportTheirStatusAndLeaveNoFileBehind)
     EXPECT_STREQ(text.GetLine(retry), "G0 X1");
 }
 
+TEST(TextControl, TheLargestFilePassesTheSizeTest)
+{
+    MemoryFileSource files;
+    files.Add("max.nc", "G0", TextControl::MaxFileSize);
+    TextControl text;
+    EXPECT_EQ(text.LoadFile("max.nc", files), 0);
+    // Refused later for the short read (or for memory), not for its size.
+    EXPECT_NE(text.GetStatus(), TextControl::StatusTooLarge);
+    EXPECT_NE(text.GetStatus(), TextControl::StatusOk);
+}
+
 TEST(TextControl, LoadsFromDisk)
 {
     const std::string path = ::testing::TempDir() + "textcontrol_disk.nc";
