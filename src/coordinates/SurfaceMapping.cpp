@@ -1,5 +1,7 @@
 #include "coordinates/SurfaceMapping.h"
 
+#include "coordinates/SurfaceView.h"
+#include "coordinates/Transformation.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "parameters/ParaFile.h"
@@ -339,6 +341,45 @@ bool SurfaceMapping::Load(ParaFile& file)
 bool SurfaceMapping::Load()
 {
     return Load(SpindleMappingFile);
+}
+
+void SurfaceMapping::DisplaySurface(const Transformation& current, SurfaceView& view) const
+{
+    view.ClearSurface();
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    int dimX = 0, dimY = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!valid_)
+            return;
+        minX = minX_;
+        minY = minY_;
+        maxX = maxX_;
+        maxY = maxY_;
+        dimX = dimX_;
+        dimY = dimY_;
+    }
+    const double sx = DisplayStep(dimX, minX, maxX);
+    const double sy = DisplayStep(dimY, minY, maxY);
+    const double gx = (maxX - minX) / (dimX - 1);
+    const double gy = (maxY - minY) / (dimY - 1);
+    const int nx = static_cast<int>((maxX - minX + 2 * gx) / sx + 1.5);
+    const int ny = static_cast<int>((maxY - minY + 2 * gy) / sy + 1.5);
+
+    std::vector<XyzVector> samples;
+    samples.reserve(static_cast<size_t>(nx) * static_cast<size_t>(ny));
+    for (int iy = 0; iy < ny; ++iy) {
+        const double y = minY + iy * sy - gy;
+        for (int ix = 0; ix < nx; ++ix) {
+            AxisVector work;
+            work[0] = minX + ix * sx - gx;
+            work[1] = y;
+            const AxisVector m = current.WorkToMachine(work);
+            samples.emplace_back(m[0], m[1], m[2]);
+            LogMessage(LogOffsets | LogDebug, "DisplaySurface point=X%1.3f Y%1.3f Z%1.3f", m[0], m[1], m[2]);
+        }
+    }
+    view.SetSurface(nx - 1, ny - 1, samples);
 }
 
 double SurfaceMapping::DisplayStep(int n, double min, double max)

@@ -1,4 +1,6 @@
 #include "coordinates/SurfaceMapping.h"
+#include "coordinates/SurfaceView.h"
+#include "coordinates/Transformation.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/LogSink.h"
@@ -384,4 +386,60 @@ TEST(SurfaceDisplayStepTest, StepFollowsTheNodeSpacing)
                          Case{1001, 0, 1000, 5}}) {
         EXPECT_DOUBLE_EQ(SurfaceMapping::DisplayStep(c.n, c.min, c.max), c.step) << c.n << " " << c.max;
     }
+}
+
+namespace {
+
+class RecordingView : public SurfaceView {
+public:
+    void ClearSurface() override { ++clears; }
+    void SetSurface(int cellsX, int cellsY, const std::vector<XyzVector>& s) override
+    {
+        cx = cellsX;
+        cy = cellsY;
+        samples = s;
+    }
+    int clears = 0;
+    int cx = -1, cy = -1;
+    std::vector<XyzVector> samples;
+};
+
+} // namespace
+
+TEST_F(SurfaceMappingTest, DisplaySamplesTheCorrectedPlaneThroughTheTransformation)
+{
+    SurfaceMapping& map = TheSurfaceMapping();
+    map.Clear();
+    RecordingView view;
+    Transformation t;
+    map.DisplaySurface(t, view);
+    EXPECT_EQ(view.clears, 1);
+    EXPECT_EQ(view.cx, -1); // nothing to show for an invalid map
+
+    // 3 by 3 nodes over 0..100: spacing 50, step 5, 40 cells across the
+    // rectangle widened by one spacing on each side.
+    ASSERT_TRUE(map.SetBoundaries(0, 0, 100, 100, 3, 3));
+    map.SetValue(1, 1, 1.0);
+    AxisVector off;
+    off[0] = 1000;
+    off[2] = -5;
+    t.SetOffset(off);
+    t.SetMapping(true);
+    ASSERT_TRUE(t.IsSurfaceMapped());
+    map.DisplaySurface(t, view);
+    EXPECT_EQ(view.clears, 2);
+    EXPECT_EQ(view.cx, 40);
+    EXPECT_EQ(view.cy, 40);
+    ASSERT_EQ(view.samples.size(), 41u * 41u);
+    // First sample at one spacing before both edges, then X runs fastest.
+    EXPECT_DOUBLE_EQ(view.samples[0].x, 1000 - 50);
+    EXPECT_DOUBLE_EQ(view.samples[0].y, -50);
+    EXPECT_DOUBLE_EQ(view.samples[1].x, 1000 - 45);
+    // The middle node shows its height above the border, plus the offset.
+    const XyzVector& middle = view.samples[20 * 41 + 20];
+    EXPECT_DOUBLE_EQ(middle.x, 1050);
+    EXPECT_DOUBLE_EQ(middle.y, 50);
+    EXPECT_NEAR(middle.z, -5 + 1.0, 1e-12);
+    t.SetMapping(false);
+    map.Clear();
 }
