@@ -486,9 +486,10 @@ bool NetworkBuffer::WaitAllAcked(int timeoutMs)
     LinkCounters::Increment(CNT_WAIT_ALL_ACKED);
     Lock lock(m_lock);
     FlushBufferLocked();
+    // A link that broke meanwhile dropped its frames unacknowledged.
     return m_signal.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                              [this] { return m_used == 0 || m_state < 0; }) &&
-           m_used == 0;
+           m_state >= 0;
 }
 
 void NetworkBuffer::SetModStat(int state)

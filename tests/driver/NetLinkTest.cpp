@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -114,7 +115,7 @@ protected:
 
 TEST_F(NetLink, BroadcastScanFindsTheModuleWithinThreePasses)
 {
-    StartEmulator({});
+    StartEmulator({"--ioext"});
     StartHost();
     static const uint8_t bcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     const auto start = Steady::now();
@@ -130,10 +131,19 @@ TEST_F(NetLink, BroadcastScanFindsTheModuleWithinThreePasses)
     EXPECT_TRUE(m->V135());
     EXPECT_EQ(m->Interface(), kest->Adapters()[0]);
 
+    // The I/O extension behind the same cable is a module of its own.
+    uint8_t extMac[6];
+    std::memcpy(extMac, moduleMac, 6);
+    ++extMac[5];
+    EXPECT_EQ(kest->ModuleCount(), 2u);
+
     ASSERT_TRUE(kest->OpenModule(MacToKey(moduleMac), false));
+    ASSERT_TRUE(kest->OpenModule(MacToKey(extMac), false));
     EXPECT_EQ(m->GetState(), STAT_CONNECTED);
+    EXPECT_TRUE(m->WaitAllAcked(5000));
     EXPECT_TRUE(kest->CloseModule(MacToKey(moduleMac)));
     EXPECT_EQ(m->GetState(), STAT_FREE);
+    EXPECT_TRUE(kest->CloseModule(MacToKey(extMac)));
 }
 
 TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)

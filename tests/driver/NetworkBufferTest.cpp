@@ -222,6 +222,8 @@ TEST_F(ChannelTest, SilentModuleIsRepeatedWithBackOffAndBrokenOnTheTwentySixthTi
 {
     SendNops(1);
     Pump();
+    std::atomic<int> acked{-1};
+    std::thread waiter([&] { acked = channel.WaitAllAcked(60000) ? 1 : 0; });
     const int64_t start = clock.NowMicros();
     int64_t timeout = 25000;
     for (int nack = 1; nack <= 25; ++nack) {
@@ -236,6 +238,8 @@ TEST_F(ChannelTest, SilentModuleIsRepeatedWithBackOffAndBrokenOnTheTwentySixthTi
     EXPECT_TRUE(channel.ConnectionIsBad());
     Advance(timeout, [&] { return channel.GetState() == STAT_BROKEN; });
     EXPECT_EQ(clock.NowMicros() - start, 11275000);
+    waiter.join();
+    EXPECT_EQ(acked.load(), 0) << "a broken link must not count as acknowledged";
     // The reset dropped the outstanding frame; nothing is sent any more.
     EXPECT_EQ(channel.UsedFrames(), 0);
     EXPECT_TRUE(Pump().empty());
