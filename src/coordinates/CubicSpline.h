@@ -10,7 +10,18 @@
 // Beyond the ends it continues the end segment by a parabola or a line.
 class CubicSpline {
 public:
+    enum BoundaryKind : int32_t { FirstDerivative = 1, SecondDerivative = 2 };
+
+    // Natural spline: second derivative 0 at both ends.
     CubicSpline() = default;
+    // Given derivatives at the ends; forceLinear extrapolates with straight
+    // lines only.
+    CubicSpline(BoundaryKind leftKind, double leftValue, BoundaryKind rightKind, double rightValue,
+                bool forceLinear = false)
+        : leftKind_(leftKind), rightKind_(rightKind), leftValue_(leftValue), rightValue_(rightValue),
+          forceLinearExtrapolation_(forceLinear)
+    {
+    }
 
     // Copies the points and computes the coefficients; cubic false gives
     // straight segments. Refuses (returns false, spline unchanged) fewer than

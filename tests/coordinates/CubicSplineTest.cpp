@@ -41,14 +41,16 @@ std::vector<double> DenseSolve(std::vector<std::vector<double>> a, std::vector<d
     return x;
 }
 
-// Natural cubic spline of the numerical library, built independently of ours.
-double ReferenceNaturalSpline(const std::vector<double>& x, const std::vector<double>& y, double t)
+// Cubic spline of the numerical library, built independently of ours; kinds
+// as ours: 1 first derivative given, 2 second derivative given.
+double ReferenceSpline(const std::vector<double>& x, const std::vector<double>& y, double t, int leftKind = 2,
+                       double left = 0.0, int rightKind = 2, double right = 0.0)
 {
     alglib::real_1d_array ax, ay;
     ax.setcontent(static_cast<alglib::ae_int_t>(x.size()), x.data());
     ay.setcontent(static_cast<alglib::ae_int_t>(y.size()), y.data());
     alglib::spline1dinterpolant s;
-    alglib::spline1dbuildcubic(ax, ay, static_cast<alglib::ae_int_t>(x.size()), 2, 0.0, 2, 0.0, s);
+    alglib::spline1dbuildcubic(ax, ay, static_cast<alglib::ae_int_t>(x.size()), leftKind, left, rightKind, right, s);
     return alglib::spline1dcalc(s, t);
 }
 
@@ -178,10 +180,50 @@ TEST(CubicSplineTest, MatchesIndependentNaturalSpline)
         const double lo = x.front(), hi = x.back();
         for (int i = 0; i <= 400; ++i) {
             const double t = lo + (hi - lo) * i / 400.0;
-            EXPECT_NEAR(s.Evaluate(t), ReferenceNaturalSpline(x, y, t), 1e-10) << "n=" << n << " t=" << t;
+            EXPECT_NEAR(s.Evaluate(t), ReferenceSpline(x, y, t), 1e-10) << "n=" << n << " t=" << t;
         }
         for (size_t i = 0; i < x.size(); ++i)
             EXPECT_NEAR(s.Evaluate(x[i]), y[i], 1e-12);
+    }
+}
+
+TEST(CubicSplineTest, MatchesIndependentSplineWithGivenEndDerivatives)
+{
+    const std::vector<double> x = {-1.0, 0.5, 1.0, 2.5, 4.0, 4.5};
+    const std::vector<double> y = {2.0, -1.0, 0.5, 0.25, 3.0, 2.0};
+    struct Case { CubicSpline::BoundaryKind lk; double lv; CubicSpline::BoundaryKind rk; double rv; };
+    using K = CubicSpline::BoundaryKind;
+    for (const Case c : {Case{K::FirstDerivative, 1.5, K::FirstDerivative, -2.0},
+                         Case{K::SecondDerivative, 3.0, K::FirstDerivative, 0.0},
+                         Case{K::FirstDerivative, -0.5, K::SecondDerivative, -4.0}}) {
+        CubicSpline s(c.lk, c.lv, c.rk, c.rv);
+        ASSERT_TRUE(s.SetPoints(x, y, true));
+        for (double t = -1.0; t <= 4.5; t += 0.01)
+            EXPECT_NEAR(s.Evaluate(t), ReferenceSpline(x, y, t, c.lk, c.lv, c.rk, c.rv), 1e-10)
+                << "t=" << t << " kinds " << c.lk << " " << c.rk;
+        if (c.lk == K::FirstDerivative) {
+            EXPECT_NEAR((s.Evaluate(-1.0 + 1e-7) - s.Evaluate(-1.0)) / 1e-7, c.lv, 1e-5);
+        }
+    }
+}
+
+TEST(CubicSplineTest, ForcedLinearExtrapolationDropsTheCurvature)
+{
+    const std::vector<double> x = {0.0, 1.0, 2.0};
+    const std::vector<double> y = {0.0, 1.0, 0.0};
+    // With a second derivative of 2 given at both ends the continuation would
+    // be a parabola; forced linear extrapolation keeps only the end slopes.
+    CubicSpline curved(CubicSpline::SecondDerivative, 2.0, CubicSpline::SecondDerivative, 2.0);
+    CubicSpline straight(CubicSpline::SecondDerivative, 2.0, CubicSpline::SecondDerivative, 2.0, true);
+    ASSERT_TRUE(curved.SetPoints(x, y, true));
+    ASSERT_TRUE(straight.SetPoints(x, y, true));
+    for (double t : {0.25, 1.0, 1.75})
+        EXPECT_DOUBLE_EQ(curved.Evaluate(t), straight.Evaluate(t));
+    for (double t : {-3.0, -1.0, 3.0, 5.0}) {
+        const double d2 = straight.Evaluate(t + 0.5) - 2 * straight.Evaluate(t) + straight.Evaluate(t - 0.5);
+        EXPECT_NEAR(d2, 0.0, 1e-12) << t;
+        const double c2 = curved.Evaluate(t + 0.5) - 2 * curved.Evaluate(t) + curved.Evaluate(t - 0.5);
+        EXPECT_NEAR(c2, 0.25 * 2.0, 1e-12) << t; // f'' = 2 over a step of 0.5
     }
 }
 
