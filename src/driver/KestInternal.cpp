@@ -316,10 +316,10 @@ bool CheckDriverService(std::string* message)
         char exe[512] = {};
         ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
         std::string program = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("<program>");
-        *message = "Cannot open a raw network socket (" + why + ").\n\n" +
-                   "The module link needs the capability CAP_NET_RAW.\n" +
-                   "Try: sudo setcap cap_net_raw+ep " + program + "\n" +
-                   "or run the program as administrator.";
+        *message = "Cannot open the network packet driver (" + why + ").\n\n" +
+                   "Please run this application as Administrator,\n" +
+                   "or grant it the right to raw network access:\n" +
+                   "sudo setcap cap_net_raw+ep " + program;
     }
     return false;
 }
