@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+
+#include "foundation/AxisVector.h"
+#include "foundation/XyzVector.h"
+#include "interpreter/StateCmd.h"
+#include "interpreter/ThcState.h"
+
+class Condition;
+class MachineState;
+
+// One stage of the motion chain. The interpreter feeds the chain head with
+// moves and state commands in program order; a stage consumes them or passes
+// them on to the stage behind it (which it links itself).
+class FrontEnd {
+public:
+    FrontEnd() = default;
+    virtual ~FrontEnd() = default;
+    FrontEnd(const FrontEnd&) = delete;
+    FrontEnd& operator=(const FrontEnd&) = delete;
+
+    virtual void StartProgram(const std::string& programName) { (void)programName; }
+    virtual void StopProgram() {}
+    virtual void EndProgram() {}
+    // target in work coordinates; feed in length units per second, -1 with rapid for a rapid move.
+    virtual void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until,
+                         bool explicitC) = 0;
+    // plane: index of the axis normal to the plane (2 XY, 0 YZ, 1 ZX).
+    virtual void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane,
+                        bool clockwise) = 0;
+    virtual void SetCornerArc(const XyzVector& point, int motion, int kind)
+    {
+        (void)point, (void)motion, (void)kind;
+    }
+    virtual void SetErrorMark(bool on) { (void)on; }
+    virtual void SyncProgrammedPath() {}
+    virtual void AddProgrammedLine(const AxisVector& target) { (void)target; }
+    virtual void AddProgrammedArc(const AxisVector& target, const XyzVector& centre, int plane,
+                                  bool clockwise)
+    {
+        (void)target, (void)centre, (void)plane, (void)clockwise;
+    }
+    virtual void EndCompensation() {}
+    virtual void AddCmd(const StateCmd& cmd) = 0;
+    virtual void WaitForMachine() {}
+    // 0 preview or transforming stage, 1 simulation or run-from recorder, 2 real machine.
+    virtual int GetMachineType() const { return 0; }
+    virtual void SetLine(int line) { currLine = line; }
+    virtual void SetMachineState(MachineState* state)
+    {
+        machineState = state;
+        thc.SetMachineState(state);
+    }
+    virtual void SetMaxRpm(double rpm) { (void)rpm; }
+    // 0 no macro, 1 start or resume macro, 2 machine stop caught, 3 end macro.
+    virtual void SetRunMode(int mode) { (void)mode; }
+    virtual int GetRunMode() const { return 0; }
+    // Current position in machine coordinates; left unchanged by stages that do not track one.
+    virtual void GetPosition(AxisVector& position) const { (void)position; }
+
+    // Target in machine coordinates of a jog from current along jog (work directions -1/0/+1);
+    // step <= 0 jogs continuously, feed <= 0 asks for the fastest allowed and is rewritten.
+    // Never throws: a jog a soft limit forbids is shortened or refused with a message.
+    AxisVector ComputeJogStep(const AxisVector& current, const AxisVector& jog, double& feed, double step,
+                              bool snap) const;
+
+    int GetLine() const { return currLine; }
+    MachineState* GetMachineState() const { return machineState; }
+    ThcState& Thc() { return thc; }
+    const ThcState& Thc() const { return thc; }
+
+protected:
+    ThcState thc;
+    int currLine = 0;
+    MachineState* machineState = nullptr;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+class MachineState;
+
+// Torch-height-control state of one chain stage. The request (bit 17) and
+// arc-OK (bit 18) bits live in the bound machine state's mode word.
+class ThcState {
+public:
+    ThcState() = default;
+    virtual ~ThcState();
+    ThcState(const ThcState&) = delete;
+    ThcState& operator=(const ThcState&) = delete;
+
+    void SetMachineState(MachineState* state) { machineState = state; }
+    MachineState* GetMachineState() const { return machineState; }
+
+    bool RequestOn();
+    void RequestOff();
+    bool SetArcOk(bool on);
+    void Arm();
+    void Disarm();
+    void SetAutoMode(bool on) { autoMode = on; }
+    bool GetAutoMode() const { return autoMode; }
+    bool TakeActivated();
+    bool GetArcOk() const { return arcOk; }
+    bool IsActive() const { return active; }
+    bool IsArmed() const { return armed; }
+
+private:
+    bool ModeBit(int n) const;
+    void SetModeBit(int n, bool on);
+
+    // Single bytes: written by the worker thread, read by the GUI thread.
+    volatile bool active = false;
+    volatile bool arcOk = false;
+    volatile bool armed = false;
+    volatile bool autoMode = false;
+    volatile bool activated = false;
+    MachineState* machineState = nullptr;
+};
