@@ -116,6 +116,7 @@ TEST_F(MachineStateTest, ProgramLevelOffsetsStayPrivateUntilWrittenBack)
     EXPECT_DOUBLE_EQ(copy.GetActiveTrans()->GetTotalOffset()[0], 4.0);
     // The shared G54 is untouched: another state selecting it sees the stored offset.
     state.SetCurrOffsetFromFile(1);
+    EXPECT_EQ(state.GetActiveTrans(), TheAxisParameters.GetWorkNode(0));
     EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[0], 2.0);
     EXPECT_NE(copy.GetActiveTrans(), state.GetActiveTrans());
 
