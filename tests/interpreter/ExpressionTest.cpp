@@ -12,7 +12,9 @@
 #include <cmath>
 #include <numbers>
 #include <optional>
+#include <random>
 #include <set>
+#include <cstring>
 
 namespace {
 
@@ -270,6 +272,40 @@ TEST_F(ExpressionTest, SingleInputConditionIsReported)
     condition.Clear();
     condition.AddSignalTerm(3, 1, 1);  // not a signal kind
     EXPECT_TRUE(condition.GetTerms().empty());
+}
+
+// Any text, however garbled, either reads or raises a coded error, and the
+// reader never runs past the end of its line.
+TEST_F(ExpressionTest, GarbledTextRaisesOnlyCodedErrors)
+{
+    const char alphabet[] = "0123456789.+-*/^&|()[]#=<>!\"\\ %;ABCEINOPSXZabx\t\x80\xff";
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<size_t> pick(0, sizeof(alphabet) - 2);
+    std::uniform_int_distribution<int> length(0, 24);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        for (int n = length(random); n > 0; --n)
+            text.push_back(alphabet[pick(random)]);
+        for (int kind = 0; kind < 3; ++kind) {
+            VarReader reader(text, view);
+            try {
+                if (kind == 0) {
+                    ParseSumExpression(reader);
+                } else if (kind == 1) {
+                    Condition condition;
+                    ParseCondition(reader, condition);
+                    condition.Evaluate(view, "test", 0.001, nullptr);
+                } else {
+                    ParsePrintArguments(reader);
+                }
+            } catch (const Error_t& e) {
+                ASSERT_LT(e.GetCode(), 0) << text;
+                ASSERT_NE(reader.GetErrorCode(), 0) << text;
+            }
+            ASSERT_LE(reader.GetColumn(), static_cast<int>(std::strlen(text.c_str()))) << text;
+        }
+    }
+    PrintDecimals = 3;
 }
 
 } // namespace
