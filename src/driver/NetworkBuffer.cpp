@@ -119,11 +119,20 @@ bool NetworkBuffer::SendBundledLocked(Lock& lock, const LinkRecord& record)
         LinkLog(LINK_WARN, "SendBundled refused in %s", ModuleStateName(m_state.load()));
         return false;
     }
-    // A record that does not fit behind the open frame's records starts a new frame.
-    if (m_open && m_openBytes + size > static_cast<int>(kMaxPayload)) FlushBufferLocked();
-    if (!m_open) {
-        m_open = GetFreeBuffer(lock);
-        if (!m_open) return false;
+    for (;;) {
+        // A record that does not fit behind the open frame's records starts a new frame.
+        if (m_open && m_openBytes + size > static_cast<int>(kMaxPayload)) FlushBufferLocked();
+        if (m_open) break;
+        SendBuffer* b = GetFreeBuffer(lock);
+        if (!b) return false;
+        if (m_open) {
+            // Another caller opened a frame while this one waited for a buffer.
+            ReturnBuffer(b);
+            continue;
+        }
+        m_open = b;
+        m_openBytes = 0;
+        m_openRecords = 0;
     }
     record.CopyTo(m_open->frame + kHeaderSize + m_openBytes);
     m_openBytes += size;
@@ -175,11 +184,20 @@ void NetworkBuffer::EventBundle()
 bool NetworkBuffer::WaitForBuffers(Lock& lock, int n)
 {
     while (m_used > n && m_state >= 0) {
-        m_waiting = true;
+        ++m_waiting;
         m_signal.wait(lock);
-        m_waiting = false;
+        --m_waiting;
     }
     return m_state >= 0;
+}
+
+void NetworkBuffer::ReturnBuffer(SendBuffer* b)
+{
+    b->inUse = false;
+    b->nextFree = m_freeList;
+    m_freeList = b;
+    LinkCounters::Increment(CNT_BUF_RETURNED);
+    m_signal.notify_all();
 }
 
 SendBuffer* NetworkBuffer::GetFreeBuffer(Lock& lock)
@@ -190,8 +208,6 @@ SendBuffer* NetworkBuffer::GetFreeBuffer(Lock& lock)
     if (!NetworkAssert(!b->inUse, "GetFreeBuffer() already used!")) return nullptr;
     m_freeList = b->nextFree;
     b->nextFree = nullptr;
-    m_openBytes = 0;
-    m_openRecords = 0;
     b->positionRecords = 0;
     b->sendCount = 0;
     b->inUse = true;
@@ -649,6 +665,12 @@ int NetworkBuffer::UsedFrames()
 }
 
 bool NetworkBuffer::IsWaitingForBuffer()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_waiting > 0;
+}
+
+int NetworkBuffer::BufferWaiters()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return m_waiting;

@@ -88,6 +88,7 @@ public:
     Stats GetStats();
     int UsedFrames();
     bool IsWaitingForBuffer();
+    int BufferWaiters();
     uint16_t NewestSn();
     bool WaitForState(int state, int timeoutMs);
     int Nack() const { return m_nack; }
@@ -101,6 +102,7 @@ protected:
     bool WaitForBuffers(Lock& lock, int n);
     void SendNewBuffer(SendBuffer* buffer, uint16_t length);
     void DropUsedBuffer(uint16_t sn);
+    void ReturnBuffer(SendBuffer* buffer);
     bool RepeatSend(uint16_t sn);
     bool HandleAck(const uint8_t* frame);
     void HandleSendAck(const uint8_t* frame);
@@ -133,7 +135,7 @@ protected:
     int m_openBytes = 0;
     int m_openRecords = 0;
     std::atomic<int> m_state{STAT_DOWN};
-    bool m_waiting = false;
+    int m_waiting = 0;  // threads waiting for a free buffer
     std::unique_ptr<TimeoutEvent> m_bundleTimer, m_idleTimer, m_noAckTimer;
     int m_noAckTimeout = kNoAckStart;
     uint64_t m_lastReceive = 0;

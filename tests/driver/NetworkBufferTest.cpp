@@ -64,6 +64,7 @@ protected:
     {
         for (int i = 0; i < n; ++i) ASSERT_TRUE(channel.SendImmediate(LinkRecord::Nop()));
     }
+    bool WaitersBlocked(int n) { return channel.BufferWaiters() == n; }
     static int RecordCount(const Bytes& f)
     {
         int n = 0;
@@ -158,6 +159,28 @@ TEST_F(ChannelTest, NinthFrameWaitsForAnAcknowledgement)
     EXPECT_TRUE(done.load());
     auto frames = Pump();
     ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(Get16(frames[0].data() + 16), 9);
+}
+
+TEST_F(ChannelTest, TwoCallersWaitingForABufferBothGetTheirRecordsIntoTheNextFrame)
+{
+    SendNops(8);
+    Pump();
+    LinkRecord a, b;
+    ASSERT_TRUE(a.MappingPair(1, 1));
+    ASSERT_TRUE(b.MappingPair(2, 2));
+    std::thread first([&] { EXPECT_TRUE(channel.SendBundled(a)); });
+    std::thread second([&] { EXPECT_TRUE(channel.SendBundled(b)); });
+    ASSERT_TRUE(WaitFor([&] {
+        return WaitersBlocked(2);
+    }));
+    Ack(1, 0xFF);
+    first.join();
+    second.join();
+    Advance(5000, [&] { return queue.Size() == 1; });
+    auto frames = Pump();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(RecordCount(frames[0]), 2) << "a record was lost while its caller waited";
     EXPECT_EQ(Get16(frames[0].data() + 16), 9);
 }
 
