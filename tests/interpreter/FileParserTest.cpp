@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
+#include <random>
 
 namespace {
 
@@ -275,6 +276,59 @@ TEST(FileParser, NestedReaderSharesTheTextAndContinuesWhereItStands)
 
     PlainReader plain{std::string("G0 X1")};
     EXPECT_EQ(plain.GetFileName(), "G0 X1");
+}
+
+// Garbled program text: every reader either reads its item or raises a coded
+// error, and the reader stays on a line of the text or at its end.
+TEST(FileParser, GarbledTextRaisesOnlyCodedErrors)
+{
+    const char alphabet[] = "0123456789.+-()\"\\%LGXa_ \t\r\n\x80";
+    std::mt19937 random(99);
+    std::uniform_int_distribution<size_t> pick(0, sizeof(alphabet) - 2);
+    std::uniform_int_distribution<int> length(0, 40);
+    for (int round = 0; round < 5000; ++round) {
+        std::string text;
+        for (int n = length(random); n > 0; --n)
+            text.push_back(alphabet[pick(random)]);
+        PlainReader reader{text};
+        for (int step = 0; step < 12; ++step) {
+            try {
+                switch (step % 6) {
+                case 0:
+                    reader.SkipBlanksAndComments();
+                    break;
+                case 1:
+                    reader.ReadNumber();
+                    break;
+                case 2: {
+                    std::string out;
+                    reader.ReadString(out);
+                    break;
+                }
+                case 3: {
+                    std::string out;
+                    reader.ReadName(out);
+                    break;
+                }
+                case 4:
+                    reader.ReadWordLetter();
+                    break;
+                default:
+                    reader.FindLabel(step < 6 ? "L1" : "%", true);
+                    break;
+                }
+            } catch (const Error_t& e) {
+                ASSERT_LT(e.GetCode(), 0);
+                if (!reader.NextLine())
+                    break;
+            }
+            const int line = reader.GetLineNumber();
+            ASSERT_TRUE(line == 0 || reader.GetText()->GetLine(line) != nullptr) << text;
+            if (line != 0) {
+                ASSERT_LE(reader.GetColumn(), static_cast<int>(std::string(reader.GetText()->GetLine(line)).size()));
+            }
+        }
+    }
 }
 
 } // namespace
