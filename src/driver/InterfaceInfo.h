@@ -3,6 +3,7 @@
 
 #include "platform/PacketDriver.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +32,6 @@ protected:
     char m_description[256] = {};
     uint8_t m_mac[6] = {};
     PacketDriver m_driver;
-    volatile bool m_suspend = false;
+    std::atomic<bool> m_suspend{false};
     bool m_opened = false;
 };

@@ -491,7 +491,6 @@ bool NetworkBuffer::SendEndcom()
         b = GetFreeBuffer(lock);
         if (!b) return false;
         SendNewBuffer(b, kEndcomLength);
-        if (!b->queued) return true;
     }
     if (m_sendQueue) m_sendQueue->WaitUntilSent(b, 2000);
     return true;
