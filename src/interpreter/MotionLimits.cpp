@@ -1,0 +1,381 @@
+#include "interpreter/MotionLimits.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "coordinates/TransformationConverter.h"
+#include "foundation/ArcExtents.h"
+#include "foundation/LogMessage.h"
+#include "foundation/MathUtils.h"
+#include "interpreter/Condition.h"
+#include "interpreter/MachineState.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
+
+namespace {
+
+constexpr double Epsilon = DBL_EPSILON;
+constexpr double Largest = DBL_MAX;
+
+AxisVector ToMachine(const MachineState& state, const AxisVector& work)
+{
+    const Transformation* t = state.GetActiveTrans();
+    return t != nullptr ? t->WorkToMachine(work) : work;
+}
+
+// X, Y and Z of a code below the soft minimum, above the soft maximum or 0.
+int CheckXyzBox(const MachineState& state, const double* lo, const double* hi, double tol)
+{
+    for (int i = 0; i < 3; ++i) {
+        if (lo[i] < state.GetAxisMin(i) - tol)
+            return LimitBelow + i;
+        if (hi[i] > state.GetAxisMax(i) + tol)
+            return LimitAbove + i;
+    }
+    return LimitInside;
+}
+
+}  // namespace
+
+bool AxisVectorsEqual(const AxisVector& a, const AxisVector& b)
+{
+    const double tol = PositionTolerance();
+    for (int i = 0; i < 9; ++i)
+        if (std::fabs(a[i] - b[i]) > tol)
+            return false;
+    return true;
+}
+
+bool WithinSoftLimits(const MachineState& state, const AxisVector& p)
+{
+    const double tol = PositionTolerance();
+    for (int i = 0; i < 9; ++i) {
+        if (p[i] < state.GetAxisMin(i) - tol)
+            return false;
+        if (p[i] > state.GetAxisMax(i) + tol)
+            return false;
+    }
+    return true;
+}
+
+int CheckSoftLimits(const MachineState& state, bool transform, const AxisVector& from, const AxisVector& to,
+                    bool checkKeepOut)
+{
+    const AxisVector target = transform ? ToMachine(state, to) : to;
+    const double xyz[3] = {target[0], target[1], target[2]};
+    if (const int code = CheckXyzBox(state, xyz, xyz, PositionTolerance()))
+        return code;
+    if (checkKeepOut && TheGeneralSettings.AtcHasKeepout) {
+        const AxisVector start = transform ? ToMachine(state, from) : from;
+        if (SegmentHitsKeepOutArea(XyzVector(start[0], start[1], start[2]), XyzVector(target[0], target[1], target[2])))
+            return LimitKeepOut;
+    }
+    return LimitInside;
+}
+
+int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const XyzVector& centre,
+                       const XyzVector& end, bool clockwise, int normalAxis, double radius, double startAngle,
+                       double endAngle, double sweep)
+{
+    XyzVector lo, hi;
+    const Transformation* t = state.GetActiveTrans();
+    if (t != nullptr) {
+        const TransformationConverter converter(*t);
+        Utils::ArcExtents(&converter, start, centre, end, clockwise, normalAxis, radius, startAngle, endAngle, sweep,
+                          &lo, &hi);
+    } else {
+        Utils::ArcExtents(nullptr, start, centre, end, clockwise, normalAxis, radius, startAngle, endAngle, sweep, &lo,
+                          &hi);
+    }
+    const double loA[3] = {lo.x, lo.y, lo.z};
+    const double hiA[3] = {hi.x, hi.y, hi.z};
+    if (const int code = CheckXyzBox(state, loA, hiA, PositionTolerance()))
+        return code;
+    const GeneralSettings& gs = TheGeneralSettings;
+    if (!gs.AtcHasKeepout)
+        return LimitInside;
+    for (int i = 0; i < 3; ++i)
+        if (loA[i] > gs.AtcKeepoutMax[i] || hiA[i] < gs.AtcKeepoutMin[i])
+            return LimitInside;
+    return LimitKeepOut;
+}
+
+void DistanceToSoftLimits(const MachineState& state, const AxisVector& position, const AxisVector& direction,
+                          double& backward, double& forward)
+{
+    double fwd = Largest, bwd = -Largest;
+    bool fwdSet = false, bwdSet = false;
+    for (int i = 0; i < 9; ++i) {
+        const double d = direction[i];
+        if (d == 0.0)
+            continue;
+        const double ahead = d > 0 ? state.GetAxisMax(i) : state.GetAxisMin(i);
+        const double behind = d > 0 ? state.GetAxisMin(i) : state.GetAxisMax(i);
+        const double f = (ahead - position[i]) / d;
+        const double b = (behind - position[i]) / d;
+        if (f < fwd) {
+            fwd = f;
+            fwdSet = true;
+        }
+        if (b > bwd) {
+            bwd = b;
+            bwdSet = true;
+        }
+    }
+    forward = fwdSet && fwd > 0 ? fwd : 0.0;
+    backward = bwdSet && bwd < 0 ? bwd : 0.0;
+}
+
+bool InRectangle(double x, double y, double xmin, double ymin, double xmax, double ymax, bool shrink)
+{
+    const double d = shrink ? -PositionTolerance() : PositionTolerance();
+    return x > xmin - d && x < xmax + d && y > ymin - d && y < ymax + d;
+}
+
+bool InKeepOutArea(const XyzVector& p, bool shrink)
+{
+    const GeneralSettings& gs = TheGeneralSettings;
+    if (!gs.AtcHasKeepout)
+        return false;
+    const XyzVector& lo = gs.AtcKeepoutMin;
+    const XyzVector& hi = gs.AtcKeepoutMax;
+    const double d = shrink ? -PositionTolerance() : PositionTolerance();
+    return InRectangle(p.x, p.y, lo.x, lo.y, hi.x, hi.y, shrink) && p.z > lo.z - d && p.z < hi.z + d;
+}
+
+bool PlaneCrossing(double a1, double a2, double a3, double b1, double b2, double b3, double& c1, double& c2,
+                   double level)
+{
+    if (a3 == b3)
+        return false;
+    const double e = level - a3;
+    const double f = e / (b3 - a3);
+    if (std::fabs(e) > PositionTolerance() && (f < 0.0 || f > 1.0))
+        return false;
+    c1 = a1 + (b1 - a1) * f;
+    c2 = a2 + (b2 - a2) * f;
+    return true;
+}
+
+bool SegmentHitsKeepOutArea(const XyzVector& p, const XyzVector& q)
+{
+    const GeneralSettings& gs = TheGeneralSettings;
+    if (!gs.AtcHasKeepout)
+        return false;
+    const XyzVector& lo = gs.AtcKeepoutMin;
+    const XyzVector& hi = gs.AtcKeepoutMax;
+    for (int i = 0; i < 3; ++i) {
+        if (p[i] > hi[i] && q[i] > hi[i])
+            return false;
+        if (p[i] < lo[i] && q[i] < lo[i])
+            return false;
+    }
+    double c1 = 0, c2 = 0;
+    // Z faces
+    if (PlaneCrossing(p.x, p.y, p.z, q.x, q.y, q.z, c1, c2, hi.z) ||
+        PlaneCrossing(p.x, p.y, p.z, q.x, q.y, q.z, c1, c2, lo.z)) {
+        if (InRectangle(c1, c2, lo.x, lo.y, hi.x, hi.y, false))
+            return true;
+    }
+    // X faces, crossing in (z, y)
+    if (PlaneCrossing(p.z, p.y, p.x, q.z, q.y, q.x, c1, c2, hi.x) ||
+        PlaneCrossing(p.z, p.y, p.x, q.z, q.y, q.x, c1, c2, lo.x)) {
+        if (InRectangle(c1, c2, lo.z, lo.y, hi.z, hi.y, false))
+            return true;
+    }
+    // Y faces, crossing in (x, z)
+    if (PlaneCrossing(p.x, p.z, p.y, q.x, q.z, q.y, c1, c2, hi.y) ||
+        PlaneCrossing(p.x, p.z, p.y, q.x, q.z, q.y, c1, c2, lo.y)) {
+        if (InRectangle(c1, c2, lo.x, lo.z, hi.x, hi.z, false))
+            return true;
+    }
+    return InKeepOutArea(q, false);
+}
+
+bool ClipAtKeepOutArea(const XyzVector& from, AxisVector& to)
+{
+    const GeneralSettings& gs = TheGeneralSettings;
+    if (!gs.AtcHasKeepout)
+        return false;
+    if (InKeepOutArea(from, true)) {
+        to[0] = from.x;
+        to[1] = from.y;
+        to[2] = from.z;
+        return true;
+    }
+    const XyzVector& lo = gs.AtcKeepoutMin;
+    const XyzVector& hi = gs.AtcKeepoutMax;
+    bool changed = false;
+    double c1 = 0, c2 = 0;
+    // axis: the face's axis; (u, v) the in-face coordinate axes in PlaneCrossing order.
+    auto face = [&](int axis, int u, int v, double level) {
+        if (!PlaneCrossing(from[u], from[v], from[axis], to[u], to[v], to[axis], c1, c2, level))
+            return;
+        const double umin = lo[u], vmin = lo[v], umax = hi[u], vmax = hi[v];
+        if (!InRectangle(c1, c2, umin, vmin, umax, vmax, false))
+            return;
+        to[u] = c1;
+        to[v] = c2;
+        to[axis] = level;
+        changed = true;
+    };
+    if (to[2] < from.z)
+        face(2, 0, 1, hi.z);
+    if (to[2] > from.z)
+        face(2, 0, 1, lo.z);
+    if (to[0] < from.x)
+        face(0, 2, 1, hi.x);
+    if (to[0] > from.x)
+        face(0, 2, 1, lo.x);
+    if (to[1] < from.y)
+        face(1, 0, 2, hi.y);
+    if (to[1] > from.y)
+        face(1, 0, 2, lo.y);
+    return changed;
+}
+
+void NormalizeDirection(AxisVector& v)
+{
+    unsigned mask = 511;
+    if (TheGeneralSettings.MachineType == MachineKinds::FoamCutter) {
+        const int u = TheAxisMapping.GetChannelOfLetter('U');
+        const int w = TheAxisMapping.GetChannelOfLetter('V');
+        const double hxy = std::hypot(v[0], v[1]);
+        const double huv = (u >= 0 && w >= 0) ? std::hypot(v[u], v[w]) : 0.0;
+        if (huv > hxy) {
+            mask = 508;
+        } else {
+            if (u >= 0)
+                mask &= ~(1u << u);
+            if (w >= 0)
+                mask &= ~(1u << w);
+        }
+    }
+    double sum = 0.0;
+    for (int i = 0; i < 9; ++i)
+        if ((mask & (1u << i)) != 0 && TheAxisMapping.IsChannelUsed(i))
+            sum += v[i] * v[i];
+    const double length = std::sqrt(sum);
+    if (length < 0.5 * PositionTolerance()) {
+        v = AxisVector();
+        return;
+    }
+    v *= 1.0 / length;
+}
+
+double MaxAccelerationAlong(AxisVector d)
+{
+    NormalizeDirection(d);
+    double result = Largest;
+    for (int i = 0; i < 9; ++i)
+        if (std::fabs(d[i]) > Epsilon)
+            result = std::min(result, TheAxisParameters.Axis[i].WorkAcceler / std::fabs(d[i]));
+    return result;
+}
+
+void LimitVelocityByAxes(const AxisVector& direction, double& velocity)
+{
+    AxisVector d = direction;
+    NormalizeDirection(d);
+    for (int i = 0; i < 9; ++i) {
+        if (std::fabs(d[i]) <= Epsilon)
+            continue;
+        const double a = std::fabs(d[i]) * velocity;
+        const double vmax = TheAxisParameters.Axis[i].MaxVelocity;
+        if (a > vmax)
+            velocity = vmax / a * velocity;
+    }
+}
+
+double MinWorkAccelXYZ()
+{
+    const AxisParams* a = TheAxisParameters.Axis;
+    return std::min({a[0].WorkAcceler, a[1].WorkAcceler, a[2].WorkAcceler});
+}
+
+double MinStopAccelXYZ()
+{
+    const AxisParams* a = TheAxisParameters.Axis;
+    return std::min({a[0].StopAcceler, a[1].StopAcceler, a[2].StopAcceler});
+}
+
+double ToleranceBlendTime()
+{
+    const double accel = MinWorkAccelXYZ();
+    // Unconfigured accelerations would give an infinite time.
+    if (accel <= 0.0)
+        return 0.0;
+    return std::sqrt(8.0 * TheGeneralSettings.TrajectTol / accel);
+}
+
+bool ArcCenterFromRadius(double sx, double sy, double ex, double ey, double radius, bool clockwise, double& cx,
+                         double& cy)
+{
+    const double mx = 0.5 * (sx + ex), my = 0.5 * (sy + ey);
+    const double h = std::hypot(mx - sx, my - sy);
+    if (h == 0.0 || radius == 0.0)
+        return false;
+    const double tol = PositionTolerance();
+    const double r = std::fabs(radius);
+    if (h > r - tol) {
+        if (h > r + tol)
+            return false;
+        cx = mx;
+        cy = my;
+        return true;
+    }
+    const double ux = (mx - sx) / h, uy = (my - sy) / h;
+    double d = std::sqrt(radius * radius - h * h);
+    if (clockwise == (radius < 0))
+        d = -d;
+    cx = mx + uy * d;
+    cy = my - ux * d;
+    return true;
+}
+
+bool CheckRadiusOk(double sx, double sy, double& cx, double& cy, double ex, double ey)
+{
+    LogMessage(0x44, "CheckRadiusOk S=(%f,%f) C=(%f,%f) E=(%f,%f)", sx, sy, cx, cy, ex, ey);
+    const double kx = ex - sx, ky = ey - sy;
+    double diff = 0.0;
+    if (std::fabs(kx) > Epsilon || std::fabs(ky) > Epsilon) {
+        const double t = 0.5 - ((cx - sx) * kx + (cy - sy) * ky) / (kx * kx + ky * ky);
+        diff = std::fabs(std::hypot(cx - sx, cy - sy) - std::hypot(cx - ex, cy - ey));
+        cx += t * kx;
+        cy += t * ky;
+    }
+    return diff <= TheGeneralSettings.CenterTolerance;
+}
+
+void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey, bool clockwise, double& radius,
+               double& startAngle, double& endAngle, double& sweep, double& tsx, double& tsy, double& tex,
+               double& tey)
+{
+    const double dsx = sx - cx, dsy = sy - cy, dex = ex - cx, dey = ey - cy;
+    double startRadius = 0.0;
+    Utils::ToPolar(dsx, dsy, &startAngle, &startRadius);
+    Utils::ToPolar(dex, dey, &endAngle, &radius);
+    // A zero radius has no direction: leave the tangents zero instead of dividing by it.
+    double k = radius > 0.0 ? 1.0 / radius : 0.0;
+    if (!clockwise) {
+        sweep = endAngle - startAngle;
+        if (sweep <= 0.0) {
+            sweep += 360.0;
+            startAngle -= 360.0;
+        }
+    } else {
+        sweep = startAngle - endAngle;
+        k = -k;
+        if (sweep <= 0.0) {
+            sweep += 360.0;
+            endAngle -= 360.0;
+        }
+    }
+    tsx = -dsy * k;
+    tsy = dsx * k;
+    tex = -dey * k;
+    tey = dex * k;
+}

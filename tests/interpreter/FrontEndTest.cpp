@@ -1,0 +1,147 @@
+#include <cmath>
+
+#include "GeometryFixture.h"
+#include "interpreter/MachineStateBit.h"
+#include "support/RecordingStage.h"
+
+namespace {
+
+class JogTest : public GeometryFixture {
+protected:
+    void SetUp() override
+    {
+        GeometryFixture::SetUp();
+        stage.SetMachineState(&state);
+        state.EnableSoftLimits(true);
+    }
+
+    AxisVector Jog(const AxisVector& from, const AxisVector& dir, double step, bool snap, double feed = 0.0)
+    {
+        lastFeed = feed;
+        return stage.ComputeJogStep(from, dir, lastFeed, step, snap);
+    }
+
+    RecordingStage stage;
+    double lastFeed = 0.0;
+};
+
+TEST_F(JogTest, SnappedStepJogsEndOnTheNextMultipleBeyondThePosition)
+{
+    struct Case {
+        double from, dir, step, to;
+    };
+    const Case cases[] = {
+        {10.3, 1, 1, 11}, {10.7, 1, 1, 11}, {11.0, 1, 1, 12}, {10.3, -1, 1, 10}, {10.7, -1, 1, 10},
+        {11.0, -1, 1, 10}, {11.0004, 1, 1, 12}, {10.9996, 1, 1, 12},  // within tol of a multiple counts as on it
+        {10.3, 1, 0.25, 10.5}, {10.3, -1, 0.25, 10.25},
+    };
+    for (const Case& c : cases) {
+        const AxisVector to = Jog(Axes(c.from, 50, -10), Axes(c.dir, 0, 0), c.step, true);
+        EXPECT_NEAR(to[0], c.to, 1e-9) << c.from << " by " << c.dir * c.step;
+        EXPECT_DOUBLE_EQ(to[1], 50);
+    }
+    // Without snap the step is taken as it is.
+    EXPECT_NEAR(Jog(Axes(10.3, 50, -10), Axes(1, 0, 0), 1, false)[0], 11.3, 1e-9);
+}
+
+TEST_F(JogTest, ContinuousJogRunsToTheSoftLimitOrIsRefusedAtIt)
+{
+    AxisVector to = Jog(Axes(40, 50, -10), Axes(1, 0, 0), 0, false);
+    EXPECT_DOUBLE_EQ(to[0], 100);
+    EXPECT_DOUBLE_EQ(lastFeed, 10) << "fastest allowed for X";
+    EXPECT_EQ(messages.Count(), 0);
+
+    // The first axis to reach its limit ends a two-axis jog: Y has 150 left, X 60.
+    to = Jog(Axes(40, 50, -10), Axes(1, 1, 0), 0, false);
+    EXPECT_DOUBLE_EQ(to[0], 100);
+    EXPECT_DOUBLE_EQ(to[1], 110);
+
+    const AxisVector near = Axes(100 - 0.0004, 50, -10);
+    to = Jog(near, Axes(1, 0, 0), 0, false);
+    EXPECT_EQ(to[0], near[0]);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.ItemText(0), "Position is at/behind upper(2) soft limit of axis X = 100.0");
+
+    state.EnableSoftLimits(false);
+    to = Jog(Axes(40, 50, -10), Axes(-1, 0, 0), 0, false);
+    EXPECT_DOUBLE_EQ(to[0], 40 - 3600 * 10) << "one hour at the axis speed";
+}
+
+TEST_F(JogTest, StepJogsAreShortenedAtTheLimitAndRefusedBeyondIt)
+{
+    EXPECT_DOUBLE_EQ(Jog(Axes(98, 50, -10), Axes(1, 0, 0), 5, false)[0], 100);
+    EXPECT_DOUBLE_EQ(Jog(Axes(10, 50, -2), Axes(0, 0, 1), 5, false)[2], 0);
+
+    // Beyond the upper limit: refused towards it, allowed away from it.
+    EXPECT_DOUBLE_EQ(Jog(Axes(101, 50, -10), Axes(1, 0, 0), 1, false)[0], 101);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.ItemText(0), "Position is at/behind upper(2) soft limit of axis X = 100.0");
+    EXPECT_DOUBLE_EQ(Jog(Axes(101, 50, -10), Axes(-1, 0, 0), 1, false)[0], 100);
+    EXPECT_DOUBLE_EQ(Jog(Axes(50, -1, -10), Axes(0, -1, 0), 1, false)[1], -1);
+    EXPECT_EQ(messages.ItemText(1), "Position is at/behind lower(2) soft limit of axis Y = 0.0");
+
+    state.EnableSoftLimits(false);
+    EXPECT_DOUBLE_EQ(Jog(Axes(98, 50, -10), Axes(1, 0, 0), 5, false)[0], 103);
+}
+
+TEST_F(JogTest, FeedIsClampedToTheAxesCapacity)
+{
+    struct Case {
+        AxisVector dir;
+        double feed, expected;
+    };
+    const Case cases[] = {
+        {Axes(1, 0, 0), 0, 10},
+        {Axes(1, 0, 0), -3, 10},
+        {Axes(1, 0, 0), 50, 10},
+        {Axes(1, 0, 0), 4, 4},
+        {Axes(0, 1, 0), 0, 20},
+        // X and Y together: 30 along the diagonal would drive X at 21.2; X's 10 caps it.
+        {Axes(1, 1, 0), 0, 10 * std::sqrt(2.0)},
+    };
+    for (const Case& c : cases) {
+        Jog(Axes(40, 50, -10), c.dir, 1, false, c.feed);
+        EXPECT_NEAR(lastFeed, c.expected, 1e-9) << c.feed;
+    }
+}
+
+TEST(ThcStateTest, ActiveFollowsRequestAndArcOkOnlyWhileArmed)
+{
+    MachineState state("Thc");
+    ThcState thc;
+    thc.SetMachineState(&state);
+
+    EXPECT_FALSE(thc.RequestOn());
+    EXPECT_TRUE(state.GetModeBit(MsbThcRequested));
+    EXPECT_FALSE(thc.IsActive());
+
+    thc.Arm();
+    EXPECT_TRUE(thc.SetArcOk(true));
+    EXPECT_TRUE(thc.IsActive());
+    EXPECT_TRUE(state.GetModeBit(MsbArcOk));
+    EXPECT_FALSE(thc.TakeActivated()) << "only RequestOn raises the one-shot event";
+
+    EXPECT_TRUE(thc.SetArcOk(false));
+    EXPECT_FALSE(thc.IsActive());
+    EXPECT_FALSE(thc.SetArcOk(false));
+
+    // Arc already OK: the request itself activates, once.
+    thc.SetArcOk(true);
+    thc.RequestOff();
+    EXPECT_FALSE(thc.IsActive());
+    EXPECT_FALSE(state.GetModeBit(MsbThcRequested));
+    EXPECT_FALSE(thc.GetArcOk());
+    EXPECT_TRUE(thc.RequestOn());
+    EXPECT_TRUE(thc.IsActive());
+    EXPECT_FALSE(thc.RequestOn()) << "already active";
+    EXPECT_TRUE(thc.TakeActivated());
+    EXPECT_FALSE(thc.TakeActivated());
+
+    // Disarming ends control but keeps the latched arc-OK bit.
+    thc.Disarm();
+    EXPECT_FALSE(thc.IsActive());
+    EXPECT_TRUE(thc.GetArcOk());
+    EXPECT_FALSE(thc.SetArcOk(true)) << "not armed";
+}
+
+}  // namespace

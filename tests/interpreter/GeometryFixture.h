@@ -1,0 +1,74 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "foundation/AxisVector.h"
+#include "foundation/MessageListStore.h"
+#include "interpreter/MachineState.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+
+inline AxisVector Axes(double x, double y, double z, double a = 0.0)
+{
+    AxisVector v;
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    v[3] = a;
+    return v;
+}
+
+// An X, Y, Z, A machine with 1000 steps per unit (tolerance 0.0005) and soft
+// limits X 0..100, Y 0..200, Z -50..0, A -360..360. Operator messages land in
+// a private message list.
+class GeometryFixture : public ::testing::Test {
+protected:
+    static constexpr double Tol = 0.0005;
+
+    void SetUp() override
+    {
+        savedAxes = TheAxisParameters;
+        savedSettings = TheGeneralSettings;
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
+        TheAxisMapping.Assign(names, 0, TheAxisParameters);
+        const double lo[4] = {0, 0, -50, -360}, hi[4] = {100, 200, 0, 360};
+        const double vel[4] = {10, 20, 5, 90}, acc[4] = {100, 200, 50, 900};
+        for (int c = 0; c < 9; ++c) {
+            AxisParams& a = TheAxisParameters.Axis[c];
+            a.Resolution = 1000;
+            a.MinPosition = c < 4 ? lo[c] : -1000;
+            a.MaxPosition = c < 4 ? hi[c] : 1000;
+            a.MaxVelocity = c < 4 ? vel[c] : 1;
+            a.WorkAcceler = c < 4 ? acc[c] : 1;
+            a.StopAcceler = c < 4 ? 2 * acc[c] : 2;
+        }
+        TheAxisParameters.PosTolerance = Tol;
+        TheGeneralSettings.AtcHasKeepout = false;
+        TheGeneralSettings.MachineType = 0;
+        previousStore = GetMessageListStore();
+        SetMessageListStore(&messages);
+    }
+
+    void TearDown() override
+    {
+        SetMessageListStore(previousStore);
+        TheAxisParameters = savedAxes;
+        TheGeneralSettings = savedSettings;
+    }
+
+    void SetKeepOut(const XyzVector& lo, const XyzVector& hi)
+    {
+        TheGeneralSettings.AtcHasKeepout = true;
+        TheGeneralSettings.AtcKeepoutMin = lo;
+        TheGeneralSettings.AtcKeepoutMax = hi;
+    }
+
+    MachineState state{"Geometry"};
+    MessageListStore messages;
+
+private:
+    AxisParameters savedAxes;
+    GeneralSettings savedSettings;
+    MessageListStore* previousStore = nullptr;
+};
