@@ -60,7 +60,7 @@ void RangeError(ModuleInfo* module)
 bool Sent(ModuleInfo* module, bool ok)
 {
     if (!ok)
-        SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, "record not sent");
+        SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, ": record not sent");
     return ok;
 }
 
@@ -206,7 +206,7 @@ bool DoriVozevu::OpenModule(uint32_t handle, bool quiet)
     }
     if (!m_layer->OpenModule(handle, quiet))
     {
-        SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, "no answer to the connection scan");
+        SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, ": no answer to the connection scan");
         return false;
     }
     return true;
@@ -261,14 +261,14 @@ bool DoriVozevu::KeepAlive(uint32_t handle, bool force)
         }
         if (force && !module->WaitAllAcked(kWaitAckMillis))
         {
-            SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, "not acknowledged");
+            SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, ": not acknowledged");
             return false;
         }
         return true;
     case STAT_UPDATE:
         if (!module->WaitAllAcked(kWaitAckMillis))
         {
-            SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, "not acknowledged");
+            SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, ": not acknowledged");
             return false;
         }
         return true;
@@ -670,7 +670,7 @@ bool DoriVozevu::SetDisplayText(uint32_t handle, uint16_t word, const uint8_t* t
     {
         // Said out loud: a caller that ignores the result would lose the text unseen.
         LinkLog(LINK_WARN, "SetDisplayText refused: %d bytes (1 to %d)", length, kMaxDisplayBytes);
-        SetError(module->ErrorRecord(), DRV_RANGE_ERROR, 0, ": display text too long");
+        SetError(module->ErrorRecord(), DRV_RANGE_ERROR, 0, ": display text must have 1 to 60 bytes");
         return false;
     }
     LinkRecord record;

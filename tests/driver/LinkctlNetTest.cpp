@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +22,15 @@ class LinkctlNetTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // A child that closed its input must not take the test down with it.
+        std::signal(SIGPIPE, SIG_IGN);
+        // Under a test runner the standard descriptors may be closed; the pipes
+        // to the children must not take their numbers.
+        for (int fd = 0; fd <= 2; ++fd)
+        {
+            if (fcntl(fd, F_GETFD) == -1)
+                open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        }
         const std::string why = NetNamespacePair::Unavailable();
         if (!why.empty())
             GTEST_SKIP() << why;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <ostream>
 #include <string>
@@ -15,9 +16,13 @@ namespace
 ModuleInfoRecord Record(const std::string& name, const char* hw, const char* sw)
 {
     ModuleInfoRecord r;
-    std::strncpy(r.name, name.c_str(), sizeof r.name);
-    std::strncpy(r.hw, hw, sizeof r.hw);
-    std::strncpy(r.sw, sw, sizeof r.sw);
+    // Texts that fill a field carry no terminator, as the driver hands them out.
+    auto fill = [](char* field, size_t size, const std::string& text) {
+        std::memcpy(field, text.data(), std::min(size, text.size()));
+    };
+    fill(r.name, sizeof r.name, name);
+    fill(r.hw, sizeof r.hw, hw);
+    fill(r.sw, sizeof r.sw, sw);
     const uint8_t mac[6] = {0x00, 0x1b, 0xa2, 0x0f, 0x3c, 0xd4};
     std::memcpy(r.mac, mac, 6);
     return r;

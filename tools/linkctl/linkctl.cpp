@@ -36,6 +36,7 @@ void Usage()
                  "  param-set N V...  write up to six values to parameter N\n"
                  "  display TEXT      write TEXT to display line 0\n"
                  "  keepalive         send a NOP and wait for its acknowledgement\n"
+                 "  wait              wait for a line on the standard input\n"
                  "  close             close the open module\n");
 }
 
@@ -289,6 +290,14 @@ int main(int argc, char** argv)
             if (!driver.KeepAlive(s.handle, true))
                 return Fail(s, "keepalive");
             std::printf("keepalive: acknowledged\n");
+        }
+        else if (cmd == "wait")
+        {
+            std::printf("wait: press enter\n");
+            std::fflush(stdout);
+            char line[256];
+            if (std::fgets(line, sizeof line, stdin) == nullptr)
+                std::printf("wait: input closed\n");
         }
         else if (cmd == "close")
         {
