@@ -1,7 +1,9 @@
 // The driver facade against a network layer whose one adapter is a scripted
 // module: error numbers of every failure path, and the records the facade
 // builds for its callers.
+#include "driver/CorvaneModule.h"
 #include "driver/DoriVozevu.h"
+#include "driver/IoModule.h"
 #include "driver/KestInternal.h"
 #include "driver/LinkFrame.h"
 #include "driver/LinkRecord.h"
@@ -631,6 +633,36 @@ TEST_F(DriverFacadeTest, CloseReturnsTheModuleToFree)
     EXPECT_EQ(info->GetState(), STAT_FREE);
     EXPECT_FALSE(m_driver->CloseModule(Handle()));
     EXPECT_EQ(TakeError(Handle()), 2);
+}
+
+// Module objects reach the driver through the process-wide facade.
+TEST_F(DriverFacadeTest, ModuleObjectsUseTheGlobalDriver)
+{
+    ModuleInfo* info = Register("Sw V1.42");
+    ASSERT_NE(info, nullptr);
+    DoriVozevu::InstallGlobal(m_driver.get());
+    {
+        IoModule byMac;
+        EXPECT_EQ(byMac.CheckKind(), 0) << "no MAC, no handle";
+        byMac.m_mac.Set(kModuleMac);
+        ModuleInfoRecord record;
+        ASSERT_TRUE(byMac.GetInfoRecord(record));
+        EXPECT_EQ(record.handle, Handle());
+        EXPECT_EQ(byMac.m_handle, 0u) << "the handle found is not kept";
+        EXPECT_EQ(byMac.CheckKind(), 2);
+
+        auto controller = std::make_unique<CorvaneModule>();
+        controller->m_handle = Handle();
+        controller.reset();
+        EXPECT_EQ(info->GetState(), STAT_FREE) << "destroying a classified module closes it";
+
+        auto unclassified = std::make_unique<IoModule>();
+        info->SetModStat(STAT_CONNECTED);
+        unclassified->m_handle = Handle();
+        unclassified.reset();
+        EXPECT_EQ(info->GetState(), STAT_CONNECTED) << "a plain entry leaves its module open";
+    }
+    DoriVozevu::InstallGlobal(nullptr);
 }
 
 TEST(DriverCrc, StandardCheckValueAndContinuation)
