@@ -1,0 +1,164 @@
+#pragma once
+
+#include "foundation/AxisVector.h"
+#include "foundation/CallBackHook.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+// The command interface of a machine back-end (simulation or real machine):
+// worker commands posted synchronously to the back-end's worker thread, direct
+// reads and writes of state on the caller's thread, and CheckBreak, through
+// which long operations on the worker serve waiting commands and break.
+class BackEnd : public CallBackHook {
+public:
+    // Bits of the state word.
+    enum StateBit : uint32_t {
+        StateBusy = 0x1,
+        StateBreak = 0x2,
+        StatePaused = 0x4,
+        StateEndedOk = 0x8,
+        StateEndedError = 0x10,
+        StateTerminate = 0x20,
+        StateReal40 = 0x40,       // used by the real machine only
+        StateHandwheelJog = 0x80,
+        StateDeferredBreak = 0x100,
+    };
+
+    // Codes of the worker commands (WorkCmd::code).
+    enum WorkCmdType : int {
+        CmdRunProgram = 1,
+        CmdStop = 2,
+        CmdResume = 3,
+        CmdFeedOverride = 4,
+        CmdSpindleOverride = 5,
+        CmdTerminate = 6,
+        CmdJog = 7,
+        CmdMoveTo = 8,
+        CmdBreak = 9,
+        CmdPollIo = 10,
+        CmdSetSignal = 11,
+        CmdHome = 12,
+        CmdSyncChain = 13,
+        CmdQueueSetOutput = 14,
+        CmdUnlockDoor = 15,
+        CmdThc = 16,
+        CmdHandwheelJog = 17,
+    };
+
+    // Mode bit of the machine state that defers stops to a safe point (M53).
+    static constexpr int StopDeferredModeBit = 22;
+
+    BackEnd() = default;
+    ~BackEnd() override = default;
+    BackEnd(const BackEnd&) = delete;
+    BackEnd& operator=(const BackEnd&) = delete;
+
+    int CheckBreak(int progress) override
+    {
+        (void)progress;
+        return 0;
+    }
+    virtual bool StartThread() { return true; }
+    virtual void RunProgram() {}
+    virtual void Stop() {}
+    virtual void Resume() {}
+    virtual void Jog(int axis, bool positive, double step, double feed, bool snap)
+    {
+        (void)axis, (void)positive, (void)step, (void)feed, (void)snap;
+    }
+    virtual void JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed,
+                            bool snap)
+    {
+        (void)axis1, (void)positive1, (void)axis2, (void)positive2, (void)step, (void)feed, (void)snap;
+    }
+    // target in machine coordinates; feed <= 0 takes the default positioning feed.
+    virtual void MoveTo(const AxisVector& target, double safeZ, double feed, bool direct)
+    {
+        (void)target, (void)safeZ, (void)feed, (void)direct;
+    }
+    virtual void RunMdi(const std::string& text) { (void)text; }
+    virtual void Break() {}
+    virtual void SyncChain() {}
+    virtual void Home(int axisMask) { (void)axisMask; }
+    virtual void SetSignal(int signal, bool on) { (void)signal, (void)on; }
+    virtual void QueueSetOutput(int signal, bool on) { (void)signal, (void)on; }
+    virtual void SetSignalValue(int signal, double value) { (void)signal, (void)value; }
+    virtual bool GetInput(int signal) const
+    {
+        (void)signal;
+        return false;
+    }
+    virtual double GetAnalogInput(int signal) const
+    {
+        (void)signal;
+        return 0.0;
+    }
+    virtual bool GetOutputState(int signal) const
+    {
+        (void)signal;
+        return false;
+    }
+    virtual void SetOutput(int signal, bool on, bool force) { (void)signal, (void)on, (void)force; }
+    virtual void PollIo() {}
+    virtual void SetFeedOverride(double percent) { (void)percent; }
+    virtual void SetSpindleOverride(double percent) { (void)percent; }
+    virtual void SetThcOverride(double percent) { (void)percent; }
+    virtual void ResetSpindleOverride() {}
+    virtual void SetThc(bool on) { (void)on; }
+    virtual void SetHandWheelPos(int position, int timestamp, int elapsed)
+    {
+        (void)position, (void)timestamp, (void)elapsed;
+    }
+    virtual void StartHandwheelJog(bool on, int axis, double step, double speed, bool flag)
+    {
+        (void)on, (void)axis, (void)step, (void)speed, (void)flag;
+    }
+    virtual bool IsHandwheelJogActive() const { return (GetState() & StateHandwheelJog) != 0; }
+    virtual void SetDisplayText(const std::string& text) { (void)text; }
+    virtual void SetDisplayWord(int value) { (void)value; }
+    virtual double GetFeedOverride() const { return 100.0; }
+    virtual double GetSpindleOverride() const { return 100.0; }
+    // Machine coordinates; left unchanged by a back-end that knows none.
+    virtual void GetActualPosition(AxisVector& position) const { (void)position; }
+    // Path feed in length units per minute.
+    virtual double GetActualFeed() const { return 0.0; }
+    virtual double GetSpindleSpeed() const { return 0.0; }
+    virtual double GetArcVoltage() const { return 0.0; }
+    virtual int GetCursor() const { return 0; }
+    virtual int GetBufferLevel() const { return 0; }
+    virtual bool IsBusy() const { return (GetState() & StateBusy) != 0; }
+    // 0, 6, 7 and -1 mean no emergency stop.
+    virtual int GetEStopState() { return 0; }
+    virtual int GetLastEStopState() const { return 0; }
+    virtual int GetSafetyError() const { return 0; }
+    virtual int GetState() const { return static_cast<int>(flags.load(std::memory_order_acquire)); }
+    virtual bool HasError() const { return false; }
+    virtual void ClearError() {}
+    virtual void UnlockDoor() {}
+    virtual bool IsSpeedLimited() const { return false; }
+    virtual int GetHandWheelValue(int channel) const
+    {
+        (void)channel;
+        return 0;
+    }
+    virtual void SetMaintenanceMode(bool on) { (void)on; }
+    virtual void UpdatePwm(double bias) { (void)bias; }
+    virtual void TriggerPulseOutput() {}
+    virtual double TakeTravelDistance() { return 0.0; }
+    virtual void EnableModbus(bool on) { (void)on; }
+    virtual void SetHomedMask(int axisMask) { (void)axisMask; }
+
+    // The process-wide active back-end (simulation or real machine); null until set.
+    static BackEnd* GetActive();
+    static void SetActive(BackEnd* backEnd);
+
+protected:
+    void SetFlags(uint32_t bits) { flags.fetch_or(bits, std::memory_order_acq_rel); }
+    void ClearFlags(uint32_t bits) { flags.fetch_and(~bits, std::memory_order_acq_rel); }
+    bool HasFlags(uint32_t bits) const { return (flags.load(std::memory_order_acquire) & bits) != 0; }
+
+    // Written by the worker, read by any thread.
+    std::atomic<uint32_t> flags{0};
+};

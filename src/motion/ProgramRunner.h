@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+class FrontEnd;
+class MachineState;
+
+// What a back-end runs on its worker thread for the run command: the loaded
+// program or one MDI text, interpreted into the back-end as chain head. The
+// interpreter side implements it; the back-end only starts runs and breaks them.
+class ProgramRunner {
+public:
+    virtual ~ProgramRunner() = default;
+
+    // Runs the loaded program (mdiText null) or the MDI text into stage, bound
+    // to state. Catches the run's own errors; returns false when the run
+    // recorded an error (the user break included).
+    virtual bool Run(FrontEnd& stage, MachineState& state, const std::string* mdiText) = 0;
+    // Raises the user break (-100) through the running interpreter, so that
+    // the run reports it at its line. Called from inside Run only.
+    [[noreturn]] virtual void ThrowBreak() = 0;
+};

@@ -1,0 +1,889 @@
+#include "motion/Simulation.h"
+
+#include "coordinates/Transformation.h"
+#include "foundation/Clock.h"
+#include "foundation/Error_t.h"
+#include "foundation/LogMessage.h"
+#include "foundation/MathUtils.h"
+#include "foundation/Print.h"
+#include "interpreter/Condition.h"
+#include "interpreter/ExecuteStateChange.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
+#include "interpreter/MotionLimits.h"
+#include "motion/ProgramRunner.h"
+#include "motion/SignalStates.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int LogStop = 0x23;
+constexpr int CAxis = 5;
+constexpr double Pi = 3.14159265358979323846;
+
+constexpr int32_t ErrKeepOut = -1062;
+constexpr int32_t ErrOutOfRange = -1008;
+constexpr int32_t ErrArcOutOfRange = -1052;
+constexpr int32_t ErrKnifeArcPlane = -1117;
+
+bool Finite(double v)
+{
+    return std::isfinite(v);
+}
+
+}  // namespace
+
+Simulation::Simulation(ProgramRunner* r, Clock& c) : runner(r), clock(c)
+{
+    programmedS = TheGeneralSettings.DefaultRPM;
+}
+
+Simulation::~Simulation()
+{
+    Shutdown();
+}
+
+// ---------------------------------------------------------------- commands
+
+void Simulation::Post(WorkCmd& cmd)
+{
+    std::lock_guard<std::mutex> g(postLock);
+    Execute(cmd);
+}
+
+bool Simulation::StartThread()
+{
+    return Start();
+}
+
+void Simulation::RunProgram()
+{
+    WorkCmd cmd(CmdRunProgram);
+    Post(cmd);
+}
+
+void Simulation::RunMdi(const std::string& text)
+{
+    WorkCmd cmd(CmdRunProgram);
+    cmd.intParam3 = 1;
+    cmd.text = text;
+    Post(cmd);
+}
+
+void Simulation::Stop()
+{
+    WorkCmd cmd(CmdStop);
+    Post(cmd);
+}
+
+void Simulation::Resume()
+{
+    WorkCmd cmd(CmdResume);
+    Post(cmd);
+}
+
+void Simulation::Break()
+{
+    WorkCmd cmd(CmdBreak);
+    Post(cmd);
+}
+
+void Simulation::Jog(int axis, bool positive, double step, double feed, bool snap)
+{
+    JogTwoAxes(axis, positive, -1, false, step, feed, snap);
+}
+
+void Simulation::JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed,
+                            bool snap)
+{
+    SetLine(0);
+    WorkCmd cmd(CmdJog);
+    cmd.intParam1 = axis1;
+    cmd.intParam2 = axis2;
+    cmd.realParam1 = step;
+    cmd.realParam2 = feed;
+    cmd.flag1 = positive1;
+    cmd.flag2 = positive2;
+    cmd.flag3 = snap;
+    Post(cmd);
+}
+
+void Simulation::MoveTo(const AxisVector& target, double safeZ, double feed, bool direct)
+{
+    SetLine(0);
+    WorkCmd cmd(CmdMoveTo);
+    cmd.position = target;
+    cmd.realParam1 = feed;
+    cmd.realParam2 = safeZ;
+    cmd.flag1 = direct;
+    Post(cmd);
+}
+
+void Simulation::SetThc(bool on)
+{
+    WorkCmd cmd(CmdThc);
+    cmd.flag1 = on;
+    Post(cmd);
+}
+
+void Simulation::WorkerMain()
+{
+    while (!HasFlags(StateTerminate)) {
+        WorkCmd* cmd = GetCommand();
+        if (cmd != nullptr)
+            Serve(cmd, false);
+    }
+}
+
+void Simulation::Serve(WorkCmd* cmd, bool nested)
+{
+    switch (cmd->code) {
+    case CmdRunProgram:
+    case CmdJog:
+    case CmdMoveTo:
+        // Inside a running operation (also while paused at M0, when busy is
+        // clear) a second motion command would nest in the first: ignore it.
+        if (nested || HasFlags(StateBusy)) {
+            cmd->Reply();
+            return;
+        }
+        if (cmd->code == CmdRunProgram)
+            ServeRun(cmd);
+        else if (cmd->code == CmdJog)
+            ServeJog(cmd);
+        else
+            ServeMoveTo(cmd);
+        return;
+    case CmdStop:
+    case CmdBreak:
+        ServeStop();
+        break;
+    case CmdResume:
+        ServeResume();
+        break;
+    case CmdTerminate:
+        SetFlags(StateTerminate);
+        break;
+    case CmdThc:
+        thc.SetArcOk(cmd->flag1);
+        break;
+    default:
+        break;
+    }
+    cmd->Reply();
+}
+
+bool Simulation::BeginMotionCommand()
+{
+    if (HasFlags(StateBusy))
+        return false;
+    ClearFlags(StateBreak | StatePaused | StateEndedOk | StateEndedError | StateDeferredBreak);
+    SetFlags(StateBusy);
+    // The tick grid starts anew with every command.
+    tickDeadline = clock.NowMicros();
+    return true;
+}
+
+void Simulation::ServeRun(WorkCmd* cmd)
+{
+    BeginMotionCommand();
+    carriedTime = 0.0;
+    const bool mdi = cmd->intParam3 != 0;
+    const std::string text = cmd->text;
+    cmd->Reply();
+
+    bool ok = true;
+    if (runner != nullptr && machineState != nullptr) {
+        programRunning = true;
+        try {
+            ok = runner->Run(*this, *machineState, mdi ? &text : nullptr);
+        } catch (const Error_t& e) {
+            // The runner handles its errors; one that escapes still ends the run.
+            LogMessage(LogAlways | LogError, "Simulation: run ended by error %d", e.GetCode());
+            ok = false;
+        }
+        programRunning = false;
+    }
+    effectiveFeed = 0.0;
+    programmedFeed = 0.0;
+    ClearFlags(StateBusy | StateDeferredBreak | StatePaused);
+    if (!ok)
+        SetFlags(StateEndedError);
+    if (!HasFlags(StateBreak))
+        SetFlags(StateEndedOk);
+}
+
+void Simulation::ServeStop()
+{
+    const uint32_t f = flags.load();
+    if ((f & (StateBusy | StatePaused)) == 0)
+        return;
+    const bool paused = (f & StatePaused) != 0;
+    const MachineState* state = machineState != nullptr ? machineState : &MachineState::GetActive();
+    const int mode = runMode.load();
+    // A paused program is never deferred: the stop must end it now.
+    if (!paused && (state->GetModeBit(MsbStopDeferred) || mode == 1 || mode == 3)) {
+        LogMessage(LogStop, "StopJog/Prg deferred Break");
+        SetFlags(StateDeferredBreak);
+    } else {
+        LogMessage(LogStop, "StopJog/Prg stateBreak");
+        SetFlags(StateBreak);
+    }
+    ClearFlags(StatePaused);
+}
+
+void Simulation::ServeResume()
+{
+    if (!HasFlags(StatePaused))
+        return;
+    SetFlags(StateBusy);
+    ClearFlags(StateBreak | StatePaused | StateEndedError | StateReal40 | StateDeferredBreak);
+}
+
+int Simulation::CheckBreak(int progress)
+{
+    (void)progress;
+    if (IsRunning() && HasCommand()) {
+        WorkCmd* cmd = GetCommand();
+        if (cmd != nullptr)
+            Serve(cmd, true);
+    }
+    if (HasFlags(StateBreak | StateTerminate)) {
+        if (programRunning && runner != nullptr)
+            runner->ThrowBreak();
+        throw Error_t(Error_t::UserBreak);
+    }
+    return GetState();
+}
+
+// ---------------------------------------------------------------- direct calls
+
+void Simulation::SetSignal(int signal, bool on)
+{
+    if (signals == nullptr)
+        return;
+    if (bool* s = signals->GetOutput(signal))
+        *s = on;
+}
+
+bool Simulation::GetInput(int signal) const
+{
+    if (signal == EStopInput || signals == nullptr)
+        return false;
+    const bool* s = signals->GetInput(signal);
+    return s != nullptr && *s;
+}
+
+bool Simulation::GetOutputState(int signal) const
+{
+    if (signals == nullptr)
+        return false;
+    const bool* s = const_cast<SignalStates*>(signals)->GetOutput(signal);
+    return s != nullptr && *s;
+}
+
+void Simulation::SetFeedOverride(double percent)
+{
+    if (!Finite(percent))
+        return;
+    feedOverride = std::max(0.0, percent) / 100.0;
+    effectiveFeed = std::min(programmedFeed.load() * feedOverride.load(), feedLimit.load());
+}
+
+void Simulation::SetSpindleOverride(double percent)
+{
+    if (!Finite(percent))
+        return;
+    percent = std::max(0.0, percent);
+    const double limit = maxRpm.load();
+    const double s = programmedS.load();
+    if (limit != 0.0 && s > 0.0 && s * percent / 100.0 > limit)
+        percent = limit / s * 100.0;
+    spindleOverride = percent;
+}
+
+AxisVector Simulation::GetPositionNow() const
+{
+    std::lock_guard<std::mutex> g(positionLock);
+    return position;
+}
+
+void Simulation::SetPosition(const AxisVector& p)
+{
+    std::lock_guard<std::mutex> g(positionLock);
+    position = p;
+}
+
+// ---------------------------------------------------------------- helpers
+
+double Simulation::Tolerance() const
+{
+    return PositionTolerance();
+}
+
+AxisVector Simulation::ToMachine(const AxisVector& work) const
+{
+    const Transformation* t = machineState != nullptr ? machineState->GetActiveTrans() : nullptr;
+    return t != nullptr ? t->WorkToMachine(work) : work;
+}
+
+AxisVector Simulation::ToWork(const AxisVector& machine) const
+{
+    const Transformation* t = machineState != nullptr ? machineState->GetActiveTrans() : nullptr;
+    return t != nullptr ? t->MachineToWork(machine) : machine;
+}
+
+void Simulation::RaiseError(int32_t code)
+{
+    // Errors of a run are raised as they are; the interpreter's handler adds
+    // the line and column when it catches them.
+    throw Error_t(code);
+}
+
+void Simulation::CheckPiece(const AxisVector& from, const AxisVector& to, int outOfRangeCode)
+{
+    if (machineState == nullptr)
+        return;
+    const int r = CheckSoftLimits(*machineState, false, from, to, true);
+    if (r & LimitKeepOut)
+        RaiseError(ErrKeepOut);
+    if (r != 0)
+        RaiseError(outOfRangeCode);
+}
+
+void Simulation::CapEffectiveFeed()
+{
+    effectiveFeed = std::min(effectiveFeed.load(), feedLimit.load());
+}
+
+void Simulation::Tick()
+{
+    const int64_t now = clock.NowMicros();
+    // Keep the 10 ms grid; after a long stall (or at the first tick) start it anew.
+    if (tickDeadline < now - 10 * TickMicros || tickDeadline > now + 10 * TickMicros)
+        tickDeadline = now;
+    tickDeadline += TickMicros;
+    clock.SleepUntil(tickDeadline);
+    ++ticks;
+    CheckBreak(0);
+}
+
+void Simulation::Animate(const AxisVector& delta, double length, bool noLimit)
+{
+    if (!noLimit) {
+        double limit = feedLimit.load();
+        LimitVelocityByAxes(delta, limit);
+        feedLimit = limit;
+        CapEffectiveFeed();
+    }
+    const AxisVector start = GetPositionNow();
+    double feed = effectiveFeed.load();
+    // The last feed that moved the animation on: the overshoot of the final
+    // tick is converted back to time with it, never with a feed of 0.
+    double lastFeed = feed > 0.0 ? feed : 0.0;
+    double t = carriedTime * std::max(feed, 0.0);
+    // The relative margin keeps rounding in the summed steps from adding a tick.
+    const double end = length * (1.0 - 1e-12);
+    while (end > t) {
+        SetPosition(start + delta * (t / length));
+        feed = effectiveFeed.load();
+        if (!(feed > 0.0) || !Finite(feed))
+            feed = 0.0;  // override 0: hold the position until raised or stopped
+        else
+            lastFeed = feed;
+        t += TickSeconds * feed;
+        Tick();
+    }
+    carriedTime = lastFeed > 0.0 ? std::clamp((t - length) / lastFeed, 0.0, TickSeconds) : 0.0;
+}
+
+void Simulation::LineMoveMachine(const AxisVector& target, double feed)
+{
+    const AxisVector start = GetPositionNow();
+    const AxisVector d = target - start;
+    const double len = d.Length();
+    if (len < Tolerance() || feed == 0.0 || !Finite(feed))
+        return;
+    feedLimit = 1.5 * feed;
+    programmedFeed = feed;
+    effectiveFeed = feedOverride.load() * feed;
+    try {
+        Animate(d, len, false);
+    } catch (const Error_t&) {
+        effectiveFeed = 0.0;
+        throw;
+    }
+    SetPosition(target);
+    effectiveFeed = 0.0;
+}
+
+// ---------------------------------------------------------------- chain stage
+
+void Simulation::SetCornerArc(const XyzVector& point, int motion, int kind)
+{
+    if (machineState == nullptr)
+        return;
+    machineState->SetStartPoint(point, kind);
+    machineState->SetLetterVar('G', motion);
+}
+
+void Simulation::WaitForMachine()
+{
+    if (machineState != nullptr)
+        machineState->SetCurrPos(ToWork(GetPositionNow()));
+}
+
+void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC)
+{
+    (void)until;
+    if (machineState == nullptr)
+        return;
+    const Transformation* T = machineState->GetActiveTrans();
+    const bool tangential = MachineState::IsTangentialMode();
+    AxisVector S = GetPositionNow();
+    const AxisVector E = ToMachine(target);
+    if (tangential && !explicitC)
+        S[CAxis] = target[CAxis];
+    AxisVector D = E - S;
+    const double len = D.Length();
+    const double tol = Tolerance();
+    if (len < tol)
+        return;
+    machineState->SetCurrLine(currLine);
+
+    if (rapid) {
+        if (tangential && std::fabs(D[CAxis]) > tol) {
+            while (D[CAxis] > 180.0)
+                D[CAxis] -= 360.0;
+            while (D[CAxis] < -180.0)
+                D[CAxis] += 360.0;
+        }
+        double slowest = 0.0;  // seconds the slowest axis needs at its own maximum
+        for (int i = 0; i < AxisVector::Size; ++i) {
+            const double v = TheAxisParameters.Axis[i].MaxVelocity;
+            if (D[i] != 0.0 && v > 0.0)
+                slowest = std::max(slowest, std::fabs(D[i]) / v);
+        }
+        const double speed = slowest > 0.0 ? D.Length() / slowest : 0.0;
+        programmedFeed = speed;
+        feedLimit = speed;
+        // The override scales rapids down; above 100 % no axis may exceed its maximum.
+        effectiveFeed = std::min(speed * feedOverride.load(), speed);
+    } else {
+        programmedFeed = feed;
+        effectiveFeed = feedOverride.load() * feed;
+        double limit = 1.5 * feed;
+        LimitVelocityByAxes(D, limit);
+        feedLimit = limit;
+        CapEffectiveFeed();
+        if (tangential) {
+            AxisVector p = GetPositionNow();
+            p[CAxis] = target[CAxis];
+            SetPosition(p);
+        }
+    }
+    if (!rapid && !(feed > 0.0 && Finite(feed)))
+        RaiseError(ErrOutOfRange);  // a feed move without feed would never end
+
+    try {
+        if (!rapid && T != nullptr && T->IsSurfaceMapped()) {
+            // Cut the straight work-space line into pieces of about one tick.
+            const AxisVector W0 = machineState->GetCurrPos();
+            const AxisVector Dw = target - W0;
+            const double Lw = Dw.Length();
+            const double scale = T->GetScale() != 0.0 ? T->GetScale() : 1.0;
+            double step = feed * TickSeconds / scale;
+            double s = 0.0;
+            AxisVector from = S;
+            int guard = 0;
+            while (s < Lw && Lw > 0.0) {
+                s += step;
+                const bool last = s >= Lw;
+                if (last)
+                    s = Lw;
+                const double nominal = std::max(TickSeconds * effectiveFeed.load(), tol);
+                const AxisVector piece = T->WorkToMachine(W0 + Dw * (s / Lw));
+                const AxisVector d = piece - from;
+                const double l = d.Length();
+                if (!last && (l > 1.4 * nominal || l < 0.7 * nominal) && l > 0.0 && ++guard < 20) {
+                    s -= step;
+                    step *= nominal / l;
+                    continue;
+                }
+                guard = 0;
+                CheckPiece(from, piece, ErrOutOfRange);
+                if (l >= tol)
+                    Animate(d, l, false);
+                from = piece;
+                SetPosition(piece);
+            }
+        } else {
+            Animate(D, D.Length(), rapid);
+        }
+    } catch (const Error_t&) {
+        effectiveFeed = 0.0;
+        throw;
+    }
+    machineState->SetCurrPos(target);
+    SetPosition(E);
+}
+
+void Simulation::LowerByCircularVelocity(int n, double arcLength, double helix, double radius, double& feed) const
+{
+    const int i1 = (n + 1) % 3;
+    const int i2 = (n + 2) % 3;
+    const double path = std::hypot(arcLength, helix);
+    if (path <= 0.0)
+        return;
+    const AxisParams& a1 = TheAxisParameters.Axis[i1];
+    const AxisParams& a2 = TheAxisParameters.Axis[i2];
+    const AxisParams& an = TheAxisParameters.Axis[n];
+    const double inPlane = std::min(a1.MaxVelocity, a2.MaxVelocity);
+    if (inPlane > 0.0 && arcLength > 0.0)
+        feed = std::min(feed, inPlane * path / arcLength);
+    if (an.MaxVelocity > 0.0 && std::fabs(helix) > 0.0)
+        feed = std::min(feed, an.MaxVelocity * path / std::fabs(helix));
+    const double acc = std::min(a1.WorkAcceler, a2.WorkAcceler);
+    if (acc > 0.0 && radius > 0.0)
+        feed = std::min(feed, std::sqrt(acc * radius));
+}
+
+void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
+{
+    if (machineState == nullptr)
+        return;
+    if (plane < 0 || plane > 2)
+        RaiseError(ErrArcOutOfRange);
+    const Transformation* T = machineState->GetActiveTrans();
+    const int n = plane;
+    const int i1 = (n + 1) % 3;
+    const int i2 = (n + 2) % 3;
+    const bool tangential = MachineState::IsTangentialMode();
+    const AxisVector S = machineState->GetCurrPos();
+
+    double r = 0, a0 = 0, a1 = 0, sweep = 0, tsx = 0, tsy = 0, tex = 0, tey = 0;
+    ArcAngles(S[i1], S[i2], centre[i1], centre[i2], target[i1], target[i2], clockwise, r, a0, a1, sweep, tsx, tsy,
+              tex, tey);
+    double tanTime = 0.0;
+    if (tangential) {
+        if (n != 2)
+            RaiseError(ErrKnifeArcPlane);
+        const double v = TheAxisParameters.Axis[CAxis].MaxVelocity;
+        tanTime = v > 0.0 ? std::fabs(sweep) / v : 0.0;
+    }
+    const int lim = CheckArcSoftLimits(*machineState, XyzVector(S), centre, XyzVector(target), clockwise, n, r, a0,
+                                       a1, sweep);
+    if (lim & LimitKeepOut)
+        RaiseError(ErrKeepOut);
+    if (lim != 0)
+        RaiseError(ErrArcOutOfRange);
+
+    const double k = T != nullptr && T->GetScale() != 0.0 ? T->GetScale() : 1.0;
+    const double R = r * k;
+    const double dh = target[n] - S[n];
+    const double arcLen = std::fabs(a1 - a0) * r * Pi / 180.0;
+    const double L = std::hypot(arcLen, dh);
+    const double Lm = L * k;
+    const double tol = Tolerance();
+    if (Lm < tol)
+        return;
+    if (std::fabs(sweep) < 90.0 && (1.0 - std::cos(sweep * Pi / 180.0)) * R < tol) {
+        AddLine(target, feed, false, nullptr, false);
+        return;
+    }
+    if (!(feed > 0.0) || !Finite(feed))
+        RaiseError(ErrArcOutOfRange);
+    const double duration = std::max(Lm / feed, tanTime);
+    const double cOffset = a1 > a0 ? 90.0 : -90.0;
+
+    machineState->SetCurrLine(currLine);
+    programmedFeed = feed;
+    effectiveFeed = feedOverride.load() * feed;
+    double limit = 1.5 * feed;
+    LowerByCircularVelocity(n, arcLen * k, dh * k, R, limit);
+    feedLimit = limit;
+    CapEffectiveFeed();
+
+    auto arcPoint = [&](double angle, double h) {
+        AxisVector w = S;
+        double x = 0, y = 0;
+        Utils::FromPolar(angle, r, &x, &y);
+        w[i1] = centre[i1] + x;
+        w[i2] = centre[i2] + y;
+        w[n] = h;
+        return w;
+    };
+
+    try {
+        if (T == nullptr || !T->IsDistorted()) {
+            const double f = TickSeconds / duration;
+            const double dhTick = dh * f;
+            const double daTick = (a1 - a0) * f;
+            double t = carriedTime * effectiveFeed.load();
+            const double q = carriedTime / TickSeconds;
+            double h = S[n] + q * dhTick;
+            double a = a0 + q * daTick;
+            double lastFeed = effectiveFeed.load() > 0.0 ? effectiveFeed.load() : 0.0;
+            const double end = L * (1.0 - 1e-12);
+            while (end > t) {
+                AxisVector p = ToMachine(arcPoint(a, h));
+                if (tangential)
+                    p[CAxis] = a + cOffset;
+                SetPosition(p);
+                double eff = effectiveFeed.load();
+                if (!(eff > 0.0) || !Finite(eff))
+                    eff = 0.0;
+                else
+                    lastFeed = eff;
+                const double ratio = eff / feed;
+                t += TickSeconds * eff;
+                h += dhTick * ratio;
+                a += daTick * ratio;
+                Tick();
+            }
+            carriedTime = lastFeed > 0.0 ? std::clamp((t - L) * k / lastFeed, 0.0, TickSeconds) : 0.0;
+        } else {
+            double f = TickSeconds / duration;
+            AxisVector M = GetPositionNow();
+            double u = f;
+            int guard = 0;
+            while (u <= 1.0) {
+                const double nominal = std::max(TickSeconds * effectiveFeed.load(), tol);
+                const double a = a0 + (a1 - a0) * u;
+                const double h = S[n] + u * dh;
+                AxisVector P = T->WorkToMachine(arcPoint(a, h));
+                if (tangential)
+                    P[CAxis] = a + cOffset;
+                const AxisVector D = P - M;
+                const double len = D.Length();
+                if ((len > 1.4 * nominal || len < 0.7 * nominal) && len > 0.0 && ++guard < 20) {
+                    u -= f;
+                    f *= nominal / len;
+                    u += f;
+                    continue;
+                }
+                guard = 0;
+                CheckPiece(M, P, ErrOutOfRange);
+                if (len >= tol)
+                    Animate(D, len, false);
+                M = P;
+                SetPosition(P);
+                u += f;
+            }
+        }
+    } catch (const Error_t&) {
+        effectiveFeed = 0.0;
+        throw;
+    }
+    machineState->SetCurrPos(target);
+    SetPosition(ToMachine(target));
+}
+
+void Simulation::Dwell(double seconds)
+{
+    if (!(seconds > 0.0) || !Finite(seconds))
+        return;
+    carriedTime += seconds;
+    while (carriedTime >= TickSeconds) {
+        carriedTime -= TickSeconds;
+        Tick();
+    }
+}
+
+void Simulation::ReferenceAxes(int mask)
+{
+    AxisVector p = GetPositionNow();
+    for (int i = 0; i < AxisVector::Size; ++i) {
+        if (!TheAxisMapping.IsChannelUsed(i) || (mask & (1 << i)) == 0)
+            continue;
+        const AxisParams& a = TheAxisParameters.Axis[i];
+        switch (a.HomeSwitchMode) {
+        case 0:
+            break;
+        case 1:
+            p[i] = a.MinPosition;
+            break;
+        case 2:
+            p[i] = a.MaxPosition;
+            break;
+        default:
+            p[i] = a.HomePosition;
+            break;
+        }
+    }
+    SetPosition(p);
+}
+
+void Simulation::Pause()
+{
+    SetFlags(StatePaused);
+    ClearFlags(StateBusy);
+    while (HasFlags(StatePaused)) {
+        clock.SleepFor(PauseMicros);
+        tickDeadline = clock.NowMicros();
+        CheckBreak(0);
+    }
+}
+
+void Simulation::AddCmd(const StateCmd& cmd)
+{
+    if (machineState == nullptr)
+        return;
+    machineState->SetCurrLine(currLine);
+    if (cmd.code == 'G' && cmd.num == 4) {
+        Dwell(cmd.arg);
+    } else if (cmd.code == 'G' && cmd.num == 74) {
+        const double m = cmd.arg;
+        ReferenceAxes(Finite(m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<int>(m) : 0);
+    } else if (cmd.code == 'M' && (cmd.num == 0 || cmd.num == 1)) {
+        Pause();
+    } else if (cmd.code == 'M' && cmd.num == 3) {
+        spindleSpeed = programmedS.load();
+    } else if (cmd.code == 'M' && cmd.num == 4) {
+        spindleSpeed = -programmedS.load();
+    } else if (cmd.code == 'M' && cmd.num == 5) {
+        spindleSpeed = 0.0;
+    } else if (cmd.code == 'S') {
+        double s = Finite(cmd.arg) ? cmd.arg : 0.0;
+        const double limit = maxRpm.load();
+        if (limit != 0.0) {
+            s = std::min(s, limit);
+            if (spindleOverride.load() * s / 100.0 > limit)
+                spindleOverride = 100.0;
+        }
+        programmedS = s;
+        if (machineState->GetModeBit(MsbSpindleCw))
+            spindleSpeed = s;
+        else if (machineState->GetModeBit(MsbSpindleCcw))
+            spindleSpeed = -s;
+    }
+    ExecuteStateChange(*machineState, cmd);
+}
+
+// ---------------------------------------------------------------- jog and positioning
+
+void Simulation::HandleMoveError(const Error_t& e)
+{
+    effectiveFeed = 0.0;
+    programmedFeed = 0.0;
+    if (e.GetCode() != Error_t::UserBreak)
+        Print(e.GetText());
+}
+
+void Simulation::ServeJog(WorkCmd* cmd)
+{
+    BeginMotionCommand();
+    const int axis = cmd->intParam1;
+    const int axis2 = cmd->intParam2;
+    const double step = cmd->realParam1;
+    const double feed = cmd->realParam2;
+    const bool pos1 = cmd->flag1;
+    const bool pos2 = cmd->flag2;
+    const bool snap = cmd->flag3;
+    cmd->Reply();
+    try {
+        RunJog(axis, axis2, pos1, pos2, step, feed, snap);
+    } catch (const Error_t& e) {
+        HandleMoveError(e);
+    }
+    effectiveFeed = 0.0;
+    programmedFeed = 0.0;
+    ClearFlags(StateBusy);
+}
+
+void Simulation::RunJog(int axis, int axis2, bool positive, bool positive2, double step, double feed, bool snap)
+{
+    if (machineState == nullptr || axis < 0 || axis >= AxisVector::Size || axis2 >= AxisVector::Size)
+        return;
+    AxisVector J;
+    J[axis] = positive ? 1.0 : -1.0;
+    if (axis2 >= 0)
+        J[axis2] = positive2 ? 1.0 : -1.0;
+    const AxisVector start = GetPositionNow();
+    AxisVector target = ComputeJogStep(start, J, feed, step, snap);
+    if (machineState->SoftLimitsEnabled()) {
+        AxisVector clipped = target;
+        if (ClipAtKeepOutArea(XyzVector(start), clipped) && AxisVectorsEqual(clipped, start))
+            RaiseError(ErrKeepOut);
+        target = clipped;
+    }
+    const Transformation* T = machineState->GetActiveTrans();
+    if (T == nullptr || !T->IsSurfaceMapped()) {
+        LineMoveMachine(target, feed);
+        return;
+    }
+    const AxisVector W0 = T->MachineToWork(start);
+    const AxisVector D = T->MachineToWork(target) - W0;
+    const double L = D.Length();
+    const double scale = T->GetScale() != 0.0 ? T->GetScale() : 1.0;
+    double stepLen = feed * TickSeconds / scale;
+    const double nominal = std::max(feed * TickSeconds, Tolerance());
+    double s = 0.0;
+    int guard = 0;
+    while (L > s && stepLen > 0.0) {
+        s += stepLen;
+        const bool last = s >= L;
+        if (last)
+            s = L;
+        const AxisVector P = T->WorkToMachine(W0 + D * (s / L));
+        const double dist = (P - GetPositionNow()).Length();
+        if (!last && (dist > 1.4 * nominal || dist < 0.7 * nominal) && dist > 0.0 && ++guard < 20) {
+            s -= stepLen;
+            stepLen *= nominal / dist;
+            continue;
+        }
+        guard = 0;
+        CheckPiece(GetPositionNow(), P, ErrOutOfRange);
+        LineMoveMachine(P, feed);
+    }
+}
+
+void Simulation::ServeMoveTo(WorkCmd* cmd)
+{
+    BeginMotionCommand();
+    const AxisVector target = cmd->position;
+    const double feed = cmd->realParam1;
+    const double safeZ = cmd->realParam2;
+    const bool direct = cmd->flag1;
+    cmd->Reply();
+    try {
+        RunMoveTo(target, safeZ, feed, direct);
+    } catch (const Error_t& e) {
+        HandleMoveError(e);
+    }
+    effectiveFeed = 0.0;
+    programmedFeed = 0.0;
+    ClearFlags(StateBusy);
+}
+
+void Simulation::RunMoveTo(AxisVector target, double safeZ, double feed, bool direct)
+{
+    if (!(feed > 0.0) || !Finite(feed)) {
+        double fastest = 0.0;
+        for (const AxisParams& a : TheAxisParameters.Axis)
+            fastest = std::max(fastest, a.MaxVelocity);
+        feed = 3.0 * fastest;
+    }
+    constexpr int ZAxis = 2;
+    const int wChannel = TheGeneralSettings.TreatWasZ ? TheAxisMapping.GetChannelOfLetter('W') : -1;
+    const bool liftW = wChannel >= 0 && wChannel < AxisVector::Size;
+    const double w = liftW ? std::max(target[wChannel], GetPositionNow()[wChannel]) : 0.0;
+    if (!direct) {
+        AxisVector up = GetPositionNow();
+        up[ZAxis] = safeZ;
+        if (liftW)
+            up[wChannel] = w;
+        LineMoveMachine(up, feed);
+        AxisVector over = target;
+        over[ZAxis] = safeZ;
+        if (liftW)
+            over[wChannel] = w;
+        LineMoveMachine(over, feed);
+    }
+    LineMoveMachine(target, feed);
+}

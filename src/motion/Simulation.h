@@ -1,0 +1,139 @@
+#pragma once
+
+#include "foundation/AxisVector.h"
+#include "foundation/Error_t.h"
+#include "foundation/WorkerThread.h"
+#include "interpreter/FrontEnd.h"
+#include "motion/BackEnd.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+class Clock;
+class ProgramRunner;
+class SignalStates;
+
+// The machine back-end without hardware: the end of the motion chain, the
+// back-end command interface and a worker thread in one object. Moves are
+// animated in 10 ms ticks of its clock at the programmed feed with the
+// overrides applied; state commands take effect at once.
+class Simulation : public FrontEnd, public BackEnd, public WorkerThread {
+public:
+    static constexpr double TickSeconds = 0.01;
+    static constexpr int64_t TickMicros = 10000;
+    static constexpr int64_t PauseMicros = 100000;
+    // Signal 1, the emergency-stop input, never reads active here.
+    static constexpr int EStopInput = 1;
+
+    // runner: what the run command runs (not owned, may be null: runs then
+    // end at once); clock: the time base of the animation.
+    Simulation(ProgramRunner* runner, Clock& clock);
+    ~Simulation() override;
+
+    void SetRunner(ProgramRunner* runner) { this->runner = runner; }
+    void SetSignals(SignalStates* signals) { this->signals = signals; }
+
+    // --- chain stage ---
+    void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until,
+                 bool explicitC) override;
+    void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane,
+                bool clockwise) override;
+    void SetCornerArc(const XyzVector& point, int motion, int kind) override;
+    void AddCmd(const StateCmd& cmd) override;
+    void WaitForMachine() override;
+    int GetMachineType() const override { return 1; }
+    void SetMaxRpm(double rpm) override { maxRpm = rpm; }
+    void SetRunMode(int mode) override { runMode = mode; }
+    int GetRunMode() const override { return runMode; }
+    void GetPosition(AxisVector& out) const override { out = GetPositionNow(); }
+
+    // --- back-end ---
+    int CheckBreak(int progress) override;
+    bool StartThread() override;
+    void RunProgram() override;
+    void RunMdi(const std::string& text) override;
+    void Stop() override;
+    void Resume() override;
+    void Break() override;
+    void Jog(int axis, bool positive, double step, double feed, bool snap) override;
+    void JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed,
+                    bool snap) override;
+    void MoveTo(const AxisVector& target, double safeZ, double feed, bool direct) override;
+    void SetThc(bool on) override;
+    void SetSignal(int signal, bool on) override;
+    bool GetInput(int signal) const override;
+    bool GetOutputState(int signal) const override;
+    void SetFeedOverride(double percent) override;
+    void SetSpindleOverride(double percent) override;
+    double GetFeedOverride() const override { return feedOverride.load() * 100.0; }
+    double GetSpindleOverride() const override { return spindleOverride.load(); }
+    void GetActualPosition(AxisVector& out) const override { out = GetPositionNow(); }
+    double GetActualFeed() const override { return programmedFeed.load() * 60.0; }
+    double GetSpindleSpeed() const override { return spindleSpeed.load(); }
+    int GetCursor() const override { return GetLine(); }
+    int GetEStopState() override { return -1; }
+
+    // Number of 10 ms ticks animated since construction (dwells and pauses included).
+    int64_t GetTicks() const { return ticks.load(); }
+    double GetEffectiveFeed() const { return effectiveFeed.load(); }
+    double GetProgrammedS() const { return programmedS.load(); }
+    // Puts the simulated machine at a position (machine coordinates), e.g. at start-up.
+    void SetPosition(const AxisVector& p);
+
+protected:
+    void WorkerMain() override;
+
+private:
+    // One turn of the command loop for a taken command; nested is true inside CheckBreak.
+    void Serve(WorkCmd* cmd, bool nested);
+    void ServeRun(WorkCmd* cmd);
+    void ServeJog(WorkCmd* cmd);
+    void ServeMoveTo(WorkCmd* cmd);
+    void ServeStop();
+    void ServeResume();
+    // Clears the end and break bits, sets busy; false when busy already.
+    bool BeginMotionCommand();
+    void Post(WorkCmd& cmd);
+
+    void Tick();
+    void Animate(const AxisVector& delta, double length, bool noLimit);
+    void LineMoveMachine(const AxisVector& target, double feed);
+    void RunJog(int axis, int axis2, bool positive, bool positive2, double step, double feed, bool snap);
+    void RunMoveTo(AxisVector target, double safeZ, double feed, bool direct);
+    void Dwell(double seconds);
+    void ReferenceAxes(int mask);
+    void Pause();
+    void CheckPiece(const AxisVector& from, const AxisVector& to, int outOfRangeCode);
+    [[noreturn]] void RaiseError(int32_t code);
+    void HandleMoveError(const Error_t& e);
+    double Tolerance() const;
+    AxisVector GetPositionNow() const;
+    AxisVector ToMachine(const AxisVector& work) const;
+    AxisVector ToWork(const AxisVector& machine) const;
+    void CapEffectiveFeed();
+    void LowerByCircularVelocity(int normalAxis, double arcLength, double helix, double radius, double& feed) const;
+
+    ProgramRunner* runner = nullptr;
+    SignalStates* signals = nullptr;
+    Clock& clock;
+    std::mutex postLock;  // one caller at a time on the caller mailbox
+
+    mutable std::mutex positionLock;
+    AxisVector position;
+
+    std::atomic<double> programmedFeed{0.0};
+    std::atomic<double> feedLimit{0.0};
+    std::atomic<double> effectiveFeed{0.0};
+    std::atomic<double> feedOverride{1.0};
+    std::atomic<double> spindleOverride{100.0};
+    std::atomic<double> spindleSpeed{0.0};
+    std::atomic<double> programmedS{0.0};
+    std::atomic<double> maxRpm{0.0};
+    double carriedTime = 0.0;
+    std::atomic<int> runMode{0};
+    std::atomic<int64_t> ticks{0};
+    int64_t tickDeadline = 0;
+    bool programRunning = false;  // worker only: a run command is executing
+};

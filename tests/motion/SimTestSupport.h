@@ -1,0 +1,119 @@
+#pragma once
+
+#include "foundation/Clock.h"
+#include "foundation/Error_t.h"
+#include "interpreter/FrontEnd.h"
+#include "motion/ProgramRunner.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+
+// A clock whose sleeps end at once by moving the time on, so a simulated run
+// takes no real time. An optional hook sees every sleep (on the sleeping
+// thread) and may hold it there until the test releases it.
+class SteppingClock final : public Clock {
+public:
+    int64_t NowNanos() const override { return now.load() * 1000; }
+    bool WaitUntil(std::unique_lock<std::mutex>&, std::condition_variable&, int64_t deadline) override
+    {
+        Advance(deadline);
+        return false;
+    }
+    void SleepUntil(int64_t deadline) override
+    {
+        Advance(deadline);
+        ++sleeps;
+        if (hook)
+            hook(sleeps.load());
+    }
+    void Advance(int64_t deadline)
+    {
+        int64_t n = now.load();
+        while (deadline > n && !now.compare_exchange_weak(n, deadline)) {
+        }
+    }
+
+    std::atomic<int64_t> now{1000000};
+    std::atomic<int> sleeps{0};
+    std::function<void(int sleep)> hook;
+};
+
+// Holds a worker thread at a chosen point until the test lets it go on.
+class Gate {
+public:
+    // Worker side: blocks until Release.
+    void Hold()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        held = true;
+        cv.notify_all();
+        cv.wait(lk, [this] { return released; });
+        held = false;
+        released = false;
+    }
+    // Test side.
+    void AwaitHeld()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        cv.wait(lk, [this] { return held; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lk(m);
+        released = true;
+        cv.notify_all();
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    bool released = false;
+};
+
+// Stands in for the interpreter: runs a script of chain calls, catches its
+// errors as the interpreter's run handler does and tells the test when done.
+class ScriptRunner final : public ProgramRunner {
+public:
+    std::function<void(FrontEnd&)> script;
+    std::function<void(FrontEnd&, const std::string&)> mdiScript;
+
+    bool Run(FrontEnd& stage, MachineState&, const std::string* mdiText) override
+    {
+        ++runs;
+        bool ok = true;
+        try {
+            if (mdiText != nullptr && mdiScript)
+                mdiScript(stage, *mdiText);
+            else if (mdiText == nullptr && script)
+                script(stage);
+        } catch (const Error_t& e) {
+            errorCode = e.GetCode();
+            ok = false;
+        }
+        {
+            std::lock_guard<std::mutex> lk(m);
+            finished = true;
+        }
+        cv.notify_all();
+        return ok;
+    }
+    [[noreturn]] void ThrowBreak() override { throw Error_t(Error_t::UserBreak); }
+
+    void AwaitFinished()
+    {
+        std::unique_lock<std::mutex> lk(m);
+        cv.wait(lk, [this] { return finished; });
+        finished = false;
+    }
+
+    std::atomic<int> runs{0};
+    std::atomic<int> errorCode{0};
+
+private:
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+};

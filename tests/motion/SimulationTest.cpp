@@ -1,0 +1,520 @@
+#include "motion/Simulation.h"
+
+#include "SimTestSupport.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+
+AxisVector Vec(double x, double y, double z)
+{
+    AxisVector v;
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    return v;
+}
+
+void ExpectAt(const AxisVector& got, double x, double y, double z)
+{
+    EXPECT_NEAR(got[0], x, 1e-9);
+    EXPECT_NEAR(got[1], y, 1e-9);
+    EXPECT_NEAR(got[2], z, 1e-9);
+}
+
+StateCmd Cmd(char code, int num, double arg = 0.0)
+{
+    StateCmd c(code, num);
+    c.arg = arg;
+    return c;
+}
+
+class TestSim : public Simulation {
+public:
+    using Simulation::Simulation;
+    bool CommandWaiting() { return HasCommand(); }
+};
+
+// Three axes X, Y, Z at 100 mm/s, travel -100..100 (X up to 50).
+class SimulationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
+        TheAxisMapping.Assign(names, 0, TheAxisParameters);
+        for (int c = 0; c < 9; ++c) {
+            AxisParams& a = TheAxisParameters.Axis[c];
+            a.Resolution = 1000;
+            a.MaxVelocity = c < 3 ? 100 : 0;
+            a.WorkAcceler = 1e6;
+            a.MinPosition = -100;
+            a.MaxPosition = c == 0 ? 50 : 100;
+            a.HomeSwitchMode = 0;
+        }
+        TheAxisParameters.PosTolerance = 0.0005;
+        state.EnableSoftLimits(true);
+        state.SetModeBits(0);
+        sim.SetMachineState(&state);
+        ASSERT_TRUE(sim.StartThread());
+    }
+
+    // Runs the script as a program and waits until the worker is idle again.
+    void RunToEnd(std::function<void(FrontEnd&)> script)
+    {
+        runner.script = std::move(script);
+        sim.RunProgram();
+        runner.AwaitFinished();
+        Settle();
+    }
+    // Waits for the end of the running command. Busy is set before a motion
+    // command is answered and cleared at its end, before the last bits of the
+    // state word; Resume without a pause does nothing, and its answer comes
+    // once the worker is back in its command loop, so the state word is final.
+    void Settle()
+    {
+        while (sim.IsBusy())
+            std::this_thread::yield();
+        sim.Resume();
+    }
+
+    // Calls fn (a blocking worker command) on a helper thread and returns
+    // once the command waits in the worker's mailbox.
+    std::thread PostAsync(std::function<void()> fn)
+    {
+        std::thread t(std::move(fn));
+        while (!sim.CommandWaiting())
+            std::this_thread::yield();
+        return t;
+    }
+
+    SteppingClock clock;
+    ScriptRunner runner;
+    MachineState state{"SimTest"};
+    TestSim sim{&runner, clock};
+};
+
+TEST_F(SimulationTest, SquareAndArcsTakeTheirLengthOverFeedWithinOneTick)
+{
+    const double f = 20.0;
+    RunToEnd([&](FrontEnd& s) {
+        s.AddLine(Vec(10, 0, 0), f, false, nullptr, false);
+        s.AddLine(Vec(10, 10, 0), f, false, nullptr, false);
+        s.AddLine(Vec(0, 10, 0), f, false, nullptr, false);
+        s.AddLine(Vec(0, 0, 0), f, false, nullptr, false);
+        // A half circle of radius 5 and back with a helix of 3 in Z.
+        s.AddArc(Vec(10, 0, 0), XyzVector(5, 0, 0), f, 2, true);
+        s.AddArc(Vec(0, 0, 3), XyzVector(5, 0, 0), f, 2, true);
+    });
+    EXPECT_EQ(runner.errorCode.load(), 0);
+    const double halfCircle = 5 * Pi;
+    const double expected = (40 + halfCircle + std::hypot(halfCircle, 3.0)) / f;
+    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, expected, Simulation::TickSeconds);
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 0, 0, 3);
+    ExpectAt(state.GetCurrPos(), 0, 0, 3);
+    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedOk);
+    EXPECT_FALSE(sim.GetState() & BackEnd::StateBusy);
+    EXPECT_EQ(sim.GetActualFeed(), 0.0);
+}
+
+TEST_F(SimulationTest, ArcPassesThroughItsCircle)
+{
+    // Every animated point of a quarter circle lies on the circle.
+    double worst = 0;
+    clock.hook = [&](int) {
+        AxisVector p;
+        sim.GetActualPosition(p);
+        worst = std::max(worst, std::fabs(std::hypot(p[0] - 10, p[1]) - 10));
+    };
+    RunToEnd([&](FrontEnd& s) { s.AddArc(Vec(10, 10, 0), XyzVector(10, 0, 0), 10, 2, true); });
+    EXPECT_LT(worst, 1e-9);
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 10, 10, 0);
+}
+
+struct OverrideCase {
+    double percent;
+    bool rapid;
+    double seconds;  // expected duration of a 10 mm move
+};
+
+class FeedOverride : public SimulationTest, public ::testing::WithParamInterface<OverrideCase> {};
+
+TEST_P(FeedOverride, ScalesTheMoveWithinItsLimit)
+{
+    const OverrideCase c = GetParam();
+    sim.SetFeedOverride(c.percent);
+    RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(10, 0, 0), c.rapid ? -1.0 : 10.0, c.rapid, nullptr, false); });
+    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, c.seconds, Simulation::TickSeconds);
+    EXPECT_DOUBLE_EQ(sim.GetFeedOverride(), c.percent);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FeedOverride,
+                         ::testing::Values(OverrideCase{100, false, 1.0},
+                                           OverrideCase{50, false, 2.0},
+                                           OverrideCase{200, false, 1.0 / 1.5},  // capped at 150 %
+                                           OverrideCase{150, false, 1.0 / 1.5},
+                                           OverrideCase{100, true, 0.1},  // 100 mm/s axis maximum
+                                           OverrideCase{50, true, 0.2},
+                                           OverrideCase{150, true, 0.1}));  // never above the axes' maximum
+
+TEST_F(SimulationTest, OverrideChangedMidMoveTakesEffectAtTheNextTick)
+{
+    clock.hook = [&](int sleep) {
+        if (sleep == 50)
+            sim.SetFeedOverride(50);
+    };
+    // 10 mm at 10 mm/s: half of it at full feed, the other half at half feed.
+    RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(10, 0, 0), 10, false, nullptr, false); });
+    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, 1.5, Simulation::TickSeconds);
+}
+
+TEST_F(SimulationTest, ZeroOverrideHoldsTheMoveAndNeverSkipsTheNext)
+{
+    // The first move ends exactly on its fifth tick; the override drops to 0
+    // there and comes back ten ticks later.
+    clock.hook = [&](int sleep) {
+        if (sleep == 5)
+            sim.SetFeedOverride(0);
+        if (sleep == 15)
+            sim.SetFeedOverride(100);
+    };
+    RunToEnd([&](FrontEnd& s) {
+        s.AddLine(Vec(0.5, 0, 0), 10, false, nullptr, false);
+        s.AddLine(Vec(1.0, 0, 0), 10, false, nullptr, false);
+    });
+    EXPECT_EQ(runner.errorCode.load(), 0);
+    EXPECT_EQ(sim.GetTicks(), 20);
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 1.0, 0, 0);
+}
+
+TEST_F(SimulationTest, ShortDwellCarriesIntoTheNextMove)
+{
+    RunToEnd([&](FrontEnd& s) { s.AddCmd(Cmd('G', 4, 0.005)); });
+    EXPECT_EQ(sim.GetTicks(), 0);  // 5 ms do not sleep
+
+    // A move of 52.5 ms takes 6 ticks alone, but 5 after the carried 5 ms.
+    RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(0.525, 0, 0), 10, false, nullptr, false); });
+    EXPECT_EQ(sim.GetTicks(), 6);
+    RunToEnd([&](FrontEnd& s) {
+        s.AddCmd(Cmd('G', 4, 0.025));
+        s.AddLine(Vec(0, 0, 0), 10, false, nullptr, false);
+    });
+    EXPECT_EQ(sim.GetTicks(), 6 + 2 + 5);
+}
+
+TEST_F(SimulationTest, StopInProgramLinesBreaksAtTheNextTick)
+{
+    Gate gate;
+    clock.hook = [&](int sleep) {
+        if (sleep == 20)
+            gate.Hold();
+    };
+    runner.script = [](FrontEnd& s) {
+        s.AddLine(Vec(10, 0, 0), 10, false, nullptr, false);  // 100 ticks
+        s.AddLine(Vec(10, 10, 0), 10, false, nullptr, false);
+    };
+    sim.RunProgram();
+    gate.AwaitHeld();
+    std::thread stopper = PostAsync([&] { sim.Stop(); });
+    gate.Release();
+    stopper.join();
+    runner.AwaitFinished();
+    Settle();
+
+    EXPECT_EQ(runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(sim.GetTicks(), 20);
+    AxisVector p;
+    sim.GetActualPosition(p);
+    EXPECT_LT(p[0], 2.0);
+    EXPECT_EQ(p[1], 0.0);
+    const int st = sim.GetState();
+    EXPECT_TRUE(st & BackEnd::StateBreak);
+    EXPECT_FALSE(st & (BackEnd::StateEndedOk | BackEnd::StateBusy | BackEnd::StateDeferredBreak));
+}
+
+TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
+{
+    Gate gate;
+    clock.hook = [&](int sleep) {
+        if (sleep == 5)
+            gate.Hold();
+    };
+    int stateAfterMacro = 0;
+    runner.script = [&](FrontEnd& s) {
+        s.SetRunMode(1);
+        s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
+        s.AddLine(Vec(1, 1, 0), 10, false, nullptr, false);
+        s.SetRunMode(0);
+        // The interpreter turns the deferred break into the user break here.
+        stateAfterMacro = BackEnd::GetActive()->GetState();
+        if (stateAfterMacro & BackEnd::StateDeferredBreak)
+            throw Error_t(Error_t::UserBreak);
+        s.AddLine(Vec(5, 5, 0), 10, false, nullptr, false);
+    };
+    BackEnd::SetActive(&sim);
+    sim.RunProgram();
+    gate.AwaitHeld();
+    std::thread stopper = PostAsync([&] { sim.Stop(); });
+    gate.Release();
+    stopper.join();
+    runner.AwaitFinished();
+    Settle();
+    BackEnd::SetActive(nullptr);
+
+    EXPECT_TRUE(stateAfterMacro & BackEnd::StateDeferredBreak);
+    EXPECT_FALSE(stateAfterMacro & BackEnd::StateBreak);
+    EXPECT_EQ(runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(sim.GetTicks(), 20);  // both macro moves ran to their ends
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 1, 1, 0);
+    EXPECT_FALSE(sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateBusy));
+}
+
+TEST_F(SimulationTest, StopDeferredByModeBitUnlessPaused)
+{
+    state.SetModeBit(MsbStopDeferred, true);
+    Gate gate;
+    clock.hook = [&](int sleep) {
+        if (sleep == 3)
+            gate.Hold();
+    };
+    int stateAtEnd = 0;
+    runner.script = [&](FrontEnd& s) {
+        s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
+        stateAtEnd = sim.GetState();
+    };
+    sim.RunProgram();
+    gate.AwaitHeld();
+    std::thread stopper = PostAsync([&] { sim.Stop(); });
+    gate.Release();
+    stopper.join();
+    runner.AwaitFinished();
+    Settle();
+    EXPECT_TRUE(stateAtEnd & BackEnd::StateDeferredBreak);
+    EXPECT_EQ(runner.errorCode.load(), 0);
+    EXPECT_EQ(sim.GetTicks(), 10);
+}
+
+class PauseTest : public SimulationTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PauseTest, M0WaitsForResumeOrStop)
+{
+    const bool resume = GetParam();
+    // Deferring stops must not keep a paused program alive.
+    state.SetModeBit(MsbStopDeferred, true);
+    Gate gate;
+    int pausedState = 0;
+    clock.hook = [&](int) {
+        const int st = sim.GetState();
+        if ((st & BackEnd::StatePaused) && pausedState == 0) {
+            pausedState = st;
+            gate.Hold();
+        }
+    };
+    runner.script = [](FrontEnd& s) {
+        s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
+        s.AddCmd(Cmd('M', 0));
+        s.AddLine(Vec(2, 0, 0), 10, false, nullptr, false);
+    };
+    sim.RunProgram();
+    gate.AwaitHeld();
+    std::thread t = PostAsync([&] {
+        if (resume)
+            sim.Resume();
+        else
+            sim.Stop();
+    });
+    gate.Release();
+    t.join();
+    runner.AwaitFinished();
+    Settle();
+
+    EXPECT_TRUE(pausedState & BackEnd::StatePaused);
+    EXPECT_FALSE(pausedState & BackEnd::StateBusy);
+    AxisVector p;
+    sim.GetActualPosition(p);
+    if (resume) {
+        EXPECT_EQ(runner.errorCode.load(), 0);
+        ExpectAt(p, 2, 0, 0);
+        EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedOk);
+    } else {
+        EXPECT_EQ(runner.errorCode.load(), Error_t::UserBreak);
+        ExpectAt(p, 1, 0, 0);
+        EXPECT_FALSE(sim.GetState() & BackEnd::StateEndedOk);
+    }
+    EXPECT_FALSE(sim.GetState() & (BackEnd::StatePaused | BackEnd::StateBusy));
+}
+
+INSTANTIATE_TEST_SUITE_P(ResumeOrStop, PauseTest, ::testing::Bool());
+
+TEST_F(SimulationTest, MotionCommandsWhileBusyAreIgnored)
+{
+    Gate gate;
+    clock.hook = [&](int sleep) {
+        if (sleep == 2 || sleep == 4 || sleep == 6)
+            gate.Hold();
+    };
+    runner.script = [](FrontEnd& s) { s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false); };
+    sim.RunProgram();
+    const std::function<void()> commands[] = {
+        [&] { sim.RunProgram(); },
+        [&] { sim.Jog(1, true, 5.0, 10.0, false); },
+        [&] { sim.MoveTo(Vec(0, 0, 50), 0, 10, true); },
+    };
+    for (const auto& command : commands) {
+        gate.AwaitHeld();
+        std::thread t = PostAsync(command);
+        gate.Release();
+        t.join();  // answered while the run goes on
+    }
+    runner.AwaitFinished();
+    Settle();
+    EXPECT_EQ(runner.runs.load(), 1);
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 1, 0, 0);
+    EXPECT_EQ(sim.GetTicks(), 10);
+}
+
+TEST_F(SimulationTest, MdiTextReachesTheRunner)
+{
+    std::string seen;
+    runner.mdiScript = [&](FrontEnd& s, const std::string& text) {
+        seen = text;
+        s.AddLine(Vec(0, 0, 1), 10, false, nullptr, false);
+    };
+    sim.RunMdi("G1 Z1 F600");
+    runner.AwaitFinished();
+    Settle();
+    EXPECT_EQ(seen, "G1 Z1 F600");
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 0, 0, 1);
+}
+
+TEST_F(SimulationTest, ContinuousJogStopsAtTheSoftLimit)
+{
+    sim.Jog(0, true, 0.0, 0.0, false);
+    Settle();
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 50, 0, 0);
+    // Refused at the limit: nothing moves.
+    const int64_t ticks = sim.GetTicks();
+    sim.Jog(0, true, 0.0, 0.0, false);
+    Settle();
+    sim.GetActualPosition(p);
+    ExpectAt(p, 50, 0, 0);
+    EXPECT_EQ(sim.GetTicks(), ticks);
+    // A step jog back moves by the step.
+    sim.Jog(0, false, 2.0, 10.0, false);
+    Settle();
+    sim.GetActualPosition(p);
+    ExpectAt(p, 48, 0, 0);
+}
+
+TEST_F(SimulationTest, StopEndsAJogSilently)
+{
+    Gate gate;
+    clock.hook = [&](int sleep) {
+        if (sleep == 10)
+            gate.Hold();
+    };
+    sim.Jog(1, true, 0.0, 10.0, false);
+    gate.AwaitHeld();
+    std::thread t = PostAsync([&] { sim.Stop(); });
+    gate.Release();
+    t.join();
+    Settle();
+    AxisVector p;
+    sim.GetActualPosition(p);
+    EXPECT_NEAR(p[1], 0.9, 1e-9);  // the position of the tenth tick
+    EXPECT_FALSE(sim.IsBusy());
+    EXPECT_EQ(sim.GetActualFeed(), 0.0);
+}
+
+TEST_F(SimulationTest, PositioningMoveLiftsTravelsAndLowers)
+{
+    std::vector<AxisVector> corners;
+    AxisVector last;
+    RunToEnd([](FrontEnd&) {});
+    sim.SetPosition(Vec(0, 0, 0));
+    clock.hook = [&](int) {
+        AxisVector p;
+        sim.GetActualPosition(p);
+        last = p;
+    };
+    sim.MoveTo(Vec(10, 20, -5), 30, 50, false);
+    Settle();
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 10, 20, -5);
+    // Up 30, across 22.36 at Z 30, down 35: 87.36 mm at 50 mm/s.
+    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, (30 + std::hypot(10.0, 20.0) + 35) / 50,
+                3 * Simulation::TickSeconds);
+}
+
+TEST_F(SimulationTest, StateCommandsSetSpindleAndReference)
+{
+    TheAxisParameters.Axis[0].HomeSwitchMode = 1;
+    TheAxisParameters.Axis[1].HomeSwitchMode = 2;
+    sim.SetMaxRpm(10000);
+    RunToEnd([](FrontEnd& s) {
+        s.AddLine(Vec(5, 5, 5), -1, true, nullptr, false);
+        s.AddCmd(Cmd('S', -1, 12000));
+        s.AddCmd(Cmd('M', 4));
+        s.AddCmd(Cmd('G', 74, 3));  // X and Y
+    });
+    EXPECT_DOUBLE_EQ(sim.GetProgrammedS(), 10000);
+    EXPECT_DOUBLE_EQ(sim.GetSpindleSpeed(), -10000);
+    sim.SetSpindleOverride(150);
+    EXPECT_DOUBLE_EQ(sim.GetSpindleOverride(), 100);
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, -100, 100, 5);
+    EXPECT_TRUE(state.GetModeBit(MsbSpindleCcw));
+}
+
+TEST_F(SimulationTest, MoveShorterThanTheToleranceChangesNothing)
+{
+    RunToEnd([](FrontEnd& s) {
+        s.SetLine(7);
+        s.AddLine(Vec(0.0001, 0, 0), 10, false, nullptr, false);
+    });
+    EXPECT_EQ(sim.GetTicks(), 0);
+    EXPECT_EQ(state.GetCurrLine(), 0);
+    ExpectAt(state.GetCurrPos(), 0, 0, 0);
+}
+
+TEST_F(SimulationTest, ArcOutsideTheSoftLimitsEndsTheRunWithItsError)
+{
+    // The half circle ends at X 60, beyond the limit of 50.
+    RunToEnd([](FrontEnd& s) { s.AddArc(Vec(60, 0, 0), XyzVector(30, 0, 0), 10, 2, true); });
+    EXPECT_EQ(runner.errorCode.load(), -1052);
+    EXPECT_EQ(sim.GetTicks(), 0);
+    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedError);
+}
+
+TEST_F(SimulationTest, EmergencyStopInputNeverReadsActive)
+{
+    EXPECT_FALSE(sim.GetInput(Simulation::EStopInput));
+    EXPECT_EQ(sim.GetEStopState(), -1);
+    EXPECT_DOUBLE_EQ(sim.GetFeedOverride(), 100.0);
+}
+
+}  // namespace
