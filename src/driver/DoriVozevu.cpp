@@ -681,6 +681,26 @@ bool DoriVozevu::SetDisplayText(uint32_t handle, uint16_t word, const uint8_t* t
     return Sent(module, module->SendBundled(record));
 }
 
+int DoriVozevu::FormatDisplayLine(const char* text, uint8_t* out)
+{
+    out[0] = 0xFF;
+    out[2] = 0x00;
+    if (text == nullptr || text[0] == '\0')
+    {
+        out[1] = 0x01;
+        out[3] = 0;
+        return 3;
+    }
+    out[1] = 0x02;
+    char cut[kMaxDisplayChars + 1] = {};
+    std::strncpy(cut, text, kMaxDisplayChars);
+    uint8_t encoded[61] = {};
+    const int n = FormatDisplayText(encoded, cut);
+    std::memcpy(out + 3, encoded, static_cast<size_t>(n));
+    out[3 + n] = 0;
+    return 3 + n;
+}
+
 bool DoriVozevu::SetParameter(uint32_t handle, uint16_t id, const int32_t* values, int n)
 {
     ModuleInfo* module = m_layer->GetModule(handle, false);

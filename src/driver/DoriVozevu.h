@@ -31,8 +31,15 @@ public:
 
     KestInternal* GetLayer() const { return m_layer; }
 
-    // Longest display text record data the modules take (line header included).
+    // Longest display text the modules take, line header included.
     static constexpr int kMaxDisplayBytes = 60;
+    // Characters of one hand-set display line behind its 3-byte header.
+    static constexpr int kMaxDisplayChars = kMaxDisplayBytes - 3;
+    // The bytes of one hand-set display line for SetDisplayText: 0xFF 0x01 0x00
+    // for an empty text, else 0xFF 0x02 0x00 and at most kMaxDisplayChars
+    // characters in the display's character set, so the line always fits.
+    // out holds kMaxDisplayBytes + 1 bytes (a 0 follows, not counted).
+    static int FormatDisplayLine(const char* text, uint8_t* out);
 
     // Connection and discovery.
     uint32_t SearchModule(const uint8_t mac[6]);

@@ -665,6 +665,38 @@ TEST_F(DriverFacadeTest, ModuleObjectsUseTheGlobalDriver)
     DoriVozevu::InstallGlobal(nullptr);
 }
 
+// A hand-set line always fits the display record: long texts are cut to the
+// characters that fit behind the line header, never refused.
+TEST_F(DriverFacadeTest, DisplayLinesFitTheRecord)
+{
+    ASSERT_NE(Register(), nullptr);
+    struct Case
+    {
+        std::string text;
+        int length;
+    } cases[] = {{"", 3}, {"Hello", 8}, {std::string(57, 'a'), 60}, {std::string(58, 'b'), 60},
+                 {std::string(60, 'c'), 60}, {std::string(75, 'd'), 60}};
+    for (const Case& c : cases)
+    {
+        uint8_t line[DoriVozevu::kMaxDisplayBytes + 1];
+        const int n = DoriVozevu::FormatDisplayLine(c.text.c_str(), line);
+        EXPECT_EQ(n, c.length) << c.text.size();
+        EXPECT_EQ(line[0], 0xFF);
+        EXPECT_EQ(line[1], c.text.empty() ? 0x01 : 0x02);
+        EXPECT_EQ(line[2], 0x00);
+        EXPECT_EQ(line[n], 0);
+        EXPECT_TRUE(m_driver->SetDisplayText(Handle(), 1, line, n)) << c.text.size();
+    }
+    const uint8_t umlauts[] = {0xC4, 0xD6, 0xDC, 0xE4, 0xF6, 0xFC, 0xDF, 0};
+    uint8_t line[DoriVozevu::kMaxDisplayBytes + 1];
+    ASSERT_EQ(DoriVozevu::FormatDisplayLine(reinterpret_cast<const char*>(umlauts), line), 10);
+    EXPECT_EQ(std::vector<uint8_t>(line + 3, line + 10),
+              (std::vector<uint8_t>{0x8E, 0x99, 0x9A, 0x84, 0x94, 0x81, 0xE7}));
+    const std::vector<Record> r = Sent();
+    ASSERT_EQ(r.size(), 6u);
+    EXPECT_EQ(r[5].data.size(), 62u);
+}
+
 TEST(DriverCrc, StandardCheckValueAndContinuation)
 {
     const uint8_t text[] = "123456789";
