@@ -540,7 +540,8 @@ TEST_F(DriverFacadeTest, LastErrorRecordAndTexts)
     EXPECT_EQ(e.number, 3);
     EXPECT_EQ(e.module, 0);
     EXPECT_STREQ(e.detail, "range or parameter error");
-    EXPECT_GT(e.time, 1600000000u);
+    const uint32_t recorded = e.time;  // a packed field: no reference to it
+    EXPECT_GT(recorded, 1600000000u);
     ASSERT_TRUE(m_driver->GetLastError(Handle(), &e, sizeof e));
     EXPECT_EQ(e.number, 1) << "then the driver's";
     EXPECT_FALSE(m_driver->GetLastError(Handle(), &e, sizeof e));
