@@ -10,6 +10,7 @@
 #include "driver/IoModule.h"
 #include "driver/KestInternal.h"
 #include "driver/LinkFrame.h"
+#include "driver/LinkLog.h"
 #include "driver/ModuleState.h"
 #include "foundation/MacAddress.h"
 
@@ -26,7 +27,8 @@ namespace
 void Usage()
 {
     std::fprintf(stderr,
-                 "usage: linkctl [--if IF]... [--scan-pass-ms N] COMMAND...\n"
+                 "usage: linkctl [--if IF]... [--scan-pass-ms N] [--log LEVEL] COMMAND...\n"
+                 "  --log LEVEL       link log lines up to LEVEL (1 errors .. 6 detail) on stderr\n"
                  "commands:\n"
                  "  scan              list the modules that answer a broadcast scan\n"
                  "  open MAC          find and connect a module (aa:bb:cc:dd:ee:ff)\n"
@@ -107,6 +109,17 @@ int main(int argc, char** argv)
                 return 1;
             }
             options.scanPassMicros = static_cast<int>(ms * 1000);
+        }
+        else if (arg == "--log" && i + 1 < argc)
+        {
+            long level = 0;
+            if (!ParseLong(argv[++i], level, 10) || level < 1 || level > 15)
+            {
+                Usage();
+                return 1;
+            }
+            SetLinkLogSink([](int, const char* text) { std::fprintf(stderr, "%s\n", text); },
+                           static_cast<int>(level));
         }
         else if (arg == "-h" || arg == "--help")
         {
