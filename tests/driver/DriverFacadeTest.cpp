@@ -16,7 +16,10 @@
 
 #include <condition_variable>
 #include <cstring>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -664,6 +667,37 @@ TEST_F(DriverFacadeTest, ModuleObjectsUseTheGlobalDriver)
         EXPECT_EQ(info->GetState(), STAT_CONNECTED) << "a plain entry leaves its module open";
     }
     DoriVozevu::InstallGlobal(nullptr);
+}
+
+// A module that stops answering while a caller waits for its acknowledgement
+// is declared broken by the channel's repeats; the caller gets error 2.
+TEST_F(DriverFacadeTest, LinkBreakingWhileWaitingFails)
+{
+    ModuleInfo* info = Register();
+    ASSERT_NE(info, nullptr);
+    m_module->answer = false;
+    auto wait = [&](std::function<bool()> call) {
+        auto result = std::async(std::launch::async, call);
+        // Fake time runs the repeats; nothing here sleeps.
+        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        {
+            m_clock.AdvanceMicros(50000);
+            std::this_thread::yield();
+        }
+        return result.get();
+    };
+    EXPECT_FALSE(wait([&] {
+        int32_t v[1];
+        return m_driver->GetParameter(Handle(), 1, v, 1);
+    }));
+    EXPECT_EQ(info->GetState(), STAT_BROKEN);
+    EXPECT_EQ(TakeError(Handle()), 2);
+    // Broken: commands are refused at once, status can still be read.
+    EXPECT_FALSE(m_driver->SendNop(Handle()));
+    EXPECT_EQ(TakeError(Handle()), 2);
+    EXPECT_FALSE(m_driver->KeepAlive(Handle(), true));
+    int level = 0;
+    EXPECT_TRUE(m_driver->PollStatus(Handle(), &level, nullptr));
 }
 
 // A hand-set line always fits the display record: long texts are cut to the
