@@ -30,6 +30,7 @@ constexpr int32_t ErrKeepOut = -1062;
 constexpr int32_t ErrOutOfRange = -1008;
 constexpr int32_t ErrArcOutOfRange = -1052;
 constexpr int32_t ErrKnifeArcPlane = -1117;
+constexpr int32_t ErrFeedTooSmall = -1041;
 
 bool Finite(double v)
 {
@@ -253,11 +254,8 @@ int Simulation::CheckBreak(int progress)
         if (cmd != nullptr)
             Serve(cmd, true);
     }
-    if (HasFlags(StateBreak | StateTerminate)) {
-        if (programRunning && runner != nullptr)
-            runner->ThrowBreak();
-        throw Error_t(Error_t::UserBreak);
-    }
+    if (HasFlags(StateBreak | StateTerminate))
+        RaiseError(Error_t::UserBreak);
     return GetState();
 }
 
@@ -340,8 +338,10 @@ AxisVector Simulation::ToWork(const AxisVector& machine) const
 
 void Simulation::RaiseError(int32_t code)
 {
-    // Errors of a run are raised as they are; the interpreter's handler adds
-    // the line and column when it catches them.
+    // During a run the interpreter raises it, so that it records the line and
+    // column; jogs and positioning moves catch it themselves.
+    if (programRunning && runner != nullptr)
+        runner->ThrowError(code);
     throw Error_t(code);
 }
 
@@ -488,7 +488,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
         }
     }
     if (!rapid && !(feed > 0.0 && Finite(feed)))
-        RaiseError(ErrOutOfRange);  // a feed move without feed would never end
+        RaiseError(ErrFeedTooSmall);  // a feed move without feed would never end
 
     try {
         if (!rapid && T != nullptr && T->IsSurfaceMapped()) {
@@ -597,7 +597,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
         return;
     }
     if (!(feed > 0.0) || !Finite(feed))
-        RaiseError(ErrArcOutOfRange);
+        RaiseError(ErrFeedTooSmall);
     const double duration = std::max(Lm / feed, tanTime);
     const double cOffset = a1 > a0 ? 90.0 : -90.0;
 
@@ -723,8 +723,10 @@ void Simulation::Pause()
 {
     SetFlags(StatePaused);
     ClearFlags(StateBusy);
+    // Waits in tick steps (not longer) so that a stop ends a paused run as
+    // quickly as a moving one.
     while (HasFlags(StatePaused)) {
-        clock.SleepFor(PauseMicros);
+        clock.SleepFor(TickMicros);
         tickDeadline = clock.NowMicros();
         CheckBreak(0);
     }

@@ -23,7 +23,6 @@ class Simulation : public FrontEnd, public BackEnd, public WorkerThread {
 public:
     static constexpr double TickSeconds = 0.01;
     static constexpr int64_t TickMicros = 10000;
-    static constexpr int64_t PauseMicros = 100000;
     // Signal 1, the emergency-stop input, never reads active here.
     static constexpr int EStopInput = 1;
 
@@ -75,7 +74,7 @@ public:
     int GetCursor() const override { return GetLine(); }
     int GetEStopState() override { return -1; }
 
-    // Number of 10 ms ticks animated since construction (dwells and pauses included).
+    // Number of 10 ms ticks of motion and dwell since construction (pauses not counted).
     int64_t GetTicks() const { return ticks.load(); }
     double GetEffectiveFeed() const { return effectiveFeed.load(); }
     double GetProgrammedS() const { return programmedS.load(); }

@@ -100,7 +100,7 @@ public:
         cv.notify_all();
         return ok;
     }
-    [[noreturn]] void ThrowBreak() override { throw Error_t(Error_t::UserBreak); }
+    [[noreturn]] void ThrowError(int32_t code) override { throw Error_t(code); }
 
     void AwaitFinished()
     {

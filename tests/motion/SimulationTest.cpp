@@ -319,12 +319,17 @@ TEST_P(PauseTest, M0WaitsForResumeOrStop)
     state.SetModeBit(MsbStopDeferred, true);
     Gate gate;
     int pausedState = 0;
+    int64_t lastNow = clock.now.load();
+    int64_t pausedStep = 0;  // how long the paused program sleeps before it looks for a stop
     clock.hook = [&](int) {
         const int st = sim.GetState();
+        const int64_t now = clock.now.load();
         if ((st & BackEnd::StatePaused) && pausedState == 0) {
             pausedState = st;
+            pausedStep = now - lastNow;
             gate.Hold();
         }
+        lastNow = now;
     };
     runner.script = [](FrontEnd& s) {
         s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
@@ -346,6 +351,7 @@ TEST_P(PauseTest, M0WaitsForResumeOrStop)
 
     EXPECT_TRUE(pausedState & BackEnd::StatePaused);
     EXPECT_FALSE(pausedState & BackEnd::StateBusy);
+    EXPECT_LE(pausedStep, Simulation::TickMicros);
     AxisVector p;
     sim.GetActualPosition(p);
     if (resume) {
