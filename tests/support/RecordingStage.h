@@ -3,10 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Error_t.h"
+#include "interpreter/ExecuteStateChange.h"
 #include "interpreter/FrontEnd.h"
+#include "interpreter/MachineState.h"
 
 // A chain stage that moves nothing and records what reaches it, in order, so
-// the interpreter can be tested end to end without a back-end.
+// the interpreter can be tested end to end without a back-end. When bound to a
+// machine state it behaves like a back-end that has finished every move: it
+// executes the state commands on that state and keeps its position there.
+// failAtMove makes the n-th move (1-based) throw failCode, as a stopped machine does.
 class RecordingStage : public FrontEnd {
 public:
     enum class Kind { Line, Arc, Cmd, SetLine, RunMode, Start, Stop, End, ErrorMark, CornerArc, Wait };
@@ -40,7 +46,7 @@ public:
         e.rapid = rapid;
         e.hasUntil = until != nullptr;
         e.explicitC = explicitC;
-        position = target;
+        Moved(target);
     }
     void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) override
     {
@@ -50,7 +56,7 @@ public:
         e.feed = feed;
         e.plane = plane;
         e.clockwise = clockwise;
-        position = target;
+        Moved(target);
     }
     void SetCornerArc(const XyzVector& point, int motion, int kind) override
     {
@@ -60,13 +66,20 @@ public:
         e.plane = kind;
     }
     void SetErrorMark(bool on) override { Push(Kind::ErrorMark).value = on ? 1 : 0; }
-    void AddCmd(const StateCmd& cmd) override { Push(Kind::Cmd).cmd = cmd; }
+    void AddCmd(const StateCmd& cmd) override
+    {
+        Push(Kind::Cmd).cmd = cmd;
+        if (machineState != nullptr)
+            ExecuteStateChange(*machineState, cmd);
+    }
     void WaitForMachine() override { Push(Kind::Wait); }
     int GetMachineType() const override { return type; }
     void SetLine(int line) override
     {
         FrontEnd::SetLine(line);
         Push(Kind::SetLine).value = line;
+        if (machineState != nullptr)
+            machineState->SetCurrLine(line);
     }
     void SetRunMode(int mode) override
     {
@@ -108,8 +121,25 @@ public:
     int type;
     int runMode = 0;
     AxisVector position;  // machine position reported by GetPosition
+    int failAtMove = 0;
+    int32_t failCode = -100;
 
 private:
+    void Moved(const AxisVector& target)
+    {
+        ++moves;
+        if (failAtMove > 0 && moves == failAtMove)
+            throw Error_t(failCode);
+        if (machineState == nullptr) {
+            position = target;
+            return;
+        }
+        machineState->SetCurrPos(target);
+        const Transformation* t = machineState->GetActiveTrans();
+        position = t != nullptr ? t->WorkToMachine(target) : target;
+    }
+
+    int moves = 0;
     Event& Push(Kind kind)
     {
         events.push_back(Event{kind, {}, {}, 0.0, false, false, false, 0, 0, currLine, false, {}, {}});

@@ -1,0 +1,699 @@
+#include "interpreter/GCodeParser.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "foundation/CallBackHook.h"
+#include "foundation/LogFilter.h"
+#include "foundation/LogMessage.h"
+#include "interpreter/ActualPositionSource.h"
+#include "interpreter/Expressions.h"
+#include "interpreter/FrontEnd.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/TextCatalog.h"
+#include "interpreter/TextControl.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/TableFiles.h"
+#include "parameters/ToolRecord.h"
+
+namespace {
+
+// The first and last line of the file in which the current top-level run started.
+int mainFileFirst = 0;
+int mainFileLast = -1;
+
+bool IsUserMacroName(const std::string& name)
+{
+    return name.size() == 10 && name.compare(0, 4, "User") == 0 && name.compare(6, 4, ".txt") == 0;
+}
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...)
+{
+    char buf[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    return buf;
+}
+
+// Replaces the %s of a catalogue text by hand: a translated text is never used as a printf format.
+std::string FillText(const std::string& format, const std::vector<std::string>& args)
+{
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next < args.size()) {
+            out += args[next++];
+            ++i;
+        } else {
+            out += format[i];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+GCodeParser::GCodeParser() : m_own(new MachineState(".parser"))
+{
+    GCodeParser::Reset();
+}
+
+GCodeParser::GCodeParser(const std::string& mdiText) : FileParser(mdiText), m_own(new MachineState(".parser"))
+{
+    GCodeParser::Reset();
+    m_mdi = true;
+}
+
+GCodeParser::GCodeParser(GCodeParser* caller) : FileParser(caller), m_own(new MachineState(".parser"))
+{
+    GCodeParser::Reset();
+    m_usedOffsets = 0;
+    SetNestLevel(caller->m_nestLevel + 1);
+    Bind(caller->m_head, caller->m_own.get());
+    m_machine = caller->m_machine;
+    m_hook = caller->m_hook;
+    m_targetPos = caller->m_targetPos;
+    m_lastPos = caller->m_lastPos;
+    m_toolDefaultS = caller->m_toolDefaultS;
+    m_toolMaxS = caller->m_toolMaxS;
+    m_lastS = caller->m_lastS;
+    m_toolChangeMacro = caller->m_toolChangeMacro;
+    m_homingMacro = caller->m_homingMacro;
+    m_drumSeen = caller->m_drumSeen;
+    m_own->SetLetterVar('G', -1.0);
+}
+
+GCodeParser::~GCodeParser()
+{
+    m_head = nullptr;
+    m_hook = nullptr;
+}
+
+double GCodeParser::ReadVariable()
+{
+    return ReadViewVariable(*this, *m_own, m_own->GetName());
+}
+
+void GCodeParser::Reset()
+{
+    FileParser::Reset();
+    m_wordMask = 0;
+    m_statementFlags = 0;
+    m_groupMask = 0;
+    m_gNumber = -1;
+    m_resumeArc = false;
+    m_resumeComp = false;
+    m_mdi = false;
+    m_penDownPending = false;
+    m_incremental = false;
+    m_skipTool = false;
+    m_toolFOverride = false;
+    m_toolSOverride = false;
+    m_singleStep = false;
+    m_unitFactor = 1.0;
+    m_stopReason = 0;
+    m_repeatLine = 0;
+    m_repeatCount = 0;
+    m_startLine = 0;
+    m_endLine = 0;
+    m_resumeFeed = 0.0;
+    m_lastS = 0.0;
+    m_toolDefaultS = 0.0;
+    m_toolMaxS = 0.0;
+    m_modeBitsAtStop = 0;
+    m_plane = 0;
+    m_offsetIndex = 15;
+    m_printMode = 0;
+    m_nonModalG53 = false;
+}
+
+void GCodeParser::SetNestLevel(int n)
+{
+    Reset();
+    if (n > MaxNestLevel)
+        ThrowError(-1031);
+    m_nestLevel = n;
+}
+
+void GCodeParser::Bind(FrontEnd* head, MachineState* machineState)
+{
+    m_head = head;
+    if (machineState != nullptr)
+        m_own.reset(new MachineState(*machineState, ".parser"));
+    else
+        m_own.reset(new MachineState(".parser"));
+    m_machine = machineState;
+    m_hook = nullptr;
+    // The tool selection re-selects the tool of #920/#921 once tools are handled here.
+}
+
+void GCodeParser::LoadMainFile(const std::string& path)
+{
+    Reset();
+    m_nestLevel = 0;
+    NewMainFile(path);
+}
+
+void GCodeParser::MergeNested(GCodeParser& nested)
+{
+    if (nested.m_own)
+        m_own->Merge(*nested.m_own);
+    nested.m_own.reset(new MachineState(".parser"));
+    nested.m_machine = nullptr;
+    nested.m_head = nullptr;
+    nested.m_hook = nullptr;
+    m_targetPos = nested.m_targetPos;
+    m_lastPos = nested.m_lastPos;
+    m_lastS = nested.m_lastS;
+    m_toolDefaultS = nested.m_toolDefaultS;
+    m_toolMaxS = nested.m_toolMaxS;
+    m_usedOffsets |= nested.m_usedOffsets;
+    m_penDownPending = m_penDownPending || nested.m_penDownPending;
+}
+
+bool GCodeParser::IsPreview() const
+{
+    return m_head == nullptr || m_head->GetMachineType() == 0;
+}
+
+bool GCodeParser::PersistsOffsets() const
+{
+    // A preview and a run-from scan only follow the program; the stored offsets belong to the machine.
+    return m_head != nullptr && m_head->GetMachineType() > 0 && !m_scanRun;
+}
+
+bool GCodeParser::RunMacroIfPresent(const std::string& name)
+{
+    LogMessage(0x22, "RunMacroIfPresent %s: no macro layer", name.c_str());
+    return false;
+}
+
+double GCodeParser::GetLetter(char letter) const
+{
+    return m_own->GetLetterVar(letter);
+}
+
+// ---------------------------------------------------------------- run
+
+int GCodeParser::ExecuteProgram(const std::string& label)
+{
+    m_skipTool = false;
+    m_toolFOverride = false;
+    m_toolSOverride = false;
+    const bool endSet = m_endLine > 0;
+    const bool startSet = m_startLine > 0;
+    const std::string mainName = GetFileName();
+    const bool userMacro = m_mdi && IsUserMacroName(mainName);
+    const bool topLevel = m_nestLevel == 0;
+    bool started = false;
+
+    LogMessage(0x1003, "ExecuteProgram enter mdi=%d nest=%d", m_mdi ? 1 : 0, m_nestLevel);
+    ClearError();
+    if (m_head == nullptr || m_machine == nullptr) {
+        m_stopReason = StopError;
+        m_messageText = "no motion chain bound";
+        return m_stopReason;
+    }
+
+    int lastExecuted = 0;
+    bool stepped = true;
+    int computedEnd = 0;
+    try {
+        if (startSet) {
+            GotoLine(m_startLine);
+            stepped = GetLineNumber() != 0;
+            lastExecuted = GetLineNumber() - 1;
+        } else if (!m_mdi) {
+            const bool finish = label == "Finish";
+            if (!FindLabel(label, finish))
+                return StopProgramEnd;
+            lastExecuted = GetLineNumber();
+            stepped = NextLine();
+        } else {
+            GotoLine(1);
+            stepped = GetLineNumber() != 0;
+            lastExecuted = GetLineNumber() - 1;
+        }
+        int first = 1, last = 0;
+        GetText()->GetFileRange(stepped ? GetLineNumber() : lastExecuted, first, last);
+        computedEnd = last + 1;
+        m_scanRun = topLevel ? (endSet && !userMacro) : m_scanRun;
+
+        if (topLevel) {
+            m_rangeErrors = 0;
+            m_firstRangeFlags = 0;
+            m_rangeErrorThisLine = false;
+            m_rangeErrorPrevLine = false;
+            m_feedLimitReported = false;
+            m_speedLimitReported = false;
+            m_toolChangeMacro = false;
+            m_homingMacro = false;
+            m_drumSeen = false;
+            GetText()->GetFileRange(stepped ? GetLineNumber() : lastExecuted, mainFileFirst, mainFileLast);
+            m_stopReason = 0;
+
+            m_head->SetRunMode(0);
+            m_head->StartProgram(mainName);
+            started = true;
+
+            m_own->SetCurrTransLevel(m_mdi, !startSet);
+            StateCmd level('G', 69);
+            level.flag = m_mdi;
+            m_head->AddCmd(level);
+
+            SyncWithMachine();
+            if (!m_resumeArc)
+                FullForwardSync();
+
+            if ((!m_mdi || userMacro) && !(m_singleStep && startSet)) {
+                m_head->SetRunMode(1);
+                if (startSet && !userMacro) {
+                    const int g = static_cast<int>(m_machine->GetLetterVar('G'));
+                    LogMessage(0x41, "Execute runFrom G=%f", m_machine->GetLetterVar('G'));
+                    if (m_machine->GetLetterVar('F') < 0.0)
+                        SetLetterAndSend('F', TheGeneralSettings.DefaultFeed);
+                    const bool arc = m_resumeArc;
+                    const double x = m_lastPos[0], y = m_lastPos[1], z = m_lastPos[2];
+                    m_macroArgs.assign(1, static_cast<double>(m_modeBitsAtStop));
+                    RunMacroIfPresent("PrgResume");
+                    LogMessage(0x41, "Execute Resume G=%f", m_machine->GetLetterVar('G'));
+                    m_lastPos[2] = m_machine->GetCurrPos()[2];
+                    m_resumeArc = arc;
+                    if (arc) {
+                        m_lastPos = AxisVector();
+                        m_lastPos[0] = x;
+                        m_lastPos[1] = y;
+                        m_lastPos[2] = z;
+                    }
+                    LogMessage(0x41, "runFrom lastPos = (%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
+                    if (m_resumeFeed != 0.0)
+                        SetLetterAndSend('F', m_resumeFeed);
+                    m_gNumber = g;
+                } else {
+                    RunMacroIfPresent("PrgStart");
+                }
+                m_head->SetRunMode(0);
+            }
+        }
+        m_resumeComp = false;
+
+        while (m_stopReason == 0 && stepped && lastExecuted < (m_endLine > 0 ? m_endLine : computedEnd)) {
+            if (LogFilter::Pass(0x804)) {
+                const char* text = GetText()->GetCurrentText();
+                LogMessage(0x11, "Parser line %d: %s", GetLineNumber(), text != nullptr ? text : "");
+                LogMessage(0x806, "currTrans=%d", m_own->GetCurrTransNum());
+            }
+            ParseLine();
+            const int line = GetLineNumber();
+            if (line >= mainFileFirst && line <= mainFileLast)
+                m_head->SetLine(line);
+            ExecuteLine();
+            m_resumeArc = false;
+            if (m_hook != nullptr && line % 1000 == 0)
+                m_hook->CheckBreak(line);
+            lastExecuted = line;
+            stepped = NextLine();
+            if (m_rangeErrorPrevLine && !m_rangeErrorThisLine)
+                m_head->SetErrorMark(false);
+            m_rangeErrorPrevLine = m_rangeErrorThisLine;
+            m_rangeErrorThisLine = false;
+            if (m_singleStep && m_stopReason == 0 && stepped && !LineIsEmpty())
+                m_stopReason = StopSingleStep;
+        }
+
+        if (topLevel) {
+            WaitForMachine();
+            if (m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight))
+                ThrowError(endSet ? -1107 : -1100);
+        }
+        if (m_stopReason != StopM30 && !stepped && lastExecuted > 0)
+            GotoLine(lastExecuted);
+    } catch (const Error_t& e) {
+        CatchError(e);
+    }
+
+    if (m_rangeErrors != 0)
+        m_stopReason = StopError;
+
+    if (topLevel)
+        EndHandling(endSet && !userMacro, userMacro);
+
+    if (m_head->GetMachineType() > 1) {
+        if (topLevel) {
+            TheAxisParameters.SaveOffsets(ParameterTableFile);
+            ParameterTableFile.Write();
+        }
+        m_own->SaveChangedVariables();
+    }
+    LogMessage(0x1003, "ExecuteProgram exit mdi=%d nest=%d", m_mdi ? 1 : 0, m_nestLevel);
+    if (started) {
+        m_head->EndProgram();
+        m_head->SetRunMode(0);
+    }
+    m_condition.Clear();
+    return m_stopReason;
+}
+
+void GCodeParser::EndHandling(bool interrupted, bool userMacro)
+{
+    const int r = static_cast<int>(m_machine->GetLetterVar('G'));
+    LogMessage(0x22, "Execute stop resumeG=%d", r);
+    LogMessage(0x22, "Execute completed 1 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
+    if (!m_mdi || userMacro) {
+        if (interrupted || m_stopReason == StopSingleStep) {
+            m_stopPosition = m_own->GetCurrPos();
+            m_machine->SetStartPoint(XyzVector(m_stopPosition[0], m_stopPosition[1], m_stopPosition[2]),
+                                     m_machine->GetStartKind());
+            m_modeBitsAtStop = m_machine->GetModeBits();
+        } else {
+            SyncWithMachine();
+            m_head->StopProgram();
+            m_stopPosition = m_own->GetCurrPos();
+            const XyzVector resumePoint = m_own->GetStartPoint();
+            const int resumeKind = m_own->GetStartKind();
+            m_modeBitsAtStop = m_machine->GetModeBits();
+            LogMessage(0x24, "Execute completed 2 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
+            const GeneralSettings& gs = TheGeneralSettings;
+            double a = 0.0;
+            if (gs.RetractZ && !ToolRecord::IsSpecialType(static_cast<int>(m_own->GetVar(922))))
+                a += 1.0;
+            if (gs.SpindleOff)
+                a += 2.0;
+            if (gs.CoolantOff)
+                a += 4.0;
+            m_macroArgs = {a, static_cast<double>(m_modeBitsAtStop), m_machine->GetSafeZ()};
+            m_head->SetRunMode(3);
+            try {
+                RunMacroIfPresent(m_stopReason == StopError ? "PrgStop" : "PrgEnd");
+            } catch (const Error_t& e) {
+                LogMessage(0x22, "end macro error %d ignored", e.GetCode());
+            }
+            LogMessage(0x24, "Execute completed 3 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
+            m_machine->SetStartPoint(resumePoint, resumeKind);
+        }
+        m_own->SetCurrTransLevel(true, false);
+        StateCmd level('G', 69);
+        level.flag = true;
+        m_head->AddCmd(level);
+        SyncWithMachine();
+    }
+    // Feed and speed overrides and deferred stops never outlive a run.
+    const int switches[3][2] = {{50, MsbFeedOvrDisabled}, {51, MsbSpindleOvrDisabled}, {53, MsbStopDeferred}};
+    for (const auto& s : switches) {
+        m_own->SetModeBit(s[1], false);
+        StateCmd cmd('M', s[0]);
+        cmd.flag = false;
+        m_head->AddCmd(cmd);
+    }
+    SyncWithMachine();
+    SetLetterAndSend('G', r);
+    LogMessage(0x24, "Execute completed 4 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
+    m_gNumber = r;
+    m_toolChangeMacro = false;
+}
+
+std::string GCodeParser::FormatErrorMessage(const Error_t& error) const
+{
+    return Format("%s line %d column %d", error.GetText().c_str(), m_errorLine, m_errorStart);
+}
+
+void GCodeParser::CatchError(const Error_t& e)
+{
+    const int c = e.GetCode();
+    LogMessage(0x22, "Execute catch, error=%d", c);
+    // An error thrown by a chain stage did not pass the reader: place it on the line being run.
+    const bool unplaced = NoErrorRecorded();
+    if (unplaced) {
+        int first = 1, last = 0;
+        GetText()->GetFileRange(GetLineNumber(), first, last);
+        m_errorLine = GetLineNumber() > 0 ? GetLineNumber() - first + 1 : 0;
+        m_errorStart = m_tokenStart;
+    }
+    if (Error_t::IsMachineStop(c)) {
+        LogMessage(0x22, "Execute Wait G=%f", m_machine->GetLetterVar('G'));
+        try {
+            WaitForMachine();
+        } catch (const Error_t& again) {
+            LogMessage(0x22, "Execute Wait raised %d", again.GetCode());
+        }
+        m_head->SetRunMode(2);
+        const int executed = m_machine->GetCurrLine();
+        if (executed > 0) {
+            int first = 1, last = 0;
+            GetText()->GetFileRange(executed, first, last);
+            m_errorLine = executed - first + 1;
+        }
+    }
+    LogMessage(0x24, "Execute catch, row=%d", m_errorLine);
+    SetErrorCode(c);
+    m_messageText = FormatErrorMessage(e);
+    m_stopReason = StopError;
+}
+
+void GCodeParser::RecordErrorMessage(const Error_t& error)
+{
+    SetErrorCode(error.GetCode());
+    int first = 1, last = 0;
+    GetText()->GetFileRange(GetLineNumber(), first, last);
+    m_errorLine = GetLineNumber() - first + 1;
+    m_errorStart = m_tokenStart;
+    m_messageText = FormatErrorMessage(error);
+}
+
+void GCodeParser::RangeError(int limitCode)
+{
+    m_rangeErrorThisLine = true;
+    const Error_t e((limitCode & 1024) != 0 ? -1062 : -1008);
+    if (!IsPreview() || TheGeneralSettings.StopOnError)
+        ThrowError(e);
+    if (m_rangeErrors++ == 0) {
+        RecordErrorMessage(e);
+        m_firstRangeFlags = limitCode;
+    }
+    if (!m_rangeErrorPrevLine)
+        m_head->SetErrorMark(true);
+}
+
+std::string GCodeParser::PreviewRangeDetail() const
+{
+    if (m_rangeErrors == 0)
+        return std::string();
+    if ((m_firstRangeFlags & 1024) != 0)
+        return TextCatalog::Translate("The toolpath collides with the ATC keepout area.\n");
+    const std::string side = TextCatalog::Translate((m_firstRangeFlags & 256) != 0 ? "upper(1)" : "lower(1)");
+    return FillText(TextCatalog::Translate("The toolpath was outside the %s limit of axis %s.\n"),
+                    {side, TheAxisMapping.GetChannelName(m_firstRangeFlags & 0xFF)});
+}
+
+bool GCodeParser::CheckPreviewRange(const QuestionFn& ask) const
+{
+    if (m_rangeErrors == 0)
+        return true;
+    const std::string text = FillText(
+        TextCatalog::Translate("During the last preview one or more errors occured.\n%sIt is recommended to adjust "
+                               "the workpiece offset\nso that the toolpath fits within the limits.\nDo you wish to "
+                               "continue regardless of the error?"),
+        {PreviewRangeDetail()});
+    return ask && ask(text, TextCatalog::Translate("Range Error"));
+}
+
+// ---------------------------------------------------------------- synchronisation
+
+void GCodeParser::WaitForMachine()
+{
+    LogMessage(0x22, "WaitForMachine() start");
+    m_head->WaitForMachine();
+    LogMessage(0x22, "WaitForMachine() end");
+}
+
+void GCodeParser::SyncWithMachine()
+{
+    WaitForMachine();
+    MergeMachineState();
+    ReadbackPos();
+}
+
+void GCodeParser::MergeMachineState()
+{
+    AxisVector machinePos;
+    m_head->GetPosition(machinePos);
+    const Transformation* t = m_machine->GetActiveTrans();
+    m_machine->SetCurrPos(t != nullptr ? t->MachineToWork(machinePos) : machinePos);
+    m_own->Merge(*m_machine);
+    m_own->CopyVars(*m_machine, 30, 100);
+    m_incremental = m_own->GetModeBit(MsbIncremental);
+    m_unitFactor = m_own->GetModeBit(MsbInchUnits) ? 25.4 : 1.0;
+}
+
+void GCodeParser::FullForwardSync()
+{
+    WaitForMachine();
+    if (const auto* backEnd = dynamic_cast<const ActualPositionSource*>(m_head)) {
+        const AxisVector actual = backEnd->GetActualPosition();
+        const Transformation* t = m_machine->GetActiveTrans();
+        const AxisVector work = t != nullptr ? t->MachineToWork(actual) : actual;
+        m_machine->SetCurrPos(work);
+        m_own->SetCurrPos(work);
+    }
+    if (m_machine->GetModeBit(MsbArcOk))
+        m_own->SetVar(981, m_machine->GetVar(981));
+    m_machine->CopyVars(*m_own, 0, 100);
+    LogMessage(0x22, "FullForwardSync()");
+    m_machine->SetModeBits(m_own->GetModeBits());
+    ReadbackPos();
+}
+
+void GCodeParser::ReadbackPos()
+{
+    m_targetPos = m_own->GetCurrPos();
+    for (int c = 0; c < 9; ++c) {
+        if (!TheAxisMapping.IsChannelUsed(c))
+            continue;
+        const std::string name = TheAxisMapping.GetChannelName(c);
+        if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z')
+            m_own->SetLetterVar(name[0], m_targetPos[c] / m_unitFactor);
+    }
+    m_gNumber = static_cast<int>(m_own->GetLetterVar('G'));
+    m_resumeArc = m_gNumber == 2 || m_gNumber == 3;
+    if (m_resumeArc) {
+        const XyzVector p = m_own->GetStartPoint();
+        m_lastPos = AxisVector();
+        m_lastPos[0] = p.x;
+        m_lastPos[1] = p.y;
+        m_lastPos[2] = p.z;
+        LogMessage(0x41, "ReadbackPos ResumeArc lastPos=(%f,%f,%f)", p.x, p.y, p.z);
+    } else {
+        m_lastPos = m_targetPos;
+        LogMessage(0x41, "ReadbackPos = (%f,%f,%f) G=%d", m_lastPos[0], m_lastPos[1], m_lastPos[2], m_gNumber);
+    }
+    m_drillDepth = m_own->GetLetterVar('z');
+}
+
+// ---------------------------------------------------------------- commands
+
+void GCodeParser::SendModeCommand(int bit, bool on, int number)
+{
+    m_own->SetModeBit(bit, on);
+    StateCmd cmd('G', number);
+    cmd.flag = on;
+    m_head->AddCmd(cmd);
+}
+
+void GCodeParser::SetToolLengthComp(bool on)
+{
+    WaitForMachine();
+    SendModeCommand(MsbToolLengthComp, on, 43);
+    m_own->UpdateOffset();
+    ReadbackPos();
+}
+
+void GCodeParser::SetIncremental(bool on)
+{
+    m_incremental = on;
+    SendModeCommand(MsbIncremental, on, 91);
+}
+
+void GCodeParser::SelectWorkOffset(int gNumber)
+{
+    // Only G53 to G59 name a stored offset; #909 can hold anything.
+    if (gNumber < 53 || gNumber > 59)
+        ThrowError(-1008);
+    m_own->SetCurrOffsetFromFile(gNumber - 53);
+    m_head->AddCmd(StateCmd('G', gNumber));
+    SyncWithMachine();
+}
+
+void GCodeParser::SendOutputCommand(int output, bool on)
+{
+    StateCmd cmd('O', output);
+    cmd.flag = on;
+    m_head->AddCmd(cmd);
+}
+
+void GCodeParser::ExecuteDwell()
+{
+    StateCmd cmd('G', 4);
+    if (WordGiven('P')) {
+        cmd.arg = m_own->GetLetterVar('P');
+        cmd.flag = true;
+    } else {
+        cmd.arg = m_own->GetLetterVar('H');
+        cmd.flag = WordGiven('H');
+    }
+    const bool until = StatementGiven(StmtUntil);
+    if (until)
+        cmd.condition = &m_condition;
+    m_head->AddCmd(cmd);
+    if (until)
+        WaitForMachine();
+}
+
+void GCodeParser::ReferenceRun(bool rGiven)
+{
+    int mask = 0;
+    for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
+        if (!WordGiven(letter))
+            continue;
+        const int c = TheAxisMapping.GetChannelOfLetter(letter);
+        if (c >= 0)
+            mask |= 1 << c;
+    }
+    if (mask == 0)
+        mask = -1;
+    if (!m_homingMacro && TheAxisParameters.HomingOrder == 6) {
+        m_macroArgs.assign(1, static_cast<double>(mask));
+        if (RunCodeMacro('G', 74))
+            return;
+    }
+    StateCmd cmd('G', 74);
+    cmd.arg = mask;
+    cmd.flag = rGiven;
+    m_head->AddCmd(cmd);
+    SyncWithMachine();
+    FullForwardSync();
+}
+
+void GCodeParser::StoreWorkOffset()
+{
+    AxisVector v;
+    for (int i = 0; i < 9; ++i)
+        v[i] = m_own->GetVar(900 + i);
+    const int n = static_cast<int>(m_own->GetVar(909));
+    if (n < 0 || n > 6)
+        ThrowError(-1008);
+    m_own->SetCurrTransNum(n);
+    if (n > 0 && m_own->GetModeBit(MsbToolLengthComp))
+        v[2] += m_own->GetToolLength();
+    if (n > 0)
+        m_own->SetCurrOffsetGlobal(v);
+    // A preview or a run-from scan keeps the new offset in its own state; only a machine run stores it.
+    if (PersistsOffsets()) {
+        if (n > 0)
+            m_own->PutCurrOffsetToFile();
+        SelectWorkOffset(n + 53);
+    }
+}
+
+bool GCodeParser::RunCodeMacro(char letter, int number)
+{
+    const std::string name = Format("%c%d", letter, number);
+    const bool toolChange = m_toolChangeMacro, homing = m_homingMacro;
+    m_toolChangeMacro = (letter == 'G' && number == 79) || (letter == 'M' && number == 6);
+    m_homingMacro = letter == 'G' && (number == 74 || number == 52);
+    bool result = false;
+    try {
+        result = RunMacroIfPresent(name);
+    } catch (...) {
+        m_toolChangeMacro = toolChange;
+        m_homingMacro = homing;
+        throw;
+    }
+    m_toolChangeMacro = toolChange;
+    m_homingMacro = homing;
+    return result;
+}

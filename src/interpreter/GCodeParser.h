@@ -1,0 +1,264 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/AxisVector.h"
+#include "interpreter/Condition.h"
+#include "interpreter/FileParser.h"
+
+class CallBackHook;
+class FrontEnd;
+class MachineState;
+
+// Stop reasons: the result of a run.
+enum StopReason : int {
+    StopEndOfRange = 0,
+    StopProgramEnd = 1,      // M2 in a main program, M99 or RETURN
+    StopSubprogramEnd = 2,   // M2 in a subprogram
+    StopError = 3,           // an error, or a preview with limit violations
+    StopM30 = 4,
+    StopExit = 5,
+    StopSingleStep = 6,
+};
+
+// Statement codes returned by ReadWord in the place of a word letter.
+enum StatementCode : int {
+    StmtCall = 1,
+    StmtIf = 2,
+    StmtElse = 3,
+    StmtEndif = 4,
+    StmtUntil = 5,
+    StmtRepeat = 6,
+    StmtNext = 7,
+    StmtQuiet = 8,
+    StmtPrint = 9,
+    StmtSkip = 10,
+    StmtRewind = 11,
+    StmtAssign = 12,
+    StmtOutput = 14,
+    StmtAskBool = 15,
+    StmtAskInt = 16,
+    StmtAskFlt = 17,
+    StmtAskMulti = 18,
+    StmtAskVal = 19,
+    StmtLogfile = 20,
+    StmtExit = 21,
+    StmtCls = 22,
+};
+
+// The G-code interpreter: runs a program text line by line into the motion
+// chain head, keeping its own copy of the modal machine state ahead of the
+// machine's.
+class GCodeParser : public FileParser {
+public:
+    static constexpr int MaxNestLevel = 10;
+
+    // The main parser over an empty text.
+    GCodeParser();
+    // A parser over one MDI text.
+    explicit GCodeParser(const std::string& mdiText);
+    // The nested parser of a subprogram call; shares the caller's text and chain.
+    explicit GCodeParser(GCodeParser* caller);
+    ~GCodeParser() override;
+
+    double ReadVariable() override;
+    bool HasVariables() const override { return true; }
+    void Reset() override;
+
+    void SetNestLevel(int n);
+    int GetNestLevel() const { return m_nestLevel; }
+    // Binds the chain head; the own state becomes a copy of machineState.
+    void Bind(FrontEnd* head, MachineState* machineState);
+    void LoadMainFile(const std::string& path);
+    void MergeNested(GCodeParser& nested);
+
+    // Settings made before a run.
+    void SetLineRange(int start, int end)
+    {
+        m_startLine = start;
+        m_endLine = end;
+    }
+    void SetSingleStep(bool on) { m_singleStep = on; }
+    void SetResumeFeed(double feed) { m_resumeFeed = feed; }
+    void SetProgressHook(CallBackHook* hook) { m_hook = hook; }
+    void ClearUsedOffsets()
+    {
+        m_usedOffsets = 0;
+        m_offsetIndex = 15;
+    }
+
+    // Runs from the line after label ("%" for a main program) to the end of the
+    // line range; never lets an error of the program lines escape.
+    int ExecuteProgram(const std::string& label);
+    // The reaction of a move to a limit code: stops a machine run, counts in a preview.
+    void RangeError(int limitCode);
+    // Empty when the last preview had no range error, else the detail of its first one.
+    std::string PreviewRangeDetail() const;
+    // Asks the operator (text, caption; true for Yes) whether to start despite the preview's range errors.
+    using QuestionFn = std::function<bool(const std::string& text, const std::string& caption)>;
+    bool CheckPreviewRange(const QuestionFn& ask) const;
+
+    int GetStopReason() const { return m_stopReason; }
+    std::string GetMessageText() const { return m_messageText; }
+    AxisVector GetStopPosition() const { return m_stopPosition; }
+    uint32_t GetUsedOffsets() const { return m_usedOffsets; }
+    MachineState* GetState() const { return m_own.get(); }
+    MachineState* GetMachineState() const { return m_machine; }
+    FrontEnd* GetChainHead() const { return m_head; }
+    int GetRangeErrorCount() const { return m_rangeErrors; }
+    int GetFirstRangeFlags() const { return m_firstRangeFlags; }
+    int GetGNumber() const { return m_gNumber; }
+    int GetPlane() const { return m_plane; }
+    double GetUnitFactor() const { return m_unitFactor; }
+    bool IsIncremental() const { return m_incremental; }
+    int GetOffsetIndex() const { return m_offsetIndex; }
+    AxisVector GetTargetPos() const { return m_targetPos; }
+    AxisVector GetLastPos() const { return m_lastPos; }
+    uint32_t GetModeBitsAtStop() const { return m_modeBitsAtStop; }
+    const std::vector<double>& GetMacroArgs() const { return m_macroArgs; }
+
+    // --- Line parsing ---
+    // The next word of the current line: a letter 'A' to 'Z' or a StatementCode.
+    bool ReadWord(int& letter, int& index, double& value);
+    // Whether the current line holds no word other than N; the reader returns to the line start.
+    bool LineIsEmpty();
+    void ParseLine();
+    void ExecuteLine();
+    void ExecuteGCode(int g);
+    // One programmed straight move to the target; feed in units per second, -1 for a rapid.
+    void AddLine(double feed);
+    // One programmed arc (G2 clockwise, G3 counter-clockwise) to the target.
+    void AddArc(bool clockwise);
+
+    void SetLetterAndSend(char letter, double value);
+    void SetIndexVarAndSend(char letter, int index, double value);
+    void SetWordUnlimited(char letter, double value);
+    void CheckWordRange(char letter, double& value, double min, double max);
+    void SetAxisWord(char letter, double value);
+    void UseModalGroup(int group);
+    void CheckNoRadiusComp(bool resume);
+
+    // --- Synchronisation with the machine ---
+    void WaitForMachine();
+    void SyncWithMachine();
+    void MergeMachineState();
+    void FullForwardSync();
+    void ReadbackPos();
+
+    // --- Commands changing a modal setting in both states ---
+    void SendModeCommand(int bit, bool on, int number);
+    void SetToolLengthComp(bool on);
+    void SetIncremental(bool on);
+    void SelectWorkOffset(int gNumber);
+    void SendOutputCommand(int output, bool on);
+    void ExecuteDwell();
+    void ReferenceRun(bool rGiven);
+    void StoreWorkOffset();
+    bool RunCodeMacro(char letter, int number);
+    static bool IsDrillCycle(int g) { return g == 73 || (g >= 81 && g <= 89); }
+
+    bool WordGiven(char letter) const { return (m_wordMask >> (letter - 'A') & 1u) != 0; }
+    void SetWordGiven(char letter) { m_wordMask |= 1u << (letter - 'A'); }
+    void ClearWordGiven(char letter) { m_wordMask &= ~(1u << (letter - 'A')); }
+    void SetStatementFlag(int code) { m_statementFlags |= 1u << code; }
+    bool StatementGiven(int code) const { return (m_statementFlags >> code & 1u) != 0; }
+    double GetLetter(char letter) const;
+
+protected:
+    // Runs the macro file of that name when it exists; false when there is none.
+    // Macro files are run by the subprogram layer, which overrides this.
+    virtual bool RunMacroIfPresent(const std::string& name);
+
+private:
+    bool IsPreview() const;
+    bool PersistsOffsets() const;
+    void RecordErrorMessage(const Error_t& error);
+    std::string FormatErrorMessage(const Error_t& error) const;
+    void CatchError(const Error_t& error);
+    void EndHandling(bool interrupted, bool userMacro);
+    void SetUnits(bool inch);
+    void SelectScaling(bool on);
+    void SelectRotation(bool on);
+    void SelectRadiusComp(int g);
+    void HandleModalG(int g);
+    void HandleWord(int letter, int index, double value);
+    void PrintRangeMessage(char letter, double value, double limit, bool above);
+    void ExplainFirstRangeError(char letter, int channel, double value, double offset, bool above);
+    void ExecuteStatements();
+    void ExecuteIf();
+    void SkipBlock(int target);
+    void ExecuteRepeat();
+    void ExecuteNext();
+    void ExecuteM(int m);
+    void ExecuteG10();
+    void ExecuteG92();
+    void EndNonModalG53();
+    int ReadIndex(int& index, double& value);
+
+    std::unique_ptr<MachineState> m_own;
+    MachineState* m_machine = nullptr;
+    FrontEnd* m_head = nullptr;
+    CallBackHook* m_hook = nullptr;
+    uint32_t m_usedOffsets = 0;
+    int m_offsetIndex = 15;
+    int m_nestLevel = 0;
+    std::vector<double> m_macroArgs;
+    int m_startLine = 0;
+    int m_endLine = 0;
+    uint32_t m_wordMask = 0;
+    uint32_t m_statementFlags = 0;
+    uint32_t m_groupMask = 0;
+    int m_plane = 0;
+    bool m_incremental = false;
+    bool m_skipTool = false;
+    bool m_toolFOverride = false;
+    bool m_toolSOverride = false;
+    bool m_singleStep = false;
+    double m_toolDefaultS = 0.0;
+    double m_toolMaxS = 0.0;
+    double m_lastS = 0.0;
+    int m_gNumber = -1;
+    int m_mNumber = 0;
+    int m_lNumber = 0;
+    bool m_outputState = false;
+    double m_rawR = 0.0;
+    AxisVector m_targetPos;
+    AxisVector m_increments;
+    AxisVector m_lastPos;
+    double m_drillDepth = 0.0;
+    double m_unitFactor = 1.0;
+    uint32_t m_modeBitsAtStop = 0;
+    AxisVector m_stopPosition;
+    double m_resumeFeed = 0.0;
+    bool m_resumeArc = false;
+    bool m_resumeComp = false;
+    bool m_mdi = false;
+    bool m_penDownPending = false;
+    std::string m_label;
+    std::string m_file;
+    std::string m_messageText;
+    std::string m_printText;
+    Condition m_condition;
+    int m_stopReason = 0;
+    int m_repeatLine = 0;
+    int m_repeatCount = 0;
+    int m_rangeErrors = 0;
+    int m_firstRangeFlags = 0;
+    bool m_rangeErrorThisLine = false;
+    bool m_rangeErrorPrevLine = false;
+    bool m_toolChangeMacro = false;
+    bool m_homingMacro = false;
+    bool m_drumSeen = false;
+    bool m_feedLimitReported = false;
+    bool m_speedLimitReported = false;
+    bool m_nonModalG53 = false;
+    bool m_g53CommandDone = false;
+    int m_prevOffsetG = 54;
+    int m_printMode = 0;
+    bool m_scanRun = false;  // a run that ends at a set end line (run-from scan)
+    std::vector<int> m_ifStack;
+};

@@ -1,0 +1,896 @@
+// Reading one program line: words, statements, range checks and the modal G
+// words that act while they are read.
+#include <cfloat>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+
+#include "foundation/LogMessage.h"
+#include "foundation/NumberText.h"
+#include "foundation/Print.h"
+#include "interpreter/Condition.h"
+#include "interpreter/Expressions.h"
+#include "interpreter/FrontEnd.h"
+#include "interpreter/GCodeParser.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/TextCatalog.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
+
+namespace {
+
+bool AcceptedM(int m)
+{
+    if (m >= 0 && m <= 11)
+        return true;
+    switch (m) {
+    case 14: case 15: case 30: case 41: case 42: case 43: case 44: case 46: case 47: case 50: case 51: case 53:
+    case 60: case 61: case 66: case 98: case 99:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsGCommand(int g)
+{
+    switch (g) {
+    case 0: case 1: case 2: case 3: case 4: case 10: case 28: case 51: case 52: case 63: case 65: case 66: case 68:
+    case 73: case 74: case 92:
+        return true;
+    default:
+        return g >= 79 && g <= 89;
+    }
+}
+
+bool IsModalMotion(int g)
+{
+    return (g >= 0 && g <= 4) || g == 73 || (g >= 81 && g <= 89);
+}
+
+// The modal group of a parse-time G word, or -1.
+int ModalGroup(int g)
+{
+    switch (g) {
+    case 53: case 54: case 55: case 56: case 57: case 58: case 59: return 0;
+    case 17: case 18: case 19: return 3;
+    case 40: case 41: case 42: return 4;
+    case 43: case 49: return 6;
+    case 61: case 62: case 64: return 7;
+    case 20: case 21: return 11;
+    case 90: case 91: return 12;
+    case 50: case 51: return 20;
+    case 68: case 69: return 21;
+    default: return -1;
+    }
+}
+
+// Integer part, clamped so that huge or broken values cannot overflow.
+int IntPart(double v)
+{
+    if (!std::isfinite(v))
+        return INT32_MIN;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<int>(v);
+}
+
+std::string Sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Sprintf(const char* format, ...)
+{
+    char buf[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buf, sizeof buf, format, args);
+    va_end(args);
+    return buf;
+}
+
+// Formats a catalogue text holding only %c, %s and %1.Nf items with the given values, without handing the
+// translated text to printf.
+struct FormatArg {
+    enum { Char, Text, Number } kind;
+    char c = 0;
+    std::string text;
+    double number = 0.0;
+};
+
+std::string FormatCatalogText(const std::string& format, const std::vector<FormatArg>& args)
+{
+    std::string out;
+    size_t next = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || next >= args.size()) {
+            out += format[i];
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < format.size() && (std::isdigit(static_cast<unsigned char>(format[j])) || format[j] == '.'))
+            ++j;
+        if (j >= format.size()) {
+            out += format[i];
+            continue;
+        }
+        const std::string spec = format.substr(i + 1, j - i - 1);
+        const FormatArg& a = args[next];
+        if (format[j] == 'c' && a.kind == FormatArg::Char) {
+            out += a.c;
+        } else if (format[j] == 's' && a.kind == FormatArg::Text) {
+            out += a.text;
+        } else if (format[j] == 'f' && a.kind == FormatArg::Number) {
+            int decimals = 6;
+            const size_t dot = spec.find('.');
+            if (dot != std::string::npos)
+                decimals = std::atoi(spec.c_str() + dot + 1);
+            out += Sprintf("%.*f", std::min(decimals, 15), a.number);
+        } else {
+            out += format.substr(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        ++next;
+        i = j;
+    }
+    return out;
+}
+
+FormatArg Ch(char c) { return FormatArg{FormatArg::Char, c, {}, 0.0}; }
+FormatArg Txt(const std::string& t) { return FormatArg{FormatArg::Text, 0, t, 0.0}; }
+FormatArg Num(double v) { return FormatArg{FormatArg::Number, 0, {}, v}; }
+
+double LargestAxisVelocity()
+{
+    double v = 0.0;
+    for (const AxisParams& a : TheAxisParameters.Axis)
+        v = std::max(v, a.MaxVelocity);
+    return v;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- word reader
+
+int GCodeParser::ReadIndex(int& index, double& value)
+{
+    if (CurrChar() == '[') {
+        index = ParseBracketIndex(*this);
+        if (CurrChar() != '=')
+            ThrowError(-1004);
+        return true;
+    }
+    const double v = ReadNumber();
+    if (LineIsValid() && CurrChar() == '=') {
+        const double down = std::floor(v);
+        if (down < 0)
+            ThrowError(-1014);
+        if (v - down > 0.0001)
+            ThrowError(-1012);
+        if (down > 999)
+            ThrowError(-1009);
+        index = static_cast<int>(down);
+        return true;
+    }
+    value = v;
+    return false;
+}
+
+bool GCodeParser::ReadWord(int& letter, int& index, double& value)
+{
+    index = -1;
+    value = 0.0;
+    SkipBlanksAndComments();
+    if (AtEndOfLine()) {
+        letter = 0;
+        return false;
+    }
+    letter = ReadWordLetter();
+    if (!LineIsValid() && GetErrorCode() != -1008)
+        return false;
+
+    switch (letter) {
+    case 'R':
+        if (MatchText("ETURN")) {
+            letter = 'M';
+            value = 99;
+            SkipBlanksAndComments();
+            return true;
+        }
+        if (MatchText("EPEAT=")) {
+            value = ParseSumExpression(*this);
+            letter = StmtRepeat;
+            return true;
+        }
+        if (MatchText("EWIND")) {
+            letter = StmtRewind;
+            return true;
+        }
+        break;
+    case '#':
+        if (CurrChar() == 'I')
+            ThrowError(-1046);
+        if (CurrChar() == 'O') {
+            NextChar();
+            letter = StmtOutput;
+        } else {
+            letter = StmtAssign;
+        }
+        if (!ReadIndex(index, value))
+            ThrowError(-1045);
+        break;
+    case 'P':
+        if (MatchText("RINT")) {
+            letter = StmtPrint;
+            LogMessage(36, "PRINT...");
+            SkipBlanks();
+            if (CurrChar() == '>') {
+                if (!MatchText(">1"))
+                    ThrowError(-1067);
+                m_printMode = 1;
+                if (!SkipSemicolon(*this))
+                    ThrowError(-1069);
+            } else {
+                m_printMode = 0;
+            }
+            m_printText = ParsePrintArguments(*this);
+            return true;
+        }
+        if (CurrChar() != '=' && ReadIndex(index, value) && index > 9) {
+            index = -1;
+            ThrowError(-1009);
+        }
+        break;
+    default:
+        break;
+    }
+
+    if (CurrChar() == '=') {
+        if (letter == StmtOutput) {
+            if (index < 1 || index > 999)
+                ThrowError(-1009);
+            NextChar();
+            const int state = ReadInt();
+            if (!LineIsValid() || state < 0 || state > 1)
+                ThrowError(-1047);
+            value = state;
+            return true;
+        }
+        NextChar();
+        value = ParseSumExpression(*this);
+        return true;
+    }
+    if (letter == StmtAssign || letter == StmtOutput)
+        ThrowError(-1045);
+
+    switch (letter) {
+    case 'A': {
+        static const char* const asks[] = {"SKBOOL", "SKINT", "SKFLT", "SKMULTI", "SKVAL"};
+        for (int k = 0; k < 5; ++k) {
+            if (MatchText(asks[k])) {
+                letter = StmtAskBool + k;
+                SkipBlanks();
+                if (letter != StmtAskMulti) {
+                    std::string text;
+                    ReadString(text);
+                    m_printText = TextCatalog::Translate(text);
+                } else {
+                    // Title; image; message; field text; then one expression per %d or %f placeholder.
+                    std::string title, image, message, field;
+                    ReadString(title);
+                    if (!SkipSemicolon(*this))
+                        ThrowError(-1069);
+                    ReadString(image);
+                    if (!SkipSemicolon(*this))
+                        ThrowError(-1069);
+                    ReadString(message);
+                    if (!SkipSemicolon(*this))
+                        ThrowError(-1069);
+                    ReadString(field);
+                    m_label = title.empty() ? TextCatalog::Translate("Please confirm") : TextCatalog::Translate(title);
+                    m_file = image;
+                    std::string texts[2] = {TextCatalog::Translate(message), TextCatalog::Translate(field)};
+                    for (std::string& t : texts) {
+                        for (size_t pos = t.find('%'); pos != std::string::npos; pos = t.find('%', pos)) {
+                            if (!SkipSemicolon(*this))
+                                ThrowError(-1069);
+                            const double v = ParseSumExpression(*this);
+                            if (pos + 1 >= t.size() || (t[pos + 1] != 'd' && t[pos + 1] != 'f'))
+                                ThrowError(-1070);
+                            const std::string repl = t[pos + 1] == 'd' ? std::to_string(IntPart(v))
+                                                                        : Utils::FormatNumber(v, 9, true);
+                            t.replace(pos, 2, repl);
+                        }
+                    }
+                    m_messageText = texts[0];
+                    m_printText = texts[1];
+                }
+                return true;
+            }
+        }
+        break;
+    }
+    case 'C':
+        if (MatchText("ALL")) {
+            letter = StmtCall;
+            SkipBlanksAndComments();
+            std::string t;
+            ReadString(t);
+            const size_t at = t.find('@');
+            if (at != std::string::npos) {
+                m_label = t.substr(0, at);
+                m_file = t.substr(at + 1);
+            } else {
+                m_label = "$mode";
+                m_file = t;
+            }
+            return true;
+        }
+        if (MatchText("LS")) {
+            letter = StmtCls;
+            return true;
+        }
+        break;
+    case 'E':
+        if (MatchText("NDIF")) {
+            letter = StmtEndif;
+            return true;
+        }
+        if (MatchText("LSE")) {
+            letter = StmtElse;
+            return true;
+        }
+        if (MatchText("XIT")) {
+            letter = StmtExit;
+            return true;
+        }
+        break;
+    case 'I':
+        if (MatchText("F")) {
+            letter = StmtIf;
+            SkipBlanks();
+            ParseCondition(*this, m_condition);
+            SkipBlanks();
+            if (!MatchText("THEN"))
+                ThrowError(-1025);
+            return true;
+        }
+        break;
+    case 'L':
+        if (MatchText("OGFILE")) {
+            letter = StmtLogfile;
+            SkipBlanks();
+            ReadString(m_printText);
+            m_printMode = SkipSemicolon(*this) ? ReadInt() : 0;
+            return true;
+        }
+        break;
+    case 'N':
+        if (MatchText("EXT")) {
+            letter = StmtNext;
+            return true;
+        }
+        break;
+    case 'P':
+        return true;
+    case 'Q':
+        if (MatchText("UIET")) {
+            letter = StmtQuiet;
+            return true;
+        }
+        break;
+    case 'S':
+        if (MatchText("KIP")) {
+            letter = StmtSkip;
+            SkipBlanksAndComments();
+            if (!ReadName(m_label))
+                ThrowError(-1027);
+            return true;
+        }
+        break;
+    case 'U':
+        if (MatchText("NTIL")) {
+            letter = StmtUntil;
+            SkipBlanksAndComments();
+            ParseCondition(*this, m_condition);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    value = ReadNumber();
+    return true;
+}
+
+bool GCodeParser::LineIsEmpty()
+{
+    const int line = GetLineNumber();
+    bool empty = true;
+    int letter = 0, index = -1;
+    double value = 0.0;
+    while (ReadWord(letter, index, value)) {
+        if (letter != 'N') {
+            empty = false;
+            break;
+        }
+    }
+    GotoLine(line);
+    return empty;
+}
+
+// ---------------------------------------------------------------- line parsing
+
+void GCodeParser::ParseLine()
+{
+    m_wordMask = 0;
+    m_statementFlags = 0;
+    m_groupMask = 0;
+    m_rawR = 0.0;
+    int letter = 0, index = -1;
+    double value = 0.0;
+    while (ReadWord(letter, index, value))
+        HandleWord(letter, index, value);
+    // R is a radius only for arcs; the G word may follow it on the line, so scale it once the line is read.
+    if (WordGiven('R')) {
+        if (m_gNumber == 2 || m_gNumber == 3)
+            m_own->SetLetterVar('R', m_rawR * m_unitFactor);
+        else
+            SetLetterAndSend('R', m_rawR);
+    }
+}
+
+void GCodeParser::HandleWord(int letter, int index, double value)
+{
+    switch (letter) {
+    case 'N':
+        if (m_wordMask != 0 || m_statementFlags != 0)
+            ThrowError(-1020);
+        m_own->SetLetterVar('N', value);
+        SetWordGiven('N');
+        return;
+    case 'G': {
+        const int g = IntPart(value);
+        const int group = ModalGroup(g);
+        if (group >= 0 && g != 51 && g != 68) {
+            if (g == 41 || g == 42)
+                CheckNoRadiusComp(false);
+            UseModalGroup(group);
+            HandleModalG(g);
+            return;
+        }
+        if (g == 51 || g == 68)
+            UseModalGroup(group);
+        else if (g == 71 || g == 94 || g == 97)
+            return;
+        else if (!IsGCommand(g))
+            ThrowError(-1000);
+        if (WordGiven('G'))
+            ThrowError(-1016);
+        m_gNumber = g;
+        SetWordGiven('G');
+        if (!m_skipTool && IsModalMotion(g)) {
+            LogMessage(0x22, "SetVariable() G=%d", g);
+            SetLetterAndSend('G', g);
+        }
+        return;
+    }
+    case 'M': {
+        if (WordGiven('M'))
+            ThrowError(-1017);
+        const int m = IntPart(value);
+        m_mNumber = m;
+        SetWordGiven('M');
+        if (!AcceptedM(m))
+            ThrowError(-1001);
+        return;
+    }
+    case 'S': {
+        if (WordGiven('S'))
+            ThrowError(-1018);
+        if (value != 0.0 && m_toolSOverride)
+            value = TheGeneralSettings.DoReplaceS ? TheGeneralSettings.ReplaceSby : m_toolDefaultS;
+        if (m_toolMaxS != 0.0 && value > m_toolMaxS) {
+            value = m_toolMaxS;
+            Print(FormatCatalogText(TextCatalog::Translate("S limited to max. RPM of tool = %f"), {Num(m_toolMaxS)}));
+        }
+        CheckWordRange('S', value, TheGeneralSettings.MinS, TheGeneralSettings.MaxS);
+        StateCmd cmd('S', 0);
+        cmd.arg = value;
+        m_head->AddCmd(cmd);
+        return;
+    }
+    case 'T':
+        if (WordGiven('T'))
+            ThrowError(-1019);
+        CheckWordRange('T', value, 0, 99999999);
+        return;
+    case 'F':
+        if (m_toolFOverride)
+            return;
+        value *= m_unitFactor;
+        CheckWordRange('F', value, 0.01 * 60.0, LargestAxisVelocity() * 60.0);
+        SetLetterAndSend('F', value);
+        return;
+    case 'H':
+        CheckWordRange('H', value, 0, 3600);
+        SetLetterAndSend('H', value);
+        return;
+    case 'I':
+    case 'J':
+    case 'K':
+        SetLetterAndSend(static_cast<char>(letter), value);
+        SetWordUnlimited(static_cast<char>(letter), value * m_unitFactor);
+        return;
+    case 'R':
+        if (WordGiven('R'))
+            ThrowError(-1007);
+        m_rawR = value;
+        SetWordGiven('R');
+        return;
+    case 'L': {
+        m_lNumber = IntPart(value);
+        const bool others = (m_wordMask & ~(1u << ('N' - 'A'))) != 0 || m_statementFlags != 0;
+        if (others) {
+            if (m_lNumber == 2 && m_gNumber == 10 && WordGiven('G')) {
+                SetWordGiven('L');
+                return;
+            }
+            ThrowError(-1028);
+        }
+        switch (m_lNumber) {
+        case 0: case 47: case 48: case 49: case 51: case 52: case 53:
+            SetWordGiven('L');
+            SyncWithMachine();
+            return;
+        case 2:
+            if (m_gNumber == 10) {
+                SetWordGiven('L');
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        ThrowError(-1029);
+    }
+    case 'P':
+        SetWordGiven('P');
+        if (index >= 0)
+            SetIndexVarAndSend('P', index, value);
+        else
+            SetLetterAndSend('P', value);
+        return;
+    case 'D':
+        if (TheGeneralSettings.IgnoreD)
+            return;
+        SetWordGiven('D');
+        SetLetterAndSend('D', value);
+        return;
+    case 'Q':
+        SetWordGiven('Q');
+        SetLetterAndSend('Q', value);
+        return;
+    case 'O':
+        ThrowError(-1021);
+    case 'V':
+        if (TheGeneralSettings.MachineType == MachineKinds::PlasmaCutter) {
+            CheckWordRange('V', value, 0, 10 * TheGeneralSettings.ThcDivider);
+            SetLetterAndSend('V', m_own->GetLetterVar('V'));
+            ClearWordGiven('V');
+            return;
+        }
+        SetAxisWord('V', value);
+        return;
+    case 'A': case 'B': case 'C': case 'U': case 'W': case 'X': case 'Y': case 'Z':
+        SetAxisWord(static_cast<char>(letter), value);
+        return;
+    case StmtAssign:
+        SetIndexVarAndSend('#', index, value);
+        if (index == 909)
+            SelectWorkOffset(IntPart(value + 53));
+        return;
+    case StmtOutput:
+        m_mNumber = index;
+        m_outputState = IntPart(value) != 0;
+        SetStatementFlag(StmtOutput);
+        return;
+    case StmtRepeat:
+        SetStatementFlag(StmtRepeat);
+        m_repeatCount = IntPart(value);
+        return;
+    case StmtUntil:
+        if (!WordGiven('G') || (m_gNumber != 1 && m_gNumber != 4))
+            ThrowError(-1032);
+        SetStatementFlag(StmtUntil);
+        return;
+    default:
+        if (letter >= StmtCall && letter <= StmtCls) {
+            SetStatementFlag(letter);
+            return;
+        }
+        ThrowError(-1005);
+    }
+}
+
+void GCodeParser::HandleModalG(int g)
+{
+    switch (g) {
+    case 17: case 18: case 19:
+        m_plane = g - 17;
+        return;
+    case 20: case 21:
+        SetUnits(g == 20);
+        return;
+    case 40: case 41: case 42:
+        SelectRadiusComp(g);
+        return;
+    case 43: case 49:
+        SetToolLengthComp(g == 43);
+        return;
+    case 50:
+        SelectScaling(false);
+        return;
+    case 53: case 54: case 55: case 56: case 57: case 58: case 59:
+        if (g == 53) {
+            m_nonModalG53 = true;
+            m_g53CommandDone = false;
+            m_prevOffsetG = 53 + m_own->GetCurrTransNum();
+            LogMessage(0x803, "ParseLine G53");
+        }
+        LogMessage(0x8003, "SetOffset code=%d", g);
+        SelectWorkOffset(g);
+        m_offsetIndex = g - 53;
+        ReadbackPos();
+        return;
+    case 61: case 62: case 64:
+        SendModeCommand(MsbPathMode, g != 61, 62);
+        return;
+    case 69:
+        SelectRotation(false);
+        return;
+    case 90: case 91:
+        SetIncremental(g == 91);
+        return;
+    default:
+        return;
+    }
+}
+
+void GCodeParser::SetUnits(bool inch)
+{
+    m_unitFactor = inch ? 25.4 : 1.0;
+    SendModeCommand(MsbInchUnits, inch, 20);
+}
+
+void GCodeParser::SelectRadiusComp(int g)
+{
+    if (g == 40)
+        return;  // no compensation stage is ever active
+    CheckNoRadiusComp(false);
+    const double diameter = WordGiven('D') ? m_own->GetLetterVar('D') : m_own->GetVar(923);
+    if (diameter / 2.0 < PositionTolerance())
+        return;
+    // Cutter radius compensation needs its chain stage, which this build does not have.
+    ThrowError(-1000);
+}
+
+void GCodeParser::CheckNoRadiusComp(bool resume)
+{
+    if (m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight))
+        ThrowError(resume ? -1107 : -1100);
+}
+
+void GCodeParser::UseModalGroup(int group)
+{
+    if ((m_groupMask >> group & 1u) != 0)
+        ThrowError(-1016);
+    m_groupMask |= 1u << group;
+}
+
+void GCodeParser::SelectScaling(bool on)
+{
+    WaitForMachine();
+    Transformation* t = m_machine->GetActiveTrans();
+    if (on) {
+        const XyzVector centre(m_own->GetLetterVar('X'), m_own->GetLetterVar('Y'), m_own->GetLetterVar('Z'));
+        double f[3];
+        if (WordGiven('P')) {
+            f[0] = f[1] = f[2] = m_own->GetLetterVar('P');
+        } else {
+            if (!WordGiven('I') || !WordGiven('J') || !WordGiven('K'))
+                ThrowError(-1071);
+            f[0] = m_own->GetLetterVar('I') / m_unitFactor;
+            f[1] = m_own->GetLetterVar('J') / m_unitFactor;
+            f[2] = m_own->GetLetterVar('K') / m_unitFactor;
+        }
+        if (t != nullptr && !t->SetScaling(f[0], f[1], f[2], centre))
+            ThrowError(-1008);
+    } else if (t != nullptr) {
+        t->ClearScaling();
+    }
+    SendModeCommand(MsbScaling, on, 51);
+    m_own->SetOffsetChanged();
+    m_machine->SetOffsetChanged();
+    ReadbackPos();
+}
+
+void GCodeParser::SelectRotation(bool on)
+{
+    WaitForMachine();
+    Transformation* t = m_machine->GetActiveTrans();
+    if (on) {
+        if (!WordGiven('R'))
+            ThrowError(-1072);
+        const XyzVector centre(m_own->GetLetterVar('X'), m_own->GetLetterVar('Y'), m_own->GetLetterVar('Z'));
+        const int axis = m_plane == 0 ? 2 : (m_plane == 1 ? 1 : 0);
+        if (t != nullptr && !t->SetRotation(axis, m_own->GetLetterVar('R'), centre))
+            ThrowError(-1008);
+    } else if (t != nullptr) {
+        t->ClearRotation();
+    }
+    SendModeCommand(MsbRotation, on, 68);
+    m_own->SetOffsetChanged();
+    m_machine->SetOffsetChanged();
+    SyncWithMachine();
+}
+
+void GCodeParser::SetLetterAndSend(char letter, double value)
+{
+    m_own->SetLetterVar(letter, value);
+    StateCmd cmd(letter, -1);
+    cmd.arg = value;
+    m_head->AddCmd(cmd);
+}
+
+void GCodeParser::SetIndexVarAndSend(char letter, int index, double value)
+{
+    m_own->SetLetterIndexVar(letter, index, value);
+    StateCmd cmd(letter, index);
+    cmd.arg = value;
+    m_head->AddCmd(cmd);
+}
+
+void GCodeParser::SetWordUnlimited(char letter, double value)
+{
+    CheckWordRange(letter, value, -DBL_MAX, DBL_MAX);
+}
+
+void GCodeParser::PrintRangeMessage(char letter, double value, double limit, bool above)
+{
+    const bool inch = TheGeneralSettings.DisplayInch && m_unitFactor > 1.0 && letter != 'S';
+    std::string format;
+    if (inch) {
+        value /= 25.4;
+        limit /= 25.4;
+        format = above ? "%c=%1.5f is above upper limit of %1.5f" : "%c=%1.5f is below lower limit of %1.5f";
+    } else {
+        format = above ? "%c=%1.3f is above upper limit of %1.3f" : "%c=%1.3f is below lower limit of %1.3f";
+    }
+    Print(FormatCatalogText(TextCatalog::Translate(format), {Ch(letter), Num(value), Num(limit)}));
+}
+
+void GCodeParser::CheckWordRange(char letter, double& value, double min, double max)
+{
+    if (WordGiven(letter))
+        ThrowError(-1007);
+    SetWordGiven(letter);
+    double result = value;
+    bool out = value < min || value > max;
+    if (out && letter == 'Z' && IsPreview() && TheGeneralSettings.ignoreZPreview)
+        out = false;
+    if (out) {
+        const bool above = value > max;
+        const double limit = above ? max : min;
+        if (letter == 'F' || letter == 'S') {
+            bool& reported = letter == 'F' ? m_feedLimitReported : m_speedLimitReported;
+            if (above) {
+                result = max;
+                if (!reported) {
+                    reported = true;
+                    PrintRangeMessage(letter, value, limit, true);
+                }
+            } else {
+                if (!reported) {
+                    reported = true;
+                    PrintRangeMessage(letter, value, limit, false);
+                }
+                ThrowError(-1008);
+            }
+        } else if (StatementGiven(StmtUntil) && std::string("ABCUVWXYZ").find(letter) != std::string::npos) {
+            const double cur = m_own->GetLetterVar(letter);
+            if (value < min && cur > min)
+                result = min;
+            else if (value > max && cur < max)
+                result = max;
+            else
+                ThrowError(-1008);
+        } else {
+            if (m_rangeErrors == 0)
+                PrintRangeMessage(letter, value, limit, above);
+            ThrowError(-1008);
+        }
+    }
+    m_own->SetLetterVar(letter, result);
+    value = result;
+}
+
+void GCodeParser::ExplainFirstRangeError(char letter, int channel, double value, double offset, bool above)
+{
+    const int g = 53 + m_own->GetCurrTransNum();
+    const double toolLength =
+        letter == 'Z' && m_own->GetModeBit(MsbToolLengthComp) ? m_own->GetToolLength() : 0.0;
+    const double s = TheGeneralSettings.DisplayInch && m_unitFactor > 1.0 ? 1.0 / m_unitFactor : 1.0;
+    const double limit = above ? m_own->GetAxisMax(channel) : m_own->GetAxisMin(channel);
+    const std::string sign = above ? ">" : "<";
+    std::string offsetPart;
+    if (g != 53)
+        offsetPart = Sprintf("+ offset (G%d) %1.3f ", g, (offset - toolLength) * s);
+    std::string text;
+    if (toolLength != 0.0) {
+        text = FormatCatalogText(TextCatalog::Translate("%c=%1.3f %s+ tool length %1.3f = %1.3f %c axis limit %1.3f"),
+                                 {Ch(letter), Num(value * s), Txt(offsetPart), Num(toolLength * s),
+                                  Num((value + offset) * s), Ch(sign[0]), Num(limit * s)});
+    } else {
+        text = FormatCatalogText(TextCatalog::Translate("%c=%1.3f %s= %1.3f %c axis limit %1.3f"),
+                                 {Ch(letter), Num(value * s), Txt(offsetPart), Num((value + offset) * s),
+                                  Ch(sign[0]), Num(limit * s)});
+    }
+    Print(text);
+}
+
+void GCodeParser::SetAxisWord(char letter, double value)
+{
+    const AxisParameters& ap = TheAxisParameters;
+    if (ap.DrumEngraving && !m_toolChangeMacro && !m_homingMacro &&
+        ((ap.DrumAxis == 0 && letter == 'Y') || (ap.DrumAxis == 1 && letter == 'X')) &&
+        TheGeneralSettings.DefaultRotDia > 0.0) {
+        const char replaced = letter;
+        letter = replaced == 'Y' ? 'A' : 'B';
+        value *= 360.0 / (M_PI * TheGeneralSettings.DefaultRotDia);
+        if (!m_drumSeen) {
+            m_drumSeen = true;
+            const int rc = TheAxisMapping.GetChannelOfLetter(replaced);
+            if (rc >= 0)
+                m_targetPos[rc] = 0.0;
+            SetWordUnlimited(replaced, 0.0);
+        }
+    }
+    const int ch = TheAxisMapping.GetChannelOfLetter(letter);
+    if (ch < 0)
+        ThrowError(-1002);
+    value *= m_unitFactor;
+    if (m_incremental) {
+        m_increments[ch] = value;
+        value += m_targetPos[ch];
+    }
+    if (m_own->TransformationIsActive() || (WordGiven('G') && m_gNumber == 10)) {
+        SetWordUnlimited(letter, value);
+    } else {
+        const double off = m_own->GetCurrAxisOffset(ch);
+        const double lo = m_own->GetAxisMin(ch) - off, hi = m_own->GetAxisMax(ch) - off;
+        try {
+            CheckWordRange(letter, value, lo, hi);
+        } catch (const Error_t& e) {
+            if (e.GetCode() != -1008)
+                throw;
+            m_rangeErrorThisLine = true;
+            if (!m_rangeErrorPrevLine && IsPreview())
+                m_head->SetErrorMark(true);
+            if (m_rangeErrors++ == 0) {
+                const bool above = value > hi;
+                m_firstRangeFlags = ch + (above ? 256 : 512);
+                ExplainFirstRangeError(letter, ch, value, off, above);
+                if (!IsPreview() || TheGeneralSettings.StopOnError)
+                    throw;
+                RecordErrorMessage(e);
+            } else if (!IsPreview() || TheGeneralSettings.StopOnError) {
+                throw;
+            }
+            m_own->SetLetterVar(letter, value);
+        }
+    }
+    m_targetPos[ch] = value;
+}
