@@ -2,6 +2,8 @@
 
 #include "driver/DoriVozevu.h"
 #include "driver/ModuleKind.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
 
 #include <cstdio>
 #include <cstring>
@@ -36,12 +38,7 @@ int ConfiguredMachineKind()
         std::lock_guard<std::mutex> guard(Config().lock);
         source = Config().machineKind;
     }
-    return source ? source() : 0;
-}
-
-bool IsEngraverKind(int machineKind)
-{
-    return machineKind == 1 || machineKind == 2;
+    return source ? source() : TheGeneralSettings.MachineType;
 }
 
 constexpr const char* kFirmwareNew = "1.40";
@@ -122,7 +119,7 @@ int IoModule::CheckFirmware(const ModuleInfoRecord& record, std::string& require
         required = need;
         return sw < need ? static_cast<int>(MODULE_FIRMWARE_TOO_OLD) : kind;
     };
-    const std::string corvaneNeed = IsEngraverKind(machineKind) ? kFirmwareLow : kFirmwareBase;
+    const std::string corvaneNeed = MachineKinds::IsEngraver(machineKind) ? kFirmwareLow : kFirmwareBase;
 
     if (is("Sepral", maker))
         return MODULE_NOT_ACCEPTED;

@@ -31,8 +31,8 @@ public:
     // The version part of a "Hw V1.10"/"Sw V1.35" text: what follows the last 'V'.
     static std::string VersionOf(const char* text, size_t size);
 
-    // Where the configured machine kind (MachineType of the general settings)
-    // comes from; without a source the machine counts as a milling machine.
+    // Replaces the configured machine kind (MachineType of the general
+    // settings) as the one the firmware check uses; null goes back to it.
     static void SetMachineKindSource(std::function<int()> source);
     // The vendor parts of the accepted brand texts ("<model> <vendor>").
     static void SetVendorNames(const std::string& maker, const std::string& resellerA,

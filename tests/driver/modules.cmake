@@ -7,7 +7,7 @@ dz_test(driver_modules_test LABELS driver
 
 dz_test(driver_facade_test LABELS driver
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DriverFacadeTest.cpp
-  LIBS driver)
+  LIBS driver parameters)
 
 # linkctl against the module emulator; needs root for the network namespaces.
 # Both labels are set after discovery: a label list does not survive the
