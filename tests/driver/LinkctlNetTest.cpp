@@ -37,7 +37,9 @@ protected:
         std::string error;
         ASSERT_TRUE(m_net.Create(&error)) << error;
         m_trace = testing::TempDir() + "linkctl_trace_" + std::to_string(getpid()) + ".jsonl";
-        ASSERT_TRUE(m_emulator.Start({"ip", "netns", "exec", m_net.ModuleNs(), DZ_EMULATOR, "--if", m_net.ModuleIf(),
+        // The emulator dies with the test, so a failed test leaves no peer behind.
+        ASSERT_TRUE(m_emulator.Start({"ip", "netns", "exec", m_net.ModuleNs(), "setpriv", "--pdeathsig", "KILL",
+                                      DZ_EMULATOR, "--if", m_net.ModuleIf(),
                                       "--name", "Corvane Dodizor", "--hw", "Hw V1.10", "--sw", "Sw V1.42", "--trace",
                                       m_trace}));
         std::string line;
@@ -56,8 +58,9 @@ protected:
 
     std::vector<std::string> LinkctlArgs(std::initializer_list<std::string> commands)
     {
-        std::vector<std::string> args = {"ip",   "netns",           "exec", m_net.HostNs(), DZ_LINKCTL,
-                                         "--if", m_net.HostIf(), "--scan-pass-ms", "100"};
+        std::vector<std::string> args = {"ip",     "netns",      "exec", m_net.HostNs(), "setpriv",
+                                         "--pdeathsig", "KILL", DZ_LINKCTL, "--if",  m_net.HostIf(),
+                                         "--scan-pass-ms", "100"};
         args.insert(args.end(), commands);
         return args;
     }
