@@ -5,6 +5,12 @@ set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 ./scripts/build.sh
+# The fuzz targets build whenever clang is there, so they cannot rot; FUZZ=1 also runs each for 60 s.
+if command -v clang++ >/dev/null; then
+  FUZZ_SECONDS=$([ "${FUZZ:-}" = 1 ] && echo 60 || true) ./fuzz/build.sh
+else
+  echo "clang++ not found: fuzz targets not built"
+fi
 export LIBGL_ALWAYS_SOFTWARE=1
 cd build
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \

@@ -9,6 +9,7 @@ PACKAGES=(
   libalglib-dev libdxflib-dev nlohmann-json3-dev liblz4-dev libhidapi-dev libcurl4-openssl-dev
   xvfb xauth x11-apps imagemagick iproute2
   locales
+  clang libclang-rt-14-dev
 )
 
 missing=()

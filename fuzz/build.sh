@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang into build-fuzz/. With FUZZ_SECONDS=n,
+# runs each target for n seconds on its corpus; a finding fails the script.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build-fuzz"
+if [ ! -f "$build/build.ninja" ]; then
+  CC=clang CXX=clang++ cmake -S "$root/fuzz" -B "$build" -G Ninja >/dev/null
+fi
+cmake --build "$build" -j "$(nproc)"
+[ -n "${FUZZ_SECONDS:-}" ] || exit 0
+for target in reader expression parafile; do
+  corpus="$build/corpus/$target"
+  mkdir -p "$corpus" "$build/findings"
+  echo "fuzzing $target for ${FUZZ_SECONDS} s"
+  (cd "$build/findings" && "$build/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 \
+      -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target")
+done
