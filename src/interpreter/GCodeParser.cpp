@@ -467,10 +467,14 @@ void GCodeParser::RecordErrorMessage(const Error_t& error)
 
 void GCodeParser::RangeError(int limitCode)
 {
-    m_rangeErrorThisLine = true;
     const Error_t e((limitCode & 1024) != 0 ? -1062 : -1008);
+    const bool lineCounted = m_rangeErrorThisLine;
+    m_rangeErrorThisLine = true;
     if (!IsPreview() || TheGeneralSettings.StopOnError)
         ThrowError(e);
+    // A target already reported while the line was read is one violation, not two.
+    if (lineCounted)
+        return;
     if (m_rangeErrors++ == 0) {
         RecordErrorMessage(e);
         m_firstRangeFlags = limitCode;
@@ -581,6 +585,8 @@ void GCodeParser::SendModeCommand(int bit, bool on, int number)
     m_own->SetModeBit(bit, on);
     StateCmd cmd('G', number);
     cmd.flag = on;
+    // A switching command is no motion: it carries the modal G so the machine's modal motion stays as it was.
+    cmd.arg = m_own->GetLetterVar('G');
     m_head->AddCmd(cmd);
 }
 
@@ -604,7 +610,9 @@ void GCodeParser::SelectWorkOffset(int gNumber)
     if (gNumber < 53 || gNumber > 59)
         ThrowError(-1008);
     m_own->SetCurrOffsetFromFile(gNumber - 53);
-    m_head->AddCmd(StateCmd('G', gNumber));
+    StateCmd cmd('G', gNumber);
+    cmd.arg = m_own->GetLetterVar('G');
+    m_head->AddCmd(cmd);
     SyncWithMachine();
 }
 

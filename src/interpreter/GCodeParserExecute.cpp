@@ -60,9 +60,13 @@ void GCodeParser::ExecuteLine()
             SetAxisWord('Z', m_drillDepth / m_unitFactor);
             m_gNumber = g0;
         }
-        if (!motion) {
+        // Scaling and rotation switch the transformation: like the other switching commands they leave
+        // the modal motion as it was.
+        if (!motion && g0 != 51 && g0 != 68) {
             m_gNumber = -1;
             SetLetterAndSend('G', -1);
+        } else if (!motion) {
+            m_gNumber = static_cast<int>(m_own->GetLetterVar('G'));
         }
     } else if ((m_wordMask & AxisWords) != 0) {
         if (m_gNumber < 0)

@@ -793,10 +793,7 @@ void GCodeParser::CheckWordRange(char letter, double& value, double min, double 
                     PrintRangeMessage(letter, value, limit, true);
                 }
             } else {
-                if (!reported) {
-                    reported = true;
-                    PrintRangeMessage(letter, value, limit, false);
-                }
+                PrintRangeMessage(letter, value, limit, false);
                 ThrowError(-1008);
             }
         } else if (StatementGiven(StmtUntil) && std::string("ABCUVWXYZ").find(letter) != std::string::npos) {
@@ -876,9 +873,9 @@ void GCodeParser::SetAxisWord(char letter, double value)
         } catch (const Error_t& e) {
             if (e.GetCode() != -1008)
                 throw;
-            m_rangeErrorThisLine = true;
-            if (!m_rangeErrorPrevLine && IsPreview())
+            if (!m_rangeErrorPrevLine && !m_rangeErrorThisLine && IsPreview())
                 m_head->SetErrorMark(true);
+            m_rangeErrorThisLine = true;
             if (m_rangeErrors++ == 0) {
                 const bool above = value > hi;
                 m_firstRangeFlags = ch + (above ? 256 : 512);

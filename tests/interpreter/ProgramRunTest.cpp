@@ -1,0 +1,389 @@
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GeometryFixture.h"
+#include "interpreter/GCodeParser.h"
+#include "support/RecordingStage.h"
+
+namespace {
+
+using Kind = RecordingStage::Kind;
+
+// Runs programs from temporary files into a recording stage bound to a
+// machine state of its own, the way a back-end is bound.
+class ProgramRunTest : public GeometryFixture {
+protected:
+    void SetUp() override
+    {
+        GeometryFixture::SetUp();
+        TheGeneralSettings.MinS = 0;
+        TheGeneralSettings.MaxS = 24000;
+        TheGeneralSettings.ModalG53 = 0;
+        TheGeneralSettings.StopOnError = false;
+        TheGeneralSettings.ignoreZPreview = false;
+        TheGeneralSettings.DisplayInch = false;
+        TheGeneralSettings.CenterTolerance = 0.01;
+        for (AxisVector& w : TheAxisParameters.WorkOffset)
+            w = AxisVector();
+    }
+
+    void TearDown() override
+    {
+        std::remove(path.c_str());
+        GeometryFixture::TearDown();
+    }
+
+    // Loads text as the main program, binds the parser and runs it.
+    int Run(const std::string& text, int machineType = 1)
+    {
+        std::ofstream(path, std::ios::binary) << text;
+        stage = std::make_unique<RecordingStage>(machineType);
+        stage->SetMachineState(&machine);
+        parser = std::make_unique<GCodeParser>();
+        parser->LoadMainFile(path);
+        parser->Bind(stage.get(), &machine);
+        configure(*parser);
+        return parser->ExecuteProgram("%");
+    }
+
+    std::vector<double> LineX() const
+    {
+        std::vector<double> xs;
+        for (const auto& e : stage->Lines())
+            xs.push_back(e.target[0]);
+        return xs;
+    }
+
+    std::string path = ::testing::TempDir() + "program_run_test.nc";
+    MachineState machine{"Machine"};
+    std::unique_ptr<RecordingStage> stage;
+    std::unique_ptr<GCodeParser> parser;
+    std::function<void(GCodeParser&)> configure = [](GCodeParser&) {};
+};
+
+TEST_F(ProgramRunTest, OneLineBreakingAWordRuleStopsWithItsCode)
+{
+    struct Case {
+        const char* line;
+        int code;
+    };
+    const Case cases[] = {
+        {"G1 G0 X1", -1016},      {"G17 G18", -1016},       {"G54 G55", -1016},     {"X10 X20", -1007},
+        {"M3 M8", -1017},         {"S100 S200", -1018},     {"T1 T2", -1019},       {"G1 N10 X1", -1020},
+        {"O100", -1021},          {"G99", -1000},           {"G45", -1000},         {"E5", -1005},
+        {"M12", -1001},           {"G10 L20", -1028},       {"L7", -1029},          {"G0 X1 L0", -1028},
+        {"G0 X1 UNTIL #1=0", -1032}, {"F0", -1008},        {"G1 X1 F0.1", -1008},         {"#I1=1", -1046},       {"#5", -1045},
+        {"P12=1", -1009},         {"G1 X1 I1 F100", -1037}, {"G2 X10 F100", -1040},      {"G1 X1", -1041},
+        {"X5", -1036},
+    };
+    for (const Case& c : cases) {
+        machine.SetLetterVar('G', -1.0);
+        machine.SetLetterVar('F', 0.0);
+        EXPECT_EQ(Run(std::string("%\n") + c.line + "\n"), StopError) << c.line;
+        EXPECT_EQ(parser->GetErrorCode(), c.code) << c.line;
+        EXPECT_TRUE(stage->Lines().empty()) << c.line;
+    }
+}
+
+TEST_F(ProgramRunTest, AcceptedWordOrdersRunTheirMove)
+{
+    struct Case {
+        const char* line;
+        bool rapid;
+    };
+    const Case cases[] = {
+        {"N10 G1 X5 F120", false},
+        {"G90 G17 G1 X5 F120", false},
+        {"G1.9 X5 F120", false},  // the integer part: G1
+        {"G71 G94 G97 G0 X5", true},
+        {"X=2+3 G0", true},
+        {"G0 X5 (a comment) Y0", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(std::string("%\n") + c.line + "\n"), StopEndOfRange) << c.line << ": " << parser->GetMessageText();
+        ASSERT_EQ(stage->Lines().size(), 1u) << c.line;
+        const auto move = stage->Lines()[0];
+        EXPECT_DOUBLE_EQ(move.target[0], 5) << c.line;
+        EXPECT_EQ(move.rapid, c.rapid) << c.line;
+        EXPECT_NEAR(move.feed, c.rapid ? -1.0 : 2.0, 1e-12) << c.line;
+    }
+}
+
+TEST_F(ProgramRunTest, InchProgramsScaleAxesFeedAndRadius)
+{
+    ASSERT_EQ(Run("%\nG20\nG1 X1 A1 F10\nR1 G2 X3 Y0\n"), StopEndOfRange) << parser->GetMessageText();
+    ASSERT_EQ(stage->Lines().size(), 1u);
+    const auto line = stage->Lines()[0];
+    EXPECT_DOUBLE_EQ(line.target[0], 25.4);
+    EXPECT_DOUBLE_EQ(line.target[3], 25.4);
+    EXPECT_DOUBLE_EQ(line.feed, 254.0 / 60.0);
+    // R before G2 is still a radius in inches: a half circle over the 2 inch chord.
+    ASSERT_EQ(stage->Arcs().size(), 1u);
+    const auto arc = stage->Arcs()[0];
+    EXPECT_DOUBLE_EQ(arc.target[0], 76.2);
+    EXPECT_NEAR(arc.centre.x, 50.8, 1e-9);
+    EXPECT_NEAR(arc.centre.y, 0.0, 1e-9);
+    EXPECT_EQ(arc.plane, 2);
+    EXPECT_TRUE(arc.clockwise);
+    EXPECT_TRUE(machine.GetModeBit(MsbInchUnits));
+}
+
+TEST_F(ProgramRunTest, FeedAboveTheAxesIsClampedWithOneMessagePerRun)
+{
+    // The fastest axis (A) allows 90 units/s: 5400 per minute.
+    ASSERT_EQ(Run("%\nG1 X1 F9000\nX2 F9000\nX3 F6000\n"), StopEndOfRange);
+    ASSERT_EQ(stage->Lines().size(), 3u);
+    for (const auto& e : stage->Lines())
+        EXPECT_DOUBLE_EQ(e.feed, 90.0);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.ItemText(0), "F=9000.000 is above upper limit of 5400.000");
+
+    // The next run reports again; a feed below the minimum is an error with its message.
+    ASSERT_EQ(Run("%\nG1 X1 F9000\nX2 F0.1\n"), StopError);
+    EXPECT_EQ(parser->GetErrorCode(), -1008);
+    ASSERT_EQ(messages.Count(), 3);
+    EXPECT_EQ(messages.ItemText(1), "F=9000.000 is above upper limit of 5400.000");
+    EXPECT_EQ(messages.ItemText(2), "F=0.100 is below lower limit of 0.600");
+}
+
+TEST_F(ProgramRunTest, PreviewCountsAndMarksRangeErrorsWhileAMachineRunStops)
+{
+    const std::string program = "%\nG0 X10\nG0 X150\nG0 Y250\nG0 X20 Y10\nG0 X30\n";
+    ASSERT_EQ(Run(program, 0), StopError);
+    EXPECT_EQ(parser->GetRangeErrorCount(), 2);
+    EXPECT_EQ(parser->GetFirstRangeFlags(), 256 + 0);
+    EXPECT_EQ(parser->GetErrorCode(), -1008);
+    EXPECT_NE(parser->GetMessageText().find("line 3 column"), std::string::npos) << parser->GetMessageText();
+    // Every move is drawn, the ones outside the limits marked from the first bad line to the next clean one.
+    EXPECT_EQ(LineX(), (std::vector<double>{10, 150, 150, 20, 30}));
+    std::vector<std::string> order;
+    for (const auto& e : stage->events) {
+        if (e.kind == Kind::ErrorMark)
+            order.push_back(e.value ? "mark" : "clear");
+        else if (e.kind == Kind::Line)
+            order.push_back(std::to_string(static_cast<int>(e.target[0])));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"10", "mark", "150", "150", "20", "clear", "30"}));
+    // The explanation of the first violation only, with the axis limit.
+    ASSERT_EQ(messages.Count(), 2);
+    EXPECT_EQ(messages.ItemText(0), "X=150.000 is above upper limit of 100.000");
+    EXPECT_EQ(messages.ItemText(1), "X=150.000 = 150.000 > axis limit 100.000");
+    EXPECT_EQ(parser->PreviewRangeDetail(), "The toolpath was outside the upper(1) limit of axis X.\n");
+    int asked = 0;
+    EXPECT_TRUE(parser->CheckPreviewRange([&](const std::string& text, const std::string& caption) {
+        ++asked;
+        EXPECT_EQ(caption, "Range Error");
+        EXPECT_NE(text.find("outside the upper(1) limit of axis X"), std::string::npos);
+        return true;
+    }));
+    EXPECT_EQ(asked, 1);
+
+    ASSERT_EQ(Run(program, 1), StopError);
+    EXPECT_EQ(parser->GetErrorCode(), -1008);
+    EXPECT_EQ(LineX(), (std::vector<double>{10}));
+    EXPECT_EQ(stage->Count(Kind::ErrorMark), 0);
+
+    TheGeneralSettings.StopOnError = true;
+    ASSERT_EQ(Run(program, 0), StopError);
+    EXPECT_EQ(LineX(), (std::vector<double>{10}));
+}
+
+TEST_F(ProgramRunTest, KeepOutAreaStopsAMachineRunWithItsOwnCode)
+{
+    SetKeepOut(XyzVector(80, 150, -20), XyzVector(100, 200, 0));
+    ASSERT_EQ(Run("%\nG0 X50 Y170 Z-10\nG0 X90\n"), StopError);
+    EXPECT_EQ(parser->GetErrorCode(), -1062);
+    EXPECT_EQ(stage->Lines().size(), 1u);
+}
+
+TEST_F(ProgramRunTest, MissingPercentLineFailsWithItsCode)
+{
+    EXPECT_EQ(Run("G0 X1\nG0 X2\n"), StopError);
+    EXPECT_EQ(parser->GetErrorCode(), -1057);
+    EXPECT_TRUE(stage->Lines().empty());
+    EXPECT_NE(parser->GetMessageText().find(" line "), std::string::npos);
+    // The run that began still ends: the end handling and EndProgram follow.
+    EXPECT_EQ(stage->Count(Kind::Start), 0);
+
+    // A '%' on the last line runs nothing and ends normally.
+    EXPECT_EQ(Run("G0 X1\n%\n"), StopEndOfRange);
+    EXPECT_TRUE(stage->Lines().empty());
+    EXPECT_EQ(stage->Count(Kind::Stop), 1);
+}
+
+TEST_F(ProgramRunTest, ErrorMessageNamesTheLineAndColumnInItsFile)
+{
+    ASSERT_EQ(Run("%\nG0 X1\n\nG0 X2 E5\n"), StopError);
+    int line = 0, column = 0, length = 0;
+    parser->GetErrorPos(line, column, length);
+    EXPECT_EQ(line, 4);
+    EXPECT_EQ(parser->GetMessageText(),
+              Error_t(-1005).GetText() + " line 4 column " + std::to_string(column));
+    EXPECT_EQ(column, 6) << "the E word";
+    // The end macro of an error is PrgStop: StopProgram still comes, then EndProgram.
+    EXPECT_EQ(stage->Count(Kind::Stop), 1);
+    EXPECT_EQ(stage->Count(Kind::End), 1);
+
+    // An error thrown by the chain itself is placed on the line being run.
+    configure = [](GCodeParser&) {};
+    std::ofstream(path) << "%\nG0 X1\nG0 X2\nG0 X3\n";
+    stage = std::make_unique<RecordingStage>(1);
+    stage->SetMachineState(&machine);
+    stage->failAtMove = 2;
+    stage->failCode = -1008;
+    parser = std::make_unique<GCodeParser>();
+    parser->LoadMainFile(path);
+    parser->Bind(stage.get(), &machine);
+    ASSERT_EQ(parser->ExecuteProgram("%"), StopError);
+    EXPECT_EQ(parser->GetMessageText().rfind(Error_t(-1008).GetText() + " line 3 column", 0), 0u)
+        << parser->GetMessageText();
+}
+
+TEST_F(ProgramRunTest, RunSendsItsPhasesInOrder)
+{
+    ASSERT_EQ(Run("%\nG0 X1\nM30\nG0 X2\n"), StopM30);
+    std::vector<Kind> phases;
+    for (const auto& e : stage->events)
+        if (e.kind == Kind::Start || e.kind == Kind::Stop || e.kind == Kind::End || e.kind == Kind::RunMode)
+            phases.push_back(e.kind);
+    EXPECT_EQ(phases, (std::vector<Kind>{Kind::RunMode, Kind::Start, Kind::RunMode, Kind::RunMode, Kind::Stop,
+                                         Kind::RunMode, Kind::End, Kind::RunMode}));
+    EXPECT_EQ(stage->Values(Kind::RunMode), (std::vector<int>{0, 1, 0, 3, 0}));
+    EXPECT_EQ(stage->Values(Kind::SetLine), (std::vector<int>{2, 3}));
+    EXPECT_EQ(LineX(), (std::vector<double>{1}));
+}
+
+TEST_F(ProgramRunTest, LineRangesRunTheirLinesAndAnInterruptedRunRecordsWhereItStopped)
+{
+    const std::string program = "%\nG0 X1\nG0 X2\nG0 X3\nG0 X4\nG0 X5\n";
+    configure = [](GCodeParser& p) { p.SetLineRange(0, 4); };
+    ASSERT_EQ(Run(program), StopEndOfRange);
+    EXPECT_EQ(LineX(), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(stage->Count(Kind::Stop), 0) << "interrupted at its end line";
+    EXPECT_EQ(stage->Count(Kind::End), 1);
+    EXPECT_DOUBLE_EQ(parser->GetStopPosition()[0], 3);
+    EXPECT_DOUBLE_EQ(machine.GetStartPoint().x, 3);
+
+    configure = [](GCodeParser& p) { p.SetLineRange(4, 0); };
+    ASSERT_EQ(Run(program), StopEndOfRange);
+    EXPECT_EQ(LineX(), (std::vector<double>{3, 4, 5}));
+    EXPECT_EQ(stage->Count(Kind::Stop), 1);
+}
+
+TEST_F(ProgramRunTest, SingleStepStopsBeforeTheNextLineWithAWord)
+{
+    configure = [](GCodeParser& p) { p.SetSingleStep(true); };
+    ASSERT_EQ(Run("%\nG0 X1\n(comment)\nN5\nG0 X2\nG0 X3\n"), StopSingleStep);
+    EXPECT_EQ(LineX(), (std::vector<double>{1}));
+    EXPECT_EQ(stage->Values(Kind::SetLine), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(stage->Count(Kind::Stop), 0);
+    EXPECT_DOUBLE_EQ(parser->GetStopPosition()[0], 1);
+}
+
+// Switching commands leave the modal motion: the axis-only line after them still feeds.
+TEST_F(ProgramRunTest, MotionStaysModalAcrossSwitchingCommands)
+{
+    const char* switches[] = {"G55", "G54", "G59", "G53", "G68 R0\nG69", "G91\nG90", "G20\nG21", "G43\nG49",
+                              "G61\nG62", "G51 P1\nG50", "#1=0\nIF #1=0 THEN\nENDIF"};
+    for (const char* motion : {"G1", "G2", "G3"}) {
+        for (const char* sw : switches) {
+            const bool line = std::string(motion) == "G1";
+            const std::string first = line ? "G1 X10 F120" : std::string(motion) + " X10 Y50 I5 J0 F120";
+            const std::string second = line ? "X20" : "X20 I5";
+            const std::string program = "%\nG54\nG0 X0 Y50\n" + first + "\n" + sw + "\n" + second + "\n";
+            ASSERT_EQ(Run(program), StopEndOfRange) << motion << " / " << sw << ": " << parser->GetMessageText();
+            if (line) {
+                const auto moves = stage->Lines();
+                ASSERT_EQ(moves.size(), 3u) << sw;
+                EXPECT_FALSE(moves[2].rapid) << sw;
+                EXPECT_NEAR(moves[2].feed, 2.0, 1e-12) << sw;
+            } else {
+                const auto arcs = stage->Arcs();
+                ASSERT_EQ(arcs.size(), 2u) << motion << " / " << sw;
+                EXPECT_EQ(arcs[1].clockwise, std::string(motion) == "G2") << sw;
+            }
+        }
+    }
+}
+
+TEST_F(ProgramRunTest, NonModalG53Modes)
+{
+    TheAxisParameters.WorkOffset[0] = Axes(10, 0, 0);
+    TheGeneralSettings.ModalG53 = 1;
+    ASSERT_EQ(Run("%\nG54\nG0 X5\nG53 G0 X0\nG0 X6\n"), StopEndOfRange) << parser->GetMessageText();
+    // Work X5 is machine 15; the G53 line moves to machine X0; G54 returns afterwards.
+    ASSERT_EQ(stage->Lines().size(), 3u);
+    EXPECT_DOUBLE_EQ(stage->Lines()[1].target[0], 0);
+    EXPECT_EQ(parser->GetState()->GetCurrTransNum(), 1);
+    EXPECT_EQ(stage->Lines()[2].line, 5);
+    EXPECT_DOUBLE_EQ(stage->Lines()[2].target[0], 6);
+
+    ASSERT_EQ(Run("%\nG54\nG53\n"), StopError);
+    EXPECT_EQ(parser->GetErrorCode(), -1073);
+
+    TheGeneralSettings.ModalG53 = 0;
+    ASSERT_EQ(Run("%\nG54\nG53 G0 X0\n"), StopError);
+    EXPECT_EQ(parser->GetErrorCode(), -1074);
+    ASSERT_EQ(Run("%\nG54\nG53\nG0 X0\n"), StopEndOfRange);
+    EXPECT_EQ(parser->GetState()->GetCurrTransNum(), 0) << "G53 alone stays selected";
+
+    TheGeneralSettings.ModalG53 = 2;
+    ASSERT_EQ(Run("%\nG54\nG53 G0 X0\n"), StopEndOfRange);
+    EXPECT_EQ(parser->GetState()->GetCurrTransNum(), 1);
+}
+
+TEST_F(ProgramRunTest, WorkOffsetChangesPersistOnlyInAMachineRun)
+{
+    TheAxisParameters.WorkOffset[0] = Axes(10, 0, 0);
+    // G10 moves the G54 origin from machine X10 to the machine position of work X40, 50: work X60 then lies
+    // beyond the soft limit, which the preview reports although the stored offset stays.
+    const std::string program = "%\nG54\nG10 L2 P1 X40\nG0 X60\n";
+    ASSERT_EQ(Run(program, 0), StopError);
+    EXPECT_EQ(parser->GetRangeErrorCount(), 1) << "the preview follows its own offset";
+    EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 10) << "a preview leaves the stored offset";
+
+    configure = [](GCodeParser& p) { p.SetLineRange(0, 4); };
+    Run(program, 1);
+    EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 10) << "a run-from scan leaves it too";
+
+    configure = [](GCodeParser&) {};
+    ASSERT_EQ(Run("%\nG54\nG10 L2 P1 X40\n", 1), StopEndOfRange) << parser->GetMessageText();
+    EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 50);
+    EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[1][0], 0) << "other offsets are untouched";
+}
+
+TEST_F(ProgramRunTest, StatementsSteerTheRun)
+{
+    ASSERT_EQ(Run("%\n#1=2\nIF #1=2 THEN\nG0 X1\nELSE\nG0 X2\nENDIF\nREPEAT=2\nG0 X3\nNEXT\nG0 X4\nEXIT\nG0 X5\n"),
+              StopExit)
+        << parser->GetMessageText();
+    EXPECT_EQ(LineX(), (std::vector<double>{1, 3, 3, 4}));
+
+    struct Case {
+        const char* program;
+        int code;
+    };
+    const Case cases[] = {{"%\nIF #1=0 THEN G0 X1\n", -1033},
+                          {"%\nENDIF\n", -1050},
+                          {"%\nNEXT\n", -1055},
+                          {"%\nIF #1=1 THEN\nG0 X1\n", -1051},
+                          {"%\nM99\n", -1061}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Run(c.program), StopError) << c.program;
+        EXPECT_EQ(parser->GetErrorCode(), c.code) << c.program;
+    }
+}
+
+TEST_F(ProgramRunTest, ProgramEndsWithTheirStopReasons)
+{
+    EXPECT_EQ(Run("%\nG0 X1\nM2\nG0 X2\n"), StopProgramEnd);
+    EXPECT_EQ(LineX(), (std::vector<double>{1}));
+    EXPECT_EQ(Run("%\nG0 X1\nM30\n"), StopM30);
+    EXPECT_EQ(Run("%\nG0 X1\n"), StopEndOfRange);
+}
+
+}  // namespace
