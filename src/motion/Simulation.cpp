@@ -689,8 +689,10 @@ void Simulation::Dwell(double seconds)
     if (!(seconds > 0.0) || !Finite(seconds))
         return;
     carriedTime += seconds;
-    while (carriedTime >= TickSeconds) {
-        carriedTime -= TickSeconds;
+    // The margin keeps rounding in the repeated subtraction from losing a tick.
+    constexpr double margin = 1e-9;
+    while (carriedTime >= TickSeconds - margin) {
+        carriedTime = std::max(0.0, carriedTime - TickSeconds);
         Tick();
     }
 }

@@ -214,6 +214,9 @@ TEST_F(SimulationTest, ShortDwellCarriesIntoTheNextMove)
         s.AddLine(Vec(0, 0, 0), 10, false, nullptr, false);
     });
     EXPECT_EQ(sim.GetTicks(), 6 + 2 + 5);
+    // Fifty steps of 10 ms add up to the half second without losing one to rounding.
+    RunToEnd([&](FrontEnd& s) { s.AddCmd(Cmd('G', 4, 0.5)); });
+    EXPECT_EQ(sim.GetTicks(), 6 + 2 + 5 + 50);
 }
 
 TEST_F(SimulationTest, StopInProgramLinesBreaksAtTheNextTick)

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "motion/ProgramRunner.h"
+
+#include <cstdint>
+#include <string>
+
+class GCodeParser;
+
+// Runs programs through the interpreter: the loaded program on the main
+// parser (bound by its owner), an MDI text on a parser of its own for the
+// time of the run. Keeps the outcome of the last run for its caller.
+class ParserProgramRunner final : public ProgramRunner {
+public:
+    explicit ParserProgramRunner(GCodeParser* mainParser) : mainParser(mainParser) {}
+
+    void SetMainParser(GCodeParser* parser) { mainParser = parser; }
+    GCodeParser* GetMainParser() const { return mainParser; }
+
+    bool Run(FrontEnd& stage, MachineState& state, const std::string* mdiText) override;
+    [[noreturn]] void ThrowError(int32_t code) override;
+
+    // Outcome of the last run.
+    int GetStopReason() const { return stopReason; }
+    int32_t GetErrorCode() const { return errorCode; }
+    const std::string& GetMessageText() const { return messageText; }
+    // The line of the error within its file (1-based), 0 without an error.
+    int GetErrorLine() const { return errorLine; }
+
+private:
+    bool Finish(GCodeParser& parser);
+
+    GCodeParser* mainParser = nullptr;
+    GCodeParser* current = nullptr;  // the parser that runs now (worker thread only)
+    int stopReason = 0;
+    int32_t errorCode = 0;
+    std::string messageText;
+    int errorLine = 0;
+};

@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+const std::string Params = std::string(DZ_TEST_DATA_DIR) + "/ncsim-params";
+const std::string Programs = std::string(DZ_TEST_DATA_DIR) + "/programs/";
+
+struct RunResult {
+    int exitCode = -1;
+    std::vector<std::string> lines;  // standard output
+    std::string errors;              // standard error
+};
+
+std::string Quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+RunResult RunNcsim(const std::string& args)
+{
+    const fs::path errFile = fs::temp_directory_path() / ("ncsim-test-" + std::to_string(::getpid()) + ".err");
+    const std::string cmd = Quote(DZ_NCSIM) + " " + args + " 2>" + Quote(errFile.string());
+    RunResult r;
+    FILE* p = ::popen(cmd.c_str(), "r");
+    if (p == nullptr)
+        return r;
+    std::string current;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+        current.append(buf, n);
+    const int status = ::pclose(p);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::istringstream in(current);
+    for (std::string line; std::getline(in, line);)
+        r.lines.push_back(line);
+    std::ifstream err(errFile);
+    std::stringstream ss;
+    ss << err.rdbuf();
+    r.errors = ss.str();
+    fs::remove(errFile);
+    return r;
+}
+
+json Summary(const RunResult& r)
+{
+    if (r.lines.empty())
+        return json();
+    return json::parse(r.lines.back(), nullptr, false);
+}
+
+void ExpectXyz(const json& v, double x, double y, double z)
+{
+    ASSERT_TRUE(v.is_array());
+    ASSERT_EQ(v.size(), 9u);
+    EXPECT_NEAR(v[0].get<double>(), x, 1e-6);
+    EXPECT_NEAR(v[1].get<double>(), y, 1e-6);
+    EXPECT_NEAR(v[2].get<double>(), z, 1e-6);
+}
+
+}  // namespace
+
+TEST(Ncsim, SquareAndArcsRunToTheEndWithTheirDuration)
+{
+    const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "square_arcs.nc") +
+                                 " --trace -");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json s = Summary(r);
+    ASSERT_TRUE(s.is_object()) << (r.lines.empty() ? "" : r.lines.back());
+    EXPECT_EQ(s["result"], "completed");
+    EXPECT_EQ(s["code"], 0);
+    ExpectXyz(s["position"], 50, 20, -1);
+    ExpectXyz(s["work_position"], 50, 20, -1);
+    // Rapids at 50 mm/s on the slowest axis, 160 mm of lines and two half
+    // circles of radius 10 at 10 mm/s.
+    const double expected = 0.4 + 16.0 + 2 * 10 * M_PI / 10.0 + 0.02;
+    EXPECT_NEAR(s["sim_time_s"].get<double>(), expected, 0.02);
+
+    // The trace: the moves in order, each with its line, kind and end.
+    std::vector<json> moves;
+    for (size_t i = 0; i + 1 < r.lines.size(); ++i) {
+        const json j = json::parse(r.lines[i], nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.lines[i];
+        if (j.contains("kind"))
+            moves.push_back(j);
+    }
+    EXPECT_EQ(s["moves"].get<size_t>(), moves.size());
+    ASSERT_EQ(moves.size(), 8u);
+    const char* kinds[] = {"G0", "G1", "G1", "G1", "G1", "G2", "G3", "G0"};
+    for (size_t i = 0; i < moves.size(); ++i) {
+        EXPECT_EQ(moves[i]["kind"], kinds[i]) << i;
+        EXPECT_EQ(moves[i]["line"].get<int>(), static_cast<int>(i) + 4) << i;
+    }
+    ExpectXyz(moves[1]["end"], 60, 20, -2);
+    EXPECT_NEAR(moves[1]["feed"].get<double>(), 600, 1e-9);
+    ASSERT_TRUE(moves[5].contains("center"));
+    EXPECT_NEAR(moves[5]["center"][0].get<double>(), 20, 1e-9);
+    EXPECT_NEAR(moves[5]["center"][1].get<double>(), 20, 1e-9);
+}
+
+TEST(Ncsim, DwellAddsItsTime)
+{
+    const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "dwell.nc"));
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json s = Summary(r);
+    ASSERT_TRUE(s.is_object());
+    ExpectXyz(s["position"], 15, 5, 0);
+    EXPECT_NEAR(s["sim_time_s"].get<double>(), 0.1 + 0.5 + 2.0, 0.02);
+}
+
+TEST(Ncsim, ProgramErrorExitsOneWithItsTextAndLine)
+{
+    const fs::path trace = fs::temp_directory_path() / ("ncsim-trace-" + std::to_string(::getpid()) + ".jsonl");
+    const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "beyond_limit.nc") +
+                                 " --trace " + Quote(trace.string()));
+    EXPECT_EQ(r.exitCode, 1);
+    const json s = Summary(r);
+    ASSERT_TRUE(s.is_object());
+    EXPECT_EQ(s["result"], "error");
+    EXPECT_LT(s["code"].get<int>(), 0);
+    EXPECT_EQ(s["line"].get<int>(), 5);
+    EXPECT_FALSE(s["message"].get<std::string>().empty());
+    EXPECT_NE(r.errors.find(s["message"].get<std::string>()), std::string::npos);
+    // The machine stopped where the last good move ended.
+    ExpectXyz(s["position"], 20, 10, -1);
+    // The trace file ends with the same summary.
+    std::ifstream in(trace);
+    std::string line, last;
+    while (std::getline(in, line))
+        last = line;
+    EXPECT_EQ(json::parse(last, nullptr, false), s);
+    fs::remove(trace);
+}
+
+struct UsageCase {
+    const char* name;
+    std::string args;
+};
+
+class NcsimUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(NcsimUsage, ExitsTwoWithAMessage)
+{
+    const RunResult r = RunNcsim(GetParam().args);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_NE(r.errors.find("ncsim: "), std::string::npos) << r.errors;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NcsimUsage,
+    ::testing::Values(UsageCase{"NoArguments", ""},
+                      UsageCase{"UnknownOption", "--params " + Quote(Params) + " --program x --fast"},
+                      UsageCase{"MissingValue", "--params " + Quote(Params) + " --program"},
+                      UsageCase{"MissingProgram", "--params " + Quote(Params) + " --program /nonexistent/a.nc"},
+                      UsageCase{"ProgramIsAFolder", "--params " + Quote(Params) + " --program " + Quote(Params)},
+                      UsageCase{"MissingParams", "--params /nonexistent --program " + Quote(Programs + "dwell.nc")},
+                      UsageCase{"ParamsWithoutTable", "--params " + Quote(Programs) + " --program " +
+                                                          Quote(Programs + "dwell.nc")},
+                      UsageCase{"UnwritableTrace", "--params " + Quote(Params) + " --program " +
+                                                       Quote(Programs + "dwell.nc") + " --trace /nonexistent/t"}),
+    [](const ::testing::TestParamInfo<UsageCase>& i) { return std::string(i.param.name); });

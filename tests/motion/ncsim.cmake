@@ -1,0 +1,9 @@
+# Runs the headless program runner as a separate program.
+if(TARGET motion)
+  dz_test(motion_ncsim_test LABELS motion
+    SOURCES NcsimTest.cpp
+    LIBS foundation)
+  add_dependencies(motion_ncsim_test ncsim)
+  target_compile_definitions(motion_ncsim_test PRIVATE
+    DZ_NCSIM="$<TARGET_FILE:ncsim>")
+endif()

@@ -1,0 +1,52 @@
+#include "NcsimOptions.h"
+
+const char* NcsimOptions::Usage()
+{
+    return "usage: ncsim --params DIR --program FILE [--macros DIR] [--trace FILE|-] [--realtime]";
+}
+
+bool NcsimOptions::Parse(const std::vector<std::string>& args, std::string& error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "missing value after " + a;
+                return false;
+            }
+            if (!out.empty()) {
+                error = a + " given twice";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        if (a == "--params") {
+            if (!value(params))
+                return false;
+        } else if (a == "--program") {
+            if (!value(program))
+                return false;
+        } else if (a == "--macros") {
+            if (!value(macros))
+                return false;
+        } else if (a == "--trace") {
+            if (!value(trace))
+                return false;
+        } else if (a == "--realtime") {
+            realtime = true;
+        } else {
+            error = "unknown argument: " + a;
+            return false;
+        }
+    }
+    if (params.empty()) {
+        error = "--params is required";
+        return false;
+    }
+    if (program.empty()) {
+        error = "--program is required";
+        return false;
+    }
+    return true;
+}

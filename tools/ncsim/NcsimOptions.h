@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The command line of ncsim.
+struct NcsimOptions {
+    std::string params;   // parameter folder
+    std::string program;  // NC program file
+    std::string macros;   // macro folder; empty: "<params>/macros"
+    std::string trace;    // "" none, "-" standard output, else a file
+    bool realtime = false;
+
+    // Parses argv[1..]; on failure returns false with the reason in error.
+    bool Parse(const std::vector<std::string>& args, std::string& error);
+    static const char* Usage();
+};
