@@ -1,0 +1,136 @@
+// The simulated machine driven by the real interpreter through the runner.
+#include "motion/ParserProgramRunner.h"
+#include "motion/Simulation.h"
+
+#include "SimTestSupport.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/GCodeParser.h"
+#include "interpreter/MachineState.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class TestSim : public Simulation {
+public:
+    using Simulation::Simulation;
+    bool CommandWaiting() { return HasCommand(); }
+};
+
+// Three axes X, Y, Z at 100 mm/s, travel 0..200 (Z -100..0).
+class ParserRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ErrorTable::Register();
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
+        TheAxisMapping.Assign(names, 0, TheAxisParameters);
+        for (int c = 0; c < 9; ++c) {
+            AxisParams& a = TheAxisParameters.Axis[c];
+            a.Resolution = 1000;
+            a.MaxVelocity = c < 3 ? 100 : 0;
+            a.WorkAcceler = 1e6;
+            a.MinPosition = c == 2 ? -100 : 0;
+            a.MaxPosition = c == 2 ? 0 : 200;
+        }
+        TheAxisParameters.PosTolerance = 0.0005;
+        sim.SetMachineState(&state);
+        ASSERT_TRUE(sim.StartThread());
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!programFile.empty())
+            fs::remove(programFile, ec);
+    }
+
+    void Settle()
+    {
+        while (sim.IsBusy())
+            std::this_thread::yield();
+        sim.Resume();
+    }
+
+    void LoadProgram(const std::string& text)
+    {
+        programFile = fs::temp_directory_path() / ("parser-run-" + std::to_string(::getpid()) + ".nc");
+        std::ofstream(programFile) << text;
+        parser.LoadMainFile(programFile.string());
+        parser.Bind(&sim, &state);
+        parser.SetProgressHook(&sim);
+    }
+
+    AxisVector Position()
+    {
+        AxisVector p;
+        sim.GetActualPosition(p);
+        return p;
+    }
+
+    SteppingClock clock;
+    MachineState state{"ParserRunTest"};
+    GCodeParser parser;
+    ParserProgramRunner runner{&parser};
+    TestSim sim{&runner, clock};
+    fs::path programFile;
+};
+
+TEST_F(ParserRunTest, MdiLineMovesTheMachine)
+{
+    sim.RunMdi("G90 G1 X30 Y40 F600");
+    Settle();
+    EXPECT_EQ(runner.GetErrorCode(), 0) << runner.GetMessageText();
+    const AxisVector p = Position();
+    EXPECT_NEAR(p[0], 30, 1e-9);
+    EXPECT_NEAR(p[1], 40, 1e-9);
+    // 50 mm at 10 mm/s.
+    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, 5.0, Simulation::TickSeconds);
+    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedOk);
+}
+
+TEST_F(ParserRunTest, ProgramErrorIsReportedWithItsLine)
+{
+    LoadProgram("%\nG90 G1 X10 F600\nG1 X500\nG1 X20\nM30\n");
+    sim.RunProgram();
+    Settle();
+    EXPECT_EQ(runner.GetErrorCode(), -1008);
+    EXPECT_EQ(runner.GetErrorLine(), 3);
+    EXPECT_NE(runner.GetMessageText().find("line 3"), std::string::npos) << runner.GetMessageText();
+    EXPECT_NEAR(Position()[0], 10, 1e-9);
+    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedError);
+}
+
+TEST_F(ParserRunTest, StopBreaksTheProgramThroughTheInterpreter)
+{
+    Gate gate;
+    clock.hook = [&](int sleep) {
+        if (sleep == 20)
+            gate.Hold();
+    };
+    LoadProgram("%\nG90 G1 X100 F600\nG1 Y100\nM30\n");
+    sim.RunProgram();
+    gate.AwaitHeld();
+    std::thread stopper([&] { sim.Stop(); });
+    while (!sim.CommandWaiting())
+        std::this_thread::yield();
+    gate.Release();
+    stopper.join();
+    Settle();
+    EXPECT_EQ(runner.GetErrorCode(), Error_t::UserBreak);
+    EXPECT_EQ(runner.GetErrorLine(), 2);
+    EXPECT_EQ(sim.GetTicks(), 20);
+    EXPECT_LT(Position()[0], 3.0);
+    EXPECT_EQ(Position()[1], 0.0);
+    EXPECT_FALSE(sim.GetState() & BackEnd::StateEndedOk);
+}
+
+}  // namespace
