@@ -340,7 +340,8 @@ int GCodeParser::ExecuteProgram(const std::string& label)
     if (m_rangeErrors != 0)
         m_stopReason = StopError;
 
-    if (topLevel)
+    // A run that never began (no start label, say) has no end to handle.
+    if (topLevel && started)
         EndHandling(endSet && !userMacro, userMacro);
 
     if (m_head->GetMachineType() > 1) {

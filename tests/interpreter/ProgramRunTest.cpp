@@ -13,6 +13,34 @@ namespace {
 
 using Kind = RecordingStage::Kind;
 
+// Records the macros the run asks for instead of running macro files.
+class MacroParser : public GCodeParser {
+public:
+    using GCodeParser::GCodeParser;
+
+    struct Call {
+        std::string name;
+        std::vector<double> args;
+    };
+    std::vector<Call> calls;
+    bool present = false;
+
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const Call& c : calls)
+            names.push_back(c.name);
+        return names;
+    }
+
+protected:
+    bool RunMacroIfPresent(const std::string& name) override
+    {
+        calls.push_back({name, GetMacroArgs()});
+        return present;
+    }
+};
+
 // Runs programs from temporary files into a recording stage bound to a
 // machine state of its own, the way a back-end is bound.
 class ProgramRunTest : public GeometryFixture {
@@ -43,7 +71,7 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
         stage = std::make_unique<RecordingStage>(machineType);
         stage->SetMachineState(&machine);
-        parser = std::make_unique<GCodeParser>();
+        parser = std::make_unique<MacroParser>();
         parser->LoadMainFile(path);
         parser->Bind(stage.get(), &machine);
         configure(*parser);
@@ -61,7 +89,7 @@ protected:
     std::string path = ::testing::TempDir() + "program_run_test.nc";
     MachineState machine{"Machine"};
     std::unique_ptr<RecordingStage> stage;
-    std::unique_ptr<GCodeParser> parser;
+    std::unique_ptr<MacroParser> parser;
     std::function<void(GCodeParser&)> configure = [](GCodeParser&) {};
 };
 
@@ -206,8 +234,10 @@ TEST_F(ProgramRunTest, MissingPercentLineFailsWithItsCode)
     EXPECT_EQ(parser->GetErrorCode(), -1057);
     EXPECT_TRUE(stage->Lines().empty());
     EXPECT_NE(parser->GetMessageText().find(" line "), std::string::npos);
-    // The run that began still ends: the end handling and EndProgram follow.
+    // The run never began: no phase reaches the chain.
     EXPECT_EQ(stage->Count(Kind::Start), 0);
+    EXPECT_EQ(stage->Count(Kind::Stop), 0);
+    EXPECT_EQ(stage->Count(Kind::End), 0);
 
     // A '%' on the last line runs nothing and ends normally.
     EXPECT_EQ(Run("G0 X1\n%\n"), StopEndOfRange);
@@ -235,7 +265,7 @@ TEST_F(ProgramRunTest, ErrorMessageNamesTheLineAndColumnInItsFile)
     stage->SetMachineState(&machine);
     stage->failAtMove = 2;
     stage->failCode = -1008;
-    parser = std::make_unique<GCodeParser>();
+    parser = std::make_unique<MacroParser>();
     parser->LoadMainFile(path);
     parser->Bind(stage.get(), &machine);
     ASSERT_EQ(parser->ExecuteProgram("%"), StopError);
@@ -384,6 +414,124 @@ TEST_F(ProgramRunTest, ProgramEndsWithTheirStopReasons)
     EXPECT_EQ(LineX(), (std::vector<double>{1}));
     EXPECT_EQ(Run("%\nG0 X1\nM30\n"), StopM30);
     EXPECT_EQ(Run("%\nG0 X1\n"), StopEndOfRange);
+}
+
+TEST_F(ProgramRunTest, StartAndEndMacrosFollowTheKindOfRun)
+{
+    TheGeneralSettings.RetractZ = true;
+    TheGeneralSettings.SpindleOff = false;
+    TheGeneralSettings.CoolantOff = true;
+    const std::string program = "%\nG0 X1\nG0 X2\nG0 X3\nG0 X4\nG0 X5\n";
+    ASSERT_EQ(Run(program), StopEndOfRange);
+    EXPECT_EQ(parser->Names(), (std::vector<std::string>{"PrgStart", "PrgEnd"}));
+    ASSERT_EQ(parser->calls[1].args.size(), 3u);
+    EXPECT_EQ(parser->calls[1].args[0], 4) << "no retract for a special tool type (0), coolant off";
+    machine.SetVar(922, 1);
+    ASSERT_EQ(Run(program), StopEndOfRange);
+    EXPECT_EQ(parser->calls[1].args[0], 1 + 4);
+
+    ASSERT_EQ(Run("%\nG0 X1\nG0 X150\n"), StopError);
+    EXPECT_EQ(parser->Names(), (std::vector<std::string>{"PrgStart", "PrgStop"}));
+
+    // A run from a line resumes with the mode bits recorded where the scan stopped.
+    machine.SetModeBits(1u << MsbFloodCoolant);
+    configure = [](GCodeParser& p) { p.SetLineRange(5, 0); };
+    ASSERT_EQ(Run(program), StopEndOfRange);
+    ASSERT_EQ(parser->Names(), (std::vector<std::string>{"PrgResume", "PrgEnd"}));
+    EXPECT_EQ(parser->calls[0].args.size(), 1u);
+    EXPECT_EQ(LineX(), (std::vector<double>{4, 5}));
+
+    configure = [](GCodeParser& p) {
+        p.SetLineRange(5, 0);
+        p.SetSingleStep(true);
+    };
+    ASSERT_EQ(Run(program), StopSingleStep);
+    EXPECT_TRUE(parser->Names().empty());
+
+    // A label that a subprogram lacks: "Finish" ends at once, quietly.
+    configure = [](GCodeParser&) {};
+    std::ofstream(path) << "G0 X1\n";
+    parser = std::make_unique<MacroParser>();
+    parser->LoadMainFile(path);
+    parser->Bind(stage.get(), &machine);
+    stage->events.clear();
+    const int printed = messages.Count();
+    EXPECT_EQ(parser->ExecuteProgram("Finish"), StopProgramEnd);
+    EXPECT_TRUE(stage->events.empty());
+    EXPECT_EQ(messages.Count(), printed);
+}
+
+TEST_F(ProgramRunTest, MdiTextsRunWithoutProgramMacros)
+{
+    RecordingStage mdiStage(1);
+    mdiStage.SetMachineState(&machine);
+    MacroParser mdi("G0 X7");
+    mdi.Bind(&mdiStage, &machine);
+    ASSERT_EQ(mdi.ExecuteProgram("%"), StopEndOfRange) << mdi.GetMessageText();
+    EXPECT_TRUE(mdi.Names().empty());
+    ASSERT_EQ(mdiStage.Lines().size(), 1u);
+    EXPECT_DOUBLE_EQ(mdiStage.Lines()[0].target[0], 7);
+    EXPECT_EQ(mdiStage.Count(Kind::Stop), 0);
+}
+
+TEST_F(ProgramRunTest, MachineStopIsCaughtAndReportedOnTheExecutedLine)
+{
+    std::ofstream(path) << "%\nG0 X1\nG0 X2\nG0 X3\n";
+    stage = std::make_unique<RecordingStage>(1);
+    stage->SetMachineState(&machine);
+    stage->failAtMove = 2;
+    stage->failCode = -100;
+    parser = std::make_unique<MacroParser>();
+    parser->LoadMainFile(path);
+    parser->Bind(stage.get(), &machine);
+    ASSERT_EQ(parser->ExecuteProgram("%"), StopError);
+    EXPECT_EQ(parser->GetErrorCode(), -100);
+    EXPECT_EQ(stage->Values(Kind::RunMode), (std::vector<int>{0, 1, 0, 2, 3, 0}));
+    EXPECT_EQ(parser->GetMessageText().rfind(Error_t(-100).GetText() + " line 3 column ", 0), 0u)
+        << parser->GetMessageText();
+    EXPECT_EQ(parser->Names(), (std::vector<std::string>{"PrgStart", "PrgStop"}));
+}
+
+TEST_F(ProgramRunTest, ParseTimeWordsChangeBothStates)
+{
+    TheAxisParameters.WorkOffset[1] = Axes(5, 0, 0);
+    ASSERT_EQ(Run("%\n#909=2\nG41 D0\nG91\nG0 X1\nG0 X1\n"), StopEndOfRange) << parser->GetMessageText();
+    EXPECT_EQ(parser->GetState()->GetCurrTransNum(), 2) << "#909=2 selects G55";
+    EXPECT_FALSE(parser->GetState()->GetModeBit(MsbRadiusCompLeft)) << "a zero diameter leaves compensation off";
+    EXPECT_EQ(LineX(), (std::vector<double>{-4, -3})) << "machine X0 is work X-5 in G55";
+    EXPECT_TRUE(machine.GetModeBit(MsbIncremental));
+
+    // Homing: all axes without axis words, the channels of the given ones otherwise.
+    ASSERT_EQ(Run("%\nG74\nG74 X0 Y0\n"), StopEndOfRange) << parser->GetMessageText();
+    std::vector<double> masks;
+    for (const StateCmd& c : stage->Cmds())
+        if (c.code == 'G' && c.num == 74)
+            masks.push_back(c.arg);
+    EXPECT_EQ(masks, (std::vector<double>{-1, 3}));
+
+    TheAxisParameters.HomingOrder = 6;
+    configure = [](GCodeParser& p) { static_cast<MacroParser&>(p).present = true; };
+    ASSERT_EQ(Run("%\nG74 Z0\n"), StopEndOfRange);
+    ASSERT_EQ(parser->Names(), (std::vector<std::string>{"PrgStart", "G74", "PrgEnd"}));
+    EXPECT_EQ(parser->calls[1].args, (std::vector<double>{4}));
+}
+
+TEST_F(ProgramRunTest, SubprogramNestingIsLimited)
+{
+    ASSERT_EQ(Run("%\nG0 X1\n"), StopEndOfRange);
+    std::vector<std::unique_ptr<GCodeParser>> levels;
+    GCodeParser* caller = parser.get();
+    for (int level = 1; level <= GCodeParser::MaxNestLevel; ++level) {
+        levels.push_back(std::make_unique<GCodeParser>(caller));
+        caller = levels.back().get();
+        EXPECT_EQ(caller->GetNestLevel(), level);
+    }
+    try {
+        GCodeParser tooDeep(caller);
+        ADD_FAILURE() << "level 11 was made";
+    } catch (const Error_t& e) {
+        EXPECT_EQ(e.GetCode(), -1031);
+    }
 }
 
 }  // namespace
