@@ -82,16 +82,18 @@ void ExecuteG(MachineState& state, const StateCmd& cmd)
         LogMessage(LogExec, "ExecuteStateChange target=%s %p G=%d a=%f", state.GetName().c_str(),
                    static_cast<void*>(&state), cmd.num, arg);
         break;
+    // Switching commands change a mode, not the motion: like the level switch
+    // they leave the modal G as it was.
     case 20:
         ApplyStateBitChange(state, MsbInchUnits, cmd);
-        break;
+        return;
     case 43:
         ApplyStateBitChange(state, MsbToolLengthComp, cmd);
         state.UpdateOffset();
-        break;
+        return;
     case 51:
         ApplyStateBitChange(state, MsbScaling, cmd);
-        break;
+        return;
     case 53:
     case 54:
     case 55:
@@ -100,19 +102,19 @@ void ExecuteG(MachineState& state, const StateCmd& cmd)
     case 58:
     case 59:
         state.SetCurrOffsetFromFile(cmd.num - 53);
-        break;
+        return;
     case 62:
         ApplyStateBitChange(state, MsbPathMode, cmd);
-        break;
+        return;
     case 68:
         ApplyStateBitChange(state, MsbRotation, cmd);
-        break;
+        return;
     case 69:
         state.SetCurrTransLevel(cmd.flag, false);
         return;
     case 91:
         ApplyStateBitChange(state, MsbIncremental, cmd);
-        break;
+        return;
     default:
         arg = -1.0;
         break;

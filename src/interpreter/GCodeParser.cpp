@@ -586,8 +586,6 @@ void GCodeParser::SendModeCommand(int bit, bool on, int number)
     m_own->SetModeBit(bit, on);
     StateCmd cmd('G', number);
     cmd.flag = on;
-    // A switching command is no motion: it carries the modal G so the machine's modal motion stays as it was.
-    cmd.arg = m_own->GetLetterVar('G');
     m_head->AddCmd(cmd);
 }
 
@@ -611,9 +609,7 @@ void GCodeParser::SelectWorkOffset(int gNumber)
     if (gNumber < 53 || gNumber > 59)
         ThrowError(-1008);
     m_own->SetCurrOffsetFromFile(gNumber - 53);
-    StateCmd cmd('G', gNumber);
-    cmd.arg = m_own->GetLetterVar('G');
-    m_head->AddCmd(cmd);
+    m_head->AddCmd(StateCmd('G', gNumber));
     SyncWithMachine();
 }
 

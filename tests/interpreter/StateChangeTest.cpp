@@ -153,7 +153,12 @@ TEST_F(ExecuteTest, LetterAndVariableAssignments)
         {Cmd('G', 40, 5), 36, 7, -1},
         {Cmd('G', -1, 1), 36, 7, 1},
         {Cmd('G', 2, 9), 36, 7, 2},
-        {Cmd('G', 20, 0, true), 36, 7, 0},
+        // Switching commands leave the modal motion.
+        {Cmd('G', 20, 0, true), 36, 7, 7},
+        {Cmd('G', 55, 0), 36, 1, 1},
+        {Cmd('G', 68, 0, true), 36, 3, 3},
+        {Cmd('G', 91, 0, true), 36, 2, 2},
+        {Cmd('G', 43, 0, false), 36, 1, 1},
         {Cmd('#', 50, 3), 50, 0, 0},
         {Cmd('#', 20, 3), 20, 0, 3},
         {Cmd('#', 150, 3), 150, 0, 3},
