@@ -59,7 +59,13 @@ void Simulation::Post(WorkCmd& cmd)
 
 bool Simulation::StartThread()
 {
-    return Start();
+    if (!Start())
+        return false;
+    // One answered command: the worker has entered its main loop, so a
+    // destructor that follows cannot race with that first virtual call.
+    WorkCmd cmd(CmdPollIo);
+    Post(cmd);
+    return IsRunning();
 }
 
 void Simulation::RunProgram()
