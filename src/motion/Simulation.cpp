@@ -460,6 +460,8 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
     const double tol = Tolerance();
     if (len < tol)
         return;
+    if (!rapid && !(feed > 0.0 && Finite(feed)))
+        RaiseError(ErrFeedTooSmall);  // a feed move without feed would never end
     machineState->SetCurrLine(currLine);
 
     if (rapid) {
@@ -493,9 +495,6 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
             SetPosition(p);
         }
     }
-    if (!rapid && !(feed > 0.0 && Finite(feed)))
-        RaiseError(ErrFeedTooSmall);  // a feed move without feed would never end
-
     try {
         if (!rapid && T != nullptr && T->IsSurfaceMapped()) {
             // Cut the straight work-space line into pieces of about one tick.

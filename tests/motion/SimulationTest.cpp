@@ -1,4 +1,5 @@
 #include "motion/Simulation.h"
+#include "motion/SignalStates.h"
 
 #include "SimTestSupport.h"
 #include "interpreter/MachineState.h"
@@ -519,11 +520,50 @@ TEST_F(SimulationTest, ArcOutsideTheSoftLimitsEndsTheRunWithItsError)
     EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedError);
 }
 
-TEST_F(SimulationTest, EmergencyStopInputNeverReadsActive)
+// Signals 1..3 inputs and 10..11 outputs are mapped, the rest are not.
+class FakeSignals final : public SignalStates {
+public:
+    const bool* GetInput(int s) const override { return s >= 1 && s <= 3 ? &inputs[s] : nullptr; }
+    bool* GetOutput(int s) override { return s >= 10 && s <= 11 ? &outputs[s - 10] : nullptr; }
+    bool inputs[4] = {false, true, true, false};
+    bool outputs[2] = {false, false};
+};
+
+TEST_F(SimulationTest, DirectCallsReadAndSetSignalsAndTorchHeight)
 {
-    EXPECT_FALSE(sim.GetInput(Simulation::EStopInput));
+    FakeSignals signals;
+    sim.SetSignals(&signals);
+    EXPECT_FALSE(sim.GetInput(Simulation::EStopInput));  // mapped and on, but never an emergency stop here
+    EXPECT_TRUE(sim.GetInput(2));
+    EXPECT_FALSE(sim.GetInput(3 + 1));
+    sim.SetSignal(11, true);
+    sim.SetSignal(12, true);  // not mapped: ignored
+    EXPECT_TRUE(signals.outputs[1]);
+    EXPECT_TRUE(sim.GetOutputState(11));
+    EXPECT_FALSE(sim.GetOutputState(12));
     EXPECT_EQ(sim.GetEStopState(), -1);
     EXPECT_DOUBLE_EQ(sim.GetFeedOverride(), 100.0);
+
+    sim.SetThc(true);  // served on the worker: the arc-OK bit of the machine state
+    EXPECT_TRUE(state.GetModeBit(MsbArcOk));
+    EXPECT_TRUE(sim.Thc().GetArcOk());
+    sim.SetThc(false);
+    EXPECT_FALSE(state.GetModeBit(MsbArcOk));
+}
+
+TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)
+{
+    RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 0, 0), 0.0, false, nullptr, false); });
+    EXPECT_EQ(runner.errorCode.load(), -1041);
+    EXPECT_EQ(sim.GetTicks(), 0);
+
+    MachineState::SetTangentialMode(true);
+    RunToEnd([](FrontEnd& s) { s.AddArc(Vec(0, 0, -10), XyzVector(0, 0, -5), 10, 0, true); });
+    MachineState::SetTangentialMode(false);
+    EXPECT_EQ(runner.errorCode.load(), -1117);
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 0, 0, 0);
 }
 
 }  // namespace
