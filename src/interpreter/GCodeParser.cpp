@@ -56,6 +56,18 @@ std::string FillText(const std::string& format, const std::vector<std::string>& 
     return out;
 }
 
+// Diagnostic trace of the Z height at the end of a run, in the real machine's work coordinates.
+void LogZ(const char* mark)
+{
+    AxisVector actual;
+    if (const ActualPositionSource* source = ActualPositionSource::GetActive())
+        actual = source->GetActualPosition();
+    const Transformation* t = MachineState::Real().GetActiveTrans();
+    const AxisVector work = t != nullptr ? t->MachineToWork(actual) : actual;
+    LogMessage(0x8004, "LogZ %s %f", mark, work[2]);
+    LogMessage(0x1004, "LogZ ###OffsetZ=%1.3f", t != nullptr ? t->GetTotalOffset()[2] : 0.0);
+}
+
 }  // namespace
 
 GCodeParser::GCodeParser() : m_own(new MachineState(".parser"))
@@ -356,12 +368,14 @@ int GCodeParser::ExecuteProgram(const std::string& label)
         m_head->EndProgram();
         m_head->SetRunMode(0);
     }
+    LogZ("### Stop 6");
     m_condition.Clear();
     return m_stopReason;
 }
 
 void GCodeParser::EndHandling(bool interrupted, bool userMacro)
 {
+    LogZ("### NestLevel==0");
     const int r = static_cast<int>(m_machine->GetLetterVar('G'));
     LogMessage(0x22, "Execute stop resumeG=%d", r);
     LogMessage(0x22, "Execute completed 1 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
@@ -372,6 +386,7 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
                                      m_machine->GetStartKind());
             m_modeBitsAtStop = m_machine->GetModeBits();
         } else {
+            LogZ("### Stop 1");
             SyncWithMachine();
             m_head->StopProgram();
             m_stopPosition = m_own->GetCurrPos();
@@ -388,12 +403,14 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             if (gs.CoolantOff)
                 a += 4.0;
             m_macroArgs = {a, static_cast<double>(m_modeBitsAtStop), m_machine->GetSafeZ()};
+            LogZ("### Stop 2");
             m_head->SetRunMode(3);
             try {
                 RunMacroIfPresent(m_stopReason == StopError ? "PrgStop" : "PrgEnd");
             } catch (const Error_t& e) {
                 LogMessage(0x22, "end macro error %d ignored", e.GetCode());
             }
+            LogZ("### Stop 3");
             LogMessage(0x24, "Execute completed 3 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
             m_machine->SetStartPoint(resumePoint, resumeKind);
         }
@@ -411,8 +428,10 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
         cmd.flag = false;
         m_head->AddCmd(cmd);
     }
+    LogZ("### Stop 4");
     SyncWithMachine();
     SetLetterAndSend('G', r);
+    LogZ("### Stop 5");
     LogMessage(0x24, "Execute completed 4 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
     m_gNumber = r;
     m_toolChangeMacro = false;

@@ -18,7 +18,7 @@ bool ThcState::RequestOn()
     SetModeBit(MsbThcRequested, true);
     if (!armed || !ModeBit(MsbArcOk))
         return false;
-    const bool wasActive = active;
+    const bool wasActive = active.load();
     arcOk = true;
     active = true;
     activated = true;
@@ -65,7 +65,5 @@ void ThcState::Disarm()
 
 bool ThcState::TakeActivated()
 {
-    const bool was = activated;
-    activated = false;
-    return was;
+    return activated.exchange(false);
 }

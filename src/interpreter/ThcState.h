@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 class MachineState;
 
 // Torch-height-control state of one chain stage. The request (bit 17) and
@@ -30,11 +32,11 @@ private:
     bool ModeBit(int n) const;
     void SetModeBit(int n, bool on);
 
-    // Single bytes: written by the worker thread, read by the GUI thread.
-    volatile bool active = false;
-    volatile bool arcOk = false;
-    volatile bool armed = false;
-    volatile bool autoMode = false;
-    volatile bool activated = false;
+    // Written by the worker thread, read by the GUI thread without a lock.
+    std::atomic<bool> active{false};
+    std::atomic<bool> arcOk{false};
+    std::atomic<bool> armed{false};
+    std::atomic<bool> autoMode{false};
+    std::atomic<bool> activated{false};
     MachineState* machineState = nullptr;
 };

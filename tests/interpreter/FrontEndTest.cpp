@@ -105,6 +105,32 @@ TEST_F(JogTest, FeedIsClampedToTheAxesCapacity)
     }
 }
 
+TEST_F(JogTest, DistortedTransformationSearchesTheLimitAlongTheWorkLine)
+{
+    // A program-level G54 that stretches X by two: moves stay straight, but the limit is searched in work space.
+    state.SetCurrOffsetFromFile(1);
+    state.SetCurrTransLevel(false, true);
+    Transformation* t = state.GetActiveTrans();
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->SetScaling(2, 1, 1, XyzVector(0, 0, 0)));
+    ASSERT_TRUE(t->IsDistorted());
+
+    AxisVector to = Jog(Axes(40, 50, -10), Axes(1, 0, 0), 0, false);
+    EXPECT_NEAR(to[0], 100, 2 * Tol) << "continuous: up to the soft limit";
+    EXPECT_DOUBLE_EQ(to[1], 50);
+    to = Jog(Axes(40, 50, -10), Axes(1, 0, 0), 5, false);
+    EXPECT_NEAR(to[0], 50, 1e-9) << "a step of 5 work units is 10 machine units";
+    to = Jog(Axes(96, 50, -10), Axes(1, 0, 0), 5, false);
+    EXPECT_NEAR(to[0], 100, 2 * Tol) << "shortened at the limit";
+    EXPECT_EQ(messages.Count(), 0);
+
+    to = Jog(Axes(100, 50, -10), Axes(1, 0, 0), 5, false);
+    EXPECT_NEAR(to[0], 100, 2 * Tol) << "refused at the limit";
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.ItemText(0), "Position is at/behind upper(2) soft limit of axis X = 100.0");
+    t->ClearScaling();
+}
+
 TEST(ThcStateTest, ActiveFollowsRequestAndArcOkOnlyWhileArmed)
 {
     MachineState state("Thc");
