@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -147,6 +149,50 @@ TEST(Ncsim, ProgramErrorExitsOneWithItsTextAndLine)
         last = line;
     EXPECT_EQ(json::parse(last, nullptr, false), s);
     fs::remove(trace);
+}
+
+TEST(Ncsim, InterruptStopsARealTimeRunWithASummary)
+{
+    // Five minutes of real time unless stopped: the interrupt comes as soon as
+    // the first move has been reported.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const std::string program = Programs + "long_move.nc";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(DZ_NCSIM, "ncsim", "--params", Params.c_str(), "--program", program.c_str(), "--trace", "-",
+                "--realtime", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    FILE* in = ::fdopen(out[0], "r");
+    ASSERT_NE(in, nullptr);
+    std::vector<std::string> lines;
+    char buf[4096];
+    bool interrupted = false;
+    while (std::fgets(buf, sizeof buf, in) != nullptr) {
+        lines.emplace_back(buf);
+        if (!interrupted && lines.back().find("\"kind\":\"G0\"") != std::string::npos) {
+            ::kill(pid, SIGINT);
+            interrupted = true;
+        }
+    }
+    std::fclose(in);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(interrupted);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const json s = json::parse(lines.back(), nullptr, false);
+    ASSERT_TRUE(s.is_object()) << lines.back();
+    EXPECT_EQ(s["result"], "stopped");
+    EXPECT_EQ(s["code"], -100);
+    EXPECT_EQ(s["line"], 4);
+    EXPECT_LT(s["position"][0].get<double>(), 300.0);
 }
 
 struct UsageCase {

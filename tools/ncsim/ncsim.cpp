@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -136,12 +137,16 @@ public:
     }
 
     int moves = 0;
+    bool flushEachLine = false;  // for a reader that follows a real-time run
 
 private:
     void Emit(const json& j)
     {
-        if (out != nullptr)
-            *out << j.dump() << '\n';
+        if (out == nullptr)
+            return;
+        *out << j.dump() << '\n';
+        if (flushEachLine)
+            out->flush();
     }
 
     std::ostream* out;
@@ -201,6 +206,23 @@ private:
     fs::path path;
 };
 
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void OnStopSignal(int)
+{
+    stopRequested = 1;
+}
+
+// Ctrl-C or SIGTERM stops the run like the Stop button; the summary follows.
+void CatchStopSignals()
+{
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
 int Usage(const std::string& error)
 {
     std::cerr << "ncsim: " << error << '\n' << NcsimOptions::Usage() << '\n';
@@ -252,6 +274,7 @@ int main(int argc, char** argv)
     ParserProgramRunner runner(&parser);
     TracingSimulation sim(&runner, clock, trace);
     sim.SetMachineState(&state);
+    sim.flushEachLine = opt.realtime;
     parser.Bind(&sim, &state);
     parser.SetProgressHook(&sim);
     BackEnd::SetActive(&sim);
@@ -260,11 +283,18 @@ int main(int argc, char** argv)
         std::cerr << "ncsim: the simulation thread did not start\n";
         return 2;
     }
+    CatchStopSignals();
     const int64_t start = clock.NowMicros();
     sim.RunProgram();
     // Busy is set before the run command is answered and cleared at its end.
-    while (sim.IsBusy())
+    bool stopSent = false;
+    while (sim.IsBusy()) {
+        if (stopRequested && !stopSent) {
+            sim.Stop();
+            stopSent = true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     sim.Resume();  // no pause left: answered once the worker is idle again
     const int64_t end = clock.NowMicros();
 
