@@ -97,6 +97,7 @@ GCodeParser::GCodeParser(GCodeParser* caller) : FileParser(caller), m_own(new Ma
     m_toolChangeMacro = caller->m_toolChangeMacro;
     m_homingMacro = caller->m_homingMacro;
     m_drumSeen = caller->m_drumSeen;
+    m_scanRun = caller->m_scanRun;
     m_own->SetLetterVar('G', -1.0);
 }
 
@@ -242,6 +243,9 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             lastExecuted = GetLineNumber() - 1;
         } else if (!m_mdi) {
             const bool finish = label == "Finish";
+            // A main program is searched from its top, also when the parser ran before.
+            if (topLevel)
+                GotoLine(1);
             if (!FindLabel(label, finish))
                 return StopProgramEnd;
             lastExecuted = GetLineNumber();
@@ -266,6 +270,9 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             m_toolChangeMacro = false;
             m_homingMacro = false;
             m_drumSeen = false;
+            // A loop left open by an earlier run that stopped inside it must not block this one.
+            m_repeatLine = 0;
+            m_repeatCount = 0;
             GetText()->GetFileRange(stepped ? GetLineNumber() : lastExecuted, mainFileFirst, mainFileLast);
             m_stopReason = 0;
 

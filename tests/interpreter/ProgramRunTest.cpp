@@ -393,6 +393,11 @@ TEST_F(ProgramRunTest, StatementsSteerTheRun)
         << parser->GetMessageText();
     EXPECT_EQ(LineX(), (std::vector<double>{1, 3, 3, 4}));
 
+    // A run stopped inside a loop leaves no loop behind for the next run.
+    ASSERT_EQ(Run("%\nREPEAT=2\nG0 X150\nNEXT\n"), StopError);
+    ASSERT_EQ(parser->ExecuteProgram("%"), StopError);
+    EXPECT_EQ(parser->GetErrorCode(), -1008) << parser->GetMessageText();
+
     struct Case {
         const char* program;
         int code;
