@@ -3,6 +3,9 @@
 #include "interpreter/ConsistencyCheck.h"
 #include "interpreter/TextFileSource.h"
 
+#include "foundation/CallBackHook.h"
+
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -105,19 +108,48 @@ int TextControl::LoadFile(const std::string& path, TextFileSource& source)
     }
     // Read before the file joins the text, so a short read leaves no node
     // behind that a later lookup of the same name could find.
-    const int64_t got = source.Read(buffer.get(), size);
+    bool complete = false;
+    try {
+        complete = ReadWhole(source, buffer.get(), size);
+    } catch (...) {
+        source.Close();
+        throw;
+    }
     source.Close();
-    if (got != size) {
+    if (!complete) {
         m_status = StatusShortRead;
         return 0;
     }
     buffer[size] = '\0';
-    // Line numbers are 32-bit: a file whose lines would run past them is refused.
-    if (GetEntryCount() + CountLines(buffer.get(), size) + 2 > INT_MAX) {
+    // Line numbers are 32-bit: a file whose lines would run past them is
+    // refused. A file has at most one line per byte, so only counting when
+    // that bound does not fit keeps the common load to one pass.
+    if (GetEntryCount() + size + 3 > INT_MAX && GetEntryCount() + CountLines(buffer.get(), size) + 2 > INT_MAX) {
         m_status = StatusTooLarge;
         return 0;
     }
     return AddBuffer(std::move(buffer), size, path);
+}
+
+bool TextControl::ReadWhole(TextFileSource& source, char* buffer, int64_t size)
+{
+    int64_t done = 0;
+    while (done < size) {
+        const int64_t want = std::min(ProgressStep, size - done);
+        const int64_t got = source.Read(buffer + done, want);
+        if (got <= 0)
+            return false;
+        done += got;
+        // Reading is the first half of a load, splitting the second.
+        Progress(done, 2 * size);
+    }
+    return true;
+}
+
+void TextControl::Progress(int64_t done, int64_t total)
+{
+    if (m_hook != nullptr && total > 0)
+        m_hook->CheckBreak(static_cast<int>(done * 100 / total));
 }
 
 int TextControl::AddBuffer(std::unique_ptr<char[]> buffer, int64_t size, const std::string& name)
@@ -127,15 +159,27 @@ int TextControl::AddBuffer(std::unique_ptr<char[]> buffer, int64_t size, const s
     node->firstLine = static_cast<int>(GetEntryCount()) + 1;
     char* data = buffer.get();
     node->buffer = std::move(buffer);
-    AddEntry(nullptr);
-    SplitLines(*node, data, size);
-    AddEntry(nullptr);
-    m_currText = data;
-    m_currLine = node->firstLine;
-    m_status = StatusOk;
+    const int longestBefore = m_longest.load(std::memory_order_relaxed);
+    // The file's entries become visible together once it is whole; a break
+    // in between drops them before any reader could see them.
+    try {
+        StageEntry(nullptr);
+        SplitLines(*node, data, size);
+        StageEntry(nullptr);
+    } catch (...) {
+        Rollback();
+        m_longest.store(longestBefore, std::memory_order_relaxed);
+        throw;
+    }
     const int first = node->firstLine;
-    std::lock_guard<std::mutex> lock(m_filesLock);
-    m_files.push_back(std::move(node));
+    {
+        std::lock_guard<std::mutex> lock(m_filesLock);
+        m_files.push_back(std::move(node));
+    }
+    Commit();
+    m_currText = data;
+    m_currLine = first;
+    m_status = StatusOk;
     return first;
 }
 
@@ -144,27 +188,30 @@ void TextControl::SplitLines(TextFileNode& node, char* data, int64_t size)
     int count = 0;
     int longest = m_longest.load(std::memory_order_relaxed);
     char* start = data;
-    auto addLine = [&](char* end) {
-        *end = '\0';
-        AddEntry(start);
+    char* const end = data + size;
+    char* nextPoll = data + std::min(ProgressStep, size);
+    auto addLine = [&](char* lineEnd) {
+        *lineEnd = '\0';
+        StageEntry(start);
         ++count;
-        if (end - start > longest)
-            longest = static_cast<int>(end - start);
+        if (lineEnd - start > longest)
+            longest = static_cast<int>(lineEnd - start);
     };
-    for (int64_t i = 0; i < size; ++i) {
-        char* p = data + i;
-        if (*p == '\r') {
-            addLine(p);
-            if (i + 1 < size && p[1] == '\n')
-                ++i;
-            start = data + i + 1;
-        } else if (*p == '\n') {
-            addLine(p);
-            start = p + 1;
+    for (char* p = data; p < end; ++p) {
+        const char c = *p;
+        if (c > '\r' || (c != '\r' && c != '\n'))
+            continue;
+        addLine(p);
+        if (c == '\r' && p + 1 < end && p[1] == '\n')
+            ++p;
+        start = p + 1;
+        if (p >= nextPoll) {
+            Progress(size + (p - data), 2 * size);
+            nextPoll = p + ProgressStep;
         }
     }
-    if (start < data + size)
-        addLine(data + size);
+    if (start < end)
+        addLine(end);
     node.lineCount = count;
     m_longest.store(longest, std::memory_order_relaxed);
 }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 
+class CallBackHook;
 class TextFileSource;
 
 // The program text: the main program (or an MDI text) and every subprogram and
@@ -36,7 +37,10 @@ public:
     explicit TextControl(const std::wstring& text);
     ~TextControl() override;
 
-    // First line number of the file, 0 on failure (see GetStatus).
+    // First line number of the file, 0 on failure (see GetStatus). While a
+    // file loads, the progress hook (if set) is polled with the percentage
+    // done; when it throws (a user break), the text is left as it was before
+    // the load and the exception goes on to the caller.
     int LoadFile(const std::string& path);
     int LoadFile(const std::string& path, TextFileSource& source);
     int FindLoadedFile(const std::string& name) const;
@@ -53,6 +57,12 @@ public:
     int GetStatus() const { return m_status; }
     int GetLineCounter() const { return static_cast<int>(GetEntryCount()); }
 
+    // Not owned; none by default.
+    void SetProgressHook(CallBackHook* hook) { m_hook = hook; }
+    CallBackHook* GetProgressHook() const { return m_hook; }
+    // Bytes between two polls of the progress hook.
+    static constexpr int64_t ProgressStep = int64_t{4} << 20;
+
     void Share();
     static void Abandon(TextControl*& text);
     int GetUseCount() const { return m_useCount.load(); }
@@ -61,6 +71,9 @@ private:
     // Appends a node holding buffer (size bytes plus a NUL) and indexes its lines.
     int AddBuffer(std::unique_ptr<char[]> buffer, int64_t size, const std::string& name);
     void SplitLines(TextFileNode& node, char* data, int64_t size);
+    // Reads size bytes in steps, polling the hook; false on a short read.
+    bool ReadWhole(TextFileSource& source, char* buffer, int64_t size);
+    void Progress(int64_t done, int64_t total);
 
     std::atomic<int> m_useCount{1};
     mutable std::mutex m_filesLock;
@@ -69,4 +82,5 @@ private:
     const char* m_currText = nullptr;
     int m_currLine = 0;
     int m_status = StatusOk;
+    CallBackHook* m_hook = nullptr;
 };

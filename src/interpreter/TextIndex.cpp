@@ -9,11 +9,24 @@ TextIndex::~TextIndex()
     delete m_root.load(std::memory_order_relaxed);
     m_root.store(nullptr, std::memory_order_relaxed);
     m_count.store(0, std::memory_order_relaxed);
+    m_staged = 0;
+    m_leaf = nullptr;
 }
 
 void TextIndex::AddEntry(char* text)
 {
-    const int64_t key = m_count.load(std::memory_order_relaxed);
+    StageEntry(text);
+    Commit();
+}
+
+void TextIndex::StageEntry(char* text)
+{
+    const int64_t key = m_staged;
+    if (m_leaf != nullptr && key >= m_leaf->base && key - m_leaf->base < IndexPage::SlotCount) {
+        m_leaf->slots[key - m_leaf->base].store(text, std::memory_order_release);
+        m_staged = key + 1;
+        return;
+    }
     IndexPage* root = m_root.load(std::memory_order_relaxed);
     if (key >= root->keyDist * IndexPage::SlotCount) {
         auto* grown = new IndexPage(root->level + 1, root->keyDist * IndexPage::SlotCount, 0);
@@ -34,7 +47,8 @@ void TextIndex::AddEntry(char* text)
         page = child;
     }
     page->slots[key - page->base].store(text, std::memory_order_release);
-    m_count.store(key + 1, std::memory_order_release);
+    m_leaf = page;
+    m_staged = key + 1;
 }
 
 char* TextIndex::Find(int64_t key) const
@@ -56,6 +70,8 @@ char* TextIndex::Find(int64_t key) const
 void TextIndex::Clear()
 {
     m_count.store(0, std::memory_order_release);
+    m_staged = 0;
+    m_leaf = nullptr;
     IndexPage* old = m_root.exchange(new IndexPage(), std::memory_order_acq_rel);
     delete old;
 }

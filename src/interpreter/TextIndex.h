@@ -9,6 +9,8 @@
 // 100-way pages. One thread appends while others may look up: a new page or
 // root is published with a release store before the entry count that makes
 // it reachable, so a reader that sees the count also sees the page.
+// Entries can also be staged in bulk and made visible at once (Commit), or
+// dropped again (Rollback) without a reader ever having seen them.
 // Clear and destruction must not run while other threads look up.
 class TextIndex
 {
@@ -21,6 +23,13 @@ public:
 
     // Appends text (may be null) under number = entry count.
     void AddEntry(char* text);
+    // Appends text after the staged entries without making it visible yet.
+    void StageEntry(char* text);
+    // Makes every staged entry visible to Find.
+    void Commit() { m_count.store(m_staged, std::memory_order_release); }
+    // Forgets the staged entries; the visible ones stay as they are.
+    void Rollback() { m_staged = m_count.load(std::memory_order_relaxed); }
+    int64_t GetStagedCount() const { return m_staged; }
     // The text under key, or null when key is out of range or the entry is empty.
     char* Find(int64_t key) const;
     void Clear();
@@ -30,4 +39,8 @@ public:
 private:
     std::atomic<int64_t> m_count{0};
     std::atomic<IndexPage*> m_root;
+    // Writer side only: the count including staged entries, and the leaf that
+    // took the last entry, so that appending does not walk the tree per line.
+    int64_t m_staged = 0;
+    IndexPage* m_leaf = nullptr;
 };

@@ -1,0 +1,413 @@
+// The interpreter path on large generated programs, one table row per input:
+// reading and splitting the file (the floor), loading it into the program
+// text, interpreting it into a stage that only counts moves (the preview
+// path), and the headless simulator on its virtual clock. Every phase runs in
+// a child process of its own, so that its peak resident memory is its own.
+//
+// usage: interpreter_pipeline_bench [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR]
+#include "AllocationCounter.h"
+#include "ProgramGenerators.h"
+
+#include "foundation/CallBackHook.h"
+#include "foundation/Error_t.h"
+#include "foundation/LogFilter.h"
+#include "foundation/LogSink.h"
+#include "interpreter/ExecuteStateChange.h"
+#include "interpreter/FrontEnd.h"
+#include "interpreter/GCodeParser.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/TextControl.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <spawn.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// Resident and peak resident memory of this process in bytes.
+int64_t StatusKb(const char* key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const size_t n = std::strlen(key);
+    while (std::getline(in, line))
+        if (line.compare(0, n, key) == 0)
+            return std::atoll(line.c_str() + n + 1) * 1024;
+    return -1;
+}
+
+// What a phase reports back to the parent.
+struct PhaseResult {
+    bool ok = false;
+    double seconds = 0;
+    int64_t lines = 0;        // lines the phase went through (executed lines when interpreting)
+    int64_t moves = 0;
+    int64_t peakExtra = 0;    // peak resident bytes above the resident size at the phase's start
+    double allocsPerLine = -1;
+    int polls = 0;            // progress hook calls
+    char note[96] = {};
+};
+
+// Runs phase in a child and returns its result.
+PhaseResult InChildOnce(const std::function<PhaseResult()>& phase)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        PhaseResult r;
+        try {
+            r = phase();
+        } catch (const Error_t& e) {
+            std::snprintf(r.note, sizeof r.note, "error %d", e.GetCode());
+        } catch (const std::exception& e) {
+            std::snprintf(r.note, sizeof r.note, "%s", e.what());
+        }
+        const ssize_t written = ::write(fds[1], &r, sizeof r);
+        ::_exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    PhaseResult r;
+    if (::read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r))
+        std::snprintf(r.note, sizeof r.note, "phase died");
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return r;
+}
+
+// The fastest of three runs, so that one disturbed run does not count.
+PhaseResult InChild(const std::function<PhaseResult()>& phase)
+{
+    PhaseResult best = InChildOnce(phase);
+    for (int i = 1; i < 3 && best.ok; ++i) {
+        const PhaseResult r = InChildOnce(phase);
+        if (r.ok && r.seconds < best.seconds)
+            best = r;
+    }
+    return best;
+}
+
+// Reads the file with one read and counts its lines: what no loader can beat.
+PhaseResult ReadAndSplit(const std::string& path)
+{
+    PhaseResult r;
+    const int64_t rssBefore = StatusKb("VmRSS:");
+    const auto start = Clock::now();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    ::lseek(fd, 0, SEEK_SET);
+    std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(size)]);
+    int64_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer.get() + got, static_cast<size_t>(size - got));
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    const char* p = buffer.get();
+    const char* end = p + got;
+    int64_t lines = 0;
+    while (p < end) {
+        const void* nl = std::memchr(p, '\n', static_cast<size_t>(end - p));
+        ++lines;
+        p = nl != nullptr ? static_cast<const char*>(nl) + 1 : end;
+    }
+    r.seconds = Seconds(start);
+    r.lines = lines;
+    r.peakExtra = StatusKb("VmHWM:") - rssBefore;
+    r.ok = got == size;
+    return r;
+}
+
+class CountingHook : public CallBackHook
+{
+public:
+    int CheckBreak(int) override { return ++calls, 0; }
+    int calls = 0;
+};
+
+PhaseResult Load(const std::string& path)
+{
+    PhaseResult r;
+    const int64_t rssBefore = StatusKb("VmRSS:");
+    CountingHook hook;
+    const int64_t allocsBefore = AllocationCount();
+    const auto start = Clock::now();
+    auto* text = new TextControl();
+    text->SetProgressHook(&hook);
+    const int first = text->LoadFile(path);
+    r.seconds = Seconds(start);
+    int f = 0, l = 0;
+    text->GetFileRange(first, f, l);
+    r.lines = l - f + 1;
+    r.peakExtra = StatusKb("VmHWM:") - rssBefore;
+    r.allocsPerLine = r.lines > 0 ? double(AllocationCount() - allocsBefore) / double(r.lines) : -1;
+    r.polls = hook.calls;
+    r.ok = first != 0;
+    if (!r.ok)
+        std::snprintf(r.note, sizeof r.note, "load status %d", text->GetStatus());
+    TextControl::Abandon(text);
+    return r;
+}
+
+// The preview path's stage with nothing behind it: counts moves, applies the
+// state commands to its machine state as a finished back-end would, and
+// samples the allocation counter when half of the expected lines have run.
+class CountingStage : public FrontEnd
+{
+public:
+    explicit CountingStage(int64_t halfway) : m_halfway(halfway) {}
+
+    void AddLine(const AxisVector& target, double, bool, const Condition*, bool) override { Moved(target); }
+    void AddArc(const AxisVector& target, const XyzVector&, double, int, bool) override { Moved(target); }
+    void AddCmd(const StateCmd& cmd) override
+    {
+        if (machineState != nullptr)
+            ExecuteStateChange(*machineState, cmd);
+    }
+    void SetLine(int line) override
+    {
+        FrontEnd::SetLine(line);
+        if (machineState != nullptr)
+            machineState->SetCurrLine(line);
+        if (++lines == m_halfway)
+            allocsAtHalfway = AllocationCount();
+    }
+
+    int64_t moves = 0;
+    int64_t lines = 0;
+    int64_t allocsAtHalfway = -1;
+
+private:
+    void Moved(const AxisVector& target)
+    {
+        ++moves;
+        if (machineState != nullptr)
+            machineState->SetCurrPos(target);
+    }
+    int64_t m_halfway;
+};
+
+// Macro files are not part of what is measured.
+class BenchParser : public GCodeParser
+{
+public:
+    using GCodeParser::GCodeParser;
+
+protected:
+    bool RunMacroIfPresent(const std::string&) override { return false; }
+};
+
+// An X, Y, Z machine with room for every generated program.
+void SetUpMachine()
+{
+    const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
+    TheAxisMapping.Assign(names, 0, TheAxisParameters);
+    for (AxisParams& a : TheAxisParameters.Axis) {
+        a.Resolution = 1000;
+        a.MinPosition = -100000;
+        a.MaxPosition = 100000;
+        a.MaxVelocity = 100;
+        a.WorkAcceler = 1000;
+        a.StopAcceler = 2000;
+    }
+    TheAxisParameters.PosTolerance = 0.0005;
+    TheGeneralSettings.AtcHasKeepout = false;
+    TheGeneralSettings.StopOnError = false;
+    TheGeneralSettings.MinS = 0;
+    TheGeneralSettings.MaxS = 24000;
+    TheGeneralSettings.CenterTolerance = 0.01;
+}
+
+PhaseResult Interpret(const std::string& path, int64_t expectedLines)
+{
+    PhaseResult r;
+    SetUpMachine();
+    MachineState machine("Bench");
+    CountingStage stage(expectedLines / 2);
+    stage.SetMachineState(&machine);
+    CountingHook hook;
+    BenchParser parser;
+    parser.LoadMainFile(path);
+    parser.Bind(&stage, &machine);
+    parser.SetProgressHook(&hook);
+    const int64_t rssBefore = StatusKb("VmRSS:");
+    const auto start = Clock::now();
+    const int stop = parser.ExecuteProgram("%");
+    r.seconds = Seconds(start);
+    const int64_t allocsAtEnd = AllocationCount();
+    r.peakExtra = StatusKb("VmHWM:") - rssBefore;
+    r.lines = stage.lines;
+    r.moves = stage.moves;
+    r.polls = hook.calls;
+    if (stage.allocsAtHalfway >= 0 && stage.lines > expectedLines / 2)
+        r.allocsPerLine = double(allocsAtEnd - stage.allocsAtHalfway) / double(stage.lines - expectedLines / 2);
+    r.ok = stop == StopEndOfRange || stop == StopM30 || stop == StopProgramEnd;
+    if (!r.ok)
+        std::snprintf(r.note, sizeof r.note, "stop %d: %.80s", stop, parser.GetMessageText().c_str());
+    return r;
+}
+
+// ncsim as a child process: wall time and its own peak resident memory.
+PhaseResult Simulate(const std::string& ncsim, const std::string& params, const std::string& path)
+{
+    PhaseResult r;
+    if (ncsim.empty() || ::access(ncsim.c_str(), X_OK) != 0) {
+        std::snprintf(r.note, sizeof r.note, "ncsim not built");
+        return r;
+    }
+    std::vector<std::string> args{ncsim, "--params", params, "--program", path};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, ncsim.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        std::snprintf(r.note, sizeof r.note, "spawn failed");
+        return r;
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    r.seconds = Seconds(start);
+    r.peakExtra = int64_t{usage.ru_maxrss} * 1024;
+    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!r.ok)
+        std::snprintf(r.note, sizeof r.note, "ncsim exit %d", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    return r;
+}
+
+struct Options {
+    double scale = 1.0;
+    bool big = false;
+    std::string ncsim, params, tmp = "/tmp";
+};
+
+void PrintRow(const char* input, const char* phase, const PhaseResult& r, int64_t fileSize, double baseline)
+{
+    if (!r.ok && r.seconds == 0) {
+        std::printf("%-10s %-10s %9s %12s %8s %10s %9s %8s  %s\n", input, phase, "-", "-", "-", "-", "-", "-", r.note);
+        return;
+    }
+    const double lps = r.seconds > 0 && r.lines > 0 ? r.lines / r.seconds : 0;
+    const double perLine = r.lines > 0 ? double(r.peakExtra - fileSize) / double(r.lines) : 0;
+    char allocs[32] = "-";
+    if (r.allocsPerLine >= 0)
+        std::snprintf(allocs, sizeof allocs, "%.3f", r.allocsPerLine);
+    std::printf("%-10s %-10s %9.3f %12.0f %8.1f %10.1f %9s %8.2f  %s%s\n", input, phase, r.seconds, lps,
+                r.peakExtra / 1048576.0, perLine, allocs, baseline > 0 ? r.seconds / baseline : 0, r.ok ? "" : "FAILED ",
+                r.note);
+}
+
+bool ParseOptions(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--big")
+            o.big = true;
+        else if (a == "--scale" && (v = next()))
+            o.scale = std::atof(v);
+        else if (a == "--ncsim" && (v = next()))
+            o.ncsim = v;
+        else if (a == "--params" && (v = next()))
+            o.params = v;
+        else if (a == "--tmp" && (v = next()))
+            o.tmp = v;
+        else
+            return false;
+    }
+    return o.scale > 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::fprintf(stderr, "usage: %s [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR]\n", argv[0]);
+        return 2;
+    }
+    static struct : LogSink {
+        void Write(std::string_view) override {}
+    } quiet;
+    LogFilter::SetMask(0);
+    LogSink::Install(&quiet);
+
+    std::vector<GeneratedProgram> inputs = {
+        MakeSurfacing(o.tmp + "/bench_surfacing.nc", static_cast<int64_t>(1000000 * o.scale)),
+        MakeArcs(o.tmp + "/bench_arcs.nc", static_cast<int64_t>(200000 * o.scale)),
+        MakeExpressionLoop(o.tmp + "/bench_loop.nc", static_cast<int64_t>(1000000 * o.scale)),
+    };
+    std::printf("%-10s %-10s %9s %12s %8s %10s %9s %8s\n", "input", "phase", "seconds", "lines/s", "peak MB",
+                "B/line>file", "allocs/ln", "x floor");
+    for (const GeneratedProgram& in : inputs) {
+        if (in.bytes < 0) {
+            std::printf("%-10s cannot write %s\n", in.name.c_str(), in.path.c_str());
+            continue;
+        }
+        const PhaseResult floor = InChild([&] { return ReadAndSplit(in.path); });
+        PrintRow(in.name.c_str(), "read+split", floor, in.bytes, floor.seconds);
+        const PhaseResult load = InChild([&] { return Load(in.path); });
+        PrintRow(in.name.c_str(), "load", load, in.bytes, floor.seconds);
+        const PhaseResult run = InChild([&] { return Interpret(in.path, in.executedLines); });
+        PrintRow(in.name.c_str(), "interpret", run, 0, floor.seconds);
+        if (run.ok)
+            std::printf("%-10s            %lld moves, %lld lines executed, %d progress polls\n", in.name.c_str(),
+                        static_cast<long long>(run.moves), static_cast<long long>(run.lines), run.polls);
+        if (!o.params.empty()) {
+            const PhaseResult sim = InChild([&] { return Simulate(o.ncsim, o.params, in.path); });
+            PrintRow(in.name.c_str(), "ncsim", sim, in.bytes, floor.seconds);
+        }
+        std::remove(in.path.c_str());
+    }
+    if (o.big) {
+        const GeneratedProgram big = MakeSurfacing(o.tmp + "/bench_big.nc", 10000000);
+        const PhaseResult floor = InChild([&] { return ReadAndSplit(big.path); });
+        PrintRow("10M lines", "read+split", floor, big.bytes, floor.seconds);
+        const PhaseResult load = InChild([&] { return Load(big.path); });
+        PrintRow("10M lines", "load", load, big.bytes, floor.seconds);
+        std::printf("%-10s            %d progress polls while loading\n", "10M lines", load.polls);
+        std::remove(big.path.c_str());
+    }
+    std::printf("peak MB: peak resident memory above the phase's start (ncsim: its whole peak);"
+                " B/line>file: that peak less the file size, per line; allocs/ln: heap allocations"
+                " per line (interpret: second half of the run only); x floor: time over read+split.\n");
+    return 0;
+}

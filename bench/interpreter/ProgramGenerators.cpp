@@ -1,0 +1,89 @@
+#include "ProgramGenerators.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
+
+GeneratedProgram Finish(GeneratedProgram g, File& f)
+{
+    const bool ok = std::ferror(f.get()) == 0;
+    const long size = std::ftell(f.get());
+    if (std::fclose(f.release()) != 0 || !ok)
+        return g;
+    g.bytes = size;
+    return g;
+}
+
+} // namespace
+
+GeneratedProgram MakeSurfacing(const std::string& path, int64_t moves)
+{
+    GeneratedProgram g{"surfacing", path};
+    File f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f)
+        return g;
+    std::fputs("%\nG0 X0 Y0 Z0\nG1 F1200\n", f.get());
+    // 400 points a row, rows 0.25 apart, stepping down 0.05 every 200 rows.
+    for (int64_t i = 0; i < moves; ++i) {
+        const int64_t row = i / 400, col = i % 400;
+        const double x = (row % 2 == 0 ? col : 399 - col) * 0.625;
+        const double y = static_cast<double>(row % 800) * 0.25;
+        const double z = -0.05 * static_cast<double>(row / 200 % 40) - 0.125;
+        std::fprintf(f.get(), "G1 X%.3f Y%.3f Z%.3f\n", x, y, z);
+    }
+    std::fputs("M30\n", f.get());
+    g.lines = moves + 4;
+    g.executedLines = moves + 3;
+    return Finish(g, f);
+}
+
+GeneratedProgram MakeArcs(const std::string& path, int64_t arcs)
+{
+    GeneratedProgram g{"arcs", path};
+    File f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f)
+        return g;
+    std::fputs("%\nG0 X10 Y10 Z0\nG1 F1000\n", f.get());
+    // Half circles out from X10 and back, radius 1 to 1.99.
+    for (int64_t i = 0; i < arcs; ++i) {
+        const double r = 1.0 + static_cast<double>(i / 2 % 100) * 0.01;
+        if (i % 2 == 0)
+            std::fprintf(f.get(), "G2 X%.3f Y10.000 I%.3f J0.000\n", 10.0 + 2 * r, r);
+        else
+            std::fprintf(f.get(), "G3 X10.000 Y10.000 I%.3f J0.000\n", -r);
+    }
+    std::fputs("M30\n", f.get());
+    g.lines = arcs + 4;
+    g.executedLines = arcs + 3;
+    return Finish(g, f);
+}
+
+GeneratedProgram MakeExpressionLoop(const std::string& path, int64_t passes)
+{
+    GeneratedProgram g{"exprloop", path};
+    File f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f)
+        return g;
+    std::fprintf(f.get(),
+                 "%%\n"
+                 "#1=0\n"
+                 "#4=0\n"
+                 "REPEAT=%lld\n"
+                 "#1=#1+1\n"
+                 "#2=#1*0.5-3\n"
+                 "IF #2>1000 THEN\n"
+                 "#3=#2/2+SQRT(#1)\n"
+                 "ELSE\n"
+                 "#4=#4+1\n"
+                 "ENDIF\n"
+                 "NEXT\n"
+                 "M30\n",
+                 static_cast<long long>(passes));
+    g.lines = 13;
+    // Per pass: two assignments, IF, one branch line, ELSE or ENDIF, NEXT.
+    g.executedLines = 3 + passes * 6;
+    return Finish(g, f);
+}
