@@ -626,32 +626,30 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
 
     try {
         if (T == nullptr || !T->IsDistorted()) {
-            const double f = TickSeconds / duration;
-            const double dhTick = dh * f;
-            const double daTick = (a1 - a0) * f;
-            double t = carriedTime * effectiveFeed.load();
-            const double q = carriedTime / TickSeconds;
-            double h = S[n] + q * dhTick;
-            double a = a0 + q * daTick;
-            double lastFeed = effectiveFeed.load() > 0.0 ? effectiveFeed.load() : 0.0;
-            const double end = L * (1.0 - 1e-12);
-            while (end > t) {
-                AxisVector p = ToMachine(arcPoint(a, h));
+            // Progress is the fraction u of the arc, advanced per tick by the
+            // share of the whole duration that the tick runs at the current
+            // feed. Measured so, a scaled arc and one slowed down by the knife
+            // turning are animated from end to end.
+            auto ratioNow = [&] {
+                const double eff = effectiveFeed.load();
+                return eff > 0.0 && Finite(eff) ? eff / feed : 0.0;
+            };
+            double ratio = ratioNow();
+            double lastRatio = ratio;
+            double u = carriedTime * ratio / duration;
+            const double end = 1.0 - 1e-12;
+            while (end > u) {
+                AxisVector p = ToMachine(arcPoint(a0 + (a1 - a0) * u, S[n] + dh * u));
                 if (tangential)
-                    p[CAxis] = a + cOffset;
+                    p[CAxis] = a0 + (a1 - a0) * u + cOffset;
                 SetPosition(p);
-                double eff = effectiveFeed.load();
-                if (!(eff > 0.0) || !Finite(eff))
-                    eff = 0.0;
-                else
-                    lastFeed = eff;
-                const double ratio = eff / feed;
-                t += TickSeconds * eff;
-                h += dhTick * ratio;
-                a += daTick * ratio;
+                ratio = ratioNow();
+                if (ratio > 0.0)
+                    lastRatio = ratio;
+                u += TickSeconds * ratio / duration;
                 Tick();
             }
-            carriedTime = lastFeed > 0.0 ? std::clamp((t - L) * k / lastFeed, 0.0, TickSeconds) : 0.0;
+            carriedTime = lastRatio > 0.0 ? std::clamp((u - 1.0) * duration / lastRatio, 0.0, TickSeconds) : 0.0;
         } else {
             double f = TickSeconds / duration;
             AxisVector M = GetPositionNow();

@@ -2,6 +2,7 @@
 #include "motion/SignalStates.h"
 
 #include "SimTestSupport.h"
+#include "coordinates/Transformation.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "parameters/AxisMapping.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -142,6 +144,69 @@ TEST_F(SimulationTest, ArcPassesThroughItsCircle)
     AxisVector p;
     sim.GetActualPosition(p);
     ExpectAt(p, 10, 10, 0);
+}
+
+// Runs a half circle of radius 5 from work (0, 0) around (5, 0) under a G54
+// that scales by (sx, sy, sz) and records every animated machine position.
+class ScaledArc : public SimulationTest {
+protected:
+    std::vector<AxisVector> RunArc(double sx, double sy, double sz, bool expectDistorted)
+    {
+        state.SetCurrOffsetFromFile(1);
+        state.SetCurrTransLevel(false, true);
+        Transformation* t = state.GetActiveTrans();
+        EXPECT_NE(t, nullptr);
+        if (t == nullptr)
+            return {};
+        EXPECT_TRUE(t->SetScaling(sx, sy, sz, XyzVector(0, 0, 0)));
+        EXPECT_EQ(t->IsDistorted(), expectDistorted);
+        std::vector<AxisVector> points;
+        clock.hook = [&](int) {
+            AxisVector p;
+            sim.GetActualPosition(p);
+            points.push_back(p);
+        };
+        RunToEnd([](FrontEnd& s) { s.AddArc(Vec(10, 0, 0), XyzVector(5, 0, 0), 10, 2, true); });
+        t->ClearScaling();
+        clock.hook = nullptr;
+        state.SetCurrOffsetFromFile(0);
+        return points;
+    }
+};
+
+TEST_F(ScaledArc, UniformScaleAnimatesTheWholeLargerCircle)
+{
+    const std::vector<AxisVector> points = RunArc(2, 2, 2, false);
+    EXPECT_EQ(runner.errorCode.load(), 0);
+    double worst = 0;
+    double highest = 0;
+    for (const AxisVector& p : points) {
+        worst = std::max(worst, std::fabs(std::hypot(p[0] - 10, p[1]) - 10));
+        highest = std::max(highest, std::fabs(p[1]));
+    }
+    EXPECT_LT(worst, 1e-9);
+    EXPECT_GT(highest, 9.99);  // it passes the top of the circle, not half of it
+    // Radius 10 in the machine: 10 pi mm at 10 mm/s.
+    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, M_PI, Simulation::TickSeconds);
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 20, 0, 0);
+}
+
+TEST_F(ScaledArc, DistortedScaleFollowsTheEllipseInPiecesOfOneTick)
+{
+    const std::vector<AxisVector> points = RunArc(2, 1, 1, true);
+    EXPECT_EQ(runner.errorCode.load(), 0);
+    ASSERT_GT(points.size(), 100u);
+    double worst = 0;
+    for (const AxisVector& p : points)
+        worst = std::max(worst, std::fabs(std::pow((p[0] - 10) / 10, 2) + std::pow(p[1] / 5, 2) - 1));
+    EXPECT_LT(worst, 0.01);
+    // Half the perimeter of the 10 x 5 ellipse is 24.22 mm, at 10 mm/s.
+    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, 2.422, 0.05);
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 20, 0, 0);
 }
 
 struct OverrideCase {
