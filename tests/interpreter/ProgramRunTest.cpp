@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <fstream>
@@ -86,7 +87,8 @@ protected:
         return xs;
     }
 
-    std::string path = ::testing::TempDir() + "program_run_test.nc";
+    // One file per process: several builds may run these tests at once.
+    std::string path = ::testing::TempDir() + "program_run_test_" + std::to_string(::getpid()) + ".nc";
     MachineState machine{"Machine"};
     std::unique_ptr<RecordingStage> stage;
     std::unique_ptr<MacroParser> parser;
