@@ -244,6 +244,22 @@ void Simulation::ServeStop()
     ClearFlags(StatePaused);
 }
 
+void Simulation::TakeDeferredBreak(const char* reason)
+{
+    if (!programRunning || !HasFlags(StateDeferredBreak))
+        return;
+    LogMessage(LogStop, "StopJog/Prg deferred Break taken (%s)", reason);
+    SetFlags(StateBreak);
+    ClearFlags(StateDeferredBreak);
+}
+
+void Simulation::SetRunMode(int mode)
+{
+    const int previous = runMode.exchange(mode);
+    if (previous == 1 && mode != 1)
+        TakeDeferredBreak("start macro ended");
+}
+
 void Simulation::ServeResume()
 {
     if (!HasFlags(StatePaused))
@@ -770,6 +786,10 @@ void Simulation::AddCmd(const StateCmd& cmd)
             spindleSpeed = -s;
     }
     ExecuteStateChange(*machineState, cmd);
+    // Stops allowed again (M53 off): a stop that waited for this point is taken now.
+    if (cmd.code == 'M' && cmd.num == 53 && !machineState->GetModeBit(MsbStopDeferred) && runMode.load() != 1 &&
+        runMode.load() != 3)
+        TakeDeferredBreak("stops allowed again");
 }
 
 // ---------------------------------------------------------------- jog and positioning

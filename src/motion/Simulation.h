@@ -44,7 +44,9 @@ public:
     void WaitForMachine() override;
     int GetMachineType() const override { return 1; }
     void SetMaxRpm(double rpm) override { maxRpm = rpm; }
-    void SetRunMode(int mode) override { runMode = mode; }
+    // Leaving the start or resume macro with a deferred stop pending turns it
+    // into the break, so the run ends at its next tick.
+    void SetRunMode(int mode) override;
     int GetRunMode() const override { return runMode; }
     void GetPosition(AxisVector& out) const override { out = GetPositionNow(); }
 
@@ -107,6 +109,7 @@ private:
     void CheckPiece(const AxisVector& from, const AxisVector& to, int outOfRangeCode);
     [[noreturn]] void RaiseError(int32_t code);
     void HandleMoveError(const Error_t& e);
+    void TakeDeferredBreak(const char* reason);
     double Tolerance() const;
     AxisVector GetPositionNow() const;
     AxisVector ToMachine(const AxisVector& work) const;

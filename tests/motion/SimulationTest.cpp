@@ -322,19 +322,15 @@ TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
         if (sleep == 5)
             gate.Hold();
     };
-    int stateAfterMacro = 0;
+    int stateInMacro = 0;
     runner.script = [&](FrontEnd& s) {
         s.SetRunMode(1);
         s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
         s.AddLine(Vec(1, 1, 0), 10, false, nullptr, false);
+        stateInMacro = sim.GetState();
         s.SetRunMode(0);
-        // The interpreter turns the deferred break into the user break here.
-        stateAfterMacro = BackEnd::GetActive()->GetState();
-        if (stateAfterMacro & BackEnd::StateDeferredBreak)
-            throw Error_t(Error_t::UserBreak);
         s.AddLine(Vec(5, 5, 0), 10, false, nullptr, false);
     };
-    BackEnd::SetActive(&sim);
     sim.RunProgram();
     gate.AwaitHeld();
     std::thread stopper = PostAsync([&] { sim.Stop(); });
@@ -342,16 +338,17 @@ TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
     stopper.join();
     runner.AwaitFinished();
     Settle();
-    BackEnd::SetActive(nullptr);
 
-    EXPECT_TRUE(stateAfterMacro & BackEnd::StateDeferredBreak);
-    EXPECT_FALSE(stateAfterMacro & BackEnd::StateBreak);
+    EXPECT_TRUE(stateInMacro & BackEnd::StateDeferredBreak);
+    EXPECT_FALSE(stateInMacro & BackEnd::StateBreak);
     EXPECT_EQ(runner.errorCode.load(), Error_t::UserBreak);
-    EXPECT_EQ(sim.GetTicks(), 20);  // both macro moves ran to their ends
+    // Both macro moves ran to their ends (20 ticks); the program's first move
+    // ended at its first tick.
+    EXPECT_EQ(sim.GetTicks(), 21);
     AxisVector p;
     sim.GetActualPosition(p);
     ExpectAt(p, 1, 1, 0);
-    EXPECT_FALSE(sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateBusy));
+    EXPECT_FALSE(sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateBusy | BackEnd::StateEndedOk));
 }
 
 TEST_F(SimulationTest, StopDeferredByModeBitUnlessPaused)
@@ -366,6 +363,11 @@ TEST_F(SimulationTest, StopDeferredByModeBitUnlessPaused)
     runner.script = [&](FrontEnd& s) {
         s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
         stateAtEnd = sim.GetState();
+        // Stops allowed again: the waiting stop ends the run at the next tick.
+        StateCmd allow('M', 53);
+        allow.flag = false;
+        s.AddCmd(allow);
+        s.AddLine(Vec(2, 0, 0), 10, false, nullptr, false);
     };
     sim.RunProgram();
     gate.AwaitHeld();
@@ -375,8 +377,9 @@ TEST_F(SimulationTest, StopDeferredByModeBitUnlessPaused)
     runner.AwaitFinished();
     Settle();
     EXPECT_TRUE(stateAtEnd & BackEnd::StateDeferredBreak);
-    EXPECT_EQ(runner.errorCode.load(), 0);
-    EXPECT_EQ(sim.GetTicks(), 10);
+    EXPECT_FALSE(state.GetModeBit(MsbStopDeferred));
+    EXPECT_EQ(runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(sim.GetTicks(), 11);
 }
 
 class PauseTest : public SimulationTest, public ::testing::WithParamInterface<bool> {};
