@@ -117,15 +117,44 @@ TEST(Ncsim, SquareAndArcsRunToTheEndWithTheirDuration)
     EXPECT_NEAR(moves[5]["center"][1].get<double>(), 20, 1e-9);
 }
 
-TEST(Ncsim, DwellAddsItsTime)
+struct ProgramCase {
+    const char* file;
+    double machine[3];
+    double work[3];
+    double seconds;  // simulated duration
+    int moves;
+};
+
+class NcsimPrograms : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(NcsimPrograms, EndWhereExpected)
 {
-    const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "dwell.nc"));
+    const ProgramCase c = GetParam();
+    const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + c.file));
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     const json s = Summary(r);
     ASSERT_TRUE(s.is_object());
-    ExpectXyz(s["position"], 15, 5, 0);
-    EXPECT_NEAR(s["sim_time_s"].get<double>(), 0.1 + 0.5 + 2.0, 0.02);
+    EXPECT_EQ(s["result"], "completed");
+    ExpectXyz(s["position"], c.machine[0], c.machine[1], c.machine[2]);
+    ExpectXyz(s["work_position"], c.work[0], c.work[1], c.work[2]);
+    EXPECT_NEAR(s["sim_time_s"].get<double>(), c.seconds, 0.02);
+    EXPECT_EQ(s["moves"].get<int>(), c.moves);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, NcsimPrograms,
+    ::testing::Values(
+        // Rapid 0.1 s, dwell 0.5 s, 10 mm at 5 mm/s.
+        ProgramCase{"dwell.nc", {15, 5, 0}, {15, 5, 0}, 0.1 + 0.5 + 2.0, 2},
+        // IF, REPEAT and EXIT: X1, X3 twice, X4 and no X5; rapids of 1, 2, 0 and 1 mm at 50 mm/s.
+        ProgramCase{"flow.nc", {4, 0, 0}, {4, 0, 0}, 0.08, 4},
+        // G10 L2 moves G54 by (40, 10): the work point (60, 5) is (100, 15) on the machine;
+        // the rapid takes 100 mm / 50 mm/s, the plunge 3 mm at 5 mm/s.
+        ProgramCase{"work_offset.nc", {100, 15, -3}, {60, 5, -3}, 2.0 + 0.6, 2}),
+    [](const ::testing::TestParamInfo<ProgramCase>& i) {
+        std::string n = i.param.file;
+        return n.substr(0, n.find('.'));
+    });
 
 TEST(Ncsim, ProgramErrorExitsOneWithItsTextAndLine)
 {
