@@ -1,0 +1,12 @@
+%
+G0 X0 Y0 (start)
+G1 X10.5 Y-2 F1200
+G2 X20 Y0 I5 J0
+#1=#2+3*SQRT(4)
+IF #1>2 THEN
+PRINT "v=";#1
+ENDIF
+REPEAT=3
+NEXT
+L10 "x\n"
+M30
