@@ -7,6 +7,8 @@
 #include "interpreter/MachineStateBit.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "foundation/MessageListStore.h"
 
 #include <gtest/gtest.h>
 
@@ -504,6 +506,37 @@ TEST_F(SimulationTest, ContinuousJogStopsAtTheSoftLimit)
     Settle();
     sim.GetActualPosition(p);
     ExpectAt(p, 48, 0, 0);
+}
+
+TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
+{
+    const GeneralSettings saved = TheGeneralSettings;
+    MessageListStore messages;
+    MessageListStore* previous = GetMessageListStore();
+    SetMessageListStore(&messages);
+    TheGeneralSettings.AtcHasKeepout = true;
+    TheGeneralSettings.AtcKeepoutMin = XyzVector(20, -10, -50);
+    TheGeneralSettings.AtcKeepoutMax = XyzVector(30, 10, 10);
+
+    sim.Jog(0, true, 0.0, 0.0, false);
+    Settle();
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 20, 0, 0);
+    EXPECT_EQ(messages.Count(), 0);
+
+    const int64_t ticks = sim.GetTicks();
+    sim.Jog(0, true, 0.0, 0.0, false);
+    Settle();
+    sim.GetActualPosition(p);
+    ExpectAt(p, 20, 0, 0);
+    EXPECT_EQ(sim.GetTicks(), ticks);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.ItemText(0), Error_t(-1062).GetText());
+    EXPECT_FALSE(sim.IsBusy());
+
+    SetMessageListStore(previous);
+    TheGeneralSettings = saved;
 }
 
 TEST_F(SimulationTest, StopEndsAJogSilently)
