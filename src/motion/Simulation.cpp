@@ -400,6 +400,9 @@ void Simulation::Animate(const AxisVector& delta, double length, bool noLimit)
     if (!noLimit) {
         double limit = feedLimit.load();
         LimitVelocityByAxes(delta, limit);
+        // An axis of the move without a velocity stops the feed for good.
+        if (!(limit > 0.0) || !Finite(limit))
+            RaiseError(ErrFeedTooSmall);
         feedLimit = limit;
         CapEffectiveFeed();
     }
@@ -494,6 +497,8 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
                 slowest = std::max(slowest, std::fabs(D[i]) / v);
         }
         const double speed = slowest > 0.0 ? D.Length() / slowest : 0.0;
+        if (!(speed > 0.0) || !Finite(speed))
+            RaiseError(ErrFeedTooSmall);  // no axis of the move has a velocity: it would never end
         programmedFeed = speed;
         feedLimit = speed;
         // The override scales rapids down; above 100 % no axis may exceed its maximum.

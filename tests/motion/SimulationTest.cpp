@@ -657,6 +657,14 @@ TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)
     RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 0, 0), 0.0, false, nullptr, false); });
     EXPECT_EQ(runner.errorCode.load(), -1041);
     EXPECT_EQ(sim.GetTicks(), 0);
+    // A rapid on an axis without a velocity would never end either.
+    TheAxisParameters.Axis[0].MaxVelocity = 0;
+    RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 0, 0), -1.0, true, nullptr, false); });
+    EXPECT_EQ(runner.errorCode.load(), -1041);
+    RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 5, 0), 10.0, false, nullptr, false); });
+    EXPECT_EQ(runner.errorCode.load(), -1041);
+    TheAxisParameters.Axis[0].MaxVelocity = 100;
+    EXPECT_EQ(sim.GetTicks(), 0);
 
     MachineState::SetTangentialMode(true);
     RunToEnd([](FrontEnd& s) { s.AddArc(Vec(0, 0, -10), XyzVector(0, 0, -5), 10, 0, true); });
