@@ -117,6 +117,8 @@ ChildProcess::~ChildProcess() { Stop(2000); }
 
 bool ChildProcess::Start(const std::vector<std::string>& argv)
 {
+    // A child that ended must not take the test down with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0) return false;
     if (pipe2(out, O_CLOEXEC) != 0) {

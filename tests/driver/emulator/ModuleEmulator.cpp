@@ -3,7 +3,7 @@
 // executes frames in order exactly once, reports status, and can drop,
 // delay, duplicate or reorder frames. Commands arrive on stdin, one a line:
 //   silent 0|1, drop-in P, drop-out P, dup P, reorder P, delay US,
-//   inputs N, stats, quit
+//   inputs N, stats, quit (the end of stdin also ends it)
 // Started with: --if NAME [--name T] [--hw T] [--sw T] [--tick-us N]
 //   [--seed N] [--trace FILE] [--ioext] and the same fault options as flags.
 
@@ -378,7 +378,9 @@ int main(int argc, char** argv)
             char c[256];
             const ssize_t n = read(0, c, sizeof c);
             if (n <= 0) {
+                // The controlling test is gone: do not linger.
                 stdinOpen = false;
+                g_stop = 1;
             } else {
                 line.append(c, static_cast<size_t>(n));
             }
