@@ -30,8 +30,13 @@ KestInternal::KestInternal(const KestOptions& options)
     cpu_set_t set;
     CPU_ZERO(&set);
     sched_getaffinity(0, sizeof set, &set);
-    LinkLog(LINK_INFO, "ProcessAffinity=%08X SystemAffinity=%08X", static_cast<unsigned>(CPU_COUNT(&set)),
-            static_cast<unsigned>(sysconf(_SC_NPROCESSORS_CONF)));
+    unsigned process = 0, system = 0;
+    const long cpus = sysconf(_SC_NPROCESSORS_CONF);
+    for (int i = 0; i < 32; ++i) {
+        if (CPU_ISSET(i, &set)) process |= 1u << i;
+        if (i < cpus) system |= 1u << i;
+    }
+    LinkLog(LINK_INFO, "ProcessAffinity=%08X SystemAffinity=%08X", process, system);
     if (!options.openAdapters) return;
     if (!OpenNextAdapters(options)) {
         SetDriverError(-11);
