@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 namespace {
 
@@ -212,6 +213,10 @@ void Simulation::ServeRun(WorkCmd* cmd)
         } catch (const Error_t& e) {
             // The runner handles its errors; one that escapes still ends the run.
             LogMessage(LogAlways | LogError, "Simulation: run ended by error %d", e.GetCode());
+            ok = false;
+        } catch (const std::exception& e) {
+            // Never let the worker die with the run: the machine stays usable.
+            LogMessage(LogAlways | LogError, "Simulation: run ended by exception: %s", e.what());
             ok = false;
         }
         programRunning = false;
@@ -822,6 +827,8 @@ void Simulation::ServeJog(WorkCmd* cmd)
         RunJog(axis, axis2, pos1, pos2, step, feed, snap);
     } catch (const Error_t& e) {
         HandleMoveError(e);
+    } catch (const std::exception& e) {
+        LogMessage(LogAlways | LogError, "Simulation: move ended by exception: %s", e.what());
     }
     effectiveFeed = 0.0;
     programmedFeed = 0.0;
@@ -887,6 +894,8 @@ void Simulation::ServeMoveTo(WorkCmd* cmd)
         RunMoveTo(target, safeZ, feed, direct);
     } catch (const Error_t& e) {
         HandleMoveError(e);
+    } catch (const std::exception& e) {
+        LogMessage(LogAlways | LogError, "Simulation: move ended by exception: %s", e.what());
     }
     effectiveFeed = 0.0;
     programmedFeed = 0.0;

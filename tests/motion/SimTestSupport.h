@@ -92,12 +92,11 @@ public:
         } catch (const Error_t& e) {
             errorCode = e.GetCode();
             ok = false;
+        } catch (...) {
+            Finished();
+            throw;  // what the interpreter would not catch either
         }
-        {
-            std::lock_guard<std::mutex> lk(m);
-            finished = true;
-        }
-        cv.notify_all();
+        Finished();
         return ok;
     }
     [[noreturn]] void ThrowError(int32_t code) override { throw Error_t(code); }
@@ -113,6 +112,15 @@ public:
     std::atomic<int> errorCode{0};
 
 private:
+    void Finished()
+    {
+        {
+            std::lock_guard<std::mutex> lk(m);
+            finished = true;
+        }
+        cv.notify_all();
+    }
+
     std::mutex m;
     std::condition_variable cv;
     bool finished = false;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -469,6 +470,17 @@ TEST_F(SimulationTest, MotionCommandsWhileBusyAreIgnored)
     sim.GetActualPosition(p);
     ExpectAt(p, 1, 0, 0);
     EXPECT_EQ(sim.GetTicks(), 10);
+}
+
+TEST_F(SimulationTest, ExceptionOfTheRunEndsItAndKeepsTheWorker)
+{
+    RunToEnd([](FrontEnd&) { throw std::runtime_error("out of memory"); });
+    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedError);
+    RunToEnd([](FrontEnd& s) { s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false); });
+    AxisVector p;
+    sim.GetActualPosition(p);
+    ExpectAt(p, 1, 0, 0);
+    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedOk);
 }
 
 TEST_F(SimulationTest, MdiTextReachesTheRunner)
