@@ -144,6 +144,18 @@ TEST_F(NetLink, BroadcastScanFindsTheModuleWithinThreePasses)
     EXPECT_TRUE(kest->CloseModule(MacToKey(moduleMac)));
     EXPECT_EQ(m->GetState(), STAT_FREE);
     EXPECT_TRUE(kest->CloseModule(MacToKey(extMac)));
+
+    // Each connection ended with an ENDCOM that the module executed.
+    const std::string stats = Stats();
+    std::ifstream trace(tracePath);
+    std::string line, last;
+    int endcoms = 0;
+    while (std::getline(trace, line)) {
+        if (line.find("\"type\":-1,") != std::string::npos) ++endcoms;
+        last = line;
+    }
+    EXPECT_EQ(endcoms, 2) << stats;
+    EXPECT_NE(last.find("\"type\":-1,"), std::string::npos) << last;
 }
 
 TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)

@@ -374,6 +374,28 @@ int main(int argc, char** argv)
                                            std::vector<uint8_t>(buf, buf + n)});
             }
         }
+        const uint64_t t = NowUs();
+        while (!incoming.empty() && incoming.front().due <= t) {
+            std::vector<uint8_t> f = std::move(incoming.front().bytes);
+            incoming.pop_front();
+            if (held.empty() && pct(rng) < faults.reorder) {
+                held = std::move(f);  // goes after the next frame
+                heldSince = t;
+                continue;
+            }
+            process(f);
+            if (pct(rng) < faults.dup) process(f);
+            if (!held.empty()) {
+                process(held);
+                held.clear();
+            }
+        }
+        if (!held.empty() && heldSince + 20000 <= t) {
+            process(held);
+            held.clear();
+        }
+        // Commands after the frames that arrived with them, so that an answer
+        // to "stats" reflects every frame received before it.
         if (nfds > 1 && r > 0 && (fds[1].revents & (POLLIN | POLLHUP))) {
             char c[256];
             const ssize_t n = read(0, c, sizeof c);
@@ -413,26 +435,6 @@ int main(int argc, char** argv)
                     std::fflush(stdout);
                 }
             }
-        }
-        const uint64_t t = NowUs();
-        while (!incoming.empty() && incoming.front().due <= t) {
-            std::vector<uint8_t> f = std::move(incoming.front().bytes);
-            incoming.pop_front();
-            if (held.empty() && pct(rng) < faults.reorder) {
-                held = std::move(f);  // goes after the next frame
-                heldSince = t;
-                continue;
-            }
-            process(f);
-            if (pct(rng) < faults.dup) process(f);
-            if (!held.empty()) {
-                process(held);
-                held.clear();
-            }
-        }
-        if (!held.empty() && heldSince + 20000 <= t) {
-            process(held);
-            held.clear();
         }
         while (nextTick <= t) {
             for (auto& m : modules) m.Tick();
