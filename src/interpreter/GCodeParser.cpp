@@ -200,12 +200,6 @@ bool GCodeParser::PersistsOffsets() const
     return m_head != nullptr && m_head->GetMachineType() > 0 && !m_scanRun;
 }
 
-bool GCodeParser::RunMacroIfPresent(const std::string& name)
-{
-    LogMessage(0x22, "RunMacroIfPresent %s: no macro layer", name.c_str());
-    return false;
-}
-
 double GCodeParser::GetLetter(char letter) const
 {
     return m_own->GetLetterVar(letter);
@@ -273,6 +267,8 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             // A loop left open by an earlier run that stopped inside it must not block this one.
             m_repeatLine = 0;
             m_repeatCount = 0;
+            // An IF block left open by an aborted run must not match this run's ELSE or ENDIF.
+            m_ifStack.clear();
             GetText()->GetFileRange(stepped ? GetLineNumber() : lastExecuted, mainFileFirst, mainFileLast);
             m_stopReason = 0;
 
@@ -370,6 +366,8 @@ int GCodeParser::ExecuteProgram(const std::string& label)
         }
         m_own->SaveChangedVariables();
     }
+    if (topLevel && !IsPreview())
+        CloseLogfile();
     LogMessage(0x1003, "ExecuteProgram exit mdi=%d nest=%d", m_mdi ? 1 : 0, m_nestLevel);
     if (started) {
         m_head->EndProgram();
@@ -714,7 +712,7 @@ bool GCodeParser::RunCodeMacro(char letter, int number)
 {
     const std::string name = Format("%c%d", letter, number);
     const bool toolChange = m_toolChangeMacro, homing = m_homingMacro;
-    m_toolChangeMacro = (letter == 'G' && number == 79) || (letter == 'M' && number == 6);
+    m_toolChangeMacro = (letter == 'G' && number == 79) || (letter == 'M' && (number == 6 || number == 66));
     m_homingMacro = letter == 'G' && (number == 74 || number == 52);
     bool result = false;
     try {

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "foundation/AxisVector.h"
+#include "foundation/XyzVector.h"
 #include "interpreter/Condition.h"
 #include "interpreter/FileParser.h"
+#include "interpreter/StateCmd.h"
 
 class CallBackHook;
 class FrontEnd;
@@ -133,6 +135,10 @@ public:
     void AddLine(double feed);
     // One programmed arc (G2 clockwise, G3 counter-clockwise) to the target.
     void AddArc(bool clockwise);
+    // Turns the knife's C axis to the direction angle (degrees, programme XY); true when a turn was sent.
+    bool InsertCTurn(double angle, bool force);
+    // Lowers the pen of the tangential knife now.
+    void ExecuteM14();
 
     void SetLetterAndSend(char letter, double value);
     void SetIndexVarAndSend(char letter, int index, double value);
@@ -160,6 +166,30 @@ public:
     void StoreWorkOffset();
     bool RunCodeMacro(char letter, int number);
     static bool IsDrillCycle(int g) { return g == 73 || (g >= 81 && g <= 89); }
+
+    // --- M words, tools, subprograms and macro files ---
+    void ExecuteM(int m);
+    void SetMachineSwitch(int n, bool on);
+    void RunSpindleFinishMacro(int n);
+    void ExecuteCall();
+    // Runs a file in a nested parser; an empty name makes folder the whole path.
+    bool ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn);
+    bool TrySetTool(int tool, int place, bool loadUseTime, bool loadToolWords);
+    void StoreToolUseTime();
+    void StoreToolFromVariables();
+    void FinishToolChange(int tool);
+    void MoveToParkPos();
+    void DebugToolVars();
+    void GetThcParameters(StateCmd& cmd);
+    bool IsSkippingTool() const { return m_skipTool; }
+    bool IsPenDownPending() const { return m_penDownPending; }
+
+    // --- The program log file of LOGFILE and PRINT >1, one per process ---
+    void OpenLogfile();
+    static bool IsLogfileOpen();
+    static void CloseLogfile();
+    // Where LOGFILE may write: the user's data folder unless set otherwise (tests).
+    static void SetLogfileFolder(const std::string& folder);
 
     bool WordGiven(char letter) const { return (m_wordMask >> (letter - 'A') & 1u) != 0; }
     void SetWordGiven(char letter) { m_wordMask |= 1u << (letter - 'A'); }
@@ -193,11 +223,16 @@ private:
     void SkipBlock(int target);
     void ExecuteRepeat();
     void ExecuteNext();
-    void ExecuteM(int m);
     void ExecuteG10();
     void ExecuteG92();
     void EndNonModalG53();
     int ReadIndex(int& index, double& value);
+    void ExecuteToolChange(int m, int& macroNumber);
+    void ExecuteMWord(int m);
+    void ExecuteLWord();
+    void AddDrumArc(const XyzVector& s, const XyzVector& e, const XyzVector& cen, int n, double k, double radius,
+                    double startAngle, double endAngle, double sweep, double feed);
+    void WriteLogfileLine(const std::string& text);
 
     std::unique_ptr<MachineState> m_own;
     MachineState* m_machine = nullptr;
@@ -261,4 +296,5 @@ private:
     int m_printMode = 0;
     bool m_scanRun = false;  // a run that ends at a set end line (run-from scan)
     std::vector<int> m_ifStack;
+    bool m_subPrgLoadFailed = false;  // the last ExecuteSubPrg could not load its file
 };

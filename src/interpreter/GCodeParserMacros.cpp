@@ -1,0 +1,550 @@
+// M words, tool selection with the tool table, subprograms, macro files and the park move.
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "coordinates/Transformation.h"
+#include "foundation/Folders.h"
+#include "foundation/LogMessage.h"
+#include "foundation/MacroFolders.h"
+#include "foundation/NumberText.h"
+#include "foundation/Print.h"
+#include "interpreter/BackEndAccess.h"
+#include "interpreter/ExecuteStateChange.h"
+#include "interpreter/FrontEnd.h"
+#include "interpreter/GCodeParser.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/TextCatalog.h"
+#include "interpreter/TextControl.h"
+#include "interpreter/ToolPathView.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
+#include "parameters/TableFiles.h"
+#include "parameters/ToolRecord.h"
+#include "parameters/ToolTable.h"
+
+namespace {
+
+constexpr char AxisLetters[9] = {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'};
+
+int Truncate(double v)
+{
+    return static_cast<int>(v);
+}
+
+// Replaces the first "%s" of a catalogue text; the text itself is never a printf format.
+std::string Fill(const std::string& format, const std::string& arg)
+{
+    const size_t at = format.find("%s");
+    if (at == std::string::npos)
+        return format + arg;
+    return format.substr(0, at) + arg + format.substr(at + 2);
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- M words
+
+void GCodeParser::ExecuteM(int m)
+{
+    StateCmd cmd('M', m);
+    m_macroArgs.clear();
+    const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head);
+    const double ovr = backEnd != nullptr ? backEnd->GetSpindleOverride() / 100.0 : 1.0;
+    const GeneralSettings& gs = TheGeneralSettings;
+    int macroNumber = m;
+
+    switch (m) {
+    case 0:
+    case 1:
+        // The prompt itself belongs to the operator-prompt layer; the machine pauses on the command.
+        break;
+    case 3:
+    case 4:
+    case 5:
+        if ((m == 3 && !m_own->GetModeBit(MsbSpindleCw)) || (m == 4 && !m_own->GetModeBit(MsbSpindleCcw)))
+            m_lastS = 0.0;
+        ExecuteStateChange(*m_own, cmd);
+        m_macroArgs = {m_lastS, gs.SpindleDelay, gs.SpindleRamp * ovr};
+        break;
+    case 6:
+    case 66:
+        ExecuteToolChange(m, macroNumber);
+        if (gs.ToolChangeMode == 2)
+            return;
+        break;
+    case 7:
+    case 8:
+    case 9:
+        ExecuteStateChange(*m_own, cmd);
+        m_macroArgs = {0.0, gs.CoolantDelay};
+        break;
+    case 46:
+        m_own->SetModeBit(MsbThcRequested, true);
+        GetThcParameters(cmd);
+        break;
+    case 47:
+        m_own->SetModeBit(MsbThcRequested, false);
+        break;
+    case 50:
+    case 51:
+    case 53:
+        if (!WordGiven('P'))
+            ThrowError(-1076);
+        cmd.flag = m_own->GetLetterVar('P') == 0.0;
+        break;
+    case 2: case 10: case 11: case 14: case 15: case 30:
+    case 41: case 42: case 43: case 44: case 60: case 61:
+        break;
+    default:
+        ThrowError(-1001);
+    }
+
+    switch (m) {
+    case 15:
+        LogMessage(0x803, "ExecuteM Pen up");
+        m_own->SetModeBit(MsbPenDown, false);
+        [[fallthrough]];
+    case 3: case 4: case 5: case 7: case 8: case 9:
+        m_head->AddCmd(cmd);
+        RunCodeMacro('M', m);
+        m_lastS = m_own->GetLetterVar('S');
+        if (m == 3 && gs.MachineType == MachineKinds::PlasmaCutter) {
+            cmd.code = 'm';
+            m_head->AddCmd(cmd);
+        }
+        break;
+    case 6:
+    case 66:
+        if (m_skipTool)
+            return;
+        m_head->AddCmd(cmd);
+        RunCodeMacro('M', macroNumber);
+        TrySetTool(Truncate(m_own->GetVar(920)), -1, true, true);
+        m_head->AddCmd(cmd);
+        break;
+    case 10: case 11: case 41: case 42: case 43: case 44: case 60: case 61:
+        if (!RunCodeMacro('M', m))
+            m_head->AddCmd(cmd);
+        break;
+    case 14:
+        m_penDownPending = true;
+        if (WordGiven('F'))
+            SetLetterAndSend('P', m_own->GetLetterVar('F'));
+        break;
+    case 50:
+    case 51:
+    case 53:
+        SetMachineSwitch(m, cmd.flag);
+        break;
+    default:
+        m_head->AddCmd(cmd);
+        break;
+    }
+}
+
+void GCodeParser::ExecuteToolChange(int m, int& macroNumber)
+{
+    const GeneralSettings& gs = TheGeneralSettings;
+    if (gs.ToolChangeMode == 0)
+        macroNumber = 66;
+    CheckNoRadiusComp(false);
+    const int tool = Truncate(m_own->GetLetterVar('T'));
+    const int previous = m_own->GetCurrTool();
+    if (tool != previous)
+        StoreToolUseTime();
+    const bool ok = TrySetTool(tool, -1, true, true);
+    if (!ok && gs.ToolChangeMode != 2)
+        ThrowError(-1043);
+    if (gs.ToolChangeMode == 2) {
+        SetIndexVarAndSend('#', 950, previous);
+        m_head->AddCmd(StateCmd('M', m));
+        return;
+    }
+    SetLetterAndSend('T', m_own->GetCurrTool());
+}
+
+void GCodeParser::GetThcParameters(StateCmd& cmd)
+{
+    cmd.arg = WordGiven('V') ? m_own->GetLetterVar('V') : m_machine->GetVar(981);
+    const double zMin = m_machine->GetAxisMin(2), zMax = m_machine->GetAxisMax(2);
+    cmd.argB = zMin;
+    if (WordGiven('I')) {
+        const double i = m_own->GetLetterVar('I');
+        if (i > zMin && i < zMax)
+            cmd.argB = i;
+    }
+    cmd.argC = zMax;
+    if (WordGiven('J')) {
+        const double j = m_own->GetLetterVar('J');
+        if (j > cmd.argB && j < zMax)
+            cmd.argC = j;
+    }
+}
+
+void GCodeParser::SetMachineSwitch(int n, bool on)
+{
+    const int bit = n == 50 ? MsbFeedOvrDisabled : n == 51 ? MsbSpindleOvrDisabled : MsbStopDeferred;
+    m_own->SetModeBit(bit, on);
+    StateCmd cmd('M', n);
+    cmd.flag = on;
+    m_head->AddCmd(cmd);
+}
+
+// ---------------------------------------------------------------- tools
+
+bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToolWords)
+{
+    LogMessage(0x8004, "TrySetTool() T=%d", tool);
+    ToolRecord rec;
+    if (!TheToolTable.GetTool(rec, tool, place))
+        return false;
+    const GeneralSettings& gs = TheGeneralSettings;
+    WaitForMachine();
+    SetLetterAndSend('T', tool);
+    const bool knife = gs.MachineType == MachineKinds::KnifeCutter && (rec.type == 13 || rec.type == 14);
+    MachineState::SetTangentialMode(knife);
+    if (loadToolWords) {
+        if (!knife && gs.MachineType != MachineKinds::PlasmaCutter)
+            SetLetterAndSend('P', rec.numP);
+        if (WordGiven('D') && !gs.IgnoreD)
+            rec.dia1 = m_own->GetLetterVar('D');
+        else
+            SetLetterAndSend('D', rec.dia1);
+        if (WordGiven('L'))
+            rec.len1 = m_own->GetLetterVar('L');
+        else
+            SetLetterAndSend('L', rec.len1);
+    }
+    m_own->SetCurrTool(tool, rec.numP, rec.len1);
+    const std::pair<int, double> vars[] = {
+        {920, tool},         {921, rec.numP},     {922, rec.type},       {923, rec.dia1},     {924, rec.dia2},
+        {925, rec.len1},     {926, rec.len2},     {927, rec.maxRpm},     {928, rec.maxLife},  {942, rec.defaultS},
+        {943, rec.defaultF}, {944, rec.pressure}, {945, rec.offset.x},   {946, rec.offset.y}, {947, rec.offset.z},
+    };
+    for (const auto& v : vars)
+        SetIndexVarAndSend('#', v.first, v.second);
+    if (loadUseTime) {
+        SetIndexVarAndSend('#', 929, rec.useTime);
+        MachineState::SetToolUseTime(rec.useTime);
+    }
+    if (m_head->GetMachineType() > 1)
+        m_own->SaveChangedVariables();
+    m_own->SetToolOffset(rec.offset, rec.altZaxis);
+    const int offsetNumber = m_own->GetCurrTransNum();
+    m_own->EnableToolOffset(offsetNumber >= 1 && offsetNumber <= 6);
+    if (ToolPathView* view = ToolPathView::GetActive())
+        view->SetToolOffset(ToolRecord::GetOrientationVector(rec.toolOrient));
+    m_toolMaxS = rec.maxRpm;
+    m_head->SetMaxRpm(rec.maxRpm);
+    if (tool != 0)
+        TheToolTable.SetToolUsed(tool);
+    // The job flag of the tool table marks a tool whose lines are skipped.
+    m_skipTool = m_head->GetMachineType() >= 1 && TheToolTable.IsToolEnabled(tool);
+
+    m_toolFOverride = true;
+    if (gs.DoReplaceF)
+        SetLetterAndSend('F', gs.ReplaceFby);
+    else if (rec.overrideF)
+        SetLetterAndSend('F', rec.defaultF);
+    else
+        m_toolFOverride = false;
+    m_toolDefaultS = rec.defaultS;
+    m_toolSOverride = true;
+    if (gs.DoReplaceS)
+        SetLetterAndSend('S', gs.ReplaceSby);
+    else if (rec.overrideS)
+        SetLetterAndSend('S', rec.defaultS);
+    else
+        m_toolSOverride = false;
+    DebugToolVars();
+    return true;
+}
+
+void GCodeParser::StoreToolUseTime()
+{
+    const double used = m_own->GetVar(929), life = m_own->GetVar(928);
+    if (life == 0.0)
+        return;
+    ToolRecord rec;
+    if (m_own->GetCurrTool() == 0 || !TheToolTable.GetTool(rec, m_own->GetCurrTool(), m_own->GetCurrToolPlace()))
+        return;
+    if (rec.useTime == used)
+        return;
+    LogMessage(0x13, "ToolLife=%0.2fmin used=%0.2fmin", rec.maxLife, used);
+    rec.useTime = used;
+    TheToolTable.AddTool(rec);
+    // A preview never writes the operator's files.
+    if (!IsPreview()) {
+        TheToolTable.Save(ToolTableFile);
+        ToolTableFile.Write();
+    }
+}
+
+void GCodeParser::StoreToolFromVariables()
+{
+    const int tool = Truncate(m_own->GetVar(920)), place = Truncate(m_own->GetVar(921));
+    ToolRecord rec;
+    if (!TheToolTable.GetTool(rec, tool, place))
+        rec = ToolRecord();
+    rec.numT = tool;
+    rec.numP = place;
+    rec.type = Truncate(m_own->GetVar(922));
+    rec.dia1 = m_own->GetVar(923);
+    rec.dia2 = m_own->GetVar(924);
+    rec.len1 = m_own->GetVar(925);
+    rec.len2 = m_own->GetVar(926);
+    rec.maxRpm = m_own->GetVar(927);
+    rec.maxLife = m_own->GetVar(928);
+    rec.useTime = m_own->GetVar(929);
+    rec.defaultS = m_own->GetVar(942);
+    rec.defaultF = m_own->GetVar(943);
+    rec.pressure = m_own->GetVar(944);
+    rec.offset = XyzVector(m_own->GetVar(945), m_own->GetVar(946), m_own->GetVar(947));
+    SetLetterAndSend('P', place);
+    SetLetterAndSend('D', rec.dia1);
+    SetLetterAndSend('L', rec.len1);
+    m_own->SetCurrTool(tool, place, rec.len1);
+    TheToolTable.AddTool(rec);
+    TheToolTable.Save(ToolTableFile);
+    ToolTableFile.Write();
+    m_head->AddCmd(StateCmd('M', 6));
+}
+
+void GCodeParser::FinishToolChange(int tool)
+{
+    TrySetTool(tool, -1, false, true);
+    m_head->AddCmd(StateCmd('M', 6));
+    SetIndexVarAndSend('#', 920, tool);
+    SetIndexVarAndSend('#', 950, tool);
+}
+
+void GCodeParser::DebugToolVars()
+{
+    LogMessage(0x22, "DebugToolVars view=%s #920=%d #950=%d T=%d", m_own->GetName().c_str(),
+               Truncate(m_own->GetVar(920)), Truncate(m_own->GetVar(950)), Truncate(m_own->GetLetterVar('T')));
+    if (m_machine != nullptr)
+        LogMessage(0x22, "DebugToolVars target=%s #920=%d #950=%d T=%d", m_machine->GetName().c_str(),
+                   Truncate(m_machine->GetVar(920)), Truncate(m_machine->GetVar(950)),
+                   Truncate(m_machine->GetLetterVar('T')));
+}
+
+// ---------------------------------------------------------------- park position
+
+void GCodeParser::MoveToParkPos()
+{
+    CheckNoRadiusComp(false);
+    LogMessage(0x1003, "MoveToParkPos");
+    const Transformation* t = m_own->GetActiveTrans();
+    const AxisVector park = t != nullptr ? t->MachineToWork(TheAxisParameters.ParkPos) : TheAxisParameters.ParkPos;
+    bool anyAxis = false;
+    for (const char letter : AxisLetters)
+        anyAxis = anyAxis || WordGiven(letter);
+    AxisVector q = m_targetPos;
+    for (int i = 0; i < 9; ++i) {
+        const bool take = anyAxis ? WordGiven(AxisLetters[i]) : !TheAxisParameters.Axis[i].ExcludeG28;
+        if (take)
+            q[i] = park[i];
+    }
+    // Z rises first when the park height is above the current height, and comes last otherwise.
+    if (q[2] > m_targetPos[2]) {
+        m_targetPos[2] = q[2];
+        AddLine(-1.0);
+        m_lastPos = m_targetPos;
+        m_targetPos = q;
+    } else {
+        const double z = m_targetPos[2];
+        m_targetPos = q;
+        m_targetPos[2] = z;
+        AddLine(-1.0);
+        m_lastPos = m_targetPos;
+        m_targetPos[2] = q[2];
+    }
+    AddLine(-1.0);
+    SyncWithMachine();
+}
+
+// ---------------------------------------------------------------- subprograms and macro files
+
+bool GCodeParser::RunMacroIfPresent(const std::string& name)
+{
+    const std::string folder = Utils::GetMacroFolder();
+    const std::string found = Utils::FindFileNoCase(folder, name + ".txt");
+    return ExecuteSubPrg(folder, found.empty() ? name + ".txt" : BaseName(found), "$mode", true);
+}
+
+void GCodeParser::RunSpindleFinishMacro(int n)
+{
+    char name[16];
+    std::snprintf(name, sizeof name, "M%d.txt", n);
+    const std::string folder = Utils::GetMacroFolder();
+    const std::string found = Utils::FindFileNoCase(folder, name);
+    ExecuteSubPrg(folder, found.empty() ? std::string(name) : BaseName(found), "$finish", true);
+}
+
+void GCodeParser::ExecuteCall()
+{
+    std::string folder = Utils::GetMacroFolder();
+    std::string found = Utils::FindFileNoCase(folder, m_file);
+    if (found.empty()) {
+        folder = FolderOf(GetFileName());
+        found = Utils::FindFileNoCase(folder, m_file);
+    }
+    const std::string name = found.empty() ? m_file : BaseName(found);
+    ExecuteSubPrg(folder, name, m_label, false);
+    // A subprogram that ended the program hands its stop reason up; only a file that did not load is an error.
+    if (m_subPrgLoadFailed)
+        ThrowError(-1058);
+}
+
+bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label,
+                                bool warn)
+{
+    m_subPrgLoadFailed = false;
+    const GeneralSettings& gs = TheGeneralSettings;
+    const std::string path = name.empty() ? folder : (folder.empty() || folder.back() == '/' ? folder + name
+                                                                                             : folder + "/" + name);
+    const bool toolChange = name == "M6.txt" || name == "M66.txt";
+    if (toolChange)
+        LogMessage(0x8004, "ExecuteSubPrg ToolChange enter");
+    const bool jetM3 = (name == "M3.txt" || name == "PrgResume.txt") &&
+                       (gs.MachineType == MachineKinds::PlasmaCutter || gs.MachineType == MachineKinds::WaterjetCutter);
+    const bool realMachine = m_head->GetMachineType() > 1;
+    std::string runLabel = label;
+    if (label == "$mode") {
+        runLabel = realMachine ? "%" : "Simulation";
+    } else if (label == "$finish") {
+        if (!realMachine)
+            return false;
+        runLabel = "Finish";
+    }
+
+    const uint32_t bits = m_own->GetModeBits();
+    SetIndexVarAndSend('#', 939, bits);
+    const double saved909 = m_own->GetVar(909);
+    const double savedF = m_own->GetLetterVar('F');
+    if (toolChange && !gs.ToolChangeInt)
+        SetMachineSwitch(53, true);
+    LogMessage(0x8003, "ExecuteSubPrg: %s label=%s", path.c_str(), runLabel.c_str());
+    LogMessage(0x8004, "ExecuteSubPrg enter #909=%d trans=%d #939=%d", Truncate(saved909),
+               m_own->GetCurrTransNum(), static_cast<int>(bits));
+    WaitForMachine();
+    DebugToolVars();
+
+    std::unique_ptr<GCodeParser> nested(new GCodeParser(this));
+    nested->m_own->SetName(m_own->GetName() + "/" + name);
+    const int oldLine = GetLineNumber();
+    const int first = GetText()->LoadFile(path);
+    const int savedG = m_gNumber;
+    bool result = false, failed = false;
+    int32_t code = 0;
+    if (first != 0) {
+        LogMessage(0x24, "newPos=%d oldPos=%d", first, oldLine);
+        nested->GotoLine(first);
+        for (size_t i = 0; i < m_macroArgs.size(); ++i)
+            nested->SetIndexVarAndSend('#', static_cast<int>(i), m_macroArgs[i]);
+        if (!m_macroArgs.empty())
+            WaitForMachine();
+        const int reason = nested->ExecuteProgram(runLabel);
+        if (reason != StopError && nested->NoErrorRecorded()) {
+            result = true;
+            if (reason > StopProgramEnd) {
+                m_stopReason = reason;
+                result = reason == StopExit;
+            }
+        } else {
+            code = nested->GetErrorCode();
+            if (!Error_t::IsMachineStop(code)) {
+                const char* text = GetText()->GetLine(nested->m_errorLine + first - 1);
+                Print(Fill(TextCatalog::Translate("Error in subprogram/macro: %s"), name));
+                Print(nested->GetMessageText());
+                if (text != nullptr)
+                    Print(text);
+                code = -110;
+            }
+            failed = true;
+        }
+        GotoLine(oldLine);
+    } else {
+        m_subPrgLoadFailed = true;
+        if (warn)
+            Print(Fill(TextCatalog::Translate("Warning: undefined macro %s"), path));
+    }
+    LogMessage(0x24, "ExecSubPrg 2 %s", name.c_str());
+    DebugToolVars();
+    if (jetM3 && result) {
+        LogMessage(0x8003, "ExecuteSubPrg isJetM3 F=%f S=%f", nested->m_own->GetLetterVar('F'),
+                   nested->m_own->GetLetterVar('S'));
+        m_own->SetLetterVar('F', nested->m_own->GetLetterVar('F'));
+        m_own->SetLetterVar('S', nested->m_own->GetLetterVar('S'));
+    }
+    if (toolChange)
+        LogMessage(0x8004, "ExecuteSubPrg ToolChange exit");
+    if (name == "G74.txt" && m_homingMacro) {
+        if (auto* backEnd = dynamic_cast<BackEndAccess*>(m_head))
+            backEnd->SetHomedMask(Truncate(nested->m_own->GetVar(0)));
+    }
+    MergeNested(*nested);
+    nested.reset();
+
+    if (toolChange && !result)
+        FinishToolChange(m_own->GetVar(940) == 0.0 ? 0 : Truncate(m_own->GetVar(950)));
+    LogMessage(0x8004, "ExecuteSubPrg exit #909=%d trans=%d #939=%d", Truncate(m_own->GetVar(909)),
+               m_own->GetCurrTransNum(), static_cast<int>(m_own->GetModeBits()));
+    int offset = Truncate(m_own->GetVar(909));
+    if (!result && saved909 != 0.0 && offset == 0)
+        offset = Truncate(saved909);
+    if (offset != m_own->GetCurrTransNum() && offset >= 0 && offset <= 6)
+        SelectWorkOffset(53 + offset);
+
+    auto bit = [bits](int n) { return (bits >> n & 1u) != 0; };
+    if (m_own->GetModeBit(MsbToolLengthComp) != bit(MsbToolLengthComp))
+        SetToolLengthComp(bit(MsbToolLengthComp));
+    if (m_own->GetModeBit(MsbInchUnits) != bit(MsbInchUnits))
+        SetUnits(bit(MsbInchUnits));
+    if (m_own->GetModeBit(MsbIncremental) != bit(MsbIncremental))
+        SetIncremental(bit(MsbIncremental));
+    const int switches[3][2] = {{50, MsbFeedOvrDisabled}, {51, MsbSpindleOvrDisabled}, {53, MsbStopDeferred}};
+    for (const auto& s : switches)
+        if (m_own->GetModeBit(s[1]) != bit(s[1]))
+            SetMachineSwitch(s[0], bit(s[1]));
+    m_gNumber = savedG;
+    SetLetterAndSend('G', savedG);
+    if (toolChange)
+        SetLetterAndSend('F', savedF);
+    FullForwardSync();
+    m_gNumber = savedG;
+    m_macroArgs.clear();
+    LogMessage(0x24, "ExecSubPrg 3 %s", name.c_str());
+    DebugToolVars();
+    if (failed)
+        ThrowError(code);
+
+    if (const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head)) {
+        if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0) {
+            const bool deferred = m_own->GetModeBit(MsbStopDeferred);
+            LogMessage(0x13, "ExecSubPrg DefBrk %s m53=%d", name.c_str(), deferred ? 1 : 0);
+            const int mode = m_head->GetRunMode();
+            if (!deferred && mode != 1 && mode != 3) {
+                if (toolChange && result)
+                    FinishToolChange(Truncate(m_own->GetVar(920)));
+                LogMessage(0x13, "ExecuteSubPrg() deferred Break");
+                ThrowError(-100);
+            }
+        }
+    }
+    return result;
+}

@@ -1,0 +1,273 @@
+// Keyword statements and program flow: IF blocks, REPEAT loops, jumps, output and the program log file.
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "foundation/Folders.h"
+#include "foundation/LogMessage.h"
+#include "foundation/MessageListStore.h"
+#include "foundation/Print.h"
+#include "interpreter/FrontEnd.h"
+#include "interpreter/GCodeParser.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/TextCatalog.h"
+
+namespace {
+
+// The one program log file of the process; runs write to it one at a time.
+std::mutex logLock;
+std::FILE* logFile = nullptr;
+std::string logFolder;  // empty: the user's data folder
+
+std::string LogFolder()
+{
+    return logFolder.empty() ? Utils::GetUserDataFolder() : logFolder;
+}
+
+bool HasParentStep(const std::string& path)
+{
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (path.compare(start, end - start, "..") == 0)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+bool IsInside(const std::string& path, const std::string& folder)
+{
+    return !folder.empty() && path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           path[folder.size()] == '/';
+}
+
+}  // namespace
+
+
+void GCodeParser::ExecuteStatements()
+{
+    const uint32_t others = m_statementFlags & ~(1u << StmtUntil);
+    auto alone = [&](int code) { return m_wordMask == 0 && (others & ~(1u << code)) == 0; };
+    if (StatementGiven(StmtOutput)) {
+        if (!alone(StmtOutput))
+            ThrowError(-1048);
+        SendOutputCommand(m_mNumber, m_outputState);
+    } else if (StatementGiven(StmtIf)) {
+        if (!alone(StmtIf))
+            ThrowError(-1033);
+        ExecuteIf();
+    } else if (StatementGiven(StmtElse)) {
+        if (!alone(StmtElse))
+            ThrowError(-1033);
+        if (m_ifStack.empty() || m_ifStack.back() != 2)
+            ThrowError(-1049);
+        m_ifStack.back() = 3;
+        SkipBlock(StmtEndif);
+    } else if (StatementGiven(StmtEndif)) {
+        if (!alone(StmtEndif))
+            ThrowError(-1033);
+        if (m_ifStack.empty())
+            ThrowError(-1050);
+        m_ifStack.pop_back();
+    } else if (StatementGiven(StmtCall)) {
+        if ((others & ~(1u << StmtCall)) != 0 || WordGiven('G') || WordGiven('M'))
+            ThrowError(-1034);
+        ExecuteCall();
+    } else if (StatementGiven(StmtSkip)) {
+        if (!alone(StmtSkip))
+            ThrowError(-1035);
+        FindLabel(m_label, false);
+    } else if (StatementGiven(StmtRewind)) {
+        if (!alone(StmtRewind))
+            ThrowError(-1035);
+        Restart();
+    } else if (StatementGiven(StmtExit)) {
+        m_stopReason = StopExit;
+    } else if (StatementGiven(StmtCls)) {
+        if (MessageListStore* store = GetMessageListStore())
+            store->Clear();
+    } else if (StatementGiven(StmtPrint)) {
+        if (!alone(StmtPrint))
+            ThrowError(-1059);
+        if (!IsPreview()) {
+            if (m_printMode == 1) {
+                if (!IsLogfileOpen())
+                    ThrowError(-1064);
+                WriteLogfileLine(m_printText + "\n");
+            } else {
+                Print(m_printText);
+            }
+        }
+        m_printText.clear();
+    } else if (StatementGiven(StmtRepeat)) {
+        if (!alone(StmtRepeat))
+            ThrowError(-1053);
+        ExecuteRepeat();
+    } else if (StatementGiven(StmtNext)) {
+        if (!alone(StmtNext))
+            ThrowError(-1053);
+        ExecuteNext();
+    } else if ((others & (0x1Fu << StmtAskBool)) != 0) {
+        ThrowError(-1005);  // operator prompts need the prompt layer
+    } else if (StatementGiven(StmtLogfile)) {
+        if (!alone(StmtLogfile))
+            ThrowError(-1077);
+        OpenLogfile();
+    }
+}
+
+void GCodeParser::ExecuteIf()
+{
+    SyncWithMachine();
+    if (m_condition.Evaluate(*m_machine)) {
+        m_ifStack.push_back(2);
+    } else {
+        m_ifStack.push_back(3);
+        SkipBlock(StmtElse);
+    }
+}
+
+void GCodeParser::SkipBlock(int target)
+{
+    const int start = GetLineNumber();
+    int depth = 0;
+    while (NextLine()) {
+        int letter = 0, index = -1;
+        double value = 0.0;
+        if (!ReadWord(letter, index, value))
+            continue;
+        if (letter == 'N' && !ReadWord(letter, index, value))
+            continue;
+        SkipBlanksAndComments();
+        if (letter == StmtEndif || (depth == 0 && letter == target)) {
+            if (!AtEndOfLine())
+                ThrowError(-1033);
+            if (depth > 0) {
+                --depth;
+                continue;
+            }
+            if (letter == StmtEndif && !m_ifStack.empty())
+                m_ifStack.pop_back();
+            return;
+        }
+        if (letter == StmtIf)
+            ++depth;
+    }
+    GotoLine(start);
+    ThrowError(-1051);
+}
+
+void GCodeParser::ExecuteRepeat()
+{
+    if (m_repeatLine != 0)
+        ThrowError(-1054);
+    if (m_repeatCount > 0) {
+        m_repeatLine = GetLineNumber();
+        return;
+    }
+    m_repeatCount = 0;
+    const int start = GetLineNumber();
+    while (NextLine()) {
+        int letter = 0, index = -1;
+        double value = 0.0;
+        if (!ReadWord(letter, index, value))
+            continue;
+        if (letter == 'N' && !ReadWord(letter, index, value))
+            continue;
+        SkipBlanksAndComments();
+        if (letter == StmtNext) {
+            if (!AtEndOfLine())
+                ThrowError(-1053);
+            return;
+        }
+    }
+    GotoLine(start);
+    ThrowError(-1056);
+}
+
+void GCodeParser::ExecuteNext()
+{
+    if (m_repeatLine == 0)
+        ThrowError(-1055);
+    if (--m_repeatCount > 0)
+        GotoLine(m_repeatLine);
+    else
+        m_repeatLine = 0;
+}
+
+// ---------------------------------------------------------------- program log file
+
+void GCodeParser::SetLogfileFolder(const std::string& folder)
+{
+    std::lock_guard<std::mutex> g(logLock);
+    logFolder = folder;
+}
+
+bool GCodeParser::IsLogfileOpen()
+{
+    std::lock_guard<std::mutex> g(logLock);
+    return logFile != nullptr;
+}
+
+void GCodeParser::CloseLogfile()
+{
+    std::lock_guard<std::mutex> g(logLock);
+    if (logFile != nullptr)
+        std::fclose(logFile);
+    logFile = nullptr;
+}
+
+void GCodeParser::WriteLogfileLine(const std::string& text)
+{
+    std::lock_guard<std::mutex> g(logLock);
+    if (logFile == nullptr)
+        return;
+    std::fwrite(text.data(), 1, text.size(), logFile);
+    std::fflush(logFile);
+}
+
+void GCodeParser::OpenLogfile()
+{
+    if (IsLogfileOpen())
+        ThrowError(-1065);
+    const char* mode = m_printMode == 0 ? "w" : m_printMode == 1 ? "a" : nullptr;
+    if (mode == nullptr)
+        ThrowError(-1008);
+    // The program text names the file: it may only reach into the user's data folder, never above it,
+    // and never the parameter folder, whose files a "w" would truncate.
+    const std::string folder = LogFolder();
+    std::string name = m_printText;
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    const std::string key = "%appdata%";
+    bool underData = false;
+    if (name.compare(0, key.size(), key) == 0) {
+        name = name.substr(key.size());
+        while (!name.empty() && name[0] == '/')
+            name.erase(0, 1);
+        underData = true;
+    }
+    const bool refused = name.empty() || name.find(key) != std::string::npos || (!underData && name[0] == '/') ||
+                         HasParentStep(name);
+    const std::string path = folder + "/" + name;
+    if (refused || !IsInside(path, folder) || IsInside(path, Utils::GetConfigFolder()) ||
+        path == Utils::GetConfigFolder()) {
+        Print(TextCatalog::Translate("A log file must lie inside the user data folder: ") + m_printText);
+        Error_t e(-1064);
+        e.SetDetail(1);
+        ThrowError(e);
+    }
+    if (IsPreview())
+        return;
+    std::lock_guard<std::mutex> g(logLock);
+    logFile = std::fopen(path.c_str(), mode);
+    if (logFile == nullptr) {
+        Error_t e(-1064);
+        e.SetDetail(2);
+        ThrowError(e);
+    }
+}
