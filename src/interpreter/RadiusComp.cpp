@@ -266,8 +266,9 @@ void RadiusComp::AddArc(const AxisVector& target, const XyzVector& centre, doubl
 
 void RadiusComp::AddCmd(const StateCmd& cmd)
 {
-    // A move is pending in every state but the first: the command belongs behind it.
-    if (m_side != 0 && m_state != 1 && m_state != 0 && !m_resume) {
+    // A move is pending in every state but the first: the command belongs behind it. A command
+    // with a condition is followed by a wait, which is refused under compensation: pass it on.
+    if (m_side != 0 && m_state != 1 && m_state != 0 && !m_resume && cmd.condition == nullptr) {
         m_held.push_back(cmd);
         return;
     }
