@@ -109,7 +109,8 @@ void Simulation::Jog(int axis, bool positive, double step, double feed, bool sna
 void Simulation::JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed,
                             bool snap)
 {
-    SetLine(0);
+    // The line goes to 0 on the worker once the jog is accepted: set here, a
+    // jog refused while a program runs would clear the program's line.
     WorkCmd cmd(CmdJog);
     cmd.intParam1 = axis1;
     cmd.intParam2 = axis2;
@@ -123,7 +124,6 @@ void Simulation::JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2
 
 void Simulation::MoveTo(const AxisVector& target, double safeZ, double feed, bool direct)
 {
-    SetLine(0);
     WorkCmd cmd(CmdMoveTo);
     cmd.position = target;
     cmd.realParam1 = feed;
@@ -815,6 +815,7 @@ void Simulation::HandleMoveError(const Error_t& e)
 void Simulation::ServeJog(WorkCmd* cmd)
 {
     BeginMotionCommand();
+    SetLine(0);
     const int axis = cmd->intParam1;
     const int axis2 = cmd->intParam2;
     const double step = cmd->realParam1;
@@ -885,6 +886,7 @@ void Simulation::RunJog(int axis, int axis2, bool positive, bool positive2, doub
 void Simulation::ServeMoveTo(WorkCmd* cmd)
 {
     BeginMotionCommand();
+    SetLine(0);
     const AxisVector target = cmd->position;
     const double feed = cmd->realParam1;
     const double safeZ = cmd->realParam2;

@@ -450,7 +450,12 @@ TEST_F(SimulationTest, MotionCommandsWhileBusyAreIgnored)
         if (sleep == 2 || sleep == 4 || sleep == 6)
             gate.Hold();
     };
-    runner.script = [](FrontEnd& s) { s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false); };
+    int cursorAtEnd = 0;
+    runner.script = [&](FrontEnd& s) {
+        s.SetLine(7);
+        s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
+        cursorAtEnd = sim.GetCursor();
+    };
     sim.RunProgram();
     const std::function<void()> commands[] = {
         [&] { sim.RunProgram(); },
@@ -466,10 +471,15 @@ TEST_F(SimulationTest, MotionCommandsWhileBusyAreIgnored)
     runner.AwaitFinished();
     Settle();
     EXPECT_EQ(runner.runs.load(), 1);
+    EXPECT_EQ(cursorAtEnd, 7);  // the refused jog and move left the program's line alone
     AxisVector p;
     sim.GetActualPosition(p);
     ExpectAt(p, 1, 0, 0);
     EXPECT_EQ(sim.GetTicks(), 10);
+    // An accepted jog runs outside any program line.
+    sim.Jog(1, true, 1.0, 10.0, false);
+    Settle();
+    EXPECT_EQ(sim.GetCursor(), 0);
 }
 
 TEST_F(SimulationTest, ExceptionOfTheRunEndsItAndKeepsTheWorker)
