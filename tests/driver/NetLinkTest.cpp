@@ -161,7 +161,7 @@ TEST_F(NetLink, BroadcastScanFindsTheModuleWithinThreePasses)
 TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)
 {
     StartEmulator({"--tick-us", "100", "--seed", "7", "--drop-in", "5", "--drop-out", "2", "--dup", "2",
-                   "--reorder", "2"});
+                   "--reorder", "2", "--delay-us", "200"});
     StartHost();
     ModuleInfo* m = ScanAndOpen();
     ASSERT_NE(m, nullptr);
@@ -181,8 +181,13 @@ TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)
         counts[0] += 3;
         counts[1] -= 2;
         counts[2] = i;
+        // Every hundredth record switches outputs in step with the motion
+        // queue; it takes a reference number of its own.
         LinkRecord r;
-        ASSERT_TRUE(r.Positions(m->NextReference(), counts, 3));
+        if (i % 100 == 0)
+            ASSERT_TRUE(r.Outputs(m->NextReference(), static_cast<uint16_t>(i)));
+        else
+            ASSERT_TRUE(r.Positions(m->NextReference(), counts, 3));
         ASSERT_TRUE(m->SendBundled(r)) << "record " << i;
     }
     ASSERT_TRUE(m->WaitAllAcked(30000));
@@ -204,21 +209,22 @@ TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)
     EXPECT_GT(Field(stats, "dropped_in"), 0) << stats;
     EXPECT_GT(Field(stats, "duplicates"), 0) << stats;
 
-    // The trace lists every executed record: all positions, in order, once.
+    // The trace lists every executed record: all buffered records, in order, once.
     emulator.Stop();
     std::ifstream trace(tracePath);
     std::string line;
     int expected = 1;
-    int positions = 0;
+    int buffered = 0;
     while (std::getline(trace, line)) {
-        if (line.find("\"type\":2,") == std::string::npos) continue;
+        if (line.find("\"type\":2,") == std::string::npos && line.find("\"type\":9,") == std::string::npos)
+            continue;
         const size_t p = line.find("\"ref\":");
         const int r = std::atoi(line.c_str() + p + 6);
         ASSERT_EQ(r, expected & 0xFFFF) << "record out of order or repeated: " << line;
         ++expected;
-        ++positions;
+        ++buffered;
     }
-    EXPECT_EQ(positions, kRecords);
+    EXPECT_EQ(buffered, kRecords);
 
 }
 
