@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -16,17 +17,25 @@ class ProgramSource : public TextFileSource
 {
 public:
     explicit ProgramSource(std::string text) : m_text(std::move(text)) {}
-    bool Open(const std::string&) override { return true; }
+    bool Open(const std::string&) override
+    {
+        m_offset = 0;
+        return true;
+    }
     int64_t Size() override { return static_cast<int64_t>(m_text.size()); }
+    // Loads read in steps: each call continues where the last one ended.
     int64_t Read(char* buffer, int64_t count) override
     {
-        std::memcpy(buffer, m_text.data(), static_cast<size_t>(count));
+        count = std::min<int64_t>(count, static_cast<int64_t>(m_text.size()) - m_offset);
+        std::memcpy(buffer, m_text.data() + m_offset, static_cast<size_t>(count));
+        m_offset += count;
         return count;
     }
     void Close() override {}
 
 private:
     std::string m_text;
+    int64_t m_offset = 0;
 };
 
 std::string MakeProgram(int lines)
