@@ -1,8 +1,11 @@
+#include "motion/ActiveBackEndPosition.h"
+#include "motion/ActiveBackEndSignals.h"
 #include "motion/Simulation.h"
 #include "motion/SignalStates.h"
 
 #include "SimTestSupport.h"
 #include "coordinates/Transformation.h"
+#include "interpreter/Condition.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "parameters/AxisMapping.h"
@@ -672,6 +675,34 @@ TEST_F(SimulationTest, DirectCallsReadAndSetSignalsAndTorchHeight)
     EXPECT_TRUE(sim.Thc().GetArcOk());
     sim.SetThc(false);
     EXPECT_FALSE(state.GetModeBit(MsbArcOk));
+}
+
+TEST_F(SimulationTest, ConditionsReadTheSignalsAndPositionOfTheActiveBackEnd)
+{
+    FakeSignals signals;
+    sim.SetSignals(&signals);
+    ActiveBackEndSignals conditionSignals;
+    ActiveBackEndPosition positionSource;
+    ConditionSignals::SetActive(&conditionSignals);
+    ActualPositionSource::SetActive(&positionSource);
+    Condition input2On;
+    input2On.AddSignalTerm(0, 2, 1);
+    Condition output10On;
+    output10On.AddSignalTerm(1, 10, 1);
+
+    EXPECT_FALSE(input2On.Evaluate(state)) << "no active back-end: every signal reads off";
+    EXPECT_EQ(positionSource.GetActualPosition(), AxisVector());
+    BackEnd::SetActive(&sim);
+    EXPECT_TRUE(input2On.Evaluate(state));
+    EXPECT_FALSE(output10On.Evaluate(state));
+    sim.SetSignal(10, true);
+    EXPECT_TRUE(output10On.Evaluate(state));
+    sim.SetPosition(Vec(3, 4, -5));
+    EXPECT_EQ(positionSource.GetActualPosition(), Vec(3, 4, -5));
+
+    BackEnd::SetActive(nullptr);
+    ConditionSignals::SetActive(nullptr);
+    ActualPositionSource::SetActive(nullptr);
 }
 
 TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)

@@ -9,6 +9,8 @@
 #include "interpreter/ExecuteStateChange.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/MachineState.h"
+#include "motion/ActiveBackEndPosition.h"
+#include "motion/ActiveBackEndSignals.h"
 #include "motion/ParserProgramRunner.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
@@ -278,6 +280,10 @@ int main(int argc, char** argv)
     parser.Bind(&sim, &state);
     parser.SetProgressHook(&sim);
     BackEnd::SetActive(&sim);
+    ActiveBackEndSignals conditionSignals;
+    ActiveBackEndPosition positionSource;
+    ConditionSignals::SetActive(&conditionSignals);
+    ActualPositionSource::SetActive(&positionSource);
 
     if (!sim.StartThread()) {
         std::cerr << "ncsim: the simulation thread did not start\n";
@@ -321,6 +327,8 @@ int main(int argc, char** argv)
     if (result != "completed")
         std::cerr << "ncsim: " << runner.GetMessageText() << '\n';
 
+    ConditionSignals::SetActive(nullptr);
+    ActualPositionSource::SetActive(nullptr);
     BackEnd::SetActive(nullptr);
     sim.Shutdown();
     return result == "completed" ? 0 : 1;
