@@ -276,9 +276,10 @@ PhaseResult Interpret(const std::string& path, int64_t expectedLines)
 }
 
 // ncsim as a child process: wall time and its own peak resident memory.
-PhaseResult Simulate(const std::string& ncsim, const std::string& params, const std::string& path)
+PhaseResult Simulate(const std::string& ncsim, const std::string& params, const std::string& path, int64_t lines)
 {
     PhaseResult r;
+    r.lines = lines;
     if (ncsim.empty() || ::access(ncsim.c_str(), X_OK) != 0) {
         std::snprintf(r.note, sizeof r.note, "ncsim not built");
         return r;
@@ -392,7 +393,7 @@ int main(int argc, char** argv)
             std::printf("%-10s            %lld moves, %lld lines executed, %d progress polls\n", in.name.c_str(),
                         static_cast<long long>(run.moves), static_cast<long long>(run.lines), run.polls);
         if (!o.params.empty()) {
-            const PhaseResult sim = InChild([&] { return Simulate(o.ncsim, o.params, in.path); });
+            const PhaseResult sim = InChild([&] { return Simulate(o.ncsim, o.params, in.path, in.executedLines); });
             PrintRow(in.name.c_str(), "ncsim", sim, in.bytes, floor.seconds);
         }
         std::remove(in.path.c_str());

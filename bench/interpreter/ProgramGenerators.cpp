@@ -47,9 +47,10 @@ GeneratedProgram MakeArcs(const std::string& path, int64_t arcs)
     if (!f)
         return g;
     std::fputs("%\nG0 X10 Y10 Z0\nG1 F1000\n", f.get());
-    // Half circles out from X10 and back, radius 1 to 1.99.
+    // Half circles out from X10 and back, radius 1 to 1.875 in eighths, so
+    // that start and end radius agree exactly in binary.
     for (int64_t i = 0; i < arcs; ++i) {
-        const double r = 1.0 + static_cast<double>(i / 2 % 100) * 0.01;
+        const double r = 1.0 + static_cast<double>(i / 2 % 8) * 0.125;
         if (i % 2 == 0)
             std::fprintf(f.get(), "G2 X%.3f Y10.000 I%.3f J0.000\n", 10.0 + 2 * r, r);
         else
