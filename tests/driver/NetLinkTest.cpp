@@ -122,7 +122,7 @@ TEST_F(NetLink, BroadcastScanFindsTheModuleWithinThreePasses)
     ASSERT_TRUE(kest->Scan(bcast, nullptr));
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
     EXPECT_GE(ms, 990);   // three passes of 333 ms
-    EXPECT_LT(ms, 1330);  // and no fourth (which would end after 1332 ms)
+    EXPECT_LT(ms, 1900);  // the pass count itself is checked on the fake clock
     ModuleInfo* m = Module();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetState(), STAT_FREE);

@@ -95,9 +95,9 @@ bool NetNamespacePair::Create(std::string* error)
            step({"ip", "-n", m_moduleNs, "link", "set", m_moduleIf, "address", m_moduleMac, "up"});
 }
 
-bool NetNamespacePair::RunInHostNs(const std::function<void()>& fn)
+bool NetNamespacePair::RunIn(const std::string& ns, const std::function<void()>& fn)
 {
-    const std::string path = "/var/run/netns/" + m_hostNs;
+    const std::string path = "/var/run/netns/" + ns;
     bool ok = false;
     std::thread t([&] {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -27,7 +27,9 @@ public:
 
     // Runs fn on a thread that has entered the host namespace; sockets it
     // opens stay there.
-    bool RunInHostNs(const std::function<void()>& fn);
+    bool RunInHostNs(const std::function<void()>& fn) { return RunIn(m_hostNs, fn); }
+    bool RunInModuleNs(const std::function<void()>& fn) { return RunIn(m_moduleNs, fn); }
+    static bool RunIn(const std::string& ns, const std::function<void()>& fn);
 
 private:
     std::string m_hostNs, m_moduleNs, m_hostIf, m_moduleIf, m_hostMac, m_moduleMac;
