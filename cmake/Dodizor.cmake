@@ -50,7 +50,13 @@ function(dz_test NAME)
   gtest_discover_tests(${NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # A list of labels does not survive discovery's PROPERTIES, so the labels are
+  # set on the discovered cases by a file CTest reads after the discovery.
+  set(_labels_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_labels.cmake)
+  file(WRITE ${_labels_file}
+    "if(DEFINED ${NAME}_TESTS)\n  set_tests_properties(\${${NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
 endfunction()
 
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt.
