@@ -213,8 +213,12 @@ void GCodeParser::ExecuteGCode(int g)
             CheckNoRadiusComp(false);
         } else if (!m_toolChangeMacro) {
             SetLetterAndSend('R', m_own->GetLetterVar('Z'));
-            if (m_own->GetModeBit(MsbPenDown))
+            if (m_own->GetModeBit(MsbPenDown)) {
+                const AxisVector target = m_targetPos, last = m_lastPos;
                 ExecuteM(15);
+                m_targetPos = target;
+                m_lastPos = last;
+            }
         }
         if (axisWord)
             AddLine(-1.0);

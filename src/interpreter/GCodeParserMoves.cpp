@@ -74,6 +74,8 @@ void GCodeParser::AddLine(double feed)
             end[1] = kept[1];
             if (TheGeneralSettings.TangentialMode)
                 end[2] = kept[2];
+            if (explicitC)
+                end[AxisC] = kept[AxisC];
             if (turn) {
                 double diff = 0.0;
                 end[AxisC] = ShorterTurn(m_lastPos[AxisC], TransformAngle(*m_own, angle), diff);
@@ -91,10 +93,7 @@ void GCodeParser::AddLine(double feed)
                 InsertCTurn(angle, m_penDownPending);
             if (m_penDownPending)
                 ExecuteM14();
-            m_targetPos[0] = kept[0];
-            m_targetPos[1] = kept[1];
-            if (TheGeneralSettings.TangentialMode)
-                m_targetPos[2] = kept[2];
+            m_targetPos = end;
             LogMessage(0x806, "AddLine to X%1.3f Y%1.3f Z%1.3f C%1.3f rapid=0", m_targetPos[0], m_targetPos[1],
                        m_targetPos[2], m_targetPos[AxisC]);
             m_head->AddLine(m_targetPos, feed, false, nullptr, explicitC);
@@ -326,7 +325,11 @@ bool GCodeParser::InsertCTurn(double angle, bool force)
                     LogMessage(0x804, "InsertCTurn PenUp %1.3f>tanSkipAng", std::fabs(diff));
                     if (TheGeneralSettings.TangentialMode)
                         SetLetterAndSend('Q', m_lastPos[2]);
+                    // The pen macro reads the position back; the move being made keeps its own.
+                    const AxisVector target = m_targetPos, last = m_lastPos;
                     ExecuteM(15);
+                    m_targetPos = target;
+                    m_lastPos = last;
                 }
             }
         }
@@ -346,5 +349,8 @@ void GCodeParser::ExecuteM14()
     m_own->SetModeBit(MsbPenDown, true);
     SetLetterAndSend('Z', m_targetPos[2]);
     m_head->AddCmd(StateCmd('M', 14));
+    const AxisVector target = m_targetPos, last = m_lastPos;
     RunCodeMacro('M', 14);
+    m_targetPos = target;
+    m_lastPos = last;
 }

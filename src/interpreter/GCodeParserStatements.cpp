@@ -84,6 +84,8 @@ void GCodeParser::ExecuteStatements()
         if (!alone(StmtRewind))
             ThrowError(-1035);
         Restart();
+        // The run ends after this line; the next one starts from the top of the text.
+        m_lineNumber = 0;
     } else if (StatementGiven(StmtExit)) {
         m_stopReason = StopExit;
     } else if (StatementGiven(StmtCls)) {

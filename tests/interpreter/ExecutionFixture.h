@@ -1,0 +1,123 @@
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GeometryFixture.h"
+#include "foundation/MacroFolders.h"
+#include "interpreter/GCodeParser.h"
+#include "parameters/ToolTable.h"
+#include "support/RecordingStage.h"
+
+// Runs programs from temporary files through the real macro layer, with the
+// fixture macro folder of the test data, into a recording stage bound to a
+// machine state of its own (a simulated machine unless told otherwise).
+class ExecutionFixture : public GeometryFixture {
+protected:
+    void SetUp() override
+    {
+        GeometryFixture::SetUp();
+        savedMacroFolder = Utils::GetMacroFolder();
+        Utils::SetMacroFolder(DZ_TEST_DATA_DIR "/macros");
+        savedTools = TheToolTable;
+        TheGeneralSettings.MinS = 0;
+        TheGeneralSettings.MaxS = 24000;
+        TheGeneralSettings.ModalG53 = 0;
+        TheGeneralSettings.StopOnError = false;
+        TheGeneralSettings.CenterTolerance = 0.01;
+        TheGeneralSettings.CenterAbs = false;
+        TheGeneralSettings.ToolChangeMode = 1;
+        TheGeneralSettings.AlwaysG79 = false;
+        TheGeneralSettings.DoReplaceF = false;
+        TheGeneralSettings.DoReplaceS = false;
+        for (AxisVector& w : TheAxisParameters.WorkOffset)
+            w = AxisVector();
+        TheAxisParameters.DrumEngraving = false;
+        MachineState::SetTangentialMode(false);
+    }
+
+    void TearDown() override
+    {
+        MachineState::SetTangentialMode(false);
+        parser.reset();
+        TheToolTable = savedTools;
+        Utils::SetMacroFolder(savedMacroFolder);
+        for (const std::string& f : written)
+            std::remove(f.c_str());
+        GeometryFixture::TearDown();
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& text)
+    {
+        const std::string p = ::testing::TempDir() + name;
+        std::ofstream(p, std::ios::binary) << text;
+        written.push_back(p);
+        return p;
+    }
+
+    // Loads text as the main program and runs it on a fresh parser and stage.
+    int Run(const std::string& text, int machineType = 1)
+    {
+        stage = std::make_unique<RecordingStage>(machineType);
+        stage->SetMachineState(&machine);
+        parser = std::make_unique<GCodeParser>();
+        return RunAgain(text);
+    }
+
+    // Runs text on the parser of the previous run, as the operator runs a second program.
+    int RunAgain(const std::string& text)
+    {
+        parser->LoadMainFile(WriteFile("execution_test.nc", text));
+        parser->Bind(stage.get(), &machine);
+        return parser->ExecuteProgram("%");
+    }
+
+    // The moves of the program lines, without those of the start and end macros.
+    std::vector<RecordingStage::Event> Moves() const
+    {
+        std::vector<RecordingStage::Event> out;
+        for (const auto& e : stage->events)
+            if (e.kind == RecordingStage::Kind::Line || e.kind == RecordingStage::Kind::Arc)
+                out.push_back(e);
+        return out;
+    }
+
+    int CountCmd(char code, int num) const
+    {
+        int n = 0;
+        for (const StateCmd& c : stage->Cmds())
+            n += c.code == code && c.num == num;
+        return n;
+    }
+
+    bool MessagesContain(const std::string& part) const
+    {
+        for (const std::string& line : messages.Lines())
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    void AddTool(int number, int type = 0, double length = 10.0)
+    {
+        ToolRecord rec;
+        rec.numT = number;
+        rec.numP = number;
+        rec.type = type;
+        rec.dia1 = 6.0;
+        rec.len1 = length;
+        TheToolTable.AddTool(rec);
+    }
+
+    MachineState machine{"Machine"};
+    std::unique_ptr<RecordingStage> stage;
+    std::unique_ptr<GCodeParser> parser;
+
+private:
+    std::string savedMacroFolder;
+    ToolTable savedTools;
+    std::vector<std::string> written;
+};
