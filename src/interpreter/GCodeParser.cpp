@@ -10,6 +10,7 @@
 #include "interpreter/Expressions.h"
 #include "interpreter/FrontEnd.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/RadiusComp.h"
 #include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
 #include "parameters/AxisMapping.h"
@@ -89,6 +90,7 @@ GCodeParser::GCodeParser(GCodeParser* caller) : FileParser(caller), m_own(new Ma
     Bind(caller->m_head, caller->m_own.get());
     m_machine = caller->m_machine;
     m_hook = caller->m_hook;
+    m_radiusComp = caller->m_radiusComp;
     m_targetPos = caller->m_targetPos;
     m_lastPos = caller->m_lastPos;
     m_toolDefaultS = caller->m_toolDefaultS;
@@ -180,6 +182,9 @@ void GCodeParser::MergeNested(GCodeParser& nested)
     nested.m_machine = nullptr;
     nested.m_head = nullptr;
     nested.m_hook = nullptr;
+    if (!m_radiusComp)
+        m_radiusComp = nested.m_radiusComp;
+    nested.m_radiusComp.reset();
     m_targetPos = nested.m_targetPos;
     m_lastPos = nested.m_lastPos;
     m_lastS = nested.m_lastS;
@@ -298,6 +303,13 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                     RunMacroIfPresent("PrgResume");
                     LogMessage(0x41, "Execute Resume G=%f", m_machine->GetLetterVar('G'));
                     m_lastPos[2] = m_machine->GetCurrPos()[2];
+                    if (m_resumeComp && m_radiusComp) {
+                        m_radiusComp->SetLine(m_head->GetLine());
+                        m_radiusComp->Start(*this, 3, &m_head, 0.0, false);
+                        const XyzVector p = m_machine->GetStartPoint();
+                        m_targetPos[0] = p.x;
+                        m_targetPos[1] = p.y;
+                    }
                     m_resumeArc = arc;
                     if (arc) {
                         m_lastPos = AxisVector();
@@ -341,10 +353,15 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                 m_stopReason = StopSingleStep;
         }
 
+        // Compensation still on at the end is refused before the wait, which it would refuse itself.
+        const bool compOn = m_radiusComp && m_radiusComp->IsActive();
         if (topLevel) {
-            WaitForMachine();
-            if (m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight))
+            if (compOn || m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight))
                 ThrowError(endSet ? -1107 : -1100);
+            WaitForMachine();
+        } else if (compOn && m_radiusComp->IsInsertedAt(&m_head)) {
+            // Switched on in this subprogram: the caller's chain would never see it end.
+            ThrowError(-1100);
         }
         if (m_stopReason != StopM30 && !stepped && lastExecuted > 0)
             GotoLine(lastExecuted);
@@ -358,6 +375,8 @@ int GCodeParser::ExecuteProgram(const std::string& label)
     // A run that never began (no start label, say) has no end to handle.
     if (topLevel && started)
         EndHandling(endSet && !userMacro, userMacro);
+    if (topLevel && m_radiusComp && !m_resumeComp && !m_radiusComp->IsActive())
+        m_radiusComp.reset();
 
     if (m_head->GetMachineType() > 1) {
         if (topLevel) {
@@ -450,6 +469,10 @@ std::string GCodeParser::FormatErrorMessage(const Error_t& error) const
 void GCodeParser::CatchError(const Error_t& e)
 {
     const int c = e.GetCode();
+    if (m_radiusComp && m_machine->GetStartKind() != 0)
+        m_resumeComp = c == -100;
+    if (m_radiusComp && m_radiusComp->IsActive())
+        m_radiusComp->Start(*this, 0, nullptr, 0.0, true);
     LogMessage(0x22, "Execute catch, error=%d", c);
     // An error thrown by a chain stage did not pass the reader: place it on the line being run.
     const bool unplaced = NoErrorRecorded();

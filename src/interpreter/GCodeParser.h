@@ -13,6 +13,7 @@
 #include "interpreter/StateCmd.h"
 
 class CallBackHook;
+class RadiusComp;
 class FrontEnd;
 class MachineState;
 
@@ -109,6 +110,8 @@ public:
     AxisVector GetStopPosition() const { return m_stopPosition; }
     uint32_t GetUsedOffsets() const { return m_usedOffsets; }
     MachineState* GetState() const { return m_own.get(); }
+    // The cutter radius compensation stage, made at the first G41/G42; null before.
+    RadiusComp* GetRadiusComp() const { return m_radiusComp.get(); }
     MachineState* GetMachineState() const { return m_machine; }
     FrontEnd* GetChainHead() const { return m_head; }
     int GetRangeErrorCount() const { return m_rangeErrors; }
@@ -235,6 +238,8 @@ private:
     void WriteLogfileLine(const std::string& text);
 
     std::unique_ptr<MachineState> m_own;
+    // Shared with nested parsers: a stage made inside a subprogram is handed back to the caller.
+    std::shared_ptr<RadiusComp> m_radiusComp;
     MachineState* m_machine = nullptr;
     FrontEnd* m_head = nullptr;
     CallBackHook* m_hook = nullptr;

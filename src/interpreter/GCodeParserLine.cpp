@@ -13,6 +13,7 @@
 #include "interpreter/FrontEnd.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/RadiusComp.h"
 #include "interpreter/TextCatalog.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -667,19 +668,28 @@ void GCodeParser::SetUnits(bool inch)
 
 void GCodeParser::SelectRadiusComp(int g)
 {
-    if (g == 40)
-        return;  // no compensation stage is ever active
+    if (g == 40) {
+        if (m_radiusComp && m_radiusComp->IsActive()) {
+            m_radiusComp->Start(*this, 0, &m_head, 0.0, false);
+            m_head->AddCmd(StateCmd('G', 40));
+        }
+        return;
+    }
     CheckNoRadiusComp(false);
     const double diameter = WordGiven('D') ? m_own->GetLetterVar('D') : m_own->GetVar(923);
     if (diameter / 2.0 < PositionTolerance())
         return;
-    // Cutter radius compensation needs its chain stage, which this build does not have.
-    ThrowError(-1000);
+    if (!m_radiusComp)
+        m_radiusComp = std::make_shared<RadiusComp>();
+    m_radiusComp->SetLine(m_head->GetLine());
+    m_radiusComp->Start(*this, g - 40, &m_head, diameter / 2.0, false);
+    m_head->AddCmd(StateCmd('G', g));
 }
 
 void GCodeParser::CheckNoRadiusComp(bool resume)
 {
-    if (m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight))
+    if (m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight) ||
+        (m_radiusComp && m_radiusComp->IsActive()))
         ThrowError(resume ? -1107 : -1100);
 }
 

@@ -264,10 +264,33 @@ void RadiusComp::AddArc(const AxisVector& target, const XyzVector& centre, doubl
         Process();
 }
 
+namespace {
+
+// Commands that change where work coordinates lie on the machine. The interpreter takes the machine
+// state back right after them, which cannot see them while they wait behind the pending move.
+bool MovesCoordinates(const StateCmd& cmd)
+{
+    switch (cmd.code) {
+    case 'G':
+        return cmd.num == 43 || cmd.num == 51 || (cmd.num >= 53 && cmd.num <= 59) || cmd.num == 68 ||
+               cmd.num == 74;
+    case 'L':
+        return cmd.num == 49;
+    case '#':
+        return cmd.num >= 900 && cmd.num <= 918;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 void RadiusComp::AddCmd(const StateCmd& cmd)
 {
+    if (m_side != 0 && MovesCoordinates(cmd))
+        Fail(-1100);
     // A move is pending in every state but the first: the command belongs behind it. A command
-    // with a condition is followed by a wait, which is refused under compensation: pass it on.
+    // with a condition is followed by a wait for its end: pass it on.
     if (m_side != 0 && m_state != 1 && m_state != 0 && !m_resume && cmd.condition == nullptr) {
         m_held.push_back(cmd);
         return;
@@ -278,10 +301,18 @@ void RadiusComp::AddCmd(const StateCmd& cmd)
 
 void RadiusComp::WaitForMachine()
 {
-    if (m_side != 0)
-        Fail(-1100);
+    // The pending move cannot go before the next one arrives: the machine finishes what it has.
     if (m_next != nullptr)
         m_next->WaitForMachine();
+}
+
+void RadiusComp::GetPosition(AxisVector& position) const
+{
+    if (m_next == nullptr)
+        return;
+    // Where the interpreter's programmed path stands: the programmed end of the last move received.
+    const Transformation* tr = machineState != nullptr ? machineState->GetActiveTrans() : nullptr;
+    position = tr != nullptr ? tr->WorkToMachine(m_pend.programmedEnd) : m_pend.programmedEnd;
 }
 
 int RadiusComp::GetMachineType() const

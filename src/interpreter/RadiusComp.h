@@ -35,10 +35,13 @@ public:
                  bool explicitC) override;
     void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) override;
     // Held behind the pending move, so a command takes effect after the move programmed before it.
+    // The wait of a synchronising line does not release them: they stay behind that move.
     void AddCmd(const StateCmd& cmd) override;
-    // The pending move cannot reach the machine before the next one arrives, so no wait or
-    // position read can be answered while compensation is active: such lines are refused.
+    // Commands that move the work coordinates are refused while active (error -1100).
+    // A wait reaches the stage behind; the position read is the programmed end of the last move
+    // received, so the interpreter's programmed path goes on where it was.
     void WaitForMachine() override;
+    void GetPosition(AxisVector& position) const override;
     int GetMachineType() const override;
     void SetErrorMark(bool on) override;
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,8 +160,8 @@ TEST_F(RadiusCompTest, SwitchingInTheWrongStateRaisesItsCode)
         {"compensated end outside the soft limits", [](RadiusCompTest& t) {
              t.On(2, 2, 10, 1), t.Line(20, 1), t.Line(30, 1);  // right of +X at y = 1 - 2
          }, -1106},
-        {"synchronisation under compensation", [](RadiusCompTest& t) {
-             t.On(1, 2, 10, 10), t.Line(20, 10), t.head->WaitForMachine();
+        {"work offset change under compensation", [](RadiusCompTest& t) {
+             t.On(1, 2, 10, 10), t.Line(20, 10), t.head->AddCmd(StateCmd('G', 54));
          }, -1100},
     };
     for (const Case& c : cases) {
@@ -364,6 +367,23 @@ TEST_F(RadiusCompTest, StateCommandsWaitBehindThePendingMove)
     EXPECT_EQ(next.Cmds().size(), 4u);
 }
 
+TEST_F(RadiusCompTest, SynchronisationWaitsBehindAndReadsTheProgrammedPosition)
+{
+    On(1, 2, 10, 10);
+    Line(20, 10);
+    Line(40, 10);
+    head->AddCmd(StateCmd('M', 5));
+    head->WaitForMachine();
+    EXPECT_EQ(next.Count(Kind::Wait), 1);
+    EXPECT_TRUE(next.Of(Kind::Cmd).empty());  // the wait does not let M5 overtake the pending cut
+    AxisVector p;
+    head->GetPosition(p);
+    EXPECT_NEAR(p[0], 40, 1e-9);  // programmed, not compensated and not machine zero
+    EXPECT_NEAR(p[1], 10, 1e-9);
+    EXPECT_NEAR(p[2], -1, 1e-9);
+    comp.Start(parser, 0, nullptr, 0, true);
+}
+
 TEST_F(RadiusCompTest, OtherOperationsReachTheChainBehindWhereTheyMatter)
 {
     NextStage machine;
@@ -438,6 +458,105 @@ TEST_F(RadiusCompResumeTest, ResumeInsideACornerArcCutsTheRestOfIt)
     EXPECT_NEAR(next.Lines()[0].target[0], 52, 1e-9);
     EXPECT_NEAR(next.Lines()[0].target[1], 20, 1e-9);
     comp.Start(parser, 0, nullptr, 0, true);
+}
+
+}  // namespace
+
+namespace {
+
+// Programs run by the interpreter into a stage that has finished every move.
+class RadiusCompRunTest : public GeometryFixture {
+protected:
+    void SetUp() override
+    {
+        GeometryFixture::SetUp();
+        TheGeneralSettings.CenterTolerance = 0.01;
+        TheGeneralSettings.StopOnError = false;
+        TheGeneralSettings.ModalG53 = 0;
+        for (AxisVector& w : TheAxisParameters.WorkOffset)
+            w = AxisVector();
+    }
+    void TearDown() override
+    {
+        std::remove(path.c_str());
+        GeometryFixture::TearDown();
+    }
+
+    int Run(const std::string& body, int endLine = 0)
+    {
+        std::ofstream(path, std::ios::binary) << "%\nG90 G0 X10 Y10\n" << body;
+        stage = std::make_unique<NextStage>();
+        stage->SetMachineState(&machine);
+        parser = std::make_unique<GCodeParser>();
+        parser->LoadMainFile(path);
+        parser->Bind(stage.get(), &machine);
+        parser->SetLineRange(0, endLine);
+        return parser->ExecuteProgram("%");
+    }
+
+    std::string path = ::testing::TempDir() + "radius_comp_run_test.nc";
+    MachineState machine{"Machine"};
+    std::unique_ptr<NextStage> stage;
+    std::unique_ptr<GCodeParser> parser;
+};
+
+TEST_F(RadiusCompRunTest, ProgramsSwitchCompensationOnAndOff)
+{
+    const std::string section = "D4 G41\nG1 X20 Y10 F600\nG1 X30\nG1 Y30\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        int endLine;
+        int stop;
+        int32_t code;
+    };
+    const std::vector<Case> cases = {
+        {"G40 without compensation", "G40\nG1 X20 F600\n", 0, 0, 0},
+        {"complete section", section + "G40\nG1 X40 Y40\n", 0, 0, 0},
+        {"ends while on", section, 0, 3, -1100},
+        {"scan stops inside the section", section + "G40\nG1 X40 Y40\n", 5, 3, -1107},
+        {"G42 while G41", section + "G42\n", 0, 3, -1100},
+        {"offset change under compensation", section + "G54\n", 0, 3, -1100},
+        {"tool length change under compensation", section + "G43\n", 0, 3, -1100},
+        {"condition inside the section", section + "IF #100=0 THEN\nENDIF\nG1 X40\nG40\nG1 X50 Y50\n", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.body, c.endLine), c.stop) << parser->GetMessageText();
+        EXPECT_EQ(c.code == 0 ? 0 : parser->GetErrorCode(), c.code);
+        // Whatever happened, the chain is the machine's again and G41/G42 are off.
+        EXPECT_EQ(parser->GetChainHead(), stage.get());
+        EXPECT_FALSE(parser->GetState()->GetModeBit(MsbRadiusCompLeft));
+        EXPECT_FALSE(parser->GetState()->GetModeBit(MsbRadiusCompRight));
+    }
+}
+
+TEST_F(RadiusCompRunTest, CompensatedSectionReachesTheMachineOffset)
+{
+    // The condition makes the interpreter wait for the machine and read its position back.
+    ASSERT_EQ(Run("D4 G41\nG1 X20 Y10 F600\nG1 X30\nIF #100=0 THEN\nENDIF\nG1 Y30\nM5\nG40\nG1 X40 Y40\n"), 0)
+        << parser->GetMessageText();
+    std::vector<std::pair<double, double>> ends;
+    for (const auto& e : stage->Moves())
+        ends.emplace_back(e.target[0], e.target[1]);
+    // Rapid, approach to the left of +X, the inside corner, the last cut, the departure.
+    const std::vector<std::pair<double, double>> expected = {{10, 10}, {20, 12}, {28, 12}, {28, 30}, {40, 40}};
+    ASSERT_EQ(ends.size(), expected.size());
+    for (size_t i = 0; i < ends.size(); ++i) {
+        EXPECT_NEAR(ends[i].first, expected[i].first, 1e-9) << i;
+        EXPECT_NEAR(ends[i].second, expected[i].second, 1e-9) << i;
+    }
+    // M5 after the cut up to Y30 reaches the machine after that cut.
+    size_t cut = 0, m5 = 0;
+    for (size_t i = 0; i < stage->events.size(); ++i) {
+        const auto& e = stage->events[i];
+        if (e.kind == Kind::Line && std::fabs(e.target[1] - 30) < 1e-9)
+            cut = i;
+        if (e.kind == Kind::Cmd && e.cmd.code == 'M' && e.cmd.num == 5 && m5 == 0)
+            m5 = i;
+    }
+    EXPECT_GT(cut, 0u);
+    EXPECT_GT(m5, cut);
 }
 
 }  // namespace
