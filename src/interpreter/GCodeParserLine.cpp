@@ -542,7 +542,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
             ThrowError(-1028);
         }
         switch (m_lNumber) {
-        case 0: case 47: case 48: case 49: case 51: case 52: case 53:
+        case 0: case 47: case 48: case 49: case 50: case 51: case 52: case 53:
             SetWordGiven('L');
             SyncWithMachine();
             return;

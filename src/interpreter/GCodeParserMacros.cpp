@@ -224,10 +224,8 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
             rec.dia1 = m_own->GetLetterVar('D');
         else
             SetLetterAndSend('D', rec.dia1);
-        if (WordGiven('L'))
-            rec.len1 = m_own->GetLetterVar('L');
-        else
-            SetLetterAndSend('L', rec.len1);
+        // An L word is always an L-code and never sets the L letter, so the table's length stands.
+        SetLetterAndSend('L', rec.len1);
     }
     m_own->SetCurrTool(tool, rec.numP, rec.len1);
     const std::pair<int, double> vars[] = {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "ExecutionFixture.h"
+#include "interpreter/BackEndAccess.h"
 
 namespace {
 
@@ -139,6 +140,62 @@ TEST_F(MacrosTest, DrillCycleRunsItsMacroWithTheDepth)
     EXPECT_EQ(machine.GetVar(730), -5.0);
     ASSERT_EQ(Run("%\nG82 X10 Y10 Z-5 R-1 F100\n"), StopError);
     EXPECT_EQ(parser->GetErrorCode(), -1000);
+}
+
+TEST_F(MacrosTest, LinesOfADeselectedToolAreSkippedUpToTheNextToolChange)
+{
+    AddTool(2);
+    AddTool(3);
+    TheToolTable.SetToolEnabled(2, true);  // the job flag: tool 2 is left out of this job
+    ASSERT_EQ(Run("%\nT2 M6\nG0 X1\nM8\nT3 M6\nG0 X2\n"), StopEndOfRange) << parser->GetMessageText();
+    EXPECT_EQ(LineX(), (std::vector<double>{2}));
+    EXPECT_EQ(CountCmd('M', 8), 0);
+    EXPECT_FALSE(parser->IsSkippingTool());
+}
+
+TEST_F(MacrosTest, ToolLinesStoreAndReselectTools)
+{
+    AddTool(2, 0, 12.5);
+    // L52 makes a tool record of the tool variables; L51 selects the current tool again from the table.
+    ASSERT_EQ(Run("%\nT2 M6\n#920=4\n#921=4\n#925=33\nL52\nL51\n"), StopEndOfRange)
+        << parser->GetMessageText();
+    ToolRecord rec;
+    ASSERT_TRUE(TheToolTable.GetTool(rec, 4, 4));
+    EXPECT_EQ(rec.len1, 33.0);
+    EXPECT_EQ(parser->GetState()->GetCurrTool(), 4);
+    EXPECT_EQ(machine.GetVar(925), 33.0);
+    // L50 removes the tool of #920 and #921; reselecting it then fails.
+    ASSERT_EQ(Run("%\nT4 M6\nL50\nL51\n"), StopError);
+    EXPECT_EQ(parser->GetErrorCode(), -1043);
+    EXPECT_FALSE(TheToolTable.GetTool(rec, 4, 4));
+}
+
+// A back-end whose state word reports a stop that arrived while stops were deferred.
+class DeferringStage : public RecordingStage, public BackEndAccess {
+public:
+    double GetSpindleOverride() const override { return 50.0; }
+    int GetState() const override { return state; }
+    void SetHomedMask(int) override {}
+    int state = 0;
+};
+
+TEST_F(MacrosTest, StopDeferredDuringAMacroBreaksAfterIt)
+{
+    auto deferring = std::make_unique<DeferringStage>();
+    DeferringStage* backEnd = deferring.get();
+    stage = std::move(deferring);
+    stage->SetMachineState(&machine);
+    parser = std::make_unique<GCodeParser>();
+    backEnd->state = BackEndAccess::DeferredBreak;
+    TheGeneralSettings.SpindleDelay = 2.5;
+    machine.SetVar(711, 0);
+    ASSERT_EQ(RunAgain("%\nS100 M3\nG0 X1\n"), StopError);
+    EXPECT_EQ(parser->GetErrorCode(), -100);
+    EXPECT_TRUE(stage->Lines().empty());
+    // While M53 P0 defers stops the macro ends normally; the back-end raises the stop itself later.
+    ASSERT_EQ(RunAgain("%\nM53 P0\nS100 M3\nG0 X1\n"), StopEndOfRange) << parser->GetMessageText();
+    EXPECT_EQ(stage->Lines().size(), 1u);
+    EXPECT_EQ(machine.GetVar(711), 2.5);  // the spindle delay argument reached the macro
 }
 
 }  // namespace
