@@ -94,6 +94,8 @@ void GCodeParser::ExecuteLine()
             if (WordGiven('Z')) {
                 m_drillDepth = m_own->GetLetterVar('Z');
                 ClearWordGiven('Z');
+                // The cycle's macro reads the depth from #66: a new depth must reach it.
+                SetLetterAndSend('z', m_drillDepth);
             }
             SetAxisWord('Z', m_drillDepth / m_unitFactor);
         }

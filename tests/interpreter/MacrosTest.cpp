@@ -3,6 +3,7 @@
 
 #include "ExecutionFixture.h"
 #include "interpreter/BackEndAccess.h"
+#include "parameters/MachineKinds.h"
 
 namespace {
 
@@ -138,6 +139,12 @@ TEST_F(MacrosTest, DrillCycleRunsItsMacroWithTheDepth)
     machine.SetVar(730, 0);
     ASSERT_EQ(Run("%\nG0 X10 Y10 Z-1\nG81 X10 Y10 Z-5 R-1 F100\n"), StopEndOfRange) << parser->GetMessageText();
     EXPECT_EQ(machine.GetVar(730), -5.0);
+    // Every further hole of the modal cycle drills to the cycle's depth.
+    machine.SetVar(730, 0);
+    ASSERT_EQ(Run("%\nG0 X10 Y10 Z-1\nG81 X10 Y10 Z-5 R-1 F100\nZ-7\nX20\n"), StopEndOfRange)
+        << parser->GetMessageText();
+    EXPECT_EQ(machine.GetVar(730), -7.0);
+    EXPECT_EQ(machine.GetVar(66), -7.0);
     ASSERT_EQ(Run("%\nG82 X10 Y10 Z-5 R-1 F100\n"), StopError);
     EXPECT_EQ(parser->GetErrorCode(), -1000);
 }
@@ -196,6 +203,34 @@ TEST_F(MacrosTest, StopDeferredDuringAMacroBreaksAfterIt)
     ASSERT_EQ(RunAgain("%\nM53 P0\nS100 M3\nG0 X1\n"), StopEndOfRange) << parser->GetMessageText();
     EXPECT_EQ(stage->Lines().size(), 1u);
     EXPECT_EQ(machine.GetVar(711), 2.5);  // the spindle delay argument reached the macro
+}
+
+TEST_F(MacrosTest, TorchHeightCommandTakesItsLimitsOnlyInsideTheZRange)
+{
+    struct Case {
+        const char* line;
+        double value, lower, upper;
+    };
+    TheGeneralSettings.MachineType = MachineKinds::PlasmaCutter;
+    TheGeneralSettings.ThcDivider = 10;
+    machine.SetVar(981, 2.0);
+    const Case cases[] = {
+        {"M46 I-40 J-5", 2, -40, -5},
+        {"M46 I-60 J5", 2, -50, 0},     // outside the Z range: the limits stand
+        {"M46 I-10 J-20", 2, -10, 0},   // the upper limit must lie above the lower one
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Run(std::string("%\n") + c.line + "\n"), StopEndOfRange) << c.line << parser->GetMessageText();
+        const StateCmd* thc = nullptr;
+        const auto cmds = stage->Cmds();
+        for (const StateCmd& cmd : cmds)
+            if (cmd.code == 'M' && cmd.num == 46)
+                thc = &cmd;
+        ASSERT_NE(thc, nullptr) << c.line;
+        EXPECT_EQ(thc->arg, c.value) << c.line;
+        EXPECT_EQ(thc->argB, c.lower) << c.line;
+        EXPECT_EQ(thc->argC, c.upper) << c.line;
+    }
 }
 
 }  // namespace
