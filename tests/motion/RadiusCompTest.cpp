@@ -570,3 +570,50 @@ TEST_F(RadiusCompRunTest, CompensatedSectionReachesTheMachineOffset)
 }
 
 }  // namespace
+
+namespace {
+
+// A stage that keeps the resume record in its machine state, as the simulated machine does.
+class ResumeRecordingStage : public NextStage {
+public:
+    void SetCornerArc(const XyzVector& point, int motion, int kind) override
+    {
+        NextStage::SetCornerArc(point, motion, kind);
+        if (machineState != nullptr)
+            machineState->SetStartPoint(point, kind);
+    }
+};
+
+TEST_F(RadiusCompRunTest, RunStoppedInsideTheSectionResumesCompensated)
+{
+    std::ofstream(path, std::ios::binary)
+        << "%\nG90 G0 X10 Y10\nD4 G41\nG1 X20 Y10 F600\nG1 X30\nG1 Y30\nG1 X10\nG40\nG1 X5 Y40\n";
+    ResumeRecordingStage machineStage;
+    machineStage.SetMachineState(&machine);
+    machineStage.failAtMove = 4;  // the operator stops during the cut of line 6
+    GCodeParser run;
+    run.LoadMainFile(path);
+    run.Bind(&machineStage, &machine);
+    ASSERT_EQ(run.ExecuteProgram("%"), 3);
+    EXPECT_EQ(run.GetErrorCode(), -100);
+    EXPECT_EQ(run.GetChainHead(), &machineStage);
+    ASSERT_NE(run.GetRadiusComp(), nullptr);  // kept for the resume
+
+    machineStage.failAtMove = 0;
+    machineStage.events.clear();
+    run.SetLineRange(6, 0);
+    ASSERT_EQ(run.ExecuteProgram("%"), 0) << run.GetMessageText();
+    std::vector<std::pair<double, double>> ends;
+    for (const auto& e : machineStage.Moves())
+        ends.emplace_back(e.target[0], e.target[1]);
+    // Line 6 again from its compensated start, the inside corner, the last cut and the departure.
+    const std::vector<std::pair<double, double>> expected = {{28, 28}, {10, 28}, {5, 40}};
+    ASSERT_EQ(ends.size(), expected.size());
+    for (size_t i = 0; i < ends.size(); ++i) {
+        EXPECT_NEAR(ends[i].first, expected[i].first, 1e-9) << i;
+        EXPECT_NEAR(ends[i].second, expected[i].second, 1e-9) << i;
+    }
+    EXPECT_EQ(run.GetChainHead(), &machineStage);
+}
+
+}  // namespace
