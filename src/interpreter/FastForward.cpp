@@ -5,10 +5,11 @@
 #include "interpreter/MachineState.h"
 #include "foundation/MathUtils.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
 
 FastForward::FastForward(bool tangential) : m_tangential(tangential) {}
 
-FastForward::FastForward() : FastForward(TheGeneralSettings.MachineType == 3) {}
+FastForward::FastForward() : FastForward(TheGeneralSettings.MachineType == MachineKinds::KnifeCutter) {}
 
 AxisVector FastForward::ToMachine(const AxisVector& work) const
 {

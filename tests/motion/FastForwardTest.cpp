@@ -88,6 +88,14 @@ TEST_F(FastForwardTest, KnifeAngleFollowsTheArcTangentAtItsEnd)
     }
 }
 
+TEST_F(FastForwardTest, KnifeSettingComesFromTheMachineKind)
+{
+    for (const int kind : {0, 1, 3, 5}) {
+        TheGeneralSettings.MachineType = kind;
+        EXPECT_EQ(FastForward().IsTangential(), kind == 3) << kind;
+    }
+}
+
 TEST_F(FastForwardTest, StateCommandsAndResumePointTakeEffectAtOnce)
 {
     FastForward ff(false);
