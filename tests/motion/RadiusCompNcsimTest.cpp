@@ -142,3 +142,39 @@ TEST(RadiusCompNcsim, PocketContourKeepsTheToolAtTheRadiusAndStopsTheSpindleAfte
     ASSERT_GE(departure, 0);
     EXPECT_NEAR(trace[departure]["end"][1].get<double>(), 40, 1e-6);
 }
+
+TEST(RadiusCompNcsim, OutlineGetsCornerArcsAtTheRadiusRoundTheCorners)
+{
+    int exitCode = -1;
+    const std::vector<json> trace = RunTrace("outline_g42.nc", exitCode);
+    ASSERT_EQ(exitCode, 0);
+    ASSERT_FALSE(trace.empty());
+    ASSERT_EQ(trace.back()["result"], "completed") << trace.back().dump();
+
+    // Lines 7 to 11 are the compensated outline, the corner arcs carry the line before them.
+    const P square[] = {{30, 30}, {70, 30}, {70, 70}, {30, 70}, {30, 30}};
+    P at{50, 10};
+    int checked = 0, cornerArcs = 0;
+    for (size_t i = 0; i + 1 < trace.size(); ++i) {
+        const json& e = trace[i];
+        if (!e.contains("kind"))
+            continue;
+        const int line = e["line"].get<int>();
+        if (line >= 7 && line <= 11) {
+            if (e.contains("center")) {
+                ++cornerArcs;
+                EXPECT_EQ(e["kind"], "G3") << "left turns on the right side are convex";
+            }
+            for (const P& s : Samples(at, e)) {
+                double d = 1e9;
+                for (int k = 0; k < 4; ++k)
+                    d = std::min(d, SegmentDistance(s, square[k], square[k + 1]));
+                EXPECT_NEAR(d, 3.0, 1e-3) << "line " << line << " at " << s.x << "," << s.y;
+                ++checked;
+            }
+        }
+        at = {e["end"][0].get<double>(), e["end"][1].get<double>()};
+    }
+    EXPECT_EQ(cornerArcs, 4);
+    EXPECT_GT(checked, 200);
+}
