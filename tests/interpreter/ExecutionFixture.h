@@ -50,6 +50,17 @@ protected:
         GeometryFixture::TearDown();
     }
 
+    // A name of this test alone: ctest runs the cases in parallel processes.
+    static std::string UniqueName(const std::string& stem)
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = stem + "_" + info->test_suite_name() + "_" + info->name();
+        for (char& c : name)
+            if (c == '/')
+                c = '_';
+        return name;
+    }
+
     std::string WriteFile(const std::string& name, const std::string& text)
     {
         const std::string p = ::testing::TempDir() + name;
@@ -70,7 +81,7 @@ protected:
     // Runs text on the parser of the previous run, as the operator runs a second program.
     int RunAgain(const std::string& text)
     {
-        parser->LoadMainFile(WriteFile("execution_test.nc", text));
+        parser->LoadMainFile(WriteFile(UniqueName("execution_test") + ".nc", text));
         parser->Bind(stage.get(), &machine);
         return parser->ExecuteProgram("%");
     }

@@ -101,7 +101,7 @@ protected:
     void SetUp() override
     {
         StatementsTest::SetUp();
-        folder = ::testing::TempDir() + "logfile_test";
+        folder = ::testing::TempDir() + UniqueName("logfile");
         std::filesystem::create_directories(folder + "/sub");
         GCodeParser::SetLogfileFolder(folder);
     }
@@ -158,6 +158,8 @@ TEST_F(LogfileTest, LogFileMisuseStopsTheRun)
     }
     std::ifstream outside(::testing::TempDir() + "outside.log");
     EXPECT_FALSE(outside.good());
+    std::ifstream above(folder + "/../outside.log");
+    EXPECT_FALSE(above.good());
 }
 
 TEST_F(LogfileTest, PreviewOpensNoLogFile)
