@@ -205,6 +205,25 @@ TEST_F(MacrosTest, StopDeferredDuringAMacroBreaksAfterIt)
     EXPECT_EQ(machine.GetVar(711), 2.5);  // the spindle delay argument reached the macro
 }
 
+TEST_F(MacrosTest, ToolSelectionSetsOverridesAndTheKnifeMode)
+{
+    AddTool(2);
+    AddTool(5, 13);  // a knife
+    TheGeneralSettings.DoReplaceF = true;
+    TheGeneralSettings.ReplaceFby = 300;
+    // The program's F words are ignored while the replacement holds.
+    ASSERT_EQ(Run("%\nT2 M6\nG1 X10 F600\n"), StopEndOfRange) << parser->GetMessageText();
+    ASSERT_FALSE(stage->Lines().empty());
+    EXPECT_NEAR(stage->Lines().back().feed, 5.0, 1e-12);
+    TheGeneralSettings.DoReplaceF = false;
+
+    TheGeneralSettings.MachineType = MachineKinds::KnifeCutter;
+    ASSERT_EQ(Run("%\nT5 M6\n"), StopEndOfRange) << parser->GetMessageText();
+    EXPECT_TRUE(MachineState::IsTangentialMode());
+    ASSERT_EQ(Run("%\nT2 M6\n"), StopEndOfRange) << parser->GetMessageText();
+    EXPECT_FALSE(MachineState::IsTangentialMode());
+}
+
 TEST_F(MacrosTest, TorchHeightCommandTakesItsLimitsOnlyInsideTheZRange)
 {
     struct Case {
