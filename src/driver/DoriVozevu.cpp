@@ -64,22 +64,16 @@ bool Sent(ModuleInfo* module, bool ok)
     return ok;
 }
 
-// Parameter replies the channel has taken so far, when it counts them; a
-// channel that does not cannot tell a fresh reply from an old one.
-template <class Channel>
-bool CountsParReplies(Channel& channel, uint64_t& count)
+// Sends a record whose arguments were checked while building it; refused
+// arguments are a range error and send nothing.
+bool SendUnlessRefused(ModuleInfo* module, bool refused, const LinkRecord& record)
 {
-    if constexpr (requires { channel.ParReplyCount(); })
+    if (refused)
     {
-        count = channel.ParReplyCount();
-        return true;
-    }
-    else
-    {
-        (void)channel;
-        count = 0;
+        RangeError(module);
         return false;
     }
+    return Sent(module, module->SendImmediate(record));
 }
 
 bool IsAcceptedBySearch(int state)
@@ -409,12 +403,7 @@ bool DoriVozevu::SetAxisPosition(uint32_t handle, int axis, int32_t count)
     if (module == nullptr)
         return false;
     LinkRecord record;
-    if (axis < 0 || axis > 5 || !record.SetAxisPosition(axis, count))
-    {
-        RangeError(module);
-        return false;
-    }
-    return Sent(module, module->SendImmediate(record));
+    return SendUnlessRefused(module, axis < 0 || axis > 5 || !record.SetAxisPosition(axis, count), record);
 }
 
 bool DoriVozevu::StopMotion(uint32_t handle)
@@ -443,12 +432,7 @@ bool DoriVozevu::SetFeedOverride(uint32_t handle, double percent)
     if (module == nullptr)
         return false;
     LinkRecord record;
-    if (!record.FeedOverride(percent))
-    {
-        RangeError(module);
-        return false;
-    }
-    return Sent(module, module->SendImmediate(record));
+    return SendUnlessRefused(module, !record.FeedOverride(percent), record);
 }
 
 bool DoriVozevu::SetSpindleOverride(uint32_t handle, double percent)
@@ -457,12 +441,7 @@ bool DoriVozevu::SetSpindleOverride(uint32_t handle, double percent)
     if (module == nullptr)
         return false;
     LinkRecord record;
-    if (!record.SpindleOverride(percent))
-    {
-        RangeError(module);
-        return false;
-    }
-    return Sent(module, module->SendImmediate(record));
+    return SendUnlessRefused(module, !record.SpindleOverride(percent), record);
 }
 
 bool DoriVozevu::SetHandwheelMode(uint32_t handle, double velocity, double vmax, double time5ms, double time125us)
@@ -471,13 +450,8 @@ bool DoriVozevu::SetHandwheelMode(uint32_t handle, double velocity, double vmax,
     if (module == nullptr)
         return false;
     LinkRecord record;
-    if (std::isnan(velocity) || (velocity > 0 && (!(time5ms >= 0) || !(time125us >= 0))) ||
-        !record.HandwheelMode(velocity, vmax, time5ms, time125us))
-    {
-        RangeError(module);
-        return false;
-    }
-    return Sent(module, module->SendImmediate(record));
+    return SendUnlessRefused(module, std::isnan(velocity) || (velocity > 0 && (!(time5ms >= 0) || !(time125us >= 0))) ||
+        !record.HandwheelMode(velocity, vmax, time5ms, time125us), record);
 }
 
 bool DoriVozevu::HandwheelJogTo(uint32_t handle, int32_t first, const int32_t* targets, int n)
@@ -486,12 +460,7 @@ bool DoriVozevu::HandwheelJogTo(uint32_t handle, int32_t first, const int32_t* t
     if (module == nullptr)
         return false;
     LinkRecord record;
-    if (targets == nullptr || n < 1 || n > 6 || !record.HandwheelTarget(first, targets, n))
-    {
-        RangeError(module);
-        return false;
-    }
-    return Sent(module, module->SendImmediate(record));
+    return SendUnlessRefused(module, targets == nullptr || n < 1 || n > 6 || !record.HandwheelTarget(first, targets, n), record);
 }
 
 bool DoriVozevu::SendStopMasks(uint32_t handle, uint32_t selectMask, uint32_t stateMask, uint32_t estopMask)
@@ -525,12 +494,7 @@ bool DoriVozevu::SetThc(uint32_t handle, bool on, int axis, double gain, double 
     setup.autoMode = autoMode;
     setup.deadBand = deadBand;
     LinkRecord record;
-    if (!(lowerLimit < upperLimit) || acceleration < 50 || !(velocity > 0) || !record.Thc(setup))
-    {
-        RangeError(module);
-        return false;
-    }
-    return Sent(module, module->SendImmediate(record));
+    return SendUnlessRefused(module, !(lowerLimit < upperLimit) || acceleration < 50 || !(velocity > 0) || !record.Thc(setup), record);
 }
 
 bool DoriVozevu::GetPosition(uint32_t handle, int32_t* counts, int n, uint16_t* reference)
@@ -707,12 +671,7 @@ bool DoriVozevu::SetParameter(uint32_t handle, uint16_t id, const int32_t* value
     if (module == nullptr)
         return false;
     LinkRecord record;
-    if (!record.SetParameter(id, values, n))
-    {
-        RangeError(module);
-        return false;
-    }
-    return Sent(module, module->SendImmediate(record));
+    return SendUnlessRefused(module, !record.SetParameter(id, values, n), record);
 }
 
 bool DoriVozevu::GetParameter(uint32_t handle, uint16_t id, int32_t* values, int n)
@@ -726,8 +685,7 @@ bool DoriVozevu::GetParameter(uint32_t handle, uint16_t id, int32_t* values, int
         RangeError(module);
         return false;
     }
-    uint64_t repliesBefore = 0;
-    const bool counted = CountsParReplies(*module, repliesBefore);
+    const uint64_t repliesBefore = module->ParReplyCount();
     if (!Sent(module, module->SendImmediate(record)))
         return false;
     if (!module->WaitAllAcked(kWaitAckMillis))
@@ -737,8 +695,7 @@ bool DoriVozevu::GetParameter(uint32_t handle, uint16_t id, int32_t* values, int
     }
     // Values held from an earlier query would be stale: only a reply that
     // arrived since this query counts.
-    uint64_t repliesAfter = 0;
-    if (counted && CountsParReplies(*module, repliesAfter) && repliesAfter == repliesBefore)
+    if (module->ParReplyCount() == repliesBefore)
     {
         SetError(module->ErrorRecord(), DRV_NO_REPLY, 0);
         return false;
@@ -789,12 +746,7 @@ bool DoriVozevu::SendModbus(uint32_t handle, const uint8_t* request, int length)
     if (module == nullptr)
         return false;
     LinkRecord record;
-    if (!record.ModbusRequest(request, length))
-    {
-        RangeError(module);
-        return false;
-    }
-    return Sent(module, module->SendImmediate(record));
+    return SendUnlessRefused(module, !record.ModbusRequest(request, length), record);
 }
 
 bool DoriVozevu::ReadModbusReply(uint32_t handle, uint8_t* buffer, int size)
@@ -838,13 +790,8 @@ bool DoriVozevu::WriteFirmwareBlock(uint32_t handle, uint32_t address, int lengt
         return false;
     }
     LinkRecord record;
-    if (module->GetState() != STAT_UPDATE || address > 0x8000 || address % 32 != 0 ||
-        !record.FirmwareBlock(static_cast<uint16_t>(address), data, length))
-    {
-        RangeError(module);
-        return false;
-    }
-    return Sent(module, module->SendImmediate(record));
+    return SendUnlessRefused(module, module->GetState() != STAT_UPDATE || address > 0x8000 || address % 32 != 0 ||
+        !record.FirmwareBlock(static_cast<uint16_t>(address), data, length), record);
 }
 
 uint32_t DoriVozevu::UpdateCrc32(uint32_t crc, const uint8_t* bytes, size_t length)

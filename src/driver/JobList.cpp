@@ -102,16 +102,24 @@ bool JobList::RunOnce()
         // only while it is out of the queue.
         sn = b->Sn();
         owner = b->owner;
+        m_inFlight = b;
+    }
+    if (owner) owner->SendPacket(sn);
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_inFlight = nullptr;
     }
     m_taken.notify_all();
-    if (owner) owner->SendPacket(sn);
     return true;
 }
 
 bool JobList::WaitUntilSent(SendBuffer* b, int timeoutMs)
 {
+    // Leaving the queue is not enough: a caller that resets the channel right
+    // after (closing a module) would make the send thread drop the frame.
     std::unique_lock<std::mutex> lock(m_lock);
-    return m_taken.wait_for(lock, std::chrono::milliseconds(timeoutMs), [b] { return !b->queued; });
+    return m_taken.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [this, b] { return !b->queued && m_inFlight != b; });
 }
 
 void JobList::SendThread()

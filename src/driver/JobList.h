@@ -27,7 +27,8 @@ public:
     // The send thread loops over it; tests and tools may call it directly.
     bool RunOnce();
     size_t Size();
-    // Waits until the buffer has left the queue, at most the given time.
+    // Waits until the buffer has left the queue and its channel has put it on
+    // the wire (or found it obsolete), at most the given time.
     bool WaitUntilSent(SendBuffer* buffer, int timeoutMs);
 
 private:
@@ -40,6 +41,7 @@ private:
     SendBuffer* m_head = nullptr;
     SendBuffer* m_tail = nullptr;
     size_t m_size = 0;
+    SendBuffer* m_inFlight = nullptr;  // taken from the queue, not yet handed over
     bool m_cancel = false;
     std::thread m_thread;
 };

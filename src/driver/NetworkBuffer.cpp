@@ -41,7 +41,11 @@ NetworkBuffer::~NetworkBuffer()
     StopTimers();
     // Frames must not stay in a queue that outlives the channel.
     if (m_sendQueue)
-        for (auto& b : m_buffers) m_sendQueue->RemoveJob(&b);
+        for (auto& b : m_buffers) {
+            m_sendQueue->RemoveJob(&b);
+            // The send thread may be handing this buffer to us right now.
+            m_sendQueue->WaitUntilSent(&b, 2000);
+        }
 }
 
 void NetworkBuffer::SetMacs(const uint8_t own[6], const uint8_t module[6])
@@ -191,11 +195,16 @@ bool NetworkBuffer::WaitForBuffers(Lock& lock, int n)
     return m_state >= 0;
 }
 
-void NetworkBuffer::ReturnBuffer(SendBuffer* b)
+void NetworkBuffer::FreeBuffer(SendBuffer* b)
 {
     b->inUse = false;
     b->nextFree = m_freeList;
     m_freeList = b;
+}
+
+void NetworkBuffer::ReturnBuffer(SendBuffer* b)
+{
+    FreeBuffer(b);
     LinkCounters::Increment(CNT_BUF_RETURNED);
     m_signal.notify_all();
 }
@@ -226,9 +235,7 @@ void NetworkBuffer::SendNewBuffer(SendBuffer* b, uint16_t length)
         !NetworkAssert((m_ackMask & 1) != 0, "SendNewBuffer: rack_ored overflow!")) {
         // The buffer goes back to the pool; the reset of the broken state
         // took the others.
-        b->inUse = false;
-        b->nextFree = m_freeList;
-        m_freeList = b;
+        FreeBuffer(b);
         return;
     }
     m_sequence = sn;
@@ -308,11 +315,7 @@ void NetworkBuffer::DropUsedBuffer(uint16_t sn)
     --m_used;
     m_usedCmd -= b->positionRecords;
     LinkLog(LINK_DETAIL, "UsedCmd - %d = %d", b->positionRecords, m_usedCmd);
-    b->inUse = false;
-    b->nextFree = m_freeList;
-    m_freeList = b;
-    LinkCounters::Increment(CNT_BUF_RETURNED);
-    m_signal.notify_all();
+    ReturnBuffer(b);
 }
 
 void NetworkBuffer::ReceivePacket(const uint8_t* frame, size_t n)
@@ -438,6 +441,7 @@ void NetworkBuffer::HandleRecvData(const uint8_t* frame, size_t n)
         if (m.type == kParReplyType) {
             const int k = count > 8 ? 8 : count;
             for (int i = 0; i < k; ++i) m_parValues[i] = m.values[i];
+            ++m_parReplies;
             LinkLog(LINK_DEBUG, "HandleRecvData GetPar=%d", m_parValues[0]);
         } else {
             m_refNum = m.refNum;
@@ -558,14 +562,10 @@ void NetworkBuffer::ResetChannelLocked()
         if (!b) continue;
         if (m_sendQueue) m_sendQueue->RemoveJob(b);
         slot = nullptr;
-        b->inUse = false;
-        b->nextFree = m_freeList;
-        m_freeList = b;
+        FreeBuffer(b);
     }
     if (m_open) {
-        m_open->inUse = false;
-        m_open->nextFree = m_freeList;
-        m_freeList = m_open;
+        FreeBuffer(m_open);
         m_open = nullptr;
     }
     m_nack = 0;

@@ -65,6 +65,9 @@ public:
     int GetPositions(int32_t* counts, int n, uint16_t* reference);
     uint32_t GetInputs();
     int GetParValues(int32_t* values, int n);
+    // Parameter replies with values taken so far; a query compares it before
+    // and after to tell a fresh reply from values held from an earlier one.
+    uint64_t ParReplyCount() const { return m_parReplies; }
     int ReadModbusData(uint8_t* buffer, int size);
     void ClearStatusModbus();
     uint16_t NextReference();
@@ -102,6 +105,8 @@ protected:
     bool WaitForBuffers(Lock& lock, int n);
     void SendNewBuffer(SendBuffer* buffer, uint16_t length);
     void DropUsedBuffer(uint16_t sn);
+    // Back to the free list; ReturnBuffer also counts it and wakes waiters.
+    void FreeBuffer(SendBuffer* buffer);
     void ReturnBuffer(SendBuffer* buffer);
     bool RepeatSend(uint16_t sn);
     bool HandleAck(const uint8_t* frame);
@@ -154,6 +159,7 @@ protected:
     uint32_t m_inputs = 0;
     int32_t m_axisCounts[9] = {};
     int32_t m_parValues[8] = {};
+    std::atomic<uint64_t> m_parReplies{0};
     uint8_t m_modbus[256] = {};
     uint16_t m_modbusLength = 0;
     Stats m_stats;

@@ -512,13 +512,8 @@ TEST_F(DriverFacadeTest, ParameterQueryTakesTheFreshReply)
     EXPECT_EQ(r.back().data, (std::vector<uint8_t>{42, 0, 6}));
 }
 
-template <class Channel>
-constexpr bool kCountsReplies = requires(Channel& c) { c.ParReplyCount(); };
-
 TEST_F(DriverFacadeTest, AcknowledgedQueryWithoutReplyFails)
 {
-    if constexpr (!kCountsReplies<ModuleInfo>)
-        GTEST_SKIP() << "the command channel does not count parameter replies yet";
     ASSERT_NE(Register(), nullptr);
     int32_t values[2] = {};
     ASSERT_TRUE(m_driver->GetParameter(Handle(), 1, values, 2));

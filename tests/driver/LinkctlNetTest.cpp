@@ -77,8 +77,24 @@ protected:
         return p.Stop();
     }
 
+    // Sends a command to the emulator and waits for its answer, which comes
+    // only after every frame the emulator received before the command.
+    bool EmulatorCommand(const std::string& command)
+    {
+        if (!m_emulator.WriteLine(command))
+            return false;
+        const std::string word = command.substr(0, command.find(' '));
+        std::string line;
+        while (m_emulator.ReadLine(line, kLineTimeoutMs))
+            if (line.rfind("ok " + word + " ", 0) == 0)
+                return true;
+        return false;
+    }
+
     std::vector<std::string> TraceLines()
     {
+        // The trace is complete only once the emulator took every frame sent.
+        EXPECT_TRUE(EmulatorCommand("stats")) << "the emulator did not answer";
         std::ifstream in(m_trace);
         std::vector<std::string> lines;
         for (std::string l; std::getline(in, l);)
@@ -165,7 +181,9 @@ TEST_F(LinkctlNetTest, SilentModuleEndsInAnErrorNotAHang)
             break;
     }
     ASSERT_TRUE(HasLine(out, "open: connected")) << Joined(out);
-    ASSERT_TRUE(m_emulator.WriteLine("silent 1"));
+    // The module must be silent before linkctl goes on, or its keepalive
+    // could still be acknowledged.
+    ASSERT_TRUE(EmulatorCommand("silent 1"));
     ASSERT_TRUE(p.WriteLine(""));
     while (p.ReadLine(line, kLineTimeoutMs))
         out.push_back(line);

@@ -5,6 +5,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <dirent.h>
+#include <mutex>
+#include <sys/mount.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -17,6 +20,97 @@ extern char** environ;
 
 namespace {
 std::atomic<int> g_counter{0};
+
+// What a test process holds, kept where a fatal-signal handler can reach it
+// without allocating: namespace names and child processes.
+constexpr int kSlots = 16;
+constexpr size_t kNameSize = 48;
+char g_namespaces[kSlots][kNameSize];
+std::atomic<bool> g_nsUsed[kSlots];
+std::atomic<pid_t> g_children[kSlots];
+
+void RegisterNamespace(const std::string& name)
+{
+    for (int i = 0; i < kSlots; ++i) {
+        bool expected = false;
+        if (g_nsUsed[i].load() || !g_nsUsed[i].compare_exchange_strong(expected, true)) continue;
+        std::snprintf(g_namespaces[i], kNameSize, "/var/run/netns/%s", name.c_str());
+        return;
+    }
+}
+
+void UnregisterNamespace(const std::string& name)
+{
+    const std::string path = "/var/run/netns/" + name;
+    for (int i = 0; i < kSlots; ++i)
+        if (g_nsUsed[i] && path == g_namespaces[i]) g_nsUsed[i] = false;
+}
+
+void RegisterChild(pid_t pid)
+{
+    for (auto& slot : g_children) {
+        pid_t expected = 0;
+        if (slot.compare_exchange_strong(expected, pid)) return;
+    }
+}
+
+void UnregisterChild(pid_t pid)
+{
+    for (auto& slot : g_children) {
+        pid_t expected = pid;
+        slot.compare_exchange_strong(expected, 0);
+    }
+}
+
+// A test that dies from a signal (a crash, an abort, a runner's time-out
+// signal) runs no destructors: end its children and drop its namespaces here,
+// with async-signal-safe calls only, then die as the signal wants.
+void CleanUpAndDie(int sig)
+{
+    for (auto& slot : g_children) {
+        const pid_t pid = slot.load();
+        if (pid > 0) kill(pid, SIGKILL);
+    }
+    for (int i = 0; i < kSlots; ++i) {
+        if (!g_nsUsed[i]) continue;
+        umount2(g_namespaces[i], MNT_DETACH);
+        unlink(g_namespaces[i]);
+    }
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void InstallCleanupHandlers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int sig : {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGINT, SIGHUP}) {
+            struct sigaction sa {};
+            sa.sa_handler = CleanUpAndDie;
+            sigemptyset(&sa.sa_mask);
+            sa.sa_flags = SA_RESETHAND;
+            sigaction(sig, &sa, nullptr);
+        }
+    });
+}
+
+// Namespaces of earlier test processes that were killed outright (nothing
+// runs on SIGKILL): their names carry the owner's process id.
+void RemoveOrphanedNamespaces()
+{
+    DIR* dir = opendir("/var/run/netns");
+    if (!dir) return;
+    std::vector<std::string> orphans;
+    while (dirent* e = readdir(dir)) {
+        unsigned long pid = 0;
+        int n = 0;
+        char side = 0;
+        if (std::sscanf(e->d_name, "dzl%c%lu_%d", &side, &pid, &n) != 3 || (side != 'h' && side != 'm')) continue;
+        if (pid == 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) orphans.push_back(e->d_name);
+    }
+    closedir(dir);
+    for (const auto& name : orphans) RunCommand({"ip", "netns", "del", name});
+}
 
 pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions)
 {
@@ -53,15 +147,17 @@ std::string NetNamespacePair::Unavailable()
 NetNamespacePair::NetNamespacePair()
 {
     const int n = g_counter++;
-    const unsigned id = static_cast<unsigned>(getpid()) % 100000u;
+    // The whole process id, so that a later run can tell whose namespaces are orphaned.
+    const unsigned pid = static_cast<unsigned>(getpid());
+    const unsigned id = pid % 100000u;
     char buf[64];
-    std::snprintf(buf, sizeof buf, "dzlh%u_%d", id, n);
+    std::snprintf(buf, sizeof buf, "dzlh%u_%d", pid, n);
     m_hostNs = buf;
-    std::snprintf(buf, sizeof buf, "dzlm%u_%d", id, n);
+    std::snprintf(buf, sizeof buf, "dzlm%u_%d", pid, n);
     m_moduleNs = buf;
-    std::snprintf(buf, sizeof buf, "dzh%u_%d", id, n);  // at most 15 characters
+    std::snprintf(buf, sizeof buf, "dzh%u_%d", pid, n);  // at most 15 characters
     m_hostIf = buf;
-    std::snprintf(buf, sizeof buf, "dzm%u_%d", id, n);
+    std::snprintf(buf, sizeof buf, "dzm%u_%d", pid, n);
     m_moduleIf = buf;
     std::snprintf(buf, sizeof buf, "02:44:5a:%02x:%02x:%02x", (id >> 8) & 0xFF, id & 0xFF, n & 0x7F);
     m_hostMac = buf;
@@ -74,6 +170,8 @@ NetNamespacePair::~NetNamespacePair()
     if (!m_created) return;
     RunCommand({"ip", "netns", "del", m_hostNs});
     RunCommand({"ip", "netns", "del", m_moduleNs});
+    UnregisterNamespace(m_hostNs);
+    UnregisterNamespace(m_moduleNs);
 }
 
 bool NetNamespacePair::Create(std::string* error)
@@ -86,8 +184,14 @@ bool NetNamespacePair::Create(std::string* error)
         }
         return false;
     };
-    if (!step({"ip", "netns", "add", m_hostNs})) return false;
+    static std::once_flag swept;
+    std::call_once(swept, RemoveOrphanedNamespaces);
+    InstallCleanupHandlers();
+    // Registered before they exist: a signal in between must find them.
+    RegisterNamespace(m_hostNs);
+    RegisterNamespace(m_moduleNs);
     m_created = true;
+    if (!step({"ip", "netns", "add", m_hostNs})) return false;
     return step({"ip", "netns", "add", m_moduleNs}) &&
            step({"ip", "link", "add", "name", m_hostIf, "netns", m_hostNs, "type", "veth", "peer", "name", m_moduleIf,
                  "netns", m_moduleNs}) &&
@@ -130,8 +234,10 @@ bool ChildProcess::Start(const std::vector<std::string>& argv)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    InstallCleanupHandlers();
     m_pid = Spawn(argv, &actions);
     posix_spawn_file_actions_destroy(&actions);
+    if (m_pid > 0) RegisterChild(m_pid);
     close(in[0]);
     close(out[1]);
     m_in = in[1];
@@ -188,6 +294,7 @@ int ChildProcess::Stop(int timeoutMs)
         kill(m_pid, SIGKILL);
         waitpid(m_pid, &status, 0);
     }
+    UnregisterChild(m_pid);
     m_pid = -1;
     if (m_out >= 0) close(m_out);
     m_out = -1;

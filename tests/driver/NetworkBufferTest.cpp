@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 using namespace linktest;
@@ -315,6 +316,74 @@ TEST_F(ChannelTest, EndcomIsAHeaderOnlyFrameWithTheNextNumber)
     EXPECT_EQ(frames[0].size(), 20u);
     EXPECT_EQ(Get16(frames[0].data() + 14), 0xFFFF);
     EXPECT_EQ(Get16(frames[0].data() + 16), 3);
+}
+
+// A channel whose lock the test can hold, to stop the send thread inside
+// its hand-over of a frame.
+class HeldChannel : public NetworkBuffer {
+public:
+    std::mutex& Mutex() { return m_lock; }
+    SendBuffer* Slot(uint16_t sn) { return m_window[sn & 7]; }
+};
+
+TEST(SendQueue, EndcomCountsAsSentOnlyOnceTheChannelPutItOnTheWire)
+{
+    FakeClock clock;
+    AlarmClock alarm{clock};
+    JobList queue;
+    FakeAdapter adapter;
+    HeldChannel channel;
+    channel.SetMacs(kHost, kModule);
+    channel.SetSendQueue(&queue);
+    channel.SetAdapter(&adapter);
+    channel.InitTimers(alarm);
+    channel.SetModStat(STAT_CONNECTED);
+
+    std::atomic<bool> endcomReturned{false};
+    std::thread closer([&] {
+        channel.SendEndcom();
+        endcomReturned = true;
+    });
+    ASSERT_TRUE(WaitFor([&] { return queue.Size() == 1; }));
+    SendBuffer* endcom = channel.Slot(1);
+    ASSERT_NE(endcom, nullptr);
+    std::unique_lock<std::mutex> held(channel.Mutex());
+    std::thread sender([&] { queue.RunOnce(); });
+    ASSERT_TRUE(WaitFor([&] { return queue.Size() == 0; }));
+    // Taken from the queue but not yet on the wire: a close that reset the
+    // channel now would lose the frame.
+    EXPECT_FALSE(queue.WaitUntilSent(endcom, 0));
+    EXPECT_FALSE(endcomReturned);
+    held.unlock();
+    sender.join();
+    closer.join();
+    EXPECT_TRUE(queue.WaitUntilSent(endcom, 0));
+    channel.ResetChannel();
+    const auto frames = adapter.log.Take();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(Get16(frames[0].data() + 14), 0xFFFF);
+    channel.StopTimers();
+}
+
+TEST_F(ChannelTest, OnlyAcceptedParameterRepliesWithValuesAreCounted)
+{
+    SendNops(3);
+    Pump();
+    EXPECT_EQ(channel.ParReplyCount(), 0u);
+    Ack(1, 0xFF, 0, StatusBody(0, 1, 0, 0, {1, 2}));
+    EXPECT_EQ(channel.ParReplyCount(), 0u) << "a status is no parameter reply";
+    Ack(1, 0xFF, 23, StatusBody(0, 1, 0, 0, {5, 6}));
+    EXPECT_EQ(channel.ParReplyCount(), 1u);
+    --moduleSn;  // the same module number again: stale
+    Ack(1, 0xFF, 23, StatusBody(0, 1, 0, 0, {7, 8}));
+    EXPECT_EQ(channel.ParReplyCount(), 1u) << "a stale reply is not fresh";
+    Ack(1, 0xFF, 23, StatusBody(0, 1, 0, 0));
+    EXPECT_EQ(channel.ParReplyCount(), 1u) << "a reply without values carries nothing";
+    Ack(1, 0xFF, 23, StatusBody(0, 1, 0, 0, {9}));
+    EXPECT_EQ(channel.ParReplyCount(), 2u);
+    int32_t par[1] = {};
+    channel.GetParValues(par, 1);
+    EXPECT_EQ(par[0], 9);
 }
 
 TEST_F(ChannelTest, ResetStartsNumberingAgainAtOne)
