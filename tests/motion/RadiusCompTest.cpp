@@ -523,11 +523,13 @@ TEST_F(RadiusCompRunTest, ProgramsSwitchCompensationOnAndOff)
         // The subprogram's -1100 reaches the caller wrapped as an error of the called file.
         {"subprogram returns with compensation on", "CALL \"rc_open.txt\"\nG1 X50 Y50\n", 0, 3, -110},
         {"subprogram inside the section", section + "CALL \"rc_moves.txt\"\nG40\nG1 X50 Y50\n", 0, 0, 0},
+        {"subprogram switches the caller's compensation off", section + "CALL \"rc_off.txt\"\n", 0, 3, -110},
     };
     const std::string folder = ::testing::TempDir();
     std::ofstream(folder + "rc_whole.txt") << "Simulation\nD4 G41\nG1 X20 Y10 F600\nG1 X30\nG40\nG1 X40 Y40\n";
     std::ofstream(folder + "rc_open.txt") << "Simulation\nD4 G41\nG1 X20 Y10 F600\nG1 X30\n";
     std::ofstream(folder + "rc_moves.txt") << "Simulation\nG1 X40\nG1 Y40\n";
+    std::ofstream(folder + "rc_off.txt") << "Simulation\nG40\nG1 X50 Y50\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Run(c.body, c.endLine), c.stop) << parser->GetMessageText();
@@ -537,7 +539,7 @@ TEST_F(RadiusCompRunTest, ProgramsSwitchCompensationOnAndOff)
         EXPECT_FALSE(parser->GetState()->GetModeBit(MsbRadiusCompLeft));
         EXPECT_FALSE(parser->GetState()->GetModeBit(MsbRadiusCompRight));
     }
-    for (const char* name : {"rc_whole.txt", "rc_open.txt", "rc_moves.txt"})
+    for (const char* name : {"rc_whole.txt", "rc_open.txt", "rc_moves.txt", "rc_off.txt"})
         std::remove((folder + name).c_str());
 }
 
