@@ -59,6 +59,7 @@ public:
         GeometryFixture::SetUp();
         TheGeneralSettings.CenterTolerance = 0.001;
         parser.Bind(&next, &state);
+        next.events.clear();  // what binding sends is not the compensation's
     }
 
     void On(int side, double radius, double x, double y)
