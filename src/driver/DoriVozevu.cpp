@@ -403,7 +403,8 @@ bool DoriVozevu::SetAxisPosition(uint32_t handle, int axis, int32_t count)
     if (module == nullptr)
         return false;
     LinkRecord record;
-    return SendUnlessRefused(module, axis < 0 || axis > 5 || !record.SetAxisPosition(axis, count), record);
+    return SendUnlessRefused(module, axis < 0 || axis > 5 || !record.SetAxisPosition(axis, count),
+                             record);
 }
 
 bool DoriVozevu::StopMotion(uint32_t handle)
@@ -450,8 +451,9 @@ bool DoriVozevu::SetHandwheelMode(uint32_t handle, double velocity, double vmax,
     if (module == nullptr)
         return false;
     LinkRecord record;
-    return SendUnlessRefused(module, std::isnan(velocity) || (velocity > 0 && (!(time5ms >= 0) || !(time125us >= 0))) ||
-        !record.HandwheelMode(velocity, vmax, time5ms, time125us), record);
+    const bool refused = std::isnan(velocity) || (velocity > 0 && (!(time5ms >= 0) || !(time125us >= 0))) ||
+                         !record.HandwheelMode(velocity, vmax, time5ms, time125us);
+    return SendUnlessRefused(module, refused, record);
 }
 
 bool DoriVozevu::HandwheelJogTo(uint32_t handle, int32_t first, const int32_t* targets, int n)
@@ -460,7 +462,8 @@ bool DoriVozevu::HandwheelJogTo(uint32_t handle, int32_t first, const int32_t* t
     if (module == nullptr)
         return false;
     LinkRecord record;
-    return SendUnlessRefused(module, targets == nullptr || n < 1 || n > 6 || !record.HandwheelTarget(first, targets, n), record);
+    const bool refused = targets == nullptr || n < 1 || n > 6 || !record.HandwheelTarget(first, targets, n);
+    return SendUnlessRefused(module, refused, record);
 }
 
 bool DoriVozevu::SendStopMasks(uint32_t handle, uint32_t selectMask, uint32_t stateMask, uint32_t estopMask)
@@ -494,7 +497,8 @@ bool DoriVozevu::SetThc(uint32_t handle, bool on, int axis, double gain, double 
     setup.autoMode = autoMode;
     setup.deadBand = deadBand;
     LinkRecord record;
-    return SendUnlessRefused(module, !(lowerLimit < upperLimit) || acceleration < 50 || !(velocity > 0) || !record.Thc(setup), record);
+    const bool refused = !(lowerLimit < upperLimit) || acceleration < 50 || !(velocity > 0) || !record.Thc(setup);
+    return SendUnlessRefused(module, refused, record);
 }
 
 bool DoriVozevu::GetPosition(uint32_t handle, int32_t* counts, int n, uint16_t* reference)
@@ -531,17 +535,8 @@ bool DoriVozevu::SetOutputs(uint32_t handle, uint16_t word, uint16_t* reference,
     ModuleInfo* module = m_layer->GetModule(handle, false);
     if (module == nullptr)
         return false;
-    LinkRecord record;
-    const uint16_t ref = module->NextReference();
-    record.Outputs(ref, word);
-    if (reference != nullptr)
-        *reference = ref;
-    if (collect)
-        return Sent(module, module->SendBundled(record));
-    // The standstill velocity behind it makes the module take the output now.
-    if (!Sent(module, module->SendImmediate(record)))
-        return false;
-    return SetVelocity(handle, 0.0);
+    return SendReferenced(
+        handle, module, [&](LinkRecord& record, uint16_t ref) { record.Outputs(ref, word); }, reference, collect);
 }
 
 bool DoriVozevu::SetPwm(uint32_t handle, double dutyPercent, uint16_t* reference, bool collect, double value)
@@ -555,16 +550,10 @@ bool DoriVozevu::SetPwm(uint32_t handle, double dutyPercent, uint16_t* reference
         RangeError(module);
         return false;
     }
-    LinkRecord record;
-    const uint16_t ref = module->NextReference();
-    record.Pwm(ref, dutyPercent, value, module->NewerThan131());
-    if (reference != nullptr)
-        *reference = ref;
-    if (collect)
-        return Sent(module, module->SendBundled(record));
-    if (!Sent(module, module->SendImmediate(record)))
-        return false;
-    return SetVelocity(handle, 0.0);
+    const bool newer = module->NewerThan131();
+    return SendReferenced(
+        handle, module, [&](LinkRecord& record, uint16_t ref) { record.Pwm(ref, dutyPercent, value, newer); },
+        reference, collect);
 }
 
 bool DoriVozevu::SetOutputSynced(uint32_t handle, int bit, bool state, uint16_t* reference, bool collect)
@@ -577,13 +566,24 @@ bool DoriVozevu::SetOutputSynced(uint32_t handle, int bit, bool state, uint16_t*
         RangeError(module);
         return false;
     }
+    return SendReferenced(
+        handle, module,
+        [&](LinkRecord& record, uint16_t ref) { record.SyncedOutput(ref, static_cast<uint8_t>(bit), state); },
+        reference, collect);
+}
+
+bool DoriVozevu::SendReferenced(uint32_t handle, ModuleInfo* module,
+                                const std::function<void(LinkRecord&, uint16_t)>& build, uint16_t* reference,
+                                bool collect)
+{
     LinkRecord record;
     const uint16_t ref = module->NextReference();
-    record.SyncedOutput(ref, static_cast<uint8_t>(bit), state);
+    build(record, ref);
     if (reference != nullptr)
         *reference = ref;
     if (collect)
         return Sent(module, module->SendBundled(record));
+    // The standstill velocity behind it makes the module take the output now.
     if (!Sent(module, module->SendImmediate(record)))
         return false;
     return SetVelocity(handle, 0.0);
@@ -790,8 +790,9 @@ bool DoriVozevu::WriteFirmwareBlock(uint32_t handle, uint32_t address, int lengt
         return false;
     }
     LinkRecord record;
-    return SendUnlessRefused(module, module->GetState() != STAT_UPDATE || address > 0x8000 || address % 32 != 0 ||
-        !record.FirmwareBlock(static_cast<uint16_t>(address), data, length), record);
+    const bool refused = module->GetState() != STAT_UPDATE || address > 0x8000 || address % 32 != 0 ||
+                         !record.FirmwareBlock(static_cast<uint16_t>(address), data, length);
+    return SendUnlessRefused(module, refused, record);
 }
 
 uint32_t DoriVozevu::UpdateCrc32(uint32_t crc, const uint8_t* bytes, size_t length)

@@ -5,8 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class KestInternal;
+struct LinkRecord;
 class ModuleInfo;
 
 // The one entry point of the module link. Every operation but the scans takes
@@ -98,5 +100,10 @@ public:
     static uint32_t UpdateCrc32(uint32_t crc, const uint8_t* bytes, size_t length);
 
 private:
+    // Sends an output-like record under the next reference number: collected,
+    // or at once with a standstill velocity behind it.
+    bool SendReferenced(uint32_t handle, ModuleInfo* module, const std::function<void(LinkRecord&, uint16_t)>& build,
+                        uint16_t* reference, bool collect);
+
     KestInternal* m_layer;
 };

@@ -15,6 +15,17 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// A link frame of the given size from src to dst, zero after the EtherType.
+Bytes LinkFrameBytes(size_t size, const uint8_t* dst, const uint8_t* src)
+{
+    Bytes frame(size, 0);
+    std::memcpy(frame.data(), dst, 6);
+    std::memcpy(frame.data() + 6, src, 6);
+    frame[12] = 0x15;
+    frame[13] = 0xB3;
+    return frame;
+}
+
 class PacketDriverNet : public ::testing::Test {
 protected:
     NetNamespacePair net;
@@ -63,11 +74,7 @@ TEST_F(PacketDriverNet, ListsTheNamespacesAdaptersWithKindAndAddress)
 
 TEST_F(PacketDriverNet, ShortFramesArePaddedAndTheSenderNeverSeesItsOwn)
 {
-    Bytes frame(20, 0);
-    std::memcpy(frame.data(), module.Mac(), 6);
-    std::memcpy(frame.data() + 6, host.Mac(), 6);
-    frame[12] = 0x15;
-    frame[13] = 0xB3;
+    Bytes frame = LinkFrameBytes(20, module.Mac(), host.Mac());
     frame[14] = 0xFF;
     frame[15] = 0xFE;
     ASSERT_EQ(host.Send(frame.data(), frame.size()), 0);
@@ -88,11 +95,7 @@ TEST_F(PacketDriverNet, ShortFramesArePaddedAndTheSenderNeverSeesItsOwn)
 
 TEST_F(PacketDriverNet, ABurstArrivesInOneBatch)
 {
-    Bytes frame(60, 0);
-    std::memcpy(frame.data(), host.Mac(), 6);
-    std::memcpy(frame.data() + 6, module.Mac(), 6);
-    frame[12] = 0x15;
-    frame[13] = 0xB3;
+    Bytes frame = LinkFrameBytes(60, host.Mac(), module.Mac());
     for (int i = 0; i < 20; ++i) {
         frame[16] = static_cast<uint8_t>(i);
         ASSERT_EQ(module.Send(frame.data(), frame.size()), 0);
