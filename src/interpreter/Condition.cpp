@@ -7,8 +7,10 @@
 #include "parameters/Parameters.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 namespace {
 
@@ -91,52 +93,57 @@ bool Condition::Evaluate(const MachineState& view) const
 bool Condition::Evaluate(const Parameters& view, const std::string& viewName, double tolerance,
                          const ConditionSignals* signals) const
 {
-    // A stack as deep as the condition needs: no operand is ever pushed out.
-    std::vector<bool> stack;
-    stack.reserve(static_cast<size_t>(m_maxDepth) + 1);
-    auto pop = [&stack] {
-        if (stack.empty())
-            return false;
-        const bool b = stack.back();
-        stack.pop_back();
-        return b;
+    // The operand stack lives on the call stack: conditions the reader accepts
+    // never pend more than MaxPending operands, and IF runs once a line in
+    // tight loops. One more slot takes an operator applied to an empty stack.
+    // A condition built deeper by hand falls back to the heap.
+    std::array<bool, MaxPending + 1> fixed{};
+    std::unique_ptr<bool[]> spill;
+    bool* slots = fixed.data();
+    const size_t capacity = static_cast<size_t>(m_maxDepth) + 1;
+    if (capacity > fixed.size()) {
+        spill = std::make_unique<bool[]>(capacity);
+        slots = spill.get();
+    }
+    size_t size = 0;
+    auto push = [&](bool b) {
+        if (size < capacity)
+            slots[size++] = b;
     };
+    auto pop = [&] { return size == 0 ? false : slots[--size]; };
     for (const ConditionTerm& t : m_terms) {
         switch (t.kind) {
         case ConditionTerm::Input:
-            stack.push_back((signals && signals->GetInput(t.number)) == (t.state != 0));
+            push((signals && signals->GetInput(t.number)) == (t.state != 0));
             break;
         case ConditionTerm::Output:
-            stack.push_back((signals && signals->GetOutputState(t.number)) == (t.state != 0));
+            push((signals && signals->GetOutputState(t.number)) == (t.state != 0));
             break;
         case ConditionTerm::Net:
-            stack.push_back((signals && signals->GetNet(t.number)) == (t.state != 0));
+            push((signals && signals->GetNet(t.number)) == (t.state != 0));
             break;
         case ConditionTerm::Comparison:
-            stack.push_back(EvaluateComp(t, view, viewName, tolerance));
+            push(EvaluateComp(t, view, viewName, tolerance));
             break;
         case ConditionTerm::Operator:
             if (t.op == ConditionTerm::Not) {
-                stack.push_back(!pop());
+                push(!pop());
             } else {
                 const bool a = pop();
                 const bool b = pop();
                 if (t.op == ConditionTerm::And)
-                    stack.push_back(a && b);
+                    push(a && b);
                 else if (t.op == ConditionTerm::Or)
-                    stack.push_back(a || b);
+                    push(a || b);
                 else
-                    stack.push_back(false);
+                    push(false);
             }
             break;
         default:
             break;
         }
     }
-    for (bool b : stack)
-        if (b)
-            return true;
-    return false;
+    return std::any_of(slots, slots + size, [](bool b) { return b; });
 }
 
 bool Condition::GetSingleInput(int& signal, int& state) const

@@ -85,7 +85,14 @@ void FileParser::NewMainFile(const std::string& fileName)
                static_cast<void*>(this));
     m_text->Clear();
     m_fileName = fileName;
-    m_text->LoadFile(fileName);
+    try {
+        m_text->LoadFile(fileName);
+    } catch (...) {
+        // A break from the progress hook: the old text is gone, so the reader
+        // must not keep pointing into it.
+        Restart();
+        throw;
+    }
     Restart();
 }
 

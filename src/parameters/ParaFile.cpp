@@ -41,44 +41,69 @@ void AppendUtf8(std::string& out, std::uint32_t cp)
     }
 }
 
+// The length of the well-formed UTF-8 sequence at s[i], or 0 when none starts there.
+std::size_t SequenceLength(std::string_view s, std::size_t i)
+{
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80)
+        return 1;
+    std::size_t len;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+        len = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        len = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        len = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + len > s.size())
+        return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const auto cc = static_cast<unsigned char>(s[i + k]);
+        if ((cc & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    static const std::uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
 bool IsValidUtf8(std::string_view s)
 {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        std::uint32_t cp;
-        if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > n)
-            return false;
-        for (std::size_t k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static const std::uint32_t minimum[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = SequenceLength(s, i);
+        if (len == 0)
             return false;
         i += len;
     }
     return true;
+}
+
+// Keeps every well-formed sequence and takes each stray byte as Latin-1. A
+// file holding one invalid byte would be read back whole as Latin-1 and every
+// other non-ASCII text in it garbled, so nothing invalid is ever stored.
+std::string ToUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t len = SequenceLength(s, i);
+        if (len == 0) {
+            AppendUtf8(out, static_cast<unsigned char>(s[i]));
+            ++i;
+        } else {
+            out.append(s, i, len);
+            i += len;
+        }
+    }
+    return out;
 }
 
 std::string DecodeUtf16(std::string_view s, bool bigEndian)
@@ -362,7 +387,7 @@ void ParaFile::AddLine(const std::string& line, LineEnd end)
     // A last line read without terminator would run into the new one.
     if (!ends_.empty() && ends_.back() == LineEnd::None)
         ends_.back() = LineEnd::CrLf;
-    lines_.push_back(SingleLine(line));
+    lines_.push_back(IsValidUtf8(line) ? SingleLine(line) : SingleLine(ToUtf8(line)));
     ends_.push_back(end);
     ids_.push_back(nextId_++);
     if (indexValid_)
@@ -408,6 +433,12 @@ int ParaFile::FindKey(std::string_view key)
     if (begin >= end)
         return -1;
     EnsureIndex();
+    // Keys are stored as UTF-8: a key with stray bytes is looked up as stored.
+    std::string converted;
+    if (!IsValidUtf8(key)) {
+        converted = ToUtf8(key);
+        key = converted;
+    }
     const auto it = index_.find(key);
     if (it == index_.end())
         return -1;
@@ -429,15 +460,21 @@ bool ParaFile::GetValue(std::string_view key, std::string& value)
     return true;
 }
 
-void ParaFile::SetValue(const std::string& key, const std::string& value)
+void ParaFile::SetValue(const std::string& rawKey, const std::string& rawValue)
 {
     if (mode_ == SectionReader)
         return;
+    const bool keyValid = IsValidUtf8(rawKey);
+    const std::string converted = keyValid ? std::string() : ToUtf8(rawKey);
+    const std::string& key = keyValid ? rawKey : converted;
     const int index = mode_ == WholeFile ? FindKey(key) : -1;
-    if (index >= 0)
-        lines_[static_cast<std::size_t>(index)] = key + "=" + SingleLine(value); // same key: the index stays valid
-    else
-        AddLine(key + "=" + value);
+    if (index >= 0) {
+        // Same key: the index stays valid.
+        const std::string value = IsValidUtf8(rawValue) ? SingleLine(rawValue) : SingleLine(ToUtf8(rawValue));
+        lines_[static_cast<std::size_t>(index)] = key + "=" + value;
+    } else {
+        AddLine(key + "=" + rawValue);
+    }
     modified_ = true;
 }
 
