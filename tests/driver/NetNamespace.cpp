@@ -25,15 +25,25 @@ std::atomic<int> g_counter{0};
 // without allocating: namespace names and child processes.
 constexpr int kSlots = 16;
 constexpr size_t kNameSize = 48;
+// A slot belongs to the process that filled it: a forked child inherits the
+// table but must not remove its parent's namespaces when it dies.
 char g_namespaces[kSlots][kNameSize];
-std::atomic<bool> g_nsUsed[kSlots];
+std::atomic<pid_t> g_nsOwner[kSlots];
 std::atomic<pid_t> g_children[kSlots];
+std::atomic<pid_t> g_childOwner[kSlots];
+
+// A slot is free when its owner is not this process (0 or a parent's id).
+bool ClaimSlot(std::atomic<pid_t>& owner)
+{
+    const pid_t self = getpid();
+    pid_t seen = owner.load();
+    return seen != self && owner.compare_exchange_strong(seen, self);
+}
 
 void RegisterNamespace(const std::string& name)
 {
     for (int i = 0; i < kSlots; ++i) {
-        bool expected = false;
-        if (g_nsUsed[i].load() || !g_nsUsed[i].compare_exchange_strong(expected, true)) continue;
+        if (!ClaimSlot(g_nsOwner[i])) continue;
         std::snprintf(g_namespaces[i], kNameSize, "/var/run/netns/%s", name.c_str());
         return;
     }
@@ -43,23 +53,25 @@ void UnregisterNamespace(const std::string& name)
 {
     const std::string path = "/var/run/netns/" + name;
     for (int i = 0; i < kSlots; ++i)
-        if (g_nsUsed[i] && path == g_namespaces[i]) g_nsUsed[i] = false;
+        if (g_nsOwner[i] == getpid() && path == g_namespaces[i]) g_nsOwner[i] = 0;
 }
 
 void RegisterChild(pid_t pid)
 {
-    for (auto& slot : g_children) {
-        pid_t expected = 0;
-        if (slot.compare_exchange_strong(expected, pid)) return;
+    for (int i = 0; i < kSlots; ++i) {
+        if (!ClaimSlot(g_childOwner[i])) continue;
+        g_children[i] = pid;
+        return;
     }
 }
 
 void UnregisterChild(pid_t pid)
 {
-    for (auto& slot : g_children) {
-        pid_t expected = pid;
-        slot.compare_exchange_strong(expected, 0);
-    }
+    for (int i = 0; i < kSlots; ++i)
+        if (g_childOwner[i] == getpid() && g_children[i] == pid) {
+            g_children[i] = 0;
+            g_childOwner[i] = 0;
+        }
 }
 
 // A test that dies from a signal (a crash, an abort, a runner's time-out
@@ -67,12 +79,13 @@ void UnregisterChild(pid_t pid)
 // with async-signal-safe calls only, then die as the signal wants.
 void CleanUpAndDie(int sig)
 {
-    for (auto& slot : g_children) {
-        const pid_t pid = slot.load();
-        if (pid > 0) kill(pid, SIGKILL);
+    const pid_t self = getpid();
+    for (int i = 0; i < kSlots; ++i) {
+        const pid_t pid = g_children[i].load();
+        if (g_childOwner[i] == self && pid > 0) kill(pid, SIGKILL);
     }
     for (int i = 0; i < kSlots; ++i) {
-        if (!g_nsUsed[i]) continue;
+        if (g_nsOwner[i] != self) continue;
         umount2(g_namespaces[i], MNT_DETACH);
         unlink(g_namespaces[i]);
     }
@@ -109,7 +122,7 @@ void RemoveOrphanedNamespaces()
         if (pid == 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) orphans.push_back(e->d_name);
     }
     closedir(dir);
-    for (const auto& name : orphans) RunCommand({"ip", "netns", "del", name});
+    for (const auto& name : orphans) RunCommand({"ip", "netns", "del", name}, true);
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions)
@@ -123,11 +136,12 @@ pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* ac
 }
 }  // namespace
 
-int RunCommand(const std::vector<std::string>& argv)
+int RunCommand(const std::vector<std::string>& argv, bool quiet)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const pid_t pid = Spawn(argv, &actions);
     posix_spawn_file_actions_destroy(&actions);
     if (pid < 0) return -1;
@@ -168,8 +182,8 @@ NetNamespacePair::NetNamespacePair()
 NetNamespacePair::~NetNamespacePair()
 {
     if (!m_created) return;
-    RunCommand({"ip", "netns", "del", m_hostNs});
-    RunCommand({"ip", "netns", "del", m_moduleNs});
+    RunCommand({"ip", "netns", "del", m_hostNs}, true);
+    RunCommand({"ip", "netns", "del", m_moduleNs}, true);
     UnregisterNamespace(m_hostNs);
     UnregisterNamespace(m_moduleNs);
 }
@@ -184,8 +198,9 @@ bool NetNamespacePair::Create(std::string* error)
         }
         return false;
     };
-    static std::once_flag swept;
-    std::call_once(swept, RemoveOrphanedNamespaces);
+    // Once per process (a forked child counts as a new one).
+    static std::atomic<pid_t> sweptBy{0};
+    if (sweptBy.exchange(getpid()) != getpid()) RemoveOrphanedNamespaces();
     InstallCleanupHandlers();
     // Registered before they exist: a signal in between must find them.
     RegisterNamespace(m_hostNs);

@@ -36,8 +36,9 @@ private:
     bool m_created = false;
 };
 
-// Runs a command without a shell; returns its exit status (-1 when it could not run).
-int RunCommand(const std::vector<std::string>& argv);
+// Runs a command without a shell; returns its exit status (-1 when it could
+// not run). Quiet drops its error output too (clean-ups that may find nothing).
+int RunCommand(const std::vector<std::string>& argv, bool quiet = false);
 
 // A child process with its stdin and stdout on pipes.
 class ChildProcess {
