@@ -90,6 +90,8 @@ GCodeParser::GCodeParser(GCodeParser* caller) : FileParser(caller), m_own(new Ma
     Bind(caller->m_head, caller->m_own.get());
     m_machine = caller->m_machine;
     m_hook = caller->m_hook;
+    m_lineCounter = caller->m_lineCounter;
+    m_previewLineLimit = caller->m_previewLineLimit;
     m_radiusComp = caller->m_radiusComp;
     m_targetPos = caller->m_targetPos;
     m_lastPos = caller->m_lastPos;
@@ -105,6 +107,9 @@ GCodeParser::GCodeParser(GCodeParser* caller) : FileParser(caller), m_own(new Ma
 
 GCodeParser::~GCodeParser()
 {
+    // The text may outlive this parser; it must not keep a hook the caller may free.
+    if (m_nestLevel == 0 && GetText()->GetProgressHook() == m_hook)
+        GetText()->SetProgressHook(nullptr);
     m_head = nullptr;
     m_hook = nullptr;
 }
@@ -164,7 +169,16 @@ void GCodeParser::Bind(FrontEnd* head, MachineState* machineState)
         m_own.reset(new MachineState(".parser"));
     m_machine = machineState;
     m_hook = nullptr;
+    // A nested parser shares its caller's text and leaves the caller's hook there.
+    if (m_nestLevel == 0)
+        GetText()->SetProgressHook(nullptr);
     // The tool selection re-selects the tool of #920/#921 once tools are handled here.
+}
+
+void GCodeParser::SetProgressHook(CallBackHook* hook)
+{
+    m_hook = hook;
+    GetText()->SetProgressHook(hook);
 }
 
 void GCodeParser::LoadMainFile(const std::string& path)
@@ -235,6 +249,8 @@ int GCodeParser::ExecuteProgram(const std::string& label)
     int lastExecuted = 0;
     bool stepped = true;
     int computedEnd = 0;
+    if (topLevel)
+        *m_lineCounter = 0;
     try {
         if (startSet) {
             GotoLine(m_startLine);
@@ -341,8 +357,13 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                 m_head->SetLine(line);
             ExecuteLine();
             m_resumeArc = false;
-            if (m_hook != nullptr && line % 1000 == 0)
+            // Executed lines, not line numbers: a loop that jumps back never
+            // reaches the next multiple of 1000 and would never be polled.
+            const int64_t executed = ++*m_lineCounter;
+            if (m_hook != nullptr && executed % 1000 == 0)
                 m_hook->CheckBreak(line);
+            if (executed > m_previewLineLimit && IsPreview())
+                ThrowError(PreviewLineLimitCode);
             lastExecuted = line;
             stepped = NextLine();
             if (m_rangeErrorPrevLine && !m_rangeErrorThisLine)

@@ -87,7 +87,16 @@ public:
     }
     void SetSingleStep(bool on) { m_singleStep = on; }
     void SetResumeFeed(double feed) { m_resumeFeed = feed; }
-    void SetProgressHook(CallBackHook* hook) { m_hook = hook; }
+    // Polled every 1000 executed lines and while a main program loads; not owned.
+    void SetProgressHook(CallBackHook* hook);
+    // A preview stops with PreviewLineLimitCode after this many executed lines
+    // (subprogram lines included), so a program that loops forever cannot hang
+    // the caller. A machine run has no such bound; the operator stops it.
+    static constexpr int64_t DefaultPreviewLineLimit = 100'000'000;
+    static constexpr int32_t PreviewLineLimitCode = -1079;
+    void SetPreviewLineLimit(int64_t lines) { m_previewLineLimit = lines; }
+    // Lines executed by the current or last top-level run, subprograms included.
+    int64_t GetExecutedLines() const { return *m_lineCounter; }
     void ClearUsedOffsets()
     {
         m_usedOffsets = 0;
@@ -243,6 +252,10 @@ private:
     MachineState* m_machine = nullptr;
     FrontEnd* m_head = nullptr;
     CallBackHook* m_hook = nullptr;
+    // Counted by the top-level parser; nested parsers count into their caller's.
+    int64_t m_executedLines = 0;
+    int64_t* m_lineCounter = &m_executedLines;
+    int64_t m_previewLineLimit = DefaultPreviewLineLimit;
     uint32_t m_usedOffsets = 0;
     int m_offsetIndex = 15;
     int m_nestLevel = 0;

@@ -1,7 +1,7 @@
 # Hostile and long-running input: allocation-free conditions, broken loads.
 dz_test(interpreter_robustness_test
   LABELS interpreter
-  SOURCES RobustnessTest.cpp ${PROJECT_SOURCE_DIR}/bench/interpreter/AllocationCounter.cpp
+  SOURCES RobustnessTest.cpp LongRunTest.cpp ${PROJECT_SOURCE_DIR}/bench/interpreter/AllocationCounter.cpp
   LIBS interpreter)
 target_include_directories(interpreter_robustness_test PRIVATE ${PROJECT_SOURCE_DIR}/bench/interpreter)
 target_compile_definitions(interpreter_robustness_test PRIVATE
