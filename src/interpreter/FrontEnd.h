@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "foundation/AxisVector.h"
@@ -65,13 +66,14 @@ public:
     AxisVector ComputeJogStep(const AxisVector& current, const AxisVector& jog, double& feed, double step,
                               bool snap) const;
 
-    int GetLine() const { return currLine; }
+    int GetLine() const { return currLine.load(std::memory_order_relaxed); }
     MachineState* GetMachineState() const { return machineState; }
     ThcState& Thc() { return thc; }
     const ThcState& Thc() const { return thc; }
 
 protected:
     ThcState thc;
-    int currLine = 0;
+    // Written by the thread that runs the chain, read by the GUI thread.
+    std::atomic<int> currLine{0};
     MachineState* machineState = nullptr;
 };

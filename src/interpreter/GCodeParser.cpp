@@ -7,6 +7,7 @@
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "interpreter/ActualPositionSource.h"
+#include "interpreter/BackEndAccess.h"
 #include "interpreter/Expressions.h"
 #include "interpreter/FrontEnd.h"
 #include "interpreter/MachineState.h"
@@ -341,6 +342,11 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                     RunMacroIfPresent("PrgStart");
                 }
                 m_head->SetRunMode(0);
+                // A stop that arrived while the start or resume macro ran was held back until here.
+                if (const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head)) {
+                    if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0)
+                        ThrowError(-100);
+                }
             }
         }
         m_resumeComp = false;

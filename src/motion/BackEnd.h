@@ -2,6 +2,8 @@
 
 #include "foundation/AxisVector.h"
 #include "foundation/CallBackHook.h"
+#include "interpreter/ActualPositionSource.h"
+#include "interpreter/BackEndAccess.h"
 
 #include <atomic>
 #include <cstdint>
@@ -11,7 +13,9 @@
 // worker commands posted synchronously to the back-end's worker thread, direct
 // reads and writes of state on the caller's thread, and CheckBreak, through
 // which long operations on the worker serve waiting commands and break.
-class BackEnd : public CallBackHook {
+// As chain head it also answers the interpreter's questions (BackEndAccess) and
+// gives it the actual position for its synchronisation (ActualPositionSource).
+class BackEnd : public CallBackHook, public BackEndAccess, public ActualPositionSource {
 public:
     // Bits of the state word.
     enum StateBit : uint32_t {
@@ -25,6 +29,7 @@ public:
         StateHandwheelJog = 0x80,
         StateDeferredBreak = 0x100,
     };
+    static_assert(StateDeferredBreak == BackEndAccess::DeferredBreak);
 
     // Codes of the worker commands (WorkCmd::code).
     enum WorkCmdType : int {
@@ -119,9 +124,16 @@ public:
     virtual void SetDisplayText(const std::string& text) { (void)text; }
     virtual void SetDisplayWord(int value) { (void)value; }
     virtual double GetFeedOverride() const { return 100.0; }
-    virtual double GetSpindleOverride() const { return 100.0; }
+    double GetSpindleOverride() const override { return 100.0; }
     // Machine coordinates; left unchanged by a back-end that knows none.
     virtual void GetActualPosition(AxisVector& position) const { (void)position; }
+    // The same, as value; the zero vector from a back-end that knows none.
+    AxisVector GetActualPosition() const override
+    {
+        AxisVector position;
+        GetActualPosition(position);
+        return position;
+    }
     // Path feed in length units per minute.
     virtual double GetActualFeed() const { return 0.0; }
     virtual double GetSpindleSpeed() const { return 0.0; }
@@ -133,7 +145,7 @@ public:
     virtual int GetEStopState() { return 0; }
     virtual int GetLastEStopState() const { return 0; }
     virtual int GetSafetyError() const { return 0; }
-    virtual int GetState() const { return static_cast<int>(flags.load(std::memory_order_acquire)); }
+    int GetState() const override { return static_cast<int>(flags.load(std::memory_order_acquire)); }
     virtual bool HasError() const { return false; }
     virtual void ClearError() {}
     virtual void UnlockDoor() {}
@@ -148,7 +160,7 @@ public:
     virtual void TriggerPulseOutput() {}
     virtual double TakeTravelDistance() { return 0.0; }
     virtual void EnableModbus(bool on) { (void)on; }
-    virtual void SetHomedMask(int axisMask) { (void)axisMask; }
+    void SetHomedMask(int axisMask) override { (void)axisMask; }
 
     // The process-wide active back-end (simulation or real machine); null until set.
     static BackEnd* GetActive();

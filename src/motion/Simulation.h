@@ -70,11 +70,15 @@ public:
     void SetSpindleOverride(double percent) override;
     double GetFeedOverride() const override { return feedOverride.load() * 100.0; }
     double GetSpindleOverride() const override { return spindleOverride.load(); }
+    using BackEnd::GetActualPosition;
     void GetActualPosition(AxisVector& out) const override { out = GetPositionNow(); }
     double GetActualFeed() const override { return programmedFeed.load() * 60.0; }
     double GetSpindleSpeed() const override { return spindleSpeed.load(); }
     int GetCursor() const override { return GetLine(); }
     int GetEStopState() override { return -1; }
+    // The axes a homing macro reported as referenced.
+    void SetHomedMask(int axisMask) override { homedMask = axisMask; }
+    int GetHomedMask() const { return homedMask.load(); }
 
     // Number of 10 ms ticks of motion and dwell since construction (pauses not counted).
     int64_t GetTicks() const { return ticks.load(); }
@@ -135,6 +139,7 @@ private:
     std::atomic<double> maxRpm{0.0};
     double carriedTime = 0.0;
     std::atomic<int> runMode{0};
+    std::atomic<int> homedMask{0};
     std::atomic<int64_t> ticks{0};
     int64_t tickDeadline = 0;
     bool programRunning = false;  // worker only: a run command is executing

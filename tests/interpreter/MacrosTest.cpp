@@ -177,13 +177,21 @@ TEST_F(MacrosTest, ToolLinesStoreAndReselectTools)
     EXPECT_FALSE(TheToolTable.GetTool(rec, 4, 4));
 }
 
-// A back-end whose state word reports a stop that arrived while stops were deferred.
+// A back-end whose state word reports a stop that arrived while stops were deferred:
+// from the start when state is set, or from the first program line when armed.
 class DeferringStage : public RecordingStage, public BackEndAccess {
 public:
     double GetSpindleOverride() const override { return 50.0; }
     int GetState() const override { return state; }
     void SetHomedMask(int) override {}
+    void SetLine(int line) override
+    {
+        RecordingStage::SetLine(line);
+        if (armed)
+            state = BackEndAccess::DeferredBreak;
+    }
     int state = 0;
+    bool armed = false;
 };
 
 TEST_F(MacrosTest, StopDeferredDuringAMacroBreaksAfterIt)
@@ -193,16 +201,38 @@ TEST_F(MacrosTest, StopDeferredDuringAMacroBreaksAfterIt)
     stage = std::move(deferring);
     stage->SetMachineState(&machine);
     parser = std::make_unique<GCodeParser>();
-    backEnd->state = BackEndAccess::DeferredBreak;
+    backEnd->armed = true;
     TheGeneralSettings.SpindleDelay = 2.5;
     machine.SetVar(711, 0);
     ASSERT_EQ(RunAgain("%\nS100 M3\nG0 X1\n"), StopError);
     EXPECT_EQ(parser->GetErrorCode(), -100);
     EXPECT_TRUE(stage->Lines().empty());
     // While M53 P0 defers stops the macro ends normally; the back-end raises the stop itself later.
+    backEnd->state = 0;  // a new run starts without the stop of the last one
     ASSERT_EQ(RunAgain("%\nM53 P0\nS100 M3\nG0 X1\n"), StopEndOfRange) << parser->GetMessageText();
     EXPECT_EQ(stage->Lines().size(), 1u);
     EXPECT_EQ(machine.GetVar(711), 2.5);  // the spindle delay argument reached the macro
+}
+
+TEST_F(MacrosTest, StopDeferredDuringTheStartMacroBreaksBeforeTheFirstLine)
+{
+    auto deferring = std::make_unique<DeferringStage>();
+    DeferringStage* backEnd = deferring.get();
+    stage = std::move(deferring);
+    stage->SetMachineState(&machine);
+    parser = std::make_unique<GCodeParser>();
+    machine.SetVar(701, 0);
+    backEnd->state = BackEndAccess::DeferredBreak;
+    ASSERT_EQ(RunAgain("%\nM53 P0\nG0 X1\n"), StopError);
+    EXPECT_EQ(parser->GetErrorCode(), -100);
+    EXPECT_EQ(machine.GetVar(701), 1.0);  // the start macro ran to its end
+    EXPECT_TRUE(stage->Lines().empty());
+    for (const auto& e : stage->events)
+        EXPECT_NE(e.kind, RecordingStage::Kind::SetLine) << "no program line may start";
+    // Without the pending stop the same program runs.
+    backEnd->state = 0;
+    ASSERT_EQ(RunAgain("%\nM53 P0\nG0 X1\n"), StopEndOfRange) << parser->GetMessageText();
+    EXPECT_EQ(stage->Lines().size(), 1u);
 }
 
 TEST_F(MacrosTest, ToolSelectionSetsOverridesAndTheKnifeMode)

@@ -156,6 +156,46 @@ INSTANTIATE_TEST_SUITE_P(
         return n.substr(0, n.find('.'));
     });
 
+// The interpreter's fixture macros: M6 runs the tool-change macro M66, whose variable
+// steers an IF; CALL runs a subprogram; REPEAT counts; the program ends on two arcs.
+TEST(Ncsim, ProgramWithMacrosSubprogramsAndFlowEndsWhereExpected)
+{
+    const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "macros_flow.nc") +
+                                 " --macros " + Quote(DZ_INTERPRETER_MACROS) + " --trace -");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json s = Summary(r);
+    ASSERT_TRUE(s.is_object());
+    EXPECT_EQ(s["result"], "completed") << s.dump();
+    ExpectXyz(s["position"], 40, 10, 0);
+    std::vector<std::string> kinds;
+    std::vector<json> ends;
+    bool toolSelected = false;
+    for (size_t i = 0; i + 1 < r.lines.size(); ++i) {
+        const json e = json::parse(r.lines[i], nullptr, false);
+        ASSERT_TRUE(e.is_object()) << r.lines[i];
+        if (e.contains("kind")) {
+            kinds.push_back(e["kind"]);
+            ends.push_back(e["end"]);
+        } else if (e.value("state", "") == "T") {
+            toolSelected = toolSelected || e["value"] == 2;
+        }
+    }
+    EXPECT_TRUE(toolSelected);
+    // Y10 only when the macro set its variable, X7 from the subprogram, X20 from the
+    // IF branch that REPEAT made true, then the arcs.
+    EXPECT_EQ(kinds, (std::vector<std::string>{"G0", "G0", "G1", "G2", "G3"}));
+    ASSERT_EQ(ends.size(), 5u);
+    ExpectXyz(ends[0], 0, 10, 0);
+    ExpectXyz(ends[1], 7, 10, 0);
+    ExpectXyz(ends[2], 20, 10, 0);
+    ExpectXyz(ends[3], 30, 20, 0);
+    EXPECT_EQ(s["moves"].get<int>(), 5);
+    // The arcs take their length over the feed: a quarter and three quarters of r = 10 at 10 mm/s.
+    const double arcs = 2 * M_PI * 10 / 10.0;
+    const double rapids = (10 + 7) / 50.0, line = 13 / 10.0;
+    EXPECT_NEAR(s["sim_time_s"].get<double>(), rapids + line + arcs, 0.05);
+}
+
 TEST(Ncsim, ProgramErrorExitsOneWithItsTextAndLine)
 {
     const fs::path trace = fs::temp_directory_path() / ("ncsim-trace-" + std::to_string(::getpid()) + ".jsonl");

@@ -3,6 +3,8 @@
 #include "motion/Simulation.h"
 
 #include "SimTestSupport.h"
+#include "interpreter/ActualPositionSource.h"
+#include "interpreter/BackEndAccess.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/MachineState.h"
@@ -19,6 +21,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+AxisVector Vec(double x, double y, double z)
+{
+    AxisVector v;
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    return v;
+}
 
 class TestSim : public Simulation {
 public:
@@ -131,6 +142,26 @@ TEST_F(ParserRunTest, StopBreaksTheProgramThroughTheInterpreter)
     EXPECT_LT(Position()[0], 3.0);
     EXPECT_EQ(Position()[1], 0.0);
     EXPECT_FALSE(sim.GetState() & BackEnd::StateEndedOk);
+}
+
+TEST_F(ParserRunTest, InterpreterReachesTheSimulationThroughItsInterfaces)
+{
+    // The interpreter finds these by a cross-cast of its chain head.
+    FrontEnd* head = &sim;
+    auto* access = dynamic_cast<BackEndAccess*>(head);
+    const auto* actual = dynamic_cast<const ActualPositionSource*>(head);
+    ASSERT_NE(access, nullptr);
+    ASSERT_NE(actual, nullptr);
+    sim.SetSpindleOverride(70);
+    EXPECT_EQ(access->GetSpindleOverride(), 70.0);
+    sim.SetPosition(Vec(12, 34, -5));
+    const AxisVector p = actual->GetActualPosition();
+    EXPECT_EQ(p[0], 12.0);
+    EXPECT_EQ(p[1], 34.0);
+    EXPECT_EQ(p[2], -5.0);
+    EXPECT_EQ(access->GetState(), sim.GetState());
+    access->SetHomedMask(5);
+    EXPECT_EQ(sim.GetHomedMask(), 5);
 }
 
 }  // namespace

@@ -5,5 +5,6 @@ if(TARGET motion)
     LIBS foundation)
   add_dependencies(motion_ncsim_test ncsim)
   target_compile_definitions(motion_ncsim_test PRIVATE
-    DZ_NCSIM="$<TARGET_FILE:ncsim>")
+    DZ_NCSIM="$<TARGET_FILE:ncsim>"
+    DZ_INTERPRETER_MACROS="${CMAKE_SOURCE_DIR}/tests/interpreter/data/macros")
 endif()
