@@ -173,7 +173,10 @@ void GCodeParser::Bind(FrontEnd* head, MachineState* machineState)
     // A nested parser shares its caller's text and leaves the caller's hook there.
     if (m_nestLevel == 0)
         GetText()->SetProgressHook(nullptr);
-    // The tool selection re-selects the tool of #920/#921 once tools are handled here.
+    // The tool data of this parser (overrides, skip flag, limits) comes from the tool
+    // table, so a new binding picks the selected tool up again.
+    if (m_head != nullptr)
+        TrySetTool(static_cast<int>(m_own->GetVar(920)), static_cast<int>(m_own->GetVar(921)), false, false);
 }
 
 void GCodeParser::SetProgressHook(CallBackHook* hook)

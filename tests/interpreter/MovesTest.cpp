@@ -2,6 +2,7 @@
 #include <string>
 
 #include "ExecutionFixture.h"
+#include "parameters/MachineKinds.h"
 
 namespace {
 
@@ -107,8 +108,13 @@ protected:
     }
 
     // Runs the program lines after a knife set-up: tangential mode on, pen pending at (10, 10, -20).
+    // The binding re-selects the machine's tool, so the knife is that tool.
     int RunKnife(const std::string& lines)
     {
+        TheGeneralSettings.MachineType = MachineKinds::KnifeCutter;
+        AddTool(9, 13);
+        machine.SetVar(920, 9);
+        machine.SetVar(921, 9);
         MachineState::SetTangentialMode(true);
         return Run("%\nG0 X10 Y10 Z-20\nF600\nM14\n" + lines);
     }

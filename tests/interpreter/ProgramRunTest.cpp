@@ -8,6 +8,7 @@
 
 #include "GeometryFixture.h"
 #include "interpreter/GCodeParser.h"
+#include "parameters/ToolTable.h"
 #include "support/RecordingStage.h"
 
 namespace {
@@ -433,8 +434,17 @@ TEST_F(ProgramRunTest, StartAndEndMacrosFollowTheKindOfRun)
     EXPECT_EQ(parser->Names(), (std::vector<std::string>{"PrgStart", "PrgEnd"}));
     ASSERT_EQ(parser->calls[1].args.size(), 3u);
     EXPECT_EQ(parser->calls[1].args[0], 4) << "no retract for a special tool type (0), coolant off";
-    machine.SetVar(922, 1);
-    ASSERT_EQ(Run(program), StopEndOfRange);
+    // The binding re-selects the machine's tool from the table, so the type comes from there.
+    const ToolTable savedTools = TheToolTable;
+    ToolRecord rec;
+    rec.numT = rec.numP = 3;
+    rec.type = 1;
+    TheToolTable.AddTool(rec);
+    machine.SetVar(920, 3);
+    machine.SetVar(921, 3);
+    const int reason = Run(program);
+    TheToolTable = savedTools;
+    ASSERT_EQ(reason, StopEndOfRange);
     EXPECT_EQ(parser->calls[1].args[0], 1 + 4);
 
     ASSERT_EQ(Run("%\nG0 X1\nG0 X150\n"), StopError);
