@@ -254,8 +254,9 @@ void Simulation::TakeDeferredBreak(const char* reason)
     if (!programRunning || !HasFlags(StateDeferredBreak))
         return;
     LogMessage(LogStop, "StopJog/Prg deferred Break taken (%s)", reason);
+    // The deferred bit stays until the run ends, so the interpreter breaks at once at
+    // its next look at the state word; the break bit ends a run that never looks at the next tick.
     SetFlags(StateBreak);
-    ClearFlags(StateDeferredBreak);
 }
 
 void Simulation::SetRunMode(int mode)

@@ -254,6 +254,33 @@ TEST_F(MacrosTest, ToolSelectionSetsOverridesAndTheKnifeMode)
     EXPECT_FALSE(MachineState::IsTangentialMode());
 }
 
+// A new run takes the data of the machine's selected tool from the table again,
+// without a T word: a table edit since the last run counts.
+TEST_F(MacrosTest, BindingReselectsTheMachinesTool)
+{
+    ToolRecord rec;
+    rec.numT = rec.numP = 6;
+    rec.type = 13;  // a knife
+    rec.len1 = 20;
+    rec.useTime = 77;
+    TheToolTable.AddTool(rec);
+    TheGeneralSettings.MachineType = MachineKinds::KnifeCutter;
+    machine.SetVar(920, 6);
+    machine.SetVar(921, 6);
+    machine.SetVar(925, 99);  // a stale length
+    ASSERT_EQ(Run("%\nG1 X10 F600\n"), StopEndOfRange) << parser->GetMessageText();
+    EXPECT_EQ(machine.GetVar(925), 20.0);
+    EXPECT_TRUE(MachineState::IsTangentialMode());
+    EXPECT_GT(CountCmd('T', -1), 0) << "the selection is passed down the chain";
+    EXPECT_EQ(CountCmd('#', 929), 0) << "the use time is loaded only by a tool change";
+    // A tool the table no longer has leaves the machine's data as they were.
+    machine.SetVar(920, 8);
+    machine.SetVar(921, 8);
+    ASSERT_EQ(Run("%\nG1 X10 F600\n"), StopEndOfRange) << parser->GetMessageText();
+    EXPECT_EQ(machine.GetVar(925), 20.0);
+    EXPECT_EQ(CountCmd('T', -1), 0);
+}
+
 TEST_F(MacrosTest, TorchHeightCommandTakesItsLimitsOnlyInsideTheZRange)
 {
     struct Case {

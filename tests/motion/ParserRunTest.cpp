@@ -10,6 +10,7 @@
 #include "interpreter/MachineState.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "foundation/MacroFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,75 @@ TEST_F(ParserRunTest, InterpreterReachesTheSimulationThroughItsInterfaces)
     EXPECT_EQ(access->GetState(), sim.GetState());
     access->SetHomedMask(5);
     EXPECT_EQ(sim.GetHomedMask(), 5);
+}
+
+// A homing macro references X on the simulated machine; the interpreter reports
+// the homed axes of the macro's #0 and goes on from the referenced position.
+TEST_F(ParserRunTest, HomingMacroSetsTheHomedMaskAndTheProgramGoesOnFromHome)
+{
+    const fs::path macros = fs::temp_directory_path() / ("parser-run-home-" + std::to_string(::getpid()));
+    fs::create_directories(macros);
+    std::ofstream(macros / "G74.txt") << "Simulation\nG74 X0\n#0=1\n";
+    const std::string savedMacros = Utils::GetMacroFolder();
+    Utils::SetMacroFolder(macros.string());
+    const int savedOrder = TheAxisParameters.HomingOrder;
+    const int savedSwitch = TheAxisParameters.Axis[0].HomeSwitchMode;
+    TheAxisParameters.HomingOrder = 6;
+    TheAxisParameters.Axis[0].HomeSwitchMode = 2;  // X references at its maximum, 200
+
+    LoadProgram("%\nG90 G1 X30 Y40 F6000\nG74 X0\nG91 G1 X-10 F6000\nM30\n");
+    sim.RunProgram();
+    Settle();
+
+    Utils::SetMacroFolder(savedMacros);
+    TheAxisParameters.HomingOrder = savedOrder;
+    TheAxisParameters.Axis[0].HomeSwitchMode = savedSwitch;
+    std::error_code ec;
+    fs::remove_all(macros, ec);
+
+    EXPECT_EQ(runner.GetErrorCode(), 0) << runner.GetMessageText();
+    EXPECT_EQ(sim.GetHomedMask(), 1);
+    const AxisVector p = Position();
+    EXPECT_NEAR(p[0], 190, 1e-9);
+    EXPECT_NEAR(p[1], 40, 1e-9);
+}
+
+// A stop while the start macro runs is held back to the macro's end; then the
+// run ends before any program line moves the machine.
+TEST_F(ParserRunTest, StopDuringTheStartMacroEndsTheRunBeforeTheFirstLine)
+{
+    const fs::path macros = fs::temp_directory_path() / ("parser-run-start-" + std::to_string(::getpid()));
+    fs::create_directories(macros);
+    std::ofstream(macros / "PrgStart.txt") << "Simulation\nG90 G1 X10 F600\n";
+    const std::string savedMacros = Utils::GetMacroFolder();
+    Utils::SetMacroFolder(macros.string());
+
+    Gate gate;
+    clock.hook = [&](int sleep) {
+        if (sleep == 20)
+            gate.Hold();
+    };
+    LoadProgram("%\nG90 G1 Y100 F600\nM30\n");
+    sim.RunProgram();
+    gate.AwaitHeld();
+    std::thread stopper([&] { sim.Stop(); });
+    while (!sim.CommandWaiting())
+        std::this_thread::yield();
+    gate.Release();
+    stopper.join();
+    Settle();
+
+    Utils::SetMacroFolder(savedMacros);
+    std::error_code ec;
+    fs::remove_all(macros, ec);
+
+    EXPECT_EQ(runner.GetErrorCode(), Error_t::UserBreak) << runner.GetMessageText();
+    EXPECT_EQ(runner.GetErrorLine(), 2);  // the line the run would have started with
+    // The macro's 10 mm at 10 mm/s ran to its end; the program line never started.
+    EXPECT_EQ(sim.GetTicks(), 100);
+    EXPECT_NEAR(Position()[0], 10, 1e-9);
+    EXPECT_EQ(Position()[1], 0.0);
+    EXPECT_FALSE(sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateEndedOk | BackEnd::StateBusy));
 }
 
 }  // namespace
