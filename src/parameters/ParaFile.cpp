@@ -1,6 +1,7 @@
 #include "parameters/ParaFile.h"
 
 #include "parameters/ParameterMessageBox.h"
+#include "parameters/TextLines.h"
 
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
@@ -213,25 +214,8 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 }
 
 // A line break inside a key or value would split the line on the next read
-// and could smuggle in keys of its own; it is stored as the two characters \n.
-std::string SingleLine(const std::string& text)
-{
-    if (text.find_first_of("\r\n") == std::string::npos)
-        return text;
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out += "\\n";
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+// and could smuggle in keys of its own.
+std::string SingleLine(const std::string& text) { return TextLines::EscapeLineBreaks(text); }
 
 const char* LineEndText(ParaFile::LineEnd end)
 {

@@ -2,6 +2,7 @@
 
 #include "parameters/AxisNames.h"
 #include "parameters/ParameterMessageBox.h"
+#include "parameters/TextLines.h"
 
 #include "foundation/Clock.h"
 #include "foundation/LogMessage.h"
@@ -400,23 +401,7 @@ std::string MakeIoKey(bool output, const std::string& name, int index)
     return (output ? "out" : "in") + Parameters::MakeIndexedKey(name, index);
 }
 
-std::string EscapeNewlines(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n' || c == '\r') {
-            // CR LF and a lone CR are line breaks too; a CR left in would split the line.
-            out += "\\n";
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+std::string EscapeNewlines(const std::string& text) { return TextLines::EscapeLineBreaks(text); }
 
 std::string UnescapeNewlines(const std::string& text)
 {

@@ -20,4 +20,23 @@ std::string NormaliseLineBreaks(const std::string& text)
 
 bool IsSingleLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
+std::string EscapeLineBreaks(const std::string& text)
+{
+    if (IsSingleLine(text))
+        return text;
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 } // namespace TextLines

@@ -10,5 +10,8 @@ namespace TextLines {
 std::string NormaliseLineBreaks(const std::string& text);
 // True when the text holds no CR and no LF (raw values must not).
 bool IsSingleLine(const std::string& text);
+// Every line break (CR LF, lone CR, LF) becomes the two characters \n, so the
+// text stays on its one line of the file and cannot start keys of its own.
+std::string EscapeLineBreaks(const std::string& text);
 
 } // namespace TextLines
