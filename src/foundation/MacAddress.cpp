@@ -1,20 +1,9 @@
 #include "foundation/MacAddress.h"
 
+#include "foundation/NumberText.h"
+
 #include <cstdio>
 #include <cstring>
-
-namespace {
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-}  // namespace
 
 void MacAddress::Clear()
 {
@@ -50,8 +39,8 @@ bool MacAddress::Parse(std::string_view text)
         return false;
     for (int i = 0; i < 6; ++i) {
         // Exactly two hex digits: no sign, blank or "0x" prefix slips through.
-        const int hi = HexDigit(text[3 * i]);
-        const int lo = HexDigit(text[3 * i + 1]);
+        const int hi = Utils::HexDigitValue(text[3 * i]);
+        const int lo = Utils::HexDigitValue(text[3 * i + 1]);
         if (hi < 0 || lo < 0 || (i < 5 && text[3 * i + 2] != ':')) {
             valid = 0;
             return false;

@@ -39,6 +39,9 @@ int32_t HexTextToInt(const std::string& text);
 std::string IntToHexText(int32_t value, int digits);
 std::string IntToText(int32_t value);
 
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c);
+
 double MmToInch(double mm);
 
 // Takes the next comma-separated field off the front of `line`. A ';' starts a
