@@ -209,62 +209,37 @@ bool ToolTable::IsToolEnabled(int toolNo) const
 {
     if (toolNo == 0)
         return false;
-    std::lock_guard<std::mutex> g(m_lock);
-    int i = FindToolLocked(toolNo, -1);
-    return i < 0 ? true : m_tools[static_cast<size_t>(i)].enabled;
+    // A tool the table does not list counts as enabled.
+    return GetToolFlag(toolNo, &ToolRecord::enabled, true);
 }
 
-void ToolTable::SetToolEnabled(int toolNo, bool enabled)
+void ToolTable::SetToolEnabled(int toolNo, bool enabled) { SetToolFlag(toolNo, &ToolRecord::enabled, enabled); }
+
+bool ToolTable::GetOverrideS(int toolNo) const { return GetToolFlag(toolNo, &ToolRecord::overrideS, false); }
+
+bool ToolTable::GetOverrideF(int toolNo) const { return GetToolFlag(toolNo, &ToolRecord::overrideF, false); }
+
+void ToolTable::SetOverrideS(int toolNo, bool on) { SetToolFlag(toolNo, &ToolRecord::overrideS, on); }
+
+void ToolTable::SetOverrideF(int toolNo, bool on) { SetToolFlag(toolNo, &ToolRecord::overrideF, on); }
+
+bool ToolTable::IsToolUsed(int toolNo) const { return GetToolFlag(toolNo, &ToolRecord::used, false); }
+
+void ToolTable::SetToolUsed(int toolNo) { SetToolFlag(toolNo, &ToolRecord::used, true); }
+
+bool ToolTable::GetToolFlag(int toolNo, bool ToolRecord::*flag, bool whenMissing) const
+{
+    std::lock_guard<std::mutex> g(m_lock);
+    int i = FindToolLocked(toolNo, -1);
+    return i < 0 ? whenMissing : m_tools[static_cast<size_t>(i)].*flag;
+}
+
+void ToolTable::SetToolFlag(int toolNo, bool ToolRecord::*flag, bool on)
 {
     std::lock_guard<std::mutex> g(m_lock);
     int i = FindToolLocked(toolNo, -1);
     if (i >= 0)
-        m_tools[static_cast<size_t>(i)].enabled = enabled;
-}
-
-bool ToolTable::GetOverrideS(int toolNo) const
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    int i = FindToolLocked(toolNo, -1);
-    return i >= 0 && m_tools[static_cast<size_t>(i)].overrideS;
-}
-
-bool ToolTable::GetOverrideF(int toolNo) const
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    int i = FindToolLocked(toolNo, -1);
-    return i >= 0 && m_tools[static_cast<size_t>(i)].overrideF;
-}
-
-void ToolTable::SetOverrideS(int toolNo, bool on)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    int i = FindToolLocked(toolNo, -1);
-    if (i >= 0)
-        m_tools[static_cast<size_t>(i)].overrideS = on;
-}
-
-void ToolTable::SetOverrideF(int toolNo, bool on)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    int i = FindToolLocked(toolNo, -1);
-    if (i >= 0)
-        m_tools[static_cast<size_t>(i)].overrideF = on;
-}
-
-bool ToolTable::IsToolUsed(int toolNo) const
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    int i = FindToolLocked(toolNo, -1);
-    return i >= 0 && m_tools[static_cast<size_t>(i)].used;
-}
-
-void ToolTable::SetToolUsed(int toolNo)
-{
-    std::lock_guard<std::mutex> g(m_lock);
-    int i = FindToolLocked(toolNo, -1);
-    if (i >= 0)
-        m_tools[static_cast<size_t>(i)].used = true;
+        m_tools[static_cast<size_t>(i)].*flag = on;
 }
 
 void ToolTable::ClearJobFlags()

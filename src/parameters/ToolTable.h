@@ -62,6 +62,9 @@ private:
     void AddLocked(const ToolRecord& record);
     int FindIndexLocked(const ToolRecord& record) const;
     int FindToolLocked(int toolNo, int place) const;
+    // One job flag of the listed tool; whenMissing when the table has none.
+    bool GetToolFlag(int toolNo, bool ToolRecord::*flag, bool whenMissing) const;
+    void SetToolFlag(int toolNo, bool ToolRecord::*flag, bool on);
 
     mutable std::mutex m_lock;
     std::vector<ToolRecord> m_tools;
