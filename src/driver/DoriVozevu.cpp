@@ -56,6 +56,14 @@ void RangeError(ModuleInfo* module)
     SetError(module->ErrorRecord(), DRV_RANGE_ERROR, 0);
 }
 
+// Refused arguments are a range error of the module; true when refused.
+bool RangeRefused(ModuleInfo* module, bool refused)
+{
+    if (refused)
+        RangeError(module);
+    return refused;
+}
+
 // A record the channel refused (link broken or down while sending).
 bool Sent(ModuleInfo* module, bool ok)
 {
@@ -68,11 +76,8 @@ bool Sent(ModuleInfo* module, bool ok)
 // arguments are a range error and send nothing.
 bool SendUnlessRefused(ModuleInfo* module, bool refused, const LinkRecord& record)
 {
-    if (refused)
-    {
-        RangeError(module);
+    if (RangeRefused(module, refused))
         return false;
-    }
     return Sent(module, module->SendImmediate(record));
 }
 
@@ -324,11 +329,8 @@ bool DoriVozevu::SetPosition(uint32_t handle, const int32_t* counts, int n, uint
     ModuleInfo* module = m_layer->GetModule(handle, false);
     if (module == nullptr)
         return false;
-    if (counts == nullptr || n < 1 || n > 6)
-    {
-        RangeError(module);
+    if (RangeRefused(module, counts == nullptr || n < 1 || n > 6))
         return false;
-    }
     if (level != nullptr)
         module->GetStatus(level, nullptr);
     LinkRecord record;
@@ -349,12 +351,9 @@ bool DoriVozevu::SetVelocity(uint32_t handle, double velocity)
     const double vmax = module->GetMaxVelocity();
     uint16_t raw = 0;
     // Without a known maximum only a standstill can be encoded.
-    if (std::isnan(velocity) || velocity < 0 || (!(vmax > 0) && velocity > 0) ||
-        !EncodeVelocity(velocity, vmax, &raw))
-    {
-        RangeError(module);
+    if (RangeRefused(module, std::isnan(velocity) || velocity < 0 || (!(vmax > 0) && velocity > 0) ||
+                                 !EncodeVelocity(velocity, vmax, &raw)))
         return false;
-    }
     LinkRecord record;
     record.Velocity(raw);
     const bool ok = Sent(module, module->SendBundled(record));
@@ -384,13 +383,11 @@ bool DoriVozevu::SetAcceleration(uint32_t handle, double acceleration, double vm
     if (module == nullptr)
         return false;
     uint16_t accelRaw = 0, filterRaw = 0, thirdRaw = 0, estopRaw = 0;
-    if (!(acceleration > 0) || !(vmax > 0) || !(filterTime >= 0) || !(thirdTime >= 0) || std::isnan(estopAcceleration) ||
-        !EncodeAcceleration(vmax, acceleration, filterTime, thirdTime, estopAcceleration, &accelRaw, &filterRaw,
-                            &thirdRaw, &estopRaw))
-    {
-        RangeError(module);
+    if (RangeRefused(module, !(acceleration > 0) || !(vmax > 0) || !(filterTime >= 0) || !(thirdTime >= 0) ||
+                                 std::isnan(estopAcceleration) ||
+                                 !EncodeAcceleration(vmax, acceleration, filterTime, thirdTime, estopAcceleration,
+                                                     &accelRaw, &filterRaw, &thirdRaw, &estopRaw)))
         return false;
-    }
     module->SetMaxVelocity(vmax);
     LinkRecord record;
     record.Acceleration(accelRaw, filterRaw, thirdRaw, estopRaw, module->V135());
@@ -545,11 +542,8 @@ bool DoriVozevu::SetPwm(uint32_t handle, double dutyPercent, uint16_t* reference
     ModuleInfo* module = m_layer->GetModule(handle, false);
     if (module == nullptr)
         return false;
-    if (std::isnan(dutyPercent) || std::isnan(value))
-    {
-        RangeError(module);
+    if (RangeRefused(module, std::isnan(dutyPercent) || std::isnan(value)))
         return false;
-    }
     const bool newer = module->NewerThan131();
     return SendReferenced(
         handle, module, [&](LinkRecord& record, uint16_t ref) { record.Pwm(ref, dutyPercent, value, newer); },
@@ -561,11 +555,8 @@ bool DoriVozevu::SetOutputSynced(uint32_t handle, int bit, bool state, uint16_t*
     ModuleInfo* module = m_layer->GetModule(handle, false);
     if (module == nullptr)
         return false;
-    if (bit < 0 || bit > 255)
-    {
-        RangeError(module);
+    if (RangeRefused(module, bit < 0 || bit > 255))
         return false;
-    }
     return SendReferenced(
         handle, module,
         [&](LinkRecord& record, uint16_t ref) { record.SyncedOutput(ref, static_cast<uint8_t>(bit), state); },
@@ -594,11 +585,8 @@ bool DoriVozevu::UBufOutput(uint32_t handle, int bit, bool state)
     ModuleInfo* module = m_layer->GetModule(handle, false);
     if (module == nullptr)
         return false;
-    if (bit < 0 || bit > 255)
-    {
-        RangeError(module);
+    if (RangeRefused(module, bit < 0 || bit > 255))
         return false;
-    }
     LinkRecord record;
     record.UbufOutput(static_cast<uint8_t>(bit), state);
     LinkLog(LINK_DEBUG, "UBufOutput c=%d l=%d, b=%d s=%d", record.type, record.len, bit, state ? 1 : 0);
@@ -610,11 +598,8 @@ bool DoriVozevu::SendMappingPairs(uint32_t handle, const uint8_t* pairs, int cou
     ModuleInfo* module = m_layer->GetModule(handle, false);
     if (module == nullptr)
         return false;
-    if (pairs == nullptr || count < 0)
-    {
-        RangeError(module);
+    if (RangeRefused(module, pairs == nullptr || count < 0))
         return false;
-    }
     for (int i = 0; i < count; ++i)
     {
         LinkRecord record;
@@ -680,11 +665,8 @@ bool DoriVozevu::GetParameter(uint32_t handle, uint16_t id, int32_t* values, int
     if (module == nullptr)
         return false;
     LinkRecord record;
-    if ((n > 0 && values == nullptr) || !record.GetParameter(id, n))
-    {
-        RangeError(module);
+    if (RangeRefused(module, (n > 0 && values == nullptr) || !record.GetParameter(id, n)))
         return false;
-    }
     const uint64_t repliesBefore = module->ParReplyCount();
     if (!Sent(module, module->SendImmediate(record)))
         return false;
@@ -710,11 +692,8 @@ bool DoriVozevu::GetInputs(uint32_t handle, uint32_t* word)
     ModuleInfo* module = m_layer->GetModule(handle, false);
     if (module == nullptr)
         return false;
-    if (word == nullptr)
-    {
-        RangeError(module);
+    if (RangeRefused(module, word == nullptr))
         return false;
-    }
     *word = module->GetInputs();
     return true;
 }
@@ -725,11 +704,8 @@ bool DoriVozevu::PollStatus(uint32_t handle, int* level, uint16_t* flags)
     ModuleInfo* module = m_layer->GetModule(handle, true);
     if (module == nullptr)
         return false;
-    if (level == nullptr && flags == nullptr)
-    {
-        RangeError(module);
+    if (RangeRefused(module, level == nullptr && flags == nullptr))
         return false;
-    }
     const uint16_t status = module->GetStatus(level, flags);
     if (status & kModbusWaiting)
     {
@@ -754,11 +730,8 @@ bool DoriVozevu::ReadModbusReply(uint32_t handle, uint8_t* buffer, int size)
     ModuleInfo* module = m_layer->GetModule(handle, false);
     if (module == nullptr)
         return false;
-    if (buffer == nullptr || size <= 0)
-    {
-        RangeError(module);
+    if (RangeRefused(module, buffer == nullptr || size <= 0))
         return false;
-    }
     return module->ReadModbusData(buffer, size) > 0;
 }
 
@@ -768,11 +741,8 @@ bool DoriVozevu::SetUpdateKey(uint32_t handle, const uint8_t key[128])
     if (module == nullptr)
         return false;
     LinkRecord record;
-    if (key == nullptr || !record.UpdateKey(key))
-    {
-        RangeError(module);
+    if (RangeRefused(module, key == nullptr || !record.UpdateKey(key)))
         return false;
-    }
     if (!Sent(module, module->SendImmediate(record)))
         return false;
     module->SetModStat(STAT_UPDATE);
