@@ -1,5 +1,8 @@
 #include "foundation/Folders.h"
 
+#include "support/SavedEnvironment.h"
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,8 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -23,30 +24,14 @@ class FolderEnv : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/dz_folders_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"}) {
-            const char* v = std::getenv(name);
-            saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
-        }
-    }
-    void TearDown() override
-    {
-        for (auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        std::error_code ec;
-        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(root_, ec);
+        ASSERT_TRUE(tree_.Create("dz_folders_"));
+        root_ = tree_.Path();
     }
     std::string root_;
 
 private:
-    std::map<std::string, std::optional<std::string>> saved_;
+    TempFolder tree_;
+    SavedEnvironment env_{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"};
 };
 
 TEST_F(FolderEnv, FoldersFollowHomeAndXdgVariables)

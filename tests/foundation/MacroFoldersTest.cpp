@@ -1,6 +1,9 @@
 #include "foundation/FolderSettings.h"
 #include "foundation/MacroFolders.h"
 
+#include "support/SavedEnvironment.h"
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -9,7 +12,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -31,12 +33,8 @@ class MacroFolderEnv : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/dz_macro_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"})
-            saved_.push_back({name, std::getenv(name) ? std::optional<std::string>(std::getenv(name))
-                                                      : std::nullopt});
+        ASSERT_TRUE(tree_.Create("dz_macro_"));
+        root_ = tree_.Path();
         setenv("XDG_CONFIG_HOME", (root_ + "/cfg").c_str(), 1);
         setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
         setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
@@ -46,14 +44,6 @@ protected:
     void TearDown() override
     {
         FolderSettings::SetActive(nullptr);
-        for (auto& [name, value] : saved_) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     void MakeAllFolders()
     {
@@ -67,7 +57,8 @@ protected:
     RecordingSettings settings_;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    TempFolder tree_;
+    SavedEnvironment env_{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"};
 };
 
 TEST_F(MacroFolderEnv, FoldersAreStoredRelativeToTheParameterFolderWhenNear)

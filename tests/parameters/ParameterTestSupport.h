@@ -7,6 +7,9 @@
 #include "foundation/LogFilter.h"
 #include "foundation/LogSink.h"
 
+#include "support/SavedEnvironment.h"
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -57,13 +60,8 @@ class ParameterFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/dz_params_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        root_ = tmpl;
-        const char* old = std::getenv("XDG_CONFIG_HOME");
-        hadOld_ = old != nullptr;
-        if (old)
-            oldXdg_ = old;
+        ASSERT_TRUE(tree_.Create("dz_params_"));
+        root_ = tree_.Path();
         setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
         folder_ = Utils::GetConfigFolder();
         std::filesystem::create_directories(folder_);
@@ -78,13 +76,6 @@ protected:
         LogSink::Install(previousSink_);
         LogFilter::SetMask(mask_);
         LogFilter::SetLevel(level_);
-        if (hadOld_)
-            setenv("XDG_CONFIG_HOME", oldXdg_.c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::error_code ec;
-        std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(root_, ec);
     }
 
     std::string Path(const std::string& name) const { return folder_ + "/" + name; }
@@ -94,8 +85,8 @@ protected:
     std::string folder_;
 
 private:
-    bool hadOld_ = false;
-    std::string oldXdg_;
+    TempFolder tree_;
+    SavedEnvironment env_{"XDG_CONFIG_HOME"};
     int mask_ = 0;
     int level_ = 0;
     LogSink* previousSink_ = nullptr;
