@@ -299,11 +299,7 @@ bool ParaFile::Open(const std::string& path)
         return false;
     path_ = path;
     ParseText(std::move(raw));
-    opened_ = true;
-    modified_ = false;
-    nextLine_ = 0;
-    sectionStart_ = 0;
-    sectionEnd_ = 0;
+    ResetState(true);
     return true;
 }
 
@@ -315,23 +311,20 @@ bool ParaFile::Create(const std::string& path)
     ::close(fd);
     path_ = path;
     Clear();
-    opened_ = true;
-    modified_ = false;
-    nextLine_ = 0;
-    sectionStart_ = 0;
-    sectionEnd_ = 0;
+    ResetState(true);
     return true;
 }
 
 void ParaFile::Close()
 {
-    opened_ = false;
+    Clear();
+    ResetState(false);
+}
+
+void ParaFile::ResetState(bool opened)
+{
+    opened_ = opened;
     modified_ = false;
-    lines_.clear();
-    ends_.clear();
-    ids_.clear();
-    index_.clear();
-    indexValid_ = true;
     nextLine_ = 0;
     sectionStart_ = 0;
     sectionEnd_ = 0;

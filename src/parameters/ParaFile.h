@@ -81,6 +81,8 @@ private:
     using KeyIndex = std::unordered_map<std::string, std::vector<std::uint64_t>, KeyHash, std::equal_to<>>;
 
     void ParseText(std::string text);
+    // Unmodified, read cursors at the top.
+    void ResetState(bool opened);
     void IndexLine(std::uint32_t index);
     void EnsureIndex();
     bool WriteAtomically(const std::string& text);
