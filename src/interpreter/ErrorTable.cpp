@@ -116,6 +116,7 @@ constexpr Row rows[] = {
     {-1201, "network communication error"},
     {-1202, "operation not allowed in maintenance mode"},
     {ErrorTable::StateChangePoolExhausted, "too many pending state changes"},
+    {ErrorTable::PreviewLineLimitReached, "preview stopped: too many executed lines (endless loop?)"},
 };
 
 std::string MachineText(const Error_t& error)

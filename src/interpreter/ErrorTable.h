@@ -12,6 +12,7 @@ class ErrorTable : public ErrorTextSource
 public:
     // Codes this system adds to the common vocabulary.
     static constexpr int32_t StateChangePoolExhausted = -1078;
+    static constexpr int32_t PreviewLineLimitReached = -1079;
 
     std::string Text(const Error_t& error) const override;
 

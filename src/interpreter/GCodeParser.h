@@ -1,5 +1,7 @@
 #pragma once
 
+#include "interpreter/ErrorTable.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -93,7 +95,7 @@ public:
     // (subprogram lines included), so a program that loops forever cannot hang
     // the caller. A machine run has no such bound; the operator stops it.
     static constexpr int64_t DefaultPreviewLineLimit = 100'000'000;
-    static constexpr int32_t PreviewLineLimitCode = -1079;
+    static constexpr int32_t PreviewLineLimitCode = ErrorTable::PreviewLineLimitReached;
     void SetPreviewLineLimit(int64_t lines) { m_previewLineLimit = lines; }
     // Lines executed by the current or last top-level run, subprograms included.
     int64_t GetExecutedLines() const { return *m_lineCounter; }

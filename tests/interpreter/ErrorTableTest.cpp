@@ -34,6 +34,8 @@ TEST_F(ErrorTableTest, GivesTheTableTextsExactly)
         {-1070, "format error, only %f or %d supported"},
         {-1107, "resume inside G41/G42 section not possible, please choose line before last G41/G42\n"},
         {-1202, "operation not allowed in maintenance mode"},
+        {ErrorTable::StateChangePoolExhausted, "too many pending state changes"},
+        {ErrorTable::PreviewLineLimitReached, "preview stopped: too many executed lines (endless loop?)"},
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(Error_t(code).GetText(), text) << code;
@@ -41,7 +43,7 @@ TEST_F(ErrorTableTest, GivesTheTableTextsExactly)
 
 TEST_F(ErrorTableTest, CodesWithoutRowGetTheDefaultText)
 {
-    for (int32_t code : {-1066, -109, 5, -99, -1079, -208})
+    for (int32_t code : {-1066, -109, 5, -99, -1080, -208})
         EXPECT_EQ(Error_t(code).GetText(), "unknown system error #" + std::to_string(code));
     EXPECT_EQ(ErrorTable::FindText(-1066), nullptr);
     EXPECT_EQ(ErrorTable::FindText(-101), nullptr);
