@@ -59,6 +59,33 @@ const FieldCaption* Caption(int toolClass, int field)
 
 std::string Key(const char* stem, int index) { return Parameters::MakeIndexedKey(stem, index); }
 
+// Stored per tool under "<key><index>", saved and loaded in this order.
+struct DoubleField {
+    const char* key;
+    double ToolRecord::*field;
+};
+constexpr DoubleField kSizeFields[] = {
+    {"dia1", &ToolRecord::dia1},
+    {"dia2", &ToolRecord::dia2},
+    {"len1", &ToolRecord::len1},
+    {"len2", &ToolRecord::len2},
+    {"defaultS", &ToolRecord::defaultS},
+    {"defaultF", &ToolRecord::defaultF},
+    {"pressure", &ToolRecord::pressure},
+    {"maxRpm", &ToolRecord::maxRpm},
+    {"maxLife", &ToolRecord::maxLife},
+    {"useTime", &ToolRecord::useTime},
+};
+constexpr DoubleField kCutFields[] = {
+    {"SW_ab", &ToolRecord::SW_ab},
+    {"SW_ae", &ToolRecord::SW_ae},
+    {"SW_zp", &ToolRecord::SW_zp},
+    {"SW_zf", &ToolRecord::SW_zf},
+    {"SW_fm", &ToolRecord::SW_fm},
+    {"SW_fz", &ToolRecord::SW_fz},
+    {"SW_zw", &ToolRecord::SW_zw},
+};
+
 } // namespace
 
 ToolTable::ToolTable(const ToolTable& other)
@@ -285,16 +312,8 @@ bool ToolTable::Save(ParaFile& file) const
         Parameters::SetIndexedDouble(file, "numT", i, r.numT);
         Parameters::SetIndexedDouble(file, "numP", i, r.numP);
         Parameters::SetIndexedDouble(file, "type", i, r.type);
-        Parameters::SetIndexedDouble(file, "dia1", i, r.dia1);
-        Parameters::SetIndexedDouble(file, "dia2", i, r.dia2);
-        Parameters::SetIndexedDouble(file, "len1", i, r.len1);
-        Parameters::SetIndexedDouble(file, "len2", i, r.len2);
-        Parameters::SetIndexedDouble(file, "defaultS", i, r.defaultS);
-        Parameters::SetIndexedDouble(file, "defaultF", i, r.defaultF);
-        Parameters::SetIndexedDouble(file, "pressure", i, r.pressure);
-        Parameters::SetIndexedDouble(file, "maxRpm", i, r.maxRpm);
-        Parameters::SetIndexedDouble(file, "maxLife", i, r.maxLife);
-        Parameters::SetIndexedDouble(file, "useTime", i, r.useTime);
+        for (const DoubleField& f : kSizeFields)
+            Parameters::SetIndexedDouble(file, f.key, i, r.*f.field);
         Parameters::SetString(file, Key("name", i), TextLines::NormaliseLineBreaks(r.name));
         Parameters::SetString(file, Key("material", i), TextLines::NormaliseLineBreaks(r.material));
         Parameters::SetIndexedInt(file, "overrideS", i, r.overrideS ? 1 : 0);
@@ -306,13 +325,8 @@ bool ToolTable::Save(ParaFile& file) const
         Parameters::SetIndexedInt(file, "altZaxis", i, r.altZaxis);
         Parameters::SetIndexedInt(file, "altSpindle", i, r.altSpindle);
         Parameters::SetIndexedInt(file, "toolOrient", i, r.toolOrient);
-        Parameters::SetIndexedDouble(file, "SW_ab", i, r.SW_ab);
-        Parameters::SetIndexedDouble(file, "SW_ae", i, r.SW_ae);
-        Parameters::SetIndexedDouble(file, "SW_zp", i, r.SW_zp);
-        Parameters::SetIndexedDouble(file, "SW_zf", i, r.SW_zf);
-        Parameters::SetIndexedDouble(file, "SW_fm", i, r.SW_fm);
-        Parameters::SetIndexedDouble(file, "SW_fz", i, r.SW_fz);
-        Parameters::SetIndexedDouble(file, "SW_zw", i, r.SW_zw);
+        for (const DoubleField& f : kCutFields)
+            Parameters::SetIndexedDouble(file, f.key, i, r.*f.field);
     }
     Parameters::SetInt(file, "numTools", static_cast<int32_t>(tools.size()));
     return file.Write();
@@ -329,16 +343,8 @@ void ToolTable::Load(ParaFile& file)
         Parameters::GetIndexedInt(file, "numT", i, r.numT);
         Parameters::GetIndexedInt(file, "numP", i, r.numP);
         Parameters::GetIndexedInt(file, "type", i, r.type);
-        Parameters::GetIndexedDouble(file, "dia1", i, r.dia1);
-        Parameters::GetIndexedDouble(file, "dia2", i, r.dia2);
-        Parameters::GetIndexedDouble(file, "len1", i, r.len1);
-        Parameters::GetIndexedDouble(file, "len2", i, r.len2);
-        Parameters::GetIndexedDouble(file, "defaultS", i, r.defaultS);
-        Parameters::GetIndexedDouble(file, "defaultF", i, r.defaultF);
-        Parameters::GetIndexedDouble(file, "pressure", i, r.pressure);
-        Parameters::GetIndexedDouble(file, "maxRpm", i, r.maxRpm);
-        Parameters::GetIndexedDouble(file, "maxLife", i, r.maxLife);
-        Parameters::GetIndexedDouble(file, "useTime", i, r.useTime);
+        for (const DoubleField& f : kSizeFields)
+            Parameters::GetIndexedDouble(file, f.key, i, r.*f.field);
         Parameters::GetString(file, Key("name", i), r.name);
         Parameters::GetString(file, Key("material", i), r.material);
         if (Parameters::GetIndexedInt(file, "overrideS", i, flag))
@@ -352,13 +358,8 @@ void ToolTable::Load(ParaFile& file)
         Parameters::GetIndexedInt(file, "altZaxis", i, r.altZaxis);
         Parameters::GetIndexedInt(file, "altSpindle", i, r.altSpindle);
         Parameters::GetIndexedInt(file, "toolOrient", i, r.toolOrient);
-        Parameters::GetIndexedDouble(file, "SW_ab", i, r.SW_ab);
-        Parameters::GetIndexedDouble(file, "SW_ae", i, r.SW_ae);
-        Parameters::GetIndexedDouble(file, "SW_zp", i, r.SW_zp);
-        Parameters::GetIndexedDouble(file, "SW_zf", i, r.SW_zf);
-        Parameters::GetIndexedDouble(file, "SW_fm", i, r.SW_fm);
-        Parameters::GetIndexedDouble(file, "SW_fz", i, r.SW_fz);
-        Parameters::GetIndexedDouble(file, "SW_zw", i, r.SW_zw);
+        for (const DoubleField& f : kCutFields)
+            Parameters::GetIndexedDouble(file, f.key, i, r.*f.field);
         r.orientation = ToolRecord::GetOrientationVector(r.toolOrient);
         scratch.AddLocked(r);
     }
