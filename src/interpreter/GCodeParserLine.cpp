@@ -116,7 +116,7 @@ std::string FormatCatalogText(const std::string& format, const std::vector<Forma
             out += format[i];
             continue;
         }
-        const std::string spec = format.substr(i + 1, j - i - 1);
+        const std::string width = format.substr(i + 1, j - i - 1);
         const FormatArg& a = args[next];
         if (format[j] == 'c' && a.kind == FormatArg::Char) {
             out += a.c;
@@ -124,9 +124,9 @@ std::string FormatCatalogText(const std::string& format, const std::vector<Forma
             out += a.text;
         } else if (format[j] == 'f' && a.kind == FormatArg::Number) {
             int decimals = 6;
-            const size_t dot = spec.find('.');
+            const size_t dot = width.find('.');
             if (dot != std::string::npos)
-                decimals = std::atoi(spec.c_str() + dot + 1);
+                decimals = std::atoi(width.c_str() + dot + 1);
             out += Sprintf("%.*f", std::min(decimals, 15), a.number);
         } else {
             out += format.substr(i, j - i + 1);
