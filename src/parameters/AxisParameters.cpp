@@ -55,6 +55,41 @@ struct ChannelFlagKey {
     bool AxisParams::*field;
 };
 
+// Global keys kept in tables for the same reason.
+struct GlobalIntKey {
+    const char* key;
+    int32_t AxisParameters::*field;
+};
+struct GlobalFlagKey {
+    const char* key;
+    bool AxisParameters::*field;
+};
+constexpr GlobalIntKey kJogInts[] = {
+    {"BacklashEna", &AxisParameters::BacklashEna},
+    {"JogFastLin", &AxisParameters::JogFastLin},
+    {"JogSlowLin", &AxisParameters::JogSlowLin},
+    {"JogFastRot", &AxisParameters::JogFastRot},
+    {"JogSlowRot", &AxisParameters::JogSlowRot},
+    {"DrumAxis", &AxisParameters::DrumAxis},
+};
+constexpr GlobalFlagKey kWheelFlags[] = {
+    {"WheelVelMode", &AxisParameters::WheelVelMode},
+    {"WheelPitch4Steps", &AxisParameters::WheelPitch4Steps},
+    {"WheelFovrOnStart", &AxisParameters::WheelFovrOnStart},
+    {"WheelEnaAlways", &AxisParameters::WheelEnaAlways},
+    {"WheelHideIo", &AxisParameters::WheelHideIo},
+};
+// A level's entry index under the key itself, its own value under the key and "v".
+struct WheelLevelKeys {
+    const char* const* keys;
+    int32_t HandwheelLevel::*index;
+    double HandwheelLevel::*value;
+};
+const WheelLevelKeys kWheelLevelKeys[] = {
+    {kWheelSpeedKeys, &HandwheelLevel::SpeedIndex, &HandwheelLevel::Speed},
+    {kWheelStepKeys, &HandwheelLevel::StepIndex, &HandwheelLevel::Step},
+};
+
 void ReadBool(ParaFile& file, const std::string& key, bool& value)
 {
     int32_t v;
@@ -260,31 +295,22 @@ void AxisParameters::Save(ParaFile& file)
     Parameters::SetBool(file, "JogRapid", JogRapid);
     Parameters::SetDouble(file, "SafeZLevel", SafeZLevel);
     Parameters::SetBool(file, "RunFromRapid", RunFromRapid);
-    Parameters::SetInt(file, "BacklashEna", BacklashEna);
-    Parameters::SetInt(file, "JogFastLin", JogFastLin);
-    Parameters::SetInt(file, "JogSlowLin", JogSlowLin);
-    Parameters::SetInt(file, "JogFastRot", JogFastRot);
-    Parameters::SetInt(file, "JogSlowRot", JogSlowRot);
-    Parameters::SetInt(file, "DrumAxis", DrumAxis);
+    for (const GlobalIntKey& k : kJogInts)
+        Parameters::SetInt(file, k.key, this->*k.field);
     Parameters::SetDouble(file, "DrumPosX", DrumPos.x);
     Parameters::SetDouble(file, "DrumPosY", DrumPos.y);
     Parameters::SetDouble(file, "DrumPosZ", DrumPos.z);
     Parameters::SetBool(file, "DrumEngraving", DrumEngraving);
     Parameters::SetBool(file, "AutoDrumPos", AutoDrumPos);
     Parameters::SetBool(file, "GantryHomeMode", GantryHomeMode);
-    for (int l = 0; l < NumWheelLevels; ++l) {
-        Parameters::SetInt(file, kWheelSpeedKeys[l], WheelLevels[l].SpeedIndex);
-        Parameters::SetDouble(file, Own(kWheelSpeedKeys[l]), WheelLevels[l].Speed);
+    for (const WheelLevelKeys& w : kWheelLevelKeys) {
+        for (int l = 0; l < NumWheelLevels; ++l) {
+            Parameters::SetInt(file, w.keys[l], WheelLevels[l].*w.index);
+            Parameters::SetDouble(file, Own(w.keys[l]), WheelLevels[l].*w.value);
+        }
     }
-    for (int l = 0; l < NumWheelLevels; ++l) {
-        Parameters::SetInt(file, kWheelStepKeys[l], WheelLevels[l].StepIndex);
-        Parameters::SetDouble(file, Own(kWheelStepKeys[l]), WheelLevels[l].Step);
-    }
-    Parameters::SetBool(file, "WheelVelMode", WheelVelMode);
-    Parameters::SetBool(file, "WheelPitch4Steps", WheelPitch4Steps);
-    Parameters::SetBool(file, "WheelFovrOnStart", WheelFovrOnStart);
-    Parameters::SetBool(file, "WheelEnaAlways", WheelEnaAlways);
-    Parameters::SetBool(file, "WheelHideIo", WheelHideIo);
+    for (const GlobalFlagKey& k : kWheelFlags)
+        Parameters::SetBool(file, k.key, this->*k.field);
     Parameters::SetDouble(file, "WheelAccFactor", WheelAccFactor);
     Parameters::SetInt(file, "WheelFilterTime", WheelFilterTime);
 
@@ -322,31 +348,22 @@ void AxisParameters::Load(ParaFile& file)
     ReadBool(file, "JogRapid", JogRapid);
     Parameters::GetDouble(file, "SafeZLevel", SafeZLevel);
     ReadBool(file, "RunFromRapid", RunFromRapid);
-    Parameters::GetInt(file, "BacklashEna", BacklashEna);
-    Parameters::GetInt(file, "JogFastLin", JogFastLin);
-    Parameters::GetInt(file, "JogSlowLin", JogSlowLin);
-    Parameters::GetInt(file, "JogFastRot", JogFastRot);
-    Parameters::GetInt(file, "JogSlowRot", JogSlowRot);
-    Parameters::GetInt(file, "DrumAxis", DrumAxis);
+    for (const GlobalIntKey& k : kJogInts)
+        Parameters::GetInt(file, k.key, this->*k.field);
     Parameters::GetDouble(file, "DrumPosX", DrumPos.x);
     Parameters::GetDouble(file, "DrumPosY", DrumPos.y);
     Parameters::GetDouble(file, "DrumPosZ", DrumPos.z);
     ReadBool(file, "DrumEngraving", DrumEngraving);
     ReadBool(file, "AutoDrumPos", AutoDrumPos);
     ReadBool(file, "GantryHomeMode", GantryHomeMode);
-    for (int l = 0; l < NumWheelLevels; ++l) {
-        Parameters::GetInt(file, kWheelSpeedKeys[l], WheelLevels[l].SpeedIndex);
-        Parameters::GetDouble(file, Own(kWheelSpeedKeys[l]), WheelLevels[l].Speed);
+    for (const WheelLevelKeys& w : kWheelLevelKeys) {
+        for (int l = 0; l < NumWheelLevels; ++l) {
+            Parameters::GetInt(file, w.keys[l], WheelLevels[l].*w.index);
+            Parameters::GetDouble(file, Own(w.keys[l]), WheelLevels[l].*w.value);
+        }
     }
-    for (int l = 0; l < NumWheelLevels; ++l) {
-        Parameters::GetInt(file, kWheelStepKeys[l], WheelLevels[l].StepIndex);
-        Parameters::GetDouble(file, Own(kWheelStepKeys[l]), WheelLevels[l].Step);
-    }
-    ReadBool(file, "WheelVelMode", WheelVelMode);
-    ReadBool(file, "WheelPitch4Steps", WheelPitch4Steps);
-    ReadBool(file, "WheelFovrOnStart", WheelFovrOnStart);
-    ReadBool(file, "WheelEnaAlways", WheelEnaAlways);
-    ReadBool(file, "WheelHideIo", WheelHideIo);
+    for (const GlobalFlagKey& k : kWheelFlags)
+        ReadBool(file, k.key, this->*k.field);
     Parameters::GetDouble(file, "WheelAccFactor", WheelAccFactor);
     Parameters::GetInt(file, "WheelFilterTime", WheelFilterTime);
 
