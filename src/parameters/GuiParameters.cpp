@@ -111,6 +111,28 @@ bool CheckMsgBoxId(int id, const char* function)
     return false;
 }
 
+// Keys read and written from one table each, so the two lists cannot drift apart.
+struct ViewFlagKey {
+    const char* key;
+    bool GuiParameters::*field;
+};
+constexpr ViewFlagKey kViewFlags[] = {
+    {"ShowMachine", &GuiParameters::showMachine},
+    {"ShowCoordSys", &GuiParameters::showCoordSys},
+    {"ShowMainObject", &GuiParameters::showMainObject},
+    {"ShowToolPath", &GuiParameters::showToolPath},
+    {"simpleMachine", &GuiParameters::simpleMachine},
+};
+struct RendererTextKey {
+    const char* key;
+    std::string GuiParameters::*field;
+};
+constexpr RendererTextKey kRendererTexts[] = {
+    {"Vendor", &GuiParameters::glVendor},
+    {"Version", &GuiParameters::glVersion},
+    {"Renderer", &GuiParameters::glRenderer},
+};
+
 } // namespace
 
 const char* GuiParameters::TokenClassName(int tokenClass)
@@ -192,14 +214,10 @@ void GuiParameters::Load(ParaFile& file)
             machineFrameColor[i] = static_cast<float>(component);
     }
     Parameters::GetInt(file, "GraficMode", graficMode);
-    Parameters::GetString(file, "Vendor", glVendor);
-    Parameters::GetString(file, "Version", glVersion);
-    Parameters::GetString(file, "Renderer", glRenderer);
-    Parameters::GetBool(file, "ShowMachine", showMachine);
-    Parameters::GetBool(file, "ShowCoordSys", showCoordSys);
-    Parameters::GetBool(file, "ShowMainObject", showMainObject);
-    Parameters::GetBool(file, "ShowToolPath", showToolPath);
-    Parameters::GetBool(file, "simpleMachine", simpleMachine);
+    for (const RendererTextKey& k : kRendererTexts)
+        Parameters::GetString(file, k.key, this->*k.field);
+    for (const ViewFlagKey& k : kViewFlags)
+        Parameters::GetBool(file, k.key, this->*k.field);
     Parameters::GetInt(file, "ViewMode", viewMode);
     Parameters::GetBool(file, "Opt_Flag", optFlag);
     Parameters::GetBool(file, "Auto_Opt", autoOpt);
@@ -287,14 +305,10 @@ bool GuiParameters::Save(ParaFile& file)
     Parameters::SetDouble(file, "CoordScale", coordScale);
     Parameters::SetIndexedFloat3(file, "MachineFrameColor", machineFrameColor);
     Parameters::SetInt(file, "GraficMode", graficMode);
-    Parameters::SetString(file, "Vendor", TextLines::NormaliseLineBreaks(glVendor));
-    Parameters::SetString(file, "Version", TextLines::NormaliseLineBreaks(glVersion));
-    Parameters::SetString(file, "Renderer", TextLines::NormaliseLineBreaks(glRenderer));
-    Parameters::SetBool(file, "ShowMachine", showMachine);
-    Parameters::SetBool(file, "ShowCoordSys", showCoordSys);
-    Parameters::SetBool(file, "ShowMainObject", showMainObject);
-    Parameters::SetBool(file, "ShowToolPath", showToolPath);
-    Parameters::SetBool(file, "simpleMachine", simpleMachine);
+    for (const RendererTextKey& k : kRendererTexts)
+        Parameters::SetString(file, k.key, TextLines::NormaliseLineBreaks(this->*k.field));
+    for (const ViewFlagKey& k : kViewFlags)
+        Parameters::SetBool(file, k.key, this->*k.field);
     Parameters::SetInt(file, "ViewMode", viewMode);
     Parameters::SetBool(file, "Opt_Flag", optFlag);
     Parameters::SetBool(file, "Auto_Opt", autoOpt);

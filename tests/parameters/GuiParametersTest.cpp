@@ -253,3 +253,34 @@ TEST_F(GuiParametersFileTest, DontAnnoyFlagsBelongToTheSettingsFileOnly)
 }
 
 } // namespace
+
+TEST_F(GuiParametersFileTest, ViewFlagsAndRendererTextsKeepTheirKeys)
+{
+    GuiParameters g;
+    g.showMachine = false;
+    g.showCoordSys = true;
+    g.showMainObject = false;
+    g.showToolPath = true;
+    g.simpleMachine = false;
+    g.glVendor = "Vendor A";
+    g.glVersion = "4.6\r\nCore";
+    g.glRenderer = "Soft";
+    ASSERT_TRUE(g.Save(settings_));
+    const std::pair<const char*, const char*> stored[] = {
+        {"ShowMachine", "0"},       {"ShowCoordSys", "1"}, {"ShowMainObject", "0"}, {"ShowToolPath", "1"},
+        {"simpleMachine", "0"},     {"Vendor", "Vendor A"}, {"Version", "4.6\\nCore"}, {"Renderer", "Soft"},
+    };
+    for (const auto& [key, value] : stored)
+        EXPECT_EQ(Value(settings_, key), value) << key;
+
+    GuiParameters back;
+    back.Load(settings_);
+    EXPECT_FALSE(back.showMachine);
+    EXPECT_TRUE(back.showCoordSys);
+    EXPECT_FALSE(back.showMainObject);
+    EXPECT_TRUE(back.showToolPath);
+    EXPECT_FALSE(back.simpleMachine);
+    EXPECT_EQ(back.glVendor, "Vendor A");
+    EXPECT_EQ(back.glVersion, "4.6\nCore");
+    EXPECT_EQ(back.glRenderer, "Soft");
+}
