@@ -6,6 +6,19 @@
 
 namespace {
 constexpr double kDegToRad = 0.017453292519943295;
+
+// Turns axis `from` towards axis `to` (counter-clockwise seen from the third
+// axis), the third axis fixed.
+Matrix3 PlaneRotation(int from, int to, double degrees)
+{
+    const double a = degrees * kDegToRad;
+    Matrix3 m;
+    m[from][from] = std::cos(a);
+    m[from][to] = -std::sin(a);
+    m[to][from] = std::sin(a);
+    m[to][to] = std::cos(a);
+    return m;
+}
 }
 
 Matrix3::Matrix3()
@@ -41,35 +54,11 @@ void Matrix3::SetScale(double sx, double sy, double sz)
     rows[2].z = sz;
 }
 
-void Matrix3::SetRotationX(double degrees)
-{
-    const double a = degrees * kDegToRad;
-    *this = Matrix3();
-    rows[1].y = std::cos(a);
-    rows[1].z = -std::sin(a);
-    rows[2].y = std::sin(a);
-    rows[2].z = std::cos(a);
-}
+void Matrix3::SetRotationX(double degrees) { *this = PlaneRotation(1, 2, degrees); }
 
-void Matrix3::SetRotationY(double degrees)
-{
-    const double a = degrees * kDegToRad;
-    *this = Matrix3();
-    rows[0].x = std::cos(a);
-    rows[0].z = std::sin(a);
-    rows[2].x = -std::sin(a);
-    rows[2].z = std::cos(a);
-}
+void Matrix3::SetRotationY(double degrees) { *this = PlaneRotation(2, 0, degrees); }
 
-void Matrix3::SetRotationZ(double degrees)
-{
-    const double a = degrees * kDegToRad;
-    *this = Matrix3();
-    rows[0].x = std::cos(a);
-    rows[0].y = -std::sin(a);
-    rows[1].x = std::sin(a);
-    rows[1].y = std::cos(a);
-}
+void Matrix3::SetRotationZ(double degrees) { *this = PlaneRotation(0, 1, degrees); }
 
 void Matrix3::SetInverse(const Matrix3& in)
 {
