@@ -6,6 +6,8 @@
 #include "foundation/LogSink.h"
 #include "parameters/ParaFile.h"
 
+#include "support/MemorySink.h"
+
 #include <gtest/gtest.h>
 
 #include <libalglib/interpolation.h>
@@ -21,24 +23,7 @@
 
 namespace {
 
-class RecordingSink : public LogSink {
-public:
-    void Write(std::string_view line) override
-    {
-        std::lock_guard lock(mutex);
-        lines.emplace_back(line);
-    }
-    bool Contains(const std::string& text)
-    {
-        std::lock_guard lock(mutex);
-        for (const std::string& l : lines)
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::mutex mutex;
-    std::vector<std::string> lines;
-};
+using RecordingSink = MemorySink;
 
 class SurfaceMappingTest : public testing::Test {
 protected:

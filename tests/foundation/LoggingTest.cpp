@@ -3,6 +3,8 @@
 #include "foundation/LogMessage.h"
 #include "foundation/LogSink.h"
 
+#include "support/MemorySink.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-class MemorySink : public LogSink {
-public:
-    void Write(std::string_view line) override
-    {
-        std::lock_guard<std::mutex> g(m);
-        lines.emplace_back(line);
-    }
-    std::mutex m;
-    std::vector<std::string> lines;
-};
 
 class FilterState : public ::testing::Test {
 protected:

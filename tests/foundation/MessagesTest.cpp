@@ -5,6 +5,8 @@
 #include "foundation/MessageMirrorModel.h"
 #include "foundation/Print.h"
 
+#include "support/MemorySink.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -120,17 +122,6 @@ TEST(MessageMirrorModelTest, ShowsSourceLinesAndDetachesWhenDestroyed)
     store.AddLine("after the mirror is gone");  // must not reach the destroyed mirror
     EXPECT_EQ(refreshes, 105);
 }
-
-class MemorySink : public LogSink {
-public:
-    void Write(std::string_view line) override
-    {
-        std::lock_guard<std::mutex> g(m);
-        lines.emplace_back(line);
-    }
-    std::mutex m;
-    std::vector<std::string> lines;
-};
 
 TEST(PrintTest, TextGoesToLogAndListUnformatted)
 {

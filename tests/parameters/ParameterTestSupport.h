@@ -7,6 +7,7 @@
 #include "foundation/LogFilter.h"
 #include "foundation/LogSink.h"
 
+#include "support/MemorySink.h"
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 
@@ -23,24 +24,7 @@
 
 namespace paramtest {
 
-class MemorySink : public LogSink {
-public:
-    void Write(std::string_view line) override
-    {
-        std::lock_guard<std::mutex> g(m);
-        lines.emplace_back(line);
-    }
-    bool Contains(const std::string& text)
-    {
-        std::lock_guard<std::mutex> g(m);
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::mutex m;
-    std::vector<std::string> lines;
-};
+using ::MemorySink;
 
 inline std::string ReadBytes(const std::string& path)
 {
