@@ -197,39 +197,26 @@ bool SpindleMapping::BuildTables(double min, double max)
     minDeviation_ = maxDeviation_ = maxBacklash_ = 0.0;
     step_ = (max - min) / (TableSize - 1);
 
-    CubicSpline spline;
-    if (!spline.SetPoints(nominal_, forward_, true)) {
-        errorCode_ = NotMonotonic;
+    if (!SampleTable(forward_, forwardTable_))
         return false;
-    }
-    for (int i = 0; i < TableSize; ++i) {
-        const double x = i * step_ + min;
-        const double y = spline.Evaluate(x);
-        forwardTable_[i] = y;
-        UpdateDeviationRange(y - x);
-        if (i > 0 && forwardTable_[i - 1] >= y) {
+    for (int i = 1; i < TableSize; ++i) {
+        if (forwardTable_[i - 1] >= forwardTable_[i]) {
             errorCode_ = NotMonotonic;
-            errorPos_ = x;
+            errorPos_ = i * step_ + min;
             valid = false;
         }
     }
 
     if (backlashEnabled_) {
-        if (!spline.SetPoints(nominal_, backward_, true)) {
-            errorCode_ = NotMonotonic;
+        if (!SampleTable(backward_, backwardTable_))
             return false;
-        }
         for (int j = 0; j < TableSize; ++j) {
-            const double x = j * step_ + min;
-            const double y = spline.Evaluate(x);
-            backwardTable_[j] = y;
-            UpdateDeviationRange(y - x);
-            const double d = y - forwardTable_[j];
+            const double d = backwardTable_[j] - forwardTable_[j];
             if (d > maxBacklash_)
                 maxBacklash_ = d;
             if (d < 0) {
                 errorCode_ = BacklashOutOfRange;
-                errorPos_ = x;
+                errorPos_ = j * step_ + min;
                 valid = false;
             }
         }
@@ -239,6 +226,21 @@ bool SpindleMapping::BuildTables(double min, double max)
 
     valid_.store(valid, std::memory_order_release);
     return valid;
+}
+
+bool SpindleMapping::SampleTable(const std::vector<double>& values, std::array<double, TableSize>& table)
+{
+    CubicSpline spline;
+    if (!spline.SetPoints(nominal_, values, true)) {
+        errorCode_ = NotMonotonic;
+        return false;
+    }
+    for (int i = 0; i < TableSize; ++i) {
+        const double x = i * step_ + minPos_;
+        table[i] = spline.Evaluate(x);
+        UpdateDeviationRange(table[i] - x);
+    }
+    return true;
 }
 
 double SpindleMapping::DriveToDisplay(double p, bool forward) const

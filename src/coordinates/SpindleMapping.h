@@ -94,6 +94,9 @@ public:
     static void ReadAll(ParaFile& file);
 
 private:
+    // The spline through the points at the table's even steps, its deviation
+    // range noted; false (NotMonotonic) when no spline fits.
+    bool SampleTable(const std::vector<double>& values, std::array<double, TableSize>& table);
     void Fail(int i, int code);
     void Invalidate() { valid_.store(false, std::memory_order_release); }
 
