@@ -41,17 +41,6 @@ constexpr FunctionName functions[] = {
     {"LOG(", ExprFunction::Log},   {"ROUND(", ExprFunction::Round},
 };
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 int32_t RoundToIntChecked(FileParser& reader, double value)
@@ -280,9 +269,9 @@ std::string ParseQuotedText(FileParser& reader)
                 c = 13;
                 break;
             case 'x': {
-                const int high = HexDigit(reader.CurrChar());
+                const int high = Utils::HexDigitValue(reader.CurrChar());
                 reader.NextChar();
-                const int low = HexDigit(reader.CurrChar());
+                const int low = Utils::HexDigitValue(reader.CurrChar());
                 reader.NextChar();
                 if (high < 0 || low < 0)
                     reader.ThrowError(-1006);
