@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ReaderTestSupport.h"
+
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -27,23 +29,6 @@ public:
     bool HasVariables() const override { return true; }
     Parameters& view;
 };
-
-class PlainReader : public FileParser
-{
-public:
-    using FileParser::FileParser;
-    double ReadVariable() override { return 0.0; }
-};
-
-int32_t CodeOf(auto&& action)
-{
-    try {
-        action();
-    } catch (const Error_t& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
 
 // An XYZ machine: no A, B, C, U, V or W axis.
 class ExpressionTest : public ::testing::Test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ReaderTestSupport.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -10,24 +12,6 @@
 #include <random>
 
 namespace {
-
-// A reader without variables, as the import filters use it.
-class PlainReader : public FileParser
-{
-public:
-    using FileParser::FileParser;
-    double ReadVariable() override { return 0.0; }
-};
-
-int32_t CodeOf(auto&& action)
-{
-    try {
-        action();
-    } catch (const Error_t& e) {
-        return e.GetCode();
-    }
-    return 0;
-}
 
 struct NumberCase {
     const char* text;

@@ -13,19 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ReaderTestSupport.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 namespace {
-
-class PlainReader : public FileParser
-{
-public:
-    using FileParser::FileParser;
-    double ReadVariable() override { return 0.0; }
-};
 
 // Breaks every load at its first progress report, as an operator's break does.
 class BreakingHook : public CallBackHook
