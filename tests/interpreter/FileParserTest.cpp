@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "support/ReaderTestSupport.h"
 
 #include <cmath>
@@ -219,8 +221,8 @@ TEST(FileParser, FindsLabelsFromTheCurrentLineOn)
 
 TEST(FileParser, ErrorLineCountsWithinTheFileThatHoldsIt)
 {
-    const std::string main = ::testing::TempDir() + "fileparser_main.nc";
-    const std::string sub = ::testing::TempDir() + "fileparser_sub.nc";
+    const std::string main = ::testing::TempDir() + "fileparser_main_" + std::to_string(::getpid()) + ".nc";
+    const std::string sub = ::testing::TempDir() + "fileparser_sub_" + std::to_string(::getpid()) + ".nc";
     std::ofstream(main) << "%\nG0\nG1\n";
     std::ofstream(sub) << "L5\nX?\n";
     PlainReader reader;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <clocale>
 #include <cstdio>
@@ -200,7 +202,7 @@ TEST(TextControl, TheLargestFilePassesTheSizeTest)
 
 TEST(TextControl, LoadsFromDisk)
 {
-    const std::string path = ::testing::TempDir() + "textcontrol_disk.nc";
+    const std::string path = ::testing::TempDir() + "textcontrol_disk_" + std::to_string(::getpid()) + ".nc";
     {
         std::ofstream out(path, std::ios::binary);
         out << "%\r\nG0 X1\r\nM30";

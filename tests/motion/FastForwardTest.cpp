@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -162,7 +164,7 @@ protected:
                 machine.GetStartPoint()};
     }
 
-    std::string path = ::testing::TempDir() + "run_from_scan_test.nc";
+    std::string path = ::testing::TempDir() + "run_from_scan_test_" + std::to_string(::getpid()) + ".nc";
 };
 
 TEST_F(RunFromScanTest, ScanMatchesAFullRunAtEveryLine)

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "../interpreter/GeometryFixture.h"
 #include "../support/RecordingStage.h"
 #include "interpreter/GCodeParser.h"
@@ -495,7 +497,8 @@ protected:
         return parser->ExecuteProgram("%");
     }
 
-    std::string path = ::testing::TempDir() + "radius_comp_run_test.nc";
+    // One file per test process: ctest runs the cases in parallel.
+    std::string path = ::testing::TempDir() + "radius_comp_run_test_" + std::to_string(::getpid()) + ".nc";
     MachineState machine{"Machine"};
     std::unique_ptr<NextStage> stage;
     std::unique_ptr<GCodeParser> parser;
