@@ -234,6 +234,7 @@ private:
     void ExplainFirstRangeError(char letter, int channel, double value, double offset, bool above);
     void ExecuteStatements();
     void ExecuteIf();
+    bool NextStatementWord(int& letter);
     void SkipBlock(int target);
     void ExecuteRepeat();
     void ExecuteNext();

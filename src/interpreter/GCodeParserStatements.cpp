@@ -132,18 +132,29 @@ void GCodeParser::ExecuteIf()
     }
 }
 
+// Moves to the next line and reads its first word after an optional N word;
+// lines without such a word give 0. False at the end of the text.
+bool GCodeParser::NextStatementWord(int& letter)
+{
+    if (!NextLine())
+        return false;
+    int index = -1;
+    double value = 0.0;
+    letter = 0;
+    if (!ReadWord(letter, index, value) || (letter == 'N' && !ReadWord(letter, index, value))) {
+        letter = 0;
+        return true;
+    }
+    SkipBlanksAndComments();
+    return true;
+}
+
 void GCodeParser::SkipBlock(int target)
 {
     const int start = GetLineNumber();
     int depth = 0;
-    while (NextLine()) {
-        int letter = 0, index = -1;
-        double value = 0.0;
-        if (!ReadWord(letter, index, value))
-            continue;
-        if (letter == 'N' && !ReadWord(letter, index, value))
-            continue;
-        SkipBlanksAndComments();
+    int letter = 0;
+    while (NextStatementWord(letter)) {
         if (letter == StmtEndif || (depth == 0 && letter == target)) {
             if (!AtEndOfLine())
                 ThrowError(-1033);
@@ -172,14 +183,8 @@ void GCodeParser::ExecuteRepeat()
     }
     m_repeatCount = 0;
     const int start = GetLineNumber();
-    while (NextLine()) {
-        int letter = 0, index = -1;
-        double value = 0.0;
-        if (!ReadWord(letter, index, value))
-            continue;
-        if (letter == 'N' && !ReadWord(letter, index, value))
-            continue;
-        SkipBlanksAndComments();
+    int letter = 0;
+    while (NextStatementWord(letter)) {
         if (letter == StmtNext) {
             if (!AtEndOfLine())
                 ThrowError(-1053);
