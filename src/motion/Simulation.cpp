@@ -1,5 +1,7 @@
 #include "motion/Simulation.h"
 
+#include <functional>
+
 #include "coordinates/Transformation.h"
 #include "foundation/Clock.h"
 #include "foundation/Error_t.h"
@@ -813,6 +815,22 @@ void Simulation::HandleMoveError(const Error_t& e)
         Print(e.GetText());
 }
 
+// Runs a jog or positioning move after its command was answered; errors end
+// the move, never the worker.
+void Simulation::RunMove(const std::function<void()>& move)
+{
+    try {
+        move();
+    } catch (const Error_t& e) {
+        HandleMoveError(e);
+    } catch (const std::exception& e) {
+        LogMessage(LogAlways | LogError, "Simulation: move ended by exception: %s", e.what());
+    }
+    effectiveFeed = 0.0;
+    programmedFeed = 0.0;
+    ClearFlags(StateBusy);
+}
+
 void Simulation::ServeJog(WorkCmd* cmd)
 {
     BeginMotionCommand();
@@ -825,16 +843,7 @@ void Simulation::ServeJog(WorkCmd* cmd)
     const bool pos2 = cmd->flag2;
     const bool snap = cmd->flag3;
     cmd->Reply();
-    try {
-        RunJog(axis, axis2, pos1, pos2, step, feed, snap);
-    } catch (const Error_t& e) {
-        HandleMoveError(e);
-    } catch (const std::exception& e) {
-        LogMessage(LogAlways | LogError, "Simulation: move ended by exception: %s", e.what());
-    }
-    effectiveFeed = 0.0;
-    programmedFeed = 0.0;
-    ClearFlags(StateBusy);
+    RunMove([&] { RunJog(axis, axis2, pos1, pos2, step, feed, snap); });
 }
 
 void Simulation::RunJog(int axis, int axis2, bool positive, bool positive2, double step, double feed, bool snap)
@@ -893,16 +902,7 @@ void Simulation::ServeMoveTo(WorkCmd* cmd)
     const double safeZ = cmd->realParam2;
     const bool direct = cmd->flag1;
     cmd->Reply();
-    try {
-        RunMoveTo(target, safeZ, feed, direct);
-    } catch (const Error_t& e) {
-        HandleMoveError(e);
-    } catch (const std::exception& e) {
-        LogMessage(LogAlways | LogError, "Simulation: move ended by exception: %s", e.what());
-    }
-    effectiveFeed = 0.0;
-    programmedFeed = 0.0;
-    ClearFlags(StateBusy);
+    RunMove([&] { RunMoveTo(target, safeZ, feed, direct); });
 }
 
 void Simulation::RunMoveTo(AxisVector target, double safeZ, double feed, bool direct)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "foundation/AxisVector.h"
 #include "foundation/Error_t.h"
 #include "foundation/WorkerThread.h"
@@ -113,6 +115,7 @@ private:
     void CheckPiece(const AxisVector& from, const AxisVector& to, int outOfRangeCode);
     [[noreturn]] void RaiseError(int32_t code);
     void HandleMoveError(const Error_t& e);
+    void RunMove(const std::function<void()>& move);
     void TakeDeferredBreak(const char* reason);
     double Tolerance() const;
     AxisVector GetPositionNow() const;
