@@ -130,12 +130,7 @@ TEST_F(ParserRunTest, StopBreaksTheProgramThroughTheInterpreter)
     };
     LoadProgram("%\nG90 G1 X100 F600\nG1 Y100\nM30\n");
     sim.RunProgram();
-    gate.AwaitHeld();
-    std::thread stopper([&] { sim.Stop(); });
-    while (!sim.CommandWaiting())
-        std::this_thread::yield();
-    gate.Release();
-    stopper.join();
+    StopWhileHeld(sim, gate);
     Settle();
     EXPECT_EQ(runner.GetErrorCode(), Error_t::UserBreak);
     EXPECT_EQ(runner.GetErrorLine(), 2);
@@ -213,12 +208,7 @@ TEST_F(ParserRunTest, StopDuringTheStartMacroEndsTheRunBeforeTheFirstLine)
     };
     LoadProgram("%\nG90 G1 Y100 F600\nM30\n");
     sim.RunProgram();
-    gate.AwaitHeld();
-    std::thread stopper([&] { sim.Stop(); });
-    while (!sim.CommandWaiting())
-        std::this_thread::yield();
-    gate.Release();
-    stopper.join();
+    StopWhileHeld(sim, gate);
     Settle();
 
     Utils::SetMacroFolder(savedMacros);

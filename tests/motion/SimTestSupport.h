@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 // A clock whose sleeps end at once by moving the time on, so a simulated run
 // takes no real time. An optional hook sees every sleep (on the sleeping
@@ -72,6 +73,19 @@ private:
     bool held = false;
     bool released = false;
 };
+
+// Sends a stop from another thread while the worker is held at the gate, and
+// lets the worker go on once the stop waits in its mailbox.
+template <class Machine>
+void StopWhileHeld(Machine& sim, Gate& gate)
+{
+    gate.AwaitHeld();
+    std::thread stopper([&] { sim.Stop(); });
+    while (!sim.CommandWaiting())
+        std::this_thread::yield();
+    gate.Release();
+    stopper.join();
+}
 
 // Stands in for the interpreter: runs a script of chain calls, catches its
 // errors as the interpreter's run handler does and tells the test when done.

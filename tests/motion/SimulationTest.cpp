@@ -303,10 +303,7 @@ TEST_F(SimulationTest, StopInProgramLinesBreaksAtTheNextTick)
         s.AddLine(Vec(10, 10, 0), 10, false, nullptr, false);
     };
     sim.RunProgram();
-    gate.AwaitHeld();
-    std::thread stopper = PostAsync([&] { sim.Stop(); });
-    gate.Release();
-    stopper.join();
+    StopWhileHeld(sim, gate);
     runner.AwaitFinished();
     Settle();
 
@@ -338,10 +335,7 @@ TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
         s.AddLine(Vec(5, 5, 0), 10, false, nullptr, false);
     };
     sim.RunProgram();
-    gate.AwaitHeld();
-    std::thread stopper = PostAsync([&] { sim.Stop(); });
-    gate.Release();
-    stopper.join();
+    StopWhileHeld(sim, gate);
     runner.AwaitFinished();
     Settle();
 
@@ -376,10 +370,7 @@ TEST_F(SimulationTest, StopDeferredByModeBitUnlessPaused)
         s.AddLine(Vec(2, 0, 0), 10, false, nullptr, false);
     };
     sim.RunProgram();
-    gate.AwaitHeld();
-    std::thread stopper = PostAsync([&] { sim.Stop(); });
-    gate.Release();
-    stopper.join();
+    StopWhileHeld(sim, gate);
     runner.AwaitFinished();
     Settle();
     EXPECT_TRUE(stateAtEnd & BackEnd::StateDeferredBreak);
