@@ -1,8 +1,8 @@
 // The value readers on one line: expressions, conditions, PRINT lists and
 // quoted texts. The first byte picks the reader. Only coded errors may leave
 // them, and a reader must never stand outside the line afterwards.
-#include "QuietLog.h"
 #include "FuzzReader.h"
+#include "QuietLog.h"
 
 #include "foundation/Error_t.h"
 #include "interpreter/Condition.h"
@@ -49,8 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             RoundToIntChecked(reader, ParseSumExpression(reader));
             break;
         }
-    } catch (const Error_t&) {
-    }
+    } catch (const Error_t&) {}
     CheckReaderPosition(reader, line);
     return 0;
 }

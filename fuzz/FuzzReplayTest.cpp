@@ -29,8 +29,7 @@ std::vector<std::string> SavedInputs()
     return names;
 }
 
-class FuzzReplay : public ::testing::TestWithParam<std::string>
-{
+class FuzzReplay : public ::testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite()
     {
@@ -49,8 +48,8 @@ TEST_P(FuzzReplay, TargetSurvivesInput)
 }
 
 INSTANTIATE_TEST_SUITE_P(Saved, FuzzReplay, ::testing::ValuesIn(SavedInputs()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
+                         [](const ::testing::TestParamInfo<std::string>& tc) {
+                             std::string name = tc.param;
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';

@@ -25,31 +25,30 @@ namespace {
 
 constexpr int64_t MaxEvents = 20000;
 
-class BoundedStage : public FrontEnd
-{
+class BoundedStage : public FrontEnd {
 public:
     void AddLine(const AxisVector& target, double, bool, const Condition*, bool) override { Moved(target); }
     void AddArc(const AxisVector& target, const XyzVector&, double, int, bool) override { Moved(target); }
     void AddCmd(const StateCmd& cmd) override
     {
         Count();
-        if (machineState != nullptr)
-            ExecuteStateChange(*machineState, cmd);
+        if (m_machineState != nullptr)
+            ExecuteStateChange(*m_machineState, cmd);
     }
     void SetLine(int line) override
     {
         FrontEnd::SetLine(line);
         Count();
-        if (machineState != nullptr)
-            machineState->SetCurrLine(line);
+        if (m_machineState != nullptr)
+            m_machineState->SetCurrLine(line);
     }
 
 private:
     void Moved(const AxisVector& target)
     {
         Count();
-        if (machineState != nullptr)
-            machineState->SetCurrPos(target);
+        if (m_machineState != nullptr)
+            m_machineState->SetCurrPos(target);
     }
     void Count()
     {
@@ -59,8 +58,7 @@ private:
     int64_t m_events = 0;
 };
 
-class FuzzParser : public GCodeParser
-{
+class FuzzParser : public GCodeParser {
 public:
     using GCodeParser::GCodeParser;
 

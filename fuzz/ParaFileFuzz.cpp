@@ -16,8 +16,7 @@
 namespace {
 
 // The bytes as a file the parser can open by path, without touching the disk.
-class MemoryFile
-{
+class MemoryFile {
 public:
     MemoryFile(const uint8_t* data, size_t size) : m_fd(::memfd_create("parafile", MFD_CLOEXEC))
     {
@@ -97,9 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::string value;
     for (size_t i = 0; i < whole.GetLineCount() && i < 64; ++i) {
-        const std::string key(ParaFile::KeyOf(whole.GetLine(i)));
-        if (whole.FindKey(key) < 0 && whole.GetValue(key, value))
-            std::abort();  // a value for a key that is not there
+        const std::string lineKey(ParaFile::KeyOf(whole.GetLine(i)));
+        if (whole.FindKey(lineKey) < 0 && whole.GetValue(lineKey, value))
+            std::abort(); // a value for a key that is not there
     }
     const std::string first = whole.Serialize();
 
@@ -135,8 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const std::string name = sections.NextSection();
             if (name.empty())
                 break;
-            for (int l = 0; l < 1000 && !sections.GetNextLine().empty(); ++l) {
-            }
+            for (int l = 0; l < 1000 && !sections.GetNextLine().empty(); ++l) {}
         }
     }
     return 0;

@@ -4,8 +4,7 @@
 #include "foundation/LogSink.h"
 
 // Fuzz runs log nothing: every raised error would otherwise print a line.
-class QuietLog : public LogSink
-{
+class QuietLog : public LogSink {
 public:
     void Write(std::string_view) override {}
 };

@@ -1,8 +1,8 @@
 // The character reader walking a whole program the way the line reader does:
 // words, numbers, names, strings, comments across lines and label searches.
 // Only coded errors may leave the reader, and it must always finish.
-#include "QuietLog.h"
 #include "FuzzReader.h"
+#include "QuietLog.h"
 
 #include "foundation/Error_t.h"
 #include "interpreter/TextControl.h"
@@ -52,7 +52,7 @@ void WalkProgram(FuzzReader& reader)
                 ReadItem(reader, reader.ReadWordLetter());
                 CheckReaderPosition(reader, line);
                 if (reader.GetColumn() == before && reader.GetLineNumber() == lineBefore)
-                    reader.NextChar();  // never loop on one spot
+                    reader.NextChar(); // never loop on one spot
             }
         } catch (const Error_t&) {
             int errLine = 0, column = 0, length = 0;
@@ -84,8 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         try {
             reader.GotoLine(1);
             reader.FindLabel("%", quiet);
-        } catch (const Error_t&) {
-        }
+        } catch (const Error_t&) {}
     }
     try {
         reader.GotoLine(1);
@@ -95,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             reader.GotoLine(1);
             reader.FindLabel(label, true);
         }
-    } catch (const Error_t&) {
-    }
+    } catch (const Error_t&) {}
     return 0;
 }

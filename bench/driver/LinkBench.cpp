@@ -19,7 +19,10 @@
 namespace {
 using Steady = std::chrono::steady_clock;
 
-double Micros(Steady::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double Micros(Steady::duration d)
+{
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 int Run(const char* label, const std::vector<std::string>& emulatorArgs, int roundTrips, int records)
 {
@@ -61,7 +64,8 @@ int Run(const char* label, const std::vector<std::string>& emulatorArgs, int rou
     for (int i = 0; i < roundTrips; ++i) {
         const auto t0 = Steady::now();
         m->SendImmediate(LinkRecord::Nop());
-        if (!m->WaitAllAcked(5000)) break;
+        if (!m->WaitAllAcked(5000))
+            break;
         rtt.push_back(Micros(Steady::now() - t0));
     }
     std::sort(rtt.begin(), rtt.end());
@@ -76,10 +80,12 @@ int Run(const char* label, const std::vector<std::string>& emulatorArgs, int rou
         for (m->GetStatus(&level, nullptr); level > 400 && m->GetState() == STAT_CONNECTED;
              m->GetStatus(&level, nullptr))
             std::this_thread::yield();
-        for (int a = 0; a < 6; ++a) counts[a] += a + 1;
+        for (int a = 0; a < 6; ++a)
+            counts[a] += a + 1;
         LinkRecord r;
         r.Positions(m->NextReference(), counts, 6);
-        if (!m->SendBundled(r)) break;
+        if (!m->SendBundled(r))
+            break;
     }
     const bool acked = m->WaitAllAcked(30000);
     const double s = Micros(Steady::now() - t0) / 1e6;
@@ -89,7 +95,7 @@ int Run(const char* label, const std::vector<std::string>& emulatorArgs, int rou
     emulator.Stop();
     return 0;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

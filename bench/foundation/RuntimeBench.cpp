@@ -61,8 +61,8 @@ void BenchExecute()
         w.Execute(cmd);
         us.push_back(static_cast<double>(clock.NowNanos() - t0) / 1000.0);
     }
-    std::printf("worker Execute round trip (%zu calls): p50 %.1f us, p99 %.1f us\n", us.size(),
-                Percentile(us, 0.5), Percentile(us, 0.99));
+    std::printf("worker Execute round trip (%zu calls): p50 %.1f us, p99 %.1f us\n", us.size(), Percentile(us, 0.5),
+                Percentile(us, 0.99));
 }
 
 void BenchLateness(AlarmClock& alarm, int periodMicros, int count)
@@ -92,9 +92,8 @@ void BenchLateness(AlarmClock& alarm, int periodMicros, int count)
     cv.wait(lk, [&] { return static_cast<int>(late.size()) >= count; });
     lk.unlock();
     ev.Stop();
-    std::printf("alarm clock lateness, %d ms events (%d): p50 %.0f us, p99 %.0f us, max %.0f us\n",
-                periodMicros / 1000, count, Percentile(late, 0.5), Percentile(late, 0.99),
-                *std::max_element(late.begin(), late.end()));
+    std::printf("alarm clock lateness, %d ms events (%d): p50 %.0f us, p99 %.0f us, max %.0f us\n", periodMicros / 1000,
+                count, Percentile(late, 0.5), Percentile(late, 0.99), *std::max_element(late.begin(), late.end()));
 }
 
 void BenchCpuShare(AlarmClock& alarm)
@@ -108,8 +107,8 @@ void BenchCpuShare(AlarmClock& alarm)
     ev.Start(5000);
     clock.SleepFor(2000000);
     ev.Stop();
-    const double share = 100.0 * static_cast<double>(ProcessCpuNanos() - cpu0) /
-                         static_cast<double>(clock.NowNanos() - wall0);
+    const double share =
+        100.0 * static_cast<double>(ProcessCpuNanos() - cpu0) / static_cast<double>(clock.NowNanos() - wall0);
     std::printf("timer thread CPU share, 5 ms event re-armed for 2 s: %.3f %% of a core\n", share);
 
     // One 5 ms event armed far ahead of now: the thread only waits.
@@ -119,16 +118,16 @@ void BenchCpuShare(AlarmClock& alarm)
     idle.Start(5000000);
     clock.SleepFor(1000000);
     idle.Stop();
-    const double idleShare = 100.0 * static_cast<double>(ProcessCpuNanos() - cpu1) /
-                             static_cast<double>(clock.NowNanos() - wall1);
+    const double idleShare =
+        100.0 * static_cast<double>(ProcessCpuNanos() - cpu1) / static_cast<double>(clock.NowNanos() - wall1);
     std::printf("timer thread CPU share, idle with one event armed: %.3f %% of a core\n", idleShare);
 }
 
-}  // namespace
+} // namespace
 
 int main()
 {
-    LogFilter::SetLevel(0);  // keep the benchmark's own output clean
+    LogFilter::SetLevel(0); // keep the benchmark's own output clean
     BenchExecute();
     AlarmClock alarm;
     BenchLateness(alarm, 5000, 400);

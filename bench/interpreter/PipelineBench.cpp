@@ -63,11 +63,11 @@ int64_t StatusKb(const char* key)
 struct PhaseResult {
     bool ok = false;
     double seconds = 0;
-    int64_t lines = 0;        // lines the phase went through (executed lines when interpreting)
+    int64_t lines = 0; // lines the phase went through (executed lines when interpreting)
     int64_t moves = 0;
-    int64_t peakExtra = 0;    // peak resident bytes above the resident size at the phase's start
+    int64_t peakExtra = 0; // peak resident bytes above the resident size at the phase's start
     double allocsPerLine = -1;
-    int polls = 0;            // progress hook calls
+    int polls = 0; // progress hook calls
     char note[96] = {};
 };
 
@@ -146,8 +146,7 @@ PhaseResult ReadAndSplit(const std::string& path)
     return r;
 }
 
-class CountingHook : public CallBackHook
-{
+class CountingHook : public CallBackHook {
 public:
     int CheckBreak(int) override { return ++calls, 0; }
     int calls = 0;
@@ -180,8 +179,7 @@ PhaseResult Load(const std::string& path)
 // The preview path's stage with nothing behind it: counts moves, applies the
 // state commands to its machine state as a finished back-end would, and
 // samples the allocation counter when half of the expected lines have run.
-class CountingStage : public FrontEnd
-{
+class CountingStage : public FrontEnd {
 public:
     explicit CountingStage(int64_t halfway) : m_halfway(halfway) {}
 
@@ -189,14 +187,14 @@ public:
     void AddArc(const AxisVector& target, const XyzVector&, double, int, bool) override { Moved(target); }
     void AddCmd(const StateCmd& cmd) override
     {
-        if (machineState != nullptr)
-            ExecuteStateChange(*machineState, cmd);
+        if (m_machineState != nullptr)
+            ExecuteStateChange(*m_machineState, cmd);
     }
     void SetLine(int line) override
     {
         FrontEnd::SetLine(line);
-        if (machineState != nullptr)
-            machineState->SetCurrLine(line);
+        if (m_machineState != nullptr)
+            m_machineState->SetCurrLine(line);
         if (++lines == m_halfway)
             allocsAtHalfway = AllocationCount();
     }
@@ -209,15 +207,14 @@ private:
     void Moved(const AxisVector& target)
     {
         ++moves;
-        if (machineState != nullptr)
-            machineState->SetCurrPos(target);
+        if (m_machineState != nullptr)
+            m_machineState->SetCurrPos(target);
     }
     int64_t m_halfway;
 };
 
 // Macro files are not part of what is measured.
-class BenchParser : public GCodeParser
-{
+class BenchParser : public GCodeParser {
 public:
     using GCodeParser::GCodeParser;
 
@@ -330,8 +327,8 @@ void PrintRow(const char* input, const char* phase, const PhaseResult& r, int64_
     if (r.allocsPerLine >= 0)
         std::snprintf(allocs, sizeof allocs, "%.3f", r.allocsPerLine);
     std::printf("%-10s %-10s %9.3f %12.0f %8.1f %10.1f %9s %8.2f  %s%s\n", input, phase, r.seconds, lps,
-                r.peakExtra / 1048576.0, perLine, allocs, baseline > 0 ? r.seconds / baseline : 0, r.ok ? "" : "FAILED ",
-                r.note);
+                r.peakExtra / 1048576.0, perLine, allocs, baseline > 0 ? r.seconds / baseline : 0,
+                r.ok ? "" : "FAILED ", r.note);
 }
 
 bool ParseOptions(int argc, char** argv, Options& o)

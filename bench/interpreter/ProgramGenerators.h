@@ -7,9 +7,9 @@
 struct GeneratedProgram {
     std::string name;
     std::string path;
-    int64_t lines = 0;          // lines in the file
-    int64_t executedLines = 0;  // lines a full run executes
-    int64_t bytes = -1;         // -1 when the file could not be written
+    int64_t lines = 0;         // lines in the file
+    int64_t executedLines = 0; // lines a full run executes
+    int64_t bytes = -1;        // -1 when the file could not be written
 };
 
 // G1 X Y Z lines of a zig-zag surfacing pass, about 28 bytes each.

@@ -13,8 +13,7 @@
 namespace {
 
 // One program held in memory, so the benchmark measures splitting and indexing, not the disk.
-class ProgramSource : public TextFileSource
-{
+class ProgramSource : public TextFileSource {
 public:
     explicit ProgramSource(std::string text) : m_text(std::move(text)) {}
     bool Open(const std::string&) override
@@ -72,8 +71,7 @@ void BM_FindLine(benchmark::State& state)
 }
 BENCHMARK(BM_FindLine)->Arg(1000)->Arg(1000000);
 
-class PlainReader : public FileParser
-{
+class PlainReader : public FileParser {
 public:
     using FileParser::FileParser;
     double ReadVariable() override { return 0.0; }

@@ -30,8 +30,7 @@ public:
     void SleepUntil(int64_t d) override
     {
         int64_t n = now.load();
-        while (d > n && !now.compare_exchange_weak(n, d)) {
-        }
+        while (d > n && !now.compare_exchange_weak(n, d)) {}
     }
     std::atomic<int64_t> now{0};
 };
@@ -103,4 +102,4 @@ void BM_VectorFilterStep(benchmark::State& st)
 }
 BENCHMARK(BM_VectorFilterStep);
 
-}  // namespace
+} // namespace

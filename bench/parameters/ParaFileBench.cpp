@@ -16,11 +16,11 @@
 
 namespace {
 
-const char* const ToolKeys[] = {"numT",     "numP",     "type",     "dia1",    "dia2",      "len1",    "len2",
-                                "defaultS", "defaultF", "pressure", "maxRpm",  "maxLife",   "useTime", "name",
-                                "material", "overrideS", "overrideF", "colour", "offsetX",  "offsetY", "offsetZ",
-                                "altZaxis", "altSpindle", "toolOrient", "SW_ab", "SW_ae",   "SW_zp",   "SW_zf",
-                                "SW_fm",    "SW_fz",    "SW_zw"};
+const char* const ToolKeys[] = {"numT",     "numP",       "type",       "dia1",   "dia2",    "len1",    "len2",
+                                "defaultS", "defaultF",   "pressure",   "maxRpm", "maxLife", "useTime", "name",
+                                "material", "overrideS",  "overrideF",  "colour", "offsetX", "offsetY", "offsetZ",
+                                "altZaxis", "altSpindle", "toolOrient", "SW_ab",  "SW_ae",   "SW_zp",   "SW_zf",
+                                "SW_fm",    "SW_fz",      "SW_zw"};
 constexpr int Tools = 1000;
 
 struct Folder {

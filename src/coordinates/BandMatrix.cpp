@@ -13,8 +13,8 @@ void BandMatrix::Resize(int n, int u, int l)
 {
     if (n < 0 || u < 0 || l < 0)
         throw std::invalid_argument("BandMatrix: negative dimension or band width");
-    upper_.assign(static_cast<size_t>(u) + 1, std::vector<double>(static_cast<size_t>(n), 0.0));
-    lower_.assign(static_cast<size_t>(l) + 1, std::vector<double>(static_cast<size_t>(n), 0.0));
+    m_upper.assign(static_cast<size_t>(u) + 1, std::vector<double>(static_cast<size_t>(n), 0.0));
+    m_lower.assign(static_cast<size_t>(l) + 1, std::vector<double>(static_cast<size_t>(n), 0.0));
 }
 
 double& BandMatrix::At(int i, int j)
@@ -23,8 +23,8 @@ double& BandMatrix::At(int i, int j)
     if (i < 0 || j < 0 || i >= n || j >= n || j - i > NumUpper() || i - j > NumLower())
         throw std::out_of_range("BandMatrix: element outside the band");
     if (j >= i)
-        return upper_[static_cast<size_t>(j - i)][static_cast<size_t>(i)];
-    return lower_[static_cast<size_t>(i - j)][static_cast<size_t>(i)];
+        return m_upper[static_cast<size_t>(j - i)][static_cast<size_t>(i)];
+    return m_lower[static_cast<size_t>(i - j)][static_cast<size_t>(i)];
 }
 
 double BandMatrix::At(int i, int j) const
@@ -36,7 +36,7 @@ double& BandMatrix::SavedDiag(int i)
 {
     if (i < 0 || i >= Dim())
         throw std::out_of_range("BandMatrix: row outside the matrix");
-    return lower_[0][static_cast<size_t>(i)];
+    return m_lower[0][static_cast<size_t>(i)];
 }
 
 double BandMatrix::SavedDiag(int i) const

@@ -22,9 +22,9 @@ public:
     double& SavedDiag(int i);
     double SavedDiag(int i) const;
 
-    int Dim() const { return upper_.empty() ? 0 : static_cast<int>(upper_[0].size()); }
-    int NumUpper() const { return static_cast<int>(upper_.size()) - 1; }
-    int NumLower() const { return static_cast<int>(lower_.size()) - 1; }
+    int Dim() const { return m_upper.empty() ? 0 : static_cast<int>(m_upper[0].size()); }
+    int NumUpper() const { return static_cast<int>(m_upper.size()) - 1; }
+    int NumLower() const { return static_cast<int>(m_lower.size()) - 1; }
 
     // In-place decomposition into a unit lower and an upper factor, each row
     // normalised by its diagonal first. Returns false when a pivot was zero or
@@ -39,7 +39,7 @@ public:
 
 private:
     // upper_[k][i] is element (i, i + k); upper_[0] the main diagonal.
-    std::vector<std::vector<double>> upper_;
+    std::vector<std::vector<double>> m_upper;
     // lower_[k][i] is element (i, i - k) for k >= 1; lower_[0] the saved diagonal.
-    std::vector<std::vector<double>> lower_;
+    std::vector<std::vector<double>> m_lower;
 };

@@ -18,10 +18,9 @@ public:
     // lines only.
     CubicSpline(BoundaryKind leftKind, double leftValue, BoundaryKind rightKind, double rightValue,
                 bool forceLinear = false)
-        : leftKind_(leftKind), rightKind_(rightKind), leftValue_(leftValue), rightValue_(rightValue),
-          forceLinearExtrapolation_(forceLinear)
-    {
-    }
+        : m_leftKind(leftKind), m_rightKind(rightKind), m_leftValue(leftValue), m_rightValue(rightValue),
+          m_forceLinearExtrapolation(forceLinear)
+    {}
 
     // Copies the points and computes the coefficients; cubic false gives
     // straight segments. Refuses (returns false, spline unchanged) fewer than
@@ -32,19 +31,19 @@ public:
     // The spline's value at t; NaN while no points are set. No allocation.
     double Evaluate(double t) const;
 
-    size_t NumPoints() const { return x_.size(); }
+    size_t NumPoints() const { return m_x.size(); }
 
 private:
-    std::vector<double> x_;
-    std::vector<double> y_;
-    std::vector<double> k3_;
-    std::vector<double> k2_;
-    std::vector<double> k1_;
-    double k2Left_ = 0.0;
-    double k1Left_ = 0.0;
-    int32_t leftKind_ = 2;
-    int32_t rightKind_ = 2;
-    double leftValue_ = 0.0;
-    double rightValue_ = 0.0;
-    bool forceLinearExtrapolation_ = false;
+    std::vector<double> m_x;
+    std::vector<double> m_y;
+    std::vector<double> m_k3;
+    std::vector<double> m_k2;
+    std::vector<double> m_k1;
+    double m_k2Left = 0.0;
+    double m_k1Left = 0.0;
+    int32_t m_leftKind = 2;
+    int32_t m_rightKind = 2;
+    double m_leftValue = 0.0;
+    double m_rightValue = 0.0;
+    bool m_forceLinearExtrapolation = false;
 };

@@ -41,8 +41,8 @@ bool IsPitchKey(std::string_view key)
     const std::string_view rest = key.substr(5);
     if (rest == "EnableMapping" || rest == "EnableBacklash" || rest == "NumPoints")
         return true;
-    for (std::string_view name : {std::string_view("DrivePos_"), std::string_view("DispPosForw_"),
-                                  std::string_view("DispPosBack_")}) {
+    for (std::string_view name :
+         {std::string_view("DrivePos_"), std::string_view("DispPosForw_"), std::string_view("DispPosBack_")}) {
         if (rest.substr(0, name.size()) == name && AllDigits(rest.substr(name.size())))
             return true;
     }
@@ -58,84 +58,84 @@ SpindleMapping::SpindleMapping()
 
 void SpindleMapping::Clear()
 {
-    mappingEnabled_ = false;
-    backlashEnabled_ = false;
+    m_mappingEnabled = false;
+    m_backlashEnabled = false;
     Invalidate();
-    count_ = 0;
-    minPos_ = 0.0;
-    maxPos_ = 1.0;
-    minDeviation_ = maxDeviation_ = 0.0;
-    maxBacklash_ = 0.0;
-    step_ = 0.001;
-    nominal_.clear();
-    forward_.clear();
-    backward_.clear();
-    pointCodes_.clear();
-    errorCode_ = 0;
-    errorPos_ = 0.0;
+    m_count = 0;
+    m_minPos = 0.0;
+    m_maxPos = 1.0;
+    m_minDeviation = m_maxDeviation = 0.0;
+    m_maxBacklash = 0.0;
+    m_step = 0.001;
+    m_nominal.clear();
+    m_forward.clear();
+    m_backward.clear();
+    m_pointCodes.clear();
+    m_errorCode = 0;
+    m_errorPos = 0.0;
 }
 
 int SpindleMapping::AddPoint(const SpindlePoint& p)
 {
-    const auto it = std::upper_bound(nominal_.begin(), nominal_.end(), p.nominal);
-    const auto index = it - nominal_.begin();
-    nominal_.insert(it, p.nominal);
-    forward_.insert(forward_.begin() + index, p.forward);
-    backward_.insert(backward_.begin() + index, p.backward);
-    pointCodes_.insert(pointCodes_.begin() + index, 0);
-    ++count_;
+    const auto it = std::upper_bound(m_nominal.begin(), m_nominal.end(), p.nominal);
+    const auto index = it - m_nominal.begin();
+    m_nominal.insert(it, p.nominal);
+    m_forward.insert(m_forward.begin() + index, p.forward);
+    m_backward.insert(m_backward.begin() + index, p.backward);
+    m_pointCodes.insert(m_pointCodes.begin() + index, 0);
+    ++m_count;
     Invalidate();
     return static_cast<int>(index);
 }
 
 void SpindleMapping::RemovePoint(int i)
 {
-    if (i < 0 || i >= count_)
+    if (i < 0 || i >= m_count)
         return;
-    nominal_.erase(nominal_.begin() + i);
-    forward_.erase(forward_.begin() + i);
-    backward_.erase(backward_.begin() + i);
-    pointCodes_.erase(pointCodes_.begin() + i);
-    --count_;
+    m_nominal.erase(m_nominal.begin() + i);
+    m_forward.erase(m_forward.begin() + i);
+    m_backward.erase(m_backward.begin() + i);
+    m_pointCodes.erase(m_pointCodes.begin() + i);
+    --m_count;
     Invalidate();
 }
 
 void SpindleMapping::GetPoint(int i, SpindlePoint& out) const
 {
-    if (i < 0 || i >= count_)
+    if (i < 0 || i >= m_count)
         return;
-    out = SpindlePoint(nominal_[i], forward_[i], backward_[i]);
+    out = SpindlePoint(m_nominal[i], m_forward[i], m_backward[i]);
 }
 
 void SpindleMapping::SetPoint(int i, const SpindlePoint& p)
 {
-    if (i < 0 || i >= count_)
+    if (i < 0 || i >= m_count)
         return;
-    nominal_[i] = p.nominal;
-    forward_[i] = p.forward;
-    backward_[i] = p.backward;
+    m_nominal[i] = p.nominal;
+    m_forward[i] = p.forward;
+    m_backward[i] = p.backward;
     Invalidate();
 }
 
 int SpindleMapping::GetPointCode(int i) const
 {
-    return i >= 0 && i < count_ ? pointCodes_[i] : 0;
+    return i >= 0 && i < m_count ? m_pointCodes[i] : 0;
 }
 
 void SpindleMapping::Fail(int i, int code)
 {
-    pointCodes_[i] = code;
-    errorCode_ = code;
-    errorPos_ = nominal_[i];
+    m_pointCodes[i] = code;
+    m_errorCode = code;
+    m_errorPos = m_nominal[i];
 }
 
 bool SpindleMapping::CheckPoints(double min, double max)
 {
-    errorCode_ = RangeMismatch;
-    if (count_ < 2 || min > max || !std::isfinite(min) || !std::isfinite(max))
+    m_errorCode = RangeMismatch;
+    if (m_count < 2 || min > max || !std::isfinite(min) || !std::isfinite(max))
         return false;
-    errorCode_ = NoError;
-    errorPos_ = 0.0;
+    m_errorCode = NoError;
+    m_errorPos = 0.0;
 
     const double tol = 0.01 * (max - min);
     int failures = 0;
@@ -144,31 +144,31 @@ bool SpindleMapping::CheckPoints(double min, double max)
         ++failures;
     };
 
-    for (int i = 0; i < count_; ++i) {
-        const double n = nominal_[i], f = forward_[i], b = backward_[i];
+    for (int i = 0; i < m_count; ++i) {
+        const double n = m_nominal[i], f = m_forward[i], b = m_backward[i];
         // A value that is no finite number would slip through every comparison.
-        if (!std::isfinite(n) || !std::isfinite(f) || (backlashEnabled_ && !std::isfinite(b))) {
+        if (!std::isfinite(n) || !std::isfinite(f) || (m_backlashEnabled && !std::isfinite(b))) {
             fail(i, DeviationTooHigh);
             continue;
         }
-        if (std::fabs(f - n) > tol || (backlashEnabled_ && std::fabs(b - n) > tol))
+        if (std::fabs(f - n) > tol || (m_backlashEnabled && std::fabs(b - n) > tol))
             fail(i, DeviationTooHigh);
-        if (backlashEnabled_) {
+        if (m_backlashEnabled) {
             const double d = b - f;
             if (d < 0 || d > tol)
                 fail(i, BacklashOutOfRange);
         }
         if (i >= 1) {
-            const double dn = n - nominal_[i - 1];
-            const double df = f - forward_[i - 1];
-            const double db = b - backward_[i - 1];
-            if (dn <= 0 || df <= 0 || (backlashEnabled_ && db <= 0)) {
+            const double dn = n - m_nominal[i - 1];
+            const double df = f - m_forward[i - 1];
+            const double db = b - m_backward[i - 1];
+            if (dn <= 0 || df <= 0 || (m_backlashEnabled && db <= 0)) {
                 fail(i, NotMonotonic);
                 continue;
             }
             const double sf = df / dn;
             bool slopeBad = sf < 0.95 || sf > 1.05;
-            if (backlashEnabled_) {
+            if (m_backlashEnabled) {
                 const double sb = db / dn;
                 slopeBad = slopeBad || sb < 0.95 || sb > 1.05;
             }
@@ -178,10 +178,10 @@ bool SpindleMapping::CheckPoints(double min, double max)
     }
 
     const double tol10 = 10 * tol;
-    if (std::fabs(nominal_[0] - min) > tol10)
+    if (std::fabs(m_nominal[0] - min) > tol10)
         fail(0, RangeMismatch);
-    if (std::fabs(nominal_[count_ - 1] - max) > tol10)
-        fail(count_ - 1, RangeMismatch);
+    if (std::fabs(m_nominal[m_count - 1] - max) > tol10)
+        fail(m_count - 1, RangeMismatch);
     return failures == 0;
 }
 
@@ -192,51 +192,51 @@ bool SpindleMapping::BuildTables(double min, double max)
     if (!valid)
         return false;
 
-    minPos_ = min;
-    maxPos_ = max;
-    minDeviation_ = maxDeviation_ = maxBacklash_ = 0.0;
-    step_ = (max - min) / (TableSize - 1);
+    m_minPos = min;
+    m_maxPos = max;
+    m_minDeviation = m_maxDeviation = m_maxBacklash = 0.0;
+    m_step = (max - min) / (TableSize - 1);
 
-    if (!SampleTable(forward_, forwardTable_))
+    if (!SampleTable(m_forward, m_forwardTable))
         return false;
     for (int i = 1; i < TableSize; ++i) {
-        if (forwardTable_[i - 1] >= forwardTable_[i]) {
-            errorCode_ = NotMonotonic;
-            errorPos_ = i * step_ + min;
+        if (m_forwardTable[i - 1] >= m_forwardTable[i]) {
+            m_errorCode = NotMonotonic;
+            m_errorPos = i * m_step + min;
             valid = false;
         }
     }
 
-    if (backlashEnabled_) {
-        if (!SampleTable(backward_, backwardTable_))
+    if (m_backlashEnabled) {
+        if (!SampleTable(m_backward, m_backwardTable))
             return false;
         for (int j = 0; j < TableSize; ++j) {
-            const double d = backwardTable_[j] - forwardTable_[j];
-            if (d > maxBacklash_)
-                maxBacklash_ = d;
+            const double d = m_backwardTable[j] - m_forwardTable[j];
+            if (d > m_maxBacklash)
+                m_maxBacklash = d;
             if (d < 0) {
-                errorCode_ = BacklashOutOfRange;
-                errorPos_ = j * step_ + min;
+                m_errorCode = BacklashOutOfRange;
+                m_errorPos = j * m_step + min;
                 valid = false;
             }
         }
     } else {
-        backwardTable_ = forwardTable_;
+        m_backwardTable = m_forwardTable;
     }
 
-    valid_.store(valid, std::memory_order_release);
+    m_valid.store(valid, std::memory_order_release);
     return valid;
 }
 
 bool SpindleMapping::SampleTable(const std::vector<double>& values, std::array<double, TableSize>& table)
 {
     CubicSpline spline;
-    if (!spline.SetPoints(nominal_, values, true)) {
-        errorCode_ = NotMonotonic;
+    if (!spline.SetPoints(m_nominal, values, true)) {
+        m_errorCode = NotMonotonic;
         return false;
     }
     for (int i = 0; i < TableSize; ++i) {
-        const double x = i * step_ + minPos_;
+        const double x = i * m_step + m_minPos;
         table[i] = spline.Evaluate(x);
         UpdateDeviationRange(table[i] - x);
     }
@@ -247,13 +247,13 @@ double SpindleMapping::DriveToDisplay(double p, bool forward) const
 {
     if (!IsValid() || !std::isfinite(p))
         return p;
-    const std::array<double, TableSize>& t = forward ? forwardTable_ : backwardTable_;
+    const std::array<double, TableSize>& t = forward ? m_forwardTable : m_backwardTable;
     constexpr int last = TableSize - 1;
-    const double u = (p - minPos_) / step_;
-    if (p < minPos_)
+    const double u = (p - m_minPos) / m_step;
+    if (p < m_minPos)
         return t[0] + u * (t[1] - t[0]);
-    if (p >= maxPos_ - step_)
-        return t[last] + ((p - maxPos_) / step_) * (t[last] - t[last - 1]);
+    if (p >= m_maxPos - m_step)
+        return t[last] + ((p - m_maxPos) / m_step) * (t[last] - t[last - 1]);
     const int k = std::clamp(static_cast<int>(u), 0, last - 1);
     return t[k] + (u - k) * (t[k + 1] - t[k]);
 }
@@ -262,19 +262,19 @@ double SpindleMapping::DisplayToDrive(double a, bool forward) const
 {
     if (!IsValid())
         return a;
-    const std::array<double, TableSize>& t = forward ? forwardTable_ : backwardTable_;
+    const std::array<double, TableSize>& t = forward ? m_forwardTable : m_backwardTable;
     constexpr int last = TableSize - 1;
     int k = static_cast<int>(std::lower_bound(t.begin(), t.end(), a) - t.begin()) - 1;
     k = std::clamp(k, 0, last - 1);
-    return minPos_ + (k + (a - t[k]) / (t[k + 1] - t[k])) * step_;
+    return m_minPos + (k + (a - t[k]) / (t[k + 1] - t[k])) * m_step;
 }
 
 void SpindleMapping::UpdateDeviationRange(double d)
 {
-    if (d < minDeviation_)
-        minDeviation_ = d;
-    if (d > maxDeviation_)
-        maxDeviation_ = d;
+    if (d < m_minDeviation)
+        m_minDeviation = d;
+    if (d > m_maxDeviation)
+        m_maxDeviation = d;
 }
 
 std::string SpindleMapping::MakeAxisKey(const char* templ, int axis)
@@ -287,24 +287,24 @@ std::string SpindleMapping::MakeAxisKey(const char* templ, int axis)
 
 void SpindleMapping::Write(int axis, ParaFile& file) const
 {
-    Parameters::SetBool(file, MakeAxisKey(KeyEnableMapping, axis), mappingEnabled_);
-    Parameters::SetBool(file, MakeAxisKey(KeyEnableBacklash, axis), backlashEnabled_);
-    Parameters::SetInt(file, MakeAxisKey(KeyNumPoints, axis), count_);
+    Parameters::SetBool(file, MakeAxisKey(KeyEnableMapping, axis), m_mappingEnabled);
+    Parameters::SetBool(file, MakeAxisKey(KeyEnableBacklash, axis), m_backlashEnabled);
+    Parameters::SetInt(file, MakeAxisKey(KeyNumPoints, axis), m_count);
     const std::string drive = MakeAxisKey(KeyDrivePos, axis);
     const std::string forw = MakeAxisKey(KeyDispPosForw, axis);
     const std::string back = MakeAxisKey(KeyDispPosBack, axis);
-    for (int i = 0; i < count_; ++i) {
-        Parameters::SetIndexedDouble(file, drive, i, nominal_[i]);
-        Parameters::SetIndexedDouble(file, forw, i, forward_[i]);
-        Parameters::SetIndexedDouble(file, back, i, backward_[i]);
+    for (int i = 0; i < m_count; ++i) {
+        Parameters::SetIndexedDouble(file, drive, i, m_nominal[i]);
+        Parameters::SetIndexedDouble(file, forw, i, m_forward[i]);
+        Parameters::SetIndexedDouble(file, back, i, m_backward[i]);
     }
 }
 
 void SpindleMapping::Read(int axis, ParaFile& file)
 {
     Clear();
-    Parameters::GetBool(file, MakeAxisKey(KeyEnableMapping, axis), mappingEnabled_);
-    Parameters::GetBool(file, MakeAxisKey(KeyEnableBacklash, axis), backlashEnabled_);
+    Parameters::GetBool(file, MakeAxisKey(KeyEnableMapping, axis), m_mappingEnabled);
+    Parameters::GetBool(file, MakeAxisKey(KeyEnableBacklash, axis), m_backlashEnabled);
     int32_t count = 0;
     Parameters::GetInt(file, MakeAxisKey(KeyNumPoints, axis), count);
     if (count < 0)
@@ -323,20 +323,20 @@ void SpindleMapping::Read(int axis, ParaFile& file)
         // A missing forward position equals the nominal, a missing backward one the forward.
         double v = 0.0;
         Parameters::GetIndexedDouble(file, drive, i, v);
-        nominal_.push_back(v);
+        m_nominal.push_back(v);
         Parameters::GetIndexedDouble(file, forw, i, v);
-        forward_.push_back(v);
+        m_forward.push_back(v);
         Parameters::GetIndexedDouble(file, back, i, v);
-        backward_.push_back(v);
-        pointCodes_.push_back(0);
-        if (!std::isfinite(nominal_.back()) || !std::isfinite(forward_.back()) || !std::isfinite(backward_.back())) {
+        m_backward.push_back(v);
+        m_pointCodes.push_back(0);
+        if (!std::isfinite(m_nominal.back()) || !std::isfinite(m_forward.back()) || !std::isfinite(m_backward.back())) {
             LogMessage(LogOffsets | LogWarning, "SpindleMapping axis %d: point %d is not a finite number; mapping off",
                        axis, i);
             Clear();
             return;
         }
     }
-    count_ = count;
+    m_count = count;
 }
 
 SpindleMapping& SpindleMapping::Get(int axis)
@@ -350,19 +350,19 @@ SpindleMapping& SpindleMapping::Get(int axis)
 void SpindleMapping::SetMappingAll(bool on)
 {
     for (int a = 0; a < NumAxes; ++a)
-        Get(a).mappingEnabled_ = IsAxisActive(a) && on && Get(a).IsValid();
+        Get(a).m_mappingEnabled = IsAxisActive(a) && on && Get(a).IsValid();
 }
 
 void SpindleMapping::SetBacklashAll(bool on)
 {
     for (int a = 0; a < NumAxes; ++a)
-        Get(a).backlashEnabled_ = IsAxisActive(a) && on && Get(a).IsValid();
+        Get(a).m_backlashEnabled = IsAxisActive(a) && on && Get(a).IsValid();
 }
 
 bool SpindleMapping::AnyMappingEnabled()
 {
     for (int a = 0; a < NumAxes; ++a)
-        if (IsAxisActive(a) && Get(a).mappingEnabled_)
+        if (IsAxisActive(a) && Get(a).m_mappingEnabled)
             return true;
     return false;
 }
@@ -370,7 +370,7 @@ bool SpindleMapping::AnyMappingEnabled()
 bool SpindleMapping::AnyBacklashEnabled()
 {
     for (int a = 0; a < NumAxes; ++a)
-        if (IsAxisActive(a) && Get(a).backlashEnabled_)
+        if (IsAxisActive(a) && Get(a).m_backlashEnabled)
             return true;
     return false;
 }
@@ -379,7 +379,7 @@ double SpindleMapping::GetBacklash(int axis)
 {
     if (axis < 0 || axis >= NumAxes)
         return 0.0;
-    return Get(axis).maxBacklash_;
+    return Get(axis).m_maxBacklash;
 }
 
 void SpindleMapping::WriteAll(ParaFile& file)

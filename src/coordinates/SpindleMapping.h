@@ -42,7 +42,7 @@ public:
     void RemovePoint(int i);
     void GetPoint(int i, SpindlePoint& out) const;
     void SetPoint(int i, const SpindlePoint& p);
-    int GetNumPoints() const { return count_; }
+    int GetNumPoints() const { return m_count; }
     int GetPointCode(int i) const;
 
     // Checks the points against the stroke [min, max] (deviation, backlash,
@@ -50,25 +50,25 @@ public:
     bool CheckPoints(double min, double max);
     // Checks, then builds both lookup tables; stores and returns valid.
     bool BuildTables(double min, double max);
-    bool IsValid() const { return valid_.load(std::memory_order_acquire); }
+    bool IsValid() const { return m_valid.load(std::memory_order_acquire); }
 
     // Actual position of a nominal one, from the forward or backward table.
     double DriveToDisplay(double nominal, bool forward) const;
     // Nominal position that yields an actual one.
     double DisplayToDrive(double actual, bool forward) const;
 
-    int GetErrorCode() const { return errorCode_; }
-    double GetErrorPos() const { return errorPos_; }
-    double GetMinPos() const { return minPos_; }
-    double GetMaxPos() const { return maxPos_; }
-    double GetMinDeviation() const { return minDeviation_; }
-    double GetMaxDeviation() const { return maxDeviation_; }
-    double GetMaxBacklash() const { return maxBacklash_; }
+    int GetErrorCode() const { return m_errorCode; }
+    double GetErrorPos() const { return m_errorPos; }
+    double GetMinPos() const { return m_minPos; }
+    double GetMaxPos() const { return m_maxPos; }
+    double GetMinDeviation() const { return m_minDeviation; }
+    double GetMaxDeviation() const { return m_maxDeviation; }
+    double GetMaxBacklash() const { return m_maxBacklash; }
 
-    void EnableMapping(bool on) { mappingEnabled_ = on; }
-    bool IsMappingEnabled() const { return mappingEnabled_; }
-    void EnableBacklash(bool on) { backlashEnabled_ = on; }
-    bool IsBacklashEnabled() const { return backlashEnabled_; }
+    void EnableMapping(bool on) { m_mappingEnabled = on; }
+    bool IsMappingEnabled() const { return m_mappingEnabled; }
+    void EnableBacklash(bool on) { m_backlashEnabled = on; }
+    bool IsBacklashEnabled() const { return m_backlashEnabled; }
 
     // The slot's keys; Write changes only the in-memory file.
     void Write(int axis, ParaFile& file) const;
@@ -98,24 +98,24 @@ private:
     // range noted; false (NotMonotonic) when no spline fits.
     bool SampleTable(const std::vector<double>& values, std::array<double, TableSize>& table);
     void Fail(int i, int code);
-    void Invalidate() { valid_.store(false, std::memory_order_release); }
+    void Invalidate() { m_valid.store(false, std::memory_order_release); }
 
-    bool mappingEnabled_ = false;
-    bool backlashEnabled_ = false;
-    std::atomic<bool> valid_{false};
-    int32_t count_ = 0;
-    double minPos_ = 0.0;
-    double maxPos_ = 1.0;
-    double minDeviation_ = 0.0;
-    double maxDeviation_ = 0.0;
-    double maxBacklash_ = 0.0;
-    double step_ = 0.001;
-    std::vector<double> nominal_;
-    std::vector<double> forward_;
-    std::vector<double> backward_;
-    std::vector<int32_t> pointCodes_;
-    std::array<double, TableSize> forwardTable_{};
-    std::array<double, TableSize> backwardTable_{};
-    int32_t errorCode_ = 0;
-    double errorPos_ = 0.0;
+    bool m_mappingEnabled = false;
+    bool m_backlashEnabled = false;
+    std::atomic<bool> m_valid{false};
+    int32_t m_count = 0;
+    double m_minPos = 0.0;
+    double m_maxPos = 1.0;
+    double m_minDeviation = 0.0;
+    double m_maxDeviation = 0.0;
+    double m_maxBacklash = 0.0;
+    double m_step = 0.001;
+    std::vector<double> m_nominal;
+    std::vector<double> m_forward;
+    std::vector<double> m_backward;
+    std::vector<int32_t> m_pointCodes;
+    std::array<double, TableSize> m_forwardTable{};
+    std::array<double, TableSize> m_backwardTable{};
+    int32_t m_errorCode = 0;
+    double m_errorPos = 0.0;
 };

@@ -86,56 +86,58 @@ SurfaceMapping::~SurfaceMapping() = default;
 
 void SurfaceMapping::Fail(const std::string& why)
 {
-    lastError_ = why;
+    m_lastError = why;
     LogMessage(LogOffsets | LogWarning, "SurfaceMapping %s", why.c_str());
 }
 
 bool SurfaceMapping::SetBoundaries(double minX, double minY, double maxX, double maxY, int dimX, int dimY)
 {
-    std::lock_guard lock(mutex_);
-    if (valid_)
+    std::lock_guard lock(m_mutex);
+    if (m_valid)
         ClearLocked();
-    LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetBoundaries minx=%f maxx=%f dimx=%d", minX, maxX, dimX);
-    LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetBoundaries miny=%f maxy=%f dimy=%d", minY, maxY, dimY);
+    LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetBoundaries minx=%f maxx=%f dimx=%d", minX, maxX,
+               dimX);
+    LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetBoundaries miny=%f maxy=%f dimy=%d", minY, maxY,
+               dimY);
 
     const bool finite = std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY) &&
                         std::isfinite(maxX - minX) && std::isfinite(maxY - minY);
     if (!finite || !(maxX > minX) || !(maxY > minY)) {
-        valid_ = false;
+        m_valid = false;
         Fail("refused: the rectangle is empty, inverted or not finite");
         return false;
     }
     if (dimX < 2 || dimY < 2 || dimX > MaxNodes || dimY > MaxNodes) {
-        valid_ = false;
+        m_valid = false;
         Fail("refused: the grid needs 2 to " + std::to_string(MaxNodes) + " nodes along each axis, not " +
              std::to_string(dimX) + " by " + std::to_string(dimY));
         return false;
     }
 
     if (!HasUsableSpacing(minX, maxX, dimX) || !HasUsableSpacing(minY, maxY, dimY)) {
-        valid_ = false;
+        m_valid = false;
         Fail("refused: the nodes lie closer than 1e-6 mm or cannot be told apart at this position");
         return false;
     }
 
-    minX_ = minX;
-    minY_ = minY;
-    maxX_ = maxX;
-    maxY_ = maxY;
-    dimX_ = dimX;
-    dimY_ = dimY;
-    valid_ = true;
-    nodes_.assign(static_cast<size_t>(dimX + 2) * static_cast<size_t>(dimY + 2), 0.0);
-    avgZ_ = 0.0;
-    lastError_.clear();
+    m_minX = minX;
+    m_minY = minY;
+    m_maxX = maxX;
+    m_maxY = maxY;
+    m_dimX = dimX;
+    m_dimY = dimY;
+    m_valid = true;
+    m_nodes.assign(static_cast<size_t>(dimX + 2) * static_cast<size_t>(dimY + 2), 0.0);
+    m_avgZ = 0.0;
+    m_lastError.clear();
     LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetBoundaries OK");
     return true;
 }
 
 bool SurfaceMapping::SetValue(int ix, int iy, double z)
 {
-    std::lock_guard lock(mutex_);
-    if (ix < 0 || iy < 0 || ix >= dimX_ || iy >= dimY_)
+    std::lock_guard lock(m_mutex);
+    if (ix < 0 || iy < 0 || ix >= m_dimX || iy >= m_dimY)
         return false;
     if (!std::isfinite(z)) {
         Fail("refused a height that is not a finite number at node " + std::to_string(ix + 1) + "," +
@@ -143,55 +145,55 @@ bool SurfaceMapping::SetValue(int ix, int iy, double z)
         return false;
     }
     LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetValue ix=%d iy=%d z=%f", ix + 1, iy + 1, z);
-    nodes_[NodeIndex(ix + 1, iy + 1)] = z;
+    m_nodes[NodeIndex(ix + 1, iy + 1)] = z;
     return true;
 }
 
 void SurfaceMapping::Enable(bool on)
 {
-    std::lock_guard lock(mutex_);
-    if (on == enabled_.load(std::memory_order_relaxed))
+    std::lock_guard lock(m_mutex);
+    if (on == m_enabled.load(std::memory_order_relaxed))
         return;
-    const bool enable = valid_ && on;
+    const bool enable = m_valid && on;
     LogMessage(LogOffsets | LogMessageLevel, "SurfaceMapping on=%d Enable=%d", on ? 1 : 0, enable ? 1 : 0);
     if (!enable) {
-        enabled_.store(false, std::memory_order_release);
+        m_enabled.store(false, std::memory_order_release);
         Unpublish();
         return;
     }
 
     // Work on a copy so that a failed build leaves the stored heights as they were.
-    std::vector<double> nodes = nodes_;
-    const int nx = dimX_ + 2;
-    const int ny = dimY_ + 2;
-    const double w = maxX_ - minX_;
-    const double h = maxY_ - minY_;
+    std::vector<double> nodes = m_nodes;
+    const int nx = m_dimX + 2;
+    const int ny = m_dimY + 2;
+    const double w = m_maxX - m_minX;
+    const double h = m_maxY - m_minY;
     std::vector<double> xs(static_cast<size_t>(nx));
     std::vector<double> ys(static_cast<size_t>(ny));
     double avg = 0.0;
 
-    xs[0] = minX_ - w;
-    xs[static_cast<size_t>(nx - 1)] = maxX_ + w;
-    for (int i = 1; i <= dimX_; ++i) {
-        xs[static_cast<size_t>(i)] = minX_ + (i - 1) * w / (dimX_ - 1);
-        avg += nodes[NodeIndex(i, 1)] + nodes[NodeIndex(i, dimY_)];
+    xs[0] = m_minX - w;
+    xs[static_cast<size_t>(nx - 1)] = m_maxX + w;
+    for (int i = 1; i <= m_dimX; ++i) {
+        xs[static_cast<size_t>(i)] = m_minX + (i - 1) * w / (m_dimX - 1);
+        avg += nodes[NodeIndex(i, 1)] + nodes[NodeIndex(i, m_dimY)];
     }
-    ys[0] = minY_ - h;
-    ys[static_cast<size_t>(ny - 1)] = maxY_ + h;
-    for (int j = 1; j <= dimY_; ++j) {
-        ys[static_cast<size_t>(j)] = minY_ + (j - 1) * h / (dimY_ - 1);
-        avg += nodes[NodeIndex(1, j)] + nodes[NodeIndex(dimX_, j)];
+    ys[0] = m_minY - h;
+    ys[static_cast<size_t>(ny - 1)] = m_maxY + h;
+    for (int j = 1; j <= m_dimY; ++j) {
+        ys[static_cast<size_t>(j)] = m_minY + (j - 1) * h / (m_dimY - 1);
+        avg += nodes[NodeIndex(1, j)] + nodes[NodeIndex(m_dimX, j)];
     }
-    avg /= 2.0 * (dimX_ + dimY_);
-    for (int j = 1; j <= dimY_; ++j)
-        for (int i = 1; i <= dimX_; ++i)
+    avg /= 2.0 * (m_dimX + m_dimY);
+    for (int j = 1; j <= m_dimY; ++j)
+        for (int i = 1; i <= m_dimX; ++i)
             nodes[NodeIndex(i, j)] -= avg;
 
     auto surface = std::make_unique<Surface>();
-    surface->minX = minX_;
-    surface->minY = minY_;
-    surface->maxX = maxX_;
-    surface->maxY = maxY_;
+    surface->minX = m_minX;
+    surface->minY = m_minY;
+    surface->maxX = m_maxX;
+    surface->maxY = m_maxY;
     try {
         alglib::real_1d_array ax, ay, af;
         ax.setcontent(nx, xs.data());
@@ -199,99 +201,99 @@ void SurfaceMapping::Enable(bool on)
         af.setcontent(static_cast<alglib::ae_int_t>(nodes.size()), nodes.data());
         alglib::spline2dbuildbicubicv(ax, nx, ay, ny, af, 1, surface->spline);
     } catch (const alglib::ap_error& e) {
-        enabled_.store(false, std::memory_order_release);
+        m_enabled.store(false, std::memory_order_release);
         Fail("could not be built and stays off: " + e.msg);
         return;
     } catch (const std::exception& e) {
-        enabled_.store(false, std::memory_order_release);
+        m_enabled.store(false, std::memory_order_release);
         Fail(std::string("could not be built and stays off: ") + e.what());
         return;
     }
 
-    nodes_ = std::move(nodes);
-    avgZ_ = avg;
-    lastError_.clear();
+    m_nodes = std::move(nodes);
+    m_avgZ = avg;
+    m_lastError.clear();
     Publish(std::move(surface));
-    enabled_.store(true, std::memory_order_release);
+    m_enabled.store(true, std::memory_order_release);
 
     if (LogFilter::Pass(LogOffsets | LogDebug)) {
         for (int j = 0; j < ny; ++j)
             for (int i = 0; i < nx; ++i)
-                LogMessage(LogOffsets | LogDebug, "SurfaceMapping point=X%1.3f Y%1.3f Z%1.3f", xs[static_cast<size_t>(i)],
-                           ys[static_cast<size_t>(j)], nodes_[NodeIndex(i, j)]);
+                LogMessage(LogOffsets | LogDebug, "SurfaceMapping point=X%1.3f Y%1.3f Z%1.3f",
+                           xs[static_cast<size_t>(i)], ys[static_cast<size_t>(j)], m_nodes[NodeIndex(i, j)]);
     }
-    LogMessage(LogOffsets | LogDebug, "SurfaceMapping avgZ=%1.3f", avgZ_);
+    LogMessage(LogOffsets | LogDebug, "SurfaceMapping avgZ=%1.3f", m_avgZ);
 }
 
 void SurfaceMapping::Publish(std::unique_ptr<const Surface> surface)
 {
-    const int next = current_.load(std::memory_order_seq_cst) == 0 ? 1 : 0;
+    const int next = m_current.load(std::memory_order_seq_cst) == 0 ? 1 : 0;
     // Readers that took this slot while it was in force finish within one
     // evaluation; wait for them before replacing it.
-    while (slots_[next].readers.load(std::memory_order_seq_cst) != 0)
+    while (m_slots[next].readers.load(std::memory_order_seq_cst) != 0)
         std::this_thread::yield();
-    slots_[next].surface = std::move(surface);
-    current_.store(next, std::memory_order_seq_cst);
+    m_slots[next].surface = std::move(surface);
+    m_current.store(next, std::memory_order_seq_cst);
 }
 
 void SurfaceMapping::Unpublish()
 {
-    current_.store(-1, std::memory_order_seq_cst);
+    m_current.store(-1, std::memory_order_seq_cst);
 }
 
 double SurfaceMapping::GetValue(double x, double y) const
 {
     int c = 0;
     for (;;) {
-        c = current_.load(std::memory_order_seq_cst);
+        c = m_current.load(std::memory_order_seq_cst);
         if (c < 0)
             return 0.0;
-        slots_[c].readers.fetch_add(1, std::memory_order_seq_cst);
-        if (current_.load(std::memory_order_seq_cst) == c)
+        m_slots[c].readers.fetch_add(1, std::memory_order_seq_cst);
+        if (m_current.load(std::memory_order_seq_cst) == c)
             break;
         // Switched meanwhile: the slot may be refilled, take the new one.
-        slots_[c].readers.fetch_sub(1, std::memory_order_release);
+        m_slots[c].readers.fetch_sub(1, std::memory_order_release);
     }
-    const double v = Evaluate(*slots_[c].surface, x, y);
-    slots_[c].readers.fetch_sub(1, std::memory_order_release);
+    const double v = Evaluate(*m_slots[c].surface, x, y);
+    m_slots[c].readers.fetch_sub(1, std::memory_order_release);
     return v;
 }
 
 void SurfaceMapping::ClearLocked()
 {
-    valid_ = false;
-    enabled_.store(false, std::memory_order_release);
+    m_valid = false;
+    m_enabled.store(false, std::memory_order_release);
     Unpublish();
-    dimX_ = dimY_ = 0;
-    minX_ = minY_ = maxX_ = maxY_ = 0.0;
-    avgZ_ = 0.0;
-    nodes_.clear();
+    m_dimX = m_dimY = 0;
+    m_minX = m_minY = m_maxX = m_maxY = 0.0;
+    m_avgZ = 0.0;
+    m_nodes.clear();
 }
 
 void SurfaceMapping::Clear()
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(m_mutex);
     ClearLocked();
-    lastError_.clear();
+    m_lastError.clear();
 }
 
 void SurfaceMapping::Save(ParaFile& file)
 {
-    std::lock_guard lock(mutex_);
-    Parameters::SetDouble(file, "SurfaceMinX", minX_);
-    Parameters::SetDouble(file, "SurfaceMinY", minY_);
-    Parameters::SetDouble(file, "SurfaceMaxX", maxX_);
-    Parameters::SetDouble(file, "SurfaceMaxY", maxY_);
-    Parameters::SetInt(file, "SurfaceDimX", dimX_);
-    Parameters::SetInt(file, "SurfaceDimY", dimY_);
+    std::lock_guard lock(m_mutex);
+    Parameters::SetDouble(file, "SurfaceMinX", m_minX);
+    Parameters::SetDouble(file, "SurfaceMinY", m_minY);
+    Parameters::SetDouble(file, "SurfaceMaxX", m_maxX);
+    Parameters::SetDouble(file, "SurfaceMaxY", m_maxY);
+    Parameters::SetInt(file, "SurfaceDimX", m_dimX);
+    Parameters::SetInt(file, "SurfaceDimY", m_dimY);
     int k = 0;
-    for (int iy = 0; iy < dimY_; ++iy)
-        for (int ix = 0; ix < dimX_; ++ix)
-            Parameters::SetIndexedDouble(file, "SurfaceValueZ", k++, nodes_[NodeIndex(ix + 1, iy + 1)]);
+    for (int iy = 0; iy < m_dimY; ++iy)
+        for (int ix = 0; ix < m_dimX; ++ix)
+            Parameters::SetIndexedDouble(file, "SurfaceValueZ", k++, m_nodes[NodeIndex(ix + 1, iy + 1)]);
     // Drop the heights a larger earlier grid left behind.
     for (; file.FindKey(Parameters::MakeIndexedKey("SurfaceValueZ", k)) >= 0; ++k)
         Parameters::RemoveIndexedKey(file, "SurfaceValueZ", k);
-    Parameters::SetBool(file, "SurfaceEnable", enabled_.load(std::memory_order_relaxed));
+    Parameters::SetBool(file, "SurfaceEnable", m_enabled.load(std::memory_order_relaxed));
 }
 
 bool SurfaceMapping::Save()
@@ -322,16 +324,16 @@ bool SurfaceMapping::Load(ParaFile& file)
         if (!Parameters::GetIndexedDouble(file, "SurfaceValueZ", static_cast<int>(k), heights[k]) ||
             !std::isfinite(heights[k])) {
             Clear();
-            std::lock_guard lock(mutex_);
+            std::lock_guard lock(m_mutex);
             Fail("not loaded: height " + std::to_string(k) + " is missing or not a finite number");
             return false;
         }
     }
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(m_mutex);
         for (int iy = 0; iy < dimY; ++iy)
             for (int ix = 0; ix < dimX; ++ix)
-                nodes_[NodeIndex(ix + 1, iy + 1)] = heights[static_cast<size_t>(iy) * dimX + ix];
+                m_nodes[NodeIndex(ix + 1, iy + 1)] = heights[static_cast<size_t>(iy) * dimX + ix];
     }
     bool enable = false;
     Parameters::GetBool(file, "SurfaceEnable", enable);
@@ -349,15 +351,15 @@ void SurfaceMapping::DisplaySurface(const Transformation& current, SurfaceView& 
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
     int dimX = 0, dimY = 0;
     {
-        std::lock_guard lock(mutex_);
-        if (!valid_)
+        std::lock_guard lock(m_mutex);
+        if (!m_valid)
             return;
-        minX = minX_;
-        minY = minY_;
-        maxX = maxX_;
-        maxY = maxY_;
-        dimX = dimX_;
-        dimY = dimY_;
+        minX = m_minX;
+        minY = m_minY;
+        maxX = m_maxX;
+        maxY = m_maxY;
+        dimX = m_dimX;
+        dimY = m_dimY;
     }
     const double sx = DisplayStep(dimX, minX, maxX);
     const double sy = DisplayStep(dimY, minY, maxY);
@@ -397,64 +399,64 @@ double SurfaceMapping::DisplayStep(int n, double min, double max)
 
 bool SurfaceMapping::IsValid() const
 {
-    std::lock_guard lock(mutex_);
-    return valid_;
+    std::lock_guard lock(m_mutex);
+    return m_valid;
 }
 
 int SurfaceMapping::GetDimX() const
 {
-    std::lock_guard lock(mutex_);
-    return dimX_;
+    std::lock_guard lock(m_mutex);
+    return m_dimX;
 }
 
 int SurfaceMapping::GetDimY() const
 {
-    std::lock_guard lock(mutex_);
-    return dimY_;
+    std::lock_guard lock(m_mutex);
+    return m_dimY;
 }
 
 double SurfaceMapping::GetMinX() const
 {
-    std::lock_guard lock(mutex_);
-    return minX_;
+    std::lock_guard lock(m_mutex);
+    return m_minX;
 }
 
 double SurfaceMapping::GetMinY() const
 {
-    std::lock_guard lock(mutex_);
-    return minY_;
+    std::lock_guard lock(m_mutex);
+    return m_minY;
 }
 
 double SurfaceMapping::GetMaxX() const
 {
-    std::lock_guard lock(mutex_);
-    return maxX_;
+    std::lock_guard lock(m_mutex);
+    return m_maxX;
 }
 
 double SurfaceMapping::GetMaxY() const
 {
-    std::lock_guard lock(mutex_);
-    return maxY_;
+    std::lock_guard lock(m_mutex);
+    return m_maxY;
 }
 
 double SurfaceMapping::GetAvgZ() const
 {
-    std::lock_guard lock(mutex_);
-    return avgZ_;
+    std::lock_guard lock(m_mutex);
+    return m_avgZ;
 }
 
 double SurfaceMapping::GetNode(int ix, int iy) const
 {
-    std::lock_guard lock(mutex_);
-    if (ix < 0 || iy < 0 || ix >= dimX_ || iy >= dimY_)
+    std::lock_guard lock(m_mutex);
+    if (ix < 0 || iy < 0 || ix >= m_dimX || iy >= m_dimY)
         return 0.0;
-    return nodes_[NodeIndex(ix + 1, iy + 1)];
+    return m_nodes[NodeIndex(ix + 1, iy + 1)];
 }
 
 std::string SurfaceMapping::GetLastError() const
 {
-    std::lock_guard lock(mutex_);
-    return lastError_;
+    std::lock_guard lock(m_mutex);
+    return m_lastError;
 }
 
 SurfaceMapping& TheSurfaceMapping()

@@ -40,7 +40,7 @@ public:
     // Switches the correction on (building the surface) or off. When the
     // surface cannot be built the map stays off and GetLastError says why.
     void Enable(bool on);
-    bool IsEnabled() const { return enabled_.load(std::memory_order_acquire); }
+    bool IsEnabled() const { return m_enabled.load(std::memory_order_acquire); }
     // The Z correction at (x, y); 0 while off. No allocation, no lock.
     double GetValue(double x, double y) const;
     // Back to the initial state: not valid, off, no grid.
@@ -81,22 +81,22 @@ private:
     static double Evaluate(const Surface& s, double x, double y);
     void ClearLocked();
     void Fail(const std::string& why);
-    size_t NodeIndex(int i, int j) const { return static_cast<size_t>((dimX_ + 2) * j + i); }
+    size_t NodeIndex(int i, int j) const { return static_cast<size_t>((m_dimX + 2) * j + i); }
 
-    mutable std::mutex mutex_;
-    bool valid_ = false;
-    std::atomic<bool> enabled_{false};
-    int32_t dimX_ = 0;
-    int32_t dimY_ = 0;
-    double minX_ = 0.0;
-    double minY_ = 0.0;
-    double maxX_ = 0.0;
-    double maxY_ = 0.0;
-    double avgZ_ = 0.0;
+    mutable std::mutex m_mutex;
+    bool m_valid = false;
+    std::atomic<bool> m_enabled{false};
+    int32_t m_dimX = 0;
+    int32_t m_dimY = 0;
+    double m_minX = 0.0;
+    double m_minY = 0.0;
+    double m_maxX = 0.0;
+    double m_maxY = 0.0;
+    double m_avgZ = 0.0;
     // (dimX + 2) * (dimY + 2) heights, x fastest, with a ring of zeros around
     // the probed nodes one rectangle width/height beyond the edges.
-    std::vector<double> nodes_;
-    std::string lastError_;
+    std::vector<double> m_nodes;
+    std::string m_lastError;
 
     // The built surface lives in one of two slots; current_ names the one in
     // force (-1: none). A reader registers in the slot and checks that it is
@@ -109,8 +109,8 @@ private:
     };
     void Publish(std::unique_ptr<const Surface> surface);
     void Unpublish();
-    mutable Slot slots_[2];
-    std::atomic<int> current_{-1};
+    mutable Slot m_slots[2];
+    std::atomic<int> m_current{-1};
 };
 
 // The one surface map of the process.

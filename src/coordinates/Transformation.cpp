@@ -25,8 +25,7 @@ void ReportCheck(const char* condition, const char* function, const char* messag
 bool IsDistortedScale(double sx, double sy, double sz)
 {
     // Factors within 1 % of each other count as uniform.
-    return sx > 1.01 * sy || 0.99 * sy > sx || sy > 1.01 * sz || 0.99 * sz > sy || sx > 1.01 * sz ||
-           0.99 * sz > sx;
+    return sx > 1.01 * sy || 0.99 * sy > sx || sy > 1.01 * sz || 0.99 * sz > sy || sx > 1.01 * sz || 0.99 * sz > sx;
 }
 
 bool IsFinite(const Matrix3& m)
@@ -78,32 +77,32 @@ Transformation::~Transformation()
 {
     Unlink();
     // Children must not keep pointing at a node that is gone.
-    for (Transformation* child : children_) {
-        child->parent_ = nullptr;
+    for (Transformation* child : m_children) {
+        child->m_parent = nullptr;
         child->RecomputeSubtree();
     }
 }
 
 void Transformation::Link(Transformation* parent)
 {
-    parent_ = parent;
-    if (parent_)
-        parent_->children_.push_back(this);
+    m_parent = parent;
+    if (m_parent)
+        m_parent->m_children.push_back(this);
 }
 
 void Transformation::Unlink()
 {
-    if (!parent_)
+    if (!m_parent)
         return;
-    auto& siblings = parent_->children_;
+    auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    parent_ = nullptr;
+    m_parent = nullptr;
 }
 
 bool Transformation::IsAncestorOrSelf(const Transformation* node) const
 {
     // True when node lies on the chain from this node up to the root.
-    for (const Transformation* n = this; n; n = n->parent_)
+    for (const Transformation* n = this; n; n = n->m_parent)
         if (n == node)
             return true;
     return false;
@@ -113,20 +112,20 @@ Transformation& Transformation::operator=(const Transformation& source)
 {
     if (this == &source)
         return *this;
-    if (source.parent_ && source.parent_->IsAncestorOrSelf(this)) {
+    if (source.m_parent && source.m_parent->IsAncestorOrSelf(this)) {
         ReportCheck("parent != this", "operator=", "copy would make the node its own ancestor");
         return *this;
     }
-    if (source.parent_ != parent_) {
+    if (source.m_parent != m_parent) {
         Unlink();
-        Link(source.parent_);
+        Link(source.m_parent);
     }
-    if (parent_)
-        LogMessage(LogCode, "Transformation Copy src=%d par=%d", source.tag_, parent_->tag_);
-    ops_ = source.ops_;
-    ownOffset_ = source.ownOffset_;
-    ownRotationAngle_ = source.ownRotationAngle_;
-    forward_ = source.forward_;
+    if (m_parent)
+        LogMessage(LogCode, "Transformation Copy src=%d par=%d", source.m_tag, m_parent->m_tag);
+    m_ops = source.m_ops;
+    m_ownOffset = source.m_ownOffset;
+    m_ownRotationAngle = source.m_ownRotationAngle;
+    m_forward = source.m_forward;
     Recompute();
     return *this;
 }
@@ -135,7 +134,7 @@ bool Transformation::SetScaling(double sx, double sy, double sz, const XyzVector
 {
     for (double f : {sx, sy, sz}) {
         if (!std::isfinite(f) || std::fabs(f) < MinScaleFactor) {
-            LogMessage(LogOffsets | LogError, "SetScaling refused tag=%d factors %g %g %g", tag_, sx, sy, sz);
+            LogMessage(LogOffsets | LogError, "SetScaling refused tag=%d factors %g %g %g", m_tag, sx, sy, sz);
             return false;
         }
     }
@@ -149,16 +148,17 @@ bool Transformation::SetScaling(double sx, double sy, double sz, const XyzVector
     op.matrix.SetScale(sx, sy, sz);
     op.value = (sx + sy + sz) / 3;
     op.distorted = IsDistortedScale(sx, sy, sz);
-    ops_.push_back(op);
+    m_ops.push_back(op);
     Recompute();
     return true;
 }
 
 void Transformation::ClearScaling()
 {
-    auto it = std::find_if(ops_.begin(), ops_.end(), [](const TransformOp& op) { return op.type == TransformOp::Scaling; });
-    if (it != ops_.end())
-        ops_.erase(it);
+    auto it =
+        std::find_if(m_ops.begin(), m_ops.end(), [](const TransformOp& op) { return op.type == TransformOp::Scaling; });
+    if (it != m_ops.end())
+        m_ops.erase(it);
     Recompute();
 }
 
@@ -183,74 +183,75 @@ bool Transformation::SetRotation(int plane, double degrees, const XyzVector& cen
         break;
     default:
         op.matrix.SetRotationZ(degrees);
-        ownRotationAngle_ = degrees;
+        m_ownRotationAngle = degrees;
         break;
     }
-    ops_.erase(std::remove_if(ops_.begin(), ops_.end(),
-                              [plane](const TransformOp& o) { return o.type == TransformOp::Rotation && o.plane == plane; }),
-               ops_.end());
-    ops_.push_back(op);
+    m_ops.erase(
+        std::remove_if(m_ops.begin(), m_ops.end(),
+                       [plane](const TransformOp& o) { return o.type == TransformOp::Rotation && o.plane == plane; }),
+        m_ops.end());
+    m_ops.push_back(op);
     Recompute();
     return true;
 }
 
 void Transformation::ClearRotation()
 {
-    ops_.erase(std::remove_if(ops_.begin(), ops_.end(),
-                              [](const TransformOp& o) { return o.type == TransformOp::Rotation; }),
-               ops_.end());
-    ownRotationAngle_ = 0.0;
+    m_ops.erase(std::remove_if(m_ops.begin(), m_ops.end(),
+                               [](const TransformOp& o) { return o.type == TransformOp::Rotation; }),
+                m_ops.end());
+    m_ownRotationAngle = 0.0;
     Recompute();
 }
 
 const Matrix3& Transformation::SetMatrix(const Matrix3& m)
 {
     if (!IsUsableMatrix(m)) {
-        LogMessage(LogOffsets | LogError, "SetMatrix refused tag=%d: singular or not finite", tag_);
+        LogMessage(LogOffsets | LogError, "SetMatrix refused tag=%d: singular or not finite", m_tag);
         static const Matrix3 identity;
-        return ops_.empty() || ops_.front().type != TransformOp::General ? identity : ops_.front().matrix;
+        return m_ops.empty() || m_ops.front().type != TransformOp::General ? identity : m_ops.front().matrix;
     }
-    if (ops_.empty() || ops_.front().type != TransformOp::General) {
+    if (m_ops.empty() || m_ops.front().type != TransformOp::General) {
         TransformOp op;
         op.type = TransformOp::General;
-        ops_.insert(ops_.begin(), op);
+        m_ops.insert(m_ops.begin(), op);
     }
-    ops_.front().matrix = m;
+    m_ops.front().matrix = m;
     // The matrix takes effect at once, here and in every node that includes it.
     RecomputeSubtree();
-    return ops_.front().matrix;
+    return m_ops.front().matrix;
 }
 
 Matrix3 Transformation::GetMatrix() const
 {
-    if (!ops_.empty() && ops_.front().type == TransformOp::General)
-        return ops_.front().matrix;
+    if (!m_ops.empty() && m_ops.front().type == TransformOp::General)
+        return m_ops.front().matrix;
     return Matrix3();
 }
 
 void Transformation::Clear()
 {
-    ops_.clear();
-    ownRotationAngle_ = 0.0;
+    m_ops.clear();
+    m_ownRotationAngle = 0.0;
     Recompute();
 }
 
 void Transformation::SetOffset(const AxisVector& absolute)
 {
-    combinedOffset_ -= ownOffset_;
-    ownOffset_ = absolute;
-    if (parent_)
-        ownOffset_ -= parent_->GetTotalOffset();
-    combinedOffset_ += ownOffset_;
-    if (tag_ == 0)
+    m_combinedOffset -= m_ownOffset;
+    m_ownOffset = absolute;
+    if (m_parent)
+        m_ownOffset -= m_parent->GetTotalOffset();
+    m_combinedOffset += m_ownOffset;
+    if (m_tag == 0)
         ReportCheck("tag != 0", "SetOffset", "G53 offset modified");
 }
 
 AxisVector Transformation::GetTotalOffset() const
 {
-    if (parent_)
-        return parent_->GetTotalOffset() + ownOffset_;
-    return ownOffset_;
+    if (m_parent)
+        return m_parent->GetTotalOffset() + m_ownOffset;
+    return m_ownOffset;
 }
 
 bool Transformation::SetParent(Transformation* parent)
@@ -259,26 +260,26 @@ bool Transformation::SetParent(Transformation* parent)
         ReportCheck("&par != this", "SetParent", "a node must not be its own ancestor");
         return false;
     }
-    if (parent != parent_) {
+    if (parent != m_parent) {
         Unlink();
         Link(parent);
     }
     if (parent)
-        LogMessage(LogCode, "SetParent this=%d par=%d", tag_, parent->tag_);
+        LogMessage(LogCode, "SetParent this=%d par=%d", m_tag, parent->m_tag);
     Recompute();
     return true;
 }
 
 void Transformation::SetMapping(bool on)
 {
-    if (tag_ == 0 && on)
+    if (m_tag == 0 && on)
         ReportCheck("tag != 0", "SetMapping", "G53 Surface mapping activated");
     SurfaceMapping& map = TheSurfaceMapping();
     map.Enable(on);
     const bool mapped = map.IsEnabled();
-    for (Transformation* n = this; n; n = n->parent_)
-        n->surfaceMapped_ = mapped;
-    LogMessage(LogCode, "SetMapping tag=%d on=%d ok=%d", tag_, on ? 1 : 0, mapped ? 1 : 0);
+    for (Transformation* n = this; n; n = n->m_parent)
+        n->m_surfaceMapped = mapped;
+    LogMessage(LogCode, "SetMapping tag=%d on=%d ok=%d", m_tag, on ? 1 : 0, mapped ? 1 : 0);
 }
 
 void Transformation::Recompute()
@@ -289,73 +290,73 @@ void Transformation::Recompute()
 void Transformation::RecomputeSubtree()
 {
     RecomputeChain();
-    for (Transformation* child : children_)
+    for (Transformation* child : m_children)
         child->RecomputeSubtree();
 }
 
 void Transformation::RecomputeChain()
 {
-    distorted_ = rotated_ = tilted_ = scaled_ = hasOperations_ = false;
-    scale_ = 1.0;
-    totalRotationAngle_ = 0.0;
-    forward_ = Matrix3();
+    m_distorted = m_rotated = m_tilted = m_scaled = m_hasOperations = false;
+    m_scale = 1.0;
+    m_totalRotationAngle = 0.0;
+    m_forward = Matrix3();
     XyzVector t;
 
-    if (parent_)
-        parent_->RecomputeChain();
+    if (m_parent)
+        m_parent->RecomputeChain();
 
-    for (const Transformation* node = this; node; node = node->parent_) {
-        for (const TransformOp& op : node->ops_) {
+    for (const Transformation* node = this; node; node = node->m_parent) {
+        for (const TransformOp& op : node->m_ops) {
             if (op.type == TransformOp::Rotation) {
-                rotated_ = true;
-                tilted_ = tilted_ || op.tilted;
-                hasOperations_ = true;
+                m_rotated = true;
+                m_tilted = m_tilted || op.tilted;
+                m_hasOperations = true;
             } else if (op.type == TransformOp::Scaling) {
-                scaled_ = true;
-                distorted_ = distorted_ || op.distorted;
-                scale_ *= op.value;
-                hasOperations_ = true;
+                m_scaled = true;
+                m_distorted = m_distorted || op.distorted;
+                m_scale *= op.value;
+                m_hasOperations = true;
             }
-            forward_ = op.matrix * forward_;
+            m_forward = op.matrix * m_forward;
             t = (t - op.centre) * op.matrix + op.centre;
         }
-        totalRotationAngle_ += node->ownRotationAngle_;
+        m_totalRotationAngle += node->m_ownRotationAngle;
     }
 
-    combinedOffset_ = ownOffset_ + AxisVector(t);
-    if (parent_) {
-        combinedOffset_ += parent_->ownOffset_;
-        surfaceMapped_ = parent_->surfaceMapped_;
+    m_combinedOffset = m_ownOffset + AxisVector(t);
+    if (m_parent) {
+        m_combinedOffset += m_parent->m_ownOffset;
+        m_surfaceMapped = m_parent->m_surfaceMapped;
     }
-    inverse_.SetInverse(forward_);
+    m_inverse.SetInverse(m_forward);
 }
 
 AxisVector Transformation::WorkToMachine(const AxisVector& work) const
 {
     AxisVector m = work;
-    ApplyMatrix(forward_, m);
-    if (surfaceMapped_)
+    ApplyMatrix(m_forward, m);
+    if (m_surfaceMapped)
         m[2] += TheSurfaceMapping().GetValue(m[0], m[1]);
-    m += combinedOffset_;
+    m += m_combinedOffset;
     return m;
 }
 
 AxisVector Transformation::MachineToWork(const AxisVector& machine) const
 {
-    AxisVector w = machine - combinedOffset_;
-    if (surfaceMapped_)
+    AxisVector w = machine - m_combinedOffset;
+    if (m_surfaceMapped)
         w[2] -= TheSurfaceMapping().GetValue(w[0], w[1]);
-    ApplyMatrix(inverse_, w);
+    ApplyMatrix(m_inverse, w);
     return w;
 }
 
 double Transformation::TransformAngle(double degrees) const
 {
-    if (!IsDistorted() && !tilted_)
-        return degrees + totalRotationAngle_;
+    if (!IsDistorted() && !m_tilted)
+        return degrees + m_totalRotationAngle;
     double dx = 0.0, dy = 0.0;
     Utils::FromPolar(degrees, 1.0, &dx, &dy);
-    const XyzVector v = XyzVector(dx, dy, 0.0) * forward_;
+    const XyzVector v = XyzVector(dx, dy, 0.0) * m_forward;
     double angle = 0.0, length = 0.0;
     Utils::ToPolar(v.x, v.y, &angle, &length);
     return angle;
@@ -364,7 +365,7 @@ double Transformation::TransformAngle(double degrees) const
 void Transformation::Write(const char* prefix, ParaFile& file) const
 {
     int i = 0;
-    for (const TransformOp& op : ops_) {
+    for (const TransformOp& op : m_ops) {
         if (op.type < TransformOp::Rotation || op.type > TransformOp::General)
             continue;
         Parameters::SetIndexedInt(file, Key(prefix, "TransOpType"), i, op.type);
@@ -376,13 +377,13 @@ void Transformation::Write(const char* prefix, ParaFile& file) const
         ++i;
     }
     Parameters::SetInt(file, Key(prefix, "TransNumOps"), i);
-    Parameters::SetBool(file, Key(prefix, "TransDistorted"), distorted_);
-    Parameters::SetBool(file, Key(prefix, "TransRotated"), rotated_);
-    Parameters::SetBool(file, Key(prefix, "TransTilted"), tilted_);
-    Parameters::SetBool(file, Key(prefix, "TransScaled"), scaled_);
-    Parameters::SetDouble(file, Key(prefix, "TransScale"), scale_);
+    Parameters::SetBool(file, Key(prefix, "TransDistorted"), m_distorted);
+    Parameters::SetBool(file, Key(prefix, "TransRotated"), m_rotated);
+    Parameters::SetBool(file, Key(prefix, "TransTilted"), m_tilted);
+    Parameters::SetBool(file, Key(prefix, "TransScaled"), m_scaled);
+    Parameters::SetDouble(file, Key(prefix, "TransScale"), m_scale);
     for (int j = 0; j < 3; ++j)
-        Parameters::SetIndexedDouble(file, Key(prefix, "TransOffs"), j, ownOffset_[j]);
+        Parameters::SetIndexedDouble(file, Key(prefix, "TransOffs"), j, m_ownOffset[j]);
 }
 
 void Transformation::Read(const char* prefix, ParaFile& file)
@@ -411,7 +412,8 @@ void Transformation::Read(const char* prefix, ParaFile& file)
         }
 
         const bool knownType = op.type >= TransformOp::Rotation && op.type <= TransformOp::General;
-        const bool finiteCentre = std::isfinite(op.centre.x) && std::isfinite(op.centre.y) && std::isfinite(op.centre.z);
+        const bool finiteCentre =
+            std::isfinite(op.centre.x) && std::isfinite(op.centre.y) && std::isfinite(op.centre.z);
         const bool validPlane = op.type != TransformOp::Rotation || (op.plane >= 0 && op.plane <= 2);
         // The same limits as when the operation is set: no factor a scaling
         // could not undo, no singular compensation matrix.
@@ -434,20 +436,20 @@ void Transformation::Read(const char* prefix, ParaFile& file)
                 const XyzVector ex = XyzVector(1.0, 0.0, 0.0) * op.matrix;
                 double angle = 0.0, length = 0.0;
                 Utils::ToPolar(ex.x, ex.y, &angle, &length);
-                ownRotationAngle_ = angle;
+                m_ownRotationAngle = angle;
             }
         } else if (op.type == TransformOp::Scaling) {
             const double sx = op.matrix[0][0], sy = op.matrix[1][1], sz = op.matrix[2][2];
             op.value = (sx + sy + sz) / 3;
             op.distorted = IsDistortedScale(sx, sy, sz);
         }
-        ops_.push_back(op);
+        m_ops.push_back(op);
     }
 
     for (int j = 0; j < 3; ++j) {
         double v = 0.0;
         if (Parameters::GetIndexedDouble(file, Key(prefix, "TransOffs"), j, v) && std::isfinite(v))
-            ownOffset_[j] = v;
+            m_ownOffset[j] = v;
     }
     Recompute();
 }

@@ -64,28 +64,28 @@ public:
     // Links the parent (null allowed) and recomputes. A parent that is this
     // node or one of its descendants is refused and nothing changes.
     bool SetParent(Transformation* parent);
-    Transformation* GetParent() const { return parent_; }
+    Transformation* GetParent() const { return m_parent; }
     // Switches the global surface map and the flag of this node and its
     // ancestors.
     void SetMapping(bool on);
     // Rebuilds every derived member from the operations of the chain.
     void Recompute();
 
-    int32_t GetTag() const { return tag_; }
-    void SetTag(int32_t tag) { tag_ = tag; }
+    int32_t GetTag() const { return m_tag; }
+    void SetTag(int32_t tag) { m_tag = tag; }
 
     AxisVector WorkToMachine(const AxisVector& work) const;
     AxisVector MachineToWork(const AxisVector& machine) const;
     // A direction angle (degrees) in the work XY plane to the machine XY plane.
     double TransformAngle(double degrees) const;
 
-    bool IsActive() const { return hasOperations_ || surfaceMapped_; }
-    bool IsDistorted() const { return distorted_ || surfaceMapped_; }
-    bool IsRotated() const { return rotated_; }
-    bool IsTilted() const { return tilted_; }
-    bool IsScaled() const { return scaled_; }
-    bool IsSurfaceMapped() const { return surfaceMapped_; }
-    double GetScale() const { return scale_; }
+    bool IsActive() const { return m_hasOperations || m_surfaceMapped; }
+    bool IsDistorted() const { return m_distorted || m_surfaceMapped; }
+    bool IsRotated() const { return m_rotated; }
+    bool IsTilted() const { return m_tilted; }
+    bool IsScaled() const { return m_scaled; }
+    bool IsSurfaceMapped() const { return m_surfaceMapped; }
+    double GetScale() const { return m_scale; }
 
     // Stores the node under a three-character key prefix ("G53".."G59").
     // Only the in-memory file changes.
@@ -95,10 +95,10 @@ public:
     void Read(const char* prefix, ParaFile& file);
 
     // Read access for tests and displays.
-    const std::vector<TransformOp>& GetOps() const { return ops_; }
-    const AxisVector& GetOwnOffset() const { return ownOffset_; }
-    const AxisVector& GetCombinedOffset() const { return combinedOffset_; }
-    double GetTotalRotationAngle() const { return totalRotationAngle_; }
+    const std::vector<TransformOp>& GetOps() const { return m_ops; }
+    const AxisVector& GetOwnOffset() const { return m_ownOffset; }
+    const AxisVector& GetCombinedOffset() const { return m_combinedOffset; }
+    double GetTotalRotationAngle() const { return m_totalRotationAngle; }
 
 private:
     // Rebuilds this node's derived members after its ancestors'.
@@ -109,24 +109,24 @@ private:
     void Link(Transformation* parent);
     void Unlink();
 
-    Transformation* parent_ = nullptr;
-    std::vector<TransformOp> ops_;
-    AxisVector combinedOffset_;
-    AxisVector ownOffset_;
-    Matrix3 forward_;
-    Matrix3 inverse_;
-    double scale_ = 1.0;
-    double ownRotationAngle_ = 0.0;
-    double totalRotationAngle_ = 0.0;
-    bool distorted_ = false;
-    bool rotated_ = false;
-    bool tilted_ = false;
-    bool scaled_ = false;
-    bool surfaceMapped_ = false;
-    bool hasOperations_ = false;
-    int32_t tag_ = -1;
+    Transformation* m_parent = nullptr;
+    std::vector<TransformOp> m_ops;
+    AxisVector m_combinedOffset;
+    AxisVector m_ownOffset;
+    Matrix3 m_forward;
+    Matrix3 m_inverse;
+    double m_scale = 1.0;
+    double m_ownRotationAngle = 0.0;
+    double m_totalRotationAngle = 0.0;
+    bool m_distorted = false;
+    bool m_rotated = false;
+    bool m_tilted = false;
+    bool m_scaled = false;
+    bool m_surfaceMapped = false;
+    bool m_hasOperations = false;
+    int32_t m_tag = -1;
     // Nodes whose parent is this node, so that a change that takes effect at
     // once (SetMatrix) reaches them, and so that they are detached when this
     // node goes away.
-    std::vector<Transformation*> children_;
+    std::vector<Transformation*> m_children;
 };

@@ -7,12 +7,12 @@
 // transformation node. The node must outlive the adapter.
 class TransformationConverter : public WorkToMachineConverter {
 public:
-    explicit TransformationConverter(const Transformation& transformation) : transformation_(transformation) {}
+    explicit TransformationConverter(const Transformation& transformation) : m_transformation(transformation) {}
 
-    AxisVector WorkToMachine(const AxisVector& work) const override { return transformation_.WorkToMachine(work); }
-    bool IsRotated() const override { return transformation_.IsRotated(); }
-    bool IsDistorted() const override { return transformation_.IsDistorted(); }
+    AxisVector WorkToMachine(const AxisVector& work) const override { return m_transformation.WorkToMachine(work); }
+    bool IsRotated() const override { return m_transformation.IsRotated(); }
+    bool IsDistorted() const override { return m_transformation.IsDistorted(); }
 
 private:
-    const Transformation& transformation_;
+    const Transformation& m_transformation;
 };

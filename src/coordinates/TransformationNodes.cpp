@@ -19,10 +19,10 @@ void RegisterTransformationNodeFactory()
 TransformationNodes::TransformationNodes()
 {
     // Tags: 0 marks the machine root, the work nodes count from 1.
-    nodes_[MachineNode].SetTag(0);
-    nodes_[CompensationNode].SetTag(-1);
+    m_nodes[MachineNode].SetTag(0);
+    m_nodes[CompensationNode].SetTag(-1);
     for (int k = FirstWorkNode; k < NumNodes; ++k)
-        nodes_[k].SetTag(k - FirstWorkNode + 1);
+        m_nodes[k].SetTag(k - FirstWorkNode + 1);
 }
 
 std::unique_ptr<TransformNodeSet> TransformationNodes::Clone() const
@@ -39,35 +39,35 @@ void TransformationNodes::Assign(const TransformNodeSet& other)
     auto& source = const_cast<TransformNodeSet&>(other);
     for (int k = 0; k < NumNodes; ++k)
         if (const Transformation* t = source.Get(k))
-            nodes_[k] = *t;
+            m_nodes[k] = *t;
 }
 
 void TransformationNodes::Read(int node, const char* prefix, ParaFile& file)
 {
     if (InRange(node))
-        nodes_[node].Read(prefix, file);
+        m_nodes[node].Read(prefix, file);
 }
 
 void TransformationNodes::Write(int node, const char* prefix, ParaFile& file) const
 {
     if (InRange(node))
-        nodes_[node].Write(prefix, file);
+        m_nodes[node].Write(prefix, file);
 }
 
 void TransformationNodes::SetOffset(int node, const AxisVector& offset)
 {
     if (InRange(node))
-        nodes_[node].SetOffset(offset);
+        m_nodes[node].SetOffset(offset);
 }
 
 Transformation* TransformationNodes::Get(int node)
 {
-    return InRange(node) ? &nodes_[node] : nullptr;
+    return InRange(node) ? &m_nodes[node] : nullptr;
 }
 
 const Transformation* TransformationNodes::Get(int node) const
 {
-    return InRange(node) ? &nodes_[node] : nullptr;
+    return InRange(node) ? &m_nodes[node] : nullptr;
 }
 
 std::unique_ptr<TransformNodeSet> TransformationNodes::Create()

@@ -26,7 +26,7 @@ public:
     static std::unique_ptr<TransformNodeSet> Create();
 
 private:
-    std::array<Transformation, NumNodes> nodes_;
+    std::array<Transformation, NumNodes> m_nodes;
 };
 
 // Registers the factory with the axis parameters. This happens on its own

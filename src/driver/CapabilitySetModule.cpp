@@ -8,13 +8,11 @@ CapabilitySetModule::CapabilitySetModule(int pinCount, int emergencyStopPin, Bit
     m_inputBit.fill(-1);
     m_outputBit.fill(-1);
     // Every pin with a bit is capable in that direction.
-    for (const auto& [pin, bit] : inputBits)
-    {
+    for (const auto& [pin, bit] : inputBits) {
         m_inputBit[pin] = bit;
         m_inputCapable.set(pin);
     }
-    for (const auto& [pin, bit] : outputBits)
-    {
+    for (const auto& [pin, bit] : outputBits) {
         m_outputBit[pin] = bit;
         m_outputCapable.set(pin);
     }
@@ -78,8 +76,7 @@ void CapabilitySetModule::ReleaseInputPin(int pin)
     // A release without a reservation must not drive the counter negative.
     if (!IsPin(pin) || m_inputUseCount[pin] <= 0)
         return;
-    if (--m_inputUseCount[pin] == 0)
-    {
+    if (--m_inputUseCount[pin] == 0) {
         m_freeInputs.set(pin);
         m_freeOutputs.set(pin, m_outputCapable.test(pin));
     }

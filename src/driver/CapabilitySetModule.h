@@ -10,8 +10,7 @@
 // The shared pin model of the kinds whose pins have fixed input and output
 // capabilities: an input pin may carry several input signals, an output pin
 // one output signal, and a pin never carries both at once.
-class CapabilitySetModule : public IoModuleBase
-{
+class CapabilitySetModule : public IoModuleBase {
 public:
     static constexpr int kMaxPins = 64;
     using PinSet = std::bitset<kMaxPins>;

@@ -4,10 +4,8 @@
 
 #include <cstdio>
 
-namespace
-{
-struct PinFunctionTable
-{
+namespace {
+struct PinFunctionTable {
     int signal;
     int pin;
     int count;
@@ -28,13 +26,41 @@ constexpr PinFunctionTable kPinFunctions[] = {
 
 CorvaneModule::CorvaneModule()
     : CapabilitySetModule(40, 11,
-                          {{10, 0}, {11, 1}, {12, 2}, {13, 3}, {15, 4}, {30, 8}, {31, 9}, {32, 10}, {33, 11},
-                           {35, 12}, {22, 16}, {23, 17}, {24, 18}, {25, 19}, {26, 20}, {27, 21}, {28, 22},
+                          {{10, 0},
+                           {11, 1},
+                           {12, 2},
+                           {13, 3},
+                           {15, 4},
+                           {30, 8},
+                           {31, 9},
+                           {32, 10},
+                           {33, 11},
+                           {35, 12},
+                           {22, 16},
+                           {23, 17},
+                           {24, 18},
+                           {25, 19},
+                           {26, 20},
+                           {27, 21},
+                           {28, 22},
                            {29, 23}},
-                          {{1, 0}, {14, 1}, {16, 2}, {17, 3}, {21, 4}, {34, 5}, {36, 6}, {37, 7}, {22, 8},
-                           {23, 9}, {24, 10}, {25, 11}, {26, 12}, {27, 13}, {28, 14}, {29, 15}})
-{
-}
+                          {{1, 0},
+                           {14, 1},
+                           {16, 2},
+                           {17, 3},
+                           {21, 4},
+                           {34, 5},
+                           {36, 6},
+                           {37, 7},
+                           {22, 8},
+                           {23, 9},
+                           {24, 10},
+                           {25, 11},
+                           {26, 12},
+                           {27, 13},
+                           {28, 14},
+                           {29, 15}})
+{}
 
 std::string CorvaneModule::PinName(int pin) const
 {
@@ -65,10 +91,8 @@ bool CorvaneModule::IsOutputReserved(int pin) const
 
 bool CorvaneModule::GetPinFunctionTable(int signal, int pin, const uint8_t*& pairs, int& count)
 {
-    for (const auto& table : kPinFunctions)
-    {
-        if (table.signal == signal && table.pin == pin)
-        {
+    for (const auto& table : kPinFunctions) {
+        if (table.signal == signal && table.pin == pin) {
             pairs = table.pairs;
             count = table.count;
             return true;

@@ -5,8 +5,7 @@
 #include <cstdint>
 
 // The motion controller (kind 2): two parallel-port style connectors of 20 pins.
-class CorvaneModule : public CapabilitySetModule
-{
+class CorvaneModule : public CapabilitySetModule {
 public:
     CorvaneModule();
 

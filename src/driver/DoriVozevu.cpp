@@ -16,13 +16,12 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <pthread.h>
+#include <string>
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 // Call counters of the diagnostic block (byte offsets).
 constexpr int kCntSetAcceleration = 80;
 constexpr int kCntSetVelocity = 84;
@@ -90,8 +89,7 @@ bool IsAcceptedBySearch(int state)
 DoriVozevu::DoriVozevu() : m_layer(nullptr)
 {
     auto& client = DriverLogClient();
-    if (!client)
-    {
+    if (!client) {
         client = std::make_unique<Log_Client>();
         client->MapSharedMemory();
         client->SetMask(0x200);
@@ -107,8 +105,7 @@ DoriVozevu::DoriVozevu() : m_layer(nullptr)
 }
 
 DoriVozevu::DoriVozevu(KestInternal* layer) : m_layer(layer)
-{
-}
+{}
 
 DoriVozevu::~DoriVozevu()
 {
@@ -147,8 +144,7 @@ uint32_t DoriVozevu::SearchModule(const uint8_t mac[6])
         m_layer->Unlock();
         return ok;
     };
-    if (known() || (m_layer->Scan(mac, nullptr) && known()))
-    {
+    if (known() || (m_layer->Scan(mac, nullptr) && known())) {
         LinkLog(LINK_INFO, "SearchModule() ok");
         return handle;
     }
@@ -172,13 +168,11 @@ uint32_t DoriVozevu::NextFreeModule(uint32_t handle)
     m_layer->ReadLock();
     // The table is ordered by handle, so the first free module found from a
     // position grows with the position.
-    for (size_t position = 0; position < count; ++position)
-    {
+    for (size_t position = 0; position < count; ++position) {
         const uint32_t found = m_layer->FindFreeModule(position);
         if (found == 0)
             break;
-        if (found > handle)
-        {
+        if (found > handle) {
             next = found;
             break;
         }
@@ -193,18 +187,15 @@ bool DoriVozevu::OpenModule(uint32_t handle, bool quiet)
     ModuleInfo* module = m_layer->FindModule(handle);
     const int state = module != nullptr ? module->GetState() : STAT_DOWN;
     m_layer->Unlock();
-    if (module == nullptr)
-    {
+    if (module == nullptr) {
         SetError(m_layer->DriverError(), DRV_MODULE_NOT_FOUND, 0);
         return false;
     }
-    if (state != STAT_FREE)
-    {
+    if (state != STAT_FREE) {
         SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0);
         return false;
     }
-    if (!m_layer->OpenModule(handle, quiet))
-    {
+    if (!m_layer->OpenModule(handle, quiet)) {
         SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, ": no answer to the connection scan");
         return false;
     }
@@ -216,8 +207,7 @@ bool DoriVozevu::CloseModule(uint32_t handle)
     ModuleInfo* module = m_layer->GetModule(handle, true);
     if (module == nullptr)
         return false;
-    if (!m_layer->CloseModule(handle))
-    {
+    if (!m_layer->CloseModule(handle)) {
         SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0);
         return false;
     }
@@ -234,8 +224,7 @@ bool DoriVozevu::GetModuleInfo(uint32_t handle, ModuleInfoRecord* out, size_t si
     if (module != nullptr)
         module->GetInfoRecord(record);
     m_layer->Unlock();
-    if (module == nullptr)
-    {
+    if (module == nullptr) {
         SetError(m_layer->DriverError(), DRV_MODULE_NOT_FOUND, 0);
         if (size >= sizeof(out->handle))
             out->handle = 0;
@@ -250,23 +239,19 @@ bool DoriVozevu::KeepAlive(uint32_t handle, bool force)
     ModuleInfo* module = m_layer->GetModule(handle, true);
     if (module == nullptr)
         return false;
-    switch (module->GetState())
-    {
+    switch (module->GetState()) {
     case STAT_CONNECTED:
-        if (force || module->GetIdleMicros() > kKeepAliveIdleMicros)
-        {
+        if (force || module->GetIdleMicros() > kKeepAliveIdleMicros) {
             if (!Sent(module, module->SendImmediate(LinkRecord::Nop())))
                 return false;
         }
-        if (force && !module->WaitAllAcked(kWaitAckMillis))
-        {
+        if (force && !module->WaitAllAcked(kWaitAckMillis)) {
             SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, ": not acknowledged");
             return false;
         }
         return true;
     case STAT_UPDATE:
-        if (!module->WaitAllAcked(kWaitAckMillis))
-        {
+        if (!module->WaitAllAcked(kWaitAckMillis)) {
             SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, ": not acknowledged");
             return false;
         }
@@ -294,8 +279,7 @@ bool DoriVozevu::GetLastError(uint32_t handle, DriverErrorRecord* out, size_t si
     DriverErrorRecord& chosen =
         module != nullptr && module->ErrorRecord().number != 0 ? module->ErrorRecord() : m_layer->DriverError();
     bool pending = chosen.number != 0;
-    if (pending)
-    {
+    if (pending) {
         DriverErrorRecord copy = chosen;
         chosen.number = 0;
         std::memcpy(out, &copy, std::min(size, sizeof(copy)));
@@ -367,8 +351,7 @@ int DoriVozevu::VelocityToRaw(uint32_t handle, double velocity)
     if (module == nullptr || std::isnan(velocity) || velocity <= 0)
         return 0;
     const double vmax = module->GetMaxVelocity();
-    if (!(vmax > 0) || velocity > vmax * kVelocityTolerance)
-    {
+    if (!(vmax > 0) || velocity > vmax * kVelocityTolerance) {
         RangeError(module);
         return 0xFFFF;
     }
@@ -400,8 +383,7 @@ bool DoriVozevu::SetAxisPosition(uint32_t handle, int axis, int32_t count)
     if (module == nullptr)
         return false;
     LinkRecord record;
-    return SendUnlessRefused(module, axis < 0 || axis > 5 || !record.SetAxisPosition(axis, count),
-                             record);
+    return SendUnlessRefused(module, axis < 0 || axis > 5 || !record.SetAxisPosition(axis, count), record);
 }
 
 bool DoriVozevu::StopMotion(uint32_t handle)
@@ -474,8 +456,8 @@ bool DoriVozevu::SendStopMasks(uint32_t handle, uint32_t selectMask, uint32_t st
 }
 
 bool DoriVozevu::SetThc(uint32_t handle, bool on, int axis, double gain, double setVoltage, double deadBand,
-                        int32_t lowerLimit, int32_t upperLimit, int32_t acceleration, double velocity,
-                        uint8_t autoMode, bool inverted, double divider)
+                        int32_t lowerLimit, int32_t upperLimit, int32_t acceleration, double velocity, uint8_t autoMode,
+                        bool inverted, double divider)
 {
     ModuleInfo* module = m_layer->GetModule(handle, false);
     if (module == nullptr)
@@ -504,8 +486,7 @@ bool DoriVozevu::GetPosition(uint32_t handle, int32_t* counts, int n, uint16_t* 
     ModuleInfo* module = m_layer->GetModule(handle, true);
     if (module == nullptr)
         return false;
-    if (n < 0 || n > 6 || (n > 0 && counts == nullptr))
-    {
+    if (n < 0 || n > 6 || (n > 0 && counts == nullptr)) {
         SetError(m_layer->DriverError(), DRV_RANGE_ERROR, 0);
         return false;
     }
@@ -515,8 +496,7 @@ bool DoriVozevu::GetPosition(uint32_t handle, int32_t* counts, int n, uint16_t* 
 
 bool DoriVozevu::ReadDravelWheel(uint32_t handle, int32_t* value)
 {
-    if (value == nullptr)
-    {
+    if (value == nullptr) {
         SetError(m_layer->DriverError(), DRV_RANGE_ERROR, 0);
         return false;
     }
@@ -600,8 +580,7 @@ bool DoriVozevu::SendMappingPairs(uint32_t handle, const uint8_t* pairs, int cou
         return false;
     if (RangeRefused(module, pairs == nullptr || count < 0))
         return false;
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         LinkRecord record;
         record.MappingPair(pairs[2 * i], pairs[2 * i + 1]);
         if (!Sent(module, module->SendBundled(record)))
@@ -615,8 +594,7 @@ bool DoriVozevu::SetDisplayText(uint32_t handle, uint16_t word, const uint8_t* t
     ModuleInfo* module = m_layer->GetModule(handle, false);
     if (module == nullptr)
         return false;
-    if (text == nullptr || length < 1 || length > kMaxDisplayBytes)
-    {
+    if (text == nullptr || length < 1 || length > kMaxDisplayBytes) {
         // Said out loud: a caller that ignores the result would lose the text unseen.
         LinkLog(LINK_WARN, "SetDisplayText refused: %d bytes (1 to %d)", length, kMaxDisplayBytes);
         SetError(module->ErrorRecord(), DRV_RANGE_ERROR, 0, ": display text must have 1 to 60 bytes");
@@ -634,8 +612,7 @@ int DoriVozevu::FormatDisplayLine(const char* text, uint8_t* out)
 {
     out[0] = 0xFF;
     out[2] = 0x00;
-    if (text == nullptr || text[0] == '\0')
-    {
+    if (text == nullptr || text[0] == '\0') {
         out[1] = 0x01;
         out[3] = 0;
         return 3;
@@ -670,15 +647,13 @@ bool DoriVozevu::GetParameter(uint32_t handle, uint16_t id, int32_t* values, int
     const uint64_t repliesBefore = module->ParReplyCount();
     if (!Sent(module, module->SendImmediate(record)))
         return false;
-    if (!module->WaitAllAcked(kWaitAckMillis))
-    {
+    if (!module->WaitAllAcked(kWaitAckMillis)) {
         SetError(module->ErrorRecord(), module->GetState() < 0 ? DRV_WRONG_STATE : DRV_NO_REPLY, 0);
         return false;
     }
     // Values held from an earlier query would be stale: only a reply that
     // arrived since this query counts.
-    if (module->ParReplyCount() == repliesBefore)
-    {
+    if (module->ParReplyCount() == repliesBefore) {
         SetError(module->ErrorRecord(), DRV_NO_REPLY, 0);
         return false;
     }
@@ -707,8 +682,7 @@ bool DoriVozevu::PollStatus(uint32_t handle, int* level, uint16_t* flags)
     if (RangeRefused(module, level == nullptr && flags == nullptr))
         return false;
     const uint16_t status = module->GetStatus(level, flags);
-    if (status & kModbusWaiting)
-    {
+    if (status & kModbusWaiting) {
         if (!Sent(module, module->SendImmediate(LinkRecord::Simple(CMD_MODBUS_FETCH))))
             return false;
         module->ClearStatusModbus();
@@ -754,8 +728,7 @@ bool DoriVozevu::WriteFirmwareBlock(uint32_t handle, uint32_t address, int lengt
     m_layer->ReadLock();
     ModuleInfo* module = m_layer->FindModule(handle);
     m_layer->Unlock();
-    if (module == nullptr)
-    {
+    if (module == nullptr) {
         SetError(m_layer->DriverError(), DRV_MODULE_NOT_FOUND, 0);
         return false;
     }
@@ -767,8 +740,7 @@ bool DoriVozevu::WriteFirmwareBlock(uint32_t handle, uint32_t address, int lengt
 
 uint32_t DoriVozevu::UpdateCrc32(uint32_t crc, const uint8_t* bytes, size_t length)
 {
-    while (length > 0)
-    {
+    while (length > 0) {
         const int chunk = static_cast<int>(std::min<size_t>(length, 1u << 30));
         crc = encryptions::Crc32(crc, bytes, chunk);
         bytes += chunk;

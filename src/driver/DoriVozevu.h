@@ -15,8 +15,7 @@ class ModuleInfo;
 // a module handle, returns a success flag (or a handle or value) and leaves the
 // reason for a failure in the module's or the driver's error record, taken out
 // once with GetLastError. Nothing here throws. Any thread may call.
-class DoriVozevu
-{
+class DoriVozevu {
 public:
     // Builds the network layer on every usable adapter.
     DoriVozevu();

@@ -6,8 +6,7 @@
 
 // The network hand-set (kinds 5 and 6): its buttons are inputs any number of
 // signals may read, its LEDs outputs that one signal each may drive.
-class DravelModule : public IoModuleBase
-{
+class DravelModule : public IoModuleBase {
 public:
     explicit DravelModule(int variant);
 
@@ -32,6 +31,6 @@ private:
 
     int m_variant;
     std::bitset<40> m_freeOutputs;
-    std::bitset<40> m_outputs;      // the variant's LED pins
-    std::bitset<40> m_inputs;       // the variant's button pins
+    std::bitset<40> m_outputs; // the variant's LED pins
+    std::bitset<40> m_inputs;  // the variant's button pins
 };

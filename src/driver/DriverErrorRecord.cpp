@@ -19,14 +19,20 @@ void SetError(DriverErrorRecord& record, int number, int module, const char* tex
 
 const char* DriverErrorText(int number)
 {
-    switch (number)
-    {
-    case DRV_NO_ERROR: return "no error";
-    case DRV_MODULE_NOT_FOUND: return "module not found";
-    case DRV_RANGE_ERROR: return "range or parameter error";
-    case DRV_NO_REPLY: return "no reply from module";
-    case DRV_NO_ADAPTER: return "pcap: unable to open network device list";
-    case DRV_THREAD_FAILED: return "pthread_create() failed";
-    default: return "unknown error number";
+    switch (number) {
+    case DRV_NO_ERROR:
+        return "no error";
+    case DRV_MODULE_NOT_FOUND:
+        return "module not found";
+    case DRV_RANGE_ERROR:
+        return "range or parameter error";
+    case DRV_NO_REPLY:
+        return "no reply from module";
+    case DRV_NO_ADAPTER:
+        return "pcap: unable to open network device list";
+    case DRV_THREAD_FAILED:
+        return "pthread_create() failed";
+    default:
+        return "unknown error number";
     }
 }

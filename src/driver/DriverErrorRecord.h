@@ -6,13 +6,12 @@
 // The pending error of the driver or of one module. The layout is byte exact
 // (text at byte 14) because callers copy prefixes of it.
 #pragma pack(push, 1)
-struct DriverErrorRecord
-{
-    int32_t number = 0;         // 0 = no error pending
-    int32_t module = 0;         // 0 when recorded; identification writes the module handle
-    uint8_t mac[6] = {};        // module MAC (module records)
-    char detail[256] = {};        // detail text
-    uint32_t time = 0;          // seconds since 1970
+struct DriverErrorRecord {
+    int32_t number = 0;    // 0 = no error pending
+    int32_t module = 0;    // 0 when recorded; identification writes the module handle
+    uint8_t mac[6] = {};   // module MAC (module records)
+    char detail[256] = {}; // detail text
+    uint32_t time = 0;     // seconds since 1970
 };
 #pragma pack(pop)
 
@@ -20,13 +19,12 @@ static_assert(offsetof(DriverErrorRecord, detail) == 14, "detail text must start
 static_assert(sizeof(DriverErrorRecord) == 274, "error record layout");
 
 // Error numbers of the driver facade.
-enum DriverErrorNumber : int32_t
-{
+enum DriverErrorNumber : int32_t {
     DRV_NO_ERROR = 0,
     DRV_MODULE_NOT_FOUND = 1,
     DRV_WRONG_STATE = 2,
     DRV_RANGE_ERROR = 3,
-    DRV_NO_REPLY = 4,           // a query was acknowledged but not answered
+    DRV_NO_REPLY = 4, // a query was acknowledged but not answered
     DRV_NO_ADAPTER = -11,
     DRV_THREAD_FAILED = -12,
 };

@@ -6,11 +6,15 @@
 #include <cstring>
 #include <string>
 
-InterfaceInfo::~InterfaceInfo() { m_suspend = true; }
+InterfaceInfo::~InterfaceInfo()
+{
+    m_suspend = true;
+}
 
 int InterfaceInfo::SendAdapterFrame(const uint8_t* bytes, size_t length)
 {
-    if (!m_driver.IsOpen()) return -1;
+    if (!m_driver.IsOpen())
+        return -1;
     return m_driver.Send(bytes, length);
 }
 

@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 constexpr int kPins = 20;
 
 bool IsInputPin(int pin)
@@ -72,8 +71,7 @@ void IoExtModule::ReleaseOutputPin(int pin)
 }
 
 void IoExtModule::ReleaseInputPin(int)
-{
-}
+{}
 
 bool IoExtModule::SuitsInputSignal(int, int pin) const
 {

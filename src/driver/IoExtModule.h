@@ -6,8 +6,7 @@
 
 // The I/O extension (kind 9): eight pins that read and drive, eight that only
 // read. Inputs are shared; an output pin still reads as an input.
-class IoExtModule : public IoModuleBase
-{
+class IoExtModule : public IoModuleBase {
 public:
     IoExtModule();
 

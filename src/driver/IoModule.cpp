@@ -9,10 +9,8 @@
 #include <cstring>
 #include <mutex>
 
-namespace
-{
-struct IdentityConfig
-{
+namespace {
+struct IdentityConfig {
     std::mutex lock;
     std::function<int()> machineKind;
     std::string maker = "Dodizor";
@@ -53,8 +51,7 @@ IoModule::~IoModule() = default;
 std::string IoModule::FormatMacSuffix(const ModuleInfoRecord& record)
 {
     char text[16];
-    std::snprintf(text, sizeof(text), "#%02X%02X%02X%02X", record.mac[2], record.mac[3], record.mac[4],
-                  record.mac[5]);
+    std::snprintf(text, sizeof(text), "#%02X%02X%02X%02X", record.mac[2], record.mac[3], record.mac[4], record.mac[5]);
     return text;
 }
 
@@ -95,14 +92,11 @@ int IoModule::CheckFirmware(const ModuleInfoRecord& record, std::string& require
     const std::string sw = VersionOf(record.sw, sizeof(record.sw));
     const std::string brand = FixedText(record.name, sizeof(record.name));
 
-    if (hw >= "1.10")
-    {
+    if (hw >= "1.10") {
         required = kFirmwareNew;
         if (sw < kFirmwareNew)
             return MODULE_FIRMWARE_TOO_OLD;
-    }
-    else
-    {
+    } else {
         required = kFirmwareBase;
     }
     const std::string stepOne = required;
@@ -182,8 +176,7 @@ bool IoModule::GetInfoRecord(ModuleInfoRecord& record) const
 {
     DoriVozevu& driver = DoriVozevu::Global();
     uint32_t handle = m_handle;
-    if (handle == 0)
-    {
+    if (handle == 0) {
         if (!m_mac.IsValid())
             return false;
         handle = driver.SearchModule(m_mac.Bytes());

@@ -9,8 +9,7 @@
 
 // One entry of the module list: a module's driver handle, its texts and MAC,
 // plus the static rules that turn a module's identification into its kind.
-class IoModule
-{
+class IoModule {
 public:
     IoModule();
     virtual ~IoModule();
@@ -35,8 +34,7 @@ public:
     // settings) as the one the firmware check uses; null goes back to it.
     static void SetMachineKindSource(std::function<int()> source);
     // The vendor parts of the accepted brand texts ("<model> <vendor>").
-    static void SetVendorNames(const std::string& maker, const std::string& resellerA,
-                               const std::string& resellerB);
+    static void SetVendorNames(const std::string& maker, const std::string& resellerA, const std::string& resellerB);
     static const std::string& MakerName();
     static const std::string& ResellerAName();
     static const std::string& ResellerBName();

@@ -26,8 +26,7 @@ bool IoModuleBase::HasThc() const
 
 bool IoModuleBase::IsAxisControllerKind(const ModuleInfoRecord& record)
 {
-    switch (GetModuleKind(record))
-    {
+    switch (GetModuleKind(record)) {
     case MODULE_MOTION_CONTROLLER:
     case MODULE_BREAKOUT:
     case MODULE_HALVORN:

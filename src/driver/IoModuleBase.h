@@ -7,8 +7,7 @@
 
 // A classified module: the pin model of its kind. Reservation and release run
 // on the GUI thread; the back-end's worker only reads (bits, pin count, THC).
-class IoModuleBase : public IoModule
-{
+class IoModuleBase : public IoModule {
 public:
     IoModuleBase() = default;
     IoModuleBase(const IoModuleBase&) = delete;

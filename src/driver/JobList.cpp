@@ -8,11 +8,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-JobList::~JobList() { StopSendThread(); }
+JobList::~JobList()
+{
+    StopSendThread();
+}
 
 bool JobList::StartSendThread()
 {
-    if (m_thread.joinable()) return true;
+    if (m_thread.joinable())
+        return true;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_cancel = false;
@@ -28,7 +32,8 @@ bool JobList::StartSendThread()
 
 void JobList::StopSendThread()
 {
-    if (!m_thread.joinable()) return;
+    if (!m_thread.joinable())
+        return;
     LinkLog(LINK_INFO, "cancel SendThread...");
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -45,12 +50,16 @@ void JobList::AddNewJob(SendBuffer* b)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (b->queued) {
-            LinkLog(LINK_DETAIL, "AddNewJob already added buf=%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(b)));
+            LinkLog(LINK_DETAIL, "AddNewJob already added buf=%08X",
+                    static_cast<unsigned>(reinterpret_cast<uintptr_t>(b)));
         } else {
             b->queued = true;
             b->queueNext = nullptr;
             b->queuePrev = m_tail;
-            if (m_tail) m_tail->queueNext = b; else m_head = b;
+            if (m_tail)
+                m_tail->queueNext = b;
+            else
+                m_head = b;
             m_tail = b;
             ++m_size;
             LinkLog(LINK_DETAIL, "AddNewJob AddTail buf=%08X", static_cast<unsigned>(reinterpret_cast<uintptr_t>(b)));
@@ -62,9 +71,16 @@ void JobList::AddNewJob(SendBuffer* b)
 void JobList::RemoveJob(SendBuffer* b)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!b->queued) return;
-    if (b->queuePrev) b->queuePrev->queueNext = b->queueNext; else m_head = b->queueNext;
-    if (b->queueNext) b->queueNext->queuePrev = b->queuePrev; else m_tail = b->queuePrev;
+    if (!b->queued)
+        return;
+    if (b->queuePrev)
+        b->queuePrev->queueNext = b->queueNext;
+    else
+        m_head = b->queueNext;
+    if (b->queueNext)
+        b->queueNext->queuePrev = b->queuePrev;
+    else
+        m_tail = b->queuePrev;
     b->queueNext = b->queuePrev = nullptr;
     b->queued = false;
     --m_size;
@@ -74,9 +90,13 @@ void JobList::RemoveJob(SendBuffer* b)
 SendBuffer* JobList::TakeFirstLocked()
 {
     SendBuffer* b = m_head;
-    if (!b) return nullptr;
+    if (!b)
+        return nullptr;
     m_head = b->queueNext;
-    if (m_head) m_head->queuePrev = nullptr; else m_tail = nullptr;
+    if (m_head)
+        m_head->queuePrev = nullptr;
+    else
+        m_tail = nullptr;
     b->queueNext = b->queuePrev = nullptr;
     b->queued = false;
     --m_size;
@@ -97,14 +117,16 @@ bool JobList::RunOnce()
     {
         std::lock_guard<std::mutex> lock(m_lock);
         b = TakeFirstLocked();
-        if (!b) return false;
+        if (!b)
+            return false;
         // Read under the queue lock: the channel changes a buffer's number
         // only while it is out of the queue.
         sn = b->Sn();
         owner = b->owner;
         m_inFlight = b;
     }
-    if (owner) owner->SendPacket(sn);
+    if (owner)
+        owner->SendPacket(sn);
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_inFlight = nullptr;
@@ -134,7 +156,8 @@ void JobList::SendThread()
             LinkCounters::Set(CNT_SEND_STEP, 3);
             m_signal.wait(lock, [this] { return m_head != nullptr || m_cancel; });
             LinkCounters::Set(CNT_SEND_STEP, 4);
-            if (!m_head && m_cancel) return;
+            if (!m_head && m_cancel)
+                return;
         }
         LinkCounters::Set(CNT_SEND_STEP, 7);
         RunOnce();

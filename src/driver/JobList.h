@@ -41,7 +41,7 @@ private:
     SendBuffer* m_head = nullptr;
     SendBuffer* m_tail = nullptr;
     size_t m_size = 0;
-    SendBuffer* m_inFlight = nullptr;  // taken from the queue, not yet handed over
+    SendBuffer* m_inFlight = nullptr; // taken from the queue, not yet handed over
     bool m_cancel = false;
     std::thread m_thread;
 };

@@ -20,7 +20,7 @@ bool IsExcludedAdapterName(const std::string& name)
     return name.rfind("lo", 0) == 0 || name.rfind("wlan", 0) == 0 || name.rfind("any", 0) == 0;
 }
 const uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-}  // namespace
+} // namespace
 
 KestInternal::KestInternal(const KestOptions& options)
     : m_clock(options.clock ? options.clock : &Clock::System()), m_scanPassMicros(options.scanPassMicros)
@@ -33,26 +33,32 @@ KestInternal::KestInternal(const KestOptions& options)
     unsigned process = 0, system = 0;
     const long cpus = sysconf(_SC_NPROCESSORS_CONF);
     for (int i = 0; i < 32; ++i) {
-        if (CPU_ISSET(i, &set)) process |= 1u << i;
-        if (i < cpus) system |= 1u << i;
+        if (CPU_ISSET(i, &set))
+            process |= 1u << i;
+        if (i < cpus)
+            system |= 1u << i;
     }
     LinkLog(LINK_INFO, "ProcessAffinity=%08X SystemAffinity=%08X", process, system);
-    if (!options.openAdapters) return;
+    if (!options.openAdapters)
+        return;
     if (!OpenNextAdapters(options)) {
         SetDriverError(-11);
         return;
     }
-    if (!StartSendThread()) SetDriverError(-12);
+    if (!StartSendThread())
+        SetDriverError(-12);
 }
 
 KestInternal::~KestInternal()
 {
     LinkLog(LINK_INFO, "KestInternal destructor, list.clear()");
     // Receive threads first: they use the table and the channels.
-    for (auto& a : m_adapters) a->StopReadThread();
+    for (auto& a : m_adapters)
+        a->StopReadThread();
     m_sendQueue.StopSendThread();
-    for (auto& r : m_records) r->StopTimers();
-    m_alarm.reset();  // joins the timer thread
+    for (auto& r : m_records)
+        r->StopTimers();
+    m_alarm.reset(); // joins the timer thread
     m_table.clear();
     m_records.clear();
     m_adapterPtrs.clear();
@@ -82,15 +88,20 @@ bool KestInternal::OpenNextAdapters(const KestOptions& options)
             std::find(options.adapters.begin(), options.adapters.end(), a.name) == options.adapters.end())
             continue;
         LinkLog(LINK_INFO, "Adapter found: %s", a.name.c_str());
-        if (a.description.empty()) LinkLog(LINK_INFO, " Adapter has no description");
-        else LinkLog(LINK_INFO, " description: %s", a.description.c_str());
-        if (IsExcludedAdapterName(a.name) || a.loopback || !a.ethernet) continue;
+        if (a.description.empty())
+            LinkLog(LINK_INFO, " Adapter has no description");
+        else
+            LinkLog(LINK_INFO, " description: %s", a.description.c_str());
+        if (IsExcludedAdapterName(a.name) || a.loopback || !a.ethernet)
+            continue;
         char mac[18];
         FormatMacAddress(a.mac, mac);
         LinkLog(LINK_INFO, " MAC: %s", mac);
         auto ni = std::make_unique<NetInterface>(this);
-        if (!ni->Open(a.name.c_str(), a.description.c_str(), a.mac)) continue;
-        if (!ni->StartReadThread()) continue;
+        if (!ni->Open(a.name.c_str(), a.description.c_str(), a.mac))
+            continue;
+        if (!ni->StartReadThread())
+            continue;
         m_adapterPtrs.push_back(ni.get());
         m_adapters.push_back(std::move(ni));
     }
@@ -101,10 +112,14 @@ void KestInternal::AddAdapter(std::unique_ptr<NetInterface> adapter)
 {
     m_adapterPtrs.push_back(adapter.get());
     m_adapters.push_back(std::move(adapter));
-    if (m_driverError.number == -11) m_driverError.number = 0;
+    if (m_driverError.number == -11)
+        m_driverError.number = 0;
 }
 
-bool KestInternal::StartSendThread() { return m_sendQueue.StartSendThread(); }
+bool KestInternal::StartSendThread()
+{
+    return m_sendQueue.StartSendThread();
+}
 
 ModuleInfo* KestInternal::FindModule(uint32_t handle)
 {
@@ -116,9 +131,11 @@ uint32_t KestInternal::FindFreeModule(size_t position)
 {
     size_t i = 0;
     for (auto& [handle, rec] : m_table) {
-        if (i++ < position) continue;
+        if (i++ < position)
+            continue;
         const int s = rec->GetState();
-        if (s == STAT_FREE || s == STAT_DOWN) return handle;
+        if (s == STAT_FREE || s == STAT_DOWN)
+            return handle;
     }
     return 0;
 }
@@ -133,7 +150,8 @@ ModuleInfo* KestInternal::GetModule(uint32_t handle, bool allowUpdateOrBroken)
         return nullptr;
     }
     const int s = rec->GetState();
-    if (s == STAT_CONNECTED || (allowUpdateOrBroken && (s == STAT_UPDATE || s == STAT_BROKEN))) return rec;
+    if (s == STAT_CONNECTED || (allowUpdateOrBroken && (s == STAT_UPDATE || s == STAT_BROKEN)))
+        return rec;
     rec->ErrorRecord().number = 2;
     rec->ErrorRecord().time = static_cast<uint32_t>(std::time(nullptr));
     LinkCounters::Increment(CNT_ERRORS);
@@ -150,12 +168,13 @@ size_t KestInternal::ModuleCount()
 
 void KestInternal::HandleScanReply(ModuleInfo* record, NetInterface* adapter, const uint8_t* frame, size_t n)
 {
-    if (n < 22 || static_cast<int16_t>(Get16(frame + 14)) < 2 || frame[20] == 0 || frame[21] != kIdentType) return;
+    if (n < 22 || static_cast<int16_t>(Get16(frame + 14)) < 2 || frame[20] == 0 || frame[21] != kIdentType)
+        return;
     LinkCounters::Increment(CNT_IDENT);
     if (!record) {
         const uint32_t handle = MacToKey(frame + 6);
         WriteLock();
-        record = FindModule(handle);  // a second reply may have raced this one
+        record = FindModule(handle); // a second reply may have raced this one
         if (!record) {
             auto rec = std::make_unique<ModuleInfo>(adapter, frame, n);
             rec->InitTimers(*m_alarm);
@@ -173,12 +192,14 @@ void KestInternal::HandleScanReply(ModuleInfo* record, NetInterface* adapter, co
     }
     record->TouchReceive();
     record->SetModStat(STAT_RESCOM);
-    if (!m_quietOpen) record->SendImmediate(LinkRecord::Nop());
+    if (!m_quietOpen)
+        record->SendImmediate(LinkRecord::Nop());
 }
 
 bool KestInternal::Scan(const uint8_t mac[6], NetInterface* adapter)
 {
-    if (m_driverError.number < 0) return false;
+    if (m_driverError.number < 0)
+        return false;
     ++m_scans;
     LinkCounters::Increment(CNT_SCANS);
     const bool broadcast = SameMacAddress(mac, kBroadcast);
@@ -211,9 +232,11 @@ bool KestInternal::Scan(const uint8_t mac[6], NetInterface* adapter)
         grew = size > before;
         before = size;
         if (broadcast) {
-            if (pass >= 2 && !grew) break;
+            if (pass >= 2 && !grew)
+                break;
         } else {
-            if (grew || size > 0 || pass >= 2) break;
+            if (grew || size > 0 || pass >= 2)
+                break;
         }
     }
     --m_scans;
@@ -253,7 +276,8 @@ bool KestInternal::Scan(const uint8_t mac[6], NetInterface* adapter)
         }
         ++it;
     }
-    for (NetInterface* a : used) a->Suspend();
+    for (NetInterface* a : used)
+        a->Suspend();
     Unlock();
     return result;
 }
@@ -280,7 +304,8 @@ bool KestInternal::OpenModule(uint32_t handle, bool quiet)
     ReadLock();
     rec = FindModule(handle);
     if (rec && rec->GetState() == STAT_RESCOM) {
-        if (rec->Interface()) rec->Interface()->Resume();
+        if (rec->Interface())
+            rec->Interface()->Resume();
         rec->SetModStat(STAT_CONNECTED);
         LinkLog(LINK_INFO, "OpenModule() ok");
         LinkCounters::Increment(CNT_OPENED);
@@ -300,13 +325,15 @@ bool KestInternal::CloseModule(uint32_t handle)
     const int s = rec ? rec->GetState() : STAT_DOWN;
     if (!rec || !(s == STAT_CONNECTED || s == STAT_UPDATE || s == STAT_BROKEN)) {
         Unlock();
-        if (!rec) SetDriverError(1);
+        if (!rec)
+            SetDriverError(1);
         return false;
     }
     rec->SendEndcom();
     rec->SetModStat(s == STAT_CONNECTED ? STAT_FREE : STAT_DOWN);
     rec->ResetChannel();
-    if (rec->Interface()) rec->Interface()->Suspend();
+    if (rec->Interface())
+        rec->Interface()->Suspend();
     LinkCounters::Increment(CNT_CLOSED);
     Unlock();
     LinkLog(LINK_INFO, "CloseModule() end");
@@ -316,15 +343,15 @@ bool KestInternal::CloseModule(uint32_t handle)
 bool CheckDriverService(std::string* message)
 {
     std::string why;
-    if (PacketDriver::CanOpenRawSocket(&why)) return true;
+    if (PacketDriver::CanOpenRawSocket(&why))
+        return true;
     if (message) {
         char exe[512] = {};
         ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
         std::string program = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("<program>");
         *message = "Cannot open the network packet driver (" + why + ").\n\n" +
                    "Please run this application as Administrator,\n" +
-                   "or grant it the right to raw network access:\n" +
-                   "sudo setcap cap_net_raw+ep " + program;
+                   "or grant it the right to raw network access:\n" + "sudo setcap cap_net_raw+ep " + program;
     }
     return false;
 }

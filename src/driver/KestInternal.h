@@ -77,7 +77,7 @@ private:
     std::vector<std::unique_ptr<NetInterface>> m_adapters;
     std::vector<NetInterface*> m_adapterPtrs;
     std::map<uint32_t, ModuleInfo*> m_table;
-    std::vector<std::unique_ptr<ModuleInfo>> m_records;  // every record ever made; they outlive the table
+    std::vector<std::unique_ptr<ModuleInfo>> m_records; // every record ever made; they outlive the table
     DriverErrorRecord m_driverError;
     std::atomic<int> m_scans{0};
     std::atomic<bool> m_quietOpen{false};

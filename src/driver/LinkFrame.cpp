@@ -31,37 +31,52 @@ Header ReadHeader(const uint8_t* f)
     return h;
 }
 
-bool HasLinkType(const uint8_t* f) { return f[12] == kTypeHi && f[13] == kTypeLo; }
+bool HasLinkType(const uint8_t* f)
+{
+    return f[12] == kTypeHi && f[13] == kTypeLo;
+}
 
 static bool LengthsFit(const uint8_t* f, size_t n)
 {
     const int llp = static_cast<int16_t>(Get16(f + 14));
-    if (llp < 2) return true;  // no message; the channel ignores it
-    if (kHeaderSize + static_cast<size_t>(llp) > n) return false;
+    if (llp < 2)
+        return true; // no message; the channel ignores it
+    if (kHeaderSize + static_cast<size_t>(llp) > n)
+        return false;
     return static_cast<size_t>(f[20]) + 2 <= static_cast<size_t>(llp);
 }
 
 Verdict CheckModuleFrame(const uint8_t* f, size_t n, const uint8_t ownMac[6], bool scanning)
 {
-    if (!f || n < kHeaderSize) return FRAME_SHORT;
-    if (!HasLinkType(f)) return FRAME_NOT_LINK;
-    if (std::memcmp(f + 6, ownMac, 6) == 0) return FRAME_OWN_ECHO;
+    if (!f || n < kHeaderSize)
+        return FRAME_SHORT;
+    if (!HasLinkType(f))
+        return FRAME_NOT_LINK;
+    if (std::memcmp(f + 6, ownMac, 6) == 0)
+        return FRAME_OWN_ECHO;
     static const uint8_t bcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     if (std::memcmp(f, ownMac, 6) != 0 && !(scanning && std::memcmp(f, bcast, 6) == 0))
         return FRAME_FOREIGN_DEST;
-    if (!LengthsFit(f, n)) return FRAME_BAD_LENGTH;
+    if (!LengthsFit(f, n))
+        return FRAME_BAD_LENGTH;
     return FRAME_OK;
 }
 
 const char* VerdictText(Verdict v)
 {
     switch (v) {
-    case FRAME_OK: return "ok";
-    case FRAME_SHORT: return "short frame";
-    case FRAME_NOT_LINK: return "foreign EtherType";
-    case FRAME_OWN_ECHO: return "own echo";
-    case FRAME_FOREIGN_DEST: return "foreign destination";
-    case FRAME_BAD_LENGTH: return "length mismatch";
+    case FRAME_OK:
+        return "ok";
+    case FRAME_SHORT:
+        return "short frame";
+    case FRAME_NOT_LINK:
+        return "foreign EtherType";
+    case FRAME_OWN_ECHO:
+        return "own echo";
+    case FRAME_FOREIGN_DEST:
+        return "foreign destination";
+    case FRAME_BAD_LENGTH:
+        return "length mismatch";
     }
     return "?";
 }
@@ -69,9 +84,11 @@ const char* VerdictText(Verdict v)
 bool ParseMessage(const uint8_t* f, size_t n, Message& m)
 {
     m = Message{};
-    if (!f || n < kHeaderSize) return false;
+    if (!f || n < kHeaderSize)
+        return false;
     m.llpLen = static_cast<int16_t>(Get16(f + 14));
-    if (m.llpLen < 2 || !LengthsFit(f, n)) return false;
+    if (m.llpLen < 2 || !LengthsFit(f, n))
+        return false;
     m.hlpLen = f[20];
     m.type = f[21];
     m.body = f + 22;
@@ -79,19 +96,22 @@ bool ParseMessage(const uint8_t* f, size_t n, Message& m)
         m.bufGauge = Get16(f + 22);
         m.refNum = Get16(f + 24);
         m.flags = f[26];
-        m.inputs = static_cast<uint32_t>(f[27]) | (static_cast<uint32_t>(f[28]) << 8) |
-                   (static_cast<uint32_t>(f[29]) << 16);
+        m.inputs =
+            static_cast<uint32_t>(f[27]) | (static_cast<uint32_t>(f[28]) << 8) | (static_cast<uint32_t>(f[29]) << 16);
         int count = (m.hlpLen - 8) / 4;
-        if (count > static_cast<int>(kMaxAxisCounts)) count = kMaxAxisCounts;
+        if (count > static_cast<int>(kMaxAxisCounts))
+            count = kMaxAxisCounts;
         m.count = count;
-        for (int i = 0; i < count; ++i) m.values[i] = static_cast<int32_t>(Get32(f + 30 + 4 * i));
+        for (int i = 0; i < count; ++i)
+            m.values[i] = static_cast<int32_t>(Get32(f + 30 + 4 * i));
     }
     return true;
 }
 
 static void CopyText(char* to, size_t cap, const char* from, size_t n)
 {
-    if (n >= cap) n = cap - 1;
+    if (n >= cap)
+        n = cap - 1;
     std::memcpy(to, from, n);
     to[n] = 0;
 }
@@ -100,7 +120,8 @@ void ParseIdentification(const uint8_t* body, size_t n, Identification& out)
 {
     out = Identification{};
     char text[257];
-    if (n > 256) n = 256;
+    if (n > 256)
+        n = 256;
     std::memcpy(text, body, n);
     text[n] = 0;
     const size_t len = std::strlen(text);
@@ -115,7 +136,7 @@ void ParseIdentification(const uint8_t* body, size_t n, Identification& out)
     out.v135 = std::strcmp(out.sw, "Sw V1.35") >= 0;
 }
 
-}  // namespace LinkFrame
+} // namespace LinkFrame
 
 uint32_t MacToKey(const uint8_t mac[6])
 {
@@ -123,14 +144,20 @@ uint32_t MacToKey(const uint8_t mac[6])
            (static_cast<uint32_t>(mac[4]) << 16) | (static_cast<uint32_t>(mac[5]) << 24);
 }
 
-bool SameMacAddress(const uint8_t a[6], const uint8_t b[6]) { return std::memcmp(a, b, 6) == 0; }
+bool SameMacAddress(const uint8_t a[6], const uint8_t b[6])
+{
+    return std::memcmp(a, b, 6) == 0;
+}
 
 void FormatMacAddress(const uint8_t m[6], char* text)
 {
     std::snprintf(text, 18, "%02X:%02X:%02X:%02X:%02X:%02X", m[0], m[1], m[2], m[3], m[4], m[5]);
 }
 
-void CopyMacAddress(const uint8_t from[6], uint8_t to[6]) { std::memcpy(to, from, 6); }
+void CopyMacAddress(const uint8_t from[6], uint8_t to[6])
+{
+    std::memcpy(to, from, 6);
+}
 
 int FormatDisplayText(uint8_t* out, const char* text)
 {
@@ -160,9 +187,8 @@ void TracePacket(const char* prefix, const uint8_t* f, int repeat)
     FormatMacAddress(f, dst);
     const LinkFrame::Header h = LinkFrame::ReadHeader(f);
     if (repeat > 0)
-        LinkLog(LINK_DETAIL, "%s %s->%s len=%d sn=%04X an=%02X ab=%02X rep=%d", prefix, src, dst, h.llpLen, h.sn,
-                h.an, h.ab, repeat);
+        LinkLog(LINK_DETAIL, "%s %s->%s len=%d sn=%04X an=%02X ab=%02X rep=%d", prefix, src, dst, h.llpLen, h.sn, h.an,
+                h.ab, repeat);
     else
-        LinkLog(LINK_DETAIL, "%s %s->%s len=%d sn=%04X an=%02X ab=%02X", prefix, src, dst, h.llpLen, h.sn, h.an,
-                h.ab);
+        LinkLog(LINK_DETAIL, "%s %s->%s len=%d sn=%04X an=%02X ab=%02X", prefix, src, dst, h.llpLen, h.sn, h.an, h.ab);
 }

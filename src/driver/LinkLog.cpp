@@ -17,33 +17,39 @@ std::atomic<uint32_t*> g_block{nullptr};
 
 uint32_t* CurrentBlock()
 {
-    if (uint32_t* b = g_block.load(std::memory_order_relaxed)) return b;
-    if (Log_Client* client = GetLogClient()) return reinterpret_cast<uint32_t*>(client->GetStatusBlock());
+    if (uint32_t* b = g_block.load(std::memory_order_relaxed))
+        return b;
+    if (Log_Client* client = GetLogClient())
+        return reinterpret_cast<uint32_t*>(client->GetStatusBlock());
     return g_private;
 }
-}  // namespace
+} // namespace
 
 int LinkLog(int code, const char* fmt, ...)
 {
     const bool sink = g_hasSink.load(std::memory_order_relaxed);
     if (sink) {
-        if ((code & 0xF) > g_level.load(std::memory_order_relaxed)) return 0;
+        if ((code & 0xF) > g_level.load(std::memory_order_relaxed))
+            return 0;
     } else {
         const Log_Client* client = GetLogClient();
-        if (!client || !client->Accepts(code)) return 0;
+        if (!client || !client->Accepts(code))
+            return 0;
     }
     char text[512];
     va_list ap;
     va_start(ap, fmt);
     int n = std::vsnprintf(text, sizeof text, fmt, ap);
     va_end(ap);
-    if (n < 0) return 0;
+    if (n < 0)
+        return 0;
     if (!sink) {
         LogPrintf(code, "%s", text);
         return n;
     }
     std::lock_guard<std::mutex> lock(g_sinkLock);
-    if (!g_sink) return 0;
+    if (!g_sink)
+        return 0;
     g_sink(code, text);
     return n;
 }
@@ -56,24 +62,33 @@ void SetLinkLogSink(std::function<void(int, const char*)> sink, int level)
     g_hasSink = static_cast<bool>(g_sink);
 }
 
-uint32_t* LinkCounters::Block() { return CurrentBlock(); }
+uint32_t* LinkCounters::Block()
+{
+    return CurrentBlock();
+}
 
-void LinkCounters::Attach(uint32_t* shared) { g_block.store(shared); }
+void LinkCounters::Attach(uint32_t* shared)
+{
+    g_block.store(shared);
+}
 
 void LinkCounters::Increment(int offset)
 {
-    if (offset < 0 || offset + 4 > static_cast<int>(kBytes)) return;
+    if (offset < 0 || offset + 4 > static_cast<int>(kBytes))
+        return;
     __atomic_fetch_add(&CurrentBlock()[offset / 4], 1u, __ATOMIC_RELAXED);
 }
 
 void LinkCounters::Set(int offset, uint32_t value)
 {
-    if (offset < 0 || offset + 4 > static_cast<int>(kBytes)) return;
+    if (offset < 0 || offset + 4 > static_cast<int>(kBytes))
+        return;
     __atomic_store_n(&CurrentBlock()[offset / 4], value, __ATOMIC_RELAXED);
 }
 
 uint32_t LinkCounters::Get(int offset)
 {
-    if (offset < 0 || offset + 4 > static_cast<int>(kBytes)) return 0;
+    if (offset < 0 || offset + 4 > static_cast<int>(kBytes))
+        return 0;
     return __atomic_load_n(&CurrentBlock()[offset / 4], __ATOMIC_RELAXED);
 }

@@ -13,8 +13,9 @@ namespace {
 // trunc toward zero, then clamped to the field; clamping is logged.
 uint32_t Field(double x, uint32_t max, const char* what)
 {
-    if (!(x > 0)) {  // negative and NaN
-        if (x < 0 || std::isnan(x)) LinkLog(LINK_WARN, "%s out of range (%g), set to 0", what, x);
+    if (!(x > 0)) { // negative and NaN
+        if (x < 0 || std::isnan(x))
+            LinkLog(LINK_WARN, "%s out of range (%g), set to 0", what, x);
         return 0;
     }
     double t = std::trunc(x);
@@ -25,7 +26,10 @@ uint32_t Field(double x, uint32_t max, const char* what)
     return static_cast<uint32_t>(t);
 }
 
-double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+double Clamp(double v, double lo, double hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 void Put24(uint8_t* p, uint32_t v)
 {
@@ -33,7 +37,7 @@ void Put24(uint8_t* p, uint32_t v)
     p[1] = static_cast<uint8_t>(v >> 8);
     p[2] = static_cast<uint8_t>(v >> 16);
 }
-}  // namespace
+} // namespace
 
 void LinkRecord::CopyTo(uint8_t* out) const
 {
@@ -42,7 +46,10 @@ void LinkRecord::CopyTo(uint8_t* out) const
     std::memcpy(out + 2, data, len);
 }
 
-LinkRecord LinkRecord::Nop() { return Simple(CMD_NOP); }
+LinkRecord LinkRecord::Nop()
+{
+    return Simple(CMD_NOP);
+}
 
 LinkRecord LinkRecord::Simple(LinkCommand t)
 {
@@ -54,7 +61,8 @@ LinkRecord LinkRecord::Simple(LinkCommand t)
 
 bool LinkRecord::SetAxisPosition(int axis, int32_t count)
 {
-    if (axis < 0 || axis > 5) return false;
+    if (axis < 0 || axis > 5)
+        return false;
     type = CMD_SET_AXIS_POSITION;
     len = 5;
     data[0] = static_cast<uint8_t>(axis);
@@ -64,11 +72,13 @@ bool LinkRecord::SetAxisPosition(int axis, int32_t count)
 
 bool LinkRecord::Positions(uint16_t ref, const int32_t* counts, int n)
 {
-    if (!counts || n < 1 || n > 6) return false;
+    if (!counts || n < 1 || n > 6)
+        return false;
     type = CMD_POSITIONS;
     len = static_cast<uint8_t>(2 + 2 * n);
     Put16(data, ref);
-    for (int i = 0; i < n; ++i) Put16(data + 2 + 2 * i, static_cast<uint16_t>(counts[i] & 0xFFFF));
+    for (int i = 0; i < n; ++i)
+        Put16(data + 2 + 2 * i, static_cast<uint16_t>(counts[i] & 0xFFFF));
     return true;
 }
 
@@ -79,7 +89,8 @@ bool LinkRecord::Acceleration(uint16_t accel, uint16_t filter, uint16_t third, u
     Put16(data, accel);
     Put16(data + 2, filter);
     Put16(data + 4, third);
-    if (v135) Put16(data + 6, estop);
+    if (v135)
+        Put16(data + 6, estop);
     return true;
 }
 
@@ -93,16 +104,23 @@ bool LinkRecord::Velocity(uint16_t raw)
 
 static bool OverrideRecord(LinkRecord& r, LinkCommand t, double percent, double max)
 {
-    if (std::isnan(percent)) return false;
+    if (std::isnan(percent))
+        return false;
     r.type = t;
     r.len = 2;
     Put16(r.data, static_cast<uint16_t>(std::trunc(1024.0 * Clamp(percent, 0, max) / 100.0)));
     return true;
 }
 
-bool LinkRecord::FeedOverride(double percent) { return OverrideRecord(*this, CMD_FEED_OVERRIDE, percent, 100); }
+bool LinkRecord::FeedOverride(double percent)
+{
+    return OverrideRecord(*this, CMD_FEED_OVERRIDE, percent, 100);
+}
 
-bool LinkRecord::SpindleOverride(double percent) { return OverrideRecord(*this, CMD_SPINDLE_OVERRIDE, percent, 150); }
+bool LinkRecord::SpindleOverride(double percent)
+{
+    return OverrideRecord(*this, CMD_SPINDLE_OVERRIDE, percent, 150);
+}
 
 bool LinkRecord::Outputs(uint16_t ref, uint16_t word)
 {
@@ -140,7 +158,8 @@ bool LinkRecord::MappingPair(uint8_t first, uint8_t second)
 
 bool LinkRecord::Pwm(uint16_t ref, double dutyPercent, double value, bool newerThan131)
 {
-    if (std::isnan(dutyPercent) || std::isnan(value)) return false;
+    if (std::isnan(dutyPercent) || std::isnan(value))
+        return false;
     type = CMD_PWM;
     len = newerThan131 ? 6 : 4;
     Put16(data, ref);
@@ -156,7 +175,8 @@ bool LinkRecord::Pwm(uint16_t ref, double dutyPercent, double value, bool newerT
 
 bool LinkRecord::UpdateKey(const uint8_t key[128])
 {
-    if (!key) return false;
+    if (!key)
+        return false;
     type = CMD_UPDATE_KEY;
     len = 128;
     std::memcpy(data, key, 128);
@@ -165,8 +185,10 @@ bool LinkRecord::UpdateKey(const uint8_t key[128])
 
 bool LinkRecord::FirmwareBlock(uint16_t address, const uint8_t* bytes, int m)
 {
-    if (!bytes || m < 32 || m > 224 || m % 32 != 0) return false;
-    if (address % 32 != 0 || address > 0x8000) return false;
+    if (!bytes || m < 32 || m > 224 || m % 32 != 0)
+        return false;
+    if (address % 32 != 0 || address > 0x8000)
+        return false;
     type = CMD_FIRMWARE_BLOCK;
     len = static_cast<uint8_t>(2 + m);
     Put16(data, address);
@@ -195,7 +217,8 @@ bool LinkRecord::Thc(const ThcSetup& s)
     data[2] = 255;
     data[3] = s.on ? 3 : 0;
     int gain = static_cast<int>(std::trunc(Clamp(s.gain, 1.0 / 256, 127) * 256));
-    if (s.inverted) gain = -gain;
+    if (s.inverted)
+        gain = -gain;
     Put16(data + 4, static_cast<uint16_t>(static_cast<int16_t>(gain)));
     Put16(data + 6, static_cast<uint16_t>(std::trunc(Clamp(s.setVoltage / s.divider, 0, 10) * 409.5)));
     Put32(data + 8, static_cast<uint32_t>(s.lowerLimit));
@@ -209,17 +232,20 @@ bool LinkRecord::Thc(const ThcSetup& s)
 
 bool LinkRecord::SetParameter(uint16_t id, const int32_t* values, int n)
 {
-    if (n < 0 || n > 6 || (n > 0 && !values)) return false;
+    if (n < 0 || n > 6 || (n > 0 && !values))
+        return false;
     type = CMD_SET_PARAMETER;
     len = static_cast<uint8_t>(2 + 4 * n);
     Put16(data, id);
-    for (int i = 0; i < n; ++i) Put32(data + 2 + 4 * i, static_cast<uint32_t>(values[i]));
+    for (int i = 0; i < n; ++i)
+        Put32(data + 2 + 4 * i, static_cast<uint32_t>(values[i]));
     return true;
 }
 
 bool LinkRecord::GetParameter(uint16_t id, int n)
 {
-    if (n < 0 || n > 6) return false;
+    if (n < 0 || n > 6)
+        return false;
     type = CMD_GET_PARAMETER;
     len = 3;
     Put16(data, id);
@@ -242,10 +268,13 @@ bool LinkRecord::HandwheelMode(double v, double vmax, double t1, double t2)
     type = CMD_HANDWHEEL_MODE;
     len = 6;
     std::memset(data, 0, 6);
-    if (!(v > 0)) return true;  // mode off
-    if (!(vmax > 0)) return false;
+    if (!(v > 0))
+        return true; // mode off
+    if (!(vmax > 0))
+        return false;
     double frac = v / vmax / 200.0;
-    if (frac > 1) frac = 1;
+    if (frac > 1)
+        frac = 1;
     Put32(data, Field(std::ldexp(frac, 30), 0xFFFFFFFFu, "hand-wheel velocity"));
     data[4] = static_cast<uint8_t>(Field(t1 / 0.005, 255, "hand-wheel time"));
     data[5] = static_cast<uint8_t>(Field(t2 / 0.00125, 255, "hand-wheel filter time"));
@@ -254,11 +283,13 @@ bool LinkRecord::HandwheelMode(double v, double vmax, double t1, double t2)
 
 bool LinkRecord::HandwheelTarget(int32_t first, const int32_t* targets, int n)
 {
-    if (!targets || n < 1 || n > 6) return false;
+    if (!targets || n < 1 || n > 6)
+        return false;
     type = CMD_HANDWHEEL_TARGET;
     len = static_cast<uint8_t>(4 + 4 * n);
     Put32(data, static_cast<uint32_t>(first));
-    for (int i = 0; i < n; ++i) Put32(data + 4 + 4 * i, static_cast<uint32_t>(targets[i]));
+    for (int i = 0; i < n; ++i)
+        Put32(data + 4 + 4 * i, static_cast<uint32_t>(targets[i]));
     return true;
 }
 
@@ -266,7 +297,8 @@ bool LinkRecord::DisplayText(uint16_t word, const char* text)
 {
     uint8_t enc[61];
     int m = FormatDisplayText(enc, text);
-    if (m < 1) return false;
+    if (m < 1)
+        return false;
     type = CMD_DISPLAY_TEXT;
     len = static_cast<uint8_t>(2 + m);
     Put16(data, word);
@@ -276,7 +308,8 @@ bool LinkRecord::DisplayText(uint16_t word, const char* text)
 
 bool LinkRecord::ModbusRequest(const uint8_t* bytes, int m)
 {
-    if (!bytes || m < 1 || m > 254) return false;
+    if (!bytes || m < 1 || m > 254)
+        return false;
     type = CMD_MODBUS_REQUEST;
     len = static_cast<uint8_t>(m);
     std::memcpy(data, bytes, static_cast<size_t>(m));
@@ -285,12 +318,14 @@ bool LinkRecord::ModbusRequest(const uint8_t* bytes, int m)
 
 bool EncodeVelocity(double v, double vmax, uint16_t* raw)
 {
-    if (std::isnan(v) || v < 0) return false;
+    if (std::isnan(v) || v < 0)
+        return false;
     if (!(vmax > 0)) {
         *raw = 0;
         return true;
     }
-    if (v > vmax * 1.0000076295109483) return false;
+    if (v > vmax * 1.0000076295109483)
+        return false;
     *raw = static_cast<uint16_t>(Field(65535.0 * v / vmax, 0xFFFF, "velocity"));
     return true;
 }
@@ -298,13 +333,15 @@ bool EncodeVelocity(double v, double vmax, uint16_t* raw)
 bool EncodeAcceleration(double vmax, double accel, double filterTime, double thirdTime, double estopDecel,
                         uint16_t* accelRaw, uint16_t* filterRaw, uint16_t* thirdRaw, uint16_t* estopRaw)
 {
-    if (!(vmax > 0) || !(accel > 0)) return false;
+    if (!(vmax > 0) || !(accel > 0))
+        return false;
     *accelRaw = static_cast<uint16_t>(Field(65535.0 / ((vmax / accel) / 0.005), 0xFFFF, "acceleration"));
     uint32_t f = Field(filterTime / 0.00125, 0xFFFF, "filter time");
     *filterRaw = static_cast<uint16_t>(f < 8 ? 8 : f);
     *thirdRaw = static_cast<uint16_t>(Field(thirdTime / 0.00125, 0xFFFF, "third time"));
-    *estopRaw = estopDecel > 0
-                    ? static_cast<uint16_t>(Field(65535.0 / ((vmax / estopDecel) / 0.005), 0xFFFF, "e-stop acceleration"))
-                    : 0;
+    *estopRaw =
+        estopDecel > 0
+            ? static_cast<uint16_t>(Field(65535.0 / ((vmax / estopDecel) / 0.005), 0xFFFF, "e-stop acceleration"))
+            : 0;
     return true;
 }

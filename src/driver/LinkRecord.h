@@ -34,22 +34,22 @@ enum LinkCommand : uint8_t {
 };
 
 struct ThcSetup {
-    int axis = 0;             // torch axis channel 0..5
+    int axis = 0; // torch axis channel 0..5
     bool on = false;
     double gain = 1.0;
     bool inverted = false;
     double setVoltage = 0.0;
-    double divider = 1.0;     // voltage divider, > 0
-    int32_t lowerLimit = 0;   // counts
-    int32_t upperLimit = 0;   // counts, above the lower limit
+    double divider = 1.0;   // voltage divider, > 0
+    int32_t lowerLimit = 0; // counts
+    int32_t upperLimit = 0; // counts, above the lower limit
     int32_t acceleration = 50;
-    double velocity = 0.0;    // > 0
+    double velocity = 0.0; // > 0
     uint8_t autoMode = 0;
     double deadBand = 0.0;
 };
 
 struct LinkRecord {
-    static constexpr size_t kMaxSize = 256;  // a record never exceeds a frame's payload
+    static constexpr size_t kMaxSize = 256; // a record never exceeds a frame's payload
 
     uint8_t type = CMD_NOP;
     uint8_t len = 0;
@@ -63,7 +63,7 @@ struct LinkRecord {
 
     // Builders: false (record unchanged) for arguments outside the field ranges.
     static LinkRecord Nop();
-    static LinkRecord Simple(LinkCommand type);  // NOP, STOP, CLEAR_BUFFER, MODBUS_FETCH
+    static LinkRecord Simple(LinkCommand type); // NOP, STOP, CLEAR_BUFFER, MODBUS_FETCH
     bool SetAxisPosition(int axis, int32_t count);
     bool Positions(uint16_t ref, const int32_t* counts, int n);
     bool Acceleration(uint16_t accel, uint16_t filter, uint16_t third, uint16_t estop, bool v135);

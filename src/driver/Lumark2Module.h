@@ -3,8 +3,7 @@
 #include "driver/CapabilitySetModule.h"
 
 // The second network breakout board (kind 7), 50 pins.
-class Lumark2Module : public CapabilitySetModule
-{
+class Lumark2Module : public CapabilitySetModule {
 public:
     Lumark2Module();
 

@@ -3,8 +3,7 @@
 #include "driver/CapabilitySetModule.h"
 
 // The network breakout board and the "Halvorn" board (kinds 3 and 4).
-class LumarkModule : public CapabilitySetModule
-{
+class LumarkModule : public CapabilitySetModule {
 public:
     LumarkModule();
 

@@ -6,7 +6,10 @@
 
 #include <cstring>
 
-ModuleInfo::ModuleInfo(NetInterface* adapter, const uint8_t* frame, size_t n) { NewModule(adapter, frame, n); }
+ModuleInfo::ModuleInfo(NetInterface* adapter, const uint8_t* frame, size_t n)
+{
+    NewModule(adapter, frame, n);
+}
 
 void ModuleInfo::NewModule(NetInterface* adapter, const uint8_t* frame, size_t n)
 {
@@ -21,8 +24,10 @@ void ModuleInfo::NewModule(NetInterface* adapter, const uint8_t* frame, size_t n
     LinkLog(LINK_INFO, "NewModule: %s hw=%s sw=%s", m_name, m_hw, m_sw);
     // The source of every frame is the adapter's own address, whatever
     // destination the reply carried.
-    if (adapter) std::memcpy(m_ownMac, adapter->Mac(), 6);
-    else std::memcpy(m_ownMac, frame, 6);
+    if (adapter)
+        std::memcpy(m_ownMac, adapter->Mac(), 6);
+    else
+        std::memcpy(m_ownMac, frame, 6);
     std::memcpy(m_moduleMac, frame + 6, 6);
     m_interface = adapter;
     m_adapter = adapter;
@@ -43,7 +48,8 @@ void ModuleInfo::GetInfoRecord(ModuleInfoRecord& out)
     std::memcpy(out.mac, m_moduleMac, 6);
     out.state = m_state;
     out.bufferSize = m_bufferSize;
-    if (m_interface) std::snprintf(out.device, sizeof out.device, "%s", m_interface->DeviceName());
+    if (m_interface)
+        std::snprintf(out.device, sizeof out.device, "%s", m_interface->DeviceName());
 }
 
 double ModuleInfo::GetMaxVelocity()

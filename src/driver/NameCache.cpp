@@ -8,8 +8,7 @@
 #include <climits>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr const char* kNameKey = "ModuleCacheName";
 constexpr const char* kMacKey = "ModuleCacheMAC";
 
@@ -20,8 +19,7 @@ bool SameMac(const NameCacheEntry& entry, const uint8_t mac[6])
 } // namespace
 
 NameCache::NameCache() : m_capacity(20)
-{
-}
+{}
 
 NameCache::~NameCache() = default;
 
@@ -42,11 +40,9 @@ std::string NameCache::NextAlias(const std::string& alias)
         --split;
     long long number = 0;
     const std::string digits = alias.substr(split);
-    for (char c : digits)
-    {
+    for (char c : digits) {
         number = number * 10 + (c - '0');
-        if (number > INT_MAX)
-        {
+        if (number > INT_MAX) {
             number = 0;
             break;
         }
@@ -67,13 +63,10 @@ void NameCache::SetName(const uint8_t mac[6], const std::string& alias)
 
     std::string unique = alias;
     bool changed = true;
-    while (changed)
-    {
+    while (changed) {
         changed = false;
-        for (const NameCacheEntry& entry : m_entries)
-        {
-            if (entry.alias == unique)
-            {
+        for (const NameCacheEntry& entry : m_entries) {
+            if (entry.alias == unique) {
                 unique = NextAlias(unique);
                 changed = true;
             }
@@ -108,8 +101,7 @@ void NameCache::MarkUsed(const uint8_t mac[6])
 void NameCache::WriteToFile(ParaFile& file) const
 {
     int i = 0;
-    for (const NameCacheEntry& entry : m_entries)
-    {
+    for (const NameCacheEntry& entry : m_entries) {
         MacAddress mac;
         mac.Set(entry.mac.data());
         Parameters::SetIndexedString(file, kNameKey, i, entry.alias);
@@ -120,8 +112,7 @@ void NameCache::WriteToFile(ParaFile& file) const
 
 void NameCache::ReadFromFile(ParaFile& file)
 {
-    for (int i = 0; i < m_capacity; ++i)
-    {
+    for (int i = 0; i < m_capacity; ++i) {
         std::string alias, macText;
         if (!Parameters::GetIndexedString(file, kNameKey, i, alias) ||
             !Parameters::GetIndexedString(file, kMacKey, i, macText) || alias.empty() || macText.empty())

@@ -10,8 +10,7 @@ class ParaFile;
 
 // Up to 20 module aliases keyed by MAC, most recently opened first; saved with
 // the signal mapping. GUI thread only.
-class NameCache
-{
+class NameCache {
 public:
     NameCache();
     virtual ~NameCache();

@@ -8,13 +8,15 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-NetInterface::NetInterface(KestInternal* owner) : m_owner(owner) {}
+NetInterface::NetInterface(KestInternal* owner) : m_owner(owner)
+{}
 
 NetInterface::~NetInterface()
 {
     LinkLog(LINK_INFO, "NetInterface destructor, close Interface");
     StopReadThread();
-    if (m_opened) CloseAdapter();
+    if (m_opened)
+        CloseAdapter();
     LinkLog(LINK_INFO, "NetInterface destructor ok");
 }
 
@@ -26,7 +28,8 @@ void NetInterface::SetIdentity(const char* deviceName, const uint8_t mac[6])
 
 bool NetInterface::StartReadThread()
 {
-    if (m_thread.joinable()) return true;
+    if (m_thread.joinable())
+        return true;
     m_cancel = false;
     try {
         m_thread = std::thread([this] { ReadThread(); });
@@ -39,7 +42,8 @@ bool NetInterface::StartReadThread()
 
 void NetInterface::StopReadThread()
 {
-    if (!m_thread.joinable()) return;
+    if (!m_thread.joinable())
+        return;
     LinkLog(LINK_INFO, "NetInterface destructor, join thread");
     {
         std::lock_guard<std::mutex> lock(m_lock);
@@ -52,14 +56,16 @@ void NetInterface::StopReadThread()
 void NetInterface::Suspend()
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (--m_users == 0) SetSuspend();
+    if (--m_users == 0)
+        SetSuspend();
 }
 
 void NetInterface::Resume()
 {
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        if (m_users++ == 0) ClearSuspend();
+        if (m_users++ == 0)
+            ClearSuspend();
     }
     m_signal.notify_all();
 }
@@ -106,18 +112,28 @@ void NetInterface::DispatchFrame(const uint8_t* frame, size_t n)
     const bool scanning = m_owner && m_owner->IsScanning();
     const Verdict v = CheckModuleFrame(frame, n, m_mac, scanning);
     switch (v) {
-    case FRAME_OK: break;
-    case FRAME_SHORT: ++m_drops.shortFrames; return;
-    case FRAME_NOT_LINK: ++m_drops.notLink; return;
-    case FRAME_OWN_ECHO: ++m_drops.ownEcho; return;
-    case FRAME_FOREIGN_DEST: ++m_drops.foreignDest; return;
+    case FRAME_OK:
+        break;
+    case FRAME_SHORT:
+        ++m_drops.shortFrames;
+        return;
+    case FRAME_NOT_LINK:
+        ++m_drops.notLink;
+        return;
+    case FRAME_OWN_ECHO:
+        ++m_drops.ownEcho;
+        return;
+    case FRAME_FOREIGN_DEST:
+        ++m_drops.foreignDest;
+        return;
     case FRAME_BAD_LENGTH:
         ++m_drops.badLength;
-        LinkLog(LINK_WARN, "HandleRecvData Size Error ! llpLen=%d hlpLen=%d",
-                static_cast<int16_t>(Get16(frame + 14)), frame[20]);
+        LinkLog(LINK_WARN, "HandleRecvData Size Error ! llpLen=%d hlpLen=%d", static_cast<int16_t>(Get16(frame + 14)),
+                frame[20]);
         return;
     }
-    if (!m_owner) return;
+    if (!m_owner)
+        return;
     LinkCounters::Increment(CNT_DISPATCHED);
     LinkCounters::Set(CNT_RECV_STEP, 2);
     ModuleInfo* record = nullptr;
@@ -130,10 +146,12 @@ void NetInterface::DispatchFrame(const uint8_t* frame, size_t n)
     // A module that moved to this adapter is taken over only by its
     // identification reply during a scan.
     if (record && record->Interface() != this) {
-        const bool ident = n > 21 && static_cast<int16_t>(Get16(frame + 14)) >= 2 && frame[20] > 0 &&
-                           frame[21] == kIdentType;
-        if (scanning && ident) m_owner->HandleScanReply(record, this, frame, n);
-        else ++m_drops.wrongAdapter;
+        const bool ident =
+            n > 21 && static_cast<int16_t>(Get16(frame + 14)) >= 2 && frame[20] > 0 && frame[21] == kIdentType;
+        if (scanning && ident)
+            m_owner->HandleScanReply(record, this, frame, n);
+        else
+            ++m_drops.wrongAdapter;
         return;
     }
     if (scanning) {

@@ -2,9 +2,9 @@
 
 #include "driver/InterfaceInfo.h"
 #include "driver/JobList.h"
-#include "foundation/AlarmClock.h"
 #include "driver/LinkFrame.h"
 #include "driver/LinkLog.h"
+#include "foundation/AlarmClock.h"
 
 #include <chrono>
 #include <climits>
@@ -15,12 +15,18 @@ using namespace LinkFrame;
 const char* ModuleStateName(int state)
 {
     switch (state) {
-    case STAT_FREE: return "STAT_FREE";
-    case STAT_CONNECTED: return "STAT_CONNECTED";
-    case STAT_UPDATE: return "STAT_UPDATE";
-    case STAT_RESCOM: return "STAT_RESCOM";
-    case STAT_BROKEN: return "STAT_BROKEN";
-    case STAT_DOWN: return "STAT_DOWN";
+    case STAT_FREE:
+        return "STAT_FREE";
+    case STAT_CONNECTED:
+        return "STAT_CONNECTED";
+    case STAT_UPDATE:
+        return "STAT_UPDATE";
+    case STAT_RESCOM:
+        return "STAT_RESCOM";
+    case STAT_BROKEN:
+        return "STAT_BROKEN";
+    case STAT_DOWN:
+        return "STAT_DOWN";
     }
     return "STAT_?";
 }
@@ -57,13 +63,15 @@ void NetworkBuffer::SetMacs(const uint8_t own[6], const uint8_t module[6])
 
 bool NetworkBuffer::NetworkAssert(bool ok, const char* text)
 {
-    if (ok) return true;
+    if (ok)
+        return true;
     // The bookkeeping of this channel can no longer be trusted: the link is
     // given up and rebuilt by the next open; no thread is ended.
     LinkLog(LINK_ERROR, "Assert failure: %s", text);
     LinkCounters::Increment(CNT_ERRORS);
     ++m_stats.assertFailures;
-    if (m_state != STAT_BROKEN && m_state != STAT_DOWN) SetModStatLocked(STAT_BROKEN);
+    if (m_state != STAT_BROKEN && m_state != STAT_DOWN)
+        SetModStatLocked(STAT_BROKEN);
     return false;
 }
 
@@ -81,21 +89,30 @@ void NetworkBuffer::InitTimers(AlarmClock& clock)
 
 void NetworkBuffer::StopTimers()
 {
-    if (m_bundleTimer) m_bundleTimer->Stop();
-    if (m_idleTimer) m_idleTimer->Stop();
-    if (m_noAckTimer) m_noAckTimer->Stop();
+    if (m_bundleTimer)
+        m_bundleTimer->Stop();
+    if (m_idleTimer)
+        m_idleTimer->Stop();
+    if (m_noAckTimer)
+        m_noAckTimer->Stop();
 }
 
 void NetworkBuffer::DisarmTimers()
 {
     // Start(0) disarms at once; Stop would wait for a callback that may be
     // blocked on this channel's lock.
-    if (m_bundleTimer) m_bundleTimer->Start(0);
-    if (m_idleTimer) m_idleTimer->Start(0);
-    if (m_noAckTimer) m_noAckTimer->Start(0);
+    if (m_bundleTimer)
+        m_bundleTimer->Start(0);
+    if (m_idleTimer)
+        m_idleTimer->Start(0);
+    if (m_noAckTimer)
+        m_noAckTimer->Start(0);
 }
 
-uint64_t NetworkBuffer::Now() const { return m_clock ? static_cast<uint64_t>(m_clock->Now()) : 0; }
+uint64_t NetworkBuffer::Now() const
+{
+    return m_clock ? static_cast<uint64_t>(m_clock->Now()) : 0;
+}
 
 bool NetworkBuffer::SendBundled(const LinkRecord& record)
 {
@@ -107,7 +124,8 @@ bool NetworkBuffer::SendImmediate(const LinkRecord& record)
 {
     Lock lock(m_lock);
     LinkCounters::Increment(CNT_RECORDS_IMMEDIATE);
-    if (!SendBundledLocked(lock, record)) return false;
+    if (!SendBundledLocked(lock, record))
+        return false;
     FlushBufferLocked();
     return true;
 }
@@ -125,10 +143,13 @@ bool NetworkBuffer::SendBundledLocked(Lock& lock, const LinkRecord& record)
     }
     for (;;) {
         // A record that does not fit behind the open frame's records starts a new frame.
-        if (m_open && m_openBytes + size > static_cast<int>(kMaxPayload)) FlushBufferLocked();
-        if (m_open) break;
+        if (m_open && m_openBytes + size > static_cast<int>(kMaxPayload))
+            FlushBufferLocked();
+        if (m_open)
+            break;
         SendBuffer* b = GetFreeBuffer(lock);
-        if (!b) return false;
+        if (!b)
+            return false;
         if (m_open) {
             // Another caller opened a frame while this one waited for a buffer.
             ReturnBuffer(b);
@@ -142,11 +163,14 @@ bool NetworkBuffer::SendBundledLocked(Lock& lock, const LinkRecord& record)
     m_openBytes += size;
     LinkLog(LINK_DETAIL, "SendBundled size=%d", size);
     LinkCounters::Increment(CNT_RECORDS);
-    if (record.IsPositionRecord()) ++m_open->positionRecords;
+    if (record.IsPositionRecord())
+        ++m_open->positionRecords;
     ++m_openRecords;
-    if (!NetworkAssert(m_open->GuardIntact(), "SendBundled() guard overwritten!")) return false;
+    if (!NetworkAssert(m_open->GuardIntact(), "SendBundled() guard overwritten!"))
+        return false;
     if (m_openRecords < static_cast<int>(kMaxRecords)) {
-        if (m_bundleTimer) m_bundleTimer->Start(kBundleMicros);
+        if (m_bundleTimer)
+            m_bundleTimer->Start(kBundleMicros);
     } else {
         FlushBufferLocked();
     }
@@ -162,7 +186,8 @@ void NetworkBuffer::FlushBuffer()
 void NetworkBuffer::FlushBufferLocked()
 {
     if (m_open) {
-        if (m_bundleTimer) m_bundleTimer->Start(0);
+        if (m_bundleTimer)
+            m_bundleTimer->Start(0);
         SendBuffer* b = m_open;
         m_open = nullptr;
         SendNewBuffer(b, static_cast<uint16_t>(m_openBytes));
@@ -211,10 +236,13 @@ void NetworkBuffer::ReturnBuffer(SendBuffer* b)
 
 SendBuffer* NetworkBuffer::GetFreeBuffer(Lock& lock)
 {
-    if (!WaitForBuffers(lock, kWindow - 1)) return nullptr;
+    if (!WaitForBuffers(lock, kWindow - 1))
+        return nullptr;
     SendBuffer* b = m_freeList;
-    if (!NetworkAssert(b != nullptr, "No free Send buffer left!")) return nullptr;
-    if (!NetworkAssert(!b->inUse, "GetFreeBuffer() already used!")) return nullptr;
+    if (!NetworkAssert(b != nullptr, "No free Send buffer left!"))
+        return nullptr;
+    if (!NetworkAssert(!b->inUse, "GetFreeBuffer() already used!"))
+        return nullptr;
     m_freeList = b->nextFree;
     b->nextFree = nullptr;
     b->positionRecords = 0;
@@ -226,9 +254,11 @@ SendBuffer* NetworkBuffer::GetFreeBuffer(Lock& lock)
 
 void NetworkBuffer::SendNewBuffer(SendBuffer* b, uint16_t length)
 {
-    if ((m_state == STAT_CONNECTED || m_state == STAT_UPDATE) && m_idleTimer) m_idleTimer->Start(kIdleMicros);
+    if ((m_state == STAT_CONNECTED || m_state == STAT_UPDATE) && m_idleTimer)
+        m_idleTimer->Start(kIdleMicros);
     m_noAckTimeout = kNoAckStart;
-    if (m_noAckTimer) m_noAckTimer->Start(m_noAckTimeout);
+    if (m_noAckTimer)
+        m_noAckTimer->Start(m_noAckTimeout);
     const uint16_t sn = static_cast<uint16_t>(m_sequence + 1);
     LinkLog(LINK_DETAIL, "SendNewBuffer %4X", sn);
     if (!NetworkAssert(m_window[sn & 7] == nullptr, "SendNewBuffer: buffer already used!") ||
@@ -248,7 +278,8 @@ void NetworkBuffer::SendNewBuffer(SendBuffer* b, uint16_t length)
     m_usedCmd += b->positionRecords;
     LinkLog(LINK_DETAIL, "UsedCmd + %d = %d", b->positionRecords, m_usedCmd);
     LinkCounters::Increment(CNT_FRAMES_QUEUED);
-    if (m_sendQueue) m_sendQueue->AddNewJob(b);
+    if (m_sendQueue)
+        m_sendQueue->AddNewJob(b);
 }
 
 bool NetworkBuffer::SendPacket(uint16_t sn)
@@ -260,7 +291,8 @@ bool NetworkBuffer::SendPacket(uint16_t sn)
     {
         std::lock_guard<std::mutex> lock(m_lock);
         SendBuffer* b = m_window[sn & 7];
-        if (!b) return false;
+        if (!b)
+            return false;
         if (!b->inUse || b->Sn() != sn) {
             LinkLog(LINK_DEBUG, "SendPacket buffer obsolete %d", sn);
             return false;
@@ -285,7 +317,8 @@ bool NetworkBuffer::SendPacket(uint16_t sn)
         repeat = b->sendCount++;
         adapter = m_adapter;
     }
-    if (adapter) adapter->SendAdapterFrame(copy, length);
+    if (adapter)
+        adapter->SendAdapterFrame(copy, length);
     TracePacket("Send: ", copy, repeat);
     LinkCounters::Increment(repeat == 0 ? CNT_SENT_FIRST : CNT_SENT_AGAIN);
     return true;
@@ -294,24 +327,29 @@ bool NetworkBuffer::SendPacket(uint16_t sn)
 bool NetworkBuffer::RepeatSend(uint16_t sn)
 {
     SendBuffer* b = m_window[sn & 7];
-    if (!b) return false;
+    if (!b)
+        return false;
     char dest[18];
     FormatMacAddress(m_moduleMac, dest);
     LinkLog(LINK_DEBUG, "RepeatSend sn=%04X dest=%s", sn, dest);
     ++m_stats.repeats;
-    if (m_sendQueue) m_sendQueue->AddNewJob(b);
+    if (m_sendQueue)
+        m_sendQueue->AddNewJob(b);
     return true;
 }
 
 void NetworkBuffer::DropUsedBuffer(uint16_t sn)
 {
     SendBuffer* b = m_window[sn & 7];
-    if (!NetworkAssert(b != nullptr, "DropUsedBuffer() null pointer!")) return;
-    if (!NetworkAssert(b->inUse, "DropUsedBuffer() unused buffer!")) return;
+    if (!NetworkAssert(b != nullptr, "DropUsedBuffer() null pointer!"))
+        return;
+    if (!NetworkAssert(b->inUse, "DropUsedBuffer() unused buffer!"))
+        return;
     m_window[sn & 7] = nullptr;
     // An acknowledged frame may still wait for a repeat; it must leave the
     // queue before the buffer is reused.
-    if (m_sendQueue) m_sendQueue->RemoveJob(b);
+    if (m_sendQueue)
+        m_sendQueue->RemoveJob(b);
     --m_used;
     m_usedCmd -= b->positionRecords;
     LinkLog(LINK_DETAIL, "UsedCmd - %d = %d", b->positionRecords, m_usedCmd);
@@ -320,13 +358,16 @@ void NetworkBuffer::DropUsedBuffer(uint16_t sn)
 
 void NetworkBuffer::ReceivePacket(const uint8_t* frame, size_t n)
 {
-    if (!frame || n < kHeaderSize || !HasLinkType(frame)) return;
-    if (static_cast<int16_t>(Get16(frame + 14)) < 2 || !IsActive()) return;
+    if (!frame || n < kHeaderSize || !HasLinkType(frame))
+        return;
+    if (static_cast<int16_t>(Get16(frame + 14)) < 2 || !IsActive())
+        return;
     LinkCounters::Increment(CNT_RECV_OFFERED);
     LinkCounters::Set(CNT_RECV_STEP, 31);
     std::lock_guard<std::mutex> lock(m_lock);
     LinkCounters::Set(CNT_RECV_STEP, 32);
-    if (!IsActive()) return;
+    if (!IsActive())
+        return;
     if (HandleAck(frame)) {
         LinkCounters::Set(CNT_RECV_STEP, 33);
         LinkCounters::Increment(CNT_RECV_ACCEPTED);
@@ -353,17 +394,21 @@ bool NetworkBuffer::HandleAck(const uint8_t* frame)
     uint16_t i = static_cast<uint16_t>(m_oldestSn - m_newestSn + 7);
     while (i <= 7 && (m_ackMask & (1u << i))) {
         DropUsedBuffer(m_oldestSn);
-        if (m_state < 0) return false;  // bookkeeping failed and the channel was reset
+        if (m_state < 0)
+            return false; // bookkeeping failed and the channel was reset
         ++m_oldestSn;
         ++i;
     }
-    if (ab != 0xFF && static_cast<int16_t>(m_oldestSn - m_newestSn) <= 0) RepeatSend(m_oldestSn);
+    if (ab != 0xFF && static_cast<int16_t>(m_oldestSn - m_newestSn) <= 0)
+        RepeatSend(m_oldestSn);
     m_nack = 0;
     if (m_ackMask == 0xFF) {
-        if (m_noAckTimer) m_noAckTimer->Start(0);
+        if (m_noAckTimer)
+            m_noAckTimer->Start(0);
     } else {
         m_noAckTimeout = kNoAckStart;
-        if (m_noAckTimer) m_noAckTimer->Start(m_noAckTimeout);
+        if (m_noAckTimer)
+            m_noAckTimer->Start(m_noAckTimeout);
     }
     return true;
 }
@@ -372,7 +417,8 @@ void NetworkBuffer::HandleSendAck(const uint8_t* frame)
 {
     const uint8_t low = frame[16];
     const int d = static_cast<int8_t>(static_cast<uint8_t>(low - m_anOut));
-    if (d <= 0) return;
+    if (d <= 0)
+        return;
     if (d >= 9) {
         // More module frames were lost than the module ever has in flight;
         // take the new number and go on.
@@ -411,7 +457,8 @@ void NetworkBuffer::HandleRecvData(const uint8_t* frame, size_t n)
         ++m_stats.snJumps;
     }
     m_lastModuleSn = sn;
-    if (m.type == kIdentType) return;  // identification, never a status
+    if (m.type == kIdentType)
+        return; // identification, never a status
     ++m_stats.messages;
     LinkCounters::Increment(CNT_MESSAGES);
     if (update && (m.llpLen < 10 || m.hlpLen < 8)) {
@@ -434,18 +481,21 @@ void NetworkBuffer::HandleRecvData(const uint8_t* frame, size_t n)
     m_bufGauge = m.bufGauge;
     LinkLog(LINK_DETAIL, "bufGauge=%d usedCmd=%d bundleCnt=%d", m_bufGauge, m_usedCmd, m_openRecords);
     m_statusFlags = m.flags;
-    if (m.flags & 0x10) LinkLog(LINK_DEBUG, "HandleRecvData() Modbus set");
+    if (m.flags & 0x10)
+        LinkLog(LINK_DEBUG, "HandleRecvData() Modbus set");
     m_inputs = m.inputs;
     const int count = (m.hlpLen - 8) / 4;
     if (count > 0) {
         if (m.type == kParReplyType) {
             const int k = count > 8 ? 8 : count;
-            for (int i = 0; i < k; ++i) m_parValues[i] = m.values[i];
+            for (int i = 0; i < k; ++i)
+                m_parValues[i] = m.values[i];
             ++m_parReplies;
             LinkLog(LINK_DEBUG, "HandleRecvData GetPar=%d", m_parValues[0]);
         } else {
             m_refNum = m.refNum;
-            for (int i = 0; i < m.count; ++i) m_axisCounts[i] = m.values[i];
+            for (int i = 0; i < m.count; ++i)
+                m_axisCounts[i] = m.values[i];
             LinkLog(LINK_DETAIL, "HandleRecvData X=%d Y=%d Z=%d A=%d", m_axisCounts[0], m_axisCounts[1],
                     m_axisCounts[2], m_axisCounts[3]);
         }
@@ -458,7 +508,8 @@ void NetworkBuffer::EventNoAck()
 {
     LinkCounters::Increment(CNT_TO_NOACK);
     std::lock_guard<std::mutex> lock(m_lock);
-    if (m_state != STAT_CONNECTED && m_state != STAT_UPDATE) return;
+    if (m_state != STAT_CONNECTED && m_state != STAT_UPDATE)
+        return;
     m_nack = m_nack + 1;
     if (m_nack >= kMaxNack) {
         LinkLog(LINK_ERROR, "EventNoAck... connection lost");
@@ -468,7 +519,8 @@ void NetworkBuffer::EventNoAck()
     }
     m_noAckTimeout = m_noAckTimeout * 2 > kNoAckMax ? kNoAckMax : m_noAckTimeout * 2;
     LinkLog(LINK_DEBUG, "EventNoAck... repeat+retrigger nack=%d adr=%X", m_nack.load(), MacToKey(m_moduleMac));
-    if (RepeatSend(m_newestSn) && m_noAckTimer) m_noAckTimer->Start(m_noAckTimeout);
+    if (RepeatSend(m_newestSn) && m_noAckTimer)
+        m_noAckTimer->Start(m_noAckTimeout);
 }
 
 void NetworkBuffer::EventIdle()
@@ -477,7 +529,8 @@ void NetworkBuffer::EventIdle()
     Lock lock(m_lock);
     if (m_used == 0 && !m_open && (m_state == STAT_CONNECTED || m_state == STAT_UPDATE)) {
         LinkLog(LINK_DEBUG, "EventIdle... send NOP");
-        if (SendBundledLocked(lock, LinkRecord::Nop())) FlushBufferLocked();
+        if (SendBundledLocked(lock, LinkRecord::Nop()))
+            FlushBufferLocked();
     } else {
         LinkLog(LINK_DEBUG, "EventIdle... no action");
     }
@@ -486,17 +539,21 @@ void NetworkBuffer::EventIdle()
 bool NetworkBuffer::SendEndcom()
 {
     LinkLog(LINK_INFO, "Send ENDCOM");
-    if (ConnectionIsBad()) return false;
+    if (ConnectionIsBad())
+        return false;
     SendBuffer* b;
     {
         Lock lock(m_lock);
-        if (m_state < 0) return false;
+        if (m_state < 0)
+            return false;
         FlushBufferLocked();
         b = GetFreeBuffer(lock);
-        if (!b) return false;
+        if (!b)
+            return false;
         SendNewBuffer(b, kEndcomLength);
     }
-    if (m_sendQueue) m_sendQueue->WaitUntilSent(b, 2000);
+    if (m_sendQueue)
+        m_sendQueue->WaitUntilSent(b, 2000);
     return true;
 }
 
@@ -506,9 +563,9 @@ bool NetworkBuffer::WaitAllAcked(int timeoutMs)
     Lock lock(m_lock);
     FlushBufferLocked();
     // A link that broke meanwhile dropped its frames unacknowledged.
-    return m_signal.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                             [this] { return m_used == 0 || m_state < 0; }) &&
-           m_state >= 0;
+    return m_signal.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+        return m_used == 0 || m_state < 0;
+    }) && m_state >= 0;
 }
 
 void NetworkBuffer::SetModStat(int state)
@@ -527,7 +584,8 @@ void NetworkBuffer::SetModStatLocked(int state)
         DisarmTimers();
         break;
     case STAT_CONNECTED:
-        if (m_idleTimer) m_idleTimer->Start(kIdleMicros);
+        if (m_idleTimer)
+            m_idleTimer->Start(kIdleMicros);
         break;
     case STAT_RESCOM:
         ResetChannelLocked();
@@ -559,8 +617,10 @@ void NetworkBuffer::ResetChannelLocked()
     m_abOut = 0xFF;
     for (auto& slot : m_window) {
         SendBuffer* b = slot;
-        if (!b) continue;
-        if (m_sendQueue) m_sendQueue->RemoveJob(b);
+        if (!b)
+            continue;
+        if (m_sendQueue)
+            m_sendQueue->RemoveJob(b);
         slot = nullptr;
         FreeBuffer(b);
     }
@@ -583,13 +643,15 @@ void NetworkBuffer::ResetChannelLocked()
 bool NetworkBuffer::ConnectionIsBad() const
 {
     const int nack = m_nack;
-    if (nack > 4) LinkLog(LINK_DEBUG, "ConnectionIsBad nack=%d", nack);
+    if (nack > 4)
+        LinkLog(LINK_DEBUG, "ConnectionIsBad nack=%d", nack);
     return nack > 6;
 }
 
 int NetworkBuffer::GetIdleMicros() const
 {
-    if (!m_clock) return 0;
+    if (!m_clock)
+        return 0;
     return AlarmClock::DiffClamped(m_clock->Now(), static_cast<int64_t>(m_lastReceive));
 }
 
@@ -598,18 +660,24 @@ uint16_t NetworkBuffer::GetStatus(int* level, uint16_t* flags)
     std::lock_guard<std::mutex> lock(m_lock);
     const int open = m_open ? m_open->positionRecords : 0;
     LinkLog(LINK_DETAIL, "GetStatus() bufGauge=%d usedCmd=%d bufCmdCnt=%d", m_bufGauge, m_usedCmd, open);
-    if (level) *level = m_bufGauge + m_usedCmd + open;
-    if (flags) *flags = m_statusFlags;
+    if (level)
+        *level = m_bufGauge + m_usedCmd + open;
+    if (flags)
+        *flags = m_statusFlags;
     return m_statusFlags;
 }
 
 int NetworkBuffer::GetPositions(int32_t* counts, int n, uint16_t* reference)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (n > 6) n = 6;
-    if (n < 0) n = 0;
-    if (reference) *reference = m_refNum;
-    for (int i = 0; i < n && counts; ++i) counts[i] = m_axisCounts[i];
+    if (n > 6)
+        n = 6;
+    if (n < 0)
+        n = 0;
+    if (reference)
+        *reference = m_refNum;
+    for (int i = 0; i < n && counts; ++i)
+        counts[i] = m_axisCounts[i];
     return n;
 }
 
@@ -622,16 +690,20 @@ uint32_t NetworkBuffer::GetInputs()
 int NetworkBuffer::GetParValues(int32_t* values, int n)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (n > 6) n = 6;
-    if (n < 0 || !values) n = 0;
-    for (int i = 0; i < n; ++i) values[i] = m_parValues[i];
+    if (n > 6)
+        n = 6;
+    if (n < 0 || !values)
+        n = 0;
+    for (int i = 0; i < n; ++i)
+        values[i] = m_parValues[i];
     return n;
 }
 
 int NetworkBuffer::ReadModbusData(uint8_t* buffer, int size)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (!buffer || size <= 0) return 0;
+    if (!buffer || size <= 0)
+        return 0;
     const int n = size < m_modbusLength ? size : m_modbusLength;
     std::memcpy(buffer, m_modbus, static_cast<size_t>(n));
     m_modbusLength = 0;

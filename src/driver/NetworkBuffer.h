@@ -31,14 +31,14 @@ public:
 
     // Events counted per channel besides the shared counters.
     struct Stats {
-        uint32_t sizeErrors = 0;      // messages whose lengths did not fit
-        uint32_t ignoredOffset = 0;   // acknowledgements outside the window
-        uint32_t staleSn = 0;         // module numbers not ahead
-        uint32_t snJumps = 0;         // module numbers that jumped by more than 8
-        uint32_t hostSnJumps = 0;     // acknowledgement jumps of 9 or more
-        uint32_t repeats = 0;         // frames queued again
-        uint32_t assertFailures = 0;  // broken bookkeeping, channel marked broken
-        uint32_t messages = 0;        // module messages taken
+        uint32_t sizeErrors = 0;     // messages whose lengths did not fit
+        uint32_t ignoredOffset = 0;  // acknowledgements outside the window
+        uint32_t staleSn = 0;        // module numbers not ahead
+        uint32_t snJumps = 0;        // module numbers that jumped by more than 8
+        uint32_t hostSnJumps = 0;    // acknowledgement jumps of 9 or more
+        uint32_t repeats = 0;        // frames queued again
+        uint32_t assertFailures = 0; // broken bookkeeping, channel marked broken
+        uint32_t messages = 0;       // module messages taken
     };
 
     NetworkBuffer();
@@ -140,7 +140,7 @@ protected:
     int m_openBytes = 0;
     int m_openRecords = 0;
     std::atomic<int> m_state{STAT_DOWN};
-    int m_waiting = 0;  // threads waiting for a free buffer
+    int m_waiting = 0; // threads waiting for a free buffer
     std::unique_ptr<TimeoutEvent> m_bundleTimer, m_idleTimer, m_noAckTimer;
     int m_noAckTimeout = kNoAckStart;
     uint64_t m_lastReceive = 0;

@@ -7,8 +7,7 @@
 SepralModule::SepralModule()
     : CapabilitySetModule(40, 11, {{10, 0}, {11, 1}, {12, 2}, {13, 3}, {15, 4}, {35, 12}},
                           {{1, 0}, {14, 1}, {16, 2}, {17, 3}})
-{
-}
+{}
 
 std::string SepralModule::PinName(int pin) const
 {

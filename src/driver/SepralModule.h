@@ -3,8 +3,7 @@
 #include "driver/CapabilitySetModule.h"
 
 // The small motion controller (kind 8): one connector.
-class SepralModule : public CapabilitySetModule
-{
+class SepralModule : public CapabilitySetModule {
 public:
     SepralModule();
 

@@ -13,49 +13,48 @@
 
 bool AlarmClock::DueOrder::operator()(const TimerEvent* a, const TimerEvent* b) const
 {
-    if (a->due != b->due)
-        return a->due < b->due;
+    if (a->m_due != b->m_due)
+        return a->m_due < b->m_due;
     return std::less<const TimerEvent*>()(a, b);
 }
 
-AlarmClock::AlarmClock(Clock& clock, int32_t* statusBlock)
-    : clock_(clock), signal_(clock), status_(statusBlock)
+AlarmClock::AlarmClock(Clock& clock, int32_t* statusBlock) : m_clock(clock), m_signal(clock), m_status(statusBlock)
 {
-    if (!status_) {
+    if (!m_status) {
         Log_Client* client = GetLogClient();
-        status_ = client ? client->GetStatusBlock() : ownStatus_;
+        m_status = client ? client->GetStatusBlock() : m_ownStatus;
     }
-    lastSeen_ = clock_.NowMicros();
-    lastChecked_ = lastSeen_;
+    m_lastSeen = m_clock.NowMicros();
+    m_lastChecked = m_lastSeen;
     // The thread id must be known before any event can be started from it.
-    std::lock_guard<InterthreadSignal> g(signal_);
-    thread_ = std::thread(&AlarmClock::TimerThreadMain, this);
-    timerThreadId_ = thread_.get_id();
+    std::lock_guard<InterthreadSignal> g(m_signal);
+    m_thread = std::thread(&AlarmClock::TimerThreadMain, this);
+    m_timerThreadId = m_thread.get_id();
 }
 
 AlarmClock::~AlarmClock()
 {
-    running_ = false;
+    m_running = false;
     {
-        std::lock_guard<InterthreadSignal> g(signal_);
-        stopping_ = true;
-        for (TimerEvent* ev : queue_)
-            ev->state.store(TimerEvent::Idle, std::memory_order_release);
-        queue_.clear();
+        std::lock_guard<InterthreadSignal> g(m_signal);
+        m_stopping = true;
+        for (TimerEvent* ev : m_queue)
+            ev->m_state.store(TimerEvent::Idle, std::memory_order_release);
+        m_queue.clear();
         // Events that outlive the clock become inert instead of dangling.
-        for (TimerEvent* ev : members_)
-            ev->clock = nullptr;
-        members_.clear();
-        signal_.Signal();
+        for (TimerEvent* ev : m_members)
+            ev->m_clock = nullptr;
+        m_members.clear();
+        m_signal.Signal();
     }
-    if (thread_.joinable())
-        thread_.join();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 int64_t AlarmClock::Now()
 {
-    const int64_t now = clock_.NowMicros();
-    lastSeen_.store(now, std::memory_order_relaxed);
+    const int64_t now = m_clock.NowMicros();
+    m_lastSeen.store(now, std::memory_order_relaxed);
     return now;
 }
 
@@ -71,36 +70,36 @@ int AlarmClock::DiffClamped(int64_t a, int64_t b)
 
 int AlarmClock::QueuedEvents()
 {
-    std::lock_guard<InterthreadSignal> g(signal_);
-    return static_cast<int>(queue_.size());
+    std::lock_guard<InterthreadSignal> g(m_signal);
+    return static_cast<int>(m_queue.size());
 }
 
 int AlarmClock::FireWaiters()
 {
-    std::lock_guard<InterthreadSignal> g(signal_);
-    return fireWaiters_;
+    std::lock_guard<InterthreadSignal> g(m_signal);
+    return m_fireWaiters;
 }
 
 void AlarmClock::Count(int word, int delta)
 {
-    std::atomic_ref<int32_t>(status_[word]).fetch_add(delta, std::memory_order_relaxed);
+    std::atomic_ref<int32_t>(m_status[word]).fetch_add(delta, std::memory_order_relaxed);
 }
 
 int32_t AlarmClock::LoopPasses() const
 {
-    return std::atomic_ref<int32_t>(status_[LoopPassesWord]).load(std::memory_order_relaxed);
+    return std::atomic_ref<int32_t>(m_status[LoopPassesWord]).load(std::memory_order_relaxed);
 }
 
 int32_t AlarmClock::CallbacksRunning() const
 {
-    return std::atomic_ref<int32_t>(status_[CallbacksRunningWord]).load(std::memory_order_relaxed);
+    return std::atomic_ref<int32_t>(m_status[CallbacksRunningWord]).load(std::memory_order_relaxed);
 }
 
 void AlarmClock::TimerThreadMain()
 {
     {
         // Wait until the constructor has recorded the thread id.
-        std::lock_guard<InterthreadSignal> g(signal_);
+        std::lock_guard<InterthreadSignal> g(m_signal);
     }
     LogPrintf(LogNetworkDriver | LogVerbose, "TimerThread self=%04lX thread=%ld",
               static_cast<unsigned long>(pthread_self()), static_cast<long>(syscall(SYS_gettid)));
@@ -109,83 +108,83 @@ void AlarmClock::TimerThreadMain()
 
 bool AlarmClock::TimeWentBack()
 {
-    const int64_t seen = lastSeen_.load(std::memory_order_relaxed);
-    const bool back = seen < lastChecked_;
-    lastChecked_ = seen;
+    const int64_t seen = m_lastSeen.load(std::memory_order_relaxed);
+    const bool back = seen < m_lastChecked;
+    m_lastChecked = seen;
     return back;
 }
 
 void AlarmClock::ShiftDueTimes()
 {
     const int64_t now = Now();
-    if (queue_.empty())
+    if (m_queue.empty())
         return;
-    const int64_t delta = (*queue_.begin())->due - now;
+    const int64_t delta = (*m_queue.begin())->m_due - now;
     if (delta <= 0)
         return;
     // The same shift for every event keeps the queue order intact.
-    for (TimerEvent* ev : queue_)
-        ev->due -= delta;
+    for (TimerEvent* ev : m_queue)
+        ev->m_due -= delta;
 }
 
 void AlarmClock::Attach(TimerEvent* ev)
 {
-    std::lock_guard<InterthreadSignal> g(signal_);
-    members_.insert(ev);
+    std::lock_guard<InterthreadSignal> g(m_signal);
+    m_members.insert(ev);
 }
 
 void AlarmClock::Detach(TimerEvent* ev)
 {
-    members_.erase(ev);
+    m_members.erase(ev);
 }
 
 void AlarmClock::Insert(TimerEvent* ev)
 {
-    queue_.insert(ev);
+    m_queue.insert(ev);
 }
 
 void AlarmClock::Remove(TimerEvent* ev)
 {
-    queue_.erase(ev);
+    m_queue.erase(ev);
 }
 
 void AlarmClock::ClockLoop()
 {
-    if (running_.exchange(true))
+    if (m_running.exchange(true))
         return;
-    while (running_.load()) {
+    while (m_running.load()) {
         Count(LoopPassesWord, 1);
         TimerEvent* toFire = nullptr;
-        signal_.Enter();
-        if (stopping_) {
-            signal_.Leave();
+        m_signal.Enter();
+        if (m_stopping) {
+            m_signal.Leave();
             break;
         }
-        if (queue_.empty()) {
-            signal_.Wait();
+        if (m_queue.empty()) {
+            m_signal.Wait();
         } else {
-            TimerEvent* first = *queue_.begin();
-            if (IsDue(first->due)) {
-                queue_.erase(queue_.begin());
-                first->state.store(TimerEvent::Fired, std::memory_order_release);
-                firing_ = first;
+            TimerEvent* first = *m_queue.begin();
+            if (IsDue(first->m_due)) {
+                m_queue.erase(m_queue.begin());
+                first->m_state.store(TimerEvent::Fired, std::memory_order_release);
+                m_firing = first;
                 toFire = first;
             } else if (TimeWentBack()) {
                 ShiftDueTimes();
             } else {
                 // Waits to the exact microsecond: no spinning on a remainder.
-                signal_.WaitUntil(first->due);
+                m_signal.WaitUntil(first->m_due);
             }
         }
-        signal_.Leave();
+        m_signal.Leave();
 
         if (toFire) {
             Count(CallbacksRunningWord, 1);
             toFire->Fire();
             Count(CallbacksRunningWord, -1);
-            std::lock_guard<InterthreadSignal> g(signal_);
-            firing_ = nullptr;
-            fireDone_.notify_all();
+            std::lock_guard<InterthreadSignal> g(m_signal);
+            m_firing = nullptr;
+            m_fireDone.notify_all();
         }
     }
 }

@@ -41,8 +41,8 @@ public:
     int32_t CallbacksRunning() const;
     // Threads now blocked in TimerEvent::Stop, waiting for a running Fire.
     int FireWaiters();
-    std::thread::id TimerThreadId() const { return timerThreadId_; }
-    Clock& GetClock() const { return clock_; }
+    std::thread::id TimerThreadId() const { return m_timerThreadId; }
+    Clock& GetClock() const { return m_clock; }
 
 private:
     friend class TimerEvent;
@@ -64,23 +64,23 @@ private:
     void Detach(TimerEvent* ev);
     void Insert(TimerEvent* ev);
     void Remove(TimerEvent* ev);
-    bool OnTimerThread() const { return std::this_thread::get_id() == timerThreadId_; }
+    bool OnTimerThread() const { return std::this_thread::get_id() == m_timerThreadId; }
 
     void Count(int word, int delta);
 
-    Clock& clock_;
-    InterthreadSignal signal_;
-    std::set<TimerEvent*, DueOrder> queue_;
-    std::set<TimerEvent*> members_;  // every event bound to this clock
-    std::atomic<bool> running_{false};
-    bool stopping_ = false;  // guarded by the lock; closes the lost wake-up at shutdown
-    TimerEvent* firing_ = nullptr;  // guarded by the lock
-    int fireWaiters_ = 0;           // guarded by the lock
-    std::condition_variable_any fireDone_;
-    std::atomic<int64_t> lastSeen_{0};
-    int64_t lastChecked_ = 0;
-    int32_t ownStatus_[StatusWords] = {};
-    int32_t* status_;
-    std::thread::id timerThreadId_;
-    std::thread thread_;
+    Clock& m_clock;
+    InterthreadSignal m_signal;
+    std::set<TimerEvent*, DueOrder> m_queue;
+    std::set<TimerEvent*> m_members; // every event bound to this clock
+    std::atomic<bool> m_running{false};
+    bool m_stopping = false;        // guarded by the lock; closes the lost wake-up at shutdown
+    TimerEvent* m_firing = nullptr; // guarded by the lock
+    int m_fireWaiters = 0;          // guarded by the lock
+    std::condition_variable_any m_fireDone;
+    std::atomic<int64_t> m_lastSeen{0};
+    int64_t m_lastChecked = 0;
+    int32_t m_ownStatus[StatusWords] = {};
+    int32_t* m_status;
+    std::thread::id m_timerThreadId;
+    std::thread m_thread;
 };

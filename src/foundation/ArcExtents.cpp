@@ -21,7 +21,7 @@ void Widen(const WorkToMachineConverter* converter, const XyzVector& point, XyzV
     ExtendBounds(XyzVector(machine[0], machine[1], machine[2]), *min, *max);
 }
 
-}  // namespace
+} // namespace
 
 void ArcExtents(const WorkToMachineConverter* converter, const XyzVector& start, const XyzVector& centre,
                 const XyzVector& end, bool clockwise, int plane, double radius, double startAngleDeg,
@@ -68,4 +68,4 @@ void ArcExtents(const WorkToMachineConverter* converter, const XyzVector& start,
     }
 }
 
-}  // namespace Utils
+} // namespace Utils

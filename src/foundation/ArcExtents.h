@@ -15,4 +15,4 @@ void ArcExtents(const WorkToMachineConverter* converter, const XyzVector& start,
                 const XyzVector& end, bool clockwise, int plane, double radius, double startAngleDeg,
                 double endAngleDeg, double sweepDeg, XyzVector* min, XyzVector* max);
 
-}  // namespace Utils
+} // namespace Utils

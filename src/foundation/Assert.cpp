@@ -18,7 +18,7 @@ std::atomic<AssertHandler> handler{nullptr};
         h(text);
     std::abort();
 }
-}  // namespace
+} // namespace
 
 void Assert(bool condition, const char* message)
 {

@@ -3,8 +3,7 @@
 // Nine per-channel values, element i belonging to motion channel i (0..8).
 // The elements are stored contiguously and nothing else is stored, so the
 // array can be handed to interfaces that take nine consecutive values.
-template <typename T, typename Derived>
-class AxisArray {
+template <typename T, typename Derived> class AxisArray {
 public:
     static constexpr int Size = 9;
 

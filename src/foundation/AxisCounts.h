@@ -11,8 +11,14 @@ public:
     const int* Data() const { return v; }
 };
 
-inline AxisCounts operator+(AxisCounts a, const AxisCounts& b) { return a += b; }
-inline AxisCounts operator-(AxisCounts a, const AxisCounts& b) { return a -= b; }
+inline AxisCounts operator+(AxisCounts a, const AxisCounts& b)
+{
+    return a += b;
+}
+inline AxisCounts operator-(AxisCounts a, const AxisCounts& b)
+{
+    return a -= b;
+}
 
 static_assert(sizeof(AxisCounts) == 9 * sizeof(int));
 static_assert(std::is_trivially_copyable_v<AxisCounts>);

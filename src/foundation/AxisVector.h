@@ -22,9 +22,18 @@ public:
     double Length() const;
 };
 
-inline AxisVector operator+(AxisVector a, const AxisVector& b) { return a += b; }
-inline AxisVector operator-(AxisVector a, const AxisVector& b) { return a -= b; }
-inline AxisVector operator*(AxisVector a, double s) { return a *= s; }
+inline AxisVector operator+(AxisVector a, const AxisVector& b)
+{
+    return a += b;
+}
+inline AxisVector operator-(AxisVector a, const AxisVector& b)
+{
+    return a -= b;
+}
+inline AxisVector operator*(AxisVector a, double s)
+{
+    return a *= s;
+}
 
 static_assert(sizeof(AxisVector) == 9 * sizeof(double));
 static_assert(std::is_trivially_copyable_v<AxisVector>);

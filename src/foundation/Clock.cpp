@@ -12,13 +12,11 @@ class SteadyClock final : public Clock {
 public:
     int64_t NowNanos() const override
     {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     }
 
-    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                   int64_t deadlineMicros) override
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t deadlineMicros) override
     {
         if (deadlineMicros >= kForever) {
             cv.wait(lock);
@@ -32,12 +30,11 @@ public:
     {
         if (deadlineMicros >= kForever)
             deadlineMicros = kForever;
-        std::this_thread::sleep_until(
-            std::chrono::steady_clock::time_point{std::chrono::microseconds(deadlineMicros)});
+        std::this_thread::sleep_until(std::chrono::steady_clock::time_point{std::chrono::microseconds(deadlineMicros)});
     }
 };
 
-}  // namespace
+} // namespace
 
 Clock& Clock::System()
 {
@@ -47,7 +44,6 @@ Clock& Clock::System()
 
 int64_t Clock::WallMicros()
 {
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
         .count();
 }

@@ -18,8 +18,7 @@ public:
     // wake-up happens, or NowMicros() reaches deadlineMicros. Returns false
     // when the deadline has been reached, true otherwise. Callers re-test
     // their condition after every return.
-    virtual bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                           int64_t deadlineMicros) = 0;
+    virtual bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t deadlineMicros) = 0;
 
     // Blocks the calling thread until NowMicros() reaches deadlineMicros.
     virtual void SleepUntil(int64_t deadlineMicros) = 0;

@@ -16,19 +16,19 @@ public:
     void Enter()
     {
         for (int i = 0; i < SpinCount; ++i)
-            if (mutex_.try_lock())
+            if (m_mutex.try_lock())
                 return;
-        mutex_.lock();
+        m_mutex.lock();
     }
-    void Leave() { mutex_.unlock(); }
+    void Leave() { m_mutex.unlock(); }
 
     void lock() { Enter(); }
     void unlock() { Leave(); }
-    bool try_lock() { return mutex_.try_lock(); }
+    bool try_lock() { return m_mutex.try_lock(); }
 
 protected:
-    std::mutex& Mutex() { return mutex_; }
+    std::mutex& Mutex() { return m_mutex; }
 
 private:
-    std::mutex mutex_;
+    std::mutex m_mutex;
 };

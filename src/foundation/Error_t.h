@@ -12,7 +12,7 @@ public:
     static constexpr int32_t UserBreak = -100;
 
     Error_t() = default;
-    Error_t(int32_t c) : code(c) {}  // NOLINT: implicit by design, thrown as Error_t(-100)
+    Error_t(int32_t c) : code(c) {} // NOLINT: implicit by design, thrown as Error_t(-100)
 
     Error_t& SetDetail(int32_t d)
     {

@@ -3,56 +3,56 @@
 #include <algorithm>
 #include <thread>
 
-FakeClock::FakeClock(int64_t startMicros) : nowNanos_(startMicros * 1000) {}
+FakeClock::FakeClock(int64_t startMicros) : m_nowNanos(startMicros * 1000)
+{}
 
 int64_t FakeClock::NowNanos() const
 {
     std::lock_guard<std::mutex> g(m_);
-    return nowNanos_;
+    return m_nowNanos;
 }
 
-bool FakeClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                          int64_t deadlineMicros)
+bool FakeClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t deadlineMicros)
 {
     Waiter self{lock.mutex(), &cv, deadlineMicros};
     {
         std::lock_guard<std::mutex> g(m_);
-        if (nowNanos_ / 1000 >= deadlineMicros)
+        if (m_nowNanos / 1000 >= deadlineMicros)
             return false;
-        waiters_.push_back(&self);
-        changed_.notify_all();
+        m_waiters.push_back(&self);
+        m_changed.notify_all();
     }
     // Between registering and waiting the caller still holds its lock, so an
     // AdvanceMicros in that window keeps retrying until the wait has begun.
     cv.wait(lock);
     std::lock_guard<std::mutex> g(m_);
-    auto it = std::find(waiters_.begin(), waiters_.end(), &self);
-    if (it != waiters_.end())
-        waiters_.erase(it);
-    changed_.notify_all();
-    return nowNanos_ / 1000 < deadlineMicros;
+    auto it = std::find(m_waiters.begin(), m_waiters.end(), &self);
+    if (it != m_waiters.end())
+        m_waiters.erase(it);
+    m_changed.notify_all();
+    return m_nowNanos / 1000 < deadlineMicros;
 }
 
 void FakeClock::SleepUntil(int64_t deadlineMicros)
 {
     std::unique_lock<std::mutex> g(m_);
-    if (nowNanos_ / 1000 >= deadlineMicros)
+    if (m_nowNanos / 1000 >= deadlineMicros)
         return;
-    ++sleepers_;
-    sleeperDeadlines_.push_back(deadlineMicros);
-    changed_.notify_all();
-    changed_.wait(g, [&] { return nowNanos_ / 1000 >= deadlineMicros; });
-    --sleepers_;
-    sleeperDeadlines_.erase(std::find(sleeperDeadlines_.begin(), sleeperDeadlines_.end(), deadlineMicros));
-    changed_.notify_all();
+    ++m_sleepers;
+    m_sleeperDeadlines.push_back(deadlineMicros);
+    m_changed.notify_all();
+    m_changed.wait(g, [&] { return m_nowNanos / 1000 >= deadlineMicros; });
+    --m_sleepers;
+    m_sleeperDeadlines.erase(std::find(m_sleeperDeadlines.begin(), m_sleeperDeadlines.end(), deadlineMicros));
+    m_changed.notify_all();
 }
 
 void FakeClock::AdvanceMicros(int64_t micros)
 {
     {
         std::lock_guard<std::mutex> g(m_);
-        nowNanos_ += micros * 1000;
-        changed_.notify_all();
+        m_nowNanos += micros * 1000;
+        m_changed.notify_all();
     }
     WakeAll();
 }
@@ -61,8 +61,8 @@ void FakeClock::SetMicros(int64_t micros)
 {
     {
         std::lock_guard<std::mutex> g(m_);
-        nowNanos_ = micros * 1000;
-        changed_.notify_all();
+        m_nowNanos = micros * 1000;
+        m_changed.notify_all();
     }
     WakeAll();
 }
@@ -76,12 +76,12 @@ void FakeClock::WakeAll()
         bool pending = false;
         {
             std::lock_guard<std::mutex> g(m_);
-            for (auto it = waiters_.begin(); it != waiters_.end();) {
+            for (auto it = m_waiters.begin(); it != m_waiters.end();) {
                 Waiter* w = *it;
                 if (w->mutex->try_lock()) {
                     w->cv->notify_all();
                     w->mutex->unlock();
-                    it = waiters_.erase(it);
+                    it = m_waiters.erase(it);
                 } else {
                     pending = true;
                     ++it;
@@ -97,17 +97,17 @@ void FakeClock::WakeAll()
 int FakeClock::Waiters() const
 {
     std::lock_guard<std::mutex> g(m_);
-    return static_cast<int>(waiters_.size()) + sleepers_;
+    return static_cast<int>(m_waiters.size()) + m_sleepers;
 }
 
 void FakeClock::AwaitWaiters(int n, int64_t maxDeadlineMicros) const
 {
     std::unique_lock<std::mutex> g(m_);
-    changed_.wait(g, [&] {
+    m_changed.wait(g, [&] {
         int count = 0;
-        for (const Waiter* w : waiters_)
+        for (const Waiter* w : m_waiters)
             count += w->deadline <= maxDeadlineMicros;
-        for (int64_t d : sleeperDeadlines_)
+        for (int64_t d : m_sleeperDeadlines)
             count += d <= maxDeadlineMicros;
         return count >= n;
     });
@@ -117,9 +117,9 @@ int64_t FakeClock::EarliestDeadline() const
 {
     std::lock_guard<std::mutex> g(m_);
     int64_t best = INT64_MAX;
-    for (const Waiter* w : waiters_)
+    for (const Waiter* w : m_waiters)
         best = std::min(best, w->deadline);
-    for (int64_t d : sleeperDeadlines_)
+    for (int64_t d : m_sleeperDeadlines)
         best = std::min(best, d);
     return best;
 }

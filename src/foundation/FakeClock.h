@@ -11,8 +11,7 @@ public:
     explicit FakeClock(int64_t startMicros = 1000000);
 
     int64_t NowNanos() const override;
-    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
-                   int64_t deadlineMicros) override;
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t deadlineMicros) override;
     void SleepUntil(int64_t deadlineMicros) override;
 
     // Moves the time forward (or backward for negative values) and wakes all
@@ -39,9 +38,9 @@ private:
     void WakeAll();
 
     mutable std::mutex m_;
-    mutable std::condition_variable changed_;  // waiters list or time changed
-    int64_t nowNanos_;
-    std::vector<Waiter*> waiters_;
-    int sleepers_ = 0;
-    std::vector<int64_t> sleeperDeadlines_;
+    mutable std::condition_variable m_changed; // waiters list or time changed
+    int64_t m_nowNanos;
+    std::vector<Waiter*> m_waiters;
+    int m_sleepers = 0;
+    std::vector<int64_t> m_sleeperDeadlines;
 };

@@ -11,28 +11,28 @@ public:
     std::string GetMacroDir() const override
     {
         std::lock_guard<std::mutex> lock(m_);
-        return macroDir_;
+        return m_macroDir;
     }
     void SetMacroDir(const std::string& dir) override
     {
         std::lock_guard<std::mutex> lock(m_);
-        macroDir_ = dir;
+        m_macroDir = dir;
     }
     std::string GetIconDir() const override
     {
         std::lock_guard<std::mutex> lock(m_);
-        return iconDir_;
+        return m_iconDir;
     }
     void SetIconDir(const std::string& dir) override
     {
         std::lock_guard<std::mutex> lock(m_);
-        iconDir_ = dir;
+        m_iconDir = dir;
     }
 
 private:
     mutable std::mutex m_;
-    std::string macroDir_;
-    std::string iconDir_;
+    std::string m_macroDir;
+    std::string m_iconDir;
 };
 
 BuiltInFolderSettings& BuiltIn()
@@ -43,9 +43,12 @@ BuiltInFolderSettings& BuiltIn()
 
 std::atomic<FolderSettings*> g_active{nullptr};
 
-}  // namespace
+} // namespace
 
-void FolderSettings::SetActive(FolderSettings* settings) { g_active.store(settings, std::memory_order_release); }
+void FolderSettings::SetActive(FolderSettings* settings)
+{
+    g_active.store(settings, std::memory_order_release);
+}
 
 FolderSettings& FolderSettings::Active()
 {

@@ -66,7 +66,7 @@ std::string LowerAscii(std::string s)
     return s;
 }
 
-}  // namespace
+} // namespace
 
 std::string GetConfigFolder()
 {
@@ -76,9 +76,18 @@ std::string GetConfigFolder()
     return CleanFolder(base + "/" + kProgramName);
 }
 
-std::string GetHelpFolder() { return GetConfigFolder() + "/Help/"; }
-std::string GetBackupFolder() { return GetConfigFolder() + "/backup/"; }
-std::string GetDefaultsFolder() { return GetConfigFolder() + "/defaults/"; }
+std::string GetHelpFolder()
+{
+    return GetConfigFolder() + "/Help/";
+}
+std::string GetBackupFolder()
+{
+    return GetConfigFolder() + "/backup/";
+}
+std::string GetDefaultsFolder()
+{
+    return GetConfigFolder() + "/defaults/";
+}
 
 std::string GetUserDataFolder()
 {
@@ -130,20 +139,37 @@ std::string GetAppSubdirPath(const std::string& sub)
     return CleanFolder(home + "/" + sub);
 }
 
-std::string GetResourceFolder() { return GetAppSubdirPath(std::string()); }
-std::string GetStlFolder() { return GetAppSubdirPath("stl"); }
-std::string GetToolsFolder() { return GetAppSubdirPath("tools"); }
-std::string GetLanguageFolder() { return GetAppSubdirPath("lang"); }
-std::string GetImagesFolder() { return GetAppSubdirPath("images") + "/"; }
-std::string GetUpdateFolder() { return GetAppSubdirPath("update") + "/"; }
+std::string GetResourceFolder()
+{
+    return GetAppSubdirPath(std::string());
+}
+std::string GetStlFolder()
+{
+    return GetAppSubdirPath("stl");
+}
+std::string GetToolsFolder()
+{
+    return GetAppSubdirPath("tools");
+}
+std::string GetLanguageFolder()
+{
+    return GetAppSubdirPath("lang");
+}
+std::string GetImagesFolder()
+{
+    return GetAppSubdirPath("images") + "/";
+}
+std::string GetUpdateFolder()
+{
+    return GetAppSubdirPath("update") + "/";
+}
 
 std::string MakeAbsolutePath(const std::string& path, const std::string& baseFolder)
 {
     const std::string given = Slashes(path);
     fs::path p(given);
-    std::string result = p.is_absolute()
-                             ? p.lexically_normal().generic_string()
-                             : (fs::path(CleanFolder(baseFolder)) / p).lexically_normal().generic_string();
+    std::string result = p.is_absolute() ? p.lexically_normal().generic_string()
+                                         : (fs::path(CleanFolder(baseFolder)) / p).lexically_normal().generic_string();
     // "." and ".." leave a separator behind; keep one only when the path was given with it.
     if (!given.empty() && given.back() == '/')
         return result;
@@ -235,4 +261,4 @@ std::string FindFileNoCase(const std::string& folder, const std::string& name)
     return std::string();
 }
 
-}  // namespace Utils
+} // namespace Utils

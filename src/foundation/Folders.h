@@ -13,23 +13,23 @@
 
 namespace Utils {
 
-std::string GetConfigFolder();     // no trailing '/'
-std::string GetHelpFolder();       // parameter folder + "/Help/"
-std::string GetBackupFolder();     // parameter folder + "/backup/"
-std::string GetDefaultsFolder();   // parameter folder + "/defaults/"
-std::string GetUserDataFolder();   // no trailing '/'
-std::string GetTempFolder();       // no trailing '/'
+std::string GetConfigFolder();   // no trailing '/'
+std::string GetHelpFolder();     // parameter folder + "/Help/"
+std::string GetBackupFolder();   // parameter folder + "/backup/"
+std::string GetDefaultsFolder(); // parameter folder + "/defaults/"
+std::string GetUserDataFolder(); // no trailing '/'
+std::string GetTempFolder();     // no trailing '/'
 std::string GetExecutablePath();
-std::string GetProgramFolder();    // executable path up to its last '/', empty when none
+std::string GetProgramFolder(); // executable path up to its last '/', empty when none
 
 // The home folder with `sub` appended as one more level when not empty; no trailing '/'.
 std::string GetAppSubdirPath(const std::string& sub);
-std::string GetResourceFolder();   // the home folder itself
+std::string GetResourceFolder(); // the home folder itself
 std::string GetStlFolder();
 std::string GetToolsFolder();
 std::string GetLanguageFolder();
-std::string GetImagesFolder();     // with a trailing '/'
-std::string GetUpdateFolder();     // with a trailing '/'
+std::string GetImagesFolder(); // with a trailing '/'
+std::string GetUpdateFolder(); // with a trailing '/'
 
 // The home folder for a given executable path (see the layout above).
 std::string HomeFolderForExecutable(const std::string& executablePath);
@@ -57,4 +57,4 @@ bool MatchFileNameNoCase(const std::string& name, const std::string& pattern);
 // (the exact name wins); empty when there is none.
 std::string FindFileNoCase(const std::string& folder, const std::string& name);
 
-}  // namespace Utils
+} // namespace Utils

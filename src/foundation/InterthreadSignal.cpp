@@ -4,9 +4,9 @@
 
 void InterthreadSignal::Signal()
 {
-    if (waiters_ > 0) {
-        tokens_ = 1;
-        cv_.notify_one();
+    if (m_waiters > 0) {
+        m_tokens = 1;
+        m_cv.notify_one();
     }
 }
 
@@ -17,7 +17,7 @@ void InterthreadSignal::Wait()
 
 bool InterthreadSignal::WaitUntil(int64_t deadlineMicros)
 {
-    if (deadlineMicros <= clock_.NowMicros())
+    if (deadlineMicros <= m_clock.NowMicros())
         return false;
     return WaitImpl(deadlineMicros);
 }
@@ -25,15 +25,15 @@ bool InterthreadSignal::WaitUntil(int64_t deadlineMicros)
 bool InterthreadSignal::WaitImpl(int64_t deadlineMicros)
 {
     std::unique_lock<std::mutex> lk(Mutex(), std::adopt_lock);
-    ++waiters_;
+    ++m_waiters;
     // One wait: a signal, the deadline, a clock change or a spurious wake-up
     // all return, and the caller re-tests its condition.
-    if (tokens_ == 0)
-        clock_.WaitUntil(lk, cv_, deadlineMicros);
-    const bool signalled = tokens_ > 0;
+    if (m_tokens == 0)
+        m_clock.WaitUntil(lk, m_cv, deadlineMicros);
+    const bool signalled = m_tokens > 0;
     if (signalled)
-        --tokens_;
-    --waiters_;
-    lk.release();  // the caller still holds the lock
+        --m_tokens;
+    --m_waiters;
+    lk.release(); // the caller still holds the lock
     return signalled;
 }

@@ -11,7 +11,7 @@
 // condition after every return.
 class InterthreadSignal : public CriticalSection {
 public:
-    explicit InterthreadSignal(Clock& clock = Clock::System()) : clock_(clock) {}
+    explicit InterthreadSignal(Clock& clock = Clock::System()) : m_clock(clock) {}
 
     // Wakes one waiter, if there is one.
     void Signal();
@@ -23,14 +23,14 @@ public:
     // has passed. True when woken by a Signal.
     bool WaitUntil(int64_t deadlineMicros);
 
-    int Waiters() const { return waiters_; }
-    Clock& GetClock() const { return clock_; }
+    int Waiters() const { return m_waiters; }
+    Clock& GetClock() const { return m_clock; }
 
 private:
     bool WaitImpl(int64_t deadlineMicros);
 
-    Clock& clock_;
-    std::condition_variable cv_;
-    int waiters_ = 0;
-    int tokens_ = 0;  // 0 or 1, like a semaphore of maximum count 1
+    Clock& m_clock;
+    std::condition_variable m_cv;
+    int m_waiters = 0;
+    int m_tokens = 0; // 0 or 1, like a semaphore of maximum count 1
 };

@@ -4,8 +4,8 @@ LinkedList::~LinkedList()
 {
     while (LinkedNode* node = RemoveFirst())
         node->Release();
-    head.next = nullptr;
-    tail.prev = nullptr;
+    m_head.next = nullptr;
+    m_tail.prev = nullptr;
 }
 
 LinkedNode* LinkedList::RemoveFirst()

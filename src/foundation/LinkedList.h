@@ -7,20 +7,20 @@ class LinkedList {
 public:
     LinkedList()
     {
-        head.next = &tail;
-        tail.prev = &head;
+        m_head.next = &m_tail;
+        m_tail.prev = &m_head;
     }
     // Unlinks every remaining node and calls its Release.
     virtual ~LinkedList();
     LinkedList(const LinkedList&) = delete;
     LinkedList& operator=(const LinkedList&) = delete;
 
-    LinkedNode* First() const { return head.next != &tail ? head.next : nullptr; }
-    void AddTail(LinkedNode* node) { node->AddBefore(&tail); }
+    LinkedNode* First() const { return m_head.next != &m_tail ? m_head.next : nullptr; }
+    void AddTail(LinkedNode* node) { node->AddBefore(&m_tail); }
     LinkedNode* RemoveFirst();
-    bool IsEmpty() const { return head.next == &tail; }
+    bool IsEmpty() const { return m_head.next == &m_tail; }
 
 private:
-    LinkedNode head;
-    LinkedNode tail;
+    LinkedNode m_head;
+    LinkedNode m_tail;
 };

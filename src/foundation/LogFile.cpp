@@ -54,34 +54,34 @@ bool LogFile::Open(const std::string& path)
     std::FILE* f = std::fopen(path.c_str(), "ab");
     if (!f)
         return false;
-    std::lock_guard<std::mutex> g(mutex_);
-    if (file_)
-        std::fclose(file_);
-    file_ = f;
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (m_file)
+        std::fclose(m_file);
+    m_file = f;
     return true;
 }
 
 void LogFile::Close()
 {
-    std::lock_guard<std::mutex> g(mutex_);
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
     }
 }
 
 bool LogFile::IsOpen() const
 {
-    std::lock_guard<std::mutex> g(mutex_);
-    return file_ != nullptr;
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_file != nullptr;
 }
 
 void LogFile::Write(std::string_view line)
 {
-    std::lock_guard<std::mutex> g(mutex_);
-    if (!file_)
+    std::lock_guard<std::mutex> g(m_mutex);
+    if (!m_file)
         return;
-    std::fwrite(line.data(), 1, line.size(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    std::fwrite(line.data(), 1, line.size(), m_file);
+    std::fputc('\n', m_file);
+    std::fflush(m_file);
 }

@@ -31,6 +31,6 @@ public:
     static bool Trim(const std::string& path, int64_t keepBytes);
 
 private:
-    mutable std::mutex mutex_;
-    std::FILE* file_ = nullptr;
+    mutable std::mutex m_mutex;
+    std::FILE* m_file = nullptr;
 };

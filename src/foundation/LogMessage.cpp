@@ -14,8 +14,8 @@ std::string FormatTimeOfDay(int64_t seconds)
     if (s < 0)
         s += 86400;
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", static_cast<long>(s / 3600),
-                  static_cast<long>((s / 60) % 60), static_cast<long>(s % 60));
+    std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", static_cast<long>(s / 3600), static_cast<long>((s / 60) % 60),
+                  static_cast<long>(s % 60));
     return buf;
 }
 

@@ -17,7 +17,7 @@ inline constexpr LogCategory LogImportFilter = 0x400;
 inline constexpr LogCategory LogTrajectory = 0x800;
 inline constexpr LogCategory LogOffsets = 0x1000;
 inline constexpr LogCategory LogModbus = 0x2000;
-inline constexpr LogCategory LogAlways = 0x8000;  // passes whatever the filter
+inline constexpr LogCategory LogAlways = 0x8000; // passes whatever the filter
 
 using LogPriority = int;
 inline constexpr LogPriority LogError = 1;

@@ -11,13 +11,13 @@ class StderrSink final : public LogSink {
 public:
     void Write(std::string_view line) override
     {
-        std::lock_guard<std::mutex> g(mutex_);
+        std::lock_guard<std::mutex> g(m_mutex);
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     }
 
 private:
-    std::mutex mutex_;
+    std::mutex m_mutex;
 };
 
 StderrSink& DefaultSink()
@@ -31,7 +31,7 @@ std::atomic<LogSink*> installed{nullptr};
 // a replaced sink is no longer in use once Install returns.
 std::shared_mutex inUse;
 
-}  // namespace
+} // namespace
 
 LogSink* LogSink::Install(LogSink* sink)
 {

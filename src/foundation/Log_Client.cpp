@@ -23,42 +23,48 @@ int Used(uint16_t w, uint16_t r)
     return d < 0 ? d + Log_Client::kRingSize : d;
 }
 
-}  // namespace
+} // namespace
 
-Log_Client::Log_Client(const std::string& name, Clock& clk) : sectionName(name), clock(clk)
+Log_Client::Log_Client(const std::string& name, Clock& clk) : m_sectionName(name), m_clock(clk)
 {
-    statusBlock = privateStatus;
-    mapped = MapSharedMemory();
+    m_statusBlock = m_privateStatus;
+    m_mapped = MapSharedMemory();
 }
 
 Log_Client::~Log_Client()
 {
-    if (mapped)
+    if (m_mapped)
         UnmapSharedMemory();
-    statusBlock = nullptr;
+    m_statusBlock = nullptr;
 }
 
 bool Log_Client::MapSharedMemory()
 {
-    if (!mappingHandle.OpenExisting(sectionName, kSectionSize))
+    if (!m_mappingHandle.OpenExisting(m_sectionName, kSectionSize))
         return false;
-    view = static_cast<unsigned char*>(mappingHandle.Data());
-    statusBlock = reinterpret_cast<int32_t*>(view + kStatusOffset);
-    std::memset(statusBlock, 0, kStatusBytes);
+    m_view = static_cast<unsigned char*>(m_mappingHandle.Data());
+    m_statusBlock = reinterpret_cast<int32_t*>(m_view + kStatusOffset);
+    std::memset(m_statusBlock, 0, kStatusBytes);
     return true;
 }
 
 void Log_Client::UnmapSharedMemory()
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    mapped = false;
-    statusBlock = privateStatus;
-    view = nullptr;
-    mappingHandle.Close();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mapped = false;
+    m_statusBlock = m_privateStatus;
+    m_view = nullptr;
+    m_mappingHandle.Close();
 }
 
-void Log_Client::SetMask(int value) { mask.store(value & ~0xF, std::memory_order_relaxed); }
-void Log_Client::SetLevel(int value) { level.store(value & 0xF, std::memory_order_relaxed); }
+void Log_Client::SetMask(int value)
+{
+    m_mask.store(value & ~0xF, std::memory_order_relaxed);
+}
+void Log_Client::SetLevel(int value)
+{
+    m_level.store(value & 0xF, std::memory_order_relaxed);
+}
 
 bool Log_Client::Accepts(int code) const
 {
@@ -69,26 +75,26 @@ void Log_Client::StatusAdd(int byteOffset, int32_t delta)
 {
     if (byteOffset < 0 || byteOffset + 4 > kStatusBytes || (byteOffset & 3) != 0)
         return;
-    std::atomic_ref<int32_t>(statusBlock[byteOffset / 4]).fetch_add(delta, std::memory_order_relaxed);
+    std::atomic_ref<int32_t>(m_statusBlock[byteOffset / 4]).fetch_add(delta, std::memory_order_relaxed);
 }
 
 void Log_Client::StatusSet(int byteOffset, int32_t value)
 {
     if (byteOffset < 0 || byteOffset + 4 > kStatusBytes || (byteOffset & 3) != 0)
         return;
-    std::atomic_ref<int32_t>(statusBlock[byteOffset / 4]).store(value, std::memory_order_relaxed);
+    std::atomic_ref<int32_t>(m_statusBlock[byteOffset / 4]).store(value, std::memory_order_relaxed);
 }
 
 int32_t Log_Client::StatusGet(int byteOffset) const
 {
     if (byteOffset < 0 || byteOffset + 4 > kStatusBytes || (byteOffset & 3) != 0)
         return 0;
-    return std::atomic_ref<int32_t>(statusBlock[byteOffset / 4]).load(std::memory_order_relaxed);
+    return std::atomic_ref<int32_t>(m_statusBlock[byteOffset / 4]).load(std::memory_order_relaxed);
 }
 
 bool Log_Client::Write(char* line)
 {
-    if (!mapped || line == nullptr)
+    if (!m_mapped || line == nullptr)
         return false;
     const size_t len = std::strlen(line);
     line[len] = '\n';
@@ -101,15 +107,15 @@ bool Log_Client::WriteBytes(const char* data, size_t n)
         CountDrop();
         return false;
     }
-    std::unique_lock<std::mutex> lock(mutex);
-    if (!mapped)
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_mapped)
         return false;
     int64_t deadline = -1;
     uint16_t w = 0;
     for (;;) {
         // Both indices live in memory the reader owns: check them before any copy.
-        const uint16_t r = Index(view, kReadIndex).load(std::memory_order_acquire);
-        w = Index(view, kWriteIndex).load(std::memory_order_relaxed);
+        const uint16_t r = Index(m_view, kReadIndex).load(std::memory_order_acquire);
+        w = Index(m_view, kWriteIndex).load(std::memory_order_relaxed);
         if (r >= kRingSize) {
             CountDrop();
             return false;
@@ -117,26 +123,26 @@ bool Log_Client::WriteBytes(const char* data, size_t n)
         if (w >= kRingSize) {
             // Our own index was overwritten: restart at the reader's position (empty ring).
             w = r;
-            Index(view, kWriteIndex).store(w, std::memory_order_release);
+            Index(m_view, kWriteIndex).store(w, std::memory_order_release);
         }
         if (Used(w, r) + static_cast<int>(n) <= kMaxUsed)
             break;
 
-        const int64_t now = clock.NowMicros();
+        const int64_t now = m_clock.NowMicros();
         if (deadline < 0)
-            deadline = now + maxWaitMicros;
+            deadline = now + m_maxWaitMicros;
         if (now >= deadline) {
             CountDrop();
             return false;
         }
         lock.unlock();
-        clock.SleepFor(kRetryMicros);
+        m_clock.SleepFor(kRetryMicros);
         lock.lock();
-        if (!mapped)
+        if (!m_mapped)
             return false;
     }
 
-    unsigned char* ring = view + kRingOffset;
+    unsigned char* ring = m_view + kRingOffset;
     const size_t toEnd = static_cast<size_t>(kRingSize - w);
     if (n > toEnd) {
         std::memcpy(ring + w, data, toEnd);
@@ -149,12 +155,18 @@ bool Log_Client::WriteBytes(const char* data, size_t n)
             w = 0;
     }
     // The bytes are in place before the reader can see the new index.
-    Index(view, kWriteIndex).store(w, std::memory_order_release);
+    Index(m_view, kWriteIndex).store(w, std::memory_order_release);
     return true;
 }
 
-Log_Client* GetLogClient() { return g_logClient.load(std::memory_order_acquire); }
-void SetLogClient(Log_Client* client) { g_logClient.store(client, std::memory_order_release); }
+Log_Client* GetLogClient()
+{
+    return g_logClient.load(std::memory_order_acquire);
+}
+void SetLogClient(Log_Client* client)
+{
+    g_logClient.store(client, std::memory_order_release);
+}
 
 void LogPrintf(int code, const char* format, ...)
 {
@@ -165,12 +177,15 @@ void LogPrintf(int code, const char* format, ...)
     FormatLogTimestamp(line);
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line + 16, sizeof line - 16, format, args);  // cuts at 255 characters
+    std::vsnprintf(line + 16, sizeof line - 16, format, args); // cuts at 255 characters
     va_end(args);
     client->Write(line);
 }
 
-void FormatLogTimestamp(char* out) { FormatLogTimestamp(out, Clock::WallMicros()); }
+void FormatLogTimestamp(char* out)
+{
+    FormatLogTimestamp(out, Clock::WallMicros());
+}
 
 void FormatLogTimestamp(char* out, int64_t wallMicros)
 {
@@ -183,8 +198,8 @@ void FormatLogTimestamp(char* out, int64_t wallMicros)
     int64_t s = seconds % 86400;
     if (s < 0)
         s += 86400;
-    std::snprintf(out, 17, "%02d:%02d:%02d.%06d ", static_cast<int>(s / 3600),
-                  static_cast<int>((s / 60) % 60), static_cast<int>(s % 60), static_cast<int>(micros));
+    std::snprintf(out, 17, "%02d:%02d:%02d.%06d ", static_cast<int>(s / 3600), static_cast<int>((s / 60) % 60),
+                  static_cast<int>(s % 60), static_cast<int>(micros));
 }
 
 uint16_t LogRingUsed(const void* view)

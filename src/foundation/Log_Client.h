@@ -22,15 +22,15 @@ public:
     static constexpr const char* kSectionName = "Dodizor_sharedLog";
     static constexpr int kRingOffset = 5;
     static constexpr int kRingSize = 4091;
-    static constexpr int kMaxUsed = 4090;  // one byte stays free: w == r means empty
+    static constexpr int kMaxUsed = 4090; // one byte stays free: w == r means empty
     static constexpr int kStatusOffset = 4096;
     static constexpr int kStatusBytes = 156;
     static constexpr int kSectionSize = kStatusOffset + kStatusBytes;
     // Byte offsets of status words kept by this side of the program.
-    static constexpr int kStatusTimerCallbacks = 124;  // timer callbacks running now
-    static constexpr int kStatusTimerLoops = 136;      // passes of the timer loop
-    static constexpr int kStatusReceivePhase = 144;    // receive thread's phase
-    static constexpr int kStatusDroppedLines = 148;    // lines dropped: full ring or bad indices
+    static constexpr int kStatusTimerCallbacks = 124; // timer callbacks running now
+    static constexpr int kStatusTimerLoops = 136;     // passes of the timer loop
+    static constexpr int kStatusReceivePhase = 144;   // receive thread's phase
+    static constexpr int kStatusDroppedLines = 148;   // lines dropped: full ring or bad indices
     // How long a writer waits for the reader to make room before it drops the line.
     static constexpr int64_t kDefaultMaxWaitMicros = 1000;
     static constexpr int64_t kRetryMicros = 100;
@@ -43,17 +43,17 @@ public:
     bool MapSharedMemory();
     // Only while no other thread logs or touches the status block (at shutdown).
     void UnmapSharedMemory();
-    bool IsMapped() const { return mapped.load(std::memory_order_acquire); }
+    bool IsMapped() const { return m_mapped.load(std::memory_order_acquire); }
 
-    void SetMask(int value);   // the low four bits are cleared
-    void SetLevel(int value);  // value & 0xF
-    int GetMask() const { return mask.load(std::memory_order_relaxed); }
-    int GetLevel() const { return level.load(std::memory_order_relaxed); }
+    void SetMask(int value);  // the low four bits are cleared
+    void SetLevel(int value); // value & 0xF
+    int GetMask() const { return m_mask.load(std::memory_order_relaxed); }
+    int GetLevel() const { return m_level.load(std::memory_order_relaxed); }
     // (code & 0xF) <= level and (code & mask) != 0; bit 0x8000 has no special meaning here.
     bool Accepts(int code) const;
 
     // The 39 status words: in the section when mapped, else a private block.
-    int32_t* GetStatusBlock() { return statusBlock; }
+    int32_t* GetStatusBlock() { return m_statusBlock; }
     // Relaxed atomic access to one status word by its byte offset.
     void StatusAdd(int byteOffset, int32_t delta);
     void StatusSet(int byteOffset, int32_t value);
@@ -63,23 +63,23 @@ public:
     // buffer must be writable. Returns false when the line was not written (not mapped,
     // no room within the wait limit, or indices that make no sense).
     bool Write(char* line);
-    void SetMaxWaitMicros(int64_t micros) { maxWaitMicros = micros; }
+    void SetMaxWaitMicros(int64_t micros) { m_maxWaitMicros = micros; }
 
 private:
     bool WriteBytes(const char* data, size_t n);
     void CountDrop() { StatusAdd(kStatusDroppedLines, 1); }
 
-    std::string sectionName;
-    Clock& clock;
-    std::atomic<bool> mapped{false};
-    unsigned char* view = nullptr;
-    SharedMemory mappingHandle;
-    std::atomic<int> level{15};
-    std::atomic<int> mask{0x10};
-    std::mutex mutex;
-    int32_t* statusBlock = nullptr;
-    alignas(8) int32_t privateStatus[kStatusBytes / 4] = {};
-    int64_t maxWaitMicros = kDefaultMaxWaitMicros;
+    std::string m_sectionName;
+    Clock& m_clock;
+    std::atomic<bool> m_mapped{false};
+    unsigned char* m_view = nullptr;
+    SharedMemory m_mappingHandle;
+    std::atomic<int> m_level{15};
+    std::atomic<int> m_mask{0x10};
+    std::mutex m_mutex;
+    int32_t* m_statusBlock = nullptr;
+    alignas(8) int32_t m_privateStatus[kStatusBytes / 4] = {};
+    int64_t m_maxWaitMicros = kDefaultMaxWaitMicros;
 };
 
 // The process-wide client; null until the driver creates it.

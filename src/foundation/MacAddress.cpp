@@ -27,8 +27,8 @@ std::string MacAddress::ToString() const
     if (!valid)
         return "XX:XX:XX:XX:XX:XX";
     char buf[18];
-    std::snprintf(buf, sizeof buf, "%02X:%02X:%02X:%02X:%02X:%02X", addr[0], addr[1], addr[2], addr[3],
-                  addr[4], addr[5]);
+    std::snprintf(buf, sizeof buf, "%02X:%02X:%02X:%02X:%02X:%02X", addr[0], addr[1], addr[2], addr[3], addr[4],
+                  addr[5]);
     return buf;
 }
 

@@ -11,7 +11,7 @@ public:
 
     void Clear();
     void Set(const uint8_t* bytes);  // copies six bytes, valid afterwards
-    void CopyTo(uint8_t* out) const;  // six bytes, whatever the valid flag
+    void CopyTo(uint8_t* out) const; // six bytes, whatever the valid flag
     bool IsValid() const { return valid != 0; }
     const uint8_t* Bytes() const { return addr; }
 

@@ -5,10 +5,22 @@
 
 namespace Utils {
 
-std::string GetMacroFolder() { return MakeAbsolutePath(FolderSettings::Active().GetMacroDir()); }
-std::string GetIconFolder() { return MakeAbsolutePath(FolderSettings::Active().GetIconDir()); }
-void SetMacroFolder(const std::string& path) { FolderSettings::Active().SetMacroDir(MakeConfigRelativePath(path)); }
-void SetIconFolder(const std::string& path) { FolderSettings::Active().SetIconDir(MakeConfigRelativePath(path)); }
+std::string GetMacroFolder()
+{
+    return MakeAbsolutePath(FolderSettings::Active().GetMacroDir());
+}
+std::string GetIconFolder()
+{
+    return MakeAbsolutePath(FolderSettings::Active().GetIconDir());
+}
+void SetMacroFolder(const std::string& path)
+{
+    FolderSettings::Active().SetMacroDir(MakeConfigRelativePath(path));
+}
+void SetIconFolder(const std::string& path)
+{
+    FolderSettings::Active().SetIconDir(MakeConfigRelativePath(path));
+}
 
 bool CheckFolderAccess(std::string& messages)
 {
@@ -43,4 +55,4 @@ bool CheckFolderAccess(std::string& messages, const std::function<std::string(co
     return all;
 }
 
-}  // namespace Utils
+} // namespace Utils

@@ -20,4 +20,4 @@ void SetIconFolder(const std::string& path);
 bool CheckFolderAccess(std::string& messages);
 bool CheckFolderAccess(std::string& messages, const std::function<std::string(const std::string&)>& translate);
 
-}  // namespace Utils
+} // namespace Utils

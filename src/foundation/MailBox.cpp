@@ -2,42 +2,43 @@
 
 #include "foundation/Message.h"
 
-MailBox::MailBox() : owner(std::this_thread::get_id()) {}
+MailBox::MailBox() : m_owner(std::this_thread::get_id())
+{}
 
 void MailBox::Post(Message* msg)
 {
-    std::lock_guard<std::mutex> g(mutex);
-    list.AddTail(msg);
-    signal.notify_one();
+    std::lock_guard<std::mutex> g(m_mutex);
+    m_list.AddTail(msg);
+    m_signal.notify_one();
 }
 
 Message* MailBox::WaitForMessage()
 {
     Message* msg = nullptr;
     {
-        std::unique_lock<std::mutex> lk(mutex);
+        std::unique_lock<std::mutex> lk(m_mutex);
         while (msg == nullptr) {
-            signal.wait(lk, [this] { return !list.IsEmpty(); });
+            m_signal.wait(lk, [this] { return !m_list.IsEmpty(); });
             // Nodes of other kinds are dropped.
-            msg = dynamic_cast<Message*>(list.RemoveFirst());
+            msg = dynamic_cast<Message*>(m_list.RemoveFirst());
         }
     }
-    msg->state.store(Message::Taken, std::memory_order_release);
+    msg->m_state.store(Message::Taken, std::memory_order_release);
     return msg;
 }
 
 bool MailBox::IsEmpty()
 {
-    std::lock_guard<std::mutex> g(mutex);
-    return list.IsEmpty();
+    std::lock_guard<std::mutex> g(m_mutex);
+    return m_list.IsEmpty();
 }
 
 bool MailBox::Withdraw(Message* msg)
 {
-    std::lock_guard<std::mutex> g(mutex);
+    std::lock_guard<std::mutex> g(m_mutex);
     if (!msg->IsLinked())
         return false;
     msg->Remove();
-    msg->state.store(Message::Taken, std::memory_order_release);
+    msg->m_state.store(Message::Taken, std::memory_order_release);
     return true;
 }

@@ -12,7 +12,7 @@ class Message;
 class MailBox {
 public:
     MailBox();
-    ~MailBox() = default;  // queued messages are unlinked, not freed
+    ~MailBox() = default; // queued messages are unlinked, not freed
     MailBox(const MailBox&) = delete;
     MailBox& operator=(const MailBox&) = delete;
 
@@ -22,14 +22,14 @@ public:
     // Takes msg out of the queue if it is still there; true when it was.
     bool Withdraw(Message* msg);
 
-    std::thread::id GetOwner() const { return owner; }
+    std::thread::id GetOwner() const { return m_owner; }
 
 private:
     friend class Message;
     void Post(Message* msg);
 
-    std::thread::id owner;
-    std::mutex mutex;
-    std::condition_variable signal;
-    LinkedList list;
+    std::thread::id m_owner;
+    std::mutex m_mutex;
+    std::condition_variable m_signal;
+    LinkedList m_list;
 };

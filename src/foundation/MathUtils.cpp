@@ -8,7 +8,7 @@ namespace Utils {
 namespace {
 constexpr double kDegToRad = 0.017453292519943295;
 constexpr double kRadToDeg = 57.29577951308232;
-}  // namespace
+} // namespace
 
 int RoundToInt(double value)
 {
@@ -65,4 +65,4 @@ void FromPolar(double angleDeg, double length, double* x, double* y)
     *y = std::sin(a) * length;
 }
 
-}  // namespace Utils
+} // namespace Utils

@@ -14,4 +14,4 @@ void ToPolar(double dx, double dy, double* angleDeg, double* length);
 // Angle in degrees and length to a plane vector.
 void FromPolar(double angleDeg, double length, double* x, double* y);
 
-}  // namespace Utils
+} // namespace Utils

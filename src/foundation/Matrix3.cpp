@@ -19,7 +19,7 @@ Matrix3 PlaneRotation(int from, int to, double degrees)
     m[to][to] = std::cos(a);
     return m;
 }
-}
+} // namespace
 
 Matrix3::Matrix3()
 {
@@ -54,20 +54,28 @@ void Matrix3::SetScale(double sx, double sy, double sz)
     rows[2].z = sz;
 }
 
-void Matrix3::SetRotationX(double degrees) { *this = PlaneRotation(1, 2, degrees); }
+void Matrix3::SetRotationX(double degrees)
+{
+    *this = PlaneRotation(1, 2, degrees);
+}
 
-void Matrix3::SetRotationY(double degrees) { *this = PlaneRotation(2, 0, degrees); }
+void Matrix3::SetRotationY(double degrees)
+{
+    *this = PlaneRotation(2, 0, degrees);
+}
 
-void Matrix3::SetRotationZ(double degrees) { *this = PlaneRotation(0, 1, degrees); }
+void Matrix3::SetRotationZ(double degrees)
+{
+    *this = PlaneRotation(0, 1, degrees);
+}
 
 void Matrix3::SetInverse(const Matrix3& in)
 {
     // Work on a copy so that m.SetInverse(m) is sound.
     const Matrix3 m = in;
     auto e = [&m](int i, int j) { return m[i][j]; };
-    const double det = e(0, 0) * e(1, 1) * e(2, 2) + e(0, 1) * e(1, 2) * e(2, 0) +
-                       e(0, 2) * e(1, 0) * e(2, 1) - e(0, 2) * e(1, 1) * e(2, 0) -
-                       e(0, 0) * e(1, 2) * e(2, 1) - e(0, 1) * e(1, 0) * e(2, 2);
+    const double det = e(0, 0) * e(1, 1) * e(2, 2) + e(0, 1) * e(1, 2) * e(2, 0) + e(0, 2) * e(1, 0) * e(2, 1) -
+                       e(0, 2) * e(1, 1) * e(2, 0) - e(0, 0) * e(1, 2) * e(2, 1) - e(0, 1) * e(1, 0) * e(2, 2);
     *this = Matrix3();
     rows[0].x = (e(1, 1) * e(2, 2) - e(1, 2) * e(2, 1)) / det;
     rows[0].y = (e(0, 2) * e(2, 1) - e(0, 1) * e(2, 2)) / det;
@@ -83,7 +91,7 @@ void Matrix3::SetInverse(const Matrix3& in)
 Matrix3& Matrix3::operator*=(const Matrix3& rhs)
 {
     const Matrix3 old = *this;
-    const Matrix3 m = rhs;  // a *= a must read the old values
+    const Matrix3 m = rhs; // a *= a must read the old values
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             rows[i][j] = old[i][2] * m[2][j] + (old[i][0] * m[0][j] + old[i][1] * m[1][j]);

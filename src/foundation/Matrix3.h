@@ -5,7 +5,7 @@
 // 3x3 matrix, three rows, row-major; entry (i, j) has flat index 3*i + j.
 class Matrix3 {
 public:
-    Matrix3();  // identity
+    Matrix3(); // identity
 
     XyzVector& operator[](int row) { return rows[row]; }
     const XyzVector& operator[](int row) const { return rows[row]; }
@@ -36,4 +36,7 @@ public:
     XyzVector rows[3];
 };
 
-inline Matrix3 operator*(Matrix3 a, const Matrix3& b) { return a *= b; }
+inline Matrix3 operator*(Matrix3 a, const Matrix3& b)
+{
+    return a *= b;
+}

@@ -6,14 +6,14 @@
 void Message::Send(MailBox* from, MailBox* to)
 {
     Assert(GetState() != Posted, "Message::Send() state error");
-    sender = from;
-    receiver = to;
-    state.store(Posted, std::memory_order_release);
+    m_sender = from;
+    m_receiver = to;
+    m_state.store(Posted, std::memory_order_release);
     to->Post(this);
 }
 
 void Message::Reply()
 {
     Assert(GetState() == Taken, "Message::Reply() state error");
-    Send(receiver, sender);
+    Send(m_receiver, m_sender);
 }

@@ -13,7 +13,7 @@ public:
     enum State : int { New = 0, Posted = 1, Taken = 2 };
 
     Message() = default;
-    Message(const Message& o) : LinkedNode(o) {}  // a copy is a new message
+    Message(const Message& o) : LinkedNode(o) {} // a copy is a new message
     Message& operator=(const Message&) { return *this; }
 
     // Queues the message in to's mailbox; it must not be posted already.
@@ -21,14 +21,14 @@ public:
     // Sends a taken message back to the mailbox it came from.
     void Reply();
 
-    MailBox* GetSender() const { return sender; }
-    MailBox* GetReceiver() const { return receiver; }
-    int GetState() const { return state.load(std::memory_order_acquire); }
+    MailBox* GetSender() const { return m_sender; }
+    MailBox* GetReceiver() const { return m_receiver; }
+    int GetState() const { return m_state.load(std::memory_order_acquire); }
 
 private:
     friend class MailBox;
 
-    MailBox* sender = nullptr;
-    MailBox* receiver = nullptr;
-    std::atomic<int> state{New};
+    MailBox* m_sender = nullptr;
+    MailBox* m_receiver = nullptr;
+    std::atomic<int> m_state{New};
 };

@@ -12,7 +12,7 @@ std::atomic<MessageListStore*> theStore{nullptr};
 // exclusively while the pointer changes, so the main window can take its
 // store away while workers print.
 std::shared_mutex storeInUse;
-}  // namespace
+} // namespace
 
 void SetMessageListStore(MessageListStore* store)
 {
@@ -32,18 +32,19 @@ void AddToMessageListStore(const std::string& text)
         store->AddLine(text);
 }
 
-MessageListStore::MessageListStore() : guiThread(std::this_thread::get_id()) {}
+MessageListStore::MessageListStore() : m_guiThread(std::this_thread::get_id())
+{}
 
 void MessageListStore::SetGuiThread(std::thread::id id)
 {
-    std::lock_guard<std::mutex> g(lock);
-    guiThread = id;
+    std::lock_guard<std::mutex> g(m_lock);
+    m_guiThread = id;
 }
 
 bool MessageListStore::OnGuiThread() const
 {
-    std::lock_guard<std::mutex> g(lock);
-    return std::this_thread::get_id() == guiThread;
+    std::lock_guard<std::mutex> g(m_lock);
+    return std::this_thread::get_id() == m_guiThread;
 }
 
 void MessageListStore::AddLine(const std::string& text)
@@ -54,15 +55,15 @@ void MessageListStore::AddLine(const std::string& text)
     }
     const bool onGui = OnGuiThread();
     {
-        std::lock_guard<std::mutex> g(lock);
-        if (count >= Capacity) {
-            lines[start] = text;
-            start = (start + 1) % Capacity;
+        std::lock_guard<std::mutex> g(m_lock);
+        if (m_count >= Capacity) {
+            m_lines[m_start] = text;
+            m_start = (m_start + 1) % Capacity;
         } else {
-            lines[(start + count) % Capacity] = text;
-            ++count;
+            m_lines[(m_start + m_count) % Capacity] = text;
+            ++m_count;
         }
-        updatePending = !onGui;
+        m_updatePending = !onGui;
     }
     if (onGui)
         NotifyViews();
@@ -72,15 +73,15 @@ void MessageListStore::Clear()
 {
     const bool onGui = OnGuiThread();
     {
-        std::lock_guard<std::mutex> g(lock);
-        count = 0;
-        start = 0;
-        for (std::string& l : lines)
+        std::lock_guard<std::mutex> g(m_lock);
+        m_count = 0;
+        m_start = 0;
+        for (std::string& l : m_lines)
             l.clear();
         if (onGui)
-            updatePending = false;
+            m_updatePending = false;
         else
-            updatePending = true;  // the views follow at the next update
+            m_updatePending = true; // the views follow at the next update
     }
     if (onGui)
         NotifyViews();
@@ -88,39 +89,39 @@ void MessageListStore::Clear()
 
 int MessageListStore::Count() const
 {
-    std::lock_guard<std::mutex> g(lock);
-    return count;
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_count;
 }
 
 std::string MessageListStore::ItemText(int k) const
 {
-    std::lock_guard<std::mutex> g(lock);
-    if (k < 0 || k >= count)
+    std::lock_guard<std::mutex> g(m_lock);
+    if (k < 0 || k >= m_count)
         return {};
-    return lines[(start + k) % Capacity];
+    return m_lines[(m_start + k) % Capacity];
 }
 
 std::vector<std::string> MessageListStore::Lines() const
 {
-    std::lock_guard<std::mutex> g(lock);
+    std::lock_guard<std::mutex> g(m_lock);
     std::vector<std::string> out;
-    out.reserve(static_cast<size_t>(count));
-    for (int k = 0; k < count; ++k)
-        out.push_back(lines[(start + k) % Capacity]);
+    out.reserve(static_cast<size_t>(m_count));
+    for (int k = 0; k < m_count; ++k)
+        out.push_back(m_lines[(m_start + k) % Capacity]);
     return out;
 }
 
 bool MessageListStore::IsUpdatePending() const
 {
-    std::lock_guard<std::mutex> g(lock);
-    return updatePending;
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_updatePending;
 }
 
 void MessageListStore::UpdateViews()
 {
     {
-        std::lock_guard<std::mutex> g(lock);
-        updatePending = false;
+        std::lock_guard<std::mutex> g(m_lock);
+        m_updatePending = false;
     }
     NotifyViews();
 }
@@ -128,16 +129,16 @@ void MessageListStore::UpdateViews()
 void MessageListStore::NotifyViews()
 {
     // Views read lines back through ItemText, so the lock is not held here.
-    for (MessageListView* v : std::vector<MessageListView*>(views))
+    for (MessageListView* v : std::vector<MessageListView*>(m_views))
         v->UpdateView();
 }
 
 void MessageListStore::AttachView(MessageListView* view)
 {
-    views.insert(views.begin(), view);
+    m_views.insert(m_views.begin(), view);
 }
 
 void MessageListStore::DetachView(MessageListView* view)
 {
-    views.erase(std::remove(views.begin(), views.end(), view), views.end());
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
 }

@@ -46,13 +46,13 @@ public:
 private:
     void NotifyViews();
 
-    mutable std::mutex lock;
-    int count = 0;
-    int start = 0;
-    bool updatePending = false;
-    std::string lines[Capacity];
-    std::vector<MessageListView*> views;  // GUI thread only
-    std::thread::id guiThread;
+    mutable std::mutex m_lock;
+    int m_count = 0;
+    int m_start = 0;
+    bool m_updatePending = false;
+    std::string m_lines[Capacity];
+    std::vector<MessageListView*> m_views; // GUI thread only
+    std::thread::id m_guiThread;
 };
 
 // The store Print appends to (the main window's), or null. Once

@@ -10,26 +10,26 @@ MessageMirrorModel::~MessageMirrorModel()
 void MessageMirrorModel::AttachTo(MessageListStore* store)
 {
     Detach();
-    source = store;
-    if (source)
-        source->AttachView(this);
+    m_source = store;
+    if (m_source)
+        m_source->AttachView(this);
 }
 
 void MessageMirrorModel::Detach()
 {
-    if (source)
-        source->DetachView(this);
-    source = nullptr;
+    if (m_source)
+        m_source->DetachView(this);
+    m_source = nullptr;
 }
 
 int MessageMirrorModel::ItemCount() const
 {
-    return source ? source->Count() : 0;
+    return m_source ? m_source->Count() : 0;
 }
 
 std::string MessageMirrorModel::ItemText(int item) const
 {
-    return source ? source->ItemText(item) : std::string();
+    return m_source ? m_source->ItemText(item) : std::string();
 }
 
 void MessageMirrorModel::UpdateView()

@@ -20,7 +20,7 @@ public:
     // Shows store from now on (detaching from a previous source).
     void AttachTo(MessageListStore* store);
     void Detach();
-    MessageListStore* GetSource() const { return source; }
+    MessageListStore* GetSource() const { return m_source; }
 
     int ItemCount() const;
     // The source's line, or an empty text without a source.
@@ -31,5 +31,5 @@ public:
     std::function<void()> OnUpdate;
 
 private:
-    MessageListStore* source = nullptr;
+    MessageListStore* m_source = nullptr;
 };

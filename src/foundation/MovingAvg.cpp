@@ -3,23 +3,23 @@
 int MovingAvg::Add(int sample)
 {
     const int dropped = RingBuffer::Add(sample);
-    sum += sample - dropped;
-    const int t = sum + remainder;
-    const int average = t / windowLength;
-    remainder = t - windowLength * average;
+    m_sum += sample - dropped;
+    const int t = m_sum + m_remainder;
+    const int average = t / m_windowLength;
+    m_remainder = t - m_windowLength * average;
     return average;
 }
 
 void MovingAvg::Fill(int value)
 {
-    sum = 0;
-    remainder = 0;
+    m_sum = 0;
+    m_remainder = 0;
     RingBuffer::Fill(value);
 }
 
 void MovingAvg::Clear()
 {
     RingBuffer::Clear();
-    sum = 0;
-    remainder = 0;
+    m_sum = 0;
+    m_remainder = 0;
 }

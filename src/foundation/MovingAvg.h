@@ -13,10 +13,10 @@ public:
     void Fill(int value) override;
     void Clear() override;
 
-    int GetSum() const { return sum; }
-    int GetRemainder() const { return remainder; }
+    int GetSum() const { return m_sum; }
+    int GetRemainder() const { return m_remainder; }
 
 private:
-    int sum = 0;
-    int remainder = 0;
+    int m_sum = 0;
+    int m_remainder = 0;
 };

@@ -13,10 +13,8 @@ namespace Utils {
 
 namespace {
 
-constexpr double kRoundingAddend[10] = {0.5,    0.05,    0.005,    0.0005,    0.00005,
-                                        0.5e-5, 0.5e-6,  0.5e-7,   0.5e-8,    0.5e-9};
-constexpr uint64_t kPowerOfTen[10] = {1,      10,      100,      1000,      10000,
-                                      100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr double kRoundingAddend[10] = {0.5, 0.05, 0.005, 0.0005, 0.00005, 0.5e-5, 0.5e-6, 0.5e-7, 0.5e-8, 0.5e-9};
+constexpr uint64_t kPowerOfTen[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 std::string UnsignedText(uint64_t v)
 {
@@ -25,7 +23,10 @@ std::string UnsignedText(uint64_t v)
     return std::string(buf, res.ptr);
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // Shared by ParseInt and ParseHex: strtoll rules over the whole text.
 // Returns false when nothing or not all of the text was read or the conversion overflowed.
@@ -43,7 +44,7 @@ bool ParseWholeLong(const std::string& text, int base, long long* value)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 std::string FormatNumber(double value, int decimals, bool trimZeros)
 {
@@ -51,7 +52,7 @@ std::string FormatNumber(double value, int decimals, bool trimZeros)
         return "NAN";
     const int d = decimals < 0 ? 0 : (decimals > 9 ? 9 : decimals);
     std::string sign;
-    if (value < 0) {  // -0.0 is not below zero
+    if (value < 0) { // -0.0 is not below zero
         sign = "-";
         value = -value;
     }
@@ -60,9 +61,9 @@ std::string FormatNumber(double value, int decimals, bool trimZeros)
 
     value += kRoundingAddend[d];
     uint64_t ip = static_cast<uint64_t>(std::floor(value));
-    uint64_t f = static_cast<uint64_t>(std::floor(static_cast<double>(kPowerOfTen[d]) *
-                                                  (value - static_cast<double>(ip))));
-    if (f >= kPowerOfTen[d]) {  // the product rounded up to a whole unit
+    uint64_t f =
+        static_cast<uint64_t>(std::floor(static_cast<double>(kPowerOfTen[d]) * (value - static_cast<double>(ip))));
+    if (f >= kPowerOfTen[d]) { // the product rounded up to a whole unit
         f -= kPowerOfTen[d];
         ++ip;
     }
@@ -100,11 +101,11 @@ bool ParseDouble(std::string& text, double* out)
     double v = std::strtod(begin, &end);
     if (end == begin) {
         if (text.find("OVFL") != std::string::npos)
-            LogMessage(static_cast<int>(LogAlways) | LogWarning, "Number text \"%s\" is an overflow mark, value ignored",
-                       text.c_str());
+            LogMessage(static_cast<int>(LogAlways) | LogWarning,
+                       "Number text \"%s\" is an overflow mark, value ignored", text.c_str());
         return false;
     }
-    if (!std::isfinite(v)) {  // overflow, "inf" and "nan" are never values
+    if (!std::isfinite(v)) { // overflow, "inf" and "nan" are never values
         LogMessage(static_cast<int>(LogAlways) | LogWarning, "Number text \"%s\" is not a finite number, value ignored",
                    text.c_str());
         return false;
@@ -183,7 +184,10 @@ std::string IntToText(int32_t value)
     return std::string(buf, res.ptr);
 }
 
-double MmToInch(double mm) { return mm / 25.4; }
+double MmToInch(double mm)
+{
+    return mm / 25.4;
+}
 
 std::string NextListField(std::string& line)
 {
@@ -220,4 +224,4 @@ int HexDigitValue(char c)
     return -1;
 }
 
-}  // namespace Utils
+} // namespace Utils

@@ -48,4 +48,4 @@ double MmToInch(double mm);
 // comment: first on the line it ends the list, inside a field it cuts the field.
 std::string NextListField(std::string& line);
 
-}  // namespace Utils
+} // namespace Utils

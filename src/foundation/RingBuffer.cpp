@@ -10,24 +10,24 @@ int RingBuffer::MaskFor(int windowLength)
     return m;
 }
 
-RingBuffer::RingBuffer(int length, bool zero) : windowLength(length < 1 ? 1 : length), zeroMode(zero)
+RingBuffer::RingBuffer(int length, bool zero) : m_windowLength(length < 1 ? 1 : length), m_zeroMode(zero)
 {
-    mask = MaskFor(windowLength);
-    capacity = mask + 1;
-    samples.assign(static_cast<size_t>(capacity), 0);
+    m_mask = MaskFor(m_windowLength);
+    m_capacity = m_mask + 1;
+    m_samples.assign(static_cast<size_t>(m_capacity), 0);
     RingBuffer::Clear();
 }
 
 int RingBuffer::Add(int sample)
 {
-    const int dropped = Back(windowLength);
-    const int reference = zeroMode ? 0 : Back(1);
+    const int dropped = Back(m_windowLength);
+    const int reference = m_zeroMode ? 0 : Back(1);
     if (sample != reference)
-        settleCount = windowLength;
-    else if (settleCount > 0)
-        --settleCount;
-    samples[static_cast<size_t>(writeIndex)] = sample;
-    writeIndex = (writeIndex + 1) & mask;
+        m_settleCount = m_windowLength;
+    else if (m_settleCount > 0)
+        --m_settleCount;
+    m_samples[static_cast<size_t>(m_writeIndex)] = sample;
+    m_writeIndex = (m_writeIndex + 1) & m_mask;
     return dropped;
 }
 
@@ -35,8 +35,8 @@ void RingBuffer::Fill(int value)
 {
     // In zero mode a non-zero value never settles the buffer: fill the
     // window once instead of looping for ever.
-    if (zeroMode && value != 0) {
-        for (int i = 0; i < windowLength; ++i)
+    if (m_zeroMode && value != 0) {
+        for (int i = 0; i < m_windowLength; ++i)
             Add(value);
         return;
     }
@@ -47,20 +47,20 @@ void RingBuffer::Fill(int value)
 
 void RingBuffer::Clear()
 {
-    std::fill(samples.begin(), samples.end(), 0);
-    writeIndex = 0;
-    settleCount = 0;
+    std::fill(m_samples.begin(), m_samples.end(), 0);
+    m_writeIndex = 0;
+    m_settleCount = 0;
 }
 
 void RingBuffer::SetLength(int n)
 {
     if (n < 1)
-        n = 1;  // a window of no samples has no average
-    if (n > capacity) {
-        mask = MaskFor(n);
-        capacity = mask + 1;
-        samples.assign(static_cast<size_t>(capacity), 0);
+        n = 1; // a window of no samples has no average
+    if (n > m_capacity) {
+        m_mask = MaskFor(n);
+        m_capacity = m_mask + 1;
+        m_samples.assign(static_cast<size_t>(m_capacity), 0);
     }
-    windowLength = n;
+    m_windowLength = n;
     Clear();
 }

@@ -15,26 +15,26 @@ public:
 
     // Adds a sample; returns the one written windowLength samples earlier.
     virtual int Add(int sample);
-    virtual bool IsSettled() const { return settleCount == 0; }
+    virtual bool IsSettled() const { return m_settleCount == 0; }
     // Adds value until settled. In zero mode only 0 settles the buffer.
     virtual void Fill(int value);
     virtual void Clear();
 
     // The sample written k samples ago (k = 1 is the latest).
-    int Back(int k) const { return samples[static_cast<size_t>((writeIndex - k) & mask)]; }
+    int Back(int k) const { return m_samples[static_cast<size_t>((m_writeIndex - k) & m_mask)]; }
     void SetLength(int n);
 
-    int GetLength() const { return windowLength; }
-    int GetCapacity() const { return capacity; }
+    int GetLength() const { return m_windowLength; }
+    int GetCapacity() const { return m_capacity; }
 
 protected:
     static int MaskFor(int windowLength);
 
-    std::vector<int32_t> samples;
-    int writeIndex = 0;
-    int capacity = 0;
-    int mask = 0;
-    int windowLength = 0;
-    int settleCount = 0;
-    bool zeroMode = false;
+    std::vector<int32_t> m_samples;
+    int m_writeIndex = 0;
+    int m_capacity = 0;
+    int m_mask = 0;
+    int m_windowLength = 0;
+    int m_settleCount = 0;
+    bool m_zeroMode = false;
 };

@@ -2,19 +2,19 @@
 
 void Stopwatch::Start()
 {
-    stopped = 0;
-    startNanos = clock_->NowNanos();
+    m_stopped = 0;
+    m_startNanos = m_clock->NowNanos();
 }
 
 void Stopwatch::Stop()
 {
-    stopped = 1;
-    stopNanos = clock_->NowNanos();
+    m_stopped = 1;
+    m_stopNanos = m_clock->NowNanos();
 }
 
 double Stopwatch::ElapsedMicroseconds()
 {
-    if (!stopped)
-        stopNanos = clock_->NowNanos();
-    return static_cast<double>(stopNanos - startNanos) / 1000.0;
+    if (!m_stopped)
+        m_stopNanos = m_clock->NowNanos();
+    return static_cast<double>(m_stopNanos - m_startNanos) / 1000.0;
 }

@@ -7,18 +7,18 @@
 // Measures an interval on the monotonic clock.
 class Stopwatch {
 public:
-    explicit Stopwatch(Clock& clock = Clock::System()) : clock_(&clock) {}
+    explicit Stopwatch(Clock& clock = Clock::System()) : m_clock(&clock) {}
 
     void Start();
     void Stop();
     // Start to Stop, or to now while running.
     double ElapsedMicroseconds();
     double ElapsedMilliseconds() { return 0.001 * ElapsedMicroseconds(); }
-    bool IsStopped() const { return stopped != 0; }
+    bool IsStopped() const { return m_stopped != 0; }
 
 private:
-    Clock* clock_;
-    int stopped = 0;
-    int64_t startNanos = 0;
-    int64_t stopNanos = 0;
+    Clock* m_clock;
+    int m_stopped = 0;
+    int64_t m_startNanos = 0;
+    int64_t m_stopNanos = 0;
 };

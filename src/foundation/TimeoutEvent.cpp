@@ -4,23 +4,23 @@ TimeoutEvent::~TimeoutEvent()
 {
     // Wait for a running Fire before the handler goes.
     Stop();
-    handler_ = nullptr;
+    m_handler = nullptr;
 }
 
 void TimeoutEvent::SetHandler(std::function<void()> handler)
 {
     Stop();
-    handler_ = std::move(handler);
+    m_handler = std::move(handler);
 }
 
 void TimeoutEvent::ClearHandler()
 {
     Stop();
-    handler_ = nullptr;
+    m_handler = nullptr;
 }
 
 void TimeoutEvent::Fire()
 {
-    if (handler_)
-        handler_();
+    if (m_handler)
+        m_handler();
 }

@@ -11,14 +11,13 @@ public:
     ~TimeoutEvent() override;
 
     // Stops the event first, so the handler never changes under a running Fire.
-    template <typename Owner>
-    void SetHandler(Owner* owner, void (Owner::*method)())
+    template <typename Owner> void SetHandler(Owner* owner, void (Owner::*method)())
     {
         Stop();
         if (owner)
-            handler_ = [owner, method] { (owner->*method)(); };
+            m_handler = [owner, method] { (owner->*method)(); };
         else
-            handler_ = nullptr;
+            m_handler = nullptr;
     }
     void SetHandler(std::function<void()> handler);
     void ClearHandler();
@@ -27,5 +26,5 @@ protected:
     void Fire() override;
 
 private:
-    std::function<void()> handler_;
+    std::function<void()> m_handler;
 };

@@ -27,9 +27,9 @@ public:
     // Disarms the event and waits for a running Fire of it to end.
     void Stop();
 
-    int GetState() const { return state.load(std::memory_order_acquire); }
-    int64_t GetDue() const { return due; }
-    AlarmClock* GetClock() const { return clock; }
+    int GetState() const { return m_state.load(std::memory_order_acquire); }
+    int64_t GetDue() const { return m_due; }
+    AlarmClock* GetClock() const { return m_clock; }
 
 protected:
     virtual void Fire() {}
@@ -37,7 +37,7 @@ protected:
 private:
     friend class AlarmClock;
 
-    int64_t due = 0;  // guarded by the clock's lock
-    std::atomic<int> state{Idle};
-    AlarmClock* clock;
+    int64_t m_due = 0; // guarded by the clock's lock
+    std::atomic<int> m_state{Idle};
+    AlarmClock* m_clock;
 };

@@ -9,8 +9,8 @@
 // The meaning of the codes and arguments belongs to the back-end interface.
 class WorkCmd : public Message {
 public:
-    static constexpr int StartCode = 0;      // the start handshake
-    static constexpr int TerminateCode = 6;  // ends the worker's main loop
+    static constexpr int StartCode = 0;     // the start handshake
+    static constexpr int TerminateCode = 6; // ends the worker's main loop
 
     WorkCmd() = default;
     explicit WorkCmd(int c) : code(c) {}

@@ -10,34 +10,34 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-WorkerThread::WorkerThread() : callerBox(new MailBox) {}
+WorkerThread::WorkerThread() : m_callerBox(new MailBox)
+{}
 
 WorkerThread::~WorkerThread()
 {
     Shutdown();
-    delete callerBox;
-    callerBox = nullptr;
-    delete workerBox.exchange(nullptr);
+    delete m_callerBox;
+    m_callerBox = nullptr;
+    delete m_workerBox.exchange(nullptr);
 }
 
 bool WorkerThread::Start()
 {
-    if (thread_.joinable())
+    if (m_thread.joinable())
         return IsRunning();
     WorkCmd start(WorkCmd::StartCode);
-    startMessage = &start;
-    running_ = true;
+    m_startMessage = &start;
+    m_running = true;
     try {
-        thread_ = std::thread(&WorkerThread::Entry, this);
+        m_thread = std::thread(&WorkerThread::Entry, this);
     } catch (const std::system_error& e) {
-        running_ = false;
-        startMessage = nullptr;
+        m_running = false;
+        m_startMessage = nullptr;
         LogMessage(LogAlways | LogError, "WorkerThread: thread not started (%s)", e.what());
         return false;
     }
-    while (callerBox->WaitForMessage() != &start) {
-    }
-    startMessage = nullptr;
+    while (m_callerBox->WaitForMessage() != &start) {}
+    m_startMessage = nullptr;
     return IsRunning();
 }
 
@@ -56,25 +56,25 @@ void WorkerThread::RaisePriority()
 void WorkerThread::Entry()
 {
     RaisePriority();
-    MailBox* box = new MailBox;  // belongs to the worker thread
-    workerBox.store(box, std::memory_order_release);
-    startMessage->Send(box, callerBox);
+    MailBox* box = new MailBox; // belongs to the worker thread
+    m_workerBox.store(box, std::memory_order_release);
+    m_startMessage->Send(box, m_callerBox);
     WorkerMain();
-    running_ = false;
-    exitNotice_.Send(box, callerBox);
+    m_running = false;
+    m_exitNotice.Send(box, m_callerBox);
 }
 
 void WorkerThread::Execute(WorkCmd* cmd)
 {
-    MailBox* box = workerBox.load(std::memory_order_acquire);
+    MailBox* box = m_workerBox.load(std::memory_order_acquire);
     if (box == nullptr || !IsRunning())
         return;
-    cmd->Send(callerBox, box);
+    cmd->Send(m_callerBox, box);
     for (;;) {
-        Message* msg = callerBox->WaitForMessage();
+        Message* msg = m_callerBox->WaitForMessage();
         if (msg == cmd)
             return;
-        if (msg == &exitNotice_) {
+        if (msg == &m_exitNotice) {
             // The main loop ended without answering: take the command back so
             // that no dangling node stays queued.
             box->Withdraw(cmd);
@@ -85,21 +85,21 @@ void WorkerThread::Execute(WorkCmd* cmd)
 
 WorkCmd* WorkerThread::GetCommand()
 {
-    return dynamic_cast<WorkCmd*>(workerBox.load(std::memory_order_acquire)->WaitForMessage());
+    return dynamic_cast<WorkCmd*>(m_workerBox.load(std::memory_order_acquire)->WaitForMessage());
 }
 
 bool WorkerThread::HasCommand()
 {
-    return !workerBox.load(std::memory_order_acquire)->IsEmpty();
+    return !m_workerBox.load(std::memory_order_acquire)->IsEmpty();
 }
 
 void WorkerThread::Shutdown()
 {
-    if (!thread_.joinable())
+    if (!m_thread.joinable())
         return;
     if (IsRunning()) {
         WorkCmd terminate(WorkCmd::TerminateCode);
         Execute(terminate);
     }
-    thread_.join();
+    m_thread.join();
 }

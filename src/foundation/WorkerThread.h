@@ -16,7 +16,7 @@
 // main loop has ended before the derived members are destroyed.
 class WorkerThread {
 public:
-    static constexpr int WorkerPriority = 90;  // 0..100, normal 50
+    static constexpr int WorkerPriority = 90; // 0..100, normal 50
 
     WorkerThread();
     virtual ~WorkerThread();
@@ -30,7 +30,7 @@ public:
     // or its main loop has ended. Called from the constructing thread.
     void Execute(WorkCmd* cmd);
     void Execute(WorkCmd& cmd) { Execute(&cmd); }
-    bool IsRunning() const { return running_.load(std::memory_order_acquire); }
+    bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
 
     // Ends the main loop with the terminate command and joins the thread.
     void Shutdown();
@@ -47,10 +47,10 @@ private:
     void Entry();
     void RaisePriority();
 
-    std::atomic<MailBox*> workerBox{nullptr};
-    MailBox* callerBox = nullptr;
-    WorkCmd* startMessage = nullptr;
-    Message exitNotice_;  // posted to the caller when the main loop has returned
-    std::atomic<bool> running_{false};
-    std::thread thread_;
+    std::atomic<MailBox*> m_workerBox{nullptr};
+    MailBox* m_callerBox = nullptr;
+    WorkCmd* m_startMessage = nullptr;
+    Message m_exitNotice; // posted to the caller when the main loop has returned
+    std::atomic<bool> m_running{false};
+    std::thread m_thread;
 };

@@ -5,7 +5,8 @@
 
 #include <cmath>
 
-XyzVector::XyzVector(const AxisVector& a) : x(a[0]), y(a[1]), z(a[2]) {}
+XyzVector::XyzVector(const AxisVector& a) : x(a[0]), y(a[1]), z(a[2])
+{}
 
 XyzVector& XyzVector::operator*=(const Matrix3& m)
 {

@@ -49,9 +49,18 @@ public:
     double z = 0.0;
 };
 
-inline XyzVector operator+(XyzVector a, const XyzVector& b) { return a += b; }
-inline XyzVector operator-(XyzVector a, const XyzVector& b) { return a -= b; }
-inline XyzVector operator*(XyzVector a, double s) { return a *= s; }
+inline XyzVector operator+(XyzVector a, const XyzVector& b)
+{
+    return a += b;
+}
+inline XyzVector operator-(XyzVector a, const XyzVector& b)
+{
+    return a -= b;
+}
+inline XyzVector operator*(XyzVector a, double s)
+{
+    return a *= s;
+}
 // The matrix applied to the vector (m * v), written vector first.
 XyzVector operator*(XyzVector v, const Matrix3& m);
 

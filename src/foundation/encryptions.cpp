@@ -9,8 +9,7 @@ namespace {
 const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // The stored key text; each byte is lowered by kKeyOffset to give the key.
-const char kKeyText[] =
-    "Qm7#vR2pLx9!eT4wZc8&Nh3*Ya6^Ks1%Bd5$Jf0@Gu7(Xo2)Pi9-Ml4+Er8=Wn3?Tb6<Vq1>Hy5;Cz0:";
+const char kKeyText[] = "Qm7#vR2pLx9!eT4wZc8&Nh3*Ya6^Ks1%Bd5$Jf0@Gu7(Xo2)Pi9-Ml4+Er8=Wn3?Tb6<Vq1>Hy5;Cz0:";
 constexpr unsigned char kKeyOffset = 0x1D;
 static_assert(sizeof(kKeyText) - 1 == 80, "the scramble key has 80 bytes");
 
@@ -55,9 +54,12 @@ int Base64Value(char ch)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
-bool encryptions::IsBase64Char(char ch) { return Base64Value(ch) >= 0; }
+bool encryptions::IsBase64Char(char ch)
+{
+    return Base64Value(ch) >= 0;
+}
 
 std::string encryptions::Base64Encode(const char* data, int length)
 {
@@ -95,7 +97,7 @@ int encryptions::Base64Decode(char* out, const std::string& text)
     for (char ch : text) {
         int v = Base64Value(ch);
         if (v < 0)
-            break;  // '=' or any character outside the alphabet ends the data
+            break; // '=' or any character outside the alphabet ends the data
         group = (group << 6) | static_cast<uint32_t>(v);
         if (++count == 4) {
             out[written++] = static_cast<char>((group >> 16) & 0xFF);
@@ -146,8 +148,8 @@ std::string encryptions::Unscramble(const std::string& text)
         return "LEN-Error";
     const auto* b = reinterpret_cast<unsigned char*>(buf.data());
     const int n = m - 4;
-    uint32_t stored = uint32_t(b[n]) | (uint32_t(b[n + 1]) << 8) | (uint32_t(b[n + 2]) << 16) |
-                      (uint32_t(b[n + 3]) << 24);
+    uint32_t stored =
+        uint32_t(b[n]) | (uint32_t(b[n + 1]) << 8) | (uint32_t(b[n + 2]) << 16) | (uint32_t(b[n + 3]) << 24);
     if (stored != Crc32(0, b, n))
         return "CRC-Error";
     const auto& key = Key();

@@ -4,8 +4,7 @@
 
 // The actual machine position of the active back-end, for diagnostics of the
 // machine state. The back-end side registers it; without one nothing is read.
-class ActualPositionSource
-{
+class ActualPositionSource {
 public:
     virtual ~ActualPositionSource() = default;
     virtual AxisVector GetActualPosition() const = 0;

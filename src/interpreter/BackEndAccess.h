@@ -3,8 +3,7 @@
 // What the interpreter asks of the active back-end when the chain head is one:
 // the spindle override, the state word and the homed axes after a homing macro.
 // Back-ends derive from it; the interpreter finds it by a cross-cast of the chain head.
-class BackEndAccess
-{
+class BackEndAccess {
 public:
     // Bit of the state word: a stop arrived while stops were deferred.
     static constexpr int DeferredBreak = 0x100;

@@ -10,8 +10,7 @@ class MachineState;
 class Parameters;
 
 // A boolean condition of IF and UNTIL in postfix form.
-class Condition
-{
+class Condition {
 public:
     // The deepest operand stack a parsed condition may need.
     static constexpr int MaxPending = 32;

@@ -3,8 +3,7 @@
 // The signal states a condition reads: inputs and outputs of the active
 // back-end and the nets of the logic array. The main window registers the
 // implementation that reaches them; without one every signal reads off.
-class ConditionSignals
-{
+class ConditionSignals {
 public:
     virtual ~ConditionSignals() = default;
     virtual bool GetInput(int signal) const = 0;

@@ -4,7 +4,6 @@
 #include "interpreter/MachineErrorTexts.h"
 #include "interpreter/TextCatalog.h"
 
-
 namespace {
 
 struct Row {

@@ -7,8 +7,7 @@
 
 // The operator texts of the error codes. Register() makes it the text source
 // of Error_t; every reader registers it on construction.
-class ErrorTable : public ErrorTextSource
-{
+class ErrorTable : public ErrorTextSource {
 public:
     // Codes this system adds to the common vocabulary.
     static constexpr int32_t StateChangePoolExhausted = -1078;

@@ -3,8 +3,8 @@
 #include "foundation/LogMessage.h"
 #include "interpreter/MachineState.h"
 
-#include <cmath>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -161,8 +161,7 @@ void ExecuteStateChange(MachineState& state, const StateCmd& cmd)
     case '#':
         state.SetLetterIndexVar('#', cmd.num, cmd.arg);
         if (cmd.num >= 901 && cmd.num <= 950)
-            LogMessage(LogExec, "ExecuteStateChange target=%s #=%d val=%f", state.GetName().c_str(), cmd.num,
-                       cmd.arg);
+            LogMessage(LogExec, "ExecuteStateChange target=%s #=%d val=%f", state.GetName().c_str(), cmd.num, cmd.arg);
         break;
     case 'L':
         ExecuteL(state, cmd);

@@ -35,9 +35,9 @@ struct FunctionName {
 };
 
 constexpr FunctionName functions[] = {
-    {"ABS(", ExprFunction::Abs},   {"SIN(", ExprFunction::Sin},   {"COS(", ExprFunction::Cos},
-    {"TAN(", ExprFunction::Tan},   {"SQRT(", ExprFunction::Sqrt}, {"ASIN(", ExprFunction::Asin},
-    {"ACOS(", ExprFunction::Acos}, {"ATAN(", ExprFunction::Atan}, {"EXP(", ExprFunction::Exp},
+    {"ABS(", ExprFunction::Abs},   {"SIN(", ExprFunction::Sin},     {"COS(", ExprFunction::Cos},
+    {"TAN(", ExprFunction::Tan},   {"SQRT(", ExprFunction::Sqrt},   {"ASIN(", ExprFunction::Asin},
+    {"ACOS(", ExprFunction::Acos}, {"ATAN(", ExprFunction::Atan},   {"EXP(", ExprFunction::Exp},
     {"LOG(", ExprFunction::Log},   {"ROUND(", ExprFunction::Round},
 };
 
@@ -170,7 +170,7 @@ double ApplyFunction(FileParser& reader, ExprFunction function)
 
 int ParseBracketIndex(FileParser& reader)
 {
-    reader.NextChar();  // '['
+    reader.NextChar(); // '['
     const double value = std::floor(ParseSumExpression(reader) + 0.5);
     if (reader.CurrChar() != ']')
         reader.ThrowError(-1010);
@@ -241,7 +241,7 @@ double ReadViewVariable(FileParser& reader, const Parameters& view, const std::s
 std::string ParseQuotedText(FileParser& reader)
 {
     std::string text;
-    reader.NextChar();  // opening quote
+    reader.NextChar(); // opening quote
     for (;;) {
         if (reader.AtEndOfLine())
             reader.ThrowError(-1013);
@@ -413,8 +413,8 @@ void ParseConditionTerm(FileParser& reader, Condition& condition)
         static constexpr struct {
             const char* text;
             int op;
-        } operators[] = {{"<=", ConditionTerm::LessEqual},   {"<>", ConditionTerm::NotEqual},
-                         {"<", ConditionTerm::Less},         {"=", ConditionTerm::Equal},
+        } operators[] = {{"<=", ConditionTerm::LessEqual},    {"<>", ConditionTerm::NotEqual},
+                         {"<", ConditionTerm::Less},          {"=", ConditionTerm::Equal},
                          {">=", ConditionTerm::GreaterEqual}, {">", ConditionTerm::Greater},
                          {"&", ConditionTerm::BitAnd}};
         int op = -1;

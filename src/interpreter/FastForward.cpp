@@ -1,27 +1,29 @@
 #include "interpreter/FastForward.h"
 
 #include "coordinates/Transformation.h"
+#include "foundation/MathUtils.h"
 #include "interpreter/ExecuteStateChange.h"
 #include "interpreter/MachineState.h"
-#include "foundation/MathUtils.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
 
-FastForward::FastForward(bool tangential) : m_tangential(tangential) {}
+FastForward::FastForward(bool tangential) : m_tangential(tangential)
+{}
 
-FastForward::FastForward() : FastForward(TheGeneralSettings.MachineType == MachineKinds::KnifeCutter) {}
+FastForward::FastForward() : FastForward(TheGeneralSettings.MachineType == MachineKinds::KnifeCutter)
+{}
 
 AxisVector FastForward::ToMachine(const AxisVector& work) const
 {
-    const Transformation* t = machineState != nullptr ? machineState->GetActiveTrans() : nullptr;
+    const Transformation* t = m_machineState != nullptr ? m_machineState->GetActiveTrans() : nullptr;
     return t != nullptr ? t->WorkToMachine(work) : work;
 }
 
 void FastForward::Moved(const AxisVector& target)
 {
     m_endPosition = ToMachine(target);
-    if (machineState != nullptr)
-        machineState->SetCurrPos(target);
+    if (m_machineState != nullptr)
+        m_machineState->SetCurrPos(target);
 }
 
 void FastForward::AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC)
@@ -46,12 +48,12 @@ void FastForward::AddArc(const AxisVector& target, const XyzVector& centre, doub
 void FastForward::SetCornerArc(const XyzVector& point, int motion, int kind)
 {
     (void)motion, (void)kind;
-    if (machineState != nullptr)
-        machineState->SetStartPoint(point, machineState->GetStartKind());
+    if (m_machineState != nullptr)
+        m_machineState->SetStartPoint(point, m_machineState->GetStartKind());
 }
 
 void FastForward::AddCmd(const StateCmd& cmd)
 {
-    if (machineState != nullptr)
-        ExecuteStateChange(*machineState, cmd);
+    if (m_machineState != nullptr)
+        ExecuteStateChange(*m_machineState, cmd);
 }

@@ -14,8 +14,7 @@ public:
     // The knife setting taken from the general settings.
     FastForward();
 
-    void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until,
-                 bool explicitC) override;
+    void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) override;
     void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) override;
     void SetCornerArc(const XyzVector& point, int motion, int kind) override;
     void AddCmd(const StateCmd& cmd) override;

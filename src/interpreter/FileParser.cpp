@@ -226,7 +226,7 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
     char digits[400];
     int count = 0;
     int total = 0;
-    int integerDigits = 0;  // significant digits before the point
+    int integerDigits = 0; // significant digits before the point
     bool point = false;
     for (;;) {
         const char c = CurrChar();

@@ -10,8 +10,7 @@ class TextControl;
 // The lexical layer of the interpreter: walks a shared program text line by
 // line and character by character, reads the items of the dialect and records
 // where an error was raised.
-class FileParser
-{
+class FileParser {
 public:
     FileParser();
     // A reader over an MDI text.

@@ -51,14 +51,14 @@ double Resolution(int axis)
     return r > 0.0 ? r : 1.0;
 }
 
-}  // namespace
+} // namespace
 
 AxisVector FrontEnd::ComputeJogStep(const AxisVector& current, const AxisVector& jog, double& feed, double step,
                                     bool snap) const
 {
-    if (machineState == nullptr)
+    if (m_machineState == nullptr)
         return current;
-    const MachineState& state = *machineState;
+    const MachineState& state = *m_machineState;
     const Transformation* t = state.GetActiveTrans();
     const AxisVector& p = current;
 
@@ -120,7 +120,7 @@ AxisVector FrontEnd::ComputeJogStep(const AxisVector& current, const AxisVector&
         if (limAxis >= 0)
             tol = 0.75 / Resolution(limAxis);
         if (limAxis < 0)
-            return r;  // no axis moves
+            return r; // no axis moves
         if (continuous) {
             if (soft) {
                 if (tol > best) {

@@ -25,20 +25,14 @@ public:
     virtual void StopProgram() {}
     virtual void EndProgram() {}
     // target in work coordinates; feed in length units per second, -1 with rapid for a rapid move.
-    virtual void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until,
-                         bool explicitC) = 0;
+    virtual void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) = 0;
     // plane: index of the axis normal to the plane (2 XY, 0 YZ, 1 ZX).
-    virtual void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane,
-                        bool clockwise) = 0;
-    virtual void SetCornerArc(const XyzVector& point, int motion, int kind)
-    {
-        (void)point, (void)motion, (void)kind;
-    }
+    virtual void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) = 0;
+    virtual void SetCornerArc(const XyzVector& point, int motion, int kind) { (void)point, (void)motion, (void)kind; }
     virtual void SetErrorMark(bool on) { (void)on; }
     virtual void SyncProgrammedPath() {}
     virtual void AddProgrammedLine(const AxisVector& target) { (void)target; }
-    virtual void AddProgrammedArc(const AxisVector& target, const XyzVector& centre, int plane,
-                                  bool clockwise)
+    virtual void AddProgrammedArc(const AxisVector& target, const XyzVector& centre, int plane, bool clockwise)
     {
         (void)target, (void)centre, (void)plane, (void)clockwise;
     }
@@ -47,11 +41,11 @@ public:
     virtual void WaitForMachine() {}
     // 0 preview or transforming stage, 1 simulation or run-from recorder, 2 real machine.
     virtual int GetMachineType() const { return 0; }
-    virtual void SetLine(int line) { currLine = line; }
+    virtual void SetLine(int line) { m_currLine = line; }
     virtual void SetMachineState(MachineState* state)
     {
-        machineState = state;
-        thc.SetMachineState(state);
+        m_machineState = state;
+        m_thc.SetMachineState(state);
     }
     virtual void SetMaxRpm(double rpm) { (void)rpm; }
     // 0 no macro, 1 start or resume macro, 2 machine stop caught, 3 end macro.
@@ -66,14 +60,14 @@ public:
     AxisVector ComputeJogStep(const AxisVector& current, const AxisVector& jog, double& feed, double step,
                               bool snap) const;
 
-    int GetLine() const { return currLine.load(std::memory_order_relaxed); }
-    MachineState* GetMachineState() const { return machineState; }
-    ThcState& Thc() { return thc; }
-    const ThcState& Thc() const { return thc; }
+    int GetLine() const { return m_currLine.load(std::memory_order_relaxed); }
+    MachineState* GetMachineState() const { return m_machineState; }
+    ThcState& Thc() { return m_thc; }
+    const ThcState& Thc() const { return m_thc; }
 
 protected:
-    ThcState thc;
+    ThcState m_thc;
     // Written by the thread that runs the chain, read by the GUI thread.
-    std::atomic<int> currLine{0};
-    MachineState* machineState = nullptr;
+    std::atomic<int> m_currLine{0};
+    MachineState* m_machineState = nullptr;
 };

@@ -70,7 +70,7 @@ void LogZ(const char* mark)
     LogMessage(0x1004, "LogZ ###OffsetZ=%1.3f", t != nullptr ? t->GetTotalOffset()[2] : 0.0);
 }
 
-}  // namespace
+} // namespace
 
 GCodeParser::GCodeParser() : m_own(new MachineState(".parser"))
 {

@@ -22,9 +22,9 @@ class MachineState;
 // Stop reasons: the result of a run.
 enum StopReason : int {
     StopEndOfRange = 0,
-    StopProgramEnd = 1,      // M2 in a main program, M99 or RETURN
-    StopSubprogramEnd = 2,   // M2 in a subprogram
-    StopError = 3,           // an error, or a preview with limit violations
+    StopProgramEnd = 1,    // M2 in a main program, M99 or RETURN
+    StopSubprogramEnd = 2, // M2 in a subprogram
+    StopError = 3,         // an error, or a preview with limit violations
     StopM30 = 4,
     StopExit = 5,
     StopSingleStep = 6,
@@ -315,7 +315,7 @@ private:
     bool m_g53CommandDone = false;
     int m_prevOffsetG = 54;
     int m_printMode = 0;
-    bool m_scanRun = false;  // a run that ends at a set end line (run-from scan)
+    bool m_scanRun = false; // a run that ends at a set end line (run-from scan)
     std::vector<int> m_ifStack;
-    bool m_subPrgLoadFailed = false;  // the last ExecuteSubPrg could not load its file
+    bool m_subPrgLoadFailed = false; // the last ExecuteSubPrg could not load its file
 };

@@ -24,10 +24,10 @@ constexpr uint32_t Bit(char letter)
     return 1u << (letter - 'A');
 }
 
-constexpr uint32_t AxisWords = Bit('A') | Bit('B') | Bit('C') | Bit('U') | Bit('V') | Bit('W') | Bit('X') |
-                               Bit('Y') | Bit('Z');
+constexpr uint32_t AxisWords =
+    Bit('A') | Bit('B') | Bit('C') | Bit('U') | Bit('V') | Bit('W') | Bit('X') | Bit('Y') | Bit('Z');
 
-}  // namespace
+} // namespace
 
 void GCodeParser::ExecuteLine()
 {
@@ -45,14 +45,18 @@ void GCodeParser::ExecuteLine()
         if (WordGiven('M')) {
             const AxisVector target = m_targetPos;
             switch (m_mNumber) {
-            case 3: case 4: case 5:
+            case 3:
+            case 4:
+            case 5:
                 // After a rapid the spindle's finishing part waits for the move; otherwise it comes first.
                 deferred = m_gNumber == 0;
                 ExecuteM(m_mNumber);
                 if (!deferred)
                     RunSpindleFinishMacro(m_mNumber);
                 break;
-            case 7: case 8: case 9:
+            case 7:
+            case 8:
+            case 9:
                 ExecuteM(m_mNumber);
                 break;
             default:
@@ -118,7 +122,9 @@ void GCodeParser::ExecuteLine()
                     ThrowError(-1061);
                 m_stopReason = StopProgramEnd;
                 break;
-            case 3: case 4: case 5:
+            case 3:
+            case 4:
+            case 5:
                 ExecuteM(m_mNumber);
                 RunSpindleFinishMacro(m_mNumber);
                 break;
@@ -149,7 +155,7 @@ void GCodeParser::ExecuteLine()
             }
             case 48:
                 TheSurfaceMapping().SetValue(static_cast<int>(m_own->GetLetterVar('I')),
-                                           static_cast<int>(m_own->GetLetterVar('J')), m_own->GetLetterVar('Z'));
+                                             static_cast<int>(m_own->GetLetterVar('J')), m_own->GetLetterVar('Z'));
                 break;
             case 50:
                 TheToolTable.RemoveTool(static_cast<int>(m_own->GetVar(920)), static_cast<int>(m_own->GetVar(921)));

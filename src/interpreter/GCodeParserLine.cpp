@@ -27,8 +27,23 @@ bool AcceptedM(int m)
     if (m >= 0 && m <= 11)
         return true;
     switch (m) {
-    case 14: case 15: case 30: case 41: case 42: case 43: case 44: case 46: case 47: case 50: case 51: case 53:
-    case 60: case 61: case 66: case 98: case 99:
+    case 14:
+    case 15:
+    case 30:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 46:
+    case 47:
+    case 50:
+    case 51:
+    case 53:
+    case 60:
+    case 61:
+    case 66:
+    case 98:
+    case 99:
         return true;
     default:
         return false;
@@ -38,8 +53,22 @@ bool AcceptedM(int m)
 bool IsGCommand(int g)
 {
     switch (g) {
-    case 0: case 1: case 2: case 3: case 4: case 10: case 28: case 51: case 52: case 63: case 65: case 66: case 68:
-    case 73: case 74: case 92:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 10:
+    case 28:
+    case 51:
+    case 52:
+    case 63:
+    case 65:
+    case 66:
+    case 68:
+    case 73:
+    case 74:
+    case 92:
         return true;
     default:
         return g >= 79 && g <= 89;
@@ -55,16 +84,43 @@ bool IsModalMotion(int g)
 int ModalGroup(int g)
 {
     switch (g) {
-    case 53: case 54: case 55: case 56: case 57: case 58: case 59: return 0;
-    case 17: case 18: case 19: return 3;
-    case 40: case 41: case 42: return 4;
-    case 43: case 49: return 6;
-    case 61: case 62: case 64: return 7;
-    case 20: case 21: return 11;
-    case 90: case 91: return 12;
-    case 50: case 51: return 20;
-    case 68: case 69: return 21;
-    default: return -1;
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 57:
+    case 58:
+    case 59:
+        return 0;
+    case 17:
+    case 18:
+    case 19:
+        return 3;
+    case 40:
+    case 41:
+    case 42:
+        return 4;
+    case 43:
+    case 49:
+        return 6;
+    case 61:
+    case 62:
+    case 64:
+        return 7;
+    case 20:
+    case 21:
+        return 11;
+    case 90:
+    case 91:
+        return 12;
+    case 50:
+    case 51:
+        return 20;
+    case 68:
+    case 69:
+        return 21;
+    default:
+        return -1;
     }
 }
 
@@ -139,9 +195,18 @@ std::string FormatCatalogText(const std::string& format, const std::vector<Forma
     return out;
 }
 
-FormatArg Ch(char c) { return FormatArg{FormatArg::Char, c, {}, 0.0}; }
-FormatArg Txt(const std::string& t) { return FormatArg{FormatArg::Text, 0, t, 0.0}; }
-FormatArg Num(double v) { return FormatArg{FormatArg::Number, 0, {}, v}; }
+FormatArg Ch(char c)
+{
+    return FormatArg{FormatArg::Char, c, {}, 0.0};
+}
+FormatArg Txt(const std::string& t)
+{
+    return FormatArg{FormatArg::Text, 0, t, 0.0};
+}
+FormatArg Num(double v)
+{
+    return FormatArg{FormatArg::Number, 0, {}, v};
+}
 
 double LargestAxisVelocity()
 {
@@ -151,7 +216,7 @@ double LargestAxisVelocity()
     return v;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- word reader
 
@@ -300,8 +365,8 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
                             const double v = ParseSumExpression(*this);
                             if (pos + 1 >= t.size() || (t[pos + 1] != 'd' && t[pos + 1] != 'f'))
                                 ThrowError(-1070);
-                            const std::string repl = t[pos + 1] == 'd' ? std::to_string(IntPart(v))
-                                                                        : Utils::FormatNumber(v, 9, true);
+                            const std::string repl =
+                                t[pos + 1] == 'd' ? std::to_string(IntPart(v)) : Utils::FormatNumber(v, 9, true);
                             t.replace(pos, 2, repl);
                         }
                     }
@@ -542,7 +607,14 @@ void GCodeParser::HandleWord(int letter, int index, double value)
             ThrowError(-1028);
         }
         switch (m_lNumber) {
-        case 0: case 47: case 48: case 49: case 50: case 51: case 52: case 53:
+        case 0:
+        case 47:
+        case 48:
+        case 49:
+        case 50:
+        case 51:
+        case 52:
+        case 53:
             SetWordGiven('L');
             SyncWithMachine();
             return;
@@ -585,7 +657,14 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         }
         SetAxisWord('V', value);
         return;
-    case 'A': case 'B': case 'C': case 'U': case 'W': case 'X': case 'Y': case 'Z':
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'U':
+    case 'W':
+    case 'X':
+    case 'Y':
+    case 'Z':
         SetAxisWord(static_cast<char>(letter), value);
         return;
     case StmtAssign:
@@ -619,22 +698,34 @@ void GCodeParser::HandleWord(int letter, int index, double value)
 void GCodeParser::HandleModalG(int g)
 {
     switch (g) {
-    case 17: case 18: case 19:
+    case 17:
+    case 18:
+    case 19:
         m_plane = g - 17;
         return;
-    case 20: case 21:
+    case 20:
+    case 21:
         SetUnits(g == 20);
         return;
-    case 40: case 41: case 42:
+    case 40:
+    case 41:
+    case 42:
         SelectRadiusComp(g);
         return;
-    case 43: case 49:
+    case 43:
+    case 49:
         SetToolLengthComp(g == 43);
         return;
     case 50:
         SelectScaling(false);
         return;
-    case 53: case 54: case 55: case 56: case 57: case 58: case 59:
+    case 53:
+    case 54:
+    case 55:
+    case 56:
+    case 57:
+    case 58:
+    case 59:
         if (g == 53) {
             m_nonModalG53 = true;
             m_g53CommandDone = false;
@@ -646,13 +737,16 @@ void GCodeParser::HandleModalG(int g)
         m_offsetIndex = g - 53;
         ReadbackPos();
         return;
-    case 61: case 62: case 64:
+    case 61:
+    case 62:
+    case 64:
         SendModeCommand(MsbPathMode, g != 61, 62);
         return;
     case 69:
         SelectRotation(false);
         return;
-    case 90: case 91:
+    case 90:
+    case 91:
         SetIncremental(g == 91);
         return;
     default:
@@ -827,8 +921,7 @@ void GCodeParser::CheckWordRange(char letter, double& value, double min, double 
 void GCodeParser::ExplainFirstRangeError(char letter, int channel, double value, double offset, bool above)
 {
     const int g = 53 + m_own->GetCurrTransNum();
-    const double toolLength =
-        letter == 'Z' && m_own->GetModeBit(MsbToolLengthComp) ? m_own->GetToolLength() : 0.0;
+    const double toolLength = letter == 'Z' && m_own->GetModeBit(MsbToolLengthComp) ? m_own->GetToolLength() : 0.0;
     const double s = TheGeneralSettings.DisplayInch && m_unitFactor > 1.0 ? 1.0 / m_unitFactor : 1.0;
     const double limit = above ? m_own->GetAxisMax(channel) : m_own->GetAxisMin(channel);
     const std::string sign = above ? ">" : "<";
@@ -841,9 +934,9 @@ void GCodeParser::ExplainFirstRangeError(char letter, int channel, double value,
                                  {Ch(letter), Num(value * s), Txt(offsetPart), Num(toolLength * s),
                                   Num((value + offset) * s), Ch(sign[0]), Num(limit * s)});
     } else {
-        text = FormatCatalogText(TextCatalog::Translate("%c=%1.3f %s= %1.3f %c axis limit %1.3f"),
-                                 {Ch(letter), Num(value * s), Txt(offsetPart), Num((value + offset) * s),
-                                  Ch(sign[0]), Num(limit * s)});
+        text = FormatCatalogText(
+            TextCatalog::Translate("%c=%1.3f %s= %1.3f %c axis limit %1.3f"),
+            {Ch(letter), Num(value * s), Txt(offsetPart), Num((value + offset) * s), Ch(sign[0]), Num(limit * s)});
     }
     Print(text);
 }

@@ -54,7 +54,7 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------- M words
 
@@ -106,8 +106,18 @@ void GCodeParser::ExecuteM(int m)
             ThrowError(-1076);
         cmd.flag = m_own->GetLetterVar('P') == 0.0;
         break;
-    case 2: case 10: case 11: case 14: case 15: case 30:
-    case 41: case 42: case 43: case 44: case 60: case 61:
+    case 2:
+    case 10:
+    case 11:
+    case 14:
+    case 15:
+    case 30:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 60:
+    case 61:
         break;
     default:
         ThrowError(-1001);
@@ -118,7 +128,12 @@ void GCodeParser::ExecuteM(int m)
         LogMessage(0x803, "ExecuteM Pen up");
         m_own->SetModeBit(MsbPenDown, false);
         [[fallthrough]];
-    case 3: case 4: case 5: case 7: case 8: case 9:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 8:
+    case 9:
         m_head->AddCmd(cmd);
         RunCodeMacro('M', m);
         m_lastS = m_own->GetLetterVar('S');
@@ -136,7 +151,14 @@ void GCodeParser::ExecuteM(int m)
         TrySetTool(Truncate(m_own->GetVar(920)), -1, true, true);
         m_head->AddCmd(cmd);
         break;
-    case 10: case 11: case 41: case 42: case 43: case 44: case 60: case 61:
+    case 10:
+    case 11:
+    case 41:
+    case 42:
+    case 43:
+    case 44:
+    case 60:
+    case 61:
         if (!RunCodeMacro('M', m))
             m_head->AddCmd(cmd);
         break;
@@ -229,9 +251,9 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
     }
     m_own->SetCurrTool(tool, rec.numP, rec.len1);
     const std::pair<int, double> vars[] = {
-        {920, tool},         {921, rec.numP},     {922, rec.type},       {923, rec.dia1},     {924, rec.dia2},
-        {925, rec.len1},     {926, rec.len2},     {927, rec.maxRpm},     {928, rec.maxLife},  {942, rec.defaultS},
-        {943, rec.defaultF}, {944, rec.pressure}, {945, rec.offset.x},   {946, rec.offset.y}, {947, rec.offset.z},
+        {920, tool},         {921, rec.numP},     {922, rec.type},     {923, rec.dia1},     {924, rec.dia2},
+        {925, rec.len1},     {926, rec.len2},     {927, rec.maxRpm},   {928, rec.maxLife},  {942, rec.defaultS},
+        {943, rec.defaultF}, {944, rec.pressure}, {945, rec.offset.x}, {946, rec.offset.y}, {947, rec.offset.z},
     };
     for (const auto& v : vars)
         SetIndexVarAndSend('#', v.first, v.second);
@@ -408,13 +430,12 @@ void GCodeParser::ExecuteCall()
         ThrowError(-1058);
 }
 
-bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label,
-                                bool warn)
+bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn)
 {
     m_subPrgLoadFailed = false;
     const GeneralSettings& gs = TheGeneralSettings;
-    const std::string path = name.empty() ? folder : (folder.empty() || folder.back() == '/' ? folder + name
-                                                                                             : folder + "/" + name);
+    const std::string path =
+        name.empty() ? folder : (folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name);
     const bool toolChange = name == "M6.txt" || name == "M66.txt";
     if (toolChange)
         LogMessage(0x8004, "ExecuteSubPrg ToolChange enter");
@@ -437,8 +458,8 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     if (toolChange && !gs.ToolChangeInt)
         SetMachineSwitch(53, true);
     LogMessage(0x8003, "ExecuteSubPrg: %s label=%s", path.c_str(), runLabel.c_str());
-    LogMessage(0x8004, "ExecuteSubPrg enter #909=%d trans=%d #939=%d", Truncate(saved909),
-               m_own->GetCurrTransNum(), static_cast<int>(bits));
+    LogMessage(0x8004, "ExecuteSubPrg enter #909=%d trans=%d #939=%d", Truncate(saved909), m_own->GetCurrTransNum(),
+               static_cast<int>(bits));
     WaitForMachine();
     DebugToolVars();
 

@@ -45,7 +45,7 @@ double DrumFactor(GCodeParser& parser)
     return 0.008726646259971648 * dia;
 }
 
-}  // namespace
+} // namespace
 
 void GCodeParser::AddLine(double feed)
 {
@@ -103,8 +103,8 @@ void GCodeParser::AddLine(double feed)
     const int code = CheckSoftLimits(*m_own, true, m_lastPos, m_targetPos, !m_toolChangeMacro);
     if (code != 0)
         RangeError(code);
-    LogMessage(0x806, "AddLine to X%1.3f Y%1.3f Z%1.3f C%1.3f rapid=%d", m_targetPos[0], m_targetPos[1],
-               m_targetPos[2], m_targetPos[AxisC], rapid ? 1 : 0);
+    LogMessage(0x806, "AddLine to X%1.3f Y%1.3f Z%1.3f C%1.3f rapid=%d", m_targetPos[0], m_targetPos[1], m_targetPos[2],
+               m_targetPos[AxisC], rapid ? 1 : 0);
     m_head->AddLine(m_targetPos, feed, rapid, until, explicitC);
     if (until != nullptr) {
         SyncWithMachine();

@@ -17,7 +17,7 @@ namespace {
 // The one program log file of the process; runs write to it one at a time.
 std::mutex logLock;
 std::FILE* logFile = nullptr;
-std::string logFolder;  // empty: the user's data folder
+std::string logFolder; // empty: the user's data folder
 
 std::string LogFolder()
 {
@@ -44,8 +44,7 @@ bool IsInside(const std::string& path, const std::string& folder)
            path[folder.size()] == '/';
 }
 
-}  // namespace
-
+} // namespace
 
 void GCodeParser::ExecuteStatements()
 {
@@ -113,7 +112,7 @@ void GCodeParser::ExecuteStatements()
             ThrowError(-1053);
         ExecuteNext();
     } else if ((others & (0x1Fu << StmtAskBool)) != 0) {
-        ThrowError(-1005);  // operator prompts need the prompt layer
+        ThrowError(-1005); // operator prompts need the prompt layer
     } else if (StatementGiven(StmtLogfile)) {
         if (!alone(StmtLogfile))
             ThrowError(-1077);
@@ -258,8 +257,8 @@ void GCodeParser::OpenLogfile()
             name.erase(0, 1);
         underData = true;
     }
-    const bool refused = name.empty() || name.find(key) != std::string::npos || (!underData && name[0] == '/') ||
-                         HasParentStep(name);
+    const bool refused =
+        name.empty() || name.find(key) != std::string::npos || (!underData && name[0] == '/') || HasParentStep(name);
     const std::string path = folder + "/" + name;
     if (refused || !IsInside(path, folder) || IsInside(path, Utils::GetConfigFolder()) ||
         path == Utils::GetConfigFolder()) {

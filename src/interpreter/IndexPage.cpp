@@ -1,9 +1,7 @@
 #include "interpreter/IndexPage.h"
 
-IndexPage::IndexPage(int lvl, int64_t dist, int64_t first)
-    : level(lvl), keyDist(dist), base(first)
-{
-}
+IndexPage::IndexPage(int lvl, int64_t dist, int64_t first) : level(lvl), keyDist(dist), base(first)
+{}
 
 IndexPage::~IndexPage()
 {

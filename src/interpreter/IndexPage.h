@@ -6,8 +6,7 @@
 // One page of the line index tree. A leaf's slots hold line texts (not owned);
 // an inner page's slots hold child pages (owned). Slots are atomic so that a
 // reader on another thread sees a page only after it is complete.
-class IndexPage
-{
+class IndexPage {
 public:
     static constexpr int SlotCount = 100;
 

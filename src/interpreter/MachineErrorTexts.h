@@ -6,8 +6,7 @@
 // Error texts that depend on the live machine inputs (emergency stop, limit
 // switches, alarm inputs, servo drives). The real-machine back-end registers
 // its implementation; without one, fixed texts are used.
-class MachineErrorTexts
-{
+class MachineErrorTexts {
 public:
     virtual ~MachineErrorTexts() = default;
     virtual std::string SwitchErrorText(int32_t code) const = 0;

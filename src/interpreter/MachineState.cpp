@@ -69,8 +69,7 @@ Transformation* MachineTrans()
     return &Fallback().machine;
 }
 
-class StateToolUseTime : public ToolUseTimeSource
-{
+class StateToolUseTime : public ToolUseTimeSource {
 public:
     double GetToolUseTime() override { return MachineState::GetToolUseTime(); }
     void SetToolUseTime(double minutes) override { MachineState::SetToolUseTime(minutes); }
@@ -320,8 +319,8 @@ void MachineState::SetCurrOffsetFromFile(int n)
     if (n >= 1)
         offset = TheAxisParameters.WorkOffset[n - 1];
     const bool isActive = &GetActive() == this;
-    LogMessage(LogState, "SetCurrOffsetFromFile G%d act=%d X%1.3f Y%1.3f Z%1.3f", 53 + n, isActive ? 1 : 0,
-               offset[0], offset[1], offset[2]);
+    LogMessage(LogState, "SetCurrOffsetFromFile G%d act=%d X%1.3f Y%1.3f Z%1.3f", 53 + n, isActive ? 1 : 0, offset[0],
+               offset[1], offset[2]);
     LogMessage(LogState, "SetCurrOffsetFromFile trans tag=%d act=%d", m_activeTrans->GetTag(), isActive ? 1 : 0);
     for (int i = 0; i < 9; ++i)
         SetVar(900 + i, offset[i]);

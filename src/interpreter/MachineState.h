@@ -21,8 +21,7 @@ class Clock;
 // One thread changes a state; the GUI thread reads it for display. Words and
 // flags are atomic and the vectors and the name are copied under a lock, so a
 // reader sees each field whole.
-class MachineState : public Parameters
-{
+class MachineState : public Parameters {
 public:
     explicit MachineState(const std::string& name);
     // A copy of source named source's name followed by suffix.

@@ -38,7 +38,7 @@ int CheckXyzBox(const MachineState& state, const double* lo, const double* hi, d
     return LimitInside;
 }
 
-}  // namespace
+} // namespace
 
 bool AxisVectorsEqual(const AxisVector& a, const AxisVector& b)
 {
@@ -76,9 +76,8 @@ int CheckSoftLimits(const MachineState& state, bool transform, const AxisVector&
     return LimitInside;
 }
 
-int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const XyzVector& centre,
-                       const XyzVector& end, bool clockwise, int normalAxis, double radius, double startAngle,
-                       double endAngle, double sweep)
+int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
+                       bool clockwise, int normalAxis, double radius, double startAngle, double endAngle, double sweep)
 {
     XyzVector lo, hi;
     const Transformation* t = state.GetActiveTrans();
@@ -351,8 +350,7 @@ bool CheckRadiusOk(double sx, double sy, double& cx, double& cy, double ex, doub
 }
 
 void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey, bool clockwise, double& radius,
-               double& startAngle, double& endAngle, double& sweep, double& tsx, double& tsy, double& tex,
-               double& tey)
+               double& startAngle, double& endAngle, double& sweep, double& tsx, double& tsy, double& tex, double& tey)
 {
     const double dsx = sx - cx, dsy = sy - cy, dex = ex - cx, dey = ey - cy;
     double startRadius = 0.0;

@@ -17,9 +17,8 @@ bool AxisVectorsEqual(const AxisVector& a, const AxisVector& b);
 bool WithinSoftLimits(const MachineState& state, const AxisVector& p);
 int CheckSoftLimits(const MachineState& state, bool transform, const AxisVector& from, const AxisVector& to,
                     bool checkKeepOut);
-int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const XyzVector& centre,
-                       const XyzVector& end, bool clockwise, int normalAxis, double radius, double startAngle,
-                       double endAngle, double sweep);
+int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
+                       bool clockwise, int normalAxis, double radius, double startAngle, double endAngle, double sweep);
 // Path parameters along direction to the nearest soft limit ahead (>= 0) and behind (<= 0).
 void DistanceToSoftLimits(const MachineState& state, const AxisVector& position, const AxisVector& direction,
                           double& backward, double& forward);
@@ -45,5 +44,4 @@ bool ArcCenterFromRadius(double sx, double sy, double ex, double ey, double radi
                          double& cy);
 bool CheckRadiusOk(double sx, double sy, double& cx, double& cy, double ex, double ey);
 void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey, bool clockwise, double& radius,
-               double& startAngle, double& endAngle, double& sweep, double& tsx, double& tsy, double& tex,
-               double& tey);
+               double& startAngle, double& endAngle, double& sweep, double& tsx, double& tsy, double& tex, double& tey);

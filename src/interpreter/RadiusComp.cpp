@@ -121,7 +121,7 @@ XyzVector ArcTangent(const XyzVector& k, double r, bool clockwise, const XyzVect
     return XyzVector((k.y - p.y) * f, (p.x - k.x) * f, 0.0);
 }
 
-}  // namespace
+} // namespace
 
 void RadiusComp::Fail(int code) const
 {
@@ -155,7 +155,7 @@ void RadiusComp::OffsetArcRadius(Move& m, int code) const
 RadiusComp* RadiusComp::Start(GCodeParser& parser, int side, FrontEnd** chainHead, double radius, bool immediate)
 {
     MachineState* ps = parser.GetState();
-    machineState = parser.GetMachineState();
+    m_machineState = parser.GetMachineState();
     m_parser = &parser;
 
     m_resume = side == 3;
@@ -212,7 +212,7 @@ RadiusComp* RadiusComp::Start(GCodeParser& parser, int side, FrontEnd** chainHea
     m_chainHead = chainHead;
     *chainHead = this;
     m_next->SyncProgrammedPath();
-    m_line = currLine;
+    m_line = m_currLine;
     LogMessage(0x44, "RadiusComp start side=%d radius=%f state=%d", m_side, m_radius, m_state);
     return this;
 }
@@ -246,8 +246,8 @@ void RadiusComp::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     m_in.target = target;
     m_in.centre = centre;
     double startAngle, endAngle, tsx, tsy, tex, tey;
-    ArcAngles(m_pend.target[0], m_pend.target[1], centre.x, centre.y, target[0], target[1], clockwise,
-              m_in.arcRadius, startAngle, endAngle, m_in.sweep, tsx, tsy, tex, tey);
+    ArcAngles(m_pend.target[0], m_pend.target[1], centre.x, centre.y, target[0], target[1], clockwise, m_in.arcRadius,
+              startAngle, endAngle, m_in.sweep, tsx, tsy, tex, tey);
     if (clockwise)
         m_in.sweep = -m_in.sweep;
     m_in.startDir = XyzVector(tsx, tsy, 0.0);
@@ -272,8 +272,7 @@ bool MovesCoordinates(const StateCmd& cmd)
 {
     switch (cmd.code) {
     case 'G':
-        return cmd.num == 43 || cmd.num == 51 || (cmd.num >= 53 && cmd.num <= 59) || cmd.num == 68 ||
-               cmd.num == 74;
+        return cmd.num == 43 || cmd.num == 51 || (cmd.num >= 53 && cmd.num <= 59) || cmd.num == 68 || cmd.num == 74;
     case 'L':
         return cmd.num == 49;
     case '#':
@@ -283,7 +282,7 @@ bool MovesCoordinates(const StateCmd& cmd)
     }
 }
 
-}  // namespace
+} // namespace
 
 void RadiusComp::AddCmd(const StateCmd& cmd)
 {
@@ -311,7 +310,7 @@ void RadiusComp::GetPosition(AxisVector& position) const
     if (m_next == nullptr)
         return;
     // Where the interpreter's programmed path stands: the programmed end of the last move received.
-    const Transformation* tr = machineState != nullptr ? machineState->GetActiveTrans() : nullptr;
+    const Transformation* tr = m_machineState != nullptr ? m_machineState->GetActiveTrans() : nullptr;
     position = tr != nullptr ? tr->WorkToMachine(m_pend.programmedEnd) : m_pend.programmedEnd;
 }
 
@@ -407,7 +406,7 @@ void RadiusComp::ProcessResumed()
         if (m_next != nullptr) {
             const bool clockwise = m_state == 5;
             const XyzVector centre(corner[0], corner[1], corner[2]);
-            m_next->SetLine(currLine);
+            m_next->SetLine(m_currLine);
             m_next->SetCornerArc(centre, clockwise ? 2 : 3, m_state);
             m_next->AddArc(b, centre, m_in.feed, 2, clockwise);
         }
@@ -488,8 +487,8 @@ void RadiusComp::InsideCorner()
         MoveArcEnd(x);
     } else {
         OffsetArcRadius(m_in, -1102);
-        if (!CircleCircle(m_pend.centre, m_pend.arcRadius, m_in.centre, m_in.arcRadius, Xy(m_pend.target),
-                          m_tolerance, x))
+        if (!CircleCircle(m_pend.centre, m_pend.arcRadius, m_in.centre, m_in.arcRadius, Xy(m_pend.target), m_tolerance,
+                          x))
             Fail(-1102);
         MoveArcEnd(x);
         MoveIncomingArcStart(x);
@@ -544,18 +543,18 @@ void RadiusComp::Advance()
     m_prevProgrammedEnd = m_pend.programmedEnd;
     m_pend = m_in;
     m_pend.programmedEnd = m_in.target;
-    m_line = currLine;
+    m_line = m_currLine;
 }
 
 void RadiusComp::Emit()
 {
     if (m_next == nullptr)
         return;
-    if (machineState != nullptr) {
-        const Transformation* tr = machineState->GetActiveTrans();
+    if (m_machineState != nullptr) {
+        const Transformation* tr = m_machineState->GetActiveTrans();
         const AxisVector m = tr != nullptr ? tr->WorkToMachine(m_pend.target) : m_pend.target;
         for (int axis = 0; axis < 2; ++axis)
-            if (m[axis] < machineState->GetAxisMin(axis) || m[axis] > machineState->GetAxisMax(axis))
+            if (m[axis] < m_machineState->GetAxisMin(axis) || m[axis] > m_machineState->GetAxisMax(axis))
                 Fail(-1106);
     }
     m_next->SetLine(m_line);
@@ -590,9 +589,9 @@ void RadiusComp::End(bool immediate)
 {
     if (m_side == 0 || m_chainHead == nullptr || m_next == nullptr)
         return;
-    if (machineState != nullptr) {
-        machineState->SetModeBit(MsbRadiusCompLeft, false);
-        machineState->SetModeBit(MsbRadiusCompRight, false);
+    if (m_machineState != nullptr) {
+        m_machineState->SetModeBit(MsbRadiusCompLeft, false);
+        m_machineState->SetModeBit(MsbRadiusCompRight, false);
     }
     if (m_parser != nullptr) {
         m_parser->GetState()->SetModeBit(MsbRadiusCompLeft, false);

@@ -31,8 +31,7 @@ public:
     double GetRadius() const { return m_radius; }
     double GetCornerThreshold() const { return m_threshold; }
 
-    void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until,
-                 bool explicitC) override;
+    void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) override;
     void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) override;
     // Held behind the pending move, so a command takes effect after the move programmed before it.
     // The wait of a synchronising line does not release them: they stay behind that move.

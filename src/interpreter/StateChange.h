@@ -12,8 +12,7 @@ class MachineState;
 // records that waits in a StateChangeList until the machine reaches the
 // point of the program where it stands. No record is allocated while a
 // program runs. One re-entrant lock guards the pool and every list.
-class StateChange : public StateCmd
-{
+class StateChange : public StateCmd {
 public:
     static constexpr int PoolSize = 10000;
 
@@ -38,9 +37,9 @@ public:
     void Dispose();
     void Execute(MachineState& target);
 
-    AxisVector start;  // 'G' 1 to 3: the announced start point
+    AxisVector start; // 'G' 1 to 3: the announced start point
     int32_t kind = 0;
-    int32_t t = 0;     // serial number of the take
+    int32_t t = 0; // serial number of the take
     StateChange* next = nullptr;
     bool isUsed = false;
 };

@@ -5,8 +5,7 @@ class StateChange;
 
 // Records in program order. The list gives its records back to the pool when
 // it is cleared or executed.
-class StateChangeList
-{
+class StateChangeList {
 public:
     StateChangeList() = default;
     // Only an empty list can be copied (trace-buffer entries are built that

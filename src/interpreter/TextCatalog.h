@@ -5,8 +5,7 @@
 // The language catalogue of operator texts. The English text is the key; the
 // application registers the GUI toolkit's catalogue at start. Without one, or
 // without an entry, the English text is shown unchanged.
-class TextCatalog
-{
+class TextCatalog {
 public:
     virtual ~TextCatalog() = default;
     // The translation of english, or an empty text when there is none.

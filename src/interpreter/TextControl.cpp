@@ -68,8 +68,7 @@ TextControl::TextControl(const std::string& text)
 }
 
 TextControl::TextControl(const std::wstring& text) : TextControl(ToLocalMultibyte(text))
-{
-}
+{}
 
 TextControl::~TextControl()
 {

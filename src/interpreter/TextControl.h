@@ -17,8 +17,7 @@ class TextFileSource;
 // line number. Shared by reference count between a reader and its nested readers.
 // Line lookups (GetLine, GetFileRange, GetMaxLineLength) may run on another
 // thread while files are appended; Clear needs the text to itself.
-class TextControl : public TextIndex
-{
+class TextControl : public TextIndex {
 public:
     enum Status {
         StatusOk = 0,

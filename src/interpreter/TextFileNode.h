@@ -5,8 +5,7 @@
 
 // One file held by a program text: its bytes (followed by a NUL, split into
 // NUL-terminated lines in place), its name and its block of line numbers.
-class TextFileNode
-{
+class TextFileNode {
 public:
     TextFileNode() = default;
     virtual ~TextFileNode() = default;

@@ -5,8 +5,7 @@
 
 // Where a program text reads its files from. The default reads the disk;
 // tests substitute files that fail in ways a disk rarely does.
-class TextFileSource
-{
+class TextFileSource {
 public:
     virtual ~TextFileSource() = default;
     virtual bool Open(const std::string& path) = 0;
@@ -18,8 +17,7 @@ public:
 };
 
 // Plain POSIX file reading.
-class DiskFileSource : public TextFileSource
-{
+class DiskFileSource : public TextFileSource {
 public:
     ~DiskFileSource() override;
     bool Open(const std::string& path) override;

@@ -1,8 +1,7 @@
 #include "interpreter/TextIndex.h"
 
 TextIndex::TextIndex() : m_root(new IndexPage())
-{
-}
+{}
 
 TextIndex::~TextIndex()
 {

@@ -12,8 +12,7 @@
 // Entries can also be staged in bulk and made visible at once (Commit), or
 // dropped again (Rollback) without a reader ever having seen them.
 // Clear and destruction must not run while other threads look up.
-class TextIndex
-{
+class TextIndex {
 public:
     TextIndex();
     virtual ~TextIndex();

@@ -3,48 +3,54 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 
-ThcState::~ThcState() { machineState = nullptr; }
+ThcState::~ThcState()
+{
+    m_machineState = nullptr;
+}
 
-bool ThcState::ModeBit(int n) const { return machineState != nullptr && machineState->GetModeBit(n); }
+bool ThcState::ModeBit(int n) const
+{
+    return m_machineState != nullptr && m_machineState->GetModeBit(n);
+}
 
 void ThcState::SetModeBit(int n, bool on)
 {
-    if (machineState != nullptr)
-        machineState->SetModeBit(n, on);
+    if (m_machineState != nullptr)
+        m_machineState->SetModeBit(n, on);
 }
 
 bool ThcState::RequestOn()
 {
     SetModeBit(MsbThcRequested, true);
-    if (!armed || !ModeBit(MsbArcOk))
+    if (!m_armed || !ModeBit(MsbArcOk))
         return false;
-    const bool wasActive = active.load();
-    arcOk = true;
-    active = true;
-    activated = true;
+    const bool wasActive = m_active.load();
+    m_arcOk = true;
+    m_active = true;
+    m_activated = true;
     return !wasActive;
 }
 
 void ThcState::RequestOff()
 {
     SetModeBit(MsbThcRequested, false);
-    if (armed)
-        arcOk = false;
-    active = false;
+    if (m_armed)
+        m_arcOk = false;
+    m_active = false;
 }
 
 bool ThcState::SetArcOk(bool on)
 {
     SetModeBit(MsbArcOk, on);
-    arcOk = on;
-    if (!armed)
+    m_arcOk = on;
+    if (!m_armed)
         return false;
-    if (on && ModeBit(MsbThcRequested) && !active) {
-        active = true;
+    if (on && ModeBit(MsbThcRequested) && !m_active) {
+        m_active = true;
         return true;
     }
-    if (!on && active) {
-        active = false;
+    if (!on && m_active) {
+        m_active = false;
         return true;
     }
     return false;
@@ -52,18 +58,18 @@ bool ThcState::SetArcOk(bool on)
 
 void ThcState::Arm()
 {
-    armed = true;
-    arcOk = false;
+    m_armed = true;
+    m_arcOk = false;
 }
 
 void ThcState::Disarm()
 {
-    armed = false;
-    active = false;
-    arcOk = ModeBit(MsbArcOk);
+    m_armed = false;
+    m_active = false;
+    m_arcOk = ModeBit(MsbArcOk);
 }
 
 bool ThcState::TakeActivated()
 {
-    return activated.exchange(false);
+    return m_activated.exchange(false);
 }

@@ -13,30 +13,30 @@ public:
     ThcState(const ThcState&) = delete;
     ThcState& operator=(const ThcState&) = delete;
 
-    void SetMachineState(MachineState* state) { machineState = state; }
-    MachineState* GetMachineState() const { return machineState; }
+    void SetMachineState(MachineState* state) { m_machineState = state; }
+    MachineState* GetMachineState() const { return m_machineState; }
 
     bool RequestOn();
     void RequestOff();
     bool SetArcOk(bool on);
     void Arm();
     void Disarm();
-    void SetAutoMode(bool on) { autoMode = on; }
-    bool GetAutoMode() const { return autoMode; }
+    void SetAutoMode(bool on) { m_autoMode = on; }
+    bool GetAutoMode() const { return m_autoMode; }
     bool TakeActivated();
-    bool GetArcOk() const { return arcOk; }
-    bool IsActive() const { return active; }
-    bool IsArmed() const { return armed; }
+    bool GetArcOk() const { return m_arcOk; }
+    bool IsActive() const { return m_active; }
+    bool IsArmed() const { return m_armed; }
 
 private:
     bool ModeBit(int n) const;
     void SetModeBit(int n, bool on);
 
     // Written by the worker thread, read by the GUI thread without a lock.
-    std::atomic<bool> active{false};
-    std::atomic<bool> arcOk{false};
-    std::atomic<bool> armed{false};
-    std::atomic<bool> autoMode{false};
-    std::atomic<bool> activated{false};
-    MachineState* machineState = nullptr;
+    std::atomic<bool> m_active{false};
+    std::atomic<bool> m_arcOk{false};
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_autoMode{false};
+    std::atomic<bool> m_activated{false};
+    MachineState* m_machineState = nullptr;
 };

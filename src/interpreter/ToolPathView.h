@@ -4,8 +4,7 @@
 
 // The tool-path view as the interpreter sees it: the view registers itself, and
 // without one nothing is drawn.
-class ToolPathView
-{
+class ToolPathView {
 public:
     virtual ~ToolPathView() = default;
     // The current tool's orientation vector, for drawing; called from the interpreter's thread.

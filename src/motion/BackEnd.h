@@ -25,7 +25,7 @@ public:
         StateEndedOk = 0x8,
         StateEndedError = 0x10,
         StateTerminate = 0x20,
-        StateReal40 = 0x40,       // used by the real machine only
+        StateReal40 = 0x40, // used by the real machine only
         StateHandwheelJog = 0x80,
         StateDeferredBreak = 0x100,
     };
@@ -73,8 +73,7 @@ public:
     {
         (void)axis, (void)positive, (void)step, (void)feed, (void)snap;
     }
-    virtual void JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed,
-                            bool snap)
+    virtual void JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed, bool snap)
     {
         (void)axis1, (void)positive1, (void)axis2, (void)positive2, (void)step, (void)feed, (void)snap;
     }
@@ -145,7 +144,7 @@ public:
     virtual int GetEStopState() { return 0; }
     virtual int GetLastEStopState() const { return 0; }
     virtual int GetSafetyError() const { return 0; }
-    int GetState() const override { return static_cast<int>(flags.load(std::memory_order_acquire)); }
+    int GetState() const override { return static_cast<int>(m_flags.load(std::memory_order_acquire)); }
     virtual bool HasError() const { return false; }
     virtual void ClearError() {}
     virtual void UnlockDoor() {}
@@ -167,10 +166,10 @@ public:
     static void SetActive(BackEnd* backEnd);
 
 protected:
-    void SetFlags(uint32_t bits) { flags.fetch_or(bits, std::memory_order_acq_rel); }
-    void ClearFlags(uint32_t bits) { flags.fetch_and(~bits, std::memory_order_acq_rel); }
-    bool HasFlags(uint32_t bits) const { return (flags.load(std::memory_order_acquire) & bits) != 0; }
+    void SetFlags(uint32_t bits) { m_flags.fetch_or(bits, std::memory_order_acq_rel); }
+    void ClearFlags(uint32_t bits) { m_flags.fetch_and(~bits, std::memory_order_acq_rel); }
+    bool HasFlags(uint32_t bits) const { return (m_flags.load(std::memory_order_acquire) & bits) != 0; }
 
     // Written by the worker, read by any thread.
-    std::atomic<uint32_t> flags{0};
+    std::atomic<uint32_t> m_flags{0};
 };

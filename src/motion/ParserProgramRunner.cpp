@@ -8,44 +8,44 @@
 
 bool ParserProgramRunner::Run(FrontEnd& stage, MachineState& state, const std::string* mdiText)
 {
-    stopReason = 0;
-    errorCode = 0;
-    messageText.clear();
-    errorLine = 0;
+    m_stopReason = 0;
+    m_errorCode = 0;
+    m_messageText.clear();
+    m_errorLine = 0;
     if (mdiText != nullptr) {
         GCodeParser mdi(*mdiText);
         mdi.Bind(&stage, &state);
         if (auto* hook = dynamic_cast<CallBackHook*>(&stage))
             mdi.SetProgressHook(hook);
-        current = &mdi;
+        m_current = &mdi;
         mdi.ExecuteProgram("%");
-        current = nullptr;
+        m_current = nullptr;
         return Finish(mdi);
     }
-    if (mainParser == nullptr)
+    if (m_mainParser == nullptr)
         return true;
-    current = mainParser;
-    mainParser->ExecuteProgram("%");
-    current = nullptr;
-    return Finish(*mainParser);
+    m_current = m_mainParser;
+    m_mainParser->ExecuteProgram("%");
+    m_current = nullptr;
+    return Finish(*m_mainParser);
 }
 
 bool ParserProgramRunner::Finish(GCodeParser& parser)
 {
-    stopReason = parser.GetStopReason();
-    errorCode = parser.GetErrorCode();
-    messageText = parser.GetMessageText();
+    m_stopReason = parser.GetStopReason();
+    m_errorCode = parser.GetErrorCode();
+    m_messageText = parser.GetMessageText();
     if (!parser.NoErrorRecorded()) {
         int line = 0, column = 0, length = 0;
         parser.GetErrorPos(line, column, length);
-        errorLine = line;
+        m_errorLine = line;
     }
     return parser.NoErrorRecorded();
 }
 
 void ParserProgramRunner::ThrowError(int32_t code)
 {
-    if (current != nullptr)
-        current->ThrowError(code);
+    if (m_current != nullptr)
+        m_current->ThrowError(code);
     throw Error_t(code);
 }

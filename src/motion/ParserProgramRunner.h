@@ -12,28 +12,28 @@ class GCodeParser;
 // time of the run. Keeps the outcome of the last run for its caller.
 class ParserProgramRunner final : public ProgramRunner {
 public:
-    explicit ParserProgramRunner(GCodeParser* mainParser) : mainParser(mainParser) {}
+    explicit ParserProgramRunner(GCodeParser* mainParser) : m_mainParser(mainParser) {}
 
-    void SetMainParser(GCodeParser* parser) { mainParser = parser; }
-    GCodeParser* GetMainParser() const { return mainParser; }
+    void SetMainParser(GCodeParser* parser) { m_mainParser = parser; }
+    GCodeParser* GetMainParser() const { return m_mainParser; }
 
     bool Run(FrontEnd& stage, MachineState& state, const std::string* mdiText) override;
     [[noreturn]] void ThrowError(int32_t code) override;
 
     // Outcome of the last run.
-    int GetStopReason() const { return stopReason; }
-    int32_t GetErrorCode() const { return errorCode; }
-    const std::string& GetMessageText() const { return messageText; }
+    int GetStopReason() const { return m_stopReason; }
+    int32_t GetErrorCode() const { return m_errorCode; }
+    const std::string& GetMessageText() const { return m_messageText; }
     // The line of the error within its file (1-based), 0 without an error.
-    int GetErrorLine() const { return errorLine; }
+    int GetErrorLine() const { return m_errorLine; }
 
 private:
     bool Finish(GCodeParser& parser);
 
-    GCodeParser* mainParser = nullptr;
-    GCodeParser* current = nullptr;  // the parser that runs now (worker thread only)
-    int stopReason = 0;
-    int32_t errorCode = 0;
-    std::string messageText;
-    int errorLine = 0;
+    GCodeParser* m_mainParser = nullptr;
+    GCodeParser* m_current = nullptr; // the parser that runs now (worker thread only)
+    int m_stopReason = 0;
+    int32_t m_errorCode = 0;
+    std::string m_messageText;
+    int m_errorLine = 0;
 };

@@ -40,11 +40,11 @@ bool Finite(double v)
     return std::isfinite(v);
 }
 
-}  // namespace
+} // namespace
 
-Simulation::Simulation(ProgramRunner* r, Clock& c) : runner(r), clock(c)
+Simulation::Simulation(ProgramRunner* r, Clock& c) : m_runner(r), m_clock(c)
 {
-    programmedS = TheGeneralSettings.DefaultRPM;
+    m_programmedS = TheGeneralSettings.DefaultRPM;
 }
 
 Simulation::~Simulation()
@@ -56,7 +56,7 @@ Simulation::~Simulation()
 
 void Simulation::Post(WorkCmd& cmd)
 {
-    std::lock_guard<std::mutex> g(postLock);
+    std::lock_guard<std::mutex> g(m_postLock);
     Execute(cmd);
 }
 
@@ -108,8 +108,7 @@ void Simulation::Jog(int axis, bool positive, double step, double feed, bool sna
     JogTwoAxes(axis, positive, -1, false, step, feed, snap);
 }
 
-void Simulation::JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed,
-                            bool snap)
+void Simulation::JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed, bool snap)
 {
     // The line goes to 0 on the worker once the jog is accepted: set here, a
     // jog refused while a program runs would clear the program's line.
@@ -180,7 +179,7 @@ void Simulation::Serve(WorkCmd* cmd, bool nested)
         SetFlags(StateTerminate);
         break;
     case CmdThc:
-        thc.SetArcOk(cmd->flag1);
+        m_thc.SetArcOk(cmd->flag1);
         break;
     default:
         break;
@@ -195,23 +194,23 @@ bool Simulation::BeginMotionCommand()
     ClearFlags(StateBreak | StatePaused | StateEndedOk | StateEndedError | StateDeferredBreak);
     SetFlags(StateBusy);
     // The tick grid starts anew with every command.
-    tickDeadline = clock.NowMicros();
+    m_tickDeadline = m_clock.NowMicros();
     return true;
 }
 
 void Simulation::ServeRun(WorkCmd* cmd)
 {
     BeginMotionCommand();
-    carriedTime = 0.0;
+    m_carriedTime = 0.0;
     const bool mdi = cmd->intParam3 != 0;
     const std::string text = cmd->text;
     cmd->Reply();
 
     bool ok = true;
-    if (runner != nullptr && machineState != nullptr) {
-        programRunning = true;
+    if (m_runner != nullptr && m_machineState != nullptr) {
+        m_programRunning = true;
         try {
-            ok = runner->Run(*this, *machineState, mdi ? &text : nullptr);
+            ok = m_runner->Run(*this, *m_machineState, mdi ? &text : nullptr);
         } catch (const Error_t& e) {
             // The runner handles its errors; one that escapes still ends the run.
             LogMessage(LogAlways | LogError, "Simulation: run ended by error %d", e.GetCode());
@@ -221,10 +220,10 @@ void Simulation::ServeRun(WorkCmd* cmd)
             LogMessage(LogAlways | LogError, "Simulation: run ended by exception: %s", e.what());
             ok = false;
         }
-        programRunning = false;
+        m_programRunning = false;
     }
-    effectiveFeed = 0.0;
-    programmedFeed = 0.0;
+    m_effectiveFeed = 0.0;
+    m_programmedFeed = 0.0;
     ClearFlags(StateBusy | StateDeferredBreak | StatePaused);
     if (!ok)
         SetFlags(StateEndedError);
@@ -234,12 +233,12 @@ void Simulation::ServeRun(WorkCmd* cmd)
 
 void Simulation::ServeStop()
 {
-    const uint32_t f = flags.load();
+    const uint32_t f = m_flags.load();
     if ((f & (StateBusy | StatePaused)) == 0)
         return;
     const bool paused = (f & StatePaused) != 0;
-    const MachineState* state = machineState != nullptr ? machineState : &MachineState::GetActive();
-    const int mode = runMode.load();
+    const MachineState* state = m_machineState != nullptr ? m_machineState : &MachineState::GetActive();
+    const int mode = m_runMode.load();
     // A paused program is never deferred: the stop must end it now.
     if (!paused && (state->GetModeBit(MsbStopDeferred) || mode == 1 || mode == 3)) {
         LogMessage(LogStop, "StopJog/Prg deferred Break");
@@ -253,7 +252,7 @@ void Simulation::ServeStop()
 
 void Simulation::TakeDeferredBreak(const char* reason)
 {
-    if (!programRunning || !HasFlags(StateDeferredBreak))
+    if (!m_programRunning || !HasFlags(StateDeferredBreak))
         return;
     LogMessage(LogStop, "StopJog/Prg deferred Break taken (%s)", reason);
     // The deferred bit stays until the run ends, so the interpreter breaks at once at
@@ -263,7 +262,7 @@ void Simulation::TakeDeferredBreak(const char* reason)
 
 void Simulation::SetRunMode(int mode)
 {
-    const int previous = runMode.exchange(mode);
+    const int previous = m_runMode.exchange(mode);
     if (previous == 1 && mode != 1)
         TakeDeferredBreak("start macro ended");
 }
@@ -293,25 +292,25 @@ int Simulation::CheckBreak(int progress)
 
 void Simulation::SetSignal(int signal, bool on)
 {
-    if (signals == nullptr)
+    if (m_signals == nullptr)
         return;
-    if (bool* s = signals->GetOutput(signal))
+    if (bool* s = m_signals->GetOutput(signal))
         *s = on;
 }
 
 bool Simulation::GetInput(int signal) const
 {
-    if (signal == EStopInput || signals == nullptr)
+    if (signal == EStopInput || m_signals == nullptr)
         return false;
-    const bool* s = signals->GetInput(signal);
+    const bool* s = m_signals->GetInput(signal);
     return s != nullptr && *s;
 }
 
 bool Simulation::GetOutputState(int signal) const
 {
-    if (signals == nullptr)
+    if (m_signals == nullptr)
         return false;
-    const bool* s = const_cast<SignalStates*>(signals)->GetOutput(signal);
+    const bool* s = const_cast<SignalStates*>(m_signals)->GetOutput(signal);
     return s != nullptr && *s;
 }
 
@@ -319,8 +318,8 @@ void Simulation::SetFeedOverride(double percent)
 {
     if (!Finite(percent))
         return;
-    feedOverride = std::max(0.0, percent) / 100.0;
-    effectiveFeed = std::min(programmedFeed.load() * feedOverride.load(), feedLimit.load());
+    m_feedOverride = std::max(0.0, percent) / 100.0;
+    m_effectiveFeed = std::min(m_programmedFeed.load() * m_feedOverride.load(), m_feedLimit.load());
 }
 
 void Simulation::SetSpindleOverride(double percent)
@@ -328,23 +327,23 @@ void Simulation::SetSpindleOverride(double percent)
     if (!Finite(percent))
         return;
     percent = std::max(0.0, percent);
-    const double limit = maxRpm.load();
-    const double s = programmedS.load();
+    const double limit = m_maxRpm.load();
+    const double s = m_programmedS.load();
     if (limit != 0.0 && s > 0.0 && s * percent / 100.0 > limit)
         percent = limit / s * 100.0;
-    spindleOverride = percent;
+    m_spindleOverride = percent;
 }
 
 AxisVector Simulation::GetPositionNow() const
 {
-    std::lock_guard<std::mutex> g(positionLock);
-    return position;
+    std::lock_guard<std::mutex> g(m_positionLock);
+    return m_position;
 }
 
 void Simulation::SetPosition(const AxisVector& p)
 {
-    std::lock_guard<std::mutex> g(positionLock);
-    position = p;
+    std::lock_guard<std::mutex> g(m_positionLock);
+    m_position = p;
 }
 
 // ---------------------------------------------------------------- helpers
@@ -356,13 +355,13 @@ double Simulation::Tolerance() const
 
 AxisVector Simulation::ToMachine(const AxisVector& work) const
 {
-    const Transformation* t = machineState != nullptr ? machineState->GetActiveTrans() : nullptr;
+    const Transformation* t = m_machineState != nullptr ? m_machineState->GetActiveTrans() : nullptr;
     return t != nullptr ? t->WorkToMachine(work) : work;
 }
 
 AxisVector Simulation::ToWork(const AxisVector& machine) const
 {
-    const Transformation* t = machineState != nullptr ? machineState->GetActiveTrans() : nullptr;
+    const Transformation* t = m_machineState != nullptr ? m_machineState->GetActiveTrans() : nullptr;
     return t != nullptr ? t->MachineToWork(machine) : machine;
 }
 
@@ -370,16 +369,16 @@ void Simulation::RaiseError(int32_t code)
 {
     // During a run the interpreter raises it, so that it records the line and
     // column; jogs and positioning moves catch it themselves.
-    if (programRunning && runner != nullptr)
-        runner->ThrowError(code);
+    if (m_programRunning && m_runner != nullptr)
+        m_runner->ThrowError(code);
     throw Error_t(code);
 }
 
 void Simulation::CheckPiece(const AxisVector& from, const AxisVector& to, int outOfRangeCode)
 {
-    if (machineState == nullptr)
+    if (m_machineState == nullptr)
         return;
-    const int r = CheckSoftLimits(*machineState, false, from, to, true);
+    const int r = CheckSoftLimits(*m_machineState, false, from, to, true);
     if (r & LimitKeepOut)
         RaiseError(ErrKeepOut);
     if (r != 0)
@@ -388,51 +387,51 @@ void Simulation::CheckPiece(const AxisVector& from, const AxisVector& to, int ou
 
 void Simulation::CapEffectiveFeed()
 {
-    effectiveFeed = std::min(effectiveFeed.load(), feedLimit.load());
+    m_effectiveFeed = std::min(m_effectiveFeed.load(), m_feedLimit.load());
 }
 
 void Simulation::Tick()
 {
-    const int64_t now = clock.NowMicros();
+    const int64_t now = m_clock.NowMicros();
     // Keep the 10 ms grid; after a long stall (or at the first tick) start it anew.
-    if (tickDeadline < now - 10 * TickMicros || tickDeadline > now + 10 * TickMicros)
-        tickDeadline = now;
-    tickDeadline += TickMicros;
-    clock.SleepUntil(tickDeadline);
-    ++ticks;
+    if (m_tickDeadline < now - 10 * TickMicros || m_tickDeadline > now + 10 * TickMicros)
+        m_tickDeadline = now;
+    m_tickDeadline += TickMicros;
+    m_clock.SleepUntil(m_tickDeadline);
+    ++m_ticks;
     CheckBreak(0);
 }
 
 void Simulation::Animate(const AxisVector& delta, double length, bool noLimit)
 {
     if (!noLimit) {
-        double limit = feedLimit.load();
+        double limit = m_feedLimit.load();
         LimitVelocityByAxes(delta, limit);
         // An axis of the move without a velocity stops the feed for good.
         if (!(limit > 0.0) || !Finite(limit))
             RaiseError(ErrFeedTooSmall);
-        feedLimit = limit;
+        m_feedLimit = limit;
         CapEffectiveFeed();
     }
     const AxisVector start = GetPositionNow();
-    double feed = effectiveFeed.load();
+    double feed = m_effectiveFeed.load();
     // The last feed that moved the animation on: the overshoot of the final
     // tick is converted back to time with it, never with a feed of 0.
     double lastFeed = feed > 0.0 ? feed : 0.0;
-    double t = carriedTime * std::max(feed, 0.0);
+    double t = m_carriedTime * std::max(feed, 0.0);
     // The relative margin keeps rounding in the summed steps from adding a tick.
     const double end = length * (1.0 - 1e-12);
     while (end > t) {
         SetPosition(start + delta * (t / length));
-        feed = effectiveFeed.load();
+        feed = m_effectiveFeed.load();
         if (!(feed > 0.0) || !Finite(feed))
-            feed = 0.0;  // override 0: hold the position until raised or stopped
+            feed = 0.0; // override 0: hold the position until raised or stopped
         else
             lastFeed = feed;
         t += TickSeconds * feed;
         Tick();
     }
-    carriedTime = lastFeed > 0.0 ? std::clamp((t - length) / lastFeed, 0.0, TickSeconds) : 0.0;
+    m_carriedTime = lastFeed > 0.0 ? std::clamp((t - length) / lastFeed, 0.0, TickSeconds) : 0.0;
 }
 
 void Simulation::LineMoveMachine(const AxisVector& target, double feed)
@@ -442,41 +441,41 @@ void Simulation::LineMoveMachine(const AxisVector& target, double feed)
     const double len = d.Length();
     if (len < Tolerance() || feed == 0.0 || !Finite(feed))
         return;
-    feedLimit = 1.5 * feed;
-    programmedFeed = feed;
-    effectiveFeed = feedOverride.load() * feed;
+    m_feedLimit = 1.5 * feed;
+    m_programmedFeed = feed;
+    m_effectiveFeed = m_feedOverride.load() * feed;
     try {
         Animate(d, len, false);
     } catch (const Error_t&) {
-        effectiveFeed = 0.0;
+        m_effectiveFeed = 0.0;
         throw;
     }
     SetPosition(target);
-    effectiveFeed = 0.0;
+    m_effectiveFeed = 0.0;
 }
 
 // ---------------------------------------------------------------- chain stage
 
 void Simulation::SetCornerArc(const XyzVector& point, int motion, int kind)
 {
-    if (machineState == nullptr)
+    if (m_machineState == nullptr)
         return;
-    machineState->SetStartPoint(point, kind);
-    machineState->SetLetterVar('G', motion);
+    m_machineState->SetStartPoint(point, kind);
+    m_machineState->SetLetterVar('G', motion);
 }
 
 void Simulation::WaitForMachine()
 {
-    if (machineState != nullptr)
-        machineState->SetCurrPos(ToWork(GetPositionNow()));
+    if (m_machineState != nullptr)
+        m_machineState->SetCurrPos(ToWork(GetPositionNow()));
 }
 
 void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC)
 {
     (void)until;
-    if (machineState == nullptr)
+    if (m_machineState == nullptr)
         return;
-    const Transformation* T = machineState->GetActiveTrans();
+    const Transformation* T = m_machineState->GetActiveTrans();
     const bool tangential = MachineState::IsTangentialMode();
     AxisVector S = GetPositionNow();
     const AxisVector E = ToMachine(target);
@@ -488,8 +487,8 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
     if (len < tol)
         return;
     if (!rapid && !(feed > 0.0 && Finite(feed)))
-        RaiseError(ErrFeedTooSmall);  // a feed move without feed would never end
-    machineState->SetCurrLine(currLine);
+        RaiseError(ErrFeedTooSmall); // a feed move without feed would never end
+    m_machineState->SetCurrLine(m_currLine);
 
     if (rapid) {
         if (tangential && std::fabs(D[CAxis]) > tol) {
@@ -498,7 +497,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
             while (D[CAxis] < -180.0)
                 D[CAxis] += 360.0;
         }
-        double slowest = 0.0;  // seconds the slowest axis needs at its own maximum
+        double slowest = 0.0; // seconds the slowest axis needs at its own maximum
         for (int i = 0; i < AxisVector::Size; ++i) {
             const double v = TheAxisParameters.Axis[i].MaxVelocity;
             if (D[i] != 0.0 && v > 0.0)
@@ -506,17 +505,17 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
         }
         const double speed = slowest > 0.0 ? D.Length() / slowest : 0.0;
         if (!(speed > 0.0) || !Finite(speed))
-            RaiseError(ErrFeedTooSmall);  // no axis of the move has a velocity: it would never end
-        programmedFeed = speed;
-        feedLimit = speed;
+            RaiseError(ErrFeedTooSmall); // no axis of the move has a velocity: it would never end
+        m_programmedFeed = speed;
+        m_feedLimit = speed;
         // The override scales rapids down; above 100 % no axis may exceed its maximum.
-        effectiveFeed = std::min(speed * feedOverride.load(), speed);
+        m_effectiveFeed = std::min(speed * m_feedOverride.load(), speed);
     } else {
-        programmedFeed = feed;
-        effectiveFeed = feedOverride.load() * feed;
+        m_programmedFeed = feed;
+        m_effectiveFeed = m_feedOverride.load() * feed;
         double limit = 1.5 * feed;
         LimitVelocityByAxes(D, limit);
-        feedLimit = limit;
+        m_feedLimit = limit;
         CapEffectiveFeed();
         if (tangential) {
             AxisVector p = GetPositionNow();
@@ -527,7 +526,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
     try {
         if (!rapid && T != nullptr && T->IsSurfaceMapped()) {
             // Cut the straight work-space line into pieces of about one tick.
-            const AxisVector W0 = machineState->GetCurrPos();
+            const AxisVector W0 = m_machineState->GetCurrPos();
             const AxisVector Dw = target - W0;
             const double Lw = Dw.Length();
             const double scale = T->GetScale() != 0.0 ? T->GetScale() : 1.0;
@@ -540,7 +539,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
                 const bool last = s >= Lw;
                 if (last)
                     s = Lw;
-                const double nominal = std::max(TickSeconds * effectiveFeed.load(), tol);
+                const double nominal = std::max(TickSeconds * m_effectiveFeed.load(), tol);
                 const AxisVector piece = T->WorkToMachine(W0 + Dw * (s / Lw));
                 const AxisVector d = piece - from;
                 const double l = d.Length();
@@ -560,10 +559,10 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
             Animate(D, D.Length(), rapid);
         }
     } catch (const Error_t&) {
-        effectiveFeed = 0.0;
+        m_effectiveFeed = 0.0;
         throw;
     }
-    machineState->SetCurrPos(target);
+    m_machineState->SetCurrPos(target);
     SetPosition(E);
 }
 
@@ -589,20 +588,20 @@ void Simulation::LowerByCircularVelocity(int n, double arcLength, double helix, 
 
 void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
 {
-    if (machineState == nullptr)
+    if (m_machineState == nullptr)
         return;
     if (plane < 0 || plane > 2)
         RaiseError(ErrArcOutOfRange);
-    const Transformation* T = machineState->GetActiveTrans();
+    const Transformation* T = m_machineState->GetActiveTrans();
     const int n = plane;
     const int i1 = (n + 1) % 3;
     const int i2 = (n + 2) % 3;
     const bool tangential = MachineState::IsTangentialMode();
-    const AxisVector S = machineState->GetCurrPos();
+    const AxisVector S = m_machineState->GetCurrPos();
 
     double r = 0, a0 = 0, a1 = 0, sweep = 0, tsx = 0, tsy = 0, tex = 0, tey = 0;
-    ArcAngles(S[i1], S[i2], centre[i1], centre[i2], target[i1], target[i2], clockwise, r, a0, a1, sweep, tsx, tsy,
-              tex, tey);
+    ArcAngles(S[i1], S[i2], centre[i1], centre[i2], target[i1], target[i2], clockwise, r, a0, a1, sweep, tsx, tsy, tex,
+              tey);
     double tanTime = 0.0;
     if (tangential) {
         if (n != 2)
@@ -610,8 +609,8 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
         const double v = TheAxisParameters.Axis[CAxis].MaxVelocity;
         tanTime = v > 0.0 ? std::fabs(sweep) / v : 0.0;
     }
-    const int lim = CheckArcSoftLimits(*machineState, XyzVector(S), centre, XyzVector(target), clockwise, n, r, a0,
-                                       a1, sweep);
+    const int lim =
+        CheckArcSoftLimits(*m_machineState, XyzVector(S), centre, XyzVector(target), clockwise, n, r, a0, a1, sweep);
     if (lim & LimitKeepOut)
         RaiseError(ErrKeepOut);
     if (lim != 0)
@@ -635,12 +634,12 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     const double duration = std::max(Lm / feed, tanTime);
     const double cOffset = a1 > a0 ? 90.0 : -90.0;
 
-    machineState->SetCurrLine(currLine);
-    programmedFeed = feed;
-    effectiveFeed = feedOverride.load() * feed;
+    m_machineState->SetCurrLine(m_currLine);
+    m_programmedFeed = feed;
+    m_effectiveFeed = m_feedOverride.load() * feed;
     double limit = 1.5 * feed;
     LowerByCircularVelocity(n, arcLen * k, dh * k, R, limit);
-    feedLimit = limit;
+    m_feedLimit = limit;
     CapEffectiveFeed();
 
     auto arcPoint = [&](double angle, double h) {
@@ -660,12 +659,12 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             // feed. Measured so, a scaled arc and one slowed down by the knife
             // turning are animated from end to end.
             auto ratioNow = [&] {
-                const double eff = effectiveFeed.load();
+                const double eff = m_effectiveFeed.load();
                 return eff > 0.0 && Finite(eff) ? eff / feed : 0.0;
             };
             double ratio = ratioNow();
             double lastRatio = ratio;
-            double u = carriedTime * ratio / duration;
+            double u = m_carriedTime * ratio / duration;
             const double end = 1.0 - 1e-12;
             while (end > u) {
                 AxisVector p = ToMachine(arcPoint(a0 + (a1 - a0) * u, S[n] + dh * u));
@@ -678,14 +677,14 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
                 u += TickSeconds * ratio / duration;
                 Tick();
             }
-            carriedTime = lastRatio > 0.0 ? std::clamp((u - 1.0) * duration / lastRatio, 0.0, TickSeconds) : 0.0;
+            m_carriedTime = lastRatio > 0.0 ? std::clamp((u - 1.0) * duration / lastRatio, 0.0, TickSeconds) : 0.0;
         } else {
             double f = TickSeconds / duration;
             AxisVector M = GetPositionNow();
             double u = f;
             int guard = 0;
             while (u <= 1.0) {
-                const double nominal = std::max(TickSeconds * effectiveFeed.load(), tol);
+                const double nominal = std::max(TickSeconds * m_effectiveFeed.load(), tol);
                 const double a = a0 + (a1 - a0) * u;
                 const double h = S[n] + u * dh;
                 AxisVector P = T->WorkToMachine(arcPoint(a, h));
@@ -709,10 +708,10 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             }
         }
     } catch (const Error_t&) {
-        effectiveFeed = 0.0;
+        m_effectiveFeed = 0.0;
         throw;
     }
-    machineState->SetCurrPos(target);
+    m_machineState->SetCurrPos(target);
     SetPosition(ToMachine(target));
 }
 
@@ -720,11 +719,11 @@ void Simulation::Dwell(double seconds)
 {
     if (!(seconds > 0.0) || !Finite(seconds))
         return;
-    carriedTime += seconds;
+    m_carriedTime += seconds;
     // The margin keeps rounding in the repeated subtraction from losing a tick.
     constexpr double margin = 1e-9;
-    while (carriedTime >= TickSeconds - margin) {
-        carriedTime = std::max(0.0, carriedTime - TickSeconds);
+    while (m_carriedTime >= TickSeconds - margin) {
+        m_carriedTime = std::max(0.0, m_carriedTime - TickSeconds);
         Tick();
     }
 }
@@ -760,17 +759,17 @@ void Simulation::Pause()
     // Waits in tick steps (not longer) so that a stop ends a paused run as
     // quickly as a moving one.
     while (HasFlags(StatePaused)) {
-        clock.SleepFor(TickMicros);
-        tickDeadline = clock.NowMicros();
+        m_clock.SleepFor(TickMicros);
+        m_tickDeadline = m_clock.NowMicros();
         CheckBreak(0);
     }
 }
 
 void Simulation::AddCmd(const StateCmd& cmd)
 {
-    if (machineState == nullptr)
+    if (m_machineState == nullptr)
         return;
-    machineState->SetCurrLine(currLine);
+    m_machineState->SetCurrLine(m_currLine);
     if (cmd.code == 'G' && cmd.num == 4) {
         Dwell(cmd.arg);
     } else if (cmd.code == 'G' && cmd.num == 74) {
@@ -779,29 +778,29 @@ void Simulation::AddCmd(const StateCmd& cmd)
     } else if (cmd.code == 'M' && (cmd.num == 0 || cmd.num == 1)) {
         Pause();
     } else if (cmd.code == 'M' && cmd.num == 3) {
-        spindleSpeed = programmedS.load();
+        m_spindleSpeed = m_programmedS.load();
     } else if (cmd.code == 'M' && cmd.num == 4) {
-        spindleSpeed = -programmedS.load();
+        m_spindleSpeed = -m_programmedS.load();
     } else if (cmd.code == 'M' && cmd.num == 5) {
-        spindleSpeed = 0.0;
+        m_spindleSpeed = 0.0;
     } else if (cmd.code == 'S') {
         double s = Finite(cmd.arg) ? cmd.arg : 0.0;
-        const double limit = maxRpm.load();
+        const double limit = m_maxRpm.load();
         if (limit != 0.0) {
             s = std::min(s, limit);
-            if (spindleOverride.load() * s / 100.0 > limit)
-                spindleOverride = 100.0;
+            if (m_spindleOverride.load() * s / 100.0 > limit)
+                m_spindleOverride = 100.0;
         }
-        programmedS = s;
-        if (machineState->GetModeBit(MsbSpindleCw))
-            spindleSpeed = s;
-        else if (machineState->GetModeBit(MsbSpindleCcw))
-            spindleSpeed = -s;
+        m_programmedS = s;
+        if (m_machineState->GetModeBit(MsbSpindleCw))
+            m_spindleSpeed = s;
+        else if (m_machineState->GetModeBit(MsbSpindleCcw))
+            m_spindleSpeed = -s;
     }
-    ExecuteStateChange(*machineState, cmd);
+    ExecuteStateChange(*m_machineState, cmd);
     // Stops allowed again (M53 off): a stop that waited for this point is taken now.
-    if (cmd.code == 'M' && cmd.num == 53 && !machineState->GetModeBit(MsbStopDeferred) && runMode.load() != 1 &&
-        runMode.load() != 3)
+    if (cmd.code == 'M' && cmd.num == 53 && !m_machineState->GetModeBit(MsbStopDeferred) && m_runMode.load() != 1 &&
+        m_runMode.load() != 3)
         TakeDeferredBreak("stops allowed again");
 }
 
@@ -809,8 +808,8 @@ void Simulation::AddCmd(const StateCmd& cmd)
 
 void Simulation::HandleMoveError(const Error_t& e)
 {
-    effectiveFeed = 0.0;
-    programmedFeed = 0.0;
+    m_effectiveFeed = 0.0;
+    m_programmedFeed = 0.0;
     if (e.GetCode() != Error_t::UserBreak)
         Print(e.GetText());
 }
@@ -826,8 +825,8 @@ void Simulation::RunMove(const std::function<void()>& move)
     } catch (const std::exception& e) {
         LogMessage(LogAlways | LogError, "Simulation: move ended by exception: %s", e.what());
     }
-    effectiveFeed = 0.0;
-    programmedFeed = 0.0;
+    m_effectiveFeed = 0.0;
+    m_programmedFeed = 0.0;
     ClearFlags(StateBusy);
 }
 
@@ -848,7 +847,7 @@ void Simulation::ServeJog(WorkCmd* cmd)
 
 void Simulation::RunJog(int axis, int axis2, bool positive, bool positive2, double step, double feed, bool snap)
 {
-    if (machineState == nullptr || axis < 0 || axis >= AxisVector::Size || axis2 >= AxisVector::Size)
+    if (m_machineState == nullptr || axis < 0 || axis >= AxisVector::Size || axis2 >= AxisVector::Size)
         return;
     AxisVector J;
     J[axis] = positive ? 1.0 : -1.0;
@@ -856,13 +855,13 @@ void Simulation::RunJog(int axis, int axis2, bool positive, bool positive2, doub
         J[axis2] = positive2 ? 1.0 : -1.0;
     const AxisVector start = GetPositionNow();
     AxisVector target = ComputeJogStep(start, J, feed, step, snap);
-    if (machineState->SoftLimitsEnabled()) {
+    if (m_machineState->SoftLimitsEnabled()) {
         AxisVector clipped = target;
         if (ClipAtKeepOutArea(XyzVector(start), clipped) && AxisVectorsEqual(clipped, start))
             RaiseError(ErrKeepOut);
         target = clipped;
     }
-    const Transformation* T = machineState->GetActiveTrans();
+    const Transformation* T = m_machineState->GetActiveTrans();
     if (T == nullptr || !T->IsSurfaceMapped()) {
         LineMoveMachine(target, feed);
         return;

@@ -33,23 +33,21 @@ public:
     Simulation(ProgramRunner* runner, Clock& clock);
     ~Simulation() override;
 
-    void SetRunner(ProgramRunner* runner) { this->runner = runner; }
-    void SetSignals(SignalStates* signals) { this->signals = signals; }
+    void SetRunner(ProgramRunner* runner) { this->m_runner = runner; }
+    void SetSignals(SignalStates* signals) { this->m_signals = signals; }
 
     // --- chain stage ---
-    void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until,
-                 bool explicitC) override;
-    void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane,
-                bool clockwise) override;
+    void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) override;
+    void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) override;
     void SetCornerArc(const XyzVector& point, int motion, int kind) override;
     void AddCmd(const StateCmd& cmd) override;
     void WaitForMachine() override;
     int GetMachineType() const override { return 1; }
-    void SetMaxRpm(double rpm) override { maxRpm = rpm; }
+    void SetMaxRpm(double rpm) override { m_maxRpm = rpm; }
     // Leaving the start or resume macro with a deferred stop pending turns it
     // into the break, so the run ends at its next tick.
     void SetRunMode(int mode) override;
-    int GetRunMode() const override { return runMode; }
+    int GetRunMode() const override { return m_runMode; }
     void GetPosition(AxisVector& out) const override { out = GetPositionNow(); }
 
     // --- back-end ---
@@ -61,8 +59,7 @@ public:
     void Resume() override;
     void Break() override;
     void Jog(int axis, bool positive, double step, double feed, bool snap) override;
-    void JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed,
-                    bool snap) override;
+    void JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed, bool snap) override;
     void MoveTo(const AxisVector& target, double safeZ, double feed, bool direct) override;
     void SetThc(bool on) override;
     void SetSignal(int signal, bool on) override;
@@ -70,22 +67,22 @@ public:
     bool GetOutputState(int signal) const override;
     void SetFeedOverride(double percent) override;
     void SetSpindleOverride(double percent) override;
-    double GetFeedOverride() const override { return feedOverride.load() * 100.0; }
-    double GetSpindleOverride() const override { return spindleOverride.load(); }
+    double GetFeedOverride() const override { return m_feedOverride.load() * 100.0; }
+    double GetSpindleOverride() const override { return m_spindleOverride.load(); }
     using BackEnd::GetActualPosition;
     void GetActualPosition(AxisVector& out) const override { out = GetPositionNow(); }
-    double GetActualFeed() const override { return programmedFeed.load() * 60.0; }
-    double GetSpindleSpeed() const override { return spindleSpeed.load(); }
+    double GetActualFeed() const override { return m_programmedFeed.load() * 60.0; }
+    double GetSpindleSpeed() const override { return m_spindleSpeed.load(); }
     int GetCursor() const override { return GetLine(); }
     int GetEStopState() override { return -1; }
     // The axes a homing macro reported as referenced.
-    void SetHomedMask(int axisMask) override { homedMask = axisMask; }
-    int GetHomedMask() const { return homedMask.load(); }
+    void SetHomedMask(int axisMask) override { m_homedMask = axisMask; }
+    int GetHomedMask() const { return m_homedMask.load(); }
 
     // Number of 10 ms ticks of motion and dwell since construction (pauses not counted).
-    int64_t GetTicks() const { return ticks.load(); }
-    double GetEffectiveFeed() const { return effectiveFeed.load(); }
-    double GetProgrammedS() const { return programmedS.load(); }
+    int64_t GetTicks() const { return m_ticks.load(); }
+    double GetEffectiveFeed() const { return m_effectiveFeed.load(); }
+    double GetProgrammedS() const { return m_programmedS.load(); }
     // Puts the simulated machine at a position (machine coordinates), e.g. at start-up.
     void SetPosition(const AxisVector& p);
 
@@ -124,26 +121,26 @@ private:
     void CapEffectiveFeed();
     void LowerByCircularVelocity(int normalAxis, double arcLength, double helix, double radius, double& feed) const;
 
-    ProgramRunner* runner = nullptr;
-    SignalStates* signals = nullptr;
-    Clock& clock;
-    std::mutex postLock;  // one caller at a time on the caller mailbox
+    ProgramRunner* m_runner = nullptr;
+    SignalStates* m_signals = nullptr;
+    Clock& m_clock;
+    std::mutex m_postLock; // one caller at a time on the caller mailbox
 
-    mutable std::mutex positionLock;
-    AxisVector position;
+    mutable std::mutex m_positionLock;
+    AxisVector m_position;
 
-    std::atomic<double> programmedFeed{0.0};
-    std::atomic<double> feedLimit{0.0};
-    std::atomic<double> effectiveFeed{0.0};
-    std::atomic<double> feedOverride{1.0};
-    std::atomic<double> spindleOverride{100.0};
-    std::atomic<double> spindleSpeed{0.0};
-    std::atomic<double> programmedS{0.0};
-    std::atomic<double> maxRpm{0.0};
-    double carriedTime = 0.0;
-    std::atomic<int> runMode{0};
-    std::atomic<int> homedMask{0};
-    std::atomic<int64_t> ticks{0};
-    int64_t tickDeadline = 0;
-    bool programRunning = false;  // worker only: a run command is executing
+    std::atomic<double> m_programmedFeed{0.0};
+    std::atomic<double> m_feedLimit{0.0};
+    std::atomic<double> m_effectiveFeed{0.0};
+    std::atomic<double> m_feedOverride{1.0};
+    std::atomic<double> m_spindleOverride{100.0};
+    std::atomic<double> m_spindleSpeed{0.0};
+    std::atomic<double> m_programmedS{0.0};
+    std::atomic<double> m_maxRpm{0.0};
+    double m_carriedTime = 0.0;
+    std::atomic<int> m_runMode{0};
+    std::atomic<int> m_homedMask{0};
+    std::atomic<int64_t> m_ticks{0};
+    int64_t m_tickDeadline = 0;
+    bool m_programRunning = false; // worker only: a run command is executing
 };

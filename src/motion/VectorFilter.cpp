@@ -23,27 +23,27 @@ bool VectorFilter::AddAxisStage(int axis, RingBuffer* stage)
         delete stage;
         return false;
     }
-    axisChains[axis].AddTail(stage);
+    m_axisChains[axis].AddTail(stage);
     return true;
 }
 
 void VectorFilter::AddAuxStage(RingBuffer* stage)
 {
     if (stage != nullptr)
-        auxChain.AddTail(stage);
+        m_auxChain.AddTail(stage);
 }
 
 AxisCounts VectorFilter::DoFilter(const AxisCounts& in, double aux)
 {
-    settled = true;
+    m_settled = true;
     AxisCounts result;
     for (int i = 0; i < AxisCounts::Size; ++i) {
         int value = in[i];
-        for (LinkedNode* n = axisChains[i].First(); n != nullptr; n = n->Next()) {
+        for (LinkedNode* n = m_axisChains[i].First(); n != nullptr; n = n->Next()) {
             auto* stage = static_cast<RingBuffer*>(n);
             value = stage->Add(value);
             if (!stage->IsSettled())
-                settled = false;
+                m_settled = false;
         }
         result[i] = value;
     }
@@ -51,32 +51,32 @@ AxisCounts VectorFilter::DoFilter(const AxisCounts& in, double aux)
     // The auxiliary value travels as the bit pattern of a float through
     // integer delay stages, so it leaves them unchanged.
     float v = static_cast<float>(aux);
-    for (LinkedNode* n = auxChain.First(); n != nullptr; n = n->Next()) {
+    for (LinkedNode* n = m_auxChain.First(); n != nullptr; n = n->Next()) {
         int32_t pattern;
         std::memcpy(&pattern, &v, sizeof pattern);
         pattern = static_cast<RingBuffer*>(n)->Add(pattern);
         std::memcpy(&v, &pattern, sizeof v);
     }
-    auxOutput = v;
+    m_auxOutput = v;
 
-    if (settled)
+    if (m_settled)
         LogMessage(LogPositionData | LogDebug, "DoFilter settled!");
     return result;
 }
 
 bool VectorFilter::GetAuxOutput(double& value)
 {
-    value = auxOutput;
-    if (auxOutput == lastAuxReported)
+    value = m_auxOutput;
+    if (m_auxOutput == m_lastAuxReported)
         return false;
-    lastAuxReported = auxOutput;
+    m_lastAuxReported = m_auxOutput;
     return true;
 }
 
 int VectorFilter::FlushStepLimit() const
 {
     long longest = 0;
-    for (const LinkedList& chain : axisChains) {
+    for (const LinkedList& chain : m_axisChains) {
         long total = 0;
         for (LinkedNode* n = chain.First(); n != nullptr; n = n->Next())
             total += static_cast<const RingBuffer*>(n)->GetLength();
@@ -89,13 +89,13 @@ int VectorFilter::FlushStepLimit() const
 
 bool VectorFilter::Flush(const AxisCounts& in)
 {
-    for (LinkedList& chain : axisChains)
+    for (LinkedList& chain : m_axisChains)
         for (LinkedNode* n = chain.First(); n != nullptr; n = n->Next())
             static_cast<RingBuffer*>(n)->Clear();
     const int limit = FlushStepLimit();
     for (int step = 0; step < limit; ++step) {
         DoFilter(in, 0.0);
-        if (settled)
+        if (m_settled)
             return true;
     }
     LogMessage(LogPositionData | LogWarning, "VectorFilter::Flush not settled after %d steps", limit);
@@ -110,10 +110,10 @@ void VectorFilter::DeleteStages(LinkedList& chain)
 
 void VectorFilter::Clear()
 {
-    for (LinkedList& chain : axisChains)
+    for (LinkedList& chain : m_axisChains)
         DeleteStages(chain);
-    DeleteStages(auxChain);
-    settled = true;
+    DeleteStages(m_auxChain);
+    m_settled = true;
 }
 
 void VectorFilter::CalcFilterLengths(double s, double v, double a, double dt, int& t1, int& t2)

@@ -25,7 +25,7 @@ public:
 
     // One 5 ms step.
     AxisCounts DoFilter(const AxisCounts& in, double aux);
-    bool IsSettled() const { return settled; }
+    bool IsSettled() const { return m_settled; }
     // Writes the auxiliary output; true when it differs from the value last reported.
     bool GetAuxOutput(double& value);
 
@@ -48,9 +48,9 @@ public:
 private:
     static void DeleteStages(LinkedList& chain);
 
-    LinkedList axisChains[AxisCounts::Size];
-    LinkedList auxChain;
-    bool settled = true;
-    float auxOutput = 0.0f;
-    float lastAuxReported = 0.0f;
+    LinkedList m_axisChains[AxisCounts::Size];
+    LinkedList m_auxChain;
+    bool m_settled = true;
+    float m_auxOutput = 0.0f;
+    float m_lastAuxReported = 0.0f;
 };

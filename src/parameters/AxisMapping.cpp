@@ -125,16 +125,35 @@ int AxisMapping::GetChannelOfLetter(char letter) const
 {
     int name;
     switch (letter) {
-    case 'X': name = 1; break;
-    case 'Y': name = 2; break;
-    case 'Z': name = 3; break;
-    case 'A': name = 4; break;
-    case 'B': name = 5; break;
-    case 'C': name = 6; break;
-    case 'U': name = 7; break;
-    case 'V': name = 8; break;
-    case 'W': name = 9; break;
-    default: return -1;
+    case 'X':
+        name = 1;
+        break;
+    case 'Y':
+        name = 2;
+        break;
+    case 'Z':
+        name = 3;
+        break;
+    case 'A':
+        name = 4;
+        break;
+    case 'B':
+        name = 5;
+        break;
+    case 'C':
+        name = 6;
+        break;
+    case 'U':
+        name = 7;
+        break;
+    case 'V':
+        name = 8;
+        break;
+    case 'W':
+        name = 9;
+        break;
+    default:
+        return -1;
     }
     return m_nameChannel[name];
 }
@@ -163,7 +182,10 @@ bool AxisMapping::IsDuplicateName(int i) const
     return false;
 }
 
-bool AxisMapping::IsRotaryName(int n) { return (n >= 4 && n <= 6) || (n >= 10 && n <= 18); }
+bool AxisMapping::IsRotaryName(int n)
+{
+    return (n >= 4 && n <= 6) || (n >= 10 && n <= 18);
+}
 
 void AxisMapping::DecoupleMaster(int c)
 {

@@ -27,23 +27,28 @@ constexpr const char* kCompensationPrefix = "G53";
 // Axis-name index minus 1 per homing step, by HomingOrder 0..5.
 constexpr int X = 0, Y = 1, Z = 2, A = 3, B = 4, C = 5, U = 6, V = 7, W = 8;
 const int kHomingOrder[6][9] = {
-    {Z, W, X, Y, A, B, C, U, V},
-    {Z, W, Y, X, A, B, C, U, V},
-    {Z, W, A, B, C, X, Y, U, V},
-    {X, Y, A, B, C, Z, U, V, W},
-    {Z, W, X, Y, A, B, C, U, V},
-    {X, Z, W, Y, A, B, C, U, V},
+    {Z, W, X, Y, A, B, C, U, V}, {Z, W, Y, X, A, B, C, U, V}, {Z, W, A, B, C, X, Y, U, V},
+    {X, Y, A, B, C, Z, U, V, W}, {Z, W, X, Y, A, B, C, U, V}, {X, Z, W, Y, A, B, C, U, V},
 };
 
 // Hand-wheel keys: speed keys of the four levels, then the step keys.
 const char* const kWheelSpeedKeys[AxisParameters::NumWheelLevels] = {
-    "WheelLinSpeed1", "WheelLinSpeed2", "WheelRotSpeed1", "WheelRotSpeed2",
+    "WheelLinSpeed1",
+    "WheelLinSpeed2",
+    "WheelRotSpeed1",
+    "WheelRotSpeed2",
 };
 const char* const kWheelStepKeys[AxisParameters::NumWheelLevels] = {
-    "WheelLinStep1", "WheelLinStep2", "WheelRotStep1", "WheelRotStep2",
+    "WheelLinStep1",
+    "WheelLinStep2",
+    "WheelRotStep1",
+    "WheelRotStep2",
 };
 
-std::string Own(const char* key) { return std::string(key) + "v"; }
+std::string Own(const char* key)
+{
+    return std::string(key) + "v";
+}
 
 // One table drives both directions so the key lists cannot drift apart.
 struct ChannelDoubleKey {
@@ -65,18 +70,13 @@ struct GlobalFlagKey {
     bool AxisParameters::*field;
 };
 constexpr GlobalIntKey kJogInts[] = {
-    {"BacklashEna", &AxisParameters::BacklashEna},
-    {"JogFastLin", &AxisParameters::JogFastLin},
-    {"JogSlowLin", &AxisParameters::JogSlowLin},
-    {"JogFastRot", &AxisParameters::JogFastRot},
-    {"JogSlowRot", &AxisParameters::JogSlowRot},
-    {"DrumAxis", &AxisParameters::DrumAxis},
+    {"BacklashEna", &AxisParameters::BacklashEna}, {"JogFastLin", &AxisParameters::JogFastLin},
+    {"JogSlowLin", &AxisParameters::JogSlowLin},   {"JogFastRot", &AxisParameters::JogFastRot},
+    {"JogSlowRot", &AxisParameters::JogSlowRot},   {"DrumAxis", &AxisParameters::DrumAxis},
 };
 constexpr GlobalFlagKey kWheelFlags[] = {
-    {"WheelVelMode", &AxisParameters::WheelVelMode},
-    {"WheelPitch4Steps", &AxisParameters::WheelPitch4Steps},
-    {"WheelFovrOnStart", &AxisParameters::WheelFovrOnStart},
-    {"WheelEnaAlways", &AxisParameters::WheelEnaAlways},
+    {"WheelVelMode", &AxisParameters::WheelVelMode},         {"WheelPitch4Steps", &AxisParameters::WheelPitch4Steps},
+    {"WheelFovrOnStart", &AxisParameters::WheelFovrOnStart}, {"WheelEnaAlways", &AxisParameters::WheelEnaAlways},
     {"WheelHideIo", &AxisParameters::WheelHideIo},
 };
 // A level's entry index under the key itself, its own value under the key and "v".
@@ -106,7 +106,10 @@ void ReadIndexedBool(ParaFile& file, const char* name, int index, bool& value)
 
 } // namespace
 
-void AxisParameters::SetTransformNodeFactory(TransformNodeSet::Factory factory) { g_nodeFactory.store(factory); }
+void AxisParameters::SetTransformNodeFactory(TransformNodeSet::Factory factory)
+{
+    g_nodeFactory.store(factory);
+}
 
 AxisParameters::AxisParameters()
 {
@@ -194,7 +197,10 @@ Transformation* AxisParameters::GetWorkNode(int k) const
     return Node(TransformNodeSet::FirstWorkNode + k);
 }
 
-void AxisParameters::Validate() { Validate(TheGeneralSettings.MachineType); }
+void AxisParameters::Validate()
+{
+    Validate(TheGeneralSettings.MachineType);
+}
 
 void AxisParameters::Validate(int machineType)
 {
@@ -246,12 +252,12 @@ void AxisParameters::Validate(int machineType)
 namespace {
 
 const ChannelDoubleKey kChannelDoublesFirst[] = {
-    {"Resolution", &AxisParams::Resolution},   {"MaxVelocity", &AxisParams::MaxVelocity},
-    {"RefVelocity", &AxisParams::RefVelocity}, {"RefInching", &AxisParams::RefInching},
-    {"StopAcceler", &AxisParams::StopAcceler}, {"WorkAcceler", &AxisParams::WorkAcceler},
-    {"MaxJumpVel", &AxisParams::MaxJumpVel},   {"MinPosition", &AxisParams::MinPosition},
-    {"MaxPosition", &AxisParams::MaxPosition}, {"HomePosition", &AxisParams::HomePosition},
-    {"RefOffset", &AxisParams::RefOffset},     {"SlaveOffset", &AxisParams::SlaveOffset},
+    {"Resolution", &AxisParams::Resolution},     {"MaxVelocity", &AxisParams::MaxVelocity},
+    {"RefVelocity", &AxisParams::RefVelocity},   {"RefInching", &AxisParams::RefInching},
+    {"StopAcceler", &AxisParams::StopAcceler},   {"WorkAcceler", &AxisParams::WorkAcceler},
+    {"MaxJumpVel", &AxisParams::MaxJumpVel},     {"MinPosition", &AxisParams::MinPosition},
+    {"MaxPosition", &AxisParams::MaxPosition},   {"HomePosition", &AxisParams::HomePosition},
+    {"RefOffset", &AxisParams::RefOffset},       {"SlaveOffset", &AxisParams::SlaveOffset},
     {"RefTolerance", &AxisParams::RefTolerance}, {"Backlash", &AxisParams::Backlash},
 };
 const ChannelFlagKey kChannelFlagsFirst[] = {
@@ -373,7 +379,10 @@ void AxisParameters::Load(ParaFile& file)
     }
 }
 
-void AxisParameters::LoadOffsets(ParaFile& file) { LoadOffsets(file, TheAxisMapping); }
+void AxisParameters::LoadOffsets(ParaFile& file)
+{
+    LoadOffsets(file, TheAxisMapping);
+}
 
 void AxisParameters::LoadOffsets(ParaFile& file, const AxisMapping& mapping)
 {

@@ -4,14 +4,14 @@
 
 // The parameters of one motion channel.
 struct AxisParams {
-    double Resolution = 0;   // steps per mm
-    double MaxVelocity = 0;  // mm/s
-    double RefVelocity = 0;  // homing velocity
-    double RefInching = 0;   // homing inching velocity; 0 = RefVelocity / 10
-    double StopAcceler = 0;  // emergency-stop acceleration
-    double WorkAcceler = 0;  // mm/s^2
-    double MaxJumpVel = 0;   // largest velocity step
-    double MinPosition = 0;  // travel limits
+    double Resolution = 0;  // steps per mm
+    double MaxVelocity = 0; // mm/s
+    double RefVelocity = 0; // homing velocity
+    double RefInching = 0;  // homing inching velocity; 0 = RefVelocity / 10
+    double StopAcceler = 0; // emergency-stop acceleration
+    double WorkAcceler = 0; // mm/s^2
+    double MaxJumpVel = 0;  // largest velocity step
+    double MinPosition = 0; // travel limits
     double MaxPosition = 0;
     double RefOffset = 0;    // home offset of the master motor
     double SlaveOffset = 0;  // home offset of the slave motor of a gantry pair
@@ -22,7 +22,7 @@ struct AxisParams {
     bool HandwheelAxis = false; // selectable for hand-wheel and hot-key jogging
     bool DirInverted = false;
     bool SlaveInverted = false;
-    bool HomeExclude = false;   // left out of the initial homing
+    bool HomeExclude = false; // left out of the initial homing
     bool ExcludeG28 = false;
     int32_t HomeSwitchMode = 0;
     int32_t SignalType = 0;

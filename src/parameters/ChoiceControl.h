@@ -12,7 +12,7 @@ public:
     virtual void Append(const std::string& text) = 0;
     virtual void Insert(const std::string& text, int pos) = 0;
     virtual void Delete(int pos) = 0;
-    virtual int GetSelection() const = 0; // -1 when nothing is selected
+    virtual int GetSelection() const = 0;   // -1 when nothing is selected
     virtual void SetSelection(int pos) = 0; // -1 selects nothing
     virtual std::string GetString(int pos) const = 0;
 };

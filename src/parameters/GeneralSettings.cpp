@@ -142,12 +142,10 @@ const std::vector<Entry>& Entries()
     return entries;
 }
 
-template <class... F>
-struct Visitor : F... {
+template <class... F> struct Visitor : F... {
     using F::operator()...;
 };
-template <class... F>
-Visitor(F...) -> Visitor<F...>;
+template <class... F> Visitor(F...) -> Visitor<F...>;
 
 // The foundation's macro and icon folder functions read and set the folders
 // of the global record through this.

@@ -6,17 +6,17 @@
 
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
-#include "parameters/TextLines.h"
 #include "parameters/TableFiles.h"
+#include "parameters/TextLines.h"
 
 GuiParameters TheGuiParameters;
 
 namespace {
 
 const char* const kTokenNames[GuiParameters::NumTokenClasses] = {
-    "DEFAULT", "ACTIVE", "COMMENT", "STRING", "LINENR", "LABEL", "FEED", "SPINDLE",
-    "TOOL", "PARAM", "KEYWORD1", "KEYWORD2", "MOVINGGS", "NONEMOVINGGS", "CONTROLMS", "MS",
-    "COORD", "NUMBER", "OPERATOR", "IDENTIFIER", "INPUT", "OUTPUT", "VARIABLE", "SPECIAL",
+    "DEFAULT", "ACTIVE", "COMMENT",  "STRING",     "LINENR",   "LABEL",        "FEED",      "SPINDLE",
+    "TOOL",    "PARAM",  "KEYWORD1", "KEYWORD2",   "MOVINGGS", "NONEMOVINGGS", "CONTROLMS", "MS",
+    "COORD",   "NUMBER", "OPERATOR", "IDENTIFIER", "INPUT",    "OUTPUT",       "VARIABLE",  "SPECIAL",
 };
 
 const int kTokenStyles[GuiParameters::NumTokenClasses] = {
@@ -24,15 +24,37 @@ const int kTokenStyles[GuiParameters::NumTokenClasses] = {
 };
 
 const RgbColour kColours[GuiParameters::NumColours] = {
-    {112, 112, 112, 255}, {1, 1, 223, 255},   {112, 112, 112, 255}, {60, 60, 255, 255},
-    {0, 80, 0, 255},      {128, 128, 128, 255}, {0, 128, 0, 255},   {255, 0, 0, 255},
-    {159, 0, 143, 255},   {255, 128, 0, 255}, {174, 0, 0, 255},     {174, 0, 0, 255},
-    {0, 0, 255, 255},     {146, 0, 223, 255}, {255, 128, 0, 255},   {128, 128, 0, 255},
-    {0, 0, 0, 255},       {0, 0, 0, 255},     {223, 0, 0, 255},     {1, 1, 223, 255},
-    {0, 223, 0, 255},     {215, 180, 0, 255}, {0, 202, 202, 255},   {0, 3, 132, 255},
+    {112, 112, 112, 255},
+    {1, 1, 223, 255},
+    {112, 112, 112, 255},
+    {60, 60, 255, 255},
+    {0, 80, 0, 255},
+    {128, 128, 128, 255},
+    {0, 128, 0, 255},
+    {255, 0, 0, 255},
+    {159, 0, 143, 255},
+    {255, 128, 0, 255},
+    {174, 0, 0, 255},
+    {174, 0, 0, 255},
+    {0, 0, 255, 255},
+    {146, 0, 223, 255},
+    {255, 128, 0, 255},
+    {128, 128, 0, 255},
+    {0, 0, 0, 255},
+    {0, 0, 0, 255},
+    {223, 0, 0, 255},
+    {1, 1, 223, 255},
+    {0, 223, 0, 255},
+    {215, 180, 0, 255},
+    {0, 202, 202, 255},
+    {0, 3, 132, 255},
     // selection and background colours
-    {240, 240, 240, 255}, {128, 128, 0, 255}, {0, 159, 0, 255},     {255, 0, 0, 255},
-    {0, 128, 0, 255},     {0, 0, 0, 255},
+    {240, 240, 240, 255},
+    {128, 128, 0, 255},
+    {0, 159, 0, 255},
+    {255, 0, 0, 255},
+    {0, 128, 0, 255},
+    {0, 0, 0, 255},
 };
 
 const char* const kExtraColourKeys[GuiParameters::NumExtraColours] = {
@@ -41,19 +63,30 @@ const char* const kExtraColourKeys[GuiParameters::NumExtraColours] = {
 
 // The order in which the style keys are written.
 const int kStyleSaveOrder[GuiParameters::NumTokenClasses] = {
-    GuiParameters::StyleDefault,   GuiParameters::StyleComment,     GuiParameters::StyleActive,
-    GuiParameters::StyleIdentifier, GuiParameters::StyleString,     GuiParameters::StyleLineNr,
-    GuiParameters::StyleLabel,     GuiParameters::StyleFeed,        GuiParameters::StyleSpindle,
-    GuiParameters::StyleTool,      GuiParameters::StyleParam,       GuiParameters::StyleKeyword1,
-    GuiParameters::StyleKeyword2,  GuiParameters::StyleMovingGs,    GuiParameters::StyleNoneMovingGs,
-    GuiParameters::StyleControlMs, GuiParameters::StyleMs,          GuiParameters::StyleCoord,
-    GuiParameters::StyleNumber,    GuiParameters::StyleOperator,    GuiParameters::StyleInput,
-    GuiParameters::StyleOutput,    GuiParameters::StyleVariable,    GuiParameters::StyleSpecial,
+    GuiParameters::StyleDefault,    GuiParameters::StyleComment,  GuiParameters::StyleActive,
+    GuiParameters::StyleIdentifier, GuiParameters::StyleString,   GuiParameters::StyleLineNr,
+    GuiParameters::StyleLabel,      GuiParameters::StyleFeed,     GuiParameters::StyleSpindle,
+    GuiParameters::StyleTool,       GuiParameters::StyleParam,    GuiParameters::StyleKeyword1,
+    GuiParameters::StyleKeyword2,   GuiParameters::StyleMovingGs, GuiParameters::StyleNoneMovingGs,
+    GuiParameters::StyleControlMs,  GuiParameters::StyleMs,       GuiParameters::StyleCoord,
+    GuiParameters::StyleNumber,     GuiParameters::StyleOperator, GuiParameters::StyleInput,
+    GuiParameters::StyleOutput,     GuiParameters::StyleVariable, GuiParameters::StyleSpecial,
 };
 
 const char* const kWindowKeys[GuiParameters::NumWindowSizeIDs] = {
-    "mainWindow", "editorWindow", "mdiWindow", "macroWindow", "userLogin", "userModify", "userPassword",
-    "userManagement", "camConfig", "camDisplay", "", "", "",
+    "mainWindow",
+    "editorWindow",
+    "mdiWindow",
+    "macroWindow",
+    "userLogin",
+    "userModify",
+    "userPassword",
+    "userManagement",
+    "camConfig",
+    "camDisplay",
+    "",
+    "",
+    "",
 };
 
 constexpr int kMinLines = 10000;
@@ -70,7 +103,10 @@ int ClampLines(int value, int maxLines)
     return value;
 }
 
-std::string StyleKey(int tokenClass) { return std::string("Style") + kTokenNames[tokenClass]; }
+std::string StyleKey(int tokenClass)
+{
+    return std::string("Style") + kTokenNames[tokenClass];
+}
 
 void LoadColour(ParaFile& file, const std::string& key, RgbColour& colour)
 {
@@ -99,8 +135,14 @@ std::string RawLine(const std::string& text, const char* key)
     return std::string();
 }
 
-bool IsValidWindowId(int id) { return id >= 0 && id < GuiParameters::NumWindowSizeIDs; }
-bool IsValidMsgBoxId(int id) { return id >= 0 && id < GuiParameters::NumMsgBoxIDs; }
+bool IsValidWindowId(int id)
+{
+    return id >= 0 && id < GuiParameters::NumWindowSizeIDs;
+}
+bool IsValidMsgBoxId(int id)
+{
+    return id >= 0 && id < GuiParameters::NumMsgBoxIDs;
+}
 
 // A caller passed an id outside the table: report it and touch nothing.
 bool CheckMsgBoxId(int id, const char* function)
@@ -117,10 +159,8 @@ struct ViewFlagKey {
     bool GuiParameters::*field;
 };
 constexpr ViewFlagKey kViewFlags[] = {
-    {"ShowMachine", &GuiParameters::showMachine},
-    {"ShowCoordSys", &GuiParameters::showCoordSys},
-    {"ShowMainObject", &GuiParameters::showMainObject},
-    {"ShowToolPath", &GuiParameters::showToolPath},
+    {"ShowMachine", &GuiParameters::showMachine},       {"ShowCoordSys", &GuiParameters::showCoordSys},
+    {"ShowMainObject", &GuiParameters::showMainObject}, {"ShowToolPath", &GuiParameters::showToolPath},
     {"simpleMachine", &GuiParameters::simpleMachine},
 };
 struct RendererTextKey {
@@ -156,7 +196,10 @@ const char* GuiParameters::ColourKey(int colour)
     return keys[colour].c_str();
 }
 
-const char* GuiParameters::WindowKeyName(int id) { return IsValidWindowId(id) ? kWindowKeys[id] : ""; }
+const char* GuiParameters::WindowKeyName(int id)
+{
+    return IsValidWindowId(id) ? kWindowKeys[id] : "";
+}
 
 RgbColour GuiParameters::DefaultColour(int colour)
 {
@@ -169,14 +212,13 @@ int GuiParameters::DefaultStyle(int tokenClass)
 }
 
 GuiParameters::GuiParameters()
-    : logLevel(3), logMask(16), jogSpeedIndex(0), jogSpeedValue(1000.0), jogStepIndex(0), jogRound(false),
-      jogOnlyXY(0), fullBackupDone(false), toolTipsEnabled(true), toolTipDelay(1000), toolTipAutoPop(3000),
-      toolTipReShow(1000), camSupport(false), powerButtonShow(false), externalEditor(false), fontSize(10),
-      rulerWidth(16), marginLineNumbers(0), viewMode(0), graficMode(8), showToolPath(true), showMainObject(true),
-      showCoordSys(true), showMachine(true), simpleMachine(true), coordScale(0.7),
-      machineFrameColor{0.2f, 0.2f, 0.2f}, optFlag(true), autoOpt(true), optDist(0.3), refreshCut(500),
-      previewMaxLines(kDefaultLines), previewCutMode(0), toolPathMaxLines(kDefaultLines),
-      dontAnoyFlags{}, m_settingsFile(nullptr)
+    : logLevel(3), logMask(16), jogSpeedIndex(0), jogSpeedValue(1000.0), jogStepIndex(0), jogRound(false), jogOnlyXY(0),
+      fullBackupDone(false), toolTipsEnabled(true), toolTipDelay(1000), toolTipAutoPop(3000), toolTipReShow(1000),
+      camSupport(false), powerButtonShow(false), externalEditor(false), fontSize(10), rulerWidth(16),
+      marginLineNumbers(0), viewMode(0), graficMode(8), showToolPath(true), showMainObject(true), showCoordSys(true),
+      showMachine(true), simpleMachine(true), coordScale(0.7), machineFrameColor{0.2f, 0.2f, 0.2f}, optFlag(true),
+      autoOpt(true), optDist(0.3), refreshCut(500), previewMaxLines(kDefaultLines), previewCutMode(0),
+      toolPathMaxLines(kDefaultLines), dontAnoyFlags{}, m_settingsFile(nullptr)
 {
     for (int i = 0; i < NumTokenClasses; ++i)
         tokenStyles[i] = kTokenStyles[i];
@@ -348,7 +390,10 @@ bool GuiParameters::Save(ParaFile& file)
     return file.Write();
 }
 
-ParaFile& GuiParameters::GetSettingsFile() const { return m_settingsFile ? *m_settingsFile : GuiSettingsFile; }
+ParaFile& GuiParameters::GetSettingsFile() const
+{
+    return m_settingsFile ? *m_settingsFile : GuiSettingsFile;
+}
 
 bool GuiParameters::GetDontAnoyFlag(int id) const
 {

@@ -19,14 +19,39 @@ public:
 
     // Token classes of the program editor, in field order.
     enum TokenClass {
-        StyleDefault, StyleActive, StyleComment, StyleString, StyleLineNr, StyleLabel, StyleFeed,
-        StyleSpindle, StyleTool, StyleParam, StyleKeyword1, StyleKeyword2, StyleMovingGs,
-        StyleNoneMovingGs, StyleControlMs, StyleMs, StyleCoord, StyleNumber, StyleOperator,
-        StyleIdentifier, StyleInput, StyleOutput, StyleVariable, StyleSpecial,
+        StyleDefault,
+        StyleActive,
+        StyleComment,
+        StyleString,
+        StyleLineNr,
+        StyleLabel,
+        StyleFeed,
+        StyleSpindle,
+        StyleTool,
+        StyleParam,
+        StyleKeyword1,
+        StyleKeyword2,
+        StyleMovingGs,
+        StyleNoneMovingGs,
+        StyleControlMs,
+        StyleMs,
+        StyleCoord,
+        StyleNumber,
+        StyleOperator,
+        StyleIdentifier,
+        StyleInput,
+        StyleOutput,
+        StyleVariable,
+        StyleSpecial,
     };
     // Colours after the 24 token colours.
     enum ExtraColour {
-        SelForeColor = NumTokenClasses, SelBackColorN, SelBackColorR, SelBackColorE, BackColorRun, BackColorNorm,
+        SelForeColor = NumTokenClasses,
+        SelBackColorN,
+        SelBackColorR,
+        SelBackColorE,
+        BackColorRun,
+        BackColorNorm,
     };
 
     GuiParameters();

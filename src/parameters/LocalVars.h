@@ -8,15 +8,15 @@ public:
 
     LocalVars()
     {
-        for (double& v : values_)
+        for (double& v : m_values)
             v = 0.0;
-        values_[36] = -1.0;
+        m_values[36] = -1.0;
     }
 
     // No range check: callers keep the index in 0 to 99.
-    double Get(int index) const { return values_[index]; }
-    void Set(int index, double value) { values_[index] = value; }
+    double Get(int index) const { return m_values[index]; }
+    void Set(int index, double value) { m_values[index] = value; }
 
 private:
-    double values_[Count];
+    double m_values[Count];
 };

@@ -45,12 +45,8 @@ struct KindRecord {
 };
 
 const KindRecord kKinds[] = {
-    {"Milling Machine", 0, 7, 0},
-    {"Laser engraver", 7, 3, 1},
-    {"Voicecoil engraver", 7, 3, 0},
-    {"Knife cutter", 10, 3, 1},
-    {"Foam cutter", 13, 2, 1},
-    {"Plasma cutter", 7, 3, 1},
+    {"Milling Machine", 0, 7, 0}, {"Laser engraver", 7, 3, 1}, {"Voicecoil engraver", 7, 3, 0},
+    {"Knife cutter", 10, 3, 1},   {"Foam cutter", 13, 2, 1},   {"Plasma cutter", 7, 3, 1},
     {"Waterjet cutter", 7, 3, 1},
 };
 
@@ -60,20 +56,32 @@ const char* const kDoubleAxisNames[] = {
     "none", "double X", "double Y", "double XY", "double Z", "double XZ", "double YZ",
 };
 
-bool IsValidKind(int kind) { return kind >= 0 && kind < kNumKinds; }
+bool IsValidKind(int kind)
+{
+    return kind >= 0 && kind < kNumKinds;
+}
 
 } // namespace
 
-int MachineKinds::GetNumKinds() { return kNumKinds; }
+int MachineKinds::GetNumKinds()
+{
+    return kNumKinds;
+}
 
 std::string MachineKinds::GetKindName(int kind)
 {
     return IsValidKind(kind) ? kKinds[kind].name : std::string();
 }
 
-bool MachineKinds::IsEngraver(int kind) { return kind == LaserEngraver || kind == VoicecoilEngraver; }
+bool MachineKinds::IsEngraver(int kind)
+{
+    return kind == LaserEngraver || kind == VoicecoilEngraver;
+}
 
-int MachineKinds::GetNumLayouts(int kind) { return IsValidKind(kind) ? kKinds[kind].numLayouts : 0; }
+int MachineKinds::GetNumLayouts(int kind)
+{
+    return IsValidKind(kind) ? kKinds[kind].numLayouts : 0;
+}
 
 bool MachineKinds::IsValidAxisLayout(int kind, int layout)
 {

@@ -19,7 +19,10 @@ constexpr int kLogDebug = LogUserActions | LogDebug;          // 22
 constexpr const char* kTotalKey = "SysHiRooT";
 constexpr int kSaveAfterSeconds = 20;
 
-int64_t SystemCalendar() { return Clock::WallMicros() / 1000000; }
+int64_t SystemCalendar()
+{
+    return Clock::WallMicros() / 1000000;
+}
 
 int64_t Truncate(double seconds)
 {
@@ -28,7 +31,10 @@ int64_t Truncate(double seconds)
     return static_cast<int64_t>(std::trunc(seconds));
 }
 
-bool IsValidCopy(const std::string& text) { return text.find("Error") == std::string::npos; }
+bool IsValidCopy(const std::string& text)
+{
+    return text.find("Error") == std::string::npos;
+}
 
 // Two decimal digits at text[pos], or -1.
 int TwoDigits(const std::string& text, size_t pos)
@@ -41,23 +47,26 @@ int TwoDigits(const std::string& text, size_t pos)
     return (a - '0') * 10 + (b - '0');
 }
 
-int RoundToInt(double v) { return static_cast<int>(std::lround(v)); }
+int RoundToInt(double v)
+{
+    return static_cast<int>(std::lround(v));
+}
 
 } // namespace
 
-MachineTimer::MachineTimer()
-    : m_storage(nullptr), m_settings(&TheGeneralSettings), m_calendar(SystemCalendar)
-{
-}
+MachineTimer::MachineTimer() : m_storage(nullptr), m_settings(&TheGeneralSettings), m_calendar(SystemCalendar)
+{}
 
 MachineTimer::MachineTimer(ParaFile& storage, const GeneralSettings& settings, CalendarSource calendar,
                            const std::string& registryPath)
     : StoreRegistry(registryPath), m_storage(&storage), m_settings(&settings),
       m_calendar(calendar ? std::move(calendar) : CalendarSource(SystemCalendar))
-{
-}
+{}
 
-int64_t MachineTimer::GetAbsTime() const { return m_calendar(); }
+int64_t MachineTimer::GetAbsTime() const
+{
+    return m_calendar();
+}
 
 std::string MachineTimer::FormatRunTime(int64_t seconds)
 {

@@ -60,8 +60,8 @@ private:
     void PutTravel();
     void WriteStorage();
 
-    ParaFile* m_storage;                  // "storage.txt"
-    const GeneralSettings* m_settings;    // limits
+    ParaFile* m_storage;               // "storage.txt"
+    const GeneralSettings* m_settings; // limits
     CalendarSource m_calendar;
 
     bool m_previousRunning = false;

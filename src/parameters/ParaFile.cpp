@@ -215,7 +215,10 @@ bool WriteAll(int fd, const char* data, std::size_t size)
 
 // A line break inside a key or value would split the line on the next read
 // and could smuggle in keys of its own.
-std::string SingleLine(const std::string& text) { return TextLines::EscapeLineBreaks(text); }
+std::string SingleLine(const std::string& text)
+{
+    return TextLines::EscapeLineBreaks(text);
+}
 
 const char* LineEndText(ParaFile::LineEnd end)
 {
@@ -234,12 +237,13 @@ const char* LineEndText(ParaFile::LineEnd end)
 
 } // namespace
 
-ParaFile::ParaFile(int mode) : mode_(mode) {}
+ParaFile::ParaFile(int mode) : m_mode(mode)
+{}
 
 ParaFile::~ParaFile()
 {
-    if (modified_ && opened_) {
-        LogMessage(UserLog | LogError, "Parameter file %s Close() without Write()!", path_.c_str());
+    if (m_modified && m_opened) {
+        LogMessage(UserLog | LogError, "Parameter file %s Close() without Write()!", m_path.c_str());
         Write();
     }
     Close();
@@ -259,20 +263,20 @@ bool ParaFile::IsSectionHeader(std::string_view line)
 void ParaFile::ParseText(std::string raw)
 {
     const std::string text = DecodeText(std::move(raw));
-    lines_.clear();
-    ends_.clear();
+    m_lines.clear();
+    m_ends.clear();
     std::size_t start = 0;
     const std::size_t n = text.size();
     std::size_t i = 0;
     while (i < n) {
         const char c = text[i];
         if (c == '\n' || c == '\r') {
-            lines_.emplace_back(text, start, i - start);
+            m_lines.emplace_back(text, start, i - start);
             if (c == '\r' && i + 1 < n && text[i + 1] == '\n') {
-                ends_.push_back(LineEnd::CrLf);
+                m_ends.push_back(LineEnd::CrLf);
                 i += 2;
             } else {
-                ends_.push_back(c == '\n' ? LineEnd::Lf : LineEnd::Cr);
+                m_ends.push_back(c == '\n' ? LineEnd::Lf : LineEnd::Cr);
                 ++i;
             }
             start = i;
@@ -281,15 +285,15 @@ void ParaFile::ParseText(std::string raw)
         }
     }
     if (start < n) {
-        lines_.emplace_back(text, start, n - start);
-        ends_.push_back(LineEnd::None);
+        m_lines.emplace_back(text, start, n - start);
+        m_ends.push_back(LineEnd::None);
     }
-    ids_.resize(lines_.size());
-    for (std::size_t k = 0; k < ids_.size(); ++k)
-        ids_[k] = k;
-    nextId_ = ids_.size();
-    index_.clear();
-    indexValid_ = false;
+    m_ids.resize(m_lines.size());
+    for (std::size_t k = 0; k < m_ids.size(); ++k)
+        m_ids[k] = k;
+    m_nextId = m_ids.size();
+    m_index.clear();
+    m_indexValid = false;
 }
 
 bool ParaFile::Open(const std::string& path)
@@ -297,7 +301,7 @@ bool ParaFile::Open(const std::string& path)
     std::string raw;
     if (!ReadWholeFile(path, raw))
         return false;
-    path_ = path;
+    m_path = path;
     ParseText(std::move(raw));
     ResetState(true);
     return true;
@@ -309,7 +313,7 @@ bool ParaFile::Create(const std::string& path)
     if (fd < 0)
         return false;
     ::close(fd);
-    path_ = path;
+    m_path = path;
     Clear();
     ResetState(true);
     return true;
@@ -323,78 +327,78 @@ void ParaFile::Close()
 
 void ParaFile::ResetState(bool opened)
 {
-    opened_ = opened;
-    modified_ = false;
-    nextLine_ = 0;
-    sectionStart_ = 0;
-    sectionEnd_ = 0;
+    m_opened = opened;
+    m_modified = false;
+    m_nextLine = 0;
+    m_sectionStart = 0;
+    m_sectionEnd = 0;
 }
 
 void ParaFile::Clear()
 {
-    lines_.clear();
-    ends_.clear();
-    ids_.clear();
-    index_.clear();
-    indexValid_ = true;
+    m_lines.clear();
+    m_ends.clear();
+    m_ids.clear();
+    m_index.clear();
+    m_indexValid = true;
 }
 
 void ParaFile::IndexLine(std::uint32_t index)
 {
-    const std::string_view key = KeyOf(lines_[index]);
-    auto it = index_.find(key);
-    if (it == index_.end())
-        it = index_.emplace(std::string(key), std::vector<std::uint64_t>{}).first;
-    it->second.push_back(ids_[index]);
+    const std::string_view key = KeyOf(m_lines[index]);
+    auto it = m_index.find(key);
+    if (it == m_index.end())
+        it = m_index.emplace(std::string(key), std::vector<std::uint64_t>{}).first;
+    it->second.push_back(m_ids[index]);
 }
 
 void ParaFile::EnsureIndex()
 {
-    if (indexValid_)
+    if (m_indexValid)
         return;
-    index_.clear();
-    index_.reserve(lines_.size());
-    for (std::uint32_t i = 0; i < lines_.size(); ++i)
+    m_index.clear();
+    m_index.reserve(m_lines.size());
+    for (std::uint32_t i = 0; i < m_lines.size(); ++i)
         IndexLine(i);
-    indexValid_ = true;
+    m_indexValid = true;
 }
 
 void ParaFile::AddLine(const std::string& line, LineEnd end)
 {
     // A last line read without terminator would run into the new one.
-    if (!ends_.empty() && ends_.back() == LineEnd::None)
-        ends_.back() = LineEnd::CrLf;
-    lines_.push_back(IsValidUtf8(line) ? SingleLine(line) : SingleLine(ToUtf8(line)));
-    ends_.push_back(end);
-    ids_.push_back(nextId_++);
-    if (indexValid_)
-        IndexLine(static_cast<std::uint32_t>(lines_.size() - 1));
+    if (!m_ends.empty() && m_ends.back() == LineEnd::None)
+        m_ends.back() = LineEnd::CrLf;
+    m_lines.push_back(IsValidUtf8(line) ? SingleLine(line) : SingleLine(ToUtf8(line)));
+    m_ends.push_back(end);
+    m_ids.push_back(m_nextId++);
+    if (m_indexValid)
+        IndexLine(static_cast<std::uint32_t>(m_lines.size() - 1));
 }
 
 void ParaFile::RemoveLine(std::size_t index)
 {
-    if (index >= lines_.size())
+    if (index >= m_lines.size())
         return;
-    if (indexValid_) {
-        const auto it = index_.find(KeyOf(lines_[index]));
-        if (it != index_.end()) {
+    if (m_indexValid) {
+        const auto it = m_index.find(KeyOf(m_lines[index]));
+        if (it != m_index.end()) {
             auto& rows = it->second;
-            const auto pos = std::lower_bound(rows.begin(), rows.end(), ids_[index]);
-            if (pos != rows.end() && *pos == ids_[index])
+            const auto pos = std::lower_bound(rows.begin(), rows.end(), m_ids[index]);
+            if (pos != rows.end() && *pos == m_ids[index])
                 rows.erase(pos);
             if (rows.empty())
-                index_.erase(it);
+                m_index.erase(it);
         }
     }
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
-    ends_.erase(ends_.begin() + static_cast<std::ptrdiff_t>(index));
-    ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
-    if (sectionEnd_ > index)
-        --sectionEnd_;
-    if (sectionStart_ > index)
-        --sectionStart_;
-    if (nextLine_ > index)
-        --nextLine_;
+    m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(index));
+    m_ends.erase(m_ends.begin() + static_cast<std::ptrdiff_t>(index));
+    m_ids.erase(m_ids.begin() + static_cast<std::ptrdiff_t>(index));
+    if (m_sectionEnd > index)
+        --m_sectionEnd;
+    if (m_sectionStart > index)
+        --m_sectionStart;
+    if (m_nextLine > index)
+        --m_nextLine;
 }
 
 int ParaFile::FindKey(std::string_view key)
@@ -402,10 +406,10 @@ int ParaFile::FindKey(std::string_view key)
     // A whole file is searched entirely; a section reader or writer only in
     // the current section, so that keys of other sections are never mixed in.
     std::uint32_t begin = 0;
-    std::uint32_t end = static_cast<std::uint32_t>(lines_.size());
-    if (mode_ != WholeFile) {
-        begin = sectionStart_;
-        end = std::min(sectionEnd_, end);
+    std::uint32_t end = static_cast<std::uint32_t>(m_lines.size());
+    if (m_mode != WholeFile) {
+        begin = m_sectionStart;
+        end = std::min(m_sectionEnd, end);
     }
     if (begin >= end)
         return -1;
@@ -416,14 +420,14 @@ int ParaFile::FindKey(std::string_view key)
         converted = ToUtf8(key);
         key = converted;
     }
-    const auto it = index_.find(key);
-    if (it == index_.end())
+    const auto it = m_index.find(key);
+    if (it == m_index.end())
         return -1;
     const auto& rows = it->second;
-    const auto pos = std::lower_bound(rows.begin(), rows.end(), ids_[begin]);
-    if (pos == rows.end() || *pos > ids_[end - 1])
+    const auto pos = std::lower_bound(rows.begin(), rows.end(), m_ids[begin]);
+    if (pos == rows.end() || *pos > m_ids[end - 1])
         return -1;
-    return static_cast<int>(std::lower_bound(ids_.begin(), ids_.end(), *pos) - ids_.begin());
+    return static_cast<int>(std::lower_bound(m_ids.begin(), m_ids.end(), *pos) - m_ids.begin());
 }
 
 bool ParaFile::GetValue(std::string_view key, std::string& value)
@@ -431,7 +435,7 @@ bool ParaFile::GetValue(std::string_view key, std::string& value)
     const int index = FindKey(key);
     if (index < 0)
         return false;
-    const std::string& line = lines_[static_cast<std::size_t>(index)];
+    const std::string& line = m_lines[static_cast<std::size_t>(index)];
     const auto eq = line.find('=');
     value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
     return true;
@@ -439,25 +443,25 @@ bool ParaFile::GetValue(std::string_view key, std::string& value)
 
 void ParaFile::SetValue(const std::string& rawKey, const std::string& rawValue)
 {
-    if (mode_ == SectionReader)
+    if (m_mode == SectionReader)
         return;
     const bool keyValid = IsValidUtf8(rawKey);
     const std::string converted = keyValid ? std::string() : ToUtf8(rawKey);
     const std::string& key = keyValid ? rawKey : converted;
-    const int index = mode_ == WholeFile ? FindKey(key) : -1;
+    const int index = m_mode == WholeFile ? FindKey(key) : -1;
     if (index >= 0) {
         // Same key: the index stays valid.
         const std::string value = IsValidUtf8(rawValue) ? SingleLine(rawValue) : SingleLine(ToUtf8(rawValue));
-        lines_[static_cast<std::size_t>(index)] = key + "=" + value;
+        m_lines[static_cast<std::size_t>(index)] = key + "=" + value;
     } else {
         AddLine(key + "=" + rawValue);
     }
-    modified_ = true;
+    m_modified = true;
 }
 
 void ParaFile::RemoveKey(std::string_view key)
 {
-    if (mode_ != WholeFile)
+    if (m_mode != WholeFile)
         return;
     const int index = FindKey(key);
     if (index >= 0)
@@ -466,24 +470,24 @@ void ParaFile::RemoveKey(std::string_view key)
 
 void ParaFile::AddSection(const std::string& name)
 {
-    if (mode_ != SectionWriter)
+    if (m_mode != SectionWriter)
         return;
     AddLine("[" + name + "]");
 }
 
 std::string ParaFile::NextSection()
 {
-    nextLine_ = sectionEnd_;
-    const auto count = static_cast<std::uint32_t>(lines_.size());
+    m_nextLine = m_sectionEnd;
+    const auto count = static_cast<std::uint32_t>(m_lines.size());
     for (;;) {
-        if (nextLine_ >= count)
+        if (m_nextLine >= count)
             return std::string();
-        const std::string& line = lines_[nextLine_++];
+        const std::string& line = m_lines[m_nextLine++];
         if (IsSectionHeader(line)) {
-            sectionStart_ = nextLine_;
-            sectionEnd_ = nextLine_;
-            while (sectionEnd_ < count && (lines_[sectionEnd_].empty() || lines_[sectionEnd_][0] != '['))
-                ++sectionEnd_;
+            m_sectionStart = m_nextLine;
+            m_sectionEnd = m_nextLine;
+            while (m_sectionEnd < count && (m_lines[m_sectionEnd].empty() || m_lines[m_sectionEnd][0] != '['))
+                ++m_sectionEnd;
             return line.substr(1, line.size() - 2);
         }
     }
@@ -491,8 +495,8 @@ std::string ParaFile::NextSection()
 
 std::string ParaFile::GetNextLine()
 {
-    if (nextLine_ < sectionEnd_ && nextLine_ < lines_.size())
-        return lines_[nextLine_++];
+    if (m_nextLine < m_sectionEnd && m_nextLine < m_lines.size())
+        return m_lines[m_nextLine++];
     return std::string();
 }
 
@@ -517,8 +521,8 @@ bool ParaFile::Load(const std::string& name)
     const std::string path = full.string();
     LogMessage(UserLog | LogMessageLevel, "Loading file %s", path.c_str());
     if (Open(path)) {
-        sectionStart_ = 0;
-        sectionEnd_ = static_cast<std::uint32_t>(lines_.size());
+        m_sectionStart = 0;
+        m_sectionEnd = static_cast<std::uint32_t>(m_lines.size());
         return true;
     }
     LogMessage(UserLog | LogWarning, "#PARAMETERS Loading file %s failed.", path.c_str());
@@ -540,13 +544,13 @@ bool ParaFile::Load(const std::string& name)
 std::string ParaFile::Serialize() const
 {
     std::size_t size = 0;
-    for (const auto& line : lines_)
+    for (const auto& line : m_lines)
         size += line.size() + 2;
     std::string text;
     text.reserve(size);
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        text += lines_[i];
-        text += LineEndText(ends_[i]);
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        text += m_lines[i];
+        text += LineEndText(m_ends[i]);
     }
     return text;
 }
@@ -555,22 +559,22 @@ bool ParaFile::WriteAtomically(const std::string& text)
 {
     // Write a sibling file and rename it over the old one, so that a crash or
     // power loss while saving leaves either the old or the new file whole.
-    std::string temp = path_ + ".XXXXXX";
+    std::string temp = m_path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
-    const mode_t perms = ::stat(path_.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const mode_t perms = ::stat(m_path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
     bool ok = ::fchmod(fd, perms) == 0;
     ok = ok && WriteAll(fd, text.data(), text.size());
     ok = ok && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), path_.c_str()) == 0;
+    ok = ok && ::rename(temp.c_str(), m_path.c_str()) == 0;
     if (!ok) {
         ::unlink(temp.c_str());
         return false;
     }
-    std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
     if (folder.empty())
         folder = std::filesystem::current_path();
     const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -583,11 +587,11 @@ bool ParaFile::WriteAtomically(const std::string& text)
 
 bool ParaFile::Write()
 {
-    if (opened_ && !path_.empty() && WriteAtomically(Serialize())) {
-        modified_ = false;
+    if (m_opened && !m_path.empty() && WriteAtomically(Serialize())) {
+        m_modified = false;
         return true;
     }
-    LogMessage(UserLog | LogError, "Parameter file %s write failed!", path_.c_str());
+    LogMessage(UserLog | LogError, "Parameter file %s write failed!", m_path.c_str());
     return false;
 }
 

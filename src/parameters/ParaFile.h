@@ -45,24 +45,24 @@ public:
     void AddSection(const std::string& name);
     bool Write();
 
-    int GetMode() const { return mode_; }
-    bool IsModified() const { return modified_; }
+    int GetMode() const { return m_mode; }
+    bool IsModified() const { return m_modified; }
     static void SyncFile();
 
     // Plain text-file operations. Line breaks inside an added line or a set
     // value are stored as the two characters \n, so a value can never split
     // its line. Write replaces the file through a temporary sibling and a
     // rename: a crash while saving leaves the old file whole.
-    bool Open(const std::string& path);   // reads the file; false when it cannot be read
+    bool Open(const std::string& path); // reads the file; false when it cannot be read
     // Creates an empty file on disk and opens it empty; false when a file of
     // that name exists already or cannot be created.
     bool Create(const std::string& path);
     void Close();
-    bool IsOpened() const { return opened_; }
-    const std::string& GetName() const { return path_; }
-    std::size_t GetLineCount() const { return lines_.size(); }
-    const std::string& GetLine(std::size_t index) const { return lines_[index]; }
-    LineEnd GetLineEnd(std::size_t index) const { return ends_[index]; }
+    bool IsOpened() const { return m_opened; }
+    const std::string& GetName() const { return m_path; }
+    std::size_t GetLineCount() const { return m_lines.size(); }
+    const std::string& GetLine(std::size_t index) const { return m_lines[index]; }
+    LineEnd GetLineEnd(std::size_t index) const { return m_ends[index]; }
     void AddLine(const std::string& line, LineEnd end = LineEnd::CrLf);
     void RemoveLine(std::size_t index);
     void Clear();
@@ -87,21 +87,21 @@ private:
     void EnsureIndex();
     bool WriteAtomically(const std::string& text);
 
-    int mode_;
-    std::uint32_t nextLine_ = 0;
-    std::uint32_t sectionStart_ = 0;
-    std::uint32_t sectionEnd_ = 0;
-    bool modified_ = false;
-    bool opened_ = false;
-    std::string path_;
-    std::vector<std::string> lines_;
-    std::vector<LineEnd> ends_;
+    int m_mode;
+    std::uint32_t m_nextLine = 0;
+    std::uint32_t m_sectionStart = 0;
+    std::uint32_t m_sectionEnd = 0;
+    bool m_modified = false;
+    bool m_opened = false;
+    std::string m_path;
+    std::vector<std::string> m_lines;
+    std::vector<LineEnd> m_ends;
     // Every line has an id that never changes while it lives; lines are only
     // appended or removed, so the ids ascend with the line numbers. The index
     // holds the ids of every key in ascending order: first-match lookups and
     // removals stay cheap on large tables. Built on the first lookup.
-    std::vector<std::uint64_t> ids_;
-    std::uint64_t nextId_ = 0;
-    KeyIndex index_;
-    bool indexValid_ = true;
+    std::vector<std::uint64_t> m_ids;
+    std::uint64_t m_nextId = 0;
+    KeyIndex m_index;
+    bool m_indexValid = true;
 };

@@ -35,7 +35,10 @@ VariableSets& Sets()
     return sets;
 }
 
-std::uint64_t Bit(int slot) { return std::uint64_t{1} << (slot % WordBits); }
+std::uint64_t Bit(int slot)
+{
+    return std::uint64_t{1} << (slot % WordBits);
+}
 
 void SetBit(std::atomic<std::uint64_t>* words, int slot)
 {
@@ -67,11 +70,11 @@ std::atomic<Clock*> stopwatchClock{nullptr};
 
 class StoredToolUseTime final : public ToolUseTimeSource {
 public:
-    double GetToolUseTime() override { return minutes_.load(); }
-    void SetToolUseTime(double minutes) override { minutes_.store(minutes); }
+    double GetToolUseTime() override { return m_minutes.load(); }
+    void SetToolUseTime(double minutes) override { m_minutes.store(minutes); }
 
 private:
-    std::atomic<double> minutes_{0.0};
+    std::atomic<double> m_minutes{0.0};
 };
 
 StoredToolUseTime& DefaultToolUseTime()
@@ -100,7 +103,10 @@ void ReportVariableWriteFailure()
     LogMessage(UserLog | LogDebug, "#PARAMETERS Parameterfile could not be written.");
 }
 
-bool IsMachineStateVar(int n) { return n >= 901 && n <= 950; }
+bool IsMachineStateVar(int n)
+{
+    return n >= 901 && n <= 950;
+}
 
 // strtol rules: leading blanks, an optional sign, digits up to the first
 // other character. No digits at all, or a number beyond 32 bits, is no value.
@@ -122,16 +128,16 @@ bool ParseLeadingInt(const std::string& text, int32_t& value)
 
 Parameters::Parameters()
 {
-    for (auto& g : globals_)
+    for (auto& g : m_globals)
         g.store(0.0, std::memory_order_relaxed);
     if (openCount.fetch_add(1) == 0)
         SetTimerVar(0);
 }
 
-Parameters::Parameters(const Parameters& other) : localVars(other.localVars)
+Parameters::Parameters(const Parameters& other) : m_localVars(other.m_localVars)
 {
     for (int i = 0; i < NumGlobals; ++i)
-        globals_[i].store(other.globals_[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        m_globals[i].store(other.m_globals[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
     if (openCount.fetch_add(1) == 0)
         SetTimerVar(0);
 }
@@ -139,9 +145,9 @@ Parameters::Parameters(const Parameters& other) : localVars(other.localVars)
 Parameters& Parameters::operator=(const Parameters& other)
 {
     if (this != &other) {
-        localVars = other.localVars;
+        m_localVars = other.m_localVars;
         for (int i = 0; i < NumGlobals; ++i)
-            globals_[i].store(other.globals_[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+            m_globals[i].store(other.m_globals[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
     }
     return *this;
 }
@@ -161,11 +167,20 @@ Parameters::~Parameters()
         CloseParameterFile(*file);
 }
 
-int Parameters::GetOpenCount() { return openCount.load(); }
+int Parameters::GetOpenCount()
+{
+    return openCount.load();
+}
 
-void Parameters::SetStartupDone() { startupDone.store(true); }
+void Parameters::SetStartupDone()
+{
+    startupDone.store(true);
+}
 
-bool Parameters::IsStartupDone() { return startupDone.load(); }
+bool Parameters::IsStartupDone()
+{
+    return startupDone.load();
+}
 
 // --- Variables ---
 
@@ -180,7 +195,7 @@ double Parameters::GetVar(int n) const
     if (n < 0 || n > MaxVar)
         return 0.0;
     if (n < MinGlobal)
-        return localVars.Get(n);
+        return m_localVars.Get(n);
     if (n == 929)
         return ToolUseTime().GetToolUseTime();
     if (n == 999)
@@ -188,7 +203,7 @@ double Parameters::GetVar(int n) const
     const int slot = static_cast<int>(Slot(n));
     double value;
     if (TestBit(Sets().loaded, slot)) {
-        value = globals_[Slot(n)].load(std::memory_order_acquire);
+        value = m_globals[Slot(n)].load(std::memory_order_acquire);
     } else {
         // Not loaded yet: take it from the variable file once; a missing key
         // or a text that is no number reads 0.0. Under the lock, so that a
@@ -198,10 +213,10 @@ double Parameters::GetVar(int n) const
             std::string text;
             if (!VariableTableFile.GetValue(MakeVarKey(n), text))
                 text.clear();
-            globals_[Slot(n)].store(Utils::TextToDouble(text), std::memory_order_release);
+            m_globals[Slot(n)].store(Utils::TextToDouble(text), std::memory_order_release);
             SetBit(Sets().loaded, slot);
         }
-        value = globals_[Slot(n)].load(std::memory_order_acquire);
+        value = m_globals[Slot(n)].load(std::memory_order_acquire);
     }
     if (IsMachineStateVar(n))
         LogVarAccess("GetVar", n, value);
@@ -213,7 +228,7 @@ void Parameters::SetVar(int n, double value)
     if (n < 0 || n > MaxVar)
         return;
     if (n < MinGlobal) {
-        localVars.Set(n, value);
+        m_localVars.Set(n, value);
         return;
     }
     if (n == 999) {
@@ -223,7 +238,7 @@ void Parameters::SetVar(int n, double value)
     const int slot = static_cast<int>(Slot(n));
     // The value goes in before the bits, so a save that takes the bit reads it.
     auto store = [&] {
-        globals_[Slot(n)].store(value, std::memory_order_release);
+        m_globals[Slot(n)].store(value, std::memory_order_release);
         SetBit(Sets().loaded, slot);
         SetBit(Sets().changed, slot);
     };
@@ -279,10 +294,10 @@ void Parameters::CopyVars(const Parameters& source, int start, int end)
             end = MinGlobal;
     }
     for (int i = start; i < end; ++i)
-        localVars.Set(i, source.localVars.Get(i));
+        m_localVars.Set(i, source.m_localVars.Get(i));
     if (&source != this)
         for (int i = 0; i < NumGlobals; ++i)
-            globals_[i].store(source.globals_[i].load(std::memory_order_acquire), std::memory_order_release);
+            m_globals[i].store(source.m_globals[i].load(std::memory_order_acquire), std::memory_order_release);
 }
 
 void Parameters::LoadVariables(ParaFile& file)
@@ -299,12 +314,12 @@ void Parameters::LoadVariables(ParaFile& file)
         const int slot = static_cast<int>(Slot(n));
         if (file.GetValue(MakeVarKey(n), text)) {
             const double value = Utils::TextToDouble(text);
-            globals_[Slot(n)].store(value, std::memory_order_release);
+            m_globals[Slot(n)].store(value, std::memory_order_release);
             SetBit(Sets().loaded, slot);
             if (n == 929)
                 ToolUseTime().SetToolUseTime(value);
         } else {
-            globals_[Slot(n)].store(0.0, std::memory_order_release);
+            m_globals[Slot(n)].store(0.0, std::memory_order_release);
         }
     }
 }
@@ -315,7 +330,7 @@ void Parameters::PutLoadedVariables(ParaFile& file)
     for (int n = MinGlobal; n <= MaxVar; ++n) {
         const int slot = static_cast<int>(Slot(n));
         if (TestBit(Sets().loaded, slot))
-            file.SetValue(MakeVarKey(n), Utils::FormatNumber(globals_[Slot(n)].load(), 9, true));
+            file.SetValue(MakeVarKey(n), Utils::FormatNumber(m_globals[Slot(n)].load(), 9, true));
     }
     if (!VariableTableFile.Write())
         ReportVariableWriteFailure();
@@ -326,7 +341,7 @@ void Parameters::SaveChangedVariables()
 {
     if (GetVar(928) != 0.0) {
         const double t = ToolUseTime().GetToolUseTime();
-        const double stored = globals_[Slot(929)].load();
+        const double stored = m_globals[Slot(929)].load();
         if (t != stored || std::isnan(t) || std::isnan(stored))
             SetVar(929, t);
     }
@@ -343,8 +358,9 @@ void Parameters::SaveChangedVariables()
             if (slot >= NumGlobals)
                 continue;
             const int n = slot + MinGlobal;
-            VariableTableFile.SetValue(MakeVarKey(n),
-                                       Utils::FormatNumber(globals_[static_cast<std::size_t>(slot)].load(std::memory_order_acquire), 9, true));
+            VariableTableFile.SetValue(
+                MakeVarKey(n), Utils::FormatNumber(
+                                   m_globals[static_cast<std::size_t>(slot)].load(std::memory_order_acquire), 9, true));
             written = true;
         }
     }
@@ -352,7 +368,10 @@ void Parameters::SaveChangedVariables()
         ReportVariableWriteFailure();
 }
 
-double Parameters::GetTimerVar() { return static_cast<double>(NowMs() - timeBaseMs.load()); }
+double Parameters::GetTimerVar()
+{
+    return static_cast<double>(NowMs() - timeBaseMs.load());
+}
 
 void Parameters::SetTimerVar(double ms)
 {
@@ -368,7 +387,10 @@ void Parameters::SetStopwatchClock(Clock* clock)
     SetTimerVar(now);
 }
 
-void Parameters::SetToolUseTimeSource(ToolUseTimeSource* source) { toolUseTimeSource.store(source); }
+void Parameters::SetToolUseTimeSource(ToolUseTimeSource* source)
+{
+    toolUseTimeSource.store(source);
+}
 
 bool Parameters::IsLoaded(int n)
 {
@@ -401,7 +423,10 @@ std::string MakeIoKey(bool output, const std::string& name, int index)
     return (output ? "out" : "in") + Parameters::MakeIndexedKey(name, index);
 }
 
-std::string EscapeNewlines(const std::string& text) { return TextLines::EscapeLineBreaks(text); }
+std::string EscapeNewlines(const std::string& text)
+{
+    return TextLines::EscapeLineBreaks(text);
+}
 
 std::string UnescapeNewlines(const std::string& text)
 {
@@ -448,7 +473,10 @@ bool Parameters::GetBool(ParaFile& file, const std::string& key, bool& value)
     return true;
 }
 
-void Parameters::SetBool(ParaFile& file, const std::string& key, bool value) { SetInt(file, key, value ? 1 : 0); }
+void Parameters::SetBool(ParaFile& file, const std::string& key, bool value)
+{
+    SetInt(file, key, value ? 1 : 0);
+}
 
 bool Parameters::GetDouble(ParaFile& file, const std::string& key, double& value)
 {
@@ -572,8 +600,7 @@ void Parameters::SetIoDouble(ParaFile& file, bool output, const std::string& nam
     SetDouble(file, MakeIoKey(output, name, index), value);
 }
 
-void Parameters::SetIoString(ParaFile& file, bool output, const std::string& name, int index,
-                             const std::string& value)
+void Parameters::SetIoString(ParaFile& file, bool output, const std::string& name, int index, const std::string& value)
 {
     SetRawString(file, MakeIoKey(output, name, index), value);
 }
@@ -602,13 +629,12 @@ void Parameters::SetAxisName(ParaFile& file, int axis, int index)
 
 bool Parameters::OpenParameterFiles()
 {
-    ParaFile* const files[] = {&ParameterTableFile, &VariableTableFile, &ToolTableFile, &MappingTableFile,
-                               &GuiSettingsFile,    &UsersFile,         &StorageFile,   &SpindleMappingFile,
+    ParaFile* const files[] = {&ParameterTableFile, &VariableTableFile, &ToolTableFile,   &MappingTableFile,
+                               &GuiSettingsFile,    &UsersFile,         &StorageFile,     &SpindleMappingFile,
                                &LogicArrayFile,     &DealerFile,        &ModbusTableFile, &HotkeysFile};
-    const char* const names[] = {"ParameterTable.txt", "VariableTable.txt",  "ToolTable.txt",
-                                 "MappingTable.txt",   "GuiSettings.txt",    "Users.txt",
-                                 "storage.txt",        "SpindleMapping.txt", "LogicArray.txt",
-                                 "dealer.txt",         "ModbusTable.txt",    "Hotkeys.txt"};
+    const char* const names[] = {"ParameterTable.txt", "VariableTable.txt", "ToolTable.txt",   "MappingTable.txt",
+                                 "GuiSettings.txt",    "Users.txt",         "storage.txt",     "SpindleMapping.txt",
+                                 "LogicArray.txt",     "dealer.txt",        "ModbusTable.txt", "Hotkeys.txt"};
     bool all = true;
     std::lock_guard<std::mutex> lock(VariableFileMutex());
     for (int i = 0; i < 12; ++i) {

@@ -98,8 +98,7 @@ public:
     static bool GetIoString(ParaFile& file, bool output, const std::string& name, int index, std::string& value);
     static void SetIoInt(ParaFile& file, bool output, const std::string& name, int index, int32_t value);
     static void SetIoDouble(ParaFile& file, bool output, const std::string& name, int index, double value);
-    static void SetIoString(ParaFile& file, bool output, const std::string& name, int index,
-                            const std::string& value);
+    static void SetIoString(ParaFile& file, bool output, const std::string& name, int index, const std::string& value);
 
     // Key "Axis#<axis>" looked up in AxisNames; a missing or unknown name gives 0 and false.
     static bool GetAxisName(ParaFile& file, int axis, int32_t& index);
@@ -115,13 +114,13 @@ public:
     static int GetOpenCount();
 
 protected:
-    LocalVars localVars;
+    LocalVars m_localVars;
 
 private:
     static std::size_t Slot(int n) { return static_cast<std::size_t>(n - MinGlobal); }
     void LogVarAccess(const char* what, int n, double value) const;
 
-    mutable std::array<std::atomic<double>, NumGlobals> globals_;
+    mutable std::array<std::atomic<double>, NumGlobals> m_globals;
 };
 
 std::string MakeVarKey(int n);

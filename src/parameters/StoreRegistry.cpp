@@ -4,9 +4,11 @@ namespace {
 constexpr const char* kStoreFile = "operating-hours.txt";
 }
 
-StoreRegistry::StoreRegistry() : m_store(kStoreFile, ValueName) {}
+StoreRegistry::StoreRegistry() : m_store(kStoreFile, ValueName)
+{}
 
-StoreRegistry::StoreRegistry(const std::string& path) : m_store(StateValueFile::AtPath(path, ValueName)) {}
+StoreRegistry::StoreRegistry(const std::string& path) : m_store(StateValueFile::AtPath(path, ValueName))
+{}
 
 void StoreRegistry::ReadValue(std::string& text) const
 {
@@ -14,4 +16,7 @@ void StoreRegistry::ReadValue(std::string& text) const
     text = m_store.Read();
 }
 
-bool StoreRegistry::WriteValue(const std::string& text) const { return m_store.Write(text); }
+bool StoreRegistry::WriteValue(const std::string& text) const
+{
+    return m_store.Write(text);
+}

@@ -18,7 +18,10 @@ std::string NormaliseLineBreaks(const std::string& text)
     return out;
 }
 
-bool IsSingleLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
+bool IsSingleLine(const std::string& text)
+{
+    return text.find_first_of("\r\n") == std::string::npos;
+}
 
 std::string EscapeLineBreaks(const std::string& text)
 {

@@ -1,9 +1,7 @@
 #include "parameters/ToolRecord.h"
 
-ToolRecord::ToolRecord()
-    : offset(0, 0, 0), orientation(0, 0, 0)
-{
-}
+ToolRecord::ToolRecord() : offset(0, 0, 0), orientation(0, 0, 0)
+{}
 
 bool ToolRecord::IsSameTool(const ToolRecord& other) const
 {
@@ -18,12 +16,18 @@ bool ToolRecord::IsLess(const ToolRecord& other) const
 XyzVector ToolRecord::GetOrientationVector(int code)
 {
     switch (code) {
-    case 0: return XyzVector(0, 0, 1);
-    case 1: return XyzVector(1, 0, 0);
-    case 2: return XyzVector(-1, 0, 0);
-    case 3: return XyzVector(0, 1, 0);
-    case 4: return XyzVector(0, -1, 0);
-    default: return XyzVector(0, 0, 0);
+    case 0:
+        return XyzVector(0, 0, 1);
+    case 1:
+        return XyzVector(1, 0, 0);
+    case 2:
+        return XyzVector(-1, 0, 0);
+    case 3:
+        return XyzVector(0, 1, 0);
+    case 4:
+        return XyzVector(0, -1, 0);
+    default:
+        return XyzVector(0, 0, 0);
     }
 }
 

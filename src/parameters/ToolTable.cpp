@@ -57,7 +57,10 @@ const FieldCaption* Caption(int toolClass, int field)
     return &kCaptions[toolClass * ToolTable::NumToolFields + field];
 }
 
-std::string Key(const char* stem, int index) { return Parameters::MakeIndexedKey(stem, index); }
+std::string Key(const char* stem, int index)
+{
+    return Parameters::MakeIndexedKey(stem, index);
+}
 
 // Stored per tool under "<key><index>", saved and loaded in this order.
 struct DoubleField {
@@ -65,24 +68,14 @@ struct DoubleField {
     double ToolRecord::*field;
 };
 constexpr DoubleField kSizeFields[] = {
-    {"dia1", &ToolRecord::dia1},
-    {"dia2", &ToolRecord::dia2},
-    {"len1", &ToolRecord::len1},
-    {"len2", &ToolRecord::len2},
-    {"defaultS", &ToolRecord::defaultS},
-    {"defaultF", &ToolRecord::defaultF},
-    {"pressure", &ToolRecord::pressure},
-    {"maxRpm", &ToolRecord::maxRpm},
-    {"maxLife", &ToolRecord::maxLife},
+    {"dia1", &ToolRecord::dia1},         {"dia2", &ToolRecord::dia2},         {"len1", &ToolRecord::len1},
+    {"len2", &ToolRecord::len2},         {"defaultS", &ToolRecord::defaultS}, {"defaultF", &ToolRecord::defaultF},
+    {"pressure", &ToolRecord::pressure}, {"maxRpm", &ToolRecord::maxRpm},     {"maxLife", &ToolRecord::maxLife},
     {"useTime", &ToolRecord::useTime},
 };
 constexpr DoubleField kCutFields[] = {
-    {"SW_ab", &ToolRecord::SW_ab},
-    {"SW_ae", &ToolRecord::SW_ae},
-    {"SW_zp", &ToolRecord::SW_zp},
-    {"SW_zf", &ToolRecord::SW_zf},
-    {"SW_fm", &ToolRecord::SW_fm},
-    {"SW_fz", &ToolRecord::SW_fz},
+    {"SW_ab", &ToolRecord::SW_ab}, {"SW_ae", &ToolRecord::SW_ae}, {"SW_zp", &ToolRecord::SW_zp},
+    {"SW_zf", &ToolRecord::SW_zf}, {"SW_fm", &ToolRecord::SW_fm}, {"SW_fz", &ToolRecord::SW_fz},
     {"SW_zw", &ToolRecord::SW_zw},
 };
 
@@ -240,19 +233,40 @@ bool ToolTable::IsToolEnabled(int toolNo) const
     return GetToolFlag(toolNo, &ToolRecord::enabled, true);
 }
 
-void ToolTable::SetToolEnabled(int toolNo, bool enabled) { SetToolFlag(toolNo, &ToolRecord::enabled, enabled); }
+void ToolTable::SetToolEnabled(int toolNo, bool enabled)
+{
+    SetToolFlag(toolNo, &ToolRecord::enabled, enabled);
+}
 
-bool ToolTable::GetOverrideS(int toolNo) const { return GetToolFlag(toolNo, &ToolRecord::overrideS, false); }
+bool ToolTable::GetOverrideS(int toolNo) const
+{
+    return GetToolFlag(toolNo, &ToolRecord::overrideS, false);
+}
 
-bool ToolTable::GetOverrideF(int toolNo) const { return GetToolFlag(toolNo, &ToolRecord::overrideF, false); }
+bool ToolTable::GetOverrideF(int toolNo) const
+{
+    return GetToolFlag(toolNo, &ToolRecord::overrideF, false);
+}
 
-void ToolTable::SetOverrideS(int toolNo, bool on) { SetToolFlag(toolNo, &ToolRecord::overrideS, on); }
+void ToolTable::SetOverrideS(int toolNo, bool on)
+{
+    SetToolFlag(toolNo, &ToolRecord::overrideS, on);
+}
 
-void ToolTable::SetOverrideF(int toolNo, bool on) { SetToolFlag(toolNo, &ToolRecord::overrideF, on); }
+void ToolTable::SetOverrideF(int toolNo, bool on)
+{
+    SetToolFlag(toolNo, &ToolRecord::overrideF, on);
+}
 
-bool ToolTable::IsToolUsed(int toolNo) const { return GetToolFlag(toolNo, &ToolRecord::used, false); }
+bool ToolTable::IsToolUsed(int toolNo) const
+{
+    return GetToolFlag(toolNo, &ToolRecord::used, false);
+}
 
-void ToolTable::SetToolUsed(int toolNo) { SetToolFlag(toolNo, &ToolRecord::used, true); }
+void ToolTable::SetToolUsed(int toolNo)
+{
+    SetToolFlag(toolNo, &ToolRecord::used, true);
+}
 
 bool ToolTable::GetToolFlag(int toolNo, bool ToolRecord::*flag, bool whenMissing) const
 {

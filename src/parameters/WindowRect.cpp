@@ -6,9 +6,15 @@ namespace {
 std::atomic<const DisplayLayout*> g_displays{nullptr};
 }
 
-void WindowRect::SetDisplayLayout(const DisplayLayout* layout) { g_displays.store(layout); }
+void WindowRect::SetDisplayLayout(const DisplayLayout* layout)
+{
+    g_displays.store(layout);
+}
 
-const DisplayLayout* WindowRect::GetDisplayLayout() { return g_displays.load(); }
+const DisplayLayout* WindowRect::GetDisplayLayout()
+{
+    return g_displays.load();
+}
 
 void WindowRect::Invalidate()
 {

@@ -18,11 +18,15 @@ constexpr int kBatch = 64;
 
 void SetError(std::string* error, const std::string& what)
 {
-    if (error) *error = what + ": " + std::strerror(errno);
+    if (error)
+        *error = what + ": " + std::strerror(errno);
 }
-}  // namespace
+} // namespace
 
-PacketDriver::~PacketDriver() { Close(); }
+PacketDriver::~PacketDriver()
+{
+    Close();
+}
 
 std::vector<PacketAdapter> PacketDriver::ListAdapters(std::string* error)
 {
@@ -33,14 +37,16 @@ std::vector<PacketAdapter> PacketDriver::ListAdapters(std::string* error)
         return result;
     }
     for (ifaddrs* a = list; a; a = a->ifa_next) {
-        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET || !a->ifa_name) continue;
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_PACKET || !a->ifa_name)
+            continue;
         const auto* ll = reinterpret_cast<const sockaddr_ll*>(a->ifa_addr);
         PacketAdapter ad;
         ad.name = a->ifa_name;
         ad.index = ll->sll_ifindex;
         ad.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
         ad.ethernet = ll->sll_hatype == ARPHRD_ETHER && ll->sll_halen == 6;
-        if (ll->sll_halen == 6) std::memcpy(ad.mac, ll->sll_addr, 6);
+        if (ll->sll_halen == 6)
+            std::memcpy(ad.mac, ll->sll_addr, 6);
         ad.description = ad.ethernet ? "Ethernet" : "";
         result.push_back(ad);
     }
@@ -52,7 +58,8 @@ bool PacketDriver::Open(const std::string& ifName, uint16_t etherType, std::stri
 {
     Close();
     if (ifName.empty() || ifName.size() >= IFNAMSIZ) {
-        if (error) *error = "invalid interface name";
+        if (error)
+            *error = "invalid interface name";
         return false;
     }
     int fd = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(etherType));
@@ -91,14 +98,16 @@ bool PacketDriver::Open(const std::string& ifName, uint16_t etherType, std::stri
 
 void PacketDriver::Close()
 {
-    if (m_fd >= 0) ::close(m_fd);
+    if (m_fd >= 0)
+        ::close(m_fd);
     m_fd = -1;
     m_ifIndex = 0;
 }
 
 bool PacketDriver::SetReadTimeout(int milliseconds)
 {
-    if (m_fd < 0) return false;
+    if (m_fd < 0)
+        return false;
     timeval tv{};
     tv.tv_sec = milliseconds / 1000;
     tv.tv_usec = (milliseconds % 1000) * 1000;
@@ -107,13 +116,15 @@ bool PacketDriver::SetReadTimeout(int milliseconds)
 
 bool PacketDriver::SetReceiveBuffer(int bytes)
 {
-    if (m_fd < 0) return false;
+    if (m_fd < 0)
+        return false;
     return setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes) == 0;
 }
 
 int PacketDriver::Receive(const std::function<void(const uint8_t*, size_t)>& sink)
 {
-    if (m_fd < 0) return -1;
+    if (m_fd < 0)
+        return -1;
     mmsghdr msgs[kBatch];
     iovec iov[kBatch];
     sockaddr_ll from[kBatch];
@@ -130,15 +141,18 @@ int PacketDriver::Receive(const std::function<void(const uint8_t*, size_t)>& sin
     // is taken only when already queued.
     int n = recvmmsg(m_fd, msgs, kBatch, MSG_WAITFORONE, nullptr);
     if (n < 0) {
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            return 0;
         return -1;
     }
     int delivered = 0;
     for (int i = 0; i < n; ++i) {
-        if (from[i].sll_pkttype == PACKET_OUTGOING) continue;  // our own sends
+        if (from[i].sll_pkttype == PACKET_OUTGOING)
+            continue; // our own sends
         const auto* f = static_cast<const uint8_t*>(iov[i].iov_base);
         size_t len = msgs[i].msg_len;
-        if (len > 2048) len = 2048;
+        if (len > 2048)
+            len = 2048;
         sink(f, len);
         ++delivered;
     }
@@ -147,7 +161,8 @@ int PacketDriver::Receive(const std::function<void(const uint8_t*, size_t)>& sin
 
 int PacketDriver::Send(const uint8_t* frame, size_t length)
 {
-    if (m_fd < 0 || !frame || length < 14 || length > kMaxFrame) return -1;
+    if (m_fd < 0 || !frame || length < 14 || length > kMaxFrame)
+        return -1;
     uint8_t buf[kMaxFrame];
     std::memcpy(buf, frame, length);
     size_t out = length;

@@ -9,17 +9,17 @@
 #include <vector>
 
 struct PacketAdapter {
-    std::string name;         // interface name, e.g. "eth0"
-    std::string description;  // driver/kind text when known, may be empty
+    std::string name;        // interface name, e.g. "eth0"
+    std::string description; // driver/kind text when known, may be empty
     uint8_t mac[6] = {};
-    int index = 0;            // kernel interface index
+    int index = 0; // kernel interface index
     bool loopback = false;
-    bool ethernet = false;    // link type is Ethernet with a 6-byte address
+    bool ethernet = false; // link type is Ethernet with a 6-byte address
 };
 
 class PacketDriver {
 public:
-    static constexpr size_t kMinFrame = 60;     // Ethernet minimum without FCS
+    static constexpr size_t kMinFrame = 60; // Ethernet minimum without FCS
     static constexpr size_t kMaxFrame = 1514;
 
     PacketDriver() = default;

@@ -7,11 +7,17 @@
 
 namespace {
 
-std::string ObjectName(const std::string& name) { return "/" + name; }
+std::string ObjectName(const std::string& name)
+{
+    return "/" + name;
+}
 
-}  // namespace
+} // namespace
 
-SharedMemory::~SharedMemory() { Close(); }
+SharedMemory::~SharedMemory()
+{
+    Close();
+}
 
 bool SharedMemory::OpenExisting(const std::string& name, size_t minSize)
 {
@@ -28,20 +34,20 @@ bool SharedMemory::OpenExisting(const std::string& name, size_t minSize)
     }
     const size_t size = static_cast<size_t>(st.st_size);
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    ::close(fd);  // the mapping keeps the object alive
+    ::close(fd); // the mapping keeps the object alive
     if (p == MAP_FAILED)
         return false;
-    data_ = p;
-    size_ = size;
+    m_data = p;
+    m_size = size;
     return true;
 }
 
 void SharedMemory::Close()
 {
-    if (data_ != nullptr)
-        ::munmap(data_, size_);
-    data_ = nullptr;
-    size_ = 0;
+    if (m_data != nullptr)
+        ::munmap(m_data, m_size);
+    m_data = nullptr;
+    m_size = 0;
 }
 
 bool SharedMemory::Create(const std::string& name, size_t size)
@@ -54,4 +60,7 @@ bool SharedMemory::Create(const std::string& name, size_t size)
     return ok;
 }
 
-void SharedMemory::Remove(const std::string& name) { ::shm_unlink(ObjectName(name).c_str()); }
+void SharedMemory::Remove(const std::string& name)
+{
+    ::shm_unlink(ObjectName(name).c_str());
+}

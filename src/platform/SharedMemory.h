@@ -17,9 +17,9 @@ public:
     bool OpenExisting(const std::string& name, size_t minSize);
     void Close();
 
-    bool IsOpen() const { return data_ != nullptr; }
-    void* Data() const { return data_; }
-    size_t Size() const { return size_; }
+    bool IsOpen() const { return m_data != nullptr; }
+    void* Data() const { return m_data; }
+    size_t Size() const { return m_size; }
 
     // Creates (or resizes) an object of `size` zero bytes readable and writable by the
     // owner only; for the process that owns the object. False on failure.
@@ -27,6 +27,6 @@ public:
     static void Remove(const std::string& name);
 
 private:
-    void* data_ = nullptr;
-    size_t size_ = 0;
+    void* m_data = nullptr;
+    size_t m_size = 0;
 };

@@ -56,8 +56,7 @@ std::string StateValueFile::GetStateFolder()
 
 StateValueFile::StateValueFile(const std::string& fileName, const std::string& key)
     : m_path(GetStateFolder() + "/" + fileName), m_key(key)
-{
-}
+{}
 
 StateValueFile StateValueFile::AtPath(const std::string& path, const std::string& key)
 {

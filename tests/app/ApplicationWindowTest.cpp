@@ -53,7 +53,7 @@ Window FindWindow(Display* dpy, Window w, const std::string& name)
 struct Shot {
     int width = 0;
     int height = 0;
-    double paintedShare = 0;  // share of pixels that are not black
+    double paintedShare = 0; // share of pixels that are not black
     wxImage image;
 };
 
@@ -95,7 +95,7 @@ bool WaitExit(pid_t pid, int& status, std::chrono::seconds limit)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 TEST(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
 {

@@ -40,8 +40,7 @@ extern "C" void* malloc(size_t size)
 
 namespace {
 
-template <typename F>
-long CountAllocations(F&& f)
+template <typename F> long CountAllocations(F&& f)
 {
     allocations = 0;
     counting = true;

@@ -1,5 +1,5 @@
-#include "coordinates/BandMatrix.h"
 #include "coordinates/CubicSpline.h"
+#include "coordinates/BandMatrix.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,9 @@ TEST(BandMatrixTest, MatchesDenseSolverOnRandomBandSystems)
 {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> v(-1.0, 1.0);
-    struct Shape { int n, u, l; };
+    struct Shape {
+        int n, u, l;
+    };
     for (const Shape s : {Shape{1, 0, 0}, Shape{5, 1, 1}, Shape{8, 2, 1}, Shape{9, 1, 3}, Shape{12, 3, 2}}) {
         SCOPED_TRACE(testing::Message() << "n=" << s.n << " u=" << s.u << " l=" << s.l);
         BandMatrix band(s.n, s.u, s.l);
@@ -144,7 +146,10 @@ TEST(CubicSplineTest, ThreePointNaturalSplineHasKnownValues)
 
 TEST(CubicSplineTest, StraightInputGivesTheLineEverywhere)
 {
-    struct Case { std::vector<double> x; bool cubic; };
+    struct Case {
+        std::vector<double> x;
+        bool cubic;
+    };
     const Case cases[] = {
         {{0.0, 10.0}, true},
         {{0.0, 10.0}, false},
@@ -191,7 +196,12 @@ TEST(CubicSplineTest, MatchesIndependentSplineWithGivenEndDerivatives)
 {
     const std::vector<double> x = {-1.0, 0.5, 1.0, 2.5, 4.0, 4.5};
     const std::vector<double> y = {2.0, -1.0, 0.5, 0.25, 3.0, 2.0};
-    struct Case { CubicSpline::BoundaryKind lk; double lv; CubicSpline::BoundaryKind rk; double rv; };
+    struct Case {
+        CubicSpline::BoundaryKind lk;
+        double lv;
+        CubicSpline::BoundaryKind rk;
+        double rv;
+    };
     using K = CubicSpline::BoundaryKind;
     for (const Case c : {Case{K::FirstDerivative, 1.5, K::FirstDerivative, -2.0},
                          Case{K::SecondDerivative, 3.0, K::FirstDerivative, 0.0},

@@ -14,7 +14,9 @@
 
 namespace {
 
-struct Pt { double n, f, b; };
+struct Pt {
+    double n, f, b;
+};
 
 void Fill(SpindleMapping& m, const std::vector<Pt>& pts, bool backlash = false)
 {
@@ -67,11 +69,26 @@ TEST_F(SpindleMappingTest, CheckRulesFindTheFailingPoint)
         {"all 1.5 % high", {{0, 15, 15}, {500, 515, 515}, {1000, 1015, 1015}}, false, 0, 1000, 2, {2, 2, 2}},
         {"slope 0.94", {{0, 0, 0}, {10, 9.4, 9.4}, {1000, 999.4, 999.4}}, false, 0, 1000, 3, {0, 3, 0}},
         {"slope 0.96", {{0, 0, 0}, {10, 9.6, 9.6}, {1000, 999.6, 999.6}}, false, 0, 1000, 0, {0, 0, 0}},
-        {"equal nominals", {{0, 0, 0}, {500, 500, 500}, {500, 500.5, 500.5}, {1000, 1000, 1000}}, false, 0, 1000, 1,
+        {"equal nominals",
+         {{0, 0, 0}, {500, 500, 500}, {500, 500.5, 500.5}, {1000, 1000, 1000}},
+         false,
+         0,
+         1000,
+         1,
          {0, 0, 1, 0}},
-        {"backward below forward", {{0, 0, 0.01}, {500, 500, 499.99}, {1000, 1000, 1000.01}}, true, 0, 1000, 5,
+        {"backward below forward",
+         {{0, 0, 0.01}, {500, 500, 499.99}, {1000, 1000, 1000.01}},
+         true,
+         0,
+         1000,
+         5,
          {0, 5, 0}},
-        {"backward ignored without backlash", {{0, 0, -50}, {500, 500, 0}, {1000, 1000, 0}}, false, 0, 1000, 0,
+        {"backward ignored without backlash",
+         {{0, 0, -50}, {500, 500, 0}, {1000, 1000, 0}},
+         false,
+         0,
+         1000,
+         0,
          {0, 0, 0}},
         {"backlash above 1 %", {{0, 0, 0.5}, {500, 495, 505.5}, {1000, 1000, 1000.5}}, true, 0, 1000, 5, {0, 5, 0}},
         {"first nominal 11 % in", {{110, 110, 110}, {1000, 1000, 1000}}, false, 0, 1000, 4, {4, 0}},
@@ -275,7 +292,10 @@ TEST_F(SpindleMappingTest, ReadFillsMissingColumnsAndRefusesDamage)
 
     // A negative count reads as no points; a count beyond the cap refuses the
     // table and switches its mapping off.
-    struct Case { const char* count; bool enabled; };
+    struct Case {
+        const char* count;
+        bool enabled;
+    };
     for (const Case c : {Case{"-4", true}, Case{"1001", false}, Case{"2000000000", false}}) {
         file.SetValue("Axis4NumPoints", c.count);
         file.SetValue("Axis4EnableMapping", "1");

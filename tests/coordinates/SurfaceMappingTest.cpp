@@ -29,23 +29,23 @@ class SurfaceMappingTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        oldMask = LogFilter::GetMask();
-        oldLevel = LogFilter::GetLevel();
+        m_oldMask = LogFilter::GetMask();
+        m_oldLevel = LogFilter::GetLevel();
         LogFilter::SetMask(LogOffsets);
         LogFilter::SetLevel(LogMessageLevel);
-        previous = LogSink::Install(&sink);
+        m_previous = LogSink::Install(&m_sink);
     }
     void TearDown() override
     {
-        LogSink::Install(previous);
-        LogFilter::SetMask(oldMask);
-        LogFilter::SetLevel(oldLevel);
+        LogSink::Install(m_previous);
+        LogFilter::SetMask(m_oldMask);
+        LogFilter::SetLevel(m_oldLevel);
     }
 
-    RecordingSink sink;
-    LogSink* previous = nullptr;
-    int oldMask = 0;
-    int oldLevel = 0;
+    RecordingSink m_sink;
+    LogSink* m_previous = nullptr;
+    int m_oldMask = 0;
+    int m_oldLevel = 0;
 };
 
 double Smooth(double x, double y)
@@ -59,7 +59,11 @@ TEST_F(SurfaceMappingTest, BoundariesAreCheckedAndCapped)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case { double minX, minY, maxX, maxY; int dimX, dimY; bool ok; };
+    struct Case {
+        double minX, minY, maxX, maxY;
+        int dimX, dimY;
+        bool ok;
+    };
     const Case cases[] = {
         {0, 0, 100, 50, 2, 2, true},
         {-10, -20, 10, 20, SurfaceMapping::MaxNodes, 3, true},
@@ -93,7 +97,7 @@ TEST_F(SurfaceMappingTest, EnablingAnInvalidMapLogsAndStaysOff)
     map.Enable(true);
     EXPECT_FALSE(map.IsEnabled());
     EXPECT_EQ(map.GetValue(1.0, 1.0), 0.0);
-    EXPECT_TRUE(sink.Contains("SurfaceMapping on=1 Enable=0"));
+    EXPECT_TRUE(m_sink.Contains("SurfaceMapping on=1 Enable=0"));
 }
 
 TEST_F(SurfaceMappingTest, FlatMapGivesNoCorrection)
@@ -246,7 +250,7 @@ TEST_F(SurfaceMappingTest, SurfaceTheLibraryCannotBuildLeavesTheMapOff)
     EXPECT_FALSE(map.IsEnabled());
     EXPECT_EQ(map.GetValue(5, 5), 0.0);
     EXPECT_NE(map.GetLastError().find("could not be built"), std::string::npos) << map.GetLastError();
-    EXPECT_TRUE(sink.Contains("could not be built"));
+    EXPECT_TRUE(m_sink.Contains("could not be built"));
     EXPECT_EQ(map.GetNode(0, 0), 1.7e308);
     EXPECT_EQ(map.GetNode(1, 0), -1.7e308);
 
@@ -302,14 +306,22 @@ TEST_F(SurfaceMappingTest, SaveAndLoadRoundTrip)
 
 TEST_F(SurfaceMappingTest, LoadRefusesDamagedFiles)
 {
-    struct Case { std::vector<std::pair<std::string, std::string>> lines; };
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> lines;
+    };
     const Case cases[] = {
         {{}}, // no surface keys at all
         {{{"SurfaceMaxX", "10"}, {"SurfaceMaxY", "10"}, {"SurfaceDimX", "5000"}, {"SurfaceDimY", "5000"}}},
         {{{"SurfaceMaxX", "10"}, {"SurfaceMaxY", "10"}, {"SurfaceDimX", "2"}, {"SurfaceDimY", "-3"}}},
         // the last of four heights is missing
-        {{{"SurfaceMaxX", "10"}, {"SurfaceMaxY", "10"}, {"SurfaceDimX", "2"}, {"SurfaceDimY", "2"},
-          {"SurfaceValueZ_00", "1"}, {"SurfaceValueZ_01", "1"}, {"SurfaceValueZ_02", "1"}, {"SurfaceEnable", "1"}}},
+        {{{"SurfaceMaxX", "10"},
+          {"SurfaceMaxY", "10"},
+          {"SurfaceDimX", "2"},
+          {"SurfaceDimY", "2"},
+          {"SurfaceValueZ_00", "1"},
+          {"SurfaceValueZ_01", "1"},
+          {"SurfaceValueZ_02", "1"},
+          {"SurfaceEnable", "1"}}},
     };
     for (const Case& c : cases) {
         ParaFile file(ParaFile::WholeFile);
@@ -366,7 +378,10 @@ TEST_F(SurfaceMappingTest, RebuildWhileOtherThreadsEvaluate)
 
 TEST(SurfaceDisplayStepTest, StepFollowsTheNodeSpacing)
 {
-    struct Case { int n; double min, max, step; };
+    struct Case {
+        int n;
+        double min, max, step;
+    };
     for (const Case c : {Case{3, 0, 100, 5}, Case{2, 0, 1000, 100}, Case{11, 0, 10, 0.2}, Case{2, 0, 4, 0.8},
                          Case{1001, 0, 1000, 5}}) {
         EXPECT_DOUBLE_EQ(SurfaceMapping::DisplayStep(c.n, c.min, c.max), c.step) << c.n << " " << c.max;

@@ -8,7 +8,11 @@
 
 TEST(TransformationConverterTest, ArcBoxFollowsTheTransformedArc)
 {
-    struct Case { int plane; double degrees; double sx, sy; };
+    struct Case {
+        int plane;
+        double degrees;
+        double sx, sy;
+    };
     for (const Case c : {Case{2, 45.0, 1, 1}, Case{2, 0.0, 1, 3}, Case{2, 30.0, 2, 2}, Case{0, 20.0, 1, 1}}) {
         SCOPED_TRACE(testing::Message() << "rotation " << c.degrees << " about " << c.plane);
         Transformation t;

@@ -1,6 +1,6 @@
+#include "coordinates/Transformation.h"
 #include "coordinates/FitToLimits.h"
 #include "coordinates/SurfaceMapping.h"
-#include "coordinates/Transformation.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
 
@@ -124,8 +124,12 @@ TEST_F(TransformationTest, TiltedRotationGoesThroughTheMatrixForAngles)
 
 TEST_F(TransformationTest, ScalingFlagsAndScale)
 {
-    struct Case { double sx, sy, sz; bool distorted; };
-    for (const Case c : {Case{1, 1.005, 1, false}, Case{1, 1.02, 1, true}, Case{2, 2, 2, false}, Case{1, 1, 0.98, true}}) {
+    struct Case {
+        double sx, sy, sz;
+        bool distorted;
+    };
+    for (const Case c :
+         {Case{1, 1.005, 1, false}, Case{1, 1.02, 1, true}, Case{2, 2, 2, false}, Case{1, 1, 0.98, true}}) {
         Transformation t;
         ASSERT_TRUE(t.SetScaling(c.sx, c.sy, c.sz, XyzVector(1, 2, 3)));
         EXPECT_TRUE(t.IsScaled());
@@ -143,7 +147,9 @@ TEST_F(TransformationTest, RefusesScalingFactorsWithoutAFiniteInverse)
     ASSERT_TRUE(t.SetScaling(2, 2, 2, XyzVector()));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    struct Case { double sx, sy, sz; };
+    struct Case {
+        double sx, sy, sz;
+    };
     for (const Case c : {Case{0, 1, 1}, Case{1, 0, 1}, Case{1, 1, 0}, Case{1e-10, 1, 1}, Case{1, -5e-10, 1},
                          Case{nan, 1, 1}, Case{1, inf, 1}}) {
         EXPECT_FALSE(t.SetScaling(c.sx, c.sy, c.sz, XyzVector())) << c.sx << " " << c.sy << " " << c.sz;
@@ -410,17 +416,24 @@ TEST_F(TransformationTest, ReadDropsDamagedOperations)
     const std::vector<std::pair<std::string, std::string>> lines = {
         {"G56TransNumOps", "5"},
         // op 0: rotation about Z by 90 degrees
-        {"G56TransOpType_00", "1"}, {"G56TransOpAxis_00", "2"},
-        {"G56TransOpMatrix_00", "0.0"}, {"G56TransOpMatrix_01", "-1.0"}, {"G56TransOpMatrix_03", "1.0"},
+        {"G56TransOpType_00", "1"},
+        {"G56TransOpAxis_00", "2"},
+        {"G56TransOpMatrix_00", "0.0"},
+        {"G56TransOpMatrix_01", "-1.0"},
+        {"G56TransOpMatrix_03", "1.0"},
         {"G56TransOpMatrix_04", "0.0"},
         // op 1: a general matrix after the first place is dropped
-        {"G56TransOpType_01", "3"}, {"G56TransOpMatrix_10", "5.0"},
+        {"G56TransOpType_01", "3"},
+        {"G56TransOpMatrix_10", "5.0"},
         // op 2: a scaling with a zero factor is dropped
-        {"G56TransOpType_02", "2"}, {"G56TransOpMatrix_20", "0.0"},
+        {"G56TransOpType_02", "2"},
+        {"G56TransOpMatrix_20", "0.0"},
         // op 3: an unknown type is dropped
         {"G56TransOpType_03", "9"},
         // op 4: a small but valid scaling stays
-        {"G56TransOpType_04", "2"}, {"G56TransOpMatrix_40", "0.0005"}, {"G56TransOpMatrix_44", "0.0005"},
+        {"G56TransOpType_04", "2"},
+        {"G56TransOpMatrix_40", "0.0005"},
+        {"G56TransOpMatrix_44", "0.0005"},
         {"G56TransOpMatrix_48", "0.0005"},
         {"G56TransOffs_00", "4.5"},
     };
@@ -443,8 +456,11 @@ TEST_F(TransformationTest, ReadDropsDamagedOperations)
 
 TEST(FitToLimitsTest, ClampsIntoTheRange)
 {
-    struct Case { double min, value, max, want; };
-    for (const Case c : {Case{0, -1, 10, 0}, Case{0, 11, 10, 10}, Case{0, 5, 10, 5}, Case{5, 3, 1, 1}, Case{5, 7, 1, 1}}) {
+    struct Case {
+        double min, value, max, want;
+    };
+    for (const Case c :
+         {Case{0, -1, 10, 0}, Case{0, 11, 10, 10}, Case{0, 5, 10, 5}, Case{5, 3, 1, 1}, Case{5, 7, 1, 1}}) {
         double v = c.value;
         FitToLimits(c.min, &v, c.max);
         EXPECT_DOUBLE_EQ(v, c.want) << c.min << " " << c.value << " " << c.max;

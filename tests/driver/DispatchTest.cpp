@@ -21,34 +21,35 @@ const uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 class LayerTest : public ::testing::Test {
 protected:
-    FakeClock clock;
-    std::unique_ptr<KestInternal> kest;
-    FakeNetInterface* eth0 = nullptr;
-    FakeNetInterface* eth1 = nullptr;
+    FakeClock m_clock;
+    std::unique_ptr<KestInternal> m_kest;
+    FakeNetInterface* m_eth0 = nullptr;
+    FakeNetInterface* m_eth1 = nullptr;
 
     void SetUp() override
     {
         KestOptions o;
         o.openAdapters = false;
-        o.clock = &clock;
-        kest = std::make_unique<KestInternal>(o);
-        auto a = std::make_unique<FakeNetInterface>(kest.get(), "eth0", kHost);
-        auto b = std::make_unique<FakeNetInterface>(kest.get(), "eth1", kHost2);
-        eth0 = a.get();
-        eth1 = b.get();
-        kest->AddAdapter(std::move(a));
-        kest->AddAdapter(std::move(b));
+        o.clock = &m_clock;
+        m_kest = std::make_unique<KestInternal>(o);
+        auto a = std::make_unique<FakeNetInterface>(m_kest.get(), "eth0", kHost);
+        auto b = std::make_unique<FakeNetInterface>(m_kest.get(), "eth1", kHost2);
+        m_eth0 = a.get();
+        m_eth1 = b.get();
+        m_kest->AddAdapter(std::move(a));
+        m_kest->AddAdapter(std::move(b));
     }
 
     // Registers the module as if it had answered a scan on eth0, connected.
     ModuleInfo* Connected()
     {
         const Bytes id = IdentFrame("Mod\nHw V1.10\nSw V1.35");
-        kest->HandleScanReply(nullptr, eth0, id.data(), id.size());
-        kest->ReadLock();
-        ModuleInfo* m = kest->FindModule(MacToKey(kModule));
-        kest->Unlock();
-        if (m) m->SetModStat(STAT_CONNECTED);
+        m_kest->HandleScanReply(nullptr, m_eth0, id.data(), id.size());
+        m_kest->ReadLock();
+        ModuleInfo* m = m_kest->FindModule(MacToKey(kModule));
+        m_kest->Unlock();
+        if (m)
+            m->SetModStat(STAT_CONNECTED);
         return m;
     }
 
@@ -57,9 +58,10 @@ protected:
     void RunClockUntil(const std::atomic<bool>& done)
     {
         while (!done) {
-            const int64_t d = clock.EarliestDeadline();
-            const int64_t now = clock.NowMicros();
-            if (d != INT64_MAX && d > now) clock.AdvanceMicros(d - now);
+            const int64_t d = m_clock.EarliestDeadline();
+            const int64_t now = m_clock.NowMicros();
+            if (d != INT64_MAX && d > now)
+                m_clock.AdvanceMicros(d - now);
             std::this_thread::yield();
         }
     }
@@ -70,14 +72,15 @@ protected:
     {
         std::atomic<bool> done{false};
         std::thread t([&] {
-            *result = kest->Scan(mac, adapter);
+            *result = m_kest->Scan(mac, adapter);
             done = true;
         });
         RunClockUntil(done);
         t.join();
         int passes = 0;
-        for (const Bytes& f : eth0->log.Take())
-            if (Get16(f.data() + 14) == LinkFrame::kScanLength) ++passes;
+        for (const Bytes& f : m_eth0->log.Take())
+            if (Get16(f.data() + 14) == LinkFrame::kScanLength)
+                ++passes;
         return passes;
     }
 };
@@ -88,7 +91,7 @@ TEST_F(LayerTest, IdentificationCreatesOneRecordWithItsTexts)
     ASSERT_NE(m, nullptr);
     EXPECT_STREQ(m->Name(), "Mod");
     EXPECT_TRUE(m->V135());
-    EXPECT_EQ(m->Interface(), eth0);
+    EXPECT_EQ(m->Interface(), m_eth0);
     ModuleInfoRecord rec;
     m->GetInfoRecord(rec);
     EXPECT_EQ(rec.handle, 0xD4C3B2A1u);
@@ -96,15 +99,15 @@ TEST_F(LayerTest, IdentificationCreatesOneRecordWithItsTexts)
     EXPECT_EQ(rec.bufferSize, 512u);
 
     const Bytes again = IdentFrame("Mod\nHw V1.10\nSw V1.31");
-    kest->HandleScanReply(m, eth0, again.data(), again.size());
-    EXPECT_EQ(kest->ModuleCount(), 1u);
+    m_kest->HandleScanReply(m, m_eth0, again.data(), again.size());
+    EXPECT_EQ(m_kest->ModuleCount(), 1u);
     EXPECT_FALSE(m->V135());
     EXPECT_EQ(m->GetState(), STAT_RESCOM);
 }
 
 struct DropCase {
     const char* name;
-    int which;  // the Drops counter expected to move
+    int which; // the Drops counter expected to move
     std::function<Bytes()> frame;
     bool onOtherAdapter;
 };
@@ -114,13 +117,20 @@ class Routing : public LayerTest, public ::testing::WithParamInterface<DropCase>
 uint32_t Counter(const NetInterface::Drops& d, int which)
 {
     switch (which) {
-    case 0: return d.shortFrames;
-    case 1: return d.ownEcho;
-    case 2: return d.foreignDest;
-    case 3: return d.badLength;
-    case 4: return d.unknownSender;
-    case 5: return d.wrongAdapter;
-    case 6: return d.notLink;
+    case 0:
+        return d.shortFrames;
+    case 1:
+        return d.ownEcho;
+    case 2:
+        return d.foreignDest;
+    case 3:
+        return d.badLength;
+    case 4:
+        return d.unknownSender;
+    case 5:
+        return d.wrongAdapter;
+    case 6:
+        return d.notLink;
     }
     return 0;
 }
@@ -131,7 +141,7 @@ TEST_P(Routing, MalformedOrMisroutedFramesNeverReachTheChannel)
     ModuleInfo* m = Connected();
     ASSERT_NE(m, nullptr);
     const Bytes f = c.frame();
-    FakeNetInterface* at = c.onOtherAdapter ? eth1 : eth0;
+    FakeNetInterface* at = c.onOtherAdapter ? m_eth1 : m_eth0;
     at->DispatchFrame(f.data(), f.size());
     EXPECT_EQ(Counter(at->GetDrops(), c.which), 1u);
     uint16_t ref = 0;
@@ -140,7 +150,7 @@ TEST_P(Routing, MalformedOrMisroutedFramesNeverReachTheChannel)
 
     // The same status, well formed, on the right adapter is taken.
     const Bytes good = ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 0x0555, 0, 0));
-    eth0->DispatchFrame(good.data(), good.size());
+    m_eth0->DispatchFrame(good.data(), good.size());
     m->GetPositions(nullptr, 0, &ref);
     EXPECT_EQ(ref, 0x0555);
 }
@@ -149,44 +159,60 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, Routing,
     ::testing::Values(
         DropCase{"short", 0, [] { return Bytes(14, 0); }, false},
-        DropCase{"otherType", 6, [] { auto f = ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0)); f[12] = 0x08; return f; }, false},
+        DropCase{"otherType", 6,
+                 [] {
+                     auto f = ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0));
+                     f[12] = 0x08;
+                     return f;
+                 },
+                 false},
         DropCase{"ownEcho", 1, [] { return ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0), kHost, kHost); }, false},
-        DropCase{"otherDestination", 2,
-                 [] { return ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0), kHost2); }, false},
+        DropCase{"otherDestination", 2, [] { return ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0), kHost2); },
+                 false},
         DropCase{"broadcastOutsideScan", 2,
                  [] { return ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0), kBroadcast); }, false},
         DropCase{"oversizedLength", 3,
-                 [] { auto f = ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0)); f[14] = 0x40; return f; }, false},
+                 [] {
+                     auto f = ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0));
+                     f[14] = 0x40;
+                     return f;
+                 },
+                 false},
         DropCase{"oversizedBody", 3,
-                 [] { auto f = ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0)); f[20] = 0x20; return f; }, false},
+                 [] {
+                     auto f = ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0));
+                     f[20] = 0x20;
+                     return f;
+                 },
+                 false},
         DropCase{"unknownSender", 4,
                  [] {
                      const uint8_t other[6] = {0x00, 0x1E, 0, 0, 0, 9};
                      return ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0), kHost, other);
                  },
                  false},
-        DropCase{"wrongAdapter", 5,
-                 [] { return ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0), kHost2); }, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+        DropCase{"wrongAdapter", 5, [] { return ModuleFrame(1, 1, 0xFF, 0, StatusBody(0, 9, 0, 0), kHost2); }, true}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(LayerTest, BroadcastScanRegistersAnsweringModulesInThreePasses)
 {
     // The module answers every scan frame on eth0.
-    eth0->log.onSend = [&](const uint8_t* f, size_t) {
-        if (Get16(f + 14) != LinkFrame::kScanLength) return;
+    m_eth0->log.onSend = [&](const uint8_t* f, size_t) {
+        if (Get16(f + 14) != LinkFrame::kScanLength)
+            return;
         const Bytes id = IdentFrame("Mod\nHw V1.10\nSw V1.35");
-        eth0->DispatchFrame(id.data(), id.size());
+        m_eth0->DispatchFrame(id.data(), id.size());
     };
     bool found = false;
     EXPECT_EQ(RunScan(kBroadcast, nullptr, &found), 3);
     EXPECT_TRUE(found);
-    kest->ReadLock();
-    ModuleInfo* m = kest->FindModule(MacToKey(kModule));
-    kest->Unlock();
+    m_kest->ReadLock();
+    ModuleInfo* m = m_kest->FindModule(MacToKey(kModule));
+    m_kest->Unlock();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetState(), STAT_FREE);
     // eth1 got the broadcast too, with its own address as source.
-    const auto other = eth1->log.Take();
+    const auto other = m_eth1->log.Take();
     ASSERT_FALSE(other.empty());
     EXPECT_EQ(0, std::memcmp(other[0].data() + 6, kHost2, 6));
     EXPECT_EQ(0, std::memcmp(other[0].data(), kBroadcast, 6));
@@ -195,10 +221,11 @@ TEST_F(LayerTest, BroadcastScanRegistersAnsweringModulesInThreePasses)
 TEST_F(LayerTest, ModuleFirstAnsweringInTheThirdPassAddsAFourth)
 {
     int scans = 0;
-    eth0->log.onSend = [&](const uint8_t* f, size_t) {
-        if (Get16(f + 14) != LinkFrame::kScanLength || ++scans < 3) return;
+    m_eth0->log.onSend = [&](const uint8_t* f, size_t) {
+        if (Get16(f + 14) != LinkFrame::kScanLength || ++scans < 3)
+            return;
         const Bytes id = IdentFrame("Late\nHw V1.10\nSw V1.35");
-        eth0->DispatchFrame(id.data(), id.size());
+        m_eth0->DispatchFrame(id.data(), id.size());
     };
     bool found = false;
     EXPECT_EQ(RunScan(kBroadcast, nullptr, &found), 4);
@@ -208,9 +235,9 @@ TEST_F(LayerTest, ModuleFirstAnsweringInTheThirdPassAddsAFourth)
 TEST_F(LayerTest, DirectedScanWithoutAnswerGivesUpAfterThreePasses)
 {
     bool found = true;
-    EXPECT_EQ(RunScan(kModule, eth0, &found), 3);
+    EXPECT_EQ(RunScan(kModule, m_eth0, &found), 3);
     EXPECT_FALSE(found);
-    EXPECT_EQ(eth1->log.Count(), 0u);  // only the adapter given
+    EXPECT_EQ(m_eth1->log.Count(), 0u); // only the adapter given
 }
 
 TEST_F(LayerTest, OpenAndCloseWalkTheModuleThroughItsStates)
@@ -218,32 +245,33 @@ TEST_F(LayerTest, OpenAndCloseWalkTheModuleThroughItsStates)
     ModuleInfo* m = Connected();
     ASSERT_NE(m, nullptr);
     m->SetModStat(STAT_FREE);
-    eth0->log.onSend = [&](const uint8_t* f, size_t) {
-        if (Get16(f + 14) != LinkFrame::kScanLength) return;
+    m_eth0->log.onSend = [&](const uint8_t* f, size_t) {
+        if (Get16(f + 14) != LinkFrame::kScanLength)
+            return;
         const Bytes id = IdentFrame("Mod\nHw V1.10\nSw V1.35");
-        eth0->DispatchFrame(id.data(), id.size());
+        m_eth0->DispatchFrame(id.data(), id.size());
     };
-    ASSERT_TRUE(kest->StartSendThread());
+    ASSERT_TRUE(m_kest->StartSendThread());
     std::atomic<bool> done{false};
     bool opened = false;
     std::thread t([&] {
-        opened = kest->OpenModule(MacToKey(kModule), false);
+        opened = m_kest->OpenModule(MacToKey(kModule), false);
         done = true;
     });
     RunClockUntil(done);
     t.join();
     EXPECT_TRUE(opened);
     EXPECT_EQ(m->GetState(), STAT_CONNECTED);
-    EXPECT_EQ(eth0->Users(), 1);
-    EXPECT_EQ(kest->GetModule(MacToKey(kModule), false), m);
-    EXPECT_EQ(kest->GetModule(0x12345678, false), nullptr);
-    EXPECT_EQ(kest->DriverError().number, 1);
+    EXPECT_EQ(m_eth0->Users(), 1);
+    EXPECT_EQ(m_kest->GetModule(MacToKey(kModule), false), m);
+    EXPECT_EQ(m_kest->GetModule(0x12345678, false), nullptr);
+    EXPECT_EQ(m_kest->DriverError().number, 1);
 
     // Without a send thread the ENDCOM is queued; the close goes on.
-    EXPECT_TRUE(kest->CloseModule(MacToKey(kModule)));
+    EXPECT_TRUE(m_kest->CloseModule(MacToKey(kModule)));
     EXPECT_EQ(m->GetState(), STAT_FREE);
-    EXPECT_EQ(eth0->Users(), 0);
-    EXPECT_EQ(kest->GetModule(MacToKey(kModule), false), nullptr);
+    EXPECT_EQ(m_eth0->Users(), 0);
+    EXPECT_EQ(m_kest->GetModule(MacToKey(kModule), false), nullptr);
     EXPECT_EQ(m->ErrorRecord().number, 2);
 }
 
@@ -252,13 +280,13 @@ TEST_F(LayerTest, RegisteredModulesSilentForMoreThanThirtySecondsLeaveAtTheNextS
     ModuleInfo* m = Connected();
     ASSERT_NE(m, nullptr);
     m->SetModStat(STAT_FREE);
-    clock.AdvanceMicros(29000000);
+    m_clock.AdvanceMicros(29000000);
     bool found = false;
-    RunScan(kBroadcast, nullptr, &found);  // about 1 s: 30 s silent, not more
-    EXPECT_EQ(kest->ModuleCount(), 1u);
-    clock.AdvanceMicros(1000000);
+    RunScan(kBroadcast, nullptr, &found); // about 1 s: 30 s silent, not more
+    EXPECT_EQ(m_kest->ModuleCount(), 1u);
+    m_clock.AdvanceMicros(1000000);
     RunScan(kBroadcast, nullptr, &found);
-    EXPECT_EQ(kest->ModuleCount(), 0u);
+    EXPECT_EQ(m_kest->ModuleCount(), 0u);
 }
 
 TEST(LayerWithoutAdapters, RecordsTheErrorAndRefusesScans)
@@ -271,4 +299,4 @@ TEST(LayerWithoutAdapters, RecordsTheErrorAndRefusesScans)
     EXPECT_FALSE(kest.Scan(bcast, nullptr));
 }
 
-}  // namespace
+} // namespace

@@ -14,19 +14,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <chrono>
 #include <functional>
 #include <future>
-#include <thread>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-namespace
-{
+namespace {
 const uint8_t kHostMac[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 const uint8_t kModuleMac[6] = {0x00, 0x1b, 0xa2, 0x11, 0x22, 0x33};
 constexpr uint32_t kUnknownHandle = 0x0BADF00D;
@@ -42,8 +41,7 @@ uint16_t Get16(const uint8_t* p)
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-struct Record
-{
+struct Record {
     uint8_t type;
     std::vector<uint8_t> data;
 };
@@ -51,8 +49,7 @@ struct Record
 // A module on the far side of an adapter: every data frame the host sends is
 // acknowledged at once by a status message, or by a parameter reply when the
 // frame asked for parameters and replies are enabled.
-class ScriptedModule : public NetInterface
-{
+class ScriptedModule : public NetInterface {
 public:
     explicit ScriptedModule(KestInternal* owner) : NetInterface(owner) { SetIdentity("fake0", kHostMac); }
 
@@ -65,10 +62,8 @@ public:
         bool parameterQuery = false;
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            if (llp >= 1 && llp <= 256)
-            {
-                for (size_t at = 20; at + 2 <= 20u + llp && at + 2 <= length;)
-                {
+            if (llp >= 1 && llp <= 256) {
+                for (size_t at = 20; at + 2 <= 20u + llp && at + 2 <= length;) {
                     Record r{bytes[at], std::vector<uint8_t>(bytes + at + 2, bytes + at + 2 + bytes[at + 1])};
                     parameterQuery |= r.type == CMD_GET_PARAMETER;
                     at += 2 + bytes[at + 1];
@@ -114,15 +109,14 @@ private:
         f[19] = 0xFF;
         f[20] = static_cast<uint8_t>(hlp);
         f[21] = parameterReply ? 23 : 1;
-        Put16(f + 22, 0);    // buffer gauge
-        Put16(f + 24, 7);    // reference reached
+        Put16(f + 22, 0); // buffer gauge
+        Put16(f + 24, 7); // reference reached
         f[26] = 0;
         const uint32_t in = inputs;
         f[27] = static_cast<uint8_t>(in);
         f[28] = static_cast<uint8_t>(in >> 8);
         f[29] = static_cast<uint8_t>(in >> 16);
-        for (int i = 0; i < count; ++i)
-        {
+        for (int i = 0; i < count; ++i) {
             const uint32_t v = static_cast<uint32_t>(parameterReply ? parameterValues[i] : 1000 * (i + 1));
             for (int b = 0; b < 4; ++b)
                 f[30 + 4 * i + b] = static_cast<uint8_t>(v >> (8 * b));
@@ -136,8 +130,7 @@ private:
     uint16_t m_moduleSn = 0;
 };
 
-class DriverFacadeTest : public testing::Test
-{
+class DriverFacadeTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -190,8 +183,7 @@ protected:
     std::vector<Record> Sent()
     {
         ModuleInfo* info = Find();
-        if (info != nullptr && info->GetState() > 0)
-        {
+        if (info != nullptr && info->GetState() > 0) {
             EXPECT_TRUE(info->WaitAllAcked(5000));
         }
         return m_module->Records();
@@ -212,8 +204,7 @@ protected:
 };
 
 using Call = std::function<bool(DoriVozevu&, uint32_t)>;
-struct NamedCall
-{
+struct NamedCall {
     const char* name;
     Call call;
 };
@@ -237,7 +228,8 @@ std::vector<NamedCall> ConnectedCalls()
         {"SetHandwheelMode", [](DoriVozevu& d, uint32_t h) { return d.SetHandwheelMode(h, 0, 1, 0.025, 0.02); }},
         {"HandwheelJogTo", [](DoriVozevu& d, uint32_t h) { return d.HandwheelJogTo(h, 0, kCounts, 2); }},
         {"SendStopMasks", [](DoriVozevu& d, uint32_t h) { return d.SendStopMasks(h, 1, 2, 4); }},
-        {"SetThc", [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, -100, 100, 50, 10, 0, false); }},
+        {"SetThc",
+         [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, -100, 100, 50, 10, 0, false); }},
         {"SetOutputs", [](DoriVozevu& d, uint32_t h) { return d.SetOutputs(h, 0x5, nullptr, true); }},
         {"SetPwm", [](DoriVozevu& d, uint32_t h) { return d.SetPwm(h, 50, nullptr, true, 0.5); }},
         {"SetOutputSynced", [](DoriVozevu& d, uint32_t h) { return d.SetOutputSynced(h, 3, true, nullptr, true); }},
@@ -245,11 +237,13 @@ std::vector<NamedCall> ConnectedCalls()
         {"SendMappingPairs", [](DoriVozevu& d, uint32_t h) { return d.SendMappingPairs(h, gBytes, 1); }},
         {"SetDisplayText", [](DoriVozevu& d, uint32_t h) { return d.SetDisplayText(h, 0, gBytes, 4); }},
         {"SetParameter", [](DoriVozevu& d, uint32_t h) { return d.SetParameter(h, 7, kCounts, 2); }},
-        {"GetParameter", [](DoriVozevu& d, uint32_t h) {
+        {"GetParameter",
+         [](DoriVozevu& d, uint32_t h) {
              int32_t v[2];
              return d.GetParameter(h, 7, v, 2);
          }},
-        {"GetInputs", [](DoriVozevu& d, uint32_t h) {
+        {"GetInputs",
+         [](DoriVozevu& d, uint32_t h) {
              uint32_t w;
              return d.GetInputs(h, &w);
          }},
@@ -263,15 +257,18 @@ std::vector<NamedCall> ConnectedCalls()
 std::vector<NamedCall> OpenCalls()
 {
     return {
-        {"GetPosition", [](DoriVozevu& d, uint32_t h) {
+        {"GetPosition",
+         [](DoriVozevu& d, uint32_t h) {
              int32_t c[2];
              return d.GetPosition(h, c, 2, nullptr);
          }},
-        {"ReadDravelWheel", [](DoriVozevu& d, uint32_t h) {
+        {"ReadDravelWheel",
+         [](DoriVozevu& d, uint32_t h) {
              int32_t v;
              return d.ReadDravelWheel(h, &v);
          }},
-        {"PollStatus", [](DoriVozevu& d, uint32_t h) {
+        {"PollStatus",
+         [](DoriVozevu& d, uint32_t h) {
              int level;
              return d.PollStatus(h, &level, nullptr);
          }},
@@ -286,9 +283,9 @@ TEST_F(DriverFacadeTest, UnknownHandleRecordsModuleNotFound)
         calls.push_back(c);
     calls.push_back({"OpenModule", [](DoriVozevu& d, uint32_t h) { return d.OpenModule(h); }});
     calls.push_back({"KeepAlive", [](DoriVozevu& d, uint32_t h) { return d.KeepAlive(h, true); }});
-    calls.push_back({"WriteFirmwareBlock", [](DoriVozevu& d, uint32_t h) { return d.WriteFirmwareBlock(h, 0, 32, gBytes); }});
-    for (const NamedCall& c : calls)
-    {
+    calls.push_back(
+        {"WriteFirmwareBlock", [](DoriVozevu& d, uint32_t h) { return d.WriteFirmwareBlock(h, 0, 32, gBytes); }});
+    for (const NamedCall& c : calls) {
         EXPECT_FALSE(c.call(*m_driver, kUnknownHandle)) << c.name;
         DriverErrorRecord e;
         ASSERT_TRUE(m_driver->GetLastError(kUnknownHandle, &e, sizeof e)) << c.name;
@@ -315,15 +312,13 @@ TEST_F(DriverFacadeTest, ModuleInTheWrongStateRecordsErrorTwo)
     std::vector<NamedCall> calls = ConnectedCalls();
     for (const NamedCall& c : OpenCalls())
         calls.push_back(c);
-    for (const NamedCall& c : calls)
-    {
+    for (const NamedCall& c : calls) {
         EXPECT_FALSE(c.call(*m_driver, Handle())) << c.name;
         EXPECT_EQ(TakeError(Handle()), 2) << c.name;
     }
     // Open operations still serve a module whose link broke.
     info->SetModStat(STAT_BROKEN);
-    for (const NamedCall& c : OpenCalls())
-    {
+    for (const NamedCall& c : OpenCalls()) {
         if (std::string(c.name) == "CloseModule")
             continue;
         EXPECT_TRUE(c.call(*m_driver, Handle())) << c.name;
@@ -333,8 +328,7 @@ TEST_F(DriverFacadeTest, ModuleInTheWrongStateRecordsErrorTwo)
     EXPECT_FALSE(m_driver->KeepAlive(Handle(), true)) << "a broken link is not kept alive";
 
     // Opening needs a registered, unconnected module; it sends nothing otherwise.
-    for (int state : {STAT_CONNECTED, STAT_DOWN})
-    {
+    for (int state : {STAT_CONNECTED, STAT_DOWN}) {
         info->SetModStat(state);
         EXPECT_FALSE(m_driver->OpenModule(Handle()));
         EXPECT_EQ(TakeError(Handle()), 2);
@@ -358,22 +352,28 @@ TEST_F(DriverFacadeTest, RangeErrorsSendNothing)
         {"SetVelocity without vmax", [](DoriVozevu& d, uint32_t h) { return d.SetVelocity(h, 1); }},
         {"SetAcceleration a=0", [](DoriVozevu& d, uint32_t h) { return d.SetAcceleration(h, 0, 50, 0.01, 1, 0); }},
         {"SetAcceleration vmax=0", [](DoriVozevu& d, uint32_t h) { return d.SetAcceleration(h, 10, 0, 0.01, 1, 0); }},
-        {"SetAcceleration negative time", [](DoriVozevu& d, uint32_t h) { return d.SetAcceleration(h, 10, 5, -0.01, 1, 0); }},
-        {"SetAcceleration negative third", [](DoriVozevu& d, uint32_t h) { return d.SetAcceleration(h, 10, 5, 0.01, 1, -1); }},
+        {"SetAcceleration negative time",
+         [](DoriVozevu& d, uint32_t h) { return d.SetAcceleration(h, 10, 5, -0.01, 1, 0); }},
+        {"SetAcceleration negative third",
+         [](DoriVozevu& d, uint32_t h) { return d.SetAcceleration(h, 10, 5, 0.01, 1, -1); }},
         {"SetAxisPosition axis 6", [](DoriVozevu& d, uint32_t h) { return d.SetAxisPosition(h, 6, 0); }},
         {"SetAxisPosition axis -1", [](DoriVozevu& d, uint32_t h) { return d.SetAxisPosition(h, -1, 0); }},
         {"HandwheelJogTo null", [](DoriVozevu& d, uint32_t h) { return d.HandwheelJogTo(h, 0, nullptr, 2); }},
         {"HandwheelJogTo n=7", [](DoriVozevu& d, uint32_t h) { return d.HandwheelJogTo(h, 0, kCounts, 7); }},
-        {"SetThc equal limits", [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, 100, 100, 50, 10, 0, false); }},
-        {"SetThc acceleration 49", [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, -100, 100, 49, 10, 0, false); }},
-        {"SetThc velocity 0", [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, -100, 100, 50, 0, 0, false); }},
+        {"SetThc equal limits",
+         [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, 100, 100, 50, 10, 0, false); }},
+        {"SetThc acceleration 49",
+         [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, -100, 100, 49, 10, 0, false); }},
+        {"SetThc velocity 0",
+         [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, -100, 100, 50, 0, 0, false); }},
         {"SendMappingPairs null", [](DoriVozevu& d, uint32_t h) { return d.SendMappingPairs(h, nullptr, 1); }},
         {"SendMappingPairs negative", [](DoriVozevu& d, uint32_t h) { return d.SendMappingPairs(h, gBytes, -1); }},
         {"SetDisplayText empty", [](DoriVozevu& d, uint32_t h) { return d.SetDisplayText(h, 0, gBytes, 0); }},
         {"SetDisplayText 61", [](DoriVozevu& d, uint32_t h) { return d.SetDisplayText(h, 0, gBytes, 61); }},
         {"SetDisplayText 63", [](DoriVozevu& d, uint32_t h) { return d.SetDisplayText(h, 0, gBytes, 63); }},
         {"SetParameter n=7", [](DoriVozevu& d, uint32_t h) { return d.SetParameter(h, 1, kCounts, 7); }},
-        {"GetParameter n=7", [](DoriVozevu& d, uint32_t h) {
+        {"GetParameter n=7",
+         [](DoriVozevu& d, uint32_t h) {
              int32_t v[7];
              return d.GetParameter(h, 1, v, 7);
          }},
@@ -386,8 +386,7 @@ TEST_F(DriverFacadeTest, RangeErrorsSendNothing)
         {"SetUpdateKey null", [](DoriVozevu& d, uint32_t h) { return d.SetUpdateKey(h, nullptr); }},
         {"UBufOutput bit 256", [](DoriVozevu& d, uint32_t h) { return d.UBufOutput(h, 256, true); }},
     };
-    for (const NamedCall& c : bad)
-    {
+    for (const NamedCall& c : bad) {
         EXPECT_FALSE(c.call(*m_driver, Handle())) << c.name;
         EXPECT_EQ(TakeError(Handle()), 3) << c.name;
     }
@@ -401,15 +400,13 @@ TEST_F(DriverFacadeTest, RangeErrorsSendNothing)
 
     // Firmware blocks: only in the update state, aligned, of whole 32-byte rows.
     info->SetModStat(STAT_UPDATE);
-    struct Block
-    {
+    struct Block {
         uint32_t address;
         int length;
         bool ok;
-    } blocks[] = {{0, 32, true},       {32768, 224, true}, {16, 32, false}, {32800, 32, false},
-                  {0, 0, false},       {0, 48, false},     {0, 256, false}, {64, 224, true}};
-    for (const Block& b : blocks)
-    {
+    } blocks[] = {{0, 32, true}, {32768, 224, true}, {16, 32, false}, {32800, 32, false},
+                  {0, 0, false}, {0, 48, false},     {0, 256, false}, {64, 224, true}};
+    for (const Block& b : blocks) {
         EXPECT_EQ(m_driver->WriteFirmwareBlock(Handle(), b.address, b.length, gBytes), b.ok)
             << b.address << "/" << b.length;
         EXPECT_EQ(TakeError(Handle()), b.ok ? 0 : 3);
@@ -483,15 +480,13 @@ TEST_F(DriverFacadeTest, VelocityScale)
     EXPECT_EQ(m_driver->VelocityToRaw(Handle(), 1.0), 0xFFFF) << "no maximum velocity known";
     EXPECT_EQ(TakeError(Handle()), 3);
     ASSERT_TRUE(m_driver->SetAcceleration(Handle(), 100, 50, 0.01, 200, 0));
-    struct Case
-    {
+    struct Case {
         double v;
         int raw;
         int error;
-    } cases[] = {{0, 0, 0}, {-1, 0, 0}, {25, 32767, 0}, {50, 65535, 0}, {50 * 1.000007, 65535, 0},
-                 {50 * 1.000008, 0xFFFF, 3}};
-    for (const Case& c : cases)
-    {
+    } cases[] = {
+        {0, 0, 0}, {-1, 0, 0}, {25, 32767, 0}, {50, 65535, 0}, {50 * 1.000007, 65535, 0}, {50 * 1.000008, 0xFFFF, 3}};
+    for (const Case& c : cases) {
         EXPECT_EQ(m_driver->VelocityToRaw(Handle(), c.v), c.raw) << c.v;
         EXPECT_EQ(TakeError(Handle()), c.error) << c.v;
     }
@@ -538,7 +533,7 @@ TEST_F(DriverFacadeTest, LastErrorRecordAndTexts)
     EXPECT_EQ(e.number, 3);
     EXPECT_EQ(e.module, 0);
     EXPECT_STREQ(e.detail, "range or parameter error");
-    const uint32_t recorded = e.time;  // a packed field: no reference to it
+    const uint32_t recorded = e.time; // a packed field: no reference to it
     EXPECT_GT(recorded, 1600000000u);
     ASSERT_TRUE(m_driver->GetLastError(Handle(), &e, sizeof e));
     EXPECT_EQ(e.number, 1) << "then the driver's";
@@ -555,8 +550,7 @@ TEST_F(DriverFacadeTest, LastErrorRecordAndTexts)
     EXPECT_EQ(small.mac[0], 0x55);
     EXPECT_EQ(static_cast<uint8_t>(small.detail[0]), 0x55);
 
-    struct Case
-    {
+    struct Case {
         int number;
         const char* text;
     } cases[] = {{0, "no error"},
@@ -567,8 +561,7 @@ TEST_F(DriverFacadeTest, LastErrorRecordAndTexts)
                  {-11, "pcap: unable to open network device list"},
                  {-12, "pthread_create() failed"},
                  {99, "unknown error number"}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         DriverErrorRecord in, out;
         in.number = c.number;
         DoriVozevu::GetErrorText(&in, &out);
@@ -579,7 +572,7 @@ TEST_F(DriverFacadeTest, LastErrorRecordAndTexts)
     std::strcpy(in.detail, ": axis 9");
     DoriVozevu::GetErrorText(&in, &out);
     EXPECT_STREQ(out.detail, "range or parameter error: axis 9");
-    std::memset(in.detail, 'x', sizeof in.detail);  // unterminated detail
+    std::memset(in.detail, 'x', sizeof in.detail); // unterminated detail
     DoriVozevu::GetErrorText(&in, &out);
     EXPECT_EQ(std::strlen(out.detail), sizeof out.detail - 1);
 }
@@ -674,8 +667,7 @@ TEST_F(DriverFacadeTest, LinkBreakingWhileWaitingFails)
     auto wait = [&](std::function<bool()> call) {
         auto result = std::async(std::launch::async, call);
         // Fake time runs the repeats; nothing here sleeps.
-        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-        {
+        while (result.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
             m_clock.AdvanceMicros(50000);
             std::this_thread::yield();
         }
@@ -700,14 +692,16 @@ TEST_F(DriverFacadeTest, LinkBreakingWhileWaitingFails)
 TEST_F(DriverFacadeTest, DisplayLinesFitTheRecord)
 {
     ASSERT_NE(Register(), nullptr);
-    struct Case
-    {
+    struct Case {
         std::string text;
         int length;
-    } cases[] = {{"", 3}, {"Hello", 8}, {std::string(57, 'a'), 60}, {std::string(58, 'b'), 60},
-                 {std::string(60, 'c'), 60}, {std::string(75, 'd'), 60}};
-    for (const Case& c : cases)
-    {
+    } cases[] = {{"", 3},
+                 {"Hello", 8},
+                 {std::string(57, 'a'), 60},
+                 {std::string(58, 'b'), 60},
+                 {std::string(60, 'c'), 60},
+                 {std::string(75, 'd'), 60}};
+    for (const Case& c : cases) {
         uint8_t line[DoriVozevu::kMaxDisplayBytes + 1];
         const int n = DoriVozevu::FormatDisplayLine(c.text.c_str(), line);
         EXPECT_EQ(n, c.length) << c.text.size();

@@ -31,7 +31,7 @@ Bytes ModuleFrame(uint8_t type, const Bytes& body, int llpLen = -1, uint8_t hlpL
     f.insert(f.end(), body.begin(), body.end());
     return f;
 }
-}  // namespace
+} // namespace
 
 TEST(LinkHeader, WritesEveryFieldLittleEndianWithTheTypeBytesInOrder)
 {
@@ -78,7 +78,8 @@ TEST_P(StatusMessage, TakesTheFixedFieldsAndWholeCountsOnly)
 {
     const StatusCase& c = GetParam();
     Bytes body = {0x34, 0x12, 0x78, 0x56, 0x90, 0xAA, 0xBB, 0xCC};
-    for (int i = 0; body.size() < c.hlpLen; ++i) body.push_back(static_cast<uint8_t>(i + 1));
+    for (int i = 0; body.size() < c.hlpLen; ++i)
+        body.push_back(static_cast<uint8_t>(i + 1));
     const Bytes f = ModuleFrame(0, body);
     Message m;
     ASSERT_TRUE(ParseMessage(f.data(), f.size(), m));
@@ -96,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StatusMessage,
                          ::testing::Values(StatusCase{"eight", 8, 0}, StatusCase{"nine", 9, 0},
                                            StatusCase{"eleven", 11, 0}, StatusCase{"twelve", 12, 1},
                                            StatusCase{"nineAxes", 44, 9}, StatusCase{"moreThanNine", 52, 9}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(StatusMessage, RejectsLengthsThatDoNotFitTheBytesReceived)
 {
@@ -105,10 +106,10 @@ TEST(StatusMessage, RejectsLengthsThatDoNotFitTheBytesReceived)
     Message m;
     EXPECT_TRUE(ParseMessage(ok.data(), ok.size(), m));
 
-    Bytes longLlp = ModuleFrame(0, body, 40);  // claims more payload than arrived
+    Bytes longLlp = ModuleFrame(0, body, 40); // claims more payload than arrived
     EXPECT_FALSE(ParseMessage(longLlp.data(), longLlp.size(), m));
 
-    Bytes longHlp = ModuleFrame(0, body, -1, 30);  // body longer than the payload
+    Bytes longHlp = ModuleFrame(0, body, -1, 30); // body longer than the payload
     EXPECT_FALSE(ParseMessage(longHlp.data(), longHlp.size(), m));
 
     Bytes tiny = ModuleFrame(0, {}, 1);
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"broadcastWhileScanning", FRAME_OK, true, [](Bytes& f) { std::memset(f.data(), 0xFF, 6); }},
         VerdictCase{"llpLenBeyondFrame", FRAME_BAD_LENGTH, false, [](Bytes& f) { f[14] = 200; }},
         VerdictCase{"hlpLenBeyondPayload", FRAME_BAD_LENGTH, false, [](Bytes& f) { f[20] = 9; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 struct IdentCase {
     const char* name;
@@ -183,9 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                       IdentCase{"v135", "Mod X\nHw V1.10\nSw V1.35", "Mod X", "Hw V1.10", "Sw V1.35", true, true},
                       IdentCase{"oneLine", "Only name\nHw V1", "Only name", "", "", false, false},
                       IdentCase{"noLine", "Bare", "Bare", "", "", false, false},
-                      IdentCase{"longSw", "N\nH\nSw V1.35 with a long tail", "N", "H", "Sw V1.35 with a", true,
-                                true}),
-    [](const auto& info) { return std::string(info.param.name); });
+                      IdentCase{"longSw", "N\nH\nSw V1.35 with a long tail", "N", "H", "Sw V1.35 with a", true, true}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(IdentText, CutsTheTextAt256Bytes)
 {
@@ -203,7 +203,8 @@ TEST(DisplayText, CutsAt60AndMapsTheLatinUpperHalf)
     EXPECT_EQ(out[59], 'x');
     EXPECT_EQ(out[60], 0);
 
-    const char umlauts[] = "\xC4\xD6\xDC\xE4\xF6\xFC\xDF" "A\xA0\xB0\xFF";
+    const char umlauts[] = "\xC4\xD6\xDC\xE4\xF6\xFC\xDF"
+                           "A\xA0\xB0\xFF";
     const int n = FormatDisplayText(out, umlauts);
     const Bytes expected = {0x8E, 0x99, 0x9A, 0x84, 0x94, 0x81, 0xE7, 'A', 0xA0, 0xDF, 0x98};
     EXPECT_EQ(Bytes(out, out + n), expected);

@@ -25,7 +25,7 @@ struct RecordCase {
 };
 
 class RecordBytes : public ::testing::TestWithParam<RecordCase> {};
-}  // namespace
+} // namespace
 
 TEST_P(RecordBytes, MatchesTheWireLayout)
 {
@@ -114,12 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {0x1C, 0x03, 0x01, 0x03, 0x00}},
         RecordCase{"modbusFetch", [](LinkRecord& r) { r = LinkRecord::Simple(CMD_MODBUS_FETCH); return true; },
                    {0x1D, 0x00}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(RecordBytes, LongRecordsCarryTheirWholeData)
 {
     uint8_t key[128];
-    for (int i = 0; i < 128; ++i) key[i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 128; ++i)
+        key[i] = static_cast<uint8_t>(i);
     LinkRecord r;
     ASSERT_TRUE(r.UpdateKey(key));
     Bytes b = BytesOf(r);
@@ -162,7 +163,7 @@ TEST(RecordBytes, RefusesArgumentsOutsideTheirFields)
     bad.upperLimit = bad.lowerLimit;
     bad.velocity = 1;
     EXPECT_FALSE(r.Thc(bad));
-    EXPECT_EQ(r.type, CMD_NOP);  // a refused builder leaves the record alone
+    EXPECT_EQ(r.type, CMD_NOP); // a refused builder leaves the record alone
 }
 
 TEST(ValueEncoding, VelocityScalesToTheMaximumAndRejectsAboveHalfAStep)
@@ -173,7 +174,7 @@ TEST(ValueEncoding, VelocityScalesToTheMaximumAndRejectsAboveHalfAStep)
     EXPECT_TRUE(EncodeVelocity(50, 100, &raw));
     EXPECT_EQ(raw, 32767);
     EXPECT_TRUE(EncodeVelocity(100 * 1.0000076, 100, &raw));
-    EXPECT_EQ(raw, 65535);  // half a step above: clamped, not wrapped to 0
+    EXPECT_EQ(raw, 65535); // half a step above: clamped, not wrapped to 0
     EXPECT_FALSE(EncodeVelocity(100 * 1.000008, 100, &raw));
     EXPECT_FALSE(EncodeVelocity(-1, 100, &raw));
     EXPECT_TRUE(EncodeVelocity(5, 0, &raw));
@@ -185,7 +186,7 @@ TEST(ValueEncoding, AccelerationFieldsAndTheirLimits)
     uint16_t a, f, t, e;
     ASSERT_TRUE(EncodeAcceleration(100, 1000, 0.005, 0, 2000, &a, &f, &t, &e));
     EXPECT_EQ(a, 3276);
-    EXPECT_EQ(f, 8);  // 5 ms is raised to 10 ms
+    EXPECT_EQ(f, 8); // 5 ms is raised to 10 ms
     EXPECT_EQ(t, 0);
     EXPECT_EQ(e, 6553);
 

@@ -24,7 +24,8 @@ inline bool WaitFor(const std::function<bool()>& cond, int seconds = 10)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!cond()) {
-        if (std::chrono::steady_clock::now() > end) return false;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
         std::this_thread::yield();
     }
     return true;
@@ -76,7 +77,8 @@ public:
     int SendAdapterFrame(const uint8_t* b, size_t n) override
     {
         log.Add(b, n);
-        if (log.onSend) log.onSend(b, n);
+        if (log.onSend)
+            log.onSend(b, n);
         return 0;
     }
 };
@@ -104,11 +106,17 @@ inline Bytes ModuleFrame(uint16_t sn, uint8_t an, uint8_t ab, uint8_t type, cons
 inline Bytes StatusBody(uint16_t gauge, uint16_t ref, uint8_t flags, uint32_t inputs,
                         const std::vector<int32_t>& counts = {})
 {
-    Bytes b = {static_cast<uint8_t>(gauge), static_cast<uint8_t>(gauge >> 8), static_cast<uint8_t>(ref),
-               static_cast<uint8_t>(ref >> 8), flags, static_cast<uint8_t>(inputs),
-               static_cast<uint8_t>(inputs >> 8), static_cast<uint8_t>(inputs >> 16)};
+    Bytes b = {static_cast<uint8_t>(gauge),
+               static_cast<uint8_t>(gauge >> 8),
+               static_cast<uint8_t>(ref),
+               static_cast<uint8_t>(ref >> 8),
+               flags,
+               static_cast<uint8_t>(inputs),
+               static_cast<uint8_t>(inputs >> 8),
+               static_cast<uint8_t>(inputs >> 16)};
     for (int32_t c : counts)
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(c) >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<uint8_t>(static_cast<uint32_t>(c) >> (8 * i)));
     return b;
 }
 
@@ -116,4 +124,4 @@ inline Bytes IdentFrame(const char* text, const uint8_t* dst = kHost, const uint
 {
     return ModuleFrame(0, 0, 0xFF, 255, Bytes(text, text + std::strlen(text)), dst, src);
 }
-}  // namespace linktest
+} // namespace linktest

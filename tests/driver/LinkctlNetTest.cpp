@@ -13,12 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int kLineTimeoutMs = 30000;
 
-class LinkctlNetTest : public testing::Test
-{
+class LinkctlNetTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -26,8 +24,7 @@ protected:
         std::signal(SIGPIPE, SIG_IGN);
         // Under a test runner the standard descriptors may be closed; the pipes
         // to the children must not take their numbers.
-        for (int fd = 0; fd <= 2; ++fd)
-        {
+        for (int fd = 0; fd <= 2; ++fd) {
             if (fcntl(fd, F_GETFD) == -1)
                 open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         }
@@ -39,9 +36,8 @@ protected:
         m_trace = testing::TempDir() + "linkctl_trace_" + std::to_string(getpid()) + ".jsonl";
         // The emulator dies with the test, so a failed test leaves no peer behind.
         ASSERT_TRUE(m_emulator.Start({"ip", "netns", "exec", m_net.ModuleNs(), "setpriv", "--pdeathsig", "KILL",
-                                      DZ_EMULATOR, "--if", m_net.ModuleIf(),
-                                      "--name", "Corvane Dodizor", "--hw", "Hw V1.10", "--sw", "Sw V1.42", "--trace",
-                                      m_trace}));
+                                      DZ_EMULATOR, "--if", m_net.ModuleIf(), "--name", "Corvane Dodizor", "--hw",
+                                      "Hw V1.10", "--sw", "Sw V1.42", "--trace", m_trace}));
         std::string line;
         ASSERT_TRUE(m_emulator.ReadLine(line, kLineTimeoutMs)) << "the emulator did not start";
         ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
@@ -58,9 +54,8 @@ protected:
 
     std::vector<std::string> LinkctlArgs(std::initializer_list<std::string> commands)
     {
-        std::vector<std::string> args = {"ip",     "netns",      "exec", m_net.HostNs(), "setpriv",
-                                         "--pdeathsig", "KILL", DZ_LINKCTL, "--if",  m_net.HostIf(),
-                                         "--scan-pass-ms", "100"};
+        std::vector<std::string> args = {"ip",   "netns",    "exec", m_net.HostNs(), "setpriv",        "--pdeathsig",
+                                         "KILL", DZ_LINKCTL, "--if", m_net.HostIf(), "--scan-pass-ms", "100"};
         args.insert(args.end(), commands);
         return args;
     }
@@ -145,8 +140,7 @@ TEST_F(LinkctlNetTest, ScanOpenOutputsParameterDisplayClose)
     // The emulator executed the records once each, in order.
     const std::vector<std::string> trace = TraceLines();
     std::vector<int> types;
-    for (const auto& l : trace)
-    {
+    for (const auto& l : trace) {
         const size_t at = l.find("\"type\":");
         ASSERT_NE(at, std::string::npos) << l;
         types.push_back(std::stoi(l.substr(at + 7)));
@@ -174,8 +168,7 @@ TEST_F(LinkctlNetTest, SilentModuleEndsInAnErrorNotAHang)
     ASSERT_TRUE(p.Start(LinkctlArgs({"open", m_mac, "wait", "keepalive", "outputs", "1"})));
     std::vector<std::string> out;
     std::string line;
-    while (p.ReadLine(line, kLineTimeoutMs))
-    {
+    while (p.ReadLine(line, kLineTimeoutMs)) {
         out.push_back(line);
         if (line.rfind("wait:", 0) == 0)
             break;

@@ -12,8 +12,7 @@
 #include <ostream>
 #include <string>
 
-namespace
-{
+namespace {
 ModuleInfoRecord Record(const std::string& name, const char* hw, const char* sw)
 {
     ModuleInfoRecord r;
@@ -42,8 +41,7 @@ std::string ResellerB(const char* model)
     return std::string(model) + " " + IoModule::ResellerBName();
 }
 
-struct IdentCase
-{
+struct IdentCase {
     std::string what;
     std::string brand;
     const char* hw;
@@ -58,9 +56,7 @@ void PrintTo(const IdentCase& c, std::ostream* os)
     *os << c.what;
 }
 
-class CheckFirmwareTest : public testing::TestWithParam<IdentCase>
-{
-};
+class CheckFirmwareTest : public testing::TestWithParam<IdentCase> {};
 
 TEST_P(CheckFirmwareTest, KindAndRequiredVersion)
 {
@@ -120,9 +116,9 @@ std::vector<IdentCase> Cases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Identification, CheckFirmwareTest, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<IdentCase>& info) {
+                         [](const testing::TestParamInfo<IdentCase>& tc) {
                              std::string n;
-                             for (char c : info.param.what)
+                             for (char c : tc.param.what)
                                  n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return n;
                          });
@@ -147,17 +143,13 @@ TEST(ModuleIdentity, MachineKindComesFromTheRegisteredSource)
 
 TEST(ModuleIdentity, ExtendedFirmwareOnlyOnTheSecondBreakout)
 {
-    struct Case
-    {
+    struct Case {
         const char* model;
         const char* sw;
         bool extended;
     } cases[] = {
-        {"Lumark2", "Sw V1.41", false},
-        {"Lumark2", "Sw V1.42", true},
-        {"Lumark2", "Sw V1.5", true},
-        {"Lumark", "Sw V1.42", false},
-        {"Lumark", "Sw V2.00", false},
+        {"Lumark2", "Sw V1.41", false}, {"Lumark2", "Sw V1.42", true}, {"Lumark2", "Sw V1.5", true},
+        {"Lumark", "Sw V1.42", false},  {"Lumark", "Sw V2.00", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IoModule::HasExtendedFirmware(Record(Maker(c.model), "Hw V1.00", c.sw)), c.extended)
@@ -183,18 +175,16 @@ TEST(ModuleIdentity, NamesFromTheRecord)
 
 TEST(ModuleIdentity, AxisControllerKinds)
 {
-    struct Case
-    {
+    struct Case {
         std::string brand;
         bool controller;
     } cases[] = {
-        {Maker("Corvane"), true},     {Maker("Lumark"), true},      {Maker("Halvorn"), true},
-        {Maker("Lumark2"), true},     {Maker("NetDravel3"), false}, {Maker("NetDravel4"), false},
-        {Maker("Ferrow1"), false},    {Maker("Sepral"), false},     {"Unknown thing", false},
+        {Maker("Corvane"), true},  {Maker("Lumark"), true},      {Maker("Halvorn"), true},
+        {Maker("Lumark2"), true},  {Maker("NetDravel3"), false}, {Maker("NetDravel4"), false},
+        {Maker("Ferrow1"), false}, {Maker("Sepral"), false},     {"Unknown thing", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IoModuleBase::IsAxisControllerKind(Record(c.brand, "Hw V1.00", "Sw V1.50")), c.controller)
-            << c.brand;
+        EXPECT_EQ(IoModuleBase::IsAxisControllerKind(Record(c.brand, "Hw V1.00", "Sw V1.50")), c.controller) << c.brand;
     EXPECT_FALSE(IoModuleBase::IsAxisControllerKind(Record(Maker("Corvane"), "Hw V1.00", "Sw V1.20")))
         << "firmware too old";
 }

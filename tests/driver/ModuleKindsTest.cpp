@@ -19,8 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int kEStop = 1;
 constexpr int kPwm = 5;
 constexpr int kChargePump = 6;
@@ -59,20 +58,19 @@ std::map<int, int> Merge(std::initializer_list<std::map<int, int>> parts)
     return m;
 }
 
-struct KindTable
-{
+struct KindTable {
     std::string label;
     std::function<std::unique_ptr<IoModuleBase>()> make;
     int pinCount;
     std::function<std::string(int)> name;
-    std::vector<int> inputs;    // input-capable pins, ascending
-    std::vector<int> outputs;   // output-capable pins, ascending
+    std::vector<int> inputs;  // input-capable pins, ascending
+    std::vector<int> outputs; // output-capable pins, ascending
     std::map<int, int> inputBits;
     std::map<int, int> outputBits;
     int eStopPin;
-    std::vector<int> pwmPins;           // pins that suit output signal 5
-    std::vector<int> chargePumpPins;    // pins that suit output signal 6
-    std::vector<int> otherOutputPins;   // pins that suit any other output signal
+    std::vector<int> pwmPins;         // pins that suit output signal 5
+    std::vector<int> chargePumpPins;  // pins that suit output signal 6
+    std::vector<int> otherOutputPins; // pins that suit any other output signal
 };
 
 void PrintTo(const KindTable& k, std::ostream* os)
@@ -107,11 +105,11 @@ std::vector<KindTable> CapabilityKinds()
         };
         k.inputs = Join({{10, 11, 12, 13, 15}, Range(22, 33), {35}});
         k.outputs = Join({{1, 14, 16, 17}, Range(21, 29), {34, 36, 37}});
-        k.inputBits = Merge({{{10, 0}, {11, 1}, {12, 2}, {13, 3}, {15, 4}, {30, 8}, {31, 9}, {32, 10}, {33, 11},
-                              {35, 12}},
-                             MapRange(22, 29, 16)});
-        k.outputBits = Merge({{{1, 0}, {14, 1}, {16, 2}, {17, 3}, {21, 4}, {34, 5}, {36, 6}, {37, 7}},
-                              MapRange(22, 29, 8)});
+        k.inputBits =
+            Merge({{{10, 0}, {11, 1}, {12, 2}, {13, 3}, {15, 4}, {30, 8}, {31, 9}, {32, 10}, {33, 11}, {35, 12}},
+                   MapRange(22, 29, 16)});
+        k.outputBits =
+            Merge({{{1, 0}, {14, 1}, {16, 2}, {17, 3}, {21, 4}, {34, 5}, {36, 6}, {37, 7}}, MapRange(22, 29, 8)});
         k.eStopPin = 11;
         k.pwmPins = {1, 17, 37};
         k.chargePumpPins = k.outputs;
@@ -141,10 +139,10 @@ std::vector<KindTable> CapabilityKinds()
         k.label = "Lumark";
         k.make = [] { return std::make_unique<LumarkModule>(); };
         k.pinCount = 40;
-        const std::map<int, std::string> names = {
-            {1, "Relais1"}, {10, "Input3"}, {11, "EStop"}, {12, "Input2"}, {13, "Input1"},
-            {14, "Relais2"}, {15, "Input4"}, {16, "WDog"},  {17, "PWM"},    {21, "Enable"},
-            {31, "DFault"}, {34, "Brake"},  {35, "Probe"}};
+        const std::map<int, std::string> names = {{1, "Relais1"}, {10, "Input3"},  {11, "EStop"},  {12, "Input2"},
+                                                  {13, "Input1"}, {14, "Relais2"}, {15, "Input4"}, {16, "WDog"},
+                                                  {17, "PWM"},    {21, "Enable"},  {31, "DFault"}, {34, "Brake"},
+                                                  {35, "Probe"}};
         k.name = [names](int p) {
             auto it = names.find(p);
             return it == names.end() ? std::string("???") : it->second;
@@ -166,20 +164,28 @@ std::vector<KindTable> CapabilityKinds()
         k.make = [] { return std::make_unique<Lumark2Module>(); };
         k.pinCount = 50;
         k.name = [](int p) {
-            if (p >= 1 && p <= 9) return Fmt("Output%d", p);
-            if (p >= 10 && p <= 15) return Fmt("Enable%d", p - 9);
-            if (p == 16) return std::string("WDog");
-            if (p == 17) return std::string("PWM");
-            if (p == 20) return std::string("EStop");
-            if (p >= 21 && p <= 26) return Fmt("RefSw%d", p - 20);
-            if (p >= 27 && p <= 36) return Fmt("Input%d", p - 26);
-            if (p >= 37 && p <= 42) return Fmt("Status%d", p - 36);
+            if (p >= 1 && p <= 9)
+                return Fmt("Output%d", p);
+            if (p >= 10 && p <= 15)
+                return Fmt("Enable%d", p - 9);
+            if (p == 16)
+                return std::string("WDog");
+            if (p == 17)
+                return std::string("PWM");
+            if (p == 20)
+                return std::string("EStop");
+            if (p >= 21 && p <= 26)
+                return Fmt("RefSw%d", p - 20);
+            if (p >= 27 && p <= 36)
+                return Fmt("Input%d", p - 26);
+            if (p >= 37 && p <= 42)
+                return Fmt("Status%d", p - 36);
             return std::string("???");
         };
         k.inputs = Range(20, 42);
         k.outputs = Range(1, 17);
-        k.inputBits = Merge({{{20, 1}, {21, 3}, {22, 2}, {23, 0}}, MapRange(24, 26, 4), MapRange(27, 36, 8),
-                             MapRange(37, 42, 18)});
+        k.inputBits = Merge(
+            {{{20, 1}, {21, 3}, {22, 2}, {23, 0}}, MapRange(24, 26, 4), MapRange(27, 36, 8), MapRange(37, 42, 18)});
         k.outputBits = Merge({MapRange(1, 8, 0), {{9, 14}}, MapRange(10, 15, 8), {{16, 15}, {17, 17}}});
         k.eStopPin = 20;
         k.pwmPins = {9, 17};
@@ -203,17 +209,14 @@ std::vector<int> WalkFree(const std::function<int(int)>& next)
     return pins;
 }
 
-class CapabilityKindTest : public testing::TestWithParam<KindTable>
-{
-};
+class CapabilityKindTest : public testing::TestWithParam<KindTable> {};
 
 TEST_P(CapabilityKindTest, PinTableMatchesTheDescription)
 {
     const KindTable& k = GetParam();
     auto m = k.make();
     ASSERT_EQ(m->PinCount(), k.pinCount);
-    for (int p = 0; p < k.pinCount; ++p)
-    {
+    for (int p = 0; p < k.pinCount; ++p) {
         SCOPED_TRACE("pin " + std::to_string(p));
         EXPECT_EQ(m->PinName(p), k.name(p));
         auto in = k.inputBits.find(p);
@@ -235,8 +238,7 @@ TEST_P(CapabilityKindTest, OutOfRangePinsAreRefused)
 {
     const KindTable& k = GetParam();
     auto m = k.make();
-    for (int p : {-1, k.pinCount, 64, 1000})
-    {
+    for (int p : {-1, k.pinCount, 64, 1000}) {
         EXPECT_FALSE(m->ReserveInputPin(p)) << p;
         EXPECT_FALSE(m->ReserveOutputPin(p)) << p;
         EXPECT_EQ(m->InputBitOfPin(p), -1) << p;
@@ -257,8 +259,7 @@ TEST_P(CapabilityKindTest, ClearingTheMappingRestoresEveryPin)
     const KindTable& k = GetParam();
     auto m = k.make();
     std::vector<int> asInput, asOutput;
-    for (int p = 0; p < k.pinCount; ++p)
-    {
+    for (int p = 0; p < k.pinCount; ++p) {
         if (Contains(k.outputs, p) && p % 2 == 0 && m->ReserveOutputPin(p))
             asOutput.push_back(p);
         else if (Contains(k.inputs, p) && m->ReserveInputPin(p))
@@ -275,7 +276,7 @@ TEST_P(CapabilityKindTest, ClearingTheMappingRestoresEveryPin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, CapabilityKindTest, testing::ValuesIn(CapabilityKinds()),
-                         [](const testing::TestParamInfo<KindTable>& info) { return info.param.label; });
+                         [](const testing::TestParamInfo<KindTable>& tc) { return tc.param.label; });
 
 // Pins 22..29 of the motion controller read and drive; they carry one kind of
 // signal at a time, inputs shared, outputs exclusive.
@@ -290,7 +291,7 @@ TEST(CapabilityReservation, SharedInputsAndExclusiveOutputs)
     m.ReleaseInputPin(24);
     EXPECT_FALSE(m.ReserveOutputPin(24)) << "still used by one input";
     m.ReleaseInputPin(24);
-    m.ReleaseInputPin(24);  // a stray release changes nothing
+    m.ReleaseInputPin(24); // a stray release changes nothing
     ASSERT_TRUE(m.ReserveOutputPin(24));
     EXPECT_FALSE(m.ReserveOutputPin(24)) << "an output pin is reserved once";
     EXPECT_FALSE(m.ReserveInputPin(24));
@@ -306,12 +307,12 @@ TEST(CapabilityReservation, SharedInputsAndExclusiveOutputs)
 TEST(CapabilityReservation, ReleasedOutputIsOfferedAsInputOnlyWhenInputCapable)
 {
     CorvaneModule m;
-    ASSERT_TRUE(m.ReserveOutputPin(14));  // output only
+    ASSERT_TRUE(m.ReserveOutputPin(14)); // output only
     m.ReleaseOutputPin(14);
     EXPECT_FALSE(m.ReserveInputPin(14));
     EXPECT_EQ(m.NextFreeInputPin(13), 15);
     EXPECT_EQ(m.NextFreeOutputPin(13), 14);
-    m.ReleaseOutputPin(14);  // not reserved: nothing happens
+    m.ReleaseOutputPin(14); // not reserved: nothing happens
     EXPECT_EQ(m.NextFreeOutputPin(13), 14);
 }
 
@@ -327,10 +328,9 @@ TEST(CorvaneModuleTest, ThcFollowsTheDisplayName)
 
 TEST(CorvaneModuleTest, PinFunctionTables)
 {
-    struct Case
-    {
+    struct Case {
         int signal, pin;
-        std::vector<uint8_t> pairs;  // empty: no table
+        std::vector<uint8_t> pairs; // empty: no table
     };
     const Case cases[] = {
         {5, 0, {42, 0, 27, 17, 31, 37, 24, 1}},
@@ -346,24 +346,21 @@ TEST(CorvaneModuleTest, PinFunctionTables)
         {7, 0, {}},
         {1, 11, {}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const uint8_t* pairs = reinterpret_cast<const uint8_t*>(1);
         int count = -1;
         bool found = CorvaneModule::GetPinFunctionTable(c.signal, c.pin, pairs, count);
         SCOPED_TRACE(std::to_string(c.signal) + "/" + std::to_string(c.pin));
         EXPECT_EQ(found, !c.pairs.empty());
         ASSERT_EQ(count * 2, static_cast<int>(c.pairs.size()));
-        if (found)
-        {
+        if (found) {
             EXPECT_EQ(std::vector<uint8_t>(pairs, pairs + 2 * count), c.pairs);
         }
     }
 }
 
 // The hand-set: buttons are never reserved, LEDs once each.
-struct DravelTable
-{
+struct DravelTable {
     int variant;
     int pinCount;
     std::vector<int> inputs;
@@ -376,21 +373,19 @@ void PrintTo(const DravelTable& t, std::ostream* os)
     *os << "variant " << t.variant;
 }
 
-class DravelKindTest : public testing::TestWithParam<DravelTable>
-{
-};
+class DravelKindTest : public testing::TestWithParam<DravelTable> {};
 
 std::string DravelName(int variant, int p)
 {
     static const std::map<int, std::string> common = {
-        {1, "start button"},    {2, "axis button"},    {3, "speed button"},   {4, "feed button"},
-        {5, "spindle button"},  {6, "enable button"},  {7, "enable panic"},   {8, "zero button"},
-        {9, "park button"},     {11, "macro 1 button"}, {12, "macro 2 button"}, {13, "start LED"},
-        {14, "axis1 LED"},      {15, "axis2 LED"},     {16, "axis3 LED"},     {17, "axis4 LED"},
-        {18, "axis5 LED"},      {19, "axis6 LED"},     {20, "speed LED"},     {21, "feed LED"},
-        {22, "spindle LED"},    {23, "park LED"},      {25, "macro 1 LED"},   {26, "macro 2 LED"},
-        {27, "enable LED"},     {30, "X+ button"},     {31, "X- button"},     {32, "Y+ button"},
-        {33, "Y- button"},      {34, "Z+ button"},     {35, "Z- button"},     {36, "measure button"},
+        {1, "start button"},   {2, "axis button"},     {3, "speed button"},    {4, "feed button"},
+        {5, "spindle button"}, {6, "enable button"},   {7, "enable panic"},    {8, "zero button"},
+        {9, "park button"},    {11, "macro 1 button"}, {12, "macro 2 button"}, {13, "start LED"},
+        {14, "axis1 LED"},     {15, "axis2 LED"},      {16, "axis3 LED"},      {17, "axis4 LED"},
+        {18, "axis5 LED"},     {19, "axis6 LED"},      {20, "speed LED"},      {21, "feed LED"},
+        {22, "spindle LED"},   {23, "park LED"},       {25, "macro 1 LED"},    {26, "macro 2 LED"},
+        {27, "enable LED"},    {30, "X+ button"},      {31, "X- button"},      {32, "Y+ button"},
+        {33, "Y- button"},     {34, "Z+ button"},      {35, "Z- button"},      {36, "measure button"},
         {37, "home button"}};
     if (p == 10)
         return variant == 0 ? "coolant button" : "exhaust button";
@@ -407,20 +402,17 @@ TEST_P(DravelKindTest, PinTableMatchesTheDescription)
     EXPECT_EQ(m.GetVariant(), t.variant);
     EXPECT_EQ(m.PinCount(), t.pinCount);
     EXPECT_FALSE(m.HasThc());
-    for (int p = 0; p < 40; ++p)
-    {
+    for (int p = 0; p < 40; ++p) {
         SCOPED_TRACE("pin " + std::to_string(p));
         EXPECT_EQ(m.PinName(p), DravelName(t.variant, p));
         const bool in = Contains(t.inputs, p);
         EXPECT_EQ(m.SuitsInputSignal(kOtherInput, p), in);
         EXPECT_EQ(m.SuitsInputSignal(kEStop, p), in);
         EXPECT_EQ(m.SuitsOutputSignal(kOtherOutput, p), p >= 13 && p <= 27);
-        if (in)
-        {
+        if (in) {
             EXPECT_EQ(m.InputBitOfPin(p), p < 30 ? p - 1 : p - 15);
         }
-        if (Contains(t.outputs, p))
-        {
+        if (Contains(t.outputs, p)) {
             EXPECT_EQ(m.OutputBitOfPin(p), t.outputBits.at(p));
         }
     }
@@ -428,8 +420,7 @@ TEST_P(DravelKindTest, PinTableMatchesTheDescription)
     EXPECT_EQ(WalkFree([&](int a) { return m.NextFreeOutputPin(a); }), t.outputs);
 
     // Inputs stay available however often they are taken.
-    for (int p : t.inputs)
-    {
+    for (int p : t.inputs) {
         EXPECT_TRUE(m.ReserveInputPin(p));
         EXPECT_TRUE(m.ReserveInputPin(p));
     }
@@ -448,11 +439,13 @@ TEST_P(DravelKindTest, PinTableMatchesTheDescription)
 
 INSTANTIATE_TEST_SUITE_P(Variants, DravelKindTest,
                          testing::Values(DravelTable{0, 30, Range(1, 12), Range(13, 26), MapRange(13, 26, 0)},
-                                         DravelTable{1, 40, Join({{1, 6, 8, 9, 10, 11, 12}, Range(30, 37)}),
+                                         DravelTable{1,
+                                                     40,
+                                                     Join({{1, 6, 8, 9, 10, 11, 12}, Range(30, 37)}),
                                                      {13, 24, 25, 26, 27},
                                                      {{13, 0}, {24, 1}, {25, 2}, {26, 3}, {27, 4}}}),
-                         [](const testing::TestParamInfo<DravelTable>& info) {
-                             return "Variant" + std::to_string(info.param.variant);
+                         [](const testing::TestParamInfo<DravelTable>& tc) {
+                             return "Variant" + std::to_string(tc.param.variant);
                          });
 
 TEST(DravelModuleTest, EnableLedOfTheFirstModelSuitsButCannotBeReserved)
@@ -468,8 +461,7 @@ TEST(IoExtModuleTest, PinTableAndReservation)
     IoExtModule m;
     EXPECT_EQ(m.PinCount(), 20);
     EXPECT_FALSE(m.HasThc());
-    for (int p = 0; p < 20; ++p)
-    {
+    for (int p = 0; p < 20; ++p) {
         SCOPED_TRACE("pin " + std::to_string(p));
         EXPECT_EQ(m.PinName(p), p <= 8 ? Fmt("InOut Pin%d", p) : Fmt("Input Pin%d", p - 8));
         EXPECT_EQ(m.SuitsInputSignal(kOtherInput, p), p >= 1 && p <= 16);

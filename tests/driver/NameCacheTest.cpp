@@ -11,8 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
+namespace {
 using Mac = std::array<uint8_t, 6>;
 
 Mac MacOf(int n)
@@ -30,10 +29,9 @@ std::vector<std::string> Aliases(const NameCache& cache)
 
 TEST(NameCacheTest, AliasesAreMadeUnique)
 {
-    struct Case
-    {
+    struct Case {
         std::string given, next;
-    } cases[] = {{"Mill", "Mill1"}, {"Mill1", "Mill2"}, {"Axis09", "Axis10"}, {"12", "13"},
+    } cases[] = {{"Mill", "Mill1"}, {"Mill1", "Mill2"},    {"Axis09", "Axis10"}, {"12", "13"},
                  {"A99", "A100"},   {"x4294967296", "x1"}, {"Mill 7", "Mill 8"}};
     for (const Case& c : cases)
         EXPECT_EQ(NameCache::NextAlias(c.given), c.next) << c.given;
@@ -84,7 +82,7 @@ TEST(NameCacheTest, UsedModulesGoToTheFrontAndNewAliasesBeforeThem)
     EXPECT_EQ(Aliases(cache), (std::vector<std::string>{"A", "B", "C"}));
     cache.MarkUsed(MacOf(1).data());
     cache.MarkUsed(MacOf(2).data());
-    cache.MarkUsed(MacOf(77).data());  // unknown: nothing
+    cache.MarkUsed(MacOf(77).data()); // unknown: nothing
     EXPECT_EQ(Aliases(cache), (std::vector<std::string>{"B", "A", "C"}));
     EXPECT_TRUE(cache.Entries()[0].inUse);
     EXPECT_TRUE(cache.Entries()[1].inUse);
@@ -97,8 +95,7 @@ TEST(NameCacheTest, UsedModulesGoToTheFrontAndNewAliasesBeforeThem)
     EXPECT_EQ(cache.Entries().size(), 4u);
 }
 
-class NameCacheFileTest : public testing::Test
-{
+class NameCacheFileTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -118,7 +115,7 @@ TEST_F(NameCacheFileTest, RoundTripThroughTheMappingFile)
 
     ParaFile out;
     ASSERT_TRUE(out.Create(m_path.string()));
-    out.SetValue("ModuleCacheName_05", "stale");  // higher numbers stay as they are
+    out.SetValue("ModuleCacheName_05", "stale"); // higher numbers stay as they are
     cache.WriteToFile(out);
     ASSERT_TRUE(out.Write());
 
@@ -148,17 +145,16 @@ TEST_F(NameCacheFileTest, BrokenEntriesAreSkipped)
     ASSERT_TRUE(file.Create(m_path.string()));
     const char* macs[] = {"00:00:00:00:00:01", "00:00:00:00:00:02", "00:00:00:00:00:03", "",
                           "00:00:00:00:00:05", "00:00:00:00:00:06", "00:00:00:00:00:07", "00:00:00:00:00:08"};
-    for (int i = 0; i <= 7; ++i)
-    {
+    for (int i = 0; i <= 7; ++i) {
         char key[32];
         std::snprintf(key, sizeof key, "ModuleCacheName_%02d", i);
         file.SetValue(key, "Unit");
         std::snprintf(key, sizeof key, "ModuleCacheMAC_%02d", i);
         file.SetValue(key, macs[i]);
     }
-    file.SetValue("ModuleCacheMAC_05", "00:00:00:00:05");   // not a MAC
-    file.SetValue("ModuleCacheName_06", "");                // empty alias
-    file.RemoveKey("ModuleCacheMAC_07");                    // missing key
+    file.SetValue("ModuleCacheMAC_05", "00:00:00:00:05"); // not a MAC
+    file.SetValue("ModuleCacheName_06", "");              // empty alias
+    file.RemoveKey("ModuleCacheMAC_07");                  // missing key
 
     NameCache cache;
     cache.ReadFromFile(file);

@@ -26,8 +26,10 @@ using Steady = std::chrono::steady_clock;
 bool ParseMac(const std::string& text, uint8_t mac[6])
 {
     unsigned v[6];
-    if (std::sscanf(text.c_str(), "%x:%x:%x:%x:%x:%x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6) return false;
-    for (int i = 0; i < 6; ++i) mac[i] = static_cast<uint8_t>(v[i]);
+    if (std::sscanf(text.c_str(), "%x:%x:%x:%x:%x:%x", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) != 6)
+        return false;
+    for (int i = 0; i < 6; ++i)
+        mac[i] = static_cast<uint8_t>(v[i]);
     return true;
 }
 
@@ -40,75 +42,79 @@ long Field(const std::string& line, const std::string& key)
 
 class NetLink : public ::testing::Test {
 protected:
-    NetNamespacePair net;
-    ChildProcess emulator;
-    std::unique_ptr<KestInternal> kest;
-    uint8_t moduleMac[6] = {};
-    std::string tracePath;
+    NetNamespacePair m_net;
+    ChildProcess m_emulator;
+    std::unique_ptr<KestInternal> m_kest;
+    uint8_t m_moduleMac[6] = {};
+    std::string m_tracePath;
 
     void SetUp() override
     {
         const std::string why = NetNamespacePair::Unavailable();
-        if (!why.empty()) GTEST_SKIP() << why;
+        if (!why.empty())
+            GTEST_SKIP() << why;
         std::string error;
-        ASSERT_TRUE(net.Create(&error)) << error;
-        ASSERT_TRUE(ParseMac(net.ModuleMac(), moduleMac));
+        ASSERT_TRUE(m_net.Create(&error)) << error;
+        ASSERT_TRUE(ParseMac(m_net.ModuleMac(), m_moduleMac));
         char path[128];
-        std::snprintf(path, sizeof path, "/tmp/dz-emulator-%d-%s.jsonl", getpid(), net.ModuleIf().c_str());
-        tracePath = path;
+        std::snprintf(path, sizeof path, "/tmp/dz-emulator-%d-%s.jsonl", getpid(), m_net.ModuleIf().c_str());
+        m_tracePath = path;
     }
 
     void TearDown() override
     {
-        kest.reset();  // stops and joins every link thread first
-        emulator.Stop();
-        if (!tracePath.empty()) std::remove(tracePath.c_str());
+        m_kest.reset(); // stops and joins every link thread first
+        m_emulator.Stop();
+        if (!m_tracePath.empty())
+            std::remove(m_tracePath.c_str());
     }
 
     void StartEmulator(const std::vector<std::string>& extra)
     {
-        std::vector<std::string> argv = {"ip", "netns", "exec", net.ModuleNs(), DZ_EMULATOR,
-                                         "--if", net.ModuleIf(), "--name", "Emu Controller",
-                                         "--trace", tracePath};
+        std::vector<std::string> argv = {"ip",       "netns",          "exec",   m_net.ModuleNs(), DZ_EMULATOR,
+                                         "--if",     m_net.ModuleIf(), "--name", "Emu Controller", "--trace",
+                                         m_tracePath};
         argv.insert(argv.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(emulator.Start(argv));
+        ASSERT_TRUE(m_emulator.Start(argv));
         std::string line;
-        ASSERT_TRUE(emulator.ReadLine(line, 10000)) << "emulator did not start";
+        ASSERT_TRUE(m_emulator.ReadLine(line, 10000)) << "emulator did not start";
         ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
     }
 
     void StartHost()
     {
-        ASSERT_TRUE(net.RunInHostNs([&] {
+        ASSERT_TRUE(m_net.RunInHostNs([&] {
             KestOptions o;
-            o.adapters = {net.HostIf()};
-            kest = std::make_unique<KestInternal>(o);
+            o.adapters = {m_net.HostIf()};
+            m_kest = std::make_unique<KestInternal>(o);
         }));
-        ASSERT_EQ(kest->DriverError().number, 0);
-        ASSERT_EQ(kest->Adapters().size(), 1u);
+        ASSERT_EQ(m_kest->DriverError().number, 0);
+        ASSERT_EQ(m_kest->Adapters().size(), 1u);
     }
 
     ModuleInfo* Module()
     {
-        kest->ReadLock();
-        ModuleInfo* m = kest->FindModule(MacToKey(moduleMac));
-        kest->Unlock();
+        m_kest->ReadLock();
+        ModuleInfo* m = m_kest->FindModule(MacToKey(m_moduleMac));
+        m_kest->Unlock();
         return m;
     }
 
     ModuleInfo* ScanAndOpen()
     {
         static const uint8_t bcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-        if (!kest->Scan(bcast, nullptr)) return nullptr;
-        if (!kest->OpenModule(MacToKey(moduleMac), false)) return nullptr;
+        if (!m_kest->Scan(bcast, nullptr))
+            return nullptr;
+        if (!m_kest->OpenModule(MacToKey(m_moduleMac), false))
+            return nullptr;
         return Module();
     }
 
     std::string Stats()
     {
         std::string line;
-        EXPECT_TRUE(emulator.WriteLine("stats"));
-        EXPECT_TRUE(emulator.ReadLine(line, 5000));
+        EXPECT_TRUE(m_emulator.WriteLine("stats"));
+        EXPECT_TRUE(m_emulator.ReadLine(line, 5000));
         return line;
     }
 };
@@ -119,39 +125,40 @@ TEST_F(NetLink, BroadcastScanFindsTheModuleWithinThreePasses)
     StartHost();
     static const uint8_t bcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     const auto start = Steady::now();
-    ASSERT_TRUE(kest->Scan(bcast, nullptr));
+    ASSERT_TRUE(m_kest->Scan(bcast, nullptr));
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
-    EXPECT_GE(ms, 990);   // three passes of 333 ms
-    EXPECT_LT(ms, 1900);  // the pass count itself is checked on the fake clock
+    EXPECT_GE(ms, 990);  // three passes of 333 ms
+    EXPECT_LT(ms, 1900); // the pass count itself is checked on the fake clock
     ModuleInfo* m = Module();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetState(), STAT_FREE);
     EXPECT_STREQ(m->Name(), "Emu Controller");
     EXPECT_STREQ(m->Sw(), "Sw V1.35");
     EXPECT_TRUE(m->V135());
-    EXPECT_EQ(m->Interface(), kest->Adapters()[0]);
+    EXPECT_EQ(m->Interface(), m_kest->Adapters()[0]);
 
     // The I/O extension behind the same cable is a module of its own.
     uint8_t extMac[6];
-    std::memcpy(extMac, moduleMac, 6);
+    std::memcpy(extMac, m_moduleMac, 6);
     ++extMac[5];
-    EXPECT_EQ(kest->ModuleCount(), 2u);
+    EXPECT_EQ(m_kest->ModuleCount(), 2u);
 
-    ASSERT_TRUE(kest->OpenModule(MacToKey(moduleMac), false));
-    ASSERT_TRUE(kest->OpenModule(MacToKey(extMac), false));
+    ASSERT_TRUE(m_kest->OpenModule(MacToKey(m_moduleMac), false));
+    ASSERT_TRUE(m_kest->OpenModule(MacToKey(extMac), false));
     EXPECT_EQ(m->GetState(), STAT_CONNECTED);
     EXPECT_TRUE(m->WaitAllAcked(5000));
-    EXPECT_TRUE(kest->CloseModule(MacToKey(moduleMac)));
+    EXPECT_TRUE(m_kest->CloseModule(MacToKey(m_moduleMac)));
     EXPECT_EQ(m->GetState(), STAT_FREE);
-    EXPECT_TRUE(kest->CloseModule(MacToKey(extMac)));
+    EXPECT_TRUE(m_kest->CloseModule(MacToKey(extMac)));
 
     // Each connection ended with an ENDCOM that the module executed.
     const std::string stats = Stats();
-    std::ifstream trace(tracePath);
+    std::ifstream trace(m_tracePath);
     std::string line, last;
     int endcoms = 0;
     while (std::getline(trace, line)) {
-        if (line.find("\"type\":-1,") != std::string::npos) ++endcoms;
+        if (line.find("\"type\":-1,") != std::string::npos)
+            ++endcoms;
         last = line;
     }
     EXPECT_EQ(endcoms, 2) << stats;
@@ -160,8 +167,8 @@ TEST_F(NetLink, BroadcastScanFindsTheModuleWithinThreePasses)
 
 TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)
 {
-    StartEmulator({"--tick-us", "100", "--seed", "7", "--drop-in", "5", "--drop-out", "2", "--dup", "2",
-                   "--reorder", "2", "--delay-us", "200"});
+    StartEmulator({"--tick-us", "100", "--seed", "7", "--drop-in", "5", "--drop-out", "2", "--dup", "2", "--reorder",
+                   "2", "--delay-us", "200"});
     StartHost();
     ModuleInfo* m = ScanAndOpen();
     ASSERT_NE(m, nullptr);
@@ -201,7 +208,8 @@ TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)
         ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
         ASSERT_TRUE(m->WaitAllAcked(5000));
         m->GetPositions(nullptr, 0, &ref);
-        if (ref == (kRecords & 0xFFFF)) break;
+        if (ref == (kRecords & 0xFFFF))
+            break;
     }
     EXPECT_EQ(ref, kRecords & 0xFFFF);
 
@@ -210,8 +218,8 @@ TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)
     EXPECT_GT(Field(stats, "duplicates"), 0) << stats;
 
     // The trace lists every executed record: all buffered records, in order, once.
-    emulator.Stop();
-    std::ifstream trace(tracePath);
+    m_emulator.Stop();
+    std::ifstream trace(m_tracePath);
     std::string line;
     int expected = 1;
     int buffered = 0;
@@ -225,7 +233,6 @@ TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)
         ++buffered;
     }
     EXPECT_EQ(buffered, kRecords);
-
 }
 
 TEST_F(NetLink, SilentModuleIsDeclaredBrokenAfterTheRepeatsRunOut)
@@ -235,18 +242,18 @@ TEST_F(NetLink, SilentModuleIsDeclaredBrokenAfterTheRepeatsRunOut)
     ModuleInfo* m = ScanAndOpen();
     ASSERT_NE(m, nullptr);
     ASSERT_TRUE(m->WaitAllAcked(5000));
-    ASSERT_TRUE(emulator.WriteLine("silent 1"));
+    ASSERT_TRUE(m_emulator.WriteLine("silent 1"));
     std::string line;
-    ASSERT_TRUE(emulator.ReadLine(line, 5000));
+    ASSERT_TRUE(m_emulator.ReadLine(line, 5000));
     const auto start = Steady::now();
     ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
     ASSERT_TRUE(m->WaitForState(STAT_BROKEN, 20000));
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
     EXPECT_GE(ms, 11200);
     EXPECT_LT(ms, 12500);
-    EXPECT_EQ(kest->GetModule(MacToKey(moduleMac), false), nullptr);
-    EXPECT_TRUE(kest->CloseModule(MacToKey(moduleMac)));
+    EXPECT_EQ(m_kest->GetModule(MacToKey(m_moduleMac), false), nullptr);
+    EXPECT_TRUE(m_kest->CloseModule(MacToKey(m_moduleMac)));
     EXPECT_EQ(m->GetState(), STAT_DOWN);
 }
 
-}  // namespace
+} // namespace

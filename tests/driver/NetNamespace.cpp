@@ -6,12 +6,12 @@
 #include <csignal>
 #include <cstdio>
 #include <dirent.h>
-#include <mutex>
-#include <sys/mount.h>
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -43,7 +43,8 @@ bool ClaimSlot(std::atomic<pid_t>& owner)
 void RegisterNamespace(const std::string& name)
 {
     for (int i = 0; i < kSlots; ++i) {
-        if (!ClaimSlot(g_nsOwner[i])) continue;
+        if (!ClaimSlot(g_nsOwner[i]))
+            continue;
         std::snprintf(g_namespaces[i], kNameSize, "/var/run/netns/%s", name.c_str());
         return;
     }
@@ -53,13 +54,15 @@ void UnregisterNamespace(const std::string& name)
 {
     const std::string path = "/var/run/netns/" + name;
     for (int i = 0; i < kSlots; ++i)
-        if (g_nsOwner[i] == getpid() && path == g_namespaces[i]) g_nsOwner[i] = 0;
+        if (g_nsOwner[i] == getpid() && path == g_namespaces[i])
+            g_nsOwner[i] = 0;
 }
 
 void RegisterChild(pid_t pid)
 {
     for (int i = 0; i < kSlots; ++i) {
-        if (!ClaimSlot(g_childOwner[i])) continue;
+        if (!ClaimSlot(g_childOwner[i]))
+            continue;
         g_children[i] = pid;
         return;
     }
@@ -82,10 +85,12 @@ void CleanUpAndDie(int sig)
     const pid_t self = getpid();
     for (int i = 0; i < kSlots; ++i) {
         const pid_t pid = g_children[i].load();
-        if (g_childOwner[i] == self && pid > 0) kill(pid, SIGKILL);
+        if (g_childOwner[i] == self && pid > 0)
+            kill(pid, SIGKILL);
     }
     for (int i = 0; i < kSlots; ++i) {
-        if (g_nsOwner[i] != self) continue;
+        if (g_nsOwner[i] != self)
+            continue;
         umount2(g_namespaces[i], MNT_DETACH);
         unlink(g_namespaces[i]);
     }
@@ -112,49 +117,58 @@ void InstallCleanupHandlers()
 void RemoveOrphanedNamespaces()
 {
     DIR* dir = opendir("/var/run/netns");
-    if (!dir) return;
+    if (!dir)
+        return;
     std::vector<std::string> orphans;
     while (dirent* e = readdir(dir)) {
         unsigned long pid = 0;
         int n = 0;
         char side = 0;
-        if (std::sscanf(e->d_name, "dzl%c%lu_%d", &side, &pid, &n) != 3 || (side != 'h' && side != 'm')) continue;
-        if (pid == 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)) orphans.push_back(e->d_name);
+        if (std::sscanf(e->d_name, "dzl%c%lu_%d", &side, &pid, &n) != 3 || (side != 'h' && side != 'm'))
+            continue;
+        if (pid == 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
+            orphans.push_back(e->d_name);
     }
     closedir(dir);
-    for (const auto& name : orphans) RunCommand({"ip", "netns", "del", name}, true);
+    for (const auto& name : orphans)
+        RunCommand({"ip", "netns", "del", name}, true);
 }
 
 pid_t Spawn(const std::vector<std::string>& argv, posix_spawn_file_actions_t* actions)
 {
     std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), environ) != 0) return -1;
+    if (posix_spawnp(&pid, args[0], actions, nullptr, args.data(), environ) != 0)
+        return -1;
     return pid;
 }
-}  // namespace
+} // namespace
 
 int RunCommand(const std::vector<std::string>& argv, bool quiet)
 {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (quiet) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    if (quiet)
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const pid_t pid = Spawn(argv, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (pid < 0) return -1;
+    if (pid < 0)
+        return -1;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 std::string NetNamespacePair::Unavailable()
 {
-    if (geteuid() != 0) return "needs root to create network namespaces";
-    if (RunCommand({"ip", "-V"}) != 0) return "the ip tool (iproute2) is missing";
+    if (geteuid() != 0)
+        return "needs root to create network namespaces";
+    if (RunCommand({"ip", "-V"}) != 0)
+        return "the ip tool (iproute2) is missing";
     return "";
 }
 
@@ -169,7 +183,7 @@ NetNamespacePair::NetNamespacePair()
     m_hostNs = buf;
     std::snprintf(buf, sizeof buf, "dzlm%u_%d", pid, n);
     m_moduleNs = buf;
-    std::snprintf(buf, sizeof buf, "dzh%u_%d", pid, n);  // at most 15 characters
+    std::snprintf(buf, sizeof buf, "dzh%u_%d", pid, n); // at most 15 characters
     m_hostIf = buf;
     std::snprintf(buf, sizeof buf, "dzm%u_%d", pid, n);
     m_moduleIf = buf;
@@ -181,7 +195,8 @@ NetNamespacePair::NetNamespacePair()
 
 NetNamespacePair::~NetNamespacePair()
 {
-    if (!m_created) return;
+    if (!m_created)
+        return;
     RunCommand({"ip", "netns", "del", m_hostNs}, true);
     RunCommand({"ip", "netns", "del", m_moduleNs}, true);
     UnregisterNamespace(m_hostNs);
@@ -191,22 +206,26 @@ NetNamespacePair::~NetNamespacePair()
 bool NetNamespacePair::Create(std::string* error)
 {
     auto step = [&](const std::vector<std::string>& argv) {
-        if (RunCommand(argv) == 0) return true;
+        if (RunCommand(argv) == 0)
+            return true;
         if (error) {
             *error = "failed:";
-            for (const auto& a : argv) *error += " " + a;
+            for (const auto& a : argv)
+                *error += " " + a;
         }
         return false;
     };
     // Once per process (a forked child counts as a new one).
     static std::atomic<pid_t> sweptBy{0};
-    if (sweptBy.exchange(getpid()) != getpid()) RemoveOrphanedNamespaces();
+    if (sweptBy.exchange(getpid()) != getpid())
+        RemoveOrphanedNamespaces();
     InstallCleanupHandlers();
     // Registered before they exist: a signal in between must find them.
     RegisterNamespace(m_hostNs);
     RegisterNamespace(m_moduleNs);
     m_created = true;
-    if (!step({"ip", "netns", "add", m_hostNs})) return false;
+    if (!step({"ip", "netns", "add", m_hostNs}))
+        return false;
     return step({"ip", "netns", "add", m_moduleNs}) &&
            step({"ip", "link", "add", "name", m_hostIf, "netns", m_hostNs, "type", "veth", "peer", "name", m_moduleIf,
                  "netns", m_moduleNs}) &&
@@ -220,7 +239,8 @@ bool NetNamespacePair::RunIn(const std::string& ns, const std::function<void()>&
     bool ok = false;
     std::thread t([&] {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0)
+            return;
         // The namespace belongs to this thread only; it ends with the thread.
         if (setns(fd, CLONE_NEWNET) == 0) {
             fn();
@@ -232,14 +252,18 @@ bool NetNamespacePair::RunIn(const std::string& ns, const std::function<void()>&
     return ok;
 }
 
-ChildProcess::~ChildProcess() { Stop(2000); }
+ChildProcess::~ChildProcess()
+{
+    Stop(2000);
+}
 
 bool ChildProcess::Start(const std::vector<std::string>& argv)
 {
     // A child that ended must not take the test down with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return false;
+    if (pipe2(in, O_CLOEXEC) != 0)
+        return false;
     if (pipe2(out, O_CLOEXEC) != 0) {
         close(in[0]);
         close(in[1]);
@@ -252,7 +276,8 @@ bool ChildProcess::Start(const std::vector<std::string>& argv)
     InstallCleanupHandlers();
     m_pid = Spawn(argv, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    if (m_pid > 0) RegisterChild(m_pid);
+    if (m_pid > 0)
+        RegisterChild(m_pid);
     close(in[0]);
     close(out[1]);
     m_in = in[1];
@@ -262,7 +287,8 @@ bool ChildProcess::Start(const std::vector<std::string>& argv)
 
 bool ChildProcess::WriteLine(const std::string& line)
 {
-    if (m_in < 0) return false;
+    if (m_in < 0)
+        return false;
     const std::string s = line + "\n";
     return write(m_in, s.data(), s.size()) == static_cast<ssize_t>(s.size());
 }
@@ -278,19 +304,23 @@ bool ChildProcess::ReadLine(std::string& line, int timeoutMs)
             return true;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || m_out < 0) return false;
+        if (left.count() <= 0 || m_out < 0)
+            return false;
         pollfd p{m_out, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            continue;
         char buf[512];
         const ssize_t n = read(m_out, buf, sizeof buf);
-        if (n <= 0) return false;
+        if (n <= 0)
+            return false;
         m_buffer.append(buf, static_cast<size_t>(n));
     }
 }
 
 int ChildProcess::Stop(int timeoutMs)
 {
-    if (m_pid <= 0) return -1;
+    if (m_pid <= 0)
+        return -1;
     if (m_in >= 0) {
         WriteLine("quit");
         close(m_in);
@@ -301,9 +331,10 @@ int ChildProcess::Stop(int timeoutMs)
     pid_t r = 0;
     while ((r = waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end) {
         pollfd p{m_out, POLLIN, 0};
-        poll(&p, 1, 20);  // drains nothing; only paces the wait for the child
+        poll(&p, 1, 20); // drains nothing; only paces the wait for the child
         char buf[256];
-        if (p.revents & POLLIN) (void)read(m_out, buf, sizeof buf);
+        if (p.revents & POLLIN)
+            (void)read(m_out, buf, sizeof buf);
     }
     if (r == 0) {
         kill(m_pid, SIGKILL);
@@ -311,7 +342,8 @@ int ChildProcess::Stop(int timeoutMs)
     }
     UnregisterChild(m_pid);
     m_pid = -1;
-    if (m_out >= 0) close(m_out);
+    if (m_out >= 0)
+        close(m_out);
     m_out = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

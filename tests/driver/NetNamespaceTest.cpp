@@ -22,8 +22,7 @@ bool NamespaceExists(const std::string& name)
 }
 
 // Runs body in a child process; its wait status.
-template <class Body>
-int InChild(Body body)
+template <class Body> int InChild(Body body)
 {
     const pid_t pid = fork();
     if (pid == 0) {
@@ -40,7 +39,8 @@ protected:
     void SetUp() override
     {
         const std::string why = NetNamespacePair::Unavailable();
-        if (!why.empty()) GTEST_SKIP() << why;
+        if (!why.empty())
+            GTEST_SKIP() << why;
     }
 };
 
@@ -52,7 +52,7 @@ TEST_P(NetNamespaceCleanup, ProcessDyingFromASignalLeavesNoNamespace)
     const int status = InChild([&] {
         close(pipeFd[0]);
         const rlimit noCore{0, 0};
-        setrlimit(RLIMIT_CORE, &noCore);  // the crash is on purpose
+        setrlimit(RLIMIT_CORE, &noCore); // the crash is on purpose
         NetNamespacePair net;
         std::string error;
         const std::string names = net.Create(&error) ? net.HostNs() + " " + net.ModuleNs() : "-";
@@ -83,10 +83,12 @@ INSTANTIATE_TEST_SUITE_P(Signals, NetNamespaceCleanup, ::testing::Values(SIGABRT
 TEST(NetNamespaceSweep, NamespacesOfADeadProcessAreRemovedByTheNextOne)
 {
     const std::string why = NetNamespacePair::Unavailable();
-    if (!why.empty()) GTEST_SKIP() << why;
+    if (!why.empty())
+        GTEST_SKIP() << why;
     // A process id that is certainly dead: a child that ended and was reaped.
     const pid_t dead = fork();
-    if (dead == 0) _exit(0);
+    if (dead == 0)
+        _exit(0);
     waitpid(dead, nullptr, 0);
     const std::string orphan = "dzlh" + std::to_string(dead) + "_7";
     ASSERT_EQ(RunCommand({"ip", "netns", "add", orphan}), 0);
@@ -97,7 +99,8 @@ TEST(NetNamespaceSweep, NamespacesOfADeadProcessAreRemovedByTheNextOne)
     const int status = InChild([] {
         NetNamespacePair net;
         std::string error;
-        if (!net.Create(&error)) _exit(3);
+        if (!net.Create(&error))
+            _exit(3);
     });
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_FALSE(NamespaceExists(orphan));
@@ -106,4 +109,4 @@ TEST(NetNamespaceSweep, NamespacesOfADeadProcessAreRemovedByTheNextOne)
     RunCommand({"ip", "netns", "del", alive}, true);
 }
 
-}  // namespace
+} // namespace

@@ -22,50 +22,50 @@ namespace {
 
 class ChannelTest : public ::testing::Test {
 protected:
-    FakeClock clock;
-    AlarmClock alarm{clock};
-    JobList queue;
-    FakeAdapter adapter;
-    NetworkBuffer channel;
-    uint16_t moduleSn = 0;
+    FakeClock m_clock;
+    AlarmClock m_alarm{m_clock};
+    JobList m_queue;
+    FakeAdapter m_adapter;
+    NetworkBuffer m_channel;
+    uint16_t m_moduleSn = 0;
 
     void SetUp() override
     {
-        channel.SetMacs(kHost, kModule);
-        channel.SetSendQueue(&queue);
-        channel.SetAdapter(&adapter);
-        channel.InitTimers(alarm);
-        channel.SetModStat(STAT_CONNECTED);
+        m_channel.SetMacs(kHost, kModule);
+        m_channel.SetSendQueue(&m_queue);
+        m_channel.SetAdapter(&m_adapter);
+        m_channel.InitTimers(m_alarm);
+        m_channel.SetModStat(STAT_CONNECTED);
     }
-    void TearDown() override { channel.StopTimers(); }
+    void TearDown() override { m_channel.StopTimers(); }
 
     // Puts every queued frame on the (fake) wire and returns them.
     std::vector<Bytes> Pump()
     {
-        while (queue.RunOnce()) {
-        }
-        return adapter.log.Take();
+        while (m_queue.RunOnce()) {}
+        return m_adapter.log.Take();
     }
     // Advances the fake time and lets the alarm-clock thread fire what fell
     // due: the effect shows a callback ran, and no callback may still be
     // running (it could re-arm its timer against a later time).
     void Advance(int64_t micros, const std::function<bool()>& effect = nullptr)
     {
-        clock.AdvanceMicros(micros);
+        m_clock.AdvanceMicros(micros);
         if (effect) {
-            ASSERT_TRUE(WaitFor([&] { return effect() && alarm.CallbacksRunning() == 0; }));
+            ASSERT_TRUE(WaitFor([&] { return effect() && m_alarm.CallbacksRunning() == 0; }));
         }
     }
     void Ack(uint8_t an, uint8_t ab, uint8_t type = 0, const Bytes& body = StatusBody(0, 0, 0, 0))
     {
-        const Bytes f = ModuleFrame(++moduleSn, an, ab, type, body);
-        channel.ReceivePacket(f.data(), f.size());
+        const Bytes f = ModuleFrame(++m_moduleSn, an, ab, type, body);
+        m_channel.ReceivePacket(f.data(), f.size());
     }
     void SendNops(int n)
     {
-        for (int i = 0; i < n; ++i) ASSERT_TRUE(channel.SendImmediate(LinkRecord::Nop()));
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(m_channel.SendImmediate(LinkRecord::Nop()));
     }
-    bool WaitersBlocked(int n) { return channel.BufferWaiters() == n; }
+    bool WaitersBlocked(int n) { return m_channel.BufferWaiters() == n; }
     static int RecordCount(const Bytes& f)
     {
         int n = 0;
@@ -82,17 +82,19 @@ protected:
 TEST_F(ChannelTest, TenRecordsLeaveAtOnceNineLeaveFiveMillisecondsAfterTheLast)
 {
     LinkRecord out;
-    for (int i = 0; i < 10; ++i) ASSERT_TRUE(channel.SendBundled((out.Outputs(static_cast<uint16_t>(i), 1), out)));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(m_channel.SendBundled((out.Outputs(static_cast<uint16_t>(i), 1), out)));
     auto frames = Pump();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(RecordCount(frames[0]), 10);
     EXPECT_EQ(Get16(frames[0].data() + 14), 60);
     EXPECT_EQ(Get16(frames[0].data() + 16), 1);
 
-    for (int i = 0; i < 9; ++i) ASSERT_TRUE(channel.SendBundled((out.Outputs(static_cast<uint16_t>(i), 1), out)));
+    for (int i = 0; i < 9; ++i)
+        ASSERT_TRUE(m_channel.SendBundled((out.Outputs(static_cast<uint16_t>(i), 1), out)));
     Advance(4999);
-    EXPECT_EQ(queue.Size(), 0u);
-    Advance(1, [&] { return queue.Size() == 1; });
+    EXPECT_EQ(m_queue.Size(), 0u);
+    Advance(1, [&] { return m_queue.Size() == 1; });
     frames = Pump();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(RecordCount(frames[0]), 9);
@@ -102,8 +104,9 @@ TEST_F(ChannelTest, TenRecordsLeaveAtOnceNineLeaveFiveMillisecondsAfterTheLast)
 TEST_F(ChannelTest, ImmediateRecordFollowsTheCollectedOnesInTheSameFrame)
 {
     LinkRecord r;
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(channel.SendBundled((r.MappingPair(static_cast<uint8_t>(i), 9), r)));
-    ASSERT_TRUE(channel.SendImmediate(LinkRecord::Simple(CMD_STOP)));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_channel.SendBundled((r.MappingPair(static_cast<uint8_t>(i), 9), r)));
+    ASSERT_TRUE(m_channel.SendImmediate(LinkRecord::Simple(CMD_STOP)));
     auto frames = Pump();
     ASSERT_EQ(frames.size(), 1u);
     const Bytes& f = frames[0];
@@ -125,14 +128,14 @@ TEST_F(ChannelTest, RecordThatDoesNotFitStartsANewFrameAndOversizedRecordsAreRef
 {
     uint8_t req[100] = {};
     LinkRecord big;
-    ASSERT_TRUE(big.ModbusRequest(req, 100));  // 102 bytes with its head
-    ASSERT_TRUE(channel.SendBundled(big));
-    ASSERT_TRUE(channel.SendBundled(big));
-    ASSERT_TRUE(channel.SendBundled(big));  // 306 bytes would overrun the payload
+    ASSERT_TRUE(big.ModbusRequest(req, 100)); // 102 bytes with its head
+    ASSERT_TRUE(m_channel.SendBundled(big));
+    ASSERT_TRUE(m_channel.SendBundled(big));
+    ASSERT_TRUE(m_channel.SendBundled(big)); // 306 bytes would overrun the payload
     auto frames = Pump();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(Get16(frames[0].data() + 14), 204);
-    ASSERT_TRUE(channel.SendImmediate(LinkRecord::Nop()));
+    ASSERT_TRUE(m_channel.SendImmediate(LinkRecord::Nop()));
     frames = Pump();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(Get16(frames[0].data() + 14), 104);
@@ -140,8 +143,8 @@ TEST_F(ChannelTest, RecordThatDoesNotFitStartsANewFrameAndOversizedRecordsAreRef
     LinkRecord tooLong;
     tooLong.type = CMD_MODBUS_REQUEST;
     tooLong.len = 255;
-    EXPECT_FALSE(channel.SendBundled(tooLong));
-    EXPECT_EQ(channel.GetState(), STAT_CONNECTED);
+    EXPECT_FALSE(m_channel.SendBundled(tooLong));
+    EXPECT_EQ(m_channel.GetState(), STAT_CONNECTED);
 }
 
 TEST_F(ChannelTest, NinthFrameWaitsForAnAcknowledgement)
@@ -150,12 +153,12 @@ TEST_F(ChannelTest, NinthFrameWaitsForAnAcknowledgement)
     EXPECT_EQ(Pump().size(), 8u);
     std::atomic<bool> done{false};
     std::thread sender([&] {
-        channel.SendImmediate(LinkRecord::Nop());
+        m_channel.SendImmediate(LinkRecord::Nop());
         done = true;
     });
-    ASSERT_TRUE(WaitFor([&] { return channel.IsWaitingForBuffer(); }));
+    ASSERT_TRUE(WaitFor([&] { return m_channel.IsWaitingForBuffer(); }));
     EXPECT_FALSE(done.load());
-    Ack(1, 0xFF);  // frame 1 acknowledged: offset 7 leaves only bit 0
+    Ack(1, 0xFF); // frame 1 acknowledged: offset 7 leaves only bit 0
     sender.join();
     EXPECT_TRUE(done.load());
     auto frames = Pump();
@@ -170,15 +173,13 @@ TEST_F(ChannelTest, TwoCallersWaitingForABufferBothGetTheirRecordsIntoTheNextFra
     LinkRecord a, b;
     ASSERT_TRUE(a.MappingPair(1, 1));
     ASSERT_TRUE(b.MappingPair(2, 2));
-    std::thread first([&] { EXPECT_TRUE(channel.SendBundled(a)); });
-    std::thread second([&] { EXPECT_TRUE(channel.SendBundled(b)); });
-    ASSERT_TRUE(WaitFor([&] {
-        return WaitersBlocked(2);
-    }));
+    std::thread first([&] { EXPECT_TRUE(m_channel.SendBundled(a)); });
+    std::thread second([&] { EXPECT_TRUE(m_channel.SendBundled(b)); });
+    ASSERT_TRUE(WaitFor([&] { return WaitersBlocked(2); }));
     Ack(1, 0xFF);
     first.join();
     second.join();
-    Advance(5000, [&] { return queue.Size() == 1; });
+    Advance(5000, [&] { return m_queue.Size() == 1; });
     auto frames = Pump();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(RecordCount(frames[0]), 2) << "a record was lost while its caller waited";
@@ -190,7 +191,7 @@ struct AckCase {
     uint8_t an;
     uint8_t ab;
     int stillUsed;
-    int repeatedSn;  // 0: nothing queued again
+    int repeatedSn; // 0: nothing queued again
 };
 
 class AckBitmap : public ChannelTest, public ::testing::WithParamInterface<AckCase> {};
@@ -201,7 +202,7 @@ TEST_P(AckBitmap, FreesAcknowledgedFramesAndRepeatsTheOldestMissing)
     SendNops(8);
     Pump();
     Ack(c.an, c.ab);
-    EXPECT_EQ(channel.UsedFrames(), c.stillUsed);
+    EXPECT_EQ(m_channel.UsedFrames(), c.stillUsed);
     auto frames = Pump();
     if (c.repeatedSn == 0) {
         EXPECT_TRUE(frames.empty());
@@ -215,21 +216,20 @@ INSTANTIATE_TEST_SUITE_P(Bitmaps, AckBitmap,
                          ::testing::Values(AckCase{"allButNewest", 8, 0x7F, 1, 8},
                                            AckCase{"oldestMissing", 8, 0xFE, 8, 1},
                                            AckCase{"everything", 8, 0xFF, 0, 0},
-                                           AckCase{"upToFourGapAtTwo", 4, 0xDF, 7, 2},
-                                           AckCase{"ahead", 9, 0xFF, 8, 0},
+                                           AckCase{"upToFourGapAtTwo", 4, 0xDF, 7, 2}, AckCase{"ahead", 9, 0xFF, 8, 0},
                                            AckCase{"eightBehind", 0, 0xFF, 8, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(ChannelTest, AcknowledgementOutsideTheWindowDropsTheStatusToo)
 {
     SendNops(1);
     Pump();
-    Ack(9, 0xFF, 0, StatusBody(7, 0x1111, 0, 0));  // ahead of the newest frame
+    Ack(9, 0xFF, 0, StatusBody(7, 0x1111, 0, 0)); // ahead of the newest frame
     int level = -1;
-    channel.GetStatus(&level, nullptr);
+    m_channel.GetStatus(&level, nullptr);
     EXPECT_EQ(level, 0);
-    EXPECT_EQ(channel.UsedFrames(), 1);
-    EXPECT_EQ(channel.GetStats().ignoredOffset, 1u);
+    EXPECT_EQ(m_channel.UsedFrames(), 1);
+    EXPECT_EQ(m_channel.GetStats().ignoredOffset, 1u);
 }
 
 TEST_F(ChannelTest, FullAcknowledgementStopsTheRepeats)
@@ -237,9 +237,9 @@ TEST_F(ChannelTest, FullAcknowledgementStopsTheRepeats)
     SendNops(1);
     Pump();
     Ack(1, 0xFF);
-    Advance(900000);  // well past every no-ack time-out, before the idle NOP
-    EXPECT_EQ(queue.Size(), 0u);
-    EXPECT_EQ(channel.Nack(), 0);
+    Advance(900000); // well past every no-ack time-out, before the idle NOP
+    EXPECT_EQ(m_queue.Size(), 0u);
+    EXPECT_EQ(m_channel.Nack(), 0);
 }
 
 TEST_F(ChannelTest, SilentModuleIsRepeatedWithBackOffAndBrokenOnTheTwentySixthTimeOut)
@@ -247,27 +247,27 @@ TEST_F(ChannelTest, SilentModuleIsRepeatedWithBackOffAndBrokenOnTheTwentySixthTi
     SendNops(1);
     Pump();
     std::atomic<int> acked{-1};
-    std::thread waiter([&] { acked = channel.WaitAllAcked(60000) ? 1 : 0; });
-    const int64_t start = clock.NowMicros();
+    std::thread waiter([&] { acked = m_channel.WaitAllAcked(60000) ? 1 : 0; });
+    const int64_t start = m_clock.NowMicros();
     int64_t timeout = 25000;
     for (int nack = 1; nack <= 25; ++nack) {
         Advance(timeout - 1);
-        EXPECT_EQ(queue.Size(), 0u) << "early repeat before time-out " << nack;
-        Advance(1, [&] { return channel.Nack() == nack && queue.Size() == 1; });
+        EXPECT_EQ(m_queue.Size(), 0u) << "early repeat before time-out " << nack;
+        Advance(1, [&] { return m_channel.Nack() == nack && m_queue.Size() == 1; });
         auto frames = Pump();
         ASSERT_EQ(frames.size(), 1u);
         EXPECT_EQ(Get16(frames[0].data() + 16), 1);
         timeout = std::min<int64_t>(timeout * 2, 500000);
     }
-    EXPECT_TRUE(channel.ConnectionIsBad());
-    Advance(timeout, [&] { return channel.GetState() == STAT_BROKEN; });
-    EXPECT_EQ(clock.NowMicros() - start, 11275000);
+    EXPECT_TRUE(m_channel.ConnectionIsBad());
+    Advance(timeout, [&] { return m_channel.GetState() == STAT_BROKEN; });
+    EXPECT_EQ(m_clock.NowMicros() - start, 11275000);
     waiter.join();
     EXPECT_EQ(acked.load(), 0) << "a broken link must not count as acknowledged";
     // The reset dropped the outstanding frame; nothing is sent any more.
-    EXPECT_EQ(channel.UsedFrames(), 0);
+    EXPECT_EQ(m_channel.UsedFrames(), 0);
     EXPECT_TRUE(Pump().empty());
-    EXPECT_FALSE(channel.SendImmediate(LinkRecord::Nop()));
+    EXPECT_FALSE(m_channel.SendImmediate(LinkRecord::Nop()));
 }
 
 TEST_F(ChannelTest, ModuleFrameAfterTwentyFiveTimeOutsKeepsTheConnection)
@@ -276,14 +276,14 @@ TEST_F(ChannelTest, ModuleFrameAfterTwentyFiveTimeOutsKeepsTheConnection)
     Pump();
     int64_t timeout = 25000;
     for (int nack = 1; nack <= 25; ++nack) {
-        Advance(timeout, [&] { return channel.Nack() == nack; });
+        Advance(timeout, [&] { return m_channel.Nack() == nack; });
         timeout = std::min<int64_t>(timeout * 2, 500000);
     }
     Ack(1, 0xFF);
-    EXPECT_EQ(channel.Nack(), 0);
-    EXPECT_FALSE(channel.ConnectionIsBad());
+    EXPECT_EQ(m_channel.Nack(), 0);
+    EXPECT_FALSE(m_channel.ConnectionIsBad());
     Advance(timeout);
-    EXPECT_EQ(channel.GetState(), STAT_CONNECTED);
+    EXPECT_EQ(m_channel.GetState(), STAT_CONNECTED);
 }
 
 TEST_F(ChannelTest, ConnectionTurnsBadAtTheSeventhTimeOutAndThenSendsNoEndcom)
@@ -292,12 +292,12 @@ TEST_F(ChannelTest, ConnectionTurnsBadAtTheSeventhTimeOutAndThenSendsNoEndcom)
     Pump();
     int64_t timeout = 25000;
     for (int nack = 1; nack <= 7; ++nack) {
-        Advance(timeout, [&] { return channel.Nack() == nack; });
-        EXPECT_EQ(channel.ConnectionIsBad(), nack >= 7) << nack;
+        Advance(timeout, [&] { return m_channel.Nack() == nack; });
+        EXPECT_EQ(m_channel.ConnectionIsBad(), nack >= 7) << nack;
         timeout = std::min<int64_t>(timeout * 2, 500000);
     }
     Pump();
-    EXPECT_FALSE(channel.SendEndcom());
+    EXPECT_FALSE(m_channel.SendEndcom());
     EXPECT_TRUE(Pump().empty());
 }
 
@@ -306,12 +306,12 @@ TEST_F(ChannelTest, EndcomIsAHeaderOnlyFrameWithTheNextNumber)
     SendNops(2);
     Pump();
     std::thread sendThread([&] {
-        WaitFor([&] { return queue.Size() > 0; });
-        queue.RunOnce();
+        WaitFor([&] { return m_queue.Size() > 0; });
+        m_queue.RunOnce();
     });
-    EXPECT_TRUE(channel.SendEndcom());
+    EXPECT_TRUE(m_channel.SendEndcom());
     sendThread.join();
-    auto frames = adapter.log.Take();
+    auto frames = m_adapter.log.Take();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].size(), 20u);
     EXPECT_EQ(Get16(frames[0].data() + 14), 0xFFFF);
@@ -369,20 +369,20 @@ TEST_F(ChannelTest, OnlyAcceptedParameterRepliesWithValuesAreCounted)
 {
     SendNops(3);
     Pump();
-    EXPECT_EQ(channel.ParReplyCount(), 0u);
+    EXPECT_EQ(m_channel.ParReplyCount(), 0u);
     Ack(1, 0xFF, 0, StatusBody(0, 1, 0, 0, {1, 2}));
-    EXPECT_EQ(channel.ParReplyCount(), 0u) << "a status is no parameter reply";
+    EXPECT_EQ(m_channel.ParReplyCount(), 0u) << "a status is no parameter reply";
     Ack(1, 0xFF, 23, StatusBody(0, 1, 0, 0, {5, 6}));
-    EXPECT_EQ(channel.ParReplyCount(), 1u);
-    --moduleSn;  // the same module number again: stale
+    EXPECT_EQ(m_channel.ParReplyCount(), 1u);
+    --m_moduleSn; // the same module number again: stale
     Ack(1, 0xFF, 23, StatusBody(0, 1, 0, 0, {7, 8}));
-    EXPECT_EQ(channel.ParReplyCount(), 1u) << "a stale reply is not fresh";
+    EXPECT_EQ(m_channel.ParReplyCount(), 1u) << "a stale reply is not fresh";
     Ack(1, 0xFF, 23, StatusBody(0, 1, 0, 0));
-    EXPECT_EQ(channel.ParReplyCount(), 1u) << "a reply without values carries nothing";
+    EXPECT_EQ(m_channel.ParReplyCount(), 1u) << "a reply without values carries nothing";
     Ack(1, 0xFF, 23, StatusBody(0, 1, 0, 0, {9}));
-    EXPECT_EQ(channel.ParReplyCount(), 2u);
+    EXPECT_EQ(m_channel.ParReplyCount(), 2u);
     int32_t par[1] = {};
-    channel.GetParValues(par, 1);
+    m_channel.GetParValues(par, 1);
     EXPECT_EQ(par[0], 9);
 }
 
@@ -390,8 +390,8 @@ TEST_F(ChannelTest, ResetStartsNumberingAgainAtOne)
 {
     SendNops(3);
     Pump();
-    channel.ResetChannel();
-    EXPECT_EQ(channel.UsedFrames(), 0);
+    m_channel.ResetChannel();
+    EXPECT_EQ(m_channel.UsedFrames(), 0);
     SendNops(1);
     auto frames = Pump();
     ASSERT_EQ(frames.size(), 1u);
@@ -401,16 +401,16 @@ TEST_F(ChannelTest, ResetStartsNumberingAgainAtOne)
 TEST_F(ChannelTest, IdleChannelSendsANopAfterOneSecondOnlyWhenConnected)
 {
     Advance(999999);
-    EXPECT_EQ(queue.Size(), 0u);
-    Advance(1, [&] { return queue.Size() == 1; });
+    EXPECT_EQ(m_queue.Size(), 0u);
+    Advance(1, [&] { return m_queue.Size() == 1; });
     auto frames = Pump();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0][20], CMD_NOP);
 
-    channel.SetModStat(STAT_RESCOM);
-    channel.SetModStat(STAT_FREE);
+    m_channel.SetModStat(STAT_RESCOM);
+    m_channel.SetModStat(STAT_FREE);
     Advance(3000000);
-    EXPECT_EQ(queue.Size(), 0u);
+    EXPECT_EQ(m_queue.Size(), 0u);
 }
 
 TEST_F(ChannelTest, AFrameSentThirtyTimesBreaksTheLink)
@@ -424,7 +424,7 @@ TEST_F(ChannelTest, AFrameSentThirtyTimesBreaksTheLink)
     }
     Ack(1, 0x7F);
     EXPECT_TRUE(Pump().empty());
-    EXPECT_EQ(channel.GetState(), STAT_BROKEN);
+    EXPECT_EQ(m_channel.GetState(), STAT_BROKEN);
 }
 
 TEST_F(ChannelTest, StatusMessagesFillTheStatus)
@@ -434,26 +434,26 @@ TEST_F(ChannelTest, StatusMessagesFillTheStatus)
     Ack(1, 0xFF, 0, StatusBody(40, 0x0102, 0x10, 0xABCDEF, {11, -22, 33}));
     int level = 0;
     uint16_t flags = 0;
-    EXPECT_EQ(channel.GetStatus(&level, &flags), 0x10);
+    EXPECT_EQ(m_channel.GetStatus(&level, &flags), 0x10);
     EXPECT_EQ(level, 40);
-    EXPECT_EQ(channel.GetInputs(), 0xABCDEFu);
+    EXPECT_EQ(m_channel.GetInputs(), 0xABCDEFu);
     int32_t counts[6] = {};
     uint16_t ref = 0;
-    EXPECT_EQ(channel.GetPositions(counts, 9, &ref), 6);
+    EXPECT_EQ(m_channel.GetPositions(counts, 9, &ref), 6);
     EXPECT_EQ(ref, 0x0102);
     EXPECT_EQ(counts[1], -22);
-    channel.ClearStatusModbus();
-    EXPECT_EQ(channel.GetStatus(nullptr, nullptr), 0);
+    m_channel.ClearStatusModbus();
+    EXPECT_EQ(m_channel.GetStatus(nullptr, nullptr), 0);
 
     // A parameter reply keeps the reference; a status without counts moves it.
     Ack(1, 0xFF, 23, StatusBody(0, 0x7777, 0, 0, {5, 6}));
     int32_t par[6] = {};
-    EXPECT_EQ(channel.GetParValues(par, 2), 2);
+    EXPECT_EQ(m_channel.GetParValues(par, 2), 2);
     EXPECT_EQ(par[0], 5);
-    channel.GetPositions(counts, 1, &ref);
+    m_channel.GetPositions(counts, 1, &ref);
     EXPECT_EQ(ref, 0x0102);
     Ack(1, 0xFF, 0, StatusBody(0, 0x0200, 0, 0));
-    channel.GetPositions(counts, 1, &ref);
+    m_channel.GetPositions(counts, 1, &ref);
     EXPECT_EQ(ref, 0x0200);
     EXPECT_EQ(counts[0], 11);
 }
@@ -463,18 +463,18 @@ TEST_F(ChannelTest, StaleOrIdentificationFramesAcknowledgeButLeaveTheStatus)
     SendNops(2);
     Pump();
     Ack(1, 0xFF, 0, StatusBody(0, 0x0010, 0, 0));
-    --moduleSn;  // the same number again
+    --m_moduleSn; // the same number again
     Ack(2, 0xFF, 0, StatusBody(0, 0x0020, 0, 0));
     uint16_t ref = 0;
-    channel.GetPositions(nullptr, 0, &ref);
+    m_channel.GetPositions(nullptr, 0, &ref);
     EXPECT_EQ(ref, 0x0010);
-    EXPECT_EQ(channel.UsedFrames(), 0);  // its acknowledgement still counted
-    EXPECT_EQ(channel.GetStats().staleSn, 1u);
+    EXPECT_EQ(m_channel.UsedFrames(), 0); // its acknowledgement still counted
+    EXPECT_EQ(m_channel.GetStats().staleSn, 1u);
 
     // An identification ahead in number is never read as a status.
     const char* text = "Mod\nHw V1.0\nSw V1.35 padding";
     Ack(2, 0xFF, 255, Bytes(text, text + std::strlen(text)));
-    channel.GetPositions(nullptr, 0, &ref);
+    m_channel.GetPositions(nullptr, 0, &ref);
     EXPECT_EQ(ref, 0x0010);
 }
 
@@ -484,27 +484,27 @@ TEST_F(ChannelTest, ModbusReplyUpTo253BytesIsKept)
     Pump();
     Ack(1, 0xFF, 29, Bytes(253, 0x5A));
     uint8_t buf[300];
-    EXPECT_EQ(channel.ReadModbusData(buf, sizeof buf), 253);
+    EXPECT_EQ(m_channel.ReadModbusData(buf, sizeof buf), 253);
     EXPECT_EQ(buf[252], 0x5A);
-    EXPECT_EQ(channel.ReadModbusData(buf, sizeof buf), 0);
+    EXPECT_EQ(m_channel.ReadModbusData(buf, sizeof buf), 0);
     Ack(1, 0xFF, 29, Bytes(254, 0x5A));
-    EXPECT_EQ(channel.ReadModbusData(buf, sizeof buf), 0);
+    EXPECT_EQ(m_channel.ReadModbusData(buf, sizeof buf), 0);
 }
 
 TEST_F(ChannelTest, MalformedMessagesAreDroppedAndCounted)
 {
     SendNops(1);
     Pump();
-    Bytes shortStatus = ModuleFrame(++moduleSn, 1, 0xFF, 0, Bytes(6, 0));  // hlpLen 6
-    channel.ReceivePacket(shortStatus.data(), shortStatus.size());
-    Bytes lying = ModuleFrame(++moduleSn, 1, 0xFF, 0, StatusBody(5, 5, 0, 0));
-    lying[20] = 40;  // body claims more than the frame holds
-    channel.ReceivePacket(lying.data(), lying.size());
-    Bytes truncated = ModuleFrame(++moduleSn, 1, 0xFF, 0, StatusBody(5, 6, 0, 0));
-    channel.ReceivePacket(truncated.data(), truncated.size() - 3);
-    EXPECT_EQ(channel.GetStats().sizeErrors, 3u);
+    Bytes shortStatus = ModuleFrame(++m_moduleSn, 1, 0xFF, 0, Bytes(6, 0)); // hlpLen 6
+    m_channel.ReceivePacket(shortStatus.data(), shortStatus.size());
+    Bytes lying = ModuleFrame(++m_moduleSn, 1, 0xFF, 0, StatusBody(5, 5, 0, 0));
+    lying[20] = 40; // body claims more than the frame holds
+    m_channel.ReceivePacket(lying.data(), lying.size());
+    Bytes truncated = ModuleFrame(++m_moduleSn, 1, 0xFF, 0, StatusBody(5, 6, 0, 0));
+    m_channel.ReceivePacket(truncated.data(), truncated.size() - 3);
+    EXPECT_EQ(m_channel.GetStats().sizeErrors, 3u);
     uint16_t ref = 1;
-    channel.GetPositions(nullptr, 0, &ref);
+    m_channel.GetPositions(nullptr, 0, &ref);
     EXPECT_EQ(ref, 0);
 }
 
@@ -512,16 +512,16 @@ TEST_F(ChannelTest, HostAcknowledgesTheModulesNumberAndSurvivesJumps)
 {
     SendNops(1);
     Pump();
-    moduleSn = 0x0004;
+    m_moduleSn = 0x0004;
     Ack(1, 0xFF);
     SendNops(1);
     auto frames = Pump();
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0][18], 0x05);
-    moduleSn = 0x0030;  // nine or more lost module frames
+    m_moduleSn = 0x0030; // nine or more lost module frames
     Ack(2, 0xFF);
-    EXPECT_EQ(channel.GetStats().hostSnJumps, 1u);
-    EXPECT_EQ(channel.GetState(), STAT_CONNECTED);
+    EXPECT_EQ(m_channel.GetStats().hostSnJumps, 1u);
+    EXPECT_EQ(m_channel.GetState(), STAT_CONNECTED);
     SendNops(1);
     frames = Pump();
     ASSERT_EQ(frames.size(), 1u);
@@ -532,18 +532,18 @@ TEST_F(ChannelTest, LevelCountsQueuedSentAndOpenPositionRecords)
 {
     const int32_t counts[3] = {1, 2, 3};
     LinkRecord pos;
-    ASSERT_TRUE(pos.Positions(channel.NextReference(), counts, 3));
-    ASSERT_TRUE(channel.SendImmediate(pos));
-    ASSERT_TRUE(channel.SendBundled(pos));
-    ASSERT_TRUE(channel.SendBundled(pos));
+    ASSERT_TRUE(pos.Positions(m_channel.NextReference(), counts, 3));
+    ASSERT_TRUE(m_channel.SendImmediate(pos));
+    ASSERT_TRUE(m_channel.SendBundled(pos));
+    ASSERT_TRUE(m_channel.SendBundled(pos));
     int level = 0;
-    channel.GetStatus(&level, nullptr);
+    m_channel.GetStatus(&level, nullptr);
     EXPECT_EQ(level, 3);
     Pump();
     Ack(1, 0xFF, 0, StatusBody(100, 1, 0, 0));
-    channel.GetStatus(&level, nullptr);
+    m_channel.GetStatus(&level, nullptr);
     EXPECT_EQ(level, 102);
-    EXPECT_EQ(channel.NextReference(), 2);
+    EXPECT_EQ(m_channel.NextReference(), 2);
 }
 
-}  // namespace
+} // namespace

@@ -10,7 +10,8 @@
 
 TEST(PacketAccess, WithoutRawAccessTheMessageSaysHowToGrantIt)
 {
-    if (geteuid() != 0) GTEST_SKIP() << "needs root to drop the right in a child process";
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to drop the right in a child process";
     std::string message = "untouched";
     EXPECT_TRUE(CheckDriverService(&message));
     EXPECT_EQ(message, "untouched");
@@ -22,16 +23,19 @@ TEST(PacketAccess, WithoutRawAccessTheMessageSaysHowToGrantIt)
     if (pid == 0) {
         close(fds[0]);
         // Leaving root drops every capability, CAP_NET_RAW included.
-        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(3);
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
         std::string text;
         const bool ok = CheckDriverService(&text);
-        if (write(fds[1], text.data(), text.size()) < 0) _exit(4);
+        if (write(fds[1], text.data(), text.size()) < 0)
+            _exit(4);
         _exit(ok ? 1 : 0);
     }
     close(fds[1]);
     std::string text;
     char buf[256];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        text.append(buf, static_cast<size_t>(n));
     close(fds[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);

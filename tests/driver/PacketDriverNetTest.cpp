@@ -28,22 +28,23 @@ Bytes LinkFrameBytes(size_t size, const uint8_t* dst, const uint8_t* src)
 
 class PacketDriverNet : public ::testing::Test {
 protected:
-    NetNamespacePair net;
-    PacketDriver host, module;
+    NetNamespacePair m_net;
+    PacketDriver m_host, m_module;
 
     void SetUp() override
     {
         const std::string why = NetNamespacePair::Unavailable();
-        if (!why.empty()) GTEST_SKIP() << why;
+        if (!why.empty())
+            GTEST_SKIP() << why;
         std::string error;
-        ASSERT_TRUE(net.Create(&error)) << error;
+        ASSERT_TRUE(m_net.Create(&error)) << error;
         bool ok = false;
-        ASSERT_TRUE(net.RunInHostNs([&] { ok = host.Open(net.HostIf(), 0x15B3, &error); }));
+        ASSERT_TRUE(m_net.RunInHostNs([&] { ok = m_host.Open(m_net.HostIf(), 0x15B3, &error); }));
         ASSERT_TRUE(ok) << error;
-        ASSERT_TRUE(net.RunInModuleNs([&] { ok = module.Open(net.ModuleIf(), 0x15B3, &error); }));
+        ASSERT_TRUE(m_net.RunInModuleNs([&] { ok = m_module.Open(m_net.ModuleIf(), 0x15B3, &error); }));
         ASSERT_TRUE(ok) << error;
-        ASSERT_TRUE(host.SetReadTimeout(10));
-        ASSERT_TRUE(module.SetReadTimeout(10));
+        ASSERT_TRUE(m_host.SetReadTimeout(10));
+        ASSERT_TRUE(m_module.SetReadTimeout(10));
     }
 
     // Receives until a frame arrives or a second has passed.
@@ -52,7 +53,8 @@ protected:
         std::vector<Bytes> got;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
         while (got.empty() && std::chrono::steady_clock::now() < end)
-            if (d.Receive([&](const uint8_t* f, size_t n) { got.emplace_back(f, f + n); }) < 0) break;
+            if (d.Receive([&](const uint8_t* f, size_t n) { got.emplace_back(f, f + n); }) < 0)
+                break;
         return got;
     }
 };
@@ -60,12 +62,13 @@ protected:
 TEST_F(PacketDriverNet, ListsTheNamespacesAdaptersWithKindAndAddress)
 {
     std::vector<PacketAdapter> list;
-    ASSERT_TRUE(net.RunInHostNs([&] { list = PacketDriver::ListAdapters(); }));
-    auto veth = std::find_if(list.begin(), list.end(), [&](const PacketAdapter& a) { return a.name == net.HostIf(); });
+    ASSERT_TRUE(m_net.RunInHostNs([&] { list = PacketDriver::ListAdapters(); }));
+    auto veth =
+        std::find_if(list.begin(), list.end(), [&](const PacketAdapter& a) { return a.name == m_net.HostIf(); });
     ASSERT_NE(veth, list.end());
     EXPECT_TRUE(veth->ethernet);
     EXPECT_FALSE(veth->loopback);
-    EXPECT_EQ(0, std::memcmp(veth->mac, host.Mac(), 6));
+    EXPECT_EQ(0, std::memcmp(veth->mac, m_host.Mac(), 6));
     auto lo = std::find_if(list.begin(), list.end(), [](const PacketAdapter& a) { return a.name == "lo"; });
     ASSERT_NE(lo, list.end());
     EXPECT_TRUE(lo->loopback);
@@ -74,12 +77,12 @@ TEST_F(PacketDriverNet, ListsTheNamespacesAdaptersWithKindAndAddress)
 
 TEST_F(PacketDriverNet, ShortFramesArePaddedAndTheSenderNeverSeesItsOwn)
 {
-    Bytes frame = LinkFrameBytes(20, module.Mac(), host.Mac());
+    Bytes frame = LinkFrameBytes(20, m_module.Mac(), m_host.Mac());
     frame[14] = 0xFF;
     frame[15] = 0xFE;
-    ASSERT_EQ(host.Send(frame.data(), frame.size()), 0);
+    ASSERT_EQ(m_host.Send(frame.data(), frame.size()), 0);
 
-    const auto got = ReceiveSome(module);
+    const auto got = ReceiveSome(m_module);
     ASSERT_EQ(got.size(), 1u);
     ASSERT_EQ(got[0].size(), PacketDriver::kMinFrame);
     EXPECT_TRUE(std::equal(frame.begin(), frame.end(), got[0].begin()));
@@ -87,24 +90,26 @@ TEST_F(PacketDriverNet, ShortFramesArePaddedAndTheSenderNeverSeesItsOwn)
 
     // The sending socket times out instead of receiving its own frame.
     int delivered = 0;
-    for (int i = 0; i < 3; ++i) delivered += host.Receive([](const uint8_t*, size_t) {});
+    for (int i = 0; i < 3; ++i)
+        delivered += m_host.Receive([](const uint8_t*, size_t) {});
     EXPECT_EQ(delivered, 0);
 
-    EXPECT_EQ(host.Send(frame.data(), 10), -1);  // shorter than an Ethernet header
+    EXPECT_EQ(m_host.Send(frame.data(), 10), -1); // shorter than an Ethernet header
 }
 
 TEST_F(PacketDriverNet, ABurstArrivesInOneBatch)
 {
-    Bytes frame = LinkFrameBytes(60, host.Mac(), module.Mac());
+    Bytes frame = LinkFrameBytes(60, m_host.Mac(), m_module.Mac());
     for (int i = 0; i < 20; ++i) {
         frame[16] = static_cast<uint8_t>(i);
-        ASSERT_EQ(module.Send(frame.data(), frame.size()), 0);
+        ASSERT_EQ(m_module.Send(frame.data(), frame.size()), 0);
     }
     std::vector<int> order;
-    const int n = host.Receive([&](const uint8_t* f, size_t) { order.push_back(f[16]); });
+    const int n = m_host.Receive([&](const uint8_t* f, size_t) { order.push_back(f[16]); });
     EXPECT_EQ(n, 20);
     ASSERT_EQ(order.size(), 20u);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], i);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(order[static_cast<size_t>(i)], i);
 }
 
-}  // namespace
+} // namespace

@@ -12,8 +12,8 @@ namespace {
 
 constexpr double kEps = 1e-9;
 
-void ExpectBox(const XyzVector& min, const XyzVector& max, XyzVector wantMin, XyzVector wantMax,
-               const char* what, double eps = kEps)
+void ExpectBox(const XyzVector& min, const XyzVector& max, XyzVector wantMin, XyzVector wantMax, const char* what,
+               double eps = kEps)
 {
     for (int i = 0; i < 3; ++i) {
         EXPECT_NEAR(min[i], wantMin[i], eps) << what << " min[" << i << "]";
@@ -36,31 +36,77 @@ TEST(ArcExtents, PlainWalkFindsTheQuadrantPoints)
     const ArcCase cases[] = {
         {"quarter 0..90", {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, false, 2, 1, 0, 90, 90, {0, 0, 0}, {1, 1, 0}},
         {"half 0..180", {1, 0, 0}, {0, 0, 0}, {-1, 0, 0}, false, 2, 1, 0, 180, 180, {-1, 0, 0}, {1, 1, 0}},
-        {"quarter about (-10,0)", {-9, 0, 0}, {-10, 0, 0}, {-10, 1, 0}, false, 2, 1, 0, 90, 90,
-         {-10, 0, 0}, {-9, 1, 0}},
+        {"quarter about (-10,0)",
+         {-9, 0, 0},
+         {-10, 0, 0},
+         {-10, 1, 0},
+         false,
+         2,
+         1,
+         0,
+         90,
+         90,
+         {-10, 0, 0},
+         {-9, 1, 0}},
         {"crossing 0 deg", {s, -s, 0}, {0, 0, 0}, {s, s, 0}, false, 2, 1, -45, 45, 90, {s, -s, 0}, {1, s, 0}},
         {"crossing 90 deg", {s, s, 0}, {0, 0, 0}, {-s, s, 0}, false, 2, 1, 45, 135, 90, {-s, s, 0}, {s, 1, 0}},
-        {"crossing 180 deg", {-s, s, 0}, {0, 0, 0}, {-s, -s, 0}, false, 2, 1, 135, 225, 90, {-1, -s, 0},
-         {-s, s, 0}},
-        {"crossing 270 deg", {-s, -s, 0}, {0, 0, 0}, {s, -s, 0}, false, 2, 1, 225, 315, 90, {-s, -1, 0},
-         {s, -s, 0}},
-        {"crossing 270 and 0", {-s, -s, 0}, {0, 0, 0}, {s, s, 0}, false, 2, 1, 225, 405, 180, {-s, -1, 0},
-         {1, s, 0}},
-        {"full circle from 0", {3, 2, 5}, {2, 2, 5}, {3, 2, 5}, false, 2, 1, 0, 360, 360, {1, 1, 5},
-         {3, 3, 5}},
-        {"full circle from 45", {2 + s, 2 + s, 0}, {2, 2, 0}, {2 + s, 2 + s, 0}, false, 2, 1, 45, 405, 360,
-         {1, 1, 0}, {3, 3, 0}},
-        {"Z/X plane half", {0, 0, 2}, {0, 0, 0}, {0, 0, -2}, false, 1, 2, 0, 180, 180, {0, 0, -2},
-         {2, 0, 2}},  // a1 = Z, a2 = X
-        {"Y/Z plane half", {0, 1, 0}, {0, 0, 0}, {0, -1, 0}, false, 0, 1, 0, 180, 180, {0, -1, 0},
-         {0, 1, 1}},  // a1 = Y, a2 = Z
-        {"clockwise half 0..180", {-1, 0, 0}, {0, 0, 0}, {1, 0, 0}, true, 2, 1, 180, 0, 180, {-1, 0, 0},
-         {1, 1, 0}},  // walked from its end at 0 degrees
+        {"crossing 180 deg", {-s, s, 0}, {0, 0, 0}, {-s, -s, 0}, false, 2, 1, 135, 225, 90, {-1, -s, 0}, {-s, s, 0}},
+        {"crossing 270 deg", {-s, -s, 0}, {0, 0, 0}, {s, -s, 0}, false, 2, 1, 225, 315, 90, {-s, -1, 0}, {s, -s, 0}},
+        {"crossing 270 and 0", {-s, -s, 0}, {0, 0, 0}, {s, s, 0}, false, 2, 1, 225, 405, 180, {-s, -1, 0}, {1, s, 0}},
+        {"full circle from 0", {3, 2, 5}, {2, 2, 5}, {3, 2, 5}, false, 2, 1, 0, 360, 360, {1, 1, 5}, {3, 3, 5}},
+        {"full circle from 45",
+         {2 + s, 2 + s, 0},
+         {2, 2, 0},
+         {2 + s, 2 + s, 0},
+         false,
+         2,
+         1,
+         45,
+         405,
+         360,
+         {1, 1, 0},
+         {3, 3, 0}},
+        {"Z/X plane half",
+         {0, 0, 2},
+         {0, 0, 0},
+         {0, 0, -2},
+         false,
+         1,
+         2,
+         0,
+         180,
+         180,
+         {0, 0, -2},
+         {2, 0, 2}}, // a1 = Z, a2 = X
+        {"Y/Z plane half",
+         {0, 1, 0},
+         {0, 0, 0},
+         {0, -1, 0},
+         false,
+         0,
+         1,
+         0,
+         180,
+         180,
+         {0, -1, 0},
+         {0, 1, 1}}, // a1 = Y, a2 = Z
+        {"clockwise half 0..180",
+         {-1, 0, 0},
+         {0, 0, 0},
+         {1, 0, 0},
+         true,
+         2,
+         1,
+         180,
+         0,
+         180,
+         {-1, 0, 0},
+         {1, 1, 0}}, // walked from its end at 0 degrees
     };
     for (const ArcCase& c : cases) {
         XyzVector min, max;
-        ArcExtents(nullptr, c.start, c.centre, c.end, c.clockwise, c.plane, c.radius, c.startDeg, c.endDeg,
-                   c.sweepDeg, &min, &max);
+        ArcExtents(nullptr, c.start, c.centre, c.end, c.clockwise, c.plane, c.radius, c.startDeg, c.endDeg, c.sweepDeg,
+                   &min, &max);
         ExpectBox(min, max, c.min, c.max, c.what);
     }
 }
@@ -113,11 +159,11 @@ TEST(ArcExtents, TransformedArcIsSampledFinelyInMachineCoordinates)
     RotatingConverter rot;
     XyzVector min, max;
     ArcExtents(&rot, {1, 0, 0}, {0, 0, 0}, {-1, 0, 0}, false, 2, 1, 0, 180, 180, &min, &max);
-    EXPECT_EQ(rot.calls, 37);  // begin, every 5 degrees, end
+    EXPECT_EQ(rot.calls, 37); // begin, every 5 degrees, end
     // The rotated upper half circle spans angles 30..210 about (100, 0): exact extremes
     // at 90 and 180 degrees, both multiples of 5.
-    ExpectBox(min, max, {99, std::sin(210 * 0.017453292519943295), -5}, {100 + std::cos(30 * 0.017453292519943295), 1, -5},
-              "rotated half");
+    ExpectBox(min, max, {99, std::sin(210 * 0.017453292519943295), -5},
+              {100 + std::cos(30 * 0.017453292519943295), 1, -5}, "rotated half");
 
     // A converter that only shifts keeps the 90-degree walk.
     RotatingConverter shift;
@@ -139,4 +185,4 @@ TEST(ArcExtents, SweepBeyondOneTurnCoversOneTurnAndTheEnd)
     ExpectBox(min, max, {-1, -1, 0}, {1, 1, 9}, "one and a quarter turns");
 }
 
-}  // namespace
+} // namespace

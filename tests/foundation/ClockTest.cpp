@@ -24,7 +24,7 @@ TEST(FakeClockTest, AdvanceWakesTimedWaiterOnlyAtDeadline)
     });
     clock.AwaitWaiters(1);
     EXPECT_EQ(clock.EarliestDeadline(), 6000);
-    clock.AdvanceMicros(4000);  // 5000: wakes, still early, waits again
+    clock.AdvanceMicros(4000); // 5000: wakes, still early, waits again
     clock.AwaitWaiters(1);
     {
         std::lock_guard<std::mutex> g(m);
@@ -67,4 +67,4 @@ TEST(SystemClockTest, MonotonicAndPastDeadline)
     EXPECT_GT(Clock::WallMicros(), 1600000000LL * 1000000);
 }
 
-}  // namespace
+} // namespace

@@ -20,8 +20,13 @@ TEST(Encryptions, Base64MatchesTheStandardVectors)
         const char* plain;
         const char* encoded;
     } cases[] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const Case& c : cases) {
         std::string plain = c.plain;
@@ -44,12 +49,11 @@ TEST(Encryptions, Base64DecodeStopsAtFillOrForeignCharacters)
         const char* text;
         const char* bytes;
     } cases[] = {
-        {"Zm9vYmFy", "foobar"},
-        {"Zm9v=Ymfy", "foo"},   // stops at the first '='
-        {"Zm9v YmFy", "foo"},   // and at a blank
-        {"Zm9vYg", "foob"},     // trailing group of 2 gives 1 byte
-        {"Zm9vYmE", "fooba"},   // trailing group of 3 gives 2 bytes
-        {"Zm9vY", "foo"},       // a single trailing character gives nothing
+        {"Zm9vYmFy", "foobar"}, {"Zm9v=Ymfy", "foo"}, // stops at the first '='
+        {"Zm9v YmFy", "foo"},                         // and at a blank
+        {"Zm9vYg", "foob"},                           // trailing group of 2 gives 1 byte
+        {"Zm9vYmE", "fooba"},                         // trailing group of 3 gives 2 bytes
+        {"Zm9vY", "foo"},                             // a single trailing character gives nothing
         {"-Zm9v", ""},
     };
     for (const Case& c : cases)
@@ -99,9 +103,9 @@ TEST(Encryptions, UnscrambleDetectsDamage)
         EXPECT_EQ(encryptions::Unscramble(tampered), "CRC-Error") << "position " << i;
     }
     EXPECT_EQ(encryptions::Unscramble(""), "LEN-Error");
-    EXPECT_EQ(encryptions::Unscramble("AAAAAA=="), "LEN-Error");  // 4 bytes
+    EXPECT_EQ(encryptions::Unscramble("AAAAAA=="), "LEN-Error"); // 4 bytes
     EXPECT_EQ(encryptions::Unscramble(encryptions::Scramble("")), "LEN-Error");
     EXPECT_EQ(encryptions::Unscramble("!!!!"), "LEN-Error");
 }
 
-}  // namespace
+} // namespace

@@ -24,54 +24,54 @@ class FolderEnv : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tree_.Create("dz_folders_"));
-        root_ = tree_.Path();
+        ASSERT_TRUE(m_tree.Create("dz_folders_"));
+        m_root = m_tree.Path();
     }
-    std::string root_;
+    std::string m_root;
 
 private:
-    TempFolder tree_;
-    SavedEnvironment env_{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"};
+    TempFolder m_tree;
+    SavedEnvironment m_env{"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"};
 };
 
 TEST_F(FolderEnv, FoldersFollowHomeAndXdgVariables)
 {
-    setenv("HOME", (root_ + "/home").c_str(), 1);
+    setenv("HOME", (m_root + "/home").c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     unsetenv("XDG_DATA_HOME");
     unsetenv("TMPDIR");
-    EXPECT_EQ(GetConfigFolder(), root_ + "/home/.config/dodizor2");
-    EXPECT_EQ(GetUserDataFolder(), root_ + "/home/.local/share/dodizor2");
+    EXPECT_EQ(GetConfigFolder(), m_root + "/home/.config/dodizor2");
+    EXPECT_EQ(GetUserDataFolder(), m_root + "/home/.local/share/dodizor2");
     EXPECT_EQ(GetTempFolder(), "/tmp");
 
-    setenv("XDG_CONFIG_HOME", (root_ + "/cfg/").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
-    setenv("TMPDIR", (root_ + "/t/").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (m_root + "/cfg/").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+    setenv("TMPDIR", (m_root + "/t/").c_str(), 1);
     struct Case {
         std::string got, want;
     } cases[] = {
-        {GetConfigFolder(), root_ + "/cfg/dodizor2"},
-        {GetBackupFolder(), root_ + "/cfg/dodizor2/backup/"},
-        {GetDefaultsFolder(), root_ + "/cfg/dodizor2/defaults/"},
-        {GetHelpFolder(), root_ + "/cfg/dodizor2/Help/"},
-        {GetUserDataFolder(), root_ + "/data/dodizor2"},
-        {GetTempFolder(), root_ + "/t"},
+        {GetConfigFolder(), m_root + "/cfg/dodizor2"},
+        {GetBackupFolder(), m_root + "/cfg/dodizor2/backup/"},
+        {GetDefaultsFolder(), m_root + "/cfg/dodizor2/defaults/"},
+        {GetHelpFolder(), m_root + "/cfg/dodizor2/Help/"},
+        {GetUserDataFolder(), m_root + "/data/dodizor2"},
+        {GetTempFolder(), m_root + "/t"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want);
 
     // A relative XDG value is invalid and falls back to HOME.
     setenv("XDG_CONFIG_HOME", "relative/cfg", 1);
-    EXPECT_EQ(GetConfigFolder(), root_ + "/home/.config/dodizor2");
+    EXPECT_EQ(GetConfigFolder(), m_root + "/home/.config/dodizor2");
 }
 
 TEST_F(FolderEnv, HomeFolderIsFoundFromTheExecutable)
 {
     // Build tree: <build>/bin/program gives <build>.
-    EXPECT_EQ(HomeFolderForExecutable(root_ + "/build/bin/dodizor2"), root_ + "/build");
+    EXPECT_EQ(HomeFolderForExecutable(m_root + "/build/bin/dodizor2"), m_root + "/build");
     // Installed: <prefix>/bin/program with <prefix>/share/dodizor2 gives the share folder.
-    fs::create_directories(root_ + "/usr/share/dodizor2");
-    EXPECT_EQ(HomeFolderForExecutable(root_ + "/usr/bin/dodizor2"), root_ + "/usr/share/dodizor2");
+    fs::create_directories(m_root + "/usr/share/dodizor2");
+    EXPECT_EQ(HomeFolderForExecutable(m_root + "/usr/bin/dodizor2"), m_root + "/usr/share/dodizor2");
     EXPECT_EQ(HomeFolderForExecutable("dodizor2"), "");
 
     // The running test program: its home folder is the parent of its own folder.
@@ -92,8 +92,8 @@ TEST(Folders, PathsRelativeToTheParameterFolder)
     const std::string cfg = "/data/cfg";
     struct Case {
         const char* path;
-        const char* relative;  // MakeConfigRelativePath
-        const char* absolute;  // MakeAbsolutePath of that result
+        const char* relative; // MakeConfigRelativePath
+        const char* absolute; // MakeAbsolutePath of that result
     } cases[] = {
         {"/data/cfg/Macros", "Macros", "/data/cfg/Macros"},
         {"/data/Macros", "../Macros", "/data/Macros"},
@@ -117,23 +117,23 @@ TEST(Folders, PathsRelativeToTheParameterFolder)
 
 TEST_F(FolderEnv, PathFunctionsUseTheConfiguredParameterFolder)
 {
-    setenv("XDG_CONFIG_HOME", (root_ + "/cfg").c_str(), 1);
-    const std::string cfg = root_ + "/cfg/dodizor2";
+    setenv("XDG_CONFIG_HOME", (m_root + "/cfg").c_str(), 1);
+    const std::string cfg = m_root + "/cfg/dodizor2";
     EXPECT_EQ(MakeConfigRelativePath(cfg + "/Macros"), "Macros");
     EXPECT_EQ(MakeAbsolutePath("Macros"), cfg + "/Macros");
 }
 
 TEST_F(FolderEnv, TestFolderWritableWritesReadsAndDeletes)
 {
-    EXPECT_TRUE(TestFolderWritable(root_));
-    EXPECT_FALSE(fs::exists(root_ + "/Testfile.tst"));
-    EXPECT_FALSE(TestFolderWritable(root_ + "/missing"));
+    EXPECT_TRUE(TestFolderWritable(m_root));
+    EXPECT_FALSE(fs::exists(m_root + "/Testfile.tst"));
+    EXPECT_FALSE(TestFolderWritable(m_root + "/missing"));
 
     // A link planted under the test file's name is never followed.
-    std::string victim = root_ + "/victim.txt";
+    std::string victim = m_root + "/victim.txt";
     std::ofstream(victim) << "keep me\n";
-    fs::create_symlink(victim, root_ + "/Testfile.tst");
-    EXPECT_FALSE(TestFolderWritable(root_));
+    fs::create_symlink(victim, m_root + "/Testfile.tst");
+    EXPECT_FALSE(TestFolderWritable(m_root));
     std::ifstream in(victim);
     std::string line;
     std::getline(in, line);
@@ -144,11 +144,11 @@ TEST_F(FolderEnv, TestFolderWritableWritesReadsAndDeletes)
 // an unprivileged user when the test runs as root.
 TEST_F(FolderEnv, ReadOnlyFolderIsNotWritable)
 {
-    const std::string ro = root_ + "/ro";
-    const std::string rw = root_ + "/rw";
+    const std::string ro = m_root + "/ro";
+    const std::string rw = m_root + "/rw";
     fs::create_directories(ro);
     fs::create_directories(rw);
-    ASSERT_EQ(chmod(root_.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
     ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
     ASSERT_EQ(chmod(rw.c_str(), 0777), 0);
 
@@ -182,12 +182,12 @@ TEST_F(FolderEnv, FileNamesMatchInAnyLetterCase)
     EXPECT_FALSE(MatchFileNameNoCase("macro.txt.bak", "*.txt"));
     EXPECT_TRUE(MatchFileNameNoCase("User07.txt", "user??.TXT"));
 
-    std::ofstream(root_ + "/M6.TXT") << "x";
-    std::ofstream(root_ + "/m3.txt") << "x";
-    EXPECT_EQ(FindFileNoCase(root_, "m6.txt"), root_ + "/M6.TXT");
-    EXPECT_EQ(FindFileNoCase(root_, "m3.txt"), root_ + "/m3.txt");
-    EXPECT_EQ(FindFileNoCase(root_, "M7.txt"), "");
-    EXPECT_EQ(FindFileNoCase(root_ + "/missing", "M6.txt"), "");
+    std::ofstream(m_root + "/M6.TXT") << "x";
+    std::ofstream(m_root + "/m3.txt") << "x";
+    EXPECT_EQ(FindFileNoCase(m_root, "m6.txt"), m_root + "/M6.TXT");
+    EXPECT_EQ(FindFileNoCase(m_root, "m3.txt"), m_root + "/m3.txt");
+    EXPECT_EQ(FindFileNoCase(m_root, "M7.txt"), "");
+    EXPECT_EQ(FindFileNoCase(m_root + "/missing", "M6.txt"), "");
 }
 
-}  // namespace
+} // namespace

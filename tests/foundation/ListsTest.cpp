@@ -116,14 +116,14 @@ TEST(RingBufferTest, CapacityRuleAndDelay)
 TEST(RingBufferTest, SettleRules)
 {
     RingBuffer one(1, false);
-    EXPECT_TRUE(one.IsSettled());  // after Clear
+    EXPECT_TRUE(one.IsSettled()); // after Clear
     one.Add(4);
     EXPECT_FALSE(one.IsSettled());
     one.Add(4);
     EXPECT_TRUE(one.IsSettled());
 
     RingBuffer change(3, false);
-    change.Fill(7);  // first 7 differs from the cleared 0, then three equal
+    change.Fill(7); // first 7 differs from the cleared 0, then three equal
     EXPECT_TRUE(change.IsSettled());
     EXPECT_EQ(change.Back(3), 7);
     change.Add(7);
@@ -139,8 +139,8 @@ TEST(RingBufferTest, SettleRules)
     zero.Add(3);
     zero.Add(3);
     zero.Add(3);
-    EXPECT_FALSE(zero.IsSettled());  // equal, but not zero
-    zero.Fill(5);  // would never settle: fills the window once and returns
+    EXPECT_FALSE(zero.IsSettled()); // equal, but not zero
+    zero.Fill(5);                   // would never settle: fills the window once and returns
     EXPECT_EQ(zero.Back(1), 5);
     zero.Fill(0);
     EXPECT_TRUE(zero.IsSettled());
@@ -152,14 +152,14 @@ TEST(RingBufferTest, SetLengthKeepsOrGrowsStorage)
     r.Add(3);
     r.SetLength(200);
     EXPECT_EQ(r.GetCapacity(), 256);
-    EXPECT_EQ(r.Back(1), 0);  // cleared
+    EXPECT_EQ(r.Back(1), 0); // cleared
     r.SetLength(300);
     EXPECT_EQ(r.GetCapacity(), 512);
     EXPECT_EQ(r.GetLength(), 300);
 
     MovingAvg m(4, false);
     m.Add(8);
-    m.SetLength(4);  // virtual Clear also drops the sum
+    m.SetLength(4); // virtual Clear also drops the sum
     EXPECT_EQ(m.GetSum(), 0);
     EXPECT_EQ(m.Add(4), 1);
 }
@@ -184,13 +184,12 @@ TEST_P(MovingAvgTest, CarriesRemainder)
     EXPECT_EQ(out, c.output);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MovingAvgTest,
-    ::testing::Values(AvgCase{"Impulse", 4, {10, 0, 0, 0, 0}, {2, 3, 2, 3, 0}},
-                      AvgCase{"Ones", 4, {1, 1, 1, 1, 1, 1, 1}, {0, 0, 1, 1, 1, 1, 1}},
-                      AvgCase{"Negative", 4, {-10, 0, 0, 0, 0}, {-2, -3, -2, -3, 0}},
-                      AvgCase{"WindowOne", 1, {3, -4, 5}, {3, -4, 5}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, MovingAvgTest,
+                         ::testing::Values(AvgCase{"Impulse", 4, {10, 0, 0, 0, 0}, {2, 3, 2, 3, 0}},
+                                           AvgCase{"Ones", 4, {1, 1, 1, 1, 1, 1, 1}, {0, 0, 1, 1, 1, 1, 1}},
+                                           AvgCase{"Negative", 4, {-10, 0, 0, 0, 0}, {-2, -3, -2, -3, 0}},
+                                           AvgCase{"WindowOne", 1, {3, -4, 5}, {3, -4, 5}}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(MovingAvgTest, ImpulseTotalIsKeptAndFillSetsSum)
 {
@@ -208,4 +207,4 @@ TEST(MovingAvgTest, ImpulseTotalIsKeptAndFillSetsSum)
     EXPECT_EQ(f.Add(3), 3);
 }
 
-}  // namespace
+} // namespace

@@ -20,22 +20,22 @@ class FilterState : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mask = LogFilter::GetMask();
-        level = LogFilter::GetLevel();
+        m_mask = LogFilter::GetMask();
+        m_level = LogFilter::GetLevel();
         LogFilter::SetMask(0x10);
         LogFilter::SetLevel(7);
-        previous = LogSink::Install(&sink);
+        m_previous = LogSink::Install(&m_sink);
     }
     void TearDown() override
     {
-        LogFilter::SetMask(mask);
-        LogFilter::SetLevel(level);
-        LogSink::Install(previous);
+        LogFilter::SetMask(m_mask);
+        LogFilter::SetLevel(m_level);
+        LogSink::Install(m_previous);
     }
-    int mask = 0;
-    int level = 0;
-    LogSink* previous = nullptr;
-    MemorySink sink;
+    int m_mask = 0;
+    int m_level = 0;
+    LogSink* m_previous = nullptr;
+    MemorySink m_sink;
 };
 
 struct PassCase {
@@ -54,7 +54,7 @@ TEST_P(LogFilterPass, Rule)
     LogFilter::SetLevel(c.level);
     EXPECT_EQ(LogFilter::Pass(c.code), c.pass);
     LogMessage(c.code, "x");
-    EXPECT_EQ(sink.lines.size(), c.pass ? 1u : 0u);
+    EXPECT_EQ(m_sink.lines.size(), c.pass ? 1u : 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, LogFilterPass,
@@ -77,14 +77,14 @@ TEST_F(FilterState, SettersKeepTheirBits)
 TEST_F(FilterState, LineFormAndFormatArguments)
 {
     LogMessage(0x13, "UserAction: %s %d", "Start", 42);
-    ASSERT_EQ(sink.lines.size(), 1u);
-    EXPECT_TRUE(std::regex_match(sink.lines[0], std::regex(R"(\d\d:\d\d:\d\d\.\d\d\d UserAction: Start 42)")))
-        << sink.lines[0];
+    ASSERT_EQ(m_sink.lines.size(), 1u);
+    EXPECT_TRUE(std::regex_match(m_sink.lines[0], std::regex(R"(\d\d:\d\d:\d\d\.\d\d\d UserAction: Start 42)")))
+        << m_sink.lines[0];
     // A text longer than the internal buffer arrives whole.
     const std::string big(3000, 'y');
     LogMessage(0x8001, "%s|", big.c_str());
-    ASSERT_EQ(sink.lines.size(), 2u);
-    EXPECT_EQ(sink.lines[1].substr(13), big + "|");
+    ASSERT_EQ(m_sink.lines.size(), 2u);
+    EXPECT_EQ(m_sink.lines[1].substr(13), big + "|");
 }
 
 TEST(LogLineTest, TimeStamp)
@@ -100,13 +100,13 @@ class LogFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir = std::filesystem::path(::testing::TempDir()) /
-              ("logfile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        path = (dir / "log.txt").string();
+        m_dir = std::filesystem::path(::testing::TempDir()) /
+                ("logfile_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        m_path = (m_dir / "log.txt").string();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
 
     static std::string Read(const std::string& p)
     {
@@ -115,13 +115,10 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
-    static void WriteFile(const std::string& p, const std::string& s)
-    {
-        std::ofstream(p, std::ios::binary) << s;
-    }
+    static void WriteFile(const std::string& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
-    std::filesystem::path dir;
-    std::string path;
+    std::filesystem::path m_dir;
+    std::string m_path;
 };
 
 TEST_F(LogFileTest, OpenKeepsLastHundredThousandBytesAndAppends)
@@ -129,24 +126,24 @@ TEST_F(LogFileTest, OpenKeepsLastHundredThousandBytesAndAppends)
     std::string content;
     for (int i = 0; content.size() < 150000; ++i)
         content += "line " + std::to_string(i) + "\n";
-    WriteFile(path, content);
+    WriteFile(m_path, content);
     LogFile log;
-    ASSERT_TRUE(log.Open(path));
+    ASSERT_TRUE(log.Open(m_path));
     log.Write("new line");
     log.Close();
-    const std::string after = Read(path);
+    const std::string after = Read(m_path);
     EXPECT_EQ(after, content.substr(content.size() - 100000) + "new line\n");
-    EXPECT_FALSE(std::filesystem::exists(dir / "log.tmp"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "log.tmp"));
 }
 
 TEST_F(LogFileTest, SmallOrMissingFileIsKept)
 {
     const std::string exact(100000, 'a');
-    WriteFile(path, exact);
-    EXPECT_TRUE(LogFile::Trim(path, LogFile::KeepBytes));
-    EXPECT_EQ(Read(path), exact);
+    WriteFile(m_path, exact);
+    EXPECT_TRUE(LogFile::Trim(m_path, LogFile::KeepBytes));
+    EXPECT_EQ(Read(m_path), exact);
 
-    const std::string other = (dir / "none.txt").string();
+    const std::string other = (m_dir / "none.txt").string();
     EXPECT_TRUE(LogFile::Trim(other, 10));
     EXPECT_FALSE(std::filesystem::exists(other));
 }
@@ -154,19 +151,19 @@ TEST_F(LogFileTest, SmallOrMissingFileIsKept)
 TEST_F(LogFileTest, WritesThroughSinkAndFailsCleanly)
 {
     LogFile log;
-    ASSERT_TRUE(log.Open(path));
+    ASSERT_TRUE(log.Open(m_path));
     LogSink* previous = LogSink::Install(&log);
     LogMessage(0x8001, "%s", "%n%s file name with percent");
     LogSink::Install(previous);
     log.Close();
     log.Write("after close is dropped");
-    const std::string text = Read(path);
+    const std::string text = Read(m_path);
     EXPECT_NE(text.find(" %n%s file name with percent\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("after close"), std::string::npos);
 
     LogFile bad;
-    EXPECT_FALSE(bad.Open((dir / "missing" / "log.txt").string()));
+    EXPECT_FALSE(bad.Open((m_dir / "missing" / "log.txt").string()));
     EXPECT_FALSE(bad.IsOpen());
 }
 
-}  // namespace
+} // namespace

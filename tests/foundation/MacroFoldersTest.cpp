@@ -1,5 +1,5 @@
-#include "foundation/FolderSettings.h"
 #include "foundation/MacroFolders.h"
+#include "foundation/FolderSettings.h"
 
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
@@ -33,32 +33,29 @@ class MacroFolderEnv : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tree_.Create("dz_macro_"));
-        root_ = tree_.Path();
-        setenv("XDG_CONFIG_HOME", (root_ + "/cfg").c_str(), 1);
-        setenv("XDG_DATA_HOME", (root_ + "/data").c_str(), 1);
-        setenv("TMPDIR", (root_ + "/tmp").c_str(), 1);
-        cfg_ = root_ + "/cfg/dodizor2";
-        FolderSettings::SetActive(&settings_);
+        ASSERT_TRUE(m_tree.Create("dz_macro_"));
+        m_root = m_tree.Path();
+        setenv("XDG_CONFIG_HOME", (m_root + "/cfg").c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
+        setenv("TMPDIR", (m_root + "/tmp").c_str(), 1);
+        m_cfg = m_root + "/cfg/dodizor2";
+        FolderSettings::SetActive(&m_settings);
     }
-    void TearDown() override
-    {
-        FolderSettings::SetActive(nullptr);
-    }
+    void TearDown() override { FolderSettings::SetActive(nullptr); }
     void MakeAllFolders()
     {
-        for (const std::string& f : {cfg_, cfg_ + "/backup", cfg_ + "/Macros", root_ + "/data/dodizor2",
-                                     root_ + "/tmp"})
+        for (const std::string& f :
+             {m_cfg, m_cfg + "/backup", m_cfg + "/Macros", m_root + "/data/dodizor2", m_root + "/tmp"})
             fs::create_directories(f);
-        SetMacroFolder(cfg_ + "/Macros");
+        SetMacroFolder(m_cfg + "/Macros");
     }
 
-    std::string root_, cfg_;
-    RecordingSettings settings_;
+    std::string m_root, m_cfg;
+    RecordingSettings m_settings;
 
 private:
-    TempFolder tree_;
-    SavedEnvironment env_{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"};
+    TempFolder m_tree;
+    SavedEnvironment m_env{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "TMPDIR"};
 };
 
 TEST_F(MacroFolderEnv, FoldersAreStoredRelativeToTheParameterFolderWhenNear)
@@ -66,22 +63,22 @@ TEST_F(MacroFolderEnv, FoldersAreStoredRelativeToTheParameterFolderWhenNear)
     struct Case {
         std::string set, stored, got;
     } cases[] = {
-        {cfg_ + "/Macros", "Macros", cfg_ + "/Macros"},
-        {root_ + "/cfg/Shared", "../Shared", root_ + "/cfg/Shared"},
+        {m_cfg + "/Macros", "Macros", m_cfg + "/Macros"},
+        {m_root + "/cfg/Shared", "../Shared", m_root + "/cfg/Shared"},
         {"/srv/cnc/macros/all", "/srv/cnc/macros/all", "/srv/cnc/macros/all"},
-        {"Macros\\Sub", "Macros/Sub", cfg_ + "/Macros/Sub"},  // a set made on Windows
+        {"Macros\\Sub", "Macros/Sub", m_cfg + "/Macros/Sub"}, // a set made on Windows
     };
     for (const Case& c : cases) {
         SetMacroFolder(c.set);
-        EXPECT_EQ(settings_.macro, c.stored) << c.set;
+        EXPECT_EQ(m_settings.macro, c.stored) << c.set;
         EXPECT_EQ(GetMacroFolder(), c.got) << c.set;
         SetIconFolder(c.set);
-        EXPECT_EQ(settings_.icon, c.stored) << c.set;
+        EXPECT_EQ(m_settings.icon, c.stored) << c.set;
         EXPECT_EQ(GetIconFolder(), c.got) << c.set;
     }
     // Without registered settings the built-in store starts at the parameter folder.
     FolderSettings::SetActive(nullptr);
-    EXPECT_EQ(GetMacroFolder(), cfg_);
+    EXPECT_EQ(GetMacroFolder(), m_cfg);
 }
 
 TEST_F(MacroFolderEnv, CheckFolderAccessTestsEveryFolder)
@@ -91,14 +88,13 @@ TEST_F(MacroFolderEnv, CheckFolderAccessTestsEveryFolder)
     EXPECT_TRUE(CheckFolderAccess(messages));
     EXPECT_EQ(messages, "");
 
-    fs::remove(cfg_ + "/backup");
-    fs::remove(root_ + "/tmp");
+    fs::remove(m_cfg + "/backup");
+    fs::remove(m_root + "/tmp");
     messages = "earlier\n";
     EXPECT_FALSE(CheckFolderAccess(messages));
-    EXPECT_EQ(messages,
-              "earlier\nBackup Folder has no access rights.\nTempfile Folder has no access rights.\n");
+    EXPECT_EQ(messages, "earlier\nBackup Folder has no access rights.\nTempfile Folder has no access rights.\n");
 
-    fs::remove_all(root_);
+    fs::remove_all(m_root);
     messages.clear();
     EXPECT_FALSE(CheckFolderAccess(messages, [](const std::string& s) { return "[" + s.substr(0, 6) + "]"; }));
     EXPECT_EQ(messages, "[Parame][Macrco][Logfil][Backup][Tempfi]");
@@ -109,12 +105,11 @@ TEST_F(MacroFolderEnv, CheckFolderAccessTestsEveryFolder)
 TEST_F(MacroFolderEnv, ReadOnlyBackupFolderIsReported)
 {
     MakeAllFolders();
-    for (const auto& e : fs::recursive_directory_iterator(root_))
+    for (const auto& e : fs::recursive_directory_iterator(m_root))
         fs::permissions(e.path(), fs::perms::all);
-    fs::permissions(root_, fs::perms::all);
-    fs::permissions(cfg_ + "/backup", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                          fs::perms::group_exec | fs::perms::others_read |
-                                          fs::perms::others_exec);
+    fs::permissions(m_root, fs::perms::all);
+    fs::permissions(m_cfg + "/backup", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     int pipefd[2];
     ASSERT_EQ(pipe(pipefd), 0);
     pid_t pid = fork();
@@ -147,4 +142,4 @@ TEST_F(MacroFolderEnv, ReadOnlyBackupFolderIsReported)
     EXPECT_EQ(messages, "Backup Folder has no access rights.\n");
 }
 
-}  // namespace
+} // namespace

@@ -15,8 +15,8 @@ TEST(MathUtilsTest, RoundToInt)
     struct {
         double in;
         int out;
-    } cases[] = {{2.5, 3}, {-2.5, -2}, {-2.6, -3}, {0.49999, 0}, {-0.5, 0}, {1e12, INT_MAX}, {-1e12, INT_MIN},
-                 {std::numeric_limits<double>::quiet_NaN(), 0}};
+    } cases[] = {{2.5, 3},  {-2.5, -2},      {-2.6, -3},       {0.49999, 0},
+                 {-0.5, 0}, {1e12, INT_MAX}, {-1e12, INT_MIN}, {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (auto c : cases)
         EXPECT_EQ(RoundToInt(c.in), c.out) << c.in;
 }
@@ -53,11 +53,9 @@ TEST_P(ToPolarTest, AngleAndLength)
 INSTANTIATE_TEST_SUITE_P(Points, ToPolarTest,
                          ::testing::Values(PolarCase{0, 0, 0, 0}, PolarCase{1, 0, 0, 1}, PolarCase{0, 1, 90, 1},
                                            PolarCase{-1, 0, 180, 1}, PolarCase{0, -1, 270, 1},
-                                           PolarCase{1, -1, 315, std::sqrt(2.0)},
-                                           PolarCase{3, 4, 53.13010235415598, 5},
+                                           PolarCase{1, -1, 315, std::sqrt(2.0)}, PolarCase{3, 4, 53.13010235415598, 5},
                                            PolarCase{-3, -4, 233.13010235415598, 5},
-                                           PolarCase{-4, 3, 143.13010235415598, 5},
-                                           PolarCase{1, -1e-20, 0, 1}));
+                                           PolarCase{-4, 3, 143.13010235415598, 5}, PolarCase{1, -1e-20, 0, 1}));
 
 TEST(MathUtilsTest, FromPolarQuarterTurn)
 {
@@ -68,4 +66,4 @@ TEST(MathUtilsTest, FromPolarQuarterTurn)
     EXPECT_EQ(y, 2.0);
 }
 
-}  // namespace
+} // namespace

@@ -20,20 +20,19 @@ namespace {
 class CountingView : public MessageListView {
 public:
     explicit CountingView(std::vector<std::string>* order = nullptr, std::string name = "")
-        : order_(order), name_(std::move(name))
-    {
-    }
+        : m_order(order), m_name(std::move(name))
+    {}
     void UpdateView() override
     {
         ++updates;
-        if (order_)
-            order_->push_back(name_);
+        if (m_order)
+            m_order->push_back(m_name);
     }
     int updates = 0;
 
 private:
-    std::vector<std::string>* order_;
-    std::string name_;
+    std::vector<std::string>* m_order;
+    std::string m_name;
 };
 
 TEST(MessageListStoreTest, RingKeepsLastHundredLines)
@@ -79,13 +78,13 @@ TEST(MessageListStoreTest, WorkerLinesWaitForTheGuiUpdate)
     std::thread worker([&] { store.AddLine("from worker"); });
     worker.join();
     EXPECT_TRUE(store.IsUpdatePending());
-    EXPECT_EQ(list.updates, 0);  // nothing touched the views off the GUI thread
+    EXPECT_EQ(list.updates, 0); // nothing touched the views off the GUI thread
     EXPECT_EQ(store.Count(), 1);
     store.UpdateViews();
     EXPECT_FALSE(store.IsUpdatePending());
     EXPECT_EQ(order, (std::vector<std::string>{"mirror", "list"}));
 
-    store.AddLine("from gui");  // updates at once
+    store.AddLine("from gui"); // updates at once
     EXPECT_EQ(list.updates, 2);
     EXPECT_FALSE(store.IsUpdatePending());
 
@@ -119,7 +118,7 @@ TEST(MessageMirrorModelTest, ShowsSourceLinesAndDetachesWhenDestroyed)
             ASSERT_EQ(mirror.ItemText(k), store.ItemText(k));
         EXPECT_EQ(mirror.ItemText(0), "5");
     }
-    store.AddLine("after the mirror is gone");  // must not reach the destroyed mirror
+    store.AddLine("after the mirror is gone"); // must not reach the destroyed mirror
     EXPECT_EQ(refreshes, 105);
 }
 
@@ -171,4 +170,4 @@ TEST(AssertDeathTest, FailureEndsTheProcessWithTheMessage)
     EXPECT_DEATH(Assert(false, "Error loading Bitmaps"), "Assert failure.*Error loading Bitmaps");
 }
 
-}  // namespace
+} // namespace

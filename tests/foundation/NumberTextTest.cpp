@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -49,16 +49,16 @@ protected:
     void SetUp() override
     {
         const char* old = std::setlocale(LC_ALL, nullptr);
-        saved_ = old ? old : "C";
+        m_saved = old ? old : "C";
         if (std::setlocale(LC_ALL, GetParam()) == nullptr && !BuildLocaleInPrivateFolder(GetParam()))
             GTEST_SKIP() << "locale " << GetParam()
                          << " is missing and cannot be built (needs localedef and the locales package)";
     }
-    void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
+    void TearDown() override { std::setlocale(LC_ALL, m_saved.c_str()); }
     bool CommaLocale() const { return std::string(std::localeconv()->decimal_point) == ","; }
 
 private:
-    std::string saved_;
+    std::string m_saved;
 };
 
 struct FormatCase {
@@ -114,26 +114,18 @@ TEST_P(NumberTextLocale, FormattedValuesParseBack)
 
 struct ParseCase {
     const char* text;
-    bool ok;          // result of ParseDouble
-    bool outSet;      // whether *out changes from the sentinel
-    double value;     // expected *out when set
+    bool ok;      // result of ParseDouble
+    bool outSet;  // whether *out changes from the sentinel
+    double value; // expected *out when set
 };
 
 TEST_P(NumberTextLocale, ParseDoubleAcceptsOnlyWholeFiniteNumbers)
 {
     const ParseCase cases[] = {
-        {"", false, false, 0},
-        {".", false, false, 0},
-        {"  2.5", true, true, 2.5},
-        {"1.5", true, true, 1.5},
-        {"-3e2", true, true, -300},
-        {"1.5mm", false, true, 1.5},
-        {"1.5 ", false, true, 1.5},
-        {"abc", false, false, 0},
-        {"nan", false, false, 0},
-        {"inf", false, false, 0},
-        {"-infinity", false, false, 0},
-        {"OVFL", false, false, 0},
+        {"", false, false, 0},      {".", false, false, 0},         {"  2.5", true, true, 2.5},
+        {"1.5", true, true, 1.5},   {"-3e2", true, true, -300},     {"1.5mm", false, true, 1.5},
+        {"1.5 ", false, true, 1.5}, {"abc", false, false, 0},       {"nan", false, false, 0},
+        {"inf", false, false, 0},   {"-infinity", false, false, 0}, {"OVFL", false, false, 0},
         {"1e999", false, false, 0},
     };
     const double sentinel = 42.0;
@@ -158,7 +150,7 @@ TEST_P(NumberTextLocale, CommaIsReadOnlyWhereTheLocaleUsesIt)
         EXPECT_DOUBLE_EQ(out, 1.5);
         std::string dotted = "2.25";
         EXPECT_TRUE(ParseDouble(dotted, &out));
-        EXPECT_EQ(dotted, "2,25");  // the caller's text is rewritten
+        EXPECT_EQ(dotted, "2,25"); // the caller's text is rewritten
     } else {
         EXPECT_FALSE(ParseDouble(text, &out));
         EXPECT_DOUBLE_EQ(out, 1.0);
@@ -169,9 +161,7 @@ TEST_P(NumberTextLocale, CommaIsReadOnlyWhereTheLocaleUsesIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, NumberTextLocale, ::testing::Values("C", "de_DE.UTF-8"),
-                         [](const auto& info) {
-                             return std::string(info.param[0] == 'C' ? "C" : "German");
-                         });
+                         [](const auto& tc) { return std::string(tc.param[0] == 'C' ? "C" : "German"); });
 
 TEST(NumberText, ParseIntChecksTheWhole32BitRange)
 {
@@ -191,7 +181,7 @@ TEST(NumberText, ParseIntChecksTheWhole32BitRange)
         {"12abc", false, 7},
         {"", false, 7},
         {"  ", false, 7},
-        {"99999999999999999999999", false, 7},  // beyond the 64-bit conversion
+        {"99999999999999999999999", false, 7}, // beyond the 64-bit conversion
     };
     for (const Case& c : cases) {
         int32_t out = 7;
@@ -254,4 +244,4 @@ TEST(NumberText, NextListFieldReadsFieldsAndComments)
     EXPECT_EQ(empty, "C");
 }
 
-}  // namespace
+} // namespace

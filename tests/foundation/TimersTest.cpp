@@ -24,43 +24,43 @@ public:
     void Add(int id)
     {
         std::lock_guard<std::mutex> g(m_);
-        order_.push_back(id);
-        cv_.notify_all();
+        m_order.push_back(id);
+        m_cv.notify_all();
     }
     void AwaitCount(size_t n)
     {
         std::unique_lock<std::mutex> g(m_);
-        cv_.wait(g, [&] { return order_.size() >= n; });
+        m_cv.wait(g, [&] { return m_order.size() >= n; });
     }
     std::vector<int> Order()
     {
         std::lock_guard<std::mutex> g(m_);
-        return order_;
+        return m_order;
     }
 
 private:
     std::mutex m_;
-    std::condition_variable cv_;
-    std::vector<int> order_;
+    std::condition_variable m_cv;
+    std::vector<int> m_order;
 };
 
 class TimerTest : public ::testing::Test {
 protected:
-    TimerTest() : alarm(clock) {}
+    TimerTest() : m_alarm(m_clock) {}
 
     // Lets the timer thread settle into its wait for deadline (or any wait).
-    void AwaitTimerIdle(int64_t deadline = INT64_MAX) { clock.AwaitWaiters(1, deadline); }
+    void AwaitTimerIdle(int64_t deadline = INT64_MAX) { m_clock.AwaitWaiters(1, deadline); }
 
     std::unique_ptr<TimeoutEvent> Make(int id)
     {
-        auto ev = std::make_unique<TimeoutEvent>(&alarm);
-        ev->SetHandler([this, id] { log.Add(id); });
+        auto ev = std::make_unique<TimeoutEvent>(&m_alarm);
+        ev->SetHandler([this, id] { m_log.Add(id); });
         return ev;
     }
 
-    FakeClock clock{1000000};
-    FireLog log;
-    AlarmClock alarm;
+    FakeClock m_clock{1000000};
+    FireLog m_log;
+    AlarmClock m_alarm;
 };
 
 TEST_F(TimerTest, FiresInDueOrderAndEqualDueByAddress)
@@ -74,39 +74,39 @@ TEST_F(TimerTest, FiresInDueOrderAndEqualDueByAddress)
     c->Start(3000);
     d->Start(3000);
     const int firstEqual = std::less<TimerEvent*>()(c.get(), d.get()) ? 3 : 4;
-    EXPECT_EQ(alarm.QueuedEvents(), 4);
+    EXPECT_EQ(m_alarm.QueuedEvents(), 4);
     EXPECT_EQ(a->GetState(), TimerEvent::Armed);
-    clock.AdvanceMicros(10000);
-    log.AwaitCount(4);
-    EXPECT_EQ(log.Order(), (std::vector<int>{2, firstEqual, 7 - firstEqual, 1}));
+    m_clock.AdvanceMicros(10000);
+    m_log.AwaitCount(4);
+    EXPECT_EQ(m_log.Order(), (std::vector<int>{2, firstEqual, 7 - firstEqual, 1}));
     EXPECT_EQ(a->GetState(), TimerEvent::Fired);
-    EXPECT_EQ(alarm.QueuedEvents(), 0);
+    EXPECT_EQ(m_alarm.QueuedEvents(), 0);
 }
 
 TEST_F(TimerTest, DoesNotFireBeforeItsDueTime)
 {
     auto a = Make(1);
-    const int64_t due = clock.NowMicros() + 5000;
+    const int64_t due = m_clock.NowMicros() + 5000;
     a->Start(5000);
     AwaitTimerIdle(due);
-    clock.AdvanceMicros(4999);
-    AwaitTimerIdle(due);  // woke, found it not due, waits again
-    EXPECT_TRUE(log.Order().empty());
+    m_clock.AdvanceMicros(4999);
+    AwaitTimerIdle(due); // woke, found it not due, waits again
+    EXPECT_TRUE(m_log.Order().empty());
     EXPECT_EQ(a->GetState(), TimerEvent::Armed);
-    clock.AdvanceMicros(1);
-    log.AwaitCount(1);
+    m_clock.AdvanceMicros(1);
+    m_log.AwaitCount(1);
 }
 
 TEST_F(TimerTest, NewEarliestEventWakesTheTimerThread)
 {
     auto late = Make(1);
     auto early = Make(2);
-    const int64_t now = clock.NowMicros();
+    const int64_t now = m_clock.NowMicros();
     late->Start(10000);
     AwaitTimerIdle(now + 10000);
     early->Start(2000);
-    AwaitTimerIdle(now + 2000);  // hangs unless the new first event woke the thread
-    EXPECT_EQ(clock.EarliestDeadline(), now + 2000);
+    AwaitTimerIdle(now + 2000); // hangs unless the new first event woke the thread
+    EXPECT_EQ(m_clock.EarliestDeadline(), now + 2000);
 }
 
 TEST_F(TimerTest, StopZeroStartAndRearm)
@@ -117,50 +117,50 @@ TEST_F(TimerTest, StopZeroStartAndRearm)
     a->Stop();
     EXPECT_EQ(a->GetState(), TimerEvent::Idle);
     b->Start(1000);
-    b->Start(0);  // disarms, arms nothing
+    b->Start(0); // disarms, arms nothing
     EXPECT_EQ(b->GetState(), TimerEvent::Idle);
     b->Start(-5);
-    EXPECT_EQ(alarm.QueuedEvents(), 0);
+    EXPECT_EQ(m_alarm.QueuedEvents(), 0);
 
     a->Start(3000);
-    a->Start(8000);  // re-arm moves the due time
-    EXPECT_EQ(alarm.QueuedEvents(), 1);
-    EXPECT_EQ(a->GetDue(), clock.NowMicros() + 8000);
-    clock.AdvanceMicros(5000);
+    a->Start(8000); // re-arm moves the due time
+    EXPECT_EQ(m_alarm.QueuedEvents(), 1);
+    EXPECT_EQ(a->GetDue(), m_clock.NowMicros() + 8000);
+    m_clock.AdvanceMicros(5000);
     AwaitTimerIdle();
-    EXPECT_TRUE(log.Order().empty());
-    clock.AdvanceMicros(3000);
-    log.AwaitCount(1);
+    EXPECT_TRUE(m_log.Order().empty());
+    m_clock.AdvanceMicros(3000);
+    m_log.AwaitCount(1);
     // A fired event can be started again.
     a->Start(100);
-    clock.AdvanceMicros(100);
-    log.AwaitCount(2);
-    EXPECT_EQ(log.Order(), (std::vector<int>{1, 1}));
+    m_clock.AdvanceMicros(100);
+    m_log.AwaitCount(2);
+    EXPECT_EQ(m_log.Order(), (std::vector<int>{1, 1}));
 }
 
 TEST_F(TimerTest, CallbackMayStopOthersAndRearmItself)
 {
-    TimeoutEvent victim(&alarm);
-    victim.SetHandler([this] { log.Add(99); });
-    TimeoutEvent periodic(&alarm);
+    TimeoutEvent victim(&m_alarm);
+    victim.SetHandler([this] { m_log.Add(99); });
+    TimeoutEvent periodic(&m_alarm);
     int runs = 0;
     periodic.SetHandler([&] {
-        log.Add(++runs);
+        m_log.Add(++runs);
         victim.Stop();
-        periodic.Stop();  // stopping itself from inside its Fire must not wait
+        periodic.Stop(); // stopping itself from inside its Fire must not wait
         if (runs < 3)
             periodic.Start(1000);
     });
     periodic.Start(1000);
     victim.Start(1500);
     for (int i = 1; i <= 3; ++i) {
-        AwaitTimerIdle(clock.NowMicros() + 1000);  // the re-armed event is queued
-        clock.AdvanceMicros(1000);
-        log.AwaitCount(static_cast<size_t>(i));
+        AwaitTimerIdle(m_clock.NowMicros() + 1000); // the re-armed event is queued
+        m_clock.AdvanceMicros(1000);
+        m_log.AwaitCount(static_cast<size_t>(i));
     }
-    clock.AdvanceMicros(5000);
+    m_clock.AdvanceMicros(5000);
     AwaitTimerIdle();
-    EXPECT_EQ(log.Order(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(m_log.Order(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(victim.GetState(), TimerEvent::Idle);
 }
 
@@ -170,21 +170,21 @@ TEST_F(TimerTest, DestroyWaitsForRunningFire)
     std::promise<void> release;
     std::atomic<bool> destroyed{false};
     std::atomic<bool> destroyedDuringFire{true};
-    auto ev = std::make_unique<TimeoutEvent>(&alarm);
+    auto ev = std::make_unique<TimeoutEvent>(&m_alarm);
     ev->SetHandler([&] {
         entered.set_value();
         release.get_future().wait();
         destroyedDuringFire = destroyed.load();
     });
     ev->Start(10);
-    clock.AdvanceMicros(10);
+    m_clock.AdvanceMicros(10);
     entered.get_future().wait();
     std::thread destroyer([&] {
         ev.reset();
         destroyed = true;
     });
     // Wait (without sleeping) until the destroyer blocks on the running Fire.
-    while (alarm.FireWaiters() == 0)
+    while (m_alarm.FireWaiters() == 0)
         std::this_thread::yield();
     release.set_value();
     destroyer.join();
@@ -196,22 +196,22 @@ TEST_F(TimerTest, ClockSetBackFiresFirstAndKeepsDistances)
 {
     auto a = Make(1);
     auto b = Make(2);
-    const int64_t start = clock.NowMicros();
+    const int64_t start = m_clock.NowMicros();
     a->Start(1000);
     b->Start(3000);
     AwaitTimerIdle(start + 1000);
-    clock.SetMicros(start - 3600LL * 1000000);
-    log.AwaitCount(1);
-    EXPECT_EQ(log.Order(), std::vector<int>{1});
-    EXPECT_EQ(b->GetDue() - clock.NowMicros(), 2000);
-    AwaitTimerIdle(clock.NowMicros() + 2000);
-    clock.AdvanceMicros(2000);
-    log.AwaitCount(2);
+    m_clock.SetMicros(start - 3600LL * 1000000);
+    m_log.AwaitCount(1);
+    EXPECT_EQ(m_log.Order(), std::vector<int>{1});
+    EXPECT_EQ(b->GetDue() - m_clock.NowMicros(), 2000);
+    AwaitTimerIdle(m_clock.NowMicros() + 2000);
+    m_clock.AdvanceMicros(2000);
+    m_log.AwaitCount(2);
     // With the queue empty a start after a jump arms normally.
-    clock.SetMicros(start - 7200LL * 1000000);
+    m_clock.SetMicros(start - 7200LL * 1000000);
     auto c = Make(3);
     c->Start(500);
-    EXPECT_EQ(c->GetDue(), clock.NowMicros() + 500);
+    EXPECT_EQ(c->GetDue(), m_clock.NowMicros() + 500);
 }
 
 TEST(AlarmClockTest, ShutdownWithQueuedOrIdleEventsDoesNotHang)
@@ -230,7 +230,7 @@ TEST(AlarmClockTest, ShutdownWithQueuedOrIdleEventsDoesNotHang)
     }
     EXPECT_EQ(survivor->GetState(), TimerEvent::Idle);
     EXPECT_EQ(survivor->GetClock(), nullptr);
-    survivor->Start(10);  // inert without a clock
+    survivor->Start(10); // inert without a clock
     EXPECT_EQ(survivor->GetState(), TimerEvent::Idle);
 }
 
@@ -273,8 +273,8 @@ TEST(InterthreadSignalTest, SignalWithoutWaiterIsLostAndWaitTimesOut)
     FakeClock clock(100);
     InterthreadSignal sig(clock);
     sig.Enter();
-    sig.Signal();  // nobody waits: lost
-    EXPECT_FALSE(sig.WaitUntil(100));  // deadline reached: returns at once
+    sig.Signal();                     // nobody waits: lost
+    EXPECT_FALSE(sig.WaitUntil(100)); // deadline reached: returns at once
     std::thread advancer([&] {
         clock.AwaitWaiters(1);
         clock.AdvanceMicros(1000);
@@ -310,4 +310,4 @@ TEST(StopwatchTest, RunningGrowsStoppedStaysFixed)
     EXPECT_TRUE(sw.IsStopped());
 }
 
-}  // namespace
+} // namespace

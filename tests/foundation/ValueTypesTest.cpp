@@ -1,7 +1,7 @@
 #include "foundation/AxisCounts.h"
 #include "foundation/AxisVector.h"
-#include "foundation/Error_t.h"
 #include "foundation/ErrorTextSource.h"
+#include "foundation/Error_t.h"
 #include "foundation/MacAddress.h"
 #include "foundation/Matrix3.h"
 #include "foundation/XyzVector.h"
@@ -38,7 +38,7 @@ TEST(AxisVectorTest, ArithmeticIsElementWise)
     AxisVector c = a;
     (c += b) -= b;
     EXPECT_EQ(c, a);
-    EXPECT_DOUBLE_EQ(Seq(1.0).Length(), std::sqrt(285.0));  // 1^2 + ... + 9^2
+    EXPECT_DOUBLE_EQ(Seq(1.0).Length(), std::sqrt(285.0)); // 1^2 + ... + 9^2
 }
 
 TEST(AxisVectorTest, EqualityFollowsIeee)
@@ -121,7 +121,7 @@ struct RotationCase {
     const char* name;
     void (Matrix3::*set)(double);
     XyzVector in;
-    XyzVector out;  // after +90 degrees, right-hand rule
+    XyzVector out; // after +90 degrees, right-hand rule
 };
 
 class RotationTest : public ::testing::TestWithParam<RotationCase> {};
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Axes, RotationTest,
                          ::testing::Values(RotationCase{"X", &Matrix3::SetRotationX, {0, 1, 0}, {0, 0, 1}},
                                            RotationCase{"Y", &Matrix3::SetRotationY, {0, 0, 1}, {1, 0, 0}},
                                            RotationCase{"Z", &Matrix3::SetRotationZ, {1, 0, 0}, {0, 1, 0}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(Matrix3Test, RotationZKeepsCosineRounding)
 {
@@ -161,16 +161,16 @@ TEST(Matrix3Test, EntriesProductAndInverse)
 {
     Matrix3 a;
     for (int i = 0; i < 9; ++i)
-        a.SetEntry(i, i + 1 + (i == 8 ? 1 : 0));  // 1..8, 10: not singular
+        a.SetEntry(i, i + 1 + (i == 8 ? 1 : 0)); // 1..8, 10: not singular
     EXPECT_EQ(a[1].z, 6.0);
     EXPECT_EQ(a.GetEntry(5), 6.0);
-    a.SetEntry(9, 99.0);  // refused
+    a.SetEntry(9, 99.0); // refused
     a.SetEntry(-1, 99.0);
     EXPECT_EQ(a.GetEntry(8), 10.0);
 
     Matrix3 s;
     s.SetScale(2, 3, 4);
-    const Matrix3 p = a * s;  // columns scaled
+    const Matrix3 p = a * s; // columns scaled
     EXPECT_EQ(p[0], XyzVector(2, 6, 12));
     EXPECT_EQ(p[2], XyzVector(14, 24, 40));
 
@@ -239,7 +239,7 @@ TEST(MacAddressTest, InvalidNeverEqual)
     EXPECT_NE(a, b);
     const uint8_t bytes[6] = {0, 0, 0, 0, 0, 0};
     b.Set(bytes);
-    EXPECT_FALSE(a == b);  // same bytes, a not valid
+    EXPECT_FALSE(a == b); // same bytes, a not valid
     b.Clear();
     EXPECT_FALSE(b.IsValid());
 }
@@ -274,4 +274,4 @@ TEST(ErrorTest, ValueTextAndClassification)
     EXPECT_EQ(Error_t::SafetyCircuitCode(7), -207);
 }
 
-}  // namespace
+} // namespace

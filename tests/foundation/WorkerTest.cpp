@@ -37,7 +37,7 @@ protected:
                 return;
             }
             if (endOnOwn)
-                return;  // a faulty loop that stops without answering
+                return; // a faulty loop that stops without answering
             cmd->intParam2 = cmd->intParam1 * 2;
             for (char& ch : cmd->text)
                 ch = static_cast<char>(toupper(ch));
@@ -75,14 +75,14 @@ TEST(WorkerThreadTest, ExecuteRoundTripAndRepeatedExchange)
     EXPECT_EQ(cmd.text, "G0 X10");
     EXPECT_EQ(cmd.position[8], 1.5);
     EXPECT_EQ(cmd.GetState(), Message::Taken);
-    MailBox* workerBox = cmd.GetSender();  // after the reply the worker is the sender
+    MailBox* workerBox = cmd.GetSender(); // after the reply the worker is the sender
     EXPECT_NE(workerBox, nullptr);
     MailBox* callerBox = cmd.GetReceiver();
     EXPECT_NE(callerBox, workerBox);
     EXPECT_NE(w.workerId, std::this_thread::get_id());
 
     cmd.intParam1 = 5;
-    w.Execute(cmd);  // the same message works for a second exchange
+    w.Execute(cmd); // the same message works for a second exchange
     EXPECT_EQ(cmd.intParam2, 10);
     EXPECT_EQ(cmd.GetSender(), workerBox);
     EXPECT_EQ(cmd.GetReceiver(), callerBox);
@@ -94,7 +94,7 @@ TEST(WorkerThreadTest, ExecuteWithoutRunningWorkerReturnsAtOnce)
     EchoWorker w;
     WorkCmd cmd(3);
     cmd.intParam1 = 4;
-    w.Execute(cmd);  // not started
+    w.Execute(cmd); // not started
     EXPECT_EQ(cmd.intParam2, 0);
     EXPECT_EQ(cmd.GetState(), Message::New);
     EXPECT_FALSE(w.IsRunning());
@@ -106,8 +106,8 @@ TEST(WorkerThreadTest, ShutdownEndsTheLoopOnce)
     ASSERT_TRUE(w->Start());
     w->Shutdown();
     EXPECT_FALSE(w->IsRunning());
-    EXPECT_EQ(w->commands.load(), 1);  // the terminate command only
-    w->Shutdown();                      // a second call does nothing
+    EXPECT_EQ(w->commands.load(), 1); // the terminate command only
+    w->Shutdown();                    // a second call does nothing
     WorkCmd cmd(3);
     w->Execute(cmd);
     EXPECT_EQ(cmd.GetState(), Message::New);
@@ -126,7 +126,7 @@ TEST(WorkerThreadTest, LoopEndingWithoutReplyDoesNotHangTheCaller)
     EXPECT_FALSE(cmd.IsLinked());
     EXPECT_FALSE(w.IsRunning());
     WorkCmd again(3);
-    w.Execute(again);  // returns at once
+    w.Execute(again); // returns at once
     EXPECT_EQ(again.GetState(), Message::New);
 }
 
@@ -176,18 +176,18 @@ TEST(MessageDeathTest, StateErrorsEndTheProgram)
 
 class CancelAt : public CallBackHook {
 public:
-    explicit CancelAt(int limit) : limit_(limit) {}
+    explicit CancelAt(int limit) : m_limit(limit) {}
     int CheckBreak(int progress) override
     {
         seen.push_back(progress);
-        if (progress >= limit_)
+        if (progress >= m_limit)
             throw Error_t(Error_t::UserBreak);
         return 0;
     }
     std::vector<int> seen;
 
 private:
-    int limit_;
+    int m_limit;
 };
 
 TEST(CallBackHookTest, BreakAbandonsALongOperation)
@@ -209,4 +209,4 @@ TEST(CallBackHookTest, BreakAbandonsALongOperation)
     EXPECT_EQ(hook.seen, (std::vector<int>{1000, 2000, 3000}));
 }
 
-}  // namespace
+} // namespace

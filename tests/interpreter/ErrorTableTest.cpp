@@ -10,8 +10,7 @@
 
 namespace {
 
-class ErrorTableTest : public ::testing::Test
-{
+class ErrorTableTest : public ::testing::Test {
 protected:
     void SetUp() override { ErrorTable::Register(); }
     void TearDown() override
@@ -49,8 +48,7 @@ TEST_F(ErrorTableTest, CodesWithoutRowGetTheDefaultText)
     EXPECT_EQ(ErrorTable::FindText(-101), nullptr);
 }
 
-class LiveTexts : public MachineErrorTexts
-{
+class LiveTexts : public MachineErrorTexts {
 public:
     std::string SwitchErrorText(int32_t code) const override { return "switch " + std::to_string(code); }
     std::string AlarmErrorText(int signal) const override { return "alarm " + std::to_string(signal); }
@@ -71,8 +69,7 @@ TEST_F(ErrorTableTest, MachineStopTextsFollowTheMachineServices)
     EXPECT_EQ(Error_t(-105).SetDetail(6).GetText(), "servo 6");
 }
 
-class GermanCatalog : public TextCatalog
-{
+class GermanCatalog : public TextCatalog {
 public:
     std::string Lookup(const std::string& english) const override
     {

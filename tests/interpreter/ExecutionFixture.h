@@ -20,9 +20,9 @@ protected:
     void SetUp() override
     {
         GeometryFixture::SetUp();
-        savedMacroFolder = Utils::GetMacroFolder();
+        m_savedMacroFolder = Utils::GetMacroFolder();
         Utils::SetMacroFolder(DZ_TEST_DATA_DIR "/macros");
-        savedTools = TheToolTable;
+        m_savedTools = TheToolTable;
         TheGeneralSettings.MinS = 0;
         TheGeneralSettings.MaxS = 24000;
         TheGeneralSettings.ModalG53 = 0;
@@ -42,10 +42,10 @@ protected:
     void TearDown() override
     {
         MachineState::SetTangentialMode(false);
-        parser.reset();
-        TheToolTable = savedTools;
-        Utils::SetMacroFolder(savedMacroFolder);
-        for (const std::string& f : written)
+        m_parser.reset();
+        TheToolTable = m_savedTools;
+        Utils::SetMacroFolder(m_savedMacroFolder);
+        for (const std::string& f : m_written)
             std::remove(f.c_str());
         GeometryFixture::TearDown();
     }
@@ -65,32 +65,32 @@ protected:
     {
         const std::string p = ::testing::TempDir() + name;
         std::ofstream(p, std::ios::binary) << text;
-        written.push_back(p);
+        m_written.push_back(p);
         return p;
     }
 
     // Loads text as the main program and runs it on a fresh parser and stage.
     int Run(const std::string& text, int machineType = 1)
     {
-        stage = std::make_unique<RecordingStage>(machineType);
-        stage->SetMachineState(&machine);
-        parser = std::make_unique<GCodeParser>();
+        m_stage = std::make_unique<RecordingStage>(machineType);
+        m_stage->SetMachineState(&m_machine);
+        m_parser = std::make_unique<GCodeParser>();
         return RunAgain(text);
     }
 
     // Runs text on the parser of the previous run, as the operator runs a second program.
     int RunAgain(const std::string& text)
     {
-        parser->LoadMainFile(WriteFile(UniqueName("execution_test") + ".nc", text));
-        parser->Bind(stage.get(), &machine);
-        return parser->ExecuteProgram("%");
+        m_parser->LoadMainFile(WriteFile(UniqueName("execution_test") + ".nc", text));
+        m_parser->Bind(m_stage.get(), &m_machine);
+        return m_parser->ExecuteProgram("%");
     }
 
     // The moves of the program lines, without those of the start and end macros.
     std::vector<RecordingStage::Event> Moves() const
     {
         std::vector<RecordingStage::Event> out;
-        for (const auto& e : stage->events)
+        for (const auto& e : m_stage->events)
             if (e.kind == RecordingStage::Kind::Line || e.kind == RecordingStage::Kind::Arc)
                 out.push_back(e);
         return out;
@@ -99,14 +99,14 @@ protected:
     int CountCmd(char code, int num) const
     {
         int n = 0;
-        for (const StateCmd& c : stage->Cmds())
+        for (const StateCmd& c : m_stage->Cmds())
             n += c.code == code && c.num == num;
         return n;
     }
 
     bool MessagesContain(const std::string& part) const
     {
-        for (const std::string& line : messages.Lines())
+        for (const std::string& line : m_messages.Lines())
             if (line.find(part) != std::string::npos)
                 return true;
         return false;
@@ -123,12 +123,12 @@ protected:
         TheToolTable.AddTool(rec);
     }
 
-    MachineState machine{"Machine"};
-    std::unique_ptr<RecordingStage> stage;
-    std::unique_ptr<GCodeParser> parser;
+    MachineState m_machine{"Machine"};
+    std::unique_ptr<RecordingStage> m_stage;
+    std::unique_ptr<GCodeParser> m_parser;
 
 private:
-    std::string savedMacroFolder;
-    ToolTable savedTools;
-    std::vector<std::string> written;
+    std::string m_savedMacroFolder;
+    ToolTable m_savedTools;
+    std::vector<std::string> m_written;
 };

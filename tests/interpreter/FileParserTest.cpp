@@ -20,7 +20,7 @@ struct NumberCase {
     bool readInt;
     std::optional<double> value;
     int32_t error;
-    int column;  // after the number, or where the error was raised
+    int column; // after the number, or where the error was raised
 };
 
 class NumberReader : public ::testing::TestWithParam<NumberCase> {};
@@ -33,35 +33,26 @@ TEST_P(NumberReader, ReadsTheDialectsNumbers)
     const int32_t code = CodeOf([&] { value = c.readInt ? reader.ReadInt() : reader.ReadNumber(); });
     EXPECT_EQ(code, c.error);
     if (c.value) {
-        EXPECT_EQ(value, *c.value);  // exact: the nearest double to the decimal
+        EXPECT_EQ(value, *c.value); // exact: the nearest double to the decimal
     }
     EXPECT_EQ(reader.GetColumn(), c.column);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, NumberReader,
-    ::testing::Values(NumberCase{"12", true, 12.0, 0, 2},
-                      NumberCase{"+5", true, 5.0, 0, 2},
-                      NumberCase{"-5", true, {}, -1014, 2},
-                      NumberCase{"1.5", true, {}, -1012, 1},
-                      NumberCase{"2147483647", true, 2147483647.0, 0, 10},
-                      NumberCase{"2147483648", true, {}, -1008, 10},
-                      NumberCase{"99999999999999999999", true, {}, -1008, 20},
-                      NumberCase{"X", true, {}, -1011, 0},
-                      NumberCase{".", false, 0.0, 0, 1},
-                      NumberCase{"-.5", false, -0.5, 0, 3},
-                      NumberCase{"-", false, {}, -1011, 1},
-                      NumberCase{"1.23456", false, 1.23456, 0, 7},
-                      NumberCase{"3.3", false, 3.3, 0, 3},
-                      NumberCase{"0.1", false, 0.1, 0, 3},
-                      NumberCase{"123456.789012", false, 123456.789012, 0, 13},
-                      NumberCase{"5.", false, 5.0, 0, 2},
-                      NumberCase{"7X", false, 7.0, 0, 1},
-                      NumberCase{"1.2.3", false, {}, -1012, 3},
-                      NumberCase{"1e5", false, 1.0, 0, 1},
-                      NumberCase{"007", true, 7.0, 0, 3},
-                      NumberCase{"0.", false, 0.0, 0, 2},
-                      NumberCase{"0.000", false, 0.0, 0, 5}));
+INSTANTIATE_TEST_SUITE_P(Table, NumberReader,
+                         ::testing::Values(NumberCase{"12", true, 12.0, 0, 2}, NumberCase{"+5", true, 5.0, 0, 2},
+                                           NumberCase{"-5", true, {}, -1014, 2}, NumberCase{"1.5", true, {}, -1012, 1},
+                                           NumberCase{"2147483647", true, 2147483647.0, 0, 10},
+                                           NumberCase{"2147483648", true, {}, -1008, 10},
+                                           NumberCase{"99999999999999999999", true, {}, -1008, 20},
+                                           NumberCase{"X", true, {}, -1011, 0}, NumberCase{".", false, 0.0, 0, 1},
+                                           NumberCase{"-.5", false, -0.5, 0, 3}, NumberCase{"-", false, {}, -1011, 1},
+                                           NumberCase{"1.23456", false, 1.23456, 0, 7},
+                                           NumberCase{"3.3", false, 3.3, 0, 3}, NumberCase{"0.1", false, 0.1, 0, 3},
+                                           NumberCase{"123456.789012", false, 123456.789012, 0, 13},
+                                           NumberCase{"5.", false, 5.0, 0, 2}, NumberCase{"7X", false, 7.0, 0, 1},
+                                           NumberCase{"1.2.3", false, {}, -1012, 3},
+                                           NumberCase{"1e5", false, 1.0, 0, 1}, NumberCase{"007", true, 7.0, 0, 3},
+                                           NumberCase{"0.", false, 0.0, 0, 2}, NumberCase{"0.000", false, 0.0, 0, 5}));
 
 // Numbers far beyond what a program needs still read as the nearest double.
 TEST(FileParser, ExtremeNumbersKeepTheirMagnitude)
@@ -88,7 +79,7 @@ TEST(FileParser, ReadsWordLettersNamesAndStrings)
     PlainReader reader{std::string(R"(G#x "a\nb" _Name1+ 9)")};
     EXPECT_EQ(reader.ReadWordLetter(), 'G');
     EXPECT_EQ(reader.ReadWordLetter(), '#');
-    EXPECT_EQ(CodeOf([&] { reader.ReadWordLetter(); }), -1004);  // lower case
+    EXPECT_EQ(CodeOf([&] { reader.ReadWordLetter(); }), -1004); // lower case
     reader.NextChar();
     reader.SkipBlanks();
     std::string text;
@@ -132,7 +123,7 @@ TEST(FileParser, SkipsBlanksHighBytesAndCommentsOverLineEnds)
     EXPECT_EQ(reader.ReadWordLetter(), 'X');
     EXPECT_EQ(reader.ReadNumber(), 1.0);
 
-    ASSERT_TRUE(reader.NextLine());  // the empty line
+    ASSERT_TRUE(reader.NextLine()); // the empty line
     EXPECT_TRUE(reader.AtEndOfLine());
     EXPECT_EQ(reader.CurrChar(), '\0');
     EXPECT_EQ(reader.NextChar(), '\0');
@@ -182,7 +173,7 @@ TEST(FileParser, LaterErrorReplacesTheRecordExceptNumberOutOfRange)
     reader.ClearError();
     EXPECT_TRUE(reader.NoErrorRecorded());
     EXPECT_EQ(CodeOf([&] { reader.ThrowError(-1008); }), -1008);
-    EXPECT_EQ(reader.GetErrorCode(), -1008);  // nothing was recorded before
+    EXPECT_EQ(reader.GetErrorCode(), -1008); // nothing was recorded before
 }
 
 TEST(FileParser, MatchTextRestoresThePositionOnMismatch)
@@ -191,7 +182,7 @@ TEST(FileParser, MatchTextRestoresThePositionOnMismatch)
     EXPECT_FALSE(reader.MatchText("ASIN("));
     EXPECT_EQ(reader.GetColumn(), 0);
     EXPECT_EQ(reader.CurrChar(), 'A');
-    EXPECT_FALSE(reader.MatchText("ABS(1)X"));  // runs past the end of the line
+    EXPECT_FALSE(reader.MatchText("ABS(1)X")); // runs past the end of the line
     EXPECT_FALSE(reader.AtEndOfLine());
     EXPECT_TRUE(reader.MatchText("ABS("));
     EXPECT_EQ(reader.CurrChar(), '1');

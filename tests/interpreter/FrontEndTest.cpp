@@ -11,18 +11,18 @@ protected:
     void SetUp() override
     {
         GeometryFixture::SetUp();
-        stage.SetMachineState(&state);
-        state.EnableSoftLimits(true);
+        m_stage.SetMachineState(&m_state);
+        m_state.EnableSoftLimits(true);
     }
 
     AxisVector Jog(const AxisVector& from, const AxisVector& dir, double step, bool snap, double feed = 0.0)
     {
-        lastFeed = feed;
-        return stage.ComputeJogStep(from, dir, lastFeed, step, snap);
+        m_lastFeed = feed;
+        return m_stage.ComputeJogStep(from, dir, m_lastFeed, step, snap);
     }
 
-    RecordingStage stage;
-    double lastFeed = 0.0;
+    RecordingStage m_stage;
+    double m_lastFeed = 0.0;
 };
 
 TEST_F(JogTest, SnappedStepJogsEndOnTheNextMultipleBeyondThePosition)
@@ -31,8 +31,8 @@ TEST_F(JogTest, SnappedStepJogsEndOnTheNextMultipleBeyondThePosition)
         double from, dir, step, to;
     };
     const Case cases[] = {
-        {10.3, 1, 1, 11}, {10.7, 1, 1, 11}, {11.0, 1, 1, 12}, {10.3, -1, 1, 10}, {10.7, -1, 1, 10},
-        {11.0, -1, 1, 10}, {11.0004, 1, 1, 12}, {10.9996, 1, 1, 12},  // within tol of a multiple counts as on it
+        {10.3, 1, 1, 11},      {10.7, 1, 1, 11},        {11.0, 1, 1, 12},    {10.3, -1, 1, 10}, {10.7, -1, 1, 10},
+        {11.0, -1, 1, 10},     {11.0004, 1, 1, 12},     {10.9996, 1, 1, 12}, // within tol of a multiple counts as on it
         {10.3, 1, 0.25, 10.5}, {10.3, -1, 0.25, 10.25},
     };
     for (const Case& c : cases) {
@@ -48,8 +48,8 @@ TEST_F(JogTest, ContinuousJogRunsToTheSoftLimitOrIsRefusedAtIt)
 {
     AxisVector to = Jog(Axes(40, 50, -10), Axes(1, 0, 0), 0, false);
     EXPECT_DOUBLE_EQ(to[0], 100);
-    EXPECT_DOUBLE_EQ(lastFeed, 10) << "fastest allowed for X";
-    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_DOUBLE_EQ(m_lastFeed, 10) << "fastest allowed for X";
+    EXPECT_EQ(m_messages.Count(), 0);
 
     // The first axis to reach its limit ends a two-axis jog: Y has 150 left, X 60.
     to = Jog(Axes(40, 50, -10), Axes(1, 1, 0), 0, false);
@@ -59,10 +59,10 @@ TEST_F(JogTest, ContinuousJogRunsToTheSoftLimitOrIsRefusedAtIt)
     const AxisVector near = Axes(100 - 0.0004, 50, -10);
     to = Jog(near, Axes(1, 0, 0), 0, false);
     EXPECT_EQ(to[0], near[0]);
-    ASSERT_EQ(messages.Count(), 1);
-    EXPECT_EQ(messages.ItemText(0), "Position is at/behind upper(2) soft limit of axis X = 100.0");
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_EQ(m_messages.ItemText(0), "Position is at/behind upper(2) soft limit of axis X = 100.0");
 
-    state.EnableSoftLimits(false);
+    m_state.EnableSoftLimits(false);
     to = Jog(Axes(40, 50, -10), Axes(-1, 0, 0), 0, false);
     EXPECT_DOUBLE_EQ(to[0], 40 - 3600 * 10) << "one hour at the axis speed";
 }
@@ -74,13 +74,13 @@ TEST_F(JogTest, StepJogsAreShortenedAtTheLimitAndRefusedBeyondIt)
 
     // Beyond the upper limit: refused towards it, allowed away from it.
     EXPECT_DOUBLE_EQ(Jog(Axes(101, 50, -10), Axes(1, 0, 0), 1, false)[0], 101);
-    ASSERT_EQ(messages.Count(), 1);
-    EXPECT_EQ(messages.ItemText(0), "Position is at/behind upper(2) soft limit of axis X = 100.0");
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_EQ(m_messages.ItemText(0), "Position is at/behind upper(2) soft limit of axis X = 100.0");
     EXPECT_DOUBLE_EQ(Jog(Axes(101, 50, -10), Axes(-1, 0, 0), 1, false)[0], 100);
     EXPECT_DOUBLE_EQ(Jog(Axes(50, -1, -10), Axes(0, -1, 0), 1, false)[1], -1);
-    EXPECT_EQ(messages.ItemText(1), "Position is at/behind lower(2) soft limit of axis Y = 0.0");
+    EXPECT_EQ(m_messages.ItemText(1), "Position is at/behind lower(2) soft limit of axis Y = 0.0");
 
-    state.EnableSoftLimits(false);
+    m_state.EnableSoftLimits(false);
     EXPECT_DOUBLE_EQ(Jog(Axes(98, 50, -10), Axes(1, 0, 0), 5, false)[0], 103);
 }
 
@@ -101,16 +101,16 @@ TEST_F(JogTest, FeedIsClampedToTheAxesCapacity)
     };
     for (const Case& c : cases) {
         Jog(Axes(40, 50, -10), c.dir, 1, false, c.feed);
-        EXPECT_NEAR(lastFeed, c.expected, 1e-9) << c.feed;
+        EXPECT_NEAR(m_lastFeed, c.expected, 1e-9) << c.feed;
     }
 }
 
 TEST_F(JogTest, DistortedTransformationSearchesTheLimitAlongTheWorkLine)
 {
     // A program-level G54 that stretches X by two: moves stay straight, but the limit is searched in work space.
-    state.SetCurrOffsetFromFile(1);
-    state.SetCurrTransLevel(false, true);
-    Transformation* t = state.GetActiveTrans();
+    m_state.SetCurrOffsetFromFile(1);
+    m_state.SetCurrTransLevel(false, true);
+    Transformation* t = m_state.GetActiveTrans();
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->SetScaling(2, 1, 1, XyzVector(0, 0, 0)));
     ASSERT_TRUE(t->IsDistorted());
@@ -122,12 +122,12 @@ TEST_F(JogTest, DistortedTransformationSearchesTheLimitAlongTheWorkLine)
     EXPECT_NEAR(to[0], 50, 1e-9) << "a step of 5 work units is 10 machine units";
     to = Jog(Axes(96, 50, -10), Axes(1, 0, 0), 5, false);
     EXPECT_NEAR(to[0], 100, 2 * Tol) << "shortened at the limit";
-    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_EQ(m_messages.Count(), 0);
 
     to = Jog(Axes(100, 50, -10), Axes(1, 0, 0), 5, false);
     EXPECT_NEAR(to[0], 100, 2 * Tol) << "refused at the limit";
-    ASSERT_EQ(messages.Count(), 1);
-    EXPECT_EQ(messages.ItemText(0), "Position is at/behind upper(2) soft limit of axis X = 100.0");
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_EQ(m_messages.ItemText(0), "Position is at/behind upper(2) soft limit of axis X = 100.0");
     t->ClearScaling();
 }
 
@@ -170,4 +170,4 @@ TEST(ThcStateTest, ActiveFollowsRequestAndArcOkOnlyWhileArmed)
     EXPECT_FALSE(thc.SetArcOk(true)) << "not armed";
 }
 
-}  // namespace
+} // namespace

@@ -28,8 +28,8 @@ protected:
 
     void SetUp() override
     {
-        savedAxes = TheAxisParameters;
-        savedSettings = TheGeneralSettings;
+        m_savedAxes = TheAxisParameters;
+        m_savedSettings = TheGeneralSettings;
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
         TheAxisMapping.Assign(names, 0, TheAxisParameters);
         const double lo[4] = {0, 0, -50, -360}, hi[4] = {100, 200, 0, 360};
@@ -46,15 +46,15 @@ protected:
         TheAxisParameters.PosTolerance = Tol;
         TheGeneralSettings.AtcHasKeepout = false;
         TheGeneralSettings.MachineType = 0;
-        previousStore = GetMessageListStore();
-        SetMessageListStore(&messages);
+        m_previousStore = GetMessageListStore();
+        SetMessageListStore(&m_messages);
     }
 
     void TearDown() override
     {
-        SetMessageListStore(previousStore);
-        TheAxisParameters = savedAxes;
-        TheGeneralSettings = savedSettings;
+        SetMessageListStore(m_previousStore);
+        TheAxisParameters = m_savedAxes;
+        TheGeneralSettings = m_savedSettings;
     }
 
     void SetKeepOut(const XyzVector& lo, const XyzVector& hi)
@@ -64,11 +64,11 @@ protected:
         TheGeneralSettings.AtcKeepoutMax = hi;
     }
 
-    MachineState state{"Geometry"};
-    MessageListStore messages;
+    MachineState m_state{"Geometry"};
+    MessageListStore m_messages;
 
 private:
-    AxisParameters savedAxes;
-    GeneralSettings savedSettings;
-    MessageListStore* previousStore = nullptr;
+    AxisParameters m_savedAxes;
+    GeneralSettings m_savedSettings;
+    MessageListStore* m_previousStore = nullptr;
 };

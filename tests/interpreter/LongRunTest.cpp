@@ -9,10 +9,9 @@ namespace {
 
 // Counts its polls and breaks the run at the given poll, as a cancelled
 // progress dialog does.
-class CountingHook : public CallBackHook
-{
+class CountingHook : public CallBackHook {
 public:
-    explicit CountingHook(int breakAt = 0) : breakAt(breakAt) {}
+    explicit CountingHook(int breakAtPoll = 0) : breakAt(breakAtPoll) {}
     int CheckBreak(int) override
     {
         ++calls;
@@ -41,18 +40,18 @@ TEST_F(LongRunTest, LoopsArePolledByExecutedLinesAndCanBeBroken)
         SCOPED_TRACE(c.what);
         for (int machineType : {1, 0}) {
             CountingHook hook(5);
-            stage = std::make_unique<RecordingStage>(machineType);
-            stage->SetMachineState(&machine);
-            parser = std::make_unique<GCodeParser>();
-            parser->LoadMainFile(WriteFile(UniqueName("long_run") + ".nc", c.program));
-            parser->Bind(stage.get(), &machine);
-            parser->SetProgressHook(&hook);
-            EXPECT_EQ(parser->ExecuteProgram("%"), StopError);
-            EXPECT_EQ(parser->GetErrorCode(), -100) << parser->GetMessageText();
+            m_stage = std::make_unique<RecordingStage>(machineType);
+            m_stage->SetMachineState(&m_machine);
+            m_parser = std::make_unique<GCodeParser>();
+            m_parser->LoadMainFile(WriteFile(UniqueName("long_run") + ".nc", c.program));
+            m_parser->Bind(m_stage.get(), &m_machine);
+            m_parser->SetProgressHook(&hook);
+            EXPECT_EQ(m_parser->ExecuteProgram("%"), StopError);
+            EXPECT_EQ(m_parser->GetErrorCode(), -100) << m_parser->GetMessageText();
             EXPECT_EQ(hook.calls, 5);
             // Loading the start macro may take one poll of its own.
-            EXPECT_GE(parser->GetExecutedLines(), 4000);
-            EXPECT_LE(parser->GetExecutedLines(), 5000);
+            EXPECT_GE(m_parser->GetExecutedLines(), 4000);
+            EXPECT_LE(m_parser->GetExecutedLines(), 5000);
         }
     }
 }
@@ -71,23 +70,23 @@ TEST_F(LongRunTest, PreviewOfAnEndlessProgramStopsAtTheLineLimit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        stage = std::make_unique<RecordingStage>(0);
-        stage->SetMachineState(&machine);
-        parser = std::make_unique<GCodeParser>();
-        parser->SetPreviewLineLimit(20000);
-        parser->LoadMainFile(WriteFile(UniqueName("endless") + ".nc", c.program));
-        parser->Bind(stage.get(), &machine);
-        EXPECT_EQ(parser->ExecuteProgram("%"), StopError);
-        EXPECT_EQ(parser->GetErrorCode(), c.code) << parser->GetMessageText();
-        EXPECT_EQ(parser->GetExecutedLines(), 20001);
+        m_stage = std::make_unique<RecordingStage>(0);
+        m_stage->SetMachineState(&m_machine);
+        m_parser = std::make_unique<GCodeParser>();
+        m_parser->SetPreviewLineLimit(20000);
+        m_parser->LoadMainFile(WriteFile(UniqueName("endless") + ".nc", c.program));
+        m_parser->Bind(m_stage.get(), &m_machine);
+        EXPECT_EQ(m_parser->ExecuteProgram("%"), StopError);
+        EXPECT_EQ(m_parser->GetErrorCode(), c.code) << m_parser->GetMessageText();
+        EXPECT_EQ(m_parser->GetExecutedLines(), 20001);
     }
 }
 
 TEST_F(LongRunTest, LineLimitBindsOnlyPreviews)
 {
     const std::string program = "%\nREPEAT=1000\nG0 X1\nNEXT\n";
-    ASSERT_EQ(Run(program, 0), StopEndOfRange) << parser->GetMessageText();
-    const int64_t lines = parser->GetExecutedLines();
+    ASSERT_EQ(Run(program, 0), StopEndOfRange) << m_parser->GetMessageText();
+    const int64_t lines = m_parser->GetExecutedLines();
     EXPECT_GE(lines, 2001);
     // The start and end macros count too. A preview with exactly that limit
     // completes, one stopped inside the loop reports the limit; a machine run
@@ -96,15 +95,15 @@ TEST_F(LongRunTest, LineLimitBindsOnlyPreviews)
          {std::tuple{0, lines, int(StopEndOfRange)}, std::tuple{0, int64_t{1500}, int(StopError)},
           std::tuple{1, int64_t{10}, int(StopEndOfRange)}}) {
         SCOPED_TRACE(testing::Message() << "machine type " << machineType << " limit " << limit);
-        stage = std::make_unique<RecordingStage>(machineType);
-        stage->SetMachineState(&machine);
-        parser = std::make_unique<GCodeParser>();
-        parser->SetPreviewLineLimit(limit);
-        EXPECT_EQ(RunAgain(program), reason) << parser->GetMessageText();
+        m_stage = std::make_unique<RecordingStage>(machineType);
+        m_stage->SetMachineState(&m_machine);
+        m_parser = std::make_unique<GCodeParser>();
+        m_parser->SetPreviewLineLimit(limit);
+        EXPECT_EQ(RunAgain(program), reason) << m_parser->GetMessageText();
         if (reason == StopEndOfRange) {
             EXPECT_EQ(Moves().size(), 1000u);
         } else {
-            EXPECT_EQ(parser->GetErrorCode(), GCodeParser::PreviewLineLimitCode);
+            EXPECT_EQ(m_parser->GetErrorCode(), GCodeParser::PreviewLineLimitCode);
         }
     }
 }
@@ -112,25 +111,25 @@ TEST_F(LongRunTest, LineLimitBindsOnlyPreviews)
 TEST_F(LongRunTest, LoadingReportsProgressOnlyWhileAHookIsSet)
 {
     const std::string path = WriteFile(UniqueName("load") + ".nc", "%\nG0 X1\nG0 X2\n");
-    stage = std::make_unique<RecordingStage>(0);
-    stage->SetMachineState(&machine);
-    parser = std::make_unique<GCodeParser>();
+    m_stage = std::make_unique<RecordingStage>(0);
+    m_stage->SetMachineState(&m_machine);
+    m_parser = std::make_unique<GCodeParser>();
     {
         CountingHook hook;
-        parser->SetProgressHook(&hook);
-        parser->LoadMainFile(path);
+        m_parser->SetProgressHook(&hook);
+        m_parser->LoadMainFile(path);
         EXPECT_GE(hook.calls, 1);
         // A break while loading reaches the caller and leaves no program behind.
         CountingHook breaking(1);
-        parser->SetProgressHook(&breaking);
-        EXPECT_THROW(parser->LoadMainFile(path), Error_t);
-        EXPECT_EQ(parser->GetLineNumber(), 0);
+        m_parser->SetProgressHook(&breaking);
+        EXPECT_THROW(m_parser->LoadMainFile(path), Error_t);
+        EXPECT_EQ(m_parser->GetLineNumber(), 0);
     }
     // Binding drops the hook (freed above): a later load must not call it.
-    parser->Bind(stage.get(), &machine);
-    parser->LoadMainFile(path);
-    parser->Bind(stage.get(), &machine);
-    EXPECT_EQ(parser->ExecuteProgram("%"), StopEndOfRange) << parser->GetMessageText();
+    m_parser->Bind(m_stage.get(), &m_machine);
+    m_parser->LoadMainFile(path);
+    m_parser->Bind(m_stage.get(), &m_machine);
+    EXPECT_EQ(m_parser->ExecuteProgram("%"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_EQ(Moves().size(), 2u);
 }
 

@@ -1,6 +1,6 @@
+#include "interpreter/MachineState.h"
 #include "interpreter/Condition.h"
 #include "interpreter/ConditionSignals.h"
-#include "interpreter/MachineState.h"
 
 #include "foundation/FakeClock.h"
 #include "parameters/AxisMapping.h"
@@ -31,8 +31,7 @@ void ExpectVec(const AxisVector& got, double x, double y, double z)
 }
 
 // An X, Y, Z, W machine with stored work offsets G54 (2,0,0) and G55 (0,0,1).
-class MachineStateTest : public ::testing::Test
-{
+class MachineStateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -46,83 +45,83 @@ protected:
         }
     }
 
-    MachineState state{"Test"};
+    MachineState m_state{"Test"};
 };
 
 TEST_F(MachineStateTest, SelectingAWorkOffsetKeepsTheMachinePosition)
 {
-    state.SetCurrPos(Vec(10, 0, 0));
-    state.SetCurrOffsetFromFile(1);
-    ExpectVec(state.GetCurrPos(), 8, 0, 0);
-    EXPECT_EQ(state.GetCurrTransNum(), 1);
-    EXPECT_EQ(state.GetVar(909), 1.0);
-    EXPECT_EQ(state.GetVar(900), 2.0);
-    EXPECT_TRUE(state.IsToolOffsetOn());
+    m_state.SetCurrPos(Vec(10, 0, 0));
+    m_state.SetCurrOffsetFromFile(1);
+    ExpectVec(m_state.GetCurrPos(), 8, 0, 0);
+    EXPECT_EQ(m_state.GetCurrTransNum(), 1);
+    EXPECT_EQ(m_state.GetVar(909), 1.0);
+    EXPECT_EQ(m_state.GetVar(900), 2.0);
+    EXPECT_TRUE(m_state.IsToolOffsetOn());
 
-    state.SetCurrOffsetFromFile(2);
-    ExpectVec(state.GetCurrPos(), 10, 0, -1);
-    state.SetCurrOffsetFromFile(0);
-    ExpectVec(state.GetCurrPos(), 10, 0, 0);
-    EXPECT_EQ(state.GetVar(909), 0.0);
-    EXPECT_EQ(state.GetVar(900), 0.0);
-    EXPECT_FALSE(state.IsToolOffsetOn());
+    m_state.SetCurrOffsetFromFile(2);
+    ExpectVec(m_state.GetCurrPos(), 10, 0, -1);
+    m_state.SetCurrOffsetFromFile(0);
+    ExpectVec(m_state.GetCurrPos(), 10, 0, 0);
+    EXPECT_EQ(m_state.GetVar(909), 0.0);
+    EXPECT_EQ(m_state.GetVar(900), 0.0);
+    EXPECT_FALSE(m_state.IsToolOffsetOn());
 
     // Out of range: refused, nothing changes.
-    state.SetCurrOffsetFromFile(7);
-    EXPECT_EQ(state.GetCurrTransNum(), 0);
+    m_state.SetCurrOffsetFromFile(7);
+    EXPECT_EQ(m_state.GetCurrTransNum(), 0);
 }
 
 TEST_F(MachineStateTest, ToolLengthEntersTheZOffsetButNotTheStoredOffset)
 {
-    state.SetModeBit(MsbToolLengthComp, true);
-    state.SetCurrTool(0, 0, 5.0);
-    state.SetCurrOffsetFromFile(2);
-    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[2], 6.0);
-    EXPECT_EQ(state.GetVar(902), 1.0);
+    m_state.SetModeBit(MsbToolLengthComp, true);
+    m_state.SetCurrTool(0, 0, 5.0);
+    m_state.SetCurrOffsetFromFile(2);
+    EXPECT_DOUBLE_EQ(m_state.GetActiveTrans()->GetTotalOffset()[2], 6.0);
+    EXPECT_EQ(m_state.GetVar(902), 1.0);
 
-    state.SetCurrOffsetGlobal(Vec(0, 0, 6));
-    EXPECT_EQ(state.GetVar(902), 1.0);
-    EXPECT_EQ(state.GetModifiedOffsets(), 1u << 2);
-    state.SetCurrOffsetGlobal(Vec(0, 0, 8));
-    EXPECT_EQ(state.GetVar(902), 3.0);
-    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[2], 8.0);
-    state.ClearModifiedFlags();
-    EXPECT_EQ(state.GetModifiedOffsets(), 0u);
+    m_state.SetCurrOffsetGlobal(Vec(0, 0, 6));
+    EXPECT_EQ(m_state.GetVar(902), 1.0);
+    EXPECT_EQ(m_state.GetModifiedOffsets(), 1u << 2);
+    m_state.SetCurrOffsetGlobal(Vec(0, 0, 8));
+    EXPECT_EQ(m_state.GetVar(902), 3.0);
+    EXPECT_DOUBLE_EQ(m_state.GetActiveTrans()->GetTotalOffset()[2], 8.0);
+    m_state.ClearModifiedFlags();
+    EXPECT_EQ(m_state.GetModifiedOffsets(), 0u);
 }
 
 TEST_F(MachineStateTest, MachineCoordinatesCannotBeOffset)
 {
-    state.SetCurrPos(Vec(1, 2, 3));
-    state.SetCurrOffsetVec(Vec(5, 5, 5));
-    ExpectVec(state.GetCurrPos(), 1, 2, 3);
-    ExpectVec(state.GetActiveTrans()->GetTotalOffset(), 0, 0, 0);
+    m_state.SetCurrPos(Vec(1, 2, 3));
+    m_state.SetCurrOffsetVec(Vec(5, 5, 5));
+    ExpectVec(m_state.GetCurrPos(), 1, 2, 3);
+    ExpectVec(m_state.GetActiveTrans()->GetTotalOffset(), 0, 0, 0);
     // Surface mapping is never remembered for G53.
-    state.SetSurfaceMapping(true);
+    m_state.SetSurfaceMapping(true);
     for (int n = 1; n <= 6; ++n)
         EXPECT_FALSE(MachineState::IsMappingEnabled(n));
-    state.SetCurrOffsetFromFile(3);
-    state.SetSurfaceMapping(true);
+    m_state.SetCurrOffsetFromFile(3);
+    m_state.SetSurfaceMapping(true);
     EXPECT_TRUE(MachineState::IsMappingEnabled(3));
-    state.SetSurfaceMapping(false);
+    m_state.SetSurfaceMapping(false);
 }
 
 TEST_F(MachineStateTest, ProgramLevelOffsetsStayPrivateUntilWrittenBack)
 {
-    MachineState copy(state, ".parser");
+    MachineState copy(m_state, ".parser");
     EXPECT_EQ(copy.GetName(), "Test.parser");
     copy.SetCurrOffsetFromFile(1);
     copy.SetCurrTransLevel(false, true);
     copy.SetCurrOffsetVec(Vec(4, 0, 0));
     EXPECT_DOUBLE_EQ(copy.GetActiveTrans()->GetTotalOffset()[0], 4.0);
     // The shared G54 is untouched: another state selecting it sees the stored offset.
-    state.SetCurrOffsetFromFile(1);
-    EXPECT_EQ(state.GetActiveTrans(), TheAxisParameters.GetWorkNode(0));
-    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[0], 2.0);
-    EXPECT_NE(copy.GetActiveTrans(), state.GetActiveTrans());
+    m_state.SetCurrOffsetFromFile(1);
+    EXPECT_EQ(m_state.GetActiveTrans(), TheAxisParameters.GetWorkNode(0));
+    EXPECT_DOUBLE_EQ(m_state.GetActiveTrans()->GetTotalOffset()[0], 2.0);
+    EXPECT_NE(copy.GetActiveTrans(), m_state.GetActiveTrans());
 
     // Back to the global level: the shared offset is reloaded from the stored vector.
     copy.SetCurrTransLevel(true, false);
-    EXPECT_EQ(copy.GetActiveTrans(), state.GetActiveTrans());
+    EXPECT_EQ(copy.GetActiveTrans(), m_state.GetActiveTrans());
     EXPECT_DOUBLE_EQ(copy.GetActiveTrans()->GetTotalOffset()[0], 2.0);
 }
 
@@ -138,54 +137,54 @@ TEST_F(MachineStateTest, MergeTakesTheMachineSideAndKeepsTheViewsOwn)
     source.SetVar(5, 55.0);
     source.SetVar(150, 1.5);
 
-    state.SetCurrLine(12);
-    state.SetVar(5, 11.0);
-    state.Merge(source);
-    EXPECT_EQ(state.GetName(), "Test");
-    EXPECT_EQ(state.GetCurrLine(), 12);
-    EXPECT_EQ(state.GetVar(5), 11.0);
-    EXPECT_EQ(state.GetVar(150), 1.5);
-    EXPECT_EQ(state.GetCurrTransNum(), 1);
-    ExpectVec(state.GetCurrPos(), 1, 2, 3);
-    EXPECT_EQ(state.GetModeBits() & 0x805u, 0x805u);
-    EXPECT_EQ(state.GetBacklashSigns(), 0x3u);
-    EXPECT_EQ(state.GetCurrTool(), 4);
-    EXPECT_EQ(state.GetCurrToolPlace(), 2);
-    EXPECT_EQ(state.GetToolLength(), 7.5);
+    m_state.SetCurrLine(12);
+    m_state.SetVar(5, 11.0);
+    m_state.Merge(source);
+    EXPECT_EQ(m_state.GetName(), "Test");
+    EXPECT_EQ(m_state.GetCurrLine(), 12);
+    EXPECT_EQ(m_state.GetVar(5), 11.0);
+    EXPECT_EQ(m_state.GetVar(150), 1.5);
+    EXPECT_EQ(m_state.GetCurrTransNum(), 1);
+    ExpectVec(m_state.GetCurrPos(), 1, 2, 3);
+    EXPECT_EQ(m_state.GetModeBits() & 0x805u, 0x805u);
+    EXPECT_EQ(m_state.GetBacklashSigns(), 0x3u);
+    EXPECT_EQ(m_state.GetCurrTool(), 4);
+    EXPECT_EQ(m_state.GetCurrToolPlace(), 2);
+    EXPECT_EQ(m_state.GetToolLength(), 7.5);
 }
 
 TEST_F(MachineStateTest, ToolAxisAndLimitsFollowTheAlternateZAxis)
 {
-    state.SetToolOffset(XyzVector(1, 2, 3), 3);  // W, channel 3 on this machine
-    EXPECT_EQ(state.GetToolAxis(), 3);
-    state.EnableToolOffset(true);
-    EXPECT_DOUBLE_EQ(state.GetAxisMax(2), 103 + 3);
-    EXPECT_DOUBLE_EQ(state.GetAxisMax(3), 102);
-    EXPECT_DOUBLE_EQ(state.GetAxisMin(0), -100 + 1);
-    EXPECT_DOUBLE_EQ(state.GetAxisMin(4), -104);
+    m_state.SetToolOffset(XyzVector(1, 2, 3), 3); // W, channel 3 on this machine
+    EXPECT_EQ(m_state.GetToolAxis(), 3);
+    m_state.EnableToolOffset(true);
+    EXPECT_DOUBLE_EQ(m_state.GetAxisMax(2), 103 + 3);
+    EXPECT_DOUBLE_EQ(m_state.GetAxisMax(3), 102);
+    EXPECT_DOUBLE_EQ(m_state.GetAxisMin(0), -100 + 1);
+    EXPECT_DOUBLE_EQ(m_state.GetAxisMin(4), -104);
 
     AxisVector p = Vec(10, 20, 30);
     p[3] = 40;
     AxisVector q = p;
-    state.AddToolOffset(q);
+    m_state.AddToolOffset(q);
     EXPECT_DOUBLE_EQ(q[2], 43);
     EXPECT_DOUBLE_EQ(q[3], 30);
-    state.SubtractToolOffset(q);
+    m_state.SubtractToolOffset(q);
     for (int i = 0; i < 9; ++i)
         EXPECT_DOUBLE_EQ(q[i], p[i]);
 
     double z = 500;
-    state.ClipToAxisLimits(2, z);
+    m_state.ClipToAxisLimits(2, z);
     EXPECT_DOUBLE_EQ(z, 106);
 
-    state.EnableToolOffset(false);
-    EXPECT_DOUBLE_EQ(state.GetAxisMax(2), 102);
-    state.AddToolOffset(q);
+    m_state.EnableToolOffset(false);
+    EXPECT_DOUBLE_EQ(m_state.GetAxisMax(2), 102);
+    m_state.AddToolOffset(q);
     EXPECT_DOUBLE_EQ(q[2], 30);
 
     // U is not configured: the tool stays on Z.
-    state.SetToolOffset(XyzVector(), 1);
-    EXPECT_EQ(state.GetToolAxis(), 2);
+    m_state.SetToolOffset(XyzVector(), 1);
+    EXPECT_EQ(m_state.GetToolAxis(), 2);
 }
 
 TEST_F(MachineStateTest, ToolChangeLooksUpTheToolTable)
@@ -196,41 +195,41 @@ TEST_F(MachineStateTest, ToolChangeLooksUpTheToolTable)
     tool.offset = XyzVector(0.5, 0, 0);
     tool.altZaxis = 3;
     TheToolTable.AddTool(tool);
-    state.SetCurrOffsetFromFile(1);
-    state.SetCurrTool(3, 1, 12.5);
-    state.UpdateToolOffset();
-    EXPECT_EQ(state.GetToolAxis(), 3);
-    EXPECT_DOUBLE_EQ(state.GetToolOffset()[0], 0.5);
-    EXPECT_TRUE(state.IsToolOffsetOn());
+    m_state.SetCurrOffsetFromFile(1);
+    m_state.SetCurrTool(3, 1, 12.5);
+    m_state.UpdateToolOffset();
+    EXPECT_EQ(m_state.GetToolAxis(), 3);
+    EXPECT_DOUBLE_EQ(m_state.GetToolOffset()[0], 0.5);
+    EXPECT_TRUE(m_state.IsToolOffsetOn());
     // A tool that is not in the table keeps the previous offset.
-    state.SetCurrTool(8, 0, 1.0);
-    state.UpdateToolOffset();
-    EXPECT_EQ(state.GetToolAxis(), 3);
+    m_state.SetCurrTool(8, 0, 1.0);
+    m_state.UpdateToolOffset();
+    EXPECT_EQ(m_state.GetToolAxis(), 3);
     TheToolTable.RemoveTool(3, 1);
 }
 
 TEST_F(MachineStateTest, SafeZIsClippedInMachineCoordinates)
 {
     TheAxisParameters.SafeZLevel = 150;
-    state.SetCurrOffsetFromFile(2);  // Z offset 1
-    EXPECT_DOUBLE_EQ(state.GetSafeZ(), 102 - 1);
+    m_state.SetCurrOffsetFromFile(2); // Z offset 1
+    EXPECT_DOUBLE_EQ(m_state.GetSafeZ(), 102 - 1);
     TheAxisParameters.SafeZLevel = 20;
-    EXPECT_DOUBLE_EQ(state.GetSafeZ(), 20);
+    EXPECT_DOUBLE_EQ(m_state.GetSafeZ(), 20);
 }
 
 TEST_F(MachineStateTest, ToolUseTimeCountsOnlyWhileAccounted)
 {
     FakeClock clock;
     MachineState::SetToolTimerClock(&clock);
-    MachineState::SetActive(state);
+    MachineState::SetActive(m_state);
     MachineState::SetToolUseTime(10.0);
     MachineState::StartToolUseTimer();
     clock.AdvanceMicros(125'500'000);
-    state.SetVar(928, 0.0);
+    m_state.SetVar(928, 0.0);
     EXPECT_DOUBLE_EQ(MachineState::GetToolUseTime(), 10.0);
-    state.SetVar(928, 1.0);
+    m_state.SetVar(928, 1.0);
     EXPECT_DOUBLE_EQ(MachineState::GetToolUseTime(), 10.0 + 125.0 / 60.0);
-    EXPECT_DOUBLE_EQ(state.GetVar(929), 10.0 + 125.0 / 60.0);
+    EXPECT_DOUBLE_EQ(m_state.GetVar(929), 10.0 + 125.0 / 60.0);
     MachineState::StopToolUseTimer();
     clock.AdvanceMicros(60'000'000);
     EXPECT_DOUBLE_EQ(MachineState::GetToolUseTime(), 10.0 + 125.0 / 60.0);
@@ -261,8 +260,7 @@ TEST_F(MachineStateTest, LoadingTheStateRepairsAnInvalidWorkOffset)
     }
 }
 
-class OneInput : public ConditionSignals
-{
+class OneInput : public ConditionSignals {
 public:
     bool GetInput(int signal) const override { return signal == 4; }
     bool GetOutputState(int) const override { return false; }
@@ -272,17 +270,17 @@ public:
 TEST_F(MachineStateTest, ConditionUsesTheRegisteredSignalsAndThePositionTolerance)
 {
     Condition condition;
-    condition.AddComparison(1, 1.0, 2);  // #1 = 1
-    condition.AddSignalTerm(0, 4, 1);    // #I4 = 1
+    condition.AddComparison(1, 1.0, 2); // #1 = 1
+    condition.AddSignalTerm(0, 4, 1);   // #I4 = 1
     condition.AddOperator(0);
-    state.SetVar(1, 1.0004);
+    m_state.SetVar(1, 1.0004);
     TheAxisParameters.PosTolerance = 0.0005;
-    EXPECT_FALSE(condition.Evaluate(state));  // no signals registered: input 4 reads off
+    EXPECT_FALSE(condition.Evaluate(m_state)); // no signals registered: input 4 reads off
     OneInput signals;
     ConditionSignals::SetActive(&signals);
-    EXPECT_TRUE(condition.Evaluate(state));
+    EXPECT_TRUE(condition.Evaluate(m_state));
     TheAxisParameters.PosTolerance = 0.0001;
-    EXPECT_FALSE(condition.Evaluate(state));
+    EXPECT_FALSE(condition.Evaluate(m_state));
     ConditionSignals::SetActive(nullptr);
 }
 
@@ -293,26 +291,26 @@ TEST_F(MachineStateTest, DisplayReadsWholeValuesWhileAnotherThreadWrites)
     std::atomic<int> torn{0};
     std::thread display([&] {
         while (!done.load()) {
-            const AxisVector p = state.GetCurrPos();
+            const AxisVector p = m_state.GetCurrPos();
             for (int i = 1; i < 9; ++i)
                 if (p[i] != p[0])
                     ++torn;
-            const XyzVector s = state.GetStartPoint();
+            const XyzVector s = m_state.GetStartPoint();
             if (s[1] != s[0] || s[2] != s[0])
                 ++torn;
-            (void)state.GetModeBits();
-            (void)state.GetCurrLine();
-            (void)state.GetName();
+            (void)m_state.GetModeBits();
+            (void)m_state.GetCurrLine();
+            (void)m_state.GetName();
         }
     });
     for (int k = 0; k < 20000; ++k) {
         AxisVector p;
         for (int i = 0; i < 9; ++i)
             p[i] = k;
-        state.SetCurrPos(p);
-        state.SetStartPoint(XyzVector(k, k, k), 0);
-        state.SetModeBit(MsbPenDown, k % 2 == 0);
-        state.SetCurrLine(k);
+        m_state.SetCurrPos(p);
+        m_state.SetStartPoint(XyzVector(k, k, k), 0);
+        m_state.SetModeBit(MsbPenDown, k % 2 == 0);
+        m_state.SetCurrLine(k);
     }
     done = true;
     display.join();

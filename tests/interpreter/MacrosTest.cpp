@@ -12,7 +12,7 @@ protected:
     std::vector<double> LineX() const
     {
         std::vector<double> xs;
-        for (const auto& e : stage->Lines())
+        for (const auto& e : m_stage->Lines())
             xs.push_back(e.target[0]);
         return xs;
     }
@@ -20,11 +20,11 @@ protected:
 
 TEST_F(MacrosTest, ProgramEventsRunTheirMacroFiles)
 {
-    machine.SetVar(701, 0);
-    machine.SetVar(702, 0);
-    ASSERT_EQ(Run("%\nG0 X1\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_EQ(machine.GetVar(701), 1.0);
-    EXPECT_EQ(machine.GetVar(702), 1.0);
+    m_machine.SetVar(701, 0);
+    m_machine.SetVar(702, 0);
+    ASSERT_EQ(Run("%\nG0 X1\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(m_machine.GetVar(701), 1.0);
+    EXPECT_EQ(m_machine.GetVar(702), 1.0);
 }
 
 TEST_F(MacrosTest, CallRunsSubprogramsAndHandsTheirEndUp)
@@ -37,46 +37,46 @@ TEST_F(MacrosTest, CallRunsSubprogramsAndHandsTheirEndUp)
     };
     const Case cases[] = {
         {"CALL \"Sub.txt\"", StopEndOfRange, {7, 2}},
-        {"CALL \"sub.TXT\"", StopEndOfRange, {7, 2}},  // names match in any letter case
+        {"CALL \"sub.TXT\"", StopEndOfRange, {7, 2}}, // names match in any letter case
         {"CALL \"L1@Lab.txt\"", StopEndOfRange, {9, 2}},
-        {"CALL \"Local.txt\"", StopEndOfRange, {4, 2}},  // the program's own folder
+        {"CALL \"Local.txt\"", StopEndOfRange, {4, 2}}, // the program's own folder
         // An end in the subprogram ends the caller with that reason, and is no missing file.
         {"CALL \"SubM30.txt\"", StopM30, {3}},
         {"CALL \"SubM2.txt\"", StopSubprogramEnd, {3}},
         {"CALL \"SubExit.txt\"", StopExit, {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Run(std::string("%\n") + c.call + "\nG0 X2\n"), c.reason) << c.call << parser->GetMessageText();
+        EXPECT_EQ(Run(std::string("%\n") + c.call + "\nG0 X2\n"), c.reason) << c.call << m_parser->GetMessageText();
         EXPECT_EQ(LineX(), c.xs) << c.call;
     }
     ASSERT_EQ(Run("%\nG0 X1\nCALL \"Missing.txt\"\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1058);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1058);
     ASSERT_EQ(Run("%\nCALL \"Sub.txt\" G0 X1\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1034);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1034);
 }
 
 TEST_F(MacrosTest, M98CallsALabelOfTheSameFile)
 {
-    ASSERT_EQ(Run("%\nM98 P100\nG0 X2\nM30\nO100\nG0 X5\nM99\n"), StopM30) << parser->GetMessageText();
+    ASSERT_EQ(Run("%\nM98 P100\nG0 X2\nM30\nO100\nG0 X5\nM99\n"), StopM30) << m_parser->GetMessageText();
     EXPECT_EQ(LineX(), (std::vector<double>{5, 2}));
     ASSERT_EQ(Run("%\nM99\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1061);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1061);
 }
 
 TEST_F(MacrosTest, NestingStopsOneLevelBeyondTheDeepest)
 {
-    ASSERT_EQ(Run("%\n#600=0\n#601=10\nCALL \"Nest.txt\"\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_EQ(machine.GetVar(600), 10.0);
+    ASSERT_EQ(Run("%\n#600=0\n#601=10\nCALL \"Nest.txt\"\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(m_machine.GetVar(600), 10.0);
     ASSERT_EQ(Run("%\n#600=0\n#601=11\nCALL \"Nest.txt\"\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -110);
+    EXPECT_EQ(m_parser->GetErrorCode(), -110);
     EXPECT_TRUE(MessagesContain("max. subprogram nesting level exceeded"));
 }
 
 TEST_F(MacrosTest, ErrorInsideAMacroIsReportedAtTheCallingLine)
 {
     ASSERT_EQ(Run("%\nG0 X5\nCALL \"SubError.txt\"\nG0 X2\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -110);
-    EXPECT_NE(parser->GetMessageText().find("line 3 "), std::string::npos) << parser->GetMessageText();
+    EXPECT_EQ(m_parser->GetErrorCode(), -110);
+    EXPECT_NE(m_parser->GetMessageText().find("line 3 "), std::string::npos) << m_parser->GetMessageText();
     EXPECT_TRUE(MessagesContain("Error in subprogram/macro: SubError.txt"));
     EXPECT_EQ(LineX(), (std::vector<double>{5, 1}));
 }
@@ -86,94 +86,93 @@ TEST_F(MacrosTest, ToolChangeSelectsTheToolAndRunsTheMacroOfItsMode)
     AddTool(2, 0, 12.5);
     for (const int mode : {0, 1}) {
         TheGeneralSettings.ToolChangeMode = mode;
-        machine.SetVar(720, 0);
-        ASSERT_EQ(Run("%\nT2 M6\n"), StopEndOfRange) << mode << parser->GetMessageText();
-        EXPECT_EQ(machine.GetVar(720), mode == 0 ? 66.0 : 6.0) << mode;
-        EXPECT_EQ(CountCmd('M', 6), 2) << mode;  // always M6 down the chain, before and after the macro
+        m_machine.SetVar(720, 0);
+        ASSERT_EQ(Run("%\nT2 M6\n"), StopEndOfRange) << mode << m_parser->GetMessageText();
+        EXPECT_EQ(m_machine.GetVar(720), mode == 0 ? 66.0 : 6.0) << mode;
+        EXPECT_EQ(CountCmd('M', 6), 2) << mode; // always M6 down the chain, before and after the macro
         EXPECT_EQ(CountCmd('M', 66), 0) << mode;
-        EXPECT_EQ(machine.GetVar(920), 2.0) << mode;
-        EXPECT_EQ(machine.GetVar(925), 12.5) << mode;
-        EXPECT_EQ(parser->GetState()->GetCurrTool(), 2) << mode;
+        EXPECT_EQ(m_machine.GetVar(920), 2.0) << mode;
+        EXPECT_EQ(m_machine.GetVar(925), 12.5) << mode;
+        EXPECT_EQ(m_parser->GetState()->GetCurrTool(), 2) << mode;
     }
     ASSERT_EQ(Run("%\nT3 M6\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1043);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1043);
     // Mode 2 accepts a missing tool and runs no macro.
     TheGeneralSettings.ToolChangeMode = 2;
-    machine.SetVar(720, 0);
-    ASSERT_EQ(Run("%\nT3 M6\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_EQ(machine.GetVar(720), 0.0);
+    m_machine.SetVar(720, 0);
+    ASSERT_EQ(Run("%\nT3 M6\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(m_machine.GetVar(720), 0.0);
 }
 
 TEST_F(MacrosTest, SpindleAndClampWordsFeedTheirMacros)
 {
     TheGeneralSettings.SpindleDelay = 1.5;
-    machine.SetVar(710, -1);
-    ASSERT_EQ(Run("%\nS1000 M3\nM5\nM3\n"), StopEndOfRange) << parser->GetMessageText();
+    m_machine.SetVar(710, -1);
+    ASSERT_EQ(Run("%\nS1000 M3\nM5\nM3\n"), StopEndOfRange) << m_parser->GetMessageText();
     // M3 after M5 passes 0 as the speed at the last spindle command.
-    EXPECT_EQ(machine.GetVar(710), 0.0);
-    EXPECT_EQ(machine.GetVar(711), 1.5);
-    ASSERT_EQ(Run("%\nS1000 M3\nM3\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_EQ(machine.GetVar(710), 1000.0);  // the spindle already turned: the previous speed
+    EXPECT_EQ(m_machine.GetVar(710), 0.0);
+    EXPECT_EQ(m_machine.GetVar(711), 1.5);
+    ASSERT_EQ(Run("%\nS1000 M3\nM3\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(m_machine.GetVar(710), 1000.0); // the spindle already turned: the previous speed
 
     // M10 has a macro, which replaces the command; M11 has none: the command goes and a warning is printed.
-    ASSERT_EQ(Run("%\nM10\nM11\n"), StopEndOfRange) << parser->GetMessageText();
+    ASSERT_EQ(Run("%\nM10\nM11\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_EQ(CountCmd('M', 10), 0);
     EXPECT_EQ(CountCmd('M', 11), 1);
-    EXPECT_EQ(machine.GetVar(740), 1.0);
+    EXPECT_EQ(m_machine.GetVar(740), 1.0);
     EXPECT_TRUE(MessagesContain("Warning: undefined macro"));
     EXPECT_TRUE(MessagesContain("M11.txt"));
 }
 
 TEST_F(MacrosTest, SwitchWordsNeedP)
 {
-    ASSERT_EQ(Run("%\nM50 P0\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_EQ(CountCmd('M', 50), 2);  // the word, and the end of the run switching it back
+    ASSERT_EQ(Run("%\nM50 P0\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(CountCmd('M', 50), 2); // the word, and the end of the run switching it back
     ASSERT_EQ(Run("%\nM50\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1076);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1076);
     ASSERT_EQ(Run("%\nM12\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1001);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1001);
 }
 
 TEST_F(MacrosTest, DrillCycleRunsItsMacroWithTheDepth)
 {
-    machine.SetVar(730, 0);
-    ASSERT_EQ(Run("%\nG0 X10 Y10 Z-1\nG81 X10 Y10 Z-5 R-1 F100\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_EQ(machine.GetVar(730), -5.0);
+    m_machine.SetVar(730, 0);
+    ASSERT_EQ(Run("%\nG0 X10 Y10 Z-1\nG81 X10 Y10 Z-5 R-1 F100\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(m_machine.GetVar(730), -5.0);
     // Every further hole of the modal cycle drills to the cycle's depth.
-    machine.SetVar(730, 0);
+    m_machine.SetVar(730, 0);
     ASSERT_EQ(Run("%\nG0 X10 Y10 Z-1\nG81 X10 Y10 Z-5 R-1 F100\nZ-7\nX20\n"), StopEndOfRange)
-        << parser->GetMessageText();
-    EXPECT_EQ(machine.GetVar(730), -7.0);
-    EXPECT_EQ(machine.GetVar(66), -7.0);
+        << m_parser->GetMessageText();
+    EXPECT_EQ(m_machine.GetVar(730), -7.0);
+    EXPECT_EQ(m_machine.GetVar(66), -7.0);
     ASSERT_EQ(Run("%\nG82 X10 Y10 Z-5 R-1 F100\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1000);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1000);
 }
 
 TEST_F(MacrosTest, LinesOfADeselectedToolAreSkippedUpToTheNextToolChange)
 {
     AddTool(2);
     AddTool(3);
-    TheToolTable.SetToolEnabled(2, true);  // the job flag: tool 2 is left out of this job
-    ASSERT_EQ(Run("%\nT2 M6\nG0 X1\nM8\nT3 M6\nG0 X2\n"), StopEndOfRange) << parser->GetMessageText();
+    TheToolTable.SetToolEnabled(2, true); // the job flag: tool 2 is left out of this job
+    ASSERT_EQ(Run("%\nT2 M6\nG0 X1\nM8\nT3 M6\nG0 X2\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_EQ(LineX(), (std::vector<double>{2}));
     EXPECT_EQ(CountCmd('M', 8), 0);
-    EXPECT_FALSE(parser->IsSkippingTool());
+    EXPECT_FALSE(m_parser->IsSkippingTool());
 }
 
 TEST_F(MacrosTest, ToolLinesStoreAndReselectTools)
 {
     AddTool(2, 0, 12.5);
     // L52 makes a tool record of the tool variables; L51 selects the current tool again from the table.
-    ASSERT_EQ(Run("%\nT2 M6\n#920=4\n#921=4\n#925=33\nL52\nL51\n"), StopEndOfRange)
-        << parser->GetMessageText();
+    ASSERT_EQ(Run("%\nT2 M6\n#920=4\n#921=4\n#925=33\nL52\nL51\n"), StopEndOfRange) << m_parser->GetMessageText();
     ToolRecord rec;
     ASSERT_TRUE(TheToolTable.GetTool(rec, 4, 4));
     EXPECT_EQ(rec.len1, 33.0);
-    EXPECT_EQ(parser->GetState()->GetCurrTool(), 4);
-    EXPECT_EQ(machine.GetVar(925), 33.0);
+    EXPECT_EQ(m_parser->GetState()->GetCurrTool(), 4);
+    EXPECT_EQ(m_machine.GetVar(925), 33.0);
     // L50 removes the tool of #920 and #921; reselecting it then fails.
     ASSERT_EQ(Run("%\nT4 M6\nL50\nL51\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1043);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1043);
     EXPECT_FALSE(TheToolTable.GetTool(rec, 4, 4));
 }
 
@@ -198,59 +197,59 @@ TEST_F(MacrosTest, StopDeferredDuringAMacroBreaksAfterIt)
 {
     auto deferring = std::make_unique<DeferringStage>();
     DeferringStage* backEnd = deferring.get();
-    stage = std::move(deferring);
-    stage->SetMachineState(&machine);
-    parser = std::make_unique<GCodeParser>();
+    m_stage = std::move(deferring);
+    m_stage->SetMachineState(&m_machine);
+    m_parser = std::make_unique<GCodeParser>();
     backEnd->armed = true;
     TheGeneralSettings.SpindleDelay = 2.5;
-    machine.SetVar(711, 0);
+    m_machine.SetVar(711, 0);
     ASSERT_EQ(RunAgain("%\nS100 M3\nG0 X1\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -100);
-    EXPECT_TRUE(stage->Lines().empty());
+    EXPECT_EQ(m_parser->GetErrorCode(), -100);
+    EXPECT_TRUE(m_stage->Lines().empty());
     // While M53 P0 defers stops the macro ends normally; the back-end raises the stop itself later.
-    backEnd->state = 0;  // a new run starts without the stop of the last one
-    ASSERT_EQ(RunAgain("%\nM53 P0\nS100 M3\nG0 X1\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_EQ(stage->Lines().size(), 1u);
-    EXPECT_EQ(machine.GetVar(711), 2.5);  // the spindle delay argument reached the macro
+    backEnd->state = 0; // a new run starts without the stop of the last one
+    ASSERT_EQ(RunAgain("%\nM53 P0\nS100 M3\nG0 X1\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(m_stage->Lines().size(), 1u);
+    EXPECT_EQ(m_machine.GetVar(711), 2.5); // the spindle delay argument reached the macro
 }
 
 TEST_F(MacrosTest, StopDeferredDuringTheStartMacroBreaksBeforeTheFirstLine)
 {
     auto deferring = std::make_unique<DeferringStage>();
     DeferringStage* backEnd = deferring.get();
-    stage = std::move(deferring);
-    stage->SetMachineState(&machine);
-    parser = std::make_unique<GCodeParser>();
-    machine.SetVar(701, 0);
+    m_stage = std::move(deferring);
+    m_stage->SetMachineState(&m_machine);
+    m_parser = std::make_unique<GCodeParser>();
+    m_machine.SetVar(701, 0);
     backEnd->state = BackEndAccess::DeferredBreak;
     ASSERT_EQ(RunAgain("%\nM53 P0\nG0 X1\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -100);
-    EXPECT_EQ(machine.GetVar(701), 1.0);  // the start macro ran to its end
-    EXPECT_TRUE(stage->Lines().empty());
-    for (const auto& e : stage->events)
+    EXPECT_EQ(m_parser->GetErrorCode(), -100);
+    EXPECT_EQ(m_machine.GetVar(701), 1.0); // the start macro ran to its end
+    EXPECT_TRUE(m_stage->Lines().empty());
+    for (const auto& e : m_stage->events)
         EXPECT_NE(e.kind, RecordingStage::Kind::SetLine) << "no program line may start";
     // Without the pending stop the same program runs.
     backEnd->state = 0;
-    ASSERT_EQ(RunAgain("%\nM53 P0\nG0 X1\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_EQ(stage->Lines().size(), 1u);
+    ASSERT_EQ(RunAgain("%\nM53 P0\nG0 X1\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(m_stage->Lines().size(), 1u);
 }
 
 TEST_F(MacrosTest, ToolSelectionSetsOverridesAndTheKnifeMode)
 {
     AddTool(2);
-    AddTool(5, 13);  // a knife
+    AddTool(5, 13); // a knife
     TheGeneralSettings.DoReplaceF = true;
     TheGeneralSettings.ReplaceFby = 300;
     // The program's F words are ignored while the replacement holds.
-    ASSERT_EQ(Run("%\nT2 M6\nG1 X10 F600\n"), StopEndOfRange) << parser->GetMessageText();
-    ASSERT_FALSE(stage->Lines().empty());
-    EXPECT_NEAR(stage->Lines().back().feed, 5.0, 1e-12);
+    ASSERT_EQ(Run("%\nT2 M6\nG1 X10 F600\n"), StopEndOfRange) << m_parser->GetMessageText();
+    ASSERT_FALSE(m_stage->Lines().empty());
+    EXPECT_NEAR(m_stage->Lines().back().feed, 5.0, 1e-12);
     TheGeneralSettings.DoReplaceF = false;
 
     TheGeneralSettings.MachineType = MachineKinds::KnifeCutter;
-    ASSERT_EQ(Run("%\nT5 M6\n"), StopEndOfRange) << parser->GetMessageText();
+    ASSERT_EQ(Run("%\nT5 M6\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_TRUE(MachineState::IsTangentialMode());
-    ASSERT_EQ(Run("%\nT2 M6\n"), StopEndOfRange) << parser->GetMessageText();
+    ASSERT_EQ(Run("%\nT2 M6\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_FALSE(MachineState::IsTangentialMode());
 }
 
@@ -260,24 +259,24 @@ TEST_F(MacrosTest, BindingReselectsTheMachinesTool)
 {
     ToolRecord rec;
     rec.numT = rec.numP = 6;
-    rec.type = 13;  // a knife
+    rec.type = 13; // a knife
     rec.len1 = 20;
     rec.useTime = 77;
     TheToolTable.AddTool(rec);
     TheGeneralSettings.MachineType = MachineKinds::KnifeCutter;
-    machine.SetVar(920, 6);
-    machine.SetVar(921, 6);
-    machine.SetVar(925, 99);  // a stale length
-    ASSERT_EQ(Run("%\nG1 X10 F600\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_EQ(machine.GetVar(925), 20.0);
+    m_machine.SetVar(920, 6);
+    m_machine.SetVar(921, 6);
+    m_machine.SetVar(925, 99); // a stale length
+    ASSERT_EQ(Run("%\nG1 X10 F600\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(m_machine.GetVar(925), 20.0);
     EXPECT_TRUE(MachineState::IsTangentialMode());
     EXPECT_GT(CountCmd('T', -1), 0) << "the selection is passed down the chain";
     EXPECT_EQ(CountCmd('#', 929), 0) << "the use time is loaded only by a tool change";
     // A tool the table no longer has leaves the machine's data as they were.
-    machine.SetVar(920, 8);
-    machine.SetVar(921, 8);
-    ASSERT_EQ(Run("%\nG1 X10 F600\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_EQ(machine.GetVar(925), 20.0);
+    m_machine.SetVar(920, 8);
+    m_machine.SetVar(921, 8);
+    ASSERT_EQ(Run("%\nG1 X10 F600\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(m_machine.GetVar(925), 20.0);
     EXPECT_EQ(CountCmd('T', -1), 0);
 }
 
@@ -289,16 +288,16 @@ TEST_F(MacrosTest, TorchHeightCommandTakesItsLimitsOnlyInsideTheZRange)
     };
     TheGeneralSettings.MachineType = MachineKinds::PlasmaCutter;
     TheGeneralSettings.ThcDivider = 10;
-    machine.SetVar(981, 2.0);
+    m_machine.SetVar(981, 2.0);
     const Case cases[] = {
         {"M46 I-40 J-5", 2, -40, -5},
-        {"M46 I-60 J5", 2, -50, 0},     // outside the Z range: the limits stand
-        {"M46 I-10 J-20", 2, -10, 0},   // the upper limit must lie above the lower one
+        {"M46 I-60 J5", 2, -50, 0},   // outside the Z range: the limits stand
+        {"M46 I-10 J-20", 2, -10, 0}, // the upper limit must lie above the lower one
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(Run(std::string("%\n") + c.line + "\n"), StopEndOfRange) << c.line << parser->GetMessageText();
+        ASSERT_EQ(Run(std::string("%\n") + c.line + "\n"), StopEndOfRange) << c.line << m_parser->GetMessageText();
         const StateCmd* thc = nullptr;
-        const auto cmds = stage->Cmds();
+        const auto cmds = m_stage->Cmds();
         for (const StateCmd& cmd : cmds)
             if (cmd.code == 'M' && cmd.num == 46)
                 thc = &cmd;
@@ -309,4 +308,4 @@ TEST_F(MacrosTest, TorchHeightCommandTakesItsLimitsOnlyInsideTheZRange)
     }
 }
 
-}  // namespace
+} // namespace

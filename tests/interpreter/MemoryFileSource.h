@@ -8,12 +8,11 @@
 #include <string>
 
 // Files held in memory; a file can claim a larger size than it delivers.
-class MemoryFileSource : public TextFileSource
-{
+class MemoryFileSource : public TextFileSource {
 public:
     struct File {
         std::string content;
-        int64_t claimedSize = -1;  // -1: the content's length
+        int64_t claimedSize = -1; // -1: the content's length
     };
 
     void Add(const std::string& path, const std::string& content, int64_t claimedSize = -1)

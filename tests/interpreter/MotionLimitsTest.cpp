@@ -17,29 +17,24 @@ TEST_F(MotionLimitsTest, TargetLimitCodesReportTheFirstFailingTestAtTheTolerance
     };
     const double t = Tol;
     const Case cases[] = {
-        {Axes(0 - t, 200 + t, -50 - t), 0},          // exactly on every boundary
-        {Axes(100 + t, 0, 0), 0},
-        {Axes(-2 * t, 0, 0), 512 + 0},
-        {Axes(100 + 2 * t, 0, 0), 256 + 0},
-        {Axes(50, 200.01, 0), 256 + 1},
-        {Axes(50, 10, -50.01), 512 + 2},
-        {Axes(50, 10, 0.01), 256 + 2},
-        {Axes(-1, 300, 5), 512 + 0},                 // X before Y before Z
-        {Axes(50, -1, 5), 512 + 1},
-        {Axes(50, 10, -10, 9999), 0},                // only X, Y and Z of the target
+        {Axes(0 - t, 200 + t, -50 - t), 0}, // exactly on every boundary
+        {Axes(100 + t, 0, 0), 0},           {Axes(-2 * t, 0, 0), 512 + 0},   {Axes(100 + 2 * t, 0, 0), 256 + 0},
+        {Axes(50, 200.01, 0), 256 + 1},     {Axes(50, 10, -50.01), 512 + 2}, {Axes(50, 10, 0.01), 256 + 2},
+        {Axes(-1, 300, 5), 512 + 0},                                      // X before Y before Z
+        {Axes(50, -1, 5), 512 + 1},         {Axes(50, 10, -10, 9999), 0}, // only X, Y and Z of the target
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CheckSoftLimits(state, false, Axes(50, 50, -10), c.to, true), c.code)
+        EXPECT_EQ(CheckSoftLimits(m_state, false, Axes(50, 50, -10), c.to, true), c.code)
             << c.to[0] << "," << c.to[1] << "," << c.to[2];
 }
 
 TEST_F(MotionLimitsTest, WithinSoftLimitsTestsAllNineAxes)
 {
-    EXPECT_TRUE(WithinSoftLimits(state, Axes(100 + Tol, 0 - Tol, 0, 360)));
-    EXPECT_FALSE(WithinSoftLimits(state, Axes(50, 50, -10, 360.01)));
+    EXPECT_TRUE(WithinSoftLimits(m_state, Axes(100 + Tol, 0 - Tol, 0, 360)));
+    EXPECT_FALSE(WithinSoftLimits(m_state, Axes(50, 50, -10, 360.01)));
     AxisVector far = Axes(50, 50, -10);
     far[8] = 1000.01;
-    EXPECT_FALSE(WithinSoftLimits(state, far));
+    EXPECT_FALSE(WithinSoftLimits(m_state, far));
 }
 
 TEST_F(MotionLimitsTest, StraightMovesAgainstTheKeepOutArea)
@@ -50,23 +45,23 @@ TEST_F(MotionLimitsTest, StraightMovesAgainstTheKeepOutArea)
         bool hits;
     };
     const Case cases[] = {
-        {{50, 170, -30}, {60, 190, -40}, false},    // beside the box
-        {{50, 170, 5}, {90, 190, 5}, false},         // both above the top face
-        {{90, 170, 5}, {90, 170, -10}, true},        // down through the top face
-        {{50, 170, -10}, {99, 170, -10}, true},      // in through the X face, ends inside
-        {{50, 170, -10}, {120, 170, -10}, true},     // straight through
-        {{85, 100, -10}, {85, 160, -10}, true},      // in through the Y face
-        {{79, 160, -10}, {79, 190, -10}, false},     // along the X face, outside by more than tol
+        {{50, 170, -30}, {60, 190, -40}, false}, // beside the box
+        {{50, 170, 5}, {90, 190, 5}, false},     // both above the top face
+        {{90, 170, 5}, {90, 170, -10}, true},    // down through the top face
+        {{50, 170, -10}, {99, 170, -10}, true},  // in through the X face, ends inside
+        {{50, 170, -10}, {120, 170, -10}, true}, // straight through
+        {{85, 100, -10}, {85, 160, -10}, true},  // in through the Y face
+        {{79, 160, -10}, {79, 190, -10}, false}, // along the X face, outside by more than tol
     };
     for (const Case& c : cases)
         EXPECT_EQ(SegmentHitsKeepOutArea(c.from, c.to), c.hits)
             << c.from.x << "," << c.from.y << "," << c.from.z << " -> " << c.to.x << "," << c.to.y << "," << c.to.z;
 
     const AxisVector from = Axes(90, 170, 5), to = Axes(90, 170, -10);
-    EXPECT_EQ(CheckSoftLimits(state, false, from, to, true), LimitKeepOut);
-    EXPECT_EQ(CheckSoftLimits(state, false, from, to, false), 0);
+    EXPECT_EQ(CheckSoftLimits(m_state, false, from, to, true), LimitKeepOut);
+    EXPECT_EQ(CheckSoftLimits(m_state, false, from, to, false), 0);
     TheGeneralSettings.AtcHasKeepout = false;
-    EXPECT_EQ(CheckSoftLimits(state, false, from, to, true), 0);
+    EXPECT_EQ(CheckSoftLimits(m_state, false, from, to, true), 0);
     EXPECT_FALSE(SegmentHitsKeepOutArea(XyzVector(90, 170, 5), XyzVector(90, 170, -10)));
 }
 
@@ -74,23 +69,23 @@ TEST_F(MotionLimitsTest, ArcBoxAgainstSoftLimitsAndKeepOut)
 {
     // A full circle of radius 10 around (50, 50) in XY: box 40..60.
     const XyzVector s(60, 50, -5), c(50, 50, -5);
-    EXPECT_EQ(CheckArcSoftLimits(state, s, c, s, false, 2, 10, 0, 0, 360), 0);
+    EXPECT_EQ(CheckArcSoftLimits(m_state, s, c, s, false, 2, 10, 0, 0, 360), 0);
     // A clockwise half circle from (95,60) to (95,40) around (95,50) bulges out to X = 105.
     double r, sa, ea, sw, t1, t2, t3, t4;
     ArcAngles(95, 60, 95, 50, 95, 40, true, r, sa, ea, sw, t1, t2, t3, t4);
-    EXPECT_EQ(CheckArcSoftLimits(state, XyzVector(95, 60, -5), XyzVector(95, 50, -5), XyzVector(95, 40, -5), true, 2,
+    EXPECT_EQ(CheckArcSoftLimits(m_state, XyzVector(95, 60, -5), XyzVector(95, 50, -5), XyzVector(95, 40, -5), true, 2,
                                  r, sa, ea, sw),
               256 + 0);
     ArcAngles(95, 60, 95, 50, 95, 40, false, r, sa, ea, sw, t1, t2, t3, t4);
-    EXPECT_EQ(CheckArcSoftLimits(state, XyzVector(95, 60, -5), XyzVector(95, 50, -5), XyzVector(95, 40, -5), false, 2,
+    EXPECT_EQ(CheckArcSoftLimits(m_state, XyzVector(95, 60, -5), XyzVector(95, 50, -5), XyzVector(95, 40, -5), false, 2,
                                  r, sa, ea, sw),
               0);
     // A quarter from (60,50) to (50,60) counter-clockwise stays at X <= 60 and Y <= 60.
     SetKeepOut(XyzVector(60, 60, -20), XyzVector(70, 70, 0));
-    EXPECT_EQ(CheckArcSoftLimits(state, s, c, XyzVector(50, 60, -5), false, 2, 10, 0, 90, 90), LimitKeepOut)
+    EXPECT_EQ(CheckArcSoftLimits(m_state, s, c, XyzVector(50, 60, -5), false, 2, 10, 0, 90, 90), LimitKeepOut)
         << "touching boxes overlap";
     SetKeepOut(XyzVector(60.01, 60, -20), XyzVector(70, 70, 0));
-    EXPECT_EQ(CheckArcSoftLimits(state, s, c, XyzVector(50, 60, -5), false, 2, 10, 0, 90, 90), 0);
+    EXPECT_EQ(CheckArcSoftLimits(m_state, s, c, XyzVector(50, 60, -5), false, 2, 10, 0, 90, 90), 0);
 }
 
 TEST_F(MotionLimitsTest, ClipAtKeepOutAreaStopsAtTheEnteredFace)
@@ -126,16 +121,16 @@ TEST_F(MotionLimitsTest, ClipAtKeepOutAreaStopsAtTheEnteredFace)
 TEST_F(MotionLimitsTest, DistanceToSoftLimitsAlongADirection)
 {
     double back = 1, fwd = 1;
-    DistanceToSoftLimits(state, Axes(40, 50, -10), Axes(1, 0, 0), back, fwd);
+    DistanceToSoftLimits(m_state, Axes(40, 50, -10), Axes(1, 0, 0), back, fwd);
     EXPECT_DOUBLE_EQ(fwd, 60);
     EXPECT_DOUBLE_EQ(back, -40);
     const double h = std::sqrt(0.5);
-    DistanceToSoftLimits(state, Axes(40, 50, -10), Axes(h, h, 0), back, fwd);
+    DistanceToSoftLimits(m_state, Axes(40, 50, -10), Axes(h, h, 0), back, fwd);
     EXPECT_NEAR(fwd, 60 / h, 1e-9);
     EXPECT_NEAR(back, -40 / h, 1e-9);
-    DistanceToSoftLimits(state, Axes(120, 50, -10), Axes(1, 0, 0), back, fwd);
+    DistanceToSoftLimits(m_state, Axes(120, 50, -10), Axes(1, 0, 0), back, fwd);
     EXPECT_EQ(fwd, 0.0) << "already past the limit ahead";
-    DistanceToSoftLimits(state, Axes(40, 50, -10), AxisVector(), back, fwd);
+    DistanceToSoftLimits(m_state, Axes(40, 50, -10), AxisVector(), back, fwd);
     EXPECT_EQ(fwd, 0.0);
     EXPECT_EQ(back, 0.0);
 }
@@ -168,7 +163,7 @@ TEST_F(MotionLimitsTest, AxisCapacitiesAlongADirection)
 
 TEST_F(MotionLimitsTest, FoamCutterNormalisesOverTheWireEndThatMovesFarther)
 {
-    const int names[AxisMapping::NumSlots] = {1, 2, 7, 8, 0, 0, 0, 0, 0};  // X Y U V
+    const int names[AxisMapping::NumSlots] = {1, 2, 7, 8, 0, 0, 0, 0, 0}; // X Y U V
     TheAxisMapping.Assign(names, MachineKinds::FoamCutter, TheAxisParameters);
     TheGeneralSettings.MachineType = MachineKinds::FoamCutter;
     const int u = TheAxisMapping.GetChannelOfLetter('U');
@@ -179,7 +174,7 @@ TEST_F(MotionLimitsTest, FoamCutterNormalisesOverTheWireEndThatMovesFarther)
     d[0] = 3;
     d[u] = 3;
     d[w] = 4;
-    NormalizeDirection(d);  // UV is longer: length 5 over U and V
+    NormalizeDirection(d); // UV is longer: length 5 over U and V
     EXPECT_DOUBLE_EQ(d[u], 0.6);
     EXPECT_DOUBLE_EQ(d[0], 0.6);
     AxisVector e;
@@ -187,7 +182,7 @@ TEST_F(MotionLimitsTest, FoamCutterNormalisesOverTheWireEndThatMovesFarther)
     e[1] = 4;
     e[u] = 3;
     e[w] = 4;
-    NormalizeDirection(e);  // equal: X and Y count
+    NormalizeDirection(e); // equal: X and Y count
     EXPECT_DOUBLE_EQ(e[0], 0.6);
     EXPECT_DOUBLE_EQ(e[w], 0.8);
 }
@@ -201,14 +196,13 @@ TEST_F(MotionLimitsTest, ArcCentreFromSignedRadius)
     };
     // From (0,0); a positive radius takes the short way, a negative one the long way.
     const Case cases[] = {
-        {10, 0, 5, false, true, 5, 0},            // half circle: centre at the chord midpoint
-        {10, 0, 5 + Tol / 2, true, true, 5, 0},   // within tol of a half circle
-        {10, 0, 4.9, false, false, 0, 0},         // chord longer than the diameter
-        {0, 0, 5, false, false, 0, 0},            // start equals end
-        {10, 0, 0, false, false, 0, 0},
-        {10, 10, 10, true, true, 10, 0},          // quarter, clockwise, short way
-        {10, 10, 10, false, true, 0, 10},         // quarter, counter-clockwise, short way
-        {10, 10, -10, true, true, 0, 10},         // clockwise the long way
+        {10, 0, 5, false, true, 5, 0},          // half circle: centre at the chord midpoint
+        {10, 0, 5 + Tol / 2, true, true, 5, 0}, // within tol of a half circle
+        {10, 0, 4.9, false, false, 0, 0},       // chord longer than the diameter
+        {0, 0, 5, false, false, 0, 0},          // start equals end
+        {10, 0, 0, false, false, 0, 0},         {10, 10, 10, true, true, 10, 0}, // quarter, clockwise, short way
+        {10, 10, 10, false, true, 0, 10}, // quarter, counter-clockwise, short way
+        {10, 10, -10, true, true, 0, 10}, // clockwise the long way
     };
     for (const Case& c : cases) {
         double cx = -99, cy = -99;
@@ -265,4 +259,4 @@ TEST_F(MotionLimitsTest, VectorsEqualWithinTolerance)
     EXPECT_FALSE(AxisVectorsEqual(Axes(1, 2, 3), Axes(1, 2, 3, 2 * Tol)));
 }
 
-}  // namespace
+} // namespace

@@ -43,8 +43,8 @@ TEST_F(MovesTest, ArcsFindTheirCentreInEveryForm)
     };
     for (const Case& c : cases) {
         const std::string program = std::string("%\nG0 X20 Y20 Z-20\nF600\n") + c.setup + c.line + "\n";
-        ASSERT_EQ(Run(program), StopEndOfRange) << c.line << ": " << parser->GetMessageText();
-        const auto arcs = stage->Arcs();
+        ASSERT_EQ(Run(program), StopEndOfRange) << c.line << ": " << m_parser->GetMessageText();
+        const auto arcs = m_stage->Arcs();
         ASSERT_EQ(arcs.size(), 1u) << c.line;
         const auto& a = arcs[0];
         EXPECT_EQ(a.plane, c.plane) << c.line;
@@ -62,10 +62,10 @@ TEST_F(MovesTest, ArcsFindTheirCentreInEveryForm)
 TEST_F(MovesTest, AbsoluteCentresIgnoreTheStartPoint)
 {
     TheGeneralSettings.CenterAbs = true;
-    ASSERT_EQ(Run("%\nG0 X20 Y20 Z-20\nF600\nG2 X30 Y20 I25 J20\n"), StopEndOfRange) << parser->GetMessageText();
-    ASSERT_EQ(stage->Arcs().size(), 1u);
-    EXPECT_NEAR(stage->Arcs()[0].centre.x, 25, 1e-9);
-    EXPECT_NEAR(stage->Arcs()[0].centre.y, 20, 1e-9);
+    ASSERT_EQ(Run("%\nG0 X20 Y20 Z-20\nF600\nG2 X30 Y20 I25 J20\n"), StopEndOfRange) << m_parser->GetMessageText();
+    ASSERT_EQ(m_stage->Arcs().size(), 1u);
+    EXPECT_NEAR(m_stage->Arcs()[0].centre.x, 25, 1e-9);
+    EXPECT_NEAR(m_stage->Arcs()[0].centre.y, 20, 1e-9);
 }
 
 TEST_F(MovesTest, ArcsThatCannotBeMadeFailBeforeAnythingIsSent)
@@ -75,24 +75,28 @@ TEST_F(MovesTest, ArcsThatCannotBeMadeFailBeforeAnythingIsSent)
         int code;
     };
     const Case cases[] = {
-        {"G19 G2 Y30 I5", -1040},          {"G18 G2 X30 J5", -1040},       {"G17 G2 X30 K5", -1040},
-        {"G17 G2 X30 I5 J0 K0", -1040},    {"G17 G2 X40 Y20 R5", -1063},   {"G17 G2 X30 Y20 I4 J0", -1022},
+        {"G19 G2 Y30 I5", -1040},
+        {"G18 G2 X30 J5", -1040},
+        {"G17 G2 X30 K5", -1040},
+        {"G17 G2 X30 I5 J0 K0", -1040},
+        {"G17 G2 X40 Y20 R5", -1063},
+        {"G17 G2 X30 Y20 I4 J0", -1022},
         {"G17 G2 X30 Y20 A5 I5 J0", -1038},
         // The arc bulges above the Z limit of 0.
         {"G18 G2 X90 Z-20 I35 K0", -1008},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Run(std::string("%\nG0 X20 Y20 Z-20\nF600\n") + c.line + "\n"), StopError) << c.line;
-        EXPECT_EQ(parser->GetErrorCode(), c.code) << c.line;
-        EXPECT_TRUE(stage->Arcs().empty()) << c.line;
-        EXPECT_EQ(stage->Count(Kind::CornerArc), 0) << c.line;
+        EXPECT_EQ(m_parser->GetErrorCode(), c.code) << c.line;
+        EXPECT_TRUE(m_stage->Arcs().empty()) << c.line;
+        EXPECT_EQ(m_stage->Count(Kind::CornerArc), 0) << c.line;
     }
 }
 
 TEST_F(MovesTest, ArcWordWithoutCoordinatesMakesNoArc)
 {
-    ASSERT_EQ(Run("%\nG0 X20 Y20 Z-20\nF600\nG2 R5\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_TRUE(stage->Arcs().empty());
+    ASSERT_EQ(Run("%\nG0 X20 Y20 Z-20\nF600\nG2 R5\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_TRUE(m_stage->Arcs().empty());
 }
 
 // ---------------------------------------------------------------- tangential knife
@@ -113,8 +117,8 @@ protected:
     {
         TheGeneralSettings.MachineType = MachineKinds::KnifeCutter;
         AddTool(9, 13);
-        machine.SetVar(920, 9);
-        machine.SetVar(921, 9);
+        m_machine.SetVar(920, 9);
+        m_machine.SetVar(921, 9);
         MachineState::SetTangentialMode(true);
         return Run("%\nG0 X10 Y10 Z-20\nF600\nM14\n" + lines);
     }
@@ -122,13 +126,13 @@ protected:
 
 TEST_F(TangentialTest, KnifeTurnsBeforeTheCutAndLowersThePenOnce)
 {
-    ASSERT_EQ(RunKnife("G1 X20 Y10\nG1 X20 Y12\n"), StopEndOfRange) << parser->GetMessageText();
+    ASSERT_EQ(RunKnife("G1 X20 Y10\nG1 X20 Y12\n"), StopEndOfRange) << m_parser->GetMessageText();
     const auto moves = Moves();
     // rapid to start; turn to 0 degrees + cut; turn to 90 (lifts the pen) + cut.
     ASSERT_EQ(moves.size(), 5u);
     EXPECT_TRUE(moves[1].rapid && moves[1].explicitC);
     EXPECT_NEAR(moves[1].target[5], 0.0, 1e-9);
-    EXPECT_NEAR(moves[1].target[0], 10.0, 1e-9);  // the turn is made on the spot
+    EXPECT_NEAR(moves[1].target[0], 10.0, 1e-9); // the turn is made on the spot
     EXPECT_FALSE(moves[2].rapid);
     EXPECT_NEAR(moves[2].target[0], 20.0, 1e-9);
     EXPECT_NEAR(moves[2].target[5], 0.0, 1e-9);
@@ -137,14 +141,14 @@ TEST_F(TangentialTest, KnifeTurnsBeforeTheCutAndLowersThePenOnce)
     // M14 of the program, then the pen goes down before the first cut, up and down again around the 90 degree turn.
     EXPECT_EQ(CountCmd('M', 14), 2);
     EXPECT_EQ(CountCmd('M', 15), 1);
-    EXPECT_TRUE(machine.GetModeBit(MsbPenDown));
+    EXPECT_TRUE(m_machine.GetModeBit(MsbPenDown));
 }
 
 TEST_F(TangentialTest, SmallTurnsFollowTheCutAndLongTurnsGoTheShortWay)
 {
     struct Case {
         const char* lines;
-        size_t moves;  // after the rapid to the start
+        size_t moves; // after the rapid to the start
         double lastC;
     };
     const Case cases[] = {
@@ -156,7 +160,7 @@ TEST_F(TangentialTest, SmallTurnsFollowTheCutAndLongTurnsGoTheShortWay)
         {"G1 X20 Y10\nG1 Z-26\n", 3, 0.0},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(RunKnife(c.lines), StopEndOfRange) << c.lines << parser->GetMessageText();
+        ASSERT_EQ(RunKnife(c.lines), StopEndOfRange) << c.lines << m_parser->GetMessageText();
         const auto moves = Moves();
         ASSERT_EQ(moves.size(), c.moves + 1) << c.lines;
         EXPECT_NEAR(moves.back().target[5], c.lastC, 1e-3) << c.lines;
@@ -167,7 +171,7 @@ TEST_F(TangentialTest, ZFollowsTheCutOnlyInTheTangentialSetting)
 {
     for (const bool on : {false, true}) {
         TheGeneralSettings.TangentialMode = on;
-        ASSERT_EQ(RunKnife("G1 X20 Y10 Z-7\n"), StopEndOfRange) << parser->GetMessageText();
+        ASSERT_EQ(RunKnife("G1 X20 Y10 Z-7\n"), StopEndOfRange) << m_parser->GetMessageText();
         EXPECT_NEAR(Moves().back().target[2], on ? -7.0 : -20.0, 1e-9) << on;
     }
 }
@@ -175,7 +179,7 @@ TEST_F(TangentialTest, ZFollowsTheCutOnlyInTheTangentialSetting)
 TEST_F(TangentialTest, CutBeyondTheLimitsSendsNoTurnOnAMachine)
 {
     ASSERT_EQ(RunKnife("G1 X20 Y10\nG1 X20 Y-5\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1008);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1008);
     // The rapid to the start, the first turn and the first cut; nothing of the failing line.
     EXPECT_EQ(Moves().size(), 3u);
     EXPECT_EQ(CountCmd('M', 15), 0);
@@ -183,9 +187,8 @@ TEST_F(TangentialTest, CutBeyondTheLimitsSendsNoTurnOnAMachine)
 
 TEST_F(TangentialTest, KnifeArcsStartAlongTheirTangentAndEndWithTheirEndDirection)
 {
-    ASSERT_EQ(RunKnife("G1 X20 Y10\nG3 X30 Y20 I0 J10\nG1 X30 Y30\n"), StopEndOfRange)
-        << parser->GetMessageText();
-    const auto arcs = stage->Arcs();
+    ASSERT_EQ(RunKnife("G1 X20 Y10\nG3 X30 Y20 I0 J10\nG1 X30 Y30\n"), StopEndOfRange) << m_parser->GetMessageText();
+    const auto arcs = m_stage->Arcs();
     ASSERT_EQ(arcs.size(), 1u);
     // The arc leaves along +X, which the knife already points to, and ends pointing along +Y:
     // the following cut along +Y needs no turn.
@@ -195,7 +198,7 @@ TEST_F(TangentialTest, KnifeArcsStartAlongTheirTangentAndEndWithTheirEndDirectio
     EXPECT_FALSE(moves[4].rapid);
     EXPECT_NEAR(moves[4].target[5], 90.0, 1e-9);
     ASSERT_EQ(RunKnife("G18 G2 X20 Z-20 I5 K0\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1117);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1117);
 }
 
 // ---------------------------------------------------------------- drum engraving
@@ -207,19 +210,19 @@ TEST_F(MovesTest, DrumArcsBecomeCheckedLinesOnTheDrumAxis)
     TheGeneralSettings.MaxStopAngle = 10;
     TheGeneralSettings.DefaultRotDia = 0;
     ASSERT_EQ(Run("%\nG0 X20 A20 Z-20\nF600\nG2 X30 A20 I5 J0\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1008);
-    EXPECT_TRUE(stage->Lines().size() == 1u);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1008);
+    EXPECT_TRUE(m_stage->Lines().size() == 1u);
 
     // One unit per degree: the drum arc is a circle of radius 5 in X and A.
     TheGeneralSettings.DefaultRotDia = 360.0 / 3.141592653589793;
-    ASSERT_EQ(Run("%\nG0 X20 A20 Z-20\nF600\nG2 X30 A20 I5 J0\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_TRUE(stage->Arcs().empty());
-    const auto lines = stage->Lines();
+    ASSERT_EQ(Run("%\nG0 X20 A20 Z-20\nF600\nG2 X30 A20 I5 J0\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_TRUE(m_stage->Arcs().empty());
+    const auto lines = m_stage->Lines();
     ASSERT_GT(lines.size(), 3u);
     for (size_t i = 1; i < lines.size(); ++i) {
         const double dx = lines[i].target[0] - 25.0, da = lines[i].target[3] - 20.0;
         EXPECT_NEAR(std::hypot(dx, da), 5.0, 1e-6) << i;
-        EXPECT_GE(da, -1e-9) << i;  // clockwise from (20, 20) over the top
+        EXPECT_GE(da, -1e-9) << i; // clockwise from (20, 20) over the top
         EXPECT_NEAR(lines[i].target[1], 0.0, 1e-12) << i;
     }
     EXPECT_NEAR(lines.back().target[0], 30.0, 1e-9);
@@ -235,8 +238,8 @@ TEST_F(MovesTest, DrumArcIntoTheKeepOutSendsNoneOfItsLines)
     // The keep-out box covers the middle of the arc only, at X 24..26.
     SetKeepOut(XyzVector(24, -1, -30), XyzVector(26, 1, -10));
     ASSERT_EQ(Run("%\nG0 X20 A20 Z-20\nF600\nG2 X30 A20 I5 J0\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1062);
-    EXPECT_EQ(stage->Lines().size(), 1u);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1062);
+    EXPECT_EQ(m_stage->Lines().size(), 1u);
 }
 
 // ---------------------------------------------------------------- park position
@@ -244,8 +247,8 @@ TEST_F(MovesTest, DrumArcIntoTheKeepOutSendsNoneOfItsLines)
 TEST_F(MovesTest, ParkMoveLiftsZFirstAndMovesOnlyNamedAxes)
 {
     TheAxisParameters.ParkPos = Axes(90, 150, -1);
-    ASSERT_EQ(Run("%\nG0 X10 Y10 Z-20\nG28\n"), StopEndOfRange) << parser->GetMessageText();
-    auto lines = stage->Lines();
+    ASSERT_EQ(Run("%\nG0 X10 Y10 Z-20\nG28\n"), StopEndOfRange) << m_parser->GetMessageText();
+    auto lines = m_stage->Lines();
     ASSERT_GE(lines.size(), 3u);
     const auto& up = lines[lines.size() - 2];
     EXPECT_NEAR(up.target[2], -1, 1e-9);
@@ -256,18 +259,18 @@ TEST_F(MovesTest, ParkMoveLiftsZFirstAndMovesOnlyNamedAxes)
 
     // Park below: XY first, Z last.
     TheAxisParameters.ParkPos = Axes(90, 150, -30);
-    ASSERT_EQ(Run("%\nG0 X10 Y10 Z-20\nG28\n"), StopEndOfRange) << parser->GetMessageText();
-    lines = stage->Lines();
+    ASSERT_EQ(Run("%\nG0 X10 Y10 Z-20\nG28\n"), StopEndOfRange) << m_parser->GetMessageText();
+    lines = m_stage->Lines();
     EXPECT_NEAR(lines[lines.size() - 2].target[2], -20, 1e-9);
     EXPECT_NEAR(lines[lines.size() - 2].target[0], 90, 1e-9);
     EXPECT_NEAR(lines.back().target[2], -30, 1e-9);
 
     // G28 X0: the word only selects X.
-    ASSERT_EQ(Run("%\nG0 X10 Y10 Z-20\nG28 X0\n"), StopEndOfRange) << parser->GetMessageText();
-    lines = stage->Lines();
+    ASSERT_EQ(Run("%\nG0 X10 Y10 Z-20\nG28 X0\n"), StopEndOfRange) << m_parser->GetMessageText();
+    lines = m_stage->Lines();
     EXPECT_NEAR(lines.back().target[0], 90, 1e-9);
     EXPECT_NEAR(lines.back().target[1], 10, 1e-9);
     EXPECT_NEAR(lines.back().target[2], -20, 1e-9);
 }
 
-}  // namespace
+} // namespace

@@ -1,9 +1,9 @@
 #include <cstdio>
-#include <unistd.h>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "GeometryFixture.h"
@@ -63,37 +63,37 @@ protected:
 
     void TearDown() override
     {
-        std::remove(path.c_str());
+        std::remove(m_path.c_str());
         GeometryFixture::TearDown();
     }
 
     // Loads text as the main program, binds the parser and runs it.
     int Run(const std::string& text, int machineType = 1)
     {
-        std::ofstream(path, std::ios::binary) << text;
-        stage = std::make_unique<RecordingStage>(machineType);
-        stage->SetMachineState(&machine);
-        parser = std::make_unique<MacroParser>();
-        parser->LoadMainFile(path);
-        parser->Bind(stage.get(), &machine);
-        configure(*parser);
-        return parser->ExecuteProgram("%");
+        std::ofstream(m_path, std::ios::binary) << text;
+        m_stage = std::make_unique<RecordingStage>(machineType);
+        m_stage->SetMachineState(&m_machine);
+        m_parser = std::make_unique<MacroParser>();
+        m_parser->LoadMainFile(m_path);
+        m_parser->Bind(m_stage.get(), &m_machine);
+        m_configure(*m_parser);
+        return m_parser->ExecuteProgram("%");
     }
 
     std::vector<double> LineX() const
     {
         std::vector<double> xs;
-        for (const auto& e : stage->Lines())
+        for (const auto& e : m_stage->Lines())
             xs.push_back(e.target[0]);
         return xs;
     }
 
     // One file per process: several builds may run these tests at once.
-    std::string path = ::testing::TempDir() + "program_run_test_" + std::to_string(::getpid()) + ".nc";
-    MachineState machine{"Machine"};
-    std::unique_ptr<RecordingStage> stage;
-    std::unique_ptr<MacroParser> parser;
-    std::function<void(GCodeParser&)> configure = [](GCodeParser&) {};
+    std::string m_path = ::testing::TempDir() + "program_run_test_" + std::to_string(::getpid()) + ".nc";
+    MachineState m_machine{"Machine"};
+    std::unique_ptr<RecordingStage> m_stage;
+    std::unique_ptr<MacroParser> m_parser;
+    std::function<void(GCodeParser&)> m_configure = [](GCodeParser&) {};
 };
 
 TEST_F(ProgramRunTest, OneLineBreakingAWordRuleStopsWithItsCode)
@@ -103,20 +103,39 @@ TEST_F(ProgramRunTest, OneLineBreakingAWordRuleStopsWithItsCode)
         int code;
     };
     const Case cases[] = {
-        {"G1 G0 X1", -1016},      {"G17 G18", -1016},       {"G54 G55", -1016},     {"X10 X20", -1007},
-        {"M3 M8", -1017},         {"S100 S200", -1018},     {"T1 T2", -1019},       {"G1 N10 X1", -1020},
-        {"O100", -1021},          {"G99", -1000},           {"G45", -1000},         {"E5", -1005},
-        {"M12", -1001},           {"G10 L20", -1028},       {"L7", -1029},          {"G0 X1 L0", -1028},
-        {"G0 X1 UNTIL #1=0", -1032}, {"F0", -1008},        {"G1 X1 F0.1", -1008},         {"#I1=1", -1046},       {"#5", -1045},
-        {"P12=1", -1009},         {"G1 X1 I1 F100", -1037}, {"G2 X10 F100", -1040},      {"G1 X1", -1041},
+        {"G1 G0 X1", -1016},
+        {"G17 G18", -1016},
+        {"G54 G55", -1016},
+        {"X10 X20", -1007},
+        {"M3 M8", -1017},
+        {"S100 S200", -1018},
+        {"T1 T2", -1019},
+        {"G1 N10 X1", -1020},
+        {"O100", -1021},
+        {"G99", -1000},
+        {"G45", -1000},
+        {"E5", -1005},
+        {"M12", -1001},
+        {"G10 L20", -1028},
+        {"L7", -1029},
+        {"G0 X1 L0", -1028},
+        {"G0 X1 UNTIL #1=0", -1032},
+        {"F0", -1008},
+        {"G1 X1 F0.1", -1008},
+        {"#I1=1", -1046},
+        {"#5", -1045},
+        {"P12=1", -1009},
+        {"G1 X1 I1 F100", -1037},
+        {"G2 X10 F100", -1040},
+        {"G1 X1", -1041},
         {"X5", -1036},
     };
     for (const Case& c : cases) {
-        machine.SetLetterVar('G', -1.0);
-        machine.SetLetterVar('F', 0.0);
+        m_machine.SetLetterVar('G', -1.0);
+        m_machine.SetLetterVar('F', 0.0);
         EXPECT_EQ(Run(std::string("%\n") + c.line + "\n"), StopError) << c.line;
-        EXPECT_EQ(parser->GetErrorCode(), c.code) << c.line;
-        EXPECT_TRUE(stage->Lines().empty()) << c.line;
+        EXPECT_EQ(m_parser->GetErrorCode(), c.code) << c.line;
+        EXPECT_TRUE(m_stage->Lines().empty()) << c.line;
     }
 }
 
@@ -127,17 +146,16 @@ TEST_F(ProgramRunTest, AcceptedWordOrdersRunTheirMove)
         bool rapid;
     };
     const Case cases[] = {
-        {"N10 G1 X5 F120", false},
-        {"G90 G17 G1 X5 F120", false},
-        {"G1.9 X5 F120", false},  // the integer part: G1
-        {"G71 G94 G97 G0 X5", true},
-        {"X=2+3 G0", true},
+        {"N10 G1 X5 F120", false},      {"G90 G17 G1 X5 F120", false},
+        {"G1.9 X5 F120", false}, // the integer part: G1
+        {"G71 G94 G97 G0 X5", true},    {"X=2+3 G0", true},
         {"G0 X5 (a comment) Y0", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Run(std::string("%\n") + c.line + "\n"), StopEndOfRange) << c.line << ": " << parser->GetMessageText();
-        ASSERT_EQ(stage->Lines().size(), 1u) << c.line;
-        const auto move = stage->Lines()[0];
+        EXPECT_EQ(Run(std::string("%\n") + c.line + "\n"), StopEndOfRange)
+            << c.line << ": " << m_parser->GetMessageText();
+        ASSERT_EQ(m_stage->Lines().size(), 1u) << c.line;
+        const auto move = m_stage->Lines()[0];
         EXPECT_DOUBLE_EQ(move.target[0], 5) << c.line;
         EXPECT_EQ(move.rapid, c.rapid) << c.line;
         EXPECT_NEAR(move.feed, c.rapid ? -1.0 : 2.0, 1e-12) << c.line;
@@ -146,53 +164,53 @@ TEST_F(ProgramRunTest, AcceptedWordOrdersRunTheirMove)
 
 TEST_F(ProgramRunTest, InchProgramsScaleAxesFeedAndRadius)
 {
-    ASSERT_EQ(Run("%\nG20\nG1 X1 A1 F10\nR1 G2 X3 Y0\n"), StopEndOfRange) << parser->GetMessageText();
-    ASSERT_EQ(stage->Lines().size(), 1u);
-    const auto line = stage->Lines()[0];
+    ASSERT_EQ(Run("%\nG20\nG1 X1 A1 F10\nR1 G2 X3 Y0\n"), StopEndOfRange) << m_parser->GetMessageText();
+    ASSERT_EQ(m_stage->Lines().size(), 1u);
+    const auto line = m_stage->Lines()[0];
     EXPECT_DOUBLE_EQ(line.target[0], 25.4);
     EXPECT_DOUBLE_EQ(line.target[3], 25.4);
     EXPECT_DOUBLE_EQ(line.feed, 254.0 / 60.0);
     // R before G2 is still a radius in inches: a half circle over the 2 inch chord.
-    ASSERT_EQ(stage->Arcs().size(), 1u);
-    const auto arc = stage->Arcs()[0];
+    ASSERT_EQ(m_stage->Arcs().size(), 1u);
+    const auto arc = m_stage->Arcs()[0];
     EXPECT_DOUBLE_EQ(arc.target[0], 76.2);
     EXPECT_NEAR(arc.centre.x, 50.8, 1e-9);
     EXPECT_NEAR(arc.centre.y, 0.0, 1e-9);
     EXPECT_EQ(arc.plane, 2);
     EXPECT_TRUE(arc.clockwise);
-    EXPECT_TRUE(machine.GetModeBit(MsbInchUnits));
+    EXPECT_TRUE(m_machine.GetModeBit(MsbInchUnits));
 }
 
 TEST_F(ProgramRunTest, FeedAboveTheAxesIsClampedWithOneMessagePerRun)
 {
     // The fastest axis (A) allows 90 units/s: 5400 per minute.
     ASSERT_EQ(Run("%\nG1 X1 F9000\nX2 F9000\nX3 F6000\n"), StopEndOfRange);
-    ASSERT_EQ(stage->Lines().size(), 3u);
-    for (const auto& e : stage->Lines())
+    ASSERT_EQ(m_stage->Lines().size(), 3u);
+    for (const auto& e : m_stage->Lines())
         EXPECT_DOUBLE_EQ(e.feed, 90.0);
-    ASSERT_EQ(messages.Count(), 1);
-    EXPECT_EQ(messages.ItemText(0), "F=9000.000 is above upper limit of 5400.000");
+    ASSERT_EQ(m_messages.Count(), 1);
+    EXPECT_EQ(m_messages.ItemText(0), "F=9000.000 is above upper limit of 5400.000");
 
     // The next run reports again; a feed below the minimum is an error with its message.
     ASSERT_EQ(Run("%\nG1 X1 F9000\nX2 F0.1\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1008);
-    ASSERT_EQ(messages.Count(), 3);
-    EXPECT_EQ(messages.ItemText(1), "F=9000.000 is above upper limit of 5400.000");
-    EXPECT_EQ(messages.ItemText(2), "F=0.100 is below lower limit of 0.600");
+    EXPECT_EQ(m_parser->GetErrorCode(), -1008);
+    ASSERT_EQ(m_messages.Count(), 3);
+    EXPECT_EQ(m_messages.ItemText(1), "F=9000.000 is above upper limit of 5400.000");
+    EXPECT_EQ(m_messages.ItemText(2), "F=0.100 is below lower limit of 0.600");
 }
 
 TEST_F(ProgramRunTest, PreviewCountsAndMarksRangeErrorsWhileAMachineRunStops)
 {
     const std::string program = "%\nG0 X10\nG0 X150\nG0 Y250\nG0 X20 Y10\nG0 X30\n";
     ASSERT_EQ(Run(program, 0), StopError);
-    EXPECT_EQ(parser->GetRangeErrorCount(), 2);
-    EXPECT_EQ(parser->GetFirstRangeFlags(), 256 + 0);
-    EXPECT_EQ(parser->GetErrorCode(), -1008);
-    EXPECT_NE(parser->GetMessageText().find("line 3 column"), std::string::npos) << parser->GetMessageText();
+    EXPECT_EQ(m_parser->GetRangeErrorCount(), 2);
+    EXPECT_EQ(m_parser->GetFirstRangeFlags(), 256 + 0);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1008);
+    EXPECT_NE(m_parser->GetMessageText().find("line 3 column"), std::string::npos) << m_parser->GetMessageText();
     // Every move is drawn, the ones outside the limits marked from the first bad line to the next clean one.
     EXPECT_EQ(LineX(), (std::vector<double>{10, 150, 150, 20, 30}));
     std::vector<std::string> order;
-    for (const auto& e : stage->events) {
+    for (const auto& e : m_stage->events) {
         if (e.kind == Kind::ErrorMark)
             order.push_back(e.value ? "mark" : "clear");
         else if (e.kind == Kind::Line)
@@ -200,12 +218,12 @@ TEST_F(ProgramRunTest, PreviewCountsAndMarksRangeErrorsWhileAMachineRunStops)
     }
     EXPECT_EQ(order, (std::vector<std::string>{"10", "mark", "150", "150", "20", "clear", "30"}));
     // The explanation of the first violation only, with the axis limit.
-    ASSERT_EQ(messages.Count(), 2);
-    EXPECT_EQ(messages.ItemText(0), "X=150.000 is above upper limit of 100.000");
-    EXPECT_EQ(messages.ItemText(1), "X=150.000 = 150.000 > axis limit 100.000");
-    EXPECT_EQ(parser->PreviewRangeDetail(), "The toolpath was outside the upper(1) limit of axis X.\n");
+    ASSERT_EQ(m_messages.Count(), 2);
+    EXPECT_EQ(m_messages.ItemText(0), "X=150.000 is above upper limit of 100.000");
+    EXPECT_EQ(m_messages.ItemText(1), "X=150.000 = 150.000 > axis limit 100.000");
+    EXPECT_EQ(m_parser->PreviewRangeDetail(), "The toolpath was outside the upper(1) limit of axis X.\n");
     int asked = 0;
-    EXPECT_TRUE(parser->CheckPreviewRange([&](const std::string& text, const std::string& caption) {
+    EXPECT_TRUE(m_parser->CheckPreviewRange([&](const std::string& text, const std::string& caption) {
         ++asked;
         EXPECT_EQ(caption, "Range Error");
         EXPECT_NE(text.find("outside the upper(1) limit of axis X"), std::string::npos);
@@ -214,9 +232,9 @@ TEST_F(ProgramRunTest, PreviewCountsAndMarksRangeErrorsWhileAMachineRunStops)
     EXPECT_EQ(asked, 1);
 
     ASSERT_EQ(Run(program, 1), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1008);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1008);
     EXPECT_EQ(LineX(), (std::vector<double>{10}));
-    EXPECT_EQ(stage->Count(Kind::ErrorMark), 0);
+    EXPECT_EQ(m_stage->Count(Kind::ErrorMark), 0);
 
     TheGeneralSettings.StopOnError = true;
     ASSERT_EQ(Run(program, 0), StopError);
@@ -227,115 +245,123 @@ TEST_F(ProgramRunTest, KeepOutAreaStopsAMachineRunWithItsOwnCode)
 {
     SetKeepOut(XyzVector(80, 150, -20), XyzVector(100, 200, 0));
     ASSERT_EQ(Run("%\nG0 X50 Y170 Z-10\nG0 X90\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1062);
-    EXPECT_EQ(stage->Lines().size(), 1u);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1062);
+    EXPECT_EQ(m_stage->Lines().size(), 1u);
 }
 
 TEST_F(ProgramRunTest, MissingPercentLineFailsWithItsCode)
 {
     EXPECT_EQ(Run("G0 X1\nG0 X2\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1057);
-    EXPECT_TRUE(stage->Lines().empty());
-    EXPECT_NE(parser->GetMessageText().find(" line "), std::string::npos);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1057);
+    EXPECT_TRUE(m_stage->Lines().empty());
+    EXPECT_NE(m_parser->GetMessageText().find(" line "), std::string::npos);
     // The run never began: no phase reaches the chain.
-    EXPECT_EQ(stage->Count(Kind::Start), 0);
-    EXPECT_EQ(stage->Count(Kind::Stop), 0);
-    EXPECT_EQ(stage->Count(Kind::End), 0);
+    EXPECT_EQ(m_stage->Count(Kind::Start), 0);
+    EXPECT_EQ(m_stage->Count(Kind::Stop), 0);
+    EXPECT_EQ(m_stage->Count(Kind::End), 0);
 
     // A '%' on the last line runs nothing and ends normally.
     EXPECT_EQ(Run("G0 X1\n%\n"), StopEndOfRange);
-    EXPECT_TRUE(stage->Lines().empty());
-    EXPECT_EQ(stage->Count(Kind::Stop), 1);
+    EXPECT_TRUE(m_stage->Lines().empty());
+    EXPECT_EQ(m_stage->Count(Kind::Stop), 1);
 }
 
 TEST_F(ProgramRunTest, ErrorMessageNamesTheLineAndColumnInItsFile)
 {
     ASSERT_EQ(Run("%\nG0 X1\n\nG0 X2 E5\n"), StopError);
     int line = 0, column = 0, length = 0;
-    parser->GetErrorPos(line, column, length);
+    m_parser->GetErrorPos(line, column, length);
     EXPECT_EQ(line, 4);
-    EXPECT_EQ(parser->GetMessageText(),
-              Error_t(-1005).GetText() + " line 4 column " + std::to_string(column));
+    EXPECT_EQ(m_parser->GetMessageText(), Error_t(-1005).GetText() + " line 4 column " + std::to_string(column));
     EXPECT_EQ(column, 6) << "the E word";
     // The end macro of an error is PrgStop: StopProgram still comes, then EndProgram.
-    EXPECT_EQ(stage->Count(Kind::Stop), 1);
-    EXPECT_EQ(stage->Count(Kind::End), 1);
+    EXPECT_EQ(m_stage->Count(Kind::Stop), 1);
+    EXPECT_EQ(m_stage->Count(Kind::End), 1);
 
     // An error thrown by the chain itself is placed on the line being run.
-    configure = [](GCodeParser&) {};
-    std::ofstream(path) << "%\nG0 X1\nG0 X2\nG0 X3\n";
-    stage = std::make_unique<RecordingStage>(1);
-    stage->SetMachineState(&machine);
-    stage->failAtMove = 2;
-    stage->failCode = -1008;
-    parser = std::make_unique<MacroParser>();
-    parser->LoadMainFile(path);
-    parser->Bind(stage.get(), &machine);
-    ASSERT_EQ(parser->ExecuteProgram("%"), StopError);
-    EXPECT_EQ(parser->GetMessageText().rfind(Error_t(-1008).GetText() + " line 3 column", 0), 0u)
-        << parser->GetMessageText();
+    m_configure = [](GCodeParser&) {};
+    std::ofstream(m_path) << "%\nG0 X1\nG0 X2\nG0 X3\n";
+    m_stage = std::make_unique<RecordingStage>(1);
+    m_stage->SetMachineState(&m_machine);
+    m_stage->failAtMove = 2;
+    m_stage->failCode = -1008;
+    m_parser = std::make_unique<MacroParser>();
+    m_parser->LoadMainFile(m_path);
+    m_parser->Bind(m_stage.get(), &m_machine);
+    ASSERT_EQ(m_parser->ExecuteProgram("%"), StopError);
+    EXPECT_EQ(m_parser->GetMessageText().rfind(Error_t(-1008).GetText() + " line 3 column", 0), 0u)
+        << m_parser->GetMessageText();
 }
 
 TEST_F(ProgramRunTest, RunSendsItsPhasesInOrder)
 {
     ASSERT_EQ(Run("%\nG0 X1\nM30\nG0 X2\n"), StopM30);
     std::vector<Kind> phases;
-    for (const auto& e : stage->events)
+    for (const auto& e : m_stage->events)
         if (e.kind == Kind::Start || e.kind == Kind::Stop || e.kind == Kind::End || e.kind == Kind::RunMode)
             phases.push_back(e.kind);
     EXPECT_EQ(phases, (std::vector<Kind>{Kind::RunMode, Kind::Start, Kind::RunMode, Kind::RunMode, Kind::Stop,
                                          Kind::RunMode, Kind::End, Kind::RunMode}));
-    EXPECT_EQ(stage->Values(Kind::RunMode), (std::vector<int>{0, 1, 0, 3, 0}));
-    EXPECT_EQ(stage->Values(Kind::SetLine), (std::vector<int>{2, 3}));
+    EXPECT_EQ(m_stage->Values(Kind::RunMode), (std::vector<int>{0, 1, 0, 3, 0}));
+    EXPECT_EQ(m_stage->Values(Kind::SetLine), (std::vector<int>{2, 3}));
     EXPECT_EQ(LineX(), (std::vector<double>{1}));
 }
 
 TEST_F(ProgramRunTest, LineRangesRunTheirLinesAndAnInterruptedRunRecordsWhereItStopped)
 {
     const std::string program = "%\nG0 X1\nG0 X2\nG0 X3\nG0 X4\nG0 X5\n";
-    configure = [](GCodeParser& p) { p.SetLineRange(0, 4); };
+    m_configure = [](GCodeParser& p) { p.SetLineRange(0, 4); };
     ASSERT_EQ(Run(program), StopEndOfRange);
     EXPECT_EQ(LineX(), (std::vector<double>{1, 2, 3}));
-    EXPECT_EQ(stage->Count(Kind::Stop), 0) << "interrupted at its end line";
-    EXPECT_EQ(stage->Count(Kind::End), 1);
-    EXPECT_DOUBLE_EQ(parser->GetStopPosition()[0], 3);
-    EXPECT_DOUBLE_EQ(machine.GetStartPoint().x, 3);
+    EXPECT_EQ(m_stage->Count(Kind::Stop), 0) << "interrupted at its end line";
+    EXPECT_EQ(m_stage->Count(Kind::End), 1);
+    EXPECT_DOUBLE_EQ(m_parser->GetStopPosition()[0], 3);
+    EXPECT_DOUBLE_EQ(m_machine.GetStartPoint().x, 3);
 
-    configure = [](GCodeParser& p) { p.SetLineRange(4, 0); };
+    m_configure = [](GCodeParser& p) { p.SetLineRange(4, 0); };
     ASSERT_EQ(Run(program), StopEndOfRange);
     EXPECT_EQ(LineX(), (std::vector<double>{3, 4, 5}));
-    EXPECT_EQ(stage->Count(Kind::Stop), 1);
+    EXPECT_EQ(m_stage->Count(Kind::Stop), 1);
 }
 
 TEST_F(ProgramRunTest, SingleStepStopsBeforeTheNextLineWithAWord)
 {
-    configure = [](GCodeParser& p) { p.SetSingleStep(true); };
+    m_configure = [](GCodeParser& p) { p.SetSingleStep(true); };
     ASSERT_EQ(Run("%\nG0 X1\n(comment)\nN5\nG0 X2\nG0 X3\n"), StopSingleStep);
     EXPECT_EQ(LineX(), (std::vector<double>{1}));
-    EXPECT_EQ(stage->Values(Kind::SetLine), (std::vector<int>{2, 3, 4}));
-    EXPECT_EQ(stage->Count(Kind::Stop), 0);
-    EXPECT_DOUBLE_EQ(parser->GetStopPosition()[0], 1);
+    EXPECT_EQ(m_stage->Values(Kind::SetLine), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(m_stage->Count(Kind::Stop), 0);
+    EXPECT_DOUBLE_EQ(m_parser->GetStopPosition()[0], 1);
 }
 
 // Switching commands leave the modal motion: the axis-only line after them still feeds.
 TEST_F(ProgramRunTest, MotionStaysModalAcrossSwitchingCommands)
 {
-    const char* switches[] = {"G55", "G54", "G59", "G53", "G68 R0\nG69", "G91\nG90", "G20\nG21", "G43\nG49",
-                              "G61\nG62", "G51 P1\nG50", "#1=0\nIF #1=0 THEN\nENDIF"};
+    const char* switches[] = {"G55",
+                              "G54",
+                              "G59",
+                              "G53",
+                              "G68 R0\nG69",
+                              "G91\nG90",
+                              "G20\nG21",
+                              "G43\nG49",
+                              "G61\nG62",
+                              "G51 P1\nG50",
+                              "#1=0\nIF #1=0 THEN\nENDIF"};
     for (const char* motion : {"G1", "G2", "G3"}) {
         for (const char* sw : switches) {
             const bool line = std::string(motion) == "G1";
             const std::string first = line ? "G1 X10 F120" : std::string(motion) + " X10 Y50 I5 J0 F120";
             const std::string second = line ? "X20" : "X20 I5";
             const std::string program = "%\nG54\nG0 X0 Y50\n" + first + "\n" + sw + "\n" + second + "\n";
-            ASSERT_EQ(Run(program), StopEndOfRange) << motion << " / " << sw << ": " << parser->GetMessageText();
+            ASSERT_EQ(Run(program), StopEndOfRange) << motion << " / " << sw << ": " << m_parser->GetMessageText();
             if (line) {
-                const auto moves = stage->Lines();
+                const auto moves = m_stage->Lines();
                 ASSERT_EQ(moves.size(), 3u) << sw;
                 EXPECT_FALSE(moves[2].rapid) << sw;
                 EXPECT_NEAR(moves[2].feed, 2.0, 1e-12) << sw;
             } else {
-                const auto arcs = stage->Arcs();
+                const auto arcs = m_stage->Arcs();
                 ASSERT_EQ(arcs.size(), 2u) << motion << " / " << sw;
                 EXPECT_EQ(arcs[1].clockwise, std::string(motion) == "G2") << sw;
             }
@@ -347,26 +373,26 @@ TEST_F(ProgramRunTest, NonModalG53Modes)
 {
     TheAxisParameters.WorkOffset[0] = Axes(10, 0, 0);
     TheGeneralSettings.ModalG53 = 1;
-    ASSERT_EQ(Run("%\nG54\nG0 X5\nG53 G0 X0\nG0 X6\n"), StopEndOfRange) << parser->GetMessageText();
+    ASSERT_EQ(Run("%\nG54\nG0 X5\nG53 G0 X0\nG0 X6\n"), StopEndOfRange) << m_parser->GetMessageText();
     // Work X5 is machine 15; the G53 line moves to machine X0; G54 returns afterwards.
-    ASSERT_EQ(stage->Lines().size(), 3u);
-    EXPECT_DOUBLE_EQ(stage->Lines()[1].target[0], 0);
-    EXPECT_EQ(parser->GetState()->GetCurrTransNum(), 1);
-    EXPECT_EQ(stage->Lines()[2].line, 5);
-    EXPECT_DOUBLE_EQ(stage->Lines()[2].target[0], 6);
+    ASSERT_EQ(m_stage->Lines().size(), 3u);
+    EXPECT_DOUBLE_EQ(m_stage->Lines()[1].target[0], 0);
+    EXPECT_EQ(m_parser->GetState()->GetCurrTransNum(), 1);
+    EXPECT_EQ(m_stage->Lines()[2].line, 5);
+    EXPECT_DOUBLE_EQ(m_stage->Lines()[2].target[0], 6);
 
     ASSERT_EQ(Run("%\nG54\nG53\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1073);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1073);
 
     TheGeneralSettings.ModalG53 = 0;
     ASSERT_EQ(Run("%\nG54\nG53 G0 X0\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1074);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1074);
     ASSERT_EQ(Run("%\nG54\nG53\nG0 X0\n"), StopEndOfRange);
-    EXPECT_EQ(parser->GetState()->GetCurrTransNum(), 0) << "G53 alone stays selected";
+    EXPECT_EQ(m_parser->GetState()->GetCurrTransNum(), 0) << "G53 alone stays selected";
 
     TheGeneralSettings.ModalG53 = 2;
     ASSERT_EQ(Run("%\nG54\nG53 G0 X0\n"), StopEndOfRange);
-    EXPECT_EQ(parser->GetState()->GetCurrTransNum(), 1);
+    EXPECT_EQ(m_parser->GetState()->GetCurrTransNum(), 1);
 }
 
 TEST_F(ProgramRunTest, WorkOffsetChangesPersistOnlyInAMachineRun)
@@ -376,15 +402,15 @@ TEST_F(ProgramRunTest, WorkOffsetChangesPersistOnlyInAMachineRun)
     // beyond the soft limit, which the preview reports although the stored offset stays.
     const std::string program = "%\nG54\nG10 L2 P1 X40\nG0 X60\n";
     ASSERT_EQ(Run(program, 0), StopError);
-    EXPECT_EQ(parser->GetRangeErrorCount(), 1) << "the preview follows its own offset";
+    EXPECT_EQ(m_parser->GetRangeErrorCount(), 1) << "the preview follows its own offset";
     EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 10) << "a preview leaves the stored offset";
 
-    configure = [](GCodeParser& p) { p.SetLineRange(0, 4); };
+    m_configure = [](GCodeParser& p) { p.SetLineRange(0, 4); };
     Run(program, 1);
     EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 10) << "a run-from scan leaves it too";
 
-    configure = [](GCodeParser&) {};
-    ASSERT_EQ(Run("%\nG54\nG10 L2 P1 X40\n", 1), StopEndOfRange) << parser->GetMessageText();
+    m_configure = [](GCodeParser&) {};
+    ASSERT_EQ(Run("%\nG54\nG10 L2 P1 X40\n", 1), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 50);
     EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[1][0], 0) << "other offsets are untouched";
 }
@@ -393,13 +419,13 @@ TEST_F(ProgramRunTest, StatementsSteerTheRun)
 {
     ASSERT_EQ(Run("%\n#1=2\nIF #1=2 THEN\nG0 X1\nELSE\nG0 X2\nENDIF\nREPEAT=2\nG0 X3\nNEXT\nG0 X4\nEXIT\nG0 X5\n"),
               StopExit)
-        << parser->GetMessageText();
+        << m_parser->GetMessageText();
     EXPECT_EQ(LineX(), (std::vector<double>{1, 3, 3, 4}));
 
     // A run stopped inside a loop leaves no loop behind for the next run.
     ASSERT_EQ(Run("%\nREPEAT=2\nG0 X150\nNEXT\n"), StopError);
-    ASSERT_EQ(parser->ExecuteProgram("%"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1008) << parser->GetMessageText();
+    ASSERT_EQ(m_parser->ExecuteProgram("%"), StopError);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1008) << m_parser->GetMessageText();
 
     struct Case {
         const char* program;
@@ -412,7 +438,7 @@ TEST_F(ProgramRunTest, StatementsSteerTheRun)
                           {"%\nM99\n", -1061}};
     for (const Case& c : cases) {
         EXPECT_EQ(Run(c.program), StopError) << c.program;
-        EXPECT_EQ(parser->GetErrorCode(), c.code) << c.program;
+        EXPECT_EQ(m_parser->GetErrorCode(), c.code) << c.program;
     }
 }
 
@@ -431,59 +457,59 @@ TEST_F(ProgramRunTest, StartAndEndMacrosFollowTheKindOfRun)
     TheGeneralSettings.CoolantOff = true;
     const std::string program = "%\nG0 X1\nG0 X2\nG0 X3\nG0 X4\nG0 X5\n";
     ASSERT_EQ(Run(program), StopEndOfRange);
-    EXPECT_EQ(parser->Names(), (std::vector<std::string>{"PrgStart", "PrgEnd"}));
-    ASSERT_EQ(parser->calls[1].args.size(), 3u);
-    EXPECT_EQ(parser->calls[1].args[0], 4) << "no retract for a special tool type (0), coolant off";
+    EXPECT_EQ(m_parser->Names(), (std::vector<std::string>{"PrgStart", "PrgEnd"}));
+    ASSERT_EQ(m_parser->calls[1].args.size(), 3u);
+    EXPECT_EQ(m_parser->calls[1].args[0], 4) << "no retract for a special tool type (0), coolant off";
     // The binding re-selects the machine's tool from the table, so the type comes from there.
     const ToolTable savedTools = TheToolTable;
     ToolRecord rec;
     rec.numT = rec.numP = 3;
     rec.type = 1;
     TheToolTable.AddTool(rec);
-    machine.SetVar(920, 3);
-    machine.SetVar(921, 3);
+    m_machine.SetVar(920, 3);
+    m_machine.SetVar(921, 3);
     const int reason = Run(program);
     TheToolTable = savedTools;
     ASSERT_EQ(reason, StopEndOfRange);
-    EXPECT_EQ(parser->calls[1].args[0], 1 + 4);
+    EXPECT_EQ(m_parser->calls[1].args[0], 1 + 4);
 
     ASSERT_EQ(Run("%\nG0 X1\nG0 X150\n"), StopError);
-    EXPECT_EQ(parser->Names(), (std::vector<std::string>{"PrgStart", "PrgStop"}));
+    EXPECT_EQ(m_parser->Names(), (std::vector<std::string>{"PrgStart", "PrgStop"}));
 
     // A run from a line resumes with the mode bits recorded where the scan stopped.
-    machine.SetModeBits(1u << MsbFloodCoolant);
-    configure = [](GCodeParser& p) { p.SetLineRange(5, 0); };
+    m_machine.SetModeBits(1u << MsbFloodCoolant);
+    m_configure = [](GCodeParser& p) { p.SetLineRange(5, 0); };
     ASSERT_EQ(Run(program), StopEndOfRange);
-    ASSERT_EQ(parser->Names(), (std::vector<std::string>{"PrgResume", "PrgEnd"}));
-    EXPECT_EQ(parser->calls[0].args.size(), 1u);
+    ASSERT_EQ(m_parser->Names(), (std::vector<std::string>{"PrgResume", "PrgEnd"}));
+    EXPECT_EQ(m_parser->calls[0].args.size(), 1u);
     EXPECT_EQ(LineX(), (std::vector<double>{4, 5}));
 
-    configure = [](GCodeParser& p) {
+    m_configure = [](GCodeParser& p) {
         p.SetLineRange(5, 0);
         p.SetSingleStep(true);
     };
     ASSERT_EQ(Run(program), StopSingleStep);
-    EXPECT_TRUE(parser->Names().empty());
+    EXPECT_TRUE(m_parser->Names().empty());
 
     // A label that a subprogram lacks: "Finish" ends at once, quietly.
-    configure = [](GCodeParser&) {};
-    std::ofstream(path) << "G0 X1\n";
-    parser = std::make_unique<MacroParser>();
-    parser->LoadMainFile(path);
-    parser->Bind(stage.get(), &machine);
-    stage->events.clear();
-    const int printed = messages.Count();
-    EXPECT_EQ(parser->ExecuteProgram("Finish"), StopProgramEnd);
-    EXPECT_TRUE(stage->events.empty());
-    EXPECT_EQ(messages.Count(), printed);
+    m_configure = [](GCodeParser&) {};
+    std::ofstream(m_path) << "G0 X1\n";
+    m_parser = std::make_unique<MacroParser>();
+    m_parser->LoadMainFile(m_path);
+    m_parser->Bind(m_stage.get(), &m_machine);
+    m_stage->events.clear();
+    const int printed = m_messages.Count();
+    EXPECT_EQ(m_parser->ExecuteProgram("Finish"), StopProgramEnd);
+    EXPECT_TRUE(m_stage->events.empty());
+    EXPECT_EQ(m_messages.Count(), printed);
 }
 
 TEST_F(ProgramRunTest, MdiTextsRunWithoutProgramMacros)
 {
     RecordingStage mdiStage(1);
-    mdiStage.SetMachineState(&machine);
+    mdiStage.SetMachineState(&m_machine);
     MacroParser mdi("G0 X7");
-    mdi.Bind(&mdiStage, &machine);
+    mdi.Bind(&mdiStage, &m_machine);
     ASSERT_EQ(mdi.ExecuteProgram("%"), StopEndOfRange) << mdi.GetMessageText();
     EXPECT_TRUE(mdi.Names().empty());
     ASSERT_EQ(mdiStage.Lines().size(), 1u);
@@ -493,51 +519,51 @@ TEST_F(ProgramRunTest, MdiTextsRunWithoutProgramMacros)
 
 TEST_F(ProgramRunTest, MachineStopIsCaughtAndReportedOnTheExecutedLine)
 {
-    std::ofstream(path) << "%\nG0 X1\nG0 X2\nG0 X3\n";
-    stage = std::make_unique<RecordingStage>(1);
-    stage->SetMachineState(&machine);
-    stage->failAtMove = 2;
-    stage->failCode = -100;
-    parser = std::make_unique<MacroParser>();
-    parser->LoadMainFile(path);
-    parser->Bind(stage.get(), &machine);
-    ASSERT_EQ(parser->ExecuteProgram("%"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -100);
-    EXPECT_EQ(stage->Values(Kind::RunMode), (std::vector<int>{0, 1, 0, 2, 3, 0}));
-    EXPECT_EQ(parser->GetMessageText().rfind(Error_t(-100).GetText() + " line 3 column ", 0), 0u)
-        << parser->GetMessageText();
-    EXPECT_EQ(parser->Names(), (std::vector<std::string>{"PrgStart", "PrgStop"}));
+    std::ofstream(m_path) << "%\nG0 X1\nG0 X2\nG0 X3\n";
+    m_stage = std::make_unique<RecordingStage>(1);
+    m_stage->SetMachineState(&m_machine);
+    m_stage->failAtMove = 2;
+    m_stage->failCode = -100;
+    m_parser = std::make_unique<MacroParser>();
+    m_parser->LoadMainFile(m_path);
+    m_parser->Bind(m_stage.get(), &m_machine);
+    ASSERT_EQ(m_parser->ExecuteProgram("%"), StopError);
+    EXPECT_EQ(m_parser->GetErrorCode(), -100);
+    EXPECT_EQ(m_stage->Values(Kind::RunMode), (std::vector<int>{0, 1, 0, 2, 3, 0}));
+    EXPECT_EQ(m_parser->GetMessageText().rfind(Error_t(-100).GetText() + " line 3 column ", 0), 0u)
+        << m_parser->GetMessageText();
+    EXPECT_EQ(m_parser->Names(), (std::vector<std::string>{"PrgStart", "PrgStop"}));
 }
 
 TEST_F(ProgramRunTest, ParseTimeWordsChangeBothStates)
 {
     TheAxisParameters.WorkOffset[1] = Axes(5, 0, 0);
-    ASSERT_EQ(Run("%\n#909=2\nG41 D0\nG91\nG0 X1\nG0 X1\n"), StopEndOfRange) << parser->GetMessageText();
-    EXPECT_EQ(parser->GetState()->GetCurrTransNum(), 2) << "#909=2 selects G55";
-    EXPECT_FALSE(parser->GetState()->GetModeBit(MsbRadiusCompLeft)) << "a zero diameter leaves compensation off";
+    ASSERT_EQ(Run("%\n#909=2\nG41 D0\nG91\nG0 X1\nG0 X1\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(m_parser->GetState()->GetCurrTransNum(), 2) << "#909=2 selects G55";
+    EXPECT_FALSE(m_parser->GetState()->GetModeBit(MsbRadiusCompLeft)) << "a zero diameter leaves compensation off";
     EXPECT_EQ(LineX(), (std::vector<double>{-4, -3})) << "machine X0 is work X-5 in G55";
-    EXPECT_TRUE(machine.GetModeBit(MsbIncremental));
+    EXPECT_TRUE(m_machine.GetModeBit(MsbIncremental));
 
     // Homing: all axes without axis words, the channels of the given ones otherwise.
-    ASSERT_EQ(Run("%\nG74\nG74 X0 Y0\n"), StopEndOfRange) << parser->GetMessageText();
+    ASSERT_EQ(Run("%\nG74\nG74 X0 Y0\n"), StopEndOfRange) << m_parser->GetMessageText();
     std::vector<double> masks;
-    for (const StateCmd& c : stage->Cmds())
+    for (const StateCmd& c : m_stage->Cmds())
         if (c.code == 'G' && c.num == 74)
             masks.push_back(c.arg);
     EXPECT_EQ(masks, (std::vector<double>{-1, 3}));
 
     TheAxisParameters.HomingOrder = 6;
-    configure = [](GCodeParser& p) { static_cast<MacroParser&>(p).present = true; };
+    m_configure = [](GCodeParser& p) { static_cast<MacroParser&>(p).present = true; };
     ASSERT_EQ(Run("%\nG74 Z0\n"), StopEndOfRange);
-    ASSERT_EQ(parser->Names(), (std::vector<std::string>{"PrgStart", "G74", "PrgEnd"}));
-    EXPECT_EQ(parser->calls[1].args, (std::vector<double>{4}));
+    ASSERT_EQ(m_parser->Names(), (std::vector<std::string>{"PrgStart", "G74", "PrgEnd"}));
+    EXPECT_EQ(m_parser->calls[1].args, (std::vector<double>{4}));
 }
 
 TEST_F(ProgramRunTest, SubprogramNestingIsLimited)
 {
     ASSERT_EQ(Run("%\nG0 X1\n"), StopEndOfRange);
     std::vector<std::unique_ptr<GCodeParser>> levels;
-    GCodeParser* caller = parser.get();
+    GCodeParser* caller = m_parser.get();
     for (int level = 1; level <= GCodeParser::MaxNestLevel; ++level) {
         levels.push_back(std::make_unique<GCodeParser>(caller));
         caller = levels.back().get();
@@ -551,4 +577,4 @@ TEST_F(ProgramRunTest, SubprogramNestingIsLimited)
     }
 }
 
-}  // namespace
+} // namespace

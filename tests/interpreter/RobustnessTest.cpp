@@ -23,8 +23,7 @@
 namespace {
 
 // Breaks every load at its first progress report, as an operator's break does.
-class BreakingHook : public CallBackHook
-{
+class BreakingHook : public CallBackHook {
 public:
     int CheckBreak(int) override
     {
@@ -49,7 +48,7 @@ Condition Nested(int depth, bool viaComparisons)
         if (viaComparisons)
             c.AddComparison(1, i == depth - 1 ? 5.0 : 4.0, ConditionTerm::Equal);
         else
-            c.AddSignalTerm(ConditionTerm::Input, i, i == depth - 1 ? 0 : 1);  // only the last holds without signals
+            c.AddSignalTerm(ConditionTerm::Input, i, i == depth - 1 ? 0 : 1); // only the last holds without signals
     }
     for (int i = 1; i < depth; ++i)
         c.AddOperator(ConditionTerm::Or);
@@ -79,16 +78,14 @@ TEST(ConditionEvaluation, DeeperHandBuiltConditionsAndStrayOperatorsStayExact)
 {
     Parameters view;
     struct Case {
-        int pending;     // operands left unreduced
-        int trueIndex;   // which one holds; -1 none
-        int strayOps;    // operators applied once the stack is empty or nearly so
+        int pending;   // operands left unreduced
+        int trueIndex; // which one holds; -1 none
+        int strayOps;  // operators applied once the stack is empty or nearly so
         bool expected;
     };
     for (const Case& k : {Case{Condition::MaxPending + 8, Condition::MaxPending + 7, 0, true},
-                          Case{Condition::MaxPending + 8, 0, 0, true},
-                          Case{Condition::MaxPending + 8, -1, 0, false},
-                          Case{Condition::MaxPending, Condition::MaxPending - 1, 0, true},
-                          Case{0, -1, 3, false}}) {
+                          Case{Condition::MaxPending + 8, 0, 0, true}, Case{Condition::MaxPending + 8, -1, 0, false},
+                          Case{Condition::MaxPending, Condition::MaxPending - 1, 0, true}, Case{0, -1, 3, false}}) {
         SCOPED_TRACE(testing::Message() << "pending " << k.pending << " true " << k.trueIndex);
         Condition c;
         // Every operand is left pending; the result is whether any of them is set.
@@ -112,7 +109,7 @@ TEST(FileParserLoad, BrokenLoadLeavesTheReaderOnTheEmptyText)
     reader.NewMainFile(first);
     ASSERT_TRUE(reader.NextLine());
     ASSERT_EQ(reader.GetLineNumber(), 2);
-    EXPECT_EQ(reader.NextChar(), '1');  // mid-line: the reader points into the text
+    EXPECT_EQ(reader.NextChar(), '1'); // mid-line: the reader points into the text
 
     BreakingHook hook;
     reader.GetText()->SetProgressHook(&hook);

@@ -1,8 +1,8 @@
+#include "interpreter/StateChange.h"
 #include "foundation/Error_t.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/ExecuteStateChange.h"
 #include "interpreter/MachineState.h"
-#include "interpreter/StateChange.h"
 #include "interpreter/StateChangeList.h"
 
 #include "parameters/AxisMapping.h"
@@ -23,23 +23,22 @@ StateCmd Cmd(char code, int num, double arg = 0.0, bool flag = false)
     return cmd;
 }
 
-class StatePool : public ::testing::Test
-{
+class StatePool : public ::testing::Test {
 protected:
     void SetUp() override { StateChange::Init(); }
     void TearDown() override
     {
-        for (StateChange* r : taken)
+        for (StateChange* r : m_taken)
             r->Dispose();
     }
     StateChange* Take(const StateCmd& cmd)
     {
         StateChange* r = StateChange::GetNew(cmd);
         if (r)
-            taken.push_back(r);
+            m_taken.push_back(r);
         return r;
     }
-    std::vector<StateChange*> taken;
+    std::vector<StateChange*> m_taken;
 };
 
 TEST_F(StatePool, TakesAndGivesBackLastInFirstOut)
@@ -56,13 +55,13 @@ TEST_F(StatePool, TakesAndGivesBackLastInFirstOut)
     EXPECT_EQ(StateChange::GetFreeCount(), free - 2);
 
     b->Dispose();
-    b->Dispose();  // harmless
+    b->Dispose(); // harmless
     EXPECT_EQ(StateChange::GetFreeCount(), free - 1);
     EXPECT_EQ(StateChange::GetNew(), b);
     EXPECT_EQ(b->code, 0);
     StateChange* c = StateChange::GetNew('b', 3.0);
     ASSERT_NE(c, nullptr);
-    taken.push_back(c);
+    m_taken.push_back(c);
     EXPECT_EQ(c->code, 'b');
     EXPECT_EQ(c->arg, 3.0);
 }
@@ -70,8 +69,8 @@ TEST_F(StatePool, TakesAndGivesBackLastInFirstOut)
 TEST_F(StatePool, ExhaustedPoolGivesNoRecordAndTheCheckedTakeRaises)
 {
     while (StateChange* r = StateChange::GetNew())
-        taken.push_back(r);
-    EXPECT_EQ(taken.size(), static_cast<size_t>(StateChange::PoolSize));
+        m_taken.push_back(r);
+    EXPECT_EQ(m_taken.size(), static_cast<size_t>(StateChange::PoolSize));
     EXPECT_EQ(StateChange::GetNew(Cmd('M', 3)), nullptr);
     try {
         StateChange::GetNewOrThrow(Cmd('M', 3));
@@ -80,9 +79,9 @@ TEST_F(StatePool, ExhaustedPoolGivesNoRecordAndTheCheckedTakeRaises)
         EXPECT_EQ(e.GetCode(), ErrorTable::StateChangePoolExhausted);
         EXPECT_EQ(e.GetText(), "too many pending state changes");
     }
-    taken.back()->Dispose();
+    m_taken.back()->Dispose();
     StateChange* again = StateChange::GetNewOrThrow(Cmd('M', 5));
-    EXPECT_EQ(again, taken.back());
+    EXPECT_EQ(again, m_taken.back());
     EXPECT_EQ(again->num, 5);
 }
 
@@ -94,7 +93,7 @@ TEST_F(StatePool, ListsKeepOrderTransferAndGiveRecordsBack)
     held.Add(StateChange::GetNew(Cmd('S', -1, 100)));
     held.Add(StateChange::GetNew(Cmd('S', -1, 200)));
     StateChangeList empty;
-    held.Transfer(empty);  // nothing to move
+    held.Transfer(empty); // nothing to move
     EXPECT_EQ(held.GetHead()->arg, 100);
     entry.Add(StateChange::GetNew(Cmd('F', -1, 5)));
     entry.Transfer(held);
@@ -104,9 +103,9 @@ TEST_F(StatePool, ListsKeepOrderTransferAndGiveRecordsBack)
 
     // A record already in a list is refused.
     entry.Add(entry.GetHead());
-    EXPECT_FALSE(entry.ExecuteAll(target));  // no 'G' among them
+    EXPECT_FALSE(entry.ExecuteAll(target)); // no 'G' among them
     EXPECT_TRUE(entry.IsEmpty());
-    EXPECT_EQ(target.GetLetterVar('S'), 200);  // executed in order
+    EXPECT_EQ(target.GetLetterVar('S'), 200); // executed in order
     EXPECT_EQ(target.GetLetterVar('F'), 5);
     EXPECT_EQ(StateChange::GetFreeCount(), free);
 
@@ -118,7 +117,7 @@ TEST_F(StatePool, ListsKeepOrderTransferAndGiveRecordsBack)
     {
         StateChangeList dropped;
         dropped.Add(StateChange::GetNew(Cmd('M', 3)));
-        StateChangeList copy(dropped);  // a filled list is not shared
+        StateChangeList copy(dropped); // a filled list is not shared
         EXPECT_TRUE(copy.IsEmpty());
     }
     EXPECT_EQ(StateChange::GetFreeCount(), free);
@@ -127,8 +126,7 @@ TEST_F(StatePool, ListsKeepOrderTransferAndGiveRecordsBack)
     EXPECT_EQ(StateChange::GetFreeCount(), free);
 }
 
-class ExecuteTest : public ::testing::Test
-{
+class ExecuteTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -138,7 +136,7 @@ protected:
         g54[2] = 1.0;
         TheAxisParameters.WorkOffset[0] = g54;
     }
-    MachineState state{"Exec"};
+    MachineState m_state{"Exec"};
 };
 
 TEST_F(ExecuteTest, LetterAndVariableAssignments)
@@ -149,7 +147,7 @@ TEST_F(ExecuteTest, LetterAndVariableAssignments)
         double before, after;
     };
     const Case cases[] = {
-        {Cmd('G', 69, 5, true), 36, 7, 7},   // the level switch leaves G alone
+        {Cmd('G', 69, 5, true), 36, 7, 7}, // the level switch leaves G alone
         {Cmd('G', 40, 5), 36, 7, -1},
         {Cmd('G', -1, 1), 36, 7, 1},
         {Cmd('G', 2, 9), 36, 7, 2},
@@ -171,9 +169,9 @@ TEST_F(ExecuteTest, LetterAndVariableAssignments)
         {Cmd('b', 3, 1), 63, 0, 0},
     };
     for (const Case& c : cases) {
-        state.SetVar(c.var, c.before);
-        ExecuteStateChange(state, c.cmd);
-        EXPECT_EQ(state.GetVar(c.var), c.after) << c.cmd.code << c.cmd.num;
+        m_state.SetVar(c.var, c.before);
+        ExecuteStateChange(m_state, c.cmd);
+        EXPECT_EQ(m_state.GetVar(c.var), c.after) << c.cmd.code << c.cmd.num;
     }
 }
 
@@ -184,54 +182,61 @@ TEST_F(ExecuteTest, ModeBits)
         uint32_t before, after;
     };
     const Case cases[] = {
-        {Cmd('M', 3), 0x2, 0x1},          {Cmd('M', 4), 0x1, 0x2},
-        {Cmd('M', 5), 0x3, 0x0},          {Cmd('M', 7), 0x0, 0x4},
-        {Cmd('M', 9), 0xC, 0x0},          {Cmd('M', 14), 0x0, 1u << 10},
-        {Cmd('M', 15), 1u << 10, 0},      {Cmd('M', 50, 0, true), 0, 1u << 15},
-        {Cmd('M', 51, 0, false), 1u << 16, 0}, {Cmd('M', 53, 0, true), 0, 1u << 22},
-        {Cmd('M', 99), 0x5, 0x5},         {Cmd('G', 91, 0, true), 0, 1u << 12},
-        {Cmd('G', 62, 0, true), 0, 1u << 7}, {Cmd('G', 20, 0, false), 1u << 11, 0},
+        {Cmd('M', 3), 0x2, 0x1},
+        {Cmd('M', 4), 0x1, 0x2},
+        {Cmd('M', 5), 0x3, 0x0},
+        {Cmd('M', 7), 0x0, 0x4},
+        {Cmd('M', 9), 0xC, 0x0},
+        {Cmd('M', 14), 0x0, 1u << 10},
+        {Cmd('M', 15), 1u << 10, 0},
+        {Cmd('M', 50, 0, true), 0, 1u << 15},
+        {Cmd('M', 51, 0, false), 1u << 16, 0},
+        {Cmd('M', 53, 0, true), 0, 1u << 22},
+        {Cmd('M', 99), 0x5, 0x5},
+        {Cmd('G', 91, 0, true), 0, 1u << 12},
+        {Cmd('G', 62, 0, true), 0, 1u << 7},
+        {Cmd('G', 20, 0, false), 1u << 11, 0},
     };
     for (const Case& c : cases) {
-        state.SetModeBits(c.before);
-        ExecuteStateChange(state, c.cmd);
-        EXPECT_EQ(state.GetModeBits(), c.after) << c.cmd.code << c.cmd.num;
+        m_state.SetModeBits(c.before);
+        ExecuteStateChange(m_state, c.cmd);
+        EXPECT_EQ(m_state.GetModeBits(), c.after) << c.cmd.code << c.cmd.num;
     }
 }
 
 TEST_F(ExecuteTest, WorkOffsetToolLengthAndToolChange)
 {
-    ExecuteStateChange(state, Cmd('G', 54));
-    EXPECT_EQ(state.GetCurrTransNum(), 1);
-    EXPECT_EQ(state.GetVar(909), 1.0);
-    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[2], 1.0);
+    ExecuteStateChange(m_state, Cmd('G', 54));
+    EXPECT_EQ(m_state.GetCurrTransNum(), 1);
+    EXPECT_EQ(m_state.GetVar(909), 1.0);
+    EXPECT_DOUBLE_EQ(m_state.GetActiveTrans()->GetTotalOffset()[2], 1.0);
 
     ToolRecord tool;
     tool.numT = 3;
     tool.numP = 1;
     TheToolTable.AddTool(tool);
-    state.SetModeBit(MsbToolLengthComp, true);
-    state.SetVar(920, 3);
-    state.SetVar(921, 1);
-    state.SetVar(925, 12.5);
-    ExecuteStateChange(state, Cmd('M', 6));
-    EXPECT_EQ(state.GetCurrTool(), 3);
-    EXPECT_EQ(state.GetCurrToolPlace(), 1);
-    EXPECT_EQ(state.GetToolLength(), 12.5);
-    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[2], 13.5);
+    m_state.SetModeBit(MsbToolLengthComp, true);
+    m_state.SetVar(920, 3);
+    m_state.SetVar(921, 1);
+    m_state.SetVar(925, 12.5);
+    ExecuteStateChange(m_state, Cmd('M', 6));
+    EXPECT_EQ(m_state.GetCurrTool(), 3);
+    EXPECT_EQ(m_state.GetCurrToolPlace(), 1);
+    EXPECT_EQ(m_state.GetToolLength(), 12.5);
+    EXPECT_DOUBLE_EQ(m_state.GetActiveTrans()->GetTotalOffset()[2], 13.5);
 
-    ExecuteStateChange(state, Cmd('G', 43, 0, false));
-    EXPECT_FALSE(state.GetModeBit(MsbToolLengthComp));
-    EXPECT_DOUBLE_EQ(state.GetActiveTrans()->GetTotalOffset()[2], 1.0);
+    ExecuteStateChange(m_state, Cmd('G', 43, 0, false));
+    EXPECT_FALSE(m_state.GetModeBit(MsbToolLengthComp));
+    EXPECT_DOUBLE_EQ(m_state.GetActiveTrans()->GetTotalOffset()[2], 1.0);
     TheToolTable.RemoveTool(3, 1);
 }
 
 TEST_F(ExecuteTest, SurfaceMappingNeedsAWorkOffset)
 {
-    state.SetModeBit(MsbSurfaceMapping, true);
-    ExecuteStateChange(state, Cmd('L', 49, 0, true));
-    EXPECT_FALSE(state.GetModeBit(MsbSurfaceMapping));
-    EXPECT_TRUE(state.IsOffsetChanged());
+    m_state.SetModeBit(MsbSurfaceMapping, true);
+    ExecuteStateChange(m_state, Cmd('L', 49, 0, true));
+    EXPECT_FALSE(m_state.GetModeBit(MsbSurfaceMapping));
+    EXPECT_TRUE(m_state.IsOffsetChanged());
 }
 
 TEST_F(ExecuteTest, RecordsCarryStartPointsAndBacklash)
@@ -247,12 +252,12 @@ TEST_F(ExecuteTest, RecordsCarryStartPointsAndBacklash)
     StateChangeList list;
     list.Add(corner);
     list.Add(backlash);
-    EXPECT_TRUE(list.ExecuteAll(state));
-    EXPECT_EQ(state.GetStartKind(), 5);
-    EXPECT_DOUBLE_EQ(state.GetStartPoint()[1], 2);
-    EXPECT_EQ(state.GetBacklashSigns(), 0x1Fu);
-    EXPECT_TRUE(state.GetBacklashSign(4));
-    EXPECT_EQ(state.GetVar(63), 0.0);  // 'b' touches no letter variable
+    EXPECT_TRUE(list.ExecuteAll(m_state));
+    EXPECT_EQ(m_state.GetStartKind(), 5);
+    EXPECT_DOUBLE_EQ(m_state.GetStartPoint()[1], 2);
+    EXPECT_EQ(m_state.GetBacklashSigns(), 0x1Fu);
+    EXPECT_TRUE(m_state.GetBacklashSign(4));
+    EXPECT_EQ(m_state.GetVar(63), 0.0); // 'b' touches no letter variable
 }
 
 } // namespace

@@ -13,7 +13,7 @@ protected:
     std::vector<double> RapidX() const
     {
         std::vector<double> xs;
-        for (const auto& e : stage->Lines())
+        for (const auto& e : m_stage->Lines())
             xs.push_back(e.target[0]);
         return xs;
     }
@@ -40,7 +40,7 @@ TEST_F(StatementsTest, FlowStatementsChooseTheLinesThatRun)
     };
     for (const Case& c : cases) {
         const int reason = Run(std::string("%\n") + c.body);
-        EXPECT_NE(reason, StopError) << c.body << parser->GetMessageText();
+        EXPECT_NE(reason, StopError) << c.body << m_parser->GetMessageText();
         EXPECT_EQ(RapidX(), c.xs) << c.body;
     }
 }
@@ -50,26 +50,26 @@ TEST_F(StatementsTest, MisplacedFlowStatementsStopWithTheirCodeAndLine)
     struct Case {
         const char* body;
         int code;
-        int line;  // within the file
+        int line; // within the file
     };
     const Case cases[] = {
         {"#1=1\nIF #1=0 THEN\nELSE\nELSE\nENDIF\n", -1049, 5},
         {"ENDIF\n", -1050, 2},
-        {"#1=1\nIF #1=0 THEN\nG0 X1\n", -1051, 3},      // reported at its IF
-        {"#1=0\nIF #1=0 THEN\nG0 X2\nELSE\n", -1051, 5},  // from the IF branch: reported at its ELSE
+        {"#1=1\nIF #1=0 THEN\nG0 X1\n", -1051, 3},       // reported at its IF
+        {"#1=0\nIF #1=0 THEN\nG0 X2\nELSE\n", -1051, 5}, // from the IF branch: reported at its ELSE
         {"IF #1=0 THEN G0 X1\nENDIF\n", -1033, 2},
         {"REPEAT=2\nREPEAT=2\nNEXT\nNEXT\n", -1054, 3},
         {"NEXT\n", -1055, 2},
         {"REPEAT=0\nG0 X1\n", -1056, 2},
-        {"#1=1\nIF #1=0 THEN\nL1\nENDIF\nSKIP L1\n", -1030, 0},  // the search never wraps
+        {"#1=1\nIF #1=0 THEN\nL1\nENDIF\nSKIP L1\n", -1030, 0}, // the search never wraps
         {"SKIP L1 G0 X1\nL1\n", -1035, 2},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Run(std::string("%\n") + c.body), StopError) << c.body;
-        EXPECT_EQ(parser->GetErrorCode(), c.code) << c.body;
+        EXPECT_EQ(m_parser->GetErrorCode(), c.code) << c.body;
         if (c.line > 0) {
-            EXPECT_NE(parser->GetMessageText().find("line " + std::to_string(c.line) + " "), std::string::npos)
-                << c.body << parser->GetMessageText();
+            EXPECT_NE(m_parser->GetMessageText().find("line " + std::to_string(c.line) + " "), std::string::npos)
+                << c.body << m_parser->GetMessageText();
         }
     }
 }
@@ -77,21 +77,21 @@ TEST_F(StatementsTest, MisplacedFlowStatementsStopWithTheirCodeAndLine)
 TEST_F(StatementsTest, IfBlockOfAnAbortedRunDoesNotReachTheNextRun)
 {
     ASSERT_EQ(Run("%\n#1=0\nIF #1=0 THEN\nG99\nENDIF\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1000);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1000);
     ASSERT_EQ(RunAgain("%\nENDIF\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1050);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1050);
     ASSERT_EQ(RunAgain("%\nELSE\n"), StopError);
-    EXPECT_EQ(parser->GetErrorCode(), -1049);
+    EXPECT_EQ(m_parser->GetErrorCode(), -1049);
 }
 
 TEST_F(StatementsTest, PrintGoesToTheMessagesOnlyOnAMachine)
 {
-    ASSERT_EQ(Run("%\n#1=7\nPRINT \"value \";#1\n"), StopEndOfRange) << parser->GetMessageText();
+    ASSERT_EQ(Run("%\n#1=7\nPRINT \"value \";#1\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_TRUE(MessagesContain("value 7"));
-    messages.Clear();
-    ASSERT_EQ(Run("%\n#1=8\nPRINT \"value \";#1\n", 0), StopEndOfRange) << parser->GetMessageText();
+    m_messages.Clear();
+    ASSERT_EQ(Run("%\n#1=8\nPRINT \"value \";#1\n", 0), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_FALSE(MessagesContain("value 8"));
-    messages.AddLine("old");
+    m_messages.AddLine("old");
     ASSERT_EQ(Run("%\nCLS\n", 0), StopEndOfRange);
     EXPECT_FALSE(MessagesContain("old"));
 }
@@ -101,38 +101,38 @@ protected:
     void SetUp() override
     {
         StatementsTest::SetUp();
-        folder = ::testing::TempDir() + UniqueName("logfile");
-        std::filesystem::create_directories(folder + "/sub");
-        GCodeParser::SetLogfileFolder(folder);
+        m_folder = ::testing::TempDir() + UniqueName("logfile");
+        std::filesystem::create_directories(m_folder + "/sub");
+        GCodeParser::SetLogfileFolder(m_folder);
     }
     void TearDown() override
     {
         GCodeParser::CloseLogfile();
         GCodeParser::SetLogfileFolder(std::string());
-        std::filesystem::remove_all(folder);
+        std::filesystem::remove_all(m_folder);
         StatementsTest::TearDown();
     }
     std::string Read(const std::string& name) const
     {
-        std::ifstream in(folder + "/" + name, std::ios::binary);
+        std::ifstream in(m_folder + "/" + name, std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
     }
-    std::string folder;
+    std::string m_folder;
 };
 
 TEST_F(LogfileTest, PrintWritesTheLogFileOfTheRun)
 {
     ASSERT_EQ(Run("%\nLOGFILE \"%appdata%/run.log\"\nPRINT >1; \"first\"\nPRINT >1; \"end\"\n"), StopEndOfRange)
-        << parser->GetMessageText();
+        << m_parser->GetMessageText();
     EXPECT_EQ(Read("run.log"), "first\nend\n");
-    EXPECT_FALSE(GCodeParser::IsLogfileOpen());  // closed at the end of the run
+    EXPECT_FALSE(GCodeParser::IsLogfileOpen()); // closed at the end of the run
 
     // Mode 1 appends, mode 0 starts anew; relative names stay in the folder as well.
     ASSERT_EQ(Run("%\nLOGFILE \"%appdata%/run.log\";1\nPRINT >1; \"more\"\n"), StopEndOfRange);
     EXPECT_EQ(Read("run.log"), "first\nend\nmore\n");
-    ASSERT_EQ(Run("%\nLOGFILE \"sub/run.log\"\nPRINT >1; \"new\"\n"), StopEndOfRange) << parser->GetMessageText();
+    ASSERT_EQ(Run("%\nLOGFILE \"sub/run.log\"\nPRINT >1; \"new\"\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_EQ(Read("sub/run.log"), "new\n");
 }
 
@@ -153,20 +153,20 @@ TEST_F(LogfileTest, LogFileMisuseStopsTheRun)
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Run(std::string("%\n") + c.body), StopError) << c.body;
-        EXPECT_EQ(parser->GetErrorCode(), c.code) << c.body;
+        EXPECT_EQ(m_parser->GetErrorCode(), c.code) << c.body;
         EXPECT_FALSE(GCodeParser::IsLogfileOpen()) << c.body;
     }
     std::ifstream outside(::testing::TempDir() + "outside.log");
     EXPECT_FALSE(outside.good());
-    std::ifstream above(folder + "/../outside.log");
+    std::ifstream above(m_folder + "/../outside.log");
     EXPECT_FALSE(above.good());
 }
 
 TEST_F(LogfileTest, PreviewOpensNoLogFile)
 {
-    ASSERT_EQ(Run("%\nLOGFILE \"p.log\"\nPRINT >1; \"x\"\n", 0), StopEndOfRange) << parser->GetMessageText();
-    std::ifstream file(folder + "/p.log");
+    ASSERT_EQ(Run("%\nLOGFILE \"p.log\"\nPRINT >1; \"x\"\n", 0), StopEndOfRange) << m_parser->GetMessageText();
+    std::ifstream file(m_folder + "/p.log");
     EXPECT_FALSE(file.good());
 }
 
-}  // namespace
+} // namespace

@@ -47,7 +47,7 @@ TEST_P(LineSplitting, SplitsLinesAndNumbersThemAfterAnEarlierFile)
 
     ASSERT_EQ(text.LoadFile("first.nc", files), 1);
     const int second = text.LoadFile("second.nc", files);
-    ASSERT_EQ(second, 5);  // 2 lines, end entry, head entry
+    ASSERT_EQ(second, 5); // 2 lines, end entry, head entry
     EXPECT_EQ(text.GetStatus(), TextControl::StatusOk);
 
     int first = 0, last = 0;
@@ -66,21 +66,17 @@ TEST_P(LineSplitting, SplitsLinesAndNumbersThemAfterAnEarlierFile)
     EXPECT_EQ(LinesOf(text, 1), (std::vector<std::string>{"G0", "G1"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, LineSplitting,
-    ::testing::Values(
-        SplitCase{"CrLf", "A\r\nB", {"A", "B"}},
-        SplitCase{"LfCr", "A\n\rB", {"A", "", "B"}},
-        SplitCase{"Cr", "A\rB\r", {"A", "B"}},
-        SplitCase{"Lf", "A\nB\n", {"A", "B"}},
-        SplitCase{"CrLfOnlyOnce", "A\r\n", {"A"}},
-        SplitCase{"EmptyLines", "A\n\n\nB", {"A", "", "", "B"}},
-        SplitCase{"CrCrLf", "A\r\r\nB", {"A", "", "B"}},
-        SplitCase{"NoFinalLineEnd", "G1 X1\nG1 X2", {"G1 X1", "G1 X2"}},
-        SplitCase{"OnlyLineEnd", "\n", {""}},
-        SplitCase{"EmptyFile", "", {}},
-        SplitCase{"HighBytesKept", "X\xC3\xA4\n", {"X\xC3\xA4"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, LineSplitting,
+                         ::testing::Values(SplitCase{"CrLf", "A\r\nB", {"A", "B"}},
+                                           SplitCase{"LfCr", "A\n\rB", {"A", "", "B"}},
+                                           SplitCase{"Cr", "A\rB\r", {"A", "B"}}, SplitCase{"Lf", "A\nB\n", {"A", "B"}},
+                                           SplitCase{"CrLfOnlyOnce", "A\r\n", {"A"}},
+                                           SplitCase{"EmptyLines", "A\n\n\nB", {"A", "", "", "B"}},
+                                           SplitCase{"CrCrLf", "A\r\r\nB", {"A", "", "B"}},
+                                           SplitCase{"NoFinalLineEnd", "G1 X1\nG1 X2", {"G1 X1", "G1 X2"}},
+                                           SplitCase{"OnlyLineEnd", "\n", {""}}, SplitCase{"EmptyFile", "", {}},
+                                           SplitCase{"HighBytesKept", "X\xC3\xA4\n", {"X\xC3\xA4"}}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(TextControl, EmptyFileHasHeadAndEndEntryNextToEachOther)
 {
@@ -89,7 +85,7 @@ TEST(TextControl, EmptyFileHasHeadAndEndEntryNextToEachOther)
     files.Add("next.nc", "N1");
     TextControl text;
     EXPECT_EQ(text.LoadFile("empty.nc", files), 1);
-    EXPECT_EQ(text.GetLineCounter(), 2);  // head 0, end 1
+    EXPECT_EQ(text.GetLineCounter(), 2); // head 0, end 1
     EXPECT_EQ(text.LoadFile("next.nc", files), 3);
     int first = 0, last = 0;
     EXPECT_FALSE(text.GetFileRange(1, first, last));
@@ -129,7 +125,7 @@ TEST(TextControl, FindsLoadedFilesByFullNameOrByBaseName)
     EXPECT_EQ(files.opens, opens);
 
     EXPECT_EQ(text.FindLoadedFile("M6.txt"), 4);
-    EXPECT_EQ(text.FindLoadedFile("other/M6.txt"), 0);  // a name with a folder must match exactly
+    EXPECT_EQ(text.FindLoadedFile("other/M6.txt"), 0); // a name with a folder must match exactly
     EXPECT_EQ(text.FindLoadedFile("m6.txt"), 0);
     EXPECT_EQ(text.FindLoadedFile("prog.nc"), 1);
 }
@@ -141,13 +137,13 @@ TEST(TextControl, StepsAndJumpsWithinOneFileOnly)
     files.Add("b.nc", "B1");
     TextControl text;
     text.LoadFile("a.nc", files);
-    text.LoadFile("b.nc", files);  // lines 5..5
+    text.LoadFile("b.nc", files); // lines 5..5
 
     text.GotoLine(1);
     EXPECT_STREQ(text.GetCurrentText(), "A1");
     EXPECT_EQ(text.NextLine(), 2);
     EXPECT_STREQ(text.GetCurrentText(), "A2");
-    EXPECT_EQ(text.NextLine(), 0);  // end entry: no step into b.nc
+    EXPECT_EQ(text.NextLine(), 0); // end entry: no step into b.nc
     EXPECT_EQ(text.GetStatus(), TextControl::StatusEndOfFile);
     EXPECT_EQ(text.GetCurrentText(), nullptr);
 
@@ -166,7 +162,7 @@ TEST(TextControl, StepsAndJumpsWithinOneFileOnly)
 TEST(TextControl, FailedLoadsReportTheirStatusAndLeaveNoFileBehind)
 {
     MemoryFileSource files;
-    files.Add("short.nc", "G0 X1\n", 100);  // delivers fewer bytes than its length
+    files.Add("short.nc", "G0 X1\n", 100); // delivers fewer bytes than its length
     files.Add("huge.nc", "", TextControl::MaxFileSize + 1);
     files.Add("ok.nc", "G1\n");
     TextControl text;
@@ -183,7 +179,7 @@ TEST(TextControl, FailedLoadsReportTheirStatusAndLeaveNoFileBehind)
     const int ok = text.LoadFile("ok.nc", files);
     ASSERT_GT(ok, 0);
     EXPECT_STREQ(text.GetLine(ok), "G1");
-    files.Add("short.nc", "G0 X1\n");  // now complete
+    files.Add("short.nc", "G0 X1\n"); // now complete
     const int retry = text.LoadFile("short.nc", files);
     ASSERT_GT(retry, ok);
     EXPECT_STREQ(text.GetLine(retry), "G0 X1");
@@ -210,7 +206,7 @@ TEST(TextControl, LoadsFromDisk)
     TextControl text;
     EXPECT_EQ(text.LoadFile(path), 1);
     EXPECT_EQ(LinesOf(text, 1), (std::vector<std::string>{"%", "G0 X1", "M30"}));
-    EXPECT_EQ(text.LoadFile(::testing::TempDir()), 0);  // a folder is no program
+    EXPECT_EQ(text.LoadFile(::testing::TempDir()), 0); // a folder is no program
     EXPECT_EQ(text.GetStatus(), TextControl::StatusOpenFailed);
     std::remove(path.c_str());
 }
@@ -251,7 +247,10 @@ TEST(TextIndex, FindsEveryEntryAcrossItsGrowthPoints)
 {
     TextIndex index;
     std::vector<char> marks(1000001);
-    struct Step { int64_t count; int depth; };
+    struct Step {
+        int64_t count;
+        int depth;
+    };
     // Depth grows at the 101st, 10001st and 1000001st entry.
     const Step steps[] = {{100, 0}, {101, 1}, {10000, 1}, {10001, 2}, {1000000, 2}, {1000001, 3}};
     int64_t added = 0;

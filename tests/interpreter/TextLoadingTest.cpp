@@ -16,8 +16,7 @@
 namespace {
 
 // Records every progress value; throws a user break at call number breakAt (1-based, 0 never).
-class BreakingHook : public CallBackHook
-{
+class BreakingHook : public CallBackHook {
 public:
     explicit BreakingHook(int at = 0) : breakAt(at) {}
     int CheckBreak(int progress) override
@@ -61,9 +60,9 @@ TEST(TextLoading, ReportsRisingProgressWhileReadingAndSplitting)
         }
         (hook.seen[i] <= 50 ? below50 : above50)++;
     }
-    EXPECT_GE(below50, 2);  // reading
-    EXPECT_GE(above50, 1);  // splitting
-    EXPECT_GT(files.reads, 1);  // read in steps, not in one call
+    EXPECT_GE(below50, 2);     // reading
+    EXPECT_GE(above50, 1);     // splitting
+    EXPECT_GT(files.reads, 1); // read in steps, not in one call
 }
 
 // A break at any point of a load leaves the text exactly as before it, and the
@@ -98,7 +97,7 @@ TEST_P(BreakAt, LeavesTheTextAsItWas)
 
     text.SetProgressHook(nullptr);
     const int again = text.LoadFile("big.nc", files);
-    EXPECT_EQ(again, 5);  // first.nc: head 0, lines 1-2, end 3; big.nc: head 4
+    EXPECT_EQ(again, 5); // first.nc: head 0, lines 1-2, end 3; big.nc: head 4
     EXPECT_STREQ(text.GetLine(again), "G1 X0 Y1.5");
     EXPECT_STREQ(text.GetLine(again + 1234), "G1 X1234 Y1.5");
     ASSERT_TRUE(text.GetFileRange(again, f, l));

@@ -42,7 +42,7 @@ protected:
 TEST_F(FastForwardTest, RecordsTheEndOfTheLastMoveInMachineCoordinates)
 {
     FastForward ff(false);
-    ff.SetMachineState(&state);
+    ff.SetMachineState(&m_state);
     AxisVector end;
     ff.GetEndPosition(end);
     EXPECT_DOUBLE_EQ(end[0], 0.0);
@@ -51,18 +51,18 @@ TEST_F(FastForwardTest, RecordsTheEndOfTheLastMoveInMachineCoordinates)
     ff.AddLine(seed, -1.0, true, nullptr, false);
     ff.WaitForMachine();
     ff.GetEndPosition(end);
-    EXPECT_DOUBLE_EQ(end[1], 34.0);  // no moves after the seed: the seed stays
+    EXPECT_DOUBLE_EQ(end[1], 34.0); // no moves after the seed: the seed stays
 
-    state.SetCurrTransNum(1);
-    state.SetCurrOffsetGlobal(Axes(5, 6, -1));
+    m_state.SetCurrTransNum(1);
+    m_state.SetCurrOffsetGlobal(Axes(5, 6, -1));
     ff.AddLine(Axes(10, 20, -2, 45), 3.0, false, nullptr, true);
     ff.GetEndPosition(end);
-    const AxisVector machine = state.GetActiveTrans()->WorkToMachine(Axes(10, 20, -2, 45));
+    const AxisVector machine = m_state.GetActiveTrans()->WorkToMachine(Axes(10, 20, -2, 45));
     for (int i = 0; i < 4; ++i)
         EXPECT_DOUBLE_EQ(end[i], machine[i]) << i;
-    EXPECT_NE(end[0], 10.0);  // the offset applies
+    EXPECT_NE(end[0], 10.0); // the offset applies
     AxisVector read;
-    ff.GetPosition(read);  // a synchronisation during the scan reads the same point
+    ff.GetPosition(read); // a synchronisation during the scan reads the same point
     EXPECT_DOUBLE_EQ(read[0], end[0]);
     EXPECT_EQ(ff.GetMachineType(), 1);
 }
@@ -72,14 +72,14 @@ TEST_F(FastForwardTest, KnifeAngleFollowsTheArcTangentAtItsEnd)
     struct Case {
         bool knife;
         bool clockwise;
-        double expectedC;  // modulo 360
+        double expectedC; // modulo 360
     };
     // The arc ends at angle 0 around its centre; the target's programmed C is 33.
-    for (const Case& c : {Case{true, false, 90}, Case{true, true, 270}, Case{false, false, 33},
-                          Case{false, true, 33}}) {
+    for (const Case& c :
+         {Case{true, false, 90}, Case{true, true, 270}, Case{false, false, 33}, Case{false, true, 33}}) {
         SCOPED_TRACE(std::to_string(c.knife) + " " + std::to_string(c.clockwise));
         FastForward ff(c.knife);
-        ff.SetMachineState(&state);
+        ff.SetMachineState(&m_state);
         AxisVector target = Axes(20, 10, 0);
         target[5] = 33;
         ff.AddArc(target, XyzVector(10, 10, 0), 5.0, 2, c.clockwise);
@@ -101,15 +101,15 @@ TEST_F(FastForwardTest, KnifeSettingComesFromTheMachineKind)
 TEST_F(FastForwardTest, StateCommandsAndResumePointTakeEffectAtOnce)
 {
     FastForward ff(false);
-    ff.SetMachineState(&state);
-    state.SetStartPoint(XyzVector(), 5);
+    ff.SetMachineState(&m_state);
+    m_state.SetStartPoint(XyzVector(), 5);
     StateCmd s('S', -1);
     s.arg = 1200;
     ff.AddCmd(s);
-    EXPECT_DOUBLE_EQ(state.GetLetterVar('S'), 1200);
+    EXPECT_DOUBLE_EQ(m_state.GetLetterVar('S'), 1200);
     ff.SetCornerArc(XyzVector(1, 2, 3), 2, 3);
-    EXPECT_DOUBLE_EQ(state.GetStartPoint().y, 2);
-    EXPECT_EQ(state.GetStartKind(), 5);  // only the point is stored
+    EXPECT_DOUBLE_EQ(m_state.GetStartPoint().y, 2);
+    EXPECT_EQ(m_state.GetStartKind(), 5); // only the point is stored
 }
 
 // A scan to line n must leave the modal state and the position that a full run has at line n.
@@ -117,13 +117,13 @@ class RunFromScanTest : public FastForwardTest {
 protected:
     void TearDown() override
     {
-        std::remove(path.c_str());
+        std::remove(m_path.c_str());
         FastForwardTest::TearDown();
     }
 
     struct Result {
         int stop;
-        AxisVector position;  // machine coordinates
+        AxisVector position; // machine coordinates
         double g, f, s;
         XyzVector startPoint;
     };
@@ -134,15 +134,19 @@ protected:
         MachineState machine("Full");
         RecordingStage stage(1);
         stage.SetMachineState(&machine);
-        stage.position = Axes(50, 60, 0);  // where the machine stands
+        stage.position = Axes(50, 60, 0); // where the machine stands
         GCodeParser parser;
-        parser.LoadMainFile(path);
+        parser.LoadMainFile(m_path);
         parser.Bind(&stage, &machine);
         parser.SetLineRange(0, last);
         const int stop = parser.ExecuteProgram("%");
         AxisVector pos;
         stage.GetPosition(pos);
-        return {stop, pos, machine.GetLetterVar('G'), machine.GetLetterVar('F'), machine.GetLetterVar('S'),
+        return {stop,
+                pos,
+                machine.GetLetterVar('G'),
+                machine.GetLetterVar('F'),
+                machine.GetLetterVar('S'),
                 machine.GetStartPoint()};
     }
 
@@ -153,34 +157,37 @@ protected:
         FastForward ff(false);
         ff.SetMachineState(&machine);
         GCodeParser parser;
-        parser.LoadMainFile(path);
+        parser.LoadMainFile(m_path);
         parser.Bind(&ff, &machine);
         ff.AddLine(Axes(50, 60, 0), -1.0, true, nullptr, false);
         parser.SetLineRange(0, n - 1);
         const int stop = parser.ExecuteProgram("%");
         AxisVector pos;
         ff.GetEndPosition(pos);
-        return {stop, pos, machine.GetLetterVar('G'), machine.GetLetterVar('F'), machine.GetLetterVar('S'),
+        return {stop,
+                pos,
+                machine.GetLetterVar('G'),
+                machine.GetLetterVar('F'),
+                machine.GetLetterVar('S'),
                 machine.GetStartPoint()};
     }
 
-    std::string path = ::testing::TempDir() + "run_from_scan_test_" + std::to_string(::getpid()) + ".nc";
+    std::string m_path = ::testing::TempDir() + "run_from_scan_test_" + std::to_string(::getpid()) + ".nc";
 };
 
 TEST_F(RunFromScanTest, ScanMatchesAFullRunAtEveryLine)
 {
-    const char* program =
-        "%\n"               // 1
-        "G90 G1 F600 S1000\n"  // 2
-        "G1 X5\n"           // 3  Y from where the machine stands
-        "X10 Y10\n"         // 4
-        "G2 X20 Y20 I10\n"  // 5  arc
-        "X30 Y30 I0 J10\n"  // 6  modal G2: a resume inside arcs
-        "G0 Z-1\n"          // 7
-        "G3 X20 Y40 I0 J10\n"  // 8
-        "F300 G1 X30\n"     // 9
-        "M30\n";            // 10
-    std::ofstream(path, std::ios::binary) << program;
+    const char* program = "%\n"                 // 1
+                          "G90 G1 F600 S1000\n" // 2
+                          "G1 X5\n"             // 3  Y from where the machine stands
+                          "X10 Y10\n"           // 4
+                          "G2 X20 Y20 I10\n"    // 5  arc
+                          "X30 Y30 I0 J10\n"    // 6  modal G2: a resume inside arcs
+                          "G0 Z-1\n"            // 7
+                          "G3 X20 Y40 I0 J10\n" // 8
+                          "F300 G1 X30\n"       // 9
+                          "M30\n";              // 10
+    std::ofstream(m_path, std::ios::binary) << program;
     for (int n = 2; n <= 10; ++n) {
         SCOPED_TRACE("line " + std::to_string(n));
         const Result full = Full(n - 1);
@@ -197,4 +204,4 @@ TEST_F(RunFromScanTest, ScanMatchesAFullRunAtEveryLine)
     }
 }
 
-}  // namespace
+} // namespace

@@ -23,8 +23,8 @@ const std::string Programs = std::string(DZ_TEST_DATA_DIR) + "/programs/";
 
 struct RunResult {
     int exitCode = -1;
-    std::vector<std::string> lines;  // standard output
-    std::string errors;              // standard error
+    std::vector<std::string> lines; // standard output
+    std::string errors;             // standard error
 };
 
 std::string Quote(const std::string& s)
@@ -77,12 +77,12 @@ void ExpectXyz(const json& v, double x, double y, double z)
     EXPECT_NEAR(v[2].get<double>(), z, 1e-6);
 }
 
-}  // namespace
+} // namespace
 
 TEST(Ncsim, SquareAndArcsRunToTheEndWithTheirDuration)
 {
-    const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "square_arcs.nc") +
-                                 " --trace -");
+    const RunResult r =
+        RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "square_arcs.nc") + " --trace -");
     ASSERT_EQ(r.exitCode, 0) << r.errors;
     const json s = Summary(r);
     ASSERT_TRUE(s.is_object()) << (r.lines.empty() ? "" : r.lines.back());
@@ -121,7 +121,7 @@ struct ProgramCase {
     const char* file;
     double machine[3];
     double work[3];
-    double seconds;  // simulated duration
+    double seconds; // simulated duration
     int moves;
 };
 
@@ -141,20 +141,19 @@ TEST_P(NcsimPrograms, EndWhereExpected)
     EXPECT_EQ(s["moves"].get<int>(), c.moves);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, NcsimPrograms,
-    ::testing::Values(
-        // Rapid 0.1 s, dwell 0.5 s, 10 mm at 5 mm/s.
-        ProgramCase{"dwell.nc", {15, 5, 0}, {15, 5, 0}, 0.1 + 0.5 + 2.0, 2},
-        // IF, REPEAT and EXIT: X1, X3 twice, X4 and no X5; rapids of 1, 2, 0 and 1 mm at 50 mm/s.
-        ProgramCase{"flow.nc", {4, 0, 0}, {4, 0, 0}, 0.08, 4},
-        // G10 L2 moves G54 by (40, 10): the work point (60, 5) is (100, 15) on the machine;
-        // the rapid takes 100 mm / 50 mm/s, the plunge 3 mm at 5 mm/s.
-        ProgramCase{"work_offset.nc", {100, 15, -3}, {60, 5, -3}, 2.0 + 0.6, 2}),
-    [](const ::testing::TestParamInfo<ProgramCase>& i) {
-        std::string n = i.param.file;
-        return n.substr(0, n.find('.'));
-    });
+INSTANTIATE_TEST_SUITE_P(Fixtures, NcsimPrograms,
+                         ::testing::Values(
+                             // Rapid 0.1 s, dwell 0.5 s, 10 mm at 5 mm/s.
+                             ProgramCase{"dwell.nc", {15, 5, 0}, {15, 5, 0}, 0.1 + 0.5 + 2.0, 2},
+                             // IF, REPEAT and EXIT: X1, X3 twice, X4 and no X5; rapids of 1, 2, 0 and 1 mm at 50 mm/s.
+                             ProgramCase{"flow.nc", {4, 0, 0}, {4, 0, 0}, 0.08, 4},
+                             // G10 L2 moves G54 by (40, 10): the work point (60, 5) is (100, 15) on the machine;
+                             // the rapid takes 100 mm / 50 mm/s, the plunge 3 mm at 5 mm/s.
+                             ProgramCase{"work_offset.nc", {100, 15, -3}, {60, 5, -3}, 2.0 + 0.6, 2}),
+                         [](const ::testing::TestParamInfo<ProgramCase>& i) {
+                             std::string n = i.param.file;
+                             return n.substr(0, n.find('.'));
+                         });
 
 // The interpreter's fixture macros: M6 runs the tool-change macro M66, whose variable
 // steers an IF; CALL runs a subprogram; REPEAT counts; the program ends on two arcs.
@@ -287,8 +286,8 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"MissingProgram", "--params " + Quote(Params) + " --program /nonexistent/a.nc"},
                       UsageCase{"ProgramIsAFolder", "--params " + Quote(Params) + " --program " + Quote(Params)},
                       UsageCase{"MissingParams", "--params /nonexistent --program " + Quote(Programs + "dwell.nc")},
-                      UsageCase{"ParamsWithoutTable", "--params " + Quote(Programs) + " --program " +
-                                                          Quote(Programs + "dwell.nc")},
+                      UsageCase{"ParamsWithoutTable",
+                                "--params " + Quote(Programs) + " --program " + Quote(Programs + "dwell.nc")},
                       UsageCase{"UnwritableTrace", "--params " + Quote(Params) + " --program " +
                                                        Quote(Programs + "dwell.nc") + " --trace /nonexistent/t"}),
     [](const ::testing::TestParamInfo<UsageCase>& i) { return std::string(i.param.name); });

@@ -3,6 +3,7 @@
 #include "motion/Simulation.h"
 
 #include "SimTestSupport.h"
+#include "foundation/MacroFolders.h"
 #include "interpreter/ActualPositionSource.h"
 #include "interpreter/BackEndAccess.h"
 #include "interpreter/ErrorTable.h"
@@ -10,7 +11,6 @@
 #include "interpreter/MachineState.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
-#include "foundation/MacroFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -55,109 +55,109 @@ protected:
             a.MaxPosition = c == 2 ? 0 : 200;
         }
         TheAxisParameters.PosTolerance = 0.0005;
-        sim.SetMachineState(&state);
-        ASSERT_TRUE(sim.StartThread());
+        m_sim.SetMachineState(&m_state);
+        ASSERT_TRUE(m_sim.StartThread());
     }
     void TearDown() override
     {
         std::error_code ec;
-        if (!programFile.empty())
-            fs::remove(programFile, ec);
+        if (!m_programFile.empty())
+            fs::remove(m_programFile, ec);
     }
 
     void Settle()
     {
-        while (sim.IsBusy())
+        while (m_sim.IsBusy())
             std::this_thread::yield();
-        sim.Resume();
+        m_sim.Resume();
     }
 
     void LoadProgram(const std::string& text)
     {
-        programFile = fs::temp_directory_path() / ("parser-run-" + std::to_string(::getpid()) + ".nc");
-        std::ofstream(programFile) << text;
-        parser.LoadMainFile(programFile.string());
-        parser.Bind(&sim, &state);
-        parser.SetProgressHook(&sim);
+        m_programFile = fs::temp_directory_path() / ("parser-run-" + std::to_string(::getpid()) + ".nc");
+        std::ofstream(m_programFile) << text;
+        m_parser.LoadMainFile(m_programFile.string());
+        m_parser.Bind(&m_sim, &m_state);
+        m_parser.SetProgressHook(&m_sim);
     }
 
     AxisVector Position()
     {
         AxisVector p;
-        sim.GetActualPosition(p);
+        m_sim.GetActualPosition(p);
         return p;
     }
 
-    SteppingClock clock;
-    MachineState state{"ParserRunTest"};
-    GCodeParser parser;
-    ParserProgramRunner runner{&parser};
-    TestSim sim{&runner, clock};
-    fs::path programFile;
+    SteppingClock m_clock;
+    MachineState m_state{"ParserRunTest"};
+    GCodeParser m_parser;
+    ParserProgramRunner m_runner{&m_parser};
+    TestSim m_sim{&m_runner, m_clock};
+    fs::path m_programFile;
 };
 
 TEST_F(ParserRunTest, MdiLineMovesTheMachine)
 {
-    sim.RunMdi("G90 G1 X30 Y40 F600");
+    m_sim.RunMdi("G90 G1 X30 Y40 F600");
     Settle();
-    EXPECT_EQ(runner.GetErrorCode(), 0) << runner.GetMessageText();
+    EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
     const AxisVector p = Position();
     EXPECT_NEAR(p[0], 30, 1e-9);
     EXPECT_NEAR(p[1], 40, 1e-9);
     // 50 mm at 10 mm/s.
-    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, 5.0, Simulation::TickSeconds);
-    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedOk);
+    EXPECT_NEAR(m_sim.GetTicks() * Simulation::TickSeconds, 5.0, Simulation::TickSeconds);
+    EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedOk);
 }
 
 TEST_F(ParserRunTest, ProgramErrorIsReportedWithItsLine)
 {
     LoadProgram("%\nG90 G1 X10 F600\nG1 X500\nG1 X20\nM30\n");
-    sim.RunProgram();
+    m_sim.RunProgram();
     Settle();
-    EXPECT_EQ(runner.GetErrorCode(), -1008);
-    EXPECT_EQ(runner.GetErrorLine(), 3);
-    EXPECT_NE(runner.GetMessageText().find("line 3"), std::string::npos) << runner.GetMessageText();
+    EXPECT_EQ(m_runner.GetErrorCode(), -1008);
+    EXPECT_EQ(m_runner.GetErrorLine(), 3);
+    EXPECT_NE(m_runner.GetMessageText().find("line 3"), std::string::npos) << m_runner.GetMessageText();
     EXPECT_NEAR(Position()[0], 10, 1e-9);
-    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedError);
+    EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedError);
 }
 
 TEST_F(ParserRunTest, StopBreaksTheProgramThroughTheInterpreter)
 {
     Gate gate;
-    clock.hook = [&](int sleep) {
+    m_clock.hook = [&](int sleep) {
         if (sleep == 20)
             gate.Hold();
     };
     LoadProgram("%\nG90 G1 X100 F600\nG1 Y100\nM30\n");
-    sim.RunProgram();
-    StopWhileHeld(sim, gate);
+    m_sim.RunProgram();
+    StopWhileHeld(m_sim, gate);
     Settle();
-    EXPECT_EQ(runner.GetErrorCode(), Error_t::UserBreak);
-    EXPECT_EQ(runner.GetErrorLine(), 2);
-    EXPECT_EQ(sim.GetTicks(), 20);
+    EXPECT_EQ(m_runner.GetErrorCode(), Error_t::UserBreak);
+    EXPECT_EQ(m_runner.GetErrorLine(), 2);
+    EXPECT_EQ(m_sim.GetTicks(), 20);
     EXPECT_LT(Position()[0], 3.0);
     EXPECT_EQ(Position()[1], 0.0);
-    EXPECT_FALSE(sim.GetState() & BackEnd::StateEndedOk);
+    EXPECT_FALSE(m_sim.GetState() & BackEnd::StateEndedOk);
 }
 
 TEST_F(ParserRunTest, InterpreterReachesTheSimulationThroughItsInterfaces)
 {
     // The interpreter finds these by a cross-cast of its chain head.
-    FrontEnd* head = &sim;
+    FrontEnd* head = &m_sim;
     auto* access = dynamic_cast<BackEndAccess*>(head);
     const auto* actual = dynamic_cast<const ActualPositionSource*>(head);
     ASSERT_NE(access, nullptr);
     ASSERT_NE(actual, nullptr);
-    sim.SetSpindleOverride(70);
+    m_sim.SetSpindleOverride(70);
     EXPECT_EQ(access->GetSpindleOverride(), 70.0);
-    sim.SetPosition(Vec(12, 34, -5));
+    m_sim.SetPosition(Vec(12, 34, -5));
     const AxisVector p = actual->GetActualPosition();
     EXPECT_EQ(p[0], 12.0);
     EXPECT_EQ(p[1], 34.0);
     EXPECT_EQ(p[2], -5.0);
-    EXPECT_EQ(access->GetState(), sim.GetState());
+    EXPECT_EQ(access->GetState(), m_sim.GetState());
     access->SetHomedMask(5);
-    EXPECT_EQ(sim.GetHomedMask(), 5);
+    EXPECT_EQ(m_sim.GetHomedMask(), 5);
 }
 
 // A homing macro references X on the simulated machine; the interpreter reports
@@ -172,10 +172,10 @@ TEST_F(ParserRunTest, HomingMacroSetsTheHomedMaskAndTheProgramGoesOnFromHome)
     const int savedOrder = TheAxisParameters.HomingOrder;
     const int savedSwitch = TheAxisParameters.Axis[0].HomeSwitchMode;
     TheAxisParameters.HomingOrder = 6;
-    TheAxisParameters.Axis[0].HomeSwitchMode = 2;  // X references at its maximum, 200
+    TheAxisParameters.Axis[0].HomeSwitchMode = 2; // X references at its maximum, 200
 
     LoadProgram("%\nG90 G1 X30 Y40 F6000\nG74 X0\nG91 G1 X-10 F6000\nM30\n");
-    sim.RunProgram();
+    m_sim.RunProgram();
     Settle();
 
     Utils::SetMacroFolder(savedMacros);
@@ -184,8 +184,8 @@ TEST_F(ParserRunTest, HomingMacroSetsTheHomedMaskAndTheProgramGoesOnFromHome)
     std::error_code ec;
     fs::remove_all(macros, ec);
 
-    EXPECT_EQ(runner.GetErrorCode(), 0) << runner.GetMessageText();
-    EXPECT_EQ(sim.GetHomedMask(), 1);
+    EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_EQ(m_sim.GetHomedMask(), 1);
     const AxisVector p = Position();
     EXPECT_NEAR(p[0], 190, 1e-9);
     EXPECT_NEAR(p[1], 40, 1e-9);
@@ -202,26 +202,26 @@ TEST_F(ParserRunTest, StopDuringTheStartMacroEndsTheRunBeforeTheFirstLine)
     Utils::SetMacroFolder(macros.string());
 
     Gate gate;
-    clock.hook = [&](int sleep) {
+    m_clock.hook = [&](int sleep) {
         if (sleep == 20)
             gate.Hold();
     };
     LoadProgram("%\nG90 G1 Y100 F600\nM30\n");
-    sim.RunProgram();
-    StopWhileHeld(sim, gate);
+    m_sim.RunProgram();
+    StopWhileHeld(m_sim, gate);
     Settle();
 
     Utils::SetMacroFolder(savedMacros);
     std::error_code ec;
     fs::remove_all(macros, ec);
 
-    EXPECT_EQ(runner.GetErrorCode(), Error_t::UserBreak) << runner.GetMessageText();
-    EXPECT_EQ(runner.GetErrorLine(), 2);  // the line the run would have started with
+    EXPECT_EQ(m_runner.GetErrorCode(), Error_t::UserBreak) << m_runner.GetMessageText();
+    EXPECT_EQ(m_runner.GetErrorLine(), 2); // the line the run would have started with
     // The macro's 10 mm at 10 mm/s ran to its end; the program line never started.
-    EXPECT_EQ(sim.GetTicks(), 100);
+    EXPECT_EQ(m_sim.GetTicks(), 100);
     EXPECT_NEAR(Position()[0], 10, 1e-9);
     EXPECT_EQ(Position()[1], 0.0);
-    EXPECT_FALSE(sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateEndedOk | BackEnd::StateBusy));
+    EXPECT_FALSE(m_sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateEndedOk | BackEnd::StateBusy));
 }
 
-}  // namespace
+} // namespace

@@ -93,7 +93,7 @@ std::vector<P> Samples(P start, const json& move)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(RadiusCompNcsim, PocketContourKeepsTheToolAtTheRadiusAndStopsTheSpindleAfterTheLastCut)
 {

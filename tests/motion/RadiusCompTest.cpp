@@ -60,8 +60,8 @@ public:
     {
         GeometryFixture::SetUp();
         TheGeneralSettings.CenterTolerance = 0.001;
-        parser.Bind(&next, &state);
-        next.events.clear();  // what binding sends is not the compensation's
+        parser.Bind(&next, &m_state);
+        next.events.clear(); // what binding sends is not the compensation's
     }
 
     void On(int side, double radius, double x, double y)
@@ -98,39 +98,39 @@ TEST_F(RadiusCompTest, ApproachAndDepartureAreEmittedInOrderAndTheChainIsRestore
     EXPECT_EQ(next.syncs, 1);
     EXPECT_TRUE(parser.GetState()->GetModeBit(MsbRadiusCompLeft));
 
-    Line(20, 10);  // approach: held until the next move shows its corner
+    Line(20, 10); // approach: held until the next move shows its corner
     EXPECT_TRUE(next.Moves().empty());
-    ASSERT_EQ(next.programmed.size(), 1u);  // but echoed at once
+    ASSERT_EQ(next.programmed.size(), 1u); // but echoed at once
 
     Line(40, 10);
     ASSERT_EQ(next.events.size(), 3u);
     EXPECT_EQ(next.events[0].kind, Kind::SetLine);
     EXPECT_EQ(next.events[1].kind, Kind::CornerArc);
-    EXPECT_DOUBLE_EQ(next.events[1].centre.x, 10);  // programmed start of the approach
+    EXPECT_DOUBLE_EQ(next.events[1].centre.x, 10); // programmed start of the approach
     EXPECT_EQ(next.events[1].value, 1);
-    EXPECT_EQ(next.events[1].plane, 2);  // resume kind: approach
+    EXPECT_EQ(next.events[1].plane, 2); // resume kind: approach
     ASSERT_EQ(next.events[2].kind, Kind::Line);
     EXPECT_NEAR(next.events[2].target[0], 20, 1e-9);
-    EXPECT_NEAR(next.events[2].target[1], 12, 1e-9);  // tool on the left of +X
-    EXPECT_DOUBLE_EQ(next.events[2].target[2], -1);   // Z passes through
+    EXPECT_NEAR(next.events[2].target[1], 12, 1e-9); // tool on the left of +X
+    EXPECT_DOUBLE_EQ(next.events[2].target[2], -1);  // Z passes through
 
     Off();
     EXPECT_EQ(comp.GetState(), 4);
-    EXPECT_EQ(next.Moves().size(), 1u);  // G40 itself emits nothing
+    EXPECT_EQ(next.Moves().size(), 1u); // G40 itself emits nothing
 
     next.events.clear();
-    Line(50, 20);  // departure
+    Line(50, 20); // departure
     const auto moves = next.Moves();
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_NEAR(moves[0].target[0], 40, 1e-9);
     EXPECT_NEAR(moves[0].target[1], 12, 1e-9);
-    EXPECT_NEAR(moves[1].target[0], 50, 1e-9);  // ends at its programmed point
+    EXPECT_NEAR(moves[1].target[0], 50, 1e-9); // ends at its programmed point
     EXPECT_NEAR(moves[1].target[1], 20, 1e-9);
     const auto records = next.Of(Kind::CornerArc);
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].plane, 3);  // the last compensated move
-    EXPECT_EQ(records[1].plane, 4);  // the departure
-    EXPECT_EQ(records[2].value, 0);  // end record at the departure's end
+    EXPECT_EQ(records[0].plane, 3); // the last compensated move
+    EXPECT_EQ(records[1].plane, 4); // the departure
+    EXPECT_EQ(records[2].value, 0); // end record at the departure's end
     EXPECT_DOUBLE_EQ(records[2].centre.x, 50);
     EXPECT_EQ(next.events.back().kind, Kind::Wait);
     EXPECT_EQ(next.endCompensation, 1);
@@ -151,27 +151,32 @@ TEST_F(RadiusCompTest, SwitchingInTheWrongStateRaisesItsCode)
         {"G40 after one move", [](RadiusCompTest& t) { t.On(1, 2, 10, 10), t.Line(20, 10), t.Off(); }, -1101},
         {"G41 while G41", [](RadiusCompTest& t) { t.On(1, 2, 10, 10), t.On(1, 2, 10, 10); }, -1100},
         {"G42 while G41", [](RadiusCompTest& t) { t.On(1, 2, 10, 10), t.Line(20, 10), t.On(2, 2, 20, 10); }, -1100},
-        {"arc in ZX", [](RadiusCompTest& t) {
+        {"arc in ZX",
+         [](RadiusCompTest& t) {
              t.On(1, 2, 10, 10);
              t.head->AddArc(Axes(20, 10, -1), XyzVector(15, 10, -1), 5, 1, false);
-         }, -1104},
-        {"UNTIL", [](RadiusCompTest& t) {
+         },
+         -1104},
+        {"UNTIL",
+         [](RadiusCompTest& t) {
              Condition until;
              t.On(1, 2, 10, 10);
              t.head->AddLine(Axes(20, 10, -1), 5, false, &until, false);
-         }, -1042},
-        {"compensated end outside the soft limits", [](RadiusCompTest& t) {
-             t.On(2, 2, 10, 1), t.Line(20, 1), t.Line(30, 1);  // right of +X at y = 1 - 2
-         }, -1106},
-        {"work offset change under compensation", [](RadiusCompTest& t) {
-             t.On(1, 2, 10, 10), t.Line(20, 10), t.head->AddCmd(StateCmd('G', 54));
-         }, -1100},
+         },
+         -1042},
+        {"compensated end outside the soft limits",
+         [](RadiusCompTest& t) {
+             t.On(2, 2, 10, 1), t.Line(20, 1), t.Line(30, 1); // right of +X at y = 1 - 2
+         },
+         -1106},
+        {"work offset change under compensation",
+         [](RadiusCompTest& t) { t.On(1, 2, 10, 10), t.Line(20, 10), t.head->AddCmd(StateCmd('G', 54)); }, -1100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RadiusCompTest& self = *this;
         EXPECT_EQ(CodeOf([&] { c.steps(self); }), c.code);
-        comp.Start(parser, 0, nullptr, 0, true);  // what the run's catch does
+        comp.Start(parser, 0, nullptr, 0, true); // what the run's catch does
         EXPECT_EQ(head, &next);
     }
 }
@@ -182,7 +187,7 @@ TEST_F(RadiusCompTest, OutsideCornerGetsAnArcAtTheSlowerFeed)
     Line(20, 50, 8);
     Line(50, 50, 5);
     next.events.clear();
-    Line(50, 20, 3);  // right turn: outside for a tool on the left
+    Line(50, 20, 3); // right turn: outside for a tool on the left
     const auto moves = next.Moves();
     ASSERT_EQ(moves.size(), 2u);
     EXPECT_EQ(moves[0].kind, Kind::Line);
@@ -198,8 +203,8 @@ TEST_F(RadiusCompTest, OutsideCornerGetsAnArcAtTheSlowerFeed)
     const auto records = next.Of(Kind::CornerArc);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[1].value, 2);
-    EXPECT_EQ(records[1].plane, 5);  // resumable: inside a clockwise corner arc
-    EXPECT_EQ(next.Count(Kind::SetLine), 1);  // the corner arc carries the line before it
+    EXPECT_EQ(records[1].plane, 5);          // resumable: inside a clockwise corner arc
+    EXPECT_EQ(next.Count(Kind::SetLine), 1); // the corner arc carries the line before it
 
     // The next move starts where the corner arc ended.
     next.events.clear();
@@ -216,12 +221,12 @@ TEST_F(RadiusCompTest, ReversalIsAUTurnOneWayAndAHalfCircleTheOther)
 
     next.events.clear();
     On(1, 2, 60, 10);
-    Line(50, 10), Line(30, 10), Line(40, 10);  // from -X to +X: a right turn, outside
+    Line(50, 10), Line(30, 10), Line(40, 10); // from -X to +X: a right turn, outside
     const auto arcs = next.Arcs();
     ASSERT_EQ(arcs.size(), 1u);
     EXPECT_TRUE(arcs[0].clockwise);
     EXPECT_NEAR(arcs[0].centre.x, 30, 1e-9);
-    EXPECT_NEAR(arcs[0].target[1], 12, 1e-9);  // from y 8 round to y 12
+    EXPECT_NEAR(arcs[0].target[1], 12, 1e-9); // from y 8 round to y 12
 }
 
 // Each case: a pending move and an incoming move forming an inside corner for a tool on the
@@ -229,8 +234,8 @@ TEST_F(RadiusCompTest, ReversalIsAUTurnOneWayAndAHalfCircleTheOther)
 // programmed elements.
 struct Element {
     bool arc;
-    double ex, ey;   // end
-    double cx, cy;   // arc centre
+    double ex, ey; // end
+    double cx, cy; // arc centre
     bool clockwise;
 };
 
@@ -297,8 +302,8 @@ TEST_F(RadiusCompTest, InsideCornerArcContinuesOnItsOffsetCircle)
     const auto& arc = moves[2];
     ASSERT_EQ(arc.kind, Kind::Arc);
     EXPECT_FALSE(arc.clockwise);
-    EXPECT_NEAR(Dist(moves[1].target[0], moves[1].target[1], 30, 10), 18, 1e-9);  // arc start
-    EXPECT_NEAR(arc.target[0], 30, 1e-9);                                       // arc end, left of -X
+    EXPECT_NEAR(Dist(moves[1].target[0], moves[1].target[1], 30, 10), 18, 1e-9); // arc start
+    EXPECT_NEAR(arc.target[0], 30, 1e-9);                                        // arc end, left of -X
     EXPECT_NEAR(arc.target[1], 28, 1e-9);
     EXPECT_NEAR(arc.centre.x, 30, 1e-6);
     EXPECT_NEAR(arc.centre.y, 10, 1e-6);
@@ -312,7 +317,7 @@ TEST_F(RadiusCompTest, TurnsUpToTheCornerThresholdCountAsStraight)
     comp.Start(parser, 0, nullptr, 0, true);
 
     struct Case {
-        double turn;  // degrees, to the right (outside for a tool on the left)
+        double turn; // degrees, to the right (outside for a tool on the left)
         bool cornerArc;
     };
     for (const Case& c : {Case{threshold * 0.99, false}, Case{threshold * 1.5, true}}) {
@@ -341,11 +346,11 @@ TEST_F(RadiusCompTest, TurnsUpToTheCornerThresholdCountAsStraight)
 TEST_F(RadiusCompTest, StateCommandsWaitBehindThePendingMove)
 {
     On(1, 2, 10, 10);
-    head->AddCmd(StateCmd('M', 3));  // nothing pending yet: passes at once
+    head->AddCmd(StateCmd('M', 3)); // nothing pending yet: passes at once
     ASSERT_EQ(next.Cmds().size(), 1u);
     Line(20, 10);
     Line(40, 10);
-    head->AddCmd(StateCmd('M', 5));  // programmed after the cut to (40,10)
+    head->AddCmd(StateCmd('M', 5)); // programmed after the cut to (40,10)
     head->AddCmd(StateCmd('M', 9));
     EXPECT_EQ(next.Cmds().size(), 1u);
     Line(40, 30);
@@ -378,10 +383,10 @@ TEST_F(RadiusCompTest, SynchronisationWaitsBehindAndReadsTheProgrammedPosition)
     head->AddCmd(StateCmd('M', 5));
     head->WaitForMachine();
     EXPECT_EQ(next.Count(Kind::Wait), 1);
-    EXPECT_TRUE(next.Of(Kind::Cmd).empty());  // the wait does not let M5 overtake the pending cut
+    EXPECT_TRUE(next.Of(Kind::Cmd).empty()); // the wait does not let M5 overtake the pending cut
     AxisVector p;
     head->GetPosition(p);
-    EXPECT_NEAR(p[0], 40, 1e-9);  // programmed, not compensated and not machine zero
+    EXPECT_NEAR(p[0], 40, 1e-9); // programmed, not compensated and not machine zero
     EXPECT_NEAR(p[1], 10, 1e-9);
     EXPECT_NEAR(p[2], -1, 1e-9);
     comp.Start(parser, 0, nullptr, 0, true);
@@ -394,7 +399,7 @@ TEST_F(RadiusCompTest, OtherOperationsReachTheChainBehindWhereTheyMatter)
     FrontEnd* h = &machine;
     parser.GetState()->SetCurrPos(Axes(10, 10, -1));
     comp.Start(parser, 1, &h, 2.0, false);
-    EXPECT_EQ(h->GetMachineType(), 2);  // a machine run stays a machine run under G41
+    EXPECT_EQ(h->GetMachineType(), 2); // a machine run stays a machine run under G41
     h->SetErrorMark(true);
     EXPECT_EQ(machine.Values(Kind::ErrorMark), std::vector<int>{1});
     comp.Start(parser, 0, nullptr, 0, true);
@@ -447,14 +452,14 @@ TEST_F(RadiusCompResumeTest, ResumeInTheRecordedStates)
 TEST_F(RadiusCompResumeTest, ResumeInsideACornerArcCutsTheRestOfIt)
 {
     // Interrupted in the clockwise corner arc round (50,50); the tool stands on it.
-    state.SetCurrPos(Axes(50 + std::sqrt(2.0), 50 + std::sqrt(2.0), -1));
+    m_state.SetCurrPos(Axes(50 + std::sqrt(2.0), 50 + std::sqrt(2.0), -1));
     Resume(5, 50, 50);
     Line(50, 20);
     const auto arcs = next.Arcs();
     ASSERT_EQ(arcs.size(), 1u);
     EXPECT_TRUE(arcs[0].clockwise);
     EXPECT_NEAR(arcs[0].centre.x, 50, 1e-9);
-    EXPECT_NEAR(arcs[0].target[0], 52, 1e-9);  // left of -Y
+    EXPECT_NEAR(arcs[0].target[0], 52, 1e-9); // left of -Y
     EXPECT_NEAR(arcs[0].target[1], 50, 1e-9);
     Line(50, 10);
     ASSERT_EQ(next.Lines().size(), 1u);
@@ -463,7 +468,7 @@ TEST_F(RadiusCompResumeTest, ResumeInsideACornerArcCutsTheRestOfIt)
     comp.Start(parser, 0, nullptr, 0, true);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -481,27 +486,27 @@ protected:
     }
     void TearDown() override
     {
-        std::remove(path.c_str());
+        std::remove(m_path.c_str());
         GeometryFixture::TearDown();
     }
 
     int Run(const std::string& body, int endLine = 0)
     {
-        std::ofstream(path, std::ios::binary) << "%\nG90 G0 X10 Y10\n" << body;
-        stage = std::make_unique<NextStage>();
-        stage->SetMachineState(&machine);
-        parser = std::make_unique<GCodeParser>();
-        parser->LoadMainFile(path);
-        parser->Bind(stage.get(), &machine);
-        parser->SetLineRange(0, endLine);
-        return parser->ExecuteProgram("%");
+        std::ofstream(m_path, std::ios::binary) << "%\nG90 G0 X10 Y10\n" << body;
+        m_stage = std::make_unique<NextStage>();
+        m_stage->SetMachineState(&m_machine);
+        m_parser = std::make_unique<GCodeParser>();
+        m_parser->LoadMainFile(m_path);
+        m_parser->Bind(m_stage.get(), &m_machine);
+        m_parser->SetLineRange(0, endLine);
+        return m_parser->ExecuteProgram("%");
     }
 
     // One file per test process: ctest runs the cases in parallel.
-    std::string path = ::testing::TempDir() + "radius_comp_run_test_" + std::to_string(::getpid()) + ".nc";
-    MachineState machine{"Machine"};
-    std::unique_ptr<NextStage> stage;
-    std::unique_ptr<GCodeParser> parser;
+    std::string m_path = ::testing::TempDir() + "radius_comp_run_test_" + std::to_string(::getpid()) + ".nc";
+    MachineState m_machine{"Machine"};
+    std::unique_ptr<NextStage> m_stage;
+    std::unique_ptr<GCodeParser> m_parser;
 };
 
 TEST_F(RadiusCompRunTest, ProgramsSwitchCompensationOnAndOff)
@@ -536,12 +541,12 @@ TEST_F(RadiusCompRunTest, ProgramsSwitchCompensationOnAndOff)
     std::ofstream(folder + "rc_off.txt") << "Simulation\nG40\nG1 X50 Y50\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Run(c.body, c.endLine), c.stop) << parser->GetMessageText();
-        EXPECT_EQ(c.code == 0 ? 0 : parser->GetErrorCode(), c.code);
+        EXPECT_EQ(Run(c.body, c.endLine), c.stop) << m_parser->GetMessageText();
+        EXPECT_EQ(c.code == 0 ? 0 : m_parser->GetErrorCode(), c.code);
         // Whatever happened, the chain is the machine's again and G41/G42 are off.
-        EXPECT_EQ(parser->GetChainHead(), stage.get());
-        EXPECT_FALSE(parser->GetState()->GetModeBit(MsbRadiusCompLeft));
-        EXPECT_FALSE(parser->GetState()->GetModeBit(MsbRadiusCompRight));
+        EXPECT_EQ(m_parser->GetChainHead(), m_stage.get());
+        EXPECT_FALSE(m_parser->GetState()->GetModeBit(MsbRadiusCompLeft));
+        EXPECT_FALSE(m_parser->GetState()->GetModeBit(MsbRadiusCompRight));
     }
     for (const char* name : {"rc_whole.txt", "rc_open.txt", "rc_moves.txt", "rc_off.txt"})
         std::remove((folder + name).c_str());
@@ -551,9 +556,9 @@ TEST_F(RadiusCompRunTest, CompensatedSectionReachesTheMachineOffset)
 {
     // The condition makes the interpreter wait for the machine and read its position back.
     ASSERT_EQ(Run("D4 G41\nG1 X20 Y10 F600\nG1 X30\nIF #100=0 THEN\nENDIF\nG1 Y30\nM5\nG40\nG1 X40 Y40\n"), 0)
-        << parser->GetMessageText();
+        << m_parser->GetMessageText();
     std::vector<std::pair<double, double>> ends;
-    for (const auto& e : stage->Moves())
+    for (const auto& e : m_stage->Moves())
         ends.emplace_back(e.target[0], e.target[1]);
     // Rapid, approach to the left of +X, the inside corner, the last cut, the departure.
     const std::vector<std::pair<double, double>> expected = {{10, 10}, {20, 12}, {28, 12}, {28, 30}, {40, 40}};
@@ -564,8 +569,8 @@ TEST_F(RadiusCompRunTest, CompensatedSectionReachesTheMachineOffset)
     }
     // M5 after the cut up to Y30 reaches the machine after that cut.
     size_t cut = 0, m5 = 0;
-    for (size_t i = 0; i < stage->events.size(); ++i) {
-        const auto& e = stage->events[i];
+    for (size_t i = 0; i < m_stage->events.size(); ++i) {
+        const auto& e = m_stage->events[i];
         if (e.kind == Kind::Line && std::fabs(e.target[1] - 30) < 1e-9)
             cut = i;
         if (e.kind == Kind::Cmd && e.cmd.code == 'M' && e.cmd.num == 5 && m5 == 0)
@@ -575,7 +580,7 @@ TEST_F(RadiusCompRunTest, CompensatedSectionReachesTheMachineOffset)
     EXPECT_GT(m5, cut);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -585,25 +590,25 @@ public:
     void SetCornerArc(const XyzVector& point, int motion, int kind) override
     {
         NextStage::SetCornerArc(point, motion, kind);
-        if (machineState != nullptr)
-            machineState->SetStartPoint(point, kind);
+        if (m_machineState != nullptr)
+            m_machineState->SetStartPoint(point, kind);
     }
 };
 
 TEST_F(RadiusCompRunTest, RunStoppedInsideTheSectionResumesCompensated)
 {
-    std::ofstream(path, std::ios::binary)
+    std::ofstream(m_path, std::ios::binary)
         << "%\nG90 G0 X10 Y10\nD4 G41\nG1 X20 Y10 F600\nG1 X30\nG1 Y30\nG1 X10\nG40\nG1 X5 Y40\n";
     ResumeRecordingStage machineStage;
-    machineStage.SetMachineState(&machine);
-    machineStage.failAtMove = 4;  // the operator stops during the cut of line 6
+    machineStage.SetMachineState(&m_machine);
+    machineStage.failAtMove = 4; // the operator stops during the cut of line 6
     GCodeParser run;
-    run.LoadMainFile(path);
-    run.Bind(&machineStage, &machine);
+    run.LoadMainFile(m_path);
+    run.Bind(&machineStage, &m_machine);
     ASSERT_EQ(run.ExecuteProgram("%"), 3);
     EXPECT_EQ(run.GetErrorCode(), -100);
     EXPECT_EQ(run.GetChainHead(), &machineStage);
-    ASSERT_NE(run.GetRadiusComp(), nullptr);  // kept for the resume
+    ASSERT_NE(run.GetRadiusComp(), nullptr); // kept for the resume
 
     machineStage.failAtMove = 0;
     machineStage.events.clear();
@@ -622,4 +627,4 @@ TEST_F(RadiusCompRunTest, RunStoppedInsideTheSectionResumesCompensated)
     EXPECT_EQ(run.GetChainHead(), &machineStage);
 }
 
-}  // namespace
+} // namespace

@@ -32,8 +32,7 @@ public:
     void Advance(int64_t deadline)
     {
         int64_t n = now.load();
-        while (deadline > n && !now.compare_exchange_weak(n, deadline)) {
-        }
+        while (deadline > n && !now.compare_exchange_weak(n, deadline)) {}
     }
 
     std::atomic<int64_t> now{1000000};
@@ -47,37 +46,36 @@ public:
     // Worker side: blocks until Release.
     void Hold()
     {
-        std::unique_lock<std::mutex> lk(m);
-        held = true;
-        cv.notify_all();
-        cv.wait(lk, [this] { return released; });
-        held = false;
-        released = false;
+        std::unique_lock<std::mutex> lk(m_m);
+        m_held = true;
+        m_cv.notify_all();
+        m_cv.wait(lk, [this] { return m_released; });
+        m_held = false;
+        m_released = false;
     }
     // Test side.
     void AwaitHeld()
     {
-        std::unique_lock<std::mutex> lk(m);
-        cv.wait(lk, [this] { return held; });
+        std::unique_lock<std::mutex> lk(m_m);
+        m_cv.wait(lk, [this] { return m_held; });
     }
     void Release()
     {
-        std::lock_guard<std::mutex> lk(m);
-        released = true;
-        cv.notify_all();
+        std::lock_guard<std::mutex> lk(m_m);
+        m_released = true;
+        m_cv.notify_all();
     }
 
 private:
-    std::mutex m;
-    std::condition_variable cv;
-    bool held = false;
-    bool released = false;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_held = false;
+    bool m_released = false;
 };
 
 // Sends a stop from another thread while the worker is held at the gate, and
 // lets the worker go on once the stop waits in its mailbox.
-template <class Machine>
-void StopWhileHeld(Machine& sim, Gate& gate)
+template <class Machine> void StopWhileHeld(Machine& sim, Gate& gate)
 {
     gate.AwaitHeld();
     std::thread stopper([&] { sim.Stop(); });
@@ -108,7 +106,7 @@ public:
             ok = false;
         } catch (...) {
             Finished();
-            throw;  // what the interpreter would not catch either
+            throw; // what the interpreter would not catch either
         }
         Finished();
         return ok;
@@ -117,9 +115,9 @@ public:
 
     void AwaitFinished()
     {
-        std::unique_lock<std::mutex> lk(m);
-        cv.wait(lk, [this] { return finished; });
-        finished = false;
+        std::unique_lock<std::mutex> lk(m_m);
+        m_cv.wait(lk, [this] { return m_finished; });
+        m_finished = false;
     }
 
     std::atomic<int> runs{0};
@@ -129,13 +127,13 @@ private:
     void Finished()
     {
         {
-            std::lock_guard<std::mutex> lk(m);
-            finished = true;
+            std::lock_guard<std::mutex> lk(m_m);
+            m_finished = true;
         }
-        cv.notify_all();
+        m_cv.notify_all();
     }
 
-    std::mutex m;
-    std::condition_variable cv;
-    bool finished = false;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    bool m_finished = false;
 };

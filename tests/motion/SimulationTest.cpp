@@ -1,17 +1,17 @@
+#include "motion/Simulation.h"
 #include "motion/ActiveBackEndPosition.h"
 #include "motion/ActiveBackEndSignals.h"
-#include "motion/Simulation.h"
 #include "motion/SignalStates.h"
 
 #include "SimTestSupport.h"
 #include "coordinates/Transformation.h"
+#include "foundation/MessageListStore.h"
 #include "interpreter/Condition.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
-#include "foundation/MessageListStore.h"
 
 #include <gtest/gtest.h>
 
@@ -70,18 +70,18 @@ protected:
             a.HomeSwitchMode = 0;
         }
         TheAxisParameters.PosTolerance = 0.0005;
-        state.EnableSoftLimits(true);
-        state.SetModeBits(0);
-        sim.SetMachineState(&state);
-        ASSERT_TRUE(sim.StartThread());
+        m_state.EnableSoftLimits(true);
+        m_state.SetModeBits(0);
+        m_sim.SetMachineState(&m_state);
+        ASSERT_TRUE(m_sim.StartThread());
     }
 
     // Runs the script as a program and waits until the worker is idle again.
     void RunToEnd(std::function<void(FrontEnd&)> script)
     {
-        runner.script = std::move(script);
-        sim.RunProgram();
-        runner.AwaitFinished();
+        m_runner.script = std::move(script);
+        m_sim.RunProgram();
+        m_runner.AwaitFinished();
         Settle();
     }
     // Waits for the end of the running command. Busy is set before a motion
@@ -90,9 +90,9 @@ protected:
     // once the worker is back in its command loop, so the state word is final.
     void Settle()
     {
-        while (sim.IsBusy())
+        while (m_sim.IsBusy())
             std::this_thread::yield();
-        sim.Resume();
+        m_sim.Resume();
     }
 
     // Calls fn (a blocking worker command) on a helper thread and returns
@@ -100,15 +100,15 @@ protected:
     std::thread PostAsync(std::function<void()> fn)
     {
         std::thread t(std::move(fn));
-        while (!sim.CommandWaiting())
+        while (!m_sim.CommandWaiting())
             std::this_thread::yield();
         return t;
     }
 
-    SteppingClock clock;
-    ScriptRunner runner;
-    MachineState state{"SimTest"};
-    TestSim sim{&runner, clock};
+    SteppingClock m_clock;
+    ScriptRunner m_runner;
+    MachineState m_state{"SimTest"};
+    TestSim m_sim{&m_runner, m_clock};
 };
 
 TEST_F(SimulationTest, SquareAndArcsTakeTheirLengthOverFeedWithinOneTick)
@@ -123,32 +123,32 @@ TEST_F(SimulationTest, SquareAndArcsTakeTheirLengthOverFeedWithinOneTick)
         s.AddArc(Vec(10, 0, 0), XyzVector(5, 0, 0), f, 2, true);
         s.AddArc(Vec(0, 0, 3), XyzVector(5, 0, 0), f, 2, true);
     });
-    EXPECT_EQ(runner.errorCode.load(), 0);
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
     const double halfCircle = 5 * Pi;
     const double expected = (40 + halfCircle + std::hypot(halfCircle, 3.0)) / f;
-    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, expected, Simulation::TickSeconds);
+    EXPECT_NEAR(m_sim.GetTicks() * Simulation::TickSeconds, expected, Simulation::TickSeconds);
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 0, 0, 3);
-    ExpectAt(state.GetCurrPos(), 0, 0, 3);
-    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedOk);
-    EXPECT_FALSE(sim.GetState() & BackEnd::StateBusy);
-    EXPECT_EQ(sim.GetActualFeed(), 0.0);
+    ExpectAt(m_state.GetCurrPos(), 0, 0, 3);
+    EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedOk);
+    EXPECT_FALSE(m_sim.GetState() & BackEnd::StateBusy);
+    EXPECT_EQ(m_sim.GetActualFeed(), 0.0);
 }
 
 TEST_F(SimulationTest, ArcPassesThroughItsCircle)
 {
     // Every animated point of a quarter circle lies on the circle.
     double worst = 0;
-    clock.hook = [&](int) {
+    m_clock.hook = [&](int) {
         AxisVector p;
-        sim.GetActualPosition(p);
+        m_sim.GetActualPosition(p);
         worst = std::max(worst, std::fabs(std::hypot(p[0] - 10, p[1]) - 10));
     };
     RunToEnd([&](FrontEnd& s) { s.AddArc(Vec(10, 10, 0), XyzVector(10, 0, 0), 10, 2, true); });
     EXPECT_LT(worst, 1e-9);
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 10, 10, 0);
 }
 
@@ -158,24 +158,24 @@ class ScaledArc : public SimulationTest {
 protected:
     std::vector<AxisVector> RunArc(double sx, double sy, double sz, bool expectDistorted)
     {
-        state.SetCurrOffsetFromFile(1);
-        state.SetCurrTransLevel(false, true);
-        Transformation* t = state.GetActiveTrans();
+        m_state.SetCurrOffsetFromFile(1);
+        m_state.SetCurrTransLevel(false, true);
+        Transformation* t = m_state.GetActiveTrans();
         EXPECT_NE(t, nullptr);
         if (t == nullptr)
             return {};
         EXPECT_TRUE(t->SetScaling(sx, sy, sz, XyzVector(0, 0, 0)));
         EXPECT_EQ(t->IsDistorted(), expectDistorted);
         std::vector<AxisVector> points;
-        clock.hook = [&](int) {
+        m_clock.hook = [&](int) {
             AxisVector p;
-            sim.GetActualPosition(p);
+            m_sim.GetActualPosition(p);
             points.push_back(p);
         };
         RunToEnd([](FrontEnd& s) { s.AddArc(Vec(10, 0, 0), XyzVector(5, 0, 0), 10, 2, true); });
         t->ClearScaling();
-        clock.hook = nullptr;
-        state.SetCurrOffsetFromFile(0);
+        m_clock.hook = nullptr;
+        m_state.SetCurrOffsetFromFile(0);
         return points;
     }
 };
@@ -183,7 +183,7 @@ protected:
 TEST_F(ScaledArc, UniformScaleAnimatesTheWholeLargerCircle)
 {
     const std::vector<AxisVector> points = RunArc(2, 2, 2, false);
-    EXPECT_EQ(runner.errorCode.load(), 0);
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
     double worst = 0;
     double highest = 0;
     for (const AxisVector& p : points) {
@@ -191,34 +191,34 @@ TEST_F(ScaledArc, UniformScaleAnimatesTheWholeLargerCircle)
         highest = std::max(highest, std::fabs(p[1]));
     }
     EXPECT_LT(worst, 1e-9);
-    EXPECT_GT(highest, 9.99);  // it passes the top of the circle, not half of it
+    EXPECT_GT(highest, 9.99); // it passes the top of the circle, not half of it
     // Radius 10 in the machine: 10 pi mm at 10 mm/s.
-    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, M_PI, Simulation::TickSeconds);
+    EXPECT_NEAR(m_sim.GetTicks() * Simulation::TickSeconds, M_PI, Simulation::TickSeconds);
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 20, 0, 0);
 }
 
 TEST_F(ScaledArc, DistortedScaleFollowsTheEllipseInPiecesOfOneTick)
 {
     const std::vector<AxisVector> points = RunArc(2, 1, 1, true);
-    EXPECT_EQ(runner.errorCode.load(), 0);
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
     ASSERT_GT(points.size(), 100u);
     double worst = 0;
     for (const AxisVector& p : points)
         worst = std::max(worst, std::fabs(std::pow((p[0] - 10) / 10, 2) + std::pow(p[1] / 5, 2) - 1));
     EXPECT_LT(worst, 0.01);
     // Half the perimeter of the 10 x 5 ellipse is 24.22 mm, at 10 mm/s.
-    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, 2.422, 0.05);
+    EXPECT_NEAR(m_sim.GetTicks() * Simulation::TickSeconds, 2.422, 0.05);
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 20, 0, 0);
 }
 
 struct OverrideCase {
     double percent;
     bool rapid;
-    double seconds;  // expected duration of a 10 mm move
+    double seconds; // expected duration of a 10 mm move
 };
 
 class FeedOverride : public SimulationTest, public ::testing::WithParamInterface<OverrideCase> {};
@@ -226,94 +226,93 @@ class FeedOverride : public SimulationTest, public ::testing::WithParamInterface
 TEST_P(FeedOverride, ScalesTheMoveWithinItsLimit)
 {
     const OverrideCase c = GetParam();
-    sim.SetFeedOverride(c.percent);
+    m_sim.SetFeedOverride(c.percent);
     RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(10, 0, 0), c.rapid ? -1.0 : 10.0, c.rapid, nullptr, false); });
-    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, c.seconds, Simulation::TickSeconds);
-    EXPECT_DOUBLE_EQ(sim.GetFeedOverride(), c.percent);
+    EXPECT_NEAR(m_sim.GetTicks() * Simulation::TickSeconds, c.seconds, Simulation::TickSeconds);
+    EXPECT_DOUBLE_EQ(m_sim.GetFeedOverride(), c.percent);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FeedOverride,
-                         ::testing::Values(OverrideCase{100, false, 1.0},
-                                           OverrideCase{50, false, 2.0},
-                                           OverrideCase{200, false, 1.0 / 1.5},  // capped at 150 %
+                         ::testing::Values(OverrideCase{100, false, 1.0}, OverrideCase{50, false, 2.0},
+                                           OverrideCase{200, false, 1.0 / 1.5}, // capped at 150 %
                                            OverrideCase{150, false, 1.0 / 1.5},
-                                           OverrideCase{100, true, 0.1},  // 100 mm/s axis maximum
+                                           OverrideCase{100, true, 0.1}, // 100 mm/s axis maximum
                                            OverrideCase{50, true, 0.2},
-                                           OverrideCase{150, true, 0.1}));  // never above the axes' maximum
+                                           OverrideCase{150, true, 0.1})); // never above the axes' maximum
 
 TEST_F(SimulationTest, OverrideChangedMidMoveTakesEffectAtTheNextTick)
 {
-    clock.hook = [&](int sleep) {
+    m_clock.hook = [&](int sleep) {
         if (sleep == 50)
-            sim.SetFeedOverride(50);
+            m_sim.SetFeedOverride(50);
     };
     // 10 mm at 10 mm/s: half of it at full feed, the other half at half feed.
     RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(10, 0, 0), 10, false, nullptr, false); });
-    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, 1.5, Simulation::TickSeconds);
+    EXPECT_NEAR(m_sim.GetTicks() * Simulation::TickSeconds, 1.5, Simulation::TickSeconds);
 }
 
 TEST_F(SimulationTest, ZeroOverrideHoldsTheMoveAndNeverSkipsTheNext)
 {
     // The first move ends exactly on its fifth tick; the override drops to 0
     // there and comes back ten ticks later.
-    clock.hook = [&](int sleep) {
+    m_clock.hook = [&](int sleep) {
         if (sleep == 5)
-            sim.SetFeedOverride(0);
+            m_sim.SetFeedOverride(0);
         if (sleep == 15)
-            sim.SetFeedOverride(100);
+            m_sim.SetFeedOverride(100);
     };
     RunToEnd([&](FrontEnd& s) {
         s.AddLine(Vec(0.5, 0, 0), 10, false, nullptr, false);
         s.AddLine(Vec(1.0, 0, 0), 10, false, nullptr, false);
     });
-    EXPECT_EQ(runner.errorCode.load(), 0);
-    EXPECT_EQ(sim.GetTicks(), 20);
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
+    EXPECT_EQ(m_sim.GetTicks(), 20);
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 1.0, 0, 0);
 }
 
 TEST_F(SimulationTest, ShortDwellCarriesIntoTheNextMove)
 {
     RunToEnd([&](FrontEnd& s) { s.AddCmd(Cmd('G', 4, 0.005)); });
-    EXPECT_EQ(sim.GetTicks(), 0);  // 5 ms do not sleep
+    EXPECT_EQ(m_sim.GetTicks(), 0); // 5 ms do not sleep
 
     // A move of 52.5 ms takes 6 ticks alone, but 5 after the carried 5 ms.
     RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(0.525, 0, 0), 10, false, nullptr, false); });
-    EXPECT_EQ(sim.GetTicks(), 6);
+    EXPECT_EQ(m_sim.GetTicks(), 6);
     RunToEnd([&](FrontEnd& s) {
         s.AddCmd(Cmd('G', 4, 0.025));
         s.AddLine(Vec(0, 0, 0), 10, false, nullptr, false);
     });
-    EXPECT_EQ(sim.GetTicks(), 6 + 2 + 5);
+    EXPECT_EQ(m_sim.GetTicks(), 6 + 2 + 5);
     // Fifty steps of 10 ms add up to the half second without losing one to rounding.
     RunToEnd([&](FrontEnd& s) { s.AddCmd(Cmd('G', 4, 0.5)); });
-    EXPECT_EQ(sim.GetTicks(), 6 + 2 + 5 + 50);
+    EXPECT_EQ(m_sim.GetTicks(), 6 + 2 + 5 + 50);
 }
 
 TEST_F(SimulationTest, StopInProgramLinesBreaksAtTheNextTick)
 {
     Gate gate;
-    clock.hook = [&](int sleep) {
+    m_clock.hook = [&](int sleep) {
         if (sleep == 20)
             gate.Hold();
     };
-    runner.script = [](FrontEnd& s) {
-        s.AddLine(Vec(10, 0, 0), 10, false, nullptr, false);  // 100 ticks
+    m_runner.script = [](FrontEnd& s) {
+        s.AddLine(Vec(10, 0, 0), 10, false, nullptr, false); // 100 ticks
         s.AddLine(Vec(10, 10, 0), 10, false, nullptr, false);
     };
-    sim.RunProgram();
-    StopWhileHeld(sim, gate);
-    runner.AwaitFinished();
+    m_sim.RunProgram();
+    StopWhileHeld(m_sim, gate);
+    m_runner.AwaitFinished();
     Settle();
 
-    EXPECT_EQ(runner.errorCode.load(), Error_t::UserBreak);
-    EXPECT_EQ(sim.GetTicks(), 20);
+    EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(m_sim.GetTicks(), 20);
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     EXPECT_LT(p[0], 2.0);
     EXPECT_EQ(p[1], 0.0);
-    const int st = sim.GetState();
+    const int st = m_sim.GetState();
     EXPECT_TRUE(st & BackEnd::StateBreak);
     EXPECT_FALSE(st & (BackEnd::StateEndedOk | BackEnd::StateBusy | BackEnd::StateDeferredBreak));
 }
@@ -321,62 +320,62 @@ TEST_F(SimulationTest, StopInProgramLinesBreaksAtTheNextTick)
 TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
 {
     Gate gate;
-    clock.hook = [&](int sleep) {
+    m_clock.hook = [&](int sleep) {
         if (sleep == 5)
             gate.Hold();
     };
     int stateInMacro = 0;
-    runner.script = [&](FrontEnd& s) {
+    m_runner.script = [&](FrontEnd& s) {
         s.SetRunMode(1);
         s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
         s.AddLine(Vec(1, 1, 0), 10, false, nullptr, false);
-        stateInMacro = sim.GetState();
+        stateInMacro = m_sim.GetState();
         s.SetRunMode(0);
         s.AddLine(Vec(5, 5, 0), 10, false, nullptr, false);
     };
-    sim.RunProgram();
-    StopWhileHeld(sim, gate);
-    runner.AwaitFinished();
+    m_sim.RunProgram();
+    StopWhileHeld(m_sim, gate);
+    m_runner.AwaitFinished();
     Settle();
 
     EXPECT_TRUE(stateInMacro & BackEnd::StateDeferredBreak);
     EXPECT_FALSE(stateInMacro & BackEnd::StateBreak);
-    EXPECT_EQ(runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
     // Both macro moves ran to their ends (20 ticks); the program's first move
     // ended at its first tick.
-    EXPECT_EQ(sim.GetTicks(), 21);
+    EXPECT_EQ(m_sim.GetTicks(), 21);
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 1, 1, 0);
-    EXPECT_FALSE(sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateBusy | BackEnd::StateEndedOk));
+    EXPECT_FALSE(m_sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateBusy | BackEnd::StateEndedOk));
 }
 
 TEST_F(SimulationTest, StopDeferredByModeBitUnlessPaused)
 {
-    state.SetModeBit(MsbStopDeferred, true);
+    m_state.SetModeBit(MsbStopDeferred, true);
     Gate gate;
-    clock.hook = [&](int sleep) {
+    m_clock.hook = [&](int sleep) {
         if (sleep == 3)
             gate.Hold();
     };
     int stateAtEnd = 0;
-    runner.script = [&](FrontEnd& s) {
+    m_runner.script = [&](FrontEnd& s) {
         s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
-        stateAtEnd = sim.GetState();
+        stateAtEnd = m_sim.GetState();
         // Stops allowed again: the waiting stop ends the run at the next tick.
         StateCmd allow('M', 53);
         allow.flag = false;
         s.AddCmd(allow);
         s.AddLine(Vec(2, 0, 0), 10, false, nullptr, false);
     };
-    sim.RunProgram();
-    StopWhileHeld(sim, gate);
-    runner.AwaitFinished();
+    m_sim.RunProgram();
+    StopWhileHeld(m_sim, gate);
+    m_runner.AwaitFinished();
     Settle();
     EXPECT_TRUE(stateAtEnd & BackEnd::StateDeferredBreak);
-    EXPECT_FALSE(state.GetModeBit(MsbStopDeferred));
-    EXPECT_EQ(runner.errorCode.load(), Error_t::UserBreak);
-    EXPECT_EQ(sim.GetTicks(), 11);
+    EXPECT_FALSE(m_state.GetModeBit(MsbStopDeferred));
+    EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(m_sim.GetTicks(), 11);
 }
 
 class PauseTest : public SimulationTest, public ::testing::WithParamInterface<bool> {};
@@ -385,14 +384,14 @@ TEST_P(PauseTest, M0WaitsForResumeOrStop)
 {
     const bool resume = GetParam();
     // Deferring stops must not keep a paused program alive.
-    state.SetModeBit(MsbStopDeferred, true);
+    m_state.SetModeBit(MsbStopDeferred, true);
     Gate gate;
     int pausedState = 0;
-    int64_t lastNow = clock.now.load();
-    int64_t pausedStep = 0;  // how long the paused program sleeps before it looks for a stop
-    clock.hook = [&](int) {
-        const int st = sim.GetState();
-        const int64_t now = clock.now.load();
+    int64_t lastNow = m_clock.now.load();
+    int64_t pausedStep = 0; // how long the paused program sleeps before it looks for a stop
+    m_clock.hook = [&](int) {
+        const int st = m_sim.GetState();
+        const int64_t now = m_clock.now.load();
         if ((st & BackEnd::StatePaused) && pausedState == 0) {
             pausedState = st;
             pausedStep = now - lastNow;
@@ -400,39 +399,39 @@ TEST_P(PauseTest, M0WaitsForResumeOrStop)
         }
         lastNow = now;
     };
-    runner.script = [](FrontEnd& s) {
+    m_runner.script = [](FrontEnd& s) {
         s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
         s.AddCmd(Cmd('M', 0));
         s.AddLine(Vec(2, 0, 0), 10, false, nullptr, false);
     };
-    sim.RunProgram();
+    m_sim.RunProgram();
     gate.AwaitHeld();
     std::thread t = PostAsync([&] {
         if (resume)
-            sim.Resume();
+            m_sim.Resume();
         else
-            sim.Stop();
+            m_sim.Stop();
     });
     gate.Release();
     t.join();
-    runner.AwaitFinished();
+    m_runner.AwaitFinished();
     Settle();
 
     EXPECT_TRUE(pausedState & BackEnd::StatePaused);
     EXPECT_FALSE(pausedState & BackEnd::StateBusy);
     EXPECT_LE(pausedStep, Simulation::TickMicros);
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     if (resume) {
-        EXPECT_EQ(runner.errorCode.load(), 0);
+        EXPECT_EQ(m_runner.errorCode.load(), 0);
         ExpectAt(p, 2, 0, 0);
-        EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedOk);
+        EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedOk);
     } else {
-        EXPECT_EQ(runner.errorCode.load(), Error_t::UserBreak);
+        EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
         ExpectAt(p, 1, 0, 0);
-        EXPECT_FALSE(sim.GetState() & BackEnd::StateEndedOk);
+        EXPECT_FALSE(m_sim.GetState() & BackEnd::StateEndedOk);
     }
-    EXPECT_FALSE(sim.GetState() & (BackEnd::StatePaused | BackEnd::StateBusy));
+    EXPECT_FALSE(m_sim.GetState() & (BackEnd::StatePaused | BackEnd::StateBusy));
 }
 
 INSTANTIATE_TEST_SUITE_P(ResumeOrStop, PauseTest, ::testing::Bool());
@@ -440,87 +439,87 @@ INSTANTIATE_TEST_SUITE_P(ResumeOrStop, PauseTest, ::testing::Bool());
 TEST_F(SimulationTest, MotionCommandsWhileBusyAreIgnored)
 {
     Gate gate;
-    clock.hook = [&](int sleep) {
+    m_clock.hook = [&](int sleep) {
         if (sleep == 2 || sleep == 4 || sleep == 6)
             gate.Hold();
     };
     int cursorAtEnd = 0;
-    runner.script = [&](FrontEnd& s) {
+    m_runner.script = [&](FrontEnd& s) {
         s.SetLine(7);
         s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
-        cursorAtEnd = sim.GetCursor();
+        cursorAtEnd = m_sim.GetCursor();
     };
-    sim.RunProgram();
+    m_sim.RunProgram();
     const std::function<void()> commands[] = {
-        [&] { sim.RunProgram(); },
-        [&] { sim.Jog(1, true, 5.0, 10.0, false); },
-        [&] { sim.MoveTo(Vec(0, 0, 50), 0, 10, true); },
+        [&] { m_sim.RunProgram(); },
+        [&] { m_sim.Jog(1, true, 5.0, 10.0, false); },
+        [&] { m_sim.MoveTo(Vec(0, 0, 50), 0, 10, true); },
     };
     for (const auto& command : commands) {
         gate.AwaitHeld();
         std::thread t = PostAsync(command);
         gate.Release();
-        t.join();  // answered while the run goes on
+        t.join(); // answered while the run goes on
     }
-    runner.AwaitFinished();
+    m_runner.AwaitFinished();
     Settle();
-    EXPECT_EQ(runner.runs.load(), 1);
-    EXPECT_EQ(cursorAtEnd, 7);  // the refused jog and move left the program's line alone
+    EXPECT_EQ(m_runner.runs.load(), 1);
+    EXPECT_EQ(cursorAtEnd, 7); // the refused jog and move left the program's line alone
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 1, 0, 0);
-    EXPECT_EQ(sim.GetTicks(), 10);
+    EXPECT_EQ(m_sim.GetTicks(), 10);
     // An accepted jog runs outside any program line.
-    sim.Jog(1, true, 1.0, 10.0, false);
+    m_sim.Jog(1, true, 1.0, 10.0, false);
     Settle();
-    EXPECT_EQ(sim.GetCursor(), 0);
+    EXPECT_EQ(m_sim.GetCursor(), 0);
 }
 
 TEST_F(SimulationTest, ExceptionOfTheRunEndsItAndKeepsTheWorker)
 {
     RunToEnd([](FrontEnd&) { throw std::runtime_error("out of memory"); });
-    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedError);
+    EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedError);
     RunToEnd([](FrontEnd& s) { s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false); });
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 1, 0, 0);
-    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedOk);
+    EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedOk);
 }
 
 TEST_F(SimulationTest, MdiTextReachesTheRunner)
 {
     std::string seen;
-    runner.mdiScript = [&](FrontEnd& s, const std::string& text) {
+    m_runner.mdiScript = [&](FrontEnd& s, const std::string& text) {
         seen = text;
         s.AddLine(Vec(0, 0, 1), 10, false, nullptr, false);
     };
-    sim.RunMdi("G1 Z1 F600");
-    runner.AwaitFinished();
+    m_sim.RunMdi("G1 Z1 F600");
+    m_runner.AwaitFinished();
     Settle();
     EXPECT_EQ(seen, "G1 Z1 F600");
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 0, 0, 1);
 }
 
 TEST_F(SimulationTest, ContinuousJogStopsAtTheSoftLimit)
 {
-    sim.Jog(0, true, 0.0, 0.0, false);
+    m_sim.Jog(0, true, 0.0, 0.0, false);
     Settle();
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 50, 0, 0);
     // Refused at the limit: nothing moves.
-    const int64_t ticks = sim.GetTicks();
-    sim.Jog(0, true, 0.0, 0.0, false);
+    const int64_t ticks = m_sim.GetTicks();
+    m_sim.Jog(0, true, 0.0, 0.0, false);
     Settle();
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 50, 0, 0);
-    EXPECT_EQ(sim.GetTicks(), ticks);
+    EXPECT_EQ(m_sim.GetTicks(), ticks);
     // A step jog back moves by the step.
-    sim.Jog(0, false, 2.0, 10.0, false);
+    m_sim.Jog(0, false, 2.0, 10.0, false);
     Settle();
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 48, 0, 0);
 }
 
@@ -534,22 +533,22 @@ TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
     TheGeneralSettings.AtcKeepoutMin = XyzVector(20, -10, -50);
     TheGeneralSettings.AtcKeepoutMax = XyzVector(30, 10, 10);
 
-    sim.Jog(0, true, 0.0, 0.0, false);
+    m_sim.Jog(0, true, 0.0, 0.0, false);
     Settle();
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 20, 0, 0);
     EXPECT_EQ(messages.Count(), 0);
 
-    const int64_t ticks = sim.GetTicks();
-    sim.Jog(0, true, 0.0, 0.0, false);
+    const int64_t ticks = m_sim.GetTicks();
+    m_sim.Jog(0, true, 0.0, 0.0, false);
     Settle();
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 20, 0, 0);
-    EXPECT_EQ(sim.GetTicks(), ticks);
+    EXPECT_EQ(m_sim.GetTicks(), ticks);
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_EQ(messages.ItemText(0), Error_t(-1062).GetText());
-    EXPECT_FALSE(sim.IsBusy());
+    EXPECT_FALSE(m_sim.IsBusy());
 
     SetMessageListStore(previous);
     TheGeneralSettings = saved;
@@ -558,21 +557,21 @@ TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
 TEST_F(SimulationTest, StopEndsAJogSilently)
 {
     Gate gate;
-    clock.hook = [&](int sleep) {
+    m_clock.hook = [&](int sleep) {
         if (sleep == 10)
             gate.Hold();
     };
-    sim.Jog(1, true, 0.0, 10.0, false);
+    m_sim.Jog(1, true, 0.0, 10.0, false);
     gate.AwaitHeld();
-    std::thread t = PostAsync([&] { sim.Stop(); });
+    std::thread t = PostAsync([&] { m_sim.Stop(); });
     gate.Release();
     t.join();
     Settle();
     AxisVector p;
-    sim.GetActualPosition(p);
-    EXPECT_NEAR(p[1], 0.9, 1e-9);  // the position of the tenth tick
-    EXPECT_FALSE(sim.IsBusy());
-    EXPECT_EQ(sim.GetActualFeed(), 0.0);
+    m_sim.GetActualPosition(p);
+    EXPECT_NEAR(p[1], 0.9, 1e-9); // the position of the tenth tick
+    EXPECT_FALSE(m_sim.IsBusy());
+    EXPECT_EQ(m_sim.GetActualFeed(), 0.0);
 }
 
 TEST_F(SimulationTest, PositioningMoveLiftsTravelsAndLowers)
@@ -580,19 +579,19 @@ TEST_F(SimulationTest, PositioningMoveLiftsTravelsAndLowers)
     std::vector<AxisVector> corners;
     AxisVector last;
     RunToEnd([](FrontEnd&) {});
-    sim.SetPosition(Vec(0, 0, 0));
-    clock.hook = [&](int) {
+    m_sim.SetPosition(Vec(0, 0, 0));
+    m_clock.hook = [&](int) {
         AxisVector p;
-        sim.GetActualPosition(p);
+        m_sim.GetActualPosition(p);
         last = p;
     };
-    sim.MoveTo(Vec(10, 20, -5), 30, 50, false);
+    m_sim.MoveTo(Vec(10, 20, -5), 30, 50, false);
     Settle();
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 10, 20, -5);
     // Up 30, across 22.36 at Z 30, down 35: 87.36 mm at 50 mm/s.
-    EXPECT_NEAR(sim.GetTicks() * Simulation::TickSeconds, (30 + std::hypot(10.0, 20.0) + 35) / 50,
+    EXPECT_NEAR(m_sim.GetTicks() * Simulation::TickSeconds, (30 + std::hypot(10.0, 20.0) + 35) / 50,
                 3 * Simulation::TickSeconds);
 }
 
@@ -600,21 +599,21 @@ TEST_F(SimulationTest, StateCommandsSetSpindleAndReference)
 {
     TheAxisParameters.Axis[0].HomeSwitchMode = 1;
     TheAxisParameters.Axis[1].HomeSwitchMode = 2;
-    sim.SetMaxRpm(10000);
+    m_sim.SetMaxRpm(10000);
     RunToEnd([](FrontEnd& s) {
         s.AddLine(Vec(5, 5, 5), -1, true, nullptr, false);
         s.AddCmd(Cmd('S', -1, 12000));
         s.AddCmd(Cmd('M', 4));
-        s.AddCmd(Cmd('G', 74, 3));  // X and Y
+        s.AddCmd(Cmd('G', 74, 3)); // X and Y
     });
-    EXPECT_DOUBLE_EQ(sim.GetProgrammedS(), 10000);
-    EXPECT_DOUBLE_EQ(sim.GetSpindleSpeed(), -10000);
-    sim.SetSpindleOverride(150);
-    EXPECT_DOUBLE_EQ(sim.GetSpindleOverride(), 100);
+    EXPECT_DOUBLE_EQ(m_sim.GetProgrammedS(), 10000);
+    EXPECT_DOUBLE_EQ(m_sim.GetSpindleSpeed(), -10000);
+    m_sim.SetSpindleOverride(150);
+    EXPECT_DOUBLE_EQ(m_sim.GetSpindleOverride(), 100);
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, -100, 100, 5);
-    EXPECT_TRUE(state.GetModeBit(MsbSpindleCcw));
+    EXPECT_TRUE(m_state.GetModeBit(MsbSpindleCcw));
 }
 
 TEST_F(SimulationTest, MoveShorterThanTheToleranceChangesNothing)
@@ -623,18 +622,18 @@ TEST_F(SimulationTest, MoveShorterThanTheToleranceChangesNothing)
         s.SetLine(7);
         s.AddLine(Vec(0.0001, 0, 0), 10, false, nullptr, false);
     });
-    EXPECT_EQ(sim.GetTicks(), 0);
-    EXPECT_EQ(state.GetCurrLine(), 0);
-    ExpectAt(state.GetCurrPos(), 0, 0, 0);
+    EXPECT_EQ(m_sim.GetTicks(), 0);
+    EXPECT_EQ(m_state.GetCurrLine(), 0);
+    ExpectAt(m_state.GetCurrPos(), 0, 0, 0);
 }
 
 TEST_F(SimulationTest, ArcOutsideTheSoftLimitsEndsTheRunWithItsError)
 {
     // The half circle ends at X 60, beyond the limit of 50.
     RunToEnd([](FrontEnd& s) { s.AddArc(Vec(60, 0, 0), XyzVector(30, 0, 0), 10, 2, true); });
-    EXPECT_EQ(runner.errorCode.load(), -1052);
-    EXPECT_EQ(sim.GetTicks(), 0);
-    EXPECT_TRUE(sim.GetState() & BackEnd::StateEndedError);
+    EXPECT_EQ(m_runner.errorCode.load(), -1052);
+    EXPECT_EQ(m_sim.GetTicks(), 0);
+    EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedError);
 }
 
 // Signals 1..3 inputs and 10..11 outputs are mapped, the rest are not.
@@ -649,29 +648,29 @@ public:
 TEST_F(SimulationTest, DirectCallsReadAndSetSignalsAndTorchHeight)
 {
     FakeSignals signals;
-    sim.SetSignals(&signals);
-    EXPECT_FALSE(sim.GetInput(Simulation::EStopInput));  // mapped and on, but never an emergency stop here
-    EXPECT_TRUE(sim.GetInput(2));
-    EXPECT_FALSE(sim.GetInput(3 + 1));
-    sim.SetSignal(11, true);
-    sim.SetSignal(12, true);  // not mapped: ignored
+    m_sim.SetSignals(&signals);
+    EXPECT_FALSE(m_sim.GetInput(Simulation::EStopInput)); // mapped and on, but never an emergency stop here
+    EXPECT_TRUE(m_sim.GetInput(2));
+    EXPECT_FALSE(m_sim.GetInput(3 + 1));
+    m_sim.SetSignal(11, true);
+    m_sim.SetSignal(12, true); // not mapped: ignored
     EXPECT_TRUE(signals.outputs[1]);
-    EXPECT_TRUE(sim.GetOutputState(11));
-    EXPECT_FALSE(sim.GetOutputState(12));
-    EXPECT_EQ(sim.GetEStopState(), -1);
-    EXPECT_DOUBLE_EQ(sim.GetFeedOverride(), 100.0);
+    EXPECT_TRUE(m_sim.GetOutputState(11));
+    EXPECT_FALSE(m_sim.GetOutputState(12));
+    EXPECT_EQ(m_sim.GetEStopState(), -1);
+    EXPECT_DOUBLE_EQ(m_sim.GetFeedOverride(), 100.0);
 
-    sim.SetThc(true);  // served on the worker: the arc-OK bit of the machine state
-    EXPECT_TRUE(state.GetModeBit(MsbArcOk));
-    EXPECT_TRUE(sim.Thc().GetArcOk());
-    sim.SetThc(false);
-    EXPECT_FALSE(state.GetModeBit(MsbArcOk));
+    m_sim.SetThc(true); // served on the worker: the arc-OK bit of the machine state
+    EXPECT_TRUE(m_state.GetModeBit(MsbArcOk));
+    EXPECT_TRUE(m_sim.Thc().GetArcOk());
+    m_sim.SetThc(false);
+    EXPECT_FALSE(m_state.GetModeBit(MsbArcOk));
 }
 
 TEST_F(SimulationTest, ConditionsReadTheSignalsAndPositionOfTheActiveBackEnd)
 {
     FakeSignals signals;
-    sim.SetSignals(&signals);
+    m_sim.SetSignals(&signals);
     ActiveBackEndSignals conditionSignals;
     ActiveBackEndPosition positionSource;
     ConditionSignals::SetActive(&conditionSignals);
@@ -681,14 +680,14 @@ TEST_F(SimulationTest, ConditionsReadTheSignalsAndPositionOfTheActiveBackEnd)
     Condition output10On;
     output10On.AddSignalTerm(1, 10, 1);
 
-    EXPECT_FALSE(input2On.Evaluate(state)) << "no active back-end: every signal reads off";
+    EXPECT_FALSE(input2On.Evaluate(m_state)) << "no active back-end: every signal reads off";
     EXPECT_EQ(positionSource.GetActualPosition(), AxisVector());
-    BackEnd::SetActive(&sim);
-    EXPECT_TRUE(input2On.Evaluate(state));
-    EXPECT_FALSE(output10On.Evaluate(state));
-    sim.SetSignal(10, true);
-    EXPECT_TRUE(output10On.Evaluate(state));
-    sim.SetPosition(Vec(3, 4, -5));
+    BackEnd::SetActive(&m_sim);
+    EXPECT_TRUE(input2On.Evaluate(m_state));
+    EXPECT_FALSE(output10On.Evaluate(m_state));
+    m_sim.SetSignal(10, true);
+    EXPECT_TRUE(output10On.Evaluate(m_state));
+    m_sim.SetPosition(Vec(3, 4, -5));
     EXPECT_EQ(positionSource.GetActualPosition(), Vec(3, 4, -5));
 
     BackEnd::SetActive(nullptr);
@@ -699,24 +698,24 @@ TEST_F(SimulationTest, ConditionsReadTheSignalsAndPositionOfTheActiveBackEnd)
 TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)
 {
     RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 0, 0), 0.0, false, nullptr, false); });
-    EXPECT_EQ(runner.errorCode.load(), -1041);
-    EXPECT_EQ(sim.GetTicks(), 0);
+    EXPECT_EQ(m_runner.errorCode.load(), -1041);
+    EXPECT_EQ(m_sim.GetTicks(), 0);
     // A rapid on an axis without a velocity would never end either.
     TheAxisParameters.Axis[0].MaxVelocity = 0;
     RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 0, 0), -1.0, true, nullptr, false); });
-    EXPECT_EQ(runner.errorCode.load(), -1041);
+    EXPECT_EQ(m_runner.errorCode.load(), -1041);
     RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 5, 0), 10.0, false, nullptr, false); });
-    EXPECT_EQ(runner.errorCode.load(), -1041);
+    EXPECT_EQ(m_runner.errorCode.load(), -1041);
     TheAxisParameters.Axis[0].MaxVelocity = 100;
-    EXPECT_EQ(sim.GetTicks(), 0);
+    EXPECT_EQ(m_sim.GetTicks(), 0);
 
     MachineState::SetTangentialMode(true);
     RunToEnd([](FrontEnd& s) { s.AddArc(Vec(0, 0, -10), XyzVector(0, 0, -5), 10, 0, true); });
     MachineState::SetTangentialMode(false);
-    EXPECT_EQ(runner.errorCode.load(), -1117);
+    EXPECT_EQ(m_runner.errorCode.load(), -1117);
     AxisVector p;
-    sim.GetActualPosition(p);
+    m_sim.GetActualPosition(p);
     ExpectAt(p, 0, 0, 0);
 }
 
-}  // namespace
+} // namespace

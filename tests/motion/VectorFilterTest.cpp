@@ -26,7 +26,7 @@ AxisCounts OnAxis(int axis, int value)
     return c;
 }
 
-}  // namespace
+} // namespace
 
 TEST(VectorFilter, WithoutStagesPassesEverythingThroughAndIsSettled)
 {
@@ -103,7 +103,7 @@ TEST(VectorFilter, AuxiliaryValueIsDelayedWithThePositionsAndReportedOnceWhenCha
     f.AddAuxStage(new RingBuffer(2, false));
     double aux = -1;
     f.DoFilter(Uniform(0), 12.75);
-    EXPECT_FALSE(f.GetAuxOutput(aux));  // still the initial 0
+    EXPECT_FALSE(f.GetAuxOutput(aux)); // still the initial 0
     EXPECT_EQ(aux, 0.0);
     f.DoFilter(Uniform(0), 12.75);
     EXPECT_FALSE(f.GetAuxOutput(aux));
@@ -145,7 +145,7 @@ TEST(VectorFilter, FlushWithZerosEndsWhenEveryStageSawItsWindow)
 TEST(VectorFilter, FlushGivesUpOnAnInputThatCanNeverSettle)
 {
     VectorFilter f;
-    f.AddAxisStage(3, new RingBuffer(4, true));  // zero mode: only zeros settle
+    f.AddAxisStage(3, new RingBuffer(4, true)); // zero mode: only zeros settle
     EXPECT_FALSE(f.Flush(OnAxis(3, 1)));
     EXPECT_FALSE(f.IsSettled());
     EXPECT_EQ(f.FlushStepLimit(), 9);
@@ -180,13 +180,12 @@ TEST_P(CalcFilterLengths, GivesTheTwoAverageLengths)
     EXPECT_EQ(t2, c.t2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Profiles, CalcFilterLengths,
-    ::testing::Values(LengthCase{1, 100, 100, 0.005, 20, 20},        // triangular
-                      LengthCase{10, 10, 100, 0.005, 20, 200},       // trapezoidal
-                      LengthCase{4, 20, 5, 0.005, 179, 179},         // r*a == v exactly: triangular
-                      LengthCase{0, 10, 100, 0.005, 0, 0},           // no step, no filter
-                      LengthCase{1, 0, 100, 0.005, 0, 0},            // no velocity limit known
-                      LengthCase{1, 10, -5, 0.005, 0, 0},            // nonsense acceleration
-                      LengthCase{1, 10, 100, 0.0, 0, 0},             // no tick length
-                      LengthCase{std::numeric_limits<double>::quiet_NaN(), 10, 100, 0.005, 0, 0}));
+INSTANTIATE_TEST_SUITE_P(Profiles, CalcFilterLengths,
+                         ::testing::Values(LengthCase{1, 100, 100, 0.005, 20, 20},  // triangular
+                                           LengthCase{10, 10, 100, 0.005, 20, 200}, // trapezoidal
+                                           LengthCase{4, 20, 5, 0.005, 179, 179},   // r*a == v exactly: triangular
+                                           LengthCase{0, 10, 100, 0.005, 0, 0},     // no step, no filter
+                                           LengthCase{1, 0, 100, 0.005, 0, 0},      // no velocity limit known
+                                           LengthCase{1, 10, -5, 0.005, 0, 0},      // nonsense acceleration
+                                           LengthCase{1, 10, 100, 0.0, 0, 0},       // no tick length
+                                           LengthCase{std::numeric_limits<double>::quiet_NaN(), 10, 100, 0.005, 0, 0}));

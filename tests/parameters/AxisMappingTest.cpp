@@ -38,9 +38,9 @@ Slots SlotChannels(const AxisMapping& m)
 // same path the configuration dialog takes.
 struct LayoutCase {
     int kind, layout, option;
-    Slots channels;     // channel of each slot
-    int gantryChannel;  // a doubled channel to check, or -1
-    int master, slave;  // its slots
+    Slots channels;    // channel of each slot
+    int gantryChannel; // a doubled channel to check, or -1
+    int master, slave; // its slots
 };
 
 TEST(AxisMappingTest, EveryMachineKindLayoutOnChannels)

@@ -1,5 +1,5 @@
-#include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/AxisMapping.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
@@ -123,15 +123,15 @@ protected:
     void SetUp() override
     {
         ParameterFolderTest::SetUp();
-        file_.Load("ParameterTable.txt");
+        m_file.Load("ParameterTable.txt");
     }
-    ParaFile file_{ParaFile::WholeFile};
+    ParaFile m_file{ParaFile::WholeFile};
 };
 
 TEST_F(AxisParametersFileTest, LoadingAnEmptyFileGivesTheDefaults)
 {
     AxisParameters p;
-    p.Load(file_);
+    p.Load(m_file);
     for (const AxisParams& a : p.Axis) {
         EXPECT_EQ(a.Resolution, 1);
         EXPECT_EQ(a.MaxVelocity, 0.1);
@@ -152,13 +152,13 @@ TEST_F(AxisParametersFileTest, LoadingAnEmptyFileGivesTheDefaults)
 
 TEST_F(AxisParametersFileTest, JogValuesStoredAsZeroStayZeroUntilTheNextSave)
 {
-    file_.SetValue("JogSpeed_00", "0");
-    file_.SetValue("WheelAccFactor", "0");
+    m_file.SetValue("JogSpeed_00", "0");
+    m_file.SetValue("WheelAccFactor", "0");
     AxisParameters p;
-    p.Load(file_);
+    p.Load(m_file);
     EXPECT_EQ(p.JogSpeed[0], 0);
     EXPECT_EQ(p.WheelAccFactor, 0);
-    p.Save(file_);
+    p.Save(m_file);
     EXPECT_EQ(p.JogSpeed[0], 100);
     EXPECT_EQ(p.WheelAccFactor, 50);
 }
@@ -233,7 +233,10 @@ AxisParameters SampleParameters()
     return p;
 }
 
-std::string GoldenPath() { return std::string(DZ_TEST_DATA_DIR) + "/axis_parameter_table.txt"; }
+std::string GoldenPath()
+{
+    return std::string(DZ_TEST_DATA_DIR) + "/axis_parameter_table.txt";
+}
 
 TEST_F(AxisParametersFileTest, GoldenParameterTableRoundTrip)
 {
@@ -242,10 +245,10 @@ TEST_F(AxisParametersFileTest, GoldenParameterTableRoundTrip)
     const int slots[9] = {X, Y, Z, A, Y};
     mapping.Assign(slots, MachineKinds::MillingMachine, p);
 
-    p.Save(file_);
-    mapping.WriteToFile(file_);
-    p.SaveOffsets(file_);
-    ASSERT_TRUE(file_.Write());
+    p.Save(m_file);
+    mapping.WriteToFile(m_file);
+    p.SaveOffsets(m_file);
+    ASSERT_TRUE(m_file.Write());
     const std::string golden = paramtest::ReadBytes(GoldenPath());
     ASSERT_FALSE(golden.empty()) << GoldenPath();
     EXPECT_EQ(paramtest::ReadBytes(Path("ParameterTable.txt")), golden);
@@ -316,15 +319,15 @@ TEST_F(AxisParametersFileTest, LoadOffsetsClampsParkPositionsAndZeroesUnusedChan
     p.Axis[1].MaxPosition = 50;
     p.OffsetComment[2] = "kept";
     p.WorkOffset[1][4] = 7;
-    file_.SetValue("ParkPos_00", "150");
-    file_.SetValue("ParkPos_01", "-80");
-    file_.SetValue("ParkPos_02", "42");
-    file_.SetValue("ParkPos_04", "5");
-    file_.SetValue("OffsetG55_04", "3");
+    m_file.SetValue("ParkPos_00", "150");
+    m_file.SetValue("ParkPos_01", "-80");
+    m_file.SetValue("ParkPos_02", "42");
+    m_file.SetValue("ParkPos_04", "5");
+    m_file.SetValue("OffsetG55_04", "3");
     AxisMapping m;
     const int slots[9] = {X, Y, Z};
     m.Assign(slots, MachineKinds::MillingMachine, p);
-    p.LoadOffsets(file_, m);
+    p.LoadOffsets(m_file, m);
     EXPECT_EQ(p.ParkPos[0], 100);
     EXPECT_EQ(p.ParkPos[1], -50);
     EXPECT_EQ(p.ParkPos[2], 0) << "clamped into Z's range [0, 0]";
@@ -332,16 +335,15 @@ TEST_F(AxisParametersFileTest, LoadOffsetsClampsParkPositionsAndZeroesUnusedChan
     EXPECT_EQ(p.WorkOffset[1][4], 0);
     EXPECT_EQ(p.OffsetComment[2], "kept") << "missing comment keys keep the comment";
 
-    p.SaveOffsets(file_);
+    p.SaveOffsets(m_file);
     std::string value;
-    EXPECT_TRUE(file_.GetValue("OffsetG92_08", value)) << "all nine channels are written";
+    EXPECT_TRUE(m_file.GetValue("OffsetG92_08", value)) << "all nine channels are written";
 }
 
 TEST_F(AxisParametersFileTest, TransformationNodesAreStoredAndGetTheirOffsets)
 {
-    AxisParameters::SetTransformNodeFactory([]() -> std::unique_ptr<TransformNodeSet> {
-        return std::make_unique<FakeTransformNodeSet>();
-    });
+    AxisParameters::SetTransformNodeFactory(
+        []() -> std::unique_ptr<TransformNodeSet> { return std::make_unique<FakeTransformNodeSet>(); });
     AxisParameters p;
     AxisParameters::SetTransformNodeFactory(nullptr);
     auto* nodes = dynamic_cast<FakeTransformNodeSet*>(p.GetTransformNodes());
@@ -349,25 +351,24 @@ TEST_F(AxisParametersFileTest, TransformationNodesAreStoredAndGetTheirOffsets)
 
     nodes->nodes[TransformNodeSet::CompensationNode].marker = 1.25;
     nodes->nodes[TransformNodeSet::FirstWorkNode + 3].marker = 57;
-    p.Save(file_);
-    p.SaveOffsets(file_);
+    p.Save(m_file);
+    p.SaveOffsets(m_file);
     std::string value;
-    ASSERT_TRUE(file_.GetValue("G53TransFake", value));
+    ASSERT_TRUE(m_file.GetValue("G53TransFake", value));
     EXPECT_EQ(value, "1.25");
-    ASSERT_TRUE(file_.GetValue("G57TransFake", value));
+    ASSERT_TRUE(m_file.GetValue("G57TransFake", value));
     EXPECT_EQ(value, "57.0");
 
-    file_.SetValue("OffsetG57_00", "12.5");
-    AxisParameters::SetTransformNodeFactory([]() -> std::unique_ptr<TransformNodeSet> {
-        return std::make_unique<FakeTransformNodeSet>();
-    });
+    m_file.SetValue("OffsetG57_00", "12.5");
+    AxisParameters::SetTransformNodeFactory(
+        []() -> std::unique_ptr<TransformNodeSet> { return std::make_unique<FakeTransformNodeSet>(); });
     AxisParameters loaded;
     AxisParameters::SetTransformNodeFactory(nullptr);
     AxisMapping m;
     const int slots[9] = {X, Y, Z};
     m.Assign(slots, MachineKinds::MillingMachine, loaded);
-    loaded.Load(file_);
-    loaded.LoadOffsets(file_, m);
+    loaded.Load(m_file);
+    loaded.LoadOffsets(m_file, m);
     auto* in = dynamic_cast<FakeTransformNodeSet*>(loaded.GetTransformNodes());
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->nodes[TransformNodeSet::CompensationNode].marker, 1.25);

@@ -132,7 +132,10 @@ struct RuleCase {
     std::function<void(const GeneralSettings&)> check;
 };
 
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RuleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class GeneralSettingsRules : public GeneralSettingsTest, public ::testing::WithParamInterface<RuleCase> {};
 
@@ -149,58 +152,57 @@ TEST_P(GeneralSettingsRules, LoadApplies)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GeneralSettingsRules,
-    ::testing::Values(
-        RuleCase{"ReplaceNotPermanent", "ReplacePerm=0\r\nDoReplaceF=1\r\nDoReplaceS=1\r\n",
-                 [](const GeneralSettings& s) {
-                     EXPECT_FALSE(s.DoReplaceF);
-                     EXPECT_FALSE(s.DoReplaceS);
-                 }},
-        RuleCase{"ReplacePermanent", "DoReplaceF=1\r\nReplacePerm=1\r\n",
-                 [](const GeneralSettings& s) {
-                     EXPECT_TRUE(s.DoReplaceF);
-                     EXPECT_FALSE(s.DoReplaceS);
-                 }},
-        RuleCase{"RestoreKeptWhenStored", "RestoreTransformation2=0\r\n",
-                 [](const GeneralSettings& s) { EXPECT_EQ(s.RestoreTransformation2, 0); }},
-        RuleCase{"ThcVoltsOrdered", "ThcMinVolt=120\r\nThcMaxVolt=100\r\n",
-                 [](const GeneralSettings& s) {
-                     EXPECT_EQ(s.ThcMinVolt, 120.0);
-                     EXPECT_EQ(s.ThcMaxVolt, 120.0);
-                 }},
-        RuleCase{"ThcLowerBounds", "ThcDivider=0.5\r\nThcJogSpeed=0\r\n",
-                 [](const GeneralSettings& s) {
-                     EXPECT_EQ(s.ThcDivider, 1.0);
-                     EXPECT_EQ(s.ThcJogSpeed, 1.0);
-                 }},
-        RuleCase{"EmptyFoldersGetDefaults", "MacroDir=\r\nIconDir=\r\n",
-                 [](const GeneralSettings& s) {
-                     EXPECT_EQ(s.MacroDir, "macros");
-                     EXPECT_EQ(s.IconDir, "icons");
-                 }},
-        RuleCase{"BadNumberKeepsValue", "MaxS=24000 \r\nMinS=abc\r\n",
-                 [](const GeneralSettings& s) { EXPECT_EQ(s.MinS, 0.0); }},
-        RuleCase{"FoldersElsewhereStayAbsolute", "MacroDir=/opt/cnc/macros\r\n",
-                 [](const GeneralSettings& s) { EXPECT_EQ(s.MacroDir, "/opt/cnc/macros"); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(RuleCase{"ReplaceNotPermanent", "ReplacePerm=0\r\nDoReplaceF=1\r\nDoReplaceS=1\r\n",
+                               [](const GeneralSettings& s) {
+                                   EXPECT_FALSE(s.DoReplaceF);
+                                   EXPECT_FALSE(s.DoReplaceS);
+                               }},
+                      RuleCase{"ReplacePermanent", "DoReplaceF=1\r\nReplacePerm=1\r\n",
+                               [](const GeneralSettings& s) {
+                                   EXPECT_TRUE(s.DoReplaceF);
+                                   EXPECT_FALSE(s.DoReplaceS);
+                               }},
+                      RuleCase{"RestoreKeptWhenStored", "RestoreTransformation2=0\r\n",
+                               [](const GeneralSettings& s) { EXPECT_EQ(s.RestoreTransformation2, 0); }},
+                      RuleCase{"ThcVoltsOrdered", "ThcMinVolt=120\r\nThcMaxVolt=100\r\n",
+                               [](const GeneralSettings& s) {
+                                   EXPECT_EQ(s.ThcMinVolt, 120.0);
+                                   EXPECT_EQ(s.ThcMaxVolt, 120.0);
+                               }},
+                      RuleCase{"ThcLowerBounds", "ThcDivider=0.5\r\nThcJogSpeed=0\r\n",
+                               [](const GeneralSettings& s) {
+                                   EXPECT_EQ(s.ThcDivider, 1.0);
+                                   EXPECT_EQ(s.ThcJogSpeed, 1.0);
+                               }},
+                      RuleCase{"EmptyFoldersGetDefaults", "MacroDir=\r\nIconDir=\r\n",
+                               [](const GeneralSettings& s) {
+                                   EXPECT_EQ(s.MacroDir, "macros");
+                                   EXPECT_EQ(s.IconDir, "icons");
+                               }},
+                      RuleCase{"BadNumberKeepsValue", "MaxS=24000 \r\nMinS=abc\r\n",
+                               [](const GeneralSettings& s) { EXPECT_EQ(s.MinS, 0.0); }},
+                      RuleCase{"FoldersElsewhereStayAbsolute", "MacroDir=/opt/cnc/macros\r\n",
+                               [](const GeneralSettings& s) { EXPECT_EQ(s.MacroDir, "/opt/cnc/macros"); }}),
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST_F(GeneralSettingsTest, FolderInsideParameterFolderIsStoredRelative)
 {
     ParaFile file;
-    Open(file, "ParameterTable.txt", "MacroDir=" + folder_ + "/Macros\r\nIconDir=" + folder_ + "/a/b/c/d\r\n");
+    Open(file, "ParameterTable.txt", "MacroDir=" + m_folder + "/Macros\r\nIconDir=" + m_folder + "/a/b/c/d\r\n");
     GeneralSettings s;
     s.Load(file, true);
     EXPECT_EQ(s.MacroDir, "Macros");
-    EXPECT_EQ(s.IconDir, folder_ + "/a/b/c/d"); // too deep: stays absolute
+    EXPECT_EQ(s.IconDir, m_folder + "/a/b/c/d"); // too deep: stays absolute
 }
 
 TEST_F(GeneralSettingsTest, GlobalRecordServesTheMacroAndIconFolders)
 {
     ParaFile file;
-    Open(file, "ParameterTable.txt", "MacroDir=" + folder_ + "/Macros\r\n");
+    Open(file, "ParameterTable.txt", "MacroDir=" + m_folder + "/Macros\r\n");
     TheGeneralSettings.Load(file, true);
-    EXPECT_EQ(Utils::GetMacroFolder(), folder_ + "/Macros");
-    EXPECT_EQ(Utils::GetIconFolder(), folder_ + "/icons");
-    Utils::SetIconFolder(folder_ + "/Pictures");
+    EXPECT_EQ(Utils::GetMacroFolder(), m_folder + "/Macros");
+    EXPECT_EQ(Utils::GetIconFolder(), m_folder + "/icons");
+    Utils::SetIconFolder(m_folder + "/Pictures");
     EXPECT_EQ(TheGeneralSettings.IconDir, "Pictures");
 }
 

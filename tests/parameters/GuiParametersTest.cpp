@@ -30,8 +30,8 @@ protected:
     void SetUp() override
     {
         ParameterFolderTest::SetUp();
-        settings_.Load("GuiSettings.txt");
-        WindowRect::SetDisplayLayout(&screens_);
+        m_settings.Load("GuiSettings.txt");
+        WindowRect::SetDisplayLayout(&m_screens);
     }
     void TearDown() override
     {
@@ -45,15 +45,15 @@ protected:
         return v;
     }
 
-    ParaFile settings_{ParaFile::WholeFile};
-    TwoScreens screens_;
+    ParaFile m_settings{ParaFile::WholeFile};
+    TwoScreens m_screens;
 };
 
 TEST_F(GuiParametersFileTest, FirstStartKeepsTheDefaultsAndSavingWritesEveryKey)
 {
     GuiParameters g;
-    g.SetSettingsFile(&settings_);
-    g.Load(settings_);
+    g.SetSettingsFile(&m_settings);
+    g.Load(m_settings);
     const GuiParameters defaults;
     EXPECT_EQ(g.logLevel, 3);
     EXPECT_EQ(g.logMask, 16);
@@ -73,24 +73,24 @@ TEST_F(GuiParametersFileTest, FirstStartKeepsTheDefaultsAndSavingWritesEveryKey)
     for (const WindowRect& r : g.windowRects)
         EXPECT_FALSE(r.valid);
 
-    ASSERT_TRUE(g.Save(settings_));
-    EXPECT_EQ(Value(settings_, "ColorSPECIAL_02"), "132");
-    EXPECT_EQ(Value(settings_, "StyleNUMBER"), "1");
-    EXPECT_EQ(Value(settings_, "MachineFrameColor_01"), "0.200000003") << "the float widened to double";
-    EXPECT_EQ(Value(settings_, "Opt_Dist"), "300");
-    EXPECT_EQ(Value(settings_, "recentFiles_09"), "");
-    EXPECT_EQ(Value(settings_, "mainWindowMax"), "0");
-    EXPECT_EQ(Value(settings_, "doNotAnoy_07"), "0");
+    ASSERT_TRUE(g.Save(m_settings));
+    EXPECT_EQ(Value(m_settings, "ColorSPECIAL_02"), "132");
+    EXPECT_EQ(Value(m_settings, "StyleNUMBER"), "1");
+    EXPECT_EQ(Value(m_settings, "MachineFrameColor_01"), "0.200000003") << "the float widened to double";
+    EXPECT_EQ(Value(m_settings, "Opt_Dist"), "300");
+    EXPECT_EQ(Value(m_settings, "recentFiles_09"), "");
+    EXPECT_EQ(Value(m_settings, "mainWindowMax"), "0");
+    EXPECT_EQ(Value(m_settings, "doNotAnoy_07"), "0");
     std::string none;
-    EXPECT_FALSE(settings_.GetValue("mainWindowWidth", none)) << "invalid rectangles store only Max";
+    EXPECT_FALSE(m_settings.GetValue("mainWindowWidth", none)) << "invalid rectangles store only Max";
 
     GuiParameters back;
     back.machineFrameColor[1] = 1;
-    back.Load(settings_);
+    back.Load(m_settings);
     EXPECT_EQ(back.machineFrameColor[1], 0.2f);
 
     // The style keys go out in their own order.
-    const std::string text = settings_.Serialize();
+    const std::string text = m_settings.Serialize();
     EXPECT_LT(text.find("StyleCOMMENT="), text.find("StyleACTIVE="));
     EXPECT_LT(text.find("StyleIDENTIFIER="), text.find("StyleSTRING="));
     EXPECT_LT(text.find("ColorSPECIAL_02="), text.find("StyleDEFAULT="));
@@ -104,10 +104,10 @@ TEST_F(GuiParametersFileTest, LineLimitsAreClamped)
         int expected;
     };
     const Case cases[] = {
-        {"PreviewMaxLines", "5", 10000},          {"PreviewMaxLines", "9999", 10000},
+        {"PreviewMaxLines", "5", 10000},           {"PreviewMaxLines", "9999", 10000},
         {"PreviewMaxLines", "20000000", 10000000}, {"PreviewMaxLines", "250000", 250000},
-        {"PreviewMaxLines", nullptr, 100000},     {"ToolPathMaxLines", "2000000", 1000000},
-        {"ToolPathMaxLines", "10000", 10000},     {"ToolPathMaxLines", nullptr, 100000},
+        {"PreviewMaxLines", nullptr, 100000},      {"ToolPathMaxLines", "2000000", 1000000},
+        {"ToolPathMaxLines", "10000", 10000},      {"ToolPathMaxLines", nullptr, 100000},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -125,17 +125,17 @@ TEST_F(GuiParametersFileTest, LineLimitsAreClamped)
 
 TEST_F(GuiParametersFileTest, ColoursDistanceAndTexts)
 {
-    settings_.SetValue("Opt_Dist", "250");
-    settings_.SetValue("ColorFEED_00", "10");
-    settings_.SetValue("ColorFEED_01", "20"); // blue missing: colour kept
-    settings_.SetValue("ColorTOOL_00", "300");
-    settings_.SetValue("ColorTOOL_01", "-1");
-    settings_.SetValue("ColorTOOL_02", "7");
-    settings_.SetValue("ExternEditorPath", "/usr/bin/ed\\n");
-    settings_.SetValue("NcFilePath", "/home/op/line1\\nline2");
+    m_settings.SetValue("Opt_Dist", "250");
+    m_settings.SetValue("ColorFEED_00", "10");
+    m_settings.SetValue("ColorFEED_01", "20"); // blue missing: colour kept
+    m_settings.SetValue("ColorTOOL_00", "300");
+    m_settings.SetValue("ColorTOOL_01", "-1");
+    m_settings.SetValue("ColorTOOL_02", "7");
+    m_settings.SetValue("ExternEditorPath", "/usr/bin/ed\\n");
+    m_settings.SetValue("NcFilePath", "/home/op/line1\\nline2");
     GuiParameters g;
     g.externalEditor = true;
-    g.Load(settings_);
+    g.Load(m_settings);
     EXPECT_DOUBLE_EQ(g.optDist, 0.25);
     EXPECT_EQ(g.colours[GuiParameters::StyleFeed], (RgbColour{0, 128, 0, 255}));
     EXPECT_EQ(g.colours[GuiParameters::StyleTool], (RgbColour{44, 255, 7, 255}));
@@ -151,7 +151,7 @@ TEST_F(GuiParametersFileTest, LineBreaksInTextsDoNotSplitTheFile)
     g.recentFiles[1] = "/home/op/part.nc";
     g.externalEditorPath = "/usr/bin/vi\r";
     g.ncFilePath = "/home/op/a\r\nb";
-    ASSERT_TRUE(g.Save(settings_));
+    ASSERT_TRUE(g.Save(m_settings));
     const std::string bytes = paramtest::ReadBytes(Path("GuiSettings.txt"));
     for (size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] == '\r') {
@@ -163,14 +163,14 @@ TEST_F(GuiParametersFileTest, LineBreaksInTextsDoNotSplitTheFile)
 
     ParaFile reread(ParaFile::WholeFile);
     ASSERT_TRUE(reread.Load("GuiSettings.txt"));
-    EXPECT_EQ(reread.GetLineCount(), settings_.GetLineCount());
+    EXPECT_EQ(reread.GetLineCount(), m_settings.GetLineCount());
     GuiParameters r;
     r.Load(reread);
     EXPECT_EQ(r.recentFiles[0], "") << "a name with a line break is dropped";
     EXPECT_EQ(r.recentFiles[1], "/home/op/part.nc");
     EXPECT_EQ(r.externalEditorPath, "");
     EXPECT_EQ(r.ncFilePath, "/home/op/a\nb");
-    EXPECT_TRUE(log.Contains("recentFiles holds a line break"));
+    EXPECT_TRUE(m_log.Contains("recentFiles holds a line break"));
 }
 
 TEST_F(GuiParametersFileTest, WindowRectanglesLoadAndSave)
@@ -185,14 +185,14 @@ TEST_F(GuiParametersFileTest, WindowRectanglesLoadAndSave)
     EXPECT_FALSE(g.windowRects[2].valid);
     EXPECT_FALSE(g.windowRects[3].valid);
     EXPECT_TRUE(g.windowRects[3].maximised);
-    ASSERT_TRUE(g.Save(settings_));
-    EXPECT_EQ(Value(settings_, "mainWindowWidth"), "1200");
-    EXPECT_EQ(Value(settings_, "editorWindowPosX"), "2000");
-    EXPECT_EQ(Value(settings_, "macroWindowMax"), "1");
+    ASSERT_TRUE(g.Save(m_settings));
+    EXPECT_EQ(Value(m_settings, "mainWindowWidth"), "1200");
+    EXPECT_EQ(Value(m_settings, "editorWindowPosX"), "2000");
+    EXPECT_EQ(Value(m_settings, "macroWindowMax"), "1");
 
-    screens_.secondUnplugged = true;
+    m_screens.secondUnplugged = true;
     GuiParameters r;
-    r.Load(settings_);
+    r.Load(m_settings);
     EXPECT_TRUE(r.windowRects[0].valid);
     EXPECT_EQ(r.windowRects[0].width, 1200);
     EXPECT_EQ(r.windowRects[0].height, 800);
@@ -217,13 +217,13 @@ TEST_F(GuiParametersFileTest, WindowRectanglesLoadAndSave)
 TEST_F(GuiParametersFileTest, DontAnnoyFlagsBelongToTheSettingsFileOnly)
 {
     GuiParameters g;
-    g.SetSettingsFile(&settings_);
+    g.SetSettingsFile(&m_settings);
     EXPECT_TRUE(g.SetDontAnoyFlag(3, true));
     EXPECT_TRUE(g.GetDontAnoyFlag(3));
     EXPECT_FALSE(g.SetDontAnoyFlag(8, true));
-    EXPECT_TRUE(log.Contains("id >= 0 && id < NumMsgBoxIDs"));
+    EXPECT_TRUE(m_log.Contains("id >= 0 && id < NumMsgBoxIDs"));
     EXPECT_FALSE(g.GetDontAnoyFlag(-1));
-    EXPECT_FALSE(settings_.IsModified()) << "the flag is written at once";
+    EXPECT_FALSE(m_settings.IsModified()) << "the flag is written at once";
     EXPECT_NE(paramtest::ReadBytes(Path("GuiSettings.txt")).find("doNotAnoy_03=1\r\n"), std::string::npos);
     EXPECT_NE(paramtest::ReadBytes(Path("GuiSettings.txt")).find("FONTSIZE=10\r\n"), std::string::npos);
 
@@ -246,7 +246,7 @@ TEST_F(GuiParametersFileTest, DontAnnoyFlagsBelongToTheSettingsFileOnly)
     ASSERT_TRUE(g.Save(exported));
     EXPECT_EQ(Value(exported, "doNotAnoy_03"), "1");
 
-    g.Load(settings_);
+    g.Load(m_settings);
     EXPECT_TRUE(g.GetDontAnoyFlag(3));
     g.ClearDontAnoyFlags();
     EXPECT_FALSE(g.GetDontAnoyFlag(3));
@@ -265,16 +265,16 @@ TEST_F(GuiParametersFileTest, ViewFlagsAndRendererTextsKeepTheirKeys)
     g.glVendor = "Vendor A";
     g.glVersion = "4.6\r\nCore";
     g.glRenderer = "Soft";
-    ASSERT_TRUE(g.Save(settings_));
+    ASSERT_TRUE(g.Save(m_settings));
     const std::pair<const char*, const char*> stored[] = {
-        {"ShowMachine", "0"},       {"ShowCoordSys", "1"}, {"ShowMainObject", "0"}, {"ShowToolPath", "1"},
-        {"simpleMachine", "0"},     {"Vendor", "Vendor A"}, {"Version", "4.6\\nCore"}, {"Renderer", "Soft"},
+        {"ShowMachine", "0"},   {"ShowCoordSys", "1"},  {"ShowMainObject", "0"},   {"ShowToolPath", "1"},
+        {"simpleMachine", "0"}, {"Vendor", "Vendor A"}, {"Version", "4.6\\nCore"}, {"Renderer", "Soft"},
     };
     for (const auto& [key, value] : stored)
-        EXPECT_EQ(Value(settings_, key), value) << key;
+        EXPECT_EQ(Value(m_settings, key), value) << key;
 
     GuiParameters back;
-    back.Load(settings_);
+    back.Load(m_settings);
     EXPECT_FALSE(back.showMachine);
     EXPECT_TRUE(back.showCoordSys);
     EXPECT_FALSE(back.showMainObject);

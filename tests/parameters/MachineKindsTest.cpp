@@ -70,15 +70,11 @@ struct ConvertCase {
 TEST(MachineKindsTest, ConvertLayout)
 {
     const ConvertCase cases[] = {
-        {0, 1, 0, 1}, // "3 Axis XYZ" to "3 Axis XYZ"
-        {1, 0, 0, 0}, // -1 is not valid
-        {0, 2, 0, 0}, // voicecoil alignment 0
-        {1, 2, 1, 0},
-        {1, 0, 1, 0},
-        {0, 4, 0, 1},
-        {0, 4, 1, 0}, // 2 is not a foam cutter layout
-        {7, 0, 0, 0},
-        {0, -1, 0, 0},
+        {0, 1, 0, 1},                                            // "3 Axis XYZ" to "3 Axis XYZ"
+        {1, 0, 0, 0},                                            // -1 is not valid
+        {0, 2, 0, 0},                                            // voicecoil alignment 0
+        {1, 2, 1, 0}, {1, 0, 1, 0},  {0, 4, 0, 1}, {0, 4, 1, 0}, // 2 is not a foam cutter layout
+        {7, 0, 0, 0}, {0, -1, 0, 0},
     };
     for (const ConvertCase& c : cases)
         EXPECT_EQ(MachineKinds::ConvertLayout(c.from, c.to, c.layout), c.expected)

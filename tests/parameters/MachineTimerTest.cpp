@@ -1,7 +1,7 @@
+#include "parameters/MachineTimer.h"
 #include "foundation/FakeClock.h"
 #include "foundation/encryptions.h"
 #include "parameters/GeneralSettings.h"
-#include "parameters/MachineTimer.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
 
@@ -46,60 +46,60 @@ protected:
     void SetUp() override
     {
         ParameterFolderTest::SetUp();
-        registryPath_ = root_ + "/state/operating-hours.txt";
-        storage_ = std::make_unique<ParaFile>(ParaFile::WholeFile);
-        storage_->Load("storage.txt");
+        m_registryPath = m_root + "/state/operating-hours.txt";
+        m_storage = std::make_unique<ParaFile>(ParaFile::WholeFile);
+        m_storage->Load("storage.txt");
     }
     void TearDown() override
     {
-        timer_.reset();
-        storage_.reset();
+        m_timer.reset();
+        m_storage.reset();
         ParameterFolderTest::TearDown();
     }
 
     MachineTimer& Timer()
     {
-        if (!timer_)
-            timer_ = std::make_unique<MachineTimer>(
-                *storage_, settings_, [this] { return kStart + clock_.NowMicros() / 1000000; }, registryPath_);
-        return *timer_;
+        if (!m_timer)
+            m_timer = std::make_unique<MachineTimer>(
+                *m_storage, m_settings, [this] { return kStart + m_clock.NowMicros() / 1000000; }, m_registryPath);
+        return *m_timer;
     }
     // One call of the main window's one-second timer.
     void Second(bool running)
     {
-        clock_.AdvanceMicros(1000000);
+        m_clock.AdvanceMicros(1000000);
         Timer().Tick(running);
     }
     std::string StoredTotal()
     {
         std::string v;
-        Parameters::GetString(*storage_, "SysHiRooT", v);
+        Parameters::GetString(*m_storage, "SysHiRooT", v);
         return encryptions::Unscramble(v);
     }
     std::string RegistryTotal()
     {
-        StoreRegistry reg(registryPath_);
+        StoreRegistry reg(m_registryPath);
         std::string v;
         reg.ReadValue(v);
         return encryptions::Unscramble(v);
     }
     void WriteRegistry(const std::string& text)
     {
-        StoreRegistry reg(registryPath_);
+        StoreRegistry reg(m_registryPath);
         ASSERT_TRUE(reg.WriteValue(text));
     }
 
-    FakeClock clock_{0};
-    GeneralSettings settings_;
-    std::string registryPath_;
-    std::unique_ptr<ParaFile> storage_;
-    std::unique_ptr<MachineTimer> timer_;
+    FakeClock m_clock{0};
+    GeneralSettings m_settings;
+    std::string m_registryPath;
+    std::unique_ptr<ParaFile> m_storage;
+    std::unique_ptr<MachineTimer> m_timer;
 };
 
 TEST_F(MachineTimerTest, AnHourOfTicksCountsTimeTravelAndDueService)
 {
-    settings_.LubeOpMins = 30;
-    settings_.MaintOpHours = 1;
+    m_settings.LubeOpMins = 30;
+    m_settings.MaintOpHours = 1;
     int lubrications = 0;
     Second(false);
     EXPECT_EQ(Timer().GetTotalRunTimeText(), "000-00:00:00  ");
@@ -125,10 +125,10 @@ TEST_F(MachineTimerTest, AnHourOfTicksCountsTimeTravelAndDueService)
               "machine\nmaintenance as soon as possible.");
     Timer().ClearMaintenance();
     EXPECT_FALSE(Timer().CheckMaintenanceRequired());
-    EXPECT_FALSE(storage_->IsModified());
+    EXPECT_FALSE(m_storage->IsModified());
 
     // A new timer (the next program start) finds the stored values.
-    timer_.reset();
+    m_timer.reset();
     Second(false);
     const double reloaded = Timer().GetTotalRunTime();
     EXPECT_GT(reloaded, 3601 - 21) << "at most the seconds since the last periodic save are lost";
@@ -156,7 +156,7 @@ TEST_F(MachineTimerTest, SavesAfterEveryTwentyOneCountedSeconds)
 
 TEST_F(MachineTimerTest, LubricationByDistanceAndByCalendar)
 {
-    settings_.LubeDistM = 2;
+    m_settings.LubeDistM = 2;
     Second(false);
     EXPECT_FALSE(Timer().CheckLubeRequired()) << "first check with no time limits";
     Timer().AddTravel(2000);
@@ -167,17 +167,17 @@ TEST_F(MachineTimerTest, LubricationByDistanceAndByCalendar)
     Second(false); // the forced save writes the cleared travel
     EXPECT_NE(paramtest::ReadBytes(Path("storage.txt")).find("TravelDistance=0.0\r\n"), std::string::npos);
 
-    settings_.LubeDistM = 0;
-    settings_.LubeTotMins = 10;
-    clock_.AdvanceMicros(599LL * 1000000); // 600 s since the lubrication
+    m_settings.LubeDistM = 0;
+    m_settings.LubeTotMins = 10;
+    m_clock.AdvanceMicros(599LL * 1000000); // 600 s since the lubrication
     EXPECT_FALSE(Timer().CheckLubeRequired());
-    clock_.AdvanceMicros(1000000);
+    m_clock.AdvanceMicros(1000000);
     EXPECT_TRUE(Timer().CheckLubeRequired());
 }
 
 TEST_F(MachineTimerTest, AStoredLubricationInTheFutureIsDueAtTheFirstCheck)
 {
-    Parameters::SetDouble(*storage_, "LastLubeAbsTime", static_cast<double>(kStart + 3600));
+    Parameters::SetDouble(*m_storage, "LastLubeAbsTime", static_cast<double>(kStart + 3600));
     Second(false);
     EXPECT_TRUE(Timer().CheckLubeRequired());
     EXPECT_FALSE(Timer().CheckLubeRequired());
@@ -186,17 +186,17 @@ TEST_F(MachineTimerTest, AStoredLubricationInTheFutureIsDueAtTheFirstCheck)
 TEST_F(MachineTimerTest, CalendarTimesBeyond2038)
 {
     const int64_t year2100 = 4102444800;
-    clock_.SetMicros((year2100 - kStart) * 1000000);
-    settings_.MaintTotDays = 1;
+    m_clock.SetMicros((year2100 - kStart) * 1000000);
+    m_settings.MaintTotDays = 1;
     Second(false);
     Timer().ClearMaintenance();
     EXPECT_GT(Timer().GetAbsTime(), INT32_MAX);
     std::string stored;
-    ASSERT_TRUE(storage_->GetValue("LastMaintAbsTime", stored));
+    ASSERT_TRUE(m_storage->GetValue("LastMaintAbsTime", stored));
     EXPECT_EQ(stored, "4102444801.0");
-    clock_.AdvanceMicros(86400LL * 1000000);
+    m_clock.AdvanceMicros(86400LL * 1000000);
     EXPECT_FALSE(Timer().CheckMaintenanceRequired());
-    clock_.AdvanceMicros(1000000);
+    m_clock.AdvanceMicros(1000000);
     EXPECT_TRUE(Timer().CheckMaintenanceRequired());
     EXPECT_NEAR(Timer().GetDaysSinceMaintenance(), 1.0, 1e-4);
     EXPECT_EQ(Timer().GetMaintenanceMessage(),
@@ -229,19 +229,19 @@ TEST_F(MachineTimerTest, TamperedCopiesAreDetectedAndTheValidOneWins)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        timer_.reset();
-        storage_->Clear();
-        std::remove(registryPath_.c_str());
-        log.lines.clear();
-        Parameters::SetDouble(*storage_, "RunTime", 42);
+        m_timer.reset();
+        m_storage->Clear();
+        std::remove(m_registryPath.c_str());
+        m_log.lines.clear();
+        Parameters::SetDouble(*m_storage, "RunTime", 42);
         if (!c.file.empty())
-            Parameters::SetString(*storage_, "SysHiRooT", c.file);
+            Parameters::SetString(*m_storage, "SysHiRooT", c.file);
         if (!c.registry.empty())
             WriteRegistry(c.registry);
 
         Second(false);
         EXPECT_EQ(Timer().GetTotalRunTime(), c.expected);
-        EXPECT_TRUE(log.Contains(c.log));
+        EXPECT_TRUE(m_log.Contains(c.log));
         EXPECT_EQ(StoredTotal(), MachineTimer::FormatRunTime(static_cast<int64_t>(c.expected)));
         EXPECT_EQ(RegistryTotal(), MachineTimer::FormatRunTime(static_cast<int64_t>(c.expected)));
     }
@@ -251,18 +251,18 @@ TEST_F(MachineTimerTest, MissingRunTimeStartsTheUserTimerAndBothCopies)
 {
     Second(false);
     std::string v;
-    EXPECT_TRUE(storage_->GetValue("RunTime", v));
+    EXPECT_TRUE(m_storage->GetValue("RunTime", v));
     EXPECT_EQ(v, "0.0");
-    EXPECT_TRUE(log.Contains("User Runtimer cleared"));
-    EXPECT_TRUE(log.Contains("Runtimer newly initialised"));
+    EXPECT_TRUE(m_log.Contains("User Runtimer cleared"));
+    EXPECT_TRUE(m_log.Contains("Runtimer newly initialised"));
     EXPECT_EQ(RegistryTotal(), "000-00:00:00  ");
     EXPECT_NE(paramtest::ReadBytes(Path("storage.txt")).find("SysHiRooT="), std::string::npos);
 }
 
 TEST_F(MachineTimerTest, ClearRunTimeKeepsTheTotal)
 {
-    Parameters::SetDouble(*storage_, "RunTime", 100);
-    Parameters::SetString(*storage_, "SysHiRooT", encryptions::Scramble(MachineTimer::FormatRunTime(5000)));
+    Parameters::SetDouble(*m_storage, "RunTime", 100);
+    Parameters::SetString(*m_storage, "SysHiRooT", encryptions::Scramble(MachineTimer::FormatRunTime(5000)));
     WriteRegistry(encryptions::Scramble(MachineTimer::FormatRunTime(5000)));
     Second(false);
     Timer().ClearRunTime();
@@ -272,17 +272,17 @@ TEST_F(MachineTimerTest, ClearRunTimeKeepsTheTotal)
 
 TEST_F(MachineTimerTest, AnUnwritableSecondCopyReportsFalseAndTheFileCopyRemains)
 {
-    paramtest::WriteBytes(root_ + "/blocker", "a file, not a folder");
-    StoreRegistry reg(root_ + "/blocker/value.txt");
+    paramtest::WriteBytes(m_root + "/blocker", "a file, not a folder");
+    StoreRegistry reg(m_root + "/blocker/value.txt");
     EXPECT_FALSE(reg.WriteValue("abc"));
     std::string v = "old";
     reg.ReadValue(v);
     EXPECT_EQ(v, "");
-    EXPECT_FALSE(StoreRegistry(registryPath_).WriteValue("two\nlines"));
+    EXPECT_FALSE(StoreRegistry(m_registryPath).WriteValue("two\nlines"));
 
-    registryPath_ = root_ + "/blocker/value.txt";
-    Parameters::SetDouble(*storage_, "RunTime", 10);
-    Parameters::SetString(*storage_, "SysHiRooT", encryptions::Scramble(MachineTimer::FormatRunTime(600)));
+    m_registryPath = m_root + "/blocker/value.txt";
+    Parameters::SetDouble(*m_storage, "RunTime", 10);
+    Parameters::SetString(*m_storage, "SysHiRooT", encryptions::Scramble(MachineTimer::FormatRunTime(600)));
     Second(false);
     EXPECT_EQ(Timer().GetTotalRunTime(), 600);
     EXPECT_EQ(StoredTotal(), "000-00:10:00  ");

@@ -42,7 +42,10 @@ struct LookupCase {
     const char* value;
 };
 
-void PrintTo(const LookupCase& c, std::ostream* os) { *os << '"' << c.text << "\" key \"" << c.key << '"'; }
+void PrintTo(const LookupCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << "\" key \"" << c.key << '"';
+}
 
 class ParaFileLookup : public ParaFileTest, public ::testing::WithParamInterface<LookupCase> {};
 
@@ -57,14 +60,10 @@ TEST_P(ParaFileLookup, KeyIsTextBeforeFirstEqualsNothingTrimmed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, ParaFileLookup,
-                         ::testing::Values(LookupCase{"a=b=c", "a", true, "b=c"},
-                                           LookupCase{"abc", "abc", true, ""},
-                                           LookupCase{"", "", true, ""},
-                                           LookupCase{" a = 1", " a ", true, " 1"},
-                                           LookupCase{" a = 1", "a", false, ""},
-                                           LookupCase{"A=1", "a", false, ""},
-                                           LookupCase{"k=", "k", true, ""},
-                                           LookupCase{"[Sec]", "[Sec]", true, ""}));
+                         ::testing::Values(LookupCase{"a=b=c", "a", true, "b=c"}, LookupCase{"abc", "abc", true, ""},
+                                           LookupCase{"", "", true, ""}, LookupCase{" a = 1", " a ", true, " 1"},
+                                           LookupCase{" a = 1", "a", false, ""}, LookupCase{"A=1", "a", false, ""},
+                                           LookupCase{"k=", "k", true, ""}, LookupCase{"[Sec]", "[Sec]", true, ""}));
 
 TEST_F(ParaFileTest, DuplicatesFirstLineIsReadReplacedAndRemoved)
 {
@@ -198,7 +197,10 @@ struct EncodingCase {
     std::string written;
 };
 
-void PrintTo(const EncodingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const EncodingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ParaFileEncoding : public ParaFileTest, public ::testing::WithParamInterface<EncodingCase> {};
 
@@ -220,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"Utf8Mark", "\xef\xbb\xbfN=\xc3\xa4\n", "N=\xc3\xa4", "N=\xc3\xa4\n"},
         EncodingCase{"Utf16LE", std::string("\xff\xfeN\0=\0\xe4\0\r\0\n\0", 12), "N=\xc3\xa4", "N=\xc3\xa4\r\n"},
         EncodingCase{"Utf16BE", std::string("\xfe\xff\0N\0=\0\xe4\0\n", 10), "N=\xc3\xa4", "N=\xc3\xa4\n"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 // --- Sections ---
 
@@ -271,7 +273,7 @@ TEST_F(ParaFileTest, WalksSectionsAndBodyLines)
     EXPECT_EQ(file.GetNextLine(), "a=2");
     EXPECT_EQ(file.GetNextLine(), "");
     EXPECT_EQ(file.GetNextLine(), "b=3");
-    EXPECT_EQ(file.GetNextLine(), ""); // end of the body
+    EXPECT_EQ(file.GetNextLine(), "");   // end of the body
     EXPECT_EQ(file.NextSection(), "S3"); // "[broken" is not a header
     EXPECT_EQ(file.NextSection(), "");
 }
@@ -313,13 +315,13 @@ TEST_F(ParaFileTest, MissingFileIsCreatedEmptyAndReportedAsFirstStart)
     EXPECT_TRUE(file.IsOpened());
     EXPECT_EQ(file.GetLineCount(), 0u);
     EXPECT_TRUE(std::filesystem::exists(Path("Users.txt")));
-    EXPECT_TRUE(log.Contains("#PARAMETERS Loading file " + Path("Users.txt") + " failed."));
-    EXPECT_TRUE(log.Contains("#PARAMETERS new File " + Path("Users.txt") + " created."));
+    EXPECT_TRUE(m_log.Contains("#PARAMETERS Loading file " + Path("Users.txt") + " failed."));
+    EXPECT_TRUE(m_log.Contains("#PARAMETERS new File " + Path("Users.txt") + " created."));
 }
 
 TEST_F(ParaFileTest, MissingParameterFolderIsCreatedOnFirstStart)
 {
-    std::filesystem::remove_all(folder_);
+    std::filesystem::remove_all(m_folder);
     ParaFile file;
     EXPECT_FALSE(file.Load("ParameterTable.txt"));
     EXPECT_TRUE(std::filesystem::exists(Path("ParameterTable.txt")));
@@ -328,8 +330,8 @@ TEST_F(ParaFileTest, MissingParameterFolderIsCreatedOnFirstStart)
 TEST_F(ParaFileTest, FileThatCannotBeCreatedEndsTheProcessWithMessage)
 {
     // A plain file where the folder should be: nothing can be created below it.
-    std::filesystem::remove_all(folder_);
-    WriteBytes(folder_, "not a folder");
+    std::filesystem::remove_all(m_folder);
+    WriteBytes(m_folder, "not a folder");
     SetParameterMessageHandler([](const std::string& message, const std::string& title) {
         fprintf(stderr, "BOX[%s|%s]\n", title.c_str(), message.c_str());
     });
@@ -351,7 +353,7 @@ TEST_F(ParaFileTest, ModifiedFileIsWrittenWhenDestroyed)
         file.SetValue("a", "2");
     }
     EXPECT_EQ(ReadBytes(Path("t.txt")), "a=2\n");
-    EXPECT_TRUE(log.Contains("Parameter file " + Path("t.txt") + " Close() without Write()!"));
+    EXPECT_TRUE(m_log.Contains("Parameter file " + Path("t.txt") + " Close() without Write()!"));
 }
 
 TEST_F(ParaFileTest, FailedWriteKeepsDataAndModifiedFlag)
@@ -363,7 +365,7 @@ TEST_F(ParaFileTest, FailedWriteKeepsDataAndModifiedFlag)
     std::filesystem::remove_all(Path("sub"));
     EXPECT_FALSE(file.Write());
     EXPECT_TRUE(file.IsModified());
-    EXPECT_TRUE(log.Contains("Parameter file " + Path("sub/t.txt") + " write failed!"));
+    EXPECT_TRUE(m_log.Contains("Parameter file " + Path("sub/t.txt") + " write failed!"));
     std::filesystem::create_directories(Path("sub"));
     EXPECT_TRUE(file.Write());
     EXPECT_EQ(ReadBytes(Path("sub/t.txt")), "a=2\r\n");

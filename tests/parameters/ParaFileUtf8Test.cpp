@@ -13,12 +13,12 @@ namespace {
 
 class ParaFileUtf8Test : public ParameterFolderTest {};
 
-const std::string Umlauts = "M\xC3\xBCller \xE2\x82\xAC";  // "Müller €" in UTF-8
+const std::string Umlauts = "M\xC3\xBCller \xE2\x82\xAC"; // "Müller €" in UTF-8
 
 struct StoredCase {
     const char* what;
-    std::string input;     // bytes handed to SetValue
-    std::string expected;  // UTF-8 read back after a write and a fresh load
+    std::string input;    // bytes handed to SetValue
+    std::string expected; // UTF-8 read back after a write and a fresh load
 };
 
 // Invalid bytes stored through SetValue or AddLine must not make the next read
@@ -27,7 +27,11 @@ TEST_F(ParaFileUtf8Test, InvalidBytesAreStoredAsLatin1AndOtherValuesSurvive)
 {
     const StoredCase cases[] = {
         {"Latin-1 word", "\xE9t\xE9", "\xC3\xA9t\xC3\xA9"},
-        {"valid and stray bytes mixed", "Gr\xC3\xBC\xC3\x9F" "e \xFF", "Gr\xC3\xBC\xC3\x9F" "e \xC3\xBF"},
+        {"valid and stray bytes mixed",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xFF",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e \xC3\xBF"},
         {"truncated sequence at the end", "ab\xE2\x82", "ab\xC3\xA2\xC2\x82"},
         {"overlong slash", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
         {"encoded surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
@@ -36,7 +40,7 @@ TEST_F(ParaFileUtf8Test, InvalidBytesAreStoredAsLatin1AndOtherValuesSurvive)
     const std::string path = Path("utf8.ini");
     {
         ParaFile file;
-        ASSERT_FALSE(file.Load("utf8.ini"));  // created empty
+        ASSERT_FALSE(file.Load("utf8.ini")); // created empty
         file.SetValue("Name", Umlauts);
         for (std::size_t i = 0; i < std::size(cases); ++i)
             file.SetValue("Value" + std::to_string(i), cases[i].input);
@@ -65,14 +69,14 @@ TEST_F(ParaFileUtf8Test, ReplacedValuesAndKeysWithStrayBytesAreConvertedAndFound
     ASSERT_FALSE(file.Load("keys.ini"));
     file.SetValue("Name", Umlauts);
     file.SetValue("Unit", "mm");
-    file.SetValue("Unit", "\xB5m");  // replaced in place
+    file.SetValue("Unit", "\xB5m"); // replaced in place
     file.SetValue("K\xE9y", "1");
-    file.SetValue("K\xE9y", "2");  // the same key again, not a second line
+    file.SetValue("K\xE9y", "2"); // the same key again, not a second line
     EXPECT_EQ(file.GetLineCount(), 3u);
     std::string value;
     ASSERT_TRUE(file.GetValue("K\xE9y", value));
     EXPECT_EQ(value, "2");
-    ASSERT_TRUE(file.GetValue("K\xC3\xA9y", value));  // as stored
+    ASSERT_TRUE(file.GetValue("K\xC3\xA9y", value)); // as stored
     EXPECT_EQ(value, "2");
     ASSERT_TRUE(file.Write());
 

@@ -44,36 +44,36 @@ class ParameterFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(tree_.Create("dz_params_"));
-        root_ = tree_.Path();
-        setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-        folder_ = Utils::GetConfigFolder();
-        std::filesystem::create_directories(folder_);
-        mask_ = LogFilter::GetMask();
-        level_ = LogFilter::GetLevel();
+        ASSERT_TRUE(m_tree.Create("dz_params_"));
+        m_root = m_tree.Path();
+        setenv("XDG_CONFIG_HOME", m_root.c_str(), 1);
+        m_folder = Utils::GetConfigFolder();
+        std::filesystem::create_directories(m_folder);
+        m_mask = LogFilter::GetMask();
+        m_level = LogFilter::GetLevel();
         LogFilter::SetMask(0x10 | 0x20);
         LogFilter::SetLevel(7);
-        previousSink_ = LogSink::Install(&log);
+        m_previousSink = LogSink::Install(&m_log);
     }
     void TearDown() override
     {
-        LogSink::Install(previousSink_);
-        LogFilter::SetMask(mask_);
-        LogFilter::SetLevel(level_);
+        LogSink::Install(m_previousSink);
+        LogFilter::SetMask(m_mask);
+        LogFilter::SetLevel(m_level);
     }
 
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+    std::string Path(const std::string& name) const { return m_folder + "/" + name; }
 
-    MemorySink log;
-    std::string root_;
-    std::string folder_;
+    MemorySink m_log;
+    std::string m_root;
+    std::string m_folder;
 
 private:
-    TempFolder tree_;
-    SavedEnvironment env_{"XDG_CONFIG_HOME"};
-    int mask_ = 0;
-    int level_ = 0;
-    LogSink* previousSink_ = nullptr;
+    TempFolder m_tree;
+    SavedEnvironment m_env{"XDG_CONFIG_HOME"};
+    int m_mask = 0;
+    int m_level = 0;
+    LogSink* m_previousSink = nullptr;
 };
 
 } // namespace paramtest

@@ -1,6 +1,6 @@
+#include "parameters/ToolTable.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
-#include "parameters/ToolTable.h"
 
 #include "ParameterTestSupport.h"
 
@@ -90,10 +90,7 @@ TEST(ToolTableTest, Lookups)
 TEST(ToolTableTest, FreeToolNumber)
 {
     const std::pair<KeyList, int> cases[] = {
-        {{{1, 0}, {2, 0}, {4, 0}}, 3},
-        {{{2, 0}}, 1},
-        {{{1, 0}, {1, 1}, {2, 0}}, 3},
-        {{}, 1},
+        {{{1, 0}, {2, 0}, {4, 0}}, 3},  {{{2, 0}}, 1}, {{{1, 0}, {1, 1}, {2, 0}}, 3}, {{}, 1},
         {{{-2, 0}, {0, 0}, {1, 0}}, 2},
     };
     for (const auto& [tools, expected] : cases) {

@@ -22,11 +22,11 @@ protected:
     {
         ParameterFolderTest::SetUp();
         WriteBytes(Path("t.txt"), "");
-        ASSERT_TRUE(file.Load("t.txt"));
+        ASSERT_TRUE(m_file.Load("t.txt"));
     }
-    void SetLine(const std::string& key, const std::string& value) { file.SetValue(key, value); }
+    void SetLine(const std::string& key, const std::string& value) { m_file.SetValue(key, value); }
 
-    ParaFile file;
+    ParaFile m_file;
 };
 
 struct DoubleWriteCase {
@@ -34,15 +34,18 @@ struct DoubleWriteCase {
     const char* text;
 };
 
-void PrintTo(const DoubleWriteCase& c, std::ostream* os) { *os << c.value << " -> " << c.text; }
+void PrintTo(const DoubleWriteCase& c, std::ostream* os)
+{
+    *os << c.value << " -> " << c.text;
+}
 
 class DoubleWrite : public TypedParametersTest, public ::testing::WithParamInterface<DoubleWriteCase> {};
 
 TEST_P(DoubleWrite, StoredWithNineTrimmedDecimals)
 {
-    Parameters::SetDouble(file, "d", GetParam().value);
+    Parameters::SetDouble(m_file, "d", GetParam().value);
     std::string text;
-    ASSERT_TRUE(file.GetValue("d", text));
+    ASSERT_TRUE(m_file.GetValue("d", text));
     EXPECT_EQ(text, GetParam().text);
 }
 
@@ -57,7 +60,10 @@ struct DoubleReadCase {
     double value; // when found; otherwise the default 7.5 must stay
 };
 
-void PrintTo(const DoubleReadCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const DoubleReadCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class DoubleRead : public TypedParametersTest, public ::testing::WithParamInterface<DoubleReadCase> {};
 
@@ -66,18 +72,18 @@ TEST_P(DoubleRead, OnlyWholeNumbersCountAsFound)
     const DoubleReadCase& c = GetParam();
     SetLine("Resolution_00", c.text);
     double value = 7.5;
-    EXPECT_EQ(Parameters::GetDouble(file, "Resolution_00", value), c.found);
+    EXPECT_EQ(Parameters::GetDouble(m_file, "Resolution_00", value), c.found);
     EXPECT_DOUBLE_EQ(value, c.found ? c.value : 7.5);
     if (!c.found) {
-        EXPECT_TRUE(log.Contains("Resolution_00"));
+        EXPECT_TRUE(m_log.Contains("Resolution_00"));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, DoubleRead,
                          ::testing::Values(DoubleReadCase{"400", true, 400.0}, DoubleReadCase{"1.5", true, 1.5},
-                                           DoubleReadCase{"-0.25", true, -0.25},
-                                           DoubleReadCase{"400 ", false, 0}, DoubleReadCase{"OVFL", false, 0},
-                                           DoubleReadCase{"", false, 0}, DoubleReadCase{"abc", false, 0}));
+                                           DoubleReadCase{"-0.25", true, -0.25}, DoubleReadCase{"400 ", false, 0},
+                                           DoubleReadCase{"OVFL", false, 0}, DoubleReadCase{"", false, 0},
+                                           DoubleReadCase{"abc", false, 0}));
 
 TEST_F(TypedParametersTest, DoubleWithLocaleCommaIsAccepted)
 {
@@ -87,11 +93,11 @@ TEST_F(TypedParametersTest, DoubleWithLocaleCommaIsAccepted)
     SetLine("a", "1,5");
     SetLine("b", "1.5");
     double a = 0, b = 0;
-    const bool foundA = Parameters::GetDouble(file, "a", a);
-    const bool foundB = Parameters::GetDouble(file, "b", b);
-    Parameters::SetDouble(file, "c", 2.25);
+    const bool foundA = Parameters::GetDouble(m_file, "a", a);
+    const bool foundB = Parameters::GetDouble(m_file, "b", b);
+    Parameters::SetDouble(m_file, "c", 2.25);
     std::string c;
-    file.GetValue("c", c);
+    m_file.GetValue("c", c);
     std::setlocale(LC_NUMERIC, previous.c_str());
     EXPECT_TRUE(foundA);
     EXPECT_DOUBLE_EQ(a, 1.5);
@@ -106,7 +112,10 @@ struct IntReadCase {
     int32_t value;
 };
 
-void PrintTo(const IntReadCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const IntReadCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
 
 class IntRead : public TypedParametersTest, public ::testing::WithParamInterface<IntReadCase> {};
 
@@ -115,7 +124,7 @@ TEST_P(IntRead, LeadingIntegerRules)
     const IntReadCase& c = GetParam();
     SetLine("i", c.text);
     int32_t value = 42;
-    EXPECT_EQ(Parameters::GetInt(file, "i", value), c.found);
+    EXPECT_EQ(Parameters::GetInt(m_file, "i", value), c.found);
     EXPECT_EQ(value, c.found ? c.value : 42);
 }
 
@@ -129,37 +138,37 @@ TEST_F(TypedParametersTest, BoolsAreIntegersNonZeroIsTrue)
 {
     bool b = false;
     SetLine("b", "2");
-    ASSERT_TRUE(Parameters::GetBool(file, "b", b));
+    ASSERT_TRUE(Parameters::GetBool(m_file, "b", b));
     EXPECT_TRUE(b);
     SetLine("b", "0");
-    ASSERT_TRUE(Parameters::GetBool(file, "b", b));
+    ASSERT_TRUE(Parameters::GetBool(m_file, "b", b));
     EXPECT_FALSE(b);
-    EXPECT_FALSE(Parameters::GetBool(file, "missing", b));
+    EXPECT_FALSE(Parameters::GetBool(m_file, "missing", b));
 
-    Parameters::SetBool(file, "t", true);
-    Parameters::SetBool(file, "f", false);
-    Parameters::SetInt(file, "n", -12);
-    EXPECT_EQ(file.Serialize(), "b=0\r\nt=1\r\nf=0\r\nn=-12\r\n");
+    Parameters::SetBool(m_file, "t", true);
+    Parameters::SetBool(m_file, "f", false);
+    Parameters::SetInt(m_file, "n", -12);
+    EXPECT_EQ(m_file.Serialize(), "b=0\r\nt=1\r\nf=0\r\nn=-12\r\n");
 }
 
 TEST_F(TypedParametersTest, TextsEscapeLineBreaks)
 {
-    Parameters::SetString(file, "s", "line one\nline two");
+    Parameters::SetString(m_file, "s", "line one\nline two");
     std::string raw, text;
-    ASSERT_TRUE(Parameters::GetRawString(file, "s", raw));
+    ASSERT_TRUE(Parameters::GetRawString(m_file, "s", raw));
     EXPECT_EQ(raw, "line one\\nline two");
-    ASSERT_TRUE(Parameters::GetString(file, "s", text));
+    ASSERT_TRUE(Parameters::GetString(m_file, "s", text));
     EXPECT_EQ(text, "line one\nline two");
-    EXPECT_EQ(file.GetLineCount(), 1u);
+    EXPECT_EQ(m_file.GetLineCount(), 1u);
 
-    Parameters::SetString(file, "crlf", "a\r\nb\rc");
-    ASSERT_TRUE(Parameters::GetString(file, "crlf", text));
+    Parameters::SetString(m_file, "crlf", "a\r\nb\rc");
+    ASSERT_TRUE(Parameters::GetString(m_file, "crlf", text));
     EXPECT_EQ(text, "a\nb\nc");
 
-    Parameters::SetIoString(file, true, "Name", 1, "a\\nb");
-    ASSERT_TRUE(Parameters::GetIoString(file, true, "Name", 1, text));
+    Parameters::SetIoString(m_file, true, "Name", 1, "a\\nb");
+    ASSERT_TRUE(Parameters::GetIoString(m_file, true, "Name", 1, text));
     EXPECT_EQ(text, "a\nb");
-    ASSERT_TRUE(Parameters::GetIndexedString(file, "outName", 1, raw));
+    ASSERT_TRUE(Parameters::GetIndexedString(m_file, "outName", 1, raw));
     EXPECT_EQ(raw, "a\\nb");
 }
 
@@ -172,27 +181,27 @@ TEST_F(TypedParametersTest, IndexedAndIoKeys)
     EXPECT_EQ(MakeVarKey(100), "#100");
 
     const float corner[3] = {1.5f, -2.0f, 0.1f};
-    Parameters::SetIndexedFloat3(file, "AtcKeepoutMin", corner);
-    Parameters::SetIndexedInt(file, "HomeSwitchMode", 2, 4);
-    Parameters::SetIoDouble(file, false, "Scale", 7, 0.5);
-    EXPECT_EQ(file.Serialize(), "AtcKeepoutMin_00=1.5\r\nAtcKeepoutMin_01=-2.0\r\nAtcKeepoutMin_02=0.100000001\r\n"
-                                "HomeSwitchMode_02=4\r\ninScale_07=0.5\r\n");
+    Parameters::SetIndexedFloat3(m_file, "AtcKeepoutMin", corner);
+    Parameters::SetIndexedInt(m_file, "HomeSwitchMode", 2, 4);
+    Parameters::SetIoDouble(m_file, false, "Scale", 7, 0.5);
+    EXPECT_EQ(m_file.Serialize(), "AtcKeepoutMin_00=1.5\r\nAtcKeepoutMin_01=-2.0\r\nAtcKeepoutMin_02=0.100000001\r\n"
+                                  "HomeSwitchMode_02=4\r\ninScale_07=0.5\r\n");
 
     double d = 0;
     int32_t i = 0;
     bool b = false;
-    EXPECT_TRUE(Parameters::GetIndexedDouble(file, "AtcKeepoutMin", 1, d));
+    EXPECT_TRUE(Parameters::GetIndexedDouble(m_file, "AtcKeepoutMin", 1, d));
     EXPECT_DOUBLE_EQ(d, -2.0);
-    EXPECT_TRUE(Parameters::GetIndexedInt(file, "HomeSwitchMode", 2, i));
+    EXPECT_TRUE(Parameters::GetIndexedInt(m_file, "HomeSwitchMode", 2, i));
     EXPECT_EQ(i, 4);
-    EXPECT_TRUE(Parameters::GetIndexedBool(file, "HomeSwitchMode", 2, b));
+    EXPECT_TRUE(Parameters::GetIndexedBool(m_file, "HomeSwitchMode", 2, b));
     EXPECT_TRUE(b);
-    EXPECT_TRUE(Parameters::GetIoDouble(file, false, "Scale", 7, d));
+    EXPECT_TRUE(Parameters::GetIoDouble(m_file, false, "Scale", 7, d));
     EXPECT_DOUBLE_EQ(d, 0.5);
-    EXPECT_FALSE(Parameters::GetIoDouble(file, true, "Scale", 7, d));
+    EXPECT_FALSE(Parameters::GetIoDouble(m_file, true, "Scale", 7, d));
 
-    Parameters::RemoveIndexedKey(file, "HomeSwitchMode", 2);
-    EXPECT_FALSE(Parameters::GetIndexedInt(file, "HomeSwitchMode", 2, i));
+    Parameters::RemoveIndexedKey(m_file, "HomeSwitchMode", 2);
+    EXPECT_FALSE(Parameters::GetIndexedInt(m_file, "HomeSwitchMode", 2, i));
 }
 
 struct AxisNameCase {
@@ -201,7 +210,10 @@ struct AxisNameCase {
     int32_t index;
 };
 
-void PrintTo(const AxisNameCase& c, std::ostream* os) { *os << (c.value ? c.value : "(none)"); }
+void PrintTo(const AxisNameCase& c, std::ostream* os)
+{
+    *os << (c.value ? c.value : "(none)");
+}
 
 class AxisNameRead : public TypedParametersTest, public ::testing::WithParamInterface<AxisNameCase> {};
 
@@ -211,7 +223,7 @@ TEST_P(AxisNameRead, ExactMatchInTable)
     if (c.value)
         SetLine("Axis#3", c.value);
     int32_t index = 99;
-    EXPECT_EQ(Parameters::GetAxisName(file, 3, index), c.found);
+    EXPECT_EQ(Parameters::GetAxisName(m_file, 3, index), c.found);
     EXPECT_EQ(index, c.index);
 }
 
@@ -224,13 +236,13 @@ INSTANTIATE_TEST_SUITE_P(Values, AxisNameRead,
 TEST_F(TypedParametersTest, AxisNameTableRoundTrips)
 {
     for (int i = 0; i < NumAxisNames; ++i) {
-        Parameters::SetAxisName(file, i % 9, i);
+        Parameters::SetAxisName(m_file, i % 9, i);
         int32_t back = -1;
-        ASSERT_TRUE(Parameters::GetAxisName(file, i % 9, back)) << i;
+        ASSERT_TRUE(Parameters::GetAxisName(m_file, i % 9, back)) << i;
         EXPECT_EQ(back, i);
     }
     std::string text;
-    ASSERT_TRUE(file.GetValue("Axis#1", text));
+    ASSERT_TRUE(m_file.GetValue("Axis#1", text));
     EXPECT_EQ(text, "X1"); // slot 1 took 1, 10 and last 19
 }
 
@@ -288,8 +300,8 @@ TEST_F(TableFilesTest, LastViewWritesModifiedFilesAndClosesAll)
     EXPECT_FALSE(ToolTableFile.IsOpened());
     EXPECT_FALSE(ParameterTableFile.IsOpened());
     EXPECT_EQ(ReadBytes(Path("ToolTable.txt")), "x=1\r\nTool1=3.5\r\n");
-    EXPECT_TRUE(log.Contains("#PARAMETERS warning: file " + Path("ToolTable.txt") + " not written!"));
-    EXPECT_TRUE(log.Contains("#PARAMETERS Last Close, OpenCount is 0"));
+    EXPECT_TRUE(m_log.Contains("#PARAMETERS warning: file " + Path("ToolTable.txt") + " not written!"));
+    EXPECT_TRUE(m_log.Contains("#PARAMETERS Last Close, OpenCount is 0"));
 }
 
 } // namespace

@@ -40,11 +40,11 @@ protected:
     void Start(const std::string& vars)
     {
         WriteBytes(Path("VariableTable.txt"), vars);
-        keeper_ = std::make_unique<Parameters>();
+        m_keeper = std::make_unique<Parameters>();
         Parameters::OpenParameterFiles();
-        Parameters::SetStopwatchClock(&clock);
-        Parameters::SetToolUseTimeSource(&toolTime);
-        keeper_->LoadVariables(VariableTableFile); // as at start; also clears the sets of earlier tests
+        Parameters::SetStopwatchClock(&m_clock);
+        Parameters::SetToolUseTimeSource(&m_toolTime);
+        m_keeper->LoadVariables(VariableTableFile); // as at start; also clears the sets of earlier tests
     }
     void SetUp() override
     {
@@ -55,24 +55,24 @@ protected:
     {
         Parameters::SetToolUseTimeSource(nullptr);
         Parameters::SetStopwatchClock(nullptr);
-        keeper_.reset(); // last view: closes the table files
+        m_keeper.reset(); // last view: closes the table files
         SetParameterMessageHandler(nullptr);
         ParameterFolderTest::TearDown();
     }
     // Reopens everything with a new variable file and loads it as at start.
     void Restart(const std::string& vars)
     {
-        keeper_.reset();
+        m_keeper.reset();
         Start(vars);
     }
-    Parameters& View() { return *keeper_; }
+    Parameters& View() { return *m_keeper; }
     std::string VariableFileText() { return ReadBytes(Path("VariableTable.txt")); }
 
-    FakeClock clock;
-    FakeToolUseTime toolTime;
+    FakeClock m_clock;
+    FakeToolUseTime m_toolTime;
 
 private:
-    std::unique_ptr<Parameters> keeper_;
+    std::unique_ptr<Parameters> m_keeper;
 };
 
 TEST_F(VariablesTest, LocalsBelongToTheViewGlobalsAreSharedByCopy)
@@ -144,7 +144,7 @@ TEST_F(VariablesTest, StopwatchCountsMillisecondsAndIsNeverSaved)
     Parameters& v = View();
     v.SetVar(999, 5000);
     EXPECT_EQ(v.GetVar(999), 5000.0);
-    clock.AdvanceMicros(250000);
+    m_clock.AdvanceMicros(250000);
     EXPECT_EQ(v.GetVar(999), 5250.0);
     Parameters other;
     EXPECT_EQ(other.GetVar(999), 5250.0); // one stopwatch for every view
@@ -155,7 +155,7 @@ TEST_F(VariablesTest, StopwatchCountsMillisecondsAndIsNeverSaved)
 TEST_F(VariablesTest, ToolUseTimeIsLiveAndSyncedWhenSaving)
 {
     Parameters& v = View();
-    toolTime.minutes = 12.5;
+    m_toolTime.minutes = 12.5;
     v.SetVar(929, 7.0);
     EXPECT_EQ(v.GetVar(929), 12.5);
     v.SaveChangedVariables(); // #928 is 0: the slot is written as set
@@ -166,7 +166,7 @@ TEST_F(VariablesTest, ToolUseTimeIsLiveAndSyncedWhenSaving)
     EXPECT_EQ(VariableFileText(), "#929=12.5\r\n#928=1.0\r\n");
 
     Restart("#929=33.25\r\n");
-    EXPECT_EQ(toolTime.minutes, 33.25);
+    EXPECT_EQ(m_toolTime.minutes, 33.25);
 }
 
 TEST_F(VariablesTest, LetterVariables)
@@ -183,10 +183,10 @@ TEST_F(VariablesTest, LetterVariables)
         int k;
         int index;
     };
-    for (const IndexCase& c : {IndexCase{'P', 0, 56}, IndexCase{'P', 3, 59}, IndexCase{'P', 9, 65},
-                               IndexCase{'P', 10, -1}, IndexCase{'#', 29, 29}, IndexCase{'#', 50, -1},
-                               IndexCase{'#', 100, 100}, IndexCase{'#', 999, 999}, IndexCase{'#', 1000, -1},
-                               IndexCase{'Q', 1, -1}})
+    for (const IndexCase& c :
+         {IndexCase{'P', 0, 56}, IndexCase{'P', 3, 59}, IndexCase{'P', 9, 65}, IndexCase{'P', 10, -1},
+          IndexCase{'#', 29, 29}, IndexCase{'#', 50, -1}, IndexCase{'#', 100, 100}, IndexCase{'#', 999, 999},
+          IndexCase{'#', 1000, -1}, IndexCase{'Q', 1, -1}})
         EXPECT_EQ(Parameters::LetterIndexVarIndex(c.letter, c.k), c.index) << c.letter << c.k;
 
     Parameters& v = View();
@@ -221,7 +221,7 @@ TEST_F(VariablesTest, CopyVarsCopiesTheRangeOfLocalsAndAllGlobals)
     clipped.CopyVars(source, -5, 150); // reported; only in-range locals are copied
     EXPECT_EQ(clipped.GetVar(0), 1.0);
     EXPECT_EQ(clipped.GetVar(99), 100.0);
-    EXPECT_TRUE(log.Contains("start >= 0 && start <= end && end <= MinGlobal"));
+    EXPECT_TRUE(m_log.Contains("start >= 0 && start <= end && end <= MinGlobal"));
 }
 
 TEST_F(VariablesTest, ArchiveImportAfterStartLeavesMachineStateValues)
@@ -251,7 +251,7 @@ TEST_F(VariablesTest, ExportAppendsLoadedVariablesInOrder)
     out.AddSection("Variables");
     v.PutLoadedVariables(out);
     EXPECT_EQ(out.Serialize(), "[Variables]\r\n#101=1.0\r\n#200=2.0\r\n#300=3.0\r\n");
-    EXPECT_TRUE(log.Contains("#PARAFILE SyncFile called"));
+    EXPECT_TRUE(m_log.Contains("#PARAFILE SyncFile called"));
 }
 
 TEST_F(VariablesTest, FailedSaveIsShownAndLogged)
@@ -261,11 +261,11 @@ TEST_F(VariablesTest, FailedSaveIsShownAndLogged)
         [&](const std::string& message, const std::string& title) { shown.push_back(title + "|" + message); });
     Parameters& v = View();
     v.SetVar(100, 1.0);
-    std::filesystem::remove_all(folder_);
+    std::filesystem::remove_all(m_folder);
     v.SaveChangedVariables();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "System error!|Could not write Parameterfile.");
-    EXPECT_TRUE(log.Contains("#PARAMETERS Parameterfile could not be written."));
+    EXPECT_TRUE(m_log.Contains("#PARAMETERS Parameterfile could not be written."));
     EXPECT_FALSE(Parameters::IsChanged(100));
     EXPECT_TRUE(VariableTableFile.IsModified()); // written again when the file is closed
 }

@@ -17,9 +17,9 @@ protected:
     {
         ParameterFolderTest::SetUp();
         AxisParameters::SetTransformNodeFactory(&TransformationNodes::Create);
-        file_.Load("ParameterTable.txt");
+        m_file.Load("ParameterTable.txt");
         const int slots[9] = {1, 2, 3};
-        mapping_.Assign(slots, MachineKinds::MillingMachine, AxisParameters());
+        m_mapping.Assign(slots, MachineKinds::MillingMachine, AxisParameters());
     }
     void TearDown() override
     {
@@ -27,8 +27,8 @@ protected:
         ParameterFolderTest::TearDown();
     }
 
-    ParaFile file_{ParaFile::WholeFile};
-    AxisMapping mapping_;
+    ParaFile m_file{ParaFile::WholeFile};
+    AxisMapping m_mapping;
 };
 
 TEST_F(WorkOffsetNodesTest, WorkNodesRoundTripWithTheirOffsets)
@@ -38,12 +38,12 @@ TEST_F(WorkOffsetNodesTest, WorkNodesRoundTripWithTheirOffsets)
     p.WorkOffset[1][2] = -3;
     p.WorkOffset[1][5] = 8; // channel not in use
     ASSERT_TRUE(p.GetWorkNode(1)->SetRotation(2, 30, XyzVector(5, 5, 0)));
-    p.Save(file_);
-    p.SaveOffsets(file_);
+    p.Save(m_file);
+    p.SaveOffsets(m_file);
 
     AxisParameters r;
-    r.Load(file_);
-    r.LoadOffsets(file_, mapping_);
+    r.Load(m_file);
+    r.LoadOffsets(m_file, m_mapping);
     Transformation* g55 = r.GetWorkNode(1);
     ASSERT_NE(g55, nullptr);
     EXPECT_EQ(g55->GetTag(), 2);

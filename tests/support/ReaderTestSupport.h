@@ -6,8 +6,7 @@
 #include <cstdint>
 
 // A reader without variables, as the import filters use it.
-class PlainReader : public FileParser
-{
+class PlainReader : public FileParser {
 public:
     using FileParser::FileParser;
     double ReadVariable() override { return 0.0; }

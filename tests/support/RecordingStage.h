@@ -26,8 +26,8 @@ public:
         bool explicitC = false;
         bool clockwise = false;
         int plane = 0;
-        int value = 0;  // line, run mode, error mark, corner-arc motion
-        int line = 0;   // currLine when the event arrived
+        int value = 0; // line, run mode, error mark, corner-arc motion
+        int line = 0;  // currLine when the event arrived
         bool hasUntil = false;
         StateCmd cmd;
         std::string name;
@@ -69,8 +69,8 @@ public:
     void AddCmd(const StateCmd& cmd) override
     {
         Push(Kind::Cmd).cmd = cmd;
-        if (machineState != nullptr)
-            ExecuteStateChange(*machineState, cmd);
+        if (m_machineState != nullptr)
+            ExecuteStateChange(*m_machineState, cmd);
     }
     void WaitForMachine() override { Push(Kind::Wait); }
     int GetMachineType() const override { return type; }
@@ -78,8 +78,8 @@ public:
     {
         FrontEnd::SetLine(line);
         Push(Kind::SetLine).value = line;
-        if (machineState != nullptr)
-            machineState->SetCurrLine(line);
+        if (m_machineState != nullptr)
+            m_machineState->SetCurrLine(line);
     }
     void SetRunMode(int mode) override
     {
@@ -120,29 +120,29 @@ public:
     std::vector<Event> events;
     int type;
     int runMode = 0;
-    AxisVector position;  // machine position reported by GetPosition
+    AxisVector position; // machine position reported by GetPosition
     int failAtMove = 0;
     int32_t failCode = -100;
 
 private:
     void Moved(const AxisVector& target)
     {
-        ++moves;
-        if (failAtMove > 0 && moves == failAtMove)
+        ++m_moves;
+        if (failAtMove > 0 && m_moves == failAtMove)
             throw Error_t(failCode);
-        if (machineState == nullptr) {
+        if (m_machineState == nullptr) {
             position = target;
             return;
         }
-        machineState->SetCurrPos(target);
-        const Transformation* t = machineState->GetActiveTrans();
+        m_machineState->SetCurrPos(target);
+        const Transformation* t = m_machineState->GetActiveTrans();
         position = t != nullptr ? t->WorkToMachine(target) : target;
     }
 
-    int moves = 0;
+    int m_moves = 0;
     Event& Push(Kind kind)
     {
-        events.push_back(Event{kind, {}, {}, 0.0, false, false, false, 0, 0, currLine, false, {}, {}});
+        events.push_back(Event{kind, {}, {}, 0.0, false, false, false, 0, 0, m_currLine, false, {}, {}});
         return events.back();
     }
 };

@@ -15,12 +15,12 @@ public:
     {
         for (const char* name : names) {
             const char* value = std::getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
         }
     }
     ~SavedEnvironment()
     {
-        for (const auto& [name, value] : saved_) {
+        for (const auto& [name, value] : m_saved) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
             else
@@ -31,5 +31,5 @@ public:
     SavedEnvironment& operator=(const SavedEnvironment&) = delete;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };

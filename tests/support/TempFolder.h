@@ -21,23 +21,22 @@ public:
         std::string name = "/tmp/" + prefix + "XXXXXX";
         if (mkdtemp(name.data()) == nullptr)
             return false;
-        path_ = name;
+        m_path = name;
         return true;
     }
 
     void Remove()
     {
-        if (path_.empty())
+        if (m_path.empty())
             return;
         std::error_code ec;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
-                                     ec);
-        std::filesystem::remove_all(path_, ec);
-        path_.clear();
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(m_path, ec);
+        m_path.clear();
     }
 
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return m_path; }
 
 private:
-    std::string path_;
+    std::string m_path;
 };

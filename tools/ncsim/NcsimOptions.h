@@ -5,10 +5,10 @@
 
 // The command line of ncsim.
 struct NcsimOptions {
-    std::string params;   // parameter folder
-    std::string program;  // NC program file
-    std::string macros;   // macro folder; empty: "<params>/macros"
-    std::string trace;    // "" none, "-" standard output, else a file
+    std::string params;  // parameter folder
+    std::string program; // NC program file
+    std::string macros;  // macro folder; empty: "<params>/macros"
+    std::string trace;   // "" none, "-" standard output, else a file
     bool realtime = false;
 
     // Parses argv[1..]; on failure returns false with the reason in error.

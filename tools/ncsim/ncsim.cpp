@@ -40,7 +40,7 @@ namespace {
 // ten minutes simulates in a fraction of a second.
 class VirtualClock final : public Clock {
 public:
-    int64_t NowNanos() const override { return nowMicros.load() * 1000; }
+    int64_t NowNanos() const override { return m_nowMicros.load() * 1000; }
     bool WaitUntil(std::unique_lock<std::mutex>&, std::condition_variable&, int64_t deadlineMicros) override
     {
         SleepUntil(deadlineMicros);
@@ -48,13 +48,12 @@ public:
     }
     void SleepUntil(int64_t deadlineMicros) override
     {
-        int64_t n = nowMicros.load();
-        while (deadlineMicros > n && !nowMicros.compare_exchange_weak(n, deadlineMicros)) {
-        }
+        int64_t n = m_nowMicros.load();
+        while (deadlineMicros > n && !m_nowMicros.compare_exchange_weak(n, deadlineMicros)) {}
     }
 
 private:
-    std::atomic<int64_t> nowMicros{0};
+    std::atomic<int64_t> m_nowMicros{0};
 };
 
 json Vector(const AxisVector& v)
@@ -77,17 +76,14 @@ std::string StateName(const StateCmd& cmd)
 // M0 or M1 prompt continues at once.
 class TracingSimulation final : public Simulation {
 public:
-    TracingSimulation(ProgramRunner* runner, Clock& clock, std::ostream* out)
-        : Simulation(runner, clock), out(out)
-    {
-    }
+    TracingSimulation(ProgramRunner* runner, Clock& clock, std::ostream* out) : Simulation(runner, clock), m_out(out) {}
 
     void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) override
     {
         const int line = GetLine();
         Simulation::AddLine(target, feed, rapid, until, explicitC);
-        if (arcDepth > 0)
-            return;  // an arc flat enough to run as a line reports as the arc
+        if (m_arcDepth > 0)
+            return; // an arc flat enough to run as a line reports as the arc
         ++moves;
         Emit({{"line", line},
               {"kind", rapid ? "G0" : "G1"},
@@ -98,19 +94,19 @@ public:
     void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) override
     {
         const int line = GetLine();
-        ++arcDepth;
+        ++m_arcDepth;
         try {
             Simulation::AddArc(target, centre, feed, plane, clockwise);
         } catch (...) {
-            --arcDepth;
+            --m_arcDepth;
             throw;
         }
-        --arcDepth;
+        --m_arcDepth;
         ++moves;
         AxisVector c = target;
         for (int i = 0; i < 3; ++i)
             c[i] = centre[i];
-        const Transformation* t = machineState != nullptr ? machineState->GetActiveTrans() : nullptr;
+        const Transformation* t = m_machineState != nullptr ? m_machineState->GetActiveTrans() : nullptr;
         const AxisVector m = t != nullptr ? t->WorkToMachine(c) : c;
         Emit({{"line", line},
               {"kind", clockwise ? "G2" : "G3"},
@@ -123,8 +119,8 @@ public:
     {
         const int line = GetLine();
         if (cmd.code == 'M' && (cmd.num == 0 || cmd.num == 1)) {
-            if (machineState != nullptr)
-                ExecuteStateChange(*machineState, cmd);
+            if (m_machineState != nullptr)
+                ExecuteStateChange(*m_machineState, cmd);
         } else {
             Simulation::AddCmd(cmd);
         }
@@ -139,20 +135,20 @@ public:
     }
 
     int moves = 0;
-    bool flushEachLine = false;  // for a reader that follows a real-time run
+    bool flushEachLine = false; // for a reader that follows a real-time run
 
 private:
     void Emit(const json& j)
     {
-        if (out == nullptr)
+        if (m_out == nullptr)
             return;
-        *out << j.dump() << '\n';
+        *m_out << j.dump() << '\n';
         if (flushEachLine)
-            out->flush();
+            m_out->flush();
     }
 
-    std::ostream* out;
-    int arcDepth = 0;
+    std::ostream* m_out;
+    int m_arcDepth = 0;
 };
 
 bool LoadParameters(const fs::path& folder, std::string& error)
@@ -189,23 +185,23 @@ public:
     {
         char name[] = "/tmp/ncsim-XXXXXX";
         if (mkdtemp(name) != nullptr) {
-            path = name;
-            setenv("XDG_CONFIG_HOME", (path / "config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (path / "data").c_str(), 1);
-            fs::create_directories(path / "config");
-            fs::create_directories(path / "data");
+            m_path = name;
+            setenv("XDG_CONFIG_HOME", (m_path / "config").c_str(), 1);
+            setenv("XDG_DATA_HOME", (m_path / "data").c_str(), 1);
+            fs::create_directories(m_path / "config");
+            fs::create_directories(m_path / "data");
         }
     }
     ~ScratchFolders()
     {
         std::error_code ec;
-        if (!path.empty())
-            fs::remove_all(path, ec);
+        if (!m_path.empty())
+            fs::remove_all(m_path, ec);
     }
-    bool Ok() const { return !path.empty(); }
+    bool Ok() const { return !m_path.empty(); }
 
 private:
-    fs::path path;
+    fs::path m_path;
 };
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -231,7 +227,7 @@ int Usage(const std::string& error)
     return 2;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -301,7 +297,7 @@ int main(int argc, char** argv)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    sim.Resume();  // no pause left: answered once the worker is idle again
+    sim.Resume(); // no pause left: answered once the worker is idle again
     const int64_t end = clock.NowMicros();
 
     const int32_t code = runner.GetErrorCode();

@@ -15,7 +15,7 @@ extern "C" void OnStopSignal(int)
     g_stopRequested.store(true);
 }
 
-}  // namespace
+} // namespace
 
 bool Dodizor2App::OnInit()
 {

@@ -7,7 +7,8 @@ namespace emu {
 
 bool DecodeHostFrame(const uint8_t* b, size_t n, HostFrame& f)
 {
-    if (n < 20 || b[12] != 0x15 || b[13] != 0xB3) return false;
+    if (n < 20 || b[12] != 0x15 || b[13] != 0xB3)
+        return false;
     std::memcpy(f.dst, b, 6);
     std::memcpy(f.src, b + 6, 6);
     f.length = Rd16(b + 14);
@@ -15,8 +16,10 @@ bool DecodeHostFrame(const uint8_t* b, size_t n, HostFrame& f)
     f.an = b[18];
     f.ab = b[19];
     f.payload.clear();
-    if (f.length == 0xFFFF || f.length == 0xFFFE) return true;
-    if (f.length > 256 || 20u + f.length > n) return false;
+    if (f.length == 0xFFFF || f.length == 0xFFFE)
+        return true;
+    if (f.length > 256 || 20u + f.length > n)
+        return false;
     f.payload.assign(b + 20, b + 20 + f.length);
     return true;
 }
@@ -26,17 +29,19 @@ bool SplitRecords(const std::vector<uint8_t>& p, std::vector<Record>& out)
     out.clear();
     size_t i = 0;
     while (i < p.size()) {
-        if (i + 2 > p.size()) return false;
+        if (i + 2 > p.size())
+            return false;
         const size_t len = p[i + 1];
-        if (i + 2 + len > p.size()) return false;
+        if (i + 2 + len > p.size())
+            return false;
         out.push_back(Record{p[i], std::vector<uint8_t>(p.begin() + i + 2, p.begin() + i + 2 + len)});
         i += 2 + len;
     }
     return true;
 }
 
-std::vector<uint8_t> EncodeModuleFrame(const uint8_t dst[6], const uint8_t src[6], uint16_t sn, uint8_t an,
-                                       uint8_t ab, uint8_t type, const std::vector<uint8_t>& body)
+std::vector<uint8_t> EncodeModuleFrame(const uint8_t dst[6], const uint8_t src[6], uint16_t sn, uint8_t an, uint8_t ab,
+                                       uint8_t type, const std::vector<uint8_t>& body)
 {
     std::vector<uint8_t> f(12);
     std::memcpy(f.data(), dst, 6);
@@ -71,4 +76,4 @@ std::string MacText(const uint8_t m[6])
     return b;
 }
 
-}  // namespace emu
+} // namespace emu

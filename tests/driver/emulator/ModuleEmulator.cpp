@@ -61,12 +61,15 @@ public:
     bool Open(const std::string& name)
     {
         fd = socket(AF_PACKET, SOCK_RAW, htons(0x15B3));
-        if (fd < 0) return false;
+        if (fd < 0)
+            return false;
         ifreq req{};
         std::snprintf(req.ifr_name, sizeof req.ifr_name, "%s", name.c_str());
-        if (ioctl(fd, SIOCGIFINDEX, &req) != 0) return false;
+        if (ioctl(fd, SIOCGIFINDEX, &req) != 0)
+            return false;
         ifindex = req.ifr_ifindex;
-        if (ioctl(fd, SIOCGIFHWADDR, &req) != 0) return false;
+        if (ioctl(fd, SIOCGIFHWADDR, &req) != 0)
+            return false;
         std::memcpy(mac, req.ifr_hwaddr.sa_data, 6);
         sockaddr_ll a{};
         a.sll_family = AF_PACKET;
@@ -76,7 +79,8 @@ public:
     }
     void Send(std::vector<uint8_t> f)
     {
-        if (f.size() < 60) f.resize(60, 0);
+        if (f.size() < 60)
+            f.resize(60, 0);
         sockaddr_ll a{};
         a.sll_family = AF_PACKET;
         a.sll_ifindex = ifindex;
@@ -104,26 +108,31 @@ public:
         static const uint8_t bcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         const bool toMe = std::memcmp(f.dst, mac, 6) == 0;
         if (f.length == 0xFFFE) {
-            if (!toMe && std::memcmp(f.dst, bcast, 6) != 0) return out;
+            if (!toMe && std::memcmp(f.dst, bcast, 6) != 0)
+                return out;
             // A scan starts a new session on the host side.
             m_expected = 1;
             m_newest = 0;
             m_pending.clear();
             m_sn = 0;
-            out.push_back(EncodeModuleFrame(f.src, mac, 0, 0, 0xFF, 255,
-                                            std::vector<uint8_t>(ident.begin(), ident.end())));
+            out.push_back(
+                EncodeModuleFrame(f.src, mac, 0, 0, 0xFF, 255, std::vector<uint8_t>(ident.begin(), ident.end())));
             return out;
         }
-        if (!toMe) return out;
-        if (f.length == 0xFFFF && f.sn == 0) return out;  // registration
+        if (!toMe)
+            return out;
+        if (f.length == 0xFFFF && f.sn == 0)
+            return out; // registration
         const int ahead = static_cast<int16_t>(static_cast<uint16_t>(f.sn - m_expected));
-        if (ahead >= 8) return out;  // outside any window the host may have
+        if (ahead >= 8)
+            return out; // outside any window the host may have
         m_host = f;
         if (ahead < 0 || m_pending.count(f.sn)) {
             ++duplicates;
         } else {
             m_pending[f.sn] = f;
-            if (static_cast<int16_t>(static_cast<uint16_t>(f.sn - m_newest)) > 0) m_newest = f.sn;
+            if (static_cast<int16_t>(static_cast<uint16_t>(f.sn - m_newest)) > 0)
+                m_newest = f.sn;
         }
         m_replyType = 0;
         while (m_pending.count(m_expected)) {
@@ -156,9 +165,10 @@ private:
         uint8_t ab = 0;
         for (int k = 0; k < 8; ++k) {
             const uint16_t sn = static_cast<uint16_t>(m_newest - k);
-            const bool received = static_cast<int16_t>(static_cast<uint16_t>(sn - m_expected)) < 0 ||
-                                  m_pending.count(sn) > 0;
-            if (received) ab |= static_cast<uint8_t>(0x80 >> k);
+            const bool received =
+                static_cast<int16_t>(static_cast<uint16_t>(sn - m_expected)) < 0 || m_pending.count(sn) > 0;
+            if (received)
+                ab |= static_cast<uint8_t>(0x80 >> k);
         }
         std::vector<uint8_t> body;
         Wr16(body, static_cast<uint16_t>(m_queue.size()));
@@ -172,7 +182,8 @@ private:
             body = m_modbus;
         } else {
             const int32_t* values = type == 23 ? m_params : m_counts;
-            for (int i = 0; i < 6; ++i) Wr32(body, static_cast<uint32_t>(values[i]));
+            for (int i = 0; i < 6; ++i)
+                Wr32(body, static_cast<uint32_t>(values[i]));
         }
         return EncodeModuleFrame(dst, mac, ++m_sn, static_cast<uint8_t>(m_newest), ab, type, body);
     }
@@ -192,8 +203,9 @@ private:
             int ref = -1;
             const auto& d = r.data;
             switch (r.type) {
-            case 2: {  // positions
-                if (d.size() < 4) break;
+            case 2: { // positions
+                if (d.size() < 4)
+                    break;
                 Entry e{Rd16(d.data()), true, {}};
                 std::memcpy(e.targets, m_targets, sizeof e.targets);
                 const size_t n = (d.size() - 2) / 2;
@@ -214,15 +226,20 @@ private:
                     m_queue.push_back(Entry{static_cast<uint16_t>(ref), false, {}});
                 }
                 break;
-            case 10: m_queue.clear(); break;
+            case 10:
+                m_queue.clear();
+                break;
             case 1:
-                if (d.size() >= 5 && d[0] < 6) m_targets[d[0]] = m_counts[d[0]] = static_cast<int32_t>(Rd32(d.data() + 1));
+                if (d.size() >= 5 && d[0] < 6)
+                    m_targets[d[0]] = m_counts[d[0]] = static_cast<int32_t>(Rd32(d.data() + 1));
                 break;
             case 22:
                 for (size_t i = 0; i < 6 && 2 + 4 * i + 4 <= d.size(); ++i)
                     m_params[i] = static_cast<int32_t>(Rd32(d.data() + 2 + 4 * i));
                 break;
-            case 23: m_replyType = 23; break;
+            case 23:
+                m_replyType = 23;
+                break;
             case 28:
                 m_modbus = d;
                 m_flags |= 0x10;
@@ -231,7 +248,8 @@ private:
                 m_replyType = 29;
                 m_flags &= static_cast<uint8_t>(~0x10);
                 break;
-            default: break;
+            default:
+                break;
             }
             ++executed;
             Trace(f.sn, r.type, ref, d.size());
@@ -240,7 +258,8 @@ private:
 
     void Trace(uint16_t sn, int type, int ref, size_t len)
     {
-        if (!trace) return;
+        if (!trace)
+            return;
         std::fprintf(trace, "{\"module\":\"%s\",\"sn\":%u,\"type\":%d,\"ref\":%d,\"len\":%zu}\n", MacText(mac).c_str(),
                      sn, type, ref, len);
     }
@@ -265,7 +284,7 @@ struct Delayed {
     std::vector<uint8_t> bytes;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -277,19 +296,32 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--if") ifname = next();
-        else if (a == "--name") name = next();
-        else if (a == "--hw") hw = next();
-        else if (a == "--sw") sw = next();
-        else if (a == "--tick-us") tickUs = std::atoi(next().c_str());
-        else if (a == "--seed") seed = static_cast<unsigned>(std::atoi(next().c_str()));
-        else if (a == "--trace") tracePath = next();
-        else if (a == "--ioext") ioext = true;
-        else if (a == "--drop-in") faults.dropIn = std::atof(next().c_str());
-        else if (a == "--drop-out") faults.dropOut = std::atof(next().c_str());
-        else if (a == "--dup") faults.dup = std::atof(next().c_str());
-        else if (a == "--reorder") faults.reorder = std::atof(next().c_str());
-        else if (a == "--delay-us") faults.delayUs = std::atoi(next().c_str());
+        if (a == "--if")
+            ifname = next();
+        else if (a == "--name")
+            name = next();
+        else if (a == "--hw")
+            hw = next();
+        else if (a == "--sw")
+            sw = next();
+        else if (a == "--tick-us")
+            tickUs = std::atoi(next().c_str());
+        else if (a == "--seed")
+            seed = static_cast<unsigned>(std::atoi(next().c_str()));
+        else if (a == "--trace")
+            tracePath = next();
+        else if (a == "--ioext")
+            ioext = true;
+        else if (a == "--drop-in")
+            faults.dropIn = std::atof(next().c_str());
+        else if (a == "--drop-out")
+            faults.dropOut = std::atof(next().c_str());
+        else if (a == "--dup")
+            faults.dup = std::atof(next().c_str());
+        else if (a == "--reorder")
+            faults.reorder = std::atof(next().c_str());
+        else if (a == "--delay-us")
+            faults.delayUs = std::atoi(next().c_str());
         else {
             std::fprintf(stderr, "emulator: unknown option %s\n", a.c_str());
             return 2;
@@ -315,7 +347,8 @@ int main(int argc, char** argv)
         m[5] = static_cast<uint8_t>(m[5] + 1);
         modules.emplace_back(m, "IO Ext\n" + hw + "\n" + sw);
     }
-    for (auto& m : modules) m.trace = trace;
+    for (auto& m : modules)
+        m.trace = trace;
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> pct(0.0, 100.0);
     std::deque<Delayed> incoming;
@@ -335,43 +368,53 @@ int main(int argc, char** argv)
         }
         wire.Send(f);
         ++sent;
-        if (pct(rng) < faults.dup) wire.Send(f);
+        if (pct(rng) < faults.dup)
+            wire.Send(f);
     };
     auto process = [&](const std::vector<uint8_t>& bytes) {
         HostFrame f;
-        if (!DecodeHostFrame(bytes.data(), bytes.size(), f)) return;
+        if (!DecodeHostFrame(bytes.data(), bytes.size(), f))
+            return;
         for (auto& m : modules)
-            for (auto& r : m.Handle(f)) transmit(r);
-        if (trace) std::fflush(trace);
+            for (auto& r : m.Handle(f))
+                transmit(r);
+        if (trace)
+            std::fflush(trace);
     };
 
     bool stdinOpen = true;
     while (!g_stop) {
         const uint64_t now = NowUs();
         uint64_t wake = nextTick;
-        if (!incoming.empty() && incoming.front().due < wake) wake = incoming.front().due;
-        if (!held.empty() && heldSince + 20000 < wake) wake = heldSince + 20000;
+        if (!incoming.empty() && incoming.front().due < wake)
+            wake = incoming.front().due;
+        if (!held.empty() && heldSince + 20000 < wake)
+            wake = heldSince + 20000;
         const int64_t waitUs = wake > now ? static_cast<int64_t>(wake - now) : 0;
         pollfd fds[2] = {{wire.fd, POLLIN, 0}, {0, POLLIN, 0}};
         timespec ts{static_cast<time_t>(waitUs / 1000000), static_cast<long>((waitUs % 1000000) * 1000)};
         const int nfds = stdinOpen ? 2 : 1;
         const int r = ppoll(fds, static_cast<nfds_t>(nfds), &ts, nullptr);
-        if (r < 0 && errno != EINTR) break;
+        if (r < 0 && errno != EINTR)
+            break;
         if (r > 0 && (fds[0].revents & POLLIN)) {
             uint8_t buf[2048];
             sockaddr_ll from{};
             socklen_t fl = sizeof from;
             for (;;) {
-                const ssize_t n = recvfrom(wire.fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
-                if (n <= 0) break;
-                if (from.sll_pkttype == PACKET_OUTGOING) continue;
+                const ssize_t n =
+                    recvfrom(wire.fd, buf, sizeof buf, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
+                if (n <= 0)
+                    break;
+                if (from.sll_pkttype == PACKET_OUTGOING)
+                    continue;
                 ++received;
                 if (faults.silent || pct(rng) < faults.dropIn) {
                     ++droppedIn;
                     continue;
                 }
-                incoming.push_back(Delayed{NowUs() + static_cast<uint64_t>(faults.delayUs),
-                                           std::vector<uint8_t>(buf, buf + n)});
+                incoming.push_back(
+                    Delayed{NowUs() + static_cast<uint64_t>(faults.delayUs), std::vector<uint8_t>(buf, buf + n)});
             }
         }
         const uint64_t t = NowUs();
@@ -379,12 +422,13 @@ int main(int argc, char** argv)
             std::vector<uint8_t> f = std::move(incoming.front().bytes);
             incoming.pop_front();
             if (held.empty() && pct(rng) < faults.reorder) {
-                held = std::move(f);  // goes after the next frame
+                held = std::move(f); // goes after the next frame
                 heldSince = t;
                 continue;
             }
             process(f);
-            if (pct(rng) < faults.dup) process(f);
+            if (pct(rng) < faults.dup)
+                process(f);
             if (!held.empty()) {
                 process(held);
                 held.clear();
@@ -414,17 +458,27 @@ int main(int argc, char** argv)
                 double value = 0;
                 const int k = std::sscanf(cmd.c_str(), "%31s %lf", word, &value);
                 const std::string w = word;
-                if (k >= 1 && w == "quit") g_stop = 1;
-                else if (w == "silent") faults.silent = value != 0;
-                else if (w == "drop-in") faults.dropIn = value;
-                else if (w == "drop-out") faults.dropOut = value;
-                else if (w == "dup") faults.dup = value;
-                else if (w == "reorder") faults.reorder = value;
-                else if (w == "delay") faults.delayUs = static_cast<int>(value);
-                else if (w == "inputs") for (auto& m : modules) m.inputs = static_cast<uint32_t>(value);
+                if (k >= 1 && w == "quit")
+                    g_stop = 1;
+                else if (w == "silent")
+                    faults.silent = value != 0;
+                else if (w == "drop-in")
+                    faults.dropIn = value;
+                else if (w == "drop-out")
+                    faults.dropOut = value;
+                else if (w == "dup")
+                    faults.dup = value;
+                else if (w == "reorder")
+                    faults.reorder = value;
+                else if (w == "delay")
+                    faults.delayUs = static_cast<int>(value);
+                else if (w == "inputs")
+                    for (auto& m : modules)
+                        m.inputs = static_cast<uint32_t>(value);
                 if (w == "stats" || w == "silent" || w == "drop-in" || w == "drop-out" || w == "dup" ||
                     w == "reorder" || w == "delay" || w == "inputs") {
-                    if (trace) std::fflush(trace);
+                    if (trace)
+                        std::fflush(trace);
                     std::printf("ok %s received=%llu dropped_in=%llu dropped_out=%llu sent=%llu executed=%llu "
                                 "duplicates=%llu\n",
                                 w.c_str(), static_cast<unsigned long long>(received),
@@ -437,11 +491,13 @@ int main(int argc, char** argv)
             }
         }
         while (nextTick <= t) {
-            for (auto& m : modules) m.Tick();
+            for (auto& m : modules)
+                m.Tick();
             nextTick += static_cast<uint64_t>(tickUs);
         }
     }
-    if (trace) std::fclose(trace);
+    if (trace)
+        std::fclose(trace);
     close(wire.fd);
     return 0;
 }
