@@ -4,6 +4,7 @@
 #include "foundation/LogFilter.h"
 #include "foundation/LogSink.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <vector>
@@ -57,7 +58,8 @@ void LogMessageV(int code, const char* format, va_list args)
         LogSink::Emit(FormatLogLine(now, small));
         return;
     }
-    std::vector<char> big(static_cast<size_t>(n) + 1);
+    // Formatting stops past the longest line the sink keeps; the sink cuts and marks it.
+    std::vector<char> big(std::min(static_cast<size_t>(n), LogSink::MaxLineBytes + 1) + 1);
     std::vsnprintf(big.data(), big.size(), format, args);
     LogSink::Emit(FormatLogLine(now, big.data()));
 }

@@ -39,8 +39,26 @@ LogSink* LogSink::Install(LogSink* sink)
     return installed.exchange(sink, std::memory_order_acq_rel);
 }
 
+std::string LogSink::Cut(std::string_view line)
+{
+    if (line.size() <= MaxLineBytes)
+        return std::string(line);
+    std::size_t n = MaxLineBytes;
+    // Back over continuation bytes so no character is split.
+    while (n > 0 && (static_cast<unsigned char>(line[n]) & 0xC0) == 0x80)
+        --n;
+    std::string cut(line.substr(0, n));
+    cut += CutMark;
+    return cut;
+}
+
 void LogSink::Emit(std::string_view line)
 {
+    std::string cut;
+    if (line.size() > MaxLineBytes) {
+        cut = Cut(line);
+        line = cut;
+    }
     std::shared_lock<std::shared_mutex> g(inUse);
     LogSink* sink = installed.load(std::memory_order_acquire);
     (sink ? *sink : DefaultSink()).Write(line);

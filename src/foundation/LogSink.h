@@ -1,11 +1,19 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 // Where finished log lines go. The application installs the log file; until
 // then lines go to standard error. Implementations serialise their writes.
 class LogSink {
 public:
+    // A longer line is cut to at most this many bytes (on a UTF-8 character
+    // boundary) and ends with CutMark, so a huge value read from a file cannot
+    // flood the log.
+    static constexpr std::size_t MaxLineBytes = 4096;
+    static constexpr std::string_view CutMark = "\u2026[cut]";
+
     virtual ~LogSink() = default;
     // One line, without line end.
     virtual void Write(std::string_view line) = 0;
@@ -14,6 +22,8 @@ public:
     // one, which no thread is writing to any more when this returns. The caller
     // keeps the sink alive while it is installed. Not to be called from Write.
     static LogSink* Install(LogSink* sink);
-    // Writes a line to the installed sink, unfiltered.
+    // Writes a line to the installed sink, unfiltered, cut to MaxLineBytes.
     static void Emit(std::string_view line);
+    // The line as Emit passes it on.
+    static std::string Cut(std::string_view line);
 };

@@ -2,6 +2,7 @@
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/LogSink.h"
+#include "foundation/Print.h"
 
 #include "support/MemorySink.h"
 
@@ -86,6 +87,46 @@ TEST_F(FilterState, LineFormAndFormatArguments)
     ASSERT_EQ(m_sink.lines.size(), 2u);
     EXPECT_EQ(m_sink.lines[1].substr(13), big + "|");
 }
+
+// A huge value (say a corrupt parameter file) must not turn into a huge log.
+TEST_F(FilterState, OverlongLinesAreCutWithAMark)
+{
+    const std::string huge(5'000'000, 'v');
+    LogMessage(0x8002, "key: \"%s\" is not a number", huge.c_str());
+    Print(huge); // operator messages reach the log through the same sink
+    ASSERT_EQ(m_sink.lines.size(), 2u);
+    for (const std::string& line : m_sink.lines) {
+        EXPECT_EQ(line.size(), LogSink::MaxLineBytes + LogSink::CutMark.size());
+        EXPECT_EQ(line.substr(line.size() - LogSink::CutMark.size()), LogSink::CutMark);
+    }
+    EXPECT_EQ(m_sink.lines[0].substr(13, 7), "key: \"v");
+    EXPECT_EQ(m_sink.lines[1].substr(0, 3), "vvv");
+}
+
+struct CutCase {
+    const char* name;
+    std::string line;
+    std::string expected;
+};
+
+class LogCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(LogCut, KeepsWholeCharacters)
+{
+    EXPECT_EQ(LogSink::Cut(GetParam().line), GetParam().expected);
+}
+
+const std::string Limit(LogSink::MaxLineBytes, 'a');
+const std::string Mark(LogSink::CutMark);
+// "\u00e9" is two bytes, "\u20ac" three.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LogCut,
+    ::testing::Values(CutCase{"AtTheLimitUnchanged", Limit, Limit}, CutCase{"OneByteOver", Limit + "b", Limit + Mark},
+                      CutCase{"TwoByteCharacterAcrossTheLimit", Limit.substr(1) + "\u00e9z", Limit.substr(1) + Mark},
+                      CutCase{"ThreeByteCharacterAcrossTheLimit", Limit.substr(2) + "\u20ac", Limit.substr(2) + Mark},
+                      CutCase{"CharacterEndingAtTheLimit", Limit.substr(2) + "\u00e9z",
+                              Limit.substr(2) + "\u00e9" + Mark}),
+    [](const ::testing::TestParamInfo<CutCase>& i) { return std::string(i.param.name); });
 
 TEST(LogLineTest, TimeStamp)
 {
