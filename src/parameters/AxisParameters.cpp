@@ -1,6 +1,10 @@
 #include "parameters/AxisParameters.h"
 
 #include <atomic>
+#include <vector>
+
+#include "foundation/LogMessage.h"
+#include "foundation/NumberText.h"
 
 #include "parameters/AxisMapping.h"
 #include "parameters/GeneralSettings.h"
@@ -433,6 +437,78 @@ void AxisParameters::SaveOffsets(ParaFile& file)
     for (int c = 0; c < NumChannels; ++c)
         Parameters::SetIndexedDouble(file, "ParkPos", c, ParkPos[c]);
     Parameters::SetDouble(file, "SafeZLevel", SafeZLevel);
+}
+
+namespace {
+
+// "a, b, c" with at most eight names and a count of the rest.
+std::string NameList(const std::vector<std::string>& names)
+{
+    constexpr size_t Shown = 8;
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < Shown; ++i)
+        text += (i == 0 ? "" : ", ") + names[i];
+    if (names.size() > Shown)
+        text += " and " + std::to_string(names.size() - Shown) + " more";
+    return text;
+}
+
+} // namespace
+
+AxisParameters::TableCheck AxisParameters::CheckTable(ParaFile& file)
+{
+    std::vector<std::string> unreadable;
+    int names[AxisMapping::NumSlots] = {};
+    bool anyName = false;
+    for (int i = 0; i < AxisMapping::NumSlots; ++i) {
+        std::string text;
+        if (!file.GetValue("Axis#" + std::to_string(i), text))
+            continue;
+        if (!Parameters::GetAxisName(file, i, names[i]))
+            unreadable.push_back("Axis#" + std::to_string(i));
+        anyName = anyName || names[i] != 0;
+    }
+    AxisMapping mapping;
+    mapping.Assign(names);
+    std::vector<std::string> withoutValues;
+    bool anyValues = false;
+    for (int c = 0; c < NumChannels; ++c) {
+        if (!mapping.IsChannelUsed(c))
+            continue;
+        bool readable = false;
+        for (const ChannelDoubleKey& k : kChannelDoublesFirst) {
+            const std::string key = Parameters::MakeIndexedKey(k.key, c);
+            std::string text;
+            if (!file.GetValue(key, text))
+                continue;
+            double value = 0;
+            if (Utils::ParseDouble(text, &value))
+                readable = true;
+            else
+                unreadable.push_back(key);
+        }
+        if (!readable)
+            withoutValues.push_back(mapping.GetChannelName(c));
+        anyValues = anyValues || readable;
+    }
+
+    TableCheck check;
+    check.usable = anyName && anyValues;
+    std::vector<std::string> parts;
+    if (!anyName)
+        parts.push_back("no axis parameters found (Axis#0 to Axis#8 name no axis)");
+    else if (!anyValues)
+        parts.push_back("no axis parameters found (no values for " + NameList(withoutValues) + ")");
+    else if (!withoutValues.empty())
+        parts.push_back("no values for axis " + NameList(withoutValues));
+    if (!unreadable.empty())
+        parts.push_back("values that cannot be read: " + NameList(unreadable));
+    for (const std::string& part : parts)
+        check.problem += (check.problem.empty() ? "" : "; ") + part;
+    if (!check.problem.empty())
+        LogMessage(LogUserActions | LogWarning, "Parameter table %s: %s", file.GetName().c_str(),
+                   check.problem.c_str());
+    return check;
 }
 
 int AxisParameters::GetHomingAxis(int step) const

@@ -79,6 +79,17 @@ public:
     void LoadOffsets(ParaFile& file, const AxisMapping& mapping);
     void SaveOffsets(ParaFile& file);
 
+    // Whether a table can drive any axis: at least one of Axis#0..Axis#8 names
+    // an axis and one named axis has a readable channel value. `problem` says
+    // why not, which named axes have no values and which axis names and
+    // channel values are there but cannot be read; "" when there is nothing
+    // to say. A problem is logged as a warning that names the file.
+    struct TableCheck {
+        bool usable = false;
+        std::string problem;
+    };
+    static TableCheck CheckTable(ParaFile& file);
+
     // Axis-name index minus 1 of the axis homed at this step (0..8).
     int GetHomingAxis(int step) const;
 

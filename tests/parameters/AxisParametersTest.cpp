@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -388,5 +389,74 @@ TEST_F(AxisParametersFileTest, TransformationNodesAreStoredAndGetTheirOffsets)
     EXPECT_EQ(in->assigns, 1);
     EXPECT_EQ(in->nodes[2].marker, 3);
 }
+
+// What the start-up says about a table that cannot drive the axes.
+struct TableCase {
+    const char* name;
+    std::string text;
+    bool usable;
+    std::string problem; // "" for a table without fault
+};
+
+std::string RandomBytes(size_t n)
+{
+    std::mt19937 gen(20);
+    std::string bytes(n, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(gen() & 0xFF);
+    return bytes;
+}
+
+class AxisTableCheck : public paramtest::ParameterFolderTest, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(AxisTableCheck, SaysWhyATableIsUnusable)
+{
+    const TableCase& c = GetParam();
+    const std::string path = Path("ParameterTable.txt");
+    paramtest::WriteBytes(path, c.text);
+    ParaFile file;
+    ASSERT_TRUE(file.Open(path));
+    m_log.lines.clear();
+    const AxisParameters::TableCheck check = AxisParameters::CheckTable(file);
+    EXPECT_EQ(check.usable, c.usable);
+    EXPECT_EQ(check.problem, c.problem);
+    if (c.problem.empty()) {
+        EXPECT_TRUE(m_log.lines.empty());
+    } else {
+        // One warning that names the file.
+        ASSERT_EQ(m_log.lines.size(), 1u);
+        EXPECT_NE(m_log.lines[0].find("Parameter table " + path + ": " + c.problem), std::string::npos)
+            << m_log.lines[0];
+    }
+}
+
+const std::string NoAxis = "no axis parameters found (Axis#0 to Axis#8 name no axis)";
+INSTANTIATE_TEST_SUITE_P(
+    Tables, AxisTableCheck,
+    ::testing::Values(
+        TableCase{"Empty", "", false, NoAxis}, TableCase{"RandomBytes", RandomBytes(4000), false, NoAxis},
+        TableCase{"OneHugeLine", std::string(2'000'000, 'x'), false, NoAxis},
+        TableCase{"HugeValue", "Resolution_00=" + std::string(2'000'000, '7') + "x\n", false, NoAxis},
+        TableCase{"OnlyUnassignedSlots", "Axis#0=0\nAxis#1=0\nResolution_00=400\n", false, NoAxis},
+        TableCase{"UnknownAxisName", "Axis#0=Q\nResolution_00=400\n", false,
+                  NoAxis + "; values that cannot be read: Axis#0"},
+        TableCase{"NamedAxesWithoutValues", "Axis#0=X\nAxis#1=Y\nJogSpeed_00=20\n", false,
+                  "no axis parameters found (no values for X, Y)"},
+        TableCase{"NamedAxesWithUnreadableValues", "Axis#0=X\nResolution_00=4OO\nMaxVelocity_00=\n", false,
+                  "no axis parameters found (no values for X); values that cannot be read: Resolution_00, "
+                  "MaxVelocity_00"},
+        TableCase{"PartlyUsable",
+                  "Axis#0=X\nAxis#1=Y\nAxis#2=Z\nResolution_00=400\nResolution_01=400\nMaxVelocity_01=fast\n"
+                  "Resolution_03=junk\n",
+                  true, "no values for axis Z; values that cannot be read: MaxVelocity_01"},
+        TableCase{"ManyUnreadableValuesAreCounted",
+                  "Axis#0=X\nResolution_00=1\nMaxVelocity_00=a\nRefVelocity_00=a\nRefInching_00=a\n"
+                  "StopAcceler_00=a\nWorkAcceler_00=a\nMaxJumpVel_00=a\nMinPosition_00=a\nMaxPosition_00=a\n"
+                  "HomePosition_00=a\nRefOffset_00=a\n",
+                  true,
+                  "values that cannot be read: MaxVelocity_00, RefVelocity_00, RefInching_00, StopAcceler_00, "
+                  "WorkAcceler_00, MaxJumpVel_00, MinPosition_00, MaxPosition_00 and 2 more"},
+        TableCase{"Sound", "Axis#0=X\nAxis#1=Y\nAxis#3=0\nResolution_00=400\nMaxPosition_01=300\n", true, ""}),
+    [](const ::testing::TestParamInfo<TableCase>& i) { return std::string(i.param.name); });
 
 } // namespace
