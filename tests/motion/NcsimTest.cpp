@@ -1,6 +1,9 @@
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +12,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <random>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +28,7 @@ const std::string Params = std::string(DZ_TEST_DATA_DIR) + "/ncsim-params";
 const std::string Programs = std::string(DZ_TEST_DATA_DIR) + "/programs/";
 
 struct RunResult {
-    int exitCode = -1;
+    int exitCode = -1;              // -1: killed by a signal
     std::vector<std::string> lines; // standard output
     std::string errors;             // standard error
 };
@@ -35,20 +41,55 @@ std::string Quote(const std::string& s)
     return q + "'";
 }
 
-RunResult RunNcsim(const std::string& args)
+// Where the child's standard output goes.
+enum class Output { Captured, DevFull, ClosedPipe };
+
+// Exit status 3 of the child: it could not drop root rights.
+constexpr int CannotDropRoot = 3;
+
+// Runs ncsim through the shell. asNobody: as user 65534 when the test runs as
+// root, who may read any folder whatever its mode.
+RunResult RunNcsim(const std::string& args, Output output = Output::Captured, bool asNobody = false)
 {
     const fs::path errFile = fs::temp_directory_path() / ("ncsim-test-" + std::to_string(::getpid()) + ".err");
     const std::string cmd = Quote(DZ_NCSIM) + " " + args + " 2>" + Quote(errFile.string());
     RunResult r;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr)
+    int out[2];
+    if (::pipe(out) != 0)
         return r;
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return r;
+    if (pid == 0) {
+        if (asNobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(CannotDropRoot);
+        ::close(out[0]);
+        if (output == Output::DevFull) {
+            const int full = ::open("/dev/full", O_WRONLY);
+            if (full < 0)
+                ::_exit(126);
+            ::dup2(full, 1);
+        } else if (output == Output::ClosedPipe) {
+            int closed[2];
+            if (::pipe(closed) != 0)
+                ::_exit(126);
+            ::close(closed[0]);
+            ::dup2(closed[1], 1);
+        } else {
+            ::dup2(out[1], 1);
+        }
+        ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
     std::string current;
     char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        current.append(buf, n);
-    const int status = ::pclose(p);
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+        current.append(buf, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream in(current);
     for (std::string line; std::getline(in, line);)
@@ -84,6 +125,7 @@ TEST(Ncsim, SquareAndArcsRunToTheEndWithTheirDuration)
     const RunResult r =
         RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "square_arcs.nc") + " --trace -");
     ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.errors, "") << "a correct program leaves standard error empty";
     const json s = Summary(r);
     ASSERT_TRUE(s.is_object()) << (r.lines.empty() ? "" : r.lines.back());
     EXPECT_EQ(s["result"], "completed");
@@ -132,6 +174,7 @@ TEST_P(NcsimPrograms, EndWhereExpected)
     const ProgramCase c = GetParam();
     const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + c.file));
     ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.errors, "") << "a correct program leaves standard error empty";
     const json s = Summary(r);
     ASSERT_TRUE(s.is_object());
     EXPECT_EQ(s["result"], "completed");
@@ -162,6 +205,7 @@ TEST(Ncsim, ProgramWithMacrosSubprogramsAndFlowEndsWhereExpected)
     const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "macros_flow.nc") +
                                  " --macros " + Quote(DZ_INTERPRETER_MACROS) + " --trace -");
     ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.errors, "") << "a correct program leaves standard error empty";
     const json s = Summary(r);
     ASSERT_TRUE(s.is_object());
     EXPECT_EQ(s["result"], "completed") << s.dump();
@@ -289,5 +333,255 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"ParamsWithoutTable",
                                 "--params " + Quote(Programs) + " --program " + Quote(Programs + "dwell.nc")},
                       UsageCase{"UnwritableTrace", "--params " + Quote(Params) + " --program " +
-                                                       Quote(Programs + "dwell.nc") + " --trace /nonexistent/t"}),
+                                                       Quote(Programs + "dwell.nc") + " --trace /nonexistent/t"},
+                      UsageCase{"UnwritableLog", "--params " + Quote(Params) + " --program " +
+                                                     Quote(Programs + "dwell.nc") + " --log /nonexistent/l"},
+                      UsageCase{"MissingMacros", "--params " + Quote(Params) + " --program " +
+                                                     Quote(Programs + "dwell.nc") + " --macros /nonexistent"}),
     [](const ::testing::TestParamInfo<UsageCase>& i) { return std::string(i.param.name); });
+
+// The log stays out of the way unless asked for.
+TEST(Ncsim, LogGoesToStandardErrorOnlyWhenVerboseAndToTheLogFile)
+{
+    const std::string run = "--params " + Quote(Params) + " --program " + Quote(Programs + "dwell.nc");
+    const std::regex logLine(R"(\d\d:\d\d:\d\d\.\d\d\d \S.*)");
+
+    const RunResult verbose = RunNcsim(run + " --verbose");
+    ASSERT_EQ(verbose.exitCode, 0) << verbose.errors;
+    ASSERT_EQ(verbose.lines.size(), 1u);
+    EXPECT_EQ(Summary(verbose)["result"], "completed");
+    std::istringstream errors(verbose.errors);
+    int logLines = 0;
+    for (std::string line; std::getline(errors, line);)
+        logLines += std::regex_match(line, logLine) ? 1 : 0;
+    EXPECT_GT(logLines, 5) << verbose.errors;
+
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("ncsim-log-"));
+    const std::string logFile = folder.Path() + "/log.txt";
+    const RunResult logged = RunNcsim(run + " --log " + Quote(logFile));
+    ASSERT_EQ(logged.exitCode, 0) << logged.errors;
+    EXPECT_EQ(logged.errors, "");
+    std::ifstream in(logFile);
+    std::string first;
+    ASSERT_TRUE(std::getline(in, first));
+    EXPECT_TRUE(std::regex_match(first, logLine)) << first;
+}
+
+// Folders and files that exist but cannot be used end the run before it starts.
+class NcsimHostileFolders;
+struct HostileCase {
+    const char* name;
+    bool asNobody; // for the cases a run as root would read anyway
+    // Makes the fault, sets `expected` and returns further arguments.
+    std::function<std::string(NcsimHostileFolders&)> prepare;
+};
+
+class NcsimHostileFolders : public ::testing::TestWithParam<HostileCase> {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.Create("ncsim-hostile-"));
+        root = folder.Path();
+        // Searchable by the unprivileged user the run may drop to.
+        fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        params = root + "/params";
+        fs::create_directory(params);
+        fs::copy(Params, params, fs::copy_options::recursive);
+        program = root + "/dwell.nc";
+        fs::copy_file(Programs + "dwell.nc", program);
+    }
+    void TearDown() override
+    {
+        // Rights back, so that a user who is not root can remove the folder.
+        for (const std::string& p : locked)
+            fs::permissions(p, fs::perms::owner_all);
+    }
+    void Lock(const std::string& path, fs::perms perms)
+    {
+        fs::permissions(path, perms);
+        locked.push_back(path);
+    }
+    std::string Loop(const std::string& path)
+    {
+        fs::remove(path);
+        fs::create_symlink(path + ".other", path);
+        fs::create_symlink(path, path + ".other");
+        return path;
+    }
+    std::string Folder(const std::string& path)
+    {
+        fs::create_directory(path);
+        return path;
+    }
+
+    TempFolder folder;
+    std::string root, params, program, expected;
+    std::vector<std::string> locked;
+};
+
+TEST_P(NcsimHostileFolders, ExitTwoWithAMessageNeverBySignal)
+{
+    const std::string more = GetParam().prepare(*this);
+    const RunResult r = RunNcsim("--params " + Quote(params) + " --program " + Quote(program) + more, Output::Captured,
+                                 GetParam().asNobody);
+    if (r.exitCode == CannotDropRoot)
+        GTEST_SKIP() << "cannot drop root rights to make a folder unreadable";
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_EQ(r.errors, "ncsim: " + expected + "\n");
+}
+
+const std::string LinkLoop = ": Too many levels of symbolic links";
+const std::string Denied = ": Permission denied";
+INSTANTIATE_TEST_SUITE_P(
+    Faults, NcsimHostileFolders,
+    ::testing::Values(HostileCase{"ParameterFolderLoop", false,
+                                  [](NcsimHostileFolders& f) {
+                                      f.params = f.Loop(f.root + "/loop");
+                                      f.expected = "cannot use parameter folder " + f.params + LinkLoop;
+                                      return "";
+                                  }},
+                      HostileCase{"MacroFolderLoop", false,
+                                  [](NcsimHostileFolders& f) {
+                                      const std::string loop = f.Loop(f.root + "/loop");
+                                      f.expected = "cannot use macro folder " + loop + LinkLoop;
+                                      return " --macros " + Quote(loop);
+                                  }},
+                      HostileCase{"ProgramLoop", false,
+                                  [](NcsimHostileFolders& f) {
+                                      f.program = f.Loop(f.root + "/loop");
+                                      f.expected = "cannot read program " + f.program + LinkLoop;
+                                      return "";
+                                  }},
+                      HostileCase{"ParameterTableLoop", false,
+                                  [](NcsimHostileFolders& f) {
+                                      f.expected = "cannot read " + f.Loop(f.params + "/ParameterTable.txt") + LinkLoop;
+                                      return "";
+                                  }},
+                      HostileCase{"ToolTableLoop", false,
+                                  [](NcsimHostileFolders& f) {
+                                      f.expected = "cannot read " + f.Loop(f.params + "/ToolTable.txt") + LinkLoop;
+                                      return "";
+                                  }},
+                      HostileCase{"UnreadableParameterFolder", true,
+                                  [](NcsimHostileFolders& f) {
+                                      f.Lock(f.params, fs::perms::none);
+                                      f.expected = "cannot use parameter folder " + f.params + Denied;
+                                      return "";
+                                  }},
+                      HostileCase{"ParameterFolderNotSearchable", true,
+                                  [](NcsimHostileFolders& f) {
+                                      f.Lock(f.params, fs::perms::owner_read | fs::perms::others_read);
+                                      f.expected = "cannot use parameter folder " + f.params + Denied;
+                                      return "";
+                                  }},
+                      HostileCase{"UnreadableMacroFolder", true,
+                                  [](NcsimHostileFolders& f) {
+                                      const std::string macros = f.Folder(f.root + "/macros");
+                                      f.Lock(macros, fs::perms::none);
+                                      f.expected = "cannot use macro folder " + macros + Denied;
+                                      return " --macros " + Quote(macros);
+                                  }},
+                      HostileCase{"UnreadableDefaultMacroFolder", true,
+                                  [](NcsimHostileFolders& f) {
+                                      const std::string macros = f.Folder(f.params + "/macros");
+                                      f.Lock(macros, fs::perms::none);
+                                      f.expected = "cannot use macro folder " + macros + Denied;
+                                      return "";
+                                  }}),
+    [](const ::testing::TestParamInfo<HostileCase>& i) { return std::string(i.param.name); });
+
+struct TraceCase {
+    const char* name;
+    std::string trace; // --trace argument, "" for none
+    Output output;
+    std::string message;
+};
+
+class NcsimTraceFailure : public ::testing::TestWithParam<TraceCase> {};
+
+// A trace or summary that did not reach its reader whole fails the run.
+TEST_P(NcsimTraceFailure, ExitsTwoWithAMessage)
+{
+    const TraceCase& c = GetParam();
+    const std::string trace = c.trace.empty() ? "" : " --trace " + Quote(c.trace);
+    const RunResult r =
+        RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "square_arcs.nc") + trace, c.output);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.errors, "ncsim: " + c.message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, NcsimTraceFailure,
+    ::testing::Values(TraceCase{"FileOnAFullDevice", "/dev/full", Output::Captured,
+                                "trace not written completely: /dev/full (No space left on device)"},
+                      TraceCase{"StandardOutputOnAFullDevice", "-", Output::DevFull,
+                                "trace not written completely: standard output (No space left on device)"},
+                      TraceCase{"StandardOutputReaderGone", "-", Output::ClosedPipe,
+                                "trace not written completely: standard output (Broken pipe)"},
+                      TraceCase{"SummaryReaderGone", "", Output::ClosedPipe,
+                                "cannot write standard output (Broken pipe)"}),
+    [](const ::testing::TestParamInfo<TraceCase>& i) { return std::string(i.param.name); });
+
+// A parameter folder whose table is the fixture's with `head` put first.
+class NcsimTable : public ::testing::Test {
+protected:
+    std::string Folder(const std::string& head, bool keepFixture = true)
+    {
+        if (m_folder.Path().empty() && !m_folder.Create("ncsim-table-"))
+            return "";
+        const std::string dir = m_folder.Path();
+        std::ifstream in(Params + "/ParameterTable.txt", std::ios::binary);
+        std::stringstream fixture;
+        fixture << in.rdbuf();
+        std::ofstream(dir + "/ParameterTable.txt", std::ios::binary | std::ios::trunc)
+            << head << (keepFixture ? fixture.str() : "");
+        return dir;
+    }
+    RunResult Run(const std::string& dir, const std::string& more = "")
+    {
+        return RunNcsim("--params " + Quote(dir) + " --program " + Quote(Programs + "dwell.nc") + more);
+    }
+
+    TempFolder m_folder;
+};
+
+TEST_F(NcsimTable, WithoutAxisDataIsRefusedBeforeTheRun)
+{
+    std::mt19937 gen(7);
+    std::string random(4000, '\0');
+    for (char& ch : random)
+        ch = static_cast<char>(gen() & 0xFF);
+    const std::pair<const char*, std::string> tables[] = {
+        {"empty", ""}, {"random bytes", random}, {"one huge line", std::string(2'000'000, 'k')}};
+    for (const auto& [name, text] : tables) {
+        SCOPED_TRACE(name);
+        const std::string dir = Folder(text, false);
+        const RunResult r = Run(dir);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.lines.empty());
+        EXPECT_EQ(r.errors, "ncsim: " + dir +
+                                "/ParameterTable.txt is unusable: no axis parameters found (Axis#0 to Axis#8 name no "
+                                "axis)\n");
+    }
+}
+
+TEST_F(NcsimTable, UnreadableValuesAreAWarningBeforeTheRun)
+{
+    const std::string dir = Folder("MaxVelocity_00=fast\n");
+    const RunResult r = Run(dir);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(Summary(r)["result"], "completed");
+    EXPECT_EQ(r.errors, "ncsim: warning: " + dir + "/ParameterTable.txt: values that cannot be read: MaxVelocity_00\n");
+}
+
+TEST_F(NcsimTable, AHugeValueIsCutInTheLog)
+{
+    const std::string dir = Folder("MaxVelocity_00=" + std::string(3'000'000, '7') + "x\n");
+    const RunResult r = Run(dir, " --verbose");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_NE(r.errors.find("\u2026[cut]"), std::string::npos);
+    EXPECT_LT(r.errors.size(), 200'000u);
+}

@@ -2,7 +2,8 @@
 
 const char* NcsimOptions::Usage()
 {
-    return "usage: ncsim --params DIR --program FILE [--macros DIR] [--trace FILE|-] [--realtime]";
+    return "usage: ncsim --params DIR --program FILE [--macros DIR] [--trace FILE|-] [--log FILE] [--realtime]\n"
+           "             [--verbose]";
 }
 
 bool NcsimOptions::Parse(const std::vector<std::string>& args, std::string& error)
@@ -33,8 +34,13 @@ bool NcsimOptions::Parse(const std::vector<std::string>& args, std::string& erro
         } else if (a == "--trace") {
             if (!value(trace))
                 return false;
+        } else if (a == "--log") {
+            if (!value(log))
+                return false;
         } else if (a == "--realtime") {
             realtime = true;
+        } else if (a == "--verbose") {
+            verbose = true;
         } else {
             error = "unknown argument: " + a;
             return false;

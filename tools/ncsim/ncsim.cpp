@@ -1,5 +1,6 @@
 // ncsim: runs an NC program headless on the simulated machine and writes one
 // JSON object a line for every move, every state command and the outcome.
+#include "NcsimLog.h"
 #include "NcsimOptions.h"
 
 #include "foundation/Clock.h"
@@ -21,14 +22,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <system_error>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -134,31 +141,77 @@ public:
         return p;
     }
 
+    // True once a trace line could not be written; the trace ends there.
+    bool TraceFailed() const { return m_traceFailed.load(); }
+    // errno of that failure, 0 when unknown.
+    int TraceErrno() const { return m_traceErrno; }
+
     int moves = 0;
     bool flushEachLine = false; // for a reader that follows a real-time run
 
 private:
     void Emit(const json& j)
     {
-        if (m_out == nullptr)
+        if (m_out == nullptr || m_traceFailed.load())
             return;
+        errno = 0;
         *m_out << j.dump() << '\n';
         if (flushEachLine)
             m_out->flush();
+        if (!*m_out) {
+            m_traceErrno = errno;
+            m_traceFailed.store(true);
+        }
     }
 
     std::ostream* m_out;
     int m_arcDepth = 0;
+    std::atomic<bool> m_traceFailed{false};
+    int m_traceErrno = 0;
 };
 
-bool LoadParameters(const fs::path& folder, std::string& error)
+// Why a path cannot be used, "" when it can: missing, of the wrong kind, not
+// readable (and, for a folder, not searchable), or what its status reports,
+// such as a loop of symbolic links.
+std::string PathProblem(const fs::path& path, bool folder)
+{
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (st.type() == fs::file_type::not_found || ec == std::errc::no_such_file_or_directory)
+        return "not found";
+    if (ec)
+        return ec.message();
+    if (folder ? !fs::is_directory(st) : !fs::is_regular_file(st))
+        return folder ? "not a folder" : "not a regular file";
+    if (::access(path.c_str(), folder ? R_OK | X_OK : R_OK) != 0)
+        return std::strerror(errno);
+    return "";
+}
+
+// " (reason)" of an errno value, "" for none.
+std::string Reason(int err)
+{
+    return err != 0 ? std::string(" (") + std::strerror(err) + ")" : std::string();
+}
+
+// Loads the tables of the folder. A parameter table that cannot drive any axis
+// is an error; one that can but has faults gives a warning.
+bool LoadParameters(const fs::path& folder, std::string& error, std::string& warning)
 {
     ParaFile params;
     const fs::path table = folder / "ParameterTable.txt";
-    if (!fs::is_regular_file(table) || !params.Open(table.string())) {
-        error = "cannot read " + table.string();
+    std::string problem = PathProblem(table, false);
+    if (!problem.empty() || !params.Open(table.string())) {
+        error = "cannot read " + table.string() + (problem.empty() ? "" : ": " + problem);
         return false;
     }
+    const AxisParameters::TableCheck check = AxisParameters::CheckTable(params);
+    if (!check.usable) {
+        error = table.string() + " is unusable: " + check.problem;
+        return false;
+    }
+    if (!check.problem.empty())
+        warning = table.string() + ": " + check.problem;
     TheAxisMapping.ReadFromFile(params);
     TheAxisParameters.Load(params);
     TheAxisParameters.LoadOffsets(params);
@@ -166,10 +219,11 @@ bool LoadParameters(const fs::path& folder, std::string& error)
     TheAxisParameters.Validate();
 
     const fs::path toolFile = folder / "ToolTable.txt";
-    if (fs::exists(toolFile)) {
+    problem = PathProblem(toolFile, false);
+    if (problem != "not found") {
         ParaFile tools;
-        if (!fs::is_regular_file(toolFile) || !tools.Open(toolFile.string())) {
-            error = "cannot read " + toolFile.string();
+        if (!problem.empty() || !tools.Open(toolFile.string())) {
+            error = "cannot read " + toolFile.string() + (problem.empty() ? "" : ": " + problem);
             return false;
         }
         TheToolTable.Load(tools);
@@ -188,8 +242,11 @@ public:
             m_path = name;
             setenv("XDG_CONFIG_HOME", (m_path / "config").c_str(), 1);
             setenv("XDG_DATA_HOME", (m_path / "data").c_str(), 1);
-            fs::create_directories(m_path / "config");
-            fs::create_directories(m_path / "data");
+            std::error_code ec;
+            if (!fs::create_directory(m_path / "config", ec) || !fs::create_directory(m_path / "data", ec)) {
+                fs::remove_all(m_path, ec);
+                m_path.clear();
+            }
         }
     }
     ~ScratchFolders()
@@ -221,27 +278,46 @@ void CatchStopSignals()
     sigaction(SIGTERM, &sa, nullptr);
 }
 
-int Usage(const std::string& error)
+int Fail(const std::string& error)
 {
-    std::cerr << "ncsim: " << error << '\n' << NcsimOptions::Usage() << '\n';
+    std::cerr << "ncsim: " << error << '\n';
     return 2;
 }
 
-} // namespace
+int Usage(const std::string& error)
+{
+    Fail(error);
+    std::cerr << NcsimOptions::Usage() << '\n';
+    return 2;
+}
 
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     NcsimOptions opt;
     std::string error;
     if (!opt.Parse(std::vector<std::string>(argv + 1, argv + argc), error))
         return Usage(error);
-    if (!fs::is_directory(opt.params))
-        return Usage("parameter folder not found: " + opt.params);
-    if (!fs::is_regular_file(opt.program) || !std::ifstream(opt.program))
-        return Usage("cannot read program: " + opt.program);
+    // A reader that goes away shows as a failed write, not as a kill.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Installed for the rest of the process: objects of static lifetime still log as it ends.
+    NcsimLog* log = new NcsimLog;
+    log->SetEcho(opt.verbose);
+    if (!opt.log.empty() && !log->OpenFile(opt.log))
+        return Fail("cannot write log " + opt.log + Reason(errno));
+    LogSink::Install(log);
+
+    std::string problem = PathProblem(opt.params, true);
+    if (!problem.empty())
+        return Fail("cannot use parameter folder " + opt.params + ": " + problem);
+    problem = PathProblem(opt.program, false);
+    if (!problem.empty() || !std::ifstream(opt.program))
+        return Fail("cannot read program " + opt.program + (problem.empty() ? "" : ": " + problem));
     const fs::path macros = opt.macros.empty() ? fs::path(opt.params) / "macros" : fs::path(opt.macros);
-    if (!opt.macros.empty() && !fs::is_directory(macros))
-        return Usage("macro folder not found: " + opt.macros);
+    problem = PathProblem(macros, true);
+    // Without --macros a missing "macros" folder only means no macros.
+    if (!problem.empty() && (!opt.macros.empty() || problem != "not found"))
+        return Fail("cannot use macro folder " + macros.string() + ": " + problem);
 
     std::ofstream traceFile;
     std::ostream* trace = nullptr;
@@ -250,16 +326,24 @@ int main(int argc, char** argv)
     } else if (!opt.trace.empty()) {
         traceFile.open(opt.trace, std::ios::out | std::ios::trunc);
         if (!traceFile)
-            return Usage("cannot write trace: " + opt.trace);
+            return Fail("cannot write trace " + opt.trace + Reason(errno));
         trace = &traceFile;
     }
 
     ScratchFolders scratch;
     if (!scratch.Ok())
-        return Usage("cannot create a temporary folder");
-    if (!LoadParameters(opt.params, error))
-        return Usage(error);
-    Utils::SetMacroFolder(fs::absolute(macros).lexically_normal().string());
+        return Fail("cannot create a temporary folder");
+    std::string warning;
+    if (!LoadParameters(opt.params, error, warning))
+        return Fail(error);
+    if (!warning.empty())
+        std::cerr << "ncsim: warning: " << warning << '\n';
+    std::error_code ec;
+    const fs::path program = fs::absolute(opt.program, ec);
+    const fs::path macroFolder = ec ? fs::path() : fs::absolute(macros, ec).lexically_normal();
+    if (ec)
+        return Fail("cannot resolve the program and macro paths: " + ec.message());
+    Utils::SetMacroFolder(macroFolder.string());
     ErrorTable::Register();
 
     VirtualClock virtualClock;
@@ -268,7 +352,7 @@ int main(int argc, char** argv)
     MachineState::SetActive(state);
 
     GCodeParser parser;
-    parser.LoadMainFile(fs::absolute(opt.program).string());
+    parser.LoadMainFile(program.string());
     ParserProgramRunner runner(&parser);
     TracingSimulation sim(&runner, clock, trace);
     sim.SetMachineState(&state);
@@ -291,7 +375,8 @@ int main(int argc, char** argv)
     // Busy is set before the run command is answered and cleared at its end.
     bool stopSent = false;
     while (sim.IsBusy()) {
-        if (stopRequested && !stopSent) {
+        // A trace that cannot be written any more ends the run as well.
+        if ((stopRequested || sim.TraceFailed()) && !stopSent) {
             sim.Stop();
             stopSent = true;
         }
@@ -317,15 +402,46 @@ int main(int argc, char** argv)
                     {"sim_time_s", static_cast<double>(end - start) / 1e6},
                     {"moves", sim.moves}};
     const std::string text = summary.dump();
-    if (trace != nullptr && trace != &std::cout)
-        *trace << text << '\n';
+    // A trace or summary not written whole is a failed run, whatever its result.
+    std::string outputError;
+    if (trace == &traceFile) {
+        errno = 0;
+        if (!sim.TraceFailed())
+            traceFile << text << '\n';
+        traceFile.close();
+        if (sim.TraceFailed() || traceFile.fail())
+            outputError =
+                "trace not written completely: " + opt.trace + Reason(sim.TraceFailed() ? sim.TraceErrno() : errno);
+    }
+    errno = 0;
     std::cout << text << std::endl;
-    if (result != "completed")
+    const int coutErrno = errno;
+    if (trace == &std::cout && (sim.TraceFailed() || !std::cout))
+        outputError =
+            "trace not written completely: standard output" + Reason(sim.TraceFailed() ? sim.TraceErrno() : coutErrno);
+    else if (!std::cout && outputError.empty())
+        outputError = "cannot write standard output" + Reason(coutErrno);
+    // A stop for a failed trace is told by the trace's own message.
+    if (result != "completed" && !(stopped && !stopRequested && sim.TraceFailed()))
         std::cerr << "ncsim: " << runner.GetMessageText() << '\n';
 
     ConditionSignals::SetActive(nullptr);
     ActualPositionSource::SetActive(nullptr);
     BackEnd::SetActive(nullptr);
     sim.Shutdown();
+    if (!outputError.empty())
+        return Fail(outputError);
     return result == "completed" ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Any failure the checks above did not foresee still ends with a message.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    }
 }
