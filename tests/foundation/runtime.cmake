@@ -23,3 +23,6 @@ dz_test(foundation_messages_test LABELS foundation
 dz_test(foundation_mathutils_test LABELS foundation
   SOURCES MathUtilsTest.cpp
   LIBS foundation)
+dz_test(foundation_uimessages_test LABELS foundation
+  SOURCES UiMessageQueueTest.cpp
+  LIBS foundation)

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "foundation/UiMessage.h"
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+// The one way up from the core to the GUI: any thread posts messages, the GUI
+// thread drains them in order in one place (its timer tick). The core never
+// calls a GUI object; it holds a pointer to this queue, handed to it when it
+// is bound, and posts. Read-outs that change continuously are polled instead.
+class UiMessageQueue {
+public:
+    using Handler = std::function<void(UiMessage& message)>;
+
+    UiMessageQueue() = default;
+    UiMessageQueue(const UiMessageQueue&) = delete;
+    UiMessageQueue& operator=(const UiMessageQueue&) = delete;
+
+    // Any thread; never blocks on the GUI.
+    void Post(UiMessage message);
+
+    // The draining thread: hands every message posted before the call to
+    // handler, oldest first, and returns how many. The lock is not held while
+    // handler runs, so it may post; what it posts waits for the next drain.
+    size_t Drain(const Handler& handler);
+
+    size_t Pending() const;
+
+private:
+    mutable std::mutex m_lock;
+    std::deque<UiMessage> m_messages;
+};
