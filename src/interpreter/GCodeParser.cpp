@@ -88,7 +88,7 @@ GCodeParser::GCodeParser(GCodeParser* caller) : FileParser(caller), m_own(new Ma
     GCodeParser::Reset();
     m_usedOffsets = 0;
     SetNestLevel(caller->m_nestLevel + 1);
-    Bind(caller->m_head, caller->m_own.get());
+    Bind(caller->m_head, caller->m_own.get(), caller->m_messages);
     m_machine = caller->m_machine;
     m_hook = caller->m_hook;
     m_lineCounter = caller->m_lineCounter;
@@ -161,9 +161,10 @@ void GCodeParser::SetNestLevel(int n)
     m_nestLevel = n;
 }
 
-void GCodeParser::Bind(FrontEnd* head, MachineState* machineState)
+void GCodeParser::Bind(FrontEnd* head, MachineState* machineState, UiMessageQueue* messages)
 {
     m_head = head;
+    m_messages = messages;
     if (machineState != nullptr)
         m_own.reset(new MachineState(*machineState, ".parser"));
     else

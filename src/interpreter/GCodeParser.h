@@ -15,6 +15,7 @@
 #include "interpreter/StateCmd.h"
 
 class CallBackHook;
+class UiMessageQueue;
 class RadiusComp;
 class FrontEnd;
 class MachineState;
@@ -77,7 +78,9 @@ public:
     void SetNestLevel(int n);
     int GetNestLevel() const { return m_nestLevel; }
     // Binds the chain head; the own state becomes a copy of machineState.
-    void Bind(FrontEnd* head, MachineState* machineState);
+    // messages (may be null) receives what the GUI is told, e.g. tool changes;
+    // nested parsers post into their caller's.
+    void Bind(FrontEnd* head, MachineState* machineState, UiMessageQueue* messages = nullptr);
     void LoadMainFile(const std::string& path);
     void MergeNested(GCodeParser& nested);
 
@@ -125,6 +128,7 @@ public:
     RadiusComp* GetRadiusComp() const { return m_radiusComp.get(); }
     MachineState* GetMachineState() const { return m_machine; }
     FrontEnd* GetChainHead() const { return m_head; }
+    UiMessageQueue* GetMessageQueue() const { return m_messages; }
     int GetRangeErrorCount() const { return m_rangeErrors; }
     int GetFirstRangeFlags() const { return m_firstRangeFlags; }
     int GetGNumber() const { return m_gNumber; }
@@ -255,6 +259,7 @@ private:
     MachineState* m_machine = nullptr;
     FrontEnd* m_head = nullptr;
     CallBackHook* m_hook = nullptr;
+    UiMessageQueue* m_messages = nullptr;
     // Counted by the top-level parser; nested parsers count into their caller's.
     int64_t m_executedLines = 0;
     int64_t* m_lineCounter = &m_executedLines;

@@ -9,6 +9,7 @@
 #include "foundation/MacroFolders.h"
 #include "foundation/NumberText.h"
 #include "foundation/Print.h"
+#include "foundation/UiMessageQueue.h"
 #include "interpreter/BackEndAccess.h"
 #include "interpreter/ExecuteStateChange.h"
 #include "interpreter/FrontEnd.h"
@@ -16,7 +17,6 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
-#include "interpreter/ToolPathView.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
@@ -266,8 +266,8 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
     m_own->SetToolOffset(rec.offset, rec.altZaxis);
     const int offsetNumber = m_own->GetCurrTransNum();
     m_own->EnableToolOffset(offsetNumber >= 1 && offsetNumber <= 6);
-    if (ToolPathView* view = ToolPathView::GetActive())
-        view->SetToolOffset(ToolRecord::GetOrientationVector(rec.toolOrient));
+    if (m_messages != nullptr)
+        m_messages->Post(ToolOffsetChanged{tool, ToolRecord::GetOrientationVector(rec.toolOrient)});
     m_toolMaxS = rec.maxRpm;
     m_head->SetMaxRpm(rec.maxRpm);
     if (tool != 0)

@@ -14,7 +14,7 @@ bool ParserProgramRunner::Run(FrontEnd& stage, MachineState& state, const std::s
     m_errorLine = 0;
     if (mdiText != nullptr) {
         GCodeParser mdi(*mdiText);
-        mdi.Bind(&stage, &state);
+        mdi.Bind(&stage, &state, m_messages);
         if (auto* hook = dynamic_cast<CallBackHook*>(&stage))
             mdi.SetProgressHook(hook);
         m_current = &mdi;

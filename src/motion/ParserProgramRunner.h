@@ -6,13 +6,17 @@
 #include <string>
 
 class GCodeParser;
+class UiMessageQueue;
 
 // Runs programs through the interpreter: the loaded program on the main
 // parser (bound by its owner), an MDI text on a parser of its own for the
-// time of the run. Keeps the outcome of the last run for its caller.
+// time of the run, bound to messages. Keeps the outcome of the last run for
+// its caller.
 class ParserProgramRunner final : public ProgramRunner {
 public:
-    explicit ParserProgramRunner(GCodeParser* mainParser) : m_mainParser(mainParser) {}
+    explicit ParserProgramRunner(GCodeParser* mainParser, UiMessageQueue* messages = nullptr)
+        : m_mainParser(mainParser), m_messages(messages)
+    {}
 
     void SetMainParser(GCodeParser* parser) { m_mainParser = parser; }
     GCodeParser* GetMainParser() const { return m_mainParser; }
@@ -31,6 +35,7 @@ private:
     bool Finish(GCodeParser& parser);
 
     GCodeParser* m_mainParser = nullptr;
+    UiMessageQueue* m_messages = nullptr;
     GCodeParser* m_current = nullptr; // the parser that runs now (worker thread only)
     int m_stopReason = 0;
     int32_t m_errorCode = 0;

@@ -8,6 +8,7 @@
 #include "foundation/LogMessage.h"
 #include "foundation/MathUtils.h"
 #include "foundation/Print.h"
+#include "foundation/UiMessageQueue.h"
 #include "interpreter/Condition.h"
 #include "interpreter/ExecuteStateChange.h"
 #include "interpreter/MachineState.h"
@@ -468,6 +469,14 @@ void Simulation::WaitForMachine()
 {
     if (m_machineState != nullptr)
         m_machineState->SetCurrPos(ToWork(GetPositionNow()));
+}
+
+void Simulation::SetLine(int line)
+{
+    // Only the thread that runs the chain writes the line.
+    const int previous = m_currLine.exchange(line, std::memory_order_relaxed);
+    if (line != previous && m_messages != nullptr)
+        m_messages->Post(LineChanged{line});
 }
 
 void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC)

@@ -16,6 +16,7 @@
 class Clock;
 class ProgramRunner;
 class SignalStates;
+class UiMessageQueue;
 
 // The machine back-end without hardware: the end of the motion chain, the
 // back-end command interface and a worker thread in one object. Moves are
@@ -35,6 +36,8 @@ public:
 
     void SetRunner(ProgramRunner* runner) { this->m_runner = runner; }
     void SetSignals(SignalStates* signals) { this->m_signals = signals; }
+    // Where line changes are posted for the GUI (may be null); set before StartThread.
+    void SetMessageQueue(UiMessageQueue* messages) { m_messages = messages; }
 
     // --- chain stage ---
     void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) override;
@@ -42,6 +45,8 @@ public:
     void SetCornerArc(const XyzVector& point, int motion, int kind) override;
     void AddCmd(const StateCmd& cmd) override;
     void WaitForMachine() override;
+    // The line being executed; a change is posted as LineChanged.
+    void SetLine(int line) override;
     int GetMachineType() const override { return 1; }
     void SetMaxRpm(double rpm) override { m_maxRpm = rpm; }
     // Leaving the start or resume macro with a deferred stop pending turns it
@@ -123,6 +128,7 @@ private:
 
     ProgramRunner* m_runner = nullptr;
     SignalStates* m_signals = nullptr;
+    UiMessageQueue* m_messages = nullptr;
     Clock& m_clock;
     std::mutex m_postLock; // one caller at a time on the caller mailbox
 

@@ -4,6 +4,7 @@
 
 #include "SimTestSupport.h"
 #include "foundation/MacroFolders.h"
+#include "foundation/UiMessageQueue.h"
 #include "interpreter/ActualPositionSource.h"
 #include "interpreter/BackEndAccess.h"
 #include "interpreter/ErrorTable.h"
@@ -11,12 +12,17 @@
 #include "interpreter/MachineState.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/TableFiles.h"
+#include "parameters/ToolRecord.h"
+#include "parameters/ToolTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -56,6 +62,7 @@ protected:
         }
         TheAxisParameters.PosTolerance = 0.0005;
         m_sim.SetMachineState(&m_state);
+        m_sim.SetMessageQueue(&m_messages);
         ASSERT_TRUE(m_sim.StartThread());
     }
     void TearDown() override
@@ -77,7 +84,7 @@ protected:
         m_programFile = fs::temp_directory_path() / ("parser-run-" + std::to_string(::getpid()) + ".nc");
         std::ofstream(m_programFile) << text;
         m_parser.LoadMainFile(m_programFile.string());
-        m_parser.Bind(&m_sim, &m_state);
+        m_parser.Bind(&m_sim, &m_state, &m_messages);
         m_parser.SetProgressHook(&m_sim);
     }
 
@@ -88,10 +95,29 @@ protected:
         return p;
     }
 
+    // What the GUI would show, as text, in the order drained.
+    std::vector<std::string> Drained()
+    {
+        std::vector<std::string> seen;
+        m_messages.Drain([&](UiMessage& m) {
+            std::ostringstream s;
+            if (const auto* line = std::get_if<LineChanged>(&m))
+                s << "line " << line->line;
+            else if (const auto* tool = std::get_if<ToolOffsetChanged>(&m))
+                s << "tool " << tool->tool << " (" << tool->vector.x << "," << tool->vector.y << "," << tool->vector.z
+                  << ")";
+            else
+                s << "other";
+            seen.push_back(s.str());
+        });
+        return seen;
+    }
+
     SteppingClock m_clock;
+    UiMessageQueue m_messages;
     MachineState m_state{"ParserRunTest"};
     GCodeParser m_parser;
-    ParserProgramRunner m_runner{&m_parser};
+    ParserProgramRunner m_runner{&m_parser, &m_messages};
     TestSim m_sim{&m_runner, m_clock};
     fs::path m_programFile;
 };
@@ -222,6 +248,51 @@ TEST_F(ParserRunTest, StopDuringTheStartMacroEndsTheRunBeforeTheFirstLine)
     EXPECT_NEAR(Position()[0], 10, 1e-9);
     EXPECT_EQ(Position()[1], 0.0);
     EXPECT_FALSE(m_sim.GetState() & (BackEnd::StateDeferredBreak | BackEnd::StateEndedOk | BackEnd::StateBusy));
+}
+
+// The worker runs the program and posts; this thread drains while it runs.
+// Tool changes and line changes arrive in the order they happened, and the
+// interpreter touches nothing of the GUI on its way.
+TEST_F(ParserRunTest, LineAndToolChangesReachTheGuiThroughTheQueueInOrder)
+{
+    const ToolTable savedTools = TheToolTable;
+    const int savedMode = TheGeneralSettings.ToolChangeMode;
+    TheGeneralSettings.ToolChangeMode = 2; // no tool-change macro
+    for (const auto& [number, orient] : {std::pair{2, 1}, std::pair{3, 3}}) {
+        ToolRecord rec;
+        rec.numT = rec.numP = number;
+        rec.toolOrient = orient;
+        TheToolTable.AddTool(rec);
+    }
+
+    m_state.SetVar(920, 0.0); // no tool in the spindle
+    m_state.SetVar(921, 0.0);
+    LoadProgram("%\nG90 G1 X10 F6000\nT2 M6\nG1 X20\nG1 X30\nT3 M6\nG1 X40\nM30\n");
+    m_sim.RunProgram();
+    std::vector<std::string> seen;
+    while (m_sim.IsBusy()) {
+        const std::vector<std::string> more = Drained();
+        seen.insert(seen.end(), more.begin(), more.end());
+    }
+    const std::vector<std::string> rest = Drained();
+    seen.insert(seen.end(), rest.begin(), rest.end());
+    EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    // Binding the parser and the parsers of the start and end macros re-select
+    // the tool in the spindle, so the view hears of it before and after the run.
+    EXPECT_EQ(seen, (std::vector<std::string>{"tool 0 (0,0,1)", "tool 0 (0,0,1)", "line 2", "line 3", "tool 2 (1,0,0)",
+                                              "line 4", "line 5", "line 6", "tool 3 (0,1,0)", "line 7", "line 8",
+                                              "tool 3 (0,1,0)"}));
+
+    // An MDI line runs on a parser of its own, bound to the same queue: its
+    // binding re-selects the machine's tool 3 first. A jog leaves the line.
+    m_sim.RunMdi("T2 M6");
+    Settle();
+    m_sim.Jog(0, true, 1.0, 600.0, false);
+    Settle();
+    EXPECT_EQ(Drained(), (std::vector<std::string>{"tool 3 (0,1,0)", "line 1", "tool 2 (1,0,0)", "line 0"}));
+
+    TheToolTable = savedTools;
+    TheGeneralSettings.ToolChangeMode = savedMode;
 }
 
 } // namespace
