@@ -10,7 +10,11 @@
 // The one way up from the core to the GUI: any thread posts messages, the GUI
 // thread drains them in order in one place (its timer tick). The core never
 // calls a GUI object; it holds a pointer to this queue, handed to it when it
-// is bound, and posts. Read-outs that change continuously are polled instead.
+// is bound, and posts.
+// The only other way up is polling: read-outs that change continuously
+// (positions, feeds, overrides, the back-end's state word and cursor line)
+// are read by the GUI's timer through the BackEnd getters, which any thread
+// may call.
 class UiMessageQueue {
 public:
     using Handler = std::function<void(UiMessage& message)>;

@@ -13,6 +13,8 @@
 // worker commands posted synchronously to the back-end's worker thread, direct
 // reads and writes of state on the caller's thread, and CheckBreak, through
 // which long operations on the worker serve waiting commands and break.
+// The getters are the read-outs the GUI polls; events go through its
+// UiMessageQueue instead.
 // As chain head it also answers the interpreter's questions (BackEndAccess) and
 // gives it the actual position for its synchronisation (ActualPositionSource).
 class BackEnd : public CallBackHook, public BackEndAccess, public ActualPositionSource {

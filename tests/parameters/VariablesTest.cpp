@@ -1,3 +1,4 @@
+#include "foundation/UiMessageQueue.h"
 #include "parameters/ParameterMessageBox.h"
 #include "parameters/Parameters.h"
 
@@ -268,6 +269,27 @@ TEST_F(VariablesTest, FailedSaveIsShownAndLogged)
     EXPECT_TRUE(m_log.Contains("#PARAMETERS Parameterfile could not be written."));
     EXPECT_FALSE(Parameters::IsChanged(100));
     EXPECT_TRUE(VariableTableFile.IsModified()); // written again when the file is closed
+}
+
+// A save that fails on a worker thread reaches the GUI only as a posted
+// message, drained on this thread.
+TEST_F(VariablesTest, FailedSaveOnAWorkerIsPostedForTheGui)
+{
+    UiMessageQueue queue;
+    SetParameterMessageHandler([&queue](const std::string& message, const std::string& title) {
+        queue.Post(ParameterMessage{message, title});
+    });
+    Parameters& v = View();
+    v.SetVar(100, 1.0);
+    std::filesystem::remove_all(m_folder);
+    std::thread worker([&v] { v.SaveChangedVariables(); });
+    worker.join();
+    std::vector<std::string> shown;
+    queue.Drain([&](UiMessage& m) {
+        const auto& text = std::get<ParameterMessage>(m);
+        shown.push_back(text.title + "|" + text.text);
+    });
+    EXPECT_EQ(shown, std::vector<std::string>{"System error!|Could not write Parameterfile."});
 }
 
 // The worker and the GUI thread set variables of one view while saves run:

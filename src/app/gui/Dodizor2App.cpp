@@ -1,10 +1,13 @@
 #include "app/gui/Dodizor2App.h"
 
+#include "foundation/LogMessage.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "parameters/ParameterMessageBox.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <variant>
 
 namespace {
 
@@ -36,6 +39,13 @@ bool Dodizor2App::OnInit()
     m_signalPoll.Bind(wxEVT_TIMER, &Dodizor2App::OnSignalPoll, this);
     m_signalPoll.Start(100);
 
+    // The parameter store may report from any thread: only post from there.
+    SetParameterMessageHandler([this](const std::string& text, const std::string& title) {
+        m_uiMessages.Post(ParameterMessage{text, title});
+    });
+    m_uiDrain.Bind(wxEVT_TIMER, &Dodizor2App::OnUiDrain, this);
+    m_uiDrain.Start(50);
+
     std::fprintf(stderr, "Dodizor2 started\n");
     return true;
 }
@@ -51,9 +61,35 @@ void Dodizor2App::OnSignalPoll(wxTimerEvent&)
         ExitMainLoop();
 }
 
+void Dodizor2App::OnUiDrain(wxTimerEvent&)
+{
+    DrainUiMessages();
+}
+
+void Dodizor2App::DrainUiMessages()
+{
+    m_uiMessages.Drain([this](UiMessage& message) { Handle(message); });
+}
+
+// No window shows these yet: they are logged, and finished jobs completed.
+void Dodizor2App::Handle(UiMessage& message)
+{
+    if (const auto* job = std::get_if<JobFinished>(&message)) {
+        job->Complete();
+    } else if (const auto* text = std::get_if<ParameterMessage>(&message)) {
+        LogMessage(LogAlways | LogWarning, "%s: %s", text->title.c_str(), text->text.c_str());
+    } else if (const auto* tool = std::get_if<ToolOffsetChanged>(&message)) {
+        LogMessage(Log3DGraphics | LogVerbose, "tool %d orientation %g %g %g", tool->tool, tool->vector.x,
+                   tool->vector.y, tool->vector.z);
+    }
+}
+
 int Dodizor2App::OnExit()
 {
     m_signalPoll.Stop();
+    m_uiDrain.Stop();
+    SetParameterMessageHandler(nullptr);
+    DrainUiMessages();
     std::fprintf(stderr, "Dodizor2 stopped\n");
     return wxApp::OnExit();
 }
