@@ -1,13 +1,12 @@
 #include "foundation/LogMessage.h"
 
 #include "foundation/Clock.h"
+#include "foundation/FormatString.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogSink.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <vector>
 
 std::string FormatTimeOfDay(int64_t seconds)
 {
@@ -47,21 +46,10 @@ void LogMessageV(int code, const char* format, va_list args)
     if (!LogFilter::Pass(code))
         return;
     const int64_t now = LocalTimeMillis();
-    char small[512];
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0)
-        return;
-    if (static_cast<size_t>(n) < sizeof small) {
-        LogSink::Emit(FormatLogLine(now, small));
-        return;
-    }
     // Formatting stops past the longest line the sink keeps; the sink cuts and marks it.
-    std::vector<char> big(std::min(static_cast<size_t>(n), LogSink::MaxLineBytes + 1) + 1);
-    std::vsnprintf(big.data(), big.size(), format, args);
-    LogSink::Emit(FormatLogLine(now, big.data()));
+    std::string text;
+    if (FormatStringV(text, format, args, LogSink::MaxLineBytes + 1))
+        LogSink::Emit(FormatLogLine(now, text));
 }
 
 void LogMessage(int code, const char* format, ...)

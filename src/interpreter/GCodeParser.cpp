@@ -1,9 +1,7 @@
 #include "interpreter/GCodeParser.h"
 
-#include <cstdarg>
-#include <cstdio>
-
 #include "foundation/CallBackHook.h"
+#include "foundation/FormatString.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "interpreter/ActualPositionSource.h"
@@ -29,17 +27,6 @@ int mainFileLast = -1;
 bool IsUserMacroName(const std::string& name)
 {
     return name.size() == 10 && name.compare(0, 4, "User") == 0 && name.compare(6, 4, ".txt") == 0;
-}
-
-std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Format(const char* format, ...)
-{
-    char buf[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    return buf;
 }
 
 // Replaces the %s of a catalogue text by hand: a translated text is never used as a printf format.
@@ -494,7 +481,7 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
 
 std::string GCodeParser::FormatErrorMessage(const Error_t& error) const
 {
-    return Format("%s line %d column %d", error.GetText().c_str(), m_errorLine, m_errorStart);
+    return FormatString("%s line %d column %d", error.GetText().c_str(), m_errorLine, m_errorStart);
 }
 
 void GCodeParser::CatchError(const Error_t& e)
@@ -764,7 +751,7 @@ void GCodeParser::StoreWorkOffset()
 
 bool GCodeParser::RunCodeMacro(char letter, int number)
 {
-    const std::string name = Format("%c%d", letter, number);
+    const std::string name = FormatString("%c%d", letter, number);
     const bool toolChange = m_toolChangeMacro, homing = m_homingMacro;
     m_toolChangeMacro = (letter == 'G' && number == 79) || (letter == 'M' && (number == 6 || number == 66));
     m_homingMacro = letter == 'G' && (number == 74 || number == 52);

@@ -2,9 +2,8 @@
 // words that act while they are read.
 #include <cfloat>
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 
+#include "foundation/FormatString.h"
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 #include "foundation/Print.h"
@@ -136,17 +135,6 @@ int IntPart(double v)
     return static_cast<int>(v);
 }
 
-std::string Sprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string Sprintf(const char* format, ...)
-{
-    char buf[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format, args);
-    va_end(args);
-    return buf;
-}
-
 // Formats a catalogue text holding only %c, %s and %1.Nf items with the given values, without handing the
 // translated text to printf.
 struct FormatArg {
@@ -183,7 +171,7 @@ std::string FormatCatalogText(const std::string& format, const std::vector<Forma
             const size_t dot = width.find('.');
             if (dot != std::string::npos)
                 decimals = std::atoi(width.c_str() + dot + 1);
-            out += Sprintf("%.*f", std::min(decimals, 15), a.number);
+            out += FormatString("%.*f", std::min(decimals, 15), a.number);
         } else {
             out += format.substr(i, j - i + 1);
             i = j;
@@ -927,7 +915,7 @@ void GCodeParser::ExplainFirstRangeError(char letter, int channel, double value,
     const std::string sign = above ? ">" : "<";
     std::string offsetPart;
     if (g != 53)
-        offsetPart = Sprintf("+ offset (G%d) %1.3f ", g, (offset - toolLength) * s);
+        offsetPart = FormatString("+ offset (G%d) %1.3f ", g, (offset - toolLength) * s);
     std::string text;
     if (toolLength != 0.0) {
         text = FormatCatalogText(TextCatalog::Translate("%c=%1.3f %s+ tool length %1.3f = %1.3f %c axis limit %1.3f"),

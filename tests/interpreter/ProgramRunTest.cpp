@@ -8,6 +8,7 @@
 
 #include "GeometryFixture.h"
 #include "interpreter/GCodeParser.h"
+#include "interpreter/TextCatalog.h"
 #include "parameters/ToolTable.h"
 #include "support/RecordingStage.h"
 
@@ -291,6 +292,30 @@ TEST_F(ProgramRunTest, ErrorMessageNamesTheLineAndColumnInItsFile)
     ASSERT_EQ(m_parser->ExecuteProgram("%"), StopError);
     EXPECT_EQ(m_parser->GetMessageText().rfind(Error_t(-1008).GetText() + " line 3 column", 0), 0u)
         << m_parser->GetMessageText();
+}
+
+// A translation may be far longer than the English error text.
+class LongTranslation : public TextCatalog {
+public:
+    explicit LongTranslation(std::string english) : m_english(std::move(english)) {}
+    std::string Lookup(const std::string& english) const override
+    {
+        return english == m_english ? text : std::string();
+    }
+    const std::string text = std::string(1500, 'w') + " end";
+
+private:
+    std::string m_english;
+};
+
+TEST_F(ProgramRunTest, LongErrorTextReachesTheMessageWhole)
+{
+    LongTranslation catalog(Error_t(-1005).GetText());
+    TextCatalog::SetActive(&catalog);
+    const int stop = Run("%\nG0 X1\n\nG0 X2 E5\n");
+    TextCatalog::SetActive(nullptr);
+    ASSERT_EQ(stop, StopError);
+    EXPECT_EQ(m_parser->GetMessageText(), catalog.text + " line 4 column 6");
 }
 
 TEST_F(ProgramRunTest, RunSendsItsPhasesInOrder)
