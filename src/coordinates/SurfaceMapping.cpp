@@ -93,7 +93,7 @@ void SurfaceMapping::Fail(const std::string& why)
 bool SurfaceMapping::SetBoundaries(double minX, double minY, double maxX, double maxY, int dimX, int dimY)
 {
     std::lock_guard lock(m_mutex);
-    if (m_valid)
+    if (m_grid.valid)
         ClearLocked();
     LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetBoundaries minx=%f maxx=%f dimx=%d", minX, maxX,
                dimX);
@@ -103,32 +103,32 @@ bool SurfaceMapping::SetBoundaries(double minX, double minY, double maxX, double
     const bool finite = std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) && std::isfinite(maxY) &&
                         std::isfinite(maxX - minX) && std::isfinite(maxY - minY);
     if (!finite || !(maxX > minX) || !(maxY > minY)) {
-        m_valid = false;
+        m_grid.valid = false;
         Fail("refused: the rectangle is empty, inverted or not finite");
         return false;
     }
     if (dimX < 2 || dimY < 2 || dimX > MaxNodes || dimY > MaxNodes) {
-        m_valid = false;
+        m_grid.valid = false;
         Fail("refused: the grid needs 2 to " + std::to_string(MaxNodes) + " nodes along each axis, not " +
              std::to_string(dimX) + " by " + std::to_string(dimY));
         return false;
     }
 
     if (!HasUsableSpacing(minX, maxX, dimX) || !HasUsableSpacing(minY, maxY, dimY)) {
-        m_valid = false;
+        m_grid.valid = false;
         Fail("refused: the nodes lie closer than 1e-6 mm or cannot be told apart at this position");
         return false;
     }
 
-    m_minX = minX;
-    m_minY = minY;
-    m_maxX = maxX;
-    m_maxY = maxY;
-    m_dimX = dimX;
-    m_dimY = dimY;
-    m_valid = true;
+    m_grid.minX = minX;
+    m_grid.minY = minY;
+    m_grid.maxX = maxX;
+    m_grid.maxY = maxY;
+    m_grid.dimX = dimX;
+    m_grid.dimY = dimY;
+    m_grid.valid = true;
     m_nodes.assign(static_cast<size_t>(dimX + 2) * static_cast<size_t>(dimY + 2), 0.0);
-    m_avgZ = 0.0;
+    m_grid.avgZ = 0.0;
     m_lastError.clear();
     LogMessage(LogUserActions | LogMessageLevel, "SurfaceMapping SetBoundaries OK");
     return true;
@@ -137,7 +137,7 @@ bool SurfaceMapping::SetBoundaries(double minX, double minY, double maxX, double
 bool SurfaceMapping::SetValue(int ix, int iy, double z)
 {
     std::lock_guard lock(m_mutex);
-    if (ix < 0 || iy < 0 || ix >= m_dimX || iy >= m_dimY)
+    if (ix < 0 || iy < 0 || ix >= m_grid.dimX || iy >= m_grid.dimY)
         return false;
     if (!std::isfinite(z)) {
         Fail("refused a height that is not a finite number at node " + std::to_string(ix + 1) + "," +
@@ -154,7 +154,7 @@ void SurfaceMapping::Enable(bool on)
     std::lock_guard lock(m_mutex);
     if (on == m_enabled.load(std::memory_order_relaxed))
         return;
-    const bool enable = m_valid && on;
+    const bool enable = m_grid.valid && on;
     LogMessage(LogOffsets | LogMessageLevel, "SurfaceMapping on=%d Enable=%d", on ? 1 : 0, enable ? 1 : 0);
     if (!enable) {
         m_enabled.store(false, std::memory_order_release);
@@ -164,36 +164,36 @@ void SurfaceMapping::Enable(bool on)
 
     // Work on a copy so that a failed build leaves the stored heights as they were.
     std::vector<double> nodes = m_nodes;
-    const int nx = m_dimX + 2;
-    const int ny = m_dimY + 2;
-    const double w = m_maxX - m_minX;
-    const double h = m_maxY - m_minY;
+    const int nx = m_grid.dimX + 2;
+    const int ny = m_grid.dimY + 2;
+    const double w = m_grid.maxX - m_grid.minX;
+    const double h = m_grid.maxY - m_grid.minY;
     std::vector<double> xs(static_cast<size_t>(nx));
     std::vector<double> ys(static_cast<size_t>(ny));
     double avg = 0.0;
 
-    xs[0] = m_minX - w;
-    xs[static_cast<size_t>(nx - 1)] = m_maxX + w;
-    for (int i = 1; i <= m_dimX; ++i) {
-        xs[static_cast<size_t>(i)] = m_minX + (i - 1) * w / (m_dimX - 1);
-        avg += nodes[NodeIndex(i, 1)] + nodes[NodeIndex(i, m_dimY)];
+    xs[0] = m_grid.minX - w;
+    xs[static_cast<size_t>(nx - 1)] = m_grid.maxX + w;
+    for (int i = 1; i <= m_grid.dimX; ++i) {
+        xs[static_cast<size_t>(i)] = m_grid.minX + (i - 1) * w / (m_grid.dimX - 1);
+        avg += nodes[NodeIndex(i, 1)] + nodes[NodeIndex(i, m_grid.dimY)];
     }
-    ys[0] = m_minY - h;
-    ys[static_cast<size_t>(ny - 1)] = m_maxY + h;
-    for (int j = 1; j <= m_dimY; ++j) {
-        ys[static_cast<size_t>(j)] = m_minY + (j - 1) * h / (m_dimY - 1);
-        avg += nodes[NodeIndex(1, j)] + nodes[NodeIndex(m_dimX, j)];
+    ys[0] = m_grid.minY - h;
+    ys[static_cast<size_t>(ny - 1)] = m_grid.maxY + h;
+    for (int j = 1; j <= m_grid.dimY; ++j) {
+        ys[static_cast<size_t>(j)] = m_grid.minY + (j - 1) * h / (m_grid.dimY - 1);
+        avg += nodes[NodeIndex(1, j)] + nodes[NodeIndex(m_grid.dimX, j)];
     }
-    avg /= 2.0 * (m_dimX + m_dimY);
-    for (int j = 1; j <= m_dimY; ++j)
-        for (int i = 1; i <= m_dimX; ++i)
+    avg /= 2.0 * (m_grid.dimX + m_grid.dimY);
+    for (int j = 1; j <= m_grid.dimY; ++j)
+        for (int i = 1; i <= m_grid.dimX; ++i)
             nodes[NodeIndex(i, j)] -= avg;
 
     auto surface = std::make_unique<Surface>();
-    surface->minX = m_minX;
-    surface->minY = m_minY;
-    surface->maxX = m_maxX;
-    surface->maxY = m_maxY;
+    surface->minX = m_grid.minX;
+    surface->minY = m_grid.minY;
+    surface->maxX = m_grid.maxX;
+    surface->maxY = m_grid.maxY;
     try {
         alglib::real_1d_array ax, ay, af;
         ax.setcontent(nx, xs.data());
@@ -211,7 +211,7 @@ void SurfaceMapping::Enable(bool on)
     }
 
     m_nodes = std::move(nodes);
-    m_avgZ = avg;
+    m_grid.avgZ = avg;
     m_lastError.clear();
     Publish(std::move(surface));
     m_enabled.store(true, std::memory_order_release);
@@ -222,7 +222,7 @@ void SurfaceMapping::Enable(bool on)
                 LogMessage(LogOffsets | LogDebug, "SurfaceMapping point=X%1.3f Y%1.3f Z%1.3f",
                            xs[static_cast<size_t>(i)], ys[static_cast<size_t>(j)], m_nodes[NodeIndex(i, j)]);
     }
-    LogMessage(LogOffsets | LogDebug, "SurfaceMapping avgZ=%1.3f", m_avgZ);
+    LogMessage(LogOffsets | LogDebug, "SurfaceMapping avgZ=%1.3f", m_grid.avgZ);
 }
 
 void SurfaceMapping::Publish(std::unique_ptr<const Surface> surface)
@@ -261,12 +261,9 @@ double SurfaceMapping::GetValue(double x, double y) const
 
 void SurfaceMapping::ClearLocked()
 {
-    m_valid = false;
+    m_grid = Grid{};
     m_enabled.store(false, std::memory_order_release);
     Unpublish();
-    m_dimX = m_dimY = 0;
-    m_minX = m_minY = m_maxX = m_maxY = 0.0;
-    m_avgZ = 0.0;
     m_nodes.clear();
 }
 
@@ -280,15 +277,15 @@ void SurfaceMapping::Clear()
 void SurfaceMapping::Save(ParaFile& file)
 {
     std::lock_guard lock(m_mutex);
-    Parameters::SetDouble(file, "SurfaceMinX", m_minX);
-    Parameters::SetDouble(file, "SurfaceMinY", m_minY);
-    Parameters::SetDouble(file, "SurfaceMaxX", m_maxX);
-    Parameters::SetDouble(file, "SurfaceMaxY", m_maxY);
-    Parameters::SetInt(file, "SurfaceDimX", m_dimX);
-    Parameters::SetInt(file, "SurfaceDimY", m_dimY);
+    Parameters::SetDouble(file, "SurfaceMinX", m_grid.minX);
+    Parameters::SetDouble(file, "SurfaceMinY", m_grid.minY);
+    Parameters::SetDouble(file, "SurfaceMaxX", m_grid.maxX);
+    Parameters::SetDouble(file, "SurfaceMaxY", m_grid.maxY);
+    Parameters::SetInt(file, "SurfaceDimX", m_grid.dimX);
+    Parameters::SetInt(file, "SurfaceDimY", m_grid.dimY);
     int k = 0;
-    for (int iy = 0; iy < m_dimY; ++iy)
-        for (int ix = 0; ix < m_dimX; ++ix)
+    for (int iy = 0; iy < m_grid.dimY; ++iy)
+        for (int ix = 0; ix < m_grid.dimX; ++ix)
             Parameters::SetIndexedDouble(file, "SurfaceValueZ", k++, m_nodes[NodeIndex(ix + 1, iy + 1)]);
     // Drop the heights a larger earlier grid left behind.
     for (; file.FindKey(Parameters::MakeIndexedKey("SurfaceValueZ", k)) >= 0; ++k)
@@ -348,33 +345,23 @@ bool SurfaceMapping::Load()
 void SurfaceMapping::DisplaySurface(const Transformation& current, SurfaceView& view) const
 {
     view.ClearSurface();
-    double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    int dimX = 0, dimY = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_valid)
-            return;
-        minX = m_minX;
-        minY = m_minY;
-        maxX = m_maxX;
-        maxY = m_maxY;
-        dimX = m_dimX;
-        dimY = m_dimY;
-    }
-    const double sx = DisplayStep(dimX, minX, maxX);
-    const double sy = DisplayStep(dimY, minY, maxY);
-    const double gx = (maxX - minX) / (dimX - 1);
-    const double gy = (maxY - minY) / (dimY - 1);
-    const int nx = static_cast<int>((maxX - minX + 2 * gx) / sx + 1.5);
-    const int ny = static_cast<int>((maxY - minY + 2 * gy) / sy + 1.5);
+    const Grid g = GetGrid();
+    if (!g.valid)
+        return;
+    const double sx = DisplayStep(g.dimX, g.minX, g.maxX);
+    const double sy = DisplayStep(g.dimY, g.minY, g.maxY);
+    const double gx = (g.maxX - g.minX) / (g.dimX - 1);
+    const double gy = (g.maxY - g.minY) / (g.dimY - 1);
+    const int nx = static_cast<int>((g.maxX - g.minX + 2 * gx) / sx + 1.5);
+    const int ny = static_cast<int>((g.maxY - g.minY + 2 * gy) / sy + 1.5);
 
     std::vector<XyzVector> samples;
     samples.reserve(static_cast<size_t>(nx) * static_cast<size_t>(ny));
     for (int iy = 0; iy < ny; ++iy) {
-        const double y = minY + iy * sy - gy;
+        const double y = g.minY + iy * sy - gy;
         for (int ix = 0; ix < nx; ++ix) {
             AxisVector work;
-            work[0] = minX + ix * sx - gx;
+            work[0] = g.minX + ix * sx - gx;
             work[1] = y;
             const AxisVector m = current.WorkToMachine(work);
             samples.emplace_back(m[0], m[1], m[2]);
@@ -397,58 +384,16 @@ double SurfaceMapping::DisplayStep(int n, double min, double max)
     return s;
 }
 
-bool SurfaceMapping::IsValid() const
+SurfaceMapping::Grid SurfaceMapping::GetGrid() const
 {
     std::lock_guard lock(m_mutex);
-    return m_valid;
-}
-
-int SurfaceMapping::GetDimX() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_dimX;
-}
-
-int SurfaceMapping::GetDimY() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_dimY;
-}
-
-double SurfaceMapping::GetMinX() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_minX;
-}
-
-double SurfaceMapping::GetMinY() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_minY;
-}
-
-double SurfaceMapping::GetMaxX() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_maxX;
-}
-
-double SurfaceMapping::GetMaxY() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_maxY;
-}
-
-double SurfaceMapping::GetAvgZ() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_avgZ;
+    return m_grid;
 }
 
 double SurfaceMapping::GetNode(int ix, int iy) const
 {
     std::lock_guard lock(m_mutex);
-    if (ix < 0 || iy < 0 || ix >= m_dimX || iy >= m_dimY)
+    if (ix < 0 || iy < 0 || ix >= m_grid.dimX || iy >= m_grid.dimY)
         return 0.0;
     return m_nodes[NodeIndex(ix + 1, iy + 1)];
 }

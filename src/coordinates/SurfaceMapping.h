@@ -62,14 +62,21 @@ public:
     // Sample step along one axis for the surface display.
     static double DisplayStep(int n, double min, double max);
 
-    bool IsValid() const;
-    int GetDimX() const;
-    int GetDimY() const;
-    double GetMinX() const;
-    double GetMinY() const;
-    double GetMaxX() const;
-    double GetMaxY() const;
-    double GetAvgZ() const;
+    // The grid as one consistent set of values, taken under the lock, so that
+    // a caller never combines the rectangle of one grid with the nodes of another.
+    struct Grid {
+        bool valid = false;
+        int32_t dimX = 0;
+        int32_t dimY = 0;
+        double minX = 0.0;
+        double minY = 0.0;
+        double maxX = 0.0;
+        double maxY = 0.0;
+        // Mean height of the border nodes, taken off every node by the last build.
+        double avgZ = 0.0;
+        bool operator==(const Grid&) const = default;
+    };
+    Grid GetGrid() const;
     // Stored height of probed node (ix, iy); 0 outside the grid.
     double GetNode(int ix, int iy) const;
     // Why the last refused grid, value, load or build failed; empty when none.
@@ -81,18 +88,11 @@ private:
     static double Evaluate(const Surface& s, double x, double y);
     void ClearLocked();
     void Fail(const std::string& why);
-    size_t NodeIndex(int i, int j) const { return static_cast<size_t>((m_dimX + 2) * j + i); }
+    size_t NodeIndex(int i, int j) const { return static_cast<size_t>((m_grid.dimX + 2) * j + i); }
 
     mutable std::mutex m_mutex;
-    bool m_valid = false;
+    Grid m_grid;
     std::atomic<bool> m_enabled{false};
-    int32_t m_dimX = 0;
-    int32_t m_dimY = 0;
-    double m_minX = 0.0;
-    double m_minY = 0.0;
-    double m_maxX = 0.0;
-    double m_maxY = 0.0;
-    double m_avgZ = 0.0;
     // (dimX + 2) * (dimY + 2) heights, x fastest, with a ring of zeros around
     // the probed nodes one rectangle width/height beyond the edges.
     std::vector<double> m_nodes;

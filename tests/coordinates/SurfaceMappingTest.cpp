@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <string>
@@ -53,6 +54,33 @@ double Smooth(double x, double y)
     return 0.4 * std::sin(x / 25.0) * std::cos(y / 18.0) + 0.002 * x;
 }
 
+// Runs `readers` threads that call good() over and over while write() runs on
+// this thread, and until they have read 1000 times in all (no timing); the
+// number of reads good() refused.
+int CountBadReadsWhile(int readers, const std::function<bool()>& good, const std::function<void()>& write)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<int> bad{0};
+    std::atomic<long> reads{0};
+    std::vector<std::thread> threads;
+    for (int r = 0; r < readers; ++r) {
+        threads.emplace_back([&] {
+            while (!stop.load(std::memory_order_relaxed)) {
+                if (!good())
+                    bad.fetch_add(1);
+                reads.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    }
+    write();
+    while (reads.load() < 1000)
+        std::this_thread::yield();
+    stop = true;
+    for (std::thread& t : threads)
+        t.join();
+    return bad.load();
+}
+
 } // namespace
 
 TEST_F(SurfaceMappingTest, BoundariesAreCheckedAndCapped)
@@ -84,7 +112,7 @@ TEST_F(SurfaceMappingTest, BoundariesAreCheckedAndCapped)
         SurfaceMapping map;
         EXPECT_EQ(map.SetBoundaries(c.minX, c.minY, c.maxX, c.maxY, c.dimX, c.dimY), c.ok)
             << c.minX << " " << c.maxX << " " << c.dimX << " " << c.dimY;
-        EXPECT_EQ(map.IsValid(), c.ok);
+        EXPECT_EQ(map.GetGrid().valid, c.ok);
         EXPECT_EQ(map.GetLastError().empty(), c.ok);
         map.Enable(true);
         EXPECT_EQ(map.IsEnabled(), c.ok);
@@ -109,7 +137,7 @@ TEST_F(SurfaceMappingTest, FlatMapGivesNoCorrection)
             map.SetValue(ix, iy, -2.5);
     map.Enable(true);
     ASSERT_TRUE(map.IsEnabled());
-    EXPECT_DOUBLE_EQ(map.GetAvgZ(), -2.5);
+    EXPECT_DOUBLE_EQ(map.GetGrid().avgZ, -2.5);
     for (double x = -150; x <= 250; x += 12.5)
         for (double y = -60; y <= 110; y += 10)
             EXPECT_NEAR(map.GetValue(x, y), 0.0, 1e-12) << x << " " << y;
@@ -124,7 +152,7 @@ TEST_F(SurfaceMappingTest, RaisedMiddleNodeGivesItsHeightAboveTheBorder)
             map.SetValue(ix, iy, ix == 1 && iy == 1 ? 4.0 : 3.0);
     map.Enable(true);
     ASSERT_TRUE(map.IsEnabled());
-    EXPECT_DOUBLE_EQ(map.GetAvgZ(), 3.0);
+    EXPECT_DOUBLE_EQ(map.GetGrid().avgZ, 3.0);
     EXPECT_NEAR(map.GetValue(50, 50), 1.0, 1e-12);
     for (double x : {0.0, 50.0, 100.0})
         for (double y : {0.0, 100.0}) {
@@ -136,7 +164,7 @@ TEST_F(SurfaceMappingTest, RaisedMiddleNodeGivesItsHeightAboveTheBorder)
     map.Enable(false);
     EXPECT_EQ(map.GetValue(50, 50), 0.0);
     map.Enable(true);
-    EXPECT_NEAR(map.GetAvgZ(), 0.0, 1e-15);
+    EXPECT_NEAR(map.GetGrid().avgZ, 0.0, 1e-15);
     EXPECT_NEAR(map.GetValue(50, 50), 1.0, 1e-12);
 }
 
@@ -152,7 +180,7 @@ TEST_F(SurfaceMappingTest, ReproducesNodesAndIsSmoothBetweenThem)
             map.SetValue(ix, iy, Smooth(ix * gx, iy * gy));
     map.Enable(true);
     ASSERT_TRUE(map.IsEnabled());
-    const double avg = map.GetAvgZ();
+    const double avg = map.GetGrid().avgZ;
 
     for (int iy = 0; iy < ny; ++iy)
         for (int ix = 0; ix < nx; ++ix)
@@ -283,10 +311,8 @@ TEST_F(SurfaceMappingTest, SaveAndLoadRoundTrip)
     SurfaceMapping loaded;
     EXPECT_TRUE(loaded.Load(file));
     EXPECT_FALSE(loaded.IsEnabled()); // Load never switches the map on
-    EXPECT_EQ(loaded.GetDimX(), 4);
-    EXPECT_EQ(loaded.GetDimY(), 3);
-    EXPECT_EQ(loaded.GetMinX(), -5);
-    EXPECT_EQ(loaded.GetMaxY(), 32);
+    // Loading does not build the surface: no average is taken off yet.
+    EXPECT_EQ(loaded.GetGrid(), (SurfaceMapping::Grid{true, 4, 3, -5, 2, 45, 32, 0.0}));
     // The heights come back reduced by the border average of the saved map.
     // Border nodes (corners twice): rows 0 and 2 sum to -2.5, columns 0 and 3 to -1.875; over 14.
     const double avg = -0.3125;
@@ -301,7 +327,7 @@ TEST_F(SurfaceMappingTest, SaveAndLoadRoundTrip)
     EXPECT_TRUE(file.GetValue("SurfaceValueZ_03", text));
     EXPECT_FALSE(file.GetValue("SurfaceValueZ_04", text));
     EXPECT_FALSE(loaded.Load(file)); // saved while off
-    EXPECT_TRUE(loaded.IsValid());
+    EXPECT_TRUE(loaded.GetGrid().valid);
 }
 
 TEST_F(SurfaceMappingTest, LoadRefusesDamagedFiles)
@@ -329,7 +355,7 @@ TEST_F(SurfaceMappingTest, LoadRefusesDamagedFiles)
             file.SetValue(k, v);
         SurfaceMapping map;
         EXPECT_FALSE(map.Load(file));
-        EXPECT_FALSE(map.IsValid());
+        EXPECT_FALSE(map.GetGrid().valid);
         map.Enable(true);
         EXPECT_FALSE(map.IsEnabled());
     }
@@ -348,32 +374,61 @@ TEST_F(SurfaceMappingTest, RebuildWhileOtherThreadsEvaluate)
     };
     build(1.0);
 
-    std::atomic<bool> stop{false};
-    std::atomic<int> bad{0};
-    std::atomic<long> reads{0};
-    std::vector<std::thread> readers;
-    for (int r = 0; r < 3; ++r) {
-        readers.emplace_back([&] {
-            while (!stop.load(std::memory_order_relaxed)) {
-                const double v = map.GetValue(50, 50);
-                if (!(std::fabs(v) < 1e-12 || std::fabs(v - 1.0) < 1e-12 || std::fabs(v - 2.0) < 1e-12))
-                    bad.fetch_add(1);
-                reads.fetch_add(1, std::memory_order_relaxed);
+    const int bad = CountBadReadsWhile(
+        3,
+        [&map] {
+            const double v = map.GetValue(50, 50);
+            return std::fabs(v) < 1e-12 || std::fabs(v - 1.0) < 1e-12 || std::fabs(v - 2.0) < 1e-12;
+        },
+        [&] {
+            for (int i = 0; i < 200; ++i) {
+                build(i % 2 ? 1.0 : 2.0);
+                map.Enable(false);
+                map.Enable(true);
             }
         });
-    }
-    for (int i = 0; i < 200; ++i) {
-        build(i % 2 ? 1.0 : 2.0);
-        map.Enable(false);
+    EXPECT_EQ(bad, 0);
+}
+
+TEST_F(SurfaceMappingTest, GridSnapshotIsNeverTorn)
+{
+    // One thread switches between two grids, builds each and clears the map;
+    // readers must only ever see one whole state, never parts of two.
+    using Grid = SurfaceMapping::Grid;
+    const Grid a{true, 3, 3, 0, 0, 100, 100, 0.0};
+    const Grid b{true, 5, 2, -40, 10, 60, 35, 0.0};
+    const double heightA = 1.5, heightB = -0.75;
+    // A build takes the border mean, here the one height of all nodes, off every node.
+    auto built = [](Grid g, double height) {
+        g.avgZ = height;
+        return g;
+    };
+    const std::vector<Grid> allowed = {Grid{}, a, built(a, heightA), b, built(b, heightB)};
+    SurfaceMapping map;
+    auto build = [&map](const Grid& g, double height) {
+        ASSERT_TRUE(map.SetBoundaries(g.minX, g.minY, g.maxX, g.maxY, g.dimX, g.dimY));
+        for (int iy = 0; iy < g.dimY; ++iy)
+            for (int ix = 0; ix < g.dimX; ++ix)
+                map.SetValue(ix, iy, height);
         map.Enable(true);
-    }
-    // Let every reader get through at least a few evaluations without timing.
-    while (reads.load() < 1000)
-        std::this_thread::yield();
-    stop = true;
-    for (std::thread& t : readers)
-        t.join();
-    EXPECT_EQ(bad.load(), 0);
+        ASSERT_TRUE(map.IsEnabled());
+    };
+
+    const int torn = CountBadReadsWhile(
+        2,
+        [&] {
+            const Grid g = map.GetGrid();
+            return std::find(allowed.begin(), allowed.end(), g) != allowed.end();
+        },
+        [&] {
+            for (int i = 0; i < 300; ++i) {
+                build(a, heightA);
+                build(b, heightB);
+                map.Clear();
+            }
+        });
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(map.GetGrid(), Grid{});
 }
 
 TEST(SurfaceDisplayStepTest, StepFollowsTheNodeSpacing)
