@@ -2,8 +2,9 @@
 
 #include "driver/SignalNumbers.h"
 
-CapabilitySetModule::CapabilitySetModule(int pinCount, int emergencyStopPin, BitMap inputBits, BitMap outputBits)
-    : m_pinCount(pinCount), m_emergencyStopPin(emergencyStopPin)
+CapabilitySetModule::CapabilitySetModule(int pinCount, int emergencyStopPin, const BitMap& inputBits,
+                                         const BitMap& outputBits, PinSharing sharing)
+    : m_pinCount(pinCount), m_emergencyStopPin(emergencyStopPin), m_exclusive(sharing == PinSharing::OneDirection)
 {
     m_inputBit.fill(-1);
     m_outputBit.fill(-1);
@@ -45,20 +46,22 @@ int CapabilitySetModule::PinCount() const
 
 bool CapabilitySetModule::ReserveOutputPin(int pin)
 {
-    if (!IsPin(pin) || !m_freeOutputs.test(pin) || m_inputUseCount[pin] != 0)
+    if (!IsPin(pin) || !m_freeOutputs.test(pin) || (m_exclusive && m_inputUseCount[pin] != 0))
         return false;
     m_reservedOutputs.set(pin);
     m_freeOutputs.reset(pin);
-    m_freeInputs.reset(pin);
+    if (m_exclusive)
+        m_freeInputs.reset(pin);
     return true;
 }
 
 bool CapabilitySetModule::ReserveInputPin(int pin)
 {
-    if (!IsPin(pin) || !m_freeInputs.test(pin) || m_reservedOutputs.test(pin))
+    if (!IsPin(pin) || !m_freeInputs.test(pin) || (m_exclusive && m_reservedOutputs.test(pin)))
         return false;
     ++m_inputUseCount[pin];
-    m_freeOutputs.reset(pin);
+    if (m_exclusive)
+        m_freeOutputs.reset(pin);
     return true;
 }
 
@@ -68,7 +71,8 @@ void CapabilitySetModule::ReleaseOutputPin(int pin)
         return;
     m_reservedOutputs.reset(pin);
     m_freeOutputs.set(pin);
-    m_freeInputs.set(pin, m_inputCapable.test(pin));
+    if (m_exclusive)
+        m_freeInputs.set(pin, m_inputCapable.test(pin));
 }
 
 void CapabilitySetModule::ReleaseInputPin(int pin)
@@ -76,7 +80,7 @@ void CapabilitySetModule::ReleaseInputPin(int pin)
     // A release without a reservation must not drive the counter negative.
     if (!IsPin(pin) || m_inputUseCount[pin] <= 0)
         return;
-    if (--m_inputUseCount[pin] == 0) {
+    if (--m_inputUseCount[pin] == 0 && m_exclusive) {
         m_freeInputs.set(pin);
         m_freeOutputs.set(pin, m_outputCapable.test(pin));
     }
@@ -86,7 +90,7 @@ bool CapabilitySetModule::SuitsInputSignal(int signal, int pin) const
 {
     if (!IsPin(pin))
         return false;
-    if (signal == INPUT_EMERGENCY_STOP)
+    if (signal == INPUT_EMERGENCY_STOP && m_emergencyStopPin != kAnyInputPin)
         return pin == m_emergencyStopPin;
     return m_inputCapable.test(pin);
 }

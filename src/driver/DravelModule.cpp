@@ -1,54 +1,47 @@
 #include "driver/DravelModule.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
-constexpr int kScanEnd = 40;
 constexpr int kFirstLed = 13;
 constexpr int kLastLed = 27;
+
+int ValidVariant(int variant)
+{
+    return variant == 1 ? 1 : 0;
+}
+
+// Button pins 1 to 12 are input bits 0 to 11, pins 30 to 37 bits 15 to 22.
+CapabilitySetModule::BitMap InputBits(int variant)
+{
+    const std::vector<int> pins = variant == 0
+                                      ? std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}
+                                      : std::vector<int>{1, 6, 8, 9, 10, 11, 12, 30, 31, 32, 33, 34, 35, 36, 37};
+    CapabilitySetModule::BitMap bits;
+    for (int pin : pins)
+        bits.emplace_back(pin, pin < 30 ? pin - 1 : pin - 15);
+    return bits;
+}
+
+// The LEDs from pin 13 are output bits from 0; the second variant has only
+// the start LED and pins 24 to 27.
+CapabilitySetModule::BitMap OutputBits(int variant)
+{
+    if (variant == 1)
+        return {{13, 0}, {24, 1}, {25, 2}, {26, 3}, {27, 4}};
+    CapabilitySetModule::BitMap bits;
+    for (int pin = 13; pin <= 26; ++pin)
+        bits.emplace_back(pin, pin - 13);
+    return bits;
+}
 } // namespace
 
-DravelModule::DravelModule(int variant) : m_variant(variant == 1 ? 1 : 0)
-{
-    if (m_variant == 0) {
-        for (int pin = 1; pin <= 12; ++pin)
-            m_inputs.set(pin);
-        for (int pin = 13; pin <= 26; ++pin)
-            m_outputs.set(pin);
-    } else {
-        for (int pin : {1, 6, 8, 9, 10, 11, 12, 30, 31, 32, 33, 34, 35, 36, 37})
-            m_inputs.set(pin);
-        for (int pin : {13, 24, 25, 26, 27})
-            m_outputs.set(pin);
-    }
-    m_freeOutputs = m_outputs;
-}
-
-bool DravelModule::IsInput(int pin) const
-{
-    return pin >= 0 && pin < kScanEnd && m_inputs.test(pin);
-}
-
-bool DravelModule::IsOutput(int pin) const
-{
-    return pin >= 0 && pin < kScanEnd && m_outputs.test(pin);
-}
-
-int DravelModule::NextFreeOutputPin(int after) const
-{
-    for (int pin = after < -1 ? 0 : after + 1; pin < kScanEnd; ++pin)
-        if (m_freeOutputs.test(pin))
-            return pin;
-    return -1;
-}
-
-int DravelModule::NextFreeInputPin(int after) const
-{
-    for (int pin = after < -1 ? 0 : after + 1; pin < kScanEnd; ++pin)
-        if (m_inputs.test(pin))
-            return pin;
-    return -1;
-}
+DravelModule::DravelModule(int variant)
+    : CapabilitySetModule(ValidVariant(variant) == 0 ? 30 : 40, kAnyInputPin, InputBits(ValidVariant(variant)),
+                          OutputBits(ValidVariant(variant))),
+      m_variant(ValidVariant(variant))
+{}
 
 std::string DravelModule::PinName(int pin) const
 {
@@ -115,57 +108,7 @@ std::string DravelModule::PinName(int pin) const
     return "???";
 }
 
-int DravelModule::PinCount() const
-{
-    return m_variant == 0 ? 30 : 40;
-}
-
-bool DravelModule::ReserveOutputPin(int pin)
-{
-    if (pin < kFirstLed || pin > kLastLed || !m_freeOutputs.test(pin))
-        return false;
-    m_freeOutputs.reset(pin);
-    return true;
-}
-
-bool DravelModule::ReserveInputPin(int pin)
-{
-    return IsInput(pin);
-}
-
-void DravelModule::ReleaseOutputPin(int pin)
-{
-    // Only the variant's own LEDs become free again, so a stray release cannot
-    // offer a pin the hand-set does not have.
-    if (pin >= kFirstLed && pin <= kLastLed && IsOutput(pin))
-        m_freeOutputs.set(pin);
-}
-
-void DravelModule::ReleaseInputPin(int)
-{}
-
-bool DravelModule::SuitsInputSignal(int, int pin) const
-{
-    return IsInput(pin);
-}
-
 bool DravelModule::SuitsOutputSignal(int, int pin) const
 {
     return pin >= kFirstLed && pin <= kLastLed;
-}
-
-int DravelModule::InputBitOfPin(int pin) const
-{
-    return pin < 30 ? pin - 1 : pin - 15;
-}
-
-int DravelModule::OutputBitOfPin(int pin) const
-{
-    if (m_variant == 1) {
-        if (pin == 13)
-            return 0;
-        if (pin >= 24 && pin <= 27)
-            return pin - 23;
-    }
-    return pin - 13;
 }

@@ -485,4 +485,24 @@ TEST(IoExtModuleTest, PinTableAndReservation)
     m.ReleaseOutputPin(3);
     EXPECT_EQ(m.NextFreeOutputPin(2), 3);
 }
+
+// Reading and driving do not exclude each other on the extension's pins, and
+// the emergency stop may be read on any of them.
+TEST(IoExtModuleTest, InputsAndOutputsShareThePins)
+{
+    IoExtModule m;
+    ASSERT_TRUE(m.ReserveInputPin(5));
+    EXPECT_TRUE(m.ReserveOutputPin(5)) << "an input signal does not keep the pin from driving";
+    EXPECT_EQ(WalkFree([&](int a) { return m.NextFreeInputPin(a); }), Range(1, 16));
+    EXPECT_EQ(m.NextFreeOutputPin(4), 6);
+    m.ReleaseInputPin(5);
+    m.ReleaseInputPin(5); // a stray release changes nothing
+    EXPECT_EQ(m.NextFreeOutputPin(4), 6) << "the output stays reserved";
+    EXPECT_TRUE(m.ReserveInputPin(5));
+    m.ReleaseOutputPin(5);
+    EXPECT_EQ(m.NextFreeOutputPin(4), 5);
+    EXPECT_EQ(WalkFree([&](int a) { return m.NextFreeInputPin(a); }), Range(1, 16));
+    for (int p = 0; p < 20; ++p)
+        EXPECT_EQ(m.SuitsInputSignal(kEStop, p), p >= 1 && p <= 16) << p;
+}
 } // namespace
