@@ -41,6 +41,21 @@ bool Finite(double v)
     return std::isfinite(v);
 }
 
+// A piece meant to take about one tick that the transformation bent more than
+// 40 % too long or 30 % too short is cut again: `pos` goes back by the step
+// that led to it and the step is scaled towards the nominal length. `guard`
+// stops the retries after 20 in a row and is reset by an accepted piece.
+bool RetuneTickStep(double length, double nominal, double& pos, double& step, int& guard)
+{
+    if ((length > 1.4 * nominal || length < 0.7 * nominal) && length > 0.0 && ++guard < 20) {
+        pos -= step;
+        step *= nominal / length;
+        return true;
+    }
+    guard = 0;
+    return false;
+}
+
 } // namespace
 
 Simulation::Simulation(ProgramRunner* r, Clock& c) : m_runner(r), m_clock(c)
@@ -552,12 +567,8 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
                 const AxisVector piece = T->WorkToMachine(W0 + Dw * (s / Lw));
                 const AxisVector d = piece - from;
                 const double l = d.Length();
-                if (!last && (l > 1.4 * nominal || l < 0.7 * nominal) && l > 0.0 && ++guard < 20) {
-                    s -= step;
-                    step *= nominal / l;
+                if (!last && RetuneTickStep(l, nominal, s, step, guard))
                     continue;
-                }
-                guard = 0;
                 CheckPiece(from, piece, ErrOutOfRange);
                 if (l >= tol)
                     Animate(d, l, false);
@@ -701,13 +712,10 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
                     P[CAxis] = a + cOffset;
                 const AxisVector D = P - M;
                 const double len = D.Length();
-                if ((len > 1.4 * nominal || len < 0.7 * nominal) && len > 0.0 && ++guard < 20) {
-                    u -= f;
-                    f *= nominal / len;
+                if (RetuneTickStep(len, nominal, u, f, guard)) {
                     u += f;
                     continue;
                 }
-                guard = 0;
                 CheckPiece(M, P, ErrOutOfRange);
                 if (len >= tol)
                     Animate(D, len, false);
@@ -890,12 +898,8 @@ void Simulation::RunJog(int axis, int axis2, bool positive, bool positive2, doub
             s = L;
         const AxisVector P = T->WorkToMachine(W0 + D * (s / L));
         const double dist = (P - GetPositionNow()).Length();
-        if (!last && (dist > 1.4 * nominal || dist < 0.7 * nominal) && dist > 0.0 && ++guard < 20) {
-            s -= stepLen;
-            stepLen *= nominal / dist;
+        if (!last && RetuneTickStep(dist, nominal, s, stepLen, guard))
             continue;
-        }
-        guard = 0;
         CheckPiece(GetPositionNow(), P, ErrOutOfRange);
         LineMoveMachine(P, feed);
     }

@@ -4,6 +4,7 @@
 #include "motion/SignalStates.h"
 
 #include "SimTestSupport.h"
+#include "coordinates/SurfaceMapping.h"
 #include "coordinates/Transformation.h"
 #include "foundation/MessageListStore.h"
 #include "interpreter/Condition.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -213,6 +216,98 @@ TEST_F(ScaledArc, DistortedScaleFollowsTheEllipseInPiecesOfOneTick)
     AxisVector p;
     m_sim.GetActualPosition(p);
     ExpectAt(p, 20, 0, 0);
+}
+
+// A bump of 12 mm over a 20 x 20 mm map, steep enough near its top that a
+// work-space step of one tick grows well beyond one tick in the machine. Each
+// case moves from work (0, y0, 0) to (20, y1, 0) at 10 mm/s with the G54 frame
+// mapped; every animated point must lie on the programmed work line.
+class MappedSurface : public SimulationTest {
+protected:
+    void SetUp() override
+    {
+        SimulationTest::SetUp();
+        SurfaceMapping& map = TheSurfaceMapping();
+        ASSERT_TRUE(map.SetBoundaries(0, 0, 20, 20, 3, 3));
+        ASSERT_TRUE(map.SetValue(1, 1, 12.0));
+        m_state.SetCurrOffsetFromFile(1);
+        m_state.SetCurrTransLevel(false, true);
+        m_trans = m_state.GetActiveTrans();
+        ASSERT_NE(m_trans, nullptr);
+        m_trans->SetMapping(true);
+        ASSERT_TRUE(m_trans->IsSurfaceMapped());
+    }
+    void TearDown() override
+    {
+        m_clock.hook = nullptr;
+        if (m_trans != nullptr)
+            m_trans->SetMapping(false);
+        TheSurfaceMapping().Clear();
+        m_state.SetCurrOffsetFromFile(0);
+        SimulationTest::TearDown();
+    }
+
+    // Length of the path over the surface, summed in fine steps.
+    static double PathLength(double y0, double y1)
+    {
+        auto at = [&](double u) {
+            const double x = 20 * u, y = y0 + (y1 - y0) * u;
+            return XyzVector(x, y, TheSurfaceMapping().GetValue(x, y));
+        };
+        const int n = 20000;
+        double length = 0;
+        for (int i = 0; i < n; ++i)
+            length += (at(double(i + 1) / n) - at(double(i) / n)).Length();
+        return length;
+    }
+
+    // Runs the move and checks every animated point against the work line,
+    // the run time against the path length and the end point.
+    void ExpectOnTheLine(const std::function<void()>& move, double y0, double y1)
+    {
+        double worst = 0;
+        size_t points = 0;
+        m_clock.hook = [&](int) {
+            AxisVector p;
+            m_sim.GetActualPosition(p);
+            const AxisVector w = m_trans->MachineToWork(p);
+            const double onLine = y0 + (y1 - y0) * w[0] / 20;
+            worst = std::max({worst, std::fabs(w[2]), std::fabs(w[1] - onLine)});
+            ++points;
+        };
+        const int64_t ticks = m_sim.GetTicks();
+        move();
+        EXPECT_EQ(m_runner.errorCode.load(), 0);
+        EXPECT_GT(points, 100u);
+        // Pieces of about one tick keep the chords within 0.4 um of the surface;
+        // pieces half as long again (not cut again) would stray about twice as far.
+        EXPECT_LT(worst, 4e-4);
+        EXPECT_NEAR((m_sim.GetTicks() - ticks) * Simulation::TickSeconds, PathLength(y0, y1) / 10,
+                    3 * Simulation::TickSeconds);
+        AxisVector p;
+        m_sim.GetActualPosition(p);
+        ExpectAt(p, 20, y1, 0);
+    }
+
+    Transformation* m_trans = nullptr;
+};
+
+TEST_F(MappedSurface, ProgramLineFollowsTheSurfaceInPiecesOfOneTick)
+{
+    ExpectOnTheLine([&] { RunToEnd([](FrontEnd& s) { s.AddLine(Vec(20, 20, 0), 10, false, nullptr, false); }); }, 0,
+                    20);
+}
+
+TEST_F(MappedSurface, StepJogFollowsTheSurfaceInPiecesOfOneTick)
+{
+    RunToEnd([](FrontEnd&) {});
+    m_sim.SetPosition(Vec(0, 10, 0));
+    ExpectOnTheLine(
+        [&] {
+            m_sim.Jog(0, true, 20.0, 10.0, false);
+            Settle();
+        },
+        10, 10);
 }
 
 struct OverrideCase {
