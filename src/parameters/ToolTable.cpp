@@ -79,6 +79,69 @@ constexpr DoubleField kCutFields[] = {
     {"SW_zw", &ToolRecord::SW_zw},
 };
 
+// Every value a tool stores, under "<key><index>" in file order. Save and Load
+// walk this one list with their own visitor: Record is const for saving.
+template <class Record, class Visitor> void VisitToolKeys(Record& r, Visitor& v)
+{
+    // Saved as decimal numbers, read back as integers.
+    v.IntAsNumber("numT", r.numT);
+    v.IntAsNumber("numP", r.numP);
+    v.IntAsNumber("type", r.type);
+    for (const DoubleField& f : kSizeFields)
+        v.Double(f.key, r.*f.field);
+    v.Text("name", r.name);
+    v.Text("material", r.material);
+    v.Flag("overrideS", r.overrideS);
+    v.Flag("overrideF", r.overrideF);
+    v.Int("colour", r.colour);
+    v.Double("offsetX", r.offset.x);
+    v.Double("offsetY", r.offset.y);
+    v.Double("offsetZ", r.offset.z);
+    v.Int("altZaxis", r.altZaxis);
+    v.Int("altSpindle", r.altSpindle);
+    v.Int("toolOrient", r.toolOrient);
+    for (const DoubleField& f : kCutFields)
+        v.Double(f.key, r.*f.field);
+}
+
+class ToolSaver {
+public:
+    ToolSaver(ParaFile& file, int index) : m_file(file), m_index(index) {}
+    void IntAsNumber(const char* key, int32_t value) { Parameters::SetIndexedDouble(m_file, key, m_index, value); }
+    void Double(const char* key, double value) { Parameters::SetIndexedDouble(m_file, key, m_index, value); }
+    void Int(const char* key, int32_t value) { Parameters::SetIndexedInt(m_file, key, m_index, value); }
+    void Flag(const char* key, bool value) { Parameters::SetIndexedInt(m_file, key, m_index, value ? 1 : 0); }
+    // A line break inside a text would split the file line.
+    void Text(const char* key, const std::string& value)
+    {
+        Parameters::SetString(m_file, Key(key, m_index), TextLines::NormaliseLineBreaks(value));
+    }
+
+private:
+    ParaFile& m_file;
+    int m_index;
+};
+
+// A key missing from the file leaves the record's value as it is.
+class ToolLoader {
+public:
+    ToolLoader(ParaFile& file, int index) : m_file(file), m_index(index) {}
+    void IntAsNumber(const char* key, int32_t& value) { Int(key, value); }
+    void Double(const char* key, double& value) { Parameters::GetIndexedDouble(m_file, key, m_index, value); }
+    void Int(const char* key, int32_t& value) { Parameters::GetIndexedInt(m_file, key, m_index, value); }
+    void Flag(const char* key, bool& value)
+    {
+        int32_t flag = 0;
+        if (Parameters::GetIndexedInt(m_file, key, m_index, flag))
+            value = flag != 0;
+    }
+    void Text(const char* key, std::string& value) { Parameters::GetString(m_file, Key(key, m_index), value); }
+
+private:
+    ParaFile& m_file;
+    int m_index;
+};
+
 } // namespace
 
 ToolTable::ToolTable(const ToolTable& other)
@@ -321,26 +384,8 @@ bool ToolTable::Save(ParaFile& file) const
 {
     const std::vector<ToolRecord> tools = GetTools();
     for (size_t n = 0; n < tools.size(); ++n) {
-        const ToolRecord& r = tools[n];
-        const int i = static_cast<int>(n);
-        Parameters::SetIndexedDouble(file, "numT", i, r.numT);
-        Parameters::SetIndexedDouble(file, "numP", i, r.numP);
-        Parameters::SetIndexedDouble(file, "type", i, r.type);
-        for (const DoubleField& f : kSizeFields)
-            Parameters::SetIndexedDouble(file, f.key, i, r.*f.field);
-        Parameters::SetString(file, Key("name", i), TextLines::NormaliseLineBreaks(r.name));
-        Parameters::SetString(file, Key("material", i), TextLines::NormaliseLineBreaks(r.material));
-        Parameters::SetIndexedInt(file, "overrideS", i, r.overrideS ? 1 : 0);
-        Parameters::SetIndexedInt(file, "overrideF", i, r.overrideF ? 1 : 0);
-        Parameters::SetIndexedInt(file, "colour", i, r.colour);
-        Parameters::SetIndexedDouble(file, "offsetX", i, r.offset.x);
-        Parameters::SetIndexedDouble(file, "offsetY", i, r.offset.y);
-        Parameters::SetIndexedDouble(file, "offsetZ", i, r.offset.z);
-        Parameters::SetIndexedInt(file, "altZaxis", i, r.altZaxis);
-        Parameters::SetIndexedInt(file, "altSpindle", i, r.altSpindle);
-        Parameters::SetIndexedInt(file, "toolOrient", i, r.toolOrient);
-        for (const DoubleField& f : kCutFields)
-            Parameters::SetIndexedDouble(file, f.key, i, r.*f.field);
+        ToolSaver saver(file, static_cast<int>(n));
+        VisitToolKeys(tools[n], saver);
     }
     Parameters::SetInt(file, "numTools", static_cast<int32_t>(tools.size()));
     return file.Write();
@@ -353,27 +398,8 @@ void ToolTable::Load(ParaFile& file)
     ToolTable scratch; // sorts and merges without holding our lock
     for (int i = 0; i < count; ++i) {
         ToolRecord r;
-        int32_t flag = 0;
-        Parameters::GetIndexedInt(file, "numT", i, r.numT);
-        Parameters::GetIndexedInt(file, "numP", i, r.numP);
-        Parameters::GetIndexedInt(file, "type", i, r.type);
-        for (const DoubleField& f : kSizeFields)
-            Parameters::GetIndexedDouble(file, f.key, i, r.*f.field);
-        Parameters::GetString(file, Key("name", i), r.name);
-        Parameters::GetString(file, Key("material", i), r.material);
-        if (Parameters::GetIndexedInt(file, "overrideS", i, flag))
-            r.overrideS = flag != 0;
-        if (Parameters::GetIndexedInt(file, "overrideF", i, flag))
-            r.overrideF = flag != 0;
-        Parameters::GetIndexedInt(file, "colour", i, r.colour);
-        Parameters::GetIndexedDouble(file, "offsetX", i, r.offset.x);
-        Parameters::GetIndexedDouble(file, "offsetY", i, r.offset.y);
-        Parameters::GetIndexedDouble(file, "offsetZ", i, r.offset.z);
-        Parameters::GetIndexedInt(file, "altZaxis", i, r.altZaxis);
-        Parameters::GetIndexedInt(file, "altSpindle", i, r.altSpindle);
-        Parameters::GetIndexedInt(file, "toolOrient", i, r.toolOrient);
-        for (const DoubleField& f : kCutFields)
-            Parameters::GetIndexedDouble(file, f.key, i, r.*f.field);
+        ToolLoader loader(file, i);
+        VisitToolKeys(r, loader);
         r.orientation = ToolRecord::GetOrientationVector(r.toolOrient);
         scratch.AddLocked(r);
     }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -206,6 +207,69 @@ TEST_F(ToolTableFileTest, SaveAndLoadRoundTrip)
     EXPECT_FALSE(r.enabled);
     EXPECT_FALSE(r.used);
     EXPECT_EQ(r.SW_fz, 0.04);
+}
+
+// Every stored value gets its own distinct content, so a key saved from one
+// field and loaded into another, or one left out on either side, shows.
+TEST_F(ToolTableFileTest, EveryStoredValueRoundTripsUnderItsKeyInFileOrder)
+{
+    ToolRecord a = Tool(7, 3, "name");
+    a.type = 4;
+    double next = 1.25;
+    for (double* v : {&a.dia1, &a.dia2, &a.len1, &a.len2, &a.defaultS, &a.defaultF, &a.pressure, &a.maxRpm, &a.maxLife,
+                      &a.useTime, &a.SW_ab, &a.SW_ae, &a.SW_zp, &a.SW_zf, &a.SW_fm, &a.SW_fz, &a.SW_zw})
+        *v = next++;
+    a.material = "material";
+    a.overrideS = false;
+    a.overrideF = true;
+    a.colour = 0x123456;
+    a.offset = XyzVector(-1.5, 2.5, -3.5);
+    a.altZaxis = 1;
+    a.altSpindle = 2;
+    a.toolOrient = 3;
+    ToolTable t;
+    t.AddTool(a);
+    ParaFile file(ParaFile::WholeFile);
+    file.Load("ToolTable.txt");
+    ASSERT_TRUE(t.Save(file));
+
+    std::vector<std::string> keys;
+    std::istringstream lines(paramtest::ReadBytes(Path("ToolTable.txt")));
+    for (std::string line; std::getline(lines, line);)
+        if (const size_t eq = line.find('='); eq != std::string::npos)
+            keys.push_back(line.substr(0, eq));
+    const std::vector<std::string> expected = {
+        "numT_00",     "numP_00",       "type_00",       "dia1_00",   "dia2_00",    "len1_00",    "len2_00",
+        "defaultS_00", "defaultF_00",   "pressure_00",   "maxRpm_00", "maxLife_00", "useTime_00", "name_00",
+        "material_00", "overrideS_00",  "overrideF_00",  "colour_00", "offsetX_00", "offsetY_00", "offsetZ_00",
+        "altZaxis_00", "altSpindle_00", "toolOrient_00", "SW_ab_00",  "SW_ae_00",   "SW_zp_00",   "SW_zf_00",
+        "SW_fm_00",    "SW_fz_00",      "SW_zw_00",      "numTools"};
+    EXPECT_EQ(keys, expected);
+
+    ParaFile reread(ParaFile::WholeFile);
+    ASSERT_TRUE(reread.Load("ToolTable.txt"));
+    ToolTable loaded;
+    loaded.Load(reread);
+    ToolRecord r;
+    ASSERT_TRUE(loaded.GetTool(r, 7, 3));
+    EXPECT_EQ(r.type, 4);
+    next = 1.25;
+    for (double ToolRecord::*v :
+         {&ToolRecord::dia1, &ToolRecord::dia2, &ToolRecord::len1, &ToolRecord::len2, &ToolRecord::defaultS,
+          &ToolRecord::defaultF, &ToolRecord::pressure, &ToolRecord::maxRpm, &ToolRecord::maxLife, &ToolRecord::useTime,
+          &ToolRecord::SW_ab, &ToolRecord::SW_ae, &ToolRecord::SW_zp, &ToolRecord::SW_zf, &ToolRecord::SW_fm,
+          &ToolRecord::SW_fz, &ToolRecord::SW_zw})
+        EXPECT_EQ(r.*v, next++);
+    EXPECT_EQ(r.name, "name");
+    EXPECT_EQ(r.material, "material");
+    EXPECT_FALSE(r.overrideS);
+    EXPECT_TRUE(r.overrideF);
+    EXPECT_EQ(r.colour, 0x123456);
+    EXPECT_EQ(r.offset, a.offset);
+    EXPECT_EQ(r.altZaxis, 1);
+    EXPECT_EQ(r.altSpindle, 2);
+    EXPECT_EQ(r.toolOrient, 3);
+    EXPECT_EQ(r.orientation, ToolRecord::GetOrientationVector(3));
 }
 
 TEST_F(ToolTableFileTest, LineBreaksInNamesDoNotSplitTheFile)
