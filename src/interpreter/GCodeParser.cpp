@@ -469,6 +469,12 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             LogMessage(0x24, "Execute completed 3 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
             m_machine->SetStartPoint(resumePoint, resumeKind);
         }
+        if (!PersistsOffsets()) {
+            // A preview's or scan's G92 must not reach the shared offsets at the global level.
+            m_own->ClearG92Offset();
+            WaitForMachine();
+            m_machine->ClearG92Offset();
+        }
         m_own->SetCurrTransLevel(true, false);
         StateCmd level('G', 69);
         level.flag = true;
@@ -681,13 +687,18 @@ void GCodeParser::SetIncremental(bool on)
     SendModeCommand(MsbIncremental, on, 91);
 }
 
-void GCodeParser::SelectWorkOffset(int gNumber)
+void GCodeParser::SelectWorkOffset(int gNumber, bool keepG92)
 {
     // Only G53 to G59 name a stored offset; #909 can hold anything.
     if (gNumber < 53 || gNumber > 59)
         ThrowError(-1008);
+    // Selecting G54 to G59 replaces a G92 shift; G53 carries no offset to replace.
+    if (gNumber > 53 && !keepG92)
+        m_own->ClearG92Offset();
     m_own->SetCurrOffsetFromFile(gNumber - 53);
-    m_head->AddCmd(StateCmd('G', gNumber));
+    StateCmd cmd('G', gNumber);
+    cmd.flag = keepG92;
+    m_head->AddCmd(cmd);
     SyncWithMachine();
 }
 

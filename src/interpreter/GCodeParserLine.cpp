@@ -966,7 +966,8 @@ void GCodeParser::SetAxisWord(char letter, double value)
         m_increments[ch] = value;
         value += m_targetPos[ch];
     }
-    if (m_own->TransformationIsActive() || (WordGiven('G') && m_gNumber == 10)) {
+    // G10 and G92 name coordinates, not a point to move to: the soft limits do not bound them.
+    if (m_own->TransformationIsActive() || (WordGiven('G') && (m_gNumber == 10 || m_gNumber == 92))) {
         SetWordUnlimited(letter, value);
     } else {
         const double off = m_own->GetCurrAxisOffset(ch);
