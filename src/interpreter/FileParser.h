@@ -60,6 +60,15 @@ public:
 
     [[noreturn]] void ThrowError(const Error_t& error);
     [[noreturn]] void ThrowError(int32_t code) { ThrowError(Error_t(code)); }
+
+    // Where the reader stands in a line, to raise an error there after it has moved on.
+    struct Mark {
+        int line = 0; // 0: no line, the error stays where the reader is
+        int tokenStart = 0;
+        int column = 0;
+    };
+    Mark GetMark() const { return Mark{m_lineNumber, m_tokenStart, m_column}; }
+    [[noreturn]] void ThrowErrorAt(const Mark& at, int32_t code);
     void SetErrorCode(int32_t code);
     void ClearError();
     void GetErrorPos(int& line, int& column, int& length) const;

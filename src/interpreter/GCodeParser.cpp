@@ -290,6 +290,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             m_toolChangeMacro = false;
             m_homingMacro = false;
             m_drumSeen = false;
+            m_compOnMark = Mark();
             // A loop left open by an earlier run that stopped inside it must not block this one.
             m_repeatLine = 0;
             m_repeatCount = 0;
@@ -385,14 +386,20 @@ int GCodeParser::ExecuteProgram(const std::string& label)
         }
 
         // Compensation still on at the end is refused before the wait, which it would refuse itself.
+        // The reader has left the text by now: the error goes to the line that switched it on, or
+        // else to the last line run.
         const bool compOn = m_radiusComp && m_radiusComp->IsActive();
         if (topLevel) {
-            if (compOn || m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight))
-                ThrowError(endSet ? -1107 : -1100);
+            if (compOn || m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight)) {
+                if (endSet)
+                    ThrowError(-1107);
+                const bool inMain = m_compOnMark.line >= mainFileFirst && m_compOnMark.line <= mainFileLast;
+                ThrowErrorAt(inMain ? m_compOnMark : Mark{lastExecuted, 0, 0}, -1100);
+            }
             WaitForMachine();
         } else if (compOn && m_radiusComp->IsInsertedAt(&m_head)) {
             // Switched on in this subprogram: the caller's chain would never see it end.
-            ThrowError(-1100);
+            ThrowErrorAt(m_compOnMark, -1100);
         }
         if (m_stopReason != StopM30 && !stepped && lastExecuted > 0)
             GotoLine(lastExecuted);

@@ -323,6 +323,8 @@ private:
     int m_prevOffsetG = 54;
     int m_printMode = 0;
     bool m_scanRun = false; // a run that ends at a set end line (run-from scan)
+    Mark m_compOnMark;      // where this parser last switched G41/G42 on
+    Mark m_skipMark;        // the label of the line's SKIP
     std::vector<int> m_ifStack;
     bool m_subPrgLoadFailed = false; // the last ExecuteSubPrg could not load its file
 };

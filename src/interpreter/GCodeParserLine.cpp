@@ -451,8 +451,10 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
         if (MatchText("KIP")) {
             letter = StmtSkip;
             SkipBlanksAndComments();
+            m_tokenStart = GetColumn();
             if (!ReadName(m_label))
                 ThrowError(-1027);
+            m_skipMark = GetMark();
             return true;
         }
         break;
@@ -778,6 +780,7 @@ void GCodeParser::SelectRadiusComp(int g)
     m_radiusComp->SetLine(m_head->GetLine());
     m_radiusComp->Start(*this, g - 40, &m_head, diameter / 2.0, false);
     m_head->AddCmd(StateCmd('G', g));
+    m_compOnMark = GetMark();
 }
 
 void GCodeParser::CheckNoRadiusComp(bool resume)
