@@ -358,6 +358,15 @@ void FileParser::ThrowError(const Error_t& error)
     throw error;
 }
 
+void FileParser::EnterNesting()
+{
+    if (m_nesting >= MaxNesting) {
+        m_tokenStart = m_column;
+        ThrowError(-1044);
+    }
+    ++m_nesting;
+}
+
 void FileParser::ThrowErrorAt(const Mark& at, int32_t code)
 {
     if (at.line != 0) {

@@ -58,6 +58,12 @@ public:
     void ReadString(std::string& out);
     bool FindLabel(const std::string& label, bool quiet);
 
+    // Brackets, function calls, variable indices and conditions nest by recursion: a hostile line
+    // must meet this bound (-1044) long before the end of a thread's stack.
+    static constexpr int MaxNesting = 256;
+    void EnterNesting();
+    void LeaveNesting() { --m_nesting; }
+
     [[noreturn]] void ThrowError(const Error_t& error);
     [[noreturn]] void ThrowError(int32_t code) { ThrowError(Error_t(code)); }
 
@@ -89,5 +95,6 @@ protected:
     int m_column = 0;
     const char* m_curr = nullptr;
     int m_lineNumber = 0;
+    int m_nesting = 0;
     std::string m_fileName;
 };

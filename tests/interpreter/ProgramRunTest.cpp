@@ -487,6 +487,37 @@ TEST_F(ProgramRunTest, G92IsStoredOnlyByAMachineRun)
     EXPECT_DOUBLE_EQ(m_stage->position[0], 55) << "the next run starts where the shift left the work origin";
 }
 
+// A hostile line of 100,000 nested levels stops the run with an error at that line, not with a crash.
+TEST_F(ProgramRunTest, DeeplyNestedLinesStopAtTheirLineAndColumn)
+{
+    const int depth = 100000;
+    struct Form {
+        const char* open;
+        std::string line;
+        int column; // of the opening one level beyond the bound
+    };
+    auto nest = [depth](const char* open, const char* inner, char close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        return text + inner + std::string(depth, close);
+    };
+    const int bound = FileParser::MaxNesting;
+    const Form forms[] = {
+        {"(", "#1=" + nest("(", "1", ')'), 3 + bound},
+        {"ABS(", "#1=" + nest("ABS(", "1", ')'), 3 + 4 * (bound + 1)},
+        {"-(", "#1=" + nest("-(", "1", ')'), 3 + 2 * bound + 1},
+        {"IF (", "IF " + nest("(", "#1=0", ')') + " THEN", 3 + bound},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.open);
+        ASSERT_EQ(Run("%\nG0 X1\n" + f.line + "\nENDIF\n"), StopError);
+        EXPECT_EQ(m_parser->GetErrorCode(), -1044);
+        const std::string at = "line 3 column " + std::to_string(f.column);
+        EXPECT_NE(m_parser->GetMessageText().find(at), std::string::npos) << m_parser->GetMessageText();
+    }
+}
+
 TEST_F(ProgramRunTest, StatementsSteerTheRun)
 {
     ASSERT_EQ(Run("%\n#1=2\nIF #1=2 THEN\nG0 X1\nELSE\nG0 X2\nENDIF\nREPEAT=2\nG0 X3\nNEXT\nG0 X4\nEXIT\nG0 X5\n"),
