@@ -12,7 +12,12 @@ cmake --build "$build" -j "$(nproc)"
 for target in reader interpreter expression parafile; do
   corpus="$build/corpus/$target"
   mkdir -p "$corpus" "$build/findings"
+  # Lines long enough to nest brackets and conditions far beyond the interpreter's bound.
+  case $target in
+    interpreter|expression) max_len=262144 ;;
+    *) max_len=4096 ;;
+  esac
   echo "fuzzing $target for ${FUZZ_SECONDS} s"
   (cd "$build/findings" && "$build/fuzz_$target" -max_total_time="$FUZZ_SECONDS" -timeout=10 \
-      -rss_limit_mb=2048 -max_len=4096 -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target")
+      -rss_limit_mb=2048 -max_len="$max_len" -print_final_stats=1 "$corpus" "$root/fuzz/corpus/$target")
 done

@@ -101,6 +101,9 @@ void ExecuteG(MachineState& state, const StateCmd& cmd)
     case 57:
     case 58:
     case 59:
+        // The flag marks a return to the offset of a G92, which keeps its shift.
+        if (cmd.num > 53 && !cmd.flag)
+            state.ClearG92Offset();
         state.SetCurrOffsetFromFile(cmd.num - 53);
         return;
     case 62:

@@ -41,6 +41,18 @@ constexpr FunctionName functions[] = {
     {"LOG(", ExprFunction::Log},   {"ROUND(", ExprFunction::Round},
 };
 
+// One level of nesting for as long as it lives.
+class NestingLevel {
+public:
+    explicit NestingLevel(FileParser& reader) : m_reader(reader) { m_reader.EnterNesting(); }
+    ~NestingLevel() { m_reader.LeaveNesting(); }
+    NestingLevel(const NestingLevel&) = delete;
+    NestingLevel& operator=(const NestingLevel&) = delete;
+
+private:
+    FileParser& m_reader;
+};
+
 } // namespace
 
 int32_t RoundToIntChecked(FileParser& reader, double value)
@@ -118,6 +130,7 @@ double ParseFactor(FileParser& reader)
     if (IsDigit(c) || c == '.')
         return reader.ReadNumber();
     if (c == '(') {
+        const NestingLevel level(reader);
         reader.NextChar();
         const double value = ParseSumExpression(reader);
         if (reader.CurrChar() != ')')
@@ -137,6 +150,7 @@ double ParseFactor(FileParser& reader)
 
 double ApplyFunction(FileParser& reader, ExprFunction function)
 {
+    const NestingLevel level(reader);
     const double x = ParseSumExpression(reader);
     if (reader.CurrChar() != ')')
         reader.ThrowError(-1010);
@@ -170,6 +184,7 @@ double ApplyFunction(FileParser& reader, ExprFunction function)
 
 int ParseBracketIndex(FileParser& reader)
 {
+    const NestingLevel level(reader);
     reader.NextChar(); // '['
     const double value = std::floor(ParseSumExpression(reader) + 0.5);
     if (reader.CurrChar() != ']')
@@ -366,6 +381,7 @@ void ParseConditionFactor(FileParser& reader, Condition& condition)
         negate = true;
     }
     if (reader.CurrChar() == '(') {
+        const NestingLevel level(reader);
         reader.NextChar();
         ParseConditionOr(reader, condition);
         reader.SkipBlanks();

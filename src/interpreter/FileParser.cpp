@@ -321,6 +321,7 @@ bool FileParser::FindLabel(const std::string& label, bool quiet)
     if (label.empty())
         return true;
     const bool percent = label == "%";
+    const Mark start = GetMark();
     for (;;) {
         if (m_lineNumber != 0) {
             SkipBlanksAndComments();
@@ -337,7 +338,8 @@ bool FileParser::FindLabel(const std::string& label, bool quiet)
     }
     if (quiet)
         return false;
-    ThrowError(percent ? -1057 : -1030);
+    // The search ran off the end of the text: the error belongs to the line that asked for the label.
+    ThrowErrorAt(start, percent ? -1057 : -1030);
 }
 
 void FileParser::ThrowError(const Error_t& error)
@@ -354,6 +356,25 @@ void FileParser::ThrowError(const Error_t& error)
     }
     LogMessage(0x8001, "ThrowError: %d", error.GetCode());
     throw error;
+}
+
+void FileParser::EnterNesting()
+{
+    if (m_nesting >= MaxNesting) {
+        m_tokenStart = m_column;
+        ThrowError(-1044);
+    }
+    ++m_nesting;
+}
+
+void FileParser::ThrowErrorAt(const Mark& at, int32_t code)
+{
+    if (at.line != 0) {
+        GotoLine(at.line);
+        m_tokenStart = at.tokenStart;
+        m_column = at.column;
+    }
+    ThrowError(code);
 }
 
 void FileParser::SetErrorCode(int32_t code)

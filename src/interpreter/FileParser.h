@@ -58,8 +58,23 @@ public:
     void ReadString(std::string& out);
     bool FindLabel(const std::string& label, bool quiet);
 
+    // Brackets, function calls, variable indices and conditions nest by recursion: a hostile line
+    // must meet this bound (-1044) long before the end of a thread's stack.
+    static constexpr int MaxNesting = 256;
+    void EnterNesting();
+    void LeaveNesting() { --m_nesting; }
+
     [[noreturn]] void ThrowError(const Error_t& error);
     [[noreturn]] void ThrowError(int32_t code) { ThrowError(Error_t(code)); }
+
+    // Where the reader stands in a line, to raise an error there after it has moved on.
+    struct Mark {
+        int line = 0; // 0: no line, the error stays where the reader is
+        int tokenStart = 0;
+        int column = 0;
+    };
+    Mark GetMark() const { return Mark{m_lineNumber, m_tokenStart, m_column}; }
+    [[noreturn]] void ThrowErrorAt(const Mark& at, int32_t code);
     void SetErrorCode(int32_t code);
     void ClearError();
     void GetErrorPos(int& line, int& column, int& length) const;
@@ -80,5 +95,6 @@ protected:
     int m_column = 0;
     const char* m_curr = nullptr;
     int m_lineNumber = 0;
+    int m_nesting = 0;
     std::string m_fileName;
 };

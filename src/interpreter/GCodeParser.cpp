@@ -277,6 +277,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             m_toolChangeMacro = false;
             m_homingMacro = false;
             m_drumSeen = false;
+            m_compOnMark = Mark();
             // A loop left open by an earlier run that stopped inside it must not block this one.
             m_repeatLine = 0;
             m_repeatCount = 0;
@@ -372,14 +373,20 @@ int GCodeParser::ExecuteProgram(const std::string& label)
         }
 
         // Compensation still on at the end is refused before the wait, which it would refuse itself.
+        // The reader has left the text by now: the error goes to the line that switched it on, or
+        // else to the last line run.
         const bool compOn = m_radiusComp && m_radiusComp->IsActive();
         if (topLevel) {
-            if (compOn || m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight))
-                ThrowError(endSet ? -1107 : -1100);
+            if (compOn || m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight)) {
+                if (endSet)
+                    ThrowError(-1107);
+                const bool inMain = m_compOnMark.line >= mainFileFirst && m_compOnMark.line <= mainFileLast;
+                ThrowErrorAt(inMain ? m_compOnMark : Mark{lastExecuted, 0, 0}, -1100);
+            }
             WaitForMachine();
         } else if (compOn && m_radiusComp->IsInsertedAt(&m_head)) {
             // Switched on in this subprogram: the caller's chain would never see it end.
-            ThrowError(-1100);
+            ThrowErrorAt(m_compOnMark, -1100);
         }
         if (m_stopReason != StopM30 && !stepped && lastExecuted > 0)
             GotoLine(lastExecuted);
@@ -455,6 +462,12 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             LogZ("### Stop 3");
             LogMessage(0x24, "Execute completed 3 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
             m_machine->SetStartPoint(resumePoint, resumeKind);
+        }
+        if (!PersistsOffsets()) {
+            // A preview's or scan's G92 must not reach the shared offsets at the global level.
+            m_own->ClearG92Offset();
+            WaitForMachine();
+            m_machine->ClearG92Offset();
         }
         m_own->SetCurrTransLevel(true, false);
         StateCmd level('G', 69);
@@ -668,13 +681,18 @@ void GCodeParser::SetIncremental(bool on)
     SendModeCommand(MsbIncremental, on, 91);
 }
 
-void GCodeParser::SelectWorkOffset(int gNumber)
+void GCodeParser::SelectWorkOffset(int gNumber, bool keepG92)
 {
     // Only G53 to G59 name a stored offset; #909 can hold anything.
     if (gNumber < 53 || gNumber > 59)
         ThrowError(-1008);
+    // Selecting G54 to G59 replaces a G92 shift; G53 carries no offset to replace.
+    if (gNumber > 53 && !keepG92)
+        m_own->ClearG92Offset();
     m_own->SetCurrOffsetFromFile(gNumber - 53);
-    m_head->AddCmd(StateCmd('G', gNumber));
+    StateCmd cmd('G', gNumber);
+    cmd.flag = keepG92;
+    m_head->AddCmd(cmd);
     SyncWithMachine();
 }
 

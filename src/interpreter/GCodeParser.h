@@ -177,7 +177,8 @@ public:
     void SendModeCommand(int bit, bool on, int number);
     void SetToolLengthComp(bool on);
     void SetIncremental(bool on);
-    void SelectWorkOffset(int gNumber);
+    // keepG92: a return to the offset of a G92 (after a non-modal G53), which keeps its shift.
+    void SelectWorkOffset(int gNumber, bool keepG92 = false);
     void SendOutputCommand(int output, bool on);
     void ExecuteDwell();
     void ReferenceRun(bool rGiven);
@@ -290,6 +291,7 @@ private:
     AxisVector m_targetPos;
     AxisVector m_increments;
     AxisVector m_lastPos;
+    AxisVector m_lineStartPos; // the own state's position before the current line took its target
     double m_drillDepth = 0.0;
     double m_unitFactor = 1.0;
     uint32_t m_modeBitsAtStop = 0;
@@ -321,6 +323,8 @@ private:
     int m_prevOffsetG = 54;
     int m_printMode = 0;
     bool m_scanRun = false; // a run that ends at a set end line (run-from scan)
+    Mark m_compOnMark;      // where this parser last switched G41/G42 on
+    Mark m_skipMark;        // the label of the line's SKIP
     std::vector<int> m_ifStack;
     bool m_subPrgLoadFailed = false; // the last ExecuteSubPrg could not load its file
 };

@@ -13,6 +13,7 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/MotionLimits.h"
 #include "interpreter/TextControl.h"
+#include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ToolTable.h"
@@ -31,6 +32,7 @@ constexpr uint32_t AxisWords =
 
 void GCodeParser::ExecuteLine()
 {
+    m_lineStartPos = m_own->GetCurrPos();
     m_own->SetCurrPos(m_targetPos);
     // Lines of a tool the job leaves out are passed over up to the next tool change or program end.
     if (m_skipTool && !(WordGiven('M') && (m_mNumber == 6 || m_mNumber == 66 || m_mNumber == 30 || m_mNumber == 2)))
@@ -202,7 +204,7 @@ void GCodeParser::EndNonModalG53()
             ThrowError(-1073);
         }
         LogMessage(0x803, "ExecuteLine Set prevOffset");
-        SelectWorkOffset(m_prevOffsetG);
+        SelectWorkOffset(m_prevOffsetG, true);
         ReadbackPos();
     }
     m_nonModalG53 = false;
@@ -303,7 +305,7 @@ void GCodeParser::ExecuteGCode(int g)
         LogMessage(0x803, "ExecuteGCode nonmodalG53");
         if (TheGeneralSettings.ModalG53 == 2) {
             LogMessage(0x803, "ExecuteGCode Set prevOffset");
-            SelectWorkOffset(m_prevOffsetG);
+            SelectWorkOffset(m_prevOffsetG, true);
             ReadbackPos();
             m_nonModalG53 = false;
         } else if (TheGeneralSettings.ModalG53 == 0) {
@@ -367,16 +369,31 @@ void GCodeParser::ExecuteG10()
 
 void GCodeParser::ExecuteG92()
 {
-    if (MachineState::GetActive().GetCurrTransNum() == 0 || m_own->GetCurrTransNum() == 0)
-        return;
+    // The point where the line began (B) takes the programmed coordinates (A) without moving the
+    // machine: only the axes named on the line change.
     const AxisVector a = m_targetPos;
-    ReadbackPos();
-    const AxisVector b = m_targetPos;
+    AxisVector b = a;
+    for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
+        const int c = TheAxisMapping.GetChannelOfLetter(letter);
+        if (c >= 0 && WordGiven(letter))
+            b[c] = m_lineStartPos[c];
+    }
+    if (MachineState::GetActive().GetCurrTransNum() == 0 || m_own->GetCurrTransNum() == 0) {
+        // G53 has no offset to shift: the current point keeps its coordinates.
+        m_targetPos = b;
+        m_own->SetCurrPos(b);
+        return;
+    }
     const Transformation* t = m_own->GetActiveTrans();
-    const AxisVector p = (t != nullptr ? t->GetTotalOffset() : AxisVector()) + b - a;
-    m_own->SetCurrOffsetVec(t != nullptr ? t->WorkToMachine(p) : p);
+    const AxisVector offset = t->GetTotalOffset() + (t->WorkToMachine(b) - t->WorkToMachine(a));
+    // The machine state converts the moves already sent with the old offset.
+    WaitForMachine();
+    if (m_machine != m_own.get() && m_machine->GetCurrTransNum() == m_own->GetCurrTransNum())
+        m_machine->SetG92Offset(offset);
+    m_own->SetG92Offset(offset);
+    m_own->SetCurrPos(a);
     if (PersistsOffsets()) {
-        TheAxisParameters.WorkOffset[AxisParameters::G92Offset] = p;
+        TheAxisParameters.WorkOffset[AxisParameters::G92Offset] = offset;
         m_own->StoreStateVars();
     }
     ReadbackPos();

@@ -439,8 +439,10 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
         if (MatchText("KIP")) {
             letter = StmtSkip;
             SkipBlanksAndComments();
+            m_tokenStart = GetColumn();
             if (!ReadName(m_label))
                 ThrowError(-1027);
+            m_skipMark = GetMark();
             return true;
         }
         break;
@@ -766,6 +768,7 @@ void GCodeParser::SelectRadiusComp(int g)
     m_radiusComp->SetLine(m_head->GetLine());
     m_radiusComp->Start(*this, g - 40, &m_head, diameter / 2.0, false);
     m_head->AddCmd(StateCmd('G', g));
+    m_compOnMark = GetMark();
 }
 
 void GCodeParser::CheckNoRadiusComp(bool resume)
@@ -954,7 +957,8 @@ void GCodeParser::SetAxisWord(char letter, double value)
         m_increments[ch] = value;
         value += m_targetPos[ch];
     }
-    if (m_own->TransformationIsActive() || (WordGiven('G') && m_gNumber == 10)) {
+    // G10 and G92 name coordinates, not a point to move to: the soft limits do not bound them.
+    if (m_own->TransformationIsActive() || (WordGiven('G') && (m_gNumber == 10 || m_gNumber == 92))) {
         SetWordUnlimited(letter, value);
     } else {
         const double off = m_own->GetCurrAxisOffset(ch);

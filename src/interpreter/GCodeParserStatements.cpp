@@ -78,7 +78,8 @@ void GCodeParser::ExecuteStatements()
     } else if (StatementGiven(StmtSkip)) {
         if (!alone(StmtSkip))
             ThrowError(-1035);
-        FindLabel(m_label, false);
+        if (!FindLabel(m_label, true))
+            ThrowErrorAt(m_skipMark, -1030);
     } else if (StatementGiven(StmtRewind)) {
         if (!alone(StmtRewind))
             ThrowError(-1035);

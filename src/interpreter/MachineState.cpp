@@ -200,13 +200,20 @@ void MachineState::TakeFields(const MachineState& source)
     const XyzVector start = source.GetStartPoint();
     const int startKind = source.GetStartKind();
     const XyzVector toolOffset = source.GetToolOffset();
+    AxisVector g92Shift;
+    {
+        std::lock_guard<std::mutex> lock(source.m_valueLock);
+        g92Shift = source.m_g92Shift;
+    }
     {
         std::lock_guard<std::mutex> lock(m_valueLock);
         m_currPos = pos;
         m_startPoint = start;
         m_startKind = startKind;
         m_toolOffset = toolOffset;
+        m_g92Shift = g92Shift;
     }
+    m_g92Trans = source.m_g92Trans.load();
     m_activeTrans = source.m_activeTrans;
     m_modeBits = source.m_modeBits.load();
     m_currTool = source.m_currTool.load();
@@ -325,9 +332,12 @@ void MachineState::SetCurrOffsetFromFile(int n)
     for (int i = 0; i < 9; ++i)
         SetVar(900 + i, offset[i]);
     if (n >= 1) {
-        if (GetModeBit(MsbToolLengthComp)) {
-            offset[2] += m_toolLength;
+        offset = StoredOffset(n);
+        if (GetModeBit(MsbToolLengthComp))
             LogMessage(LogState, "  +G43 offset len=%1.3f Z=%1.3f", m_toolLength.load(), offset[2]);
+        if (n == m_g92Trans.load()) {
+            std::lock_guard<std::mutex> lock(m_valueLock);
+            offset += m_g92Shift;
         }
         SetCurrOffsetVec(offset);
     }
@@ -336,6 +346,36 @@ void MachineState::SetCurrOffsetFromFile(int n)
     SetModeBit(MsbSurfaceMapping, m_activeTrans->IsSurfaceMapped());
     LogMessage(LogState, "  Mapping mapIsEnable=%d flag=%d", n >= 1 && mappingEnabled[n - 1].load() ? 1 : 0,
                GetModeBit(MsbSurfaceMapping) ? 1 : 0);
+}
+
+AxisVector MachineState::StoredOffset(int n) const
+{
+    AxisVector offset = TheAxisParameters.WorkOffset[n - 1];
+    if (GetModeBit(MsbToolLengthComp))
+        offset[2] += m_toolLength;
+    return offset;
+}
+
+void MachineState::SetG92Offset(const AxisVector& total)
+{
+    const int n = m_currTrans.load();
+    if (!ConsistencyCheck(n > 0, "SetG92Offset", "currTrans > 0", "G53 has no offset to shift"))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_valueLock);
+        m_g92Shift = total - StoredOffset(n);
+    }
+    m_g92Trans = n;
+    LogMessage(LogState, "SetG92Offset view=%s G%d X%1.3f Y%1.3f Z%1.3f", m_name.c_str(), 53 + n, total[0], total[1],
+               total[2]);
+    SetCurrOffsetVec(total);
+}
+
+void MachineState::ClearG92Offset()
+{
+    m_g92Trans = 0;
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    m_g92Shift = AxisVector();
 }
 
 void MachineState::UpdateOffset()

@@ -57,6 +57,10 @@ public:
     void SetCurrOffsetGlobal(AxisVector offset);
     void PutCurrOffsetToFile();
     void UpdateOffset();
+    // G92: the current work offset takes total as its offset; the shift from the stored offset stays
+    // with that work offset through tool and level changes until ClearG92Offset.
+    void SetG92Offset(const AxisVector& total);
+    void ClearG92Offset();
     double GetCurrAxisOffset(int axis) const;
     bool TransformationIsActive() const;
     Transformation* GetActiveTrans() const { return m_activeTrans; }
@@ -127,6 +131,8 @@ private:
     Transformation* SharedTrans(int workOffset) const;
     void TakeFields(const MachineState& source);
     void StorePos(const AxisVector& pos);
+    // The stored offset of work offset n (1 to 6) with the tool length when G43 is on.
+    AxisVector StoredOffset(int n) const;
 
     // Guards the vectors and the name against a torn read by another thread;
     // the owning thread reads them without it.
@@ -150,6 +156,8 @@ private:
     std::atomic<bool> m_globalLevel{true};
     std::atomic<bool> m_toolOffsetOn{false};
     XyzVector m_toolOffset;
+    AxisVector m_g92Shift;
+    std::atomic<int> m_g92Trans{0}; // the work offset the G92 shift belongs to; 0 none
     std::atomic<int> m_toolAxis{2};
     Transformation m_privTrans[6];
 };

@@ -236,6 +236,51 @@ TEST_F(ExpressionTest, ConditionDepthIsLimited)
     EXPECT_EQ(CodeOf([&] { ParseCondition(tooDeep, condition); }), -1044);
 }
 
+// Every kind of nesting meets one bound while it is read, however deep the line goes.
+TEST_F(ExpressionTest, NestingIsBoundedWhileReading)
+{
+    struct Form {
+        const char* open;
+        const char* inner;
+        char close;
+        bool condition;
+    };
+    const Form forms[] = {
+        {"(", "1", ')', false},  {"ABS(", "1", ')', false}, {"-(", "1", ')', false},
+        {"#[", "1", ']', false}, {"(", "#1=5", ')', true},  {"!(", "#1=4", ')', true},
+    };
+    auto parse = [&](const Form& f, int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += f.open;
+        text += f.inner + std::string(depth, f.close);
+        VarReader reader(text, m_view);
+        const int32_t code = CodeOf([&] {
+            if (f.condition) {
+                Condition condition;
+                ParseCondition(reader, condition);
+            } else {
+                ParseSumExpression(reader);
+            }
+        });
+        int line = 0, column = 0, length = 0;
+        reader.GetErrorPos(line, column, length);
+        return std::make_pair(code, column);
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.open);
+        EXPECT_EQ(parse(f, FileParser::MaxNesting).first, 0);
+        // The error points into the opening one level too deep.
+        const int width = static_cast<int>(std::strlen(f.open));
+        for (int depth : {FileParser::MaxNesting + 1, 100000}) {
+            const auto [code, column] = parse(f, depth);
+            EXPECT_EQ(code, -1044) << depth;
+            EXPECT_GE(column, width * FileParser::MaxNesting) << depth;
+            EXPECT_LE(column, width * (FileParser::MaxNesting + 1)) << depth;
+        }
+    }
+}
+
 TEST_F(ExpressionTest, SingleInputConditionIsReported)
 {
     Condition condition;

@@ -202,12 +202,19 @@ TEST(FileParser, FindsLabelsFromTheCurrentLineOn)
     EXPECT_EQ(reader.CurrChar(), '%');
     // No wrap to the start.
     EXPECT_FALSE(reader.FindLabel("L1", true));
-    reader.GotoLine(1);
+    // A label that is missing is reported on the line the search started from, not past the end.
+    int line = 0, start = 0, length = 0;
+    reader.GotoLine(2);
     EXPECT_EQ(CodeOf([&] { reader.FindLabel("L3", false); }), -1030);
+    reader.GetErrorPos(line, start, length);
+    EXPECT_EQ(line, 2);
+    EXPECT_EQ(reader.GetLineNumber(), 2);
     PlainReader noPercent{std::string("G0\nG1")};
     EXPECT_FALSE(noPercent.FindLabel("%", true));
     noPercent.GotoLine(1);
     EXPECT_EQ(CodeOf([&] { noPercent.FindLabel("%", false); }), -1057);
+    noPercent.GetErrorPos(line, start, length);
+    EXPECT_EQ(line, 1);
 }
 
 TEST(FileParser, ErrorLineCountsWithinTheFileThatHoldsIt)

@@ -440,6 +440,109 @@ TEST_F(ProgramRunTest, WorkOffsetChangesPersistOnlyInAMachineRun)
     EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[1][0], 0) << "other offsets are untouched";
 }
 
+// G92 names the point where the line starts: the machine stays, the following moves are taken from there,
+// and the shift outlives tool-length changes, a non-modal G53 and the end of the run.
+TEST_F(ProgramRunTest, G92NamesTheCurrentPointWithoutMovingTheMachine)
+{
+    struct Case {
+        const char* name;
+        const char* program;
+        int modalG53;
+        AxisVector machineEnd; // where the last move ends on the machine
+        AxisVector workEnd;    // that point in work coordinates after the run
+        bool workKept = true;  // false: the run's rotation ends with it, the work point moves
+    };
+    // G54 lies at machine (10, 20, 0), G55 at (30, 5, 0); work (40, 40) is machine (50, 60) in G54.
+    const Case cases[] = {
+        {"incremental", "G54\nG0 X40 Y40 Z-5\nG92 X0 Y0\nG91 G1 X10 F600\n", 0, Axes(60, 60, -5), Axes(10, 0, -5)},
+        {"absolute", "G54\nG0 X40 Y40\nG92 X0 Y0\nG1 X10 Y10 F600\n", 0, Axes(60, 70, 0), Axes(10, 10, 0)},
+        {"on G55", "G55\nG0 X40 Y40\nG92 X0 Y0\nG1 X10 Y10 F600\n", 0, Axes(80, 55, 0), Axes(10, 10, 0)},
+        {"twice", "G54\nG0 X40 Y40\nG92 X0 Y0\nG0 X10\nG92 X0\nG0 X5 Y5\n", 0, Axes(65, 65, 0), Axes(5, 5, 0)},
+        {"last line", "G54\nG0 X40 Y40 Z-5\nG92 X1 Y2 Z3\n", 0, Axes(50, 60, -5), Axes(1, 2, 3)},
+        {"tool length on", "G54\nG0 X40 Y40\nG92 X0 Y0\nG43\nG1 X10 F600\n", 0, Axes(60, 60, 0), Axes(10, 0, 0)},
+        {"non-modal G53", "G54\nG0 X40 Y40\nG92 X0 Y0\nG53 G0 Z-1\nG0 X10\n", 1, Axes(60, 60, -1), Axes(10, 0, -1)},
+        {"rotated", "G54\nG0 X40 Y40\nG68 R90\nG92 X0 Y0\nG1 X10 F600\n", 0, Axes(50, 70, 0), {}, false},
+        {"G54 selected again", "G54\nG0 X40 Y40\nG92 X0 Y0\nG54\nG0 X10\n", 0, Axes(20, 60, 0), Axes(10, 40, 0)},
+        {"in G53", "G53\nG0 X40 Y40\nG92 X0 Y0\nG0 X10\n", 0, Axes(10, 40, 0), Axes(10, 40, 0)},
+    };
+    MachineState::SetActive(m_machine);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TheAxisParameters.WorkOffset[0] = Axes(10, 20, 0);
+        TheAxisParameters.WorkOffset[1] = Axes(30, 5, 0);
+        TheGeneralSettings.ModalG53 = c.modalG53;
+        const int stop = Run(std::string("%\nG90\n") + c.program);
+        EXPECT_EQ(stop, StopEndOfRange) << m_parser->GetMessageText();
+        for (int i = 0; stop == StopEndOfRange && i < 3; ++i) {
+            EXPECT_NEAR(m_stage->position[i], c.machineEnd[i], 1e-9) << "machine axis " << i;
+            if (c.workKept)
+                EXPECT_NEAR(m_machine.GetActiveTrans()->MachineToWork(m_stage->position)[i], c.workEnd[i], 1e-9)
+                    << "work axis " << i;
+        }
+        // No G92, rotation or distance mode of a case may reach the next.
+        ASSERT_EQ(Run("%\nG90 G54\nG69\nG0 X0 Y0 Z0\n"), StopEndOfRange);
+    }
+}
+
+TEST_F(ProgramRunTest, G92IsStoredOnlyByAMachineRun)
+{
+    MachineState::SetActive(m_machine);
+    TheAxisParameters.WorkOffset[0] = Axes(10, 20, 0);
+    const std::string program = "%\nG54\nG0 X40 Y40\nG92 X0 Y0\nG0 X5\n";
+    const AxisVector unset = Axes(-1, -1, -1);
+    TheAxisParameters.WorkOffset[AxisParameters::G92Offset] = unset;
+
+    // A preview and a run-from scan follow the shift in their own states and leave it there.
+    ASSERT_EQ(Run(program, 0), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_DOUBLE_EQ(m_stage->position[0], 55) << "the preview's moves follow the shift";
+    m_configure = [](GCodeParser& p) { p.SetLineRange(0, 5); };
+    Run(program, 1);
+    m_configure = [](GCodeParser&) {};
+    EXPECT_EQ(TheAxisParameters.WorkOffset[AxisParameters::G92Offset], unset);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_DOUBLE_EQ(m_machine.GetActiveTrans()->GetTotalOffset()[i], TheAxisParameters.WorkOffset[0][i])
+            << "the shared G54 offset stays the stored one, axis " << i;
+    ASSERT_EQ(Run("%\nG0 X5\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_DOUBLE_EQ(m_stage->position[0], 15) << "the next run has no shift";
+
+    // A machine run stores the new total offset as the G92 vector.
+    ASSERT_EQ(Run(program), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(TheAxisParameters.WorkOffset[AxisParameters::G92Offset], Axes(50, 60, 0));
+    ASSERT_EQ(Run("%\nG0 X5\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_DOUBLE_EQ(m_stage->position[0], 55) << "the next run starts where the shift left the work origin";
+}
+
+// A hostile line of 100,000 nested levels stops the run with an error at that line, not with a crash.
+TEST_F(ProgramRunTest, DeeplyNestedLinesStopAtTheirLineAndColumn)
+{
+    const int depth = 100000;
+    struct Form {
+        const char* open;
+        std::string line;
+        int column; // of the opening one level beyond the bound
+    };
+    auto nest = [depth](const char* open, const char* inner, char close) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        return text + inner + std::string(depth, close);
+    };
+    const int bound = FileParser::MaxNesting;
+    const Form forms[] = {
+        {"(", "#1=" + nest("(", "1", ')'), 3 + bound},
+        {"ABS(", "#1=" + nest("ABS(", "1", ')'), 3 + 4 * (bound + 1)},
+        {"-(", "#1=" + nest("-(", "1", ')'), 3 + 2 * bound + 1},
+        {"IF (", "IF " + nest("(", "#1=0", ')') + " THEN", 3 + bound},
+    };
+    for (const Form& f : forms) {
+        SCOPED_TRACE(f.open);
+        ASSERT_EQ(Run("%\nG0 X1\n" + f.line + "\nENDIF\n"), StopError);
+        EXPECT_EQ(m_parser->GetErrorCode(), -1044);
+        const std::string at = "line 3 column " + std::to_string(f.column);
+        EXPECT_NE(m_parser->GetMessageText().find(at), std::string::npos) << m_parser->GetMessageText();
+    }
+}
+
 TEST_F(ProgramRunTest, StatementsSteerTheRun)
 {
     ASSERT_EQ(Run("%\n#1=2\nIF #1=2 THEN\nG0 X1\nELSE\nG0 X2\nENDIF\nREPEAT=2\nG0 X3\nNEXT\nG0 X4\nEXIT\nG0 X5\n"),

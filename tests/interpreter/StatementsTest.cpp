@@ -50,7 +50,8 @@ TEST_F(StatementsTest, MisplacedFlowStatementsStopWithTheirCodeAndLine)
     struct Case {
         const char* body;
         int code;
-        int line; // within the file
+        int line;        // within the file
+        int column = -1; // -1: not checked
     };
     const Case cases[] = {
         {"#1=1\nIF #1=0 THEN\nELSE\nELSE\nENDIF\n", -1049, 5},
@@ -61,16 +62,16 @@ TEST_F(StatementsTest, MisplacedFlowStatementsStopWithTheirCodeAndLine)
         {"REPEAT=2\nREPEAT=2\nNEXT\nNEXT\n", -1054, 3},
         {"NEXT\n", -1055, 2},
         {"REPEAT=0\nG0 X1\n", -1056, 2},
-        {"#1=1\nIF #1=0 THEN\nL1\nENDIF\nSKIP L1\n", -1030, 0}, // the search never wraps
+        {"#1=1\nIF #1=0 THEN\nL1\nENDIF\nSKIP L1\n", -1030, 6}, // the search never wraps
+        {"SKIP NOWHERE\nG0 X1\n", -1030, 2, 5},                 // at the label
         {"SKIP L1 G0 X1\nL1\n", -1035, 2},
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Run(std::string("%\n") + c.body), StopError) << c.body;
         EXPECT_EQ(m_parser->GetErrorCode(), c.code) << c.body;
-        if (c.line > 0) {
-            EXPECT_NE(m_parser->GetMessageText().find("line " + std::to_string(c.line) + " "), std::string::npos)
-                << c.body << m_parser->GetMessageText();
-        }
+        const std::string at =
+            "line " + std::to_string(c.line) + " column " + (c.column >= 0 ? std::to_string(c.column) : std::string());
+        EXPECT_NE(m_parser->GetMessageText().find(at), std::string::npos) << c.body << m_parser->GetMessageText();
     }
 }
 

@@ -198,6 +198,54 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, NcsimPrograms,
                              return n.substr(0, n.find('.'));
                          });
 
+// G92 gives the point where it is programmed new coordinates: the machine stays there, the
+// following moves are measured from it, and the summary reads the G92 coordinates.
+struct G92Case {
+    const char* file;
+    std::vector<std::vector<double>> ends; // machine X, Y, Z of each move
+    double work[3];                        // work position of the summary
+};
+
+class NcsimG92 : public ::testing::TestWithParam<G92Case> {};
+
+TEST_P(NcsimG92, MovesContinueFromTheRenamedPoint)
+{
+    const G92Case c = GetParam();
+    const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + c.file) + " --trace -");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    std::vector<json> moves;
+    for (size_t i = 0; i + 1 < r.lines.size(); ++i) {
+        const json e = json::parse(r.lines[i], nullptr, false);
+        if (e.is_object() && e.contains("kind"))
+            moves.push_back(e);
+    }
+    ASSERT_EQ(moves.size(), c.ends.size());
+    for (size_t i = 0; i < moves.size(); ++i) {
+        SCOPED_TRACE("move " + std::to_string(i + 1));
+        ExpectXyz(moves[i]["end"], c.ends[i][0], c.ends[i][1], c.ends[i][2]);
+    }
+    const json s = Summary(r);
+    ASSERT_TRUE(s.is_object());
+    EXPECT_EQ(s["result"], "completed");
+    ExpectXyz(s["position"], c.ends.back()[0], c.ends.back()[1], c.ends.back()[2]);
+    ExpectXyz(s["work_position"], c.work[0], c.work[1], c.work[2]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, NcsimG92,
+                         ::testing::Values(
+                             // G92 X0 Y0 at machine (50, 40): G91 X10 ends 10 mm further on.
+                             G92Case{"g92_incremental.nc", {{50, 40, -5}, {60, 40, -5}}, {10, 0, -5}},
+                             // G55 at (30, 5): work (40, 40) is machine (70, 45), renamed (0, 0).
+                             G92Case{"g92_on_g55.nc", {{70, 45, 0}, {80, 55, 0}}, {10, 10, 0}},
+                             // G54 at (10, 20); the second G92 renames X again at machine X60.
+                             G92Case{"g92_twice.nc", {{50, 60, 0}, {60, 60, 0}, {65, 65, 0}}, {5, 5, 0}},
+                             // The program ends on the G92 line.
+                             G92Case{"g92_at_end.nc", {{50, 40, -5}}, {1, 2, 3}}),
+                         [](const ::testing::TestParamInfo<G92Case>& i) {
+                             std::string n = i.param.file;
+                             return n.substr(0, n.find('.'));
+                         });
+
 // The interpreter's fixture macros: M6 runs the tool-change macro M66, whose variable
 // steers an IF; CALL runs a subprogram; REPEAT counts; the program ends on two arcs.
 TEST(Ncsim, ProgramWithMacrosSubprogramsAndFlowEndsWhereExpected)

@@ -552,6 +552,28 @@ TEST_F(RadiusCompRunTest, ProgramsSwitchCompensationOnAndOff)
         std::remove((folder + name).c_str());
 }
 
+TEST_F(RadiusCompRunTest, CompensationLeftOnIsReportedWhereItWasSwitchedOn)
+{
+    // The program text begins "%" and the rapid: the G41 word stands on line 3 from column 3.
+    const char* at = "line 3 column 3";
+    for (const char* end : {"", "M30\n", "G1 X40\nG1 Y40\n"}) {
+        SCOPED_TRACE(end);
+        ASSERT_EQ(Run(std::string("D4 G41\nG1 X20 Y10 F600\nG1 X30\n") + end), StopError);
+        EXPECT_EQ(m_parser->GetErrorCode(), -1100);
+        EXPECT_NE(m_parser->GetMessageText().find(at), std::string::npos) << m_parser->GetMessageText();
+    }
+    // A subprogram that returns with compensation on names its own G41 line.
+    const std::string sub = ::testing::TempDir() + "rc_left_open.txt";
+    std::ofstream(sub) << "Simulation\nD4 G41\nG1 X20 Y10 F600\n";
+    ASSERT_EQ(Run("CALL \"rc_left_open.txt\"\n"), StopError);
+    EXPECT_EQ(m_parser->GetErrorCode(), -110);
+    bool named = false;
+    for (const std::string& line : m_messages.Lines())
+        named = named || line.find(Error_t(-1100).GetText() + " line 2 column 3") != std::string::npos;
+    EXPECT_TRUE(named);
+    std::remove(sub.c_str());
+}
+
 TEST_F(RadiusCompRunTest, CompensatedSectionReachesTheMachineOffset)
 {
     // The condition makes the interpreter wait for the machine and read its position back.
