@@ -452,7 +452,7 @@ TEST_F(SimulationTest, MotionCommandsWhileBusyAreIgnored)
     m_sim.RunProgram();
     const std::function<void()> commands[] = {
         [&] { m_sim.RunProgram(); },
-        [&] { m_sim.Jog(1, true, 5.0, 10.0, false); },
+        [&] { m_sim.Jog({.axis = 1, .positive = true, .step = 5.0, .feed = 10.0}); },
         [&] { m_sim.MoveTo(Vec(0, 0, 50), 0, 10, true); },
     };
     for (const auto& command : commands) {
@@ -470,7 +470,7 @@ TEST_F(SimulationTest, MotionCommandsWhileBusyAreIgnored)
     ExpectAt(p, 1, 0, 0);
     EXPECT_EQ(m_sim.GetTicks(), 10);
     // An accepted jog runs outside any program line.
-    m_sim.Jog(1, true, 1.0, 10.0, false);
+    m_sim.Jog({.axis = 1, .positive = true, .step = 1.0, .feed = 10.0});
     Settle();
     EXPECT_EQ(m_sim.GetCursor(), 0);
 }
@@ -504,20 +504,20 @@ TEST_F(SimulationTest, MdiTextReachesTheRunner)
 
 TEST_F(SimulationTest, ContinuousJogStopsAtTheSoftLimit)
 {
-    m_sim.Jog(0, true, 0.0, 0.0, false);
+    m_sim.Jog({.axis = 0, .positive = true});
     Settle();
     AxisVector p;
     m_sim.GetActualPosition(p);
     ExpectAt(p, 50, 0, 0);
     // Refused at the limit: nothing moves.
     const int64_t ticks = m_sim.GetTicks();
-    m_sim.Jog(0, true, 0.0, 0.0, false);
+    m_sim.Jog({.axis = 0, .positive = true});
     Settle();
     m_sim.GetActualPosition(p);
     ExpectAt(p, 50, 0, 0);
     EXPECT_EQ(m_sim.GetTicks(), ticks);
     // A step jog back moves by the step.
-    m_sim.Jog(0, false, 2.0, 10.0, false);
+    m_sim.Jog({.axis = 0, .positive = false, .step = 2.0, .feed = 10.0});
     Settle();
     m_sim.GetActualPosition(p);
     ExpectAt(p, 48, 0, 0);
@@ -533,7 +533,7 @@ TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
     TheGeneralSettings.AtcKeepoutMin = XyzVector(20, -10, -50);
     TheGeneralSettings.AtcKeepoutMax = XyzVector(30, 10, 10);
 
-    m_sim.Jog(0, true, 0.0, 0.0, false);
+    m_sim.Jog({.axis = 0, .positive = true});
     Settle();
     AxisVector p;
     m_sim.GetActualPosition(p);
@@ -541,7 +541,7 @@ TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
     EXPECT_EQ(messages.Count(), 0);
 
     const int64_t ticks = m_sim.GetTicks();
-    m_sim.Jog(0, true, 0.0, 0.0, false);
+    m_sim.Jog({.axis = 0, .positive = true});
     Settle();
     m_sim.GetActualPosition(p);
     ExpectAt(p, 20, 0, 0);
@@ -561,7 +561,7 @@ TEST_F(SimulationTest, StopEndsAJogSilently)
         if (sleep == 10)
             gate.Hold();
     };
-    m_sim.Jog(1, true, 0.0, 10.0, false);
+    m_sim.Jog({.axis = 1, .positive = true, .feed = 10.0});
     gate.AwaitHeld();
     std::thread t = PostAsync([&] { m_sim.Stop(); });
     gate.Release();
