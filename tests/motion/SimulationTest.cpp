@@ -595,6 +595,48 @@ TEST_F(SimulationTest, PositioningMoveLiftsTravelsAndLowers)
                 3 * Simulation::TickSeconds);
 }
 
+// Every field of a jog or positioning request reaches the worker: the end
+// point shows axes, directions, step, snap and the direct flag, the time the feed.
+TEST_F(SimulationTest, JogAndPositioningRequestsArriveWithEveryField)
+{
+    struct Case {
+        const char* name;
+        AxisVector start;
+        std::function<void(Simulation&)> post;
+        AxisVector end;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"one axis", Vec(0, 0, 0), [](Simulation& s) { s.Jog({.axis = 1, .positive = false, .step = 2, .feed = 10}); },
+         Vec(0, -2, 0), 0.2},
+        {"Jog leaves the second axis alone", Vec(0, 0, 0),
+         [](Simulation& s) { s.Jog({.axis = 0, .positive = false, .axis2 = 1, .step = 3, .feed = 30}); }, Vec(-3, 0, 0),
+         0.1},
+        {"two axes", Vec(0, 0, 0),
+         [](Simulation& s) {
+             s.JogTwoAxes({.axis = 0, .positive = true, .axis2 = 2, .positive2 = false, .step = 3, .feed = 10});
+         },
+         Vec(3, 0, -3), std::hypot(3.0, 3.0) / 10},
+        {"two axes snapped to the step", Vec(0.4, 0.4, 0),
+         [](Simulation& s) { s.JogTwoAxes({.axis = 0, .axis2 = 1, .step = 1, .feed = 10, .snap = true}); },
+         Vec(1, 1, 0), std::hypot(0.6, 0.6) / 10},
+        {"direct positioning", Vec(0, 0, 0), [](Simulation& s) { s.MoveTo(Vec(10, 0, 0), 30, 50, true); },
+         Vec(10, 0, 0), 10.0 / 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sim.SetPosition(c.start);
+        const int64_t ticks = m_sim.GetTicks();
+        c.post(m_sim);
+        Settle();
+        AxisVector p;
+        m_sim.GetActualPosition(p);
+        ExpectAt(p, c.end[0], c.end[1], c.end[2]);
+        EXPECT_NEAR(static_cast<double>(m_sim.GetTicks() - ticks) * Simulation::TickSeconds, c.seconds,
+                    2 * Simulation::TickSeconds);
+    }
+}
+
 TEST_F(SimulationTest, StateCommandsSetSpindleAndReference)
 {
     TheAxisParameters.Axis[0].HomeSwitchMode = 1;
