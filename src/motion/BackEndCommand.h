@@ -9,10 +9,10 @@
 #include <variant>
 
 // The commands the BackEnd operations post to their back-end's worker thread,
-// one struct per command, each named after the operation that posts it; run
-// also serves RunMdi, spindle override SetThcOverride and
-// ResetSpindleOverride, set signal SetSignalValue, jog JogTwoAxes, THC SetThc
-// and hand-wheel jog StartHandwheelJog.
+// one struct per command, named after the operation that posts it. Also:
+// RunMdi posts RunProgramCmd, JogTwoAxes JogCmd, SetThc ThcCmd,
+// SetSignalValue SetSignalCmd, StartHandwheelJog HandwheelJogCmd, and
+// SetThcOverride and ResetSpindleOverride SpindleOverrideCmd.
 
 // Runs the loaded main program, or the MDI text when there is one.
 struct RunProgramCmd {
@@ -29,10 +29,10 @@ struct SpindleOverrideCmd {
     bool reset = false; // from ResetSpindleOverride only
 };
 struct JogCmd {
-    JogRequest request;
+    JogRequest request{};
 };
 struct MoveToCmd {
-    AxisVector target;   // machine coordinates
+    AxisVector target{}; // machine coordinates
     double safeZ = 0.0;  // machine coordinates
     double feed = 0.0;   // 0 or less: the back-end's default positioning feed
     bool direct = false; // no lift to safeZ
