@@ -12,11 +12,15 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <variant>
 #include <vector>
 
 namespace {
 
-class NullWorker : public WorkerThread {
+struct NullCmd {};
+using NullCommand = std::variant<NullCmd, TerminateCmd>;
+
+class NullWorker : public WorkerThread<NullCommand> {
 public:
     ~NullWorker() override { Shutdown(); }
 
@@ -24,10 +28,10 @@ protected:
     void WorkerMain() override
     {
         for (;;) {
-            WorkCmd* cmd = GetCommand();
+            Cmd* cmd = GetCommand();
             if (!cmd)
                 continue;
-            const bool end = cmd->code == WorkCmd::TerminateCode;
+            const bool end = std::holds_alternative<TerminateCmd>(cmd->command);
             cmd->Reply();
             if (end)
                 return;
@@ -56,7 +60,7 @@ void BenchExecute()
     Clock& clock = Clock::System();
     std::vector<double> us;
     for (int i = 0; i < 20000; ++i) {
-        WorkCmd cmd(1);
+        NullWorker::Cmd cmd(NullCmd{});
         const int64_t t0 = clock.NowNanos();
         w.Execute(cmd);
         us.push_back(static_cast<double>(clock.NowNanos() - t0) / 1000.0);

@@ -455,28 +455,14 @@ bool DoriVozevu::SendStopMasks(uint32_t handle, uint32_t selectMask, uint32_t st
     return Sent(module, module->SendImmediate(record));
 }
 
-bool DoriVozevu::SetThc(uint32_t handle, bool on, int axis, double gain, double setVoltage, double deadBand,
-                        int32_t lowerLimit, int32_t upperLimit, int32_t acceleration, double velocity, uint8_t autoMode,
-                        bool inverted, double divider)
+bool DoriVozevu::SetThc(uint32_t handle, const ThcSettings& settings)
 {
     ModuleInfo* module = m_layer->GetModule(handle, false);
     if (module == nullptr)
         return false;
-    ThcSetup setup;
-    setup.axis = axis;
-    setup.on = on;
-    setup.gain = gain;
-    setup.inverted = inverted;
-    setup.setVoltage = setVoltage;
-    setup.divider = divider;
-    setup.lowerLimit = lowerLimit;
-    setup.upperLimit = upperLimit;
-    setup.acceleration = acceleration;
-    setup.velocity = velocity;
-    setup.autoMode = autoMode;
-    setup.deadBand = deadBand;
     LinkRecord record;
-    const bool refused = !(lowerLimit < upperLimit) || acceleration < 50 || !(velocity > 0) || !record.Thc(setup);
+    const bool refused = !(settings.lowerLimit < settings.upperLimit) || settings.acceleration < 50 ||
+                         !(settings.velocity > 0) || !record.Thc(settings);
     return SendUnlessRefused(module, refused, record);
 }
 

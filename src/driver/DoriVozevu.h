@@ -2,6 +2,7 @@
 
 #include "driver/DriverErrorRecord.h"
 #include "driver/ModuleInfoRecord.h"
+#include "driver/ThcSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,9 +73,7 @@ public:
     bool SetHandwheelMode(uint32_t handle, double velocity, double vmax, double time5ms, double time125us);
     bool HandwheelJogTo(uint32_t handle, int32_t first, const int32_t* targets, int n);
     bool SendStopMasks(uint32_t handle, uint32_t selectMask, uint32_t stateMask, uint32_t estopMask);
-    bool SetThc(uint32_t handle, bool on, int axis, double gain, double setVoltage, double deadBand, int32_t lowerLimit,
-                int32_t upperLimit, int32_t acceleration, double velocity, uint8_t autoMode, bool inverted,
-                double divider = 1.0);
+    bool SetThc(uint32_t handle, const ThcSettings& settings);
     bool GetPosition(uint32_t handle, int32_t* counts, int n, uint16_t* reference);
     bool ReadDravelWheel(uint32_t handle, int32_t* value);
 

@@ -205,7 +205,7 @@ bool LinkRecord::UbufOutput(uint8_t bit, bool on)
     return true;
 }
 
-bool LinkRecord::Thc(const ThcSetup& s)
+bool LinkRecord::Thc(const ThcSettings& s)
 {
     if (s.axis < 0 || s.axis > 5 || !(s.divider > 0) || s.upperLimit <= s.lowerLimit || !(s.velocity > 0) ||
         std::isnan(s.gain) || std::isnan(s.setVoltage) || std::isnan(s.deadBand))

@@ -2,6 +2,8 @@
 // One command record of a data frame (type, len, len data bytes) and the
 // builders with the value encodings of every record type.
 
+#include "driver/ThcSettings.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -33,21 +35,6 @@ enum LinkCommand : uint8_t {
     CMD_MODBUS_FETCH = 29,
 };
 
-struct ThcSetup {
-    int axis = 0; // torch axis channel 0..5
-    bool on = false;
-    double gain = 1.0;
-    bool inverted = false;
-    double setVoltage = 0.0;
-    double divider = 1.0;   // voltage divider, > 0
-    int32_t lowerLimit = 0; // counts
-    int32_t upperLimit = 0; // counts, above the lower limit
-    int32_t acceleration = 50;
-    double velocity = 0.0; // > 0
-    uint8_t autoMode = 0;
-    double deadBand = 0.0;
-};
-
 struct LinkRecord {
     static constexpr size_t kMaxSize = 256; // a record never exceeds a frame's payload
 
@@ -77,7 +64,7 @@ struct LinkRecord {
     bool UpdateKey(const uint8_t key[128]);
     bool FirmwareBlock(uint16_t address, const uint8_t* bytes, int m);
     bool UbufOutput(uint8_t bit, bool on);
-    bool Thc(const ThcSetup& s);
+    bool Thc(const ThcSettings& s);
     bool SetParameter(uint16_t id, const int32_t* values, int n);
     bool GetParameter(uint16_t id, int n);
     bool SyncedOutput(uint16_t ref, uint8_t bit, bool on);

@@ -1,56 +1,44 @@
 #pragma once
 
-#include "foundation/MailBox.h"
-#include "foundation/Message.h"
 #include "foundation/WorkCmd.h"
+#include "foundation/WorkerThreadBase.h"
 
-#include <atomic>
-#include <thread>
+#include <variant>
 
-// A thread with a mailbox each for its caller and itself. The caller drives
-// it with synchronous Execute calls; the derived class implements the main
-// loop, which takes each command with GetCommand and Replies to it exactly
-// once, and returns on WorkCmd::TerminateCode.
+// A thread with a mailbox each for its caller and itself, driven by typed
+// commands: Command is a std::variant of one struct per command that holds
+// TerminateCmd. The caller drives it with synchronous Execute calls; the
+// derived class implements the main loop, which takes each command with
+// GetCommand and Replies to it exactly once, and returns on TerminateCmd.
 //
 // A derived class must call Shutdown() in its own destructor, so that the
 // main loop has ended before the derived members are destroyed.
-class WorkerThread {
+template <typename Command> class WorkerThread : public WorkerThreadBase {
 public:
-    static constexpr int WorkerPriority = 90; // 0..100, normal 50
+    using Cmd = WorkCmd<Command>;
 
-    WorkerThread();
-    virtual ~WorkerThread();
-    WorkerThread(const WorkerThread&) = delete;
-    WorkerThread& operator=(const WorkerThread&) = delete;
+    WorkerThread() = default;
+    ~WorkerThread() override { Shutdown(); }
 
-    // Starts the thread and waits until its main loop is about to run.
-    bool Start();
     // Sends cmd to the worker and blocks until the worker replies. Returns at
     // once, with the command not carried out, when the worker is not running
     // or its main loop has ended. Called from the constructing thread.
-    void Execute(WorkCmd* cmd);
-    void Execute(WorkCmd& cmd) { Execute(&cmd); }
-    bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
+    void Execute(Cmd* cmd) { ExecuteMessage(cmd); }
+    void Execute(Cmd& cmd) { ExecuteMessage(&cmd); }
 
     // Ends the main loop with the terminate command and joins the thread.
-    void Shutdown();
+    void Shutdown()
+    {
+        if (!IsJoinable())
+            return;
+        if (IsRunning()) {
+            Cmd terminate{Command{TerminateCmd{}}};
+            Execute(terminate);
+        }
+        Join();
+    }
 
 protected:
     // Worker side: waits for the next command (null for another message kind).
-    WorkCmd* GetCommand();
-    // Worker side: whether a command waits, without taking it.
-    bool HasCommand();
-
-    virtual void WorkerMain() = 0;
-
-private:
-    void Entry();
-    void RaisePriority();
-
-    std::atomic<MailBox*> m_workerBox{nullptr};
-    MailBox* m_callerBox = nullptr;
-    WorkCmd* m_startMessage = nullptr;
-    Message m_exitNotice; // posted to the caller when the main loop has returned
-    std::atomic<bool> m_running{false};
-    std::thread m_thread;
+    Cmd* GetCommand() { return dynamic_cast<Cmd*>(WaitForMessage()); }
 };

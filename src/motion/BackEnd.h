@@ -4,15 +4,16 @@
 #include "foundation/CallBackHook.h"
 #include "interpreter/ActualPositionSource.h"
 #include "interpreter/BackEndAccess.h"
+#include "motion/JogRequest.h"
 
 #include <atomic>
 #include <cstdint>
 #include <string>
 
 // The command interface of a machine back-end (simulation or real machine):
-// worker commands posted synchronously to the back-end's worker thread, direct
-// reads and writes of state on the caller's thread, and CheckBreak, through
-// which long operations on the worker serve waiting commands and break.
+// worker commands (BackEndCommand) posted synchronously to the back-end's
+// worker thread, direct reads and writes of state on the caller's thread, and
+// CheckBreak, through which long operations on the worker serve waiting commands and break.
 // The getters are the read-outs the GUI polls; events go through its
 // UiMessageQueue instead.
 // As chain head it also answers the interpreter's questions (BackEndAccess) and
@@ -33,27 +34,6 @@ public:
     };
     static_assert(StateDeferredBreak == BackEndAccess::DeferredBreak);
 
-    // Codes of the worker commands (WorkCmd::code).
-    enum WorkCmdType : int {
-        CmdRunProgram = 1,
-        CmdStop = 2,
-        CmdResume = 3,
-        CmdFeedOverride = 4,
-        CmdSpindleOverride = 5,
-        CmdTerminate = 6,
-        CmdJog = 7,
-        CmdMoveTo = 8,
-        CmdBreak = 9,
-        CmdPollIo = 10,
-        CmdSetSignal = 11,
-        CmdHome = 12,
-        CmdSyncChain = 13,
-        CmdQueueSetOutput = 14,
-        CmdUnlockDoor = 15,
-        CmdThc = 16,
-        CmdHandwheelJog = 17,
-    };
-
     // Mode bit of the machine state that defers stops to a safe point (M53).
     static constexpr int StopDeferredModeBit = 22;
 
@@ -71,14 +51,10 @@ public:
     virtual void RunProgram() {}
     virtual void Stop() {}
     virtual void Resume() {}
-    virtual void Jog(int axis, bool positive, double step, double feed, bool snap)
-    {
-        (void)axis, (void)positive, (void)step, (void)feed, (void)snap;
-    }
-    virtual void JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed, bool snap)
-    {
-        (void)axis1, (void)positive1, (void)axis2, (void)positive2, (void)step, (void)feed, (void)snap;
-    }
+    // Jogs request.axis; the second axis of the request is ignored.
+    virtual void Jog(const JogRequest& request) { (void)request; }
+    // Jogs request.axis and request.axis2 together.
+    virtual void JogTwoAxes(const JogRequest& request) { (void)request; }
     // target in machine coordinates; feed <= 0 takes the default positioning feed.
     virtual void MoveTo(const AxisVector& target, double safeZ, double feed, bool direct)
     {

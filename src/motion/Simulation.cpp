@@ -7,6 +7,7 @@
 #include "foundation/Error_t.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MathUtils.h"
+#include "foundation/Overloaded.h"
 #include "foundation/Print.h"
 #include "foundation/UiMessageQueue.h"
 #include "interpreter/Condition.h"
@@ -23,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
+#include <variant>
 
 namespace {
 
@@ -70,8 +73,9 @@ Simulation::~Simulation()
 
 // ---------------------------------------------------------------- commands
 
-void Simulation::Post(WorkCmd& cmd)
+void Simulation::Post(BackEndCommand command)
 {
+    Cmd cmd(std::move(command));
     std::lock_guard<std::mutex> g(m_postLock);
     Execute(cmd);
 }
@@ -82,125 +86,106 @@ bool Simulation::StartThread()
         return false;
     // One answered command: the worker has entered its main loop, so a
     // destructor that follows cannot race with that first virtual call.
-    WorkCmd cmd(CmdPollIo);
-    Post(cmd);
+    Post(PollIoCmd{});
     return IsRunning();
 }
 
 void Simulation::RunProgram()
 {
-    WorkCmd cmd(CmdRunProgram);
-    Post(cmd);
+    Post(RunProgramCmd{});
 }
 
 void Simulation::RunMdi(const std::string& text)
 {
-    WorkCmd cmd(CmdRunProgram);
-    cmd.intParam3 = 1;
-    cmd.text = text;
-    Post(cmd);
+    Post(RunProgramCmd{.mdiText = text});
 }
 
 void Simulation::Stop()
 {
-    WorkCmd cmd(CmdStop);
-    Post(cmd);
+    Post(StopCmd{});
 }
 
 void Simulation::Resume()
 {
-    WorkCmd cmd(CmdResume);
-    Post(cmd);
+    Post(ResumeCmd{});
 }
 
 void Simulation::Break()
 {
-    WorkCmd cmd(CmdBreak);
-    Post(cmd);
+    Post(BreakCmd{});
 }
 
-void Simulation::Jog(int axis, bool positive, double step, double feed, bool snap)
+void Simulation::Jog(const JogRequest& request)
 {
-    JogTwoAxes(axis, positive, -1, false, step, feed, snap);
+    JogRequest one = request;
+    one.axis2 = -1;
+    JogTwoAxes(one);
 }
 
-void Simulation::JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed, bool snap)
+void Simulation::JogTwoAxes(const JogRequest& request)
 {
     // The line goes to 0 on the worker once the jog is accepted: set here, a
     // jog refused while a program runs would clear the program's line.
-    WorkCmd cmd(CmdJog);
-    cmd.intParam1 = axis1;
-    cmd.intParam2 = axis2;
-    cmd.realParam1 = step;
-    cmd.realParam2 = feed;
-    cmd.flag1 = positive1;
-    cmd.flag2 = positive2;
-    cmd.flag3 = snap;
-    Post(cmd);
+    Post(JogCmd{.request = request});
 }
 
 void Simulation::MoveTo(const AxisVector& target, double safeZ, double feed, bool direct)
 {
-    WorkCmd cmd(CmdMoveTo);
-    cmd.position = target;
-    cmd.realParam1 = feed;
-    cmd.realParam2 = safeZ;
-    cmd.flag1 = direct;
-    Post(cmd);
+    Post(MoveToCmd{.target = target, .safeZ = safeZ, .feed = feed, .direct = direct});
 }
 
 void Simulation::SetThc(bool on)
 {
-    WorkCmd cmd(CmdThc);
-    cmd.flag1 = on;
-    Post(cmd);
+    Post(ThcCmd{.on = on});
 }
 
 void Simulation::WorkerMain()
 {
     while (!HasFlags(StateTerminate)) {
-        WorkCmd* cmd = GetCommand();
-        if (cmd != nullptr)
-            Serve(cmd, false);
+        if (Cmd* cmd = GetCommand())
+            Serve(*cmd, false);
     }
 }
 
-void Simulation::Serve(WorkCmd* cmd, bool nested)
+void Simulation::Serve(Cmd& cmd, bool nested)
 {
-    switch (cmd->code) {
-    case CmdRunProgram:
-    case CmdJog:
-    case CmdMoveTo:
-        // Inside a running operation (also while paused at M0, when busy is
-        // clear) a second motion command would nest in the first: ignore it.
-        if (nested || HasFlags(StateBusy)) {
-            cmd->Reply();
-            return;
-        }
-        if (cmd->code == CmdRunProgram)
-            ServeRun(cmd);
-        else if (cmd->code == CmdJog)
-            ServeJog(cmd);
-        else
-            ServeMoveTo(cmd);
+    // Inside a running operation (also while paused at M0, when busy is
+    // clear) a second motion command would nest in the first: ignore it.
+    if (StartsMotion(cmd.command) && (nested || HasFlags(StateBusy))) {
+        cmd.Reply();
         return;
-    case CmdStop:
-    case CmdBreak:
-        ServeStop();
-        break;
-    case CmdResume:
-        ServeResume();
-        break;
-    case CmdTerminate:
-        SetFlags(StateTerminate);
-        break;
-    case CmdThc:
-        m_thc.SetArcOk(cmd->flag1);
-        break;
-    default:
-        break;
     }
-    cmd->Reply();
+    // A motion command is answered once accepted, before it runs; every other
+    // one after it took effect.
+    std::visit(Overloaded{
+                   [&](const RunProgramCmd& run) { ServeRun(cmd, run); },
+                   [&](const JogCmd& jog) { ServeJog(cmd, jog.request); },
+                   [&](const MoveToCmd& move) { ServeMoveTo(cmd, move); },
+                   [&](const StopCmd&) {
+                       ServeStop();
+                       cmd.Reply();
+                   },
+                   [&](const BreakCmd&) {
+                       ServeStop();
+                       cmd.Reply();
+                   },
+                   [&](const ResumeCmd&) {
+                       ServeResume();
+                       cmd.Reply();
+                   },
+                   [&](const TerminateCmd&) {
+                       SetFlags(StateTerminate);
+                       cmd.Reply();
+                   },
+                   [&](const ThcCmd& thc) {
+                       m_thc.SetArcOk(thc.on);
+                       cmd.Reply();
+                   },
+                   // Overrides, outputs, homing and the hand-wheel act at once
+                   // here or only on a real machine.
+                   [&](const auto&) { cmd.Reply(); },
+               },
+               cmd.command);
 }
 
 bool Simulation::BeginMotionCommand()
@@ -214,19 +199,17 @@ bool Simulation::BeginMotionCommand()
     return true;
 }
 
-void Simulation::ServeRun(WorkCmd* cmd)
+void Simulation::ServeRun(Cmd& cmd, RunProgramCmd run)
 {
     BeginMotionCommand();
     m_carriedTime = 0.0;
-    const bool mdi = cmd->intParam3 != 0;
-    const std::string text = cmd->text;
-    cmd->Reply();
+    cmd.Reply();
 
     bool ok = true;
     if (m_runner != nullptr && m_machineState != nullptr) {
         m_programRunning = true;
         try {
-            ok = m_runner->Run(*this, *m_machineState, mdi ? &text : nullptr);
+            ok = m_runner->Run(*this, *m_machineState, run.mdiText ? &*run.mdiText : nullptr);
         } catch (const Error_t& e) {
             // The runner handles its errors; one that escapes still ends the run.
             LogMessage(LogAlways | LogError, "Simulation: run ended by error %d", e.GetCode());
@@ -295,9 +278,8 @@ int Simulation::CheckBreak(int progress)
 {
     (void)progress;
     if (IsRunning() && HasCommand()) {
-        WorkCmd* cmd = GetCommand();
-        if (cmd != nullptr)
-            Serve(cmd, true);
+        if (Cmd* cmd = GetCommand())
+            Serve(*cmd, true);
     }
     if (HasFlags(StateBreak | StateTerminate))
         RaiseError(Error_t::UserBreak);
@@ -847,31 +829,27 @@ void Simulation::RunMove(const std::function<void()>& move)
     ClearFlags(StateBusy);
 }
 
-void Simulation::ServeJog(WorkCmd* cmd)
+void Simulation::ServeJog(Cmd& cmd, JogRequest jog)
 {
     BeginMotionCommand();
     SetLine(0);
-    const int axis = cmd->intParam1;
-    const int axis2 = cmd->intParam2;
-    const double step = cmd->realParam1;
-    const double feed = cmd->realParam2;
-    const bool pos1 = cmd->flag1;
-    const bool pos2 = cmd->flag2;
-    const bool snap = cmd->flag3;
-    cmd->Reply();
-    RunMove([&] { RunJog(axis, axis2, pos1, pos2, step, feed, snap); });
+    cmd.Reply();
+    RunMove([&] { RunJog(jog); });
 }
 
-void Simulation::RunJog(int axis, int axis2, bool positive, bool positive2, double step, double feed, bool snap)
+void Simulation::RunJog(const JogRequest& jog)
 {
+    const int axis = jog.axis;
+    const int axis2 = jog.axis2;
     if (m_machineState == nullptr || axis < 0 || axis >= AxisVector::Size || axis2 >= AxisVector::Size)
         return;
     AxisVector J;
-    J[axis] = positive ? 1.0 : -1.0;
+    J[axis] = jog.positive ? 1.0 : -1.0;
     if (axis2 >= 0)
-        J[axis2] = positive2 ? 1.0 : -1.0;
+        J[axis2] = jog.positive2 ? 1.0 : -1.0;
     const AxisVector start = GetPositionNow();
-    AxisVector target = ComputeJogStep(start, J, feed, step, snap);
+    double feed = jog.feed; // the jog step rewrites 0 to the fastest allowed
+    AxisVector target = ComputeJogStep(start, J, feed, jog.step, jog.snap);
     if (m_machineState->SoftLimitsEnabled()) {
         AxisVector clipped = target;
         if (ClipAtKeepOutArea(XyzVector(start), clipped) && AxisVectorsEqual(clipped, start))
@@ -905,20 +883,19 @@ void Simulation::RunJog(int axis, int axis2, bool positive, bool positive2, doub
     }
 }
 
-void Simulation::ServeMoveTo(WorkCmd* cmd)
+void Simulation::ServeMoveTo(Cmd& cmd, MoveToCmd move)
 {
     BeginMotionCommand();
     SetLine(0);
-    const AxisVector target = cmd->position;
-    const double feed = cmd->realParam1;
-    const double safeZ = cmd->realParam2;
-    const bool direct = cmd->flag1;
-    cmd->Reply();
-    RunMove([&] { RunMoveTo(target, safeZ, feed, direct); });
+    cmd.Reply();
+    RunMove([&] { RunMoveTo(move); });
 }
 
-void Simulation::RunMoveTo(AxisVector target, double safeZ, double feed, bool direct)
+void Simulation::RunMoveTo(const MoveToCmd& move)
 {
+    const AxisVector& target = move.target;
+    const double safeZ = move.safeZ;
+    double feed = move.feed;
     if (!(feed > 0.0) || !Finite(feed)) {
         double fastest = 0.0;
         for (const AxisParams& a : TheAxisParameters.Axis)
@@ -929,7 +906,7 @@ void Simulation::RunMoveTo(AxisVector target, double safeZ, double feed, bool di
     const int wChannel = TheGeneralSettings.TreatWasZ ? TheAxisMapping.GetChannelOfLetter('W') : -1;
     const bool liftW = wChannel >= 0 && wChannel < AxisVector::Size;
     const double w = liftW ? std::max(target[wChannel], GetPositionNow()[wChannel]) : 0.0;
-    if (!direct) {
+    if (!move.direct) {
         AxisVector up = GetPositionNow();
         up[ZAxis] = safeZ;
         if (liftW)

@@ -7,6 +7,7 @@
 #include "foundation/WorkerThread.h"
 #include "interpreter/FrontEnd.h"
 #include "motion/BackEnd.h"
+#include "motion/BackEndCommand.h"
 
 #include <atomic>
 #include <cstdint>
@@ -22,7 +23,7 @@ class UiMessageQueue;
 // back-end command interface and a worker thread in one object. Moves are
 // animated in 10 ms ticks of its clock at the programmed feed with the
 // overrides applied; state commands take effect at once.
-class Simulation : public FrontEnd, public BackEnd, public WorkerThread {
+class Simulation : public FrontEnd, public BackEnd, public WorkerThread<BackEndCommand> {
 public:
     static constexpr double TickSeconds = 0.01;
     static constexpr int64_t TickMicros = 10000;
@@ -63,8 +64,8 @@ public:
     void Stop() override;
     void Resume() override;
     void Break() override;
-    void Jog(int axis, bool positive, double step, double feed, bool snap) override;
-    void JogTwoAxes(int axis1, bool positive1, int axis2, bool positive2, double step, double feed, bool snap) override;
+    void Jog(const JogRequest& request) override;
+    void JogTwoAxes(const JogRequest& request) override;
     void MoveTo(const AxisVector& target, double safeZ, double feed, bool direct) override;
     void SetThc(bool on) override;
     void SetSignal(int signal, bool on) override;
@@ -96,21 +97,23 @@ protected:
 
 private:
     // One turn of the command loop for a taken command; nested is true inside CheckBreak.
-    void Serve(WorkCmd* cmd, bool nested);
-    void ServeRun(WorkCmd* cmd);
-    void ServeJog(WorkCmd* cmd);
-    void ServeMoveTo(WorkCmd* cmd);
+    void Serve(Cmd& cmd, bool nested);
+    // Motion commands take their struct as a copy: the command is answered
+    // before the motion runs.
+    void ServeRun(Cmd& cmd, RunProgramCmd run);
+    void ServeJog(Cmd& cmd, JogRequest jog);
+    void ServeMoveTo(Cmd& cmd, MoveToCmd move);
     void ServeStop();
     void ServeResume();
     // Clears the end and break bits, sets busy; false when busy already.
     bool BeginMotionCommand();
-    void Post(WorkCmd& cmd);
+    void Post(BackEndCommand command);
 
     void Tick();
     void Animate(const AxisVector& delta, double length, bool noLimit);
     void LineMoveMachine(const AxisVector& target, double feed);
-    void RunJog(int axis, int axis2, bool positive, bool positive2, double step, double feed, bool snap);
-    void RunMoveTo(AxisVector target, double safeZ, double feed, bool direct);
+    void RunJog(const JogRequest& jog);
+    void RunMoveTo(const MoveToCmd& move);
     void Dwell(double seconds);
     void ReferenceAxes(int mask);
     void Pause();

@@ -212,6 +212,20 @@ struct NamedCall {
 const int32_t kCounts[6] = {1, 2, 3, 4, 5, 6};
 uint8_t gBytes[256] = {1, 2, 3, 4};
 
+// Torch on axis 2 with gain 1, 5 V and a 0.1 V dead band.
+ThcSettings Thc(int32_t lowerLimit, int32_t upperLimit, int32_t acceleration, double velocity)
+{
+    return {.on = true,
+            .axis = 2,
+            .gain = 1,
+            .setVoltage = 5,
+            .deadBand = 0.1,
+            .lowerLimit = lowerLimit,
+            .upperLimit = upperLimit,
+            .acceleration = acceleration,
+            .velocity = velocity};
+}
+
 // Operations that need a connected module.
 std::vector<NamedCall> ConnectedCalls()
 {
@@ -228,8 +242,7 @@ std::vector<NamedCall> ConnectedCalls()
         {"SetHandwheelMode", [](DoriVozevu& d, uint32_t h) { return d.SetHandwheelMode(h, 0, 1, 0.025, 0.02); }},
         {"HandwheelJogTo", [](DoriVozevu& d, uint32_t h) { return d.HandwheelJogTo(h, 0, kCounts, 2); }},
         {"SendStopMasks", [](DoriVozevu& d, uint32_t h) { return d.SendStopMasks(h, 1, 2, 4); }},
-        {"SetThc",
-         [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, -100, 100, 50, 10, 0, false); }},
+        {"SetThc", [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, Thc(-100, 100, 50, 10)); }},
         {"SetOutputs", [](DoriVozevu& d, uint32_t h) { return d.SetOutputs(h, 0x5, nullptr, true); }},
         {"SetPwm", [](DoriVozevu& d, uint32_t h) { return d.SetPwm(h, 50, nullptr, true, 0.5); }},
         {"SetOutputSynced", [](DoriVozevu& d, uint32_t h) { return d.SetOutputSynced(h, 3, true, nullptr, true); }},
@@ -360,12 +373,9 @@ TEST_F(DriverFacadeTest, RangeErrorsSendNothing)
         {"SetAxisPosition axis -1", [](DoriVozevu& d, uint32_t h) { return d.SetAxisPosition(h, -1, 0); }},
         {"HandwheelJogTo null", [](DoriVozevu& d, uint32_t h) { return d.HandwheelJogTo(h, 0, nullptr, 2); }},
         {"HandwheelJogTo n=7", [](DoriVozevu& d, uint32_t h) { return d.HandwheelJogTo(h, 0, kCounts, 7); }},
-        {"SetThc equal limits",
-         [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, 100, 100, 50, 10, 0, false); }},
-        {"SetThc acceleration 49",
-         [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, -100, 100, 49, 10, 0, false); }},
-        {"SetThc velocity 0",
-         [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, true, 2, 1, 5, 0.1, -100, 100, 50, 0, 0, false); }},
+        {"SetThc equal limits", [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, Thc(100, 100, 50, 10)); }},
+        {"SetThc acceleration 49", [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, Thc(-100, 100, 49, 10)); }},
+        {"SetThc velocity 0", [](DoriVozevu& d, uint32_t h) { return d.SetThc(h, Thc(-100, 100, 50, 0)); }},
         {"SendMappingPairs null", [](DoriVozevu& d, uint32_t h) { return d.SendMappingPairs(h, nullptr, 1); }},
         {"SendMappingPairs negative", [](DoriVozevu& d, uint32_t h) { return d.SendMappingPairs(h, gBytes, -1); }},
         {"SetDisplayText empty", [](DoriVozevu& d, uint32_t h) { return d.SetDisplayText(h, 0, gBytes, 0); }},

@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecordCase{"ubufOutput", [](LinkRecord& r) { return r.UbufOutput(7, true); }, {0x11, 0x02, 0x07, 0x01}},
         RecordCase{"thc",
                    [](LinkRecord& r) {
-                       ThcSetup s;
+                       ThcSettings s;
                        s.axis = 2;
                        s.on = true;
                        s.gain = 2.0;
@@ -159,7 +159,7 @@ TEST(RecordBytes, RefusesArgumentsOutsideTheirFields)
     EXPECT_FALSE(r.ModbusRequest(block, 255));
     EXPECT_FALSE(r.ModbusRequest(block, 0));
     EXPECT_FALSE(r.DisplayText(0, ""));
-    ThcSetup bad;
+    ThcSettings bad;
     bad.upperLimit = bad.lowerLimit;
     bad.velocity = 1;
     EXPECT_FALSE(r.Thc(bad));

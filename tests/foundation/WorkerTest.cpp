@@ -1,3 +1,4 @@
+#include "foundation/AxisVector.h"
 #include "foundation/CallBackHook.h"
 #include "foundation/Error_t.h"
 #include "foundation/MailBox.h"
@@ -9,13 +10,26 @@
 
 #include <atomic>
 #include <future>
+#include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace {
 
-// Doubles intParam1 into intParam2, upper-cases text, and notes its thread.
-class EchoWorker : public WorkerThread {
+// What EchoWorker does with it: doubles in into out, upper-cases text, copies
+// real into the last axis and notes whether another command was waiting.
+struct EchoCmd {
+    int in = 0;
+    int out = 0;
+    double real = 0.0;
+    bool hadWaiting = false;
+    AxisVector position{};
+    std::string text{};
+};
+using EchoCommand = std::variant<EchoCmd, TerminateCmd>;
+
+class EchoWorker : public WorkerThread<EchoCommand> {
 public:
     ~EchoWorker() override { Shutdown(); }
 
@@ -28,36 +42,37 @@ protected:
     {
         workerId = std::this_thread::get_id();
         for (;;) {
-            WorkCmd* cmd = GetCommand();
+            Cmd* cmd = GetCommand();
             if (!cmd)
                 continue;
             ++commands;
-            if (cmd->code == WorkCmd::TerminateCode) {
+            if (std::holds_alternative<TerminateCmd>(cmd->command)) {
                 cmd->Reply();
                 return;
             }
             if (endOnOwn)
                 return; // a faulty loop that stops without answering
-            cmd->intParam2 = cmd->intParam1 * 2;
-            for (char& ch : cmd->text)
+            EchoCmd& echo = std::get<EchoCmd>(cmd->command);
+            echo.out = echo.in * 2;
+            for (char& ch : echo.text)
                 ch = static_cast<char>(toupper(ch));
-            cmd->position[8] = cmd->realParam1;
-            cmd->flag3 = HasCommand();
+            echo.position[8] = echo.real;
+            echo.hadWaiting = HasCommand();
             cmd->Reply();
         }
     }
 };
 
-TEST(WorkCmdTest, ConstructedZero)
+using Cmd = EchoWorker::Cmd;
+
+TEST(WorkCmdTest, CarriesTheStructItWasBuiltFrom)
 {
-    WorkCmd c;
-    EXPECT_EQ(c.code, 0);
-    EXPECT_EQ(c.intParam1 | c.intParam2 | c.intParam3 | c.intParam4, 0);
-    EXPECT_EQ(c.realParam1, 0.0);
-    EXPECT_EQ(c.realParam2, 0.0);
-    EXPECT_FALSE(c.flag1 || c.flag2 || c.flag3);
-    EXPECT_EQ(c.position, AxisVector());
-    EXPECT_TRUE(c.text.empty());
+    Cmd c(EchoCmd{.in = 7, .text = "g1"});
+    ASSERT_TRUE(std::holds_alternative<EchoCmd>(c.command));
+    EXPECT_EQ(std::get<EchoCmd>(c.command).in, 7);
+    EXPECT_EQ(std::get<EchoCmd>(c.command).out, 0);
+    EXPECT_EQ(std::get<EchoCmd>(c.command).position, AxisVector());
+    EXPECT_EQ(std::get<EchoCmd>(c.command).text, "g1");
     EXPECT_EQ(c.GetState(), Message::New);
 }
 
@@ -66,14 +81,13 @@ TEST(WorkerThreadTest, ExecuteRoundTripAndRepeatedExchange)
     EchoWorker w;
     ASSERT_TRUE(w.Start());
     EXPECT_TRUE(w.IsRunning());
-    WorkCmd cmd(3);
-    cmd.intParam1 = 21;
-    cmd.realParam1 = 1.5;
-    cmd.text = "g0 x10";
+    Cmd cmd(EchoCmd{.in = 21, .real = 1.5, .text = "g0 x10"});
+    EchoCmd& echo = std::get<EchoCmd>(cmd.command);
     w.Execute(cmd);
-    EXPECT_EQ(cmd.intParam2, 42);
-    EXPECT_EQ(cmd.text, "G0 X10");
-    EXPECT_EQ(cmd.position[8], 1.5);
+    EXPECT_EQ(echo.out, 42);
+    EXPECT_EQ(echo.text, "G0 X10");
+    EXPECT_EQ(echo.position[8], 1.5);
+    EXPECT_FALSE(echo.hadWaiting);
     EXPECT_EQ(cmd.GetState(), Message::Taken);
     MailBox* workerBox = cmd.GetSender(); // after the reply the worker is the sender
     EXPECT_NE(workerBox, nullptr);
@@ -81,9 +95,9 @@ TEST(WorkerThreadTest, ExecuteRoundTripAndRepeatedExchange)
     EXPECT_NE(callerBox, workerBox);
     EXPECT_NE(w.workerId, std::this_thread::get_id());
 
-    cmd.intParam1 = 5;
+    echo.in = 5;
     w.Execute(cmd); // the same message works for a second exchange
-    EXPECT_EQ(cmd.intParam2, 10);
+    EXPECT_EQ(echo.out, 10);
     EXPECT_EQ(cmd.GetSender(), workerBox);
     EXPECT_EQ(cmd.GetReceiver(), callerBox);
     EXPECT_EQ(w.commands.load(), 2);
@@ -92,10 +106,9 @@ TEST(WorkerThreadTest, ExecuteRoundTripAndRepeatedExchange)
 TEST(WorkerThreadTest, ExecuteWithoutRunningWorkerReturnsAtOnce)
 {
     EchoWorker w;
-    WorkCmd cmd(3);
-    cmd.intParam1 = 4;
+    Cmd cmd(EchoCmd{.in = 4});
     w.Execute(cmd); // not started
-    EXPECT_EQ(cmd.intParam2, 0);
+    EXPECT_EQ(std::get<EchoCmd>(cmd.command).out, 0);
     EXPECT_EQ(cmd.GetState(), Message::New);
     EXPECT_FALSE(w.IsRunning());
 }
@@ -108,7 +121,7 @@ TEST(WorkerThreadTest, ShutdownEndsTheLoopOnce)
     EXPECT_FALSE(w->IsRunning());
     EXPECT_EQ(w->commands.load(), 1); // the terminate command only
     w->Shutdown();                    // a second call does nothing
-    WorkCmd cmd(3);
+    Cmd cmd(EchoCmd{});
     w->Execute(cmd);
     EXPECT_EQ(cmd.GetState(), Message::New);
     w.reset();
@@ -119,13 +132,12 @@ TEST(WorkerThreadTest, LoopEndingWithoutReplyDoesNotHangTheCaller)
     EchoWorker w;
     ASSERT_TRUE(w.Start());
     w.endOnOwn = true;
-    WorkCmd cmd(3);
-    cmd.intParam1 = 1;
+    Cmd cmd(EchoCmd{.in = 1});
     w.Execute(cmd);
-    EXPECT_EQ(cmd.intParam2, 0);
+    EXPECT_EQ(std::get<EchoCmd>(cmd.command).out, 0);
     EXPECT_FALSE(cmd.IsLinked());
     EXPECT_FALSE(w.IsRunning());
-    WorkCmd again(3);
+    Cmd again(EchoCmd{});
     w.Execute(again); // returns at once
     EXPECT_EQ(again.GetState(), Message::New);
 }

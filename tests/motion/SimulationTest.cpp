@@ -547,7 +547,7 @@ TEST_F(SimulationTest, MotionCommandsWhileBusyAreIgnored)
     m_sim.RunProgram();
     const std::function<void()> commands[] = {
         [&] { m_sim.RunProgram(); },
-        [&] { m_sim.Jog(1, true, 5.0, 10.0, false); },
+        [&] { m_sim.Jog({.axis = 1, .positive = true, .step = 5.0, .feed = 10.0}); },
         [&] { m_sim.MoveTo(Vec(0, 0, 50), 0, 10, true); },
     };
     for (const auto& command : commands) {
@@ -565,7 +565,7 @@ TEST_F(SimulationTest, MotionCommandsWhileBusyAreIgnored)
     ExpectAt(p, 1, 0, 0);
     EXPECT_EQ(m_sim.GetTicks(), 10);
     // An accepted jog runs outside any program line.
-    m_sim.Jog(1, true, 1.0, 10.0, false);
+    m_sim.Jog({.axis = 1, .positive = true, .step = 1.0, .feed = 10.0});
     Settle();
     EXPECT_EQ(m_sim.GetCursor(), 0);
 }
@@ -599,20 +599,20 @@ TEST_F(SimulationTest, MdiTextReachesTheRunner)
 
 TEST_F(SimulationTest, ContinuousJogStopsAtTheSoftLimit)
 {
-    m_sim.Jog(0, true, 0.0, 0.0, false);
+    m_sim.Jog({.axis = 0, .positive = true});
     Settle();
     AxisVector p;
     m_sim.GetActualPosition(p);
     ExpectAt(p, 50, 0, 0);
     // Refused at the limit: nothing moves.
     const int64_t ticks = m_sim.GetTicks();
-    m_sim.Jog(0, true, 0.0, 0.0, false);
+    m_sim.Jog({.axis = 0, .positive = true});
     Settle();
     m_sim.GetActualPosition(p);
     ExpectAt(p, 50, 0, 0);
     EXPECT_EQ(m_sim.GetTicks(), ticks);
     // A step jog back moves by the step.
-    m_sim.Jog(0, false, 2.0, 10.0, false);
+    m_sim.Jog({.axis = 0, .positive = false, .step = 2.0, .feed = 10.0});
     Settle();
     m_sim.GetActualPosition(p);
     ExpectAt(p, 48, 0, 0);
@@ -628,7 +628,7 @@ TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
     TheGeneralSettings.AtcKeepoutMin = XyzVector(20, -10, -50);
     TheGeneralSettings.AtcKeepoutMax = XyzVector(30, 10, 10);
 
-    m_sim.Jog(0, true, 0.0, 0.0, false);
+    m_sim.Jog({.axis = 0, .positive = true});
     Settle();
     AxisVector p;
     m_sim.GetActualPosition(p);
@@ -636,7 +636,7 @@ TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
     EXPECT_EQ(messages.Count(), 0);
 
     const int64_t ticks = m_sim.GetTicks();
-    m_sim.Jog(0, true, 0.0, 0.0, false);
+    m_sim.Jog({.axis = 0, .positive = true});
     Settle();
     m_sim.GetActualPosition(p);
     ExpectAt(p, 20, 0, 0);
@@ -656,7 +656,7 @@ TEST_F(SimulationTest, StopEndsAJogSilently)
         if (sleep == 10)
             gate.Hold();
     };
-    m_sim.Jog(1, true, 0.0, 10.0, false);
+    m_sim.Jog({.axis = 1, .positive = true, .feed = 10.0});
     gate.AwaitHeld();
     std::thread t = PostAsync([&] { m_sim.Stop(); });
     gate.Release();
@@ -688,6 +688,48 @@ TEST_F(SimulationTest, PositioningMoveLiftsTravelsAndLowers)
     // Up 30, across 22.36 at Z 30, down 35: 87.36 mm at 50 mm/s.
     EXPECT_NEAR(m_sim.GetTicks() * Simulation::TickSeconds, (30 + std::hypot(10.0, 20.0) + 35) / 50,
                 3 * Simulation::TickSeconds);
+}
+
+// Every field of a jog or positioning request reaches the worker: the end
+// point shows axes, directions, step, snap and the direct flag, the time the feed.
+TEST_F(SimulationTest, JogAndPositioningRequestsArriveWithEveryField)
+{
+    struct Case {
+        const char* name;
+        AxisVector start;
+        std::function<void(Simulation&)> post;
+        AxisVector end;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"one axis", Vec(0, 0, 0), [](Simulation& s) { s.Jog({.axis = 1, .positive = false, .step = 2, .feed = 10}); },
+         Vec(0, -2, 0), 0.2},
+        {"Jog leaves the second axis alone", Vec(0, 0, 0),
+         [](Simulation& s) { s.Jog({.axis = 0, .positive = false, .axis2 = 1, .step = 3, .feed = 30}); }, Vec(-3, 0, 0),
+         0.1},
+        {"two axes", Vec(0, 0, 0),
+         [](Simulation& s) {
+             s.JogTwoAxes({.axis = 0, .positive = true, .axis2 = 2, .positive2 = false, .step = 3, .feed = 10});
+         },
+         Vec(3, 0, -3), std::hypot(3.0, 3.0) / 10},
+        {"two axes snapped to the step", Vec(0.4, 0.4, 0),
+         [](Simulation& s) { s.JogTwoAxes({.axis = 0, .axis2 = 1, .step = 1, .feed = 10, .snap = true}); },
+         Vec(1, 1, 0), std::hypot(0.6, 0.6) / 10},
+        {"direct positioning", Vec(0, 0, 0), [](Simulation& s) { s.MoveTo(Vec(10, 0, 0), 30, 50, true); },
+         Vec(10, 0, 0), 10.0 / 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sim.SetPosition(c.start);
+        const int64_t ticks = m_sim.GetTicks();
+        c.post(m_sim);
+        Settle();
+        AxisVector p;
+        m_sim.GetActualPosition(p);
+        ExpectAt(p, c.end[0], c.end[1], c.end[2]);
+        EXPECT_NEAR(static_cast<double>(m_sim.GetTicks() - ticks) * Simulation::TickSeconds, c.seconds,
+                    2 * Simulation::TickSeconds);
+    }
 }
 
 TEST_F(SimulationTest, StateCommandsSetSpindleAndReference)

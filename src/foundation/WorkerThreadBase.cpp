@@ -1,4 +1,4 @@
-#include "foundation/WorkerThread.h"
+#include "foundation/WorkerThreadBase.h"
 
 #include "foundation/LogMessage.h"
 
@@ -10,26 +10,26 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-WorkerThread::WorkerThread() : m_callerBox(new MailBox)
+WorkerThreadBase::WorkerThreadBase() : m_callerBox(new MailBox)
 {}
 
-WorkerThread::~WorkerThread()
+// WorkerThread's destructor has ended the main loop and joined the thread.
+WorkerThreadBase::~WorkerThreadBase()
 {
-    Shutdown();
     delete m_callerBox;
     m_callerBox = nullptr;
     delete m_workerBox.exchange(nullptr);
 }
 
-bool WorkerThread::Start()
+bool WorkerThreadBase::Start()
 {
     if (m_thread.joinable())
         return IsRunning();
-    WorkCmd start(WorkCmd::StartCode);
+    Message start;
     m_startMessage = &start;
     m_running = true;
     try {
-        m_thread = std::thread(&WorkerThread::Entry, this);
+        m_thread = std::thread(&WorkerThreadBase::Entry, this);
     } catch (const std::system_error& e) {
         m_running = false;
         m_startMessage = nullptr;
@@ -41,7 +41,7 @@ bool WorkerThread::Start()
     return IsRunning();
 }
 
-void WorkerThread::RaisePriority()
+void WorkerThreadBase::RaisePriority()
 {
     // Map 0..100 (normal 50) onto nice values; raising needs privileges,
     // without them the worker runs at normal priority.
@@ -53,7 +53,7 @@ void WorkerThread::RaisePriority()
     }
 }
 
-void WorkerThread::Entry()
+void WorkerThreadBase::Entry()
 {
     RaisePriority();
     MailBox* box = new MailBox; // belongs to the worker thread
@@ -64,42 +64,36 @@ void WorkerThread::Entry()
     m_exitNotice.Send(box, m_callerBox);
 }
 
-void WorkerThread::Execute(WorkCmd* cmd)
+void WorkerThreadBase::ExecuteMessage(Message* msg)
 {
     MailBox* box = m_workerBox.load(std::memory_order_acquire);
     if (box == nullptr || !IsRunning())
         return;
-    cmd->Send(m_callerBox, box);
+    msg->Send(m_callerBox, box);
     for (;;) {
-        Message* msg = m_callerBox->WaitForMessage();
-        if (msg == cmd)
+        Message* answer = m_callerBox->WaitForMessage();
+        if (answer == msg)
             return;
-        if (msg == &m_exitNotice) {
+        if (answer == &m_exitNotice) {
             // The main loop ended without answering: take the command back so
             // that no dangling node stays queued.
-            box->Withdraw(cmd);
+            box->Withdraw(msg);
             return;
         }
     }
 }
 
-WorkCmd* WorkerThread::GetCommand()
+Message* WorkerThreadBase::WaitForMessage()
 {
-    return dynamic_cast<WorkCmd*>(m_workerBox.load(std::memory_order_acquire)->WaitForMessage());
+    return m_workerBox.load(std::memory_order_acquire)->WaitForMessage();
 }
 
-bool WorkerThread::HasCommand()
+bool WorkerThreadBase::HasCommand()
 {
     return !m_workerBox.load(std::memory_order_acquire)->IsEmpty();
 }
 
-void WorkerThread::Shutdown()
+void WorkerThreadBase::Join()
 {
-    if (!m_thread.joinable())
-        return;
-    if (IsRunning()) {
-        WorkCmd terminate(WorkCmd::TerminateCode);
-        Execute(terminate);
-    }
     m_thread.join();
 }
