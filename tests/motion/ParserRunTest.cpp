@@ -287,7 +287,7 @@ TEST_F(ParserRunTest, LineAndToolChangesReachTheGuiThroughTheQueueInOrder)
     // binding re-selects the machine's tool 3 first. A jog leaves the line.
     m_sim.RunMdi("T2 M6");
     Settle();
-    m_sim.Jog(0, true, 1.0, 600.0, false);
+    m_sim.Jog({.axis = 0, .positive = true, .step = 1.0, .feed = 600.0});
     Settle();
     EXPECT_EQ(Drained(), (std::vector<std::string>{"tool 3 (0,1,0)", "line 1", "tool 2 (1,0,0)", "line 0"}));
 

@@ -304,7 +304,7 @@ TEST_F(MappedSurface, StepJogFollowsTheSurfaceInPiecesOfOneTick)
     m_sim.SetPosition(Vec(0, 10, 0));
     ExpectOnTheLine(
         [&] {
-            m_sim.Jog(0, true, 20.0, 10.0, false);
+            m_sim.Jog({.axis = 0, .positive = true, .step = 20.0, .feed = 10.0});
             Settle();
         },
         10, 10);
