@@ -1,17 +1,57 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test through CTest.
-# GUI tests get a virtual display with Mesa's software renderer.
+# Installs what is missing, builds, and runs every test through CTest; then
+# builds again with AddressSanitizer+UBSan and with ThreadSanitizer and runs
+# the tests there (QUICK=1 skips those two runs). Arguments go to every CTest
+# run. GUI tests get a virtual display with Mesa's software renderer.
 set -euo pipefail
 cd "$(dirname "$0")"
+root=$(pwd)
 ./scripts/install-deps.sh
-./scripts/build.sh
+
+# CI turns warnings into errors and checks the formatting; a developer's newer
+# compiler or clang-format should not stop a local run.
+werror=OFF
+if [ -n "${CI:-}" ]; then
+  werror=ON
+  ./scripts/check-format.sh
+fi
+
+BUILD_DIR=build ./scripts/build.sh -DDZ_WERROR=$werror
 # The fuzz targets build whenever clang is there, so they cannot rot; FUZZ=1 also runs each for 60 s.
 if command -v clang++ >/dev/null; then
   FUZZ_SECONDS=$([ "${FUZZ:-}" = 1 ] && echo 60 || true) ./fuzz/build.sh
 else
   echo "clang++ not found: fuzz targets not built"
 fi
+
 export LIBGL_ALWAYS_SOFTWARE=1
-cd build
-exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+run_ctest() {  # build dir, ctest arguments...
+  local dir=$1
+  shift
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@")
+}
+
+status=0
+echo "== tests (plain build)"
+run_ctest build "$@" || status=1
+
+if [ "${QUICK:-}" != 1 ]; then
+  # Leaks that lie wholly inside the GUI toolkit's libraries are not ours.
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+
+  echo "== AddressSanitizer + UBSan build and tests (all but the network-namespace cases)"
+  BUILD_DIR=build-asan ./scripts/build.sh -DDZ_SANITIZE=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror
+  run_ctest build-asan -LE 'net|gui' "$@" || status=1
+  # The toolkit's libraries have no frame pointers: only the slow unwinder
+  # finds their frames, which the suppressions name.
+  ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" run_ctest build-asan -L gui "$@" || status=1
+
+  echo "== ThreadSanitizer build and tests (headless, all but the network-namespace cases)"
+  BUILD_DIR=build-tsan ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=OFF -DDZ_BENCH=OFF -DDZ_WERROR=$werror
+  run_ctest build-tsan -LE net "$@" || status=1
+fi
+exit $status

@@ -475,9 +475,10 @@ TEST_F(ProgramRunTest, G92NamesTheCurrentPointWithoutMovingTheMachine)
         EXPECT_EQ(stop, StopEndOfRange) << m_parser->GetMessageText();
         for (int i = 0; stop == StopEndOfRange && i < 3; ++i) {
             EXPECT_NEAR(m_stage->position[i], c.machineEnd[i], 1e-9) << "machine axis " << i;
-            if (c.workKept)
+            if (c.workKept) {
                 EXPECT_NEAR(m_machine.GetActiveTrans()->MachineToWork(m_stage->position)[i], c.workEnd[i], 1e-9)
                     << "work axis " << i;
+            }
         }
         // No G92, rotation or distance mode of a case may reach the next.
         ASSERT_EQ(Run("%\nG90 G54\nG69\nG0 X0 Y0 Z0\n"), StopEndOfRange);
