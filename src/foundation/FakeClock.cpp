@@ -123,3 +123,15 @@ int64_t FakeClock::EarliestDeadline() const
         best = std::min(best, d);
     return best;
 }
+
+void FakeClock::RunUntil(const std::function<bool()>& done)
+{
+    while (!done()) {
+        // A deadline at or before now belongs to a waiter already woken.
+        const int64_t d = EarliestDeadline();
+        const int64_t now = NowMicros();
+        if (d != INT64_MAX && d > now)
+            AdvanceMicros(d - now);
+        std::this_thread::yield();
+    }
+}

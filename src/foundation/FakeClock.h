@@ -2,6 +2,7 @@
 
 #include "foundation/Clock.h"
 
+#include <functional>
 #include <vector>
 
 // Clock for tests: time only moves when the test advances it, and advancing
@@ -27,6 +28,9 @@ public:
     void AwaitWaiters(int n, int64_t maxDeadlineMicros = INT64_MAX) const;
     // Earliest deadline of the current waiters, INT64_MAX when none.
     int64_t EarliestDeadline() const;
+    // Moves the time to the earliest deadline a thread waits for, again and
+    // again, until done() holds; a waiter sees every step it asked for.
+    void RunUntil(const std::function<bool()>& done);
 
 private:
     struct Waiter {

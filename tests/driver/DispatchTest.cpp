@@ -53,19 +53,6 @@ protected:
         return m;
     }
 
-    // Lets fake time run up to each deadline a thread waits for, until the
-    // work on the other thread is done.
-    void RunClockUntil(const std::atomic<bool>& done)
-    {
-        while (!done) {
-            const int64_t d = m_clock.EarliestDeadline();
-            const int64_t now = m_clock.NowMicros();
-            if (d != INT64_MAX && d > now)
-                m_clock.AdvanceMicros(d - now);
-            std::this_thread::yield();
-        }
-    }
-
     // Runs a scan on another thread; returns the number of passes (scan
     // frames on eth0).
     int RunScan(const uint8_t* mac, NetInterface* adapter, bool* result)
@@ -75,7 +62,7 @@ protected:
             *result = m_kest->Scan(mac, adapter);
             done = true;
         });
-        RunClockUntil(done);
+        m_clock.RunUntil([&] { return done.load(); });
         t.join();
         int passes = 0;
         for (const Bytes& f : m_eth0->log.Take())
@@ -258,7 +245,7 @@ TEST_F(LayerTest, OpenAndCloseWalkTheModuleThroughItsStates)
         opened = m_kest->OpenModule(MacToKey(kModule), false);
         done = true;
     });
-    RunClockUntil(done);
+    m_clock.RunUntil([&] { return done.load(); });
     t.join();
     EXPECT_TRUE(opened);
     EXPECT_EQ(m->GetState(), STAT_CONNECTED);

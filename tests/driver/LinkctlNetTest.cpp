@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
@@ -123,7 +124,7 @@ TEST_F(LinkctlNetTest, ScanOpenOutputsParameterDisplayClose)
 {
     std::vector<std::string> out;
     const int rc = RunLinkctl({"scan", "open", m_mac, "status", "outputs", "A5", "param-set", "5", "11", "-22",
-                               "param-get", "5", "2", "display", "Hello", "close"},
+                               "param-get", "5", "--count", "2", "param-get", "5", "display", "Hello", "close"},
                               out);
     const std::string all = Joined(out);
     ASSERT_EQ(rc, 0) << all;
@@ -133,7 +134,9 @@ TEST_F(LinkctlNetTest, ScanOpenOutputsParameterDisplayClose)
     EXPECT_TRUE(HasLine(out, "open: connected")) << all;
     EXPECT_TRUE(HasLine(out, "status: level=")) << all;
     EXPECT_TRUE(HasLine(out, "outputs: 00A5 ref=1")) << all;
-    EXPECT_TRUE(HasLine(out, "param-get: 5 = 11 -22")) << all;
+    // The second param-get is a command of its own, not the first one's count.
+    EXPECT_NE(std::find(out.begin(), out.end(), "param-get: 5 = 11 -22"), out.end()) << all;
+    EXPECT_NE(std::find(out.begin(), out.end(), "param-get: 5 = 11"), out.end()) << all;
     EXPECT_TRUE(HasLine(out, "display: 5 bytes")) << all;
     EXPECT_TRUE(HasLine(out, "close: closed")) << all;
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,24 @@ TEST(FakeClockTest, PastDeadlineReturnsAtOnceAndSleepers)
     clock.SetMicros(800);
     sleeper.join();
     EXPECT_EQ(clock.NowMicros(), 800);
+}
+
+TEST(FakeClockTest, RunUntilStopsAtEveryDeadlineAWaiterSets)
+{
+    FakeClock clock(1000);
+    std::atomic<bool> done{false};
+    std::vector<int64_t> woke;
+    std::thread t([&] {
+        for (int64_t step : {30, 50, 20}) {
+            clock.SleepFor(step);
+            woke.push_back(clock.NowMicros());
+        }
+        done = true;
+    });
+    clock.RunUntil([&] { return done.load(); });
+    t.join();
+    EXPECT_EQ(woke, (std::vector<int64_t>{1030, 1080, 1100}));
+    EXPECT_EQ(clock.NowMicros(), 1100);
 }
 
 TEST(SystemClockTest, MonotonicAndPastDeadline)

@@ -119,14 +119,15 @@ TEST_F(LogRing, StalledReaderCostsABoundedWaitAndACountedDrop)
     SetIndices(100, 101); // full: 4090 bytes in use
 
     std::atomic<int> result{-1};
+    const int64_t start = clock.NowMicros();
     std::thread writer([&] { result = WriteLine(client, Line(20, 'z')) ? 1 : 0; });
-    clock.AwaitWaiters(1);
-    clock.AdvanceMicros(Log_Client::kDefaultMaxWaitMicros - 1); // still inside the limit
-    clock.AwaitWaiters(1);
-    EXPECT_EQ(result.load(), -1);
-    clock.AdvanceMicros(1);
+    // Every retry of the writer is woken at its own deadline until it gives up.
+    clock.RunUntil([&] { return result.load() != -1; });
     writer.join();
     EXPECT_EQ(result.load(), 0);
+    const int64_t waited = clock.NowMicros() - start;
+    EXPECT_GE(waited, Log_Client::kDefaultMaxWaitMicros) << "gave up inside the limit";
+    EXPECT_LT(waited, Log_Client::kDefaultMaxWaitMicros + Log_Client::kRetryMicros) << "waited past the limit";
     EXPECT_EQ(W(), 100);
     EXPECT_EQ(client.StatusGet(Log_Client::kStatusDroppedLines), 1);
 

@@ -2,10 +2,12 @@
 // adapters or the module emulator. Commands run in order in one process, so a
 // connection opened by "open" serves the commands after it:
 //
-//   linkctl --if IF scan open MAC status outputs 0x5 param-get 3 display "Hi" close
+//   linkctl --if IF scan open MAC status outputs 0x5 param-get 3 --count 2 display "Hi" close
 //
-// Every command prints what the facade answered; the first failing command
-// ends the program with exit code 2 and prints the error number and text.
+// All command words are checked before the first command runs; a bad one
+// ends the program with exit code 1 and nothing is sent. Every command prints
+// what the facade answered; the first failing command ends the program with
+// exit code 2 and prints the error number and text.
 #include "driver/DoriVozevu.h"
 #include "driver/IoModule.h"
 #include "driver/KestInternal.h"
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,12 +35,15 @@ void Usage()
                          "  open MAC          find and connect a module (aa:bb:cc:dd:ee:ff)\n"
                          "  status            buffer level, flags, inputs, reference and axis counts\n"
                          "  outputs HEX       set the output word at once\n"
-                         "  param-get N [K]   read K (1..6, default 1) values of parameter N\n"
+                         "  param-get N [--count K]\n"
+                         "                    read K (1..6, default 1) values of parameter N\n"
                          "  param-set N V...  write up to six values to parameter N\n"
                          "  display TEXT      write TEXT to display line 0\n"
                          "  keepalive         send a NOP and wait for its acknowledgement\n"
                          "  wait              wait for a line on the standard input\n"
-                         "  close             close the open module\n");
+                         "  close             close the open module\n"
+                         "exit status: 0 done, 1 bad usage (nothing was sent), 2 a command failed,\n"
+                         "3 no raw network access\n");
 }
 
 struct Session {
@@ -57,12 +63,16 @@ int Fail(Session& s, const char* what)
     return 2;
 }
 
+// Sets value only when the whole text is a number.
 bool ParseLong(const char* text, long& value, int base = 0)
 {
     errno = 0;
     char* end = nullptr;
-    value = std::strtol(text, &end, base);
-    return errno == 0 && end != text && *end == '\0';
+    const long parsed = std::strtol(text, &end, base);
+    if (errno != 0 || end == text || *end != '\0')
+        return false;
+    value = parsed;
+    return true;
 }
 
 void PrintModule(DoriVozevu& driver, uint32_t handle)
@@ -86,12 +96,105 @@ int NeedModule(Session& s, const char* what)
     std::printf("%s: no module open (use open MAC first)\n", what);
     return 2;
 }
+
+// One command with its arguments, read and checked before anything runs.
+struct Command {
+    std::string name;
+    long number = 0;             // parameter number or output word
+    long count = 1;              // values param-get reads
+    std::vector<int32_t> values; // values param-set writes
+    std::string text;            // display text, or the MAC as given
+    MacAddress mac;              // module of open
+};
+
+// Reads the command words into commands. At the first bad word prints what is
+// wrong and returns false.
+bool ParseCommands(const std::vector<std::string>& words, std::vector<Command>& commands)
+{
+    for (size_t i = 0; i < words.size(); ++i) {
+        Command c;
+        c.name = words[i];
+        auto next = [&]() -> const char* {
+            if (i + 1 >= words.size()) {
+                std::printf("%s: argument missing\n", c.name.c_str());
+                return nullptr;
+            }
+            return words[++i].c_str();
+        };
+        auto parameterNumber = [&]() {
+            const char* text = next();
+            if (text == nullptr)
+                return false;
+            if (!ParseLong(text, c.number) || c.number < 0 || c.number > 0xFFFF) {
+                std::printf("%s: expects a parameter number 0..65535, not \"%s\"\n", c.name.c_str(), text);
+                return false;
+            }
+            return true;
+        };
+
+        if (c.name == "scan" || c.name == "status" || c.name == "keepalive" || c.name == "wait" || c.name == "close") {
+            // no arguments
+        } else if (c.name == "open") {
+            const char* text = next();
+            if (text == nullptr)
+                return false;
+            if (!c.mac.Parse(text)) {
+                std::printf("open: not a MAC address: %s\n", text);
+                return false;
+            }
+            c.text = text;
+        } else if (c.name == "outputs") {
+            const char* text = next();
+            if (text == nullptr)
+                return false;
+            if (!ParseLong(text, c.number, 16) || c.number < 0 || c.number > 0xFFFF) {
+                std::printf("outputs: expects a hexadecimal word 0..FFFF\n");
+                return false;
+            }
+        } else if (c.name == "param-get") {
+            if (!parameterNumber())
+                return false;
+            // The count is named, so a following command is never taken for it.
+            long unnamed = 0;
+            if (i + 1 < words.size() && ParseLong(words[i + 1].c_str(), unnamed)) {
+                std::printf("param-get: give the count as --count K, not \"%s\"\n", words[i + 1].c_str());
+                return false;
+            }
+            if (i + 1 < words.size() && words[i + 1] == "--count") {
+                ++i;
+                const char* text = i + 1 < words.size() ? words[++i].c_str() : "";
+                if (!ParseLong(text, c.count, 10) || c.count < 1 || c.count > 6) {
+                    std::printf("param-get: --count expects a number 1..6, not \"%s\"\n", text);
+                    return false;
+                }
+            }
+        } else if (c.name == "param-set") {
+            if (!parameterNumber())
+                return false;
+            long v = 0;
+            while (c.values.size() < 6 && i + 1 < words.size() && ParseLong(words[i + 1].c_str(), v, 10)) {
+                c.values.push_back(static_cast<int32_t>(v));
+                ++i;
+            }
+        } else if (c.name == "display") {
+            const char* text = next();
+            if (text == nullptr)
+                return false;
+            c.text = text;
+        } else {
+            std::printf("unknown command: %s\n", c.name.c_str());
+            return false;
+        }
+        commands.push_back(std::move(c));
+    }
+    return true;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     KestOptions options;
-    std::vector<std::string> commands;
+    std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--if" && i + 1 < argc)
@@ -114,9 +217,11 @@ int main(int argc, char** argv)
             Usage();
             return 0;
         } else
-            commands.push_back(arg);
+            words.push_back(arg);
     }
-    if (commands.empty()) {
+    std::vector<Command> commands;
+    if (words.empty() || !ParseCommands(words, commands)) {
+        std::fflush(stdout);
         Usage();
         return 1;
     }
@@ -137,148 +242,82 @@ int main(int argc, char** argv)
         }
     }
 
-    for (size_t i = 0; i < commands.size(); ++i) {
-        const std::string& cmd = commands[i];
-        auto next = [&](const char* what) -> const char* {
-            if (i + 1 >= commands.size()) {
-                std::printf("%s: argument missing\n", what);
-                return nullptr;
-            }
-            return commands[++i].c_str();
-        };
-
-        if (cmd == "scan") {
+    for (const Command& c : commands) {
+        const char* name = c.name.c_str();
+        if (c.name == "scan") {
             int found = 0;
             for (uint32_t h = driver.FirstFreeModule(); h != 0; h = driver.NextFreeModule(h)) {
                 PrintModule(driver, h);
                 ++found;
             }
             std::printf("scan: %d module(s)\n", found);
-        } else if (cmd == "open") {
-            const char* text = next("open");
-            if (text == nullptr)
-                return 1;
-            MacAddress mac;
-            if (!mac.Parse(text)) {
-                std::printf("open: not a MAC address: %s\n", text);
-                return 1;
-            }
-            s.handle = driver.SearchModule(mac.Bytes());
+        } else if (c.name == "open") {
+            s.handle = driver.SearchModule(c.mac.Bytes());
             if (s.handle == 0) {
-                std::printf("open: module %s not found\n", text);
+                std::printf("open: module %s not found\n", c.text.c_str());
                 return 2;
             }
             if (!driver.OpenModule(s.handle))
-                return Fail(s, "open");
+                return Fail(s, name);
             PrintModule(driver, s.handle);
             std::printf("open: connected\n");
-        } else if (cmd == "status") {
-            if (int rc = NeedModule(s, "status"))
-                return rc;
+        } else if (c.name == "wait") {
+            std::printf("wait: press enter\n");
+            std::fflush(stdout);
+            char line[256];
+            if (std::fgets(line, sizeof line, stdin) == nullptr)
+                std::printf("wait: input closed\n");
+        } else if (int rc = NeedModule(s, name))
+            return rc;
+        else if (c.name == "status") {
             int level = 0;
             uint16_t flags = 0;
             uint32_t inputs = 0;
             int32_t counts[6] = {};
             uint16_t ref = 0;
             if (!driver.KeepAlive(s.handle, true))
-                return Fail(s, "status");
+                return Fail(s, name);
             if (!driver.PollStatus(s.handle, &level, &flags) || !driver.GetInputs(s.handle, &inputs) ||
                 !driver.GetPosition(s.handle, counts, 6, &ref))
-                return Fail(s, "status");
+                return Fail(s, name);
             std::printf("status: level=%d flags=%02X inputs=%06X ref=%u counts=%d %d %d %d %d %d bad=%d\n", level,
                         flags, inputs, ref, counts[0], counts[1], counts[2], counts[3], counts[4], counts[5],
                         driver.IsConnectionBad(s.handle) ? 1 : 0);
-        } else if (cmd == "outputs") {
-            const char* text = next("outputs");
-            long word = 0;
-            if (text == nullptr || !ParseLong(text, word, 16) || word < 0 || word > 0xFFFF) {
-                std::printf("outputs: expects a hexadecimal word 0..FFFF\n");
-                return 1;
-            }
-            if (int rc = NeedModule(s, "outputs"))
-                return rc;
+        } else if (c.name == "outputs") {
             uint16_t ref = 0;
-            if (!driver.SetOutputs(s.handle, static_cast<uint16_t>(word), &ref, false) ||
+            if (!driver.SetOutputs(s.handle, static_cast<uint16_t>(c.number), &ref, false) ||
                 !driver.KeepAlive(s.handle, true))
-                return Fail(s, "outputs");
-            std::printf("outputs: %04lX ref=%u\n", word, ref);
-        } else if (cmd == "param-get") {
-            const char* text = next("param-get");
-            long id = 0;
-            if (text == nullptr || !ParseLong(text, id) || id < 0 || id > 0xFFFF) {
-                std::printf("param-get: expects a parameter number 0..65535\n");
-                return 1;
-            }
-            long count = 1;
-            if (i + 1 < commands.size() && ParseLong(commands[i + 1].c_str(), count, 10))
-                ++i;
-            if (count < 1 || count > 6) {
-                std::printf("param-get: the count is 1..6\n");
-                return 1;
-            }
-            if (int rc = NeedModule(s, "param-get"))
-                return rc;
+                return Fail(s, name);
+            std::printf("outputs: %04lX ref=%u\n", c.number, ref);
+        } else if (c.name == "param-get") {
             int32_t values[6] = {};
-            if (!driver.GetParameter(s.handle, static_cast<uint16_t>(id), values, static_cast<int>(count)))
-                return Fail(s, "param-get");
-            std::printf("param-get: %ld =", id);
-            for (long k = 0; k < count; ++k)
+            if (!driver.GetParameter(s.handle, static_cast<uint16_t>(c.number), values, static_cast<int>(c.count)))
+                return Fail(s, name);
+            std::printf("param-get: %ld =", c.number);
+            for (long k = 0; k < c.count; ++k)
                 std::printf(" %" PRId32, values[k]);
             std::printf("\n");
-        } else if (cmd == "param-set") {
-            const char* text = next("param-set");
-            long id = 0;
-            if (text == nullptr || !ParseLong(text, id) || id < 0 || id > 0xFFFF) {
-                std::printf("param-set: expects a parameter number 0..65535\n");
-                return 1;
-            }
-            int32_t values[6] = {};
-            int n = 0;
-            long v = 0;
-            while (n < 6 && i + 1 < commands.size() && ParseLong(commands[i + 1].c_str(), v, 10)) {
-                values[n++] = static_cast<int32_t>(v);
-                ++i;
-            }
-            if (int rc = NeedModule(s, "param-set"))
-                return rc;
-            if (!driver.SetParameter(s.handle, static_cast<uint16_t>(id), values, n) ||
+        } else if (c.name == "param-set") {
+            const int n = static_cast<int>(c.values.size());
+            if (!driver.SetParameter(s.handle, static_cast<uint16_t>(c.number), c.values.data(), n) ||
                 !driver.KeepAlive(s.handle, true))
-                return Fail(s, "param-set");
-            std::printf("param-set: %ld (%d values)\n", id, n);
-        } else if (cmd == "display") {
-            const char* text = next("display");
-            if (text == nullptr)
-                return 1;
-            if (int rc = NeedModule(s, "display"))
-                return rc;
+                return Fail(s, name);
+            std::printf("param-set: %ld (%d values)\n", c.number, n);
+        } else if (c.name == "display") {
             uint8_t encoded[61] = {};
-            const int length = FormatDisplayText(encoded, text);
+            const int length = FormatDisplayText(encoded, c.text.c_str());
             if (!driver.SetDisplayText(s.handle, 0, encoded, length) || !driver.KeepAlive(s.handle, true))
-                return Fail(s, "display");
+                return Fail(s, name);
             std::printf("display: %d bytes\n", length);
-        } else if (cmd == "keepalive") {
-            if (int rc = NeedModule(s, "keepalive"))
-                return rc;
+        } else if (c.name == "keepalive") {
             if (!driver.KeepAlive(s.handle, true))
-                return Fail(s, "keepalive");
+                return Fail(s, name);
             std::printf("keepalive: acknowledged\n");
-        } else if (cmd == "wait") {
-            std::printf("wait: press enter\n");
-            std::fflush(stdout);
-            char line[256];
-            if (std::fgets(line, sizeof line, stdin) == nullptr)
-                std::printf("wait: input closed\n");
-        } else if (cmd == "close") {
-            if (int rc = NeedModule(s, "close"))
-                return rc;
+        } else if (c.name == "close") {
             if (!driver.CloseModule(s.handle))
-                return Fail(s, "close");
+                return Fail(s, name);
             std::printf("close: closed\n");
             s.handle = 0;
-        } else {
-            std::printf("unknown command: %s\n", cmd.c_str());
-            Usage();
-            return 1;
         }
         std::fflush(stdout);
     }
