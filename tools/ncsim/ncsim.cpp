@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -301,11 +302,11 @@ int Run(int argc, char** argv)
     std::signal(SIGPIPE, SIG_IGN);
 
     // Installed for the rest of the process: objects of static lifetime still log as it ends.
-    NcsimLog* log = new NcsimLog;
+    auto log = std::make_unique<NcsimLog>();
     log->SetEcho(opt.verbose);
     if (!opt.log.empty() && !log->OpenFile(opt.log))
         return Fail("cannot write log " + opt.log + Reason(errno));
-    LogSink::Install(log);
+    LogSink::Install(log.release());
 
     std::string problem = PathProblem(opt.params, true);
     if (!problem.empty())
