@@ -60,10 +60,17 @@ function(dz_gui_test NAME)
   set(_labels ${T_LABELS})
   list(APPEND _labels gui)
   list(REMOVE_DUPLICATES _labels)
-  _dz_register_gtest(${NAME} "${_labels}")
+  # Cases share one X display: screenshots and simulated input need it to themselves.
+  _dz_register_gtest(${NAME} "${_labels}" "RESOURCE_LOCK;x_display")
 endfunction()
 
+# Extra test properties (name;value;...) may follow the labels.
 function(_dz_register_gtest NAME T_LABELS)
+  set(_extra "")
+  if(ARGC GREATER 2)
+    list(JOIN ARGV2 " " _extra)
+    set(_extra " ${_extra}")
+  endif()
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${NAME} PRIVATE
     DZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
@@ -76,7 +83,7 @@ function(_dz_register_gtest NAME T_LABELS)
   # set on the discovered cases by a file CTest reads after the discovery.
   set(_labels_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_labels.cmake)
   file(WRITE ${_labels_file}
-    "if(DEFINED ${NAME}_TESTS)\n  set_tests_properties(\${${NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+    "if(DEFINED ${NAME}_TESTS)\n  set_tests_properties(\${${NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\"${_extra})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
 endfunction()
 

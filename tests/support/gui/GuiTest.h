@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-class wxFrame;
-class wxWindow;
+#include <wx/frame.h>
 
 // True when the harness main started the wx application (a display exists).
 bool GuiAvailable();

@@ -113,8 +113,10 @@ bool Type(wxWindow& field, wchar_t ch)
     // insert characters from a synthetic event, so the text is written here.
     const bool passed = !field.ProcessWindowEvent(key) || key.GetSkipped();
     if (passed && ch >= 32 && ch != 127) {
-        if (auto* text = dynamic_cast<wxTextCtrl*>(&field))
+        if (auto* text = dynamic_cast<wxTextCtrl*>(&field)) {
             text->WriteText(wxString(ch));
+            text->MarkDirty(); // as a typed key does
+        }
     }
     return passed;
 }
