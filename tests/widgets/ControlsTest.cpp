@@ -284,7 +284,7 @@ TEST_F(TextField, RightPressIsConsumedOtherButtonsAreNot)
     EXPECT_EQ(seenByOthers, 0);
 }
 
-TEST_F(TextField, ScrollerKeepsWhatItWasGiven)
+TEST_F(TextField, ScrollerKeepsWhatItWasGivenAndBothAreDrawn)
 {
     auto* bar = new MyScroller(Panel(), wxID_ANY, wxPoint(300, 10), wxSize(-1, 200));
     bar->SetScrollState(5, 10, 100, 10);
@@ -300,6 +300,11 @@ TEST_F(TextField, ScrollerKeepsWhatItWasGiven)
     EXPECT_EQ(bar->GetThumbPosition(), 7);
     EXPECT_EQ(bar->m_position, 7);
     EXPECT_TRUE(bar->IsVertical());
+
+    auto* field = new myTextCtrl(Panel(), wxID_ANY, "X 100.5", wxPoint(10, 10), wxSize(200, -1));
+    const wxImage shot = SaveScreenshot(Panel());
+    EXPECT_TRUE(IsPainted(shot, wxRect(field->GetPosition(), field->GetSize())));
+    EXPECT_TRUE(IsPainted(shot, wxRect(bar->GetPosition(), bar->GetSize())));
 }
 
 } // namespace

@@ -194,8 +194,11 @@ TEST_F(TextDialogs, SingleLineEnterIsOkWithTheTextAsTyped)
         d.m_prompt->SetLabel("Enter name for module");
         Dialogs().Expect("Text input", [&](wxDialog& dlg) {
             d.m_text->ChangeValue(typed);
-            if (*typed)
-                SaveScreenshot(&dlg);
+            if (*typed) {
+                const wxImage shot = SaveScreenshot(&dlg);
+                EXPECT_TRUE(IsPainted(shot, wxRect(d.m_prompt->GetPosition(), d.m_prompt->GetSize())));
+                EXPECT_TRUE(IsPainted(shot, wxRect(d.m_text->GetPosition(), d.m_text->GetSize())));
+            }
             GuiAct::Enter(*d.m_text);
         });
         EXPECT_EQ(d.ShowModal(), wxID_OK);

@@ -195,7 +195,10 @@ TEST_P(Validators, OkWhileAFieldStillHoldsAValueOutOfRangeStoresTheClampedValue)
         Field(0).ChangeValue("");
         TypeText(Field(0), L"5");
         Field(1).ChangeValue("-7");
-        SaveScreenshot(&dlg);
+        const wxImage shot = SaveScreenshot(&dlg);
+        const wxRect field(Field(1).GetScreenPosition() - dlg.GetClientAreaOrigin() - dlg.GetScreenPosition(),
+                           Field(1).GetSize());
+        EXPECT_TRUE(IsPainted(shot, field)) << "the typed text is drawn";
         GuiAct::Press(dlg, wxID_OK);
     });
     ASSERT_EQ(m_dialog->ShowModal(), wxID_OK);
