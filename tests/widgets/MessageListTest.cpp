@@ -68,6 +68,18 @@ TEST_F(Messages, UnattachedMirrorIsEmpty)
     EXPECT_EQ(m_mirror->GetItemCount(), 0);
 }
 
+TEST_F(Messages, MirrorOutlivingItsListShowsNothing)
+{
+    m_mirror->AttachTo(*m_list);
+    m_list->GetStore().AddLine("one");
+    ASSERT_EQ(Item(*m_mirror, 0), "one");
+    m_list->Destroy();
+    m_list = nullptr;
+    EXPECT_EQ(Item(*m_mirror, 0), "");
+    m_mirror->UpdateView();
+    EXPECT_EQ(m_mirror->GetItemCount(), 0);
+}
+
 TEST_F(Messages, ColumnGrowsOnlyAndIsMeasuredOnTheGuiThread)
 {
     const int start = m_list->GetColumnWidth(0);

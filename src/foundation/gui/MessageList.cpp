@@ -1,6 +1,7 @@
 #include "foundation/gui/MessageList.h"
 
 #include "foundation/gui/MessageListLayout.h"
+#include "foundation/gui/MessageMirror.h"
 
 #include <algorithm>
 
@@ -14,7 +15,21 @@ MessageList::MessageList(wxWindow* parent, wxWindowID id, const wxPoint& pos, co
 
 MessageList::~MessageList()
 {
+    // Siblings go in creation order: a mirror may outlive its list.
+    for (MessageMirror* mirror : std::vector<MessageMirror*>(m_mirrors))
+        mirror->Detach();
     m_store.DetachView(this);
+}
+
+void MessageList::AddMirror(MessageMirror* mirror)
+{
+    if (std::find(m_mirrors.begin(), m_mirrors.end(), mirror) == m_mirrors.end())
+        m_mirrors.push_back(mirror);
+}
+
+void MessageList::RemoveMirror(MessageMirror* mirror)
+{
+    m_mirrors.erase(std::remove(m_mirrors.begin(), m_mirrors.end(), mirror), m_mirrors.end());
 }
 
 void MessageList::UpdateView()

@@ -5,6 +5,10 @@
 
 #include <wx/listctrl.h>
 
+#include <vector>
+
+class MessageMirror;
+
 // The operator's message list: the last 100 lines of its store in a one-column
 // virtual list. Lines may be added to the store from any thread; the GUI
 // thread polls IsUpdatePending and calls UpdateViews. Text widths are
@@ -21,10 +25,15 @@ public:
 
     void UpdateView() override;
 
+    // Mirrors showing this list; they are let go when the list goes first.
+    void AddMirror(MessageMirror* mirror);
+    void RemoveMirror(MessageMirror* mirror);
+
 protected:
     wxString OnGetItemText(long item, long column) const override;
 
 private:
     MessageListStore m_store;
     int m_columnWidth;
+    std::vector<MessageMirror*> m_mirrors;
 };

@@ -13,10 +13,26 @@ MessageMirror::MessageMirror(wxWindow* parent, wxWindowID id, const wxPoint& pos
     m_model.OnUpdate = [this] { UpdateView(); };
 }
 
+MessageMirror::~MessageMirror()
+{
+    Detach();
+}
+
 void MessageMirror::AttachTo(MessageList& list)
 {
+    Detach();
+    m_list = &list;
+    list.AddMirror(this);
     m_model.AttachTo(&list.GetStore());
     UpdateView();
+}
+
+void MessageMirror::Detach()
+{
+    if (m_list)
+        m_list->RemoveMirror(this);
+    m_list = nullptr;
+    m_model.Detach();
 }
 
 void MessageMirror::UpdateView()

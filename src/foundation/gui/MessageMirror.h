@@ -7,14 +7,17 @@
 class MessageList;
 
 // A second view of a message list's lines, without copying them; empty
-// until attached. It must not outlive the list it shows.
+// until attached and after its list has gone.
 class MessageMirror : public wxListCtrl {
 public:
     MessageMirror(wxWindow* parent, wxWindowID id, const wxPoint& pos = wxDefaultPosition,
                   const wxSize& size = wxDefaultSize, long style = 0, const wxValidator& validator = wxDefaultValidator,
                   const wxString& name = wxListCtrlNameStr);
 
+    ~MessageMirror() override;
+
     void AttachTo(MessageList& list);
+    void Detach();
     void UpdateView();
 
 protected:
@@ -22,5 +25,6 @@ protected:
 
 private:
     MessageMirrorModel m_model;
+    MessageList* m_list = nullptr;
     int m_columnWidth;
 };
