@@ -43,6 +43,34 @@ function(dz_test NAME)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${NAME} ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
+  _dz_register_gtest(${NAME} "${T_LABELS}")
+endfunction()
+
+# dz_gui_test(<name> LABELS label... SOURCES file... [LIBS lib...])
+#   As dz_test, with the label gui added and the shared GUI harness
+#   (tests/support/gui) as main: the wx application starts once per program.
+#   Run under xvfb-run; without a display every case is skipped.
+function(dz_gui_test NAME)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT DZ_GUI)
+    return()
+  endif()
+  add_executable(${NAME} ${T_SOURCES})
+  target_link_libraries(${NAME} PRIVATE ${T_LIBS} dz_gui_test_support GTest::gmock GTest::gtest Threads::Threads)
+  set(_labels ${T_LABELS})
+  list(APPEND _labels gui)
+  list(REMOVE_DUPLICATES _labels)
+  # Cases share one X display: screenshots and simulated input need it to themselves.
+  _dz_register_gtest(${NAME} "${_labels}" "RESOURCE_LOCK;x_display")
+endfunction()
+
+# Extra test properties (name;value;...) may follow the labels.
+function(_dz_register_gtest NAME T_LABELS)
+  set(_extra "")
+  if(ARGC GREATER 2)
+    list(JOIN ARGV2 " " _extra)
+    set(_extra " ${_extra}")
+  endif()
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${NAME} PRIVATE
     DZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
@@ -55,7 +83,7 @@ function(dz_test NAME)
   # set on the discovered cases by a file CTest reads after the discovery.
   set(_labels_file ${CMAKE_CURRENT_BINARY_DIR}/${NAME}_labels.cmake)
   file(WRITE ${_labels_file}
-    "if(DEFINED ${NAME}_TESTS)\n  set_tests_properties(\${${NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+    "if(DEFINED ${NAME}_TESTS)\n  set_tests_properties(\${${NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\"${_extra})\nendif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${_labels_file})
 endfunction()
 

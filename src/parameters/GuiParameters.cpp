@@ -8,6 +8,7 @@
 #include "parameters/Parameters.h"
 #include "parameters/TableFiles.h"
 #include "parameters/TextLines.h"
+#include "parameters/WindowPlacement.h"
 
 GuiParameters TheGuiParameters;
 
@@ -145,12 +146,29 @@ bool IsValidMsgBoxId(int id)
 }
 
 // A caller passed an id outside the table: report it and touch nothing.
+bool CheckId(bool valid, const char* check, int id, const char* function)
+{
+    if (!valid)
+        LogMessage(LogUserActions | LogError, "%s: check failed: %s (id %d)", function, check, id);
+    return valid;
+}
+
 bool CheckMsgBoxId(int id, const char* function)
 {
-    if (IsValidMsgBoxId(id))
-        return true;
-    LogMessage(LogUserActions | LogError, "%s: check failed: id >= 0 && id < NumMsgBoxIDs (id %d)", function, id);
-    return false;
+    return CheckId(IsValidMsgBoxId(id), "id >= 0 && id < NumMsgBoxIDs", id, function);
+}
+
+bool CheckWindowId(int id, const char* function)
+{
+    return CheckId(IsValidWindowId(id), "id >= 0 && id < NumWindowSizeIDs", id, function);
+}
+
+// The stored rectangle when it may be applied to the window now.
+const WindowRect* UsableRect(const WindowRect& r, const WindowPlacement& window)
+{
+    if (!r.valid || (window.IsShownOnScreen() && r.maximised))
+        return nullptr;
+    return WindowRect::OnDisplay(r.x, r.y) ? &r : nullptr;
 }
 
 // Keys read and written from one table each, so the two lists cannot drift apart.
@@ -418,4 +436,39 @@ void GuiParameters::ResetWindowPositions()
 {
     for (WindowRect& r : windowRects)
         r.Invalidate();
+}
+
+bool GuiParameters::LoadWindowPos(WindowPlacement& window, int id) const
+{
+    if (!CheckWindowId(id, "LoadWindowPos"))
+        return false;
+    const WindowRect* r = UsableRect(windowRects[id], window);
+    if (!r)
+        return false;
+    window.Move(r->x, r->y);
+    return true;
+}
+
+bool GuiParameters::LoadWindowPosAndSize(WindowPlacement& window, int id) const
+{
+    if (!CheckWindowId(id, "LoadWindowPosAndSize"))
+        return false;
+    const WindowRect* r = UsableRect(windowRects[id], window);
+    if (!r)
+        return false;
+    if (!r->maximised)
+        window.SetSize(r->width, r->height);
+    window.Move(r->x, r->y);
+    if (r->maximised)
+        window.Maximise();
+    return true;
+}
+
+void GuiParameters::SaveWindowPosAndSize(const WindowPlacement& window, int id)
+{
+    if (!CheckWindowId(id, "SaveWindowPosAndSize"))
+        return;
+    int x = 0, y = 0, w = 0, h = 0;
+    window.GetRect(x, y, w, h);
+    windowRects[id].Set(w, h, x, y, window.IsMaximised());
 }

@@ -6,6 +6,7 @@
 #include "parameters/WindowRect.h"
 
 class ParaFile;
+class WindowPlacement;
 
 // What the operator's desktop remembers between runs, kept in "GuiSettings.txt".
 class GuiParameters {
@@ -113,6 +114,19 @@ public:
     bool SetDontAnoyFlag(int id, bool value);
     void ClearDontAnoyFlags();
     void ResetWindowPositions();
+
+    // Window geometry by window id 0 to 12. A stored rectangle is applied
+    // only when it is valid, its position still lies on a display, and not
+    // while the window is already shown and was stored maximised. False
+    // (nothing changed) otherwise and for an id out of range.
+    bool LoadWindowPos(WindowPlacement& window, int id) const;
+    // As LoadWindowPos, also applying the size unless the stored state is
+    // maximised; a stored maximised state maximises the window afterwards.
+    bool LoadWindowPosAndSize(WindowPlacement& window, int id) const;
+    // Stores the maximised state, and position and size when the position is
+    // on a display and both sides are above 9 pixels (else the rectangle
+    // becomes invalid). Written with the other GUI parameters.
+    void SaveWindowPosAndSize(const WindowPlacement& window, int id);
 
     // The file this record is kept in: "GuiSettings.txt" unless another is set.
     void SetSettingsFile(ParaFile* file) { m_settingsFile = file; }

@@ -28,11 +28,8 @@ void WindowRect::Set(int w, int h, int px, int py, bool isMaximised)
 {
     Invalidate();
     maximised = isMaximised;
-    if (const DisplayLayout* displays = g_displays.load()) {
-        const int d = displays->GetFromPoint(px, py);
-        if (d < 0 || d >= displays->GetCount())
-            return;
-    }
+    if (!OnDisplay(px, py))
+        return;
     if (w <= 9 || h <= 9)
         return;
     width = w;
@@ -40,4 +37,13 @@ void WindowRect::Set(int w, int h, int px, int py, bool isMaximised)
     x = px;
     y = py;
     valid = true;
+}
+
+bool WindowRect::OnDisplay(int x, int y)
+{
+    const DisplayLayout* displays = g_displays.load();
+    if (!displays)
+        return true;
+    const int d = displays->GetFromPoint(x, y);
+    return d >= 0 && d < displays->GetCount();
 }

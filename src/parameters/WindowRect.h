@@ -28,4 +28,6 @@ public:
     // The displays used by Set; without one every position counts as shown.
     static void SetDisplayLayout(const DisplayLayout* layout);
     static const DisplayLayout* GetDisplayLayout();
+    // True when the point lies on one of the displays (always without a layout).
+    static bool OnDisplay(int x, int y);
 };

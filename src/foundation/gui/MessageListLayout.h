@@ -1,0 +1,20 @@
+#pragma once
+
+#include <wx/listctrl.h>
+
+class MessageListStore;
+
+// Shared by the message list and its mirrors; GUI thread only.
+namespace MessageListLayout {
+// The caller's style plus a virtual one-column report without header.
+constexpr long Style(long style)
+{
+    return style | wxLC_REPORT | wxLC_VIRTUAL | wxLC_NO_HEADER | wxLC_SINGLE_SEL;
+}
+// The one column, as wide as the client area; returns its width.
+int AddColumn(wxListCtrl& list);
+// The widest line of the store in the window's font, plus a margin of 10.
+int LineWidth(const wxWindow& window, const MessageListStore& store);
+// Item count, the last line scrolled into view, the column width, repaint.
+void Show(wxListCtrl& list, int count, int columnWidth);
+} // namespace MessageListLayout

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A start entry for the program (a Desktop Entry ".desktop" file): written to
+// $XDG_DATA_HOME/applications (default ~/.local/share/applications) and
+// copied to the desktop folder that `xdg-user-dir DESKTOP` names when that
+// folder exists.
+class DesktopShortcut {
+public:
+    std::string name;        // the link file name; ".lnk" becomes ".desktop"
+    std::string target;      // the program to start
+    std::string description; // the Comment
+    std::string folder;      // working folder (Path)
+    std::vector<std::string> arguments;
+
+    // The file text.
+    std::string Text() const;
+    // Writes the entry (atomically, mode 0755); false when it could not be
+    // written to the applications folder.
+    bool Create() const;
+
+    // ".lnk" at the end of a name becomes ".desktop"; other names get
+    // ".desktop" appended unless they already end in it.
+    static std::string FileName(const std::string& name);
+    // One argument of an Exec line, quoted when it holds a reserved
+    // character, with '%' doubled.
+    static std::string QuoteExecArgument(const std::string& argument);
+    // A value of a string key: backslash, line breaks and tabs escaped.
+    static std::string EscapeValue(const std::string& value);
+};
+
+// The entry as a one-call service for the dialogs; false when not written.
+bool CreateDesktopShortcut(const std::string& name, const std::string& target, const std::string& description,
+                           const std::string& folder, const std::vector<std::string>& arguments);

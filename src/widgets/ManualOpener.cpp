@@ -1,0 +1,48 @@
+#include "widgets/ManualOpener.h"
+
+#include "foundation/LogMessage.h"
+#include "widgets/ChildProcess.h"
+
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+void LogExit(const std::string& path, int status)
+{
+    LogMessage(LogUserActions | LogMessageLevel, "xdg-open %s exited with %d", path.c_str(), status);
+}
+
+} // namespace
+
+ManualOpener::ManualOpener(Translate translate) : m_translate(std::move(translate))
+{}
+
+std::string ManualOpener::Text(const char* english) const
+{
+    return m_translate ? m_translate(english) : std::string(english);
+}
+
+std::string ManualOpener::Open(const std::string& path, int* exitCode) const
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return Text("The manual could not be found or is damaged.\nPlease try to reinstall.") + " (" + path + ")";
+
+    std::string reader;
+    ChildProcess::RunAndRead({"xdg-mime", "query", "default", "application/pdf"}, &reader);
+    if (reader.find_first_not_of(" \t\r\n") == std::string::npos)
+        return Text("There is no PDF-Reader installed on this computer.");
+
+    const pid_t pid = ChildProcess::Start({"xdg-open", path});
+    if (pid < 0)
+        return Text("Unknown Error occured. Cannot open the manual.") + "\n(" + path + ")";
+    if (exitCode) {
+        *exitCode = ChildProcess::Wait(pid);
+        LogExit(path, *exitCode);
+    } else {
+        // xdg-open may stay until the viewer closes: never wait on the GUI thread.
+        std::thread([pid, path] { LogExit(path, ChildProcess::Wait(pid)); }).detach();
+    }
+    return {};
+}

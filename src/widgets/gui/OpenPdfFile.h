@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string>
+
+// Opens the manual with the desktop's PDF program; when that cannot be done
+// the operator is told why in a message box and the result is false.
+bool OpenPdfFile(const std::string& path);

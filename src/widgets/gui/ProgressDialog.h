@@ -1,0 +1,49 @@
+#pragma once
+
+#include "widgets/ProgressEstimate.h"
+
+#include <wx/dialog.h>
+
+#include <atomic>
+#include <cstdint>
+
+class Clock;
+class wxGauge;
+class wxStaticText;
+
+// The small window of a long operation: message, gauge, remaining time and
+// Abort. While it is shown its parent is disabled; it enables the parent
+// again when it goes, however the operation ended.
+class ProgressDialog : public wxDialog {
+public:
+    ProgressDialog(wxWindow* parent, Clock& clock, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                   const wxSize& size = wxDefaultSize);
+    ~ProgressDialog() override;
+
+    void SetMessage(const wxString& text);
+    void SetRange(int64_t maximum);
+    // Disables the parent, then shows the window modelessly.
+    bool Show(bool show = true) override;
+
+    // GUI thread: gauge and estimate, then pending events are handled (not
+    // re-entered from inside that). False once Abort was pressed.
+    bool UpdateProgress(int64_t value);
+    bool IsAborted() const { return m_aborted.load(); }
+    void Abort() { m_aborted.store(true); }
+
+    wxStaticText* m_message;
+    wxGauge* m_gauge;
+    wxStaticText* m_remaining;
+
+protected:
+    // Gauge and estimate only.
+    void ShowProgress(int64_t value);
+
+private:
+    void OnAbort(wxCommandEvent& event);
+
+    wxWindow* m_parent;
+    ProgressEstimate m_estimate;
+    std::atomic<bool> m_aborted{false};
+    bool m_yielding = false;
+};

@@ -1,0 +1,141 @@
+// main of every GUI test program: starts the wx application once, routes wx
+// error logs and assertions into the test and registers the dialog script.
+
+#include "support/gui/GuiTest.h"
+
+#include <wx/app.h>
+#include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/panel.h>
+
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+bool g_guiAvailable = false;
+std::mutex g_errorsLock;
+std::vector<std::string> g_errors;
+
+void RecordError(const std::string& text)
+{
+    std::lock_guard<std::mutex> g(g_errorsLock);
+    g_errors.push_back(text);
+}
+
+// Error-level records become test failures instead of message boxes.
+class ErrorLogCollector : public wxLog {
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Error)
+            RecordError(msg.utf8_string());
+    }
+};
+
+void OnWxAssert(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg)
+{
+    RecordError("wx assertion \"" + cond.utf8_string() + "\" " + msg.utf8_string() + " in " + func.utf8_string() +
+                " at " + file.utf8_string() + ":" + std::to_string(line));
+}
+
+class GuiTestApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+ModalDialogScript* g_script = nullptr;
+
+} // namespace
+
+bool GuiAvailable()
+{
+    return g_guiAvailable;
+}
+
+std::vector<std::string> TakeGuiErrors()
+{
+    std::lock_guard<std::mutex> g(g_errorsLock);
+    std::vector<std::string> out;
+    out.swap(g_errors);
+    return out;
+}
+
+ModalDialogScript& Dialogs()
+{
+    static ModalDialogScript script;
+    return script;
+}
+
+void GuiTest::SetUp()
+{
+    if (!GuiAvailable())
+        GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run";
+    TakeGuiErrors();
+    Dialogs().Reset();
+}
+
+void GuiTest::TearDown()
+{
+    if (!GuiAvailable())
+        return;
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "expected dialogs never opened";
+    Dialogs().Reset();
+    if (m_frame) {
+        m_frame->Destroy();
+        m_frame = nullptr;
+        m_panel = nullptr;
+    }
+    FlushGui();
+    for (const std::string& e : TakeGuiErrors())
+        ADD_FAILURE() << "wx error: " << e;
+}
+
+wxFrame* GuiTest::Frame()
+{
+    if (!m_frame) {
+        m_frame = new wxFrame(nullptr, wxID_ANY, "test frame", wxPoint(20, 20), wxSize(800, 600));
+        m_panel = new wxPanel(m_frame, wxID_ANY);
+        m_frame->Show();
+        FlushGui(m_frame);
+    }
+    return m_frame;
+}
+
+wxWindow* GuiTest::Panel()
+{
+    Frame();
+    return m_panel;
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+
+    const char* display = std::getenv("DISPLAY");
+    wxApp::SetInstance(new GuiTestApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (display && *display && wxEntryStart(wxArgc, wxArgv) && wxTheApp->CallOnInit()) {
+        g_guiAvailable = true;
+        wxImage::AddHandler(new wxPNGHandler);
+        delete wxLog::SetActiveTarget(new ErrorLogCollector);
+        wxSetAssertHandler(OnWxAssert);
+        g_script = &Dialogs();
+        g_script->Register();
+    }
+
+    const int rc = RUN_ALL_TESTS();
+
+    if (g_guiAvailable) {
+        g_script->Unregister();
+        FlushGui();
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+    return rc;
+}

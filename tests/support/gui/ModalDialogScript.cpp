@@ -1,0 +1,124 @@
+#include "support/gui/ModalDialogScript.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+std::string ClassName(wxDialog* dialog)
+{
+    const wxClassInfo* info = dialog->GetClassInfo();
+    return info ? wxString(info->GetClassName()).utf8_string() : std::string();
+}
+
+} // namespace
+
+void ModalDialogScript::Expect(const std::string& classOrTitle, Action action)
+{
+    m_steps.push_back({classOrTitle, std::move(action), wxID_NONE});
+}
+
+void ModalDialogScript::Answer(const std::string& classOrTitle, int code, Action inspect)
+{
+    m_steps.push_back({classOrTitle, std::move(inspect), code});
+}
+
+void ModalDialogScript::Reset()
+{
+    m_steps.clear();
+    m_seen.clear();
+}
+
+int ModalDialogScript::Enter(wxDialog* dialog)
+{
+    const std::string title = dialog->GetTitle().utf8_string();
+    const std::string cls = ClassName(dialog);
+    m_seen.push_back(title);
+    if (m_steps.empty()) {
+        ADD_FAILURE() << "unexpected modal dialog \"" << title << "\" (" << cls << ")";
+        return wxID_CANCEL;
+    }
+    Step step = std::move(m_steps.front());
+    m_steps.pop_front();
+    if (step.match != title && step.match != cls) {
+        ADD_FAILURE() << "modal dialog \"" << title << "\" (" << cls << ") opened where \"" << step.match
+                      << "\" was expected";
+        return wxID_CANCEL;
+    }
+    if (step.answer != wxID_NONE) {
+        if (step.action)
+            step.action(*dialog);
+        return step.answer;
+    }
+    // Runs once the dialog's modal loop handles events.
+    dialog->CallAfter([dialog, action = std::move(step.action)] {
+        if (action)
+            action(*dialog);
+        if (dialog->IsModal()) {
+            ADD_FAILURE() << "the script left dialog \"" << dialog->GetTitle().utf8_string() << "\" open";
+            dialog->EndModal(wxID_CANCEL);
+        }
+    });
+    return wxID_NONE;
+}
+
+void ModalDialogScript::Exit(wxDialog*)
+{}
+
+namespace GuiAct {
+
+void Press(wxWindow& top, int id)
+{
+    wxWindow* w = top.FindWindow(id);
+    auto* button = dynamic_cast<wxButton*>(w);
+    if (!button) {
+        ADD_FAILURE() << "no button with id " << id << " in \"" << top.GetLabel().utf8_string() << "\"";
+        return;
+    }
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+}
+
+void SetText(wxWindow& top, int id, const std::string& text)
+{
+    auto* field = dynamic_cast<wxTextCtrl*>(top.FindWindow(id));
+    if (!field) {
+        ADD_FAILURE() << "no text field with id " << id;
+        return;
+    }
+    field->SetValue(wxString::FromUTF8(text));
+}
+
+void Enter(wxWindow& field)
+{
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, field.GetId());
+    enter.SetEventObject(&field);
+    if (auto* text = dynamic_cast<wxTextCtrl*>(&field))
+        enter.SetString(text->GetValue());
+    field.ProcessWindowEvent(enter);
+}
+
+bool Type(wxWindow& field, wchar_t ch)
+{
+    wxKeyEvent key(wxEVT_CHAR);
+    key.SetEventObject(&field);
+    key.SetId(field.GetId());
+    key.m_keyCode = ch < 128 ? static_cast<int>(ch) : static_cast<int>(WXK_NONE);
+    key.m_uniChar = ch;
+    // The validator sees the event first; the text control itself does not
+    // insert characters from a synthetic event, so the text is written here.
+    const bool passed = !field.ProcessWindowEvent(key) || key.GetSkipped();
+    if (passed && ch >= 32 && ch != 127) {
+        if (auto* text = dynamic_cast<wxTextCtrl*>(&field)) {
+            text->WriteText(wxString(ch));
+            text->MarkDirty(); // as a typed key does
+        }
+    }
+    return passed;
+}
+
+} // namespace GuiAct

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <wx/modalhook.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class wxDialog;
+class wxWindow;
+
+// Answers modal dialogs in a test. Every modal the code under test opens
+// must have been queued: a dialog is matched by its class name or its title;
+// then either its action runs inside the dialog's modal loop (fill controls,
+// press a button) or, for an answer, the dialog is not shown at all and
+// ShowModal returns the code. A modal with nothing queued (or a different
+// one) fails the test and returns wxID_CANCEL at once, so no test waits for
+// a person. An action that leaves its dialog open fails the test too.
+class ModalDialogScript : public wxModalDialogHook {
+public:
+    using Action = std::function<void(wxDialog&)>;
+
+    void Expect(const std::string& classOrTitle, Action action);
+    // The dialog is not shown; inspect (optional) sees it before ShowModal
+    // returns the code. The way to answer the toolkit's message boxes.
+    void Answer(const std::string& classOrTitle, int code, Action inspect = nullptr);
+
+    size_t Pending() const { return m_steps.size(); }
+    // Titles of the dialogs seen, in order.
+    const std::vector<std::string>& Seen() const { return m_seen; }
+    void Reset();
+
+protected:
+    int Enter(wxDialog* dialog) override;
+    void Exit(wxDialog* dialog) override;
+
+private:
+    struct Step {
+        std::string match;
+        Action action;
+        int answer;
+    };
+    std::deque<Step> m_steps;
+    std::vector<std::string> m_seen;
+};
+
+// Actions on the controls of a shown window, sent through the window's own
+// event handling (ProcessWindowEvent) as the toolkit would.
+namespace GuiAct {
+// A click on the button with the id (fails the test when there is none).
+void Press(wxWindow& top, int id);
+void SetText(wxWindow& top, int id, const std::string& text);
+// Enter in a text field (a text-enter event).
+void Enter(wxWindow& field);
+// One typed character through the window's character handling (validator
+// first); true when the character went into the text (was not swallowed).
+bool Type(wxWindow& field, wchar_t ch);
+} // namespace GuiAct

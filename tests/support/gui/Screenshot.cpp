@@ -1,0 +1,152 @@
+#include "support/gui/Screenshot.h"
+
+#include "support/gui/GuiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/toplevel.h>
+#include <wx/window.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+namespace {
+
+Display* XDisplay()
+{
+    static Display* dpy = XOpenDisplay(nullptr);
+    return dpy;
+}
+
+wxImage GrabScreen(const wxRect& r)
+{
+    Display* dpy = XDisplay();
+    wxImage out;
+    if (!dpy || r.width <= 0 || r.height <= 0)
+        return out;
+    const int sw = DisplayWidth(dpy, DefaultScreen(dpy));
+    const int sh = DisplayHeight(dpy, DefaultScreen(dpy));
+    wxRect cut = r.Intersect(wxRect(0, 0, sw, sh));
+    if (cut.IsEmpty())
+        return out;
+    XImage* img = XGetImage(dpy, DefaultRootWindow(dpy), cut.x, cut.y, cut.width, cut.height, AllPlanes, ZPixmap);
+    if (!img)
+        return out;
+    out.Create(cut.width, cut.height);
+    for (int y = 0; y < cut.height; ++y)
+        for (int x = 0; x < cut.width; ++x) {
+            const unsigned long p = XGetPixel(img, x, y);
+            out.SetRGB(x, y, (p & img->red_mask) >> 16, (p & img->green_mask) >> 8, p & img->blue_mask);
+        }
+    XDestroyImage(img);
+    return out;
+}
+
+bool SameImage(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+           std::equal(a.GetData(), a.GetData() + size_t(a.GetWidth()) * a.GetHeight() * 3, b.GetData());
+}
+
+} // namespace
+
+void FlushGui(wxWindow* window)
+{
+    for (int round = 0; round < 20; ++round) {
+        if (Display* dpy = XDisplay())
+            XSync(dpy, False);
+        if (window)
+            window->Update();
+        wxTheApp->ProcessPendingEvents();
+        wxTheApp->Yield(true);
+        if (!wxTheApp->Pending() && !wxTheApp->HasPendingEvents())
+            break;
+    }
+}
+
+wxImage CaptureWindow(wxWindow* window)
+{
+    if (!window)
+        return {};
+    if (wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)))
+        top->Raise();
+    // The X server draws on its own time: read back until two captures agree
+    // (bounded; GTK paints from its frame clock).
+    wxImage last;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        window->Refresh();
+        FlushGui(window);
+        wxImage now = GrabScreen(window->GetScreenRect());
+        if (attempt > 1 && SameImage(now, last))
+            return now;
+        last = now;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return last;
+}
+
+wxImage SaveScreenshot(wxWindow* window, const std::string& name)
+{
+    std::string file = name;
+    if (file.empty()) {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        file = info ? std::string(info->test_suite_name()) + "_" + info->name() : "screenshot";
+        std::replace(file.begin(), file.end(), '/', '_');
+    }
+    wxImage image = CaptureWindow(window);
+    std::filesystem::create_directories(DZ_SCREENSHOT_DIR);
+    const std::string path = std::string(DZ_SCREENSHOT_DIR) + "/" + file + ".png";
+    EXPECT_TRUE(image.IsOk() && image.SaveFile(path, wxBITMAP_TYPE_PNG)) << "screenshot " << path;
+    return image;
+}
+
+double ShareNear(const wxImage& image, const wxRect& area, const wxColour& colour, int tolerance)
+{
+    if (!image.IsOk())
+        return 0;
+    const wxRect r = area.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    if (r.IsEmpty())
+        return 0;
+    long near = 0;
+    for (int y = r.y; y < r.GetBottom() + 1; ++y)
+        for (int x = r.x; x < r.GetRight() + 1; ++x)
+            if (std::abs(image.GetRed(x, y) - colour.Red()) <= tolerance &&
+                std::abs(image.GetGreen(x, y) - colour.Green()) <= tolerance &&
+                std::abs(image.GetBlue(x, y) - colour.Blue()) <= tolerance)
+                ++near;
+    return double(near) / (double(r.width) * r.height);
+}
+
+bool IsPainted(const wxImage& image, const wxRect& area)
+{
+    if (!image.IsOk())
+        return false;
+    const wxRect r = area.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    if (r.IsEmpty())
+        return false;
+    return ShareNear(image, r, MainColour(image, r), 0) < 1.0;
+}
+
+wxColour MainColour(const wxImage& image, const wxRect& area)
+{
+    const wxRect r = area.Intersect(wxRect(0, 0, image.GetWidth(), image.GetHeight()));
+    std::map<unsigned long, long> counts;
+    for (int y = r.y; y < r.GetBottom() + 1; ++y)
+        for (int x = r.x; x < r.GetRight() + 1; ++x)
+            ++counts[(unsigned long)image.GetRed(x, y) << 16 | image.GetGreen(x, y) << 8 | image.GetBlue(x, y)];
+    unsigned long best = 0;
+    long most = -1;
+    for (const auto& [rgb, n] : counts)
+        if (n > most) {
+            most = n;
+            best = rgb;
+        }
+    return wxColour((best >> 16) & 0xFF, (best >> 8) & 0xFF, best & 0xFF);
+}

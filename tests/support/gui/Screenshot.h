@@ -1,0 +1,27 @@
+#pragma once
+
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
+#include <wx/image.h>
+
+#include <string>
+
+class wxWindow;
+
+// What the operator sees of a window: its screen area read back from the X
+// server after the window has been painted.
+wxImage CaptureWindow(wxWindow* window);
+
+// Captures the window and writes build/screenshots/<name>.png; the name
+// defaults to "<suite>_<test>" of the running test. Returns the capture.
+wxImage SaveScreenshot(wxWindow* window, const std::string& name = "");
+
+// Share (0..1) of the pixels in the rectangle whose channels all lie within
+// tolerance of the colour. The rectangle is cut to the image.
+double ShareNear(const wxImage& image, const wxRect& area, const wxColour& colour, int tolerance = 24);
+
+// True when the rectangle is not of one uniform colour (something is drawn).
+bool IsPainted(const wxImage& image, const wxRect& area);
+
+// The colour most pixels of the rectangle have.
+wxColour MainColour(const wxImage& image, const wxRect& area);

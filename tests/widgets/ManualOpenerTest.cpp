@@ -1,0 +1,63 @@
+// Opening the manual through the desktop: what the operator is told when the
+// file or a reader is missing, and that the file goes to xdg-open unchanged.
+
+#include "widgets/ManualOpener.h"
+
+#include "widgets/FakeDesktop.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class ManualOpenerTest : public ::testing::Test {
+protected:
+    std::string MakeManual(const std::string& name)
+    {
+        const std::string path = m_desktop.Home() + "/" + name;
+        std::ofstream(path) << "%PDF-1.4\n";
+        return path;
+    }
+    FakeDesktop m_desktop;
+};
+
+TEST_F(ManualOpenerTest, MissingFileOrFolderIsNotFound)
+{
+    setenv("FAKE_PDF_READER", "viewer.desktop", 1);
+    ManualOpener opener;
+    const std::string missing = m_desktop.Home() + "/none.pdf";
+    EXPECT_EQ(opener.Open(missing),
+              "The manual could not be found or is damaged.\nPlease try to reinstall. (" + missing + ")");
+    EXPECT_EQ(opener.Open(m_desktop.Home()),
+              "The manual could not be found or is damaged.\nPlease try to reinstall. (" + m_desktop.Home() + ")")
+        << "only regular files are opened";
+    EXPECT_FALSE(std::filesystem::exists(m_desktop.OpenLog()));
+}
+
+TEST_F(ManualOpenerTest, NoReaderWhenTheDesktopNamesNone)
+{
+    ManualOpener opener;
+    EXPECT_EQ(opener.Open(MakeManual("manual.pdf")), "There is no PDF-Reader installed on this computer.");
+    EXPECT_FALSE(std::filesystem::exists(m_desktop.OpenLog()));
+}
+
+TEST_F(ManualOpenerTest, HandsThePathAsOneArgumentAndReportsTheExit)
+{
+    setenv("FAKE_PDF_READER", "viewer.desktop", 1);
+    setenv("FAKE_OPEN_EXIT", "3", 1);
+    const std::string path = MakeManual("my manual; $(rm -rf x) 'q'.pdf");
+    int exitCode = -7;
+    EXPECT_EQ(ManualOpener().Open(path, &exitCode), "");
+    EXPECT_EQ(exitCode, 3);
+    EXPECT_EQ(FakeDesktop::Read(m_desktop.OpenLog()), path + "\n");
+}
+
+TEST_F(ManualOpenerTest, MessagesGoThroughTheTranslation)
+{
+    ManualOpener opener([](const char* english) { return std::string("[") + english + "]"; });
+    EXPECT_EQ(opener.Open(MakeManual("m.pdf")), "[There is no PDF-Reader installed on this computer.]");
+}
+
+} // namespace
