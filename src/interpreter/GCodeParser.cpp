@@ -144,7 +144,7 @@ void GCodeParser::SetNestLevel(int n)
 {
     Reset();
     if (n > MaxNestLevel)
-        ThrowError(-1031);
+        ThrowError(ErrorCode::NestingTooDeep);
     m_nestLevel = n;
 }
 
@@ -337,7 +337,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                 // A stop that arrived while the start or resume macro ran was held back until here.
                 if (const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head)) {
                     if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0)
-                        ThrowError(-100);
+                        ThrowError(ErrorCode::UserBreak);
                 }
             }
         }
@@ -361,7 +361,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             if (m_hook != nullptr && executed % 1000 == 0)
                 m_hook->CheckBreak(line);
             if (executed > m_previewLineLimit && IsPreview())
-                ThrowError(PreviewLineLimitCode);
+                ThrowError(ErrorCode::PreviewLineLimitReached);
             lastExecuted = line;
             stepped = NextLine();
             if (m_rangeErrorPrevLine && !m_rangeErrorThisLine)
@@ -379,14 +379,14 @@ int GCodeParser::ExecuteProgram(const std::string& label)
         if (topLevel) {
             if (compOn || m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight)) {
                 if (endSet)
-                    ThrowError(-1107);
+                    ThrowError(ErrorCode::ResumeInsideRadiusComp);
                 const bool inMain = m_compOnMark.line >= mainFileFirst && m_compOnMark.line <= mainFileLast;
-                ThrowErrorAt(inMain ? m_compOnMark : Mark{lastExecuted, 0, 0}, -1100);
+                ThrowErrorAt(inMain ? m_compOnMark : Mark{lastExecuted, 0, 0}, ErrorCode::RadiusCompActive);
             }
             WaitForMachine();
         } else if (compOn && m_radiusComp->IsInsertedAt(&m_head)) {
             // Switched on in this subprogram: the caller's chain would never see it end.
-            ThrowErrorAt(m_compOnMark, -1100);
+            ThrowErrorAt(m_compOnMark, ErrorCode::RadiusCompActive);
         }
         if (m_stopReason != StopM30 && !stepped && lastExecuted > 0)
             GotoLine(lastExecuted);
@@ -501,7 +501,7 @@ void GCodeParser::CatchError(const Error_t& e)
 {
     const int c = e.GetCode();
     if (m_radiusComp && m_machine->GetStartKind() != 0)
-        m_resumeComp = c == -100;
+        m_resumeComp = e.Is(ErrorCode::UserBreak);
     if (m_radiusComp && m_radiusComp->IsActive())
         m_radiusComp->Start(*this, 0, nullptr, 0.0, true);
     LogMessage(0x22, "Execute catch, error=%d", c);
@@ -546,7 +546,7 @@ void GCodeParser::RecordErrorMessage(const Error_t& error)
 
 void GCodeParser::RangeError(int limitCode)
 {
-    const Error_t e((limitCode & 1024) != 0 ? -1062 : -1008);
+    const Error_t e((limitCode & 1024) != 0 ? ErrorCode::KeepOutCollision : ErrorCode::NumberOutOfRange);
     const bool lineCounted = m_rangeErrorThisLine;
     m_rangeErrorThisLine = true;
     if (!IsPreview() || TheGeneralSettings.StopOnError)
@@ -685,7 +685,7 @@ void GCodeParser::SelectWorkOffset(int gNumber, bool keepG92)
 {
     // Only G53 to G59 name a stored offset; #909 can hold anything.
     if (gNumber < 53 || gNumber > 59)
-        ThrowError(-1008);
+        ThrowError(ErrorCode::NumberOutOfRange);
     // Selecting G54 to G59 replaces a G92 shift; G53 carries no offset to replace.
     if (gNumber > 53 && !keepG92)
         m_own->ClearG92Offset();
@@ -753,7 +753,7 @@ void GCodeParser::StoreWorkOffset()
         v[i] = m_own->GetVar(900 + i);
     const int n = static_cast<int>(m_own->GetVar(909));
     if (n < 0 || n > 6)
-        ThrowError(-1008);
+        ThrowError(ErrorCode::NumberOutOfRange);
     m_own->SetCurrTransNum(n);
     if (n > 0 && m_own->GetModeBit(MsbToolLengthComp))
         v[2] += m_own->GetToolLength();

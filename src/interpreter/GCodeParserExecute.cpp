@@ -62,7 +62,7 @@ void GCodeParser::ExecuteLine()
                 ExecuteM(m_mNumber);
                 break;
             default:
-                ThrowError(-1017);
+                ThrowError(ErrorCode::MultipleMCommands);
             }
             m_gNumber = g0;
             m_targetPos = target;
@@ -94,7 +94,7 @@ void GCodeParser::ExecuteLine()
             RunSpindleFinishMacro(m0);
     } else if ((m_wordMask & AxisWords) != 0) {
         if (m_gNumber < 0)
-            ThrowError(-1036);
+            ThrowError(ErrorCode::AmbiguousModalG);
         const int g0 = m_gNumber;
         if (IsDrillCycle(g0)) {
             if (WordGiven('Z')) {
@@ -121,7 +121,7 @@ void GCodeParser::ExecuteLine()
                 break;
             case 99:
                 if (m_nestLevel == 0)
-                    ThrowError(-1061);
+                    ThrowError(ErrorCode::ReturnInMainProgram);
                 m_stopReason = StopProgramEnd;
                 break;
             case 3:
@@ -135,7 +135,7 @@ void GCodeParser::ExecuteLine()
                 std::snprintf(label, sizeof label, "O%.15g", m_own->GetLetterVar('P'));
                 ExecuteSubPrg(GetFileName(), std::string(), label, false);
                 if (m_subPrgLoadFailed)
-                    ThrowError(-1058);
+                    ThrowError(ErrorCode::SubprogramNotFound);
                 break;
             }
             default:
@@ -165,7 +165,7 @@ void GCodeParser::ExecuteLine()
             case 51:
                 if (!TrySetTool(m_own->GetCurrTool(), m_own->GetCurrToolPlace(), false, true) &&
                     !TrySetTool(m_own->GetCurrTool(), -1, false, true))
-                    ThrowError(-1043);
+                    ThrowError(ErrorCode::ToolNotFound);
                 break;
             case 52:
                 StoreToolFromVariables();
@@ -185,7 +185,7 @@ void GCodeParser::ExecuteLine()
                 break;
             default:
                 // Surface-map points and tool-table edits belong to layers this build lacks.
-                ThrowError(-1029);
+                ThrowError(ErrorCode::UnknownLCode);
             }
         }
     }
@@ -201,7 +201,7 @@ void GCodeParser::EndNonModalG53()
     if (TheGeneralSettings.ModalG53 == 1) {
         if (!m_g53CommandDone) {
             m_nonModalG53 = false;
-            ThrowError(-1073);
+            ThrowError(ErrorCode::NonModalG53WithoutMove);
         }
         LogMessage(0x803, "ExecuteLine Set prevOffset");
         SelectWorkOffset(m_prevOffsetG, true);
@@ -299,7 +299,7 @@ void GCodeParser::ExecuteGCode(int g)
         break;
     default:
         // Includes the cycles without a macro file.
-        ThrowError(-1000);
+        ThrowError(ErrorCode::UnknownGCode);
     }
     if (m_nonModalG53) {
         LogMessage(0x803, "ExecuteGCode nonmodalG53");
@@ -309,7 +309,7 @@ void GCodeParser::ExecuteGCode(int g)
             ReadbackPos();
             m_nonModalG53 = false;
         } else if (TheGeneralSettings.ModalG53 == 0) {
-            ThrowError(-1074);
+            ThrowError(ErrorCode::ModalG53WithGCommand);
         }
         m_g53CommandDone = true;
     }
@@ -318,12 +318,12 @@ void GCodeParser::ExecuteGCode(int g)
 void GCodeParser::ExecuteG10()
 {
     if (!WordGiven('L') || m_lNumber != 2)
-        ThrowError(-1029);
+        ThrowError(ErrorCode::UnknownLCode);
     if (!WordGiven('P'))
-        ThrowError(-1076);
+        ThrowError(ErrorCode::MissingP);
     int n = static_cast<int>(m_own->GetLetterVar('P'));
     if (n < 0 || n > 6)
-        ThrowError(-1076);
+        ThrowError(ErrorCode::MissingP);
     if (n == 0)
         n = m_own->GetCurrTransNum();
     if (n == 0)

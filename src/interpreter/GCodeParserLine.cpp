@@ -213,18 +213,18 @@ int GCodeParser::ReadIndex(int& index, double& value)
     if (CurrChar() == '[') {
         index = ParseBracketIndex(*this);
         if (CurrChar() != '=')
-            ThrowError(-1004);
+            ThrowError(ErrorCode::UnexpectedCharacter);
         return true;
     }
     const double v = ReadNumber();
     if (LineIsValid() && CurrChar() == '=') {
         const double down = std::floor(v);
         if (down < 0)
-            ThrowError(-1014);
+            ThrowError(ErrorCode::NoNegativeNumber);
         if (v - down > 0.0001)
-            ThrowError(-1012);
+            ThrowError(ErrorCode::NoDecimalPoint);
         if (down > 999)
-            ThrowError(-1009);
+            ThrowError(ErrorCode::IndexOutOfRange);
         index = static_cast<int>(down);
         return true;
     }
@@ -242,7 +242,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
         return false;
     }
     letter = ReadWordLetter();
-    if (!LineIsValid() && GetErrorCode() != -1008)
+    if (!LineIsValid() && GetErrorCode() != CodeNumber(ErrorCode::NumberOutOfRange))
         return false;
 
     switch (letter) {
@@ -265,7 +265,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
         break;
     case '#':
         if (CurrChar() == 'I')
-            ThrowError(-1046);
+            ThrowError(ErrorCode::InputAssignment);
         if (CurrChar() == 'O') {
             NextChar();
             letter = StmtOutput;
@@ -273,7 +273,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
             letter = StmtAssign;
         }
         if (!ReadIndex(index, value))
-            ThrowError(-1045);
+            ThrowError(ErrorCode::IndexExpected);
         break;
     case 'P':
         if (MatchText("RINT")) {
@@ -282,10 +282,10 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
             SkipBlanks();
             if (CurrChar() == '>') {
                 if (!MatchText(">1"))
-                    ThrowError(-1067);
+                    ThrowError(ErrorCode::PrintRedirectionExpected);
                 m_printMode = 1;
                 if (!SkipSemicolon(*this))
-                    ThrowError(-1069);
+                    ThrowError(ErrorCode::SemicolonExpected);
             } else {
                 m_printMode = 0;
             }
@@ -294,7 +294,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
         }
         if (CurrChar() != '=' && ReadIndex(index, value) && index > 9) {
             index = -1;
-            ThrowError(-1009);
+            ThrowError(ErrorCode::IndexOutOfRange);
         }
         break;
     default:
@@ -304,11 +304,11 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
     if (CurrChar() == '=') {
         if (letter == StmtOutput) {
             if (index < 1 || index > 999)
-                ThrowError(-1009);
+                ThrowError(ErrorCode::IndexOutOfRange);
             NextChar();
             const int state = ReadInt();
             if (!LineIsValid() || state < 0 || state > 1)
-                ThrowError(-1047);
+                ThrowError(ErrorCode::SwitchStateExpected);
             value = state;
             return true;
         }
@@ -317,7 +317,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
         return true;
     }
     if (letter == StmtAssign || letter == StmtOutput)
-        ThrowError(-1045);
+        ThrowError(ErrorCode::IndexExpected);
 
     switch (letter) {
     case 'A': {
@@ -335,13 +335,13 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
                     std::string title, image, message, field;
                     ReadString(title);
                     if (!SkipSemicolon(*this))
-                        ThrowError(-1069);
+                        ThrowError(ErrorCode::SemicolonExpected);
                     ReadString(image);
                     if (!SkipSemicolon(*this))
-                        ThrowError(-1069);
+                        ThrowError(ErrorCode::SemicolonExpected);
                     ReadString(message);
                     if (!SkipSemicolon(*this))
-                        ThrowError(-1069);
+                        ThrowError(ErrorCode::SemicolonExpected);
                     ReadString(field);
                     m_label = title.empty() ? TextCatalog::Translate("Please confirm") : TextCatalog::Translate(title);
                     m_file = image;
@@ -349,10 +349,10 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
                     for (std::string& t : texts) {
                         for (size_t pos = t.find('%'); pos != std::string::npos; pos = t.find('%', pos)) {
                             if (!SkipSemicolon(*this))
-                                ThrowError(-1069);
+                                ThrowError(ErrorCode::SemicolonExpected);
                             const double v = ParseSumExpression(*this);
                             if (pos + 1 >= t.size() || (t[pos + 1] != 'd' && t[pos + 1] != 'f'))
-                                ThrowError(-1070);
+                                ThrowError(ErrorCode::FormatNotSupported);
                             const std::string repl =
                                 t[pos + 1] == 'd' ? std::to_string(IntPart(v)) : Utils::FormatNumber(v, 9, true);
                             t.replace(pos, 2, repl);
@@ -408,7 +408,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
             ParseCondition(*this, m_condition);
             SkipBlanks();
             if (!MatchText("THEN"))
-                ThrowError(-1025);
+                ThrowError(ErrorCode::MissingThen);
             return true;
         }
         break;
@@ -441,7 +441,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
             SkipBlanksAndComments();
             m_tokenStart = GetColumn();
             if (!ReadName(m_label))
-                ThrowError(-1027);
+                ThrowError(ErrorCode::MissingSkipLabel);
             m_skipMark = GetMark();
             return true;
         }
@@ -503,7 +503,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
     switch (letter) {
     case 'N':
         if (m_wordMask != 0 || m_statementFlags != 0)
-            ThrowError(-1020);
+            ThrowError(ErrorCode::LineNumberNotAllowed);
         m_own->SetLetterVar('N', value);
         SetWordGiven('N');
         return;
@@ -522,9 +522,9 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         else if (g == 71 || g == 94 || g == 97)
             return;
         else if (!IsGCommand(g))
-            ThrowError(-1000);
+            ThrowError(ErrorCode::UnknownGCode);
         if (WordGiven('G'))
-            ThrowError(-1016);
+            ThrowError(ErrorCode::MultipleGCommands);
         m_gNumber = g;
         SetWordGiven('G');
         if (!m_skipTool && IsModalMotion(g)) {
@@ -535,17 +535,17 @@ void GCodeParser::HandleWord(int letter, int index, double value)
     }
     case 'M': {
         if (WordGiven('M'))
-            ThrowError(-1017);
+            ThrowError(ErrorCode::MultipleMCommands);
         const int m = IntPart(value);
         m_mNumber = m;
         SetWordGiven('M');
         if (!AcceptedM(m))
-            ThrowError(-1001);
+            ThrowError(ErrorCode::UnknownMCode);
         return;
     }
     case 'S': {
         if (WordGiven('S'))
-            ThrowError(-1018);
+            ThrowError(ErrorCode::MultipleSCommands);
         if (value != 0.0 && m_toolSOverride)
             value = TheGeneralSettings.DoReplaceS ? TheGeneralSettings.ReplaceSby : m_toolDefaultS;
         if (m_toolMaxS != 0.0 && value > m_toolMaxS) {
@@ -560,7 +560,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
     }
     case 'T':
         if (WordGiven('T'))
-            ThrowError(-1019);
+            ThrowError(ErrorCode::MultipleTCommands);
         CheckWordRange('T', value, 0, 99999999);
         return;
     case 'F':
@@ -582,7 +582,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         return;
     case 'R':
         if (WordGiven('R'))
-            ThrowError(-1007);
+            ThrowError(ErrorCode::VariableSetTwice);
         m_rawR = value;
         SetWordGiven('R');
         return;
@@ -594,7 +594,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
                 SetWordGiven('L');
                 return;
             }
-            ThrowError(-1028);
+            ThrowError(ErrorCode::LNeedsOwnLine);
         }
         switch (m_lNumber) {
         case 0:
@@ -617,7 +617,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         default:
             break;
         }
-        ThrowError(-1029);
+        ThrowError(ErrorCode::UnknownLCode);
     }
     case 'P':
         SetWordGiven('P');
@@ -637,7 +637,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         SetLetterAndSend('Q', value);
         return;
     case 'O':
-        ThrowError(-1021);
+        ThrowError(ErrorCode::OCodeNotAllowed);
     case 'V':
         if (TheGeneralSettings.MachineType == MachineKinds::PlasmaCutter) {
             CheckWordRange('V', value, 0, 10 * TheGeneralSettings.ThcDivider);
@@ -673,7 +673,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         return;
     case StmtUntil:
         if (!WordGiven('G') || (m_gNumber != 1 && m_gNumber != 4))
-            ThrowError(-1032);
+            ThrowError(ErrorCode::UntilOnlyG1G4);
         SetStatementFlag(StmtUntil);
         return;
     default:
@@ -681,7 +681,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
             SetStatementFlag(letter);
             return;
         }
-        ThrowError(-1005);
+        ThrowError(ErrorCode::UnsupportedVariable);
     }
 }
 
@@ -775,13 +775,13 @@ void GCodeParser::CheckNoRadiusComp(bool resume)
 {
     if (m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight) ||
         (m_radiusComp && m_radiusComp->IsActive()))
-        ThrowError(resume ? -1107 : -1100);
+        ThrowError(resume ? ErrorCode::ResumeInsideRadiusComp : ErrorCode::RadiusCompActive);
 }
 
 void GCodeParser::UseModalGroup(int group)
 {
     if ((m_groupMask >> group & 1u) != 0)
-        ThrowError(-1016);
+        ThrowError(ErrorCode::MultipleGCommands);
     m_groupMask |= 1u << group;
 }
 
@@ -796,13 +796,13 @@ void GCodeParser::SelectScaling(bool on)
             f[0] = f[1] = f[2] = m_own->GetLetterVar('P');
         } else {
             if (!WordGiven('I') || !WordGiven('J') || !WordGiven('K'))
-                ThrowError(-1071);
+                ThrowError(ErrorCode::ScaleUndefined);
             f[0] = m_own->GetLetterVar('I') / m_unitFactor;
             f[1] = m_own->GetLetterVar('J') / m_unitFactor;
             f[2] = m_own->GetLetterVar('K') / m_unitFactor;
         }
         if (t != nullptr && !t->SetScaling(f[0], f[1], f[2], centre))
-            ThrowError(-1008);
+            ThrowError(ErrorCode::NumberOutOfRange);
     } else if (t != nullptr) {
         t->ClearScaling();
     }
@@ -818,11 +818,11 @@ void GCodeParser::SelectRotation(bool on)
     Transformation* t = m_machine->GetActiveTrans();
     if (on) {
         if (!WordGiven('R'))
-            ThrowError(-1072);
+            ThrowError(ErrorCode::RotationAngleMissing);
         const XyzVector centre(m_own->GetLetterVar('X'), m_own->GetLetterVar('Y'), m_own->GetLetterVar('Z'));
         const int axis = m_plane == 0 ? 2 : (m_plane == 1 ? 1 : 0);
         if (t != nullptr && !t->SetRotation(axis, m_own->GetLetterVar('R'), centre))
-            ThrowError(-1008);
+            ThrowError(ErrorCode::NumberOutOfRange);
     } else if (t != nullptr) {
         t->ClearRotation();
     }
@@ -870,7 +870,7 @@ void GCodeParser::PrintRangeMessage(char letter, double value, double limit, boo
 void GCodeParser::CheckWordRange(char letter, double& value, double min, double max)
 {
     if (WordGiven(letter))
-        ThrowError(-1007);
+        ThrowError(ErrorCode::VariableSetTwice);
     SetWordGiven(letter);
     double result = value;
     bool out = value < min || value > max;
@@ -889,7 +889,7 @@ void GCodeParser::CheckWordRange(char letter, double& value, double min, double 
                 }
             } else {
                 PrintRangeMessage(letter, value, limit, false);
-                ThrowError(-1008);
+                ThrowError(ErrorCode::NumberOutOfRange);
             }
         } else if (StatementGiven(StmtUntil) && std::string("ABCUVWXYZ").find(letter) != std::string::npos) {
             const double cur = m_own->GetLetterVar(letter);
@@ -898,11 +898,11 @@ void GCodeParser::CheckWordRange(char letter, double& value, double min, double 
             else if (value > max && cur < max)
                 result = max;
             else
-                ThrowError(-1008);
+                ThrowError(ErrorCode::NumberOutOfRange);
         } else {
             if (m_rangeErrors == 0)
                 PrintRangeMessage(letter, value, limit, above);
-            ThrowError(-1008);
+            ThrowError(ErrorCode::NumberOutOfRange);
         }
     }
     m_own->SetLetterVar(letter, result);
@@ -951,7 +951,7 @@ void GCodeParser::SetAxisWord(char letter, double value)
     }
     const int ch = TheAxisMapping.GetChannelOfLetter(letter);
     if (ch < 0)
-        ThrowError(-1002);
+        ThrowError(ErrorCode::AxisNotSupported);
     value *= m_unitFactor;
     if (m_incremental) {
         m_increments[ch] = value;
@@ -966,7 +966,7 @@ void GCodeParser::SetAxisWord(char letter, double value)
         try {
             CheckWordRange(letter, value, lo, hi);
         } catch (const Error_t& e) {
-            if (e.GetCode() != -1008)
+            if (!e.Is(ErrorCode::NumberOutOfRange))
                 throw;
             if (!m_rangeErrorPrevLine && !m_rangeErrorThisLine && IsPreview())
                 m_head->SetErrorMark(true);

@@ -103,7 +103,7 @@ void GCodeParser::ExecuteM(int m)
     case 51:
     case 53:
         if (!WordGiven('P'))
-            ThrowError(-1076);
+            ThrowError(ErrorCode::MissingP);
         cmd.flag = m_own->GetLetterVar('P') == 0.0;
         break;
     case 2:
@@ -120,7 +120,7 @@ void GCodeParser::ExecuteM(int m)
     case 61:
         break;
     default:
-        ThrowError(-1001);
+        ThrowError(ErrorCode::UnknownMCode);
     }
 
     switch (m) {
@@ -190,7 +190,7 @@ void GCodeParser::ExecuteToolChange(int m, int& macroNumber)
         StoreToolUseTime();
     const bool ok = TrySetTool(tool, -1, true, true);
     if (!ok && gs.ToolChangeMode != 2)
-        ThrowError(-1043);
+        ThrowError(ErrorCode::ToolNotFound);
     if (gs.ToolChangeMode == 2) {
         SetIndexVarAndSend('#', 950, previous);
         m_head->AddCmd(StateCmd('M', m));
@@ -427,7 +427,7 @@ void GCodeParser::ExecuteCall()
     ExecuteSubPrg(folder, name, m_label, false);
     // A subprogram that ended the program hands its stop reason up; only a file that did not load is an error.
     if (m_subPrgLoadFailed)
-        ThrowError(-1058);
+        ThrowError(ErrorCode::SubprogramNotFound);
 }
 
 bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn)
@@ -492,7 +492,7 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
                 Print(nested->GetMessageText());
                 if (text != nullptr)
                     Print(text);
-                code = -110;
+                code = CodeNumber(ErrorCode::MainProgram);
             }
             failed = true;
         }
@@ -550,7 +550,7 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     LogMessage(0x24, "ExecSubPrg 3 %s", name.c_str());
     DebugToolVars();
     if (failed)
-        ThrowError(code);
+        ThrowError(Error_t(code));
 
     if (const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head)) {
         if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0) {
@@ -561,7 +561,7 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
                 if (toolChange && result)
                     FinishToolChange(Truncate(m_own->GetVar(920)));
                 LogMessage(0x13, "ExecuteSubPrg() deferred Break");
-                ThrowError(-100);
+                ThrowError(ErrorCode::UserBreak);
             }
         }
     }

@@ -117,8 +117,8 @@ private:
     void Dwell(double seconds);
     void ReferenceAxes(int mask);
     void Pause();
-    void CheckPiece(const AxisVector& from, const AxisVector& to, int outOfRangeCode);
-    [[noreturn]] void RaiseError(int32_t code);
+    void CheckPiece(const AxisVector& from, const AxisVector& to, ErrorCode outOfRangeCode);
+    [[noreturn]] void RaiseError(ErrorCode code);
     void HandleMoveError(const Error_t& e);
     void RunMove(const std::function<void()>& move);
     void TakeDeferredBreak(const char* reason);

@@ -63,7 +63,7 @@ TEST_F(LongRunTest, PreviewOfAnEndlessProgramStopsAtTheLineLimit)
         const char* program;
         int code;
     } cases[] = {
-        {"repeat", "%\nREPEAT=2000000000\n#1=#1+1\nNEXT\n", GCodeParser::PreviewLineLimitCode},
+        {"repeat", "%\nREPEAT=2000000000\n#1=#1+1\nNEXT\n", CodeNumber(ErrorCode::PreviewLineLimitReached)},
         // The caller reports the subprogram's error as its own -110 after printing it.
         {"endless loop in a subprogram",
          "%\nREPEAT=2000000000\nM98 P100\nNEXT\nM30\nO100\nREPEAT=2000000000\n#1=#1+1\nNEXT\nM99\n", -110},
@@ -103,7 +103,7 @@ TEST_F(LongRunTest, LineLimitBindsOnlyPreviews)
         if (reason == StopEndOfRange) {
             EXPECT_EQ(Moves().size(), 1000u);
         } else {
-            EXPECT_EQ(m_parser->GetErrorCode(), GCodeParser::PreviewLineLimitCode);
+            EXPECT_EQ(m_parser->GetErrorCode(), CodeNumber(ErrorCode::PreviewLineLimitReached));
         }
     }
 }

@@ -401,7 +401,7 @@ TEST_F(SimulationTest, StopInProgramLinesBreaksAtTheNextTick)
     m_runner.AwaitFinished();
     Settle();
 
-    EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
     EXPECT_EQ(m_sim.GetTicks(), 20);
     AxisVector p;
     m_sim.GetActualPosition(p);
@@ -435,7 +435,7 @@ TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
 
     EXPECT_TRUE(stateInMacro & BackEnd::StateDeferredBreak);
     EXPECT_FALSE(stateInMacro & BackEnd::StateBreak);
-    EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
     // Both macro moves ran to their ends (20 ticks); the program's first move
     // ended at its first tick.
     EXPECT_EQ(m_sim.GetTicks(), 21);
@@ -469,7 +469,7 @@ TEST_F(SimulationTest, StopDeferredByModeBitUnlessPaused)
     Settle();
     EXPECT_TRUE(stateAtEnd & BackEnd::StateDeferredBreak);
     EXPECT_FALSE(m_state.GetModeBit(MsbStopDeferred));
-    EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
     EXPECT_EQ(m_sim.GetTicks(), 11);
 }
 
@@ -522,7 +522,7 @@ TEST_P(PauseTest, M0WaitsForResumeOrStop)
         ExpectAt(p, 2, 0, 0);
         EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedOk);
     } else {
-        EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
+        EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
         ExpectAt(p, 1, 0, 0);
         EXPECT_FALSE(m_sim.GetState() & BackEnd::StateEndedOk);
     }
