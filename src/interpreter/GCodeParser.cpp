@@ -202,13 +202,13 @@ void GCodeParser::MergeNested(GCodeParser& nested)
 
 bool GCodeParser::IsPreview() const
 {
-    return m_head == nullptr || m_head->GetMachineType() == 0;
+    return m_head == nullptr || m_head->GetMachineType() == MachineType::Preview;
 }
 
 bool GCodeParser::PersistsOffsets() const
 {
     // A preview and a run-from scan only follow the program; the stored offsets belong to the machine.
-    return m_head != nullptr && m_head->GetMachineType() > 0 && !m_scanRun;
+    return m_head != nullptr && m_head->GetMachineType() != MachineType::Preview && !m_scanRun;
 }
 
 double GCodeParser::GetLetter(char letter) const
@@ -286,7 +286,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             GetText()->GetFileRange(stepped ? GetLineNumber() : lastExecuted, mainFileFirst, mainFileLast);
             m_stopReason = 0;
 
-            m_head->SetRunMode(0);
+            m_head->SetRunMode(RunMode::Program);
             m_head->StartProgram(mainName);
             started = true;
 
@@ -300,7 +300,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                 FullForwardSync();
 
             if ((!m_mdi || userMacro) && !(m_singleStep && startSet)) {
-                m_head->SetRunMode(1);
+                m_head->SetRunMode(RunMode::StartMacro);
                 if (startSet && !userMacro) {
                     const int g = static_cast<int>(m_machine->GetLetterVar('G'));
                     LogMessage(0x41, "Execute runFrom G=%f", m_machine->GetLetterVar('G'));
@@ -333,7 +333,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                 } else {
                     RunMacroIfPresent("PrgStart");
                 }
-                m_head->SetRunMode(0);
+                m_head->SetRunMode(RunMode::Program);
                 // A stop that arrived while the start or resume macro ran was held back until here.
                 if (const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head)) {
                     if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0)
@@ -403,7 +403,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
     if (topLevel && m_radiusComp && !m_resumeComp && !m_radiusComp->IsActive())
         m_radiusComp.reset();
 
-    if (m_head->GetMachineType() > 1) {
+    if (m_head->GetMachineType() == MachineType::RealMachine) {
         if (topLevel) {
             TheAxisParameters.SaveOffsets(ParameterTableFile);
             ParameterTableFile.Write();
@@ -415,7 +415,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
     LogMessage(0x1003, "ExecuteProgram exit mdi=%d nest=%d", m_mdi ? 1 : 0, m_nestLevel);
     if (started) {
         m_head->EndProgram();
-        m_head->SetRunMode(0);
+        m_head->SetRunMode(RunMode::Program);
     }
     LogZ("### Stop 6");
     m_condition.Clear();
@@ -453,7 +453,7 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
                 a += 4.0;
             m_macroArgs = {a, static_cast<double>(m_modeBitsAtStop), m_machine->GetSafeZ()};
             LogZ("### Stop 2");
-            m_head->SetRunMode(3);
+            m_head->SetRunMode(RunMode::EndMacro);
             try {
                 RunMacroIfPresent(m_stopReason == StopError ? "PrgStop" : "PrgEnd");
             } catch (const Error_t& e) {
@@ -520,7 +520,7 @@ void GCodeParser::CatchError(const Error_t& e)
         } catch (const Error_t& again) {
             LogMessage(0x22, "Execute Wait raised %d", again.GetCode());
         }
-        m_head->SetRunMode(2);
+        m_head->SetRunMode(RunMode::MachineStopCaught);
         const int executed = m_machine->GetCurrLine();
         if (executed > 0) {
             int first = 1, last = 0;

@@ -12,6 +12,7 @@
 #include "foundation/XyzVector.h"
 #include "interpreter/Condition.h"
 #include "interpreter/FileParser.h"
+#include "interpreter/ModalGroup.h"
 #include "interpreter/StateCmd.h"
 
 class CallBackHook;
@@ -162,7 +163,7 @@ public:
     void SetWordUnlimited(char letter, double value);
     void CheckWordRange(char letter, double& value, double min, double max);
     void SetAxisWord(char letter, double value);
-    void UseModalGroup(int group);
+    void UseModalGroup(ModalGroup group);
     void CheckNoRadiusComp(bool resume);
 
     // --- Synchronisation with the machine ---

@@ -79,8 +79,8 @@ bool IsModalMotion(int g)
     return (g >= 0 && g <= 4) || g == 73 || (g >= 81 && g <= 89);
 }
 
-// The modal group of a parse-time G word, or -1.
-int ModalGroup(int g)
+// The modal group of a parse-time G word.
+ModalGroup ModalGroupOf(int g)
 {
     switch (g) {
     case 53:
@@ -90,36 +90,36 @@ int ModalGroup(int g)
     case 57:
     case 58:
     case 59:
-        return 0;
+        return ModalGroup::WorkOffset;
     case 17:
     case 18:
     case 19:
-        return 3;
+        return ModalGroup::Plane;
     case 40:
     case 41:
     case 42:
-        return 4;
+        return ModalGroup::RadiusComp;
     case 43:
     case 49:
-        return 6;
+        return ModalGroup::ToolLength;
     case 61:
     case 62:
     case 64:
-        return 7;
+        return ModalGroup::PathMode;
     case 20:
     case 21:
-        return 11;
+        return ModalGroup::Units;
     case 90:
     case 91:
-        return 12;
+        return ModalGroup::Distance;
     case 50:
     case 51:
-        return 20;
+        return ModalGroup::Scaling;
     case 68:
     case 69:
-        return 21;
+        return ModalGroup::Rotation;
     default:
-        return -1;
+        return ModalGroup::None;
     }
 }
 
@@ -509,8 +509,8 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         return;
     case 'G': {
         const int g = IntPart(value);
-        const int group = ModalGroup(g);
-        if (group >= 0 && g != 51 && g != 68) {
+        const ModalGroup group = ModalGroupOf(g);
+        if (group != ModalGroup::None && g != 51 && g != 68) {
             if (g == 41 || g == 42)
                 CheckNoRadiusComp(false);
             UseModalGroup(group);
@@ -778,11 +778,12 @@ void GCodeParser::CheckNoRadiusComp(bool resume)
         ThrowError(resume ? ErrorCode::ResumeInsideRadiusComp : ErrorCode::RadiusCompActive);
 }
 
-void GCodeParser::UseModalGroup(int group)
+void GCodeParser::UseModalGroup(ModalGroup group)
 {
-    if ((m_groupMask >> group & 1u) != 0)
+    const uint32_t bit = 1u << static_cast<int>(group);
+    if ((m_groupMask & bit) != 0)
         ThrowError(ErrorCode::MultipleGCommands);
-    m_groupMask |= 1u << group;
+    m_groupMask |= bit;
 }
 
 void GCodeParser::SelectScaling(bool on)

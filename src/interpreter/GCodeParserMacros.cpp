@@ -261,7 +261,7 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
         SetIndexVarAndSend('#', 929, rec.useTime);
         MachineState::SetToolUseTime(rec.useTime);
     }
-    if (m_head->GetMachineType() > 1)
+    if (m_head->GetMachineType() == MachineType::RealMachine)
         m_own->SaveChangedVariables();
     m_own->SetToolOffset(rec.offset, rec.altZaxis);
     const int offsetNumber = m_own->GetCurrTransNum();
@@ -273,7 +273,7 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
     if (tool != 0)
         TheToolTable.SetToolUsed(tool);
     // The job flag of the tool table marks a tool whose lines are skipped.
-    m_skipTool = m_head->GetMachineType() >= 1 && TheToolTable.IsToolEnabled(tool);
+    m_skipTool = m_head->GetMachineType() != MachineType::Preview && TheToolTable.IsToolEnabled(tool);
 
     m_toolFOverride = true;
     if (gs.DoReplaceF)
@@ -441,7 +441,7 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
         LogMessage(0x8004, "ExecuteSubPrg ToolChange enter");
     const bool jetM3 = (name == "M3.txt" || name == "PrgResume.txt") &&
                        (gs.MachineType == MachineKinds::PlasmaCutter || gs.MachineType == MachineKinds::WaterjetCutter);
-    const bool realMachine = m_head->GetMachineType() > 1;
+    const bool realMachine = m_head->GetMachineType() == MachineType::RealMachine;
     std::string runLabel = label;
     if (label == "$mode") {
         runLabel = realMachine ? "%" : "Simulation";
@@ -556,8 +556,8 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
         if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0) {
             const bool deferred = m_own->GetModeBit(MsbStopDeferred);
             LogMessage(0x13, "ExecSubPrg DefBrk %s m53=%d", name.c_str(), deferred ? 1 : 0);
-            const int mode = m_head->GetRunMode();
-            if (!deferred && mode != 1 && mode != 3) {
+            const RunMode mode = m_head->GetRunMode();
+            if (!deferred && mode != RunMode::StartMacro && mode != RunMode::EndMacro) {
                 if (toolChange && result)
                     FinishToolChange(Truncate(m_own->GetVar(920)));
                 LogMessage(0x13, "ExecuteSubPrg() deferred Break");

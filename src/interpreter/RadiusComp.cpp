@@ -314,10 +314,10 @@ void RadiusComp::GetPosition(AxisVector& position) const
     position = tr != nullptr ? tr->WorkToMachine(m_pend.programmedEnd) : m_pend.programmedEnd;
 }
 
-int RadiusComp::GetMachineType() const
+MachineType RadiusComp::GetMachineType() const
 {
     // The interpreter decides between a preview and a machine run by the chain behind.
-    return m_next != nullptr ? m_next->GetMachineType() : 0;
+    return m_next != nullptr ? m_next->GetMachineType() : MachineType::Preview;
 }
 
 void RadiusComp::SetErrorMark(bool on)

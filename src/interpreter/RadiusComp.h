@@ -42,7 +42,7 @@ public:
     // received, so the interpreter's programmed path goes on where it was.
     void WaitForMachine() override;
     void GetPosition(AxisVector& position) const override;
-    int GetMachineType() const override;
+    MachineType GetMachineType() const override;
     void SetErrorMark(bool on) override;
 
 private:

@@ -231,9 +231,9 @@ void Simulation::ServeStop()
         return;
     const bool paused = (f & StatePaused) != 0;
     const MachineState* state = m_machineState != nullptr ? m_machineState : &MachineState::GetActive();
-    const int mode = m_runMode.load();
+    const RunMode mode = m_runMode.load();
     // A paused program is never deferred: the stop must end it now.
-    if (!paused && (state->GetModeBit(MsbStopDeferred) || mode == 1 || mode == 3)) {
+    if (!paused && (state->GetModeBit(MsbStopDeferred) || mode == RunMode::StartMacro || mode == RunMode::EndMacro)) {
         LogMessage(LogStop, "StopJog/Prg deferred Break");
         SetFlags(StateDeferredBreak);
     } else {
@@ -253,10 +253,10 @@ void Simulation::TakeDeferredBreak(const char* reason)
     SetFlags(StateBreak);
 }
 
-void Simulation::SetRunMode(int mode)
+void Simulation::SetRunMode(RunMode mode)
 {
-    const int previous = m_runMode.exchange(mode);
-    if (previous == 1 && mode != 1)
+    const RunMode previous = m_runMode.exchange(mode);
+    if (previous == RunMode::StartMacro && mode != RunMode::StartMacro)
         TakeDeferredBreak("start macro ended");
 }
 
@@ -792,8 +792,8 @@ void Simulation::AddCmd(const StateCmd& cmd)
     }
     ExecuteStateChange(*m_machineState, cmd);
     // Stops allowed again (M53 off): a stop that waited for this point is taken now.
-    if (cmd.code == 'M' && cmd.num == 53 && !m_machineState->GetModeBit(MsbStopDeferred) && m_runMode.load() != 1 &&
-        m_runMode.load() != 3)
+    if (cmd.code == 'M' && cmd.num == 53 && !m_machineState->GetModeBit(MsbStopDeferred) &&
+        m_runMode.load() != RunMode::StartMacro && m_runMode.load() != RunMode::EndMacro)
         TakeDeferredBreak("stops allowed again");
 }
 

@@ -38,7 +38,7 @@ TEST_F(LongRunTest, LoopsArePolledByExecutedLinesAndCanBeBroken)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (int machineType : {1, 0}) {
+        for (MachineType machineType : {MachineType::Simulation, MachineType::Preview}) {
             CountingHook hook(5);
             m_stage = std::make_unique<RecordingStage>(machineType);
             m_stage->SetMachineState(&m_machine);
@@ -70,7 +70,7 @@ TEST_F(LongRunTest, PreviewOfAnEndlessProgramStopsAtTheLineLimit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_stage = std::make_unique<RecordingStage>(0);
+        m_stage = std::make_unique<RecordingStage>(MachineType::Preview);
         m_stage->SetMachineState(&m_machine);
         m_parser = std::make_unique<GCodeParser>();
         m_parser->SetPreviewLineLimit(20000);
@@ -85,16 +85,17 @@ TEST_F(LongRunTest, PreviewOfAnEndlessProgramStopsAtTheLineLimit)
 TEST_F(LongRunTest, LineLimitBindsOnlyPreviews)
 {
     const std::string program = "%\nREPEAT=1000\nG0 X1\nNEXT\n";
-    ASSERT_EQ(Run(program, 0), StopEndOfRange) << m_parser->GetMessageText();
+    ASSERT_EQ(Run(program, MachineType::Preview), StopEndOfRange) << m_parser->GetMessageText();
     const int64_t lines = m_parser->GetExecutedLines();
     EXPECT_GE(lines, 2001);
     // The start and end macros count too. A preview with exactly that limit
     // completes, one stopped inside the loop reports the limit; a machine run
     // is not bounded.
     for (const auto& [machineType, limit, reason] :
-         {std::tuple{0, lines, int(StopEndOfRange)}, std::tuple{0, int64_t{1500}, int(StopError)},
-          std::tuple{1, int64_t{10}, int(StopEndOfRange)}}) {
-        SCOPED_TRACE(testing::Message() << "machine type " << machineType << " limit " << limit);
+         {std::tuple{MachineType::Preview, lines, int(StopEndOfRange)},
+          std::tuple{MachineType::Preview, int64_t{1500}, int(StopError)},
+          std::tuple{MachineType::Simulation, int64_t{10}, int(StopEndOfRange)}}) {
+        SCOPED_TRACE(testing::Message() << "machine type " << static_cast<int>(machineType) << " limit " << limit);
         m_stage = std::make_unique<RecordingStage>(machineType);
         m_stage->SetMachineState(&m_machine);
         m_parser = std::make_unique<GCodeParser>();
@@ -111,7 +112,7 @@ TEST_F(LongRunTest, LineLimitBindsOnlyPreviews)
 TEST_F(LongRunTest, LoadingReportsProgressOnlyWhileAHookIsSet)
 {
     const std::string path = WriteFile(UniqueName("load") + ".nc", "%\nG0 X1\nG0 X2\n");
-    m_stage = std::make_unique<RecordingStage>(0);
+    m_stage = std::make_unique<RecordingStage>(MachineType::Preview);
     m_stage->SetMachineState(&m_machine);
     m_parser = std::make_unique<GCodeParser>();
     {

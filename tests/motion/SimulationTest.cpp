@@ -421,11 +421,11 @@ TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
     };
     int stateInMacro = 0;
     m_runner.script = [&](FrontEnd& s) {
-        s.SetRunMode(1);
+        s.SetRunMode(RunMode::StartMacro);
         s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
         s.AddLine(Vec(1, 1, 0), 10, false, nullptr, false);
         stateInMacro = m_sim.GetState();
-        s.SetRunMode(0);
+        s.SetRunMode(RunMode::Program);
         s.AddLine(Vec(5, 5, 0), 10, false, nullptr, false);
     };
     m_sim.RunProgram();
