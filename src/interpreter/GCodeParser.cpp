@@ -15,6 +15,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolRecord.h"
 
@@ -164,7 +165,8 @@ void GCodeParser::Bind(FrontEnd* head, MachineState* machineState, UiMessageQueu
     // The tool data of this parser (overrides, skip flag, limits) comes from the tool
     // table, so a new binding picks the selected tool up again.
     if (m_head != nullptr)
-        TrySetTool(static_cast<int>(m_own->GetVar(920)), static_cast<int>(m_own->GetVar(921)), false, false);
+        TrySetTool(static_cast<int>(m_own->GetVar(SysVar::ToolNumber)),
+                   static_cast<int>(m_own->GetVar(SysVar::ToolPlace)), false, false);
 }
 
 void GCodeParser::SetProgressHook(CallBackHook* hook)
@@ -445,7 +447,7 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             LogMessage(0x24, "Execute completed 2 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
             const GeneralSettings& gs = TheGeneralSettings;
             double a = 0.0;
-            if (gs.RetractZ && !ToolRecord::IsSpecialType(static_cast<int>(m_own->GetVar(922))))
+            if (gs.RetractZ && !ToolRecord::IsSpecialType(static_cast<int>(m_own->GetVar(SysVar::ToolType))))
                 a += 1.0;
             if (gs.SpindleOff)
                 a += 2.0;
@@ -608,7 +610,7 @@ void GCodeParser::MergeMachineState()
     const Transformation* t = m_machine->GetActiveTrans();
     m_machine->SetCurrPos(t != nullptr ? t->MachineToWork(machinePos) : machinePos);
     m_own->Merge(*m_machine);
-    m_own->CopyVars(*m_machine, 30, 100);
+    m_own->CopyVars(*m_machine, SysVar::LetterA, Parameters::MinGlobal);
     m_incremental = m_own->GetModeBit(MsbIncremental);
     m_unitFactor = m_own->GetModeBit(MsbInchUnits) ? 25.4 : 1.0;
 }
@@ -624,8 +626,8 @@ void GCodeParser::FullForwardSync()
         m_own->SetCurrPos(work);
     }
     if (m_machine->GetModeBit(MsbArcOk))
-        m_own->SetVar(981, m_machine->GetVar(981));
-    m_machine->CopyVars(*m_own, 0, 100);
+        m_own->SetVar(SysVar::ThcVoltage, m_machine->GetVar(SysVar::ThcVoltage));
+    m_machine->CopyVars(*m_own, 0, Parameters::MinGlobal);
     LogMessage(0x22, "FullForwardSync()");
     m_machine->SetModeBits(m_own->GetModeBits());
     ReadbackPos();
@@ -750,8 +752,8 @@ void GCodeParser::StoreWorkOffset()
 {
     AxisVector v;
     for (int i = 0; i < 9; ++i)
-        v[i] = m_own->GetVar(900 + i);
-    const int n = static_cast<int>(m_own->GetVar(909));
+        v[i] = m_own->GetVar(SysVar::WorkOffset + i);
+    const int n = static_cast<int>(m_own->GetVar(SysVar::WorkOffsetNumber));
     if (n < 0 || n > 6)
         ThrowError(ErrorCode::NumberOutOfRange);
     m_own->SetCurrTransNum(n);

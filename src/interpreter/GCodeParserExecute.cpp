@@ -16,6 +16,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SysVar.h"
 #include "parameters/ToolTable.h"
 
 namespace {
@@ -151,8 +152,10 @@ void GCodeParser::ExecuteLine()
                 break;
             case 47: {
                 SurfaceMapping& map = TheSurfaceMapping();
-                map.SetBoundaries(m_own->GetVar(56), m_own->GetVar(57), m_own->GetVar(58), m_own->GetVar(59),
-                                  static_cast<int>(m_own->GetVar(60)), static_cast<int>(m_own->GetVar(61)));
+                map.SetBoundaries(m_own->GetVar(SysVar::P0), m_own->GetVar(SysVar::P0 + 1),
+                                  m_own->GetVar(SysVar::P0 + 2), m_own->GetVar(SysVar::P0 + 3),
+                                  static_cast<int>(m_own->GetVar(SysVar::P0 + 4)),
+                                  static_cast<int>(m_own->GetVar(SysVar::P0 + 5)));
                 break;
             }
             case 48:
@@ -160,7 +163,8 @@ void GCodeParser::ExecuteLine()
                                              static_cast<int>(m_own->GetLetterVar('J')), m_own->GetLetterVar('Z'));
                 break;
             case 50:
-                TheToolTable.RemoveTool(static_cast<int>(m_own->GetVar(920)), static_cast<int>(m_own->GetVar(921)));
+                TheToolTable.RemoveTool(static_cast<int>(m_own->GetVar(SysVar::ToolNumber)),
+                                        static_cast<int>(m_own->GetVar(SysVar::ToolPlace)));
                 break;
             case 51:
                 if (!TrySetTool(m_own->GetCurrTool(), m_own->GetCurrToolPlace(), false, true) &&
@@ -360,7 +364,7 @@ void GCodeParser::ExecuteG10()
             applied[2] += m_own->GetToolLength();
         m_own->SetCurrOffsetVec(applied);
         for (int i = 0; i < 9; ++i)
-            m_own->SetVar(900 + i, offset[i]);
+            m_own->SetVar(SysVar::WorkOffset + i, offset[i]);
         ReadbackPos();
     }
     m_own->SetOffsetChanged();

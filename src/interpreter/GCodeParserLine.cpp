@@ -18,6 +18,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/SysVar.h"
 
 namespace {
 
@@ -223,7 +224,7 @@ int GCodeParser::ReadIndex(int& index, double& value)
             ThrowError(ErrorCode::NoNegativeNumber);
         if (v - down > 0.0001)
             ThrowError(ErrorCode::NoDecimalPoint);
-        if (down > 999)
+        if (down > Parameters::MaxVar)
             ThrowError(ErrorCode::IndexOutOfRange);
         index = static_cast<int>(down);
         return true;
@@ -659,7 +660,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         return;
     case StmtAssign:
         SetIndexVarAndSend('#', index, value);
-        if (index == 909)
+        if (index == SysVar::WorkOffsetNumber)
             SelectWorkOffset(IntPart(value + 53));
         return;
     case StmtOutput:
@@ -760,7 +761,7 @@ void GCodeParser::SelectRadiusComp(int g)
         return;
     }
     CheckNoRadiusComp(false);
-    const double diameter = WordGiven('D') ? m_own->GetLetterVar('D') : m_own->GetVar(923);
+    const double diameter = WordGiven('D') ? m_own->GetLetterVar('D') : m_own->GetVar(SysVar::ToolDiameter);
     if (diameter / 2.0 < PositionTolerance())
         return;
     if (!m_radiusComp)

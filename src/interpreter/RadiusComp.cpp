@@ -12,6 +12,7 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "interpreter/MotionLimits.h"
+#include "parameters/SysVar.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ bool MovesCoordinates(const StateCmd& cmd)
     case 'L':
         return cmd.num == 49;
     case '#':
-        return cmd.num >= 900 && cmd.num <= 918;
+        return cmd.num >= SysVar::WorkOffset && cmd.num <= SysVar::G92OffsetLast;
     default:
         return false;
     }
