@@ -53,7 +53,7 @@ private:
     void Count()
     {
         if (++m_events > MaxEvents)
-            throw Error_t(-100);
+            throw Error_t(ErrorCode::UserBreak);
     }
     int64_t m_events = 0;
 };

@@ -48,7 +48,7 @@ public:
         }
         return true;
     }
-    [[noreturn]] void ThrowError(int32_t code) override { throw Error_t(code); }
+    [[noreturn]] void ThrowError(ErrorCode code) override { throw Error_t(code); }
 };
 
 void SetUpAxes()

@@ -52,7 +52,7 @@ std::unique_ptr<Log_Client>& DriverLogClient()
 
 void RangeError(ModuleInfo* module)
 {
-    SetError(module->ErrorRecord(), DRV_RANGE_ERROR, 0);
+    SetError(module->ErrorRecord(), DriverErrorCode::RangeError, 0);
 }
 
 // Refused arguments are a range error of the module; true when refused.
@@ -67,7 +67,7 @@ bool RangeRefused(ModuleInfo* module, bool refused)
 bool Sent(ModuleInfo* module, bool ok)
 {
     if (!ok)
-        SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, ": record not sent");
+        SetError(module->ErrorRecord(), DriverErrorCode::WrongState, 0, ": record not sent");
     return ok;
 }
 
@@ -188,15 +188,15 @@ bool DoriVozevu::OpenModule(uint32_t handle, bool quiet)
     const int state = module != nullptr ? module->GetState() : STAT_DOWN;
     m_layer->Unlock();
     if (module == nullptr) {
-        SetError(m_layer->DriverError(), DRV_MODULE_NOT_FOUND, 0);
+        SetError(m_layer->DriverError(), DriverErrorCode::ModuleNotFound, 0);
         return false;
     }
     if (state != STAT_FREE) {
-        SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0);
+        SetError(module->ErrorRecord(), DriverErrorCode::WrongState, 0);
         return false;
     }
     if (!m_layer->OpenModule(handle, quiet)) {
-        SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, ": no answer to the connection scan");
+        SetError(module->ErrorRecord(), DriverErrorCode::WrongState, 0, ": no answer to the connection scan");
         return false;
     }
     return true;
@@ -208,7 +208,7 @@ bool DoriVozevu::CloseModule(uint32_t handle)
     if (module == nullptr)
         return false;
     if (!m_layer->CloseModule(handle)) {
-        SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0);
+        SetError(module->ErrorRecord(), DriverErrorCode::WrongState, 0);
         return false;
     }
     return true;
@@ -225,7 +225,7 @@ bool DoriVozevu::GetModuleInfo(uint32_t handle, ModuleInfoRecord* out, size_t si
         module->GetInfoRecord(record);
     m_layer->Unlock();
     if (module == nullptr) {
-        SetError(m_layer->DriverError(), DRV_MODULE_NOT_FOUND, 0);
+        SetError(m_layer->DriverError(), DriverErrorCode::ModuleNotFound, 0);
         if (size >= sizeof(out->handle))
             out->handle = 0;
         return false;
@@ -246,13 +246,13 @@ bool DoriVozevu::KeepAlive(uint32_t handle, bool force)
                 return false;
         }
         if (force && !module->WaitAllAcked(kWaitAckMillis)) {
-            SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, ": not acknowledged");
+            SetError(module->ErrorRecord(), DriverErrorCode::WrongState, 0, ": not acknowledged");
             return false;
         }
         return true;
     case STAT_UPDATE:
         if (!module->WaitAllAcked(kWaitAckMillis)) {
-            SetError(module->ErrorRecord(), DRV_WRONG_STATE, 0, ": not acknowledged");
+            SetError(module->ErrorRecord(), DriverErrorCode::WrongState, 0, ": not acknowledged");
             return false;
         }
         return true;
@@ -473,7 +473,7 @@ bool DoriVozevu::GetPosition(uint32_t handle, int32_t* counts, int n, uint16_t* 
     if (module == nullptr)
         return false;
     if (n < 0 || n > 6 || (n > 0 && counts == nullptr)) {
-        SetError(m_layer->DriverError(), DRV_RANGE_ERROR, 0);
+        SetError(m_layer->DriverError(), DriverErrorCode::RangeError, 0);
         return false;
     }
     module->GetPositions(counts, n, reference);
@@ -483,7 +483,7 @@ bool DoriVozevu::GetPosition(uint32_t handle, int32_t* counts, int n, uint16_t* 
 bool DoriVozevu::ReadDravelWheel(uint32_t handle, int32_t* value)
 {
     if (value == nullptr) {
-        SetError(m_layer->DriverError(), DRV_RANGE_ERROR, 0);
+        SetError(m_layer->DriverError(), DriverErrorCode::RangeError, 0);
         return false;
     }
     return GetPosition(handle, value, 1, nullptr);
@@ -583,7 +583,7 @@ bool DoriVozevu::SetDisplayText(uint32_t handle, uint16_t word, const uint8_t* t
     if (text == nullptr || length < 1 || length > kMaxDisplayBytes) {
         // Said out loud: a caller that ignores the result would lose the text unseen.
         LinkLog(LINK_WARN, "SetDisplayText refused: %d bytes (1 to %d)", length, kMaxDisplayBytes);
-        SetError(module->ErrorRecord(), DRV_RANGE_ERROR, 0, ": display text must have 1 to 60 bytes");
+        SetError(module->ErrorRecord(), DriverErrorCode::RangeError, 0, ": display text must have 1 to 60 bytes");
         return false;
     }
     LinkRecord record;
@@ -634,13 +634,14 @@ bool DoriVozevu::GetParameter(uint32_t handle, uint16_t id, int32_t* values, int
     if (!Sent(module, module->SendImmediate(record)))
         return false;
     if (!module->WaitAllAcked(kWaitAckMillis)) {
-        SetError(module->ErrorRecord(), module->GetState() < 0 ? DRV_WRONG_STATE : DRV_NO_REPLY, 0);
+        SetError(module->ErrorRecord(), module->GetState() < 0 ? DriverErrorCode::WrongState : DriverErrorCode::NoReply,
+                 0);
         return false;
     }
     // Values held from an earlier query would be stale: only a reply that
     // arrived since this query counts.
     if (module->ParReplyCount() == repliesBefore) {
-        SetError(module->ErrorRecord(), DRV_NO_REPLY, 0);
+        SetError(module->ErrorRecord(), DriverErrorCode::NoReply, 0);
         return false;
     }
     module->GetParValues(values, n);
@@ -715,7 +716,7 @@ bool DoriVozevu::WriteFirmwareBlock(uint32_t handle, uint32_t address, int lengt
     ModuleInfo* module = m_layer->FindModule(handle);
     m_layer->Unlock();
     if (module == nullptr) {
-        SetError(m_layer->DriverError(), DRV_MODULE_NOT_FOUND, 0);
+        SetError(m_layer->DriverError(), DriverErrorCode::ModuleNotFound, 0);
         return false;
     }
     LinkRecord record;

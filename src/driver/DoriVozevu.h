@@ -85,7 +85,7 @@ public:
     bool SendMappingPairs(uint32_t handle, const uint8_t* pairs, int count);
     bool SetDisplayText(uint32_t handle, uint16_t word, const uint8_t* text, int length);
     bool SetParameter(uint32_t handle, uint16_t id, const int32_t* values, int n);
-    // Fails with DRV_NO_REPLY when the module acknowledged without answering.
+    // Fails with DriverErrorCode::NoReply when the module acknowledged without answering.
     bool GetParameter(uint32_t handle, uint16_t id, int32_t* values, int n);
     bool GetInputs(uint32_t handle, uint32_t* word);
     bool PollStatus(uint32_t handle, int* level, uint16_t* flags);

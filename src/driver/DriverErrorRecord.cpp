@@ -5,8 +5,9 @@
 #include <cstring>
 #include <ctime>
 
-void SetError(DriverErrorRecord& record, int number, int module, const char* text)
+void SetError(DriverErrorRecord& record, DriverErrorCode code, int module, const char* text)
 {
+    const int32_t number = CodeNumber(code);
     LinkCounters::Increment(CNT_ERRORS);
     record.time = static_cast<uint32_t>(std::time(nullptr));
     record.number = number;
@@ -19,18 +20,18 @@ void SetError(DriverErrorRecord& record, int number, int module, const char* tex
 
 const char* DriverErrorText(int number)
 {
-    switch (number) {
-    case DRV_NO_ERROR:
+    switch (static_cast<DriverErrorCode>(number)) {
+    case DriverErrorCode::NoError:
         return "no error";
-    case DRV_MODULE_NOT_FOUND:
+    case DriverErrorCode::ModuleNotFound:
         return "module not found";
-    case DRV_RANGE_ERROR:
+    case DriverErrorCode::RangeError:
         return "range or parameter error";
-    case DRV_NO_REPLY:
+    case DriverErrorCode::NoReply:
         return "no reply from module";
-    case DRV_NO_ADAPTER:
+    case DriverErrorCode::NoAdapter:
         return "pcap: unable to open network device list";
-    case DRV_THREAD_FAILED:
+    case DriverErrorCode::ThreadFailed:
         return "pthread_create() failed";
     default:
         return "unknown error number";

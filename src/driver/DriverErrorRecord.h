@@ -18,21 +18,27 @@ struct DriverErrorRecord {
 static_assert(offsetof(DriverErrorRecord, detail) == 14, "detail text must start at byte 14");
 static_assert(sizeof(DriverErrorRecord) == 274, "error record layout");
 
-// Error numbers of the driver facade.
-enum DriverErrorNumber : int32_t {
-    DRV_NO_ERROR = 0,
-    DRV_MODULE_NOT_FOUND = 1,
-    DRV_WRONG_STATE = 2,
-    DRV_RANGE_ERROR = 3,
-    DRV_NO_REPLY = 4, // a query was acknowledged but not answered
-    DRV_NO_ADAPTER = -11,
-    DRV_THREAD_FAILED = -12,
+// Error numbers of the driver facade; negative ones are failures of the start.
+enum class DriverErrorCode : int32_t {
+    NoError = 0,
+    ModuleNotFound = 1,
+    WrongState = 2,
+    RangeError = 3,
+    NoReply = 4, // a query was acknowledged but not answered
+    NoAdapter = -11,
+    ThreadFailed = -12,
 };
+
+// The number of a code as stored in DriverErrorRecord::number.
+constexpr int32_t CodeNumber(DriverErrorCode code)
+{
+    return static_cast<int32_t>(code);
+}
 
 // Records an error: counts it, stores number, module field, time and detail
 // text (cut to 255 characters, empty for null) and logs it. A new error
 // overwrites a pending one.
-void SetError(DriverErrorRecord& record, int number, int module, const char* text = nullptr);
+void SetError(DriverErrorRecord& record, DriverErrorCode code, int module, const char* text = nullptr);
 
 // The fixed text of an error number ("unknown error number" for any other).
 const char* DriverErrorText(int number);

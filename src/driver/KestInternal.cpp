@@ -42,11 +42,11 @@ KestInternal::KestInternal(const KestOptions& options)
     if (!options.openAdapters)
         return;
     if (!OpenNextAdapters(options)) {
-        SetDriverError(-11);
+        SetDriverError(DriverErrorCode::NoAdapter);
         return;
     }
     if (!StartSendThread())
-        SetDriverError(-12);
+        SetDriverError(DriverErrorCode::ThreadFailed);
 }
 
 KestInternal::~KestInternal()
@@ -67,9 +67,9 @@ KestInternal::~KestInternal()
     LinkLog(LINK_INFO, "KestInternal destructor ok");
 }
 
-void KestInternal::SetDriverError(int number)
+void KestInternal::SetDriverError(DriverErrorCode code)
 {
-    m_driverError.number = number;
+    m_driverError.number = CodeNumber(code);
     m_driverError.module = 0;
     m_driverError.time = static_cast<uint32_t>(std::time(nullptr));
     LinkCounters::Increment(CNT_ERRORS);
@@ -112,8 +112,8 @@ void KestInternal::AddAdapter(std::unique_ptr<NetInterface> adapter)
 {
     m_adapterPtrs.push_back(adapter.get());
     m_adapters.push_back(std::move(adapter));
-    if (m_driverError.number == -11)
-        m_driverError.number = 0;
+    if (m_driverError.number == CodeNumber(DriverErrorCode::NoAdapter))
+        m_driverError.number = CodeNumber(DriverErrorCode::NoError);
 }
 
 bool KestInternal::StartSendThread()
@@ -146,13 +146,13 @@ ModuleInfo* KestInternal::GetModule(uint32_t handle, bool allowUpdateOrBroken)
     ModuleInfo* rec = FindModule(handle);
     Unlock();
     if (!rec) {
-        SetDriverError(1);
+        SetDriverError(DriverErrorCode::ModuleNotFound);
         return nullptr;
     }
     const int s = rec->GetState();
     if (s == STAT_CONNECTED || (allowUpdateOrBroken && (s == STAT_UPDATE || s == STAT_BROKEN)))
         return rec;
-    rec->ErrorRecord().number = 2;
+    rec->ErrorRecord().number = CodeNumber(DriverErrorCode::WrongState);
     rec->ErrorRecord().time = static_cast<uint32_t>(std::time(nullptr));
     LinkCounters::Increment(CNT_ERRORS);
     return nullptr;
@@ -326,7 +326,7 @@ bool KestInternal::CloseModule(uint32_t handle)
     if (!rec || !(s == STAT_CONNECTED || s == STAT_UPDATE || s == STAT_BROKEN)) {
         Unlock();
         if (!rec)
-            SetDriverError(1);
+            SetDriverError(DriverErrorCode::ModuleNotFound);
         return false;
     }
     rec->SendEndcom();

@@ -72,7 +72,7 @@ public:
 
 private:
     bool OpenNextAdapters(const KestOptions& options);
-    void SetDriverError(int number);
+    void SetDriverError(DriverErrorCode code);
 
     std::vector<std::unique_ptr<NetInterface>> m_adapters;
     std::vector<NetInterface*> m_adapterPtrs;

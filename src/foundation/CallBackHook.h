@@ -2,7 +2,7 @@
 
 // Polled by long operations with their progress. An implementation updates a
 // display or serves pending commands and returns 0 to go on, or throws
-// Error_t(-100) (user break) to abandon the operation.
+// Error_t(ErrorCode::UserBreak) to abandon the operation.
 class CallBackHook {
 public:
     virtual ~CallBackHook() = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ErrorCode.h"
+
 #include <cstdint>
 #include <string>
 
@@ -9,10 +11,10 @@ class ErrorTextSource;
 // the back-ends: a negative code (0 = no error) and a detail number.
 class Error_t {
 public:
-    static constexpr int32_t UserBreak = -100;
-
     Error_t() = default;
-    Error_t(int32_t c) : code(c) {} // NOLINT: implicit by design, thrown as Error_t(-100)
+    Error_t(ErrorCode c) : code(CodeNumber(c)) {} // NOLINT: implicit by design, thrown as Error_t(ErrorCode::UserBreak)
+    // A code that arrives as a number (a back-end's report, a caught error passed on).
+    explicit Error_t(int32_t c) : code(c) {}
 
     Error_t& SetDetail(int32_t d)
     {
@@ -21,14 +23,18 @@ public:
     }
     int32_t GetCode() const { return code; }
     int32_t GetDetail() const { return detail; }
+    bool Is(ErrorCode c) const { return code == CodeNumber(c); }
 
     // Operator text from the registered source, or "unknown system error #<code>".
     std::string GetText() const;
 
     // -107 .. -100: user break, switches, alarms, servo drives, door, arc signal.
-    static bool IsMachineStop(int32_t c) { return c >= -107 && c <= -100; }
+    static bool IsMachineStop(int32_t c)
+    {
+        return c >= CodeNumber(ErrorCode::ArcSignalLost) && c <= CodeNumber(ErrorCode::UserBreak);
+    }
     // Code of a failed step of the safety-circuit test: -200 - step.
-    static int32_t SafetyCircuitCode(int32_t step) { return -200 - step; }
+    static int32_t SafetyCircuitCode(int32_t step) { return CodeNumber(ErrorCode::SafetyCircuitNotReady) - step; }
 
     // The source stays registered until replaced; pass nullptr to remove it.
     static void SetTextSource(const ErrorTextSource* source);

@@ -9,10 +9,6 @@
 // of Error_t; every reader registers it on construction.
 class ErrorTable : public ErrorTextSource {
 public:
-    // Codes this system adds to the common vocabulary.
-    static constexpr int32_t StateChangePoolExhausted = -1078;
-    static constexpr int32_t PreviewLineLimitReached = -1079;
-
     std::string Text(const Error_t& error) const override;
 
     // The English text of a plain table entry, or null for codes without a row

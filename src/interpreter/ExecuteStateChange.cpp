@@ -2,6 +2,7 @@
 
 #include "foundation/LogMessage.h"
 #include "interpreter/MachineState.h"
+#include "parameters/SysVar.h"
 
 #include <climits>
 #include <cmath>
@@ -33,9 +34,9 @@ void ExecuteM(MachineState& state, const StateCmd& cmd)
         break;
     case 6:
     case 66: {
-        const double length = state.GetVar(925);
-        const int place = Truncate(state.GetVar(921));
-        const int tool = Truncate(state.GetVar(920));
+        const double length = state.GetVar(SysVar::ToolLength);
+        const int place = Truncate(state.GetVar(SysVar::ToolPlace));
+        const int tool = Truncate(state.GetVar(SysVar::ToolNumber));
         state.SetCurrTool(tool, place, length);
         state.UpdateToolOffset();
         break;
@@ -163,7 +164,7 @@ void ExecuteStateChange(MachineState& state, const StateCmd& cmd)
         break;
     case '#':
         state.SetLetterIndexVar('#', cmd.num, cmd.arg);
-        if (cmd.num >= 901 && cmd.num <= 950)
+        if (cmd.num > SysVar::MachineStateFirst && cmd.num <= SysVar::MachineStateLast)
             LogMessage(LogExec, "ExecuteStateChange target=%s #=%d val=%f", state.GetName().c_str(), cmd.num, cmd.arg);
         break;
     case 'L':

@@ -59,14 +59,14 @@ int32_t RoundToIntChecked(FileParser& reader, double value)
 {
     const double r = std::floor(value + 0.5);
     if (!(r >= INT32_MIN && r <= INT32_MAX))
-        reader.ThrowError(-1008);
+        reader.ThrowError(ErrorCode::NumberOutOfRange);
     return static_cast<int32_t>(r);
 }
 
 double ParseSumExpression(FileParser& reader)
 {
     if (reader.AtEndOfLine() || reader.CurrChar() == '|')
-        reader.ThrowError(-1011);
+        reader.ThrowError(ErrorCode::NumberExpected);
     bool negative = false;
     if (reader.CurrChar() == '+') {
         reader.NextChar();
@@ -108,7 +108,7 @@ double ParseTerm(FileParser& reader)
             reader.NextChar();
             const double divisor = ParseFactor(reader);
             if (divisor == 0.0)
-                reader.ThrowError(-1068);
+                reader.ThrowError(ErrorCode::DivisionByZero);
             value /= divisor;
         } else if (c == '^') {
             reader.NextChar();
@@ -134,18 +134,18 @@ double ParseFactor(FileParser& reader)
         reader.NextChar();
         const double value = ParseSumExpression(reader);
         if (reader.CurrChar() != ')')
-            reader.ThrowError(-1010);
+            reader.ThrowError(ErrorCode::MissingBracket);
         reader.NextChar();
         return value;
     }
     if (!IsUpper(c) && c != '#')
-        reader.ThrowError(-1011);
+        reader.ThrowError(ErrorCode::NumberExpected);
     for (const FunctionName& f : functions)
         if (reader.MatchText(f.name))
             return ApplyFunction(reader, f.function);
     if (reader.HasVariables())
         return reader.ReadVariable();
-    reader.ThrowError(-1011);
+    reader.ThrowError(ErrorCode::NumberExpected);
 }
 
 double ApplyFunction(FileParser& reader, ExprFunction function)
@@ -153,7 +153,7 @@ double ApplyFunction(FileParser& reader, ExprFunction function)
     const NestingLevel level(reader);
     const double x = ParseSumExpression(reader);
     if (reader.CurrChar() != ')')
-        reader.ThrowError(-1010);
+        reader.ThrowError(ErrorCode::MissingBracket);
     reader.NextChar();
     switch (function) {
     case ExprFunction::Abs:
@@ -188,9 +188,9 @@ int ParseBracketIndex(FileParser& reader)
     reader.NextChar(); // '['
     const double value = std::floor(ParseSumExpression(reader) + 0.5);
     if (reader.CurrChar() != ']')
-        reader.ThrowError(-1010);
+        reader.ThrowError(ErrorCode::MissingBracket);
     if (!(value >= 0.0 && value <= 999.0))
-        reader.ThrowError(-1009);
+        reader.ThrowError(ErrorCode::IndexOutOfRange);
     reader.NextChar();
     return static_cast<int>(value);
 }
@@ -199,7 +199,7 @@ int GetAxisIndex(FileParser& reader, char letter)
 {
     const int channel = TheAxisMapping.GetChannelOfLetter(letter);
     if (channel < 0)
-        reader.ThrowError(-1002);
+        reader.ThrowError(ErrorCode::AxisNotSupported);
     return channel;
 }
 
@@ -213,7 +213,7 @@ int ParseVariableRef(FileParser& reader)
         return reader.ReadInt();
     }
     if (!IsUpper(c))
-        reader.ThrowError(-1015);
+        reader.ThrowError(ErrorCode::InvalidFormulaVariable);
     switch (c) {
     case 'A':
     case 'B':
@@ -227,7 +227,7 @@ int ParseVariableRef(FileParser& reader)
     case 'E':
     case 'N':
     case 'O':
-        reader.ThrowError(-1015);
+        reader.ThrowError(ErrorCode::InvalidFormulaVariable);
     case 'P': {
         int index = -1;
         if (IsDigit(reader.CurrChar()))
@@ -237,7 +237,7 @@ int ParseVariableRef(FileParser& reader)
         else
             return LetterVariable('P');
         if (index > 9)
-            reader.ThrowError(-1009);
+            reader.ThrowError(ErrorCode::IndexOutOfRange);
         return index + 56;
     }
     default:
@@ -259,14 +259,14 @@ std::string ParseQuotedText(FileParser& reader)
     reader.NextChar(); // opening quote
     for (;;) {
         if (reader.AtEndOfLine())
-            reader.ThrowError(-1013);
+            reader.ThrowError(ErrorCode::QuotedTextExpected);
         char c = reader.CurrChar();
         reader.NextChar();
         if (c == '"')
             break;
         if (c == '\\') {
             if (reader.AtEndOfLine())
-                reader.ThrowError(-1013);
+                reader.ThrowError(ErrorCode::QuotedTextExpected);
             const char e = reader.CurrChar();
             reader.NextChar();
             switch (e) {
@@ -289,12 +289,12 @@ std::string ParseQuotedText(FileParser& reader)
                 const int low = Utils::HexDigitValue(reader.CurrChar());
                 reader.NextChar();
                 if (high < 0 || low < 0)
-                    reader.ThrowError(-1006);
+                    reader.ThrowError(ErrorCode::NumberFormat);
                 c = static_cast<char>(high * 16 + low);
                 break;
             }
             default:
-                reader.ThrowError(-1004);
+                reader.ThrowError(ErrorCode::UnexpectedCharacter);
             }
         }
         if (static_cast<unsigned char>(c) > 127)
@@ -323,7 +323,7 @@ std::string ParsePrintArguments(FileParser& reader)
         if (reader.AtEndOfLine())
             break;
         if (reader.CurrChar() != ';')
-            reader.ThrowError(-1004);
+            reader.ThrowError(ErrorCode::UnexpectedCharacter);
         reader.NextChar();
         reader.SkipBlanks();
     }
@@ -386,7 +386,7 @@ void ParseConditionFactor(FileParser& reader, Condition& condition)
         ParseConditionOr(reader, condition);
         reader.SkipBlanks();
         if (reader.CurrChar() != ')')
-            reader.ThrowError(-1010);
+            reader.ThrowError(ErrorCode::MissingBracket);
         reader.NextChar();
     } else {
         ParseConditionTerm(reader, condition);
@@ -412,16 +412,16 @@ void ParseConditionTerm(FileParser& reader, Condition& condition)
         else if (reader.CurrChar() == '[')
             number = ParseBracketIndex(reader);
         else
-            reader.ThrowError(-1023);
+            reader.ThrowError(ErrorCode::InputConditionExpected);
         if (reader.CurrChar() != '=')
-            reader.ThrowError(-1023);
+            reader.ThrowError(ErrorCode::InputConditionExpected);
         reader.NextChar();
         const char state = reader.CurrChar();
         if (state != '0' && state != '1')
-            reader.ThrowError(-1023);
+            reader.ThrowError(ErrorCode::InputConditionExpected);
         reader.NextChar();
         if (IsDigit(reader.CurrChar()))
-            reader.ThrowError(-1023);
+            reader.ThrowError(ErrorCode::InputConditionExpected);
         condition.AddSignalTerm(kind, number, state - '0');
     } else {
         const int number = ParseVariableRef(reader);
@@ -441,10 +441,10 @@ void ParseConditionTerm(FileParser& reader, Condition& condition)
             }
         }
         if (op < 0)
-            reader.ThrowError(-1024);
+            reader.ThrowError(ErrorCode::ComparisonExpected);
         reader.SkipBlanks();
         condition.AddComparison(number, ParseSumExpression(reader), op);
     }
     if (condition.GetMaxDepth() > Condition::MaxPending)
-        reader.ThrowError(-1044);
+        reader.ThrowError(ErrorCode::FormulaTooComplex);
 }

@@ -29,12 +29,12 @@ double ApplyFunction(FileParser& reader, ExprFunction function);
 int ParseBracketIndex(FileParser& reader);
 // The number of the variable written at the current position.
 int ParseVariableRef(FileParser& reader);
-// The controller channel of an axis letter; -1002 when the machine has none.
+// The controller channel of an axis letter; AxisNotSupported when the machine has none.
 int GetAxisIndex(FileParser& reader, char letter);
 // ParseVariableRef, then the variable's value in view (the interpreter's ReadVariable).
 double ReadViewVariable(FileParser& reader, const Parameters& view, const std::string& viewName);
 
-// floor(value + 0.5) as a 32-bit integer; -1008 when it does not fit.
+// floor(value + 0.5) as a 32-bit integer; NumberOutOfRange when it does not fit.
 int32_t RoundToIntChecked(FileParser& reader, double value);
 
 // Text in double quotes with its escapes, through the language catalogue.
@@ -49,7 +49,7 @@ extern std::atomic<int> PrintDecimals;
 
 // Conditions of IF and UNTIL: '|' or, '&' and, '!' not, brackets; terms are
 // #I, #O, #N signal tests or variable comparisons. A condition that needs
-// more than Condition::MaxPending pending operands raises -1044.
+// more than Condition::MaxPending pending operands raises FormulaTooComplex.
 void ParseCondition(FileParser& reader, Condition& condition);
 void ParseConditionOr(FileParser& reader, Condition& condition);
 void ParseConditionAnd(FileParser& reader, Condition& condition);

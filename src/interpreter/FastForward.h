@@ -19,7 +19,7 @@ public:
     void SetCornerArc(const XyzVector& point, int motion, int kind) override;
     void AddCmd(const StateCmd& cmd) override;
     void WaitForMachine() override {}
-    int GetMachineType() const override { return 1; }
+    MachineType GetMachineType() const override { return MachineType::Simulation; }
     // Where the last move ended, so a synchronisation on the way reads the scanned position.
     void GetPosition(AxisVector& position) const override { position = m_endPosition; }
 

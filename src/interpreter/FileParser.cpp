@@ -171,7 +171,7 @@ void FileParser::SkipBlanksAndComments()
                     m_tokenStart = m_column;
                     while (!m_endOfLine)
                         NextChar();
-                    ThrowError(-1010);
+                    ThrowError(ErrorCode::MissingBracket);
                 }
                 continue;
             }
@@ -207,8 +207,8 @@ char FileParser::ReadWordLetter()
         return c;
     }
     if (IsDigit(c) || c == '+' || c == '-' || c == '.')
-        ThrowError(-1003);
-    ThrowError(-1004);
+        ThrowError(ErrorCode::UnexpectedNumber);
+    ThrowError(ErrorCode::UnexpectedCharacter);
 }
 
 double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
@@ -242,7 +242,7 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
             }
         } else if (c == '.') {
             if (!pointAllowed || point)
-                ThrowError(-1012);
+                ThrowError(ErrorCode::NoDecimalPoint);
             point = true;
             if (count < static_cast<int>(sizeof(digits)) - 2)
                 digits[count++] = '.';
@@ -252,10 +252,10 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
         NextChar();
     }
     if (negative && !signAllowed)
-        ThrowError(-1014);
+        ThrowError(ErrorCode::NoNegativeNumber);
     if (total == 0) {
         if (!point)
-            ThrowError(-1011);
+            ThrowError(ErrorCode::NumberExpected);
         return negative ? -0.0 : 0.0;
     }
     double value = 0.0;
@@ -271,7 +271,7 @@ int32_t FileParser::ReadInt()
 {
     const double value = ScanNumber(false, false);
     if (value > INT32_MAX)
-        ThrowError(-1008);
+        ThrowError(ErrorCode::NumberOutOfRange);
     return static_cast<int32_t>(value);
 }
 
@@ -279,7 +279,7 @@ bool FileParser::ReadName(std::string& out)
 {
     out.clear();
     if (IsDigit(CurrChar()))
-        ThrowError(-1003);
+        ThrowError(ErrorCode::UnexpectedNumber);
     while (!m_endOfLine && (IsNameChar(*m_curr) || (!out.empty() && IsDigit(*m_curr)))) {
         out.push_back(*m_curr);
         NextChar();
@@ -291,11 +291,11 @@ void FileParser::ReadString(std::string& out)
 {
     out.clear();
     if (CurrChar() != '"')
-        ThrowError(-1013);
+        ThrowError(ErrorCode::QuotedTextExpected);
     NextChar();
     for (;;) {
         if (m_endOfLine)
-            ThrowError(-1013);
+            ThrowError(ErrorCode::QuotedTextExpected);
         const char c = *m_curr;
         if (c == '"') {
             NextChar();
@@ -306,7 +306,7 @@ void FileParser::ReadString(std::string& out)
             if (CurrChar() != 'n') {
                 m_tokenStart = m_column;
                 NextChar();
-                ThrowError(-1004);
+                ThrowError(ErrorCode::UnexpectedCharacter);
             }
             out.push_back('\n');
         } else {
@@ -339,13 +339,13 @@ bool FileParser::FindLabel(const std::string& label, bool quiet)
     if (quiet)
         return false;
     // The search ran off the end of the text: the error belongs to the line that asked for the label.
-    ThrowErrorAt(start, percent ? -1057 : -1030);
+    ThrowErrorAt(start, percent ? ErrorCode::MissingPercent : ErrorCode::LabelNotFound);
 }
 
 void FileParser::ThrowError(const Error_t& error)
 {
     m_lineValid = false;
-    if (m_noErrorYet || error.GetCode() != -1008) {
+    if (m_noErrorYet || !error.Is(ErrorCode::NumberOutOfRange)) {
         m_noErrorYet = false;
         m_errorStart = m_tokenStart;
         m_errorEnd = m_column;
@@ -362,12 +362,12 @@ void FileParser::EnterNesting()
 {
     if (m_nesting >= MaxNesting) {
         m_tokenStart = m_column;
-        ThrowError(-1044);
+        ThrowError(ErrorCode::FormulaTooComplex);
     }
     ++m_nesting;
 }
 
-void FileParser::ThrowErrorAt(const Mark& at, int32_t code)
+void FileParser::ThrowErrorAt(const Mark& at, ErrorCode code)
 {
     if (at.line != 0) {
         GotoLine(at.line);

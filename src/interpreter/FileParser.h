@@ -59,13 +59,13 @@ public:
     bool FindLabel(const std::string& label, bool quiet);
 
     // Brackets, function calls, variable indices and conditions nest by recursion: a hostile line
-    // must meet this bound (-1044) long before the end of a thread's stack.
+    // must meet this bound (FormulaTooComplex) long before the end of a thread's stack.
     static constexpr int MaxNesting = 256;
     void EnterNesting();
     void LeaveNesting() { --m_nesting; }
 
     [[noreturn]] void ThrowError(const Error_t& error);
-    [[noreturn]] void ThrowError(int32_t code) { ThrowError(Error_t(code)); }
+    [[noreturn]] void ThrowError(ErrorCode code) { ThrowError(Error_t(code)); }
 
     // Where the reader stands in a line, to raise an error there after it has moved on.
     struct Mark {
@@ -74,7 +74,7 @@ public:
         int column = 0;
     };
     Mark GetMark() const { return Mark{m_lineNumber, m_tokenStart, m_column}; }
-    [[noreturn]] void ThrowErrorAt(const Mark& at, int32_t code);
+    [[noreturn]] void ThrowErrorAt(const Mark& at, ErrorCode code);
     void SetErrorCode(int32_t code);
     void ClearError();
     void GetErrorPos(int& line, int& column, int& length) const;

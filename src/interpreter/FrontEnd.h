@@ -5,6 +5,8 @@
 
 #include "foundation/AxisVector.h"
 #include "foundation/XyzVector.h"
+#include "interpreter/MachineType.h"
+#include "interpreter/RunMode.h"
 #include "interpreter/StateCmd.h"
 #include "interpreter/ThcState.h"
 
@@ -39,8 +41,7 @@ public:
     virtual void EndCompensation() {}
     virtual void AddCmd(const StateCmd& cmd) = 0;
     virtual void WaitForMachine() {}
-    // 0 preview or transforming stage, 1 simulation or run-from recorder, 2 real machine.
-    virtual int GetMachineType() const { return 0; }
+    virtual MachineType GetMachineType() const { return MachineType::Preview; }
     virtual void SetLine(int line) { m_currLine = line; }
     virtual void SetMachineState(MachineState* state)
     {
@@ -48,9 +49,8 @@ public:
         m_thc.SetMachineState(state);
     }
     virtual void SetMaxRpm(double rpm) { (void)rpm; }
-    // 0 no macro, 1 start or resume macro, 2 machine stop caught, 3 end macro.
-    virtual void SetRunMode(int mode) { (void)mode; }
-    virtual int GetRunMode() const { return 0; }
+    virtual void SetRunMode(RunMode mode) { (void)mode; }
+    virtual RunMode GetRunMode() const { return RunMode::Program; }
     // Current position in machine coordinates; left unchanged by stages that do not track one.
     virtual void GetPosition(AxisVector& position) const { (void)position; }
 

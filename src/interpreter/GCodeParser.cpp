@@ -15,6 +15,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolRecord.h"
 
@@ -144,7 +145,7 @@ void GCodeParser::SetNestLevel(int n)
 {
     Reset();
     if (n > MaxNestLevel)
-        ThrowError(-1031);
+        ThrowError(ErrorCode::NestingTooDeep);
     m_nestLevel = n;
 }
 
@@ -164,7 +165,8 @@ void GCodeParser::Bind(FrontEnd* head, MachineState* machineState, UiMessageQueu
     // The tool data of this parser (overrides, skip flag, limits) comes from the tool
     // table, so a new binding picks the selected tool up again.
     if (m_head != nullptr)
-        TrySetTool(static_cast<int>(m_own->GetVar(920)), static_cast<int>(m_own->GetVar(921)), false, false);
+        TrySetTool(static_cast<int>(m_own->GetVar(SysVar::ToolNumber)),
+                   static_cast<int>(m_own->GetVar(SysVar::ToolPlace)), false, false);
 }
 
 void GCodeParser::SetProgressHook(CallBackHook* hook)
@@ -202,13 +204,13 @@ void GCodeParser::MergeNested(GCodeParser& nested)
 
 bool GCodeParser::IsPreview() const
 {
-    return m_head == nullptr || m_head->GetMachineType() == 0;
+    return m_head == nullptr || m_head->GetMachineType() == MachineType::Preview;
 }
 
 bool GCodeParser::PersistsOffsets() const
 {
     // A preview and a run-from scan only follow the program; the stored offsets belong to the machine.
-    return m_head != nullptr && m_head->GetMachineType() > 0 && !m_scanRun;
+    return m_head != nullptr && m_head->GetMachineType() != MachineType::Preview && !m_scanRun;
 }
 
 double GCodeParser::GetLetter(char letter) const
@@ -286,7 +288,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             GetText()->GetFileRange(stepped ? GetLineNumber() : lastExecuted, mainFileFirst, mainFileLast);
             m_stopReason = 0;
 
-            m_head->SetRunMode(0);
+            m_head->SetRunMode(RunMode::Program);
             m_head->StartProgram(mainName);
             started = true;
 
@@ -300,7 +302,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                 FullForwardSync();
 
             if ((!m_mdi || userMacro) && !(m_singleStep && startSet)) {
-                m_head->SetRunMode(1);
+                m_head->SetRunMode(RunMode::StartMacro);
                 if (startSet && !userMacro) {
                     const int g = static_cast<int>(m_machine->GetLetterVar('G'));
                     LogMessage(0x41, "Execute runFrom G=%f", m_machine->GetLetterVar('G'));
@@ -333,11 +335,11 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                 } else {
                     RunMacroIfPresent("PrgStart");
                 }
-                m_head->SetRunMode(0);
+                m_head->SetRunMode(RunMode::Program);
                 // A stop that arrived while the start or resume macro ran was held back until here.
                 if (const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head)) {
                     if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0)
-                        ThrowError(-100);
+                        ThrowError(ErrorCode::UserBreak);
                 }
             }
         }
@@ -361,7 +363,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             if (m_hook != nullptr && executed % 1000 == 0)
                 m_hook->CheckBreak(line);
             if (executed > m_previewLineLimit && IsPreview())
-                ThrowError(PreviewLineLimitCode);
+                ThrowError(ErrorCode::PreviewLineLimitReached);
             lastExecuted = line;
             stepped = NextLine();
             if (m_rangeErrorPrevLine && !m_rangeErrorThisLine)
@@ -379,14 +381,14 @@ int GCodeParser::ExecuteProgram(const std::string& label)
         if (topLevel) {
             if (compOn || m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight)) {
                 if (endSet)
-                    ThrowError(-1107);
+                    ThrowError(ErrorCode::ResumeInsideRadiusComp);
                 const bool inMain = m_compOnMark.line >= mainFileFirst && m_compOnMark.line <= mainFileLast;
-                ThrowErrorAt(inMain ? m_compOnMark : Mark{lastExecuted, 0, 0}, -1100);
+                ThrowErrorAt(inMain ? m_compOnMark : Mark{lastExecuted, 0, 0}, ErrorCode::RadiusCompActive);
             }
             WaitForMachine();
         } else if (compOn && m_radiusComp->IsInsertedAt(&m_head)) {
             // Switched on in this subprogram: the caller's chain would never see it end.
-            ThrowErrorAt(m_compOnMark, -1100);
+            ThrowErrorAt(m_compOnMark, ErrorCode::RadiusCompActive);
         }
         if (m_stopReason != StopM30 && !stepped && lastExecuted > 0)
             GotoLine(lastExecuted);
@@ -403,7 +405,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
     if (topLevel && m_radiusComp && !m_resumeComp && !m_radiusComp->IsActive())
         m_radiusComp.reset();
 
-    if (m_head->GetMachineType() > 1) {
+    if (m_head->GetMachineType() == MachineType::RealMachine) {
         if (topLevel) {
             TheAxisParameters.SaveOffsets(ParameterTableFile);
             ParameterTableFile.Write();
@@ -415,7 +417,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
     LogMessage(0x1003, "ExecuteProgram exit mdi=%d nest=%d", m_mdi ? 1 : 0, m_nestLevel);
     if (started) {
         m_head->EndProgram();
-        m_head->SetRunMode(0);
+        m_head->SetRunMode(RunMode::Program);
     }
     LogZ("### Stop 6");
     m_condition.Clear();
@@ -445,7 +447,7 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             LogMessage(0x24, "Execute completed 2 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
             const GeneralSettings& gs = TheGeneralSettings;
             double a = 0.0;
-            if (gs.RetractZ && !ToolRecord::IsSpecialType(static_cast<int>(m_own->GetVar(922))))
+            if (gs.RetractZ && !ToolRecord::IsSpecialType(static_cast<int>(m_own->GetVar(SysVar::ToolType))))
                 a += 1.0;
             if (gs.SpindleOff)
                 a += 2.0;
@@ -453,7 +455,7 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
                 a += 4.0;
             m_macroArgs = {a, static_cast<double>(m_modeBitsAtStop), m_machine->GetSafeZ()};
             LogZ("### Stop 2");
-            m_head->SetRunMode(3);
+            m_head->SetRunMode(RunMode::EndMacro);
             try {
                 RunMacroIfPresent(m_stopReason == StopError ? "PrgStop" : "PrgEnd");
             } catch (const Error_t& e) {
@@ -501,7 +503,7 @@ void GCodeParser::CatchError(const Error_t& e)
 {
     const int c = e.GetCode();
     if (m_radiusComp && m_machine->GetStartKind() != 0)
-        m_resumeComp = c == -100;
+        m_resumeComp = e.Is(ErrorCode::UserBreak);
     if (m_radiusComp && m_radiusComp->IsActive())
         m_radiusComp->Start(*this, 0, nullptr, 0.0, true);
     LogMessage(0x22, "Execute catch, error=%d", c);
@@ -520,7 +522,7 @@ void GCodeParser::CatchError(const Error_t& e)
         } catch (const Error_t& again) {
             LogMessage(0x22, "Execute Wait raised %d", again.GetCode());
         }
-        m_head->SetRunMode(2);
+        m_head->SetRunMode(RunMode::MachineStopCaught);
         const int executed = m_machine->GetCurrLine();
         if (executed > 0) {
             int first = 1, last = 0;
@@ -546,7 +548,7 @@ void GCodeParser::RecordErrorMessage(const Error_t& error)
 
 void GCodeParser::RangeError(int limitCode)
 {
-    const Error_t e((limitCode & 1024) != 0 ? -1062 : -1008);
+    const Error_t e((limitCode & 1024) != 0 ? ErrorCode::KeepOutCollision : ErrorCode::NumberOutOfRange);
     const bool lineCounted = m_rangeErrorThisLine;
     m_rangeErrorThisLine = true;
     if (!IsPreview() || TheGeneralSettings.StopOnError)
@@ -608,7 +610,7 @@ void GCodeParser::MergeMachineState()
     const Transformation* t = m_machine->GetActiveTrans();
     m_machine->SetCurrPos(t != nullptr ? t->MachineToWork(machinePos) : machinePos);
     m_own->Merge(*m_machine);
-    m_own->CopyVars(*m_machine, 30, 100);
+    m_own->CopyVars(*m_machine, SysVar::LetterA, Parameters::MinGlobal);
     m_incremental = m_own->GetModeBit(MsbIncremental);
     m_unitFactor = m_own->GetModeBit(MsbInchUnits) ? 25.4 : 1.0;
 }
@@ -624,8 +626,8 @@ void GCodeParser::FullForwardSync()
         m_own->SetCurrPos(work);
     }
     if (m_machine->GetModeBit(MsbArcOk))
-        m_own->SetVar(981, m_machine->GetVar(981));
-    m_machine->CopyVars(*m_own, 0, 100);
+        m_own->SetVar(SysVar::ThcVoltage, m_machine->GetVar(SysVar::ThcVoltage));
+    m_machine->CopyVars(*m_own, 0, Parameters::MinGlobal);
     LogMessage(0x22, "FullForwardSync()");
     m_machine->SetModeBits(m_own->GetModeBits());
     ReadbackPos();
@@ -685,7 +687,7 @@ void GCodeParser::SelectWorkOffset(int gNumber, bool keepG92)
 {
     // Only G53 to G59 name a stored offset; #909 can hold anything.
     if (gNumber < 53 || gNumber > 59)
-        ThrowError(-1008);
+        ThrowError(ErrorCode::NumberOutOfRange);
     // Selecting G54 to G59 replaces a G92 shift; G53 carries no offset to replace.
     if (gNumber > 53 && !keepG92)
         m_own->ClearG92Offset();
@@ -750,10 +752,10 @@ void GCodeParser::StoreWorkOffset()
 {
     AxisVector v;
     for (int i = 0; i < 9; ++i)
-        v[i] = m_own->GetVar(900 + i);
-    const int n = static_cast<int>(m_own->GetVar(909));
+        v[i] = m_own->GetVar(SysVar::WorkOffset + i);
+    const int n = static_cast<int>(m_own->GetVar(SysVar::WorkOffsetNumber));
     if (n < 0 || n > 6)
-        ThrowError(-1008);
+        ThrowError(ErrorCode::NumberOutOfRange);
     m_own->SetCurrTransNum(n);
     if (n > 0 && m_own->GetModeBit(MsbToolLengthComp))
         v[2] += m_own->GetToolLength();

@@ -12,6 +12,7 @@
 #include "foundation/XyzVector.h"
 #include "interpreter/Condition.h"
 #include "interpreter/FileParser.h"
+#include "interpreter/ModalGroup.h"
 #include "interpreter/StateCmd.h"
 
 class CallBackHook;
@@ -94,11 +95,10 @@ public:
     void SetResumeFeed(double feed) { m_resumeFeed = feed; }
     // Polled every 1000 executed lines and while a main program loads; not owned.
     void SetProgressHook(CallBackHook* hook);
-    // A preview stops with PreviewLineLimitCode after this many executed lines
+    // A preview stops with ErrorCode::PreviewLineLimitReached after this many executed lines
     // (subprogram lines included), so a program that loops forever cannot hang
     // the caller. A machine run has no such bound; the operator stops it.
     static constexpr int64_t DefaultPreviewLineLimit = 100'000'000;
-    static constexpr int32_t PreviewLineLimitCode = ErrorTable::PreviewLineLimitReached;
     void SetPreviewLineLimit(int64_t lines) { m_previewLineLimit = lines; }
     // Lines executed by the current or last top-level run, subprograms included.
     int64_t GetExecutedLines() const { return *m_lineCounter; }
@@ -163,7 +163,7 @@ public:
     void SetWordUnlimited(char letter, double value);
     void CheckWordRange(char letter, double& value, double min, double max);
     void SetAxisWord(char letter, double value);
-    void UseModalGroup(int group);
+    void UseModalGroup(ModalGroup group);
     void CheckNoRadiusComp(bool resume);
 
     // --- Synchronisation with the machine ---

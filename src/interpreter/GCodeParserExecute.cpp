@@ -16,6 +16,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SysVar.h"
 #include "parameters/ToolTable.h"
 
 namespace {
@@ -62,7 +63,7 @@ void GCodeParser::ExecuteLine()
                 ExecuteM(m_mNumber);
                 break;
             default:
-                ThrowError(-1017);
+                ThrowError(ErrorCode::MultipleMCommands);
             }
             m_gNumber = g0;
             m_targetPos = target;
@@ -94,7 +95,7 @@ void GCodeParser::ExecuteLine()
             RunSpindleFinishMacro(m0);
     } else if ((m_wordMask & AxisWords) != 0) {
         if (m_gNumber < 0)
-            ThrowError(-1036);
+            ThrowError(ErrorCode::AmbiguousModalG);
         const int g0 = m_gNumber;
         if (IsDrillCycle(g0)) {
             if (WordGiven('Z')) {
@@ -121,7 +122,7 @@ void GCodeParser::ExecuteLine()
                 break;
             case 99:
                 if (m_nestLevel == 0)
-                    ThrowError(-1061);
+                    ThrowError(ErrorCode::ReturnInMainProgram);
                 m_stopReason = StopProgramEnd;
                 break;
             case 3:
@@ -135,7 +136,7 @@ void GCodeParser::ExecuteLine()
                 std::snprintf(label, sizeof label, "O%.15g", m_own->GetLetterVar('P'));
                 ExecuteSubPrg(GetFileName(), std::string(), label, false);
                 if (m_subPrgLoadFailed)
-                    ThrowError(-1058);
+                    ThrowError(ErrorCode::SubprogramNotFound);
                 break;
             }
             default:
@@ -151,8 +152,10 @@ void GCodeParser::ExecuteLine()
                 break;
             case 47: {
                 SurfaceMapping& map = TheSurfaceMapping();
-                map.SetBoundaries(m_own->GetVar(56), m_own->GetVar(57), m_own->GetVar(58), m_own->GetVar(59),
-                                  static_cast<int>(m_own->GetVar(60)), static_cast<int>(m_own->GetVar(61)));
+                map.SetBoundaries(m_own->GetVar(SysVar::P0), m_own->GetVar(SysVar::P0 + 1),
+                                  m_own->GetVar(SysVar::P0 + 2), m_own->GetVar(SysVar::P0 + 3),
+                                  static_cast<int>(m_own->GetVar(SysVar::P0 + 4)),
+                                  static_cast<int>(m_own->GetVar(SysVar::P0 + 5)));
                 break;
             }
             case 48:
@@ -160,12 +163,13 @@ void GCodeParser::ExecuteLine()
                                              static_cast<int>(m_own->GetLetterVar('J')), m_own->GetLetterVar('Z'));
                 break;
             case 50:
-                TheToolTable.RemoveTool(static_cast<int>(m_own->GetVar(920)), static_cast<int>(m_own->GetVar(921)));
+                TheToolTable.RemoveTool(static_cast<int>(m_own->GetVar(SysVar::ToolNumber)),
+                                        static_cast<int>(m_own->GetVar(SysVar::ToolPlace)));
                 break;
             case 51:
                 if (!TrySetTool(m_own->GetCurrTool(), m_own->GetCurrToolPlace(), false, true) &&
                     !TrySetTool(m_own->GetCurrTool(), -1, false, true))
-                    ThrowError(-1043);
+                    ThrowError(ErrorCode::ToolNotFound);
                 break;
             case 52:
                 StoreToolFromVariables();
@@ -185,7 +189,7 @@ void GCodeParser::ExecuteLine()
                 break;
             default:
                 // Surface-map points and tool-table edits belong to layers this build lacks.
-                ThrowError(-1029);
+                ThrowError(ErrorCode::UnknownLCode);
             }
         }
     }
@@ -201,7 +205,7 @@ void GCodeParser::EndNonModalG53()
     if (TheGeneralSettings.ModalG53 == 1) {
         if (!m_g53CommandDone) {
             m_nonModalG53 = false;
-            ThrowError(-1073);
+            ThrowError(ErrorCode::NonModalG53WithoutMove);
         }
         LogMessage(0x803, "ExecuteLine Set prevOffset");
         SelectWorkOffset(m_prevOffsetG, true);
@@ -299,7 +303,7 @@ void GCodeParser::ExecuteGCode(int g)
         break;
     default:
         // Includes the cycles without a macro file.
-        ThrowError(-1000);
+        ThrowError(ErrorCode::UnknownGCode);
     }
     if (m_nonModalG53) {
         LogMessage(0x803, "ExecuteGCode nonmodalG53");
@@ -309,7 +313,7 @@ void GCodeParser::ExecuteGCode(int g)
             ReadbackPos();
             m_nonModalG53 = false;
         } else if (TheGeneralSettings.ModalG53 == 0) {
-            ThrowError(-1074);
+            ThrowError(ErrorCode::ModalG53WithGCommand);
         }
         m_g53CommandDone = true;
     }
@@ -318,12 +322,12 @@ void GCodeParser::ExecuteGCode(int g)
 void GCodeParser::ExecuteG10()
 {
     if (!WordGiven('L') || m_lNumber != 2)
-        ThrowError(-1029);
+        ThrowError(ErrorCode::UnknownLCode);
     if (!WordGiven('P'))
-        ThrowError(-1076);
+        ThrowError(ErrorCode::MissingP);
     int n = static_cast<int>(m_own->GetLetterVar('P'));
     if (n < 0 || n > 6)
-        ThrowError(-1076);
+        ThrowError(ErrorCode::MissingP);
     if (n == 0)
         n = m_own->GetCurrTransNum();
     if (n == 0)
@@ -360,7 +364,7 @@ void GCodeParser::ExecuteG10()
             applied[2] += m_own->GetToolLength();
         m_own->SetCurrOffsetVec(applied);
         for (int i = 0; i < 9; ++i)
-            m_own->SetVar(900 + i, offset[i]);
+            m_own->SetVar(SysVar::WorkOffset + i, offset[i]);
         ReadbackPos();
     }
     m_own->SetOffsetChanged();

@@ -18,6 +18,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/SysVar.h"
 
 namespace {
 
@@ -79,8 +80,8 @@ bool IsModalMotion(int g)
     return (g >= 0 && g <= 4) || g == 73 || (g >= 81 && g <= 89);
 }
 
-// The modal group of a parse-time G word, or -1.
-int ModalGroup(int g)
+// The modal group of a parse-time G word.
+ModalGroup ModalGroupOf(int g)
 {
     switch (g) {
     case 53:
@@ -90,36 +91,36 @@ int ModalGroup(int g)
     case 57:
     case 58:
     case 59:
-        return 0;
+        return ModalGroup::WorkOffset;
     case 17:
     case 18:
     case 19:
-        return 3;
+        return ModalGroup::Plane;
     case 40:
     case 41:
     case 42:
-        return 4;
+        return ModalGroup::RadiusComp;
     case 43:
     case 49:
-        return 6;
+        return ModalGroup::ToolLength;
     case 61:
     case 62:
     case 64:
-        return 7;
+        return ModalGroup::PathMode;
     case 20:
     case 21:
-        return 11;
+        return ModalGroup::Units;
     case 90:
     case 91:
-        return 12;
+        return ModalGroup::Distance;
     case 50:
     case 51:
-        return 20;
+        return ModalGroup::Scaling;
     case 68:
     case 69:
-        return 21;
+        return ModalGroup::Rotation;
     default:
-        return -1;
+        return ModalGroup::None;
     }
 }
 
@@ -213,18 +214,18 @@ int GCodeParser::ReadIndex(int& index, double& value)
     if (CurrChar() == '[') {
         index = ParseBracketIndex(*this);
         if (CurrChar() != '=')
-            ThrowError(-1004);
+            ThrowError(ErrorCode::UnexpectedCharacter);
         return true;
     }
     const double v = ReadNumber();
     if (LineIsValid() && CurrChar() == '=') {
         const double down = std::floor(v);
         if (down < 0)
-            ThrowError(-1014);
+            ThrowError(ErrorCode::NoNegativeNumber);
         if (v - down > 0.0001)
-            ThrowError(-1012);
-        if (down > 999)
-            ThrowError(-1009);
+            ThrowError(ErrorCode::NoDecimalPoint);
+        if (down > Parameters::MaxVar)
+            ThrowError(ErrorCode::IndexOutOfRange);
         index = static_cast<int>(down);
         return true;
     }
@@ -242,7 +243,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
         return false;
     }
     letter = ReadWordLetter();
-    if (!LineIsValid() && GetErrorCode() != -1008)
+    if (!LineIsValid() && GetErrorCode() != CodeNumber(ErrorCode::NumberOutOfRange))
         return false;
 
     switch (letter) {
@@ -265,7 +266,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
         break;
     case '#':
         if (CurrChar() == 'I')
-            ThrowError(-1046);
+            ThrowError(ErrorCode::InputAssignment);
         if (CurrChar() == 'O') {
             NextChar();
             letter = StmtOutput;
@@ -273,7 +274,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
             letter = StmtAssign;
         }
         if (!ReadIndex(index, value))
-            ThrowError(-1045);
+            ThrowError(ErrorCode::IndexExpected);
         break;
     case 'P':
         if (MatchText("RINT")) {
@@ -282,10 +283,10 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
             SkipBlanks();
             if (CurrChar() == '>') {
                 if (!MatchText(">1"))
-                    ThrowError(-1067);
+                    ThrowError(ErrorCode::PrintRedirectionExpected);
                 m_printMode = 1;
                 if (!SkipSemicolon(*this))
-                    ThrowError(-1069);
+                    ThrowError(ErrorCode::SemicolonExpected);
             } else {
                 m_printMode = 0;
             }
@@ -294,7 +295,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
         }
         if (CurrChar() != '=' && ReadIndex(index, value) && index > 9) {
             index = -1;
-            ThrowError(-1009);
+            ThrowError(ErrorCode::IndexOutOfRange);
         }
         break;
     default:
@@ -304,11 +305,11 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
     if (CurrChar() == '=') {
         if (letter == StmtOutput) {
             if (index < 1 || index > 999)
-                ThrowError(-1009);
+                ThrowError(ErrorCode::IndexOutOfRange);
             NextChar();
             const int state = ReadInt();
             if (!LineIsValid() || state < 0 || state > 1)
-                ThrowError(-1047);
+                ThrowError(ErrorCode::SwitchStateExpected);
             value = state;
             return true;
         }
@@ -317,7 +318,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
         return true;
     }
     if (letter == StmtAssign || letter == StmtOutput)
-        ThrowError(-1045);
+        ThrowError(ErrorCode::IndexExpected);
 
     switch (letter) {
     case 'A': {
@@ -335,13 +336,13 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
                     std::string title, image, message, field;
                     ReadString(title);
                     if (!SkipSemicolon(*this))
-                        ThrowError(-1069);
+                        ThrowError(ErrorCode::SemicolonExpected);
                     ReadString(image);
                     if (!SkipSemicolon(*this))
-                        ThrowError(-1069);
+                        ThrowError(ErrorCode::SemicolonExpected);
                     ReadString(message);
                     if (!SkipSemicolon(*this))
-                        ThrowError(-1069);
+                        ThrowError(ErrorCode::SemicolonExpected);
                     ReadString(field);
                     m_label = title.empty() ? TextCatalog::Translate("Please confirm") : TextCatalog::Translate(title);
                     m_file = image;
@@ -349,10 +350,10 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
                     for (std::string& t : texts) {
                         for (size_t pos = t.find('%'); pos != std::string::npos; pos = t.find('%', pos)) {
                             if (!SkipSemicolon(*this))
-                                ThrowError(-1069);
+                                ThrowError(ErrorCode::SemicolonExpected);
                             const double v = ParseSumExpression(*this);
                             if (pos + 1 >= t.size() || (t[pos + 1] != 'd' && t[pos + 1] != 'f'))
-                                ThrowError(-1070);
+                                ThrowError(ErrorCode::FormatNotSupported);
                             const std::string repl =
                                 t[pos + 1] == 'd' ? std::to_string(IntPart(v)) : Utils::FormatNumber(v, 9, true);
                             t.replace(pos, 2, repl);
@@ -408,7 +409,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
             ParseCondition(*this, m_condition);
             SkipBlanks();
             if (!MatchText("THEN"))
-                ThrowError(-1025);
+                ThrowError(ErrorCode::MissingThen);
             return true;
         }
         break;
@@ -441,7 +442,7 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
             SkipBlanksAndComments();
             m_tokenStart = GetColumn();
             if (!ReadName(m_label))
-                ThrowError(-1027);
+                ThrowError(ErrorCode::MissingSkipLabel);
             m_skipMark = GetMark();
             return true;
         }
@@ -503,14 +504,14 @@ void GCodeParser::HandleWord(int letter, int index, double value)
     switch (letter) {
     case 'N':
         if (m_wordMask != 0 || m_statementFlags != 0)
-            ThrowError(-1020);
+            ThrowError(ErrorCode::LineNumberNotAllowed);
         m_own->SetLetterVar('N', value);
         SetWordGiven('N');
         return;
     case 'G': {
         const int g = IntPart(value);
-        const int group = ModalGroup(g);
-        if (group >= 0 && g != 51 && g != 68) {
+        const ModalGroup group = ModalGroupOf(g);
+        if (group != ModalGroup::None && g != 51 && g != 68) {
             if (g == 41 || g == 42)
                 CheckNoRadiusComp(false);
             UseModalGroup(group);
@@ -522,9 +523,9 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         else if (g == 71 || g == 94 || g == 97)
             return;
         else if (!IsGCommand(g))
-            ThrowError(-1000);
+            ThrowError(ErrorCode::UnknownGCode);
         if (WordGiven('G'))
-            ThrowError(-1016);
+            ThrowError(ErrorCode::MultipleGCommands);
         m_gNumber = g;
         SetWordGiven('G');
         if (!m_skipTool && IsModalMotion(g)) {
@@ -535,17 +536,17 @@ void GCodeParser::HandleWord(int letter, int index, double value)
     }
     case 'M': {
         if (WordGiven('M'))
-            ThrowError(-1017);
+            ThrowError(ErrorCode::MultipleMCommands);
         const int m = IntPart(value);
         m_mNumber = m;
         SetWordGiven('M');
         if (!AcceptedM(m))
-            ThrowError(-1001);
+            ThrowError(ErrorCode::UnknownMCode);
         return;
     }
     case 'S': {
         if (WordGiven('S'))
-            ThrowError(-1018);
+            ThrowError(ErrorCode::MultipleSCommands);
         if (value != 0.0 && m_toolSOverride)
             value = TheGeneralSettings.DoReplaceS ? TheGeneralSettings.ReplaceSby : m_toolDefaultS;
         if (m_toolMaxS != 0.0 && value > m_toolMaxS) {
@@ -560,7 +561,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
     }
     case 'T':
         if (WordGiven('T'))
-            ThrowError(-1019);
+            ThrowError(ErrorCode::MultipleTCommands);
         CheckWordRange('T', value, 0, 99999999);
         return;
     case 'F':
@@ -582,7 +583,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         return;
     case 'R':
         if (WordGiven('R'))
-            ThrowError(-1007);
+            ThrowError(ErrorCode::VariableSetTwice);
         m_rawR = value;
         SetWordGiven('R');
         return;
@@ -594,7 +595,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
                 SetWordGiven('L');
                 return;
             }
-            ThrowError(-1028);
+            ThrowError(ErrorCode::LNeedsOwnLine);
         }
         switch (m_lNumber) {
         case 0:
@@ -617,7 +618,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         default:
             break;
         }
-        ThrowError(-1029);
+        ThrowError(ErrorCode::UnknownLCode);
     }
     case 'P':
         SetWordGiven('P');
@@ -637,7 +638,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         SetLetterAndSend('Q', value);
         return;
     case 'O':
-        ThrowError(-1021);
+        ThrowError(ErrorCode::OCodeNotAllowed);
     case 'V':
         if (TheGeneralSettings.MachineType == MachineKinds::PlasmaCutter) {
             CheckWordRange('V', value, 0, 10 * TheGeneralSettings.ThcDivider);
@@ -659,7 +660,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         return;
     case StmtAssign:
         SetIndexVarAndSend('#', index, value);
-        if (index == 909)
+        if (index == SysVar::WorkOffsetNumber)
             SelectWorkOffset(IntPart(value + 53));
         return;
     case StmtOutput:
@@ -673,7 +674,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         return;
     case StmtUntil:
         if (!WordGiven('G') || (m_gNumber != 1 && m_gNumber != 4))
-            ThrowError(-1032);
+            ThrowError(ErrorCode::UntilOnlyG1G4);
         SetStatementFlag(StmtUntil);
         return;
     default:
@@ -681,7 +682,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
             SetStatementFlag(letter);
             return;
         }
-        ThrowError(-1005);
+        ThrowError(ErrorCode::UnsupportedVariable);
     }
 }
 
@@ -760,7 +761,7 @@ void GCodeParser::SelectRadiusComp(int g)
         return;
     }
     CheckNoRadiusComp(false);
-    const double diameter = WordGiven('D') ? m_own->GetLetterVar('D') : m_own->GetVar(923);
+    const double diameter = WordGiven('D') ? m_own->GetLetterVar('D') : m_own->GetVar(SysVar::ToolDiameter);
     if (diameter / 2.0 < PositionTolerance())
         return;
     if (!m_radiusComp)
@@ -775,14 +776,15 @@ void GCodeParser::CheckNoRadiusComp(bool resume)
 {
     if (m_own->GetModeBit(MsbRadiusCompLeft) || m_own->GetModeBit(MsbRadiusCompRight) ||
         (m_radiusComp && m_radiusComp->IsActive()))
-        ThrowError(resume ? -1107 : -1100);
+        ThrowError(resume ? ErrorCode::ResumeInsideRadiusComp : ErrorCode::RadiusCompActive);
 }
 
-void GCodeParser::UseModalGroup(int group)
+void GCodeParser::UseModalGroup(ModalGroup group)
 {
-    if ((m_groupMask >> group & 1u) != 0)
-        ThrowError(-1016);
-    m_groupMask |= 1u << group;
+    const uint32_t bit = 1u << static_cast<int>(group);
+    if ((m_groupMask & bit) != 0)
+        ThrowError(ErrorCode::MultipleGCommands);
+    m_groupMask |= bit;
 }
 
 void GCodeParser::SelectScaling(bool on)
@@ -796,13 +798,13 @@ void GCodeParser::SelectScaling(bool on)
             f[0] = f[1] = f[2] = m_own->GetLetterVar('P');
         } else {
             if (!WordGiven('I') || !WordGiven('J') || !WordGiven('K'))
-                ThrowError(-1071);
+                ThrowError(ErrorCode::ScaleUndefined);
             f[0] = m_own->GetLetterVar('I') / m_unitFactor;
             f[1] = m_own->GetLetterVar('J') / m_unitFactor;
             f[2] = m_own->GetLetterVar('K') / m_unitFactor;
         }
         if (t != nullptr && !t->SetScaling(f[0], f[1], f[2], centre))
-            ThrowError(-1008);
+            ThrowError(ErrorCode::NumberOutOfRange);
     } else if (t != nullptr) {
         t->ClearScaling();
     }
@@ -818,11 +820,11 @@ void GCodeParser::SelectRotation(bool on)
     Transformation* t = m_machine->GetActiveTrans();
     if (on) {
         if (!WordGiven('R'))
-            ThrowError(-1072);
+            ThrowError(ErrorCode::RotationAngleMissing);
         const XyzVector centre(m_own->GetLetterVar('X'), m_own->GetLetterVar('Y'), m_own->GetLetterVar('Z'));
         const int axis = m_plane == 0 ? 2 : (m_plane == 1 ? 1 : 0);
         if (t != nullptr && !t->SetRotation(axis, m_own->GetLetterVar('R'), centre))
-            ThrowError(-1008);
+            ThrowError(ErrorCode::NumberOutOfRange);
     } else if (t != nullptr) {
         t->ClearRotation();
     }
@@ -870,7 +872,7 @@ void GCodeParser::PrintRangeMessage(char letter, double value, double limit, boo
 void GCodeParser::CheckWordRange(char letter, double& value, double min, double max)
 {
     if (WordGiven(letter))
-        ThrowError(-1007);
+        ThrowError(ErrorCode::VariableSetTwice);
     SetWordGiven(letter);
     double result = value;
     bool out = value < min || value > max;
@@ -889,7 +891,7 @@ void GCodeParser::CheckWordRange(char letter, double& value, double min, double 
                 }
             } else {
                 PrintRangeMessage(letter, value, limit, false);
-                ThrowError(-1008);
+                ThrowError(ErrorCode::NumberOutOfRange);
             }
         } else if (StatementGiven(StmtUntil) && std::string("ABCUVWXYZ").find(letter) != std::string::npos) {
             const double cur = m_own->GetLetterVar(letter);
@@ -898,11 +900,11 @@ void GCodeParser::CheckWordRange(char letter, double& value, double min, double 
             else if (value > max && cur < max)
                 result = max;
             else
-                ThrowError(-1008);
+                ThrowError(ErrorCode::NumberOutOfRange);
         } else {
             if (m_rangeErrors == 0)
                 PrintRangeMessage(letter, value, limit, above);
-            ThrowError(-1008);
+            ThrowError(ErrorCode::NumberOutOfRange);
         }
     }
     m_own->SetLetterVar(letter, result);
@@ -951,7 +953,7 @@ void GCodeParser::SetAxisWord(char letter, double value)
     }
     const int ch = TheAxisMapping.GetChannelOfLetter(letter);
     if (ch < 0)
-        ThrowError(-1002);
+        ThrowError(ErrorCode::AxisNotSupported);
     value *= m_unitFactor;
     if (m_incremental) {
         m_increments[ch] = value;
@@ -966,7 +968,7 @@ void GCodeParser::SetAxisWord(char letter, double value)
         try {
             CheckWordRange(letter, value, lo, hi);
         } catch (const Error_t& e) {
-            if (e.GetCode() != -1008)
+            if (!e.Is(ErrorCode::NumberOutOfRange))
                 throw;
             if (!m_rangeErrorPrevLine && !m_rangeErrorThisLine && IsPreview())
                 m_head->SetErrorMark(true);

@@ -20,6 +20,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolRecord.h"
 #include "parameters/ToolTable.h"
@@ -103,7 +104,7 @@ void GCodeParser::ExecuteM(int m)
     case 51:
     case 53:
         if (!WordGiven('P'))
-            ThrowError(-1076);
+            ThrowError(ErrorCode::MissingP);
         cmd.flag = m_own->GetLetterVar('P') == 0.0;
         break;
     case 2:
@@ -120,7 +121,7 @@ void GCodeParser::ExecuteM(int m)
     case 61:
         break;
     default:
-        ThrowError(-1001);
+        ThrowError(ErrorCode::UnknownMCode);
     }
 
     switch (m) {
@@ -148,7 +149,7 @@ void GCodeParser::ExecuteM(int m)
             return;
         m_head->AddCmd(cmd);
         RunCodeMacro('M', macroNumber);
-        TrySetTool(Truncate(m_own->GetVar(920)), -1, true, true);
+        TrySetTool(Truncate(m_own->GetVar(SysVar::ToolNumber)), -1, true, true);
         m_head->AddCmd(cmd);
         break;
     case 10:
@@ -190,9 +191,9 @@ void GCodeParser::ExecuteToolChange(int m, int& macroNumber)
         StoreToolUseTime();
     const bool ok = TrySetTool(tool, -1, true, true);
     if (!ok && gs.ToolChangeMode != 2)
-        ThrowError(-1043);
+        ThrowError(ErrorCode::ToolNotFound);
     if (gs.ToolChangeMode == 2) {
-        SetIndexVarAndSend('#', 950, previous);
+        SetIndexVarAndSend('#', SysVar::PreviousTool, previous);
         m_head->AddCmd(StateCmd('M', m));
         return;
     }
@@ -201,7 +202,7 @@ void GCodeParser::ExecuteToolChange(int m, int& macroNumber)
 
 void GCodeParser::GetThcParameters(StateCmd& cmd)
 {
-    cmd.arg = WordGiven('V') ? m_own->GetLetterVar('V') : m_machine->GetVar(981);
+    cmd.arg = WordGiven('V') ? m_own->GetLetterVar('V') : m_machine->GetVar(SysVar::ThcVoltage);
     const double zMin = m_machine->GetAxisMin(2), zMax = m_machine->GetAxisMax(2);
     cmd.argB = zMin;
     if (WordGiven('I')) {
@@ -251,17 +252,29 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
     }
     m_own->SetCurrTool(tool, rec.numP, rec.len1);
     const std::pair<int, double> vars[] = {
-        {920, tool},         {921, rec.numP},     {922, rec.type},     {923, rec.dia1},     {924, rec.dia2},
-        {925, rec.len1},     {926, rec.len2},     {927, rec.maxRpm},   {928, rec.maxLife},  {942, rec.defaultS},
-        {943, rec.defaultF}, {944, rec.pressure}, {945, rec.offset.x}, {946, rec.offset.y}, {947, rec.offset.z},
+        {SysVar::ToolNumber, tool},
+        {SysVar::ToolPlace, rec.numP},
+        {SysVar::ToolType, rec.type},
+        {SysVar::ToolDiameter, rec.dia1},
+        {SysVar::ToolDiameter2, rec.dia2},
+        {SysVar::ToolLength, rec.len1},
+        {SysVar::ToolLength2, rec.len2},
+        {SysVar::ToolMaxRpm, rec.maxRpm},
+        {SysVar::ToolMaxLife, rec.maxLife},
+        {SysVar::ToolDefaultS, rec.defaultS},
+        {SysVar::ToolDefaultF, rec.defaultF},
+        {SysVar::ToolPressure, rec.pressure},
+        {SysVar::ToolOffset, rec.offset.x},
+        {SysVar::ToolOffset + 1, rec.offset.y},
+        {SysVar::ToolOffset + 2, rec.offset.z},
     };
     for (const auto& v : vars)
         SetIndexVarAndSend('#', v.first, v.second);
     if (loadUseTime) {
-        SetIndexVarAndSend('#', 929, rec.useTime);
+        SetIndexVarAndSend('#', SysVar::ToolUseTime, rec.useTime);
         MachineState::SetToolUseTime(rec.useTime);
     }
-    if (m_head->GetMachineType() > 1)
+    if (m_head->GetMachineType() == MachineType::RealMachine)
         m_own->SaveChangedVariables();
     m_own->SetToolOffset(rec.offset, rec.altZaxis);
     const int offsetNumber = m_own->GetCurrTransNum();
@@ -273,7 +286,7 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
     if (tool != 0)
         TheToolTable.SetToolUsed(tool);
     // The job flag of the tool table marks a tool whose lines are skipped.
-    m_skipTool = m_head->GetMachineType() >= 1 && TheToolTable.IsToolEnabled(tool);
+    m_skipTool = m_head->GetMachineType() != MachineType::Preview && TheToolTable.IsToolEnabled(tool);
 
     m_toolFOverride = true;
     if (gs.DoReplaceF)
@@ -296,7 +309,7 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
 
 void GCodeParser::StoreToolUseTime()
 {
-    const double used = m_own->GetVar(929), life = m_own->GetVar(928);
+    const double used = m_own->GetVar(SysVar::ToolUseTime), life = m_own->GetVar(SysVar::ToolMaxLife);
     if (life == 0.0)
         return;
     ToolRecord rec;
@@ -316,24 +329,25 @@ void GCodeParser::StoreToolUseTime()
 
 void GCodeParser::StoreToolFromVariables()
 {
-    const int tool = Truncate(m_own->GetVar(920)), place = Truncate(m_own->GetVar(921));
+    const int tool = Truncate(m_own->GetVar(SysVar::ToolNumber)), place = Truncate(m_own->GetVar(SysVar::ToolPlace));
     ToolRecord rec;
     if (!TheToolTable.GetTool(rec, tool, place))
         rec = ToolRecord();
     rec.numT = tool;
     rec.numP = place;
-    rec.type = Truncate(m_own->GetVar(922));
-    rec.dia1 = m_own->GetVar(923);
-    rec.dia2 = m_own->GetVar(924);
-    rec.len1 = m_own->GetVar(925);
-    rec.len2 = m_own->GetVar(926);
-    rec.maxRpm = m_own->GetVar(927);
-    rec.maxLife = m_own->GetVar(928);
-    rec.useTime = m_own->GetVar(929);
-    rec.defaultS = m_own->GetVar(942);
-    rec.defaultF = m_own->GetVar(943);
-    rec.pressure = m_own->GetVar(944);
-    rec.offset = XyzVector(m_own->GetVar(945), m_own->GetVar(946), m_own->GetVar(947));
+    rec.type = Truncate(m_own->GetVar(SysVar::ToolType));
+    rec.dia1 = m_own->GetVar(SysVar::ToolDiameter);
+    rec.dia2 = m_own->GetVar(SysVar::ToolDiameter2);
+    rec.len1 = m_own->GetVar(SysVar::ToolLength);
+    rec.len2 = m_own->GetVar(SysVar::ToolLength2);
+    rec.maxRpm = m_own->GetVar(SysVar::ToolMaxRpm);
+    rec.maxLife = m_own->GetVar(SysVar::ToolMaxLife);
+    rec.useTime = m_own->GetVar(SysVar::ToolUseTime);
+    rec.defaultS = m_own->GetVar(SysVar::ToolDefaultS);
+    rec.defaultF = m_own->GetVar(SysVar::ToolDefaultF);
+    rec.pressure = m_own->GetVar(SysVar::ToolPressure);
+    rec.offset = XyzVector(m_own->GetVar(SysVar::ToolOffset), m_own->GetVar(SysVar::ToolOffset + 1),
+                           m_own->GetVar(SysVar::ToolOffset + 2));
     SetLetterAndSend('P', place);
     SetLetterAndSend('D', rec.dia1);
     SetLetterAndSend('L', rec.len1);
@@ -348,17 +362,18 @@ void GCodeParser::FinishToolChange(int tool)
 {
     TrySetTool(tool, -1, false, true);
     m_head->AddCmd(StateCmd('M', 6));
-    SetIndexVarAndSend('#', 920, tool);
-    SetIndexVarAndSend('#', 950, tool);
+    SetIndexVarAndSend('#', SysVar::ToolNumber, tool);
+    SetIndexVarAndSend('#', SysVar::PreviousTool, tool);
 }
 
 void GCodeParser::DebugToolVars()
 {
     LogMessage(0x22, "DebugToolVars view=%s #920=%d #950=%d T=%d", m_own->GetName().c_str(),
-               Truncate(m_own->GetVar(920)), Truncate(m_own->GetVar(950)), Truncate(m_own->GetLetterVar('T')));
+               Truncate(m_own->GetVar(SysVar::ToolNumber)), Truncate(m_own->GetVar(SysVar::PreviousTool)),
+               Truncate(m_own->GetLetterVar('T')));
     if (m_machine != nullptr)
         LogMessage(0x22, "DebugToolVars target=%s #920=%d #950=%d T=%d", m_machine->GetName().c_str(),
-                   Truncate(m_machine->GetVar(920)), Truncate(m_machine->GetVar(950)),
+                   Truncate(m_machine->GetVar(SysVar::ToolNumber)), Truncate(m_machine->GetVar(SysVar::PreviousTool)),
                    Truncate(m_machine->GetLetterVar('T')));
 }
 
@@ -427,7 +442,7 @@ void GCodeParser::ExecuteCall()
     ExecuteSubPrg(folder, name, m_label, false);
     // A subprogram that ended the program hands its stop reason up; only a file that did not load is an error.
     if (m_subPrgLoadFailed)
-        ThrowError(-1058);
+        ThrowError(ErrorCode::SubprogramNotFound);
 }
 
 bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn)
@@ -441,7 +456,7 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
         LogMessage(0x8004, "ExecuteSubPrg ToolChange enter");
     const bool jetM3 = (name == "M3.txt" || name == "PrgResume.txt") &&
                        (gs.MachineType == MachineKinds::PlasmaCutter || gs.MachineType == MachineKinds::WaterjetCutter);
-    const bool realMachine = m_head->GetMachineType() > 1;
+    const bool realMachine = m_head->GetMachineType() == MachineType::RealMachine;
     std::string runLabel = label;
     if (label == "$mode") {
         runLabel = realMachine ? "%" : "Simulation";
@@ -452,8 +467,8 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     }
 
     const uint32_t bits = m_own->GetModeBits();
-    SetIndexVarAndSend('#', 939, bits);
-    const double saved909 = m_own->GetVar(909);
+    SetIndexVarAndSend('#', SysVar::ModeBits, bits);
+    const double saved909 = m_own->GetVar(SysVar::WorkOffsetNumber);
     const double savedF = m_own->GetLetterVar('F');
     if (toolChange && !gs.ToolChangeInt)
         SetMachineSwitch(53, true);
@@ -492,7 +507,7 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
                 Print(nested->GetMessageText());
                 if (text != nullptr)
                     Print(text);
-                code = -110;
+                code = CodeNumber(ErrorCode::MainProgram);
             }
             failed = true;
         }
@@ -520,10 +535,11 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     nested.reset();
 
     if (toolChange && !result)
-        FinishToolChange(m_own->GetVar(940) == 0.0 ? 0 : Truncate(m_own->GetVar(950)));
-    LogMessage(0x8004, "ExecuteSubPrg exit #909=%d trans=%d #939=%d", Truncate(m_own->GetVar(909)),
+        FinishToolChange(
+            m_own->GetVar(SysVar::ToolChangerKnown) == 0.0 ? 0 : Truncate(m_own->GetVar(SysVar::PreviousTool)));
+    LogMessage(0x8004, "ExecuteSubPrg exit #909=%d trans=%d #939=%d", Truncate(m_own->GetVar(SysVar::WorkOffsetNumber)),
                m_own->GetCurrTransNum(), static_cast<int>(m_own->GetModeBits()));
-    int offset = Truncate(m_own->GetVar(909));
+    int offset = Truncate(m_own->GetVar(SysVar::WorkOffsetNumber));
     if (!result && saved909 != 0.0 && offset == 0)
         offset = Truncate(saved909);
     if (offset != m_own->GetCurrTransNum() && offset >= 0 && offset <= 6)
@@ -550,18 +566,18 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     LogMessage(0x24, "ExecSubPrg 3 %s", name.c_str());
     DebugToolVars();
     if (failed)
-        ThrowError(code);
+        ThrowError(Error_t(code));
 
     if (const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head)) {
         if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0) {
             const bool deferred = m_own->GetModeBit(MsbStopDeferred);
             LogMessage(0x13, "ExecSubPrg DefBrk %s m53=%d", name.c_str(), deferred ? 1 : 0);
-            const int mode = m_head->GetRunMode();
-            if (!deferred && mode != 1 && mode != 3) {
+            const RunMode mode = m_head->GetRunMode();
+            if (!deferred && mode != RunMode::StartMacro && mode != RunMode::EndMacro) {
                 if (toolChange && result)
-                    FinishToolChange(Truncate(m_own->GetVar(920)));
+                    FinishToolChange(Truncate(m_own->GetVar(SysVar::ToolNumber)));
                 LogMessage(0x13, "ExecuteSubPrg() deferred Break");
-                ThrowError(-100);
+                ThrowError(ErrorCode::UserBreak);
             }
         }
     }

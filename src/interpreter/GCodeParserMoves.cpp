@@ -38,7 +38,7 @@ double DrumFactor(GCodeParser& parser)
 {
     const double dia = TheGeneralSettings.DefaultRotDia;
     if (!(dia > 0.0) || !std::isfinite(dia)) {
-        Error_t e(-1008);
+        Error_t e(ErrorCode::NumberOutOfRange);
         e.SetDetail(1);
         parser.ThrowError(e);
     }
@@ -51,9 +51,9 @@ void GCodeParser::AddLine(double feed)
 {
     const bool rapid = feed == -1.0;
     if (!rapid && feed < 0.01)
-        ThrowError(-1041);
+        ThrowError(ErrorCode::FeedTooSmall);
     if (WordGiven('I') || WordGiven('J') || WordGiven('K'))
-        ThrowError(-1037);
+        ThrowError(ErrorCode::IjkOnLinearMove);
     const Condition* until = StatementGiven(StmtUntil) ? &m_condition : nullptr;
     bool explicitC = false;
     if (rapid) {
@@ -108,7 +108,7 @@ void GCodeParser::AddLine(double feed)
     m_head->AddLine(m_targetPos, feed, rapid, until, explicitC);
     if (until != nullptr) {
         SyncWithMachine();
-        if (GetErrorCode() == -102)
+        if (GetErrorCode() == CodeNumber(ErrorCode::LimitSwitch))
             ClearError();
     }
 }
@@ -123,12 +123,12 @@ void GCodeParser::AddArc(bool clockwise)
         ClearWordGiven(ap.DrumAxis == 0 ? 'A' : 'B');
     }
     if (WordGiven('A') || WordGiven('B') || WordGiven('C'))
-        ThrowError(-1038);
+        ThrowError(ErrorCode::ArcMovesAbc);
     if (WordGiven('U') || WordGiven('V') || WordGiven('W'))
-        ThrowError(-1039);
+        ThrowError(ErrorCode::ArcMovesUvw);
     const double feed = m_own->GetLetterVar('F') / 60.0;
     if (feed < 0.01)
-        ThrowError(-1041);
+        ThrowError(ErrorCode::FeedTooSmall);
     if (m_resumeArc) {
         for (int i = 0; i < 3; ++i)
             if (!WordGiven(static_cast<char>('X' + i)))
@@ -144,7 +144,7 @@ void GCodeParser::AddArc(bool clockwise)
     int n = -1;
     bool radiusArc = false;
     if (i && j && kw) {
-        ThrowError(-1040);
+        ThrowError(ErrorCode::UndefinedArc);
     } else if (i && j) {
         n = 2, cen.x = vi, cen.y = vj;
     } else if (i && kw) {
@@ -166,7 +166,7 @@ void GCodeParser::AddArc(bool clockwise)
         else if (kw && m_plane == 2)
             n = 0, cen.z = vk, cen.y = vj;
         else
-            ThrowError(-1040);
+            ThrowError(ErrorCode::UndefinedArc);
     } else if (WordGiven('R')) {
         radiusArc = true;
         const double r = m_own->GetLetterVar('R');
@@ -182,9 +182,9 @@ void GCodeParser::AddArc(bool clockwise)
             ok = ArcCenterFromRadius(s.y, s.z, e.y, e.z, r, clockwise, cen.y, cen.z);
         }
         if (!ok)
-            ThrowError(-1063);
+            ThrowError(ErrorCode::CircleUndefined);
     } else {
-        ThrowError(-1040);
+        ThrowError(ErrorCode::UndefinedArc);
     }
     if (drum) {
         if (ap.DrumAxis == 0) {
@@ -204,7 +204,7 @@ void GCodeParser::AddArc(bool clockwise)
     }
     const int u = (n + 1) % 3, v = (n + 2) % 3;
     if (!CheckRadiusOk(s[u], s[v], cen[u], cen[v], e[u], e[v]))
-        ThrowError(-1022);
+        ThrowError(ErrorCode::ArcRadiusMismatch);
     double radius, startAngle, endAngle, sweep, tsu, tsv, teu, tev;
     ArcAngles(s[u], s[v], cen[u], cen[v], e[u], e[v], clockwise, radius, startAngle, endAngle, sweep, tsu, tsv, teu,
               tev);
@@ -218,7 +218,7 @@ void GCodeParser::AddArc(bool clockwise)
     const bool tangential = MachineState::IsTangentialMode() && !m_toolChangeMacro;
     if (tangential) {
         if (n != 2)
-            ThrowError(-1117);
+            ThrowError(ErrorCode::KnifeArcPlane);
         const int savedG = m_gNumber;
         m_own->SetLetterVar('G', 1.0);
         if (m_resumeArc) {

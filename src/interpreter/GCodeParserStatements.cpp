@@ -52,37 +52,37 @@ void GCodeParser::ExecuteStatements()
     auto alone = [&](int code) { return m_wordMask == 0 && (others & ~(1u << code)) == 0; };
     if (StatementGiven(StmtOutput)) {
         if (!alone(StmtOutput))
-            ThrowError(-1048);
+            ThrowError(ErrorCode::OutputNeedsOwnLine);
         SendOutputCommand(m_mNumber, m_outputState);
     } else if (StatementGiven(StmtIf)) {
         if (!alone(StmtIf))
-            ThrowError(-1033);
+            ThrowError(ErrorCode::IfNeedsOwnLine);
         ExecuteIf();
     } else if (StatementGiven(StmtElse)) {
         if (!alone(StmtElse))
-            ThrowError(-1033);
+            ThrowError(ErrorCode::IfNeedsOwnLine);
         if (m_ifStack.empty() || m_ifStack.back() != 2)
-            ThrowError(-1049);
+            ThrowError(ErrorCode::ElseWithoutIf);
         m_ifStack.back() = 3;
         SkipBlock(StmtEndif);
     } else if (StatementGiven(StmtEndif)) {
         if (!alone(StmtEndif))
-            ThrowError(-1033);
+            ThrowError(ErrorCode::IfNeedsOwnLine);
         if (m_ifStack.empty())
-            ThrowError(-1050);
+            ThrowError(ErrorCode::EndifWithoutIf);
         m_ifStack.pop_back();
     } else if (StatementGiven(StmtCall)) {
         if ((others & ~(1u << StmtCall)) != 0 || WordGiven('G') || WordGiven('M'))
-            ThrowError(-1034);
+            ThrowError(ErrorCode::CallNotCombinable);
         ExecuteCall();
     } else if (StatementGiven(StmtSkip)) {
         if (!alone(StmtSkip))
-            ThrowError(-1035);
+            ThrowError(ErrorCode::SkipNeedsOwnLine);
         if (!FindLabel(m_label, true))
-            ThrowErrorAt(m_skipMark, -1030);
+            ThrowErrorAt(m_skipMark, ErrorCode::LabelNotFound);
     } else if (StatementGiven(StmtRewind)) {
         if (!alone(StmtRewind))
-            ThrowError(-1035);
+            ThrowError(ErrorCode::SkipNeedsOwnLine);
         Restart();
         // The run ends after this line; the next one starts from the top of the text.
         m_lineNumber = 0;
@@ -93,11 +93,11 @@ void GCodeParser::ExecuteStatements()
             store->Clear();
     } else if (StatementGiven(StmtPrint)) {
         if (!alone(StmtPrint))
-            ThrowError(-1059);
+            ThrowError(ErrorCode::PrintNotCombinable);
         if (!IsPreview()) {
             if (m_printMode == 1) {
                 if (!IsLogfileOpen())
-                    ThrowError(-1064);
+                    ThrowError(ErrorCode::LogFileOpenFailed);
                 WriteLogfileLine(m_printText + "\n");
             } else {
                 Print(m_printText);
@@ -106,17 +106,17 @@ void GCodeParser::ExecuteStatements()
         m_printText.clear();
     } else if (StatementGiven(StmtRepeat)) {
         if (!alone(StmtRepeat))
-            ThrowError(-1053);
+            ThrowError(ErrorCode::RepeatNotCombinable);
         ExecuteRepeat();
     } else if (StatementGiven(StmtNext)) {
         if (!alone(StmtNext))
-            ThrowError(-1053);
+            ThrowError(ErrorCode::RepeatNotCombinable);
         ExecuteNext();
     } else if ((others & (0x1Fu << StmtAskBool)) != 0) {
-        ThrowError(-1005); // operator prompts need the prompt layer
+        ThrowError(ErrorCode::UnsupportedVariable); // operator prompts need the prompt layer
     } else if (StatementGiven(StmtLogfile)) {
         if (!alone(StmtLogfile))
-            ThrowError(-1077);
+            ThrowError(ErrorCode::LogFileNotCombinable);
         OpenLogfile();
     }
 }
@@ -157,7 +157,7 @@ void GCodeParser::SkipBlock(int target)
     while (NextStatementWord(letter)) {
         if (letter == StmtEndif || (depth == 0 && letter == target)) {
             if (!AtEndOfLine())
-                ThrowError(-1033);
+                ThrowError(ErrorCode::IfNeedsOwnLine);
             if (depth > 0) {
                 --depth;
                 continue;
@@ -170,13 +170,13 @@ void GCodeParser::SkipBlock(int target)
             ++depth;
     }
     GotoLine(start);
-    ThrowError(-1051);
+    ThrowError(ErrorCode::MissingEndif);
 }
 
 void GCodeParser::ExecuteRepeat()
 {
     if (m_repeatLine != 0)
-        ThrowError(-1054);
+        ThrowError(ErrorCode::NestedRepeat);
     if (m_repeatCount > 0) {
         m_repeatLine = GetLineNumber();
         return;
@@ -187,18 +187,18 @@ void GCodeParser::ExecuteRepeat()
     while (NextStatementWord(letter)) {
         if (letter == StmtNext) {
             if (!AtEndOfLine())
-                ThrowError(-1053);
+                ThrowError(ErrorCode::RepeatNotCombinable);
             return;
         }
     }
     GotoLine(start);
-    ThrowError(-1056);
+    ThrowError(ErrorCode::NextNotFound);
 }
 
 void GCodeParser::ExecuteNext()
 {
     if (m_repeatLine == 0)
-        ThrowError(-1055);
+        ThrowError(ErrorCode::NextWithoutRepeat);
     if (--m_repeatCount > 0)
         GotoLine(m_repeatLine);
     else
@@ -239,10 +239,10 @@ void GCodeParser::WriteLogfileLine(const std::string& text)
 void GCodeParser::OpenLogfile()
 {
     if (IsLogfileOpen())
-        ThrowError(-1065);
+        ThrowError(ErrorCode::LogFileAlreadyOpen);
     const char* mode = m_printMode == 0 ? "w" : m_printMode == 1 ? "a" : nullptr;
     if (mode == nullptr)
-        ThrowError(-1008);
+        ThrowError(ErrorCode::NumberOutOfRange);
     // The program text names the file: it may only reach into the user's data folder, never above it,
     // and never the parameter folder, whose files a "w" would truncate.
     const std::string folder = LogFolder();
@@ -264,7 +264,7 @@ void GCodeParser::OpenLogfile()
     if (refused || !IsInside(path, folder) || IsInside(path, Utils::GetConfigFolder()) ||
         path == Utils::GetConfigFolder()) {
         Print(TextCatalog::Translate("A log file must lie inside the user data folder: ") + m_printText);
-        Error_t e(-1064);
+        Error_t e(ErrorCode::LogFileOpenFailed);
         e.SetDetail(1);
         ThrowError(e);
     }
@@ -273,7 +273,7 @@ void GCodeParser::OpenLogfile()
     std::lock_guard<std::mutex> g(logLock);
     logFile = std::fopen(path.c_str(), mode);
     if (logFile == nullptr) {
-        Error_t e(-1064);
+        Error_t e(ErrorCode::LogFileOpenFailed);
         e.SetDetail(2);
         ThrowError(e);
     }

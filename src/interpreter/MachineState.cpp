@@ -7,6 +7,7 @@
 #include "interpreter/ConsistencyCheck.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 
@@ -285,7 +286,7 @@ void MachineState::SetCurrTransNum()
     SetModeBit(MsbScaling, m_activeTrans->IsScaled());
     SetModeBit(MsbSurfaceMapping, m_activeTrans->IsSurfaceMapped());
     StorePos(m_activeTrans->MachineToWork(machine));
-    SetVar(909, n);
+    SetVar(SysVar::WorkOffsetNumber, n);
     LogMessage(LogState, "SetCurrTransNum view=%s G%d MDI=%d", m_name.c_str(), 53 + n, m_globalLevel.load() ? 1 : 0);
 }
 
@@ -330,7 +331,7 @@ void MachineState::SetCurrOffsetFromFile(int n)
                offset[1], offset[2]);
     LogMessage(LogState, "SetCurrOffsetFromFile trans tag=%d act=%d", m_activeTrans->GetTag(), isActive ? 1 : 0);
     for (int i = 0; i < 9; ++i)
-        SetVar(900 + i, offset[i]);
+        SetVar(SysVar::WorkOffset + i, offset[i]);
     if (n >= 1) {
         offset = StoredOffset(n);
         if (GetModeBit(MsbToolLengthComp))
@@ -411,7 +412,7 @@ void MachineState::SetCurrOffsetGlobal(AxisVector offset)
             offset[2] -= m_toolLength;
         m_modifiedOffsets |= 1u << n;
         for (int i = 0; i < 9; ++i)
-            SetVar(900 + i, offset[i]);
+            SetVar(SysVar::WorkOffset + i, offset[i]);
     }
     LogMessage(LogState, "SetCurrOffsetGlobal G%d X%1.3f Y%1.3f Z%1.3f", 53 + n, offset[0], offset[1], offset[2]);
 }
@@ -597,7 +598,7 @@ void MachineState::StopToolUseTimer()
 
 double MachineState::GetToolUseTime()
 {
-    const bool accounting = GetActive().GetVar(928) != 0.0;
+    const bool accounting = GetActive().GetVar(SysVar::ToolMaxLife) != 0.0;
     ToolTimer& t = Timer();
     std::lock_guard<std::mutex> lock(t.lock);
     double minutes = t.useTime;
@@ -650,9 +651,9 @@ bool MachineState::GetBacklashSign(int channel) const
 
 void MachineState::StoreStateVars()
 {
-    SetVar(909, m_currTrans.load());
-    SetVar(920, m_currTool.load());
-    SetVar(921, m_currToolPlace.load());
+    SetVar(SysVar::WorkOffsetNumber, m_currTrans.load());
+    SetVar(SysVar::ToolNumber, m_currTool.load());
+    SetVar(SysVar::ToolPlace, m_currToolPlace.load());
     SaveStateToVarFile();
 }
 
@@ -661,7 +662,7 @@ void MachineState::SaveStateToVarFile()
     LogMessage(LogState, "SaveStateToVarFile G%d T%d", 53 + m_currTrans.load(), m_currTool.load());
     const AxisVector& g92 = TheAxisParameters.WorkOffset[AxisParameters::G92Offset];
     for (int i = 0; i < 9; ++i)
-        SetVar(910 + i, g92[i]);
+        SetVar(SysVar::G92Offset + i, g92[i]);
     SaveChangedVariables();
 }
 
@@ -670,14 +671,14 @@ void MachineState::LoadStateFromVarFile()
     AxisVector& g92 = TheAxisParameters.WorkOffset[AxisParameters::G92Offset];
     for (int c = 0; c < 9; ++c)
         if (TheAxisMapping.IsChannelUsed(c))
-            g92[c] = GetVar(910 + c);
-    m_currTool = TruncateToInt(GetVar(920), 0);
-    m_currToolPlace = TruncateToInt(GetVar(921), 0);
-    m_toolLength = GetVar(925);
-    int n = TruncateToInt(GetVar(909), -1);
+            g92[c] = GetVar(SysVar::G92Offset + c);
+    m_currTool = TruncateToInt(GetVar(SysVar::ToolNumber), 0);
+    m_currToolPlace = TruncateToInt(GetVar(SysVar::ToolPlace), 0);
+    m_toolLength = GetVar(SysVar::ToolLength);
+    int n = TruncateToInt(GetVar(SysVar::WorkOffsetNumber), -1);
     if (n < 0 || n > 6) {
         n = 0;
-        SetVar(909, 0);
+        SetVar(SysVar::WorkOffsetNumber, 0);
     }
     SetCurrOffsetFromFile(n);
     UpdateToolOffset();

@@ -12,6 +12,7 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "interpreter/MotionLimits.h"
+#include "parameters/SysVar.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ XyzVector ArcTangent(const XyzVector& k, double r, bool clockwise, const XyzVect
 
 } // namespace
 
-void RadiusComp::Fail(int code) const
+void RadiusComp::Fail(ErrorCode code) const
 {
     if (m_parser != nullptr)
         m_parser->ThrowError(code);
@@ -144,7 +145,7 @@ void RadiusComp::AddOffset(AxisVector& p, const XyzVector& d) const
     p[1] += o.y;
 }
 
-void RadiusComp::OffsetArcRadius(Move& m, int code) const
+void RadiusComp::OffsetArcRadius(Move& m, ErrorCode code) const
 {
     const bool outside = (m_side == 1) == m.clockwise;
     m.arcRadius += outside ? m_radius : -m_radius;
@@ -181,11 +182,11 @@ RadiusComp* RadiusComp::Start(GCodeParser& parser, int side, FrontEnd** chainHea
 
     if (side == 0) {
         if (!immediate && m_state != 3)
-            Fail(-1101);
+            Fail(ErrorCode::RadiusCompEndedEarly);
         // Switching off from another call level than the one that switched on would leave that
         // level's chain head pointing at this stage.
         if (!immediate && chainHead != nullptr && m_side != 0 && chainHead != m_chainHead)
-            Fail(-1100);
+            Fail(ErrorCode::RadiusCompActive);
         ps->SetModeBit(MsbRadiusCompLeft, false);
         ps->SetModeBit(MsbRadiusCompRight, false);
         if (immediate) {
@@ -198,7 +199,7 @@ RadiusComp* RadiusComp::Start(GCodeParser& parser, int side, FrontEnd** chainHea
 
     ps->SetModeBit(side == 1 ? MsbRadiusCompLeft : MsbRadiusCompRight, true);
     if (m_side != 0)
-        Fail(-1100);
+        Fail(ErrorCode::RadiusCompActive);
 
     m_tolerance = PositionTolerance();
     m_radius = radius;
@@ -228,7 +229,7 @@ void RadiusComp::AddLine(const AxisVector& target, double feed, bool rapid, cons
     m_in.rapid = rapid;
     m_in.explicitC = explicitC;
     if (until != nullptr)
-        Fail(-1042);
+        Fail(ErrorCode::UntilDuringRadiusComp);
     if (m_next != nullptr)
         m_next->AddProgrammedLine(target);
     m_in.feed = feed;
@@ -241,7 +242,7 @@ void RadiusComp::AddLine(const AxisVector& target, double feed, bool rapid, cons
 void RadiusComp::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
 {
     if (plane != 2)
-        Fail(-1104);
+        Fail(ErrorCode::RadiusCompPlane);
     m_in = Move();
     m_in.target = target;
     m_in.centre = centre;
@@ -276,7 +277,7 @@ bool MovesCoordinates(const StateCmd& cmd)
     case 'L':
         return cmd.num == 49;
     case '#':
-        return cmd.num >= 900 && cmd.num <= 918;
+        return cmd.num >= SysVar::WorkOffset && cmd.num <= SysVar::G92OffsetLast;
     default:
         return false;
     }
@@ -287,7 +288,7 @@ bool MovesCoordinates(const StateCmd& cmd)
 void RadiusComp::AddCmd(const StateCmd& cmd)
 {
     if (m_side != 0 && MovesCoordinates(cmd))
-        Fail(-1100);
+        Fail(ErrorCode::RadiusCompActive);
     // A move is pending in every state but the first: the command belongs behind it. A command
     // with a condition is followed by a wait for its end: pass it on.
     if (m_side != 0 && m_state != 1 && m_state != 0 && !m_resume && cmd.condition == nullptr) {
@@ -314,10 +315,10 @@ void RadiusComp::GetPosition(AxisVector& position) const
     position = tr != nullptr ? tr->WorkToMachine(m_pend.programmedEnd) : m_pend.programmedEnd;
 }
 
-int RadiusComp::GetMachineType() const
+MachineType RadiusComp::GetMachineType() const
 {
     // The interpreter decides between a preview and a machine run by the chain behind.
-    return m_next != nullptr ? m_next->GetMachineType() : 0;
+    return m_next != nullptr ? m_next->GetMachineType() : MachineType::Preview;
 }
 
 void RadiusComp::SetErrorMark(bool on)
@@ -336,7 +337,7 @@ void RadiusComp::Process()
     case 2:
         AddOffset(m_pend.target, m_in.startDir);
         if (m_in.arc)
-            OffsetArcRadius(m_in, -1102);
+            OffsetArcRadius(m_in, ErrorCode::RadiusCompIntersection);
         if (m_pend.arc)
             Refit(m_pend, Xy(m_pend.target), Xy(m_prevEnd), m_pend.endDir);
         Emit();
@@ -362,7 +363,7 @@ void RadiusComp::Process()
     case 6:
         AddOffset(m_pend.target, m_in.startDir);
         if (m_in.arc)
-            OffsetArcRadius(m_in, -1102);
+            OffsetArcRadius(m_in, ErrorCode::RadiusCompIntersection);
         m_pend.endDir = m_in.startDir;
         Emit();
         m_state = 3;
@@ -386,7 +387,7 @@ void RadiusComp::ProcessResumed()
     case 3:
         // The restored point is programmed: offset it so the move after starts compensated.
         if (m_in.arc)
-            OffsetArcRadius(m_in, -1102);
+            OffsetArcRadius(m_in, ErrorCode::RadiusCompIntersection);
         AddOffset(m_pend.target, m_in.startDir);
         break;
     case 4:
@@ -402,7 +403,7 @@ void RadiusComp::ProcessResumed()
         AxisVector b = corner;
         AddOffset(b, m_in.startDir);
         if (m_in.arc)
-            OffsetArcRadius(m_in, -1102);
+            OffsetArcRadius(m_in, ErrorCode::RadiusCompIntersection);
         if (m_next != nullptr) {
             const bool clockwise = m_state == 5;
             const XyzVector centre(corner[0], corner[1], corner[2]);
@@ -434,7 +435,7 @@ void RadiusComp::ResolveCorner()
     if (!outside) {
         AddOffset(m_pend.target, m_pend.endDir);
         if (m_in.arc)
-            OffsetArcRadius(m_in, -1102);
+            OffsetArcRadius(m_in, ErrorCode::RadiusCompIntersection);
         Emit();
         return;
     }
@@ -453,7 +454,7 @@ void RadiusComp::ResolveCorner()
         m_pend.target = b;
     }
     if (m_in.arc)
-        OffsetArcRadius(m_in, -1103);
+        OffsetArcRadius(m_in, ErrorCode::RadiusCompInternal);
 }
 
 void RadiusComp::InsideCorner()
@@ -465,31 +466,31 @@ void RadiusComp::InsideCorner()
         AddOffset(m_pend.target, m_in.startDir);
         if (!LineLine(p, m_pend.endDir, Xy(m_pend.target), m_in.startDir, x, t)) {
             if (Dot(m_pend.endDir, m_in.startDir) < 0.0)
-                Fail(-1105);
+                Fail(ErrorCode::RadiusCompUTurn);
             Emit();
             return;
         }
         if (t < 0.0)
-            Fail(-1102);
+            Fail(ErrorCode::RadiusCompIntersection);
     } else if (!m_pend.arc) {
         AddOffset(m_pend.target, m_pend.endDir);
-        OffsetArcRadius(m_in, -1102);
+        OffsetArcRadius(m_in, ErrorCode::RadiusCompIntersection);
         if (!LineCircle(p, m_pend.endDir, m_in.centre, m_in.arcRadius, Xy(m_pend.target), m_tolerance, x))
-            Fail(-1102);
+            Fail(ErrorCode::RadiusCompIntersection);
         if ((x.x - p.x) * m_pend.endDir.x + (x.y - p.y) * m_pend.endDir.y < 0.0)
-            Fail(-1102);
+            Fail(ErrorCode::RadiusCompIntersection);
         MoveIncomingArcStart(x);
     } else if (!m_in.arc) {
         AddOffset(m_pend.target, m_in.startDir);
         if (!LineCircle(Xy(m_pend.target), m_in.startDir, m_pend.centre, m_pend.arcRadius, Xy(m_pend.target),
                         m_tolerance, x))
-            Fail(-1102);
+            Fail(ErrorCode::RadiusCompIntersection);
         MoveArcEnd(x);
     } else {
-        OffsetArcRadius(m_in, -1102);
+        OffsetArcRadius(m_in, ErrorCode::RadiusCompIntersection);
         if (!CircleCircle(m_pend.centre, m_pend.arcRadius, m_in.centre, m_in.arcRadius, Xy(m_pend.target), m_tolerance,
                           x))
-            Fail(-1102);
+            Fail(ErrorCode::RadiusCompIntersection);
         MoveArcEnd(x);
         MoveIncomingArcStart(x);
     }
@@ -506,7 +507,7 @@ void RadiusComp::MoveArcEnd(const XyzVector& p)
     m_pend.sweep += Wrap180(Angle(tangent) - Angle(m_pend.endDir));
     m_pend.endDir = tangent;
     if (std::fabs(m_pend.sweep) > 360.0 || (m_pend.clockwise ? m_pend.sweep > 0.0 : m_pend.sweep < 0.0))
-        Fail(-1102);
+        Fail(ErrorCode::RadiusCompIntersection);
 }
 
 void RadiusComp::MoveIncomingArcStart(const XyzVector& p)
@@ -555,7 +556,7 @@ void RadiusComp::Emit()
         const AxisVector m = tr != nullptr ? tr->WorkToMachine(m_pend.target) : m_pend.target;
         for (int axis = 0; axis < 2; ++axis)
             if (m[axis] < m_machineState->GetAxisMin(axis) || m[axis] > m_machineState->GetAxisMax(axis))
-                Fail(-1106);
+                Fail(ErrorCode::RadiusCompRange);
     }
     m_next->SetLine(m_line);
     const XyzVector start(m_prevProgrammedEnd[0], m_prevProgrammedEnd[1], m_prevProgrammedEnd[2]);
@@ -563,7 +564,7 @@ void RadiusComp::Emit()
         m_pend.centre.z = m_pend.target[2];
         double cx = m_pend.centre.x, cy = m_pend.centre.y;
         if (!CheckRadiusOk(m_prevEnd[0], m_prevEnd[1], cx, cy, m_pend.target[0], m_pend.target[1]))
-            Fail(-1022);
+            Fail(ErrorCode::ArcRadiusMismatch);
         m_pend.centre.x = cx;
         m_pend.centre.y = cy;
         m_next->SetCornerArc(start, m_pend.clockwise ? 2 : 3, m_state);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "foundation/AxisVector.h"
+#include "foundation/ErrorCode.h"
 #include "foundation/XyzVector.h"
 #include "interpreter/FrontEnd.h"
 #include "interpreter/StateCmd.h"
@@ -36,12 +37,12 @@ public:
     // Held behind the pending move, so a command takes effect after the move programmed before it.
     // The wait of a synchronising line does not release them: they stay behind that move.
     void AddCmd(const StateCmd& cmd) override;
-    // Commands that move the work coordinates are refused while active (error -1100).
+    // Commands that move the work coordinates are refused while active (RadiusCompActive).
     // A wait reaches the stage behind; the position read is the programmed end of the last move
     // received, so the interpreter's programmed path goes on where it was.
     void WaitForMachine() override;
     void GetPosition(AxisVector& position) const override;
-    int GetMachineType() const override;
+    MachineType GetMachineType() const override;
     void SetErrorMark(bool on) override;
 
 private:
@@ -60,10 +61,10 @@ private:
         bool explicitC = false;
     };
 
-    [[noreturn]] void Fail(int code) const;
+    [[noreturn]] void Fail(ErrorCode code) const;
     XyzVector Offset(const XyzVector& dir) const;
     void AddOffset(AxisVector& p, const XyzVector& dir) const;
-    void OffsetArcRadius(Move& m, int code) const;
+    void OffsetArcRadius(Move& m, ErrorCode code) const;
     void Process();
     void ProcessResumed();
     void ResolveCorner();

@@ -112,7 +112,7 @@ StateChange* StateChange::GetNewOrThrow(const StateCmd& cmd)
     StateChange* record = GetNew(cmd);
     if (record == nullptr) {
         ErrorTable::Register();
-        throw Error_t(ErrorTable::StateChangePoolExhausted);
+        throw Error_t(ErrorCode::StateChangePoolExhausted);
     }
     return record;
 }

@@ -43,7 +43,7 @@ bool ParserProgramRunner::Finish(GCodeParser& parser)
     return parser.NoErrorRecorded();
 }
 
-void ParserProgramRunner::ThrowError(int32_t code)
+void ParserProgramRunner::ThrowError(ErrorCode code)
 {
     if (m_current != nullptr)
         m_current->ThrowError(code);

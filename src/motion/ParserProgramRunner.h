@@ -22,7 +22,7 @@ public:
     GCodeParser* GetMainParser() const { return m_mainParser; }
 
     bool Run(FrontEnd& stage, MachineState& state, const std::string* mdiText) override;
-    [[noreturn]] void ThrowError(int32_t code) override;
+    [[noreturn]] void ThrowError(ErrorCode code) override;
 
     // Outcome of the last run.
     int GetStopReason() const { return m_stopReason; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/ErrorCode.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,8 +19,8 @@ public:
     // to state. Catches the run's own errors; returns false when the run
     // recorded an error (the user break included).
     virtual bool Run(FrontEnd& stage, MachineState& state, const std::string* mdiText) = 0;
-    // Raises an error of the machine (the user break -100, a soft-limit
+    // Raises an error of the machine (the user break, a soft-limit
     // error ...) through the running interpreter, so that the run records it
     // at its line. Called from inside Run only.
-    [[noreturn]] virtual void ThrowError(int32_t code) = 0;
+    [[noreturn]] virtual void ThrowError(ErrorCode code) = 0;
 };

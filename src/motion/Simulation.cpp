@@ -33,12 +33,6 @@ constexpr int LogStop = 0x23;
 constexpr int CAxis = 5;
 constexpr double Pi = 3.14159265358979323846;
 
-constexpr int32_t ErrKeepOut = -1062;
-constexpr int32_t ErrOutOfRange = -1008;
-constexpr int32_t ErrArcOutOfRange = -1052;
-constexpr int32_t ErrKnifeArcPlane = -1117;
-constexpr int32_t ErrFeedTooSmall = -1041;
-
 bool Finite(double v)
 {
     return std::isfinite(v);
@@ -237,9 +231,9 @@ void Simulation::ServeStop()
         return;
     const bool paused = (f & StatePaused) != 0;
     const MachineState* state = m_machineState != nullptr ? m_machineState : &MachineState::GetActive();
-    const int mode = m_runMode.load();
+    const RunMode mode = m_runMode.load();
     // A paused program is never deferred: the stop must end it now.
-    if (!paused && (state->GetModeBit(MsbStopDeferred) || mode == 1 || mode == 3)) {
+    if (!paused && (state->GetModeBit(MsbStopDeferred) || mode == RunMode::StartMacro || mode == RunMode::EndMacro)) {
         LogMessage(LogStop, "StopJog/Prg deferred Break");
         SetFlags(StateDeferredBreak);
     } else {
@@ -259,10 +253,10 @@ void Simulation::TakeDeferredBreak(const char* reason)
     SetFlags(StateBreak);
 }
 
-void Simulation::SetRunMode(int mode)
+void Simulation::SetRunMode(RunMode mode)
 {
-    const int previous = m_runMode.exchange(mode);
-    if (previous == 1 && mode != 1)
+    const RunMode previous = m_runMode.exchange(mode);
+    if (previous == RunMode::StartMacro && mode != RunMode::StartMacro)
         TakeDeferredBreak("start macro ended");
 }
 
@@ -282,7 +276,7 @@ int Simulation::CheckBreak(int progress)
             Serve(*cmd, true);
     }
     if (HasFlags(StateBreak | StateTerminate))
-        RaiseError(Error_t::UserBreak);
+        RaiseError(ErrorCode::UserBreak);
     return GetState();
 }
 
@@ -363,7 +357,7 @@ AxisVector Simulation::ToWork(const AxisVector& machine) const
     return t != nullptr ? t->MachineToWork(machine) : machine;
 }
 
-void Simulation::RaiseError(int32_t code)
+void Simulation::RaiseError(ErrorCode code)
 {
     // During a run the interpreter raises it, so that it records the line and
     // column; jogs and positioning moves catch it themselves.
@@ -372,13 +366,13 @@ void Simulation::RaiseError(int32_t code)
     throw Error_t(code);
 }
 
-void Simulation::CheckPiece(const AxisVector& from, const AxisVector& to, int outOfRangeCode)
+void Simulation::CheckPiece(const AxisVector& from, const AxisVector& to, ErrorCode outOfRangeCode)
 {
     if (m_machineState == nullptr)
         return;
     const int r = CheckSoftLimits(*m_machineState, false, from, to, true);
     if (r & LimitKeepOut)
-        RaiseError(ErrKeepOut);
+        RaiseError(ErrorCode::KeepOutCollision);
     if (r != 0)
         RaiseError(outOfRangeCode);
 }
@@ -407,7 +401,7 @@ void Simulation::Animate(const AxisVector& delta, double length, bool noLimit)
         LimitVelocityByAxes(delta, limit);
         // An axis of the move without a velocity stops the feed for good.
         if (!(limit > 0.0) || !Finite(limit))
-            RaiseError(ErrFeedTooSmall);
+            RaiseError(ErrorCode::FeedTooSmall);
         m_feedLimit = limit;
         CapEffectiveFeed();
     }
@@ -493,7 +487,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
     if (len < tol)
         return;
     if (!rapid && !(feed > 0.0 && Finite(feed)))
-        RaiseError(ErrFeedTooSmall); // a feed move without feed would never end
+        RaiseError(ErrorCode::FeedTooSmall); // a feed move without feed would never end
     m_machineState->SetCurrLine(m_currLine);
 
     if (rapid) {
@@ -511,7 +505,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
         }
         const double speed = slowest > 0.0 ? D.Length() / slowest : 0.0;
         if (!(speed > 0.0) || !Finite(speed))
-            RaiseError(ErrFeedTooSmall); // no axis of the move has a velocity: it would never end
+            RaiseError(ErrorCode::FeedTooSmall); // no axis of the move has a velocity: it would never end
         m_programmedFeed = speed;
         m_feedLimit = speed;
         // The override scales rapids down; above 100 % no axis may exceed its maximum.
@@ -551,7 +545,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
                 const double l = d.Length();
                 if (!last && RetuneTickStep(l, nominal, s, step, guard))
                     continue;
-                CheckPiece(from, piece, ErrOutOfRange);
+                CheckPiece(from, piece, ErrorCode::NumberOutOfRange);
                 if (l >= tol)
                     Animate(d, l, false);
                 from = piece;
@@ -593,7 +587,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     if (m_machineState == nullptr)
         return;
     if (plane < 0 || plane > 2)
-        RaiseError(ErrArcOutOfRange);
+        RaiseError(ErrorCode::ArcOutOfRange);
     const Transformation* T = m_machineState->GetActiveTrans();
     const int n = plane;
     const int i1 = (n + 1) % 3;
@@ -607,16 +601,16 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     double tanTime = 0.0;
     if (tangential) {
         if (n != 2)
-            RaiseError(ErrKnifeArcPlane);
+            RaiseError(ErrorCode::KnifeArcPlane);
         const double v = TheAxisParameters.Axis[CAxis].MaxVelocity;
         tanTime = v > 0.0 ? std::fabs(sweep) / v : 0.0;
     }
     const int lim =
         CheckArcSoftLimits(*m_machineState, XyzVector(S), centre, XyzVector(target), clockwise, n, r, a0, a1, sweep);
     if (lim & LimitKeepOut)
-        RaiseError(ErrKeepOut);
+        RaiseError(ErrorCode::KeepOutCollision);
     if (lim != 0)
-        RaiseError(ErrArcOutOfRange);
+        RaiseError(ErrorCode::ArcOutOfRange);
 
     const double k = T != nullptr && T->GetScale() != 0.0 ? T->GetScale() : 1.0;
     const double R = r * k;
@@ -632,7 +626,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
         return;
     }
     if (!(feed > 0.0) || !Finite(feed))
-        RaiseError(ErrFeedTooSmall);
+        RaiseError(ErrorCode::FeedTooSmall);
     const double duration = std::max(Lm / feed, tanTime);
     const double cOffset = a1 > a0 ? 90.0 : -90.0;
 
@@ -698,7 +692,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
                     u += f;
                     continue;
                 }
-                CheckPiece(M, P, ErrOutOfRange);
+                CheckPiece(M, P, ErrorCode::NumberOutOfRange);
                 if (len >= tol)
                     Animate(D, len, false);
                 M = P;
@@ -798,8 +792,8 @@ void Simulation::AddCmd(const StateCmd& cmd)
     }
     ExecuteStateChange(*m_machineState, cmd);
     // Stops allowed again (M53 off): a stop that waited for this point is taken now.
-    if (cmd.code == 'M' && cmd.num == 53 && !m_machineState->GetModeBit(MsbStopDeferred) && m_runMode.load() != 1 &&
-        m_runMode.load() != 3)
+    if (cmd.code == 'M' && cmd.num == 53 && !m_machineState->GetModeBit(MsbStopDeferred) &&
+        m_runMode.load() != RunMode::StartMacro && m_runMode.load() != RunMode::EndMacro)
         TakeDeferredBreak("stops allowed again");
 }
 
@@ -809,7 +803,7 @@ void Simulation::HandleMoveError(const Error_t& e)
 {
     m_effectiveFeed = 0.0;
     m_programmedFeed = 0.0;
-    if (e.GetCode() != Error_t::UserBreak)
+    if (!e.Is(ErrorCode::UserBreak))
         Print(e.GetText());
 }
 
@@ -853,7 +847,7 @@ void Simulation::RunJog(const JogRequest& jog)
     if (m_machineState->SoftLimitsEnabled()) {
         AxisVector clipped = target;
         if (ClipAtKeepOutArea(XyzVector(start), clipped) && AxisVectorsEqual(clipped, start))
-            RaiseError(ErrKeepOut);
+            RaiseError(ErrorCode::KeepOutCollision);
         target = clipped;
     }
     const Transformation* T = m_machineState->GetActiveTrans();
@@ -878,7 +872,7 @@ void Simulation::RunJog(const JogRequest& jog)
         const double dist = (P - GetPositionNow()).Length();
         if (!last && RetuneTickStep(dist, nominal, s, stepLen, guard))
             continue;
-        CheckPiece(GetPositionNow(), P, ErrOutOfRange);
+        CheckPiece(GetPositionNow(), P, ErrorCode::NumberOutOfRange);
         LineMoveMachine(P, feed);
     }
 }

@@ -48,12 +48,12 @@ public:
     void WaitForMachine() override;
     // The line being executed; a change is posted as LineChanged.
     void SetLine(int line) override;
-    int GetMachineType() const override { return 1; }
+    MachineType GetMachineType() const override { return MachineType::Simulation; }
     void SetMaxRpm(double rpm) override { m_maxRpm = rpm; }
     // Leaving the start or resume macro with a deferred stop pending turns it
     // into the break, so the run ends at its next tick.
-    void SetRunMode(int mode) override;
-    int GetRunMode() const override { return m_runMode; }
+    void SetRunMode(RunMode mode) override;
+    RunMode GetRunMode() const override { return m_runMode; }
     void GetPosition(AxisVector& out) const override { out = GetPositionNow(); }
 
     // --- back-end ---
@@ -117,8 +117,8 @@ private:
     void Dwell(double seconds);
     void ReferenceAxes(int mask);
     void Pause();
-    void CheckPiece(const AxisVector& from, const AxisVector& to, int outOfRangeCode);
-    [[noreturn]] void RaiseError(int32_t code);
+    void CheckPiece(const AxisVector& from, const AxisVector& to, ErrorCode outOfRangeCode);
+    [[noreturn]] void RaiseError(ErrorCode code);
     void HandleMoveError(const Error_t& e);
     void RunMove(const std::function<void()>& move);
     void TakeDeferredBreak(const char* reason);
@@ -147,7 +147,7 @@ private:
     std::atomic<double> m_programmedS{0.0};
     std::atomic<double> m_maxRpm{0.0};
     double m_carriedTime = 0.0;
-    std::atomic<int> m_runMode{0};
+    std::atomic<RunMode> m_runMode{RunMode::Program};
     std::atomic<int> m_homedMask{0};
     std::atomic<int64_t> m_ticks{0};
     int64_t m_tickDeadline = 0;

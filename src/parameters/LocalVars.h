@@ -1,5 +1,7 @@
 #pragma once
 
+#include "parameters/SysVar.h"
+
 // The 100 local variables #0 to #99 of one variable view (one call level).
 // #36, the G letter, starts at -1: no G word given.
 class LocalVars {
@@ -10,7 +12,7 @@ public:
     {
         for (double& v : m_values)
             v = 0.0;
-        m_values[36] = -1.0;
+        m_values[SysVar::LetterG] = -1.0;
     }
 
     // No range check: callers keep the index in 0 to 99.

@@ -2,6 +2,7 @@
 
 #include "parameters/AxisNames.h"
 #include "parameters/ParameterMessageBox.h"
+#include "parameters/SysVar.h"
 #include "parameters/TextLines.h"
 
 #include "foundation/Clock.h"
@@ -105,7 +106,7 @@ void ReportVariableWriteFailure()
 
 bool IsMachineStateVar(int n)
 {
-    return n >= 901 && n <= 950;
+    return n > SysVar::MachineStateFirst && n <= SysVar::MachineStateLast;
 }
 
 // strtol rules: leading blanks, an optional sign, digits up to the first
@@ -196,9 +197,9 @@ double Parameters::GetVar(int n) const
         return 0.0;
     if (n < MinGlobal)
         return m_localVars.Get(n);
-    if (n == 929)
+    if (n == SysVar::ToolUseTime)
         return ToolUseTime().GetToolUseTime();
-    if (n == 999)
+    if (n == SysVar::Stopwatch)
         return GetTimerVar();
     const int slot = static_cast<int>(Slot(n));
     double value;
@@ -231,7 +232,7 @@ void Parameters::SetVar(int n, double value)
         m_localVars.Set(n, value);
         return;
     }
-    if (n == 999) {
+    if (n == SysVar::Stopwatch) {
         SetTimerVar(value);
         return;
     }
@@ -256,14 +257,14 @@ void Parameters::SetVar(int n, double value)
 int Parameters::LetterVarIndex(char letter)
 {
     if (letter == 'z')
-        return 66;
-    return static_cast<signed char>(letter) - 'A' + 30;
+        return SysVar::DrillDepth;
+    return static_cast<signed char>(letter) - 'A' + SysVar::LetterA;
 }
 
 int Parameters::LetterIndexVarIndex(char letter, int k)
 {
     if (letter == 'P' && k >= 0 && k <= 9)
-        return 56 + k;
+        return SysVar::P0 + k;
     if (letter == '#' && ((k >= 0 && k <= 29) || (k >= MinGlobal && k <= MaxVar)))
         return k;
     return -1;
@@ -309,14 +310,14 @@ void Parameters::LoadVariables(ParaFile& file)
     std::string text;
     for (int n = MinGlobal; n <= MaxVar; ++n) {
         // After start-up an archive must not overwrite the machine-state values.
-        if (protectState && n >= 900 && n <= 950)
+        if (protectState && n >= SysVar::MachineStateFirst && n <= SysVar::MachineStateLast)
             continue;
         const int slot = static_cast<int>(Slot(n));
         if (file.GetValue(MakeVarKey(n), text)) {
             const double value = Utils::TextToDouble(text);
             m_globals[Slot(n)].store(value, std::memory_order_release);
             SetBit(Sets().loaded, slot);
-            if (n == 929)
+            if (n == SysVar::ToolUseTime)
                 ToolUseTime().SetToolUseTime(value);
         } else {
             m_globals[Slot(n)].store(0.0, std::memory_order_release);
@@ -339,11 +340,11 @@ void Parameters::PutLoadedVariables(ParaFile& file)
 
 void Parameters::SaveChangedVariables()
 {
-    if (GetVar(928) != 0.0) {
+    if (GetVar(SysVar::ToolMaxLife) != 0.0) {
         const double t = ToolUseTime().GetToolUseTime();
-        const double stored = m_globals[Slot(929)].load();
+        const double stored = m_globals[Slot(SysVar::ToolUseTime)].load();
         if (t != stored || std::isnan(t) || std::isnan(stored))
-            SetVar(929, t);
+            SetVar(SysVar::ToolUseTime, t);
     }
     std::lock_guard<std::mutex> lock(VariableFileMutex());
     bool written = false;

@@ -1,5 +1,6 @@
 #include "parameters/ToolTable.h"
 
+#include "parameters/MachineKinds.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
 #include "parameters/TextLines.h"
@@ -373,9 +374,9 @@ std::string ToolTable::GetFieldUnit(int toolClass, int field)
 
 int ToolTable::GetToolClass(int machineType)
 {
-    if (machineType == 5)
+    if (machineType == MachineKinds::PlasmaCutter)
         return 1;
-    if (machineType == 6)
+    if (machineType == MachineKinds::WaterjetCutter)
         return 2;
     return 0;
 }

@@ -193,7 +193,7 @@ public:
     {
         seen.push_back(progress);
         if (progress >= m_limit)
-            throw Error_t(Error_t::UserBreak);
+            throw Error_t(ErrorCode::UserBreak);
         return 0;
     }
     std::vector<int> seen;

@@ -33,8 +33,8 @@ TEST_F(ErrorTableTest, GivesTheTableTextsExactly)
         {-1070, "format error, only %f or %d supported"},
         {-1107, "resume inside G41/G42 section not possible, please choose line before last G41/G42\n"},
         {-1202, "operation not allowed in maintenance mode"},
-        {ErrorTable::StateChangePoolExhausted, "too many pending state changes"},
-        {ErrorTable::PreviewLineLimitReached, "preview stopped: too many executed lines (endless loop?)"},
+        {-1078, "too many pending state changes"},
+        {-1079, "preview stopped: too many executed lines (endless loop?)"},
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(Error_t(code).GetText(), text) << code;
@@ -46,6 +46,16 @@ TEST_F(ErrorTableTest, CodesWithoutRowGetTheDefaultText)
         EXPECT_EQ(Error_t(code).GetText(), "unknown system error #" + std::to_string(code));
     EXPECT_EQ(ErrorTable::FindText(-1066), nullptr);
     EXPECT_EQ(ErrorTable::FindText(-101), nullptr);
+}
+
+TEST_F(ErrorTableTest, EveryNamedCodeShowsTheTextOfItsRow)
+{
+#define DZ_EXPECT_ROW_TEXT(name, number, text) EXPECT_EQ(Error_t(ErrorCode::name).GetText(), (text)) << (number);
+    DZ_ERROR_CODES(DZ_EXPECT_ROW_TEXT)
+    DZ_MACHINE_INPUT_ERROR_CODES(DZ_EXPECT_ROW_TEXT)
+#undef DZ_EXPECT_ROW_TEXT
+    for (int32_t code = CodeNumber(ErrorCode::EmergencyStop); code >= CodeNumber(ErrorCode::ServoNotReady); --code)
+        EXPECT_EQ(ErrorTable::FindText(code), nullptr) << code;
 }
 
 class LiveTexts : public MachineErrorTexts {

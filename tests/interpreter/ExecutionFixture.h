@@ -70,7 +70,7 @@ protected:
     }
 
     // Loads text as the main program and runs it on a fresh parser and stage.
-    int Run(const std::string& text, int machineType = 1)
+    int Run(const std::string& text, MachineType machineType = MachineType::Simulation)
     {
         m_stage = std::make_unique<RecordingStage>(machineType);
         m_stage->SetMachineState(&m_machine);

@@ -152,11 +152,11 @@ TEST(FileParser, LaterErrorReplacesTheRecordExceptNumberOutOfRange)
     PlainReader reader{std::string("X1 Y2 Z3")};
     reader.SkipBlanks();
     reader.NextChar();
-    EXPECT_EQ(CodeOf([&] { reader.ThrowError(-1004); }), -1004);
+    EXPECT_EQ(CodeOf([&] { reader.ThrowError(ErrorCode::UnexpectedCharacter); }), -1004);
     for (int i = 0; i < 3; ++i)
         reader.NextChar();
     reader.SkipBlanks();
-    EXPECT_EQ(CodeOf([&] { reader.ThrowError(-1008); }), -1008);
+    EXPECT_EQ(CodeOf([&] { reader.ThrowError(ErrorCode::NumberOutOfRange); }), -1008);
     int line = 0, start = 0, length = 0;
     reader.GetErrorPos(line, start, length);
     EXPECT_EQ(reader.GetErrorCode(), -1004);
@@ -172,7 +172,7 @@ TEST(FileParser, LaterErrorReplacesTheRecordExceptNumberOutOfRange)
 
     reader.ClearError();
     EXPECT_TRUE(reader.NoErrorRecorded());
-    EXPECT_EQ(CodeOf([&] { reader.ThrowError(-1008); }), -1008);
+    EXPECT_EQ(CodeOf([&] { reader.ThrowError(ErrorCode::NumberOutOfRange); }), -1008);
     EXPECT_EQ(reader.GetErrorCode(), -1008); // nothing was recorded before
 }
 

@@ -38,7 +38,7 @@ TEST_F(LongRunTest, LoopsArePolledByExecutedLinesAndCanBeBroken)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        for (int machineType : {1, 0}) {
+        for (MachineType machineType : {MachineType::Simulation, MachineType::Preview}) {
             CountingHook hook(5);
             m_stage = std::make_unique<RecordingStage>(machineType);
             m_stage->SetMachineState(&m_machine);
@@ -63,14 +63,14 @@ TEST_F(LongRunTest, PreviewOfAnEndlessProgramStopsAtTheLineLimit)
         const char* program;
         int code;
     } cases[] = {
-        {"repeat", "%\nREPEAT=2000000000\n#1=#1+1\nNEXT\n", GCodeParser::PreviewLineLimitCode},
+        {"repeat", "%\nREPEAT=2000000000\n#1=#1+1\nNEXT\n", CodeNumber(ErrorCode::PreviewLineLimitReached)},
         // The caller reports the subprogram's error as its own -110 after printing it.
         {"endless loop in a subprogram",
          "%\nREPEAT=2000000000\nM98 P100\nNEXT\nM30\nO100\nREPEAT=2000000000\n#1=#1+1\nNEXT\nM99\n", -110},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_stage = std::make_unique<RecordingStage>(0);
+        m_stage = std::make_unique<RecordingStage>(MachineType::Preview);
         m_stage->SetMachineState(&m_machine);
         m_parser = std::make_unique<GCodeParser>();
         m_parser->SetPreviewLineLimit(20000);
@@ -85,16 +85,17 @@ TEST_F(LongRunTest, PreviewOfAnEndlessProgramStopsAtTheLineLimit)
 TEST_F(LongRunTest, LineLimitBindsOnlyPreviews)
 {
     const std::string program = "%\nREPEAT=1000\nG0 X1\nNEXT\n";
-    ASSERT_EQ(Run(program, 0), StopEndOfRange) << m_parser->GetMessageText();
+    ASSERT_EQ(Run(program, MachineType::Preview), StopEndOfRange) << m_parser->GetMessageText();
     const int64_t lines = m_parser->GetExecutedLines();
     EXPECT_GE(lines, 2001);
     // The start and end macros count too. A preview with exactly that limit
     // completes, one stopped inside the loop reports the limit; a machine run
     // is not bounded.
     for (const auto& [machineType, limit, reason] :
-         {std::tuple{0, lines, int(StopEndOfRange)}, std::tuple{0, int64_t{1500}, int(StopError)},
-          std::tuple{1, int64_t{10}, int(StopEndOfRange)}}) {
-        SCOPED_TRACE(testing::Message() << "machine type " << machineType << " limit " << limit);
+         {std::tuple{MachineType::Preview, lines, int(StopEndOfRange)},
+          std::tuple{MachineType::Preview, int64_t{1500}, int(StopError)},
+          std::tuple{MachineType::Simulation, int64_t{10}, int(StopEndOfRange)}}) {
+        SCOPED_TRACE(testing::Message() << "machine type " << static_cast<int>(machineType) << " limit " << limit);
         m_stage = std::make_unique<RecordingStage>(machineType);
         m_stage->SetMachineState(&m_machine);
         m_parser = std::make_unique<GCodeParser>();
@@ -103,7 +104,7 @@ TEST_F(LongRunTest, LineLimitBindsOnlyPreviews)
         if (reason == StopEndOfRange) {
             EXPECT_EQ(Moves().size(), 1000u);
         } else {
-            EXPECT_EQ(m_parser->GetErrorCode(), GCodeParser::PreviewLineLimitCode);
+            EXPECT_EQ(m_parser->GetErrorCode(), CodeNumber(ErrorCode::PreviewLineLimitReached));
         }
     }
 }
@@ -111,7 +112,7 @@ TEST_F(LongRunTest, LineLimitBindsOnlyPreviews)
 TEST_F(LongRunTest, LoadingReportsProgressOnlyWhileAHookIsSet)
 {
     const std::string path = WriteFile(UniqueName("load") + ".nc", "%\nG0 X1\nG0 X2\n");
-    m_stage = std::make_unique<RecordingStage>(0);
+    m_stage = std::make_unique<RecordingStage>(MachineType::Preview);
     m_stage->SetMachineState(&m_machine);
     m_parser = std::make_unique<GCodeParser>();
     {

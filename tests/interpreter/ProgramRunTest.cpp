@@ -69,7 +69,7 @@ protected:
     }
 
     // Loads text as the main program, binds the parser and runs it.
-    int Run(const std::string& text, int machineType = 1)
+    int Run(const std::string& text, MachineType machineType = MachineType::Simulation)
     {
         std::ofstream(m_path, std::ios::binary) << text;
         m_stage = std::make_unique<RecordingStage>(machineType);
@@ -203,7 +203,7 @@ TEST_F(ProgramRunTest, FeedAboveTheAxesIsClampedWithOneMessagePerRun)
 TEST_F(ProgramRunTest, PreviewCountsAndMarksRangeErrorsWhileAMachineRunStops)
 {
     const std::string program = "%\nG0 X10\nG0 X150\nG0 Y250\nG0 X20 Y10\nG0 X30\n";
-    ASSERT_EQ(Run(program, 0), StopError);
+    ASSERT_EQ(Run(program, MachineType::Preview), StopError);
     EXPECT_EQ(m_parser->GetRangeErrorCount(), 2);
     EXPECT_EQ(m_parser->GetFirstRangeFlags(), 256 + 0);
     EXPECT_EQ(m_parser->GetErrorCode(), -1008);
@@ -232,13 +232,13 @@ TEST_F(ProgramRunTest, PreviewCountsAndMarksRangeErrorsWhileAMachineRunStops)
     }));
     EXPECT_EQ(asked, 1);
 
-    ASSERT_EQ(Run(program, 1), StopError);
+    ASSERT_EQ(Run(program, MachineType::Simulation), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -1008);
     EXPECT_EQ(LineX(), (std::vector<double>{10}));
     EXPECT_EQ(m_stage->Count(Kind::ErrorMark), 0);
 
     TheGeneralSettings.StopOnError = true;
-    ASSERT_EQ(Run(program, 0), StopError);
+    ASSERT_EQ(Run(program, MachineType::Preview), StopError);
     EXPECT_EQ(LineX(), (std::vector<double>{10}));
 }
 
@@ -282,7 +282,7 @@ TEST_F(ProgramRunTest, ErrorMessageNamesTheLineAndColumnInItsFile)
     // An error thrown by the chain itself is placed on the line being run.
     m_configure = [](GCodeParser&) {};
     std::ofstream(m_path) << "%\nG0 X1\nG0 X2\nG0 X3\n";
-    m_stage = std::make_unique<RecordingStage>(1);
+    m_stage = std::make_unique<RecordingStage>(MachineType::Simulation);
     m_stage->SetMachineState(&m_machine);
     m_stage->failAtMove = 2;
     m_stage->failCode = -1008;
@@ -327,7 +327,8 @@ TEST_F(ProgramRunTest, RunSendsItsPhasesInOrder)
             phases.push_back(e.kind);
     EXPECT_EQ(phases, (std::vector<Kind>{Kind::RunMode, Kind::Start, Kind::RunMode, Kind::RunMode, Kind::Stop,
                                          Kind::RunMode, Kind::End, Kind::RunMode}));
-    EXPECT_EQ(m_stage->Values(Kind::RunMode), (std::vector<int>{0, 1, 0, 3, 0}));
+    using enum RunMode;
+    EXPECT_EQ(m_stage->RunModes(), (std::vector<RunMode>{Program, StartMacro, Program, EndMacro, Program}));
     EXPECT_EQ(m_stage->Values(Kind::SetLine), (std::vector<int>{2, 3}));
     EXPECT_EQ(LineX(), (std::vector<double>{1}));
 }
@@ -426,16 +427,16 @@ TEST_F(ProgramRunTest, WorkOffsetChangesPersistOnlyInAMachineRun)
     // G10 moves the G54 origin from machine X10 to the machine position of work X40, 50: work X60 then lies
     // beyond the soft limit, which the preview reports although the stored offset stays.
     const std::string program = "%\nG54\nG10 L2 P1 X40\nG0 X60\n";
-    ASSERT_EQ(Run(program, 0), StopError);
+    ASSERT_EQ(Run(program, MachineType::Preview), StopError);
     EXPECT_EQ(m_parser->GetRangeErrorCount(), 1) << "the preview follows its own offset";
     EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 10) << "a preview leaves the stored offset";
 
     m_configure = [](GCodeParser& p) { p.SetLineRange(0, 4); };
-    Run(program, 1);
+    Run(program, MachineType::Simulation);
     EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 10) << "a run-from scan leaves it too";
 
     m_configure = [](GCodeParser&) {};
-    ASSERT_EQ(Run("%\nG54\nG10 L2 P1 X40\n", 1), StopEndOfRange) << m_parser->GetMessageText();
+    ASSERT_EQ(Run("%\nG54\nG10 L2 P1 X40\n", MachineType::Simulation), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 50);
     EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[1][0], 0) << "other offsets are untouched";
 }
@@ -494,10 +495,10 @@ TEST_F(ProgramRunTest, G92IsStoredOnlyByAMachineRun)
     TheAxisParameters.WorkOffset[AxisParameters::G92Offset] = unset;
 
     // A preview and a run-from scan follow the shift in their own states and leave it there.
-    ASSERT_EQ(Run(program, 0), StopEndOfRange) << m_parser->GetMessageText();
+    ASSERT_EQ(Run(program, MachineType::Preview), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_DOUBLE_EQ(m_stage->position[0], 55) << "the preview's moves follow the shift";
     m_configure = [](GCodeParser& p) { p.SetLineRange(0, 5); };
-    Run(program, 1);
+    Run(program, MachineType::Simulation);
     m_configure = [](GCodeParser&) {};
     EXPECT_EQ(TheAxisParameters.WorkOffset[AxisParameters::G92Offset], unset);
     for (int i = 0; i < 3; ++i)
@@ -635,7 +636,7 @@ TEST_F(ProgramRunTest, StartAndEndMacrosFollowTheKindOfRun)
 
 TEST_F(ProgramRunTest, MdiTextsRunWithoutProgramMacros)
 {
-    RecordingStage mdiStage(1);
+    RecordingStage mdiStage(MachineType::Simulation);
     mdiStage.SetMachineState(&m_machine);
     MacroParser mdi("G0 X7");
     mdi.Bind(&mdiStage, &m_machine);
@@ -649,7 +650,7 @@ TEST_F(ProgramRunTest, MdiTextsRunWithoutProgramMacros)
 TEST_F(ProgramRunTest, MachineStopIsCaughtAndReportedOnTheExecutedLine)
 {
     std::ofstream(m_path) << "%\nG0 X1\nG0 X2\nG0 X3\n";
-    m_stage = std::make_unique<RecordingStage>(1);
+    m_stage = std::make_unique<RecordingStage>(MachineType::Simulation);
     m_stage->SetMachineState(&m_machine);
     m_stage->failAtMove = 2;
     m_stage->failCode = -100;
@@ -658,7 +659,9 @@ TEST_F(ProgramRunTest, MachineStopIsCaughtAndReportedOnTheExecutedLine)
     m_parser->Bind(m_stage.get(), &m_machine);
     ASSERT_EQ(m_parser->ExecuteProgram("%"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -100);
-    EXPECT_EQ(m_stage->Values(Kind::RunMode), (std::vector<int>{0, 1, 0, 2, 3, 0}));
+    using enum RunMode;
+    EXPECT_EQ(m_stage->RunModes(),
+              (std::vector<RunMode>{Program, StartMacro, Program, MachineStopCaught, EndMacro, Program}));
     EXPECT_EQ(m_parser->GetMessageText().rfind(Error_t(-100).GetText() + " line 3 column ", 0), 0u)
         << m_parser->GetMessageText();
     EXPECT_EQ(m_parser->Names(), (std::vector<std::string>{"PrgStart", "PrgStop"}));

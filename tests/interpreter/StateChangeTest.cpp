@@ -76,7 +76,7 @@ TEST_F(StatePool, ExhaustedPoolGivesNoRecordAndTheCheckedTakeRaises)
         StateChange::GetNewOrThrow(Cmd('M', 3));
         ADD_FAILURE() << "no error raised";
     } catch (const Error_t& e) {
-        EXPECT_EQ(e.GetCode(), ErrorTable::StateChangePoolExhausted);
+        EXPECT_TRUE(e.Is(ErrorCode::StateChangePoolExhausted));
         EXPECT_EQ(e.GetText(), "too many pending state changes");
     }
     m_taken.back()->Dispose();

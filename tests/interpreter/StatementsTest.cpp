@@ -90,10 +90,11 @@ TEST_F(StatementsTest, PrintGoesToTheMessagesOnlyOnAMachine)
     ASSERT_EQ(Run("%\n#1=7\nPRINT \"value \";#1\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_TRUE(MessagesContain("value 7"));
     m_messages.Clear();
-    ASSERT_EQ(Run("%\n#1=8\nPRINT \"value \";#1\n", 0), StopEndOfRange) << m_parser->GetMessageText();
+    ASSERT_EQ(Run("%\n#1=8\nPRINT \"value \";#1\n", MachineType::Preview), StopEndOfRange)
+        << m_parser->GetMessageText();
     EXPECT_FALSE(MessagesContain("value 8"));
     m_messages.AddLine("old");
-    ASSERT_EQ(Run("%\nCLS\n", 0), StopEndOfRange);
+    ASSERT_EQ(Run("%\nCLS\n", MachineType::Preview), StopEndOfRange);
     EXPECT_FALSE(MessagesContain("old"));
 }
 
@@ -165,7 +166,8 @@ TEST_F(LogfileTest, LogFileMisuseStopsTheRun)
 
 TEST_F(LogfileTest, PreviewOpensNoLogFile)
 {
-    ASSERT_EQ(Run("%\nLOGFILE \"p.log\"\nPRINT >1; \"x\"\n", 0), StopEndOfRange) << m_parser->GetMessageText();
+    ASSERT_EQ(Run("%\nLOGFILE \"p.log\"\nPRINT >1; \"x\"\n", MachineType::Preview), StopEndOfRange)
+        << m_parser->GetMessageText();
     std::ifstream file(m_folder + "/p.log");
     EXPECT_FALSE(file.good());
 }

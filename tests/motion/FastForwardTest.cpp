@@ -64,7 +64,7 @@ TEST_F(FastForwardTest, RecordsTheEndOfTheLastMoveInMachineCoordinates)
     AxisVector read;
     ff.GetPosition(read); // a synchronisation during the scan reads the same point
     EXPECT_DOUBLE_EQ(read[0], end[0]);
-    EXPECT_EQ(ff.GetMachineType(), 1);
+    EXPECT_EQ(ff.GetMachineType(), MachineType::Simulation);
 }
 
 TEST_F(FastForwardTest, KnifeAngleFollowsTheArcTangentAtItsEnd)
@@ -132,7 +132,7 @@ protected:
     Result Full(int last)
     {
         MachineState machine("Full");
-        RecordingStage stage(1);
+        RecordingStage stage(MachineType::Simulation);
         stage.SetMachineState(&machine);
         stage.position = Axes(50, 60, 0); // where the machine stands
         GCodeParser parser;

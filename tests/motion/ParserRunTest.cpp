@@ -158,7 +158,7 @@ TEST_F(ParserRunTest, StopBreaksTheProgramThroughTheInterpreter)
     m_sim.RunProgram();
     StopWhileHeld(m_sim, gate);
     Settle();
-    EXPECT_EQ(m_runner.GetErrorCode(), Error_t::UserBreak);
+    EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(ErrorCode::UserBreak));
     EXPECT_EQ(m_runner.GetErrorLine(), 2);
     EXPECT_EQ(m_sim.GetTicks(), 20);
     EXPECT_LT(Position()[0], 3.0);
@@ -241,7 +241,7 @@ TEST_F(ParserRunTest, StopDuringTheStartMacroEndsTheRunBeforeTheFirstLine)
     std::error_code ec;
     fs::remove_all(macros, ec);
 
-    EXPECT_EQ(m_runner.GetErrorCode(), Error_t::UserBreak) << m_runner.GetMessageText();
+    EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(ErrorCode::UserBreak)) << m_runner.GetMessageText();
     EXPECT_EQ(m_runner.GetErrorLine(), 2); // the line the run would have started with
     // The macro's 10 mm at 10 mm/s ran to its end; the program line never started.
     EXPECT_EQ(m_sim.GetTicks(), 100);

@@ -395,11 +395,11 @@ TEST_F(RadiusCompTest, SynchronisationWaitsBehindAndReadsTheProgrammedPosition)
 TEST_F(RadiusCompTest, OtherOperationsReachTheChainBehindWhereTheyMatter)
 {
     NextStage machine;
-    machine.type = 2;
+    machine.type = MachineType::RealMachine;
     FrontEnd* h = &machine;
     parser.GetState()->SetCurrPos(Axes(10, 10, -1));
     comp.Start(parser, 1, &h, 2.0, false);
-    EXPECT_EQ(h->GetMachineType(), 2); // a machine run stays a machine run under G41
+    EXPECT_EQ(h->GetMachineType(), MachineType::RealMachine); // a machine run stays a machine run under G41
     h->SetErrorMark(true);
     EXPECT_EQ(machine.Values(Kind::ErrorMark), std::vector<int>{1});
     comp.Start(parser, 0, nullptr, 0, true);

@@ -111,7 +111,7 @@ public:
         Finished();
         return ok;
     }
-    [[noreturn]] void ThrowError(int32_t code) override { throw Error_t(code); }
+    [[noreturn]] void ThrowError(ErrorCode code) override { throw Error_t(code); }
 
     void AwaitFinished()
     {

@@ -401,7 +401,7 @@ TEST_F(SimulationTest, StopInProgramLinesBreaksAtTheNextTick)
     m_runner.AwaitFinished();
     Settle();
 
-    EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
     EXPECT_EQ(m_sim.GetTicks(), 20);
     AxisVector p;
     m_sim.GetActualPosition(p);
@@ -421,11 +421,11 @@ TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
     };
     int stateInMacro = 0;
     m_runner.script = [&](FrontEnd& s) {
-        s.SetRunMode(1);
+        s.SetRunMode(RunMode::StartMacro);
         s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
         s.AddLine(Vec(1, 1, 0), 10, false, nullptr, false);
         stateInMacro = m_sim.GetState();
-        s.SetRunMode(0);
+        s.SetRunMode(RunMode::Program);
         s.AddLine(Vec(5, 5, 0), 10, false, nullptr, false);
     };
     m_sim.RunProgram();
@@ -435,7 +435,7 @@ TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
 
     EXPECT_TRUE(stateInMacro & BackEnd::StateDeferredBreak);
     EXPECT_FALSE(stateInMacro & BackEnd::StateBreak);
-    EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
     // Both macro moves ran to their ends (20 ticks); the program's first move
     // ended at its first tick.
     EXPECT_EQ(m_sim.GetTicks(), 21);
@@ -469,7 +469,7 @@ TEST_F(SimulationTest, StopDeferredByModeBitUnlessPaused)
     Settle();
     EXPECT_TRUE(stateAtEnd & BackEnd::StateDeferredBreak);
     EXPECT_FALSE(m_state.GetModeBit(MsbStopDeferred));
-    EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
+    EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
     EXPECT_EQ(m_sim.GetTicks(), 11);
 }
 
@@ -522,7 +522,7 @@ TEST_P(PauseTest, M0WaitsForResumeOrStop)
         ExpectAt(p, 2, 0, 0);
         EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedOk);
     } else {
-        EXPECT_EQ(m_runner.errorCode.load(), Error_t::UserBreak);
+        EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
         ExpectAt(p, 1, 0, 0);
         EXPECT_FALSE(m_sim.GetState() & BackEnd::StateEndedOk);
     }

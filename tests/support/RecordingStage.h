@@ -33,7 +33,7 @@ public:
         std::string name;
     };
 
-    explicit RecordingStage(int machineType = 1) : type(machineType) {}
+    explicit RecordingStage(MachineType machineType = MachineType::Simulation) : type(machineType) {}
 
     void StartProgram(const std::string& programName) override { Push(Kind::Start).name = programName; }
     void StopProgram() override { Push(Kind::Stop); }
@@ -73,7 +73,7 @@ public:
             ExecuteStateChange(*m_machineState, cmd);
     }
     void WaitForMachine() override { Push(Kind::Wait); }
-    int GetMachineType() const override { return type; }
+    MachineType GetMachineType() const override { return type; }
     void SetLine(int line) override
     {
         FrontEnd::SetLine(line);
@@ -81,12 +81,12 @@ public:
         if (m_machineState != nullptr)
             m_machineState->SetCurrLine(line);
     }
-    void SetRunMode(int mode) override
+    void SetRunMode(RunMode mode) override
     {
         runMode = mode;
-        Push(Kind::RunMode).value = mode;
+        Push(Kind::RunMode).value = static_cast<int>(mode);
     }
-    int GetRunMode() const override { return runMode; }
+    RunMode GetRunMode() const override { return runMode; }
     void GetPosition(AxisVector& out) const override { out = position; }
 
     std::vector<Event> Of(Kind kind) const
@@ -115,11 +115,18 @@ public:
                 out.push_back(e.value);
         return out;
     }
+    std::vector<RunMode> RunModes() const
+    {
+        std::vector<RunMode> out;
+        for (int v : Values(Kind::RunMode))
+            out.push_back(static_cast<RunMode>(v));
+        return out;
+    }
     int Count(Kind kind) const { return static_cast<int>(Of(kind).size()); }
 
     std::vector<Event> events;
-    int type;
-    int runMode = 0;
+    MachineType type;
+    RunMode runMode = RunMode::Program;
     AxisVector position; // machine position reported by GetPosition
     int failAtMove = 0;
     int32_t failCode = -100;

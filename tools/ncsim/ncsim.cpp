@@ -387,7 +387,7 @@ int Run(int argc, char** argv)
     const int64_t end = clock.NowMicros();
 
     const int32_t code = runner.GetErrorCode();
-    const bool stopped = code == Error_t::UserBreak;
+    const bool stopped = code == CodeNumber(ErrorCode::UserBreak);
     const bool failed = !stopped && (code != 0 || (sim.GetState() & BackEnd::StateEndedError) != 0);
     const std::string result = stopped ? "stopped" : (failed ? "error" : "completed");
     AxisVector position;

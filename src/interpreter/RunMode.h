@@ -1,0 +1,10 @@
+#pragma once
+
+// Which part of a run the interpreter is executing; the back-end holds a stop
+// back while a start or end macro runs.
+enum class RunMode : int {
+    Program = 0,           // the program itself, no macro
+    StartMacro = 1,        // the start or resume macro
+    MachineStopCaught = 2, // a machine stop was caught, the run is ending
+    EndMacro = 3,          // the end or stop macro
+};
