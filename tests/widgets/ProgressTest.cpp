@@ -61,7 +61,7 @@ TEST_F(Progress, AbortBreaksAndTheOwnerComesBack)
     } catch (const Error_t& e) {
         code = e.GetCode();
     }
-    EXPECT_EQ(code, Error_t::UserBreak);
+    EXPECT_EQ(code, CodeNumber(ErrorCode::UserBreak));
     EXPECT_EQ(progress->GetPosition(), 1000);
     EXPECT_THROW(progress->CheckBreak(3000), Error_t) << "every further accepted call breaks";
     progress.reset();
@@ -97,7 +97,7 @@ TEST_F(Progress, WorkerReportsAreShownOnTheGuiThread)
         try {
             progress.CheckBreak(5);
         } catch (const Error_t& e) {
-            broke = e.GetCode() == Error_t::UserBreak;
+            broke = e.Is(ErrorCode::UserBreak);
         }
     });
     late.join();

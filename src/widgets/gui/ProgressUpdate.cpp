@@ -18,10 +18,10 @@ int ProgressUpdate::CheckBreak(int value)
         return 0;
     if (wxThread::IsMain()) {
         if (!UpdateProgress(value))
-            throw Error_t(Error_t::UserBreak);
+            throw Error_t(ErrorCode::UserBreak);
     } else {
         if (IsAborted())
-            throw Error_t(Error_t::UserBreak);
+            throw Error_t(ErrorCode::UserBreak);
         CallAfter([this, value] { ShowProgress(value); });
     }
     m_position.store(value);
