@@ -1,10 +1,12 @@
 #include "driver/LinkLog.h"
 
+#include "foundation/FormatString.h"
 #include "foundation/Log_Client.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 namespace {
 std::mutex g_sinkLock;
@@ -36,21 +38,22 @@ int LinkLog(int code, const char* fmt, ...)
         if (!client || !client->Accepts(code))
             return 0;
     }
-    char text[512];
+    std::string text;
     va_list ap;
     va_start(ap, fmt);
-    int n = std::vsnprintf(text, sizeof text, fmt, ap);
+    const bool ok = FormatStringV(text, fmt, ap);
     va_end(ap);
-    if (n < 0)
+    if (!ok)
         return 0;
+    const int n = static_cast<int>(text.size());
     if (!sink) {
-        LogPrintf(code, "%s", text);
+        LogPrintf(code, "%s", text.c_str());
         return n;
     }
     std::lock_guard<std::mutex> lock(g_sinkLock);
     if (!g_sink)
         return 0;
-    g_sink(code, text);
+    g_sink(code, text.c_str());
     return n;
 }
 
