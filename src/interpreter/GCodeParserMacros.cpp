@@ -64,7 +64,8 @@ void GCodeParser::ExecuteM(int m)
     m_macroArgs.clear();
     const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head);
     const double ovr = backEnd != nullptr ? backEnd->GetSpindleOverride() / 100.0 : 1.0;
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     int macroNumber = m;
 
     switch (m) {
@@ -180,7 +181,8 @@ void GCodeParser::ExecuteM(int m)
 
 void GCodeParser::ExecuteToolChange(int m, int& macroNumber)
 {
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     if (gs.ToolChangeMode == 0)
         macroNumber = 66;
     CheckNoRadiusComp(false);
@@ -234,7 +236,8 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
     ToolRecord rec;
     if (!TheToolTable.GetTool(rec, tool, place))
         return false;
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     WaitForMachine();
     SetLetterAndSend('T', tool);
     const bool knife = gs.MachineType == MachineKinds::KnifeCutter && (rec.type == 13 || rec.type == 14);
@@ -309,6 +312,7 @@ void GCodeParser::StoreToolUseTime()
     TheToolTable.AddTool(rec);
     // A preview never writes the operator's files.
     if (!IsPreview()) {
+        std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
         TheToolTable.Save(ToolTableFile);
         ToolTableFile.Write();
     }
@@ -339,8 +343,11 @@ void GCodeParser::StoreToolFromVariables()
     SetLetterAndSend('L', rec.len1);
     m_own->SetCurrTool(tool, place, rec.len1);
     TheToolTable.AddTool(rec);
-    TheToolTable.Save(ToolTableFile);
-    ToolTableFile.Write();
+    {
+        std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
+        TheToolTable.Save(ToolTableFile);
+        ToolTableFile.Write();
+    }
     m_head->AddCmd(StateCmd('M', 6));
 }
 
@@ -369,13 +376,14 @@ void GCodeParser::MoveToParkPos()
     CheckNoRadiusComp(false);
     LogMessage(0x1003, "MoveToParkPos");
     const Transformation* t = m_own->GetActiveTrans();
-    const AxisVector park = t != nullptr ? t->MachineToWork(TheAxisParameters.ParkPos) : TheAxisParameters.ParkPos;
+    const AxisVector park =
+        t != nullptr ? t->MachineToWork(TheAxisParameters()->ParkPos) : TheAxisParameters()->ParkPos;
     bool anyAxis = false;
     for (const char letter : AxisLetters)
         anyAxis = anyAxis || WordGiven(letter);
     AxisVector q = m_targetPos;
     for (int i = 0; i < 9; ++i) {
-        const bool take = anyAxis ? WordGiven(AxisLetters[i]) : !TheAxisParameters.Axis[i].ExcludeG28;
+        const bool take = anyAxis ? WordGiven(AxisLetters[i]) : !TheAxisParameters()->Axis[i].ExcludeG28;
         if (take)
             q[i] = park[i];
     }
@@ -433,7 +441,8 @@ void GCodeParser::ExecuteCall()
 bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn)
 {
     m_subPrgLoadFailed = false;
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     const std::string path =
         name.empty() ? folder : (folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name);
     const bool toolChange = name == "M6.txt" || name == "M66.txt";

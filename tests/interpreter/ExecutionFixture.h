@@ -9,6 +9,7 @@
 #include "GeometryFixture.h"
 #include "foundation/MacroFolders.h"
 #include "interpreter/GCodeParser.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
 #include "support/RecordingStage.h"
 
@@ -23,19 +24,23 @@ protected:
         m_savedMacroFolder = Utils::GetMacroFolder();
         Utils::SetMacroFolder(DZ_TEST_DATA_DIR "/macros");
         m_savedTools = TheToolTable;
-        TheGeneralSettings.MinS = 0;
-        TheGeneralSettings.MaxS = 24000;
-        TheGeneralSettings.ModalG53 = 0;
-        TheGeneralSettings.StopOnError = false;
-        TheGeneralSettings.CenterTolerance = 0.01;
-        TheGeneralSettings.CenterAbs = false;
-        TheGeneralSettings.ToolChangeMode = 1;
-        TheGeneralSettings.AlwaysG79 = false;
-        TheGeneralSettings.DoReplaceF = false;
-        TheGeneralSettings.DoReplaceS = false;
-        for (AxisVector& w : TheAxisParameters.WorkOffset)
-            w = AxisVector();
-        TheAxisParameters.DrumEngraving = false;
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+            s.MinS = 0;
+            s.MaxS = 24000;
+            s.ModalG53 = 0;
+            s.StopOnError = false;
+            s.CenterTolerance = 0.01;
+            s.CenterAbs = false;
+            s.ToolChangeMode = 1;
+            s.AlwaysG79 = false;
+            s.DoReplaceF = false;
+            s.DoReplaceS = false;
+        });
+        TheSettingsStore().EditAxisParameters([](AxisParameters& p) {
+            for (AxisVector& w : p.WorkOffset)
+                w = AxisVector();
+        });
+        TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.DrumEngraving = false; });
         MachineState::SetTangentialMode(false);
     }
 

@@ -7,6 +7,7 @@
 
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
 
 #include <gtest/gtest.h>
@@ -131,10 +132,10 @@ protected:
     void SetUp() override
     {
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-        TheAxisMapping.Assign(names, 0, TheAxisParameters);
+        TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
         AxisVector g54;
         g54[2] = 1.0;
-        TheAxisParameters.WorkOffset[0] = g54;
+        TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[0] = g54; });
     }
     MachineState m_state{"Exec"};
 };

@@ -13,6 +13,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolRecord.h"
 #include "parameters/ToolTable.h"
@@ -51,16 +52,18 @@ protected:
     {
         ErrorTable::Register();
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-        TheAxisMapping.Assign(names, 0, TheAxisParameters);
-        for (int c = 0; c < 9; ++c) {
-            AxisParams& a = TheAxisParameters.Axis[c];
-            a.Resolution = 1000;
-            a.MaxVelocity = c < 3 ? 100 : 0;
-            a.WorkAcceler = 1e6;
-            a.MinPosition = c == 2 ? -100 : 0;
-            a.MaxPosition = c == 2 ? 0 : 200;
-        }
-        TheAxisParameters.PosTolerance = 0.0005;
+        TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+        TheSettingsStore().EditAxisParameters([](AxisParameters& p) {
+            for (int c = 0; c < 9; ++c) {
+                AxisParams& a = p.Axis[c];
+                a.Resolution = 1000;
+                a.MaxVelocity = c < 3 ? 100 : 0;
+                a.WorkAcceler = 1e6;
+                a.MinPosition = c == 2 ? -100 : 0;
+                a.MaxPosition = c == 2 ? 0 : 200;
+            }
+            p.PosTolerance = 0.0005;
+        });
         m_sim.SetMachineState(&m_state);
         m_sim.SetMessageQueue(&m_messages);
         ASSERT_TRUE(m_sim.StartThread());
@@ -195,18 +198,21 @@ TEST_F(ParserRunTest, HomingMacroSetsTheHomedMaskAndTheProgramGoesOnFromHome)
     std::ofstream(macros / "G74.txt") << "Simulation\nG74 X0\n#0=1\n";
     const std::string savedMacros = Utils::GetMacroFolder();
     Utils::SetMacroFolder(macros.string());
-    const int savedOrder = TheAxisParameters.HomingOrder;
-    const int savedSwitch = TheAxisParameters.Axis[0].HomeSwitchMode;
-    TheAxisParameters.HomingOrder = 6;
-    TheAxisParameters.Axis[0].HomeSwitchMode = 2; // X references at its maximum, 200
+    const int savedOrder = TheAxisParameters()->HomingOrder;
+    const int savedSwitch = TheAxisParameters()->Axis[0].HomeSwitchMode;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.HomingOrder = 6; });
+    TheSettingsStore().EditAxisParameters(
+        [&](AxisParameters& p) { p.Axis[0].HomeSwitchMode = 2; }); // X references at its maximum, 200
 
     LoadProgram("%\nG90 G1 X30 Y40 F6000\nG74 X0\nG91 G1 X-10 F6000\nM30\n");
     m_sim.RunProgram();
     Settle();
 
     Utils::SetMacroFolder(savedMacros);
-    TheAxisParameters.HomingOrder = savedOrder;
-    TheAxisParameters.Axis[0].HomeSwitchMode = savedSwitch;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+        p.HomingOrder = savedOrder;
+        p.Axis[0].HomeSwitchMode = savedSwitch;
+    });
     std::error_code ec;
     fs::remove_all(macros, ec);
 
@@ -256,8 +262,8 @@ TEST_F(ParserRunTest, StopDuringTheStartMacroEndsTheRunBeforeTheFirstLine)
 TEST_F(ParserRunTest, LineAndToolChangesReachTheGuiThroughTheQueueInOrder)
 {
     const ToolTable savedTools = TheToolTable;
-    const int savedMode = TheGeneralSettings.ToolChangeMode;
-    TheGeneralSettings.ToolChangeMode = 2; // no tool-change macro
+    const int savedMode = TheGeneralSettings()->ToolChangeMode;
+    TheSettingsStore().EditGeneralSettings([](GeneralSettings& s) { s.ToolChangeMode = 2; }); // no tool-change macro
     for (const auto& [number, orient] : {std::pair{2, 1}, std::pair{3, 3}}) {
         ToolRecord rec;
         rec.numT = rec.numP = number;
@@ -292,7 +298,7 @@ TEST_F(ParserRunTest, LineAndToolChangesReachTheGuiThroughTheQueueInOrder)
     EXPECT_EQ(Drained(), (std::vector<std::string>{"tool 3 (0,1,0)", "line 1", "tool 2 (1,0,0)", "line 0"}));
 
     TheToolTable = savedTools;
-    TheGeneralSettings.ToolChangeMode = savedMode;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.ToolChangeMode = savedMode; });
 }
 
 } // namespace

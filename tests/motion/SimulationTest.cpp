@@ -13,6 +13,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -61,18 +62,22 @@ class SimulationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Every case starts from default general settings.
+        TheSettingsStore().PublishGeneralSettings(GeneralSettings());
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-        TheAxisMapping.Assign(names, 0, TheAxisParameters);
-        for (int c = 0; c < 9; ++c) {
-            AxisParams& a = TheAxisParameters.Axis[c];
-            a.Resolution = 1000;
-            a.MaxVelocity = c < 3 ? 100 : 0;
-            a.WorkAcceler = 1e6;
-            a.MinPosition = -100;
-            a.MaxPosition = c == 0 ? 50 : 100;
-            a.HomeSwitchMode = 0;
-        }
-        TheAxisParameters.PosTolerance = 0.0005;
+        TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+        TheSettingsStore().EditAxisParameters([](AxisParameters& p) {
+            for (int c = 0; c < 9; ++c) {
+                AxisParams& a = p.Axis[c];
+                a.Resolution = 1000;
+                a.MaxVelocity = c < 3 ? 100 : 0;
+                a.WorkAcceler = 1e6;
+                a.MinPosition = -100;
+                a.MaxPosition = c == 0 ? 50 : 100;
+                a.HomeSwitchMode = 0;
+            }
+            p.PosTolerance = 0.0005;
+        });
         m_state.EnableSoftLimits(true);
         m_state.SetModeBits(0);
         m_sim.SetMachineState(&m_state);
@@ -620,13 +625,14 @@ TEST_F(SimulationTest, ContinuousJogStopsAtTheSoftLimit)
 
 TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
 {
-    const GeneralSettings saved = TheGeneralSettings;
     MessageListStore messages;
     MessageListStore* previous = GetMessageListStore();
     SetMessageListStore(&messages);
-    TheGeneralSettings.AtcHasKeepout = true;
-    TheGeneralSettings.AtcKeepoutMin = XyzVector(20, -10, -50);
-    TheGeneralSettings.AtcKeepoutMax = XyzVector(30, 10, 10);
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        s.AtcHasKeepout = true;
+        s.AtcKeepoutMin = XyzVector(20, -10, -50);
+        s.AtcKeepoutMax = XyzVector(30, 10, 10);
+    });
 
     m_sim.Jog({.axis = 0, .positive = true});
     Settle();
@@ -646,7 +652,6 @@ TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
     EXPECT_FALSE(m_sim.IsBusy());
 
     SetMessageListStore(previous);
-    TheGeneralSettings = saved;
 }
 
 TEST_F(SimulationTest, StopEndsAJogSilently)
@@ -734,8 +739,10 @@ TEST_F(SimulationTest, JogAndPositioningRequestsArriveWithEveryField)
 
 TEST_F(SimulationTest, StateCommandsSetSpindleAndReference)
 {
-    TheAxisParameters.Axis[0].HomeSwitchMode = 1;
-    TheAxisParameters.Axis[1].HomeSwitchMode = 2;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+        p.Axis[0].HomeSwitchMode = 1;
+        p.Axis[1].HomeSwitchMode = 2;
+    });
     m_sim.SetMaxRpm(10000);
     RunToEnd([](FrontEnd& s) {
         s.AddLine(Vec(5, 5, 5), -1, true, nullptr, false);
@@ -838,12 +845,12 @@ TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
     EXPECT_EQ(m_sim.GetTicks(), 0);
     // A rapid on an axis without a velocity would never end either.
-    TheAxisParameters.Axis[0].MaxVelocity = 0;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 0; });
     RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 0, 0), -1.0, true, nullptr, false); });
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
     RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 5, 0), 10.0, false, nullptr, false); });
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
-    TheAxisParameters.Axis[0].MaxVelocity = 100;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 100; });
     EXPECT_EQ(m_sim.GetTicks(), 0);
 
     MachineState::SetTangentialMode(true);

@@ -18,6 +18,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
 
 #include <nlohmann/json.hpp>
@@ -212,11 +213,7 @@ bool LoadParameters(const fs::path& folder, std::string& error, std::string& war
     }
     if (!check.problem.empty())
         warning = table.string() + ": " + check.problem;
-    TheAxisMapping.ReadFromFile(params);
-    TheAxisParameters.Load(params);
-    TheAxisParameters.LoadOffsets(params);
-    TheGeneralSettings.Load(params, false);
-    TheAxisParameters.Validate();
+    TheSettingsStore().Load(params, false);
 
     const fs::path toolFile = folder / "ToolTable.txt";
     problem = PathProblem(toolFile, false);
