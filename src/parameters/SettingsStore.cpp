@@ -45,45 +45,61 @@ std::shared_ptr<AxisParameters> SettingsStore::SharingNodes(const AxisParameters
 
 bool SettingsStore::ApplyGeneralSettings(const GeneralSettings& settings, ParaFile& file)
 {
-    auto record = std::make_shared<GeneralSettings>(settings);
-    record->Validate();
-    bool written;
-    {
-        std::lock_guard<std::mutex> fileLock(file.Guard());
-        record->Save(file, true);
-        written = file.Write();
-    }
-    Change([&](SettingsSnapshot& s) { s.general = record; }, false);
-    RegisterGlobalFolders();
-    return written;
+    return Apply(&settings, nullptr, nullptr, file);
 }
 
 bool SettingsStore::ApplyAxisParameters(const AxisParameters& params, ParaFile& file)
 {
-    // The work offsets belong to the running machine (G10, G92): they are
-    // saved where they change, not here.
-    const std::shared_ptr<AxisParameters> record = SharingNodes(params);
-    record->Validate(Current()->general->MachineType);
-    bool written;
-    {
-        std::lock_guard<std::mutex> fileLock(file.Guard());
-        record->Save(file);
-        written = file.Write();
-    }
-    Change([&](SettingsSnapshot& s) { s.axes = record; }, false);
-    return written;
+    return Apply(nullptr, &params, nullptr, file);
 }
 
 bool SettingsStore::ApplyAxisMapping(const AxisMapping& mapping, ParaFile& file)
 {
-    auto record = std::make_shared<const AxisMapping>(mapping);
+    return Apply(nullptr, nullptr, &mapping, file);
+}
+
+bool SettingsStore::ApplySettings(const GeneralSettings& settings, const AxisParameters& params, ParaFile& file)
+{
+    return Apply(&settings, &params, nullptr, file);
+}
+
+bool SettingsStore::Apply(const GeneralSettings* settings, const AxisParameters* params, const AxisMapping* mapping,
+                          ParaFile& file)
+{
+    // One writer from validation to publication, so the file and the
+    // published records cannot end up from two different applies.
+    std::lock_guard<std::mutex> lock(m_writeLock);
+    auto next = std::make_shared<SettingsSnapshot>(*m_current.Get());
+    std::shared_ptr<GeneralSettings> general;
+    if (settings != nullptr) {
+        general = std::make_shared<GeneralSettings>(*settings);
+        general->Validate();
+        next->general = general;
+    }
+    std::shared_ptr<AxisParameters> axes;
+    if (params != nullptr) {
+        // The work offsets belong to the running machine (G10, G92): they are
+        // saved where they change, not here.
+        axes = SharingNodes(*params);
+        axes->Validate(next->general->MachineType);
+        next->axes = axes;
+    }
+    if (mapping != nullptr)
+        next->mapping = std::make_shared<const AxisMapping>(*mapping);
     bool written;
     {
         std::lock_guard<std::mutex> fileLock(file.Guard());
-        record->WriteToFile(file);
+        if (general)
+            general->Save(file, true);
+        if (axes)
+            axes->Save(file);
+        if (mapping != nullptr)
+            next->mapping->WriteToFile(file);
         written = file.Write();
     }
-    Change([&](SettingsSnapshot& s) { s.mapping = record; }, false);
+    m_current.Publish(std::move(next));
+    if (settings != nullptr)
+        RegisterGlobalFolders();
     return written;
 }
 

@@ -40,6 +40,9 @@ public:
     bool ApplyGeneralSettings(const GeneralSettings& settings, ParaFile& file);
     bool ApplyAxisParameters(const AxisParameters& params, ParaFile& file);
     bool ApplyAxisMapping(const AxisMapping& mapping, ParaFile& file);
+    // Both records in one step: no job can start with one changed and the
+    // other not.
+    bool ApplySettings(const GeneralSettings& settings, const AxisParameters& params, ParaFile& file);
 
     // Publish as given, without validating or saving: records just loaded
     // from their files, and test set-ups.
@@ -64,6 +67,8 @@ public:
 
 private:
     using Changer = std::function<void(SettingsSnapshot&)>;
+    bool Apply(const GeneralSettings* settings, const AxisParameters* params, const AxisMapping* mapping,
+               ParaFile& file);
     void Change(const Changer& change, bool alsoPinned);
     std::shared_ptr<AxisParameters> SharingNodes(const AxisParameters& params) const;
 
