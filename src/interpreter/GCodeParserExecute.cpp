@@ -161,7 +161,7 @@ void GCodeParser::ExecuteLine()
                                              static_cast<int>(m_own->GetLetterVar('J')), m_own->GetLetterVar('Z'));
                 break;
             case 50:
-                TheToolTable.RemoveTool(static_cast<int>(m_own->GetVar(920)), static_cast<int>(m_own->GetVar(921)));
+                TheToolTable().RemoveTool(static_cast<int>(m_own->GetVar(920)), static_cast<int>(m_own->GetVar(921)));
                 break;
             case 51:
                 if (!TrySetTool(m_own->GetCurrTool(), m_own->GetCurrToolPlace(), false, true) &&

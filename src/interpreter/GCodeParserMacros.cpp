@@ -234,7 +234,7 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
 {
     LogMessage(0x8004, "TrySetTool() T=%d", tool);
     ToolRecord rec;
-    if (!TheToolTable.GetTool(rec, tool, place))
+    if (!TheToolTable().GetTool(rec, tool, place))
         return false;
     const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
     const GeneralSettings& gs = *settings;
@@ -274,9 +274,9 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
     m_toolMaxS = rec.maxRpm;
     m_head->SetMaxRpm(rec.maxRpm);
     if (tool != 0)
-        TheToolTable.SetToolUsed(tool);
+        TheToolTable().SetToolUsed(tool);
     // The job flag of the tool table marks a tool whose lines are skipped.
-    m_skipTool = m_head->GetMachineType() >= 1 && TheToolTable.IsToolEnabled(tool);
+    m_skipTool = m_head->GetMachineType() >= 1 && TheToolTable().IsToolEnabled(tool);
 
     m_toolFOverride = true;
     if (gs.DoReplaceF)
@@ -303,17 +303,17 @@ void GCodeParser::StoreToolUseTime()
     if (life == 0.0)
         return;
     ToolRecord rec;
-    if (m_own->GetCurrTool() == 0 || !TheToolTable.GetTool(rec, m_own->GetCurrTool(), m_own->GetCurrToolPlace()))
+    if (m_own->GetCurrTool() == 0 || !TheToolTable().GetTool(rec, m_own->GetCurrTool(), m_own->GetCurrToolPlace()))
         return;
     if (rec.useTime == used)
         return;
     LogMessage(0x13, "ToolLife=%0.2fmin used=%0.2fmin", rec.maxLife, used);
     rec.useTime = used;
-    TheToolTable.AddTool(rec);
+    TheToolTable().AddTool(rec);
     // A preview never writes the operator's files.
     if (!IsPreview()) {
         std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
-        TheToolTable.Save(ToolTableFile);
+        TheToolTable().Save(ToolTableFile);
         ToolTableFile.Write();
     }
 }
@@ -322,7 +322,7 @@ void GCodeParser::StoreToolFromVariables()
 {
     const int tool = Truncate(m_own->GetVar(920)), place = Truncate(m_own->GetVar(921));
     ToolRecord rec;
-    if (!TheToolTable.GetTool(rec, tool, place))
+    if (!TheToolTable().GetTool(rec, tool, place))
         rec = ToolRecord();
     rec.numT = tool;
     rec.numP = place;
@@ -342,10 +342,10 @@ void GCodeParser::StoreToolFromVariables()
     SetLetterAndSend('D', rec.dia1);
     SetLetterAndSend('L', rec.len1);
     m_own->SetCurrTool(tool, place, rec.len1);
-    TheToolTable.AddTool(rec);
+    TheToolTable().AddTool(rec);
     {
         std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
-        TheToolTable.Save(ToolTableFile);
+        TheToolTable().Save(ToolTableFile);
         ToolTableFile.Write();
     }
     m_head->AddCmd(StateCmd('M', 6));

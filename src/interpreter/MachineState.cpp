@@ -498,7 +498,7 @@ void MachineState::SetCurrTool(int tool, int place, double length)
 void MachineState::UpdateToolOffset()
 {
     ToolRecord tool;
-    if (!TheToolTable.GetTool(tool, m_currTool.load(), m_currToolPlace.load()))
+    if (!TheToolTable().GetTool(tool, m_currTool.load(), m_currToolPlace.load()))
         return;
     SetToolOffset(tool.offset, tool.altZaxis);
     EnableToolOffset(m_currTrans.load() > 0);

@@ -6,11 +6,40 @@
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsPin.h"
 
+#include <atomic>
+
+namespace {
+
+// The machine states live as long as the process and hang their frames on
+// these nodes, so the nodes outlive every store. Null until the coordinates
+// side has registered its factory.
+const AxisParameters& LiveNodes()
+{
+    static std::mutex lock;
+    static AxisParameters* holder = nullptr;
+    std::lock_guard<std::mutex> guard(lock);
+    if (holder == nullptr)
+        holder = new AxisParameters;
+    else
+        holder->EnsureTransformNodes();
+    return *holder;
+}
+
+} // namespace
+
 SettingsStore::SettingsStore()
 {
     SettingsSnapshot s;
     s.general = std::make_shared<const GeneralSettings>();
-    s.axes = std::make_shared<const AxisParameters>();
+    // A new store starts with the node values of a new record.
+    auto axes = std::make_shared<AxisParameters>();
+    const AxisParameters& live = LiveNodes();
+    if (TransformNodeSet* nodes = live.GetTransformNodes()) {
+        if (const TransformNodeSet* fresh = axes->GetTransformNodes())
+            nodes->Assign(*fresh);
+        axes->ShareTransformNodes(live);
+    }
+    s.axes = std::move(axes);
     s.mapping = std::make_shared<const AxisMapping>();
     m_current.Publish(std::make_shared<const SettingsSnapshot>(std::move(s)));
 }
@@ -188,10 +217,12 @@ void SettingsStore::EnsureTransformNodes()
     const std::shared_ptr<const SettingsSnapshot> now = m_current.Get();
     if (now->axes->GetTransformNodes() != nullptr)
         return;
-    auto record = std::make_shared<AxisParameters>();
-    if (record->GetTransformNodes() == nullptr)
+    const AxisParameters& live = LiveNodes();
+    if (live.GetTransformNodes() == nullptr)
         return;
+    auto record = std::make_shared<AxisParameters>();
     record->CopyValuesFrom(*now->axes);
+    record->ShareTransformNodes(live);
     auto next = std::make_shared<SettingsSnapshot>(*now);
     next->axes = record;
     m_current.Publish(std::move(next));
@@ -206,10 +237,23 @@ void SettingsStore::EnsureTransformNodes()
     }
 }
 
+namespace {
+
+std::atomic<SettingsStore*> g_store{nullptr};
+
+} // namespace
+
 SettingsStore& TheSettingsStore()
 {
-    static SettingsStore& store = *new SettingsStore; // outlives workers stopped during exit
-    return store;
+    if (SettingsStore* store = g_store.load(std::memory_order_acquire))
+        return *store;
+    static SettingsStore& fallback = *new SettingsStore; // outlives workers stopped during exit
+    return fallback;
+}
+
+void UseSettingsStore(SettingsStore* store)
+{
+    g_store.store(store, std::memory_order_release);
 }
 
 std::shared_ptr<const GeneralSettings> TheGeneralSettings()

@@ -76,5 +76,9 @@ private:
     Published<SettingsSnapshot> m_current;
 };
 
-// The store the process reads its settings from.
+// The store the core reads its settings from: the one of the application
+// context that lives now, or a default store in a program without one.
 SettingsStore& TheSettingsStore();
+// Set by the application context for its lifetime (null: the default store).
+// Not while a worker runs.
+void UseSettingsStore(SettingsStore* store);

@@ -21,10 +21,8 @@ protected:
     void SetUp() override
     {
         GeometryFixture::SetUp();
-        m_savedMacroFolder = Utils::GetMacroFolder();
         Utils::SetMacroFolder(DZ_TEST_DATA_DIR "/macros");
-        m_savedTools = TheToolTable;
-        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& s) {
             s.MinS = 0;
             s.MaxS = 24000;
             s.ModalG53 = 0;
@@ -36,11 +34,11 @@ protected:
             s.DoReplaceF = false;
             s.DoReplaceS = false;
         });
-        TheSettingsStore().EditAxisParameters([](AxisParameters& p) {
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
             for (AxisVector& w : p.WorkOffset)
                 w = AxisVector();
         });
-        TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.DrumEngraving = false; });
+        m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.DrumEngraving = false; });
         MachineState::SetTangentialMode(false);
     }
 
@@ -48,8 +46,6 @@ protected:
     {
         MachineState::SetTangentialMode(false);
         m_parser.reset();
-        TheToolTable = m_savedTools;
-        Utils::SetMacroFolder(m_savedMacroFolder);
         for (const std::string& f : m_written)
             std::remove(f.c_str());
         GeometryFixture::TearDown();
@@ -125,7 +121,7 @@ protected:
         rec.type = type;
         rec.dia1 = 6.0;
         rec.len1 = length;
-        TheToolTable.AddTool(rec);
+        m_context.Tools().AddTool(rec);
     }
 
     MachineState m_machine{"Machine"};
@@ -133,7 +129,5 @@ protected:
     std::unique_ptr<GCodeParser> m_parser;
 
 private:
-    std::string m_savedMacroFolder;
-    ToolTable m_savedTools;
     std::vector<std::string> m_written;
 };

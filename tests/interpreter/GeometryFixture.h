@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/AppContext.h"
 #include "foundation/AxisVector.h"
 #include "foundation/MessageListStore.h"
 #include "interpreter/MachineState.h"
@@ -29,14 +30,11 @@ protected:
 
     void SetUp() override
     {
-        // Every case starts from default settings.
-        TheSettingsStore().PublishGeneralSettings(GeneralSettings());
-        TheSettingsStore().PublishAxisParameters(AxisParameters());
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
-        TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+        m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
         const double lo[4] = {0, 0, -50, -360}, hi[4] = {100, 200, 0, 360};
         const double vel[4] = {10, 20, 5, 90}, acc[4] = {100, 200, 50, 900};
-        TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+        m_context.Settings().EditAxisParameters([&](AxisParameters& p) {
             for (int c = 0; c < 9; ++c) {
                 AxisParams& a = p.Axis[c];
                 a.Resolution = 1000;
@@ -48,28 +46,23 @@ protected:
             }
             p.PosTolerance = Tol;
         });
-        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& s) {
             s.AtcHasKeepout = false;
             s.MachineType = 0;
         });
-        m_previousStore = GetMessageListStore();
-        SetMessageListStore(&m_messages);
     }
-
-    void TearDown() override { SetMessageListStore(m_previousStore); }
 
     void SetKeepOut(const XyzVector& lo, const XyzVector& hi)
     {
-        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& s) {
             s.AtcHasKeepout = true;
             s.AtcKeepoutMin = lo;
             s.AtcKeepoutMax = hi;
         });
     }
 
+    // Settings, tools and messages of this case alone.
+    AppContext m_context;
     MachineState m_state{"Geometry"};
-    MessageListStore m_messages;
-
-private:
-    MessageListStore* m_previousStore = nullptr;
+    MessageListStore& m_messages = m_context.Messages();
 };

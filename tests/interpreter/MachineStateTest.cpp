@@ -199,7 +199,7 @@ TEST_F(MachineStateTest, ToolChangeLooksUpTheToolTable)
     tool.numP = 1;
     tool.offset = XyzVector(0.5, 0, 0);
     tool.altZaxis = 3;
-    TheToolTable.AddTool(tool);
+    TheToolTable().AddTool(tool);
     m_state.SetCurrOffsetFromFile(1);
     m_state.SetCurrTool(3, 1, 12.5);
     m_state.UpdateToolOffset();
@@ -210,7 +210,7 @@ TEST_F(MachineStateTest, ToolChangeLooksUpTheToolTable)
     m_state.SetCurrTool(8, 0, 1.0);
     m_state.UpdateToolOffset();
     EXPECT_EQ(m_state.GetToolAxis(), 3);
-    TheToolTable.RemoveTool(3, 1);
+    TheToolTable().RemoveTool(3, 1);
 }
 
 TEST_F(MachineStateTest, SafeZIsClippedInMachineCoordinates)

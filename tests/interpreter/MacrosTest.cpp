@@ -154,7 +154,7 @@ TEST_F(MacrosTest, LinesOfADeselectedToolAreSkippedUpToTheNextToolChange)
 {
     AddTool(2);
     AddTool(3);
-    TheToolTable.SetToolEnabled(2, true); // the job flag: tool 2 is left out of this job
+    TheToolTable().SetToolEnabled(2, true); // the job flag: tool 2 is left out of this job
     ASSERT_EQ(Run("%\nT2 M6\nG0 X1\nM8\nT3 M6\nG0 X2\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_EQ(LineX(), (std::vector<double>{2}));
     EXPECT_EQ(CountCmd('M', 8), 0);
@@ -167,14 +167,14 @@ TEST_F(MacrosTest, ToolLinesStoreAndReselectTools)
     // L52 makes a tool record of the tool variables; L51 selects the current tool again from the table.
     ASSERT_EQ(Run("%\nT2 M6\n#920=4\n#921=4\n#925=33\nL52\nL51\n"), StopEndOfRange) << m_parser->GetMessageText();
     ToolRecord rec;
-    ASSERT_TRUE(TheToolTable.GetTool(rec, 4, 4));
+    ASSERT_TRUE(TheToolTable().GetTool(rec, 4, 4));
     EXPECT_EQ(rec.len1, 33.0);
     EXPECT_EQ(m_parser->GetState()->GetCurrTool(), 4);
     EXPECT_EQ(m_machine.GetVar(925), 33.0);
     // L50 removes the tool of #920 and #921; reselecting it then fails.
     ASSERT_EQ(Run("%\nT4 M6\nL50\nL51\n"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -1043);
-    EXPECT_FALSE(TheToolTable.GetTool(rec, 4, 4));
+    EXPECT_FALSE(TheToolTable().GetTool(rec, 4, 4));
 }
 
 // A back-end whose state word reports a stop that arrived while stops were deferred:
@@ -265,7 +265,7 @@ TEST_F(MacrosTest, BindingReselectsTheMachinesTool)
     rec.type = 13; // a knife
     rec.len1 = 20;
     rec.useTime = 77;
-    TheToolTable.AddTool(rec);
+    TheToolTable().AddTool(rec);
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = MachineKinds::KnifeCutter; });
     m_machine.SetVar(920, 6);
     m_machine.SetVar(921, 6);

@@ -599,15 +599,13 @@ TEST_F(ProgramRunTest, StartAndEndMacrosFollowTheKindOfRun)
     ASSERT_EQ(m_parser->calls[1].args.size(), 3u);
     EXPECT_EQ(m_parser->calls[1].args[0], 4) << "no retract for a special tool type (0), coolant off";
     // The binding re-selects the machine's tool from the table, so the type comes from there.
-    const ToolTable savedTools = TheToolTable;
     ToolRecord rec;
     rec.numT = rec.numP = 3;
     rec.type = 1;
-    TheToolTable.AddTool(rec);
+    TheToolTable().AddTool(rec);
     m_machine.SetVar(920, 3);
     m_machine.SetVar(921, 3);
     const int reason = Run(program);
-    TheToolTable = savedTools;
     ASSERT_EQ(reason, StopEndOfRange);
     EXPECT_EQ(m_parser->calls[1].args[0], 1 + 4);
 

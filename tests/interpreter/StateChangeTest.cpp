@@ -215,7 +215,7 @@ TEST_F(ExecuteTest, WorkOffsetToolLengthAndToolChange)
     ToolRecord tool;
     tool.numT = 3;
     tool.numP = 1;
-    TheToolTable.AddTool(tool);
+    TheToolTable().AddTool(tool);
     m_state.SetModeBit(MsbToolLengthComp, true);
     m_state.SetVar(920, 3);
     m_state.SetVar(921, 1);
@@ -229,7 +229,7 @@ TEST_F(ExecuteTest, WorkOffsetToolLengthAndToolChange)
     ExecuteStateChange(m_state, Cmd('G', 43, 0, false));
     EXPECT_FALSE(m_state.GetModeBit(MsbToolLengthComp));
     EXPECT_DOUBLE_EQ(m_state.GetActiveTrans()->GetTotalOffset()[2], 1.0);
-    TheToolTable.RemoveTool(3, 1);
+    TheToolTable().RemoveTool(3, 1);
 }
 
 TEST_F(ExecuteTest, SurfaceMappingNeedsAWorkOffset)

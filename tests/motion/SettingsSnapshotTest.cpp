@@ -169,17 +169,15 @@ TEST_F(SettingsSnapshotTest, RunsSeeOneWholeConfigurationWhileAnotherThreadKeeps
             ++applied;
         }
     });
-    int seen[2] = {0, 0};
-    for (int run = 0; run < 20; ++run) {
-        SCOPED_TRACE(run);
-        const int k = RunAndIdentify();
-        if (k >= 0)
-            ++seen[k];
+    // Runs go on until the other thread has applied a good number of times.
+    int runs = 0, whole = 0;
+    for (; runs < 20 || applied.load() < 20; ++runs) {
+        SCOPED_TRACE(runs);
+        whole += RunAndIdentify() >= 0;
     }
     done = true;
     applier.join();
-    EXPECT_EQ(seen[0] + seen[1], 20);
-    EXPECT_GT(applied.load(), 0);
+    EXPECT_EQ(whole, runs);
 }
 
 } // namespace

@@ -1,3 +1,3 @@
 dz_test(motion_settingssnapshot_test LABELS motion
   SOURCES SettingsSnapshotTest.cpp
-  LIBS motion)
+  LIBS app)
