@@ -4,6 +4,7 @@
 #include "motion/Simulation.h"
 
 #include "SimTestSupport.h"
+#include "app/AppContext.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/MachineState.h"
@@ -11,7 +12,6 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
-#include "parameters/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -55,10 +55,8 @@ protected:
     void SetUp() override
     {
         ErrorTable::Register();
-        TheSettingsStore().PublishGeneralSettings(GeneralSettings());
-        TheSettingsStore().PublishAxisParameters(AxisParameters());
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
-        TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+        m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
         m_tableFile = fs::temp_directory_path() / ("settings-snapshot-" + std::to_string(::getpid()) + ".txt");
         ASSERT_TRUE(m_table.Create(m_tableFile.string()));
         Apply(kConfigs[0]);
@@ -99,7 +97,7 @@ protected:
         axes.ParkPos = AxisVector();
         axes.ParkPos[0] = c.parkX;
         axes.ParkPos[2] = c.parkZ;
-        EXPECT_TRUE(TheSettingsStore().ApplySettings(general, axes, m_table));
+        EXPECT_TRUE(m_context.Settings().ApplySettings(general, axes, m_table));
     }
 
     // Runs the program to its end; the configuration its results belong to,
@@ -122,6 +120,7 @@ protected:
         return -1;
     }
 
+    AppContext m_context;
     SteppingClock m_clock;
     MachineState m_state{"SettingsSnapshotTest"};
     GCodeParser m_parser;

@@ -4,6 +4,7 @@
 #include "motion/SignalStates.h"
 
 #include "SimTestSupport.h"
+#include "app/AppContext.h"
 #include "coordinates/SurfaceMapping.h"
 #include "coordinates/Transformation.h"
 #include "foundation/MessageListStore.h"
@@ -62,11 +63,9 @@ class SimulationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // Every case starts from default general settings.
-        TheSettingsStore().PublishGeneralSettings(GeneralSettings());
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-        TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
-        TheSettingsStore().EditAxisParameters([](AxisParameters& p) {
+        m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
             for (int c = 0; c < 9; ++c) {
                 AxisParams& a = p.Axis[c];
                 a.Resolution = 1000;
@@ -113,6 +112,8 @@ protected:
         return t;
     }
 
+    // Settings and messages of this case alone.
+    AppContext m_context;
     SteppingClock m_clock;
     ScriptRunner m_runner;
     MachineState m_state{"SimTest"};
@@ -625,10 +626,8 @@ TEST_F(SimulationTest, ContinuousJogStopsAtTheSoftLimit)
 
 TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
 {
-    MessageListStore messages;
-    MessageListStore* previous = GetMessageListStore();
-    SetMessageListStore(&messages);
-    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+    MessageListStore& messages = m_context.Messages();
+    m_context.Settings().EditGeneralSettings([&](GeneralSettings& s) {
         s.AtcHasKeepout = true;
         s.AtcKeepoutMin = XyzVector(20, -10, -50);
         s.AtcKeepoutMax = XyzVector(30, 10, 10);
@@ -650,8 +649,6 @@ TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_EQ(messages.ItemText(0), Error_t(-1062).GetText());
     EXPECT_FALSE(m_sim.IsBusy());
-
-    SetMessageListStore(previous);
 }
 
 TEST_F(SimulationTest, StopEndsAJogSilently)
@@ -739,7 +736,7 @@ TEST_F(SimulationTest, JogAndPositioningRequestsArriveWithEveryField)
 
 TEST_F(SimulationTest, StateCommandsSetSpindleAndReference)
 {
-    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+    m_context.Settings().EditAxisParameters([&](AxisParameters& p) {
         p.Axis[0].HomeSwitchMode = 1;
         p.Axis[1].HomeSwitchMode = 2;
     });
@@ -845,12 +842,12 @@ TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
     EXPECT_EQ(m_sim.GetTicks(), 0);
     // A rapid on an axis without a velocity would never end either.
-    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 0; });
+    m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 0; });
     RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 0, 0), -1.0, true, nullptr, false); });
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
     RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 5, 0), 10.0, false, nullptr, false); });
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
-    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 100; });
+    m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 100; });
     EXPECT_EQ(m_sim.GetTicks(), 0);
 
     MachineState::SetTangentialMode(true);
