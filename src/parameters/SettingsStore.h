@@ -13,9 +13,10 @@ class GeneralSettings;
 class ParaFile;
 
 // The settings that worker threads read: general settings, axis parameters
-// and axis mapping, published together as one immutable snapshot. Readers
-// never wait for a writer; a writer builds new records and publishes them in
-// one step, so nobody sees a record half changed.
+// and axis mapping, published together as one immutable snapshot. A reader
+// only copies the snapshot's pointer under a short lock and never waits for a
+// writer's work; a writer builds new records and publishes them in one step,
+// so nobody sees a record half changed.
 //
 // A dialog edits a copy of a record and applies it with one Apply call, which
 // validates it, saves it through the parameter file (written atomically) and
@@ -23,8 +24,9 @@ class ParaFile;
 // SettingsPin) and keep it to the job's end.
 //
 // The transformation nodes held by the axis parameters are the machine's live
-// frame chain, not a setting: every published record shares the nodes of the
-// first one published, and applying a record leaves them as they are.
+// frame chain, not a setting: every record of every store shares the one node
+// set of the process, and applying a record leaves it as it is (an editor
+// copies a record with CopyValuesFrom, which leaves the nodes out).
 class SettingsStore {
 public:
     SettingsStore();
@@ -45,7 +47,8 @@ public:
     bool ApplySettings(const GeneralSettings& settings, const AxisParameters& params, ParaFile& file);
 
     // Publish as given, without validating or saving: records just loaded
-    // from their files, and test set-ups.
+    // from their files, and test set-ups. The node values of a published
+    // axis record become the live ones, so not while a job runs.
     void PublishGeneralSettings(const GeneralSettings& settings);
     void PublishAxisParameters(const AxisParameters& params);
     void PublishAxisMapping(const AxisMapping& mapping);
