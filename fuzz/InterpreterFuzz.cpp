@@ -13,6 +13,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -84,19 +85,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     GCodeParser::SetLogfileFolder(tempFolder);
 
     const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
-    TheAxisMapping.Assign(names, 0, TheAxisParameters);
-    for (AxisParams& a : TheAxisParameters.Axis) {
-        a.Resolution = 1000;
-        a.MinPosition = -1000;
-        a.MaxPosition = 1000;
-        a.MaxVelocity = 100;
-        a.WorkAcceler = 1000;
-        a.StopAcceler = 2000;
-    }
-    TheAxisParameters.PosTolerance = 0.0005;
-    TheGeneralSettings.StopOnError = false;
-    TheGeneralSettings.MaxS = 24000;
-    TheGeneralSettings.CenterTolerance = 0.01;
+    TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+    TheSettingsStore().EditAxisParameters([](AxisParameters& p) {
+        for (AxisParams& a : p.Axis) {
+            a.Resolution = 1000;
+            a.MinPosition = -1000;
+            a.MaxPosition = 1000;
+            a.MaxVelocity = 100;
+            a.WorkAcceler = 1000;
+            a.StopAcceler = 2000;
+        }
+        p.PosTolerance = 0.0005;
+    });
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        s.StopOnError = false;
+        s.MaxS = 24000;
+        s.CenterTolerance = 0.01;
+    });
     return 0;
 }
 

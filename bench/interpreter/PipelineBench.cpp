@@ -20,6 +20,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
 
 #include <chrono>
 #include <cstdio>
@@ -226,21 +227,25 @@ protected:
 void SetUpMachine()
 {
     const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-    TheAxisMapping.Assign(names, 0, TheAxisParameters);
-    for (AxisParams& a : TheAxisParameters.Axis) {
-        a.Resolution = 1000;
-        a.MinPosition = -100000;
-        a.MaxPosition = 100000;
-        a.MaxVelocity = 100;
-        a.WorkAcceler = 1000;
-        a.StopAcceler = 2000;
-    }
-    TheAxisParameters.PosTolerance = 0.0005;
-    TheGeneralSettings.AtcHasKeepout = false;
-    TheGeneralSettings.StopOnError = false;
-    TheGeneralSettings.MinS = 0;
-    TheGeneralSettings.MaxS = 24000;
-    TheGeneralSettings.CenterTolerance = 0.01;
+    TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+    TheSettingsStore().EditAxisParameters([](AxisParameters& p) {
+        for (AxisParams& a : p.Axis) {
+            a.Resolution = 1000;
+            a.MinPosition = -100000;
+            a.MaxPosition = 100000;
+            a.MaxVelocity = 100;
+            a.WorkAcceler = 1000;
+            a.StopAcceler = 2000;
+        }
+        p.PosTolerance = 0.0005;
+    });
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        s.AtcHasKeepout = false;
+        s.StopOnError = false;
+        s.MinS = 0;
+        s.MaxS = 24000;
+        s.CenterTolerance = 0.01;
+    });
 }
 
 PhaseResult Interpret(const std::string& path, int64_t expectedLines)

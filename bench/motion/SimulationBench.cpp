@@ -11,6 +11,7 @@
 #include "motion/VectorFilter.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,16 +55,18 @@ public:
 void SetUpAxes()
 {
     const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-    TheAxisMapping.Assign(names, 0, TheAxisParameters);
-    for (int c = 0; c < 3; ++c) {
-        AxisParams& a = TheAxisParameters.Axis[c];
-        a.Resolution = 1000;
-        a.MaxVelocity = 100;
-        a.WorkAcceler = 1e6;
-        a.MinPosition = -1000;
-        a.MaxPosition = 1000;
-    }
-    TheAxisParameters.PosTolerance = 0.0005;
+    TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+    TheSettingsStore().EditAxisParameters([](AxisParameters& p) {
+        for (int c = 0; c < 3; ++c) {
+            AxisParams& a = p.Axis[c];
+            a.Resolution = 1000;
+            a.MaxVelocity = 100;
+            a.WorkAcceler = 1e6;
+            a.MinPosition = -1000;
+            a.MaxPosition = 1000;
+        }
+        p.PosTolerance = 0.0005;
+    });
 }
 
 void BM_TenSimulatedMinutes(benchmark::State& st)

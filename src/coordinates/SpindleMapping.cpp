@@ -24,7 +24,7 @@ constexpr const char* KeyDispPosBack = "Axis0DispPosBack";
 
 bool IsAxisActive(int axis)
 {
-    return TheAxisMapping.IsAxisActive(axis);
+    return TheAxisMapping()->IsAxisActive(axis);
 }
 
 bool AllDigits(std::string_view s)

@@ -1,6 +1,7 @@
 #include "coordinates/TransformationNodes.h"
 
 #include "parameters/AxisParameters.h"
+#include "parameters/SettingsStore.h"
 
 namespace {
 
@@ -78,5 +79,5 @@ std::unique_ptr<TransformNodeSet> TransformationNodes::Create()
 void InstallTransformationNodes()
 {
     RegisterTransformationNodeFactory();
-    TheAxisParameters.EnsureTransformNodes();
+    TheSettingsStore().EnsureTransformNodes();
 }

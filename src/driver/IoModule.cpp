@@ -36,7 +36,7 @@ int ConfiguredMachineKind()
         std::lock_guard<std::mutex> guard(Config().lock);
         source = Config().machineKind;
     }
-    return source ? source() : TheGeneralSettings.MachineType;
+    return source ? source() : TheGeneralSettings()->MachineType;
 }
 
 constexpr const char* kFirmwareNew = "1.40";

@@ -197,7 +197,7 @@ int ParseBracketIndex(FileParser& reader)
 
 int GetAxisIndex(FileParser& reader, char letter)
 {
-    const int channel = TheAxisMapping.GetChannelOfLetter(letter);
+    const int channel = TheAxisMapping()->GetChannelOfLetter(letter);
     if (channel < 0)
         reader.ThrowError(ErrorCode::AxisNotSupported);
     return channel;

@@ -10,7 +10,7 @@
 FastForward::FastForward(bool tangential) : m_tangential(tangential)
 {}
 
-FastForward::FastForward() : FastForward(TheGeneralSettings.MachineType == MachineKinds::KnifeCutter)
+FastForward::FastForward() : FastForward(TheGeneralSettings()->MachineType == MachineKinds::KnifeCutter)
 {}
 
 AxisVector FastForward::ToMachine(const AxisVector& work) const

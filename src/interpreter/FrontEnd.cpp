@@ -28,7 +28,7 @@ void PrintSoftLimit(const MachineState& state, int axis, bool upper)
     const double limit = upper ? state.GetAxisMax(axis) : state.GetAxisMin(axis);
     const std::string side = TextCatalog::Translate(upper ? "upper(2)" : "lower(2)");
     const std::string format = TextCatalog::Translate("Position is at/behind %s soft limit of axis %s = %s");
-    const std::string name = TheAxisMapping.GetChannelName(axis);
+    const std::string name = TheAxisMapping()->GetChannelName(axis);
     const std::string value = Utils::FormatNumber(limit, 3, true);
     // The format comes from the catalogue: fill its three %s by hand instead of handing it to printf.
     std::string text;
@@ -47,7 +47,7 @@ void PrintSoftLimit(const MachineState& state, int axis, bool upper)
 
 double Resolution(int axis)
 {
-    const double r = TheAxisParameters.Axis[axis].Resolution;
+    const double r = TheAxisParameters()->Axis[axis].Resolution;
     return r > 0.0 ? r : 1.0;
 }
 
@@ -95,7 +95,7 @@ AxisVector FrontEnd::ComputeJogStep(const AxisVector& current, const AxisVector&
     double vmax = 0.0;
     for (int i = 0; i < 9; ++i)
         if (d[i] != 0.0)
-            vmax += TheAxisParameters.Axis[i].MaxVelocity;
+            vmax += TheAxisParameters()->Axis[i].MaxVelocity;
     LimitVelocityByAxes(d, vmax);
     if (feed <= 0.0 || feed > vmax)
         feed = vmax;
@@ -114,7 +114,7 @@ AxisVector FrontEnd::ComputeJogStep(const AxisVector& current, const AxisVector&
                 best = ratio;
                 limAxis = i;
             }
-            reach = std::max(reach, 3600.0 * TheAxisParameters.Axis[i].MaxVelocity);
+            reach = std::max(reach, 3600.0 * TheAxisParameters()->Axis[i].MaxVelocity);
         }
         r = p;
         if (limAxis >= 0)
@@ -148,7 +148,7 @@ AxisVector FrontEnd::ComputeJogStep(const AxisVector& current, const AxisVector&
     if (continuous) {
         for (int i = 0; i < 9; ++i)
             if (d[i] != 0.0)
-                s = std::max(s, 3600.0 * TheAxisParameters.Axis[i].MaxVelocity);
+                s = std::max(s, 3600.0 * TheAxisParameters()->Axis[i].MaxVelocity);
     } else if (snap && jogLen > 0.0) {
         s = (wt - w0).Length() / jogLen;
     }

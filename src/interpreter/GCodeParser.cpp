@@ -15,6 +15,8 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SettingsPin.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolRecord.h"
@@ -222,6 +224,8 @@ double GCodeParser::GetLetter(char letter) const
 
 int GCodeParser::ExecuteProgram(const std::string& label)
 {
+    // One run reads one set of settings, whatever is applied meanwhile.
+    const SettingsPin pin(TheSettingsStore());
     m_skipTool = false;
     m_toolFOverride = false;
     m_toolSOverride = false;
@@ -307,7 +311,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                     const int g = static_cast<int>(m_machine->GetLetterVar('G'));
                     LogMessage(0x41, "Execute runFrom G=%f", m_machine->GetLetterVar('G'));
                     if (m_machine->GetLetterVar('F') < 0.0)
-                        SetLetterAndSend('F', TheGeneralSettings.DefaultFeed);
+                        SetLetterAndSend('F', TheGeneralSettings()->DefaultFeed);
                     const bool arc = m_resumeArc;
                     const double x = m_lastPos[0], y = m_lastPos[1], z = m_lastPos[2];
                     m_macroArgs.assign(1, static_cast<double>(m_modeBitsAtStop));
@@ -407,8 +411,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
 
     if (m_head->GetMachineType() == MachineType::RealMachine) {
         if (topLevel) {
-            TheAxisParameters.SaveOffsets(ParameterTableFile);
-            ParameterTableFile.Write();
+            MachineState::SaveOffsetsToFile();
         }
         m_own->SaveChangedVariables();
     }
@@ -445,7 +448,8 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             const int resumeKind = m_own->GetStartKind();
             m_modeBitsAtStop = m_machine->GetModeBits();
             LogMessage(0x24, "Execute completed 2 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
-            const GeneralSettings& gs = TheGeneralSettings;
+            const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+            const GeneralSettings& gs = *settings;
             double a = 0.0;
             if (gs.RetractZ && !ToolRecord::IsSpecialType(static_cast<int>(m_own->GetVar(SysVar::ToolType))))
                 a += 1.0;
@@ -551,7 +555,7 @@ void GCodeParser::RangeError(int limitCode)
     const Error_t e((limitCode & 1024) != 0 ? ErrorCode::KeepOutCollision : ErrorCode::NumberOutOfRange);
     const bool lineCounted = m_rangeErrorThisLine;
     m_rangeErrorThisLine = true;
-    if (!IsPreview() || TheGeneralSettings.StopOnError)
+    if (!IsPreview() || TheGeneralSettings()->StopOnError)
         ThrowError(e);
     // A target already reported while the line was read is one violation, not two.
     if (lineCounted)
@@ -572,7 +576,7 @@ std::string GCodeParser::PreviewRangeDetail() const
         return TextCatalog::Translate("The toolpath collides with the ATC keepout area.\n");
     const std::string side = TextCatalog::Translate((m_firstRangeFlags & 256) != 0 ? "upper(1)" : "lower(1)");
     return FillText(TextCatalog::Translate("The toolpath was outside the %s limit of axis %s.\n"),
-                    {side, TheAxisMapping.GetChannelName(m_firstRangeFlags & 0xFF)});
+                    {side, TheAxisMapping()->GetChannelName(m_firstRangeFlags & 0xFF)});
 }
 
 bool GCodeParser::CheckPreviewRange(const QuestionFn& ask) const
@@ -637,9 +641,9 @@ void GCodeParser::ReadbackPos()
 {
     m_targetPos = m_own->GetCurrPos();
     for (int c = 0; c < 9; ++c) {
-        if (!TheAxisMapping.IsChannelUsed(c))
+        if (!TheAxisMapping()->IsChannelUsed(c))
             continue;
-        const std::string name = TheAxisMapping.GetChannelName(c);
+        const std::string name = TheAxisMapping()->GetChannelName(c);
         if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z')
             m_own->SetLetterVar(name[0], m_targetPos[c] / m_unitFactor);
     }
@@ -729,13 +733,13 @@ void GCodeParser::ReferenceRun(bool rGiven)
     for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
         if (!WordGiven(letter))
             continue;
-        const int c = TheAxisMapping.GetChannelOfLetter(letter);
+        const int c = TheAxisMapping()->GetChannelOfLetter(letter);
         if (c >= 0)
             mask |= 1 << c;
     }
     if (mask == 0)
         mask = -1;
-    if (!m_homingMacro && TheAxisParameters.HomingOrder == 6) {
+    if (!m_homingMacro && TheAxisParameters()->HomingOrder == 6) {
         m_macroArgs.assign(1, static_cast<double>(mask));
         if (RunCodeMacro('G', 74))
             return;

@@ -16,6 +16,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/SysVar.h"
 #include "parameters/ToolTable.h"
 
@@ -141,7 +142,7 @@ void GCodeParser::ExecuteLine()
             }
             default:
                 ExecuteM(m_mNumber);
-                if (m_mNumber == 6 && TheGeneralSettings.ToolChangeMode == 0 && TheGeneralSettings.AlwaysG79)
+                if (m_mNumber == 6 && TheGeneralSettings()->ToolChangeMode == 0 && TheGeneralSettings()->AlwaysG79)
                     ExecuteGCode(79);
                 break;
             }
@@ -163,8 +164,8 @@ void GCodeParser::ExecuteLine()
                                              static_cast<int>(m_own->GetLetterVar('J')), m_own->GetLetterVar('Z'));
                 break;
             case 50:
-                TheToolTable.RemoveTool(static_cast<int>(m_own->GetVar(SysVar::ToolNumber)),
-                                        static_cast<int>(m_own->GetVar(SysVar::ToolPlace)));
+                TheToolTable().RemoveTool(static_cast<int>(m_own->GetVar(SysVar::ToolNumber)),
+                                          static_cast<int>(m_own->GetVar(SysVar::ToolPlace)));
                 break;
             case 51:
                 if (!TrySetTool(m_own->GetCurrTool(), m_own->GetCurrToolPlace(), false, true) &&
@@ -202,7 +203,7 @@ void GCodeParser::EndNonModalG53()
     if (!m_nonModalG53)
         return;
     LogMessage(0x803, "ExecuteLine nonmodalG53");
-    if (TheGeneralSettings.ModalG53 == 1) {
+    if (TheGeneralSettings()->ModalG53 == 1) {
         if (!m_g53CommandDone) {
             m_nonModalG53 = false;
             ThrowError(ErrorCode::NonModalG53WithoutMove);
@@ -307,12 +308,12 @@ void GCodeParser::ExecuteGCode(int g)
     }
     if (m_nonModalG53) {
         LogMessage(0x803, "ExecuteGCode nonmodalG53");
-        if (TheGeneralSettings.ModalG53 == 2) {
+        if (TheGeneralSettings()->ModalG53 == 2) {
             LogMessage(0x803, "ExecuteGCode Set prevOffset");
             SelectWorkOffset(m_prevOffsetG, true);
             ReadbackPos();
             m_nonModalG53 = false;
-        } else if (TheGeneralSettings.ModalG53 == 0) {
+        } else if (TheGeneralSettings()->ModalG53 == 0) {
             ThrowError(ErrorCode::ModalG53WithGCommand);
         }
         m_g53CommandDone = true;
@@ -335,7 +336,7 @@ void GCodeParser::ExecuteG10()
     const Transformation* t = m_own->GetActiveTrans();
     const AxisVector machine = t != nullptr ? t->WorkToMachine(m_targetPos) : m_targetPos;
     const bool current = n == m_own->GetCurrTransNum();
-    AxisVector offset = TheAxisParameters.WorkOffset[n - 1];
+    AxisVector offset = TheAxisParameters()->WorkOffset[n - 1];
     if (current) {
         offset = t != nullptr ? t->GetTotalOffset() : AxisVector();
         if (m_own->GetModeBit(MsbToolLengthComp))
@@ -351,7 +352,7 @@ void GCodeParser::ExecuteG10()
             offset[i] = machine[i];
     }
     if (PersistsOffsets()) {
-        TheAxisParameters.WorkOffset[n - 1] = offset;
+        TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[n - 1] = offset; });
         if (current) {
             m_own->UpdateOffset();
             SelectWorkOffset(n + 53);
@@ -378,7 +379,7 @@ void GCodeParser::ExecuteG92()
     const AxisVector a = m_targetPos;
     AxisVector b = a;
     for (const char letter : {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'}) {
-        const int c = TheAxisMapping.GetChannelOfLetter(letter);
+        const int c = TheAxisMapping()->GetChannelOfLetter(letter);
         if (c >= 0 && WordGiven(letter))
             b[c] = m_lineStartPos[c];
     }
@@ -397,7 +398,8 @@ void GCodeParser::ExecuteG92()
     m_own->SetG92Offset(offset);
     m_own->SetCurrPos(a);
     if (PersistsOffsets()) {
-        TheAxisParameters.WorkOffset[AxisParameters::G92Offset] = offset;
+        TheSettingsStore().EditAxisParameters(
+            [&](AxisParameters& axes) { axes.WorkOffset[AxisParameters::G92Offset] = offset; });
         m_own->StoreStateVars();
     }
     ReadbackPos();

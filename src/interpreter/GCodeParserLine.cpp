@@ -200,7 +200,7 @@ FormatArg Num(double v)
 double LargestAxisVelocity()
 {
     double v = 0.0;
-    for (const AxisParams& a : TheAxisParameters.Axis)
+    for (const AxisParams& a : TheAxisParameters()->Axis)
         v = std::max(v, a.MaxVelocity);
     return v;
 }
@@ -548,12 +548,12 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         if (WordGiven('S'))
             ThrowError(ErrorCode::MultipleSCommands);
         if (value != 0.0 && m_toolSOverride)
-            value = TheGeneralSettings.DoReplaceS ? TheGeneralSettings.ReplaceSby : m_toolDefaultS;
+            value = TheGeneralSettings()->DoReplaceS ? TheGeneralSettings()->ReplaceSby : m_toolDefaultS;
         if (m_toolMaxS != 0.0 && value > m_toolMaxS) {
             value = m_toolMaxS;
             Print(FormatCatalogText(TextCatalog::Translate("S limited to max. RPM of tool = %f"), {Num(m_toolMaxS)}));
         }
-        CheckWordRange('S', value, TheGeneralSettings.MinS, TheGeneralSettings.MaxS);
+        CheckWordRange('S', value, TheGeneralSettings()->MinS, TheGeneralSettings()->MaxS);
         StateCmd cmd('S', 0);
         cmd.arg = value;
         m_head->AddCmd(cmd);
@@ -628,7 +628,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
             SetLetterAndSend('P', value);
         return;
     case 'D':
-        if (TheGeneralSettings.IgnoreD)
+        if (TheGeneralSettings()->IgnoreD)
             return;
         SetWordGiven('D');
         SetLetterAndSend('D', value);
@@ -640,8 +640,8 @@ void GCodeParser::HandleWord(int letter, int index, double value)
     case 'O':
         ThrowError(ErrorCode::OCodeNotAllowed);
     case 'V':
-        if (TheGeneralSettings.MachineType == MachineKinds::PlasmaCutter) {
-            CheckWordRange('V', value, 0, 10 * TheGeneralSettings.ThcDivider);
+        if (TheGeneralSettings()->MachineType == MachineKinds::PlasmaCutter) {
+            CheckWordRange('V', value, 0, 10 * TheGeneralSettings()->ThcDivider);
             SetLetterAndSend('V', m_own->GetLetterVar('V'));
             ClearWordGiven('V');
             return;
@@ -857,7 +857,7 @@ void GCodeParser::SetWordUnlimited(char letter, double value)
 
 void GCodeParser::PrintRangeMessage(char letter, double value, double limit, bool above)
 {
-    const bool inch = TheGeneralSettings.DisplayInch && m_unitFactor > 1.0 && letter != 'S';
+    const bool inch = TheGeneralSettings()->DisplayInch && m_unitFactor > 1.0 && letter != 'S';
     std::string format;
     if (inch) {
         value /= 25.4;
@@ -876,7 +876,7 @@ void GCodeParser::CheckWordRange(char letter, double& value, double min, double 
     SetWordGiven(letter);
     double result = value;
     bool out = value < min || value > max;
-    if (out && letter == 'Z' && IsPreview() && TheGeneralSettings.ignoreZPreview)
+    if (out && letter == 'Z' && IsPreview() && TheGeneralSettings()->ignoreZPreview)
         out = false;
     if (out) {
         const bool above = value > max;
@@ -915,7 +915,7 @@ void GCodeParser::ExplainFirstRangeError(char letter, int channel, double value,
 {
     const int g = 53 + m_own->GetCurrTransNum();
     const double toolLength = letter == 'Z' && m_own->GetModeBit(MsbToolLengthComp) ? m_own->GetToolLength() : 0.0;
-    const double s = TheGeneralSettings.DisplayInch && m_unitFactor > 1.0 ? 1.0 / m_unitFactor : 1.0;
+    const double s = TheGeneralSettings()->DisplayInch && m_unitFactor > 1.0 ? 1.0 / m_unitFactor : 1.0;
     const double limit = above ? m_own->GetAxisMax(channel) : m_own->GetAxisMin(channel);
     const std::string sign = above ? ">" : "<";
     std::string offsetPart;
@@ -936,22 +936,23 @@ void GCodeParser::ExplainFirstRangeError(char letter, int channel, double value,
 
 void GCodeParser::SetAxisWord(char letter, double value)
 {
-    const AxisParameters& ap = TheAxisParameters;
+    const std::shared_ptr<const AxisParameters> axes = TheAxisParameters();
+    const AxisParameters& ap = *axes;
     if (ap.DrumEngraving && !m_toolChangeMacro && !m_homingMacro &&
         ((ap.DrumAxis == 0 && letter == 'Y') || (ap.DrumAxis == 1 && letter == 'X')) &&
-        TheGeneralSettings.DefaultRotDia > 0.0) {
+        TheGeneralSettings()->DefaultRotDia > 0.0) {
         const char replaced = letter;
         letter = replaced == 'Y' ? 'A' : 'B';
-        value *= 360.0 / (M_PI * TheGeneralSettings.DefaultRotDia);
+        value *= 360.0 / (M_PI * TheGeneralSettings()->DefaultRotDia);
         if (!m_drumSeen) {
             m_drumSeen = true;
-            const int rc = TheAxisMapping.GetChannelOfLetter(replaced);
+            const int rc = TheAxisMapping()->GetChannelOfLetter(replaced);
             if (rc >= 0)
                 m_targetPos[rc] = 0.0;
             SetWordUnlimited(replaced, 0.0);
         }
     }
-    const int ch = TheAxisMapping.GetChannelOfLetter(letter);
+    const int ch = TheAxisMapping()->GetChannelOfLetter(letter);
     if (ch < 0)
         ThrowError(ErrorCode::AxisNotSupported);
     value *= m_unitFactor;
@@ -977,10 +978,10 @@ void GCodeParser::SetAxisWord(char letter, double value)
                 const bool above = value > hi;
                 m_firstRangeFlags = ch + (above ? 256 : 512);
                 ExplainFirstRangeError(letter, ch, value, off, above);
-                if (!IsPreview() || TheGeneralSettings.StopOnError)
+                if (!IsPreview() || TheGeneralSettings()->StopOnError)
                     throw;
                 RecordErrorMessage(e);
-            } else if (!IsPreview() || TheGeneralSettings.StopOnError) {
+            } else if (!IsPreview() || TheGeneralSettings()->StopOnError) {
                 throw;
             }
             m_own->SetLetterVar(letter, value);

@@ -65,7 +65,8 @@ void GCodeParser::ExecuteM(int m)
     m_macroArgs.clear();
     const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head);
     const double ovr = backEnd != nullptr ? backEnd->GetSpindleOverride() / 100.0 : 1.0;
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     int macroNumber = m;
 
     switch (m) {
@@ -181,7 +182,8 @@ void GCodeParser::ExecuteM(int m)
 
 void GCodeParser::ExecuteToolChange(int m, int& macroNumber)
 {
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     if (gs.ToolChangeMode == 0)
         macroNumber = 66;
     CheckNoRadiusComp(false);
@@ -233,9 +235,10 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
 {
     LogMessage(0x8004, "TrySetTool() T=%d", tool);
     ToolRecord rec;
-    if (!TheToolTable.GetTool(rec, tool, place))
+    if (!TheToolTable().GetTool(rec, tool, place))
         return false;
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     WaitForMachine();
     SetLetterAndSend('T', tool);
     const bool knife = gs.MachineType == MachineKinds::KnifeCutter && (rec.type == 13 || rec.type == 14);
@@ -284,9 +287,9 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
     m_toolMaxS = rec.maxRpm;
     m_head->SetMaxRpm(rec.maxRpm);
     if (tool != 0)
-        TheToolTable.SetToolUsed(tool);
+        TheToolTable().SetToolUsed(tool);
     // The job flag of the tool table marks a tool whose lines are skipped.
-    m_skipTool = m_head->GetMachineType() != MachineType::Preview && TheToolTable.IsToolEnabled(tool);
+    m_skipTool = m_head->GetMachineType() != MachineType::Preview && TheToolTable().IsToolEnabled(tool);
 
     m_toolFOverride = true;
     if (gs.DoReplaceF)
@@ -313,16 +316,17 @@ void GCodeParser::StoreToolUseTime()
     if (life == 0.0)
         return;
     ToolRecord rec;
-    if (m_own->GetCurrTool() == 0 || !TheToolTable.GetTool(rec, m_own->GetCurrTool(), m_own->GetCurrToolPlace()))
+    if (m_own->GetCurrTool() == 0 || !TheToolTable().GetTool(rec, m_own->GetCurrTool(), m_own->GetCurrToolPlace()))
         return;
     if (rec.useTime == used)
         return;
     LogMessage(0x13, "ToolLife=%0.2fmin used=%0.2fmin", rec.maxLife, used);
     rec.useTime = used;
-    TheToolTable.AddTool(rec);
+    TheToolTable().AddTool(rec);
     // A preview never writes the operator's files.
     if (!IsPreview()) {
-        TheToolTable.Save(ToolTableFile);
+        std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
+        TheToolTable().Save(ToolTableFile);
         ToolTableFile.Write();
     }
 }
@@ -331,7 +335,7 @@ void GCodeParser::StoreToolFromVariables()
 {
     const int tool = Truncate(m_own->GetVar(SysVar::ToolNumber)), place = Truncate(m_own->GetVar(SysVar::ToolPlace));
     ToolRecord rec;
-    if (!TheToolTable.GetTool(rec, tool, place))
+    if (!TheToolTable().GetTool(rec, tool, place))
         rec = ToolRecord();
     rec.numT = tool;
     rec.numP = place;
@@ -352,9 +356,12 @@ void GCodeParser::StoreToolFromVariables()
     SetLetterAndSend('D', rec.dia1);
     SetLetterAndSend('L', rec.len1);
     m_own->SetCurrTool(tool, place, rec.len1);
-    TheToolTable.AddTool(rec);
-    TheToolTable.Save(ToolTableFile);
-    ToolTableFile.Write();
+    TheToolTable().AddTool(rec);
+    {
+        std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
+        TheToolTable().Save(ToolTableFile);
+        ToolTableFile.Write();
+    }
     m_head->AddCmd(StateCmd('M', 6));
 }
 
@@ -384,13 +391,14 @@ void GCodeParser::MoveToParkPos()
     CheckNoRadiusComp(false);
     LogMessage(0x1003, "MoveToParkPos");
     const Transformation* t = m_own->GetActiveTrans();
-    const AxisVector park = t != nullptr ? t->MachineToWork(TheAxisParameters.ParkPos) : TheAxisParameters.ParkPos;
+    const AxisVector park =
+        t != nullptr ? t->MachineToWork(TheAxisParameters()->ParkPos) : TheAxisParameters()->ParkPos;
     bool anyAxis = false;
     for (const char letter : AxisLetters)
         anyAxis = anyAxis || WordGiven(letter);
     AxisVector q = m_targetPos;
     for (int i = 0; i < 9; ++i) {
-        const bool take = anyAxis ? WordGiven(AxisLetters[i]) : !TheAxisParameters.Axis[i].ExcludeG28;
+        const bool take = anyAxis ? WordGiven(AxisLetters[i]) : !TheAxisParameters()->Axis[i].ExcludeG28;
         if (take)
             q[i] = park[i];
     }
@@ -448,7 +456,8 @@ void GCodeParser::ExecuteCall()
 bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn)
 {
     m_subPrgLoadFailed = false;
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     const std::string path =
         name.empty() ? folder : (folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name);
     const bool toolChange = name == "M6.txt" || name == "M66.txt";

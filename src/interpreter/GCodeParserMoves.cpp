@@ -36,7 +36,7 @@ double ShorterTurn(double oldC, double newC, double& diff)
 // Length per degree on the drum surface; a drum without a diameter cannot be engraved.
 double DrumFactor(GCodeParser& parser)
 {
-    const double dia = TheGeneralSettings.DefaultRotDia;
+    const double dia = TheGeneralSettings()->DefaultRotDia;
     if (!(dia > 0.0) || !std::isfinite(dia)) {
         Error_t e(ErrorCode::NumberOutOfRange);
         e.SetDetail(1);
@@ -72,7 +72,7 @@ void GCodeParser::AddLine(double feed)
             AxisVector end = m_lastPos;
             end[0] = kept[0];
             end[1] = kept[1];
-            if (TheGeneralSettings.TangentialMode)
+            if (TheGeneralSettings()->TangentialMode)
                 end[2] = kept[2];
             if (explicitC)
                 end[AxisC] = kept[AxisC];
@@ -115,7 +115,8 @@ void GCodeParser::AddLine(double feed)
 
 void GCodeParser::AddArc(bool clockwise)
 {
-    const AxisParameters& ap = TheAxisParameters;
+    const std::shared_ptr<const AxisParameters> axes = TheAxisParameters();
+    const AxisParameters& ap = *axes;
     const bool drum = ap.DrumEngraving;
     double k = 0.0;
     if (drum) {
@@ -195,7 +196,7 @@ void GCodeParser::AddArc(bool clockwise)
             e.x = m_targetPos[4] * k;
         }
     }
-    if (radiusArc || TheGeneralSettings.CenterAbs) {
+    if (radiusArc || TheGeneralSettings()->CenterAbs) {
         cen[n] = m_lastPos[n];
     } else {
         cen.x += s.x;
@@ -233,7 +234,7 @@ void GCodeParser::AddArc(bool clockwise)
             ExecuteM14();
         m_targetPos[0] = e.x;
         m_targetPos[1] = e.y;
-        if (TheGeneralSettings.TangentialMode)
+        if (TheGeneralSettings()->TangentialMode)
             m_targetPos[2] = e.z;
         m_own->SetCurrPos(m_targetPos);
         SetLetterAndSend('G', savedG);
@@ -258,14 +259,14 @@ void GCodeParser::AddDrumArc(const XyzVector& s, const XyzVector& e, const XyzVe
     const double arcLen = sweep * radius * 0.017453292519943295;
     const double len = Utils::Hypot(arcLen, dn);
     double step = len > 0.0 ? sweep * 0.01 * feed / len : sweep;
-    if (step > 0.8 * TheGeneralSettings.MaxStopAngle)
-        step = 0.8 * TheGeneralSettings.MaxStopAngle;
+    if (step > 0.8 * TheGeneralSettings()->MaxStopAngle)
+        step = 0.8 * TheGeneralSettings()->MaxStopAngle;
     if (step < 0.1)
         step = 0.1;
     const double ratio = sweep > 0.0 ? step / sweep : 1.0;
     const double dnStep = dn * ratio;
     const double dAngle = (endAngle - startAngle) * ratio;
-    const int drumAxis = TheAxisParameters.DrumAxis;
+    const int drumAxis = TheAxisParameters()->DrumAxis;
 
     // Every point is made and checked before the first one goes down the chain.
     std::vector<AxisVector> points;
@@ -314,16 +315,16 @@ bool GCodeParser::InsertCTurn(double angle, bool force)
     double diff = 0.0;
     const double newC = ShorterTurn(oldC, TransformAngle(*m_own, angle), diff);
     LogMessage(0x803, "InsertCTurn oldC=%f newC=%f force=%d", oldC, newC, force ? 1 : 0);
-    const bool turn = force || std::fabs(diff) > TheGeneralSettings.TanStopAngle;
+    const bool turn = force || std::fabs(diff) > TheGeneralSettings()->TanStopAngle;
     if (turn) {
         if (!force) {
             LogMessage(0x804, "InsertCTurn %1.3f>tanStopAng", std::fabs(diff));
-            if (std::fabs(diff) > TheGeneralSettings.TanSkipAngle) {
+            if (std::fabs(diff) > TheGeneralSettings()->TanSkipAngle) {
                 if (m_own->GetModeBit(MsbPenDown))
                     m_penDownPending = true;
                 if (m_penDownPending) {
                     LogMessage(0x804, "InsertCTurn PenUp %1.3f>tanSkipAng", std::fabs(diff));
-                    if (TheGeneralSettings.TangentialMode)
+                    if (TheGeneralSettings()->TangentialMode)
                         SetLetterAndSend('Q', m_lastPos[2]);
                     // The pen macro reads the position back; the move being made keeps its own.
                     const AxisVector target = m_targetPos, last = m_lastPos;

@@ -7,6 +7,7 @@
 #include "interpreter/ConsistencyCheck.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
@@ -64,8 +65,8 @@ FallbackNodes& Fallback()
 
 Transformation* MachineTrans()
 {
-    TheAxisParameters.EnsureTransformNodes();
-    if (Transformation* node = TheAxisParameters.GetMachineNode())
+    TheSettingsStore().EnsureTransformNodes();
+    if (Transformation* node = TheAxisParameters()->GetMachineNode())
         return node;
     return &Fallback().machine;
 }
@@ -254,8 +255,8 @@ void MachineState::Merge(const MachineState& source)
 
 Transformation* MachineState::SharedTrans(int workOffset) const
 {
-    TheAxisParameters.EnsureTransformNodes();
-    if (Transformation* node = TheAxisParameters.GetWorkNode(workOffset - 1))
+    TheSettingsStore().EnsureTransformNodes();
+    if (Transformation* node = TheAxisParameters()->GetWorkNode(workOffset - 1))
         return node;
     return &Fallback().work[workOffset - 1];
 }
@@ -325,7 +326,7 @@ void MachineState::SetCurrOffsetFromFile(int n)
     SetCurrTransNum(n);
     AxisVector offset;
     if (n >= 1)
-        offset = TheAxisParameters.WorkOffset[n - 1];
+        offset = TheAxisParameters()->WorkOffset[n - 1];
     const bool isActive = &GetActive() == this;
     LogMessage(LogState, "SetCurrOffsetFromFile G%d act=%d X%1.3f Y%1.3f Z%1.3f", 53 + n, isActive ? 1 : 0, offset[0],
                offset[1], offset[2]);
@@ -351,7 +352,7 @@ void MachineState::SetCurrOffsetFromFile(int n)
 
 AxisVector MachineState::StoredOffset(int n) const
 {
-    AxisVector offset = TheAxisParameters.WorkOffset[n - 1];
+    AxisVector offset = TheAxisParameters()->WorkOffset[n - 1];
     if (GetModeBit(MsbToolLengthComp))
         offset[2] += m_toolLength;
     return offset;
@@ -425,10 +426,17 @@ void MachineState::PutCurrOffsetToFile()
         AxisVector offset = m_activeTrans->GetTotalOffset();
         if (GetModeBit(MsbToolLengthComp))
             offset[2] -= m_toolLength;
-        TheAxisParameters.WorkOffset[n - 1] = offset;
+        TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[n - 1] = offset; });
         SaveStateToVarFile();
     }
-    TheAxisParameters.SaveOffsets(ParameterTableFile);
+    SaveOffsetsToFile();
+}
+
+void MachineState::SaveOffsetsToFile()
+{
+    const std::shared_ptr<const AxisParameters> axes = TheAxisParameters();
+    std::lock_guard<std::mutex> lock(ParameterTableFile.Guard());
+    axes->SaveOffsets(ParameterTableFile);
     ParameterTableFile.Write();
 }
 
@@ -467,7 +475,7 @@ void MachineState::ClearModifiedFlags()
 double MachineState::GetSafeZ() const
 {
     const double offsetZ = m_activeTrans->GetTotalOffset()[2];
-    double z = TheAxisParameters.SafeZLevel + offsetZ;
+    double z = TheAxisParameters()->SafeZLevel + offsetZ;
     ClipToAxisLimits(2, z);
     return z - offsetZ;
 }
@@ -491,7 +499,7 @@ void MachineState::SetCurrTool(int tool, int place, double length)
 void MachineState::UpdateToolOffset()
 {
     ToolRecord tool;
-    if (!TheToolTable.GetTool(tool, m_currTool.load(), m_currToolPlace.load()))
+    if (!TheToolTable().GetTool(tool, m_currTool.load(), m_currToolPlace.load()))
         return;
     SetToolOffset(tool.offset, tool.altZaxis);
     EnableToolOffset(m_currTrans.load() > 0);
@@ -505,7 +513,7 @@ void MachineState::SetToolOffset(const XyzVector& offset, int altZAxis)
     }
     m_toolAxis = 2;
     if (altZAxis >= 1 && altZAxis <= 3) {
-        const int channel = TheAxisMapping.GetChannelOfLetter("UVW"[altZAxis - 1]);
+        const int channel = TheAxisMapping()->GetChannelOfLetter("UVW"[altZAxis - 1]);
         if (channel >= 0)
             m_toolAxis = channel;
         if (altZAxis == 3)
@@ -550,10 +558,10 @@ double MachineState::GetAxisMin(int axis) const
     if (axis < 0 || axis > 8)
         return 0.0;
     if (!m_toolOffsetOn)
-        return TheAxisParameters.Axis[axis].MinPosition;
+        return TheAxisParameters()->Axis[axis].MinPosition;
     const int toolAxis = m_toolAxis.load();
     const int source = axis == 2 ? toolAxis : axis == toolAxis ? 2 : axis;
-    return TheAxisParameters.Axis[source].MinPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
+    return TheAxisParameters()->Axis[source].MinPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
 }
 
 double MachineState::GetAxisMax(int axis) const
@@ -561,10 +569,10 @@ double MachineState::GetAxisMax(int axis) const
     if (axis < 0 || axis > 8)
         return 0.0;
     if (!m_toolOffsetOn)
-        return TheAxisParameters.Axis[axis].MaxPosition;
+        return TheAxisParameters()->Axis[axis].MaxPosition;
     const int toolAxis = m_toolAxis.load();
     const int source = axis == 2 ? toolAxis : axis == toolAxis ? 2 : axis;
-    return TheAxisParameters.Axis[source].MaxPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
+    return TheAxisParameters()->Axis[source].MaxPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
 }
 
 void MachineState::ClipToAxisLimits(int axis, double& value) const
@@ -660,7 +668,7 @@ void MachineState::StoreStateVars()
 void MachineState::SaveStateToVarFile()
 {
     LogMessage(LogState, "SaveStateToVarFile G%d T%d", 53 + m_currTrans.load(), m_currTool.load());
-    const AxisVector& g92 = TheAxisParameters.WorkOffset[AxisParameters::G92Offset];
+    const AxisVector g92 = TheAxisParameters()->WorkOffset[AxisParameters::G92Offset];
     for (int i = 0; i < 9; ++i)
         SetVar(SysVar::G92Offset + i, g92[i]);
     SaveChangedVariables();
@@ -668,10 +676,12 @@ void MachineState::SaveStateToVarFile()
 
 void MachineState::LoadStateFromVarFile()
 {
-    AxisVector& g92 = TheAxisParameters.WorkOffset[AxisParameters::G92Offset];
+    const std::shared_ptr<const AxisMapping> mapping = TheAxisMapping();
+    AxisVector g92 = TheAxisParameters()->WorkOffset[AxisParameters::G92Offset];
     for (int c = 0; c < 9; ++c)
-        if (TheAxisMapping.IsChannelUsed(c))
+        if (mapping->IsChannelUsed(c))
             g92[c] = GetVar(SysVar::G92Offset + c);
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[AxisParameters::G92Offset] = g92; });
     m_currTool = TruncateToInt(GetVar(SysVar::ToolNumber), 0);
     m_currToolPlace = TruncateToInt(GetVar(SysVar::ToolPlace), 0);
     m_toolLength = GetVar(SysVar::ToolLength);

@@ -56,6 +56,8 @@ public:
     void SetCurrOffsetVec(const AxisVector& offset);
     void SetCurrOffsetGlobal(AxisVector offset);
     void PutCurrOffsetToFile();
+    // Writes the work offsets of this thread's settings to the parameter table.
+    static void SaveOffsetsToFile();
     void UpdateOffset();
     // G92: the current work offset takes total as its offset; the shift from the stored offset stays
     // with that work offset through tool and level changes until ClearG92Offset.

@@ -68,7 +68,7 @@ int CheckSoftLimits(const MachineState& state, bool transform, const AxisVector&
     const double xyz[3] = {target[0], target[1], target[2]};
     if (const int code = CheckXyzBox(state, xyz, xyz, PositionTolerance()))
         return code;
-    if (checkKeepOut && TheGeneralSettings.AtcHasKeepout) {
+    if (checkKeepOut && TheGeneralSettings()->AtcHasKeepout) {
         const AxisVector start = transform ? ToMachine(state, from) : from;
         if (SegmentHitsKeepOutArea(XyzVector(start[0], start[1], start[2]), XyzVector(target[0], target[1], target[2])))
             return LimitKeepOut;
@@ -93,7 +93,8 @@ int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const 
     const double hiA[3] = {hi.x, hi.y, hi.z};
     if (const int code = CheckXyzBox(state, loA, hiA, PositionTolerance()))
         return code;
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     if (!gs.AtcHasKeepout)
         return LimitInside;
     for (int i = 0; i < 3; ++i)
@@ -136,7 +137,8 @@ bool InRectangle(double x, double y, double xmin, double ymin, double xmax, doub
 
 bool InKeepOutArea(const XyzVector& p, bool shrink)
 {
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     if (!gs.AtcHasKeepout)
         return false;
     const XyzVector& lo = gs.AtcKeepoutMin;
@@ -161,7 +163,8 @@ bool PlaneCrossing(double a1, double a2, double a3, double b1, double b2, double
 
 bool SegmentHitsKeepOutArea(const XyzVector& p, const XyzVector& q)
 {
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     if (!gs.AtcHasKeepout)
         return false;
     const XyzVector& lo = gs.AtcKeepoutMin;
@@ -196,7 +199,8 @@ bool SegmentHitsKeepOutArea(const XyzVector& p, const XyzVector& q)
 
 bool ClipAtKeepOutArea(const XyzVector& from, AxisVector& to)
 {
-    const GeneralSettings& gs = TheGeneralSettings;
+    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
+    const GeneralSettings& gs = *settings;
     if (!gs.AtcHasKeepout)
         return false;
     if (InKeepOutArea(from, true)) {
@@ -239,9 +243,9 @@ bool ClipAtKeepOutArea(const XyzVector& from, AxisVector& to)
 void NormalizeDirection(AxisVector& v)
 {
     unsigned mask = 511;
-    if (TheGeneralSettings.MachineType == MachineKinds::FoamCutter) {
-        const int u = TheAxisMapping.GetChannelOfLetter('U');
-        const int w = TheAxisMapping.GetChannelOfLetter('V');
+    if (TheGeneralSettings()->MachineType == MachineKinds::FoamCutter) {
+        const int u = TheAxisMapping()->GetChannelOfLetter('U');
+        const int w = TheAxisMapping()->GetChannelOfLetter('V');
         const double hxy = std::hypot(v[0], v[1]);
         const double huv = (u >= 0 && w >= 0) ? std::hypot(v[u], v[w]) : 0.0;
         if (huv > hxy) {
@@ -255,7 +259,7 @@ void NormalizeDirection(AxisVector& v)
     }
     double sum = 0.0;
     for (int i = 0; i < 9; ++i)
-        if ((mask & (1u << i)) != 0 && TheAxisMapping.IsChannelUsed(i))
+        if ((mask & (1u << i)) != 0 && TheAxisMapping()->IsChannelUsed(i))
             sum += v[i] * v[i];
     const double length = std::sqrt(sum);
     if (length < 0.5 * PositionTolerance()) {
@@ -271,7 +275,7 @@ double MaxAccelerationAlong(AxisVector d)
     double result = Largest;
     for (int i = 0; i < 9; ++i)
         if (std::fabs(d[i]) > Epsilon)
-            result = std::min(result, TheAxisParameters.Axis[i].WorkAcceler / std::fabs(d[i]));
+            result = std::min(result, TheAxisParameters()->Axis[i].WorkAcceler / std::fabs(d[i]));
     return result;
 }
 
@@ -283,7 +287,7 @@ void LimitVelocityByAxes(const AxisVector& direction, double& velocity)
         if (std::fabs(d[i]) <= Epsilon)
             continue;
         const double a = std::fabs(d[i]) * velocity;
-        const double vmax = TheAxisParameters.Axis[i].MaxVelocity;
+        const double vmax = TheAxisParameters()->Axis[i].MaxVelocity;
         if (a > vmax)
             velocity = vmax / a * velocity;
     }
@@ -291,13 +295,13 @@ void LimitVelocityByAxes(const AxisVector& direction, double& velocity)
 
 double MinWorkAccelXYZ()
 {
-    const AxisParams* a = TheAxisParameters.Axis;
+    const AxisParams* a = TheAxisParameters()->Axis;
     return std::min({a[0].WorkAcceler, a[1].WorkAcceler, a[2].WorkAcceler});
 }
 
 double MinStopAccelXYZ()
 {
-    const AxisParams* a = TheAxisParameters.Axis;
+    const AxisParams* a = TheAxisParameters()->Axis;
     return std::min({a[0].StopAcceler, a[1].StopAcceler, a[2].StopAcceler});
 }
 
@@ -307,7 +311,7 @@ double ToleranceBlendTime()
     // Unconfigured accelerations would give an infinite time.
     if (accel <= 0.0)
         return 0.0;
-    return std::sqrt(8.0 * TheGeneralSettings.TrajectTol / accel);
+    return std::sqrt(8.0 * TheGeneralSettings()->TrajectTol / accel);
 }
 
 bool ArcCenterFromRadius(double sx, double sy, double ex, double ey, double radius, bool clockwise, double& cx,
@@ -346,7 +350,7 @@ bool CheckRadiusOk(double sx, double sy, double& cx, double& cy, double ex, doub
         cx += t * kx;
         cy += t * ky;
     }
-    return diff <= TheGeneralSettings.CenterTolerance;
+    return diff <= TheGeneralSettings()->CenterTolerance;
 }
 
 void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey, bool clockwise, double& radius,

@@ -5,9 +5,12 @@
 #include "interpreter/FrontEnd.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/TextControl.h"
+#include "parameters/SettingsPin.h"
+#include "parameters/SettingsStore.h"
 
 bool ParserProgramRunner::Run(FrontEnd& stage, MachineState& state, const std::string* mdiText)
 {
+    const SettingsPin pin(TheSettingsStore());
     m_stopReason = 0;
     m_errorCode = 0;
     m_messageText.clear();

@@ -20,6 +20,8 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SettingsPin.h"
+#include "parameters/SettingsStore.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +59,7 @@ bool RetuneTickStep(double length, double nominal, double& pos, double& step, in
 
 Simulation::Simulation(ProgramRunner* r, Clock& c) : m_runner(r), m_clock(c)
 {
-    m_programmedS = TheGeneralSettings.DefaultRPM;
+    m_programmedS = TheGeneralSettings()->DefaultRPM;
 }
 
 Simulation::~Simulation()
@@ -149,6 +151,8 @@ void Simulation::Serve(Cmd& cmd, bool nested)
         cmd.Reply();
         return;
     }
+    // A job reads the settings as they were when it began.
+    const SettingsPin pin(TheSettingsStore());
     // A motion command is answered once accepted, before it runs; every other
     // one after it took effect.
     std::visit(Overloaded{
@@ -499,7 +503,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
         }
         double slowest = 0.0; // seconds the slowest axis needs at its own maximum
         for (int i = 0; i < AxisVector::Size; ++i) {
-            const double v = TheAxisParameters.Axis[i].MaxVelocity;
+            const double v = TheAxisParameters()->Axis[i].MaxVelocity;
             if (D[i] != 0.0 && v > 0.0)
                 slowest = std::max(slowest, std::fabs(D[i]) / v);
         }
@@ -569,9 +573,9 @@ void Simulation::LowerByCircularVelocity(int n, double arcLength, double helix, 
     const double path = std::hypot(arcLength, helix);
     if (path <= 0.0)
         return;
-    const AxisParams& a1 = TheAxisParameters.Axis[i1];
-    const AxisParams& a2 = TheAxisParameters.Axis[i2];
-    const AxisParams& an = TheAxisParameters.Axis[n];
+    const AxisParams& a1 = TheAxisParameters()->Axis[i1];
+    const AxisParams& a2 = TheAxisParameters()->Axis[i2];
+    const AxisParams& an = TheAxisParameters()->Axis[n];
     const double inPlane = std::min(a1.MaxVelocity, a2.MaxVelocity);
     if (inPlane > 0.0 && arcLength > 0.0)
         feed = std::min(feed, inPlane * path / arcLength);
@@ -602,7 +606,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     if (tangential) {
         if (n != 2)
             RaiseError(ErrorCode::KnifeArcPlane);
-        const double v = TheAxisParameters.Axis[CAxis].MaxVelocity;
+        const double v = TheAxisParameters()->Axis[CAxis].MaxVelocity;
         tanTime = v > 0.0 ? std::fabs(sweep) / v : 0.0;
     }
     const int lim =
@@ -725,9 +729,9 @@ void Simulation::ReferenceAxes(int mask)
 {
     AxisVector p = GetPositionNow();
     for (int i = 0; i < AxisVector::Size; ++i) {
-        if (!TheAxisMapping.IsChannelUsed(i) || (mask & (1 << i)) == 0)
+        if (!TheAxisMapping()->IsChannelUsed(i) || (mask & (1 << i)) == 0)
             continue;
-        const AxisParams& a = TheAxisParameters.Axis[i];
+        const AxisParams& a = TheAxisParameters()->Axis[i];
         switch (a.HomeSwitchMode) {
         case 0:
             break;
@@ -892,12 +896,12 @@ void Simulation::RunMoveTo(const MoveToCmd& move)
     double feed = move.feed;
     if (!(feed > 0.0) || !Finite(feed)) {
         double fastest = 0.0;
-        for (const AxisParams& a : TheAxisParameters.Axis)
+        for (const AxisParams& a : TheAxisParameters()->Axis)
             fastest = std::max(fastest, a.MaxVelocity);
         feed = 3.0 * fastest;
     }
     constexpr int ZAxis = 2;
-    const int wChannel = TheGeneralSettings.TreatWasZ ? TheAxisMapping.GetChannelOfLetter('W') : -1;
+    const int wChannel = TheGeneralSettings()->TreatWasZ ? TheAxisMapping()->GetChannelOfLetter('W') : -1;
     const bool liftW = wChannel >= 0 && wChannel < AxisVector::Size;
     const double w = liftW ? std::max(target[wChannel], GetPositionNow()[wChannel]) : 0.0;
     if (!move.direct) {

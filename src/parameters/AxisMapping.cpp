@@ -7,11 +7,9 @@
 #include "parameters/MachineKinds.h"
 #include "parameters/Parameters.h"
 
-AxisMapping TheAxisMapping;
-
 void AxisMapping::Assign(const int names[NumSlots])
 {
-    Assign(names, TheGeneralSettings.MachineType, TheAxisParameters);
+    Assign(names, TheGeneralSettings()->MachineType, *TheAxisParameters());
 }
 
 void AxisMapping::Assign(const int names[NumSlots], int machineType, const AxisParameters& params)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class AxisParameters;
@@ -64,5 +65,6 @@ private:
     int32_t m_channelJogSlot[NumChannels] = {};
 };
 
-// The process-wide mapping; all zero (no channel in use) until the first Assign.
-extern AxisMapping TheAxisMapping;
+// The current snapshot (all zero, no channel in use, until one is assigned);
+// on a worker thread, the one its job pinned (see SettingsPin).
+std::shared_ptr<const AxisMapping> TheAxisMapping();

@@ -13,8 +13,6 @@
 #include "parameters/Parameters.h"
 #include "parameters/TextLines.h"
 
-AxisParameters TheAxisParameters;
-
 namespace {
 
 std::atomic<TransformNodeSet::Factory> g_nodeFactory{nullptr};
@@ -131,6 +129,20 @@ AxisParameters& AxisParameters::operator=(const AxisParameters& other)
 {
     if (this == &other)
         return *this;
+    CopyValuesFrom(other);
+    // Nodes are copied into ours in place: the machine state's nodes keep
+    // their parents.
+    if (other.m_nodes) {
+        if (m_nodes)
+            m_nodes->Assign(*other.m_nodes);
+        else
+            m_nodes = other.m_nodes->Clone();
+    }
+    return *this;
+}
+
+void AxisParameters::CopyValuesFrom(const AxisParameters& other)
+{
     for (int c = 0; c < NumChannels; ++c)
         Axis[c] = other.Axis[c];
     MinFeed = other.MinFeed;
@@ -173,16 +185,6 @@ AxisParameters& AxisParameters::operator=(const AxisParameters& other)
     WheelFilterTime = other.WheelFilterTime;
     BacklashEna = other.BacklashEna;
     AbsEncType = other.AbsEncType;
-
-    // Nodes are copied into ours in place: the machine state's nodes keep
-    // their parents.
-    if (other.m_nodes) {
-        if (m_nodes)
-            m_nodes->Assign(*other.m_nodes);
-        else
-            m_nodes = other.m_nodes->Clone();
-    }
-    return *this;
 }
 
 TransformNodeSet* AxisParameters::EnsureTransformNodes()
@@ -203,7 +205,7 @@ Transformation* AxisParameters::GetWorkNode(int k) const
 
 void AxisParameters::Validate()
 {
-    Validate(TheGeneralSettings.MachineType);
+    Validate(TheGeneralSettings()->MachineType);
 }
 
 void AxisParameters::Validate(int machineType)
@@ -385,7 +387,7 @@ void AxisParameters::Load(ParaFile& file)
 
 void AxisParameters::LoadOffsets(ParaFile& file)
 {
-    LoadOffsets(file, TheAxisMapping);
+    LoadOffsets(file, *TheAxisMapping());
 }
 
 void AxisParameters::LoadOffsets(ParaFile& file, const AxisMapping& mapping)
@@ -423,7 +425,7 @@ void AxisParameters::LoadOffsets(ParaFile& file, const AxisMapping& mapping)
     Parameters::GetDouble(file, "SafeZLevel", SafeZLevel);
 }
 
-void AxisParameters::SaveOffsets(ParaFile& file)
+void AxisParameters::SaveOffsets(ParaFile& file) const
 {
     for (int k = 0; k < NumWorkOffsets; ++k) {
         if (k < NumWorkNodes)

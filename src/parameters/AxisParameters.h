@@ -77,7 +77,7 @@ public:
     // position and safe Z, against the global axis mapping.
     void LoadOffsets(ParaFile& file);
     void LoadOffsets(ParaFile& file, const AxisMapping& mapping);
-    void SaveOffsets(ParaFile& file);
+    void SaveOffsets(ParaFile& file) const;
 
     // Whether a table can drive any axis: at least one of Axis#0..Axis#8 names
     // an axis and one named axis has a readable channel value. `problem` says
@@ -101,14 +101,21 @@ public:
     TransformNodeSet* GetTransformNodes() const { return m_nodes.get(); }
     // Creates the nodes when a factory is registered and none exist yet.
     TransformNodeSet* EnsureTransformNodes();
+    // Every value but the transformation nodes. The copy constructor also
+    // copies the node values, which the machine's thread changes while it
+    // runs: an editor of a published record copies with this.
+    void CopyValuesFrom(const AxisParameters& other);
+    // Uses the nodes of `live` instead of its own: the published records
+    // share the machine's one node set.
+    void ShareTransformNodes(const AxisParameters& live) { m_nodes = live.m_nodes; }
 
     static void SetTransformNodeFactory(TransformNodeSet::Factory factory);
 
 private:
     Transformation* Node(int node) const { return m_nodes ? m_nodes->Get(node) : nullptr; }
 
-    std::unique_ptr<TransformNodeSet> m_nodes;
+    std::shared_ptr<TransformNodeSet> m_nodes;
 };
 
-// The process-wide record.
-extern AxisParameters TheAxisParameters;
+// The current snapshot; on a worker thread, the one its job pinned (see SettingsPin).
+std::shared_ptr<const AxisParameters> TheAxisParameters();

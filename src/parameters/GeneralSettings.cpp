@@ -2,6 +2,7 @@
 
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
+#include "parameters/SettingsStore.h"
 
 #include "foundation/FolderSettings.h"
 #include "foundation/Folders.h"
@@ -11,7 +12,6 @@
 #include <vector>
 
 // Constant-initialised: other modules read it from their static constructors.
-constinit GeneralSettings TheGeneralSettings;
 
 namespace {
 
@@ -151,18 +151,17 @@ template <class... F> Visitor(F...) -> Visitor<F...>;
 // of the global record through this.
 class GlobalFolderSettings final : public FolderSettings {
 public:
-    std::string GetMacroDir() const override { return TheGeneralSettings.MacroDir; }
-    void SetMacroDir(const std::string& dir) override { TheGeneralSettings.MacroDir = dir; }
-    std::string GetIconDir() const override { return TheGeneralSettings.IconDir; }
-    void SetIconDir(const std::string& dir) override { TheGeneralSettings.IconDir = dir; }
+    std::string GetMacroDir() const override { return TheGeneralSettings()->MacroDir; }
+    void SetMacroDir(const std::string& dir) override
+    {
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MacroDir = dir; });
+    }
+    std::string GetIconDir() const override { return TheGeneralSettings()->IconDir; }
+    void SetIconDir(const std::string& dir) override
+    {
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.IconDir = dir; });
+    }
 };
-
-void RegisterGlobalFolders()
-{
-    static GlobalFolderSettings folders;
-    static std::once_flag once;
-    std::call_once(once, [] { FolderSettings::SetActive(&folders); });
-}
 
 // Folders are kept relative to the parameter folder when they lie in or near it.
 std::string NormalisedFolder(const std::string& folder, const char* fallback)
@@ -171,6 +170,13 @@ std::string NormalisedFolder(const std::string& folder, const char* fallback)
 }
 
 } // namespace
+
+void RegisterGlobalFolders()
+{
+    static GlobalFolderSettings folders;
+    static std::once_flag once;
+    std::call_once(once, [] { FolderSettings::SetActive(&folders); });
+}
 
 void GeneralSettings::SetApplicationTexts(const std::string& version, const std::string& name)
 {
@@ -255,8 +261,6 @@ void GeneralSettings::Load(ParaFile& file, bool withControllerAdr)
         DoReplaceF = false;
         DoReplaceS = false;
     }
-    if (this == &TheGeneralSettings)
-        RegisterGlobalFolders();
     MacroDir = NormalisedFolder(MacroDir, "macros");
     IconDir = NormalisedFolder(IconDir, "icons");
     if (!hadRestore2)

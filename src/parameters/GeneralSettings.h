@@ -3,14 +3,15 @@
 #include "foundation/XyzVector.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class ParaFile;
 
-// Machine-wide and application-wide settings that are not per axis. One
-// global instance (TheGeneralSettings) holds the live values; it is stored
-// in "ParameterTable.txt" under keys named as the members. Save and Load
-// work on the in-memory file only; the caller writes it.
+// Machine-wide and application-wide settings that are not per axis. The live
+// values are a published snapshot (TheGeneralSettings(), see SettingsStore);
+// they are stored in "ParameterTable.txt" under keys named as the members.
+// Save and Load work on the in-memory file only; the caller writes it.
 class GeneralSettings {
 public:
     void Save(ParaFile& file, bool withControllerAdr);
@@ -64,4 +65,9 @@ public:
     int32_t MistNozzles = 0, UpdateType = 0; // UpdateType: 0 none, 1 releases, 2 beta versions
 };
 
-extern GeneralSettings TheGeneralSettings;
+// The current snapshot; on a worker thread, the one its job pinned (see SettingsPin).
+std::shared_ptr<const GeneralSettings> TheGeneralSettings();
+
+// Lets the foundation's folder functions read and change the macro and icon
+// folders of the published record.
+void RegisterGlobalFolders();

@@ -54,8 +54,15 @@ int RoundToInt(double v)
 
 } // namespace
 
-MachineTimer::MachineTimer() : m_storage(nullptr), m_settings(&TheGeneralSettings), m_calendar(SystemCalendar)
+MachineTimer::MachineTimer() : m_storage(nullptr), m_settings(nullptr), m_calendar(SystemCalendar)
 {}
+
+std::shared_ptr<const GeneralSettings> MachineTimer::Limits() const
+{
+    if (m_settings != nullptr)
+        return std::shared_ptr<const GeneralSettings>(std::shared_ptr<void>(), m_settings);
+    return TheGeneralSettings();
+}
 
 MachineTimer::MachineTimer(ParaFile& storage, const GeneralSettings& settings, CalendarSource calendar,
                            const std::string& registryPath)
@@ -228,9 +235,10 @@ bool MachineTimer::CheckLubeRequired()
     EnsureLoaded();
     const int64_t now = GetAbsTime();
     const double nowSeconds = static_cast<double>(now);
-    const double lubeOpMins = m_settings->LubeOpMins;
-    const double lubeTotMins = m_settings->LubeTotMins;
-    const double lubeDistM = m_settings->LubeDistM;
+    const std::shared_ptr<const GeneralSettings> limits = Limits();
+    const double lubeOpMins = limits->LubeOpMins;
+    const double lubeTotMins = limits->LubeTotMins;
+    const double lubeDistM = limits->LubeDistM;
     bool due = false;
     if (m_firstLubeCheck) {
         if (m_lastLubeAbsTime > nowSeconds)
@@ -279,8 +287,9 @@ bool MachineTimer::CheckMaintenanceRequired()
 {
     EnsureLoaded();
     bool due = false;
-    const double opHours = m_settings->MaintOpHours;
-    const double totDays = m_settings->MaintTotDays;
+    const std::shared_ptr<const GeneralSettings> limits = Limits();
+    const double opHours = limits->MaintOpHours;
+    const double totDays = limits->MaintTotDays;
     if (opHours > 0 && GetHoursSinceMaintenance() > opHours)
         due = true;
     if (totDays > 0 && GetDaysSinceMaintenance() > totDays)
@@ -294,7 +303,7 @@ bool MachineTimer::CheckMaintenanceRequired()
 std::string MachineTimer::GetMaintenanceMessage()
 {
     char buf[256];
-    const double opHours = m_settings->MaintOpHours;
+    const double opHours = Limits()->MaintOpHours;
     const double hours = GetHoursSinceMaintenance();
     if (opHours > 0 && hours > opHours) {
         std::snprintf(buf, sizeof buf,

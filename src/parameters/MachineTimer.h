@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "foundation/encryptions.h"
@@ -60,8 +61,11 @@ private:
     void PutTravel();
     void WriteStorage();
 
-    ParaFile* m_storage;               // "storage.txt"
-    const GeneralSettings* m_settings; // limits
+    ParaFile* m_storage; // "storage.txt"
+    // The given record, or the published one when none was given.
+    std::shared_ptr<const GeneralSettings> Limits() const;
+
+    const GeneralSettings* m_settings; // limits; null: the published record
     CalendarSource m_calendar;
 
     bool m_previousRunning = false;

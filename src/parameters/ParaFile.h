@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +47,9 @@ public:
     bool Write();
 
     int GetMode() const { return m_mode; }
+    // Held by whoever changes and writes a file that more than one thread
+    // saves into (the parameter table: settings and work offsets; the tool table).
+    std::mutex& Guard() { return m_guard; }
     bool IsModified() const { return m_modified; }
     static void SyncFile();
 
@@ -88,6 +92,7 @@ private:
     bool WriteAtomically(const std::string& text);
 
     int m_mode;
+    std::mutex m_guard;
     std::uint32_t m_nextLine = 0;
     std::uint32_t m_sectionStart = 0;
     std::uint32_t m_sectionEnd = 0;

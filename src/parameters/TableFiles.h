@@ -6,6 +6,13 @@
 // Parameters::OpenParameterFiles and kept in memory for the whole run. They
 // live until the process ends (never destroyed), so the last variable view
 // can still close them during static destruction.
+//
+// Worker threads save into two of them while the GUI thread may save too:
+// the parameter table (work offsets from G10 and G92, settings applied by a
+// dialog) and the tool table (tool life and tools taken over from
+// variables). Whoever changes and writes one of these holds its Guard(). The
+// variable table has a lock of its own inside Parameters; the other files are
+// used by the GUI thread only.
 extern ParaFile& ParameterTableFile; // "ParameterTable.txt"
 extern ParaFile& VariableTableFile;  // "VariableTable.txt"
 extern ParaFile& ToolTableFile;      // "ToolTable.txt"

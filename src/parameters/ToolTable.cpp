@@ -5,7 +5,26 @@
 #include "parameters/Parameters.h"
 #include "parameters/TextLines.h"
 
-ToolTable TheToolTable;
+#include <atomic>
+
+namespace {
+
+std::atomic<ToolTable*> g_table{nullptr};
+
+} // namespace
+
+ToolTable& TheToolTable()
+{
+    if (ToolTable* table = g_table.load(std::memory_order_acquire))
+        return *table;
+    static ToolTable& fallback = *new ToolTable;
+    return fallback;
+}
+
+void UseToolTable(ToolTable* table)
+{
+    g_table.store(table, std::memory_order_release);
+}
 
 namespace {
 

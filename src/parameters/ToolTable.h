@@ -70,5 +70,8 @@ private:
     std::vector<ToolRecord> m_tools;
 };
 
-// The process-wide tool table.
-extern ToolTable TheToolTable;
+// The tool table the core works with: the one of the application context
+// that lives now, or a default table in a program without one.
+ToolTable& TheToolTable();
+// Set by the application context for its lifetime (null: the default table).
+void UseToolTable(ToolTable* table);

@@ -2,6 +2,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisNames.h"
 #include "parameters/ParaFile.h"
+#include "parameters/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -43,7 +44,7 @@ protected:
     void TearDown() override
     {
         const int none[AxisMapping::NumSlots] = {};
-        TheAxisMapping.Assign(none);
+        TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(none); });
         for (int a = 0; a < SpindleMapping::NumAxes; ++a)
             SpindleMapping::Get(a).Clear();
     }
@@ -336,9 +337,9 @@ TEST_F(SpindleMappingTest, SwitchingAllAxesHonoursUseAndValidity)
 {
     // Slots X, Y, none, Z: slot 2 is not in use.
     const int names[AxisMapping::NumSlots] = {FindAxisName("X"), FindAxisName("Y"), 0, FindAxisName("Z")};
-    TheAxisMapping.Assign(names);
-    ASSERT_TRUE(TheAxisMapping.IsAxisActive(3));
-    ASSERT_FALSE(TheAxisMapping.IsAxisActive(2));
+    TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names); });
+    ASSERT_TRUE(TheAxisMapping()->IsAxisActive(3));
+    ASSERT_FALSE(TheAxisMapping()->IsAxisActive(2));
     for (int a : {0, 2}) {
         Fill(SpindleMapping::Get(a), {{0, 0, 0}, {100, 100, 100}});
         ASSERT_TRUE(SpindleMapping::Get(a).BuildTables(0, 100));

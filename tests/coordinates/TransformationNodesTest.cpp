@@ -20,17 +20,17 @@ AxisVector Vec(double x, double y, double z)
 TEST(TransformationNodesTest, AxisParametersGetTaggedNodes)
 {
     InstallTransformationNodes();
-    ASSERT_NE(TheAxisParameters.GetMachineNode(), nullptr);
-    EXPECT_EQ(TheAxisParameters.GetMachineNode()->GetTag(), 0);
-    EXPECT_EQ(TheAxisParameters.GetCompensationNode()->GetTag(), -1);
+    ASSERT_NE(TheAxisParameters()->GetMachineNode(), nullptr);
+    EXPECT_EQ(TheAxisParameters()->GetMachineNode()->GetTag(), 0);
+    EXPECT_EQ(TheAxisParameters()->GetCompensationNode()->GetTag(), -1);
     for (int k = 0; k < AxisParameters::NumWorkNodes; ++k)
-        EXPECT_EQ(TheAxisParameters.GetWorkNode(k)->GetTag(), k + 1);
-    EXPECT_EQ(TheAxisParameters.GetWorkNode(6), nullptr);
+        EXPECT_EQ(TheAxisParameters()->GetWorkNode(k)->GetTag(), k + 1);
+    EXPECT_EQ(TheAxisParameters()->GetWorkNode(6), nullptr);
 
     // Records made later get their own nodes.
     AxisParameters other;
     ASSERT_NE(other.GetWorkNode(0), nullptr);
-    EXPECT_NE(other.GetWorkNode(0), TheAxisParameters.GetWorkNode(0));
+    EXPECT_NE(other.GetWorkNode(0), TheAxisParameters()->GetWorkNode(0));
 }
 
 TEST(TransformationNodesTest, EditedCopyAssignedBackKeepsChildrenLinked)

@@ -4,6 +4,7 @@
 #include "driver/IoModuleBase.h"
 #include "driver/ModuleKind.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -133,12 +134,10 @@ TEST(ModuleIdentity, MachineKindComesFromTheRegisteredSource)
     IoModule::SetMachineKindSource([] { return 0; });
     EXPECT_EQ(IoModule::GetModuleKind(r), 1);
     IoModule::SetMachineKindSource(nullptr);
-    const int saved = TheGeneralSettings.MachineType;
-    TheGeneralSettings.MachineType = 2;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = 2; });
     EXPECT_EQ(IoModule::GetModuleKind(r), 2) << "the general settings' machine kind by default";
-    TheGeneralSettings.MachineType = 0;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = 0; });
     EXPECT_EQ(IoModule::GetModuleKind(r), 1);
-    TheGeneralSettings.MachineType = saved;
 }
 
 TEST(ModuleIdentity, ExtendedFirmwareOnlyOnTheSecondBreakout)

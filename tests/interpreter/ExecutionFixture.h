@@ -9,6 +9,7 @@
 #include "GeometryFixture.h"
 #include "foundation/MacroFolders.h"
 #include "interpreter/GCodeParser.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
 #include "support/RecordingStage.h"
 
@@ -20,22 +21,24 @@ protected:
     void SetUp() override
     {
         GeometryFixture::SetUp();
-        m_savedMacroFolder = Utils::GetMacroFolder();
         Utils::SetMacroFolder(DZ_TEST_DATA_DIR "/macros");
-        m_savedTools = TheToolTable;
-        TheGeneralSettings.MinS = 0;
-        TheGeneralSettings.MaxS = 24000;
-        TheGeneralSettings.ModalG53 = 0;
-        TheGeneralSettings.StopOnError = false;
-        TheGeneralSettings.CenterTolerance = 0.01;
-        TheGeneralSettings.CenterAbs = false;
-        TheGeneralSettings.ToolChangeMode = 1;
-        TheGeneralSettings.AlwaysG79 = false;
-        TheGeneralSettings.DoReplaceF = false;
-        TheGeneralSettings.DoReplaceS = false;
-        for (AxisVector& w : TheAxisParameters.WorkOffset)
-            w = AxisVector();
-        TheAxisParameters.DrumEngraving = false;
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& s) {
+            s.MinS = 0;
+            s.MaxS = 24000;
+            s.ModalG53 = 0;
+            s.StopOnError = false;
+            s.CenterTolerance = 0.01;
+            s.CenterAbs = false;
+            s.ToolChangeMode = 1;
+            s.AlwaysG79 = false;
+            s.DoReplaceF = false;
+            s.DoReplaceS = false;
+        });
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+            for (AxisVector& w : p.WorkOffset)
+                w = AxisVector();
+        });
+        m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.DrumEngraving = false; });
         MachineState::SetTangentialMode(false);
     }
 
@@ -43,8 +46,6 @@ protected:
     {
         MachineState::SetTangentialMode(false);
         m_parser.reset();
-        TheToolTable = m_savedTools;
-        Utils::SetMacroFolder(m_savedMacroFolder);
         for (const std::string& f : m_written)
             std::remove(f.c_str());
         GeometryFixture::TearDown();
@@ -120,7 +121,7 @@ protected:
         rec.type = type;
         rec.dia1 = 6.0;
         rec.len1 = length;
-        TheToolTable.AddTool(rec);
+        m_context.Tools().AddTool(rec);
     }
 
     MachineState m_machine{"Machine"};
@@ -128,7 +129,5 @@ protected:
     std::unique_ptr<GCodeParser> m_parser;
 
 private:
-    std::string m_savedMacroFolder;
-    ToolTable m_savedTools;
     std::vector<std::string> m_written;
 };

@@ -6,6 +6,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/Parameters.h"
+#include "parameters/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ protected:
     void SetUp() override
     {
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-        TheAxisMapping.Assign(names, 0, TheAxisParameters);
+        TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
         PrintDecimals = 3;
         m_view.SetVar(1, 5.0);
         m_view.SetVar(10, 7.0);
@@ -113,7 +114,7 @@ TEST_F(ExpressionTest, ReaderWithoutVariablesRefusesThem)
 TEST_F(ExpressionTest, ConfiguredAxisLettersAreVariables)
 {
     const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
-    TheAxisMapping.Assign(names, 0, TheAxisParameters);
+    TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
     m_view.SetVar(30, 90.0);
     VarReader reader("A/2", m_view);
     EXPECT_EQ(ParseSumExpression(reader), 45.0);

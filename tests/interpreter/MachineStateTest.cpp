@@ -5,6 +5,7 @@
 #include "foundation/FakeClock.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,16 @@ protected:
     void SetUp() override
     {
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 9, 0, 0, 0, 0, 0};
-        TheAxisMapping.Assign(names, 0, TheAxisParameters);
-        TheAxisParameters.WorkOffset[0] = Vec(2, 0, 0);
-        TheAxisParameters.WorkOffset[1] = Vec(0, 0, 1);
+        TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+        TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+            p.WorkOffset[0] = Vec(2, 0, 0);
+            p.WorkOffset[1] = Vec(0, 0, 1);
+        });
         for (int c = 0; c < 9; ++c) {
-            TheAxisParameters.Axis[c].MinPosition = -100 - c;
-            TheAxisParameters.Axis[c].MaxPosition = 100 + c;
+            TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+                p.Axis[c].MinPosition = -100 - c;
+                p.Axis[c].MaxPosition = 100 + c;
+            });
         }
     }
 
@@ -115,7 +120,7 @@ TEST_F(MachineStateTest, ProgramLevelOffsetsStayPrivateUntilWrittenBack)
     EXPECT_DOUBLE_EQ(copy.GetActiveTrans()->GetTotalOffset()[0], 4.0);
     // The shared G54 is untouched: another state selecting it sees the stored offset.
     m_state.SetCurrOffsetFromFile(1);
-    EXPECT_EQ(m_state.GetActiveTrans(), TheAxisParameters.GetWorkNode(0));
+    EXPECT_EQ(m_state.GetActiveTrans(), TheAxisParameters()->GetWorkNode(0));
     EXPECT_DOUBLE_EQ(m_state.GetActiveTrans()->GetTotalOffset()[0], 2.0);
     EXPECT_NE(copy.GetActiveTrans(), m_state.GetActiveTrans());
 
@@ -194,7 +199,7 @@ TEST_F(MachineStateTest, ToolChangeLooksUpTheToolTable)
     tool.numP = 1;
     tool.offset = XyzVector(0.5, 0, 0);
     tool.altZaxis = 3;
-    TheToolTable.AddTool(tool);
+    TheToolTable().AddTool(tool);
     m_state.SetCurrOffsetFromFile(1);
     m_state.SetCurrTool(3, 1, 12.5);
     m_state.UpdateToolOffset();
@@ -205,15 +210,15 @@ TEST_F(MachineStateTest, ToolChangeLooksUpTheToolTable)
     m_state.SetCurrTool(8, 0, 1.0);
     m_state.UpdateToolOffset();
     EXPECT_EQ(m_state.GetToolAxis(), 3);
-    TheToolTable.RemoveTool(3, 1);
+    TheToolTable().RemoveTool(3, 1);
 }
 
 TEST_F(MachineStateTest, SafeZIsClippedInMachineCoordinates)
 {
-    TheAxisParameters.SafeZLevel = 150;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.SafeZLevel = 150; });
     m_state.SetCurrOffsetFromFile(2); // Z offset 1
     EXPECT_DOUBLE_EQ(m_state.GetSafeZ(), 102 - 1);
-    TheAxisParameters.SafeZLevel = 20;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.SafeZLevel = 20; });
     EXPECT_DOUBLE_EQ(m_state.GetSafeZ(), 20);
 }
 
@@ -256,7 +261,7 @@ TEST_F(MachineStateTest, LoadingTheStateRepairsAnInvalidWorkOffset)
         EXPECT_EQ(loaded.GetCurrTool(), 5);
         EXPECT_EQ(loaded.GetLetterVar('T'), 5.0);
         EXPECT_EQ(loaded.GetToolLength(), 3.25);
-        EXPECT_EQ(TheAxisParameters.WorkOffset[AxisParameters::G92Offset][2], 4.0);
+        EXPECT_EQ(TheAxisParameters()->WorkOffset[AxisParameters::G92Offset][2], 4.0);
     }
 }
 
@@ -274,12 +279,12 @@ TEST_F(MachineStateTest, ConditionUsesTheRegisteredSignalsAndThePositionToleranc
     condition.AddSignalTerm(0, 4, 1);   // #I4 = 1
     condition.AddOperator(0);
     m_state.SetVar(1, 1.0004);
-    TheAxisParameters.PosTolerance = 0.0005;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.PosTolerance = 0.0005; });
     EXPECT_FALSE(condition.Evaluate(m_state)); // no signals registered: input 4 reads off
     OneInput signals;
     ConditionSignals::SetActive(&signals);
     EXPECT_TRUE(condition.Evaluate(m_state));
-    TheAxisParameters.PosTolerance = 0.0001;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.PosTolerance = 0.0001; });
     EXPECT_FALSE(condition.Evaluate(m_state));
     ConditionSignals::SetActive(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "ExecutionFixture.h"
 #include "interpreter/BackEndAccess.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/SettingsStore.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(MacrosTest, ToolChangeSelectsTheToolAndRunsTheMacroOfItsMode)
 {
     AddTool(2, 0, 12.5);
     for (const int mode : {0, 1}) {
-        TheGeneralSettings.ToolChangeMode = mode;
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.ToolChangeMode = mode; });
         m_machine.SetVar(720, 0);
         ASSERT_EQ(Run("%\nT2 M6\n"), StopEndOfRange) << mode << m_parser->GetMessageText();
         EXPECT_EQ(m_machine.GetVar(720), mode == 0 ? 66.0 : 6.0) << mode;
@@ -98,7 +99,7 @@ TEST_F(MacrosTest, ToolChangeSelectsTheToolAndRunsTheMacroOfItsMode)
     ASSERT_EQ(Run("%\nT3 M6\n"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -1043);
     // Mode 2 accepts a missing tool and runs no macro.
-    TheGeneralSettings.ToolChangeMode = 2;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.ToolChangeMode = 2; });
     m_machine.SetVar(720, 0);
     ASSERT_EQ(Run("%\nT3 M6\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_EQ(m_machine.GetVar(720), 0.0);
@@ -106,7 +107,7 @@ TEST_F(MacrosTest, ToolChangeSelectsTheToolAndRunsTheMacroOfItsMode)
 
 TEST_F(MacrosTest, SpindleAndClampWordsFeedTheirMacros)
 {
-    TheGeneralSettings.SpindleDelay = 1.5;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.SpindleDelay = 1.5; });
     m_machine.SetVar(710, -1);
     ASSERT_EQ(Run("%\nS1000 M3\nM5\nM3\n"), StopEndOfRange) << m_parser->GetMessageText();
     // M3 after M5 passes 0 as the speed at the last spindle command.
@@ -153,7 +154,7 @@ TEST_F(MacrosTest, LinesOfADeselectedToolAreSkippedUpToTheNextToolChange)
 {
     AddTool(2);
     AddTool(3);
-    TheToolTable.SetToolEnabled(2, true); // the job flag: tool 2 is left out of this job
+    TheToolTable().SetToolEnabled(2, true); // the job flag: tool 2 is left out of this job
     ASSERT_EQ(Run("%\nT2 M6\nG0 X1\nM8\nT3 M6\nG0 X2\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_EQ(LineX(), (std::vector<double>{2}));
     EXPECT_EQ(CountCmd('M', 8), 0);
@@ -166,14 +167,14 @@ TEST_F(MacrosTest, ToolLinesStoreAndReselectTools)
     // L52 makes a tool record of the tool variables; L51 selects the current tool again from the table.
     ASSERT_EQ(Run("%\nT2 M6\n#920=4\n#921=4\n#925=33\nL52\nL51\n"), StopEndOfRange) << m_parser->GetMessageText();
     ToolRecord rec;
-    ASSERT_TRUE(TheToolTable.GetTool(rec, 4, 4));
+    ASSERT_TRUE(TheToolTable().GetTool(rec, 4, 4));
     EXPECT_EQ(rec.len1, 33.0);
     EXPECT_EQ(m_parser->GetState()->GetCurrTool(), 4);
     EXPECT_EQ(m_machine.GetVar(925), 33.0);
     // L50 removes the tool of #920 and #921; reselecting it then fails.
     ASSERT_EQ(Run("%\nT4 M6\nL50\nL51\n"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -1043);
-    EXPECT_FALSE(TheToolTable.GetTool(rec, 4, 4));
+    EXPECT_FALSE(TheToolTable().GetTool(rec, 4, 4));
 }
 
 // A back-end whose state word reports a stop that arrived while stops were deferred:
@@ -201,7 +202,7 @@ TEST_F(MacrosTest, StopDeferredDuringAMacroBreaksAfterIt)
     m_stage->SetMachineState(&m_machine);
     m_parser = std::make_unique<GCodeParser>();
     backEnd->armed = true;
-    TheGeneralSettings.SpindleDelay = 2.5;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.SpindleDelay = 2.5; });
     m_machine.SetVar(711, 0);
     ASSERT_EQ(RunAgain("%\nS100 M3\nG0 X1\n"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -100);
@@ -238,15 +239,17 @@ TEST_F(MacrosTest, ToolSelectionSetsOverridesAndTheKnifeMode)
 {
     AddTool(2);
     AddTool(5, 13); // a knife
-    TheGeneralSettings.DoReplaceF = true;
-    TheGeneralSettings.ReplaceFby = 300;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        s.DoReplaceF = true;
+        s.ReplaceFby = 300;
+    });
     // The program's F words are ignored while the replacement holds.
     ASSERT_EQ(Run("%\nT2 M6\nG1 X10 F600\n"), StopEndOfRange) << m_parser->GetMessageText();
     ASSERT_FALSE(m_stage->Lines().empty());
     EXPECT_NEAR(m_stage->Lines().back().feed, 5.0, 1e-12);
-    TheGeneralSettings.DoReplaceF = false;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.DoReplaceF = false; });
 
-    TheGeneralSettings.MachineType = MachineKinds::KnifeCutter;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = MachineKinds::KnifeCutter; });
     ASSERT_EQ(Run("%\nT5 M6\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_TRUE(MachineState::IsTangentialMode());
     ASSERT_EQ(Run("%\nT2 M6\n"), StopEndOfRange) << m_parser->GetMessageText();
@@ -262,8 +265,8 @@ TEST_F(MacrosTest, BindingReselectsTheMachinesTool)
     rec.type = 13; // a knife
     rec.len1 = 20;
     rec.useTime = 77;
-    TheToolTable.AddTool(rec);
-    TheGeneralSettings.MachineType = MachineKinds::KnifeCutter;
+    TheToolTable().AddTool(rec);
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = MachineKinds::KnifeCutter; });
     m_machine.SetVar(920, 6);
     m_machine.SetVar(921, 6);
     m_machine.SetVar(925, 99); // a stale length
@@ -286,8 +289,10 @@ TEST_F(MacrosTest, TorchHeightCommandTakesItsLimitsOnlyInsideTheZRange)
         const char* line;
         double value, lower, upper;
     };
-    TheGeneralSettings.MachineType = MachineKinds::PlasmaCutter;
-    TheGeneralSettings.ThcDivider = 10;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        s.MachineType = MachineKinds::PlasmaCutter;
+        s.ThcDivider = 10;
+    });
     m_machine.SetVar(981, 2.0);
     const Case cases[] = {
         {"M46 I-40 J-5", 2, -40, -5},

@@ -4,6 +4,7 @@
 #include "GeometryFixture.h"
 #include "interpreter/MotionLimits.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/SettingsStore.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(MotionLimitsTest, StraightMovesAgainstTheKeepOutArea)
     const AxisVector from = Axes(90, 170, 5), to = Axes(90, 170, -10);
     EXPECT_EQ(CheckSoftLimits(m_state, false, from, to, true), LimitKeepOut);
     EXPECT_EQ(CheckSoftLimits(m_state, false, from, to, false), 0);
-    TheGeneralSettings.AtcHasKeepout = false;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.AtcHasKeepout = false; });
     EXPECT_EQ(CheckSoftLimits(m_state, false, from, to, true), 0);
     EXPECT_FALSE(SegmentHitsKeepOutArea(XyzVector(90, 170, 5), XyzVector(90, 170, -10)));
 }
@@ -113,7 +114,7 @@ TEST_F(MotionLimitsTest, ClipAtKeepOutAreaStopsAtTheEnteredFace)
     EXPECT_FALSE(ClipAtKeepOutArea(XyzVector(80 + Tol / 2, 170, -10), to));
     EXPECT_DOUBLE_EQ(to[0], 60);
 
-    TheGeneralSettings.AtcHasKeepout = false;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.AtcHasKeepout = false; });
     to = Axes(90, 170, -10);
     EXPECT_FALSE(ClipAtKeepOutArea(XyzVector(90, 170, 10), to));
 }
@@ -157,17 +158,18 @@ TEST_F(MotionLimitsTest, AxisCapacitiesAlongADirection)
     EXPECT_NEAR(v, 10 / 0.6, 1e-9);
     EXPECT_DOUBLE_EQ(MinWorkAccelXYZ(), 50);
     EXPECT_DOUBLE_EQ(MinStopAccelXYZ(), 100);
-    TheGeneralSettings.TrajectTol = 0.1;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.TrajectTol = 0.1; });
     EXPECT_NEAR(ToleranceBlendTime(), std::sqrt(0.8 / 50), 1e-12);
 }
 
 TEST_F(MotionLimitsTest, FoamCutterNormalisesOverTheWireEndThatMovesFarther)
 {
     const int names[AxisMapping::NumSlots] = {1, 2, 7, 8, 0, 0, 0, 0, 0}; // X Y U V
-    TheAxisMapping.Assign(names, MachineKinds::FoamCutter, TheAxisParameters);
-    TheGeneralSettings.MachineType = MachineKinds::FoamCutter;
-    const int u = TheAxisMapping.GetChannelOfLetter('U');
-    const int w = TheAxisMapping.GetChannelOfLetter('V');
+    TheSettingsStore().EditAxisMapping(
+        [&](AxisMapping& m) { m.Assign(names, MachineKinds::FoamCutter, *TheAxisParameters()); });
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = MachineKinds::FoamCutter; });
+    const int u = TheAxisMapping()->GetChannelOfLetter('U');
+    const int w = TheAxisMapping()->GetChannelOfLetter('V');
     ASSERT_GE(u, 0);
     ASSERT_GE(w, 0);
     AxisVector d;
@@ -216,7 +218,7 @@ TEST_F(MotionLimitsTest, ArcCentreFromSignedRadius)
 
 TEST_F(MotionLimitsTest, RadiusCheckMovesTheCentreOntoTheBisector)
 {
-    TheGeneralSettings.CenterTolerance = 0.01;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.CenterTolerance = 0.01; });
     double cx = 5.001, cy = 3;
     EXPECT_TRUE(CheckRadiusOk(0, 0, cx, cy, 10, 0));
     EXPECT_NEAR(cx, 5, 1e-12);

@@ -3,6 +3,7 @@
 
 #include "ExecutionFixture.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/SettingsStore.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ TEST_F(MovesTest, ArcsFindTheirCentreInEveryForm)
 
 TEST_F(MovesTest, AbsoluteCentresIgnoreTheStartPoint)
 {
-    TheGeneralSettings.CenterAbs = true;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.CenterAbs = true; });
     ASSERT_EQ(Run("%\nG0 X20 Y20 Z-20\nF600\nG2 X30 Y20 I25 J20\n"), StopEndOfRange) << m_parser->GetMessageText();
     ASSERT_EQ(m_stage->Arcs().size(), 1u);
     EXPECT_NEAR(m_stage->Arcs()[0].centre.x, 25, 1e-9);
@@ -106,16 +107,18 @@ protected:
     void SetUp() override
     {
         ExecutionFixture::SetUp();
-        TheGeneralSettings.TanStopAngle = 5;
-        TheGeneralSettings.TanSkipAngle = 60;
-        TheGeneralSettings.TangentialMode = false;
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+            s.TanStopAngle = 5;
+            s.TanSkipAngle = 60;
+            s.TangentialMode = false;
+        });
     }
 
     // Runs the program lines after a knife set-up: tangential mode on, pen pending at (10, 10, -20).
     // The binding re-selects the machine's tool, so the knife is that tool.
     int RunKnife(const std::string& lines)
     {
-        TheGeneralSettings.MachineType = MachineKinds::KnifeCutter;
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = MachineKinds::KnifeCutter; });
         AddTool(9, 13);
         m_machine.SetVar(920, 9);
         m_machine.SetVar(921, 9);
@@ -170,7 +173,7 @@ TEST_F(TangentialTest, SmallTurnsFollowTheCutAndLongTurnsGoTheShortWay)
 TEST_F(TangentialTest, ZFollowsTheCutOnlyInTheTangentialSetting)
 {
     for (const bool on : {false, true}) {
-        TheGeneralSettings.TangentialMode = on;
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.TangentialMode = on; });
         ASSERT_EQ(RunKnife("G1 X20 Y10 Z-7\n"), StopEndOfRange) << m_parser->GetMessageText();
         EXPECT_NEAR(Moves().back().target[2], on ? -7.0 : -20.0, 1e-9) << on;
     }
@@ -205,16 +208,20 @@ TEST_F(TangentialTest, KnifeArcsStartAlongTheirTangentAndEndWithTheirEndDirectio
 
 TEST_F(MovesTest, DrumArcsBecomeCheckedLinesOnTheDrumAxis)
 {
-    TheAxisParameters.DrumEngraving = true;
-    TheAxisParameters.DrumAxis = 0;
-    TheGeneralSettings.MaxStopAngle = 10;
-    TheGeneralSettings.DefaultRotDia = 0;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+        p.DrumEngraving = true;
+        p.DrumAxis = 0;
+    });
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        s.MaxStopAngle = 10;
+        s.DefaultRotDia = 0;
+    });
     ASSERT_EQ(Run("%\nG0 X20 A20 Z-20\nF600\nG2 X30 A20 I5 J0\n"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -1008);
     EXPECT_TRUE(m_stage->Lines().size() == 1u);
 
     // One unit per degree: the drum arc is a circle of radius 5 in X and A.
-    TheGeneralSettings.DefaultRotDia = 360.0 / 3.141592653589793;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.DefaultRotDia = 360.0 / 3.141592653589793; });
     ASSERT_EQ(Run("%\nG0 X20 A20 Z-20\nF600\nG2 X30 A20 I5 J0\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_TRUE(m_stage->Arcs().empty());
     const auto lines = m_stage->Lines();
@@ -231,10 +238,14 @@ TEST_F(MovesTest, DrumArcsBecomeCheckedLinesOnTheDrumAxis)
 
 TEST_F(MovesTest, DrumArcIntoTheKeepOutSendsNoneOfItsLines)
 {
-    TheAxisParameters.DrumEngraving = true;
-    TheAxisParameters.DrumAxis = 0;
-    TheGeneralSettings.MaxStopAngle = 10;
-    TheGeneralSettings.DefaultRotDia = 360.0 / 3.141592653589793;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+        p.DrumEngraving = true;
+        p.DrumAxis = 0;
+    });
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        s.MaxStopAngle = 10;
+        s.DefaultRotDia = 360.0 / 3.141592653589793;
+    });
     // The keep-out box covers the middle of the arc only, at X 24..26.
     SetKeepOut(XyzVector(24, -1, -30), XyzVector(26, 1, -10));
     ASSERT_EQ(Run("%\nG0 X20 A20 Z-20\nF600\nG2 X30 A20 I5 J0\n"), StopError);
@@ -246,7 +257,7 @@ TEST_F(MovesTest, DrumArcIntoTheKeepOutSendsNoneOfItsLines)
 
 TEST_F(MovesTest, ParkMoveLiftsZFirstAndMovesOnlyNamedAxes)
 {
-    TheAxisParameters.ParkPos = Axes(90, 150, -1);
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.ParkPos = Axes(90, 150, -1); });
     ASSERT_EQ(Run("%\nG0 X10 Y10 Z-20\nG28\n"), StopEndOfRange) << m_parser->GetMessageText();
     auto lines = m_stage->Lines();
     ASSERT_GE(lines.size(), 3u);
@@ -258,7 +269,7 @@ TEST_F(MovesTest, ParkMoveLiftsZFirstAndMovesOnlyNamedAxes)
     EXPECT_TRUE(lines.back().rapid && lines.back().explicitC);
 
     // Park below: XY first, Z last.
-    TheAxisParameters.ParkPos = Axes(90, 150, -30);
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.ParkPos = Axes(90, 150, -30); });
     ASSERT_EQ(Run("%\nG0 X10 Y10 Z-20\nG28\n"), StopEndOfRange) << m_parser->GetMessageText();
     lines = m_stage->Lines();
     EXPECT_NEAR(lines[lines.size() - 2].target[2], -20, 1e-9);

@@ -9,6 +9,7 @@
 #include "GeometryFixture.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/TextCatalog.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
 #include "support/RecordingStage.h"
 
@@ -51,15 +52,19 @@ protected:
     void SetUp() override
     {
         GeometryFixture::SetUp();
-        TheGeneralSettings.MinS = 0;
-        TheGeneralSettings.MaxS = 24000;
-        TheGeneralSettings.ModalG53 = 0;
-        TheGeneralSettings.StopOnError = false;
-        TheGeneralSettings.ignoreZPreview = false;
-        TheGeneralSettings.DisplayInch = false;
-        TheGeneralSettings.CenterTolerance = 0.01;
-        for (AxisVector& w : TheAxisParameters.WorkOffset)
-            w = AxisVector();
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+            s.MinS = 0;
+            s.MaxS = 24000;
+            s.ModalG53 = 0;
+            s.StopOnError = false;
+            s.ignoreZPreview = false;
+            s.DisplayInch = false;
+            s.CenterTolerance = 0.01;
+        });
+        TheSettingsStore().EditAxisParameters([](AxisParameters& p) {
+            for (AxisVector& w : p.WorkOffset)
+                w = AxisVector();
+        });
     }
 
     void TearDown() override
@@ -237,7 +242,7 @@ TEST_F(ProgramRunTest, PreviewCountsAndMarksRangeErrorsWhileAMachineRunStops)
     EXPECT_EQ(LineX(), (std::vector<double>{10}));
     EXPECT_EQ(m_stage->Count(Kind::ErrorMark), 0);
 
-    TheGeneralSettings.StopOnError = true;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.StopOnError = true; });
     ASSERT_EQ(Run(program, MachineType::Preview), StopError);
     EXPECT_EQ(LineX(), (std::vector<double>{10}));
 }
@@ -397,8 +402,8 @@ TEST_F(ProgramRunTest, MotionStaysModalAcrossSwitchingCommands)
 
 TEST_F(ProgramRunTest, NonModalG53Modes)
 {
-    TheAxisParameters.WorkOffset[0] = Axes(10, 0, 0);
-    TheGeneralSettings.ModalG53 = 1;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[0] = Axes(10, 0, 0); });
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.ModalG53 = 1; });
     ASSERT_EQ(Run("%\nG54\nG0 X5\nG53 G0 X0\nG0 X6\n"), StopEndOfRange) << m_parser->GetMessageText();
     // Work X5 is machine 15; the G53 line moves to machine X0; G54 returns afterwards.
     ASSERT_EQ(m_stage->Lines().size(), 3u);
@@ -410,35 +415,35 @@ TEST_F(ProgramRunTest, NonModalG53Modes)
     ASSERT_EQ(Run("%\nG54\nG53\n"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -1073);
 
-    TheGeneralSettings.ModalG53 = 0;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.ModalG53 = 0; });
     ASSERT_EQ(Run("%\nG54\nG53 G0 X0\n"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -1074);
     ASSERT_EQ(Run("%\nG54\nG53\nG0 X0\n"), StopEndOfRange);
     EXPECT_EQ(m_parser->GetState()->GetCurrTransNum(), 0) << "G53 alone stays selected";
 
-    TheGeneralSettings.ModalG53 = 2;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.ModalG53 = 2; });
     ASSERT_EQ(Run("%\nG54\nG53 G0 X0\n"), StopEndOfRange);
     EXPECT_EQ(m_parser->GetState()->GetCurrTransNum(), 1);
 }
 
 TEST_F(ProgramRunTest, WorkOffsetChangesPersistOnlyInAMachineRun)
 {
-    TheAxisParameters.WorkOffset[0] = Axes(10, 0, 0);
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[0] = Axes(10, 0, 0); });
     // G10 moves the G54 origin from machine X10 to the machine position of work X40, 50: work X60 then lies
     // beyond the soft limit, which the preview reports although the stored offset stays.
     const std::string program = "%\nG54\nG10 L2 P1 X40\nG0 X60\n";
     ASSERT_EQ(Run(program, MachineType::Preview), StopError);
     EXPECT_EQ(m_parser->GetRangeErrorCount(), 1) << "the preview follows its own offset";
-    EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 10) << "a preview leaves the stored offset";
+    EXPECT_DOUBLE_EQ(TheAxisParameters()->WorkOffset[0][0], 10) << "a preview leaves the stored offset";
 
     m_configure = [](GCodeParser& p) { p.SetLineRange(0, 4); };
     Run(program, MachineType::Simulation);
-    EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 10) << "a run-from scan leaves it too";
+    EXPECT_DOUBLE_EQ(TheAxisParameters()->WorkOffset[0][0], 10) << "a run-from scan leaves it too";
 
     m_configure = [](GCodeParser&) {};
     ASSERT_EQ(Run("%\nG54\nG10 L2 P1 X40\n", MachineType::Simulation), StopEndOfRange) << m_parser->GetMessageText();
-    EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[0][0], 50);
-    EXPECT_DOUBLE_EQ(TheAxisParameters.WorkOffset[1][0], 0) << "other offsets are untouched";
+    EXPECT_DOUBLE_EQ(TheAxisParameters()->WorkOffset[0][0], 50);
+    EXPECT_DOUBLE_EQ(TheAxisParameters()->WorkOffset[1][0], 0) << "other offsets are untouched";
 }
 
 // G92 names the point where the line starts: the machine stays, the following moves are taken from there,
@@ -469,9 +474,11 @@ TEST_F(ProgramRunTest, G92NamesTheCurrentPointWithoutMovingTheMachine)
     MachineState::SetActive(m_machine);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TheAxisParameters.WorkOffset[0] = Axes(10, 20, 0);
-        TheAxisParameters.WorkOffset[1] = Axes(30, 5, 0);
-        TheGeneralSettings.ModalG53 = c.modalG53;
+        TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+            p.WorkOffset[0] = Axes(10, 20, 0);
+            p.WorkOffset[1] = Axes(30, 5, 0);
+        });
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.ModalG53 = c.modalG53; });
         const int stop = Run(std::string("%\nG90\n") + c.program);
         EXPECT_EQ(stop, StopEndOfRange) << m_parser->GetMessageText();
         for (int i = 0; stop == StopEndOfRange && i < 3; ++i) {
@@ -489,10 +496,10 @@ TEST_F(ProgramRunTest, G92NamesTheCurrentPointWithoutMovingTheMachine)
 TEST_F(ProgramRunTest, G92IsStoredOnlyByAMachineRun)
 {
     MachineState::SetActive(m_machine);
-    TheAxisParameters.WorkOffset[0] = Axes(10, 20, 0);
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[0] = Axes(10, 20, 0); });
     const std::string program = "%\nG54\nG0 X40 Y40\nG92 X0 Y0\nG0 X5\n";
     const AxisVector unset = Axes(-1, -1, -1);
-    TheAxisParameters.WorkOffset[AxisParameters::G92Offset] = unset;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[AxisParameters::G92Offset] = unset; });
 
     // A preview and a run-from scan follow the shift in their own states and leave it there.
     ASSERT_EQ(Run(program, MachineType::Preview), StopEndOfRange) << m_parser->GetMessageText();
@@ -500,16 +507,16 @@ TEST_F(ProgramRunTest, G92IsStoredOnlyByAMachineRun)
     m_configure = [](GCodeParser& p) { p.SetLineRange(0, 5); };
     Run(program, MachineType::Simulation);
     m_configure = [](GCodeParser&) {};
-    EXPECT_EQ(TheAxisParameters.WorkOffset[AxisParameters::G92Offset], unset);
+    EXPECT_EQ(TheAxisParameters()->WorkOffset[AxisParameters::G92Offset], unset);
     for (int i = 0; i < 3; ++i)
-        EXPECT_DOUBLE_EQ(m_machine.GetActiveTrans()->GetTotalOffset()[i], TheAxisParameters.WorkOffset[0][i])
+        EXPECT_DOUBLE_EQ(m_machine.GetActiveTrans()->GetTotalOffset()[i], TheAxisParameters()->WorkOffset[0][i])
             << "the shared G54 offset stays the stored one, axis " << i;
     ASSERT_EQ(Run("%\nG0 X5\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_DOUBLE_EQ(m_stage->position[0], 15) << "the next run has no shift";
 
     // A machine run stores the new total offset as the G92 vector.
     ASSERT_EQ(Run(program), StopEndOfRange) << m_parser->GetMessageText();
-    EXPECT_EQ(TheAxisParameters.WorkOffset[AxisParameters::G92Offset], Axes(50, 60, 0));
+    EXPECT_EQ(TheAxisParameters()->WorkOffset[AxisParameters::G92Offset], Axes(50, 60, 0));
     ASSERT_EQ(Run("%\nG0 X5\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_DOUBLE_EQ(m_stage->position[0], 55) << "the next run starts where the shift left the work origin";
 }
@@ -582,24 +589,24 @@ TEST_F(ProgramRunTest, ProgramEndsWithTheirStopReasons)
 
 TEST_F(ProgramRunTest, StartAndEndMacrosFollowTheKindOfRun)
 {
-    TheGeneralSettings.RetractZ = true;
-    TheGeneralSettings.SpindleOff = false;
-    TheGeneralSettings.CoolantOff = true;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        s.RetractZ = true;
+        s.SpindleOff = false;
+        s.CoolantOff = true;
+    });
     const std::string program = "%\nG0 X1\nG0 X2\nG0 X3\nG0 X4\nG0 X5\n";
     ASSERT_EQ(Run(program), StopEndOfRange);
     EXPECT_EQ(m_parser->Names(), (std::vector<std::string>{"PrgStart", "PrgEnd"}));
     ASSERT_EQ(m_parser->calls[1].args.size(), 3u);
     EXPECT_EQ(m_parser->calls[1].args[0], 4) << "no retract for a special tool type (0), coolant off";
     // The binding re-selects the machine's tool from the table, so the type comes from there.
-    const ToolTable savedTools = TheToolTable;
     ToolRecord rec;
     rec.numT = rec.numP = 3;
     rec.type = 1;
-    TheToolTable.AddTool(rec);
+    TheToolTable().AddTool(rec);
     m_machine.SetVar(920, 3);
     m_machine.SetVar(921, 3);
     const int reason = Run(program);
-    TheToolTable = savedTools;
     ASSERT_EQ(reason, StopEndOfRange);
     EXPECT_EQ(m_parser->calls[1].args[0], 1 + 4);
 
@@ -669,7 +676,7 @@ TEST_F(ProgramRunTest, MachineStopIsCaughtAndReportedOnTheExecutedLine)
 
 TEST_F(ProgramRunTest, ParseTimeWordsChangeBothStates)
 {
-    TheAxisParameters.WorkOffset[1] = Axes(5, 0, 0);
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[1] = Axes(5, 0, 0); });
     ASSERT_EQ(Run("%\n#909=2\nG41 D0\nG91\nG0 X1\nG0 X1\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_EQ(m_parser->GetState()->GetCurrTransNum(), 2) << "#909=2 selects G55";
     EXPECT_FALSE(m_parser->GetState()->GetModeBit(MsbRadiusCompLeft)) << "a zero diameter leaves compensation off";
@@ -684,7 +691,7 @@ TEST_F(ProgramRunTest, ParseTimeWordsChangeBothStates)
             masks.push_back(c.arg);
     EXPECT_EQ(masks, (std::vector<double>{-1, 3}));
 
-    TheAxisParameters.HomingOrder = 6;
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.HomingOrder = 6; });
     m_configure = [](GCodeParser& p) { static_cast<MacroParser&>(p).present = true; };
     ASSERT_EQ(Run("%\nG74 Z0\n"), StopEndOfRange);
     ASSERT_EQ(m_parser->Names(), (std::vector<std::string>{"PrgStart", "G74", "PrgEnd"}));

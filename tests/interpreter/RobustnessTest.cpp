@@ -1,4 +1,5 @@
 #include "AllocationCounter.h"
+#include "parameters/SettingsStore.h"
 
 #include "foundation/CallBackHook.h"
 #include "foundation/Error_t.h"
@@ -141,8 +142,9 @@ TEST(NcsimParameters, ArcToleranceAcceptsRoundingAndRefusesWrongCentres)
 {
     ParaFile file;
     ASSERT_TRUE(file.Open(std::string(DZ_NCSIM_PARAMS) + "/ParameterTable.txt"));
-    const GeneralSettings saved = TheGeneralSettings;
-    TheGeneralSettings.Load(file, false);
+    GeneralSettings loaded;
+    loaded.Load(file, false);
+    TheSettingsStore().PublishGeneralSettings(loaded);
     struct ArcCase {
         const char* what;
         double sx, sy, cx, cy, ex, ey;
@@ -160,8 +162,7 @@ TEST(NcsimParameters, ArcToleranceAcceptsRoundingAndRefusesWrongCentres)
         double cx = c.cx, cy = c.cy;
         EXPECT_EQ(CheckRadiusOk(c.sx, c.sy, cx, cy, c.ex, c.ey), c.ok);
     }
-    EXPECT_GT(TheGeneralSettings.CenterTolerance, 0.0);
-    TheGeneralSettings = saved;
+    EXPECT_GT(TheGeneralSettings()->CenterTolerance, 0.0);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
 
 #include <gtest/gtest.h>
@@ -131,10 +132,10 @@ protected:
     void SetUp() override
     {
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-        TheAxisMapping.Assign(names, 0, TheAxisParameters);
+        TheSettingsStore().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
         AxisVector g54;
         g54[2] = 1.0;
-        TheAxisParameters.WorkOffset[0] = g54;
+        TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[0] = g54; });
     }
     MachineState m_state{"Exec"};
 };
@@ -214,7 +215,7 @@ TEST_F(ExecuteTest, WorkOffsetToolLengthAndToolChange)
     ToolRecord tool;
     tool.numT = 3;
     tool.numP = 1;
-    TheToolTable.AddTool(tool);
+    TheToolTable().AddTool(tool);
     m_state.SetModeBit(MsbToolLengthComp, true);
     m_state.SetVar(920, 3);
     m_state.SetVar(921, 1);
@@ -228,7 +229,7 @@ TEST_F(ExecuteTest, WorkOffsetToolLengthAndToolChange)
     ExecuteStateChange(m_state, Cmd('G', 43, 0, false));
     EXPECT_FALSE(m_state.GetModeBit(MsbToolLengthComp));
     EXPECT_DOUBLE_EQ(m_state.GetActiveTrans()->GetTotalOffset()[2], 1.0);
-    TheToolTable.RemoveTool(3, 1);
+    TheToolTable().RemoveTool(3, 1);
 }
 
 TEST_F(ExecuteTest, SurfaceMappingNeedsAWorkOffset)

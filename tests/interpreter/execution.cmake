@@ -1,4 +1,4 @@
 dz_test(interpreter_execution_test
   LABELS interpreter
   SOURCES MovesTest.cpp StatementsTest.cpp MacrosTest.cpp
-  LIBS interpreter)
+  LIBS app)

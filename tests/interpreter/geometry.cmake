@@ -1,4 +1,4 @@
 dz_test(interpreter_geometry_test
   LABELS interpreter
   SOURCES MotionLimitsTest.cpp FrontEndTest.cpp
-  LIBS interpreter)
+  LIBS app)

@@ -1,4 +1,4 @@
 dz_test(interpreter_program_run_test
   LABELS interpreter
   SOURCES ProgramRunTest.cpp
-  LIBS interpreter)
+  LIBS app)

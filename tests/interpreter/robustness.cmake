@@ -2,7 +2,7 @@
 dz_test(interpreter_robustness_test
   LABELS interpreter
   SOURCES RobustnessTest.cpp LongRunTest.cpp ${PROJECT_SOURCE_DIR}/bench/interpreter/AllocationCounter.cpp
-  LIBS interpreter)
+  LIBS app)
 target_include_directories(interpreter_robustness_test PRIVATE ${PROJECT_SOURCE_DIR}/bench/interpreter)
 target_compile_definitions(interpreter_robustness_test PRIVATE
   DZ_NCSIM_PARAMS="${PROJECT_SOURCE_DIR}/tests/motion/data/ncsim-params")

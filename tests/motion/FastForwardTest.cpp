@@ -1,5 +1,6 @@
 // The run-from position recorder, alone and as the chain of a run-from scan.
 #include "interpreter/FastForward.h"
+#include "parameters/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -29,13 +30,17 @@ protected:
     void SetUp() override
     {
         GeometryFixture::SetUp();
-        TheGeneralSettings.CenterTolerance = 0.01;
-        TheGeneralSettings.StopOnError = false;
-        TheGeneralSettings.ModalG53 = 0;
-        TheGeneralSettings.MinS = 0;
-        TheGeneralSettings.MaxS = 24000;
-        for (AxisVector& w : TheAxisParameters.WorkOffset)
-            w = AxisVector();
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+            s.CenterTolerance = 0.01;
+            s.StopOnError = false;
+            s.ModalG53 = 0;
+            s.MinS = 0;
+            s.MaxS = 24000;
+        });
+        TheSettingsStore().EditAxisParameters([](AxisParameters& p) {
+            for (AxisVector& w : p.WorkOffset)
+                w = AxisVector();
+        });
     }
 };
 
@@ -93,7 +98,7 @@ TEST_F(FastForwardTest, KnifeAngleFollowsTheArcTangentAtItsEnd)
 TEST_F(FastForwardTest, KnifeSettingComesFromTheMachineKind)
 {
     for (const int kind : {0, 1, 3, 5}) {
-        TheGeneralSettings.MachineType = kind;
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = kind; });
         EXPECT_EQ(FastForward().IsTangential(), kind == 3) << kind;
     }
 }

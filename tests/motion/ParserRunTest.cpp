@@ -2,6 +2,8 @@
 #include "motion/ParserProgramRunner.h"
 #include "motion/Simulation.h"
 
+#include "app/AppContext.h"
+
 #include "SimTestSupport.h"
 #include "foundation/MacroFolders.h"
 #include "foundation/UiMessageQueue.h"
@@ -13,6 +15,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolRecord.h"
 #include "parameters/ToolTable.h"
@@ -51,16 +54,18 @@ protected:
     {
         ErrorTable::Register();
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-        TheAxisMapping.Assign(names, 0, TheAxisParameters);
-        for (int c = 0; c < 9; ++c) {
-            AxisParams& a = TheAxisParameters.Axis[c];
-            a.Resolution = 1000;
-            a.MaxVelocity = c < 3 ? 100 : 0;
-            a.WorkAcceler = 1e6;
-            a.MinPosition = c == 2 ? -100 : 0;
-            a.MaxPosition = c == 2 ? 0 : 200;
-        }
-        TheAxisParameters.PosTolerance = 0.0005;
+        m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+            for (int c = 0; c < 9; ++c) {
+                AxisParams& a = p.Axis[c];
+                a.Resolution = 1000;
+                a.MaxVelocity = c < 3 ? 100 : 0;
+                a.WorkAcceler = 1e6;
+                a.MinPosition = c == 2 ? -100 : 0;
+                a.MaxPosition = c == 2 ? 0 : 200;
+            }
+            p.PosTolerance = 0.0005;
+        });
         m_sim.SetMachineState(&m_state);
         m_sim.SetMessageQueue(&m_messages);
         ASSERT_TRUE(m_sim.StartThread());
@@ -113,8 +118,10 @@ protected:
         return seen;
     }
 
+    // Settings, tools and the queue up to the GUI of this case alone.
+    AppContext m_context;
     SteppingClock m_clock;
-    UiMessageQueue m_messages;
+    UiMessageQueue& m_messages = m_context.UiMessages();
     MachineState m_state{"ParserRunTest"};
     GCodeParser m_parser;
     ParserProgramRunner m_runner{&m_parser, &m_messages};
@@ -193,20 +200,16 @@ TEST_F(ParserRunTest, HomingMacroSetsTheHomedMaskAndTheProgramGoesOnFromHome)
     const fs::path macros = fs::temp_directory_path() / ("parser-run-home-" + std::to_string(::getpid()));
     fs::create_directories(macros);
     std::ofstream(macros / "G74.txt") << "Simulation\nG74 X0\n#0=1\n";
-    const std::string savedMacros = Utils::GetMacroFolder();
     Utils::SetMacroFolder(macros.string());
-    const int savedOrder = TheAxisParameters.HomingOrder;
-    const int savedSwitch = TheAxisParameters.Axis[0].HomeSwitchMode;
-    TheAxisParameters.HomingOrder = 6;
-    TheAxisParameters.Axis[0].HomeSwitchMode = 2; // X references at its maximum, 200
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        p.HomingOrder = 6;
+        p.Axis[0].HomeSwitchMode = 2; // X references at its maximum, 200
+    });
 
     LoadProgram("%\nG90 G1 X30 Y40 F6000\nG74 X0\nG91 G1 X-10 F6000\nM30\n");
     m_sim.RunProgram();
     Settle();
 
-    Utils::SetMacroFolder(savedMacros);
-    TheAxisParameters.HomingOrder = savedOrder;
-    TheAxisParameters.Axis[0].HomeSwitchMode = savedSwitch;
     std::error_code ec;
     fs::remove_all(macros, ec);
 
@@ -224,7 +227,6 @@ TEST_F(ParserRunTest, StopDuringTheStartMacroEndsTheRunBeforeTheFirstLine)
     const fs::path macros = fs::temp_directory_path() / ("parser-run-start-" + std::to_string(::getpid()));
     fs::create_directories(macros);
     std::ofstream(macros / "PrgStart.txt") << "Simulation\nG90 G1 X10 F600\n";
-    const std::string savedMacros = Utils::GetMacroFolder();
     Utils::SetMacroFolder(macros.string());
 
     Gate gate;
@@ -237,7 +239,6 @@ TEST_F(ParserRunTest, StopDuringTheStartMacroEndsTheRunBeforeTheFirstLine)
     StopWhileHeld(m_sim, gate);
     Settle();
 
-    Utils::SetMacroFolder(savedMacros);
     std::error_code ec;
     fs::remove_all(macros, ec);
 
@@ -255,14 +256,12 @@ TEST_F(ParserRunTest, StopDuringTheStartMacroEndsTheRunBeforeTheFirstLine)
 // interpreter touches nothing of the GUI on its way.
 TEST_F(ParserRunTest, LineAndToolChangesReachTheGuiThroughTheQueueInOrder)
 {
-    const ToolTable savedTools = TheToolTable;
-    const int savedMode = TheGeneralSettings.ToolChangeMode;
-    TheGeneralSettings.ToolChangeMode = 2; // no tool-change macro
+    m_context.Settings().EditGeneralSettings([](GeneralSettings& s) { s.ToolChangeMode = 2; }); // no tool-change macro
     for (const auto& [number, orient] : {std::pair{2, 1}, std::pair{3, 3}}) {
         ToolRecord rec;
         rec.numT = rec.numP = number;
         rec.toolOrient = orient;
-        TheToolTable.AddTool(rec);
+        m_context.Tools().AddTool(rec);
     }
 
     m_state.SetVar(920, 0.0); // no tool in the spindle
@@ -290,9 +289,6 @@ TEST_F(ParserRunTest, LineAndToolChangesReachTheGuiThroughTheQueueInOrder)
     m_sim.Jog({.axis = 0, .positive = true, .step = 1.0, .feed = 600.0});
     Settle();
     EXPECT_EQ(Drained(), (std::vector<std::string>{"tool 3 (0,1,0)", "line 1", "tool 2 (1,0,0)", "line 0"}));
-
-    TheToolTable = savedTools;
-    TheGeneralSettings.ToolChangeMode = savedMode;
 }
 
 } // namespace

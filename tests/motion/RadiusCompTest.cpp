@@ -1,5 +1,6 @@
 // Cutter radius compensation as a chain stage, fed the way the interpreter feeds its chain head.
 #include "interpreter/RadiusComp.h"
+#include "parameters/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ public:
     void SetUp() override
     {
         GeometryFixture::SetUp();
-        TheGeneralSettings.CenterTolerance = 0.001;
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.CenterTolerance = 0.001; });
         parser.Bind(&next, &m_state);
         next.events.clear(); // what binding sends is not the compensation's
     }
@@ -478,11 +479,15 @@ protected:
     void SetUp() override
     {
         GeometryFixture::SetUp();
-        TheGeneralSettings.CenterTolerance = 0.01;
-        TheGeneralSettings.StopOnError = false;
-        TheGeneralSettings.ModalG53 = 0;
-        for (AxisVector& w : TheAxisParameters.WorkOffset)
-            w = AxisVector();
+        TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+            s.CenterTolerance = 0.01;
+            s.StopOnError = false;
+            s.ModalG53 = 0;
+        });
+        TheSettingsStore().EditAxisParameters([](AxisParameters& p) {
+            for (AxisVector& w : p.WorkOffset)
+                w = AxisVector();
+        });
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 #include "motion/SignalStates.h"
 
 #include "SimTestSupport.h"
+#include "app/AppContext.h"
 #include "coordinates/SurfaceMapping.h"
 #include "coordinates/Transformation.h"
 #include "foundation/MessageListStore.h"
@@ -13,6 +14,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -62,17 +64,19 @@ protected:
     void SetUp() override
     {
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-        TheAxisMapping.Assign(names, 0, TheAxisParameters);
-        for (int c = 0; c < 9; ++c) {
-            AxisParams& a = TheAxisParameters.Axis[c];
-            a.Resolution = 1000;
-            a.MaxVelocity = c < 3 ? 100 : 0;
-            a.WorkAcceler = 1e6;
-            a.MinPosition = -100;
-            a.MaxPosition = c == 0 ? 50 : 100;
-            a.HomeSwitchMode = 0;
-        }
-        TheAxisParameters.PosTolerance = 0.0005;
+        m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+            for (int c = 0; c < 9; ++c) {
+                AxisParams& a = p.Axis[c];
+                a.Resolution = 1000;
+                a.MaxVelocity = c < 3 ? 100 : 0;
+                a.WorkAcceler = 1e6;
+                a.MinPosition = -100;
+                a.MaxPosition = c == 0 ? 50 : 100;
+                a.HomeSwitchMode = 0;
+            }
+            p.PosTolerance = 0.0005;
+        });
         m_state.EnableSoftLimits(true);
         m_state.SetModeBits(0);
         m_sim.SetMachineState(&m_state);
@@ -108,6 +112,8 @@ protected:
         return t;
     }
 
+    // Settings and messages of this case alone.
+    AppContext m_context;
     SteppingClock m_clock;
     ScriptRunner m_runner;
     MachineState m_state{"SimTest"};
@@ -620,13 +626,12 @@ TEST_F(SimulationTest, ContinuousJogStopsAtTheSoftLimit)
 
 TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
 {
-    const GeneralSettings saved = TheGeneralSettings;
-    MessageListStore messages;
-    MessageListStore* previous = GetMessageListStore();
-    SetMessageListStore(&messages);
-    TheGeneralSettings.AtcHasKeepout = true;
-    TheGeneralSettings.AtcKeepoutMin = XyzVector(20, -10, -50);
-    TheGeneralSettings.AtcKeepoutMax = XyzVector(30, 10, 10);
+    MessageListStore& messages = m_context.Messages();
+    m_context.Settings().EditGeneralSettings([&](GeneralSettings& s) {
+        s.AtcHasKeepout = true;
+        s.AtcKeepoutMin = XyzVector(20, -10, -50);
+        s.AtcKeepoutMax = XyzVector(30, 10, 10);
+    });
 
     m_sim.Jog({.axis = 0, .positive = true});
     Settle();
@@ -644,9 +649,6 @@ TEST_F(SimulationTest, JogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
     ASSERT_EQ(messages.Count(), 1);
     EXPECT_EQ(messages.ItemText(0), Error_t(-1062).GetText());
     EXPECT_FALSE(m_sim.IsBusy());
-
-    SetMessageListStore(previous);
-    TheGeneralSettings = saved;
 }
 
 TEST_F(SimulationTest, StopEndsAJogSilently)
@@ -734,8 +736,10 @@ TEST_F(SimulationTest, JogAndPositioningRequestsArriveWithEveryField)
 
 TEST_F(SimulationTest, StateCommandsSetSpindleAndReference)
 {
-    TheAxisParameters.Axis[0].HomeSwitchMode = 1;
-    TheAxisParameters.Axis[1].HomeSwitchMode = 2;
+    m_context.Settings().EditAxisParameters([&](AxisParameters& p) {
+        p.Axis[0].HomeSwitchMode = 1;
+        p.Axis[1].HomeSwitchMode = 2;
+    });
     m_sim.SetMaxRpm(10000);
     RunToEnd([](FrontEnd& s) {
         s.AddLine(Vec(5, 5, 5), -1, true, nullptr, false);
@@ -838,12 +842,12 @@ TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
     EXPECT_EQ(m_sim.GetTicks(), 0);
     // A rapid on an axis without a velocity would never end either.
-    TheAxisParameters.Axis[0].MaxVelocity = 0;
+    m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 0; });
     RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 0, 0), -1.0, true, nullptr, false); });
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
     RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 5, 0), 10.0, false, nullptr, false); });
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
-    TheAxisParameters.Axis[0].MaxVelocity = 100;
+    m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 100; });
     EXPECT_EQ(m_sim.GetTicks(), 0);
 
     MachineState::SetTangentialMode(true);

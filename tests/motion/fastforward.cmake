@@ -1,3 +1,3 @@
 dz_test(motion_fastforward_test LABELS motion
   SOURCES FastForwardTest.cpp
-  LIBS interpreter)
+  LIBS app)

@@ -1,3 +1,3 @@
 dz_test(motion_parserrun_test LABELS motion
   SOURCES ParserRunTest.cpp
-  LIBS motion)
+  LIBS app)

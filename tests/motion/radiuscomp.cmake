@@ -1,6 +1,6 @@
 dz_test(motion_radiuscomp_test LABELS motion
   SOURCES RadiusCompTest.cpp
-  LIBS interpreter)
+  LIBS app)
 
 # The compensated contour through the headless program runner.
 if(TARGET motion)

@@ -1,6 +1,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
+#include "parameters/SettingsStore.h"
 
 #include "foundation/MacroFolders.h"
 
@@ -199,11 +200,13 @@ TEST_F(GeneralSettingsTest, GlobalRecordServesTheMacroAndIconFolders)
 {
     ParaFile file;
     Open(file, "ParameterTable.txt", "MacroDir=" + m_folder + "/Macros\r\n");
-    TheGeneralSettings.Load(file, true);
+    GeneralSettings loaded;
+    loaded.Load(file, true);
+    TheSettingsStore().PublishGeneralSettings(loaded);
     EXPECT_EQ(Utils::GetMacroFolder(), m_folder + "/Macros");
     EXPECT_EQ(Utils::GetIconFolder(), m_folder + "/icons");
     Utils::SetIconFolder(m_folder + "/Pictures");
-    EXPECT_EQ(TheGeneralSettings.IconDir, "Pictures");
+    EXPECT_EQ(TheGeneralSettings()->IconDir, "Pictures");
 }
 
 TEST_F(GeneralSettingsTest, ValidationLetsNaNThrough)

@@ -3,6 +3,8 @@
 #include "NcsimLog.h"
 #include "NcsimOptions.h"
 
+#include "app/AppContext.h"
+
 #include "foundation/Clock.h"
 #include "foundation/Error_t.h"
 #include "foundation/MacroFolders.h"
@@ -14,11 +16,8 @@
 #include "motion/ActiveBackEndSignals.h"
 #include "motion/ParserProgramRunner.h"
 #include "motion/Simulation.h"
-#include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
-#include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
-#include "parameters/ToolTable.h"
 
 #include <nlohmann/json.hpp>
 
@@ -197,7 +196,7 @@ std::string Reason(int err)
 
 // Loads the tables of the folder. A parameter table that cannot drive any axis
 // is an error; one that can but has faults gives a warning.
-bool LoadParameters(const fs::path& folder, std::string& error, std::string& warning)
+bool LoadParameters(AppContext& context, const fs::path& folder, std::string& error, std::string& warning)
 {
     ParaFile params;
     const fs::path table = folder / "ParameterTable.txt";
@@ -213,11 +212,7 @@ bool LoadParameters(const fs::path& folder, std::string& error, std::string& war
     }
     if (!check.problem.empty())
         warning = table.string() + ": " + check.problem;
-    TheAxisMapping.ReadFromFile(params);
-    TheAxisParameters.Load(params);
-    TheAxisParameters.LoadOffsets(params);
-    TheGeneralSettings.Load(params, false);
-    TheAxisParameters.Validate();
+    context.Settings().Load(params, false);
 
     const fs::path toolFile = folder / "ToolTable.txt";
     problem = PathProblem(toolFile, false);
@@ -227,7 +222,7 @@ bool LoadParameters(const fs::path& folder, std::string& error, std::string& war
             error = "cannot read " + toolFile.string() + (problem.empty() ? "" : ": " + problem);
             return false;
         }
-        TheToolTable.Load(tools);
+        context.Tools().Load(tools);
     }
     return true;
 }
@@ -334,8 +329,9 @@ int Run(int argc, char** argv)
     ScratchFolders scratch;
     if (!scratch.Ok())
         return Fail("cannot create a temporary folder");
+    AppContext context;
     std::string warning;
-    if (!LoadParameters(opt.params, error, warning))
+    if (!LoadParameters(context, opt.params, error, warning))
         return Fail(error);
     if (!warning.empty())
         std::cerr << "ncsim: warning: " << warning << '\n';

@@ -1,5 +1,6 @@
 #include "app/gui/Dodizor2App.h"
 
+#include "app/AppContext.h"
 #include "foundation/LogMessage.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "parameters/ParameterMessageBox.h"
@@ -20,10 +21,15 @@ extern "C" void OnStopSignal(int)
 
 } // namespace
 
+Dodizor2App::Dodizor2App() = default;
+
+Dodizor2App::~Dodizor2App() = default;
+
 bool Dodizor2App::OnInit()
 {
     if (!wxApp::OnInit())
         return false;
+    m_context = std::make_unique<AppContext>();
 
     struct sigaction sa = {};
     sa.sa_handler = OnStopSignal;
@@ -41,7 +47,7 @@ bool Dodizor2App::OnInit()
 
     // The parameter store may report from any thread: only post from there.
     SetParameterMessageHandler([this](const std::string& text, const std::string& title) {
-        m_uiMessages.Post(ParameterMessage{text, title});
+        m_context->UiMessages().Post(ParameterMessage{text, title});
     });
     m_uiDrain.Bind(wxEVT_TIMER, &Dodizor2App::OnUiDrain, this);
     m_uiDrain.Start(50);
@@ -68,7 +74,7 @@ void Dodizor2App::OnUiDrain(wxTimerEvent&)
 
 void Dodizor2App::DrainUiMessages()
 {
-    m_uiMessages.Drain([this](UiMessage& message) { Handle(message); });
+    m_context->UiMessages().Drain([this](UiMessage& message) { Handle(message); });
 }
 
 // No window shows these yet: they are logged, and finished jobs completed.

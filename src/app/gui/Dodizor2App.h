@@ -5,14 +5,20 @@
 #include <wx/app.h>
 #include <wx/timer.h>
 
+#include <memory>
+
+class AppContext;
 class Dodizor2Frame;
 
 // The application object: opens the main window and closes it cleanly on
-// SIGTERM or SIGINT as well as through the window manager. It owns the queue
-// through which the core's threads report to the GUI and drains it here, on
-// the GUI thread.
+// SIGTERM or SIGINT as well as through the window manager. It builds the
+// application context and drains the context's queue, through which the
+// core's threads report to the GUI, here on the GUI thread.
 class Dodizor2App : public wxApp {
 public:
+    Dodizor2App();
+    ~Dodizor2App() override;
+
     bool OnInit() override;
     int OnExit() override;
 
@@ -22,8 +28,8 @@ private:
     void DrainUiMessages();
     void Handle(UiMessage& message);
 
+    std::unique_ptr<AppContext> m_context; // built at start-up, before any window
     Dodizor2Frame* m_frame = nullptr;
     wxTimer m_signalPoll;
-    UiMessageQueue m_uiMessages;
     wxTimer m_uiDrain;
 };
