@@ -1,4 +1,5 @@
 // Programmed lines and arcs in every plane, the tangential knife and drum engraving.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -213,7 +214,9 @@ void GCodeParser::AddArc(bool clockwise)
         AddDrumArc(s, e, cen, n, k, radius, startAngle, endAngle, sweep, feed);
         return;
     }
-    const int code = CheckArcSoftLimits(*m_own, s, cen, e, clockwise, n, radius, startAngle, endAngle, sweep);
+    // The radius may change along the arc by up to the centre tolerance.
+    const double extent = std::max(radius, std::hypot(s[u] - cen[u], s[v] - cen[v]));
+    const int code = CheckArcSoftLimits(*m_own, s, cen, e, clockwise, n, extent, startAngle, endAngle, sweep);
     if (code != 0 && !((code & 1024) != 0 && m_toolChangeMacro))
         RangeError(code);
     const bool tangential = MachineState::IsTangentialMode() && !m_toolChangeMacro;
@@ -267,6 +270,7 @@ void GCodeParser::AddDrumArc(const XyzVector& s, const XyzVector& e, const XyzVe
     const double dnStep = dn * ratio;
     const double dAngle = (endAngle - startAngle) * ratio;
     const int drumAxis = TheAxisParameters()->DrumAxis;
+    const double startRadius = std::hypot(s[u] - cen[u], s[v] - cen[v]);
 
     // Every point is made and checked before the first one goes down the chain.
     std::vector<AxisVector> points;
@@ -281,7 +285,8 @@ void GCodeParser::AddDrumArc(const XyzVector& s, const XyzVector& e, const XyzVe
             p = e;
         } else {
             double du = 0.0, dv = 0.0;
-            Utils::FromPolar(angle, radius, &du, &dv);
+            const double done = sweep > 0.0 ? 1.0 - left / sweep : 1.0;
+            Utils::FromPolar(angle, startRadius + (radius - startRadius) * done, &du, &dv);
             p[u] = cen[u] + du;
             p[v] = cen[v] + dv;
             p[n] = w;

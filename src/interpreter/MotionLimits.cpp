@@ -343,14 +343,25 @@ bool CheckRadiusOk(double sx, double sy, double& cx, double& cy, double ex, doub
 {
     LogMessage(0x44, "CheckRadiusOk S=(%f,%f) C=(%f,%f) E=(%f,%f)", sx, sy, cx, cy, ex, ey);
     const double kx = ex - sx, ky = ey - sy;
-    double diff = 0.0;
-    if (std::fabs(kx) > Epsilon || std::fabs(ky) > Epsilon) {
-        const double t = 0.5 - ((cx - sx) * kx + (cy - sy) * ky) / (kx * kx + ky * ky);
-        diff = std::fabs(std::hypot(cx - sx, cy - sy) - std::hypot(cx - ex, cy - ey));
+    const double chord = std::hypot(kx, ky);
+    // An end within half a step of the start closes a full circle about the
+    // programmed centre; moving the centre onto the bisector of so short a
+    // chord would throw it far off.
+    if (chord < PositionTolerance())
+        return true;
+    const double centerTol = TheGeneralSettings()->CenterTolerance;
+    const double diff = std::fabs(std::hypot(cx - sx, cy - sy) - std::hypot(cx - ex, cy - ey));
+    if (diff > centerTol)
+        return false;
+    // The shift onto the bisector grows as the chord shrinks. Beyond the centre
+    // tolerance the programmed centre stays and the radius runs from the start
+    // to the end radius along the sweep.
+    const double t = 0.5 - ((cx - sx) * kx + (cy - sy) * ky) / (chord * chord);
+    if (std::fabs(t) * chord <= centerTol) {
         cx += t * kx;
         cy += t * ky;
     }
-    return diff <= TheGeneralSettings()->CenterTolerance;
+    return true;
 }
 
 void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey, bool clockwise, double& radius,
@@ -362,16 +373,19 @@ void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey,
     Utils::ToPolar(dex, dey, &endAngle, &radius);
     // A zero radius has no direction: leave the tangents zero instead of dividing by it.
     double k = radius > 0.0 ? 1.0 / radius : 0.0;
+    // An end within half a step of the start closes a full circle, also when
+    // rounding puts it a hair ahead of the start.
+    const bool closed = std::hypot(ex - sx, ey - sy) < PositionTolerance();
     if (!clockwise) {
         sweep = endAngle - startAngle;
-        if (sweep <= 0.0) {
+        if (sweep <= 0.0 || (closed && sweep < 180.0)) {
             sweep += 360.0;
             startAngle -= 360.0;
         }
     } else {
         sweep = startAngle - endAngle;
         k = -k;
-        if (sweep <= 0.0) {
+        if (sweep <= 0.0 || (closed && sweep < 180.0)) {
             sweep += 360.0;
             endAngle -= 360.0;
         }

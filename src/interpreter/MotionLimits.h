@@ -42,6 +42,13 @@ double ToleranceBlendTime();
 
 bool ArcCenterFromRadius(double sx, double sy, double ex, double ey, double radius, bool clockwise, double& cx,
                          double& cy);
+// False when start and end radius differ by more than the centre tolerance.
+// Moves the centre onto the bisector of start and end only when that takes at
+// most the centre tolerance; otherwise the arc keeps its centre and its radius
+// changes evenly from start to end. An end within the position tolerance of the
+// start is a full circle about the given centre.
 bool CheckRadiusOk(double sx, double sy, double& cx, double& cy, double ex, double ey);
+// The radius result is the end radius; the sweep is a full turn when the end
+// lies within the position tolerance of the start.
 void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey, bool clockwise, double& radius,
                double& startAngle, double& endAngle, double& sweep, double& tsx, double& tsy, double& tex, double& tey);

@@ -602,6 +602,9 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     double r = 0, a0 = 0, a1 = 0, sweep = 0, tsx = 0, tsy = 0, tex = 0, tey = 0;
     ArcAngles(S[i1], S[i2], centre[i1], centre[i2], target[i1], target[i2], clockwise, r, a0, a1, sweep, tsx, tsy, tex,
               tey);
+    // The start radius may differ from the end radius by up to the centre
+    // tolerance: the radius then changes evenly along the sweep.
+    const double rs = std::hypot(S[i1] - centre[i1], S[i2] - centre[i2]);
     double tanTime = 0.0;
     if (tangential) {
         if (n != 2)
@@ -610,7 +613,8 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
         tanTime = v > 0.0 ? std::fabs(sweep) / v : 0.0;
     }
     const int lim =
-        CheckArcSoftLimits(*m_machineState, XyzVector(S), centre, XyzVector(target), clockwise, n, r, a0, a1, sweep);
+        CheckArcSoftLimits(*m_machineState, XyzVector(S), centre, XyzVector(target), clockwise, n, std::max(r, rs), a0,
+                           a1, sweep);
     if (lim & LimitKeepOut)
         RaiseError(ErrorCode::KeepOutCollision);
     if (lim != 0)
@@ -619,7 +623,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     const double k = T != nullptr && T->GetScale() != 0.0 ? T->GetScale() : 1.0;
     const double R = r * k;
     const double dh = target[n] - S[n];
-    const double arcLen = std::fabs(a1 - a0) * r * Pi / 180.0;
+    const double arcLen = std::fabs(a1 - a0) * 0.5 * (r + rs) * Pi / 180.0;
     const double L = std::hypot(arcLen, dh);
     const double Lm = L * k;
     const double tol = Tolerance();
@@ -642,10 +646,10 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     m_feedLimit = limit;
     CapEffectiveFeed();
 
-    auto arcPoint = [&](double angle, double h) {
+    auto arcPoint = [&](double u, double h) {
         AxisVector w = S;
         double x = 0, y = 0;
-        Utils::FromPolar(angle, r, &x, &y);
+        Utils::FromPolar(a0 + (a1 - a0) * u, rs + (r - rs) * u, &x, &y);
         w[i1] = centre[i1] + x;
         w[i2] = centre[i2] + y;
         w[n] = h;
@@ -667,7 +671,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             double u = m_carriedTime * ratio / duration;
             const double end = 1.0 - 1e-12;
             while (end > u) {
-                AxisVector p = ToMachine(arcPoint(a0 + (a1 - a0) * u, S[n] + dh * u));
+                AxisVector p = ToMachine(arcPoint(u, S[n] + dh * u));
                 if (tangential)
                     p[CAxis] = a0 + (a1 - a0) * u + cOffset;
                 SetPosition(p);
@@ -687,7 +691,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
                 const double nominal = std::max(TickSeconds * m_effectiveFeed.load(), tol);
                 const double a = a0 + (a1 - a0) * u;
                 const double h = S[n] + u * dh;
-                AxisVector P = T->WorkToMachine(arcPoint(a, h));
+                AxisVector P = T->WorkToMachine(arcPoint(u, h));
                 if (tangential)
                     P[CAxis] = a + cOffset;
                 const AxisVector D = P - M;
