@@ -378,17 +378,21 @@ void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey,
     const bool closed = std::hypot(ex - sx, ey - sy) < PositionTolerance();
     if (!clockwise) {
         sweep = endAngle - startAngle;
-        if (sweep <= 0.0 || (closed && sweep < 180.0)) {
+        if (sweep <= 0.0) {
             sweep += 360.0;
             startAngle -= 360.0;
         }
     } else {
         sweep = startAngle - endAngle;
         k = -k;
-        if (sweep <= 0.0 || (closed && sweep < 180.0)) {
+        if (sweep <= 0.0) {
             sweep += 360.0;
             endAngle -= 360.0;
         }
+    }
+    if (closed && sweep < 180.0) {
+        sweep += 360.0;
+        (clockwise ? endAngle : startAngle) -= 360.0;
     }
     tsx = -dsy * k;
     tsy = dsx * k;

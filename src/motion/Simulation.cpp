@@ -612,9 +612,8 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
         const double v = TheAxisParameters()->Axis[CAxis].MaxVelocity;
         tanTime = v > 0.0 ? std::fabs(sweep) / v : 0.0;
     }
-    const int lim =
-        CheckArcSoftLimits(*m_machineState, XyzVector(S), centre, XyzVector(target), clockwise, n, std::max(r, rs), a0,
-                           a1, sweep);
+    const int lim = CheckArcSoftLimits(*m_machineState, XyzVector(S), centre, XyzVector(target), clockwise, n,
+                                       std::max(r, rs), a0, a1, sweep);
     if (lim & LimitKeepOut)
         RaiseError(ErrorCode::KeepOutCollision);
     if (lim != 0)

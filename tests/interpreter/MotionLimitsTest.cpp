@@ -231,6 +231,57 @@ TEST_F(MotionLimitsTest, RadiusCheckMovesTheCentreOntoTheBisector)
     EXPECT_EQ(cy, 8);
 }
 
+// The shift onto the bisector grows as radius mismatch x radius / chord: on a
+// short chord it would throw the centre far off, so it stays where programmed.
+TEST_F(MotionLimitsTest, RadiusCheckMovesTheCentreByAtMostTheCenterTolerance)
+{
+    TheGeneralSettings.CenterTolerance = 0.01;
+    struct Case {
+        const char* what;
+        double sx, sy, cx, cy, ex, ey;
+        bool ok;
+        double wantCx, wantCy;
+    };
+    const Case cases[] = {
+        {"end a rounding error off the start", 10.299999999999999, 0, 0.3, 0, 10.3, 0, true, 0.3, 0},
+        {"end 50 nm off the start", 10, 0, 0, 0, 10.00005, 0, true, 0, 0},
+        {"end a hair beside the start", 10, 0, 0, 0, 10, 1e-9, true, 0, 0},
+        {"near-full circle 3.6 um off", 10, 0, 0, 0, 9.996, -0.087, true, 0, 0},
+        {"half circle 1 um off the bisector", 0, 0, 5.001, 3, 10, 0, true, 5, 3},
+        {"radii 0.0175 apart", 10, 0, 0, 0, 9.97, 0.5, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        double cx = c.cx, cy = c.cy;
+        EXPECT_EQ(CheckRadiusOk(c.sx, c.sy, cx, cy, c.ex, c.ey), c.ok);
+        if (c.ok) {
+            EXPECT_NEAR(cx, c.wantCx, 1e-12);
+            EXPECT_NEAR(cy, c.wantCy, 1e-12);
+        }
+    }
+}
+
+TEST_F(MotionLimitsTest, EndWithinTheToleranceOfTheStartClosesAFullCircle)
+{
+    struct Case {
+        double ex, ey;
+        bool clockwise;
+    };
+    // Ends a hair ahead of the start in the direction of travel, and behind it.
+    const Case cases[] = {
+        {10, 1e-7, false}, {10, -1e-7, true}, {10, -1e-7, false}, {10, 1e-7, true}, {10 + Tol / 2, 0, false}};
+    for (const Case& c : cases) {
+        double r, sa, ea, sw, tsx, tsy, tex, tey;
+        ArcAngles(10, 0, 0, 0, c.ex, c.ey, c.clockwise, r, sa, ea, sw, tsx, tsy, tex, tey);
+        EXPECT_NEAR(sw, 360, 1e-5) << c.ey << (c.clockwise ? " cw" : " ccw");
+        EXPECT_NEAR(std::fabs(ea - sa), sw, 1e-9);
+    }
+    // Beyond the tolerance a short chord is a short arc.
+    double r, sa, ea, sw, tsx, tsy, tex, tey;
+    ArcAngles(10, 0, 0, 0, 10, 2 * Tol, false, r, sa, ea, sw, tsx, tsy, tex, tey);
+    EXPECT_LT(sw, 0.1);
+}
+
 TEST_F(MotionLimitsTest, ArcAnglesSweepAndTangents)
 {
     double r, sa, ea, sw, tsx, tsy, tex, tey;

@@ -1,7 +1,10 @@
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "ExecutionFixture.h"
+#include "interpreter/MotionLimits.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/SettingsStore.h"
 
@@ -82,6 +85,8 @@ TEST_F(MovesTest, ArcsThatCannotBeMadeFailBeforeAnythingIsSent)
         {"G17 G2 X30 I5 J0 K0", -1040},
         {"G17 G2 X40 Y20 R5", -1063},
         {"G17 G2 X30 Y20 I4 J0", -1022},
+        // Radii 10 and 9.98: beyond the centre tolerance even on a short chord.
+        {"G17 G3 X19.98 Y20 I-10 J0", -1022},
         {"G17 G2 X30 Y20 A5 I5 J0", -1038},
         // The arc bulges above the Z limit of 0.
         {"G18 G2 X90 Z-20 I35 K0", -1008},
@@ -91,6 +96,109 @@ TEST_F(MovesTest, ArcsThatCannotBeMadeFailBeforeAnythingIsSent)
         EXPECT_EQ(m_parser->GetErrorCode(), c.code) << c.line;
         EXPECT_TRUE(m_stage->Arcs().empty()) << c.line;
         EXPECT_EQ(m_stage->Count(Kind::CornerArc), 0) << c.line;
+    }
+}
+
+// Sweep of a recorded arc from the given start, as every consumer measures it.
+double RecordedSweep(const RecordingStage::Event& a, const XyzVector& start)
+{
+    const int u = (a.plane + 1) % 3, v = (a.plane + 2) % 3;
+    const XyzVector end(a.target);
+    double r, sa, ea, sw, tsx, tsy, tex, tey;
+    ArcAngles(start[u], start[v], a.centre[u], a.centre[v], end[u], end[v], a.clockwise, r, sa, ea, sw, tsx, tsy, tex,
+              tey);
+    return sw;
+}
+
+const char* const ArcSetup = "%\nF600\n";
+
+TEST_F(MovesTest, CirclesClosedWithinRoundingOrSlightlyOffKeepTheirProgrammedCentre)
+{
+    struct Case {
+        const char* what;
+        const char* lines; // ends on the arc
+        double cx, cy, cz; // programmed centre
+        double sx, sy, sz; // start
+        double minSweep;
+    };
+    const Case cases[] = {
+        // 50.1 + 0.2 is 50.300000000000004: the end is 7e-15 off the start.
+        {"rounded full circle XY", "G0 X50.1 Y50 Z-25\nG91 G0 X0.2\nG90 G3 X50.3 Y50 I-10 J0\n", 40.3, 50, -25,
+         50.300000000000004, 50, -25, 360 - 1e-9},
+        {"rounded full circle ZX", "G0 X50.1 Y50 Z-25\nG91 G0 X0.2\nG90 G18 G2 X50.3 Z-25 I-10 K0\n", 40.3, 50, -25,
+         50.300000000000004, 50, -25, 360 - 1e-9},
+        {"rounded full circle YZ", "G0 X50 Y50.1 Z-25\nG91 G0 Y0.2\nG90 G19 G3 Y50.3 Z-25 J-10 K0\n", 50, 40.3, -25, 50,
+         50.300000000000004, -25, 360 - 1e-9},
+        {"end 50 nm off the start", "G0 X50 Y50 Z-25\nG3 X50.00005 Y50 I-10 J0\n", 40, 50, -25, 50, 50, -25,
+         360 - 1e-9},
+        {"near-full circle 3.6 um off", "G0 X50 Y50 Z-25\nG3 X49.996 Y49.913 I-10 J0\n", 40, 50, -25, 50, 50, -25, 359},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(Run(std::string(ArcSetup) + c.lines), StopEndOfRange) << m_parser->GetMessageText();
+        const auto arcs = m_stage->Arcs();
+        ASSERT_EQ(arcs.size(), 1u);
+        const auto& a = arcs[0];
+        const XyzVector start(c.sx, c.sy, c.sz);
+        EXPECT_LE(std::hypot(a.centre.x - c.cx, a.centre.y - c.cy, a.centre.z - c.cz), 1e-12);
+        EXPECT_GE(RecordedSweep(a, start), c.minSweep);
+        EXPECT_LE(RecordedSweep(a, start), 360 + 1e-6);
+    }
+}
+
+// Random arcs in every plane and direction whose end is a little off the
+// circle: the centre used moves by at most the centre tolerance and the arc
+// ends where programmed, with the sweep that was programmed.
+TEST_F(MovesTest, RandomArcsKeepTheirCentreWithinTheToleranceAndEndWhereProgrammed)
+{
+    const double centerTol = TheGeneralSettings.CenterTolerance;
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const char* const planes[3] = {"G19", "G18", "G17"}; // by normal axis
+    const char letters[3] = {'X', 'Y', 'Z'};
+    const char centreLetters[3] = {'I', 'J', 'K'};
+    for (int round = 0; round < 300; ++round) {
+        const int n = static_cast<int>(unit(rng) * 3) % 3;
+        const int u = (n + 1) % 3, v = (n + 2) % 3;
+        const bool clockwise = unit(rng) < 0.5;
+        const bool full = round % 4 == 0;
+        const double radius = 0.5 + 9.5 * unit(rng);
+        const double a0 = 360 * unit(rng);
+        const double sweep = full ? 360 : 5 + 350 * unit(rng);
+        // Full circles are perturbed by rounding only; others by up to 0.9 of the tolerance.
+        const double perturb = full ? 1e-9 : 0.9 * centerTol;
+        double centre[3] = {50, 50, -25};
+        for (double& x : centre)
+            x += 4 * unit(rng) - 2;
+        const double endAngle = (a0 + (clockwise ? -sweep : sweep)) * M_PI / 180;
+        const double endRadius = radius + perturb * (2 * unit(rng) - 1);
+        double start[3] = {centre[0], centre[1], centre[2]}, end[3] = {centre[0], centre[1], centre[2]};
+        start[u] += radius * std::cos(a0 * M_PI / 180);
+        start[v] += radius * std::sin(a0 * M_PI / 180);
+        end[u] += endRadius * std::cos(endAngle);
+        end[v] += endRadius * std::sin(endAngle);
+        if (full) {
+            end[u] += perturb * (2 * unit(rng) - 1);
+            end[v] += perturb * (2 * unit(rng) - 1);
+        }
+        char program[512];
+        std::snprintf(program, sizeof program,
+                      "%sG0 X%.17f Y%.17f Z%.17f\n%s %s X%.17f Y%.17f Z%.17f %c%.17f %c%.17f\n", ArcSetup, start[0],
+                      start[1], start[2], planes[n], clockwise ? "G2" : "G3", end[0], end[1], end[2], centreLetters[u],
+                      centre[u] - start[u], centreLetters[v], centre[v] - start[v]);
+        SCOPED_TRACE(program);
+        ASSERT_EQ(Run(program), StopEndOfRange) << m_parser->GetMessageText();
+        const auto arcs = m_stage->Arcs();
+        ASSERT_EQ(arcs.size(), 1u);
+        const auto& a = arcs[0];
+        EXPECT_EQ(a.plane, n);
+        EXPECT_LE(std::hypot(a.centre[u] - centre[u], a.centre[v] - centre[v]), centerTol + 1e-12);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(a.target[i], end[i], 1e-12) << letters[i];
+        // The end angle seen from the centre used differs from the programmed
+        // one by at most the angle the centre shift subtends.
+        const double slack = (2 * centerTol / (radius - centerTol)) * 180 / M_PI + 1e-6;
+        EXPECT_NEAR(RecordedSweep(a, XyzVector(start[0], start[1], start[2])), sweep, slack);
     }
 }
 
