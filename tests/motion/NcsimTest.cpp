@@ -198,6 +198,56 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, NcsimPrograms,
                              return n.substr(0, n.find('.'));
                          });
 
+// Arcs whose end is a hair or a few micrometres off: the circle about the
+// programmed centre is cut whole, and the run takes its rapids plus the arc's
+// length over F (100 mm/min) within a tick.
+struct CircleCase {
+    const char* file;
+    double cx, cy;     // programmed centre, machine coordinates
+    double ex, ey;     // programmed end
+    double rapids;     // seconds, 50 mm/s on the slower axis
+    double sweep;      // degrees
+    double meanRadius; // of the start and end radius
+};
+
+class NcsimCircles : public ::testing::TestWithParam<CircleCase> {};
+
+TEST_P(NcsimCircles, CutTheCircleAboutTheProgrammedCentre)
+{
+    const CircleCase c = GetParam();
+    const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + c.file) + " --trace -");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const json s = Summary(r);
+    ASSERT_TRUE(s.is_object());
+    EXPECT_EQ(s["result"], "completed");
+    std::vector<json> arcs;
+    for (size_t i = 0; i + 1 < r.lines.size(); ++i) {
+        const json e = json::parse(r.lines[i], nullptr, false);
+        if (e.is_object() && e.value("kind", "") == "G3")
+            arcs.push_back(e);
+    }
+    ASSERT_EQ(arcs.size(), 1u);
+    EXPECT_NEAR(arcs[0]["center"][0].get<double>(), c.cx, 1e-9);
+    EXPECT_NEAR(arcs[0]["center"][1].get<double>(), c.cy, 1e-9);
+    ExpectXyz(arcs[0]["end"], c.ex, c.ey, 0);
+    const double arc = c.sweep * M_PI / 180 * c.meanRadius / (100.0 / 60.0);
+    EXPECT_NEAR(s["sim_time_s"].get<double>(), c.rapids + arc, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, NcsimCircles,
+                         ::testing::Values(
+                             // X50.1 plus an incremental X0.2 is 50.300000000000004, 7e-15 off the end X50.3.
+                             CircleCase{"circle_rounded_end.nc", 40.3, 50, 50.3, 50, 50.1 / 50 + 0.2 / 50, 360, 10},
+                             CircleCase{"circle_50nm_end.nc", 40, 50, 50.00005, 50, 1.0, 360, 10.000025},
+                             // Radii 10 and 9.99637: 3.6 um apart, within the centre tolerance.
+                             CircleCase{"circle_off_end.nc", 40, 50, 49.996, 49.913, 1.0,
+                                        360 - std::atan2(0.087, 9.996) * 180 / M_PI,
+                                        0.5 * (10 + std::hypot(9.996, 0.087))}),
+                         [](const ::testing::TestParamInfo<CircleCase>& i) {
+                             std::string n = i.param.file;
+                             return n.substr(0, n.find('.'));
+                         });
+
 // G92 gives the point where it is programmed new coordinates: the machine stays there, the
 // following moves are measured from it, and the summary reads the G92 coordinates.
 struct G92Case {

@@ -7,6 +7,7 @@
 #include "app/AppContext.h"
 #include "coordinates/SurfaceMapping.h"
 #include "coordinates/Transformation.h"
+#include "foundation/MathUtils.h"
 #include "foundation/MessageListStore.h"
 #include "interpreter/Condition.h"
 #include "interpreter/MachineState.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <functional>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -159,6 +161,60 @@ TEST_F(SimulationTest, ArcPassesThroughItsCircle)
     AxisVector p;
     m_sim.GetActualPosition(p);
     ExpectAt(p, 10, 10, 0);
+}
+
+// An arc whose start and end radius differ keeps its centre: the radius runs
+// evenly from the one to the other, so the path neither jumps at its start nor
+// leaves the band between the two radii.
+TEST_F(SimulationTest, ArcWithUnequalRadiiRunsEvenlyFromStartToEndRadius)
+{
+    const double rs = 10, re = std::hypot(9.996, 0.087);
+    std::vector<double> radii;
+    RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(10, 0, 0), 100, false, nullptr, false); });
+    m_clock.hook = [&](int) {
+        AxisVector p;
+        m_sim.GetActualPosition(p);
+        radii.push_back(std::hypot(p[0], p[1]));
+    };
+    const int64_t before = m_sim.GetTicks();
+    RunToEnd([&](FrontEnd& s) { s.AddArc(Vec(9.996, -0.087, 0), XyzVector(0, 0, 0), 10, 2, false); });
+    m_clock.hook = nullptr;
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
+    ASSERT_GT(radii.size(), 100u);
+    EXPECT_NEAR(radii.front(), rs, 1e-4) << "the first point lies on the start circle";
+    for (double r : radii) {
+        EXPECT_GE(r, std::min(rs, re) - 1e-9);
+        EXPECT_LE(r, std::max(rs, re) + 1e-9);
+    }
+    AxisVector p;
+    m_sim.GetActualPosition(p);
+    ExpectAt(p, 9.996, -0.087, 0);
+    double a = 0, unused = 0;
+    Utils::ToPolar(9.996, -0.087, &a, &unused);
+    const double length = a * Pi / 180 * 0.5 * (rs + re);
+    EXPECT_NEAR((m_sim.GetTicks() - before) * Simulation::TickSeconds, length / 10, Simulation::TickSeconds);
+}
+
+// An end within the position tolerance of the start, ahead of it or behind it,
+// is a whole circle: 2 pi r / F.
+TEST_F(SimulationTest, ArcEndingAHairFromItsStartCutsTheWholeCircle)
+{
+    struct Case {
+        double ex, ey;
+        bool clockwise;
+    };
+    const Case cases[] = {{10, 1e-7, false}, {10, -1e-7, true}, {10, -1e-7, false}, {10.0000001, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ey) + (c.clockwise ? " cw" : " ccw"));
+        RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(10, 0, 0), 100, false, nullptr, false); });
+        const int64_t before = m_sim.GetTicks();
+        RunToEnd([&](FrontEnd& s) { s.AddArc(Vec(c.ex, c.ey, 0), XyzVector(0, 0, 0), 20, 2, c.clockwise); });
+        EXPECT_EQ(m_runner.errorCode.load(), 0);
+        EXPECT_NEAR((m_sim.GetTicks() - before) * Simulation::TickSeconds, 2 * Pi * 10 / 20, Simulation::TickSeconds);
+        AxisVector p;
+        m_sim.GetActualPosition(p);
+        ExpectAt(p, c.ex, c.ey, 0);
+    }
 }
 
 // Runs a half circle of radius 5 from work (0, 0) around (5, 0) under a G54
