@@ -235,7 +235,7 @@ TEST_F(MotionLimitsTest, RadiusCheckMovesTheCentreOntoTheBisector)
 // short chord it would throw the centre far off, so it stays where programmed.
 TEST_F(MotionLimitsTest, RadiusCheckMovesTheCentreByAtMostTheCenterTolerance)
 {
-    TheGeneralSettings.CenterTolerance = 0.01;
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.CenterTolerance = 0.01; });
     struct Case {
         const char* what;
         double sx, sy, cx, cy, ex, ey;

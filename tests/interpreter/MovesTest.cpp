@@ -151,7 +151,7 @@ TEST_F(MovesTest, CirclesClosedWithinRoundingOrSlightlyOffKeepTheirProgrammedCen
 // ends where programmed, with the sweep that was programmed.
 TEST_F(MovesTest, RandomArcsKeepTheirCentreWithinTheToleranceAndEndWhereProgrammed)
 {
-    const double centerTol = TheGeneralSettings.CenterTolerance;
+    const double centerTol = TheGeneralSettings()->CenterTolerance;
     std::mt19937 rng(4242);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const char* const planes[3] = {"G19", "G18", "G17"}; // by normal axis
