@@ -1,0 +1,51 @@
+#include "realmachine/DriverMotionModule.h"
+
+#include "driver/DoriVozevu.h"
+
+DriverMotionModule::DriverMotionModule(DoriVozevu& driver, uint32_t handle) : m_driver(driver), m_handle(handle)
+{}
+
+bool DriverMotionModule::SetPosition(const int32_t* counts, int n, uint16_t* reference, int* level)
+{
+    return m_driver.SetPosition(m_handle, counts, n, reference, level);
+}
+
+bool DriverMotionModule::GetPosition(int32_t* counts, int n, uint16_t* reference)
+{
+    return m_driver.GetPosition(m_handle, counts, n, reference);
+}
+
+bool DriverMotionModule::PollStatus(int* level, uint16_t* flags)
+{
+    return m_driver.PollStatus(m_handle, level, flags);
+}
+
+bool DriverMotionModule::ClearBuffer()
+{
+    return m_driver.ClearBuffer(m_handle);
+}
+
+bool DriverMotionModule::StopMotion()
+{
+    return m_driver.StopMotion(m_handle);
+}
+
+bool DriverMotionModule::SendNop()
+{
+    return m_driver.SendNop(m_handle);
+}
+
+bool DriverMotionModule::SetFeedOverride(double percent)
+{
+    return m_driver.SetFeedOverride(m_handle, percent);
+}
+
+bool DriverMotionModule::SetSpindleOverride(double percent)
+{
+    return m_driver.SetSpindleOverride(m_handle, percent);
+}
+
+bool DriverMotionModule::IsConnectionBad()
+{
+    return m_driver.IsConnectionBad(m_handle);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "realmachine/MotionModule.h"
+
+class DoriVozevu;
+
+// The motion controller reached through the driver facade by its handle.
+class DriverMotionModule final : public MotionModule {
+public:
+    DriverMotionModule(DoriVozevu& driver, uint32_t handle);
+
+    bool SetPosition(const int32_t* counts, int n, uint16_t* reference, int* level) override;
+    bool GetPosition(int32_t* counts, int n, uint16_t* reference) override;
+    bool PollStatus(int* level, uint16_t* flags) override;
+    bool ClearBuffer() override;
+    bool StopMotion() override;
+    bool SendNop() override;
+    bool SetFeedOverride(double percent) override;
+    bool SetSpindleOverride(double percent) override;
+    bool IsConnectionBad() override;
+
+    uint32_t GetHandle() const { return m_handle; }
+
+private:
+    DoriVozevu& m_driver;
+    uint32_t m_handle;
+};

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+// What the real-machine back-end needs of its primary motion controller. Every
+// call returns false when the module did not take it; the back-end turns that
+// into its network error.
+class MotionModule {
+public:
+    virtual ~MotionModule() = default;
+
+    // Queues one position (n axis counts). reference receives the number the
+    // module will report back once it has executed it, level the queue length
+    // after the command.
+    virtual bool SetPosition(const int32_t* counts, int n, uint16_t* reference, int* level) = 0;
+    // Last status: the executed reference and the axis counts reached.
+    virtual bool GetPosition(int32_t* counts, int n, uint16_t* reference) = 0;
+    virtual bool PollStatus(int* level, uint16_t* flags) = 0;
+    // Drops every queued position; the axes stop where they are.
+    virtual bool ClearBuffer() = 0;
+    virtual bool StopMotion() = 0;
+    virtual bool SendNop() = 0;
+    virtual bool SetFeedOverride(double percent) = 0;
+    virtual bool SetSpindleOverride(double percent) = 0;
+    virtual bool IsConnectionBad() = 0;
+};

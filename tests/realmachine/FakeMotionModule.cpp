@@ -1,0 +1,186 @@
+#include "realmachine/FakeMotionModule.h"
+
+#include "foundation/Clock.h"
+
+#include <algorithm>
+
+FakeMotionModule::FakeMotionModule(Clock& clock, int bufferSize, uint16_t firstReference)
+    : m_clock(clock), m_bufferSize(bufferSize), m_nextReference(firstReference),
+      m_executed(static_cast<uint16_t>(firstReference - 1)), m_lastTick(clock.NowMicros() / TickMicros)
+{}
+
+void FakeMotionModule::Run()
+{
+    const int64_t tick = m_clock.NowMicros() / TickMicros;
+    for (; m_lastTick < tick; ++m_lastTick) {
+        m_carry += m_override / 100.0;
+        while (m_carry >= 1.0 - 1e-9) {
+            m_carry -= 1.0;
+            if (m_queue.empty()) {
+                // A position was due and none is there: the axes jerk to a halt.
+                if (m_moving)
+                    ++m_underruns;
+                m_moving = false;
+                m_carry = 0.0;
+                break;
+            }
+            const Sent& next = m_queue.front();
+            m_moving = next.counts != m_counts;
+            m_counts = next.counts;
+            m_executed = next.reference;
+            m_queue.pop_front();
+        }
+    }
+}
+
+bool FakeMotionModule::Take(const std::string& command)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!m_linkUp)
+        return false;
+    Run();
+    m_commands.push_back(command);
+    return true;
+}
+
+bool FakeMotionModule::SetPosition(const int32_t* counts, int n, uint16_t* reference, int* level)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!m_linkUp || n < 1 || n > MaxAxes)
+        return false;
+    Run();
+    if (level != nullptr)
+        *level = static_cast<int>(m_queue.size());
+    Sent sent{m_nextReference++, {}, m_clock.NowMicros()};
+    std::copy(counts, counts + n, sent.counts.begin());
+    if (static_cast<int>(m_queue.size()) >= m_bufferSize)
+        ++m_overflows;
+    else
+        m_queue.push_back(sent);
+    m_sent.push_back(sent);
+    if (reference != nullptr)
+        *reference = sent.reference;
+    return true;
+}
+
+bool FakeMotionModule::GetPosition(int32_t* counts, int n, uint16_t* reference)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!m_linkUp || n < 0 || n > MaxAxes)
+        return false;
+    Run();
+    std::copy(m_counts.begin(), m_counts.begin() + n, counts);
+    if (reference != nullptr)
+        *reference = m_executed;
+    return true;
+}
+
+bool FakeMotionModule::PollStatus(int* level, uint16_t* flags)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!m_linkUp)
+        return false;
+    Run();
+    if (level != nullptr)
+        *level = static_cast<int>(m_queue.size());
+    if (flags != nullptr)
+        *flags = 0;
+    return true;
+}
+
+bool FakeMotionModule::Drop(const std::string& command)
+{
+    if (!Take(command))
+        return false;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_queue.clear();
+    m_moving = false;
+    return true;
+}
+
+bool FakeMotionModule::ClearBuffer()
+{
+    return Drop("ClearBuffer");
+}
+
+bool FakeMotionModule::StopMotion()
+{
+    return Drop("Stop");
+}
+
+bool FakeMotionModule::SendNop()
+{
+    return Take("Nop");
+}
+
+bool FakeMotionModule::SetFeedOverride(double percent)
+{
+    if (!Take("Feed " + std::to_string(static_cast<int>(percent))))
+        return false;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_override = std::max(0.0, percent);
+    return true;
+}
+
+bool FakeMotionModule::SetSpindleOverride(double percent)
+{
+    return Take("Spindle " + std::to_string(static_cast<int>(percent)));
+}
+
+bool FakeMotionModule::IsConnectionBad()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return !m_linkUp;
+}
+
+void FakeMotionModule::SetLinkUp(bool up)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_linkUp = up;
+}
+
+std::vector<FakeMotionModule::Sent> FakeMotionModule::GetSent() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_sent;
+}
+
+std::vector<std::string> FakeMotionModule::GetCommands() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_commands;
+}
+
+int FakeMotionModule::GetLevel()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Run();
+    return static_cast<int>(m_queue.size());
+}
+
+uint16_t FakeMotionModule::GetExecutedReference()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Run();
+    return m_executed;
+}
+
+std::array<int32_t, FakeMotionModule::MaxAxes> FakeMotionModule::GetCounts()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Run();
+    return m_counts;
+}
+
+int FakeMotionModule::GetUnderruns()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Run();
+    return m_underruns;
+}
+
+int FakeMotionModule::GetOverflows() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_overflows;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "realmachine/MotionModule.h"
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class Clock;
+
+// A motion controller for table tests: it queues positions up to its buffer
+// size and executes them at the override rate (override/100 positions per
+// 5 ms tick of the clock), records every command, and can lose its link.
+class FakeMotionModule final : public MotionModule {
+public:
+    static constexpr int64_t TickMicros = 5000;
+    static constexpr int MaxAxes = 6;
+
+    struct Sent {
+        uint16_t reference;
+        std::array<int32_t, MaxAxes> counts;
+        int64_t micros;
+    };
+
+    FakeMotionModule(Clock& clock, int bufferSize, uint16_t firstReference = 1);
+
+    bool SetPosition(const int32_t* counts, int n, uint16_t* reference, int* level) override;
+    bool GetPosition(int32_t* counts, int n, uint16_t* reference) override;
+    bool PollStatus(int* level, uint16_t* flags) override;
+    bool ClearBuffer() override;
+    bool StopMotion() override;
+    bool SendNop() override;
+    bool SetFeedOverride(double percent) override;
+    bool SetSpindleOverride(double percent) override;
+    bool IsConnectionBad() override;
+
+    void SetLinkUp(bool up);
+    std::vector<Sent> GetSent() const;
+    // The other commands in order, as "ClearBuffer", "Feed 50", ...
+    std::vector<std::string> GetCommands() const;
+    int GetLevel();
+    uint16_t GetExecutedReference();
+    std::array<int32_t, MaxAxes> GetCounts();
+    // Positions that fell due on an empty queue while the axes were moving.
+    int GetUnderruns();
+    // A position sent while the queue was full.
+    int GetOverflows() const;
+
+private:
+    void Run(); // executes the positions due by now; lock held
+    bool Take(const std::string& command);
+    bool Drop(const std::string& command); // ClearBuffer and Stop both empty the queue
+
+    Clock& m_clock;
+    const int m_bufferSize;
+    mutable std::mutex m_mutex;
+    bool m_linkUp = true;
+    uint16_t m_nextReference;
+    uint16_t m_executed;
+    std::array<int32_t, MaxAxes> m_counts{};
+    std::deque<Sent> m_queue;
+    std::vector<Sent> m_sent;
+    std::vector<std::string> m_commands;
+    double m_override = 100.0;
+    double m_carry = 0.0; // fraction of a position already executed
+    int64_t m_lastTick;
+    bool m_moving = false;
+    int m_underruns = 0;
+    int m_overflows = 0;
+};
