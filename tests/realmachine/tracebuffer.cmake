@@ -1,0 +1,3 @@
+dz_test(realmachine_tracebuffer_test LABELS realmachine
+  SOURCES TraceBufferTest.cpp
+  LIBS realmachine)
