@@ -20,6 +20,16 @@ bool DriverMotionModule::PollStatus(int* level, uint16_t* flags)
     return m_driver.PollStatus(m_handle, level, flags);
 }
 
+bool DriverMotionModule::SetVelocity(double velocity)
+{
+    return m_driver.SetVelocity(m_handle, velocity);
+}
+
+bool DriverMotionModule::SetAcceleration(double acceleration, double vmax, double filterTime, double estopAcceleration)
+{
+    return m_driver.SetAcceleration(m_handle, acceleration, vmax, filterTime, estopAcceleration, 0);
+}
+
 bool DriverMotionModule::ClearBuffer()
 {
     return m_driver.ClearBuffer(m_handle);

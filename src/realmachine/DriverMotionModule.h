@@ -12,6 +12,8 @@ public:
     bool SetPosition(const int32_t* counts, int n, uint16_t* reference, int* level) override;
     bool GetPosition(int32_t* counts, int n, uint16_t* reference) override;
     bool PollStatus(int* level, uint16_t* flags) override;
+    bool SetVelocity(double velocity) override;
+    bool SetAcceleration(double acceleration, double vmax, double filterTime, double estopAcceleration) override;
     bool ClearBuffer() override;
     bool StopMotion() override;
     bool SendNop() override;

@@ -16,6 +16,10 @@ public:
     // Last status: the executed reference and the axis counts reached.
     virtual bool GetPosition(int32_t* counts, int n, uint16_t* reference) = 0;
     virtual bool PollStatus(int* level, uint16_t* flags) = 0;
+    // Path velocity for the following positions, units per second.
+    virtual bool SetVelocity(double velocity) = 0;
+    // Taken only at a standstill: ramps, the largest velocity and the blend time.
+    virtual bool SetAcceleration(double acceleration, double vmax, double filterTime, double estopAcceleration) = 0;
     // Drops every queued position; the axes stop where they are.
     virtual bool ClearBuffer() = 0;
     virtual bool StopMotion() = 0;

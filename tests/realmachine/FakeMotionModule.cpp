@@ -3,6 +3,18 @@
 #include "foundation/Clock.h"
 
 #include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::string FormatValue(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+} // namespace
 
 FakeMotionModule::FakeMotionModule(Clock& clock, int bufferSize, uint16_t firstReference)
     : m_clock(clock), m_bufferSize(bufferSize), m_nextReference(firstReference),
@@ -17,8 +29,9 @@ void FakeMotionModule::Run()
         while (m_carry >= 1.0 - 1e-9) {
             m_carry -= 1.0;
             if (m_queue.empty()) {
-                // A position was due and none is there: the axes jerk to a halt.
-                if (m_moving)
+                // A position was due and none is there while the path
+                // velocity says move: the axes jerk to a halt.
+                if (m_moving && m_velocity != 0.0)
                     ++m_underruns;
                 m_moving = false;
                 m_carry = 0.0;
@@ -106,6 +119,20 @@ bool FakeMotionModule::ClearBuffer()
 bool FakeMotionModule::StopMotion()
 {
     return Drop("Stop");
+}
+
+bool FakeMotionModule::SetVelocity(double velocity)
+{
+    if (!Take("Velocity " + FormatValue(velocity)))
+        return false;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_velocity = velocity;
+    return true;
+}
+
+bool FakeMotionModule::SetAcceleration(double acceleration, double vmax, double filterTime, double)
+{
+    return Take("Acceleration " + FormatValue(acceleration) + " " + FormatValue(vmax) + " " + FormatValue(filterTime));
 }
 
 bool FakeMotionModule::SendNop()

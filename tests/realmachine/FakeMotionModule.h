@@ -30,6 +30,8 @@ public:
     bool SetPosition(const int32_t* counts, int n, uint16_t* reference, int* level) override;
     bool GetPosition(int32_t* counts, int n, uint16_t* reference) override;
     bool PollStatus(int* level, uint16_t* flags) override;
+    bool SetVelocity(double velocity) override;
+    bool SetAcceleration(double acceleration, double vmax, double filterTime, double estopAcceleration) override;
     bool ClearBuffer() override;
     bool StopMotion() override;
     bool SendNop() override;
@@ -44,7 +46,8 @@ public:
     int GetLevel();
     uint16_t GetExecutedReference();
     std::array<int32_t, MaxAxes> GetCounts();
-    // Positions that fell due on an empty queue while the axes were moving.
+    // Positions that fell due on an empty queue while the axes were moving
+    // and the commanded velocity was not 0.
     int GetUnderruns();
     // A position sent while the queue was full.
     int GetOverflows() const;
@@ -65,7 +68,8 @@ private:
     std::vector<Sent> m_sent;
     std::vector<std::string> m_commands;
     double m_override = 100.0;
-    double m_carry = 0.0; // fraction of a position already executed
+    double m_velocity = 0.0; // the path velocity last commanded
+    double m_carry = 0.0;    // fraction of a position already executed
     int64_t m_lastTick;
     bool m_moving = false;
     int m_underruns = 0;

@@ -59,6 +59,7 @@ TEST_F(FakeModule, OverrideSetsTheRateAndZeroHolds)
 
 TEST_F(FakeModule, CountsUnderrunsOverflowsAndClears)
 {
+    ASSERT_TRUE(m_module.SetVelocity(10.0));
     for (int x = 1; x <= 9; ++x)
         Send(x);
     EXPECT_EQ(m_module.GetOverflows(), 1);
@@ -66,11 +67,15 @@ TEST_F(FakeModule, CountsUnderrunsOverflowsAndClears)
     EXPECT_EQ(m_module.GetUnderruns(), 1); // ran dry while still moving
     Ticks(5);
     EXPECT_EQ(m_module.GetUnderruns(), 1); // standing still is no underrun
+    Send(9);
+    ASSERT_TRUE(m_module.SetVelocity(0.0));
+    Ticks(3);
+    EXPECT_EQ(m_module.GetUnderruns(), 1); // the motion was ended
 
     Send(20, 3);
     ASSERT_TRUE(m_module.ClearBuffer());
     EXPECT_EQ(m_module.GetLevel(), 0);
-    EXPECT_EQ(m_module.GetCounts()[0], 8);
+    EXPECT_EQ(m_module.GetCounts()[0], 9);
 }
 
 TEST_F(FakeModule, ALostLinkRefusesEveryCall)

@@ -1,0 +1,256 @@
+#include "realmachine/PositionStreamer.h"
+
+#include "foundation/Clock.h"
+#include "foundation/Error_t.h"
+#include "foundation/LogMessage.h"
+#include "foundation/MathUtils.h"
+#include "interpreter/Condition.h"
+#include "interpreter/MotionLimits.h"
+#include "realmachine/MotionModule.h"
+#include "realmachine/PlanSegment.h"
+#include "realmachine/StreamHost.h"
+#include "realmachine/TraceBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+PositionStreamer::PositionStreamer(MotionModule& module, StreamHost& host, Clock& clock)
+    : m_module(module), m_host(host), m_clock(clock)
+{}
+
+void PositionStreamer::Connect(const AxisVector& countsPerUnit, int axesPerPos, int bufLimit, uint16_t lastRef,
+                               TraceBuffer* trace)
+{
+    m_countsPerUnit = countsPerUnit;
+    m_axesPerPos = axesPerPos;
+    m_bufLimit = bufLimit;
+    m_lastRef = lastRef;
+    m_trace = trace;
+    m_drvOk = true;
+    m_linkUp = true;
+    m_sinceTrace = 0;
+    m_sincePoll = 0;
+}
+
+void PositionStreamer::SetPosition(const AxisVector& point)
+{
+    m_lastPoint = m_planPos = point;
+    m_lastCounts = MachineToCounts(point);
+    m_carry = 0.0;
+}
+
+void PositionStreamer::EmitSegment(const PlanSegment& segment)
+{
+    m_host.CheckBreak();
+    m_line = segment.line;
+    ChangeVelocity(segment.vel);
+    m_moveVel = m_stepVel = segment.vel;
+    if (segment.isArc)
+        MakeCircularMove(segment);
+    else
+        MakeLinearMove(segment);
+    m_planPos = segment.end;
+}
+
+void PositionStreamer::FillGap(const AxisVector& segmentStart, double step)
+{
+    // The last sample lies further back than one step of the new velocity.
+    if (step < m_carry) {
+        LogMessage(0x44, "Insert remSegLen=%1.3f", m_carry);
+        InterpolateLine(m_lastPoint, segmentStart, step);
+        LogMessage(0x44, "End of Insert");
+    }
+}
+
+void PositionStreamer::MakeLinearMove(const PlanSegment& segment)
+{
+    LogMessage(0x44, "MakeLinearMove start ref=%d", m_lastRef);
+    const double step = Tick * segment.vel;
+    FillGap(segment.start, step);
+    InterpolateLine(segment.start, segment.end, step - m_carry);
+    LogMessage(0x44, "MakeLinearMove end ref=%d", m_lastRef);
+}
+
+void PositionStreamer::InterpolateLine(AxisVector from, AxisVector to, double start)
+{
+    const AxisVector d = to - from;
+    const double length = d.Length();
+    const double step = Tick * m_stepVel;
+    // Samples are counted, not summed, and the end counts as reached within
+    // rounding, so a line of whole steps ends on a sample.
+    const double reach = length + 1e-9 * (1.0 + length);
+    double t = start;
+    double last = start - step;
+    for (int i = 1; t <= reach; ++i) {
+        NextPosition(length > 0.0 ? from + d * (std::min(t, length) / length) : from, Interpolated);
+        last = t;
+        t = start + i * step;
+        m_host.CheckBreak();
+    }
+    m_carry = std::max(0.0, length - last);
+}
+
+void PositionStreamer::MakeCircularMove(const PlanSegment& segment)
+{
+    const double step = Tick * segment.vel;
+    FillGap(segment.start, step);
+    const int h = segment.normalAxis;
+    const int a1 = h == 0 ? 1 : (h == 1 ? 2 : 0);
+    const int a2 = h == 0 ? 2 : (h == 1 ? 0 : 1);
+    const double f = step / segment.len;
+    const double dh = (segment.end[h] - segment.start[h]) * f;
+    const double dA = (segment.endAngle - segment.startAngle) * f;
+    const double k = 1.0 - m_carry / step;
+    double hv = segment.start[h] + k * dh;
+    double angle = segment.startAngle + k * dA;
+    m_carry += segment.len;
+    const int n = static_cast<int>(std::floor(m_carry / step));
+    m_carry -= n * step;
+    AxisVector point = segment.start;
+    for (int i = 0; i < n; ++i) {
+        point[a1] = segment.centre[a1] + segment.radius * std::cos(angle);
+        point[a2] = segment.centre[a2] + segment.radius * std::sin(angle);
+        point[h] = hv;
+        NextPosition(point, Interpolated);
+        hv += dh;
+        angle += dA;
+        m_host.CheckBreak();
+    }
+}
+
+AxisCounts PositionStreamer::MachineToCounts(const AxisVector& point) const
+{
+    AxisCounts counts = m_lastCounts;
+    for (int i = 0; i < AxisVector::Size; ++i)
+        if (m_countsPerUnit[i] != 0.0)
+            counts[i] = Utils::RoundToInt(m_countsPerUnit[i] * point[i]);
+    return counts;
+}
+
+void PositionStreamer::NextPosition(const AxisVector& point, Mode mode)
+{
+    m_lastPoint = point;
+    SendPosition(MachineToCounts(point), mode);
+}
+
+void PositionStreamer::SendPosition(const AxisCounts& counts, Mode mode)
+{
+    if (mode == Final && (counts == m_lastCounts || m_stopping))
+        return;
+    m_lastCounts = counts;
+    if (!m_linkUp)
+        throw Error_t(ErrorCode::NetworkError);
+    ++m_sincePoll;
+    for (;;) {
+        const int level = mode == Homing ? (m_bufLevel & 0x7FFF) : m_bufLevel;
+        if (level < m_bufLimit) {
+            int newLevel = 0;
+            m_drvOk = m_module.SetPosition(counts.Data(), m_axesPerPos, &m_lastRef, &newLevel);
+            if (!m_drvOk) {
+                LogMessage(0x41, "NextPosition SetPosition error");
+                break;
+            }
+            m_bufLevel = newLevel;
+            if (m_sincePoll >= PollEvery) {
+                m_sincePoll = 0;
+                m_host.PollIo(false);
+                m_clock.SleepFor(PollPauseMicros);
+            }
+            if (m_sinceTrace == 0 && m_trace != nullptr)
+                m_trace->WriteChange(m_lastRef, m_line, m_feedFactor * m_moveVel, nullptr);
+            if (++m_sinceTrace >= TraceEvery)
+                m_sinceTrace = 0;
+            return;
+        }
+        LogMessage(0x44, "NextPosition Sleep (40)");
+        m_clock.SleepFor(FullWaitMicros);
+        m_host.CheckBreak();
+        m_host.PollIo(true);
+        if (!m_drvOk)
+            break;
+    }
+    CheckDriverResult();
+}
+
+void PositionStreamer::PushChangeQueue()
+{
+    if (m_trace != nullptr && !m_changeQueue.IsEmpty())
+        m_trace->WriteList(m_lastRef, m_line, m_feedFactor * m_moveVel, &m_changeQueue);
+}
+
+void PositionStreamer::ChangeVelocity(double velocity)
+{
+    double v = velocity;
+    if (v > m_curVmax) {
+        LogMessage(0x41, "ChangeVelocity !!! v=%f max=%f", v, m_curVmax);
+        v = m_curVmax;
+    }
+    if (v == m_curVel)
+        return;
+    if (v == 0.0) {
+        // The short rest to the end point takes one tick at a lower velocity.
+        const double d = (m_planPos - m_lastPoint).Length();
+        if (d > PositionTolerance() && m_curVel > 0.0) {
+            const double e = d / (m_curVel * Tick);
+            if (e < 0.99) {
+                m_drvOk = m_module.SetVelocity(m_curVel * e);
+                CheckDriverResult();
+            }
+        }
+        NextPosition(m_planPos, Final);
+        m_carry = 0.0;
+    }
+    LogMessage(0x43, "ChangeVelocity %f", v);
+    m_drvOk = m_module.SetVelocity(v);
+    CheckDriverResult();
+    m_curVel = v;
+}
+
+void PositionStreamer::StartNewPolyLine(double acc, double vmax, double filterTime, bool filterChanged)
+{
+    if (filterChanged) {
+        m_filterTime = filterTime;
+        m_curAcc = 0.0; // forces the acceleration command
+    }
+    ChangeAcceleration(acc, vmax);
+    if (m_curVel > 0.0)
+        ChangeVelocity(0.0);
+    LogMessage(0x804, "StartNewPolyLine !");
+    m_carry = 0.0;
+}
+
+void PositionStreamer::ChangeAcceleration(double acc, double vmax)
+{
+    if (acc == m_curAcc && vmax <= m_curVmax)
+        return;
+    ChangeVelocity(0.0);
+    WaitStop();
+    if (m_drvOk) {
+        m_drvOk = m_module.SetAcceleration(acc, vmax, m_filterTime, MinStopAccelXYZ());
+        LogMessage(0x43, "ChangeAcceleration a=%f vmax=%f filterTime=%f", acc, vmax, m_filterTime);
+        CheckDriverResult();
+    }
+    m_curAcc = acc;
+    m_curVmax = vmax;
+}
+
+void PositionStreamer::WaitStop()
+{
+    // The module takes a new acceleration only once its queue has run empty.
+    while (m_drvOk && m_bufLevel > 0) {
+        m_host.PollIo(true);
+        if (m_bufLevel > 0)
+            m_clock.SleepFor(FullWaitMicros);
+        m_host.CheckBreak();
+    }
+}
+
+void PositionStreamer::CheckDriverResult()
+{
+    if (m_drvOk)
+        return;
+    if (m_linkUp) {
+        LogMessage(0x21, "network communication error");
+        m_linkUp = false;
+    }
+}

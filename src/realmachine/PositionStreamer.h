@@ -1,0 +1,94 @@
+#pragma once
+
+#include "foundation/AxisCounts.h"
+#include "foundation/AxisVector.h"
+#include "interpreter/StateChangeList.h"
+#include "realmachine/SegmentSink.h"
+
+#include <cstdint>
+
+class Clock;
+class MotionModule;
+class StreamHost;
+class TraceBuffer;
+
+// Samples emitted segments at the distance of one 5 ms tick, carrying the
+// remainder across joints so the spacing stays even, and streams the samples
+// as axis counts to the motion controller, paced by its buffer level.
+class PositionStreamer final : public SegmentSink {
+public:
+    static constexpr double Tick = 0.005;
+    static constexpr int PollEvery = 20;
+    static constexpr int64_t PollPauseMicros = 25000;
+    static constexpr int64_t FullWaitMicros = 40000;
+    static constexpr int TraceEvery = 65;
+    enum Mode { Interpolated = 0, Final = 1, Homing = 2 };
+
+    PositionStreamer(MotionModule& module, StreamHost& host, Clock& clock);
+
+    // After the module is connected: signed counts per unit of each channel,
+    // axes per position command, the buffer limit and the reference last used.
+    void Connect(const AxisVector& countsPerUnit, int axesPerPos, int bufLimit, uint16_t lastRef, TraceBuffer* trace);
+    // Where the axes are now (after homing, a stop, at start-up).
+    void SetPosition(const AxisVector& point);
+
+    void EmitSegment(const PlanSegment& segment) override;
+    void PushChangeQueue() override;
+    void ChangeVelocity(double velocity) override;
+    void StartNewPolyLine(double acc, double vmax, double filterTime, bool filterChanged) override;
+    void ChangeAcceleration(double acc, double vmax);
+
+    // Copies: from may be the last sample, which the sampling moves on.
+    void InterpolateLine(AxisVector from, AxisVector to, double start);
+    void NextPosition(const AxisVector& point, Mode mode);
+    void SendPosition(const AxisCounts& counts, Mode mode);
+    AxisCounts MachineToCounts(const AxisVector& point) const;
+
+    // State changes that go with the next segment's first reference.
+    StateChangeList& GetChangeQueue() { return m_changeQueue; }
+    // The poll's report of the module's queue (bit 15 a module warning).
+    void SetBufferLevel(int level) { m_bufLevel = level; }
+    // A break is being taken: the final point of the motion is not sent.
+    void SetBreakPending(bool pending) { m_stopping = pending; }
+    bool IsLinkUp() const { return m_linkUp; }
+    void SetLinkState(bool up) { m_linkUp = up; }
+    double GetCarry() const { return m_carry; }
+    const AxisCounts& GetLastCounts() const { return m_lastCounts; }
+    uint16_t GetLastRef() const { return m_lastRef; }
+    double GetCurrentVelocity() const { return m_curVel; }
+
+private:
+    void MakeLinearMove(const PlanSegment& segment);
+    void MakeCircularMove(const PlanSegment& segment);
+    void FillGap(const AxisVector& segmentStart, double step);
+    void WaitStop();
+    void CheckDriverResult();
+
+    MotionModule& m_module;
+    StreamHost& m_host;
+    Clock& m_clock;
+    TraceBuffer* m_trace = nullptr;
+    StateChangeList m_changeQueue;
+    AxisVector m_countsPerUnit;
+    int m_axesPerPos = 4;
+    int m_bufLimit = 400;
+    int m_bufLevel = 0;
+    uint16_t m_lastRef = 0;
+    bool m_drvOk = true;
+    bool m_linkUp = true;
+    bool m_stopping = false; // a break is being taken: the final point is not sent
+    AxisVector m_lastPoint;
+    AxisVector m_planPos;
+    AxisCounts m_lastCounts;
+    double m_carry = 0.0;
+    double m_stepVel = 0.0; // velocity of the segment being sampled
+    double m_moveVel = 0.0;
+    double m_curVel = 0.0;
+    double m_curAcc = 0.0;
+    double m_curVmax = 0.0;
+    double m_filterTime = 0.0;
+    double m_feedFactor = 1.0;
+    int m_line = 0;
+    int m_sincePoll = 0;
+    int m_sinceTrace = 0;
+};

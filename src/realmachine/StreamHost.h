@@ -1,0 +1,11 @@
+#pragma once
+
+// What the streamer needs of the back-end around it while it sends.
+class StreamHost {
+public:
+    virtual ~StreamHost() = default;
+    // The I/O poll with the position read-back; afterWait after a wait on a full buffer.
+    virtual void PollIo(bool afterWait) = 0;
+    // Throws the user break when a stop is pending.
+    virtual void CheckBreak() = 0;
+};

@@ -1,0 +1,323 @@
+#include "realmachine/PositionStreamer.h"
+
+#include "foundation/Error_t.h"
+#include "foundation/FakeClock.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/StateChange.h"
+#include "realmachine/FakeMotionModule.h"
+#include "realmachine/NineAxisMachine.h"
+#include "realmachine/PlanSegment.h"
+#include "realmachine/StreamHost.h"
+#include "realmachine/TraceBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <exception>
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double CountsPerMm = 1000.0;
+
+// Polls like the back-end: the module's queue level and the trace read-back.
+class PollingHost : public StreamHost {
+public:
+    PollingHost(FakeMotionModule& module, Clock& clock) : m_module(module), m_clock(clock) {}
+    void PollIo(bool afterWait) override
+    {
+        int level = 0;
+        if (m_module.PollStatus(&level, nullptr))
+            streamer->SetBufferLevel(level);
+        if (trace != nullptr)
+            trace->Read(m_module.GetExecutedReference(), nullptr);
+        polls.push_back({m_clock.NowMicros(), sent(), afterWait});
+    }
+    void CheckBreak() override {}
+
+    struct Poll {
+        int64_t micros;
+        size_t sentBefore;
+        bool afterWait;
+    };
+    PositionStreamer* streamer = nullptr;
+    TraceBuffer* trace = nullptr;
+    std::function<size_t()> sent;
+    std::vector<Poll> polls;
+
+private:
+    FakeMotionModule& m_module;
+    Clock& m_clock;
+};
+
+PlanSegment LineTo(const AxisVector& from, const AxisVector& to, double vel, int line = 1)
+{
+    PlanSegment s;
+    s.start = from;
+    s.end = to;
+    s.delta = to - from;
+    s.len = s.delta.Length();
+    s.vel = vel;
+    s.line = line;
+    return s;
+}
+
+class Streamer : public NineAxisMachine {
+protected:
+    void SetUp() override
+    {
+        NineAxisMachine::SetUp();
+        StateChange::Init();
+        m_host.streamer = &m_streamer;
+        m_host.sent = [this] { return m_module.GetSent().size(); };
+    }
+    void Connect(int bufLimit, TraceBuffer* trace = nullptr)
+    {
+        AxisVector perUnit;
+        perUnit[0] = perUnit[1] = perUnit[2] = CountsPerMm;
+        m_streamer.Connect(perUnit, 4, bufLimit, 0, trace);
+        m_host.trace = trace;
+    }
+    // Runs the work as the worker would while the test clock follows every wait.
+    void Stream(const std::function<void()>& work)
+    {
+        std::atomic<bool> done{false};
+        std::exception_ptr error;
+        std::thread worker([&] {
+            try {
+                work();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            done = true;
+        });
+        m_clock.RunUntil([&] { return done.load(); });
+        worker.join();
+        if (error)
+            std::rethrow_exception(error);
+    }
+    void Start(double vmax = 1000.0) { m_streamer.StartNewPolyLine(500.0, vmax, 0.0, true); }
+    std::vector<double> SentX() const
+    {
+        std::vector<double> x;
+        for (const auto& s : m_module.GetSent())
+            x.push_back(s.counts[0] / CountsPerMm);
+        return x;
+    }
+
+    FakeClock m_clock{0};
+    FakeMotionModule m_module{m_clock, 100000};
+    PollingHost m_host{m_module, m_clock};
+    PositionStreamer m_streamer{m_module, m_host, m_clock};
+};
+
+const AxisVector O;
+
+TEST_F(Streamer, LineIsSampledPerTickAndTheRestCarriesOver)
+{
+    Connect(100000);
+    const struct {
+        double length, vel, carry;
+        size_t positions;
+    } cases[] = {
+        {10.3, 100.0, 0.3, 20}, // floor(10.3 / 0.5)
+        {10.0, 100.0, 0.0, 20}, // the end itself is a sample
+        {0.2, 100.0, 0.2, 0},   // shorter than a step: carried whole
+        {1.0, 60.0, 0.1, 3},    // step 0.3
+    };
+    for (const auto& c : cases) {
+        const size_t before = m_module.GetSent().size();
+        m_streamer.SetPosition(O);
+        Stream([&] {
+            Start();
+            m_streamer.EmitSegment(LineTo(O, Move({{0, c.length}}), c.vel));
+        });
+        EXPECT_EQ(m_module.GetSent().size() - before, c.positions) << c.length << " at " << c.vel;
+        EXPECT_NEAR(m_streamer.GetCarry(), c.carry, 1e-9) << c.length << " at " << c.vel;
+        Stream([&] { m_streamer.ChangeVelocity(0.0); });
+    }
+}
+
+TEST_F(Streamer, NextSegmentContinuesTheSpacingAndAFasterOneFillsTheGapFirst)
+{
+    Connect(100000);
+    m_streamer.SetPosition(O);
+    const AxisVector x103 = Move({{0, 10.3}});
+    const AxisVector x203 = Move({{0, 20.3}});
+    Stream([&] {
+        Start();
+        m_streamer.EmitSegment(LineTo(O, x103, 100.0));
+        m_streamer.EmitSegment(LineTo(x103, x203, 100.0));
+    });
+    std::vector<double> x = SentX();
+    ASSERT_GE(x.size(), 22u);
+    EXPECT_NEAR(x[19], 10.0, 1e-9);
+    EXPECT_NEAR(x[20], 10.5, 1e-9); // 0.5 past the last sample, across the joint
+
+    // Slow (step 0.05), then fast (step 0.5): the carried 0.04 is below the new
+    // step, so no gap; then slow to a rest of 0.3 and fast in Y.
+    m_streamer.SetPosition(O);
+    const size_t before = m_module.GetSent().size();
+    Stream([&] {
+        m_streamer.ChangeVelocity(0.0);
+        m_streamer.EmitSegment(LineTo(O, Move({{0, 1.0}}), 10.0));
+        m_streamer.EmitSegment(LineTo(Move({{0, 1.0}}), Move({{0, 1.0}, {1, 5.0}}), 100.0));
+    });
+    const auto sent = m_module.GetSent();
+    EXPECT_EQ(sent[before + 19].counts[0], 1000);
+    EXPECT_EQ(sent[before + 20].counts[1], 500); // first Y sample one step in
+}
+
+TEST_F(Streamer, GapBeforeAFasterSegmentIsFilledFromTheLastSample)
+{
+    Connect(100000);
+    m_streamer.SetPosition(O);
+    // Step 0.5 leaves 0.4 of the first line unsampled; the second line at a
+    // step of 0.1 first samples that gap at 9.7, 9.8, 9.9, 10.0.
+    const AxisVector x99 = Move({{0, 9.9}});
+    Stream([&] {
+        Start();
+        m_streamer.EmitSegment(LineTo(O, x99, 100.0));
+        m_streamer.EmitSegment(LineTo(x99, Move({{0, 9.9}, {1, 1.0}}), 20.0));
+    });
+    const auto sent = m_module.GetSent();
+    ASSERT_GE(sent.size(), 25u);
+    EXPECT_EQ(sent[18].counts[0], 9500);
+    EXPECT_EQ(sent[19].counts[0], 9600);
+    EXPECT_EQ(sent[20].counts[0], 9700);
+    EXPECT_EQ(sent[21].counts[0], 9800);
+    EXPECT_EQ(sent[22].counts[0], 9900);
+    EXPECT_EQ(sent[22].counts[1], 0);
+    EXPECT_EQ(sent[23].counts[1], 100); // then the new line, spacing kept
+}
+
+TEST_F(Streamer, PollsEveryTwentiethPositionAndTracesEverySixtyFifth)
+{
+    TraceBuffer trace(400, 0, MachineState::Real());
+    Connect(100000, &trace);
+    m_streamer.SetPosition(O);
+    Stream([&] {
+        Start();
+        m_streamer.EmitSegment(LineTo(O, Move({{0, 50.0}}), 100.0, 7)); // 100 positions each
+        m_streamer.EmitSegment(LineTo(Move({{0, 50.0}}), Move({{0, 100.0}}), 100.0, 8));
+    });
+    std::vector<size_t> pollAt;
+    for (const auto& p : m_host.polls)
+        if (!p.afterWait)
+            pollAt.push_back(p.sentBefore);
+    ASSERT_GE(pollAt.size(), 10u);
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(pollAt[i], 20 * (i + 1));
+    // Each poll is followed by a 25 ms pause: 10 of them before the last position.
+    const auto sent = m_module.GetSent();
+    EXPECT_EQ(sent[199].micros, 9 * PositionStreamer::PollPauseMicros);
+    // Trace entries at the 1st, 66th, 131st and 196th position: line 8 begins
+    // at the 101st but is traced only from the 131st.
+    const struct {
+        size_t index;
+        int line;
+    } reads[] = {{0, 7}, {65, 7}, {100, 7}, {129, 7}, {130, 8}, {195, 8}};
+    for (const auto& r : reads) {
+        trace.Read(sent[r.index].reference, nullptr);
+        EXPECT_EQ(MachineState::Real().GetCurrLine(), r.line) << r.index;
+    }
+    EXPECT_TRUE(trace.IsEmpty());
+}
+
+TEST_F(Streamer, FullBufferWaitsFortyMillisecondsPerTry)
+{
+    Connect(10);
+    m_streamer.SetPosition(O);
+    Stream([&] {
+        Start();
+        m_streamer.EmitSegment(LineTo(O, Move({{0, 10.0}}), 100.0)); // 20 positions
+        m_streamer.ChangeVelocity(0.0);
+    });
+    const auto sent = m_module.GetSent();
+    ASSERT_EQ(sent.size(), 20u);
+    EXPECT_EQ(m_module.GetOverflows(), 0);
+    size_t waits = 0;
+    for (const auto& p : m_host.polls)
+        if (p.afterWait) {
+            ++waits;
+            EXPECT_EQ(p.micros % PositionStreamer::FullWaitMicros, 0);
+        }
+    EXPECT_GT(waits, 0u);
+    // Eleven go out at once (the level reported is the one before each
+    // command), the twelfth after the first 40 ms wait.
+    EXPECT_EQ(sent[10].micros, 0);
+    EXPECT_EQ(sent[11].micros, PositionStreamer::FullWaitMicros);
+}
+
+TEST_F(Streamer, FinalPointIsSentOnlyWhenItDiffers)
+{
+    Connect(100000);
+    m_streamer.SetPosition(O);
+    Stream([&] {
+        Start();
+        m_streamer.EmitSegment(LineTo(O, Move({{0, 10.0}}), 100.0)); // ends on a sample
+        m_streamer.ChangeVelocity(0.0);
+    });
+    EXPECT_EQ(m_module.GetSent().size(), 20u);
+    Stream([&] {
+        m_streamer.EmitSegment(LineTo(Move({{0, 10.0}}), Move({{0, 10.3}}), 100.0)); // 0.3 short of a step
+        m_streamer.ChangeVelocity(0.0);
+    });
+    const auto sent = m_module.GetSent();
+    ASSERT_EQ(sent.size(), 21u);
+    EXPECT_EQ(sent.back().counts[0], 10300);
+    // The short rest runs in one tick at the lowered velocity: 0.3 / 0.005.
+    const auto commands = m_module.GetCommands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), "Velocity 60"), commands.end());
+}
+
+TEST_F(Streamer, ArcSamplesLieOnTheCircleAndKeepTheSpacing)
+{
+    Connect(100000);
+    const double r = 10.0;
+    PlanSegment arc;
+    arc.isArc = true;
+    arc.start = Move({{0, r}});
+    arc.end = Move({{1, r}, {2, -2.0}}); // a quarter turn of a helix down by 2
+    arc.radius = r;
+    arc.startAngle = 0.0;
+    arc.endAngle = M_PI / 2;
+    arc.len = r * M_PI / 2;
+    arc.vel = 100.0;
+    m_streamer.SetPosition(arc.start);
+    Stream([&] {
+        Start();
+        m_streamer.EmitSegment(arc);
+    });
+    const auto sent = m_module.GetSent();
+    ASSERT_EQ(sent.size(), 31u); // floor(15.708 / 0.5)
+    for (size_t i = 0; i < sent.size(); ++i) {
+        const double x = sent[i].counts[0] / CountsPerMm;
+        const double y = sent[i].counts[1] / CountsPerMm;
+        EXPECT_NEAR(std::hypot(x, y), r, 1.0 / CountsPerMm) << i;
+        EXPECT_NEAR(std::atan2(y, x) * r, 0.5 * (i + 1), 2.0 / CountsPerMm) << i;
+        EXPECT_NEAR(sent[i].counts[2], -2000.0 * 0.5 * (i + 1) / arc.len, 1.0) << i;
+    }
+    EXPECT_NEAR(m_streamer.GetCarry(), arc.len - 31 * 0.5, 1e-9);
+}
+
+TEST_F(Streamer, LostLinkRaisesTheNetworkErrorAtTheNextPosition)
+{
+    Connect(100000);
+    m_streamer.SetPosition(O);
+    Stream([&] { Start(); });
+    m_module.SetLinkUp(false);
+    Stream([&] { m_streamer.NextPosition(Move({{0, 1.0}}), PositionStreamer::Interpolated); });
+    EXPECT_FALSE(m_streamer.IsLinkUp());
+    try {
+        Stream([&] { m_streamer.NextPosition(Move({{0, 2.0}}), PositionStreamer::Interpolated); });
+        ADD_FAILURE() << "no error";
+    } catch (const Error_t& e) {
+        EXPECT_EQ(e.GetCode(), -1201);
+    }
+}
+
+} // namespace
