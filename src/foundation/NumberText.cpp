@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <system_error>
 
 namespace Utils {
 
@@ -44,7 +45,42 @@ bool ParseWholeLong(const std::string& text, int base, long long* value)
     return true;
 }
 
+// True when `text` is a whole number text that, read as a double and narrowed
+// to T, gives `value` again.
+template <class T> bool ReadsBackAs(const std::string& text, T value)
+{
+    double parsed = 0.0;
+    const char* end = text.data() + text.size();
+    const auto res = std::from_chars(text.data(), end, parsed);
+    return res.ec == std::errc() && res.ptr == end && static_cast<T>(parsed) == value;
+}
+
+template <class T> std::string ShortestText(T value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    return std::string(buf, res.ptr);
+}
+
 } // namespace
+
+std::string FormatExactNumber(double value)
+{
+    std::string text = FormatNumber(value, 9, true);
+    if (!std::isfinite(value) || ReadsBackAs(text, value))
+        return text;
+    return ShortestText(value);
+}
+
+std::string FormatExactFloat(float value)
+{
+    std::string text = FormatNumber(static_cast<double>(value), 9, true);
+    if (!std::isfinite(value) || ReadsBackAs(text, value))
+        return text;
+    text = ShortestText(value);
+    // Shortest for a float, but read through a double: check the narrowing.
+    return ReadsBackAs(text, value) ? text : ShortestText(static_cast<double>(value));
+}
 
 std::string FormatNumber(double value, int decimals, bool trimZeros)
 {

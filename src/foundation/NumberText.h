@@ -14,6 +14,14 @@ namespace Utils {
 // are removed down to one digit. With 0 decimals no '.' is written.
 std::string FormatNumber(double value, int decimals, bool trimZeros);
 
+// The text under which the parameter files store a double: FormatNumber with 9
+// trimmed decimals when that text reads back to exactly this value, so files of
+// such values keep their bytes; otherwise the shortest text that does ("5e+09",
+// "0.30000000000000004"). Infinities and NaN give FormatNumber's marks.
+std::string FormatExactNumber(double value);
+// The same for a float that is read back as a double and narrowed again.
+std::string FormatExactFloat(float value);
+
 // Parses the whole text as a double. Every '.' in `text` is replaced by the locale's
 // decimal separator first (the caller's text changes). True only when the whole,
 // non-empty text is a finite number. When only a leading part is a finite number,

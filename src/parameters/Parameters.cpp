@@ -331,7 +331,7 @@ void Parameters::PutLoadedVariables(ParaFile& file)
     for (int n = MinGlobal; n <= MaxVar; ++n) {
         const int slot = static_cast<int>(Slot(n));
         if (TestBit(Sets().loaded, slot))
-            file.SetValue(MakeVarKey(n), Utils::FormatNumber(m_globals[Slot(n)].load(), 9, true));
+            file.SetValue(MakeVarKey(n), Utils::FormatExactNumber(m_globals[Slot(n)].load()));
     }
     if (!VariableTableFile.Write())
         ReportVariableWriteFailure();
@@ -360,8 +360,8 @@ void Parameters::SaveChangedVariables()
                 continue;
             const int n = slot + MinGlobal;
             VariableTableFile.SetValue(
-                MakeVarKey(n), Utils::FormatNumber(
-                                   m_globals[static_cast<std::size_t>(slot)].load(std::memory_order_acquire), 9, true));
+                MakeVarKey(n),
+                Utils::FormatExactNumber(m_globals[static_cast<std::size_t>(slot)].load(std::memory_order_acquire)));
             written = true;
         }
     }
@@ -498,7 +498,7 @@ bool Parameters::GetDouble(ParaFile& file, const std::string& key, double& value
 
 void Parameters::SetDouble(ParaFile& file, const std::string& key, double value)
 {
-    file.SetValue(key, Utils::FormatNumber(value, 9, true));
+    file.SetValue(key, Utils::FormatExactNumber(value));
 }
 
 bool Parameters::GetString(ParaFile& file, const std::string& key, std::string& value)
@@ -563,7 +563,7 @@ void Parameters::SetIndexedString(ParaFile& file, const std::string& name, int i
 void Parameters::SetIndexedFloat3(ParaFile& file, const std::string& name, const float values[3])
 {
     for (int i = 0; i < 3; ++i)
-        SetDouble(file, MakeIndexedKey(name, i), static_cast<double>(values[i]));
+        file.SetValue(MakeIndexedKey(name, i), Utils::FormatExactFloat(values[i]));
 }
 
 void Parameters::RemoveIndexedKey(ParaFile& file, const std::string& name, int index)

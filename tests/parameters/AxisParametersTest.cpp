@@ -311,6 +311,43 @@ TEST_F(AxisParametersFileTest, GoldenParameterTableRoundTrip)
     EXPECT_EQ(r.ParkPos[3], 15);
 }
 
+// Travel limits, work offsets and the safe Z level of any finite size come
+// back from the file exactly as they were saved.
+TEST_F(AxisParametersFileTest, ValuesOfAnySizeSurviveSaveAndLoad)
+{
+    const double limits[][2] = {{-1e10, 1e10},  {-5e9, 5e9},       {-1e12, 1e300},         {-1e-300, 1e-300},
+                                {-1.25, 400.5}, {0, 4294967295.0}, {-2.0 / 3.0, 0.1 + 0.2}};
+    AxisParameters p;
+    for (int c = 0; c < 7; ++c) {
+        p.Axis[c].MinPosition = limits[c][0];
+        p.Axis[c].MaxPosition = limits[c][1];
+    }
+    p.SafeZLevel = -5e9;
+    AxisMapping m;
+    const int slots[9] = {X, Y, Z};
+    m.Assign(slots, MachineKinds::MillingMachine, p);
+    const double offsets[] = {5e9, -1e-300, 1e10, -1e12, 12.5};
+    for (int k = 0; k < 5; ++k)
+        p.WorkOffset[k][k % 3] = offsets[k];
+
+    p.Save(m_file);
+    p.SaveOffsets(m_file);
+    ASSERT_TRUE(m_file.Write());
+    ParaFile in(ParaFile::WholeFile);
+    ASSERT_TRUE(in.Load("ParameterTable.txt"));
+    AxisParameters r;
+    r.Load(in);
+    r.LoadOffsets(in, m);
+
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(r.Axis[c].MinPosition, limits[c][0]) << "channel " << c;
+        EXPECT_EQ(r.Axis[c].MaxPosition, limits[c][1]) << "channel " << c;
+    }
+    EXPECT_EQ(r.SafeZLevel, -5e9);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(r.WorkOffset[k][k % 3], offsets[k]) << "offset " << k;
+}
+
 TEST_F(AxisParametersFileTest, LoadOffsetsClampsParkPositionsAndZeroesUnusedChannels)
 {
     AxisParameters p;

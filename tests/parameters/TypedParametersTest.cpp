@@ -1,3 +1,4 @@
+#include "foundation/NumberText.h"
 #include "parameters/AxisNames.h"
 #include "parameters/Parameters.h"
 
@@ -8,7 +9,9 @@
 #include <clocale>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 using paramtest::ParameterFolderTest;
 using paramtest::ReadBytes;
@@ -41,18 +44,87 @@ void PrintTo(const DoubleWriteCase& c, std::ostream* os)
 
 class DoubleWrite : public TypedParametersTest, public ::testing::WithParamInterface<DoubleWriteCase> {};
 
-TEST_P(DoubleWrite, StoredWithNineTrimmedDecimals)
+// Nine trimmed decimals where they hold the value exactly, otherwise the
+// shortest text that does; either way the value comes back bit for bit.
+TEST_P(DoubleWrite, StoredAsTextThatReadsBackExactly)
 {
     Parameters::SetDouble(m_file, "d", GetParam().value);
     std::string text;
     ASSERT_TRUE(m_file.GetValue("d", text));
     EXPECT_EQ(text, GetParam().text);
+    double back = 7.5;
+    ASSERT_TRUE(Parameters::GetDouble(m_file, "d", back));
+    EXPECT_EQ(back, GetParam().value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, DoubleWrite,
-                         ::testing::Values(DoubleWriteCase{0.1, "0.1"}, DoubleWriteCase{2.0, "2.0"},
-                                           DoubleWriteCase{-1.25, "-1.25"}, DoubleWriteCase{-1e-10, "-0.0"},
-                                           DoubleWriteCase{5e9, "OVFL"}, DoubleWriteCase{2.0 / 3.0, "0.666666667"}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, DoubleWrite,
+    ::testing::Values(DoubleWriteCase{0.1, "0.1"}, DoubleWriteCase{2.0, "2.0"}, DoubleWriteCase{-1.25, "-1.25"},
+                      DoubleWriteCase{0.000000001, "0.000000001"}, DoubleWriteCase{4294967295.0, "4294967295.0"},
+                      DoubleWriteCase{-4294967295.0, "-4294967295.0"}, DoubleWriteCase{4294967296.0, "4294967296"},
+                      DoubleWriteCase{5e9, "5e+09"}, DoubleWriteCase{-5e9, "-5e+09"}, DoubleWriteCase{1e10, "1e+10"},
+                      DoubleWriteCase{-1e10, "-1e+10"}, DoubleWriteCase{-1e12, "-1e+12"},
+                      DoubleWriteCase{1e300, "1e+300"}, DoubleWriteCase{-1e-300, "-1e-300"},
+                      DoubleWriteCase{-1e-10, "-1e-10"}, DoubleWriteCase{2.0 / 3.0, "0.6666666666666666"},
+                      DoubleWriteCase{0.1 + 0.2, "0.30000000000000004"}));
+
+// A file that earlier builds read and stored again unchanged keeps its bytes.
+TEST_F(TypedParametersTest, NineDecimalFilesKeepTheirBytes)
+{
+    std::mt19937_64 random(20261212);
+    std::uniform_real_distribution<double> whole(-4294967295.0, 4294967295.0);
+    std::uniform_real_distribution<double> small(-1000.0, 1000.0);
+    std::uniform_real_distribution<double> exponent(-9.0, 9.0);
+    std::vector<std::string> texts = {"0.1",          "-2.5",          "2.0",        "0.100000001", "0.000000001",
+                                      "4294967295.0", "-4294967295.0", "123456.789", "-0.000000005"};
+    for (int i = 0; i < 3000; ++i) {
+        const double x = i % 3 == 0 ? whole(random) : i % 3 == 1 ? small(random) : std::pow(10.0, exponent(random));
+        const std::string text = Utils::FormatNumber(x, 9, true);
+        // Earlier builds wrote some values under a text that reads back as a
+        // neighbouring double; such files changed on every save already.
+        if (Utils::FormatNumber(Utils::TextToDouble(text), 9, true) == text)
+            texts.push_back(text);
+    }
+    ASSERT_GT(texts.size(), 2000u);
+    std::string before;
+    for (size_t i = 0; i < texts.size(); ++i)
+        before += "v" + std::to_string(i) + "=" + texts[i] + "\r\n";
+    WriteBytes(Path("old.txt"), before);
+    ParaFile old;
+    ASSERT_TRUE(old.Load("old.txt"));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const std::string key = "v" + std::to_string(i);
+        double value = 0;
+        ASSERT_TRUE(Parameters::GetDouble(old, key, value)) << texts[i];
+        Parameters::SetDouble(old, key, value);
+    }
+    ASSERT_TRUE(old.Write());
+    EXPECT_TRUE(ReadBytes(Path("old.txt")) == before) << "the rewritten file differs";
+}
+
+// Colour triples are floats: read back as doubles and narrowed, they must give
+// the same floats, with the texts of earlier builds where those did.
+TEST_F(TypedParametersTest, FloatTriplesReadBackToTheSameFloats)
+{
+    const struct {
+        float values[3];
+        const char* texts[3];
+    } cases[] = {
+        {{0.1f, -2.0f, 0.75f}, {"0.100000001", "-2.0", "0.75"}},
+        {{1e-12f, -5e9f, 3.4e38f}, {"1e-12", "-5e+09", "3.4e+38"}},
+    };
+    for (const auto& c : cases) {
+        Parameters::SetIndexedFloat3(m_file, "Colour", c.values);
+        for (int i = 0; i < 3; ++i) {
+            std::string text;
+            ASSERT_TRUE(Parameters::GetIndexedString(m_file, "Colour", i, text));
+            EXPECT_EQ(text, c.texts[i]);
+            double back = 0;
+            ASSERT_TRUE(Parameters::GetIndexedDouble(m_file, "Colour", i, back));
+            EXPECT_EQ(static_cast<float>(back), c.values[i]) << text;
+        }
+    }
+}
 
 struct DoubleReadCase {
     const char* text;

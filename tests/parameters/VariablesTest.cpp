@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -128,6 +129,40 @@ TEST_F(VariablesTest, GlobalsComeFromTheFileAndOnlyChangesAreWritten)
     v.SaveChangedVariables();
     EXPECT_EQ(VariableFileText(), "#123=0.1\r\n#200=abc\r\nother line\r\n#124=1.0\r\n");
     EXPECT_FALSE(Parameters::IsChanged(124));
+}
+
+// Saved when changed, exported and read again at the next start, a variable
+// of any finite size keeps its value.
+TEST_F(VariablesTest, ValuesOfAnySizeSurviveSaveExportAndRestart)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{5e9, "5e+09"},
+                 {-5e9, "-5e+09"},
+                 {1e10, "1e+10"},
+                 {-1e12, "-1e+12"},
+                 {1e300, "1e+300"},
+                 {-1e-300, "-1e-300"},
+                 {4294967295.0, "4294967295.0"},
+                 {0.1, "0.1"},
+                 {2.0 / 3.0, "0.6666666666666666"}};
+    Parameters& v = View();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        v.SetVar(300 + static_cast<int>(i), cases[i].value);
+    v.SaveChangedVariables();
+
+    Restart(VariableFileText());
+    ParaFile out(ParaFile::SectionWriter);
+    ASSERT_TRUE(out.Create(Path("export.ini")));
+    View().PutLoadedVariables(out);
+    std::string expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const int n = 300 + static_cast<int>(i);
+        EXPECT_EQ(View().GetVar(n), cases[i].value) << n;
+        expected += "#" + std::to_string(n) + "=" + cases[i].text + "\r\n";
+    }
+    EXPECT_EQ(out.Serialize(), expected);
 }
 
 TEST_F(VariablesTest, VariableMissingAtStartIsReadLazilyFromTheFile)
