@@ -42,4 +42,12 @@ std::string EscapeLineBreaks(const std::string& text)
     return out;
 }
 
+std::string BlankLineBreaks(std::string text)
+{
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
 } // namespace TextLines

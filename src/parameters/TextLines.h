@@ -13,5 +13,8 @@ bool IsSingleLine(const std::string& text);
 // Every line break (CR LF, lone CR, LF) becomes the two characters \n, so the
 // text stays on its one line of the file and cannot start keys of its own.
 std::string EscapeLineBreaks(const std::string& text);
+// Every CR and every LF becomes a blank: for texts stored raw, which must keep
+// to one line and come back exactly as they went in.
+std::string BlankLineBreaks(std::string text);
 
 } // namespace TextLines

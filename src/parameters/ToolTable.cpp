@@ -6,6 +6,7 @@
 #include "parameters/TextLines.h"
 
 #include <atomic>
+#include <utility>
 
 namespace {
 
@@ -77,6 +78,10 @@ const FieldCaption* Caption(int toolClass, int field)
     return &kCaptions[toolClass * ToolTable::NumToolFields + field];
 }
 
+// Names and materials are stored raw. Files of earlier builds wrote a line
+// break in them as the two characters \n and lack this key.
+constexpr const char* kRawTextsKey = "rawTexts";
+
 std::string Key(const char* stem, int index)
 {
     return Parameters::MakeIndexedKey(stem, index);
@@ -131,11 +136,8 @@ public:
     void Double(const char* key, double value) { Parameters::SetIndexedDouble(m_file, key, m_index, value); }
     void Int(const char* key, int32_t value) { Parameters::SetIndexedInt(m_file, key, m_index, value); }
     void Flag(const char* key, bool value) { Parameters::SetIndexedInt(m_file, key, m_index, value ? 1 : 0); }
-    // A line break inside a text would split the file line.
-    void Text(const char* key, const std::string& value)
-    {
-        Parameters::SetString(m_file, Key(key, m_index), TextLines::NormaliseLineBreaks(value));
-    }
+    // The table holds single-line texts only.
+    void Text(const char* key, const std::string& value) { Parameters::SetRawString(m_file, Key(key, m_index), value); }
 
 private:
     ParaFile& m_file;
@@ -145,7 +147,7 @@ private:
 // A key missing from the file leaves the record's value as it is.
 class ToolLoader {
 public:
-    ToolLoader(ParaFile& file, int index) : m_file(file), m_index(index) {}
+    ToolLoader(ParaFile& file, int index, bool rawTexts) : m_file(file), m_index(index), m_rawTexts(rawTexts) {}
     void IntAsNumber(const char* key, int32_t& value) { Int(key, value); }
     void Double(const char* key, double& value) { Parameters::GetIndexedDouble(m_file, key, m_index, value); }
     void Int(const char* key, int32_t& value) { Parameters::GetIndexedInt(m_file, key, m_index, value); }
@@ -155,11 +157,18 @@ public:
         if (Parameters::GetIndexedInt(m_file, key, m_index, flag))
             value = flag != 0;
     }
-    void Text(const char* key, std::string& value) { Parameters::GetString(m_file, Key(key, m_index), value); }
+    void Text(const char* key, std::string& value)
+    {
+        if (m_rawTexts)
+            Parameters::GetRawString(m_file, Key(key, m_index), value);
+        else
+            Parameters::GetString(m_file, Key(key, m_index), value);
+    }
 
 private:
     ParaFile& m_file;
     int m_index;
+    bool m_rawTexts;
 };
 
 } // namespace
@@ -186,17 +195,20 @@ void ToolTable::Clear()
     m_tools.clear();
 }
 
-void ToolTable::AddLocked(const ToolRecord& record)
+void ToolTable::AddLocked(ToolRecord record)
 {
+    // A line break would split the text's line in the tool file.
+    record.name = TextLines::BlankLineBreaks(std::move(record.name));
+    record.material = TextLines::BlankLineBreaks(std::move(record.material));
     size_t i = 0;
     while (i < m_tools.size() && m_tools[i].IsLess(record))
         ++i;
     if (i == m_tools.size())
-        m_tools.push_back(record);
+        m_tools.push_back(std::move(record));
     else if (record.IsSameTool(m_tools[i]))
-        m_tools[i] = record;
+        m_tools[i] = std::move(record);
     else
-        m_tools.insert(m_tools.begin() + static_cast<std::ptrdiff_t>(i), record);
+        m_tools.insert(m_tools.begin() + static_cast<std::ptrdiff_t>(i), std::move(record));
 }
 
 void ToolTable::AddTool(const ToolRecord& record)
@@ -408,6 +420,7 @@ bool ToolTable::Save(ParaFile& file) const
         VisitToolKeys(tools[n], saver);
     }
     Parameters::SetInt(file, "numTools", static_cast<int32_t>(tools.size()));
+    Parameters::SetInt(file, kRawTextsKey, 1);
     return file.Write();
 }
 
@@ -415,10 +428,12 @@ void ToolTable::Load(ParaFile& file)
 {
     int32_t count = 0;
     Parameters::GetInt(file, "numTools", count);
+    int32_t rawTexts = 0;
+    Parameters::GetInt(file, kRawTextsKey, rawTexts);
     ToolTable scratch; // sorts and merges without holding our lock
     for (int i = 0; i < count; ++i) {
         ToolRecord r;
-        ToolLoader loader(file, i);
+        ToolLoader loader(file, i, rawTexts != 0);
         VisitToolKeys(r, loader);
         r.orientation = ToolRecord::GetOrientationVector(r.toolOrient);
         scratch.AddLocked(r);

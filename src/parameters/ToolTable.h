@@ -22,7 +22,8 @@ public:
 
     void Clear();
     // Inserts in sorted position, or replaces the first record it reaches
-    // that is the same tool.
+    // that is the same tool. Each CR or LF in the name and material becomes a
+    // blank: they are stored raw, one line each.
     void AddTool(const ToolRecord& record);
     void RemoveTool(int toolNo, int place);
     int FindIndex(const ToolRecord& record) const;
@@ -52,14 +53,15 @@ public:
     static std::string GetFieldUnit(int toolClass, int field);
     static int GetToolClass(int machineType);
 
-    // Writes every record and "numTools", then writes the file; false when the
-    // file could not be written.
+    // Writes every record, "numTools" and the raw-texts mark, then writes the
+    // file; false when the file could not be written.
     bool Save(ParaFile& file) const;
-    // Replaces the table by the file's records.
+    // Replaces the table by the file's records. A file without the raw-texts
+    // mark has its names and materials read with the \n escape.
     void Load(ParaFile& file);
 
 private:
-    void AddLocked(const ToolRecord& record);
+    void AddLocked(ToolRecord record);
     int FindIndexLocked(const ToolRecord& record) const;
     int FindToolLocked(int toolNo, int place) const;
     // One job flag of the listed tool; whenMissing when the table has none.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -151,7 +152,21 @@ TEST(ToolTableTest, RecordStatics)
     EXPECT_EQ(ToolTable::GetToolClass(0), 0);
 }
 
-class ToolTableFileTest : public paramtest::ParameterFolderTest {};
+class ToolTableFileTest : public paramtest::ParameterFolderTest {
+protected:
+    // Saves the table to the tool file and loads it back from the disk.
+    ToolTable SaveAndReload(const ToolTable& table)
+    {
+        ParaFile file(ParaFile::WholeFile);
+        file.Load("ToolTable.txt");
+        EXPECT_TRUE(table.Save(file));
+        ParaFile reread(ParaFile::WholeFile);
+        EXPECT_TRUE(reread.Load("ToolTable.txt"));
+        ToolTable loaded;
+        loaded.Load(reread);
+        return loaded;
+    }
+};
 
 TEST_F(ToolTableFileTest, SaveAndLoadRoundTrip)
 {
@@ -243,7 +258,7 @@ TEST_F(ToolTableFileTest, EveryStoredValueRoundTripsUnderItsKeyInFileOrder)
         "defaultS_00", "defaultF_00",   "pressure_00",   "maxRpm_00", "maxLife_00", "useTime_00", "name_00",
         "material_00", "overrideS_00",  "overrideF_00",  "colour_00", "offsetX_00", "offsetY_00", "offsetZ_00",
         "altZaxis_00", "altSpindle_00", "toolOrient_00", "SW_ab_00",  "SW_ae_00",   "SW_zp_00",   "SW_zf_00",
-        "SW_fm_00",    "SW_fz_00",      "SW_zw_00",      "numTools"};
+        "SW_fm_00",    "SW_fz_00",      "SW_zw_00",      "numTools",  "rawTexts"};
     EXPECT_EQ(keys, expected);
 
     ParaFile reread(ParaFile::WholeFile);
@@ -272,40 +287,118 @@ TEST_F(ToolTableFileTest, EveryStoredValueRoundTripsUnderItsKeyInFileOrder)
     EXPECT_EQ(r.orientation, ToolRecord::GetOrientationVector(3));
 }
 
-TEST_F(ToolTableFileTest, LineBreaksInNamesDoNotSplitTheFile)
+// Names and materials are stored raw: backslashes stay as typed, and a line
+// break, which would split the file line, becomes a blank when the text is set.
+TEST_F(ToolTableFileTest, NamesAndMaterialsAreStoredRawOnOneLine)
 {
+    const struct {
+        const char* given;
+        const char* stored;
+    } cases[] = {
+        {"D:\\new\\tab", "D:\\new\\tab"},
+        {"\\n", "\\n"},
+        {"a\\\\nb", "a\\\\nb"},
+        {"C:\\Program Files\\nc\\", "C:\\Program Files\\nc\\"},
+        {"  blanks kept  ", "  blanks kept  "},
+        {"a=b", "a=b"},
+        {"Fr\xC3\xA4ser \xC3\x98"
+         "6",
+         "Fr\xC3\xA4ser \xC3\x98"
+         "6"},
+        {"", ""},
+        {"two\nlines", "two lines"},
+        {"carriage\rreturn", "carriage return"},
+        {"mixed\r\nbreaks", "mixed  breaks"},
+        {"\n", " "},
+    };
     ToolTable t;
-    t.AddTool(Tool(1, 0, "two\nlines"));
-    ToolRecord cr = Tool(2, 0, "carriage\rreturn");
-    cr.material = "mixed\r\nbreaks";
-    t.AddTool(cr);
-    ParaFile file(ParaFile::WholeFile);
-    file.Load("ToolTable.txt");
-    ASSERT_TRUE(t.Save(file));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        ToolRecord r = Tool(static_cast<int>(i) + 1, 0, cases[i].given);
+        r.material = std::string(cases[i].given) + "|m";
+        t.AddTool(r);
+        ASSERT_TRUE(t.GetTool(r, static_cast<int>(i) + 1, 0));
+        EXPECT_EQ(r.name, cases[i].stored) << "when set";
+    }
+    const ToolTable loaded = SaveAndReload(t);
 
     const std::string bytes = paramtest::ReadBytes(Path("ToolTable.txt"));
-    EXPECT_NE(bytes.find("name_00=two\\nlines\r\n"), std::string::npos);
+    ParaFile file(ParaFile::WholeFile);
+    ASSERT_TRUE(file.Load("ToolTable.txt"));
     size_t lines = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); ++i) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        lines += bytes[i] == '\n';
         if (bytes[i] == '\r') {
-            EXPECT_EQ(bytes[i + 1], '\n') << "every CR ends a line";
+            EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "every CR ends a line";
         }
     }
-    for (char ch : bytes)
-        lines += ch == '\n';
     EXPECT_EQ(lines, file.GetLineCount());
+    ASSERT_EQ(loaded.GetCount(), static_cast<int>(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string stored = cases[i].stored;
+        std::string line;
+        ASSERT_TRUE(file.GetValue(Parameters::MakeIndexedKey("name", static_cast<int>(i)), line));
+        EXPECT_EQ(line, stored) << "written raw";
+        ToolRecord r;
+        ASSERT_TRUE(loaded.GetTool(r, static_cast<int>(i) + 1, 0));
+        EXPECT_EQ(r.name, stored);
+        EXPECT_EQ(r.material, stored + "|m");
+    }
+}
+
+// Earlier builds wrote a line break in a name as the two characters \n. Their
+// files are read with that escape; the next save stores the text raw.
+TEST_F(ToolTableFileTest, FilesOfEarlierBuildsAreReadWithTheirEscapeOnce)
+{
+    paramtest::WriteBytes(Path("ToolTable.txt"), "numT_00=4.0\r\nnumP_00=0.0\r\nname_00=two\\nlines\r\n"
+                                                 "material_00=C:\\tools\r\nnumTools=1\r\n");
+    ParaFile file(ParaFile::WholeFile);
+    ASSERT_TRUE(file.Load("ToolTable.txt"));
+    ToolTable t;
+    t.Load(file);
+    ToolRecord r;
+    ASSERT_TRUE(t.GetTool(r, 4, 0));
+    EXPECT_EQ(r.name, "two lines");
+    EXPECT_EQ(r.material, "C:\\tools");
+
+    r.name += " \\new";
+    t.AddTool(r);
+    ASSERT_TRUE(t.Save(file));
+    const std::string bytes = paramtest::ReadBytes(Path("ToolTable.txt"));
+    EXPECT_NE(bytes.find("\r\nname_00=two lines \\new\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("\r\nrawTexts=1\r\n"), std::string::npos);
 
     ParaFile reread(ParaFile::WholeFile);
     ASSERT_TRUE(reread.Load("ToolTable.txt"));
-    ToolTable loaded;
-    loaded.Load(reread);
-    ASSERT_EQ(loaded.GetCount(), 2);
+    t.Load(reread);
+    ASSERT_TRUE(t.GetTool(r, 4, 0));
+    EXPECT_EQ(r.name, "two lines \\new");
+    EXPECT_EQ(r.material, "C:\\tools");
+}
+
+// Every numeric field keeps its value through the file, however large or small.
+TEST_F(ToolTableFileTest, NumbersOfAnySizeSurviveSaveAndLoad)
+{
+    const struct {
+        double ToolRecord::*field;
+        double value;
+    } cases[] = {
+        {&ToolRecord::dia1, 5e9},          {&ToolRecord::dia2, -5e9},           {&ToolRecord::len1, 1e10},
+        {&ToolRecord::len2, -1e10},        {&ToolRecord::defaultS, 1e300},      {&ToolRecord::defaultF, -1e-300},
+        {&ToolRecord::pressure, -1e12},    {&ToolRecord::maxRpm, 4294967295.0}, {&ToolRecord::maxLife, 2.0 / 3.0},
+        {&ToolRecord::useTime, 0.1 + 0.2}, {&ToolRecord::SW_ab, 1e-300},        {&ToolRecord::SW_zw, 12.5},
+    };
+    ToolRecord a = Tool(3, 1, "big");
+    for (const auto& c : cases)
+        a.*c.field = c.value;
+    a.offset = XyzVector(5e9, -1e-300, 1e10);
+    ToolTable t;
+    t.AddTool(a);
+    const ToolTable loaded = SaveAndReload(t);
     ToolRecord r;
-    ASSERT_TRUE(loaded.GetTool(r, 1, 0));
-    EXPECT_EQ(r.name, "two\nlines");
-    ASSERT_TRUE(loaded.GetTool(r, 2, 0));
-    EXPECT_EQ(r.name, "carriage\nreturn");
-    EXPECT_EQ(r.material, "mixed\nbreaks");
+    ASSERT_TRUE(loaded.GetTool(r, 3, 1));
+    for (const auto& c : cases)
+        EXPECT_EQ(r.*c.field, c.value);
+    EXPECT_EQ(r.offset, a.offset);
 }
 
 TEST_F(ToolTableFileTest, LoadTakesOnlyNumToolsRecordsAndMergesDuplicates)
