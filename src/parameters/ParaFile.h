@@ -56,7 +56,8 @@ public:
     // Plain text-file operations. Line breaks inside an added line or a set
     // value are stored as the two characters \n, so a value can never split
     // its line. Write replaces the file through a temporary sibling and a
-    // rename: a crash while saving leaves the old file whole.
+    // rename: a crash while saving leaves the old file whole. A symbolic link
+    // is kept and its target written; a dangling link fails the write.
     bool Open(const std::string& path); // reads the file; false when it cannot be read
     // Creates an empty file on disk and opens it empty; false when a file of
     // that name exists already or cannot be created.

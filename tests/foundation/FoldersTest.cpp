@@ -2,6 +2,7 @@
 
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -140,8 +141,6 @@ TEST_F(FolderEnv, TestFolderWritableWritesReadsAndDeletes)
     EXPECT_EQ(line, "keep me");
 }
 
-// Root may write into read-only folders, so the check runs in a child that drops to
-// an unprivileged user when the test runs as root.
 TEST_F(FolderEnv, ReadOnlyFolderIsNotWritable)
 {
     const std::string ro = m_root + "/ro";
@@ -152,27 +151,19 @@ TEST_F(FolderEnv, ReadOnlyFolderIsNotWritable)
     ASSERT_EQ(chmod(ro.c_str(), 0555), 0);
     ASSERT_EQ(chmod(rw.c_str(), 0777), 0);
 
-    pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(3);
-        if (geteuid() == 0)
-            _exit(3);
-        int code = 0;
+    const int code = Unprivileged::Run([&] {
+        int failures = 0;
         if (TestFolderWritable(ro))
-            code |= 1;
+            failures |= 1;
         if (!TestFolderWritable(rw))
-            code |= 2;
-        _exit(code);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3)
+            failures |= 2;
+        return failures;
+    });
+    ASSERT_NE(code, Unprivileged::Crashed);
+    if (code == Unprivileged::CannotDrop)
         GTEST_SKIP() << "cannot drop root privileges to test a read-only folder";
-    EXPECT_EQ(WEXITSTATUS(status) & 1, 0) << "a read-only folder was reported writable";
-    EXPECT_EQ(WEXITSTATUS(status) & 2, 0) << "a writable folder was reported read-only";
+    EXPECT_EQ(code & 1, 0) << "a read-only folder was reported writable";
+    EXPECT_EQ(code & 2, 0) << "a writable folder was reported read-only";
 }
 
 TEST_F(FolderEnv, FileNamesMatchInAnyLetterCase)

@@ -2,9 +2,11 @@
 #include "parameters/ParameterMessageBox.h"
 
 #include "ParameterTestSupport.h"
+#include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -415,6 +418,107 @@ TEST_F(ParaFileTest, WriteKeepsFilePermissions)
     ASSERT_TRUE(file.Write());
     EXPECT_EQ(std::filesystem::status(Path("t.txt")).permissions() & std::filesystem::perms::all,
               std::filesystem::perms(0640));
+}
+
+// --- Saving through a symbolic link ---
+
+class ParaFileLinkTest : public ParaFileTest {
+protected:
+    void SetUp() override
+    {
+        ParaFileTest::SetUp();
+        m_elsewhere = m_root + "/elsewhere";
+        std::filesystem::create_directories(m_elsewhere);
+        m_target = m_elsewhere + "/Real.txt";
+        WriteBytes(m_target, "a=1\r\n");
+    }
+    // Names of every file in the two folders, to see that no temporary file is left.
+    std::vector<std::string> Listing() const
+    {
+        std::vector<std::string> names;
+        for (const std::string& folder : {m_folder, m_elsewhere})
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    bool IsLink() const { return std::filesystem::is_symlink(std::filesystem::symlink_status(Path("t.txt"))); }
+
+    std::string m_elsewhere;
+    std::string m_target;
+};
+
+TEST_F(ParaFileLinkTest, SaveGoesToTheTargetAndKeepsTheLink)
+{
+    const struct {
+        const char* what;
+        std::string linkTo; // "" : through a second link beside the first
+    } cases[] = {
+        {"absolute link", m_target},
+        {"relative link", "../elsewhere/Real.txt"},
+        {"link to a link", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(m_target, "a=1\r\n");
+        std::filesystem::remove(Path("t.txt"));
+        std::filesystem::remove(Path("hop.txt"));
+        if (c.linkTo.empty()) {
+            std::filesystem::create_symlink(m_target, Path("hop.txt"));
+            std::filesystem::create_symlink("hop.txt", Path("t.txt"));
+        } else {
+            std::filesystem::create_symlink(c.linkTo, Path("t.txt"));
+        }
+        const std::vector<std::string> before = Listing();
+        ParaFile file;
+        ASSERT_TRUE(file.Load("t.txt"));
+        file.SetValue("a", "2");
+        EXPECT_TRUE(file.Write());
+        EXPECT_FALSE(file.IsModified());
+        EXPECT_TRUE(IsLink());
+        EXPECT_EQ(ReadBytes(m_target), "a=2\r\n");
+        EXPECT_EQ(Listing(), before);
+    }
+}
+
+TEST_F(ParaFileLinkTest, DanglingLinkFailsAndChangesNothing)
+{
+    std::filesystem::create_symlink(m_target, Path("t.txt"));
+    ParaFile file;
+    ASSERT_TRUE(file.Load("t.txt"));
+    file.SetValue("a", "2");
+    std::filesystem::remove(m_target);
+    const std::vector<std::string> before = Listing();
+    EXPECT_FALSE(file.Write());
+    EXPECT_TRUE(file.IsModified());
+    EXPECT_TRUE(IsLink());
+    EXPECT_FALSE(std::filesystem::exists(m_target));
+    EXPECT_EQ(Listing(), before);
+    EXPECT_TRUE(m_log.Contains("Parameter file " + Path("t.txt") + " is a link to a missing file"));
+    EXPECT_TRUE(m_log.Contains("Parameter file " + Path("t.txt") + " write failed!"));
+}
+
+TEST_F(ParaFileLinkTest, TargetInAReadOnlyFolderFailsAndChangesNothing)
+{
+    std::filesystem::create_symlink(m_target, Path("t.txt"));
+    ParaFile file;
+    ASSERT_TRUE(file.Load("t.txt"));
+    file.SetValue("a", "2");
+    // The link's own folder stays writable: only the target's folder refuses.
+    ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(m_folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(m_elsewhere.c_str(), 0555), 0);
+    const std::vector<std::string> before = Listing();
+
+    const int result = Unprivileged::Run([&file] { return file.Write() ? 1 : 0; });
+    chmod(m_elsewhere.c_str(), 0755);
+    ASSERT_NE(result, Unprivileged::Crashed);
+    if (result == Unprivileged::CannotDrop)
+        GTEST_SKIP() << "cannot drop root privileges to test a read-only folder";
+    EXPECT_EQ(result, 0) << "the save into a read-only folder was reported done";
+    EXPECT_TRUE(IsLink());
+    EXPECT_EQ(ReadBytes(m_target), "a=1\r\n");
+    EXPECT_EQ(Listing(), before);
 }
 
 } // namespace
