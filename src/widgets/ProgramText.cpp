@@ -1,0 +1,93 @@
+#include "widgets/ProgramText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+
+ProgramText::File ProgramText::Read(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return {errno == ENOENT ? Status::Missing : Status::Unreadable, {}};
+    if (!S_ISREG(st.st_mode))
+        return {Status::Unreadable, {}};
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {Status::Unreadable, {}};
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return {Status::Unreadable, {}};
+    return {Status::Loaded, Decode(bytes)};
+}
+
+bool ProgramText::IsValidUtf8(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        unsigned min = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            min = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            min = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + static_cast<size_t>(extra) >= s.size())
+            return false;
+        unsigned cp = c & (0x3Fu >> extra);
+        for (int k = 1; k <= extra; ++k) {
+            const auto d = static_cast<unsigned char>(s[i + static_cast<size_t>(k)]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (d & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return true;
+}
+
+std::string ProgramText::Decode(std::string_view bytes)
+{
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        bytes.remove_prefix(3);
+    std::string out;
+    out.reserve(bytes.size());
+    const bool utf8 = IsValidUtf8(bytes);
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            continue;
+        const auto u = static_cast<unsigned char>(c);
+        if (utf8 || u < 0x80) {
+            out += c;
+        } else {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+ProgramText::Stamp ProgramText::LocalStamp(std::time_t now)
+{
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char time[16], date[16];
+    std::strftime(time, sizeof time, "%H:%M:%S", &tm);
+    std::strftime(date, sizeof date, "%Y-%m-%d", &tm);
+    return {time, date};
+}

@@ -1,0 +1,192 @@
+#include "widgets/gui/RichTextDisplay.h"
+
+#include "parameters/GuiParameters.h"
+#include "widgets/GcodeTokenizer.h"
+#include "widgets/ProgramText.h"
+#include "widgets/gui/MyScroller.h"
+
+#include <wx/app.h>
+#include <wx/stc/stc.h>
+
+#include <vector>
+
+namespace {
+
+wxColour Colour(int index)
+{
+    const RgbColour& c = TheGuiParameters.colours[index];
+    return {c.r, c.g, c.b};
+}
+
+// Styles 0 and 19 take the comment and the active settings.
+int SettingOfStyle(int style)
+{
+    if (style == GuiParameters::StyleDefault)
+        return GuiParameters::StyleComment;
+    if (style == GuiParameters::StyleIdentifier)
+        return GuiParameters::StyleActive;
+    return style;
+}
+
+} // namespace
+
+RichTextDisplay::RichTextDisplay(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                 const wxString& name, bool useLexer)
+    : wxStaticBox(parent, id, _("G-Code"), pos, size, 0, name), m_useLexer(useLexer)
+{
+    const wxSize client = GetClientSize();
+    const int ruler = TheGuiParameters.rulerWidth;
+    m_text = new wxStyledTextCtrl(this, wxID_ANY, wxPoint(0, 0), wxSize(client.x - ruler - 1, client.y), 0);
+    m_scroller = new MyScroller(this, wxID_ANY, wxPoint(client.x - ruler, 0), wxSize(ruler, client.y));
+    m_scroller->Show();
+    SetEditMode(false);
+    m_text->SetWrapMode(wxSTC_WRAP_NONE);
+    m_text->SetEdgeMode(wxSTC_EDGE_LINE);
+    ApplyStyles();
+    Bind(wxEVT_SIZE, &RichTextDisplay::OnSize, this);
+    m_text->Bind(wxEVT_ENTER_WINDOW, [this](wxMouseEvent& e) {
+        m_text->SetFocus();
+        e.Skip();
+    });
+    m_text->Bind(wxEVT_STC_STYLENEEDED, &RichTextDisplay::OnStyleNeeded, this);
+}
+
+RichTextDisplay::~RichTextDisplay()
+{
+    delete m_scroller;
+    delete m_text;
+}
+
+void RichTextDisplay::SetStyleKind(wxStyledTextCtrl& control, int style, int kind)
+{
+    if (kind < 0 || kind > 3)
+        return;
+    control.StyleSetItalic(style, kind == 1 || kind == 3);
+    control.StyleSetBold(style, kind == 2 || kind == 3);
+}
+
+void RichTextDisplay::ApplyStyles()
+{
+    m_text->SetSelBackground(true, Colour(GuiParameters::SelBackColorN));
+    m_text->SetBackgroundColour(Colour(GuiParameters::BackColorNorm));
+    const wxFont font(TheGuiParameters.fontSize, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+    m_text->StyleSetBackground(wxSTC_STYLE_DEFAULT, Colour(GuiParameters::BackColorNorm));
+    m_text->StyleSetFont(wxSTC_STYLE_DEFAULT, font);
+    m_text->StyleClearAll();
+    if (m_useLexer)
+        m_text->SetLexer(wxSTC_LEX_CONTAINER);
+    m_text->SetSelEOLFilled(true);
+    m_text->SetSelForeground(true, Colour(GuiParameters::SelForeColor));
+    for (int style = 0; style < kGcodeStyleCount; ++style) {
+        const int setting = SettingOfStyle(style);
+        m_text->StyleSetFont(style, font);
+        m_text->StyleSetForeground(style, Colour(setting));
+        m_text->StyleSetBackground(style, Colour(GuiParameters::BackColorNorm));
+        SetStyleKind(*m_text, style, TheGuiParameters.tokenStyles[setting]);
+    }
+    // Restyle everything with the new settings.
+    m_text->ClearDocumentStyle();
+    m_text->Colourise(0, -1);
+}
+
+void RichTextDisplay::OnStyleNeeded(wxStyledTextEvent& event)
+{
+    // Only the lines from the first unstyled one to the requested end.
+    const int firstLine = m_text->LineFromPosition(m_text->GetEndStyled());
+    const int lastLine = m_text->LineFromPosition(event.GetPosition());
+    std::vector<uint8_t> styles;
+    for (int line = firstLine; line <= lastLine; ++line) {
+        const int start = m_text->PositionFromLine(line);
+        const wxCharBuffer bytes = m_text->GetLineRaw(line);
+        const std::string_view text(bytes.data(), bytes.length());
+        styles.assign(text.size(), 0);
+        GcodeTokenizer::StyleLine(text, styles);
+        m_text->StartStyling(start);
+        m_text->SetStyleBytes(static_cast<int>(styles.size()), reinterpret_cast<char*>(styles.data()));
+    }
+}
+
+void RichTextDisplay::SetEditMode(bool edit)
+{
+    m_edit = edit;
+    if (edit) {
+        m_text->SetEOLMode(wxSTC_EOL_LF);
+        const int margin = TheGuiParameters.marginLineNumbers;
+        m_text->SetMarginWidth(margin, 50);
+        m_text->SetMarginType(margin, wxSTC_MARGIN_NUMBER);
+        m_text->StyleSetForeground(wxSTC_STYLE_LINENUMBER, wxColour(75, 75, 75));
+        m_text->StyleSetBackground(wxSTC_STYLE_LINENUMBER, wxColour(220, 220, 220));
+        m_text->SetUseVerticalScrollBar(true);
+        m_text->SetUseHorizontalScrollBar(true);
+        m_text->SetScrollWidthTracking(true);
+        m_scroller->Hide();
+    } else {
+        m_text->SetMarginWidth(0, 0);
+        m_text->SetMarginType(0, wxSTC_MARGIN_TEXT);
+        m_text->SetUseVerticalScrollBar(false);
+        m_scroller->Show();
+    }
+    m_text->SetReadOnly(!(edit && m_editable));
+    m_text->SetEditable(edit && m_editable);
+}
+
+void RichTextDisplay::SetText(const wxString& text)
+{
+    ApplyStyles();
+    m_editable = true;
+    m_readOnlyReason.clear();
+    SetEditMode(true);
+    m_buffer = text;
+    m_text->SetText(m_buffer);
+}
+
+wxString RichTextDisplay::GetText() const
+{
+    return m_text->GetText();
+}
+
+void RichTextDisplay::LoadFile(const wxString& path, bool newProgram)
+{
+    m_editable = true;
+    m_readOnlyReason.clear();
+    m_buffer.clear();
+    if (newProgram) {
+        const ProgramText::Stamp stamp = ProgramText::LocalStamp(m_now());
+        m_buffer = wxString::Format(_("(NC-Program created by %s)"), wxTheApp->GetAppDisplayName()) + "\r" +
+                   wxString::Format(_("(created %s on %s)"), wxString(stamp.time), wxString(stamp.date)) + "\r%\r";
+    } else {
+        const ProgramText::File file = ProgramText::Read(path.utf8_string());
+        if (file.status == ProgramText::Status::Unreadable) {
+            m_editable = false;
+            m_readOnlyReason =
+                wxString::Format(_("The file %s cannot be read; it is not shown and cannot be saved."), path);
+            m_buffer = m_readOnlyReason;
+        } else {
+            m_buffer = wxString::FromUTF8(file.text);
+        }
+    }
+    SetEditMode(true);
+    m_text->SetReadOnly(false);
+    m_text->SetText(m_buffer);
+    m_text->EmptyUndoBuffer();
+    m_text->SetReadOnly(!m_editable);
+    m_text->SetEditable(m_editable);
+}
+
+void RichTextDisplay::OnSize(wxSizeEvent& event)
+{
+    const wxSize client = GetClientSize();
+    if (client.x == 0 || client.y == 0)
+        return;
+    const int ruler = TheGuiParameters.rulerWidth;
+    if (m_edit) {
+        m_text->SetClientSize(client.x - ruler - 5, client.y - ruler - 10);
+        m_scroller->SetSize(1, 1);
+        m_scroller->Move(client.x - ruler, 0);
+    } else {
+        m_text->SetClientSize(client.x - ruler - 1, client.y);
+        m_scroller->SetClientSize(ruler, client.y);
+        m_scroller->Move(client.x - ruler, 0);
+    }
+    event.Skip();
+}
