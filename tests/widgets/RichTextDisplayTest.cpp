@@ -2,6 +2,7 @@
 // token class, style kinds, resizing and files that cannot be read.
 
 #include "widgets/gui/RichTextDisplay.h"
+#include "widgets/gui/ProgramRowView.h"
 
 #include "parameters/GuiParameters.h"
 #include "widgets/GcodeTokenizer.h"
@@ -10,11 +11,14 @@
 #include "support/gui/Screenshot.h"
 
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/spinctrl.h>
 #include <wx/stc/stc.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -124,6 +128,69 @@ TEST_F(ProgramDisplay, ZeroSizeResizeChangesNothing)
     e.SetEventObject(d);
     d->ProcessWindowEvent(e);
     EXPECT_EQ(d->Control().GetSize(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProgramDisplay, AboveTheEditLimitOpensReadOnlyInTheRowView)
+{
+    const auto dir = std::filesystem::temp_directory_path() / "richtext_limit_test";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "big.nc", std::ios::binary);
+        for (int i = 1; i <= 5000; ++i)
+            out << "N" << i << " G1 X" << i << " (row " << i << ")\r\n";
+    }
+    RichTextDisplay* d = MakeDisplay(Panel());
+    d->SetEditLimit(1000);
+    d->LoadFile((dir / "big.nc").string(), false);
+    EXPECT_FALSE(d->IsEditable());
+    EXPECT_NE(d->GetReadOnlyReason().Find("1000"), wxNOT_FOUND) << "says why";
+    EXPECT_EQ(d->GetText(), "") << "the text editor never holds the program";
+    ProgramRowView* view = d->RowView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_GE(view->GetLineCount(), 5000);
+    EXPECT_EQ(view->GetLineText(4321), "N4321 G1 X4321 (row 4321)");
+
+    Dialogs().Expect("Go to line", [](wxDialog& dialog) {
+        std::function<wxSpinCtrl*(wxWindow*)> find = [&](wxWindow* w) -> wxSpinCtrl* {
+            if (auto* spin = dynamic_cast<wxSpinCtrl*>(w))
+                return spin;
+            for (wxWindow* child : w->GetChildren())
+                if (wxSpinCtrl* found = find(child))
+                    return found;
+            return nullptr;
+        };
+        wxSpinCtrl* spin = find(&dialog);
+        ASSERT_NE(spin, nullptr);
+        spin->SetValue(4321);
+        GuiAct::Press(dialog, wxID_OK);
+    });
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = 'G';
+    key.SetControlDown(true);
+    key.SetEventObject(view);
+    view->ProcessWindowEvent(key);
+    EXPECT_EQ(view->GetTopLine(), 4321);
+    FlushGui(view);
+    const wxImage shot = SaveScreenshot(view);
+    EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), 16))) << "the line is painted at the top";
+
+    // Paging moves by a screen of rows.
+    const int shown = view->GetRowsShown();
+    wxKeyEvent page(wxEVT_KEY_DOWN);
+    page.m_keyCode = WXK_PAGEUP;
+    page.SetEventObject(view);
+    view->ProcessWindowEvent(page);
+    EXPECT_EQ(view->GetTopLine(), 4321 - shown);
+
+    // A program within the limit goes back to the editor.
+    d->SetText("G0 X1\n");
+    EXPECT_EQ(d->RowView(), nullptr);
+    EXPECT_TRUE(d->IsEditable());
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #include "widgets/gui/RichTextDisplay.h"
 
+#include "interpreter/TextControl.h"
 #include "parameters/GuiParameters.h"
 #include "widgets/GcodeTokenizer.h"
 #include "widgets/ProgramText.h"
 #include "widgets/gui/MyScroller.h"
+#include "widgets/gui/ProgramRowView.h"
 
 #include <wx/app.h>
 #include <wx/stc/stc.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -18,8 +21,9 @@ wxColour Colour(int index)
     return {c.r, c.g, c.b};
 }
 
-// Styles 0 and 19 take the comment and the active settings.
-int SettingOfStyle(int style)
+} // namespace
+
+int RichTextDisplay::SettingOfStyle(int style)
 {
     if (style == GuiParameters::StyleDefault)
         return GuiParameters::StyleComment;
@@ -27,8 +31,6 @@ int SettingOfStyle(int style)
         return GuiParameters::StyleActive;
     return style;
 }
-
-} // namespace
 
 RichTextDisplay::RichTextDisplay(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                  const wxString& name, bool useLexer)
@@ -132,6 +134,7 @@ void RichTextDisplay::SetEditMode(bool edit)
 
 void RichTextDisplay::SetText(const wxString& text)
 {
+    HideRowView();
     ApplyStyles();
     m_editable = true;
     m_readOnlyReason.clear();
@@ -150,6 +153,7 @@ void RichTextDisplay::LoadFile(const wxString& path, bool newProgram)
     m_editable = true;
     m_readOnlyReason.clear();
     m_buffer.clear();
+    HideRowView();
     if (newProgram) {
         const ProgramText::Stamp stamp = ProgramText::LocalStamp(m_now());
         m_buffer = wxString::Format(_("(NC-Program created by %s)"), wxTheApp->GetAppDisplayName()) + "\r" +
@@ -161,6 +165,9 @@ void RichTextDisplay::LoadFile(const wxString& path, bool newProgram)
             m_readOnlyReason =
                 wxString::Format(_("The file %s cannot be read; it is not shown and cannot be saved."), path);
             m_buffer = m_readOnlyReason;
+        } else if (std::count(file.text.begin(), file.text.end(), '\n') + 1 > m_editLimit) {
+            ShowRowView(path);
+            return;
         } else {
             m_buffer = wxString::FromUTF8(file.text);
         }
@@ -179,6 +186,8 @@ void RichTextDisplay::OnSize(wxSizeEvent& event)
     if (client.x == 0 || client.y == 0)
         return;
     const int ruler = TheGuiParameters.rulerWidth;
+    if (m_rowView != nullptr)
+        m_rowView->SetClientSize(client.x - ruler - 5, client.y - ruler - 10);
     if (m_edit) {
         m_text->SetClientSize(client.x - ruler - 5, client.y - ruler - 10);
         m_scroller->SetSize(1, 1);
@@ -189,4 +198,33 @@ void RichTextDisplay::OnSize(wxSizeEvent& event)
         m_scroller->Move(client.x - ruler, 0);
     }
     event.Skip();
+}
+
+void RichTextDisplay::ShowRowView(const wxString& path)
+{
+    auto text = std::make_shared<TextControl>();
+    const int first = text->LoadFile(path.utf8_string());
+    m_editable = false;
+    m_readOnlyReason =
+        wxString::Format(_("%d lines: above the edit limit of %d lines, the program is shown read-only."),
+                         text->GetLineCounter(), m_editLimit);
+    SetEditMode(true);
+    m_text->SetReadOnly(false);
+    m_text->ClearAll();
+    m_text->SetReadOnly(true);
+    m_text->Hide();
+    m_rowView = new ProgramRowView(this, wxID_ANY, m_text->GetPosition(), m_text->GetSize());
+    m_rowView->SetText(std::move(text), first);
+    m_rowView->SetToolTip(m_readOnlyReason);
+    SetLabel(_("G-Code") + " - " + m_readOnlyReason);
+}
+
+void RichTextDisplay::HideRowView()
+{
+    if (m_rowView == nullptr)
+        return;
+    m_rowView->Destroy();
+    m_rowView = nullptr;
+    m_text->Show();
+    SetLabel(_("G-Code"));
 }
