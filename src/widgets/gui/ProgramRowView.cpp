@@ -120,7 +120,11 @@ void ProgramRowView::OnKey(wxKeyEvent& event)
 void ProgramRowView::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
-    const wxSize size = GetClientSize();
+    Draw(dc, GetClientSize());
+}
+
+void ProgramRowView::Draw(wxDC& dc, const wxSize& size)
+{
     const RgbColour& bg = TheGuiParameters.colours[GuiParameters::BackColorNorm];
     dc.SetBackground(wxBrush(wxColour(bg.r, bg.g, bg.b)));
     dc.Clear();

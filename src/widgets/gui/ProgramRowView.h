@@ -22,6 +22,8 @@ public:
     void GoToLine(int line);
     int GetTopLine() const { return m_top + 1; }
     int GetRowsShown() const;
+    // Draws the visible rows of a client area of that size.
+    void Draw(wxDC& dc, const wxSize& size);
     // The decoded text of a line (counted from 1).
     wxString GetLineText(int line) const;
 

@@ -151,6 +151,11 @@ void mpWindow::OnPaint(wxPaintEvent&)
 {
     wxAutoBufferedPaintDC dc(this);
     ClientSizeToView();
+    Draw(dc);
+}
+
+void mpWindow::Draw(wxDC& dc)
+{
     dc.SetPen(*wxTRANSPARENT_PEN);
     dc.SetBrush(wxBrush(m_backgroundColour, wxBRUSHSTYLE_SOLID));
     dc.SetTextForeground(m_textColour);

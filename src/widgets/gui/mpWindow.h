@@ -48,6 +48,9 @@ public:
     bool IsAspectLocked() const { return m_view.GetLockAspect(); }
     void SetOrigin(double x, double y);
 
+    // Background and every layer, in the view's screen size.
+    void Draw(wxDC& dc);
+
     const PlotView& View() const { return m_view; }
     double GetMinX() const { return m_minX; }
     double GetMaxX() const { return m_maxX; }
