@@ -19,6 +19,13 @@ for program in "${programs[@]}"; do
       [ "${BIG:-}" = 1 ] && args+=(--big)
       ;;
   esac
-  "$program" "${args[@]}" || status=1
+  runner=()
+  case "$(basename "$program")" in
+    widgets_*)
+      # Draws real windows: give it a display of its own unless one is there.
+      [ -n "${DISPLAY:-}" ] || runner=(env LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24")
+      ;;
+  esac
+  "${runner[@]}" "$program" "${args[@]}" || status=1
 done
 exit $status
