@@ -110,6 +110,7 @@ MachineState::MachineState(const MachineState& source, const std::string& suffix
     m_offsetChanged = source.m_offsetChanged.load();
     m_globalLevel = source.m_globalLevel.load();
     m_currLine = source.m_currLine.load();
+    m_actualPosition = source.m_actualPosition;
     CopyVars(source, 0, LocalVars::Count);
     for (int i = 0; i < 6; ++i) {
         m_privTrans[i] = source.m_privTrans[i];
@@ -698,7 +699,7 @@ void MachineState::LoadStateFromVarFile()
 
 void MachineState::LogZ(const char* label) const
 {
-    const ActualPositionSource* source = ActualPositionSource::GetActive();
+    const ActualPositionSource* source = m_actualPosition;
     const MachineState& active = GetActive();
     if (source == nullptr || active.m_activeTrans == nullptr)
         return;

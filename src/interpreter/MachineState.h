@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+class ActualPositionSource;
 class Clock;
 
 // The modal state of a machine ("Real", "Sim", "Lookahead") or of an
@@ -128,6 +129,8 @@ public:
     void LoadStateFromVarFile();
 
     void LogZ(const char* label) const;
+    // The machine's actual position for LogZ; not owned, may be null. Copies keep it.
+    void BindActualPosition(const ActualPositionSource* source) { m_actualPosition = source; }
 
 private:
     Transformation* SharedTrans(int workOffset) const;
@@ -144,6 +147,7 @@ private:
     XyzVector m_startPoint;
     int m_startKind = 0;
     Transformation* m_activeTrans = nullptr;
+    const ActualPositionSource* m_actualPosition = nullptr;
     std::atomic<uint32_t> m_modeBits{0};
     std::atomic<int> m_currTrans{0};
     std::atomic<int> m_currTool{0};
