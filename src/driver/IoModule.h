@@ -4,7 +4,6 @@
 #include "foundation/MacAddress.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 // One entry of the module list: a module's driver handle, its texts and MAC,
@@ -22,7 +21,7 @@ public:
     static std::string GetModelName(const ModuleInfoRecord& record);
     static int GetModuleKind(const ModuleInfoRecord& record);
     // The module kind code (ModuleKind); 'required' receives the minimum
-    // firmware version text. Uses the configured machine kind.
+    // firmware version text. Uses the machine kind of the general settings.
     static int CheckFirmware(const ModuleInfoRecord& record, std::string& required);
     static int CheckFirmware(const ModuleInfoRecord& record, std::string& required, int machineKind);
     static bool HasExtendedFirmware(const ModuleInfoRecord& record);
@@ -30,9 +29,6 @@ public:
     // The version part of a "Hw V1.10"/"Sw V1.35" text: what follows the last 'V'.
     static std::string VersionOf(const char* text, size_t size);
 
-    // Replaces the configured machine kind (MachineType of the general
-    // settings) as the one the firmware check uses; null goes back to it.
-    static void SetMachineKindSource(std::function<int()> source);
     // The vendor parts of the accepted brand texts ("<model> <vendor>").
     static void SetVendorNames(const std::string& maker, const std::string& resellerA, const std::string& resellerB);
     static const std::string& MakerName();
