@@ -162,16 +162,17 @@ const std::string& IoModule::ResellerBName()
 
 bool IoModule::GetInfoRecord(ModuleInfoRecord& record) const
 {
-    DoriVozevu& driver = DoriVozevu::Global();
+    if (m_driver == nullptr)
+        return false;
     uint32_t handle = m_handle;
     if (handle == 0) {
         if (!m_mac.IsValid())
             return false;
-        handle = driver.SearchModule(m_mac.Bytes());
+        handle = m_driver->SearchModule(m_mac.Bytes());
     }
     if (handle == 0)
         return false;
-    return driver.GetModuleInfo(handle, &record, sizeof(record));
+    return m_driver->GetModuleInfo(handle, &record, sizeof(record));
 }
 
 int IoModule::CheckKind() const

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class DoriVozevu;
+
 // One entry of the module list: a module's driver handle, its texts and MAC,
 // plus the static rules that turn a module's identification into its kind.
 class IoModule {
@@ -36,11 +38,15 @@ public:
     static const std::string& ResellerBName();
 
     // Fills the record from the driver, looking the module up by its MAC while
-    // it has no handle. False when no handle is found or the driver fails.
+    // it has no handle. False without a driver, when no handle is found or the
+    // driver fails.
     bool GetInfoRecord(ModuleInfoRecord& record) const;
     // The kind code of the module's record, 0 when it cannot be read.
     int CheckKind() const;
 
+    // The driver the module is reached through, set by whoever lists the
+    // module; not owned. Without one the module is not reached.
+    DoriVozevu* m_driver = nullptr;
     uint32_t m_handle = 0;
     std::string m_displayName;
     std::string m_label;
