@@ -135,6 +135,8 @@ public:
     // The cutter radius compensation stage, made at the first G41/G42; null before.
     RadiusComp* GetRadiusComp() const { return m_radiusComp.get(); }
     MachineState* GetMachineState() const { return m_machine; }
+    // The bound machine, whose tool sets the tangential mode; the own state while none is bound.
+    MachineState& ModeMachine() const { return m_machine != nullptr ? *m_machine : *m_own; }
     FrontEnd* GetChainHead() const { return m_head; }
     UiMessageQueue* GetMessageQueue() const { return m_messages; }
     int GetRangeErrorCount() const { return m_rangeErrors; }

@@ -39,7 +39,6 @@ ToolTimer& Timer()
     return timer;
 }
 
-std::atomic<bool> tangentialMode{false};
 std::atomic<bool> mappingEnabled[6];
 
 // Nodes used while the coordinates side has not given the axis parameters
@@ -111,6 +110,7 @@ MachineState::MachineState(const MachineState& source, const std::string& suffix
     m_globalLevel = source.m_globalLevel.load();
     m_currLine = source.m_currLine.load();
     m_actualPosition = source.m_actualPosition;
+    m_tangentialMode = source.m_tangentialMode.load();
     CopyVars(source, 0, LocalVars::Count);
     for (int i = 0; i < 6; ++i) {
         m_privTrans[i] = source.m_privTrans[i];
@@ -624,16 +624,6 @@ void MachineState::SetToolUseTime(double minutes)
     ToolTimer& t = Timer();
     std::lock_guard<std::mutex> lock(t.lock);
     t.useTime = minutes;
-}
-
-bool MachineState::IsTangentialMode()
-{
-    return tangentialMode.load();
-}
-
-void MachineState::SetTangentialMode(bool on)
-{
-    tangentialMode = on;
 }
 
 void MachineState::SetModeBit(int n, bool on)

@@ -40,12 +40,10 @@ protected:
                 w = AxisVector();
         });
         m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.DrumEngraving = false; });
-        MachineState::SetTangentialMode(false);
     }
 
     void TearDown() override
     {
-        MachineState::SetTangentialMode(false);
         m_parser.reset();
         for (const std::string& f : m_written)
             std::remove(f.c_str());

@@ -901,9 +901,9 @@ TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)
     m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 100; });
     EXPECT_EQ(m_sim.GetTicks(), 0);
 
-    MachineState::SetTangentialMode(true);
+    m_state.SetTangentialMode(true);
     RunToEnd([](FrontEnd& s) { s.AddArc(Vec(0, 0, -10), XyzVector(0, 0, -5), 10, 0, true); });
-    MachineState::SetTangentialMode(false);
+    m_state.SetTangentialMode(false);
     EXPECT_EQ(m_runner.errorCode.load(), -1117);
     AxisVector p;
     m_sim.GetActualPosition(p);
