@@ -76,11 +76,11 @@ public:
     void SetToolUseTime(double minutes) override { MachineState::SetToolUseTime(minutes); }
 };
 
-void RegisterToolUseTime()
+// The tool timer is the one of the machine's spindle, shared by every state.
+StateToolUseTime& ToolTimerSource()
 {
     static StateToolUseTime source;
-    static std::once_flag once;
-    std::call_once(once, [] { Parameters::SetToolUseTimeSource(&source); });
+    return source;
 }
 
 std::atomic<MachineState*> activeState{nullptr};
@@ -94,7 +94,7 @@ int TruncateToInt(double v, int fallback)
 
 MachineState::MachineState(const std::string& name) : m_name(name)
 {
-    RegisterToolUseTime();
+    BindToolUseTime(&ToolTimerSource());
     for (Transformation& t : m_privTrans)
         t.SetTag(nextTransTag++);
     ClearTransformations();
@@ -103,6 +103,7 @@ MachineState::MachineState(const std::string& name) : m_name(name)
 
 MachineState::MachineState(const MachineState& source, const std::string& suffix) : m_name(source.GetName() + suffix)
 {
+    BindToolUseTime(&ToolTimerSource());
     TakeFields(source);
     m_currTrans = source.m_currTrans.load();
     m_modifiedOffsets = source.m_modifiedOffsets.load();
