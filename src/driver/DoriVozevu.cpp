@@ -40,10 +40,8 @@ constexpr uint16_t kModbusWaiting = 0x10;
 constexpr int kWaitAckMillis = 15000;
 const uint8_t kBroadcastMac[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-std::mutex g_globalLock;
-DoriVozevu* g_installed = nullptr;
-
-// The driver side's log client lives as long as the default facade.
+// The driver side's log client: part of the process-wide log, made by the
+// first facade built on the network and kept to the end of the process.
 std::unique_ptr<Log_Client>& DriverLogClient()
 {
     static std::unique_ptr<Log_Client> client;
@@ -110,22 +108,6 @@ DoriVozevu::DoriVozevu(KestInternal* layer) : m_layer(layer)
 DoriVozevu::~DoriVozevu()
 {
     delete m_layer;
-}
-
-DoriVozevu& DoriVozevu::Global()
-{
-    std::lock_guard<std::mutex> guard(g_globalLock);
-    if (g_installed != nullptr)
-        return *g_installed;
-    // Built on first use so that processes that never talk to modules open no sockets.
-    static DoriVozevu* standard = new DoriVozevu();
-    return *standard;
-}
-
-void DoriVozevu::InstallGlobal(DoriVozevu* driver)
-{
-    std::lock_guard<std::mutex> guard(g_globalLock);
-    g_installed = driver;
 }
 
 // ---------------------------------------------------------------------------

@@ -26,11 +26,6 @@ public:
     DoriVozevu(const DoriVozevu&) = delete;
     DoriVozevu& operator=(const DoriVozevu&) = delete;
 
-    // The process-wide facade: the installed one, else one built on first use.
-    static DoriVozevu& Global();
-    // Installs a facade as the process-wide one (null goes back to the default).
-    static void InstallGlobal(DoriVozevu* driver);
-
     KestInternal* GetLayer() const { return m_layer; }
 
     // Longest display text the modules take, line header included.

@@ -12,7 +12,6 @@
 namespace {
 struct IdentityConfig {
     std::mutex lock;
-    std::function<int()> machineKind;
     std::string maker = "Dodizor";
     std::string resellerA = "Tekvaro";
     std::string resellerB = "Miltrade";
@@ -31,12 +30,7 @@ std::string FixedText(const char* text, size_t size)
 
 int ConfiguredMachineKind()
 {
-    std::function<int()> source;
-    {
-        std::lock_guard<std::mutex> guard(Config().lock);
-        source = Config().machineKind;
-    }
-    return source ? source() : TheGeneralSettings()->MachineType;
+    return TheGeneralSettings()->MachineType;
 }
 
 constexpr const char* kFirmwareNew = "1.40";
@@ -143,12 +137,6 @@ bool IoModule::HasExtendedFirmware(const ModuleInfoRecord& record)
     return GetModuleKind(record) == MODULE_BREAKOUT_2 && VersionOf(record.sw, sizeof(record.sw)) >= "1.42";
 }
 
-void IoModule::SetMachineKindSource(std::function<int()> source)
-{
-    std::lock_guard<std::mutex> guard(Config().lock);
-    Config().machineKind = std::move(source);
-}
-
 void IoModule::SetVendorNames(const std::string& maker, const std::string& resellerA, const std::string& resellerB)
 {
     std::lock_guard<std::mutex> guard(Config().lock);
@@ -174,16 +162,17 @@ const std::string& IoModule::ResellerBName()
 
 bool IoModule::GetInfoRecord(ModuleInfoRecord& record) const
 {
-    DoriVozevu& driver = DoriVozevu::Global();
+    if (m_driver == nullptr)
+        return false;
     uint32_t handle = m_handle;
     if (handle == 0) {
         if (!m_mac.IsValid())
             return false;
-        handle = driver.SearchModule(m_mac.Bytes());
+        handle = m_driver->SearchModule(m_mac.Bytes());
     }
     if (handle == 0)
         return false;
-    return driver.GetModuleInfo(handle, &record, sizeof(record));
+    return m_driver->GetModuleInfo(handle, &record, sizeof(record));
 }
 
 int IoModule::CheckKind() const

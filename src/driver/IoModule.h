@@ -4,8 +4,9 @@
 #include "foundation/MacAddress.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
+
+class DoriVozevu;
 
 // One entry of the module list: a module's driver handle, its texts and MAC,
 // plus the static rules that turn a module's identification into its kind.
@@ -22,7 +23,7 @@ public:
     static std::string GetModelName(const ModuleInfoRecord& record);
     static int GetModuleKind(const ModuleInfoRecord& record);
     // The module kind code (ModuleKind); 'required' receives the minimum
-    // firmware version text. Uses the configured machine kind.
+    // firmware version text. Uses the machine kind of the general settings.
     static int CheckFirmware(const ModuleInfoRecord& record, std::string& required);
     static int CheckFirmware(const ModuleInfoRecord& record, std::string& required, int machineKind);
     static bool HasExtendedFirmware(const ModuleInfoRecord& record);
@@ -30,9 +31,6 @@ public:
     // The version part of a "Hw V1.10"/"Sw V1.35" text: what follows the last 'V'.
     static std::string VersionOf(const char* text, size_t size);
 
-    // Replaces the configured machine kind (MachineType of the general
-    // settings) as the one the firmware check uses; null goes back to it.
-    static void SetMachineKindSource(std::function<int()> source);
     // The vendor parts of the accepted brand texts ("<model> <vendor>").
     static void SetVendorNames(const std::string& maker, const std::string& resellerA, const std::string& resellerB);
     static const std::string& MakerName();
@@ -40,11 +38,15 @@ public:
     static const std::string& ResellerBName();
 
     // Fills the record from the driver, looking the module up by its MAC while
-    // it has no handle. False when no handle is found or the driver fails.
+    // it has no handle. False without a driver, when no handle is found or the
+    // driver fails.
     bool GetInfoRecord(ModuleInfoRecord& record) const;
     // The kind code of the module's record, 0 when it cannot be read.
     int CheckKind() const;
 
+    // The driver the module is reached through, set by whoever lists the
+    // module; not owned. Without one the module is not reached.
+    DoriVozevu* m_driver = nullptr;
     uint32_t m_handle = 0;
     std::string m_displayName;
     std::string m_label;

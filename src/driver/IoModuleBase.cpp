@@ -5,8 +5,8 @@
 
 IoModuleBase::~IoModuleBase()
 {
-    if (m_handle != 0)
-        DoriVozevu::Global().CloseModule(m_handle);
+    if (m_handle != 0 && m_driver != nullptr)
+        m_driver->CloseModule(m_handle);
 }
 
 int IoModuleBase::InputBitOfPin(int) const

@@ -12,7 +12,7 @@ public:
     IoModuleBase() = default;
     IoModuleBase(const IoModuleBase&) = delete;
     IoModuleBase& operator=(const IoModuleBase&) = delete;
-    // Closes the module's driver connection when a handle is set.
+    // Closes the module's driver connection when a driver and handle are set.
     ~IoModuleBase() override;
 
     virtual int NextFreeOutputPin(int after) const = 0;

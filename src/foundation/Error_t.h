@@ -37,6 +37,9 @@ public:
     static int32_t SafetyCircuitCode(int32_t step) { return CodeNumber(ErrorCode::SafetyCircuitNotReady) - step; }
 
     // The source stays registered until replaced; pass nullptr to remove it.
+    // Process-wide on purpose: the code table is part of the text catalogue,
+    // the same for every context, and a text is asked for wherever an error
+    // ends up (log lines, any thread), where no context is at hand.
     static void SetTextSource(const ErrorTextSource* source);
     static const ErrorTextSource* GetTextSource();
 

@@ -85,9 +85,9 @@ double PositionTolerance()
     return resolution > 1.0 ? 0.5 / resolution : 0.5;
 }
 
-bool Condition::Evaluate(const MachineState& view) const
+bool Condition::Evaluate(const MachineState& view, const ConditionSignals* signals) const
 {
-    return Evaluate(view, view.GetName(), PositionTolerance(), ConditionSignals::GetActive());
+    return Evaluate(view, view.GetName(), PositionTolerance(), signals);
 }
 
 bool Condition::Evaluate(const Parameters& view, const std::string& viewName, double tolerance,

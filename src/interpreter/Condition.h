@@ -24,9 +24,9 @@ public:
     void AddComparison(int number, double value, int op);
     void AddOperator(int op);
 
-    // Against a machine state, the registered signals and the machine's
-    // position tolerance.
-    bool Evaluate(const MachineState& view) const;
+    // Against a machine state, the machine's signals (null: every signal reads
+    // off) and the machine's position tolerance.
+    bool Evaluate(const MachineState& view, const ConditionSignals* signals) const;
     // Every term is evaluated; the result is whether any bit is left set.
     bool Evaluate(const Parameters& view, const std::string& viewName, double tolerance,
                   const ConditionSignals* signals) const;

@@ -49,10 +49,10 @@ std::string FillText(const std::string& format, const std::vector<std::string>& 
 }
 
 // Diagnostic trace of the Z height at the end of a run, in the real machine's work coordinates.
-void LogZ(const char* mark)
+void LogZ(const ActualPositionSource* source, const char* mark)
 {
     AxisVector actual;
-    if (const ActualPositionSource* source = ActualPositionSource::GetActive())
+    if (source != nullptr)
         actual = source->GetActualPosition();
     const Transformation* t = MachineState::Real().GetActiveTrans();
     const AxisVector work = t != nullptr ? t->MachineToWork(actual) : actual;
@@ -78,6 +78,7 @@ GCodeParser::GCodeParser(GCodeParser* caller) : FileParser(caller), m_own(new Ma
     GCodeParser::Reset();
     m_usedOffsets = 0;
     SetNestLevel(caller->m_nestLevel + 1);
+    Bind(caller->m_signals, caller->m_actualPosition);
     Bind(caller->m_head, caller->m_own.get(), caller->m_messages);
     m_machine = caller->m_machine;
     m_hook = caller->m_hook;
@@ -159,6 +160,7 @@ void GCodeParser::Bind(FrontEnd* head, MachineState* machineState, UiMessageQueu
         m_own.reset(new MachineState(*machineState, ".parser"));
     else
         m_own.reset(new MachineState(".parser"));
+    m_own->BindActualPosition(m_actualPosition);
     m_machine = machineState;
     m_hook = nullptr;
     // A nested parser shares its caller's text and leaves the caller's hook there.
@@ -169,6 +171,13 @@ void GCodeParser::Bind(FrontEnd* head, MachineState* machineState, UiMessageQueu
     if (m_head != nullptr)
         TrySetTool(static_cast<int>(m_own->GetVar(SysVar::ToolNumber)),
                    static_cast<int>(m_own->GetVar(SysVar::ToolPlace)), false, false);
+}
+
+void GCodeParser::Bind(const ConditionSignals* signals, const ActualPositionSource* position)
+{
+    m_signals = signals;
+    m_actualPosition = position;
+    m_own->BindActualPosition(position);
 }
 
 void GCodeParser::SetProgressHook(CallBackHook* hook)
@@ -422,14 +431,14 @@ int GCodeParser::ExecuteProgram(const std::string& label)
         m_head->EndProgram();
         m_head->SetRunMode(RunMode::Program);
     }
-    LogZ("### Stop 6");
+    LogZ(m_actualPosition, "### Stop 6");
     m_condition.Clear();
     return m_stopReason;
 }
 
 void GCodeParser::EndHandling(bool interrupted, bool userMacro)
 {
-    LogZ("### NestLevel==0");
+    LogZ(m_actualPosition, "### NestLevel==0");
     const int r = static_cast<int>(m_machine->GetLetterVar('G'));
     LogMessage(0x22, "Execute stop resumeG=%d", r);
     LogMessage(0x22, "Execute completed 1 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
@@ -440,7 +449,7 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
                                      m_machine->GetStartKind());
             m_modeBitsAtStop = m_machine->GetModeBits();
         } else {
-            LogZ("### Stop 1");
+            LogZ(m_actualPosition, "### Stop 1");
             SyncWithMachine();
             m_head->StopProgram();
             m_stopPosition = m_own->GetCurrPos();
@@ -458,14 +467,14 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             if (gs.CoolantOff)
                 a += 4.0;
             m_macroArgs = {a, static_cast<double>(m_modeBitsAtStop), m_machine->GetSafeZ()};
-            LogZ("### Stop 2");
+            LogZ(m_actualPosition, "### Stop 2");
             m_head->SetRunMode(RunMode::EndMacro);
             try {
                 RunMacroIfPresent(m_stopReason == StopError ? "PrgStop" : "PrgEnd");
             } catch (const Error_t& e) {
                 LogMessage(0x22, "end macro error %d ignored", e.GetCode());
             }
-            LogZ("### Stop 3");
+            LogZ(m_actualPosition, "### Stop 3");
             LogMessage(0x24, "Execute completed 3 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
             m_machine->SetStartPoint(resumePoint, resumeKind);
         }
@@ -489,10 +498,10 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
         cmd.flag = false;
         m_head->AddCmd(cmd);
     }
-    LogZ("### Stop 4");
+    LogZ(m_actualPosition, "### Stop 4");
     SyncWithMachine();
     SetLetterAndSend('G', r);
-    LogZ("### Stop 5");
+    LogZ(m_actualPosition, "### Stop 5");
     LogMessage(0x24, "Execute completed 4 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
     m_gNumber = r;
     m_toolChangeMacro = false;

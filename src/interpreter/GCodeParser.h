@@ -15,7 +15,9 @@
 #include "interpreter/ModalGroup.h"
 #include "interpreter/StateCmd.h"
 
+class ActualPositionSource;
 class CallBackHook;
+class ConditionSignals;
 class UiMessageQueue;
 class RadiusComp;
 class FrontEnd;
@@ -82,6 +84,12 @@ public:
     // messages (may be null) receives what the GUI is told, e.g. tool changes;
     // nested parsers post into their caller's.
     void Bind(FrontEnd* head, MachineState* machineState, UiMessageQueue* messages = nullptr);
+    // Binds the machine the program runs on: the signals its conditions read and
+    // its actual position for the diagnostic trace. Either may be null (signals
+    // read off, no position is traced); nested parsers take their caller's.
+    void Bind(const ConditionSignals* signals, const ActualPositionSource* position);
+    const ConditionSignals* GetConditionSignals() const { return m_signals; }
+    const ActualPositionSource* GetActualPositionSource() const { return m_actualPosition; }
     void LoadMainFile(const std::string& path);
     void MergeNested(GCodeParser& nested);
 
@@ -127,6 +135,8 @@ public:
     // The cutter radius compensation stage, made at the first G41/G42; null before.
     RadiusComp* GetRadiusComp() const { return m_radiusComp.get(); }
     MachineState* GetMachineState() const { return m_machine; }
+    // The bound machine, whose tool sets the tangential mode; the own state while none is bound.
+    MachineState& ModeMachine() const { return m_machine != nullptr ? *m_machine : *m_own; }
     FrontEnd* GetChainHead() const { return m_head; }
     UiMessageQueue* GetMessageQueue() const { return m_messages; }
     int GetRangeErrorCount() const { return m_rangeErrors; }
@@ -261,6 +271,8 @@ private:
     FrontEnd* m_head = nullptr;
     CallBackHook* m_hook = nullptr;
     UiMessageQueue* m_messages = nullptr;
+    const ConditionSignals* m_signals = nullptr;
+    const ActualPositionSource* m_actualPosition = nullptr;
     // Counted by the top-level parser; nested parsers count into their caller's.
     int64_t m_executedLines = 0;
     int64_t* m_lineCounter = &m_executedLines;

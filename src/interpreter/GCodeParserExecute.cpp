@@ -224,7 +224,7 @@ void GCodeParser::ExecuteGCode(int g)
     const bool axisWord = (m_wordMask & AxisWords) != 0;
     switch (g) {
     case 0:
-        if (!MachineState::IsTangentialMode()) {
+        if (!ModeMachine().IsTangentialMode()) {
             CheckNoRadiusComp(false);
         } else if (!m_toolChangeMacro) {
             SetLetterAndSend('R', m_own->GetLetterVar('Z'));
@@ -239,7 +239,7 @@ void GCodeParser::ExecuteGCode(int g)
             AddLine(-1.0);
         break;
     case 1:
-        if (MachineState::IsTangentialMode() && !m_penDownPending && !m_toolChangeMacro &&
+        if (ModeMachine().IsTangentialMode() && !m_penDownPending && !m_toolChangeMacro &&
             !m_own->GetModeBit(MsbPenDown)) {
             SetLetterAndSend('Q', m_own->GetLetterVar('Z'));
             const double dx = m_targetPos[0] - m_lastPos[0], dy = m_targetPos[1] - m_lastPos[1];

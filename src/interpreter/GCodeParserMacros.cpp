@@ -242,7 +242,7 @@ bool GCodeParser::TrySetTool(int tool, int place, bool loadUseTime, bool loadToo
     WaitForMachine();
     SetLetterAndSend('T', tool);
     const bool knife = gs.MachineType == MachineKinds::KnifeCutter && (rec.type == 13 || rec.type == 14);
-    MachineState::SetTangentialMode(knife);
+    ModeMachine().SetTangentialMode(knife);
     if (loadToolWords) {
         if (!knife && gs.MachineType != MachineKinds::PlasmaCutter)
             SetLetterAndSend('P', rec.numP);

@@ -59,7 +59,7 @@ void GCodeParser::AddLine(double feed)
     bool explicitC = false;
     if (rapid) {
         explicitC = WordGiven('G') && m_gNumber == 28;
-    } else if (until == nullptr && MachineState::IsTangentialMode() && !m_toolChangeMacro) {
+    } else if (until == nullptr && ModeMachine().IsTangentialMode() && !m_toolChangeMacro) {
         // Tangential cut: the whole move, knife turn included, is checked before any of it is sent.
         const AxisVector kept = m_targetPos;
         explicitC = WordGiven('C');
@@ -219,7 +219,7 @@ void GCodeParser::AddArc(bool clockwise)
     const int code = CheckArcSoftLimits(*m_own, s, cen, e, clockwise, n, extent, startAngle, endAngle, sweep);
     if (code != 0 && !((code & 1024) != 0 && m_toolChangeMacro))
         RangeError(code);
-    const bool tangential = MachineState::IsTangentialMode() && !m_toolChangeMacro;
+    const bool tangential = ModeMachine().IsTangentialMode() && !m_toolChangeMacro;
     if (tangential) {
         if (n != 2)
             ThrowError(ErrorCode::KnifeArcPlane);

@@ -124,7 +124,7 @@ void GCodeParser::ExecuteStatements()
 void GCodeParser::ExecuteIf()
 {
     SyncWithMachine();
-    if (m_condition.Evaluate(*m_machine)) {
+    if (m_condition.Evaluate(*m_machine, m_signals)) {
         m_ifStack.push_back(2);
     } else {
         m_ifStack.push_back(3);

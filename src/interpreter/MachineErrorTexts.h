@@ -5,7 +5,10 @@
 
 // Error texts that depend on the live machine inputs (emergency stop, limit
 // switches, alarm inputs, servo drives). The real-machine back-end registers
-// its implementation; without one, fixed texts are used.
+// its implementation; without one, fixed texts are used. The registration is
+// process-wide because these texts are rows of the error-text catalogue
+// (Error_t::SetTextSource), read wherever an error is shown, and a process
+// drives at most one real machine.
 class MachineErrorTexts {
 public:
     virtual ~MachineErrorTexts() = default;

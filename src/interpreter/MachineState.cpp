@@ -39,7 +39,6 @@ ToolTimer& Timer()
     return timer;
 }
 
-std::atomic<bool> tangentialMode{false};
 std::atomic<bool> mappingEnabled[6];
 
 // Nodes used while the coordinates side has not given the axis parameters
@@ -77,11 +76,11 @@ public:
     void SetToolUseTime(double minutes) override { MachineState::SetToolUseTime(minutes); }
 };
 
-void RegisterToolUseTime()
+// The tool timer is the one of the machine's spindle, shared by every state.
+StateToolUseTime& ToolTimerSource()
 {
     static StateToolUseTime source;
-    static std::once_flag once;
-    std::call_once(once, [] { Parameters::SetToolUseTimeSource(&source); });
+    return source;
 }
 
 std::atomic<MachineState*> activeState{nullptr};
@@ -95,7 +94,7 @@ int TruncateToInt(double v, int fallback)
 
 MachineState::MachineState(const std::string& name) : m_name(name)
 {
-    RegisterToolUseTime();
+    BindToolUseTime(&ToolTimerSource());
     for (Transformation& t : m_privTrans)
         t.SetTag(nextTransTag++);
     ClearTransformations();
@@ -104,12 +103,15 @@ MachineState::MachineState(const std::string& name) : m_name(name)
 
 MachineState::MachineState(const MachineState& source, const std::string& suffix) : m_name(source.GetName() + suffix)
 {
+    BindToolUseTime(&ToolTimerSource());
     TakeFields(source);
     m_currTrans = source.m_currTrans.load();
     m_modifiedOffsets = source.m_modifiedOffsets.load();
     m_offsetChanged = source.m_offsetChanged.load();
     m_globalLevel = source.m_globalLevel.load();
     m_currLine = source.m_currLine.load();
+    m_actualPosition = source.m_actualPosition;
+    m_tangentialMode = source.m_tangentialMode.load();
     CopyVars(source, 0, LocalVars::Count);
     for (int i = 0; i < 6; ++i) {
         m_privTrans[i] = source.m_privTrans[i];
@@ -625,16 +627,6 @@ void MachineState::SetToolUseTime(double minutes)
     t.useTime = minutes;
 }
 
-bool MachineState::IsTangentialMode()
-{
-    return tangentialMode.load();
-}
-
-void MachineState::SetTangentialMode(bool on)
-{
-    tangentialMode = on;
-}
-
 void MachineState::SetModeBit(int n, bool on)
 {
     if (n < 0 || n > 31)
@@ -698,7 +690,7 @@ void MachineState::LoadStateFromVarFile()
 
 void MachineState::LogZ(const char* label) const
 {
-    const ActualPositionSource* source = ActualPositionSource::GetActive();
+    const ActualPositionSource* source = m_actualPosition;
     const MachineState& active = GetActive();
     if (source == nullptr || active.m_activeTrans == nullptr)
         return;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+class ActualPositionSource;
 class Clock;
 
 // The modal state of a machine ("Real", "Sim", "Lookahead") or of an
@@ -105,8 +106,9 @@ public:
     static void SetToolUseTime(double minutes);
     // The tool timer runs on this clock (the system clock by default).
     static void SetToolTimerClock(Clock* clock);
-    static bool IsTangentialMode();
-    static void SetTangentialMode(bool on);
+    // Set while the machine's tool is a knife that turns along the cut.
+    bool IsTangentialMode() const { return m_tangentialMode.load(); }
+    void SetTangentialMode(bool on) { m_tangentialMode = on; }
 
     // --- Modes and flags ---
     bool GetModeBit(int n) const { return n >= 0 && n < 32 && (m_modeBits.load() >> n & 1u) != 0; }
@@ -128,6 +130,8 @@ public:
     void LoadStateFromVarFile();
 
     void LogZ(const char* label) const;
+    // The machine's actual position for LogZ; not owned, may be null. Copies keep it.
+    void BindActualPosition(const ActualPositionSource* source) { m_actualPosition = source; }
 
 private:
     Transformation* SharedTrans(int workOffset) const;
@@ -144,6 +148,8 @@ private:
     XyzVector m_startPoint;
     int m_startKind = 0;
     Transformation* m_activeTrans = nullptr;
+    const ActualPositionSource* m_actualPosition = nullptr;
+    std::atomic<bool> m_tangentialMode{false};
     std::atomic<uint32_t> m_modeBits{0};
     std::atomic<int> m_currTrans{0};
     std::atomic<int> m_currTool{0};

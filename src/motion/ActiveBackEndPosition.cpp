@@ -5,7 +5,7 @@
 AxisVector ActiveBackEndPosition::GetActualPosition() const
 {
     AxisVector p;
-    if (const BackEnd* b = BackEnd::GetActive())
-        b->GetActualPosition(p);
+    if (m_backEnd != nullptr)
+        m_backEnd->GetActualPosition(p);
     return p;
 }

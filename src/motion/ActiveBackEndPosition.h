@@ -2,9 +2,15 @@
 
 #include "interpreter/ActualPositionSource.h"
 
-// The actual machine position of the active back-end (BackEnd::GetActive);
-// the zero vector while none is active. Register with ActualPositionSource::SetActive.
+class BackEnd;
+
+// The actual machine position of the back-end given at construction; the
+// zero vector without one.
 class ActiveBackEndPosition final : public ActualPositionSource {
 public:
+    explicit ActiveBackEndPosition(const BackEnd* backEnd) : m_backEnd(backEnd) {}
     AxisVector GetActualPosition() const override;
+
+private:
+    const BackEnd* m_backEnd;
 };

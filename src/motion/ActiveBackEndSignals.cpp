@@ -4,14 +4,12 @@
 
 bool ActiveBackEndSignals::GetInput(int signal) const
 {
-    const BackEnd* b = BackEnd::GetActive();
-    return b != nullptr && b->GetInput(signal);
+    return m_backEnd != nullptr && m_backEnd->GetInput(signal);
 }
 
 bool ActiveBackEndSignals::GetOutputState(int signal) const
 {
-    const BackEnd* b = BackEnd::GetActive();
-    return b != nullptr && b->GetOutputState(signal);
+    return m_backEnd != nullptr && m_backEnd->GetOutputState(signal);
 }
 
 bool ActiveBackEndSignals::GetNet(int net) const

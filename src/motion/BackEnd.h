@@ -139,10 +139,6 @@ public:
     virtual void EnableModbus(bool on) { (void)on; }
     void SetHomedMask(int axisMask) override { (void)axisMask; }
 
-    // The process-wide active back-end (simulation or real machine); null until set.
-    static BackEnd* GetActive();
-    static void SetActive(BackEnd* backEnd);
-
 protected:
     void SetFlags(uint32_t bits) { m_flags.fetch_or(bits, std::memory_order_acq_rel); }
     void ClearFlags(uint32_t bits) { m_flags.fetch_and(~bits, std::memory_order_acq_rel); }

@@ -17,6 +17,8 @@ bool ParserProgramRunner::Run(FrontEnd& stage, MachineState& state, const std::s
     m_errorLine = 0;
     if (mdiText != nullptr) {
         GCodeParser mdi(*mdiText);
+        if (m_mainParser != nullptr)
+            mdi.Bind(m_mainParser->GetConditionSignals(), m_mainParser->GetActualPositionSource());
         mdi.Bind(&stage, &state, m_messages);
         if (auto* hook = dynamic_cast<CallBackHook*>(&stage))
             mdi.SetProgressHook(hook);

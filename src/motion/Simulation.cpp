@@ -480,7 +480,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
     if (m_machineState == nullptr)
         return;
     const Transformation* T = m_machineState->GetActiveTrans();
-    const bool tangential = MachineState::IsTangentialMode();
+    const bool tangential = m_machineState->IsTangentialMode();
     AxisVector S = GetPositionNow();
     const AxisVector E = ToMachine(target);
     if (tangential && !explicitC)
@@ -596,7 +596,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     const int n = plane;
     const int i1 = (n + 1) % 3;
     const int i2 = (n + 2) % 3;
-    const bool tangential = MachineState::IsTangentialMode();
+    const bool tangential = m_machineState->IsTangentialMode();
     const AxisVector S = m_machineState->GetCurrPos();
 
     double r = 0, a0 = 0, a1 = 0, sweep = 0, tsx = 0, tsy = 0, tex = 0, tey = 0;

@@ -84,14 +84,6 @@ StoredToolUseTime& DefaultToolUseTime()
     return source;
 }
 
-std::atomic<ToolUseTimeSource*> toolUseTimeSource{nullptr};
-
-ToolUseTimeSource& ToolUseTime()
-{
-    ToolUseTimeSource* s = toolUseTimeSource.load();
-    return s ? *s : DefaultToolUseTime();
-}
-
 std::int64_t NowMs()
 {
     Clock* c = stopwatchClock.load();
@@ -135,7 +127,7 @@ Parameters::Parameters()
         SetTimerVar(0);
 }
 
-Parameters::Parameters(const Parameters& other) : m_localVars(other.m_localVars)
+Parameters::Parameters(const Parameters& other) : m_localVars(other.m_localVars), m_toolUseTime(other.m_toolUseTime)
 {
     for (int i = 0; i < NumGlobals; ++i)
         m_globals[i].store(other.m_globals[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
@@ -388,9 +380,14 @@ void Parameters::SetStopwatchClock(Clock* clock)
     SetTimerVar(now);
 }
 
-void Parameters::SetToolUseTimeSource(ToolUseTimeSource* source)
+void Parameters::BindToolUseTime(ToolUseTimeSource* source)
 {
-    toolUseTimeSource.store(source);
+    m_toolUseTime = source;
+}
+
+ToolUseTimeSource& Parameters::ToolUseTime() const
+{
+    return m_toolUseTime != nullptr ? *m_toolUseTime : DefaultToolUseTime();
 }
 
 bool Parameters::IsLoaded(int n)

@@ -11,8 +11,8 @@
 
 class Clock;
 
-// Live tool use time in minutes (#929). The machine state registers itself
-// as the source; until then the store keeps the value on its own.
+// Live tool use time in minutes (#929). A machine state binds its tool timer
+// into itself; other views keep the value with the variables.
 class ToolUseTimeSource {
 public:
     virtual ~ToolUseTimeSource() = default;
@@ -64,7 +64,9 @@ public:
     static void SetTimerVar(double ms);
     // The stopwatch runs on this clock (the monotonic system clock by default).
     static void SetStopwatchClock(Clock* clock);
-    static void SetToolUseTimeSource(ToolUseTimeSource* source);
+    // Where this view reads and writes #929; not owned. Null: the value kept
+    // with the variables. A copy keeps the binding, an assignment its own.
+    void BindToolUseTime(ToolUseTimeSource* source);
 
     // Whether global n is loaded / changed (n 100 to 999).
     static bool IsLoaded(int n);
@@ -119,6 +121,9 @@ protected:
 private:
     static std::size_t Slot(int n) { return static_cast<std::size_t>(n - MinGlobal); }
     void LogVarAccess(const char* what, int n, double value) const;
+    ToolUseTimeSource& ToolUseTime() const;
+
+    ToolUseTimeSource* m_toolUseTime = nullptr;
 
     mutable std::array<std::atomic<double>, NumGlobals> m_globals;
 };

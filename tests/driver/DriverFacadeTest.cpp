@@ -637,14 +637,17 @@ TEST_F(DriverFacadeTest, CloseReturnsTheModuleToFree)
     EXPECT_EQ(TakeError(Handle()), 2);
 }
 
-// Module objects reach the driver through the process-wide facade.
-TEST_F(DriverFacadeTest, ModuleObjectsUseTheGlobalDriver)
+// Module objects reach the driver they were listed with.
+TEST_F(DriverFacadeTest, ModuleObjectsUseTheirDriver)
 {
     ModuleInfo* info = Register("Sw V1.42");
     ASSERT_NE(info, nullptr);
-    DoriVozevu::InstallGlobal(m_driver.get());
     {
         IoModule byMac;
+        byMac.m_mac.Set(kModuleMac);
+        EXPECT_EQ(byMac.CheckKind(), 0) << "no driver";
+        byMac.m_mac = MacAddress();
+        byMac.m_driver = m_driver.get();
         EXPECT_EQ(byMac.CheckKind(), 0) << "no MAC, no handle";
         byMac.m_mac.Set(kModuleMac);
         ModuleInfoRecord record;
@@ -654,17 +657,18 @@ TEST_F(DriverFacadeTest, ModuleObjectsUseTheGlobalDriver)
         EXPECT_EQ(byMac.CheckKind(), 2);
 
         auto controller = std::make_unique<CorvaneModule>();
+        controller->m_driver = m_driver.get();
         controller->m_handle = Handle();
         controller.reset();
         EXPECT_EQ(info->GetState(), STAT_FREE) << "destroying a classified module closes it";
 
         auto unclassified = std::make_unique<IoModule>();
+        unclassified->m_driver = m_driver.get();
         info->SetModStat(STAT_CONNECTED);
         unclassified->m_handle = Handle();
         unclassified.reset();
         EXPECT_EQ(info->GetState(), STAT_CONNECTED) << "a plain entry leaves its module open";
     }
-    DoriVozevu::InstallGlobal(nullptr);
 }
 
 // A module that stops answering while a caller waits for its acknowledgement

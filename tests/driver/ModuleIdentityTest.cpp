@@ -124,16 +124,15 @@ INSTANTIATE_TEST_SUITE_P(Identification, CheckFirmwareTest, testing::ValuesIn(Ca
                              return n;
                          });
 
-TEST(ModuleIdentity, MachineKindComesFromTheRegisteredSource)
+TEST(ModuleIdentity, MachineKindComesFromTheGeneralSettings)
 {
     const ModuleInfoRecord r = Record(Maker("Corvane"), "Hw V1.00", "Sw V1.34");
     std::string required;
-    IoModule::SetMachineKindSource([] { return 1; });
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = 1; });
     EXPECT_EQ(IoModule::CheckFirmware(r, required), 2);
     EXPECT_EQ(required, "1.34");
-    IoModule::SetMachineKindSource([] { return 0; });
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = 0; });
     EXPECT_EQ(IoModule::GetModuleKind(r), 1);
-    IoModule::SetMachineKindSource(nullptr);
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = 2; });
     EXPECT_EQ(IoModule::GetModuleKind(r), 2) << "the general settings' machine kind by default";
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = 0; });

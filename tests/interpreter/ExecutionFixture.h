@@ -8,6 +8,7 @@
 
 #include "GeometryFixture.h"
 #include "foundation/MacroFolders.h"
+#include "interpreter/ConditionSignals.h"
 #include "interpreter/GCodeParser.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
@@ -39,12 +40,10 @@ protected:
                 w = AxisVector();
         });
         m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.DrumEngraving = false; });
-        MachineState::SetTangentialMode(false);
     }
 
     void TearDown() override
     {
-        MachineState::SetTangentialMode(false);
         m_parser.reset();
         for (const std::string& f : m_written)
             std::remove(f.c_str());
@@ -83,6 +82,7 @@ protected:
     int RunAgain(const std::string& text)
     {
         m_parser->LoadMainFile(WriteFile(UniqueName("execution_test") + ".nc", text));
+        m_parser->Bind(m_signals, nullptr);
         m_parser->Bind(m_stage.get(), &m_machine);
         return m_parser->ExecuteProgram("%");
     }
@@ -127,6 +127,8 @@ protected:
     MachineState m_machine{"Machine"};
     std::unique_ptr<RecordingStage> m_stage;
     std::unique_ptr<GCodeParser> m_parser;
+    // The machine signals the programs' conditions read; none: every signal reads off.
+    const ConditionSignals* m_signals = nullptr;
 
 private:
     std::vector<std::string> m_written;

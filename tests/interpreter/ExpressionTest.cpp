@@ -44,7 +44,6 @@ protected:
         m_view.SetVar(45, -2.0); // P
         m_view.SetVar(53, 4.0);  // X
     }
-    void TearDown() override { ConditionSignals::SetActive(nullptr); }
 
     Parameters m_view;
 };

@@ -280,13 +280,11 @@ TEST_F(MachineStateTest, ConditionUsesTheRegisteredSignalsAndThePositionToleranc
     condition.AddOperator(0);
     m_state.SetVar(1, 1.0004);
     TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.PosTolerance = 0.0005; });
-    EXPECT_FALSE(condition.Evaluate(m_state)); // no signals registered: input 4 reads off
+    EXPECT_FALSE(condition.Evaluate(m_state, nullptr)); // no signals: input 4 reads off
     OneInput signals;
-    ConditionSignals::SetActive(&signals);
-    EXPECT_TRUE(condition.Evaluate(m_state));
+    EXPECT_TRUE(condition.Evaluate(m_state, &signals));
     TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.PosTolerance = 0.0001; });
-    EXPECT_FALSE(condition.Evaluate(m_state));
-    ConditionSignals::SetActive(nullptr);
+    EXPECT_FALSE(condition.Evaluate(m_state, &signals));
 }
 
 // The display reads "Real" while the back-end's worker changes it.

@@ -251,9 +251,9 @@ TEST_F(MacrosTest, ToolSelectionSetsOverridesAndTheKnifeMode)
 
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = MachineKinds::KnifeCutter; });
     ASSERT_EQ(Run("%\nT5 M6\n"), StopEndOfRange) << m_parser->GetMessageText();
-    EXPECT_TRUE(MachineState::IsTangentialMode());
+    EXPECT_TRUE(m_machine.IsTangentialMode());
     ASSERT_EQ(Run("%\nT2 M6\n"), StopEndOfRange) << m_parser->GetMessageText();
-    EXPECT_FALSE(MachineState::IsTangentialMode());
+    EXPECT_FALSE(m_machine.IsTangentialMode());
 }
 
 // A new run takes the data of the machine's selected tool from the table again,
@@ -272,7 +272,7 @@ TEST_F(MacrosTest, BindingReselectsTheMachinesTool)
     m_machine.SetVar(925, 99); // a stale length
     ASSERT_EQ(Run("%\nG1 X10 F600\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_EQ(m_machine.GetVar(925), 20.0);
-    EXPECT_TRUE(MachineState::IsTangentialMode());
+    EXPECT_TRUE(m_machine.IsTangentialMode());
     EXPECT_GT(CountCmd('T', -1), 0) << "the selection is passed down the chain";
     EXPECT_EQ(CountCmd('#', 929), 0) << "the use time is loaded only by a tool change";
     // A tool the table no longer has leaves the machine's data as they were.

@@ -230,7 +230,7 @@ protected:
         AddTool(9, 13);
         m_machine.SetVar(920, 9);
         m_machine.SetVar(921, 9);
-        MachineState::SetTangentialMode(true);
+        m_machine.SetTangentialMode(true);
         return Run("%\nG0 X10 Y10 Z-20\nF600\nM14\n" + lines);
     }
 };

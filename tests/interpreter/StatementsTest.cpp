@@ -45,6 +45,32 @@ TEST_F(StatementsTest, FlowStatementsChooseTheLinesThatRun)
     }
 }
 
+class InputOn : public ConditionSignals {
+public:
+    explicit InputOn(int signal) : m_signal(signal) {}
+    bool GetInput(int signal) const override { return signal == m_signal; }
+    bool GetOutputState(int) const override { return false; }
+    bool GetNet(int) const override { return false; }
+
+private:
+    int m_signal;
+};
+
+TEST_F(StatementsTest, IfReadsTheSignalsOfTheMachineBoundToTheParser)
+{
+    const std::string program = "%\nIF #I4=1 THEN\nG0 X1\nELSE\nG0 X2\nENDIF\n";
+    ASSERT_NE(Run(program), StopError) << m_parser->GetMessageText();
+    EXPECT_EQ(RapidX(), std::vector<double>{2}) << "no machine bound: every input reads off";
+    const InputOn input4(4);
+    m_signals = &input4;
+    ASSERT_NE(Run(program), StopError) << m_parser->GetMessageText();
+    EXPECT_EQ(RapidX(), std::vector<double>{1});
+    const InputOn input5(5);
+    m_signals = &input5;
+    ASSERT_NE(Run(program), StopError) << m_parser->GetMessageText();
+    EXPECT_EQ(RapidX(), std::vector<double>{2});
+}
+
 TEST_F(StatementsTest, MisplacedFlowStatementsStopWithTheirCodeAndLine)
 {
     struct Case {

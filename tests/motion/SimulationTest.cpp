@@ -868,28 +868,23 @@ TEST_F(SimulationTest, ConditionsReadTheSignalsAndPositionOfTheActiveBackEnd)
 {
     FakeSignals signals;
     m_sim.SetSignals(&signals);
-    ActiveBackEndSignals conditionSignals;
-    ActiveBackEndPosition positionSource;
-    ConditionSignals::SetActive(&conditionSignals);
-    ActualPositionSource::SetActive(&positionSource);
     Condition input2On;
     input2On.AddSignalTerm(0, 2, 1);
     Condition output10On;
     output10On.AddSignalTerm(1, 10, 1);
 
-    EXPECT_FALSE(input2On.Evaluate(m_state)) << "no active back-end: every signal reads off";
-    EXPECT_EQ(positionSource.GetActualPosition(), AxisVector());
-    BackEnd::SetActive(&m_sim);
-    EXPECT_TRUE(input2On.Evaluate(m_state));
-    EXPECT_FALSE(output10On.Evaluate(m_state));
+    const ActiveBackEndSignals noSignals(nullptr);
+    const ActiveBackEndPosition noPosition(nullptr);
+    EXPECT_FALSE(input2On.Evaluate(m_state, &noSignals)) << "no back-end: every signal reads off";
+    EXPECT_EQ(noPosition.GetActualPosition(), AxisVector());
+    const ActiveBackEndSignals conditionSignals(&m_sim);
+    const ActiveBackEndPosition positionSource(&m_sim);
+    EXPECT_TRUE(input2On.Evaluate(m_state, &conditionSignals));
+    EXPECT_FALSE(output10On.Evaluate(m_state, &conditionSignals));
     m_sim.SetSignal(10, true);
-    EXPECT_TRUE(output10On.Evaluate(m_state));
+    EXPECT_TRUE(output10On.Evaluate(m_state, &conditionSignals));
     m_sim.SetPosition(Vec(3, 4, -5));
     EXPECT_EQ(positionSource.GetActualPosition(), Vec(3, 4, -5));
-
-    BackEnd::SetActive(nullptr);
-    ConditionSignals::SetActive(nullptr);
-    ActualPositionSource::SetActive(nullptr);
 }
 
 TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)
@@ -906,9 +901,9 @@ TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)
     m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 100; });
     EXPECT_EQ(m_sim.GetTicks(), 0);
 
-    MachineState::SetTangentialMode(true);
+    m_state.SetTangentialMode(true);
     RunToEnd([](FrontEnd& s) { s.AddArc(Vec(0, 0, -10), XyzVector(0, 0, -5), 10, 0, true); });
-    MachineState::SetTangentialMode(false);
+    m_state.SetTangentialMode(false);
     EXPECT_EQ(m_runner.errorCode.load(), -1117);
     AxisVector p;
     m_sim.GetActualPosition(p);

@@ -45,7 +45,7 @@ protected:
         m_keeper = std::make_unique<Parameters>();
         Parameters::OpenParameterFiles();
         Parameters::SetStopwatchClock(&m_clock);
-        Parameters::SetToolUseTimeSource(&m_toolTime);
+        m_keeper->BindToolUseTime(&m_toolTime);
         m_keeper->LoadVariables(VariableTableFile); // as at start; also clears the sets of earlier tests
     }
     void SetUp() override
@@ -55,7 +55,6 @@ protected:
     }
     void TearDown() override
     {
-        Parameters::SetToolUseTimeSource(nullptr);
         Parameters::SetStopwatchClock(nullptr);
         m_keeper.reset(); // last view: closes the table files
         SetParameterMessageHandler(nullptr);

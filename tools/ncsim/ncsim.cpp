@@ -354,13 +354,12 @@ int Run(int argc, char** argv)
     TracingSimulation sim(&runner, clock, trace);
     sim.SetMachineState(&state);
     sim.flushEachLine = opt.realtime;
+    const ActiveBackEndSignals conditionSignals(&sim);
+    const ActiveBackEndPosition positionSource(&sim);
+    parser.Bind(&conditionSignals, &positionSource);
+    state.BindActualPosition(&positionSource);
     parser.Bind(&sim, &state);
     parser.SetProgressHook(&sim);
-    BackEnd::SetActive(&sim);
-    ActiveBackEndSignals conditionSignals;
-    ActiveBackEndPosition positionSource;
-    ConditionSignals::SetActive(&conditionSignals);
-    ActualPositionSource::SetActive(&positionSource);
 
     if (!sim.StartThread()) {
         std::cerr << "ncsim: the simulation thread did not start\n";
@@ -422,10 +421,8 @@ int Run(int argc, char** argv)
     if (result != "completed" && !(stopped && !stopRequested && sim.TraceFailed()))
         std::cerr << "ncsim: " << runner.GetMessageText() << '\n';
 
-    ConditionSignals::SetActive(nullptr);
-    ActualPositionSource::SetActive(nullptr);
-    BackEnd::SetActive(nullptr);
     sim.Shutdown();
+    state.BindActualPosition(nullptr);
     if (!outputError.empty())
         return Fail(outputError);
     return result == "completed" ? 0 : 1;
