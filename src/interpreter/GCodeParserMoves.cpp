@@ -261,6 +261,7 @@ void GCodeParser::AddDrumArc(const XyzVector& s, const XyzVector& e, const XyzVe
     const double dn = e[n] - s[n];
     const double arcLen = sweep * radius * 0.017453292519943295;
     const double len = Utils::Hypot(arcLen, dn);
+    CheckCircularVelocity(m_own->GetActiveTrans(), n, arcLen, dn, radius, feed);
     double step = len > 0.0 ? sweep * 0.01 * feed / len : sweep;
     if (step > 0.8 * TheGeneralSettings()->MaxStopAngle)
         step = 0.8 * TheGeneralSettings()->MaxStopAngle;

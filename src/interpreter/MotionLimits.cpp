@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "coordinates/Transformation.h"
 #include "coordinates/TransformationConverter.h"
 #include "foundation/ArcExtents.h"
 #include "foundation/LogMessage.h"
@@ -303,6 +304,42 @@ double MinStopAccelXYZ()
 {
     const AxisParams* a = TheAxisParameters()->Axis;
     return std::min({a[0].StopAcceler, a[1].StopAcceler, a[2].StopAcceler});
+}
+
+void CheckCircularVelocity(const Transformation* trans, int normalAxis, double planeLength, double helix, double radius,
+                           double& feed)
+{
+    if (normalAxis < 0 || normalAxis > 2 || !(planeLength > 0.0))
+        return;
+    const AxisParameters& ap = *TheAxisParameters();
+    const GeneralSettings& gs = *TheGeneralSettings();
+    const double path = std::hypot(planeLength, helix);
+    const double k = path / planeLength;
+    auto accel = [&](int a) { return gs.CvAccLimited ? gs.CvAcceler : ap.Axis[a].WorkAcceler; };
+    auto lower = [&](double limit, const char* what) {
+        if (limit > 0.0 && limit < feed) { // an unset limit (0) is none
+            feed = limit;
+            LogMessage(0x804, "CheckCircularVelocity limit=%s %f", what, feed);
+        }
+    };
+    if (trans != nullptr && trans->IsTilted()) {
+        double vmax = Largest, acc = Largest;
+        for (int a = 0; a < 3; ++a) {
+            vmax = std::min(vmax, ap.Axis[a].MaxVelocity);
+            acc = std::min(acc, ap.Axis[a].WorkAcceler);
+        }
+        if (gs.CvAccLimited)
+            acc = gs.CvAcceler;
+        lower(vmax, "XY");
+        lower(k * std::sqrt(std::max(0.0, acc) * std::fabs(radius)), "centripedal");
+        return;
+    }
+    const int a1 = (normalAxis + 1) % 3;
+    const int a2 = (normalAxis + 2) % 3;
+    lower(k * std::min(ap.Axis[a1].MaxVelocity, ap.Axis[a2].MaxVelocity), "XY");
+    if (std::fabs(helix) > 0.0)
+        lower(ap.Axis[normalAxis].MaxVelocity * path / std::fabs(helix), "Z");
+    lower(k * std::sqrt(std::max(0.0, std::min(accel(a1), accel(a2))) * std::fabs(radius)), "centripedal");
 }
 
 double ToleranceBlendTime()

@@ -4,6 +4,7 @@
 #include "foundation/XyzVector.h"
 
 class MachineState;
+class Transformation;
 
 // Soft limits, the tool changer's keep-out area, axis capacities along a
 // direction and arc geometry shared by every producer and consumer of moves.
@@ -37,6 +38,12 @@ double MaxAccelerationAlong(AxisVector direction);
 void LimitVelocityByAxes(const AxisVector& direction, double& velocity);
 double MinWorkAccelXYZ();
 double MinStopAccelXYZ();
+// Lowers feed so an arc of the given in-plane length and helix height about the
+// normal axis keeps within the axis velocities and the centripetal acceleration
+// at radius; never raises it. A tilted transformation mixes the axes, so the
+// smallest X, Y and Z limits apply.
+void CheckCircularVelocity(const Transformation* trans, int normalAxis, double planeLength, double helix, double radius,
+                           double& feed);
 // Seconds for which a*t*t/8 equals the corner tolerance.
 double ToleranceBlendTime();
 

@@ -566,26 +566,6 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
     SetPosition(E);
 }
 
-void Simulation::LowerByCircularVelocity(int n, double arcLength, double helix, double radius, double& feed) const
-{
-    const int i1 = (n + 1) % 3;
-    const int i2 = (n + 2) % 3;
-    const double path = std::hypot(arcLength, helix);
-    if (path <= 0.0)
-        return;
-    const AxisParams& a1 = TheAxisParameters()->Axis[i1];
-    const AxisParams& a2 = TheAxisParameters()->Axis[i2];
-    const AxisParams& an = TheAxisParameters()->Axis[n];
-    const double inPlane = std::min(a1.MaxVelocity, a2.MaxVelocity);
-    if (inPlane > 0.0 && arcLength > 0.0)
-        feed = std::min(feed, inPlane * path / arcLength);
-    if (an.MaxVelocity > 0.0 && std::fabs(helix) > 0.0)
-        feed = std::min(feed, an.MaxVelocity * path / std::fabs(helix));
-    const double acc = std::min(a1.WorkAcceler, a2.WorkAcceler);
-    if (acc > 0.0 && radius > 0.0)
-        feed = std::min(feed, std::sqrt(acc * radius));
-}
-
 void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
 {
     if (m_machineState == nullptr)
@@ -641,7 +621,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     m_programmedFeed = feed;
     m_effectiveFeed = m_feedOverride.load() * feed;
     double limit = 1.5 * feed;
-    LowerByCircularVelocity(n, arcLen * k, dh * k, R, limit);
+    CheckCircularVelocity(T, n, arcLen * k, dh * k, R, limit);
     m_feedLimit = limit;
     CapEffectiveFeed();
 

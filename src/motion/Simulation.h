@@ -127,7 +127,6 @@ private:
     AxisVector ToMachine(const AxisVector& work) const;
     AxisVector ToWork(const AxisVector& machine) const;
     void CapEffectiveFeed();
-    void LowerByCircularVelocity(int normalAxis, double arcLength, double helix, double radius, double& feed) const;
 
     ProgramRunner* m_runner = nullptr;
     SignalStates* m_signals = nullptr;

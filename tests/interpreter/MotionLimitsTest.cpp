@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "GeometryFixture.h"
+#include "coordinates/Transformation.h"
 #include "interpreter/MotionLimits.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/SettingsStore.h"
@@ -160,6 +161,48 @@ TEST_F(MotionLimitsTest, AxisCapacitiesAlongADirection)
     EXPECT_DOUBLE_EQ(MinStopAccelXYZ(), 100);
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.TrajectTol = 0.1; });
     EXPECT_NEAR(ToleranceBlendTime(), std::sqrt(0.8 / 50), 1e-12);
+}
+
+// Limits of the fixture: X 10/100, Y 20/200, Z 5/50 (velocity/acceleration).
+TEST_F(MotionLimitsTest, CircularVelocityLowersTheFeedByAxesHelixAndCentripetalAcceleration)
+{
+    struct Case {
+        int normal;
+        double plane, helix, radius, feed, expected;
+    } cases[] = {
+        {2, 10, 0, 1000, 8, 8},                         // within every limit: unchanged
+        {2, 10, 0, 1000, 50, 10},                       // XY: X is the slower in-plane axis
+        {2, 10, 0, 0.25, 50, 5},                        // centripetal sqrt(100 * 0.25)
+        {0, 10, 0, 1000, 50, 5},                        // YZ plane: Z is the slower
+        {2, 3, 4, 1000, 50, 5 * 5.0 / 4},               // helix: Z at 5 over a 4 of 5 climb
+        {2, 12, 5, 1000, 50, 10 * 13.0 / 12},           // k = 13/12 lifts the in-plane limit
+        {2, 4, 3, 0.16, 50, 5.0 / 4 * std::sqrt(16.0)}, // and the centripetal one
+        {2, 0, 3, 1000, 50, 50},                        // no in-plane length: nothing to check
+    };
+    for (const Case& c : cases) {
+        double feed = c.feed;
+        CheckCircularVelocity(nullptr, c.normal, c.plane, c.helix, c.radius, feed);
+        EXPECT_NEAR(feed, c.expected, 1e-9) << c.normal << " " << c.plane << " " << c.helix << " " << c.radius;
+    }
+    // The set centripetal acceleration replaces the axes' own.
+    TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
+        s.CvAccLimited = true;
+        s.CvAcceler = 4;
+    });
+    double feed = 50;
+    CheckCircularVelocity(nullptr, 2, 10, 0, 1, feed);
+    EXPECT_NEAR(feed, 2, 1e-9);
+
+    // Tilted, the plane's axes are mixed: the smallest XYZ velocity (Z, 5) counts.
+    Transformation tilted;
+    ASSERT_TRUE(tilted.SetRotation(0, 30, XyzVector()));
+    ASSERT_TRUE(tilted.IsTilted());
+    feed = 50;
+    CheckCircularVelocity(&tilted, 2, 10, 0, 1000, feed);
+    EXPECT_NEAR(feed, 5, 1e-9);
+    feed = 50;
+    CheckCircularVelocity(&tilted, 2, 10, 0, 0.25, feed);
+    EXPECT_NEAR(feed, 1, 1e-9);
 }
 
 TEST_F(MotionLimitsTest, FoamCutterNormalisesOverTheWireEndThatMovesFarther)

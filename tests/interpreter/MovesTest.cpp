@@ -342,6 +342,25 @@ TEST_F(MovesTest, DrumArcsBecomeCheckedLinesOnTheDrumAxis)
     }
     EXPECT_NEAR(lines.back().target[0], 30.0, 1e-9);
     EXPECT_NEAR(lines.back().target[3], 20.0, 1e-9);
+
+    // The feed of the drum lines keeps to the arc limits: first X's velocity
+    // (10), then, with X faster, the centripetal sqrt(100 * 5).
+    struct Limit {
+        double xVelocity, feed;
+    } limits[] = {{10, 10}, {100, std::sqrt(500.0)}};
+    for (const Limit& l : limits) {
+        TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+            p.Axis[0].MaxVelocity = l.xVelocity;
+            p.Axis[1].MaxVelocity = 200;
+            p.Axis[0].WorkAcceler = 100;
+            p.Axis[1].WorkAcceler = 200;
+        });
+        ASSERT_EQ(Run("%\nG0 X20 A20 Z-20\nF3000\nG2 X30 A20 I5 J0\n"), StopEndOfRange) << m_parser->GetMessageText();
+        const auto fast = m_stage->Lines();
+        ASSERT_GT(fast.size(), 3u);
+        for (size_t i = 1; i < fast.size(); ++i)
+            EXPECT_NEAR(fast[i].feed, l.feed, 1e-9) << l.xVelocity << " " << i;
+    }
 }
 
 TEST_F(MovesTest, DrumArcIntoTheKeepOutSendsNoneOfItsLines)
