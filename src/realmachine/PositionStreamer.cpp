@@ -6,6 +6,8 @@
 #include "foundation/MathUtils.h"
 #include "interpreter/Condition.h"
 #include "interpreter/MotionLimits.h"
+#include "interpreter/StateChange.h"
+#include "parameters/AxisMapping.h"
 #include "realmachine/MotionModule.h"
 #include "realmachine/PlanSegment.h"
 #include "realmachine/StreamHost.h"
@@ -21,7 +23,7 @@ PositionStreamer::PositionStreamer(MotionModule& module, StreamHost& host, Clock
 void PositionStreamer::Connect(const AxisVector& countsPerUnit, int axesPerPos, int bufLimit, uint16_t lastRef,
                                TraceBuffer* trace)
 {
-    m_countsPerUnit = countsPerUnit;
+    m_comp.Setup(TheAxisMapping(), countsPerUnit, axesPerPos);
     m_axesPerPos = axesPerPos;
     m_bufLimit = bufLimit;
     m_lastRef = lastRef;
@@ -36,6 +38,8 @@ void PositionStreamer::SetPosition(const AxisVector& point)
 {
     m_lastPoint = m_planPos = point;
     m_lastCounts = MachineToCounts(point);
+    m_comp.HoldBacklashReference();
+    m_lastCounts += m_comp.DirectionOffset(m_comp.GetBacklashSigns());
     m_carry = 0.0;
 }
 
@@ -118,19 +122,37 @@ void PositionStreamer::MakeCircularMove(const PlanSegment& segment)
     }
 }
 
-AxisCounts PositionStreamer::MachineToCounts(const AxisVector& point) const
+AxisCounts PositionStreamer::MachineToCounts(const AxisVector& point)
 {
-    AxisCounts counts = m_lastCounts;
-    for (int i = 0; i < AxisVector::Size; ++i)
-        if (m_countsPerUnit[i] != 0.0)
-            counts[i] = Utils::RoundToInt(m_countsPerUnit[i] * point[i]);
-    return counts;
+    return m_comp.MachineToCounts(point, m_toolState, m_lastCounts);
 }
 
 void PositionStreamer::NextPosition(const AxisVector& point, Mode mode)
 {
     m_lastPoint = point;
-    SendPosition(MachineToCounts(point), mode);
+    AxisCounts counts = MachineToCounts(point);
+    uint32_t signs = m_comp.GetBacklashSigns();
+    if (m_comp.IsBacklashOn()) {
+        const uint32_t old = signs;
+        signs = m_comp.UpdateBacklashSigns();
+        if (signs != old) {
+            LogMessage(0x44, "Backlash new signs %x", signs);
+            TraceBacklashSigns(signs);
+        }
+    }
+    SendPosition(counts + m_comp.DirectionOffset(signs), mode);
+}
+
+void PositionStreamer::TraceBacklashSigns(uint32_t signs)
+{
+    // The read-back takes the directions from the state the trace updates
+    // when the module gets here, so the change must not be lost.
+    if (m_trace == nullptr)
+        return;
+    m_trace->WaitForRoom(m_lastRef, m_clock, [this] { m_host.PollIo(true); });
+    StateChange* change = StateChange::GetNewOrThrow(StateCmd('b', static_cast<int32_t>(signs)));
+    if (!m_trace->WriteChange(m_lastRef, m_line, m_feedFactor * m_moveVel, change))
+        change->Dispose();
 }
 
 void PositionStreamer::SendPosition(const AxisCounts& counts, Mode mode)

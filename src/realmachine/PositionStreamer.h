@@ -3,11 +3,13 @@
 #include "foundation/AxisCounts.h"
 #include "foundation/AxisVector.h"
 #include "interpreter/StateChangeList.h"
+#include "realmachine/AxisCompensation.h"
 #include "realmachine/SegmentSink.h"
 
 #include <cstdint>
 
 class Clock;
+class MachineState;
 class MotionModule;
 class StreamHost;
 class TraceBuffer;
@@ -26,7 +28,7 @@ public:
 
     PositionStreamer(MotionModule& module, StreamHost& host, Clock& clock);
 
-    // After the module is connected: signed counts per unit of each channel,
+    // After the module is connected: signed counts per unit of each configured axis,
     // axes per position command, the buffer limit and the reference last used.
     void Connect(const AxisVector& countsPerUnit, int axesPerPos, int bufLimit, uint16_t lastRef, TraceBuffer* trace);
     // Where the axes are now (after homing, a stop, at start-up).
@@ -42,7 +44,12 @@ public:
     void InterpolateLine(AxisVector from, AxisVector to, double start);
     void NextPosition(const AxisVector& point, Mode mode);
     void SendPosition(const AxisCounts& counts, Mode mode);
-    AxisCounts MachineToCounts(const AxisVector& point) const;
+    // Without the direction offsets of backlash and pitch compensation.
+    AxisCounts MachineToCounts(const AxisVector& point);
+    // Backlash, pitch and machine transformation are set up here after Connect.
+    AxisCompensation& GetCompensation() { return m_comp; }
+    // The state whose tool offset the streamed points carry; null for none.
+    void SetToolState(const MachineState* state) { m_toolState = state; }
 
     // State changes that go with the next segment's first reference.
     StateChangeList& GetChangeQueue() { return m_changeQueue; }
@@ -63,13 +70,15 @@ private:
     void FillGap(const AxisVector& segmentStart, double step);
     void WaitStop();
     void CheckDriverResult();
+    void TraceBacklashSigns(uint32_t signs);
 
     MotionModule& m_module;
     StreamHost& m_host;
     Clock& m_clock;
     TraceBuffer* m_trace = nullptr;
     StateChangeList m_changeQueue;
-    AxisVector m_countsPerUnit;
+    AxisCompensation m_comp;
+    const MachineState* m_toolState = nullptr;
     int m_axesPerPos = 4;
     int m_bufLimit = 400;
     int m_bufLevel = 0;

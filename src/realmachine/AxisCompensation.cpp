@@ -1,0 +1,152 @@
+#include "realmachine/AxisCompensation.h"
+
+#include "coordinates/SpindleMapping.h"
+#include "coordinates/Transformation.h"
+#include "foundation/LogMessage.h"
+#include "foundation/MathUtils.h"
+#include "interpreter/MachineState.h"
+#include "parameters/AxisMapping.h"
+
+#include <cmath>
+#include <utility>
+
+void AxisCompensation::Setup(std::shared_ptr<const AxisMapping> mapping, const AxisVector& countsPerUnit,
+                             int axesPerPos)
+{
+    *this = AxisCompensation();
+    m_mapping = std::move(mapping);
+    m_countsPerUnit = countsPerUnit;
+    m_axesPerPos = axesPerPos;
+}
+
+int AxisCompensation::ChannelOf(int axis) const
+{
+    return m_mapping != nullptr ? m_mapping->GetChannelOfAxis(axis) : axis;
+}
+
+void AxisCompensation::SetBacklashCounts(const AxisCounts& counts)
+{
+    m_backlashCounts = counts;
+    m_backlashOn = false;
+    for (int i = 0; i < AxisCounts::Size; ++i)
+        m_backlashOn = m_backlashOn || counts[i] != 0;
+}
+
+void AxisCompensation::SetKnifeAxis(int axis)
+{
+    m_knifeAxis = axis;
+    m_turn = axis >= 0 ? std::abs(Utils::RoundToInt(360.0 * m_countsPerUnit[axis])) : 0;
+    m_turnOffset = 0;
+}
+
+int32_t AxisCompensation::FoldKnifeCount(int32_t count)
+{
+    if (m_turn <= 0)
+        return count;
+    // At most one turn a read-back: the knife cannot turn further in one poll.
+    int32_t diff = count - m_turnOffset;
+    if (diff >= m_turn) {
+        diff -= m_turn;
+        m_turnOffset += m_turn;
+    } else if (diff <= -m_turn) {
+        diff += m_turn;
+        m_turnOffset -= m_turn;
+    }
+    return diff;
+}
+
+bool AxisCompensation::PitchOn(int axis) const
+{
+    if (!m_pitchOn)
+        return false;
+    const SpindleMapping& map = SpindleMapping::Get(axis);
+    return map.IsMappingEnabled() && map.IsValid();
+}
+
+AxisCounts AxisCompensation::MachineToCounts(const AxisVector& point, const MachineState* state,
+                                             const AxisCounts& previous)
+{
+    AxisVector p = point;
+    if (state != nullptr)
+        state->SubtractToolOffset(p);
+    if (m_trans != nullptr)
+        p = m_trans->WorkToMachine(p);
+    m_machine = p;
+    AxisCounts counts = previous;
+    for (int i = 0; i < AxisCounts::Size; ++i) {
+        const int a = ChannelOf(i);
+        if (a < 0)
+            continue;
+        m_drivePos[i] = p[a];
+        counts[i] = Utils::RoundToInt(m_countsPerUnit[i] * p[a]);
+    }
+    return counts;
+}
+
+uint32_t AxisCompensation::UpdateBacklashSigns()
+{
+    const AxisVector& machine = m_machine;
+    uint32_t signs = m_signs;
+    for (int i = 0; i < AxisCounts::Size; ++i) {
+        const int a = ChannelOf(i);
+        if (a < 0 || m_countsPerUnit[i] == 0.0)
+            continue;
+        const double oneCount = 1.0 / std::fabs(m_countsPerUnit[i]);
+        const double diff = machine[a] - m_backlashRef[a];
+        const uint32_t bit = 1u << i;
+        if (diff < -oneCount) {
+            m_backlashRef[a] = machine[a];
+            signs |= bit;
+        } else if (diff > oneCount || (a == 2 && m_zLevelPositive && diff >= 0.0)) {
+            m_backlashRef[a] = machine[a];
+            signs &= ~bit;
+        }
+        if ((signs ^ m_signs) & bit)
+            LogMessage(0x44, "Backlash change axis=%d diff=%1.3f", i, diff);
+    }
+    m_signs = signs;
+    return signs;
+}
+
+AxisCounts AxisCompensation::ForwardCompensation(uint32_t signs) const
+{
+    AxisCounts offset;
+    for (int i = 0; i < AxisCounts::Size; ++i) {
+        if (!PitchOn(i))
+            continue;
+        const double x = SpindleMapping::Get(i).DisplayToDrive(m_drivePos[i], (signs >> i & 1u) == 0);
+        offset[i] = Utils::RoundToInt((x - m_drivePos[i]) * m_countsPerUnit[i]);
+    }
+    return offset;
+}
+
+AxisCounts AxisCompensation::DirectionOffset(uint32_t signs) const
+{
+    if (m_pitchOn)
+        return ForwardCompensation(signs);
+    AxisCounts offset;
+    for (int i = 0; i < AxisCounts::Size; ++i)
+        offset[i] = (signs >> i & 1u) != 0 ? -m_backlashCounts[i] : m_backlashCounts[i];
+    return offset;
+}
+
+AxisVector AxisCompensation::ActPosFromCounts(const AxisCounts& counts, uint32_t signs, const MachineState* state) const
+{
+    AxisVector p;
+    for (int ch = 0; ch < AxisVector::Size; ++ch) {
+        const int c = m_mapping != nullptr ? m_mapping->GetMasterAxis(ch) : ch;
+        if (c < 0 || c >= m_axesPerPos || m_countsPerUnit[c] == 0.0)
+            continue;
+        const bool negative = (signs >> c & 1u) != 0;
+        p[ch] = counts[c] / m_countsPerUnit[c];
+        if (PitchOn(c))
+            p[ch] = SpindleMapping::Get(c).DriveToDisplay(p[ch], !negative);
+        else if (m_backlashOn)
+            p[ch] -= (negative ? -m_backlashCounts[c] : m_backlashCounts[c]) / m_countsPerUnit[c];
+    }
+    if (m_trans != nullptr)
+        p = m_trans->MachineToWork(p);
+    if (state != nullptr)
+        state->AddToolOffset(p);
+    return p;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "foundation/AxisCounts.h"
+#include "foundation/AxisVector.h"
+
+#include <cstdint>
+#include <memory>
+
+class AxisMapping;
+class MachineState;
+class Transformation;
+
+// Converts between machine positions and drive counts of the configured axes:
+// tool offset, machine transformation, gantry slaves (several axes on one
+// channel, read back from the master), lead-screw pitch tables, the backlash
+// offset by direction and the folding of an endless knife axis to one turn.
+// Counts are indexed by configured axis, positions by channel.
+class AxisCompensation {
+public:
+    // Signed counts per unit of each configured axis; clears the backlash,
+    // pitch and knife set-up.
+    void Setup(std::shared_ptr<const AxisMapping> mapping, const AxisVector& countsPerUnit, int axesPerPos);
+
+    // The axis parameters' machine transformation; null for none.
+    void SetMachineTransformation(const Transformation* trans) { m_trans = trans; }
+    // Half the backlash in counts per configured axis; all zero switches it off.
+    void SetBacklashCounts(const AxisCounts& counts);
+    void EnablePitch(bool on) { m_pitchOn = on; }
+    // A Z that does not move down counts as moving positive.
+    void SetZLevelPositive(bool on) { m_zLevelPositive = on; }
+    bool IsBacklashOn() const { return m_backlashOn; }
+    uint32_t GetBacklashSigns() const { return m_signs; }
+
+    // The knife axis whose read-back counts are folded to within one turn.
+    void SetKnifeAxis(int axis);
+    int32_t FoldKnifeCount(int32_t count);
+    int32_t GetKnifeTurnOffset() const { return m_turnOffset; }
+
+    // Without the direction offsets; configured axes without a channel keep
+    // their previous counts. state may be null (no tool offset).
+    AxisCounts MachineToCounts(const AxisVector& point, const MachineState* state, const AxisCounts& previous);
+    // The per-axis direction bits after the point of the last MachineToCounts;
+    // a reversal counts once the axis moved back by more than one count.
+    uint32_t UpdateBacklashSigns();
+    // After a position reset: reversals are measured from the last point.
+    void HoldBacklashReference() { m_backlashRef = m_machine; }
+    // What the counts of MachineToCounts get added for the given directions.
+    AxisCounts DirectionOffset(uint32_t signs) const;
+    AxisCounts ForwardCompensation(uint32_t signs) const;
+    // The inverse, with the directions the module has reached (signs).
+    AxisVector ActPosFromCounts(const AxisCounts& counts, uint32_t signs, const MachineState* state) const;
+
+private:
+    bool PitchOn(int axis) const;
+    // Without a mapping every axis drives its own channel.
+    int ChannelOf(int axis) const;
+
+    std::shared_ptr<const AxisMapping> m_mapping;
+    AxisVector m_countsPerUnit;
+    int m_axesPerPos = 0;
+    AxisVector m_machine; // the last converted point in machine coordinates
+    const Transformation* m_trans = nullptr;
+    AxisCounts m_backlashCounts;
+    AxisVector m_backlashRef;
+    AxisVector m_drivePos;
+    uint32_t m_signs = 0;
+    bool m_backlashOn = false;
+    bool m_pitchOn = false;
+    bool m_zLevelPositive = false;
+    int m_knifeAxis = -1;
+    int32_t m_turn = 0;
+    int32_t m_turnOffset = 0;
+};

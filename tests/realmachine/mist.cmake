@@ -1,0 +1,3 @@
+dz_test(realmachine_mist_test LABELS realmachine
+  SOURCES MistNozzlesTest.cpp
+  LIBS realmachine)
