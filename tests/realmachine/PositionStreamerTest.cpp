@@ -227,6 +227,38 @@ TEST_F(Streamer, PollsEveryTwentiethPositionAndTracesEverySixtyFifth)
     EXPECT_TRUE(trace.IsEmpty());
 }
 
+TEST_F(Streamer, ReversalFlipsTheBacklashOffsetAndTheTraceHandsTheDirectionToTheReadBack)
+{
+    MachineState& real = MachineState::Real();
+    real.SetBacklashOffset(0);
+    TraceBuffer trace(400, 0, real);
+    Connect(100000, &trace);
+    AxisCounts half;
+    half[0] = 50; // 0.1 mm of backlash at 1000 counts per mm
+    m_streamer.GetCompensation().SetBacklashCounts(half);
+    m_streamer.SetPosition(O);
+    EXPECT_EQ(m_streamer.GetLastCounts()[0], 50);
+    Stream([&] {
+        Start();
+        m_streamer.EmitSegment(LineTo(O, Move({{0, 1.0}}), 100.0)); // 0.5 mm a tick
+        m_streamer.EmitSegment(LineTo(Move({{0, 1.0}}), O, 100.0));
+    });
+    std::vector<int> counts;
+    for (const auto& s : m_module.GetSent())
+        counts.push_back(s.counts[0]);
+    EXPECT_EQ(counts, (std::vector<int>{550, 1050, 450, -50}));
+    // The new direction reaches the reporting state only with the module.
+    const auto sent = m_module.GetSent();
+    trace.Read(sent[0].reference, nullptr);
+    EXPECT_EQ(real.GetBacklashSigns() & 1u, 0u);
+    trace.Read(sent.back().reference, nullptr);
+    EXPECT_EQ(real.GetBacklashSigns() & 1u, 1u);
+    AxisCounts last;
+    last[0] = sent.back().counts[0];
+    EXPECT_NEAR(m_streamer.GetCompensation().ActPosFromCounts(last, real.GetBacklashSigns(), nullptr)[0], 0.0, 1e-12);
+    real.SetBacklashOffset(0);
+}
+
 TEST_F(Streamer, FullBufferWaitsFortyMillisecondsPerTry)
 {
     Connect(10);
