@@ -6,6 +6,7 @@
 #include "foundation/MathUtils.h"
 #include "interpreter/MachineState.h"
 #include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
 
 #include <cmath>
 #include <utility>
@@ -30,6 +31,38 @@ void AxisCompensation::SetBacklashCounts(const AxisCounts& counts)
     m_backlashOn = false;
     for (int i = 0; i < AxisCounts::Size; ++i)
         m_backlashOn = m_backlashOn || counts[i] != 0;
+}
+
+void AxisCompensation::InitFromParameters(const AxisParameters& params)
+{
+    const int mode = params.BacklashEna;
+    m_zLevelPositive = mode == 2;
+    m_pitchOn = false;
+    if (SpindleMapping::AnyMappingEnabled()) {
+        for (int i = 0; i < AxisCounts::Size; ++i) {
+            SpindleMapping& map = SpindleMapping::Get(i);
+            const int c = ChannelOf(i);
+            if (!map.IsMappingEnabled() || c < 0)
+                continue;
+            map.EnableMapping(map.BuildTables(params.Axis[c].MinPosition, params.Axis[c].MaxPosition));
+            m_pitchOn = m_pitchOn || map.IsMappingEnabled();
+        }
+    }
+    AxisCounts counts;
+    bool tables = false;
+    for (int i = 0; i < AxisCounts::Size && mode != 0; ++i) {
+        const int c = ChannelOf(i);
+        if (c < 0)
+            continue;
+        if (mode == 3)
+            tables = tables || SpindleMapping::GetBacklash(i) != 0.0;
+        else
+            counts[i] = Utils::RoundToInt(params.Axis[c].Backlash / 2.0 * m_countsPerUnit[i]);
+    }
+    SetBacklashCounts(counts);
+    // The tables' backlash comes with the pitch offsets: only the direction is needed.
+    m_backlashOn = m_backlashOn || (tables && m_pitchOn);
+    LogMessage(0x43, "InitCompensation() SMap=%d Backlash=%d", m_pitchOn ? 1 : 0, m_backlashOn ? 1 : 0);
 }
 
 void AxisCompensation::SetKnifeAxis(int axis)

@@ -7,6 +7,7 @@
 #include <memory>
 
 class AxisMapping;
+class AxisParameters;
 class MachineState;
 class Transformation;
 
@@ -21,10 +22,16 @@ public:
     // pitch and knife set-up.
     void Setup(std::shared_ptr<const AxisMapping> mapping, const AxisVector& countsPerUnit, int axesPerPos);
 
+    // Backlash and pitch compensation from the axis parameters: half the
+    // backlash of each axis's channel, or the pitch tables' own backlash,
+    // whose tables are built over the channel's travel. Pitch compensation
+    // stays on for the tables that build.
+    void InitFromParameters(const AxisParameters& params);
     // The axis parameters' machine transformation; null for none.
     void SetMachineTransformation(const Transformation* trans) { m_trans = trans; }
     // Half the backlash in counts per configured axis; all zero switches it off.
     void SetBacklashCounts(const AxisCounts& counts);
+    const AxisCounts& GetBacklashCounts() const { return m_backlashCounts; }
     void EnablePitch(bool on) { m_pitchOn = on; }
     // A Z that does not move down counts as moving positive.
     void SetZLevelPositive(bool on) { m_zLevelPositive = on; }

@@ -1,6 +1,7 @@
 #include "realmachine/AxisCompensation.h"
 #include "coordinates/Transformation.h"
 #include "interpreter/MachineState.h"
+#include "parameters/AxisParameters.h"
 
 #include "NineAxisMachine.h"
 
@@ -114,6 +115,41 @@ TEST_F(Compensation, BacklashOfFiftyCountsFlipsOnReversalAndIsRemovedByTheReadBa
     const AxisCounts counts = Stream(Move({{0, 1.0}}));
     ASSERT_TRUE(m_comp.GetBacklashSigns() & 1u);
     EXPECT_NEAR(m_comp.ActPosFromCounts(counts, 0, nullptr)[0], 0.9, 1e-9);
+}
+
+TEST_F(Compensation, HalfTheBacklashOfEachChannelInCountsOfEachDrive)
+{
+    AxisParameters params = *TheAxisParameters();
+    params.Axis[0].Backlash = 0.1;  // 1000 counts per unit: 50
+    params.Axis[1].Backlash = 0.1;  // master 800, mirrored slave -800: 40 and -40
+    params.Axis[2].Backlash = 0.01; // -400: -2
+    struct Case {
+        int mode;
+        bool on, zLevel;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}};
+    for (const Case& c : cases) {
+        params.BacklashEna = c.mode;
+        m_comp.InitFromParameters(params);
+        EXPECT_EQ(m_comp.IsBacklashOn(), c.on) << c.mode;
+        const AxisCounts& b = m_comp.GetBacklashCounts();
+        if (c.on) {
+            EXPECT_EQ(b[0], 50);
+            EXPECT_EQ(b[1], 40);
+            EXPECT_EQ(b[4], -40);
+            EXPECT_EQ(b[2], -2);
+        }
+        EXPECT_EQ(b[3], 0);
+        // The slave's offset keeps the read-back of its channel the master's.
+        const AxisVector p = Move({{0, 3}, {1, 4}, {2, -1}});
+        const AxisCounts counts = Stream(p);
+        EXPECT_EQ(counts[4], -counts[1]) << c.mode;
+        ExpectNear(m_comp.ActPosFromCounts(counts, m_comp.GetBacklashSigns(), nullptr), p, 1e-9);
+    }
+    // Mode 2: a Z that stays level counts as moving up.
+    Stream(Move({{2, -2}}));
+    ASSERT_TRUE(m_comp.GetBacklashSigns() & 4u);
+    Stream(Move({{2, -2}}));
+    EXPECT_FALSE(m_comp.GetBacklashSigns() & 4u);
 }
 
 TEST_F(Compensation, LevelZCountsAsPositiveOnlyWhenAsked)
