@@ -383,7 +383,7 @@ void GCodeParser::ExecuteG92()
         if (c >= 0 && WordGiven(letter))
             b[c] = m_lineStartPos[c];
     }
-    if (MachineState::GetActive().GetCurrTransNum() == 0 || m_own->GetCurrTransNum() == 0) {
+    if (m_machine->GetCurrTransNum() == 0 || m_own->GetCurrTransNum() == 0) {
         // G53 has no offset to shift: the current point keeps its coordinates.
         m_targetPos = b;
         m_own->SetCurrPos(b);

@@ -70,21 +70,6 @@ Transformation* MachineTrans()
     return &Fallback().machine;
 }
 
-class StateToolUseTime : public ToolUseTimeSource {
-public:
-    double GetToolUseTime() override { return MachineState::GetToolUseTime(); }
-    void SetToolUseTime(double minutes) override { MachineState::SetToolUseTime(minutes); }
-};
-
-// The tool timer is the one of the machine's spindle, shared by every state.
-StateToolUseTime& ToolTimerSource()
-{
-    static StateToolUseTime source;
-    return source;
-}
-
-std::atomic<MachineState*> activeState{nullptr};
-
 int TruncateToInt(double v, int fallback)
 {
     return std::isfinite(v) && v > INT32_MIN - 1.0 && v < INT32_MAX + 1.0 ? static_cast<int>(v) : fallback;
@@ -92,18 +77,31 @@ int TruncateToInt(double v, int fallback)
 
 } // namespace
 
-MachineState::MachineState(const std::string& name) : m_name(name)
+// #929 of a state: the spindle's timer, counted while that state has accounting on.
+class MachineState::StateToolUseTime : public ToolUseTimeSource {
+public:
+    explicit StateToolUseTime(const MachineState& state) : m_state(state) {}
+    double GetToolUseTime() override { return m_state.GetToolUseTime(); }
+    void SetToolUseTime(double minutes) override { MachineState::SetToolUseTime(minutes); }
+
+private:
+    const MachineState& m_state;
+};
+
+MachineState::MachineState(const std::string& name)
+    : m_name(name), m_toolUseTime(std::make_unique<StateToolUseTime>(*this))
 {
-    BindToolUseTime(&ToolTimerSource());
+    BindToolUseTime(m_toolUseTime.get());
     for (Transformation& t : m_privTrans)
         t.SetTag(nextTransTag++);
     ClearTransformations();
     m_activeTrans = MachineTrans();
 }
 
-MachineState::MachineState(const MachineState& source, const std::string& suffix) : m_name(source.GetName() + suffix)
+MachineState::MachineState(const MachineState& source, const std::string& suffix)
+    : m_name(source.GetName() + suffix), m_toolUseTime(std::make_unique<StateToolUseTime>(*this))
 {
-    BindToolUseTime(&ToolTimerSource());
+    BindToolUseTime(m_toolUseTime.get());
     TakeFields(source);
     m_currTrans = source.m_currTrans.load();
     m_modifiedOffsets = source.m_modifiedOffsets.load();
@@ -122,11 +120,7 @@ MachineState::MachineState(const MachineState& source, const std::string& suffix
     SetCurrTransNum();
 }
 
-MachineState::~MachineState()
-{
-    MachineState* self = this;
-    activeState.compare_exchange_strong(self, nullptr);
-}
+MachineState::~MachineState() = default;
 
 MachineState& MachineState::Real()
 {
@@ -138,17 +132,6 @@ MachineState& MachineState::Sim()
 {
     static MachineState sim("Sim");
     return sim;
-}
-
-MachineState& MachineState::GetActive()
-{
-    MachineState* state = activeState.load(std::memory_order_acquire);
-    return state ? *state : Real();
-}
-
-void MachineState::SetActive(MachineState& state)
-{
-    activeState.store(&state, std::memory_order_release);
 }
 
 std::string MachineState::GetName() const
@@ -329,10 +312,9 @@ void MachineState::SetCurrOffsetFromFile(int n)
     AxisVector offset;
     if (n >= 1)
         offset = TheAxisParameters()->WorkOffset[n - 1];
-    const bool isActive = &GetActive() == this;
-    LogMessage(LogState, "SetCurrOffsetFromFile G%d act=%d X%1.3f Y%1.3f Z%1.3f", 53 + n, isActive ? 1 : 0, offset[0],
+    LogMessage(LogState, "SetCurrOffsetFromFile %s G%d X%1.3f Y%1.3f Z%1.3f", GetName().c_str(), 53 + n, offset[0],
                offset[1], offset[2]);
-    LogMessage(LogState, "SetCurrOffsetFromFile trans tag=%d act=%d", m_activeTrans->GetTag(), isActive ? 1 : 0);
+    LogMessage(LogState, "SetCurrOffsetFromFile trans tag=%d", m_activeTrans->GetTag());
     for (int i = 0; i < 9; ++i)
         SetVar(SysVar::WorkOffset + i, offset[i]);
     if (n >= 1) {
@@ -400,10 +382,8 @@ void MachineState::SetCurrOffsetVec(const AxisVector& offset)
     m_activeTrans->SetOffset(offset);
     StorePos(m_activeTrans->MachineToWork(machine));
     LogMessage(LogState, "SetCurrOffsetVec newPos= X%1.3f Y%1.3f Z%1.3f", m_currPos[0], m_currPos[1], m_currPos[2]);
-    const MachineState& active = GetActive();
-    LogMessage(LogState, "SetCurrOffsetVec ###ActToolLen=%1.3f", active.m_toolLength.load());
-    if (active.m_activeTrans)
-        LogMessage(LogState, "SetCurrOffsetVec ###OffsetZ=%1.3f", active.m_activeTrans->GetTotalOffset()[2]);
+    LogMessage(LogState, "SetCurrOffsetVec ###ActToolLen=%1.3f", m_toolLength.load());
+    LogMessage(LogState, "SetCurrOffsetVec ###OffsetZ=%1.3f", m_activeTrans->GetTotalOffset()[2]);
 }
 
 void MachineState::SetCurrOffsetGlobal(AxisVector offset)
@@ -597,7 +577,7 @@ void MachineState::StartToolUseTimer()
     t.running = true;
 }
 
-void MachineState::StopToolUseTimer()
+void MachineState::StopToolUseTimer() const
 {
     const double minutes = GetToolUseTime();
     ToolTimer& t = Timer();
@@ -606,9 +586,9 @@ void MachineState::StopToolUseTimer()
     t.running = false;
 }
 
-double MachineState::GetToolUseTime()
+double MachineState::GetToolUseTime() const
 {
-    const bool accounting = GetActive().GetVar(SysVar::ToolMaxLife) != 0.0;
+    const bool accounting = GetVar(SysVar::ToolMaxLife) != 0.0;
     ToolTimer& t = Timer();
     std::lock_guard<std::mutex> lock(t.lock);
     double minutes = t.useTime;
@@ -691,10 +671,9 @@ void MachineState::LoadStateFromVarFile()
 void MachineState::LogZ(const char* label) const
 {
     const ActualPositionSource* source = m_actualPosition;
-    const MachineState& active = GetActive();
-    if (source == nullptr || active.m_activeTrans == nullptr)
+    if (source == nullptr || m_activeTrans == nullptr)
         return;
-    const AxisVector work = active.m_activeTrans->MachineToWork(source->GetActualPosition());
+    const AxisVector work = m_activeTrans->MachineToWork(source->GetActualPosition());
     LogMessage(0x8000 | LogState, "LogZ %s %f", label, work[2]);
-    LogMessage(0x8000 | LogState, "LogZ ###OffsetZ=%1.3f", active.m_activeTrans->GetTotalOffset()[2]);
+    LogMessage(0x8000 | LogState, "LogZ ###OffsetZ=%1.3f", m_activeTrans->GetTotalOffset()[2]);
 }

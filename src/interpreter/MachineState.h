@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -35,9 +36,6 @@ public:
     // The process-wide states of the real and the simulated machine.
     static MachineState& Real();
     static MachineState& Sim();
-    // The state the display, the variable views and the time accounting use; "Real" at start.
-    static MachineState& GetActive();
-    static void SetActive(MachineState& state);
 
     // Brings this state up to date with source; keeps name, line, soft limits,
     // level and local variables.
@@ -100,9 +98,11 @@ public:
     double GetAxisMax(int axis) const;
     void ClipToAxisLimits(int axis, double& value) const;
 
+    // The timer is the spindle's, shared by every state; whether it counts
+    // (#928 set) is read from the state asked.
     static void StartToolUseTimer();
-    static void StopToolUseTimer();
-    static double GetToolUseTime();
+    void StopToolUseTimer() const;
+    double GetToolUseTime() const;
     static void SetToolUseTime(double minutes);
     // The tool timer runs on this clock (the system clock by default).
     static void SetToolTimerClock(Clock* clock);
@@ -134,6 +134,8 @@ public:
     void BindActualPosition(const ActualPositionSource* source) { m_actualPosition = source; }
 
 private:
+    class StateToolUseTime;
+
     Transformation* SharedTrans(int workOffset) const;
     void TakeFields(const MachineState& source);
     void StorePos(const AxisVector& pos);
@@ -159,6 +161,7 @@ private:
     std::atomic<int> m_currLine{0};
     std::atomic<uint32_t> m_backlashSigns{0};
     std::string m_name;
+    std::unique_ptr<StateToolUseTime> m_toolUseTime;
     std::atomic<bool> m_softLimits{true};
     std::atomic<bool> m_offsetChanged{false};
     std::atomic<bool> m_globalLevel{true};

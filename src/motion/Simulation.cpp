@@ -234,10 +234,10 @@ void Simulation::ServeStop()
     if ((f & (StateBusy | StatePaused)) == 0)
         return;
     const bool paused = (f & StatePaused) != 0;
-    const MachineState* state = m_machineState != nullptr ? m_machineState : &MachineState::GetActive();
+    const bool deferred = m_machineState != nullptr && m_machineState->GetModeBit(MsbStopDeferred);
     const RunMode mode = m_runMode.load();
     // A paused program is never deferred: the stop must end it now.
-    if (!paused && (state->GetModeBit(MsbStopDeferred) || mode == RunMode::StartMacro || mode == RunMode::EndMacro)) {
+    if (!paused && (deferred || mode == RunMode::StartMacro || mode == RunMode::EndMacro)) {
         LogMessage(LogStop, "StopJog/Prg deferred Break");
         SetFlags(StateDeferredBreak);
     } else {

@@ -226,19 +226,22 @@ TEST_F(MachineStateTest, ToolUseTimeCountsOnlyWhileAccounted)
 {
     FakeClock clock;
     MachineState::SetToolTimerClock(&clock);
-    MachineState::SetActive(m_state);
     MachineState::SetToolUseTime(10.0);
     MachineState::StartToolUseTimer();
     clock.AdvanceMicros(125'500'000);
     m_state.SetVar(928, 0.0);
-    EXPECT_DOUBLE_EQ(MachineState::GetToolUseTime(), 10.0);
+    EXPECT_DOUBLE_EQ(m_state.GetToolUseTime(), 10.0);
     m_state.SetVar(928, 1.0);
-    EXPECT_DOUBLE_EQ(MachineState::GetToolUseTime(), 10.0 + 125.0 / 60.0);
+    EXPECT_DOUBLE_EQ(m_state.GetToolUseTime(), 10.0 + 125.0 / 60.0);
     EXPECT_DOUBLE_EQ(m_state.GetVar(929), 10.0 + 125.0 / 60.0);
-    MachineState::StopToolUseTimer();
+    // Whether the shared timer counts is the asking state's own setting.
+    MachineState preview("Preview");
+    preview.SetVar(928, 0.0);
+    EXPECT_DOUBLE_EQ(preview.GetVar(929), 10.0);
+    EXPECT_DOUBLE_EQ(m_state.GetVar(929), 10.0 + 125.0 / 60.0);
+    m_state.StopToolUseTimer();
     clock.AdvanceMicros(60'000'000);
-    EXPECT_DOUBLE_EQ(MachineState::GetToolUseTime(), 10.0 + 125.0 / 60.0);
-    MachineState::SetActive(MachineState::Real());
+    EXPECT_DOUBLE_EQ(m_state.GetToolUseTime(), 10.0 + 125.0 / 60.0);
     MachineState::SetToolTimerClock(nullptr);
 }
 
@@ -320,11 +323,10 @@ TEST_F(MachineStateTest, DisplayReadsWholeValuesWhileAnotherThreadWrites)
     EXPECT_EQ(torn.load(), 0);
 }
 
-TEST(MachineStates, GlobalStatesAreNamedAndRealIsActiveAtStart)
+TEST(MachineStates, GlobalStatesAreNamed)
 {
     EXPECT_EQ(MachineState::Real().GetName(), "Real");
     EXPECT_EQ(MachineState::Sim().GetName(), "Sim");
-    EXPECT_EQ(&MachineState::GetActive(), &MachineState::Real());
     EXPECT_TRUE(MachineState::Real().SoftLimitsEnabled());
     EXPECT_EQ(MachineState::Real().GetVar(36), -1.0);
 }

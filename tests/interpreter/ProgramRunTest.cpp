@@ -471,7 +471,6 @@ TEST_F(ProgramRunTest, G92NamesTheCurrentPointWithoutMovingTheMachine)
         {"G54 selected again", "G54\nG0 X40 Y40\nG92 X0 Y0\nG54\nG0 X10\n", 0, Axes(20, 60, 0), Axes(10, 40, 0)},
         {"in G53", "G53\nG0 X40 Y40\nG92 X0 Y0\nG0 X10\n", 0, Axes(10, 40, 0), Axes(10, 40, 0)},
     };
-    MachineState::SetActive(m_machine);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
@@ -495,7 +494,6 @@ TEST_F(ProgramRunTest, G92NamesTheCurrentPointWithoutMovingTheMachine)
 
 TEST_F(ProgramRunTest, G92IsStoredOnlyByAMachineRun)
 {
-    MachineState::SetActive(m_machine);
     TheSettingsStore().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[0] = Axes(10, 20, 0); });
     const std::string program = "%\nG54\nG0 X40 Y40\nG92 X0 Y0\nG0 X5\n";
     const AxisVector unset = Axes(-1, -1, -1);

@@ -346,7 +346,6 @@ int Run(int argc, char** argv)
     VirtualClock virtualClock;
     Clock& clock = opt.realtime ? Clock::System() : virtualClock;
     MachineState& state = MachineState::Sim();
-    MachineState::SetActive(state);
 
     GCodeParser parser;
     parser.LoadMainFile(program.string());
