@@ -118,6 +118,12 @@ AxisParameters::AxisParameters()
     EnsureTransformNodes();
 }
 
+AxisParameters::AxisParameters(TransformNodeSet::Factory factory)
+{
+    if (factory != nullptr)
+        m_nodes = factory();
+}
+
 AxisParameters::AxisParameters(const AxisParameters& other)
 {
     *this = other;

@@ -29,6 +29,8 @@ public:
     enum WheelLevel { WheelLin1 = 0, WheelLin2 = 1, WheelRot1 = 2, WheelRot2 = 3, NumWheelLevels = 4 };
 
     AxisParameters();
+    // Nodes from this factory instead of the registered one (none when null).
+    explicit AxisParameters(TransformNodeSet::Factory factory);
     AxisParameters(const AxisParameters& other);
     AxisParameters& operator=(const AxisParameters& other);
     ~AxisParameters();

@@ -380,10 +380,10 @@ TEST_F(AxisParametersFileTest, LoadOffsetsClampsParkPositionsAndZeroesUnusedChan
 
 TEST_F(AxisParametersFileTest, TransformationNodesAreStoredAndGetTheirOffsets)
 {
-    AxisParameters::SetTransformNodeFactory(
-        []() -> std::unique_ptr<TransformNodeSet> { return std::make_unique<FakeTransformNodeSet>(); });
-    AxisParameters p;
-    AxisParameters::SetTransformNodeFactory(nullptr);
+    const TransformNodeSet::Factory fake = []() -> std::unique_ptr<TransformNodeSet> {
+        return std::make_unique<FakeTransformNodeSet>();
+    };
+    AxisParameters p(fake);
     auto* nodes = dynamic_cast<FakeTransformNodeSet*>(p.GetTransformNodes());
     ASSERT_NE(nodes, nullptr);
 
@@ -398,10 +398,7 @@ TEST_F(AxisParametersFileTest, TransformationNodesAreStoredAndGetTheirOffsets)
     EXPECT_EQ(value, "57.0");
 
     m_file.SetValue("OffsetG57_00", "12.5");
-    AxisParameters::SetTransformNodeFactory(
-        []() -> std::unique_ptr<TransformNodeSet> { return std::make_unique<FakeTransformNodeSet>(); });
-    AxisParameters loaded;
-    AxisParameters::SetTransformNodeFactory(nullptr);
+    AxisParameters loaded(fake);
     AxisMapping m;
     const int slots[9] = {X, Y, Z};
     m.Assign(slots, MachineKinds::MillingMachine, loaded);

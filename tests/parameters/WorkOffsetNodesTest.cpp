@@ -16,15 +16,9 @@ protected:
     void SetUp() override
     {
         ParameterFolderTest::SetUp();
-        AxisParameters::SetTransformNodeFactory(&TransformationNodes::Create);
         m_file.Load("ParameterTable.txt");
         const int slots[9] = {1, 2, 3};
-        m_mapping.Assign(slots, MachineKinds::MillingMachine, AxisParameters());
-    }
-    void TearDown() override
-    {
-        AxisParameters::SetTransformNodeFactory(nullptr);
-        ParameterFolderTest::TearDown();
+        m_mapping.Assign(slots, MachineKinds::MillingMachine, AxisParameters(&TransformationNodes::Create));
     }
 
     ParaFile m_file{ParaFile::WholeFile};
@@ -33,7 +27,7 @@ protected:
 
 TEST_F(WorkOffsetNodesTest, WorkNodesRoundTripWithTheirOffsets)
 {
-    AxisParameters p;
+    AxisParameters p(&TransformationNodes::Create);
     p.WorkOffset[1][0] = 12.5;
     p.WorkOffset[1][2] = -3;
     p.WorkOffset[1][5] = 8; // channel not in use
@@ -41,7 +35,7 @@ TEST_F(WorkOffsetNodesTest, WorkNodesRoundTripWithTheirOffsets)
     p.Save(m_file);
     p.SaveOffsets(m_file);
 
-    AxisParameters r;
+    AxisParameters r(&TransformationNodes::Create);
     r.Load(m_file);
     r.LoadOffsets(m_file, m_mapping);
     Transformation* g55 = r.GetWorkNode(1);
