@@ -1,6 +1,8 @@
 #include "app/AppContext.h"
 
+#include "foundation/Clock.h"
 #include "parameters/GeneralSettings.h"
+#include "users/UserManagement.h"
 
 AppContext::AppContext()
 {
@@ -16,4 +18,11 @@ AppContext::~AppContext()
     SetMessageListStore(nullptr);
     UseToolTable(nullptr);
     UseSettingsStore(nullptr);
+}
+
+UserManagement& AppContext::Users()
+{
+    if (!m_users)
+        m_users = std::make_unique<UserManagement>(Clock::System());
+    return *m_users;
 }

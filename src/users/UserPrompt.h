@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Every question and notice of the user manager goes through this, so the
+// manager runs without a GUI (tests answer it, the GUI shows dialogs).
+class UserPrompt {
+public:
+    struct LoginEntry {
+        std::string name;
+        int data = 0; // the user's list index
+    };
+
+    virtual ~UserPrompt() = default;
+
+    // A notice with an OK button.
+    virtual void Message(const std::string& text, const std::string& caption) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool YesNo(const std::string& text, const std::string& caption) = 0;
+    // The login form with the entries, `selected` preselected; false on Cancel.
+    virtual bool Login(const std::vector<LoginEntry>& entries, int selected, int& data, std::string& password) = 0;
+    // A new password typed twice; an empty one only when allowEmpty. False on Cancel.
+    virtual bool NewPassword(bool allowEmpty, std::string& password) = 0;
+    // A new name for the user now named oldName; false on Cancel.
+    virtual bool NewName(const std::string& oldName, std::string& newName) = 0;
+    // Shown while a password is checked (slow on purpose).
+    virtual void SetBusy(bool /*busy*/) {}
+};
