@@ -1,9 +1,12 @@
 #include "app/gui/Dodizor2App.h"
 
 #include "app/AppContext.h"
+#include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "parameters/ParameterMessageBox.h"
+#include "users/UserManagement.h"
+#include "users/gui/WxUserPrompt.h"
 
 #include <atomic>
 #include <csignal>
@@ -52,6 +55,13 @@ bool Dodizor2App::OnInit()
     m_uiDrain.Bind(wxEVT_TIMER, &Dodizor2App::OnUiDrain, this);
     m_uiDrain.Start(50);
 
+    // The last step of the start: who works at this machine.
+    m_userPrompt = std::make_unique<WxUserPrompt>(m_frame);
+    UserManagement& users = m_context->Users();
+    users.SetPrompt(m_userPrompt.get());
+    users.Open(Utils::GetConfigFolder());
+    users.LoginAtStartup();
+
     std::fprintf(stderr, "Dodizor2 started\n");
     return true;
 }
@@ -95,6 +105,7 @@ int Dodizor2App::OnExit()
     m_signalPoll.Stop();
     m_uiDrain.Stop();
     SetParameterMessageHandler(nullptr);
+    m_context->Users().SetPrompt(nullptr);
     DrainUiMessages();
     std::fprintf(stderr, "Dodizor2 stopped\n");
     return wxApp::OnExit();

@@ -9,6 +9,7 @@
 
 class AppContext;
 class Dodizor2Frame;
+class WxUserPrompt;
 
 // The application object: opens the main window and closes it cleanly on
 // SIGTERM or SIGINT as well as through the window manager. It builds the
@@ -30,6 +31,7 @@ private:
 
     std::unique_ptr<AppContext> m_context; // built at start-up, before any window
     Dodizor2Frame* m_frame = nullptr;
+    std::unique_ptr<WxUserPrompt> m_userPrompt;
     wxTimer m_signalPoll;
     wxTimer m_uiDrain;
 };
