@@ -211,10 +211,10 @@ bool UserManagement::SaveConfig()
         return false;
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::path(m_path).parent_path();
-    if (!std::filesystem::exists(folder, ec)) {
-        std::filesystem::create_directories(folder, ec);
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
-    }
+    std::filesystem::create_directories(folder, ec);
+    // Password hashes are worth guessing at: only the owner may look.
+    std::filesystem::permissions(folder, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
+                                 std::filesystem::perm_options::remove, ec);
     bool ok = true;
     if (!m_file.IsOpened()) {
         // Created owner-only; the atomic save keeps the mode of the file it replaces.

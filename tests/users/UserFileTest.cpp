@@ -194,11 +194,14 @@ TEST_F(UserFileTest, TheFileAndANewFolderAreOwnerOnly)
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 
-    // A file that was readable by others is made owner-only by the next save.
+    // A file and folder that others could read are made owner-only by the next save.
     ::chmod((folder + "/Users.txt").c_str(), 0644);
+    ::chmod(folder.c_str(), 0755);
     m_users->Logout();
     ASSERT_EQ(::stat((folder + "/Users.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
 TEST_F(UserFileTest, AFailedSaveIsToldAndTheOldFileStays)
