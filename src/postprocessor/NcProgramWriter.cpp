@@ -1,0 +1,764 @@
+#include "postprocessor/NcProgramWriter.h"
+
+#include "foundation/LogMessage.h"
+#include "foundation/MathUtils.h"
+#include "parameters/GeneralSettings.h"
+#include "postprocessor/NcNumber.h"
+
+#include <cfloat>
+#include <cmath>
+
+using NcNumber::Fixed4;
+
+namespace {
+
+constexpr int LogCode = LogImportFilter | LogDebug;
+constexpr double DegToRad = 0.017453292519943295;
+
+std::string Speed(double s)
+{
+    return NcNumber::Fixed(s, 0);
+}
+
+} // namespace
+
+NcProgramWriter::NcProgramWriter(PostProcessor& pp, std::vector<tLayer>& layers, const XyzVector& zeroOffset,
+                                 long firstLine)
+    : m_pp(pp), m_layers(layers), m_offset(zeroOffset), m_line(firstLine)
+{}
+
+std::string NcProgramWriter::Comment(const std::string& text) const
+{
+    return "(" + NcNumber::CleanComment(text) + ")\n";
+}
+
+std::string NcProgramWriter::GWord(const std::string& g)
+{
+    auto& last = m_pp.m_writerState.lastG;
+    if (m_pp.m_settings.m_modalG && g == last)
+        return "";
+    last = g;
+    return " " + g;
+}
+
+std::string NcProgramWriter::FeedWord(double f)
+{
+    if (f == Last(Value::F))
+        return "";
+    Last(Value::F) = f;
+    return " F" + NcNumber::Feed(f);
+}
+
+std::string NcProgramWriter::XWord(double x)
+{
+    if (x == Last(Value::X))
+        return "";
+    Last(Value::X) = x;
+    return " X" + Fixed4(x + m_offset.x);
+}
+
+std::string NcProgramWriter::YWord(double y)
+{
+    if (y == Last(Value::Y))
+        return "";
+    Last(Value::Y) = y;
+    return " Y" + Fixed4(y + m_offset.y);
+}
+
+std::string NcProgramWriter::ZWord(double z, bool suppress)
+{
+    if (suppress && z == Last(Value::Z))
+        return "";
+    Last(Value::Z) = z;
+    return " Z" + Fixed4(z + m_offset.z);
+}
+
+std::string NcProgramWriter::RWord(double r)
+{
+    Last(Value::Z) = r;
+    return " R" + Fixed4(r + m_offset.z);
+}
+
+std::string NcProgramWriter::PWord(double v) const
+{
+    return " P" + Fixed4(v);
+}
+
+std::string NcProgramWriter::QWord(double v) const
+{
+    return " Q" + Fixed4(v);
+}
+
+std::string NcProgramWriter::SWord(int s) const
+{
+    return " S" + std::to_string(s);
+}
+
+std::string NcProgramWriter::IWord(double v)
+{
+    if (v == Last(Value::I))
+        return "";
+    Last(Value::I) = v;
+    return " I" + Fixed4(v);
+}
+
+std::string NcProgramWriter::KWord(double v)
+{
+    if (v == Last(Value::K))
+        return "";
+    Last(Value::K) = v;
+    return " K" + Fixed4(v);
+}
+
+std::string NcProgramWriter::RapidXYWords(double x, double y)
+{
+    const std::string words = XWord(x) + YWord(y);
+    if (words.empty())
+        return "";
+    return GWord("G0") + " " + words;
+}
+
+std::string NcProgramWriter::RapidZWords(double z, bool suppress)
+{
+    const std::string word = ZWord(z, suppress);
+    if (word.empty())
+        return "";
+    return GWord("G0") + " " + word;
+}
+
+std::string NcProgramWriter::DrillXYZWords(double x, double y, double z)
+{
+    Last(Value::X) = x;
+    Last(Value::Y) = y;
+    return " X" + Fixed4(x + m_offset.x) + " Y" + Fixed4(y + m_offset.y) + " Z" + Fixed4(z + m_offset.z);
+}
+
+void NcProgramWriter::ArcCentreWords(std::string& s, const tElement& e, double endX, double endY)
+{
+    double i = 0, j = 0;
+    if (m_pp.m_settings.m_arcCentreAbsolute) {
+        i = e.m_centre.x + m_offset.x;
+        j = e.m_centre.y + m_offset.y;
+    } else {
+        i = e.m_centre.x - Last(Value::X);
+        j = e.m_centre.y - Last(Value::Y);
+    }
+    s += " X" + Fixed4(endX + m_offset.x) + " Y" + Fixed4(endY + m_offset.y) + " I" + Fixed4(i) + " J" + Fixed4(j);
+    Last(Value::X) = endX;
+    Last(Value::Y) = endY;
+}
+
+namespace {
+
+// A full circle runs clockwise from its top back to its top.
+void ArcEnd(const PostProcessor::tElement& e, double& x, double& y, bool& clockwise)
+{
+    if (e.m_kind == PostProcessor::ELEM_CIRCLE) {
+        x = e.m_centre.x;
+        y = e.m_centre.y + e.m_radius;
+        clockwise = true;
+    } else {
+        x = e.m_end.x;
+        y = e.m_end.y;
+        clockwise = e.m_clockwise;
+    }
+}
+
+} // namespace
+
+std::string NcProgramWriter::ArcWords(const tElement& e, double feed)
+{
+    double x = 0, y = 0;
+    bool cw = false;
+    ArcEnd(e, x, y, cw);
+    std::string s = GWord(cw ? "G2" : "G3");
+    ArcCentreWords(s, e, x, y);
+    return s + FeedWord(feed);
+}
+
+std::string NcProgramWriter::HelixWords(const tElement& e, double z, double feed)
+{
+    double x = 0, y = 0;
+    bool cw = false;
+    ArcEnd(e, x, y, cw);
+    std::string s = GWord(cw ? "G2" : "G3");
+    ArcCentreWords(s, e, x, y);
+    return s + ZWord(z, true) + FeedWord(feed);
+}
+
+std::string NcProgramWriter::KnifeDownWords(double feed, double depth)
+{
+    std::string s = "M14";
+    if (feed != Last(Value::M14P)) {
+        Last(Value::M14P) = feed;
+        s += PWord(feed);
+    }
+    if (depth != Last(Value::M14Q)) {
+        Last(Value::M14Q) = depth;
+        s += QWord(depth);
+    }
+    return s;
+}
+
+std::string NcProgramWriter::KnifeUpWords(double height)
+{
+    std::string s = "M15";
+    if (height != Last(Value::M15R)) {
+        Last(Value::M15R) = height;
+        s += RWord(height);
+    }
+    return s;
+}
+
+std::string NcProgramWriter::RotationWords(double x, double y, double angle)
+{
+    m_pp.m_writerState.lastG = "G68";
+    // The angle is no height: no zero offset, and the last Z stays.
+    return "G68" + XWord(x) + YWord(y) + " R" + Fixed4(angle);
+}
+
+std::string NcProgramWriter::RotationEndWords()
+{
+    m_pp.m_writerState.lastG = "G69";
+    return "G69";
+}
+
+void NcProgramWriter::ForgetLastG()
+{
+    m_pp.m_writerState.lastG.clear();
+}
+
+std::string NcProgramWriter::FinishLine(const std::string& fragment)
+{
+    if (fragment.empty())
+        return "";
+    if (!m_pp.m_settings.m_lineNumbers)
+        return fragment + "\n";
+    m_line += 10;
+    const std::string line = "N" + std::to_string(m_line) + " " + fragment + "\n";
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        out += line[i];
+        if (line[i] == ' ' && i + 1 < line.size() && line[i + 1] == ' ')
+            ++i;
+    }
+    return out;
+}
+
+void NcProgramWriter::WriteToolChange(std::string& out, int layer, bool drill, int segment)
+{
+    const auto& p = m_layers[layer].m_params;
+    auto& state = m_pp.m_writerState;
+    const double speed = p.m_spindleSpeed;
+    const std::string toolChangeComment = m_pp.m_settings.m_comments ? "\n(Tool Change)\n" : "";
+    if (m_pp.m_smartWopMode && !m_pp.m_smartWopOption) {
+        const int tool = drill ? p.m_drillTool : p.m_tool;
+        if (tool == state.tool) {
+            if (Last(Value::Speed) == speed)
+                return;
+            Last(Value::Speed) = speed;
+            out += FinishLine("G53" + GWord("G0") + ZWord(0, true));
+            out += FinishLine("M3 S" + Speed(speed));
+            ForgetLastG();
+            return;
+        }
+        state.Reset();
+        state.tool = tool;
+        Last(Value::Speed) = speed;
+        out += toolChangeComment;
+        out += FinishLine("M66 T" + std::to_string(tool));
+        out += FinishLine("M3 S" + Speed(speed));
+        return;
+    }
+    if (m_pp.m_smartWopMultiTool || m_pp.m_smartWopMode) {
+        const int tool = drill ? p.m_drillTool : p.m_tool;
+        if (tool == state.tool) {
+            if (Last(Value::Speed) == speed)
+                return;
+            Last(Value::Speed) = speed;
+            out += FinishLine("M3 S" + Speed(speed));
+            return;
+        }
+        state.Reset();
+        state.tool = tool;
+        Last(Value::Speed) = speed;
+        out += toolChangeComment;
+        out += FinishLine("M6 T" + std::to_string(tool));
+        out += FinishLine("M3 S" + Speed(speed));
+        out += FinishLine(GWord("G43"));
+        return;
+    }
+    int current = state.tool;
+    state.Reset();
+    state.tool = current;
+    int tool = p.m_tool;
+    if (drill)
+        tool = p.m_drillTool;
+    else if (segment >= 0 && m_layers[layer].m_segments[segment].m_ownValues)
+        tool = m_layers[layer].m_segments[segment].m_ownTool;
+    if (tool == current)
+        return;
+    state.Reset();
+    state.tool = tool;
+    Last(Value::Speed) = speed;
+    const double zSafe = m_pp.m_settings.m_zSafe;
+    if (m_pp.m_horseshoeMode) {
+        out += toolChangeComment;
+        out += FinishLine("M6 T" + std::to_string(tool));
+        out += FinishLine("M4 S" + Speed(speed));
+        out += FinishLine("G55");
+        out += FinishLine(GWord("G0") + ZWord(zSafe, true));
+    } else if (m_pp.m_tangentialKnife) {
+        if (tool == 0)
+            return;
+        out += toolChangeComment;
+        out += FinishLine("M5");
+        out += FinishLine("G53 G0 " + ZWord(zSafe, true));
+        out += FinishLine("M6 T" + std::to_string(tool));
+        out += FinishLine("M3 S" + Speed(speed));
+    } else {
+        out += toolChangeComment;
+        out += FinishLine("M5 G0 " + ZWord(zSafe, true));
+        out += FinishLine("M6 T" + std::to_string(tool));
+        out += FinishLine("M3 S" + Speed(speed));
+        out += FinishLine(GWord("G0") + ZWord(zSafe, true));
+    }
+}
+
+void NcProgramWriter::WriteElement(const tElement& e, bool& first, std::string& out, bool passMode, double level,
+                                   bool noSafetyLine)
+{
+    const auto& s = m_pp.m_settings;
+    if (first) {
+        first = false;
+        if (!m_pp.m_tangentialKnife && !noSafetyLine)
+            out += FinishLine(RapidZWords(s.m_zSafe, true));
+        if (e.m_kind == PostProcessor::ELEM_CIRCLE)
+            out += FinishLine(RapidXYWords(e.m_centre.x, e.m_centre.y + e.m_radius));
+        else
+            out += FinishLine(RapidXYWords(e.m_start.x, e.m_start.y));
+        if (s.m_laserMode) {
+            out += FinishLine(" M3" + SWord(static_cast<int>(std::trunc(m_laserPower))));
+            ForgetLastG();
+        } else if (m_pp.m_tangentialKnife) {
+            out += FinishLine(RapidZWords(m_top + 2.0, true));
+            out += FinishLine(KnifeDownWords(m_zFeed, m_zDepth));
+        } else {
+            out += FinishLine(GWord("G1") + ZWord(passMode ? e.m_start.z + level : m_zDepth, true) + FeedWord(m_zFeed));
+        }
+    }
+    switch (e.m_kind) {
+    case PostProcessor::ELEM_LINE:
+    case PostProcessor::ELEM_POLYLINE: {
+        std::string words = GWord("G1") + XWord(e.m_end.x) + YWord(e.m_end.y);
+        if (passMode)
+            words += ZWord(e.m_end.z + level, true);
+        out += FinishLine(words + FeedWord(m_xyFeed));
+        break;
+    }
+    case PostProcessor::ELEM_ARC:
+    case PostProcessor::ELEM_POLYARC:
+    case PostProcessor::ELEM_CIRCLE:
+        out += FinishLine(passMode ? HelixWords(e, e.m_end.z + level, m_xyFeed) : ArcWords(e, m_xyFeed));
+        break;
+    default:
+        out += "(Error: not supported element in file)\n";
+        break;
+    }
+}
+
+bool NcProgramWriter::ToolCheck(std::string& body, int layer)
+{
+    if (!(m_pp.m_smartWopMultiTool || (m_pp.m_smartWopMode && m_pp.m_smartWopOption)))
+        return true;
+    auto& p = m_layers[layer].m_params;
+    m_pp.m_settings.m_zSafe = p.m_zSafe;
+    if (m_pp.LoadSmartWopTool(p.m_tool))
+        return true;
+    p.m_enabled = false;
+    m_failedLayers.push_back(layer);
+    body += "\n" + Comment("Layer " + p.m_name + " Tool Assignment ERROR");
+    return false;
+}
+
+void NcProgramWriter::WritePreamble(std::string& out)
+{
+    const auto& s = m_pp.m_settings;
+    out += FinishLine(s.m_constVelocity ? GWord("G64") + " (constant velocity mode)"
+                                        : GWord("G61") + " (exact stop mode)");
+    if (!s.m_progStart.empty()) {
+        out += "(Start custom leadin)\n" + s.m_progStart + "\n(End custom leadin)\n";
+    } else {
+        out += FinishLine(GWord("G21") + " (metric)");
+        out += FinishLine(GWord("G90") + GWord("G49"));
+    }
+    m_pp.m_writerState.Reset();
+    if (s.m_laserMode) {
+        LogMessage(LogCode, "Lasermode on.");
+        out += FinishLine(" M7 (Abluft an, Kühlung an, Schneidluft an)");
+        ForgetLastG();
+    } else if (m_pp.m_tangentialKnife) {
+        out += FinishLine(KnifeUpWords(s.m_zSafe));
+    } else if (!m_pp.m_smartWopMode && !m_pp.m_smartWopMultiTool) {
+        out += FinishLine(GWord("G0") + ZWord(s.m_zSafe, true) + " (move to secure Z-hight)");
+    }
+}
+
+void NcProgramWriter::WriteProgramEnd(std::string& out)
+{
+    const auto& s = m_pp.m_settings;
+    if (!s.m_progEnd.empty()) {
+        out += "(Start custom leadout)\n" + s.m_progEnd + "\n(End custom leadout)\n";
+        return;
+    }
+    out += FinishLine("M5");
+    ForgetLastG();
+    if (m_pp.m_smartWopMode) {
+        out += FinishLine("G53" + GWord("G0") + ZWord(0, false));
+        out += FinishLine("G53" + RapidXYWords(0, 0));
+    } else {
+        out += FinishLine(GWord("G28"));
+    }
+    out += FinishLine("M30");
+}
+
+std::string NcProgramWriter::Write(const std::string& sourcePath, bool append)
+{
+    auto& s = m_pp.m_settings;
+    std::string out;
+    out += Comment("Dodizor2 Import Filter");
+    if (m_pp.m_smartWopMode) {
+        out += Comment("Filter Version: SmartWOP 1.04 [13.03.2025]");
+        if (m_pp.m_smartWopOption)
+            out += Comment("Version mit Werkzeugwechsler");
+    } else if (m_pp.m_smartWopMultiTool) {
+        out += Comment("Import-Filter Version: SmartWOP 1.05 [12.06.2025]") + Comment("Multi-Tool support") + "\n";
+    } else if (m_pp.m_horseshoeMode) {
+        out += Comment("Filter Version: HorseShoe Import 1.00");
+    } else if (m_pp.m_tangentialKnife) {
+        out += Comment("Filter Version: Tangentialmesser 1.00");
+    } else {
+        out += Comment("Filter Version: 1.00");
+    }
+    out += Comment("converted from: " + sourcePath);
+    bool anyEnabled = false;
+    for (const tLayer& l : m_layers)
+        anyEnabled = anyEnabled || l.m_params.m_enabled;
+    if (!anyEnabled) {
+        out += "(End of data)\n";
+        return out;
+    }
+    s.m_arcCentreAbsolute = TheGeneralSettings()->CenterAbs;
+    out += s.m_arcCentreAbsolute ? "(circle mode JK absolute)\n" : "(circle mode JK relative)\n";
+    if (!append)
+        out += "%\n";
+    if (m_pp.m_smartWopMode && !m_pp.m_smartWopOption)
+        out += "M66 T0 (safety tool)\n";
+    WritePreamble(out);
+
+    std::string body;
+    WriteClamexLayers(body);
+    WriteDrillLayers(body);
+    WriteContourLayers(body);
+    out += body;
+    WriteProgramEnd(out);
+    return out;
+}
+
+void NcProgramWriter::WriteClamexLayers(std::string& body)
+{
+    LogMessage(LogCode, "##### Processing CLAMEX DATA ######");
+    bool first = true;
+    for (std::size_t l = 0; l < m_layers.size(); ++l) {
+        tLayer& layer = m_layers[l];
+        if (!layer.m_params.m_clamex || !layer.m_params.m_enabled || layer.m_segments.empty())
+            continue;
+        if (!ToolCheck(body, static_cast<int>(l)))
+            continue;
+        if (first) {
+            first = false;
+            body += "\n" + Comment("Processing CLAMEX data from layer " + layer.m_params.m_name);
+            WriteToolChange(body, static_cast<int>(l), false, -1);
+        }
+        body += "\n" + Comment("New layer " + layer.m_params.m_name);
+        for (std::size_t i = 0; i < layer.m_segments.size(); ++i) {
+            const tSegment& seg = layer.m_segments[i];
+            if (seg.m_elements.empty() || !seg.m_enabled)
+                continue;
+            m_pp.Progress(static_cast<int>(i));
+            body +=
+                "(Segment: " + std::to_string(i) + " with " + std::to_string(seg.m_elements.size()) + " elements)\n";
+            for (const tElement& e : seg.m_elements)
+                WriteClamexSlot(e, body, layer.m_params.m_clamexValue);
+        }
+    }
+}
+
+void NcProgramWriter::WriteDrillLayers(std::string& body)
+{
+    const auto& s = m_pp.m_settings;
+    if (s.m_laserMode)
+        return;
+    bool firstRapid = true;
+    for (std::size_t l = 0; l < m_layers.size(); ++l) {
+        tLayer& layer = m_layers[l];
+        const auto& p = layer.m_params;
+        if (!p.m_enabled || layer.m_points.empty())
+            continue;
+        body += "\n" + Comment("Processing drill data from layer " + p.m_name);
+        if (m_pp.m_smartWopMultiTool || (m_pp.m_smartWopMode && m_pp.m_smartWopOption)) {
+            if (!ToolCheck(body, static_cast<int>(l)))
+                continue;
+            WriteToolChange(body, static_cast<int>(l), false, -1);
+        } else {
+            WriteToolChange(body, static_cast<int>(l), true, -1);
+        }
+        m_pp.Progress(static_cast<int>(l));
+        const auto& pts = layer.m_points;
+        if (firstRapid && !m_pp.m_smartWopMode) {
+            body += FinishLine(RapidXYWords(pts[0].x, pts[0].y));
+            firstRapid = false;
+        }
+        const double r = p.m_drillRetract;
+        auto cycleLine = [&](const std::string& g, const PostProcessor::tDrillPoint& pt) {
+            std::string w = GWord(g) + DrillXYZWords(pt.x, pt.y, p.m_drillDepth) + RWord(r);
+            if (p.m_drillCycle == 82)
+                w += PWord(p.m_drillDwell);
+            if (p.m_drillCycle == 83)
+                w += QWord(p.m_drillPeck);
+            return w + FeedWord(p.m_drillFeed);
+        };
+        switch (p.m_drillCycle) {
+        case 0:
+            body += "(Drill without cycle)\n";
+            for (const auto& pt : pts) {
+                body += FinishLine(RapidXYWords(pt.x, pt.y));
+                body += FinishLine(RapidZWords(r, true));
+                body += FinishLine(GWord("G1") + ZWord(p.m_drillToPointZ ? pt.z : p.m_drillDepth, true) +
+                                   FeedWord(p.m_drillFeed));
+                body += FinishLine(RapidZWords(r, true));
+            }
+            break;
+        case 81:
+        case 82:
+        case 83: {
+            const std::string g = "G" + std::to_string(p.m_drillCycle);
+            body += p.m_drillCycle == 81   ? "(Drill cycle G81, normal drill)\n"
+                    : p.m_drillCycle == 82 ? "(Drill cycle G82, face drill)\n"
+                                           : "(Drill cycle G83, peck drill)\n";
+            if (p.m_drillCycle == 83 && m_pp.m_smartWopMode) {
+                for (const auto& pt : pts) {
+                    body += FinishLine(RapidXYWords(pt.x, pt.y));
+                    body += FinishLine(cycleLine(g, pt));
+                    body += FinishLine(RapidZWords(s.m_zSafe, false));
+                }
+            } else {
+                body += FinishLine(cycleLine(g, pts[0]));
+                for (std::size_t i = 1; i < pts.size(); ++i)
+                    body += FinishLine(GWord(g) + XWord(pts[i].x) + YWord(pts[i].y));
+            }
+            body += FinishLine(GWord("G80"));
+            break;
+        }
+        default:
+            continue;
+        }
+        body += FinishLine(RapidZWords(s.m_zSafe, true));
+    }
+}
+
+void NcProgramWriter::WriteContourLayers(std::string& body)
+{
+    LogMessage(LogCode, "##### Processing Segment DATA ######");
+    for (std::size_t l = 0; l < m_layers.size(); ++l) {
+        tLayer& layer = m_layers[l];
+        const auto& p = layer.m_params;
+        if (!p.m_enabled || layer.m_segments.empty() || p.m_clamex || p.m_drillLayer)
+            continue;
+        if (!ToolCheck(body, static_cast<int>(l)))
+            continue;
+        body += "\n" + Comment("New layer " + p.m_name);
+        if (!m_pp.m_settings.m_laserMode)
+            WriteToolChange(body, static_cast<int>(l), false, -1);
+        for (std::size_t i = 0; i < layer.m_segments.size(); ++i) {
+            const tSegment& seg = layer.m_segments[i];
+            if (seg.m_elements.empty() || !seg.m_enabled)
+                continue;
+            m_pp.Progress(static_cast<int>(i));
+            WriteSegment(body, static_cast<int>(l), static_cast<int>(i));
+        }
+    }
+}
+
+namespace {
+
+// Depth passes for total depth and infeed: count and step.
+void Passes(double total, double infeed, int& count, double& step)
+{
+    count = static_cast<int>(std::trunc(total / infeed));
+    if (total > count * infeed)
+        ++count;
+    count = std::max(count, 1);
+    step = total / count;
+}
+
+} // namespace
+
+void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segIndex)
+{
+    tLayer& layer = m_layers[layerIndex];
+    const auto& p = layer.m_params;
+    tSegment& seg = layer.m_segments[segIndex];
+    const auto& s = m_pp.m_settings;
+    body += "(Segment: " + std::to_string(segIndex) + " with " + std::to_string(seg.m_elements.size()) + " elements)\n";
+    m_xyFeed = m_zFeed = m_top = m_zDepth = m_passStep = m_rampLength = m_laserPower = 0;
+    m_passCount = 0;
+    m_zFeed = p.m_zFeed;
+    m_top = p.m_topOfMaterial;
+    if (seg.m_ownValues) {
+        m_xyFeed = seg.m_ownFeed;
+        m_zDepth = seg.m_ownZDepth;
+        m_laserPower = seg.m_ownPower;
+        if (!s.m_laserMode)
+            WriteToolChange(body, layerIndex, false, segIndex);
+    } else {
+        m_xyFeed = p.m_xyFeed;
+        m_zDepth = p.m_zDepth;
+        m_laserPower = s.m_laserPower;
+    }
+    m_passCount = 1;
+    if (!p.m_3d) {
+        const double total = m_top - m_zDepth;
+        const double infeed = s.m_passInfeed;
+        if (infeed < total && !s.m_laserMode && infeed > 0) {
+            Passes(total, infeed, m_passCount, m_passStep);
+        } else {
+            m_passCount = 1;
+            m_passStep = total;
+        }
+        m_rampLength = s.m_rampAngle > 0 ? m_passStep / std::tan(s.m_rampAngle * DegToRad) : 0;
+        body += "(Z-Tiefe gesamt: " + NcNumber::Fixed(total, 3) + "mm, Zustellung: " + NcNumber::Fixed(m_passStep, 3) +
+                "mm)\n(Anfahrtsrampe: " + NcNumber::Fixed(m_rampLength, 3) +
+                "mm, Durchgänge: " + std::to_string(m_passCount) + ")\n";
+        if (m_passCount > 1) {
+            double reached = 0, length = 0;
+            if (!m_pp.MakeAnfahrt(seg, m_passStep, m_rampLength, reached, length)) {
+                // The contour is shorter than the ramp: more, shallower passes
+                // at the same slope. A contour without length is cut once.
+                if (reached > 1e-9) {
+                    Passes(total, reached, m_passCount, m_passStep);
+                    m_rampLength = length * m_passStep / reached;
+                } else {
+                    m_passCount = 1;
+                    m_passStep = total;
+                }
+                m_pp.MakeAnfahrt(seg, m_passStep, m_rampLength, reached, length);
+            }
+        }
+        if (m_passCount > 1) {
+            const auto& split = m_pp.m_splitElements;
+            // An open path ends away from its start: lift before going back.
+            const bool closedPath =
+                !split.empty() &&
+                m_pp.PointsEqual(PostProcessor::tPoint(split.front().m_start.x, split.front().m_start.y, 0),
+                                 PostProcessor::tPoint(split.back().m_kind == PostProcessor::ELEM_CIRCLE
+                                                           ? split.back().m_centre.x
+                                                           : split.back().m_end.x,
+                                                       split.back().m_kind == PostProcessor::ELEM_CIRCLE
+                                                           ? split.back().m_centre.y + split.back().m_radius
+                                                           : split.back().m_end.y,
+                                                       0));
+            double level = m_top;
+            for (int k = 1; k < m_passCount; ++k) {
+                body += "(" + std::to_string(k) + ". Pass auf: " + NcNumber::Fixed(level - m_passStep, 3) + ")\n";
+                bool first = true;
+                for (const tElement& e : split)
+                    WriteElement(e, first, body, true, level, closedPath || k == 1);
+                level -= m_passStep;
+                body += FinishLine(GWord("G0") + ZWord(level + 0.5, true));
+            }
+        }
+    }
+    body += "(Kontour auf endgültiger Z-Tiefe:)\n";
+    bool first = true;
+    for (const tElement& e : seg.m_elements)
+        WriteElement(e, first, body, p.m_3d, 0, false);
+    if (s.m_laserMode) {
+        body += FinishLine(" M5");
+        ForgetLastG();
+    } else if (m_pp.m_tangentialKnife) {
+        body += FinishLine(KnifeUpWords(m_highestTop + 10.0));
+    } else {
+        body += FinishLine(GWord("G0") + ZWord(s.m_zSafe, true));
+    }
+}
+
+namespace {
+
+// The slot's arc profile in the X-Z plane of the rotated system: X and Z
+// offsets from the midpoint and the base height, then the centre offsets.
+struct ProfileLine {
+    const char* g;
+    double x, z, i, k;
+    bool hasCentre;
+};
+
+constexpr ProfileLine ClamexProfile[] = {
+    {"G0", 52.46, 34.061, 0, 0, false},
+    {"G3", 51.085, 24.469, -47.721, 1.95, true},
+    {nullptr, 48.6, 17.09, -46.858, 11.668, true},
+    {nullptr, 44.949, 10.165, -45.104, 19.359, true},
+    {nullptr, 40.217, 3.861, -42.3, 26.819, true},
+    {nullptr, 32.96, -2.918, -38.513, 33.957, true},
+    {nullptr, 24.467, -8.238, -32.119, 41.838, true},
+    {nullptr, 11.114, -12.866, -24.258, 48.41, true},
+    {nullptr, -16.996, -11.309, -11.114, 53.872, true},
+    {nullptr, -26.25, -7.302, 16.746, 51.362, true},
+    {nullptr, -34.52, -1.672, 25.345, 46.12, true},
+    {nullptr, -40.217, 3.861, 32.801, 39.478, true},
+    {nullptr, -44.949, 10.165, 37.634, 33.172, true},
+    {nullptr, -48.601, 17.09, 41.511, 26.315, true},
+    {nullptr, -51.085, 24.469, 44.426, 19.065, true},
+    {nullptr, -52.461, 34.061, 46.371, 11.545, true},
+    {"G1", -52.5, 36, 0, 0, false},
+};
+
+} // namespace
+
+void NcProgramWriter::WriteClamexSlot(const tElement& e, std::string& out, double clamexValue)
+{
+    const double mx = (e.m_start.x + e.m_end.x) / 2.0;
+    const double my = (e.m_start.y + e.m_end.y) / 2.0;
+    double angle = 0, length = 0;
+    Utils::ToPolar(e.m_start.x - e.m_end.x, e.m_start.y - e.m_end.y, &angle, &length);
+    out += "\n";
+    out += FinishLine(RapidZWords(m_pp.m_settings.m_maxTopOfMaterial + 36, true));
+    out += "(Mittelpunkt)\n";
+    out += FinishLine(RapidXYWords(mx, my));
+    out += FinishLine(RotationWords(mx, my, angle));
+    // The profile's arcs lie in the X-Z plane.
+    out += FinishLine(GWord("G18"));
+    WriteClamexProfile(out, clamexValue, mx, my, 1000);
+    out += FinishLine(RotationEndWords());
+    out += FinishLine(GWord("G17"));
+}
+
+void NcProgramWriter::WriteClamexProfile(std::string& out, double clamexValue, double mx, double, double feed)
+{
+    const double base = m_pp.m_settings.m_maxTopOfMaterial - clamexValue + 14;
+    out += "(Anfang Clamex)\n";
+    out += FinishLine(RapidZWords(base + 36, true));
+    bool firstArc = true;
+    for (const ProfileLine& line : ClamexProfile) {
+        std::string w = line.g != nullptr ? GWord(line.g) : std::string();
+        w += XWord(mx + line.x) + ZWord(base + line.z, true);
+        if (line.hasCentre) {
+            w += IWord(line.i) + KWord(line.k);
+            if (firstArc)
+                w += FeedWord(feed);
+            firstArc = false;
+        }
+        out += FinishLine(w);
+    }
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "postprocessor/PostProcessor.h"
+
+#include <string>
+#include <vector>
+
+// Builds the text of one NC program from a post processor's layers. Words
+// whose value equals the last one written are left out (the post
+// processor's writer state remembers them).
+class NcProgramWriter {
+public:
+    using tElement = PostProcessor::tElement;
+    using tLayer = PostProcessor::tLayer;
+    using tSegment = PostProcessor::tSegment;
+
+    // layers: the (scaled) layers to write; zeroOffset: added to X, Y, Z and R.
+    NcProgramWriter(PostProcessor& pp, std::vector<tLayer>& layers, const XyzVector& zeroOffset, long firstLine);
+
+    // The whole program; sourcePath is named in the header.
+    std::string Write(const std::string& sourcePath, bool append);
+    // Indexes of layers disabled because their tool was not found.
+    const std::vector<int>& FailedLayers() const { return m_failedLayers; }
+
+    // Word formatters, each with its leading blank.
+    std::string GWord(const std::string& g);
+    std::string FeedWord(double f);
+    std::string XWord(double x);
+    std::string YWord(double y);
+    std::string ZWord(double z, bool suppress);
+    std::string RWord(double r);
+    std::string PWord(double v) const;
+    std::string QWord(double v) const;
+    std::string SWord(int s) const;
+    std::string IWord(double v);
+    std::string KWord(double v);
+    std::string RapidXYWords(double x, double y);
+    std::string RapidZWords(double z, bool suppress);
+    std::string DrillXYZWords(double x, double y, double z);
+    std::string ArcWords(const tElement& e, double feed);
+    std::string HelixWords(const tElement& e, double z, double feed);
+    std::string KnifeDownWords(double feed, double depth);
+    std::string KnifeUpWords(double height);
+    std::string RotationWords(double x, double y, double angle);
+    std::string RotationEndWords();
+    void ForgetLastG();
+    // Numbers the line and ends it; an empty fragment gives nothing.
+    std::string FinishLine(const std::string& fragment);
+
+    void WriteToolChange(std::string& out, int layer, bool drill, int segment);
+    void WriteElement(const tElement& e, bool& first, std::string& out, bool passMode, double level, bool noSafetyLine);
+    void WriteClamexSlot(const tElement& e, std::string& out, double clamexValue);
+    void WriteClamexProfile(std::string& out, double clamexValue, double mx, double my, double feed);
+
+    // Segment values.
+    double m_xyFeed = 0, m_zFeed = 0, m_top = 0, m_zDepth = 0, m_passStep = 0, m_rampLength = 0;
+    int m_passCount = 0;
+    double m_laserPower = 0;
+    double m_highestTop = 0;
+
+private:
+    using Value = PostProcessor::tWriterState::Value;
+
+    std::string Comment(const std::string& text) const;
+    bool ToolCheck(std::string& body, int layer);
+    void WriteClamexLayers(std::string& body);
+    void WriteDrillLayers(std::string& body);
+    void WriteContourLayers(std::string& body);
+    void WriteSegment(std::string& body, int layer, int segment);
+    void WritePreamble(std::string& out);
+    void WriteProgramEnd(std::string& out);
+    void ArcCentreWords(std::string& s, const tElement& e, double endX, double endY);
+    double& Last(Value v) { return m_pp.m_writerState.values[v]; }
+
+    PostProcessor& m_pp;
+    std::vector<tLayer>& m_layers;
+    XyzVector m_offset;
+    long m_line;
+    std::vector<int> m_failedLayers;
+};

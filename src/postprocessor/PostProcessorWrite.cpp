@@ -1,0 +1,73 @@
+#include "postprocessor/PostProcessor.h"
+
+#include "foundation/Error_t.h"
+#include "foundation/LogMessage.h"
+#include "postprocessor/NcFileOutput.h"
+#include "postprocessor/NcProgramWriter.h"
+
+#include <algorithm>
+
+namespace {
+
+void ScalePoint(PostProcessor::tPoint& p, double s)
+{
+    p.x *= s;
+    p.y *= s;
+    p.z *= s;
+}
+
+} // namespace
+
+bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long firstLine)
+{
+    m_writeError.clear();
+    m_toolErrors.clear();
+    CalcExtents();
+    m_settings.m_comments = true;
+    // The writer works on a scaled copy, so that a second write does not
+    // scale again; drill points scale with the contours.
+    std::vector<tLayer> layers = m_layers;
+    XyzVector offset = m_zeroOffset;
+    if (!m_smartWopMode && !m_smartWopMultiTool) {
+        const double s = m_settings.m_scale;
+        for (tLayer& layer : layers) {
+            for (tSegment& seg : layer.m_segments)
+                for (tElement& e : seg.m_elements) {
+                    e.m_radius *= s;
+                    ScalePoint(e.m_centre, s);
+                    ScalePoint(e.m_start, s);
+                    ScalePoint(e.m_end, s);
+                }
+            for (tDrillPoint& p : layer.m_points) {
+                p.x *= s;
+                p.y *= s;
+                p.z *= s;
+            }
+        }
+        offset *= s;
+    }
+    double highest = 0;
+    for (const tLayer& layer : layers)
+        highest = std::max(highest, layer.m_params.m_topOfMaterial);
+    m_settings.m_maxTopOfMaterial = highest;
+    m_writerState.Reset();
+
+    NcProgramWriter writer(*this, layers, offset, firstLine);
+    writer.m_highestTop = highest;
+    std::string text;
+    try {
+        text = writer.Write(sourcePath, append);
+    } catch (const Error_t& e) {
+        m_writeError = e.GetText();
+        return false;
+    }
+    for (int l : writer.FailedLayers()) {
+        m_layers[l].m_params.m_enabled = false;
+        m_toolErrors.push_back(m_layers[l].m_params.m_name);
+    }
+    if (!NcFileOutput::Write(sourcePath + ".nc", text, append, m_writeError)) {
+        LogMessage(LogImportFilter | LogDebug, "PP:: Could not write NC File: %s", m_writeError.c_str());
+        return false;
+    }
+    return true;
+}
