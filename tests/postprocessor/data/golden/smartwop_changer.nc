@@ -1,0 +1,96 @@
+(Dodizor2 Import Filter)
+(Filter Version: SmartWOP 1.04 [13.03.2025])
+(Version mit Werkzeugwechsler)
+(converted from: <dir>/part.dxf)
+(circle mode JK relative)
+%
+N10 G64 (constant velocity mode)
+N20 G21 (metric)
+N30 G90 G49
+
+(New layer Z12W1F4000FZ1000)
+
+(Tool Change)
+N40 M6 T1
+N50 M3 S18000
+N60 G43
+(Segment: 0 with 4 elements)
+(Z-Tiefe gesamt: 7.000mm, Zustellung: 3.500mm)
+(Anfahrtsrampe: 13.062mm, Durchgänge: 2)
+(1. Pass auf: 15.500)
+N70 G0 X10.0000 Y10.0000
+N80 G1 Z19.0000 F2000
+N90 G1 X23.0622 Z15.5000 F6000
+N100 G1 X60.0000
+N110 G1 Y30.0000
+N120 G3 X50.0000 Y40.0000 I-10.0000 J0.0000
+N130 G1 X10.0000
+N140 G0 Z16.0000
+(Kontour auf endgültiger Z-Tiefe:)
+N150 G0 Z39.0000
+N160 G0 Y10.0000
+N170 G1 Z12.0000 F2000
+N180 G1 X60.0000 F6000
+N190 G1 Y30.0000
+N200 G3 X50.0000 Y40.0000 I-10.0000 J0.0000
+N210 G1 X10.0000
+N220 G0 Z39.0000
+(Segment: 1 with 1 elements)
+(Z-Tiefe gesamt: 7.000mm, Zustellung: 3.500mm)
+(Anfahrtsrampe: 13.062mm, Durchgänge: 2)
+(1. Pass auf: 15.500)
+N230 G0 X100.0000 Y33.0000
+N240 G1 Z19.0000 F2000
+N250 G2 X107.9846 Y24.5045 I0.0000 J-8.0000 Z15.5000 F6000
+N260 G2 X100.0000 Y33.0000 I-7.9846 J0.4955
+N270 G0 Z16.0000
+(Kontour auf endgültiger Z-Tiefe:)
+N280 G0 Z39.0000
+N290 G1 Z12.0000 F2000
+N300 G2 X100.0000 Y33.0000 I0.0000 J-8.0000 F6000
+N310 G0 Z39.0000
+(Segment: 2 with 2 elements)
+(Z-Tiefe gesamt: 7.000mm, Zustellung: 3.500mm)
+(Anfahrtsrampe: 13.062mm, Durchgänge: 2)
+(1. Pass auf: 15.500)
+N320 G0 X20.0000 Y60.0000
+N330 G1 Z19.0000 F2000
+N340 G1 X33.0622 Z15.5000 F6000
+N350 G1 X70.0000
+N360 G1 X90.0000 Y70.0000
+N370 G0 Z16.0000
+(Kontour auf endgültiger Z-Tiefe:)
+N380 G0 Z39.0000
+N390 G0 X20.0000 Y60.0000
+N400 G1 Z12.0000 F2000
+N410 G1 X70.0000 F6000
+N420 G1 X90.0000 Y70.0000
+N430 G0 Z39.0000
+
+(New layer Z15W2)
+
+(Tool Change)
+N440 M6 T2
+N450 M3 S20000
+N460 G43
+(Segment: 0 with 2 elements)
+(Z-Tiefe gesamt: 4.000mm, Zustellung: 2.000mm)
+(Anfahrtsrampe: 11.343mm, Durchgänge: 2)
+(1. Pass auf: 17.000)
+N470 G0 X70.0000 Y5.0000
+N480 G1 Z19.0000 F1000
+N490 G1 X80.0000 Z17.2367 F3000
+N500 G1 Y6.3222 Z17.0000
+N510 G1 Y15.0000
+N520 G0 Z17.5000
+(Kontour auf endgültiger Z-Tiefe:)
+N530 G0 Z39.0000
+N540 G0 X70.0000 Y5.0000
+N550 G1 Z15.0000 F1000
+N560 G1 X80.0000 F3000
+N570 G1 Y15.0000
+N580 G0 Z39.0000
+N590 M5
+N600 G53 G0 Z0.0000
+N610 G53 G0 X0.0000 Y0.0000
+N620 M30
