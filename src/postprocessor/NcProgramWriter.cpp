@@ -427,21 +427,28 @@ std::string NcProgramWriter::Write(const std::string& sourcePath, bool append)
 {
     auto& s = m_pp.m_settings;
     std::string out;
-    out += Comment("Dodizor2 Import Filter");
+    auto fill = [this](const char* format, const std::string& value) {
+        std::string t = m_pp.Translate(format);
+        const auto p = t.find("%s");
+        if (p != std::string::npos)
+            t.replace(p, 2, value);
+        return Comment(t);
+    };
+    out += fill("%s Import Filter", "Dodizor2");
     if (m_pp.m_smartWopMode) {
-        out += Comment("Filter Version: SmartWOP 1.04 [13.03.2025]");
+        out += fill("Filter Version: SmartWOP %s", "1.04 [13.03.2025]");
         if (m_pp.m_smartWopOption)
             out += Comment("Version mit Werkzeugwechsler");
     } else if (m_pp.m_smartWopMultiTool) {
-        out += Comment("Import-Filter Version: SmartWOP 1.05 [12.06.2025]") + Comment("Multi-Tool support") + "\n";
+        out += fill("Import-Filter Version: SmartWOP %s", "1.05 [12.06.2025]") + Comment("Multi-Tool support") + "\n";
     } else if (m_pp.m_horseshoeMode) {
-        out += Comment("Filter Version: HorseShoe Import 1.00");
+        out += fill("Filter Version: HorseShoe Import %s", "1.00");
     } else if (m_pp.m_tangentialKnife) {
-        out += Comment("Filter Version: Tangentialmesser 1.00");
+        out += fill("Filter Version: Tangentialmesser %s", "1.00");
     } else {
-        out += Comment("Filter Version: 1.00");
+        out += fill("Filter Version: %s", "1.00");
     }
-    out += Comment("converted from: " + sourcePath);
+    out += fill("converted from: %s", sourcePath);
     bool anyEnabled = false;
     for (const tLayer& l : m_layers)
         anyEnabled = anyEnabled || l.m_params.m_enabled;
@@ -450,11 +457,11 @@ std::string NcProgramWriter::Write(const std::string& sourcePath, bool append)
         return out;
     }
     s.m_arcCentreAbsolute = TheGeneralSettings()->CenterAbs;
-    out += s.m_arcCentreAbsolute ? "(circle mode JK absolute)\n" : "(circle mode JK relative)\n";
+    out += Comment(m_pp.Translate(s.m_arcCentreAbsolute ? "circle mode JK absolute" : "circle mode JK relative"));
     if (!append)
         out += "%\n";
     if (m_pp.m_smartWopMode && !m_pp.m_smartWopOption)
-        out += "M66 T0 (safety tool)\n";
+        out += "M66 T0 " + Comment(m_pp.Translate("safety tool"));
     WritePreamble(out);
 
     std::string body;
@@ -680,7 +687,7 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
             }
         }
     }
-    body += "(Kontour auf endgültiger Z-Tiefe:)\n";
+    body += Comment(m_pp.Translate("Kontour auf endgültiger Z-Tiefe:"));
     bool first = true;
     for (const tElement& e : seg.m_elements)
         WriteElement(e, first, body, p.m_3d, 0, false);

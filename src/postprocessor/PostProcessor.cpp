@@ -96,6 +96,21 @@ void PostProcessor::Progress(int value)
         m_progress->CheckBreak(value);
 }
 
+void PostProcessor::IntakeTick()
+{
+    // Often enough to stop a large drawing at once, rarely enough to cost nothing.
+    if ((++m_intakeCount & 1023u) == 0)
+        Progress(static_cast<int>(m_intakeCount));
+}
+
+std::string PostProcessor::Translate(const std::string& english) const
+{
+    if (!m_translate)
+        return english;
+    std::string t = m_translate(english);
+    return t.empty() ? english : t;
+}
+
 bool PostProcessor::ShowSegmentDialog(void* parent, PostProcessor& edit)
 {
     if (m_segmentDialog)
@@ -284,6 +299,7 @@ void PostProcessor::GCendBlock()
 
 void PostProcessor::GCaddPoint(const DL_PointData& point, const std::string& layer, int colour)
 {
+    IntakeTick();
     PPclose();
     const int l = GetLayerIndex(layer);
     if (l < 0)
@@ -295,6 +311,7 @@ void PostProcessor::GCaddPoint(const DL_PointData& point, const std::string& lay
 
 void PostProcessor::GCaddCircle(const DL_CircleData& circle, const std::string& layer)
 {
+    IntakeTick();
     PPclose();
     const int l = GetLayerIndex(layer);
     if (l < 0)
@@ -313,6 +330,7 @@ void PostProcessor::GCaddCircle(const DL_CircleData& circle, const std::string& 
 
 void PostProcessor::GCaddLine(const DL_LineData& line, const std::string& layer)
 {
+    IntakeTick();
     PPclose();
     const int l = GetLayerIndex(layer);
     if (l < 0)
@@ -351,6 +369,7 @@ void PostProcessor::GCaddLine(const DL_LineData& line, const std::string& layer)
 
 void PostProcessor::GCaddArc(const DL_ArcData& arc, const std::string& layer, bool clockwise)
 {
+    IntakeTick();
     PPclose();
     const int l = GetLayerIndex(layer);
     if (l < 0)
@@ -401,6 +420,7 @@ void PostProcessor::GCaddPolyline(const DL_PolylineData&, const std::string& lay
 
 void PostProcessor::GCaddVertex(const DL_VertexData& vertex)
 {
+    IntakeTick();
     if (!m_polyline.IsStarted() || m_polyline.m_layer < 0)
         return;
     const tPoint p(vertex.x, vertex.y, 0, vertex.bulge);

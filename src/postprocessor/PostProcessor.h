@@ -154,6 +154,11 @@ public:
 
     // Polled during intake and writing; its CheckBreak may throw to stop.
     void BindProgress(CallBackHook* hook) { m_progress = hook; }
+    // Looks up operator texts of the written program in the language catalogue.
+    void BindTranslator(std::function<std::string(const std::string&)> translate)
+    {
+        m_translate = std::move(translate);
+    }
     // Opens the segment editor; registered by the import GUI.
     void BindSegmentDialog(std::function<void(void* parent, PostProcessor&)> dialog)
     {
@@ -245,6 +250,8 @@ private:
     void AttachElement(int layer, const JoinResult& join, const tElement& e);
     SegmentEndIndex& ChainIndex(int layer);
     void Progress(int value);
+    void IntakeTick();
+    std::string Translate(const std::string& english) const;
     void SmartWopNameGrammar(int layer, const std::string& name, const std::string& rawName);
     void SmartWopTextGrammar(int layer, const std::string& text);
     void SmartWopToolDefinition(const std::string& text, bool nameGrammar);
@@ -254,6 +261,8 @@ private:
     const ToolTable* m_tools = nullptr;
     CallBackHook* m_progress = nullptr;
     std::function<void(void*, PostProcessor&)> m_segmentDialog;
+    std::function<std::string(const std::string&)> m_translate;
+    unsigned m_intakeCount = 0;
     std::vector<SegmentEndIndex> m_chainIndex;
     std::string m_writeError;
     std::vector<std::string> m_toolErrors;

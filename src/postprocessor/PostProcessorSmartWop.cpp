@@ -242,7 +242,7 @@ void PostProcessor::SmartWopNameGrammar(int l, const std::string& name, const st
             if (ReadSmartWopValue(name, "W", v) && v > 0) {
                 p.m_tool = static_cast<int>(std::trunc(v));
             } else {
-                m_errorText += "CLAMEX Tool nicht definiert.\n";
+                m_errorText += Translate("CLAMEX Tool nicht definiert.\n");
                 p.m_enabled = false;
             }
         } else {
@@ -289,7 +289,7 @@ void PostProcessor::SmartWopTextGrammar(int l, const std::string& text)
         if (ReadSmartWopValue(text, "W", v) && v > 0) {
             p.m_tool = static_cast<int>(std::trunc(v));
         } else {
-            m_errorText += "CLAMEX Tool nicht definiert.\n";
+            m_errorText += Translate("CLAMEX Tool nicht definiert.\n");
             p.m_enabled = false;
         }
     } else {
@@ -304,7 +304,7 @@ void PostProcessor::SmartWopToolDefinition(const std::string& text, bool nameGra
     ToolRecord machine;
     if (!ReadSmartWopValue(text, "W", v) || v <= 0) {
         if (nameGrammar)
-            m_errorText += "Werkzeug-Definitionslayer in DXF fehlerhaft!\n";
+            m_errorText += Translate("Werkzeug-Definitionslayer in DXF fehlerhaft!\n");
         tool.error = true;
     } else {
         tool.toolNumber = static_cast<int>(std::trunc(v));

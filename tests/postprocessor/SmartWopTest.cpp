@@ -91,6 +91,58 @@ TEST_F(SmartWopNames, GlobalLayersAndLimits)
     EXPECT_DOUBLE_EQ(p.m_zFeed, 1000);
 }
 
+TEST(SmartWopLimits, GlobalValueLimits)
+{
+    struct {
+        const char* name;
+        bool valid;       // feed or drilling values valid
+        double rampAngle; // W_FM only
+    } cases[] = {
+        {"W_FM6000FZ2000S18000ZW90", true, 90},
+        {"W_FM6000FZ2000S18000ZW91", true, 30},
+        {"W_FM6000FZ2000S18000ZW0", true, 30},
+        {"W_FM6000FZ2000S0_5ZW5", false, 5},
+        {"W_FMFZ2000S18000ZW5", false, 5},
+        {"W_FM6000FZ0_05S18000ZW5", false, 5},
+        {"W_D25ZP5", true, 0},
+        {"W_D26ZP5", false, 0},
+        {"W_D8ZP0_05", false, 0},
+    };
+    for (const auto& c : cases) {
+        PP pp;
+        pp.SetSmartWopMode(true);
+        pp.PP_SmartWOP(DL_LayerData(c.name, 0), 0, "");
+        const bool fm = std::string(c.name).rfind("W_FM", 0) == 0;
+        EXPECT_EQ(fm ? pp.m_settings.m_swFeedValid : pp.m_settings.m_swDrillValid, c.valid) << c.name;
+        if (fm) {
+            EXPECT_DOUBLE_EQ(pp.m_settings.m_rampAngle, c.rampAngle) << c.name;
+        }
+        EXPECT_FALSE(pp.m_smartWopOption);
+        EXPECT_FALSE(pp.m_layers[0].m_params.m_enabled);
+    }
+}
+
+TEST(SmartWopTexts, OnlyMultiToolTextsOutsideTheTextLayerAreRead)
+{
+    PP pp;
+    pp.SetSmartWopMultiToolMode(true);
+    pp.GCaddText(DL_TextData(0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, "WERKSTK_19", "", 0), "TEXT");
+    EXPECT_FALSE(pp.m_settings.m_swThicknessSeen);
+    EXPECT_TRUE(pp.IsEmpty());
+    pp.GCaddText(DL_TextData(0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, "z5w2 bohr", "", 0), "Holes");
+    const auto& p = pp.m_layers[0].m_params;
+    EXPECT_TRUE(p.m_enabled);
+    EXPECT_TRUE(p.m_drillLayer);
+    EXPECT_EQ(p.m_tool, 2);
+    // Geometry looked up later leaves the layer disabled.
+    pp.GCaddPoint(DL_PointData(1, 1, 0), "Holes", 0);
+    EXPECT_FALSE(pp.m_layers[0].m_params.m_enabled);
+
+    PP plain;
+    plain.GCaddText(DL_TextData(0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, "WERKSTK_19", "", 0), "Info");
+    EXPECT_TRUE(plain.IsEmpty());
+}
+
 TEST_F(SmartWopNames, MachiningClamexToolAndUnknownLayers)
 {
     const int z = Layer("Z-3W1F100");
@@ -179,6 +231,34 @@ TEST_F(ClamexOutput, SlotHeightsAndPlanes)
     for (std::sregex_iterator it(profile.begin(), profile.end(), z), end; it != end; ++it)
         lowest = std::min(lowest, std::stod((*it)[1]));
     EXPECT_DOUBLE_EQ(lowest, 10.634);
+}
+
+} // namespace
+
+namespace {
+
+using ToolErrors = WriterFixture;
+
+TEST_F(ToolErrors, LayerWithoutItsToolIsLeftOutAndReported)
+{
+    PP pp;
+    pp.SetSmartWopMode(true);
+    pp.PP_SmartWOP(DL_LayerData("Z5W7", 0), 0, "");
+    pp.PP_SmartWOP(DL_LayerData("Z(5)W1", 0), 0, "");
+    pp.GCaddLine(DL_LineData(0, 0, 0, 10, 0, 0), "Z5W7");
+    pp.GCaddLine(DL_LineData(0, 5, 0, 10, 5, 0), "Z(5)W1");
+    SmartWopTool t;
+    t.toolNumber = 1;
+    t.S = 10000;
+    t.AB = 20;
+    pp.m_smartWopTools.push_back(t);
+    const std::string text = Write(pp);
+    EXPECT_NE(text.find("\n(Layer Z5W7 Tool Assignment ERROR)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("(New layer Z[5]W1)"), std::string::npos);
+    EXPECT_EQ(pp.ToolAssignmentErrors(), std::vector<std::string>{"Z5W7"});
+    EXPECT_FALSE(pp.m_layers[0].m_params.m_enabled);
+    EXPECT_NE(text.find("M6 T1"), std::string::npos);
+    EXPECT_EQ(text.find("M6 T7"), std::string::npos);
 }
 
 } // namespace

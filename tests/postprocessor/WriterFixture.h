@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,6 +29,23 @@ protected:
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
+    }
+
+    // A program already in place; returns its text.
+    std::string PutOldFile() const
+    {
+        const std::string old = "%\nG0 X1\n";
+        std::ofstream(Source() + ".nc") << old;
+        return old;
+    }
+
+    // Files in the folder: a failed write leaves nothing behind.
+    int FileCount() const
+    {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(m_folder.Path()))
+            n += e.is_regular_file() ? 1 : 0;
+        return n;
     }
 
     // One layer "L" with tool 1 and plain machining values.

@@ -1,6 +1,11 @@
 #include "WriterFixture.h"
 
+#include "foundation/CallBackHook.h"
+#include "foundation/Error_t.h"
 #include "support/LocaleScope.h"
+
+#include <csignal>
+#include <sys/resource.h>
 
 #include <sys/stat.h>
 
@@ -314,11 +319,7 @@ TEST_F(Writer, FailingWriteKeepsTheOldFile)
     EXPECT_FALSE(pp.WriteNcFile(m_folder.Path() + "/missing/part.dxf", false, 0));
     EXPECT_NE(pp.LastWriteError().find("missing"), std::string::npos);
 
-    const std::string old = "%\nG0 X1\n";
-    {
-        std::ofstream out(Source() + ".nc");
-        out << old;
-    }
+    const std::string old = PutOldFile();
     // A folder without write rights (root writes anyway: skip then).
     std::filesystem::permissions(m_folder.Path(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
@@ -330,12 +331,7 @@ TEST_F(Writer, FailingWriteKeepsTheOldFile)
     std::filesystem::permissions(m_folder.Path(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
     // No files are left behind.
-    int files = 0;
-    for (const auto& e : std::filesystem::directory_iterator(m_folder.Path())) {
-        (void)e;
-        ++files;
-    }
-    EXPECT_EQ(files, 1);
+    EXPECT_EQ(FileCount(), 1);
 }
 
 TEST_F(Writer, CircleLaserAndKnifeEntries)
@@ -361,6 +357,122 @@ TEST_F(Writer, CircleLaserAndKnifeEntries)
     EXPECT_NE(k.find("M15 R5.0000\n"), std::string::npos) << k;
     EXPECT_NE(k.find("N90 G0 X0.0000 Y0.0000\nN100 M14 P100.0000 Q-2.0000\n"), std::string::npos) << k;
     EXPECT_NE(k.find("M15 R13.0000\n"), std::string::npos) << k;
+}
+
+} // namespace
+
+namespace {
+
+// Stops the operation at its first progress report.
+class StopAtOnce : public CallBackHook {
+public:
+    int CheckBreak(int) override
+    {
+        ++calls;
+        throw Error_t(ErrorCode::UserBreak);
+    }
+    int calls = 0;
+};
+
+TEST_F(Writer, StoppedWriteLeavesTheOldFile)
+{
+    PP pp;
+    PlainLayer(pp);
+    Line(pp, 0, 0, 1, 0);
+    const std::string old = PutOldFile();
+    StopAtOnce stop;
+    pp.BindProgress(&stop);
+    EXPECT_FALSE(pp.WriteNcFile(Source(), false, 0));
+    EXPECT_EQ(stop.calls, 1);
+    EXPECT_FALSE(pp.LastWriteError().empty());
+    EXPECT_EQ(Read(Source() + ".nc"), old);
+}
+
+TEST(Intake, ProgressCanStopALongIntake)
+{
+    PP pp;
+    StopAtOnce stop;
+    pp.BindProgress(&stop);
+    EXPECT_THROW(
+        {
+            for (int i = 0; i < 5000; ++i)
+                pp.GCaddLine(DL_LineData(i, 0, 0, i, 1, 0), "L");
+        },
+        Error_t);
+    EXPECT_EQ(stop.calls, 1);
+    EXPECT_LT(pp.m_layers[0].m_segments.size(), 5000u);
+}
+
+// Every write beyond a few bytes fails, as on a full device.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit r = m_old;
+        r.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+TEST_F(Writer, FullDeviceKeepsTheOldFileWhole)
+{
+    PP pp;
+    PlainLayer(pp);
+    Line(pp, 0, 0, 1, 0);
+    const std::string old = PutOldFile();
+    for (bool append : {false, true}) {
+        bool ok = true;
+        {
+            FileSizeLimit limit(64);
+            ok = pp.WriteNcFile(Source(), append, 0);
+        }
+        EXPECT_FALSE(ok) << append;
+        EXPECT_NE(pp.LastWriteError().find("write"), std::string::npos) << pp.LastWriteError();
+        EXPECT_EQ(Read(Source() + ".nc"), old) << append;
+    }
+    EXPECT_EQ(FileCount(), 1);
+}
+
+TEST_F(Writer, ThreeDLayerCutsOnceAtItsOwnHeights)
+{
+    PP pp;
+    const int l = PlainLayer(pp);
+    pp.m_layers[l].m_params.m_3d = true;
+    pp.m_settings.m_passInfeed = 0.5;
+    pp.GCaddLine(DL_LineData(0, 0, -1, 10, 0, -2), "L");
+    pp.GCaddLine(DL_LineData(10, 0, -2, 10, 10, -3), "L");
+    const std::string body = Body(Write(pp));
+    EXPECT_EQ(body.find("Z-Tiefe gesamt"), std::string::npos);
+    EXPECT_EQ(body.find("Pass auf"), std::string::npos);
+    EXPECT_NE(body.find("N100 G1 Z-1.0000 F100\nN110 G1 X10.0000 Z-2.0000 F600\nN120 G1 Y10.0000 Z-3.0000\n"),
+              std::string::npos)
+        << body;
+}
+
+TEST_F(Writer, TextsPassThroughTheCatalogue)
+{
+    PP pp;
+    PlainLayer(pp);
+    Line(pp, 0, 0, 1, 0);
+    pp.BindTranslator([](const std::string& english) {
+        if (english == "converted from: %s")
+            return std::string("umgewandelt aus: %s (Quelle)");
+        return std::string();
+    });
+    const std::string text = Write(pp);
+    EXPECT_NE(text.find("(umgewandelt aus: " + Source() + " [Quelle])\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("(circle mode JK relative)\n"), std::string::npos);
 }
 
 } // namespace
