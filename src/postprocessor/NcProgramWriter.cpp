@@ -667,15 +667,8 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
             const auto& split = m_pp.m_splitElements;
             // An open path ends away from its start: lift before going back.
             const bool closedPath =
-                !split.empty() &&
-                m_pp.PointsEqual(PostProcessor::tPoint(split.front().m_start.x, split.front().m_start.y, 0),
-                                 PostProcessor::tPoint(split.back().m_kind == PostProcessor::ELEM_CIRCLE
-                                                           ? split.back().m_centre.x
-                                                           : split.back().m_end.x,
-                                                       split.back().m_kind == PostProcessor::ELEM_CIRCLE
-                                                           ? split.back().m_centre.y + split.back().m_radius
-                                                           : split.back().m_end.y,
-                                                       0));
+                !split.empty() && m_pp.PointsEqual({split.front().m_start.x, split.front().m_start.y, 0},
+                                                   {split.back().m_end.x, split.back().m_end.y, 0});
             double level = m_top;
             for (int k = 1; k < m_passCount; ++k) {
                 body += "(" + std::to_string(k) + ". Pass auf: " + NcNumber::Fixed(level - m_passStep, 3) + ")\n";

@@ -1,5 +1,7 @@
 #include "postprocessor/PostProcessor.h"
 
+#include "foundation/MathUtils.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -81,6 +83,17 @@ TEST(ChainIndex, PicksWhatAFullScanPicks)
                 const double cx = Coordinate(rng), cy = Coordinate(rng);
                 pp.GCaddCircle(DL_CircleData(cx, cy, 0, 1), "L");
                 ref.AddCircle(cx, cy, 1);
+                continue;
+            }
+            if (kind(rng) == 1) {
+                // An arc joins by its end points like a line.
+                const double cx = Coordinate(rng), cy = Coordinate(rng);
+                const double a1 = 90.0 * (n % 4), a2 = a1 + 90.0 * (1 + n % 3);
+                double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                Utils::FromPolar(a1, 1, &x1, &y1);
+                Utils::FromPolar(a2, 1, &x2, &y2);
+                pp.GCaddArc(DL_ArcData(cx, cy, 0, 1, a1, a2), "L", false);
+                ref.AddLine(cx + x1, cy + y1, cx + x2, cy + y2);
                 continue;
             }
             const double x1 = Coordinate(rng), y1 = Coordinate(rng), x2 = Coordinate(rng), y2 = Coordinate(rng);

@@ -79,6 +79,19 @@ const ToolTable& Tools()
 }
 
 const Mode Modes[] = {
+    // The two-line job written out line by line in the writer tests.
+    {"two_lines",
+     [](PP& pp) {
+         pp.m_settings.m_zSafe = 5;
+         Values(pp, "L", 1, -2);
+         auto& p = pp.m_layers[0].m_params;
+         p.m_spindleSpeed = 12000;
+         p.m_zFeed = 100;
+         p.m_xyFeed = 600;
+         Line(pp, 1, 2, 10, 5, "L");
+         Line(pp, 10, 5, 10, 20, "L");
+     },
+     {0, 0, 0}},
     {"plain",
      [](PP& pp) {
          pp.m_settings.m_zSafe = 10;
