@@ -281,3 +281,25 @@ TEST(Intake, ClearDropsGeometryAndTheOpenPolyline)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Intake, SegmentEditorChangesReachTheChaining)
+{
+    PostProcessor pp;
+    pp.GCaddLine(DL_LineData(0, 0, 0, 10, 0, 0), "L");
+    pp.GCaddLine(DL_LineData(10, 0, 0, 20, 0, 0), "L");
+    PostProcessor* edited = nullptr;
+    pp.BindSegmentDialog([&](void*, PostProcessor& p) {
+        edited = &p;
+        // The operator deletes the last piece: the segment now ends at (10,0).
+        p.m_layers[0].m_segments[0].m_elements.pop_back();
+    });
+    EXPECT_TRUE(pp.ShowSegmentDialog(nullptr, pp));
+    EXPECT_EQ(edited, &pp);
+    pp.GCaddLine(DL_LineData(10, 0, 0, 15, 0, 0), "L");
+    ASSERT_EQ(pp.m_layers[0].m_segments.size(), 1u);
+    EXPECT_EQ(pp.m_layers[0].m_segments[0].m_elements.back().m_end, PostProcessor::tPoint(15, 0, 0));
+}
+
+} // namespace
