@@ -1,0 +1,181 @@
+#include "tools/ToolDataForm.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+ToolRecord Tool(int type, const std::string& name = "")
+{
+    ToolRecord t;
+    t.numT = 4;
+    t.numP = 2;
+    t.type = type;
+    t.name = name;
+    return t;
+}
+
+struct NameCase {
+    int toolClass;
+    int type;
+    std::string field7;
+    std::vector<std::pair<int, std::string>> typed; // field, text
+    std::string expected;
+};
+
+TEST(ToolDataForm, AutomaticNamePerToolClass)
+{
+    const NameCase cases[] = {
+        {0, 1, "", {}, "end mill D=0.0 L=0.0"},
+        {0, 1, "", {{0, "6"}}, "end mill D=6.0 L=0.0"},
+        {0, 2, "", {{0, "3.175"}, {2, "25"}}, "drill D=3.175 L=25.0"},
+        // Fields the name does not read leave it alone.
+        {0, 1, "", {{1, "9"}, {3, "9"}, {5, "9"}, {8, "9"}, {9, "9"}}, "end mill D=0.0 L=0.0"},
+        {0, 1, "", {{7, "18000"}}, "end mill D=0.0 L=0.0"},
+        {1, 15, "", {{7, "Steel 2mm"}, {1, "2"}, {4, "45"}}, "Steel 2mm H=2.0 45.000000A"},
+        {1, 15, "", {{1, "2"}, {4, "45"}}, "beam / jet H=2.0 45.000000A"},
+        {2, 15, "", {{1, "10"}, {6, "3800"}, {4, "300"}}, "beam / jet H=10.0 P=3800.0 S=300.0"},
+        {2, 15, "", {{7, "Alu"}, {1, "10"}, {6, "3800"}, {4, "300"}}, "Alu H=10.0 P=3800.0 S=300.0"},
+        {3, 1, "", {{0, "6"}}, ""},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ToolDataForm form(Tool(c.type), c.toolClass);
+        for (const auto& [field, text] : c.typed)
+            form.FieldChanged(field, text);
+        EXPECT_EQ(form.DescribeTool(), c.expected);
+    }
+}
+
+TEST(ToolDataForm, TypeChangesTheNameAndUnknownTypesOpenAsCustom)
+{
+    ToolDataForm form(Tool(25), 0);
+    EXPECT_EQ(form.Copy().type, 0);
+    EXPECT_EQ(form.DescribeTool(), "custom D=0.0 L=0.0");
+    form.TypeSelected(3);
+    EXPECT_EQ(form.DescribeTool(), "ball nose D=0.0 L=0.0");
+    EXPECT_EQ(form.ReadBack(form.Shown()).type, 3);
+    ToolDataForm unchanged(Tool(25), 0);
+    EXPECT_EQ(unchanged.ReadBack(unchanged.Shown()).type, 0);
+}
+
+TEST(ToolDataForm, AutomaticStartsOnlyForAnEmptyOrExactName)
+{
+    EXPECT_TRUE(ToolDataForm(Tool(1, ""), 0).StartsAutomatic());
+    EXPECT_TRUE(ToolDataForm(Tool(1, "end mill D=0.0 L=0.0"), 0).StartsAutomatic());
+    EXPECT_FALSE(ToolDataForm(Tool(1, "End mill D=0.0 L=0.0"), 0).StartsAutomatic());
+    EXPECT_FALSE(ToolDataForm(Tool(1, "my cutter"), 0).StartsAutomatic());
+}
+
+TEST(ToolDataForm, ShownTextsRoundTripTheRecord)
+{
+    ToolRecord t = Tool(2, "Drill");
+    t.dia1 = 3.175;
+    t.len1 = 6;
+    t.maxRpm = 24000;
+    t.material = "kept";
+    t.offset = XyzVector(-1.5, 2, 0.25);
+    t.SW_ae = -3;
+    t.SW_ab = 5;
+    t.altZaxis = 2;
+    t.toolOrient = 3;
+    t.colour = 7;
+    t.overrideF = true;
+    ToolDataForm form(t, 0);
+    const ToolDataForm::Texts shown = form.Shown();
+    EXPECT_EQ(shown.fields[0], "3.175");
+    EXPECT_EQ(shown.fields[2], "6.0");
+    EXPECT_EQ(shown.fields[7], "24000.0");
+    EXPECT_EQ(shown.cutting[0], "-3.0");
+    EXPECT_EQ(shown.cutting[6], "5.0");
+    const ToolRecord back = form.ReadBack(shown);
+    EXPECT_EQ(back.dia1, 3.175);
+    EXPECT_EQ(back.maxRpm, 24000);
+    EXPECT_EQ(back.material, "kept");
+    EXPECT_EQ(back.offset.x, -1.5);
+    EXPECT_EQ(back.offset.z, 0.25);
+    EXPECT_EQ(back.SW_ae, -3);
+    EXPECT_EQ(back.SW_ab, 5);
+    EXPECT_EQ(back.altZaxis, 2);
+    EXPECT_EQ(back.colour, 7);
+    EXPECT_TRUE(back.overrideF);
+    EXPECT_EQ(back.orientation.y, 1) << "toolOrient 3 is +Y";
+}
+
+TEST(ToolDataForm, MaterialTablesReadField7AsText)
+{
+    for (int cls : {1, 2}) {
+        ToolRecord t = Tool(15);
+        t.maxRpm = 5000;
+        t.material = "Steel";
+        ToolDataForm form(t, cls);
+        ToolDataForm::Texts texts = form.Shown();
+        EXPECT_EQ(texts.fields[7], "Steel");
+        texts.fields[7] = "Steel 2mm";
+        const ToolRecord back = form.ReadBack(texts);
+        EXPECT_EQ(back.maxRpm, 0) << cls;
+        EXPECT_EQ(back.material, "Steel 2mm") << cls;
+    }
+}
+
+TEST(ToolDataForm, OrientationVectorFollowsTheChoice)
+{
+    const struct {
+        int orient;
+        double x, y, z;
+    } cases[] = {{0, 0, 0, 1}, {1, 1, 0, 0}, {2, -1, 0, 0}, {3, 0, 1, 0}, {4, 0, -1, 0}};
+    ToolDataForm form(Tool(1), 0);
+    for (const auto& c : cases) {
+        ToolDataForm::Texts texts = form.Shown();
+        texts.toolOrient = c.orient;
+        const ToolRecord back = form.ReadBack(texts);
+        EXPECT_EQ(back.toolOrient, c.orient);
+        EXPECT_EQ(back.orientation.x, c.x) << c.orient;
+        EXPECT_EQ(back.orientation.y, c.y) << c.orient;
+        EXPECT_EQ(back.orientation.z, c.z) << c.orient;
+    }
+}
+
+TEST(ToolDataForm, NumbersAreClampedAsLeavingTheFieldWould)
+{
+    ToolDataForm form(Tool(1), 1);
+    ToolDataForm::Texts texts = form.Shown();
+    texts.number = "0";
+    texts.place = "12345";
+    texts.fields[0] = "10000";
+    texts.fields[4] = "20000"; // plasma current stops at 10000
+    texts.offsets[1] = "-100000";
+    texts.cutting[3] = "abc";
+    const ToolRecord back = form.ReadBack(texts);
+    EXPECT_EQ(back.numT, 1);
+    EXPECT_EQ(back.numP, 9999);
+    EXPECT_EQ(back.dia1, 9999.9);
+    EXPECT_EQ(back.defaultS, 10000);
+    EXPECT_EQ(back.offset.y, -99999.9);
+    EXPECT_EQ(back.SW_fm, 0);
+    ToolDataForm milling(Tool(1), 0);
+    texts.fields[4] = "20000";
+    EXPECT_EQ(milling.ReadBack(texts).defaultS, 20000);
+}
+
+TEST(ToolDataForm, ChoiceNamingNoItemKeepsTheStoredValue)
+{
+    ToolRecord t = Tool(1);
+    t.altSpindle = 1;
+    t.altZaxis = 7;
+    t.toolOrient = 9;
+    ToolDataForm form(t, 0);
+    ToolDataForm::Texts texts = form.Shown();
+    EXPECT_EQ(texts.altSpindle, -1);
+    EXPECT_EQ(texts.altZaxis, -1);
+    EXPECT_EQ(texts.toolOrient, -1);
+    ToolRecord back = form.ReadBack(texts);
+    EXPECT_EQ(back.altSpindle, 1);
+    EXPECT_EQ(back.altZaxis, 7);
+    EXPECT_EQ(back.toolOrient, 9);
+    EXPECT_EQ(back.orientation.x + back.orientation.y + back.orientation.z, 0);
+    texts.altZaxis = 3;
+    back = form.ReadBack(texts);
+    EXPECT_EQ(back.altZaxis, 3) << "the operator's pick wins";
+}
+
+} // namespace
