@@ -1,6 +1,6 @@
 #include "tools/ToolListEditor.h"
 
-#include "tools/ToolChanger.h"
+#include "ToolFixtures.h"
 #include "tools/ToolPrompts.h"
 
 #include "foundation/MacroFolders.h"
@@ -186,16 +186,6 @@ TEST_F(ToolListEditorTest, NothingChangesUntilATableChange)
     EXPECT_EQ(Name(4, 2), "<missing>");
     EXPECT_TRUE(editor.IsTableChanged());
 }
-
-class RecordingChanger : public ToolChanger {
-public:
-    void SetVariable(int n, double value) override
-    {
-        calls.push_back("#" + std::to_string(n) + "=" + std::to_string(static_cast<int>(value)));
-    }
-    void ExecuteMdi(const std::string& line) override { calls.push_back(line); }
-    std::vector<std::string> calls;
-};
 
 TEST(ToolListEditorAtc, MovesToThePlaceOrTheNumberThenRunsM61)
 {

@@ -1,6 +1,7 @@
 #include "tools/ToolListRow.h"
 #include "tools/ToolRowList.h"
 
+#include "ToolFixtures.h"
 #include "parameters/ToolTable.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,7 @@ namespace {
 
 ToolRecord Tool(int t, int p, const std::string& name, int type = 1, double dia1 = 0)
 {
-    ToolRecord r;
-    r.numT = t;
-    r.numP = p;
-    r.name = name;
-    r.type = type;
-    r.dia1 = dia1;
-    return r;
+    return MakeTool(t, p, name, type, dia1);
 }
 
 // "T/P" of each row in order.

@@ -1,0 +1,219 @@
+// The tool list: rows, icons and headers per machine kind, the selection
+// through re-sorts and edits, the add/edit/remove flows with the Tool Data
+// dialog answered by script, "Move ATC" and the CSV export's failure.
+
+#include "tools/gui/ToolListDialog.h"
+#include "tools/gui/ToolListCtrl.h"
+
+#include "ToolGuiFixture.h"
+#include "foundation/MacroFolders.h"
+#include "support/TempFolder.h"
+#include "support/gui/Screenshot.h"
+#include "tools/ToolChanger.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class ToolListDialogTest : public ToolGuiTest {
+protected:
+    void SetUp() override
+    {
+        ToolGuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(m_macros.Create("dz_toolmacros_"));
+        m_savedMacros = Utils::GetMacroFolder();
+        Utils::SetMacroFolder(m_macros.Path());
+        m_table.AddTool(Tool(1, 0, "Mill 6", 1, 6));
+        m_table.AddTool(Tool(2, 0, "Custom", 0, 3));
+        m_table.AddTool(Tool(4, 2, "Drill", 2, 2.5));
+        m_table.AddTool(Tool(123456, 0, "Ball", 3, 10));
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            Utils::SetMacroFolder(m_savedMacros);
+        ToolGuiTest::TearDown();
+    }
+    void WriteAtcMacro() { std::ofstream(m_macros.Path() + "/M61.txt") << "M0\n"; }
+    static wxButton* Button(wxWindow& top, int id) { return dynamic_cast<wxButton*>(top.FindWindow(id)); }
+    static std::string SelectedName(ToolListCtrl& list)
+    {
+        const int row = list.Rows().SelectedRow();
+        return row < 0 ? "<none>" : Cell(list, row, 3);
+    }
+
+    TempFolder m_macros;
+    std::string m_savedMacros;
+    RecordingChanger m_changer;
+};
+
+TEST_F(ToolListDialogTest, MillingRowsIconsAndMoveAtc)
+{
+    SetMachine(0);
+    {
+        ToolListDialog dialog(Frame(), m_table, &m_changer);
+        EXPECT_FALSE(Button(dialog, ToolListDialog::ID_MOVE_ATC)->IsShown()) << "no M61.txt";
+    }
+    WriteAtcMacro();
+    ToolListDialog dialog(Frame(), m_table, &m_changer);
+    dialog.Show();
+    FlushGui(&dialog);
+    EXPECT_EQ(dialog.GetTitle().utf8_string(), "Tool List");
+    EXPECT_TRUE(Button(dialog, ToolListDialog::ID_MOVE_ATC)->IsShown());
+    ToolListCtrl& list = dialog.List();
+    ASSERT_EQ(list.GetItemCount(), 4);
+    wxListItem header;
+    list.GetColumn(4, header);
+    EXPECT_EQ(header.GetText().utf8_string(), "Dia1");
+    EXPECT_EQ(Cell(list, 0, 1), "1");
+    EXPECT_EQ(Cell(list, 0, 4), "6.0");
+    EXPECT_EQ(Cell(list, 2, 4), "2.5");
+    EXPECT_EQ(IconOf(list, 0), 1);
+    EXPECT_EQ(IconOf(list, 1), 20) << "custom shows the question mark";
+    EXPECT_GT(list.GetColumnWidth(1), list.GetColumnWidth(2)) << "the wide number widens T#";
+    EXPECT_FALSE(Button(dialog, ToolListDialog::ID_EDIT)->IsEnabled());
+    EXPECT_FALSE(Button(dialog, ToolListDialog::ID_REMOVE)->IsEnabled());
+
+    ClickRow(list, 2); // tool 4 at place 2
+    EXPECT_TRUE(Button(dialog, ToolListDialog::ID_EDIT)->IsEnabled());
+    wxCommandEvent move(wxEVT_BUTTON, ToolListDialog::ID_MOVE_ATC);
+    Button(dialog, ToolListDialog::ID_MOVE_ATC)->ProcessWindowEvent(move);
+    EXPECT_EQ(m_changer.calls, (std::vector<std::string>{"#0=2", "M61"}));
+    const wxImage shot = SaveScreenshot(&dialog);
+    EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth() / 2, shot.GetHeight() / 2)));
+}
+
+TEST_F(ToolListDialogTest, PlasmaIsAMaterialListWithoutMoveAtc)
+{
+    SetMachine(5);
+    WriteAtcMacro();
+    ToolListDialog dialog(Frame(), m_table, &m_changer);
+    dialog.Show();
+    FlushGui(&dialog);
+    EXPECT_EQ(dialog.GetTitle().utf8_string(), "Material List");
+    EXPECT_FALSE(Button(dialog, ToolListDialog::ID_MOVE_ATC)->IsShown());
+    const char* const headers[] = {"Kerf", "MatH", "P.ht.", "Pdel.", "Curr", "Def.F", "Pres.", "Mat.", "Life", "Used"};
+    for (int f = 0; f < 10; ++f) {
+        wxListItem header;
+        dialog.List().GetColumn(4 + f, header);
+        EXPECT_EQ(header.GetText().utf8_string(), headers[f]);
+    }
+    SaveScreenshot(&dialog);
+}
+
+TEST_F(ToolListDialogTest, ResortAndUsedOnlyKeepTheSelectedTool)
+{
+    SetMachine(0);
+    m_table.SetToolUsed(4);
+    m_table.SetToolUsed(1);
+    ToolListDialog dialog(Frame(), m_table);
+    dialog.Show();
+    ToolListCtrl& list = dialog.List();
+    ClickRow(list, 2);
+    ASSERT_EQ(SelectedName(list), "Drill");
+    for (int column : {3, 4, 0, 1}) {
+        ClickColumn(list, column);
+        EXPECT_EQ(SelectedName(list), "Drill") << column;
+        EXPECT_TRUE(list.GetItemState(list.Rows().SelectedRow(), wxLIST_STATE_SELECTED)) << "marked visibly";
+    }
+    ClickColumn(list, 3);
+    EXPECT_EQ(Cell(list, 0, 3), "Ball");
+    dialog.SetUsedToolsOnly(true);
+    EXPECT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(SelectedName(list), "Drill");
+    ClickRow(list, 1);
+    ASSERT_EQ(SelectedName(list), "Mill 6");
+    m_table.SetToolUsed(2);
+    dialog.SetUsedToolsOnly(false);
+    EXPECT_EQ(SelectedName(list), "Mill 6");
+    EXPECT_TRUE(Button(dialog, ToolListDialog::ID_REMOVE)->IsEnabled());
+}
+
+TEST_F(ToolListDialogTest, RemoveClearsTheSelectionAndMarksTheTableChanged)
+{
+    SetMachine(0);
+    ToolListDialog dialog(Frame(), m_table);
+    dialog.Show();
+    EXPECT_FALSE(dialog.IsTableChanged());
+    ClickRow(dialog.List(), 1);
+    wxCommandEvent remove(wxEVT_BUTTON, ToolListDialog::ID_REMOVE);
+    Button(dialog, ToolListDialog::ID_REMOVE)->ProcessWindowEvent(remove);
+    EXPECT_EQ(m_table.GetCount(), 3);
+    EXPECT_EQ(dialog.List().GetItemCount(), 3);
+    EXPECT_EQ(SelectedName(dialog.List()), "<none>") << "not the tool that moved up";
+    EXPECT_FALSE(Button(dialog, ToolListDialog::ID_EDIT)->IsEnabled());
+    EXPECT_FALSE(Button(dialog, ToolListDialog::ID_REMOVE)->IsEnabled());
+    EXPECT_TRUE(dialog.IsTableChanged());
+}
+
+TEST_F(ToolListDialogTest, EditOntoAnotherToolsKeyAsksAndCancelKeepsTheRecord)
+{
+    SetMachine(0);
+    ToolListDialog dialog(Frame(), m_table);
+    dialog.Show();
+    ClickRow(dialog.List(), 0); // tool 1
+    // Cancel in the Tool Data dialog: nothing changes.
+    Dialogs().Expect("Tool Data", [](wxDialog& d) {
+        Type(d, "toolName", "changed");
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    wxCommandEvent edit(wxEVT_BUTTON, ToolListDialog::ID_EDIT);
+    Button(dialog, ToolListDialog::ID_EDIT)->ProcessWindowEvent(edit);
+    ToolRecord r;
+    ASSERT_TRUE(m_table.GetTool(r, 1, 0));
+    EXPECT_EQ(r.name, "Mill 6");
+    EXPECT_FALSE(dialog.IsTableChanged());
+
+    // Another tool's number asks the overwrite question; No keeps both.
+    Dialogs().Expect("Tool Data", [](wxDialog& d) {
+        Type(d, "toolNumber", "2");
+        GuiAct::Press(d, wxID_OK);
+    });
+    Dialogs().Answer("Add Tool", wxID_NO);
+    Button(dialog, ToolListDialog::ID_EDIT)->ProcessWindowEvent(edit);
+    ASSERT_TRUE(m_table.GetTool(r, 2, 0));
+    EXPECT_EQ(r.name, "Custom");
+    EXPECT_EQ(m_table.GetCount(), 4);
+
+    // Add copies the selected tool under the lowest free number.
+    Dialogs().Expect("Tool Data", [](wxDialog& d) {
+        EXPECT_EQ(TextOf(d, "toolNumber"), "3");
+        GuiAct::Press(d, wxID_OK);
+    });
+    wxCommandEvent add(wxEVT_BUTTON, ToolListDialog::ID_ADD);
+    Button(dialog, ToolListDialog::ID_ADD)->ProcessWindowEvent(add);
+    ASSERT_TRUE(m_table.GetTool(r, 3, 0));
+    EXPECT_EQ(r.name, "Mill 6");
+    EXPECT_EQ(SelectedName(dialog.List()), "Mill 6");
+    int t = 0, p = 0;
+    ASSERT_TRUE(dialog.List().GetSelectedTool(t, p));
+    EXPECT_EQ(t, 3) << "the new tool is selected";
+    EXPECT_TRUE(dialog.IsTableChanged());
+}
+
+TEST_F(ToolListDialogTest, FailedExportSaysSoAndLeavesNoFile)
+{
+    SetMachine(0);
+    ToolListDialog dialog(Frame(), m_table);
+    const std::string path = m_macros.Path() + "/missing/tools.csv";
+    Dialogs().Answer("Message", wxID_OK, [&](wxDialog& d) {
+        auto* box = dynamic_cast<wxMessageDialog*>(&d);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetMessage().utf8_string(), "Could not open file " + path);
+    });
+    EXPECT_FALSE(dialog.ExportCsvTo(path, ToolCsvWriter::Plain));
+    const std::string good = m_macros.Path() + "/tools.csv";
+    EXPECT_TRUE(dialog.ExportCsvTo(good, ToolCsvWriter::EstlCam));
+    std::ifstream in(good);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first.rfind("Name;Paramset;", 0), 0u);
+}
+
+} // namespace
