@@ -1,4 +1,5 @@
 #include "tools/ToolFieldTexts.h"
+#include "tools/ToolColour.h"
 #include "tools/ToolTypeImageIndex.h"
 
 #include "TestCatalog.h"
@@ -99,6 +100,21 @@ TEST(ToolTypeImageIndex, CustomAndUnknownTypesShowTheQuestionMark)
         EXPECT_GT(ToolTypeImageIndex(t), 0) << "the blank icon is no type's";
         EXPECT_LT(ToolTypeImageIndex(t), ToolTypeIconCount);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ToolColourMaterial, IndexKIsEntry30PlusKAndZeroTheDefault)
+{
+    const struct {
+        int index;
+        int count;
+        int entry;
+    } cases[] = {{1, 60, 31}, {29, 60, 59}, {0, 60, -1}, {30, 60, -1}, {-1, 60, -1}, {1, 30, -1}, {1, 32, 31}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolColourMaterial(c.index, c.count), c.entry) << c.index << " of " << c.count;
 }
 
 } // namespace

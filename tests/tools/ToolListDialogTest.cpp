@@ -13,6 +13,7 @@
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 
 #include <filesystem>
 #include <fstream>
@@ -122,6 +123,22 @@ TEST_F(ToolListDialogTest, ResortAndUsedOnlyKeepTheSelectedTool)
         EXPECT_EQ(SelectedName(list), "Drill") << column;
         EXPECT_TRUE(list.GetItemState(list.Rows().SelectedRow(), wxLIST_STATE_SELECTED)) << "marked visibly";
     }
+    ClickColumn(list, 4); // Drill has the smallest diameter: row 2 becomes row 0
+    // The operator sees the mark on the tool's new row, not on the old one.
+    FlushGui(&dialog);
+    const wxImage shot = SaveScreenshot(&dialog);
+    wxRect marked, old;
+    ASSERT_TRUE(list.GetItemRect(list.Rows().SelectedRow(), marked));
+    ASSERT_TRUE(list.GetItemRect(2, old));
+    ASSERT_NE(list.Rows().SelectedRow(), 2);
+    const auto onShot = [&](wxRect r) {
+        r.Deflate(0, 2);
+        r.Offset(list.GetScreenPosition() - dialog.GetScreenPosition());
+        return r;
+    };
+    const wxColour highlight = wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT);
+    EXPECT_GT(ShareNear(shot, onShot(marked), highlight), 0.3);
+    EXPECT_LT(ShareNear(shot, onShot(old), highlight), 0.05);
     ClickColumn(list, 3);
     EXPECT_EQ(Cell(list, 0, 3), "Ball");
     dialog.SetUsedToolsOnly(true);
