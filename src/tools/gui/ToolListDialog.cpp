@@ -61,8 +61,9 @@ ToolListDialog::ToolListDialog(wxWindow* parent, ToolTable& table, ToolChanger* 
     top->Add(bar, wxSizerFlags().Center());
     SetSizerAndFit(top);
 
-    m_fileDialog = new wxFileDialog(this, _("Select file"), wxEmptyString, wxEmptyString, "*.csv",
-                                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    // A save chooser, since only it takes a new file name; an existing file
+    // is replaced without a question. Made once, so it keeps the last folder.
+    m_fileDialog = new wxFileDialog(this, _("Select file"), wxEmptyString, wxEmptyString, "*.csv", wxFD_SAVE);
 
     // Bound on the dialog: the list has taken the event first.
     const int listId = m_list->GetId();
