@@ -2,20 +2,30 @@
 
 #include "foundation/Clock.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/ParameterMessageBox.h"
 #include "users/UserManagement.h"
 
-AppContext::AppContext()
+AppContext::AppContext(Clock& clock) : m_stopwatch(clock), m_toolTimer(clock)
 {
     UseSettingsStore(&m_settings);
     // The macro and icon folders are those of this context's settings.
     RegisterGlobalFolders();
     UseToolTable(&m_tools);
+    UseStopwatch(&m_stopwatch);
+    UseToolUseTimer(&m_toolTimer);
     SetMessageListStore(&m_messages);
+    // The parameter files may report from any thread: only post from there.
+    SetParameterMessageHandler([this](const std::string& text, const std::string& title) {
+        m_uiMessages.Post(ParameterMessage{text, title});
+    });
 }
 
 AppContext::~AppContext()
 {
+    SetParameterMessageHandler(nullptr);
     SetMessageListStore(nullptr);
+    UseToolUseTimer(nullptr);
+    UseStopwatch(nullptr);
     UseToolTable(nullptr);
     UseSettingsStore(nullptr);
 }

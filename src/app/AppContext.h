@@ -1,8 +1,11 @@
 #pragma once
 
+#include "foundation/Clock.h"
 #include "foundation/MessageListStore.h"
 #include "foundation/UiMessageQueue.h"
+#include "interpreter/ToolUseTimer.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/Stopwatch.h"
 #include "parameters/ToolTable.h"
 
 #include <memory>
@@ -10,14 +13,17 @@
 class UserManagement;
 
 // What the program's parts share and the process does not: the settings
-// store, the tool table, the operator's message list, the users with the
-// one logged in, and the queue from the core's threads up to the GUI. The program builds
-// one at start-up and passes it by reference; ncsim and the tests build their
-// own. While it lives the core reads its settings and tools from it, so there
-// is one context at a time.
+// store with its macro and icon folders, the tool table, the operator's
+// message list, the users with the one logged in, the queue from the core's
+// threads up to the GUI, and the stopwatch (#999) and spindle tool timer
+// (#929) on the context's clock. The program builds one at start-up and
+// passes it by reference; ncsim and the tests build their own. While it lives
+// the core reads its settings, tools and timers from it, Print adds to its
+// message list and the parameter files' messages for the operator are posted
+// to its queue, so there is one context at a time.
 class AppContext {
 public:
-    AppContext();
+    explicit AppContext(Clock& clock = Clock::System());
     ~AppContext();
     AppContext(const AppContext&) = delete;
     AppContext& operator=(const AppContext&) = delete;
@@ -29,6 +35,8 @@ public:
     // The users and the rights check; made on first use (building the
     // built-in accounts hashes their passwords, which takes a moment).
     UserManagement& Users();
+    Stopwatch& StopwatchTimer() { return m_stopwatch; }
+    ToolUseTimer& ToolTimer() { return m_toolTimer; }
 
 private:
     SettingsStore m_settings;
@@ -36,4 +44,6 @@ private:
     MessageListStore m_messages;
     UiMessageQueue m_uiMessages;
     std::unique_ptr<UserManagement> m_users;
+    Stopwatch m_stopwatch;
+    ToolUseTimer m_toolTimer;
 };

@@ -7,19 +7,35 @@ namespace Utils {
 
 std::string GetMacroFolder()
 {
-    return MakeAbsolutePath(FolderSettings::Active().GetMacroDir());
+    return GetMacroFolder(FolderSettings::Active());
 }
 std::string GetIconFolder()
 {
-    return MakeAbsolutePath(FolderSettings::Active().GetIconDir());
+    return GetIconFolder(FolderSettings::Active());
+}
+std::string GetMacroFolder(const FolderSettings& folders)
+{
+    return MakeAbsolutePath(folders.GetMacroDir());
+}
+std::string GetIconFolder(const FolderSettings& folders)
+{
+    return MakeAbsolutePath(folders.GetIconDir());
 }
 void SetMacroFolder(const std::string& path)
 {
-    FolderSettings::Active().SetMacroDir(MakeConfigRelativePath(path));
+    SetMacroFolder(FolderSettings::Active(), path);
 }
 void SetIconFolder(const std::string& path)
 {
-    FolderSettings::Active().SetIconDir(MakeConfigRelativePath(path));
+    SetIconFolder(FolderSettings::Active(), path);
+}
+void SetMacroFolder(FolderSettings& folders, const std::string& path)
+{
+    folders.SetMacroDir(MakeConfigRelativePath(path));
+}
+void SetIconFolder(FolderSettings& folders, const std::string& path)
+{
+    folders.SetIconDir(MakeConfigRelativePath(path));
 }
 
 bool CheckFolderAccess(std::string& messages)
@@ -29,13 +45,19 @@ bool CheckFolderAccess(std::string& messages)
 
 bool CheckFolderAccess(std::string& messages, const std::function<std::string(const std::string&)>& translate)
 {
+    return CheckFolderAccess(FolderSettings::Active(), messages, translate);
+}
+
+bool CheckFolderAccess(const FolderSettings& folders, std::string& messages,
+                       const std::function<std::string(const std::string&)>& translate)
+{
     struct Check {
         std::string folder;
         const char* line;
     };
     const Check checks[] = {
         {GetConfigFolder(), "Parameter File Folder has no access rights.\n"},
-        {GetMacroFolder(), "Macrco File Folder has no access rights.\n"},
+        {GetMacroFolder(folders), "Macrco File Folder has no access rights.\n"},
         {GetUserDataFolder(), "Logfile Folder has no access rights.\n"},
         {GetBackupFolder(), "Backup Folder has no access rights.\n"},
         {GetTempFolder(), "Tempfile Folder has no access rights.\n"},

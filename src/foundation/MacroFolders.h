@@ -5,19 +5,29 @@
 #include <functional>
 #include <string>
 
+class FolderSettings;
+
 namespace Utils {
+
+// Each call without a FolderSettings uses FolderSettings::Active().
 
 // MakeAbsolutePath of the configured folder.
 std::string GetMacroFolder();
 std::string GetIconFolder();
+std::string GetMacroFolder(const FolderSettings& folders);
+std::string GetIconFolder(const FolderSettings& folders);
 // Store MakeConfigRelativePath(path): relative when inside or near the parameter folder.
 void SetMacroFolder(const std::string& path);
 void SetIconFolder(const std::string& path);
+void SetMacroFolder(FolderSettings& folders, const std::string& path);
+void SetIconFolder(FolderSettings& folders, const std::string& path);
 
 // Tests the parameter, macro, log, backup and temporary folders with TestFolderWritable
 // and appends one line per failing folder to `messages` (each passed through
 // `translate` when given). True when all passed.
 bool CheckFolderAccess(std::string& messages);
 bool CheckFolderAccess(std::string& messages, const std::function<std::string(const std::string&)>& translate);
+bool CheckFolderAccess(const FolderSettings& folders, std::string& messages,
+                       const std::function<std::string(const std::string&)>& translate);
 
 } // namespace Utils

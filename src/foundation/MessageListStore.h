@@ -55,7 +55,7 @@ private:
     std::thread::id m_guiThread;
 };
 
-// The store Print appends to (the main window's), or null. Once
+// The store Print appends to (the application context's), or null. Once
 // SetMessageListStore returns, no thread adds to the previous store any more.
 // Not to be called from a view's UpdateView.
 void SetMessageListStore(MessageListStore* store);

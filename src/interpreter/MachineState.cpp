@@ -1,10 +1,10 @@
 #include "interpreter/MachineState.h"
 
 #include "coordinates/FitToLimits.h"
-#include "foundation/Clock.h"
 #include "foundation/LogMessage.h"
 #include "interpreter/ActualPositionSource.h"
 #include "interpreter/ConsistencyCheck.h"
+#include "interpreter/ToolUseTimer.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/SettingsStore.h"
@@ -22,22 +22,6 @@ namespace {
 constexpr int LogState = 0x1004;
 
 std::atomic<int> nextTransTag{20};
-
-// Shared by every state.
-struct ToolTimer {
-    std::mutex lock;
-    double useTime = 0.0;
-    bool running = false;
-    bool startValid = false;
-    int64_t startMicros = 0;
-    Clock* clock = nullptr;
-};
-
-ToolTimer& Timer()
-{
-    static ToolTimer timer;
-    return timer;
-}
 
 std::atomic<bool> mappingEnabled[6];
 
@@ -562,49 +546,24 @@ void MachineState::ClipToAxisLimits(int axis, double& value) const
     FitToLimits(GetAxisMin(axis), &value, GetAxisMax(axis));
 }
 
-void MachineState::SetToolTimerClock(Clock* clock)
-{
-    std::lock_guard<std::mutex> lock(Timer().lock);
-    Timer().clock = clock;
-}
-
 void MachineState::StartToolUseTimer()
 {
-    ToolTimer& t = Timer();
-    std::lock_guard<std::mutex> lock(t.lock);
-    t.startMicros = (t.clock ? *t.clock : Clock::System()).NowMicros();
-    t.startValid = true;
-    t.running = true;
+    TheToolUseTimer().Start();
 }
 
 void MachineState::StopToolUseTimer() const
 {
-    const double minutes = GetToolUseTime();
-    ToolTimer& t = Timer();
-    std::lock_guard<std::mutex> lock(t.lock);
-    t.useTime = minutes;
-    t.running = false;
+    TheToolUseTimer().Stop(GetToolUseTime());
 }
 
 double MachineState::GetToolUseTime() const
 {
-    const bool accounting = GetVar(SysVar::ToolMaxLife) != 0.0;
-    ToolTimer& t = Timer();
-    std::lock_guard<std::mutex> lock(t.lock);
-    double minutes = t.useTime;
-    if (accounting && t.running && t.startValid) {
-        const int64_t now = (t.clock ? *t.clock : Clock::System()).NowMicros();
-        const int64_t seconds = (now - t.startMicros) / 1000000;
-        minutes += static_cast<double>(seconds) / 60.0;
-    }
-    return minutes;
+    return TheToolUseTimer().Minutes(GetVar(SysVar::ToolMaxLife) != 0.0);
 }
 
 void MachineState::SetToolUseTime(double minutes)
 {
-    ToolTimer& t = Timer();
-    std::lock_guard<std::mutex> lock(t.lock);
-    t.useTime = minutes;
+    TheToolUseTimer().SetMinutes(minutes);
 }
 
 void MachineState::SetModeBit(int n, bool on)

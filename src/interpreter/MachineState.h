@@ -13,7 +13,6 @@
 #include <string>
 
 class ActualPositionSource;
-class Clock;
 
 // The modal state of a machine ("Real", "Sim", "Lookahead") or of an
 // interpreter's view (".parser", ".temp" copies): every # variable, the
@@ -98,14 +97,12 @@ public:
     double GetAxisMax(int axis) const;
     void ClipToAxisLimits(int axis, double& value) const;
 
-    // The timer is the spindle's, shared by every state; whether it counts
-    // (#928 set) is read from the state asked.
+    // The timer is the spindle's (TheToolUseTimer), shared by every state;
+    // whether it counts (#928 set) is read from the state asked.
     static void StartToolUseTimer();
     void StopToolUseTimer() const;
     double GetToolUseTime() const;
     static void SetToolUseTime(double minutes);
-    // The tool timer runs on this clock (the system clock by default).
-    static void SetToolTimerClock(Clock* clock);
     // Set while the machine's tool is a knife that turns along the cut.
     bool IsTangentialMode() const { return m_tangentialMode.load(); }
     void SetTangentialMode(bool on) { m_tangentialMode = on; }

@@ -164,11 +164,11 @@ bool CheckWindowId(int id, const char* function)
 }
 
 // The stored rectangle when it may be applied to the window now.
-const WindowRect* UsableRect(const WindowRect& r, const WindowPlacement& window)
+const WindowRect* UsableRect(const WindowRect& r, const WindowPlacement& window, const DisplayLayout* displays)
 {
     if (!r.valid || (window.IsShownOnScreen() && r.maximised))
         return nullptr;
-    return WindowRect::OnDisplay(r.x, r.y) ? &r : nullptr;
+    return WindowRect::OnDisplay(displays, r.x, r.y) ? &r : nullptr;
 }
 
 // Keys read and written from one table each, so the two lists cannot drift apart.
@@ -328,7 +328,7 @@ void GuiParameters::Load(ParaFile& file)
         bool max = false;
         if (!Parameters::GetBool(file, name + "Max", max))
             max = false;
-        windowRects[id].Set(w, h, px, py, max);
+        windowRects[id].Set(w, h, px, py, max, m_displays);
     }
 
     if (&file == &GetSettingsFile()) {
@@ -442,7 +442,7 @@ bool GuiParameters::LoadWindowPos(WindowPlacement& window, int id) const
 {
     if (!CheckWindowId(id, "LoadWindowPos"))
         return false;
-    const WindowRect* r = UsableRect(windowRects[id], window);
+    const WindowRect* r = UsableRect(windowRects[id], window, m_displays);
     if (!r)
         return false;
     window.Move(r->x, r->y);
@@ -453,7 +453,7 @@ bool GuiParameters::LoadWindowPosAndSize(WindowPlacement& window, int id) const
 {
     if (!CheckWindowId(id, "LoadWindowPosAndSize"))
         return false;
-    const WindowRect* r = UsableRect(windowRects[id], window);
+    const WindowRect* r = UsableRect(windowRects[id], window, m_displays);
     if (!r)
         return false;
     if (!r->maximised)
@@ -470,5 +470,5 @@ void GuiParameters::SaveWindowPosAndSize(const WindowPlacement& window, int id)
         return;
     int x = 0, y = 0, w = 0, h = 0;
     window.GetRect(x, y, w, h);
-    windowRects[id].Set(w, h, x, y, window.IsMaximised());
+    windowRects[id].Set(w, h, x, y, window.IsMaximised(), m_displays);
 }

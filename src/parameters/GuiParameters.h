@@ -132,6 +132,11 @@ public:
     void SetSettingsFile(ParaFile* file) { m_settingsFile = file; }
     ParaFile& GetSettingsFile() const;
 
+    // The displays the window rectangles are checked against when loaded,
+    // saved and applied; not owned. Null: every position counts as shown.
+    void BindDisplayLayout(const DisplayLayout* displays) { m_displays = displays; }
+    const DisplayLayout* GetDisplayLayout() const { return m_displays; }
+
     static const char* TokenClassName(int tokenClass);
     static const char* ColourKey(int colour);
     static const char* WindowKeyName(int id); // empty for windows kept for the run only
@@ -140,6 +145,7 @@ public:
 
 private:
     ParaFile* m_settingsFile;
+    const DisplayLayout* m_displays = nullptr;
 };
 
 // The process-wide record.

@@ -4,10 +4,10 @@
 #include <string>
 
 // The parameter store runs below the GUI; messages for the operator go to a
-// handler that the GUI registers at start. The handler runs on the caller's
-// thread (an interpreter saving variables, too), so it only posts a
-// ParameterMessage into the GUI's UiMessageQueue. Without a handler the
-// messages are only logged by their callers.
+// handler that the application context installs for its lifetime. The
+// handler runs on the caller's thread (an interpreter saving variables, too),
+// so it only posts a ParameterMessage into the context's UiMessageQueue.
+// Without a handler the messages are only logged by their callers.
 using ParameterMessageHandler = std::function<void(const std::string& message, const std::string& title)>;
 
 void SetParameterMessageHandler(ParameterMessageHandler handler);

@@ -2,10 +2,10 @@
 
 #include "parameters/AxisNames.h"
 #include "parameters/ParameterMessageBox.h"
+#include "parameters/Stopwatch.h"
 #include "parameters/SysVar.h"
 #include "parameters/TextLines.h"
 
-#include "foundation/Clock.h"
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 
@@ -66,8 +66,6 @@ std::mutex& VariableFileMutex()
 
 std::atomic<int> openCount{0};
 std::atomic<bool> startupDone{false};
-std::atomic<std::int64_t> timeBaseMs{0};
-std::atomic<Clock*> stopwatchClock{nullptr};
 
 class StoredToolUseTime final : public ToolUseTimeSource {
 public:
@@ -82,12 +80,6 @@ StoredToolUseTime& DefaultToolUseTime()
 {
     static StoredToolUseTime source;
     return source;
-}
-
-std::int64_t NowMs()
-{
-    Clock* c = stopwatchClock.load();
-    return (c ? *c : Clock::System()).NowNanos() / 1000000;
 }
 
 void ReportVariableWriteFailure()
@@ -363,21 +355,12 @@ void Parameters::SaveChangedVariables()
 
 double Parameters::GetTimerVar()
 {
-    return static_cast<double>(NowMs() - timeBaseMs.load());
+    return TheStopwatch().Get();
 }
 
 void Parameters::SetTimerVar(double ms)
 {
-    const std::int64_t v = std::isfinite(ms) && std::fabs(ms) < 9.0e15 ? static_cast<std::int64_t>(ms) : 0;
-    timeBaseMs.store(NowMs() - v);
-}
-
-void Parameters::SetStopwatchClock(Clock* clock)
-{
-    // Keep the stopwatch reading across the change of clock.
-    const double now = GetTimerVar();
-    stopwatchClock.store(clock);
-    SetTimerVar(now);
+    TheStopwatch().Set(ms);
 }
 
 void Parameters::BindToolUseTime(ToolUseTimeSource* source)

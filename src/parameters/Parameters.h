@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <string>
 
-class Clock;
-
 // Live tool use time in minutes (#929). A machine state binds its tool timer
 // into itself; other views keep the value with the variables.
 class ToolUseTimeSource {
@@ -60,10 +58,9 @@ public:
     void PutLoadedVariables(ParaFile& file);
     void SaveChangedVariables();
 
+    // #999: TheStopwatch().
     static double GetTimerVar();
     static void SetTimerVar(double ms);
-    // The stopwatch runs on this clock (the monotonic system clock by default).
-    static void SetStopwatchClock(Clock* clock);
     // Where this view reads and writes #929; not owned. Null: the value kept
     // with the variables. A copy keeps the binding, an assignment its own.
     void BindToolUseTime(ToolUseTimeSource* source);

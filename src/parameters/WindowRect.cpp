@@ -1,21 +1,5 @@
 #include "parameters/WindowRect.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<const DisplayLayout*> g_displays{nullptr};
-}
-
-void WindowRect::SetDisplayLayout(const DisplayLayout* layout)
-{
-    g_displays.store(layout);
-}
-
-const DisplayLayout* WindowRect::GetDisplayLayout()
-{
-    return g_displays.load();
-}
-
 void WindowRect::Invalidate()
 {
     width = height = -1;
@@ -24,11 +8,11 @@ void WindowRect::Invalidate()
     valid = false;
 }
 
-void WindowRect::Set(int w, int h, int px, int py, bool isMaximised)
+void WindowRect::Set(int w, int h, int px, int py, bool isMaximised, const DisplayLayout* displays)
 {
     Invalidate();
     maximised = isMaximised;
-    if (!OnDisplay(px, py))
+    if (!OnDisplay(displays, px, py))
         return;
     if (w <= 9 || h <= 9)
         return;
@@ -39,9 +23,8 @@ void WindowRect::Set(int w, int h, int px, int py, bool isMaximised)
     valid = true;
 }
 
-bool WindowRect::OnDisplay(int x, int y)
+bool WindowRect::OnDisplay(const DisplayLayout* displays, int x, int y)
 {
-    const DisplayLayout* displays = g_displays.load();
     if (!displays)
         return true;
     const int d = displays->GetFromPoint(x, y);

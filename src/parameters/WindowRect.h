@@ -1,6 +1,7 @@
 #pragma once
 
-// Where the desktop's displays are; the GUI registers the real screens.
+// Where the desktop's displays are; the GUI binds the real screens into its
+// GUI parameters.
 class DisplayLayout {
 public:
     virtual ~DisplayLayout() = default;
@@ -19,15 +20,12 @@ public:
     bool maximised = false;
     bool valid = false;
 
-    // Stores the rectangle when its position lies on a display and both sides
-    // are 10 pixels or more; otherwise leaves it invalid. The maximised flag
-    // is kept either way.
-    void Set(int w, int h, int px, int py, bool isMaximised);
+    // Stores the rectangle when its position lies on one of `displays` and
+    // both sides are 10 pixels or more; otherwise leaves it invalid. The
+    // maximised flag is kept either way.
+    void Set(int w, int h, int px, int py, bool isMaximised, const DisplayLayout* displays);
     void Invalidate();
 
-    // The displays used by Set; without one every position counts as shown.
-    static void SetDisplayLayout(const DisplayLayout* layout);
-    static const DisplayLayout* GetDisplayLayout();
     // True when the point lies on one of the displays (always without a layout).
-    static bool OnDisplay(int x, int y);
+    static bool OnDisplay(const DisplayLayout* displays, int x, int y);
 };

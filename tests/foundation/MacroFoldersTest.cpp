@@ -39,15 +39,13 @@ protected:
         setenv("XDG_DATA_HOME", (m_root + "/data").c_str(), 1);
         setenv("TMPDIR", (m_root + "/tmp").c_str(), 1);
         m_cfg = m_root + "/cfg/dodizor2";
-        FolderSettings::SetActive(&m_settings);
     }
-    void TearDown() override { FolderSettings::SetActive(nullptr); }
     void MakeAllFolders()
     {
         for (const std::string& f :
              {m_cfg, m_cfg + "/backup", m_cfg + "/Macros", m_root + "/data/dodizor2", m_root + "/tmp"})
             fs::create_directories(f);
-        SetMacroFolder(m_cfg + "/Macros");
+        SetMacroFolder(m_settings, m_cfg + "/Macros");
     }
 
     std::string m_root, m_cfg;
@@ -69,34 +67,35 @@ TEST_F(MacroFolderEnv, FoldersAreStoredRelativeToTheParameterFolderWhenNear)
         {"Macros\\Sub", "Macros/Sub", m_cfg + "/Macros/Sub"}, // a set made on Windows
     };
     for (const Case& c : cases) {
-        SetMacroFolder(c.set);
+        SetMacroFolder(m_settings, c.set);
         EXPECT_EQ(m_settings.macro, c.stored) << c.set;
-        EXPECT_EQ(GetMacroFolder(), c.got) << c.set;
-        SetIconFolder(c.set);
+        EXPECT_EQ(GetMacroFolder(m_settings), c.got) << c.set;
+        SetIconFolder(m_settings, c.set);
         EXPECT_EQ(m_settings.icon, c.stored) << c.set;
-        EXPECT_EQ(GetIconFolder(), c.got) << c.set;
+        EXPECT_EQ(GetIconFolder(m_settings), c.got) << c.set;
     }
-    // Without registered settings the built-in store starts at the parameter folder.
-    FolderSettings::SetActive(nullptr);
+    // Nothing registers settings here: the built-in store starts at the parameter folder.
     EXPECT_EQ(GetMacroFolder(), m_cfg);
+    EXPECT_EQ(GetIconFolder(), m_cfg);
 }
 
 TEST_F(MacroFolderEnv, CheckFolderAccessTestsEveryFolder)
 {
     MakeAllFolders();
     std::string messages;
-    EXPECT_TRUE(CheckFolderAccess(messages));
+    EXPECT_TRUE(CheckFolderAccess(m_settings, messages, nullptr));
     EXPECT_EQ(messages, "");
 
     fs::remove(m_cfg + "/backup");
     fs::remove(m_root + "/tmp");
     messages = "earlier\n";
-    EXPECT_FALSE(CheckFolderAccess(messages));
+    EXPECT_FALSE(CheckFolderAccess(m_settings, messages, nullptr));
     EXPECT_EQ(messages, "earlier\nBackup Folder has no access rights.\nTempfile Folder has no access rights.\n");
 
     fs::remove_all(m_root);
     messages.clear();
-    EXPECT_FALSE(CheckFolderAccess(messages, [](const std::string& s) { return "[" + s.substr(0, 6) + "]"; }));
+    EXPECT_FALSE(
+        CheckFolderAccess(m_settings, messages, [](const std::string& s) { return "[" + s.substr(0, 6) + "]"; }));
     EXPECT_EQ(messages, "[Parame][Macrco][Logfil][Backup][Tempfi]");
 }
 
@@ -121,7 +120,7 @@ TEST_F(MacroFolderEnv, ReadOnlyBackupFolderIsReported)
         if (geteuid() == 0)
             _exit(3);
         std::string messages;
-        bool ok = CheckFolderAccess(messages);
+        bool ok = CheckFolderAccess(m_settings, messages, nullptr);
         if (write(pipefd[1], messages.data(), messages.size()) != static_cast<ssize_t>(messages.size()))
             _exit(4);
         _exit(ok ? 1 : 0);

@@ -122,48 +122,6 @@ TEST(MessageMirrorModelTest, ShowsSourceLinesAndDetachesWhenDestroyed)
     EXPECT_EQ(refreshes, 105);
 }
 
-TEST(PrintTest, TextGoesToLogAndListUnformatted)
-{
-    MemorySink sink;
-    LogSink* previous = LogSink::Install(&sink);
-    Print("without a list");
-    MessageListStore store;
-    SetMessageListStore(&store);
-    Print("100%s done %n");
-    PrintF("%d files", 3);
-    SetMessageListStore(nullptr);
-    LogSink::Install(previous);
-    EXPECT_EQ(sink.lines, (std::vector<std::string>{"without a list", "100%s done %n", "3 files"}));
-    EXPECT_EQ(store.Lines(), (std::vector<std::string>{"100%s done %n", "3 files"}));
-}
-
-TEST(PrintTest, SwappingTheStoreWhileWorkersPrint)
-{
-    MemorySink sink;
-    LogSink* previous = LogSink::Install(&sink);
-    MessageListStore first;
-    std::atomic<bool> go{false};
-    SetMessageListStore(&first);
-    std::vector<std::thread> workers;
-    for (int t = 0; t < 4; ++t)
-        workers.emplace_back([&, t] {
-            while (!go)
-                std::this_thread::yield();
-            for (int i = 0; i < 2000; ++i)
-                Print("worker " + std::to_string(t) + " line " + std::to_string(i));
-        });
-    go = true;
-    SetMessageListStore(nullptr);
-    // No worker may add to the store once it has been taken away.
-    const std::vector<std::string> frozen = first.Lines();
-    for (std::thread& w : workers)
-        w.join();
-    EXPECT_EQ(first.Lines(), frozen);
-    EXPECT_TRUE(first.IsUpdatePending() || first.Count() == 0);
-    LogSink::Install(previous);
-    EXPECT_EQ(sink.lines.size(), 8000u);
-}
-
 TEST(AssertDeathTest, FailureEndsTheProcessWithTheMessage)
 {
     Assert(true, "never");

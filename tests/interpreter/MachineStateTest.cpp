@@ -2,6 +2,7 @@
 #include "interpreter/Condition.h"
 #include "interpreter/ConditionSignals.h"
 
+#include "app/AppContext.h"
 #include "foundation/FakeClock.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -31,7 +32,8 @@ void ExpectVec(const AxisVector& got, double x, double y, double z)
     EXPECT_DOUBLE_EQ(got[2], z);
 }
 
-// An X, Y, Z, W machine with stored work offsets G54 (2,0,0) and G55 (0,0,1).
+// An X, Y, Z, W machine with stored work offsets G54 (2,0,0) and G55 (0,0,1),
+// its tool timer on a fake clock.
 class MachineStateTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -50,6 +52,8 @@ protected:
         }
     }
 
+    FakeClock m_clock;
+    AppContext m_context{m_clock};
     MachineState m_state{"Test"};
 };
 
@@ -224,11 +228,9 @@ TEST_F(MachineStateTest, SafeZIsClippedInMachineCoordinates)
 
 TEST_F(MachineStateTest, ToolUseTimeCountsOnlyWhileAccounted)
 {
-    FakeClock clock;
-    MachineState::SetToolTimerClock(&clock);
     MachineState::SetToolUseTime(10.0);
     MachineState::StartToolUseTimer();
-    clock.AdvanceMicros(125'500'000);
+    m_clock.AdvanceMicros(125'500'000);
     m_state.SetVar(928, 0.0);
     EXPECT_DOUBLE_EQ(m_state.GetToolUseTime(), 10.0);
     m_state.SetVar(928, 1.0);
@@ -240,9 +242,11 @@ TEST_F(MachineStateTest, ToolUseTimeCountsOnlyWhileAccounted)
     EXPECT_DOUBLE_EQ(preview.GetVar(929), 10.0);
     EXPECT_DOUBLE_EQ(m_state.GetVar(929), 10.0 + 125.0 / 60.0);
     m_state.StopToolUseTimer();
-    clock.AdvanceMicros(60'000'000);
+    m_clock.AdvanceMicros(60'000'000);
     EXPECT_DOUBLE_EQ(m_state.GetToolUseTime(), 10.0 + 125.0 / 60.0);
-    MachineState::SetToolTimerClock(nullptr);
+    // The timer is the context's: a new context starts from nothing.
+    AppContext next(m_clock);
+    EXPECT_DOUBLE_EQ(m_state.GetToolUseTime(), 0.0);
 }
 
 TEST_F(MachineStateTest, LoadingTheStateRepairsAnInvalidWorkOffset)

@@ -31,12 +31,6 @@ protected:
     {
         ParameterFolderTest::SetUp();
         m_settings.Load("GuiSettings.txt");
-        WindowRect::SetDisplayLayout(&m_screens);
-    }
-    void TearDown() override
-    {
-        WindowRect::SetDisplayLayout(nullptr);
-        ParameterFolderTest::TearDown();
     }
     std::string Value(ParaFile& file, const std::string& key)
     {
@@ -176,11 +170,11 @@ TEST_F(GuiParametersFileTest, LineBreaksInTextsDoNotSplitTheFile)
 TEST_F(GuiParametersFileTest, WindowRectanglesLoadAndSave)
 {
     GuiParameters g;
-    g.windowRects[0].Set(1200, 800, 100, 50, true);
-    g.windowRects[1].Set(640, 480, 2000, 100, false); // second screen
-    g.windowRects[2].Set(9, 300, 10, 10, false);      // too narrow
-    g.windowRects[3].Set(10, 10, 5000, 10, true);     // off every screen
-    g.windowRects[10].Set(300, 200, 10, 10, false);   // kept for the run only
+    g.windowRects[0].Set(1200, 800, 100, 50, true, &m_screens);
+    g.windowRects[1].Set(640, 480, 2000, 100, false, &m_screens); // second screen
+    g.windowRects[2].Set(9, 300, 10, 10, false, &m_screens);      // too narrow
+    g.windowRects[3].Set(10, 10, 5000, 10, true, &m_screens);     // off every screen
+    g.windowRects[10].Set(300, 200, 10, 10, false, &m_screens);   // kept for the run only
     EXPECT_TRUE(g.windowRects[0].valid);
     EXPECT_FALSE(g.windowRects[2].valid);
     EXPECT_FALSE(g.windowRects[3].valid);
@@ -192,6 +186,7 @@ TEST_F(GuiParametersFileTest, WindowRectanglesLoadAndSave)
 
     m_screens.secondUnplugged = true;
     GuiParameters r;
+    r.BindDisplayLayout(&m_screens);
     r.Load(m_settings);
     EXPECT_TRUE(r.windowRects[0].valid);
     EXPECT_EQ(r.windowRects[0].width, 1200);
@@ -210,8 +205,12 @@ TEST_F(GuiParametersFileTest, WindowRectanglesLoadAndSave)
         EXPECT_FALSE(w.maximised);
     }
     WindowRect small;
-    small.Set(10, 10, 0, 0, false);
+    small.Set(10, 10, 0, 0, false, &m_screens);
     EXPECT_TRUE(small.valid);
+    // Without a layout every position counts as shown.
+    GuiParameters unbound;
+    unbound.Load(m_settings);
+    EXPECT_TRUE(unbound.windowRects[1].valid);
 }
 
 TEST_F(GuiParametersFileTest, DontAnnoyFlagsBelongToTheSettingsFileOnly)

@@ -1,5 +1,4 @@
 #include "parameters/ParaFile.h"
-#include "parameters/ParameterMessageBox.h"
 
 #include "ParameterTestSupport.h"
 #include "support/Unprivileged.h"
@@ -335,17 +334,14 @@ TEST_F(ParaFileTest, FileThatCannotBeCreatedEndsTheProcessWithMessage)
     // A plain file where the folder should be: nothing can be created below it.
     std::filesystem::remove_all(m_folder);
     WriteBytes(m_folder, "not a folder");
-    SetParameterMessageHandler([](const std::string& message, const std::string& title) {
-        fprintf(stderr, "BOX[%s|%s]\n", title.c_str(), message.c_str());
-    });
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
+            LogSink::Install(nullptr); // the child's log goes to standard error
             ParaFile file;
             file.Load("ParameterTable.txt");
         },
-        "BOX\\[Fatal error\\|Parameter files don't exist or are corrupted");
-    SetParameterMessageHandler(nullptr);
+        "#PARAMETERS Creating file .*ParameterTable.txt failed");
 }
 
 TEST_F(ParaFileTest, ModifiedFileIsWrittenWhenDestroyed)

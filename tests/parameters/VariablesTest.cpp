@@ -1,8 +1,8 @@
-#include "foundation/UiMessageQueue.h"
-#include "parameters/ParameterMessageBox.h"
 #include "parameters/Parameters.h"
 
+#include "app/AppContext.h"
 #include "foundation/FakeClock.h"
+#include "foundation/UiMessageQueue.h"
 
 #include "ParameterTestSupport.h"
 
@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +37,7 @@ public:
 };
 
 // Opens the table files from a fresh folder whose variable file holds `vars`,
-// with the stopwatch on a fake clock and a fake tool use time.
+// in a context whose stopwatch runs on a fake clock, with a fake tool use time.
 class VariablesTest : public ParameterFolderTest {
 protected:
     void Start(const std::string& vars)
@@ -44,7 +45,6 @@ protected:
         WriteBytes(Path("VariableTable.txt"), vars);
         m_keeper = std::make_unique<Parameters>();
         Parameters::OpenParameterFiles();
-        Parameters::SetStopwatchClock(&m_clock);
         m_keeper->BindToolUseTime(&m_toolTime);
         m_keeper->LoadVariables(VariableTableFile); // as at start; also clears the sets of earlier tests
     }
@@ -55,9 +55,7 @@ protected:
     }
     void TearDown() override
     {
-        Parameters::SetStopwatchClock(nullptr);
         m_keeper.reset(); // last view: closes the table files
-        SetParameterMessageHandler(nullptr);
         ParameterFolderTest::TearDown();
     }
     // Reopens everything with a new variable file and loads it as at start.
@@ -70,6 +68,7 @@ protected:
     std::string VariableFileText() { return ReadBytes(Path("VariableTable.txt")); }
 
     FakeClock m_clock;
+    AppContext m_context{m_clock};
     FakeToolUseTime m_toolTime;
 
 private:
@@ -289,41 +288,35 @@ TEST_F(VariablesTest, ExportAppendsLoadedVariablesInOrder)
     EXPECT_TRUE(m_log.Contains("#PARAFILE SyncFile called"));
 }
 
-TEST_F(VariablesTest, FailedSaveIsShownAndLogged)
+// A failed save, on the GUI thread or a worker, reaches the GUI only as a
+// message posted to the context's queue and drained on this thread.
+TEST_F(VariablesTest, FailedSaveIsPostedForTheGuiAndLogged)
 {
-    std::vector<std::string> shown;
-    SetParameterMessageHandler(
-        [&](const std::string& message, const std::string& title) { shown.push_back(title + "|" + message); });
-    Parameters& v = View();
-    v.SetVar(100, 1.0);
-    std::filesystem::remove_all(m_folder);
-    v.SaveChangedVariables();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], "System error!|Could not write Parameterfile.");
-    EXPECT_TRUE(m_log.Contains("#PARAMETERS Parameterfile could not be written."));
-    EXPECT_FALSE(Parameters::IsChanged(100));
-    EXPECT_TRUE(VariableTableFile.IsModified()); // written again when the file is closed
-}
-
-// A save that fails on a worker thread reaches the GUI only as a posted
-// message, drained on this thread.
-TEST_F(VariablesTest, FailedSaveOnAWorkerIsPostedForTheGui)
-{
-    UiMessageQueue queue;
-    SetParameterMessageHandler([&queue](const std::string& message, const std::string& title) {
-        queue.Post(ParameterMessage{message, title});
-    });
-    Parameters& v = View();
-    v.SetVar(100, 1.0);
-    std::filesystem::remove_all(m_folder);
-    std::thread worker([&v] { v.SaveChangedVariables(); });
-    worker.join();
-    std::vector<std::string> shown;
-    queue.Drain([&](UiMessage& m) {
-        const auto& text = std::get<ParameterMessage>(m);
-        shown.push_back(text.title + "|" + text.text);
-    });
-    EXPECT_EQ(shown, std::vector<std::string>{"System error!|Could not write Parameterfile."});
+    for (const bool onWorker : {false, true}) {
+        SCOPED_TRACE(onWorker ? "worker" : "GUI thread");
+        Restart("");
+        {
+            std::lock_guard<std::mutex> g(m_log.m);
+            m_log.lines.clear();
+        }
+        Parameters& v = View();
+        v.SetVar(100, 1.0);
+        std::filesystem::remove_all(m_folder);
+        if (onWorker)
+            std::thread([&v] { v.SaveChangedVariables(); }).join();
+        else
+            v.SaveChangedVariables();
+        std::vector<std::string> shown;
+        m_context.UiMessages().Drain([&](UiMessage& m) {
+            const auto& text = std::get<ParameterMessage>(m);
+            shown.push_back(text.title + "|" + text.text);
+        });
+        EXPECT_EQ(shown, std::vector<std::string>{"System error!|Could not write Parameterfile."});
+        EXPECT_TRUE(m_log.Contains("#PARAMETERS Parameterfile could not be written."));
+        EXPECT_FALSE(Parameters::IsChanged(100));
+        EXPECT_TRUE(VariableTableFile.IsModified()); // written again when the file is closed
+        std::filesystem::create_directories(m_folder);
+    }
 }
 
 // The worker and the GUI thread set variables of one view while saves run:

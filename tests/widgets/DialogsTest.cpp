@@ -285,9 +285,9 @@ using Geometry = Dialogs_;
 
 TEST_F(Geometry, DialogComesUpWhereItWasAndRemembersWhereItWent)
 {
-    TwoScreens screens;
-    WindowRect::SetDisplayLayout(&screens);
-    TheGuiParameters.windowRects[5].Set(400, 300, 150, 120, false);
+    TwoScreens screens; // the fixture puts the record's own layout back
+    TheGuiParameters.BindDisplayLayout(&screens);
+    TheGuiParameters.windowRects[5].Set(400, 300, 150, 120, false, &screens);
     wxPoint shownAt;
     {
         BaseDialog d(Frame(), wxID_ANY, "Remembered", 5, wxDefaultPosition, wxDefaultSize,
@@ -306,7 +306,6 @@ TEST_F(Geometry, DialogComesUpWhereItWasAndRemembersWhereItWent)
     const WindowRect& r = TheGuiParameters.windowRects[5];
     EXPECT_TRUE(r.valid);
     EXPECT_EQ(wxRect(r.x, r.y, r.width, r.height), wxRect(180, 140, 333, 222));
-    WindowRect::SetDisplayLayout(nullptr);
 }
 
 class Manual : public GuiTest {

@@ -65,8 +65,7 @@ public:
 
 class WindowGeometry : public ::testing::Test {
 protected:
-    void SetUp() override { WindowRect::SetDisplayLayout(&m_two); }
-    void TearDown() override { WindowRect::SetDisplayLayout(nullptr); }
+    void SetUp() override { m_gui.BindDisplayLayout(&m_two); }
 
     FakeDisplays m_two{2, 1280, 1024};
     FakeDisplays m_one{1, 1280, 1024};
@@ -100,7 +99,7 @@ TEST_F(WindowGeometry, RemovedScreenLeavesTheWindowWhereTheToolkitPutsIt)
     FakeWindow closed;
     closed.x = 1500;
     m_gui.SaveWindowPosAndSize(closed, 2);
-    WindowRect::SetDisplayLayout(&m_one);
+    m_gui.BindDisplayLayout(&m_one);
 
     FakeWindow next;
     EXPECT_FALSE(m_gui.LoadWindowPosAndSize(next, 2));

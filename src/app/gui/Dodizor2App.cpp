@@ -4,7 +4,6 @@
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
-#include "parameters/ParameterMessageBox.h"
 #include "users/UserManagement.h"
 #include "users/gui/WxUserPrompt.h"
 
@@ -48,10 +47,6 @@ bool Dodizor2App::OnInit()
     m_signalPoll.Bind(wxEVT_TIMER, &Dodizor2App::OnSignalPoll, this);
     m_signalPoll.Start(100);
 
-    // The parameter store may report from any thread: only post from there.
-    SetParameterMessageHandler([this](const std::string& text, const std::string& title) {
-        m_context->UiMessages().Post(ParameterMessage{text, title});
-    });
     m_uiDrain.Bind(wxEVT_TIMER, &Dodizor2App::OnUiDrain, this);
     m_uiDrain.Start(50);
 
@@ -104,7 +99,6 @@ int Dodizor2App::OnExit()
 {
     m_signalPoll.Stop();
     m_uiDrain.Stop();
-    SetParameterMessageHandler(nullptr);
     m_context->Users().SetPrompt(nullptr);
     DrainUiMessages();
     std::fprintf(stderr, "Dodizor2 stopped\n");

@@ -12,7 +12,7 @@ BaseDialog::BaseDialog(wxWindow* parent, wxWindowID id, const wxString& title, i
     // Validators on fields inside panels take part in the transfers too.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     SetEscapeId(wxID_ANY);
-    WxDisplayLayout::InstallIfNone();
+    WxDisplayLayout::BindIfNone(TheGuiParameters);
 }
 
 void BaseDialog::RestoreGeometry()

@@ -1,5 +1,7 @@
 #include "widgets/gui/WxDisplayLayout.h"
 
+#include "parameters/GuiParameters.h"
+
 #include <wx/display.h>
 
 int WxDisplayLayout::GetFromPoint(int x, int y) const
@@ -12,9 +14,9 @@ int WxDisplayLayout::GetCount() const
     return static_cast<int>(wxDisplay::GetCount());
 }
 
-void WxDisplayLayout::InstallIfNone()
+void WxDisplayLayout::BindIfNone(GuiParameters& gui)
 {
-    static WxDisplayLayout displays;
-    if (!WindowRect::GetDisplayLayout())
-        WindowRect::SetDisplayLayout(&displays);
+    static const WxDisplayLayout displays; // no state: one serves every record
+    if (!gui.GetDisplayLayout())
+        gui.BindDisplayLayout(&displays);
 }
