@@ -24,9 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
-double Ms(Clock::time_point a, Clock::time_point b)
+double Ms(Steady::time_point a, Steady::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
@@ -64,17 +64,17 @@ template <typename W> double DrawMs(W* w)
     const wxSize size = w->GetClientSize();
     wxBitmap bitmap(size);
     wxMemoryDC dc(bitmap);
-    const auto t0 = Clock::now();
+    const auto t0 = Steady::now();
     w->Draw(dc, size);
-    return Ms(t0, Clock::now());
+    return Ms(t0, Steady::now());
 }
 
 double PaintMs(wxWindow* w)
 {
-    const auto t0 = Clock::now();
+    const auto t0 = Steady::now();
     w->Refresh(false);
     w->Update();
-    return Ms(t0, Clock::now());
+    return Ms(t0, Steady::now());
 }
 
 void Report(const char* what, double value, const char* unit, double goal)
@@ -115,27 +115,29 @@ int main(int argc, char** argv)
     const std::string path = tmp + "/widgets_bench.nc";
     WriteProgram(path, lines);
     const long rssBefore = RssKb();
-    auto t0 = Clock::now();
+    auto t0 = Steady::now();
     auto text = std::make_shared<TextControl>();
     const int first = text->LoadFile(path);
     const long rssLoaded = RssKb();
     auto* view = new ProgramRowView(frame, wxID_ANY, wxPoint(0, 0), wxSize(1200, 900));
-    view->SetText(text, first);
+    int from = 0, to = 0;
+    text->GetFileRange(first, from, to);
+    view->SetText(text, first, to - from + 1);
     const double firstPaint = DrawMs(view);
-    Report("load to first painted rows", Ms(t0, Clock::now()), "ms", 3000);
+    Report("load to first painted rows", Ms(t0, Steady::now()), "ms", 3000);
     Report("  of which first paint", firstPaint, "ms", 50);
-    t0 = Clock::now();
+    t0 = Steady::now();
     view->GoToLine(lines - 1); // the last full line: 9,999,999 of 10 million
     DrawMs(view);
-    Report("go to line and repaint", Ms(t0, Clock::now()), "ms", 16);
+    Report("go to line and repaint", Ms(t0, Steady::now()), "ms", 16);
     double worst = 0;
     for (int i = 0; i < 50; ++i) {
-        t0 = Clock::now();
+        t0 = Steady::now();
         wxKeyEvent page(wxEVT_KEY_DOWN);
         page.m_keyCode = i % 2 ? WXK_PAGEDOWN : WXK_PAGEUP;
         view->ProcessWindowEvent(page);
         DrawMs(view);
-        worst = std::max(worst, Ms(t0, Clock::now()));
+        worst = std::max(worst, Ms(t0, Steady::now()));
     }
     Report("page scroll, worst of 50", worst, "ms", 16);
     Report("view memory over the loaded text", (RssKb() - rssLoaded) / 1024.0, "MB", 1);
@@ -145,10 +147,10 @@ int main(int argc, char** argv)
 
     WriteProgram(path, 200000);
     auto* display = new RichTextDisplay(frame, wxID_ANY, wxPoint(0, 0), wxSize(1200, 900));
-    t0 = Clock::now();
+    t0 = Steady::now();
     display->LoadFile(path, false);
     PaintMs(&display->Control());
-    Report("200,000 lines in edit mode, first paint", Ms(t0, Clock::now()), "ms", 1000);
+    Report("200,000 lines in edit mode, first paint", Ms(t0, Steady::now()), "ms", 1000);
     display->Destroy();
     std::remove(path.c_str());
 
@@ -173,9 +175,9 @@ int main(int argc, char** argv)
     for (int i = 0; i < 20; ++i) {
         wxBitmap bitmap(1920, 1080);
         wxMemoryDC dc(bitmap);
-        t0 = Clock::now();
+        t0 = Steady::now();
         plot->Draw(dc);
-        worst = std::max(worst, Ms(t0, Clock::now()));
+        worst = std::max(worst, Ms(t0, Steady::now()));
     }
     Report("plot 1920x1080 paint, worst of 20", worst, "ms", 16);
 
