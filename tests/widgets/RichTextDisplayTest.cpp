@@ -339,8 +339,11 @@ TEST_F(ProgramDisplay, RowViewSelectsWithTheMouseCopiesAndScrollsSideways)
     for (int i = 1; i <= 300; ++i)
         program += "N" + std::to_string(i) + " G1 X" + std::to_string(i) + "\n";
     const std::string path = tmp.Write("big.nc", program);
+    // The limit comes from the GUI settings.
+    const int savedLimit = TheGuiParameters.editLimitLines;
+    TheGuiParameters.editLimitLines = 100;
     RichTextDisplay* d = MakeDisplay(Panel());
-    d->SetEditLimit(100);
+    TheGuiParameters.editLimitLines = savedLimit;
     d->LoadFile(path, false);
     ProgramRowView* view = d->RowView();
     ASSERT_NE(view, nullptr);

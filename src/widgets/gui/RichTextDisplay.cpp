@@ -39,7 +39,8 @@ int RichTextDisplay::SettingOfStyle(int style)
 
 RichTextDisplay::RichTextDisplay(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                  const wxString& name, bool useLexer)
-    : wxStaticBox(parent, id, _("G-Code"), pos, size, 0, name), m_useLexer(useLexer)
+    : wxStaticBox(parent, id, _("G-Code"), pos, size, 0, name), m_editLimit(TheGuiParameters.editLimitLines),
+      m_useLexer(useLexer)
 {
     const wxSize client = GetClientSize();
     const int ruler = TheGuiParameters.rulerWidth;

@@ -55,7 +55,8 @@ public:
     void SetLoader(Loader loader) { m_loader = std::move(loader); }
     bool IsEditable() const { return m_editable; }
     // Programs with more lines open read-only in a row view that shows only
-    // the rows on the screen; the text editor never holds them.
+    // the rows on the screen; the text editor never holds them. The GUI
+    // settings give the limit at construction.
     void SetEditLimit(int lines) { m_editLimit = lines; }
     // The row view while a program above the edit limit is shown, else null.
     ProgramRowView* RowView() const { return m_rowView; }
@@ -90,7 +91,7 @@ private:
     wxStyledTextCtrl* m_text = nullptr;
     MyScroller* m_scroller = nullptr;
     ProgramRowView* m_rowView = nullptr;
-    int m_editLimit = 1000000;
+    int m_editLimit;
     bool m_useLexer;
     bool m_edit = false;
     bool m_editable = true;
