@@ -338,7 +338,10 @@ void ProgramRowView::Draw(wxDC& dc, const wxSize& size)
     };
     std::string line;
     std::vector<uint8_t> styles;
-    wxString run;
+    wxString run, piece;
+    std::vector<wxColour> colours;
+    for (int setting = 0; setting < GuiParameters::NumTokenClasses; ++setting)
+        colours.push_back(Colour(setting));
     for (int row = 0; row * rowHeight < size.y; ++row) {
         const int index = m_top + row;
         if (index >= m_lineCount)
@@ -360,24 +363,44 @@ void ProgramRowView::Draw(wxDC& dc, const wxSize& size)
         line = ProgramText::Decode(std::string_view(raw, std::strlen(raw)));
         styles.assign(line.size(), 0);
         GcodeTokenizer::StyleLine(line, styles);
-        // Runs of one style are drawn together; a fixed-pitch font gives
-        // their places from the column, and only what fits the width is drawn.
-        long column = 0;
+        // Text of one colour is drawn in one call, blanks joining the text
+        // before them; a fixed-pitch font gives each piece its place from
+        // the column, and only what fits the width is drawn.
+        long column = 0, pieceColumn = 0;
+        int pieceColour = -1;
+        piece.clear();
+        auto flush = [&] {
+            const long length = static_cast<long>(piece.length());
+            if (!piece.empty() && pieceColumn + length > m_left) {
+                const long skip = std::max(0L, m_left - pieceColumn);
+                dc.SetTextForeground(colours[static_cast<size_t>(pieceColour)]);
+                dc.DrawText(skip > 0 ? piece.Mid(static_cast<size_t>(skip)) : piece, xOf(pieceColumn + skip), y);
+            }
+            piece.clear();
+        };
         size_t start = 0;
         while (start < line.size() && xOf(column) < size.x) {
             size_t end = start + 1;
             while (end < line.size() && styles[end] == styles[start])
                 ++end;
             run = wxString::FromUTF8(line.data() + start, end - start);
-            const long length = static_cast<long>(run.length());
-            if (column + length > m_left) {
-                const long skip = std::max(0L, m_left - column);
-                dc.SetTextForeground(Colour(RichTextDisplay::SettingOfStyle(styles[start])));
-                dc.DrawText(skip > 0 ? run.Mid(static_cast<size_t>(skip)) : run, xOf(column + skip), y);
+            const bool blank = line.find_first_not_of(' ', start) >= end;
+            const int colour = RichTextDisplay::SettingOfStyle(styles[start]);
+            if (blank) {
+                if (!piece.empty())
+                    piece += run;
+            } else if (piece.empty() || colour != pieceColour) {
+                flush();
+                piece = run;
+                pieceColumn = column;
+                pieceColour = colour;
+            } else {
+                piece += run;
             }
-            column += length;
+            column += static_cast<long>(run.length());
             start = end;
         }
+        flush();
     }
     dc.DestroyClippingRegion();
     dc.SetTextForeground(wxColour(75, 75, 75));
