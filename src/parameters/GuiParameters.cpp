@@ -233,10 +233,11 @@ GuiParameters::GuiParameters()
     : logLevel(3), logMask(16), jogSpeedIndex(0), jogSpeedValue(1000.0), jogStepIndex(0), jogRound(false), jogOnlyXY(0),
       fullBackupDone(false), toolTipsEnabled(true), toolTipDelay(1000), toolTipAutoPop(3000), toolTipReShow(1000),
       camSupport(false), powerButtonShow(false), externalEditor(false), fontSize(10), rulerWidth(16),
-      marginLineNumbers(0), viewMode(0), graficMode(8), showToolPath(true), showMainObject(true), showCoordSys(true),
-      showMachine(true), simpleMachine(true), coordScale(0.7), machineFrameColor{0.2f, 0.2f, 0.2f}, optFlag(true),
-      autoOpt(true), optDist(0.3), refreshCut(500), previewMaxLines(kDefaultLines), previewCutMode(0),
-      toolPathMaxLines(kDefaultLines), dontAnoyFlags{}, m_settingsFile(nullptr)
+      marginLineNumbers(0), editLimitLines(1000000), viewMode(0), graficMode(8), showToolPath(true),
+      showMainObject(true), showCoordSys(true), showMachine(true), simpleMachine(true),
+      coordScale(0.7), machineFrameColor{0.2f, 0.2f, 0.2f}, optFlag(true), autoOpt(true), optDist(0.3), refreshCut(500),
+      previewMaxLines(kDefaultLines), previewCutMode(0), toolPathMaxLines(kDefaultLines), dontAnoyFlags{},
+      m_settingsFile(nullptr)
 {
     for (int i = 0; i < NumTokenClasses; ++i)
         tokenStyles[i] = kTokenStyles[i];
@@ -260,6 +261,7 @@ void GuiParameters::Load(ParaFile& file)
     Parameters::GetBool(file, "CAMSUPPORT", camSupport);
     Parameters::GetInt(file, "RULER_WIDTH", rulerWidth);
     Parameters::GetInt(file, "MARGIN_LINE_NUMBERS", marginLineNumbers);
+    Parameters::GetInt(file, "EDIT_LIMIT_LINES", editLimitLines);
     Parameters::GetInt(file, "FONTSIZE", fontSize);
 
     for (int c = 0; c < NumColours; ++c)
@@ -355,6 +357,7 @@ bool GuiParameters::Save(ParaFile& file)
     Parameters::SetBool(file, "CAMSUPPORT", camSupport);
     Parameters::SetInt(file, "RULER_WIDTH", rulerWidth);
     Parameters::SetInt(file, "MARGIN_LINE_NUMBERS", marginLineNumbers);
+    Parameters::SetInt(file, "EDIT_LIMIT_LINES", editLimitLines);
     Parameters::SetInt(file, "FONTSIZE", fontSize);
 
     for (int c = 0; c < NumColours; ++c)

@@ -79,6 +79,8 @@ public:
     int fontSize;
     int rulerWidth;
     int marginLineNumbers;
+    // Programs with more lines open read-only in the program display's row view.
+    int editLimitLines;
     int tokenStyles[NumTokenClasses]; // 0 normal, 1 italic, 2 bold, 3 bold italic
     RgbColour colours[NumColours];
     int viewMode;

@@ -1,5 +1,7 @@
 #include "parameters/ParaFile.h"
 
+#include "foundation/Utf8.h"
+
 #include "parameters/ParameterMessageBox.h"
 #include "parameters/TextLines.h"
 
@@ -21,27 +23,6 @@
 namespace {
 
 constexpr int UserLog = LogUserActions;
-
-void AppendUtf8(std::string& out, std::uint32_t cp)
-{
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // The length of the well-formed UTF-8 sequence at s[i], or 0 when none starts there.
 std::size_t SequenceLength(std::string_view s, std::size_t i)
@@ -98,7 +79,7 @@ std::string ToUtf8(std::string_view s)
     for (std::size_t i = 0; i < s.size();) {
         const std::size_t len = SequenceLength(s, i);
         if (len == 0) {
-            AppendUtf8(out, static_cast<unsigned char>(s[i]));
+            Utf8::Append(out, static_cast<unsigned char>(s[i]));
             ++i;
         } else {
             out.append(s, i, len);
@@ -126,7 +107,7 @@ std::string DecodeUtf16(std::string_view s, bool bigEndian)
                 i += 2;
             }
         }
-        AppendUtf8(out, u);
+        Utf8::Append(out, u);
     }
     return out;
 }
@@ -141,7 +122,7 @@ std::string DecodeUtf32(std::string_view s, bool bigEndian)
             const auto b = static_cast<unsigned char>(s[i + (bigEndian ? k : 3 - k)]);
             u = (u << 8) | b;
         }
-        AppendUtf8(out, u);
+        Utf8::Append(out, u);
     }
     return out;
 }
@@ -151,7 +132,7 @@ std::string Latin1ToUtf8(std::string_view s)
     std::string out;
     out.reserve(s.size() + s.size() / 8);
     for (char ch : s)
-        AppendUtf8(out, static_cast<unsigned char>(ch));
+        Utf8::Append(out, static_cast<unsigned char>(ch));
     return out;
 }
 

@@ -73,6 +73,30 @@ void PlotView::ZoomToRect(int px0, int py0, int px1, int py1)
     Fit(std::min(xa, xb), std::max(xa, xb), std::min(ya, yb), std::max(ya, yb), m_width, m_height);
 }
 
+PlotView::ScrollBar PlotView::HorizontalBar(const Box& data, int cx) const
+{
+    const double lm = m_margins.left / m_sx;
+    const double max = std::max(m_desXMax, data.maxX);
+    const double min = std::min({m_desXMin, data.minX, m_x0 + lm});
+    return {ToPixel(m_sx * (m_x0 + lm - min)), cx - m_margins.right - m_margins.left, ToPixel(m_sx * (max - min))};
+}
+
+PlotView::ScrollBar PlotView::VerticalBar(const Box& data, int cy) const
+{
+    const double tm = m_margins.top / m_sy;
+    const double max = std::max({m_desYMax, data.maxY, m_y0 - tm});
+    const double min = std::min(m_desYMin, data.minY);
+    return {ToPixel(m_sy * (max - (m_y0 - tm))), cy - m_margins.top - m_margins.bottom, ToPixel(m_sy * (max - min))};
+}
+
+void PlotView::ScrollTo(int position, bool vertical, const Box& data)
+{
+    if (vertical)
+        m_y0 = std::max(m_desYMax, data.maxY) - position / m_sy + m_margins.top / m_sy;
+    else
+        m_x0 = std::min(m_desXMin, data.minX) + position / m_sx - m_margins.left / m_sx;
+}
+
 void PlotView::PanBy(double dxPixels, double dyPixels)
 {
     const double dx = dxPixels / m_sx;

@@ -15,6 +15,15 @@ public:
     struct Margins {
         int top = 0, right = 0, bottom = 0, left = 0;
     };
+    // A data rectangle: the union of the layers' bounds.
+    struct Box {
+        double minX, maxX, minY, maxY;
+    };
+    // One scroll bar in pixels: the range covers the desired range and the
+    // data, the thumb is the plot area.
+    struct ScrollBar {
+        int position = 0, thumb = 0, range = 0;
+    };
 
     double PixelToX(int px) const { return px / m_sx + m_x0; }
     double PixelToY(int py) const { return m_y0 - py / m_sy; }
@@ -42,6 +51,12 @@ public:
         m_x0 = x0;
         m_y0 = y0;
     }
+
+    // The bars for a client area of cx by cy pixels.
+    ScrollBar HorizontalBar(const Box& data, int cx) const;
+    ScrollBar VerticalBar(const Box& data, int cy) const;
+    // Moves the origin so that the plot area starts at the bar position.
+    void ScrollTo(int position, bool vertical, const Box& data);
 
     void SetLockAspect(bool lock) { m_lockAspect = lock; }
     bool GetLockAspect() const { return m_lockAspect; }

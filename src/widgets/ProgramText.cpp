@@ -1,6 +1,9 @@
 #include "widgets/ProgramText.h"
 
+#include "foundation/Utf8.h"
+
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -60,8 +63,72 @@ bool ProgramText::IsValidUtf8(std::string_view s)
     return true;
 }
 
+namespace {
+
+enum class Wide { None, Utf16Le, Utf16Be, Utf32Le, Utf32Be };
+
+Wide WideMark(std::string_view b)
+{
+    // UTF-32 LE starts like UTF-16 LE, so it is asked first.
+    if (b.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4))
+        return Wide::Utf32Le;
+    if (b.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4))
+        return Wide::Utf32Be;
+    if (b.substr(0, 2) == "\xFF\xFE")
+        return Wide::Utf16Le;
+    if (b.substr(0, 2) == "\xFE\xFF")
+        return Wide::Utf16Be;
+    return Wide::None;
+}
+
+uint32_t Unit(std::string_view b, size_t at, size_t width, bool little)
+{
+    uint32_t v = 0;
+    for (size_t k = 0; k < width; ++k) {
+        const auto byte = static_cast<unsigned char>(b[at + (little ? width - 1 - k : k)]);
+        v = (v << 8) | byte;
+    }
+    return v;
+}
+
+} // namespace
+
+bool ProgramText::HasWideMark(std::string_view bytes)
+{
+    return WideMark(bytes) != Wide::None;
+}
+
+std::string ProgramText::WideToUtf8(std::string_view b)
+{
+    const Wide mark = WideMark(b);
+    if (mark == Wide::None)
+        return std::string(b);
+    const bool little = mark == Wide::Utf16Le || mark == Wide::Utf32Le;
+    const size_t width = (mark == Wide::Utf32Le || mark == Wide::Utf32Be) ? 4 : 2;
+    std::string out;
+    out.reserve(b.size());
+    size_t i = width; // past the mark
+    while (i + width <= b.size()) {
+        uint32_t cp = Unit(b, i, width, little);
+        i += width;
+        if (width == 2 && cp >= 0xD800 && cp <= 0xDBFF && i + 2 <= b.size()) {
+            const uint32_t low = Unit(b, i, 2, little);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        Utf8::Append(out, cp);
+    }
+    if (i < b.size()) // a cut last unit
+        Utf8::Append(out, 0xFFFD);
+    return out;
+}
+
 std::string ProgramText::Decode(std::string_view bytes)
 {
+    if (HasWideMark(bytes))
+        return Decode(WideToUtf8(bytes));
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
     std::string out;

@@ -18,8 +18,15 @@ public:
     static File Read(const std::string& path);
 
     // UTF-8 (a UTF-8 byte-order mark is dropped) when the bytes are valid
-    // UTF-8, else Latin-1; CR LF becomes LF.
+    // UTF-8, else Latin-1; CR LF becomes LF. Text behind a UTF-16 or UTF-32
+    // byte-order mark is converted as a whole.
     static std::string Decode(std::string_view bytes);
+    // True when the bytes start with a UTF-16 or UTF-32 byte-order mark: such
+    // a text cannot be split into lines before it is converted.
+    static bool HasWideMark(std::string_view bytes);
+    // The UTF-8 of a text that starts with a UTF-16 or UTF-32 mark, without
+    // the mark; units that are no character become U+FFFD.
+    static std::string WideToUtf8(std::string_view bytes);
     static bool IsValidUtf8(std::string_view bytes);
 
     // Local "HH:MM:SS" and "YYYY-MM-DD" of a time, for a new program's header.

@@ -264,10 +264,13 @@ TEST_F(GuiParametersFileTest, ViewFlagsAndRendererTextsKeepTheirKeys)
     g.glVendor = "Vendor A";
     g.glVersion = "4.6\r\nCore";
     g.glRenderer = "Soft";
+    EXPECT_EQ(g.editLimitLines, 1000000);
+    g.editLimitLines = 250000;
     ASSERT_TRUE(g.Save(m_settings));
     const std::pair<const char*, const char*> stored[] = {
-        {"ShowMachine", "0"},   {"ShowCoordSys", "1"},  {"ShowMainObject", "0"},   {"ShowToolPath", "1"},
-        {"simpleMachine", "0"}, {"Vendor", "Vendor A"}, {"Version", "4.6\\nCore"}, {"Renderer", "Soft"},
+        {"ShowMachine", "0"},      {"ShowCoordSys", "1"},  {"ShowMainObject", "0"},
+        {"ShowToolPath", "1"},     {"simpleMachine", "0"}, {"Vendor", "Vendor A"},
+        {"Version", "4.6\\nCore"}, {"Renderer", "Soft"},   {"EDIT_LIMIT_LINES", "250000"},
     };
     for (const auto& [key, value] : stored)
         EXPECT_EQ(Value(m_settings, key), value) << key;
@@ -282,4 +285,5 @@ TEST_F(GuiParametersFileTest, ViewFlagsAndRendererTextsKeepTheirKeys)
     EXPECT_EQ(back.glVendor, "Vendor A");
     EXPECT_EQ(back.glVersion, "4.6\nCore");
     EXPECT_EQ(back.glRenderer, "Soft");
+    EXPECT_EQ(back.editLimitLines, 250000);
 }

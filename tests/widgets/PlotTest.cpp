@@ -43,6 +43,42 @@ TEST(PlotView, FitPutsTheRangeInTheMiddleOfThePlotArea)
     EXPECT_EQ(flat.GetScaleY(), 1);
 }
 
+TEST(PlotView, ScrollBarsCoverTheDataAndTheDesiredRange)
+{
+    const PlotView::Box data{-2, 12, -3, 1.5};
+    struct {
+        PlotView::Margins margins;
+        PlotView::ScrollBar h, v;
+    } cases[] = {
+        {{}, {40, 200, 280}, {25, 100, 225}},
+        {{10, 20, 10, 20}, {32, 160, 224}, {20, 80, 180}},
+    };
+    for (const auto& c : cases) {
+        PlotView view;
+        view.SetMargins(c.margins);
+        view.Fit(0, 10, -1, 1, 200, 100);
+        const PlotView::ScrollBar h = view.HorizontalBar(data, 200), v = view.VerticalBar(data, 100);
+        EXPECT_EQ(h.position, c.h.position) << c.margins.left;
+        EXPECT_EQ(h.thumb, c.h.thumb) << c.margins.left;
+        EXPECT_EQ(h.range, c.h.range) << c.margins.left;
+        EXPECT_EQ(v.position, c.v.position) << c.margins.left;
+        EXPECT_EQ(v.thumb, c.v.thumb) << c.margins.left;
+        EXPECT_EQ(v.range, c.v.range) << c.margins.left;
+
+        // Scrolling to the bars' own positions leaves the view where it is;
+        // to 0 it shows the data's left or top edge at the plot area's edge.
+        const double x0 = view.GetOriginX(), y0 = view.GetOriginY();
+        view.ScrollTo(h.position, false, data);
+        view.ScrollTo(v.position, true, data);
+        EXPECT_DOUBLE_EQ(view.GetOriginX(), x0);
+        EXPECT_DOUBLE_EQ(view.GetOriginY(), y0);
+        view.ScrollTo(0, false, data);
+        view.ScrollTo(0, true, data);
+        EXPECT_DOUBLE_EQ(view.PixelToX(c.margins.left), -2);
+        EXPECT_DOUBLE_EQ(view.PixelToY(c.margins.top), 1.5);
+    }
+}
+
 TEST(PlotView, ZoomKeepsThePointedDataPointAndTheAspect)
 {
     PlotView v;

@@ -1,10 +1,14 @@
 // The plot window as the spindle-mapping dialog lays it out, and what the
 // mouse does to its view.
 
+#include "widgets/gui/mpCovarianceEllipse.h"
 #include "widgets/gui/mpFX.h"
 #include "widgets/gui/mpFXYVector.h"
+#include "widgets/gui/mpInfoLayer.h"
+#include "widgets/gui/mpMovableObject.h"
 #include "widgets/gui/mpScaleX.h"
 #include "widgets/gui/mpScaleY.h"
+#include "widgets/gui/mpText.h"
 #include "widgets/gui/mpWindow.h"
 
 #include "support/gui/GuiTest.h"
@@ -13,6 +17,9 @@
 #include <wx/sizer.h>
 
 #include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +145,167 @@ TEST_F(PlotWindow, MouseZoomPanAndResize)
     FlushGui(plot);
     EXPECT_NEAR(v.PixelToX(0), left, 1e-9);
     EXPECT_NEAR(v.PixelToX(v.GetScreenWidth()), right, 1e-9);
+}
+
+} // namespace
+
+namespace {
+
+void SendMouse(mpWindow& plot, wxEventType type, wxPoint at, bool left = false, int wheel = 0)
+{
+    wxMouseEvent e(type);
+    e.SetPosition(at);
+    e.m_leftDown = left;
+    e.m_wheelRotation = wheel;
+    e.m_wheelDelta = 120;
+    e.SetEventObject(&plot);
+    plot.ProcessWindowEvent(e);
+}
+
+// Counts the hover updates it gets.
+class CountingInfo : public mpInfoLayer {
+public:
+    using mpInfoLayer::mpInfoLayer;
+    void UpdateInfo(mpWindow&, wxEvent&) override { ++updates; }
+    int updates = 0;
+};
+
+TEST_F(PlotWindow, InfoBoxesDragHoverAndFollowTheWindowSize)
+{
+    auto* plot = new mpWindow(Panel(), wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
+    plot->SetSize(400, 300);
+    auto* info = new CountingInfo(wxRect(100, 40, 50, 30), *wxRED_BRUSH);
+    auto* hidden = new CountingInfo(wxRect(300, 200, 20, 20));
+    hidden->SetVisible(false);
+    plot->AddLayer(info);
+    plot->AddLayer(hidden);
+    FlushGui(plot);
+    EXPECT_EQ(plot->FindInfoLayerAt({149, 69}), info);
+    EXPECT_EQ(plot->FindInfoLayerAt({150, 69}), nullptr) << "the box ends before x + width";
+    EXPECT_EQ(plot->FindInfoLayerAt({310, 210}), hidden) << "hidden boxes are found too";
+
+    // Two drags: the second starts where the first left the box.
+    const double scale = plot->View().GetScaleX();
+    for (const wxPoint& to : {wxPoint(130, 60), wxPoint(160, 80)}) {
+        const wxPoint from = info->GetRectangle().GetPosition() + wxPoint(5, 5);
+        SendMouse(*plot, wxEVT_LEFT_DOWN, from, true);
+        SendMouse(*plot, wxEVT_MOTION, from + (to - from) / 2, true);
+        SendMouse(*plot, wxEVT_MOTION, to, true);
+        SendMouse(*plot, wxEVT_LEFT_UP, to);
+        EXPECT_EQ(info->GetRectangle(), wxRect(to - wxPoint(5, 5), wxSize(50, 30)));
+    }
+    EXPECT_DOUBLE_EQ(plot->View().GetScaleX(), scale) << "moving a box is no rubber-band zoom";
+
+    SendMouse(*plot, wxEVT_MOTION, {10, 10});
+    EXPECT_EQ(info->updates, 1);
+    EXPECT_EQ(hidden->updates, 0) << "only visible boxes hover";
+
+    FlushGui(plot);
+    const wxImage shot = SaveScreenshot(plot);
+    EXPECT_GT(ShareNear(shot, wxRect(160, 80, 40, 20), *wxRED, 40), 0.8) << "the box is drawn where it was left";
+
+    // The corner follows the width in proportion; the size stays.
+    plot->SetSize(800, 300);
+    FlushGui(plot);
+    EXPECT_EQ(info->GetRectangle().x, 155 * plot->GetClientSize().x / 400);
+    EXPECT_EQ(info->GetRectangle().GetSize(), wxSize(50, 30));
+}
+
+TEST_F(PlotWindow, TextMarginsScrollBarsAndNavigation)
+{
+    struct {
+        int x, y, storedX, storedY;
+    } percents[] = {{150, 20, 5, 20}, {20, 150, 20, 50}, {-1, -1, 5, 50}, {0, 100, 0, 100}};
+    for (const auto& p : percents) {
+        const mpText text("t", p.x, p.y);
+        EXPECT_EQ(text.GetXPercent(), p.storedX) << p.x;
+        EXPECT_EQ(text.GetYPercent(), p.storedY) << p.y;
+    }
+
+    mpWindow* plot = Build();
+    auto* caption = new mpText("CAPTION", 50, 10);
+    caption->SetFont(wxFont(wxFontInfo(14).Bold()));
+    plot->AddLayer(caption);
+    plot->SetMargins(20, 30, 40, 50);
+    const PlotView& v = plot->View();
+    EXPECT_EQ(v.XToPixel(plot->GetMinX()), 50) << "the data starts at the left margin";
+    EXPECT_EQ(v.YToPixel(plot->GetMinY()), v.GetScreenHeight() - 40);
+    FlushGui(plot);
+    const wxImage shot = SaveScreenshot(plot);
+    EXPECT_TRUE(IsPainted(shot, wxRect(v.PlotWidth() / 2, v.PlotHeight() / 10, 40, 14))) << "the caption";
+
+    // Scroll bars follow the view; a page down moves it by a plot width at most.
+    plot->ZoomInAt(wxDefaultPosition);
+    plot->SetScrollbars(true);
+    FlushGui(plot); // the bars take their room; the view refits to it
+    const int range = plot->GetScrollRange(wxHORIZONTAL), thumb = plot->GetScrollThumb(wxHORIZONTAL);
+    EXPECT_EQ(thumb, plot->GetClientSize().x - 30 - 50);
+    EXPECT_GT(range, thumb);
+    const double x0 = v.GetOriginX();
+    const int position = plot->GetScrollPos(wxHORIZONTAL);
+    wxScrollWinEvent page(wxEVT_SCROLLWIN_PAGEDOWN, 0, wxHORIZONTAL);
+    page.SetEventObject(plot);
+    plot->ProcessWindowEvent(page);
+    const int moved = std::min(position + thumb, range - thumb) - position; // not past the end
+    EXPECT_GT(moved, 0);
+    EXPECT_NEAR(v.GetOriginX(), x0 + moved / v.GetScaleX(), 1e-9);
+    EXPECT_EQ(plot->GetScrollPos(wxHORIZONTAL), position + moved) << "the bar follows";
+    wxScrollWinEvent top(wxEVT_SCROLLWIN_TOP, 0, wxHORIZONTAL);
+    top.SetEventObject(plot);
+    plot->ProcessWindowEvent(top);
+    EXPECT_NEAR(v.PixelToX(50), std::min(v.GetDesiredMinX(), plot->GetMinX()), 1e-9)
+        << "the left end of the bar at the plot area's edge";
+
+    // Without mouse navigation the wheel leaves the view alone.
+    plot->EnableMouseNavigation(false);
+    const double y0 = v.GetOriginY();
+    SendMouse(*plot, wxEVT_MOUSEWHEEL, {100, 100}, false, 120);
+    EXPECT_DOUBLE_EQ(v.GetOriginY(), y0);
+    plot->EnableMouseNavigation(true);
+    SendMouse(*plot, wxEVT_MOUSEWHEEL, {100, 100}, false, 120);
+    EXPECT_NEAR(v.GetOriginY(), y0 + 120 / v.GetScaleY(), 1e-9);
+}
+
+TEST_F(PlotWindow, MovableObjectsAndCovarianceEllipses)
+{
+    auto* plot = new mpWindow(Panel(), wxID_ANY, wxPoint(0, 0), wxSize(400, 300));
+    plot->SetSize(400, 300);
+    auto* shape = new mpMovableObject();
+    shape->SetShape({1, 0}, {0, 1});
+    shape->SetPose(10, 0, std::numbers::pi / 2);
+    EXPECT_NEAR(shape->Shape().OutlineXs()[0], 10, 1e-12);
+    EXPECT_NEAR(shape->Shape().OutlineYs()[0], 1, 1e-12);
+    shape->SetShape({1, 2, 3}, {1, 2, 3, 4});
+    std::vector<std::string> errors = TakeGuiErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("different lengths"), std::string::npos);
+    EXPECT_NEAR(shape->GetMinX(), 9, 1e-12) << "the outline stays as it was";
+
+    auto* ellipse = new mpCovarianceEllipse(4, 1, 0, 1, 5);
+    ellipse->SetPen(wxPen(kForward, 3));
+    EXPECT_NEAR(ellipse->GetMinX(), -2, 1e-9);
+    EXPECT_NEAR(ellipse->GetMaxY(), 1, 1e-9);
+    ellipse->SetQuantiles(-1);
+    errors = TakeGuiErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("quantiles must be non-negative"), std::string::npos);
+    EXPECT_NEAR(ellipse->GetMinX(), -2, 1e-9) << "the outline stays as it was";
+    ellipse->SetQuantiles(2);
+    EXPECT_NEAR(ellipse->GetMinX(), -4, 1e-9);
+
+    auto* empty = new mpMovableObject();
+    EXPECT_FALSE(empty->HasBoundingBox()) << "nothing to fit to";
+    plot->AddLayer(empty);
+    plot->AddLayer(shape);
+    plot->AddLayer(ellipse);
+    plot->Fit();
+    EXPECT_DOUBLE_EQ(plot->GetMinX(), -4);
+    EXPECT_DOUBLE_EQ(plot->GetMaxX(), 10);
+    FlushGui(plot);
+    const wxImage shot = SaveScreenshot(plot);
+    const wxPoint right(plot->View().XToPixel(4), plot->View().YToPixel(0));
+    EXPECT_GT(ShareNear(shot, wxRect(right.x - 2, right.y - 6, 4, 12), kForward, 60), 0.1)
+        << "the ellipse's outline passes its right vertex";
 }
 
 } // namespace

@@ -4,14 +4,21 @@
 #include "widgets/gui/RichTextDisplay.h"
 #include "widgets/gui/ProgramRowView.h"
 
+#include "foundation/CallBackHook.h"
+#include "foundation/FakeClock.h"
+#include "foundation/UiMessageQueue.h"
 #include "parameters/GuiParameters.h"
 #include "widgets/GcodeTokenizer.h"
+#include "widgets/ProgramLoad.h"
+#include "widgets/gui/ProgressDialog.h"
 
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
 #include <wx/app.h>
+#include <wx/clipbrd.h>
 #include <wx/dialog.h>
+#include <wx/gauge.h>
 #include <wx/spinctrl.h>
 #include <wx/stc/stc.h>
 
@@ -19,6 +26,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <string>
 
 namespace {
 
@@ -191,6 +200,215 @@ TEST_F(ProgramDisplay, AboveTheEditLimitOpensReadOnlyInTheRowView)
     EXPECT_EQ(d->RowView(), nullptr);
     EXPECT_TRUE(d->IsEditable());
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// Hands finished background jobs to their completions, as the app's drain does.
+size_t CompleteJobs(UiMessageQueue& queue)
+{
+    return queue.Drain([](UiMessage& m) {
+        if (const auto* job = std::get_if<JobFinished>(&m))
+            job->Complete();
+    });
+}
+
+// A worker that reports 40 %, then waits until the test lets it go on.
+struct HeldLoad {
+    std::promise<void> reached;
+    std::promise<void> release;
+    int calls = 0;
+
+    RichTextDisplay::Loader Loader()
+    {
+        return [this, go = release.get_future().share()](const std::string& path, int limit, CallBackHook* hook) {
+            if (calls++ == 0) {
+                hook->CheckBreak(40);
+                reached.set_value();
+                go.wait();
+                hook->CheckBreak(50);
+            }
+            return ProgramLoad::Run(path, limit, hook);
+        };
+    }
+};
+
+// A display bound to a queue of its own whose first load is held at 40 %.
+struct HeldDisplay {
+    UiMessageQueue queue;
+    FakeClock clock;
+    HeldLoad held;
+    RichTextDisplay* d;
+
+    HeldDisplay(wxWindow* parent, const std::string& path) : d(MakeDisplay(parent))
+    {
+        d->BindLoader(queue, clock);
+        d->SetLoader(held.Loader());
+        d->LoadFile(path, false);
+        held.reached.get_future().wait();
+    }
+};
+
+struct TempDir {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "richtext_load_test";
+    TempDir() { std::filesystem::create_directories(dir); }
+    ~TempDir() { std::filesystem::remove_all(dir); }
+    std::string Write(const char* name, const std::string& bytes) const
+    {
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        return (dir / name).string();
+    }
+};
+
+TEST_F(ProgramDisplay, LoadsOnAWorkerBehindAProgressDialog)
+{
+    TempDir tmp;
+    const std::string path = tmp.Write("p.nc", std::string("\xFF\xFEG\0\x31\0\r\0\n\0M\0\x33\0\x30\0", 16));
+    HeldDisplay h(Panel(), path);
+    RichTextDisplay* d = h.d;
+    EXPECT_TRUE(d->IsLoading());
+    EXPECT_FALSE(d->IsEditable()) << "nothing to save before the text is there";
+    ProgressDialog* progress = d->LoadProgress();
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->IsShown());
+    EXPECT_FALSE(Frame()->IsEnabled()) << "the window behind waits for the load";
+    d->PollLoad();
+    EXPECT_EQ(progress->m_gauge->GetValue(), 40);
+
+    h.held.release.set_value();
+    d->WaitForLoad();
+    EXPECT_EQ(CompleteJobs(h.queue), 1u);
+    EXPECT_FALSE(d->IsLoading());
+    EXPECT_EQ(d->LoadProgress(), nullptr);
+    EXPECT_TRUE(Frame()->IsEnabled());
+    EXPECT_TRUE(d->IsEditable());
+    EXPECT_EQ(d->GetText(), "G1\nM30") << "UTF-16 converted as a whole";
+}
+
+TEST_F(ProgramDisplay, AbortedLoadStaysReadOnlyAndANewerLoadWins)
+{
+    TempDir tmp;
+    const std::string first = tmp.Write("a.nc", "G0 X1\n");
+    const std::string second = tmp.Write("b.nc", "G0 X2\n");
+    struct Case {
+        const char* name;
+        bool loadAnother;
+    } cases[] = {{"abort pressed", false}, {"another file asked for", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldDisplay h(Panel(), first);
+        RichTextDisplay* d = h.d;
+        if (c.loadAnother) {
+            d->LoadFile(second, false);
+        } else {
+            wxWindow* abort = wxWindow::FindWindowByName("ID_BUTTON1", d->LoadProgress());
+            ASSERT_NE(abort, nullptr);
+            wxCommandEvent click(wxEVT_BUTTON, abort->GetId());
+            click.SetEventObject(abort);
+            abort->ProcessWindowEvent(click);
+            d->PollLoad();
+        }
+        h.held.release.set_value();
+        d->WaitForLoad();
+        CompleteJobs(h.queue);
+        if (c.loadAnother) {
+            EXPECT_TRUE(d->IsLoading()) << "the second load starts once the first has ended";
+            d->WaitForLoad();
+            CompleteJobs(h.queue);
+            EXPECT_FALSE(d->IsLoading());
+            EXPECT_EQ(d->GetText(), "G0 X2\n");
+            EXPECT_TRUE(d->IsEditable());
+        } else {
+            EXPECT_FALSE(d->IsLoading());
+            EXPECT_FALSE(d->IsEditable()) << "an aborted load must not be saved over the file";
+            EXPECT_TRUE(d->Control().GetReadOnly());
+            EXPECT_NE(d->GetReadOnlyReason().Find("aborted"), wxNOT_FOUND);
+        }
+        EXPECT_EQ(d->LoadProgress(), nullptr);
+        EXPECT_TRUE(Frame()->IsEnabled());
+        d->Destroy();
+    }
+}
+
+TEST_F(ProgramDisplay, RowViewSelectsWithTheMouseCopiesAndScrollsSideways)
+{
+    TempDir tmp;
+    std::string program;
+    for (int i = 1; i <= 300; ++i)
+        program += "N" + std::to_string(i) + " G1 X" + std::to_string(i) + "\n";
+    const std::string path = tmp.Write("big.nc", program);
+    // The limit comes from the GUI settings.
+    const int savedLimit = TheGuiParameters.editLimitLines;
+    TheGuiParameters.editLimitLines = 100;
+    RichTextDisplay* d = MakeDisplay(Panel());
+    TheGuiParameters.editLimitLines = savedLimit;
+    d->LoadFile(path, false);
+    ProgramRowView* view = d->RowView();
+    ASSERT_NE(view, nullptr);
+    FlushGui(view);
+
+    // Press on line 2 at column 3, drag to line 4 column 2.
+    const ProgramRowView::Place start = view->PlaceAt({0, 0});
+    EXPECT_EQ(start.line, 1);
+    const auto at = [&](int line, int column) {
+        for (int y = 0; y < view->GetClientSize().y; ++y)
+            for (int x = 0; x < view->GetClientSize().x; ++x)
+                if (view->PlaceAt({x, y}) == ProgramRowView::Place{line, column})
+                    return wxPoint(x, y);
+        ADD_FAILURE() << "no point for " << line << ":" << column;
+        return wxPoint();
+    };
+    const auto send = [&](wxEventType type, wxPoint p, bool left) {
+        wxMouseEvent e(type);
+        e.SetPosition(p);
+        e.SetLeftDown(left);
+        e.SetEventObject(view);
+        view->ProcessWindowEvent(e);
+    };
+    send(wxEVT_LEFT_DOWN, at(2, 3), true);
+    send(wxEVT_MOTION, at(4, 2), true);
+    send(wxEVT_LEFT_UP, at(4, 2), false);
+    EXPECT_EQ(view->GetSelectedText(), "G1 X2\nN3 G1 X3\nN4");
+    FlushGui(view);
+    const wxImage shot = SaveScreenshot(view);
+    const RgbColour sel = TheGuiParameters.colours[GuiParameters::SelBackColorN];
+    const wxPoint mid = at(3, 4);
+    EXPECT_GT(ShareNear(shot, wxRect(mid.x, mid.y, 8, 4), wxColour(sel.r, sel.g, sel.b), 30), 0.2)
+        << "the selected rows are marked";
+
+    const auto key = [&](int code, bool control) {
+        wxKeyEvent e(wxEVT_KEY_DOWN);
+        e.m_keyCode = code;
+        e.SetControlDown(control);
+        e.SetEventObject(view);
+        view->ProcessWindowEvent(e);
+    };
+    key('A', true);
+    const wxString all = view->GetSelectedText();
+    EXPECT_TRUE(all.StartsWith("N1 G1 X1\nN2 G1 X2\n"));
+    EXPECT_TRUE(all.EndsWith("N300 G1 X300"));
+    EXPECT_EQ(all.Freq('\n'), 299);
+    key('C', true);
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTextDataObject copied;
+    EXPECT_TRUE(wxTheClipboard->GetData(copied));
+    wxTheClipboard->Close();
+    EXPECT_EQ(copied.GetText(), all);
+
+    // Sideways: the place under a point moves with the first column shown.
+    const ProgramRowView::Place before = view->PlaceAt(at(1, 2));
+    key(WXK_RIGHT, false);
+    key(WXK_RIGHT, false);
+    EXPECT_EQ(view->GetFirstColumn(), 2);
+    EXPECT_EQ(view->PlaceAt(at(1, 4)).column, 4);
+    EXPECT_EQ(view->PlaceAt(at(1, 4)).column - 2, before.column);
+    for (int i = 0; i < 50; ++i)
+        key(WXK_RIGHT, false);
+    EXPECT_LE(view->GetFirstColumn(), static_cast<int>(strlen("N300 G1 X300"))) << "stops at the longest line";
+    key(WXK_HOME, false);
+    EXPECT_EQ(view->GetFirstColumn(), 0);
 }
 
 } // namespace

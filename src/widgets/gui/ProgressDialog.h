@@ -29,15 +29,13 @@ public:
     // re-entered from inside that). False once Abort was pressed.
     bool UpdateProgress(int64_t value);
     bool IsAborted() const { return m_aborted.load(); }
+    // Gauge and estimate only, for a caller that keeps the GUI running itself.
+    void ShowProgress(int64_t value);
     void Abort() { m_aborted.store(true); }
 
     wxStaticText* m_message;
     wxGauge* m_gauge;
     wxStaticText* m_remaining;
-
-protected:
-    // Gauge and estimate only.
-    void ShowProgress(int64_t value);
 
 private:
     void OnAbort(wxCommandEvent& event);

@@ -1,16 +1,21 @@
 #include "widgets/gui/RichTextDisplay.h"
 
+#include "foundation/BackgroundJob.h"
+#include "foundation/CallBackHook.h"
+#include "foundation/Error_t.h"
 #include "interpreter/TextControl.h"
 #include "parameters/GuiParameters.h"
 #include "widgets/GcodeTokenizer.h"
 #include "widgets/ProgramText.h"
 #include "widgets/gui/MyScroller.h"
 #include "widgets/gui/ProgramRowView.h"
+#include "widgets/gui/ProgressDialog.h"
 
 #include <wx/app.h>
 #include <wx/stc/stc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -34,7 +39,8 @@ int RichTextDisplay::SettingOfStyle(int style)
 
 RichTextDisplay::RichTextDisplay(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                  const wxString& name, bool useLexer)
-    : wxStaticBox(parent, id, _("G-Code"), pos, size, 0, name), m_useLexer(useLexer)
+    : wxStaticBox(parent, id, _("G-Code"), pos, size, 0, name), m_editLimit(TheGuiParameters.editLimitLines),
+      m_useLexer(useLexer)
 {
     const wxSize client = GetClientSize();
     const int ruler = TheGuiParameters.rulerWidth;
@@ -51,10 +57,18 @@ RichTextDisplay::RichTextDisplay(wxWindow* parent, wxWindowID id, const wxPoint&
         e.Skip();
     });
     m_text->Bind(wxEVT_STC_STYLENEEDED, &RichTextDisplay::OnStyleNeeded, this);
+    m_progressTimer.SetOwner(this);
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent&) { PollLoad(); }, m_progressTimer.GetId());
 }
 
 RichTextDisplay::~RichTextDisplay()
 {
+    // A running load is broken off; its completion finds the display gone.
+    m_alive.reset();
+    CancelLoad();
+    m_job.reset();
+    EndProgress();
     delete m_scroller;
     delete m_text;
 }
@@ -134,6 +148,7 @@ void RichTextDisplay::SetEditMode(bool edit)
 
 void RichTextDisplay::SetText(const wxString& text)
 {
+    DropLoad();
     HideRowView();
     ApplyStyles();
     m_editable = true;
@@ -148,30 +163,186 @@ wxString RichTextDisplay::GetText() const
     return m_text->GetText();
 }
 
+// Shared by the display and the worker's hook.
+struct RichTextDisplay::LoadState {
+    std::atomic<int> percent{0};
+    std::atomic<bool> cancel{false};
+};
+
+namespace {
+
+// Publishes the worker's progress and breaks the load when asked to.
+class LoadHook : public CallBackHook {
+public:
+    explicit LoadHook(std::atomic<int>& percent, std::atomic<bool>& cancel) : m_percent(percent), m_cancel(cancel) {}
+    int CheckBreak(int progress) override
+    {
+        m_percent.store(progress, std::memory_order_relaxed);
+        if (m_cancel.load(std::memory_order_relaxed))
+            throw Error_t(ErrorCode::UserBreak);
+        return 0;
+    }
+
+private:
+    std::atomic<int>& m_percent;
+    std::atomic<bool>& m_cancel;
+};
+
+} // namespace
+
+void RichTextDisplay::BindLoader(UiMessageQueue& queue, Clock& clock)
+{
+    m_job = std::make_unique<BackgroundJob>(queue);
+    m_clock = &clock;
+}
+
 void RichTextDisplay::LoadFile(const wxString& path, bool newProgram)
 {
+    DropLoad();
     m_editable = true;
     m_readOnlyReason.clear();
     m_buffer.clear();
     HideRowView();
     if (newProgram) {
         const ProgramText::Stamp stamp = ProgramText::LocalStamp(m_now());
-        m_buffer = wxString::Format(_("(NC-Program created by %s)"), wxTheApp->GetAppDisplayName()) + "\r" +
-                   wxString::Format(_("(created %s on %s)"), wxString(stamp.time), wxString(stamp.date)) + "\r%\r";
-    } else {
-        const ProgramText::File file = ProgramText::Read(path.utf8_string());
-        if (file.status == ProgramText::Status::Unreadable) {
-            m_editable = false;
-            m_readOnlyReason =
-                wxString::Format(_("The file %s cannot be read; it is not shown and cannot be saved."), path);
-            m_buffer = m_readOnlyReason;
-        } else if (std::count(file.text.begin(), file.text.end(), '\n') + 1 > m_editLimit) {
-            ShowRowView(path);
-            return;
-        } else {
-            m_buffer = wxString::FromUTF8(file.text);
-        }
+        ShowText(wxString::Format(_("(NC-Program created by %s)"), wxTheApp->GetAppDisplayName()) + "\r" +
+                 wxString::Format(_("(created %s on %s)"), wxString(stamp.time), wxString(stamp.date)) + "\r%\r");
+        return;
     }
+    if (m_job) {
+        StartLoad(path);
+        return;
+    }
+    ProgramLoad::Result result = m_loader(path.utf8_string(), m_editLimit, nullptr);
+    ShowLoaded(path, result);
+}
+
+void RichTextDisplay::StartLoad(const wxString& path)
+{
+    // Nothing may be edited or saved before the text is there.
+    m_editable = false;
+    m_readOnlyReason = wxString::Format(_("Loading %s ..."), path);
+    ShowText(wxEmptyString);
+    SetLabel(_("G-Code") + " - " + m_readOnlyReason);
+    if (m_job->IsRunning()) {
+        // The broken-off job has not ended yet; this one starts when it has.
+        m_pending = true;
+        m_pendingPath = path;
+        return;
+    }
+    auto state = std::make_shared<LoadState>();
+    m_load = state;
+
+    m_progress = new ProgressDialog(wxGetTopLevelParent(this), *m_clock);
+    m_progress->SetMessage(m_readOnlyReason);
+    m_progress->SetRange(100);
+    m_progress->Show();
+    m_progressTimer.Start(100);
+
+    const std::weak_ptr<int> alive = m_alive;
+    m_job->Start(
+        [loader = m_loader, file = path.utf8_string(), limit = m_editLimit, state] {
+            LoadHook hook(state->percent, state->cancel);
+            ProgramLoad::Result result = loader(file, limit, &hook);
+            // A break that came while the last lines were read still counts.
+            hook.CheckBreak(100);
+            return result;
+        },
+        [this, alive, state, path](const std::shared_future<ProgramLoad::Result>& outcome) {
+            if (!alive.lock())
+                return;
+            if (state == m_load)
+                FinishLoad(path, outcome);
+            else if (m_pending) {
+                m_pending = false;
+                StartLoad(m_pendingPath);
+            }
+        });
+}
+
+void RichTextDisplay::DropLoad()
+{
+    // Its outcome is dropped when it comes.
+    CancelLoad();
+    m_load.reset();
+    m_pending = false;
+    EndProgress();
+    SetLabel(_("G-Code"));
+}
+
+void RichTextDisplay::PollLoad()
+{
+    if (!m_load || m_progress == nullptr)
+        return;
+    m_progress->ShowProgress(m_load->percent.load(std::memory_order_relaxed));
+    if (m_progress->IsAborted())
+        m_load->cancel = true;
+}
+
+void RichTextDisplay::CancelLoad()
+{
+    if (m_load)
+        m_load->cancel = true;
+}
+
+void RichTextDisplay::WaitForLoad()
+{
+    if (m_job)
+        m_job->Wait();
+}
+
+void RichTextDisplay::EndProgress()
+{
+    m_progressTimer.Stop();
+    if (m_progress != nullptr) {
+        // Deleted now, not on idle, so the window behind is enabled at once.
+        delete m_progress;
+        m_progress = nullptr;
+    }
+}
+
+void RichTextDisplay::FinishLoad(const wxString& path, const std::shared_future<ProgramLoad::Result>& outcome)
+{
+    EndProgress();
+    m_load.reset();
+    SetLabel(_("G-Code"));
+    try {
+        ProgramLoad::Result result = outcome.get();
+        ShowLoaded(path, result);
+    } catch (const Error_t& e) {
+        m_editable = false;
+        m_readOnlyReason =
+            e.Is(ErrorCode::UserBreak)
+                ? wxString::Format(_("Loading %s was aborted; it is not shown and cannot be saved."), path)
+                : wxString::Format(_("The file %s cannot be read; it is not shown and cannot be saved."), path);
+        ShowText(m_readOnlyReason);
+    } catch (const std::exception&) {
+        m_editable = false;
+        m_readOnlyReason =
+            wxString::Format(_("The file %s cannot be read; it is not shown and cannot be saved."), path);
+        ShowText(m_readOnlyReason);
+    }
+}
+
+void RichTextDisplay::ShowLoaded(const wxString& path, ProgramLoad::Result& result)
+{
+    m_editable = true;
+    m_readOnlyReason.clear();
+    if (result.status == ProgramText::Status::Unreadable) {
+        m_editable = false;
+        m_readOnlyReason =
+            wxString::Format(_("The file %s cannot be read; it is not shown and cannot be saved."), path);
+        ShowText(m_readOnlyReason);
+    } else if (result.rows) {
+        ShowRowView(result);
+    } else {
+        ShowText(wxString::FromUTF8(result.text));
+    }
+}
+
+void RichTextDisplay::ShowText(const wxString& text)
+{
+    m_buffer = text;
     SetEditMode(true);
     m_text->SetReadOnly(false);
     m_text->SetText(m_buffer);
@@ -200,21 +371,16 @@ void RichTextDisplay::OnSize(wxSizeEvent& event)
     event.Skip();
 }
 
-void RichTextDisplay::ShowRowView(const wxString& path)
+void RichTextDisplay::ShowRowView(ProgramLoad::Result& result)
 {
-    auto text = std::make_shared<TextControl>();
-    const int first = text->LoadFile(path.utf8_string());
     m_editable = false;
     m_readOnlyReason =
         wxString::Format(_("%d lines: above the edit limit of %d lines, the program is shown read-only."),
-                         text->GetLineCounter(), m_editLimit);
-    SetEditMode(true);
-    m_text->SetReadOnly(false);
-    m_text->ClearAll();
-    m_text->SetReadOnly(true);
+                         result.lineCount, m_editLimit);
+    ShowText(wxEmptyString);
     m_text->Hide();
     m_rowView = new ProgramRowView(this, wxID_ANY, m_text->GetPosition(), m_text->GetSize());
-    m_rowView->SetText(std::move(text), first);
+    m_rowView->SetText(std::move(result.rows), result.firstLine, result.lineCount);
     m_rowView->SetToolTip(m_readOnlyReason);
     SetLabel(_("G-Code") + " - " + m_readOnlyReason);
 }

@@ -15,11 +15,13 @@ void mpFX::Plot(wxDC& dc, mpWindow& window)
     const PlotView& v = window.View();
     const Bounds b = DrawBounds(window);
     dc.SetPen(m_pen);
+    m_points.clear();
     for (int i = b.left; i < b.right; ++i) {
         const int row = v.YToPixel(GetY(v.PixelToX(i)));
         if (m_drawOutsideMargins || (row >= b.top && row <= b.bottom))
-            DrawDot(dc, i, row);
+            m_points.emplace_back(i, row);
     }
+    DrawDots(dc, m_points);
     if (m_name.empty() || !m_showName)
         return;
     dc.SetFont(m_font);

@@ -33,23 +33,32 @@ void mpFXY::Plot(wxDC& dc, mpWindow& window)
     m_maxDrawX = m_minDrawX = v.XToPixel(x);
     m_maxDrawY = m_minDrawY = v.YToPixel(y);
     Rewind();
+    m_points.clear();
     if (!m_continuous) {
         while (GetNextXY(x, y)) {
             const int px = v.XToPixel(x), py = v.YToPixel(y);
             if (m_drawOutsideMargins || (px >= b.left && px <= b.right && py >= b.top && py <= b.bottom)) {
-                DrawDot(dc, px, py);
+                m_points.emplace_back(px, py);
                 ExtendLabelBox(px, py);
             }
         }
+        DrawDots(dc, m_points);
     } else {
+        // Segments that join up are drawn as one line.
         PlotLineClipper clipper(b.left, b.top, b.right, b.bottom);
         while (GetNextXY(x, y)) {
             const auto segment = clipper.Next({v.XToPixel(x), v.YToPixel(y)});
             if (!segment)
                 continue;
-            dc.DrawLine(segment->a.x, segment->a.y, segment->b.x, segment->b.y);
-            ExtendLabelBox(segment->b.x, segment->b.y);
+            const wxPoint a(segment->a.x, segment->a.y), end(segment->b.x, segment->b.y);
+            if (m_points.empty() || m_points.back() != a) {
+                DrawPolyline(dc, m_points);
+                m_points.assign(1, a);
+            }
+            m_points.push_back(end);
+            ExtendLabelBox(end.x, end.y);
         }
+        DrawPolyline(dc, m_points);
     }
     if (m_name.empty() || !m_showName)
         return;

@@ -2,6 +2,8 @@
 
 #include "widgets/gui/mpWindow.h"
 
+#include <wx/graphics.h>
+
 mpLayer::mpLayer() : m_font(*wxNORMAL_FONT), m_pen(*wxBLACK_PEN)
 {}
 
@@ -20,6 +22,42 @@ void mpLayer::DrawDot(wxDC& dc, int x, int y) const
         dc.DrawPoint(x, y);
     else
         dc.DrawLine(x, y, x, y);
+}
+
+void mpLayer::DrawDots(wxDC& dc, const std::vector<wxPoint>& dots) const
+{
+    wxGraphicsContext* gc = dc.GetGraphicsContext();
+    if (gc == nullptr) {
+        for (const wxPoint& p : dots)
+            DrawDot(dc, p.x, p.y);
+        return;
+    }
+    wxGraphicsPath path = gc->CreatePath();
+    if (m_pen.GetWidth() <= 1) {
+        // A thin pen's point is one whole pixel.
+        for (const wxPoint& p : dots)
+            path.AddRectangle(p.x, p.y, 1, 1);
+        const wxAntialiasMode mode = gc->GetAntialiasMode();
+        gc->SetAntialiasMode(wxANTIALIAS_NONE);
+        gc->SetBrush(wxBrush(m_pen.GetColour()));
+        gc->FillPath(path);
+        gc->SetBrush(dc.GetBrush());
+        gc->SetAntialiasMode(mode);
+        return;
+    }
+    // A wide pen's dot is a zero-length line with its round cap.
+    for (const wxPoint& p : dots) {
+        path.MoveToPoint(p.x, p.y);
+        path.AddLineToPoint(p.x, p.y);
+    }
+    gc->SetPen(m_pen);
+    gc->StrokePath(path);
+}
+
+void mpLayer::DrawPolyline(wxDC& dc, const std::vector<wxPoint>& points)
+{
+    if (points.size() >= 2)
+        dc.DrawLines(static_cast<int>(points.size()), points.data());
 }
 
 void mpLayer::MakeAxis(const wxString& name)

@@ -5,6 +5,8 @@
 #include <wx/font.h>
 #include <wx/pen.h>
 
+#include <vector>
+
 class mpWindow;
 
 // One thing a plot window shows: knows its data bounds and draws itself
@@ -47,6 +49,10 @@ protected:
     void DrawDottedLine(wxDC& dc, int x1, int y1, int x2, int y2);
     // A single pixel for a thin pen, a dot of the pen's width otherwise.
     void DrawDot(wxDC& dc, int x, int y) const;
+    // The dots DrawDot would draw one by one, in one stroke where the DC allows.
+    void DrawDots(wxDC& dc, const std::vector<wxPoint>& dots) const;
+    // Connected lines through the points, in one stroke.
+    static void DrawPolyline(wxDC& dc, const std::vector<wxPoint>& points);
 
     wxFont m_font;
     wxPen m_pen;
@@ -56,4 +62,6 @@ protected:
     bool m_drawOutsideMargins = true;
     int m_kind = KindUndefined;
     bool m_visible = true;
+    // Kept between paints so drawing does not allocate.
+    std::vector<wxPoint> m_points;
 };

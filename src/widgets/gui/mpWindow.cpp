@@ -1,5 +1,6 @@
 #include "widgets/gui/mpWindow.h"
 
+#include "widgets/gui/mpInfoLayer.h"
 #include "widgets/gui/mpLayer.h"
 
 #include <wx/dcbuffer.h>
@@ -7,7 +8,8 @@
 #include <wx/msgdlg.h>
 
 mpWindow::mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
-    : wxWindow(parent, id, pos, size, style, "mathplot")
+    // Created with scroll bars, which stay hidden until they are asked for.
+    : wxWindow(parent, id, pos, size, style | wxHSCROLL | wxVSCROLL, "mathplot")
 {
     m_popupMenu.Append(IdCenter, _("Center"), _("Center plot view to this position"));
     m_popupMenu.Append(IdFit, _("Fit"), _("Set plot view to show all items"));
@@ -28,6 +30,12 @@ mpWindow::mpWindow(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wx
     Bind(wxEVT_LEFT_DOWN, &mpWindow::OnLeftDown, this);
     Bind(wxEVT_LEFT_UP, &mpWindow::OnLeftUp, this);
     Bind(wxEVT_MENU, &mpWindow::OnMenu, this, IdFit, IdHelp);
+    for (auto type :
+         {wxEVT_SCROLLWIN_TOP, wxEVT_SCROLLWIN_BOTTOM, wxEVT_SCROLLWIN_LINEUP, wxEVT_SCROLLWIN_LINEDOWN,
+          wxEVT_SCROLLWIN_PAGEUP, wxEVT_SCROLLWIN_PAGEDOWN, wxEVT_SCROLLWIN_THUMBTRACK, wxEVT_SCROLLWIN_THUMBRELEASE})
+        Bind(type, &mpWindow::OnScroll, this);
+    SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+    SetScrollbar(wxVERTICAL, 0, 0, 0);
     ClientSizeToView();
     UpdateAll();
 }
@@ -61,8 +69,82 @@ void mpWindow::DeleteAllLayers(bool deleteLayers, bool refresh)
 
 void mpWindow::UpdateAll()
 {
-    UpdateBoundingBox();
+    if (UpdateBoundingBox() && m_scrollBars)
+        UpdateScrollbars();
     Refresh(false);
+}
+
+void mpWindow::UpdateScrollbars()
+{
+    // A bar that appears or goes changes the client size, and the refit
+    // that follows lands here again: the outer call sets the bars last.
+    if (m_settingBars)
+        return;
+    m_settingBars = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        const wxSize client = GetClientSize();
+        const PlotView::ScrollBar h = m_view.HorizontalBar(DataBox(), client.x);
+        const PlotView::ScrollBar v = m_view.VerticalBar(DataBox(), client.y);
+        SetScrollbar(wxHORIZONTAL, h.position, h.thumb, h.range);
+        SetScrollbar(wxVERTICAL, v.position, v.thumb, v.range);
+        if (GetClientSize() == client)
+            break;
+    }
+    m_settingBars = false;
+}
+
+void mpWindow::SetScrollbars(bool show)
+{
+    m_scrollBars = show;
+    if (!show) {
+        SetScrollbar(wxHORIZONTAL, 0, 0, 0);
+        SetScrollbar(wxVERTICAL, 0, 0, 0);
+    }
+    UpdateAll();
+}
+
+void mpWindow::SetMargins(int top, int right, int bottom, int left)
+{
+    m_view.SetMargins({top, right, bottom, left});
+    Fit(m_view.GetDesiredMinX(), m_view.GetDesiredMaxX(), m_view.GetDesiredMinY(), m_view.GetDesiredMaxY());
+}
+
+void mpWindow::ScrollTo(int position, int orientation)
+{
+    UpdateBoundingBox();
+    m_view.ScrollTo(position, orientation == wxVERTICAL, DataBox());
+    UpdateAll();
+}
+
+void mpWindow::OnScroll(wxScrollWinEvent& event)
+{
+    const int orientation = event.GetOrientation();
+    const int position = GetScrollPos(orientation);
+    const int thumb = GetScrollThumb(orientation);
+    const int last = std::max(0, GetScrollRange(orientation) - thumb);
+    const wxEventType type = event.GetEventType();
+    int target = event.GetPosition();
+    if (type == wxEVT_SCROLLWIN_PAGEUP)
+        target = std::max(position - thumb, 0);
+    else if (type == wxEVT_SCROLLWIN_PAGEDOWN)
+        target = std::min(position + thumb, last);
+    else if (type == wxEVT_SCROLLWIN_LINEUP)
+        target = std::max(position - 10, 0);
+    else if (type == wxEVT_SCROLLWIN_LINEDOWN)
+        target = std::min(position + 10, last);
+    else if (type == wxEVT_SCROLLWIN_TOP)
+        target = 0;
+    else if (type == wxEVT_SCROLLWIN_BOTTOM)
+        target = last;
+    ScrollTo(target, orientation);
+}
+
+mpInfoLayer* mpWindow::FindInfoLayerAt(const wxPoint& point)
+{
+    for (mpLayer* layer : m_layers)
+        if (layer->IsInfoLayer() && static_cast<mpInfoLayer*>(layer)->Contains(point))
+            return static_cast<mpInfoLayer*>(layer);
+    return nullptr;
 }
 
 bool mpWindow::UpdateBoundingBox()
@@ -174,12 +256,14 @@ void mpWindow::OnRightDown(wxMouseEvent& event)
 {
     m_movedAfterRightPress = false;
     m_rightPress = event.GetPosition();
-    SetCursor(*wxCROSS_CURSOR);
+    if (m_navigation)
+        SetCursor(*wxCROSS_CURSOR);
 }
 
 void mpWindow::OnRightOrMiddleUp(wxMouseEvent& event)
 {
-    SetCursor(*wxSTANDARD_CURSOR);
+    if (m_navigation)
+        SetCursor(*wxSTANDARD_CURSOR);
     if (m_movedAfterRightPress)
         return;
     m_clicked = event.GetPosition();
@@ -188,6 +272,10 @@ void mpWindow::OnRightOrMiddleUp(wxMouseEvent& event)
 
 void mpWindow::OnWheel(wxMouseEvent& event)
 {
+    if (!m_navigation) {
+        event.Skip();
+        return;
+    }
     if (event.ControlDown()) {
         event.GetWheelRotation() > 0 ? ZoomInAt(event.GetPosition()) : ZoomOutAt(event.GetPosition());
         return;
@@ -202,7 +290,13 @@ void mpWindow::OnWheel(wxMouseEvent& event)
 
 void mpWindow::OnMotion(wxMouseEvent& event)
 {
-    if (event.RightIsDown()) {
+    event.Skip();
+    if (!m_navigation)
+        return;
+    if (event.LeftIsDown() && m_movingInfoLayer != nullptr) {
+        m_movingInfoLayer->MoveBy(event.GetPosition() - m_leftPress);
+        UpdateAll();
+    } else if (event.RightIsDown()) {
         m_movedAfterRightPress = true;
         const wxPoint d = m_rightPress - event.GetPosition();
         m_rightPress = event.GetPosition();
@@ -215,21 +309,34 @@ void mpWindow::OnMotion(wxMouseEvent& event)
         dc.SetBrush(*wxTRANSPARENT_BRUSH);
         const wxPoint p = event.GetPosition();
         dc.DrawRectangle(m_leftPress.x, m_leftPress.y, p.x - m_leftPress.x, p.y - m_leftPress.y);
+    } else if (!event.LeftIsDown() && !event.RightIsDown() && !event.MiddleIsDown()) {
+        // Hovering: info layers follow the pointer, and only their boxes repaint.
+        for (mpLayer* layer : m_layers) {
+            if (!layer->IsInfoLayer() || !layer->IsVisible())
+                continue;
+            auto* info = static_cast<mpInfoLayer*>(layer);
+            info->UpdateInfo(*this, event);
+            RefreshRect(info->GetRectangle(), true);
+        }
     }
-    event.Skip();
 }
 
 void mpWindow::OnLeftDown(wxMouseEvent& event)
 {
     m_leftPress = event.GetPosition();
     m_leftDragging = true;
+    m_movingInfoLayer = FindInfoLayerAt(m_leftPress);
     event.Skip();
 }
 
 void mpWindow::OnLeftUp(wxMouseEvent& event)
 {
-    if (m_leftDragging && event.GetPosition() != m_leftPress)
+    if (m_movingInfoLayer != nullptr) {
+        m_movingInfoLayer->StoreReference();
+        m_movingInfoLayer = nullptr;
+    } else if (m_leftDragging && event.GetPosition() != m_leftPress) {
         ZoomToRect(m_leftPress, event.GetPosition());
+    }
     m_leftDragging = false;
     event.Skip();
 }

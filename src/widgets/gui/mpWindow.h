@@ -7,12 +7,13 @@
 
 #include <deque>
 
+class mpInfoLayer;
 class mpLayer;
 
 // A 2-D plot made of layers, drawn in the order added. Owns the view
 // transform and the layers; the user pans with a right drag, zooms with
-// Ctrl+wheel or a left-drag rectangle, scrolls with the wheel and gets a
-// popup menu with a right click.
+// Ctrl+wheel or a left-drag rectangle, scrolls with the wheel, drags info
+// boxes with the left button and gets a popup menu with a right click.
 class mpWindow : public wxWindow {
 public:
     enum MenuId {
@@ -47,6 +48,21 @@ public:
     void LockAspect(bool enable);
     bool IsAspectLocked() const { return m_view.GetLockAspect(); }
     void SetOrigin(double x, double y);
+    void SetOriginX(double x) { SetOrigin(x, m_view.GetOriginY()); }
+    void SetOriginY(double y) { SetOrigin(m_view.GetOriginX(), y); }
+
+    // Pixels kept free around the plot area; the view refits to them.
+    void SetMargins(int top, int right, int bottom, int left);
+    // Scroll bars that follow the view and move it.
+    void SetScrollbars(bool show);
+    bool GetScrollbars() const { return m_scrollBars; }
+    // The bar position (pixels from the start of the data) to the origin.
+    void ScrollTo(int position, int orientation);
+    // Wheel, panning, the rubber band, info-box dragging and hovering with
+    // the mouse; a left press and release elsewhere still zooms to their rectangle.
+    void EnableMouseNavigation(bool enable) { m_navigation = enable; }
+    // The first info layer whose box holds the pixel, visible or not.
+    mpInfoLayer* FindInfoLayerAt(const wxPoint& point);
 
     // Background and every layer, in the view's screen size.
     void Draw(wxDC& dc);
@@ -69,6 +85,9 @@ private:
     void OnLeftDown(wxMouseEvent& event);
     void OnLeftUp(wxMouseEvent& event);
     void OnMenu(wxCommandEvent& event);
+    void OnScroll(wxScrollWinEvent& event);
+    void UpdateScrollbars();
+    PlotView::Box DataBox() const { return {m_minX, m_maxX, m_minY, m_maxY}; }
 
     std::deque<mpLayer*> m_layers;
     wxMenu m_popupMenu;
@@ -81,4 +100,8 @@ private:
     wxPoint m_leftPress;
     bool m_movedAfterRightPress = false;
     bool m_leftDragging = false;
+    bool m_scrollBars = false;
+    bool m_settingBars = false;
+    bool m_navigation = true;
+    mpInfoLayer* m_movingInfoLayer = nullptr;
 };
