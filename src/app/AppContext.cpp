@@ -11,6 +11,7 @@ AppContext::AppContext(Clock& clock) : m_stopwatch(clock), m_toolTimer(clock)
     // The macro and icon folders are those of this context's settings.
     RegisterGlobalFolders();
     UseToolTable(&m_tools);
+    UseGuiParameters(&m_gui);
     UseStopwatch(&m_stopwatch);
     UseToolUseTimer(&m_toolTimer);
     SetMessageListStore(&m_messages);
@@ -26,6 +27,7 @@ AppContext::~AppContext()
     SetMessageListStore(nullptr);
     UseToolUseTimer(nullptr);
     UseStopwatch(nullptr);
+    UseGuiParameters(nullptr);
     UseToolTable(nullptr);
     UseSettingsStore(nullptr);
 }

@@ -4,6 +4,7 @@
 #include "foundation/MessageListStore.h"
 #include "foundation/UiMessageQueue.h"
 #include "interpreter/ToolUseTimer.h"
+#include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/Stopwatch.h"
 #include "parameters/ToolTable.h"
@@ -14,7 +15,8 @@ class UserManagement;
 
 // What the program's parts share and the process does not: the settings
 // store with its macro and icon folders, the tool table, the operator's
-// message list, the users with the one logged in, the queue from the core's
+// message list, the GUI record (colours, window places, flags), the users
+// with the one logged in, the queue from the core's
 // threads up to the GUI, and the stopwatch (#999) and spindle tool timer
 // (#929) on the context's clock. The program builds one at start-up and
 // passes it by reference; ncsim and the tests build their own. While it lives
@@ -31,6 +33,7 @@ public:
     SettingsStore& Settings() { return m_settings; }
     ToolTable& Tools() { return m_tools; }
     MessageListStore& Messages() { return m_messages; }
+    GuiParameters& Gui() { return m_gui; }
     UiMessageQueue& UiMessages() { return m_uiMessages; }
     // The users and the rights check; made on first use (building the
     // built-in accounts hashes their passwords, which takes a moment).
@@ -42,6 +45,7 @@ private:
     SettingsStore m_settings;
     ToolTable m_tools;
     MessageListStore m_messages;
+    GuiParameters m_gui;
     UiMessageQueue m_uiMessages;
     std::unique_ptr<UserManagement> m_users;
     Stopwatch m_stopwatch;

@@ -1,5 +1,6 @@
 #include "parameters/GuiParameters.h"
 
+#include <atomic>
 #include <cmath>
 
 #include "foundation/LogMessage.h"
@@ -10,7 +11,24 @@
 #include "parameters/TextLines.h"
 #include "parameters/WindowPlacement.h"
 
-GuiParameters TheGuiParameters;
+namespace {
+
+std::atomic<GuiParameters*> g_gui{nullptr};
+
+} // namespace
+
+GuiParameters& TheGuiParameters()
+{
+    if (GuiParameters* gui = g_gui.load(std::memory_order_acquire))
+        return *gui;
+    static GuiParameters& fallback = *new GuiParameters;
+    return fallback;
+}
+
+void UseGuiParameters(GuiParameters* gui)
+{
+    g_gui.store(gui, std::memory_order_release);
+}
 
 namespace {
 

@@ -150,5 +150,8 @@ private:
     const DisplayLayout* m_displays = nullptr;
 };
 
-// The process-wide record.
-extern GuiParameters TheGuiParameters;
+// The record of the application context that lives now, or a default one in a
+// program without one. Read and changed on the GUI thread only.
+GuiParameters& TheGuiParameters();
+// Set by the application context for its lifetime (null: the default one).
+void UseGuiParameters(GuiParameters* gui);

@@ -13,19 +13,10 @@
 
 #include <string>
 
-// A GUI test on a machine kind of its own and a private tool table.
+// A GUI test on a machine kind of its own (the test's context) and a private
+// tool table.
 class ToolGuiTest : public GuiTest {
 protected:
-    void SetUp() override
-    {
-        GuiTest::SetUp();
-        m_saved = *TheGeneralSettings();
-    }
-    void TearDown() override
-    {
-        TheSettingsStore().EditGeneralSettings([this](GeneralSettings& s) { s = m_saved; });
-        GuiTest::TearDown();
-    }
     void SetMachine(int kind, int toolChangeMode = 0)
     {
         TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) {
@@ -39,9 +30,6 @@ protected:
     }
 
     ToolTable m_table;
-
-private:
-    GeneralSettings m_saved;
 };
 
 template <class T> T* Find(wxWindow& top, const char* name)

@@ -28,18 +28,11 @@ protected:
         if (IsSkipped())
             return;
         ASSERT_TRUE(m_macros.Create("dz_toolmacros_"));
-        m_savedMacros = Utils::GetMacroFolder();
         Utils::SetMacroFolder(m_macros.Path());
         m_table.AddTool(Tool(1, 0, "Mill 6", 1, 6));
         m_table.AddTool(Tool(2, 0, "Custom", 0, 3));
         m_table.AddTool(Tool(4, 2, "Drill", 2, 2.5));
         m_table.AddTool(Tool(123456, 0, "Ball", 3, 10));
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped())
-            Utils::SetMacroFolder(m_savedMacros);
-        ToolGuiTest::TearDown();
     }
     void WriteAtcMacro() { std::ofstream(m_macros.Path() + "/M61.txt") << "M0\n"; }
     static wxButton* Button(wxWindow& top, int id) { return dynamic_cast<wxButton*>(top.FindWindow(id)); }
@@ -50,7 +43,6 @@ protected:
     }
 
     TempFolder m_macros;
-    std::string m_savedMacros;
     RecordingChanger m_changer;
 };
 

@@ -1,4 +1,5 @@
 #include "tools/ToolListEditor.h"
+#include "app/AppContext.h"
 
 #include "ToolFixtures.h"
 #include "tools/ToolPrompts.h"
@@ -197,14 +198,13 @@ TEST(ToolListEditorAtc, MovesToThePlaceOrTheNumberThenRunsM61)
 
 TEST(ToolListEditorAtc, MacroIsFoundInAnyLetterCase)
 {
+    AppContext context;
     TempFolder folder;
     ASSERT_TRUE(folder.Create("dz_atc_"));
-    const std::string saved = Utils::GetMacroFolder();
     Utils::SetMacroFolder(folder.Path());
     EXPECT_FALSE(ToolListEditor::HasAtcMacro());
     std::ofstream(folder.Path() + "/m61.TXT") << "M0\n";
     EXPECT_TRUE(ToolListEditor::HasAtcMacro());
-    Utils::SetMacroFolder(saved);
 }
 
 } // namespace

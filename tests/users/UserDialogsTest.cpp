@@ -48,9 +48,7 @@ protected:
             return;
         ASSERT_TRUE(m_folder.Create("dz_userdlg_"));
         ASSERT_TRUE(m_settings.Create(m_folder.Path() + "/GuiSettings.txt"));
-        m_saved = TheGuiParameters;
-        TheGuiParameters.SetSettingsFile(&m_settings);
-        TheGuiParameters.ResetWindowPositions();
+        Context().Gui().SetSettingsFile(&m_settings);
         PasswordHasher hasher(1);
         {
             std::ofstream usersFile(m_folder.Path() + "/Users.txt");
@@ -71,14 +69,6 @@ protected:
         m_users->SetPrompt(&m_prompt);
         m_users->Open(m_folder.Path());
     }
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            TheGuiParameters = m_saved;
-            TheGuiParameters.SetSettingsFile(nullptr);
-        }
-        GuiTest::TearDown();
-    }
 
     // Logs in through the login dialog with the chosen entry and password.
     bool LoginAs(const std::string& name, const std::string& password)
@@ -94,7 +84,6 @@ protected:
 
     TempFolder m_folder;
     ParaFile m_settings;
-    GuiParameters m_saved;
     FakeClock m_clock;
     WxUserPrompt m_prompt;
     std::unique_ptr<UserManagement> m_users;

@@ -56,31 +56,19 @@ protected:
             return;
         ASSERT_TRUE(m_folder.Create("dz_dialogs_"));
         ASSERT_TRUE(m_settings.Create(SettingsPath()));
-        m_saved = TheGuiParameters;
-        TheGuiParameters.SetSettingsFile(&m_settings);
-        TheGuiParameters.ClearDontAnoyFlags();
-        TheGuiParameters.ResetWindowPositions();
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped()) {
-            TheGuiParameters = m_saved;
-            TheGuiParameters.SetSettingsFile(nullptr);
-        }
-        GuiTest::TearDown();
+        Context().Gui().SetSettingsFile(&m_settings);
     }
     std::string SettingsPath() const { return m_folder.Path() + "/GuiSettings.txt"; }
 
     TempFolder m_folder;
     ParaFile m_settings;
-    GuiParameters m_saved;
 };
 
 using DontAnoy = Dialogs_;
 
 TEST_F(DontAnoy, SetFlagReturnsOkWithoutAWindow)
 {
-    TheGuiParameters.dontAnoyFlags[7] = true;
+    TheGuiParameters().dontAnoyFlags[7] = true;
     EXPECT_EQ(ShowDontAnoyMsgBox("Homing axis X", "Homing", 7, wxOK | wxCANCEL | wxCENTRE, Frame()), wxID_OK);
     EXPECT_TRUE(Dialogs().Seen().empty());
 }
@@ -99,7 +87,7 @@ TEST_F(DontAnoy, TickedAndCancelledReturnsCancelAndSavesTheFlag)
     });
     EXPECT_EQ(ShowDontAnoyMsgBox("Homing axis X", "Homing", 7, wxOK | wxCANCEL | wxCENTRE, Frame()), wxID_CANCEL);
     EXPECT_TRUE(hadCancel);
-    EXPECT_TRUE(TheGuiParameters.GetDontAnoyFlag(7));
+    EXPECT_TRUE(TheGuiParameters().GetDontAnoyFlag(7));
     EXPECT_NE(ReadFile(SettingsPath()).find("doNotAnoy_07=1"), std::string::npos);
     EXPECT_EQ(ShowDontAnoyMsgBox("Homing axis X", "Homing", 7, wxOK | wxCANCEL, Frame()), wxID_OK);
 }
@@ -113,7 +101,7 @@ TEST_F(DontAnoy, EscapeIsOkWhenThereIsOnlyOkAndCancelOtherwise)
     EXPECT_EQ(ShowDontAnoyMsgBox("", "Hint", 2, wxOK | wxCENTRE, Frame()), wxID_OK);
     Dialogs().Expect("Hint", [](wxDialog& d) { PressEscape(d); });
     EXPECT_EQ(ShowDontAnoyMsgBox("text", "Hint", 2, wxOK | wxCANCEL, Frame()), wxID_CANCEL);
-    EXPECT_FALSE(TheGuiParameters.GetDontAnoyFlag(2)) << "an unticked box stores nothing";
+    EXPECT_FALSE(TheGuiParameters().GetDontAnoyFlag(2)) << "an unticked box stores nothing";
 }
 
 class AskMsg : public GuiTest {
@@ -286,8 +274,8 @@ using Geometry = Dialogs_;
 TEST_F(Geometry, DialogComesUpWhereItWasAndRemembersWhereItWent)
 {
     TwoScreens screens; // the fixture puts the record's own layout back
-    TheGuiParameters.BindDisplayLayout(&screens);
-    TheGuiParameters.windowRects[5].Set(400, 300, 150, 120, false, &screens);
+    TheGuiParameters().BindDisplayLayout(&screens);
+    TheGuiParameters().windowRects[5].Set(400, 300, 150, 120, false, &screens);
     wxPoint shownAt;
     {
         BaseDialog d(Frame(), wxID_ANY, "Remembered", 5, wxDefaultPosition, wxDefaultSize,
@@ -303,7 +291,7 @@ TEST_F(Geometry, DialogComesUpWhereItWasAndRemembersWhereItWent)
         EXPECT_EQ(d.ShowModal(), wxID_OK);
     }
     EXPECT_EQ(shownAt, wxPoint(150, 120));
-    const WindowRect& r = TheGuiParameters.windowRects[5];
+    const WindowRect& r = TheGuiParameters().windowRects[5];
     EXPECT_TRUE(r.valid);
     EXPECT_EQ(wxRect(r.x, r.y, r.width, r.height), wxRect(180, 140, 333, 222));
 }

@@ -103,18 +103,15 @@ TEST_F(ProgramDisplay, ColoursEveryTokenClassAndAppliesStyleKinds)
     }
 
     // Kind 2 bold, kind 0 plain although the font is bold, others leave bold upright.
-    const int saved = TheGuiParameters.tokenStyles[GuiParameters::StyleFeed];
     for (int kind : {0, 2, 7}) {
-        TheGuiParameters.tokenStyles[GuiParameters::StyleFeed] = kind;
+        TheGuiParameters().tokenStyles[GuiParameters::StyleFeed] = kind;
         d->SetText(program);
         EXPECT_EQ(c.StyleGetBold(int(GcodeStyle::Feed)), kind != 0) << kind;
         EXPECT_FALSE(c.StyleGetItalic(int(GcodeStyle::Feed))) << kind;
     }
-    TheGuiParameters.tokenStyles[GuiParameters::StyleFeed] = saved;
 
     // A new colour shows with the next SetText.
-    const RgbColour old = TheGuiParameters.colours[GuiParameters::StyleComment];
-    TheGuiParameters.colours[GuiParameters::StyleComment] = RgbColour{10, 200, 30};
+    TheGuiParameters().colours[GuiParameters::StyleComment] = RgbColour{10, 200, 30};
     d->SetText(program);
     EXPECT_EQ(c.StyleGetForeground(int(GcodeStyle::Comment)), wxColour(10, 200, 30));
     FlushGui(d);
@@ -123,7 +120,6 @@ TEST_F(ProgramDisplay, ColoursEveryTokenClassAndAppliesStyleKinds)
     const wxPoint comment = d->Control().PointFromPosition(program.Find("(sample)"));
     EXPECT_GT(ShareNear(shot, wxRect(comment.x, comment.y, 60, 14), wxColour(10, 200, 30), 40), 0.03)
         << "the comment shows in its new colour";
-    TheGuiParameters.colours[GuiParameters::StyleComment] = old;
 }
 
 TEST_F(ProgramDisplay, ZeroSizeResizeChangesNothing)
@@ -340,10 +336,10 @@ TEST_F(ProgramDisplay, RowViewSelectsWithTheMouseCopiesAndScrollsSideways)
         program += "N" + std::to_string(i) + " G1 X" + std::to_string(i) + "\n";
     const std::string path = tmp.Write("big.nc", program);
     // The limit comes from the GUI settings.
-    const int savedLimit = TheGuiParameters.editLimitLines;
-    TheGuiParameters.editLimitLines = 100;
+    const int savedLimit = TheGuiParameters().editLimitLines;
+    TheGuiParameters().editLimitLines = 100;
     RichTextDisplay* d = MakeDisplay(Panel());
-    TheGuiParameters.editLimitLines = savedLimit;
+    TheGuiParameters().editLimitLines = savedLimit;
     d->LoadFile(path, false);
     ProgramRowView* view = d->RowView();
     ASSERT_NE(view, nullptr);
@@ -373,7 +369,7 @@ TEST_F(ProgramDisplay, RowViewSelectsWithTheMouseCopiesAndScrollsSideways)
     EXPECT_EQ(view->GetSelectedText(), "G1 X2\nN3 G1 X3\nN4");
     FlushGui(view);
     const wxImage shot = SaveScreenshot(view);
-    const RgbColour sel = TheGuiParameters.colours[GuiParameters::SelBackColorN];
+    const RgbColour sel = TheGuiParameters().colours[GuiParameters::SelBackColorN];
     const wxPoint mid = at(3, 4);
     EXPECT_GT(ShareNear(shot, wxRect(mid.x, mid.y, 8, 4), wxColour(sel.r, sel.g, sel.b), 30), 0.2)
         << "the selected rows are marked";

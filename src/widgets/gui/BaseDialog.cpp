@@ -12,7 +12,7 @@ BaseDialog::BaseDialog(wxWindow* parent, wxWindowID id, const wxString& title, i
     // Validators on fields inside panels take part in the transfers too.
     SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     SetEscapeId(wxID_ANY);
-    WxDisplayLayout::BindIfNone(TheGuiParameters);
+    WxDisplayLayout::BindIfNone(TheGuiParameters());
 }
 
 void BaseDialog::RestoreGeometry()
@@ -21,9 +21,9 @@ void BaseDialog::RestoreGeometry()
         return;
     WxWindowPlacement placement(*this);
     if (HasFlag(wxRESIZE_BORDER))
-        TheGuiParameters.LoadWindowPosAndSize(placement, m_windowId);
+        TheGuiParameters().LoadWindowPosAndSize(placement, m_windowId);
     else
-        TheGuiParameters.LoadWindowPos(placement, m_windowId);
+        TheGuiParameters().LoadWindowPos(placement, m_windowId);
 }
 
 void BaseDialog::StoreGeometry()
@@ -31,7 +31,7 @@ void BaseDialog::StoreGeometry()
     if (m_windowId == NoWindowId)
         return;
     WxWindowPlacement placement(*this);
-    TheGuiParameters.SaveWindowPosAndSize(placement, m_windowId);
+    TheGuiParameters().SaveWindowPosAndSize(placement, m_windowId);
 }
 
 int BaseDialog::ShowModal()

@@ -28,7 +28,7 @@ DontAnoyMsgBox::DontAnoyMsgBox(wxWindow* parent, wxWindowID id, const wxPoint& p
 
 int ShowDontAnoyMsgBox(const wxString& text, const wxString& caption, int id, long flags, wxWindow* parent)
 {
-    if (TheGuiParameters.GetDontAnoyFlag(id))
+    if (TheGuiParameters().GetDontAnoyFlag(id))
         return wxID_OK;
     DontAnoyMsgBox box(parent);
     box.SetTitle(caption);
@@ -44,6 +44,6 @@ int ShowDontAnoyMsgBox(const wxString& text, const wxString& caption, int id, lo
     box.CentreOnParent();
     const int result = box.ShowModal();
     if (box.m_dontShow->IsChecked())
-        TheGuiParameters.SetDontAnoyFlag(id, true);
+        TheGuiParameters().SetDontAnoyFlag(id, true);
     return result;
 }

@@ -21,7 +21,7 @@ namespace {
 
 wxColour Colour(int index)
 {
-    const RgbColour& c = TheGuiParameters.colours[index];
+    const RgbColour& c = TheGuiParameters().colours[index];
     return {c.r, c.g, c.b};
 }
 
@@ -29,8 +29,8 @@ wxColour Colour(int index)
 
 ProgramRowView::ProgramRowView(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxWindow(parent, id, pos, size, wxWANTS_CHARS | wxVSCROLL | wxHSCROLL | wxALWAYS_SHOW_SB),
-      m_font(TheGuiParameters.fontSize > 0 ? TheGuiParameters.fontSize : 10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL,
-             wxFONTWEIGHT_NORMAL)
+      m_font(TheGuiParameters().fontSize > 0 ? TheGuiParameters().fontSize : 10, wxFONTFAMILY_TELETYPE,
+             wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     int height = 0;

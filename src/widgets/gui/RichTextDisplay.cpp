@@ -22,7 +22,7 @@ namespace {
 
 wxColour Colour(int index)
 {
-    const RgbColour& c = TheGuiParameters.colours[index];
+    const RgbColour& c = TheGuiParameters().colours[index];
     return {c.r, c.g, c.b};
 }
 
@@ -39,11 +39,11 @@ int RichTextDisplay::SettingOfStyle(int style)
 
 RichTextDisplay::RichTextDisplay(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                                  const wxString& name, bool useLexer)
-    : wxStaticBox(parent, id, _("G-Code"), pos, size, 0, name), m_editLimit(TheGuiParameters.editLimitLines),
+    : wxStaticBox(parent, id, _("G-Code"), pos, size, 0, name), m_editLimit(TheGuiParameters().editLimitLines),
       m_useLexer(useLexer)
 {
     const wxSize client = GetClientSize();
-    const int ruler = TheGuiParameters.rulerWidth;
+    const int ruler = TheGuiParameters().rulerWidth;
     m_text = new wxStyledTextCtrl(this, wxID_ANY, wxPoint(0, 0), wxSize(client.x - ruler - 1, client.y), 0);
     m_scroller = new MyScroller(this, wxID_ANY, wxPoint(client.x - ruler, 0), wxSize(ruler, client.y));
     m_scroller->Show();
@@ -85,7 +85,7 @@ void RichTextDisplay::ApplyStyles()
 {
     m_text->SetSelBackground(true, Colour(GuiParameters::SelBackColorN));
     m_text->SetBackgroundColour(Colour(GuiParameters::BackColorNorm));
-    const wxFont font(TheGuiParameters.fontSize, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
+    const wxFont font(TheGuiParameters().fontSize, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
     m_text->StyleSetBackground(wxSTC_STYLE_DEFAULT, Colour(GuiParameters::BackColorNorm));
     m_text->StyleSetFont(wxSTC_STYLE_DEFAULT, font);
     m_text->StyleClearAll();
@@ -98,7 +98,7 @@ void RichTextDisplay::ApplyStyles()
         m_text->StyleSetFont(style, font);
         m_text->StyleSetForeground(style, Colour(setting));
         m_text->StyleSetBackground(style, Colour(GuiParameters::BackColorNorm));
-        SetStyleKind(*m_text, style, TheGuiParameters.tokenStyles[setting]);
+        SetStyleKind(*m_text, style, TheGuiParameters().tokenStyles[setting]);
     }
     // Restyle everything with the new settings.
     m_text->ClearDocumentStyle();
@@ -127,7 +127,7 @@ void RichTextDisplay::SetEditMode(bool edit)
     m_edit = edit;
     if (edit) {
         m_text->SetEOLMode(wxSTC_EOL_LF);
-        const int margin = TheGuiParameters.marginLineNumbers;
+        const int margin = TheGuiParameters().marginLineNumbers;
         m_text->SetMarginWidth(margin, 50);
         m_text->SetMarginType(margin, wxSTC_MARGIN_NUMBER);
         m_text->StyleSetForeground(wxSTC_STYLE_LINENUMBER, wxColour(75, 75, 75));
@@ -356,7 +356,7 @@ void RichTextDisplay::OnSize(wxSizeEvent& event)
     const wxSize client = GetClientSize();
     if (client.x == 0 || client.y == 0)
         return;
-    const int ruler = TheGuiParameters.rulerWidth;
+    const int ruler = TheGuiParameters().rulerWidth;
     if (m_rowView != nullptr)
         m_rowView->SetClientSize(client.x - ruler - 5, client.y - ruler - 10);
     if (m_edit) {

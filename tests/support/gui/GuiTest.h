@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/AppContext.h"
 #include "support/gui/ModalDialogScript.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,8 +35,12 @@ protected:
     // A shown 800x600 frame with a panel, made on first use.
     wxFrame* Frame();
     wxWindow* Panel();
+    // The test's own application context, so settings, GUI record and tools
+    // start fresh in every test.
+    AppContext& Context() { return *m_context; }
 
 private:
     wxFrame* m_frame = nullptr;
     wxWindow* m_panel = nullptr;
+    std::unique_ptr<AppContext> m_context;
 };

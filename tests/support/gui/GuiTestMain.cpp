@@ -75,6 +75,7 @@ void GuiTest::SetUp()
         GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run";
     TakeGuiErrors();
     Dialogs().Reset();
+    m_context = std::make_unique<AppContext>();
 }
 
 void GuiTest::TearDown()
@@ -91,6 +92,8 @@ void GuiTest::TearDown()
     FlushGui();
     for (const std::string& e : TakeGuiErrors())
         ADD_FAILURE() << "wx error: " << e;
+    // After the windows: a closing dialog still saves into the GUI record.
+    m_context.reset();
 }
 
 wxFrame* GuiTest::Frame()
