@@ -78,13 +78,15 @@ wxImage CaptureWindow(wxWindow* window)
     if (wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)))
         top->Raise();
     // The X server draws on its own time: read back until two captures agree
-    // (bounded; GTK paints from its frame clock).
+    // (bounded; GTK paints from its frame clock). A loaded machine may map the
+    // window late, so two equal blank captures are trusted only after a while.
     wxImage last;
     for (int attempt = 0; attempt < 50; ++attempt) {
         window->Refresh();
         FlushGui(window);
         wxImage now = GrabScreen(window->GetScreenRect());
-        if (attempt > 1 && SameImage(now, last))
+        const bool blank = now.IsOk() && !IsPainted(now, wxRect(0, 0, now.GetWidth(), now.GetHeight()));
+        if (attempt > 1 && SameImage(now, last) && (!blank || attempt > 15))
             return now;
         last = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
