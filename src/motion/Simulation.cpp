@@ -69,13 +69,6 @@ Simulation::~Simulation()
 
 // ---------------------------------------------------------------- commands
 
-void Simulation::Post(BackEndCommand command)
-{
-    Cmd cmd(std::move(command));
-    std::lock_guard<std::mutex> g(m_postLock);
-    Execute(cmd);
-}
-
 bool Simulation::StartThread()
 {
     if (!Start())
@@ -84,55 +77,6 @@ bool Simulation::StartThread()
     // destructor that follows cannot race with that first virtual call.
     Post(PollIoCmd{});
     return IsRunning();
-}
-
-void Simulation::RunProgram()
-{
-    Post(RunProgramCmd{});
-}
-
-void Simulation::RunMdi(const std::string& text)
-{
-    Post(RunProgramCmd{.mdiText = text});
-}
-
-void Simulation::Stop()
-{
-    Post(StopCmd{});
-}
-
-void Simulation::Resume()
-{
-    Post(ResumeCmd{});
-}
-
-void Simulation::Break()
-{
-    Post(BreakCmd{});
-}
-
-void Simulation::Jog(const JogRequest& request)
-{
-    JogRequest one = request;
-    one.axis2 = -1;
-    JogTwoAxes(one);
-}
-
-void Simulation::JogTwoAxes(const JogRequest& request)
-{
-    // The line goes to 0 on the worker once the jog is accepted: set here, a
-    // jog refused while a program runs would clear the program's line.
-    Post(JogCmd{.request = request});
-}
-
-void Simulation::MoveTo(const AxisVector& target, double safeZ, double feed, bool direct)
-{
-    Post(MoveToCmd{.target = target, .safeZ = safeZ, .feed = feed, .direct = direct});
-}
-
-void Simulation::SetThc(bool on)
-{
-    Post(ThcCmd{.on = on});
 }
 
 void Simulation::WorkerMain()

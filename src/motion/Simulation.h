@@ -4,10 +4,9 @@
 
 #include "foundation/AxisVector.h"
 #include "foundation/Error_t.h"
-#include "foundation/WorkerThread.h"
 #include "interpreter/FrontEnd.h"
-#include "motion/BackEnd.h"
 #include "motion/BackEndCommand.h"
+#include "motion/BackEndWorker.h"
 
 #include <atomic>
 #include <cstdint>
@@ -23,7 +22,7 @@ class UiMessageQueue;
 // back-end command interface and a worker thread in one object. Moves are
 // animated in 10 ms ticks of its clock at the programmed feed with the
 // overrides applied; state commands take effect at once.
-class Simulation : public FrontEnd, public BackEnd, public WorkerThread<BackEndCommand> {
+class Simulation : public FrontEnd, public BackEndWorker {
 public:
     static constexpr double TickSeconds = 0.01;
     static constexpr int64_t TickMicros = 10000;
@@ -59,15 +58,6 @@ public:
     // --- back-end ---
     int CheckBreak(int progress) override;
     bool StartThread() override;
-    void RunProgram() override;
-    void RunMdi(const std::string& text) override;
-    void Stop() override;
-    void Resume() override;
-    void Break() override;
-    void Jog(const JogRequest& request) override;
-    void JogTwoAxes(const JogRequest& request) override;
-    void MoveTo(const AxisVector& target, double safeZ, double feed, bool direct) override;
-    void SetThc(bool on) override;
     void SetSignal(int signal, bool on) override;
     bool GetInput(int signal) const override;
     bool GetOutputState(int signal) const override;
@@ -107,7 +97,6 @@ private:
     void ServeResume();
     // Clears the end and break bits, sets busy; false when busy already.
     bool BeginMotionCommand();
-    void Post(BackEndCommand command);
 
     void Tick();
     void Animate(const AxisVector& delta, double length, bool noLimit);
@@ -132,7 +121,6 @@ private:
     SignalStates* m_signals = nullptr;
     UiMessageQueue* m_messages = nullptr;
     Clock& m_clock;
-    std::mutex m_postLock; // one caller at a time on the caller mailbox
 
     mutable std::mutex m_positionLock;
     AxisVector m_position;

@@ -1,5 +1,6 @@
 #include "realmachine/PositionStreamer.h"
 
+#include "coordinates/Transformation.h"
 #include "foundation/Clock.h"
 #include "foundation/Error_t.h"
 #include "foundation/LogMessage.h"
@@ -101,25 +102,47 @@ void PositionStreamer::MakeCircularMove(const PlanSegment& segment)
     const int h = segment.normalAxis;
     const int a1 = h == 0 ? 1 : (h == 1 ? 2 : 0);
     const int a2 = h == 0 ? 2 : (h == 1 ? 0 : 1);
+    // The centre and the angles are in work coordinates: sample there.
+    const AxisVector start = ToWork(segment.start);
+    const AxisVector end = ToWork(segment.end);
     const double f = step / segment.len;
-    const double dh = (segment.end[h] - segment.start[h]) * f;
+    const double dh = (end[h] - start[h]) * f;
     const double dA = (segment.endAngle - segment.startAngle) * f;
     const double k = 1.0 - m_carry / step;
-    double hv = segment.start[h] + k * dh;
+    double hv = start[h] + k * dh;
     double angle = segment.startAngle + k * dA;
     m_carry += segment.len;
     const int n = static_cast<int>(std::floor(m_carry / step));
     m_carry -= n * step;
-    AxisVector point = segment.start;
+    AxisVector point = start;
     for (int i = 0; i < n; ++i) {
         point[a1] = segment.centre[a1] + segment.radius * std::cos(angle);
         point[a2] = segment.centre[a2] + segment.radius * std::sin(angle);
         point[h] = hv;
-        NextPosition(point, Interpolated);
+        NextPosition(ToMachine(point), Interpolated);
         hv += dh;
         angle += dA;
         m_host.CheckBreak();
     }
+}
+
+AxisVector PositionStreamer::ToWork(const AxisVector& machine)
+{
+    return m_trans != nullptr ? m_trans->MachineToWork(machine) : machine;
+}
+
+AxisVector PositionStreamer::ToMachine(const AxisVector& work)
+{
+    return m_trans != nullptr ? m_trans->WorkToMachine(work) : work;
+}
+
+void PositionStreamer::ResetAfterClear(const AxisVector& point, uint16_t ref)
+{
+    m_lastRef = ref;
+    m_curVel = 0.0;
+    m_sinceTrace = 0;
+    m_changeQueue.Clear();
+    SetPosition(point);
 }
 
 AxisCounts PositionStreamer::MachineToCounts(const AxisVector& point)

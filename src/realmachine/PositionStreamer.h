@@ -6,6 +6,7 @@
 #include "realmachine/AxisCompensation.h"
 #include "realmachine/SegmentSink.h"
 
+#include <atomic>
 #include <cstdint>
 
 class Clock;
@@ -13,6 +14,7 @@ class MachineState;
 class MotionModule;
 class StreamHost;
 class TraceBuffer;
+class Transformation;
 
 // Samples emitted segments at the distance of one 5 ms tick, carrying the
 // remainder across joints so the spacing stays even, and streams the samples
@@ -50,6 +52,19 @@ public:
     AxisCompensation& GetCompensation() { return m_comp; }
     // The state whose tool offset the streamed points carry; null for none.
     void SetToolState(const MachineState* state) { m_toolState = state; }
+    // Arcs are sampled in work coordinates of this transformation; null for none.
+    void SetTransformation(const Transformation* trans) { m_trans = trans; }
+    AxisVector ToWork(const AxisVector& machine) override;
+    AxisVector ToMachine(const AxisVector& work) override;
+    // 2/3 for feed moves, 1 for point-to-point moves: the trace keeps the planned speed.
+    void SetFeedFactor(double factor) { m_feedFactor = factor; }
+    // After the module's queue was discarded: it stands at point, and the
+    // next trace entry goes with ref, the last reference it executed.
+    void ResetAfterClear(const AxisVector& point, uint16_t ref);
+    // A break took the feed away: the velocity sent last no longer holds.
+    void ForgetVelocity() { m_curVel = 0.0; }
+    // The next polyline sends its acceleration and blend time again.
+    void ForgetAcceleration() { m_curAcc = -1.0; }
 
     // State changes that go with the next segment's first reference.
     StateChangeList& GetChangeQueue() { return m_changeQueue; }
@@ -57,8 +72,10 @@ public:
     void SetBufferLevel(int level) { m_bufLevel = level; }
     // A break is being taken: the final point of the motion is not sent.
     void SetBreakPending(bool pending) { m_stopping = pending; }
-    bool IsLinkUp() const { return m_linkUp; }
-    void SetLinkState(bool up) { m_linkUp = up; }
+    bool IsLinkUp() const { return m_linkUp.load(std::memory_order_acquire); }
+    void SetLinkState(bool up) { m_linkUp.store(up, std::memory_order_release); }
+    // False once a driver call failed.
+    bool IsDriverOk() const { return m_drvOk; }
     double GetCarry() const { return m_carry; }
     const AxisCounts& GetLastCounts() const { return m_lastCounts; }
     uint16_t GetLastRef() const { return m_lastRef; }
@@ -79,13 +96,14 @@ private:
     StateChangeList m_changeQueue;
     AxisCompensation m_comp;
     const MachineState* m_toolState = nullptr;
+    const Transformation* m_trans = nullptr;
     int m_axesPerPos = 4;
     int m_bufLimit = 400;
     int m_bufLevel = 0;
     uint16_t m_lastRef = 0;
     bool m_drvOk = true;
-    bool m_linkUp = true;
-    bool m_stopping = false; // a break is being taken: the final point is not sent
+    std::atomic<bool> m_linkUp{true}; // read by the GUI thread
+    bool m_stopping = false;          // a break is being taken: the final point is not sent
     AxisVector m_lastPoint;
     AxisVector m_planPos;
     AxisCounts m_lastCounts;

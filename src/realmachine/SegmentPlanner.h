@@ -29,6 +29,10 @@ public:
     void SetPlanPos(const AxisVector& position) { m_planPos = position; }
     const AxisVector& GetPlanPos() const { return m_planPos; }
     bool HasPending() const { return m_pending; }
+    // A break: the pending segment is never run.
+    void DropPending() { m_pending = false; }
+    // A move outside the planner changed the module's blend time.
+    void ForgetFilterTime() { m_filterTime = -1.0; }
     const PlanSegment& GetPending() const { return m_pend; }
     double GetFilterTime() const { return m_filterTime; }
 

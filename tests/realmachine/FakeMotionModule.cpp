@@ -94,10 +94,12 @@ bool FakeMotionModule::PollStatus(int* level, uint16_t* flags)
     if (!m_linkUp)
         return false;
     Run();
+    // Held by an override of 0 with positions queued, the module warns.
+    const bool held = m_override <= 0.0 && !m_queue.empty();
     if (level != nullptr)
-        *level = static_cast<int>(m_queue.size());
+        *level = static_cast<int>(m_queue.size()) | (held ? 0x8000 : 0);
     if (flags != nullptr)
-        *flags = 0;
+        *flags = static_cast<uint16_t>((m_moving && !held ? 0x1 : 0) | m_status);
     return true;
 }
 
@@ -158,6 +160,12 @@ bool FakeMotionModule::IsConnectionBad()
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     return !m_linkUp;
+}
+
+void FakeMotionModule::SetStatus(uint16_t flags)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_status = flags;
 }
 
 void FakeMotionModule::SetLinkUp(bool up)

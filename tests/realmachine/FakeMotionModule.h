@@ -13,7 +13,9 @@ class Clock;
 
 // A motion controller for table tests: it queues positions up to its buffer
 // size and executes them at the override rate (override/100 positions per
-// 5 ms tick of the clock), records every command, and can lose its link.
+// 5 ms tick of the clock), records every command, and can lose its link. Its
+// status reports 0x1 while the axes move; held by an override of 0 with
+// positions queued it sets the warning bit 0x8000 of the queue level.
 class FakeMotionModule final : public MotionModule {
 public:
     static constexpr int64_t TickMicros = 5000;
@@ -40,6 +42,8 @@ public:
     bool IsConnectionBad() override;
 
     void SetLinkUp(bool up);
+    // Stop bits of the status from now on (0x2 emergency stop, 0x8 stop condition).
+    void SetStatus(uint16_t flags);
     std::vector<Sent> GetSent() const;
     // The other commands in order, as "ClearBuffer", "Feed 50", ...
     std::vector<std::string> GetCommands() const;
@@ -74,4 +78,5 @@ private:
     bool m_moving = false;
     int m_underruns = 0;
     int m_overflows = 0;
+    uint16_t m_status = 0;
 };

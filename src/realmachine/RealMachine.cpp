@@ -1,0 +1,1035 @@
+#include "realmachine/RealMachine.h"
+
+#include "coordinates/Transformation.h"
+#include "foundation/AxisCounts.h"
+#include "foundation/Clock.h"
+#include "foundation/Error_t.h"
+#include "foundation/LogMessage.h"
+#include "foundation/MathUtils.h"
+#include "foundation/Overloaded.h"
+#include "foundation/Print.h"
+#include "foundation/UiMessageQueue.h"
+#include "interpreter/Condition.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
+#include "interpreter/MotionLimits.h"
+#include "interpreter/StateChange.h"
+#include "motion/ProgramRunner.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsPin.h"
+#include "parameters/SettingsStore.h"
+#include "realmachine/CornerLimits.h"
+#include "realmachine/MotionModule.h"
+#include "realmachine/RealMachineIo.h"
+#include "realmachine/TraceBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <utility>
+#include <variant>
+
+namespace {
+
+constexpr int LogStop = 0x23;
+constexpr int LogChain = 0x804;
+constexpr int CAxis = 5;
+constexpr double Pi = 3.14159265358979323846;
+constexpr double FeedFactor = 2.0 / 3.0;
+// The module keeps this many places free behind the queue limit.
+constexpr int QueueReserve = 112;
+constexpr uint32_t StartClears = BackEnd::StateBreak | BackEnd::StatePaused | BackEnd::StateEndedOk |
+                                 BackEnd::StateEndedError | RealMachine::StateBreakCaught | BackEnd::StateDeferredBreak;
+constexpr uint32_t ResumeClears = StartClears & ~BackEnd::StateEndedOk;
+
+bool Finite(double v)
+{
+    return std::isfinite(v);
+}
+
+double LargestMaxVelocity()
+{
+    double v = 0.0;
+    for (const AxisParams& a : TheAxisParameters()->Axis)
+        v = std::max(v, a.MaxVelocity);
+    return v;
+}
+
+AxisVector Normalized(AxisVector v)
+{
+    NormalizeDirection(v);
+    return v;
+}
+
+PlanSegment LineSegment(const AxisVector& from, const AxisVector& to, double vel, bool tangential)
+{
+    PlanSegment s;
+    s.end = to;
+    s.delta = to - from;
+    if (tangential)
+        s.delta[CAxis] = 0.0;
+    s.len = (to - from).Length();
+    s.startDir = s.endDir = Normalized(s.delta);
+    s.vel = vel;
+    s.tangential = tangential;
+    return s;
+}
+
+} // namespace
+
+RealMachine::RealMachine(ProgramRunner* runner, MotionModule& module, Clock& clock)
+    : m_runner(runner), m_module(module), m_clock(clock), m_streamer(module, m_host, clock), m_overrides(module)
+{
+    m_nominalS = TheGeneralSettings()->DefaultRPM;
+}
+
+RealMachine::~RealMachine()
+{
+    Shutdown();
+}
+
+// ---------------------------------------------------------------- connection
+
+bool RealMachine::Connect(int axesPerPos, int bufferSize)
+{
+    if (IsRunning() || axesPerPos < 1 || axesPerPos > AxisCounts::Size || bufferSize <= QueueReserve)
+        return false;
+    if (m_machineState == nullptr)
+        SetMachineState(&MachineState::Real());
+    const auto mapping = TheAxisMapping();
+    const auto axes = TheAxisParameters();
+    AxisVector perUnit;
+    for (int i = 0; i < AxisVector::Size; ++i) {
+        const int c = mapping->GetChannelOfAxis(i);
+        if (c < 0) {
+            perUnit[i] = 1.0;
+            continue;
+        }
+        const AxisParams& a = axes->Axis[c];
+        const bool inverted = mapping->GetSlaveAxis(c) == i ? a.SlaveInverted : a.DirInverted;
+        perUnit[i] = inverted ? -a.Resolution : a.Resolution;
+    }
+    m_axesPerPos = axesPerPos;
+    m_nominalS = TheGeneralSettings()->DefaultRPM;
+    const int bufLimit = bufferSize - QueueReserve;
+
+    bool ok = m_module.ClearBuffer() && m_module.SendNop();
+    ok = ok && m_overrides.ChangeFeedOvr(100.0, 1.0, true) && m_overrides.ChangeSpindleOvr(100.0, 0.0, 0.0, true);
+    AxisCounts counts;
+    uint16_t ref = 0;
+    ok = ok && m_module.GetPosition(counts.Data(), axesPerPos, &ref);
+    if (!ok) {
+        LogMessage(LogAlways | LogError, "RealMachine: the motion controller does not answer");
+        return false;
+    }
+    m_execRef = m_refAtRest = ref;
+    m_trace = std::make_unique<TraceBuffer>(bufLimit, ref, *m_machineState);
+    m_streamer.Connect(perUnit, axesPerPos, bufLimit, ref, m_trace.get());
+    m_streamer.GetCompensation().InitFromParameters(*axes);
+    m_streamer.SetToolState(&LookAhead());
+    const AxisVector at = m_streamer.GetCompensation().ActPosFromCounts(counts, 0, m_machineState);
+    m_streamer.SetPosition(at);
+    m_planner.SetPlanPos(at);
+    PublishActualPosition(at);
+    m_connected = true;
+    return true;
+}
+
+// ---------------------------------------------------------------- commands
+
+bool RealMachine::StartThread()
+{
+    StateChange::Init();
+    if (!Start())
+        return false;
+    // One answered command: the worker is in its loop before anything else is posted.
+    Post(SyncChainCmd{});
+    return IsRunning();
+}
+
+void RealMachine::SyncChain()
+{
+    Post(SyncChainCmd{});
+}
+
+void RealMachine::Home(int axisMask)
+{
+    Post(HomeCmd{.axisMask = axisMask});
+}
+
+void RealMachine::PollIo()
+{
+    Post(PollIoCmd{});
+}
+
+void RealMachine::SetFeedOverride(double percent)
+{
+    if (Finite(percent))
+        Post(FeedOverrideCmd{.percent = percent});
+}
+
+void RealMachine::SetSpindleOverride(double percent)
+{
+    if (Finite(percent))
+        Post(SpindleOverrideCmd{.percent = percent});
+}
+
+void RealMachine::ResetSpindleOverride()
+{
+    Post(SpindleOverrideCmd{.percent = 100.0, .reset = true});
+}
+
+void RealMachine::WorkerMain()
+{
+    while (!HasFlags(StateTerminate)) {
+        if (Cmd* cmd = GetCommand())
+            Serve(*cmd, false);
+    }
+}
+
+void RealMachine::Serve(Cmd& cmd, bool nested)
+{
+    // Inside a running operation (also while paused, when busy is clear) a
+    // second motion command would nest in the first: answer and ignore it.
+    if (StartsMotion(cmd.command) && (nested || HasFlags(StateBusy))) {
+        cmd.Reply();
+        return;
+    }
+    const SettingsPin pin(TheSettingsStore());
+    std::visit(Overloaded{
+                   [&](const RunProgramCmd& run) { ServeRun(cmd, run); },
+                   [&](const JogCmd& jog) {
+                       const JogRequest request = jog.request;
+                       ServeMove(cmd, [this, request] {
+                           // Continuous jogs run to the soft limit and end with the stop.
+                           AxisVector direction;
+                           if (request.axis < 0 || request.axis >= AxisVector::Size ||
+                               request.axis2 >= AxisVector::Size)
+                               return;
+                           direction[request.axis] = request.positive ? 1.0 : -1.0;
+                           if (request.axis2 >= 0)
+                               direction[request.axis2] = request.positive2 ? 1.0 : -1.0;
+                           double feed = request.feed;
+                           const AxisVector from = m_planner.GetPlanPos();
+                           const AxisVector to = ComputeJogStep(from, direction, feed, request.step, request.snap);
+                           PointToPointMove(to, feed);
+                       });
+                   },
+                   [&](const MoveToCmd& move) {
+                       const MoveToCmd m = move;
+                       ServeMove(cmd, [this, m] {
+                           const double feed = m.feed > 0.0 && Finite(m.feed) ? m.feed : 3.0 * LargestMaxVelocity();
+                           constexpr int ZAxis = 2;
+                           if (!m.direct) {
+                               AxisVector up = m_planner.GetPlanPos();
+                               up[ZAxis] = m.safeZ;
+                               PointToPointMove(up, feed);
+                               AxisVector over = m.target;
+                               over[ZAxis] = m.safeZ;
+                               PointToPointMove(over, feed);
+                           }
+                           PointToPointMove(m.target, feed);
+                       });
+                   },
+                   [&](const HomeCmd&) {
+                       // Homing needs the home switch inputs of the I/O side.
+                       LogMessage(LogStop, "Home: no homing sequence on this machine");
+                       cmd.Reply();
+                   },
+                   [&](const StopCmd&) {
+                       ServeStop();
+                       cmd.Reply();
+                   },
+                   [&](const BreakCmd&) {
+                       ServeStop();
+                       cmd.Reply();
+                   },
+                   [&](const ResumeCmd&) {
+                       ServeResume();
+                       cmd.Reply();
+                   },
+                   [&](const FeedOverrideCmd& o) {
+                       m_feedOvr = std::max(0.0, o.percent);
+                       // An idle change takes effect with the next move, whose set-up sends it.
+                       if (HasFlags(StateBusy))
+                           ChangeFeedOvr();
+                       cmd.Reply();
+                   },
+                   [&](const SpindleOverrideCmd& o) {
+                       m_spindleOvr = std::max(0.0, o.percent);
+                       if (m_connected)
+                           ChangeSpindleOvr();
+                       cmd.Reply();
+                   },
+                   [&](const TerminateCmd&) {
+                       SetFlags(StateTerminate);
+                       cmd.Reply();
+                   },
+                   [&](const PollIoCmd&) {
+                       if (!HasFlags(StateBusy)) {
+                           DoPollIo(true);
+                           TickNoMotionTimer();
+                       }
+                       cmd.Reply();
+                   },
+                   [&](const SyncChainCmd&) {
+                       if (m_connected && !nested)
+                           WaitForMachine();
+                       cmd.Reply();
+                   },
+                   [&](const ThcCmd& thc) {
+                       m_thc.SetArcOk(thc.on);
+                       cmd.Reply();
+                   },
+                   [&](const auto&) { cmd.Reply(); },
+               },
+               cmd.command);
+}
+
+bool RealMachine::BeginCommand()
+{
+    if (HasFlags(StateBusy))
+        return false;
+    ClearFlags(StartClears);
+    SetFlags(StateBusy);
+    return true;
+}
+
+void RealMachine::ServeRun(Cmd& cmd, const RunProgramCmd& run)
+{
+    BeginCommand();
+    m_thc.Arm();
+    const std::optional<std::string> mdi = run.mdiText;
+    cmd.Reply();
+
+    bool ok = m_connected;
+    if (!ok)
+        Print(Error_t(ErrorCode::NetworkError).GetText());
+    if (m_runner != nullptr && m_machineState != nullptr && m_connected) {
+        m_programRunning = true;
+        try {
+            ok = m_runner->Run(*this, *m_machineState, mdi ? &*mdi : nullptr);
+        } catch (const Error_t& e) {
+            LogMessage(LogAlways | LogError, "RealMachine: run ended by error %d", e.GetCode());
+            ok = false;
+        } catch (const std::exception& e) {
+            // The worker outlives any run: the machine stays usable.
+            LogMessage(LogAlways | LogError, "RealMachine: run ended by exception: %s", e.what());
+            ok = false;
+        }
+        m_programRunning = false;
+    }
+    m_actSpeed = 0.0;
+    ClearFlags(StateBusy | StateDeferredBreak | StatePaused);
+    if (!ok)
+        SetFlags(StateEndedError);
+    if (!HasFlags(StateBreak))
+        SetFlags(StateEndedOk);
+}
+
+void RealMachine::ServeMove(Cmd& cmd, const std::function<void()>& move)
+{
+    BeginCommand();
+    SetLine(0);
+    cmd.Reply();
+    if (m_connected) {
+        try {
+            BeginMotion();
+            move();
+            InternalWaitStop(false);
+        } catch (const Error_t& e) {
+            if (!e.Is(ErrorCode::UserBreak))
+                Print(e.GetText());
+        }
+        // A stop or an error leaves the module with queued positions: discard them.
+        try {
+            HandleBreak();
+        } catch (const Error_t& e) {
+            LogMessage(LogStop, "Move wind-down ended by error %d", e.GetCode());
+        }
+        StartEndMotionTimer();
+    }
+    ClearFlags(StateBusy);
+}
+
+void RealMachine::ServeStop()
+{
+    if (m_runMode.load() != RunMode::Program)
+        LogMessage(0x14, "StopJog/Prg != execStd");
+    const uint32_t f = m_flags.load();
+    if ((f & (StateBusy | StatePaused)) == 0) {
+        StartEndMotionTimer();
+        return;
+    }
+    const bool paused = (f & StatePaused) != 0;
+    const bool deferred = m_machineState != nullptr && m_machineState->GetModeBit(MsbStopDeferred);
+    const RunMode mode = m_runMode.load();
+    // A paused program is never deferred: the stop must end it now.
+    if ((!paused && deferred) || mode == RunMode::StartMacro || mode == RunMode::EndMacro) {
+        LogMessage(LogStop, "StopJog/Prg deferred Break");
+        SetFlags(StateDeferredBreak);
+    } else {
+        LogMessage(LogStop, "StopJog/Prg stateBreak");
+        SetFlags(StateBreak);
+        ClearFlags(StateDeferredBreak);
+    }
+    ClearFlags(StatePaused);
+}
+
+void RealMachine::ServeResume()
+{
+    if (!HasFlags(StatePaused))
+        return;
+    SetFlags(StateBusy);
+    ClearFlags(ResumeClears);
+}
+
+int RealMachine::CheckBreak(int progress)
+{
+    (void)progress;
+    if (IsRunning() && HasCommand()) {
+        if (Cmd* cmd = GetCommand())
+            Serve(*cmd, true);
+    }
+    const RunMode mode = m_runMode.load();
+    if (HasFlags(StateBreak | StateTerminate) && !HasFlags(StateBreakCaught) &&
+        (mode == RunMode::Program || mode == RunMode::StartMacro)) {
+        LogMessage(LogStop, "Throw UserBreak m_state= %X", GetState());
+        RaiseError(ErrorCode::UserBreak);
+    }
+    return GetState();
+}
+
+void RealMachine::RaiseError(ErrorCode code)
+{
+    // During a run the interpreter raises it, so that it records line and column.
+    if (m_programRunning && m_runner != nullptr)
+        m_runner->ThrowError(code);
+    throw Error_t(code);
+}
+
+// ---------------------------------------------------------------- chain stage
+
+void RealMachine::SetMachineState(MachineState* state)
+{
+    FrontEnd::SetMachineState(state);
+    if (state != nullptr && m_lookAhead == nullptr)
+        m_lookAhead = std::make_unique<MachineState>(*state, "Lookahead");
+}
+
+MachineState& RealMachine::LookAhead()
+{
+    if (m_lookAhead == nullptr)
+        SetMachineState(m_machineState != nullptr ? m_machineState : &MachineState::Real());
+    return *m_lookAhead;
+}
+
+void RealMachine::SetLine(int line)
+{
+    const int previous = m_currLine.exchange(line, std::memory_order_relaxed);
+    if (line != previous && m_messages != nullptr)
+        m_messages->Post(LineChanged{line});
+}
+
+void RealMachine::StartProgram(const std::string& programName)
+{
+    LogMessage(LogChain, "StartProgram %s", programName.c_str());
+    // The look-ahead runs ahead of the machine from where the machine is.
+    if (m_machineState != nullptr) {
+        LookAhead().Merge(*m_machineState);
+        LookAhead().SetTangentialMode(m_machineState->IsTangentialMode());
+    }
+    m_streamer.SetTransformation(LookAhead().GetActiveTrans());
+    LookAhead().SetCurrPos(m_machineState != nullptr ? m_machineState->GetCurrPos() : AxisVector());
+}
+
+void RealMachine::StopProgram()
+{
+    ClearFlags(ResumeClears);
+}
+
+void RealMachine::EndProgram()
+{
+    LogMessage(LogStop, "EndProgram m_state= %X", GetState());
+    if (m_connected) {
+        // The interpreter has finished with the run: whatever happens while the
+        // last moves run out ends here, with the machine at rest.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                HandleBreak();
+                break;
+            } catch (const Error_t& e) {
+                LogMessage(LogAlways | LogError, "EndProgram: wind-down ended by error %d", e.GetCode());
+                if (!HasFlags(StateBreak) && !e.Is(ErrorCode::UserBreak))
+                    break;
+            }
+        }
+        if (m_trace != nullptr)
+            m_trace->WriteChange(m_streamer.GetLastRef(), GetLine(), 0.0, nullptr);
+    }
+    StartEndMotionTimer();
+    LogMessage(LogStop, "EndProgram ok");
+}
+
+void RealMachine::WaitForMachine()
+{
+    if (HasFlags(StateBreak))
+        HandleBreak();
+    else
+        SyncPlannedPosition(false);
+}
+
+void RealMachine::BeginMotion()
+{
+    if (!IsLinkUp())
+        RaiseError(ErrorCode::NetworkError);
+    m_noMotionTimer = 0;
+}
+
+void RealMachine::SetFeedFactor(double factor)
+{
+    if (factor != m_feedFactor) {
+        m_feedFactor = factor;
+        m_streamer.ForgetAcceleration();
+    }
+    m_streamer.SetFeedFactor(factor);
+}
+
+void RealMachine::AddSegment(PlanSegment segment)
+{
+    segment.line = GetLine();
+    SegmentPlanner::Settings settings;
+    settings.corner = CornerLimits::FromSettings(LookAhead().GetModeBit(MsbPathMode));
+    settings.acc = MinWorkAccelXYZ();
+    settings.blendTime = ToleranceBlendTime();
+    m_planner.AddSegment(segment, settings);
+}
+
+void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC)
+{
+    BeginMotion();
+    MachineState& la = LookAhead();
+    const Transformation* trans = la.GetActiveTrans();
+    m_streamer.SetTransformation(trans);
+    const AxisVector end = trans != nullptr ? trans->WorkToMachine(target) : target;
+    const AxisVector from = m_planner.GetPlanPos();
+    const double len = (end - from).Length();
+    LogMessage(LogChain, "AddLine len=%f rapid=%d", len, rapid ? 1 : 0);
+    if ((la.GetModeBit(MsbPathMode) && len < 0.1 * TheGeneralSettings()->TrajectTol) || len < PositionTolerance())
+        return;
+    if (until != nullptr) {
+        // Probing needs the stop condition of the I/O side.
+        m_planner.DoLastMove(true);
+        RaiseError(ErrorCode::UnknownGCode);
+    }
+    if (rapid) {
+        m_planner.DoLastMove(true);
+        PointToPointMove(end, 3.0 * LargestMaxVelocity());
+    } else {
+        if (!(feed > 0.0) || !Finite(feed))
+            RaiseError(ErrorCode::FeedTooSmall);
+        feed *= 1.5;
+        SetFeedFactor(FeedFactor);
+        const bool tangential = la.IsTangentialMode() && !explicitC;
+        PlanSegment s = LineSegment(from, end, feed, tangential);
+        LimitVelocityByAxes(s.delta, s.vel);
+        ChangeFeedOvr();
+        if (trans != nullptr && trans->IsSurfaceMapped()) {
+            const AxisVector w0 = la.GetCurrPos();
+            const AxisVector d = target - w0;
+            const double lw = d.Length();
+            const double scale = trans->GetScale() != 0.0 ? trans->GetScale() : 1.0;
+            AddChords([&](double at) { return trans->WorkToMachine(w0 + d * (at / lw)); }, lw,
+                      PositionStreamer::Tick * s.vel / scale, s.vel, tangential);
+        } else {
+            AddSegment(s);
+        }
+    }
+    la.SetCurrPos(target);
+}
+
+void RealMachine::AddChords(const std::function<AxisVector(double)>& pointAt, double total, double step, double vel,
+                            bool tangential)
+{
+    // Chords of about one tick of travel follow the bent path; a chord the
+    // transformation made too long or too short is cut once more with a
+    // step scaled to the tick.
+    const double tick = PositionStreamer::Tick * vel;
+    double s = step;
+    bool fresh = true;
+    for (;;) {
+        if (s > total) {
+            s = total;
+            fresh = false;
+        }
+        const AxisVector p = pointAt(s);
+        const AxisVector from = m_planner.GetPlanPos();
+        const double len = (p - from).Length();
+        if (fresh && len > 0.0 && (len > 1.4 * tick || len < 0.7 * tick)) {
+            s -= step;
+            step *= tick / len;
+            s += step;
+            LogMessage(LogChain, "AddChords new step=%1.3f", step);
+            fresh = false;
+            continue;
+        }
+        const int lim = CheckSoftLimits(LookAhead(), false, from, p, true);
+        if (lim & LimitKeepOut)
+            RaiseError(ErrorCode::KeepOutCollision);
+        if (lim != 0)
+            RaiseError(ErrorCode::NumberOutOfRange);
+        if (len >= PositionTolerance())
+            AddSegment(LineSegment(from, p, vel, tangential));
+        if (s >= total)
+            return;
+        s += step;
+        fresh = true;
+    }
+}
+
+void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
+{
+    BeginMotion();
+    if (plane < 0 || plane > 2)
+        RaiseError(ErrorCode::ArcOutOfRange);
+    MachineState& la = LookAhead();
+    const Transformation* trans = la.GetActiveTrans();
+    m_streamer.SetTransformation(trans);
+    const int n = plane;
+    const int a1 = (n + 1) % 3;
+    const int a2 = (n + 2) % 3;
+    const AxisVector start = la.GetCurrPos();
+    double r = 0, a0 = 0, aE = 0, sweep = 0, tsx = 0, tsy = 0, tex = 0, tey = 0;
+    ArcAngles(start[a1], start[a2], centre[a1], centre[a2], target[a1], target[a2], clockwise, r, a0, aE, sweep, tsx,
+              tsy, tex, tey);
+    const bool tangential = la.IsTangentialMode();
+    double tanTime = 0.0;
+    if (tangential) {
+        if (n != 2)
+            RaiseError(ErrorCode::KnifeArcPlane);
+        const double vC = TheAxisParameters()->Axis[CAxis].MaxVelocity;
+        tanTime = vC > 0.0 ? std::fabs(sweep) / vC : 0.0;
+    }
+    const int lim = CheckArcSoftLimits(la, XyzVector(start), centre, XyzVector(target), clockwise, n, r, a0, aE, sweep);
+    if (lim & LimitKeepOut)
+        RaiseError(ErrorCode::KeepOutCollision);
+    if (lim != 0)
+        RaiseError(ErrorCode::ArcOutOfRange);
+    const double scale = trans != nullptr && trans->GetScale() != 0.0 ? trans->GetScale() : 1.0;
+    const double planeLen = std::fabs(aE - a0) * r * Pi / 180.0;
+    const double helix = target[n] - start[n];
+    const double len = std::hypot(planeLen, helix) * scale;
+    const double tol = PositionTolerance();
+    if (len < tol)
+        return;
+    if (std::fabs(sweep) < 90.0 && tol > (1.0 - std::cos(sweep * Pi / 180.0)) * r * scale) {
+        AddLine(target, feed, false, nullptr, false);
+        return;
+    }
+    if (!(feed > 0.0) || !Finite(feed))
+        RaiseError(ErrorCode::FeedTooSmall);
+    SetFeedFactor(FeedFactor);
+    feed *= 1.5;
+    ChangeFeedOvr();
+
+    if (trans != nullptr && trans->IsDistorted()) {
+        const double duration = std::max(len / feed, tanTime);
+        auto pointAt = [&](double u) {
+            AxisVector w = start;
+            double x = 0, y = 0;
+            Utils::FromPolar(a0 + (aE - a0) * u, r, &x, &y);
+            w[a1] = centre[a1] + x;
+            w[a2] = centre[a2] + y;
+            w[n] = start[n] + helix * u;
+            return trans->WorkToMachine(w);
+        };
+        AddChords(pointAt, 1.0, PositionStreamer::Tick / duration, feed, tangential);
+        la.SetCurrPos(target);
+        return;
+    }
+
+    CheckCircularVelocity(trans, n, planeLen * scale, helix * scale, r, feed);
+    if (tanTime > len / feed)
+        feed = len / tanTime;
+    AxisVector startDir, endDir;
+    startDir[a1] = tsx;
+    startDir[a2] = tsy;
+    endDir[a1] = tex;
+    endDir[a2] = tey;
+    startDir[n] = endDir[n] = planeLen > 0.0 ? helix / planeLen : 0.0;
+    auto toMachine = [&](const AxisVector& w) { return trans != nullptr ? trans->WorkToMachine(w) : w; };
+    PlanSegment s;
+    s.end = toMachine(target);
+    s.startDir = Normalized(toMachine(start + startDir) - m_planner.GetPlanPos());
+    s.endDir = Normalized(toMachine(target + endDir) - s.end);
+    s.delta = s.end - m_planner.GetPlanPos();
+    s.len = len;
+    s.vel = feed;
+    s.isArc = true;
+    s.tangential = tangential;
+    s.radius = r;
+    s.centre = centre;
+    s.normalAxis = n;
+    s.startAngle = a0 * Pi / 180.0;
+    s.endAngle = aE * Pi / 180.0;
+    AddSegment(s);
+    la.SetCurrPos(target);
+}
+
+void RealMachine::SetCornerArc(const XyzVector& point, int motion, int kind)
+{
+    for (MachineState* state : {&LookAhead(), m_machineState}) {
+        if (state == nullptr)
+            continue;
+        state->SetStartPoint(point, kind);
+        state->SetLetterVar('G', motion);
+    }
+}
+
+void RealMachine::PointToPointMove(const AxisVector& target, double velocity)
+{
+    const AxisVector from = m_planner.GetPlanPos();
+    const AxisVector delta = target - from;
+    const double len = delta.Length();
+    if (len < PositionTolerance())
+        return;
+    LogMessage(0x44, "PointToPointMove enter");
+    double v = velocity;
+    LimitVelocityByAxes(delta, v);
+    const double a = MaxAccelerationAlong(delta);
+    if (a > 0.0)
+        v = std::min(v, std::sqrt(len * a));
+    if (!(v > 0.0) || !Finite(v))
+        RaiseError(ErrorCode::FeedTooSmall);
+    const double vmax = std::max(LargestMaxVelocity(), v);
+    SetFeedFactor(1.0);
+    const auto general = TheGeneralSettings();
+    double filterTime = 0.0;
+    if (general->SCurveSpeed > 0.0 && v >= general->SCurveSpeed && a > 0.0)
+        filterTime = std::max(general->SCurveRate * (v / a) / 100.0, general->SCurveTime / 1000.0);
+    m_planner.ForgetFilterTime();
+    m_streamer.StartNewPolyLine(a, vmax, filterTime, true);
+    ChangeFeedOvr();
+    PlanSegment s = LineSegment(from, target, v, false);
+    s.start = from;
+    s.line = GetLine();
+    m_streamer.EmitSegment(s);
+    m_streamer.ChangeVelocity(0.0);
+    m_planner.SetPlanPos(target);
+    LogMessage(0x44, "PointToPointMove exit");
+}
+
+void RealMachine::AddCmd(const StateCmd& cmd)
+{
+    const char c = cmd.code;
+    // Motion modes and feeds keep the path blended; every other command ends
+    // it at its position, so the change happens there.
+    const bool blends = (c == 'G' && cmd.num <= 3) || c == 'F' || c == 'I' || c == 'J' || c == 'K';
+    if (!blends) {
+        m_planner.DoLastMove(true);
+        LogMessage(LogStop, "AddCmd ! c=%c n=%d a=%f", c, cmd.num, cmd.arg);
+    }
+    if (c == 'G' && cmd.num == 4) {
+        Dwell(cmd.arg);
+        return;
+    }
+    if (c == 'G' && cmd.num == 74) {
+        // Homing needs the home switch inputs of the I/O side.
+        RaiseError(ErrorCode::UnknownGCode);
+    }
+    StateChange* change = StateChange::GetNewOrThrow(cmd);
+    change->Execute(LookAhead());
+    if (c == 'M' && (cmd.num == 0 || cmd.num == 1)) {
+        PropagateChange(change);
+        PauseProgram();
+        return;
+    }
+    if (c == 'M' && cmd.num == 50)
+        ChangeFeedOvr();
+    if (c == 'M' && cmd.num == 51)
+        ChangeSpindleOvr();
+    PropagateChange(change);
+}
+
+void RealMachine::PropagateChange(StateChange* change)
+{
+    // With a segment pending the change goes with its last position; else
+    // with the last position sent.
+    if (m_planner.HasPending()) {
+        m_streamer.GetChangeQueue().Add(change);
+        return;
+    }
+    if (m_trace == nullptr) {
+        if (m_machineState != nullptr)
+            change->Execute(*m_machineState);
+        change->Dispose();
+        return;
+    }
+    const uint16_t ref = m_streamer.GetLastRef();
+    m_trace->WaitForRoom(ref, m_clock, [this] { DoPollIo(true); });
+    if (!m_trace->WriteChange(ref, GetLine(), m_feedFactor * m_streamer.GetCurrentVelocity(), change))
+        change->Dispose();
+}
+
+void RealMachine::Dwell(double seconds)
+{
+    InternalWaitStop(false);
+    if (HasFlags(StateBreak) || !(seconds > 0.0) || !Finite(seconds))
+        return;
+    LogMessage(LogStop, "Internal delay start %fs", seconds);
+    if (m_trace != nullptr)
+        m_trace->WriteChange(m_streamer.GetLastRef(), GetLine(), 0.0, nullptr);
+    const int64_t end = m_clock.NowMicros() + static_cast<int64_t>(std::floor(seconds * 1e6 + 0.5));
+    for (int64_t left = end - m_clock.NowMicros(); left > 0; left = end - m_clock.NowMicros()) {
+        if (!IsLinkUp())
+            RaiseError(ErrorCode::NetworkError);
+        m_clock.SleepFor(std::min(DelayStepMicros, left));
+        CheckBreak(0);
+        DoPollIo(true);
+        TickNoMotionTimer();
+        CheckMachineStop(false);
+    }
+    LogMessage(LogStop, "Internal delay end");
+}
+
+void RealMachine::PauseProgram()
+{
+    InternalWaitStop(false);
+    StartEndMotionTimer();
+    ClearFlags(StateBusy);
+    SetFlags(StatePaused);
+    while (HasFlags(StatePaused)) {
+        CheckBreak(0);
+        DoPollIo(true);
+        TickNoMotionTimer();
+        if (HasFlags(StatePaused))
+            m_clock.SleepFor(PauseMicros);
+    }
+    // A stop that ended the pause breaks the program off here.
+    CheckBreak(0);
+}
+
+// ---------------------------------------------------------------- stops and overrides
+
+void RealMachine::CatchBreak()
+{
+    SetFlags(StateBreakCaught);
+    CheckDriverResult(m_overrides.HoldFeed());
+    m_streamer.ForgetVelocity();
+    m_planner.DropPending();
+}
+
+void RealMachine::HandleBreak()
+{
+    LogMessage(LogStop, "HandleBreak m_state= %X", GetState());
+    const bool breaking = HasFlags(StateBreak);
+    if (!IsLinkUp()) {
+        // Nothing reaches the module: what was planned is lost.
+        m_planner.DropPending();
+        SyncPlannedPosition(false);
+        return;
+    }
+    if (breaking) {
+        CatchBreak();
+    } else {
+        LogMessage(LogStop, "EndProgram LastMove");
+        m_planner.DoLastMove(true);
+    }
+    m_streamer.SetBreakPending(breaking);
+    m_streamer.ChangeVelocity(0.0);
+    m_streamer.SetBreakPending(false);
+    SyncPlannedPosition(false);
+}
+
+void RealMachine::SyncPlannedPosition(bool force)
+{
+    InternalWaitStop(force);
+    const AxisVector at = GetActualPositionNow();
+    m_planner.SetPlanPos(at);
+    m_streamer.SetPosition(at);
+    const Transformation* trans = m_machineState != nullptr ? m_machineState->GetActiveTrans() : nullptr;
+    const AxisVector work = trans != nullptr ? trans->MachineToWork(at) : at;
+    if (m_machineState != nullptr)
+        m_machineState->SetCurrPos(work);
+    LookAhead().SetCurrPos(work);
+}
+
+void RealMachine::InternalWaitStop(bool force)
+{
+    LogMessage(0x13, "InternalWaitStop start");
+    if (!HasFlags(StateBreak)) {
+        m_planner.DoLastMove(true);
+        m_streamer.ChangeVelocity(0.0);
+    }
+    bool cleared = false;
+    for (;;) {
+        DoPollIo(true);
+        const int level = m_bufLevel & 0x7FFF;
+        const bool traceEmpty = m_trace == nullptr || m_trace->IsEmpty();
+        // Nothing sent since the machine last came to rest.
+        const bool sent = m_streamer.GetLastRef() != m_refAtRest;
+        if (!sent && level == 0 && !force && traceEmpty) {
+            LogMessage(0x25, "InternalWaitStop shortcut !moving && bufLevel==0");
+            break;
+        }
+        if (!IsLinkUp())
+            break;
+        if ((m_modStatus & 0x1) == 0) {
+            const bool discard = (m_modStatus & 0xE) != 0 || force || (HasFlags(StateBreak) && (m_bufLevel & 0x8000));
+            if (!cleared && discard) {
+                // The module stopped with positions left: drop them and
+                // continue from where the axes are.
+                const uint16_t ref = m_execRef;
+                CheckDriverResult(m_module.ClearBuffer());
+                LogMessage(0x8006, "#### ClearBuffer() InternalWaitStop ####");
+                const AxisVector at = GetActualPositionNow();
+                m_actSpeed = 0.0;
+                if (m_trace != nullptr)
+                    m_trace->Clear(ref, GetLine());
+                m_planner.DropPending();
+                m_streamer.ResetAfterClear(at, ref);
+                m_planner.SetPlanPos(at);
+                cleared = true;
+                continue;
+            }
+            if (level != 0) {
+                if (HasFlags(StateBreak) && !HasFlags(StateBreakCaught)) {
+                    LogMessage(0x13, "Catch break");
+                    CatchBreak();
+                }
+            } else if (traceEmpty) {
+                m_refAtRest = m_streamer.GetLastRef();
+                LogMessage(LogStop, "InternalWaitStop bufLevel==0");
+                ChangeFeedOvr();
+                break;
+            }
+        }
+        CheckBreak(0);
+        m_clock.SleepFor(WaitStopMicros);
+    }
+    LogMessage(0x13, "InternalWaitStop end");
+}
+
+void RealMachine::CheckMachineStop(bool servoCheck)
+{
+    ErrorCode code = ErrorCode::Ok;
+    if (m_modStatus & 0x2)
+        code = ErrorCode::EmergencyStop;
+    if (code == ErrorCode::Ok && m_io != nullptr) {
+        code = m_io->CheckMachineStop(servoCheck);
+        if (code != ErrorCode::Ok)
+            CheckDriverResult(m_module.StopMotion());
+    }
+    if (code == ErrorCode::Ok && (m_modStatus & 0x8))
+        code = ErrorCode::LimitSwitch;
+    if (code == ErrorCode::Ok)
+        return;
+    StartEndMotionTimer();
+    SetFlags(StateBreak);
+    m_planner.DropPending();
+    m_streamer.ForgetVelocity();
+    RaiseError(code);
+}
+
+void RealMachine::ChangeFeedOvr()
+{
+    const bool enabled = m_machineState == nullptr || !m_machineState->GetModeBit(MsbFeedOvrDisabled);
+    CheckDriverResult(m_overrides.ChangeFeedOvr(m_feedOvr.load(), m_feedFactor, enabled));
+}
+
+void RealMachine::ChangeSpindleOvr()
+{
+    const bool enabled = m_machineState == nullptr || !m_machineState->GetModeBit(MsbSpindleOvrDisabled);
+    CheckDriverResult(m_overrides.ChangeSpindleOvr(m_spindleOvr.load(), m_nominalS, m_toolMaxS, enabled));
+}
+
+void RealMachine::CheckDriverResult(bool ok)
+{
+    if (ok || !IsLinkUp())
+        return;
+    Print(Error_t(ErrorCode::NetworkError).GetText());
+    LogMessage(0x21, "network communication error");
+    SetLinkState(false);
+}
+
+void RealMachine::StartEndMotionTimer()
+{
+    if (m_noMotionTimer.load() == 0) {
+        m_noMotionTimer = 1;
+        LogMessage(0x83, "EndMotion Timer start");
+    } else {
+        LogMessage(0x83, "EndMotion Timer re-start");
+    }
+}
+
+void RealMachine::TickNoMotionTimer()
+{
+    int t = m_noMotionTimer.load();
+    if (t == 0)
+        return;
+    LogMessage(0x83, "noMotionTime=%d", t);
+    if (t == CurrentLowTicks && m_io != nullptr)
+        m_io->LowerCurrent();
+    if (t == DrivesOffTicks) {
+        if (m_io != nullptr)
+            m_io->DrivesOff();
+        t = -1;
+    }
+    m_noMotionTimer = t + 1;
+}
+
+// ---------------------------------------------------------------- read-back
+
+void RealMachine::Host::PollIo(bool afterWait)
+{
+    m_machine.DoPollIo(afterWait);
+    if (!m_machine.HasFlags(StateBreak))
+        m_machine.CheckMachineStop(true);
+}
+
+void RealMachine::DoPollIo(bool afterWait)
+{
+    if (m_connected && IsLinkUp())
+        ReadBack();
+    if (m_io != nullptr)
+        m_io->Poll(afterWait);
+}
+
+void RealMachine::ReadBack()
+{
+    int level = 0;
+    uint16_t status = 0;
+    AxisCounts counts;
+    uint16_t ref = 0;
+    const bool ok = m_module.PollStatus(&level, &status) && m_module.GetPosition(counts.Data(), m_axesPerPos, &ref);
+    CheckDriverResult(ok);
+    if (!ok)
+        return;
+    m_bufLevel = level;
+    m_modStatus = status;
+    m_bufLevelShown = level & 0x7FFF;
+    m_streamer.SetBufferLevel(level);
+    m_execRef = ref;
+    if (m_trace != nullptr) {
+        double value = m_actSpeed.load();
+        m_trace->Read(ref, &value);
+        m_actSpeed = value;
+    }
+    // Counts of configured axes beyond the module's keep their last value.
+    const uint32_t signs = m_machineState != nullptr ? m_machineState->GetBacklashSigns() : 0;
+    PublishActualPosition(m_streamer.GetCompensation().ActPosFromCounts(counts, signs, m_machineState));
+}
+
+AxisVector RealMachine::GetActualPositionNow() const
+{
+    std::lock_guard<std::mutex> g(m_actLock);
+    return m_actPos;
+}
+
+void RealMachine::PublishActualPosition(const AxisVector& position)
+{
+    std::lock_guard<std::mutex> g(m_actLock);
+    m_actPos = position;
+}

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "foundation/AxisVector.h"
+#include "foundation/ErrorCode.h"
+#include "interpreter/FrontEnd.h"
+#include "motion/BackEndCommand.h"
+#include "motion/BackEndWorker.h"
+#include "realmachine/OverrideControl.h"
+#include "realmachine/PlanSegment.h"
+#include "realmachine/PositionStreamer.h"
+#include "realmachine/SegmentPlanner.h"
+#include "realmachine/StreamHost.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class Clock;
+class MachineState;
+class MotionModule;
+class ProgramRunner;
+class RealMachineIo;
+class StateChange;
+class TraceBuffer;
+class UiMessageQueue;
+
+// The machine back-end with a motion controller: the end of the motion chain,
+// the back-end command interface and the worker thread in one object. Lines
+// and arcs are planned one segment ahead, sampled every 5 ms of path and
+// streamed to the module; state commands travel with the positions through the
+// trace buffer and reach the reporting machine state when the module gets
+// there. Everything that talks to the module runs on the worker thread.
+class RealMachine : public FrontEnd, public BackEndWorker {
+public:
+    // Set while a break has been handled: the wind-down throws no further break.
+    static constexpr uint32_t StateBreakCaught = StateReal40;
+    static constexpr int64_t WaitStopMicros = 50000;
+    static constexpr int64_t PauseMicros = 100000;
+    static constexpr int64_t DelayStepMicros = 50000;
+    // Idle polls after a motion before the current is lowered and the drives go off.
+    static constexpr int CurrentLowTicks = 5;
+    static constexpr int DrivesOffTicks = 60;
+
+    // runner: what the run command runs (not owned, may be null); module: the
+    // primary motion controller; clock: every wait of the worker.
+    RealMachine(ProgramRunner* runner, MotionModule& module, Clock& clock);
+    ~RealMachine() override;
+
+    void SetRunner(ProgramRunner* runner) { m_runner = runner; }
+    // The rest of every I/O poll and the machine-stop inputs (may be null); set before StartThread.
+    void SetIo(RealMachineIo* io) { m_io = io; }
+    // Where line changes are posted for the GUI (may be null); set before StartThread.
+    void SetMessageQueue(UiMessageQueue* messages) { m_messages = messages; }
+
+    // Connects the primary module, before StartThread: counts per unit from
+    // the axis parameters, axes per position, a queue limit of bufferSize − 112,
+    // the trace buffer, an empty queue, overrides at 100 % and the position it
+    // reports. False when the module does not answer or the worker runs.
+    bool Connect(int axesPerPos, int bufferSize);
+    bool IsConnected() const { return m_connected.load(); }
+    bool IsLinkUp() const { return m_streamer.IsLinkUp(); }
+    void SetLinkState(bool up) { m_streamer.SetLinkState(up); }
+
+    // --- chain stage ---
+    void SetMachineState(MachineState* state) override;
+    void StartProgram(const std::string& programName) override;
+    void StopProgram() override;
+    void EndProgram() override;
+    void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) override;
+    void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) override;
+    void SetCornerArc(const XyzVector& point, int motion, int kind) override;
+    void AddCmd(const StateCmd& cmd) override;
+    void WaitForMachine() override;
+    MachineType GetMachineType() const override { return MachineType::RealMachine; }
+    void SetLine(int line) override;
+    void SetMaxRpm(double rpm) override { m_toolMaxS = rpm; }
+    void SetRunMode(RunMode mode) override { m_runMode = mode; }
+    RunMode GetRunMode() const override { return m_runMode.load(); }
+    void GetPosition(AxisVector& out) const override { out = GetActualPositionNow(); }
+
+    // --- back-end ---
+    int CheckBreak(int progress) override;
+    bool StartThread() override;
+    void SyncChain() override;
+    void Home(int axisMask) override;
+    void PollIo() override;
+    void SetFeedOverride(double percent) override;
+    void SetSpindleOverride(double percent) override;
+    void ResetSpindleOverride() override;
+    double GetFeedOverride() const override { return m_feedOvr.load(); }
+    double GetSpindleOverride() const override { return m_spindleOvr.load(); }
+    using BackEnd::GetActualPosition;
+    void GetActualPosition(AxisVector& out) const override { out = GetActualPositionNow(); }
+    double GetActualFeed() const override { return m_actSpeed.load() * 60.0; }
+    int GetCursor() const override { return GetLine(); }
+    int GetBufferLevel() const override { return m_bufLevelShown.load(); }
+    int GetEStopState() override { return -1; }
+    // Idle polls since the last motion ended; 0 while none is counted.
+    int GetNoMotionTimer() const { return m_noMotionTimer.load(); }
+
+protected:
+    void WorkerMain() override;
+    // Worker side, for tests: a command waits in the worker's mailbox.
+    bool CommandWaiting() { return HasCommand(); }
+
+private:
+    // What the streamer calls back into while it sends.
+    class Host final : public StreamHost {
+    public:
+        explicit Host(RealMachine& machine) : m_machine(machine) {}
+        void PollIo(bool afterWait) override;
+        void CheckBreak() override { m_machine.CheckBreak(0); }
+
+    private:
+        RealMachine& m_machine;
+    };
+
+    void Serve(Cmd& cmd, bool nested);
+    void ServeRun(Cmd& cmd, const RunProgramCmd& run);
+    void ServeMove(Cmd& cmd, const std::function<void()>& move);
+    void ServeStop();
+    void ServeResume();
+    bool BeginCommand();
+
+    // Chain helpers.
+    MachineState& LookAhead();
+    void BeginMotion();
+    void AddSegment(PlanSegment segment);
+    // Cuts a path bent by the transformation into segments of about one tick:
+    // pointAt maps the parameter (0 to total, first step given) to machine coordinates.
+    void AddChords(const std::function<AxisVector(double)>& pointAt, double total, double step, double vel,
+                   bool tangential);
+    void PointToPointMove(const AxisVector& target, double velocity);
+    void SetFeedFactor(double factor);
+    void PropagateChange(StateChange* change);
+    void Dwell(double seconds);
+    void PauseProgram();
+
+    // Program control and stops.
+    void CatchBreak();
+    void HandleBreak();
+    void SyncPlannedPosition(bool force);
+    void InternalWaitStop(bool force);
+    void CheckMachineStop(bool servoCheck);
+    void ChangeFeedOvr();
+    void ChangeSpindleOvr();
+    void CheckDriverResult(bool ok);
+    void StartEndMotionTimer();
+    void TickNoMotionTimer();
+    [[noreturn]] void RaiseError(ErrorCode code);
+
+    // Read-back.
+    void DoPollIo(bool afterWait);
+    void ReadBack();
+    AxisVector GetActualPositionNow() const;
+    void PublishActualPosition(const AxisVector& position);
+
+    ProgramRunner* m_runner = nullptr;
+    MotionModule& m_module;
+    Clock& m_clock;
+    RealMachineIo* m_io = nullptr;
+    UiMessageQueue* m_messages = nullptr;
+
+    Host m_host{*this};
+    PositionStreamer m_streamer;
+    SegmentPlanner m_planner{m_streamer};
+    OverrideControl m_overrides;
+    std::unique_ptr<TraceBuffer> m_trace;
+    std::unique_ptr<MachineState> m_lookAhead;
+
+    // Published to the GUI thread.
+    mutable std::mutex m_actLock;
+    AxisVector m_actPos;
+    std::atomic<double> m_feedOvr{100.0};
+    std::atomic<double> m_spindleOvr{100.0};
+    std::atomic<double> m_actSpeed{0.0};
+    std::atomic<int> m_bufLevelShown{0};
+    std::atomic<int> m_noMotionTimer{0};
+    std::atomic<bool> m_connected{false};
+    std::atomic<RunMode> m_runMode{RunMode::Program};
+
+    // Worker only.
+    int m_axesPerPos = 4;
+    int m_bufLevel = 0;
+    uint16_t m_modStatus = 0;
+    uint16_t m_execRef = 0;
+    uint16_t m_refAtRest = 0; // the last reference sent when the machine last came to rest
+    bool m_programRunning = false;
+    double m_feedFactor = 1.0;
+    double m_toolMaxS = 0.0;
+    double m_nominalS = 0.0;
+};

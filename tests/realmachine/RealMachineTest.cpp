@@ -1,0 +1,594 @@
+#include "realmachine/RealMachine.h"
+
+#include "app/AppContext.h"
+#include "foundation/Error_t.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
+#include "interpreter/MotionLimits.h"
+#include "motion/SimTestSupport.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "realmachine/FakeMotionModule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double CountsPerMm = 1000.0;
+constexpr int XY = 2; // plane numbers: the normal axis
+constexpr int XZ = 1;
+
+AxisVector At(double x, double y, double z = 0.0)
+{
+    AxisVector v;
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    return v;
+}
+
+// What the interpreter sends for G64 (on) and G61 (off).
+StateCmd PathMode(bool blending)
+{
+    StateCmd cmd('G', 62);
+    cmd.flag = blending;
+    return cmd;
+}
+
+class TestMachine : public RealMachine {
+public:
+    using RealMachine::CommandWaiting;
+    using RealMachine::RealMachine;
+};
+
+// Stands in for the interpreter: starts the program, runs a script of chain
+// calls, records the error that ends it and ends the program, as a run does.
+class ChainRunner final : public ProgramRunner {
+public:
+    std::function<void(FrontEnd&)> script;
+
+    bool Run(FrontEnd& stage, MachineState&, const std::string*) override
+    {
+        ++runs;
+        errorCode = 0;
+        stage.StartProgram("test");
+        try {
+            if (script)
+                script(stage);
+            // The end of a top-level run waits for the machine inside the error handling.
+            stage.WaitForMachine();
+        } catch (const Error_t& e) {
+            errorCode = e.GetCode();
+        }
+        stage.EndProgram();
+        // The interpreter clears the stop bits only after a run that was not broken off.
+        if (errorCode == 0)
+            stage.StopProgram();
+        m_done.Release();
+        return errorCode == 0;
+    }
+    [[noreturn]] void ThrowError(ErrorCode code) override { throw Error_t(code); }
+
+    void AwaitFinished() { m_done.Await(); }
+
+    std::atomic<int> runs{0};
+    std::atomic<int> errorCode{0};
+
+private:
+    // A latch the worker opens at the end of each run.
+    class Latch {
+    public:
+        void Release()
+        {
+            std::lock_guard<std::mutex> lk(m_m);
+            ++m_count;
+            m_cv.notify_all();
+        }
+        void Await()
+        {
+            std::unique_lock<std::mutex> lk(m_m);
+            m_cv.wait(lk, [this] { return m_count > m_taken; });
+            ++m_taken;
+        }
+
+    private:
+        std::mutex m_m;
+        std::condition_variable m_cv;
+        int m_count = 0;
+        int m_taken = 0;
+    };
+    Latch m_done;
+};
+
+// X, Y, Z at 1000 counts/mm and 100 mm/s, C as the knife axis; a motion
+// controller with 512 places; every wait of the worker moves the clock on.
+class RealMachineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 6, 0, 0, 0};
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+            for (int c = 0; c < 9; ++c) {
+                AxisParams& a = p.Axis[c];
+                a.Resolution = CountsPerMm;
+                a.MaxVelocity = c < 3 ? 100 : (c == 5 ? 360 : 0);
+                a.WorkAcceler = 1000;
+                a.MinPosition = -1000;
+                a.MaxPosition = 1000;
+            }
+            p.PosTolerance = 0.0005;
+        });
+        m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+        m_context.Settings().EditGeneralSettings([](GeneralSettings& g) {
+            g.TrajectTol = 0.01;
+            g.MaxStopAngle = 100;
+            g.MaxBendAngle = 60;
+            g.CvAcceler = 1000;
+            g.DefaultRPM = 10000;
+        });
+        m_machine.SetMachineState(&m_state);
+        ASSERT_TRUE(m_machine.Connect(4, 512));
+        ASSERT_TRUE(m_machine.StartThread());
+    }
+
+    // Runs the script as a program and waits until the worker is idle again.
+    void Run(std::function<void(FrontEnd&)> script)
+    {
+        m_runner.script = std::move(script);
+        m_machine.RunProgram();
+        m_runner.AwaitFinished();
+        m_machine.SyncChain();
+    }
+    std::array<int32_t, FakeMotionModule::MaxAxes> Counts(const AxisVector& p) const
+    {
+        std::array<int32_t, FakeMotionModule::MaxAxes> c{};
+        for (int i = 0; i < 3; ++i)
+            c[i] = static_cast<int32_t>(std::lround(p[i] * CountsPerMm));
+        return c;
+    }
+    std::vector<AxisVector> SentPoints() const
+    {
+        std::vector<AxisVector> points;
+        for (const auto& s : m_module.GetSent())
+            points.push_back(At(s.counts[0] / CountsPerMm, s.counts[1] / CountsPerMm, s.counts[2] / CountsPerMm));
+        return points;
+    }
+    bool Has(const std::string& command) const
+    {
+        const auto c = m_module.GetCommands();
+        return std::find(c.begin(), c.end(), command) != c.end();
+    }
+
+    AppContext m_context;
+    SteppingClock m_clock;
+    FakeMotionModule m_module{m_clock, 512};
+    MachineState m_state{"Real"};
+    ChainRunner m_runner;
+    TestMachine m_machine{&m_runner, m_module, m_clock};
+};
+
+double DistanceToSegment(const AxisVector& p, const AxisVector& a, const AxisVector& b)
+{
+    const AxisVector d = b - a;
+    const double l2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    double t = l2 > 0.0 ? ((p[0] - a[0]) * d[0] + (p[1] - a[1]) * d[1] + (p[2] - a[2]) * d[2]) / l2 : 0.0;
+    t = std::clamp(t, 0.0, 1.0);
+    return (p - (a + d * t)).Length();
+}
+
+TEST_F(RealMachineTest, ProgramIsStreamedOnItsPathToItsEnd)
+{
+    // A square side, a side, a half circle back over the top and down: exact stop.
+    Run([](FrontEnd& f) {
+        f.AddLine(At(10, 0), 50, false, nullptr, false);
+        f.AddLine(At(10, 10), 50, false, nullptr, false);
+        f.AddArc(At(0, 10), XyzVector(5, 10, 0), 50, XY, false);
+        f.AddLine(At(0, 0), 50, false, nullptr, false);
+    });
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
+    EXPECT_TRUE(m_machine.GetState() & BackEnd::StateEndedOk);
+    const auto points = SentPoints();
+    ASSERT_GT(points.size(), 100u);
+    for (const AxisVector& p : points) {
+        const double line =
+            std::min({DistanceToSegment(p, At(0, 0), At(10, 0)), DistanceToSegment(p, At(10, 0), At(10, 10)),
+                      DistanceToSegment(p, At(0, 10), At(0, 0))});
+        const double arc = p[1] >= 10.0 - 1e-9 ? std::fabs(std::hypot(p[0] - 5, p[1] - 10) - 5) : 1e9;
+        EXPECT_LE(std::min(line, arc), 1.0 / CountsPerMm + 1e-9) << p[0] << " " << p[1];
+    }
+    // The arc passes its top.
+    EXPECT_TRUE(std::any_of(points.begin(), points.end(), [](const AxisVector& p) { return p[1] > 14.99; }));
+    EXPECT_EQ(m_module.GetCounts(), Counts(At(0, 0)));
+    EXPECT_EQ(m_module.GetLevel(), 0);
+    EXPECT_EQ(m_module.GetUnderruns(), 0);
+    EXPECT_TRUE(AxisVectorsEqual(m_machine.GetActualPosition(), At(0, 0)));
+    EXPECT_TRUE(AxisVectorsEqual(m_state.GetCurrPos(), At(0, 0)));
+    EXPECT_EQ(m_module.GetOverflows(), 0);
+}
+
+TEST_F(RealMachineTest, FeedMovesRunAtTheirFeedAndRapidsAtTheAxisLimit)
+{
+    // 30 mm/s is sent as 45 with the module's override at 2/3; a rapid runs at
+    // the slowest moving axis's limit.
+    Run([](FrontEnd& f) { f.AddLine(At(30, 0), 30, false, nullptr, false); });
+    Run([](FrontEnd& f) { f.AddLine(At(30, 40), -1, true, nullptr, false); });
+    EXPECT_TRUE(Has("Velocity 45"));
+    EXPECT_TRUE(Has("Feed 66"));
+    EXPECT_TRUE(Has("Velocity 100"));
+    EXPECT_TRUE(Has("Feed 100"));
+    EXPECT_EQ(m_module.GetCounts(), Counts(At(30, 40)));
+}
+
+TEST_F(RealMachineTest, ChainDropsOrRefusesWhatCannotMove)
+{
+    const struct {
+        const char* name;
+        bool knife;
+        std::function<void(FrontEnd&)> script;
+        int error;
+        AxisVector end;
+    } cases[] = {
+        {"zero line", false, [](FrontEnd& f) { f.AddLine(At(0, 0), 50, false, nullptr, false); }, 0, At(0, 0)},
+        {"feed 0", false, [](FrontEnd& f) { f.AddLine(At(5, 0), 0, false, nullptr, false); },
+         CodeNumber(ErrorCode::FeedTooSmall), At(0, 0)},
+        {"XZ arc with the knife", true, [](FrontEnd& f) { f.AddArc(At(10, 0, 0), XyzVector(5, 0, 0), 50, XZ, false); },
+         CodeNumber(ErrorCode::KnifeArcPlane), At(0, 0)},
+        {"flat XZ arc with the knife", true,
+         [](FrontEnd& f) { f.AddArc(At(0, 0, 0.01745), XyzVector(-0.5, 0, 0), 40, XZ, false); },
+         CodeNumber(ErrorCode::KnifeArcPlane), At(0, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.SetCurrPos(At(0, 0));
+        m_state.SetTangentialMode(c.knife);
+        m_state.SetModeBit(MsbPathMode, false);
+        Run(c.script);
+        EXPECT_EQ(m_runner.errorCode.load(), c.error);
+        const auto counts = m_module.GetCounts();
+        EXPECT_NEAR(counts[0], c.end[0] * CountsPerMm, 1.0);
+        EXPECT_NEAR(counts[1], c.end[1] * CountsPerMm, 1.0);
+        EXPECT_NEAR(counts[2], c.end[2] * CountsPerMm, 1.0);
+        // Back to the origin for the next case.
+        m_state.SetTangentialMode(false);
+        Run([](FrontEnd& f) { f.AddLine(At(0, 0), -1, true, nullptr, false); });
+        ASSERT_EQ(m_module.GetCounts(), Counts(At(0, 0)));
+    }
+}
+
+TEST_F(RealMachineTest, FlatArcRunsAsLineAtTheLineFeed)
+{
+    // Radius 0.5: an arc keeps to sqrt(1000 * 0.5) for its centripetal
+    // acceleration, a line runs at 1.5 × 40 under the 2/3 override.
+    const double a = 2.0 * 3.14159265358979323846 / 180.0;
+    const struct {
+        const char* name;
+        AxisVector end;
+        const char* velocity;
+    } cases[] = {
+        {"2 degrees: the sagitta is below the tolerance", At(-0.5 + 0.5 * std::cos(a), 0.5 * std::sin(a)),
+         "Velocity 60"},
+        {"90 degrees", At(-0.5, 0.5), "Velocity 22.3607"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.SetCurrPos(At(0, 0));
+        Run([&](FrontEnd& f) { f.AddArc(c.end, XyzVector(-0.5, 0, 0), 40, XY, false); });
+        EXPECT_EQ(m_runner.errorCode.load(), 0);
+        EXPECT_TRUE(Has(c.velocity));
+        EXPECT_EQ(m_module.GetCounts(), Counts(c.end));
+        Run([](FrontEnd& f) { f.AddLine(At(0, 0), -1, true, nullptr, false); });
+    }
+}
+
+TEST_F(RealMachineTest, StateCommandsEndBlendingAndReachTheStateWithTheModule)
+{
+    const struct {
+        StateCmd cmd;
+        bool flushes;
+    } cases[] = {
+        {StateCmd('G', 1), false},
+        {StateCmd('F', -1), false},
+        {StateCmd('M', 8), true},
+        {StateCmd('S', -1), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(1, c.cmd.code) + std::to_string(c.cmd.num));
+        m_state.SetModeBit(MsbFloodCoolant, false);
+        size_t before = 0;
+        size_t after = 0;
+        bool coolantEarly = true;
+        Run([&](FrontEnd& f) {
+            f.AddCmd(PathMode(true));
+            const size_t base = m_module.GetSent().size();
+            f.AddLine(At(20, 0), 50, false, nullptr, false);
+            before = m_module.GetSent().size() - base;
+            StateCmd cmd = c.cmd;
+            cmd.arg = c.cmd.code == 'F' || c.cmd.code == 'S' ? 1000.0 : 0.0;
+            f.AddCmd(cmd);
+            after = m_module.GetSent().size() - base;
+            coolantEarly = m_state.GetModeBit(MsbFloodCoolant);
+            f.AddLine(At(0, 0), 50, false, nullptr, false);
+        });
+        EXPECT_EQ(before, 0u) << "the first segment waits for the next";
+        EXPECT_EQ(after > before, c.flushes);
+        if (c.cmd.code == 'M') {
+            EXPECT_FALSE(coolantEarly) << "the change waits for the module";
+            EXPECT_TRUE(m_state.GetModeBit(MsbFloodCoolant));
+        }
+        EXPECT_EQ(m_module.GetCounts(), Counts(At(0, 0)));
+    }
+}
+
+TEST_F(RealMachineTest, DwellWaitsForTheQueueAndThenItsTime)
+{
+    int64_t dwellStart = 0;
+    Run([&](FrontEnd& f) {
+        f.AddLine(At(10, 0), 50, false, nullptr, false);
+        StateCmd g4('G', 4);
+        g4.arg = 1.5;
+        m_clock.hook = [&](int) {
+            if (dwellStart == 0 && m_module.GetLevel() == 0 && m_module.GetCounts() == Counts(At(10, 0)))
+                dwellStart = m_clock.NowMicros();
+        };
+        f.AddCmd(g4);
+        m_clock.hook = nullptr;
+        const int64_t now = m_clock.NowMicros();
+        EXPECT_GE(now - dwellStart, 1500000);
+        EXPECT_LT(now - dwellStart, 1500000 + 2 * RealMachine::DelayStepMicros);
+    });
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
+    EXPECT_NE(dwellStart, 0) << "the dwell began once the module had run its queue";
+}
+
+TEST_F(RealMachineTest, ShortLineIsDroppedOnlyWhenBlending)
+{
+    // 0.8 µm: above the position tolerance, below a tenth of the path tolerance.
+    const AxisVector first = At(0, 0);
+    for (const bool blending : {true, false}) {
+        SCOPED_TRACE(blending ? "G64" : "G61");
+        const size_t before = m_module.GetSent().size();
+        Run([&](FrontEnd& f) {
+            f.AddCmd(PathMode(blending));
+            f.AddLine(At(0.0008, 0), 50, false, nullptr, false);
+            f.AddLine(At(0, 5), 50, false, nullptr, false);
+        });
+        const auto sent = m_module.GetSent();
+        const bool visited = std::any_of(sent.begin() + static_cast<long>(before), sent.end(),
+                                         [](const FakeMotionModule::Sent& s) { return s.counts[0] == 1; });
+        EXPECT_EQ(visited, !blending);
+        EXPECT_EQ(m_module.GetCounts(), Counts(At(0, 5)));
+        Run([&](FrontEnd& f) { f.AddLine(first, -1, true, nullptr, false); });
+    }
+}
+
+TEST_F(RealMachineTest, BusyRunIsAnsweredAndIgnored)
+{
+    Gate gate;
+    const int first = m_clock.sleeps.load();
+    m_clock.hook = [&](int sleep) {
+        if (sleep == first + 4)
+            gate.Hold();
+    };
+    m_runner.script = [](FrontEnd& f) { f.AddLine(At(50, 0), 50, false, nullptr, false); };
+    m_machine.RunProgram();
+    gate.AwaitHeld();
+    std::thread second([&] { m_machine.RunProgram(); });
+    while (!m_machine.CommandWaiting())
+        std::this_thread::yield();
+    gate.Release();
+    second.join();
+    m_runner.AwaitFinished();
+    m_machine.SyncChain();
+    m_clock.hook = nullptr;
+    EXPECT_EQ(m_runner.runs.load(), 1);
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
+    EXPECT_EQ(m_module.GetCounts(), Counts(At(50, 0)));
+}
+
+TEST_F(RealMachineTest, StopsByStateAndRunMode)
+{
+    enum When { Idle, Moving, Paused };
+    const struct {
+        const char* name;
+        When when;
+        bool deferStops; // M53 P0 in the reporting state
+        RunMode mode;
+        int error;
+        bool deferred;
+    } cases[] = {
+        {"idle", Idle, false, RunMode::Program, 0, false},
+        {"moving", Moving, false, RunMode::Program, CodeNumber(ErrorCode::UserBreak), false},
+        {"paused at M0", Paused, false, RunMode::Program, CodeNumber(ErrorCode::UserBreak), false},
+        {"paused with stops deferred", Paused, true, RunMode::Program, CodeNumber(ErrorCode::UserBreak), false},
+        {"moving with stops deferred", Moving, true, RunMode::Program, 0, true},
+        {"start macro", Moving, false, RunMode::StartMacro, 0, true},
+        {"end macro", Moving, false, RunMode::EndMacro, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.SetModeBit(MsbStopDeferred, c.deferStops);
+        if (c.when == Idle) {
+            m_machine.Stop();
+            EXPECT_EQ(m_machine.GetNoMotionTimer(), 1) << "the end-of-motion timer starts";
+            EXPECT_FALSE(m_machine.GetState() & BackEnd::StateBreak);
+            m_machine.PollIo(); // one tick of the timer
+            EXPECT_EQ(m_machine.GetNoMotionTimer(), 2);
+            continue;
+        }
+        const size_t sentBefore = m_module.GetSent().size();
+        Gate gate;
+        std::atomic<bool> armed{false};
+        m_clock.hook = [&](int) {
+            if (armed.exchange(false))
+                gate.Hold();
+        };
+        const When when = c.when;
+        const RunMode mode = c.mode;
+        m_runner.script = [&, when, mode](FrontEnd& f) {
+            f.SetRunMode(mode);
+            f.AddLine(At(100, 0), 50, false, nullptr, false);
+            if (when == Paused)
+                f.AddCmd(StateCmd('M', 0));
+            armed = true;
+            f.AddLine(At(0, 0), 50, false, nullptr, false);
+            f.SetRunMode(RunMode::Program);
+        };
+        if (when == Paused) {
+            m_clock.hook = nullptr;
+            m_machine.RunProgram();
+            while (!(m_machine.GetState() & BackEnd::StatePaused))
+                std::this_thread::yield();
+            m_machine.Stop();
+        } else {
+            m_machine.RunProgram();
+            StopWhileHeld(m_machine, gate);
+        }
+        m_runner.AwaitFinished();
+        m_machine.SyncChain();
+        m_clock.hook = nullptr;
+        EXPECT_EQ(m_runner.errorCode.load(), c.error);
+        const int state = m_machine.GetState();
+        EXPECT_FALSE(state & BackEnd::StateBusy);
+        EXPECT_EQ((state & BackEnd::StateEndedOk) != 0, c.error == 0);
+        EXPECT_EQ((state & BackEnd::StateEndedError) != 0, c.error != 0);
+        EXPECT_EQ(m_module.GetLevel(), 0);
+        // Where the module stands is where the machine says it is and plans from.
+        const auto counts = m_module.GetCounts();
+        const AxisVector actual = m_machine.GetActualPosition();
+        EXPECT_NEAR(actual[0] * CountsPerMm, counts[0], 1e-6);
+        EXPECT_NEAR(actual[1] * CountsPerMm, counts[1], 1e-6);
+        if (c.error != 0 && when == Moving) {
+            EXPECT_TRUE(Has("Feed 0"));
+            EXPECT_TRUE(Has("ClearBuffer"));
+            EXPECT_GT(counts[0], 0) << "stopped on the way";
+        }
+        if (c.error == 0) {
+            EXPECT_EQ(counts, Counts(At(0, 0)));
+        }
+        EXPECT_GT(m_module.GetSent().size(), sentBefore);
+        // The next run starts from there and ends where it is told.
+        m_state.SetModeBit(MsbStopDeferred, false);
+        Run([](FrontEnd& f) { f.AddLine(At(0, 0), 50, false, nullptr, false); });
+        EXPECT_EQ(m_runner.errorCode.load(), 0);
+        EXPECT_EQ(m_module.GetCounts(), Counts(At(0, 0)));
+        EXPECT_TRUE(AxisVectorsEqual(m_machine.GetActualPosition(), At(0, 0)));
+    }
+}
+
+TEST_F(RealMachineTest, OverridesReachTheModuleWithTheMove)
+{
+    m_machine.SetFeedOverride(80);
+    EXPECT_FALSE(Has("Feed 53")) << "an idle change waits for the next move";
+    Run([](FrontEnd& f) { f.AddLine(At(10, 0), 50, false, nullptr, false); });
+    EXPECT_TRUE(Has("Feed 53"));
+    Run([](FrontEnd& f) { f.AddLine(At(0, 0), -1, true, nullptr, false); });
+    EXPECT_TRUE(Has("Feed 80"));
+
+    Run([](FrontEnd& f) { f.SetMaxRpm(11000); });
+    m_machine.SetSpindleOverride(120);
+    EXPECT_TRUE(Has("Spindle 110"));
+    const size_t count = m_module.GetCommands().size();
+    m_machine.SetSpindleOverride(120);
+    EXPECT_EQ(m_module.GetCommands().size(), count) << "a repeat sends nothing";
+    EXPECT_DOUBLE_EQ(m_machine.GetSpindleOverride(), 120.0);
+    EXPECT_DOUBLE_EQ(m_machine.GetFeedOverride(), 80.0);
+}
+
+TEST_F(RealMachineTest, LostLinkEndsTheRunWithTheNetworkError)
+{
+    m_module.SetLinkUp(false);
+    Run([](FrontEnd& f) {
+        f.AddLine(At(10, 0), 50, false, nullptr, false);
+        f.AddLine(At(10, 10), 50, false, nullptr, false);
+    });
+    EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::NetworkError));
+    EXPECT_FALSE(m_machine.IsLinkUp());
+    EXPECT_TRUE(m_machine.GetState() & BackEnd::StateEndedError);
+    // Nothing moves any more, and the worker still answers.
+    Run([](FrontEnd& f) { f.AddLine(At(5, 0), 50, false, nullptr, false); });
+    EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::NetworkError));
+}
+
+TEST_F(RealMachineTest, MachineStopOfTheModuleEndsTheRun)
+{
+    const struct {
+        uint16_t status;
+        ErrorCode code;
+    } cases[] = {{0x2, ErrorCode::EmergencyStop}, {0x8, ErrorCode::LimitSwitch}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(CodeNumber(c.code));
+        const int first = m_clock.sleeps.load();
+        m_clock.hook = [&](int sleep) {
+            if (sleep == first + 3)
+                m_module.SetStatus(c.status);
+        };
+        Run([](FrontEnd& f) { f.AddLine(At(100, 0), 50, false, nullptr, false); });
+        m_clock.hook = nullptr;
+        m_module.SetStatus(0);
+        EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(c.code));
+        EXPECT_TRUE(m_machine.GetState() & BackEnd::StateBreak);
+        EXPECT_EQ(m_module.GetLevel(), 0);
+        EXPECT_LT(m_module.GetCounts()[0], 100 * CountsPerMm);
+        Run([](FrontEnd& f) { f.AddLine(At(0, 0), -1, true, nullptr, false); });
+        EXPECT_EQ(m_module.GetCounts(), Counts(At(0, 0)));
+    }
+}
+
+TEST_F(RealMachineTest, MoveToLiftsToSafeHeightFirst)
+{
+    m_machine.MoveTo(At(20, 10, -5), 0.0, 0.0, false);
+    // Answered once accepted: the move runs on.
+    while (m_machine.IsBusy())
+        std::this_thread::yield();
+    EXPECT_EQ(m_module.GetCounts(), Counts(At(20, 10, -5)));
+    const auto points = SentPoints();
+    // Up (already there), across at Z 0, then down.
+    for (const AxisVector& p : points) {
+        const bool across = std::fabs(p[2]) < 1e-9;
+        const bool down = std::fabs(p[0] - 20) < 1e-9 && std::fabs(p[1] - 10) < 1e-9;
+        EXPECT_TRUE(across || down) << p[0] << " " << p[1] << " " << p[2];
+    }
+    EXPECT_FALSE(m_machine.GetState() & BackEnd::StateBusy);
+}
+
+TEST_F(RealMachineTest, ActualPositionIsReadWholeWhileTheWorkerMoves)
+{
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const AxisVector p = m_machine.GetActualPosition();
+            if (std::fabs(p[0] - p[1]) > 1e-9)
+                ++torn;
+            ++reads;
+            (void)m_machine.GetActualFeed();
+            (void)m_machine.GetBufferLevel();
+        }
+    });
+    // The worker goes on only once the reader has looked a few times in between.
+    m_clock.hook = [&](int) {
+        const int target = reads.load() + 3;
+        while (reads.load() < target)
+            std::this_thread::yield();
+    };
+    Run([](FrontEnd& f) { f.AddLine(At(40, 40), 50, false, nullptr, false); });
+    m_clock.hook = nullptr;
+    done = true;
+    reader.join();
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_TRUE(AxisVectorsEqual(m_machine.GetActualPosition(), At(40, 40)));
+}
+
+} // namespace

@@ -1,0 +1,3 @@
+dz_test(realmachine_machine_test LABELS realmachine
+  SOURCES RealMachineTest.cpp
+  LIBS dz_realmachine_test_support app)
