@@ -68,6 +68,9 @@ public:
 
     // State changes that go with the next segment's first reference.
     StateChangeList& GetChangeQueue() { return m_changeQueue; }
+    // A poll ran: the pause after the next 20 positions counts from here, so
+    // that a motion starting after a wait first fills the module's queue.
+    void RestartPollCount() { m_sincePoll = 0; }
     // The poll's report of the module's queue (bit 15 a module warning).
     void SetBufferLevel(int level) { m_bufLevel = level; }
     // A break is being taken: the final point of the motion is not sent.

@@ -294,6 +294,7 @@ bool RealMachine::BeginCommand()
         return false;
     ClearFlags(StartClears);
     SetFlags(StateBusy);
+    m_broken = false;
     return true;
 }
 
@@ -325,7 +326,7 @@ void RealMachine::ServeRun(Cmd& cmd, const RunProgramCmd& run)
     ClearFlags(StateBusy | StateDeferredBreak | StatePaused);
     if (!ok)
         SetFlags(StateEndedError);
-    if (!HasFlags(StateBreak))
+    if (!HasFlags(StateBreak) && !m_broken)
         SetFlags(StateEndedOk);
 }
 
@@ -373,6 +374,7 @@ void RealMachine::ServeStop()
     } else {
         LogMessage(LogStop, "StopJog/Prg stateBreak");
         SetFlags(StateBreak);
+        m_broken = true;
         ClearFlags(StateDeferredBreak);
     }
     ClearFlags(StatePaused);
@@ -928,6 +930,7 @@ void RealMachine::CheckMachineStop(bool servoCheck)
         return;
     StartEndMotionTimer();
     SetFlags(StateBreak);
+    m_broken = true;
     m_planner.DropPending();
     m_streamer.ForgetVelocity();
     RaiseError(code);
@@ -991,6 +994,7 @@ void RealMachine::Host::PollIo(bool afterWait)
 
 void RealMachine::DoPollIo(bool afterWait)
 {
+    m_streamer.RestartPollCount();
     if (m_connected && IsLinkUp())
         ReadBack();
     if (m_io != nullptr)

@@ -189,6 +189,9 @@ private:
     uint16_t m_execRef = 0;
     uint16_t m_refAtRest = 0; // the last reference sent when the machine last came to rest
     bool m_programRunning = false;
+    // A stop or machine stop broke the command off; kept when the interpreter
+    // clears the break bit at the end of its run.
+    bool m_broken = false;
     double m_feedFactor = 1.0;
     double m_toolMaxS = 0.0;
     double m_nominalS = 0.0;

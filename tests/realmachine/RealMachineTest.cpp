@@ -71,9 +71,8 @@ public:
             errorCode = e.GetCode();
         }
         stage.EndProgram();
-        // The interpreter clears the stop bits only after a run that was not broken off.
-        if (errorCode == 0)
-            stage.StopProgram();
+        // As the interpreter does at the end of every run that was not cut short by an end line.
+        stage.StopProgram();
         m_done.Release();
         return errorCode == 0;
     }
@@ -536,7 +535,8 @@ TEST_F(RealMachineTest, MachineStopOfTheModuleEndsTheRun)
         m_clock.hook = nullptr;
         m_module.SetStatus(0);
         EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(c.code));
-        EXPECT_TRUE(m_machine.GetState() & BackEnd::StateBreak);
+        EXPECT_TRUE(m_machine.GetState() & BackEnd::StateEndedError);
+        EXPECT_FALSE(m_machine.GetState() & BackEnd::StateEndedOk);
         EXPECT_EQ(m_module.GetLevel(), 0);
         EXPECT_LT(m_module.GetCounts()[0], 100 * CountsPerMm);
         Run([](FrontEnd& f) { f.AddLine(At(0, 0), -1, true, nullptr, false); });

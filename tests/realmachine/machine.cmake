@@ -1,3 +1,6 @@
 dz_test(realmachine_machine_test LABELS realmachine
   SOURCES RealMachineTest.cpp
   LIBS dz_realmachine_test_support app)
+dz_test(realmachine_parser_test LABELS realmachine
+  SOURCES RealMachineParserTest.cpp
+  LIBS dz_realmachine_test_support app)

@@ -1,0 +1,198 @@
+// The real-machine back-end driven by the interpreter through the runner.
+#include "realmachine/RealMachine.h"
+
+#include "app/AppContext.h"
+#include "foundation/Error_t.h"
+#include "foundation/UiMessageQueue.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/GCodeParser.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
+#include "motion/ParserProgramRunner.h"
+#include "motion/SimTestSupport.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "realmachine/FakeMotionModule.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double CountsPerMm = 1000.0;
+
+class TestMachine : public RealMachine {
+public:
+    using RealMachine::CommandWaiting;
+    using RealMachine::RealMachine;
+};
+
+// X, Y, Z at 100 mm/s and 1000 counts/mm, travel 0..200 (Z −100..0).
+class RealMachineParserTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ErrorTable::Register();
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+            for (int c = 0; c < 9; ++c) {
+                AxisParams& a = p.Axis[c];
+                a.Resolution = CountsPerMm;
+                a.MaxVelocity = c < 3 ? 100 : 0;
+                a.WorkAcceler = 1000;
+                a.MinPosition = c == 2 ? -100 : 0;
+                a.MaxPosition = c == 2 ? 0 : 200;
+            }
+            p.PosTolerance = 0.0005;
+        });
+        m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+        m_context.Settings().EditGeneralSettings([](GeneralSettings& g) {
+            g.TrajectTol = 0.01;
+            g.MaxStopAngle = 100;
+            g.MaxBendAngle = 60;
+            g.CvAcceler = 1000;
+        });
+        m_machine.SetMachineState(&m_state);
+        m_machine.SetMessageQueue(&m_messages);
+        ASSERT_TRUE(m_machine.Connect(4, 512));
+        ASSERT_TRUE(m_machine.StartThread());
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        if (!m_programFile.empty())
+            fs::remove(m_programFile, ec);
+    }
+
+    void LoadProgram(const std::string& text)
+    {
+        m_programFile = fs::temp_directory_path() / ("realmachine-run-" + std::to_string(::getpid()) + ".nc");
+        std::ofstream(m_programFile) << text;
+        m_parser.LoadMainFile(m_programFile.string());
+        m_parser.Bind(&m_machine, &m_state, &m_messages);
+        m_parser.SetProgressHook(&m_machine);
+    }
+    // Waits until the run has ended; SyncChain is answered after it.
+    void Settle()
+    {
+        while (m_machine.IsBusy())
+            std::this_thread::yield();
+        m_machine.SyncChain();
+    }
+    std::array<int32_t, FakeMotionModule::MaxAxes> Counts(double x, double y, double z) const
+    {
+        return {static_cast<int32_t>(std::lround(x * CountsPerMm)),
+                static_cast<int32_t>(std::lround(y * CountsPerMm)),
+                static_cast<int32_t>(std::lround(z * CountsPerMm)),
+                0,
+                0,
+                0};
+    }
+
+    AppContext m_context;
+    SteppingClock m_clock;
+    UiMessageQueue& m_messages = m_context.UiMessages();
+    FakeMotionModule m_module{m_clock, 512};
+    MachineState m_state{"Real"};
+    GCodeParser m_parser;
+    ParserProgramRunner m_runner{&m_parser, &m_messages};
+    TestMachine m_machine{&m_runner, m_module, m_clock};
+    fs::path m_programFile;
+};
+
+TEST_F(RealMachineParserTest, ProgramOfLinesArcsAndStatesRunsToItsEnd)
+{
+    LoadProgram("%\n"
+                "G90 G61 G0 X10 Y10 Z-20\n"
+                "M3 S1000\n"
+                "M8\n"
+                "G1 X50 F1200\n"
+                "G2 X70 Y30 I0 J20\n"           // XY
+                "G18 G3 X90 I10 K0\n"           // ZX
+                "G19 G2 Y50 J10 K0\n"           // YZ
+                "G17 G3 X90 Y50 Z-25 I-10 J0\n" // a full helix turn
+                "G4 P0.5\n"
+                "G64 G1 X100 Y60\n"
+                "G1 X120 Y60\n"
+                "G1 X120 Y80\n"
+                "M5\n"
+                "M9\n"
+                "G61 G1 X20 Y20 Z0\n"
+                "M30\n");
+    m_machine.RunProgram();
+    Settle();
+    EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_TRUE(m_machine.GetState() & BackEnd::StateEndedOk);
+    EXPECT_EQ(m_module.GetCounts(), Counts(20, 20, 0));
+    EXPECT_EQ(m_module.GetLevel(), 0);
+    EXPECT_EQ(m_module.GetUnderruns(), 0);
+    EXPECT_EQ(m_module.GetOverflows(), 0);
+    // The spindle and coolant went on and off with the module.
+    EXPECT_FALSE(m_state.GetModeBit(MsbSpindleCw));
+    EXPECT_FALSE(m_state.GetModeBit(MsbFloodCoolant));
+    const AxisVector p = m_machine.GetActualPosition();
+    EXPECT_NEAR(p[0], 20, 1e-9);
+    EXPECT_NEAR(p[1], 20, 1e-9);
+    // The helix passes the far side of its circle on the way down.
+    bool farSide = false;
+    for (const auto& s : m_module.GetSent())
+        farSide = farSide || (s.counts[0] < 70000 + 10 && std::abs(s.counts[1] - 50000) < 500 && s.counts[2] < -20000 &&
+                              s.counts[2] > -25000);
+    EXPECT_TRUE(farSide);
+}
+
+TEST_F(RealMachineParserTest, StopBreaksTheProgramOffAtItsLine)
+{
+    Gate gate;
+    const int first = m_clock.sleeps.load();
+    m_clock.hook = [&](int sleep) {
+        if (sleep == first + 8)
+            gate.Hold();
+    };
+    LoadProgram("%\nG90 G1 X100 F1200\nG1 Y100\nM30\n");
+    m_machine.RunProgram();
+    StopWhileHeld(m_machine, gate);
+    Settle();
+    m_clock.hook = nullptr;
+    EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(ErrorCode::UserBreak));
+    EXPECT_EQ(m_runner.GetErrorLine(), 3) << "the first line runs while the interpreter reads the second";
+    EXPECT_FALSE(m_machine.GetState() & BackEnd::StateEndedOk);
+    EXPECT_TRUE(m_machine.GetState() & BackEnd::StateEndedError);
+    EXPECT_EQ(m_module.GetLevel(), 0);
+    const auto counts = m_module.GetCounts();
+    EXPECT_GT(counts[0], 0);
+    EXPECT_LT(counts[0], 100000);
+    EXPECT_EQ(counts[1], 0);
+    EXPECT_NEAR(m_machine.GetActualPosition()[0] * CountsPerMm, counts[0], 1e-6);
+}
+
+TEST_F(RealMachineParserTest, MainProgramRunsAfterAnMdiError)
+{
+    m_machine.RunMdi("G90 G1 X500 F600");
+    Settle();
+    EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(ErrorCode::NumberOutOfRange));
+    EXPECT_TRUE(m_machine.GetState() & BackEnd::StateEndedError);
+    m_machine.RunMdi("G90 G1 X30 Y40 F600");
+    Settle();
+    EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_EQ(m_module.GetCounts(), Counts(30, 40, 0));
+    LoadProgram("%\nG90 G1 X10 Y5 F600\nM30\n");
+    m_machine.RunProgram();
+    Settle();
+    EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_EQ(m_module.GetCounts(), Counts(10, 5, 0));
+    EXPECT_TRUE(m_machine.GetState() & BackEnd::StateEndedOk);
+}
+
+} // namespace
