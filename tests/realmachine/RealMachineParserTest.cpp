@@ -15,6 +15,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "realmachine/FakeMotionModule.h"
+#include "realmachine/StreamingMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double CountsPerMm = 1000.0;
+constexpr double CountsPerMm = StreamingMachine::CountsPerMm;
 
 class TestMachine : public RealMachine {
 public:
@@ -44,25 +45,7 @@ protected:
     void SetUp() override
     {
         ErrorTable::Register();
-        const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
-            for (int c = 0; c < 9; ++c) {
-                AxisParams& a = p.Axis[c];
-                a.Resolution = CountsPerMm;
-                a.MaxVelocity = c < 3 ? 100 : 0;
-                a.WorkAcceler = 1000;
-                a.MinPosition = c == 2 ? -100 : 0;
-                a.MaxPosition = c == 2 ? 0 : 200;
-            }
-            p.PosTolerance = 0.0005;
-        });
-        m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
-        m_context.Settings().EditGeneralSettings([](GeneralSettings& g) {
-            g.TrajectTol = 0.01;
-            g.MaxStopAngle = 100;
-            g.MaxBendAngle = 60;
-            g.CvAcceler = 1000;
-        });
+        StreamingMachine::Configure(m_context, 0, 200, true, false);
         m_machine.SetMachineState(&m_state);
         m_machine.SetMessageQueue(&m_messages);
         ASSERT_TRUE(m_machine.Connect(4, 512));

@@ -11,6 +11,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "realmachine/FakeMotionModule.h"
+#include "realmachine/StreamingMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@
 
 namespace {
 
-constexpr double CountsPerMm = 1000.0;
+constexpr double CountsPerMm = StreamingMachine::CountsPerMm;
 constexpr int XY = 2; // plane numbers: the normal axis
 constexpr int XZ = 1;
 
@@ -115,26 +116,7 @@ class RealMachineTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 6, 0, 0, 0};
-        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
-            for (int c = 0; c < 9; ++c) {
-                AxisParams& a = p.Axis[c];
-                a.Resolution = CountsPerMm;
-                a.MaxVelocity = c < 3 ? 100 : (c == 5 ? 360 : 0);
-                a.WorkAcceler = 1000;
-                a.MinPosition = -1000;
-                a.MaxPosition = 1000;
-            }
-            p.PosTolerance = 0.0005;
-        });
-        m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
-        m_context.Settings().EditGeneralSettings([](GeneralSettings& g) {
-            g.TrajectTol = 0.01;
-            g.MaxStopAngle = 100;
-            g.MaxBendAngle = 60;
-            g.CvAcceler = 1000;
-            g.DefaultRPM = 10000;
-        });
+        StreamingMachine::Configure(m_context, -1000, 1000, false, true);
         m_machine.SetMachineState(&m_state);
         ASSERT_TRUE(m_machine.Connect(4, 512));
         ASSERT_TRUE(m_machine.StartThread());
