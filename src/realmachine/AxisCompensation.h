@@ -32,6 +32,7 @@ public:
     // Half the backlash in counts per configured axis; all zero switches it off.
     void SetBacklashCounts(const AxisCounts& counts);
     const AxisCounts& GetBacklashCounts() const { return m_backlashCounts; }
+    double GetCountsPerUnit(int axis) const { return m_countsPerUnit[axis]; }
     void EnablePitch(bool on) { m_pitchOn = on; }
     // A Z that does not move down counts as moving positive.
     void SetZLevelPositive(bool on) { m_zLevelPositive = on; }

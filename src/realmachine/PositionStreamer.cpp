@@ -5,10 +5,13 @@
 #include "foundation/Error_t.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MathUtils.h"
+#include "foundation/MovingAvg.h"
+#include "foundation/RingBuffer.h"
 #include "interpreter/Condition.h"
 #include "interpreter/MotionLimits.h"
 #include "interpreter/StateChange.h"
 #include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
 #include "realmachine/MotionModule.h"
 #include "realmachine/PlanSegment.h"
 #include "realmachine/StreamHost.h"
@@ -40,7 +43,11 @@ void PositionStreamer::SetPosition(const AxisVector& point)
     m_lastPoint = m_planPos = point;
     m_lastCounts = MachineToCounts(point);
     m_comp.HoldBacklashReference();
-    m_lastCounts += m_comp.DirectionOffset(m_comp.GetBacklashSigns());
+    const AxisCounts offset = m_comp.DirectionOffset(m_comp.GetBacklashSigns());
+    m_lastCounts += offset;
+    // At rest the offset stands where the directions put it.
+    if (m_backlashFiltered)
+        m_backlashFilter.Flush(offset);
     m_carry = 0.0;
 }
 
@@ -163,7 +170,77 @@ void PositionStreamer::NextPosition(const AxisVector& point, Mode mode)
             TraceBacklashSigns(signs);
         }
     }
-    SendPosition(counts + m_comp.DirectionOffset(signs), mode);
+    if (m_backlashFiltered)
+        SendFiltered(counts, m_comp.DirectionOffset(signs), mode);
+    else
+        SendPosition(counts + m_comp.DirectionOffset(signs), mode);
+}
+
+void PositionStreamer::SendFiltered(const AxisCounts& counts, const AxisCounts& offset, Mode mode)
+{
+    if (mode == Final && m_stopping)
+        return;
+    for (;;) {
+        const AxisCounts filtered = m_backlashFilter.DoFilter(offset, m_curVel);
+        double delayed = 0.0;
+        if (m_backlashFilter.GetAuxOutput(delayed) && delayed != 0.0 && m_curVel != 0.0) {
+            LogMessage(0x44, "Backlash delayed SetVelocity = %f", delayed);
+            m_drvOk = m_module.SetVelocity(delayed);
+            CheckDriverResult();
+        }
+        // The final point goes again until the offset has reached its side.
+        const bool settled = m_backlashFilter.IsSettled();
+        SendPosition(counts + filtered, mode == Final && !settled ? Interpolated : mode);
+        if (mode != Final || settled)
+            return;
+    }
+}
+
+bool PositionStreamer::InitBacklashFilter(const AxisParameters& params)
+{
+    m_backlashFilter.Clear();
+    m_backlashFiltered = false;
+    if (!m_comp.IsBacklashOn())
+        return false;
+    const auto mapping = TheAxisMapping();
+    const AxisCounts& counts = m_comp.GetBacklashCounts();
+    int t1 = 0;
+    int t2 = 0;
+    for (int i = 0; i < AxisCounts::Size; ++i) {
+        const int c = mapping->GetChannelOfAxis(i);
+        if (c < 0 || counts[i] == 0)
+            continue;
+        const AxisParams& a = params.Axis[c];
+        int l1 = 0;
+        int l2 = 0;
+        // The offset swings by twice the half backlash.
+        VectorFilter::CalcFilterLengths(std::fabs(2.0 * counts[i] / m_comp.GetCountsPerUnit(i)), a.MaxVelocity,
+                                        a.WorkAcceler, Tick, l1, l2);
+        t1 = std::max(t1, l1);
+        t2 = std::max(t2, l2);
+    }
+    LogMessage(0x44, "Backlash filter t1=%d t2=%d", t1, t2);
+    if (t1 == 0 && t2 == 0)
+        return false;
+    const AxisCounts start = m_comp.DirectionOffset(m_comp.GetBacklashSigns());
+    for (int i = 0; i < AxisCounts::Size; ++i) {
+        if (!mapping->IsAxisActive(i))
+            continue;
+        for (const int length : {t1, t2}) {
+            if (length <= 0)
+                continue;
+            auto* stage = new MovingAvg(length, false);
+            stage->Fill(start[i]);
+            m_backlashFilter.AddAxisStage(i, stage);
+        }
+    }
+    if (t1 + t2 >= 2) {
+        auto* delay = new RingBuffer((t1 + t2) / 2, false);
+        delay->Fill(0);
+        m_backlashFilter.AddAuxStage(delay);
+    }
+    m_backlashFiltered = true;
+    return true;
 }
 
 void PositionStreamer::TraceBacklashSigns(uint32_t signs)
@@ -246,8 +323,12 @@ void PositionStreamer::ChangeVelocity(double velocity)
         m_carry = 0.0;
     }
     LogMessage(0x43, "ChangeVelocity %f", v);
-    m_drvOk = m_module.SetVelocity(v);
-    CheckDriverResult();
+    // While moving with the backlash filter on, the new velocity goes out
+    // through the filter's delay, in step with the positions it smooths.
+    if (v == 0.0 || m_curVel == 0.0 || !m_backlashFiltered) {
+        m_drvOk = m_module.SetVelocity(v);
+        CheckDriverResult();
+    }
     m_curVel = v;
 }
 

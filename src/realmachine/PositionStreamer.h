@@ -3,12 +3,14 @@
 #include "foundation/AxisCounts.h"
 #include "foundation/AxisVector.h"
 #include "interpreter/StateChangeList.h"
+#include "motion/VectorFilter.h"
 #include "realmachine/AxisCompensation.h"
 #include "realmachine/SegmentSink.h"
 
 #include <atomic>
 #include <cstdint>
 
+class AxisParameters;
 class Clock;
 class MachineState;
 class MotionModule;
@@ -50,6 +52,11 @@ public:
     AxisCounts MachineToCounts(const AxisVector& point);
     // Backlash, pitch and machine transformation are set up here after Connect.
     AxisCompensation& GetCompensation() { return m_comp; }
+    // After the compensation is set up: a reversal moves the backlash offset
+    // along the ramp the axis can follow (its velocity and acceleration) instead
+    // of in one tick, and velocity changes are delayed to stay in step with it.
+    // False when no axis has backlash.
+    bool InitBacklashFilter(const AxisParameters& params);
     // The state whose tool offset the streamed points carry; null for none.
     void SetToolState(const MachineState* state) { m_toolState = state; }
     // Arcs are sampled in work coordinates of this transformation; null for none.
@@ -91,6 +98,9 @@ private:
     void WaitStop();
     void CheckDriverResult();
     void TraceBacklashSigns(uint32_t signs);
+    // Sends counts plus the filtered direction offset; the final point is
+    // sent again until the filter has settled.
+    void SendFiltered(const AxisCounts& counts, const AxisCounts& offset, Mode mode);
 
     MotionModule& m_module;
     StreamHost& m_host;
@@ -98,6 +108,8 @@ private:
     TraceBuffer* m_trace = nullptr;
     StateChangeList m_changeQueue;
     AxisCompensation m_comp;
+    VectorFilter m_backlashFilter;
+    bool m_backlashFiltered = false;
     const MachineState* m_toolState = nullptr;
     const Transformation* m_trans = nullptr;
     int m_axesPerPos = 4;

@@ -18,6 +18,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
 #include "parameters/SettingsPin.h"
 #include "parameters/SettingsStore.h"
 #include "realmachine/CornerLimits.h"
@@ -128,8 +129,18 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
     m_trace = std::make_unique<TraceBuffer>(bufLimit, ref, *m_machineState);
     m_streamer.Connect(perUnit, axesPerPos, bufLimit, ref, m_trace.get());
     m_streamer.GetCompensation().InitFromParameters(*axes);
+    m_streamer.InitBacklashFilter(*axes);
+    const auto general = TheGeneralSettings();
+    m_knifeAxis = general->MachineType == MachineKinds::KnifeCutter ? mapping->GetMasterAxis(CAxis) : -1;
+    if (m_knifeAxis >= axesPerPos)
+        m_knifeAxis = -1;
+    m_streamer.GetCompensation().SetKnifeAxis(m_knifeAxis);
+    m_mist.SetHalfWidth(general->MistNozzles == 1 ? 90.0 : (general->MistNozzles == 2 ? 0.0 : 45.0));
     m_streamer.SetToolState(&LookAhead());
+    if (m_knifeAxis >= 0)
+        counts[m_knifeAxis] = m_streamer.GetCompensation().FoldKnifeCount(counts[m_knifeAxis]);
     const AxisVector at = m_streamer.GetCompensation().ActPosFromCounts(counts, 0, m_machineState);
+    m_prevActPos = at;
     m_streamer.SetPosition(at);
     m_planner.SetPlanPos(at);
     PublishActualPosition(at);
@@ -879,7 +890,11 @@ void RealMachine::InternalWaitStop(bool force)
         if (!IsLinkUp())
             break;
         if ((m_modStatus & 0x1) == 0) {
-            const bool discard = (m_modStatus & 0xE) != 0 || force || (HasFlags(StateBreak) && (m_bufLevel & 0x8000));
+            // An empty queue at rest with trace entries left means the module
+            // dropped positions: their references will never come.
+            const bool dropped = level == 0 && !traceEmpty;
+            const bool discard =
+                (m_modStatus & 0xE) != 0 || force || dropped || (HasFlags(StateBreak) && (m_bufLevel & 0x8000));
             if (!cleared && discard) {
                 // The module stopped with positions left: drop them and
                 // continue from where the axes are.
@@ -1021,9 +1036,24 @@ void RealMachine::ReadBack()
         m_trace->Read(ref, &value);
         m_actSpeed = value;
     }
-    // Counts of configured axes beyond the module's keep their last value.
+    AxisCompensation& comp = m_streamer.GetCompensation();
+    if (m_knifeAxis >= 0)
+        counts[m_knifeAxis] = comp.FoldKnifeCount(counts[m_knifeAxis]);
     const uint32_t signs = m_machineState != nullptr ? m_machineState->GetBacklashSigns() : 0;
-    PublishActualPosition(m_streamer.GetCompensation().ActPosFromCounts(counts, signs, m_machineState));
+    const AxisVector at = comp.ActPosFromCounts(counts, signs, m_machineState);
+    PublishActualPosition(at);
+    if (m_machineState != nullptr) {
+        const Transformation* trans = m_machineState->GetActiveTrans();
+        m_machineState->SetCurrPos(trans != nullptr ? trans->MachineToWork(at) : at);
+    }
+    const AxisVector d = at - m_prevActPos;
+    m_travelDistance = m_travelDistance.load() + d.Length();
+    m_prevActPos = at;
+    const bool m7 = m_machineState != nullptr && m_machineState->GetModeBit(MsbMistCoolant);
+    m_mist.Update(d[0], d[1], m7, [this](int signal, bool on) {
+        if (m_io != nullptr)
+            m_io->SetOutput(signal, on);
+    });
 }
 
 AxisVector RealMachine::GetActualPositionNow() const

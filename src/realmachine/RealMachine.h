@@ -5,6 +5,7 @@
 #include "interpreter/FrontEnd.h"
 #include "motion/BackEndCommand.h"
 #include "motion/BackEndWorker.h"
+#include "realmachine/MistNozzles.h"
 #include "realmachine/OverrideControl.h"
 #include "realmachine/PlanSegment.h"
 #include "realmachine/PositionStreamer.h"
@@ -98,6 +99,8 @@ public:
     int GetCursor() const override { return GetLine(); }
     int GetBufferLevel() const override { return m_bufLevelShown.load(); }
     int GetEStopState() override { return -1; }
+    // Path length travelled since the last call, in length units.
+    double TakeTravelDistance() override { return m_travelDistance.exchange(0.0); }
     // Idle polls since the last motion ended; 0 while none is counted.
     int GetNoMotionTimer() const { return m_noMotionTimer.load(); }
 
@@ -180,6 +183,7 @@ private:
     std::atomic<int> m_bufLevelShown{0};
     std::atomic<int> m_noMotionTimer{0};
     std::atomic<bool> m_connected{false};
+    std::atomic<double> m_travelDistance{0.0};
     std::atomic<RunMode> m_runMode{RunMode::Program};
 
     // Worker only.
@@ -187,6 +191,9 @@ private:
     int m_bufLevel = 0;
     uint16_t m_modStatus = 0;
     uint16_t m_execRef = 0;
+    MistNozzles m_mist;
+    AxisVector m_prevActPos;
+    int m_knifeAxis = -1;     // the configured axis of an endless knife C, folded to one turn on read-back
     uint16_t m_refAtRest = 0; // the last reference sent when the machine last came to rest
     bool m_programRunning = false;
     // A stop or machine stop broke the command off; kept when the interpreter

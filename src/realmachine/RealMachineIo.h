@@ -20,4 +20,6 @@ public:
     // second (brake on, drives off).
     virtual void LowerCurrent() {}
     virtual void DrivesOff() {}
+    // Switches an output at once (the directional mist nozzles).
+    virtual void SetOutput(int signal, bool on) { (void)signal, (void)on; }
 };

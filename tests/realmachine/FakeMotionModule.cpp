@@ -99,7 +99,7 @@ bool FakeMotionModule::PollStatus(int* level, uint16_t* flags)
     if (level != nullptr)
         *level = static_cast<int>(m_queue.size()) | (held ? 0x8000 : 0);
     if (flags != nullptr)
-        *flags = static_cast<uint16_t>((m_moving && !held ? 0x1 : 0) | m_status);
+        *flags = static_cast<uint16_t>((m_moving && !held ? 0x1 : 0) | (m_stopped ? 0x4 : 0) | m_status);
     return true;
 }
 
@@ -115,12 +115,21 @@ bool FakeMotionModule::Drop(const std::string& command)
 
 bool FakeMotionModule::ClearBuffer()
 {
-    return Drop("ClearBuffer");
+    if (!Drop("ClearBuffer"))
+        return false;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_stopped = false;
+    return true;
 }
 
 bool FakeMotionModule::StopMotion()
 {
-    return Drop("Stop");
+    if (!Drop("Stop"))
+        return false;
+    // Stopped by command until the queue is cleared.
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_stopped = true;
+    return true;
 }
 
 bool FakeMotionModule::SetVelocity(double velocity)

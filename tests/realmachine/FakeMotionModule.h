@@ -15,7 +15,8 @@ class Clock;
 // size and executes them at the override rate (override/100 positions per
 // 5 ms tick of the clock), records every command, and can lose its link. Its
 // status reports 0x1 while the axes move; held by an override of 0 with
-// positions queued it sets the warning bit 0x8000 of the queue level.
+// positions queued it sets the warning bit 0x8000 of the queue level; stopped
+// by command it reports 0x4 until its queue is cleared.
 class FakeMotionModule final : public MotionModule {
 public:
     static constexpr int64_t TickMicros = 5000;
@@ -79,4 +80,5 @@ private:
     int m_underruns = 0;
     int m_overflows = 0;
     uint16_t m_status = 0;
+    bool m_stopped = false;
 };

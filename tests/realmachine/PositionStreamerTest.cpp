@@ -1,5 +1,7 @@
 #include "realmachine/PositionStreamer.h"
 
+#include "parameters/AxisParameters.h"
+
 #include "foundation/Error_t.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/MachineState.h"
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <exception>
@@ -256,6 +259,49 @@ TEST_F(Streamer, ReversalFlipsTheBacklashOffsetAndTheTraceHandsTheDirectionToThe
     AxisCounts last;
     last[0] = sent.back().counts[0];
     EXPECT_NEAR(m_streamer.GetCompensation().ActPosFromCounts(last, real.GetBacklashSigns(), nullptr)[0], 0.0, 1e-12);
+    real.SetBacklashOffset(0);
+}
+
+TEST_F(Streamer, BacklashFilterRampsTheOffsetOnAReversal)
+{
+    // 0.1 mm of backlash on an X of 10 mm/s and 100 mm/s²: the 0.1 mm swing
+    // takes two moving averages of 7 ticks.
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        p.Axis[0].MaxVelocity = 10;
+        p.Axis[0].WorkAcceler = 100;
+    });
+    MachineState& real = MachineState::Real();
+    real.SetBacklashOffset(0);
+    TraceBuffer trace(400, 0, real);
+    Connect(100000, &trace);
+    AxisCounts half;
+    half[0] = 50;
+    m_streamer.GetCompensation().SetBacklashCounts(half);
+    ASSERT_TRUE(m_streamer.InitBacklashFilter(*TheAxisParameters()));
+    m_streamer.SetPosition(O);
+    Stream([&] {
+        Start();
+        m_streamer.EmitSegment(LineTo(O, Move({{0, 1.0}}), 20.0)); // 0.1 mm a tick
+        m_streamer.EmitSegment(LineTo(Move({{0, 1.0}}), O, 20.0));
+        m_streamer.ChangeVelocity(0.0);
+    });
+    const auto sent = m_module.GetSent();
+    ASSERT_GT(sent.size(), 20u);
+    std::vector<int> offsets;
+    for (size_t k = 0; k < sent.size(); ++k) {
+        const int nominal = k < 10 ? static_cast<int>(k + 1) * 100 : std::max(0, 1000 - static_cast<int>(k - 9) * 100);
+        offsets.push_back(sent[k].counts[0] - nominal);
+    }
+    EXPECT_EQ(offsets.front(), 50);
+    EXPECT_EQ(offsets.back(), -50) << "the final point is sent until the offset has turned";
+    EXPECT_EQ(sent.back().counts[0], -50);
+    int between = 0;
+    for (size_t k = 1; k < offsets.size(); ++k) {
+        EXPECT_LE(offsets[k], offsets[k - 1]) << k;
+        EXPECT_LE(offsets[k - 1] - offsets[k], 2 * 50 / 7 + 1) << "no jump at " << k;
+        between += offsets[k] > -50 && offsets[k] < 50;
+    }
+    EXPECT_GE(between, 10);
     real.SetBacklashOffset(0);
 }
 

@@ -11,6 +11,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "realmachine/FakeMotionModule.h"
+#include "realmachine/RealMachineIo.h"
 #include "realmachine/StreamingMachine.h"
 
 #include <gtest/gtest.h>
@@ -571,6 +572,66 @@ TEST_F(RealMachineTest, ActualPositionIsReadWholeWhileTheWorkerMoves)
     EXPECT_GT(reads.load(), 0);
     EXPECT_EQ(torn.load(), 0);
     EXPECT_TRUE(AxisVectorsEqual(m_machine.GetActualPosition(), At(40, 40)));
+}
+
+} // namespace
+
+namespace {
+
+// The I/O side as the worker sees it: what it switched, how often it was
+// polled, and a machine stop to report from a chosen poll on.
+class RecordingIo final : public RealMachineIo {
+public:
+    void Poll(bool) override { ++polls; }
+    ErrorCode CheckMachineStop(bool) override
+    {
+        return stopFromPoll > 0 && polls.load() >= stopFromPoll ? stop : ErrorCode::Ok;
+    }
+    void SetOutput(int signal, bool on) override { switched.push_back((on ? "+" : "-") + std::to_string(signal)); }
+
+    std::atomic<int> polls{0};
+    int stopFromPoll = 0;
+    ErrorCode stop = ErrorCode::Ok;
+    std::vector<std::string> switched;
+};
+
+TEST_F(RealMachineTest, ReadBackCountsTravelAndSwitchesTheMistNozzleOfTheDirection)
+{
+    RecordingIo io;
+    m_machine.SetIo(&io);
+    m_state.SetModeBit(MsbMistCoolant, true);
+    Run([](FrontEnd& f) {
+        f.AddLine(At(0, 30), 50, false, nullptr, false);
+        f.AddLine(At(-40, 30), 50, false, nullptr, false);
+    });
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
+    EXPECT_GT(io.polls.load(), 0);
+    // At rest the nozzle of the last direction (X+ at first) is on.
+    EXPECT_EQ(io.switched, (std::vector<std::string>{"+20", "-20", "+22", "-22", "+21"}));
+    // The polls see the corner as a chord between their positions.
+    const double travel = m_machine.TakeTravelDistance();
+    EXPECT_LE(travel, 70.0 + 1e-9);
+    EXPECT_GT(travel, 69.0);
+    EXPECT_EQ(m_machine.TakeTravelDistance(), 0.0);
+    m_state.SetModeBit(MsbMistCoolant, false);
+    m_machine.PollIo();
+    EXPECT_EQ(io.switched.back(), "-21");
+    m_machine.SetIo(nullptr);
+}
+
+TEST_F(RealMachineTest, MachineStopOfTheIoHaltsTheModule)
+{
+    RecordingIo io;
+    io.stop = ErrorCode::AlarmInput1;
+    m_machine.SetIo(&io);
+    io.stopFromPoll = io.polls.load() + 4;
+    Run([](FrontEnd& f) { f.AddLine(At(100, 0), 50, false, nullptr, false); });
+    m_machine.SetIo(nullptr);
+    EXPECT_EQ(m_runner.errorCode.load(), CodeNumber(ErrorCode::AlarmInput1));
+    EXPECT_TRUE(Has("Stop"));
+    EXPECT_EQ(m_module.GetLevel(), 0);
+    EXPECT_LT(m_module.GetCounts()[0], 100 * CountsPerMm);
+    EXPECT_TRUE(m_machine.GetState() & BackEnd::StateEndedError);
 }
 
 } // namespace
