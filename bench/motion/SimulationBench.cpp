@@ -1,10 +1,10 @@
 // How fast the simulated machine runs a long program on virtual time (the
 // headless runner's goal: ten simulated minutes well under a second), and the
 // cost of one vector filter step.
-#include "foundation/Clock.h"
 #include "foundation/Error_t.h"
 #include "foundation/MovingAvg.h"
 #include "foundation/RingBuffer.h"
+#include "foundation/VirtualClock.h"
 #include "interpreter/MachineState.h"
 #include "motion/ProgramRunner.h"
 #include "motion/Simulation.h"
@@ -19,22 +19,6 @@
 #include <thread>
 
 namespace {
-
-class InstantClock final : public Clock {
-public:
-    int64_t NowNanos() const override { return now.load() * 1000; }
-    bool WaitUntil(std::unique_lock<std::mutex>&, std::condition_variable&, int64_t d) override
-    {
-        SleepUntil(d);
-        return false;
-    }
-    void SleepUntil(int64_t d) override
-    {
-        int64_t n = now.load();
-        while (d > n && !now.compare_exchange_weak(n, d)) {}
-    }
-    std::atomic<int64_t> now{0};
-};
 
 // Ten minutes of zig-zag at 20 mm/s: 600 moves of 20 mm, one second each.
 class ZigZag final : public ProgramRunner {
@@ -72,7 +56,7 @@ void SetUpAxes()
 void BM_TenSimulatedMinutes(benchmark::State& st)
 {
     SetUpAxes();
-    InstantClock clock;
+    VirtualClock clock;
     ZigZag program;
     MachineState state("Bench");
     Simulation sim(&program, clock);

@@ -2,8 +2,8 @@
 // module that takes every position at once and a clock whose waits take no
 // time. Streaming needs 200 positions a second; the goal is 100 times that,
 // with no allocation per position.
-#include "foundation/Clock.h"
 #include "foundation/Error_t.h"
+#include "foundation/VirtualClock.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/StateCmd.h"
 #include "motion/ProgramRunner.h"
@@ -54,22 +54,6 @@ void operator delete(void* p, std::size_t) noexcept
 #pragma GCC diagnostic pop
 
 namespace {
-
-class InstantClock final : public Clock {
-public:
-    int64_t NowNanos() const override { return now.load() * 1000; }
-    bool WaitUntil(std::unique_lock<std::mutex>&, std::condition_variable&, int64_t d) override
-    {
-        SleepUntil(d);
-        return false;
-    }
-    void SleepUntil(int64_t d) override
-    {
-        int64_t n = now.load();
-        while (d > n && !now.compare_exchange_weak(n, d)) {}
-    }
-    std::atomic<int64_t> now{0};
-};
 
 // Executes each position as it arrives: the queue is always empty.
 class CountingModule final : public MotionModule {
@@ -171,7 +155,7 @@ void SetUpMachine()
 void BM_ChordsAndArcs(benchmark::State& st)
 {
     SetUpMachine();
-    InstantClock clock;
+    VirtualClock clock;
     CountingModule module;
     ChordsAndArcs program;
     MachineState state("Bench");

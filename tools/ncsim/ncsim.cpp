@@ -8,6 +8,7 @@
 #include "foundation/Clock.h"
 #include "foundation/Error_t.h"
 #include "foundation/MacroFolders.h"
+#include "foundation/VirtualClock.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/ExecuteStateChange.h"
 #include "interpreter/GCodeParser.h"
@@ -42,26 +43,6 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
-
-// Virtual time: a sleep ends at once by moving the time on, so a program of
-// ten minutes simulates in a fraction of a second.
-class VirtualClock final : public Clock {
-public:
-    int64_t NowNanos() const override { return m_nowMicros.load() * 1000; }
-    bool WaitUntil(std::unique_lock<std::mutex>&, std::condition_variable&, int64_t deadlineMicros) override
-    {
-        SleepUntil(deadlineMicros);
-        return false;
-    }
-    void SleepUntil(int64_t deadlineMicros) override
-    {
-        int64_t n = m_nowMicros.load();
-        while (deadlineMicros > n && !m_nowMicros.compare_exchange_weak(n, deadlineMicros)) {}
-    }
-
-private:
-    std::atomic<int64_t> m_nowMicros{0};
-};
 
 json Vector(const AxisVector& v)
 {
