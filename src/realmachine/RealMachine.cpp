@@ -378,8 +378,9 @@ void RealMachine::ServeStop()
     const bool paused = (f & StatePaused) != 0;
     const bool deferred = m_machineState != nullptr && m_machineState->GetModeBit(MsbStopDeferred);
     const RunMode mode = m_runMode.load();
-    // A paused program is never deferred: the stop must end it now.
-    if ((!paused && deferred) || mode == RunMode::StartMacro || mode == RunMode::EndMacro) {
+    // A paused program is never deferred: leaving the pause without the
+    // break would let the program go on as if resumed.
+    if (!paused && (deferred || mode == RunMode::StartMacro || mode == RunMode::EndMacro)) {
         LogMessage(LogStop, "StopJog/Prg deferred Break");
         SetFlags(StateDeferredBreak);
     } else {

@@ -392,6 +392,7 @@ TEST_F(RealMachineTest, StopsByStateAndRunMode)
         {"moving", Moving, false, RunMode::Program, CodeNumber(ErrorCode::UserBreak), false},
         {"paused at M0", Paused, false, RunMode::Program, CodeNumber(ErrorCode::UserBreak), false},
         {"paused with stops deferred", Paused, true, RunMode::Program, CodeNumber(ErrorCode::UserBreak), false},
+        {"paused in the start macro", Paused, false, RunMode::StartMacro, CodeNumber(ErrorCode::UserBreak), false},
         {"moving with stops deferred", Moving, true, RunMode::Program, 0, true},
         {"start macro", Moving, false, RunMode::StartMacro, 0, true},
         {"end macro", Moving, false, RunMode::EndMacro, 0, true},
@@ -416,6 +417,7 @@ TEST_F(RealMachineTest, StopsByStateAndRunMode)
         };
         const When when = c.when;
         const RunMode mode = c.mode;
+        std::atomic<bool> deferredSeen{false};
         m_runner.script = [&, when, mode](FrontEnd& f) {
             f.SetRunMode(mode);
             f.AddLine(At(100, 0), 50, false, nullptr, false);
@@ -423,6 +425,8 @@ TEST_F(RealMachineTest, StopsByStateAndRunMode)
                 f.AddCmd(StateCmd('M', 0));
             armed = true;
             f.AddLine(At(0, 0), 50, false, nullptr, false);
+            // The stop has been served by now; a deferred one is only reported.
+            deferredSeen = (m_machine.GetState() & BackEnd::StateDeferredBreak) != 0;
             f.SetRunMode(RunMode::Program);
         };
         if (when == Paused) {
@@ -439,7 +443,9 @@ TEST_F(RealMachineTest, StopsByStateAndRunMode)
         m_machine.SyncChain();
         m_clock.hook = nullptr;
         EXPECT_EQ(m_runner.errorCode.load(), c.error);
+        EXPECT_EQ(deferredSeen.load(), c.deferred);
         const int state = m_machine.GetState();
+        EXPECT_FALSE(state & BackEnd::StateDeferredBreak) << "cleared when the run ends";
         EXPECT_FALSE(state & BackEnd::StateBusy);
         EXPECT_EQ((state & BackEnd::StateEndedOk) != 0, c.error == 0);
         EXPECT_EQ((state & BackEnd::StateEndedError) != 0, c.error != 0);
