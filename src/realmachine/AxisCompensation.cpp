@@ -70,6 +70,7 @@ void AxisCompensation::SetKnifeAxis(int axis)
     m_knifeAxis = axis;
     m_turn = axis >= 0 ? std::abs(Utils::RoundToInt(360.0 * m_countsPerUnit[axis])) : 0;
     m_turnOffset = 0;
+    m_knifeFrame = 0;
 }
 
 int32_t AxisCompensation::FoldKnifeCount(int32_t count)
@@ -113,6 +114,9 @@ AxisCounts AxisCompensation::MachineToCounts(const AxisVector& point, const Mach
         m_drivePos[i] = p[a];
         counts[i] = Utils::RoundToInt(m_countsPerUnit[i] * p[a]);
     }
+    // The knife's angle is counted in the frame of the last rest.
+    if (m_knifeAxis >= 0)
+        counts[m_knifeAxis] += m_knifeFrame;
     return counts;
 }
 

@@ -43,6 +43,11 @@ public:
     void SetKnifeAxis(int axis);
     int32_t FoldKnifeCount(int32_t count);
     int32_t GetKnifeTurnOffset() const { return m_turnOffset; }
+    // The knife's angle is counted turns further on without moving it (a
+    // rapid that turns it the short way): its counts stay where they are.
+    void RelabelKnifeTurns(int turns) { m_knifeFrame -= turns * m_turn; }
+    // At rest: positions are counted in the turn the read-back reports.
+    void HoldKnifeFrame() { m_knifeFrame = m_turnOffset; }
 
     // Without the direction offsets; configured axes without a channel keep
     // their previous counts. state may be null (no tool offset).
@@ -78,4 +83,5 @@ private:
     int m_knifeAxis = -1;
     int32_t m_turn = 0;
     int32_t m_turnOffset = 0;
+    int32_t m_knifeFrame = 0; // counts added to the knife's forward positions
 };

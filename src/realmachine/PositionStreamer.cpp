@@ -41,6 +41,7 @@ void PositionStreamer::Connect(const AxisVector& countsPerUnit, int axesPerPos, 
 void PositionStreamer::SetPosition(const AxisVector& point)
 {
     m_lastPoint = m_planPos = point;
+    m_comp.HoldKnifeFrame();
     m_lastCounts = MachineToCounts(point);
     m_comp.HoldBacklashReference();
     const AxisCounts offset = m_comp.DirectionOffset(m_comp.GetBacklashSigns());
@@ -49,6 +50,13 @@ void PositionStreamer::SetPosition(const AxisVector& point)
     if (m_backlashFiltered)
         m_backlashFilter.Flush(offset);
     m_carry = 0.0;
+}
+
+void PositionStreamer::RelabelKnife(int channel, int turns)
+{
+    m_lastPoint[channel] += 360.0 * turns;
+    m_planPos[channel] += 360.0 * turns;
+    m_comp.RelabelKnifeTurns(turns);
 }
 
 void PositionStreamer::EmitSegment(const PlanSegment& segment)

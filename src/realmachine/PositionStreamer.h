@@ -37,6 +37,8 @@ public:
     void Connect(const AxisVector& countsPerUnit, int axesPerPos, int bufLimit, uint16_t lastRef, TraceBuffer* trace);
     // Where the axes are now (after homing, a stop, at start-up).
     void SetPosition(const AxisVector& point);
+    // The knife channel's angle counts whole turns further on, the axis stays.
+    void RelabelKnife(int channel, int turns);
 
     void EmitSegment(const PlanSegment& segment) override;
     void PushChangeQueue() override;

@@ -540,7 +540,22 @@ void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, con
     }
     if (rapid) {
         m_planner.DoLastMove(true);
-        PointToPointMove(end, 3.0 * LargestMaxVelocity());
+        double v = LargestMaxVelocity();
+        const double turn = end[CAxis] - from[CAxis];
+        if (m_knifeAxis >= 0 && la.IsTangentialMode() && std::fabs(turn) > PositionTolerance()) {
+            // The knife turns the short way: its present angle is counted the
+            // whole turns on that bring it within half a turn of the target.
+            const int turns = static_cast<int>(std::lround((turn - std::remainder(turn, 360.0)) / 360.0));
+            if (turns != 0) {
+                m_streamer.RelabelKnife(CAxis, turns);
+                AxisVector relabelled = from;
+                relabelled[CAxis] += 360.0 * turns;
+                m_planner.SetPlanPos(relabelled);
+                LogMessage(0x44, "Rapid CTurn oldC=%f newC=%f", relabelled[CAxis], end[CAxis]);
+            }
+            v = std::max(v, TheAxisParameters()->Axis[CAxis].MaxVelocity);
+        }
+        PointToPointMove(end, 3.0 * v);
     } else {
         if (!(feed > 0.0) || !Finite(feed))
             RaiseError(ErrorCode::FeedTooSmall);

@@ -119,7 +119,7 @@ protected:
     {
         StreamingMachine::Configure(m_context, -1000, 1000, false, true);
         m_machine.SetMachineState(&m_state);
-        ASSERT_TRUE(m_machine.Connect(4, 512));
+        ASSERT_TRUE(m_machine.Connect(6, 512)); // C is the sixth
         ASSERT_TRUE(m_machine.StartThread());
     }
 
@@ -270,6 +270,38 @@ TEST_F(RealMachineTest, FlatArcRunsAsLineAtTheLineFeed)
         EXPECT_EQ(m_module.GetCounts(), Counts(c.end));
         Run([](FrontEnd& f) { f.AddLine(At(0, 0), -1, true, nullptr, false); });
     }
+}
+
+TEST_F(RealMachineTest, KnifeRapidTurnsTheShortWay)
+{
+    m_state.SetTangentialMode(true);
+    const struct {
+        double target;  // degrees
+        int32_t counts; // where the knife stands
+    } cases[] = {
+        {350.0, -10000},  // −10°, not +350°
+        {20.0, 20000},    // from 350: +30°
+        {20.0, 20000},    // no turn
+        {-170.0, 190000}, // from 20: +170°
+    };
+    int32_t previous = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const size_t before = m_module.GetSent().size();
+        AxisVector target;
+        target[5] = c.target;
+        Run([&](FrontEnd& f) { f.AddLine(target, -1, true, nullptr, false); });
+        EXPECT_EQ(m_runner.errorCode.load(), 0);
+        EXPECT_EQ(m_module.GetCounts()[5], c.counts);
+        const auto sent = m_module.GetSent();
+        for (size_t k = before; k < sent.size(); ++k) {
+            EXPECT_GE(sent[k].counts[5], std::min(previous, c.counts));
+            EXPECT_LE(sent[k].counts[5], std::max(previous, c.counts));
+        }
+        EXPECT_NEAR(std::remainder(m_machine.GetActualPosition()[5] - c.target, 360.0), 0.0, 1e-9);
+        previous = c.counts;
+    }
+    m_state.SetTangentialMode(false);
 }
 
 TEST_F(RealMachineTest, StateCommandsEndBlendingAndReachTheStateWithTheModule)

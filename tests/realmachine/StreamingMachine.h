@@ -4,11 +4,12 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
 #include "parameters/SettingsStore.h"
 
 // The machine the back-end's run tests stream to: X, Y, Z at 1000 counts/mm,
 // 100 mm/s and 1000 mm/s², with travel [minimum, maximum] (Z [minimum − maximum, 0]
-// when zBelow); with a knife, C at 360 °/s. Corners stop above 100° in G61 and
+// when zBelow); with a knife, a knife cutter with C at 360 °/s. Corners stop above 100° in G61 and
 // 60° in G64 with a path tolerance of 0.01.
 struct StreamingMachine {
     static constexpr double CountsPerMm = 1000.0;
@@ -30,7 +31,9 @@ struct StreamingMachine {
             p.PosTolerance = 0.0005;
         });
         context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
-        context.Settings().EditGeneralSettings([](GeneralSettings& g) {
+        context.Settings().EditGeneralSettings([&](GeneralSettings& g) {
+            if (knife)
+                g.MachineType = MachineKinds::KnifeCutter;
             g.TrajectTol = 0.01;
             g.MaxStopAngle = 100;
             g.MaxBendAngle = 60;
