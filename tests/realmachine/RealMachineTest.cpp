@@ -1,6 +1,8 @@
 #include "realmachine/RealMachine.h"
 
 #include "app/AppContext.h"
+#include "coordinates/SurfaceMapping.h"
+#include "coordinates/Transformation.h"
 #include "foundation/Error_t.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
@@ -302,6 +304,42 @@ TEST_F(RealMachineTest, KnifeRapidTurnsTheShortWay)
         previous = c.counts;
     }
     m_state.SetTangentialMode(false);
+}
+
+// A bump of 12 mm over a 20 x 20 mm map under the G54 frame: a work line is
+// cut into chords of about one tick, so every position stays on the surface.
+TEST_F(RealMachineTest, SurfaceMappedLineFollowsTheSurfaceInChordsOfOneTick)
+{
+    SurfaceMapping& map = TheSurfaceMapping();
+    ASSERT_TRUE(map.SetBoundaries(0, 0, 20, 20, 3, 3));
+    ASSERT_TRUE(map.SetValue(1, 1, 12.0));
+    m_state.SetCurrOffsetFromFile(1);
+    m_state.SetCurrTransLevel(false, true);
+    Transformation* trans = m_state.GetActiveTrans();
+    ASSERT_NE(trans, nullptr);
+    trans->SetMapping(true);
+    ASSERT_TRUE(trans->IsSurfaceMapped());
+    m_state.SetCurrPos(At(0, 0));
+    const size_t before = m_module.GetSent().size();
+    Run([](FrontEnd& f) { f.AddLine(At(20, 20), 10, false, nullptr, false); });
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
+    const auto sent = m_module.GetSent();
+    ASSERT_GT(sent.size() - before, 100u);
+    double worst = 0;
+    for (size_t k = before; k < sent.size(); ++k) {
+        const AxisVector machine =
+            At(sent[k].counts[0] / CountsPerMm, sent[k].counts[1] / CountsPerMm, sent[k].counts[2] / CountsPerMm);
+        const AxisVector w = trans->MachineToWork(machine);
+        // Rounding to counts moves a point off the steep surface by up to
+        // 1.4 µm; chords of three ticks would add as much again.
+        worst = std::max({worst, std::fabs(w[2]), std::fabs(w[1] - w[0])});
+    }
+    EXPECT_LT(worst, 2e-3);
+    const AxisVector end = trans->WorkToMachine(At(20, 20));
+    EXPECT_EQ(m_module.GetCounts(), Counts(end));
+    trans->SetMapping(false);
+    map.Clear();
+    m_state.SetCurrOffsetFromFile(0);
 }
 
 TEST_F(RealMachineTest, StateCommandsEndBlendingAndReachTheStateWithTheModule)
