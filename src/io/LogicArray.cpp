@@ -1,0 +1,116 @@
+#include "io/LogicArray.h"
+
+#include "foundation/LogMessage.h"
+#include "foundation/NumberText.h"
+#include "parameters/ParaFile.h"
+
+namespace {
+
+constexpr int kLogLogic = 134;
+
+} // namespace
+
+void LogicArray::AddTextLine(const std::string& textLine)
+{
+    LogicLine line;
+    std::string text = textLine;
+    const size_t semicolon = text.find(';');
+    if (semicolon != std::string::npos) {
+        line.m_comment = text.substr(semicolon + 1);
+        text.erase(semicolon);
+    }
+    const std::string op = Utils::NextListField(text);
+    if (op == "AND" || op == "OR") {
+        line.Parse(text, op == "AND" ? LogicLine::And : LogicLine::Or, *this);
+    } else if (op == "DFF") {
+        line.m_operation = LogicLine::Dff;
+        line.m_output.Parse(text, LogicTerm::OutputMode, *this);
+        line.m_inputs[0].Parse(text, LogicTerm::InputMode, *this);
+        if (!text.empty()) {
+            line.m_inputs[1].Parse(text, LogicTerm::InputMode, *this);
+        } else {
+            line.m_inputs[1] = LogicTerm(); // constant true: a negated plain 0
+            line.m_inputs[1].m_negated = true;
+        }
+        line.m_inputCount = 2;
+    } else if (op == "DEL") {
+        line.m_operation = LogicLine::Del;
+        line.m_output.Parse(text, LogicTerm::OutputMode, *this);
+        line.m_inputs[0].Parse(text, LogicTerm::InputMode, *this);
+        line.m_inputs[1].Parse(text, LogicTerm::PlainMode, *this);
+        line.m_inputCount = 2;
+    }
+    m_lines.push_back(std::move(line));
+}
+
+void LogicArray::ReadFromText(const std::string& text)
+{
+    m_lines.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty())
+            return;
+        AddTextLine(line);
+        start = end + 1;
+    }
+}
+
+void LogicArray::ReadFromFile(ParaFile& file)
+{
+    m_lines.clear();
+    if (file.GetMode() != ParaFile::WholeFile) { // a section of an export
+        for (std::string line = file.GetNextLine(); !line.empty(); line = file.GetNextLine())
+            AddTextLine(line);
+        return;
+    }
+    for (size_t i = 0; i < file.GetLineCount() && !file.GetLine(i).empty(); ++i)
+        AddTextLine(file.GetLine(i));
+}
+
+void LogicArray::WriteToFile(ParaFile& file) const
+{
+    if (file.GetMode() == ParaFile::WholeFile)
+        file.Clear();
+    for (const LogicLine& line : m_lines)
+        file.AddLine(line.GetText());
+}
+
+void LogicArray::Execute(BackEndSignals& io)
+{
+    LogMessage(kLogLogic, "LogicArray Execute start");
+    for (LogicLine& line : m_lines)
+        line.Execute(*this, io);
+    LogMessage(kLogLogic, "LogicArray Execute end");
+}
+
+bool LogicArray::GetNet(int n) const
+{
+    return n >= 0 && n < NetCount() && m_nets[static_cast<size_t>(n)] != 0;
+}
+
+void LogicArray::SetNet(int n, bool on)
+{
+    if (n >= 0 && n < NetCount())
+        m_nets[static_cast<size_t>(n)] = on ? 1 : 0;
+}
+
+bool LogicArray::ReserveNet(int n)
+{
+    if (n < 0 || n > kMaxNet)
+        return false;
+    if (n >= NetCount())
+        m_nets.resize(static_cast<size_t>(n) + 1, 0);
+    return true;
+}
+
+int LogicArray::NextNetNumber(int n) const
+{
+    const int next = n < 0 ? 1 : n + 1;
+    return next < NetCount() ? next : -1;
+}
