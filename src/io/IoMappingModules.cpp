@@ -53,7 +53,10 @@ bool IsOfKindClass(const IoModule& module, int kind)
         return handset != nullptr && handset->GetVariant() == (kind == MODULE_HANDSET_1 ? 0 : 1);
     }
     const std::shared_ptr<IoModule> probe = MakeModuleOfKind(kind);
-    return probe != nullptr && typeid(*probe) == typeid(module);
+    if (probe == nullptr)
+        return false;
+    const IoModule& built = *probe;
+    return typeid(built) == typeid(module);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "foundation/NumberText.h"
 #include "parameters/ParaFile.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kLogLogic = 134;
@@ -45,19 +47,15 @@ void LogicArray::AddTextLine(const std::string& textLine)
 
 void LogicArray::ReadFromText(const std::string& text)
 {
+    // Lines end as in the parameter files: CR LF, LF or a lone CR.
     m_lines.clear();
     size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
+    while (start < text.size()) {
+        const size_t end = std::min(text.find_first_of("\r\n", start), text.size());
+        if (end == start)
             return;
-        AddTextLine(line);
-        start = end + 1;
+        AddTextLine(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
 }
 

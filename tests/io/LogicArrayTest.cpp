@@ -205,4 +205,8 @@ TEST(LogicArrayTest, ReadsTheWholeFileUpToTheFirstEmptyLine)
     LogicArray array;
     array.ReadFromFile(f);
     EXPECT_EQ(array.Lines().size(), 1u);
+
+    array.ReadFromText("AND,#O1,#I1 ;doors\r\r\nAND,#O2,#I2\r\n");
+    ASSERT_EQ(array.Lines().size(), 1u) << "a lone CR ends a line as in the parameter files";
+    EXPECT_EQ(array.Lines()[0].m_comment, "doors");
 }
