@@ -16,4 +16,6 @@ public:
     virtual bool GetBit(uint32_t key, int bit) const = 0;
     // Queues a write of one bit of a write register.
     virtual void ScheduleWrite(uint32_t key, int bit, bool on) = 0;
+    // One exchange of the schedule, run by the I/O poll.
+    virtual void Poll() = 0;
 };
