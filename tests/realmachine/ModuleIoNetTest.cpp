@@ -75,14 +75,6 @@ protected:
         ++ext[5];
         m_extMac.Set(ext);
 
-        std::vector<std::string> argv = {"ip",           "netns",      "exec",           m_net.ModuleNs(),
-                                         DZ_EMULATOR,    "--if",       m_net.ModuleIf(), "--name",
-                                         "Corvane Acme", "--ext-name", "Ferrow1 Acme",   "--hw",
-                                         "Hw V1.00",     "--trace",    m_tracePath,      "--ioext"};
-        ASSERT_TRUE(m_emulator.Start(argv));
-        std::string line;
-        ASSERT_TRUE(m_emulator.ReadLine(line, 10000)) << "emulator did not start";
-        ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
         ASSERT_TRUE(m_net.RunInHostNs([&] {
             KestOptions o;
             o.adapters = {m_net.HostIf()};
@@ -100,6 +92,21 @@ protected:
         extension->m_mac = m_extMac;
         m_map.SetModule(controller);
         m_map.SetModule(extension);
+    }
+
+    // The emulator plays the controller and the I/O extension; extra options
+    // replace the defaults (the last one given wins).
+    void Start(const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> argv = {"ip",           "netns",      "exec",           m_net.ModuleNs(),
+                                         DZ_EMULATOR,    "--if",       m_net.ModuleIf(), "--name",
+                                         "Corvane Acme", "--ext-name", "Ferrow1 Acme",   "--hw",
+                                         "Hw V1.00",     "--trace",    m_tracePath,      "--ioext"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(m_emulator.Start(argv));
+        std::string line;
+        ASSERT_TRUE(m_emulator.ReadLine(line, 10000)) << "emulator did not start";
+        ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
     }
 
     void TearDown() override
@@ -195,6 +202,7 @@ protected:
 
 TEST_F(ModuleIoNet, CheckModulesOpenNumbersAndLabelsBothModules)
 {
+    Start();
     ASSERT_EQ(m_map.CheckModulesOpen(), 2);
     auto* controller = dynamic_cast<CorvaneModule*>(m_map.ModuleAt(0));
     auto* extension = dynamic_cast<IoExtModule*>(m_map.ModuleAt(1));
@@ -217,8 +225,24 @@ TEST_F(ModuleIoNet, CheckModulesOpenNumbersAndLabelsBothModules)
     EXPECT_EQ(extension->GetBasePin(), 40);
 }
 
+TEST_F(ModuleIoNet, AModuleWithTooOldFirmwareStaysOpenWithoutPins)
+{
+    Start({"--sw", "Sw V1.30"});
+    EXPECT_EQ(m_map.CheckModulesOpen(), 1);
+    ASSERT_EQ(m_map.ModuleCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        IoModule* module = m_map.ModuleAt(i);
+        EXPECT_EQ(dynamic_cast<IoModuleBase*>(module), nullptr) << "no pin model: " << i;
+        EXPECT_NE(module->m_handle, 0u) << "still open: " << i;
+    }
+    EXPECT_EQ(m_map.TotalPins(), 0);
+    EXPECT_FALSE(Io().InitInOut()) << "too old a firmware is no connection";
+    EXPECT_EQ(m_host.failures, 1);
+}
+
 TEST_F(ModuleIoNet, StartUpSendsThePinFunctionsOfTheConfiguration)
 {
+    Start();
     struct Case {
         const char* name;
         int pwmPin; // 0: output 5 unassigned
@@ -273,6 +297,7 @@ TEST_F(ModuleIoNet, StartUpSendsThePinFunctionsOfTheConfiguration)
 
 TEST_F(ModuleIoNet, WithTheLinkDownAPollChangesNothing)
 {
+    Start();
     ASSERT_EQ(m_map.CheckModulesOpen(), 2);
     ASSERT_TRUE(m_map.AssignInputPin(4, 24, false, ""));
     m_map.Publish();
@@ -292,6 +317,7 @@ TEST_F(ModuleIoNet, WithTheLinkDownAPollChangesNothing)
 
 TEST_F(ModuleIoNet, ALimitSwitchHaltsTheMoveAndNamesItself)
 {
+    Start();
     ASSERT_EQ(m_map.CheckModulesOpen(), 2);
     ASSERT_TRUE(m_map.AssignInputPin(20, 22, false, "")); // limit- of axis 0 (X)
     m_map.Publish();
@@ -326,6 +352,7 @@ TEST_F(ModuleIoNet, ALimitSwitchHaltsTheMoveAndNamesItself)
 
 TEST_F(ModuleIoNet, AnInputDrivesAnOutputThroughALogicLineWithinTwoPolls)
 {
+    Start();
     ASSERT_EQ(m_map.CheckModulesOpen(), 2);
     auto* extension = dynamic_cast<IoExtModule*>(m_map.ModuleAt(1));
     ASSERT_NE(extension, nullptr);
