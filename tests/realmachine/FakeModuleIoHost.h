@@ -31,11 +31,12 @@ public:
     bool IsHalted() const override { return false; }
     void ReportDriverFailure() override { ++failures; }
     void ServosOff() override { ++servosOff; }
-    int HandwheelKind() const override { return 0; }
+    int HandwheelKind() const override { return handwheelKind; }
     void UsbHandwheel(int32_t values[3]) const override { values[0] = values[1] = values[2] = 0; }
     bool IsHandwheelJogActive() const override { return false; }
 
     int prepared = 0, readBacks = 0, safetySteps = 0, failures = 0, servosOff = 0;
+    int handwheelKind = 0;
     int traceLimit = 0;
     uint16_t traceRef = 0;
     uint16_t lastStatus = 0;

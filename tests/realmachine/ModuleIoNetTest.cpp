@@ -8,6 +8,7 @@
 
 #include "driver/CorvaneModule.h"
 #include "driver/DoriVozevu.h"
+#include "driver/DravelModule.h"
 #include "driver/IoExtModule.h"
 #include "driver/KestInternal.h"
 #include "foundation/FakeClock.h"
@@ -43,6 +44,17 @@ std::string Quoted(const std::string& line, const std::string& key)
         return std::string();
     const size_t start = at + key.size() + 4;
     return line.substr(start, line.find('"', start) - start);
+}
+
+std::string Hex(const uint8_t* bytes, int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", bytes[i]);
+        text += two;
+    }
+    return text;
 }
 
 std::string Hex(std::initializer_list<int> bytes)
@@ -376,4 +388,34 @@ TEST_F(ModuleIoNet, AnInputDrivesAnOutputThroughALogicLineWithinTwoPolls)
     ASSERT_GT(outputs.size(), before);
     EXPECT_EQ(outputs.back(), Hex({extension->OutputBitOfPin(outPin), 1}));
     EXPECT_TRUE(Io().GetOutputState(160));
+}
+
+TEST_F(ModuleIoNet, TheHandSetTextGoesOutOnceInLatin1)
+{
+    Start({"--ext-name", "NetDravel3 Acme"});
+    ASSERT_EQ(m_map.CheckModulesOpen(), 2);
+    auto* handset = dynamic_cast<DravelModule*>(m_map.ModuleAt(1));
+    ASSERT_NE(handset, nullptr);
+    m_host.handwheelKind = 1;
+    ASSERT_TRUE(Io().InitInOut());
+    EXPECT_EQ(m_map.GetInput(60)->m_pin, IoPin::ModulePin(handset->GetBasePin() + 1)) << "hand-set signals assigned";
+
+    Io().SetDisplayLine(0x0102);
+    Io().SetDisplayText("Gr\xC3\xB6\xC3\x9F"
+                        "e"); // UTF-8
+    Io().DoPollIo(true);      // even poll: a NOP keeps the link busy
+    Io().DoPollIo(true);
+    Sync(handset->m_handle);
+    EXPECT_FALSE(Io().IsDisplayPending());
+    Io().DoPollIo(true);
+    Io().DoPollIo(true);
+    Sync(handset->m_handle);
+
+    const std::vector<std::string> texts = Data(m_extMac, 27);
+    ASSERT_EQ(texts.size(), 1u) << "sent once";
+    uint8_t line[DoriVozevu::kMaxDisplayBytes + 1];
+    const int n = DoriVozevu::FormatDisplayLine("Gr\xF6\xDF"
+                                                "e",
+                                                line); // the Latin-1 text
+    EXPECT_EQ(texts[0], Hex({0x02, 0x01}) + Hex(line, n));
 }
