@@ -89,21 +89,20 @@ void LogicArray::Execute(BackEndSignals& io)
 
 bool LogicArray::GetNet(int n) const
 {
-    return n >= 0 && n < NetCount() && m_nets[static_cast<size_t>(n)] != 0;
+    return n >= 0 && n < NetCount() && m_nets[static_cast<size_t>(n)].load(std::memory_order_acquire) != 0;
 }
 
 void LogicArray::SetNet(int n, bool on)
 {
     if (n >= 0 && n < NetCount())
-        m_nets[static_cast<size_t>(n)] = on ? 1 : 0;
+        m_nets[static_cast<size_t>(n)].store(on ? 1 : 0, std::memory_order_release);
 }
 
 bool LogicArray::ReserveNet(int n)
 {
     if (n < 0 || n > kMaxNet)
         return false;
-    if (n >= NetCount())
-        m_nets.resize(static_cast<size_t>(n) + 1, 0);
+    m_netCount = std::max(m_netCount, n + 1);
     return true;
 }
 

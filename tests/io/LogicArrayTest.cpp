@@ -1,5 +1,6 @@
 #include "io/LogicArray.h"
 #include "io/BackEndSignals.h"
+#include "motion/ActiveBackEndSignals.h"
 
 #include "parameters/ParaFile.h"
 
@@ -162,6 +163,20 @@ TEST(LogicArrayTest, CommentsInactiveLinesAndTheEndOfTheProgram)
     array.Execute(io);
     EXPECT_TRUE(array.GetNet(1));
     EXPECT_EQ(io.writes.count(1), 0u) << "inactive lines do nothing";
+}
+
+TEST(LogicArrayTest, ProgramConditionsReadTheNets)
+{
+    LogicArray array;
+    array.ReadFromText("AND,#N3,!#I1");
+    FakeSignals io;
+    const ActiveBackEndSignals unbound(nullptr);
+    const ActiveBackEndSignals bound(nullptr, [&array](int n) { return array.GetNet(n); });
+    EXPECT_FALSE(bound.GetNet(3));
+    array.Execute(io);
+    EXPECT_TRUE(bound.GetNet(3));
+    EXPECT_FALSE(bound.GetNet(-1));
+    EXPECT_FALSE(unbound.GetNet(3)) << "without the logic array nets read off";
 }
 
 TEST(LogicArrayTest, NetsAreListedFromOne)
