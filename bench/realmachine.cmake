@@ -3,3 +3,20 @@ if(benchmark_FOUND)
   add_executable(realmachine_bench ${CMAKE_CURRENT_LIST_DIR}/realmachine/RealMachineBench.cpp)
   target_link_libraries(realmachine_bench PRIVATE realmachine benchmark::benchmark_main)
 endif()
+
+# The I/O poll of the real machine against the module emulator with a full
+# signal table and user logic; needs root (network namespaces) and the
+# emulator from the test tree. Run: bench_realmachine_poll
+if(TARGET dz_module_emulator)
+  add_executable(bench_realmachine_poll
+    ${CMAKE_CURRENT_LIST_DIR}/realmachine/PollBench.cpp
+    ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp)
+  target_include_directories(bench_realmachine_poll PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver
+    ${PROJECT_SOURCE_DIR}/tests/realmachine)
+  target_link_libraries(bench_realmachine_poll PRIVATE realmachine Threads::Threads)
+  # The bench counts allocations through its own operator new over malloc;
+  # GCC takes the matching free for a mismatch once the two are inlined.
+  target_compile_options(bench_realmachine_poll PRIVATE -Wno-mismatched-new-delete)
+  add_dependencies(bench_realmachine_poll dz_module_emulator)
+  target_compile_definitions(bench_realmachine_poll PRIVATE DZ_EMULATOR="$<TARGET_FILE:dz_module_emulator>")
+endif()

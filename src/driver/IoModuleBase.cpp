@@ -19,6 +19,27 @@ int IoModuleBase::OutputBitOfPin(int) const
     return -1;
 }
 
+void IoModuleBase::SetOutputBit(int bit, bool on)
+{
+    if (bit < 0 || bit >= 32)
+        return;
+    const uint32_t mask = 1u << bit;
+    if (on)
+        m_outputWord.fetch_or(mask, std::memory_order_acq_rel);
+    else
+        m_outputWord.fetch_and(~mask, std::memory_order_acq_rel);
+}
+
+bool IoModuleBase::IsOutputBitSet(int bit) const
+{
+    return bit >= 0 && bit < 32 && (m_outputWord.load(std::memory_order_acquire) & (1u << bit)) != 0;
+}
+
+bool IoModuleBase::IsInputBitSet(int bit) const
+{
+    return bit >= 0 && bit < 32 && (m_inputWord.load(std::memory_order_acquire) & (1u << bit)) != 0;
+}
+
 bool IoModuleBase::HasThc() const
 {
     return false;

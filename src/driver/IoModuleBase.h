@@ -2,6 +2,7 @@
 
 #include "driver/IoModule.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -34,7 +35,13 @@ public:
     // True for the kinds that can head the module list and receive the motion.
     static bool IsAxisControllerKind(const ModuleInfoRecord& record);
 
+    // Single-bit changes of the output word; the GUI thread and the back-end's
+    // worker both switch outputs, so no bit may be lost to a read-modify-write.
+    void SetOutputBit(int bit, bool on);
+    bool IsOutputBitSet(int bit) const;
+    bool IsInputBitSet(int bit) const;
+
     int32_t m_basePin = 0;
-    uint32_t m_inputWord = 0;
-    uint32_t m_outputWord = 0;
+    std::atomic<uint32_t> m_inputWord{0};
+    std::atomic<uint32_t> m_outputWord{0};
 };

@@ -32,22 +32,6 @@ bool IsUserMacroName(const std::string& name)
     return name.size() == 10 && name.compare(0, 4, "User") == 0 && name.compare(6, 4, ".txt") == 0;
 }
 
-// Replaces the %s of a catalogue text by hand: a translated text is never used as a printf format.
-std::string FillText(const std::string& format, const std::vector<std::string>& args)
-{
-    std::string out;
-    size_t next = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 's' && next < args.size()) {
-            out += args[next++];
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    return out;
-}
-
 // Diagnostic trace of the Z height at the end of a run, in the real machine's work coordinates.
 void LogZ(const ActualPositionSource* source, const char* mark)
 {
@@ -584,15 +568,15 @@ std::string GCodeParser::PreviewRangeDetail() const
     if ((m_firstRangeFlags & 1024) != 0)
         return TextCatalog::Translate("The toolpath collides with the ATC keepout area.\n");
     const std::string side = TextCatalog::Translate((m_firstRangeFlags & 256) != 0 ? "upper(1)" : "lower(1)");
-    return FillText(TextCatalog::Translate("The toolpath was outside the %s limit of axis %s.\n"),
-                    {side, TheAxisMapping()->GetChannelName(m_firstRangeFlags & 0xFF)});
+    return TextCatalog::Fill(TextCatalog::Translate("The toolpath was outside the %s limit of axis %s.\n"),
+                             {side, TheAxisMapping()->GetChannelName(m_firstRangeFlags & 0xFF)});
 }
 
 bool GCodeParser::CheckPreviewRange(const QuestionFn& ask) const
 {
     if (m_rangeErrors == 0)
         return true;
-    const std::string text = FillText(
+    const std::string text = TextCatalog::Fill(
         TextCatalog::Translate("During the last preview one or more errors occured.\n%sIt is recommended to adjust "
                                "the workpiece offset\nso that the toolpath fits within the limits.\nDo you wish to "
                                "continue regardless of the error?"),

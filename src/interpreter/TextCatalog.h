@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The language catalogue of operator texts. The English text is the key; the
 // application registers the GUI toolkit's catalogue at start. Without one, or
@@ -14,4 +15,7 @@ public:
     // The catalogue stays registered until replaced; nullptr removes it.
     static void SetActive(const TextCatalog* catalog);
     static std::string Translate(const std::string& english);
+    // Replaces each %s of a catalogue text by the next argument by hand: a
+    // translated text is never used as a printf format.
+    static std::string Fill(const std::string& format, const std::vector<std::string>& args);
 };

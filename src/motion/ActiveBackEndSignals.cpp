@@ -14,6 +14,5 @@ bool ActiveBackEndSignals::GetOutputState(int signal) const
 
 bool ActiveBackEndSignals::GetNet(int net) const
 {
-    (void)net;
-    return false;
+    return m_nets && m_nets(net);
 }

@@ -1,7 +1,6 @@
 #include "motion/Simulation.h"
 #include "motion/ActiveBackEndPosition.h"
 #include "motion/ActiveBackEndSignals.h"
-#include "motion/SignalStates.h"
 
 #include "SimTestSupport.h"
 #include "app/AppContext.h"
@@ -12,6 +11,8 @@
 #include "interpreter/Condition.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
+#include "io/IoMapping.h"
+#include "io/MappedSignalStates.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
@@ -833,25 +834,35 @@ TEST_F(SimulationTest, ArcOutsideTheSoftLimitsEndsTheRunWithItsError)
     EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedError);
 }
 
-// Signals 1..3 inputs and 10..11 outputs are mapped, the rest are not.
-class FakeSignals final : public SignalStates {
+// Inputs 1..3 (all on) and outputs 10..11 are mapped, the rest are not.
+class MappedSignals {
 public:
-    const bool* GetInput(int s) const override { return s >= 1 && s <= 3 ? &inputs[s] : nullptr; }
-    bool* GetOutput(int s) override { return s >= 10 && s <= 11 ? &outputs[s - 10] : nullptr; }
-    bool inputs[4] = {false, true, true, false};
-    bool outputs[2] = {false, false};
+    MappedSignals()
+    {
+        for (int n = 1; n <= 3; ++n)
+            EXPECT_TRUE(mapping.AssignInput(n, IoPin::NetPin(n), false, ""));
+        for (int n = 10; n <= 11; ++n)
+            EXPECT_TRUE(mapping.AssignOutput(n, IoPin::ModbusBit(1, n, 0), ""));
+        mapping.Publish();
+        states.SetInput(1, true);
+        states.SetInput(2, true);
+        states.SetInput(3, true);
+    }
+    IoMapping mapping;
+    MappedSignalStates states{mapping};
 };
 
 TEST_F(SimulationTest, DirectCallsReadAndSetSignalsAndTorchHeight)
 {
-    FakeSignals signals;
-    m_sim.SetSignals(&signals);
+    MappedSignals signals;
+    m_sim.SetSignals(&signals.states);
     EXPECT_FALSE(m_sim.GetInput(Simulation::EStopInput)); // mapped and on, but never an emergency stop here
     EXPECT_TRUE(m_sim.GetInput(2));
     EXPECT_FALSE(m_sim.GetInput(3 + 1));
     m_sim.SetSignal(11, true);
     m_sim.SetSignal(12, true); // not mapped: ignored
-    EXPECT_TRUE(signals.outputs[1]);
+    ASSERT_NE(signals.states.GetOutput(11), nullptr);
+    EXPECT_TRUE(*signals.states.GetOutput(11));
     EXPECT_TRUE(m_sim.GetOutputState(11));
     EXPECT_FALSE(m_sim.GetOutputState(12));
     EXPECT_EQ(m_sim.GetEStopState(), -1);
@@ -866,8 +877,8 @@ TEST_F(SimulationTest, DirectCallsReadAndSetSignalsAndTorchHeight)
 
 TEST_F(SimulationTest, ConditionsReadTheSignalsAndPositionOfTheActiveBackEnd)
 {
-    FakeSignals signals;
-    m_sim.SetSignals(&signals);
+    MappedSignals signals;
+    m_sim.SetSignals(&signals.states);
     Condition input2On;
     input2On.AddSignalTerm(0, 2, 1);
     Condition output10On;

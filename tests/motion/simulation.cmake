@@ -1,3 +1,3 @@
 dz_test(motion_simulation_test LABELS motion
   SOURCES SimulationTest.cpp
-  LIBS app)
+  LIBS app io)

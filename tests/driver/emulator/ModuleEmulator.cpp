@@ -1,11 +1,16 @@
 // Plays a motion-controller module (and optionally an I/O extension) on a
 // network interface for the link tests: answers scans, acknowledges and
 // executes frames in order exactly once, reports status, and can drop,
-// delay, duplicate or reorder frames. Commands arrive on stdin, one a line:
+// delay, duplicate or reorder frames. The stop masks a module receives are
+// evaluated on every tick: a stop-select hit sets status flag 0x08, an
+// e-stop-select hit 0x02, and either drops the queued motion. Commands arrive
+// on stdin, one a line:
 //   silent 0|1, drop-in P, drop-out P, dup P, reorder P, delay US,
-//   inputs N, stats, quit (the end of stdin also ends it)
-// Started with: --if NAME [--name T] [--hw T] [--sw T] [--tick-us N]
-//   [--seed N] [--trace FILE] [--ioext] and the same fault options as flags.
+//   inputs N, input MODULE BIT 0|1, stats, quit (the end of stdin also ends it)
+// Started with: --if NAME [--name T] [--ext-name T] [--hw T] [--sw T]
+//   [--tick-us N] [--seed N] [--trace FILE] [--ioext] and the same fault
+//   options as flags. The trace has one line per executed record, with its
+//   data bytes in hexadecimal.
 
 #include "EmulatorCodec.h"
 
@@ -145,8 +150,27 @@ public:
     }
 
     // One motion tick: buffered non-motion entries pass at once, one position is consumed.
+    // The stop masks against the inputs: true when motion is stopped.
+    bool EvaluateStops()
+    {
+        const uint32_t hit = ~(inputs ^ m_stopState) & 0xFFFFFF;
+        const bool stop = (m_stopSelect & hit) != 0;
+        const bool estop = (m_estopSelect & hit) != 0;
+        m_flags = static_cast<uint8_t>((m_flags & ~0x0A) | (stop ? 0x08 : 0) | (estop ? 0x02 : 0));
+        if (!stop && !estop)
+            return false;
+        while (!m_queue.empty()) { // the axes halt where they are
+            m_refNum = m_queue.front().ref;
+            m_queue.pop_front();
+        }
+        std::memcpy(m_targets, m_counts, sizeof m_targets);
+        return true;
+    }
+
     void Tick()
     {
+        if (EvaluateStops())
+            return;
         while (!m_queue.empty() && !m_queue.front().position) {
             m_refNum = m_queue.front().ref;
             m_queue.pop_front();
@@ -191,7 +215,7 @@ private:
     void Execute(const HostFrame& f)
     {
         if (f.length == 0xFFFF) {
-            Trace(f.sn, -1, -1, 0);
+            Trace(f.sn, -1, -1, {});
             return;
         }
         std::vector<Record> recs;
@@ -233,6 +257,17 @@ private:
                 if (d.size() >= 5 && d[0] < 6)
                     m_targets[d[0]] = m_counts[d[0]] = static_cast<int32_t>(Rd32(d.data() + 1));
                 break;
+            case 11:
+                if (d.size() >= 9) {
+                    m_stopSelect = Rd24(d.data());
+                    m_stopState = Rd24(d.data() + 3);
+                    m_estopSelect = Rd24(d.data() + 6);
+                } else if (d.size() >= 6) { // older firmware: one select mask
+                    m_stopSelect = Rd24(d.data());
+                    m_stopState = Rd24(d.data() + 3);
+                    m_estopSelect = 0;
+                }
+                break;
             case 22:
                 for (size_t i = 0; i < 6 && 2 + 4 * i + 4 <= d.size(); ++i)
                     m_params[i] = static_cast<int32_t>(Rd32(d.data() + 2 + 4 * i));
@@ -252,17 +287,25 @@ private:
                 break;
             }
             ++executed;
-            Trace(f.sn, r.type, ref, d.size());
+            Trace(f.sn, r.type, ref, d);
         }
     }
 
-    void Trace(uint16_t sn, int type, int ref, size_t len)
+    void Trace(uint16_t sn, int type, int ref, const std::vector<uint8_t>& data)
     {
         if (!trace)
             return;
-        std::fprintf(trace, "{\"module\":\"%s\",\"sn\":%u,\"type\":%d,\"ref\":%d,\"len\":%zu}\n", MacText(mac).c_str(),
-                     sn, type, ref, len);
+        std::string hex;
+        for (uint8_t b : data) {
+            char two[3];
+            std::snprintf(two, sizeof two, "%02x", b);
+            hex += two;
+        }
+        std::fprintf(trace, "{\"module\":\"%s\",\"sn\":%u,\"type\":%d,\"ref\":%d,\"len\":%zu,\"data\":\"%s\"}\n",
+                     MacText(mac).c_str(), sn, type, ref, data.size(), hex.c_str());
     }
+
+    static uint32_t Rd24(const uint8_t* p) { return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16); }
 
     uint16_t m_expected = 1;
     uint16_t m_newest = 0;
@@ -277,6 +320,9 @@ private:
     int32_t m_targets[6] = {};
     int32_t m_params[6] = {};
     std::vector<uint8_t> m_modbus;
+    uint32_t m_stopSelect = 0;
+    uint32_t m_stopState = 0;
+    uint32_t m_estopSelect = 0;
 };
 
 struct Delayed {
@@ -288,7 +334,7 @@ struct Delayed {
 
 int main(int argc, char** argv)
 {
-    std::string ifname, name = "Emu Module", hw = "Hw V1.10", sw = "Sw V1.35", tracePath;
+    std::string ifname, name = "Emu Module", extName = "IO Ext", hw = "Hw V1.10", sw = "Sw V1.35", tracePath;
     int tickUs = 5000;
     unsigned seed = 1;
     bool ioext = false;
@@ -300,6 +346,8 @@ int main(int argc, char** argv)
             ifname = next();
         else if (a == "--name")
             name = next();
+        else if (a == "--ext-name")
+            extName = next();
         else if (a == "--hw")
             hw = next();
         else if (a == "--sw")
@@ -345,7 +393,7 @@ int main(int argc, char** argv)
         uint8_t m[6];
         std::memcpy(m, wire.mac, 6);
         m[5] = static_cast<uint8_t>(m[5] + 1);
-        modules.emplace_back(m, "IO Ext\n" + hw + "\n" + sw);
+        modules.emplace_back(m, extName + "\n" + hw + "\n" + sw);
     }
     for (auto& m : modules)
         m.trace = trace;
@@ -475,8 +523,19 @@ int main(int argc, char** argv)
                 else if (w == "inputs")
                     for (auto& m : modules)
                         m.inputs = static_cast<uint32_t>(value);
+                else if (w == "input") {
+                    unsigned index = 0, bit = 0, on = 0;
+                    if (std::sscanf(cmd.c_str(), "%*s %u %u %u", &index, &bit, &on) == 3 && index < modules.size() &&
+                        bit < 24) {
+                        if (on)
+                            modules[index].inputs |= 1u << bit;
+                        else
+                            modules[index].inputs &= ~(1u << bit);
+                        modules[index].EvaluateStops();
+                    }
+                }
                 if (w == "stats" || w == "silent" || w == "drop-in" || w == "drop-out" || w == "dup" ||
-                    w == "reorder" || w == "delay" || w == "inputs") {
+                    w == "reorder" || w == "delay" || w == "inputs" || w == "input") {
                     if (trace)
                         std::fflush(trace);
                     std::printf("ok %s received=%llu dropped_in=%llu dropped_out=%llu sent=%llu executed=%llu "

@@ -1,0 +1,458 @@
+#include "realmachine/ModuleIo.h"
+
+#include "driver/CorvaneModule.h"
+#include "driver/DoriVozevu.h"
+#include "driver/DravelModule.h"
+#include "driver/IoModuleBase.h"
+#include "driver/ModuleInfoRecord.h"
+#include "driver/ModuleKind.h"
+#include "foundation/Clock.h"
+#include "foundation/LogMessage.h"
+#include "io/IoMapping.h"
+#include "io/LogicArray.h"
+#include "io/MappingSnapshot.h"
+#include "io/ModbusRegisters.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/GeneralSettings.h"
+#include "realmachine/ModuleIoHost.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kLogInit = 0x8005;
+constexpr int kLogShutdown = 0x8003;
+constexpr int kLogMappingTable = 0x83;
+constexpr int kLogPoll = 0x86;
+constexpr int kLogDisplay = 0x16;
+constexpr int kLogTrace = 0x24;
+constexpr int kLogHalt = 0x8001;
+constexpr int kBufferReserve = 112;
+constexpr int kEmergencyStopInput = 1;
+constexpr int kServoReadyInput = 10;
+constexpr int kLimitMinusInput = 20;
+constexpr int kLimitPlusInput = 40;
+constexpr int kCurrentReductionOutput = 2;
+constexpr int kPwmOutput = 5;
+constexpr int kChargePumpOutput = 6;
+constexpr int kServoEnableInvertedOutput = 17;
+constexpr int kLubricationOutput = 19;
+constexpr uint8_t kPwmPeriodCode = 43;
+
+// UTF-8 to the Latin-1 bytes the display table starts from; characters
+// beyond Latin-1 become '?', bytes that are no UTF-8 are taken as Latin-1.
+std::string ToLatin1(const std::string& utf8)
+{
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        int length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        bool valid = length > 0 && i + static_cast<size_t>(length) <= utf8.size();
+        uint32_t code = length == 1 ? c : length == 2 ? (c & 0x1Fu) : length == 3 ? (c & 0x0Fu) : (c & 0x07u);
+        for (int k = 1; valid && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + static_cast<size_t>(k)]);
+            valid = (next & 0xC0) == 0x80;
+            code = (code << 6) | (next & 0x3Fu);
+        }
+        if (!valid) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        out.push_back(code <= 0xFF ? static_cast<char>(code) : '?');
+        i += static_cast<size_t>(length);
+    }
+    return out;
+}
+
+} // namespace
+
+ModuleIo::ModuleIo(IoMapping& mapping, LogicArray& logic, DoriVozevu* driver, ModuleIoHost& host, Clock& clock,
+                   Sources sources)
+    : m_mapping(mapping), m_logic(logic), m_driver(driver), m_host(host), m_clock(clock), m_sources(std::move(sources)),
+      m_snapshot(mapping.Snapshot()), m_stopCondition(m_snapshot)
+{}
+
+bool ModuleIo::Fail()
+{
+    m_drvOk = false;
+    m_linkUp = false;
+    m_host.ReportDriverFailure();
+    return false;
+}
+
+// ---------------------------------------------------------------- start-up
+
+bool ModuleIo::InitInOut()
+{
+    LogMessage(kLogInit, "InitInOut OpenModule");
+    m_dravelModule = nullptr;
+    m_drvOk = m_driver != nullptr;
+    const int opened = m_mapping.CheckModulesOpen();
+    if (m_driver == nullptr || opened == MODULE_NOT_ACCEPTED || opened == MODULE_FIRMWARE_TOO_OLD)
+        return Fail();
+    m_module = m_mapping.FirstModule() != nullptr ? m_mapping.FirstModule()->m_handle : 0;
+    m_dravelModule = m_mapping.GetDravelModule();
+    if (m_dravelModule != nullptr)
+        m_mapping.AssignDravelSignals();
+    m_mapping.Publish();
+    m_snapshot = m_mapping.Snapshot();
+    const std::shared_ptr<const AxisMapping> axes = m_sources.axes();
+    InitServoReadyFlags(*axes);
+
+    m_driver->ClearBuffer(m_module);
+    m_driver->KeepAlive(m_module, true);
+    std::array<int32_t, 9> counts{};
+    m_host.PrepareMachine(counts.data(), static_cast<int>(counts.size()));
+
+    m_stopCondition = StopCondition(m_snapshot);
+    for (int i = 0; i < AxisMapping::NumSlots; ++i) {
+        m_stopCondition.AddSignal(kLimitMinusInput + i, true, false);
+        m_stopCondition.AddSignal(kLimitPlusInput + i, true, false);
+    }
+
+    ModuleInfoRecord info;
+    m_drvOk = m_driver->GetModuleInfo(m_module, &info, sizeof(info));
+    if (!m_drvOk)
+        return Fail();
+    const int kind = IoModule::GetModuleKind(info);
+    m_axesPerPos = kind == MODULE_MOTION_CONTROLLER || kind == MODULE_BREAKOUT_2 ? 6 : 4;
+    m_extFirmware = IoModule::HasExtendedFirmware(info);
+    EnableModbus(true);
+    m_bufLimit = static_cast<int>(info.bufferSize) - kBufferReserve;
+
+    m_drvOk = m_driver->SetPosition(m_module, counts.data(), m_axesPerPos, &m_lastRef, &m_bufLevel);
+    if (!m_drvOk)
+        return Fail();
+    LogMessage(kLogTrace, "TraceBuffer newRef=$%04X", m_lastRef);
+    m_host.StartTrace(m_bufLimit, m_lastRef);
+
+    bool ok = InitPwmOutput();
+    ok = InitChargePump(ok);
+    ok = InitControllerPins(kind) && ok;
+    if (!ok)
+        return Fail();
+    m_host.SwitchOutput(kCurrentReductionOutput, true);
+    m_driver->KeepAlive(m_module, true);
+    m_stopCondition.SetStopCondition(m_driver, m_registered);
+    m_driver->ResumeFeed(m_module);
+    m_linkUp = true;
+    return true;
+}
+
+void ModuleIo::InitServoReadyFlags(const AxisMapping& axes)
+{
+    m_hasServoReady = false;
+    m_estopOnServoReady = false;
+    const InputSignal* estop = m_snapshot->GetInput(kEmergencyStopInput);
+    for (int c = 0; c < AxisMapping::NumChannels; ++c) {
+        const InputSignal* ready = m_snapshot->GetInput(kServoReadyInput + c);
+        if (!axes.IsChannelUsed(c) || ready == nullptr || !ready->m_pin.IsAssigned())
+            continue;
+        m_hasServoReady = true;
+        m_estopOnServoReady = estop != nullptr && estop->m_pin == ready->m_pin;
+    }
+}
+
+bool ModuleIo::InitPwmOutput()
+{
+    const std::shared_ptr<const GeneralSettings> settings = m_sources.settings();
+    const OutputSignal* pwm = m_snapshot->GetOutput(kPwmOutput);
+    if (pwm == nullptr || !pwm->m_pins[0].IsAssigned())
+        return SendMapping(kPwmOutput, 0);
+    bool ok = true;
+    if (settings->InvertPwm)
+        m_driver->SetPwm(m_module, 100.0, nullptr, false, 0.0);
+    const int pin = pwm->m_pins[0].GetPin();
+    if (pin == 1 || pin == 9 || pin == 17 || pin == 37)
+        ok = SendMapping(kPwmOutput, pin);
+    const double period = settings->PwmFreq > 0.0392 ? 10.0 / settings->PwmFreq : 2.0;
+    if (ok) {
+        const uint8_t pair[2] = {kPwmPeriodCode, static_cast<uint8_t>(std::lround(period))};
+        LogMessage(kLogMappingTable, "PWM period: %d, %d", pair[0], pair[1]);
+        ok = SendPairs(pair, 1);
+    }
+    return ok;
+}
+
+bool ModuleIo::InitChargePump(bool ok)
+{
+    const OutputSignal* pump = m_snapshot->GetOutput(kChargePumpOutput);
+    if (ok && pump != nullptr) {
+        for (const IoPin& pin : pump->m_pins) {
+            if (!ok)
+                break;
+            if (pin.IsModulePin() && (pin.GetPin() == 16 || pin.GetPin() == 36))
+                ok = SendMapping(kChargePumpOutput, pin.GetPin());
+        }
+        if (ok) {
+            m_host.SwitchOutput(kServoEnableInvertedOutput, true);
+            m_host.SwitchOutput(kChargePumpOutput, true);
+            return true;
+        }
+    }
+    return SendMapping(kChargePumpOutput, 0) && ok; // the unmapping pair goes out in any case
+}
+
+bool ModuleIo::InitControllerPins(int kind)
+{
+    const std::shared_ptr<const AxisMapping> axes = m_sources.axes();
+    if (kind == MODULE_MOTION_CONTROLLER) {
+        const bool a4 = axes->IsAxisActive(4);
+        const bool a5 = axes->IsAxisActive(5);
+        bool ok = MapOutputPins(22, 23, a4);
+        ok = MapOutputPins(24, 25, a5) && ok;
+        ok = MapOutputPins(26, 29, false) && ok;
+        ok = SendMappingPair(45, a4 ? 22 : 0) && ok;
+        return SendMappingPair(46, a5 ? 24 : 0) && ok;
+    }
+    if (kind == MODULE_BREAKOUT_2) {
+        int32_t masks[2] = {0, 0};
+        for (int k = 0; k < 6; ++k) {
+            if (!axes->IsAxisActive(k))
+                continue;
+            masks[0] |= 1 << k;
+            const InputSignal* ready = m_snapshot->GetInput(kServoReadyInput + k);
+            if (ready != nullptr && ready->m_invert)
+                masks[1] |= 1 << k;
+        }
+        m_drvOk = m_driver->SetParameter(m_module, 2, masks, 2);
+        return m_drvOk;
+    }
+    return true;
+}
+
+bool ModuleIo::SendPairs(const uint8_t* pairs, int count)
+{
+    m_drvOk = m_driver != nullptr && m_driver->SendMappingPairs(m_module, pairs, count);
+    if (!m_drvOk) {
+        Fail();
+        return false;
+    }
+    return true;
+}
+
+bool ModuleIo::SendMapping(int signal, int pin)
+{
+    LogMessage(kLogMappingTable, "SendMapping %d %d", signal, pin);
+    const uint8_t* pairs = nullptr;
+    int count = 0;
+    if (!CorvaneModule::GetPinFunctionTable(signal, pin, pairs, count))
+        return false;
+    for (int i = 0; i < count; ++i)
+        LogMessage(kLogMappingTable, "Mapping table: %d, %d", pairs[2 * i], pairs[2 * i + 1]);
+    return SendPairs(pairs, count);
+}
+
+bool ModuleIo::SendMappingPair(int code, int value)
+{
+    const uint8_t pair[2] = {static_cast<uint8_t>(code), static_cast<uint8_t>(value)};
+    LogMessage(kLogMappingTable, "Mapping table: %d, %d", pair[0], pair[1]);
+    return SendPairs(pair, 1);
+}
+
+bool ModuleIo::MapOutputPins(int first, int last, bool axisActive)
+{
+    const auto* controller = dynamic_cast<const CorvaneModule*>(m_snapshot->FirstModule());
+    if (controller == nullptr)
+        return true;
+    bool ok = true;
+    for (int pin = first; pin <= last; ++pin) {
+        const bool reserved = !axisActive && controller->IsOutputReserved(pin);
+        ok = SendMappingPair(pin + 10, reserved ? pin : 0) && ok;
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- shut-down
+
+void ModuleIo::ShutdownInOut()
+{
+    LogMessage(kLogShutdown, "ShutdownInOut()");
+    if (m_linkUp) {
+        m_host.ServosOff();
+        m_mapping.AllOutputsOff(true, *m_sources.settings());
+        m_host.SwitchOutput(kServoEnableInvertedOutput, true);
+        if (m_driver != nullptr)
+            m_driver->KeepAlive(m_module, true);
+        m_clock.SleepUntil(m_clock.NowNanos() / 1000 + 100000);
+        m_linkUp = false;
+    }
+    EnableModbus(false);
+    m_registered.Unregister();
+    m_mapping.CloseModules();
+    m_host.EndTrace();
+    m_module = 0;
+    m_drvOk = false;
+}
+
+// ---------------------------------------------------------------- poll
+
+void ModuleIo::DoPollIo(bool keepAlive)
+{
+    if (!m_linkUp)
+        return;
+    m_snapshot = m_mapping.Snapshot();
+    if (keepAlive && !m_connBad)
+        m_driver->KeepAlive(m_module, false);
+    m_drvOk = m_driver->PollStatus(m_module, &m_bufLevel, &m_modStatus);
+    LogMessage(kLogPoll, "DoPollIo bufLevel= %d, status= %d", m_bufLevel, m_modStatus);
+    if (m_drvOk)
+        m_host.ReadBack(m_bufLevel, m_modStatus);
+
+    bool bad = false;
+    for (const auto& entry : m_snapshot->Modules()) {
+        if (!m_drvOk)
+            break;
+        auto* module = dynamic_cast<IoModuleBase*>(entry.get());
+        if (module == nullptr)
+            continue;
+        if (m_driver->IsConnectionBad(module->m_handle))
+            bad = true;
+        else if (keepAlive && module->m_handle != m_module && module != m_dravelModule)
+            m_driver->KeepAlive(module->m_handle, false);
+        uint32_t word = 0;
+        m_drvOk = m_driver->GetInputs(module->m_handle, &word);
+        if (m_drvOk)
+            module->m_inputWord.store(word, std::memory_order_release);
+    }
+    m_connBad = bad;
+    if (!m_drvOk) {
+        Fail();
+        return;
+    }
+    if (bad)
+        return;
+    m_host.SafetyStep(m_bufLevel, m_modStatus);
+    if (m_host.IsHalted())
+        LogMessage(kLogHalt, "E-Stop or Alarm!!!");
+    if (m_dravelModule != nullptr || m_host.IsHandwheelJogActive())
+        PollHandwheel();
+    m_logic.Execute(*this);
+    if (m_modbusOn && m_mapping.GetModbus() != nullptr)
+        m_mapping.GetModbus()->Poll();
+    RunTimedPulse();
+}
+
+void ModuleIo::StartPulse(int length)
+{
+    m_pulseLength = length;
+    m_pulseCount = length;
+}
+
+void ModuleIo::RunTimedPulse()
+{
+    if (m_pulseCount == 0)
+        return;
+    if (m_pulseCount == m_pulseLength)
+        SetOutputUnbuffered(kLubricationOutput, true);
+    if (--m_pulseCount == 0)
+        SetOutputUnbuffered(kLubricationOutput, false);
+}
+
+void ModuleIo::PollHandwheel()
+{
+    switch (m_host.HandwheelKind()) {
+    case 1: {
+        if (m_dravelModule == nullptr)
+            break;
+        m_driver->GetPosition(m_dravelModule->m_handle, m_wheelData.data(), 6, nullptr);
+        const unsigned old = m_displayToggle++;
+        if ((old & 1) != 0 && IsDisplayPending())
+            UpdateDisplay();
+        else
+            m_driver->SendNop(m_dravelModule->m_handle);
+        break;
+    }
+    case 3: {
+        int32_t values[3] = {};
+        m_host.UsbHandwheel(values);
+        for (size_t i = 0; i < 3; ++i)
+            m_wheelData[i] = values[i];
+        break;
+    }
+    default:
+        m_wheelData[0] = m_wheelData[1] = m_wheelData[2] = 0;
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- display text
+
+void ModuleIo::SetDisplayText(const std::string& utf8)
+{
+    std::lock_guard<std::mutex> lock(m_displayMutex);
+    m_displayText = ToLatin1(utf8);
+    m_displayPending = true;
+}
+
+void ModuleIo::SetDisplayLine(int line)
+{
+    std::lock_guard<std::mutex> lock(m_displayMutex);
+    m_displayLine = line;
+    m_displayPending = true;
+}
+
+bool ModuleIo::IsDisplayPending() const
+{
+    std::lock_guard<std::mutex> lock(m_displayMutex);
+    return m_displayPending;
+}
+
+void ModuleIo::UpdateDisplay()
+{
+    std::string text;
+    int line = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_displayMutex);
+        if (!m_displayPending)
+            return;
+        text = m_displayText;
+        line = m_displayLine;
+    }
+    LogMessage(kLogDisplay, "UpdateDisplay: l=%d %s", line, text.c_str());
+    uint8_t bytes[DoriVozevu::kMaxDisplayBytes + 1] = {};
+    const int length = DoriVozevu::FormatDisplayLine(text.c_str(), bytes);
+    const uint32_t handle = m_dravelModule != nullptr ? m_dravelModule->m_handle : 0;
+    if (m_driver == nullptr || handle == 0 ||
+        !m_driver->SetDisplayText(handle, static_cast<uint16_t>(line), bytes, length))
+        return; // stays pending: the next poll sends it again
+    std::lock_guard<std::mutex> lock(m_displayMutex);
+    if (m_displayText == text && m_displayLine == line) // unless a newer text came meanwhile
+        m_displayPending = false;
+}
+
+// ---------------------------------------------------------------- signals
+
+bool ModuleIo::GetInput(int signal) const
+{
+    return m_snapshot->ReadInput(signal, &m_logic, m_mapping.GetModbus());
+}
+
+bool ModuleIo::GetOutputState(int signal) const
+{
+    return m_mapping.IsOutputOn(signal);
+}
+
+void ModuleIo::SetOutputUnbuffered(int signal, bool on)
+{
+    const OutputSignal* out = m_snapshot->GetOutput(signal);
+    if (out == nullptr || (m_mapping.IsOutputOn(signal) == on && !m_mapping.IsOutputForced(signal)))
+        return;
+    for (size_t slot = 0; slot < OutputSignal::kMaxPins; ++slot) {
+        const IoPin& pin = out->m_pins[slot];
+        IoModuleBase* module = out->m_modules[slot];
+        if (pin.IsModulePin() && module != nullptr) {
+            const int bit = module->OutputBitOfPin(pin.GetPin() - module->GetBasePin());
+            module->SetOutputBit(bit, on);
+            if (m_driver != nullptr && module->m_handle != 0 && !m_driver->UBufOutput(module->m_handle, bit, on)) {
+                Fail();
+                return;
+            }
+        } else if (pin.IsModbus() && m_mapping.GetModbus() != nullptr) {
+            m_mapping.GetModbus()->ScheduleWrite(pin.GetModbusKey(1), pin.GetBit(), on);
+        }
+    }
+    m_mapping.SetOutputOn(signal, on);
+    m_mapping.SetOutputForced(signal, false);
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "io/BackEndSignals.h"
+#include "realmachine/RegisteredStopCondition.h"
+#include "realmachine/StopCondition.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class AxisMapping;
+class Clock;
+class DoriVozevu;
+class DravelModule;
+class GeneralSettings;
+class IoMapping;
+class IoModuleBase;
+class LogicArray;
+class MappingSnapshot;
+class ModuleIoHost;
+
+// The real machine's connection to its modules: start-up of the modules and
+// the motion controller (InitInOut), the poll cycle every waiting loop of the
+// worker runs (DoPollIo), and shut-down. It also switches outputs for the
+// logic array and keeps the hand-set display text.
+//
+// InitInOut and ShutdownInOut run on the GUI thread while the worker is idle;
+// DoPollIo runs on the worker. The display text is the one state shared
+// between threads under a lock.
+class ModuleIo final : public BackEndSignals {
+public:
+    struct Sources {
+        std::function<std::shared_ptr<const GeneralSettings>()> settings;
+        std::function<std::shared_ptr<const AxisMapping>()> axes;
+    };
+
+    ModuleIo(IoMapping& mapping, LogicArray& logic, DoriVozevu* driver, ModuleIoHost& host, Clock& clock,
+             Sources sources);
+
+    bool InitInOut();
+    void ShutdownInOut();
+    void DoPollIo(bool keepAlive);
+
+    bool IsLinkUp() const { return m_linkUp; }
+    bool IsLinkDown() const { return !m_drvOk; }
+    bool HasBadConnection() const { return m_connBad; }
+    uint32_t PrimaryHandle() const { return m_module; }
+    int BufferLevel() const { return m_bufLevel & 0x7FFF; }
+    int BufferLimit() const { return m_bufLimit; }
+    int AxesPerPosition() const { return m_axesPerPos; }
+    bool HasExtendedFirmware() const { return m_extFirmware; }
+    bool HasServoReady() const { return m_hasServoReady; }
+    bool IsEstopSharedWithServoReady() const { return m_estopOnServoReady; }
+    int HandwheelValue(int i) const { return i >= 0 && i < 6 ? m_wheelData[static_cast<size_t>(i)] : 0; }
+    void EnableModbus(bool on) { m_modbusOn = on; }
+
+    // The standard condition: every limit switch stops as an emergency.
+    const StopCondition& BaseStopCondition() const { return m_stopCondition; }
+    RegisteredStopCondition& Registered() { return m_registered; }
+    // The machine-stop check: the registered condition's software test.
+    int CheckMachineStop() { return m_registered.Check(m_driver); }
+
+    // Timed pulse of output 19 over `length` polls.
+    void StartPulse(int length);
+
+    void SetDisplayText(const std::string& utf8);
+    void SetDisplayLine(int line);
+    // Sends the pending text; it stays pending until the module took it.
+    void UpdateDisplay();
+    bool IsDisplayPending() const;
+
+    // BackEndSignals: the mapped inputs and the outputs switched at once.
+    bool GetInput(int signal) const override;
+    bool GetOutputState(int signal) const override;
+    void SetOutputUnbuffered(int signal, bool on) override;
+
+    // Byte pairs of the motion controller's pin-function table for a signal
+    // on a pin; false when the controller has none or refused them.
+    bool SendMapping(int signal, int pin);
+    bool SendMappingPair(int code, int value);
+    bool MapOutputPins(int first, int last, bool axisActive);
+
+private:
+    bool Fail();
+    bool SendPairs(const uint8_t* pairs, int count);
+    bool InitPwmOutput();
+    bool InitChargePump(bool ok);
+    bool InitControllerPins(int kind);
+    void InitServoReadyFlags(const AxisMapping& axes);
+    void PollHandwheel();
+    void RunTimedPulse();
+
+    IoMapping& m_mapping;
+    LogicArray& m_logic;
+    DoriVozevu* m_driver;
+    ModuleIoHost& m_host;
+    Clock& m_clock;
+    Sources m_sources;
+    std::shared_ptr<const MappingSnapshot> m_snapshot; // taken once per poll
+
+    uint32_t m_module = 0;
+    bool m_linkUp = false;
+    bool m_drvOk = false;
+    bool m_connBad = false;
+    bool m_modbusOn = false;
+    bool m_extFirmware = false;
+    int m_axesPerPos = 4;
+    int m_bufLevel = 0;
+    uint16_t m_modStatus = 0;
+    int m_bufLimit = 0;
+    uint16_t m_lastRef = 0;
+    bool m_hasServoReady = false;
+    bool m_estopOnServoReady = false;
+    DravelModule* m_dravelModule = nullptr;
+    std::array<int32_t, 6> m_wheelData{};
+    int m_pulseLength = 0;
+    int m_pulseCount = 0;
+    StopCondition m_stopCondition;
+    RegisteredStopCondition m_registered;
+
+    mutable std::mutex m_displayMutex;
+    std::string m_displayText; // Latin-1
+    bool m_displayPending = false;
+    int m_displayLine = 0;
+    unsigned m_displayToggle = 0;
+};
