@@ -1,0 +1,128 @@
+#include "settings/GuiSettingsForm.h"
+
+#include "foundation/NumberText.h"
+#include "parameters/GuiParameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using G = GuiParameters;
+
+const std::array<LexerRow, GuiSettingsForm::NumLexerRows> kRows = {{
+    {"Comments", G::StyleComment, G::StyleDefault},
+    {"Default Text", G::StyleActive, G::StyleIdentifier},
+    {"Strings", G::StyleString, -1},
+    {"Line Numbers", G::StyleLineNr, -1},
+    {"Labels", G::StyleLabel, -1},
+    {"Feed value", G::StyleFeed, -1},
+    {"Spindle value", G::StyleSpindle, -1},
+    {"Tools", G::StyleTool, -1},
+    {"Parameter", G::StyleParam, -1},
+    {"Macro language", G::StyleKeyword1, G::StyleKeyword2},
+    {"moving G-Codes", G::StyleMovingGs, -1},
+    {"none moving G-Codes", G::StyleNoneMovingGs, -1},
+    {"Control M-commands", G::StyleControlMs, -1},
+    {"M-commands", G::StyleMs, -1},
+    {"Coordinate IDs", G::StyleCoord, -1},
+    {"Numbers", G::StyleNumber, -1},
+    {"Operators", G::StyleOperator, -1},
+    {"Inputs", G::StyleInput, -1},
+    {"Outputs", G::StyleOutput, -1},
+    {"Variables", G::StyleVariable, -1},
+    {"Special commands", G::StyleSpecial, -1},
+}};
+
+// A slider given a value outside its range shows the nearer end.
+int Slider(long value, int low, int high)
+{
+    return static_cast<int>(std::clamp<long>(value, low, high));
+}
+
+} // namespace
+
+const std::array<LexerRow, GuiSettingsForm::NumLexerRows>& GuiSettingsForm::LexerRows()
+{
+    return kRows;
+}
+
+std::optional<bool> GuiSettingsForm::BoldBox(int kind)
+{
+    if (kind < 0 || kind > 3)
+        return std::nullopt;
+    return kind >= 2;
+}
+
+std::optional<bool> GuiSettingsForm::ItalicBox(int kind)
+{
+    if (kind < 0 || kind > 3)
+        return std::nullopt;
+    return (kind & 1) != 0;
+}
+
+int GuiSettingsForm::StyleKind(bool bold, bool italic)
+{
+    return (bold ? 2 : 0) + (italic ? 1 : 0);
+}
+
+void GuiSettingsForm::SetRowStyle(GuiParameters& record, int row, bool bold, bool italic)
+{
+    const LexerRow& r = kRows.at(static_cast<size_t>(row));
+    record.tokenStyles[r.style] = StyleKind(bold, italic);
+    if (r.twin >= 0)
+        record.tokenStyles[r.twin] = record.tokenStyles[r.style];
+}
+
+void GuiSettingsForm::SetRowColour(GuiParameters& record, int row, const RgbColour& colour)
+{
+    const LexerRow& r = kRows.at(static_cast<size_t>(row));
+    record.colours[r.style] = colour;
+    if (r.twin >= 0)
+        record.colours[r.twin] = colour;
+}
+
+GuiSettingsForm GuiSettingsForm::FromRecord(const GuiParameters& record)
+{
+    GuiSettingsForm form;
+    form.optFlag = record.optFlag;
+    form.autoOpt = record.autoOpt;
+    // Whole micrometres, rounded: the file keeps them so, and a truncated
+    // product would turn 1.001 mm into 1000 um.
+    form.optSlider = Slider(std::lround(record.optDist * 1000.0), OptSliderMin, OptSliderMax);
+    form.refreshSlider = Slider(record.refreshCut, RefreshMin, RefreshMax);
+    form.previewSlider = Slider(record.previewMaxLines / 1000, PreviewMin, PreviewMax);
+    form.cutMode = record.previewCutMode;
+    form.toolPathSlider = Slider(record.toolPathMaxLines / 1000, ToolPathMin, ToolPathMax);
+    form.toolTips = record.toolTipsEnabled;
+    form.delays = {Utils::IntToText(record.toolTipDelay), Utils::IntToText(record.toolTipAutoPop),
+                   Utils::IntToText(record.toolTipReShow)};
+    form.powerButton = record.powerButtonShow;
+    form.externalEditor = record.externalEditor;
+    form.editorPath = record.externalEditorPath;
+    form.editLimit = Utils::IntToText(record.editLimitLines);
+    return form;
+}
+
+void GuiSettingsForm::ApplyTo(GuiParameters& record) const
+{
+    record.optFlag = optFlag;
+    record.autoOpt = autoOpt;
+    record.optDist = optSlider / 1000.0;
+    record.refreshCut = refreshSlider;
+    record.previewMaxLines = previewSlider * 1000;
+    if (cutMode >= 0)
+        record.previewCutMode = cutMode;
+    record.toolPathMaxLines = toolPathSlider * 1000;
+    record.toolTipsEnabled = toolTips;
+    record.toolTipDelay = Utils::TextToInt(delays[0]);
+    record.toolTipAutoPop = Utils::TextToInt(delays[1]);
+    record.toolTipReShow = Utils::TextToInt(delays[2]);
+    record.powerButtonShow = powerButton;
+    record.externalEditor = externalEditor;
+    record.externalEditorPath = editorPath;
+    // A field that is not a number keeps the limit the programs open with.
+    int32_t limit = 0;
+    if (Utils::ParseInt(editLimit, &limit) && limit > 0)
+        record.editLimitLines = limit;
+}
