@@ -16,12 +16,21 @@ FrameRenderer::~FrameRenderer()
     ReleaseLists();
 }
 
-void FrameRenderer::SetPreview(std::shared_ptr<const Preview> preview)
+void FrameRenderer::SetPreview(std::shared_ptr<Preview> preview)
 {
     m_pending = std::move(preview);
     m_hasPending = true;
     // A new preview is judged by its own frames.
     m_maxRenderTime = 0;
+}
+
+bool FrameRenderer::SetToolVisible(int tool, bool visible)
+{
+    bool found = false;
+    for (Preview* p : {m_preview.get(), m_hasPending ? m_pending.get() : nullptr})
+        if (p)
+            found = p->SetToolVisible(tool, visible) || found;
+    return found;
 }
 
 void FrameRenderer::SetMachineCenter(const float c[3])

@@ -35,8 +35,10 @@ public:
     void EnableDrawing() { m_drawingEnabled = true; }
     // While set no frame is drawn.
     void SetPreviewRecording(bool on) { m_recording = on; }
-    void SetPreview(std::shared_ptr<const Preview> preview);
+    void SetPreview(std::shared_ptr<Preview> preview);
     const Preview* CurrentPreview() const { return m_preview.get(); }
+    // Shows or hides the paths of one tool; false when the preview has none.
+    bool SetToolVisible(int tool, bool visible);
 
     // Applies the pacing rule, then Render; true when a frame was presented.
     bool IdleRender(const Inputs& in);
@@ -62,8 +64,8 @@ private:
     RedrawPacing m_pacing;
     ViewState m_view;
     TrailMirror m_trail;
-    std::shared_ptr<const Preview> m_preview;
-    std::shared_ptr<const Preview> m_pending;
+    std::shared_ptr<Preview> m_preview;
+    std::shared_ptr<Preview> m_pending;
     bool m_hasPending = false;
     std::vector<int> m_handles;
     float m_machineCenter[3] = {0, 0, 0};

@@ -9,6 +9,7 @@ int LiveToolPath::Reset(int maxLines, const AxisParameters& params, const AxisMa
     std::lock_guard<std::mutex> guard(m_lock);
     m_rotary.Reset(params, mapping, actual);
     m_hasLast = false;
+    m_toolPosition = actual;
     const AxisVector start = m_rotary.IsActive() ? m_rotary.Turn(actual) : actual;
     return m_trail.Reset(maxLines, XyzVector(start[0], start[1], start[2]));
 }

@@ -159,13 +159,16 @@ TEST_F(FrameTest, BusyMachineHidesSlowListsButNotTheTrail)
 
 TEST_F(FrameTest, HiddenToolsAreNotDrawn)
 {
-    std::shared_ptr<Preview> p = Rectangle(100, 50);
-    p->SetToolVisible(0, false);
-    m_frames.SetPreview(p);
+    m_frames.SetPreview(Rectangle(100, 50));
+    EXPECT_TRUE(m_frames.SetToolVisible(0, false));
+    EXPECT_FALSE(m_frames.SetToolVisible(42, false));
     Prime();
     m_frames.Render(in);
     EXPECT_TRUE(m_sink.draws.empty());
-    EXPECT_FALSE(p->SetToolVisible(42, false));
+    EXPECT_FALSE(m_sink.trailDraws.empty());
+    EXPECT_TRUE(m_frames.SetToolVisible(0, true));
+    m_frames.Render(in);
+    EXPECT_EQ(m_sink.draws.size(), 2u);
 }
 
 TEST_F(FrameTest, TrailUploadsOnlyNewPoints)
