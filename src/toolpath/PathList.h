@@ -17,10 +17,12 @@ public:
     void AddSegment(const PathVertex& a, const PathVertex& b, const DrawState& state);
     const std::vector<PathVertex>& Vertices() const { return m_vertices; }
     const std::vector<PathRun>& Runs() const { return m_runs; }
-    size_t SegmentCount() const { return m_vertices.size() / 2; }
-    void Reserve(size_t segments) { m_vertices.reserve(segments * 2); }
+    size_t SegmentCount() const;
 
 private:
+    // The last run as separate lines, once it has a gap.
+    void SplitLastRun();
+
     std::vector<PathVertex> m_vertices;
     std::vector<PathRun> m_runs;
 };

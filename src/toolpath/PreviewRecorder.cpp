@@ -258,24 +258,13 @@ void PreviewRecorder::SetLineNormal(const PathVertex& a, const PathVertex& b, Pa
 {
     const double u = b.x - a.x, v = b.y - a.y, w = b.z - a.z;
     const double h = std::sqrt(u * u + w * w);
-    double nx, ny, nz;
     if (h != 0.0) {
         // In the vertical plane of the segment, square to it, pointing up.
-        nx = -u * v / h;
-        ny = h;
-        nz = -w * v / h;
+        n.SetNormal(-u * v / h, h, -w * v / h);
         m_lastNormal[0] = static_cast<float>(u);
         m_lastNormal[1] = static_cast<float>(w);
     } else {
-        nx = m_lastNormal[0];
-        ny = 0.0;
-        nz = m_lastNormal[1];
-    }
-    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
-    if (len > 0.0) {
-        n.nx = static_cast<float>(nx / len);
-        n.ny = static_cast<float>(ny / len);
-        n.nz = static_cast<float>(nz / len);
+        n.SetNormal(m_lastNormal[0], 0.0, m_lastNormal[1]);
     }
 }
 
@@ -287,9 +276,8 @@ void PreviewRecorder::Emit(const AxisVector& from, const AxisVector& to, LineKin
     const DrawState state = SegmentStyle::For(kind, m_limitViolation, m_engraveColour);
     if (kind == LineKind::Foam) {
         PathVertex a = Vertex(from[0], from[1], 0.0), b = Vertex(to[0], to[1], 0.0);
-        a.nx = b.nx = m_lastNormal[0];
-        a.ny = b.ny = 0.0f;
-        a.nz = b.nz = m_lastNormal[1];
+        a.SetNormal(m_lastNormal[0], 0.0, m_lastNormal[1]);
+        b.CopyNormal(a);
         list->AddSegment(a, b, state);
         const int w1 = m_settings.wireAxis1, w2 = m_settings.wireAxis2;
         // A cutter without both far-end axes has no second profile.
@@ -298,16 +286,15 @@ void PreviewRecorder::Emit(const AxisVector& from, const AxisVector& to, LineKin
         const float h = static_cast<float>(m_settings.foamWireLen);
         PathVertex c = Vertex(from[w1], from[w2], 0.0), d = Vertex(to[w1], to[w2], 0.0);
         c.y = d.y = h;
-        c.nx = d.nx = a.nx;
-        c.ny = d.ny = 0.0f;
-        c.nz = d.nz = a.nz;
+        c.CopyNormal(a);
+        d.CopyNormal(a);
         list->AddSegment(c, d, state);
         return;
     }
     PathVertex a = Vertex(from[0], from[1], from[2]), b = Vertex(to[0], to[1], to[2]);
     if (state.lit) {
         SetLineNormal(a, b, a);
-        b.nx = a.nx, b.ny = a.ny, b.nz = a.nz;
+        b.CopyNormal(a);
     }
     list->AddSegment(a, b, state);
 }

@@ -105,9 +105,10 @@ TEST_F(FrameTest, ProgramListsDrawOneCallPerRun)
     Prime();
     ASSERT_TRUE(m_frames.Render(in));
     ASSERT_EQ(m_sink.uploaded.size(), 1u);
-    EXPECT_EQ(m_sink.uploaded[0], 10u); // five segments, two vertices each
+    EXPECT_EQ(m_sink.uploaded[0], 7u);  // a rapid, then four connected feeds as one strip
     ASSERT_EQ(m_sink.draws.size(), 2u); // the rapid and the feed run
-    EXPECT_EQ(m_sink.draws[1].run.count, 8u);
+    EXPECT_TRUE(m_sink.draws[1].run.strip);
+    EXPECT_EQ(m_sink.draws[1].run.SegmentCount(), 4u);
     EXPECT_TRUE(m_sink.lights);
     EXPECT_EQ(m_sink.markers, 1);
 }

@@ -28,7 +28,7 @@ protected:
         for (const PathRun& r : l.Runs()) {
             const DrawState& s = r.state;
             std::string k = s.lit ? "feed" : s.stippleFactor == 4 ? "rapid" : s.stippleFactor == 2 ? "programmed" : "?";
-            out.push_back(k + "x" + std::to_string(r.count / 2));
+            out.push_back(k + "x" + std::to_string(r.SegmentCount()));
         }
         return out;
     }

@@ -40,7 +40,7 @@ TEST_F(RecorderTest, LookOfEachMoveByMachineKind)
             const bool engraver = kind == 1 || kind == 2;
             std::vector<DrawState> states;
             for (const PathRun& r : runs)
-                for (uint32_t i = 0; i < r.count; i += 2)
+                for (uint32_t i = 0; i < r.SegmentCount(); ++i)
                     states.push_back(r.state);
             // rapid, feed (two profiles on the foam cutter), programmed
             ASSERT_EQ(states.size(), foam ? 4u : 3u) << kind;
@@ -394,4 +394,37 @@ TEST_F(RecorderTest, DetailFollowsFileSize)
         EXPECT_EQ(DetailLevel::ForFile(path), c.dist) << c.bytes;
     }
     EXPECT_EQ(DetailLevel::ForFile(dir.Path() + "/missing.nc"), 0.03);
+}
+
+// Connected segments share vertices; a gap turns the run into separate lines
+// without changing what is drawn.
+TEST_F(RecorderTest, RunsAreStripsUntilTheyHaveAGap)
+{
+    PathList l;
+    const DrawState s;
+    auto v = [](float x) {
+        PathVertex p;
+        p.x = x;
+        return p;
+    };
+    l.AddSegment(v(0), v(1), s);
+    l.AddSegment(v(1), v(2), s);
+    l.AddSegment(v(2), v(3), s);
+    ASSERT_EQ(l.Runs().size(), 1u);
+    EXPECT_TRUE(l.Runs()[0].strip);
+    EXPECT_EQ(l.Vertices().size(), 4u);
+    l.AddSegment(v(5), v(6), s);
+    ASSERT_EQ(l.Runs().size(), 1u);
+    EXPECT_FALSE(l.Runs()[0].strip);
+    std::vector<float> xs;
+    for (const PathVertex& p : l.Vertices())
+        xs.push_back(p.x);
+    EXPECT_EQ(xs, (std::vector<float>{0, 1, 1, 2, 2, 3, 5, 6}));
+    EXPECT_EQ(l.SegmentCount(), 4u);
+    DrawState red;
+    red.lit = false;
+    red.rgb[0] = 1;
+    l.AddSegment(v(6), v(7), red);
+    EXPECT_EQ(l.Runs().size(), 2u);
+    EXPECT_EQ(l.SegmentCount(), 5u);
 }

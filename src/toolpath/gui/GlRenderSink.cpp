@@ -151,8 +151,8 @@ void GlRenderSink::DrawRun(int handle, const PathRun& run, int material)
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(PathVertex), Offset(offsetof(PathVertex, x)));
-    glNormalPointer(GL_FLOAT, sizeof(PathVertex), Offset(offsetof(PathVertex, nx)));
-    glDrawArrays(GL_LINES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    glNormalPointer(GL_BYTE, sizeof(PathVertex), Offset(offsetof(PathVertex, nx)));
+    glDrawArrays(run.strip ? GL_LINE_STRIP : GL_LINES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
