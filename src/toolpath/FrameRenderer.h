@@ -36,7 +36,8 @@ public:
     // While set no frame is drawn.
     void SetPreviewRecording(bool on) { m_recording = on; }
     void SetPreview(std::shared_ptr<Preview> preview);
-    const Preview* CurrentPreview() const { return m_preview.get(); }
+    // The preview handed over last, also before the frame that uploads it.
+    const Preview* NewestPreview() const { return m_hasPending ? m_pending.get() : m_preview.get(); }
     // Shows or hides the paths of one tool; false when the preview has none.
     bool SetToolVisible(int tool, bool visible);
 

@@ -99,6 +99,20 @@ TEST_F(FrameTest, PacingWaitsTwiceOrFourTimesTheLastFrame)
     }
 }
 
+TEST_F(FrameTest, AnimationStepIsTenthsOfASecondKeptInRange)
+{
+    FakeClock clock;
+    RedrawPacing pacing(clock);
+    const struct {
+        int64_t advanceMs;
+        float step;
+    } cases[] = {{10000, 1.0f}, {0, 0.01f}, {50, 0.5f}, {1, 0.01f}, {250, 1.0f}};
+    for (const auto& c : cases) {
+        clock.AdvanceMicros(c.advanceMs * 1000);
+        EXPECT_FLOAT_EQ(pacing.AnimationStep(), c.step) << c.advanceMs;
+    }
+}
+
 TEST_F(FrameTest, ProgramListsDrawOneCallPerRun)
 {
     m_frames.SetPreview(Rectangle(100, 50));

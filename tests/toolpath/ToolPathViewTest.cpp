@@ -164,3 +164,31 @@ TEST_F(ToolPathViewTest, TrailIsYellowAfterPositionUpdates)
     }
     EXPECT_GT(yellow, 25);
 }
+
+TEST_F(ToolPathViewTest, ToolMarkerGoesToTheStartOfASelectedLine)
+{
+    auto rec = m_view->NewRecorder(ToolEntries());
+    rec->StartProgram("lines");
+    rec->SetLine(1);
+    rec->AddLine(P(-60, -40, 0), -1.0, true, nullptr, false);
+    rec->SetLine(2);
+    rec->AddLine(P(60, -40, 0), 10.0, false, nullptr, false);
+    rec->EndProgram();
+    m_view->ShowPreview(rec->TakePreview());
+    m_view->SetToolOnCursor(2); // starts at (-60, -40)
+    m_view->SetToolOnCursor(7); // no such line: stays
+    const wxImage img = Frame();
+    // The marker is the only grey on screen.
+    const wxPoint at = Project(P(-60, -40, 0));
+    int grey = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            grey += Near(img, at.x + dx, at.y + dy, 153, 153, 153, 10);
+    EXPECT_GE(grey, 3);
+    const wxPoint old = Project(P(50, 25, 0));
+    int before = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            before += Near(img, old.x + dx, old.y + dy, 153, 153, 153, 10);
+    EXPECT_EQ(before, 0);
+}

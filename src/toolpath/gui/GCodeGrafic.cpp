@@ -52,7 +52,7 @@ void GCodeGrafic::ShowPreview(std::unique_ptr<Preview> preview)
 
 void GCodeGrafic::SetToolOnCursor(int line)
 {
-    const Preview* p = m_frames.CurrentPreview();
+    const Preview* p = m_frames.NewestPreview();
     XyzVector start;
     if (p && p->lineStarts.Get(line, start))
         m_live.SetToolPosition(start);
