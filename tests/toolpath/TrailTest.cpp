@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "app/AppContext.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -96,6 +99,35 @@ TEST(TrailRing, MirrorFollowsTheRingIncrementally)
         EXPECT_EQ(DrawnX(m), RingX(t)) << "after " << batch;
         m.ClearDirty();
     }
+}
+
+// The machine thread appends while the GUI copies: every copy shows an
+// unbroken run of the newest points.
+TEST(TrailRing, CopiesWhileAnotherThreadAppendsAreWhole)
+{
+    GcgToolPath t(10000);
+    TrailMirror m;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; i < 300000; ++i)
+            t.AddPoint(Pt(i), true);
+        done = true;
+    });
+    int copies = 0;
+    bool whole = true;
+    while (!done || copies == 0) {
+        t.CopyChanges(m);
+        m.ClearDirty();
+        const auto xs = DrawnX(m);
+        for (size_t i = 1; i < xs.size() && whole; ++i)
+            whole = xs[i] == xs[i - 1] + 1;
+        ++copies;
+    }
+    writer.join();
+    EXPECT_TRUE(whole) << "after " << copies << " copies";
+    t.CopyChanges(m);
+    EXPECT_EQ(DrawnX(m), RingX(t));
+    EXPECT_EQ(DrawnX(m).back(), 299999.0f);
 }
 
 TEST(TrailRing, ACapacityChangeWaitsForTheNextInit)
