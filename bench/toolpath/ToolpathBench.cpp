@@ -7,6 +7,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/SettingsPin.h"
 #include "toolpath/PreviewRecorder.h"
 #include "toolpath/gui/GCodeGrafic.h"
 
@@ -99,10 +100,12 @@ int main(int argc, char** argv)
     TheGuiParameters().viewMode = 0;
     TheGuiParameters().showMainObject = true;
 
-    // Recording: the moves as the interpreter hands them over.
+    // Recording: the moves as the interpreter hands them over, with the settings
+    // pinned as a rebuild job on its worker holds them.
     PreviewSettings settings;
     settings.defaultFeed = 20;
     PreviewRecorder recorder(settings, ToolEntries(), nullptr);
+    std::unique_ptr<SettingsPin> pin = std::make_unique<SettingsPin>(context.Settings());
     auto t0 = Steady::now();
     recorder.StartProgram("bench");
     for (int i = 1; i <= segments; ++i) {
@@ -110,6 +113,7 @@ int main(int argc, char** argv)
         recorder.AddLine(Zigzag(i), 20.0, false, nullptr, false);
     }
     recorder.EndProgram();
+    pin.reset();
     char label[64];
     std::snprintf(label, sizeof label, "recording %d G1 segments", segments);
     Report(label, Ms(t0, Steady::now()) * 1000000.0 / segments, "ms/M", 500);
