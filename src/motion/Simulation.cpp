@@ -658,20 +658,7 @@ void Simulation::ReferenceAxes(int mask)
     for (int i = 0; i < AxisVector::Size; ++i) {
         if (!TheAxisMapping()->IsChannelUsed(i) || (mask & (1 << i)) == 0)
             continue;
-        const AxisParams& a = TheAxisParameters()->Axis[i];
-        switch (a.HomeSwitchMode) {
-        case 0:
-            break;
-        case 1:
-            p[i] = a.MinPosition;
-            break;
-        case 2:
-            p[i] = a.MaxPosition;
-            break;
-        default:
-            p[i] = a.HomePosition;
-            break;
-        }
+        p[i] = TheAxisParameters()->Axis[i].HomedPosition(p[i]);
     }
     SetPosition(p);
 }

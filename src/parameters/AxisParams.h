@@ -28,4 +28,19 @@ struct AxisParams {
     int32_t SignalType = 0;
 
     double DefaultInchingVelocity() const { return RefVelocity / 10; }
+    // Where homing leaves the axis by its switch mode: 0 stays at current,
+    // 1 the minimum, 2 the maximum, any other the home switch position.
+    double HomedPosition(double current) const
+    {
+        switch (HomeSwitchMode) {
+        case 0:
+            return current;
+        case 1:
+            return MinPosition;
+        case 2:
+            return MaxPosition;
+        default:
+            return HomePosition;
+        }
+    }
 };

@@ -1,7 +1,5 @@
 // Conversions run for every point of every move: they must not allocate.
-// This program counts malloc calls made by the testing thread, the numerical
-// library's included, by standing in for malloc (glibc only; not with the
-// sanitizers, which bring their own).
+// The numerical library's allocations count as well.
 #include "coordinates/SpindleMapping.h"
 #include "coordinates/SurfaceMapping.h"
 #include "coordinates/Transformation.h"
@@ -12,44 +10,7 @@
 #include <cmath>
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define DZ_COUNT_MALLOC 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define DZ_COUNT_MALLOC 0
-#endif
-#endif
-#if !defined(DZ_COUNT_MALLOC) && defined(__GLIBC__)
-#define DZ_COUNT_MALLOC 1
-#endif
-
-namespace {
-thread_local bool counting = false;
-thread_local long allocations = 0;
-} // namespace
-
-#if DZ_COUNT_MALLOC
-extern "C" void* __libc_malloc(size_t size);
-extern "C" void* malloc(size_t size)
-{
-    if (counting)
-        ++allocations;
-    return __libc_malloc(size);
-}
-#endif
-
-namespace {
-
-template <typename F> long CountAllocations(F&& f)
-{
-    allocations = 0;
-    counting = true;
-    f();
-    counting = false;
-    return allocations;
-}
-
-} // namespace
+#include "support/MallocCounter.h"
 
 TEST(AllocationTest, ConversionsDoNotAllocate)
 {

@@ -2,6 +2,8 @@
 // JSON object a line for every move, every state command and the outcome.
 #include "NcsimLog.h"
 #include "NcsimOptions.h"
+#include "support/ParameterFolder.h"
+#include "support/ScratchFolders.h"
 
 #include "app/AppContext.h"
 
@@ -151,92 +153,11 @@ private:
     int m_traceErrno = 0;
 };
 
-// Why a path cannot be used, "" when it can: missing, of the wrong kind, not
-// readable (and, for a folder, not searchable), or what its status reports,
-// such as a loop of symbolic links.
-std::string PathProblem(const fs::path& path, bool folder)
-{
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (st.type() == fs::file_type::not_found || ec == std::errc::no_such_file_or_directory)
-        return "not found";
-    if (ec)
-        return ec.message();
-    if (folder ? !fs::is_directory(st) : !fs::is_regular_file(st))
-        return folder ? "not a folder" : "not a regular file";
-    if (::access(path.c_str(), folder ? R_OK | X_OK : R_OK) != 0)
-        return std::strerror(errno);
-    return "";
-}
-
 // " (reason)" of an errno value, "" for none.
 std::string Reason(int err)
 {
     return err != 0 ? std::string(" (") + std::strerror(err) + ")" : std::string();
 }
-
-// Loads the tables of the folder. A parameter table that cannot drive any axis
-// is an error; one that can but has faults gives a warning.
-bool LoadParameters(AppContext& context, const fs::path& folder, std::string& error, std::string& warning)
-{
-    ParaFile params;
-    const fs::path table = folder / "ParameterTable.txt";
-    std::string problem = PathProblem(table, false);
-    if (!problem.empty() || !params.Open(table.string())) {
-        error = "cannot read " + table.string() + (problem.empty() ? "" : ": " + problem);
-        return false;
-    }
-    const AxisParameters::TableCheck check = AxisParameters::CheckTable(params);
-    if (!check.usable) {
-        error = table.string() + " is unusable: " + check.problem;
-        return false;
-    }
-    if (!check.problem.empty())
-        warning = table.string() + ": " + check.problem;
-    context.Settings().Load(params, false);
-
-    const fs::path toolFile = folder / "ToolTable.txt";
-    problem = PathProblem(toolFile, false);
-    if (problem != "not found") {
-        ParaFile tools;
-        if (!problem.empty() || !tools.Open(toolFile.string())) {
-            error = "cannot read " + toolFile.string() + (problem.empty() ? "" : ": " + problem);
-            return false;
-        }
-        context.Tools().Load(tools);
-    }
-    return true;
-}
-
-// A private configuration and data folder for the run, so that nothing the
-// interpreter stores reaches the user's own folders.
-class ScratchFolders {
-public:
-    ScratchFolders()
-    {
-        char name[] = "/tmp/ncsim-XXXXXX";
-        if (mkdtemp(name) != nullptr) {
-            m_path = name;
-            setenv("XDG_CONFIG_HOME", (m_path / "config").c_str(), 1);
-            setenv("XDG_DATA_HOME", (m_path / "data").c_str(), 1);
-            std::error_code ec;
-            if (!fs::create_directory(m_path / "config", ec) || !fs::create_directory(m_path / "data", ec)) {
-                fs::remove_all(m_path, ec);
-                m_path.clear();
-            }
-        }
-    }
-    ~ScratchFolders()
-    {
-        std::error_code ec;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ec);
-    }
-    bool Ok() const { return !m_path.empty(); }
-
-private:
-    fs::path m_path;
-};
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -307,7 +228,7 @@ int Run(int argc, char** argv)
         trace = &traceFile;
     }
 
-    ScratchFolders scratch;
+    ScratchFolders scratch("ncsim");
     if (!scratch.Ok())
         return Fail("cannot create a temporary folder");
     AppContext context;

@@ -94,7 +94,7 @@ wxImage CaptureWindow(wxWindow* window)
     return last;
 }
 
-wxImage SaveScreenshot(wxWindow* window, const std::string& name)
+void SaveImage(const wxImage& image, const std::string& name)
 {
     std::string file = name;
     if (file.empty()) {
@@ -102,10 +102,15 @@ wxImage SaveScreenshot(wxWindow* window, const std::string& name)
         file = info ? std::string(info->test_suite_name()) + "_" + info->name() : "screenshot";
         std::replace(file.begin(), file.end(), '/', '_');
     }
-    wxImage image = CaptureWindow(window);
     std::filesystem::create_directories(DZ_SCREENSHOT_DIR);
     const std::string path = std::string(DZ_SCREENSHOT_DIR) + "/" + file + ".png";
     EXPECT_TRUE(image.IsOk() && image.SaveFile(path, wxBITMAP_TYPE_PNG)) << "screenshot " << path;
+}
+
+wxImage SaveScreenshot(wxWindow* window, const std::string& name)
+{
+    wxImage image = CaptureWindow(window);
+    SaveImage(image, name);
     return image;
 }
 

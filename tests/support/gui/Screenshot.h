@@ -15,6 +15,8 @@ wxImage CaptureWindow(wxWindow* window);
 // Captures the window and writes build/screenshots/<name>.png; the name
 // defaults to "<suite>_<test>" of the running test. Returns the capture.
 wxImage SaveScreenshot(wxWindow* window, const std::string& name = "");
+// Writes an image read back some other way (an OpenGL frame) under the same naming.
+void SaveImage(const wxImage& image, const std::string& name = "");
 
 // Share (0..1) of the pixels in the rectangle whose channels all lie within
 // tolerance of the colour. The rectangle is cut to the image.

@@ -1,0 +1,165 @@
+#include "toolpath/FrameRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/Clock.h"
+#include "toolpath/LiveToolPath.h"
+#include "toolpath/RenderSink.h"
+
+FrameRenderer::FrameRenderer(RenderSink& sink, const Clock& clock, const LiveToolPath& live)
+    : m_sink(sink), m_clock(clock), m_live(live), m_pacing(clock)
+{}
+
+FrameRenderer::~FrameRenderer()
+{
+    ReleaseLists();
+}
+
+void FrameRenderer::SetPreview(std::shared_ptr<Preview> preview)
+{
+    m_pending = std::move(preview);
+    m_hasPending = true;
+    // A new preview is judged by its own frames.
+    m_maxRenderTime = 0;
+}
+
+bool FrameRenderer::SetToolVisible(int tool, bool visible)
+{
+    bool found = false;
+    for (Preview* p : {m_preview.get(), m_hasPending ? m_pending.get() : nullptr})
+        if (p)
+            found = p->SetToolVisible(tool, visible) || found;
+    return found;
+}
+
+void FrameRenderer::SetMachineCenter(const float c[3])
+{
+    std::copy(c, c + 3, m_machineCenter);
+}
+
+void FrameRenderer::ReleaseLists()
+{
+    for (int h : m_handles)
+        m_sink.ReleaseLines(h);
+    m_handles.clear();
+}
+
+void FrameRenderer::UploadPending()
+{
+    if (!m_hasPending)
+        return;
+    ReleaseLists();
+    m_preview = std::move(m_pending);
+    m_hasPending = false;
+    if (!m_preview)
+        return;
+    for (const PathList& l : m_preview->lists)
+        m_handles.push_back(m_sink.UploadLines(l.Vertices()));
+    m_view.fitToProgram = true;
+    const float c[3] = {m_preview->box.Center(0), m_preview->box.Center(1), m_preview->box.Center(2)};
+    std::copy(c, c + 3, m_view.center);
+}
+
+float FrameRenderer::ProgramDepth() const
+{
+    if (!m_preview)
+        return 0.0f;
+    float d2 = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float d = m_preview->box.Center(i) - m_machineCenter[i];
+        d2 += d * d;
+    }
+    return 2.0f * std::sqrt(d2);
+}
+
+bool FrameRenderer::IdleRender(const Inputs& in)
+{
+    if (!m_pacing.FrameDue(m_renderTime))
+        return false;
+    m_pacing.AnimationStep();
+    return Render(in);
+}
+
+bool FrameRenderer::Render(const Inputs& in)
+{
+    if (!in.shown)
+        return false;
+    if (!m_drawingEnabled) {
+        m_sink.MakeCurrent();
+        m_sink.PresentEmpty(in.width, in.height);
+        return false;
+    }
+    if (m_recording)
+        return false;
+    if (m_firstRequest) {
+        m_firstRequest = false;
+        return false;
+    }
+    m_sink.MakeCurrent();
+    UploadPending();
+    float toolPos[3];
+    double rotaryAngle = 0.0;
+    m_live.Sync(m_trail, toolPos, rotaryAngle);
+
+    const bool hasPreview = m_preview != nullptr;
+    const bool logo = !hasPreview && m_trail.Empty();
+    m_sink.BeginFrame(in.width, in.height, m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), logo),
+                      hasPreview);
+    const int64_t start = m_pacing.NowMs();
+    if (logo) {
+        // The logo model comes with the machine models; until then an empty screen.
+        m_logoShown = true;
+        m_sink.Present();
+        m_rendered = true;
+        return true;
+    }
+    if (m_logoShown && hasPreview) {
+        m_logoShown = false;
+        m_fitPending = true;
+    }
+    if (m_fitPending) {
+        const float c[3] = {hasPreview ? m_preview->box.Center(0) : 0.0f, hasPreview ? m_preview->box.Center(1) : 0.0f,
+                            hasPreview ? m_preview->box.Center(2) : 0.0f};
+        m_view.Fit(in.viewMode, c, m_machineCenter);
+        m_fitPending = false;
+    }
+    const Mat4 camera = m_view.Camera(in.viewMode, in.width, in.height);
+    m_sink.SetModelView(camera);
+
+    m_sink.UploadTrail(m_trail);
+    m_trail.ClearDirty();
+    TrailMirror::Span spans[2];
+    const int strips = m_trail.Strips(spans);
+    for (int i = 0; i < strips; ++i)
+        m_sink.DrawTrail(spans[i].first, spans[i].count);
+
+    const bool skip = in.machineBusy && m_maxRenderTime > in.refreshCut;
+    if (hasPreview && in.showMainObject && !skip) {
+        Mat4 m = camera;
+        if (m_preview->rotaryActive) {
+            // Turn the wrapped program with the drum; the reference point is on the axis.
+            const float* p = m_preview->rotaryPoint;
+            m = m * Mat4::Translation(p[0], p[1], p[2]) *
+                (m_preview->rotaryAxis == 3 ? Mat4::Rotation(rotaryAngle, 1, 0, 0)
+                                            : Mat4::Rotation(rotaryAngle, 0, 0, 1)) *
+                Mat4::Translation(-p[0], -p[1], -p[2]);
+        }
+        m_sink.SetModelView(m);
+        for (size_t i = 0; i < m_preview->lists.size(); ++i) {
+            const PathList& l = m_preview->lists[i];
+            if (!l.visible)
+                continue;
+            for (const PathRun& r : l.Runs())
+                m_sink.DrawRun(m_handles[i], r, l.material);
+        }
+        m_sink.SetModelView(camera);
+    }
+    m_sink.DrawToolMarker(toolPos);
+    m_sink.Present();
+    m_rendered = true;
+    m_renderTime = m_pacing.NowMs() - start;
+    if (!in.machineBusy)
+        m_maxRenderTime = std::max(m_maxRenderTime, static_cast<int>(m_renderTime));
+    return true;
+}

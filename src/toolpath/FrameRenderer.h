@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "toolpath/Preview.h"
+#include "toolpath/RedrawPacing.h"
+#include "toolpath/TrailMirror.h"
+#include "toolpath/ViewState.h"
+
+class Clock;
+class LiveToolPath;
+class RenderSink;
+
+// Builds the frames of the tool-path view through a sink, paced on a clock:
+// the program lists, the live trail and the tool marker. Runs on the GUI
+// thread; the preview arrives finished and replaces the old one at the next
+// frame, which keeps showing until then.
+class FrameRenderer {
+public:
+    // What a frame depends on besides the preview and the trail.
+    struct Inputs {
+        bool shown = true;
+        int width = 0, height = 0;
+        int viewMode = ViewState::View3d;
+        bool showMainObject = true;
+        int refreshCut = 0; // ms; slower previews are hidden while the machine runs
+        bool machineBusy = false;
+    };
+
+    FrameRenderer(RenderSink& sink, const Clock& clock, const LiveToolPath& live);
+    ~FrameRenderer();
+
+    void EnableDrawing() { m_drawingEnabled = true; }
+    // While set no frame is drawn.
+    void SetPreviewRecording(bool on) { m_recording = on; }
+    void SetPreview(std::shared_ptr<Preview> preview);
+    // The preview handed over last, also before the frame that uploads it.
+    const Preview* NewestPreview() const { return m_hasPending ? m_pending.get() : m_preview.get(); }
+    // Shows or hides the paths of one tool; false when the preview has none.
+    bool SetToolVisible(int tool, bool visible);
+
+    // Applies the pacing rule, then Render; true when a frame was presented.
+    bool IdleRender(const Inputs& in);
+    bool Render(const Inputs& in);
+
+    bool HasRendered() const { return m_rendered; }
+    bool LogoShown() const { return m_logoShown; }
+    int GetRenderTime() const { return static_cast<int>(m_renderTime); }
+    int MaxRenderTime() const { return m_maxRenderTime; }
+    ViewState& View() { return m_view; }
+    // Asks the next program frame to fit the view.
+    void RequestFit() { m_fitPending = true; }
+    void SetMachineCenter(const float c[3]);
+
+private:
+    void UploadPending();
+    void ReleaseLists();
+    float ProgramDepth() const;
+
+    RenderSink& m_sink;
+    const Clock& m_clock;
+    const LiveToolPath& m_live;
+    RedrawPacing m_pacing;
+    ViewState m_view;
+    TrailMirror m_trail;
+    std::shared_ptr<Preview> m_preview;
+    std::shared_ptr<Preview> m_pending;
+    bool m_hasPending = false;
+    std::vector<int> m_handles;
+    float m_machineCenter[3] = {0, 0, 0};
+    bool m_drawingEnabled = false;
+    bool m_recording = false;
+    bool m_firstRequest = true;
+    bool m_rendered = false;
+    bool m_logoShown = false;
+    bool m_fitPending = false;
+    int64_t m_renderTime = 0;
+    int m_maxRenderTime = 0;
+};

@@ -1,0 +1,56 @@
+#include "toolpath/LiveToolPath.h"
+
+LiveToolPath::LiveToolPath(int maxLines) : m_trail(maxLines)
+{}
+
+int LiveToolPath::Reset(int maxLines, const AxisParameters& params, const AxisMapping& mapping,
+                        const AxisVector& actual)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_rotary.Reset(params, mapping, actual);
+    m_hasLast = false;
+    m_toolPosition = actual;
+    const AxisVector start = m_rotary.IsActive() ? m_rotary.Turn(actual) : actual;
+    return m_trail.Reset(maxLines, XyzVector(start[0], start[1], start[2]));
+}
+
+void LiveToolPath::UpdateActualPosition(const AxisVector& pos, bool yellow)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_hasLast && pos == m_lastActual)
+        return;
+    m_lastActual = pos;
+    m_hasLast = true;
+    AxisVector p = pos;
+    if (m_rotary.IsActive()) {
+        m_rotary.SetAngle(pos[m_rotary.AxisIndex()]);
+        p = m_rotary.Turn(pos);
+    }
+    m_trail.AddPoint(XyzVector(p[0], p[1], p[2]), yellow);
+    m_toolPosition = pos;
+}
+
+void LiveToolPath::SetToolPosition(const XyzVector& p)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_toolPosition = AxisVector();
+    m_toolPosition[0] = p.x;
+    m_toolPosition[1] = p.y;
+    m_toolPosition[2] = p.z;
+}
+
+AxisVector LiveToolPath::ToolPosition() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_toolPosition;
+}
+
+void LiveToolPath::Sync(TrailMirror& mirror, float toolViewPos[3], double& rotaryAngle) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_trail.CopyChanges(mirror);
+    toolViewPos[0] = static_cast<float>(m_toolPosition[0]);
+    toolViewPos[1] = static_cast<float>(m_toolPosition[2]);
+    toolViewPos[2] = static_cast<float>(-m_toolPosition[1]);
+    rotaryAngle = m_rotary.IsActive() ? m_rotary.Angle() : 0.0;
+}

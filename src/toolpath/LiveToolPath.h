@@ -1,0 +1,39 @@
+#pragma once
+
+#include <mutex>
+
+#include "foundation/AxisVector.h"
+#include "toolpath/GcgToolPath.h"
+#include "toolpath/RotaryDisplay.h"
+
+class AxisMapping;
+class AxisParameters;
+class TrailMirror;
+
+// Where the machine really is: the trail of reported positions and the
+// tool position, fed by the display refresh and read by the GUI.
+class LiveToolPath {
+public:
+    explicit LiveToolPath(int maxLines);
+
+    // Empties the trail and restarts it at actual; returns the capacity taken
+    // (maxLines kept in range), to be written back to the setting.
+    int Reset(int maxLines, const AxisParameters& params, const AxisMapping& mapping, const AxisVector& actual);
+    // Adds the position when it moved. Never allocates.
+    void UpdateActualPosition(const AxisVector& pos, bool yellow);
+    // Copies what is new for drawing, with the tool position (view space) and rotary angle.
+    void Sync(TrailMirror& mirror, float toolViewPos[3], double& rotaryAngle) const;
+    // Shows the tool at p (machine X, Y, Z).
+    void SetToolPosition(const XyzVector& p);
+
+    const GcgToolPath& Trail() const { return m_trail; }
+    AxisVector ToolPosition() const;
+
+private:
+    mutable std::mutex m_lock;
+    GcgToolPath m_trail;
+    RotaryDisplay m_rotary;
+    AxisVector m_lastActual;
+    AxisVector m_toolPosition;
+    bool m_hasLast = false;
+};

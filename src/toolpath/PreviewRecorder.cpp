@@ -1,0 +1,360 @@
+#include "toolpath/PreviewRecorder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "coordinates/Transformation.h"
+#include "foundation/Log_Client.h"
+#include "foundation/MathUtils.h"
+#include "interpreter/ActualPositionSource.h"
+#include "interpreter/ExecuteStateChange.h"
+#include "interpreter/MachineState.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "toolpath/ArcSteps.h"
+#include "toolpath/SegmentStyle.h"
+
+namespace {
+bool Finite(const AxisVector& v)
+{
+    for (int i = 0; i < 9; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
+bool SameXyz(const AxisVector& a, const AxisVector& b)
+{
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
+}
+
+double FastestAxis(const AxisParameters& axes, const AxisMapping& mapping)
+{
+    double v = 0.0;
+    for (int c = 0; c < AxisParameters::NumChannels; ++c)
+        if (mapping.IsChannelUsed(c))
+            v = std::max(v, axes.Axis[c].MaxVelocity);
+    return v;
+}
+} // namespace
+
+PreviewRecorder::PreviewRecorder(const PreviewSettings& settings, ToolEntries tools, const ActualPositionSource* actual)
+    : m_settings(settings), m_tools(std::move(tools)), m_actual(actual),
+      m_cutOff(settings.previewCutMode, settings.previewMaxLines)
+{}
+
+AxisVector PreviewRecorder::WorkToMachine(const AxisVector& work) const
+{
+    const Transformation* t = m_machineState ? m_machineState->GetActiveTrans() : nullptr;
+    return t ? t->WorkToMachine(work) : work;
+}
+
+AxisVector PreviewRecorder::MachineToWork(const AxisVector& machine) const
+{
+    const Transformation* t = m_machineState ? m_machineState->GetActiveTrans() : nullptr;
+    return t ? t->MachineToWork(machine) : machine;
+}
+
+void PreviewRecorder::StorePosition(const AxisVector& work)
+{
+    if (m_machineState)
+        m_machineState->SetCurrPos(work);
+}
+
+LineKind PreviewRecorder::FeedKind(bool arc) const
+{
+    if (m_settings.machineType == 1 || m_settings.machineType == 2)
+        return LineKind::Engrave;
+    if (m_settings.machineType == 4 && !arc)
+        return LineKind::Foam;
+    return LineKind::Feed;
+}
+
+PathList* PreviewRecorder::CurrentList()
+{
+    return m_preview && !m_preview->lists.empty() ? &m_preview->lists.back() : nullptr;
+}
+
+void PreviewRecorder::OpenList(int toolIndex)
+{
+    const ToolEntries::Entry& e = m_tools.At(toolIndex);
+    PathList list;
+    list.toolNumber = e.toolNumber;
+    list.material = e.material;
+    m_preview->lists.push_back(std::move(list));
+}
+
+void PreviewRecorder::StartProgram(const std::string& programName)
+{
+    (void)programName;
+    m_axes = TheAxisParameters();
+    m_mapping = TheAxisMapping();
+    m_savedToolIndex = m_currentToolIndex;
+    const AxisVector actual = m_actual ? m_actual->GetActualPosition() : AxisVector();
+    m_rotary.Reset(*m_axes, *m_mapping, actual);
+    m_time = MachiningTime(FastestAxis(*m_axes, *m_mapping));
+    m_currentFeed = m_settings.defaultFeed;
+    m_preview = std::make_unique<Preview>();
+    m_preview->rotaryActive = m_rotary.IsActive();
+    m_preview->rotaryAxis = m_rotary.AxisIndex();
+    const AxisVector& ref = m_rotary.Reference();
+    m_preview->rotaryPoint[0] = static_cast<float>(ref[0]);
+    m_preview->rotaryPoint[1] = static_cast<float>(ref[2]);
+    m_preview->rotaryPoint[2] = static_cast<float>(-ref[1]);
+    m_limitViolation = false;
+    OpenList(m_currentToolIndex);
+    m_recording = true;
+    m_lastMachinePos = actual;
+    m_lastWorkPos = MachineToWork(actual);
+    m_lastProgrammedPos = m_lastWorkPos;
+    SetLine(0);
+    m_preview->lineStarts.Reset(XyzVector(actual[0], actual[1], actual[2]));
+}
+
+void PreviewRecorder::EndProgram()
+{
+    if (!m_recording)
+        return;
+    m_recording = false;
+    m_currentToolIndex = m_savedToolIndex;
+    m_preview->totalTime = m_time.Total();
+    m_done = std::move(m_preview);
+}
+
+AxisVector PreviewRecorder::Turned(const AxisVector& machine)
+{
+    return m_rotary.IsActive() ? m_rotary.Turn(machine) : machine;
+}
+
+void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC)
+{
+    (void)until, (void)explicitC;
+    StorePosition(target);
+    m_currentFeed = feed;
+    const LineKind kind = rapid ? LineKind::Rapid : FeedKind(false);
+    const AxisVector m = WorkToMachine(target);
+    // A target that is no number cannot be drawn and must not spoil the extents.
+    if (!Finite(target) || !Finite(m))
+        return;
+    if (m_settings.optFlag && (m - m_lastMachinePos).Length() <= m_settings.optDist)
+        return;
+    AxisVector a = m_lastMachinePos;
+    m_lastWorkPos = target;
+    m_lastMachinePos = m;
+
+    AxisVector b = a, e = m;
+    if (m_rotary.IsActive()) {
+        const int r = m_rotary.AxisIndex();
+        b = m_rotary.Turn(a);
+        const int n = static_cast<int>(std::fabs(m[r] - a[r]) / 5.0);
+        if (n > 0) {
+            const double step = (m[r] - a[r]) / n;
+            double d[3];
+            for (int i = 0; i < 3; ++i)
+                d[i] = (m[i] - a[i]) / n;
+            for (int k = 0; k < n; ++k) {
+                for (int i = 0; i < 3; ++i)
+                    a[i] += d[i];
+                a[r] += step;
+                const AxisVector c = m_rotary.Turn(a);
+                DrawSegment(b, c, kind);
+                b = c;
+            }
+        }
+        e = m_rotary.Turn(m);
+    }
+    if (m_preview)
+        m_preview->lineStarts.Record(GetLine(), XyzVector(b[0], b[1], b[2]));
+    DrawSegment(b, e, kind);
+    if (kind != LineKind::Rapid && m_preview)
+        m_preview->box.Extend(m);
+}
+
+void PreviewRecorder::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
+{
+    m_currentFeed = feed;
+    const AxisVector start = Turned(m_lastMachinePos);
+    if (DrawArc(m_lastWorkPos, centre, target, plane, clockwise, FeedKind(true)))
+        return;
+    if (m_preview)
+        m_preview->lineStarts.Record(GetLine(), XyzVector(start[0], start[1], start[2]));
+    m_lastWorkPos = target;
+    m_lastMachinePos = WorkToMachine(target);
+}
+
+void PreviewRecorder::AddProgrammedLine(const AxisVector& target)
+{
+    if (!Finite(target))
+        return;
+    if (m_settings.optFlag && (target - m_lastProgrammedPos).Length() <= m_settings.optDist)
+        return;
+    DrawSegment(WorkToMachine(m_lastProgrammedPos), WorkToMachine(target), LineKind::Programmed);
+    m_lastProgrammedPos = target;
+}
+
+void PreviewRecorder::AddProgrammedArc(const AxisVector& target, const XyzVector& centre, int plane, bool clockwise)
+{
+    if (!DrawArc(m_lastProgrammedPos, centre, target, plane, clockwise, LineKind::Programmed))
+        m_lastProgrammedPos = target;
+}
+
+void PreviewRecorder::AddCmd(const StateCmd& cmd)
+{
+    switch (cmd.code) {
+    case 'T':
+        ToolChange(static_cast<int>(cmd.arg));
+        break;
+    case 'S':
+        // Without a top speed the colour stays full green rather than becoming NaN.
+        if (m_settings.maxS > 0.0)
+            m_engraveColour[1] = 0.1f + 0.9f * static_cast<float>(cmd.arg) / static_cast<float>(m_settings.maxS);
+        break;
+    case 'G':
+        if (cmd.num == 74)
+            DrawHomingMoves(static_cast<int>(cmd.arg));
+        break;
+    default:
+        break;
+    }
+    if (m_machineState)
+        ExecuteStateChange(*m_machineState, cmd);
+}
+
+void PreviewRecorder::ToolChange(int tool)
+{
+    const int index = m_tools.IndexOf(tool);
+    m_currentToolIndex = index;
+    if (index == m_lastListToolIndex)
+        return;
+    m_lastListToolIndex = index;
+    if (!m_recording)
+        return;
+    OpenList(index);
+}
+
+void PreviewRecorder::DrawHomingMoves(int mask)
+{
+    if (!m_axes || !m_mapping)
+        return;
+    AxisVector p = m_lastMachinePos;
+    for (int i = 0; i < 9; ++i) {
+        if (!m_mapping->IsChannelUsed(i) || (mask >> i & 1) == 0)
+            continue;
+        p[i] = m_axes->Axis[i].HomedPosition(p[i]);
+    }
+    DrawSegment(m_lastMachinePos, p, LineKind::Feed);
+}
+
+PathVertex PreviewRecorder::Vertex(double x, double y, double z) const
+{
+    PathVertex v;
+    v.x = static_cast<float>(x);
+    v.y = static_cast<float>(z);
+    v.z = static_cast<float>(-y);
+    return v;
+}
+
+void PreviewRecorder::SetLineNormal(const PathVertex& a, const PathVertex& b, PathVertex& n)
+{
+    const double u = b.x - a.x, v = b.y - a.y, w = b.z - a.z;
+    const double h = std::sqrt(u * u + w * w);
+    if (h != 0.0) {
+        // In the vertical plane of the segment, square to it, pointing up.
+        n.SetNormal(-u * v / h, h, -w * v / h);
+        m_lastNormal[0] = static_cast<float>(u);
+        m_lastNormal[1] = static_cast<float>(w);
+    } else {
+        n.SetNormal(m_lastNormal[0], 0.0, m_lastNormal[1]);
+    }
+}
+
+void PreviewRecorder::Emit(const AxisVector& from, const AxisVector& to, LineKind kind)
+{
+    PathList* list = CurrentList();
+    if (!list || !Finite(from) || !Finite(to))
+        return;
+    const DrawState state = SegmentStyle::For(kind, m_limitViolation, m_engraveColour);
+    if (kind == LineKind::Foam) {
+        PathVertex a = Vertex(from[0], from[1], 0.0), b = Vertex(to[0], to[1], 0.0);
+        a.SetNormal(m_lastNormal[0], 0.0, m_lastNormal[1]);
+        b.CopyNormal(a);
+        list->AddSegment(a, b, state);
+        const int w1 = m_settings.wireAxis1, w2 = m_settings.wireAxis2;
+        // A cutter without both far-end axes has no second profile.
+        if (w1 < 0 || w1 > 8 || w2 < 0 || w2 > 8)
+            return;
+        const float h = static_cast<float>(m_settings.foamWireLen);
+        PathVertex c = Vertex(from[w1], from[w2], 0.0), d = Vertex(to[w1], to[w2], 0.0);
+        c.y = d.y = h;
+        c.CopyNormal(a);
+        d.CopyNormal(a);
+        list->AddSegment(c, d, state);
+        return;
+    }
+    PathVertex a = Vertex(from[0], from[1], from[2]), b = Vertex(to[0], to[1], to[2]);
+    if (state.lit) {
+        SetLineNormal(a, b, a);
+        b.CopyNormal(a);
+    }
+    list->AddSegment(a, b, state);
+}
+
+void PreviewRecorder::DrawSegment(const AxisVector& from, const AxisVector& to, LineKind kind)
+{
+    if (!CurrentList() || SameXyz(from, to))
+        return;
+    m_time.AddSegment(from, to, kind, m_currentFeed);
+    if (m_cutOff.IsCut(GetLine()))
+        return;
+    Emit(from, to, kind);
+}
+
+bool PreviewRecorder::DrawArc(const AxisVector& from, const XyzVector& centre, const AxisVector& to, int plane,
+                              bool clockwise, LineKind kind)
+{
+    const int a1 = (plane + 1) % 3, a2 = (plane + 2) % 3;
+    StorePosition(to);
+    if (!Finite(from) || !Finite(to) || !std::isfinite(centre.x) || !std::isfinite(centre.y) ||
+        !std::isfinite(centre.z))
+        return true;
+    double angS = 0.0, rS = 0.0, angE = 0.0, r = 0.0;
+    Utils::ToPolar(from[a1] - centre[a1], from[a2] - centre[a2], &angS, &rS);
+    Utils::ToPolar(to[a1] - centre[a1], to[a2] - centre[a2], &angE, &r);
+    const double dh = to[plane] - from[plane];
+    if (clockwise) {
+        if (angE >= angS)
+            angE -= 360.0;
+    } else if (angS >= angE) {
+        angS -= 360.0;
+    }
+    const double sweep = angE - angS;
+    const double length = std::hypot(std::fabs(sweep) * r * 0.017453292519943295, dh);
+    if (m_settings.optFlag && length <= m_settings.optDist)
+        return true;
+    if (!CurrentList())
+        return false;
+    m_time.AddArc(length, kind, m_currentFeed);
+    if (m_cutOff.IsCut(GetLine()))
+        return false;
+    // A start on the centre has no angle to step from: one chord.
+    const int n = rS > 0.0 ? ArcSteps(sweep, r) : 0;
+    AxisVector p = from;
+    AxisVector last = Turned(WorkToMachine(from));
+    if (n > 0) {
+        const double stepA = sweep / n, stepH = dh / n;
+        // The last step ends on the target itself.
+        for (int i = 0; i + 1 < n; ++i) {
+            angS += stepA;
+            double dx = 0.0, dy = 0.0;
+            Utils::FromPolar(angS, r, &dx, &dy);
+            p[a1] = centre[a1] + dx;
+            p[a2] = centre[a2] + dy;
+            p[plane] += stepH;
+            const AxisVector q = Turned(WorkToMachine(p));
+            Emit(last, q, kind);
+            last = q;
+        }
+    }
+    Emit(last, Turned(WorkToMachine(to)), kind);
+    return false;
+}

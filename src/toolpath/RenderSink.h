@@ -1,0 +1,33 @@
+#pragma once
+
+#include <vector>
+
+#include "toolpath/Mat4.h"
+#include "toolpath/PathRun.h"
+#include "toolpath/PathVertex.h"
+
+class TrailMirror;
+
+// Everything the view asks of the graphics library. The real sink drives
+// OpenGL; a recording sink lets tests check what a frame draws.
+class RenderSink {
+public:
+    virtual ~RenderSink() = default;
+
+    virtual void MakeCurrent() = 0;
+    // A frame that shows nothing, before drawing is enabled.
+    virtual void PresentEmpty(int width, int height) = 0;
+    // Viewport, projection, lights (preview or logo set) and a cleared screen.
+    virtual void BeginFrame(int width, int height, const Mat4& projection, bool previewLights) = 0;
+    virtual void SetModelView(const Mat4& modelView) = 0;
+    // One buffer per list; the handle stays valid until released.
+    virtual int UploadLines(const std::vector<PathVertex>& vertices) = 0;
+    virtual void ReleaseLines(int handle) = 0;
+    virtual void DrawRun(int handle, const PathRun& run, int material) = 0;
+    // Uploads what changed in the trail (everything after a reset).
+    virtual void UploadTrail(const TrailMirror& trail) = 0;
+    virtual void DrawTrail(int first, int count) = 0;
+    // The tool at a view-space point.
+    virtual void DrawToolMarker(const float viewPos[3]) = 0;
+    virtual void Present() = 0;
+};

@@ -1,0 +1,239 @@
+#define GL_GLEXT_PROTOTYPES 1
+#include "toolpath/gui/GlRenderSink.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include <wx/glcanvas.h>
+
+#include "toolpath/TrailMirror.h"
+
+namespace {
+// Diffuse colours of the tool materials; entry 0 for paths without a tool.
+constexpr float Materials[][3] = {
+    {0.2f, 0.6f, 1.0f}, {0.1f, 0.9f, 0.2f}, {1.0f, 0.6f, 0.1f}, {0.9f, 0.2f, 0.9f},
+    {0.2f, 0.9f, 0.9f}, {0.9f, 0.9f, 0.9f}, {0.6f, 0.4f, 1.0f}, {1.0f, 0.4f, 0.4f},
+};
+constexpr int NumMaterials = sizeof(Materials) / sizeof(Materials[0]);
+
+void SetLight(GLenum light, const float ambient[4], const float diffuse[4], const float specular[4],
+              const float position[4])
+{
+    glLightfv(light, GL_AMBIENT, ambient);
+    glLightfv(light, GL_DIFFUSE, diffuse);
+    glLightfv(light, GL_SPECULAR, specular);
+    glLightfv(light, GL_POSITION, position);
+    glEnable(light);
+}
+
+const void* Offset(size_t bytes)
+{
+    return reinterpret_cast<const void*>(bytes);
+}
+} // namespace
+
+GlRenderSink::GlRenderSink(wxGLCanvas& canvas, wxGLContext& context) : m_canvas(canvas), m_context(context)
+{}
+
+GlRenderSink::~GlRenderSink()
+{
+    if (m_trailBuffer != 0) {
+        m_canvas.SetCurrent(m_context);
+        glDeleteBuffers(1, &m_trailBuffer);
+    }
+}
+
+void GlRenderSink::MakeCurrent()
+{
+    m_canvas.SetCurrent(m_context);
+}
+
+void GlRenderSink::PresentEmpty(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFlush();
+    m_canvas.SwapBuffers();
+}
+
+void GlRenderSink::SetLights(bool preview)
+{
+    static constexpr float Black[4] = {0, 0, 0, 1};
+    glPushMatrix();
+    glLoadIdentity();
+    const float a0[4] = {0.7f, 0.7f, 0.7f, 1}, p0[4] = {0, 1, 1, 0};
+    SetLight(GL_LIGHT0, a0, a0, Black, p0);
+    if (preview) {
+        const float a1[4] = {0.2f, 0.2f, 0.2f, 1}, d1[4] = {0.5f, 0.5f, 0.5f, 1}, s1[4] = {1, 1, 1, 1};
+        const float p1[4] = {0, 1, 1, 0};
+        SetLight(GL_LIGHT1, a1, d1, s1, p1);
+        glDisable(GL_LIGHT6);
+    } else {
+        const float a6[4] = {0.2f, 0.2f, 0.4f, 1}, d6[4] = {0.4f, 0.4f, 0.7f, 1}, s6[4] = {0.9f, 0.9f, 0.9f, 1};
+        const float p6[4] = {0, 1, 0, 0};
+        SetLight(GL_LIGHT6, a6, d6, s6, p6);
+        glDisable(GL_LIGHT1);
+    }
+    glPopMatrix();
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+}
+
+void GlRenderSink::BeginFrame(int width, int height, const Mat4& projection, bool previewLights)
+{
+    m_width = width;
+    m_height = height;
+    glClearColor(0, 0, 0, 1);
+    glClearDepth(1);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    glShadeModel(GL_SMOOTH);
+    glEnable(GL_NORMALIZE);
+    glLineWidth(1);
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection.m);
+    glMatrixMode(GL_MODELVIEW);
+    SetLights(previewLights);
+    glEnable(GL_LIGHTING);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderSink::SetModelView(const Mat4& modelView)
+{
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(modelView.m);
+}
+
+int GlRenderSink::UploadLines(const std::vector<PathVertex>& vertices)
+{
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    glBindBuffer(GL_ARRAY_BUFFER, id);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(PathVertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return static_cast<int>(id);
+}
+
+void GlRenderSink::ReleaseLines(int handle)
+{
+    const GLuint id = static_cast<GLuint>(handle);
+    glDeleteBuffers(1, &id);
+}
+
+void GlRenderSink::DrawRun(int handle, const PathRun& run, int material)
+{
+    const DrawState& s = run.state;
+    if (s.lit) {
+        const float* c = Materials[(material % NumMaterials + NumMaterials) % NumMaterials];
+        const float diffuse[4] = {c[0], c[1], c[2], 1}, ambient[4] = {c[0] / 2, c[1] / 2, c[2] / 2, 1};
+        glEnable(GL_LIGHTING);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+    } else {
+        glDisable(GL_LIGHTING);
+        glColor3fv(s.rgb);
+    }
+    if (s.stippleFactor > 0) {
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(s.stippleFactor, s.stipplePattern);
+    } else {
+        glDisable(GL_LINE_STIPPLE);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(handle));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(PathVertex), Offset(offsetof(PathVertex, x)));
+    glNormalPointer(GL_BYTE, sizeof(PathVertex), Offset(offsetof(PathVertex, nx)));
+    glDrawArrays(run.strip ? GL_LINE_STRIP : GL_LINES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glDisable(GL_LINE_STIPPLE);
+    glEnable(GL_LIGHTING);
+}
+
+void GlRenderSink::UploadTrail(const TrailMirror& trail)
+{
+    const int slots = static_cast<int>(trail.Slots().size());
+    if (m_trailBuffer == 0)
+        glGenBuffers(1, &m_trailBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, m_trailBuffer);
+    if (trail.NeedsFullUpload() || slots != m_trailSlots) {
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(slots * sizeof(TrailPoint)), trail.Slots().data(),
+                     GL_DYNAMIC_DRAW);
+        m_trailSlots = slots;
+    } else {
+        for (const TrailMirror::Span& s : trail.Dirty())
+            glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(s.first * sizeof(TrailPoint)),
+                            static_cast<GLsizeiptr>(s.count * sizeof(TrailPoint)), &trail.Slots()[s.first]);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlRenderSink::DrawTrail(int first, int count)
+{
+    if (m_trailBuffer == 0 || count <= 0)
+        return;
+    glDisable(GL_LIGHTING);
+    glBindBuffer(GL_ARRAY_BUFFER, m_trailBuffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, x)));
+    glColorPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, r)));
+    glDrawArrays(count == 1 ? GL_POINTS : GL_LINE_STRIP, first, count);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnable(GL_LIGHTING);
+}
+
+void GlRenderSink::DrawToolMarker(const float viewPos[3])
+{
+    // A small upright cross until tool shapes are drawn: the tip sits on the position.
+    const float x = viewPos[0], y = viewPos[1], z = viewPos[2];
+    const float h = 10.0f, w = 3.0f;
+    const float lines[] = {x, y, z, x, y + h, z, x - w, y + h, z, x + w, y + h, z, x, y + h, z - w, x, y + h, z + w};
+    glDisable(GL_LIGHTING);
+    glColor3f(0.6f, 0.6f, 0.6f);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, lines);
+    glDrawArrays(GL_LINES, 0, 6);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEnable(GL_LIGHTING);
+}
+
+void GlRenderSink::ReadBack()
+{
+    if (m_width <= 0 || m_height <= 0)
+        return;
+    std::vector<unsigned char> rgb(static_cast<size_t>(m_width) * m_height * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, m_width, m_height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    wxImage image(m_width, m_height);
+    unsigned char* out = image.GetData();
+    // The graphics library counts rows from the bottom.
+    for (int row = 0; row < m_height; ++row)
+        std::copy_n(&rgb[static_cast<size_t>(m_height - 1 - row) * m_width * 3], m_width * 3,
+                    out + static_cast<size_t>(row) * m_width * 3);
+    m_captured = image;
+}
+
+void GlRenderSink::Present()
+{
+    glFlush();
+    if (m_capture) {
+        m_capture = false;
+        glFinish();
+        ReadBack();
+    }
+    m_canvas.SwapBuffers();
+}

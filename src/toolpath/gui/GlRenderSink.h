@@ -1,0 +1,47 @@
+#pragma once
+
+#include <vector>
+
+#include <wx/image.h>
+
+#include "toolpath/RenderSink.h"
+
+class wxGLCanvas;
+class wxGLContext;
+
+// The sink that draws with OpenGL's fixed-function pipeline: lines from
+// vertex buffer objects, one draw call per run, lights and materials.
+// Every call needs the canvas's context; MakeCurrent comes first.
+class GlRenderSink : public RenderSink {
+public:
+    GlRenderSink(wxGLCanvas& canvas, wxGLContext& context);
+    ~GlRenderSink() override;
+
+    void MakeCurrent() override;
+    void PresentEmpty(int width, int height) override;
+    void BeginFrame(int width, int height, const Mat4& projection, bool previewLights) override;
+    void SetModelView(const Mat4& modelView) override;
+    int UploadLines(const std::vector<PathVertex>& vertices) override;
+    void ReleaseLines(int handle) override;
+    void DrawRun(int handle, const PathRun& run, int material) override;
+    void UploadTrail(const TrailMirror& trail) override;
+    void DrawTrail(int first, int count) override;
+    void DrawToolMarker(const float viewPos[3]) override;
+    void Present() override;
+
+    // The next presented frame is also read back into an image.
+    void CaptureNextFrame() { m_capture = true; }
+    const wxImage& Captured() const { return m_captured; }
+
+private:
+    void SetLights(bool preview);
+    void ReadBack();
+
+    wxGLCanvas& m_canvas;
+    wxGLContext& m_context;
+    unsigned m_trailBuffer = 0;
+    int m_trailSlots = 0;
+    int m_width = 0, m_height = 0;
+    bool m_capture = false;
+    wxImage m_captured;
+};

@@ -1,0 +1,239 @@
+#include "RecorderFixture.h"
+#include "RecordingSink.h"
+
+#include "foundation/FakeClock.h"
+#include "toolpath/FrameRenderer.h"
+#include "toolpath/LiveToolPath.h"
+
+class FrameTest : public RecorderFixture {
+protected:
+    void SetUp() override
+    {
+        RecorderFixture::SetUp();
+        m_live.Reset(10000, *TheAxisParameters(), *TheAxisMapping(), AxisVector());
+        in.width = 800;
+        in.height = 600;
+    }
+
+    std::shared_ptr<Preview> Rectangle(double w, double h)
+    {
+        m_actual.pos = Axes(0, 0, 10);
+        Start();
+        Rapid(Axes(0, 0, 0));
+        Feed(Axes(w, 0, 0));
+        Feed(Axes(w, h, 0));
+        Feed(Axes(0, h, 0));
+        Feed(Axes(0, 0, 0));
+        m_rec->EndProgram();
+        return m_rec->TakePreview();
+    }
+
+    // Steps past the first request, which only primes the view.
+    void Prime()
+    {
+        m_frames.EnableDrawing();
+        m_frames.Render(in);
+    }
+
+    FakeClock m_clock;
+    RecordingSink m_sink;
+    LiveToolPath m_live{10000};
+    FrameRenderer m_frames{m_sink, m_clock, m_live};
+    FrameRenderer::Inputs in;
+};
+
+TEST_F(FrameTest, NothingIsDrawnBeforeDrawingIsEnabledAndOnTheFirstRequest)
+{
+    EXPECT_FALSE(m_frames.Render(in));
+    EXPECT_EQ(m_sink.emptyFrames, 1);
+    m_frames.EnableDrawing();
+    EXPECT_FALSE(m_frames.Render(in));
+    EXPECT_EQ(m_sink.frames, 0);
+    EXPECT_TRUE(m_frames.Render(in));
+    EXPECT_EQ(m_sink.frames, 1);
+    EXPECT_TRUE(m_frames.HasRendered());
+}
+
+TEST_F(FrameTest, NoFrameWhileRecording)
+{
+    Prime();
+    m_frames.SetPreviewRecording(true);
+    EXPECT_FALSE(m_frames.Render(in));
+    m_frames.SetPreviewRecording(false);
+    EXPECT_TRUE(m_frames.Render(in));
+}
+
+TEST_F(FrameTest, PacingWaitsTwiceOrFourTimesTheLastFrame)
+{
+    // The clock advances by d inside each frame, so the frame measures d ms.
+    struct Case {
+        int frameMs;
+        int waitMs; // the first due idle call after the frame
+    };
+    const Case cases[] = {{0, 0}, {500, 1000}, {501, 2004}};
+    for (const Case& c : cases) {
+        FakeClock clock;
+        struct SlowSink : RecordingSink {
+            FakeClock* clock = nullptr;
+            int ms = 0;
+            void Present() override
+            {
+                RecordingSink::Present();
+                clock->AdvanceMicros(ms * 1000LL);
+            }
+        } slow;
+        slow.clock = &clock;
+        slow.ms = c.frameMs;
+        m_live.UpdateActualPosition(Axes(1, 2, 3), true); // a program screen, which is measured
+        FrameRenderer frames(slow, clock, m_live);
+        frames.EnableDrawing();
+        frames.Render(in);
+        ASSERT_TRUE(frames.IdleRender(in)) << c.frameMs;
+        EXPECT_EQ(frames.GetRenderTime(), c.frameMs);
+        int waited = 0;
+        while (!frames.IdleRender(in) && waited < 5000) {
+            clock.AdvanceMicros(1000);
+            ++waited;
+        }
+        EXPECT_EQ(waited, c.waitMs - c.frameMs) << c.frameMs;
+    }
+}
+
+TEST_F(FrameTest, AnimationStepIsTenthsOfASecondKeptInRange)
+{
+    FakeClock clock;
+    RedrawPacing pacing(clock);
+    const struct {
+        int64_t advanceMs;
+        float step;
+    } cases[] = {{10000, 1.0f}, {0, 0.01f}, {50, 0.5f}, {1, 0.01f}, {250, 1.0f}};
+    for (const auto& c : cases) {
+        clock.AdvanceMicros(c.advanceMs * 1000);
+        EXPECT_FLOAT_EQ(pacing.AnimationStep(), c.step) << c.advanceMs;
+    }
+}
+
+TEST_F(FrameTest, ProgramListsDrawOneCallPerRun)
+{
+    m_frames.SetPreview(Rectangle(100, 50));
+    Prime();
+    ASSERT_TRUE(m_frames.Render(in));
+    ASSERT_EQ(m_sink.uploaded.size(), 1u);
+    EXPECT_EQ(m_sink.uploaded[0], 7u);  // a rapid, then four connected feeds as one strip
+    ASSERT_EQ(m_sink.draws.size(), 2u); // the rapid and the feed run
+    EXPECT_TRUE(m_sink.draws[1].run.strip);
+    EXPECT_EQ(m_sink.draws[1].run.SegmentCount(), 4u);
+    EXPECT_TRUE(m_sink.lights);
+    EXPECT_EQ(m_sink.markers, 1);
+}
+
+TEST_F(FrameTest, ANewPreviewReplacesTheOldAtTheNextFrame)
+{
+    m_frames.SetPreview(Rectangle(100, 50));
+    Prime();
+    m_frames.Render(in);
+    const int oldHandle = m_sink.live.at(0);
+    m_frames.SetPreview(Rectangle(10, 10));
+    EXPECT_EQ(m_sink.live, std::vector<int>{oldHandle}) << "the old preview stays until the next frame";
+    m_frames.Render(in);
+    ASSERT_EQ(m_sink.live.size(), 1u);
+    EXPECT_NE(m_sink.live[0], oldHandle);
+    for (const auto& d : m_sink.draws)
+        EXPECT_EQ(d.handle, m_sink.live[0]);
+}
+
+TEST_F(FrameTest, BusyMachineHidesSlowListsButNotTheTrail)
+{
+    m_live.UpdateActualPosition(Axes(5, 5, 0), true);
+    struct SlowSink : RecordingSink {
+        FakeClock* clock = nullptr;
+        void Present() override
+        {
+            RecordingSink::Present();
+            clock->AdvanceMicros(1000);
+        }
+    } slow;
+    slow.clock = &m_clock;
+    FrameRenderer frames(slow, m_clock, m_live);
+    frames.SetPreview(Rectangle(100, 50));
+    frames.EnableDrawing();
+    frames.Render(in);
+    in.refreshCut = 0;
+    ASSERT_TRUE(frames.Render(in)); // idle: measured at 1 ms
+    EXPECT_EQ(frames.MaxRenderTime(), 1);
+    EXPECT_FALSE(slow.draws.empty());
+    in.machineBusy = true;
+    ASSERT_TRUE(frames.Render(in));
+    EXPECT_TRUE(slow.draws.empty());
+    EXPECT_FALSE(slow.trailDraws.empty());
+    EXPECT_EQ(slow.markers, 1);
+    in.refreshCut = 5;
+    ASSERT_TRUE(frames.Render(in));
+    EXPECT_FALSE(slow.draws.empty());
+}
+
+TEST_F(FrameTest, HiddenToolsAreNotDrawn)
+{
+    m_frames.SetPreview(Rectangle(100, 50));
+    EXPECT_TRUE(m_frames.SetToolVisible(0, false));
+    EXPECT_FALSE(m_frames.SetToolVisible(42, false));
+    Prime();
+    m_frames.Render(in);
+    EXPECT_TRUE(m_sink.draws.empty());
+    EXPECT_FALSE(m_sink.trailDraws.empty());
+    EXPECT_TRUE(m_frames.SetToolVisible(0, true));
+    m_frames.Render(in);
+    EXPECT_EQ(m_sink.draws.size(), 2u);
+}
+
+TEST_F(FrameTest, TrailUploadsOnlyNewPoints)
+{
+    Prime();
+    m_frames.Render(in);
+    EXPECT_EQ(m_sink.fullTrailUploads, 1);
+    const int before = m_sink.trailUploaded;
+    for (int i = 1; i <= 3; ++i)
+        m_live.UpdateActualPosition(Axes(i, 0, 0), true);
+    m_frames.Render(in);
+    EXPECT_EQ(m_sink.trailUploaded - before, 3);
+    EXPECT_EQ(m_sink.fullTrailUploads, 1);
+    ASSERT_EQ(m_sink.trailDraws.size(), 1u);
+    EXPECT_EQ(m_sink.trailDraws[0].count, 4);
+}
+
+TEST_F(FrameTest, LogoScreenUntilAProgramArrivesWhichIsThenFitted)
+{
+    LiveToolPath empty(10000); // never reset: no trail
+    FrameRenderer frames(m_sink, m_clock, empty);
+    frames.EnableDrawing();
+    frames.Render(in);
+    ASSERT_TRUE(frames.Render(in));
+    EXPECT_TRUE(frames.LogoShown());
+    EXPECT_FALSE(m_sink.lights);
+    EXPECT_EQ(m_sink.markers, 0);
+    frames.View().panX = 123;
+    frames.SetPreview(Rectangle(100, 50));
+    in.viewMode = ViewState::ViewTop;
+    ASSERT_TRUE(frames.Render(in));
+    EXPECT_FALSE(frames.LogoShown());
+    EXPECT_EQ(frames.View().panX, -50.0f);
+    EXPECT_EQ(m_sink.markers, 1);
+}
+
+// The fitted flat views show the program's centre in the middle of the screen.
+TEST_F(FrameTest, FitCentresTheProgramInEveryFlatView)
+{
+    m_frames.SetPreview(Rectangle(100, 50));
+    Prime();
+    for (int mode : {ViewState::ViewTop, ViewState::ViewFront, ViewState::ViewRight}) {
+        in.viewMode = mode;
+        m_frames.RequestFit();
+        m_frames.Render(in);
+        const float centre[3] = {50, 0, -25}; // view space of (50, 25, 0)
+        float clip[3], eye[3];
+        m_sink.modelView.Transform(centre, eye);
+        m_sink.projection.Transform(eye, clip);
+        EXPECT_NEAR(clip[0], 0.0f, 1e-3) << mode;
+        EXPECT_NEAR(clip[1], 0.0f, 1e-3) << mode;
+    }
+}

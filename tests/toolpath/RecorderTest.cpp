@@ -1,0 +1,430 @@
+#include "RecorderFixture.h"
+
+#include <cmath>
+#include <fstream>
+#include <unistd.h>
+
+#include "support/TempFolder.h"
+#include "toolpath/ArcSteps.h"
+#include "toolpath/DetailLevel.h"
+#include "toolpath/PreviewCutOff.h"
+#include "toolpath/SegmentStyle.h"
+
+namespace {
+std::vector<float> Rgb(const DrawState& s)
+{
+    return {s.rgb[0], s.rgb[1], s.rgb[2]};
+}
+const std::vector<float> Red{1, 0, 0}, Grey{0.5f, 0.5f, 0.5f}, Green{0, 1, 0};
+const std::vector<float> Error{0.913f, 0.305f, 0.055f};
+} // namespace
+
+using RecorderTest = RecorderFixture;
+
+// Rapid, feed and programmed moves on every machine kind, with and without a limit violation.
+TEST_F(RecorderTest, LookOfEachMoveByMachineKind)
+{
+    for (int kind = 0; kind <= 6; ++kind) {
+        for (bool violation : {false, true}) {
+            settings.machineType = kind;
+            Start();
+            m_rec->SetErrorMark(violation);
+            Rapid(Axes(10, 0, 0));
+            Feed(Axes(10, 10, 0));
+            m_rec->SyncProgrammedPath();
+            m_rec->AddProgrammedLine(Axes(10, 20, 0));
+            const Preview& p = Finish();
+            ASSERT_EQ(p.lists.size(), 1u);
+            const auto& runs = p.lists[0].Runs();
+            const bool foam = kind == 4;
+            const bool engraver = kind == 1 || kind == 2;
+            std::vector<DrawState> states;
+            for (const PathRun& r : runs)
+                for (uint32_t i = 0; i < r.SegmentCount(); ++i)
+                    states.push_back(r.state);
+            // rapid, feed (two profiles on the foam cutter), programmed
+            ASSERT_EQ(states.size(), foam ? 4u : 3u) << kind;
+            const DrawState& rapid = states[0];
+            const DrawState& feed = states[1];
+            const DrawState& programmed = states.back();
+            SCOPED_TRACE(::testing::Message() << "kind " << kind << " violation " << violation);
+            EXPECT_FALSE(rapid.lit);
+            EXPECT_EQ(rapid.stippleFactor, 4);
+            EXPECT_EQ(rapid.stipplePattern, 0xAAAA);
+            EXPECT_EQ(Rgb(rapid), violation ? Error : Red);
+            EXPECT_FALSE(programmed.lit);
+            EXPECT_EQ(programmed.stippleFactor, 2);
+            EXPECT_EQ(Rgb(programmed), violation ? Error : Grey);
+            EXPECT_EQ(feed.stippleFactor, 0);
+            if (violation) {
+                EXPECT_FALSE(feed.lit);
+                EXPECT_EQ(Rgb(feed), Error);
+            } else if (engraver) {
+                EXPECT_FALSE(feed.lit);
+                EXPECT_EQ(Rgb(feed), Green);
+            } else {
+                EXPECT_TRUE(feed.lit);
+            }
+        }
+    }
+}
+
+TEST_F(RecorderTest, FoamCutterDrawsBothProfilesOnlyWithBothWireAxes)
+{
+    settings.machineType = 4;
+    settings.foamWireLen = 300;
+    for (int wire2 : {4, -1}) {
+        settings.wireAxis2 = wire2;
+        Start();
+        AxisVector to = Axes(10, 5, 0, 1);
+        to[4] = 2;
+        Feed(to);
+        const auto& v = Finish().lists[0].Vertices();
+        ASSERT_EQ(v.size(), wire2 < 0 ? 2u : 4u);
+        EXPECT_EQ(v[1].x, 10.0f);
+        EXPECT_EQ(v[1].y, 0.0f);
+        EXPECT_EQ(v[1].z, -5.0f);
+        if (wire2 >= 0) {
+            EXPECT_EQ(v[3].x, 1.0f);
+            EXPECT_EQ(v[3].y, 300.0f);
+            EXPECT_EQ(v[3].z, -2.0f);
+        }
+    }
+}
+
+TEST_F(RecorderTest, ChainOfShortMovesIsOneSegment)
+{
+    settings.optFlag = true;
+    settings.optDist = 1.0;
+    Start();
+    for (double x : {0.3, 0.6, 0.9, 1.2, 1.5})
+        Feed(Axes(x, 0, 0));
+    const Preview& p = Finish();
+    const auto& v = p.lists[0].Vertices();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].x, 0.0f);
+    EXPECT_FLOAT_EQ(v[1].x, 1.2f);
+    // Only the drawn move is timed: 1.2 at feed 10.
+    EXPECT_NEAR(p.totalTime, 0.12, 1e-9);
+}
+
+TEST_F(RecorderTest, ArcStepsByRadius)
+{
+    const struct {
+        double sweep, r;
+        int steps;
+    } cases[] = {{4, 10, 0}, {4, 0.05, 1}, {4, 200, 4}, {360, 10, 72}, {NAN, 10, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ArcSteps(c.sweep, c.r), c.steps) << c.sweep << " at " << c.r;
+}
+
+TEST_F(RecorderTest, ArcsAsDrawn)
+{
+    const struct {
+        const char* name;
+        AxisVector end;
+        XyzVector centre;
+        bool clockwise;
+        size_t segments;
+    } cases[] = {
+        {"equal angles: a full circle", Axes(10, 0, 0), {0, 0, 0}, false, 72},
+        {"quarter", Axes(0, 10, 0), {0, 0, 0}, false, 18},
+        {"quarter clockwise the long way", Axes(0, 10, 0), {0, 0, 0}, true, 54},
+        {"start on the centre: a chord", Axes(0, 5, 0), {10, 0, 0}, false, 1},
+    };
+    for (const auto& c : cases) {
+        m_actual.pos = Axes(10, 0, 0);
+        Start();
+        m_rec->AddArc(c.end, c.centre, 10.0, 2, c.clockwise);
+        const Preview& p = Finish();
+        EXPECT_EQ(p.lists[0].SegmentCount(), c.segments) << c.name;
+        for (const PathVertex& v : p.lists[0].Vertices())
+            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.z)) << c.name;
+        EXPECT_TRUE(std::isfinite(p.totalTime)) << c.name;
+        const PathVertex& last = p.lists[0].Vertices().back();
+        EXPECT_NEAR(last.x, c.end[0], 1e-4) << c.name;
+        EXPECT_NEAR(last.z, -c.end[1], 1e-4) << c.name;
+    }
+}
+
+TEST_F(RecorderTest, CutOffModes)
+{
+    struct Case {
+        const char* name;
+        int mode, maxLines, lineCount;
+        std::vector<int> drawn; // lines of the segments expected drawn, from the lines tried
+        std::vector<int> tried;
+    };
+    const Case cases[] = {
+        {"cut at end", 0, 10000, 0, {1, 10000}, {1, 10000, 10001, 50000}},
+        {"cut out middle", 1, 10000, 100000, {5000, 95000}, {5000, 5001, 50000, 94999, 95000}},
+        {"other mode", 7, 10000, 100000, {1, 99999}, {1, 99999}},
+    };
+    for (const Case& c : cases) {
+        PreviewCutOff cut(c.mode, c.maxLines);
+        cut.SetLineCount(c.lineCount);
+        std::vector<int> drawn;
+        for (int line : c.tried)
+            if (!cut.IsCut(line))
+                drawn.push_back(line);
+        EXPECT_EQ(drawn, c.drawn) << c.name;
+    }
+    // Interleaved: every fourth segment from the second.
+    PreviewCutOff cut(2, 10000);
+    cut.SetLineCount(40000);
+    std::vector<int> drawn;
+    for (int i = 1; i <= 12; ++i)
+        if (!cut.IsCut(1))
+            drawn.push_back(i);
+    EXPECT_EQ(drawn, (std::vector<int>{2, 6, 10}));
+}
+
+TEST_F(RecorderTest, CutSegmentsAreTimedButNotDrawn)
+{
+    settings.previewCutMode = 0;
+    settings.previewMaxLines = 1;
+    Start();
+    m_rec->SetLine(1);
+    Feed(Axes(10, 0, 0));
+    m_rec->SetLine(2);
+    Feed(Axes(20, 0, 0));
+    const Preview& p = Finish();
+    EXPECT_EQ(p.lists[0].SegmentCount(), 1u);
+    EXPECT_NEAR(p.totalTime, 2.0, 1e-9);
+}
+
+TEST_F(RecorderTest, TimeEstimate)
+{
+    struct Case {
+        const char* name;
+        double defaultFeed;
+        bool rapid;
+        double feed;
+        AxisVector to;
+        double seconds;
+        int untimed;
+    };
+    const Case cases[] = {
+        // 3 x 90 (the A axis) is limited to X's 10.
+        {"rapid along X", 0, true, -1, Axes(100, 0, 0), 10.0, 0},
+        {"rapid along Y", 0, true, -1, Axes(0, 100, 0), 5.0, 0},
+        {"feed", 0, false, 5, Axes(10, 0, 0), 2.0, 0},
+        {"feed above the axis limit", 0, false, 50, Axes(0, 0, 10), 2.0, 0},
+        {"zero feed", 0, false, 0, Axes(10, 0, 0), 0.0, 1},
+        {"A only: not drawn, not timed", 0, false, 5, Axes(0, 0, 0, 90), 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        settings.defaultFeed = c.defaultFeed;
+        Start();
+        m_rec->AddLine(c.to, c.feed, c.rapid, nullptr, false);
+        const Preview& p = Finish();
+        EXPECT_NEAR(p.totalTime, c.seconds, 1e-9) << c.name;
+        EXPECT_EQ(m_rec->UntimedMoves(), c.untimed) << c.name;
+        EXPECT_TRUE(std::isfinite(p.totalTime)) << c.name;
+    }
+    // An axis without a speed limit times nothing rather than dividing by zero.
+    m_context.Settings().EditAxisParameters([](AxisParameters& a) { a.Axis[0].MaxVelocity = 0; });
+    Start();
+    Feed(Axes(10, 0, 0), 5);
+    EXPECT_EQ(Finish().totalTime, 0.0);
+    EXPECT_EQ(m_rec->UntimedMoves(), 1);
+}
+
+TEST_F(RecorderTest, TargetsThatAreNoNumbersAreLeftOut)
+{
+    Start();
+    Feed(Axes(10, 10, 0));
+    for (double bad : {NAN, INFINITY, -INFINITY})
+        Feed(Axes(bad, 50, 0));
+    Feed(Axes(20, 10, 0));
+    const Preview& p = Finish();
+    EXPECT_EQ(p.lists[0].SegmentCount(), 2u);
+    EXPECT_EQ(p.box.Min(0), 10.0f);
+    EXPECT_EQ(p.box.Max(0), 20.0f);
+    EXPECT_EQ(p.box.Max(1), 10.0f);
+    EXPECT_NEAR(p.totalTime, std::hypot(10, 10) / 10 + 1.0, 1e-9);
+}
+
+TEST_F(RecorderTest, ProgramBoxCoversFeedTargetsOnly)
+{
+    Start();
+    Rapid(Axes(-50, -50, 10));
+    Feed(Axes(10, 20, -1));
+    Feed(Axes(30, 0, -3));
+    const Preview& p = Finish();
+    EXPECT_EQ(p.box.Min(0), 10.0f);
+    EXPECT_EQ(p.box.Max(0), 30.0f);
+    EXPECT_EQ(p.box.Center(1), 10.0f);
+    EXPECT_EQ(p.box.Size(2), 2.0f);
+
+    Start();
+    Rapid(Axes(5, 5, 5));
+    const Preview& none = Finish();
+    EXPECT_EQ(none.box.Size(0), 0.0f);
+    EXPECT_EQ(none.box.Center(0), 0.0f);
+}
+
+TEST_F(RecorderTest, LineStartsOfCyclesAndLinesWithoutMoves)
+{
+    m_actual.pos = Axes(1, 1, 1);
+    Start();
+    m_rec->SetLine(2);
+    // A drilling cycle: several moves in one line.
+    Rapid(Axes(10, 0, 5));
+    Feed(Axes(10, 0, -5));
+    Rapid(Axes(10, 0, 5));
+    m_rec->SetLine(3); // no move
+    m_rec->SetLine(4);
+    Feed(Axes(20, 0, 5));
+    const Preview& p = Finish();
+    const struct {
+        int line;
+        bool ok;
+        XyzVector start;
+    } cases[] = {{0, false, {}},        {1, true, {1, 1, 1}}, {2, true, {1, 1, 1}}, {3, true, {1, 1, 1}},
+                 {4, true, {10, 0, 5}}, {5, false, {}},       {-1, false, {}}};
+    for (const auto& c : cases) {
+        XyzVector got;
+        EXPECT_EQ(p.lineStarts.Get(c.line, got), c.ok) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(got, c.start) << c.line;
+        }
+    }
+}
+
+TEST_F(RecorderTest, ToolChangesOpenListsPerDifferentTool)
+{
+    m_rec = nullptr;
+    Start(ToolEntries({1, 2}));
+    m_rec->AddCmd(StateCmd('T', -1)); // arg 0: no tool, the current entry
+    Feed(Axes(1, 0, 0));
+    StateCmd t1('T', -1);
+    t1.arg = 1;
+    m_rec->AddCmd(t1);
+    Feed(Axes(2, 0, 0));
+    m_rec->AddCmd(t1); // the same tool again
+    Feed(Axes(3, 0, 0));
+    StateCmd t9('T', -1);
+    t9.arg = 9; // not in the table: entry 0
+    m_rec->AddCmd(t9);
+    Feed(Axes(4, 0, 0));
+    const Preview& p = Finish();
+    ASSERT_EQ(p.lists.size(), 3u);
+    EXPECT_EQ(p.lists[0].toolNumber, 0);
+    EXPECT_EQ(p.lists[1].toolNumber, 1);
+    EXPECT_EQ(p.lists[1].SegmentCount(), 2u);
+    EXPECT_EQ(p.lists[2].toolNumber, 0);
+    EXPECT_NE(p.lists[1].material, p.lists[0].material);
+    // The recording ends with the tool selected before it.
+    EXPECT_EQ(m_rec->CurrentToolIndex(), 0);
+}
+
+TEST_F(RecorderTest, SpindleSpeedSetsEngravingGreen)
+{
+    settings.maxS = 24000;
+    const struct {
+        double s;
+        float green;
+    } cases[] = {{24000, 1.0f}, {0, 0.1f}, {12000, 0.55f}};
+    for (const auto& c : cases) {
+        Start();
+        StateCmd cmd('S', 0);
+        cmd.arg = c.s;
+        m_rec->AddCmd(cmd);
+        EXPECT_FLOAT_EQ(m_rec->EngraveColour()[1], c.green) << c.s;
+        EXPECT_EQ(m_rec->EngraveColour()[0], 0.0f);
+    }
+}
+
+TEST_F(RecorderTest, HomingMovesGoToTheirSwitches)
+{
+    m_context.Settings().EditAxisParameters([](AxisParameters& a) {
+        a.Axis[0].HomeSwitchMode = 1;
+        a.Axis[0].MinPosition = -5;
+        a.Axis[1].HomeSwitchMode = 2;
+        a.Axis[1].MaxPosition = 200;
+        a.Axis[2].HomeSwitchMode = 3;
+        a.Axis[2].HomePosition = 7;
+    });
+    m_actual.pos = Axes(10, 10, 0);
+    Start();
+    StateCmd g74('G', 74);
+    g74.arg = 0b011; // X and Y only
+    m_rec->AddCmd(g74);
+    const auto& v = Finish().lists[0].Vertices();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[1].x, -5.0f);
+    EXPECT_EQ(v[1].z, -200.0f);
+    EXPECT_EQ(v[1].y, 0.0f);
+}
+
+TEST_F(RecorderTest, PureTurnOffTheDrumIsDrawnInFiveDegreePieces)
+{
+    m_context.Settings().EditAxisParameters([](AxisParameters& a) {
+        a.DrumAxis = 0;
+        a.DrumPos = XyzVector(0, 0, 0);
+    });
+    m_actual.pos = Axes(0, 0, 10);
+    Start();
+    Feed(Axes(0, 0, 10, 22));
+    const Preview& p = Finish();
+    EXPECT_TRUE(p.rotaryActive);
+    // 4 pieces of 5.5 degrees, then the zero-length rest is left out.
+    EXPECT_EQ(p.lists[0].SegmentCount(), 4u);
+    const PathVertex& end = p.lists[0].Vertices().back();
+    const double a = 22 * M_PI / 180;
+    EXPECT_NEAR(end.y, 10 * std::cos(a), 1e-4);
+    EXPECT_NEAR(std::hypot(end.y, end.z), 10.0, 1e-4);
+    EXPECT_GT(p.totalTime, 0.0);
+}
+
+TEST_F(RecorderTest, DetailFollowsFileSize)
+{
+    TempFolder dir;
+    const struct {
+        long long bytes;
+        double dist;
+    } cases[] = {{0, 0.01}, {2999999, 0.01}, {3000000, 0.1}, {50000000, 0.4}, {250000000, 2.0}};
+    for (const auto& c : cases) {
+        const std::string path = dir.Path() + "/p.nc";
+        {
+            std::ofstream(path, std::ios::trunc);
+        }
+        ASSERT_EQ(::truncate(path.c_str(), c.bytes), 0);
+        EXPECT_EQ(DetailLevel::ForFile(path), c.dist) << c.bytes;
+    }
+    EXPECT_EQ(DetailLevel::ForFile(dir.Path() + "/missing.nc"), 0.03);
+}
+
+// Connected segments share vertices; a gap turns the run into separate lines
+// without changing what is drawn.
+TEST_F(RecorderTest, RunsAreStripsUntilTheyHaveAGap)
+{
+    PathList l;
+    const DrawState s;
+    auto v = [](float x) {
+        PathVertex p;
+        p.x = x;
+        return p;
+    };
+    l.AddSegment(v(0), v(1), s);
+    l.AddSegment(v(1), v(2), s);
+    l.AddSegment(v(2), v(3), s);
+    ASSERT_EQ(l.Runs().size(), 1u);
+    EXPECT_TRUE(l.Runs()[0].strip);
+    EXPECT_EQ(l.Vertices().size(), 4u);
+    l.AddSegment(v(5), v(6), s);
+    ASSERT_EQ(l.Runs().size(), 1u);
+    EXPECT_FALSE(l.Runs()[0].strip);
+    std::vector<float> xs;
+    for (const PathVertex& p : l.Vertices())
+        xs.push_back(p.x);
+    EXPECT_EQ(xs, (std::vector<float>{0, 1, 1, 2, 2, 3, 5, 6}));
+    EXPECT_EQ(l.SegmentCount(), 4u);
+    DrawState red;
+    red.lit = false;
+    red.rgb[0] = 1;
+    l.AddSegment(v(6), v(7), red);
+    EXPECT_EQ(l.Runs().size(), 2u);
+    EXPECT_EQ(l.SegmentCount(), 5u);
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "toolpath/RenderSink.h"
+#include "toolpath/TrailMirror.h"
+
+// A sink that notes what a frame asks for instead of drawing it.
+class RecordingSink : public RenderSink {
+public:
+    struct Draw {
+        int handle;
+        PathRun run;
+        int material;
+    };
+
+    void MakeCurrent() override { ++current; }
+    void PresentEmpty(int, int) override { ++emptyFrames; }
+    void BeginFrame(int, int, const Mat4& p, bool previewLights) override
+    {
+        projection = p;
+        lights = previewLights;
+        draws.clear();
+        trailDraws.clear();
+        markers = 0;
+    }
+    void SetModelView(const Mat4& m) override { modelView = m; }
+    int UploadLines(const std::vector<PathVertex>& v) override
+    {
+        uploaded.push_back(v.size());
+        live.push_back(next);
+        return next++;
+    }
+    void ReleaseLines(int handle) override { std::erase(live, handle); }
+    void DrawRun(int handle, const PathRun& run, int material) override { draws.push_back({handle, run, material}); }
+    void UploadTrail(const TrailMirror& t) override
+    {
+        for (const auto& s : t.Dirty())
+            trailUploaded += s.count;
+        fullTrailUploads += t.NeedsFullUpload();
+    }
+    void DrawTrail(int first, int count) override { trailDraws.push_back({first, count}); }
+    void DrawToolMarker(const float*) override { ++markers; }
+    void Present() override { ++frames; }
+
+    int current = 0, emptyFrames = 0, frames = 0, markers = 0;
+    int next = 1;
+    std::vector<size_t> uploaded;
+    std::vector<int> live;
+    std::vector<Draw> draws;
+    std::vector<TrailMirror::Span> trailDraws;
+    int trailUploaded = 0, fullTrailUploads = 0;
+    Mat4 projection, modelView;
+    bool lights = false;
+};

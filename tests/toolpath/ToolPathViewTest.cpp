@@ -1,0 +1,194 @@
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/AppContext.h"
+#include "foundation/FakeClock.h"
+#include "interpreter/ActualPositionSource.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GuiParameters.h"
+#include "toolpath/gui/GCodeGrafic.h"
+
+namespace {
+AxisVector P(double x, double y, double z)
+{
+    AxisVector v;
+    v[0] = x;
+    v[1] = y;
+    v[2] = z;
+    return v;
+}
+
+class Position : public ActualPositionSource {
+public:
+    AxisVector GetActualPosition() const override { return pos; }
+    AxisVector pos;
+};
+
+bool Near(const wxImage& img, int x, int y, int r, int g, int b, int tol = 40)
+{
+    if (x < 0 || y < 0 || x >= img.GetWidth() || y >= img.GetHeight())
+        return false;
+    return std::abs(img.GetRed(x, y) - r) <= tol && std::abs(img.GetGreen(x, y) - g) <= tol &&
+           std::abs(img.GetBlue(x, y) - b) <= tol;
+}
+} // namespace
+
+// The view on a 400 x 300 canvas in the top view, with an X, Y, Z machine.
+class ToolPathViewTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        const int names[9] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
+        Context().Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names); });
+        Context().Settings().EditAxisParameters([](AxisParameters& p) {
+            for (auto& a : p.Axis)
+                a.MaxVelocity = 100;
+        });
+        GuiParameters& gui = Context().Gui();
+        gui.viewMode = ViewState::ViewTop;
+        gui.showMainObject = true;
+        gui.optFlag = false;
+        m_position.pos = P(50, 25, 0);
+        m_view = new GCodeGrafic(Panel(), m_clock, &m_position, wxSize(400, 300));
+        m_view->SetPosition(wxPoint(0, 0));
+        // Until the window is on the X server, frames land nowhere.
+        CaptureWindow(m_view);
+        m_view->EnableDrawing();
+    }
+
+    void TearDown() override
+    {
+        if (m_view)
+            m_view->Destroy();
+        FlushGui();
+        GuiTest::TearDown();
+    }
+
+    // Records moves (given as a list of (target, rapid)) into a preview and shows it.
+    void Show(const std::vector<std::pair<AxisVector, bool>>& moves)
+    {
+        auto rec = m_view->NewRecorder(ToolEntries());
+        rec->StartProgram("view");
+        for (const auto& [to, rapid] : moves)
+            rec->AddLine(to, rapid ? -1.0 : 10.0, rapid, nullptr, false);
+        rec->EndProgram();
+        m_view->ShowPreview(rec->TakePreview());
+    }
+
+    wxImage Frame()
+    {
+        m_view->RenderToImage(); // the first request only primes the view
+        const wxImage img = m_view->RenderToImage();
+        EXPECT_TRUE(img.IsOk());
+        SaveImage(img);
+        return img;
+    }
+
+    // Screen pixel (rows from the top) of a machine point under the frame's matrices.
+    wxPoint Project(const AxisVector& p)
+    {
+        ViewState& v = m_view->Frames().View();
+        const FrameRenderer::Inputs in = m_view->CurrentInputs();
+        const float view[3] = {static_cast<float>(p[0]), static_cast<float>(p[2]), static_cast<float>(-p[1])};
+        float eye[3], clip[3];
+        v.Camera(in.viewMode, in.width, in.height).Transform(view, eye);
+        v.Projection(in.viewMode, in.width, in.height, 0, false).Transform(eye, clip);
+        return wxPoint(static_cast<int>(std::lround((clip[0] + 1) / 2 * in.width)),
+                       static_cast<int>(std::lround((1 - clip[1]) / 2 * in.height)));
+    }
+
+    FakeClock m_clock;
+    Position m_position;
+    GCodeGrafic* m_view = nullptr;
+};
+
+TEST_F(ToolPathViewTest, RectangleFillsItsProjectedExtentsInTheTopView)
+{
+    Show(
+        {{P(0, 0, 0), true}, {P(100, 0, 0), false}, {P(100, 50, 0), false}, {P(0, 50, 0), false}, {P(0, 0, 0), false}});
+    const wxImage img = Frame();
+    int minX = img.GetWidth(), minY = img.GetHeight(), maxX = -1, maxY = -1;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (!Near(img, x, y, 0, 0, 0, 8)) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    const wxPoint a = Project(P(0, 0, 0)), b = Project(P(100, 50, 0));
+    EXPECT_NEAR(minX, std::min(a.x, b.x), 2);
+    EXPECT_NEAR(maxX, std::max(a.x, b.x), 2);
+    EXPECT_NEAR(minY, std::min(a.y, b.y), 2);
+    EXPECT_NEAR(maxY, std::max(a.y, b.y), 2);
+    EXPECT_NEAR(maxX - minX, 100, 2);
+    EXPECT_NEAR(maxY - minY, 50, 2);
+}
+
+TEST_F(ToolPathViewTest, RapidMoveIsRedAndDashed)
+{
+    // From the start at (50, 25) to the left, then the rapid across, clear of the tool.
+    Show({{P(0, 40, 0), false}, {P(100, 40, 0), true}});
+    const wxImage img = Frame();
+    // Walk along the rapid line, away from both ends and the tool in the middle.
+    int red = 0, dark = 0;
+    for (int i = 10; i <= 40; ++i) {
+        const wxPoint p = Project(P(i, 40, 0));
+        bool hit = false;
+        for (int dy = -1; dy <= 1 && !hit; ++dy)
+            hit = Near(img, p.x, p.y + dy, 255, 0, 0);
+        red += hit;
+        dark += !hit;
+    }
+    EXPECT_GT(red, 5);
+    EXPECT_GT(dark, 3) << "a solid line would leave no gaps";
+}
+
+TEST_F(ToolPathViewTest, TrailIsYellowAfterPositionUpdates)
+{
+    Show({{P(0, 0, 0), false}});
+    for (int x = 0; x <= 40; x += 2)
+        m_view->UpdateActualPosition(P(x, 10, 0), true);
+    const wxImage img = Frame();
+    int yellow = 0;
+    for (int x = 5; x <= 35; ++x) {
+        const wxPoint p = Project(P(x, 10, 0));
+        yellow += Near(img, p.x, p.y, 255, 255, 0);
+    }
+    EXPECT_GT(yellow, 25);
+}
+
+TEST_F(ToolPathViewTest, ToolMarkerGoesToTheStartOfASelectedLine)
+{
+    auto rec = m_view->NewRecorder(ToolEntries());
+    rec->StartProgram("lines");
+    rec->SetLine(1);
+    rec->AddLine(P(-60, -40, 0), -1.0, true, nullptr, false);
+    rec->SetLine(2);
+    rec->AddLine(P(60, -40, 0), 10.0, false, nullptr, false);
+    rec->EndProgram();
+    m_view->ShowPreview(rec->TakePreview());
+    m_view->SetToolOnCursor(2); // starts at (-60, -40)
+    m_view->SetToolOnCursor(7); // no such line: stays
+    const wxImage img = Frame();
+    // The marker is the only grey on screen.
+    const wxPoint at = Project(P(-60, -40, 0));
+    int grey = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            grey += Near(img, at.x + dx, at.y + dy, 153, 153, 153, 10);
+    EXPECT_GE(grey, 3);
+    const wxPoint old = Project(P(50, 25, 0));
+    int before = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx)
+            before += Near(img, old.x + dx, old.y + dy, 153, 153, 153, 10);
+    EXPECT_EQ(before, 0);
+}
