@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class DxfImportUi;
+class ParaFile;
+
+// What a DXF import needs from the application.
+struct DxfImportContext {
+    DxfImportUi* ui = nullptr;
+    // The GUI settings file with the "DXF_" keys; null gives the defaults.
+    ParaFile* guiSettings = nullptr;
+    // Whether the operator may open the settings dialog.
+    std::function<bool()> setupAllowed;
+    // Seconds of the local clock for the layer memory.
+    std::function<int64_t()> secondsNow;
+};
