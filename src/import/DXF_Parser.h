@@ -107,6 +107,5 @@ private:
     std::unique_ptr<Entity> m_pendingPolyline;
     // The polyline that takes vertices: the pending one or the last in a block.
     Entity* m_openPolyline = nullptr;
-    bool m_sawEof = false;
     std::map<std::string, int> m_skipped;
 };
