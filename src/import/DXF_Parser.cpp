@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
@@ -70,6 +71,7 @@ bool DXF_Parser::ReadDxf(std::istream& in)
         return false;
     std::istringstream stream(text);
     bool ok = false;
+    m_cancelled = false;
     try {
         DL_Dxf reader;
         ok = reader.in(stream, this);
@@ -78,6 +80,13 @@ bool DXF_Parser::ReadDxf(std::istream& in)
         ok = false;
     } catch (...) {
         ok = false;
+    }
+    if (m_cancelled) {
+        // Nothing of a cancelled drawing is kept.
+        m_pendingPolyline.reset();
+        m_openPolyline = nullptr;
+        m_postProcessor.PPClear();
+        return false;
     }
     FlushPolyline();
     if (!ok)
@@ -97,8 +106,18 @@ std::string DXF_Parser::SkippedText() const
     return text;
 }
 
+void DXF_Parser::Tick()
+{
+    ++m_entities;
+    if ((m_entities & 1023) == 0 && m_context.progress && !m_context.progress(m_entities)) {
+        m_cancelled = true;
+        throw std::runtime_error("reading cancelled");
+    }
+}
+
 void DXF_Parser::Skip(const std::string& kind)
 {
+    Tick();
     FlushPolyline();
     if (!m_paperBlock && !attributes.isInPaperSpace())
         ++m_skipped[kind];
@@ -154,6 +173,7 @@ void DXF_Parser::endBlock()
 
 void DXF_Parser::Take(Shape shape)
 {
+    Tick();
     FlushPolyline();
     if (InPaperSpace())
         return;

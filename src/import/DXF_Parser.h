@@ -87,6 +87,8 @@ private:
     };
 
     void Skip(const std::string& kind);
+    // Counts an entity; throws to stop the library when the reading is cancelled.
+    void Tick();
     // Paper-space entities and the contents of paper-space blocks are not cut.
     bool InPaperSpace();
     // Adds an entity read from the file: kept aside inside a block, drawn otherwise.
@@ -108,4 +110,6 @@ private:
     // The polyline that takes vertices: the pending one or the last in a block.
     Entity* m_openPolyline = nullptr;
     std::map<std::string, int> m_skipped;
+    long m_entities = 0;
+    bool m_cancelled = false;
 };

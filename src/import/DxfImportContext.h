@@ -15,4 +15,7 @@ struct DxfImportContext {
     std::function<bool()> setupAllowed;
     // Seconds of the local clock for the layer memory.
     std::function<int64_t()> secondsNow;
+    // Polled while reading with the number of entities so far; false stops
+    // the reading (the drawing is then refused). Called on the reading thread.
+    std::function<bool(long entities)> progress;
 };

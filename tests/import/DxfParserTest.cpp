@@ -133,6 +133,32 @@ TEST(DxfParser, RawMaterialLayerTurnsTheKnifeOn)
     }
 }
 
+// A drawing of n lines on one layer.
+std::string ManyLines(int n)
+{
+    std::string d = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < n; ++i)
+        d += "0\nLINE\n8\nL\n10\n" + std::to_string(i * 3) + "\n20\n0\n11\n" + std::to_string(i * 3 + 1) + "\n21\n1\n";
+    return d + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(DxfParser, ReadingReportsProgressAndCanBeCancelled)
+{
+    for (const bool cancel : {false, true}) {
+        std::vector<long> seen;
+        DxfImportContext c;
+        c.progress = [&](long entities) {
+            seen.push_back(entities);
+            return !cancel;
+        };
+        DXF_Parser p("many.dxf", c);
+        std::istringstream in(ManyLines(3000));
+        EXPECT_EQ(p.ReadDxf(in), !cancel);
+        EXPECT_EQ(seen, cancel ? std::vector<long>{1024} : std::vector<long>({1024, 2048}));
+        EXPECT_EQ(p.GetPostProcessor().IsEmpty(), cancel);
+    }
+}
+
 TEST(DxfParser, UnreadableDrawingsScoreZero)
 {
     TempFolder folder;
