@@ -13,6 +13,8 @@
 #include "support/TempFolder.h"
 #include "support/gui/Screenshot.h"
 #include "tools/ToolGuiFixture.h"
+#include "tools/gui/SelectToolDialog.h"
+#include "tools/gui/ToolListCtrl.h"
 
 #include <wx/button.h>
 #include <wx/radiobox.h>
@@ -196,7 +198,10 @@ TEST_F(ImportDialogTest, DefaultsAreShownFormatted)
     EXPECT_EQ(TextOf(d, "ID_TEXTCTRL11"), "50.0");
     EXPECT_EQ(TextOf(d, "ID_TEXTCTRL13"), "50.0");
     EXPECT_TRUE(Shown(d, "ID_RBDrill")) << "the drawing has drill points";
-    SaveScreenshot(&d);
+    const wxImage shot = SaveScreenshot(&d);
+    // The layer list at the top holds its rows: something is drawn there.
+    const wxRect list = m_dialog->Layers().GetRect();
+    EXPECT_TRUE(IsPainted(shot, wxRect(list.x, list.y, list.width, list.height)));
 }
 
 TEST_F(ImportDialogTest, InchAndScaleExcludeEachOther)
@@ -269,7 +274,8 @@ TEST_F(ImportDialogTest, LayerDialogRoundTripWithHiddenDrillDefaults)
     LayerListCtrl& list = m_dialog->Layers();
     ASSERT_EQ(list.GetItemCount(), 2) << "the points-only layer is not listed";
     EXPECT_EQ(Cell(list, 0, 1), "Outline");
-    list.m_selectedRow = 0;
+    ClickRow(list, 0);
+    EXPECT_EQ(list.m_selectedRow, 0);
     Dialogs().Expect("Tool Settings", [](wxDialog& d) {
         EXPECT_FALSE(Shown(d, "ID_TEXTCTRL6")) << "no drill points on this layer";
         Tick(d, "ID_CHECKBOX1", true);
@@ -301,12 +307,43 @@ TEST_F(ImportDialogTest, LayerDialogRoundTripWithHiddenDrillDefaults)
     list.ProcessWindowEvent(right);
     EXPECT_EQ(Cell(list, 0, 6), "-6.0");
     // No row selected: nothing opens.
-    list.m_selectedRow = -1;
+    Deselect(list, 0);
+    EXPECT_EQ(list.m_selectedRow, -1);
     list.ProcessWindowEvent(right);
     wxString name = "kept";
     list.m_selectedRow = 5;
     EXPECT_FALSE(list.GetSelectedLayerName(name));
     EXPECT_EQ(name, "kept");
+}
+
+TEST_F(ImportDialogTest, SelectToolAndDefaults)
+{
+    Open("lines_r12.dxf");
+    wxDialog& d = *m_dialog;
+    const auto pick = [](long row, bool ok) {
+        return [row, ok](wxDialog& select) {
+            auto& list = dynamic_cast<SelectToolDialog&>(select).List();
+            ClickRow(list, row);
+            GuiAct::Press(select, ok ? wxID_OK : wxID_CANCEL);
+        };
+    };
+    Dialogs().Expect("Select Tool", pick(2, true));
+    PressNamed(d, "ID_Tool");
+    EXPECT_EQ(TextOf(d, "ID_TEXTCTRL4"), "4");
+    EXPECT_EQ(m_settings.Tool, 4);
+    EXPECT_EQ(Cell(m_dialog->Layers(), 0, 3), "4");
+    Dialogs().Expect("Select Tool", pick(1, false));
+    PressNamed(d, "ID_Tool");
+    EXPECT_EQ(m_settings.Tool, 4) << "a cancelled selection changes nothing";
+
+    m_settings.m_layers[3].Name = "Remembered";
+    Tick(d, "ID_Save", false);
+    Type(d, "ID_XYFeed", "777");
+    PressNamed(d, "ID_BUTTON2");
+    EXPECT_EQ(TextOf(d, "ID_XYFeed"), "1000.0");
+    EXPECT_EQ(TextOf(d, "ID_TEXTCTRL4"), "0");
+    EXPECT_TRUE(m_dialog->SaveRequested());
+    EXPECT_EQ(m_settings.FindLayer("Remembered"), -1) << "the layer memory is reset too";
 }
 
 TEST_F(ImportGuiTest, ConstruCamOptionsDialogConvertsTheProgram)
