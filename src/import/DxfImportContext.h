@@ -6,6 +6,9 @@
 class DxfImportUi;
 class ParaFile;
 
+// The user right "Setup DXF-Import Filter" that opens the settings dialog.
+inline constexpr int SetupDxfFilterRight = 13110000;
+
 // What a DXF import needs from the application.
 struct DxfImportContext {
     DxfImportUi* ui = nullptr;

@@ -2,7 +2,10 @@
 // blocks, mirrored arcs and paper space come out, and what is refused.
 #include "DxfTestFiles.h"
 
+#include "foundation/LogFilter.h"
+#include "foundation/LogMessage.h"
 #include "import/DXF_Parser.h"
+#include "support/MemorySink.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +52,35 @@ std::tuple<long, long, long> C(double x, double y, double r)
     return {std::lround(x * 1e6), std::lround(y * 1e6), std::lround(r * 1e6)};
 }
 
-TEST(DxfParser, LinesPointsAndTheAuxiliaryLineRule)
+// Keeps the import filter's log lines of a test.
+class ImportLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_mask = LogFilter::GetMask();
+        m_level = LogFilter::GetLevel();
+        LogFilter::SetMask(LogImportFilter);
+        LogFilter::SetLevel(LogDebug);
+        m_previous = LogSink::Install(&m_sink);
+    }
+    void TearDown() override
+    {
+        LogFilter::SetMask(m_mask);
+        LogFilter::SetLevel(m_level);
+        LogSink::Install(m_previous);
+    }
+    int m_mask = 0, m_level = 0;
+    LogSink* m_previous = nullptr;
+    MemorySink m_sink;
+};
+
+using DxfParserLog = ImportLog;
+
+TEST_F(DxfParserLog, LinesPointsAndTheAuxiliaryLineRule)
 {
     DXF_Parser p(Path("lines_r12.dxf"));
     ASSERT_EQ(p.CheckFile(), 100);
+    EXPECT_TRUE(m_sink.Contains("Hilfslinie (0.000, 25.000) (70.000, 25.000) ignoriert"));
     const auto& outline = LayerOf(p, "Outline");
     // Four lines and the arc with line type AXES; the AXES line is gone.
     EXPECT_EQ(ElementCount(outline), 5);
@@ -67,10 +95,11 @@ TEST(DxfParser, LinesPointsAndTheAuxiliaryLineRule)
     EXPECT_FALSE(p.GetPostProcessor().IsTangentialMode());
 }
 
-TEST(DxfParser, PolylinesAreTakenAndOtherKindsCounted)
+TEST_F(DxfParserLog, PolylinesAreTakenAndOtherKindsCounted)
 {
     DXF_Parser p(Path("shapes_r2000.dxf"));
     ASSERT_EQ(p.CheckFile(), 100);
+    EXPECT_TRUE(m_sink.Contains("DXF: 1 SPLINE left out"));
     const auto& contour = LayerOf(p, "Contour");
     // Closed LWPOLYLINE of four vertices (one bulge) and a circle.
     EXPECT_EQ(ElementCount(contour), 5);
