@@ -6,8 +6,7 @@
 #include "parameters/ParaFile.h"
 #include "parameters/ToolTable.h"
 #include "support/LocaleScope.h"
-
-#include <nlohmann/json.hpp>
+#include "support/NcsimRun.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,6 +17,7 @@ namespace {
 
 using PP = PostProcessor;
 using json = nlohmann::json;
+using NcsimRun::CutBox;
 
 const std::string Data = DZ_TEST_DATA_DIR;
 
@@ -217,52 +217,6 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
-// Runs ncsim on the program; returns the trace lines and the summary.
-std::vector<json> RunNcsim(const std::string& program, const std::string& traceFile)
-{
-    const std::string cmd = std::string(DZ_NCSIM) + " --params '" + Data + "/ncsim-params' --program '" + program +
-                            "' --trace '" + traceFile + "' 2>&1";
-    std::vector<json> out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr)
-        return out;
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        text.append(buf, n);
-    ::pclose(p);
-    std::ifstream trace(traceFile);
-    for (std::string line; std::getline(trace, line);)
-        out.push_back(json::parse(line, nullptr, false));
-    const auto last = text.rfind('{');
-    out.push_back(last == std::string::npos ? json() : json::parse(text.substr(last), nullptr, false));
-    return out;
-}
-
-// XY box of an arc from a to b around c.
-void ArcBox(double ax, double ay, double bx, double by, double cx, double cy, bool cw, double box[4])
-{
-    const double r = std::hypot(ax - cx, ay - cy);
-    double a0 = std::atan2(ay - cy, ax - cx) * 180 / M_PI;
-    double a1 = std::atan2(by - cy, bx - cx) * 180 / M_PI;
-    if (cw)
-        std::swap(a0, a1);
-    double sweep = std::fmod(a1 - a0 + 720.0, 360.0);
-    if (sweep < 1e-9)
-        sweep = 360;
-    for (int k = -4; k <= 8; ++k) {
-        const double q = k * 90.0;
-        if (q >= a0 - 1e-9 && q <= a0 + sweep + 1e-9) {
-            const double x = cx + r * std::cos(q * M_PI / 180), y = cy + r * std::sin(q * M_PI / 180);
-            box[0] = std::min(box[0], x);
-            box[1] = std::min(box[1], y);
-            box[2] = std::max(box[2], x);
-            box[3] = std::max(box[3], y);
-        }
-    }
-}
-
 class GoldenPrograms : public WriterFixture, public ::testing::WithParamInterface<Mode> {};
 
 TEST_P(GoldenPrograms, MatchGoldenAndRunToTheEnd)
@@ -285,7 +239,8 @@ TEST_P(GoldenPrograms, MatchGoldenAndRunToTheEnd)
         }
     }
 
-    const std::vector<json> run = RunNcsim(Source() + ".nc", m_folder.Path() + "/trace.json");
+    const std::vector<json> run =
+        NcsimRun::Run(DZ_NCSIM, Data + "/ncsim-params", Source() + ".nc", m_folder.Path() + "/trace.json");
     ASSERT_FALSE(run.empty());
     const json& summary = run.back();
     ASSERT_TRUE(summary.is_object());
@@ -295,28 +250,8 @@ TEST_P(GoldenPrograms, MatchGoldenAndRunToTheEnd)
 
     if (!mode.checkExtents)
         return;
-    double box[4] = {1e300, 1e300, -1e300, -1e300};
-    double lastX = 0, lastY = 0;
-    int feeds = 0;
-    for (std::size_t i = 0; i + 1 < run.size(); ++i) {
-        const json& m = run[i];
-        if (!m.is_object() || !m.contains("kind"))
-            continue;
-        const double x = m["end"][0].get<double>(), y = m["end"][1].get<double>();
-        const std::string kind = m["kind"];
-        if (kind != "G0") {
-            ++feeds;
-            for (double v : {lastX, x})
-                box[0] = std::min(box[0], v), box[2] = std::max(box[2], v);
-            for (double v : {lastY, y})
-                box[1] = std::min(box[1], v), box[3] = std::max(box[3], v);
-            if (kind != "G1")
-                ArcBox(lastX, lastY, x, y, m["center"][0].get<double>(), m["center"][1].get<double>(), kind == "G2",
-                       box);
-        }
-        lastX = x;
-        lastY = y;
-    }
+    double box[4];
+    const int feeds = CutBox(run, box);
     ASSERT_GT(feeds, 0);
     const double s = (pp.m_smartWopMode || pp.m_smartWopMultiTool) ? 1.0 : pp.m_settings.m_scale;
     const auto& e = pp.m_extents;

@@ -1,0 +1,3 @@
+# DXF import: a generated 100,000-entity drawing read, taken in and written; the work behind one refresh of the import dialog with 500 layers (bench/run.sh).
+add_executable(import_bench ${CMAKE_CURRENT_LIST_DIR}/import/DxfImportBench.cpp)
+target_link_libraries(import_bench PRIVATE import)

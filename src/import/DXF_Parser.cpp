@@ -1,0 +1,373 @@
+#include "import/DXF_Parser.h"
+
+#include "foundation/LogMessage.h"
+#include "import/DXF_Settings.h"
+#include "import/DxfImportUi.h"
+#include "import/DxfLayerAssignment.h"
+#include "parameters/ParaFile.h"
+
+#include <dxflib/dl_dxf.h>
+
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+constexpr int ImportVerbose = LogImportFilter | LogVerbose;
+constexpr int ImportDebug = LogImportFilter | LogDebug;
+// Deeper nesting than this is taken as a block that refers to itself.
+constexpr int MaxBlockDepth = 16;
+constexpr int MaxArrayCells = 1000000;
+
+bool LooksBinary(const std::string& text)
+{
+    return text.compare(0, 18, "AutoCAD Binary DXF") == 0;
+}
+
+// The drawing ends with a group "0 / EOF"; without it the file was cut short.
+bool EndsWithEof(const std::string& text)
+{
+    std::size_t end = text.find_last_not_of(" \t\r\n\x1a");
+    if (end == std::string::npos || end < 2)
+        return false;
+    const std::size_t start = text.find_last_of("\r\n", end);
+    const std::string last =
+        text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+    return last.find_first_not_of(" \t") != std::string::npos && last.substr(last.find_first_not_of(" \t")) == "EOF";
+}
+
+} // namespace
+
+DXF_Parser::DXF_Parser(const std::string& path, DxfImportContext context) : m_context(std::move(context)), m_path(path)
+{}
+
+DXF_Parser::~DXF_Parser() = default;
+
+int DXF_Parser::CheckFile()
+{
+    m_parsed = false;
+    if (!ReadDxf(m_path) || m_postProcessor.IsEmpty())
+        return 0;
+    m_parsed = true;
+    return 100;
+}
+
+bool DXF_Parser::ReadDxf(const std::string& path)
+{
+    // The path's bytes go to the file system unchanged (UTF-8 names work).
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    return ReadDxf(in);
+}
+
+bool DXF_Parser::ReadDxf(std::istream& in)
+{
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string text = buffer.str();
+    if (text.empty() || LooksBinary(text) || !EndsWithEof(text))
+        return false;
+    std::istringstream stream(text);
+    bool ok = false;
+    m_cancelled = false;
+    try {
+        DL_Dxf reader;
+        ok = reader.in(stream, this);
+    } catch (const std::exception& e) {
+        LogMessage(ImportVerbose, "DXF: read failed: %s", e.what());
+        ok = false;
+    } catch (...) {
+        ok = false;
+    }
+    if (m_cancelled) {
+        // Nothing of a cancelled drawing is kept.
+        m_pendingPolyline.reset();
+        m_openPolyline = nullptr;
+        m_postProcessor.PPClear();
+        return false;
+    }
+    FlushPolyline();
+    if (!ok)
+        return false;
+    m_postProcessor.CloseOpenPolyline();
+    for (const auto& [kind, count] : m_skipped)
+        LogMessage(ImportVerbose, "DXF: %d %s left out", count, kind.c_str());
+    LogMessage(ImportDebug, "DXF: Import finished");
+    return true;
+}
+
+std::string DXF_Parser::SkippedText() const
+{
+    std::string text;
+    for (const auto& [kind, count] : m_skipped)
+        text += (text.empty() ? "" : ", ") + kind + ": " + std::to_string(count);
+    return text;
+}
+
+void DXF_Parser::Tick()
+{
+    ++m_entities;
+    if ((m_entities & 1023) == 0 && m_context.progress && !m_context.progress(m_entities)) {
+        m_cancelled = true;
+        throw std::runtime_error("reading cancelled");
+    }
+}
+
+void DXF_Parser::Skip(const std::string& kind)
+{
+    Tick();
+    FlushPolyline();
+    if (!m_paperBlock && !attributes.isInPaperSpace())
+        ++m_skipped[kind];
+}
+
+bool DXF_Parser::InPaperSpace()
+{
+    if (!m_paperBlock && !attributes.isInPaperSpace())
+        return false;
+    ++m_skipped["paper space"];
+    return true;
+}
+
+DxfPlacement DXF_Parser::ObjectPlacement()
+{
+    const DL_Extrusion* ex = getExtrusion();
+    if (ex != nullptr && ex->getDirection() != nullptr && ex->getDirection()[2] < 0)
+        return DxfPlacement::MirrorX();
+    return {};
+}
+
+void DXF_Parser::addLayer(const DL_LayerData& data)
+{
+    FlushPolyline();
+    m_postProcessor.PP_SmartWOP(data, attributes.getColor(), "");
+    // A raw-material layer ("1_Rohmaterial") is cut with the tangential knife.
+    const auto pos = data.name.find("Rohmaterial");
+    if (pos != std::string::npos && pos > 0)
+        m_postProcessor.SetTangentialMode(true);
+}
+
+void DXF_Parser::addBlock(const DL_BlockData& data)
+{
+    FlushPolyline();
+    std::string upper = data.name;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    m_paperBlock = upper.rfind("*PAPER_SPACE", 0) == 0;
+    Block& b = m_blocks[data.name];
+    b = Block();
+    b.bx = data.bpx;
+    b.by = data.bpy;
+    m_currentBlock = &b;
+    LogMessage(ImportDebug, "DXF: block %s", data.name.c_str());
+}
+
+void DXF_Parser::endBlock()
+{
+    FlushPolyline();
+    m_currentBlock = nullptr;
+    m_paperBlock = false;
+}
+
+void DXF_Parser::Take(Shape shape)
+{
+    Tick();
+    FlushPolyline();
+    if (InPaperSpace())
+        return;
+    Entity e{std::move(shape), attributes.getLayer(), attributes.getLinetype(), attributes.getColor(), false};
+    const bool isPolyline = std::holds_alternative<Polyline>(e.shape);
+    if (m_currentBlock != nullptr) {
+        m_currentBlock->entities.push_back(std::move(e));
+        if (isPolyline)
+            m_openPolyline = &m_currentBlock->entities.back();
+        return;
+    }
+    if (isPolyline) {
+        m_pendingPolyline = std::make_unique<Entity>(std::move(e));
+        m_openPolyline = m_pendingPolyline.get();
+        return;
+    }
+    Emit(e, {}, 0);
+}
+
+void DXF_Parser::FlushPolyline()
+{
+    m_openPolyline = nullptr;
+    if (!m_pendingPolyline)
+        return;
+    const std::unique_ptr<Entity> e = std::move(m_pendingPolyline);
+    Emit(*e, {}, 0);
+}
+
+void DXF_Parser::addPoint(const DL_PointData& data)
+{
+    Take(data);
+}
+
+void DXF_Parser::addLine(const DL_LineData& data)
+{
+    Take(data);
+}
+
+void DXF_Parser::addArc(const DL_ArcData& data)
+{
+    DL_ArcData arc = data;
+    const DxfPlacement ocs = ObjectPlacement();
+    if (!ocs.IsIdentity())
+        ocs.Map(data, arc);
+    Take(arc);
+}
+
+void DXF_Parser::addCircle(const DL_CircleData& data)
+{
+    DL_CircleData circle = data;
+    const DxfPlacement ocs = ObjectPlacement();
+    if (!ocs.IsIdentity())
+        ocs.Map(data, circle);
+    Take(circle);
+}
+
+void DXF_Parser::addPolyline(const DL_PolylineData& data)
+{
+    Polyline p;
+    p.data = data;
+    Take(p);
+    // Vertices follow in object coordinates of this polyline.
+    if (m_openPolyline != nullptr)
+        m_openPolyline->mirrorVertices = !ObjectPlacement().IsIdentity();
+}
+
+void DXF_Parser::addVertex(const DL_VertexData& data)
+{
+    if (m_openPolyline == nullptr)
+        return;
+    DL_VertexData v = data;
+    if (m_openPolyline->mirrorVertices)
+        v = DxfPlacement::MirrorX().Map(data);
+    std::get<Polyline>(m_openPolyline->shape).vertices.push_back(v);
+}
+
+void DXF_Parser::endSequence()
+{
+    FlushPolyline();
+}
+
+void DXF_Parser::addInsert(const DL_InsertData& data)
+{
+    Take(data);
+}
+
+void DXF_Parser::Emit(const Entity& e, const DxfPlacement& place, int depth)
+{
+    PostProcessor& pp = m_postProcessor;
+    std::visit(
+        [&](const auto& s) {
+            using T = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<T, DL_PointData>) {
+                pp.GCaddPoint(place.Map(s), e.layer, e.colour);
+            } else if constexpr (std::is_same_v<T, DL_LineData>) {
+                if (e.linetype == "AXES") {
+                    const DL_LineData l = place.Map(s);
+                    LogMessage(ImportDebug, "Hilfslinie (%.3f, %.3f) (%.3f, %.3f) ignoriert", l.x1, l.y1, l.x2, l.y2);
+                    return;
+                }
+                pp.GCaddLine(place.Map(s), e.layer);
+            } else if constexpr (std::is_same_v<T, DL_ArcData>) {
+                DL_ArcData arc = s;
+                if (!place.Map(s, arc)) {
+                    ++m_skipped["distorted arc"];
+                    return;
+                }
+                pp.GCaddArc(arc, e.layer, false);
+            } else if constexpr (std::is_same_v<T, DL_CircleData>) {
+                DL_CircleData circle = s;
+                if (!place.Map(s, circle)) {
+                    ++m_skipped["distorted arc"];
+                    return;
+                }
+                pp.GCaddCircle(circle, e.layer);
+            } else if constexpr (std::is_same_v<T, Polyline>) {
+                if (s.vertices.empty())
+                    return;
+                if (!place.KeepsCircles())
+                    for (const auto& v : s.vertices)
+                        if (v.bulge != 0) {
+                            ++m_skipped["distorted arc"];
+                            return;
+                        }
+                pp.GCaddPolyline(s.data, e.layer, (s.data.flags & 1) != 0, e.colour);
+                for (const auto& v : s.vertices)
+                    pp.GCaddVertex(place.Map(v));
+                pp.GCendSequence();
+            } else if constexpr (std::is_same_v<T, DL_InsertData>) {
+                const auto it = m_blocks.find(s.name);
+                if (it == m_blocks.end() || depth >= MaxBlockDepth) {
+                    ++m_skipped["INSERT"];
+                    return;
+                }
+                const int cols = std::max(1, s.cols), rows = std::max(1, s.rows);
+                if (static_cast<long long>(cols) * rows > MaxArrayCells) {
+                    ++m_skipped["INSERT"];
+                    return;
+                }
+                for (int r = 0; r < rows; ++r)
+                    for (int c = 0; c < cols; ++c) {
+                        const DxfPlacement cell =
+                            DxfPlacement::ForInsert(s, it->second.bx, it->second.by, c, r).Then(place);
+                        for (const Entity& inner : it->second.entities)
+                            Emit(inner, cell, depth + 1);
+                    }
+            }
+        },
+        e.shape);
+}
+
+bool DXF_Parser::Import(void* parent)
+{
+    if (!m_parsed || m_context.ui == nullptr)
+        return false;
+    DxfImportUi& ui = *m_context.ui;
+    DxfImportUi::SetupInfo info;
+    info.fileName = m_path;
+    info.layerCount = static_cast<int>(m_postProcessor.m_layers.size());
+    info.skipped = SkippedText();
+    info.setupAllowed = m_context.setupAllowed ? m_context.setupAllowed() : false;
+    const DxfImportUi::SetupAnswer setup = ui.RunSetup(parent, info);
+    if (!setup.ok)
+        return false;
+
+    DXF_Settings settings(m_context.secondsNow);
+    if (m_context.guiSettings != nullptr)
+        settings.Load(*m_context.guiSettings);
+    else
+        settings.SetDefaults();
+    std::vector<std::string> unassigned = DxfLayerAssignment(settings, m_postProcessor).ApplySettings();
+
+    if (setup.setupRequested) {
+        bool save = false;
+        if (!ui.RunImportDialog(parent, *this, settings, save)) {
+            m_parsed = false;
+            return false;
+        }
+        if (save && m_context.guiSettings != nullptr)
+            settings.Save(*m_context.guiSettings);
+        unassigned = DxfLayerAssignment(settings, m_postProcessor).ApplySettings();
+    }
+    if (!unassigned.empty()) {
+        std::string names;
+        for (const auto& n : unassigned)
+            names += "\n" + n;
+        ui.ShowMessage(parent, "These layers have no stored values and are not cut:" + names, false);
+    }
+
+    if (!m_postProcessor.WriteNcFile(m_path, false, 0)) {
+        ui.ShowMessage(parent,
+                       "The program " + m_path + ".nc could not be written: " + m_postProcessor.LastWriteError(), true);
+        return false;
+    }
+    m_path += ".nc";
+    return true;
+}

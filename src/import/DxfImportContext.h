@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+class DxfImportUi;
+class ParaFile;
+
+// The user right "Setup DXF-Import Filter" that opens the settings dialog.
+inline constexpr int SetupDxfFilterRight = 13110000;
+
+// What a DXF import needs from the application.
+struct DxfImportContext {
+    DxfImportUi* ui = nullptr;
+    // The GUI settings file with the "DXF_" keys; null gives the defaults.
+    ParaFile* guiSettings = nullptr;
+    // Whether the operator may open the settings dialog.
+    std::function<bool()> setupAllowed;
+    // Seconds of the local clock for the layer memory.
+    std::function<int64_t()> secondsNow;
+    // Polled while reading with the number of entities so far; false stops
+    // the reading (the drawing is then refused). Called on the reading thread.
+    std::function<bool(long entities)> progress;
+};

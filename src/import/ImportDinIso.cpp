@@ -1,0 +1,257 @@
+#include "import/ImportDinIso.h"
+
+#include "foundation/Folders.h"
+#include "foundation/LogMessage.h"
+#include "foundation/NumberText.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int FilterLog = 0x13;
+
+std::string FileName(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Folder(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string Extension(const std::string& path)
+{
+    const std::string name = FileName(path);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string WithoutExtension(const std::string& name)
+{
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+// Reads one line; a CR before the LF is dropped. `atEnd` is set once a read ran
+// into the end of the file, so a last line with its line end leaves one more
+// (empty) line to read.
+bool ReadLine(std::istream& in, std::string& line, bool& atEnd)
+{
+    line.clear();
+    if (atEnd)
+        return false;
+    if (!std::getline(in, line) || in.eof())
+        atEnd = true;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+bool StartsAt1(const std::string& line, const char* mark)
+{
+    return line.size() > 1 && line.compare(1, std::strlen(mark), mark) == 0;
+}
+
+} // namespace
+
+ImportDinIso::ImportDinIso(const std::string& path, AskOptions ask, ConstruCamOptions defaults, std::string tempBase)
+    : ImportFilter(path), m_ask(std::move(ask)), m_options(defaults), m_tempBase(std::move(tempBase)), m_outPath(path)
+{
+    if (m_tempBase.empty())
+        m_tempBase = Utils::GetTempFolder();
+}
+
+ImportDinIso::~ImportDinIso()
+{
+    // The private folder goes when it holds nothing the loader still needs.
+    if (!m_privateFolder.empty())
+        ::rmdir(m_privateFolder.c_str());
+}
+
+int ImportDinIso::Detect()
+{
+    const std::string ext = Extension(m_path);
+    if (ext == "converted")
+        return 0;
+    int score = (ext == "DIN" || ext == "NC" || ext == "TAP" || ext == "ISO") ? 20 : 0;
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in)
+        return 0;
+    std::string lines[3];
+    bool atEnd = false;
+    for (auto& line : lines)
+        if (!ReadLine(in, line, atEnd))
+            return 0;
+    m_isConstruCam = false;
+    if (StartsAt1(lines[0], "ConstruCAM-3D") && (StartsAt1(lines[2], "Export \"WinPC-NC / PC-NC\"") ||
+                                                 StartsAt1(lines[2], "Export \"WinPC-NC Spec.Snnnn=Z\""))) {
+        score = 100;
+        m_isConstruCam = true;
+    }
+    if (m_isConstruCam) {
+        m_outPath = OutputPath();
+        LogMessage(FilterLog, "ConstruCam PP detected, output=%s", m_outPath.c_str());
+    }
+    return score;
+}
+
+std::string ImportDinIso::OutputPath()
+{
+    const std::string folder = Folder(m_path);
+    const std::string name = WithoutExtension(FileName(m_path)) + ".converted";
+    if (::access(folder.c_str(), W_OK) == 0)
+        return (folder == "/" ? "" : folder) + "/" + name;
+    // A fresh folder only this user can enter: no other user can plant a
+    // file or link under the name the loader will read.
+    if (m_privateFolder.empty()) {
+        std::string tmpl = m_tempBase + "/dz-diniso-XXXXXX";
+        if (::mkdtemp(tmpl.data()) != nullptr)
+            m_privateFolder = tmpl;
+    }
+    return (m_privateFolder.empty() ? m_tempBase : m_privateFolder) + "/" + name;
+}
+
+int ImportDinIso::FindWordValue(std::string& line, char letter, double& value)
+{
+    value = 0;
+    std::size_t i = 0;
+    const std::size_t n = line.size();
+    while (i < n) {
+        if (line[i] == '(') {
+            while (i < n && line[i] != ')')
+                ++i;
+            if (i >= n)
+                return -1;
+        }
+        if (line[i] == letter)
+            break;
+        ++i;
+    }
+    if (i >= n)
+        return -1;
+    const std::size_t start = i + 1;
+    std::size_t end = start;
+    while (end < n && std::strchr("+-0123456789.", line[end]) != nullptr && line[end] != '\0')
+        ++end;
+    value = Utils::TextToDouble(line.substr(start, end - start));
+    line.erase(start, end - start);
+    return static_cast<int>(start);
+}
+
+void ImportDinIso::ReplaceWordValue(std::string& line, int position, double value)
+{
+    line.insert(static_cast<std::size_t>(position), Utils::FormatNumber(value, 9, true));
+}
+
+bool ImportDinIso::ConvertLine(std::string& line) const
+{
+    if (line.size() > MaxLineLength)
+        return false;
+    double v = 0;
+    if (m_processF && line.find('F') != std::string::npos) {
+        const int pos = FindWordValue(line, 'F', v);
+        if (pos >= 0)
+            ReplaceWordValue(line, pos,
+                             m_options.feedMode == ConstruCamOptions::Feed::Constant ? m_options.feed : v * 60);
+    }
+    if (m_options.constSpeed && line.find('S') != std::string::npos) {
+        const int pos = FindWordValue(line, 'S', v);
+        if (pos >= 0)
+            ReplaceWordValue(line, pos, m_options.speed);
+    }
+    return line.size() <= MaxLineLength;
+}
+
+void ImportDinIso::FallBack(const std::string& reason)
+{
+    if (m_outPath != m_path)
+        ::unlink(m_outPath.c_str());
+    m_outPath = m_path;
+    m_warning = reason;
+    LogMessage(LogImportFilter | LogWarning, "DIN/ISO conversion failed, original loaded: %s", reason.c_str());
+}
+
+bool ImportDinIso::WriteCopy(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool ImportDinIso::Convert(void* parent)
+{
+    m_warning.clear();
+    if (m_isConstruCam) {
+        ConstruCamOptions chosen = m_options;
+        if (m_ask && m_ask(parent, chosen))
+            m_options = chosen;
+        else
+            m_isConstruCam = false;
+    }
+    m_processF = m_options.feedMode != ConstruCamOptions::Feed::Leave;
+    if (!m_isConstruCam || (!m_processF && !m_options.constSpeed)) {
+        m_outPath = m_path;
+        return true;
+    }
+
+    std::ifstream in(m_path, std::ios::binary);
+    if (!in) {
+        FallBack("cannot read " + m_path);
+        return false;
+    }
+    std::string out = "(Dodizor2 DinIso preprocessor for ConstruCAM)\n";
+    std::string line;
+    long number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!ConvertLine(line)) {
+            FallBack("line " + std::to_string(number) + " is longer than " + std::to_string(MaxLineLength) +
+                     " characters");
+            return false;
+        }
+        out += line;
+        out += '\n';
+    }
+    // Never follow a link planted under the output name; in the private
+    // folder the file must be new.
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
+    flags |= m_privateFolder.empty() ? O_TRUNC : O_EXCL;
+    if (!m_privateFolder.empty())
+        ::unlink(m_outPath.c_str());
+    const int fd = ::open(m_outPath.c_str(), flags, 0644);
+    if (fd < 0) {
+        const std::string reason = std::strerror(errno);
+        m_outPath = m_path; // FallBack must not remove a file we did not write
+        m_warning = "cannot write the converted program: " + reason;
+        LogMessage(LogImportFilter | LogWarning, "DIN/ISO conversion failed, original loaded: %s", m_warning.c_str());
+        return false;
+    }
+    const bool ok = WriteCopy(fd, out);
+    const bool closed = ::close(fd) == 0;
+    if (!ok || !closed) {
+        FallBack(std::string("writing the converted program failed: ") + std::strerror(errno));
+        return false;
+    }
+    return true;
+}

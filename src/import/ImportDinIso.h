@@ -1,0 +1,48 @@
+#pragma once
+
+#include "import/ConstruCamOptions.h"
+#include "import/ImportFilter.h"
+
+#include <functional>
+#include <string>
+
+// Converts programs of the ConstruCAM-3D post processors for WinPC-NC: F in
+// mm/s becomes mm/min or a constant, S may become a constant. The copy is
+// written next to the program as <name>.converted, or into a private folder
+// when the program's folder is not writable.
+class ImportDinIso : public ImportFilter {
+public:
+    // Asks the operator; false when cancelled. options come filled with the defaults.
+    using AskOptions = std::function<bool(void* parent, ConstruCamOptions& options)>;
+
+    ImportDinIso(const std::string& path, AskOptions ask, ConstruCamOptions defaults = {},
+                 std::string tempBase = std::string());
+    ~ImportDinIso() override;
+
+    int Detect() override;
+    bool Convert(void* parent) override;
+    std::string GetOutputFileName() const override { return m_outPath; }
+    bool IsConstruCam() const { return m_isConstruCam; }
+
+    // Removes the number after the first `letter` outside comments; returns
+    // the position just after the letter, or -1. value gets the number (0 if none).
+    static int FindWordValue(std::string& line, char letter, double& value);
+    static void ReplaceWordValue(std::string& line, int position, double value);
+    // The rewritten line; false when it cannot be rewritten.
+    bool ConvertLine(std::string& line) const;
+
+    static constexpr std::size_t MaxLineLength = 65535;
+
+private:
+    std::string OutputPath();
+    bool WriteCopy(int fd, const std::string& text);
+    void FallBack(const std::string& reason);
+
+    AskOptions m_ask;
+    ConstruCamOptions m_options;
+    std::string m_tempBase;
+    std::string m_outPath;
+    std::string m_privateFolder;
+    bool m_isConstruCam = false;
+    bool m_processF = false;
+};

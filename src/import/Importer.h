@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+// A drawing importer as the main window's import command sees it: built with
+// the drawing's path, asked whether it takes the drawing, then run.
+class Importer {
+public:
+    virtual ~Importer() = default;
+    // 0 when the drawing is not for this importer; any higher score claims it.
+    virtual int CheckFile() = 0;
+    // Runs the importer's dialogs and writes the NC program; true on success.
+    // parent is the toolkit window the dialogs belong to (may be null).
+    virtual bool Import(void* parent) = 0;
+    // The program to load after a successful import; the drawing before.
+    virtual std::string GetOutputFileName() const = 0;
+};

@@ -1,0 +1,143 @@
+#include "import/gui/LayerDialog.h"
+
+#include "foundation/NumberText.h"
+#include "import/gui/ImportControls.h"
+#include "widgets/gui/myTextCtrl.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/intl.h>
+#include <wx/panel.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+
+using namespace ImportControls;
+
+LayerDialog::LayerDialog(wxWindow* parent, ToolTable* tools)
+    : BaseDialog(parent, wxID_ANY, _("Tool Settings")), m_tools(tools)
+{
+    auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANEL1");
+    auto* groups = new wxBoxSizer(wxHORIZONTAL);
+
+    auto* path = new wxStaticBoxSizer(wxVERTICAL, panel, _("Path settings"));
+    m_layerEnabledCheck = new wxCheckBox(path->GetStaticBox(), wxID_ANY, _("Layer enabled"), wxDefaultPosition,
+                                         wxDefaultSize, 0, wxDefaultValidator, "ID_CHECKBOX1");
+    path->Add(m_layerEnabledCheck, wxSizerFlags().Border(wxALL, 5));
+    wxWindow* pb = path->GetStaticBox();
+    auto* pathGrid = new wxFlexGridSizer(2, wxSize(0, 0));
+    m_selectToolButton = new wxButton(pb, wxID_ANY, _("Select Tool"), wxDefaultPosition, wxDefaultSize, 0,
+                                      wxDefaultValidator, "ID_BUTTON1");
+    pathGrid->Add(m_selectToolButton, wxSizerFlags().Border(wxALL, 5));
+    m_toolNumberText = Field(pb, "ID_TEXTCTRL1", "0", false);
+    pathGrid->Add(m_toolNumberText, wxSizerFlags().Border(wxALL, 5).Expand());
+    m_zDepthText = LabelledField(pb, pathGrid, _("Z-depth"), "ID_TEXTCTRL2", "0.0");
+    m_topMaterialText = LabelledField(pb, pathGrid, _("Top material"), "ID_TEXTCTRL12", "0.0");
+    m_g0ZHeightText = LabelledField(pb, pathGrid, _("G0 Z-Height"), "ID_TEXTCTRL13", "0.0");
+    m_spindleSpeedText = LabelledField(pb, pathGrid, _("Spindle speed"), "ID_TEXTCTRL3", "0.0");
+    m_xyFeedText = LabelledField(pb, pathGrid, _("XY-Feed"), "ID_TEXTCTRL4", "0.0");
+    m_zFeedText = LabelledField(pb, pathGrid, _("Z-Feed"), "ID_TEXTCTRL5", "0.0");
+    path->Add(pathGrid);
+    groups->Add(path, wxSizerFlags().Border(wxALL, 5));
+
+    m_drillSizer = new wxStaticBoxSizer(wxHORIZONTAL, panel, _("Drill Settings"));
+    wxWindow* db = m_drillSizer->GetStaticBox();
+    auto* drillGrid = new wxFlexGridSizer(2, wxSize(0, 0));
+    m_selectDrillButton = new wxButton(db, wxID_ANY, _("Select Drill"), wxDefaultPosition, wxDefaultSize, 0,
+                                       wxDefaultValidator, "ID_BUTTON2");
+    drillGrid->Add(m_selectDrillButton, wxSizerFlags().Border(wxALL, 5));
+    m_drillToolText = Field(db, "ID_TEXTCTRL10", "0", false);
+    drillGrid->Add(m_drillToolText, wxSizerFlags().Border(wxALL, 5).Expand());
+    m_drillFeedText = LabelledField(db, drillGrid, _("Z-Feed"), "ID_TEXTCTRL11", "0.0");
+    m_drillDepthText = LabelledField(db, drillGrid, _("Z-depth"), "ID_TEXTCTRL6", "0.0");
+    m_drillRetractText = LabelledField(db, drillGrid, _("retract R"), "ID_TEXTCTRL7", "0.0");
+    m_drillPeckText = LabelledField(db, drillGrid, _("Peck Q"), "ID_TEXTCTRL8", "0.0");
+    m_drillDwellText = LabelledField(db, drillGrid, _("Dwell P"), "ID_TEXTCTRL9", "0.0");
+    m_drillSizer->Add(drillGrid);
+    const wxString cycles[] = {_("G81 (normal drill)"), _("G82 (Face drill)"), _("G83 (Peck drill)"), _("no cycle")};
+    m_drillCycleRadio = new wxRadioBox(db, wxID_ANY, _("Drill Cycle"), wxDefaultPosition, wxDefaultSize, 4, cycles, 1,
+                                       wxRA_SPECIFY_COLS, wxDefaultValidator, "ID_RADIOBOX1");
+    m_drillSizer->Add(m_drillCycleRadio, wxSizerFlags().Border(wxALL, 5));
+    groups->Add(m_drillSizer, wxSizerFlags().Border(wxALL, 5));
+
+    auto* panelSizer = new wxBoxSizer(wxVERTICAL);
+    panelSizer->Add(groups);
+    auto* buttons = new wxStdDialogButtonSizer();
+    buttons->AddButton(new wxButton(panel, wxID_OK));
+    buttons->AddButton(new wxButton(panel, wxID_CANCEL));
+    buttons->Realize();
+    panelSizer->Add(buttons, wxSizerFlags().Center().Border(wxALL, 5));
+    panel->SetSizer(panelSizer);
+    m_panelSizer = panelSizer;
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    outer->Add(panel, wxSizerFlags(1).Expand());
+    SetSizerAndFit(outer);
+    Centre(wxBOTH);
+
+    for (wxWindow* f : {m_zDepthText, m_drillDepthText, m_drillRetractText, m_drillPeckText, m_drillDwellText})
+        LimitLength(f);
+    LimitSpeed(m_spindleSpeedText);
+    for (wxWindow* f : {m_xyFeedText, m_zFeedText, m_drillFeedText})
+        LimitFeed(f);
+
+    m_selectToolButton->Enable(m_tools != nullptr);
+    m_selectDrillButton->Enable(m_tools != nullptr);
+    m_selectToolButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PickTool(m_toolNumberText); });
+    m_selectDrillButton->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PickTool(m_drillToolText); });
+}
+
+void LayerDialog::PickTool(myTextCtrl* field)
+{
+    int tool = 0;
+    if (m_tools != nullptr && SelectTool(this, *m_tools, Utils::TextToInt(field->GetValue().utf8_string()), tool))
+        field->ChangeValue(wxString::FromUTF8(Utils::IntToText(tool)));
+}
+
+void LayerDialog::SetForm(const LayerForm& f)
+{
+    const auto put = [](myTextCtrl* c, const std::string& t) { c->ChangeValue(wxString::FromUTF8(t)); };
+    m_layerEnabledCheck->SetValue(f.enabled);
+    put(m_toolNumberText, f.tool);
+    put(m_zDepthText, f.zDepth);
+    put(m_topMaterialText, f.topOfMaterial);
+    put(m_g0ZHeightText, f.zSafe);
+    put(m_spindleSpeedText, f.spindle);
+    put(m_xyFeedText, f.xyFeed);
+    put(m_zFeedText, f.zFeed);
+    put(m_drillToolText, f.drillTool);
+    put(m_drillFeedText, f.drillFeed);
+    put(m_drillDepthText, f.drillDepth);
+    put(m_drillRetractText, f.drillRetract);
+    put(m_drillPeckText, f.drillPeck);
+    put(m_drillDwellText, f.drillDwell);
+    m_drillCycleRadio->SetSelection(f.cycleChoice);
+}
+
+LayerForm LayerDialog::GetForm() const
+{
+    const auto get = [](const myTextCtrl* c) { return c->GetValue().utf8_string(); };
+    LayerForm f;
+    f.enabled = m_layerEnabledCheck->GetValue();
+    f.tool = get(m_toolNumberText);
+    f.zDepth = get(m_zDepthText);
+    f.topOfMaterial = get(m_topMaterialText);
+    f.zSafe = get(m_g0ZHeightText);
+    f.spindle = get(m_spindleSpeedText);
+    f.xyFeed = get(m_xyFeedText);
+    f.zFeed = get(m_zFeedText);
+    f.drillTool = get(m_drillToolText);
+    f.drillFeed = get(m_drillFeedText);
+    f.drillDepth = get(m_drillDepthText);
+    f.drillRetract = get(m_drillRetractText);
+    f.drillPeck = get(m_drillPeckText);
+    f.drillDwell = get(m_drillDwellText);
+    f.cycleChoice = m_drillCycleRadio->GetSelection();
+    return f;
+}
+
+void LayerDialog::HideDrillSettings()
+{
+    m_drillSizer->ShowItems(false);
+    m_drillSizer->GetStaticBox()->Hide();
+    m_panelSizer->Fit(this);
+}

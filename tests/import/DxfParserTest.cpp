@@ -1,0 +1,228 @@
+// Reading drawings into the post processor: which entities are taken, how
+// blocks, mirrored arcs and paper space come out, and what is refused.
+#include "DxfTestFiles.h"
+
+#include "foundation/LogFilter.h"
+#include "foundation/LogMessage.h"
+#include "import/DXF_Parser.h"
+#include "support/MemorySink.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <set>
+#include <tuple>
+
+namespace {
+
+using PP = PostProcessor;
+using namespace DxfTestFiles;
+
+const PP::tLayer& LayerOf(DXF_Parser& p, const std::string& name)
+{
+    PP& pp = p.GetPostProcessor();
+    const int i = pp.GetLayerIndex(name);
+    return pp.m_layers[static_cast<std::size_t>(i)];
+}
+
+int ElementCount(const PP::tLayer& layer)
+{
+    int n = 0;
+    for (const auto& s : layer.m_segments)
+        n += static_cast<int>(s.m_elements.size());
+    return n;
+}
+
+// Centre and radius of every arc and circle of a layer, rounded to 1e-6.
+std::set<std::tuple<long, long, long>> Circles(const PP::tLayer& layer)
+{
+    std::set<std::tuple<long, long, long>> out;
+    for (const auto& s : layer.m_segments)
+        for (const auto& e : s.m_elements)
+            if (e.m_kind == PP::ELEM_ARC || e.m_kind == PP::ELEM_CIRCLE)
+                out.emplace(std::lround(e.m_centre.x * 1e6), std::lround(e.m_centre.y * 1e6),
+                            std::lround(e.m_radius * 1e6));
+    return out;
+}
+
+std::tuple<long, long, long> C(double x, double y, double r)
+{
+    return {std::lround(x * 1e6), std::lround(y * 1e6), std::lround(r * 1e6)};
+}
+
+// Keeps the import filter's log lines of a test.
+class ImportLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_mask = LogFilter::GetMask();
+        m_level = LogFilter::GetLevel();
+        LogFilter::SetMask(LogImportFilter);
+        LogFilter::SetLevel(LogDebug);
+        m_previous = LogSink::Install(&m_sink);
+    }
+    void TearDown() override
+    {
+        LogFilter::SetMask(m_mask);
+        LogFilter::SetLevel(m_level);
+        LogSink::Install(m_previous);
+    }
+    int m_mask = 0, m_level = 0;
+    LogSink* m_previous = nullptr;
+    MemorySink m_sink;
+};
+
+using DxfParserLog = ImportLog;
+
+TEST_F(DxfParserLog, LinesPointsAndTheAuxiliaryLineRule)
+{
+    DXF_Parser p(Path("lines_r12.dxf"));
+    ASSERT_EQ(p.CheckFile(), 100);
+    EXPECT_TRUE(m_sink.Contains("Hilfslinie (0.000, 25.000) (70.000, 25.000) ignoriert"));
+    const auto& outline = LayerOf(p, "Outline");
+    // Four lines and the arc with line type AXES; the AXES line is gone.
+    EXPECT_EQ(ElementCount(outline), 5);
+    for (const auto& s : outline.m_segments)
+        for (const auto& e : s.m_elements)
+            EXPECT_FALSE(e.m_kind == PP::ELEM_LINE && e.m_start.y == 25 && e.m_end.y == 25);
+    EXPECT_EQ(Circles(outline), (std::set{C(35, 40, 10)}));
+    // A layer named AXES is cut when its line type is not.
+    EXPECT_EQ(ElementCount(LayerOf(p, "AXES")), 1);
+    EXPECT_EQ(LayerOf(p, "Holes").m_points.size(), 2u);
+    EXPECT_TRUE(p.Skipped().empty());
+    EXPECT_FALSE(p.GetPostProcessor().IsTangentialMode());
+}
+
+TEST_F(DxfParserLog, PolylinesAreTakenAndOtherKindsCounted)
+{
+    DXF_Parser p(Path("shapes_r2000.dxf"));
+    ASSERT_EQ(p.CheckFile(), 100);
+    EXPECT_TRUE(m_sink.Contains("DXF: 1 SPLINE left out"));
+    const auto& contour = LayerOf(p, "Contour");
+    // Closed LWPOLYLINE of four vertices (one bulge) and a circle.
+    EXPECT_EQ(ElementCount(contour), 5);
+    int closed = 0;
+    for (const auto& s : contour.m_segments)
+        closed += s.m_closed ? 1 : 0;
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(ElementCount(LayerOf(p, "Open")), 2);
+    const std::map<std::string, int> skipped{{"ELLIPSE", 1}, {"SPLINE", 1}, {"TEXT", 1}};
+    EXPECT_EQ(p.Skipped(), skipped);
+    EXPECT_EQ(p.SkippedText(), "ELLIPSE: 1, SPLINE: 1, TEXT: 1");
+}
+
+TEST(DxfParser, BlockContentsArePlacedAtEveryInsert)
+{
+    DXF_Parser p(Path("insert_r12.dxf"));
+    ASSERT_EQ(p.CheckFile(), 100);
+    const auto& pegs = LayerOf(p, "Pegs");
+    // One plain insert, one scaled by 2 and turned by 90 degrees, a 2 x 2 array.
+    EXPECT_EQ(pegs.m_segments.size(), 6u);
+    EXPECT_EQ(Circles(pegs),
+              (std::set{C(20, 20, 5), C(100, 20, 10), C(20, 100, 5), C(50, 100, 5), C(20, 125, 5), C(50, 125, 5)}));
+    // Nothing is cut at the block's own coordinates.
+    for (const auto& s : pegs.m_segments)
+        for (const auto& e : s.m_elements)
+            EXPECT_GT(e.m_start.x, 14.0);
+}
+
+TEST(DxfParser, DownwardExtrusionIsMirroredAndPaperSpaceLeftOut)
+{
+    DXF_Parser p(Path("extrusion_r12.dxf"));
+    ASSERT_EQ(p.CheckFile(), 100);
+    const auto& layer = LayerOf(p, "Mirror");
+    EXPECT_EQ(Circles(layer), (std::set{C(40, 10, 10)}));
+    // The mirrored arc ends where the line starts: one segment.
+    ASSERT_EQ(layer.m_segments.size(), 1u);
+    EXPECT_EQ(ElementCount(layer), 2);
+    EXPECT_EQ(p.Skipped().at("paper space"), 1);
+}
+
+TEST(DxfParser, ALayerTableAloneClaimsTheDrawing)
+{
+    DXF_Parser p(Path("layers_only_r12.dxf"));
+    EXPECT_EQ(p.CheckFile(), 100);
+    EXPECT_EQ(p.GetPostProcessor().m_layers.size(), 2u);
+}
+
+TEST(DxfParser, RawMaterialLayerTurnsTheKnifeOn)
+{
+    const std::pair<const char*, bool> cases[] = {{"1_Rohmaterial", true},
+                                                  {"Rohmaterial", false},
+                                                  {"Rohmaterial_2", false},
+                                                  {"Platte Rohmaterial", true},
+                                                  {"rohmaterial_1", false}};
+    for (const auto& [name, knife] : cases) {
+        DXF_Parser p("unused.dxf");
+        std::istringstream in(OneLayer(name));
+        ASSERT_TRUE(p.ReadDxf(in)) << name;
+        EXPECT_EQ(p.GetPostProcessor().IsTangentialMode(), knife) << name;
+    }
+}
+
+// A drawing of n lines on one layer.
+std::string ManyLines(int n)
+{
+    std::string d = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < n; ++i)
+        d += "0\nLINE\n8\nL\n10\n" + std::to_string(i * 3) + "\n20\n0\n11\n" + std::to_string(i * 3 + 1) + "\n21\n1\n";
+    return d + "0\nENDSEC\n0\nEOF\n";
+}
+
+TEST(DxfParser, ReadingReportsProgressAndCanBeCancelled)
+{
+    for (const bool cancel : {false, true}) {
+        std::vector<long> seen;
+        DxfImportContext c;
+        c.progress = [&](long entities) {
+            seen.push_back(entities);
+            return !cancel;
+        };
+        DXF_Parser p("many.dxf", c);
+        std::istringstream in(ManyLines(3000));
+        EXPECT_EQ(p.ReadDxf(in), !cancel);
+        EXPECT_EQ(seen, cancel ? std::vector<long>{1024} : std::vector<long>({1024, 2048}));
+        EXPECT_EQ(p.GetPostProcessor().IsEmpty(), cancel);
+    }
+}
+
+TEST(DxfParser, UnreadableDrawingsScoreZero)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dxf-bad-"));
+    const std::string whole = Read(Path("lines_r12.dxf"));
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty", ""},
+        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x01\xff\xfe", 28)},
+        {"truncated", whole.substr(0, whole.size() / 2)},
+        {"cut before EOF", whole.substr(0, whole.rfind("EOF"))},
+        {"plain text", "hello\nworld\n"},
+        {"no layers", "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nEOF\n"},
+    };
+    for (const auto& [what, text] : cases) {
+        const std::string path = folder.Path() + "/bad.dxf";
+        std::ofstream(path, std::ios::binary) << text;
+        DXF_Parser p(path);
+        EXPECT_EQ(p.CheckFile(), 0) << what;
+        EXPECT_FALSE(p.Import(nullptr)) << what;
+    }
+    DXF_Parser missing(folder.Path() + "/none.dxf");
+    EXPECT_EQ(missing.CheckFile(), 0);
+}
+
+TEST(DxfParser, FileNamesWithUmlautsBlanksAndParentheses)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dxf-names-"));
+    for (const char* name : {"Teil ä.dxf", "part (2).dxf", "Grüße (Entwurf) 1.dxf"}) {
+        const std::string path = folder.Path() + "/" + name;
+        std::filesystem::copy_file(Path("lines_r12.dxf"), path);
+        DXF_Parser p(path);
+        EXPECT_EQ(p.CheckFile(), 100) << name;
+        EXPECT_EQ(p.GetOutputFileName(), path);
+    }
+}
+
+} // namespace

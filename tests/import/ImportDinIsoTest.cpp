@@ -1,0 +1,215 @@
+// The DIN/ISO pre-filter: which programs it claims, the rewritten F and S
+// words, and the fallbacks when it cannot write its copy.
+#include "import/ImportDinIso.h"
+
+#include "support/TempFolder.h"
+#include "support/Unprivileged.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+const std::string Head = "(ConstruCAM-3D V5)\n(Werkstueck 1)\n(Export \"WinPC-NC / PC-NC\")\n";
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class ImportDinIsoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.Create("diniso-"));
+        ASSERT_TRUE(m_temp.Create("diniso-tmp-"));
+    }
+
+    std::string Put(const std::string& name, const std::string& text) const
+    {
+        const std::string path = m_folder.Path() + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    // Detects and converts with the given answer; returns the loaded text.
+    std::string Run(const std::string& path, const ConstruCamOptions& answer, bool ok = true)
+    {
+        ImportDinIso f(
+            path,
+            [&](void*, ConstruCamOptions& o) {
+                ++m_asked;
+                o = answer;
+                return ok;
+            },
+            {}, m_temp.Path());
+        f.Detect();
+        f.Convert(nullptr);
+        m_warning = f.Warning();
+        m_output = f.GetOutputFileName();
+        return ReadAll(m_output);
+    }
+
+    TempFolder m_folder, m_temp;
+    int m_asked = 0;
+    std::string m_warning, m_output;
+};
+
+TEST_F(ImportDinIsoTest, DetectScores)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        int score;
+    };
+    const Case cases[] = {
+        {"part.nc", Head + "G1 X1\n", 100},
+        {"part.txt", Head, 100},
+        {"part.NC", "G0 X0\nG1 X1\nG1 X2\n", 20},
+        {"part.DIN", "G0 X0\nG1 X1\nG1 X2\n", 20},
+        {"part.nc", "G0 X0\nG1 X1\nG1 X2\n", 0},
+        {"part.txt", "G0 X0\nG1 X1\nG1 X2\n", 0},
+        {"part.converted", Head, 0},
+        {"crlf.nc", "(ConstruCAM-3D V5)\r\n(x)\r\n(Export \"WinPC-NC Spec.Snnnn=Z\")\r\n", 100},
+        // Two lines: a line end after the second still gives an empty third line.
+        {"two.NC", "G0 X0\nG1 X1\n", 20},
+        {"two.ISO", "G0 X0\nG1 X1", 0},
+        {"short.nc", "(ConstruCAM-3D V5)\n(Export \"WinPC-NC / PC-NC\")", 0},
+        {"mark in column 0.nc", "ConstruCAM-3D\nx\nExport \"WinPC-NC / PC-NC\"\n", 0},
+    };
+    for (const Case& c : cases) {
+        ImportDinIso f(Put(c.name, c.text), {}, {}, m_temp.Path());
+        EXPECT_EQ(f.Detect(), c.score) << c.name;
+        EXPECT_EQ(f.IsConstruCam(), c.score == 100) << c.name;
+    }
+    ImportDinIso missing(m_folder.Path() + "/none.NC", {}, {}, m_temp.Path());
+    EXPECT_EQ(missing.Detect(), 0);
+}
+
+TEST_F(ImportDinIsoTest, DetectNamesTheCopyNextToTheProgram)
+{
+    ImportDinIso f(Put("part.nc", Head), {}, {}, m_temp.Path());
+    ASSERT_EQ(f.Detect(), 100);
+    EXPECT_EQ(f.GetOutputFileName(), m_folder.Path() + "/part.converted");
+}
+
+TEST_F(ImportDinIsoTest, ConversionsRewriteTheFirstWordOutsideComments)
+{
+    using Feed = ConstruCamOptions::Feed;
+    struct Case {
+        const char* line;
+        ConstruCamOptions options;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"G1 X10 F25", {Feed::MmPerSecond, 0, false, 0}, "G1 X10 F1500.0"},
+        {"G1 X10 F25", {Feed::Constant, 800, false, 0}, "G1 X10 F800.0"},
+        {"M3 S12000", {Feed::Leave, 0, true, 18000}, "M3 S18000.0"},
+        {"(F=feed) G1 F2", {Feed::MmPerSecond, 0, false, 0}, "(F=feed) G1 F120.0"},
+        {"G1 F2 F3", {Feed::MmPerSecond, 0, false, 0}, "G1 F120.0 F3"},
+        {"(F only in a comment)", {Feed::MmPerSecond, 0, false, 0}, "(F only in a comment)"},
+        {"G1 X5 F", {Feed::MmPerSecond, 0, false, 0}, "G1 X5 F0.0"},
+        {"G1 X1.5 F0.25 S100", {Feed::MmPerSecond, 0, true, 9000}, "G1 X1.5 F15.0 S9000.0"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = Run(Put("p.nc", Head + c.line + "\r\n"), c.options);
+        EXPECT_EQ(out, "(Dodizor2 DinIso preprocessor for ConstruCAM)\n" + Head + c.expected + "\n") << c.line;
+        EXPECT_EQ(m_output, m_folder.Path() + "/p.converted");
+        EXPECT_TRUE(m_warning.empty());
+    }
+}
+
+TEST_F(ImportDinIsoTest, LeavingBothWordsOrCancellingLoadsTheProgram)
+{
+    const std::string path = Put("p.nc", Head + "G1 F25\n");
+    EXPECT_EQ(Run(path, {ConstruCamOptions::Feed::Leave, 0, false, 0}), Head + "G1 F25\n");
+    EXPECT_EQ(m_output, path);
+    EXPECT_EQ(Run(path, {ConstruCamOptions::Feed::MmPerSecond, 0, false, 0}, false), Head + "G1 F25\n");
+    EXPECT_EQ(m_output, path);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() + "/p.converted"));
+    EXPECT_EQ(m_asked, 2);
+}
+
+TEST_F(ImportDinIsoTest, PlainProgramsAreNotAskedAbout)
+{
+    const std::string path = Put("p.NC", "G0 X0\nG1 X1 F5\nM30\n");
+    EXPECT_EQ(Run(path, {}), "G0 X0\nG1 X1 F5\nM30\n");
+    EXPECT_EQ(m_asked, 0);
+}
+
+TEST_F(ImportDinIsoTest, AnOverlongLineFailsAndLoadsTheOriginal)
+{
+    // An older copy must not be loaded either.
+    std::ofstream(m_folder.Path() + "/p.converted") << "old copy\n";
+    const std::string path = Put("p.nc", Head + "G1 F" + std::string(70000, '1') + "\n");
+    Run(path, {ConstruCamOptions::Feed::MmPerSecond, 0, false, 0});
+    EXPECT_EQ(m_output, path);
+    EXPECT_NE(m_warning.find("longer than 65535"), std::string::npos) << m_warning;
+    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() + "/p.converted"));
+}
+
+TEST_F(ImportDinIsoTest, AnUnwritableFolderUsesAPrivateFolder)
+{
+    const std::string path = Put("p.nc", Head + "G1 X1 F2\n");
+    ::chmod(m_folder.Path().c_str(), 0555);
+    ::chmod(m_temp.Path().c_str(), 0777);
+    const std::string temp = m_temp.Path();
+    const int rc = Unprivileged::Run([&] {
+        ImportDinIso f(
+            path,
+            [](void*, ConstruCamOptions& o) {
+                o.feedMode = ConstruCamOptions::Feed::MmPerSecond;
+                return true;
+            },
+            {}, temp);
+        if (f.Detect() != 100)
+            return 1;
+        const std::string out = f.GetOutputFileName();
+        // A folder of its own under the temporary folder, only for this user.
+        const std::string folder = out.substr(0, out.rfind('/'));
+        struct stat st {};
+        if (folder == temp || folder.rfind(temp + "/", 0) != 0 || ::stat(folder.c_str(), &st) != 0 ||
+            (st.st_mode & 077) != 0)
+            return 2;
+        if (out.substr(out.rfind('/')) != "/p.converted")
+            return 3;
+        if (!f.Convert(nullptr) || ReadAll(out).find("G1 X1 F120.0\n") == std::string::npos)
+            return 4;
+        return 0;
+    });
+    ::chmod(m_folder.Path().c_str(), 0755);
+    if (rc == Unprivileged::CannotDrop)
+        GTEST_SKIP() << "cannot drop root rights";
+    EXPECT_EQ(rc, 0);
+}
+
+TEST_F(ImportDinIsoTest, FindWordValueSkipsCommentsAndTakesTheNumberOut)
+{
+    struct Case {
+        const char* line;
+        char letter;
+        int position;
+        double value;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"G1 F25 X3", 'F', 4, 25, "G1 F X3"}, {"(F1) F-2.5", 'F', 6, -2.5, "(F1) F"}, {"(F1", 'F', -1, 0, "(F1"},
+        {"G1 X5", 'F', -1, 0, "G1 X5"},       {"S+3.0M3", 'S', 1, 3, "SM3"},
+    };
+    for (const Case& c : cases) {
+        std::string line = c.line;
+        double v = -1;
+        EXPECT_EQ(ImportDinIso::FindWordValue(line, c.letter, v), c.position) << c.line;
+        EXPECT_EQ(v, c.value) << c.line;
+        EXPECT_EQ(line, c.rest) << c.line;
+    }
+}
+
+} // namespace
