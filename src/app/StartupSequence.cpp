@@ -92,7 +92,7 @@ bool StartupSequence::Run()
             LogMessage(LogAlways | LogMessageLevel, "start-up step skipped, not provided: %s", step.name.c_str());
             continue;
         }
-        LogMessage(LogUserActions | LogVerbose, "start-up step: %s", step.name.c_str());
+        LogMessage(LogUserActions | LogDebug, "start-up step: %s", step.name.c_str());
         if (!step.action()) {
             m_stoppedAt = step.name;
             LogMessage(LogAlways | LogMessageLevel, "start ended at step: %s", step.name.c_str());

@@ -1,24 +1,28 @@
-// Starts the real program on the test's X display, finds its window, takes a
-// screenshot and asks it to close.
+// Starts the real program on the test's X display with private folders:
+// finds its window, takes a screenshot, runs a second copy beside it, and
+// asks it to close.
 
 #include <gtest/gtest.h>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <wx/image.h>
 #include <wx/init.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -27,12 +31,33 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// Depth-first search for a viewable window with the given name.
-Window FindWindow(Display* dpy, Window w, const std::string& name)
+// The process that owns a window, from _NET_WM_PID; 0 when unknown.
+long WindowPid(Display* dpy, Window w)
+{
+    Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", True);
+    if (pidAtom == None)
+        return 0;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
+            Success &&
+        data && count == 1)
+        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
+    if (data)
+        XFree(data);
+    return pid;
+}
+
+// Depth-first search for a viewable window with the given name, of the
+// given process when pid is not 0.
+Window FindWindow(Display* dpy, Window w, const std::string& name, long pid = 0)
 {
     char* wname = nullptr;
     if (XFetchName(dpy, w, &wname) && wname) {
-        bool match = name == wname;
+        bool match = name == wname && (pid == 0 || WindowPid(dpy, w) == pid);
         XFree(wname);
         XWindowAttributes attr;
         if (match && XGetWindowAttributes(dpy, w, &attr) && attr.map_state == IsViewable)
@@ -43,11 +68,25 @@ Window FindWindow(Display* dpy, Window w, const std::string& name)
     Window found = 0;
     if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
         for (unsigned i = 0; i < n && !found; ++i)
-            found = FindWindow(dpy, children[i], name);
+            found = FindWindow(dpy, children[i], name, pid);
         if (children)
             XFree(children);
     }
     return found;
+}
+
+// What the window manager sends when the operator clicks the close box.
+void RequestClose(Display* dpy, Window w)
+{
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = w;
+    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, w, False, NoEventMask, &ev);
+    XFlush(dpy);
 }
 
 struct Shot {
@@ -95,53 +134,156 @@ bool WaitExit(pid_t pid, int& status, std::chrono::seconds limit)
     return false;
 }
 
-} // namespace
-
-TEST(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
+std::string ReadAll(const fs::path& path)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run";
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
-        GTEST_SKIP() << "cannot open X display " << display;
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
-    const std::string exe = std::string(DZ_BINARY_DIR) + "/bin/dodizor2";
-    ASSERT_TRUE(fs::exists(exe)) << exe;
-
-    // A private home so the program touches no real configuration.
-    fs::path home = fs::temp_directory_path() / ("dz_app_test_" + std::to_string(getpid()));
-    fs::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
-
-    pid_t pid = 0;
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
-
-    // The GUI comes up in its own time; poll for the window and its first paint.
-    Window win = 0;
-    Shot shot;
-    auto end = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < end) {
-        if (!win)
-            win = FindWindow(dpy, DefaultRootWindow(dpy), "Dodizor2");
-        if (win) {
-            shot = Capture(dpy, win);
-            if (shot.paintedShare > 0.9)
-                break;
-        }
-        int status;
-        ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "program ended before its window appeared";
-        std::this_thread::sleep_for(100ms);
+// One private set of folders; a seeded parameter folder, so the program
+// starts without first-start questions.
+class Folders {
+public:
+    explicit Folders(const std::string& name)
+        : m_root(fs::temp_directory_path() / ("dz_app_" + name + "_" + std::to_string(getpid())))
+    {
+        fs::remove_all(m_root);
+        const fs::path config = m_root / "config/dodizor2";
+        fs::create_directories(config);
+        fs::create_directories(m_root / "run");
+        for (const char* file :
+             {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "GuiSettings.txt", "Users.txt"})
+            std::ofstream(config / file) << "";
+        std::ofstream(config / "ParameterTable.txt") << "Language=English\r\n";
     }
-    ASSERT_NE(win, 0u) << "no window titled Dodizor2 appeared";
+    ~Folders() { fs::remove_all(m_root); }
+
+    std::vector<std::string> Environment() const
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            for (const char* own : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR="})
+                if (entry.rfind(own, 0) == 0)
+                    goto skip;
+            env.push_back(entry);
+        skip:;
+        }
+        env.push_back("HOME=" + m_root.string());
+        env.push_back("XDG_CONFIG_HOME=" + (m_root / "config").string());
+        env.push_back("XDG_DATA_HOME=" + (m_root / "data").string());
+        env.push_back("XDG_RUNTIME_DIR=" + (m_root / "run").string());
+        return env;
+    }
+    fs::path Log() const { return m_root / "data/dodizor2/log.txt"; }
+
+private:
+    fs::path m_root;
+};
+
+pid_t Start(const Folders& folders)
+{
+    const std::string exe = std::string(DZ_BINARY_DIR) + "/bin/dodizor2";
+    std::vector<std::string> env = folders.Environment();
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return 0;
+    return pid;
+}
+
+class ApplicationWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run";
+        m_dpy = XOpenDisplay(nullptr);
+        if (!m_dpy)
+            GTEST_SKIP() << "cannot open X display " << display;
+        ASSERT_TRUE(fs::exists(std::string(DZ_BINARY_DIR) + "/bin/dodizor2"));
+    }
+    void TearDown() override
+    {
+        for (pid_t pid : m_started) {
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+        if (m_dpy)
+            XCloseDisplay(m_dpy);
+    }
+
+    pid_t Launch(const Folders& folders)
+    {
+        pid_t pid = Start(folders);
+        if (pid != 0)
+            m_started.push_back(pid);
+        return pid;
+    }
+
+    // Polls until the process shows a painted window of that name.
+    // Windows that overlap read back black where covered: minShare 0 only
+    // waits for the window.
+    Shot WaitForWindow(pid_t pid, const std::string& name, Window* found = nullptr, double minShare = 0.9)
+    {
+        Window win = 0;
+        Shot shot;
+        auto end = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (!win)
+                win = FindWindow(m_dpy, DefaultRootWindow(m_dpy), name, pid);
+            if (win) {
+                shot = Capture(m_dpy, win);
+                if (shot.paintedShare >= minShare)
+                    break;
+            }
+            int status;
+            if (waitpid(pid, &status, WNOHANG) != 0) {
+                ADD_FAILURE() << "program ended before its window appeared";
+                break;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_NE(win, 0u) << "no window titled " << name << " appeared";
+        if (found)
+            *found = win;
+        return shot;
+    }
+
+    // SIGTERM, then the exit status; -1 when it did not end in time.
+    int Terminate(pid_t pid)
+    {
+        if (kill(pid, SIGTERM) != 0)
+            return -1;
+        int status = 0;
+        if (!WaitExit(pid, status, 20s) || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    Display* m_dpy = nullptr;
+    std::vector<pid_t> m_started;
+};
+
+TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
+{
+    Folders folders("main");
+    pid_t pid = Launch(folders);
+    ASSERT_NE(pid, 0);
+    Shot shot = WaitForWindow(pid, "Dodizor2");
     EXPECT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.height, 768);
     EXPECT_GT(shot.paintedShare, 0.9) << "window was not painted";
-
     {
         wxInitializer init;
         wxImage::AddHandler(new wxPNGHandler);
@@ -149,17 +291,51 @@ TEST(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
         fs::create_directories(png.parent_path());
         EXPECT_TRUE(shot.image.SaveFile(png.string(), wxBITMAP_TYPE_PNG));
     }
-
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = 0;
-    bool exited = WaitExit(pid, status, 20s);
-    if (!exited) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    XCloseDisplay(dpy);
-    fs::remove_all(home);
-    ASSERT_TRUE(exited) << "program did not close within 20 s";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(Terminate(pid), 0);
+    const std::string log = ReadAll(folders.Log());
+    EXPECT_NE(log.find("start of log"), std::string::npos);
+    const auto end = log.rfind("end of log");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(log.find('\n', end), log.size() - 1) << "\"end of log\" is not the last line";
 }
+
+TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAlone)
+{
+    Folders folders("same");
+    pid_t first = Launch(folders);
+    ASSERT_NE(first, 0);
+    WaitForWindow(first, "Dodizor2");
+    const std::string logBefore = ReadAll(folders.Log());
+    ASSERT_FALSE(logBefore.empty());
+
+    pid_t second = Launch(folders);
+    ASSERT_NE(second, 0);
+    // The second copy says so in a box of its own; the operator closes it.
+    Window box = 0;
+    WaitForWindow(second, "Dodizor2", &box);
+    ASSERT_NE(box, 0u);
+    RequestClose(m_dpy, box);
+    int status = 0;
+    ASSERT_TRUE(WaitExit(second, status, 20s)) << "second copy did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadAll(folders.Log()), logBefore);
+    EXPECT_EQ(Terminate(first), 0);
+}
+
+TEST_F(ApplicationWindow, CopiesWithDifferentFoldersRunSideBySide)
+{
+    Folders a("side_a"), b("side_b");
+    pid_t first = Launch(a);
+    pid_t second = Launch(b);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    Window one = 0, two = 0;
+    WaitForWindow(first, "Dodizor2", &one, 0.0);
+    WaitForWindow(second, "Dodizor2", &two, 0.0);
+    EXPECT_NE(one, two);
+    EXPECT_EQ(Terminate(first), 0);
+    EXPECT_EQ(Terminate(second), 0);
+}
+
+} // namespace

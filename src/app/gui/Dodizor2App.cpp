@@ -1,11 +1,12 @@
 #include "app/gui/Dodizor2App.h"
 
 #include "app/AppContext.h"
-#include "foundation/Folders.h"
+#include "app/gui/AppStartup.h"
 #include "foundation/LogMessage.h"
-#include "mainwindow/gui/Dodizor2Frame.h"
-#include "users/UserManagement.h"
-#include "users/gui/WxUserPrompt.h"
+
+#include <wx/log.h>
+#include <wx/textctrl.h>
+#include <wx/window.h>
 
 #include <atomic>
 #include <csignal>
@@ -29,8 +30,9 @@ Dodizor2App::~Dodizor2App() = default;
 
 bool Dodizor2App::OnInit()
 {
-    if (!wxApp::OnInit())
-        return false;
+    // The toolkit's asserts would stop an operator's machine with a dialog.
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
     m_context = std::make_unique<AppContext>();
 
     struct sigaction sa = {};
@@ -39,26 +41,38 @@ bool Dodizor2App::OnInit()
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 
-    m_frame = new Dodizor2Frame(nullptr);
-    m_frame->Show();
-    SetTopWindow(m_frame);
+    AppStartup::Options options;
+    if (argc > 1)
+        options.argument = argv[1].utf8_string();
+    m_startup = std::make_unique<AppStartup>(*m_context, options);
+    if (!m_startup->Run()) {
+        m_startup.reset();
+        return false;
+    }
 
     // Signals only set a flag; the close runs here on the GUI thread.
     m_signalPoll.Bind(wxEVT_TIMER, &Dodizor2App::OnSignalPoll, this);
     m_signalPoll.Start(100);
-
     m_uiDrain.Bind(wxEVT_TIMER, &Dodizor2App::OnUiDrain, this);
     m_uiDrain.Start(50);
 
-    // The last step of the start: who works at this machine.
-    m_userPrompt = std::make_unique<WxUserPrompt>(m_frame);
-    UserManagement& users = m_context->Users();
-    users.SetPrompt(m_userPrompt.get());
-    users.Open(Utils::GetConfigFolder());
-    users.LoginAtStartup();
-
     std::fprintf(stderr, "Dodizor2 started\n");
     return true;
+}
+
+int Dodizor2App::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (!m_startup || (type != wxEVT_CHAR_HOOK && type != wxEVT_KEY_UP))
+        return Event_Skip;
+    auto* key = dynamic_cast<wxKeyEvent*>(&event);
+    if (key == nullptr)
+        return Event_Skip;
+    static_assert(WXK_ESCAPE == KeyFilter::KeyEscape && WXK_F1 == KeyFilter::KeyF1 && WXK_F24 == KeyFilter::KeyF24);
+    const bool inText = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr;
+    const KeyFilter::Key stroke{type == wxEVT_CHAR_HOOK ? HotkeyTarget::Transition::Down : HotkeyTarget::Transition::Up,
+                                key->GetKeyCode(), inText};
+    return m_startup->Keys().Filter(stroke) == KeyFilter::Verdict::Handled ? Event_Processed : Event_Skip;
 }
 
 void Dodizor2App::OnSignalPoll(wxTimerEvent&)
@@ -99,8 +113,8 @@ int Dodizor2App::OnExit()
 {
     m_signalPoll.Stop();
     m_uiDrain.Stop();
-    m_context->Users().SetPrompt(nullptr);
     DrainUiMessages();
+    m_startup.reset(); // writes "end of log" last
     std::fprintf(stderr, "Dodizor2 stopped\n");
     return wxApp::OnExit();
 }
