@@ -2,6 +2,7 @@
 
 #include "app/gui/AppStartup.h"
 #include "app/AppContext.h"
+#include "app/CpuClocks.h"
 #include "app/ProgramInfo.h"
 #include "app/gui/SplashScreen.h"
 #include "driver/KestInternal.h"
@@ -269,6 +270,53 @@ TEST_F(AppStartupTest, SplashStandsUntilClosedAndAClickedAwaySplashIsNotDestroye
     });
     RunAndClose(startup);
     EXPECT_TRUE(seen);
+}
+
+// Clocks that show the start as having used a set share of four cores.
+class StartLoadClocks : public CpuClocks {
+public:
+    explicit StartLoadClocks(double percent) : m_percent(percent) {}
+    // Each reading moves on by one second of wall time.
+    int64_t MonotonicNanos() override { return m_wall += 1'000'000'000; }
+    int64_t ProcessCpuNanos() override
+    {
+        m_cpu += static_cast<int64_t>(m_percent / 100.0 * 4 * 1e9 + 0.5);
+        return m_cpu;
+    }
+    int OnlineProcessors() override { return 4; }
+
+private:
+    double m_percent;
+    int64_t m_wall = 0;
+    int64_t m_cpu = 0;
+};
+
+TEST_F(AppStartupTest, LoadWarningOnlyAboveTheThreshold)
+{
+    struct Case {
+        double percent;
+        bool box;
+    };
+    for (Case c : {Case{25.0, false}, Case{45.0, false}, Case{45.1, true}}) {
+        SCOPED_TRACE(c.percent);
+        fs::remove_all(Root() / "config/dodizor2");
+        StartLoadClocks clocks(c.percent);
+        AppContext context;
+        AppStartup::Options options = Options();
+        options.clocks = &clocks;
+        AppStartup startup(context, options);
+        ExpectDriverNotice();
+        ExpectLanguageDialog(startup, nullptr);
+        std::string shown;
+        if (c.box) {
+            Dialogs().Answer("Message", wxID_OK, [&](wxDialog& d) {
+                if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
+                    shown = box->GetMessage().utf8_string();
+            });
+        }
+        RunAndClose(startup);
+        EXPECT_EQ(shown.find("act. CPU-core load is: 45 percent") != std::string::npos, c.box) << shown;
+    }
 }
 
 } // namespace
