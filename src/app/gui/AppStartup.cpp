@@ -83,6 +83,7 @@ void AppStartup::Build()
     step("packet driver", [this] { CheckPacketDriver(); });
     step("load measurement",
          [this] { m_load = std::make_unique<CpuLoadMeter>(m_options.clocks ? *m_options.clocks : m_systemClocks); });
+    step("keep awake", [this] { m_awake.Acquire(ProgramInfo::Name, "machine control running"); });
     step("image handlers", [] { wxInitAllImageHandlers(); });
     m_sequence.Add("log file", [this] { return OpenLog(); });
     step("parameter files", [this] { LoadParameterFiles(); });

@@ -5,6 +5,7 @@
 #include "app/StartupSequence.h"
 #include "app/SystemCpuClocks.h"
 #include "app/gui/LanguageLoader.h"
+#include "app/gui/SleepInhibitor.h"
 #include "foundation/LogFile.h"
 
 #include <functional>
@@ -97,6 +98,7 @@ private:
     std::map<std::string, Service> m_services;
     SystemCpuClocks m_systemClocks;
     std::unique_ptr<CpuLoadMeter> m_load;
+    SleepInhibitor m_awake;
     std::unique_ptr<wxSingleInstanceChecker> m_instance;
     LogFile m_logFile;
     LogSink* m_previousSink = nullptr;
