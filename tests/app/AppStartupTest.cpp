@@ -6,6 +6,7 @@
 #include "app/ProgramInfo.h"
 #include "app/gui/SplashScreen.h"
 #include "driver/KestInternal.h"
+#include "foundation/LogMessage.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
@@ -15,12 +16,14 @@
 #include "support/gui/Screenshot.h"
 
 #include <wx/choicdlg.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -317,6 +320,30 @@ TEST_F(AppStartupTest, LoadWarningOnlyAboveTheThreshold)
         RunAndClose(startup);
         EXPECT_EQ(shown.find("act. CPU-core load is: 45 percent") != std::string::npos, c.box) << shown;
     }
+}
+
+TEST_F(AppStartupTest, LinesFromOtherThreadsReachTheLogBeforeItsEnd)
+{
+    AppContext context;
+    AppStartup startup(context, Options());
+    ExpectDriverNotice();
+    ExpectLanguageDialog(startup, nullptr);
+    ASSERT_TRUE(startup.Run());
+    std::thread([] {
+        LogMessage(LogAlways | LogMessageLevel, "line from a worker");
+        wxLogMessage("toolkit line from a worker");
+    }).join();
+    // The program's own lines are in the file at once, without the event loop.
+    EXPECT_NE(FindFrom(ReadLines(LogPath()), "line from a worker"), -1);
+
+    startup.CloseSplash();
+    startup.Frame()->Destroy();
+    startup.Shutdown();
+    const std::vector<std::string> lines = ReadLines(LogPath());
+    const int toolkit = FindFrom(lines, "toolkit line from a worker");
+    EXPECT_NE(toolkit, -1);
+    EXPECT_LT(toolkit, FindFrom(lines, "end of log"));
+    FlushGui();
 }
 
 } // namespace
