@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "support/ProgramFolders.h"
+#include "support/X11Windows.h"
+
 #include <wx/image.h>
 #include <wx/init.h>
 
@@ -16,7 +16,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -24,70 +23,10 @@
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// The process that owns a window, from _NET_WM_PID; 0 when unknown.
-long WindowPid(Display* dpy, Window w)
-{
-    Atom pidAtom = XInternAtom(dpy, "_NET_WM_PID", True);
-    if (pidAtom == None)
-        return 0;
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    long pid = 0;
-    if (XGetWindowProperty(dpy, w, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
-        data && count == 1)
-        pid = static_cast<long>(*reinterpret_cast<unsigned long*>(data));
-    if (data)
-        XFree(data);
-    return pid;
-}
-
-// Depth-first search for a viewable window with the given name, of the
-// given process when pid is not 0.
-Window FindWindow(Display* dpy, Window w, const std::string& name, long pid = 0)
-{
-    char* wname = nullptr;
-    if (XFetchName(dpy, w, &wname) && wname) {
-        bool match = name == wname && (pid == 0 || WindowPid(dpy, w) == pid);
-        XFree(wname);
-        XWindowAttributes attr;
-        if (match && XGetWindowAttributes(dpy, w, &attr) && attr.map_state == IsViewable)
-            return w;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i)
-            found = FindWindow(dpy, children[i], name, pid);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
-
-// What the window manager sends when the operator clicks the close box.
-void RequestClose(Display* dpy, Window w)
-{
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, w, False, NoEventMask, &ev);
-    XFlush(dpy);
-}
 
 struct Shot {
     int width = 0;
@@ -142,62 +81,6 @@ std::string ReadAll(const fs::path& path)
     return text.str();
 }
 
-// One private set of folders; a seeded parameter folder, so the program
-// starts without first-start questions.
-class Folders {
-public:
-    explicit Folders(const std::string& name)
-        : m_root(fs::temp_directory_path() / ("dz_app_" + name + "_" + std::to_string(getpid())))
-    {
-        fs::remove_all(m_root);
-        const fs::path config = m_root / "config/dodizor2";
-        fs::create_directories(config);
-        fs::create_directories(m_root / "run");
-        for (const char* file :
-             {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "GuiSettings.txt", "Users.txt"})
-            std::ofstream(config / file) << "";
-        std::ofstream(config / "ParameterTable.txt") << "Language=English\r\n";
-    }
-    ~Folders() { fs::remove_all(m_root); }
-
-    std::vector<std::string> Environment() const
-    {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            for (const char* own : {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR="})
-                if (entry.rfind(own, 0) == 0)
-                    goto skip;
-            env.push_back(entry);
-        skip:;
-        }
-        env.push_back("HOME=" + m_root.string());
-        env.push_back("XDG_CONFIG_HOME=" + (m_root / "config").string());
-        env.push_back("XDG_DATA_HOME=" + (m_root / "data").string());
-        env.push_back("XDG_RUNTIME_DIR=" + (m_root / "run").string());
-        return env;
-    }
-    fs::path Log() const { return m_root / "data/dodizor2/log.txt"; }
-
-private:
-    fs::path m_root;
-};
-
-pid_t Start(const Folders& folders)
-{
-    const std::string exe = std::string(DZ_BINARY_DIR) + "/bin/dodizor2";
-    std::vector<std::string> env = folders.Environment();
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-        return 0;
-    return pid;
-}
-
 class ApplicationWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -223,9 +106,9 @@ protected:
             XCloseDisplay(m_dpy);
     }
 
-    pid_t Launch(const Folders& folders)
+    pid_t Launch(const ProgramFolders& folders)
     {
-        pid_t pid = Start(folders);
+        pid_t pid = folders.Start(std::string(DZ_BINARY_DIR) + "/bin/dodizor2");
         if (pid != 0)
             m_started.push_back(pid);
         return pid;
@@ -241,7 +124,7 @@ protected:
         auto end = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < end) {
             if (!win)
-                win = FindWindow(m_dpy, DefaultRootWindow(m_dpy), name, pid);
+                win = X11Windows::Find(m_dpy, DefaultRootWindow(m_dpy), name, pid);
             if (win) {
                 shot = Capture(m_dpy, win);
                 if (shot.paintedShare >= minShare)
@@ -277,7 +160,7 @@ protected:
 
 TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
 {
-    Folders folders("main");
+    ProgramFolders folders("main");
     pid_t pid = Launch(folders);
     ASSERT_NE(pid, 0);
     Shot shot = WaitForWindow(pid, "Dodizor2");
@@ -301,7 +184,7 @@ TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
 
 TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAlone)
 {
-    Folders folders("same");
+    ProgramFolders folders("same");
     pid_t first = Launch(folders);
     ASSERT_NE(first, 0);
     WaitForWindow(first, "Dodizor2");
@@ -314,7 +197,7 @@ TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAl
     Window box = 0;
     WaitForWindow(second, "Dodizor2", &box);
     ASSERT_NE(box, 0u);
-    RequestClose(m_dpy, box);
+    X11Windows::RequestClose(m_dpy, box);
     int status = 0;
     ASSERT_TRUE(WaitExit(second, status, 20s)) << "second copy did not end";
     ASSERT_TRUE(WIFEXITED(status));
@@ -325,7 +208,7 @@ TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAl
 
 TEST_F(ApplicationWindow, CopiesWithDifferentFoldersRunSideBySide)
 {
-    Folders a("side_a"), b("side_b");
+    ProgramFolders a("side_a"), b("side_b");
     pid_t first = Launch(a);
     pid_t second = Launch(b);
     ASSERT_NE(first, 0);
