@@ -2,10 +2,10 @@
 
 #include "app/AppContext.h"
 #include "app/gui/AppStartup.h"
+#include "app/gui/WxKeyFilter.h"
 #include "foundation/LogMessage.h"
 
 #include <wx/log.h>
-#include <wx/textctrl.h>
 #include <wx/window.h>
 
 #include <atomic>
@@ -62,17 +62,9 @@ bool Dodizor2App::OnInit()
 
 int Dodizor2App::FilterEvent(wxEvent& event)
 {
-    const wxEventType type = event.GetEventType();
-    if (!m_startup || (type != wxEVT_CHAR_HOOK && type != wxEVT_KEY_UP))
+    if (!m_startup)
         return Event_Skip;
-    auto* key = dynamic_cast<wxKeyEvent*>(&event);
-    if (key == nullptr)
-        return Event_Skip;
-    static_assert(WXK_ESCAPE == KeyFilter::KeyEscape && WXK_F1 == KeyFilter::KeyF1 && WXK_F24 == KeyFilter::KeyF24);
-    const bool inText = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr;
-    const KeyFilter::Key stroke{type == wxEVT_CHAR_HOOK ? HotkeyTarget::Transition::Down : HotkeyTarget::Transition::Up,
-                                key->GetKeyCode(), inText};
-    return m_startup->Keys().Filter(stroke) == KeyFilter::Verdict::Handled ? Event_Processed : Event_Skip;
+    return WxKeyFilter(m_startup->Keys()).Filter(event);
 }
 
 void Dodizor2App::OnSignalPoll(wxTimerEvent&)
