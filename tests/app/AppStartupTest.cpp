@@ -346,4 +346,45 @@ TEST_F(AppStartupTest, LinesFromOtherThreadsReachTheLogBeforeItsEnd)
     FlushGui();
 }
 
+TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolderOnEveryIdle)
+{
+    AppContext context;
+    AppStartup startup(context, Options());
+    bool drawn = false;
+    int checks = 0, hotFolder = 0, watcher = 0;
+    startup.SetRenderedProbe([&] { return drawn; });
+    startup.Provide(AppStartup::PostStartChecks, [&] {
+        ++checks;
+        EXPECT_EQ(hotFolder, 0);
+    });
+    startup.Provide(AppStartup::HotFolderLoad, [&] { ++hotFolder; });
+    startup.Provide(AppStartup::FileWatcher, [&] { ++watcher; });
+    startup.Idle(); // before the start: nothing
+    ExpectDriverNotice();
+    ExpectLanguageDialog(startup, nullptr);
+    ASSERT_TRUE(startup.Run());
+
+    startup.Idle();
+    startup.Idle();
+    EXPECT_EQ(checks, 0);
+    EXPECT_FALSE(startup.PostStartDone());
+    drawn = true;
+    startup.Idle();
+    startup.Idle();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(hotFolder, 2);
+
+    startup.EventLoopEntered();
+    EXPECT_EQ(watcher, 1);
+    startup.CloseSplash();
+    startup.Frame()->Destroy();
+    FlushGui();
+    EXPECT_EQ(startup.Frame(), nullptr);
+    startup.EventLoopEntered();
+    startup.Idle();
+    EXPECT_EQ(watcher, 1);
+    EXPECT_EQ(hotFolder, 2);
+    startup.Shutdown();
+}
+
 } // namespace

@@ -115,7 +115,34 @@ void AppStartup::Build()
 
 bool AppStartup::Run()
 {
-    return m_sequence.Run();
+    m_startupComplete = m_sequence.Run();
+    return m_startupComplete;
+}
+
+void AppStartup::RunIfProvided(const std::string& name)
+{
+    auto it = m_services.find(name);
+    if (it != m_services.end() && it->second)
+        it->second();
+}
+
+void AppStartup::Idle()
+{
+    if (m_frame == nullptr || !m_startupComplete)
+        return;
+    // Set before the checks run: a dialog they open runs a nested loop.
+    if (!m_postStartDone && (!m_rendered || m_rendered())) {
+        m_postStartDone = true;
+        RunService(PostStartChecks);
+    }
+    if (m_postStartDone)
+        RunIfProvided(HotFolderLoad);
+}
+
+void AppStartup::EventLoopEntered()
+{
+    if (m_frame != nullptr)
+        RunIfProvided(FileWatcher);
 }
 
 bool AppStartup::CheckSingleInstance()
@@ -253,6 +280,11 @@ void AppStartup::ChooseLanguage()
 void AppStartup::OpenMainWindow()
 {
     m_frame = new Dodizor2Frame(nullptr);
+    m_frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == m_frame)
+            m_frame = nullptr;
+        event.Skip();
+    });
     m_frame->Show();
     wxTheApp->SetTopWindow(m_frame);
 }

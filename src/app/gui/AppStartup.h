@@ -43,6 +43,12 @@ public:
     static constexpr const char* FirstStart = "LoadPredefinedParameters"; // first start only
     static constexpr const char* InitMachine = "InitMachine";
     static constexpr const char* EnableDrawing = "EnableDrawing";
+    // Called once the loop runs: the post-start checks once, on the first
+    // idle after the view has drawn; then the hot-folder load on every idle;
+    // the file watcher on every event loop entered while the window lives.
+    static constexpr const char* PostStartChecks = "PostStartChecks";
+    static constexpr const char* HotFolderLoad = "LoadHotFolderFile";
+    static constexpr const char* FileWatcher = "StartFileWatcher";
 
     struct Options {
         std::string homeFolder;      // empty: the program's resource folder
@@ -63,6 +69,14 @@ public:
     // Logs "end of log" and hands the log back; safe to call twice.
     void Shutdown();
 
+    // Whether the tool-path view has drawn its first picture; without a
+    // probe the start counts as drawn.
+    void SetRenderedProbe(std::function<bool()> probe) { m_rendered = std::move(probe); }
+    // The application's idle and event-loop-entered handling.
+    void Idle();
+    void EventLoopEntered();
+    bool PostStartDone() const { return m_postStartDone; }
+
     // Closes the splash if it is still there; any time, any number of times.
     void CloseSplash();
     SplashScreen* Splash() const { return m_splashOpen ? m_splash : nullptr; }
@@ -77,6 +91,7 @@ public:
 private:
     void Build();
     void RunService(const std::string& name);
+    void RunIfProvided(const std::string& name);
     bool CheckSingleInstance();
     void CheckPacketDriver();
     bool OpenLog();
@@ -111,7 +126,10 @@ private:
     bool m_splashOpen = false;
     std::unique_ptr<LanguageLoader> m_language;
     KeyFilter m_keys;
-    Dodizor2Frame* m_frame = nullptr;
+    Dodizor2Frame* m_frame = nullptr; // null again once the window is destroyed
+    std::function<bool()> m_rendered;
+    bool m_startupComplete = false;
+    bool m_postStartDone = false;
     std::unique_ptr<WxUserPrompt> m_userPrompt;
     std::thread m_advisor;
 };

@@ -55,6 +55,7 @@ bool Dodizor2App::OnInit()
     m_signalPoll.Start(100);
     m_uiDrain.Bind(wxEVT_TIMER, &Dodizor2App::OnUiDrain, this);
     m_uiDrain.Start(50);
+    Bind(wxEVT_IDLE, &Dodizor2App::OnIdle, this);
 
     std::fprintf(stderr, "Dodizor2 started\n");
     return true;
@@ -65,6 +66,20 @@ int Dodizor2App::FilterEvent(wxEvent& event)
     if (!m_startup)
         return Event_Skip;
     return WxKeyFilter(m_startup->Keys()).Filter(event);
+}
+
+void Dodizor2App::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_startup)
+        m_startup->Idle();
+}
+
+void Dodizor2App::OnEventLoopEnter(wxEventLoopBase* loop)
+{
+    wxApp::OnEventLoopEnter(loop);
+    if (m_startup)
+        m_startup->EventLoopEntered();
 }
 
 void Dodizor2App::OnSignalPoll(wxTimerEvent&)

@@ -23,6 +23,7 @@ public:
     bool OnInit() override;
     int OnExit() override;
     int FilterEvent(wxEvent& event) override;
+    void OnEventLoopEnter(wxEventLoopBase* loop) override;
 
     // Null before OnInit and after a start that ended early.
     AppStartup* Startup() const { return m_startup.get(); }
@@ -30,6 +31,7 @@ public:
 private:
     void OnSignalPoll(wxTimerEvent& event);
     void OnUiDrain(wxTimerEvent& event);
+    void OnIdle(wxIdleEvent& event);
     void DrainUiMessages();
     void Handle(UiMessage& message);
 
