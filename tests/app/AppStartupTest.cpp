@@ -145,6 +145,9 @@ TEST_F(AppStartupTest, FirstStartLogsInOrderAsksForTheLanguageAfterTheSplashThen
         // With no catalogs the answer is "English", and it is kept.
         EXPECT_EQ(context.Settings().Current()->general->Language, "English");
     }
+    // The maintenance interval of the new machine starts now.
+    const std::vector<std::string> storage = ReadLines((Root() / "config/dodizor2/storage.txt").string());
+    EXPECT_NE(FindFrom(storage, "LastMaintAbsTime="), -1);
     EXPECT_EQ(order, (std::vector<std::string>{"first start", "init machine"}));
 
     const std::vector<std::string> lines = ReadLines(LogPath());

@@ -7,12 +7,14 @@
 #include "app/SystemAdvisor.h"
 #include "app/gui/SplashScreen.h"
 #include "app/gui/WxLogForwarder.h"
+#include "coordinates/SpindleMapping.h"
 #include "driver/KestInternal.h"
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/MachineTimer.h"
 #include "parameters/Parameters.h"
 #include "parameters/TableFiles.h"
 #include "users/UserManagement.h"
@@ -256,6 +258,7 @@ void AppStartup::LoadStoredData()
 {
     if (!m_filesPresent)
         return;
+    SpindleMapping::ReadAll(SpindleMappingFile);
     m_context.Tools().Load(ToolTableFile);
     m_context.Gui().Load(GuiSettingsFile);
     RunService(LogicArray);
@@ -274,6 +277,10 @@ void AppStartup::ChooseLanguage()
     if (!m_filesPresent) {
         m_firstStart = true;
         RunService(FirstStart);
+        // A new machine starts its maintenance interval today.
+        MachineTimer timer;
+        timer.Tick(false);
+        timer.ClearMaintenance();
     }
 }
 
