@@ -132,7 +132,7 @@ TEST_F(AppStartupTest, FirstStartLogsInOrderAsksForTheLanguageAfterTheSplashThen
 {
     std::vector<std::string> order;
     {
-        AppContext context;
+        AppContext& context = Context();
         AppStartup startup(context, Options());
         startup.Provide(AppStartup::FirstStart, [&] { order.push_back("first start"); });
         startup.Provide(AppStartup::InitMachine, [&] { order.push_back("init machine"); });
@@ -166,7 +166,7 @@ TEST_F(AppStartupTest, FirstStartLogsInOrderAsksForTheLanguageAfterTheSplashThen
     // The next start finds everything: no language question, no first-start step.
     order.clear();
     {
-        AppContext context;
+        AppContext& context = Context();
         AppStartup startup(context, Options());
         startup.Provide(AppStartup::FirstStart, [&] { order.push_back("first start"); });
         ExpectDriverNotice();
@@ -193,7 +193,7 @@ TEST_F(AppStartupTest, ExistingArchiveIsAppliedAfterTheParameterFilesAndSkipsThe
         fs::remove_all(Root() / "data");
 
         std::vector<std::string> applied;
-        AppContext context;
+        AppContext& context = Context();
         AppStartup startup(context, Options(archive.string()));
         startup.Provide(AppStartup::StartupConfig, [&] { applied.push_back(startup.ArchivePath()); });
         startup.Provide(AppStartup::FirstStart, [&] { applied.push_back("first start"); });
@@ -215,7 +215,7 @@ TEST_F(AppStartupTest, ExistingArchiveIsAppliedAfterTheParameterFilesAndSkipsThe
 TEST_F(AppStartupTest, MissingArchiveIsReportedAsTypedAndTheStartGoesOn)
 {
     const std::string typed = (Root() / "Machine.INI").string();
-    AppContext context;
+    AppContext& context = Context();
     AppStartup startup(context, Options(typed));
     bool applied = false;
     startup.Provide(AppStartup::StartupConfig, [&] { applied = true; });
@@ -236,7 +236,7 @@ TEST_F(AppStartupTest, MissingArchiveIsReportedAsTypedAndTheStartGoesOn)
 TEST_F(AppStartupTest, WithoutBannerNoSplashIsShownAndClosingDoesNothing)
 {
     fs::remove(Root() / "home/stl/banner.png");
-    AppContext context;
+    AppContext& context = Context();
     AppStartup startup(context, Options());
     ExpectDriverNotice();
     ExpectLanguageDialog(startup, nullptr);
@@ -251,7 +251,7 @@ TEST_F(AppStartupTest, WithoutBannerNoSplashIsShownAndClosingDoesNothing)
 
 TEST_F(AppStartupTest, SplashStandsUntilClosedAndAClickedAwaySplashIsNotDestroyedTwice)
 {
-    AppContext context;
+    AppContext& context = Context();
     AppStartup startup(context, Options());
     ExpectDriverNotice();
     ExpectLanguageDialog(startup, nullptr);
@@ -307,7 +307,7 @@ TEST_F(AppStartupTest, LoadWarningOnlyAboveTheThreshold)
         SCOPED_TRACE(c.percent);
         fs::remove_all(Root() / "config/dodizor2");
         StartLoadClocks clocks(c.percent);
-        AppContext context;
+        AppContext& context = Context();
         AppStartup::Options options = Options();
         options.clocks = &clocks;
         AppStartup startup(context, options);
@@ -327,7 +327,7 @@ TEST_F(AppStartupTest, LoadWarningOnlyAboveTheThreshold)
 
 TEST_F(AppStartupTest, LinesFromOtherThreadsReachTheLogBeforeItsEnd)
 {
-    AppContext context;
+    AppContext& context = Context();
     AppStartup startup(context, Options());
     ExpectDriverNotice();
     ExpectLanguageDialog(startup, nullptr);
@@ -351,7 +351,7 @@ TEST_F(AppStartupTest, LinesFromOtherThreadsReachTheLogBeforeItsEnd)
 
 TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolderOnEveryIdle)
 {
-    AppContext context;
+    AppContext& context = Context();
     AppStartup startup(context, Options());
     bool drawn = false;
     int checks = 0, hotFolder = 0, watcher = 0;
