@@ -59,6 +59,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no X display: run under xvfb-run\n");
         return 1;
     }
+    X11Windows::IgnoreVanishedWindows();
     const std::string exe = std::string(DZ_BINARY_DIR) + "/bin/dodizor2";
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {

@@ -8,7 +8,6 @@
 #include "support/X11Windows.h"
 
 #include <wx/image.h>
-#include <wx/init.h>
 
 #include <chrono>
 #include <csignal>
@@ -91,6 +90,7 @@ protected:
         m_dpy = XOpenDisplay(nullptr);
         if (!m_dpy)
             GTEST_SKIP() << "cannot open X display " << display;
+        X11Windows::IgnoreVanishedWindows();
         ASSERT_TRUE(fs::exists(std::string(DZ_BINARY_DIR) + "/bin/dodizor2"));
     }
     void TearDown() override
@@ -167,13 +167,12 @@ TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
     EXPECT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.height, 768);
     EXPECT_GT(shot.paintedShare, 0.9) << "window was not painted";
-    {
-        wxInitializer init;
+    // The harness has started the toolkit; it only may lack the PNG writer.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
-        fs::path png = fs::path(DZ_BINARY_DIR) / "screenshots" / "main_window.png";
-        fs::create_directories(png.parent_path());
-        EXPECT_TRUE(shot.image.SaveFile(png.string(), wxBITMAP_TYPE_PNG));
-    }
+    fs::path png = fs::path(DZ_BINARY_DIR) / "screenshots" / "main_window.png";
+    fs::create_directories(png.parent_path());
+    EXPECT_TRUE(shot.image.SaveFile(png.string(), wxBITMAP_TYPE_PNG));
     EXPECT_EQ(Terminate(pid), 0);
     const std::string log = ReadAll(folders.Log());
     EXPECT_NE(log.find("start of log"), std::string::npos);

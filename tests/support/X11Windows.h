@@ -10,6 +10,14 @@
 
 namespace X11Windows {
 
+// Other programs' windows may go while the tree is searched; the default
+// handler would end this process on the first BadWindow. Call once after
+// opening the display.
+inline void IgnoreVanishedWindows()
+{
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
 // The process that owns a window, from _NET_WM_PID; 0 when unknown.
 inline long WindowPid(Display* dpy, Window w)
 {
