@@ -1,54 +1,31 @@
-// Starts the real program on the test's X display, finds its window, takes a
-// screenshot and asks it to close.
+// Starts the real program on the test's X display with private folders:
+// finds its window, takes a screenshot, runs a second copy beside it, and
+// asks it to close.
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <wx/image.h>
-#include <wx/init.h>
+#include "support/ProgramFolders.h"
+#include "support/X11Windows.h"
 
-#include <cerrno>
+#include <wx/image.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <spawn.h>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-// Depth-first search for a viewable window with the given name.
-Window FindWindow(Display* dpy, Window w, const std::string& name)
-{
-    char* wname = nullptr;
-    if (XFetchName(dpy, w, &wname) && wname) {
-        bool match = name == wname;
-        XFree(wname);
-        XWindowAttributes attr;
-        if (match && XGetWindowAttributes(dpy, w, &attr) && attr.map_state == IsViewable)
-            return w;
-    }
-    Window root, parent, *children = nullptr;
-    unsigned n = 0;
-    Window found = 0;
-    if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-        for (unsigned i = 0; i < n && !found; ++i)
-            found = FindWindow(dpy, children[i], name);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
 
 struct Shot {
     int width = 0;
@@ -95,71 +72,152 @@ bool WaitExit(pid_t pid, int& status, std::chrono::seconds limit)
     return false;
 }
 
-} // namespace
-
-TEST(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
+std::string ReadAll(const fs::path& path)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-        GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run";
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy)
-        GTEST_SKIP() << "cannot open X display " << display;
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
-    const std::string exe = std::string(DZ_BINARY_DIR) + "/bin/dodizor2";
-    ASSERT_TRUE(fs::exists(exe)) << exe;
-
-    // A private home so the program touches no real configuration.
-    fs::path home = fs::temp_directory_path() / ("dz_app_test_" + std::to_string(getpid()));
-    fs::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
-
-    pid_t pid = 0;
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, environ), 0);
-
-    // The GUI comes up in its own time; poll for the window and its first paint.
-    Window win = 0;
-    Shot shot;
-    auto end = std::chrono::steady_clock::now() + 30s;
-    while (std::chrono::steady_clock::now() < end) {
-        if (!win)
-            win = FindWindow(dpy, DefaultRootWindow(dpy), "Dodizor2");
-        if (win) {
-            shot = Capture(dpy, win);
-            if (shot.paintedShare > 0.9)
-                break;
-        }
-        int status;
-        ASSERT_EQ(waitpid(pid, &status, WNOHANG), 0) << "program ended before its window appeared";
-        std::this_thread::sleep_for(100ms);
+class ApplicationWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run";
+        m_dpy = XOpenDisplay(nullptr);
+        if (!m_dpy)
+            GTEST_SKIP() << "cannot open X display " << display;
+        X11Windows::IgnoreVanishedWindows();
+        ASSERT_TRUE(fs::exists(std::string(DZ_BINARY_DIR) + "/bin/dodizor2"));
     }
-    ASSERT_NE(win, 0u) << "no window titled Dodizor2 appeared";
+    void TearDown() override
+    {
+        for (pid_t pid : m_started) {
+            int status;
+            if (waitpid(pid, &status, WNOHANG) == 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
+        }
+        if (m_dpy)
+            XCloseDisplay(m_dpy);
+    }
+
+    pid_t Launch(const ProgramFolders& folders)
+    {
+        pid_t pid = folders.Start(std::string(DZ_BINARY_DIR) + "/bin/dodizor2");
+        if (pid != 0)
+            m_started.push_back(pid);
+        return pid;
+    }
+
+    // Polls until the process shows a painted window of that name.
+    // Windows that overlap read back black where covered: minShare 0 only
+    // waits for the window.
+    Shot WaitForWindow(pid_t pid, const std::string& name, Window* found = nullptr, double minShare = 0.9)
+    {
+        Window win = 0;
+        Shot shot;
+        auto end = std::chrono::steady_clock::now() + 30s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (!win)
+                win = X11Windows::Find(m_dpy, DefaultRootWindow(m_dpy), name, pid);
+            if (win) {
+                shot = Capture(m_dpy, win);
+                if (shot.paintedShare >= minShare)
+                    break;
+            }
+            int status;
+            if (waitpid(pid, &status, WNOHANG) != 0) {
+                ADD_FAILURE() << "program ended before its window appeared";
+                break;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        EXPECT_NE(win, 0u) << "no window titled " << name << " appeared";
+        if (found)
+            *found = win;
+        return shot;
+    }
+
+    // SIGTERM, then the exit status; -1 when it did not end in time.
+    int Terminate(pid_t pid)
+    {
+        if (kill(pid, SIGTERM) != 0)
+            return -1;
+        int status = 0;
+        if (!WaitExit(pid, status, 20s) || !WIFEXITED(status))
+            return -1;
+        return WEXITSTATUS(status);
+    }
+
+    Display* m_dpy = nullptr;
+    std::vector<pid_t> m_started;
+};
+
+TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
+{
+    ProgramFolders folders("main");
+    pid_t pid = Launch(folders);
+    ASSERT_NE(pid, 0);
+    Shot shot = WaitForWindow(pid, "Dodizor2");
     EXPECT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.height, 768);
     EXPECT_GT(shot.paintedShare, 0.9) << "window was not painted";
-
-    {
-        wxInitializer init;
+    // The harness has started the toolkit; it only may lack the PNG writer.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
-        fs::path png = fs::path(DZ_BINARY_DIR) / "screenshots" / "main_window.png";
-        fs::create_directories(png.parent_path());
-        EXPECT_TRUE(shot.image.SaveFile(png.string(), wxBITMAP_TYPE_PNG));
-    }
-
-    ASSERT_EQ(kill(pid, SIGTERM), 0);
-    int status = 0;
-    bool exited = WaitExit(pid, status, 20s);
-    if (!exited) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    XCloseDisplay(dpy);
-    fs::remove_all(home);
-    ASSERT_TRUE(exited) << "program did not close within 20 s";
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::path png = fs::path(DZ_BINARY_DIR) / "screenshots" / "main_window.png";
+    fs::create_directories(png.parent_path());
+    EXPECT_TRUE(shot.image.SaveFile(png.string(), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(Terminate(pid), 0);
+    const std::string log = ReadAll(folders.Log());
+    EXPECT_NE(log.find("start of log"), std::string::npos);
+    const auto end = log.rfind("end of log");
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_EQ(log.find('\n', end), log.size() - 1) << "\"end of log\" is not the last line";
 }
+
+TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAlone)
+{
+    ProgramFolders folders("same");
+    pid_t first = Launch(folders);
+    ASSERT_NE(first, 0);
+    WaitForWindow(first, "Dodizor2");
+    const std::string logBefore = ReadAll(folders.Log());
+    ASSERT_FALSE(logBefore.empty());
+
+    pid_t second = Launch(folders);
+    ASSERT_NE(second, 0);
+    // The second copy says so in a box of its own; the operator closes it.
+    Window box = 0;
+    WaitForWindow(second, "Dodizor2", &box);
+    ASSERT_NE(box, 0u);
+    X11Windows::RequestClose(m_dpy, box);
+    int status = 0;
+    ASSERT_TRUE(WaitExit(second, status, 20s)) << "second copy did not end";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadAll(folders.Log()), logBefore);
+    EXPECT_EQ(Terminate(first), 0);
+}
+
+TEST_F(ApplicationWindow, CopiesWithDifferentFoldersRunSideBySide)
+{
+    ProgramFolders a("side_a"), b("side_b");
+    pid_t first = Launch(a);
+    pid_t second = Launch(b);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    Window one = 0, two = 0;
+    WaitForWindow(first, "Dodizor2", &one, 0.0);
+    WaitForWindow(second, "Dodizor2", &two, 0.0);
+    EXPECT_NE(one, two);
+    EXPECT_EQ(Terminate(first), 0);
+    EXPECT_EQ(Terminate(second), 0);
+}
+
+} // namespace

@@ -1,11 +1,12 @@
 #include "app/gui/Dodizor2App.h"
 
 #include "app/AppContext.h"
-#include "foundation/Folders.h"
+#include "app/gui/AppStartup.h"
+#include "app/gui/WxKeyFilter.h"
 #include "foundation/LogMessage.h"
-#include "mainwindow/gui/Dodizor2Frame.h"
-#include "users/UserManagement.h"
-#include "users/gui/WxUserPrompt.h"
+
+#include <wx/log.h>
+#include <wx/window.h>
 
 #include <atomic>
 #include <csignal>
@@ -29,8 +30,9 @@ Dodizor2App::~Dodizor2App() = default;
 
 bool Dodizor2App::OnInit()
 {
-    if (!wxApp::OnInit())
-        return false;
+    // The toolkit's asserts would stop an operator's machine with a dialog.
+    wxSetAssertHandler(nullptr);
+    wxLog::SetLogLevel(wxLOG_Info);
     m_context = std::make_unique<AppContext>();
 
     struct sigaction sa = {};
@@ -39,26 +41,45 @@ bool Dodizor2App::OnInit()
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGINT, &sa, nullptr);
 
-    m_frame = new Dodizor2Frame(nullptr);
-    m_frame->Show();
-    SetTopWindow(m_frame);
+    AppStartup::Options options;
+    if (argc > 1)
+        options.argument = argv[1].utf8_string();
+    m_startup = std::make_unique<AppStartup>(*m_context, options);
+    if (!m_startup->Run()) {
+        m_startup.reset();
+        return false;
+    }
 
     // Signals only set a flag; the close runs here on the GUI thread.
     m_signalPoll.Bind(wxEVT_TIMER, &Dodizor2App::OnSignalPoll, this);
     m_signalPoll.Start(100);
-
     m_uiDrain.Bind(wxEVT_TIMER, &Dodizor2App::OnUiDrain, this);
     m_uiDrain.Start(50);
-
-    // The last step of the start: who works at this machine.
-    m_userPrompt = std::make_unique<WxUserPrompt>(m_frame);
-    UserManagement& users = m_context->Users();
-    users.SetPrompt(m_userPrompt.get());
-    users.Open(Utils::GetConfigFolder());
-    users.LoginAtStartup();
+    Bind(wxEVT_IDLE, &Dodizor2App::OnIdle, this);
 
     std::fprintf(stderr, "Dodizor2 started\n");
     return true;
+}
+
+int Dodizor2App::FilterEvent(wxEvent& event)
+{
+    if (!m_startup)
+        return Event_Skip;
+    return WxKeyFilter(m_startup->Keys()).Filter(event);
+}
+
+void Dodizor2App::OnIdle(wxIdleEvent& event)
+{
+    event.Skip();
+    if (m_startup)
+        m_startup->Idle();
+}
+
+void Dodizor2App::OnEventLoopEnter(wxEventLoopBase* loop)
+{
+    wxApp::OnEventLoopEnter(loop);
+    if (m_startup)
+        m_startup->EventLoopEntered();
 }
 
 void Dodizor2App::OnSignalPoll(wxTimerEvent&)
@@ -99,8 +120,8 @@ int Dodizor2App::OnExit()
 {
     m_signalPoll.Stop();
     m_uiDrain.Stop();
-    m_context->Users().SetPrompt(nullptr);
     DrainUiMessages();
+    m_startup.reset(); // writes "end of log" last
     std::fprintf(stderr, "Dodizor2 stopped\n");
     return wxApp::OnExit();
 }

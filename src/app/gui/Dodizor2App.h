@@ -8,13 +8,13 @@
 #include <memory>
 
 class AppContext;
-class Dodizor2Frame;
-class WxUserPrompt;
+class AppStartup;
 
-// The application object: opens the main window and closes it cleanly on
-// SIGTERM or SIGINT as well as through the window manager. It builds the
-// application context and drains the context's queue, through which the
-// core's threads report to the GUI, here on the GUI thread.
+// The application object: runs the start, opens the main window and closes
+// it cleanly on SIGTERM or SIGINT as well as through the window manager. It
+// builds the application context and drains the context's queue, through
+// which the core's threads report to the GUI, here on the GUI thread. Keys
+// go to the hot keys before any window sees them.
 class Dodizor2App : public wxApp {
 public:
     Dodizor2App();
@@ -22,16 +22,21 @@ public:
 
     bool OnInit() override;
     int OnExit() override;
+    int FilterEvent(wxEvent& event) override;
+    void OnEventLoopEnter(wxEventLoopBase* loop) override;
+
+    // Null before OnInit and after a start that ended early.
+    AppStartup* Startup() const { return m_startup.get(); }
 
 private:
     void OnSignalPoll(wxTimerEvent& event);
     void OnUiDrain(wxTimerEvent& event);
+    void OnIdle(wxIdleEvent& event);
     void DrainUiMessages();
     void Handle(UiMessage& message);
 
     std::unique_ptr<AppContext> m_context; // built at start-up, before any window
-    Dodizor2Frame* m_frame = nullptr;
-    std::unique_ptr<WxUserPrompt> m_userPrompt;
+    std::unique_ptr<AppStartup> m_startup;
     wxTimer m_signalPoll;
     wxTimer m_uiDrain;
 };

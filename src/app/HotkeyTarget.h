@@ -1,0 +1,12 @@
+#pragma once
+
+// Where the key filter hands keys: the hot-key table, once one exists.
+class HotkeyTarget {
+public:
+    enum class Transition { Down, Up };
+
+    virtual ~HotkeyTarget() = default;
+    virtual bool IsEnabled() const = 0;
+    // True when a hot key took the key; then no window receives it.
+    virtual bool Dispatch(Transition transition, int keyCode) = 0;
+};

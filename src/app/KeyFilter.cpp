@@ -1,0 +1,21 @@
+#include "app/KeyFilter.h"
+
+#include "foundation/LogMessage.h"
+
+KeyFilter::Verdict KeyFilter::Filter(const Key& key)
+{
+    if (m_target == nullptr || !m_target->IsEnabled())
+        return Verdict::PassOn;
+    if (key.focusInTextControl && IsTextEntryKey(key.code))
+        return Verdict::PassOn;
+    const int type = key.transition == HotkeyTarget::Transition::Down ? 0 : 1;
+    if (m_haveLast && key.transition == m_lastTransition && key.code == m_lastCode) {
+        LogMessage(LogUserActions | LogVerbose, "key filter: repeat swallowed type %d key=%d", type, key.code);
+        return Verdict::Handled;
+    }
+    LogMessage(LogUserActions | LogVerbose, "key filter: dispatch type %d key=%d", type, key.code);
+    m_haveLast = true;
+    m_lastTransition = key.transition;
+    m_lastCode = key.code;
+    return m_target->Dispatch(key.transition, key.code) ? Verdict::Handled : Verdict::PassOn;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/HotkeyTarget.h"
+
+// Sits in front of every window and gives keyboard events to the hot keys
+// first. A key held down reaches them once going down and once coming up:
+// the auto-repeat copies are swallowed. Letters typed into a text control
+// stay there; Escape and the function keys reach the hot keys from
+// anywhere. Key codes are the GUI toolkit's.
+class KeyFilter {
+public:
+    static constexpr int KeyEscape = 27;
+    static constexpr int KeyF1 = 340;
+    static constexpr int KeyF24 = 363;
+
+    enum class Verdict { PassOn, Handled };
+
+    struct Key {
+        HotkeyTarget::Transition transition;
+        int code;
+        bool focusInTextControl;
+    };
+
+    // Every key but Escape and F1 to F24 may be text input.
+    static bool IsTextEntryKey(int code) { return code != KeyEscape && (code < KeyF1 || code > KeyF24); }
+
+    // The table may be set later; nullptr: no hot keys, every key passes.
+    void SetTarget(HotkeyTarget* target) { m_target = target; }
+
+    Verdict Filter(const Key& key);
+
+private:
+    HotkeyTarget* m_target = nullptr;
+    bool m_haveLast = false;
+    HotkeyTarget::Transition m_lastTransition = HotkeyTarget::Transition::Up;
+    int m_lastCode = 0;
+};

@@ -1,0 +1,333 @@
+#include "app/gui/AppStartup.h"
+
+#include "app/AppContext.h"
+#include "app/CommandLineArchive.h"
+#include "app/InstanceLockFolder.h"
+#include "app/ProgramInfo.h"
+#include "app/SystemAdvisor.h"
+#include "app/gui/SplashScreen.h"
+#include "app/gui/WxLogForwarder.h"
+#include "coordinates/SpindleMapping.h"
+#include "driver/KestInternal.h"
+#include "foundation/Folders.h"
+#include "foundation/LogMessage.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/MachineTimer.h"
+#include "parameters/Parameters.h"
+#include "parameters/TableFiles.h"
+#include "users/UserManagement.h"
+#include "users/gui/WxUserPrompt.h"
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/snglinst.h>
+#include <wx/utils.h>
+
+#include <filesystem>
+#include <thread>
+#include <time.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void Log(const char* text)
+{
+    LogMessage(LogAlways | LogMessageLevel, "%s", text);
+}
+
+} // namespace
+
+AppStartup::AppStartup(AppContext& context, Options options)
+    : m_context(context), m_options(std::move(options)),
+      m_home(m_options.homeFolder.empty() ? Utils::GetResourceFolder() : m_options.homeFolder),
+      m_language(std::make_unique<LanguageLoader>((fs::path(m_home) / "lang").string()))
+{
+    Build();
+}
+
+AppStartup::~AppStartup()
+{
+    Shutdown();
+    CloseSplash();
+    if (m_userPrompt)
+        m_context.Users().SetPrompt(nullptr);
+}
+
+void AppStartup::Provide(const std::string& service, Service action)
+{
+    m_services[service] = std::move(action);
+}
+
+void AppStartup::RunService(const std::string& name)
+{
+    auto it = m_services.find(name);
+    if (it == m_services.end() || !it->second) {
+        LogMessage(LogAlways | LogMessageLevel, "start-up service skipped, not provided: %s", name.c_str());
+        return;
+    }
+    it->second();
+}
+
+void AppStartup::Build()
+{
+    auto step = [this](const char* name, std::function<void()> action) {
+        m_sequence.Add(name, [action] {
+            action();
+            return true;
+        });
+    };
+    m_sequence.Add("single instance", [this] { return CheckSingleInstance(); });
+    step("packet driver", [this] { CheckPacketDriver(); });
+    step("load measurement",
+         [this] { m_load = std::make_unique<CpuLoadMeter>(m_options.clocks ? *m_options.clocks : m_systemClocks); });
+    step("keep awake", [this] { m_awake.Acquire(ProgramInfo::Name, "machine control running"); });
+    step("image handlers", [] { wxInitAllImageHandlers(); });
+    m_sequence.Add("log file", [this] { return OpenLog(); });
+    step("parameter files", [this] { LoadParameterFiles(); });
+    step("command-line archive", [this] { ReadArgument(); });
+    step("general settings", [this] {
+        if (m_filesPresent)
+            m_context.Settings().Load(ParameterTableFile, true);
+    });
+    step("splash screen", [this] { ShowSplash(); });
+    step(HotkeyTable, [this] { RunService(HotkeyTable); });
+    step("stored data", [this] { LoadStoredData(); });
+    step("language", [this] { ChooseLanguage(); });
+    step("startup done", [] {
+        Log("Dodizor2App::OnInit()");
+        Parameters::SetStartupDone();
+    });
+    step("main window", [this] { OpenMainWindow(); });
+    step(InitMachine, [this] {
+        Log("InitMachine()");
+        RunService(InitMachine);
+        Log("Init() ok");
+    });
+    step("timer resolution", [this] { LogTimerResolution(); });
+    step(EnableDrawing, [this] { RunService(EnableDrawing); });
+    step("load warning", [this] { WarnAboutLoad(); });
+    step("login", [this] { Login(); });
+    step("PC advice", [this] { StartAdvisor(); });
+}
+
+bool AppStartup::Run()
+{
+    m_startupComplete = m_sequence.Run();
+    return m_startupComplete;
+}
+
+void AppStartup::RunIfProvided(const std::string& name)
+{
+    auto it = m_services.find(name);
+    if (it != m_services.end() && it->second)
+        it->second();
+}
+
+void AppStartup::Idle()
+{
+    if (m_frame == nullptr || !m_startupComplete)
+        return;
+    // Set before the checks run: a dialog they open runs a nested loop.
+    if (!m_postStartDone && (!m_rendered || m_rendered())) {
+        m_postStartDone = true;
+        RunService(PostStartChecks);
+    }
+    if (m_postStartDone)
+        RunIfProvided(HotFolderLoad);
+}
+
+void AppStartup::EventLoopEntered()
+{
+    if (m_frame != nullptr)
+        RunIfProvided(FileWatcher);
+}
+
+bool AppStartup::CheckSingleInstance()
+{
+    const std::string folder = InstanceLockFolder();
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    m_instance = std::make_unique<wxSingleInstanceChecker>();
+    if (!m_instance->Create(wxString::Format("%s-%s", ProgramInfo::Name, wxGetUserId()), wxString::FromUTF8(folder)))
+        return true; // no lock possible: better two instances than none
+    if (!m_instance->IsAnotherRunning())
+        return true;
+    const wxString text = wxString::Format(_("%s is already running"), ProgramInfo::Name);
+    std::fprintf(stderr, "%s\n", text.utf8_str().data());
+    wxMessageBox(text, ProgramInfo::Name, wxOK | wxICON_ERROR | wxCENTRE);
+    m_instance.reset();
+    return false;
+}
+
+void AppStartup::CheckPacketDriver()
+{
+    std::string message;
+    if (CheckDriverService(&message))
+        return;
+    // Without raw network access only the simulation back-end can run.
+    LogMessage(LogAlways | LogWarning, "packet driver: %s", message.c_str());
+    wxMessageBox(wxString::FromUTF8(message), _("Network access"), wxOK | wxICON_WARNING | wxCENTRE);
+}
+
+bool AppStartup::OpenLog()
+{
+    const std::string data = Utils::GetUserDataFolder();
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    if (::chdir(m_home.c_str()) != 0)
+        LogMessage(LogAlways | LogWarning, "cannot enter the home folder %s", m_home.c_str());
+    if (m_logFile.Open(data + "/log.txt")) {
+        m_previousSink = LogSink::Install(&m_logFile);
+        m_logOpen = true;
+    }
+    m_previousWxLog = wxLog::SetActiveTarget(new WxLogForwarder);
+    Log("start of log");
+    LogMessage(LogAlways | LogMessageLevel, "home directory: %s", m_home.c_str());
+    return true;
+}
+
+void AppStartup::Shutdown()
+{
+    if (m_advisor.joinable())
+        m_advisor.join();
+    if (!m_logOpen && m_previousWxLog == nullptr)
+        return;
+    wxLog::FlushActive();
+    Log("end of log");
+    delete wxLog::SetActiveTarget(m_previousWxLog);
+    m_previousWxLog = nullptr;
+    if (m_logOpen) {
+        LogSink::Install(m_previousSink);
+        m_logFile.Close();
+        m_logOpen = false;
+    }
+}
+
+void AppStartup::LoadParameterFiles()
+{
+    Log("load parameter files");
+    m_filesPresent = Parameters::OpenParameterFiles();
+}
+
+void AppStartup::ReadArgument()
+{
+    CommandLineArchive archive(m_options.argument);
+    if (!archive.Given())
+        return;
+    if (!archive.Check()) {
+        wxMessageBox(wxString::Format(_("Program was called with invalid argument: %s\nParameters will default to "
+                                        "previous settings."),
+                                      wxString::FromUTF8(archive.Path())),
+                     _("Message"), wxOK | wxCENTRE);
+        return;
+    }
+    m_archive = archive.Path();
+    RunService(StartupConfig);
+    m_filesPresent = true;
+}
+
+void AppStartup::ShowSplash()
+{
+    Log("show splash screen");
+    const wxString picture = wxString::FromUTF8((fs::path(m_home) / "stl" / "banner.png").string());
+    wxBitmap bitmap;
+    if (wxFileExists(picture) && bitmap.LoadFile(picture, wxBITMAP_TYPE_PNG) && bitmap.IsOk())
+        m_splash = new SplashScreen(m_splashOpen, bitmap);
+    wxYield();
+}
+
+void AppStartup::CloseSplash()
+{
+    if (!m_splashOpen) {
+        m_splash = nullptr;
+        return;
+    }
+    if (m_splash != nullptr) {
+        m_splash->Destroy();
+        m_splash = nullptr;
+        m_splashOpen = false;
+    }
+}
+
+void AppStartup::LoadStoredData()
+{
+    if (!m_filesPresent)
+        return;
+    SpindleMapping::ReadAll(SpindleMappingFile);
+    m_context.Tools().Load(ToolTableFile);
+    m_context.Gui().Load(GuiSettingsFile);
+    RunService(LogicArray);
+    RunService(ModbusTable);
+}
+
+void AppStartup::ChooseLanguage()
+{
+    GeneralSettings settings = *m_context.Settings().Current()->general;
+    if (m_filesPresent && !settings.Language.empty() && m_language->Load(settings.Language))
+        return;
+    CloseSplash();
+    const wxString caption = wxString::Format(_("%s translation"), ProgramInfo::Name);
+    if (m_language->Choose(nullptr, caption.utf8_string(), settings.Language))
+        m_context.Settings().ApplyGeneralSettings(settings, ParameterTableFile);
+    if (!m_filesPresent) {
+        m_firstStart = true;
+        RunService(FirstStart);
+        // A new machine starts its maintenance interval today.
+        MachineTimer timer;
+        timer.Tick(false);
+        timer.ClearMaintenance();
+    }
+}
+
+void AppStartup::OpenMainWindow()
+{
+    m_frame = new Dodizor2Frame(nullptr);
+    m_frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == m_frame)
+            m_frame = nullptr;
+        event.Skip();
+    });
+    m_frame->Show();
+    wxTheApp->SetTopWindow(m_frame);
+}
+
+void AppStartup::LogTimerResolution()
+{
+    // Linux timers need no setting; the resolution is logged for support.
+    timespec res{};
+    if (clock_getres(CLOCK_MONOTONIC, &res) == 0)
+        LogMessage(LogAlways | LogMessageLevel, "monotonic clock resolution: %.3f us",
+                   static_cast<double>(res.tv_sec) * 1e6 + static_cast<double>(res.tv_nsec) / 1e3);
+}
+
+void AppStartup::WarnAboutLoad()
+{
+    const double load = m_load->ReadPercent();
+    if (!CpuLoadMeter::NeedsWarning(load))
+        return;
+    wxMessageBox(wxString::Format(_("Warning!\nact. CPU-core load is: %0.f percent\nPlease be sure that you do not run "
+                                    "programs in the background!"),
+                                  load),
+                 _("Message"), wxOK | wxCENTRE);
+}
+
+void AppStartup::Login()
+{
+    m_userPrompt = std::make_unique<WxUserPrompt>(m_frame);
+    UserManagement& users = m_context.Users();
+    users.SetPrompt(m_userPrompt.get());
+    users.Open(Utils::GetConfigFolder());
+    users.LoginAtStartup();
+}
+
+void AppStartup::StartAdvisor()
+{
+    // Reads sysfs and /proc only; off the GUI thread so a slow file system
+    // cannot hold up the window.
+    m_advisor = std::thread([] { SystemAdvisor("/sys", SystemAdvisor::ReadFacts()).Advise(); });
+}

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/CpuLoadMeter.h"
+#include "app/KeyFilter.h"
+#include "app/StartupSequence.h"
+#include "app/SystemCpuClocks.h"
+#include "app/gui/LanguageLoader.h"
+#include "app/gui/SleepInhibitor.h"
+#include "foundation/LogFile.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+class AppContext;
+class Dodizor2Frame;
+class LogSink;
+class SplashScreen;
+class WxUserPrompt;
+class wxLog;
+class wxSingleInstanceChecker;
+
+// The program's start, step by step in a fixed, logged order: one instance
+// per user, the log file, the parameter files, the splash, the language,
+// the first-start set-up, the main window and the login. The application
+// runs it from OnInit; tests run it in-process.
+//
+// Other areas hook in two ways: Provide fills one of the named services the
+// start calls at its place (a first-start set-up, the machine
+// initialisation, ...), and Sequence() takes whole steps of their own next
+// to a named one. A service nobody provided is logged as skipped.
+class AppStartup {
+public:
+    using Service = std::function<void()>;
+
+    // Services the start calls; see where in Build().
+    static constexpr const char* HotkeyTable = "hot-key table";
+    static constexpr const char* LogicArray = "logic array";
+    static constexpr const char* ModbusTable = "Modbus table";
+    static constexpr const char* StartupConfig = "ApplyStartupConfig";    // ArchivePath() holds the file
+    static constexpr const char* FirstStart = "LoadPredefinedParameters"; // first start only
+    static constexpr const char* InitMachine = "InitMachine";
+    static constexpr const char* EnableDrawing = "EnableDrawing";
+    // Called once the loop runs: the post-start checks once, on the first
+    // idle after the view has drawn; then the hot-folder load on every idle;
+    // the file watcher on every event loop entered while the window lives.
+    static constexpr const char* PostStartChecks = "PostStartChecks";
+    static constexpr const char* HotFolderLoad = "LoadHotFolderFile";
+    static constexpr const char* FileWatcher = "StartFileWatcher";
+
+    struct Options {
+        std::string homeFolder;      // empty: the program's resource folder
+        std::string argument;        // the command line's first parameter
+        CpuClocks* clocks = nullptr; // null: this process's clocks
+    };
+
+    AppStartup(AppContext& context, Options options);
+    ~AppStartup();
+    AppStartup(const AppStartup&) = delete;
+    AppStartup& operator=(const AppStartup&) = delete;
+
+    void Provide(const std::string& service, Service action);
+    StartupSequence& Sequence() { return m_sequence; }
+
+    // False when the program must end (another instance runs).
+    bool Run();
+    // Logs "end of log" and hands the log back; safe to call twice.
+    void Shutdown();
+
+    // Whether the tool-path view has drawn its first picture; without a
+    // probe the start counts as drawn.
+    void SetRenderedProbe(std::function<bool()> probe) { m_rendered = std::move(probe); }
+    // The application's idle and event-loop-entered handling.
+    void Idle();
+    void EventLoopEntered();
+    bool PostStartDone() const { return m_postStartDone; }
+
+    // Closes the splash if it is still there; any time, any number of times.
+    void CloseSplash();
+    SplashScreen* Splash() const { return m_splashOpen ? m_splash : nullptr; }
+
+    Dodizor2Frame* Frame() const { return m_frame; }
+    bool FirstStartRan() const { return m_firstStart; }
+    const std::string& ArchivePath() const { return m_archive; }
+    const std::string& HomeFolder() const { return m_home; }
+    LanguageLoader& Language() { return *m_language; }
+    KeyFilter& Keys() { return m_keys; }
+
+private:
+    void Build();
+    void RunService(const std::string& name);
+    void RunIfProvided(const std::string& name);
+    bool CheckSingleInstance();
+    void CheckPacketDriver();
+    bool OpenLog();
+    void LoadParameterFiles();
+    void ReadArgument();
+    void ShowSplash();
+    void LoadStoredData();
+    void ChooseLanguage();
+    void OpenMainWindow();
+    void WarnAboutLoad();
+    void Login();
+    void LogTimerResolution();
+    void StartAdvisor();
+
+    AppContext& m_context;
+    Options m_options;
+    std::string m_home;
+    StartupSequence m_sequence;
+    std::map<std::string, Service> m_services;
+    SystemCpuClocks m_systemClocks;
+    std::unique_ptr<CpuLoadMeter> m_load;
+    SleepInhibitor m_awake;
+    std::unique_ptr<wxSingleInstanceChecker> m_instance;
+    LogFile m_logFile;
+    LogSink* m_previousSink = nullptr;
+    wxLog* m_previousWxLog = nullptr;
+    bool m_logOpen = false;
+    bool m_filesPresent = false;
+    bool m_firstStart = false;
+    std::string m_archive;
+    SplashScreen* m_splash = nullptr;
+    bool m_splashOpen = false;
+    std::unique_ptr<LanguageLoader> m_language;
+    KeyFilter m_keys;
+    Dodizor2Frame* m_frame = nullptr; // null again once the window is destroyed
+    std::function<bool()> m_rendered;
+    bool m_startupComplete = false;
+    bool m_postStartDone = false;
+    std::unique_ptr<WxUserPrompt> m_userPrompt;
+    std::thread m_advisor;
+};

@@ -1,0 +1,92 @@
+#include "app/gui/LanguageLoader.h"
+
+#include "foundation/LogMessage.h"
+
+#include <wx/choicdlg.h>
+#include <wx/translation.h>
+
+#include <utility>
+
+namespace {
+
+// The translations take any language code; ours names the catalog file.
+constexpr const char* kLanguageTag = "x-dodizor2";
+
+// Finds "<folder>/<domain>.mo": the catalog's file name is the language.
+class LanguageFolderLoader : public wxTranslationsLoader {
+public:
+    explicit LanguageFolderLoader(LanguageCatalogs& catalogs) : m_catalogs(catalogs) {}
+    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override
+    {
+        m_catalogs.AnnounceSearchPath();
+        const std::string path = m_catalogs.CatalogPath(domain.utf8_string());
+        if (!wxFileExists(wxString::FromUTF8(path)))
+            return nullptr;
+        return wxMsgCatalog::CreateFromFile(wxString::FromUTF8(path), domain);
+    }
+    wxArrayString GetAvailableTranslations(const wxString&) const override
+    {
+        wxArrayString tags;
+        tags.push_back(kLanguageTag);
+        return tags;
+    }
+
+private:
+    LanguageCatalogs& m_catalogs;
+};
+
+} // namespace
+
+LanguageLoader::LanguageLoader(std::string languageFolder) : m_catalogs(std::move(languageFolder))
+{
+    TextCatalog::SetActive(this);
+}
+
+LanguageLoader::~LanguageLoader()
+{
+    TextCatalog::SetActive(nullptr);
+    wxTranslations::Set(nullptr);
+}
+
+bool LanguageLoader::Load(const std::string& language)
+{
+    wxTranslations::Set(nullptr);
+    if (!m_catalogs.NeedsCatalog(language))
+        return true;
+    auto* translations = new wxTranslations;
+    translations->SetLoader(new LanguageFolderLoader(m_catalogs));
+    translations->SetLanguage(kLanguageTag);
+    if (!translations->AddCatalog(wxString::FromUTF8(language))) {
+        delete translations;
+        return false;
+    }
+    wxTranslations::Set(translations);
+    LogMessage(LogAlways | LogVerbose, "language catalog loaded: %s.mo", language.c_str());
+    return true;
+}
+
+bool LanguageLoader::Choose(wxWindow* parent, const std::string& caption, std::string& language)
+{
+    m_catalogs.AnnounceSearchPath();
+    const LanguageCatalogs::Choices choices = m_catalogs.ListChoices();
+    wxArrayString names;
+    for (const std::string& n : choices.names)
+        names.push_back(wxString::FromUTF8(n));
+    wxSingleChoiceDialog dialog(parent, _("Please choose a language:"), wxString::FromUTF8(caption), names);
+    const int preselect = LanguageCatalogs::Preselection(choices, language);
+    if (preselect >= 0)
+        dialog.SetSelection(preselect);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    language = LanguageCatalogs::Chosen(choices, dialog.GetSelection(), language);
+    return Load(language);
+}
+
+std::string LanguageLoader::Lookup(const std::string& english) const
+{
+    wxTranslations* translations = wxTranslations::Get();
+    if (translations == nullptr)
+        return std::string();
+    const wxString* text = translations->GetTranslatedString(wxString::FromUTF8(english));
+    return text ? text->utf8_string() : std::string();
+}

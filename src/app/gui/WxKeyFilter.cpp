@@ -1,0 +1,24 @@
+#include "app/gui/WxKeyFilter.h"
+
+#include <wx/app.h>
+#include <wx/event.h>
+#include <wx/textctrl.h>
+#include <wx/window.h>
+
+static_assert(WXK_ESCAPE == KeyFilter::KeyEscape && WXK_F1 == KeyFilter::KeyF1 && WXK_F24 == KeyFilter::KeyF24,
+              "the key filter counts in the toolkit's key codes");
+
+int WxKeyFilter::Filter(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type != wxEVT_CHAR_HOOK && type != wxEVT_KEY_UP)
+        return wxApp::Event_Skip;
+    auto* key = dynamic_cast<wxKeyEvent*>(&event);
+    if (key == nullptr)
+        return wxApp::Event_Skip;
+    const bool inText = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr;
+    const auto transition = type == wxEVT_CHAR_HOOK ? HotkeyTarget::Transition::Down : HotkeyTarget::Transition::Up;
+    return m_filter.Filter({transition, key->GetKeyCode(), inText}) == KeyFilter::Verdict::Handled
+               ? wxApp::Event_Processed
+               : wxApp::Event_Skip;
+}

@@ -1,0 +1,393 @@
+// The start run in-process on private XDG and home folders.
+
+#include "app/gui/AppStartup.h"
+#include "app/AppContext.h"
+#include "app/CpuClocks.h"
+#include "app/ProgramInfo.h"
+#include "app/gui/SplashScreen.h"
+#include "driver/KestInternal.h"
+#include "foundation/LogMessage.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "support/SavedEnvironment.h"
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/choicdlg.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Index of the first line at or after `from` that contains text, or -1.
+int FindFrom(const std::vector<std::string>& lines, const std::string& text, int from = 0)
+{
+    for (size_t i = static_cast<size_t>(std::max(from, 0)); i < lines.size(); ++i)
+        if (lines[i].find(text) != std::string::npos)
+            return static_cast<int>(i);
+    return -1;
+}
+
+class AppStartupTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_cwd = fs::current_path();
+        ASSERT_TRUE(m_root.Create("dz_start_"));
+        setenv("XDG_CONFIG_HOME", (Root() / "config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (Root() / "data").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", (Root() / "run").c_str(), 1);
+        fs::create_directories(Root() / "home/stl");
+        fs::create_directories(Root() / "config/dodizor2");
+        wxImage banner(120, 60);
+        banner.SetRGB(wxRect(0, 0, 120, 60), 200, 30, 30);
+        ASSERT_TRUE(banner.SaveFile((Root() / "home/stl/banner.png").string(), wxBITMAP_TYPE_PNG));
+    }
+
+    // The start enters the home folder; the next test needs a folder that exists.
+    void TearDown() override
+    {
+        if (!m_cwd.empty())
+            fs::current_path(m_cwd);
+        GuiTest::TearDown();
+    }
+
+    fs::path Root() const { return m_root.Path(); }
+    std::string LogPath() const { return (Root() / "data/dodizor2/log.txt").string(); }
+
+    AppStartup::Options Options(const std::string& argument = "")
+    {
+        AppStartup::Options options;
+        options.homeFolder = (Root() / "home").string();
+        options.argument = argument;
+        return options;
+    }
+
+    // Without raw network access the start tells the operator once.
+    void ExpectDriverNotice()
+    {
+        if (!CheckDriverService(nullptr))
+            Dialogs().Answer("Network access", wxID_OK);
+    }
+
+    // Lets the start run to its end and closes what it opened.
+    void RunAndClose(AppStartup& startup)
+    {
+        ASSERT_TRUE(startup.Run());
+        ASSERT_NE(startup.Frame(), nullptr);
+        EXPECT_TRUE(startup.Frame()->IsShown());
+        startup.CloseSplash();
+        startup.Frame()->Destroy();
+        startup.Shutdown();
+        FlushGui();
+    }
+
+    // A language dialog answered with OK on what it preselected; notes
+    // whether the splash had gone by then.
+    void ExpectLanguageDialog(AppStartup& startup, bool* splashGone, const std::string& screenshot = "")
+    {
+        Dialogs().Expect(std::string(ProgramInfo::Name) + " translation",
+                         [&startup, splashGone, screenshot](wxDialog& d) {
+                             if (splashGone)
+                                 *splashGone = startup.Splash() == nullptr;
+                             if (!screenshot.empty()) {
+                                 const wxImage shot = SaveScreenshot(&d, screenshot);
+                                 EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())));
+                             }
+                             GuiAct::Press(d, wxID_OK);
+                         });
+    }
+
+    SavedEnvironment m_env{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
+
+private:
+    TempFolder m_root;
+    fs::path m_cwd;
+};
+
+TEST_F(AppStartupTest, FirstStartLogsInOrderAsksForTheLanguageAfterTheSplashThenRunsTheFirstStartStep)
+{
+    std::vector<std::string> order;
+    {
+        AppContext& context = Context();
+        AppStartup startup(context, Options());
+        startup.Provide(AppStartup::FirstStart, [&] { order.push_back("first start"); });
+        startup.Provide(AppStartup::InitMachine, [&] { order.push_back("init machine"); });
+        bool splashGone = false;
+        ExpectDriverNotice();
+        ExpectLanguageDialog(startup, &splashGone, "app_language_first_start");
+        RunAndClose(startup);
+        EXPECT_TRUE(splashGone);
+        EXPECT_TRUE(startup.FirstStartRan());
+        // With no catalogs the answer is "English", and it is kept.
+        EXPECT_EQ(context.Settings().Current()->general->Language, "English");
+    }
+    // The maintenance interval of the new machine starts now.
+    const std::vector<std::string> storage = ReadLines((Root() / "config/dodizor2/storage.txt").string());
+    EXPECT_NE(FindFrom(storage, "LastMaintAbsTime="), -1);
+    EXPECT_EQ(order, (std::vector<std::string>{"first start", "init machine"}));
+
+    const std::vector<std::string> lines = ReadLines(LogPath());
+    int at = 0;
+    for (const char* text : {"start of log", "home directory: ", "load parameter files", "show splash screen",
+                             "Dodizor2App::OnInit()", "InitMachine()", "Init() ok", "end of log"}) {
+        const int found = FindFrom(lines, text, at);
+        EXPECT_GE(found, at) << "\"" << text << "\" missing or out of order";
+        at = found;
+    }
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("end of log"), std::string::npos);
+    EXPECT_NE(FindFrom(lines, "home directory: " + (Root() / "home").string()), -1);
+    EXPECT_NE(FindFrom(lines, "start-up service skipped, not provided: " + std::string(AppStartup::EnableDrawing)), -1);
+
+    // The next start finds everything: no language question, no first-start step.
+    order.clear();
+    {
+        AppContext& context = Context();
+        AppStartup startup(context, Options());
+        startup.Provide(AppStartup::FirstStart, [&] { order.push_back("first start"); });
+        ExpectDriverNotice();
+        RunAndClose(startup);
+        EXPECT_FALSE(startup.FirstStartRan());
+    }
+    EXPECT_TRUE(order.empty());
+}
+
+TEST_F(AppStartupTest, ExistingArchiveIsAppliedAfterTheParameterFilesAndSkipsTheFirstStart)
+{
+    struct Case {
+        const char* what;
+        bool folder;
+    };
+    for (Case c : {Case{"file", false}, Case{"folder", true}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path archive = Root() / (c.folder ? "archive_folder" : "machine.ini");
+        if (c.folder)
+            fs::create_directories(archive);
+        else
+            std::ofstream(archive) << "[ParameterTable]\nLanguage=English\n";
+        fs::remove_all(Root() / "config/dodizor2");
+        fs::remove_all(Root() / "data");
+
+        std::vector<std::string> applied;
+        AppContext& context = Context();
+        AppStartup startup(context, Options(archive.string()));
+        startup.Provide(AppStartup::StartupConfig, [&] { applied.push_back(startup.ArchivePath()); });
+        startup.Provide(AppStartup::FirstStart, [&] { applied.push_back("first start"); });
+        ExpectDriverNotice();
+        ExpectLanguageDialog(startup, nullptr);
+        RunAndClose(startup);
+        EXPECT_EQ(applied, std::vector<std::string>{archive.string()});
+        EXPECT_FALSE(startup.FirstStartRan());
+
+        const std::vector<std::string> lines = ReadLines(LogPath());
+        const int parameters = FindFrom(lines, "load parameter files");
+        const int argument = FindFrom(lines, "argument: " + archive.string());
+        ASSERT_NE(parameters, -1);
+        EXPECT_GT(argument, parameters);
+        EXPECT_LT(argument, FindFrom(lines, "show splash screen"));
+    }
+}
+
+TEST_F(AppStartupTest, MissingArchiveIsReportedAsTypedAndTheStartGoesOn)
+{
+    const std::string typed = (Root() / "Machine.INI").string();
+    AppContext& context = Context();
+    AppStartup startup(context, Options(typed));
+    bool applied = false;
+    startup.Provide(AppStartup::StartupConfig, [&] { applied = true; });
+    ExpectDriverNotice();
+    std::string shown;
+    Dialogs().Answer("Message", wxID_OK, [&](wxDialog& d) {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
+            shown = box->GetMessage().utf8_string();
+    });
+    ExpectLanguageDialog(startup, nullptr);
+    RunAndClose(startup);
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(shown,
+              "Program was called with invalid argument: " + typed + "\nParameters will default to previous settings.");
+    EXPECT_TRUE(startup.FirstStartRan());
+}
+
+TEST_F(AppStartupTest, WithoutBannerNoSplashIsShownAndClosingDoesNothing)
+{
+    fs::remove(Root() / "home/stl/banner.png");
+    AppContext& context = Context();
+    AppStartup startup(context, Options());
+    ExpectDriverNotice();
+    ExpectLanguageDialog(startup, nullptr);
+    startup.Sequence().InsertAfter("splash screen", "look at splash", [&] {
+        EXPECT_EQ(startup.Splash(), nullptr);
+        return true;
+    });
+    RunAndClose(startup);
+    startup.CloseSplash();
+    EXPECT_EQ(startup.Splash(), nullptr);
+}
+
+TEST_F(AppStartupTest, SplashStandsUntilClosedAndAClickedAwaySplashIsNotDestroyedTwice)
+{
+    AppContext& context = Context();
+    AppStartup startup(context, Options());
+    ExpectDriverNotice();
+    ExpectLanguageDialog(startup, nullptr);
+    bool seen = false;
+    startup.Sequence().InsertAfter("splash screen", "look at splash", [&] {
+        SplashScreen* splash = startup.Splash();
+        EXPECT_NE(splash, nullptr);
+        if (splash == nullptr)
+            return true;
+        seen = true;
+        FlushGui(splash);
+        const wxImage shot = SaveScreenshot(splash, "app_splash");
+        const wxRect all(0, 0, shot.GetWidth(), shot.GetHeight());
+        EXPECT_GT(ShareNear(shot, all, wxColour(200, 30, 30)), 0.8);
+        // The operator clicks it away: the window closes itself.
+        splash->Close();
+        FlushGui();
+        EXPECT_EQ(startup.Splash(), nullptr);
+        startup.CloseSplash();
+        startup.CloseSplash();
+        return true;
+    });
+    RunAndClose(startup);
+    EXPECT_TRUE(seen);
+}
+
+// Clocks that show the start as having used a set share of four cores.
+class StartLoadClocks : public CpuClocks {
+public:
+    explicit StartLoadClocks(double percent) : m_percent(percent) {}
+    // Each reading moves on by one second of wall time.
+    int64_t MonotonicNanos() override { return m_wall += 1'000'000'000; }
+    int64_t ProcessCpuNanos() override
+    {
+        m_cpu += static_cast<int64_t>(m_percent / 100.0 * 4 * 1e9 + 0.5);
+        return m_cpu;
+    }
+    int OnlineProcessors() override { return 4; }
+
+private:
+    double m_percent;
+    int64_t m_wall = 0;
+    int64_t m_cpu = 0;
+};
+
+TEST_F(AppStartupTest, LoadWarningOnlyAboveTheThreshold)
+{
+    struct Case {
+        double percent;
+        bool box;
+    };
+    for (Case c : {Case{25.0, false}, Case{45.0, false}, Case{45.1, true}}) {
+        SCOPED_TRACE(c.percent);
+        fs::remove_all(Root() / "config/dodizor2");
+        StartLoadClocks clocks(c.percent);
+        AppContext& context = Context();
+        AppStartup::Options options = Options();
+        options.clocks = &clocks;
+        AppStartup startup(context, options);
+        ExpectDriverNotice();
+        ExpectLanguageDialog(startup, nullptr);
+        std::string shown;
+        if (c.box) {
+            Dialogs().Answer("Message", wxID_OK, [&](wxDialog& d) {
+                if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
+                    shown = box->GetMessage().utf8_string();
+            });
+        }
+        RunAndClose(startup);
+        EXPECT_EQ(shown.find("act. CPU-core load is: 45 percent") != std::string::npos, c.box) << shown;
+    }
+}
+
+TEST_F(AppStartupTest, LinesFromOtherThreadsReachTheLogBeforeItsEnd)
+{
+    AppContext& context = Context();
+    AppStartup startup(context, Options());
+    ExpectDriverNotice();
+    ExpectLanguageDialog(startup, nullptr);
+    ASSERT_TRUE(startup.Run());
+    std::thread([] {
+        LogMessage(LogAlways | LogMessageLevel, "line from a worker");
+        wxLogMessage("toolkit line from a worker");
+    }).join();
+    // The program's own lines are in the file at once, without the event loop.
+    EXPECT_NE(FindFrom(ReadLines(LogPath()), "line from a worker"), -1);
+
+    startup.CloseSplash();
+    startup.Frame()->Destroy();
+    startup.Shutdown();
+    const std::vector<std::string> lines = ReadLines(LogPath());
+    const int toolkit = FindFrom(lines, "toolkit line from a worker");
+    EXPECT_NE(toolkit, -1);
+    EXPECT_LT(toolkit, FindFrom(lines, "end of log"));
+    FlushGui();
+}
+
+TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolderOnEveryIdle)
+{
+    AppContext& context = Context();
+    AppStartup startup(context, Options());
+    bool drawn = false;
+    int checks = 0, hotFolder = 0, watcher = 0;
+    startup.SetRenderedProbe([&] { return drawn; });
+    startup.Provide(AppStartup::PostStartChecks, [&] {
+        ++checks;
+        EXPECT_EQ(hotFolder, 0);
+    });
+    startup.Provide(AppStartup::HotFolderLoad, [&] { ++hotFolder; });
+    startup.Provide(AppStartup::FileWatcher, [&] { ++watcher; });
+    startup.Idle(); // before the start: nothing
+    ExpectDriverNotice();
+    ExpectLanguageDialog(startup, nullptr);
+    ASSERT_TRUE(startup.Run());
+
+    startup.Idle();
+    startup.Idle();
+    EXPECT_EQ(checks, 0);
+    EXPECT_FALSE(startup.PostStartDone());
+    drawn = true;
+    startup.Idle();
+    startup.Idle();
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(hotFolder, 2);
+
+    startup.EventLoopEntered();
+    EXPECT_EQ(watcher, 1);
+    startup.CloseSplash();
+    startup.Frame()->Destroy();
+    FlushGui();
+    EXPECT_EQ(startup.Frame(), nullptr);
+    startup.EventLoopEntered();
+    startup.Idle();
+    EXPECT_EQ(watcher, 1);
+    EXPECT_EQ(hotFolder, 2);
+    startup.Shutdown();
+}
+
+} // namespace

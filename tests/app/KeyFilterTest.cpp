@@ -1,0 +1,83 @@
+#include "app/KeyFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using T = HotkeyTarget::Transition;
+using V = KeyFilter::Verdict;
+
+// Records what reaches the hot keys; takes only the keys it is told to.
+class RecordingHotkeys : public HotkeyTarget {
+public:
+    bool IsEnabled() const override { return enabled; }
+    bool Dispatch(Transition transition, int keyCode) override
+    {
+        seen.push_back(std::string(transition == T::Down ? "down " : "up ") + std::to_string(keyCode));
+        return keyCode == taken;
+    }
+    bool enabled = true;
+    int taken = KeyFilter::KeyF1 + 4;
+    std::vector<std::string> seen;
+};
+
+constexpr int F5 = KeyFilter::KeyF1 + 4;
+
+TEST(KeyFilter, HeldKeyGivesOnePressAndOneRelease)
+{
+    RecordingHotkeys hotkeys;
+    KeyFilter filter;
+    filter.SetTarget(&hotkeys);
+    EXPECT_EQ(filter.Filter({T::Down, F5, false}), V::Handled);
+    for (int repeat = 0; repeat < 5; ++repeat)
+        EXPECT_EQ(filter.Filter({T::Down, F5, false}), V::Handled);
+    EXPECT_EQ(filter.Filter({T::Up, F5, false}), V::Handled);
+    // Pressed again after the release: dispatched again.
+    EXPECT_EQ(filter.Filter({T::Down, F5, false}), V::Handled);
+    EXPECT_EQ(hotkeys.seen, (std::vector<std::string>{"down 344", "up 344", "down 344"}));
+}
+
+TEST(KeyFilter, UnusedKeyPassesOnceAndItsRepeatsAreSwallowed)
+{
+    RecordingHotkeys hotkeys;
+    KeyFilter filter;
+    filter.SetTarget(&hotkeys);
+    const int arrowDown = 317;
+    EXPECT_EQ(filter.Filter({T::Down, arrowDown, false}), V::PassOn);
+    EXPECT_EQ(filter.Filter({T::Down, arrowDown, false}), V::Handled);
+    EXPECT_EQ(hotkeys.seen.size(), 1u);
+}
+
+TEST(KeyFilter, TextControlKeepsTextKeysButNotEscapeOrFunctionKeys)
+{
+    struct Case {
+        int code;
+        bool reachesHotkeys;
+    };
+    for (Case c : {Case{'A', false}, Case{'7', false}, Case{' ', false}, Case{KeyFilter::KeyEscape, true},
+                   Case{KeyFilter::KeyF1, true}, Case{F5, true}, Case{KeyFilter::KeyF24, true},
+                   Case{KeyFilter::KeyF24 + 1, false}}) {
+        RecordingHotkeys hotkeys;
+        KeyFilter filter;
+        filter.SetTarget(&hotkeys);
+        filter.Filter({T::Down, c.code, true});
+        EXPECT_EQ(hotkeys.seen.size(), c.reachesHotkeys ? 1u : 0u) << c.code;
+    }
+}
+
+TEST(KeyFilter, DisabledOrMissingTableLetsEveryKeyPass)
+{
+    KeyFilter filter;
+    EXPECT_EQ(filter.Filter({T::Down, F5, false}), V::PassOn);
+    RecordingHotkeys hotkeys;
+    hotkeys.enabled = false;
+    filter.SetTarget(&hotkeys);
+    EXPECT_EQ(filter.Filter({T::Down, F5, false}), V::PassOn);
+    EXPECT_EQ(filter.Filter({T::Down, F5, false}), V::PassOn);
+    EXPECT_TRUE(hotkeys.seen.empty());
+}
+
+} // namespace

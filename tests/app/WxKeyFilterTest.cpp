@@ -1,0 +1,91 @@
+#include "app/gui/WxKeyFilter.h"
+
+#include "support/gui/GuiTest.h"
+
+#include <wx/app.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class RecordingHotkeys : public HotkeyTarget {
+public:
+    bool IsEnabled() const override { return true; }
+    bool Dispatch(Transition transition, int keyCode) override
+    {
+        seen.push_back(std::string(transition == Transition::Down ? "down " : "up ") + std::to_string(keyCode));
+        return keyCode == WXK_F5;
+    }
+    std::vector<std::string> seen;
+};
+
+class WxKeyFilterTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_text = new wxTextCtrl(Panel(), wxID_ANY);
+        m_list = new wxListBox(Panel(), wxID_ANY);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_text);
+        sizer->Add(m_list);
+        Panel()->SetSizer(sizer);
+        Panel()->Layout();
+        filter.SetTarget(&hotkeys);
+    }
+
+    int Send(wxEventType type, int code, wxWindow* focus)
+    {
+        focus->SetFocus();
+        FlushGui();
+        wxKeyEvent event(type);
+        event.m_keyCode = code;
+        event.SetEventObject(focus);
+        return WxKeyFilter(filter).Filter(event);
+    }
+
+    RecordingHotkeys hotkeys;
+    KeyFilter filter;
+    wxTextCtrl* m_text = nullptr;
+    wxListBox* m_list = nullptr;
+};
+
+TEST_F(WxKeyFilterTest, HeldHotKeyIsOnePressAndOneRelease)
+{
+    EXPECT_EQ(Send(wxEVT_CHAR_HOOK, WXK_F5, m_list), wxApp::Event_Processed);
+    for (int repeat = 0; repeat < 3; ++repeat)
+        EXPECT_EQ(Send(wxEVT_CHAR_HOOK, WXK_F5, m_list), wxApp::Event_Processed);
+    EXPECT_EQ(Send(wxEVT_KEY_UP, WXK_F5, m_list), wxApp::Event_Processed);
+    EXPECT_EQ(hotkeys.seen, (std::vector<std::string>{"down 344", "up 344"}));
+}
+
+TEST_F(WxKeyFilterTest, LettersStayInTheTextControlEscapeAndFunctionKeysDoNot)
+{
+    EXPECT_EQ(Send(wxEVT_CHAR_HOOK, 'A', m_text), wxApp::Event_Skip);
+    EXPECT_EQ(Send(wxEVT_KEY_UP, 'A', m_text), wxApp::Event_Skip);
+    EXPECT_TRUE(hotkeys.seen.empty());
+    EXPECT_EQ(Send(wxEVT_CHAR_HOOK, WXK_ESCAPE, m_text), wxApp::Event_Skip);
+    EXPECT_EQ(Send(wxEVT_CHAR_HOOK, WXK_F5, m_text), wxApp::Event_Processed);
+    EXPECT_EQ(hotkeys.seen, (std::vector<std::string>{"down 27", "down 344"}));
+    // A letter outside a text control reaches the hot keys.
+    EXPECT_EQ(Send(wxEVT_CHAR_HOOK, 'A', m_list), wxApp::Event_Skip);
+    EXPECT_EQ(hotkeys.seen.back(), "down 65");
+}
+
+TEST_F(WxKeyFilterTest, OtherEventsPassUntouched)
+{
+    wxCommandEvent click(wxEVT_BUTTON);
+    EXPECT_EQ(WxKeyFilter(filter).Filter(click), wxApp::Event_Skip);
+    wxKeyEvent typed(wxEVT_CHAR);
+    typed.m_keyCode = WXK_F5;
+    EXPECT_EQ(WxKeyFilter(filter).Filter(typed), wxApp::Event_Skip);
+    EXPECT_TRUE(hotkeys.seen.empty());
+}
+
+} // namespace

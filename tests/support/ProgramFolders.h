@@ -1,0 +1,73 @@
+#pragma once
+// A private set of folders for starting the real program: its own XDG
+// folders and a seeded parameter folder (language answered), so it starts
+// straight to the main window. Removed with all it holds when it goes.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+class ProgramFolders {
+public:
+    explicit ProgramFolders(const std::string& name)
+        : m_root(std::filesystem::temp_directory_path() / ("dz_app_" + name + "_" + std::to_string(getpid())))
+    {
+        std::filesystem::remove_all(m_root);
+        const std::filesystem::path config = m_root / "config/dodizor2";
+        std::filesystem::create_directories(config);
+        std::filesystem::create_directories(m_root / "run");
+        for (const char* file :
+             {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "GuiSettings.txt", "Users.txt"})
+            std::ofstream(config / file) << "";
+        std::ofstream(config / "ParameterTable.txt") << "Language=English\r\n";
+    }
+    ~ProgramFolders() { std::filesystem::remove_all(m_root); }
+    ProgramFolders(const ProgramFolders&) = delete;
+    ProgramFolders& operator=(const ProgramFolders&) = delete;
+
+    // This process's environment with HOME and the XDG folders pointing here.
+    std::vector<std::string> Environment() const
+    {
+        static const char* const own[] = {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_RUNTIME_DIR="};
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            bool replaced = false;
+            for (const char* prefix : own)
+                replaced = replaced || entry.rfind(prefix, 0) == 0;
+            if (!replaced)
+                env.push_back(entry);
+        }
+        env.push_back("HOME=" + m_root.string());
+        env.push_back("XDG_CONFIG_HOME=" + (m_root / "config").string());
+        env.push_back("XDG_DATA_HOME=" + (m_root / "data").string());
+        env.push_back("XDG_RUNTIME_DIR=" + (m_root / "run").string());
+        return env;
+    }
+
+    // Starts the program without arguments; 0 when it could not be started.
+    pid_t Start(const std::string& exe) const
+    {
+        std::vector<std::string> env = Environment();
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+            return 0;
+        return pid;
+    }
+
+    std::filesystem::path Log() const { return m_root / "data/dodizor2/log.txt"; }
+
+private:
+    std::filesystem::path m_root;
+};
