@@ -1,0 +1,363 @@
+#include "import/HPGL_Parser.h"
+
+#include "foundation/LogMessage.h"
+#include "foundation/MathUtils.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+constexpr int ImportLog = LogImportFilter | LogDebug;
+constexpr double PlotterUnit = 0.025;
+
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Truncates towards zero; values beyond int clamp so a wild file stays defined.
+int TruncToInt(double v)
+{
+    if (!(v > std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (!(v < std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(v);
+}
+
+HPGL_Parser::Extremes EmptyExtremes()
+{
+    const double big = std::numeric_limits<double>::max();
+    return {big, big, -big, -big};
+}
+
+} // namespace
+
+HPGL_Parser::HPGL_Parser()
+{
+    Initialise();
+    m_extremes = EmptyExtremes();
+}
+
+void HPGL_Parser::Initialise()
+{
+    m_penUp = true;
+    m_breakPending = false;
+    m_widthUnit = 1;
+    m_absolute = true;
+    m_x = m_y = 0;
+    m_baseUnit = {PlotterUnit, PlotterUnit};
+    m_scaleType = 0;
+    m_p1 = m_p2 = {};
+    ClearPaths();
+}
+
+void HPGL_Parser::ClearPaths()
+{
+    m_paths.clear();
+    m_current = HpglPath{};
+}
+
+void HPGL_Parser::ResetDrawing()
+{
+    m_elementCount = 0;
+    m_pens.clear();
+    m_args.clear();
+    ClearPaths();
+    m_unsupported.clear();
+}
+
+void HPGL_Parser::ReadFile(const std::string& path)
+{
+    ResetDrawing();
+    std::ifstream in(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), std::ios::binary);
+    if (!in)
+        return;
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ReadText(text);
+}
+
+void HPGL_Parser::ReadText(std::string_view text)
+{
+    ResetDrawing();
+    m_fileSize = static_cast<std::int64_t>(text.size());
+    m_penUp = true;
+    m_extremes = EmptyExtremes();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r' && end < text.size())
+            line.remove_suffix(1);
+        ReadLine(line);
+        start = end + 1;
+    }
+    Finish();
+}
+
+void HPGL_Parser::ReadLine(std::string_view line)
+{
+    std::size_t pos = 0;
+    std::string command;
+    while (NextCommand(line, command, pos)) {
+        m_args.clear();
+        double value = 0;
+        while (NextNumber(line, value, pos))
+            m_args.push_back(value);
+        ExecuteCommand(command, m_args.size());
+    }
+}
+
+void HPGL_Parser::Finish()
+{
+    m_args.clear();
+    ExecuteCommand("PU", 0);
+    for (const auto& [command, count] : m_unsupported)
+        LogMessage(ImportLog, "HPGL_Parser:: Command not supported: %s (%lld times)", command.c_str(),
+                   static_cast<long long>(count));
+}
+
+bool HPGL_Parser::NextCommand(std::string_view line, std::string& command, std::size_t& pos)
+{
+    for (; pos + 1 < line.size(); ++pos) {
+        if (IsLetter(line[pos]) && IsLetter(line[pos + 1])) {
+            command.assign(line.substr(pos, 2));
+            pos += 2;
+            return true;
+        }
+    }
+    pos = line.size();
+    return false;
+}
+
+bool HPGL_Parser::NextNumber(std::string_view line, double& value, std::size_t& pos)
+{
+    for (; pos < line.size(); ++pos) {
+        const char c = line[pos];
+        if (IsLetter(c))
+            return false;
+        if (!IsDigit(c) && c != '-' && c != '+')
+            continue;
+        std::size_t end = pos + 1;
+        while (end < line.size() && (IsDigit(line[end]) || line[end] == '.'))
+            ++end;
+        std::string_view text = line.substr(pos, end - pos);
+        if (text.front() == '+')
+            text.remove_prefix(1);
+        value = 0;
+        // Converted as far as it is a number: "1.2.3" is 1.2, a sign alone 0.
+        double parsed = 0;
+        const auto r = std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::fixed);
+        if (r.ec == std::errc())
+            value = parsed;
+        pos = end;
+        return true;
+    }
+    return false;
+}
+
+int HPGL_Parser::FindPen(double number) const
+{
+    for (std::size_t i = 0; i < m_pens.size(); ++i)
+        if (m_pens[i].number == number)
+            return static_cast<int>(i);
+    return -1;
+}
+
+HpglPen& HPGL_Parser::PenRecord(double number)
+{
+    const int i = FindPen(number);
+    if (i >= 0)
+        return m_pens[static_cast<std::size_t>(i)];
+    HpglPen pen;
+    pen.number = TruncToInt(number);
+    m_pens.push_back(pen);
+    return m_pens.back();
+}
+
+void HPGL_Parser::EnsureDefaultPen()
+{
+    if (!m_pens.empty())
+        return;
+    HpglPen pen;
+    pen.tool = 1;
+    pen.used = true;
+    m_pens.push_back(pen);
+}
+
+void HPGL_Parser::ExecuteCommand(const std::string& command, std::size_t n)
+{
+    const auto arg = [this](std::size_t i) { return m_args[i]; };
+    if (command == "IN") {
+        Initialise();
+    } else if (command == "DF") {
+        ClearPaths();
+        m_penUp = true;
+        m_breakPending = false;
+        m_absolute = true;
+    } else if (command == "IP") {
+        if (n == 0) {
+            m_p1 = m_p2 = {};
+        } else if (n == 4) {
+            m_p1 = {arg(0), arg(1)};
+            m_p2 = {arg(2), arg(3)};
+        }
+    } else if (command == "SC") {
+        if (n == 0) {
+            m_baseUnit = {PlotterUnit, PlotterUnit};
+        } else if (n >= 4) {
+            m_scaleType = n == 4 ? 0 : TruncToInt(arg(4));
+            ComputeScaleFactors();
+        }
+    } else if (command == "VS") {
+        if (n == 2)
+            PenRecord(arg(1)).feed = arg(0);
+    } else if (command == "WU") {
+        if (n == 1 && arg(0) == 0)
+            m_widthUnit = 1;
+    } else if (command == "PW") {
+        if (n == 2)
+            PenRecord(arg(1)).width = arg(0) * m_widthUnit;
+    } else if (command == "SP") {
+        if (n == 1) {
+            m_breakPending = true;
+            if (arg(0) == 0) {
+                m_currentPen = 0;
+            } else {
+                m_currentPen = TruncToInt(arg(0));
+                PenRecord(arg(0)).used = true;
+            }
+        }
+    } else if (command == "PU") {
+        if (!m_penUp) {
+            m_breakPending = true;
+            m_penUp = true;
+            AddGeometry(0, HpglElement::Line);
+        }
+        if (n > 0)
+            AddGeometry(n, HpglElement::Line);
+    } else if (command == "PD") {
+        EnsureDefaultPen();
+        if (m_penUp) {
+            m_breakPending = true;
+            m_penUp = false;
+        }
+        if (n > 0)
+            AddGeometry(n, HpglElement::Line);
+    } else if (command == "PA" || command == "PR") {
+        m_absolute = command == "PA";
+        EnsureDefaultPen();
+        if (n > 0)
+            AddGeometry(n, HpglElement::Line);
+    } else if (command == "AA" || command == "AR") {
+        m_absolute = command == "AA";
+        EnsureDefaultPen();
+        if (n >= 3)
+            AddGeometry(n, HpglElement::Arc);
+    } else if (command != "LT") {
+        ++m_unsupported[command];
+    }
+}
+
+void HPGL_Parser::ComputeScaleFactors()
+{
+    const double xMin = m_args[0], xMax = m_args[1], yMin = m_args[2], yMax = m_args[3];
+    if (m_scaleType == 0 || m_scaleType == 1) {
+        m_scFactor = {(m_p2.x - m_p1.x) / (xMax - xMin) * PlotterUnit, (m_p2.y - m_p1.y) / (yMax - yMin) * PlotterUnit};
+    } else if (m_scaleType == 2) {
+        m_pointFactor = {xMax * PlotterUnit, yMax * PlotterUnit};
+    }
+}
+
+void HPGL_Parser::Widen(double x, double y)
+{
+    if (m_penUp)
+        return;
+    m_extremes.minX = std::min(m_extremes.minX, x);
+    m_extremes.minY = std::min(m_extremes.minY, y);
+    m_extremes.maxX = std::max(m_extremes.maxX, x);
+    m_extremes.maxY = std::max(m_extremes.maxY, y);
+}
+
+void HPGL_Parser::AddGeometry(std::size_t n, int kind)
+{
+    // A pending break only closes a path that holds something; otherwise it
+    // stays pending and closes the path this call starts.
+    if (m_breakPending && !m_current.elements.empty()) {
+        m_paths.push_back(std::move(m_current));
+        m_current = HpglPath{};
+        m_breakPending = false;
+    }
+    if (m_current.elements.empty()) {
+        m_current.pen = m_currentPen;
+        m_current.penUp = m_penUp;
+    }
+    std::size_t i = 0;
+    const auto coordinate = [&](double position) { return m_args[i++] + (m_absolute ? 0.0 : position); };
+    if (kind == HpglElement::Line) {
+        while (i + 1 < n) {
+            HpglElement e;
+            e.x = coordinate(m_x);
+            e.y = coordinate(m_y);
+            m_current.elements.push_back(e);
+            ++m_elementCount;
+            m_x = e.x;
+            m_y = e.y;
+            Widen(e.x, e.y);
+        }
+        return;
+    }
+    HpglElement e;
+    e.kind = HpglElement::Arc;
+    e.x = coordinate(m_x);
+    e.y = coordinate(m_y);
+    const double s = m_args[i];
+    e.clockwise = s < 0;
+    e.sweep = std::fabs(s);
+    double start = 0, radius = 0;
+    Utils::ToPolar(m_x - e.x, m_y - e.y, &start, &radius);
+    double dx = 0, dy = 0;
+    Utils::FromPolar(e.clockwise ? start - e.sweep : start + e.sweep, radius, &dx, &dy);
+    e.endX = e.x + dx;
+    e.endY = e.y + dy;
+    m_current.elements.push_back(e);
+    ++m_elementCount;
+    m_x = e.endX;
+    m_y = e.endY;
+    Widen(e.endX, e.endY);
+}
+
+double HPGL_Parser::ContentRatio() const
+{
+    if (m_fileSize <= 0)
+        return 0;
+    return static_cast<double>(m_elementCount * 100 / m_fileSize);
+}
+
+HPGL_Parser::Point HPGL_Parser::EffectiveUnit(bool corel, bool metric, double metricFactor) const
+{
+    Point unit = m_baseUnit;
+    if (!corel) {
+        if (m_scaleType == 1)
+            unit = m_scFactor;
+        else if (m_scaleType == 2)
+            unit = m_pointFactor;
+    }
+    if (!metric) {
+        unit.x *= metricFactor;
+        unit.y *= metricFactor;
+    }
+    return unit;
+}

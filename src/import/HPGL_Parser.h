@@ -1,0 +1,99 @@
+#pragma once
+
+#include "import/HpglPath.h"
+#include "import/HpglPen.h"
+#include "import/HpglSettings.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reads a pen-plotter file (a small HPGL subset) into pens and paths in
+// plotter units; units, offsets and feeds are applied only when a program is
+// written. Unknown commands are counted and logged once per command and read.
+class HPGL_Parser {
+public:
+    struct Extremes {
+        double minX, minY, maxX, maxY;
+        // False until an element was added with the pen down.
+        bool Valid() const { return minX <= maxX && minY <= maxY; }
+    };
+    struct Point {
+        double x = 0, y = 0;
+    };
+
+    HPGL_Parser();
+    virtual ~HPGL_Parser() = default;
+
+    // Replaces the drawing by the file's; a file that cannot be opened leaves
+    // an empty drawing and the file size as it was. Path in UTF-8.
+    void ReadFile(const std::string& path);
+    // Reads plot text already in memory as if it were a whole file.
+    void ReadText(std::string_view text);
+
+    // Two adjacent letters from pos on; pos moves past them.
+    static bool NextCommand(std::string_view line, std::string& command, std::size_t& pos);
+    // The next number before the next letter; pos moves past it.
+    static bool NextNumber(std::string_view line, double& value, std::size_t& pos);
+    void ExecuteCommand(const std::string& command, std::size_t argCount);
+
+    // Index of the first record of that pen, or -1.
+    int FindPen(double number) const;
+    void EnsureDefaultPen();
+    void ResetDrawing();
+    // Whole-number percentage of elements per byte of the file.
+    double ContentRatio() const;
+
+    // Millimetres per plotter unit, with the scaling the file set up unless
+    // the Corel switch ignores it; metricFactor applies when metric is off.
+    Point EffectiveUnit(bool corel, bool metric, double metricFactor) const;
+
+    std::vector<HpglPen>& Pens() { return m_pens; }
+    const std::vector<HpglPen>& Pens() const { return m_pens; }
+    const std::vector<HpglPath>& Paths() const { return m_paths; }
+    const Extremes& GetExtremes() const { return m_extremes; }
+    std::int64_t ElementCount() const { return m_elementCount; }
+    std::int64_t FileSize() const { return m_fileSize; }
+    Point Position() const { return {m_x, m_y}; }
+    bool IsAbsolute() const { return m_absolute; }
+    int CurrentPen() const { return m_currentPen; }
+    double WidthUnitFactor() const { return m_widthUnit; }
+    int ScaleType() const { return m_scaleType; }
+    // Unknown commands of the last read with how often each came.
+    const std::map<std::string, std::int64_t>& Unsupported() const { return m_unsupported; }
+
+    HpglSettings m_settings;
+
+private:
+    void Initialise();
+    void ClearPaths();
+    void AddGeometry(std::size_t argCount, int kind);
+    void ComputeScaleFactors();
+    HpglPen& PenRecord(double number);
+    void Widen(double x, double y);
+    void ReadLine(std::string_view line);
+    void Finish();
+
+    std::int64_t m_fileSize = 0;
+    std::vector<double> m_args;
+    std::int64_t m_elementCount = 0;
+
+    bool m_penUp = true;
+    bool m_breakPending = false;
+    bool m_absolute = true;
+    int m_currentPen = 0;
+    double m_x = 0, m_y = 0;
+    double m_widthUnit = 1;
+    Point m_p1, m_p2;
+    Point m_baseUnit{0.025, 0.025};
+    int m_scaleType = 0;
+    Point m_scFactor, m_pointFactor;
+
+    std::vector<HpglPen> m_pens;
+    HpglPath m_current;
+    std::vector<HpglPath> m_paths;
+    Extremes m_extremes{};
+    std::map<std::string, std::int64_t> m_unsupported;
+};

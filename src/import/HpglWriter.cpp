@@ -1,0 +1,198 @@
+#include "import/HpglWriter.h"
+
+#include "foundation/LogMessage.h"
+#include "postprocessor/NcFileOutput.h"
+#include "postprocessor/NcNumber.h"
+
+#include <set>
+
+namespace {
+
+constexpr int ImportLog = LogImportFilter | LogDebug;
+// Inch plotter units as a single-precision 1.016, as programs always had it.
+constexpr double InchFactor = 1.0160000324249268;
+
+std::string Short(double v)
+{
+    return NcNumber::Feed(v);
+}
+
+std::string Whole(double v)
+{
+    return NcNumber::Fixed(v, 0);
+}
+
+std::string Three(double v)
+{
+    return NcNumber::Fixed(v, 3);
+}
+
+} // namespace
+
+HpglWriter::HpglWriter(const HPGL_Parser& parser, Options options)
+    : m_parser(parser), m_settings(parser.m_settings), m_options(std::move(options))
+{}
+
+std::string HpglWriter::LineNumber()
+{
+    if (!m_settings.lineNumbers)
+        return {};
+    m_lineCounter += 10;
+    return "N" + std::to_string(m_lineCounter) + " ";
+}
+
+std::string HpglWriter::XWord(double x, bool force)
+{
+    if (x == m_lastX && !force)
+        return {};
+    m_lastX = x;
+    return " X" + Short(m_unit.x * (m_offset.x + x));
+}
+
+std::string HpglWriter::YWord(double y, bool force)
+{
+    if (y == m_lastY && !force)
+        return {};
+    m_lastY = y;
+    return " Y" + Short(m_unit.y * (m_offset.y + y));
+}
+
+std::string HpglWriter::FeedWord(double feed)
+{
+    if (feed == m_lastF)
+        return {};
+    m_lastF = feed;
+    return " F" + Short(feed);
+}
+
+std::string HpglWriter::ArcLine(const HpglElement& arc, double feed)
+{
+    double i = arc.x - m_lastX, j = arc.y - m_lastY;
+    if (m_options.arcCentreAbsolute) {
+        i = m_offset.x + arc.x;
+        j = m_offset.y + arc.y;
+    }
+    m_lastX = arc.endX;
+    m_lastY = arc.endY;
+    return LineNumber() + (arc.clockwise ? "G2" : "G3") + " X" + Three(m_unit.x * (m_offset.x + arc.endX)) + " Y" +
+           Three(m_unit.y * (m_offset.y + arc.endY)) + " I" + Three(m_unit.x * i) + " J" + Three(m_unit.y * j) +
+           FeedWord(feed);
+}
+
+void HpglWriter::ComputeOffset()
+{
+    m_offset = {};
+    const auto& e = m_parser.GetExtremes();
+    const int mode = m_settings.zeroOffset;
+    if (mode != HpglSettings::OffsetLowerLeft && mode != HpglSettings::OffsetMiddle)
+        return;
+    if (!e.Valid()) {
+        LogMessage(ImportLog, "HPGL_Parser:: nothing drawn, zero offset (0, 0) used");
+        return;
+    }
+    if (mode == HpglSettings::OffsetLowerLeft)
+        m_offset = {-e.minX, -e.minY};
+    else
+        m_offset = {-((e.maxX - e.minX) / 2 + e.minX), -((e.maxY - e.minY) / 2 + e.minY)};
+}
+
+bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::string& error)
+{
+    m_out.clear();
+    m_lineCounter = 0;
+    m_atSafeZ = false;
+    if (m_parser.Paths().empty()) {
+        error = "HPGL_Parser:: No NC Data in HPGL File";
+        LogMessage(ImportLog, "%s", error.c_str());
+        return false;
+    }
+    const double safeZ = m_settings.safeZ;
+    Line("(" + m_options.applicationName + " HPGL Import Filter)");
+    Line("(Filter Version: " + m_options.filterVersion + ")");
+    Line("(converted from: " + NcNumber::CleanComment(sourcePath) + " )");
+    Line(m_options.arcCentreAbsolute ? "(circle mode JK absolute)" : "(circle mode JK relative)");
+    Line("%");
+    Line("");
+    Line(LineNumber() + (m_settings.constantVelocity ? "G64 (constant velocity mode)" : "G61 (exact stop mode)"));
+    Line(LineNumber() + "G21 (Metrisch)");
+    Line(LineNumber() + "G90");
+    Line(LineNumber() + "G0 Z" + Whole(safeZ) + " (move to secure Z-hight)");
+    Line("");
+
+    m_atSafeZ = true;
+    m_lastF = 0;
+    int writerPen = 0;
+    m_unit = m_parser.EffectiveUnit(m_settings.corel, m_settings.metric, InchFactor);
+    ComputeOffset();
+    m_firstMove = true;
+
+    std::set<int> orphanPens;
+    const auto& pens = m_parser.Pens();
+    for (const HpglPath& path : m_parser.Paths()) {
+        const int index = m_parser.FindPen(path.pen);
+        if (index < 0) {
+            orphanPens.insert(path.pen);
+            continue;
+        }
+        const HpglPen& pen = pens[static_cast<std::size_t>(index)];
+        if (!pen.active)
+            continue;
+        if (path.pen != writerPen) {
+            writerPen = path.pen;
+            Line("");
+            Line("(Tool Change)");
+            if (!m_atSafeZ)
+                Line(LineNumber() + "G0 Z" + Whole(safeZ));
+            m_atSafeZ = true;
+            Line(LineNumber() + "M6 T" + std::to_string(pen.tool));
+            Line(LineNumber() + "M3 S" + Whole(pen.spindleSpeed));
+            Line(LineNumber() + "G0 Z" + Whole(safeZ));
+            if (!m_firstMove)
+                Line(LineNumber() + XWord(m_lastX, true) + YWord(m_lastY, true));
+        }
+        if (path.penUp) {
+            if (!m_atSafeZ)
+                Line(LineNumber() + "G0 Z" + Short(safeZ));
+            m_atSafeZ = true;
+        } else {
+            Line(LineNumber() + "G1 Z" + Short(pen.zDepth) + FeedWord(pen.zFeed));
+            m_atSafeZ = false;
+        }
+        for (const HpglElement& e : path.elements) {
+            if (e.kind == HpglElement::Arc) {
+                m_firstMove = false;
+                Line(ArcLine(e, pen.feed));
+                continue;
+            }
+            std::string words = LineNumber() + (path.penUp ? "G0" : "G1");
+            words += XWord(e.x, m_firstMove);
+            words += YWord(e.y, m_firstMove);
+            if (!path.penUp)
+                words += FeedWord(pen.feed);
+            Line(words);
+            m_firstMove = false;
+        }
+    }
+    for (int pen : orphanPens)
+        LogMessage(ImportLog, "HPGL_Parser:: paths of pen %d skipped: no pen record", pen);
+
+    Line(LineNumber() + "G0 Z" + Whole(safeZ));
+    Line(LineNumber() + "M5");
+    Line(LineNumber() + "M30");
+    Line(LineNumber() + "%");
+    text = std::move(m_out);
+    m_out.clear();
+    return true;
+}
+
+bool HpglWriter::WriteNcFile(const std::string& sourcePath, std::string& error)
+{
+    std::string text;
+    if (!Program(sourcePath, text, error))
+        return false;
+    if (!NcFileOutput::Write(OutputPath(sourcePath), text, false, error)) {
+        LogMessage(ImportLog, "HPGL_Parser:: Could not write NC File: %s", error.c_str());
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "import/HPGL_Parser.h"
+
+#include <string>
+
+// Turns a read plot into a milling program: pens become tools, pen down a
+// plunge to the pen's depth, pen up a retract to the safe height.
+class HpglWriter {
+public:
+    struct Options {
+        bool arcCentreAbsolute = false; // I/J absolute instead of from the arc start
+        std::string applicationName = "Dodizor2";
+        std::string filterVersion = "V1.0";
+    };
+
+    HpglWriter(const HPGL_Parser& parser, Options options);
+
+    // The whole program for the plot at sourcePath; false with the reason in
+    // error when the drawing holds nothing to write.
+    bool Program(const std::string& sourcePath, std::string& text, std::string& error);
+    // Writes the program beside the plot as sourcePath + ".nc"; nothing is
+    // left behind on failure.
+    bool WriteNcFile(const std::string& sourcePath, std::string& error);
+
+    static std::string OutputPath(const std::string& sourcePath) { return sourcePath + ".nc"; }
+
+private:
+    std::string LineNumber();
+    std::string XWord(double x, bool force);
+    std::string YWord(double y, bool force);
+    std::string FeedWord(double feed);
+    std::string ArcLine(const HpglElement& arc, double feed);
+    void Line(const std::string& text) { m_out += text + '\n'; }
+    void ComputeOffset();
+
+    const HPGL_Parser& m_parser;
+    const HpglSettings& m_settings;
+    Options m_options;
+    std::string m_out;
+    int m_lineCounter = 0;
+    bool m_atSafeZ = false;
+    bool m_firstMove = true;
+    double m_lastF = 0;
+    double m_lastX = 0, m_lastY = 0;
+    HPGL_Parser::Point m_unit, m_offset;
+};

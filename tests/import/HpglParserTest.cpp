@@ -1,0 +1,279 @@
+// Reading plot text: commands, numbers, paths, pens, extremes and scaling.
+#include "import/HPGL_Parser.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using P = HPGL_Parser;
+
+struct Case {
+    const char* name;
+    const char* text;
+    std::function<void(const P&)> check;
+};
+
+const HpglElement& Element(const P& p, std::size_t path, std::size_t element)
+{
+    return p.Paths().at(path).elements.at(element);
+}
+
+const Case Cases[] = {
+    {"travel_then_drawing", "IN;SP1;PU0,0;PD100,0,100,100;PU;",
+     [](const P& p) {
+         ASSERT_EQ(p.Paths().size(), 2u);
+         EXPECT_TRUE(p.Paths()[0].penUp);
+         EXPECT_EQ(p.Paths()[0].pen, 1);
+         ASSERT_EQ(p.Paths()[0].elements.size(), 1u);
+         EXPECT_EQ(Element(p, 0, 0).x, 0);
+         EXPECT_FALSE(p.Paths()[1].penUp);
+         EXPECT_EQ(p.Paths()[1].pen, 1);
+         ASSERT_EQ(p.Paths()[1].elements.size(), 2u);
+         EXPECT_EQ(Element(p, 1, 1).y, 100);
+         const auto& e = p.GetExtremes();
+         EXPECT_EQ(e.minX, 100);
+         EXPECT_EQ(e.maxX, 100);
+         EXPECT_EQ(e.minY, 0);
+         EXPECT_EQ(e.maxY, 100);
+         EXPECT_EQ(p.ElementCount(), 3);
+     }},
+    {"pending_break_taken_by_second_call", "IN;PD;PA10,10;PA20,20;",
+     [](const P& p) {
+         ASSERT_EQ(p.Paths().size(), 2u);
+         for (const auto& path : p.Paths()) {
+             EXPECT_FALSE(path.penUp);
+             EXPECT_EQ(path.elements.size(), 1u);
+         }
+         EXPECT_EQ(Element(p, 1, 0).x, 20);
+     }},
+    {"relative_moves_chain", "IN;PR;PD10,0,10,0;",
+     [](const P& p) {
+         EXPECT_EQ(p.Position().x, 20);
+         EXPECT_EQ(p.Position().y, 0);
+         EXPECT_EQ(Element(p, 0, 0).x, 10);
+     }},
+    {"odd_coordinate_dropped", "IN;PU1,2,3;",
+     [](const P& p) {
+         EXPECT_EQ(p.Position().x, 1);
+         EXPECT_EQ(p.Position().y, 2);
+         EXPECT_EQ(p.ElementCount(), 1);
+     }},
+    {"absolute_arc_ccw", "IN;PU10,0;PD;AA0,0,90;",
+     [](const P& p) {
+         const HpglElement& a = Element(p, 1, 0);
+         EXPECT_EQ(a.kind, HpglElement::Arc);
+         EXPECT_EQ(a.x, 0);
+         EXPECT_EQ(a.y, 0);
+         EXPECT_EQ(a.sweep, 90);
+         EXPECT_FALSE(a.clockwise);
+         EXPECT_NEAR(a.endX, 0, 1e-9);
+         EXPECT_NEAR(a.endY, 10, 1e-9);
+     }},
+    {"absolute_arc_cw", "IN;PU10,0;PD;AA0,0,-90;",
+     [](const P& p) {
+         const HpglElement& a = Element(p, 1, 0);
+         EXPECT_TRUE(a.clockwise);
+         EXPECT_EQ(a.sweep, 90);
+         EXPECT_NEAR(a.endX, 0, 1e-9);
+         EXPECT_NEAR(a.endY, -10, 1e-9);
+         // Only the end point widens the extremes, not the bulge.
+         EXPECT_NEAR(p.GetExtremes().maxX, 0, 1e-9);
+     }},
+    {"relative_arc_switches_mode", "IN;PD;AR5,0,180;PD1,1;",
+     [](const P& p) {
+         const HpglElement& a = Element(p, 0, 0);
+         EXPECT_EQ(a.x, 5);
+         EXPECT_EQ(a.y, 0);
+         EXPECT_NEAR(a.endX, 10, 1e-9);
+         EXPECT_NEAR(a.endY, 0, 1e-9);
+         EXPECT_FALSE(p.IsAbsolute());
+         EXPECT_NEAR(p.Position().x, 11, 1e-9);
+         EXPECT_NEAR(p.Position().y, 1, 1e-9);
+     }},
+    {"lone_arc_centre_dropped", "IN;PD;AA5,5;AR1;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 0);
+         EXPECT_TRUE(p.Paths().empty());
+     }},
+    {"IN_discards_paths_but_keeps_counting", "SP1;PD5,5;PU;IN;PD1,1;PU;",
+     [](const P& p) {
+         ASSERT_EQ(p.Paths().size(), 1u);
+         EXPECT_EQ(Element(p, 0, 0).x, 1);
+         EXPECT_EQ(p.ElementCount(), 2);
+         EXPECT_EQ(p.Pens().size(), 1u);
+         EXPECT_EQ(p.CurrentPen(), 1);
+     }},
+    {"DF_discards_paths", "IN;PD5,5;DF;PU2,2;",
+     [](const P& p) {
+         EXPECT_TRUE(p.Paths().empty());
+         EXPECT_EQ(p.ElementCount(), 2);
+     }},
+    {"pen_attributes", "IN;SP2;PW0.5,2;VS30,2;",
+     [](const P& p) {
+         ASSERT_EQ(p.Pens().size(), 1u);
+         const HpglPen& pen = p.Pens()[0];
+         EXPECT_EQ(pen.number, 2);
+         EXPECT_TRUE(pen.used);
+         EXPECT_EQ(pen.width, 0.5);
+         EXPECT_EQ(pen.feed, 30);
+     }},
+    {"attributes_of_unselected_pen_add_unused_record", "IN;PW0.7,4;VS12,5;",
+     [](const P& p) {
+         ASSERT_EQ(p.Pens().size(), 2u);
+         EXPECT_EQ(p.Pens()[0].number, 4);
+         EXPECT_FALSE(p.Pens()[0].used);
+         EXPECT_EQ(p.Pens()[1].feed, 12);
+     }},
+    {"wrong_argument_counts_change_nothing", "IN;PW0.3;VS10;WU1;IP1,2;SC1,2;",
+     [](const P& p) {
+         EXPECT_TRUE(p.Pens().empty());
+         EXPECT_EQ(p.WidthUnitFactor(), 1);
+         EXPECT_EQ(p.ScaleType(), 0);
+         EXPECT_TRUE(p.Unsupported().empty());
+     }},
+    {"lower_case_not_supported", "IN;pd10,10;",
+     [](const P& p) {
+         EXPECT_EQ(p.ElementCount(), 0);
+         ASSERT_EQ(p.Unsupported().count("pd"), 1u);
+     }},
+    {"unsupported_counted_per_command", "IN;XX1;XX;YY;LT2;",
+     [](const P& p) {
+         EXPECT_EQ(p.Unsupported().at("XX"), 2);
+         EXPECT_EQ(p.Unsupported().at("YY"), 1);
+         EXPECT_EQ(p.Unsupported().count("LT"), 0u);
+     }},
+    {"number_forms", "IN;PD.5,-;PD1-1;PD1.2.3,+4;",
+     [](const P& p) {
+         EXPECT_EQ(Element(p, 0, 0).x, 5);
+         EXPECT_EQ(Element(p, 0, 0).y, 0);
+         EXPECT_EQ(Element(p, 1, 0).x, 1);
+         EXPECT_EQ(Element(p, 1, 0).y, -1);
+         EXPECT_DOUBLE_EQ(Element(p, 1, 1).x, 1.2);
+         // "1.2.3" is taken whole and converted as far as it is a number.
+         EXPECT_EQ(Element(p, 1, 1).y, 4);
+     }},
+    {"no_exponent", "IN;PU1e3,7;",
+     [](const P& p) {
+         // "e3" ends the arguments and is no command ("e3" is not two letters).
+         EXPECT_EQ(p.ElementCount(), 0);
+     }},
+    {"arguments_stay_on_their_line", "IN;PD10,\n20;", [](const P& p) { EXPECT_EQ(p.ElementCount(), 0); }},
+    {"crlf_lines", "IN;SP1;\r\nPD3,4;\r\nPU;\r\n",
+     [](const P& p) {
+         ASSERT_EQ(p.Paths().size(), 1u);
+         EXPECT_EQ(Element(p, 0, 0).y, 4);
+     }},
+    {"default_pen_before_SP", "IN;PD1,1;",
+     [](const P& p) {
+         ASSERT_EQ(p.Pens().size(), 1u);
+         EXPECT_EQ(p.Pens()[0].number, 0);
+         EXPECT_EQ(p.Pens()[0].tool, 1);
+         EXPECT_TRUE(p.Pens()[0].used);
+         EXPECT_EQ(p.Paths().at(0).pen, 0);
+     }},
+    {"SP0_keeps_records", "IN;SP3;SP0;PD1,1;",
+     [](const P& p) {
+         ASSERT_EQ(p.Pens().size(), 1u);
+         EXPECT_EQ(p.Pens()[0].number, 3);
+         EXPECT_EQ(p.Paths().at(0).pen, 0);
+     }},
+    {"fractional_pen_never_found", "IN;SP1;SP1.5;",
+     [](const P& p) {
+         ASSERT_EQ(p.Pens().size(), 2u);
+         EXPECT_EQ(p.CurrentPen(), 1);
+     }},
+    {"huge_pen_number_clamped", "IN;SP99999999999;SC0,1,0,1,99999999999;",
+     [](const P& p) {
+         EXPECT_EQ(p.CurrentPen(), 2147483647);
+         EXPECT_EQ(p.ScaleType(), 2147483647);
+     }},
+    {"new_path_at_pen_change", "IN;SP1;PD1,1;SP2;PD2,2;",
+     [](const P& p) {
+         ASSERT_EQ(p.Paths().size(), 2u);
+         EXPECT_EQ(p.Paths()[0].pen, 1);
+         EXPECT_EQ(p.Paths()[1].pen, 2);
+     }},
+};
+
+class Reading : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Reading, Text)
+{
+    P p;
+    p.ReadText(GetParam().text);
+    GetParam().check(p);
+}
+
+INSTANTIATE_TEST_SUITE_P(Hpgl, Reading, ::testing::ValuesIn(Cases),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST(HpglUnits, ScalingAndMetricFactor)
+{
+    struct Row {
+        const char* text;
+        bool corel, metric;
+        double x, y;
+    } rows[] = {
+        {"IN;", false, true, 0.025, 0.025},
+        {"IN;", false, false, 0.0254, 0.0254},
+        // IP/SC type 1: window 1000 units over a user range of 100.
+        {"IN;IP0,0,1000,2000;SC0,100,0,100,1;", false, true, 0.25, 0.5},
+        {"IN;IP0,0,1000,2000;SC0,100,0,100,1;", true, true, 0.025, 0.025},
+        // Type 0 keeps the base unit even though factors were computed.
+        {"IN;IP0,0,1000,2000;SC0,100,0,100;", false, true, 0.025, 0.025},
+        // Point factors of type 2 take Xmax and Ymax.
+        {"IN;SC0,4,0,8,2;", false, true, 0.1, 0.2},
+        {"IN;SC0,4,0,8,2;", false, false, 0.1 * 1.016, 0.2 * 1.016},
+    };
+    for (const Row& r : rows) {
+        P p;
+        p.ReadText(r.text);
+        const auto u = p.EffectiveUnit(r.corel, r.metric, 1.016);
+        EXPECT_DOUBLE_EQ(u.x, r.x) << r.text << " corel " << r.corel;
+        EXPECT_DOUBLE_EQ(u.y, r.y) << r.text << " corel " << r.corel;
+    }
+}
+
+TEST(HpglRecognition, ContentRatioIsWholePercentOfElementsPerByte)
+{
+    // 40 elements in 1000 bytes: 4, recognised; 25: 2, not (must exceed 2).
+    const auto ratio = [](int elements, std::size_t bytes) {
+        std::string text;
+        for (int i = 0; i < elements; ++i)
+            text += "PU1,1;";
+        text.resize(bytes, ' ');
+        P p;
+        p.ReadText(text);
+        EXPECT_EQ(p.ElementCount(), elements);
+        return p.ContentRatio();
+    };
+    EXPECT_EQ(ratio(40, 1000), 4);
+    EXPECT_EQ(ratio(25, 1000), 2);
+    EXPECT_EQ(ratio(2, 100), 2);
+    EXPECT_EQ(ratio(3, 100), 3);
+    P empty;
+    EXPECT_EQ(empty.ContentRatio(), 0);
+}
+
+TEST(HpglFile, ReadsUtf8PathAndMissingFileGivesEmptyDrawing)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("hpgl-read-"));
+    const std::string path = folder.Path() + "/plän (1).plt";
+    std::ofstream(path, std::ios::binary) << "IN;SP1;PD4,4;PU;";
+    P p;
+    p.ReadFile(path);
+    EXPECT_EQ(p.FileSize(), 16);
+    ASSERT_EQ(p.Paths().size(), 1u);
+    p.ReadFile(folder.Path() + "/missing.plt");
+    EXPECT_TRUE(p.Paths().empty());
+    EXPECT_TRUE(p.Pens().empty());
+    EXPECT_EQ(p.FileSize(), 16);
+}
+
+} // namespace
