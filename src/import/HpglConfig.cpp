@@ -1,5 +1,7 @@
 #include "import/HpglConfig.h"
 
+#include "import/SettingKey.h"
+
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
 
@@ -8,18 +10,9 @@
 
 namespace {
 
-struct IntKey {
-    const char* key;
-    int HpglSettings::*value;
-};
-struct BoolKey {
-    const char* key;
-    bool HpglSettings::*value;
-};
-struct DoubleKey {
-    const char* key;
-    double HpglSettings::*value;
-};
+using IntKey = SettingKey<HpglSettings, int>;
+using BoolKey = SettingKey<HpglSettings, bool>;
+using DoubleKey = SettingKey<HpglSettings, double>;
 
 const IntKey Choices[] = {{"HPGL_ZSel", &HpglSettings::zSelection},
                           {"HPGL_FeedSel", &HpglSettings::feedSelection},

@@ -4,6 +4,7 @@
 #include "postprocessor/NcFileOutput.h"
 #include "postprocessor/NcNumber.h"
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -12,22 +13,25 @@ constexpr int ImportLog = LogImportFilter | LogDebug;
 // Inch plotter units as a single-precision 1.016, as programs always had it.
 constexpr double InchFactor = 1.0160000324249268;
 
-std::string Short(double v)
+} // namespace
+
+std::string HpglWriter::Short(double v)
 {
+    m_outOfRange |= !std::isfinite(v);
     return NcNumber::Feed(v);
 }
 
-std::string Whole(double v)
+std::string HpglWriter::Whole(double v)
 {
+    m_outOfRange |= !std::isfinite(v);
     return NcNumber::Fixed(v, 0);
 }
 
-std::string Three(double v)
+std::string HpglWriter::Three(double v)
 {
+    m_outOfRange |= !std::isfinite(v);
     return NcNumber::Fixed(v, 3);
 }
-
-} // namespace
 
 HpglWriter::HpglWriter(const HPGL_Parser& parser, Options options)
     : m_parser(parser), m_settings(parser.m_settings), m_options(std::move(options))
@@ -101,6 +105,7 @@ bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::
     m_out.clear();
     m_lineCounter = 0;
     m_atSafeZ = false;
+    m_outOfRange = false;
     if (m_parser.Paths().empty()) {
         error = "HPGL_Parser:: No NC Data in HPGL File";
         LogMessage(ImportLog, "%s", error.c_str());
@@ -180,6 +185,13 @@ bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::
     Line(LineNumber() + "M5");
     Line(LineNumber() + "M30");
     Line(LineNumber() + "%");
+    if (m_outOfRange) {
+        // A scaling or coordinate that overflows would write words no machine reads.
+        m_out.clear();
+        error = "HPGL_Parser:: coordinates out of range";
+        LogMessage(ImportLog, "%s", error.c_str());
+        return false;
+    }
     text = std::move(m_out);
     m_out.clear();
     return true;

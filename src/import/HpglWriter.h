@@ -31,6 +31,9 @@ private:
     std::string YWord(double y, bool force);
     std::string FeedWord(double feed);
     std::string ArcLine(const HpglElement& arc, double feed);
+    std::string Short(double v);
+    std::string Whole(double v);
+    std::string Three(double v);
     void Line(const std::string& text) { m_out += text + '\n'; }
     void ComputeOffset();
 
@@ -41,6 +44,7 @@ private:
     int m_lineCounter = 0;
     bool m_atSafeZ = false;
     bool m_firstMove = true;
+    bool m_outOfRange = false;
     double m_lastF = 0;
     double m_lastX = 0, m_lastY = 0;
     HPGL_Parser::Point m_unit, m_offset;

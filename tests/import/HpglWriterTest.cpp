@@ -1,12 +1,10 @@
 // The plot's milling program: exact text, word suppression, number forms,
 // tool changes, failures, and runs on the simulated machine.
 #include "HpglFixture.h"
+#include "support/NcsimRun.h"
 
 #include "support/LocaleScope.h"
 
-#include <nlohmann/json.hpp>
-
-#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -232,22 +230,17 @@ TEST_F(HpglWriting, FileBesidePlotOrNothing)
     EXPECT_FALSE(error.empty());
 }
 
-// Runs ncsim on a program; the summary object, or null.
-nlohmann::json RunNcsim(const std::string& program)
+TEST_F(HpglWriting, ScalingThatOverflowsIsRefused)
 {
-    const std::string cmd =
-        std::string(DZ_NCSIM) + " --params '" + DZ_NCSIM_PARAMS + "' --program '" + program + "' 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (p == nullptr)
-        return {};
-    std::string text;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        text.append(buf, n);
-    ::pclose(p);
-    const auto last = text.rfind('{');
-    return last == std::string::npos ? nlohmann::json() : nlohmann::json::parse(text.substr(last), nullptr, false);
+    // A user range of zero width makes the unit infinite.
+    Read("IN;IP0,0,100,100;SC5,5,0,10,1;SP1;PD40,0;PU;");
+    HpglWriter w(m_parser, {});
+    std::string text, error;
+    EXPECT_FALSE(w.Program("/t/a.plt", text, error));
+    EXPECT_NE(error.find("out of range"), std::string::npos) << error;
+    m_parser.m_settings.corel = true; // ignores the file's scaling
+    EXPECT_TRUE(w.Program("/t/a.plt", text, error)) << error;
+    EXPECT_TRUE(Has(text, "N90 G1 X1 Y0")) << text;
 }
 
 TEST_F(HpglWriting, ProgramsRunToTheEndOnTheSimulatedMachine)
@@ -271,7 +264,8 @@ TEST_F(HpglWriting, ProgramsRunToTheEndOnTheSimulatedMachine)
         const std::string source = m_folder.Path() + "/" + r.name + ".plt";
         std::string error;
         ASSERT_TRUE(w.WriteNcFile(source, error)) << error;
-        const nlohmann::json summary = RunNcsim(source + ".nc");
+        const nlohmann::json summary =
+            NcsimRun::Run(DZ_NCSIM, DZ_NCSIM_PARAMS, source + ".nc", m_folder.Path() + "/trace.json").back();
         ASSERT_TRUE(summary.is_object()) << Slurp(source + ".nc");
         ASSERT_EQ(summary["result"], "completed") << summary.dump() << "\n" << Slurp(source + ".nc");
         EXPECT_NEAR(summary["position"][0].get<double>(), r.x, 1e-6) << summary.dump();

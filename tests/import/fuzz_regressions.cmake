@@ -1,10 +1,12 @@
-# Saved inputs of the DXF and DIN/ISO fuzz targets (seeds and every former
-# finding) replayed through their code, built without the fuzzer.
-foreach(_target dxf diniso)
+# Saved inputs of the import fuzz targets (seeds and every former finding)
+# replayed through their code, built without the fuzzer.
+foreach(_target dxf diniso hpgl)
   if(_target STREQUAL "dxf")
     set(_source DxfFuzz.cpp)
-  else()
+  elseif(_target STREQUAL "diniso")
     set(_source DinIsoFuzz.cpp)
+  else()
+    set(_source HpglFuzz.cpp)
   endif()
   dz_test(import_fuzz_${_target}_replay_test
     LABELS import
