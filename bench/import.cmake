@@ -1,3 +1,6 @@
 # DXF import: a generated 100,000-entity drawing read, taken in and written; the work behind one refresh of the import dialog with 500 layers (bench/run.sh).
 add_executable(import_bench ${CMAKE_CURRENT_LIST_DIR}/import/DxfImportBench.cpp)
 target_link_libraries(import_bench PRIVATE import)
+# Plot and picture import: a generated 50 MB plot read and written, a large picture engraved.
+add_executable(import_plot_bench ${CMAKE_CURRENT_LIST_DIR}/import/PlotImportBench.cpp)
+target_link_libraries(import_plot_bench PRIVATE import)

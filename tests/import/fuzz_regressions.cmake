@@ -1,13 +1,8 @@
 # Saved inputs of the import fuzz targets (seeds and every former finding)
 # replayed through their code, built without the fuzzer.
-foreach(_target dxf diniso hpgl)
-  if(_target STREQUAL "dxf")
-    set(_source DxfFuzz.cpp)
-  elseif(_target STREQUAL "diniso")
-    set(_source DinIsoFuzz.cpp)
-  else()
-    set(_source HpglFuzz.cpp)
-  endif()
+set(_sources dxf DxfFuzz.cpp diniso DinIsoFuzz.cpp hpgl HpglFuzz.cpp image_header ImageHeaderFuzz.cpp)
+while(_sources)
+  list(POP_FRONT _sources _target _source)
   dz_test(import_fuzz_${_target}_replay_test
     LABELS import
     SOURCES ${PROJECT_SOURCE_DIR}/fuzz/FuzzReplayTest.cpp ${PROJECT_SOURCE_DIR}/fuzz/${_source}
@@ -15,4 +10,4 @@ foreach(_target dxf diniso hpgl)
   target_include_directories(import_fuzz_${_target}_replay_test PRIVATE ${PROJECT_SOURCE_DIR}/fuzz)
   target_compile_definitions(import_fuzz_${_target}_replay_test PRIVATE
     DZ_FUZZ_CASES="${CMAKE_CURRENT_SOURCE_DIR}/data/fuzz/${_target}")
-endforeach()
+endwhile()

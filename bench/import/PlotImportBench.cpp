@@ -1,0 +1,102 @@
+// Large inputs through the import. Goals: a generated 50 MB plot (about 5
+// million elements) read and its program written in under 5 s; a 4000 × 3000
+// picture at 300 × 200 mm, line 0.1 mm, feed 6000 engraved in under 2 s.
+// Peak memory is printed with each case.
+#include "import/BmpEngraver.h"
+#include "import/HPGL_Parser.h"
+#include "import/HpglWriter.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <string>
+
+namespace {
+
+double Seconds(const std::function<void()>& f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+long PeakMegabytes()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// Pen-down polylines of random points with pen changes, about `bytes` long.
+std::string GeneratePlot(std::size_t bytes)
+{
+    std::string text = "IN;SP1;PU0,0;";
+    text.reserve(bytes + 64);
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> coord(0, 40000);
+    int n = 0;
+    while (text.size() < bytes) {
+        if (n % 1000 == 0)
+            text += "PU;SP" + std::to_string(1 + (n / 1000) % 4) + ";PD";
+        text += std::to_string(coord(rng)) + "," + std::to_string(coord(rng)) + ",";
+        if (++n % 8 == 0)
+            text += ";\nPD";
+    }
+    return text + "0,0;PU;\n";
+}
+
+} // namespace
+
+int main()
+{
+    std::printf("%-44s %10s %10s %8s %8s\n", "case", "read s", "write s", "peak MB", "goal");
+    const auto folder = std::filesystem::temp_directory_path() / "import-bench";
+    std::filesystem::create_directories(folder);
+    {
+        const std::string plot = GeneratePlot(50u << 20);
+        const std::string source = (folder / "big.plt").string();
+        HPGL_Parser parser;
+        const double read = Seconds([&] { parser.ReadText(plot); });
+        parser.m_settings.lineNumbers = true;
+        parser.m_settings.metric = true;
+        parser.m_settings.safeZ = 5;
+        for (HpglPen& pen : parser.Pens()) {
+            pen.tool = 1;
+            pen.feed = pen.zFeed = 1000;
+            pen.spindleSpeed = 10000;
+        }
+        bool ok = false;
+        std::string error;
+        const double write = Seconds([&] { ok = HpglWriter(parser, {}).WriteNcFile(source, error); });
+        char label[64];
+        std::snprintf(label, sizeof label, "50 MB plot, %lld elements", static_cast<long long>(parser.ElementCount()));
+        std::printf("%-44s %10.3f %10.3f %8ld %8s\n", label, read, write, PeakMegabytes(),
+                    ok && read + write < 5 ? "ok" : "MISSED");
+    }
+    {
+        BmpSettings s;
+        s.workpieceX = 300;
+        s.workpieceY = 200;
+        s.lineDist = 0.1;
+        s.workFeed = 6000;
+        BmpEngraver engraver(s, 1000, 1000);
+        const auto grid = engraver.SampleGrid(4000, 3000);
+        GreyRaster picture(grid.columns, grid.rows);
+        std::mt19937 rng(3);
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x)
+                picture.At(x, y) = static_cast<std::uint8_t>(((x / 40 + y / 30) % 2) ? rng() % 64 : 255);
+        std::string text, error;
+        bool ok = false;
+        const double t = Seconds([&] { ok = engraver.Program(picture, "/bench/picture.png", text, error); });
+        char label[64];
+        std::snprintf(label, sizeof label, "4000 x 3000 picture (%d x %d samples)", grid.columns, grid.rows);
+        std::printf("%-44s %10s %10.3f %8ld %8s\n", label, "-", t, PeakMegabytes(), ok && t < 2 ? "ok" : "MISSED");
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
