@@ -1,0 +1,25 @@
+#include "import/HpglImportEntry.h"
+
+#include "import/HpglWriter.h"
+
+int HpglImportEntry::CheckFile()
+{
+    m_parser.ReadFile(m_fileName);
+    m_matched = m_parser.ContentRatio() > 2;
+    return m_matched ? 100 : 0;
+}
+
+bool HpglImportEntry::Convert(const HpglSettings& settings, bool arcCentreAbsolute, std::string& error)
+{
+    if (!m_matched) {
+        error = "not a plot file";
+        return false;
+    }
+    m_parser.m_settings = settings;
+    HpglWriter::Options options;
+    options.arcCentreAbsolute = arcCentreAbsolute;
+    if (!HpglWriter(m_parser, options).WriteNcFile(m_fileName, error))
+        return false;
+    m_fileName = HpglWriter::OutputPath(m_fileName);
+    return true;
+}

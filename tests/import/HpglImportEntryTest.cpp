@@ -1,0 +1,84 @@
+// Claiming a plot file and writing its program beside it.
+#include "import/HpglImportEntry.h"
+#include "import/HpglConfig.h"
+#include "import/HpglPenCheck.h"
+
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+class HpglEntry : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.Create("hpgl-entry-")); }
+
+    std::string File(const std::string& name, std::string text, std::size_t bytes = 0)
+    {
+        if (bytes > text.size())
+            text.resize(bytes, ' ');
+        const std::string path = m_folder.Path() + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    TempFolder m_folder;
+};
+
+TEST_F(HpglEntry, ClaimsOnlyMoreThanTwoElementsPer100Bytes)
+{
+    struct Row {
+        const char* text;
+        int score;
+    } rows[] = {{"IN;PU1,1;PU2,2;", 0}, {"IN;PU1,1;PU2,2;PU3,3;", 100}, {"", 0}};
+    int n = 0;
+    for (const Row& r : rows) {
+        HpglImportEntry entry(File(std::to_string(++n) + ".plt", r.text, 100));
+        EXPECT_EQ(entry.CheckFile(), r.score) << r.text;
+    }
+    HpglImportEntry missing(m_folder.Path() + "/none.plt");
+    EXPECT_EQ(missing.CheckFile(), 0);
+}
+
+TEST_F(HpglEntry, WritesBesideThePlotAfterTheCheck)
+{
+    const std::string plot = File("a.plt", "IN;SP1;PU0,0;PD400,0,400,400;PU;");
+    HpglImportEntry entry(plot);
+    std::string error;
+    EXPECT_FALSE(entry.Convert(HpglConfig::Defaults(), false, error));
+    EXPECT_FALSE(std::filesystem::exists(plot + ".nc"));
+    ASSERT_EQ(entry.CheckFile(), 100);
+    HpglSettings s = HpglConfig::Defaults();
+    std::string messages;
+    HpglPenCheck::Run(entry.Parser().Pens(), s, messages);
+    ASSERT_TRUE(entry.Convert(s, false, error)) << error;
+    EXPECT_EQ(entry.GetOutputFileName(), plot + ".nc");
+    std::ifstream in(plot + ".nc");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "(Dodizor2 HPGL Import Filter)");
+}
+
+TEST_F(HpglEntry, CancelAndFailedWriteKeepThePlotName)
+{
+    const std::string plot = File("b.plt", "IN;SP1;PD400,0;PU;");
+    HpglImportEntry cancelled(plot);
+    ASSERT_EQ(cancelled.CheckFile(), 100);
+    cancelled.Cancel();
+    std::string error;
+    EXPECT_FALSE(cancelled.Convert(HpglConfig::Defaults(), false, error));
+    EXPECT_EQ(cancelled.GetOutputFileName(), plot);
+
+    // A program where a folder of that name stands cannot be written.
+    std::filesystem::create_directory(plot + ".nc");
+    HpglImportEntry blocked(plot);
+    ASSERT_EQ(blocked.CheckFile(), 100);
+    EXPECT_FALSE(blocked.Convert(HpglConfig::Defaults(), false, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(blocked.GetOutputFileName(), plot);
+}
+
+} // namespace
