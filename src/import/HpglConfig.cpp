@@ -85,8 +85,7 @@ void HpglConfig::Load(ParaFile& file, HpglSettings& s, std::vector<HpglPen>& pen
         pen.vs = value("HPGL_VS", 0);
         int32_t i = 0;
         pen.tool = Parameters::GetIndexedInt(file, "HPGL_AssTool", n, i) ? i : s.tool;
-        if (Parameters::GetIndexedInt(file, "HPGL_PenActive", n, i))
-            pen.active = i != 0;
+        pen.active = Parameters::GetIndexedInt(file, "HPGL_PenActive", n, i) ? i != 0 : true;
     }
 }
 

@@ -39,6 +39,7 @@ TEST_F(HpglConfigFile, MissingKeysKeepDefaultsAndPenTakesGlobals)
     ASSERT_TRUE(f.Open(m_path));
     HpglSettings s = HpglConfig::Defaults();
     std::vector<HpglPen> pens{Used(1), Used(3)};
+    pens[1].active = false; // a missing key makes the pen active
     HpglPen unused;
     unused.number = 7;
     unused.feed = 42;

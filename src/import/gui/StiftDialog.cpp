@@ -1,0 +1,115 @@
+#include "import/gui/StiftDialog.h"
+
+#include "foundation/NumberText.h"
+#include "import/gui/NumberField.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "tools/gui/SelectToolDialog.h"
+#include "widgets/gui/ValidatorSetup.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/intl.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+namespace {
+
+using NumberField::Value;
+
+wxString Number(double v)
+{
+    return NumberField::Text(v);
+}
+
+} // namespace
+
+StiftDialog::StiftDialog(wxWindow* parent, ToolTable& tools)
+    : BaseDialog(parent, wxID_ANY, _("Tool Settings")), m_tools(tools)
+{
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, _("Path settings"));
+    wxWindow* group = box->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(2, wxSize(FromDIP(6), FromDIP(4)));
+    m_active = new wxCheckBox(group, wxID_ANY, _("Layer enabled"), wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, "ID_CHECKBOX1");
+    m_active->SetValue(true);
+    grid->Add(m_active);
+    grid->AddSpacer(0);
+    m_selectTool = new wxButton(group, wxID_ANY, _("Select Tool"), wxDefaultPosition, wxDefaultSize, 0,
+                                wxDefaultValidator, "ID_BUTTON1");
+    grid->Add(m_selectTool);
+    const auto field = [&](const char* name) {
+        return new wxTextCtrl(group, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
+    };
+    m_tool = field("ID_TEXTCTRL1");
+    SetIntValidator(m_tool, 1, 999, nullptr);
+    grid->Add(m_tool, wxSizerFlags().Expand());
+    const auto row = [&](const wxString& label, wxTextCtrl* text) {
+        grid->Add(new wxStaticText(group, wxID_ANY, label), wxSizerFlags().CentreVertical());
+        grid->Add(text, wxSizerFlags().Expand());
+    };
+    const auto g = TheGeneralSettings();
+    double fastest = 0;
+    for (const auto& axis : TheAxisParameters()->Axis)
+        fastest = std::max(fastest, axis.MaxVelocity);
+    m_zDepth = field("ID_TEXTCTRL2");
+    SetFloatValidator(m_zDepth, -99999.9, 99999.9, nullptr);
+    row(_("Z-depth"), m_zDepth);
+    m_spindle = field("ID_TEXTCTRL3");
+    SetFloatValidator(m_spindle, g->MinS, g->MaxS, nullptr);
+    row(_("Spindle speed"), m_spindle);
+    m_feed = field("ID_TEXTCTRL4");
+    SetFloatValidator(m_feed, 1.0, 60 * fastest, nullptr);
+    row(_("XY-Feed"), m_feed);
+    m_zFeed = field("ID_TEXTCTRL5");
+    SetFloatValidator(m_zFeed, 1.0, 60 * fastest, nullptr);
+    row(_("Z-Feed"), m_zFeed);
+    box->Add(grid, wxSizerFlags().Expand().Border());
+
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(box, wxSizerFlags(1).Expand().Border());
+    top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), wxSizerFlags().Expand().Border());
+    SetSizerAndFit(top);
+    Centre();
+    m_selectTool->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnSelectTool(); });
+}
+
+void StiftDialog::Fill(const HpglPenForm& f)
+{
+    m_active->SetValue(f.active);
+    const auto put = [](wxTextCtrl* t, const HpglPenForm::Field& v) {
+        t->ChangeValue(Number(v.value));
+        t->Enable(v.enabled);
+    };
+    put(m_zDepth, f.zDepth);
+    put(m_feed, f.feed);
+    put(m_zFeed, f.zFeed);
+    put(m_spindle, f.spindleSpeed);
+    m_tool->ChangeValue(wxString::FromUTF8(Utils::IntToText(static_cast<int>(f.tool.value))));
+    m_tool->Enable(f.tool.enabled);
+    m_selectTool->Enable(f.selectToolEnabled);
+}
+
+HpglPenForm StiftDialog::Read() const
+{
+    HpglPenForm f;
+    f.active = m_active->GetValue();
+    f.zDepth.value = Value(m_zDepth);
+    f.feed.value = Value(m_feed);
+    f.zFeed.value = Value(m_zFeed);
+    f.spindleSpeed.value = Value(m_spindle);
+    f.tool.value = Utils::TextToInt(m_tool->GetValue().utf8_string());
+    return f;
+}
+
+void StiftDialog::OnSelectTool()
+{
+    SelectToolDialog select(this, m_tools, Utils::TextToInt(m_tool->GetValue().utf8_string()), 0);
+    int tool = 0, place = 0;
+    if (select.ShowModal() == wxID_OK && select.GetSelectedTool(tool, place))
+        m_tool->ChangeValue(wxString::FromUTF8(Utils::IntToText(tool)));
+}

@@ -1,0 +1,179 @@
+// The plot import settings: pen rows, extremes in both plotter units, the
+// pen tool settings per choice, and what OK and Cancel leave in the file.
+#include "import/HPGL_Parser.h"
+#include "import/gui/HPGL_Import.h"
+#include "import/gui/PenListCtrl.h"
+
+#include "parameters/ParaFile.h"
+#include "parameters/ToolTable.h"
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+template <class T> T* Find(wxWindow& top, const char* name)
+{
+    T* w = dynamic_cast<T*>(wxWindow::FindWindowByName(name, &top));
+    EXPECT_NE(w, nullptr) << "no control " << name;
+    return w;
+}
+
+std::string Text(wxWindow& top, const char* name)
+{
+    return Find<wxTextCtrl>(top, name)->GetValue().utf8_string();
+}
+
+void Click(wxWindow* w)
+{
+    wxCommandEvent e(dynamic_cast<wxCheckBox*>(w) ? wxEVT_CHECKBOX : wxEVT_BUTTON, w->GetId());
+    e.SetEventObject(w);
+    if (auto* c = dynamic_cast<wxCheckBox*>(w))
+        e.SetInt(c->GetValue() ? 1 : 0);
+    w->ProcessWindowEvent(e);
+}
+
+class HpglImportDialog : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(m_folder.Create("hpgl-dialog-"));
+        m_path = m_folder.Path() + "/GuiSettings.txt";
+        std::ofstream(m_path) << "Other=1\r\n";
+        ASSERT_TRUE(m_file.Open(m_path));
+        // Pens 1 and 3 draw; pen 7 is only named by PW.
+        m_parser.ReadText("IN;SP1;PU0,0;PD400,0,400,400;SP3;PD800,800;PU;PW0.5,7;");
+    }
+
+    std::string FileText() const
+    {
+        std::ifstream in(m_path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    TempFolder m_folder;
+    std::string m_path;
+    ParaFile m_file;
+    HPGL_Parser m_parser;
+    ToolTable m_tools;
+};
+
+TEST_F(HpglImportDialog, PenRowsAndExtremesInBothUnits)
+{
+    HPGL_Import dialog(Frame(), m_tools);
+    dialog.Init(&m_parser, m_file);
+    dialog.Show();
+    FlushGui(&dialog);
+    PenListCtrl& pens = dialog.Pens();
+    ASSERT_EQ(pens.GetItemCount(), 2);
+    EXPECT_EQ(pens.GetItemText(0, 0).utf8_string(), "1");
+    EXPECT_EQ(pens.GetItemText(1, 0).utf8_string(), "3");
+    // Missing keys: the pens take the global values.
+    EXPECT_EQ(pens.GetItemText(1, 3).utf8_string(), "-1.0");
+    EXPECT_EQ(pens.GetItemText(1, 6).utf8_string(), "500");
+    int pen = 0;
+    EXPECT_FALSE(pens.GetSelectedPen(pen));
+
+    // Inch units (the default): 400 units are 10.16 mm.
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL8"), "10.16");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL11"), "20.32");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL13"), "10.16");
+    auto* metric = Find<wxCheckBox>(dialog, "ID_CHECKBOX5");
+    metric->SetValue(true);
+    Click(metric);
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL8"), "10.0");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL11"), "20.0");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL13"), "10.0");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL14"), "20.0");
+    const wxImage shot = SaveScreenshot(&dialog);
+    EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight() / 3)));
+    dialog.Hide();
+}
+
+TEST_F(HpglImportDialog, PenDialogEnablingFollowsTheChoices)
+{
+    struct Row {
+        int z, feed, tool;
+        bool depth, feeds, toolField;
+    } rows[] = {{0, 0, 0, false, false, true}, {1, 1, 1, false, false, false}, {2, 2, 0, true, true, true}};
+    HPGL_Import dialog(Frame(), m_tools);
+    dialog.Init(&m_parser, m_file);
+    dialog.Show();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.z);
+        Find<wxRadioBox>(dialog, "ID_RADIOBOX2")->SetSelection(r.z);
+        Find<wxRadioBox>(dialog, "ID_RADIOBOX3")->SetSelection(r.feed);
+        Find<wxRadioBox>(dialog, "ID_RADIOBOX4")->SetSelection(r.tool);
+        dialog.Pens().SetSelectedRow(1);
+        Dialogs().Expect("Tool Settings", [&](wxDialog& d) {
+            EXPECT_EQ(Find<wxTextCtrl>(d, "ID_TEXTCTRL2")->IsEnabled(), r.depth);
+            EXPECT_EQ(Find<wxTextCtrl>(d, "ID_TEXTCTRL4")->IsEnabled(), r.feeds);
+            EXPECT_EQ(Find<wxTextCtrl>(d, "ID_TEXTCTRL5")->IsEnabled(), r.feeds);
+            EXPECT_EQ(Find<wxTextCtrl>(d, "ID_TEXTCTRL1")->IsEnabled(), r.toolField);
+            EXPECT_EQ(Find<wxButton>(d, "ID_BUTTON1")->IsEnabled(), r.toolField);
+            if (r.z == 2) {
+                SaveScreenshot(&d, "HpglImportDialog_pen_dialog");
+                Find<wxTextCtrl>(d, "ID_TEXTCTRL2")->ChangeValue("-2.5");
+                Find<wxCheckBox>(d, "ID_CHECKBOX1")->SetValue(false);
+            }
+            GuiAct::Press(d, wxID_OK);
+        });
+        wxListEvent right(wxEVT_LIST_ITEM_RIGHT_CLICK, dialog.Pens().GetId());
+        right.SetEventObject(&dialog.Pens());
+        dialog.Pens().ProcessWindowEvent(right);
+    }
+    // The last OK stored the edited depth and the inactive flag into pen 3.
+    const HpglPen& pen3 = m_parser.Pens()[static_cast<std::size_t>(m_parser.FindPen(3))];
+    EXPECT_EQ(pen3.zDepth, -2.5);
+    EXPECT_FALSE(pen3.active);
+    EXPECT_EQ(dialog.Pens().GetItemText(1, 8).utf8_string(), "0");
+    dialog.Hide();
+}
+
+TEST_F(HpglImportDialog, SaveOnlyWhenTickedCancelWritesNothing)
+{
+    const std::string before = FileText();
+    struct Row {
+        const char* name;
+        bool save;
+        int button;
+        int result;
+        bool written;
+    } rows[] = {{"unticked", false, 0, wxID_OK, false},
+                {"cancel", true, wxID_CANCEL, wxID_CANCEL, false},
+                {"ticked", true, 0, wxID_OK, true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        HPGL_Import dialog(Frame(), m_tools);
+        dialog.Init(&m_parser, m_file);
+        Find<wxCheckBox>(dialog, "ID_CHECKBOX3")->SetValue(r.save);
+        Dialogs().Expect("Dodizor2 HPGL Import", [&](wxDialog& d) {
+            if (r.button != 0)
+                GuiAct::Press(d, r.button);
+            else
+                Click(Find<wxButton>(d, "ID_BUTTON3"));
+        });
+        EXPECT_EQ(dialog.ShowModal(), r.result);
+        const std::string after = FileText();
+        if (r.written) {
+            EXPECT_NE(after.find("HPGL_ZSel=1"), std::string::npos) << after;
+            EXPECT_NE(after.find("HPGL_Speed_03=500"), std::string::npos) << after;
+            EXPECT_NE(after.find("Other=1"), std::string::npos) << after;
+        } else {
+            EXPECT_EQ(after, before);
+        }
+    }
+}
+
+} // namespace
