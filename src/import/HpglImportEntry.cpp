@@ -1,5 +1,7 @@
 #include "import/HpglImportEntry.h"
 
+#include "import/HpglConfig.h"
+#include "import/HpglImportUi.h"
 #include "import/HpglWriter.h"
 
 int HpglImportEntry::CheckFile()
@@ -22,4 +24,16 @@ bool HpglImportEntry::Convert(const HpglSettings& settings, bool arcCentreAbsolu
         return false;
     m_fileName = HpglWriter::OutputPath(m_fileName);
     return true;
+}
+
+bool HpglImportEntry::Import(void* parent)
+{
+    if (!m_matched || m_ui == nullptr)
+        return false;
+    HpglSettings settings = HpglConfig::Defaults();
+    if (!m_ui->RunSettings(parent, m_parser, settings)) {
+        m_matched = false;
+        return false;
+    }
+    return Convert(settings, m_arcCentreAbsolute, m_error);
 }

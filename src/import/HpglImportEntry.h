@@ -1,29 +1,42 @@
 #pragma once
 
 #include "import/HPGL_Parser.h"
+#include "import/Importer.h"
 
 #include <string>
+
+class HpglImportUi;
 
 // The plot importer as the drawing import sees it: claims a file when it
 // reads as HPGL, then writes the program beside it once the operator's
 // settings are in. The settings dialog plugs in between CheckFile and Convert.
-class HpglImportEntry {
+class HpglImportEntry : public Importer {
 public:
-    explicit HpglImportEntry(std::string path) : m_fileName(std::move(path)) {}
+    // ui may be null where only CheckFile and Convert are used.
+    explicit HpglImportEntry(std::string path, HpglImportUi* ui = nullptr, bool arcCentreAbsolute = false)
+        : m_fileName(std::move(path)), m_ui(ui), m_arcCentreAbsolute(arcCentreAbsolute)
+    {}
 
     // 100 when more than 2 elements come per 100 bytes, else 0.
-    int CheckFile();
+    int CheckFile() override;
+    // Shows the settings dialog, then writes the program; false when
+    // cancelled, not claimed or not written.
+    bool Import(void* parent) override;
+    const std::string& LastError() const { return m_error; }
     // Writes the program with these settings (pens as the dialog left them);
     // false without a successful CheckFile or when writing fails.
     bool Convert(const HpglSettings& settings, bool arcCentreAbsolute, std::string& error);
     // Abandons the import, as a cancelled dialog does.
     void Cancel() { m_matched = false; }
     // The written program after Convert, the plot before.
-    const std::string& GetOutputFileName() const { return m_fileName; }
+    std::string GetOutputFileName() const override { return m_fileName; }
     HPGL_Parser& Parser() { return m_parser; }
 
 private:
     HPGL_Parser m_parser;
     std::string m_fileName;
+    HpglImportUi* m_ui;
+    bool m_arcCentreAbsolute;
     bool m_matched = false;
+    std::string m_error;
 };

@@ -1,6 +1,8 @@
 // The plot import settings: pen rows, extremes in both plotter units, the
 // pen tool settings per choice, and what OK and Cancel leave in the file.
 #include "import/HPGL_Parser.h"
+#include "import/HpglImportEntry.h"
+#include "import/gui/GuiHpglImportUi.h"
 #include "import/gui/HPGL_Import.h"
 #include "import/gui/PenListCtrl.h"
 
@@ -174,6 +176,25 @@ TEST_F(HpglImportDialog, SaveOnlyWhenTickedCancelWritesNothing)
             EXPECT_EQ(after, before);
         }
     }
+}
+
+TEST_F(HpglImportDialog, ImportEntryShowsTheDialogAndWritesOnStart)
+{
+    const std::string plot = m_folder.Path() + "/a.plt";
+    std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
+    GuiHpglImportUi ui(m_tools, m_file);
+    HpglImportEntry entry(plot, &ui);
+    ASSERT_EQ(entry.CheckFile(), 100);
+    Dialogs().Expect("Dodizor2 HPGL Import", [&](wxDialog& d) {
+        EXPECT_EQ(dynamic_cast<HPGL_Import&>(d).Pens().GetItemCount(), 1);
+        Click(Find<wxButton>(d, "ID_BUTTON3"));
+    });
+    ASSERT_TRUE(entry.Import(Frame())) << entry.LastError();
+    EXPECT_EQ(entry.GetOutputFileName(), plot + ".nc");
+    std::ifstream in(plot + ".nc");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "(Dodizor2 HPGL Import Filter)");
 }
 
 } // namespace

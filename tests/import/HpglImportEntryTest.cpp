@@ -1,6 +1,7 @@
 // Claiming a plot file and writing its program beside it.
 #include "import/HpglImportEntry.h"
 #include "import/HpglConfig.h"
+#include "import/HpglImportUi.h"
 #include "import/HpglPenCheck.h"
 
 #include "support/TempFolder.h"
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -79,6 +81,49 @@ TEST_F(HpglEntry, CancelAndFailedWriteKeepThePlotName)
     EXPECT_FALSE(blocked.Convert(HpglConfig::Defaults(), false, error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(blocked.GetOutputFileName(), plot);
+}
+
+// Answers the settings dialog without a screen.
+class ScriptedUi : public HpglImportUi {
+public:
+    bool RunSettings(void*, HPGL_Parser& parser, HpglSettings& settings) override
+    {
+        ++calls;
+        if (!ok)
+            return false;
+        settings.lineNumbers = false;
+        std::string messages;
+        HpglPenCheck::Run(parser.Pens(), settings, messages);
+        return true;
+    }
+    bool ok = true;
+    int calls = 0;
+};
+
+TEST_F(HpglEntry, ImportRunsTheDialogThenWrites)
+{
+    const std::string plot = File("c.plt", "IN;SP1;PD400,0;PU;");
+    ScriptedUi ui;
+    HpglImportEntry unchecked(plot, &ui);
+    EXPECT_FALSE(unchecked.Import(nullptr));
+    EXPECT_EQ(ui.calls, 0); // no dialog without a claimed file
+
+    ui.ok = false;
+    HpglImportEntry cancelled(plot, &ui);
+    ASSERT_EQ(cancelled.CheckFile(), 100);
+    EXPECT_FALSE(cancelled.Import(nullptr));
+    EXPECT_FALSE(std::filesystem::exists(plot + ".nc"));
+    EXPECT_EQ(cancelled.GetOutputFileName(), plot);
+
+    ui.ok = true;
+    HpglImportEntry entry(plot, &ui);
+    ASSERT_EQ(entry.CheckFile(), 100);
+    ASSERT_TRUE(entry.Import(nullptr)) << entry.LastError();
+    EXPECT_EQ(entry.GetOutputFileName(), plot + ".nc");
+    std::ifstream in(plot + ".nc");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // Defaults: lower-left zero; the dialog turned the line numbers off.
+    EXPECT_NE(text.find("\nG1 X0 Y0\n"), std::string::npos) << text;
 }
 
 } // namespace

@@ -1,0 +1,15 @@
+#pragma once
+
+class HPGL_Parser;
+struct HpglSettings;
+
+// The settings dialog of a plot import, behind an interface so the import
+// runs headless in tests and the GUI supplies the real dialog.
+class HpglImportUi {
+public:
+    virtual ~HpglImportUi() = default;
+    // Shows the pens and settings; on OK the pens are checked, settings
+    // holds the operator's choices and the dialog has stored them if asked.
+    // False when cancelled.
+    virtual bool RunSettings(void* parent, HPGL_Parser& parser, HpglSettings& settings) = 0;
+};

@@ -1,0 +1,13 @@
+#include "import/gui/GuiHpglImportUi.h"
+
+#include "import/gui/HPGL_Import.h"
+
+bool GuiHpglImportUi::RunSettings(void* parent, HPGL_Parser& parser, HpglSettings& settings)
+{
+    HPGL_Import dialog(static_cast<wxWindow*>(parent), m_tools);
+    dialog.Init(&parser, m_file);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    settings = dialog.Settings();
+    return true;
+}
