@@ -24,3 +24,6 @@ dz_test(parameters_archive_test LABELS parameters
 dz_test(parameters_firststart_test LABELS parameters
   SOURCES FirstStartTest.cpp
   LIBS parameters)
+dz_test(parameters_sectionboxes_test LABELS parameters
+  SOURCES SectionBoxesTest.cpp
+  LIBS parameters)
