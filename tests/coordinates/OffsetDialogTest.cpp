@@ -1,13 +1,13 @@
 // The work offsets dialog.
 
 #include "coordinates/gui/OffsetDialog.h"
-#include "coordinates/WorkOffsetTarget.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisNames.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
 
+#include "FakeMachine.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
@@ -17,17 +17,6 @@
 #include <wx/textctrl.h>
 
 namespace {
-
-class FakeMachine : public WorkOffsetTarget {
-public:
-    AxisVector MachinePosition() override { return position; }
-    int CurrentOffset() override { return current; }
-    void SelectOffset(int offset) override { selected = offset; }
-
-    AxisVector position;
-    int current = 0;
-    int selected = -1;
-};
 
 // X, Y, Z in use; X travels 0..500; G54..G59 hold 100 + k on X; park X 700.
 class OffsetDialogTest : public GuiTest {
