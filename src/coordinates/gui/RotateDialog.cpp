@@ -13,6 +13,7 @@
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,7 +51,10 @@ RotateDialog::RotateDialog(wxWindow* parent, const AxisMapping& mapping, double 
     const wxString picture = wxString::FromUTF8(Utils::GetImagesFolder() + "ABC.png");
     if (wxFileExists(picture))
         m_source.LoadFile(picture);
-    m_preview = new wxStaticBitmap(workBox, wxID_ANY, wxBitmap(PreviewSize, PreviewSize));
+    wxImage empty(PreviewSize, PreviewSize);
+    empty.InitAlpha();
+    std::fill(empty.GetAlpha(), empty.GetAlpha() + PreviewSize * PreviewSize, wxIMAGE_ALPHA_TRANSPARENT);
+    m_preview = new wxStaticBitmap(workBox, wxID_ANY, wxBitmap(empty));
     workGrid->Add(m_preview, wxGBPosition(0, 1), wxDefaultSpan, wxALL, 5);
     workGrid->Add(new wxStaticBitmap(workBox, wxID_ANY, wxNullBitmap, wxDefaultPosition, wxSize(32, 32)),
                   wxGBPosition(1, 1), wxDefaultSpan, wxALL, 5);
