@@ -21,6 +21,9 @@ public:
     PitchTableEditor(const SpindleMapping& live, double strokeMin, double strokeMax, std::string axisName);
 
     const SpindleMapping& Table() const { return m_table; }
+    // The copy's flags, published with the points.
+    void EnableMapping(bool on) { m_table.EnableMapping(on); }
+    void EnableBacklash(bool on) { m_table.EnableBacklash(on); }
     bool HasBacklashColumns() const { return m_backlashColumns; }
     void SetBacklashColumns(bool on) { m_backlashColumns = on; }
     int ColumnCount() const { return m_backlashColumns ? 4 : 2; }
