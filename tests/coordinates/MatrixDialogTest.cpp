@@ -22,12 +22,18 @@ protected:
         GuiTest::SetUp();
         ASSERT_TRUE(m_tree.Create("dz_matrix_"));
         ASSERT_TRUE(m_table.Create(m_tree.Path() + "/ParameterTable.txt"));
+        UseSettingsStore(&m_store);
         m_store.EnsureTransformNodes();
         ASSERT_NE(Node(), nullptr);
         Matrix3 m;
         m.SetEntry(1, 0.0015);
         m.SetEntry(4, 1.002);
         Node()->SetMatrix(m);
+    }
+    void TearDown() override
+    {
+        UseSettingsStore(nullptr);
+        GuiTest::TearDown();
     }
     Transformation* Node() { return m_store.Current()->axes->GetCompensationNode(); }
 
