@@ -18,3 +18,12 @@ dz_test(parameters_machinetimer_test LABELS parameters
 dz_test(parameters_offsetnodes_test LABELS parameters
   SOURCES WorkOffsetNodesTest.cpp
   LIBS coordinates parameters)
+dz_test(parameters_archive_test LABELS parameters
+  SOURCES ParameterArchiveTest.cpp
+  LIBS parameters)
+dz_test(parameters_firststart_test LABELS parameters
+  SOURCES FirstStartTest.cpp
+  LIBS parameters)
+dz_test(parameters_sectionboxes_test LABELS parameters
+  SOURCES SectionBoxesTest.cpp
+  LIBS parameters)

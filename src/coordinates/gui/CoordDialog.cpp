@@ -1,0 +1,63 @@
+#include "coordinates/gui/CoordDialog.h"
+
+#include "coordinates/CoordinateEntry.h"
+#include "coordinates/WorkOffsetTarget.h"
+#include "foundation/LogMessage.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "widgets/gui/ValidatorSetup.h"
+#include "widgets/gui/myTextCtrl.h"
+
+#include <wx/checkbox.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+
+CoordDialog::CoordDialog(wxWindow* parent)
+    : wxDialog(parent, wxID_ANY, _("Enter Coordinate"), wxDefaultPosition, wxDefaultSize,
+               wxDEFAULT_DIALOG_STYLE | wxSTAY_ON_TOP)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    m_value = new myTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                             wxTE_RIGHT | wxTE_PROCESS_ENTER);
+    m_value->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(100, -1)).x, -1));
+    m_value->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    SetFloatValidator(m_value, -999999999.999, 999999999.999, nullptr);
+    m_value->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { EndModal(wxID_OK); });
+    top->Add(m_value, wxSizerFlags(1).Expand().Border(wxALL, 5));
+    m_relative = new wxCheckBox(this, wxID_ANY, _("relative"));
+    top->Add(m_relative, wxSizerFlags().Center().Border(wxALL, 5));
+    SetMinSize(wxSize(200, -1));
+    SetSizerAndFit(top);
+    SetEscapeId(wxID_CANCEL);
+}
+
+bool CoordDialog::EnterCoordinate(wxWindow* parent, wxTextCtrl& field, int channel, WorkOffsetTarget& machine,
+                                  const std::function<bool(int right)>& hasRight)
+{
+    LogMessage(LogUserActions | LogMessageLevel, "UserAction: CoordDoubleClick");
+    if (!hasRight || !hasRight(CoordinateEntry::RequiredRight))
+        return false;
+    if (!CoordinateEntry::MayOpen(true, machine.IsProgramRunning(), machine.CurrentOffset()))
+        return false;
+    CoordDialog dialog(parent);
+    const wxPoint at = field.GetScreenPosition() + (field.GetSize() - dialog.GetSize()) / 2;
+    dialog.Move(at);
+    dialog.m_value->ChangeValue(field.GetValue());
+    dialog.m_value->SelectAll();
+    const auto settings = TheSettingsStore().Current();
+    const bool inchLinear =
+        settings->general->DisplayInch && !AxisMapping::IsRotaryName(settings->mapping->GetNameOfChannel(channel));
+    for (;;) {
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        const auto offset = CoordinateEntry::NewOffset(machine.CurrentTransformation(), machine.MachinePosition(),
+                                                       channel, dialog.m_value->GetValue().utf8_string(),
+                                                       dialog.m_relative->GetValue(), inchLinear);
+        if (offset) {
+            machine.ChangeOffsetTo(*offset);
+            return true;
+        }
+        wxMessageBox(_("Please enter a number."), dialog.GetTitle(), wxOK | wxICON_WARNING, &dialog);
+    }
+}

@@ -1,0 +1,14 @@
+#include "parameters/GuiParametersSection.h"
+
+#include "parameters/GuiParameters.h"
+
+void GuiParametersSection::Export(ParaFile& archive, bool /*withModules*/)
+{
+    m_gui.Save(archive);
+}
+
+bool GuiParametersSection::Import(ParaFile& body, bool /*withModules*/)
+{
+    m_gui.Load(body);
+    return m_gui.Save(m_gui.GetSettingsFile());
+}

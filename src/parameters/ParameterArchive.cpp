@@ -1,0 +1,317 @@
+#include "parameters/ParameterArchive.h"
+
+#include "foundation/Folders.h"
+#include "foundation/LogMessage.h"
+#include "foundation/MacroFolders.h"
+#include "parameters/ArchiveSection.h"
+#include "parameters/CarriedFile.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/ParaFile.h"
+#include "parameters/ParameterSections.h"
+#include "parameters/TableFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace PS = ParameterSections;
+
+namespace {
+
+// Keys naming a program the controller starts.
+bool IsProgramPathKey(std::string_view key)
+{
+    return key == "ExternEditorPath" || key == "MaintPdfName";
+}
+
+bool IsInside(const std::string& path, const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    std::string base = Utils::MakeAbsolutePath(folder);
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return path == base || path.rfind(base + "/", 0) == 0;
+}
+
+CarriedFile::Kind KindOf(int flag)
+{
+    return flag == PS::Macros ? CarriedFile::Kind::Macro : CarriedFile::Kind::Icon;
+}
+
+} // namespace
+
+ParameterArchive::ParameterArchive()
+{
+    m_tables = {
+        {PS::MachineParameters, {&ParameterTableFile, true}},
+        {PS::Offsets, {&ParameterTableFile, true}},
+        {PS::ToolList, {&ToolTableFile, false}},
+        {PS::Hotkeys, {&HotkeysFile, false}},
+        {PS::GuiParameters, {&GuiSettingsFile, true}},
+        {PS::UserVariables, {&VariableTableFile, false}},
+        {PS::IoMapping, {&MappingTableFile, false}},
+        {PS::Logic, {&LogicArrayFile, false}},
+        {PS::Modbus, {&ModbusTableFile, false}},
+        {PS::PitchCompensation, {&SpindleMappingFile, true}},
+        {PS::ImportFilter, {&GuiSettingsFile, true}},
+    };
+}
+
+void ParameterArchive::Register(int flag, ArchiveSection* owner)
+{
+    if (owner == nullptr)
+        m_owners.erase(flag);
+    else
+        m_owners[flag] = owner;
+}
+
+void ParameterArchive::SetFolders(const std::string& macroFolder, const std::string& iconFolder)
+{
+    m_folders = {macroFolder, iconFolder};
+    m_fixedFolders = true;
+}
+
+void ParameterArchive::SetTableFile(int flag, ParaFile* file)
+{
+    auto it = m_tables.find(flag);
+    if (it != m_tables.end())
+        it->second.file = file;
+}
+
+ParameterArchive::Folders ParameterArchive::CurrentFolders() const
+{
+    if (m_fixedFolders)
+        return m_folders;
+    return {Utils::GetMacroFolder(), Utils::GetIconFolder()};
+}
+
+bool ParameterArchive::IsAllowedFolder(const std::string& folder)
+{
+    const std::string path = Utils::MakeAbsolutePath(folder);
+    return IsInside(path, Utils::GetConfigFolder()) || IsInside(path, Utils::GetResourceFolder());
+}
+
+bool ParameterArchive::CheckCarriedLines(const ParaFile& archive, std::size_t from, const std::string& section)
+{
+    for (std::size_t i = from; i < archive.GetLineCount(); ++i) {
+        const std::string& line = archive.GetLine(i);
+        if (!line.empty() && line[0] == '[') {
+            m_lastError = "section " + section + " has a line beginning with '[': " + line;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ParameterArchive::Export(const std::string& path, int flags)
+{
+    m_lastError.clear();
+    // Built beside the target and renamed at the end: a failed export keeps
+    // the archive that was there.
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        m_lastError = "cannot create " + path;
+        return false;
+    }
+    ::close(fd);
+    ParaFile archive(ParaFile::SectionWriter);
+    const bool withModules = (flags & PS::ModuleAddresses) != 0;
+    const Folders folders = CurrentFolders();
+    bool ok = archive.Open(temp);
+    for (const int flag : PS::ExportOrder) {
+        if (!ok || (flags & flag) == 0)
+            continue;
+        if (flag == PS::Macros) {
+            std::string file;
+            if (!CarriedFile::ExportMacros(folders.macros, archive, file)) {
+                m_lastError = "macro file " + file + " has a line beginning with '['";
+                ok = false;
+            }
+            continue;
+        }
+        if (flag == PS::Icons) {
+            CarriedFile::ExportIcons(folders.icons, archive);
+            continue;
+        }
+        const auto owner = m_owners.find(flag);
+        if (owner == m_owners.end())
+            continue;
+        const std::string name = PS::GetSectionName(flag);
+        archive.AddSection(name);
+        const std::size_t first = archive.GetLineCount();
+        owner->second->Export(archive, withModules);
+        ok = CheckCarriedLines(archive, first, name);
+    }
+    if (ok && !archive.Write()) {
+        m_lastError = "cannot write " + path;
+        ok = false;
+    }
+    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
+        m_lastError = "cannot write " + path;
+        ok = false;
+    }
+    if (!ok) {
+        archive.Close(); // else it would be written back when destroyed
+        ::unlink(temp.c_str());
+        LogMessage(LogUserActions | LogError, "Export of %s failed: %s", path.c_str(), m_lastError.c_str());
+    }
+    return ok;
+}
+
+void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& folders, bool confirm)
+{
+    for (std::string line = archive.GetNextLine(); !line.empty(); line = archive.GetNextLine()) {
+        const std::string key(ParaFile::KeyOf(line));
+        const auto eq = line.find('=');
+        const std::string value = eq == std::string::npos ? std::string() : line.substr(eq + 1);
+        if (key == "MacroDir" || key == "IconDir") {
+            if (!IsAllowedFolder(value)) {
+                LogMessage(LogUserActions | LogWarning, "%s=%s ignored: outside the parameter and home folders",
+                           key.c_str(), value.c_str());
+                continue;
+            }
+            (key == "MacroDir" ? folders.macros : folders.icons) = Utils::MakeAbsolutePath(value);
+        } else if (IsProgramPathKey(key) && !value.empty()) {
+            if (!confirm || !m_askPath || !m_askPath(key, value)) {
+                LogMessage(LogUserActions | LogWarning, "%s=%s from %s not taken", key.c_str(), value.c_str(),
+                           archive.GetName().c_str());
+                continue;
+            }
+        }
+        body.AddLine(line);
+    }
+}
+
+bool ParameterArchive::Import(const std::string& path, int flags)
+{
+    if ((flags & PS::ModuleAddresses) != 0 && TheGeneralSettings()->UsesHardware() &&
+        (!m_askModules || !m_askModules()))
+        flags &= ~PS::ModuleAddresses;
+    if (flags == 0)
+        return false;
+    ParaFile archive(ParaFile::SectionReader);
+    if (!archive.Open(path))
+        return false;
+    const bool withModules = (flags & PS::ModuleAddresses) != 0;
+
+    // Read everything and stage the carried files first: nothing live
+    // changes before the whole archive has been read.
+    struct Step {
+        int flag = 0;
+        std::unique_ptr<ParaFile> body;
+        std::optional<CarriedFile> file;
+    };
+    std::vector<Step> steps;
+    Folders folders = CurrentFolders();
+    for (std::string name = archive.NextSection(); !name.empty(); name = archive.NextSection()) {
+        const int flag = PS::GetSectionFlag(name);
+        if ((flag & flags) == 0 && !(flag == PS::IoMapping && withModules))
+            continue;
+        Step step;
+        step.flag = flag;
+        if (flag == PS::Macros || flag == PS::Icons) {
+            CarriedFile file = CarriedFile::Read(KindOf(flag), archive);
+            std::string why;
+            if (!file.Stage(flag == PS::Macros ? folders.macros : folders.icons, why)) {
+                LogMessage(LogUserActions | LogWarning, "%s section of %s skipped: %s", name.c_str(), path.c_str(),
+                           why.c_str());
+                steps.push_back(std::move(step));
+                continue;
+            }
+            step.file.emplace(std::move(file));
+        } else {
+            step.body = std::make_unique<ParaFile>();
+            ReadBody(archive, *step.body, folders, true);
+        }
+        steps.push_back(std::move(step));
+    }
+
+    for (Step& step : steps) {
+        m_imported |= step.flag;
+        if (step.file) {
+            step.file->Commit();
+            continue;
+        }
+        if (!step.body)
+            continue;
+        const auto owner = m_owners.find(step.flag);
+        if (owner == m_owners.end())
+            continue;
+        owner->second->Import(*step.body, withModules);
+        if (step.flag == PS::IoMapping && withModules)
+            m_imported |= PS::ModuleAddresses;
+    }
+    return true;
+}
+
+void ParameterArchive::ApplyStartupConfig(const std::string& path)
+{
+    ParaFile archive(ParaFile::SectionReader);
+    if (!archive.Open(path))
+        return;
+    Folders folders = CurrentFolders();
+    for (std::string name = archive.NextSection(); !name.empty(); name = archive.NextSection()) {
+        const int flag = PS::GetSectionFlag(name);
+        if (flag == PS::Macros || flag == PS::Icons) {
+            CarriedFile file = CarriedFile::Read(KindOf(flag), archive);
+            std::string why;
+            if (file.Stage(flag == PS::Macros ? folders.macros : folders.icons, why))
+                file.Commit();
+            else
+                LogMessage(LogUserActions | LogWarning, "%s section of %s skipped: %s", name.c_str(), path.c_str(),
+                           why.c_str());
+            continue;
+        }
+        const auto target = m_tables.find(flag);
+        if (target == m_tables.end() || target->second.file == nullptr)
+            continue;
+        ParaFile body;
+        ReadBody(archive, body, folders, false);
+        ParaFile& table = *target->second.file;
+        std::lock_guard<std::mutex> lock(table.Guard());
+        if (!target->second.mergeByKey)
+            table.Clear();
+        for (std::size_t i = 0; i < body.GetLineCount(); ++i) {
+            const std::string& line = body.GetLine(i);
+            const auto eq = line.find('=');
+            if (!target->second.mergeByKey)
+                table.AddLine(line);
+            else if (eq != std::string::npos)
+                table.SetValue(line.substr(0, eq), line.substr(eq + 1));
+            else if (table.FindKey(line) < 0)
+                table.AddLine(line);
+        }
+        table.Write();
+    }
+}
+
+bool ParameterArchive::ImportedMachineParameters() const
+{
+    return (m_imported & (PS::MachineParameters | PS::IoMapping)) != 0;
+}
+bool ParameterArchive::ImportedToolList() const
+{
+    return (m_imported & PS::ToolList) != 0;
+}
+bool ParameterArchive::ImportedOffsets() const
+{
+    return (m_imported & PS::Offsets) != 0;
+}
+bool ParameterArchive::ImportedUserVariables() const
+{
+    return (m_imported & PS::UserVariables) != 0;
+}
+bool ParameterArchive::ImportedModuleAddresses() const
+{
+    return (m_imported & PS::ModuleAddresses) != 0;
+}
+bool ParameterArchive::ImportedMacros() const
+{
+    return (m_imported & PS::Macros) != 0;
+}

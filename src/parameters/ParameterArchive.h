@@ -1,0 +1,92 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+class ArchiveSection;
+class ParaFile;
+
+// Parameter archives: one ".ini" text file holding any selection of the
+// configuration groups, each as a "[name]" section (see ParameterSections).
+//
+// Export writes the archive beside its target and renames it into place, so
+// a failed export keeps an older archive of that name. Import reads the whole
+// archive and stages every carried file before anything live changes; an
+// archive that cannot be read changes nothing. Archives come from outside:
+// carried files stay inside their folder, folders named by the archive are
+// taken only inside the parameter or home folder, and a path of a program
+// the controller would start is taken only when the operator confirms it.
+class ParameterArchive {
+public:
+    // Asked before an import that includes module addresses while hardware
+    // modules are in use; false keeps the connected modules.
+    using ModuleQuestion = std::function<bool()>;
+    // Asked for a program path an archive brings ("ExternEditorPath",
+    // "MaintPdfName"); false keeps the current value.
+    using PathQuestion = std::function<bool(const std::string& key, const std::string& path)>;
+
+    ParameterArchive();
+
+    // The owner of a group; null removes it. A group without an owner is
+    // left out of exports and skipped on import. Not owned.
+    void Register(int flag, ArchiveSection* owner);
+    // The folders of carried macro and icon files; by default the configured
+    // ones at the time of each call.
+    void SetFolders(const std::string& macroFolder, const std::string& iconFolder);
+    // The table file a start-up configuration writes a group into; by default
+    // the process's table files.
+    void SetTableFile(int flag, ParaFile* file);
+    void SetModuleQuestion(ModuleQuestion ask) { m_askModules = std::move(ask); }
+    void SetPathQuestion(PathQuestion ask) { m_askPath = std::move(ask); }
+
+    // Writes the selected groups; false when the archive could not be
+    // written or a carried line would end its section (GetLastError says why).
+    bool Export(const std::string& path, int flags);
+    // Imports the selected groups in archive order; true when the archive was
+    // read to its end.
+    bool Import(const std::string& path, int flags);
+    // Copies every known section over its table file before the machine data
+    // is loaded. Groups sharing a table file with others replace the keys
+    // they carry and keep the rest; the others replace their file. A body
+    // ends at its first empty line. Program paths are not taken.
+    void ApplyStartupConfig(const std::string& path);
+
+    const std::string& GetLastError() const { return m_lastError; }
+    int GetImportedSections() const { return m_imported; }
+    bool ImportedMachineParameters() const;
+    bool ImportedToolList() const;
+    bool ImportedOffsets() const;
+    bool ImportedUserVariables() const;
+    bool ImportedModuleAddresses() const;
+    bool ImportedMacros() const;
+
+    // Whether a folder an archive names may be used.
+    static bool IsAllowedFolder(const std::string& folder);
+
+private:
+    struct Folders {
+        std::string macros;
+        std::string icons;
+    };
+    struct TableTarget {
+        ParaFile* file = nullptr;
+        bool mergeByKey = false;
+    };
+
+    Folders CurrentFolders() const;
+    // The body lines up to the first empty line or the end, with the lines
+    // an archive may not set removed; MacroDir and IconDir accepted into
+    // `folders`. `confirm`: ask for program paths (else drop them).
+    void ReadBody(ParaFile& archive, ParaFile& body, Folders& folders, bool confirm);
+    bool CheckCarriedLines(const ParaFile& archive, std::size_t from, const std::string& section);
+
+    std::map<int, ArchiveSection*> m_owners;
+    std::map<int, TableTarget> m_tables;
+    Folders m_folders;
+    bool m_fixedFolders = false;
+    ModuleQuestion m_askModules;
+    PathQuestion m_askPath;
+    std::string m_lastError;
+    int m_imported = 0;
+};

@@ -1,0 +1,108 @@
+#include "parameters/SectionBoxes.h"
+
+#include "parameters/ParaFile.h"
+#include "parameters/ParameterSections.h"
+
+#include <algorithm>
+
+namespace PS = ParameterSections;
+
+namespace {
+
+struct Box {
+    int flags;
+    const char* label;
+};
+
+constexpr Box Boxes[SectionBoxes::NumBoxes] = {
+    {PS::MachineParameters, "Machine parameters"},
+    {PS::ToolList, "Tool list"},
+    {PS::Offsets, "Offset positions"},
+    {PS::Hotkeys, "Hotkeys"},
+    {PS::GuiParameters, "GUI parameters"},
+    {PS::UserVariables, "Program variables"},
+    {PS::IoMapping, "IO pin mapping"},
+    {PS::ModuleAddresses, "Module addresses"},
+    {PS::Macros | PS::Icons, "Macros"},
+    {PS::Logic, "Programmable logic"},
+    {PS::Modbus, "Modbus registers"},
+    {PS::PitchCompensation, "Pitch compensation"},
+    {PS::ImportFilter, "Import Filter"},
+};
+
+} // namespace
+
+SectionBoxes::SectionBoxes()
+{
+    m_enabled.fill(true);
+    m_ticked.fill(true);
+    for (int box = 0; box < NumBoxes; ++box)
+        if (Boxes[box].flags == PS::PitchCompensation)
+            m_ticked[static_cast<std::size_t>(box)] = false;
+}
+
+int SectionBoxes::BoxFlags(int box)
+{
+    return box >= 0 && box < NumBoxes ? Boxes[box].flags : 0;
+}
+
+const char* SectionBoxes::BoxLabel(int box)
+{
+    return box >= 0 && box < NumBoxes ? Boxes[box].label : "";
+}
+
+void SectionBoxes::SetSectionBoxes(int mask)
+{
+    for (int box = 0; box < NumBoxes; ++box) {
+        const bool on = (Boxes[box].flags & mask) != 0;
+        m_enabled[static_cast<std::size_t>(box)] = on;
+        m_ticked[static_cast<std::size_t>(box)] = on;
+    }
+}
+
+int SectionBoxes::GetSelectedSections() const
+{
+    int flags = 0;
+    for (int box = 0; box < NumBoxes; ++box)
+        if (m_ticked[static_cast<std::size_t>(box)])
+            flags |= Boxes[box].flags;
+    return flags;
+}
+
+int SectionBoxes::CountChecked() const
+{
+    return static_cast<int>(std::count(m_ticked.begin(), m_ticked.end(), true));
+}
+
+SectionBoxes::AllState SectionBoxes::GetAllState() const
+{
+    const int n = CountChecked();
+    if (n == 0)
+        return AllState::Unchecked;
+    return n == NumBoxes ? AllState::Checked : AllState::Undetermined;
+}
+
+void SectionBoxes::ToggleAll()
+{
+    const bool tick = CountChecked() == 0;
+    for (std::size_t box = 0; box < m_ticked.size(); ++box)
+        if (m_enabled[box])
+            m_ticked[box] = tick;
+}
+
+int SectionBoxes::SectionsInFile(const std::string& path)
+{
+    ParaFile file(ParaFile::SectionReader);
+    if (!file.Open(path))
+        return 0;
+    int mask = 0;
+    for (std::string name = file.NextSection(); !name.empty(); name = file.NextSection())
+        mask |= PS::GetSectionFlag(name);
+    return mask;
+}
+
+std::string SectionBoxes::IconName(std::string name)
+{
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}

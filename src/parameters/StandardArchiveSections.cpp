@@ -1,0 +1,25 @@
+#include "parameters/StandardArchiveSections.h"
+
+#include "parameters/ParameterArchive.h"
+#include "parameters/ParameterSections.h"
+#include "parameters/TableFiles.h"
+
+namespace PS = ParameterSections;
+
+StandardArchiveSections::StandardArchiveSections(SettingsStore& store, ToolTable& tools, Parameters& variables)
+    : m_machine(store, ParameterTableFile), m_offsets(store, ParameterTableFile), m_tools(tools, ToolTableFile),
+      m_variables(variables), m_hotkeys(HotkeysFile), m_ioMapping(MappingTableFile), m_logic(LogicArrayFile),
+      m_modbus(ModbusTableFile)
+{}
+
+void StandardArchiveSections::RegisterWith(ParameterArchive& archive)
+{
+    archive.Register(PS::MachineParameters, &m_machine);
+    archive.Register(PS::Offsets, &m_offsets);
+    archive.Register(PS::ToolList, &m_tools);
+    archive.Register(PS::UserVariables, &m_variables);
+    archive.Register(PS::Hotkeys, &m_hotkeys);
+    archive.Register(PS::IoMapping, &m_ioMapping);
+    archive.Register(PS::Logic, &m_logic);
+    archive.Register(PS::Modbus, &m_modbus);
+}

@@ -1,0 +1,130 @@
+// The spindle mapping dialog.
+
+#include "coordinates/gui/SpindleMapDialog.h"
+#include "coordinates/SpindleMapping.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisNames.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/ParaFile.h"
+#include "parameters/SettingsStore.h"
+
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/grid.h>
+#include <wx/stattext.h>
+
+#include <fstream>
+
+namespace {
+
+// X and Y in use, both travelling 0..500; X's live table has one inner point.
+class SpindleMapDialogTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(m_tree.Create("dz_spindle_"));
+        ASSERT_TRUE(m_spindleFile.Create(m_tree.Path() + "/SpindleMapping.txt"));
+        ASSERT_TRUE(m_paramFile.Create(m_tree.Path() + "/ParameterTable.txt"));
+        AxisParameters axes;
+        for (int c = 0; c < 2; ++c) {
+            axes.Axis[c].MinPosition = 0;
+            axes.Axis[c].MaxPosition = 500;
+        }
+        AxisMapping mapping;
+        const int slots[AxisMapping::NumSlots] = {FindAxisName("X"), FindAxisName("Y")};
+        mapping.Assign(slots);
+        m_store.PublishAxisMapping(mapping);
+        m_store.PublishAxisParameters(axes);
+        for (int i = 0; i < SpindleMapping::NumAxes; ++i)
+            SpindleMapping::Get(i).Clear();
+        Live().AddPoint({0, 0, 0});
+        Live().AddPoint({250, 250.01, 250.01});
+        Live().AddPoint({500, 500, 500});
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < SpindleMapping::NumAxes; ++i)
+            SpindleMapping::Get(i).Clear();
+        GuiTest::TearDown();
+    }
+    static SpindleMapping& Live() { return SpindleMapping::Get(0); }
+
+    TempFolder m_tree;
+    ParaFile m_spindleFile;
+    ParaFile m_paramFile;
+    SettingsStore m_store;
+};
+
+TEST_F(SpindleMapDialogTest, EditsStayInTheCopyUntilSave)
+{
+    SpindleMapDialog dialog(Frame(), m_store);
+    EXPECT_EQ(dialog.AxisChoice()->GetCount(), 2u);
+    EXPECT_EQ(dialog.Grid()->GetNumberRows(), 3);
+    EXPECT_EQ(dialog.Grid()->GetCellValue(1, 1), "250.010000");
+    Dialogs().Expect("Spindle Mapping", [&](wxDialog& d) {
+        dialog.AddRow();
+        dialog.EditCell(3, 0, "100");
+        dialog.EditCell(3, 1, "100.005");
+        EXPECT_EQ(dialog.Grid()->GetCellValue(1, 0), "100.000000") << "sorted in";
+        EXPECT_EQ(Live().GetNumPoints(), 3) << "the live table is untouched";
+        SaveScreenshot(&d);
+        GuiAct::Press(d, wxID_OK);
+    });
+    ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+    dialog.ApplyChanges(m_spindleFile, m_paramFile);
+    EXPECT_EQ(Live().GetNumPoints(), 4);
+    EXPECT_TRUE(Live().IsValid());
+    ParaFile written;
+    ASSERT_TRUE(written.Open(m_tree.Path() + "/SpindleMapping.txt"));
+    EXPECT_NE(written.Serialize().find("100.005"), std::string::npos);
+}
+
+TEST_F(SpindleMapDialogTest, CancelKeepsTheLiveTables)
+{
+    SpindleMapDialog dialog(Frame(), m_store);
+    Dialogs().Expect("Spindle Mapping", [&](wxDialog& d) {
+        dialog.EditCell(1, 0, "300");
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
+    SpindlePoint p;
+    Live().GetPoint(1, p);
+    EXPECT_EQ(p.nominal, 250);
+}
+
+TEST_F(SpindleMapDialogTest, StatusLineShowsWhyATableIsNotUsable)
+{
+    SpindleMapDialog dialog(Frame(), m_store);
+    EXPECT_EQ(dialog.StatusLine()->GetLabel(), "");
+    dialog.EditCell(2, 0, "400"); // the table now ends short of the stroke
+    EXPECT_EQ(dialog.StatusLine()->GetLabel(), "Error: range does not match axis stroke at X=400.000");
+    EXPECT_FALSE(dialog.MappingBox()->GetValue());
+    Dialogs().Answer("Spindle Mapping", wxID_OK);
+    dialog.EditCell(1, 1, "abc");
+    EXPECT_EQ(dialog.Grid()->GetCellValue(1, 1), "250.010000") << "no number: the old value stays";
+}
+
+TEST_F(SpindleMapDialogTest, CsvRoundTripWithBacklash)
+{
+    const std::string in = m_tree.Path() + "/in.csv";
+    std::ofstream(in) << "Nominal;Forward;Backward\n0;0;0\n100;100.012;100.031\n500;500;500\n";
+    SpindleMapDialog dialog(Frame(), m_store);
+    ASSERT_TRUE(dialog.ImportCsvFile(in));
+    EXPECT_EQ(dialog.Grid()->GetNumberCols(), 4);
+    EXPECT_EQ(dialog.Grid()->GetCellValue(1, 3), "0.019000");
+    const std::string out = m_tree.Path() + "/out.csv";
+    ASSERT_TRUE(dialog.ExportCsvFile(out));
+    std::ifstream read(out);
+    std::string line;
+    std::getline(read, line);
+    std::getline(read, line);
+    EXPECT_EQ(line, "100.0;100.012;100.031");
+    EXPECT_FALSE(dialog.ImportCsvFile(m_tree.Path() + "/missing.csv"));
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// The parameter file dialog: section boxes, export and import, desktop icons.
+
+#include "parameters/gui/ParaFileDialog.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/ParameterSections.h"
+
+#include "ParameterGuiFixture.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/checkbox.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+namespace PS = ParameterSections;
+using paramtest::ReadBytes;
+using paramtest::WriteBytes;
+
+namespace {
+
+using ParaFileDialogTest = ParameterGuiTest;
+
+TEST_F(ParaFileDialogTest, ImportOffersOnlyTheSectionsOfTheFile)
+{
+    const std::string file = m_tree.Path() + "/two.ini";
+    WriteBytes(file, "[MachineParameters]\nMachineDescr=From file\n[Icons]\nFilename=a.png\nFilesize=1\n41\n");
+    m_gui.exportParaPath = file;
+    ParaFileDialog dialog(Frame(), Archive(), m_gui);
+    Dialogs().Expect("Import Parameters", [&](wxDialog& d) {
+        for (int box = 0; box < SectionBoxes::NumBoxes; ++box) {
+            const bool offered = box == BoxOf(PS::MachineParameters) || box == BoxOf(PS::Icons);
+            EXPECT_EQ(dialog.SectionBox(box)->IsEnabled(), offered) << box;
+            EXPECT_EQ(dialog.SectionBox(box)->GetValue(), offered) << box;
+        }
+        EXPECT_EQ(dialog.SelectAllBox()->Get3StateValue(), wxCHK_UNDETERMINED);
+        EXPECT_TRUE(d.FindWindow(wxID_OK)->IsEnabled());
+        SaveScreenshot(&d);
+        Click(dialog.SectionBox(BoxOf(PS::Icons)), false);
+        GuiAct::Press(d, wxID_OK);
+    });
+    ASSERT_TRUE(dialog.ShowImport());
+    EXPECT_EQ(m_setup.m_store->Current()->general->MachineDescr, "From file");
+    EXPECT_FALSE(fs::exists(m_folder + "/icons/a.png")) << "the unticked section stays out";
+
+    // A file that cannot be read or holds nothing known disables OK.
+    for (const std::string& bad : {m_tree.Path() + "/missing.ini", m_tree.Path() + "/nope/x.ini", std::string()}) {
+        dialog.FileField()->ChangeValue(wxString::FromUTF8(bad));
+        dialog.UpdateFileState();
+        EXPECT_FALSE(dialog.FindWindow(wxID_OK)->IsEnabled()) << bad;
+    }
+}
+
+TEST_F(ParaFileDialogTest, SelectAllHasThreeStates)
+{
+    ParaFileDialog dialog(Frame(), Archive(), m_gui);
+    dialog.SetSectionBoxes(PS::All);
+    EXPECT_EQ(dialog.SelectAllBox()->Get3StateValue(), wxCHK_CHECKED);
+    Click(dialog.SectionBox(0), false);
+    EXPECT_EQ(dialog.SelectAllBox()->Get3StateValue(), wxCHK_UNDETERMINED);
+    Click(dialog.SelectAllBox(), true); // some ticked: untick all
+    EXPECT_EQ(dialog.GetSelectedSections(), 0);
+    EXPECT_EQ(dialog.SelectAllBox()->Get3StateValue(), wxCHK_UNCHECKED);
+    Click(dialog.SelectAllBox(), true); // none ticked: tick all
+    EXPECT_EQ(dialog.GetSelectedSections(), PS::All);
+    EXPECT_EQ(dialog.SelectAllBox()->Get3StateValue(), wxCHK_CHECKED);
+}
+
+TEST_F(ParaFileDialogTest, SaveExportsAndSetsTheFullBackupFlagOnlyWithEveryBox)
+{
+    fs::create_directories(m_tree.Path() + "/backup");
+    const std::string file = m_tree.Path() + "/backup/full.ini";
+    for (const bool everyBox : {false, true}) {
+        m_gui.fullBackupDone = false;
+        ParaFileDialog dialog(Frame(), Archive(), m_gui);
+        Dialogs().Expect("Export Parameters", [&](wxDialog& d) {
+            EXPECT_EQ(d.FindWindow(wxID_OK)->GetLabel(), "Save");
+            dialog.FileField()->ChangeValue(wxString::FromUTF8(file));
+            dialog.UpdateFileState();
+            if (!everyBox)
+                Click(dialog.SectionBox(BoxOf(PS::Hotkeys)), false);
+            if (everyBox)
+                SaveScreenshot(&d);
+            GuiAct::Press(d, wxID_OK);
+        });
+        ASSERT_TRUE(dialog.ShowExport(PS::All));
+        EXPECT_EQ(m_gui.fullBackupDone, everyBox);
+        EXPECT_EQ(m_gui.exportParaPath, file);
+        const std::string text = ReadBytes(file);
+        EXPECT_NE(text.find("[MachineParameters]"), std::string::npos);
+        EXPECT_EQ(text.find("[Hotkeys]") != std::string::npos, everyBox);
+    }
+}
+
+TEST_F(ParaFileDialogTest, CancelWritesNothing)
+{
+    const std::string file = m_tree.Path() + "/never.ini";
+    m_gui.exportParaPath = "/old/path.ini";
+    ParaFileDialog dialog(Frame(), Archive(), m_gui);
+    Dialogs().Expect("Export Parameters", [&](wxDialog& d) {
+        dialog.FileField()->ChangeValue(wxString::FromUTF8(file));
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    EXPECT_FALSE(dialog.ShowExport(PS::All));
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(m_gui.exportParaPath, "/old/path.ini");
+}
+
+TEST_F(ParaFileDialogTest, DemoModeLeavesModuleAddressesOut)
+{
+    m_setup.m_store->EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+    ParaFileDialog dialog(Frame(), Archive(), m_gui);
+    Dialogs().Expect("Export Parameters", [&](wxDialog& d) {
+        EXPECT_FALSE(dialog.SectionBox(BoxOf(PS::ModuleAddresses))->IsEnabled());
+        EXPECT_FALSE(dialog.SectionBox(BoxOf(PS::ModuleAddresses))->GetValue());
+        EXPECT_TRUE(dialog.SectionBox(BoxOf(PS::ToolList))->GetValue());
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    dialog.ShowExport(PS::All);
+}
+
+TEST_F(ParaFileDialogTest, DesktopIconWritesTheArchiveAndAValidEntry)
+{
+    ParaFileDialog dialog(Frame(), Archive(), m_gui);
+    dialog.IconNameField()->ChangeValue("my mill");
+    Dialogs().Answer("Desktop-Icon warning", wxID_NO);
+    EXPECT_FALSE(dialog.CreateIcon());
+    EXPECT_FALSE(fs::exists(Utils::GetUserDataFolder() + "/my_mill.ini")) << "No writes nothing";
+
+    Dialogs().Answer("Desktop-Icon warning", wxID_YES);
+    Dialogs().Answer("Save Desktop Icon", wxID_OK);
+    ASSERT_TRUE(dialog.CreateIcon());
+    EXPECT_EQ(dialog.IconNameField()->GetValue(), "my_mill");
+    const std::string archive = Utils::GetUserDataFolder() + "/my_mill.ini";
+    EXPECT_NE(ReadBytes(archive).find("[MachineParameters]"), std::string::npos);
+    const std::string entry = m_tree.Path() + "/data/applications/my_mill.desktop";
+    ASSERT_TRUE(fs::exists(entry));
+    EXPECT_NE(ReadBytes(entry).find(archive), std::string::npos);
+    EXPECT_EQ(std::system(("desktop-file-validate '" + entry + "' >/dev/null 2>&1").c_str()), 0);
+
+    dialog.IconNameField()->ChangeValue("");
+    Dialogs().Answer("Desktop-Icon warning", wxID_YES);
+    Dialogs().Answer("Save Desktop Icon", wxID_OK, [](wxDialog& d) {
+        EXPECT_EQ(static_cast<wxMessageDialog&>(d).GetMessage(), "Please provide a name for the icon");
+    });
+    EXPECT_FALSE(dialog.CreateIcon());
+}
+
+} // namespace

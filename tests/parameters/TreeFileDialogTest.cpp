@@ -1,0 +1,64 @@
+// The predefined-sets dialog and the first start it serves.
+
+#include "parameters/gui/TreeFileDialog.h"
+#include "parameters/FirstStart.h"
+#include "parameters/GeneralSettings.h"
+
+#include "ParameterGuiFixture.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/treectrl.h>
+
+namespace fs = std::filesystem;
+using paramtest::WriteBytes;
+
+namespace {
+
+class TreeFileDialogTest : public ParameterGuiTest {
+protected:
+    void MakeDefaults()
+    {
+        const std::string base = m_folder + "/defaults";
+        fs::create_directories(base + "/Maker");
+        fs::create_directories(base + "/Addons");
+        WriteBytes(base + "/Maker/Type A.ini", "[MachineParameters]\nMachineDescr=Type A\n[ToolList]\nnumTools=0\n");
+        WriteBytes(base + "/Maker/Type B.ini", "[MachineParameters]\nMachineDescr=Type B\n");
+        WriteBytes(base + "/Addons/x.ini", "");
+        WriteBytes(base + "/plain.ini", "[MachineParameters]\nMachineDescr=plain\n");
+    }
+    static void Select(TreeFileDialog& dialog, const std::vector<std::string>& path)
+    {
+        const wxTreeItemId item = dialog.FindItem(path);
+        ASSERT_TRUE(item.IsOk());
+        dialog.Tree()->SelectItem(item);
+        wxTreeEvent event(wxEVT_TREE_SEL_CHANGED, dialog.Tree(), item);
+        dialog.Tree()->ProcessWindowEvent(event);
+    }
+};
+
+TEST_F(TreeFileDialogTest, FirstStartImportsTheSetChosenInTheTree)
+{
+    ASSERT_TRUE(m_setup.m_firstStart) << "the parameter folder starts empty";
+    MakeDefaults();
+    FirstStart step(Archive(), TreeFileDialog::Chooser(Frame()));
+    Dialogs().Expect("Predefined parameters", [&](wxDialog& d) {
+        auto& dialog = static_cast<TreeFileDialog&>(d);
+        EXPECT_FALSE(dialog.FindItem({"Addons"}).IsOk());
+        EXPECT_FALSE(d.FindWindow(wxID_OK)->IsEnabled());
+        Select(dialog, {"Maker", "Type B"});
+        Select(dialog, {"Maker"}); // a group: OK off, the choice kept
+        EXPECT_FALSE(d.FindWindow(wxID_OK)->IsEnabled());
+        EXPECT_EQ(dialog.GetSelectedFile(), m_folder + "/defaults/Maker/Type B.ini");
+        Select(dialog, {"Maker", "Type A"});
+        EXPECT_TRUE(d.FindWindow(wxID_OK)->IsEnabled());
+        dialog.Tree()->ExpandAll();
+        SaveScreenshot(&d);
+        GuiAct::Press(d, wxID_OK);
+    });
+    EXPECT_TRUE(step.Run());
+    EXPECT_EQ(step.GetConfigPath(), m_folder + "/defaults/Maker/Type A.ini");
+    EXPECT_EQ(paramtest::KeysOfFile(m_folder + "/ParameterTable.txt").at("MachineDescr"), "Type A");
+    EXPECT_EQ(m_setup.m_store->Current()->general->MachineDescr, "Type A");
+}
+
+} // namespace
