@@ -10,6 +10,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
+#include "toolpath/CoordFrame.h"
 #include "toolpath/MachineBox.h"
 #include "toolpath/SurfaceMesh.h"
 #include "toolpath/ViewMatrices.h"
@@ -261,4 +262,30 @@ TEST(ViewMatricesTest, SingularMatricesFail)
     EXPECT_EQ(ViewMatrices::ClampInt(-3, 0, 9), 0);
     EXPECT_EQ(ViewMatrices::ClampInt(12, 0, 9), 9);
     EXPECT_EQ(ViewMatrices::ClampInt(4, 0, 9), 4);
+}
+
+TEST(CoordFrameTest, ArrowsFollowTheWorkOriginAndRotation)
+{
+    Transformation t;
+    AxisVector off;
+    off[0] = 100;
+    off[1] = -20;
+    off[2] = 5;
+    t.SetOffset(off);
+    CoordFrame frame;
+    frame.Update(t);
+    EXPECT_DOUBLE_EQ(frame.origin.x, 100);
+    EXPECT_DOUBLE_EQ(frame.origin.y, -20);
+    EXPECT_DOUBLE_EQ(frame.origin.z, 5);
+    const Mat4 identity;
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(frame.turn.m[k], identity.m[k], 1e-6) << k;
+
+    // G68 by 90 degrees about Z: work +X runs along machine +Y (view -z),
+    // work +Y along machine -X, Z stays up.
+    ASSERT_TRUE(t.SetRotation(2, 90, XyzVector(0, 0, 0)));
+    frame.Update(t);
+    const float want[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1};
+    for (int k = 0; k < 16; ++k)
+        EXPECT_NEAR(frame.turn.m[k], want[k], 1e-6) << k;
 }
