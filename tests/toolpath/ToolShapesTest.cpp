@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "ShapeModels.h"
 #include "StlFiles.h"
+#include "toolpath/StlWriter.h"
 #include "toolpath/ToolShapes.h"
 
 namespace {
@@ -112,4 +114,37 @@ TEST_F(ToolShapesTest, DamagedOrMissingShapesFallBackToTheDefault)
     const ToolShapes::Shape none = ToolShapes::Load(m_dir.string(), 1);
     EXPECT_TRUE(none.empty);
     EXPECT_EQ(none.mesh.FacetCount(), 0u);
+}
+
+TEST_F(ToolShapesTest, OwnShapesStandUprightAfterWritingAndReading)
+{
+    for (const ShapeModels::Model& m : ShapeModels::All()) {
+        std::ofstream out(m_dir / m.file);
+        StlWriter::WriteAscii(out, m.mesh, "shape");
+    }
+    for (int i = 0; i < ToolShapes::Count; ++i) {
+        const ToolShapes::Shape s = ToolShapes::Load(m_dir.string(), i);
+        ASSERT_FALSE(s.fellBack) << i;
+        ASSERT_EQ(s.hasSecond, ToolShapes::KindOf(i).hasSecond) << i;
+        const StlMesh::Solid& main = s.mesh.solids[0];
+        float lo[3] = {1e9f, 1e9f, 1e9f}, hi[3] = {-1e9f, -1e9f, -1e9f};
+        for (size_t v = 3 * main.firstFacet; v < 3 * (main.firstFacet + main.facetCount); ++v) {
+            float q[3];
+            s.placement.Transform(&s.mesh.positions[3 * v], q);
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = std::min(lo[k], q[k]);
+                hi[k] = std::max(hi[k], q[k]);
+            }
+        }
+        EXPECT_NEAR(lo[1], 0, 1e-3) << i << ": the tip stands on the origin";
+        EXPECT_LE(hi[1], 65 + 1e-3) << i;
+        EXPECT_NEAR(lo[0] + hi[0], 0, 1e-3) << i;
+        EXPECT_NEAR(lo[2] + hi[2], 0, 1e-3) << i;
+        EXPECT_LE(hi[0], 3 + 1e-3) << i;
+        if (s.hasSecond) {
+            const StlExtents& e = s.mesh.solids[1].extents;
+            EXPECT_GE(e.min[1], hi[1] - 1.0f) << i << ": the second part follows the first";
+            EXPECT_NEAR(e.min[0] + e.max[0], 0, 1e-3) << i;
+        }
+    }
 }
