@@ -1,5 +1,6 @@
 #include "toolpath/MachineBox.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "parameters/AxisParameters.h"
@@ -75,4 +76,45 @@ std::vector<float> MachineBox::KeepoutFrame(const GeneralSettings& general)
     const XyzVector& c = general.AtcKeepoutMax;
     return BoxEdges(static_cast<float>(a.x), static_cast<float>(a.z), static_cast<float>(-a.y), static_cast<float>(c.x),
                     static_cast<float>(c.z), static_cast<float>(-c.y));
+}
+
+float MachineBox::TileSize() const
+{
+    const float across = std::min(sizeX, sizeY);
+    return (hasZ ? std::min(across, sizeZ) : across) / 10;
+}
+
+std::vector<MachineBox::Tile> MachineBox::CheckerPlanes() const
+{
+    std::vector<Tile> tiles;
+    const float t = TileSize();
+    if (!(t > 0))
+        return tiles;
+    // One plane: u and v run along two view axes from their starts, steps of
+    // +t (u) and +t or -t (v); the tile covers the step it takes.
+    auto plane = [&](int uAxis, float u0, float uEnd, int vAxis, float v0, float vEnd, float vStep, int nAxis,
+                     float at) {
+        bool rowSign = true;
+        for (float u = u0; uEnd > u + t; u += t, rowSign = !rowSign) {
+            bool sign = rowSign;
+            for (float v = v0; vStep > 0 ? vEnd > v + t : vEnd < v - t; v += vStep, sign = !sign) {
+                Tile tile{};
+                const float us[4] = {u, u + t, u + t, u};
+                const float vs[4] = {v, v, v + vStep, v + vStep};
+                for (int c = 0; c < 4; ++c) {
+                    tile.corners[c][uAxis] = us[c];
+                    tile.corners[c][vAxis] = vs[c];
+                    tile.corners[c][nAxis] = at;
+                }
+                tile.normal[nAxis] = sign ? 1.0f : -1.0f;
+                tiles.push_back(tile);
+            }
+        }
+    };
+    if (hasZ) {
+        plane(1, zLow, zHigh, 2, yLowNeg, yHighNeg, -t, 0, xLow); // wall at X low
+        plane(0, xLow, xHigh, 1, zLow, zHigh, t, 2, yHighNeg);    // wall at Y high
+    }
+    plane(0, xLow, xHigh, 2, yLowNeg, yHighNeg, -t, 1, zLow); // floor
+    return tiles;
 }

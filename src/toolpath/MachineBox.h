@@ -26,4 +26,15 @@ struct MachineBox {
     // Line pairs in view space (x, y, z = X, Z, -Y), three floats a point.
     std::vector<float> WireFrame() const;
     static std::vector<float> KeepoutFrame(const GeneralSettings& general);
+
+    // One checker tile: four corners in view space and a normal of +1 or -1
+    // along the plane's axis, alternating, so the lights shade a checker board.
+    struct Tile {
+        float corners[4][3];
+        float normal[3];
+    };
+    float TileSize() const;
+    // The floor, and with a Z axis the walls at X low and Y high. Tiles that
+    // would reach past the box are left out.
+    std::vector<Tile> CheckerPlanes() const;
 };

@@ -289,3 +289,43 @@ TEST(CoordFrameTest, ArrowsFollowTheWorkOriginAndRotation)
     for (int k = 0; k < 16; ++k)
         EXPECT_NEAR(frame.turn.m[k], want[k], 1e-6) << k;
 }
+
+TEST(MachineBoxTest, CheckerPlanesStayInsideTheBoxAndAlternate)
+{
+    GeneralSettings g;
+    const struct {
+        bool hasZ;
+        float tile;
+        size_t floorTiles;
+        int planes;
+    } cases[] = {{false, 40, 14u * 9u, 1}, {true, 18, 33u * 22u, 3}};
+    for (const auto& c : cases) {
+        const MachineBox b = MachineBox::Build(Travel(), g, c.hasZ);
+        EXPECT_FLOAT_EQ(b.TileSize(), c.tile);
+        const auto tiles = b.CheckerPlanes();
+        size_t floor = 0;
+        int axes = 0;
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            const auto& t = tiles[i];
+            for (const auto& p : t.corners) {
+                EXPECT_GE(p[0], b.xLow - 1e-3f);
+                EXPECT_LE(p[0], b.xHigh + 1e-3f);
+                EXPECT_GE(p[1], b.zLow - 1e-3f);
+                EXPECT_LE(p[1], b.zHigh + 1e-3f);
+                EXPECT_LE(p[2], b.yLowNeg + 1e-3f);
+                EXPECT_GE(p[2], b.yHighNeg - 1e-3f);
+            }
+            if (t.normal[1] != 0)
+                ++floor;
+            axes |= (t.normal[0] != 0 ? 1 : 0) | (t.normal[1] != 0 ? 2 : 0) | (t.normal[2] != 0 ? 4 : 0);
+            // Neighbours in a row shade differently.
+            const bool sameFloorColumn = i > 0 && tiles[i - 1].corners[0][0] == t.corners[0][0] &&
+                                         tiles[i - 1].normal[1] != 0 && t.normal[1] != 0;
+            if (sameFloorColumn) {
+                EXPECT_EQ(tiles[i - 1].normal[1], -t.normal[1]) << i;
+            }
+        }
+        EXPECT_EQ(floor, c.floorTiles) << c.hasZ;
+        EXPECT_EQ(axes, c.planes == 1 ? 2 : 7) << c.hasZ;
+    }
+}
