@@ -6,3 +6,7 @@ if(TARGET toolpath_gui)
     ${CMAKE_CURRENT_LIST_DIR}/interpreter/AllocationCounter.cpp)
   target_link_libraries(toolpath_bench PRIVATE toolpath_gui toolpath app)
 endif()
+
+# Reading large STL models; headless.
+add_executable(stl_bench ${CMAKE_CURRENT_LIST_DIR}/toolpath/StlBench.cpp)
+target_link_libraries(stl_bench PRIVATE toolpath)

@@ -9,6 +9,7 @@
 #include "interpreter/GeometryFixture.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/ToolRecord.h"
 #include "toolpath/PreviewRecorder.h"
 
 class FixedPosition : public ActualPositionSource {
@@ -21,13 +22,26 @@ public:
 // settings of the case's choosing; moves go straight into the recorder.
 class RecorderFixture : public GeometryFixture {
 protected:
+    // Records of the given tools, each with its own colour.
+    static ToolEntries ColouredTools(const std::vector<int>& numbers)
+    {
+        std::vector<ToolRecord> records;
+        for (int n : numbers) {
+            ToolRecord r;
+            r.numT = n;
+            r.colour = n;
+            records.push_back(r);
+        }
+        return ToolEntries(records);
+    }
+
     void SetUp() override
     {
         GeometryFixture::SetUp();
         m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.DrumAxis = 2; });
     }
 
-    PreviewRecorder& Start(const ToolEntries& tools = ToolEntries({1, 2}))
+    PreviewRecorder& Start(const ToolEntries& tools = ColouredTools({1, 2}))
     {
         m_rec = std::make_unique<PreviewRecorder>(settings, tools, &m_actual);
         m_rec->StartProgram("test");

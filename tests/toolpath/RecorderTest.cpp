@@ -295,7 +295,7 @@ TEST_F(RecorderTest, LineStartsOfCyclesAndLinesWithoutMoves)
 TEST_F(RecorderTest, ToolChangesOpenListsPerDifferentTool)
 {
     m_rec = nullptr;
-    Start(ToolEntries({1, 2}));
+    Start(ColouredTools({1, 2}));
     m_rec->AddCmd(StateCmd('T', -1)); // arg 0: no tool, the current entry
     Feed(Axes(1, 0, 0));
     StateCmd t1('T', -1);

@@ -12,13 +12,6 @@
 #include "toolpath/TrailMirror.h"
 
 namespace {
-// Diffuse colours of the tool materials; entry 0 for paths without a tool.
-constexpr float Materials[][3] = {
-    {0.2f, 0.6f, 1.0f}, {0.1f, 0.9f, 0.2f}, {1.0f, 0.6f, 0.1f}, {0.9f, 0.2f, 0.9f},
-    {0.2f, 0.9f, 0.9f}, {0.9f, 0.9f, 0.9f}, {0.6f, 0.4f, 1.0f}, {1.0f, 0.4f, 0.4f},
-};
-constexpr int NumMaterials = sizeof(Materials) / sizeof(Materials[0]);
-
 void SetLight(GLenum light, const float ambient[4], const float diffuse[4], const float specular[4],
               const float position[4])
 {
@@ -132,11 +125,12 @@ void GlRenderSink::DrawRun(int handle, const PathRun& run, int material)
 {
     const DrawState& s = run.state;
     if (s.lit) {
-        const float* c = Materials[(material % NumMaterials + NumMaterials) % NumMaterials];
-        const float diffuse[4] = {c[0], c[1], c[2], 1}, ambient[4] = {c[0] / 2, c[1] / 2, c[2] / 2, 1};
+        const GcgMaterial::Entry& m = m_materials.Get(material);
         glEnable(GL_LIGHTING);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, m.ambient.data());
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m.diffuse.data());
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m.specular.data());
+        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess * 128);
     } else {
         glDisable(GL_LIGHTING);
         glColor3fv(s.rgb);

@@ -4,6 +4,7 @@
 
 #include <wx/image.h>
 
+#include "toolpath/GcgMaterial.h"
 #include "toolpath/RenderSink.h"
 
 class wxGLCanvas;
@@ -44,4 +45,5 @@ private:
     int m_width = 0, m_height = 0;
     bool m_capture = false;
     wxImage m_captured;
+    GcgMaterial m_materials;
 };
