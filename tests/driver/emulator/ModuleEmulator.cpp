@@ -3,7 +3,11 @@
 // executes frames in order exactly once, reports status, and can drop,
 // delay, duplicate or reorder frames. The stop masks a module receives are
 // evaluated on every tick: a stop-select hit sets status flag 0x08, an
-// e-stop-select hit 0x02, and either drops the queued motion. Commands arrive
+// e-stop-select hit 0x02, and either drops the queued motion. Status 0x01
+// is set while positions are consumed; a stop record halts the axes and sets
+// 0x04 until the queue is cleared. Velocity records pass in queue order; a
+// tick that finds the queue empty while the last velocity is not 0 counts as
+// an underrun ("stats" reports them). Commands arrive
 // on stdin, one a line:
 //   silent 0|1, drop-in P, drop-out P, dup P, reorder P, delay US,
 //   inputs N, input MODULE BIT 0|1, stats, quit (the end of stdin also ends it)
@@ -56,6 +60,7 @@ struct Entry {
     uint16_t ref;
     bool position;
     int32_t targets[6];
+    int velocity = -1; // a velocity record's raw value, -1 for other records
 };
 
 class Wire {
@@ -103,6 +108,7 @@ public:
     uint32_t inputs = 0;
     uint64_t executed = 0;
     uint64_t duplicates = 0;
+    uint64_t underruns = 0; // ticks with an empty queue while the last velocity was not 0
 
     Module(const uint8_t m[6], std::string id) : ident(std::move(id)) { std::memcpy(mac, m, 6); }
 
@@ -159,10 +165,13 @@ public:
         m_flags = static_cast<uint8_t>((m_flags & ~0x0A) | (stop ? 0x08 : 0) | (estop ? 0x02 : 0));
         if (!stop && !estop)
             return false;
+        m_flags &= static_cast<uint8_t>(~0x01);
         while (!m_queue.empty()) { // the axes halt where they are
-            m_refNum = m_queue.front().ref;
+            if (m_queue.front().velocity < 0)
+                m_refNum = m_queue.front().ref;
             m_queue.pop_front();
         }
+        m_velocity = 0;
         std::memcpy(m_targets, m_counts, sizeof m_targets);
         return true;
     }
@@ -172,14 +181,21 @@ public:
         if (EvaluateStops())
             return;
         while (!m_queue.empty() && !m_queue.front().position) {
-            m_refNum = m_queue.front().ref;
+            if (m_queue.front().velocity >= 0)
+                m_velocity = m_queue.front().velocity;
+            else
+                m_refNum = m_queue.front().ref;
             m_queue.pop_front();
         }
-        if (!m_queue.empty()) {
+        if (m_queue.empty() && m_velocity != 0)
+            ++underruns;
+        const bool moving = !m_queue.empty();
+        if (moving) {
             m_refNum = m_queue.front().ref;
             std::memcpy(m_counts, m_queue.front().targets, sizeof m_counts);
             m_queue.pop_front();
         }
+        m_flags = static_cast<uint8_t>((m_flags & ~0x01) | (moving ? 0x01 : 0));
     }
 
 private:
@@ -250,8 +266,20 @@ private:
                     m_queue.push_back(Entry{static_cast<uint16_t>(ref), false, {}});
                 }
                 break;
+            case 4: // velocity, passed in queue order
+                if (d.size() >= 2)
+                    m_queue.push_back(Entry{0, false, {}, Rd16(d.data())});
+                break;
+            case 5: // stop: the axes halt where they are until the queue is cleared
+                m_queue.clear();
+                m_velocity = 0;
+                std::memcpy(m_targets, m_counts, sizeof m_targets);
+                m_flags = static_cast<uint8_t>((m_flags & ~0x01) | 0x04);
+                break;
             case 10:
                 m_queue.clear();
+                m_velocity = 0;
+                m_flags &= static_cast<uint8_t>(~0x04);
                 break;
             case 1:
                 if (d.size() >= 5 && d[0] < 6)
@@ -315,6 +343,7 @@ private:
     std::deque<Entry> m_queue;
     uint16_t m_refNum = 0;
     uint8_t m_flags = 0;
+    int m_velocity = 0;
     uint8_t m_replyType = 0;
     int32_t m_counts[6] = {};
     int32_t m_targets[6] = {};
@@ -539,12 +568,13 @@ int main(int argc, char** argv)
                     if (trace)
                         std::fflush(trace);
                     std::printf("ok %s received=%llu dropped_in=%llu dropped_out=%llu sent=%llu executed=%llu "
-                                "duplicates=%llu\n",
+                                "duplicates=%llu underruns=%llu\n",
                                 w.c_str(), static_cast<unsigned long long>(received),
                                 static_cast<unsigned long long>(droppedIn), static_cast<unsigned long long>(droppedOut),
                                 static_cast<unsigned long long>(sent),
                                 static_cast<unsigned long long>(modules[0].executed),
-                                static_cast<unsigned long long>(modules[0].duplicates));
+                                static_cast<unsigned long long>(modules[0].duplicates),
+                                static_cast<unsigned long long>(modules[0].underruns));
                     std::fflush(stdout);
                 }
             }
