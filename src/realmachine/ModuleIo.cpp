@@ -67,6 +67,11 @@ std::string ToLatin1(const std::string& utf8)
 
 } // namespace
 
+ModuleIo::Sources ModuleIo::Sources::FromSettingsStore()
+{
+    return Sources{[] { return TheGeneralSettings(); }, [] { return TheAxisMapping(); }};
+}
+
 ModuleIo::ModuleIo(IoMapping& mapping, LogicArray& logic, DoriVozevu* driver, ModuleIoHost& host, Clock& clock,
                    Sources sources)
     : m_mapping(mapping), m_logic(logic), m_driver(driver), m_host(host), m_clock(clock), m_sources(std::move(sources)),
@@ -290,16 +295,43 @@ void ModuleIo::ShutdownInOut()
 
 void ModuleIo::DoPollIo(bool keepAlive)
 {
-    if (!m_linkUp)
+    if (!BeginPoll(keepAlive))
         return;
-    m_snapshot = m_mapping.Snapshot();
-    if (keepAlive && !m_connBad)
-        m_driver->KeepAlive(m_module, false);
     m_drvOk = m_driver->PollStatus(m_module, &m_bufLevel, &m_modStatus);
     LogMessage(kLogPoll, "DoPollIo bufLevel= %d, status= %d", m_bufLevel, m_modStatus);
     if (m_drvOk)
         m_host.ReadBack(m_bufLevel, m_modStatus);
+    PollModules(keepAlive);
+}
 
+void ModuleIo::Poll(bool afterWait)
+{
+    if (!BeginPoll(afterWait))
+        return;
+    m_drvOk = true;
+    PollModules(afterWait);
+}
+
+ErrorCode ModuleIo::CheckMachineStop(bool servoCheck)
+{
+    (void)servoCheck; // the servo-ready inputs come with the safety logic
+    if (!m_linkUp)
+        return ErrorCode::Ok;
+    return m_registered.Check(m_driver) != 0 ? ErrorCode::LimitSwitch : ErrorCode::Ok;
+}
+
+bool ModuleIo::BeginPoll(bool keepAlive)
+{
+    if (!m_linkUp)
+        return false;
+    m_snapshot = m_mapping.Snapshot();
+    if (keepAlive && !m_connBad)
+        m_driver->KeepAlive(m_module, false);
+    return true;
+}
+
+void ModuleIo::PollModules(bool keepAlive)
+{
     bool bad = false;
     for (const auto& entry : m_snapshot->Modules()) {
         if (!m_drvOk)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/BackEndSignals.h"
+#include "realmachine/RealMachineIo.h"
 #include "realmachine/RegisteredStopCondition.h"
 #include "realmachine/StopCondition.h"
 
@@ -29,12 +30,15 @@ class ModuleIoHost;
 //
 // InitInOut and ShutdownInOut run on the GUI thread while the worker is idle;
 // DoPollIo runs on the worker. The display text is the one state shared
-// between threads under a lock.
-class ModuleIo final : public BackEndSignals {
+// between threads under a lock. As the real machine's I/O it runs the part of
+// the poll after the machine's own read-back of the motion controller.
+class ModuleIo final : public BackEndSignals, public RealMachineIo {
 public:
     struct Sources {
         std::function<std::shared_ptr<const GeneralSettings>()> settings;
         std::function<std::shared_ptr<const AxisMapping>()> axes;
+        // The snapshots the settings store publishes.
+        static Sources FromSettingsStore();
     };
 
     ModuleIo(IoMapping& mapping, LogicArray& logic, DoriVozevu* driver, ModuleIoHost& host, Clock& clock,
@@ -60,8 +64,12 @@ public:
     // The standard condition: every limit switch stops as an emergency.
     const StopCondition& BaseStopCondition() const { return m_stopCondition; }
     RegisteredStopCondition& Registered() { return m_registered; }
-    // The machine-stop check: the registered condition's software test.
-    int CheckMachineStop() { return m_registered.Check(m_driver); }
+    // RealMachineIo: the poll without the controller's status and read-back,
+    // which the machine did itself; a hit of the registered stop condition
+    // (read from fresh inputs) is a limit stop.
+    void Poll(bool afterWait) override;
+    ErrorCode CheckMachineStop(bool servoCheck) override;
+    void SetOutput(int signal, bool on) override { SetOutputUnbuffered(signal, on); }
 
     // Timed pulse of output 19 over `length` polls.
     void StartPulse(int length);
@@ -85,6 +93,8 @@ public:
 
 private:
     bool Fail();
+    bool BeginPoll(bool keepAlive);
+    void PollModules(bool keepAlive);
     bool SendPairs(const uint8_t* pairs, int count);
     bool InitPwmOutput();
     bool InitChargePump(bool ok);

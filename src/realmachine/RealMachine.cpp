@@ -39,8 +39,6 @@ constexpr int LogChain = 0x804;
 constexpr int CAxis = 5;
 constexpr double Pi = 3.14159265358979323846;
 constexpr double FeedFactor = 2.0 / 3.0;
-// The module keeps this many places free behind the queue limit.
-constexpr int QueueReserve = 112;
 constexpr uint32_t StartClears = BackEnd::StateBreak | BackEnd::StatePaused | BackEnd::StateEndedOk |
                                  BackEnd::StateEndedError | RealMachine::StateBreakCaught | BackEnd::StateDeferredBreak;
 constexpr uint32_t ResumeClears = StartClears & ~BackEnd::StateEndedOk;
@@ -895,6 +893,10 @@ void RealMachine::InternalWaitStop(bool force)
     bool cleared = false;
     for (;;) {
         DoPollIo(true);
+        // A machine stop while a program's last moves run out ends the run
+        // with its code; at rest outside a run the stop is no error.
+        if (m_programRunning && !m_broken && !HasFlags(StateBreak))
+            CheckMachineStop(false);
         const int level = m_bufLevel & 0x7FFF;
         const bool traceEmpty = m_trace == nullptr || m_trace->IsEmpty();
         // Nothing sent since the machine last came to rest.

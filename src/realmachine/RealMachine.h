@@ -38,6 +38,8 @@ class RealMachine : public FrontEnd, public BackEndWorker {
 public:
     // Set while a break has been handled: the wind-down throws no further break.
     static constexpr uint32_t StateBreakCaught = StateReal40;
+    // Queue entries kept free below the module's buffer size.
+    static constexpr int QueueReserve = 112;
     static constexpr int64_t WaitStopMicros = 50000;
     static constexpr int64_t PauseMicros = 100000;
     static constexpr int64_t DelayStepMicros = 50000;

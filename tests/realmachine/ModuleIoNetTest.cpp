@@ -1,8 +1,8 @@
 // The module I/O against the module emulator (a motion controller and an I/O
 // extension) across a veth pair between two network namespaces.
 
+#include "EmulatedModules.h"
 #include "FakeModuleIoHost.h"
-#include "NetNamespace.h"
 #include "realmachine/MachineStopTexts.h"
 #include "realmachine/ModuleIo.h"
 
@@ -72,73 +72,34 @@ class ModuleIoNet : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const std::string why = NetNamespacePair::Unavailable();
+        const std::string why = EmulatedModules::Unavailable();
         if (!why.empty())
             GTEST_SKIP() << why;
-        std::string error;
-        ASSERT_TRUE(m_net.Create(&error)) << error;
-        char path[128];
-        std::snprintf(path, sizeof path, "/tmp/dz-moduleio-%d-%s.jsonl", getpid(), m_net.ModuleIf().c_str());
-        m_tracePath = path;
-        IoModule::SetVendorNames("Acme", "Resale", "Other");
-        ASSERT_TRUE(m_controllerMac.Parse(m_net.ModuleMac()));
-        uint8_t ext[6];
-        m_controllerMac.CopyTo(ext);
-        ++ext[5];
-        m_extMac.Set(ext);
-
-        ASSERT_TRUE(m_net.RunInHostNs([&] {
-            KestOptions o;
-            o.adapters = {m_net.HostIf()};
-            m_driver = std::make_unique<DoriVozevu>(new KestInternal(o));
-        }));
-
+        ASSERT_NO_FATAL_FAILURE(m_modules.Create(&m_map, "moduleio"));
+        m_controllerMac = m_modules.controllerMac;
+        m_extMac = m_modules.extMac;
+        m_driver = m_modules.driver.get();
         const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
         auto axes = std::make_shared<AxisMapping>();
         axes->Assign(names);
         m_axes = axes;
-        m_map.BindDriver(m_driver.get());
-        auto controller = std::make_shared<IoModule>();
-        controller->m_mac = m_controllerMac;
-        auto extension = std::make_shared<IoModule>();
-        extension->m_mac = m_extMac;
-        m_map.SetModule(controller);
-        m_map.SetModule(extension);
     }
 
-    // The emulator plays the controller and the I/O extension; extra options
-    // replace the defaults (the last one given wins).
-    void Start(const std::vector<std::string>& extra = {})
-    {
-        std::vector<std::string> argv = {"ip",           "netns",      "exec",           m_net.ModuleNs(),
-                                         DZ_EMULATOR,    "--if",       m_net.ModuleIf(), "--name",
-                                         "Corvane Acme", "--ext-name", "Ferrow1 Acme",   "--hw",
-                                         "Hw V1.00",     "--trace",    m_tracePath,      "--ioext"};
-        argv.insert(argv.end(), extra.begin(), extra.end());
-        ASSERT_TRUE(m_emulator.Start(argv));
-        std::string line;
-        ASSERT_TRUE(m_emulator.ReadLine(line, 10000)) << "emulator did not start";
-        ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
-    }
+    void Start(const std::vector<std::string>& extra = {}) { ASSERT_NO_FATAL_FAILURE(m_modules.Start(extra)); }
 
     void TearDown() override
     {
         if (m_io)
             Shutdown();
         m_io.reset();
-        m_map.CloseModules();
-        m_map.DetachDriver(); // the modules never reach the driver after it is gone
-        m_driver.reset();
-        m_emulator.Stop();
-        if (!m_tracePath.empty())
-            std::remove(m_tracePath.c_str());
+        m_modules.Destroy(&m_map);
     }
 
     ModuleIo& Io()
     {
         if (!m_io)
             m_io =
-                std::make_unique<ModuleIo>(m_map, m_logic, m_driver.get(), m_host, m_clock,
+                std::make_unique<ModuleIo>(m_map, m_logic, m_driver, m_host, m_clock,
                                            ModuleIo::Sources{[this] { return m_settings; }, [this] { return m_axes; }});
         return *m_io;
     }
@@ -155,25 +116,13 @@ protected:
         shutdown.join();
     }
 
-    // Waits until the module answered everything sent to it so far.
-    void Sync(uint32_t handle)
-    {
-        int32_t values[1];
-        ASSERT_TRUE(m_driver->GetParameter(handle, 1, values, 1));
-    }
-
-    void Emulator(const std::string& command)
-    {
-        std::string line;
-        ASSERT_TRUE(m_emulator.WriteLine(command));
-        ASSERT_TRUE(m_emulator.ReadLine(line, 5000));
-        ASSERT_EQ(line.rfind("ok ", 0), 0u) << line;
-    }
+    void Sync(uint32_t handle) { ASSERT_NO_FATAL_FAILURE(m_modules.Sync(handle)); }
+    void Emulator(const std::string& command) { ASSERT_NO_FATAL_FAILURE(m_modules.Command(command)); }
 
     std::vector<TraceRecord> Trace(const MacAddress& module, int type)
     {
         std::vector<TraceRecord> records;
-        std::ifstream in(m_tracePath);
+        std::ifstream in(m_modules.tracePath);
         std::string line;
         while (std::getline(in, line)) {
             TraceRecord r;
@@ -195,13 +144,11 @@ protected:
         return data;
     }
 
-    NetNamespacePair m_net;
-    ChildProcess m_emulator;
-    std::string m_tracePath;
+    IoMapping m_map;
+    EmulatedModules m_modules;
     MacAddress m_controllerMac;
     MacAddress m_extMac;
-    std::unique_ptr<DoriVozevu> m_driver;
-    IoMapping m_map;
+    DoriVozevu* m_driver = nullptr;
     LogicArray m_logic;
     FakeModuleIoHost m_host;
     FakeClock m_clock;

@@ -1,0 +1,85 @@
+#include "realmachine/RealMachineConnection.h"
+
+#include "driver/DoriVozevu.h"
+#include "foundation/LogMessage.h"
+#include "io/IoMapping.h"
+#include "io/LogicArray.h"
+#include "io/MappingSnapshot.h"
+#include "realmachine/DriverMotionModule.h"
+#include "realmachine/RealMachine.h"
+
+#include <algorithm>
+
+bool RealMachineConnection::Published::GetInput(int signal) const
+{
+    return m_mapping.Snapshot()->ReadInput(signal, &m_logic, m_mapping.GetModbus());
+}
+
+bool RealMachineConnection::Published::GetOutputState(int signal) const
+{
+    return m_mapping.IsOutputOn(signal);
+}
+
+RealMachineConnection::RealMachineConnection(IoMapping& mapping, LogicArray& logic, DoriVozevu& driver, Clock& clock,
+                                             ModuleIo::Sources sources)
+    : m_mapping(mapping), m_logic(logic), m_driver(driver), m_io(mapping, logic, &driver, *this, clock, sources),
+      m_published(mapping, logic), m_texts(mapping, m_published, sources.axes)
+{}
+
+RealMachineConnection::~RealMachineConnection()
+{
+    Close();
+}
+
+bool RealMachineConnection::Open(const MachineFactory& makeMachine)
+{
+    if (m_machine != nullptr || !m_io.InitInOut())
+        return false;
+    m_module = std::make_unique<DriverMotionModule>(m_driver, m_io.PrimaryHandle());
+    m_machine = makeMachine(*m_module);
+    m_machine->SetIo(&m_io);
+    if (!m_machine->Connect(m_io.AxesPerPosition(), m_io.BufferLimit() + RealMachine::QueueReserve) ||
+        !m_machine->StartThread()) {
+        Close();
+        return false;
+    }
+    MachineErrorTexts::SetActive(&m_texts);
+    m_textsActive = true;
+    return true;
+}
+
+void RealMachineConnection::Close()
+{
+    if (m_textsActive && MachineErrorTexts::GetActive() == &m_texts)
+        MachineErrorTexts::SetActive(nullptr);
+    m_textsActive = false;
+    if (m_machine != nullptr) {
+        m_machine->Shutdown();
+        m_machine->SetIo(nullptr);
+    }
+    if (m_module != nullptr || m_io.IsLinkUp())
+        m_io.ShutdownInOut();
+    m_machine.reset();
+    m_module.reset();
+}
+
+std::function<bool(int)> RealMachineConnection::NetReader() const
+{
+    const LogicArray* logic = &m_logic;
+    return [logic](int net) { return logic->GetNet(net); };
+}
+
+void RealMachineConnection::PrepareMachine(int32_t* counts, int n)
+{
+    // The first position record holds the axes where they are.
+    std::fill(counts, counts + n, 0);
+    if (!m_driver.GetPosition(m_io.PrimaryHandle(), counts, std::min(n, 6), nullptr))
+        LogMessage(LogAlways | LogError, "RealMachine: the motion controller's position cannot be read");
+}
+
+void RealMachineConnection::ReportDriverFailure()
+{
+    LogMessage(LogAlways | LogError, "RealMachine: the module link failed");
+    if (m_machine != nullptr)
+        m_machine->SetLinkState(false);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "NetNamespace.h"
+
+#include "driver/DoriVozevu.h"
+#include "driver/IoModule.h"
+#include "driver/KestInternal.h"
+#include "foundation/MacAddress.h"
+#include "io/IoMapping.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A motion controller and an I/O extension played by the module emulator in
+// its own network namespace and, given a mapping, the driver on the other end
+// of the veth pair with both modules in the mapping's module list.
+struct EmulatedModules {
+    // "" when ready, else why the test is skipped.
+    static std::string Unavailable() { return NetNamespacePair::Unavailable(); }
+
+    void Create(IoMapping* mapping, const std::string& traceTag)
+    {
+        std::string error;
+        ASSERT_TRUE(net.Create(&error)) << error;
+        tracePath = "/tmp/dz-" + traceTag + "-" + std::to_string(getpid()) + "-" + net.ModuleIf() + ".jsonl";
+        IoModule::SetVendorNames("Acme", "Resale", "Other");
+        ASSERT_TRUE(controllerMac.Parse(net.ModuleMac()));
+        uint8_t ext[6];
+        controllerMac.CopyTo(ext);
+        ++ext[5];
+        extMac.Set(ext);
+        if (mapping == nullptr)
+            return;
+        ASSERT_TRUE(net.RunInHostNs([&] {
+            KestOptions o;
+            o.adapters = {net.HostIf()};
+            driver = std::make_unique<DoriVozevu>(new KestInternal(o));
+        }));
+        mapping->BindDriver(driver.get());
+        for (const MacAddress& mac : {controllerMac, extMac}) {
+            auto module = std::make_shared<IoModule>();
+            module->m_mac = mac;
+            mapping->SetModule(module);
+        }
+    }
+
+    // Starts the emulator; extra options replace the defaults (the last one given wins).
+    void Start(const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> argv = {"ip",           "netns",      "exec",         net.ModuleNs(),
+                                         DZ_EMULATOR,    "--if",       net.ModuleIf(), "--name",
+                                         "Corvane Acme", "--ext-name", "Ferrow1 Acme", "--hw",
+                                         "Hw V1.00",     "--trace",    tracePath,      "--ioext"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(emulator.Start(argv));
+        std::string line;
+        ASSERT_TRUE(emulator.ReadLine(line, 10000)) << "emulator did not start";
+        ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
+    }
+
+    // The modules close before the driver goes; the driver before the emulator.
+    void Destroy(IoMapping* mapping)
+    {
+        if (mapping != nullptr) {
+            mapping->CloseModules();
+            mapping->DetachDriver(); // the modules never reach the driver after it is gone
+        }
+        driver.reset();
+        emulator.Stop();
+        if (!tracePath.empty())
+            std::remove(tracePath.c_str());
+    }
+
+    // A command on the emulator's control channel, answered with "ok".
+    void Command(const std::string& command)
+    {
+        std::string line;
+        ASSERT_TRUE(emulator.WriteLine(command));
+        ASSERT_TRUE(emulator.ReadLine(line, 5000));
+        ASSERT_EQ(line.rfind("ok ", 0), 0u) << line;
+    }
+
+    // One counter of the emulator's "stats" answer; -1 when missing.
+    long long Stat(const std::string& name)
+    {
+        std::string line;
+        if (!emulator.WriteLine("stats") || !emulator.ReadLine(line, 5000))
+            return -1;
+        const size_t at = line.find(" " + name + "=");
+        return at == std::string::npos ? -1 : std::stoll(line.substr(at + name.size() + 2));
+    }
+
+    // Waits until the module answered everything sent to it so far.
+    void Sync(uint32_t handle)
+    {
+        int32_t values[1];
+        ASSERT_TRUE(driver->GetParameter(handle, 1, values, 1));
+    }
+
+    NetNamespacePair net;
+    ChildProcess emulator;
+    std::string tracePath;
+    MacAddress controllerMac;
+    MacAddress extMac;
+    std::unique_ptr<DoriVozevu> driver;
+};
