@@ -1,0 +1,177 @@
+// rmrun: runs an NC program headless on a motion controller module (or the
+// module emulator) and writes one JSON object a line for every move, every
+// state command and the outcome. Exit codes: 0 completed, 1 stopped or
+// failed, 2 bad arguments or files, 3 no module answers.
+#include "RmrunOptions.h"
+#include "support/HeadlessRun.h"
+#include "support/ParameterFolder.h"
+
+#include "app/AppContext.h"
+#include "driver/DoriVozevu.h"
+#include "driver/IoModule.h"
+#include "driver/KestInternal.h"
+#include "foundation/Clock.h"
+#include "foundation/LogFile.h"
+#include "foundation/LogSink.h"
+#include "foundation/MacAddress.h"
+#include "foundation/MacroFolders.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/GCodeParser.h"
+#include "interpreter/MachineState.h"
+#include "io/IoMapping.h"
+#include "io/LogicArray.h"
+#include "motion/ActiveBackEndPosition.h"
+#include "motion/ActiveBackEndSignals.h"
+#include "motion/ParserProgramRunner.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/ParaFile.h"
+#include "realmachine/RealMachine.h"
+#include "realmachine/RealMachineConnection.h"
+
+#include <csignal>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int NoModule = 3;
+
+int Fail(const std::string& error)
+{
+    return ToolFail("rmrun", error);
+}
+
+// The modules and pins of "MappingTable.txt" when the folder has one; a
+// module given by its address replaces the module list.
+bool LoadMapping(IoMapping& mapping, const fs::path& folder, const std::string& module, std::string& error)
+{
+    ParaFile file;
+    const fs::path table = folder / "MappingTable.txt";
+    const std::string problem = PathProblem(table, false);
+    if (problem.empty() && file.Open(table.string())) {
+        if (module.empty() && IoMapping::FileHasModules(file))
+            mapping.ReadModules(file, *TheGeneralSettings());
+        mapping.ReadMapping(file);
+    } else if (problem != "not found") {
+        error = "cannot read " + table.string() + (problem.empty() ? "" : ": " + problem);
+        return false;
+    } else {
+        mapping.ReadMapping(file); // the predefined signals without pins
+    }
+    if (!module.empty()) {
+        MacAddress mac;
+        if (!mac.Parse(module)) {
+            error = "not a module address: " + module;
+            return false;
+        }
+        mapping.Clear();
+        auto controller = std::make_shared<IoModule>();
+        controller->m_mac = mac;
+        mapping.SetModule(controller);
+    }
+    return true;
+}
+
+int Run(int argc, char** argv)
+{
+    RmrunOptions opt;
+    std::string error;
+    if (!opt.Parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
+        Fail(error);
+        std::cerr << RmrunOptions::Usage() << '\n';
+        return 2;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!opt.log.empty()) {
+        auto log = std::make_unique<LogFile>();
+        if (!log->Open(opt.log))
+            return Fail("cannot write log " + opt.log + ErrnoReason(errno));
+        LogSink::Install(log.release()); // for the rest of the process
+    }
+    error = RunFilesProblem(opt.params, opt.program);
+    if (!error.empty())
+        return Fail(error);
+    RunTraceTarget trace;
+    if (!trace.Open(opt.trace))
+        return Fail("cannot write trace " + opt.trace + ErrnoReason(errno));
+
+    AppContext context;
+    std::string warning;
+    if (!LoadParameters(context, opt.params, error, warning))
+        return Fail(error);
+    if (!warning.empty())
+        std::cerr << "rmrun: warning: " << warning << '\n';
+    std::error_code ec;
+    const fs::path program = fs::absolute(opt.program, ec);
+    const fs::path macros = fs::absolute(fs::path(opt.params) / "macros", ec).lexically_normal();
+    if (ec)
+        return Fail("cannot resolve the program path: " + ec.message());
+    Utils::SetMacroFolder(macros.string());
+    ErrorTable::Register();
+
+    IoModule::SetVendorNames(opt.vendor, "", "");
+    IoMapping mapping;
+    LogicArray logic;
+    if (!LoadMapping(mapping, opt.params, opt.module, error))
+        return Fail(error);
+    const fs::path logicFile = fs::path(opt.params) / "LogicArray.txt";
+    if (PathProblem(logicFile, false).empty()) {
+        std::ifstream in(logicFile);
+        logic.ReadFromText(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    if (mapping.ModuleCount() == 0) {
+        std::cerr << "rmrun: no module given (--module or the module list of MappingTable.txt)\n";
+        return NoModule;
+    }
+
+    KestOptions kest;
+    kest.adapters = {opt.interface};
+    auto driver = std::make_unique<DoriVozevu>(new KestInternal(kest));
+    mapping.BindDriver(driver.get());
+
+    Clock& clock = Clock::System();
+    MachineState& state = MachineState::Real();
+    GCodeParser parser;
+    parser.LoadMainFile(program.string());
+    ParserProgramRunner runner(&parser);
+    TracingBackEnd<RealMachine>* machine = nullptr;
+    int exitCode = NoModule;
+    {
+        RealMachineConnection connection(mapping, logic, *driver, clock, ModuleIo::Sources::FromSettingsStore());
+        const bool open = connection.Open([&](MotionModule& module) {
+            auto made = std::make_unique<TracingBackEnd<RealMachine>>(trace.out, &runner, module, clock);
+            made->SetMachineState(&state);
+            machine = made.get();
+            return made;
+        });
+        if (!open) {
+            std::cerr << "rmrun: no module answers on " << opt.interface << '\n';
+        } else {
+            const ActiveBackEndSignals conditionSignals(machine, connection.NetReader());
+            const ActiveBackEndPosition positionSource(machine);
+            parser.Bind(&conditionSignals, &positionSource);
+            state.BindActualPosition(&positionSource);
+            parser.Bind(machine, &state);
+            parser.SetProgressHook(machine);
+            exitCode = RunAndReport("rmrun", *machine, runner, state, trace, clock);
+        }
+        connection.Close();
+    }
+    mapping.CloseModules();
+    mapping.DetachDriver(); // the modules never reach the driver after it is gone
+    driver.reset();
+    return exitCode;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return ToolMain("rmrun", Run, argc, argv);
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "TracingBackEnd.h"
+
+#include "foundation/Clock.h"
+#include "foundation/Error_t.h"
+#include "interpreter/MachineState.h"
+#include "motion/BackEnd.h"
+#include "motion/ParserProgramRunner.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <thread>
+
+// "<tool>: <error>" on standard error; the exit code of a failed start (2).
+int ToolFail(const std::string& tool, const std::string& error);
+// " (reason)" of an errno value, "" for none.
+std::string ErrnoReason(int err);
+// Runs a tool's main part; an exception nothing foresaw still ends with a message.
+int ToolMain(const std::string& tool, int (*run)(int, char**), int argc, char** argv);
+// Why the parameter folder or the program file cannot be used, "" when both can.
+std::string RunFilesProblem(const std::string& params, const std::string& program);
+// Ctrl-C or SIGTERM stops the run like the Stop button; the summary follows.
+void CatchStopSignals();
+bool StopRequested();
+
+// Where the trace of a headless run goes: nowhere, standard output or a file.
+struct RunTraceTarget {
+    std::string path; // "" none, "-" standard output
+    std::ofstream file;
+    std::ostream* out = nullptr;
+
+    // False (with errno set) when the file cannot be written.
+    bool Open(const std::string& where);
+};
+
+// Runs the loaded program on a started machine to its end and writes the
+// summary line (to the trace file as well). Returns the exit code: 0 completed,
+// 1 stopped or failed, 2 when the trace or summary could not be written whole.
+template <class Machine>
+int RunAndReport(const std::string& tool, TracingBackEnd<Machine>& machine, ParserProgramRunner& runner,
+                 MachineState& state, RunTraceTarget& trace, Clock& clock)
+{
+    using json = nlohmann::json;
+    CatchStopSignals();
+    const int64_t start = clock.NowMicros();
+    machine.RunProgram();
+    // Busy is set before the run command is answered and cleared at its end.
+    bool stopSent = false;
+    while (machine.IsBusy()) {
+        // A trace that cannot be written any more ends the run as well.
+        if ((StopRequested() || machine.TraceFailed()) && !stopSent) {
+            machine.Stop();
+            stopSent = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    machine.Resume(); // no pause left: answered once the worker is idle again
+    const int64_t end = clock.NowMicros();
+
+    const int32_t code = runner.GetErrorCode();
+    const bool stopped = code == CodeNumber(ErrorCode::UserBreak);
+    const bool failed = !stopped && (code != 0 || (machine.GetState() & BackEnd::StateEndedError) != 0);
+    const std::string result = stopped ? "stopped" : (failed ? "error" : "completed");
+    AxisVector position;
+    machine.GetActualPosition(position);
+    const Transformation* t = state.GetActiveTrans();
+    const AxisVector work = t != nullptr ? t->MachineToWork(position) : position;
+    const json summary = {{"result", result},
+                          {"code", code},
+                          {"message", runner.GetMessageText()},
+                          {"line", runner.GetErrorLine()},
+                          {"position", AxisJson(position)},
+                          {"work_position", AxisJson(work)},
+                          {"sim_time_s", static_cast<double>(end - start) / 1e6},
+                          {"moves", machine.moves}};
+    const std::string text = summary.dump();
+    // A trace or summary not written whole is a failed run, whatever its result.
+    std::string outputError;
+    const int traceErrno = machine.TraceErrno();
+    if (trace.out == &trace.file) {
+        errno = 0;
+        if (!machine.TraceFailed())
+            trace.file << text << '\n';
+        trace.file.close();
+        if (machine.TraceFailed() || trace.file.fail())
+            outputError =
+                "trace not written completely: " + trace.path + ErrnoReason(machine.TraceFailed() ? traceErrno : errno);
+    }
+    errno = 0;
+    std::cout << text << std::endl;
+    const int coutErrno = errno;
+    if (trace.out == &std::cout && (machine.TraceFailed() || !std::cout))
+        outputError = "trace not written completely: standard output" +
+                      ErrnoReason(machine.TraceFailed() ? traceErrno : coutErrno);
+    else if (!std::cout && outputError.empty())
+        outputError = "cannot write standard output" + ErrnoReason(coutErrno);
+    // A stop for a failed trace is told by the trace's own message.
+    if (result != "completed" && !(stopped && !StopRequested() && machine.TraceFailed()))
+        std::cerr << tool << ": " << runner.GetMessageText() << '\n';
+
+    machine.Shutdown();
+    state.BindActualPosition(nullptr);
+    if (!outputError.empty())
+        return ToolFail(tool, outputError);
+    return result == "completed" ? 0 : 1;
+}

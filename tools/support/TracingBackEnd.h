@@ -1,0 +1,121 @@
+#pragma once
+
+#include "coordinates/Transformation.h"
+#include "interpreter/ExecuteStateChange.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/StateCmd.h"
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <cerrno>
+#include <ostream>
+#include <string>
+#include <utility>
+
+// One JSON array of the nine axes.
+inline nlohmann::json AxisJson(const AxisVector& v)
+{
+    nlohmann::json a = nlohmann::json::array();
+    for (int i = 0; i < AxisVector::Size; ++i)
+        a.push_back(v[i]);
+    return a;
+}
+
+// A back-end of a headless run reporting what it executes, one JSON object a
+// line for every move and every state command. Without an operator an M0 or
+// M1 prompt continues at once.
+template <class Machine> class TracingBackEnd final : public Machine {
+public:
+    template <class... Args>
+    explicit TracingBackEnd(std::ostream* out, Args&&... args) : Machine(std::forward<Args>(args)...), m_out(out)
+    {}
+
+    void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) override
+    {
+        const int line = this->GetLine();
+        Machine::AddLine(target, feed, rapid, until, explicitC);
+        if (m_arcDepth > 0)
+            return; // an arc flat enough to run as a line reports as the arc
+        ++moves;
+        Emit({{"line", line},
+              {"kind", rapid ? "G0" : "G1"},
+              {"end", AxisJson(Now())},
+              {"feed", rapid ? this->GetActualFeed() : feed * 60.0}});
+    }
+
+    void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) override
+    {
+        const int line = this->GetLine();
+        ++m_arcDepth;
+        try {
+            Machine::AddArc(target, centre, feed, plane, clockwise);
+        } catch (...) {
+            --m_arcDepth;
+            throw;
+        }
+        --m_arcDepth;
+        ++moves;
+        AxisVector c = target;
+        for (int i = 0; i < 3; ++i)
+            c[i] = centre[i];
+        const MachineState* state = this->m_machineState;
+        const Transformation* t = state != nullptr ? state->GetActiveTrans() : nullptr;
+        const AxisVector m = t != nullptr ? t->WorkToMachine(c) : c;
+        Emit({{"line", line},
+              {"kind", clockwise ? "G2" : "G3"},
+              {"end", AxisJson(Now())},
+              {"center", nlohmann::json::array({m[0], m[1], m[2]})},
+              {"feed", feed * 60.0}});
+    }
+
+    void AddCmd(const StateCmd& cmd) override
+    {
+        const int line = this->GetLine();
+        if (cmd.code == 'M' && (cmd.num == 0 || cmd.num == 1)) {
+            if (this->m_machineState != nullptr)
+                ExecuteStateChange(*this->m_machineState, cmd);
+        } else {
+            Machine::AddCmd(cmd);
+        }
+        std::string name(1, cmd.code);
+        if (cmd.code == '#' || cmd.num >= 0)
+            name += std::to_string(cmd.num);
+        Emit({{"line", line}, {"state", name}, {"value", cmd.arg}});
+    }
+
+    AxisVector Now() const
+    {
+        AxisVector p;
+        this->GetActualPosition(p);
+        return p;
+    }
+
+    // True once a trace line could not be written; the trace ends there.
+    bool TraceFailed() const { return m_traceFailed.load(); }
+    // errno of that failure, 0 when unknown.
+    int TraceErrno() const { return m_traceErrno; }
+
+    int moves = 0;
+    bool flushEachLine = false; // for a reader that follows a real-time run
+
+private:
+    void Emit(const nlohmann::json& j)
+    {
+        if (m_out == nullptr || m_traceFailed.load())
+            return;
+        errno = 0;
+        *m_out << j.dump() << '\n';
+        if (flushEachLine)
+            m_out->flush();
+        if (!*m_out) {
+            m_traceErrno = errno;
+            m_traceFailed.store(true);
+        }
+    }
+
+    std::ostream* m_out;
+    int m_arcDepth = 0;
+    std::atomic<bool> m_traceFailed{false};
+    int m_traceErrno = 0;
+};
