@@ -3,6 +3,7 @@
 #include "foundation/AxisVector.h"
 #include "foundation/ErrorCode.h"
 #include "interpreter/FrontEnd.h"
+#include "io/BackEndSignals.h"
 #include "motion/BackEndCommand.h"
 #include "motion/BackEndWorker.h"
 #include "realmachine/MistNozzles.h"
@@ -55,6 +56,8 @@ public:
     void SetRunner(ProgramRunner* runner) { m_runner = runner; }
     // The rest of every I/O poll and the machine-stop inputs (may be null); set before StartThread.
     void SetIo(RealMachineIo* io) { m_io = io; }
+    // The mapped inputs and outputs as any thread may read them (may be null); set before StartThread.
+    void SetSignals(const BackEndSignals* signals) { m_signals = signals; }
     // Where line changes are posted for the GUI (may be null); set before StartThread.
     void SetMessageQueue(UiMessageQueue* messages) { m_messages = messages; }
 
@@ -101,6 +104,8 @@ public:
     int GetCursor() const override { return GetLine(); }
     int GetBufferLevel() const override { return m_bufLevelShown.load(); }
     int GetEStopState() override { return -1; }
+    bool GetInput(int signal) const override { return m_signals != nullptr && m_signals->GetInput(signal); }
+    bool GetOutputState(int signal) const override { return m_signals != nullptr && m_signals->GetOutputState(signal); }
     // Path length travelled since the last call, in length units.
     double TakeTravelDistance() override { return m_travelDistance.exchange(0.0); }
     // Idle polls since the last motion ended; 0 while none is counted.
@@ -167,6 +172,7 @@ private:
     MotionModule& m_module;
     Clock& m_clock;
     RealMachineIo* m_io = nullptr;
+    const BackEndSignals* m_signals = nullptr;
     UiMessageQueue* m_messages = nullptr;
 
     Host m_host{*this};

@@ -38,6 +38,7 @@ bool RealMachineConnection::Open(const MachineFactory& makeMachine)
     m_module = std::make_unique<DriverMotionModule>(m_driver, m_io.PrimaryHandle());
     m_machine = makeMachine(*m_module);
     m_machine->SetIo(&m_io);
+    m_machine->SetSignals(&m_published);
     if (!m_machine->Connect(m_io.AxesPerPosition(), m_io.BufferLimit() + RealMachine::QueueReserve) ||
         !m_machine->StartThread()) {
         Close();

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -270,6 +271,48 @@ TEST_F(RealMachineNet, AnInputDrivesAnOutputThroughALogicLineWithinTwoPolls)
         EXPECT_EQ(outputs.back(), expected);
         EXPECT_EQ(m_connection->PublishedSignals().GetOutputState(160), on);
         EXPECT_EQ(m_connection->PublishedSignals().GetInput(150), on);
+        EXPECT_EQ(Machine().GetInput(150), on) << "what the machine's program conditions read";
+        EXPECT_EQ(Machine().GetOutputState(160), on);
         EXPECT_EQ(nets(7), on) << "the net a program condition reads";
     }
+}
+
+TEST_F(RealMachineNet, MappingEditsWhileTheWorkerPollsTakeEffectOnTheNextPoll)
+{
+    auto* extension = dynamic_cast<IoExtModule*>(m_map.ModuleAt(1));
+    ASSERT_NE(extension, nullptr);
+    const int inPin = extension->NextFreeInputPin(0);
+    const int outPin = extension->NextFreeOutputPin(0);
+    ASSERT_TRUE(m_map.AssignOutputPin(160, 40 + outPin, "lamp"));
+    m_logic.ReadFromText("AND,#O160,#I150");
+    Open();
+    ASSERT_NO_FATAL_FAILURE(Emulator("input 1 " + std::to_string(extension->InputBitOfPin(inPin)) + " 1"));
+    ASSERT_NO_FATAL_FAILURE(m_modules.Sync(extension->m_handle));
+
+    // Idle polls on the worker while the GUI side edits and publishes; the
+    // input ends unassigned, so the output stays off whatever poll saw what.
+    std::atomic<bool> stop{false};
+    std::thread poller([&] {
+        while (!stop.load())
+            Machine().PollIo();
+    });
+    for (int i = 0; i < 40; ++i) {
+        if (i % 2 == 0)
+            m_map.AssignInputPin(150, 40 + inPin, false, "button");
+        else
+            m_map.RemoveInput(150);
+        m_map.Publish();
+    }
+    stop = true;
+    poller.join();
+    Machine().PollIo();
+    Machine().PollIo();
+    EXPECT_FALSE(m_connection->PublishedSignals().GetInput(150));
+    EXPECT_FALSE(m_connection->PublishedSignals().GetOutputState(160)) << "the last mapping rules";
+
+    ASSERT_TRUE(m_map.AssignInputPin(150, 40 + inPin, false, "button"));
+    m_map.Publish();
+    Machine().PollIo();
+    Machine().PollIo();
+    EXPECT_TRUE(m_connection->PublishedSignals().GetOutputState(160)) << "the new pin on the next polls";
 }
