@@ -52,6 +52,7 @@ TEST_F(RmrunNet, RunsAProgramOnTheModuleToItsEnd)
     EXPECT_NE(summary.find("\"position\":[2.0,3.0,"), std::string::npos) << summary;
     int moves = 0, arcs = 0;
     for (const std::string& l : lines) {
+        EXPECT_EQ(l.rfind("{\"", 0), 0u) << "only JSON lines on standard output: " << l;
         moves += l.find("\"kind\":\"G1\"") != std::string::npos;
         arcs += l.find("\"kind\":\"G2\"") != std::string::npos;
     }

@@ -88,12 +88,12 @@ int Run(int argc, char** argv)
         return 2;
     }
     std::signal(SIGPIPE, SIG_IGN);
-    if (!opt.log.empty()) {
-        auto log = std::make_unique<LogFile>();
-        if (!log->Open(opt.log))
-            return Fail("cannot write log " + opt.log + ErrnoReason(errno));
-        LogSink::Install(log.release()); // for the rest of the process
-    }
+    // Without --log the log is dropped, so a run shows only its own messages;
+    // installed for the rest of the process.
+    auto log = std::make_unique<LogFile>();
+    if (!opt.log.empty() && !log->Open(opt.log))
+        return Fail("cannot write log " + opt.log + ErrnoReason(errno));
+    LogSink::Install(log.release());
     error = RunFilesProblem(opt.params, opt.program);
     if (!error.empty())
         return Fail(error);
