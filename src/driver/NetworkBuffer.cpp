@@ -652,7 +652,7 @@ int NetworkBuffer::GetIdleMicros() const
 {
     if (!m_clock)
         return 0;
-    return AlarmClock::DiffClamped(m_clock->Now(), static_cast<int64_t>(m_lastReceive));
+    return AlarmClock::DiffClamped(m_clock->Now(), static_cast<int64_t>(m_lastReceive.load()));
 }
 
 uint16_t NetworkBuffer::GetStatus(int* level, uint16_t* flags)

@@ -143,7 +143,7 @@ protected:
     int m_waiting = 0; // threads waiting for a free buffer
     std::unique_ptr<TimeoutEvent> m_bundleTimer, m_idleTimer, m_noAckTimer;
     int m_noAckTimeout = kNoAckStart;
-    uint64_t m_lastReceive = 0;
+    std::atomic<uint64_t> m_lastReceive{0}; // written by the receive thread, read by the keep-alive
     std::atomic<int> m_nack{0};
     uint16_t m_lastModuleSn = 0;
     uint16_t m_newestSn = 0;
