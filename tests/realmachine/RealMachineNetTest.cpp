@@ -316,3 +316,23 @@ TEST_F(RealMachineNet, MappingEditsWhileTheWorkerPollsTakeEffectOnTheNextPoll)
     Machine().PollIo();
     EXPECT_TRUE(m_connection->PublishedSignals().GetOutputState(160)) << "the new pin on the next polls";
 }
+
+TEST_F(RealMachineNet, AStopMidRunClearsTheModuleQueueAndReportsWhereItHalted)
+{
+    Open();
+    Run("%\nG90 G61 G1 X100 F3000\nM30\n");
+    while (Machine().IsBusy() && Machine().GetActualPosition()[0] < 5.0)
+        std::this_thread::yield();
+    Machine().Stop();
+    WaitForEnd();
+
+    EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(ErrorCode::UserBreak)) << m_runner.GetMessageText();
+    const std::array<int32_t, 6> counts = ModuleCounts();
+    EXPECT_GE(counts[0], 5000);
+    EXPECT_LT(counts[0], 90000) << "halted mid-move";
+    Machine().PollIo();
+    EXPECT_EQ(Machine().GetBufferLevel(), 0) << "nothing left queued";
+    EXPECT_EQ(ModuleCounts(), counts) << "and it stays there";
+    EXPECT_NEAR(Machine().GetActualPosition()[0], counts[0] / CountsPerMm, 1e-9)
+        << "the position shown is the module's";
+}

@@ -7,7 +7,8 @@
 // is set while positions are consumed; a stop record halts the axes and sets
 // 0x04 until the queue is cleared. Velocity records pass in queue order; a
 // tick that finds the queue empty while the last velocity is not 0 counts as
-// an underrun ("stats" reports them). Commands arrive
+// an underrun ("stats" reports them). The feed override is a rate of
+// positions a tick (0 holds, and the queue level then carries 0x8000). Commands arrive
 // on stdin, one a line:
 //   silent 0|1, drop-in P, drop-out P, dup P, reorder P, delay US,
 //   inputs N, input MODULE BIT 0|1, stats, quit (the end of stdin also ends it)
@@ -172,8 +173,16 @@ public:
             m_queue.pop_front();
         }
         m_velocity = 0;
-        std::memcpy(m_targets, m_counts, sizeof m_targets);
+        HaltHere();
         return true;
+    }
+
+    // The axes stop where they are: the next targets start from here.
+    void HaltHere()
+    {
+        std::memcpy(m_targets, m_counts, sizeof m_targets);
+        std::memcpy(m_from, m_counts, sizeof m_from);
+        m_phase = 0;
     }
 
     void Tick()
@@ -189,11 +198,23 @@ public:
         }
         if (m_queue.empty() && m_velocity != 0)
             ++underruns;
-        const bool moving = !m_queue.empty();
+        // The feed override is a rate: override/1024 positions a tick, the
+        // counts moving linearly towards the next target; 0 holds.
+        const bool moving = !m_queue.empty() && m_override > 0;
         if (moving) {
-            m_refNum = m_queue.front().ref;
-            std::memcpy(m_counts, m_queue.front().targets, sizeof m_counts);
-            m_queue.pop_front();
+            const Entry& next = m_queue.front();
+            m_phase += m_override;
+            if (m_phase >= 1024) {
+                m_phase -= 1024;
+                m_refNum = next.ref;
+                std::memcpy(m_counts, next.targets, sizeof m_counts);
+                std::memcpy(m_from, next.targets, sizeof m_from);
+                m_queue.pop_front();
+            } else {
+                for (int i = 0; i < 6; ++i)
+                    m_counts[i] = m_from[i] + static_cast<int32_t>((static_cast<int64_t>(next.targets[i]) - m_from[i]) *
+                                                                   m_phase / 1024);
+            }
         }
         m_flags = static_cast<uint8_t>((m_flags & ~0x01) | (moving ? 0x01 : 0));
     }
@@ -211,7 +232,8 @@ private:
                 ab |= static_cast<uint8_t>(0x80 >> k);
         }
         std::vector<uint8_t> body;
-        Wr16(body, static_cast<uint16_t>(m_queue.size()));
+        // 0x8000: the queue is held by a feed override of 0.
+        Wr16(body, static_cast<uint16_t>(m_queue.size() | (m_override == 0 ? 0x8000u : 0u)));
         Wr16(body, m_refNum);
         body.push_back(m_flags);
         body.push_back(inputs & 0xFF);
@@ -270,20 +292,25 @@ private:
                 if (d.size() >= 2)
                     m_queue.push_back(Entry{0, false, {}, Rd16(d.data())});
                 break;
+            case 6: // feed override, at once
+                if (d.size() >= 2)
+                    m_override = Rd16(d.data());
+                break;
             case 5: // stop: the axes halt where they are until the queue is cleared
                 m_queue.clear();
                 m_velocity = 0;
-                std::memcpy(m_targets, m_counts, sizeof m_targets);
+                HaltHere();
                 m_flags = static_cast<uint8_t>((m_flags & ~0x01) | 0x04);
                 break;
             case 10:
                 m_queue.clear();
                 m_velocity = 0;
+                HaltHere();
                 m_flags &= static_cast<uint8_t>(~0x04);
                 break;
             case 1:
                 if (d.size() >= 5 && d[0] < 6)
-                    m_targets[d[0]] = m_counts[d[0]] = static_cast<int32_t>(Rd32(d.data() + 1));
+                    m_targets[d[0]] = m_counts[d[0]] = m_from[d[0]] = static_cast<int32_t>(Rd32(d.data() + 1));
                 break;
             case 11:
                 if (d.size() >= 9) {
@@ -344,6 +371,9 @@ private:
     uint16_t m_refNum = 0;
     uint8_t m_flags = 0;
     int m_velocity = 0;
+    int m_override = 1024;  // feed override, 1024 = 100 %
+    int m_phase = 0;        // 1024ths of the way from m_from to the next target
+    int32_t m_from[6] = {}; // where the axes left the last target
     uint8_t m_replyType = 0;
     int32_t m_counts[6] = {};
     int32_t m_targets[6] = {};
