@@ -413,6 +413,19 @@ void IoMapping::SetOutputForced(int n, bool force)
     SetStateBit(n, kStateForce, force);
 }
 
+void IoMapping::ForceModbusOutputs(uint32_t writeKey)
+{
+    const std::shared_ptr<const MappingSnapshot> snapshot = Snapshot();
+    for (int n = 1; n < kCount; ++n) {
+        const OutputSignal* out = snapshot->GetOutput(n);
+        if (out == nullptr)
+            continue;
+        for (const IoPin& pin : out->m_pins)
+            if (pin.IsModbus() && pin.GetModbusKey(1) == writeKey)
+                SetOutputForced(n, true);
+    }
+}
+
 void IoMapping::AllOutputsOff(bool all, const GeneralSettings& settings)
 {
     const bool keepS = settings.RedundantCircuit != 0;

@@ -93,6 +93,9 @@ public:
     // Whether the next set of output n must be sent even without a change.
     bool IsOutputForced(int n) const;
     void SetOutputForced(int n, bool force);
+    // Forces the next set of every output on a bit of that Modbus write
+    // register: the device never took the state the outputs show.
+    void ForceModbusOutputs(uint32_t writeKey);
 
     // Switches the outputs off for a stop; with all false the outputs whose
     // safety level keeps them stay on (except the safety loops without a

@@ -1,6 +1,7 @@
 #include "modbus/Modbus.h"
 
 #include "foundation/NumberText.h"
+#include "io/IoMapping.h"
 #include "modbus/ModbusDevice.h"
 #include "modbus/ModbusRegister.h"
 
@@ -20,6 +21,15 @@ void Modbus::BindLink(ModbusLink* link)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_link = link;
+}
+
+void Modbus::AttachTo(IoMapping& mapping)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_mapping = &mapping;
+    }
+    mapping.BindModbus(this);
 }
 
 int Modbus::GetBaudrate() const
@@ -261,8 +271,10 @@ void Modbus::RemoveRegisterLocked(uint32_t key)
     ModbusRegister* reg = it->second;
     m_registers.erase(it);
     // A register still queued or in the batch must not be reached again.
-    if (reg->m_queued)
-        ClearScheduleLocked();
+    if (reg->m_queued) {
+        m_queue.erase(std::remove(m_queue.begin(), m_queue.end(), reg), m_queue.end());
+        RebuildQueue();
+    }
     for (auto& slot : m_batch)
         if (slot == reg)
             slot = nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 class Clock;
+class IoMapping;
 class ModbusDevice;
 class ModbusLink;
 class ModbusRegister;
@@ -43,6 +44,9 @@ public:
     Modbus& operator=(const Modbus&) = delete;
 
     void BindLink(ModbusLink* link);
+    // Becomes the mapping's register model; outputs on a register whose
+    // write was given up are forced, so their next set is sent again.
+    void AttachTo(IoMapping& mapping);
 
     // --- Settings
     int GetBaudrate() const;
@@ -131,6 +135,7 @@ private:
     void ScheduleReadLocked(ModbusRegister* reg);
     void ScheduleWriteLocked(ModbusRegister* reg, uint32_t value);
     void Enqueue(ModbusRegister* reg, uint32_t due);
+    void RebuildQueue();
     void ClearScheduleLocked();
     void DispatchActions();
     void HandleResults(int received);
@@ -144,6 +149,7 @@ private:
     mutable std::mutex m_mutex;
     Clock& m_clock;
     ModbusLink* m_link;
+    IoMapping* m_mapping = nullptr;
 
     int m_baud = 9600;
     int m_timeout = 100;

@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
+#include "io/IoMapping.h"
 #include "modbus/ModbusLink.h"
 #include "modbus/ModbusRegister.h"
 
@@ -96,6 +97,11 @@ void Modbus::Enqueue(ModbusRegister* reg, uint32_t due)
     reg->m_due = due;
     m_queue.push_back(reg);
     std::push_heap(m_queue.begin(), m_queue.end(), DueLater);
+}
+
+void Modbus::RebuildQueue()
+{
+    std::make_heap(m_queue.begin(), m_queue.end(), DueLater);
 }
 
 void Modbus::ScheduleRead(ModbusRegister* reg)
@@ -298,6 +304,8 @@ void Modbus::WriteFailed(ModbusRegister* reg)
     if (reg->m_retries >= kWriteRetries) {
         reg->m_unconfirmed = true;
         LogMessage(kLogError, "Handle Results write given up reg=%d", reg->m_number);
+        if (m_mapping != nullptr)
+            m_mapping->ForceModbusOutputs(reg->GetKey());
         return;
     }
     ++reg->m_retries;

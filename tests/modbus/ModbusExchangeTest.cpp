@@ -342,6 +342,20 @@ TEST_F(ModbusExchangeTest, OrderSurvivesTheTickWrap)
     EXPECT_EQ(soon->GetValue(), 1u);
 }
 
+TEST_F(ModbusExchangeTest, RemovingAQueuedRegisterKeepsTheOthersPolled)
+{
+    ModbusRegister* kept = Add(1, 1, false);
+    m_slave.registers[{1, 1}] = 11;
+    m_modbus.ScheduleRead(kept);
+    m_modbus.ScheduleRead(Add(1, 2, false));
+    Poll(); // both in flight
+    m_modbus.RemoveRegister(1, 2, false);
+    EXPECT_EQ(m_modbus.GetQueueSize(), 1);
+    Poll(3);
+    EXPECT_EQ(kept->GetValue(), 11u);
+    EXPECT_EQ(m_slave.sent.back().size(), 10u);
+}
+
 TEST_F(ModbusExchangeTest, WithoutAModuleOnlyTicksCount)
 {
     m_slave.present = false;
