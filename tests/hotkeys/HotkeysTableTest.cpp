@@ -158,7 +158,7 @@ TEST_F(HotkeysTableTest, HandWheelCreatedOnlyForAHandSetInputOnAHandWheelAction)
         SCOPED_TRACE(c.what);
         RecordingFactory factory;
         FakeHandsetInputs inputs;
-        inputs.handset = {300};
+        inputs.handset = {300, 302};
         Hotkeys table{m_prompt, m_settings};
         table.SetFrame(&m_host);
         table.SetHandWheelFactory(&factory, &inputs);
@@ -168,7 +168,7 @@ TEST_F(HotkeysTableTest, HandWheelCreatedOnlyForAHandSetInputOnAHandWheelAction)
         if (c.created) {
             EXPECT_EQ(factory.lastModule, &inputs.module);
             EXPECT_EQ(factory.lastHost, &m_host);
-            table.AssignKey(81, HotkeyBinding::Hardware(300)); // a second one is never made
+            EXPECT_TRUE(table.AssignKey(81, HotkeyBinding::Hardware(302))); // a second one is never made
             EXPECT_EQ(factory.created, 1);
         }
     }
