@@ -299,8 +299,12 @@ TEST_F(ModuleIoNet, ALimitSwitchHaltsTheMoveAndNamesItself)
         ASSERT_TRUE(m_driver->SetPosition(Io().PrimaryHandle(), counts, 6, &ref, &level));
     }
     Emulator("input 0 " + std::to_string(bit) + " 1");
-    Sync(Io().PrimaryHandle());
-    Io().DoPollIo(true);
+    // The emulator applies the input on its own tick; a loaded machine may
+    // need a few status rounds before the halt shows.
+    for (int round = 0; round < 50 && (m_host.lastStatus & 0x02) == 0; ++round) {
+        Sync(Io().PrimaryHandle());
+        Io().DoPollIo(true);
+    }
     EXPECT_EQ(m_host.lastStatus & 0x02, 0x02) << "halted as an emergency";
     EXPECT_EQ(Io().BufferLevel(), 0) << "the queued motion was dropped";
     ASSERT_TRUE(Io().GetInput(20));

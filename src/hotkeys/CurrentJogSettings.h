@@ -1,0 +1,9 @@
+#pragma once
+
+#include "hotkeys/JogSettingsSource.h"
+
+// The current axis parameters and axis mapping snapshots.
+class CurrentJogSettings : public JogSettingsSource {
+public:
+    JogSettings Read() const override;
+};
