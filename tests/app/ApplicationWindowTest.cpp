@@ -163,7 +163,7 @@ TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
     ProgramFolders folders("main");
     pid_t pid = Launch(folders);
     ASSERT_NE(pid, 0);
-    Shot shot = WaitForWindow(pid, "Dodizor2");
+    Shot shot = WaitForWindow(pid, "Dodizor2 Main Screen");
     EXPECT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.height, 768);
     EXPECT_GT(shot.paintedShare, 0.9) << "window was not painted";
@@ -186,7 +186,7 @@ TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAl
     ProgramFolders folders("same");
     pid_t first = Launch(folders);
     ASSERT_NE(first, 0);
-    WaitForWindow(first, "Dodizor2");
+    WaitForWindow(first, "Dodizor2 Main Screen");
     const std::string logBefore = ReadAll(folders.Log());
     ASSERT_FALSE(logBefore.empty());
 
@@ -213,8 +213,8 @@ TEST_F(ApplicationWindow, CopiesWithDifferentFoldersRunSideBySide)
     ASSERT_NE(first, 0);
     ASSERT_NE(second, 0);
     Window one = 0, two = 0;
-    WaitForWindow(first, "Dodizor2", &one, 0.0);
-    WaitForWindow(second, "Dodizor2", &two, 0.0);
+    WaitForWindow(first, "Dodizor2 Main Screen", &one, 0.0);
+    WaitForWindow(second, "Dodizor2 Main Screen", &two, 0.0);
     EXPECT_NE(one, two);
     EXPECT_EQ(Terminate(first), 0);
     EXPECT_EQ(Terminate(second), 0);

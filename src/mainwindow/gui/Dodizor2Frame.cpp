@@ -1,9 +1,743 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 
-#include <wx/panel.h>
+#include "foundation/Folders.h"
+#include "foundation/LogMessage.h"
+#include "mainwindow/GUI_Handler.h"
+#include "mainwindow/MachineValueText.h"
+#include "mainwindow/PrgExecState.h"
+#include "widgets/gui/TileToggleButton.h"
+#include "widgets/gui/wxLed.h"
 
-Dodizor2Frame::Dodizor2Frame(wxWindow* parent)
-    : wxFrame(parent, wxID_ANY, "Dodizor2", wxDefaultPosition, wxSize(1024, 768))
+#include <wx/artprov.h>
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/choice.h>
+#include <wx/gauge.h>
+#include <wx/image.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
+#include <wx/statbmp.h>
+#include <wx/statbox.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+namespace {
+
+const wxColour LampGrey(128, 128, 128);
+
+template <class W> W* Named(W* window, const char* name)
 {
-    new wxPanel(this, wxID_ANY);
+    window->SetName(name);
+    return window;
+}
+
+wxButton* Button(wxWindow* parent, const char* name, const wxString& label)
+{
+    long style = label.Contains("\n") ? wxBU_EXACTFIT : 0;
+    return Named(new wxButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, style), name);
+}
+
+wxToggleButton* Toggle(wxWindow* parent, const char* name, const wxString& label)
+{
+    return Named(new wxToggleButton(parent, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT), name);
+}
+
+wxLed* FunctionLamp(wxWindow* parent, bool coolant)
+{
+    auto* led = coolant ? new wxLed(parent, wxID_ANY, LampGrey, wxColour(130, 130, 255), wxColour(32, 32, 64))
+                        : new wxLed(parent, wxID_ANY, LampGrey, wxColour(255, 255, 0), wxColour(64, 64, 0));
+    led->SetOn(false);
+    return led;
+}
+
+wxLed* AlarmLamp(wxWindow* parent)
+{
+    auto* led = new wxLed(parent, wxID_ANY, LampGrey, wxColour(255, 64, 0), wxColour(63, 16, 0));
+    led->SetOn(false);
+    return led;
+}
+
+wxTextCtrl* ReadOnlyText(wxWindow* parent, const char* name, const wxString& value, long style = 0)
+{
+    return Named(new wxTextCtrl(parent, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, wxTE_READONLY | style),
+                 name);
+}
+
+wxTextCtrl* ToolField(wxWindow* parent, const char* name, int minWidth)
+{
+    wxTextCtrl* field = ReadOnlyText(parent, name, "-", wxTE_CENTRE);
+    field->SetForegroundColour(wxColour(255, 255, 128));
+    field->SetBackgroundColour(wxColour(0, 0, 160));
+    field->SetFont(wxFont(18, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "DejaVu Sans"));
+    field->SetMinSize(wxSize(minWidth, -1));
+    return field;
+}
+
+wxSlider* OverrideSlider(wxWindow* parent, const char* name, int minimum, bool labelsRight)
+{
+    long style = wxSL_VERTICAL | wxSL_INVERSE | wxSL_LABELS | wxSL_MIN_MAX_LABELS | (labelsRight ? wxSL_RIGHT : 0);
+    auto* slider =
+        Named(new wxSlider(parent, wxID_ANY, 100, minimum, 150, wxDefaultPosition, wxDefaultSize, style), name);
+    slider->SetMinSize(parent->ConvertDialogToPixels(wxSize(37, 50)));
+    slider->SetMaxSize(wxSize(-1, 300));
+    slider->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    return slider;
+}
+
+wxStaticBitmap* Picture(wxWindow* parent, const char* name, const wxBitmap& bitmap)
+{
+    return Named(new wxStaticBitmap(parent, wxID_ANY, bitmap), name);
+}
+
+wxBitmapButton* JogButton(wxWindow* parent, const char* name)
+{
+    wxBitmap arrow = wxArtProvider::GetBitmap(wxART_GO_UP, wxART_BUTTON, wxSize(32, 32));
+    return Named(
+        new wxBitmapButton(parent, wxID_ANY, arrow, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW | wxBU_EXACTFIT),
+        name);
+}
+
+wxChoice* OffsetChoice(wxWindow* parent, const char* name)
+{
+    wxArrayString offsets;
+    offsets.Add(_("G53 (machine coordinates)"));
+    for (int g = 54; g <= 59; ++g)
+        offsets.Add(wxString::Format("G%d (%s)", g, _("workpiece offset")));
+    auto* choice = Named(new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, offsets), name);
+    choice->SetSelection(0);
+    // The wheel must never change the work offset while the operator scrolls past.
+    choice->Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
+    return choice;
+}
+
+int IdOf(wxWindow* root, const char* name)
+{
+    wxWindow* w = wxWindow::FindWindowByName(name, root);
+    return w ? w->GetId() : 0;
+}
+
+} // namespace
+
+Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
+    : wxFrame(parent, wxID_ANY, _("Dodizor II Main Screen"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
+              "wxID_ANY"),
+      m_widgets(this)
+{
+    m_handler = std::make_unique<GUI_Handler>(m_widgets, std::move(rights), [] { return -1; });
+    m_widgets.LoadPictures(Utils::GetImagesFolder());
+
+    SetTitle(wxString::Format(_("%s Main Screen"), "Dodizor2"));
+    SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_MENU));
+    SetIcon(wxArtProvider::GetIcon(wxART_EXECUTABLE_FILE, wxART_FRAME_ICON));
+
+    auto* frameSizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* outer = Named(new wxPanel(this, wxID_ANY), "ID_PANEL1");
+    auto* outerSizer = new wxBoxSizer(wxHORIZONTAL);
+    m_notebook = Named(new wxNotebook(outer, wxID_ANY), "ID_NOTEBOOK1");
+    struct PageSpec {
+        const char* name;
+        const char* title;
+        void (Dodizor2Frame::*build)(wxPanel*);
+    } pages[] = {{"ID_PANEL2", "Program", &Dodizor2Frame::BuildProgramPage},
+                 {"ID_PANEL3", "Jog/Setup", &Dodizor2Frame::BuildJogPage},
+                 {"ID_PANEL5", "Diagnostics", &Dodizor2Frame::BuildDiagnosticsPage},
+                 {"ID_PANEL4", "Custom", &Dodizor2Frame::BuildCustomPage}};
+    for (const PageSpec& p : pages) {
+        auto* page =
+            Named(new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL), p.name);
+        page->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_MENU));
+        (this->*p.build)(page);
+        m_notebook->AddPage(page, wxGetTranslation(p.title), m_notebook->GetPageCount() == 0);
+    }
+    outerSizer->Add(m_notebook, wxSizerFlags(1).Expand().Border(wxALL, 5));
+    outer->SetSizer(outerSizer);
+    frameSizer->Add(outer, wxSizerFlags(1).Expand());
+    SetSizer(frameSizer);
+
+    m_statusBar = Named(new wxStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE), "ID_STATUSBAR1");
+    const int widths[5] = {-300, -150, 180, 150, -100};
+    m_statusBar->SetFieldsCount(5, widths);
+    SetStatusBar(m_statusBar);
+
+    frameSizer->Fit(this);
+    frameSizer->SetSizeHints(this);
+    SetMinSize(wxSize(1024, 600));
+    // The size of a first start; a stored placement replaces it.
+    SetSize(wxSize(1024, 768));
+    Centre();
+
+    RegisterWithHandler();
+    EnableWhereImplemented();
+    m_execState = std::make_unique<PrgExecState>(m_handler.get());
+    m_handler->ShowMachineStatus(-1);
+    m_handler->SetDisplayValue(GUI_Handler::KeySoftLimits, 0);
+    ShowModalStatus([](int) { return false; });
+}
+
+Dodizor2Frame::~Dodizor2Frame() = default;
+
+void Dodizor2Frame::ShowModalStatus(const std::function<bool(int bit)>& modeBit)
+{
+    m_statusBar->SetStatusText(wxString::FromUTF8(MachineValueText::ModalStatus(modeBit)), 3);
+}
+
+wxSizer* Dodizor2Frame::CoordinatesGroup(wxWindow* parent, const char* zeroId, const char* choiceId, const char* g49Id,
+                                         const char* thcId, wxWindow* extra)
+{
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, _("Coordinates"));
+    wxWindow* in = box->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(extra ? 6 : 5, wxSize(2, 2));
+    wxButton* zero = Button(in, zeroId, _("Zero\nall"));
+    zero->SetMinSize(in->ConvertDialogToPixels(wxSize(30, 22)));
+    grid->Add(zero);
+    grid->AddSpacer(21);
+    wxChoice* choice = OffsetChoice(in, choiceId);
+    grid->Add(choice, wxSizerFlags().Expand());
+    grid->Add(Toggle(in, g49Id, "G49"));
+    if (extra) {
+        extra->Reparent(in);
+        grid->Add(extra);
+    }
+    grid->Add(Toggle(in, thcId, _("THC")));
+    box->Add(grid, wxSizerFlags(1).Expand().Border(wxALL, 3));
+    return box;
+}
+
+wxSizer* Dodizor2Frame::StatusGroup(wxWindow* parent, const char* pictureId, const char* alarm1Id, const char* alarm2Id)
+{
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, _("Status"));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    wxWindow* in = box->GetStaticBox();
+    wxStaticBitmap* picture = Picture(in, pictureId, m_widgets.PictureBitmap(GuiWidgets::Picture::Ready));
+    picture->SetMinSize(wxSize(64, 64));
+    picture->SetToolTip(_("Emergency Stop active\nplease release button at the machine"));
+    row->Add(picture, wxSizerFlags().Centre().Border(wxALL, 3));
+    auto* lamps = new wxFlexGridSizer(2, wxSize(4, 4));
+    for (const char* id : {alarm1Id, alarm2Id}) {
+        wxLed* lamp = AlarmLamp(in);
+        lamp->SetName(std::string(id) + "_LAMP");
+        lamps->Add(lamp, wxSizerFlags().Centre());
+        lamps->Add(Named(new wxStaticText(in, wxID_ANY, id == alarm1Id ? _("Alarm 1") : _("Alarm 2")), id));
+    }
+    row->Add(lamps, wxSizerFlags().Centre().Border(wxALL, 3));
+    box->Add(row);
+    return box;
+}
+
+wxSizer* Dodizor2Frame::MessagesGroup(wxWindow* parent, const char* listId, const wxSize& minSize)
+{
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, _("Messages"));
+    auto* list = Named(new wxListCtrl(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                      wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL),
+                       listId);
+    list->InsertColumn(0, "");
+    list->SetMinSize(parent->ConvertDialogToPixels(minSize));
+    list->SetToolTip(_("Click right to clear"));
+    box->Add(list, wxSizerFlags(1).Expand());
+    return box;
+}
+
+void Dodizor2Frame::BuildProgramPage(wxPanel* page)
+{
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+
+    auto* overrides = new wxBoxSizer(wxHORIZONTAL);
+    auto* feedBox = new wxStaticBoxSizer(wxVERTICAL, page, _("F %"));
+    auto* feedPanel = Named(new wxPanel(feedBox->GetStaticBox(), wxID_ANY), "ID_PANEL6");
+    auto* feedPanelSizer = new wxBoxSizer(wxVERTICAL);
+    feedPanelSizer->Add(OverrideSlider(feedPanel, "ID_SLIDER2", 0, false), wxSizerFlags(1).Expand());
+    feedPanel->SetSizer(feedPanelSizer);
+    m_widgets.SetFeedHoldPanel(feedPanel);
+    feedBox->Add(feedPanel, wxSizerFlags(1).Expand());
+    feedBox->Add(Button(feedBox->GetStaticBox(), "ID_BUTTON9", _("Reset\n100%")), wxSizerFlags().Centre());
+    overrides->Add(feedBox, wxSizerFlags(1).Expand());
+
+    auto* speedBox = new wxStaticBoxSizer(wxHORIZONTAL, page, _("S %"));
+    wxWindow* sIn = speedBox->GetStaticBox();
+    auto* speedGrid = new wxFlexGridSizer(2, wxSize(2, 2));
+    speedGrid->Add(OverrideSlider(sIn, "ID_SLIDER1", 10, true), wxSizerFlags(1).Expand());
+    speedGrid->Add(OverrideSlider(sIn, "ID_SLIDER3", 50, true), wxSizerFlags(1).Expand());
+    speedGrid->Add(Button(sIn, "ID_BUTTON8", _("Reset\n100%")));
+    speedGrid->Add(Button(sIn, "ID_BUTTON15", _("Set as\n100%")));
+    speedGrid->AddSpacer(0);
+    speedGrid->Add(Named(new wxCheckBox(sIn, wxID_ANY, _("Auto volt")), "ID_CHECKBOX1"));
+    speedBox->Add(speedGrid, wxSizerFlags(1).Expand());
+    overrides->Add(speedBox, wxSizerFlags(1).Expand());
+    left->Add(overrides, wxSizerFlags(1).Expand());
+
+    auto* toolBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Tool"));
+    wxWindow* tIn = toolBox->GetStaticBox();
+    auto* toolGrid = new wxFlexGridSizer(2, wxSize(2, 2));
+    toolGrid->Add(Named(new wxStaticText(tIn, wxID_ANY, _("JogSpeed")), "ID_STATICTEXT14"));
+    toolGrid->AddSpacer(0);
+    wxTextCtrl* jogSpeed = ReadOnlyText(tIn, "ID_TEXTCTRL6", "");
+    jogSpeed->SetForegroundColour(wxColour(255, 255, 0));
+    jogSpeed->SetBackgroundColour(wxColour(0, 0, 160));
+    jogSpeed->SetMinSize(wxSize(60, -1));
+    toolGrid->Add(jogSpeed, wxSizerFlags().Expand());
+    toolGrid->AddSpacer(0);
+    toolGrid->Add(ToolField(tIn, "ID_TEXTCTRL1", 80), wxSizerFlags().Expand());
+    toolGrid->AddSpacer(0);
+    toolGrid->Add(Button(tIn, "ID_BUTTON1", _("Change Tool")));
+    auto* trajectory = Named(new wxBitmapButton(tIn, wxID_ANY, wxArtProvider::GetBitmap(wxART_LIST_VIEW, wxART_BUTTON)),
+                             "ID_BITMAPBUTTON1");
+    trajectory->SetToolTip(_("Trajectory Settings"));
+    toolGrid->Add(trajectory);
+    toolBox->Add(toolGrid, wxSizerFlags().Expand());
+    left->Add(toolBox, wxSizerFlags().Expand());
+
+    auto* functionsBox = new wxStaticBoxSizer(wxVERTICAL, page, wxEmptyString);
+    wxWindow* fIn = functionsBox->GetStaticBox();
+    auto* functions = new wxFlexGridSizer(2, wxSize(2, 2));
+    auto addRow = [&](wxWindow* control, wxWindow* lamp) {
+        functions->Add(control, wxSizerFlags().Expand());
+        if (lamp)
+            functions->Add(lamp, wxSizerFlags().Centre());
+        else
+            functions->AddSpacer(10);
+    };
+    addRow(Toggle(fIn, "ID_TOGGLEBUTTON1", _("Start program")), nullptr);
+    addRow(Button(fIn, "ID_BUTTON7", _("Rewind")), nullptr);
+    addRow(Toggle(fIn, "ID_TOGGLEBUTTON20", _("Plasma Torch")), Named(FunctionLamp(fIn, false), "LED_TORCH1"));
+    addRow(Toggle(fIn, "ID_TOGGLEBUTTON2", _("Spindle CW")), Named(FunctionLamp(fIn, false), "LED_CW1"));
+    addRow(Toggle(fIn, "ID_TOGGLEBUTTON7", _("Spindle CCW")), Named(FunctionLamp(fIn, false), "LED_CCW1"));
+    addRow(Toggle(fIn, "ID_TOGGLEBUTTON3", _("Flood Coolant")), Named(FunctionLamp(fIn, true), "LED_FLOOD1"));
+    addRow(Toggle(fIn, "ID_TOGGLEBUTTON6", _("Mist Coolant")), Named(FunctionLamp(fIn, true), "LED_MIST1"));
+    addRow(Button(fIn, "ID_BUTTON12", _("Edit program")), nullptr);
+    for (int i = 0; i < 3; ++i) {
+        static const char* const ids[] = {"ID_BUTTON16", "ID_BUTTON17", "ID_BUTTON18"};
+        wxButton* b = Button(fIn, ids[i], wxString::Format(_("User function %d"), i + 1));
+        b->Hide();
+        addRow(b, nullptr);
+    }
+    FindWindowByName("ID_TOGGLEBUTTON1", fIn)->Disable();
+    FindWindowByName("ID_BUTTON7", fIn)->Disable();
+    FindWindowByName("ID_BUTTON12", fIn)->Disable();
+    functionsBox->Add(functions, wxSizerFlags().Expand());
+    left->Add(functionsBox, wxSizerFlags().Expand());
+    columns->Add(left, wxSizerFlags().Expand().Border(wxALL, 2));
+
+    auto* middle = new wxBoxSizer(wxVERTICAL);
+    // The tool-path view takes this place once the frame owns one.
+    auto* view = Named(new wxPanel(page, wxID_ANY), "ID_GLCANVAS1");
+    view->SetMinSize(wxSize(266, 100));
+    view->SetBackgroundColour(wxColour(48, 48, 64));
+    middle->Add(view, wxSizerFlags(3).Expand());
+    auto* programBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Program"));
+    auto* lines = Named(new wxListCtrl(programBox->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                       wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL),
+                        "ID_LISTCTRL4");
+    programBox->Add(lines, wxSizerFlags(1).Expand());
+    middle->Add(programBox, wxSizerFlags(2).Expand());
+    columns->Add(middle, wxSizerFlags(1).Expand().Border(wxALL, 2));
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    auto* stepPanel =
+        Named(new wxPanel(page, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_RAISED), "ID_PANEL7");
+    auto* stepSizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* step = Named(
+        new TileToggleButton(stepPanel, wxID_ANY, _("Single\nStep"), wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT),
+        "ID_TOGGLEBUTTON24");
+    step->SetBorderWindow(stepPanel);
+    stepSizer->Add(step);
+    stepPanel->SetSizer(stepSizer);
+    right->Add(CoordinatesGroup(page, "ID_RESALL1", "ID_CHOICE1", "ID_TOGGLEBUTTON8", "ID_TOGGLEBUTTON16", stepPanel),
+               wxSizerFlags().Expand());
+    wxSizer* status = StatusGroup(page, "ID_STATICBITMAP2", "ID_STATICTEXT6", "ID_STATICTEXT20");
+    auto* power = Named(new wxBitmapButton(static_cast<wxStaticBoxSizer*>(status)->GetStaticBox(), wxID_ANY,
+                                           wxArtProvider::GetBitmap(wxART_QUIT, wxART_BUTTON, wxSize(64, 64)),
+                                           wxDefaultPosition, wxSize(64, 64), wxBORDER_NONE),
+                        "ID_BITMAPBUTTON2");
+    power->SetToolTip(_("Shut down the machine"));
+    power->Hide();
+    status->Add(power);
+    right->Add(status, wxSizerFlags().Expand());
+    right->Add(MessagesGroup(page, "ID_LISTCTRL2", wxSize(50, 50)), wxSizerFlags(2).Expand());
+    columns->Add(right, wxSizerFlags().Expand().Border(wxALL, 2));
+    page->SetSizer(columns);
+}
+
+void Dodizor2Frame::BuildJogPage(wxPanel* page)
+{
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+
+    auto* jogBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Jog"));
+    wxWindow* jIn = jogBox->GetStaticBox();
+    auto* pad = new wxGridSizer(3, 3, 5, 5);
+    for (const char* id : {"ID_XDOWNYUP", "ID_JOGYUP", "ID_XUPYUP", "ID_JOGXDOWN", "", "ID_JOGXUP", "ID_XDOWNYDOWN",
+                           "ID_JOGYDOWN", "ID_XUPYDOWN"}) {
+        if (*id)
+            pad->Add(JogButton(jIn, id));
+        else {
+            wxImage blank(32, 32);
+            blank.SetRGB(wxRect(0, 0, 32, 32), 255, 255, 255);
+            pad->Add(Picture(jIn, "ID_STATICBITMAP6", wxBitmap(blank)));
+        }
+    }
+    jogBox->Add(pad, wxSizerFlags().Centre().Border(wxALL, 10));
+    auto* axes = new wxFlexGridSizer(5, wxSize(2, 2));
+    for (const char* id : {"ID_JOGZUP", "ID_JOGACCW", "ID_JOGBCCW", "ID_JOGCCCW", "ID_JOGWUP"})
+        axes->Add(JogButton(jIn, id));
+    const char* letters[][2] = {{"ID_STATICTEXT2", "Z"},
+                                {"ID_STATICTEXT13", "A"},
+                                {"ID_STATICTEXT12", "B"},
+                                {"ID_STATICTEXT26", "C"},
+                                {"ID_STATICTEXT3", "W"}};
+    for (auto& l : letters) {
+        auto* t = Named(new wxStaticText(jIn, wxID_ANY, l[1]), l[0]);
+        t->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+        axes->Add(t, wxSizerFlags().Centre());
+    }
+    for (const char* id : {"ID_JOGZDOWN", "ID_JOGACW", "ID_JOGBCW", "ID_JOGCCW", "ID_JOGWDOWN"})
+        axes->Add(JogButton(jIn, id));
+    jogBox->Add(axes, wxSizerFlags().Centre());
+    auto* cross = new wxGridSizer(3, 3, 2, 2);
+    cross->AddSpacer(0);
+    cross->Add(JogButton(jIn, "ID_JOGVUP"));
+    cross->AddSpacer(0);
+    cross->Add(JogButton(jIn, "ID_JOGUDOWN"));
+    auto* uv = Named(new wxStaticText(jIn, wxID_ANY, "U/V"), "ID_STATICTEXT25");
+    uv->SetFont(wxFont(12, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    cross->Add(uv, wxSizerFlags().Centre());
+    cross->Add(JogButton(jIn, "ID_JOGUUP"));
+    cross->AddSpacer(0);
+    cross->Add(JogButton(jIn, "ID_JOGVDOWN"));
+    cross->AddSpacer(0);
+    jogBox->Add(cross, wxSizerFlags().Centre());
+    left->Add(jogBox, wxSizerFlags().Expand());
+
+    auto* settingsBox = new wxStaticBoxSizer(wxHORIZONTAL, page, wxEmptyString);
+    wxWindow* sIn = settingsBox->GetStaticBox();
+    auto* speedCol = new wxBoxSizer(wxVERTICAL);
+    speedCol->Add(Named(new wxStaticText(sIn, wxID_ANY, _("Speed")), "ID_STATICTEXT5"));
+    auto* speedList = Named(new wxListBox(sIn, wxID_ANY), "ID_LISTBOX1");
+    speedList->SetMinSize(sIn->ConvertDialogToPixels(wxSize(100, 60)));
+    speedCol->Add(speedList, wxSizerFlags(1).Expand());
+    speedCol->Add(Named(new wxStaticText(sIn, wxID_ANY, _("selected JogSpeed:")), "ID_STATICTEXT15"));
+    auto* speedRow = new wxBoxSizer(wxHORIZONTAL);
+    speedRow->Add(ReadOnlyText(sIn, "ID_TEXTCTRL7", ""), wxSizerFlags(1));
+    auto* spin =
+        Named(new wxSpinButton(sIn, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxSP_VERTICAL | wxSP_ARROW_KEYS),
+              "ID_SPINBUTTON1");
+    spin->SetRange(0, 1000000);
+    speedRow->Add(spin);
+    speedCol->Add(speedRow, wxSizerFlags().Expand());
+    settingsBox->Add(speedCol, wxSizerFlags(1).Expand().Border(wxALL, 2));
+    auto* stepCol = new wxBoxSizer(wxVERTICAL);
+    auto* stepHead = new wxBoxSizer(wxHORIZONTAL);
+    stepHead->Add(Named(new wxStaticText(sIn, wxID_ANY, _("Step size")), "ID_STATICTEXT4"));
+    stepHead->Add(Named(new wxCheckBox(sIn, wxID_ANY, ""), "ID_CHECKBOX4"));
+    stepCol->Add(stepHead);
+    stepCol->Add(
+        Named(new wxTextCtrl(sIn, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT | wxTE_PROCESS_ENTER),
+              "ID_TEXTCTRL5"),
+        wxSizerFlags().Expand());
+    auto* round = Named(new wxCheckBox(sIn, wxID_ANY, _("round position")), "ID_CHECKBOX3");
+    round->SetValue(true);
+    stepCol->Add(round);
+    auto* stepList = Named(new wxListBox(sIn, wxID_ANY), "ID_LISTBOX2");
+    stepList->SetMinSize(sIn->ConvertDialogToPixels(wxSize(100, 60)));
+    stepCol->Add(stepList, wxSizerFlags(1).Expand());
+    settingsBox->Add(stepCol, wxSizerFlags(1).Expand().Border(wxALL, 2));
+    left->Add(settingsBox, wxSizerFlags(1).Expand());
+
+    auto* movesBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Movements"));
+    wxWindow* mIn = movesBox->GetStaticBox();
+    auto* moves = new wxFlexGridSizer(3, wxSize(2, 2));
+    moves->Add(Toggle(mIn, "ID_TOGGLEBUTTON4", _("to park position")));
+    moves->AddSpacer(0);
+    moves->AddSpacer(0);
+    wxArrayString axesChoice;
+    for (const char* c : {"all Axes", "XY only", "Z not down", "Z only"})
+        axesChoice.Add(wxGetTranslation(c));
+    auto* axisChoice = Named(new wxChoice(mIn, wxID_ANY, wxDefaultPosition, wxDefaultSize, axesChoice), "ID_CHOICE5");
+    axisChoice->SetSelection(0);
+    moves->Add(axisChoice);
+    moves->AddSpacer(0);
+    moves->Add(Button(mIn, "ID_BUTTON22", _("Rotation...")));
+    moves->Add(Toggle(mIn, "ID_TOGGLEBUTTON5", _("to zero position")));
+    movesBox->Add(moves);
+    left->Add(movesBox, wxSizerFlags().Expand());
+    columns->Add(left, wxSizerFlags(1).Expand().Border(wxALL, 2));
+
+    auto* middle = new wxBoxSizer(wxVERTICAL);
+    auto* functionsBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Functions:"));
+    wxWindow* fIn = functionsBox->GetStaticBox();
+    functionsBox->Add(ToolField(fIn, "ID_TEXTCTRL8", 90), wxSizerFlags().Expand());
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* toggles = new wxFlexGridSizer(2, wxSize(2, 2));
+    struct LampToggle {
+        const char* id;
+        const char* label;
+        const char* lamp;
+        bool coolant;
+    } lampToggles[] = {{"ID_TOGGLEBUTTON12", "Spindle CW", "LED_CW2", false},
+                       {"ID_TOGGLEBUTTON13", "Spindle CCW", "LED_CCW2", false},
+                       {"ID_TOGGLEBUTTON21", "Plasma Torch", "LED_TORCH2", false},
+                       {"ID_TOGGLEBUTTON15", "Flood Coolant", "LED_FLOOD2", true},
+                       {"ID_TOGGLEBUTTON14", "Mist Coolant", "LED_MIST2", true}};
+    for (const LampToggle& t : lampToggles) {
+        toggles->Add(Named(FunctionLamp(fIn, t.coolant), t.lamp), wxSizerFlags().Centre());
+        toggles->Add(Toggle(fIn, t.id, wxGetTranslation(t.label)), wxSizerFlags().Expand());
+    }
+    row->Add(toggles);
+    row->Add(Named(new wxStaticLine(fIn, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLI_VERTICAL), "ID_STATICLINE1"),
+             wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT, 4));
+    auto* actions = new wxBoxSizer(wxVERTICAL);
+    actions->Add(Button(fIn, "ID_BUTTON13", _("Change Tool")), wxSizerFlags().Expand());
+    actions->Add(Button(fIn, "ID_BUTTON23", _("Used Tools")), wxSizerFlags().Expand());
+    actions->Add(Button(fIn, "ID_BUTTON4", _("Open MDI...")), wxSizerFlags().Expand());
+    actions->Add(Toggle(fIn, "ID_TOGGLEBUTTON23", _("Open Camera...")), wxSizerFlags().Expand());
+    actions->Add(Button(fIn, "ID_BUTTON14", _("Home all")), wxSizerFlags().Expand());
+    actions->Add(Toggle(fIn, "ID_TOGGLEBUTTON22", _("Maintenance")), wxSizerFlags().Expand());
+    row->Add(actions);
+    functionsBox->Add(row);
+    middle->Add(functionsBox, wxSizerFlags().Expand());
+    auto* userBox = new wxStaticBoxSizer(wxVERTICAL, page, _("User functions"));
+    for (int i = 0; i < 3; ++i) {
+        static const char* const ids[] = {"ID_BUTTON19", "ID_BUTTON20", "ID_BUTTON21"};
+        wxButton* b = Button(userBox->GetStaticBox(), ids[i], wxString::Format(_("User function %d"), i + 1));
+        b->Hide();
+        userBox->Add(b, wxSizerFlags().Expand());
+    }
+    middle->Add(userBox, wxSizerFlags().Expand());
+    columns->Add(middle, wxSizerFlags().Expand().Border(wxALL, 2));
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    right->Add(CoordinatesGroup(page, "ID_RESALL2", "ID_CHOICE2", "ID_TOGGLEBUTTON9", "ID_TOGGLEBUTTON17"),
+               wxSizerFlags().Expand());
+    wxSizer* status = StatusGroup(page, "ID_STATICBITMAP9", "ID_STATICTEXT21", "ID_STATICTEXT22");
+    wxWindow* stIn = static_cast<wxStaticBoxSizer*>(status)->GetStaticBox();
+    auto* soft = new wxBoxSizer(wxVERTICAL);
+    soft->Add(Named(new wxCheckBox(stIn, wxID_ANY, _("Soft limits")), "ID_CHECKBOX5"));
+    auto* attention = Picture(stIn, "ID_STATICBITMAP10", m_widgets.PictureBitmap(GuiWidgets::Picture::Attention));
+    attention->SetMinSize(wxSize(32, 32));
+    soft->Add(attention);
+    status->Add(soft);
+    right->Add(status, wxSizerFlags().Expand());
+    right->Add(MessagesGroup(page, "ID_LISTCTRL3", wxSize(50, 120)), wxSizerFlags(1).Expand());
+    auto* hidden = Picture(page, "ID_STATICBITMAP7", wxNullBitmap);
+    hidden->Hide();
+    right->Add(hidden);
+    columns->Add(right, wxSizerFlags().Expand().Border(wxALL, 2));
+    page->SetSizer(columns);
+}
+
+void Dodizor2Frame::BuildDiagnosticsPage(wxPanel* page)
+{
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+
+    auto* coordBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Coordinates"));
+    wxWindow* cIn = coordBox->GetStaticBox();
+    auto* grid = new wxFlexGridSizer(8, wxSize(2, 2));
+    grid->AddSpacer(5);
+    const char* captions[][2] = {{"ID_STATICTEXT16", "Limit-"},
+                                 {"ID_STATICTEXT17", "Home"},
+                                 {"ID_STATICTEXT18", "Limit+"},
+                                 {"ID_STATICTEXT19", "Ready"}};
+    for (auto& c : captions)
+        grid->Add(Named(new wxStaticText(cIn, wxID_ANY, wxGetTranslation(c[1])), c[0]), wxSizerFlags().Centre());
+    grid->Add(Button(cIn, "ID_BUTTON3", _("Home\nall")));
+    grid->AddSpacer(21);
+    coordBox->Add(grid);
+    // The offset row as on every page, without its zero button.
+    auto* offsetRow = new wxBoxSizer(wxHORIZONTAL);
+    wxChoice* choice = OffsetChoice(cIn, "ID_CHOICE3");
+    offsetRow->Add(choice);
+    offsetRow->Add(Toggle(cIn, "ID_TOGGLEBUTTON10", "G49"));
+    offsetRow->Add(Toggle(cIn, "ID_TOGGLEBUTTON19", _("THC")));
+    coordBox->Add(offsetRow);
+    left->Add(coordBox, wxSizerFlags().Expand());
+
+    auto* status =
+        static_cast<wxStaticBoxSizer*>(StatusGroup(page, "ID_STATICBITMAP3", "ID_STATICTEXT7", "ID_STATICTEXT8"));
+    wxWindow* sIn = status->GetStaticBox();
+    auto* bufferRow = new wxBoxSizer(wxHORIZONTAL);
+    bufferRow->Add(Named(new wxStaticText(sIn, wxID_ANY, _("Lookahead Buffer")), "ID_STATICTEXT9"));
+    auto* gauge = Named(
+        new wxGauge(sIn, wxID_ANY, 500, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL | wxGA_SMOOTH), "ID_GAUGE1");
+    gauge->SetMinSize(sIn->ConvertDialogToPixels(wxSize(133, 10)));
+    bufferRow->Add(gauge, wxSizerFlags(1));
+    status->Insert(0, bufferRow, wxSizerFlags().Expand());
+    auto* soft = new wxBoxSizer(wxHORIZONTAL);
+    soft->Add(Named(new wxCheckBox(sIn, wxID_ANY, _("Soft limits")), "ID_CHECKBOX2"), wxSizerFlags().Centre());
+    soft->Add(Picture(sIn, "ID_STATICBITMAP4", m_widgets.PictureBitmap(GuiWidgets::Picture::Attention)));
+    status->Add(soft);
+    left->Add(status, wxSizerFlags().Expand());
+
+    auto* statsBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Statistics"));
+    wxWindow* tIn = statsBox->GetStaticBox();
+    auto* stats = new wxFlexGridSizer(3, wxSize(2, 2));
+    stats->Add(Named(new wxStaticText(tIn, wxID_ANY, _("User Time")), "ID_STATICTEXT1"));
+    stats->Add(ReadOnlyText(tIn, "ID_TEXTCTRL2", "", wxTE_RIGHT));
+    stats->Add(Button(tIn, "ID_BUTTON2", _("Reset")));
+    stats->Add(Named(new wxStaticText(tIn, wxID_ANY, _("Total  Time")), "ID_STATICTEXT10"));
+    stats->Add(ReadOnlyText(tIn, "ID_TEXTCTRL3", "", wxTE_RIGHT));
+    stats->AddSpacer(0);
+    stats->Add(Named(new wxStaticText(tIn, wxID_ANY, _("Part Count")), "ID_STATICTEXT11"));
+    stats->Add(ReadOnlyText(tIn, "ID_TEXTCTRL4", "", wxTE_RIGHT));
+    stats->Add(Button(tIn, "ID_BUTTON11", _("Reset")));
+    statsBox->Add(stats);
+    left->Add(statsBox, wxSizerFlags().Expand());
+    columns->Add(left, wxSizerFlags().Expand().Border(wxALL, 2));
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    auto* ioRow = new wxBoxSizer(wxHORIZONTAL);
+    for (auto [title, id] : {std::pair{"Inputs", "ID_CHECKLISTBOX2"}, std::pair{"Outputs", "ID_CHECKLISTBOX1"}}) {
+        auto* box = new wxStaticBoxSizer(wxVERTICAL, page, wxGetTranslation(title));
+        auto* list = Named(new wxCheckListBox(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
+                                              nullptr, wxLB_HSCROLL | wxLB_ALWAYS_SB),
+                           id);
+        list->SetMinSize(page->ConvertDialogToPixels(wxSize(120, 150)));
+        box->Add(list, wxSizerFlags(1).Expand());
+        ioRow->Add(box, wxSizerFlags(1).Expand());
+    }
+    right->Add(ioRow, wxSizerFlags(1).Expand());
+    right->Add(MessagesGroup(page, "ID_LISTCTRL1", wxSize(120, 100)), wxSizerFlags(1).Expand());
+    columns->Add(right, wxSizerFlags(1).Expand().Border(wxALL, 2));
+    page->SetSizer(columns);
+}
+
+void Dodizor2Frame::BuildCustomPage(wxPanel* page)
+{
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* macrosBox = new wxStaticBoxSizer(wxVERTICAL, page, _("User Macros"));
+    wxWindow* mIn = macrosBox->GetStaticBox();
+    auto* icons = Named(new wxListCtrl(mIn, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_SINGLE_SEL),
+                        "ID_LISTCTRL5");
+    icons->SetMinSize(page->ConvertDialogToPixels(wxSize(220, 200)));
+    macrosBox->Add(icons, wxSizerFlags(1).Expand());
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(Button(mIn, "ID_BUTTON6", _("Invoke")));
+    buttons->Add(Button(mIn, "ID_BUTTON10", _("Abort")));
+    macrosBox->Add(buttons, wxSizerFlags().Right());
+    columns->Add(macrosBox, wxSizerFlags(1).Expand().Border(wxALL, 2));
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    right->Add(CoordinatesGroup(page, "ID_BUTTON5", "ID_CHOICE4", "ID_TOGGLEBUTTON11", "ID_TOGGLEBUTTON18"),
+               wxSizerFlags().Expand());
+    right->Add(StatusGroup(page, "ID_STATICBITMAP8", "ID_STATICTEXT23", "ID_STATICTEXT24"), wxSizerFlags().Expand());
+    right->Add(MessagesGroup(page, "ID_LISTCTRL6", wxSize(120, 120)), wxSizerFlags(1).Expand());
+    columns->Add(right, wxSizerFlags().Expand().Border(wxALL, 2));
+    page->SetSizer(columns);
+}
+
+void Dodizor2Frame::RegisterWithHandler()
+{
+    using K = GUI_Handler;
+    using Kind = GUI_Handler::ControlKind;
+    struct ControlSpec {
+        Kind kind;
+        int key;
+        const char* id;
+        const char* lamp;
+    } controls[] = {
+        {Kind::TwoState, K::KeyStart, "ID_TOGGLEBUTTON1", nullptr},
+        {Kind::Plain, K::KeyEditProgram, "ID_BUTTON12", nullptr},
+        {Kind::Plain, K::KeyRewind, "ID_BUTTON7", nullptr},
+        {Kind::TwoState, K::KeySpindleCw, "ID_TOGGLEBUTTON2", "LED_CW1"},
+        {Kind::TwoState, K::KeySpindleCw, "ID_TOGGLEBUTTON12", "LED_CW2"},
+        {Kind::TwoState, K::KeySpindleCcw, "ID_TOGGLEBUTTON7", "LED_CCW1"},
+        {Kind::TwoState, K::KeySpindleCcw, "ID_TOGGLEBUTTON13", "LED_CCW2"},
+        {Kind::TwoState, K::KeyMist, "ID_TOGGLEBUTTON6", "LED_MIST1"},
+        {Kind::TwoState, K::KeyMist, "ID_TOGGLEBUTTON14", "LED_MIST2"},
+        {Kind::TwoState, K::KeyFlood, "ID_TOGGLEBUTTON3", "LED_FLOOD1"},
+        {Kind::TwoState, K::KeyFlood, "ID_TOGGLEBUTTON15", "LED_FLOOD2"},
+        {Kind::TwoState, K::KeyToolLength, "ID_TOGGLEBUTTON8", nullptr},
+        {Kind::TwoState, K::KeyToolLength, "ID_TOGGLEBUTTON9", nullptr},
+        {Kind::TwoState, K::KeyToolLength, "ID_TOGGLEBUTTON10", nullptr},
+        {Kind::TwoState, K::KeyToolLength, "ID_TOGGLEBUTTON11", nullptr},
+        {Kind::Plain, K::KeyToolChange, "ID_BUTTON1", nullptr},
+        {Kind::Plain, K::KeyToolChange, "ID_BUTTON13", nullptr},
+        {Kind::Plain, K::KeyFeedReset, "ID_BUTTON9", nullptr},
+        {Kind::Plain, K::KeySpindleReset, "ID_BUTTON8", nullptr},
+        {Kind::Plain, K::KeyZeroAll, "ID_RESALL1", nullptr},
+        {Kind::Plain, K::KeyZeroAll, "ID_RESALL2", nullptr},
+        {Kind::Plain, K::KeyZeroAll, "ID_BUTTON5", nullptr},
+        {Kind::Plain, K::KeyHomeAll, "ID_BUTTON3", nullptr},
+        {Kind::Plain, K::KeyHomeAll, "ID_BUTTON14", nullptr},
+        {Kind::TwoState, K::KeyThc, "ID_TOGGLEBUTTON16", nullptr},
+        {Kind::TwoState, K::KeyThc, "ID_TOGGLEBUTTON17", nullptr},
+        {Kind::TwoState, K::KeyThc, "ID_TOGGLEBUTTON19", nullptr},
+        {Kind::TwoState, K::KeyThc, "ID_TOGGLEBUTTON18", nullptr},
+        {Kind::TwoState, K::KeyAutoVolt, "ID_CHECKBOX1", nullptr},
+        {Kind::TwoState, K::KeyTorch, "ID_TOGGLEBUTTON20", "LED_TORCH1"},
+        {Kind::TwoState, K::KeyTorch, "ID_TOGGLEBUTTON21", "LED_TORCH2"},
+        {Kind::Plain, K::KeyThcReset, "ID_BUTTON15", nullptr},
+        {Kind::TwoState, K::KeyMaintenance, "ID_TOGGLEBUTTON22", nullptr},
+        {Kind::Plain, K::KeyFunction1, "ID_BUTTON16", nullptr},
+        {Kind::Plain, K::KeyFunction1, "ID_BUTTON19", nullptr},
+        {Kind::Plain, K::KeyFunction2, "ID_BUTTON17", nullptr},
+        {Kind::Plain, K::KeyFunction2, "ID_BUTTON20", nullptr},
+        {Kind::Plain, K::KeyFunction3, "ID_BUTTON18", nullptr},
+        {Kind::Plain, K::KeyFunction3, "ID_BUTTON21", nullptr},
+        {Kind::TwoState, K::KeySingleStep, "ID_TOGGLEBUTTON24", nullptr},
+    };
+    for (const ControlSpec& c : controls)
+        m_handler->AddControl(c.kind, c.key, IdOf(this, c.id), c.lamp ? IdOf(this, c.lamp) : 0);
+
+    using D = GuiWidgets::DisplayKind;
+    struct DisplaySpec {
+        D kind;
+        int key;
+        std::string id;
+    };
+    std::vector<DisplaySpec> displays;
+    for (const char* id : {"ID_STATICBITMAP2", "ID_STATICBITMAP9", "ID_STATICBITMAP3", "ID_STATICBITMAP8"})
+        displays.push_back({D::Picture, K::KeyStatusPicture, id});
+    displays.push_back({D::Slider, K::KeyFeedOverride, "ID_SLIDER2"});
+    displays.push_back({D::Slider, K::KeySpindleOverride, "ID_SLIDER1"});
+    displays.push_back({D::Text, K::KeyJogSpeed, "ID_TEXTCTRL6"});
+    displays.push_back({D::Picture, K::KeySoftLimits, "ID_STATICBITMAP10"});
+    displays.push_back({D::Picture, K::KeySoftLimits, "ID_STATICBITMAP4"});
+    displays.push_back({D::Slider, K::KeyThcOverride, "ID_SLIDER3"});
+    for (const char* id : {"ID_STATICTEXT6", "ID_STATICTEXT21", "ID_STATICTEXT7", "ID_STATICTEXT23"}) {
+        displays.push_back({D::Lamp, K::KeyAlarm1, std::string(id) + "_LAMP"});
+        displays.push_back({D::Label, K::KeyAlarm1, id});
+    }
+    for (const char* id : {"ID_STATICTEXT20", "ID_STATICTEXT22", "ID_STATICTEXT8", "ID_STATICTEXT24"}) {
+        displays.push_back({D::Lamp, K::KeyAlarm2, std::string(id) + "_LAMP"});
+        displays.push_back({D::Label, K::KeyAlarm2, id});
+    }
+    displays.push_back({D::Text, K::KeyTool, "ID_TEXTCTRL1"});
+    displays.push_back({D::Text, K::KeyTool, "ID_TEXTCTRL8"});
+    for (const DisplaySpec& d : displays)
+        if (!m_handler->AddDisplay(d.kind, d.key, IdOf(this, d.id.c_str())))
+            LogMessage(0x11, "display %s not registered", d.id.c_str());
+}
+
+void Dodizor2Frame::EnableWhereImplemented()
+{
+    // Nothing behind these controls is connected to a machine yet: they stay
+    // visible but disabled rather than accepting input that does nothing.
+    std::vector<wxWindow*> pending(GetChildren().begin(), GetChildren().end());
+    while (!pending.empty()) {
+        wxWindow* w = pending.back();
+        pending.pop_back();
+        for (wxWindow* child : w->GetChildren())
+            pending.push_back(child);
+        bool input = dynamic_cast<wxButton*>(w) || dynamic_cast<wxToggleButton*>(w) || dynamic_cast<wxCheckBox*>(w) ||
+                     dynamic_cast<wxSlider*>(w) || dynamic_cast<wxChoice*>(w) || dynamic_cast<wxListBox*>(w) ||
+                     dynamic_cast<wxSpinButton*>(w);
+        auto* text = dynamic_cast<wxTextCtrl*>(w);
+        if (input || (text && text->IsEditable()))
+            w->Disable();
+    }
+    // Keep the handler's record of the enable state in line with the widgets.
+    for (int key : {GUI_Handler::KeyStart, GUI_Handler::KeyRewind, GUI_Handler::KeyEditProgram})
+        m_handler->EnableControls(key, false);
 }

@@ -1,0 +1,215 @@
+#include "mainwindow/GUI_Handler.h"
+#include "mainwindow/PrgExecState.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+#include "widgets/gui/wxLed.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/notebook.h>
+#include <wx/slider.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const AllIds[] = {
+    "ID_BITMAPBUTTON1",  "ID_BITMAPBUTTON2",  "ID_BUTTON1",        "ID_BUTTON10",       "ID_BUTTON11",
+    "ID_BUTTON12",       "ID_BUTTON13",       "ID_BUTTON14",       "ID_BUTTON15",       "ID_BUTTON16",
+    "ID_BUTTON17",       "ID_BUTTON18",       "ID_BUTTON19",       "ID_BUTTON2",        "ID_BUTTON20",
+    "ID_BUTTON21",       "ID_BUTTON22",       "ID_BUTTON23",       "ID_BUTTON3",        "ID_BUTTON4",
+    "ID_BUTTON5",        "ID_BUTTON6",        "ID_BUTTON7",        "ID_BUTTON8",        "ID_BUTTON9",
+    "ID_CHECKBOX1",      "ID_CHECKBOX2",      "ID_CHECKBOX3",      "ID_CHECKBOX4",      "ID_CHECKBOX5",
+    "ID_CHECKLISTBOX1",  "ID_CHECKLISTBOX2",  "ID_CHOICE1",        "ID_CHOICE2",        "ID_CHOICE3",
+    "ID_CHOICE4",        "ID_CHOICE5",        "ID_GAUGE1",         "ID_GLCANVAS1",      "ID_JOGACCW",
+    "ID_JOGACW",         "ID_JOGBCCW",        "ID_JOGBCW",         "ID_JOGCCCW",        "ID_JOGCCW",
+    "ID_JOGUDOWN",       "ID_JOGUUP",         "ID_JOGVDOWN",       "ID_JOGVUP",         "ID_JOGWDOWN",
+    "ID_JOGWUP",         "ID_JOGXDOWN",       "ID_JOGXUP",         "ID_JOGYDOWN",       "ID_JOGYUP",
+    "ID_JOGZDOWN",       "ID_JOGZUP",         "ID_LISTBOX1",       "ID_LISTBOX2",       "ID_LISTCTRL1",
+    "ID_LISTCTRL2",      "ID_LISTCTRL3",      "ID_LISTCTRL4",      "ID_LISTCTRL5",      "ID_LISTCTRL6",
+    "ID_NOTEBOOK1",      "ID_PANEL1",         "ID_PANEL2",         "ID_PANEL3",         "ID_PANEL4",
+    "ID_PANEL5",         "ID_PANEL6",         "ID_PANEL7",         "ID_RESALL1",        "ID_RESALL2",
+    "ID_SLIDER1",        "ID_SLIDER2",        "ID_SLIDER3",        "ID_SPINBUTTON1",    "ID_STATICBITMAP10",
+    "ID_STATICBITMAP2",  "ID_STATICBITMAP3",  "ID_STATICBITMAP4",  "ID_STATICBITMAP6",  "ID_STATICBITMAP7",
+    "ID_STATICBITMAP8",  "ID_STATICBITMAP9",  "ID_STATICLINE1",    "ID_STATICTEXT1",    "ID_STATICTEXT10",
+    "ID_STATICTEXT11",   "ID_STATICTEXT12",   "ID_STATICTEXT13",   "ID_STATICTEXT14",   "ID_STATICTEXT15",
+    "ID_STATICTEXT16",   "ID_STATICTEXT17",   "ID_STATICTEXT18",   "ID_STATICTEXT19",   "ID_STATICTEXT2",
+    "ID_STATICTEXT20",   "ID_STATICTEXT21",   "ID_STATICTEXT22",   "ID_STATICTEXT23",   "ID_STATICTEXT24",
+    "ID_STATICTEXT25",   "ID_STATICTEXT26",   "ID_STATICTEXT3",    "ID_STATICTEXT4",    "ID_STATICTEXT5",
+    "ID_STATICTEXT6",    "ID_STATICTEXT7",    "ID_STATICTEXT8",    "ID_STATICTEXT9",    "ID_STATUSBAR1",
+    "ID_TEXTCTRL1",      "ID_TEXTCTRL2",      "ID_TEXTCTRL3",      "ID_TEXTCTRL4",      "ID_TEXTCTRL5",
+    "ID_TEXTCTRL6",      "ID_TEXTCTRL7",      "ID_TEXTCTRL8",      "ID_TOGGLEBUTTON1",  "ID_TOGGLEBUTTON10",
+    "ID_TOGGLEBUTTON11", "ID_TOGGLEBUTTON12", "ID_TOGGLEBUTTON13", "ID_TOGGLEBUTTON14", "ID_TOGGLEBUTTON15",
+    "ID_TOGGLEBUTTON16", "ID_TOGGLEBUTTON17", "ID_TOGGLEBUTTON18", "ID_TOGGLEBUTTON19", "ID_TOGGLEBUTTON2",
+    "ID_TOGGLEBUTTON20", "ID_TOGGLEBUTTON21", "ID_TOGGLEBUTTON22", "ID_TOGGLEBUTTON23", "ID_TOGGLEBUTTON24",
+    "ID_TOGGLEBUTTON3",  "ID_TOGGLEBUTTON4",  "ID_TOGGLEBUTTON5",  "ID_TOGGLEBUTTON6",  "ID_TOGGLEBUTTON7",
+    "ID_TOGGLEBUTTON8",  "ID_TOGGLEBUTTON9",  "ID_XDOWNYDOWN",     "ID_XDOWNYUP",       "ID_XUPYDOWN",
+    "ID_XUPYUP",
+};
+
+void Walk(wxWindow* w, const std::function<void(wxWindow*)>& visit)
+{
+    visit(w);
+    for (wxWindow* child : w->GetChildren())
+        Walk(child, visit);
+}
+
+class MainFrameTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
+        m_frame->Show();
+        FlushGui(m_frame);
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        FlushGui();
+        GuiTest::TearDown();
+    }
+    template <class W = wxWindow> W* Get(const char* name)
+    {
+        auto* w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, m_frame));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    Dodizor2Frame* m_frame = nullptr;
+};
+
+TEST_F(MainFrameTest, EveryControlNameExistsExactlyOnce)
+{
+    std::map<std::string, int> counts;
+    Walk(m_frame, [&](wxWindow* w) { ++counts[w->GetName().ToStdString()]; });
+    for (const char* id : AllIds)
+        EXPECT_EQ(counts[id], 1) << id;
+    EXPECT_EQ(m_frame->GetName(), "wxID_ANY");
+    EXPECT_EQ(m_frame->GetTitle(), "Dodizor2 Main Screen");
+}
+
+TEST_F(MainFrameTest, CannotShrinkBelowTheMinimumSize)
+{
+    m_frame->SetSize(wxSize(640, 400));
+    FlushGui(m_frame);
+    EXPECT_GE(m_frame->GetSize().x, 1024);
+    EXPECT_GE(m_frame->GetSize().y, 600);
+    wxNotebook* book = m_frame->Notebook();
+    ASSERT_EQ(book->GetPageCount(), 4u);
+    const char* titles[] = {"Program", "Jog/Setup", "Diagnostics", "Custom"};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(book->GetPageText(i), titles[i]);
+    EXPECT_EQ(book->GetSelection(), 0);
+    wxStatusBar* bar = Get<wxStatusBar>("ID_STATUSBAR1");
+    EXPECT_EQ(bar->GetFieldsCount(), 5);
+}
+
+TEST_F(MainFrameTest, InitialStates)
+{
+    for (const char* id : {"ID_BUTTON16", "ID_BUTTON17", "ID_BUTTON18", "ID_BUTTON19", "ID_BUTTON20", "ID_BUTTON21",
+                           "ID_STATICBITMAP7", "ID_BITMAPBUTTON2"})
+        EXPECT_FALSE(Get(id)->IsShown()) << id;
+    struct Check {
+        const char* id;
+        bool value;
+    } checks[] = {{"ID_CHECKBOX1", false},
+                  {"ID_CHECKBOX2", false},
+                  {"ID_CHECKBOX3", true},
+                  {"ID_CHECKBOX4", false},
+                  {"ID_CHECKBOX5", false}};
+    for (const Check& c : checks)
+        EXPECT_EQ(Get<wxCheckBox>(c.id)->GetValue(), c.value) << c.id;
+    for (const char* id : {"ID_SLIDER1", "ID_SLIDER2", "ID_SLIDER3"})
+        EXPECT_EQ(Get<wxSlider>(id)->GetValue(), 100) << id;
+    for (const char* id : {"ID_CHOICE1", "ID_CHOICE2", "ID_CHOICE3", "ID_CHOICE4"}) {
+        EXPECT_EQ(Get<wxChoice>(id)->GetStringSelection(), "G53 (machine coordinates)") << id;
+        EXPECT_EQ(Get<wxChoice>(id)->GetCount(), 7u) << id;
+    }
+    EXPECT_EQ(Get<wxChoice>("ID_CHOICE5")->GetStringSelection(), "all Axes");
+    EXPECT_EQ(Get<wxTextCtrl>("ID_TEXTCTRL1")->GetValue(), "-");
+    EXPECT_EQ(Get<wxTextCtrl>("ID_TEXTCTRL8")->GetValue(), "-");
+    int lamps = 0;
+    Walk(m_frame, [&](wxWindow* w) {
+        if (auto* led = dynamic_cast<wxLed*>(w)) {
+            ++lamps;
+            EXPECT_FALSE(led->IsOn()) << w->GetName();
+        }
+    });
+    EXPECT_EQ(lamps, 8 + 10);
+    // Nothing is connected to a machine yet: no control takes input that would do nothing.
+    for (const char* id : {"ID_TOGGLEBUTTON1", "ID_BUTTON7", "ID_BUTTON12", "ID_JOGXUP", "ID_TOGGLEBUTTON2",
+                           "ID_SLIDER2", "ID_CHOICE1", "ID_BUTTON4", "ID_TEXTCTRL5"})
+        EXPECT_FALSE(Get(id)->IsEnabled()) << id;
+    EXPECT_FALSE(m_frame->Handler().IsControlEnabled(GUI_Handler::KeyStart));
+    const std::string dot = " \u2022 ";
+    EXPECT_EQ(Get<wxStatusBar>("ID_STATUSBAR1")->GetStatusText(3).utf8_string(),
+              "G21" + dot + "G90" + dot + "G61" + dot + "G50" + dot + "G69");
+}
+
+TEST_F(MainFrameTest, TheHandlerReachesEveryCopyOfAControl)
+{
+    GUI_Handler& handler = m_frame->Handler();
+    handler.SetControlState(GUI_Handler::KeyToolLength, true);
+    for (const char* id : {"ID_TOGGLEBUTTON8", "ID_TOGGLEBUTTON9", "ID_TOGGLEBUTTON10", "ID_TOGGLEBUTTON11"}) {
+        EXPECT_EQ(Get(id)->GetLabel(), "G43") << id;
+        EXPECT_TRUE(Get<wxToggleButton>(id)->GetValue()) << id;
+    }
+    handler.SetControlState(GUI_Handler::KeyFlood, true);
+    int lit = 0;
+    Walk(m_frame, [&](wxWindow* w) {
+        if (auto* led = dynamic_cast<wxLed*>(w))
+            lit += led->IsOn();
+    });
+    EXPECT_EQ(lit, 2) << "both flood lamps";
+    handler.SetDisplayValue(GUI_Handler::KeyAlarm2, 1);
+    for (const char* id :
+         {"ID_STATICTEXT20_LAMP", "ID_STATICTEXT22_LAMP", "ID_STATICTEXT8_LAMP", "ID_STATICTEXT24_LAMP"})
+        EXPECT_TRUE(Get<wxLed>(id)->IsOn()) << id;
+    handler.SetDisplayText(GUI_Handler::KeyTool, "T5");
+    EXPECT_EQ(Get<wxTextCtrl>("ID_TEXTCTRL8")->GetValue(), "T5");
+    m_frame->ExecState().SetRunning();
+    EXPECT_EQ(Get("ID_TOGGLEBUTTON1")->GetLabel(), "Stop");
+}
+
+TEST_F(MainFrameTest, TheMouseWheelOverAWorkOffsetChoiceChangesNothing)
+{
+    for (const char* id : {"ID_CHOICE1", "ID_CHOICE2", "ID_CHOICE3", "ID_CHOICE4"}) {
+        wxChoice* choice = Get<wxChoice>(id);
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.SetEventObject(choice);
+        wheel.m_wheelRotation = -120;
+        wheel.m_wheelDelta = 120;
+        wheel.m_linesPerAction = 3;
+        EXPECT_TRUE(choice->GetEventHandler()->ProcessEvent(wheel)) << id << ": the event is consumed";
+        EXPECT_EQ(choice->GetSelection(), 0) << id;
+    }
+}
+
+TEST_F(MainFrameTest, ScreenshotsOfAllPages)
+{
+    wxNotebook* book = m_frame->Notebook();
+    const char* names[] = {"mainwindow_program", "mainwindow_jog", "mainwindow_diagnostics", "mainwindow_custom"};
+    for (size_t i = 0; i < 4; ++i) {
+        book->SetSelection(i);
+        FlushGui(m_frame);
+        wxImage shot = SaveScreenshot(m_frame, names[i]);
+        ASSERT_TRUE(shot.IsOk());
+        wxWindow* page = book->GetPage(i);
+        wxRect area(page->GetScreenPosition() - m_frame->GetScreenPosition(), page->GetSize());
+        EXPECT_TRUE(IsPainted(shot, area)) << names[i];
+    }
+}
+
+} // namespace
