@@ -8,7 +8,7 @@
 #include "toolpath/RenderSink.h"
 
 FrameRenderer::FrameRenderer(RenderSink& sink, const Clock& clock, const LiveToolPath& live)
-    : m_sink(sink), m_clock(clock), m_live(live), m_pacing(clock)
+    : m_sink(sink), m_clock(clock), m_live(live), m_pacing(clock), m_scenery(sink)
 {}
 
 FrameRenderer::~FrameRenderer()
@@ -126,6 +126,7 @@ bool FrameRenderer::Render(const Inputs& in)
     }
     const Mat4 camera = m_view.Camera(in.viewMode, in.width, in.height);
     m_sink.SetModelView(camera);
+    m_scenery.Draw();
 
     m_sink.UploadTrail(m_trail);
     m_trail.ClearDirty();
@@ -155,7 +156,7 @@ bool FrameRenderer::Render(const Inputs& in)
         }
         m_sink.SetModelView(camera);
     }
-    m_sink.DrawToolMarker(toolPos);
+    m_sink.DrawToolMarker(toolPos, m_scenery.MarkerScale(in.viewMode == ViewState::View3d));
     m_sink.Present();
     m_rendered = true;
     m_renderTime = m_pacing.NowMs() - start;

@@ -6,6 +6,7 @@
 
 #include "toolpath/Preview.h"
 #include "toolpath/RedrawPacing.h"
+#include "toolpath/Scenery.h"
 #include "toolpath/TrailMirror.h"
 #include "toolpath/ViewState.h"
 
@@ -53,6 +54,8 @@ public:
     // Asks the next program frame to fit the view.
     void RequestFit() { m_fitPending = true; }
     void SetMachineCenter(const float c[3]);
+    // The machine box, keep-out frame, coordinate arrows and surface.
+    Scenery& Scene() { return m_scenery; }
 
 private:
     void UploadPending();
@@ -65,6 +68,7 @@ private:
     RedrawPacing m_pacing;
     ViewState m_view;
     TrailMirror m_trail;
+    Scenery m_scenery;
     std::shared_ptr<Preview> m_preview;
     std::shared_ptr<Preview> m_pending;
     bool m_hasPending = false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "toolpath/Mat4.h"
+#include "toolpath/MeshVertex.h"
 #include "toolpath/PathRun.h"
 #include "toolpath/PathVertex.h"
 
@@ -27,7 +28,13 @@ public:
     // Uploads what changed in the trail (everything after a reset).
     virtual void UploadTrail(const TrailMirror& trail) = 0;
     virtual void DrawTrail(int first, int count) = 0;
-    // The tool at a view-space point.
-    virtual void DrawToolMarker(const float viewPos[3]) = 0;
+    // Triangles (three vertices each) in one buffer; valid until released.
+    virtual int UploadMesh(const std::vector<MeshVertex>& triangles) = 0;
+    virtual void ReleaseMesh(int handle) = 0;
+    virtual void DrawMesh(int handle, int material) = 0;
+    // Unlit line pairs, three floats a point, in one colour.
+    virtual void DrawLines(const std::vector<float>& pairs, const float rgb[3]) = 0;
+    // The tool at a view-space point, sized by scale (1 = the default size).
+    virtual void DrawToolMarker(const float viewPos[3], float scale) = 0;
     virtual void Present() = 0;
 };

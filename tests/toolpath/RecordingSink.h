@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,8 @@ public:
         draws.clear();
         trailDraws.clear();
         markers = 0;
+        meshDraws.clear();
+        lineDraws.clear();
     }
     void SetModelView(const Mat4& m) override { modelView = m; }
     int UploadLines(const std::vector<PathVertex>& v) override
@@ -41,7 +45,22 @@ public:
         fullTrailUploads += t.NeedsFullUpload();
     }
     void DrawTrail(int first, int count) override { trailDraws.push_back({first, count}); }
-    void DrawToolMarker(const float*) override { ++markers; }
+    int UploadMesh(const std::vector<MeshVertex>& t) override
+    {
+        meshes[next] = t;
+        return next++;
+    }
+    void ReleaseMesh(int handle) override { meshes.erase(handle); }
+    void DrawMesh(int handle, int material) override { meshDraws.push_back({handle, material}); }
+    void DrawLines(const std::vector<float>& pairs, const float rgb[3]) override
+    {
+        lineDraws.push_back({pairs, {rgb[0], rgb[1], rgb[2]}});
+    }
+    void DrawToolMarker(const float*, float scale) override
+    {
+        ++markers;
+        markerScale = scale;
+    }
     void Present() override { ++frames; }
 
     int current = 0, emptyFrames = 0, frames = 0, markers = 0;
@@ -50,6 +69,17 @@ public:
     std::vector<int> live;
     std::vector<Draw> draws;
     std::vector<TrailMirror::Span> trailDraws;
+    struct MeshDraw {
+        int handle, material;
+    };
+    struct LineDraw {
+        std::vector<float> pairs;
+        std::array<float, 3> rgb;
+    };
+    std::map<int, std::vector<MeshVertex>> meshes; // uploaded and not released
+    std::vector<MeshDraw> meshDraws;
+    std::vector<LineDraw> lineDraws;
+    float markerScale = 0;
     int trailUploaded = 0, fullTrailUploads = 0;
     Mat4 projection, modelView;
     bool lights = false;

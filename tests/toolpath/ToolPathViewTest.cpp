@@ -10,6 +10,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GuiParameters.h"
+#include "toolpath/CoordFrame.h"
 #include "toolpath/gui/GCodeGrafic.h"
 
 namespace {
@@ -191,4 +192,42 @@ TEST_F(ToolPathViewTest, ToolMarkerGoesToTheStartOfASelectedLine)
         for (int dx = -4; dx <= 4; ++dx)
             before += Near(img, old.x + dx, old.y + dy, 153, 153, 153, 10);
     EXPECT_EQ(before, 0);
+}
+
+TEST_F(ToolPathViewTest, MachineBoxAndCoordinateArrowsAppear)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        const double low[3] = {-50, -50, -100}, high[3] = {150, 100, 10};
+        for (int i = 0; i < 3; ++i) {
+            p.Axis[i].MinPosition = low[i];
+            p.Axis[i].MaxPosition = high[i];
+        }
+    });
+    m_view->UpdateMachineModel();
+    CoordFrame frame; // work origin on the machine origin, axes unturned
+    m_view->Frames().Scene().SetCoordFrame(frame);
+    Show({{P(40, 60, 0), true}, {P(60, 60, 0), false}});
+    const wxImage img = Frame();
+
+    // Counts pixels of a colour on (or one pixel beside) a machine-space line.
+    auto along = [&](const AxisVector& from, const AxisVector& to, int r, int g, int b) {
+        int hits = 0;
+        for (int i = 0; i <= 20; ++i) {
+            const double t = i / 20.0;
+            const wxPoint p = Project(
+                P(from[0] + (to[0] - from[0]) * t, from[1] + (to[1] - from[1]) * t, from[2] + (to[2] - from[2]) * t));
+            bool hit = false;
+            for (int d = -1; d <= 1 && !hit; ++d)
+                hit = Near(img, p.x + d, p.y, r, g, b, 10) || Near(img, p.x, p.y + d, r, g, b, 10);
+            hits += hit;
+        }
+        return hits;
+    };
+    // The arrows are about a tenth of the box diagonal (27 mm) long.
+    EXPECT_GE(along(P(3, 0, 0), P(18, 0, 0), 255, 0, 0), 18) << "X arrow";
+    EXPECT_GE(along(P(0, 3, 0), P(0, 18, 0), 0, 255, 0), 18) << "Y arrow";
+    EXPECT_EQ(along(P(3, 40, 0), P(18, 40, 0), 255, 0, 0), 0) << "no red away from the arrow";
+    // The box's right and far edges, as seen from above.
+    EXPECT_GE(along(P(150, -40, 10), P(150, 90, 10), 128, 128, 128), 18) << "right edge";
+    EXPECT_GE(along(P(-40, 100, 10), P(140, 100, 10), 128, 128, 128), 18) << "far edge";
 }

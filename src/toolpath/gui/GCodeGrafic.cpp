@@ -5,6 +5,7 @@
 #include "interpreter/ActualPositionSource.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "toolpath/gui/GlRenderSink.h"
 
@@ -63,6 +64,15 @@ void GCodeGrafic::ResetLivePath()
     const AxisVector actual = m_actual ? m_actual->GetActualPosition() : AxisVector();
     TheGuiParameters().toolPathMaxLines =
         m_live.Reset(TheGuiParameters().toolPathMaxLines, *TheAxisParameters(), *TheAxisMapping(), actual);
+}
+
+void GCodeGrafic::UpdateMachineModel()
+{
+    const auto general = TheGeneralSettings();
+    const MachineBox box = MachineBox::Build(*TheAxisParameters(), *general, TheAxisMapping()->IsAxisActive(2));
+    m_frames.Scene().SetMachine(box, MachineBox::KeepoutFrame(*general));
+    const float center[3] = {box.centerX, -box.centerYNeg, box.centerZ}; // machine X, Y, Z
+    m_frames.SetMachineCenter(center);
 }
 
 FrameRenderer::Inputs GCodeGrafic::CurrentInputs() const

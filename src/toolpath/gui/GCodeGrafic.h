@@ -50,6 +50,8 @@ public:
     // Draws one frame now and returns it as an image (tests and tools).
     wxImage RenderToImage();
     FrameRenderer& Frames() { return m_frames; }
+    // Rebuilds the machine box and keep-out frame from the current settings.
+    void UpdateMachineModel();
     FrameRenderer::Inputs CurrentInputs() const;
 
 private:

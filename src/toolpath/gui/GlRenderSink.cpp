@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include <wx/glcanvas.h>
 
@@ -20,6 +21,16 @@ void SetLight(GLenum light, const float ambient[4], const float diffuse[4], cons
     glLightfv(light, GL_SPECULAR, specular);
     glLightfv(light, GL_POSITION, position);
     glEnable(light);
+}
+
+int UploadStatic(const void* data, size_t bytes)
+{
+    GLuint id = 0;
+    glGenBuffers(1, &id);
+    glBindBuffer(GL_ARRAY_BUFFER, id);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data, GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return static_cast<int>(id);
 }
 
 const void* Offset(size_t bytes)
@@ -106,13 +117,7 @@ void GlRenderSink::SetModelView(const Mat4& modelView)
 
 int GlRenderSink::UploadLines(const std::vector<PathVertex>& vertices)
 {
-    GLuint id = 0;
-    glGenBuffers(1, &id);
-    glBindBuffer(GL_ARRAY_BUFFER, id);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(PathVertex)), vertices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    return static_cast<int>(id);
+    return UploadStatic(vertices.data(), vertices.size() * sizeof(PathVertex));
 }
 
 void GlRenderSink::ReleaseLines(int handle)
@@ -121,16 +126,65 @@ void GlRenderSink::ReleaseLines(int handle)
     glDeleteBuffers(1, &id);
 }
 
+void GlRenderSink::UseMaterial(int material)
+{
+    const GcgMaterial::Entry& m = m_materials.Get(material);
+    glEnable(GL_LIGHTING);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, m.ambient.data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m.diffuse.data());
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m.specular.data());
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess * 128);
+}
+
+int GlRenderSink::UploadMesh(const std::vector<MeshVertex>& triangles)
+{
+    const int id = UploadStatic(triangles.data(), triangles.size() * sizeof(MeshVertex));
+    m_meshVertices[id] = static_cast<int>(triangles.size());
+    return id;
+}
+
+void GlRenderSink::ReleaseMesh(int handle)
+{
+    m_meshVertices.erase(handle);
+    const GLuint id = static_cast<GLuint>(handle);
+    glDeleteBuffers(1, &id);
+}
+
+void GlRenderSink::DrawMesh(int handle, int material)
+{
+    const auto found = m_meshVertices.find(handle);
+    if (found == m_meshVertices.end())
+        return;
+    UseMaterial(material);
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(handle));
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(MeshVertex), Offset(offsetof(MeshVertex, x)));
+    glNormalPointer(GL_FLOAT, sizeof(MeshVertex), Offset(offsetof(MeshVertex, nx)));
+    glDrawArrays(GL_TRIANGLES, 0, found->second);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlRenderSink::DrawLines(const std::vector<float>& pairs, const float rgb[3])
+{
+    if (pairs.empty())
+        return;
+    glDisable(GL_LIGHTING);
+    glColor3fv(rgb);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, 0, pairs.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(pairs.size() / 3));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glEnable(GL_LIGHTING);
+}
+
 void GlRenderSink::DrawRun(int handle, const PathRun& run, int material)
 {
     const DrawState& s = run.state;
     if (s.lit) {
-        const GcgMaterial::Entry& m = m_materials.Get(material);
-        glEnable(GL_LIGHTING);
-        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, m.ambient.data());
-        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, m.diffuse.data());
-        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, m.specular.data());
-        glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, m.shininess * 128);
+        UseMaterial(material);
     } else {
         glDisable(GL_LIGHTING);
         glColor3fv(s.rgb);
@@ -189,19 +243,14 @@ void GlRenderSink::DrawTrail(int first, int count)
     glEnable(GL_LIGHTING);
 }
 
-void GlRenderSink::DrawToolMarker(const float viewPos[3])
+void GlRenderSink::DrawToolMarker(const float viewPos[3], float scale)
 {
-    // A small upright cross until tool shapes are drawn: the tip sits on the position.
+    // An upright cross until tool shapes are drawn: the tip sits on the position.
     const float x = viewPos[0], y = viewPos[1], z = viewPos[2];
-    const float h = 10.0f, w = 3.0f;
+    const float h = 10.0f * scale, w = 3.0f * scale;
     const float lines[] = {x, y, z, x, y + h, z, x - w, y + h, z, x + w, y + h, z, x, y + h, z - w, x, y + h, z + w};
-    glDisable(GL_LIGHTING);
-    glColor3f(0.6f, 0.6f, 0.6f);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glVertexPointer(3, GL_FLOAT, 0, lines);
-    glDrawArrays(GL_LINES, 0, 6);
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glEnable(GL_LIGHTING);
+    static constexpr float Grey[3] = {0.6f, 0.6f, 0.6f};
+    DrawLines(std::vector<float>(std::begin(lines), std::end(lines)), Grey);
 }
 
 void GlRenderSink::ReadBack()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include <wx/image.h>
@@ -27,7 +28,11 @@ public:
     void DrawRun(int handle, const PathRun& run, int material) override;
     void UploadTrail(const TrailMirror& trail) override;
     void DrawTrail(int first, int count) override;
-    void DrawToolMarker(const float viewPos[3]) override;
+    int UploadMesh(const std::vector<MeshVertex>& triangles) override;
+    void ReleaseMesh(int handle) override;
+    void DrawMesh(int handle, int material) override;
+    void DrawLines(const std::vector<float>& pairs, const float rgb[3]) override;
+    void DrawToolMarker(const float viewPos[3], float scale) override;
     void Present() override;
 
     // The next presented frame is also read back into an image.
@@ -37,11 +42,13 @@ public:
 private:
     void SetLights(bool preview);
     void ReadBack();
+    void UseMaterial(int material);
 
     wxGLCanvas& m_canvas;
     wxGLContext& m_context;
     unsigned m_trailBuffer = 0;
     int m_trailSlots = 0;
+    std::unordered_map<int, int> m_meshVertices; // by buffer handle
     int m_width = 0, m_height = 0;
     bool m_capture = false;
     wxImage m_captured;

@@ -1,0 +1,146 @@
+#include "toolpath/Scenery.h"
+
+#include "toolpath/GcgMaterial.h"
+#include "toolpath/RenderSink.h"
+#include "toolpath/SurfaceMesh.h"
+
+namespace {
+MeshVertex Corner(const float p[3], const float n[3])
+{
+    return {p[0], p[1], p[2], n[0], n[1], n[2]};
+}
+
+MeshVertex Corner(const XyzVector& p, const XyzVector& n)
+{
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z),
+            static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
+}
+
+// The view image of a work axis direction: the turn's columns are work +X, +Z and -Y.
+void AxisDirection(const Mat4& turn, int axis, float out[3])
+{
+    static constexpr float Units[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+    float origin[3];
+    const float zero[3] = {0, 0, 0};
+    turn.Transform(Units[axis], out);
+    turn.Transform(zero, origin);
+    for (int i = 0; i < 3; ++i)
+        out[i] -= origin[i];
+}
+} // namespace
+
+Scenery::~Scenery()
+{
+    for (Mesh* m : {&m_planes, &m_surface, &m_steep})
+        if (m->handle != 0)
+            m_sink.ReleaseMesh(m->handle);
+}
+
+void Scenery::SetMachine(const MachineBox& box, std::vector<float> keepout)
+{
+    m_hasMachine = true;
+    m_box = box;
+    m_wire = box.WireFrame();
+    m_keepout = std::move(keepout);
+    m_planes.material = GcgMaterial::MachinePlanes;
+    Replace(m_planes, TileTriangles(box.CheckerPlanes()));
+}
+
+void Scenery::SetCoordFrame(const CoordFrame& frame)
+{
+    m_frame = frame;
+    m_hasFrame = true;
+}
+
+void Scenery::SetSurface(const SurfaceMesh& surface)
+{
+    std::vector<MeshVertex> flat, steep;
+    if (surface.Valid())
+        for (const SurfaceMesh::Triangle& t : surface.Triangles())
+            for (const XyzVector& c : t.corner)
+                (t.steep ? steep : flat).push_back(Corner(c, t.normal));
+    m_surface.material = GcgMaterial::Surface;
+    m_steep.material = GcgMaterial::SteepSurface;
+    Replace(m_surface, std::move(flat));
+    Replace(m_steep, std::move(steep));
+}
+
+float Scenery::MarkerScale(bool view3d) const
+{
+    const float f = m_hasMachine ? m_box.SizeFactor(view3d) : 0.0f;
+    return f > 0 ? f : 1.0f;
+}
+
+float Scenery::ArrowLength() const
+{
+    const float d = m_hasMachine ? m_box.diagonal / 10 : 0.0f;
+    return d > 0 ? d : 50.0f;
+}
+
+void Scenery::Replace(Mesh& mesh, std::vector<MeshVertex> triangles)
+{
+    mesh.triangles = std::move(triangles);
+    mesh.dirty = true;
+}
+
+void Scenery::Sync(Mesh& mesh)
+{
+    if (!mesh.dirty)
+        return;
+    mesh.dirty = false;
+    if (mesh.handle != 0)
+        m_sink.ReleaseMesh(mesh.handle);
+    mesh.handle = mesh.triangles.empty() ? 0 : m_sink.UploadMesh(mesh.triangles);
+}
+
+void Scenery::Draw()
+{
+    for (Mesh* m : {&m_planes, &m_surface, &m_steep}) {
+        Sync(*m);
+        if (m->handle != 0)
+            m_sink.DrawMesh(m->handle, m->material);
+    }
+    static constexpr float Wire[3] = {0.5f, 0.5f, 0.5f};
+    static constexpr float Keepout[3] = {1.0f, 0.5f, 0.0f};
+    if (!m_wire.empty())
+        m_sink.DrawLines(m_wire, Wire);
+    if (!m_keepout.empty())
+        m_sink.DrawLines(m_keepout, Keepout);
+    if (m_hasFrame) {
+        static constexpr float Colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        for (int axis = 0; axis < 3; ++axis)
+            m_sink.DrawLines(ArrowLines(m_frame, axis, ArrowLength()), Colours[axis]);
+    }
+}
+
+std::vector<MeshVertex> Scenery::TileTriangles(const std::vector<MachineBox::Tile>& tiles)
+{
+    std::vector<MeshVertex> out;
+    out.reserve(tiles.size() * 6);
+    for (const MachineBox::Tile& t : tiles)
+        for (int i : {0, 1, 2, 0, 2, 3})
+            out.push_back(Corner(t.corners[i], t.normal));
+    return out;
+}
+
+std::vector<float> Scenery::ArrowLines(const CoordFrame& frame, int axis, float length)
+{
+    const float o[3] = {static_cast<float>(frame.origin.x), static_cast<float>(frame.origin.z),
+                        static_cast<float>(-frame.origin.y)};
+    float d[3], side[3];
+    AxisDirection(frame.turn, axis, d);
+    // The head opens towards Z, or towards X for the Z arrow.
+    AxisDirection(frame.turn, axis == 2 ? 0 : 2, side);
+    float tip[3], back[3], wing1[3], wing2[3];
+    for (int i = 0; i < 3; ++i) {
+        tip[i] = o[i] + d[i] * length;
+        back[i] = tip[i] - d[i] * length * 0.2f;
+        wing1[i] = back[i] + side[i] * length * 0.1f;
+        wing2[i] = back[i] - side[i] * length * 0.1f;
+    }
+    std::vector<float> lines;
+    const float* points[] = {o, tip, tip, wing1, tip, wing2};
+    for (const float* p : points)
+        lines.insert(lines.end(), p, p + 3);
+    return lines;
+}
