@@ -104,8 +104,8 @@ bool FrameRenderer::Render(const Inputs& in)
 
     const bool hasPreview = m_preview != nullptr;
     const bool logo = !hasPreview && m_trail.Empty();
-    m_sink.BeginFrame(in.width, in.height, m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), logo),
-                      hasPreview);
+    const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), logo);
+    m_sink.BeginFrame(in.width, in.height, projection, hasPreview);
     const int64_t start = m_pacing.NowMs();
     if (logo) {
         // The logo model comes with the machine models; until then an empty screen.
@@ -125,6 +125,7 @@ bool FrameRenderer::Render(const Inputs& in)
         m_fitPending = false;
     }
     const Mat4 camera = m_view.Camera(in.viewMode, in.width, in.height);
+    m_last = {projection, camera, in.width, in.height, in.viewMode};
     m_sink.SetModelView(camera);
     m_scenery.Draw();
 

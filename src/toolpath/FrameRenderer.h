@@ -20,6 +20,13 @@ class RenderSink;
 // frame, which keeps showing until then.
 class FrameRenderer {
 public:
+    // The matrices of the last program frame, for the mouse to act on.
+    struct LastFrame {
+        Mat4 projection, camera;
+        int width = 0, height = 0;
+        int viewMode = ViewState::View3d;
+    };
+
     // What a frame depends on besides the preview and the trail.
     struct Inputs {
         bool shown = true;
@@ -51,6 +58,7 @@ public:
     int GetRenderTime() const { return static_cast<int>(m_renderTime); }
     int MaxRenderTime() const { return m_maxRenderTime; }
     ViewState& View() { return m_view; }
+    const LastFrame& Last() const { return m_last; }
     // Asks the next program frame to fit the view.
     void RequestFit() { m_fitPending = true; }
     void SetMachineCenter(const float c[3]);
@@ -67,6 +75,7 @@ private:
     const LiveToolPath& m_live;
     RedrawPacing m_pacing;
     ViewState m_view;
+    LastFrame m_last;
     TrailMirror m_trail;
     Scenery m_scenery;
     std::shared_ptr<Preview> m_preview;

@@ -37,4 +37,7 @@ public:
     // The tool at a view-space point, sized by scale (1 = the default size).
     virtual void DrawToolMarker(const float viewPos[3], float scale) = 0;
     virtual void Present() = 0;
+    // Depth buffer (0 near .. 1 far) of the last frame at a window pixel,
+    // rows from the top.
+    virtual float ReadDepth(int x, int y) = 0;
 };

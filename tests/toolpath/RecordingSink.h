@@ -62,6 +62,11 @@ public:
         markerScale = scale;
     }
     void Present() override { ++frames; }
+    float ReadDepth(int x, int y) override
+    {
+        depthReads.push_back({x, y});
+        return depth;
+    }
 
     int current = 0, emptyFrames = 0, frames = 0, markers = 0;
     int next = 1;
@@ -80,6 +85,8 @@ public:
     std::vector<MeshDraw> meshDraws;
     std::vector<LineDraw> lineDraws;
     float markerScale = 0;
+    std::vector<std::array<int, 2>> depthReads;
+    float depth = 1.0f; // what ReadDepth answers
     int trailUploaded = 0, fullTrailUploads = 0;
     Mat4 projection, modelView;
     bool lights = false;

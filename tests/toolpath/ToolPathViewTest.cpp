@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "app/AppContext.h"
 #include "foundation/FakeClock.h"
@@ -230,4 +231,40 @@ TEST_F(ToolPathViewTest, MachineBoxAndCoordinateArrowsAppear)
     // The box's right and far edges, as seen from above.
     EXPECT_GE(along(P(150, -40, 10), P(150, 90, 10), 128, 128, 128), 18) << "right edge";
     EXPECT_GE(along(P(-40, 100, 10), P(140, 100, 10), 128, 128, 128), 18) << "far edge";
+}
+
+TEST_F(ToolPathViewTest, WheelZoomsAndRightDragRotates)
+{
+    Show({{P(0, 0, 0), false}, {P(100, 50, 0), false}});
+    Frame();
+    ViewState& v = m_view->Frames().View();
+    auto send = [&](wxEventType type, int x, int y, int wheel = 0) {
+        wxMouseEvent e(type);
+        e.SetEventObject(m_view);
+        e.m_x = x;
+        e.m_y = y;
+        e.m_rightDown = type == wxEVT_RIGHT_DOWN || type == wxEVT_MOTION;
+        e.m_wheelRotation = wheel;
+        e.m_wheelDelta = 120;
+        m_view->GetEventHandler()->ProcessEvent(e);
+    };
+    // The top view zooms by the wheel from the scale of the last frame.
+    send(wxEVT_MOUSEWHEEL, 200, 150, 120);
+    EXPECT_FLOAT_EQ(v.targetScale, v.scale * 1.05f);
+    Frame();
+    EXPECT_FLOAT_EQ(v.scale, 1.05f) << "the next frame takes the zoom over";
+
+    Context().Gui().viewMode = ViewState::View3d;
+    const wxImage before = Frame();
+    const float rotY = v.rotY, rotX = v.rotX;
+    send(wxEVT_RIGHT_DOWN, 200, 150);
+    send(wxEVT_MOTION, 220, 150);
+    send(wxEVT_MOTION, 240, 160);
+    send(wxEVT_RIGHT_UP, 240, 160);
+    EXPECT_FLOAT_EQ(v.rotY + v.rotStepY, rotY + 40);
+    EXPECT_FLOAT_EQ(v.rotX + v.rotStepX, rotX + 10);
+    const wxImage after = Frame();
+    ASSERT_EQ(after.GetSize(), before.GetSize());
+    EXPECT_NE(0, std::memcmp(after.GetData(), before.GetData(), size_t(after.GetWidth()) * after.GetHeight() * 3))
+        << "the turned view shows the program differently";
 }

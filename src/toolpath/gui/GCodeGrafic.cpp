@@ -21,7 +21,8 @@ wxGLAttributes CanvasAttributes()
 GCodeGrafic::GCodeGrafic(wxWindow* parent, const Clock& clock, const ActualPositionSource* actual, const wxSize& size)
     : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, size, wxFULL_REPAINT_ON_RESIZE, "GLCanvas"),
       m_context(std::make_unique<wxGLContext>(this)), m_sink(std::make_unique<GlRenderSink>(*this, *m_context)),
-      m_actual(actual), m_live(TheGuiParameters().toolPathMaxLines), m_frames(*m_sink, clock, m_live)
+      m_actual(actual), m_live(TheGuiParameters().toolPathMaxLines), m_frames(*m_sink, clock, m_live),
+      m_mouse(m_frames, *m_sink)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     // Frames come from the idle handler only.
@@ -31,7 +32,43 @@ GCodeGrafic::GCodeGrafic(wxWindow* parent, const Clock& clock, const ActualPosit
         Refresh(true);
         e.Skip();
     });
+    BindMouse();
     ResetLivePath();
+}
+
+wxPoint GCodeGrafic::Pixel(const wxMouseEvent& e) const
+{
+    const double f = GetContentScaleFactor();
+    return wxPoint(static_cast<int>(e.GetX() * f), static_cast<int>(e.GetY() * f));
+}
+
+void GCodeGrafic::BindMouse()
+{
+    auto press = [this](wxMouseEvent& e) {
+        const wxPoint p = Pixel(e);
+        if (e.GetEventType() == wxEVT_RIGHT_DOWN)
+            m_mouse.RightDown(p.x, p.y);
+        else
+            m_mouse.LeftDown(p.x, p.y);
+        if (!HasCapture())
+            CaptureMouse();
+    };
+    auto release = [this](wxMouseEvent&) {
+        m_mouse.Release();
+        if (HasCapture())
+            ReleaseMouse();
+    };
+    Bind(wxEVT_LEFT_DOWN, press);
+    Bind(wxEVT_RIGHT_DOWN, press);
+    Bind(wxEVT_LEFT_UP, release);
+    Bind(wxEVT_RIGHT_UP, release);
+    Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { m_mouse.LeftDoubleClick(); });
+    Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
+        const wxPoint p = Pixel(e);
+        m_mouse.Move(p.x, p.y);
+    });
+    Bind(wxEVT_MOUSEWHEEL, [this](wxMouseEvent& e) { m_mouse.Wheel(e.GetWheelRotation()); });
+    Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_mouse.Release(); });
 }
 
 GCodeGrafic::~GCodeGrafic()

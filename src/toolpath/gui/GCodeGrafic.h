@@ -10,6 +10,7 @@
 #include "toolpath/FrameRenderer.h"
 #include "toolpath/LiveToolPath.h"
 #include "toolpath/PreviewRecorder.h"
+#include "toolpath/ViewMouse.h"
 
 class ActualPositionSource;
 class Clock;
@@ -55,11 +56,15 @@ public:
     FrameRenderer::Inputs CurrentInputs() const;
 
 private:
+    void BindMouse();
+    wxPoint Pixel(const wxMouseEvent& e) const;
+
     std::unique_ptr<wxGLContext> m_context;
     std::unique_ptr<GlRenderSink> m_sink;
     const ActualPositionSource* m_actual;
     LiveToolPath m_live;
     FrameRenderer m_frames;
+    ViewMouse m_mouse;
     std::function<bool()> m_busy;
     double m_totalTime = 0.0;
 };

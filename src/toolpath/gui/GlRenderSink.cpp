@@ -270,6 +270,16 @@ void GlRenderSink::ReadBack()
     m_captured = image;
 }
 
+float GlRenderSink::ReadDepth(int x, int y)
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        return 1.0f;
+    MakeCurrent();
+    float depth = 1.0f;
+    glReadPixels(x, m_height - 1 - y, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
+    return depth;
+}
+
 void GlRenderSink::Present()
 {
     glFlush();

@@ -34,6 +34,7 @@ public:
     void DrawLines(const std::vector<float>& pairs, const float rgb[3]) override;
     void DrawToolMarker(const float viewPos[3], float scale) override;
     void Present() override;
+    float ReadDepth(int x, int y) override;
 
     // The next presented frame is also read back into an image.
     void CaptureNextFrame() { m_capture = true; }

@@ -1,0 +1,107 @@
+#include "FrameFixture.h"
+
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "toolpath/ViewMouse.h"
+
+class ViewMouseTest : public FrameFixture {
+protected:
+    void SetUp() override
+    {
+        FrameFixture::SetUp();
+        Prime();
+    }
+
+    // A frame in the given view, so the mouse acts on its matrices.
+    void Frame(int mode)
+    {
+        in.viewMode = mode;
+        ASSERT_TRUE(m_frames.Render(in));
+    }
+
+    ViewState& View() { return m_frames.View(); }
+
+    ViewMouse m_mouse{m_frames, m_sink};
+};
+
+TEST_F(ViewMouseTest, WheelZoomsOneStepAnEvent)
+{
+    const struct {
+        int mode, rotation;
+        float fov, scale, target;
+    } cases[] = {
+        {ViewState::ViewTop, 120, 45, 1, 1.05f}, {ViewState::ViewFront, -120, 45, 1, 1 / 1.05f},
+        {ViewState::ViewTop, 0, 45, 1, 1},       {ViewState::View3d, 120, 43, 1, 1},
+        {ViewState::View3d, -120, 45, 0.95f, 1},
+    };
+    for (const auto& c : cases) {
+        View() = ViewState();
+        Frame(c.mode);
+        m_mouse.Wheel(c.rotation);
+        EXPECT_FLOAT_EQ(View().fieldOfView, c.fov) << c.mode << " " << c.rotation;
+        EXPECT_FLOAT_EQ(View().scale, c.scale) << c.mode << " " << c.rotation;
+        EXPECT_FLOAT_EQ(View().targetScale, c.target) << c.mode << " " << c.rotation;
+    }
+}
+
+TEST_F(ViewMouseTest, RightDragRotatesOneDegreeAPixelAboutTheDepthUnderTheCursor)
+{
+    Frame(ViewState::View3d);
+    const float rotX = View().rotX, rotY = View().rotY;
+    m_sink.depth = 0.5f;
+    m_mouse.RightDown(400, 300);
+    ASSERT_EQ(m_sink.depthReads.size(), 1u);
+    EXPECT_EQ(m_sink.depthReads[0], (std::array<int, 2>{400, 300}));
+    EXPECT_EQ(m_mouse.Mode(), ViewNavigation::Rotating);
+    m_mouse.Move(410, 300);
+    m_mouse.Move(430, 320);
+    EXPECT_FLOAT_EQ(View().rotY + View().rotStepY, rotY + 30);
+    EXPECT_FLOAT_EQ(View().rotX + View().rotStepX, rotX + 20);
+    m_mouse.Release();
+    m_mouse.Move(500, 500);
+    EXPECT_FLOAT_EQ(View().rotY + View().rotStepY, rotY + 30) << "no turning after release";
+    EXPECT_EQ(m_mouse.Mode(), ViewNavigation::Idle);
+}
+
+TEST_F(ViewMouseTest, LeftDragPans)
+{
+    AxisParameters axes;
+    axes.Axis[0].MaxPosition = 400;
+    axes.Axis[1].MaxPosition = 300;
+    axes.Axis[2].MinPosition = -100;
+    const MachineBox box = MachineBox::Build(axes, GeneralSettings(), true);
+    m_frames.Scene().SetMachine(box, {});
+    // Top view: a pixel a pixel at scale 1; 3-D view at 45 degrees: the pan
+    // factor (a tenth of the size factor) times ten.
+    const struct {
+        int mode;
+        float perPixel;
+    } cases[] = {{ViewState::ViewTop, 1.0f}, {ViewState::View3d, box.SizeFactor(true)}};
+    for (const auto& c : cases) {
+        View() = ViewState();
+        Frame(c.mode);
+        const float panX = View().panX, panY = View().panY;
+        m_mouse.LeftDown(100, 100);
+        m_mouse.Move(130, 90);
+        m_mouse.Release();
+        EXPECT_NEAR(View().panX, panX + 30 * c.perPixel, 1e-4) << c.mode;
+        EXPECT_NEAR(View().panY, panY + 10 * c.perPixel, 1e-4) << c.mode;
+    }
+}
+
+TEST_F(ViewMouseTest, DoubleClickFitsTheMachineThenTheProgram)
+{
+    const float machine[3] = {200, 150, -50};
+    m_frames.SetMachineCenter(machine);
+    m_frames.SetPreview(Rectangle(100, 50)); // centre (50, 25)
+    Frame(ViewState::ViewTop);
+    m_mouse.LeftDoubleClick();
+    Frame(ViewState::ViewTop);
+    EXPECT_FLOAT_EQ(View().panX, -200);
+    EXPECT_FLOAT_EQ(View().panY, -150);
+    m_mouse.LeftDoubleClick();
+    Frame(ViewState::ViewTop);
+    EXPECT_FLOAT_EQ(View().panX, -50);
+    EXPECT_FLOAT_EQ(View().panY, -25);
+    EXPECT_EQ(m_mouse.Mode(), ViewNavigation::Idle);
+}
