@@ -1,0 +1,81 @@
+#pragma once
+
+#include "hotkeys/Hotkeys.h"
+#include "widgets/gui/BaseDialog.h"
+
+#include <array>
+#include <string>
+
+class HotkeyPrompt;
+class ParaFile;
+class myTextCtrl;
+class wxButton;
+class wxCheckBox;
+class wxCheckListBox;
+class wxKeyEvent;
+class wxListBox;
+class wxNotebook;
+class wxStaticText;
+class wxToggleButton;
+
+// Edits the hot-key table in place: every assignment and removal changes the
+// table at once; the caller saves it or reloads it when the dialog closes.
+class HotKeyDialog : public BaseDialog {
+public:
+    enum Page { KeyboardPage = 0, HardwarePage, RemotePage, FunctionButtonPage };
+
+    HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& prompt);
+
+    // The text shown and stored for a key: the character in quotes when it has
+    // one, else the key's name, "?" for a key without one.
+    static std::string KeyText(int code, int unicode);
+
+    // Keeps the dialog's work on "Save", throws it away (reloading the file) otherwise.
+    static void Finish(int result, Hotkeys& table, ParaFile& file, const Hotkeys::Files& files);
+
+    wxCheckListBox* ActionList() const { return m_actions; }
+    wxListBox* AssignmentList() const { return m_assignments; }
+    wxNotebook* Notebook() const { return m_notebook; }
+    wxToggleButton* KeyboardTeach() const { return m_teach; }
+    myTextCtrl* KeyCodeField() const { return m_keyCode; }
+    myTextCtrl* CharacterField() const { return m_character; }
+    wxCheckBox* ModifierBox(int bit) const;
+    wxToggleButton* RemoteTeach() const { return m_remoteTeach; }
+    wxStaticText* RemoteStatus() const { return m_remoteStatus; }
+
+    // The handlers, reachable for tests.
+    void OnCharHook(wxKeyEvent& event);
+    void SelectAction(int action);
+    void SelectAssignment(int row);
+    void ClearSignal();
+    void ClearActionSignals();
+    void ClearAllOfType(HotkeyType type);
+    void AssignFunctionButton(int button);
+    void ClearFunctionButton(int button);
+
+private:
+    void UpdateView();
+    void ClearFields();
+    void ShowModifiers(int mod);
+    void ShowKeyboardBinding(int code, int mod, const std::string& text);
+    int SelectedAction() const;
+    // Asks before `key` leaves the action holding it; false when the user keeps it there.
+    bool ReleaseHolder(const HotkeyBinding& key, const char* question);
+    std::string RowText(const HotkeyBinding& b) const;
+
+    Hotkeys& m_table;
+    HotkeyPrompt& m_prompt;
+    int m_action = -1;
+    wxCheckListBox* m_actions = nullptr;
+    wxListBox* m_assignments = nullptr;
+    wxNotebook* m_notebook = nullptr;
+    wxToggleButton* m_teach = nullptr;
+    myTextCtrl* m_keyCode = nullptr;
+    myTextCtrl* m_character = nullptr;
+    std::array<wxCheckBox*, 4> m_mods{}; // Shift, Ctrl, Alt, Meta
+    myTextCtrl* m_signalNo = nullptr;
+    myTextCtrl* m_signalName = nullptr;
+    wxToggleButton* m_remoteTeach = nullptr;
+    myTextCtrl* m_remoteKey = nullptr;
+    wxStaticText* m_remoteStatus = nullptr;
+};

@@ -1,0 +1,324 @@
+#include "hotkeys/gui/HotKeyDialog.h"
+#include "HotkeyTestDoubles.h"
+#include "hotkeys/Hotkeys.h"
+#include "parameters/ParaFile.h"
+#include "widgets/gui/myTextCtrl.h"
+
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/listbox.h>
+#include <wx/notebook.h>
+#include <wx/stattext.h>
+#include <wx/tglbtn.h>
+
+#include <fstream>
+#include <sstream>
+
+using namespace hktest;
+
+namespace {
+
+class HotKeyDialogTest : public GuiTest {
+protected:
+    RecordingHost m_host;
+    ScriptedPrompt m_prompt;
+    FixedJogSettings m_settings;
+    Hotkeys m_table{m_prompt, m_settings};
+    std::unique_ptr<HotKeyDialog> m_dialog;
+
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_table.SetFrame(&m_host);
+        m_dialog = std::make_unique<HotKeyDialog>(Frame(), m_table, m_prompt);
+    }
+
+    void TearDown() override
+    {
+        m_dialog.reset();
+        GuiTest::TearDown();
+    }
+
+    int Action(const std::string& name) const
+    {
+        for (int i = 0; i < m_table.GetActionCount(); ++i)
+            if (m_table.GetActionName(i) == name)
+                return i;
+        ADD_FAILURE() << "no action " << name;
+        return -1;
+    }
+
+    // Sends a key-down through the dialog's own hook; true when the dialog kept it.
+    bool Press(int code, int mod = 0, int unicode = 0)
+    {
+        wxKeyEvent event(wxEVT_CHAR_HOOK);
+        event.m_keyCode = code;
+        event.m_uniChar = static_cast<wxChar>(unicode);
+        event.SetShiftDown((mod & kModShift) != 0);
+        event.SetControlDown((mod & kModCtrl) != 0);
+        event.SetAltDown((mod & kModAlt) != 0);
+        event.SetMetaDown((mod & kModMeta) != 0);
+        event.SetEventObject(m_dialog.get());
+        m_dialog->ProcessWindowEvent(event);
+        return !event.GetSkipped();
+    }
+
+    void Teach(const std::string& action)
+    {
+        m_dialog->SelectAction(Action(action));
+        m_dialog->KeyboardTeach()->SetValue(true);
+    }
+
+    std::vector<std::string> Rows() const
+    {
+        std::vector<std::string> rows;
+        for (unsigned i = 0; i < m_dialog->AssignmentList()->GetCount(); ++i)
+            rows.push_back(m_dialog->AssignmentList()->GetString(i).utf8_string());
+        return rows;
+    }
+
+    bool Checked(const std::string& action) const
+    {
+        return m_dialog->ActionList()->IsChecked(static_cast<unsigned>(Action(action)));
+    }
+};
+
+} // namespace
+
+TEST_F(HotKeyDialogTest, ListsEveryActionAndTeachesShiftF5)
+{
+    ASSERT_EQ(static_cast<int>(m_dialog->ActionList()->GetCount()), m_table.GetActionCount());
+    EXPECT_EQ(m_dialog->GetTitle(), "Hotkey Configuration");
+    Teach("Jog X+");
+
+    EXPECT_FALSE(Press(WXK_SHIFT, kModShift)) << "a lone modifier is passed on";
+    EXPECT_TRUE(m_dialog->ModifierBox(kModShift)->GetValue());
+    EXPECT_TRUE(m_dialog->KeyboardTeach()->GetValue()) << "Teach stays down for a lone modifier";
+    EXPECT_FALSE(m_table.HasBinding(Action("Jog X+")));
+
+    EXPECT_TRUE(Press(WXK_F5, kModShift));
+    EXPECT_EQ(m_dialog->KeyCodeField()->GetValue(), "344");
+    EXPECT_EQ(m_dialog->CharacterField()->GetValue(), "F5");
+    EXPECT_TRUE(m_dialog->ModifierBox(kModShift)->GetValue());
+    EXPECT_FALSE(m_dialog->ModifierBox(kModCtrl)->GetValue());
+    EXPECT_FALSE(m_dialog->KeyboardTeach()->GetValue());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Keyboard: F5 (344, 4)"}));
+    EXPECT_TRUE(Checked("Jog X+"));
+    int action = -1;
+    int index = -1;
+    ASSERT_TRUE(m_table.FindBinding(HotkeyBinding::Keyboard(WXK_F5, kModShift), action, index));
+    EXPECT_EQ(action, Action("Jog X+"));
+    EXPECT_FALSE(m_table.FindBinding(HotkeyBinding::Keyboard(WXK_F5, 0), action, index)) << "plain F5 stays free";
+
+    {
+        const wxImage shot = SaveScreenshot(m_dialog.get(), "HotKeyDialog_Keyboard");
+        EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())));
+    }
+    EXPECT_FALSE(Press(WXK_F6)) << "with Teach up keys go on to the dialog";
+    EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_F(HotKeyDialogTest, EscapeAndReturnAreTaughtWhileTeachIsDown)
+{
+    struct Case {
+        int code;
+        int unicode;
+        std::string text;
+    } const cases[] = {{WXK_ESCAPE, 27, "\"\x1b\""}, {WXK_RETURN, 13, "\"\r\""}, {WXK_RETURN, 0, "return"}};
+    for (const Case& c : cases) {
+        m_table.ClearAll();
+        Teach("Feed hold");
+        EXPECT_TRUE(Press(c.code, 0, c.unicode)) << c.code << " must not reach the dialog's buttons";
+        HotkeyBinding b;
+        ASSERT_TRUE(m_table.GetBinding(Action("Feed hold"), 0, b)) << c.code;
+        EXPECT_EQ(b.m_code, c.code);
+        EXPECT_EQ(b.m_char, c.text);
+    }
+
+    // Shown, a taught Escape keeps the dialog open; with Teach up it cancels it.
+    m_table.ClearAll();
+    bool taught = false;
+    Dialogs().Expect("Hotkey Configuration", [&](wxDialog&) {
+        Teach("Feed hold");
+        Press(WXK_ESCAPE, 0, 27);
+        taught = m_table.HasBinding(Action("Feed hold"));
+        if (taught)
+            Press(WXK_ESCAPE, 0, 27);
+    });
+    EXPECT_EQ(m_dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(taught);
+}
+
+TEST_F(HotKeyDialogTest, KeyOfAnotherActionMovesOnlyOnYes)
+{
+    m_table.AssignKey(Action("Feed hold"), HotkeyBinding::Keyboard('K', kModCtrl, "\"K\""));
+    for (bool yes : {false, true}) {
+        m_prompt.answers = {yes};
+        m_prompt.questions.clear();
+        Teach("Jog X+");
+        EXPECT_EQ(Press('K', kModCtrl, 'K'), yes);
+        ASSERT_EQ(m_prompt.questions.size(), 1u);
+        EXPECT_EQ(m_prompt.questions[0], "|This key is already assigned to: Feed hold.\nDo you want to assign anyway?");
+        EXPECT_EQ(Checked("Feed hold"), !yes);
+        EXPECT_EQ(m_table.HasBinding(Action("Jog X+")), yes);
+    }
+    // Teaching the holder's own key again asks as well and leaves one binding at the end.
+    m_table.AssignKey(Action("Jog X+"), HotkeyBinding::Keyboard('L', 0, "\"L\""));
+    m_prompt.answers = {true};
+    Teach("Jog X+");
+    EXPECT_TRUE(Press('K', kModCtrl, 'K'));
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Keyboard: \"L\" (76, 0)", "Keyboard: \"K\" (75, 2)"}));
+}
+
+TEST_F(HotKeyDialogTest, FunctionButtons)
+{
+    m_dialog->AssignFunctionButton(1);
+    EXPECT_EQ(m_prompt.notices, (std::vector<std::string>{"Please select an action, first."}));
+
+    m_dialog->SelectAction(Action("Jog X+"));
+    m_dialog->AssignFunctionButton(1);
+    EXPECT_EQ(m_prompt.notices.back(), "The selected action is a moving command.\nThis type of actions can not be "
+                                       "assigned to a function button.");
+    EXPECT_FALSE(m_table.HasBinding(Action("Jog X+")));
+
+    m_dialog->SelectAction(Action("Feed hold"));
+    m_dialog->AssignFunctionButton(2);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Function Button: 2"}));
+    EXPECT_EQ(m_table.FindFunctionButtonAction(2), Action("Feed hold"));
+
+    m_dialog->ClearFunctionButton(3);
+    EXPECT_EQ(m_table.FindFunctionButtonAction(2), Action("Feed hold")) << "clearing a free button changes nothing";
+    m_dialog->ClearFunctionButton(2);
+    EXPECT_EQ(m_table.FindFunctionButtonAction(2), -1);
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(m_prompt.questions.empty());
+}
+
+TEST_F(HotKeyDialogTest, ClearingRemovesWhatWasAskedFor)
+{
+    const int feed = Action("Feed hold");
+    m_table.AssignKey(feed, HotkeyBinding::Keyboard(WXK_F7, 0, "F7"));
+    m_table.AssignKey(feed, HotkeyBinding::Hardware(12));
+    m_table.AssignKey(feed, HotkeyBinding::Remote(9));
+    m_table.AssignKey(feed, HotkeyBinding::Keyboard(WXK_F8, 0, "F8"));
+
+    m_dialog->ClearSignal();
+    EXPECT_EQ(m_prompt.notices, (std::vector<std::string>{"Please select an action and a signal, first."}));
+
+    m_dialog->SelectAction(feed);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Keyboard: F7 (346, 0)", "Hardware Signal: 12", "USB-Remote: 9",
+                                                "Keyboard: F8 (347, 0)"}));
+    m_dialog->AssignmentList()->SetSelection(1);
+    m_dialog->ClearSignal();
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"Keyboard: F7 (346, 0)", "USB-Remote: 9", "Keyboard: F8 (347, 0)"}));
+
+    m_prompt.answers = {false, true};
+    m_dialog->ClearAllOfType(HotkeyType::Keyboard);
+    EXPECT_EQ(m_table.GetBindingCount(feed), 3) << "No keeps the keys";
+    m_dialog->ClearAllOfType(HotkeyType::Keyboard);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"USB-Remote: 9"}));
+    EXPECT_EQ(m_prompt.questions[0], "|You will clear all assignments for the whole keyboard.\nProceed anyway?");
+
+    m_dialog->ClearActionSignals();
+    EXPECT_FALSE(m_table.HasBinding(feed));
+    EXPECT_FALSE(Checked("Feed hold"));
+}
+
+TEST_F(HotKeyDialogTest, SelectionShowsTheFirstBindingsPage)
+{
+    const int feed = Action("Feed hold");
+    const int start = Action("Jog X+");
+    m_table.AssignKey(feed, HotkeyBinding::Hardware(12));
+    m_table.AssignKey(start, HotkeyBinding::Keyboard('J', kModCtrl | kModAlt, "\"J\""));
+
+    m_dialog->SelectAction(feed);
+    EXPECT_EQ(m_dialog->Notebook()->GetSelection(), HotKeyDialog::HardwarePage);
+    m_dialog->SelectAction(start);
+    EXPECT_EQ(m_dialog->Notebook()->GetSelection(), HotKeyDialog::KeyboardPage);
+    EXPECT_EQ(m_dialog->KeyCodeField()->GetValue(), "74");
+    EXPECT_TRUE(m_dialog->ModifierBox(kModCtrl)->GetValue());
+    EXPECT_TRUE(m_dialog->ModifierBox(kModAlt)->GetValue());
+    EXPECT_FALSE(m_dialog->ModifierBox(kModShift)->GetValue());
+
+    m_dialog->SelectAction(feed);
+    EXPECT_EQ(m_dialog->KeyCodeField()->GetValue(), "") << "a new selection empties the fields";
+    EXPECT_FALSE(m_dialog->ModifierBox(kModCtrl)->GetValue());
+}
+
+TEST_F(HotKeyDialogTest, CheckMarksAreDisplayOnlyAndRemoteNeedsADevice)
+{
+    m_table.AssignKey(Action("Feed hold"), HotkeyBinding::Keyboard(WXK_F7, 0, "F7"));
+    m_dialog->SelectAction(0);
+    for (const char* name : {"Feed hold", "Jog X+"}) {
+        const bool before = Checked(name);
+        const auto row = static_cast<unsigned>(Action(name));
+        m_dialog->ActionList()->Check(row, !before);
+        wxCommandEvent click(wxEVT_CHECKLISTBOX, m_dialog->ActionList()->GetId());
+        click.SetInt(static_cast<int>(row));
+        click.SetEventObject(m_dialog->ActionList());
+        m_dialog->ActionList()->ProcessWindowEvent(click);
+        EXPECT_EQ(Checked(name), before) << name;
+    }
+    EXPECT_FALSE(m_dialog->RemoteTeach()->IsEnabled());
+    EXPECT_EQ(m_dialog->RemoteStatus()->GetLabel(), "disconnected");
+}
+
+TEST(HotKeyDialogKeyText, NamesKeys)
+{
+    struct Case {
+        int code;
+        int unicode;
+        std::string text;
+    } const cases[] = {
+        {'A', 'A', "\"A\""},
+        {'=', '=', "\"=\""},
+        {WXK_BACK, 8, "\"\b\""},
+        {WXK_BACK, 0, "back"},
+        {WXK_DELETE, 0, "delete"},
+        {WXK_LEFT, 0, "left"},
+        {WXK_PAGEDOWN, 0, "page down"},
+        {WXK_NUMPAD7, 0, "numpad_7"},
+        {WXK_NUMPAD0, 0, "numpad_0"},
+        {WXK_F1, 0, "F1"},
+        {WXK_F12, 0, "F12"},
+        {WXK_F13, 0, "?"},
+        {WXK_NUMPAD_ENTER, 0, "?"},
+        {WXK_DIVIDE, 0, "numpad/"},
+        {WXK_CAPITAL, 0, "?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HotKeyDialog::KeyText(c.code, c.unicode), c.text) << c.code;
+}
+
+TEST(HotKeyDialogFinish, SaveWritesTheFileAndCancelReloadsIt)
+{
+    TempFolder dir;
+    ASSERT_TRUE(dir.Create("hotkeydialog"));
+    ScriptedPrompt prompt;
+    FixedJogSettings settings;
+    Hotkeys table{prompt, settings};
+    ParaFile file;
+    ParaFile gui;
+    ASSERT_TRUE(file.Create(dir.Path() + "/Hotkeys.txt"));
+    ASSERT_TRUE(gui.Create(dir.Path() + "/GuiSettings.txt"));
+    const Hotkeys::Files files{&file, &gui};
+
+    table.AssignKey(3, HotkeyBinding::Keyboard(WXK_F9, 0, "F9"));
+    HotKeyDialog::Finish(wxID_OK, table, file, files);
+    std::ifstream in(dir.Path() + "/Hotkeys.txt");
+    std::stringstream disk;
+    disk << in.rdbuf();
+    EXPECT_NE(disk.str().find("348"), std::string::npos) << disk.str();
+
+    table.AssignKey(4, HotkeyBinding::Keyboard(WXK_F10, 0, "F10"));
+    table.RemoveBinding(3, 0);
+    HotKeyDialog::Finish(wxID_CANCEL, table, file, files);
+    EXPECT_TRUE(table.HasBinding(3));
+    EXPECT_FALSE(table.HasBinding(4));
+}
