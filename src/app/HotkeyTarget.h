@@ -8,5 +8,6 @@ public:
     virtual ~HotkeyTarget() = default;
     virtual bool IsEnabled() const = 0;
     // True when a hot key took the key; then no window receives it.
-    virtual bool Dispatch(Transition transition, int keyCode) = 0;
+    // `modifiers` are the toolkit's bits (Alt 1, Ctrl 2, Shift 4, Meta 8).
+    virtual bool Dispatch(Transition transition, int keyCode, int modifiers) = 0;
 };

@@ -9,13 +9,17 @@ KeyFilter::Verdict KeyFilter::Filter(const Key& key)
     if (key.focusInTextControl && IsTextEntryKey(key.code))
         return Verdict::PassOn;
     const int type = key.transition == HotkeyTarget::Transition::Down ? 0 : 1;
-    if (m_haveLast && key.transition == m_lastTransition && key.code == m_lastCode) {
-        LogMessage(LogUserActions | LogVerbose, "key filter: repeat swallowed type %d key=%d", type, key.code);
+    if (m_haveLast && key.transition == m_lastTransition && key.code == m_lastCode &&
+        key.modifiers == m_lastModifiers) {
+        LogMessage(LogUserActions | LogVerbose, "key filter: repeat swallowed type %d key=%d mod=%d", type, key.code,
+                   key.modifiers);
         return Verdict::Handled;
     }
-    LogMessage(LogUserActions | LogVerbose, "key filter: dispatch type %d key=%d", type, key.code);
+    LogMessage(LogUserActions | LogVerbose, "key filter: dispatch type %d key=%d mod=%d", type, key.code,
+               key.modifiers);
     m_haveLast = true;
     m_lastTransition = key.transition;
     m_lastCode = key.code;
-    return m_target->Dispatch(key.transition, key.code) ? Verdict::Handled : Verdict::PassOn;
+    m_lastModifiers = key.modifiers;
+    return m_target->Dispatch(key.transition, key.code, key.modifiers) ? Verdict::Handled : Verdict::PassOn;
 }

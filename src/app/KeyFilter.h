@@ -19,6 +19,7 @@ public:
         HotkeyTarget::Transition transition;
         int code;
         bool focusInTextControl;
+        int modifiers = 0; // Ctrl+J and J are different hot keys
     };
 
     // Every key but Escape and F1 to F24 may be text input.
@@ -34,4 +35,5 @@ private:
     bool m_haveLast = false;
     HotkeyTarget::Transition m_lastTransition = HotkeyTarget::Transition::Up;
     int m_lastCode = 0;
+    int m_lastModifiers = 0;
 };

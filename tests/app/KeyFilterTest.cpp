@@ -14,9 +14,10 @@ using V = KeyFilter::Verdict;
 class RecordingHotkeys : public HotkeyTarget {
 public:
     bool IsEnabled() const override { return enabled; }
-    bool Dispatch(Transition transition, int keyCode) override
+    bool Dispatch(Transition transition, int keyCode, int modifiers) override
     {
-        seen.push_back(std::string(transition == T::Down ? "down " : "up ") + std::to_string(keyCode));
+        seen.push_back(std::string(transition == T::Down ? "down " : "up ") + std::to_string(keyCode) +
+                       (modifiers != 0 ? " mod " + std::to_string(modifiers) : std::string()));
         return keyCode == taken;
     }
     bool enabled = true;
@@ -38,6 +39,21 @@ TEST(KeyFilter, HeldKeyGivesOnePressAndOneRelease)
     // Pressed again after the release: dispatched again.
     EXPECT_EQ(filter.Filter({T::Down, F5, false}), V::Handled);
     EXPECT_EQ(hotkeys.seen, (std::vector<std::string>{"down 344", "up 344", "down 344"}));
+}
+
+TEST(KeyFilter, ModifiersMakeADifferentKey)
+{
+    RecordingHotkeys hotkeys;
+    KeyFilter filter;
+    filter.SetTarget(&hotkeys);
+    const int ctrl = 2;
+    filter.Filter({T::Down, 'J', false, ctrl});
+    filter.Filter({T::Down, 'J', false, ctrl});
+    // Ctrl let go while J is still held: the repeats now come without it.
+    filter.Filter({T::Down, 'J', false});
+    filter.Filter({T::Down, 'J', false});
+    filter.Filter({T::Up, 'J', false});
+    EXPECT_EQ(hotkeys.seen, (std::vector<std::string>{"down 74 mod 2", "down 74", "up 74"}));
 }
 
 TEST(KeyFilter, UnusedKeyPassesOnceAndItsRepeatsAreSwallowed)

@@ -15,9 +15,10 @@ namespace {
 class RecordingHotkeys : public HotkeyTarget {
 public:
     bool IsEnabled() const override { return true; }
-    bool Dispatch(Transition transition, int keyCode) override
+    bool Dispatch(Transition transition, int keyCode, int modifiers) override
     {
-        seen.push_back(std::string(transition == Transition::Down ? "down " : "up ") + std::to_string(keyCode));
+        seen.push_back(std::string(transition == Transition::Down ? "down " : "up ") + std::to_string(keyCode) +
+                       (modifiers != 0 ? " mod " + std::to_string(modifiers) : std::string()));
         return keyCode == WXK_F5;
     }
     std::vector<std::string> seen;
@@ -40,12 +41,13 @@ protected:
         filter.SetTarget(&hotkeys);
     }
 
-    int Send(wxEventType type, int code, wxWindow* focus)
+    int Send(wxEventType type, int code, wxWindow* focus, bool ctrl = false)
     {
         focus->SetFocus();
         FlushGui();
         wxKeyEvent event(type);
         event.m_keyCode = code;
+        event.SetControlDown(ctrl);
         event.SetEventObject(focus);
         return WxKeyFilter(filter).Filter(event);
     }
@@ -86,6 +88,14 @@ TEST_F(WxKeyFilterTest, OtherEventsPassUntouched)
     typed.m_keyCode = WXK_F5;
     EXPECT_EQ(WxKeyFilter(filter).Filter(typed), wxApp::Event_Skip);
     EXPECT_TRUE(hotkeys.seen.empty());
+}
+
+TEST_F(WxKeyFilterTest, ModifierBitsReachTheHotKeys)
+{
+    Send(wxEVT_CHAR_HOOK, 'J', m_list, true);
+    Send(wxEVT_KEY_UP, 'J', m_list, true);
+    Send(wxEVT_CHAR_HOOK, 'J', m_list);
+    EXPECT_EQ(hotkeys.seen, (std::vector<std::string>{"down 74 mod 2", "up 74 mod 2", "down 74"}));
 }
 
 } // namespace

@@ -45,14 +45,7 @@ protected:
         GuiTest::TearDown();
     }
 
-    int Action(const std::string& name) const
-    {
-        for (int i = 0; i < m_table.GetActionCount(); ++i)
-            if (m_table.GetActionName(i) == name)
-                return i;
-        ADD_FAILURE() << "no action " << name;
-        return -1;
-    }
+    int Action(const std::string& name) const { return ActionNamed(m_table, name); }
 
     // Sends a key-down through the dialog's own hook; true when the dialog kept it.
     bool Press(int code, int mod = 0, int unicode = 0)

@@ -6,8 +6,11 @@
 #include "hotkeys/HandsetInputs.h"
 #include "hotkeys/HotkeyHost.h"
 #include "hotkeys/HotkeyPrompt.h"
+#include "hotkeys/Hotkeys.h"
 #include "hotkeys/JogSettingsSource.h"
 #include "io/BackEndSignals.h"
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <map>
@@ -16,6 +19,16 @@
 #include <vector>
 
 namespace hktest {
+
+// The number of the action with this name; a test failure when there is none.
+inline int ActionNamed(const Hotkeys& table, const std::string& name)
+{
+    for (int i = 0; i < table.GetActionCount(); ++i)
+        if (table.GetActionName(i) == name)
+            return i;
+    ADD_FAILURE() << "no action " << name;
+    return -1;
+}
 
 // Records every main-window call as one line of text.
 class RecordingHost : public HotkeyHost {

@@ -7,6 +7,8 @@
 
 static_assert(WXK_ESCAPE == KeyFilter::KeyEscape && WXK_F1 == KeyFilter::KeyF1 && WXK_F24 == KeyFilter::KeyF24,
               "the key filter counts in the toolkit's key codes");
+static_assert(wxMOD_ALT == 1 && wxMOD_CONTROL == 2 && wxMOD_SHIFT == 4 && wxMOD_META == 8,
+              "hot keys store the toolkit's modifier bits");
 
 int WxKeyFilter::Filter(wxEvent& event)
 {
@@ -18,7 +20,7 @@ int WxKeyFilter::Filter(wxEvent& event)
         return wxApp::Event_Skip;
     const bool inText = dynamic_cast<wxTextCtrl*>(wxWindow::FindFocus()) != nullptr;
     const auto transition = type == wxEVT_CHAR_HOOK ? HotkeyTarget::Transition::Down : HotkeyTarget::Transition::Up;
-    return m_filter.Filter({transition, key->GetKeyCode(), inText}) == KeyFilter::Verdict::Handled
+    return m_filter.Filter({transition, key->GetKeyCode(), inText, key->GetModifiers()}) == KeyFilter::Verdict::Handled
                ? wxApp::Event_Processed
                : wxApp::Event_Skip;
 }
