@@ -160,6 +160,13 @@ void Modbus::RekeyRegisters()
     m_registers.swap(rekeyed);
 }
 
+void Modbus::RenameDevice(ModbusDevice* device, const std::string& name)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (device != nullptr)
+        device->m_name = name;
+}
+
 void Modbus::RemoveDevice(const ModbusDevice* device)
 {
     std::lock_guard<std::mutex> lock(m_mutex);

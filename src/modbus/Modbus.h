@@ -72,6 +72,7 @@ public:
     // Moves the device to a free address and re-keys its registers.
     bool ChangeDeviceAddress(ModbusDevice* device, int address);
     // Deletes every register of the device and with them the device.
+    void RenameDevice(ModbusDevice* device, const std::string& name);
     void RemoveDevice(const ModbusDevice* device);
 
     // --- Registers
