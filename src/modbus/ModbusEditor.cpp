@@ -4,12 +4,26 @@
 #include "modbus/ModbusDevice.h"
 #include "modbus/ModbusRegister.h"
 
+#include <iterator>
 #include <utility>
 
 ModbusEditor::ModbusEditor(Modbus& modbus, RunForm runForm, AskMove askMove, AskConflict askConflict)
     : m_modbus(modbus), m_runForm(std::move(runForm)), m_askMove(std::move(askMove)),
       m_askConflict(std::move(askConflict))
 {}
+
+int ModbusEditor::BaudIndex(int baud)
+{
+    for (int i = 0; i < static_cast<int>(std::size(kBaudRates)); ++i)
+        if (kBaudRates[i] == baud)
+            return i;
+    return 2;
+}
+
+int ModbusEditor::BaudFromIndex(int index)
+{
+    return index >= 0 && index < static_cast<int>(std::size(kBaudRates)) ? kBaudRates[index] : 19200;
+}
 
 bool ModbusEditor::Run(FormMode mode, uint32_t selectedKey, ModbusRegisterForm& values)
 {

@@ -30,6 +30,12 @@ public:
 
     ModbusEditor(Modbus& modbus, RunForm runForm, AskMove askMove, AskConflict askConflict);
 
+    // The data rates the dialog offers, in choice order.
+    static constexpr int kBaudRates[] = {9600, 19200, 38400, 57600, 115200, 230400};
+    // A rate not offered shows as 38400; a selection not offered means 19200.
+    static int BaudIndex(int baud);
+    static int BaudFromIndex(int index);
+
     const ModbusRegisterForm& GetAddDefaults() const { return m_defaults; }
 
     // selectedKey: the selected register row's key, or 0 for none.

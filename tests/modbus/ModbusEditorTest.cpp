@@ -334,4 +334,14 @@ TEST_F(ModbusEditorTest, CopyWithAllAddressesTakenDoesNothing)
     EXPECT_EQ(m_modbus.GetNumRegisters(), 255);
 }
 
+TEST(ModbusEditorBaud, UnknownRatesFallBack)
+{
+    const std::pair<int, int> shown[] = {{9600, 0}, {230400, 5}, {14400, 2}, {0, 2}};
+    for (const auto& [baud, index] : shown)
+        EXPECT_EQ(ModbusEditor::BaudIndex(baud), index) << baud;
+    const std::pair<int, int> taken[] = {{0, 9600}, {4, 115200}, {5, 230400}, {6, 19200}, {-1, 19200}};
+    for (const auto& [index, baud] : taken)
+        EXPECT_EQ(ModbusEditor::BaudFromIndex(index), baud) << index;
+}
+
 } // namespace
