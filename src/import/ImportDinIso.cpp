@@ -64,6 +64,26 @@ bool StartsAt1(const std::string& line, const char* mark)
     return line.size() > 1 && line.compare(1, std::strlen(mark), mark) == 0;
 }
 
+// The third line names the post processor the program was exported with. The
+// two written for this controller end in " Spec.Snnnn=Z" or name two
+// controller generations separated by " / "; others keep their F and S words.
+bool ExportedForThisController(const std::string& line)
+{
+    static const char mark[] = "Export \"";
+    if (!StartsAt1(line, mark))
+        return false;
+    const size_t begin = 1 + std::strlen(mark);
+    const size_t end = line.find('"', begin);
+    if (end == std::string::npos)
+        return false;
+    const std::string target = line.substr(begin, end - begin);
+    static const std::string spec = " Spec.Snnnn=Z";
+    const bool specVariant = target.size() > spec.size() && target.ends_with(spec);
+    const size_t slash = target.find(" / ");
+    const bool pairVariant = slash != std::string::npos && slash > 0 && slash + 3 < target.size();
+    return specVariant || pairVariant;
+}
+
 } // namespace
 
 ImportDinIso::ImportDinIso(const std::string& path, AskOptions ask, ConstruCamOptions defaults, std::string tempBase)
@@ -95,8 +115,7 @@ int ImportDinIso::Detect()
         if (!ReadLine(in, line, atEnd))
             return 0;
     m_isConstruCam = false;
-    if (StartsAt1(lines[0], "ConstruCAM-3D") && (StartsAt1(lines[2], "Export \"WinPC-NC / PC-NC\"") ||
-                                                 StartsAt1(lines[2], "Export \"WinPC-NC Spec.Snnnn=Z\""))) {
+    if (StartsAt1(lines[0], "ConstruCAM-3D") && ExportedForThisController(lines[2])) {
         score = 100;
         m_isConstruCam = true;
     }

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-// Converts programs of the ConstruCAM-3D post processors for WinPC-NC: F in
+// Converts programs of ConstruCAM-3D's post processors for this controller: F in
 // mm/s becomes mm/min or a constant, S may become a constant. The copy is
 // written next to the program as <name>.converted, or into a private folder
 // when the program's folder is not writable.

@@ -349,7 +349,7 @@ TEST_F(ImportDialogTest, SelectToolAndDefaults)
 TEST_F(ImportGuiTest, ConstruCamOptionsDialogConvertsTheProgram)
 {
     const std::string path = m_folder.Path() + "/prog.nc";
-    std::ofstream(path) << "(ConstruCAM-3D V5)\n(x)\n(Export \"WinPC-NC / PC-NC\")\nG1 X1 F25\nM3 S9000\n";
+    std::ofstream(path) << "(ConstruCAM-3D V5)\n(x)\n(Export \"Dz / Dz-2\")\nG1 X1 F25\nM3 S9000\n";
     ConstruCamOptions defaults;
     defaults.feed = 750;
     defaults.speed = 18000;
