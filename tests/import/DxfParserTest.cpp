@@ -193,9 +193,10 @@ TEST(DxfParser, UnreadableDrawingsScoreZero)
     TempFolder folder;
     ASSERT_TRUE(folder.Create("dxf-bad-"));
     const std::string whole = Read(Path("lines_r12.dxf"));
+    static const char binary[] = "AutoCAD Binary DXF\r\n\x1a\0\x00\x01\xff\xfe";
     const std::pair<const char*, std::string> cases[] = {
         {"empty", ""},
-        {"binary", std::string("AutoCAD Binary DXF\r\n\x1a\0\x00\x01\xff\xfe", 28)},
+        {"binary", std::string(binary, sizeof binary - 1)},
         {"truncated", whole.substr(0, whole.size() / 2)},
         {"cut before EOF", whole.substr(0, whole.rfind("EOF"))},
         {"plain text", "hello\nworld\n"},
