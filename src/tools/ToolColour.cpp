@@ -2,8 +2,7 @@
 
 int ToolColourMaterial(int colourIndex, int materialCount)
 {
-    constexpr int firstToolEntry = 30;
-    if (colourIndex < 1 || firstToolEntry + colourIndex >= materialCount)
+    if (colourIndex < 1 || ToolColourFirstEntry + colourIndex >= materialCount)
         return -1;
-    return firstToolEntry + colourIndex;
+    return ToolColourFirstEntry + colourIndex;
 }
