@@ -4,4 +4,5 @@ dz_gui_test(tools_gui_test LABELS gui
     ${CMAKE_CURRENT_LIST_DIR}/ToolDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolListDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ToolChangeDialogTest.cpp
-  LIBS tools_gui tools widgets_gui)
+    ${CMAKE_CURRENT_LIST_DIR}/MaterialPickerTest.cpp
+  LIBS tools_gui tools toolpath widgets_gui)
