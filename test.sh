@@ -47,8 +47,10 @@ if [ "${QUICK:-}" != 1 ]; then
   BUILD_DIR=build-asan ./scripts/build.sh -DDZ_SANITIZE=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror
   run_ctest build-asan -LE 'net|gui' "$@" || status=1
   # The toolkit's libraries have no frame pointers: only the slow unwinder
-  # finds their frames, which the suppressions name.
-  ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" run_ctest build-asan -L gui "$@" || status=1
+  # finds their frames, which the suppressions name. The OpenGL views (label
+  # gl) are left to the plain run: Mesa's software renderer allocates so much
+  # per frame that under the slow unwinder a frame takes minutes.
+  ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" run_ctest build-asan -L gui -LE gl "$@" || status=1
 
   echo "== ThreadSanitizer build and tests (headless, all but the network-namespace cases)"
   BUILD_DIR=build-tsan ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=OFF -DDZ_BENCH=OFF -DDZ_WERROR=$werror
