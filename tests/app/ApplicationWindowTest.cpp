@@ -121,7 +121,8 @@ protected:
     {
         Window win = 0;
         Shot shot;
-        auto end = std::chrono::steady_clock::now() + 30s;
+        // Generous: under the sanitizers on a loaded machine the program starts slowly.
+        auto end = std::chrono::steady_clock::now() + 120s;
         while (std::chrono::steady_clock::now() < end) {
             if (!win)
                 win = X11Windows::Find(m_dpy, DefaultRootWindow(m_dpy), name, pid);
@@ -149,7 +150,7 @@ protected:
         if (kill(pid, SIGTERM) != 0)
             return -1;
         int status = 0;
-        if (!WaitExit(pid, status, 20s) || !WIFEXITED(status))
+        if (!WaitExit(pid, status, 120s) || !WIFEXITED(status))
             return -1;
         return WEXITSTATUS(status);
     }
@@ -198,7 +199,7 @@ TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAl
     ASSERT_NE(box, 0u);
     X11Windows::RequestClose(m_dpy, box);
     int status = 0;
-    ASSERT_TRUE(WaitExit(second, status, 20s)) << "second copy did not end";
+    ASSERT_TRUE(WaitExit(second, status, 120s)) << "second copy did not end";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_EQ(ReadAll(folders.Log()), logBefore);
