@@ -65,7 +65,7 @@ bool StartsAt1(const std::string& line, const char* mark)
 }
 
 // The third line names the post processor the program was exported with. The
-// two written for this controller end in " Spec.Snnnn=Z" or name two
+// two written for this controller end in ".Snnnn=Z" or name two
 // controller generations separated by " / "; others keep their F and S words.
 bool ExportedForThisController(const std::string& line)
 {
@@ -77,11 +77,11 @@ bool ExportedForThisController(const std::string& line)
     if (end == std::string::npos)
         return false;
     const std::string target = line.substr(begin, end - begin);
-    static const std::string spec = " Spec.Snnnn=Z";
-    const bool specVariant = target.size() > spec.size() && target.ends_with(spec);
+    static const std::string spindleSuffix = ".Snnnn=Z";
+    const bool spindleVariant = target.size() > spindleSuffix.size() && target.ends_with(spindleSuffix);
     const size_t slash = target.find(" / ");
     const bool pairVariant = slash != std::string::npos && slash > 0 && slash + 3 < target.size();
-    return specVariant || pairVariant;
+    return spindleVariant || pairVariant;
 }
 
 } // namespace

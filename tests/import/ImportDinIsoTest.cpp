@@ -77,13 +77,13 @@ TEST_F(ImportDinIsoTest, DetectScores)
         {"part.nc", "G0 X0\nG1 X1\nG1 X2\n", 0},
         {"part.txt", "G0 X0\nG1 X1\nG1 X2\n", 0},
         {"part.converted", Head, 0},
-        {"crlf.nc", "(ConstruCAM-3D V5)\r\n(x)\r\n(Export \"Dz Spec.Snnnn=Z\")\r\n", 100},
+        {"crlf.nc", "(ConstruCAM-3D V5)\r\n(x)\r\n(Export \"Dz Form.Snnnn=Z\")\r\n", 100},
         // Two lines: a line end after the second still gives an empty third line.
         {"two.NC", "G0 X0\nG1 X1\n", 20},
         {"two.ISO", "G0 X0\nG1 X1", 0},
         {"short.nc", "(ConstruCAM-3D V5)\n(Export \"Dz / Dz-2\")", 0},
         {"other target.nc", "(ConstruCAM-3D V5)\n(x)\n(Export \"Other\")\n", 0},
-        {"other target.NC", "(ConstruCAM-3D V5)\n(x)\n(Export \"Other Spec\")\n", 20},
+        {"other target.NC", "(ConstruCAM-3D V5)\n(x)\n(Export \"Other Form\")\n", 20},
         {"unclosed target.nc", "(ConstruCAM-3D V5)\n(x)\n(Export \"Dz / Dz-2\n", 0},
         {"mark in column 0.nc", "ConstruCAM-3D\nx\nExport \"Dz / Dz-2\"\n", 0},
     };
