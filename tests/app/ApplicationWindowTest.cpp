@@ -80,6 +80,18 @@ std::string ReadAll(const fs::path& path)
     return text.str();
 }
 
+// The window shows before start-up has finished logging: wait for its last line.
+bool WaitForLogLine(const fs::path& log, const std::string& line, std::chrono::seconds limit)
+{
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (ReadAll(log).find(line) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(50ms);
+    }
+    return false;
+}
+
 class ApplicationWindow : public ::testing::Test {
 protected:
     void SetUp() override
@@ -188,6 +200,7 @@ TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAl
     pid_t first = Launch(folders);
     ASSERT_NE(first, 0);
     WaitForWindow(first, "Dodizor2 Main Screen");
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "start-up complete", 120s));
     const std::string logBefore = ReadAll(folders.Log());
     ASSERT_FALSE(logBefore.empty());
 

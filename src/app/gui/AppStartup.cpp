@@ -137,6 +137,11 @@ void AppStartup::Idle()
         m_postStartDone = true;
         RunService(PostStartChecks);
     }
+    if (m_postStartDone && !m_completeLogged && m_advisorDone.load()) {
+        // One line that says start-up and its background advice are over.
+        m_completeLogged = true;
+        LogMessage(LogAlways | LogMessageLevel, "start-up complete");
+    }
     if (m_postStartDone)
         RunIfProvided(HotFolderLoad);
 }
@@ -329,5 +334,9 @@ void AppStartup::StartAdvisor()
 {
     // Reads sysfs and /proc only; off the GUI thread so a slow file system
     // cannot hold up the window.
-    m_advisor = std::thread([] { SystemAdvisor("/sys", SystemAdvisor::ReadFacts()).Advise(); });
+    m_advisor = std::thread([this] {
+        SystemAdvisor("/sys", SystemAdvisor::ReadFacts()).Advise();
+        m_advisorDone = true;
+        wxWakeUpIdle();
+    });
 }

@@ -8,6 +8,7 @@
 #include "app/gui/SleepInhibitor.h"
 #include "foundation/LogFile.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -132,4 +133,6 @@ private:
     bool m_postStartDone = false;
     std::unique_ptr<WxUserPrompt> m_userPrompt;
     std::thread m_advisor;
+    std::atomic<bool> m_advisorDone{false};
+    bool m_completeLogged = false;
 };
