@@ -1,5 +1,5 @@
 # Headless rules of operating the machine from the main window.
 dz_test(mainwindow_operate_test LABELS mainwindow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameOverridesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/JogSettingsTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/EstopMonitorTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/EstopMonitorTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlEnablingTest.cpp
   LIBS mainwindow)

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "mainwindow/FrameActivity.h"
+
+#include <array>
+#include <functional>
+
+// Which operating controls of the main window may be used, from the machine
+// status, what the window is busy with and the user's rights. Recomputed on
+// every change of one of them; keeps no state.
+class ControlEnabling {
+public:
+    static constexpr int NumJogAxes = 9; // X Y Z A B C U V W
+
+    struct Inputs {
+        int machineStatus = 0; // 0 without an active back-end
+        FrameActivity activity = FrameActivity::Idle;
+        bool programRunning = false;
+        int safetyDoorMode = 0;
+        std::function<bool(int rightId)> right;
+        // Whether an axis name (1 X .. 9 W) is in use on this machine.
+        std::function<bool(int axisName)> axisNameUsed;
+        bool estopSharedWithServoReady = false;
+        bool haveExecState = true;
+        int execFlags = 0;
+        bool startButtonIsStop = false;
+        bool editProgramEnabled = false;
+        bool macroRowSelected = false;
+    };
+
+    bool ena = false;
+    std::array<bool, NumJogAxes> jog{}; // buttons of each axis, X first
+    bool jogDiagonal = false;
+    bool cameraJogXY = false, cameraJogZ = false;
+    bool park = false, zero = false;
+    bool homing = false;
+    bool toolChange = false;
+    bool spindleCw = false, spindleCcw = false, flood = false, mist = false;
+    bool outputList = false;
+    bool maintenance = false;
+    bool macroList = false, macroInvoke = false, macroAbort = false;
+    bool startEnabled = false; // a program may be started
+    bool startToggle = false;  // the start toggle, also usable as "Stop" while a program runs
+    bool rewind = false;
+
+    static ControlEnabling Compute(const Inputs& in);
+
+    // Right ids of what is enabled here.
+    static constexpr int RightJogX = 11010100; // the other axes follow by 100
+    static constexpr int RightHoming = 11020000;
+    static constexpr int RightSpindleCw = 11060100;
+    static constexpr int RightSpindleCcw = 11060200;
+    static constexpr int RightFlood = 11060300;
+    static constexpr int RightMist = 11060400;
+    static constexpr int RightChangeOutputs = 11060500;
+    static constexpr int RightToolChange = 13030000;
+    static constexpr int RightMoveToPark = 13060000;
+    static constexpr int RightMoveToZero = 13070000;
+    static constexpr int RightStartMacros = 13090000;
+};
