@@ -3,5 +3,5 @@ dz_test(mainwindow_operate_test LABELS mainwindow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameOverridesTest.cpp ${CMAKE_CURRENT_LIST_DIR}/JogSettingsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/EstopMonitorTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlEnablingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DirectMoveAndOffsetsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/JogControlTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/MachineLayoutTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MachineLayoutTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ConnectionLoopTest.cpp
   LIBS mainwindow)

@@ -1,0 +1,42 @@
+#include "mainwindow/ConnectionLoop.h"
+
+#include "mainwindow/ConnectionPrompts.h"
+
+namespace {
+constexpr int ConnectBit = 2;
+} // namespace
+
+ConnectionLoop::Result ConnectionLoop::Run(ConnectionPrompts& prompts, bool interactive)
+{
+    // Runs at least once: an undecided first start opens the set-up dialog.
+    do {
+        if (interactive && (prompts.GetDemoMode() & ConnectBit)) {
+            const int kind = prompts.CheckModulesOpen();
+            if (kind >= 2)
+                return Result::Connected;
+            const ConnectionPrompts::NetworkCheck check = prompts.CheckNetworkProblem();
+            if (check == ConnectionPrompts::Quit)
+                return Result::Quit;
+            ConnectionPrompts::Answer answer;
+            if (check != ConnectionPrompts::NoProblem || prompts.GetDemoMode() == 3)
+                answer = ConnectionPrompts::DemoMode;
+            else if (kind == 1)
+                answer = ConnectionPrompts::OpenDialog;
+            else
+                answer = prompts.AskHardwareProblem();
+            if (answer == ConnectionPrompts::Retry)
+                continue;
+            if (answer == ConnectionPrompts::DemoMode) {
+                prompts.SetDemoMode(1);
+                prompts.DropModules();
+            } else {
+                prompts.SetDemoMode(0);
+            }
+        }
+        if (!interactive || prompts.GetDemoMode() == 0) {
+            prompts.OpenHardwareDialog();
+            interactive = true;
+        }
+    } while (prompts.GetDemoMode() & ConnectBit);
+    return Result::Decided;
+}

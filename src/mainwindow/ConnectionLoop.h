@@ -1,0 +1,12 @@
+#pragma once
+
+class ConnectionPrompts;
+
+// Tries the modules until one answers, the operator picks demo mode or
+// the set-up dialog, or chooses to quit because no network adapter works.
+class ConnectionLoop {
+public:
+    enum class Result { Connected, Decided, Quit };
+    // interactive false: the set-up dialog opens first (the hardware menu).
+    static Result Run(ConnectionPrompts& prompts, bool interactive);
+};
