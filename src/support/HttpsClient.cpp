@@ -1,0 +1,125 @@
+#include "support/HttpsClient.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+#include <memory>
+
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+size_t Collect(char* data, size_t size, size_t count, void* user)
+{
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+std::string CurlError(const char* step, CURLcode code, const char* detail)
+{
+    std::string text = std::string(step) + " (CURLE=" + std::to_string(static_cast<int>(code)) + ") ";
+    text += detail && *detail ? detail : curl_easy_strerror(code);
+    return text;
+}
+
+bool CurlReady()
+{
+    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    return ready;
+}
+
+} // namespace
+
+std::optional<HttpsClient::BaseUrl> HttpsClient::ParseBaseUrl(const std::string& text, std::string& error)
+{
+    const std::string url = Trim(text);
+    const std::string scheme = "https://";
+    if (url.compare(0, scheme.size(), scheme) != 0) {
+        error = "BaseUrl must start with https://";
+        return std::nullopt;
+    }
+    const std::string rest = url.substr(scheme.size());
+    const size_t slash = rest.find('/');
+    const std::string hostPart = rest.substr(0, slash);
+    BaseUrl base;
+    base.basePath = slash == std::string::npos ? "" : rest.substr(slash);
+    const size_t colon = hostPart.find(':');
+    base.host = hostPart.substr(0, colon);
+    if (colon != std::string::npos) {
+        const std::string port = hostPart.substr(colon + 1);
+        bool digits = !port.empty() && port.size() <= 5;
+        for (char c : port)
+            digits = digits && std::isdigit(static_cast<unsigned char>(c));
+        const long value = digits ? std::stol(port) : 0;
+        if (value < 1 || value > 65535) {
+            error = "Invalid port in BaseUrl";
+            return std::nullopt;
+        }
+        base.port = static_cast<uint16_t>(value);
+    }
+    if (!base.basePath.empty() && base.basePath.back() == '/')
+        base.basePath.pop_back();
+    return base;
+}
+
+HttpsClient::Reply HttpsClient::PostJson(const Settings& settings, const std::string& path, const std::string& body,
+                                         const std::string& sessionId, const std::string& token)
+{
+    Reply reply;
+    const std::optional<BaseUrl> base = ParseBaseUrl(settings.baseUrl, reply.error);
+    if (!base)
+        return reply;
+    if (!CurlReady()) {
+        reply.error = "curl_global_init failed";
+        return reply;
+    }
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl) {
+        reply.error = "curl_easy_init failed";
+        return reply;
+    }
+    CURL* c = curl.get();
+    const std::string url = "https://" + base->host + ":" + std::to_string(base->port) + base->basePath + path;
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    if (!sessionId.empty() && !token.empty()) {
+        headers = curl_slist_append(headers, ("X-Session-Id: " + sessionId).c_str());
+        headers = curl_slist_append(headers, ("X-Session-Token: " + token).c_str());
+    }
+    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);
+    char detail[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings.caFile.empty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, settings.caFile.c_str());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(c, CURLOPT_USERAGENT, "Dodizor2RemoteSupport/1.0");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.timeoutMs));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeoutMs) * 2);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
+    const CURLcode code = curl_easy_perform(c);
+    if (code != CURLE_OK) {
+        reply.error = CurlError("curl_easy_perform", code, detail);
+        return reply;
+    }
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
+    reply.ok = true;
+    return reply;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// One JSON POST to the remote-support server over HTTPS: peer and host are
+// always verified (a CA file may be given), one request per call, nothing
+// kept between calls. Every failure names its step and curl's code.
+class HttpsClient {
+public:
+    struct Settings {
+        std::string baseUrl;
+        int32_t timeoutMs = 15000;
+        std::string caFile; // empty: the system's authorities
+    };
+    struct BaseUrl {
+        std::string host;
+        uint16_t port = 443;
+        std::string basePath;
+    };
+    struct Reply {
+        bool ok = false; // a reply with a status was read to its end, whatever the status
+        long status = 0;
+        std::string body;
+        std::string error;
+    };
+
+    // "https://host[:port][/path]"; white space around it ignored, one final '/' of the path dropped.
+    static std::optional<BaseUrl> ParseBaseUrl(const std::string& text, std::string& error);
+    // Both session headers go out, or neither when one of them is empty.
+    static Reply PostJson(const Settings& settings, const std::string& path, const std::string& body,
+                          const std::string& sessionId, const std::string& token);
+};
