@@ -1,95 +1,14 @@
 #include "support/HttpsClient.h"
 
-#include "support/TempFolder.h"
+#include "HttpsTestServer.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
-
-bool Sh(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A certificate authority and two server certificates, one for 127.0.0.1 and localhost, one for another host.
-class Certificates {
-public:
-    bool Make()
-    {
-        if (!m_dir.Create("dz_https_"))
-            return false;
-        const std::string d = m_dir.Path();
-        return Sh("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=TestCA -keyout " + d + "/ca.key -out " +
-                  d + "/ca.pem") &&
-               Server("good", "DNS:localhost,IP:127.0.0.1") && Server("wrong", "DNS:wrong.example");
-    }
-    std::string Ca() const { return m_dir.Path() + "/ca.pem"; }
-    std::string Cert(const std::string& name) const { return m_dir.Path() + "/" + name + ".pem"; }
-    std::string Key(const std::string& name) const { return m_dir.Path() + "/" + name + ".key"; }
-
-private:
-    bool Server(const std::string& name, const std::string& san)
-    {
-        const std::string d = m_dir.Path();
-        const std::string ext = d + "/" + name + ".ext";
-        std::ofstream(ext) << "subjectAltName=" << san << "\n";
-        return Sh("openssl req -newkey rsa:2048 -nodes -subj /CN=" + name + " -keyout " + Key(name) + " -out " + d +
-                  "/" + name + ".csr") &&
-               Sh("openssl x509 -req -in " + d + "/" + name + ".csr -CA " + Ca() + " -CAkey " + d +
-                  "/ca.key -CAcreateserial -days 2 -extfile " + ext + " -out " + Cert(name));
-    }
-    TempFolder m_dir;
-};
-
-// The server script on an ephemeral loopback port; stopped with the object.
-class JsonServer {
-public:
-    bool Start(const std::string& cert, const std::string& key)
-    {
-        int out[2];
-        if (::pipe(out) != 0)
-            return false;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            ::execlp("python3", "python3", DZ_TEST_DATA_DIR "/json_server.py", cert.c_str(), key.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        FILE* f = ::fdopen(out[0], "r");
-        if (!f)
-            return false;
-        m_port = 0;
-        if (std::fscanf(f, "%d", &m_port) != 1)
-            m_port = 0;
-        std::fclose(f);
-        return m_port > 0;
-    }
-    ~JsonServer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
-    int Port() const { return m_port; }
-
-private:
-    pid_t m_pid = -1;
-    int m_port = 0;
-};
 
 class HttpsClientTest : public ::testing::Test {
 protected:
@@ -109,7 +28,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(s_certs, nullptr) << "openssl could not make the test certificates";
-        ASSERT_TRUE(m_server.Start(s_certs->Cert("good"), s_certs->Key("good")));
+        ASSERT_TRUE(m_server.Start("json_server.py", {s_certs->Cert("good"), s_certs->Key("good")}));
     }
     HttpsClient::Settings Settings(const std::string& host, int port, const std::string& base = "/api/")
     {
@@ -121,7 +40,7 @@ protected:
     }
 
     static Certificates* s_certs;
-    JsonServer m_server;
+    TestHttpsServer m_server;
 };
 Certificates* HttpsClientTest::s_certs = nullptr;
 
@@ -168,8 +87,8 @@ TEST_F(HttpsClientTest, UntrustedOrWrongHostCertificatesAndPlainHttpAreRefused)
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.error.rfind("curl_easy_perform (CURLE=", 0), 0u) << reply.error;
 
-    JsonServer wrong;
-    ASSERT_TRUE(wrong.Start(s_certs->Cert("wrong"), s_certs->Key("wrong")));
+    TestHttpsServer wrong;
+    ASSERT_TRUE(wrong.Start("json_server.py", {s_certs->Cert("wrong"), s_certs->Key("wrong")}));
     reply = HttpsClient::PostJson(Settings("127.0.0.1", wrong.Port()), "/echo", "{}", "", "");
     EXPECT_FALSE(reply.ok) << "certificate for another host";
 

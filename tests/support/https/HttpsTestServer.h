@@ -1,0 +1,93 @@
+#pragma once
+
+#include "support/TempFolder.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+inline bool Sh(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A certificate authority and two server certificates, one for 127.0.0.1 and localhost, one for another host.
+class Certificates {
+public:
+    bool Make()
+    {
+        if (!m_dir.Create("dz_https_"))
+            return false;
+        const std::string d = m_dir.Path();
+        return Sh("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=TestCA -keyout " + d + "/ca.key -out " +
+                  d + "/ca.pem") &&
+               Server("good", "DNS:localhost,IP:127.0.0.1") && Server("wrong", "DNS:wrong.example");
+    }
+    std::string Ca() const { return m_dir.Path() + "/ca.pem"; }
+    std::string Cert(const std::string& name) const { return m_dir.Path() + "/" + name + ".pem"; }
+    std::string Key(const std::string& name) const { return m_dir.Path() + "/" + name + ".key"; }
+
+private:
+    bool Server(const std::string& name, const std::string& san)
+    {
+        const std::string d = m_dir.Path();
+        const std::string ext = d + "/" + name + ".ext";
+        std::ofstream(ext) << "subjectAltName=" << san << "\n";
+        return Sh("openssl req -newkey rsa:2048 -nodes -subj /CN=" + name + " -keyout " + Key(name) + " -out " + d +
+                  "/" + name + ".csr") &&
+               Sh("openssl x509 -req -in " + d + "/" + name + ".csr -CA " + Ca() + " -CAkey " + d +
+                  "/ca.key -CAcreateserial -days 2 -extfile " + ext + " -out " + Cert(name));
+    }
+    TempFolder m_dir;
+};
+
+// The server script on an ephemeral loopback port; stopped with the object.
+class TestHttpsServer {
+public:
+    // script: a file of the test's data folder; its first output line is the port.
+    bool Start(const std::string& script, const std::vector<std::string>& args)
+    {
+        const std::string path = std::string(DZ_TEST_DATA_DIR) + "/" + script;
+        std::vector<char*> argv{const_cast<char*>("python3"), const_cast<char*>(path.c_str())};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        int out[2];
+        if (::pipe(out) != 0)
+            return false;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            ::execvp("python3", argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        FILE* f = ::fdopen(out[0], "r");
+        if (!f)
+            return false;
+        m_port = 0;
+        if (std::fscanf(f, "%d", &m_port) != 1)
+            m_port = 0;
+        std::fclose(f);
+        return m_port > 0;
+    }
+    ~TestHttpsServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status;
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+    int Port() const { return m_port; }
+
+private:
+    pid_t m_pid = -1;
+    int m_port = 0;
+};

@@ -1,0 +1,46 @@
+# HTTPS server for the session client tests. Prints its port. Answers each
+# path from a script file (JSON: path -> list of [status, body], one per
+# request, the last one repeated) and appends every request as a JSON line
+# (path, body, session headers) to a record file.
+import http.server
+import json
+import ssl
+import sys
+
+cert, key, script_file, record_file = sys.argv[1:5]
+with open(script_file) as f:
+    script = json.load(f)
+served = {}
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length).decode("utf-8")
+        with open(record_file, "a") as f:
+            f.write(json.dumps({
+                "path": self.path,
+                "body": body,
+                "session": self.headers.get("X-Session-Id"),
+                "token": self.headers.get("X-Session-Token"),
+            }) + "\n")
+        answers = script.get(self.path, [[404, "no such path"]])
+        n = served.get(self.path, 0)
+        served[self.path] = n + 1
+        status, text = answers[min(n, len(answers) - 1)]
+        data = text.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def log_message(self, *args):
+        pass
+
+
+server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+context.load_cert_chain(cert, key)
+server.socket = context.wrap_socket(server.socket, server_side=True)
+print(server.server_address[1], flush=True)
+server.serve_forever()
