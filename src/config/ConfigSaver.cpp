@@ -103,6 +103,8 @@ ConfigSaver::Result ConfigSaver::Save(ConfigModel& model)
             result.adjusted.clear();
             return result;
         }
+        m_mappingFile.MarkWritten();
+        m_parameterFile.MarkWritten();
     }
     m_store.PublishSettings(general, axes, mapping);
     if (m_writeVariables)

@@ -11,6 +11,8 @@
 #include "support/TempFolder.h"
 #include "support/Unprivileged.h"
 
+#include "ConfigTestRecords.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -24,14 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class ConfigSave : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,15 +38,7 @@ protected:
         ASSERT_TRUE(m_parameters.Open(m_parameterPath));
         ASSERT_TRUE(m_mapping.Open(m_mappingPath));
 
-        AxisParameters axes;
-        for (AxisParams& a : axes.Axis) {
-            a.Resolution = 100;
-            a.MaxVelocity = 100;
-            a.RefVelocity = 20;
-            a.WorkAcceler = 500;
-            a.StopAcceler = 1000;
-            a.MaxPosition = 500;
-        }
+        const AxisParameters axes = PlausibleAxes();
         m_store.PublishAxisParameters(axes);
         const int names[AxisMapping::NumSlots] = {1, 2, 3};
         AxisMapping mapping;
@@ -94,6 +80,8 @@ TEST_F(ConfigSave, WritesBothTablesAndPublishesTheEdits)
     ASSERT_TRUE(result.saved) << result.reason;
     EXPECT_FALSE(result.mappingFromFile);
     EXPECT_FALSE(model.IsModified());
+    EXPECT_FALSE(m_parameters.IsModified()); // what is in memory is on disk
+    EXPECT_FALSE(m_mapping.IsModified());
 
     const auto now = m_store.Current();
     EXPECT_EQ(now->general->MachineDescr, "router");
