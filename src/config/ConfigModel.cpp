@@ -3,6 +3,8 @@
 #include "parameters/MachineKinds.h"
 #include "parameters/SettingsSnapshot.h"
 
+#include <filesystem>
+
 ConfigModel::ConfigModel(const SettingsSnapshot& current) : m_general(*current.general), m_mapping(*current.mapping)
 {
     m_axes.CopyValuesFrom(*current.axes);
@@ -103,4 +105,12 @@ void ConfigModel::SetRowName(int row, int name)
     AssignFromRows();
     ShowRows();
     m_modified = true;
+}
+
+std::string ConfigModel::WatchFolderText(const std::string& chosen)
+{
+    constexpr char separator = std::filesystem::path::preferred_separator;
+    if (chosen.empty() || chosen.back() == separator)
+        return chosen;
+    return chosen + separator;
 }

@@ -8,6 +8,7 @@
 #include "parameters/GeneralSettings.h"
 
 #include <array>
+#include <string>
 
 struct SettingsSnapshot;
 
@@ -48,6 +49,11 @@ public:
     uint32_t AxisSelectorMask() const { return AxisAssignment::SelectorMask(m_mapping); }
     // The homing policy the advanced axis options saved on their own.
     void TakeHomingPolicy(int absEncType) { m_axes.AbsEncType = absEncType; }
+
+    // --- general page ---
+    // A folder chosen for the watched programs, stored with a trailing
+    // separator of this platform.
+    static std::string WatchFolderText(const std::string& chosen);
 
     // --- safety page ---
     // "WarnHomeMode": 0..2 warn, 3 enforce homing at power-up. The radio

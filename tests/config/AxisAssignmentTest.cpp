@@ -243,4 +243,11 @@ TEST(ConfigModelOpen, EnforcedHomingSelectsItsOwnButton)
         EXPECT_EQ(ConfigModel::WarnHomeButton(e[0]), e[1]) << e[0];
 }
 
+TEST(ConfigModelOpen, WatchFolderEndsWithOneSeparator)
+{
+    EXPECT_EQ(ConfigModel::WatchFolderText("/home/op/jobs"), "/home/op/jobs/");
+    EXPECT_EQ(ConfigModel::WatchFolderText("/home/op/jobs/"), "/home/op/jobs/");
+    EXPECT_EQ(ConfigModel::WatchFolderText(""), "");
+}
+
 } // namespace

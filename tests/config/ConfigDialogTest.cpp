@@ -16,10 +16,15 @@
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 
 #include <fstream>
 #include <memory>
@@ -86,7 +91,7 @@ protected:
                 file.SetValue("NumInputs", "0");
                 return true;
             },
-            nullptr);
+            [this](const std::vector<std::pair<int, double>>& typed) { m_typedVariables = typed; });
     }
 
     // Saves with the backup advice answered; `dontShow` ticks its box.
@@ -104,6 +109,7 @@ protected:
     ParaFile m_parameters, m_mapping;
     std::unique_ptr<ConfigModel> m_model;
     std::unique_ptr<ConfigSaver> m_saver;
+    std::vector<std::pair<int, double>> m_typedVariables;
 };
 
 TEST_F(ConfigDialogTest, OpenAndCancelAsksNothing)
@@ -242,6 +248,68 @@ TEST_F(ConfigDialogTest, BackupAdviceStaysAwayOnlyAfterAFullBackup)
         second->Destroy();
         EXPECT_EQ(Dialogs().Pending(), 0u);
     }
+}
+
+TEST_F(ConfigDialogTest, WheelChoiceKeepsItsSpeedWhenAFasterOneIsAddedBefore)
+{
+    AxisParameters axes = *Context().Settings().Current()->axes;
+    axes.JogSpeed[0] = 100;
+    axes.JogSpeed[1] = 1000;
+    axes.WheelLevels[AxisParameters::WheelLin2].SpeedIndex = 0; // slow: 100
+    Context().Settings().PublishAxisParameters(axes);
+    ConfigDialog* d = Open();
+    EXPECT_EQ(d->WheelCombo(2)->GetValue(), "100.0 mm/min");
+    Dialogs().Expect("Jog Speeds", [](wxDialog& entry) {
+        static_cast<wxTextEntryDialog&>(entry).SetValue("10");
+        GuiAct::Press(entry, wxID_OK);
+    });
+    GuiAct::Press(*d, d->AddSpeedButton()->GetId());
+    EXPECT_EQ(d->SpeedList()->GetCount(), 3u);
+    EXPECT_EQ(d->WheelCombo(2)->GetValue(), "100.0 mm/min"); // still slow
+    SaveAnswering(d, false);
+    d->Destroy();
+    const AxisParameters& saved = *Context().Settings().Current()->axes;
+    EXPECT_DOUBLE_EQ(saved.JogSpeed[0], 10);
+    EXPECT_EQ(saved.WheelLevels[AxisParameters::WheelLin2].SpeedIndex, 1);
+}
+
+TEST_F(ConfigDialogTest, VariablesAreWrittenOnlyWhenTyped)
+{
+    ConfigDialog* d = Open();
+    wxListCtrl* list = d->VariableListCtrl();
+    EXPECT_EQ(list->GetItemCount(), 32);
+    EXPECT_EQ(list->GetItemText(0), "#951");
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    FlushGui(d);
+    EXPECT_TRUE(d->VariableField()->IsEnabled());
+    SaveAnswering(d, false);
+    d->Destroy();
+    EXPECT_TRUE(m_typedVariables.empty()); // looking at a value changes nothing
+
+    ConfigDialog* typed = Open();
+    typed->VariableListCtrl()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    FlushGui(typed);
+    typed->VariableField()->SetValue("12.5");
+    EXPECT_EQ(typed->VariableListCtrl()->GetItemText(2, 2), "12.5");
+    SaveAnswering(typed, false);
+    typed->Destroy();
+    const std::vector<std::pair<int, double>> expected = {{953, 12.5}};
+    EXPECT_EQ(m_typedVariables, expected);
+}
+
+TEST_F(ConfigDialogTest, KeepoutWithAnInvertedPairStaysOff)
+{
+    ConfigDialog* d = Open();
+    Click(d->KeepoutFace(KeepoutArea::LowerX), true);
+    EXPECT_TRUE(d->KeepoutField(KeepoutArea::LowerX)->IsEnabled());
+    d->KeepoutField(KeepoutArea::LowerX)->SetValue("600"); // above the X maximum of 500
+    Dialogs().Answer("ATC Keepout Area", wxID_OK);
+    Click(d->KeepoutActive(), true);
+    EXPECT_FALSE(d->KeepoutActive()->GetValue());
+    EXPECT_FALSE(d->KeepoutFace(KeepoutArea::LowerX)->GetValue());
+    EXPECT_EQ(d->KeepoutField(KeepoutArea::LowerX)->GetValue(), "0.0");
+    EXPECT_EQ(d->KeepoutField(KeepoutArea::UpperX)->GetValue(), "500.0");
+    d->Destroy();
 }
 
 } // namespace

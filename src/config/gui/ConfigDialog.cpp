@@ -16,6 +16,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/dirdlg.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
@@ -56,10 +57,10 @@ wxChoice* NewChoice(wxWindow* parent, std::initializer_list<wxString> items)
     return choice;
 }
 
-void AddLabelled(wxWindow* page, wxSizer* grid, const wxString& label, wxWindow* control)
+template <class Item> void AddLabelled(wxWindow* page, wxSizer* grid, const wxString& label, Item* item)
 {
     grid->Add(new wxStaticText(page, wxID_ANY, label), wxSizerFlags().CenterVertical());
-    grid->Add(control, wxSizerFlags().Expand());
+    grid->Add(item, wxSizerFlags().Expand());
 }
 
 void SetItems(wxItemContainer* control, const std::vector<std::string>& items)
@@ -180,6 +181,24 @@ void ConfigDialog::BuildGeneral()
     m_displayInch->SetSelection(g.DisplayInch ? 1 : 0);
     m_displayInch->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
     AddLabelled(page, grid, _("Display units"), m_displayInch);
+    m_watchMode = NewChoice(page, {_("never"), _("ask if same file is modified"), _("ask for any new file"),
+                                   _("always without asking"), _("spool mode")});
+    m_watchMode->SetSelection(std::clamp(g.WatchFileMode, 0, 4));
+    AddLabelled(page, grid, _("Automatic reload"), m_watchMode);
+    auto* watchRow = new wxBoxSizer(wxHORIZONTAL);
+    m_watchFolder = new wxTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.WatchFileDir), wxDefaultPosition, wxDefaultSize,
+                                   wxTE_READONLY);
+    auto* browse = new wxButton(page, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    watchRow->Add(m_watchFolder, wxSizerFlags(1));
+    watchRow->Add(browse);
+    AddLabelled(page, grid, _("watch path"), watchRow);
+    browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        wxDirDialog chooser(this, _("Select watch folder"), m_watchFolder->GetValue());
+        if (chooser.ShowModal() != wxID_OK)
+            return;
+        m_watchFolder->ChangeValue(wxString::FromUTF8(ConfigModel::WatchFolderText(chooser.GetPath().utf8_string())));
+        m_modified = true;
+    });
     column->Add(grid, wxSizerFlags().Border(wxALL, 8));
     AddFlag(page, column, _("Stop on G-code error"), &g.StopOnError);
     AddFlag(page, column, _("Load last job at start-up"), &g.LoadLastJob);
@@ -493,7 +512,8 @@ void ConfigDialog::BuildJog()
     m_includeRapid->SetValue(m_model.Axes().JogRapid);
     speedBox->Add(m_includeRapid);
     auto* speedButtons = new wxBoxSizer(wxHORIZONTAL);
-    auto* addSpeed = new wxButton(page, wxID_ANY, _("Add"));
+    m_addSpeed = new wxButton(page, wxID_ANY, _("Add"));
+    wxButton* addSpeed = m_addSpeed;
     auto* deleteSpeed = new wxButton(page, wxID_ANY, _("Delete"));
     speedButtons->Add(addSpeed);
     speedButtons->Add(deleteSpeed);
@@ -952,6 +972,8 @@ void ConfigDialog::ReadBack()
     AxisParameters& a = m_model.Axes();
     g.MachineDescr = m_description->GetValue().utf8_string();
     g.DisplayInch = m_displayInch->GetSelection() > 0;
+    g.WatchFileMode = m_watchMode->GetSelection();
+    g.WatchFileDir = m_watchFolder->GetValue().utf8_string();
     for (const NumberField& n : m_numbers)
         *n.value = ReadNumber(n.field);
     for (const FlagBox& f : m_flags)

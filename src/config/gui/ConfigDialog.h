@@ -8,6 +8,7 @@
 class ConfigModel;
 class ConfigSaver;
 class GuiParameters;
+class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxComboBox;
@@ -53,6 +54,7 @@ public:
     wxNotebook* Notebook() const { return m_notebook; }
     wxChoice* KindChoice() const { return m_kind; }
     wxTextCtrl* DescriptionField() const { return m_description; }
+    wxTextCtrl* WatchFolderField() const { return m_watchFolder; }
     wxChoice* LayoutChoice() const { return m_layout; }
     wxChoice* GantryChoice() const { return m_gantry; }
     wxChoice* RowTypeChoice(int row) const { return m_rowTypes[static_cast<size_t>(row)]; }
@@ -62,6 +64,7 @@ public:
     wxRadioButton* WarnHomeButton(int code) const { return m_warnHome[static_cast<size_t>(code)]; }
     wxCheckBox* SafetyBox(int k) const { return m_safetyBoxes[static_cast<size_t>(k)]; }
     wxListBox* SpeedList() const { return m_speedList; }
+    wxButton* AddSpeedButton() const { return m_addSpeed; }
     wxChoice* HotkeyChoice(int k) const { return m_hotkeys[static_cast<size_t>(k)]; }
     wxComboBox* WheelCombo(int k) const { return m_wheelCombos[static_cast<size_t>(k)]; }
     wxListCtrl* VariableListCtrl() const { return m_variableList; }
@@ -134,6 +137,8 @@ private:
     wxChoice* m_kind = nullptr;
     wxTextCtrl* m_description = nullptr;
     wxChoice* m_displayInch = nullptr;
+    wxChoice* m_watchMode = nullptr;
+    wxTextCtrl* m_watchFolder = nullptr;
     wxChoice* m_layout = nullptr;
     wxChoice* m_gantry = nullptr;
     wxChoice* m_homingOrder = nullptr;
@@ -156,6 +161,7 @@ private:
     wxListBox* m_speedList = nullptr;
     wxListBox* m_stepList = nullptr;
     wxCheckBox* m_includeRapid = nullptr;
+    wxButton* m_addSpeed = nullptr;
     std::array<wxChoice*, 4> m_hotkeys{};
     std::array<wxComboBox*, 8> m_wheelCombos{};
     wxSlider* m_wheelAcc = nullptr;
