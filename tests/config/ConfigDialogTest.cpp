@@ -312,4 +312,27 @@ TEST_F(ConfigDialogTest, KeepoutWithAnInvertedPairStaysOff)
     d->Destroy();
 }
 
+TEST_F(ConfigDialogTest, AdvancedOptionsHandTheirHomingPolicyToTheSave)
+{
+    ConfigDialog* d = Open();
+    EXPECT_FALSE(d->RowAdvancedButton(0)->IsEnabled());
+    std::vector<std::string> labels;
+    std::optional<int> answer;
+    d->BindAxisOptions([&](wxWindow*, int, const wxString& label) {
+        labels.push_back(label.utf8_string());
+        return answer;
+    });
+    ASSERT_TRUE(d->RowAdvancedButton(3)->IsEnabled());
+    GuiAct::Press(*d, d->RowAdvancedButton(3)->GetId()); // cancelled
+    GuiAct::Press(*d, d->RowAdvancedButton(0)->GetId());
+    EXPECT_EQ(labels, (std::vector<std::string>{"4: -", "1: X"}));
+    EXPECT_EQ(d->Model().Axes().AbsEncType, 0);
+    answer = 2;
+    GuiAct::Press(*d, d->RowAdvancedButton(0)->GetId());
+    EXPECT_EQ(d->Model().Axes().AbsEncType, 2);
+    SaveAnswering(d, false);
+    d->Destroy();
+    EXPECT_EQ(Context().Settings().Current()->axes->AbsEncType, 2);
+}
+
 } // namespace

@@ -137,6 +137,13 @@ ConfigDialog::ConfigDialog(wxWindow* parent, ConfigModel& model, GuiParameters& 
     m_modified = m_model.IsModified();
 }
 
+void ConfigDialog::BindAxisOptions(AxisOptionsOpener opener)
+{
+    m_axisOptions = std::move(opener);
+    for (wxButton* button : m_rowAdvanced)
+        button->Enable(static_cast<bool>(m_axisOptions));
+}
+
 wxPanel* ConfigDialog::AddPage(const wxString& title)
 {
     auto* page = new wxPanel(m_notebook, wxID_ANY);
@@ -256,17 +263,33 @@ void ConfigDialog::BuildAssign()
     left->Add(origin, wxSizerFlags().Border(wxALL, 8));
     row->Add(left);
 
-    auto* rows = new wxFlexGridSizer(3, 4, 8);
+    auto* rows = new wxFlexGridSizer(4, 4, 8);
     rows->Add(new wxStaticText(page, wxID_ANY, ""));
     rows->Add(new wxStaticText(page, wxID_ANY, _("Type")));
     rows->Add(new wxStaticText(page, wxID_ANY, _("Name")));
+    rows->Add(new wxStaticText(page, wxID_ANY, ""));
     for (int r = 0; r < AxisAssignment::NumRows; ++r) {
         rows->Add(new wxStaticText(page, wxID_ANY, wxString::Format(_("Axis #%d"), r + 1)),
                   wxSizerFlags().CenterVertical());
         m_rowTypes[r] = NewChoice(page, {_("(disabled)"), _("Linear"), _("Rotary"), _("Slave to")});
         m_rowNames[r] = NewChoice(page, {});
+        m_rowAdvanced[r] = new wxButton(page, wxID_ANY, _("Advanced..."));
+        m_rowAdvanced[r]->Disable();
         rows->Add(m_rowTypes[r]);
         rows->Add(m_rowNames[r]);
+        rows->Add(m_rowAdvanced[r]);
+        m_rowAdvanced[r]->Bind(wxEVT_BUTTON, [this, r](wxCommandEvent&) {
+            if (!m_axisOptions)
+                return;
+            const wxString name =
+                m_rowNames[r]->GetSelection() < 0 ? wxString("-") : m_rowNames[r]->GetStringSelection();
+            const std::optional<int> homing = m_axisOptions(this, r, wxString::Format("%d: %s", r + 1, name));
+            if (!homing)
+                return;
+            // Saved by the options already; the configuration's save keeps it.
+            m_model.TakeHomingPolicy(*homing);
+            m_modified = true;
+        });
         m_rowTypes[r]->Bind(wxEVT_CHOICE, [this, r](wxCommandEvent&) {
             m_model.SetRowType(r, static_cast<AxisAssignment::RowType>(m_rowTypes[r]->GetSelection()));
             const AxisAssignment::Row& shown = m_model.Row(r);

@@ -3,6 +3,8 @@
 #include "widgets/gui/BaseDialog.h"
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <vector>
 
 class ConfigModel;
@@ -44,6 +46,12 @@ public:
 
     ConfigDialog(wxWindow* parent, ConfigModel& model, GuiParameters& gui);
 
+    // Opens the advanced options of a row's axis ("<row>: <name>"), which
+    // save themselves; gives the homing policy they stored, or nothing when
+    // they were cancelled. Without one the rows' buttons are disabled.
+    using AxisOptionsOpener = std::function<std::optional<int>(wxWindow* parent, int row, const wxString& label)>;
+    void BindAxisOptions(AxisOptionsOpener opener);
+
     // Reads every page into the model and saves it. Tells the operator what
     // failed (file and reason), which typed values the save changed and
     // whether I/O edits could not be stored; then the backup advice. False
@@ -59,6 +67,7 @@ public:
     wxChoice* GantryChoice() const { return m_gantry; }
     wxChoice* RowTypeChoice(int row) const { return m_rowTypes[static_cast<size_t>(row)]; }
     wxChoice* RowNameChoice(int row) const { return m_rowNames[static_cast<size_t>(row)]; }
+    wxButton* RowAdvancedButton(int row) const { return m_rowAdvanced[static_cast<size_t>(row)]; }
     wxChoice* AxisSelector() const { return m_axisSelector; }
     wxTextCtrl* AxisField(int k) const { return m_axisFields[static_cast<size_t>(k)]; }
     wxRadioButton* WarnHomeButton(int code) const { return m_warnHome[static_cast<size_t>(code)]; }
@@ -148,6 +157,8 @@ private:
     std::array<wxRadioButton*, 4> m_origin{};
     std::array<wxChoice*, 8> m_rowTypes{};
     std::array<wxChoice*, 8> m_rowNames{};
+    std::array<wxButton*, 8> m_rowAdvanced{};
+    AxisOptionsOpener m_axisOptions;
 
     wxChoice* m_axisSelector = nullptr;
     wxChoice* m_velocityUnit = nullptr;
