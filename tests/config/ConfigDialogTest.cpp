@@ -335,4 +335,28 @@ TEST_F(ConfigDialogTest, AdvancedOptionsHandTheirHomingPolicyToTheSave)
     EXPECT_EQ(Context().Settings().Current()->axes->AbsEncType, 2);
 }
 
+TEST_F(ConfigDialogTest, RestoreChoicesKeepTheirOwnKeys)
+{
+    GeneralSettings general = *Context().Settings().Current()->general;
+    general.UpdateType = 7; // outside the list
+    Context().Settings().PublishGeneralSettings(general);
+    ConfigDialog* d = Open();
+    EXPECT_EQ(d->GeneralChoice(ConfigDialog::UpdateChoice)->GetSelection(), 2);
+    d->GeneralChoice(ConfigDialog::TransformRestoreChoice)->SetSelection(1);
+    d->GeneralChoice(ConfigDialog::SurfaceRestoreChoice)->SetSelection(2);
+    // The brought-in index counts as a change: Cancel asks.
+    Dialogs().Expect(d->GetTitle().utf8_string(), [](wxDialog& dialog) {
+        Dialogs().Answer("Save Configuration", wxID_NO);
+        GuiAct::Press(dialog, wxID_CANCEL);
+        GuiAct::Press(dialog, wxID_OK);
+    });
+    EXPECT_EQ(d->ShowModal(), wxID_OK);
+    SaveAnswering(d, false);
+    d->Destroy();
+    const std::string file = ReadText(m_parameterPath);
+    EXPECT_NE(file.find("RestoreTransformation2=1"), std::string::npos);
+    EXPECT_NE(file.find("RestoreTransformation=2"), std::string::npos);
+    EXPECT_NE(file.find("UpdateType=2"), std::string::npos);
+}
+
 } // namespace

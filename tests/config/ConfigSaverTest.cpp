@@ -185,6 +185,44 @@ TEST_F(ConfigSave, UnwritableFolderChangesNeitherFileNorRecords)
         EXPECT_EQ(entry.path().filename().string().find(".txt."), std::string::npos) << entry.path();
 }
 
+TEST_F(ConfigSave, AFailedParameterTableKeepsTheWrittenMappingTableOutToo)
+{
+    // The mapping table could be written; the parameter table cannot.
+    const std::string locked = m_folder.Path() + "/locked";
+    fs::create_directory(locked);
+    const std::string parameterPath = locked + "/ParameterTable.txt";
+    std::ofstream(parameterPath) << "MachineType=0\r\n";
+    ParaFile parameters;
+    ASSERT_TRUE(parameters.Open(parameterPath));
+    const std::string mappingBefore = ReadText(m_mappingPath);
+    ::chmod(m_folder.Path().c_str(), 0777); // writable for the unprivileged child too
+    const int code = Unprivileged::Run([&] {
+        ::chmod(locked.c_str(), 0555);
+        const auto published = m_store.Current();
+        ConfigSaver saver(
+            m_store, parameters, m_mapping,
+            [](ParaFile& file, const GeneralSettings&) {
+                file.SetValue("NumInputs", "9");
+                return true;
+            },
+            nullptr);
+        ConfigModel model(*m_store.Current());
+        const ConfigSaver::Result result = saver.Save(model);
+        if (result.saved || result.file != parameterPath)
+            return 1;
+        return m_store.Current() == published ? 0 : 2;
+    });
+    ::chmod(locked.c_str(), 0700);
+    ::chmod(m_folder.Path().c_str(), 0700);
+    if (code == Unprivileged::CannotDrop)
+        GTEST_SKIP() << "cannot run without root rights";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadText(m_mappingPath), mappingBefore);
+    EXPECT_EQ(ReadText(parameterPath), "MachineType=0\r\n");
+    for (const auto& entry : fs::directory_iterator(m_folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".txt."), std::string::npos) << entry.path();
+}
+
 TEST_F(ConfigSave, AReaderSeesTheOldOrTheNewSetNeverAMix)
 {
     // Each save moves velocity, description and mapping together; a reader

@@ -170,6 +170,20 @@ wxCheckBox* ConfigDialog::AddFlag(wxWindow* page, wxSizer* sizer, const wxString
     return box;
 }
 
+wxChoice* ConfigDialog::AddIndexChoice(wxWindow* page, wxSizer* grid, const wxString& label,
+                                       std::initializer_list<wxString> items, int32_t* value)
+{
+    wxChoice* choice = NewChoice(page, items);
+    bool clamped = false;
+    choice->SetSelection(AxisAssignment::ClampIndex(*value, static_cast<int>(items.size()), clamped));
+    if (clamped)
+        m_model.SetModified(true);
+    choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
+    AddLabelled(page, grid, label, choice);
+    m_indexChoices.push_back({choice, value});
+    return choice;
+}
+
 void ConfigDialog::BuildGeneral()
 {
     GeneralSettings& g = m_model.General();
@@ -206,7 +220,20 @@ void ConfigDialog::BuildGeneral()
         m_watchFolder->ChangeValue(wxString::FromUTF8(ConfigModel::WatchFolderText(chooser.GetPath().utf8_string())));
         m_modified = true;
     });
+    m_generalChoices[TransformRestoreChoice] =
+        AddIndexChoice(page, grid, _("Restore coordinate transformation from last sesion"),
+                       {_("on request"), _("always"), _("never")}, &g.RestoreTransformation2);
+    m_generalChoices[SurfaceRestoreChoice] =
+        AddIndexChoice(page, grid, _("Restore surface mapping from last sesion"),
+                       {_("on request"), _("always"), _("never")}, &g.RestoreTransformation);
+    m_generalChoices[ToolChangeChoice] =
+        AddIndexChoice(page, grid, _("Tool change"), {_("manually"), _("automatic"), _("ignore")}, &g.ToolChangeMode);
+    m_generalChoices[G53Choice] = AddIndexChoice(
+        page, grid, _("G53 behaviour"), {_("always modal"), _("always non-modal"), _("automatic")}, &g.ModalG53);
+    m_generalChoices[UpdateChoice] = AddIndexChoice(
+        page, grid, _("Update behavior:"), {_("never"), _("official releases"), _("beta versions")}, &g.UpdateType);
     column->Add(grid, wxSizerFlags().Border(wxALL, 8));
+    AddFlag(page, column, _("Tool change is interruptible"), &g.ToolChangeInt);
     AddFlag(page, column, _("Stop on G-code error"), &g.StopOnError);
     AddFlag(page, column, _("Load last job at start-up"), &g.LoadLastJob);
     AddFlag(page, column, _("Ignore Z in preview"), &g.ignoreZPreview);
@@ -1001,6 +1028,8 @@ void ConfigDialog::ReadBack()
         *n.value = ReadNumber(n.field);
     for (const FlagBox& f : m_flags)
         *f.value = f.box->GetValue();
+    for (const IndexChoice& c : m_indexChoices)
+        *c.value = c.choice->GetSelection();
     a.HomingOrder = m_homingOrder->GetSelection();
     a.GantryHomeMode = m_gantryHoming->GetSelection() > 0;
     a.BacklashEna = m_backlash->GetSelection();

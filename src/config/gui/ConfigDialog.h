@@ -3,7 +3,9 @@
 #include "widgets/gui/BaseDialog.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -63,6 +65,8 @@ public:
     wxChoice* KindChoice() const { return m_kind; }
     wxTextCtrl* DescriptionField() const { return m_description; }
     wxTextCtrl* WatchFolderField() const { return m_watchFolder; }
+    enum GeneralChoiceId { TransformRestoreChoice, SurfaceRestoreChoice, ToolChangeChoice, G53Choice, UpdateChoice };
+    wxChoice* GeneralChoice(GeneralChoiceId id) const { return m_generalChoices[static_cast<size_t>(id)]; }
     wxChoice* LayoutChoice() const { return m_layout; }
     wxChoice* GantryChoice() const { return m_gantry; }
     wxChoice* RowTypeChoice(int row) const { return m_rowTypes[static_cast<size_t>(row)]; }
@@ -107,10 +111,18 @@ private:
         wxCheckBox* box;
         bool* value;
     };
+    struct IndexChoice {
+        wxChoice* choice;
+        int32_t* value;
+    };
 
     wxPanel* AddPage(const wxString& title);
     wxTextCtrl* AddNumber(wxWindow* page, wxSizer* grid, const wxString& label, double* value);
     wxCheckBox* AddFlag(wxWindow* page, wxSizer* sizer, const wxString& label, bool* value);
+    // A choice whose selected index is the stored value; a stored index
+    // outside the items is brought in and counts as a change.
+    wxChoice* AddIndexChoice(wxWindow* page, wxSizer* grid, const wxString& label,
+                             std::initializer_list<wxString> items, int32_t* value);
     void BuildGeneral();
     void BuildAssign();
     void BuildAxes();
@@ -141,6 +153,8 @@ private:
     wxNotebook* m_notebook = nullptr;
     std::vector<NumberField> m_numbers;
     std::vector<FlagBox> m_flags;
+    std::vector<IndexChoice> m_indexChoices;
+    std::array<wxChoice*, 5> m_generalChoices{};
     std::vector<wxTextCtrl*> m_trackedTexts;
 
     wxChoice* m_kind = nullptr;
