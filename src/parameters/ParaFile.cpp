@@ -3,6 +3,7 @@
 #include "foundation/Utf8.h"
 
 #include "parameters/ParameterMessageBox.h"
+#include "parameters/StagedFiles.h"
 #include "parameters/TextLines.h"
 
 #include "foundation/Folders.h"
@@ -177,21 +178,6 @@ bool ReadWholeFile(const std::string& path, std::string& out)
     if (in.bad())
         return false;
     out = std::move(ss).str();
-    return true;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
     return true;
 }
 
@@ -539,51 +525,22 @@ std::string ParaFile::Serialize() const
 
 bool ParaFile::WriteAtomically(const std::string& text)
 {
-    // A link stays a link: the save goes to the file it names, which may be
-    // kept in another folder.
-    std::string target = m_path;
-    struct stat linkStat {};
-    if (::lstat(m_path.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
-        std::error_code ec;
-        const std::filesystem::path resolved = std::filesystem::canonical(m_path, ec);
-        if (ec) {
-            LogMessage(UserLog | LogError, "Parameter file %s is a link to a missing file: %s", m_path.c_str(),
-                       ec.message().c_str());
-            return false;
-        }
-        target = resolved.string();
+    StagedFiles files;
+    if (files.Stage(m_path, text) && files.Commit())
+        return true;
+    switch (files.LastFailure()) {
+    case StagedFiles::Failure::MissingLinkTarget:
+        LogMessage(UserLog | LogError, "Parameter file %s is a link to a missing file: %s", m_path.c_str(),
+                   files.Reason().c_str());
+        break;
+    case StagedFiles::Failure::CannotCreate:
+        LogMessage(UserLog | LogError, "Parameter file %s: cannot create a file beside it: %s", m_path.c_str(),
+                   files.Reason().c_str());
+        break;
+    default:
+        break;
     }
-
-    // Write a sibling file and rename it over the old one, so that a crash or
-    // power loss while saving leaves either the old or the new file whole.
-    std::string temp = target + ".XXXXXX";
-    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        LogMessage(UserLog | LogError, "Parameter file %s: cannot create a file beside %s: %s", m_path.c_str(),
-                   target.c_str(), std::strerror(error));
-        return false;
-    }
-    struct stat st {};
-    const mode_t perms = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, perms) == 0;
-    ok = ok && WriteAll(fd, text.data(), text.size());
-    ok = ok && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    std::filesystem::path folder = std::filesystem::path(target).parent_path();
-    if (folder.empty())
-        folder = std::filesystem::current_path();
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
-    return true;
+    return false;
 }
 
 bool ParaFile::Write()

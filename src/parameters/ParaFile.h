@@ -51,6 +51,9 @@ public:
     // saves into (the parameter table: settings and work offsets; the tool table).
     std::mutex& Guard() { return m_guard; }
     bool IsModified() const { return m_modified; }
+    // The caller wrote Serialize() to the file itself (several files
+    // replaced together): the text in memory is the one on disk.
+    void MarkWritten() { m_modified = false; }
     static void SyncFile();
 
     // Plain text-file operations. Line breaks inside an added line or a set

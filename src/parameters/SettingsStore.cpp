@@ -173,6 +173,22 @@ void SettingsStore::PublishAxisMapping(const AxisMapping& mapping)
     Change([&](SettingsSnapshot& s) { s.mapping = record; }, false);
 }
 
+void SettingsStore::PublishSettings(const GeneralSettings& settings, const AxisParameters& params,
+                                    const AxisMapping& mapping)
+{
+    auto general = std::make_shared<const GeneralSettings>(settings);
+    const std::shared_ptr<const AxisParameters> axes = SharingNodes(params);
+    auto assignment = std::make_shared<const AxisMapping>(mapping);
+    Change(
+        [&](SettingsSnapshot& s) {
+            s.general = general;
+            s.axes = axes;
+            s.mapping = assignment;
+        },
+        false);
+    RegisterGlobalFolders();
+}
+
 void SettingsStore::EditGeneralSettings(const std::function<void(GeneralSettings&)>& change)
 {
     Change(

@@ -52,6 +52,9 @@ public:
     void PublishGeneralSettings(const GeneralSettings& settings);
     void PublishAxisParameters(const AxisParameters& params);
     void PublishAxisMapping(const AxisMapping& mapping);
+    // All three records in one step, as given (the caller validated and
+    // wrote them): a reader sees the old set or the new one, never a mix.
+    void PublishSettings(const GeneralSettings& settings, const AxisParameters& params, const AxisMapping& mapping);
 
     // Reads the three records from the parameter table and publishes them.
     void Load(ParaFile& file, bool withControllerAdr);

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "config/AxisAssignment.h"
+#include "config/KeepoutArea.h"
+#include "config/VariableList.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+
+#include <array>
+#include <string>
+
+struct SettingsSnapshot;
+
+// The working state of the machine configuration dialog: copies of the three
+// settings records, the keep-out box and the # variables, and the rules that
+// tie machine kind, layout, doubled axes and axis rows together. Nothing here
+// reaches a published record or a file; ConfigSaver does that in one step.
+class ConfigModel {
+public:
+    explicit ConfigModel(const SettingsSnapshot& current);
+
+    GeneralSettings& General() { return m_general; }
+    const GeneralSettings& General() const { return m_general; }
+    AxisParameters& Axes() { return m_axes; }
+    const AxisParameters& Axes() const { return m_axes; }
+    const AxisMapping& Mapping() const { return m_mapping; }
+    KeepoutArea& Keepout() { return m_keepout; }
+    VariableList& Variables() { return m_variables; }
+    const VariableList& Variables() const { return m_variables; }
+
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified) { m_modified = modified; }
+
+    // --- axis assignment ---
+    int Kind() const { return m_general.MachineType; }
+    int Layout() const { return m_axes.AxisConfig; }
+    int GantryIndex() const { return m_axes.GantryConfig; }
+    bool IsCustomLayout() const { return AxisAssignment::IsCustomLayout(Kind(), Layout()); }
+    // A new machine kind carries the layout and the doubled-axis choice over.
+    void SetKind(int kind);
+    void SetLayout(int layout);
+    void SetGantryIndex(int index);
+    const AxisAssignment::Row& Row(int row) const { return m_rows[static_cast<size_t>(row)]; }
+    // Custom layout only: a row's type narrows its names; a name choice
+    // reassigns every row.
+    void SetRowType(int row, AxisAssignment::RowType type);
+    void SetRowName(int row, int name);
+    uint32_t AxisSelectorMask() const { return AxisAssignment::SelectorMask(m_mapping); }
+    // The homing policy the advanced axis options saved on their own.
+    void TakeHomingPolicy(int absEncType) { m_axes.AbsEncType = absEncType; }
+
+    // --- general page ---
+    // A folder chosen for the watched programs, stored with a trailing
+    // separator of this platform.
+    static std::string WatchFolderText(const std::string& chosen);
+
+    // --- safety page ---
+    // "WarnHomeMode": 0..2 warn, 3 enforce homing at power-up. The radio
+    // button a stored value selects (the first for unknown values).
+    static int WarnHomeButton(int stored) { return stored >= 0 && stored <= 3 ? stored : 0; }
+
+private:
+    void ApplyLayout();
+    void ShowRows();
+    void AssignFromRows();
+
+    GeneralSettings m_general;
+    AxisParameters m_axes;
+    AxisMapping m_mapping;
+    KeepoutArea m_keepout;
+    VariableList m_variables;
+    std::array<AxisAssignment::Row, AxisAssignment::NumRows> m_rows{};
+    bool m_modified = false;
+};

@@ -1,0 +1,117 @@
+#include "config/ConfigSaver.h"
+
+#include "config/ConfigModel.h"
+#include "foundation/NumberText.h"
+#include "parameters/ParaFile.h"
+#include "parameters/SettingsStore.h"
+#include "parameters/StagedFiles.h"
+
+#include <mutex>
+
+namespace {
+
+// A file's lines, to put back when the save fails.
+class LinesBackup {
+public:
+    explicit LinesBackup(const ParaFile& file)
+    {
+        for (std::size_t i = 0; i < file.GetLineCount(); ++i)
+            m_lines.emplace_back(file.GetLine(i), file.GetLineEnd(i));
+    }
+    void Restore(ParaFile& file) const
+    {
+        file.Clear();
+        for (const auto& [line, end] : m_lines)
+            file.AddLine(line, end);
+    }
+
+private:
+    std::vector<std::pair<std::string, ParaFile::LineEnd>> m_lines;
+};
+
+struct AxisValue {
+    const char* key;
+    double AxisParams::*field;
+};
+
+const AxisValue kCheckedValues[] = {
+    {"Resolution", &AxisParams::Resolution},     {"MaxVelocity", &AxisParams::MaxVelocity},
+    {"RefVelocity", &AxisParams::RefVelocity},   {"StopAcceler", &AxisParams::StopAcceler},
+    {"WorkAcceler", &AxisParams::WorkAcceler},   {"MaxPosition", &AxisParams::MaxPosition},
+    {"HomePosition", &AxisParams::HomePosition},
+};
+
+std::vector<std::string> Adjustments(const AxisParameters& typed, const AxisParameters& saved,
+                                     const AxisMapping& mapping)
+{
+    std::vector<std::string> lines;
+    for (int c = 0; c < AxisParameters::NumChannels; ++c) {
+        if (!mapping.IsChannelUsed(c))
+            continue;
+        for (const AxisValue& v : kCheckedValues) {
+            const double before = typed.Axis[c].*v.field;
+            const double after = saved.Axis[c].*v.field;
+            if (before != after)
+                lines.push_back(mapping.GetChannelName(c) + " " + v.key + ": " + Utils::FormatNumber(before, 9, true) +
+                                " -> " + Utils::FormatNumber(after, 9, true));
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+ConfigSaver::ConfigSaver(SettingsStore& store, ParaFile& parameterFile, ParaFile& mappingFile,
+                         MappingWriter writeMapping, VariableWriter writeVariables)
+    : m_store(store), m_parameterFile(parameterFile), m_mappingFile(mappingFile),
+      m_writeMapping(std::move(writeMapping)), m_writeVariables(std::move(writeVariables))
+{}
+
+ConfigSaver::Result ConfigSaver::Save(ConfigModel& model)
+{
+    Result result;
+    GeneralSettings general = model.General();
+    if (!model.Keepout().Store(general)) {
+        result.reason = "Keepout area minimum must be less than maximum values.";
+        return result;
+    }
+    general.Validate();
+    AxisParameters axes;
+    axes.CopyValuesFrom(model.Axes());
+    axes.Validate(general.MachineType);
+    const AxisMapping& mapping = model.Mapping();
+    result.adjusted = Adjustments(model.Axes(), axes, mapping);
+
+    {
+        std::scoped_lock guard(m_mappingFile.Guard(), m_parameterFile.Guard());
+        const LinesBackup mappingLines(m_mappingFile);
+        const LinesBackup parameterLines(m_parameterFile);
+        m_mappingFile.Clear();
+        result.mappingFromFile = !m_writeMapping(m_mappingFile, general);
+        mapping.WriteToFile(m_parameterFile);
+        axes.Save(m_parameterFile);
+        axes.Validate(general.MachineType); // Save validates against the kind still published
+        general.Save(m_parameterFile, true);
+
+        StagedFiles files;
+        if (!files.Stage(m_mappingFile.GetName(), m_mappingFile.Serialize()) ||
+            !files.Stage(m_parameterFile.GetName(), m_parameterFile.Serialize()) || !files.Commit()) {
+            mappingLines.Restore(m_mappingFile);
+            parameterLines.Restore(m_parameterFile);
+            result.file = files.FailedFile();
+            result.reason = files.Error();
+            result.adjusted.clear();
+            return result;
+        }
+        m_mappingFile.MarkWritten();
+        m_parameterFile.MarkWritten();
+    }
+    m_store.PublishSettings(general, axes, mapping);
+    if (m_writeVariables)
+        m_writeVariables(model.Variables().Changes());
+    model.General() = general;
+    model.Axes().CopyValuesFrom(axes);
+    model.SetModified(false);
+    result.saved = true;
+    return result;
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class ConfigModel;
+class GeneralSettings;
+class ParaFile;
+class SettingsStore;
+
+// Saves the configuration dialog's working state in one step: builds and
+// validates the new records, writes the I/O mapping table and the parameter
+// table each to a temporary sibling and renames both only when both were
+// written, then publishes all three records in one store call. A failure
+// changes neither file, nor the published records, nor the files in memory.
+class ConfigSaver {
+public:
+    // Fills the emptied mapping table; true when the live mapping was
+    // written, false when the records read from the file were kept (no
+    // hardware), so I/O edits were not stored.
+    using MappingWriter = std::function<bool(ParaFile&, const GeneralSettings&)>;
+    // Receives the # variables the operator typed, after the publication.
+    using VariableWriter = std::function<void(const std::vector<std::pair<int, double>>&)>;
+
+    struct Result {
+        bool saved = false;
+        std::string file;   // the file that failed
+        std::string reason; // why
+        bool mappingFromFile = false;
+        // "<axis> <key>: <typed> -> <saved>" for every typed axis value that
+        // the validation of the axis parameters changed.
+        std::vector<std::string> adjusted;
+    };
+
+    ConfigSaver(SettingsStore& store, ParaFile& parameterFile, ParaFile& mappingFile, MappingWriter writeMapping,
+                VariableWriter writeVariables);
+
+    Result Save(ConfigModel& model);
+
+private:
+    SettingsStore& m_store;
+    ParaFile& m_parameterFile;
+    ParaFile& m_mappingFile;
+    MappingWriter m_writeMapping;
+    VariableWriter m_writeVariables;
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class AxisParameters;
+
+// The jog speed and step tables of the jog page and the positions that refer
+// into them. A table is five slots, the filled ones (above 0) first and
+// strictly ascending. A list position below the entry count is a slot; the
+// position just after the entries is "rapid" in the speed lists.
+class JogTables {
+public:
+    static constexpr int NumSlots = 5;
+
+    static int Count(const double table[NumSlots]);
+
+    // Sorted insertion; false when the value is not above 0 or already there.
+    // A full table drops its largest entry. Hand-wheel levels keep the value
+    // they pointed at: their positions follow, and a level whose entry was
+    // dropped keeps it as a typed value.
+    static bool AddSpeed(AxisParameters& params, double value);
+    static bool AddStep(AxisParameters& params, double value);
+    static bool RemoveSpeed(AxisParameters& params, int slot);
+    static bool RemoveStep(AxisParameters& params, int slot);
+    // Switches the "rapid" entry of the speed lists.
+    static void SetRapid(AxisParameters& params, bool rapid);
+
+    // Hot-key positions: the fast one stays at or above the slow one.
+    static void ChooseFast(int& fast, int& slow, int position);
+    static void ChooseSlow(int& fast, int& slow, int position);
+    // Limits a position to 0..count-1 (-1 for an empty list).
+    static int ClampPosition(int position, int count);
+    // The linear pair ordered and both pairs clamped to the hot-key list.
+    static void OrderHotkeys(AxisParameters& params);
+
+    // An editable combo box read back: a selected item gives its position and
+    // keeps the value; a typed text gives -1 and the number at its start
+    // ("2.5 mm/min" is 2.5), or 1.0 when there is none.
+    static void ReadComboValue(int selected, const std::string& text, int& index, double& value);
+
+    // List texts: "%s <suffix>" per entry, then `rapidText` when given.
+    static std::vector<std::string> Items(const double table[NumSlots], const std::string& suffix,
+                                          const std::string& rapidText);
+
+private:
+    struct Saved;
+    static Saved Remember(const AxisParameters& params);
+    static void Follow(AxisParameters& params, const Saved& saved);
+    static bool Insert(double table[NumSlots], double value);
+    static bool Remove(double table[NumSlots], int slot);
+};

@@ -1,0 +1,1114 @@
+#include "config/gui/ConfigDialog.h"
+
+#include "config/AxisCheck.h"
+#include "config/ConfigModel.h"
+#include "config/ConfigSaver.h"
+#include "config/JogTables.h"
+#include "foundation/NumberText.h"
+#include "parameters/AxisNames.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/MachineKinds.h"
+#include "widgets/gui/DontAnoyMsgBox.h"
+#include "widgets/gui/ValidatorSetup.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/dirdlg.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/slider.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBackupAdviceId = 5;
+constexpr double kFieldLimit = 9999.999;
+
+wxString Number(double value)
+{
+    return wxString::FromUTF8(Utils::FormatNumber(value, 9, true));
+}
+
+double ReadNumber(const wxTextCtrl* field)
+{
+    return Utils::TextToDouble(field->GetValue().utf8_string());
+}
+
+wxChoice* NewChoice(wxWindow* parent, std::initializer_list<wxString> items)
+{
+    auto* choice = new wxChoice(parent, wxID_ANY);
+    for (const wxString& item : items)
+        choice->Append(item);
+    if (items.size() > 0)
+        choice->SetSelection(0);
+    return choice;
+}
+
+template <class Item> void AddLabelled(wxWindow* page, wxSizer* grid, const wxString& label, Item* item)
+{
+    grid->Add(new wxStaticText(page, wxID_ANY, label), wxSizerFlags().CenterVertical());
+    grid->Add(item, wxSizerFlags().Expand());
+}
+
+void SetItems(wxItemContainer* control, const std::vector<std::string>& items)
+{
+    control->Clear();
+    for (const std::string& item : items)
+        control->Append(wxString::FromUTF8(item));
+}
+
+// Items of a masked name choice: the set bits of the mask, "-" for none.
+void FillNames(wxChoice* choice, uint32_t mask, int name)
+{
+    choice->Clear();
+    int selection = -1;
+    for (int n = 0; n < AxisMapping::NumNames; ++n) {
+        if ((mask & (1u << n)) == 0)
+            continue;
+        if (n == name)
+            selection = static_cast<int>(choice->GetCount());
+        choice->Append(n == 0 ? wxString("-") : wxString(AxisNames[n]));
+    }
+    choice->SetSelection(selection);
+}
+
+int SelectedName(const wxChoice* choice, uint32_t mask)
+{
+    const int selection = choice->GetSelection();
+    if (selection < 0)
+        return 0;
+    const int n = MachineKinds::NthBitPosition(mask, selection + 1);
+    return n < 0 ? 0 : n;
+}
+
+} // namespace
+
+ConfigDialog::ConfigDialog(wxWindow* parent, ConfigModel& model, GuiParameters& gui)
+    : BaseDialog(parent, wxID_ANY, wxTheApp->GetAppDisplayName() + " " + _("Configuration")), m_model(model), m_gui(gui)
+{
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    m_notebook = new wxNotebook(this, wxID_ANY);
+    top->Add(m_notebook, wxSizerFlags(1).Expand().Border(wxALL, 6));
+    BuildGeneral();
+    BuildAssign();
+    BuildAxes();
+    BuildExtras();
+    BuildIo();
+    BuildJog();
+    BuildSpecial();
+    BuildSafety();
+    BuildVariables();
+    BuildMaintenance();
+
+    auto* buttons = new wxStdDialogButtonSizer();
+    buttons->AddButton(new wxButton(this, wxID_OK, _("Save")));
+    buttons->AddButton(new wxButton(this, wxID_CANCEL));
+    buttons->Realize();
+    top->Add(buttons, wxSizerFlags().Expand().Border(wxALL, 6));
+    SetSizerAndFit(top);
+
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent&) {
+            if (AskDiscard())
+                EndModal(wxID_CANCEL);
+        },
+        wxID_CANCEL);
+    // Asked once: after Yes the dialog ends here, not through another Cancel.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (AskDiscard())
+            EndModal(wxID_CANCEL);
+        else if (event.CanVeto())
+            event.Veto();
+    });
+    m_modified = m_model.IsModified();
+}
+
+void ConfigDialog::BindAxisOptions(AxisOptionsOpener opener)
+{
+    m_axisOptions = std::move(opener);
+    for (wxButton* button : m_rowAdvanced)
+        button->Enable(static_cast<bool>(m_axisOptions));
+}
+
+wxPanel* ConfigDialog::AddPage(const wxString& title)
+{
+    auto* page = new wxPanel(m_notebook, wxID_ANY);
+    m_notebook->AddPage(page, title);
+    return page;
+}
+
+wxTextCtrl* ConfigDialog::AddNumber(wxWindow* page, wxSizer* grid, const wxString& label, double* value)
+{
+    auto* field = new wxTextCtrl(page, wxID_ANY, Number(*value), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+    AddLabelled(page, grid, label, field);
+    m_numbers.push_back({field, value});
+    m_trackedTexts.push_back(field);
+    return field;
+}
+
+wxCheckBox* ConfigDialog::AddFlag(wxWindow* page, wxSizer* sizer, const wxString& label, bool* value)
+{
+    auto* box = new wxCheckBox(page, wxID_ANY, label);
+    box->SetValue(*value);
+    box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnModified(); });
+    sizer->Add(box, wxSizerFlags().Border(wxALL, 2));
+    m_flags.push_back({box, value});
+    return box;
+}
+
+wxChoice* ConfigDialog::AddIndexChoice(wxWindow* page, wxSizer* grid, const wxString& label,
+                                       std::initializer_list<wxString> items, int32_t* value)
+{
+    wxChoice* choice = NewChoice(page, items);
+    bool clamped = false;
+    choice->SetSelection(AxisAssignment::ClampIndex(*value, static_cast<int>(items.size()), clamped));
+    if (clamped)
+        m_model.SetModified(true);
+    choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
+    AddLabelled(page, grid, label, choice);
+    m_indexChoices.push_back({choice, value});
+    return choice;
+}
+
+void ConfigDialog::BuildGeneral()
+{
+    GeneralSettings& g = m_model.General();
+    wxPanel* page = AddPage(_("General"));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    m_kind = NewChoice(page, {});
+    for (int k = 0; k < MachineKinds::GetNumKinds(); ++k)
+        m_kind->Append(wxGetTranslation(wxString::FromUTF8(MachineKinds::GetKindName(k))));
+    m_kind->SetSelection(m_model.Kind());
+    AddLabelled(page, grid, _("Machine type"), m_kind);
+    m_description = new wxTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.MachineDescr));
+    AddLabelled(page, grid, _("Description"), m_description);
+    m_trackedTexts.push_back(m_description);
+    m_displayInch = NewChoice(page, {_("mm"), _("inch")});
+    m_displayInch->SetSelection(g.DisplayInch ? 1 : 0);
+    m_displayInch->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
+    AddLabelled(page, grid, _("Display units"), m_displayInch);
+    m_watchMode = NewChoice(page, {_("never"), _("ask if same file is modified"), _("ask for any new file"),
+                                   _("always without asking"), _("spool mode")});
+    m_watchMode->SetSelection(std::clamp(g.WatchFileMode, 0, 4));
+    AddLabelled(page, grid, _("Automatic reload"), m_watchMode);
+    auto* watchRow = new wxBoxSizer(wxHORIZONTAL);
+    m_watchFolder = new wxTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.WatchFileDir), wxDefaultPosition, wxDefaultSize,
+                                   wxTE_READONLY);
+    auto* browse = new wxButton(page, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    watchRow->Add(m_watchFolder, wxSizerFlags(1));
+    watchRow->Add(browse);
+    AddLabelled(page, grid, _("watch path"), watchRow);
+    browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        wxDirDialog chooser(this, _("Select watch folder"), m_watchFolder->GetValue());
+        if (chooser.ShowModal() != wxID_OK)
+            return;
+        m_watchFolder->ChangeValue(wxString::FromUTF8(ConfigModel::WatchFolderText(chooser.GetPath().utf8_string())));
+        m_modified = true;
+    });
+    m_generalChoices[TransformRestoreChoice] =
+        AddIndexChoice(page, grid, _("Restore coordinate transformation from last sesion"),
+                       {_("on request"), _("always"), _("never")}, &g.RestoreTransformation2);
+    m_generalChoices[SurfaceRestoreChoice] =
+        AddIndexChoice(page, grid, _("Restore surface mapping from last sesion"),
+                       {_("on request"), _("always"), _("never")}, &g.RestoreTransformation);
+    m_generalChoices[ToolChangeChoice] =
+        AddIndexChoice(page, grid, _("Tool change"), {_("manually"), _("automatic"), _("ignore")}, &g.ToolChangeMode);
+    m_generalChoices[G53Choice] = AddIndexChoice(
+        page, grid, _("G53 behaviour"), {_("always modal"), _("always non-modal"), _("automatic")}, &g.ModalG53);
+    m_generalChoices[UpdateChoice] = AddIndexChoice(
+        page, grid, _("Update behavior:"), {_("never"), _("official releases"), _("beta versions")}, &g.UpdateType);
+    column->Add(grid, wxSizerFlags().Border(wxALL, 8));
+    AddFlag(page, column, _("Tool change is interruptible"), &g.ToolChangeInt);
+    AddFlag(page, column, _("Stop on G-code error"), &g.StopOnError);
+    AddFlag(page, column, _("Load last job at start-up"), &g.LoadLastJob);
+    AddFlag(page, column, _("Ignore Z in preview"), &g.ignoreZPreview);
+    AddFlag(page, column, _("Always execute G79 after tool change"), &g.AlwaysG79);
+    page->SetSizer(column);
+
+    m_kind->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        CheckAxis();
+        m_model.SetKind(m_kind->GetSelection());
+        ShowAssignment();
+        UpdateSpecialEnabling();
+        m_modified = true;
+    });
+}
+
+void ConfigDialog::BuildAssign()
+{
+    AxisParameters& a = m_model.Axes();
+    GeneralSettings& g = m_model.General();
+    wxPanel* page = AddPage(_("Assign Axes"));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    m_layout = NewChoice(page, {});
+    AddLabelled(page, grid, _("Configuration"), m_layout);
+    m_gantry = NewChoice(page, {});
+    AddLabelled(page, grid, _("Gantry"), m_gantry);
+    m_homingOrder = NewChoice(page, {_("Z first, X next, then Y"), _("Z first, Y next, then X"),
+                                     _("Z first, ABC before XY"), _("X first, Z last"), _("Z first, X+Y simultanously"),
+                                     _("X first, Z next, then Y"), _("custom macro")});
+    AddLabelled(page, grid, _("Homing order"), m_homingOrder);
+    m_gantryHoming = NewChoice(page, {_("interlocked"), _("individual")});
+    AddLabelled(page, grid, _("Gantry homing mode"), m_gantryHoming);
+    m_backlash = NewChoice(page, {_("off"), _("on, Z up/down"), _("on, Z always up"), _("spindle mapping")});
+    AddLabelled(page, grid, _("Backlash compensation"), m_backlash);
+    m_treatW = NewChoice(page, {_("inependent axis"), _("second Z axis")});
+    AddLabelled(page, grid, _("Treat W axis as"), m_treatW);
+    left->Add(grid, wxSizerFlags().Border(wxALL, 8));
+
+    // Origin corner: 0 lower left, 1 lower right, 2 upper right, 3 upper left.
+    auto* origin = new wxStaticBoxSizer(wxHORIZONTAL, page, _("Origin / Orientation"));
+    const wxString corners[] = {_("lower left"), _("lower right"), _("upper right"), _("upper left")};
+    for (int k = 0; k < 4; ++k) {
+        m_origin[k] =
+            new wxRadioButton(page, wxID_ANY, corners[k], wxDefaultPosition, wxDefaultSize, k == 0 ? wxRB_GROUP : 0);
+        origin->Add(m_origin[k], wxSizerFlags().Border(wxALL, 3));
+        m_origin[k]->Bind(wxEVT_RADIOBUTTON, [this, k](wxCommandEvent&) {
+            m_model.Axes().OrientXY = k;
+            OnModified();
+        });
+    }
+    if (a.OrientXY >= 0 && a.OrientXY < 4)
+        m_origin[a.OrientXY]->SetValue(true);
+    left->Add(origin, wxSizerFlags().Border(wxALL, 8));
+    row->Add(left);
+
+    auto* rows = new wxFlexGridSizer(4, 4, 8);
+    rows->Add(new wxStaticText(page, wxID_ANY, ""));
+    rows->Add(new wxStaticText(page, wxID_ANY, _("Type")));
+    rows->Add(new wxStaticText(page, wxID_ANY, _("Name")));
+    rows->Add(new wxStaticText(page, wxID_ANY, ""));
+    for (int r = 0; r < AxisAssignment::NumRows; ++r) {
+        rows->Add(new wxStaticText(page, wxID_ANY, wxString::Format(_("Axis #%d"), r + 1)),
+                  wxSizerFlags().CenterVertical());
+        m_rowTypes[r] = NewChoice(page, {_("(disabled)"), _("Linear"), _("Rotary"), _("Slave to")});
+        m_rowNames[r] = NewChoice(page, {});
+        m_rowAdvanced[r] = new wxButton(page, wxID_ANY, _("Advanced..."));
+        m_rowAdvanced[r]->Disable();
+        rows->Add(m_rowTypes[r]);
+        rows->Add(m_rowNames[r]);
+        rows->Add(m_rowAdvanced[r]);
+        m_rowAdvanced[r]->Bind(wxEVT_BUTTON, [this, r](wxCommandEvent&) {
+            if (!m_axisOptions)
+                return;
+            const wxString name =
+                m_rowNames[r]->GetSelection() < 0 ? wxString("-") : m_rowNames[r]->GetStringSelection();
+            const std::optional<int> homing = m_axisOptions(this, r, wxString::Format("%d: %s", r + 1, name));
+            if (!homing)
+                return;
+            // Saved by the options already; the configuration's save keeps it.
+            m_model.TakeHomingPolicy(*homing);
+            m_modified = true;
+        });
+        m_rowTypes[r]->Bind(wxEVT_CHOICE, [this, r](wxCommandEvent&) {
+            m_model.SetRowType(r, static_cast<AxisAssignment::RowType>(m_rowTypes[r]->GetSelection()));
+            const AxisAssignment::Row& shown = m_model.Row(r);
+            FillNames(m_rowNames[r], shown.mask, shown.name);
+            m_modified = true;
+        });
+        m_rowNames[r]->Bind(wxEVT_CHOICE, [this, r](wxCommandEvent&) {
+            m_model.SetRowName(r, SelectedName(m_rowNames[r], m_model.Row(r).mask));
+            ShowAssignment();
+            m_modified = true;
+        });
+    }
+    row->Add(rows, wxSizerFlags(1).Border(wxALL, 8));
+    page->SetSizer(row);
+
+    m_homingOrder->SetSelection(std::clamp(a.HomingOrder, 0, 6));
+    m_gantryHoming->SetSelection(a.GantryHomeMode ? 1 : 0);
+    m_backlash->SetSelection(std::clamp(a.BacklashEna, 0, 3));
+    m_treatW->SetSelection(g.TreatWasZ ? 1 : 0);
+    m_homingOrder->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
+    m_gantryHoming->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
+    m_treatW->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
+    m_backlash->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        m_model.Axes().BacklashEna = m_backlash->GetSelection();
+        OnModified();
+    });
+    m_layout->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        CheckAxis();
+        m_model.SetLayout(m_layout->GetSelection());
+        ShowAssignment();
+        m_modified = true;
+        if (m_model.IsCustomLayout())
+            wxMessageBox(_("Caution! Custom axis configurations are for experts only. Use this only\nif you know "
+                           "well what you do. There is no guarantee that all possible\nconfigurations will actually "
+                           "work. Carefully test all axes after any\nchange whether the motion is as expected."),
+                         _("Custom Axis Configuration"), wxOK | wxCENTRE, this);
+    });
+    m_gantry->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        CheckAxis();
+        m_model.SetGantryIndex(m_gantry->GetSelection());
+        ShowAssignment();
+        m_modified = true;
+    });
+}
+
+void ConfigDialog::ShowAssignment()
+{
+    const int kind = m_model.Kind();
+    std::vector<std::string> layouts;
+    for (int l = 0; l < MachineKinds::GetNumLayouts(kind); ++l)
+        layouts.push_back(MachineKinds::GetLayoutName(kind, l));
+    SetItems(m_layout, layouts);
+    m_layout->SetSelection(m_model.Layout());
+    std::vector<std::string> options;
+    for (int o = 0; o < MachineKinds::GetNumDoubleAxisOptions(kind, m_model.Layout()); ++o)
+        options.push_back(MachineKinds::GetDoubleAxisName(kind, m_model.Layout(), o));
+    SetItems(m_gantry, options);
+    m_gantry->SetSelection(m_model.GantryIndex());
+    const bool custom = m_model.IsCustomLayout();
+    m_treatW->Enable(custom);
+    for (int r = 0; r < AxisAssignment::NumRows; ++r) {
+        const AxisAssignment::Row& shown = m_model.Row(r);
+        m_rowTypes[r]->SetSelection(shown.type);
+        m_rowTypes[r]->Enable(custom);
+        FillNames(m_rowNames[r], shown.mask, shown.name);
+    }
+    // The axes page lists exactly the names in use.
+    const uint32_t mask = m_model.AxisSelectorMask();
+    const wxString before = m_axisSelector->GetStringSelection();
+    m_axisSelector->Clear();
+    for (int n = 1; n < AxisMapping::NumNames; ++n)
+        if ((mask & (1u << n)) != 0)
+            m_axisSelector->Append(AxisNames[n]);
+    const int kept = m_axisSelector->FindString(before, true);
+    m_axisSelector->SetSelection(kept != wxNOT_FOUND ? kept : m_axisSelector->GetCount() > 0 ? 0 : wxNOT_FOUND);
+    ShowAxis();
+}
+
+void ConfigDialog::BuildAxes()
+{
+    wxPanel* page = AddPage(_("Axes Config"));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* head = new wxFlexGridSizer(2, 4, 8);
+    m_axisSelector = NewChoice(page, {});
+    AddLabelled(page, head, _("Select Axis"), m_axisSelector);
+    m_velocityUnit = NewChoice(page, {_("mm/s"), _("mm/min")});
+    AddLabelled(page, head, _("Velocity unit"), m_velocityUnit);
+    column->Add(head, wxSizerFlags().Border(wxALL, 8));
+    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    const wxString labels[NumAxisFields] = {_("Resolution"),         _("max. Velocity"),       _("homing Velocity"),
+                                            _("EStop Acceleration"), _("work Acceleration"),   _("min. Position"),
+                                            _("max. Position"),      _("Home Switch Position")};
+    for (int k = 0; k < NumAxisFields; ++k) {
+        m_axisFields[k] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+        AddLabelled(page, grid, labels[k], m_axisFields[k]);
+    }
+    column->Add(grid, wxSizerFlags().Border(wxALL, 8));
+    m_displayAxis = new wxCheckBox(page, wxID_ANY, _("Enable Display"));
+    m_handwheelAxis = new wxCheckBox(page, wxID_ANY, _("Enable Handwheel and Hotkeys"));
+    m_dirInverted = new wxCheckBox(page, wxID_ANY, _("Dir inverted (master)"));
+    for (wxCheckBox* box : {m_displayAxis, m_handwheelAxis, m_dirInverted}) {
+        column->Add(box, wxSizerFlags().Border(wxALL, 2));
+        box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnModified(); });
+    }
+    page->SetSizer(column);
+
+    m_axisSelector->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        CheckAxis();
+        ShowAxis();
+    });
+    m_velocityUnit->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        CheckAxis();
+        ShowAxis();
+    });
+}
+
+void ConfigDialog::ShowAxis()
+{
+    const int name = m_axisSelector->GetSelection() < 0
+                         ? 0
+                         : MachineKinds::NthBitPosition(m_model.AxisSelectorMask(), m_axisSelector->GetSelection() + 1);
+    m_shownChannel = name > 0 ? m_model.Mapping().GetChannelOfName(name) : -1;
+    m_velocityFactor = m_velocityUnit->GetSelection() == 1 ? 60 : 1;
+    for (wxTextCtrl* field : m_axisFields)
+        field->Enable(m_shownChannel >= 0);
+    if (m_shownChannel < 0)
+        return;
+    const AxisCheck::Fields f = AxisCheck::Show(m_model.Axes().Axis[m_shownChannel], m_velocityFactor);
+    const double values[NumAxisFields] = {f.resolution,  f.maxVelocity, f.refVelocity, f.stopAcceler,
+                                          f.workAcceler, f.minPosition, f.maxPosition, f.homePosition};
+    for (int k = 0; k < NumAxisFields; ++k)
+        m_axisFields[k]->ChangeValue(Number(values[k]));
+    m_displayAxis->SetValue(f.displayAxis);
+    m_handwheelAxis->SetValue(f.handwheelAxis);
+    m_dirInverted->SetValue(f.dirInverted);
+}
+
+bool ConfigDialog::CheckAxis()
+{
+    if (m_shownChannel < 0)
+        return true;
+    AxisParams& record = m_model.Axes().Axis[m_shownChannel];
+    AxisCheck::Fields f = AxisCheck::Show(record, m_velocityFactor);
+    double* values[NumAxisFields] = {&f.resolution,  &f.maxVelocity, &f.refVelocity, &f.stopAcceler,
+                                     &f.workAcceler, &f.minPosition, &f.maxPosition, &f.homePosition};
+    for (int k = 0; k < NumAxisFields; ++k) {
+        if (m_axisFields[k]->IsModified())
+            m_modified = true;
+        *values[k] = ReadNumber(m_axisFields[k]);
+    }
+    f.inchingEnabled = record.RefInching != 0;
+    f.displayAxis = m_displayAxis->GetValue();
+    f.handwheelAxis = m_handwheelAxis->GetValue();
+    f.dirInverted = m_dirInverted->GetValue();
+    const wxString caption = _("Axis Configuration");
+    AxisCheck::Apply(record, f, [&](AxisCheck::Message m) {
+        switch (m) {
+        case AxisCheck::Message::HomingAboveMax:
+            return wxMessageBox(_("The homing velocity of the axis has to be smaller than the max.\nvelocity. Do "
+                                  "you like to limit the homing velocity accordingly?"),
+                                caption, wxYES_NO, this) == wxYES;
+        case AxisCheck::Message::InchingAboveHoming:
+            return wxMessageBox(_("The inching velocity of the axis has to be smaller than the homing\nvelocity. "
+                                  "Do you like to limit the inching velocity accordingly?"),
+                                caption, wxYES_NO, this) == wxYES;
+        case AxisCheck::Message::MinAboveMax:
+            return wxMessageBox(_("Max. position has to be greater than min. position of the\naxis. Do you like to "
+                                  "swap the two values to correct this?"),
+                                caption, wxYES_NO, this) == wxYES;
+        case AxisCheck::Message::StepRateCapped:
+            wxMessageBox(wxString::Format(_("Resolution and max. velocity settings would result in an\noutput "
+                                            "frequency greater than %s. Since hardware limitations\ndo not allow "
+                                            "this, velocity will be limited to %s divided\nby the resolution."),
+                                          "1.6MHz", "1.6MHz"),
+                         caption, wxOK, this);
+            return true;
+        case AxisCheck::Message::RampTimeCapped:
+            wxMessageBox(wxString::Format(_("Max. Velocity and work acceleration settings would result in an\n"
+                                            "acceleration ramp time greater than %s. Since hardware\nlimitations do "
+                                            "not allow this, velocity will be limited to\nacceleration times %s."),
+                                          _("1.5 seconds"), _("1.5 seconds")),
+                         caption, wxOK, this);
+            return true;
+        }
+        return false;
+    });
+    for (wxTextCtrl* field : m_axisFields)
+        field->DiscardEdits();
+    return true;
+}
+
+void ConfigDialog::BuildExtras()
+{
+    GeneralSettings& g = m_model.General();
+    wxPanel* page = AddPage(_("Extras"));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    AddNumber(page, grid, _("Max. stop angle"), &g.MaxStopAngle);
+    AddNumber(page, grid, _("Max. bend angle"), &g.MaxBendAngle);
+    AddNumber(page, grid, _("Trajectory tolerance"), &g.TrajectTol);
+    AddNumber(page, grid, _("CV acceleration"), &g.CvAcceler);
+    AddNumber(page, grid, _("Center tolerance"), &g.CenterTolerance);
+    AddNumber(page, grid, _("Default feed"), &g.DefaultFeed);
+    AddNumber(page, grid, _("Default RPM"), &g.DefaultRPM);
+    AddNumber(page, grid, _("Min. spindle speed"), &g.MinS);
+    AddNumber(page, grid, _("Max. spindle speed"), &g.MaxS);
+    AddNumber(page, grid, _("PWM frequency"), &g.PwmFreq);
+    AddNumber(page, grid, _("Spindle delay"), &g.SpindleDelay);
+    AddNumber(page, grid, _("Coolant delay"), &g.CoolantDelay);
+    row->Add(grid, wxSizerFlags().Border(wxALL, 8));
+    auto* boxes = new wxBoxSizer(wxVERTICAL);
+    AddFlag(page, boxes, _("Limit CV acceleration"), &g.CvAccLimited);
+    AddFlag(page, boxes, _("Absolute arc centers"), &g.CenterAbs);
+    AddFlag(page, boxes, _("Display feed"), &g.DisplayF);
+    AddFlag(page, boxes, _("Display overrides"), &g.DisplayOvr);
+    AddFlag(page, boxes, _("Display spindle speed"), &g.DisplayS);
+    AddFlag(page, boxes, _("Default CV mode"), &g.DefaultCv);
+    AddFlag(page, boxes, _("Ignore D words"), &g.IgnoreD);
+    AddFlag(page, boxes, _("PWM inverted"), &g.InvertPwm);
+    row->Add(boxes, wxSizerFlags().Border(wxALL, 8));
+    page->SetSizer(row);
+}
+
+void ConfigDialog::BuildIo()
+{
+    wxPanel* page = AddPage(_("Input/Output"));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(
+        new wxStaticText(page, wxID_ANY, _("Input and output signals are assigned in the I/O assignment dialog.")),
+        wxSizerFlags().Border(wxALL, 8));
+    page->SetSizer(column);
+}
+
+void ConfigDialog::BuildJog()
+{
+    wxPanel* page = AddPage(_("Jogspeed"));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* lists = new wxBoxSizer(wxVERTICAL);
+    auto* speedBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Speed"));
+    m_speedList = new wxListBox(page, wxID_ANY, wxDefaultPosition, ConvertDialogToPixels(wxSize(100, 60)));
+    speedBox->Add(m_speedList, wxSizerFlags().Expand());
+    m_includeRapid = new wxCheckBox(page, wxID_ANY, _("include rapid"));
+    m_includeRapid->SetValue(m_model.Axes().JogRapid);
+    speedBox->Add(m_includeRapid);
+    auto* speedButtons = new wxBoxSizer(wxHORIZONTAL);
+    m_addSpeed = new wxButton(page, wxID_ANY, _("Add"));
+    wxButton* addSpeed = m_addSpeed;
+    auto* deleteSpeed = new wxButton(page, wxID_ANY, _("Delete"));
+    speedButtons->Add(addSpeed);
+    speedButtons->Add(deleteSpeed);
+    speedBox->Add(speedButtons);
+    lists->Add(speedBox, wxSizerFlags().Border(wxALL, 4));
+    auto* stepBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Step size"));
+    m_stepList = new wxListBox(page, wxID_ANY, wxDefaultPosition, ConvertDialogToPixels(wxSize(100, 60)));
+    stepBox->Add(m_stepList, wxSizerFlags().Expand());
+    auto* stepButtons = new wxBoxSizer(wxHORIZONTAL);
+    auto* addStep = new wxButton(page, wxID_ANY, _("Add"));
+    auto* deleteStep = new wxButton(page, wxID_ANY, _("Delete"));
+    stepButtons->Add(addStep);
+    stepButtons->Add(deleteStep);
+    stepBox->Add(stepButtons);
+    lists->Add(stepBox, wxSizerFlags().Border(wxALL, 4));
+    row->Add(lists);
+
+    auto* wheel = new wxStaticBoxSizer(wxVERTICAL, page, _("Handwheel"));
+    auto* wheelGrid = new wxFlexGridSizer(2, 4, 8);
+    const wxString wheelLabels[] = {_("Linear fast speed"), _("Step size"), _("Linear slow speed"), _("Step size"),
+                                    _("Rotary fast speed"), _("Step size"), _("Rotary slow speed"), _("Step size")};
+    for (int k = 0; k < 8; ++k) {
+        m_wheelCombos[k] = new wxComboBox(page, wxID_ANY);
+        AddLabelled(page, wheelGrid, wheelLabels[k], m_wheelCombos[k]);
+    }
+    wheel->Add(wheelGrid, wxSizerFlags().Border(wxALL, 4));
+    AxisParameters& a = m_model.Axes();
+    m_wheelAcc = new wxSlider(page, wxID_ANY, 10, 1, 20);
+    m_wheelAcc->SetValue(static_cast<int>(a.WheelAccFactor / 5));
+    m_wheelFilter = new wxSlider(page, wxID_ANY, 0, 0, 25);
+    m_wheelFilter->SetValue(a.WheelFilterTime / 10);
+    auto* sliders = new wxFlexGridSizer(2, 4, 8);
+    AddLabelled(page, sliders, _("Reduce Acceleration"), m_wheelAcc);
+    AddLabelled(page, sliders, _("Smoothing filter"), m_wheelFilter);
+    wheel->Add(sliders, wxSizerFlags().Border(wxALL, 4));
+    AddFlag(page, wheel, _("Locking wheel, 1 pitch = 4 steps"), &a.WheelPitch4Steps);
+    AddFlag(page, wheel, _("Auto activate feed override on program start"), &a.WheelFovrOnStart);
+    AddFlag(page, wheel, _("Enable button always required"), &a.WheelEnaAlways);
+    AddFlag(page, wheel, _("Hide IOs from Diagnosis tab"), &a.WheelHideIo);
+    row->Add(wheel, wxSizerFlags().Border(wxALL, 4));
+
+    auto* hot = new wxStaticBoxSizer(wxVERTICAL, page, _("Hotkeys"));
+    auto* hotGrid = new wxFlexGridSizer(2, 4, 8);
+    const wxString hotLabels[] = {_("Linear fast speed"), _("Linear slow speed"), _("Rotary fast speed"),
+                                  _("Rotary slow speed")};
+    for (int k = 0; k < 4; ++k) {
+        m_hotkeys[k] = NewChoice(page, {});
+        AddLabelled(page, hotGrid, hotLabels[k], m_hotkeys[k]);
+    }
+    hot->Add(hotGrid, wxSizerFlags().Border(wxALL, 4));
+    AddFlag(page, hot, _("Save Jog settings on exit"), &m_model.General().SaveJogSettings);
+    row->Add(hot, wxSizerFlags().Border(wxALL, 4));
+    page->SetSizer(row);
+
+    // Pairs of hot-key choices: fast at index 0/2, slow at 1/3.
+    for (int k = 0; k < 4; ++k)
+        m_hotkeys[k]->Bind(wxEVT_CHOICE, [this, k](wxCommandEvent&) {
+            AxisParameters& p = m_model.Axes();
+            int& fast = k < 2 ? p.JogFastLin : p.JogFastRot;
+            int& slow = k < 2 ? p.JogSlowLin : p.JogSlowRot;
+            if (k % 2 == 0)
+                JogTables::ChooseFast(fast, slow, m_hotkeys[k]->GetSelection());
+            else
+                JogTables::ChooseSlow(fast, slow, m_hotkeys[k]->GetSelection());
+            FillJog();
+            m_modified = true;
+        });
+    auto readWheels = [this] {
+        for (int k = 0; k < 8; ++k) {
+            HandwheelLevel& level = m_model.Axes().WheelLevels[k / 2];
+            int& index = k % 2 == 0 ? level.SpeedIndex : level.StepIndex;
+            double& value = k % 2 == 0 ? level.Speed : level.Step;
+            JogTables::ReadComboValue(m_wheelCombos[k]->GetSelection(), m_wheelCombos[k]->GetValue().utf8_string(),
+                                      index, value);
+        }
+    };
+    auto ask = [this](const wxString& message, const wxString& caption, double& value) {
+        wxTextEntryDialog entry(this, message, caption, "");
+        if (entry.ShowModal() != wxID_OK)
+            return false;
+        std::string text = entry.GetValue().utf8_string();
+        return Utils::ParseDouble(text, &value);
+    };
+    addSpeed->Bind(wxEVT_BUTTON, [this, readWheels, ask](wxCommandEvent&) {
+        double value = 0;
+        readWheels();
+        if (ask(_("Enter jog speed in mm/min"), _("Jog Speeds"), value))
+            JogTables::AddSpeed(m_model.Axes(), value);
+        FillJog();
+        m_modified = true;
+    });
+    addStep->Bind(wxEVT_BUTTON, [this, readWheels, ask](wxCommandEvent&) {
+        double value = 0;
+        readWheels();
+        if (ask(_("Enter jog step in mm"), _("Jog Step Sizes"), value))
+            JogTables::AddStep(m_model.Axes(), value);
+        FillJog();
+        m_modified = true;
+    });
+    deleteSpeed->Bind(wxEVT_BUTTON, [this, readWheels](wxCommandEvent&) {
+        readWheels();
+        if (JogTables::RemoveSpeed(m_model.Axes(), m_speedList->GetSelection())) {
+            FillJog();
+            m_modified = true;
+        }
+    });
+    deleteStep->Bind(wxEVT_BUTTON, [this, readWheels](wxCommandEvent&) {
+        readWheels();
+        if (JogTables::RemoveStep(m_model.Axes(), m_stepList->GetSelection())) {
+            FillJog();
+            m_modified = true;
+        }
+    });
+    m_includeRapid->Bind(wxEVT_CHECKBOX, [this, readWheels](wxCommandEvent&) {
+        readWheels();
+        JogTables::SetRapid(m_model.Axes(), m_includeRapid->GetValue());
+        FillJog();
+        m_modified = true;
+    });
+    FillJog();
+}
+
+void ConfigDialog::FillJog()
+{
+    AxisParameters& p = m_model.Axes();
+    const std::string rapid = p.JogRapid ? _("rapid").utf8_string() : std::string();
+    SetItems(m_speedList, JogTables::Items(p.JogSpeed, _("mm/min").utf8_string(), rapid));
+    SetItems(m_stepList, JogTables::Items(p.JogStep, _("mm").utf8_string(), _("continous").utf8_string()));
+    JogTables::OrderHotkeys(p);
+    int* positions[] = {&p.JogFastLin, &p.JogSlowLin, &p.JogFastRot, &p.JogSlowRot};
+    for (int k = 0; k < 4; ++k) {
+        const std::string unit = k < 2 ? "mm/min" : "^0/min";
+        SetItems(m_hotkeys[k], JogTables::Items(p.JogSpeed, unit, rapid));
+        m_hotkeys[k]->SetSelection(*positions[k]);
+    }
+    for (int k = 0; k < 8; ++k) {
+        const HandwheelLevel& level = p.WheelLevels[k / 2];
+        const bool speed = k % 2 == 0;
+        const std::string unit = k < 4 ? "mm" : "^0";
+        SetItems(m_wheelCombos[k],
+                 speed ? JogTables::Items(p.JogSpeed, unit + "/min", rapid) : JogTables::Items(p.JogStep, unit, ""));
+        const int index = speed ? level.SpeedIndex : level.StepIndex;
+        if (index >= 0 && index < static_cast<int>(m_wheelCombos[k]->GetCount()))
+            m_wheelCombos[k]->SetSelection(index);
+        else
+            m_wheelCombos[k]->ChangeValue(Number(speed ? level.Speed : level.Step));
+    }
+}
+
+void ConfigDialog::BuildSpecial()
+{
+    GeneralSettings& g = m_model.General();
+    AxisParameters& a = m_model.Axes();
+    wxPanel* page = AddPage(_("Special"));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto group = [&](SpecialGroupId id, const wxString& title) {
+        auto* box = new wxStaticBoxSizer(wxVERTICAL, page, title);
+        auto* grid = new wxFlexGridSizer(2, 4, 8);
+        box->Add(grid, wxSizerFlags().Border(wxALL, 4));
+        row->Add(box, wxSizerFlags().Border(wxALL, 4));
+        return std::make_pair(grid, &m_specialGroups[id]);
+    };
+    auto [drumGrid, drum] = group(DrumGroup, _("Drum Engraving"));
+    drum->push_back(AddNumber(page, drumGrid, _("Default diameter"), &g.DefaultRotDia));
+    drum->push_back(AddNumber(page, drumGrid, _("Drum position X"), &a.DrumPos.x));
+    drum->push_back(AddNumber(page, drumGrid, _("Drum position Y"), &a.DrumPos.y));
+    drum->push_back(AddNumber(page, drumGrid, _("Drum position Z"), &a.DrumPos.z));
+    drum->push_back(AddFlag(page, drumGrid, _("Auto position"), &a.AutoDrumPos));
+
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto [plasmaGrid, plasma] = group(PlasmaGroup, _("Plasma torch height control"));
+    plasma->push_back(AddNumber(page, plasmaGrid, _("Voltage divider"), &g.ThcDivider));
+    plasma->push_back(AddNumber(page, plasmaGrid, _("Gain"), &g.ThcGain));
+    plasma->push_back(AddNumber(page, plasmaGrid, _("Deadband"), &g.ThcDeadband));
+    plasma->push_back(AddNumber(page, plasmaGrid, _("Jog speed"), &g.ThcJogSpeed));
+    m_thcLimits = AddFlag(page, plasmaGrid, _("Use voltage limits"), &g.ThcUseLimits);
+    plasmaGrid->AddSpacer(1);
+    plasma->push_back(m_thcLimits);
+    m_thcVolts[0] = AddNumber(page, plasmaGrid, _("Min. voltage"), &g.ThcMinVolt);
+    m_thcVolts[1] = AddNumber(page, plasmaGrid, _("Max. voltage"), &g.ThcMaxVolt);
+    m_thcLimits->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
+        UpdateSpecialEnabling();
+        event.Skip();
+    });
+
+    auto [knifeGrid, knife] = group(KnifeGroup, _("Tangential knife"));
+    knife->push_back(AddNumber(page, knifeGrid, _("Stop angle"), &g.TanStopAngle));
+    knife->push_back(AddNumber(page, knifeGrid, _("Skip angle"), &g.TanSkipAngle));
+    knife->push_back(AddFlag(page, knifeGrid, _("Tangential mode"), &g.TangentialMode));
+    auto [foamGrid, foam] = group(FoamGroup, _("Foam cutter"));
+    foam->push_back(AddNumber(page, foamGrid, _("Wire length"), &g.FoamWireLen));
+    auto [laserGrid, laser] = group(LaserGroup, _("Laser"));
+    laser->push_back(AddNumber(page, laserGrid, _("Power bias level"), &g.LaserBias));
+    column->Add(row);
+    page->SetSizer(column);
+    UpdateSpecialEnabling();
+}
+
+void ConfigDialog::UpdateSpecialEnabling()
+{
+    const int kind = m_model.Kind();
+    const bool enabled[NumSpecialGroups] = {
+        kind == MachineKinds::LaserEngraver || kind == MachineKinds::VoicecoilEngraver,
+        kind == MachineKinds::MillingMachine || kind == MachineKinds::LaserEngraver ||
+            kind == MachineKinds::PlasmaCutter,
+        kind == MachineKinds::PlasmaCutter,
+        kind == MachineKinds::KnifeCutter,
+        kind == MachineKinds::FoamCutter,
+    };
+    for (int group = 0; group < NumSpecialGroups; ++group)
+        for (wxWindow* w : m_specialGroups[static_cast<size_t>(group)])
+            w->Enable(enabled[group]);
+    for (wxTextCtrl* volt : m_thcVolts)
+        volt->Enable(enabled[PlasmaGroup] && m_thcLimits->GetValue());
+}
+
+void ConfigDialog::BuildSafety()
+{
+    GeneralSettings& g = m_model.General();
+    AxisParameters& a = m_model.Axes();
+    wxPanel* page = AddPage(_("Safety"));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* stop = new wxStaticBoxSizer(wxVERTICAL, page, _("Program Stop"));
+    m_safetyBoxes[0] = AddFlag(page, stop, _("Retract Z"), &g.RetractZ);
+    m_safetyBoxes[1] = AddFlag(page, stop, _("Spindle off"), &g.SpindleOff);
+    m_safetyBoxes[2] = AddFlag(page, stop, _("Coolant off"), &g.CoolantOff);
+    m_safetyBoxes[3] = AddFlag(page, stop, _("Enforce soft limits"), &g.EnforceSoftLimits);
+    AddFlag(page, stop, _("Servos enabled permanently"), &g.EnablePermanent);
+    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    m_safeZ = new wxTextCtrl(page, wxID_ANY, Number(a.SafeZLevel), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+    AddLabelled(page, grid, _("Safe Z level"), m_safeZ);
+    m_trackedTexts.push_back(m_safeZ);
+    AddNumber(page, grid, _("Holding brake delay"), &g.BrakeDelay);
+    stop->Add(grid, wxSizerFlags().Border(wxALL, 4));
+    m_runFromRapid = new wxCheckBox(page, wxID_ANY, _("Run from here with rapid moves"));
+    m_runFromRapid->SetValue(a.RunFromRapid);
+    stop->Add(m_runFromRapid);
+    row->Add(stop, wxSizerFlags().Border(wxALL, 4));
+
+    auto* homing = new wxStaticBoxSizer(wxVERTICAL, page, _("Homing"));
+    const wxString warn[] = {_("Warn if no homing performed at power up only"),
+                             _("Warn each time when homimng status unclear"), _("Don't care (NOT recommended)"),
+                             _("Enforce homing at power up")};
+    for (int k = 0; k < 4; ++k) {
+        m_warnHome[k] =
+            new wxRadioButton(page, wxID_ANY, warn[k], wxDefaultPosition, wxDefaultSize, k == 0 ? wxRB_GROUP : 0);
+        homing->Add(m_warnHome[k], wxSizerFlags().Border(wxALL, 2));
+        m_warnHome[k]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnModified(); });
+    }
+    m_warnHome[ConfigModel::WarnHomeButton(g.WarnHomeMode)]->SetValue(true);
+    m_homeAfterStop = new wxCheckBox(page, wxID_ANY, _("New Homing after E-stop required"));
+    m_homeMoving = new wxRadioButton(page, wxID_ANY, _("only if E-stop has been triggered while moving"),
+                                     wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_homeAlways = new wxRadioButton(page, wxID_ANY, _("always when E-stop has been triggered"));
+    homing->Add(m_homeAfterStop, wxSizerFlags().Border(wxALL, 2));
+    homing->Add(m_homeMoving, wxSizerFlags().Border(wxLEFT, 20));
+    homing->Add(m_homeAlways, wxSizerFlags().Border(wxLEFT, 20));
+    m_homeAfterStop->SetValue(g.HomeAfterStop != 0);
+    (g.HomeAfterStop > 1 ? m_homeAlways : m_homeMoving)->SetValue(true);
+    m_homeMoving->Enable(g.HomeAfterStop != 0);
+    m_homeAlways->Enable(g.HomeAfterStop != 0);
+    m_homeAfterStop->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        m_homeMoving->Enable(m_homeAfterStop->GetValue());
+        m_homeAlways->Enable(m_homeAfterStop->GetValue());
+        OnModified();
+    });
+    row->Add(homing, wxSizerFlags().Border(wxALL, 4));
+
+    auto* signals = new wxStaticBoxSizer(wxVERTICAL, page, _("Safety Signals"));
+    m_redundant[0] =
+        new wxRadioButton(page, wxID_ANY, _("no Safety Circuit"), wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_redundant[1] = new wxRadioButton(page, wxID_ANY, _("redundant Safety Circuit"));
+    for (wxRadioButton* b : m_redundant) {
+        signals->Add(b, wxSizerFlags().Border(wxALL, 2));
+        b->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnModified(); });
+    }
+    m_redundant[g.RedundantCircuit == 1 ? 1 : 0]->SetValue(true);
+    row->Add(signals, wxSizerFlags().Border(wxALL, 4));
+    page->SetSizer(row);
+}
+
+void ConfigDialog::BuildVariables()
+{
+    wxPanel* page = AddPage(_("Variables"));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    auto* macro = new wxStaticBoxSizer(wxVERTICAL, page, _("Macro Parameters"));
+    m_variableList = new wxListCtrl(page, wxID_ANY, wxDefaultPosition, ConvertDialogToPixels(wxSize(250, 120)),
+                                    wxLC_REPORT | wxLC_SINGLE_SEL);
+    m_variableList->AppendColumn(_("Parameter"), wxLIST_FORMAT_LEFT, ConvertDialogToPixels(wxSize(40, 0)).x);
+    m_variableList->AppendColumn(_("Description"), wxLIST_FORMAT_LEFT, ConvertDialogToPixels(wxSize(170, 0)).x);
+    m_variableList->AppendColumn(_("Value"), wxLIST_FORMAT_LEFT, ConvertDialogToPixels(wxSize(35, 0)).x);
+    macro->Add(m_variableList, wxSizerFlags(1).Expand());
+    auto* edit = new wxFlexGridSizer(2, 4, 8);
+    m_variableDescription = new wxStaticText(page, wxID_ANY, "");
+    m_variableField = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+    m_variableField->Disable();
+    SetFloatValidator(m_variableField, -kFieldLimit, kFieldLimit, nullptr);
+    edit->Add(m_variableDescription, wxSizerFlags().CenterVertical());
+    edit->Add(m_variableField);
+    m_showAll = new wxCheckBox(page, wxID_ANY, _("Show all Variables"));
+    m_showAll->SetValue(m_model.Variables().ShowsAll());
+    edit->Add(m_showAll);
+    macro->Add(edit, wxSizerFlags().Border(wxTOP, 4));
+    row->Add(macro, wxSizerFlags(1).Expand().Border(wxALL, 4));
+
+    auto* right = new wxBoxSizer(wxVERTICAL);
+    auto* keepout = new wxStaticBoxSizer(wxVERTICAL, page, _("ATC Keepout Area"));
+    m_keepoutActive = new wxCheckBox(page, wxID_ANY, _("activate Keepout Area"));
+    keepout->Add(m_keepoutActive);
+    auto* faces = new wxFlexGridSizer(3, 4, 8);
+    const wxString faceLabels[] = {_("lower Limit X"), _("upper Limit X"), _("lower Limit Y"),
+                                   _("upper Limit Y"), _("lower Limit Z"), _("upperLimit Z")};
+    for (int face = 0; face < KeepoutArea::NumFaces; ++face) {
+        m_keepoutBoxes[face] = new wxCheckBox(page, wxID_ANY, faceLabels[face]);
+        m_keepoutFields[face] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+        SetFloatValidator(m_keepoutFields[face], -kFieldLimit, kFieldLimit, nullptr);
+        faces->Add(m_keepoutBoxes[face], wxSizerFlags().CenterVertical());
+        faces->Add(m_keepoutFields[face]);
+        faces->Add(new wxStaticText(page, wxID_ANY, _("mm")), wxSizerFlags().CenterVertical());
+        m_keepoutBoxes[face]->Bind(wxEVT_CHECKBOX, [this, face](wxCommandEvent&) {
+            m_model.Keepout().SetExplicit(face, m_keepoutBoxes[face]->GetValue());
+            ShowKeepout();
+            m_modified = true;
+        });
+        m_keepoutFields[face]->Bind(wxEVT_TEXT, [this, face](wxCommandEvent&) {
+            m_model.Keepout().SetText(face, m_keepoutFields[face]->GetValue().utf8_string());
+        });
+    }
+    keepout->Add(faces, wxSizerFlags().Border(wxTOP, 4));
+    right->Add(keepout, wxSizerFlags().Border(wxALL, 4));
+    auto* options = new wxStaticBoxSizer(wxVERTICAL, page, _("Options"));
+    m_startup[0] = new wxRadioButton(page, wxID_ANY, _("Execute Startup macro only once"), wxDefaultPosition,
+                                     wxDefaultSize, wxRB_GROUP);
+    m_startup[1] = new wxRadioButton(page, wxID_ANY, _("Execute each time EStop is released"));
+    for (wxRadioButton* b : m_startup) {
+        options->Add(b, wxSizerFlags().Border(wxALL, 2));
+        b->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnModified(); });
+    }
+    m_startup[m_model.General().StartupOnEsRel ? 1 : 0]->SetValue(true);
+    right->Add(options, wxSizerFlags().Expand().Border(wxALL, 4));
+    row->Add(right);
+    page->SetSizer(row);
+
+    m_keepoutActive->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        if (!m_model.Keepout().SetActive(m_keepoutActive->GetValue())) {
+            ShowKeepout();
+            wxMessageBox(_("Keepout area minimum must be less than maximum\nvalues. Please enter valid limits and "
+                           "try again."),
+                         _("ATC Keepout Area"), wxOK, this);
+        }
+        m_modified = true;
+    });
+    m_variableList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& event) {
+        VariableList& v = m_model.Variables();
+        v.Select(static_cast<int>(event.GetIndex()));
+        if (v.SelectedRow() < 0)
+            return;
+        const int n = v.VariableOfRow(v.SelectedRow());
+        m_variableField->Enable();
+        // Shown only: the value changes when the operator types.
+        m_variableField->ChangeValue(wxString::FromUTF8(v.ValueText(n)));
+        m_variableDescription->SetLabel(wxGetTranslation(VariableList::Description(n)));
+    });
+    m_variableList->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) {
+        m_model.Variables().Select(-1);
+        m_variableField->ChangeValue("");
+        m_variableField->Disable();
+        m_variableDescription->SetLabel("");
+    });
+    m_variableField->Bind(wxEVT_TEXT, [this](wxCommandEvent&) {
+        VariableList& v = m_model.Variables();
+        if (!v.Type(m_variableField->GetValue().utf8_string()))
+            return;
+        const int selected = v.SelectedRow();
+        m_variableList->SetItem(selected, 2, wxString::FromUTF8(v.ValueText(v.VariableOfRow(selected))));
+        m_modified = true;
+    });
+    m_showAll->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        m_model.Variables().ShowAll(m_showAll->GetValue());
+        FillVariables();
+    });
+    FillVariables();
+    m_keepoutActive->SetValue(m_model.Keepout().IsActive());
+    ShowKeepout();
+}
+
+void ConfigDialog::FillVariables()
+{
+    const VariableList& v = m_model.Variables();
+    m_variableList->Freeze();
+    m_variableList->DeleteAllItems();
+    for (int row = 0; row < v.RowCount(); ++row) {
+        const int n = v.VariableOfRow(row);
+        const long item = m_variableList->InsertItem(row, wxString::Format("#%d", n));
+        m_variableList->SetItem(item, 1, wxGetTranslation(VariableList::Description(n)));
+        m_variableList->SetItem(item, 2, wxString::FromUTF8(v.ValueText(n)));
+    }
+    m_variableList->Thaw();
+    m_variableField->ChangeValue("");
+    m_variableField->Disable();
+}
+
+void ConfigDialog::ShowKeepout()
+{
+    const KeepoutArea& area = m_model.Keepout();
+    m_keepoutActive->SetValue(area.IsActive());
+    for (int face = 0; face < KeepoutArea::NumFaces; ++face) {
+        m_keepoutBoxes[face]->SetValue(area.IsExplicit(face));
+        m_keepoutFields[face]->Enable(area.IsExplicit(face));
+        m_keepoutFields[face]->ChangeValue(wxString::FromUTF8(area.Text(face)));
+    }
+}
+
+void ConfigDialog::BuildMaintenance()
+{
+    GeneralSettings& g = m_model.General();
+    wxPanel* page = AddPage(_("Maintenance"));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, 4, 8);
+    auto addRow = [&](const wxString& label, double* value) {
+        auto* box = new wxCheckBox(page, wxID_ANY, label);
+        auto* field = new wxTextCtrl(page, wxID_ANY, Number(*value), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+        box->SetValue(*value != 0);
+        grid->Add(box, wxSizerFlags().CenterVertical());
+        grid->Add(field);
+        box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnModified(); });
+        field->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnModified(); });
+        m_maintenance.push_back({box, field, value});
+    };
+    addRow(_("operating hours"), &g.MaintOpHours);
+    addRow(_("total elapsed time"), &g.MaintTotDays);
+    addRow(_("Lubrication after operating minutes"), &g.LubeOpMins);
+    addRow(_("Lubrication after total minutes"), &g.LubeTotMins);
+    addRow(_("Lubrication after distance (m)"), &g.LubeDistM);
+    column->Add(grid, wxSizerFlags().Border(wxALL, 8));
+    auto* pulse = new wxFlexGridSizer(2, 4, 8);
+    AddNumber(page, pulse, _("Lubrication pulse (s)"), &g.LubePulsSecs);
+    column->Add(pulse, wxSizerFlags().Border(wxALL, 8));
+    m_pdfBox = new wxCheckBox(page, wxID_ANY, _("Display PDF file"));
+    m_pdfBox->SetValue(g.MaintDsiplayPdf);
+    m_pdfBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnModified(); });
+    m_pdfName = new wxTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.MaintPdfName));
+    m_pdfName->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnModified(); });
+    column->Add(m_pdfBox, wxSizerFlags().Border(wxALL, 4));
+    column->Add(m_pdfName, wxSizerFlags().Expand().Border(wxALL, 4));
+    page->SetSizer(column);
+
+    // Everything shown: the pages that depend on the assignment can fill now.
+    ShowAssignment();
+}
+
+void ConfigDialog::ReadBack()
+{
+    CheckAxis();
+    GeneralSettings& g = m_model.General();
+    AxisParameters& a = m_model.Axes();
+    g.MachineDescr = m_description->GetValue().utf8_string();
+    g.DisplayInch = m_displayInch->GetSelection() > 0;
+    g.WatchFileMode = m_watchMode->GetSelection();
+    g.WatchFileDir = m_watchFolder->GetValue().utf8_string();
+    for (const NumberField& n : m_numbers)
+        *n.value = ReadNumber(n.field);
+    for (const FlagBox& f : m_flags)
+        *f.value = f.box->GetValue();
+    for (const IndexChoice& c : m_indexChoices)
+        *c.value = c.choice->GetSelection();
+    a.HomingOrder = m_homingOrder->GetSelection();
+    a.GantryHomeMode = m_gantryHoming->GetSelection() > 0;
+    a.BacklashEna = m_backlash->GetSelection();
+    g.TreatWasZ = m_treatW->GetSelection() > 0;
+
+    for (int k = 0; k < 8; ++k) {
+        HandwheelLevel& level = a.WheelLevels[k / 2];
+        JogTables::ReadComboValue(m_wheelCombos[k]->GetSelection(), m_wheelCombos[k]->GetValue().utf8_string(),
+                                  k % 2 == 0 ? level.SpeedIndex : level.StepIndex,
+                                  k % 2 == 0 ? level.Speed : level.Step);
+    }
+    a.WheelAccFactor = 5.0 * m_wheelAcc->GetValue();
+    a.WheelFilterTime = 10 * m_wheelFilter->GetValue();
+
+    a.SafeZLevel = ReadNumber(m_safeZ);
+    a.RunFromRapid = m_runFromRapid->GetValue();
+    for (int k = 0; k < 4; ++k)
+        if (m_warnHome[k]->GetValue())
+            g.WarnHomeMode = k;
+    g.HomeAfterStop = m_homeAfterStop->GetValue() ? (m_homeAlways->GetValue() ? 2 : 1) : 0;
+    g.RedundantCircuit = m_redundant[1]->GetValue() ? 1 : 0;
+    g.StartupOnEsRel = m_startup[1]->GetValue();
+    for (int face = 0; face < KeepoutArea::NumFaces; ++face)
+        m_model.Keepout().SetText(face, m_keepoutFields[face]->GetValue().utf8_string());
+
+    for (const MaintenanceRow& r : m_maintenance)
+        *r.value = r.box->GetValue() ? ReadNumber(r.field) : 0.0;
+    g.MaintDsiplayPdf = m_pdfBox->GetValue();
+    g.MaintPdfName = m_pdfBox->GetValue() ? m_pdfName->GetValue().utf8_string() : std::string();
+}
+
+bool ConfigDialog::CollectModified()
+{
+    CheckAxis();
+    for (wxTextCtrl* field : m_trackedTexts)
+        if (field->IsModified())
+            m_modified = true;
+    return m_modified;
+}
+
+bool ConfigDialog::AskDiscard()
+{
+    if (!CollectModified())
+        return true;
+    if (wxMessageBox(_("Configuration was modified\nAre you sure you want to discard the changes?"),
+                     _("Save Configuration"), wxYES_NO, this) != wxYES)
+        return false;
+    m_modified = false;
+    return true;
+}
+
+bool ConfigDialog::SaveSettings(ConfigSaver& saver)
+{
+    ReadBack();
+    const ConfigSaver::Result result = saver.Save(m_model);
+    if (!result.saved) {
+        wxMessageBox(wxString::Format(_("The configuration was not saved:\n%s\nNothing was changed."),
+                                      wxString::FromUTF8(result.reason)),
+                     _("Save Configuration"), wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    m_modified = false;
+    if (!result.adjusted.empty()) {
+        wxString lines;
+        for (const std::string& line : result.adjusted)
+            lines += wxString::FromUTF8(line) + "\n";
+        wxMessageBox(_("The saved axis parameters differ from the typed ones:\n") + lines, _("Axis Configuration"),
+                     wxOK, this);
+    }
+    if (result.mappingFromFile)
+        wxMessageBox(_("Without hardware the I/O mapping file keeps its previous signals:\nI/O changes were not "
+                       "stored."),
+                     _("Save Configuration"), wxOK, this);
+    ShowDontAnoyMsgBox(_("After changing the machine parameters it's strongly\nrecommended to make a Backup of the "
+                         "settings.\nPlease go to Menu -> File -> Export settings...)\nIf you have problems, please "
+                         "read the manual.\n(see Menu - Help - User manual or Online help)"),
+                       _("Important"), kBackupAdviceId, wxOK, this);
+    // "Don't show again" sticks only once a full backup has been made.
+    if (!m_gui.fullBackupDone && m_gui.GetDontAnoyFlag(kBackupAdviceId))
+        m_gui.SetDontAnoyFlag(kBackupAdviceId, false);
+    return true;
+}

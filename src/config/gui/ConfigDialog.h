@@ -1,0 +1,225 @@
+#pragma once
+
+#include "widgets/gui/BaseDialog.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+class ConfigModel;
+class ConfigSaver;
+class GuiParameters;
+class wxButton;
+class wxCheckBox;
+class wxChoice;
+class wxComboBox;
+class wxListBox;
+class wxListCtrl;
+class wxNotebook;
+class wxPanel;
+class wxRadioButton;
+class wxSlider;
+class wxStaticText;
+class wxTextCtrl;
+
+// The machine configuration in ten pages. The dialog moves values between
+// its controls and a ConfigModel, which holds the working copies and the
+// rules; Save ends the modal loop with wxID_OK and the caller then calls
+// SaveSettings, which stores everything in one step. Cancel and the close box
+// ask once before edits are dropped.
+class ConfigDialog : public BaseDialog {
+public:
+    enum Page {
+        GeneralPage,
+        AssignPage,
+        AxesPage,
+        ExtrasPage,
+        IoPage,
+        JogPage,
+        SpecialPage,
+        SafetyPage,
+        VariablesPage,
+        MaintenancePage,
+        NumPages
+    };
+
+    ConfigDialog(wxWindow* parent, ConfigModel& model, GuiParameters& gui);
+
+    // Opens the advanced options of a row's axis ("<row>: <name>"), which
+    // save themselves; gives the homing policy they stored, or nothing when
+    // they were cancelled. Without one the rows' buttons are disabled.
+    using AxisOptionsOpener = std::function<std::optional<int>(wxWindow* parent, int row, const wxString& label)>;
+    void BindAxisOptions(AxisOptionsOpener opener);
+
+    // Reads every page into the model and saves it. Tells the operator what
+    // failed (file and reason), which typed values the save changed and
+    // whether I/O edits could not be stored; then the backup advice. False
+    // when nothing was saved.
+    bool SaveSettings(ConfigSaver& saver);
+
+    ConfigModel& Model() { return m_model; }
+    wxNotebook* Notebook() const { return m_notebook; }
+    wxChoice* KindChoice() const { return m_kind; }
+    wxTextCtrl* DescriptionField() const { return m_description; }
+    wxTextCtrl* WatchFolderField() const { return m_watchFolder; }
+    enum GeneralChoiceId { TransformRestoreChoice, SurfaceRestoreChoice, ToolChangeChoice, G53Choice, UpdateChoice };
+    wxChoice* GeneralChoice(GeneralChoiceId id) const { return m_generalChoices[static_cast<size_t>(id)]; }
+    wxChoice* LayoutChoice() const { return m_layout; }
+    wxChoice* GantryChoice() const { return m_gantry; }
+    wxChoice* RowTypeChoice(int row) const { return m_rowTypes[static_cast<size_t>(row)]; }
+    wxChoice* RowNameChoice(int row) const { return m_rowNames[static_cast<size_t>(row)]; }
+    wxButton* RowAdvancedButton(int row) const { return m_rowAdvanced[static_cast<size_t>(row)]; }
+    wxChoice* AxisSelector() const { return m_axisSelector; }
+    wxTextCtrl* AxisField(int k) const { return m_axisFields[static_cast<size_t>(k)]; }
+    wxRadioButton* WarnHomeButton(int code) const { return m_warnHome[static_cast<size_t>(code)]; }
+    wxCheckBox* SafetyBox(int k) const { return m_safetyBoxes[static_cast<size_t>(k)]; }
+    wxListBox* SpeedList() const { return m_speedList; }
+    wxButton* AddSpeedButton() const { return m_addSpeed; }
+    wxChoice* HotkeyChoice(int k) const { return m_hotkeys[static_cast<size_t>(k)]; }
+    wxComboBox* WheelCombo(int k) const { return m_wheelCombos[static_cast<size_t>(k)]; }
+    wxListCtrl* VariableListCtrl() const { return m_variableList; }
+    wxTextCtrl* VariableField() const { return m_variableField; }
+    wxCheckBox* KeepoutActive() const { return m_keepoutActive; }
+    wxCheckBox* KeepoutFace(int face) const { return m_keepoutBoxes[static_cast<size_t>(face)]; }
+    wxTextCtrl* KeepoutField(int face) const { return m_keepoutFields[static_cast<size_t>(face)]; }
+    // The kind-specific controls of the special page: laser, drum, plasma, knife, foam.
+    const std::vector<wxWindow*>& SpecialGroup(int group) const { return m_specialGroups[static_cast<size_t>(group)]; }
+    enum SpecialGroupId { LaserGroup, DrumGroup, PlasmaGroup, KnifeGroup, FoamGroup, NumSpecialGroups };
+
+    // Axis field order of AxisField.
+    enum AxisFieldId {
+        ResolutionField,
+        MaxVelocityField,
+        RefVelocityField,
+        StopAccelerField,
+        WorkAccelerField,
+        MinPositionField,
+        MaxPositionField,
+        HomePositionField,
+        NumAxisFields
+    };
+
+private:
+    struct NumberField {
+        wxTextCtrl* field;
+        double* value; // in the model's general settings
+    };
+    struct FlagBox {
+        wxCheckBox* box;
+        bool* value;
+    };
+    struct IndexChoice {
+        wxChoice* choice;
+        int32_t* value;
+    };
+
+    wxPanel* AddPage(const wxString& title);
+    wxTextCtrl* AddNumber(wxWindow* page, wxSizer* grid, const wxString& label, double* value);
+    wxCheckBox* AddFlag(wxWindow* page, wxSizer* sizer, const wxString& label, bool* value);
+    // A choice whose selected index is the stored value; a stored index
+    // outside the items is brought in and counts as a change.
+    wxChoice* AddIndexChoice(wxWindow* page, wxSizer* grid, const wxString& label,
+                             std::initializer_list<wxString> items, int32_t* value);
+    void BuildGeneral();
+    void BuildAssign();
+    void BuildAxes();
+    void BuildExtras();
+    void BuildIo();
+    void BuildJog();
+    void BuildSpecial();
+    void BuildSafety();
+    void BuildVariables();
+    void BuildMaintenance();
+
+    void ShowAssignment();
+    void ShowAxis();
+    bool CheckAxis();
+    void FillJog();
+    void FillVariables();
+    void ShowKeepout();
+    void UpdateSpecialEnabling();
+    void ReadBack();
+    bool CollectModified();
+    // True when the edits may be dropped (nothing changed or Yes).
+    bool AskDiscard();
+    void OnModified() { m_modified = true; }
+
+    ConfigModel& m_model;
+    GuiParameters& m_gui;
+    bool m_modified = false;
+    wxNotebook* m_notebook = nullptr;
+    std::vector<NumberField> m_numbers;
+    std::vector<FlagBox> m_flags;
+    std::vector<IndexChoice> m_indexChoices;
+    std::array<wxChoice*, 5> m_generalChoices{};
+    std::vector<wxTextCtrl*> m_trackedTexts;
+
+    wxChoice* m_kind = nullptr;
+    wxTextCtrl* m_description = nullptr;
+    wxChoice* m_displayInch = nullptr;
+    wxChoice* m_watchMode = nullptr;
+    wxTextCtrl* m_watchFolder = nullptr;
+    wxChoice* m_layout = nullptr;
+    wxChoice* m_gantry = nullptr;
+    wxChoice* m_homingOrder = nullptr;
+    wxChoice* m_gantryHoming = nullptr;
+    wxChoice* m_backlash = nullptr;
+    wxChoice* m_treatW = nullptr;
+    std::array<wxRadioButton*, 4> m_origin{};
+    std::array<wxChoice*, 8> m_rowTypes{};
+    std::array<wxChoice*, 8> m_rowNames{};
+    std::array<wxButton*, 8> m_rowAdvanced{};
+    AxisOptionsOpener m_axisOptions;
+
+    wxChoice* m_axisSelector = nullptr;
+    wxChoice* m_velocityUnit = nullptr;
+    int m_shownChannel = -1;
+    double m_velocityFactor = 1;
+    std::array<wxTextCtrl*, NumAxisFields> m_axisFields{};
+    wxCheckBox* m_displayAxis = nullptr;
+    wxCheckBox* m_handwheelAxis = nullptr;
+    wxCheckBox* m_dirInverted = nullptr;
+
+    wxListBox* m_speedList = nullptr;
+    wxListBox* m_stepList = nullptr;
+    wxCheckBox* m_includeRapid = nullptr;
+    wxButton* m_addSpeed = nullptr;
+    std::array<wxChoice*, 4> m_hotkeys{};
+    std::array<wxComboBox*, 8> m_wheelCombos{};
+    wxSlider* m_wheelAcc = nullptr;
+    wxSlider* m_wheelFilter = nullptr;
+
+    std::array<std::vector<wxWindow*>, NumSpecialGroups> m_specialGroups;
+    wxCheckBox* m_thcLimits = nullptr;
+    std::array<wxTextCtrl*, 2> m_thcVolts{};
+
+    std::array<wxRadioButton*, 4> m_warnHome{};
+    std::array<wxCheckBox*, 4> m_safetyBoxes{};
+    wxCheckBox* m_homeAfterStop = nullptr;
+    wxRadioButton* m_homeAlways = nullptr;
+    wxRadioButton* m_homeMoving = nullptr;
+    std::array<wxRadioButton*, 2> m_redundant{};
+    wxTextCtrl* m_safeZ = nullptr;
+    wxCheckBox* m_runFromRapid = nullptr;
+
+    wxListCtrl* m_variableList = nullptr;
+    wxTextCtrl* m_variableField = nullptr;
+    wxStaticText* m_variableDescription = nullptr;
+    wxCheckBox* m_showAll = nullptr;
+    wxCheckBox* m_keepoutActive = nullptr;
+    std::array<wxCheckBox*, 6> m_keepoutBoxes{};
+    std::array<wxTextCtrl*, 6> m_keepoutFields{};
+    std::array<wxRadioButton*, 2> m_startup{};
+
+    struct MaintenanceRow {
+        wxCheckBox* box;
+        wxTextCtrl* field;
+        double* value;
+    };
+    std::vector<MaintenanceRow> m_maintenance;
+    wxCheckBox* m_pdfBox = nullptr;
+    wxTextCtrl* m_pdfName = nullptr;
+};

@@ -1,0 +1,102 @@
+#include "parameters/StagedFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool WriteAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+StagedFiles::~StagedFiles()
+{
+    Discard();
+}
+
+bool StagedFiles::Fail(Failure failure, const std::string& path, const std::string& reason)
+{
+    m_failure = failure;
+    m_failedFile = path;
+    m_reason = reason;
+    return false;
+}
+
+bool StagedFiles::Stage(const std::string& path, const std::string& text)
+{
+    std::string target = path;
+    struct stat linkStat {};
+    if (::lstat(path.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
+        std::error_code ec;
+        const std::filesystem::path resolved = std::filesystem::canonical(path, ec);
+        if (ec)
+            return Fail(Failure::MissingLinkTarget, path, ec.message());
+        target = resolved.string();
+    }
+    std::string temp = target + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Fail(Failure::CannotCreate, path, std::strerror(errno));
+    struct stat st {};
+    const mode_t perms = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    bool ok = ::fchmod(fd, perms) == 0 && WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+    const int error = errno;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return Fail(Failure::CannotWrite, path, std::strerror(error != 0 ? error : errno));
+    }
+    m_entries.push_back({temp, target});
+    return true;
+}
+
+bool StagedFiles::Commit()
+{
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (::rename(m_entries[i].temp.c_str(), m_entries[i].target.c_str()) != 0) {
+            // Those renamed already stay: their siblings are gone.
+            const int error = errno;
+            const std::string failed = m_entries[i].target;
+            m_entries.erase(m_entries.begin(), m_entries.begin() + static_cast<std::ptrdiff_t>(i));
+            Discard();
+            return Fail(Failure::CannotRename, failed, std::strerror(error));
+        }
+    }
+    for (const Entry& e : m_entries) {
+        // The renames themselves survive a power loss once the folder is synced.
+        std::filesystem::path folder = std::filesystem::path(e.target).parent_path();
+        if (folder.empty())
+            folder = std::filesystem::current_path();
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    m_entries.clear();
+    return true;
+}
+
+void StagedFiles::Discard()
+{
+    for (const Entry& e : m_entries)
+        ::unlink(e.temp.c_str());
+    m_entries.clear();
+}

@@ -1,0 +1,362 @@
+// The configuration dialog on screen: when it asks before dropping edits,
+// what each machine kind enables, and what Save and Cancel leave behind.
+
+#include "config/gui/ConfigDialog.h"
+
+#include "config/ConfigModel.h"
+#include "config/ConfigSaver.h"
+
+#include "parameters/MachineKinds.h"
+#include "parameters/ParaFile.h"
+#include "parameters/SettingsStore.h"
+
+#include "ConfigTestRecords.h"
+
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/combobox.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include <fstream>
+#include <memory>
+
+#include "widgets/gui/DontAnoyMsgBox.h"
+
+namespace {
+
+void Click(wxCheckBox* box, bool value)
+{
+    box->SetValue(value);
+    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
+    event.SetEventObject(box);
+    event.SetInt(value ? 1 : 0);
+    box->ProcessWindowEvent(event);
+}
+
+void Pick(wxRadioButton* button)
+{
+    button->SetValue(true);
+    wxCommandEvent event(wxEVT_RADIOBUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}
+
+class ConfigDialogTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(m_folder.Create("config_dialog_test"));
+        m_parameterPath = m_folder.Path() + "/ParameterTable.txt";
+        m_mappingPath = m_folder.Path() + "/MappingTable.txt";
+        std::ofstream(m_parameterPath) << "";
+        std::ofstream(m_mappingPath) << "";
+        ASSERT_TRUE(m_parameters.Open(m_parameterPath));
+        ASSERT_TRUE(m_mapping.Open(m_mappingPath));
+        Publish(MachineKinds::MillingMachine);
+        m_saver = Saver();
+    }
+
+    void Publish(int kind)
+    {
+        SettingsStore& store = Context().Settings();
+        GeneralSettings general;
+        general.MachineType = kind;
+        store.PublishGeneralSettings(general);
+        const AxisParameters axes = PlausibleAxes();
+        store.PublishAxisParameters(axes);
+        m_model = std::make_unique<ConfigModel>(*store.Current());
+    }
+
+    ConfigDialog* Open()
+    {
+        m_model = std::make_unique<ConfigModel>(*Context().Settings().Current());
+        return new ConfigDialog(Frame(), *m_model, Context().Gui());
+    }
+
+    std::unique_ptr<ConfigSaver> Saver()
+    {
+        return std::make_unique<ConfigSaver>(
+            Context().Settings(), m_parameters, m_mapping,
+            [](ParaFile& file, const GeneralSettings&) {
+                file.SetValue("NumInputs", "0");
+                return true;
+            },
+            [this](const std::vector<std::pair<int, double>>& typed) { m_typedVariables = typed; });
+    }
+
+    // Saves with the backup advice answered; `dontShow` ticks its box.
+    void SaveAnswering(ConfigDialog* d, bool dontShow)
+    {
+        Dialogs().Expect("Important", [dontShow](wxDialog& advice) {
+            static_cast<DontAnoyMsgBox&>(advice).m_dontShow->SetValue(dontShow);
+            GuiAct::Press(advice, wxID_OK);
+        });
+        EXPECT_TRUE(d->SaveSettings(*m_saver));
+    }
+
+    TempFolder m_folder;
+    std::string m_parameterPath, m_mappingPath;
+    ParaFile m_parameters, m_mapping;
+    std::unique_ptr<ConfigModel> m_model;
+    std::unique_ptr<ConfigSaver> m_saver;
+    std::vector<std::pair<int, double>> m_typedVariables;
+};
+
+TEST_F(ConfigDialogTest, OpenAndCancelAsksNothing)
+{
+    ConfigDialog* d = Open();
+    const std::string title = d->GetTitle().utf8_string();
+    EXPECT_NE(title.find("Configuration"), std::string::npos);
+    EXPECT_EQ(d->Notebook()->GetPageCount(), static_cast<size_t>(ConfigDialog::NumPages));
+    Dialogs().Expect(title, [](wxDialog& dialog) { GuiAct::Press(dialog, wxID_CANCEL); });
+    EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(Dialogs().Seen(), std::vector<std::string>{title});
+    d->Destroy();
+}
+
+TEST_F(ConfigDialogTest, TrackedEditAsksOnceAndNoKeepsTheDialog)
+{
+    ConfigDialog* d = Open();
+    const std::string title = d->GetTitle().utf8_string();
+    Dialogs().Expect(title, [&](wxDialog& dialog) {
+        Click(d->SafetyBox(0), !d->SafetyBox(0)->GetValue());
+        Dialogs().Answer("Save Configuration", wxID_NO);
+        GuiAct::Press(dialog, wxID_CANCEL);
+        EXPECT_TRUE(dialog.IsModal()); // still open with the edit
+        Dialogs().Answer("Save Configuration", wxID_YES);
+        GuiAct::Press(dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(Dialogs().Seen(), (std::vector<std::string>{title, "Save Configuration", "Save Configuration"}));
+    d->Destroy();
+}
+
+TEST_F(ConfigDialogTest, CloseBoxAsksOnce)
+{
+    ConfigDialog* d = Open();
+    const std::string title = d->GetTitle().utf8_string();
+    Dialogs().Expect(title, [&](wxDialog& dialog) {
+        d->DescriptionField()->ChangeValue("typed");
+        d->DescriptionField()->MarkDirty();
+        Dialogs().Answer("Save Configuration", wxID_YES);
+        dialog.Close();
+    });
+    EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(Dialogs().Seen(), (std::vector<std::string>{title, "Save Configuration"}));
+    d->Destroy();
+}
+
+TEST_F(ConfigDialogTest, KindDecidesTheSpecialControlsOnEveryPage)
+{
+    struct Case {
+        int kind;
+        bool enabled[ConfigDialog::NumSpecialGroups]; // laser, drum, plasma, knife, foam
+    };
+    const Case cases[] = {
+        {MachineKinds::MillingMachine, {false, true, false, false, false}},
+        {MachineKinds::PlasmaCutter, {false, true, true, false, false}},
+    };
+    for (const Case& c : cases) {
+        Publish(c.kind);
+        ConfigDialog* d = Open();
+        for (int group = 0; group < ConfigDialog::NumSpecialGroups; ++group)
+            for (wxWindow* w : d->SpecialGroup(group))
+                EXPECT_EQ(w->IsEnabled(), c.enabled[group]) << "kind " << c.kind << " group " << group;
+        Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+            for (int page = 0; page < ConfigDialog::NumPages; ++page) {
+                d->Notebook()->SetSelection(static_cast<size_t>(page));
+                FlushGui(&dialog);
+                const wxImage shot = SaveScreenshot(&dialog, "ConfigDialog_kind" + std::to_string(c.kind) + "_page" +
+                                                                 std::to_string(page));
+                EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight() / 2))) << page;
+            }
+            GuiAct::Press(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+        d->Destroy();
+    }
+}
+
+TEST_F(ConfigDialogTest, EnforceHomingIsSavedAsThreeAndReopensSelected)
+{
+    ConfigDialog* d = Open();
+    Pick(d->WarnHomeButton(3));
+    SaveAnswering(d, false);
+    d->Destroy();
+    EXPECT_EQ(Context().Settings().Current()->general->WarnHomeMode, 3);
+    EXPECT_NE(ReadText(m_parameterPath).find("WarnHomeMode=3"), std::string::npos);
+
+    ConfigDialog* again = Open();
+    EXPECT_TRUE(again->WarnHomeButton(3)->GetValue());
+    EXPECT_FALSE(again->WarnHomeButton(0)->GetValue());
+    again->Destroy();
+}
+
+TEST_F(ConfigDialogTest, SaveStoresTheEditsAndCancelDropsThem)
+{
+    ConfigDialog* d = Open();
+    d->DescriptionField()->ChangeValue("portal router");
+    d->SafetyBox(1)->SetValue(true); // spindle off
+    d->AxisField(ConfigDialog::MaxVelocityField)->ChangeValue("80");
+    SaveAnswering(d, false);
+    d->Destroy();
+    const auto saved = Context().Settings().Current();
+    EXPECT_EQ(saved->general->MachineDescr, "portal router");
+    EXPECT_TRUE(saved->general->SpindleOff);
+    EXPECT_DOUBLE_EQ(saved->axes->Axis[0].MaxVelocity, 80);
+    const std::string file = ReadText(m_parameterPath);
+    EXPECT_NE(file.find("MachineDescr=portal router"), std::string::npos);
+    EXPECT_EQ(ReadText(m_mappingPath), "NumInputs=0\r\n");
+
+    ConfigDialog* cancelled = Open();
+    EXPECT_EQ(cancelled->DescriptionField()->GetValue(), "portal router");
+    Dialogs().Expect(cancelled->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+        cancelled->DescriptionField()->ChangeValue("other");
+        cancelled->DescriptionField()->MarkDirty();
+        Dialogs().Answer("Save Configuration", wxID_YES);
+        GuiAct::Press(dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(cancelled->ShowModal(), wxID_CANCEL);
+    cancelled->Destroy();
+    EXPECT_EQ(Context().Settings().Current(), saved);
+    EXPECT_EQ(ReadText(m_parameterPath), file);
+}
+
+TEST_F(ConfigDialogTest, BackupAdviceStaysAwayOnlyAfterAFullBackup)
+{
+    for (bool fullBackup : {false, true}) {
+        Context().Gui().fullBackupDone = fullBackup;
+        Context().Gui().ClearDontAnoyFlags();
+        ConfigDialog* first = Open();
+        SaveAnswering(first, true);
+        first->Destroy();
+        ConfigDialog* second = Open();
+        if (!fullBackup)
+            SaveAnswering(second, false); // asked again
+        else
+            EXPECT_TRUE(second->SaveSettings(*m_saver)); // no advice queued: none may open
+        second->Destroy();
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+    }
+}
+
+TEST_F(ConfigDialogTest, WheelChoiceKeepsItsSpeedWhenAFasterOneIsAddedBefore)
+{
+    AxisParameters axes = *Context().Settings().Current()->axes;
+    axes.JogSpeed[0] = 100;
+    axes.JogSpeed[1] = 1000;
+    axes.WheelLevels[AxisParameters::WheelLin2].SpeedIndex = 0; // slow: 100
+    Context().Settings().PublishAxisParameters(axes);
+    ConfigDialog* d = Open();
+    EXPECT_EQ(d->WheelCombo(2)->GetValue(), "100.0 mm/min");
+    Dialogs().Expect("Jog Speeds", [](wxDialog& entry) {
+        static_cast<wxTextEntryDialog&>(entry).SetValue("10");
+        GuiAct::Press(entry, wxID_OK);
+    });
+    GuiAct::Press(*d, d->AddSpeedButton()->GetId());
+    EXPECT_EQ(d->SpeedList()->GetCount(), 3u);
+    EXPECT_EQ(d->WheelCombo(2)->GetValue(), "100.0 mm/min"); // still slow
+    SaveAnswering(d, false);
+    d->Destroy();
+    const AxisParameters& saved = *Context().Settings().Current()->axes;
+    EXPECT_DOUBLE_EQ(saved.JogSpeed[0], 10);
+    EXPECT_EQ(saved.WheelLevels[AxisParameters::WheelLin2].SpeedIndex, 1);
+}
+
+TEST_F(ConfigDialogTest, VariablesAreWrittenOnlyWhenTyped)
+{
+    ConfigDialog* d = Open();
+    wxListCtrl* list = d->VariableListCtrl();
+    EXPECT_EQ(list->GetItemCount(), 32);
+    EXPECT_EQ(list->GetItemText(0), "#951");
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    FlushGui(d);
+    EXPECT_TRUE(d->VariableField()->IsEnabled());
+    SaveAnswering(d, false);
+    d->Destroy();
+    EXPECT_TRUE(m_typedVariables.empty()); // looking at a value changes nothing
+
+    ConfigDialog* typed = Open();
+    typed->VariableListCtrl()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    FlushGui(typed);
+    typed->VariableField()->SetValue("12.5");
+    EXPECT_EQ(typed->VariableListCtrl()->GetItemText(2, 2), "12.5");
+    SaveAnswering(typed, false);
+    typed->Destroy();
+    const std::vector<std::pair<int, double>> expected = {{953, 12.5}};
+    EXPECT_EQ(m_typedVariables, expected);
+}
+
+TEST_F(ConfigDialogTest, KeepoutWithAnInvertedPairStaysOff)
+{
+    ConfigDialog* d = Open();
+    Click(d->KeepoutFace(KeepoutArea::LowerX), true);
+    EXPECT_TRUE(d->KeepoutField(KeepoutArea::LowerX)->IsEnabled());
+    d->KeepoutField(KeepoutArea::LowerX)->SetValue("600"); // above the X maximum of 500
+    Dialogs().Answer("ATC Keepout Area", wxID_OK);
+    Click(d->KeepoutActive(), true);
+    EXPECT_FALSE(d->KeepoutActive()->GetValue());
+    EXPECT_FALSE(d->KeepoutFace(KeepoutArea::LowerX)->GetValue());
+    EXPECT_EQ(d->KeepoutField(KeepoutArea::LowerX)->GetValue(), "0.0");
+    EXPECT_EQ(d->KeepoutField(KeepoutArea::UpperX)->GetValue(), "500.0");
+    d->Destroy();
+}
+
+TEST_F(ConfigDialogTest, AdvancedOptionsHandTheirHomingPolicyToTheSave)
+{
+    ConfigDialog* d = Open();
+    EXPECT_FALSE(d->RowAdvancedButton(0)->IsEnabled());
+    std::vector<std::string> labels;
+    std::optional<int> answer;
+    d->BindAxisOptions([&](wxWindow*, int, const wxString& label) {
+        labels.push_back(label.utf8_string());
+        return answer;
+    });
+    ASSERT_TRUE(d->RowAdvancedButton(3)->IsEnabled());
+    GuiAct::Press(*d, d->RowAdvancedButton(3)->GetId()); // cancelled
+    GuiAct::Press(*d, d->RowAdvancedButton(0)->GetId());
+    EXPECT_EQ(labels, (std::vector<std::string>{"4: -", "1: X"}));
+    EXPECT_EQ(d->Model().Axes().AbsEncType, 0);
+    answer = 2;
+    GuiAct::Press(*d, d->RowAdvancedButton(0)->GetId());
+    EXPECT_EQ(d->Model().Axes().AbsEncType, 2);
+    SaveAnswering(d, false);
+    d->Destroy();
+    EXPECT_EQ(Context().Settings().Current()->axes->AbsEncType, 2);
+}
+
+TEST_F(ConfigDialogTest, RestoreChoicesKeepTheirOwnKeys)
+{
+    GeneralSettings general = *Context().Settings().Current()->general;
+    general.UpdateType = 7; // outside the list
+    Context().Settings().PublishGeneralSettings(general);
+    ConfigDialog* d = Open();
+    EXPECT_EQ(d->GeneralChoice(ConfigDialog::UpdateChoice)->GetSelection(), 2);
+    d->GeneralChoice(ConfigDialog::TransformRestoreChoice)->SetSelection(1);
+    d->GeneralChoice(ConfigDialog::SurfaceRestoreChoice)->SetSelection(2);
+    // The brought-in index counts as a change: Cancel asks.
+    Dialogs().Expect(d->GetTitle().utf8_string(), [](wxDialog& dialog) {
+        Dialogs().Answer("Save Configuration", wxID_NO);
+        GuiAct::Press(dialog, wxID_CANCEL);
+        GuiAct::Press(dialog, wxID_OK);
+    });
+    EXPECT_EQ(d->ShowModal(), wxID_OK);
+    SaveAnswering(d, false);
+    d->Destroy();
+    const std::string file = ReadText(m_parameterPath);
+    EXPECT_NE(file.find("RestoreTransformation2=1"), std::string::npos);
+    EXPECT_NE(file.find("RestoreTransformation=2"), std::string::npos);
+    EXPECT_NE(file.find("UpdateType=2"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,259 @@
+// Saving the configuration: both tables replaced together and all records
+// published in one step, or nothing changed at all.
+
+#include "config/ConfigSaver.h"
+#include "config/ConfigModel.h"
+
+#include "parameters/ParaFile.h"
+#include "parameters/SettingsSnapshot.h"
+#include "parameters/SettingsStore.h"
+
+#include "support/TempFolder.h"
+#include "support/Unprivileged.h"
+
+#include "ConfigTestRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ConfigSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.Create("config_save_test"));
+        m_parameterPath = m_folder.Path() + "/ParameterTable.txt";
+        m_mappingPath = m_folder.Path() + "/MappingTable.txt";
+        std::ofstream(m_parameterPath) << "MachineType=0\r\n";
+        std::ofstream(m_mappingPath) << "NumInputs=0\r\n";
+        ASSERT_TRUE(m_parameters.Open(m_parameterPath));
+        ASSERT_TRUE(m_mapping.Open(m_mappingPath));
+
+        const AxisParameters axes = PlausibleAxes();
+        m_store.PublishAxisParameters(axes);
+        const int names[AxisMapping::NumSlots] = {1, 2, 3};
+        AxisMapping mapping;
+        mapping.Assign(names, 0, axes);
+        m_store.PublishAxisMapping(mapping);
+    }
+
+    ConfigSaver Saver()
+    {
+        return ConfigSaver(
+            m_store, m_parameters, m_mapping,
+            [this](ParaFile& file, const GeneralSettings&) {
+                file.SetValue("NumInputs", std::to_string(m_inputs));
+                return m_liveMapping;
+            },
+            [this](const std::vector<std::pair<int, double>>& changes) { m_variables = changes; });
+    }
+
+    TempFolder m_folder;
+    std::string m_parameterPath, m_mappingPath;
+    ParaFile m_parameters, m_mapping;
+    SettingsStore m_store;
+    int m_inputs = 3;
+    bool m_liveMapping = true;
+    std::vector<std::pair<int, double>> m_variables;
+};
+
+TEST_F(ConfigSave, WritesBothTablesAndPublishesTheEdits)
+{
+    ConfigModel model(*m_store.Current());
+    model.General().MachineDescr = "router";
+    model.Axes().Axis[0].MaxVelocity = 80;
+    model.SetGantryIndex(1); // double X
+    model.Variables().Select(0);
+    model.Variables().Type("2.5");
+    model.SetModified(true);
+
+    const ConfigSaver::Result result = Saver().Save(model);
+    ASSERT_TRUE(result.saved) << result.reason;
+    EXPECT_FALSE(result.mappingFromFile);
+    EXPECT_FALSE(model.IsModified());
+    EXPECT_FALSE(m_parameters.IsModified()); // what is in memory is on disk
+    EXPECT_FALSE(m_mapping.IsModified());
+
+    const auto now = m_store.Current();
+    EXPECT_EQ(now->general->MachineDescr, "router");
+    EXPECT_DOUBLE_EQ(now->axes->Axis[0].MaxVelocity, 80);
+    EXPECT_EQ(now->axes->GantryConfig, 1);
+    EXPECT_TRUE(now->mapping->IsDuplicateName(1));
+
+    const std::string parameters = ReadText(m_parameterPath);
+    EXPECT_NE(parameters.find("MachineDescr=router"), std::string::npos);
+    EXPECT_NE(parameters.find("Axis#1=X"), std::string::npos);
+    EXPECT_NE(parameters.find("MaxVelocity_00=80"), std::string::npos);
+    EXPECT_EQ(ReadText(m_mappingPath), "NumInputs=3\r\n");
+    const std::vector<std::pair<int, double>> typed = {{951, 2.5}};
+    EXPECT_EQ(m_variables, typed);
+    EXPECT_TRUE(fs::is_empty(m_folder.Path()) == false);
+    for (const auto& entry : fs::directory_iterator(m_folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".txt."), std::string::npos) << entry.path();
+}
+
+TEST_F(ConfigSave, SavingTwiceWithoutEditsChangesNoByte)
+{
+    {
+        ConfigModel model(*m_store.Current());
+        ASSERT_TRUE(Saver().Save(model).saved);
+    }
+    const std::string parameters = ReadText(m_parameterPath);
+    const std::string mapping = ReadText(m_mappingPath);
+    ConfigModel again(*m_store.Current());
+    EXPECT_FALSE(again.IsModified());
+    ASSERT_TRUE(Saver().Save(again).saved);
+    EXPECT_EQ(ReadText(m_parameterPath), parameters);
+    EXPECT_EQ(ReadText(m_mappingPath), mapping);
+}
+
+TEST_F(ConfigSave, ReportsTypedValuesTheValidationChanged)
+{
+    ConfigModel model(*m_store.Current());
+    model.Axes().Axis[0].MaxVelocity = 150; // 1.5 s ramp passes the page's check
+    model.Axes().Axis[0].WorkAcceler = 100;
+    const ConfigSaver::Result result = Saver().Save(model);
+    ASSERT_TRUE(result.saved);
+    ASSERT_EQ(result.adjusted.size(), 1u);
+    EXPECT_EQ(result.adjusted[0], "X WorkAcceler: 100.0 -> 150.0");
+    EXPECT_DOUBLE_EQ(m_store.Current()->axes->Axis[0].WorkAcceler, 150);
+    EXPECT_DOUBLE_EQ(model.Axes().Axis[0].WorkAcceler, 150);
+}
+
+TEST_F(ConfigSave, MappingKeptFromTheFileIsReported)
+{
+    m_liveMapping = false;
+    ConfigModel model(*m_store.Current());
+    EXPECT_TRUE(Saver().Save(model).mappingFromFile);
+}
+
+TEST_F(ConfigSave, InvertedKeepoutIsRefusedAndNothingChanges)
+{
+    ConfigModel model(*m_store.Current());
+    ASSERT_TRUE(model.Keepout().SetActive(true));
+    model.Keepout().SetExplicit(KeepoutArea::LowerX, true);
+    model.Keepout().SetText(KeepoutArea::LowerX, "900");
+    model.General().MachineDescr = "changed";
+    const std::string before = ReadText(m_parameterPath);
+    const auto published = m_store.Current();
+    const ConfigSaver::Result result = Saver().Save(model);
+    EXPECT_FALSE(result.saved);
+    EXPECT_FALSE(result.reason.empty());
+    EXPECT_EQ(ReadText(m_parameterPath), before);
+    EXPECT_EQ(m_store.Current(), published);
+}
+
+TEST_F(ConfigSave, UnwritableFolderChangesNeitherFileNorRecords)
+{
+    const std::string parametersBefore = ReadText(m_parameterPath);
+    const std::string mappingBefore = ReadText(m_mappingPath);
+    const std::string memoryBefore = m_parameters.Serialize();
+    const int code = Unprivileged::Run([&] {
+        // The child owns nothing of the folder once it runs as another user;
+        // as the owner it takes its own write right away.
+        ::chmod(m_folder.Path().c_str(), 0555);
+        const auto published = m_store.Current();
+        ConfigModel model(*m_store.Current());
+        model.General().MachineDescr = "lost";
+        const ConfigSaver::Result result = Saver().Save(model);
+        if (result.saved)
+            return 1;
+        if (result.file.empty() || result.reason.find(result.file) == std::string::npos)
+            return 2;
+        if (m_store.Current() != published)
+            return 3;
+        if (m_parameters.Serialize() != memoryBefore)
+            return 4;
+        return 0;
+    });
+    ::chmod(m_folder.Path().c_str(), 0700);
+    if (code == Unprivileged::CannotDrop)
+        GTEST_SKIP() << "cannot run without root rights";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadText(m_parameterPath), parametersBefore);
+    EXPECT_EQ(ReadText(m_mappingPath), mappingBefore);
+    for (const auto& entry : fs::directory_iterator(m_folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".txt."), std::string::npos) << entry.path();
+}
+
+TEST_F(ConfigSave, AFailedParameterTableKeepsTheWrittenMappingTableOutToo)
+{
+    // The mapping table could be written; the parameter table cannot.
+    const std::string locked = m_folder.Path() + "/locked";
+    fs::create_directory(locked);
+    const std::string parameterPath = locked + "/ParameterTable.txt";
+    std::ofstream(parameterPath) << "MachineType=0\r\n";
+    ParaFile parameters;
+    ASSERT_TRUE(parameters.Open(parameterPath));
+    const std::string mappingBefore = ReadText(m_mappingPath);
+    ::chmod(m_folder.Path().c_str(), 0777); // writable for the unprivileged child too
+    const int code = Unprivileged::Run([&] {
+        ::chmod(locked.c_str(), 0555);
+        const auto published = m_store.Current();
+        ConfigSaver saver(
+            m_store, parameters, m_mapping,
+            [](ParaFile& file, const GeneralSettings&) {
+                file.SetValue("NumInputs", "9");
+                return true;
+            },
+            nullptr);
+        ConfigModel model(*m_store.Current());
+        const ConfigSaver::Result result = saver.Save(model);
+        if (result.saved || result.file != parameterPath)
+            return 1;
+        return m_store.Current() == published ? 0 : 2;
+    });
+    ::chmod(locked.c_str(), 0700);
+    ::chmod(m_folder.Path().c_str(), 0700);
+    if (code == Unprivileged::CannotDrop)
+        GTEST_SKIP() << "cannot run without root rights";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadText(m_mappingPath), mappingBefore);
+    EXPECT_EQ(ReadText(parameterPath), "MachineType=0\r\n");
+    for (const auto& entry : fs::directory_iterator(m_folder.Path()))
+        EXPECT_EQ(entry.path().filename().string().find(".txt."), std::string::npos) << entry.path();
+}
+
+TEST_F(ConfigSave, AReaderSeesTheOldOrTheNewSetNeverAMix)
+{
+    // Each save moves velocity, description and mapping together; a reader
+    // checks they always belong to one save.
+    std::atomic<bool> stop{false};
+    std::atomic<int> mixes{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const auto s = m_store.Current();
+            const int velocity = static_cast<int>(s->axes->Axis[0].MaxVelocity);
+            const std::string expected = "run " + std::to_string(velocity);
+            const bool doubled = s->mapping->IsDuplicateName(1);
+            if (velocity >= 1000 && (s->general->MachineDescr != expected || doubled != (velocity % 2 == 1)))
+                ++mixes;
+            ++reads;
+        }
+    });
+    for (int i = 0; i < 40; ++i) {
+        ConfigModel model(*m_store.Current());
+        const int velocity = 1000 + i;
+        model.Axes().Axis[0].MaxVelocity = velocity;
+        model.Axes().Axis[0].WorkAcceler = 5000;
+        model.General().MachineDescr = "run " + std::to_string(velocity);
+        model.SetGantryIndex(velocity % 2);
+        ASSERT_TRUE(Saver().Save(model).saved);
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(mixes.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+}
+
+} // namespace

@@ -1,0 +1,181 @@
+// Jog tables, hot-key order, hand-wheel positions and typed combo values.
+
+#include "config/JogTables.h"
+
+#include "parameters/AxisParameters.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <vector>
+
+namespace {
+
+void SetSpeeds(AxisParameters& p, std::initializer_list<double> values)
+{
+    int i = 0;
+    for (double& v : p.JogSpeed)
+        v = 0;
+    for (double v : values)
+        p.JogSpeed[i++] = v;
+}
+
+std::vector<double> Speeds(const AxisParameters& p)
+{
+    return {p.JogSpeed, p.JogSpeed + JogTables::NumSlots};
+}
+
+TEST(JogTables, InsertKeepsTheTableSortedAndCompact)
+{
+    struct Case {
+        std::initializer_list<double> before;
+        double value;
+        bool changed;
+        std::vector<double> after;
+    };
+    const Case cases[] = {
+        {{10, 100}, 50, true, {10, 50, 100, 0, 0}},
+        {{10, 100}, 100, false, {10, 100, 0, 0, 0}},
+        {{10, 100}, 0, false, {10, 100, 0, 0, 0}},
+        {{10, 100}, -5, false, {10, 100, 0, 0, 0}},
+        {{}, 7, true, {7, 0, 0, 0, 0}},
+        {{10, 20, 30, 40, 50}, 25, true, {10, 20, 25, 30, 40}}, // a full table drops its largest
+        {{10, 20, 30, 40, 50}, 60, true, {10, 20, 30, 40, 60}},
+        {{10, 20, 30, 40, 50}, 50, false, {10, 20, 30, 40, 50}},
+    };
+    for (const Case& c : cases) {
+        AxisParameters p;
+        SetSpeeds(p, c.before);
+        EXPECT_EQ(JogTables::AddSpeed(p, c.value), c.changed) << c.value;
+        EXPECT_EQ(Speeds(p), c.after) << c.value;
+    }
+}
+
+TEST(JogTables, RemoveClosesTheGap)
+{
+    AxisParameters p;
+    SetSpeeds(p, {10, 20, 30});
+    EXPECT_TRUE(JogTables::RemoveSpeed(p, 0));
+    EXPECT_EQ(Speeds(p), (std::vector<double>{20, 30, 0, 0, 0}));
+    EXPECT_FALSE(JogTables::RemoveSpeed(p, 2)); // the "rapid" row removes nothing
+    EXPECT_FALSE(JogTables::RemoveSpeed(p, -1));
+    EXPECT_EQ(JogTables::Count(p.JogSpeed), 2);
+}
+
+TEST(JogTables, WheelPositionsFollowTheirEntries)
+{
+    AxisParameters p;
+    SetSpeeds(p, {10, 100, 1000});
+    p.JogRapid = true;
+    HandwheelLevel& fast = p.WheelLevels[AxisParameters::WheelLin1];
+    HandwheelLevel& slow = p.WheelLevels[AxisParameters::WheelLin2];
+    HandwheelLevel& rapid = p.WheelLevels[AxisParameters::WheelRot1];
+    HandwheelLevel& typed = p.WheelLevels[AxisParameters::WheelRot2];
+    fast.SpeedIndex = 2;  // 1000
+    slow.SpeedIndex = 0;  // 10
+    rapid.SpeedIndex = 3; // rapid
+    typed.SpeedIndex = -1;
+    typed.Speed = 33;
+
+    ASSERT_TRUE(JogTables::AddSpeed(p, 5)); // before every entry
+    EXPECT_EQ(fast.SpeedIndex, 3);
+    EXPECT_EQ(slow.SpeedIndex, 1);
+    EXPECT_EQ(rapid.SpeedIndex, 4);
+    EXPECT_EQ(typed.SpeedIndex, -1);
+    EXPECT_DOUBLE_EQ(typed.Speed, 33);
+
+    ASSERT_TRUE(JogTables::RemoveSpeed(p, 0));
+    EXPECT_EQ(slow.SpeedIndex, 0);
+    EXPECT_DOUBLE_EQ(p.JogSpeed[slow.SpeedIndex], 10);
+    EXPECT_DOUBLE_EQ(p.JogSpeed[fast.SpeedIndex], 1000);
+
+    // The entry a level used goes: the level keeps its speed as its own value.
+    ASSERT_TRUE(JogTables::RemoveSpeed(p, 0));
+    EXPECT_EQ(slow.SpeedIndex, -1);
+    EXPECT_DOUBLE_EQ(slow.Speed, 10);
+    EXPECT_EQ(rapid.SpeedIndex, 2);
+
+    // A full table that drops its largest entry: that level keeps 1000.
+    SetSpeeds(p, {10, 20, 30, 40, 1000});
+    fast.SpeedIndex = 4;
+    ASSERT_TRUE(JogTables::AddSpeed(p, 25));
+    EXPECT_EQ(fast.SpeedIndex, -1);
+    EXPECT_DOUBLE_EQ(fast.Speed, 1000);
+
+    rapid.SpeedIndex = JogTables::Count(p.JogSpeed);
+    rapid.Speed = 77;
+    JogTables::SetRapid(p, false);
+    EXPECT_EQ(rapid.SpeedIndex, -1); // shows its own value from now on
+    EXPECT_DOUBLE_EQ(rapid.Speed, 77);
+}
+
+TEST(JogTables, StepPositionsFollowToo)
+{
+    AxisParameters p;
+    p.JogStep[0] = 0.1;
+    p.JogStep[1] = 1;
+    p.WheelLevels[0].StepIndex = 1;
+    ASSERT_TRUE(JogTables::AddStep(p, 0.01));
+    EXPECT_EQ(p.WheelLevels[0].StepIndex, 2);
+    ASSERT_TRUE(JogTables::RemoveStep(p, 0));
+    EXPECT_EQ(p.WheelLevels[0].StepIndex, 1);
+}
+
+TEST(JogTables, HotkeyFastStaysAtOrAboveSlow)
+{
+    int fast = 1, slow = 1;
+    JogTables::ChooseSlow(fast, slow, 3);
+    EXPECT_EQ(fast, 3);
+    EXPECT_EQ(slow, 3);
+    JogTables::ChooseFast(fast, slow, 0);
+    EXPECT_EQ(fast, 0);
+    EXPECT_EQ(slow, 0);
+    JogTables::ChooseFast(fast, slow, -1); // no selection changes nothing
+    EXPECT_EQ(fast, 0);
+
+    AxisParameters p;
+    SetSpeeds(p, {10, 20});
+    p.JogFastLin = 0;
+    p.JogSlowLin = 4;
+    p.JogFastRot = 7;
+    p.JogSlowRot = -3;
+    JogTables::OrderHotkeys(p);
+    EXPECT_EQ(p.JogFastLin, 1);
+    EXPECT_EQ(p.JogSlowLin, 1);
+    EXPECT_EQ(p.JogFastRot, 1);
+    EXPECT_EQ(p.JogSlowRot, 0);
+    SetSpeeds(p, {});
+    JogTables::OrderHotkeys(p);
+    EXPECT_EQ(p.JogFastLin, -1); // an empty list has no selection
+}
+
+TEST(JogTables, ReadComboValue)
+{
+    struct Case {
+        int selected;
+        const char* text;
+        int index;
+        double value;
+    };
+    const Case cases[] = {
+        {-1, "2.5 mm/min", -1, 2.5}, {-1, "abc", -1, 1.0},    {-1, "", -1, 1.0},
+        {-1, "7", -1, 7.0},          {2, "ignored", 2, 42.0}, {-1, "-3.25deg", -1, -3.25},
+    };
+    for (const Case& c : cases) {
+        int index = 99;
+        double value = 42.0;
+        JogTables::ReadComboValue(c.selected, c.text, index, value);
+        EXPECT_EQ(index, c.index) << c.text;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+    }
+}
+
+TEST(JogTables, ItemsEndWithTheExtraEntry)
+{
+    const double table[JogTables::NumSlots] = {0.5, 100, 0, 0, 0};
+    EXPECT_EQ(JogTables::Items(table, "mm/min", "rapid"),
+              (std::vector<std::string>{"0.5 mm/min", "100.0 mm/min", "rapid"}));
+    EXPECT_EQ(JogTables::Items(table, "mm", ""), (std::vector<std::string>{"0.5 mm", "100.0 mm"}));
+}
+
+} // namespace
