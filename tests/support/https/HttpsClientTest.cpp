@@ -2,101 +2,92 @@
 
 #include "HttpsTestServer.h"
 
-#include <nlohmann/json.hpp>
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
 
-class HttpsClientTest : public ::testing::Test {
+class HttpsClientTest : public HttpsServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_certs = new Certificates;
-        if (!s_certs->Make()) {
-            delete s_certs;
-            s_certs = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_certs;
-        s_certs = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_NE(s_certs, nullptr) << "openssl could not make the test certificates";
-        ASSERT_TRUE(m_server.Start("json_server.py", {s_certs->Cert("good"), s_certs->Key("good")}));
+        HttpsServerTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::string big;
+        for (int i = 0; i < 3000; ++i)
+            big += "\u00e4\u20ac";
+        m_big = big;
+        ASSERT_TRUE(Serve(m_server, {{"/api/session/open", {{200, "{}"}}},
+                                     {"/x", {{200, "{}"}}},
+                                     {"/api/fail", {{500, "boom"}}},
+                                     {"/api/big", {{200, big}}}}));
     }
-    HttpsClient::Settings Settings(const std::string& host, int port, const std::string& base = "/api/")
+    HttpsClient::Settings Settings(int port, const std::string& base = "/api/")
     {
         HttpsClient::Settings s;
-        s.baseUrl = "  https://" + host + ":" + std::to_string(port) + base + " ";
+        s.baseUrl = "  https://127.0.0.1:" + std::to_string(port) + base + " ";
         s.caFile = s_certs->Ca();
         s.timeoutMs = 10000;
         return s;
     }
 
-    static Certificates* s_certs;
     TestHttpsServer m_server;
+    std::string m_big;
 };
-Certificates* HttpsClientTest::s_certs = nullptr;
 
 TEST_F(HttpsClientTest, PostsTheBodyWithSessionHeadersBelowTheBasePath)
 {
-    const auto reply = HttpsClient::PostJson(Settings("127.0.0.1", m_server.Port()), "/session/open",
-                                             R"({"a":"\u00e4"})", "s-1", "t-2");
+    const auto reply =
+        HttpsClient::PostJson(Settings(m_server.Port()), "/session/open", R"({"a":"\u00e4"})", "s-1", "t-2");
     ASSERT_TRUE(reply.ok) << reply.error;
     EXPECT_EQ(reply.status, 200);
-    const auto echo = nlohmann::json::parse(reply.body);
-    EXPECT_EQ(echo["path"], "/api/session/open");
-    EXPECT_EQ(echo["body"], R"({"a":"\u00e4"})");
-    EXPECT_EQ(echo["type"], "application/json");
-    EXPECT_EQ(echo["session"], "s-1");
-    EXPECT_EQ(echo["token"], "t-2");
-
-    const auto noHeaders = HttpsClient::PostJson(Settings("127.0.0.1", m_server.Port(), ""), "/x", "{}", "s-1", "");
+    const auto noHeaders = HttpsClient::PostJson(Settings(m_server.Port(), ""), "/x", "{}", "s-1", "");
     ASSERT_TRUE(noHeaders.ok) << noHeaders.error;
-    const auto echo2 = nlohmann::json::parse(noHeaders.body);
-    EXPECT_EQ(echo2["path"], "/x");
-    EXPECT_EQ(echo2["session"], "") << "one header alone is never sent";
-    EXPECT_EQ(echo2["token"], "");
+
+    const auto requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0]["path"], "/api/session/open");
+    EXPECT_EQ(requests[0]["body"], R"({"a":"\u00e4"})");
+    EXPECT_EQ(requests[0]["type"], "application/json");
+    EXPECT_EQ(requests[0]["session"], "s-1");
+    EXPECT_EQ(requests[0]["token"], "t-2");
+    EXPECT_EQ(requests[1]["path"], "/x");
+    EXPECT_TRUE(requests[1]["session"].is_null()) << "one header alone is never sent";
+    EXPECT_TRUE(requests[1]["token"].is_null());
 }
 
 TEST_F(HttpsClientTest, StatusAndLongBodiesComeBackWhole)
 {
-    const auto fail = HttpsClient::PostJson(Settings("127.0.0.1", m_server.Port()), "/fail", "{}", "", "");
+    const auto fail = HttpsClient::PostJson(Settings(m_server.Port()), "/fail", "{}", "", "");
     ASSERT_TRUE(fail.ok) << fail.error;
     EXPECT_EQ(fail.status, 500);
     EXPECT_EQ(fail.body, "boom");
-    const auto big = HttpsClient::PostJson(Settings("127.0.0.1", m_server.Port()), "/big", "{}", "", "");
+    const auto big = HttpsClient::PostJson(Settings(m_server.Port()), "/big", "{}", "", "");
     ASSERT_TRUE(big.ok) << big.error;
-    std::string expected;
-    for (int i = 0; i < 3000; ++i)
-        expected += "\u00e4\u20ac";
-    EXPECT_EQ(big.body, expected);
+    EXPECT_EQ(big.body, m_big);
 }
 
 TEST_F(HttpsClientTest, UntrustedOrWrongHostCertificatesAndPlainHttpAreRefused)
 {
-    HttpsClient::Settings untrusted = Settings("127.0.0.1", m_server.Port());
+    HttpsClient::Settings untrusted = Settings(m_server.Port());
     untrusted.caFile = s_certs->Cert("wrong"); // not the authority
-    auto reply = HttpsClient::PostJson(untrusted, "/echo", "{}", "", "");
+    auto reply = HttpsClient::PostJson(untrusted, "/fail", "{}", "", "");
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.error.rfind("curl_easy_perform (CURLE=", 0), 0u) << reply.error;
 
     TestHttpsServer wrong;
-    ASSERT_TRUE(wrong.Start("json_server.py", {s_certs->Cert("wrong"), s_certs->Key("wrong")}));
-    reply = HttpsClient::PostJson(Settings("127.0.0.1", wrong.Port()), "/echo", "{}", "", "");
+    ASSERT_TRUE(Serve(wrong, {{"/api/fail", {{500, "boom"}}}}, "wrong"));
+    reply = HttpsClient::PostJson(Settings(wrong.Port()), "/fail", "{}", "", "");
     EXPECT_FALSE(reply.ok) << "certificate for another host";
 
-    HttpsClient::Settings plain = Settings("127.0.0.1", m_server.Port());
+    HttpsClient::Settings plain = Settings(m_server.Port());
     plain.baseUrl = "http://127.0.0.1:" + std::to_string(m_server.Port());
-    reply = HttpsClient::PostJson(plain, "/echo", "{}", "", "");
+    reply = HttpsClient::PostJson(plain, "/fail", "{}", "", "");
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.error, "BaseUrl must start with https://");
+    EXPECT_TRUE(Requests().empty()) << "nothing reached the server";
 }
 
 TEST(HttpsBaseUrl, ParseTable)

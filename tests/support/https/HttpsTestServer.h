@@ -2,6 +2,9 @@
 
 #include "support/TempFolder.h"
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -90,4 +93,49 @@ public:
 private:
     pid_t m_pid = -1;
     int m_port = 0;
+};
+
+// A test that starts session_server.py: answers per path from a script,
+// every request recorded (path, body, content type, session headers).
+class HttpsServerTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_certs = new Certificates;
+        if (!s_certs->Make()) {
+            delete s_certs;
+            s_certs = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_certs;
+        s_certs = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_NE(s_certs, nullptr) << "openssl could not make the test certificates";
+        ASSERT_TRUE(m_dir.Create("dz_https_case_"));
+    }
+
+    // Starts a server with the certificate "good" (or "wrong": another host's).
+    bool Serve(TestHttpsServer& server, const nlohmann::json& script, const std::string& cert = "good")
+    {
+        const std::string file = m_dir.Path() + "/script.json";
+        std::ofstream(file) << script.dump();
+        return server.Start("session_server.py", {s_certs->Cert(cert), s_certs->Key(cert), file, Record()});
+    }
+    std::string Record() const { return m_dir.Path() + "/record.jsonl"; }
+    std::vector<nlohmann::json> Requests() const
+    {
+        std::vector<nlohmann::json> requests;
+        std::ifstream in(Record());
+        std::string line;
+        while (std::getline(in, line))
+            requests.push_back(nlohmann::json::parse(line));
+        return requests;
+    }
+
+    static inline Certificates* s_certs = nullptr;
+    TempFolder m_dir;
 };

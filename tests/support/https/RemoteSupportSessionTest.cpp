@@ -4,52 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace {
 
 using json = nlohmann::json;
 
-class RemoteSupportSessionTest : public ::testing::Test {
+class RemoteSupportSessionTest : public HttpsServerTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_certs = new Certificates;
-        if (!s_certs->Make()) {
-            delete s_certs;
-            s_certs = nullptr;
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_certs;
-        s_certs = nullptr;
-    }
-    void SetUp() override
-    {
-        ASSERT_NE(s_certs, nullptr) << "openssl could not make the test certificates";
-        ASSERT_TRUE(m_dir.Create("dz_session_"));
-    }
-
-    // Starts the server with answers per path.
-    void Serve(const json& script)
-    {
-        std::ofstream(m_dir.Path() + "/script.json") << script.dump();
-        ASSERT_TRUE(m_server.Start("session_server.py", {s_certs->Cert("good"), s_certs->Key("good"),
-                                                         m_dir.Path() + "/script.json", Record()}));
-    }
-    std::string Record() const { return m_dir.Path() + "/record.jsonl"; }
-    std::vector<json> Requests() const
-    {
-        std::vector<json> requests;
-        std::ifstream in(Record());
-        std::string line;
-        while (std::getline(in, line))
-            requests.push_back(json::parse(line));
-        return requests;
-    }
+    void Serve(const json& script) { ASSERT_TRUE(HttpsServerTest::Serve(m_server, script)); }
     HttpsClient::Settings Settings() const
     {
         HttpsClient::Settings s;
@@ -60,11 +23,8 @@ protected:
     }
     static json Opened() { return {200, R"({"session_id":"S1","session_token":"T1"})"}; }
 
-    static Certificates* s_certs;
-    TempFolder m_dir;
     TestHttpsServer m_server;
 };
-Certificates* RemoteSupportSessionTest::s_certs = nullptr;
 
 TEST_F(RemoteSupportSessionTest, StartSendsTheFourMembersAndKeepsTheIssuedSession)
 {

@@ -1,7 +1,7 @@
 # HTTPS server for the session client tests. Prints its port. Answers each
 # path from a script file (JSON: path -> list of [status, body], one per
 # request, the last one repeated) and appends every request as a JSON line
-# (path, body, session headers) to a record file.
+# (path, body, content type, session headers) to a record file.
 import http.server
 import json
 import ssl
@@ -21,6 +21,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             f.write(json.dumps({
                 "path": self.path,
                 "body": body,
+                "type": self.headers.get("Content-Type"),
                 "session": self.headers.get("X-Session-Id"),
                 "token": self.headers.get("X-Session-Token"),
             }) + "\n")
