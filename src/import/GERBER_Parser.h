@@ -1,0 +1,58 @@
+#pragma once
+
+#include "import/GerberRecords.h"
+#include "import/MessageTally.h"
+
+#include <istream>
+#include <string>
+#include <vector>
+
+// Reads the pads of a paste layer from a Gerber file (the flashes, and the
+// areas swept by draws merged into pads) with its aperture table. Messages
+// about statements it cannot use go to a tally shown once after the parse.
+class GERBER_Parser {
+public:
+    explicit GERBER_Parser(MessageTally& messages) : m_messages(messages) {}
+
+    // False with a message when the file cannot be opened or uses a
+    // coordinate notation this reader refuses; the pads are then not usable.
+    bool Parse(const std::string& path);
+    bool Parse(std::istream& in);
+
+    const std::vector<GerberAperture>& Apertures() const { return m_apertures; }
+    const std::vector<GerberPad>& Pads() const { return m_pads; }
+
+    // Message texts.
+    static const char* const XWithoutYOrD;
+    static const char* const YWithoutX;
+    static const char* const BadDCode;
+    static const char* const Incremental;
+
+private:
+    struct Format {
+        int integer = 0;
+        int decimals = 0;
+    };
+
+    // False when reading must stop.
+    bool Statement(const std::string& word);
+    bool CoordinateFormat(const std::string& word);
+    void ApertureDefinition(const std::string& word);
+    void DCode(const std::string& word);
+    void Coordinates(const std::string& word);
+    void SelectAperture(int dcode);
+    void Flash();
+    bool ReadCoordinate(const std::string& text, const Format& format, double& value) const;
+
+    MessageTally& m_messages;
+    std::vector<GerberAperture> m_apertures;
+    std::vector<GerberPad> m_pads;
+    std::vector<GerberRect> m_drawn;
+    double m_unit = 25.4;
+    double m_x = 0;
+    double m_y = 0;
+    Format m_formatX;
+    Format m_formatY;
+    bool m_trailingZerosOmitted = false;
+    unsigned m_aperture = 0;
+};
