@@ -1,0 +1,83 @@
+#include "import/GerberImportEntry.h"
+
+#include "import/DispenserWriter.h"
+#include "import/GerberBlockReader.h"
+#include "import/GerberImportUi.h"
+
+#include <fstream>
+#include <sstream>
+
+int GerberImportEntry::CheckFile()
+{
+    m_matched = false;
+    std::ifstream file(m_fileName, std::ios::binary);
+    if (!file)
+        return 0;
+    // The format and unit come first in a Gerber file; a head is enough and
+    // keeps large files of other kinds from being read whole.
+    std::string head(64 * 1024, '\0');
+    file.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(file.gcount()));
+    if (head.find('\0') != std::string::npos)
+        return 0;
+    std::istringstream in(head);
+    GerberBlockReader reader(in);
+    std::vector<std::string> words;
+    for (int blocks = 0; blocks < 500 && reader.ReadBlock(words); ++blocks) {
+        if (!reader.WasParameterBlock())
+            continue;
+        for (const std::string& w : words)
+            if (w.rfind("FS", 0) == 0 || w.rfind("MO", 0) == 0) {
+                m_matched = true;
+                return 100;
+            }
+    }
+    return 0;
+}
+
+bool GerberImportEntry::Read()
+{
+    if (m_read < 0)
+        m_read = m_parser.Parse(m_fileName) ? 1 : 0;
+    return m_read == 1;
+}
+
+bool GerberImportEntry::Convert(const DispenserSettings& settings)
+{
+    m_error.clear();
+    if (!Read()) {
+        m_error = m_messages.Summary();
+        return false;
+    }
+    const std::string invalid = settings.InvalidField();
+    if (!invalid.empty()) {
+        m_error = "Invalid value: " + invalid;
+        return false;
+    }
+    const std::string output = m_fileName + ".nc";
+    DispenserWriter writer(settings, m_parser.Apertures());
+    if (!DispenserWriter::WriteFile(output, writer.Program(m_parser.Pads()), m_error))
+        return false;
+    m_fileName = output;
+    return true;
+}
+
+bool GerberImportEntry::Import(void* parent)
+{
+    if (!m_matched || m_ui == nullptr)
+        return false;
+    const bool read = Read();
+    if (!m_messages.Empty())
+        m_ui->ShowMessages(parent, m_messages.Summary());
+    if (!read)
+        return false;
+    DispenserSettings settings;
+    if (!m_ui->RunSettings(parent, settings)) {
+        m_matched = false;
+        return false;
+    }
+    if (Convert(settings))
+        return true;
+    m_ui->ShowMessages(parent, "The program " + m_fileName + ".nc could not be written: " + m_error);
+    return false;
+}

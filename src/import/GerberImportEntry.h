@@ -1,0 +1,45 @@
+#pragma once
+
+#include "import/DispenserSettings.h"
+#include "import/GERBER_Parser.h"
+#include "import/Importer.h"
+#include "import/MessageTally.h"
+
+#include <string>
+
+class GerberImportUi;
+
+// The paste-layer importer as the drawing import sees it: claims a Gerber
+// file, reads its pads, asks for the dispenser settings and writes the
+// program beside the file with ".nc" appended.
+class GerberImportEntry : public Importer {
+public:
+    // ui may be null where only CheckFile and Convert are used.
+    explicit GerberImportEntry(std::string path, GerberImportUi* ui = nullptr) : m_fileName(std::move(path)), m_ui(ui)
+    {}
+
+    // 100 when a parameter block near the file's start sets the coordinate
+    // format (FS) or the unit (MO), else 0.
+    int CheckFile() override;
+    // Reads the file, shows its messages once, runs the settings dialog and
+    // writes the program; false when cancelled or nothing was written.
+    bool Import(void* parent) override;
+    // Reads the file (once) and writes the program with these settings;
+    // false with the reason in LastError() and the messages in Messages().
+    bool Convert(const DispenserSettings& settings);
+    std::string GetOutputFileName() const override { return m_fileName; }
+    const std::string& LastError() const { return m_error; }
+    const MessageTally& Messages() const { return m_messages; }
+    const GERBER_Parser& Parser() const { return m_parser; }
+
+private:
+    bool Read();
+
+    std::string m_fileName;
+    GerberImportUi* m_ui;
+    MessageTally m_messages;
+    GERBER_Parser m_parser{m_messages};
+    bool m_matched = false;
+    int m_read = -1; // -1 not yet, 0 failed, 1 read
+    std::string m_error;
+};
