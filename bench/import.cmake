@@ -4,3 +4,6 @@ target_link_libraries(import_bench PRIVATE import)
 # Plot and picture import: a generated 50 MB plot read and written, a large picture engraved.
 add_executable(import_plot_bench ${CMAKE_CURRENT_LIST_DIR}/import/PlotImportBench.cpp)
 target_link_libraries(import_plot_bench PRIVATE import)
+# Gerber paste layer: 20,000 draws and 5,000 flashes read, merged and written.
+add_executable(import_gerber_bench ${CMAKE_CURRENT_LIST_DIR}/import/GerberImportBench.cpp)
+target_link_libraries(import_gerber_bench PRIVATE import)

@@ -1,5 +1,6 @@
 // The plot import settings: pen rows, extremes in both plotter units, the
 // pen tool settings per choice, and what OK and Cancel leave in the file.
+#include "NamedControls.h"
 #include "import/HPGL_Parser.h"
 #include "import/HpglImportEntry.h"
 #include "import/gui/GuiHpglImportUi.h"
@@ -22,17 +23,8 @@
 
 namespace {
 
-template <class T> T* Find(wxWindow& top, const char* name)
-{
-    T* w = dynamic_cast<T*>(wxWindow::FindWindowByName(name, &top));
-    EXPECT_NE(w, nullptr) << "no control " << name;
-    return w;
-}
-
-std::string Text(wxWindow& top, const char* name)
-{
-    return Find<wxTextCtrl>(top, name)->GetValue().utf8_string();
-}
+using NamedControls::Find;
+using NamedControls::Text;
 
 void Click(wxWindow* w)
 {
