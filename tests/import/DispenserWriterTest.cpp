@@ -3,6 +3,7 @@
 #include "import/DispenserWriter.h"
 #include "import/GerberImportEntry.h"
 #include "import/GerberImportUi.h"
+#include "import/HpglImportEntry.h"
 
 #include "support/LocaleScope.h"
 #include "support/NcsimRun.h"
@@ -334,6 +335,14 @@ TEST_F(GerberImportEntryTest, ImportWritesBesideTheFileAfterShowingMessagesOnce)
     // Needle 0.5 from the dialog: a 2 x 1 pad takes 2 dots, offset 0.375.
     EXPECT_NE(program.find("G0 X15.000 Y20.000\r\nG0 X=X-0.375 Y=Y-0.000\r\n"), std::string::npos);
     EXPECT_NE(program.find("G0 X30.000 Y5.000\r\n"), std::string::npos);
+}
+
+TEST_F(GerberImportEntryTest, PlotImporterLeavesGerberFilesToThisOne)
+{
+    // The drawing import tries the plot importer first.
+    const std::string path = Board("paste.gbr");
+    EXPECT_EQ(HpglImportEntry(path).CheckFile(), 0);
+    EXPECT_EQ(GerberImportEntry(path).CheckFile(), 100);
 }
 
 TEST_F(GerberImportEntryTest, CancelWritesNothing)

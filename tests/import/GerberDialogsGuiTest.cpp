@@ -74,6 +74,8 @@ TEST_F(GerberDialogs, DispenserDialogShowsTheDefaults)
         {"ID_TEXTCTRL9", "3000"},  {"ID_TEXTCTRL6", "100"},  {"ID_TEXTCTRL7", "0"}};
     for (const auto& [name, text] : expected)
         EXPECT_EQ(Text(dialog, name), text) << name;
+    EXPECT_EQ(Find<wxStaticText>(dialog, "ID_STATICTEXT8")->GetLabel(), "PCB Height");
+    EXPECT_EQ(Find<wxStaticText>(dialog, "ID_STATICTEXT9")->GetLabel(), "Dot Speed");
     // The rows come in the dialog's order, top to bottom.
     EXPECT_LT(Find<wxTextCtrl>(dialog, "ID_TEXTCTRL8")->GetPosition().y,
               Find<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->GetPosition().y);

@@ -14,10 +14,12 @@ GERBER_Import::GERBER_Import(wxWindow* parent, wxWindowID id) : BaseDialog(paren
 {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANEL1");
     auto* grid = new wxFlexGridSizer(2);
-    int row = 0;
     for (const auto& field : DispenserSettings::Fields()) {
+        // Labels are named after their fields: ID_TEXTCTRL8 has ID_STATICTEXT8.
+        wxString labelName(field.name);
+        labelName.Replace("TEXTCTRL", "STATICTEXT");
         auto* label = new wxStaticText(panel, wxID_ANY, wxGetTranslation(field.label), wxDefaultPosition, wxDefaultSize,
-                                       0, wxString::Format("ID_STATICTEXT_%d", ++row));
+                                       0, labelName);
         grid->Add(label, wxSizerFlags().CentreVertical().Border(wxALL, 5));
         auto* text = new myTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
                                     wxDefaultValidator, field.name);
