@@ -1,10 +1,12 @@
 // The dispenser program: its exact bytes, the dot grid, the settings rules,
 // and a run of the program on the simulated machine.
 #include "import/DispenserWriter.h"
+#include "import/DrawingImportOrder.h"
 #include "import/GerberImportEntry.h"
 #include "import/GerberImportUi.h"
 #include "import/HpglImportEntry.h"
 
+#include "parameters/MachineKinds.h"
 #include "support/LocaleScope.h"
 #include "support/NcsimRun.h"
 #include "support/TempFolder.h"
@@ -337,12 +339,26 @@ TEST_F(GerberImportEntryTest, ImportWritesBesideTheFileAfterShowingMessagesOnce)
     EXPECT_NE(program.find("G0 X30.000 Y5.000\r\n"), std::string::npos);
 }
 
-TEST_F(GerberImportEntryTest, PlotImporterLeavesGerberFilesToThisOne)
+TEST_F(GerberImportEntryTest, DrawingImportReachesGerberAfterThePlotImporter)
 {
-    // The drawing import tries the plot importer first.
-    const std::string path = Board("paste.gbr");
-    EXPECT_EQ(HpglImportEntry(path).CheckFile(), 0);
-    EXPECT_EQ(GerberImportEntry(path).CheckFile(), 100);
+    const std::string gerber = Board("paste.gbr");
+    EXPECT_EQ(HpglImportEntry(gerber).CheckFile(), 0);
+    const auto claimed = DrawingImportOrder::Claim(gerber, {});
+    ASSERT_NE(claimed, nullptr);
+    EXPECT_NE(dynamic_cast<GerberImportEntry*>(claimed.get()), nullptr);
+
+    const std::string plot = folder.Path() + "/plot.plt";
+    std::ofstream(plot) << "IN;SP1;PU0,0;PD100,0,100,100,0,100,0,0;PU;SP0;";
+    const auto plotter = DrawingImportOrder::Claim(plot, {});
+    ASSERT_NE(plotter, nullptr);
+    EXPECT_NE(dynamic_cast<HpglImportEntry*>(plotter.get()), nullptr);
+
+    const std::string other = folder.Path() + "/notes.txt";
+    std::ofstream(other) << "nothing to import\n";
+    EXPECT_EQ(DrawingImportOrder::Claim(other, {}), nullptr);
+
+    EXPECT_TRUE(DrawingImportOrder::OpensHotwireDialog(MachineKinds::FoamCutter));
+    EXPECT_FALSE(DrawingImportOrder::OpensHotwireDialog(0));
 }
 
 TEST_F(GerberImportEntryTest, CancelWritesNothing)
