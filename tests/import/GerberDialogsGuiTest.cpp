@@ -265,6 +265,37 @@ TEST_F(Hotwire, FileDialogsOfferTheChosenTypeAndCancelBlanksTheName)
     EXPECT_EQ(Label("ID_STATICTEXT2"), "");
 }
 
+TEST_F(Hotwire, ChosenFilesAreShownGreyedAndLoadNoGeometry)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("hotwire-pick-"));
+    const std::string east = folder.Path() + "/east.dxf", west = folder.Path() + "/west.dat";
+    std::ofstream(east) << "0\nEOF\n";
+    std::ofstream(west) << "profile\n";
+    const auto pick = [](const std::string& path) {
+        return [path](wxDialog& d) {
+            auto& files = dynamic_cast<wxFileDialog&>(d);
+            files.SetPath(wxString::FromUTF8(path));
+            for (int i = 0; i < 50 && files.GetPath().empty(); ++i)
+                FlushGui(&d);
+            EXPECT_EQ(files.GetPath().utf8_string(), path);
+        };
+    };
+    Dialogs().Answer("wxFileDialog", wxID_OK, pick(east));
+    Press(Find<wxButton>(*m_dialog, "ID_BUTTON1"));
+    Choose(Find<wxRadioBox>(*m_dialog, "ID_RADIOBOX2"), 2);
+    Dialogs().Answer("wxFileDialog", wxID_OK, pick(west));
+    Press(Find<wxButton>(*m_dialog, "ID_BUTTON2"));
+    FlushGui(m_dialog);
+    const wxImage image = SaveScreenshot(m_dialog);
+    EXPECT_EQ(Label("ID_STATICTEXT1"), east);
+    EXPECT_EQ(Label("ID_STATICTEXT2"), west);
+    EXPECT_FALSE(Find<wxStaticText>(*m_dialog, "ID_STATICTEXT1")->IsEnabled());
+    EXPECT_TRUE(m_dialog->Profiles().m_layers.empty());
+    const wxRect cell(m_dialog->DrawPanel()->GetPosition(), m_dialog->DrawPanel()->GetSize());
+    EXPECT_FALSE(IsPainted(image, cell));
+}
+
 TEST_F(Hotwire, OkAfterEveryFieldWritesAndLoadsNothing)
 {
     TempFolder folder;
