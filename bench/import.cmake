@@ -4,3 +4,6 @@ target_link_libraries(import_bench PRIVATE import)
 # Plot and picture import: a generated 50 MB plot read and written, a large picture engraved.
 add_executable(import_plot_bench ${CMAKE_CURRENT_LIST_DIR}/import/PlotImportBench.cpp)
 target_link_libraries(import_plot_bench PRIVATE import)
+# NCP detection on a loaded 100 MB program; the segment preview of 50,000 elements.
+add_executable(import_ncp_preview_bench ${CMAKE_CURRENT_LIST_DIR}/import/NcpAndPreviewBench.cpp)
+target_link_libraries(import_ncp_preview_bench PRIVATE import)

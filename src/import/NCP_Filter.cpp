@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <unistd.h>
 
 namespace {
 
 constexpr int FilterLog = 0x13;
 constexpr char StartMark = '%';
+constexpr std::size_t IdentificationLength = std::char_traits<char>::length(NCP_Filter::Identification);
 
 // Keyword rest after its first letter and the word it stands for, in the
 // order that settles overlaps (longer keywords first).
@@ -63,9 +65,10 @@ int NCP_Filter::Detect(const TextControl& loadedText)
 {
     const int count = loadedText.GetLineCounter();
     for (int n = 1; n <= count; ++n) {
-        const char* line = loadedText.GetLine(n);
-        if (line != nullptr && std::strstr(line, Identification) != nullptr)
-            return Detected();
+        // Most program lines hold no 'I' at all: look for it before comparing.
+        for (const char* p = loadedText.GetLine(n); p != nullptr && (p = std::strchr(p, 'I')) != nullptr; ++p)
+            if (std::strncmp(p, Identification, IdentificationLength) == 0)
+                return Detected();
     }
     return 0;
 }
