@@ -7,3 +7,6 @@ target_link_libraries(import_plot_bench PRIVATE import)
 # Gerber paste layer: 20,000 draws and 5,000 flashes read, merged and written.
 add_executable(import_gerber_bench ${CMAKE_CURRENT_LIST_DIR}/import/GerberImportBench.cpp)
 target_link_libraries(import_gerber_bench PRIVATE import)
+# NCP detection on a loaded 100 MB program; the segment preview of 50,000 elements.
+add_executable(import_ncp_preview_bench ${CMAKE_CURRENT_LIST_DIR}/import/NcpAndPreviewBench.cpp)
+target_link_libraries(import_ncp_preview_bench PRIVATE import)

@@ -1,6 +1,7 @@
 // The DIN/ISO pre-filter on arbitrary programs: detection and conversion
 // with options taken from the first byte. A converted copy holds the header
 // and exactly the program's lines.
+#include "FuzzFolder.h"
 #include "QuietLog.h"
 #include "import/ImportDinIso.h"
 
@@ -30,10 +31,7 @@ std::size_t Lines(const std::string& text)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SilenceLog();
-    char name[] = "/tmp/fuzz-diniso-XXXXXX";
-    if (::mkdtemp(name) == nullptr)
-        std::abort();
-    g_folder = name;
+    g_folder = MakeFuzzFolder("fuzz-diniso");
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include "import/DXF_Settings.h"
 #include "import/DxfImportUi.h"
 #include "import/DxfLayerAssignment.h"
+#include "import/DxfTextCheck.h"
 #include "parameters/ParaFile.h"
 
 #include <dxflib/dl_dxf.h>
@@ -19,23 +20,6 @@ constexpr int ImportDebug = LogImportFilter | LogDebug;
 // Deeper nesting than this is taken as a block that refers to itself.
 constexpr int MaxBlockDepth = 16;
 constexpr int MaxArrayCells = 1000000;
-
-bool LooksBinary(const std::string& text)
-{
-    return text.compare(0, 18, "AutoCAD Binary DXF") == 0;
-}
-
-// The drawing ends with a group "0 / EOF"; without it the file was cut short.
-bool EndsWithEof(const std::string& text)
-{
-    std::size_t end = text.find_last_not_of(" \t\r\n\x1a");
-    if (end == std::string::npos || end < 2)
-        return false;
-    const std::size_t start = text.find_last_of("\r\n", end);
-    const std::string last =
-        text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
-    return last.find_first_not_of(" \t") != std::string::npos && last.substr(last.find_first_not_of(" \t")) == "EOF";
-}
 
 } // namespace
 
@@ -67,7 +51,7 @@ bool DXF_Parser::ReadDxf(std::istream& in)
     std::stringstream buffer;
     buffer << in.rdbuf();
     const std::string text = buffer.str();
-    if (text.empty() || LooksBinary(text) || !EndsWithEof(text))
+    if (!DxfTextCheck::Readable(text))
         return false;
     std::istringstream stream(text);
     bool ok = false;

@@ -1,47 +1,23 @@
 #include "import/ImportDinIso.h"
 
-#include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr int FilterLog = 0x13;
 
-std::string FileName(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Folder(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string Extension(const std::string& path)
 {
-    const std::string name = FileName(path);
+    const std::string name = ConvertedFile::FileName(path);
     const auto dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
-std::string WithoutExtension(const std::string& name)
-{
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 // Reads one line; a CR before the LF is dropped. `atEnd` is set once a read ran
@@ -87,18 +63,10 @@ bool ExportedForThisController(const std::string& line)
 } // namespace
 
 ImportDinIso::ImportDinIso(const std::string& path, AskOptions ask, ConstruCamOptions defaults, std::string tempBase)
-    : ImportFilter(path), m_ask(std::move(ask)), m_options(defaults), m_tempBase(std::move(tempBase)), m_outPath(path)
-{
-    if (m_tempBase.empty())
-        m_tempBase = Utils::GetTempFolder();
-}
+    : ImportFilter(path), m_ask(std::move(ask)), m_options(defaults), m_output(std::move(tempBase)), m_outPath(path)
+{}
 
-ImportDinIso::~ImportDinIso()
-{
-    // The private folder goes when it holds nothing the loader still needs.
-    if (!m_privateFolder.empty())
-        ::rmdir(m_privateFolder.c_str());
-}
+ImportDinIso::~ImportDinIso() = default;
 
 int ImportDinIso::Detect()
 {
@@ -120,26 +88,10 @@ int ImportDinIso::Detect()
         m_isConstruCam = true;
     }
     if (m_isConstruCam) {
-        m_outPath = OutputPath();
+        m_outPath = m_output.PathFor(m_path);
         LogMessage(FilterLog, "ConstruCam PP detected, output=%s", m_outPath.c_str());
     }
     return score;
-}
-
-std::string ImportDinIso::OutputPath()
-{
-    const std::string folder = Folder(m_path);
-    const std::string name = WithoutExtension(FileName(m_path)) + ".converted";
-    if (::access(folder.c_str(), W_OK) == 0)
-        return (folder == "/" ? "" : folder) + "/" + name;
-    // A fresh folder only this user can enter: no other user can plant a
-    // file or link under the name the loader will read.
-    if (m_privateFolder.empty()) {
-        std::string tmpl = m_tempBase + "/dz-diniso-XXXXXX";
-        if (::mkdtemp(tmpl.data()) != nullptr)
-            m_privateFolder = tmpl;
-    }
-    return (m_privateFolder.empty() ? m_tempBase : m_privateFolder) + "/" + name;
 }
 
 int ImportDinIso::FindWordValue(std::string& line, char letter, double& value)
@@ -202,20 +154,6 @@ void ImportDinIso::FallBack(const std::string& reason)
     LogMessage(LogImportFilter | LogWarning, "DIN/ISO conversion failed, original loaded: %s", reason.c_str());
 }
 
-bool ImportDinIso::WriteCopy(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool ImportDinIso::Convert(void* parent)
 {
     m_warning.clear();
@@ -252,13 +190,7 @@ bool ImportDinIso::Convert(void* parent)
         out += line;
         out += '\n';
     }
-    // Never follow a link planted under the output name; in the private
-    // folder the file must be new.
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
-    flags |= m_privateFolder.empty() ? O_TRUNC : O_EXCL;
-    if (!m_privateFolder.empty())
-        ::unlink(m_outPath.c_str());
-    const int fd = ::open(m_outPath.c_str(), flags, 0644);
+    const int fd = m_output.Open(m_outPath);
     if (fd < 0) {
         const std::string reason = std::strerror(errno);
         m_outPath = m_path; // FallBack must not remove a file we did not write
@@ -266,7 +198,7 @@ bool ImportDinIso::Convert(void* parent)
         LogMessage(LogImportFilter | LogWarning, "DIN/ISO conversion failed, original loaded: %s", m_warning.c_str());
         return false;
     }
-    const bool ok = WriteCopy(fd, out);
+    const bool ok = ConvertedFile::WriteAll(fd, out);
     const bool closed = ::close(fd) == 0;
     if (!ok || !closed) {
         FallBack(std::string("writing the converted program failed: ") + std::strerror(errno));

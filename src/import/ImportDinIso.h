@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/ConstruCamOptions.h"
+#include "import/ConvertedFile.h"
 #include "import/ImportFilter.h"
 
 #include <functional>
@@ -34,15 +35,12 @@ public:
     static constexpr std::size_t MaxLineLength = 65535;
 
 private:
-    std::string OutputPath();
-    bool WriteCopy(int fd, const std::string& text);
     void FallBack(const std::string& reason);
 
     AskOptions m_ask;
     ConstruCamOptions m_options;
-    std::string m_tempBase;
+    ConvertedFile m_output;
     std::string m_outPath;
-    std::string m_privateFolder;
     bool m_isConstruCam = false;
     bool m_processF = false;
 };

@@ -2,7 +2,7 @@
 // words, and the fallbacks when it cannot write its copy.
 #include "import/ImportDinIso.h"
 
-#include "support/TempFolder.h"
+#include "FilterFolders.h"
 #include "support/Unprivileged.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +24,9 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
-class ImportDinIsoTest : public ::testing::Test {
+class ImportDinIsoTest : public FilterFolders {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_folder.Create("diniso-"));
-        ASSERT_TRUE(m_temp.Create("diniso-tmp-"));
-    }
-
-    std::string Put(const std::string& name, const std::string& text) const
-    {
-        const std::string path = m_folder.Path() + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
+    ImportDinIsoTest() : FilterFolders("diniso") {}
 
     // Detects and converts with the given answer; returns the loaded text.
     std::string Run(const std::string& path, const ConstruCamOptions& answer, bool ok = true)
@@ -57,7 +46,6 @@ protected:
         return ReadAll(m_output);
     }
 
-    TempFolder m_folder, m_temp;
     int m_asked = 0;
     std::string m_warning, m_output;
 };

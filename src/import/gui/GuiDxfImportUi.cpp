@@ -3,6 +3,7 @@
 #include "import/DXF_Parser.h"
 #include "import/gui/DXF_Import.h"
 #include "import/gui/ImportSetup.h"
+#include "import/gui/dxfDrawPanel.h"
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -25,6 +26,7 @@ DxfImportUi::SetupAnswer GuiDxfImportUi::RunSetup(void* parent, const SetupInfo&
 
 bool GuiDxfImportUi::RunImportDialog(void* parent, DXF_Parser& parser, DXF_Settings& settings, bool& save)
 {
+    parser.GetPostProcessor().BindSegmentDialog(&dxfDrawPanel::Run);
     DXF_Import dialog(static_cast<wxWindow*>(parent), parser.GetPostProcessor(), settings, m_tools);
     if (dialog.ShowModal() != wxID_OK)
         return false;

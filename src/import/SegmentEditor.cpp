@@ -1,0 +1,110 @@
+#include "import/SegmentEditor.h"
+
+#include "foundation/NumberText.h"
+
+#include <cmath>
+
+SegmentEditor::SegmentEditor(PostProcessor& processor) : m_processor(processor)
+{
+    m_list.Fill(m_processor);
+}
+
+PostProcessor::tSegment* SegmentEditor::Selected()
+{
+    if (m_selectedRow < 0 || m_layer < 0 || m_layer >= static_cast<int>(m_processor.m_layers.size()))
+        return nullptr;
+    auto& segments = m_processor.m_layers[static_cast<std::size_t>(m_layer)].m_segments;
+    if (m_segment < 0 || m_segment >= static_cast<int>(segments.size()))
+        return nullptr;
+    return &segments[static_cast<std::size_t>(m_segment)];
+}
+
+const PostProcessor::tSegment* SegmentEditor::Selected() const
+{
+    return const_cast<SegmentEditor*>(this)->Selected();
+}
+
+bool SegmentEditor::Select(int row)
+{
+    m_selectedRow = row;
+    if (!m_list.GetSegment(row, m_layer, m_segment)) {
+        m_layer = m_segment = -1;
+        return false;
+    }
+    return true;
+}
+
+bool SegmentEditor::SelectedEnabled() const
+{
+    const auto* s = Selected();
+    return s != nullptr && s->m_enabled;
+}
+
+bool SegmentEditor::SelectedOwnValues() const
+{
+    const auto* s = Selected();
+    return s != nullptr && s->m_ownValues;
+}
+
+void SegmentEditor::SetEnabled(bool on)
+{
+    if (auto* s = Selected())
+        s->m_enabled = on;
+}
+
+std::array<std::string, 3> SegmentEditor::SetOwnValues(bool on)
+{
+    auto* s = Selected();
+    if (s == nullptr)
+        return {};
+    s->m_ownValues = on;
+    if (!on)
+        return {};
+    const double power = m_processor.m_settings.m_laserMode ? s->m_ownPower : s->m_ownZDepth;
+    return {Utils::FormatNumber(power, 9, true), Utils::FormatNumber(s->m_ownFeed, 9, true),
+            Utils::FormatNumber(s->m_ownTool, 9, true)};
+}
+
+void SegmentEditor::SetPower(const std::string& text)
+{
+    if (auto* s = Selected())
+        (m_processor.m_settings.m_laserMode ? s->m_ownPower : s->m_ownZDepth) = Utils::TextToDouble(text);
+}
+
+void SegmentEditor::SetFeed(const std::string& text)
+{
+    if (auto* s = Selected())
+        s->m_ownFeed = Utils::TextToDouble(text);
+}
+
+void SegmentEditor::SetTool(const std::string& text)
+{
+    if (auto* s = Selected()) {
+        const double v = std::trunc(Utils::TextToDouble(text));
+        s->m_ownTool = std::fabs(v) < 2e9 ? static_cast<int>(v) : 0;
+    }
+}
+
+bool SegmentEditor::MoveToEnd()
+{
+    auto* s = Selected();
+    if (s == nullptr)
+        return false;
+    PostProcessor::tSegment copy = *s;
+    s->m_enabled = false;
+    // The vector may move its elements: s is not used after this.
+    m_processor.m_layers[static_cast<std::size_t>(m_layer)].m_segments.push_back(std::move(copy));
+    m_processor.InvalidateChainIndex();
+    return true;
+}
+
+void SegmentEditor::Optimize()
+{
+    m_processor.OptimizeAllSegments();
+    m_list.Fill(m_processor);
+}
+
+void SegmentEditor::Render(int w, int h, PreviewSink& sink)
+{
+    m_preview.Render(m_processor, m_layer, m_segment, w, h, sink);
+}
