@@ -47,7 +47,12 @@ bool IoModuleBase::HasThc() const
 
 bool IoModuleBase::IsAxisControllerKind(const ModuleInfoRecord& record)
 {
-    switch (GetModuleKind(record)) {
+    return IsAxisControllerKind(GetModuleKind(record));
+}
+
+bool IoModuleBase::IsAxisControllerKind(int kind)
+{
+    switch (kind) {
     case MODULE_MOTION_CONTROLLER:
     case MODULE_BREAKOUT:
     case MODULE_HALVORN:

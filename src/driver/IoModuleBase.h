@@ -34,6 +34,7 @@ public:
 
     // True for the kinds that can head the module list and receive the motion.
     static bool IsAxisControllerKind(const ModuleInfoRecord& record);
+    static bool IsAxisControllerKind(int kind);
 
     // Single-bit changes of the output word; the GUI thread and the back-end's
     // worker both switch outputs, so no bit may be lost to a read-modify-write.

@@ -99,6 +99,7 @@ const std::vector<Entry>& Entries()
         {"IgnoreD", &G::IgnoreD},
         {"HomeAfterStop", &G::HomeAfterStop},
         {"RedundantCircuit", &G::RedundantCircuit},
+        {"SafetyOverrideHash", &G::SafetyOverrideHash},
         {"EnablePermanent", &G::EnablePermanent},
         {"SafetyDoorMode", &G::SafetyDoorMode},
         {"WarnHomeMode", &G::WarnHomeMode},

@@ -43,6 +43,7 @@ public:
          SaveZReset = false, TreatWasZ = false, SpindleOff = false, CoolantOff = false, StartupOnEsRel = false,
          TangentialMode = false;
     int32_t HomeAfterStop = 0, RedundantCircuit = 0;
+    std::string SafetyOverrideHash; // salted hash; empty: the factory password
     bool EnablePermanent = false, DefaultCv = false, IgnoreD = false, DoReplaceF = false, DoReplaceS = false,
          ReplacePerm = false, LoadLastJob = false;
     int32_t ModalG53 = 0, SafetyDoorMode = 0, WarnHomeMode = 0;

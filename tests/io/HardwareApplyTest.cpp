@@ -1,0 +1,204 @@
+#include "io/HardwareApply.h"
+
+#include "driver/IoModule.h"
+#include "io/IoMapping.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/ParaFile.h"
+#include "parameters/SettingsStore.h"
+#include "support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MacAddress Mac(uint8_t last)
+{
+    const uint8_t bytes[6] = {0x00, 0x0A, 0x0B, 0x0C, 0x0D, last};
+    MacAddress mac;
+    mac.Set(bytes);
+    return mac;
+}
+
+// Settings and both table files as they stand at the dialog's opening: module
+// 01 is the primary module, hardware selected.
+class HardwareApplyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_folder.Create("dz_hwapply_"));
+        ASSERT_TRUE(m_parameters.Create(m_folder.Path() + "/ParameterTable.txt"));
+        ASSERT_TRUE(m_mappingFile.Create(m_folder.Path() + "/MappingTable.txt"));
+        ResetFiles();
+    }
+
+    void ResetFiles()
+    {
+        m_map.Clear();
+        m_parameters.Clear();
+        m_mappingFile.Clear();
+        GeneralSettings s;
+        s.ControllerAdr = Mac(1).ToString();
+        s.DemoMode = 2;
+        s.Save(m_parameters, true);
+        ASSERT_TRUE(m_parameters.Write());
+        m_store.PublishGeneralSettings(s);
+        m_mappingFile.SetValue("moduleNum", "1");
+        m_mappingFile.SetValue("moduleAdr_00", Mac(1).ToString());
+        m_mappingFile.SetValue("staleKey", "1");
+        ASSERT_TRUE(m_mappingFile.Write());
+    }
+
+    HardwareApply MakeApply()
+    {
+        // Opening succeeds for any non-empty list, as the driver's would for reachable modules.
+        return HardwareApply(m_store, m_parameters, m_mappingFile, m_map, [this] {
+            ++m_opens;
+            return m_map.ModuleCount() > 0 ? 2 : 0;
+        });
+    }
+
+    std::string OnDisk(const char* file, const char* key)
+    {
+        ParaFile f;
+        std::string value;
+        if (!f.Open(m_folder.Path() + "/" + file) || !f.GetValue(key, value))
+            return "<none>";
+        return value;
+    }
+
+    std::vector<std::string> ModuleMacs() const
+    {
+        std::vector<std::string> macs;
+        for (int i = 0; i < m_map.ModuleCount(); ++i)
+            macs.push_back(m_map.ModuleAt(i)->m_mac.ToString());
+        return macs;
+    }
+
+    TempFolder m_folder;
+    ParaFile m_parameters;
+    ParaFile m_mappingFile;
+    SettingsStore m_store;
+    IoMapping m_map;
+    int m_opens = 0;
+};
+
+HardwareChoice Choice(std::vector<MacAddress> macs, bool valid, bool demo = false, int kind = 2)
+{
+    HardwareChoice c;
+    c.modules = std::move(macs);
+    c.configValid = valid;
+    c.demoTicked = demo;
+    c.primaryKind = kind;
+    return c;
+}
+
+} // namespace
+
+TEST_F(HardwareApplyTest, InvalidChoiceRunsWithoutHardwareAndWritesNothing)
+{
+    for (const HardwareChoice& choice : {Choice({}, false), Choice({Mac(9)}, false)}) {
+        HardwareApply apply = MakeApply();
+        apply.Open(true, Mac(1), 2);
+        int tests = 0;
+        EXPECT_FALSE(apply.Save(choice, [&] { return ++tests, true; }));
+        EXPECT_EQ(tests, 0);
+        EXPECT_EQ(m_store.Current()->general->DemoMode, 1);
+        EXPECT_EQ(m_store.Current()->general->ControllerAdr, "");
+        EXPECT_EQ(m_map.ModuleCount(), 0);
+        EXPECT_EQ(OnDisk("ParameterTable.txt", "DemoMode"), "2") << "no file written";
+        EXPECT_EQ(OnDisk("MappingTable.txt", "staleKey"), "1");
+    }
+}
+
+TEST_F(HardwareApplyTest, SamePrimarySavesWithoutTest)
+{
+    HardwareApply apply = MakeApply();
+    apply.Open(true, Mac(1), 2);
+    int tests = 0;
+    EXPECT_TRUE(apply.Save(Choice({Mac(1), Mac(5)}, true), [&] { return ++tests, true; }));
+    EXPECT_EQ(tests, 0);
+    EXPECT_FALSE(apply.PrimaryChanged());
+    EXPECT_EQ(ModuleMacs(), (std::vector<std::string>{Mac(1).ToString(), Mac(5).ToString()}));
+    EXPECT_EQ(m_map.ModuleAt(0)->m_number, "#1");
+    EXPECT_EQ(OnDisk("ParameterTable.txt", "DemoMode"), "2");
+    EXPECT_EQ(OnDisk("MappingTable.txt", "moduleNum"), "2");
+    EXPECT_EQ(OnDisk("MappingTable.txt", "moduleAdr_01"), Mac(5).ToString());
+    EXPECT_EQ(OnDisk("MappingTable.txt", "staleKey"), "<none>") << "rewritten from scratch";
+}
+
+TEST_F(HardwareApplyTest, DemoTickedStoresThree)
+{
+    HardwareApply apply = MakeApply();
+    apply.Open(true, Mac(1), 2);
+    EXPECT_TRUE(apply.Save(Choice({Mac(1)}, true, true), {}));
+    EXPECT_EQ(m_store.Current()->general->DemoMode, 3);
+    EXPECT_EQ(OnDisk("ParameterTable.txt", "DemoMode"), "3");
+}
+
+TEST_F(HardwareApplyTest, NewPrimaryNeedsThePassedTest)
+{
+    struct Case {
+        const char* what;
+        bool validAtOpen;
+    } cases[] = {{"changed primary", true}, {"first configuration", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HardwareApply apply = MakeApply();
+        apply.Open(c.validAtOpen, Mac(1), 2);
+        int tests = 0;
+        EXPECT_TRUE(apply.Save(Choice({Mac(7)}, true), [&] { return ++tests, true; }));
+        EXPECT_EQ(tests, 1);
+        EXPECT_TRUE(apply.PrimaryChanged());
+        EXPECT_EQ(OnDisk("ParameterTable.txt", "ControllerAdr"), Mac(7).ToString());
+        EXPECT_EQ(ModuleMacs(), std::vector<std::string>{Mac(7).ToString()});
+        ResetFiles(); // as at opening
+    }
+}
+
+TEST_F(HardwareApplyTest, FailedTestRestoresSettingsAndModules)
+{
+    HardwareApply apply = MakeApply();
+    apply.Open(true, Mac(1), 2);
+    EXPECT_FALSE(apply.Save(Choice({Mac(7), Mac(8)}, true, true), [] { return false; }));
+    const auto settings = m_store.Current()->general;
+    EXPECT_EQ(settings->ControllerAdr, Mac(1).ToString());
+    EXPECT_EQ(settings->DemoMode, 2);
+    EXPECT_EQ(OnDisk("ParameterTable.txt", "ControllerAdr"), Mac(1).ToString());
+    EXPECT_EQ(OnDisk("ParameterTable.txt", "DemoMode"), "2");
+    EXPECT_EQ(ModuleMacs(), std::vector<std::string>{Mac(1).ToString()});
+    EXPECT_FALSE(apply.PrimaryChanged());
+}
+
+TEST_F(HardwareApplyTest, CancelWithoutUsableOpeningSetsDemo)
+{
+    HardwareApply apply = MakeApply();
+    apply.Open(false, MacAddress(), 0);
+    apply.Restore();
+    EXPECT_EQ(m_map.ModuleCount(), 0);
+    EXPECT_EQ(m_store.Current()->general->DemoMode, 3);
+    EXPECT_EQ(OnDisk("ParameterTable.txt", "DemoMode"), "3");
+
+    HardwareApply usable = MakeApply();
+    m_store.EditGeneralSettings([](GeneralSettings& s) { s.DemoMode = 2; });
+    usable.Open(true, Mac(1), 2);
+    usable.Restore();
+    EXPECT_EQ(ModuleMacs(), std::vector<std::string>{Mac(1).ToString()});
+    EXPECT_EQ(m_store.Current()->general->DemoMode, 2);
+}
+
+TEST_F(HardwareApplyTest, TypeChangeWarningOnlyForOneBreakoutSide)
+{
+    struct Case {
+        bool validAtOpen;
+        int kindAtOpen, kindNew;
+        bool warns;
+    } cases[] = {
+        {true, 2, 7, true}, {true, 7, 2, true}, {true, 7, 7, false}, {true, 2, 3, false}, {false, 0, 7, false}};
+    for (const Case& c : cases) {
+        HardwareApply apply = MakeApply();
+        apply.Open(c.validAtOpen, Mac(1), c.kindAtOpen);
+        ASSERT_TRUE(apply.Save(Choice({Mac(1)}, true, false, c.kindNew), [] { return true; }));
+        EXPECT_EQ(apply.TypeChangeWarning(), c.warns) << c.kindAtOpen << "->" << c.kindNew;
+        ResetFiles();
+    }
+}
