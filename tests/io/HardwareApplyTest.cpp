@@ -5,6 +5,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
+#include "support/ParaFileValue.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -59,11 +60,7 @@ protected:
 
     std::string OnDisk(const char* file, const char* key)
     {
-        ParaFile f;
-        std::string value;
-        if (!f.Open(m_folder.Path() + "/" + file) || !f.GetValue(key, value))
-            return "<none>";
-        return value;
+        return ParaFileValue(m_folder.Path() + "/" + file, key);
     }
 
     std::vector<std::string> ModuleMacs() const
