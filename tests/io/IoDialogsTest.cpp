@@ -1,10 +1,15 @@
 // The PWM test, PWM calibration and I/O-extension test dialogs as the operator meets them.
 
 #include "io/gui/CalibPwmDialog.h"
+#include "io/gui/InputListCtrl.h"
+#include "io/gui/OutputListCtrl.h"
 #include "io/gui/TestIoExtDialog.h"
 #include "io/gui/TestPwmDialog.h"
 
+#include "driver/CorvaneModule.h"
+#include "io/IoMapping.h"
 #include "motion/BackEnd.h"
+#include "parameters/AxisMapping.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsSnapshot.h"
@@ -186,4 +191,49 @@ TEST_F(IoDialogs, CalibrationDrivesTheOutputAndSavesTheLimits)
     ASSERT_TRUE(onDisk.Open(folder.Path() + "/ParameterTable.txt"));
     ASSERT_TRUE(onDisk.GetValue("MaxS", value));
     EXPECT_EQ(value, "1.0");
+}
+
+TEST_F(IoDialogs, SignalListsShowRowsAndTheModuleColumnOnDemand)
+{
+    IoMapping mapping;
+    auto controller = std::make_shared<CorvaneModule>();
+    const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    controller->m_mac.Set(mac);
+    CorvaneModule* module = controller.get();
+    mapping.SetModule(controller);
+    mapping.NumberPins();
+    const int a = module->NextFreeOutputPin(0);
+    ASSERT_TRUE(mapping.AssignOutputPin(150, a, "lamp"));
+    ASSERT_TRUE(mapping.AssignOutputPin(150, module->NextFreeOutputPin(a), "lamp"));
+    ASSERT_TRUE(mapping.AssignInput(151, IoPin::ModbusBit(10, 3, 2), true, "mb ten"));
+    AxisMapping axes;
+
+    auto* inputs = new InputListCtrl(Panel(), mapping, axes);
+    auto* outputs = new OutputListCtrl(Panel(), mapping);
+    inputs->SetSize(0, 0, 400, 300);
+    outputs->SetSize(400, 0, 400, 300);
+    EXPECT_EQ(inputs->GetColumnCount(), 4);
+    EXPECT_EQ(outputs->GetColumnCount(), 3);
+
+    inputs->SetModbusDevices(1);
+    outputs->SetModbusDevices(1);
+    inputs->Fill();
+    outputs->Fill();
+    EXPECT_EQ(inputs->GetColumnCount(), 5);
+    EXPECT_EQ(outputs->GetColumnCount(), 4);
+
+    const long mb = inputs->FindItem(-1, "I151");
+    ASSERT_NE(mb, -1);
+    EXPECT_EQ(inputs->GetItemData(mb), 151u);
+    EXPECT_EQ(inputs->GetItemText(mb, 2), "-");
+    EXPECT_EQ(inputs->GetItemText(mb, 4), "MB: 0A");
+
+    const long lamp = outputs->FindItem(-1, "O150");
+    ASSERT_NE(lamp, -1);
+    EXPECT_EQ(outputs->GetItemText(lamp + 1, 0), "O150");
+    EXPECT_NE(outputs->GetItemText(lamp, 1), outputs->GetItemText(lamp + 1, 1));
+    EXPECT_EQ(reinterpret_cast<const IoPin*>(outputs->GetItemData(lamp + 1)), &mapping.GetOutput(150)->m_pins[1]);
+    EXPECT_EQ(outputs->GetItemText(lamp, 3), "#1");
+    FlushGui(Frame());
+    SaveScreenshot(Frame(), "IoDialogs_SignalLists");
 }
