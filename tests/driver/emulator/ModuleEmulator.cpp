@@ -11,13 +11,16 @@
 // positions a tick (0 holds, and the queue level then carries 0x8000). Commands arrive
 // on stdin, one a line:
 //   silent 0|1, drop-in P, drop-out P, dup P, reorder P, delay US,
-//   inputs N, input MODULE BIT 0|1, stats, quit (the end of stdin also ends it)
+//   inputs N, input MODULE BIT 0|1, update-crc HEX, update-silent-after N,
+//   stats, quit (the end of stdin also ends it)
 // Started with: --if NAME [--name T] [--ext-name T] [--hw T] [--sw T]
-//   [--tick-us N] [--seed N] [--trace FILE] [--ioext] and the same fault
+//   [--tick-us N] [--seed N] [--trace FILE] [--ioext] [--update-crc HEX]
+//   [--update-silent-after N] and the same fault
 //   options as flags. The trace has one line per executed record, with its
 //   data bytes in hexadecimal.
 
 #include "EmulatorCodec.h"
+#include "EmulatorUpdate.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -110,6 +113,10 @@ public:
     uint64_t executed = 0;
     uint64_t duplicates = 0;
     uint64_t underruns = 0; // ticks with an empty queue while the last velocity was not 0
+    EmulatorUpdate update;
+    bool ioext = false; // reports its outputs in bits 0..7 of its inputs
+    uint16_t outputs = 0;
+    bool fallSilent = false; // set by the update's last answered block
 
     Module(const uint8_t m[6], std::string id) : ident(std::move(id)) { std::memcpy(mac, m, 6); }
 
@@ -236,10 +243,18 @@ private:
         Wr16(body, static_cast<uint16_t>(m_queue.size() | (m_override == 0 ? 0x8000u : 0u)));
         Wr16(body, m_refNum);
         body.push_back(m_flags);
-        body.push_back(inputs & 0xFF);
-        body.push_back((inputs >> 8) & 0xFF);
-        body.push_back((inputs >> 16) & 0xFF);
+        const uint32_t shown = ioext ? WithExtensionOutputs(inputs, outputs) : inputs;
+        body.push_back(shown & 0xFF);
+        body.push_back((shown >> 8) & 0xFF);
+        body.push_back((shown >> 16) & 0xFF);
         uint8_t type = m_replyType;
+        if (update.Active()) { // progress report: level and reference of the update
+            body[0] = update.Level() & 0xFF;
+            body[1] = static_cast<uint8_t>(update.Level() >> 8);
+            body[2] = update.Reference() & 0xFF;
+            body[3] = static_cast<uint8_t>(update.Reference() >> 8);
+            type = 15;
+        }
         if (type == 29) {
             body = m_modbus;
         } else {
@@ -264,6 +279,12 @@ private:
         for (const Record& r : recs) {
             int ref = -1;
             const auto& d = r.data;
+            if (r.type == 9 && ioext && d.size() >= 4)
+                outputs = Rd16(d.data() + 2);
+            if (r.type == 14)
+                update.Key(d);
+            if (r.type == 15 && update.Block(d))
+                fallSilent = true;
             switch (r.type) {
             case 2: { // positions
                 if (d.size() < 4)
@@ -397,6 +418,8 @@ int main(int argc, char** argv)
     int tickUs = 5000;
     unsigned seed = 1;
     bool ioext = false;
+    uint32_t updateCrc = 0;
+    int updateSilentAfter = -1;
     Faults faults;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -419,6 +442,10 @@ int main(int argc, char** argv)
             tracePath = next();
         else if (a == "--ioext")
             ioext = true;
+        else if (a == "--update-crc")
+            updateCrc = static_cast<uint32_t>(std::strtoul(next().c_str(), nullptr, 16));
+        else if (a == "--update-silent-after")
+            updateSilentAfter = std::atoi(next().c_str());
         else if (a == "--drop-in")
             faults.dropIn = std::atof(next().c_str());
         else if (a == "--drop-out")
@@ -453,9 +480,13 @@ int main(int argc, char** argv)
         std::memcpy(m, wire.mac, 6);
         m[5] = static_cast<uint8_t>(m[5] + 1);
         modules.emplace_back(m, extName + "\n" + hw + "\n" + sw);
+        modules.back().ioext = true;
     }
-    for (auto& m : modules)
+    for (auto& m : modules) {
         m.trace = trace;
+        m.update.expectedCrc = updateCrc;
+        m.update.silentAfter = updateSilentAfter;
+    }
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> pct(0.0, 100.0);
     std::deque<Delayed> incoming;
@@ -482,9 +513,14 @@ int main(int argc, char** argv)
         HostFrame f;
         if (!DecodeHostFrame(bytes.data(), bytes.size(), f))
             return;
-        for (auto& m : modules)
+        for (auto& m : modules) {
             for (auto& r : m.Handle(f))
                 transmit(r);
+            if (m.fallSilent) { // the answer to that block went out; then nothing
+                m.fallSilent = false;
+                faults.silent = true;
+            }
+        }
         if (trace)
             std::fflush(trace);
     };
@@ -592,9 +628,18 @@ int main(int argc, char** argv)
                             modules[index].inputs &= ~(1u << bit);
                         modules[index].EvaluateStops();
                     }
+                } else if (w == "update-crc") {
+                    char hex[32] = {};
+                    if (std::sscanf(cmd.c_str(), "%*s %31s", hex) == 1)
+                        for (auto& m : modules)
+                            m.update.expectedCrc = static_cast<uint32_t>(std::strtoul(hex, nullptr, 16));
+                } else if (w == "update-silent-after") {
+                    for (auto& m : modules)
+                        m.update.silentAfter = static_cast<int>(value);
                 }
                 if (w == "stats" || w == "silent" || w == "drop-in" || w == "drop-out" || w == "dup" ||
-                    w == "reorder" || w == "delay" || w == "inputs" || w == "input") {
+                    w == "reorder" || w == "delay" || w == "inputs" || w == "input" || w == "update-crc" ||
+                    w == "update-silent-after") {
                     if (trace)
                         std::fflush(trace);
                     std::printf("ok %s received=%llu dropped_in=%llu dropped_out=%llu sent=%llu executed=%llu "
