@@ -38,7 +38,7 @@ bool EmulatorUpdate::Block(const std::vector<uint8_t>& data)
 
 uint32_t WithExtensionOutputs(uint32_t inputs, uint16_t outputs)
 {
-    return (inputs & ~0xFFu) | (outputs & 0xFFu);
+    return inputs | (outputs & 0xFFu);
 }
 
 } // namespace emu

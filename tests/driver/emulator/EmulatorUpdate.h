@@ -33,7 +33,8 @@ private:
     std::vector<uint8_t> m_image;
 };
 
-// Outputs of the I/O extension show in bits 0..7 of the input word it reports.
+// Outputs of the I/O extension read back in bits 0..7 of the input word it
+// reports (on top of what the test set there).
 uint32_t WithExtensionOutputs(uint32_t inputs, uint16_t outputs);
 
 } // namespace emu
