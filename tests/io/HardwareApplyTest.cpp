@@ -58,10 +58,7 @@ protected:
         });
     }
 
-    std::string OnDisk(const char* file, const char* key)
-    {
-        return ParaFileValue(m_folder.Path() + "/" + file, key);
-    }
+    std::string OnDisk(const char* file, const char* key) { return ParaFileValue(m_folder.Path() + "/" + file, key); }
 
     std::vector<std::string> ModuleMacs() const
     {

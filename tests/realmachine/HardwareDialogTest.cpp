@@ -145,10 +145,7 @@ protected:
         }
     }
 
-    std::string OnDisk(const char* file, const char* key)
-    {
-        return ParaFileValue(m_folder.Path() + "/" + file, key);
-    }
+    std::string OnDisk(const char* file, const char* key) { return ParaFileValue(m_folder.Path() + "/" + file, key); }
 
     TempFolder m_folder;
     ParaFile m_parameters;
