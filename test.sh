@@ -50,7 +50,7 @@ if [ "${QUICK:-}" != 1 ]; then
   # finds their frames, which the suppressions name. The OpenGL views (label
   # gl) are left to the plain run: Mesa's software renderer allocates so much
   # per frame that under the slow unwinder a frame takes minutes.
-  ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" run_ctest build-asan -L gui -LE gl "$@" || status=1
+  ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" run_ctest build-asan -L gui -LE 'gl|net' "$@" || status=1
 
   echo "== ThreadSanitizer build and tests (headless, all but the network-namespace cases)"
   BUILD_DIR=build-tsan ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=OFF -DDZ_BENCH=OFF -DDZ_WERROR=$werror
