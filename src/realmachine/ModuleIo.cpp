@@ -366,6 +366,18 @@ void ModuleIo::PollModules(bool keepAlive)
     RunTimedPulse();
 }
 
+bool ModuleIo::IsOutputAssigned(int signal) const
+{
+    const std::shared_ptr<const MappingSnapshot> snap = m_mapping.Snapshot();
+    const OutputSignal* out = snap != nullptr ? snap->GetOutput(signal) : nullptr;
+    return out != nullptr && out->m_pins[0].IsAssigned();
+}
+
+void ModuleIo::AllOutputsOff()
+{
+    m_mapping.AllOutputsOff(false, *m_sources.settings());
+}
+
 void ModuleIo::StartPulse(int length)
 {
     m_pulseLength = length;

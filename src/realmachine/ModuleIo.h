@@ -70,6 +70,11 @@ public:
     void Poll(bool afterWait) override;
     ErrorCode CheckMachineStop(bool servoCheck) override;
     void SetOutput(int signal, bool on) override { SetOutputUnbuffered(signal, on); }
+    // No buffered output path to the controller yet: safety outputs switch at once.
+    void SwitchOutput(int signal, bool on, bool) override { SetOutputUnbuffered(signal, on); }
+    bool IsOutputAssigned(int signal) const override;
+    void AllOutputsOff() override;
+    bool InputsFresh() const override { return m_drvOk && !m_connBad; }
 
     // Timed pulse of output 19 over `length` polls.
     void StartPulse(int length);

@@ -142,6 +142,8 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
     m_streamer.SetPosition(at);
     m_planner.SetPlanPos(at);
     PublishActualPosition(at);
+    m_safety.SetMotionState(SafetyPlc::Idle);
+    SetLinkState(true);
     m_connected = true;
     return true;
 }
@@ -288,6 +290,14 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
                            WaitForMachine();
                        cmd.Reply();
                    },
+                   [&](const QueueSetOutputCmd& out) {
+                       SwitchOutput(out.signal, out.on, true);
+                       cmd.Reply();
+                   },
+                   [&](const UnlockDoorCmd&) {
+                       UnlockDoorNow();
+                       cmd.Reply();
+                   },
                    [&](const ThcCmd& thc) {
                        m_thc.SetArcOk(thc.on);
                        cmd.Reply();
@@ -346,7 +356,7 @@ void RealMachine::ServeMove(Cmd& cmd, const std::function<void()>& move)
     cmd.Reply();
     if (m_connected) {
         try {
-            BeginMotion();
+            BeginMotion(true);
             move();
             InternalWaitStop(false);
         } catch (const Error_t& e) {
@@ -416,10 +426,15 @@ int RealMachine::CheckBreak(int progress)
 
 void RealMachine::RaiseError(ErrorCode code)
 {
+    RaiseError(Error_t(code));
+}
+
+void RealMachine::RaiseError(const Error_t& error)
+{
     // During a run the interpreter raises it, so that it records line and column.
     if (m_programRunning && m_runner != nullptr)
-        m_runner->ThrowError(code);
-    throw Error_t(code);
+        m_runner->ThrowError(static_cast<ErrorCode>(error.GetCode()));
+    throw error;
 }
 
 // ---------------------------------------------------------------- chain stage
@@ -493,13 +508,6 @@ void RealMachine::WaitForMachine()
         SyncPlannedPosition(false);
 }
 
-void RealMachine::BeginMotion()
-{
-    if (!IsLinkUp())
-        RaiseError(ErrorCode::NetworkError);
-    m_noMotionTimer = 0;
-}
-
 void RealMachine::SetFeedFactor(double factor)
 {
     if (factor != m_feedFactor) {
@@ -521,7 +529,7 @@ void RealMachine::AddSegment(PlanSegment segment)
 
 void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC)
 {
-    BeginMotion();
+    BeginMotion(false);
     MachineState& la = LookAhead();
     const Transformation* trans = la.GetActiveTrans();
     m_streamer.SetTransformation(trans);
@@ -618,7 +626,7 @@ void RealMachine::AddChords(const std::function<AxisVector(double)>& pointAt, do
 
 void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
 {
-    BeginMotion();
+    BeginMotion(false);
     if (plane < 0 || plane > 2)
         RaiseError(ErrorCode::ArcOutOfRange);
     MachineState& la = LookAhead();
@@ -919,6 +927,17 @@ void RealMachine::InternalWaitStop(bool force)
                 const uint16_t ref = m_execRef;
                 CheckDriverResult(m_module.ClearBuffer());
                 LogMessage(0x8006, "#### ClearBuffer() InternalWaitStop ####");
+                if (m_safety.IsEstopHalt()) {
+                    LogMessage(0xB1, "E-Stop !!!");
+                    if (m_io != nullptr)
+                        m_io->AllOutputsOff();
+                    m_noMotionTimer = 0;
+                    m_streamer.ForgetAcceleration();
+                    // The drives went off with every output: the next motion switches them on again.
+                    DrivesLost();
+                    if (m_safety.TakeStallFlag())
+                        ForgetHoming(true);
+                }
                 const AxisVector at = GetActualPositionNow();
                 m_actSpeed = 0.0;
                 if (m_trace != nullptr)
@@ -1006,11 +1025,10 @@ void RealMachine::TickNoMotionTimer()
     if (t == 0)
         return;
     LogMessage(0x83, "noMotionTime=%d", t);
-    if (t == CurrentLowTicks && m_io != nullptr)
-        m_io->LowerCurrent();
+    if (t == CurrentLowTicks)
+        EndMotion();
     if (t == DrivesOffTicks) {
-        if (m_io != nullptr)
-            m_io->DrivesOff();
+        ServosOff(false);
         t = -1;
     }
     m_noMotionTimer = t + 1;
@@ -1032,6 +1050,8 @@ void RealMachine::DoPollIo(bool afterWait)
         ReadBack();
     if (m_io != nullptr)
         m_io->Poll(afterWait);
+    if (m_connected && (m_io == nullptr || m_io->InputsFresh()))
+        SafetyStep();
 }
 
 void RealMachine::ReadBack()

@@ -2,6 +2,7 @@
 
 #include "foundation/AxisVector.h"
 #include "foundation/ErrorCode.h"
+#include "foundation/Error_t.h"
 #include "interpreter/FrontEnd.h"
 #include "io/BackEndSignals.h"
 #include "motion/BackEndCommand.h"
@@ -10,6 +11,8 @@
 #include "realmachine/OverrideControl.h"
 #include "realmachine/PlanSegment.h"
 #include "realmachine/PositionStreamer.h"
+#include "realmachine/SafetyIo.h"
+#include "realmachine/SafetyPlc.h"
 #include "realmachine/SegmentPlanner.h"
 #include "realmachine/StreamHost.h"
 
@@ -47,6 +50,23 @@ public:
     // Idle polls after a motion before the current is lowered and the drives go off.
     static constexpr int CurrentLowTicks = 5;
     static constexpr int DrivesOffTicks = 60;
+    // Servo-ready wait before motion: tries, their spacing and the settling time.
+    static constexpr int ServoReadyTries = 20;
+    static constexpr int64_t ServoRetryMicros = 50000;
+    static constexpr int64_t ServoSettleMicros = 100000;
+    // Outputs of the motion start and end sequences.
+    static constexpr int ServoEnableOutput = 1;
+    static constexpr int CurrentLowOutput = 2;
+    static constexpr int SpindleCwOutput = 3;
+    static constexpr int SpindleCcwOutput = 4;
+    static constexpr int ChargePumpOutput = 6;
+    static constexpr int MistOutput = 7;
+    static constexpr int FloodOutput = 8;
+    static constexpr int BrakeOutput = 9;
+    static constexpr int UnlockDoorOutput = 10;
+    static constexpr int ServoEnableInvertedOutput = 17;
+    static constexpr int CurrentHighOutput = 18;
+    static constexpr int HomedOutput = 27;
 
     // runner: what the run command runs (not owned, may be null); module: the
     // primary motion controller; clock: every wait of the worker.
@@ -68,7 +88,11 @@ public:
     bool Connect(int axesPerPos, int bufferSize);
     bool IsConnected() const { return m_connected.load(); }
     bool IsLinkUp() const { return m_streamer.IsLinkUp(); }
-    void SetLinkState(bool up) { m_streamer.SetLinkState(up); }
+    void SetLinkState(bool up)
+    {
+        m_streamer.SetLinkState(up);
+        m_safety.SetLinkState(up ? SafetyPlc::LinkUp : 0);
+    }
 
     // --- chain stage ---
     void SetMachineState(MachineState* state) override;
@@ -83,7 +107,7 @@ public:
     MachineType GetMachineType() const override { return MachineType::RealMachine; }
     void SetLine(int line) override;
     void SetMaxRpm(double rpm) override { m_toolMaxS = rpm; }
-    void SetRunMode(RunMode mode) override { m_runMode = mode; }
+    void SetRunMode(RunMode mode) override;
     RunMode GetRunMode() const override { return m_runMode.load(); }
     void GetPosition(AxisVector& out) const override { out = GetActualPositionNow(); }
 
@@ -111,6 +135,21 @@ public:
     // Idle polls since the last motion ended; 0 while none is counted.
     int GetNoMotionTimer() const { return m_noMotionTimer.load(); }
 
+    // --- safety ---
+    // Whether the drives report ready on inputs, and whether the emergency-stop
+    // input shares one of their pins; from the module I/O start-up, before StartThread.
+    void SetServoReadyFlags(bool hasServoReady, bool estopShared);
+    // Recomputes the safety flags and returns the first status that applies
+    // (SafetyStatus codes). A possible stall found here clears the homed state.
+    int UpdateSafetyStatus() override;
+    uint32_t GetSafetyStatus() const { return m_safetyFlags.load(); }
+    int GetSafetyError() const override;
+    bool IsSpeedLimited() const override { return m_safety.GetDriveState() == SafetyPlc::Limited; }
+    void SetMaintenanceMode(bool on) override;
+    // Returns when the worker has handled it.
+    void UnlockDoor() override { Post(UnlockDoorCmd{}); }
+    const SafetyPlc& Safety() const { return m_safety; }
+
 protected:
     void WorkerMain() override;
     // Worker side, for tests: a command waits in the worker's mailbox.
@@ -135,9 +174,45 @@ private:
     void ServeResume();
     bool BeginCommand();
 
+    // The safety logic's view of the machine's I/O.
+    class SafetyPort final : public SafetyIo {
+    public:
+        explicit SafetyPort(RealMachine& machine) : m_machine(machine) {}
+        bool GetInput(int signal) const override { return m_machine.GetInput(signal); }
+        bool GetOutputState(int signal) const override { return m_machine.GetOutputState(signal); }
+        void SetOutput(int signal, bool on, bool immediate) override;
+        bool IsOutputAssigned(int signal) const override;
+        void ClearBuffer() override;
+
+    private:
+        RealMachine& m_machine;
+    };
+
+    // Motion start and end.
+    SafetyPlc::Settings SafetySettings() const;
+    void SafetyStep();
+    // Locks the door, switches the drives on and waits for them, checks the
+    // safety status, releases the brake and raises the current; raises the
+    // error when the machine may not move.
+    void BeginMotion(bool allowOpenDoor);
+    Error_t TryBeginMotion(bool allowOpenDoor);
+    // False when the safety logic stays halted (emergency stop, alarm, module stop).
+    bool WaitSafetyRecovered();
+    int WaitServosReadyLoop();
+    int WaitServosReady() const;
+    void EndMotion();
+    void ServosOff(bool force);
+    bool UnlockDoorNow();
+    uint32_t SafetyFlags() const;
+    void SwitchOutput(int signal, bool on, bool immediate = false);
+    int UpdateSafetyStatus(bool onWorker);
+    // A possible stall: homing is needed again.
+    void ForgetHoming(bool onWorker);
+    // The drives were switched off behind the sequences' back.
+    void DrivesLost();
+
     // Chain helpers.
     MachineState& LookAhead();
-    void BeginMotion();
     void AddSegment(PlanSegment segment);
     // Cuts a path bent by the transformation into segments of about one tick:
     // pointAt maps the parameter (0 to total, first step given) to machine coordinates.
@@ -161,6 +236,7 @@ private:
     void StartEndMotionTimer();
     void TickNoMotionTimer();
     [[noreturn]] void RaiseError(ErrorCode code);
+    [[noreturn]] void RaiseError(const Error_t& error);
 
     // Read-back.
     void DoPollIo(bool afterWait);
@@ -176,6 +252,11 @@ private:
     UiMessageQueue* m_messages = nullptr;
 
     Host m_host{*this};
+    SafetyPort m_safetyPort{*this};
+    SafetyPlc m_safety;
+    std::atomic<uint32_t> m_safetyFlags{0};
+    std::atomic<bool> m_hasServoReady{false};
+    std::atomic<bool> m_estopOnServoReady{false};
     PositionStreamer m_streamer;
     SegmentPlanner m_planner{m_streamer};
     OverrideControl m_overrides;

@@ -16,10 +16,18 @@ public:
     // Ok while the machine may move; servoCheck adds the servo-ready inputs.
     // The worker halts the module's motion on any other code.
     virtual ErrorCode CheckMachineStop(bool servoCheck) = 0;
-    // The no-motion timer ran out its first stage (motor current low) and its
-    // second (brake on, drives off).
-    virtual void LowerCurrent() {}
-    virtual void DrivesOff() {}
     // Switches an output at once (the directional mist nozzles).
     virtual void SetOutput(int signal, bool on) { (void)signal, (void)on; }
+    // An output of the safety sequences (drives, current, brake, door);
+    // immediate: at once rather than in step with the queued motion.
+    virtual void SwitchOutput(int signal, bool on, bool immediate) { (void)signal, (void)on, (void)immediate; }
+    virtual bool IsOutputAssigned(int signal) const
+    {
+        (void)signal;
+        return false;
+    }
+    // Every mapped output off (an emergency stop was cleared).
+    virtual void AllOutputsOff() {}
+    // The last poll read every module: the safety logic may act on its inputs.
+    virtual bool InputsFresh() const { return true; }
 };

@@ -1,6 +1,6 @@
 #include "realmachine/SafetyPlc.h"
 
-#include "foundation/ErrorCode.h"
+#include "foundation/Error_t.h"
 #include "foundation/LogMessage.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/GeneralSettings.h"
@@ -46,8 +46,9 @@ void SafetyPlc::SetOverride(uint32_t bits, bool on)
 
 bool SafetyPlc::SkipBeginMotion() const
 {
+    // Open is not skipped: the door was pulled open, and the door rules decide.
     const uint32_t d = GetDriveState();
-    return d == Open || d == Active || d == Limited;
+    return d == Active || d == Limited;
 }
 
 bool SafetyPlc::IsDoorOpen(const SafetyIo& io, const Settings& settings) const
@@ -211,7 +212,7 @@ int SafetyPlc::GetErrorCode(const SafetyIo& io, int safetyStatus) const
     if (io.GetInput(Alarm2Input))
         return static_cast<int>(ErrorCode::AlarmInput2);
     if (m_circuit.GetError() != 0)
-        return static_cast<int>(ErrorCode::SafetyCircuitNotReady) - m_circuit.GetError();
+        return Error_t::SafetyCircuitCode(m_circuit.GetError());
     if (!m_circuit.IsOk())
         return static_cast<int>(ErrorCode::SafetyCircuitNotReady);
     return static_cast<int>(ErrorCode::EmergencyStop);

@@ -82,7 +82,7 @@ public:
     bool TakeStallFlag() { return m_stall.exchange(false); }
     uint32_t GetDriveState() const { return Word() & 0xF00u; }
     void SetDriveState(uint32_t v) { Update(0xF00u, v & 0xF00u); }
-    // Motion may start without switching anything.
+    // Motion may start without switching anything: it already runs.
     bool SkipBeginMotion() const;
     uint32_t GetOverrides() const { return Word() & 0xF000u; }
     void SetOverride(uint32_t bits, bool on);

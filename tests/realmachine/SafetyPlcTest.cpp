@@ -179,7 +179,7 @@ TEST_F(SafetyPlcTest, DoorStepByDriveState)
             EXPECT_EQ(w->on, c.output10 != 0);
             EXPECT_FALSE(w->immediate);
         }
-        EXPECT_EQ(plc.SkipBeginMotion(), c.to == P::Open || c.to == P::Active || c.to == P::Limited);
+        EXPECT_EQ(plc.SkipBeginMotion(), c.to == P::Active || c.to == P::Limited);
     }
 }
 
