@@ -1,4 +1,5 @@
 #include "realmachine/ModuleIo.h"
+#include "realmachine/StopSignals.h"
 
 #include "driver/CorvaneModule.h"
 #include "driver/DoriVozevu.h"
@@ -376,6 +377,28 @@ bool ModuleIo::IsOutputAssigned(int signal) const
 void ModuleIo::AllOutputsOff()
 {
     m_mapping.AllOutputsOff(false, *m_sources.settings());
+}
+
+StopCondition ModuleIo::BuildStopCondition(const StopSignals& condition) const
+{
+    StopCondition c = condition.withLimits ? m_stopCondition : StopCondition(m_snapshot);
+    for (const StopSignals::Entry& e : condition.entries)
+        c.AddSignal(e.signal, e.estop, e.whenInactive);
+    return c;
+}
+
+bool ModuleIo::ArmStopCondition(const StopSignals* condition)
+{
+    if (!m_linkUp)
+        return true;
+    if (condition == nullptr)
+        return m_stopCondition.SetStopCondition(m_driver, m_registered);
+    return BuildStopCondition(*condition).SetStopCondition(m_driver, m_registered);
+}
+
+int ModuleIo::CheckStopCondition(const StopSignals& condition) const
+{
+    return BuildStopCondition(condition).Check(m_driver, false);
 }
 
 void ModuleIo::StartPulse(int length)

@@ -75,6 +75,8 @@ public:
     bool IsOutputAssigned(int signal) const override;
     void AllOutputsOff() override;
     bool InputsFresh() const override { return m_drvOk && !m_connBad; }
+    bool ArmStopCondition(const StopSignals* condition) override;
+    int CheckStopCondition(const StopSignals& condition) const override;
 
     // Timed pulse of output 19 over `length` polls.
     void StartPulse(int length);
@@ -97,6 +99,7 @@ public:
     bool MapOutputPins(int first, int last, bool axisActive);
 
 private:
+    StopCondition BuildStopCondition(const StopSignals& condition) const;
     bool Fail();
     bool BeginPoll(bool keepAlive);
     void PollModules(bool keepAlive);

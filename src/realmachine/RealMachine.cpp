@@ -540,9 +540,8 @@ void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, con
     if ((la.GetModeBit(MsbPathMode) && len < 0.1 * TheGeneralSettings()->TrajectTol) || len < PositionTolerance())
         return;
     if (until != nullptr) {
-        // Probing needs the stop condition of the I/O side.
-        m_planner.DoLastMove(true);
-        RaiseError(ErrorCode::UnknownGCode);
+        ProbeLine(end, feed, *until);
+        return;
     }
     if (rapid) {
         m_planner.DoLastMove(true);
@@ -894,6 +893,8 @@ void RealMachine::SyncPlannedPosition(bool force)
 void RealMachine::InternalWaitStop(bool force)
 {
     LogMessage(0x13, "InternalWaitStop start");
+    if (m_probeMoveActive)
+        LogMessage(0x43, "InternalWaitStop while homing!");
     if (!HasFlags(StateBreak)) {
         m_planner.DoLastMove(true);
         m_streamer.ChangeVelocity(0.0);
@@ -964,6 +965,9 @@ void RealMachine::InternalWaitStop(bool force)
         m_clock.SleepFor(WaitStopMicros);
     }
     LogMessage(0x13, "InternalWaitStop end");
+    // The clear dropped the controller's stop masks with its queue.
+    if (cleared && !m_keepStopCond)
+        RearmActiveStopCondition();
 }
 
 void RealMachine::CheckMachineStop(bool servoCheck)

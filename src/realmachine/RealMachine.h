@@ -14,6 +14,7 @@
 #include "realmachine/SafetyIo.h"
 #include "realmachine/SafetyPlc.h"
 #include "realmachine/SegmentPlanner.h"
+#include "realmachine/StopSignals.h"
 #include "realmachine/StreamHost.h"
 
 #include <atomic>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class Clock;
@@ -211,6 +213,16 @@ private:
     // The drives were switched off behind the sequences' back.
     void DrivesLost();
 
+    // Probe moves: a point-to-point move that the condition stops. The
+    // condition met already moves nothing; a met condition (-102) is the
+    // normal end, any other error is raised after the position is synced.
+    void MoveToProbe(const AxisVector& target, double speed, const StopSignals& condition);
+    // The probing line: to the target until the line's condition holds.
+    void ProbeLine(const AxisVector& target, double feed, const Condition& until);
+    // Null: the standard condition.
+    void ArmStopCondition(const StopSignals* condition);
+    void RearmActiveStopCondition();
+
     // Chain helpers.
     MachineState& LookAhead();
     void AddSegment(PlanSegment segment);
@@ -276,6 +288,9 @@ private:
     std::atomic<RunMode> m_runMode{RunMode::Program};
 
     // Worker only.
+    std::optional<StopSignals> m_activeStop; // the probe condition in force; none: the standard one
+    bool m_probeMoveActive = false;
+    bool m_keepStopCond = false; // homing keeps its condition between its probe moves
     int m_axesPerPos = 4;
     int m_bufLevel = 0;
     uint16_t m_modStatus = 0;

@@ -2,6 +2,8 @@
 
 #include "foundation/ErrorCode.h"
 
+struct StopSignals;
+
 // The machine's I/O as the real-machine worker drives it: the worker calls it
 // on every poll after reading back the motion controller, and asks it for a
 // machine stop (emergency stop, drive alarm, servo fault, stop condition)
@@ -28,6 +30,19 @@ public:
     }
     // Every mapped output off (an emergency stop was cleared).
     virtual void AllOutputsOff() {}
+    // Arms a probe move's stop condition on the controller and for the
+    // machine-stop check; null arms the standard condition again.
+    virtual bool ArmStopCondition(const StopSignals* condition)
+    {
+        (void)condition;
+        return true;
+    }
+    // 0 not met, 1 met, 2 met by an emergency-stop entry; inputs as last polled.
+    virtual int CheckStopCondition(const StopSignals& condition) const
+    {
+        (void)condition;
+        return 0;
+    }
     // The last poll read every module: the safety logic may act on its inputs.
     virtual bool InputsFresh() const { return true; }
 };

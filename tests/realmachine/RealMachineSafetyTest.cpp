@@ -8,9 +8,7 @@
 #include "motion/SimTestSupport.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
-#include "realmachine/ChainRunner.h"
-#include "realmachine/FakeMotionModule.h"
-#include "realmachine/RealMachineIo.h"
+#include "realmachine/MachineRig.h"
 #include "realmachine/SafetyStatus.h"
 #include "realmachine/StreamingMachine.h"
 #include "support/MemorySink.h"
@@ -30,121 +28,6 @@ namespace {
 
 using P = SafetyPlc;
 using M = RealMachine;
-
-AxisVector At(double x, double y)
-{
-    AxisVector v;
-    v[0] = x;
-    v[1] = y;
-    return v;
-}
-
-// Inputs the test sets, outputs as the machine switched them, in order.
-class MachineIo final : public RealMachineIo, public BackEndSignals {
-public:
-    void Poll(bool) override { ++polls; }
-    ErrorCode CheckMachineStop(bool) override { return ErrorCode::Ok; }
-    void SwitchOutput(int signal, bool on, bool) override
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_outputs[static_cast<size_t>(signal)] = on;
-        // The brake is rewritten on every safety step.
-        if (signal != M::BrakeOutput)
-            m_switched.push_back((on ? "+" : "-") + std::to_string(signal));
-    }
-    bool IsOutputAssigned(int signal) const override { return assigned.count(signal) != 0; }
-    void AllOutputsOff() override
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        m_outputs.fill(false);
-        m_switched.emplace_back("all off");
-    }
-
-    bool GetInput(int signal) const override { return inputs[static_cast<size_t>(signal)].load(); }
-    bool GetOutputState(int signal) const override
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        return m_outputs[static_cast<size_t>(signal)];
-    }
-    void SetOutputUnbuffered(int, bool) override {}
-
-    // The switches since the last call.
-    std::vector<std::string> Take()
-    {
-        std::lock_guard<std::mutex> g(m_lock);
-        std::vector<std::string> s;
-        s.swap(m_switched);
-        return s;
-    }
-    bool Switched(const std::vector<std::string>& seen, const std::string& what) const
-    {
-        return std::find(seen.begin(), seen.end(), what) != seen.end();
-    }
-
-    std::array<std::atomic<bool>, 100> inputs{};
-    std::set<int> assigned;
-    std::atomic<int> polls{0};
-
-private:
-    mutable std::mutex m_lock;
-    std::array<bool, 100> m_outputs{};
-    std::vector<std::string> m_switched;
-};
-
-// One machine on a fake controller: X, Y, Z with their drives ready.
-struct Rig {
-    explicit Rig(bool servoReady = false)
-    {
-        for (int axis = 0; axis < 3; ++axis)
-            io.inputs[static_cast<size_t>(P::ServoReadyInput + axis)] = true;
-        machine.SetMachineState(&state);
-        machine.SetIo(&io);
-        machine.SetSignals(&io);
-        machine.SetServoReadyFlags(servoReady, false);
-        EXPECT_TRUE(machine.Connect(6, 512));
-        EXPECT_TRUE(machine.StartThread());
-    }
-    ~Rig() { machine.Shutdown(); }
-
-    void Run(std::function<void(FrontEnd&)> script)
-    {
-        runner.script = std::move(script);
-        machine.RunProgram();
-        runner.AwaitFinished();
-        machine.SyncChain();
-    }
-    void Line(double x)
-    {
-        Run([x](FrontEnd& f) { f.AddLine(At(x, 0), 50, false, nullptr, false); });
-    }
-    void Jog(double step, bool positive = true)
-    {
-        JogRequest r;
-        r.axis = 0;
-        r.positive = positive;
-        r.step = step;
-        r.feed = 20;
-        machine.Jog(r);
-        // Answered once accepted: wait for the end of the move itself.
-        while (machine.IsBusy())
-            std::this_thread::yield();
-        machine.SyncChain();
-    }
-    void Ticks(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            machine.PollIo();
-        machine.SyncChain();
-    }
-    int32_t X() { return m_module.GetCounts()[0]; }
-
-    SteppingClock clock;
-    FakeMotionModule m_module{clock, 512};
-    MachineState state{"Real"};
-    ChainRunner runner;
-    MachineIo io;
-    RealMachine machine{&runner, m_module, clock};
-};
 
 class RealMachineSafetyTest : public ::testing::Test {
 protected:
