@@ -209,102 +209,103 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
         return;
     }
     const SettingsPin pin(TheSettingsStore());
-    std::visit(Overloaded{
-                   [&](const RunProgramCmd& run) { ServeRun(cmd, run); },
-                   [&](const JogCmd& jog) {
-                       const JogRequest request = jog.request;
-                       ServeMove(cmd, [this, request] {
-                           // Continuous jogs run to the soft limit and end with the stop.
-                           AxisVector direction;
-                           if (request.axis < 0 || request.axis >= AxisVector::Size ||
-                               request.axis2 >= AxisVector::Size)
-                               return;
-                           direction[request.axis] = request.positive ? 1.0 : -1.0;
-                           if (request.axis2 >= 0)
-                               direction[request.axis2] = request.positive2 ? 1.0 : -1.0;
-                           double feed = request.feed;
-                           const AxisVector from = m_planner.GetPlanPos();
-                           const AxisVector to = ComputeJogStep(from, direction, feed, request.step, request.snap);
-                           PointToPointMove(to, feed);
-                       });
-                   },
-                   [&](const MoveToCmd& move) {
-                       const MoveToCmd m = move;
-                       ServeMove(cmd, [this, m] {
-                           const double feed = m.feed > 0.0 && Finite(m.feed) ? m.feed : 3.0 * LargestMaxVelocity();
-                           constexpr int ZAxis = 2;
-                           if (!m.direct) {
-                               AxisVector up = m_planner.GetPlanPos();
-                               up[ZAxis] = m.safeZ;
-                               PointToPointMove(up, feed);
-                               AxisVector over = m.target;
-                               over[ZAxis] = m.safeZ;
-                               PointToPointMove(over, feed);
-                           }
-                           PointToPointMove(m.target, feed);
-                       });
-                   },
-                   [&](const HomeCmd&) {
-                       // Homing needs the home switch inputs of the I/O side.
-                       LogMessage(LogStop, "Home: no homing sequence on this machine");
-                       cmd.Reply();
-                   },
-                   [&](const StopCmd&) {
-                       ServeStop();
-                       cmd.Reply();
-                   },
-                   [&](const BreakCmd&) {
-                       ServeStop();
-                       cmd.Reply();
-                   },
-                   [&](const ResumeCmd&) {
-                       ServeResume();
-                       cmd.Reply();
-                   },
-                   [&](const FeedOverrideCmd& o) {
-                       m_feedOvr = std::max(0.0, o.percent);
-                       // An idle change takes effect with the next move, whose set-up sends it.
-                       if (HasFlags(StateBusy))
-                           ChangeFeedOvr();
-                       cmd.Reply();
-                   },
-                   [&](const SpindleOverrideCmd& o) {
-                       m_spindleOvr = std::max(0.0, o.percent);
-                       if (m_connected)
-                           ChangeSpindleOvr();
-                       cmd.Reply();
-                   },
-                   [&](const TerminateCmd&) {
-                       SetFlags(StateTerminate);
-                       cmd.Reply();
-                   },
-                   [&](const PollIoCmd&) {
-                       if (!HasFlags(StateBusy)) {
-                           DoPollIo(true);
-                           TickNoMotionTimer();
-                       }
-                       cmd.Reply();
-                   },
-                   [&](const SyncChainCmd&) {
-                       if (m_connected && !nested)
-                           WaitForMachine();
-                       cmd.Reply();
-                   },
-                   [&](const QueueSetOutputCmd& out) {
-                       SwitchOutput(out.signal, out.on, true);
-                       cmd.Reply();
-                   },
-                   [&](const UnlockDoorCmd&) {
-                       UnlockDoorNow();
-                       cmd.Reply();
-                   },
-                   [&](const ThcCmd& thc) {
-                       m_thc.SetArcOk(thc.on);
-                       cmd.Reply();
-                   },
-                   [&](const auto&) { cmd.Reply(); },
-               },
-               cmd.command);
+    std::visit(
+        Overloaded{
+            [&](const RunProgramCmd& run) { ServeRun(cmd, run); },
+            [&](const JogCmd& jog) {
+                const JogRequest request = jog.request;
+                ServeMove(cmd, [this, request] {
+                    // Continuous jogs run to the soft limit and end with the stop.
+                    AxisVector direction;
+                    if (request.axis < 0 || request.axis >= AxisVector::Size || request.axis2 >= AxisVector::Size)
+                        return;
+                    direction[request.axis] = request.positive ? 1.0 : -1.0;
+                    if (request.axis2 >= 0)
+                        direction[request.axis2] = request.positive2 ? 1.0 : -1.0;
+                    double feed = request.feed;
+                    const AxisVector from = m_planner.GetPlanPos();
+                    const AxisVector to = ComputeJogStep(from, direction, feed, request.step, request.snap);
+                    PointToPointMove(to, LimitJogSpeedForDoor(feed));
+                });
+            },
+            [&](const MoveToCmd& move) {
+                const MoveToCmd m = move;
+                ServeMove(cmd, [this, m] {
+                    const double feed =
+                        LimitJogSpeedForDoor(m.feed > 0.0 && Finite(m.feed) ? m.feed : 3.0 * LargestMaxVelocity());
+                    constexpr int ZAxis = 2;
+                    if (!m.direct) {
+                        AxisVector up = m_planner.GetPlanPos();
+                        up[ZAxis] = m.safeZ;
+                        PointToPointMove(up, feed);
+                        AxisVector over = m.target;
+                        over[ZAxis] = m.safeZ;
+                        PointToPointMove(over, feed);
+                    }
+                    PointToPointMove(m.target, feed);
+                });
+            },
+            [&](const HomeCmd&) {
+                // Homing needs the home switch inputs of the I/O side.
+                LogMessage(LogStop, "Home: no homing sequence on this machine");
+                cmd.Reply();
+            },
+            [&](const StopCmd&) {
+                ServeStop();
+                cmd.Reply();
+            },
+            [&](const BreakCmd&) {
+                ServeStop();
+                cmd.Reply();
+            },
+            [&](const ResumeCmd&) {
+                ServeResume();
+                cmd.Reply();
+            },
+            [&](const FeedOverrideCmd& o) {
+                m_feedOvr = std::max(0.0, o.percent);
+                // An idle change takes effect with the next move, whose set-up sends it.
+                if (HasFlags(StateBusy))
+                    ChangeFeedOvr();
+                cmd.Reply();
+            },
+            [&](const SpindleOverrideCmd& o) {
+                m_spindleOvr = std::max(0.0, o.percent);
+                if (m_connected)
+                    ChangeSpindleOvr();
+                cmd.Reply();
+            },
+            [&](const TerminateCmd&) {
+                SetFlags(StateTerminate);
+                cmd.Reply();
+            },
+            [&](const PollIoCmd&) {
+                if (!HasFlags(StateBusy)) {
+                    DoPollIo(true);
+                    TickNoMotionTimer();
+                }
+                cmd.Reply();
+            },
+            [&](const SyncChainCmd&) {
+                if (m_connected && !nested)
+                    WaitForMachine();
+                cmd.Reply();
+            },
+            [&](const QueueSetOutputCmd& out) {
+                SwitchOutput(out.signal, out.on, true);
+                cmd.Reply();
+            },
+            [&](const UnlockDoorCmd&) {
+                UnlockDoorNow();
+                cmd.Reply();
+            },
+            [&](const ThcCmd& thc) {
+                m_thc.SetArcOk(thc.on);
+                cmd.Reply();
+            },
+            [&](const auto&) { cmd.Reply(); },
+        },
+        cmd.command);
 }
 
 bool RealMachine::BeginCommand()

@@ -205,6 +205,8 @@ private:
     void EndMotion();
     void ServosOff(bool force);
     bool UnlockDoorNow();
+    // Manual motion through an open door (door mode 3) at "ReducedSpeed" at most.
+    double LimitJogSpeedForDoor(double speed) const;
     uint32_t SafetyFlags() const;
     void SwitchOutput(int signal, bool on, bool immediate = false);
     int UpdateSafetyStatus(bool onWorker);

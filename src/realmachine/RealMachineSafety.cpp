@@ -322,3 +322,15 @@ bool RealMachine::UnlockDoorNow()
     m_safety.SetDriveState(SafetyPlc::Unlocked);
     return true;
 }
+
+double RealMachine::LimitJogSpeedForDoor(double speed) const
+{
+    const auto general = TheGeneralSettings();
+    const double reduced = general->ReducedSpeed / 60.0;
+    if (general->SafetyDoorMode == 3 && reduced > 0.0 && m_safety.GetDriveState() == SafetyPlc::Limited &&
+        speed > reduced) {
+        LogMessage(0x13, "Door open, reducing jog speed to %f", reduced);
+        return reduced;
+    }
+    return speed;
+}

@@ -112,6 +112,41 @@ TEST_F(RealMachineSafetyTest, ADoorPulledOpenAfterAMotionStillRefusesTheNextLine
     }
 }
 
+TEST_F(RealMachineSafetyTest, JogThroughAnOpenDoorRunsAtTheReducedSpeed)
+{
+    struct Case {
+        const char* name;
+        bool doorOpen;
+        double feed;
+        const char* velocity;
+    };
+    const Case cases[] = {
+        {"door open, faster than reduced", true, 20, "Velocity 10"},
+        {"door open, slower than reduced", true, 5, "Velocity 5"},
+        {"door closed", false, 20, "Velocity 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings([](GeneralSettings& g) {
+            g.SafetyDoorMode = 3;
+            g.ReducedSpeed = 600; // per minute
+        });
+        Rig rig;
+        rig.io.inputs[P::DoorInput1] = c.doorOpen;
+        rig.Ticks(1);
+        JogRequest r;
+        r.step = 2;
+        r.feed = c.feed;
+        rig.machine.Jog(r);
+        while (rig.machine.IsBusy())
+            std::this_thread::yield();
+        rig.machine.SyncChain();
+        EXPECT_EQ(rig.X(), 2000);
+        const auto commands = rig.m_module.GetCommands();
+        EXPECT_NE(std::find(commands.begin(), commands.end(), c.velocity), commands.end());
+    }
+}
+
 TEST_F(RealMachineSafetyTest, DrivesNotReadyAfterTwentyTriesAreSwitchedOffAgain)
 {
     Settings([](GeneralSettings& g) { g.SafetyDoorMode = 0; });
