@@ -83,6 +83,7 @@ public:
     bool ClearBuffer() override { return true; }
     bool StopMotion() override { return true; }
     bool SendNop() override { return true; }
+    bool SetAxisPosition(int, int32_t) override { return true; }
     bool SetFeedOverride(double) override { return true; }
     bool SetSpindleOverride(double) override { return true; }
     bool IsConnectionBad() override { return false; }

@@ -40,6 +40,11 @@ bool DriverMotionModule::StopMotion()
     return m_driver.StopMotion(m_handle);
 }
 
+bool DriverMotionModule::SetAxisPosition(int axis, int32_t count)
+{
+    return m_driver.SetAxisPosition(m_handle, axis, count);
+}
+
 bool DriverMotionModule::SendNop()
 {
     return m_driver.SendNop(m_handle);

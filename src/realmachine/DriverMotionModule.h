@@ -17,6 +17,7 @@ public:
     bool ClearBuffer() override;
     bool StopMotion() override;
     bool SendNop() override;
+    bool SetAxisPosition(int axis, int32_t count) override;
     bool SetFeedOverride(double percent) override;
     bool SetSpindleOverride(double percent) override;
     bool IsConnectionBad() override;

@@ -401,6 +401,13 @@ int ModuleIo::CheckStopCondition(const StopSignals& condition) const
     return BuildStopCondition(condition).Check(m_driver, false);
 }
 
+bool ModuleIo::InputsSharePin(int a, int b) const
+{
+    const InputSignal* x = m_snapshot->GetInput(a);
+    const InputSignal* y = m_snapshot->GetInput(b);
+    return x != nullptr && y != nullptr && x->m_pin.IsAssigned() && x->m_pin == y->m_pin;
+}
+
 void ModuleIo::StartPulse(int length)
 {
     m_pulseLength = length;

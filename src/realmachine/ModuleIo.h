@@ -77,6 +77,7 @@ public:
     bool InputsFresh() const override { return m_drvOk && !m_connBad; }
     bool ArmStopCondition(const StopSignals* condition) override;
     int CheckStopCondition(const StopSignals& condition) const override;
+    bool InputsSharePin(int a, int b) const override;
 
     // Timed pulse of output 19 over `length` polls.
     void StartPulse(int length);

@@ -23,6 +23,8 @@ public:
     // Drops every queued position; the axes stop where they are.
     virtual bool ClearBuffer() = 0;
     virtual bool StopMotion() = 0;
+    // Loads one axis counter at a standstill (homing).
+    virtual bool SetAxisPosition(int axis, int32_t count) = 0;
     virtual bool SendNop() = 0;
     virtual bool SetFeedOverride(double percent) = 0;
     virtual bool SetSpindleOverride(double percent) = 0;

@@ -245,10 +245,10 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
                     PointToPointMove(m.target, feed);
                 });
             },
-            [&](const HomeCmd&) {
-                // Homing needs the home switch inputs of the I/O side.
-                LogMessage(LogStop, "Home: no homing sequence on this machine");
-                cmd.Reply();
+            [&](const HomeCmd& home) {
+                const int mask = home.axisMask;
+                ServeMove(
+                    cmd, [this, mask] { ExecuteHome(mask, false); }, false);
             },
             [&](const StopCmd&) {
                 ServeStop();
@@ -350,14 +350,15 @@ void RealMachine::ServeRun(Cmd& cmd, const RunProgramCmd& run)
         SetFlags(StateEndedOk);
 }
 
-void RealMachine::ServeMove(Cmd& cmd, const std::function<void()>& move)
+void RealMachine::ServeMove(Cmd& cmd, const std::function<void()>& move, bool begin)
 {
     BeginCommand();
     SetLine(0);
     cmd.Reply();
     if (m_connected) {
         try {
-            BeginMotion(true);
+            if (begin)
+                BeginMotion(true);
             move();
             InternalWaitStop(false);
         } catch (const Error_t& e) {
@@ -771,8 +772,9 @@ void RealMachine::AddCmd(const StateCmd& cmd)
         return;
     }
     if (c == 'G' && cmd.num == 74) {
-        // Homing needs the home switch inputs of the I/O side.
-        RaiseError(ErrorCode::UnknownGCode);
+        const double m = cmd.arg;
+        ExecuteHome(Finite(m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<int>(m) : 0, cmd.flag);
+        return;
     }
     StateChange* change = StateChange::GetNewOrThrow(cmd);
     change->Execute(LookAhead());
@@ -905,7 +907,9 @@ void RealMachine::InternalWaitStop(bool force)
         DoPollIo(true);
         // A machine stop while a program's last moves run out ends the run
         // with its code; at rest outside a run the stop is no error.
-        if (m_programRunning && !m_broken && !HasFlags(StateBreak))
+        // A probe move is watched until it stands still: its last positions may
+        // all be queued before the condition is met.
+        if ((m_programRunning || m_probeMoveActive) && !m_broken && !HasFlags(StateBreak))
             CheckMachineStop(false);
         const int level = m_bufLevel & 0x7FFF;
         const bool traceEmpty = m_trace == nullptr || m_trace->IsEmpty();

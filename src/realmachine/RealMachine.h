@@ -137,6 +137,10 @@ public:
     // Idle polls since the last motion ended; 0 while none is counted.
     int GetNoMotionTimer() const { return m_noMotionTimer.load(); }
 
+    // Channels referenced since the last ClearHomeFlags.
+    int GetHomedMask() const { return m_homedMask.load(); }
+    void ClearHomeFlags() { m_homedMask = 0; }
+
     // --- safety ---
     // Whether the drives report ready on inputs, and whether the emergency-stop
     // input shares one of their pins; from the module I/O start-up, before StartThread.
@@ -171,7 +175,8 @@ private:
 
     void Serve(Cmd& cmd, bool nested);
     void ServeRun(Cmd& cmd, const RunProgramCmd& run);
-    void ServeMove(Cmd& cmd, const std::function<void()>& move);
+    // begin: the drives are started here (homing starts them per channel).
+    void ServeMove(Cmd& cmd, const std::function<void()>& move, bool begin = true);
     void ServeStop();
     void ServeResume();
     bool BeginCommand();
@@ -219,11 +224,23 @@ private:
     // condition met already moves nothing; a met condition (-102) is the
     // normal end, any other error is raised after the position is synced.
     void MoveToProbe(const AxisVector& target, double speed, const StopSignals& condition);
+    // The planned position with one channel moved; true when the move stopped
+    // short of its target.
+    bool MoveRelative(int channel, double distance, double speed, const StopSignals& condition);
     // The probing line: to the target until the line's condition holds.
     void ProbeLine(const AxisVector& target, double feed, const Condition& until);
     // Null: the standard condition.
     void ArmStopCondition(const StopSignals* condition);
     void RearmActiveStopCondition();
+
+    // Homing: the channels of the mask in the configured order, each to its
+    // switch, off it slowly, to its offset, then its counter loaded. setOnly
+    // only loads the counters; a mask of −1 also leaves out excluded channels.
+    void ExecuteHome(int mask, bool setOnly);
+    bool HomeChannel(int channel, int mask, bool setOnly);
+    bool ClearSwitch(int channel, int dir, int homeSwitch, int otherLimit);
+    void ResetPosition(int channel, double position, int master, int slave);
+    void AllHomedCheck(int usedMask);
 
     // Chain helpers.
     MachineState& LookAhead();
@@ -271,6 +288,7 @@ private:
     std::atomic<uint32_t> m_safetyFlags{0};
     std::atomic<bool> m_hasServoReady{false};
     std::atomic<bool> m_estopOnServoReady{false};
+    std::atomic<int> m_homedMask{0};
     PositionStreamer m_streamer;
     SegmentPlanner m_planner{m_streamer};
     OverrideControl m_overrides;

@@ -43,6 +43,12 @@ public:
         (void)condition;
         return 0;
     }
+    // Two inputs wired to one pin (a gantry's home switches, a limit and a home switch).
+    virtual bool InputsSharePin(int a, int b) const
+    {
+        (void)a, (void)b;
+        return false;
+    }
     // The last poll read every module: the safety logic may act on its inputs.
     virtual bool InputsFresh() const { return true; }
 };

@@ -6,6 +6,8 @@
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineIo.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int LogProbe = 0x43;
@@ -84,6 +86,15 @@ void RealMachine::MoveToProbe(const AxisVector& target, double speed, const Stop
     LogMessage(LogProbe, "MTP nomPos: X%1.3f Y%1.3f Z%1.3f", planned[0], planned[1], planned[2]);
     if (err != 0)
         RaiseError(Error_t(err));
+}
+
+bool RealMachine::MoveRelative(int channel, double distance, double speed, const StopSignals& condition)
+{
+    AxisVector target = m_planner.GetPlanPos();
+    target[channel] += distance;
+    LogMessage(0x23, "MoveToProbe s=%1.3f, v=%1.3f", distance, speed);
+    MoveToProbe(target, speed, condition);
+    return std::fabs(target[channel] - GetActualPositionNow()[channel]) > PositionTolerance();
 }
 
 void RealMachine::ProbeLine(const AxisVector& target, double feed, const Condition& until)

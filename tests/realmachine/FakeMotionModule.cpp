@@ -171,6 +171,26 @@ bool FakeMotionModule::IsConnectionBad()
     return !m_linkUp;
 }
 
+bool FakeMotionModule::SetAxisPosition(int axis, int32_t count)
+{
+    if (axis < 0 || axis >= MaxAxes || !Take("AxisPosition " + std::to_string(axis) + " " + std::to_string(count)))
+        return false;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_shift[static_cast<size_t>(axis)] += m_counts[static_cast<size_t>(axis)] - count;
+    m_counts[static_cast<size_t>(axis)] = count;
+    return true;
+}
+
+std::array<int32_t, FakeMotionModule::MaxAxes> FakeMotionModule::GetPhysicalCounts()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Run();
+    std::array<int32_t, MaxAxes> p = m_counts;
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] += m_shift[i];
+    return p;
+}
+
 void FakeMotionModule::SetStatus(uint16_t flags)
 {
     std::lock_guard<std::mutex> guard(m_mutex);

@@ -38,6 +38,8 @@ public:
     bool ClearBuffer() override;
     bool StopMotion() override;
     bool SendNop() override;
+    // The counter takes the count; the switches stay where they are.
+    bool SetAxisPosition(int axis, int32_t count) override;
     bool SetFeedOverride(double percent) override;
     bool SetSpindleOverride(double percent) override;
     bool IsConnectionBad() override;
@@ -51,6 +53,8 @@ public:
     int GetLevel();
     uint16_t GetExecutedReference();
     std::array<int32_t, MaxAxes> GetCounts();
+    // Where the axes are in the counts before any counter was loaded.
+    std::array<int32_t, MaxAxes> GetPhysicalCounts();
     // Positions that fell due on an empty queue while the axes were moving
     // and the commanded velocity was not 0.
     int GetUnderruns();
@@ -69,6 +73,7 @@ private:
     uint16_t m_nextReference;
     uint16_t m_executed;
     std::array<int32_t, MaxAxes> m_counts{};
+    std::array<int32_t, MaxAxes> m_shift{}; // physical − counter, from SetAxisPosition
     std::deque<Sent> m_queue;
     std::vector<Sent> m_sent;
     std::vector<std::string> m_commands;

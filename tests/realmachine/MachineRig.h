@@ -22,6 +22,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Inputs the test sets, outputs as the machine switched them, in order.
@@ -37,7 +38,7 @@ public:
             m_switched.push_back((on ? "+" : "-") + std::to_string(signal));
     }
     bool IsOutputAssigned(int signal) const override { return assigned.count(signal) != 0; }
-    // A probe: the condition's first entry is met once the module's X count reaches probeAt.
+    // The condition of a probe move, watched by the machine-stop check.
     bool ArmStopCondition(const StopSignals* condition) override
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -53,16 +54,25 @@ public:
         }
         return true;
     }
+    // The strongest entry met: 2 an emergency-stop entry, 1 another.
     int CheckStopCondition(const StopSignals& condition) const override
     {
-        return !condition.entries.empty() && Touching() ? 1 : 0;
+        int met = 0;
+        for (const StopSignals::Entry& e : condition.entries)
+            if (GetInput(e.signal) != e.whenInactive)
+                met = std::max(met, e.estop ? 2 : 1);
+        return met;
     }
     ErrorCode CheckMachineStop(bool) override
     {
         if (stopAfterPolls > 0 && polls.load() >= stopAfterPolls)
             return stop;
-        std::lock_guard<std::mutex> g(m_lock);
-        return m_armed && !m_armed->entries.empty() && Touching() ? ErrorCode::LimitSwitch : ErrorCode::Ok;
+        std::optional<StopSignals> armed;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            armed = m_armed;
+        }
+        return armed && CheckStopCondition(*armed) != 0 ? ErrorCode::LimitSwitch : ErrorCode::Ok;
     }
     void AllOutputsOff() override
     {
@@ -71,7 +81,14 @@ public:
         m_switched.emplace_back("all off");
     }
 
-    bool GetInput(int signal) const override { return inputs[static_cast<size_t>(signal)].load(); }
+    bool GetInput(int signal) const override
+    {
+        return inputs[static_cast<size_t>(signal)].load() || (switches && switches(signal));
+    }
+    bool InputsSharePin(int a, int b) const override
+    {
+        return sharedPins.count({a, b}) + sharedPins.count({b, a}) != 0;
+    }
     bool GetOutputState(int signal) const override
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -99,8 +116,9 @@ public:
     }
 
     std::array<std::atomic<bool>, 100> inputs{};
-    FakeMotionModule* module = nullptr;
-    std::atomic<int32_t> probeAt{INT32_MAX};
+    // Inputs that follow the machine (switches, probes); set before the machine runs.
+    std::function<bool(int signal)> switches;
+    std::set<std::pair<int, int>> sharedPins;
     // A machine stop reported from a chosen poll on.
     std::atomic<int> stopAfterPolls{0};
     ErrorCode stop = ErrorCode::Ok;
@@ -108,8 +126,6 @@ public:
     std::atomic<int> polls{0};
 
 private:
-    bool Touching() const { return module != nullptr && module->GetCounts()[0] >= probeAt.load(); }
-
     mutable std::mutex m_lock;
     std::optional<StopSignals> m_armed;
     std::vector<std::string> m_arms;
@@ -131,7 +147,6 @@ struct Rig {
     {
         for (int axis = 0; axis < 3; ++axis)
             io.inputs[static_cast<size_t>(SafetyPlc::ServoReadyInput + axis)] = true;
-        io.module = &m_module;
         machine.SetMachineState(&state);
         machine.SetIo(&io);
         machine.SetSignals(&io);

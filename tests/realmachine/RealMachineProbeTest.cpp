@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -29,7 +31,16 @@ protected:
         });
     }
 
+    // The probe touches once X has reached probeAt.
+    void SetUp() override
+    {
+        rig.io.switches = [this](int signal) {
+            return signal == ProbeInput && rig.m_module.GetCounts()[0] >= m_probeAt.load();
+        };
+    }
+
     AppContext m_context;
+    std::atomic<int32_t> m_probeAt{INT32_MAX};
     bool m_configured = (StreamingMachine::Configure(m_context, -1000, 1000, false, false), true);
     Rig rig;
     int32_t m_afterProbe = 0;
@@ -39,7 +50,7 @@ protected:
 
 TEST_F(RealMachineProbeTest, ATouchEndsTheMoveWhereItHappenedAndTheProgramGoesOnFromThere)
 {
-    rig.io.probeAt = 20 * CountsPerMm;
+    m_probeAt = 20 * CountsPerMm;
     ProbeAndReturn(1);
     EXPECT_EQ(rig.runner.errorCode.load(), 0);
     // Stopped at the first check after the touch: at most one poll of positions on.
@@ -54,19 +65,25 @@ TEST_F(RealMachineProbeTest, ATouchEndsTheMoveWhereItHappenedAndTheProgramGoesOn
 
 TEST_F(RealMachineProbeTest, NeverTouchedEndsAtTheTargetWithTheStandardConditionBack)
 {
-    ProbeAndReturn(0);
+    ProbeAndReturn(1);
     EXPECT_EQ(rig.runner.errorCode.load(), 0);
     EXPECT_EQ(m_afterProbe, 50 * CountsPerMm);
     EXPECT_EQ(rig.X(), 5 * CountsPerMm);
-    EXPECT_EQ(rig.io.Arms(), (std::vector<std::string>{"limits 15 off", "standard"}));
+    EXPECT_EQ(rig.io.Arms(), (std::vector<std::string>{"limits 15 on", "standard"}));
 }
 
 TEST_F(RealMachineProbeTest, AlreadyTouchingMovesNothingAndIsNoError)
 {
-    rig.io.probeAt = 0;
+    m_probeAt = 0;
     ProbeAndReturn(1);
     EXPECT_EQ(rig.runner.errorCode.load(), 0);
     EXPECT_EQ(m_afterProbe, 0);
+    EXPECT_TRUE(rig.io.Arms().empty());
+    // Probing until the input goes off, which it is already: stays at X 5.
+    m_probeAt = INT32_MAX;
+    ProbeAndReturn(0);
+    EXPECT_EQ(rig.runner.errorCode.load(), 0);
+    EXPECT_EQ(m_afterProbe, 5 * CountsPerMm);
     EXPECT_TRUE(rig.io.Arms().empty());
 }
 

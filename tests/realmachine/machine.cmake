@@ -10,3 +10,6 @@ dz_test(realmachine_machine_safety_test LABELS realmachine
 dz_test(realmachine_probe_test LABELS realmachine
   SOURCES RealMachineProbeTest.cpp
   LIBS dz_realmachine_test_support app)
+dz_test(realmachine_homing_test LABELS realmachine
+  SOURCES RealMachineHomingTest.cpp
+  LIBS dz_realmachine_test_support app)
