@@ -977,24 +977,40 @@ void RealMachine::InternalWaitStop(bool force)
 
 void RealMachine::CheckMachineStop(bool servoCheck)
 {
-    ErrorCode code = ErrorCode::Ok;
-    if (m_modStatus & 0x2)
-        code = ErrorCode::EmergencyStop;
-    if (code == ErrorCode::Ok && m_io != nullptr) {
-        code = m_io->CheckMachineStop(servoCheck);
-        if (code != ErrorCode::Ok)
+    Error_t err;
+    int notReady = 0;
+    if (m_safety.IsEstopHalt() || (m_modStatus & 0x2)) {
+        err = Error_t(ErrorCode::EmergencyStop);
+    } else if (servoCheck && (notReady = WaitServosReady()) != 0) {
+        CheckDriverResult(m_module.StopMotion());
+        err = Error_t(ErrorCode::ServoNotReady).SetDetail(notReady);
+    } else if (m_safety.GetAlarm()) {
+        CheckDriverResult(m_module.StopMotion());
+        err = Error_t(GetInput(SafetyPlc::Alarm2Input) ? ErrorCode::AlarmInput2 : ErrorCode::AlarmInput1);
+    } else {
+        const ErrorCode code = m_io != nullptr ? m_io->CheckMachineStop(servoCheck) : ErrorCode::Ok;
+        if (code != ErrorCode::Ok) {
             CheckDriverResult(m_module.StopMotion());
+            err = Error_t(code);
+        } else if (m_modStatus & 0x8) {
+            err = Error_t(ErrorCode::LimitSwitch);
+        }
     }
-    if (code == ErrorCode::Ok && (m_modStatus & 0x8))
-        code = ErrorCode::LimitSwitch;
-    if (code == ErrorCode::Ok)
+    if (err.GetCode() == 0)
         return;
+    // A met condition is how a probe move ends; every other stop leaves the
+    // machine with its outputs off, the drives among them.
+    if (!(err.Is(ErrorCode::LimitSwitch) && m_probeMoveActive)) {
+        if (m_io != nullptr)
+            m_io->AllOutputsOff();
+        DrivesLost();
+    }
     StartEndMotionTimer();
     SetFlags(StateBreak);
     m_broken = true;
     m_planner.DropPending();
     m_streamer.ForgetVelocity();
-    RaiseError(code);
+    RaiseError(err);
 }
 
 void RealMachine::ChangeFeedOvr()

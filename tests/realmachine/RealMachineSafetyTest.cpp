@@ -276,6 +276,55 @@ TEST_F(RealMachineSafetyTest, UnlockDoorSwitchesSpindleCoolantAndDrivesOffFirst)
     EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Safe);
 }
 
+TEST_F(RealMachineSafetyTest, EmergencyStopMidProgramEndsItWithTheOutputsOff)
+{
+    struct Case {
+        int homeAfterStop;
+        bool stall;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+        SCOPED_TRACE(c.homeAfterStop);
+        Settings([&](GeneralSettings& g) {
+            g.HomeAfterStop = c.homeAfterStop;
+            g.WarnHomeMode = 0;
+        });
+        Rig rig;
+        rig.state.SetModeBit(MsbAllHomed, true);
+        rig.clock.hook = [&rig](int) {
+            if (rig.X() >= 10 * 1000)
+                rig.io.inputs[P::EstopInput] = true;
+        };
+        rig.Line(50);
+        rig.clock.hook = nullptr;
+        EXPECT_EQ(rig.runner.errorCode.load(), CodeNumber(ErrorCode::EmergencyStop));
+        EXPECT_LT(rig.X(), 50 * 1000);
+        EXPECT_TRUE(rig.io.Switched(rig.io.Take(), "all off"));
+        // The drives went off with the outputs: the next start switches them on again.
+        EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Locked);
+        rig.machine.UpdateSafetyStatus();
+        EXPECT_EQ(rig.state.GetModeBit(MsbAllHomed), !c.stall);
+    }
+}
+
+TEST_F(RealMachineSafetyTest, AnAlarmInputMidProgramStopsWithItsOwnCode)
+{
+    for (int input : {P::Alarm1Input, P::Alarm2Input}) {
+        SCOPED_TRACE(input);
+        Rig rig;
+        rig.clock.hook = [&rig, input](int) {
+            if (rig.X() >= 10 * 1000)
+                rig.io.inputs[static_cast<size_t>(input)] = true;
+        };
+        rig.Line(50);
+        rig.clock.hook = nullptr;
+        EXPECT_EQ(rig.runner.errorCode.load(),
+                  CodeNumber(input == P::Alarm1Input ? ErrorCode::AlarmInput1 : ErrorCode::AlarmInput2));
+        EXPECT_LT(rig.X(), 50 * 1000);
+        const auto commands = rig.m_module.GetCommands();
+        EXPECT_NE(std::find(commands.begin(), commands.end(), "Stop"), commands.end());
+    }
+}
+
 TEST_F(RealMachineSafetyTest, SafetyStatusTakesAStallAndClearsTheHomedState)
 {
     Settings([](GeneralSettings& g) {
