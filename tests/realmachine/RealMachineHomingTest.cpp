@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "interpreter/MachineStateBit.h"
 #include "interpreter/StateCmd.h"
+#include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
@@ -158,5 +159,44 @@ TEST_F(RealMachineHomingTest, FailuresEndTheRunWithTheLimitsArmedAgain)
         const auto arms = rig->io.Arms();
         ASSERT_FALSE(arms.empty());
         EXPECT_EQ(arms.back(), "standard");
+    }
+}
+
+TEST_F(RealMachineHomingTest, AGantryOnOneSwitchIsHomedInOnePassWithBothCountersLoaded)
+{
+    // Y driven by configured axes 1 and 3; both home switches on one pin.
+    m_context.Settings().EditAxisMapping([](AxisMapping& m) {
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 2, 0, 0, 0, 0, 0};
+        m.Assign(names, 0, *TheAxisParameters());
+    });
+    EditAxes([](AxisParameters& p) {
+        p.Axis[0].HomeSwitchMode = 0;
+        p.Axis[1].HomeSwitchMode = 1;
+    });
+    for (bool shared : {true, false}) {
+        SCOPED_TRACE(shared);
+        auto rig = std::make_unique<Rig>();
+        Rig* r = rig.get();
+        rig->io.switches = [r](int signal) {
+            return (signal == 31 || signal == 33) && r->m_module.GetPhysicalCounts()[1] <= -20 * CountsPerMm;
+        };
+        if (shared)
+            rig->io.sharedPins.insert({31, 33});
+        Home(*rig, 2);
+        const auto physical = rig->m_module.GetPhysicalCounts();
+        const auto commands = rig->m_module.GetCommands();
+        if (shared) {
+            EXPECT_EQ(rig->machine.GetHomedMask(), 2);
+            EXPECT_GE(physical[1], -19 * CountsPerMm);
+            EXPECT_LE(physical[1], -19 * CountsPerMm + 300);
+            EXPECT_EQ(physical[3], physical[1]);
+            EXPECT_TRUE(Has(commands, "AxisPosition 1 0"));
+            EXPECT_TRUE(Has(commands, "AxisPosition 3 0"));
+        } else {
+            // Two switches would need the sides squared: refused, nothing moves.
+            EXPECT_EQ(rig->machine.GetHomedMask(), 0);
+            EXPECT_EQ(physical[1], 0);
+            EXPECT_FALSE(Has(commands, "AxisPosition 1 0"));
+        }
     }
 }
