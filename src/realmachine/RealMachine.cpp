@@ -295,6 +295,7 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
                 SwitchOutput(out.signal, out.on, true);
                 cmd.Reply();
             },
+            [&](const HandwheelJogCmd& wheel) { ServeHandwheel(cmd, wheel); },
             [&](const UnlockDoorCmd&) {
                 UnlockDoorNow();
                 cmd.Reply();
@@ -380,6 +381,10 @@ void RealMachine::ServeStop()
 {
     if (m_runMode.load() != RunMode::Program)
         LogMessage(0x14, "StopJog/Prg != execStd");
+    if (HasFlags(StateHandwheelJog)) {
+        StopHandwheelJog();
+        return;
+    }
     const uint32_t f = m_flags.load();
     if ((f & (StateBusy | StatePaused)) == 0) {
         StartEndMotionTimer();

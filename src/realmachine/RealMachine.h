@@ -7,6 +7,7 @@
 #include "io/BackEndSignals.h"
 #include "motion/BackEndCommand.h"
 #include "motion/BackEndWorker.h"
+#include "realmachine/HandwheelJog.h"
 #include "realmachine/MistNozzles.h"
 #include "realmachine/OverrideControl.h"
 #include "realmachine/PlanSegment.h"
@@ -137,6 +138,14 @@ public:
     // Idle polls since the last motion ended; 0 while none is counted.
     int GetNoMotionTimer() const { return m_noMotionTimer.load(); }
 
+    // --- hand-wheel ---
+    // From the USB hand-wheel's reader thread: count, sample stamp, time of the last count change.
+    void SetHandWheelPos(int position, int timestamp, int elapsed) override;
+    void StartHandwheelJog(bool on, int axis, double step, double speed, bool snap) override;
+    // 0 none, 1 network hand-set, 3 USB hand-wheel; before StartThread.
+    void SetHandwheelKind(int kind) { m_wheelKind = kind; }
+    static constexpr int64_t WheelCycleMicros = 10000;
+
     // Channels referenced since the last ClearHomeFlags.
     int GetHomedMask() const { return m_homedMask.load(); }
     void ClearHomeFlags() { m_homedMask = 0; }
@@ -233,6 +242,13 @@ private:
     void ArmStopCondition(const StopSignals* condition);
     void RearmActiveStopCondition();
 
+    // Hand-wheel jog: started from the command, then its loop until stopped.
+    void ServeHandwheel(Cmd& cmd, const HandwheelJogCmd& request);
+    bool StartHandwheelJogNow(const HandwheelJogCmd& request, HandwheelJog& jog);
+    void ExecuteHandwheelJog(HandwheelJog& jog);
+    void StopHandwheelJog();
+    void ReadWheel(int& count, int& t1, int& t2) const;
+
     // Homing: the channels of the mask in the configured order, each to its
     // switch, off it slowly, to its offset, then its counter loaded. setOnly
     // only loads the counters; a mask of −1 also leaves out excluded channels.
@@ -289,6 +305,11 @@ private:
     std::atomic<bool> m_hasServoReady{false};
     std::atomic<bool> m_estopOnServoReady{false};
     std::atomic<int> m_homedMask{0};
+    std::atomic<int> m_wheelKind{0};
+    std::atomic<int> m_usbWheelPos{0};
+    std::atomic<int> m_usbWheelStamp{0};
+    std::atomic<int> m_usbWheelEventTime{0};
+    double m_wheelVel = 0.0;
     PositionStreamer m_streamer;
     SegmentPlanner m_planner{m_streamer};
     OverrideControl m_overrides;
