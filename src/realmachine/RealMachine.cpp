@@ -224,7 +224,14 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
                         direction[request.axis2] = request.positive2 ? 1.0 : -1.0;
                     double feed = request.feed;
                     const AxisVector from = m_planner.GetPlanPos();
-                    const AxisVector to = ComputeJogStep(from, direction, feed, request.step, request.snap);
+                    AxisVector to = ComputeJogStep(from, direction, feed, request.step, request.snap);
+                    // A jog ends in front of the tool changer's keep-out area; one from there into it is refused.
+                    if (m_machineState != nullptr && m_machineState->SoftLimitsEnabled()) {
+                        AxisVector clipped = to;
+                        if (ClipAtKeepOutArea(XyzVector(from), clipped) && AxisVectorsEqual(clipped, from))
+                            RaiseError(ErrorCode::KeepOutCollision);
+                        to = clipped;
+                    }
                     PointToPointMove(to, LimitJogSpeedForDoor(feed));
                 });
             },

@@ -1,0 +1,64 @@
+#include "realmachine/RealMachine.h"
+
+#include "app/AppContext.h"
+#include "foundation/Error_t.h"
+#include "foundation/MessageListStore.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "realmachine/MachineRig.h"
+#include "realmachine/StreamingMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace {
+
+class RealMachineJogTest : public ::testing::Test {
+protected:
+    RealMachineJogTest() { StreamingMachine::Configure(m_context, -1000, 1000, false, false); }
+    static void Jog(Rig& rig, const JogRequest& r, bool twoAxes = false)
+    {
+        if (twoAxes)
+            rig.machine.JogTwoAxes(r);
+        else
+            rig.machine.Jog(r);
+        while (rig.machine.IsBusy())
+            std::this_thread::yield();
+        rig.machine.SyncChain();
+    }
+
+    AppContext m_context;
+};
+
+} // namespace
+
+TEST_F(RealMachineJogTest, AJogStopsInFrontOfTheKeepOutAreaAndIsThenRefused)
+{
+    m_context.Settings().EditGeneralSettings([](GeneralSettings& s) {
+        s.AtcHasKeepout = true;
+        s.AtcKeepoutMin = XyzVector(20, -10, -50);
+        s.AtcKeepoutMax = XyzVector(30, 10, 10);
+    });
+    MessageListStore& messages = m_context.Messages();
+    Rig rig;
+    Jog(rig, {.axis = 0, .positive = true, .step = 50, .feed = 50});
+    EXPECT_EQ(rig.X(), 20000);
+    EXPECT_EQ(messages.Count(), 0);
+    const size_t sent = rig.m_module.GetSent().size();
+    Jog(rig, {.axis = 0, .positive = true, .step = 5, .feed = 50});
+    EXPECT_EQ(rig.X(), 20000);
+    EXPECT_EQ(rig.m_module.GetSent().size(), sent);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.ItemText(0), Error_t(ErrorCode::KeepOutCollision).GetText());
+}
+
+TEST_F(RealMachineJogTest, ATwoAxisJogMovesBothAxesTogether)
+{
+    Rig rig;
+    Jog(rig, {.axis = 0, .positive = true, .axis2 = 1, .positive2 = false, .step = 3, .feed = 20}, true);
+    const auto counts = rig.m_module.GetCounts();
+    EXPECT_EQ(counts[0], 3000);
+    EXPECT_EQ(counts[1], -3000);
+}
