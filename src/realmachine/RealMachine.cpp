@@ -241,12 +241,19 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
                     const double feed =
                         LimitJogSpeedForDoor(m.feed > 0.0 && Finite(m.feed) ? m.feed : 3.0 * LargestMaxVelocity());
                     constexpr int ZAxis = 2;
+                    // A W axis treated as a second Z never goes down before the last move.
+                    const int wCh = TheGeneralSettings()->TreatWasZ ? TheAxisMapping()->GetChannelOfLetter('W') : -1;
                     if (!m.direct) {
                         AxisVector up = m_planner.GetPlanPos();
+                        const double w = wCh >= 0 ? std::max(m.target[wCh], up[wCh]) : 0.0;
                         up[ZAxis] = m.safeZ;
+                        if (wCh >= 0)
+                            up[wCh] = w;
                         PointToPointMove(up, feed);
                         AxisVector over = m.target;
                         over[ZAxis] = m.safeZ;
+                        if (wCh >= 0)
+                            over[wCh] = w;
                         PointToPointMove(over, feed);
                     }
                     PointToPointMove(m.target, feed);

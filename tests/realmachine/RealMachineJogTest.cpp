@@ -3,6 +3,8 @@
 #include "app/AppContext.h"
 #include "foundation/Error_t.h"
 #include "foundation/MessageListStore.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "realmachine/MachineRig.h"
@@ -61,4 +63,37 @@ TEST_F(RealMachineJogTest, ATwoAxisJogMovesBothAxesTogether)
     const auto counts = rig.m_module.GetCounts();
     EXPECT_EQ(counts[0], 3000);
     EXPECT_EQ(counts[1], -3000);
+}
+
+TEST_F(RealMachineJogTest, MoveToKeepsWUpUntilTheLastMove)
+{
+    // W (a second Z) on the fourth channel, moved by the module's fourth count.
+    m_context.Settings().EditAxisMapping([](AxisMapping& m) {
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 9, 0, 0, 0, 0, 0};
+        m.Assign(names, 0, *TheAxisParameters());
+    });
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[3].MaxVelocity = 100; });
+    for (bool treatWasZ : {true, false}) {
+        SCOPED_TRACE(treatWasZ);
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& s) { s.TreatWasZ = treatWasZ; });
+        Rig rig;
+        const int w = TheAxisMapping()->GetChannelOfLetter('W');
+        ASSERT_EQ(w, 3);
+        AxisVector target;
+        target[0] = 30;
+        target[w] = -5;
+        rig.machine.MoveTo(target, 10.0, 0.0, false);
+        while (rig.machine.IsBusy())
+            std::this_thread::yield();
+        rig.machine.SyncChain();
+        // Until X has arrived, W is never below where it started.
+        bool lowered = false;
+        for (const auto& s : rig.m_module.GetSent())
+            lowered = lowered || (s.counts[0] < 30000 && s.counts[3] < 0);
+        EXPECT_EQ(lowered, !treatWasZ);
+        const auto counts = rig.m_module.GetCounts();
+        EXPECT_EQ(counts[0], 30000);
+        EXPECT_EQ(counts[3], -5000);
+        EXPECT_EQ(counts[2], 0);
+    }
 }
