@@ -416,11 +416,13 @@ void ModuleIo::StartPulse(int length)
 
 void ModuleIo::RunTimedPulse()
 {
-    if (m_pulseCount == 0)
+    int left = m_pulseCount.load();
+    if (left == 0)
         return;
-    if (m_pulseCount == m_pulseLength)
+    if (left == m_pulseLength.load())
         SetOutputUnbuffered(kLubricationOutput, true);
-    if (--m_pulseCount == 0)
+    // A pulse started meanwhile from the GUI wins over this count-down.
+    if (m_pulseCount.compare_exchange_strong(left, left - 1) && left == 1)
         SetOutputUnbuffered(kLubricationOutput, false);
 }
 

@@ -6,6 +6,7 @@
 #include "realmachine/StopCondition.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -79,8 +80,8 @@ public:
     int CheckStopCondition(const StopSignals& condition) const override;
     bool InputsSharePin(int a, int b) const override;
 
-    // Timed pulse of output 19 over `length` polls.
-    void StartPulse(int length);
+    // Timed pulse of output 19 over `length` polls; any thread.
+    void StartPulse(int length) override;
 
     void SetDisplayText(const std::string& utf8);
     void SetDisplayLine(int line);
@@ -135,8 +136,8 @@ private:
     bool m_estopOnServoReady = false;
     DravelModule* m_dravelModule = nullptr;
     std::array<int32_t, 6> m_wheelData{};
-    int m_pulseLength = 0;
-    int m_pulseCount = 0;
+    std::atomic<int> m_pulseLength{0};
+    std::atomic<int> m_pulseCount{0};
     StopCondition m_stopCondition;
     RegisteredStopCondition m_registered;
 

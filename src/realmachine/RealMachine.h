@@ -138,6 +138,9 @@ public:
     // Idle polls since the last motion ended; 0 while none is counted.
     int GetNoMotionTimer() const { return m_noMotionTimer.load(); }
 
+    // Output 19 on for 1 + "LubePulsSecs" × 25 polls, at least 2.
+    void TriggerPulseOutput() override;
+
     // --- hand-wheel ---
     // From the USB hand-wheel's reader thread: count, sample stamp, time of the last count change.
     void SetHandWheelPos(int position, int timestamp, int elapsed) override;

@@ -28,6 +28,8 @@ public:
         (void)signal;
         return false;
     }
+    // Output 19 on for the given number of polls (lubrication); any thread.
+    virtual void StartPulse(int polls) { (void)polls; }
     // Every mapped output off (an emergency stop was cleared).
     virtual void AllOutputsOff() {}
     // Arms a probe move's stop condition on the controller and for the

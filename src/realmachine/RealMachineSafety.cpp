@@ -13,6 +13,9 @@
 #include "realmachine/RealMachineIo.h"
 #include "realmachine/SafetyStatus.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 constexpr int LogMotion = 0x83;
@@ -333,4 +336,12 @@ double RealMachine::LimitJogSpeedForDoor(double speed) const
         return reduced;
     }
     return speed;
+}
+
+void RealMachine::TriggerPulseOutput()
+{
+    const double seconds = TheGeneralSettings()->LubePulsSecs;
+    const int polls = std::isfinite(seconds) ? std::max(2, static_cast<int>(1.0 + seconds * 25.0)) : 2;
+    if (m_io != nullptr)
+        m_io->StartPulse(polls);
 }

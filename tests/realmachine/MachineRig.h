@@ -74,6 +74,7 @@ public:
         }
         return armed && CheckStopCondition(*armed) != 0 ? ErrorCode::LimitSwitch : ErrorCode::Ok;
     }
+    void StartPulse(int length) override { pulse = length; }
     void AllOutputsOff() override
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -124,6 +125,7 @@ public:
     ErrorCode stop = ErrorCode::Ok;
     std::set<int> assigned;
     std::atomic<int> polls{0};
+    std::atomic<int> pulse{0};
 
 private:
     mutable std::mutex m_lock;

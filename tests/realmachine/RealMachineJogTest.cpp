@@ -97,3 +97,18 @@ TEST_F(RealMachineJogTest, MoveToKeepsWUpUntilTheLastMove)
         EXPECT_EQ(counts[2], 0);
     }
 }
+
+TEST_F(RealMachineJogTest, ALubricationPulseLastsOnePollPer40MsAndAtLeastTwo)
+{
+    struct Case {
+        double seconds;
+        int polls;
+    };
+    for (const Case& c : {Case{0.0, 2}, Case{0.02, 2}, Case{1.0, 26}, Case{2.5, 63}}) {
+        SCOPED_TRACE(c.seconds);
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& s) { s.LubePulsSecs = c.seconds; });
+        Rig rig;
+        rig.machine.TriggerPulseOutput();
+        EXPECT_EQ(rig.io.pulse.load(), c.polls);
+    }
+}
