@@ -194,6 +194,7 @@ void RealMachine::ResetSpindleOverride()
 
 void RealMachine::WorkerMain()
 {
+    m_workerThread = std::this_thread::get_id();
     while (!HasFlags(StateTerminate)) {
         if (Cmd* cmd = GetCommand())
             Serve(*cmd, false);
@@ -961,7 +962,7 @@ void RealMachine::InternalWaitStop(bool force)
                     // The drives went off with every output: the next motion switches them on again.
                     DrivesLost();
                     if (m_safety.TakeStallFlag())
-                        ForgetHoming(true);
+                        ForgetHoming();
                 }
                 const AxisVector at = GetActualPositionNow();
                 m_actSpeed = 0.0;

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 
 class Clock;
 class MachineState;
@@ -149,6 +150,9 @@ public:
     void SetHandwheelKind(int kind) { m_wheelKind = kind; }
     static constexpr int64_t WheelCycleMicros = 10000;
 
+    // The channels a homing macro reports as referenced; all used ones set the
+    // homed bit and output. From the worker (a program) or the GUI.
+    void SetHomedMask(int axisMask) override;
     // Channels referenced since the last ClearHomeFlags.
     int GetHomedMask() const { return m_homedMask.load(); }
     void ClearHomeFlags() { m_homedMask = 0; }
@@ -226,9 +230,8 @@ private:
     double LimitJogSpeedForDoor(double speed) const;
     uint32_t SafetyFlags() const;
     void SwitchOutput(int signal, bool on, bool immediate = false);
-    int UpdateSafetyStatus(bool onWorker);
     // A possible stall: homing is needed again.
-    void ForgetHoming(bool onWorker);
+    void ForgetHoming();
     // The drives were switched off behind the sequences' back.
     void DrivesLost();
 
@@ -241,6 +244,7 @@ private:
     bool MoveRelative(int channel, double distance, double speed, const StopSignals& condition);
     // The probing line: to the target until the line's condition holds.
     void ProbeLine(const AxisVector& target, double feed, const Condition& until);
+    bool OnWorker() const { return std::this_thread::get_id() == m_workerThread.load(); }
     // Null: the standard condition.
     void ArmStopCondition(const StopSignals* condition);
     void RearmActiveStopCondition();
@@ -308,6 +312,7 @@ private:
     std::atomic<bool> m_hasServoReady{false};
     std::atomic<bool> m_estopOnServoReady{false};
     std::atomic<int> m_homedMask{0};
+    std::atomic<std::thread::id> m_workerThread{};
     std::atomic<int> m_wheelKind{0};
     std::atomic<int> m_usbWheelPos{0};
     std::atomic<int> m_usbWheelStamp{0};

@@ -122,6 +122,27 @@ void RealMachine::ExecuteHome(int mask, bool setOnly)
     LogMessage(0x8001, "ExecuteHome end");
 }
 
+void RealMachine::SetHomedMask(int axisMask)
+{
+    const auto mapping = TheAxisMapping();
+    int required = 0;
+    for (int name = 1; name <= AxisParameters::NumChannels; ++name) {
+        const int ch = mapping->GetChannelOfName(name);
+        if (mapping->IsChannelUsed(ch))
+            required |= 1 << ch;
+    }
+    m_homedMask = axisMask;
+    if (axisMask != required)
+        return;
+    if (m_machineState != nullptr)
+        m_machineState->SetModeBit(MsbAllHomed, true);
+    // Outputs are switched on the worker only.
+    if (OnWorker())
+        SwitchOutput(HomedOutput, true, true);
+    else
+        Post(QueueSetOutputCmd{.signal = HomedOutput, .on = true});
+}
+
 void RealMachine::AllHomedCheck(int usedMask)
 {
     LogMessage(LogFlags, "AllFlags=%X", usedMask);

@@ -83,15 +83,10 @@ uint32_t RealMachine::SafetyFlags() const
 
 int RealMachine::UpdateSafetyStatus()
 {
-    return UpdateSafetyStatus(false);
-}
-
-int RealMachine::UpdateSafetyStatus(bool onWorker)
-{
     const uint32_t flags = SafetyFlags();
     m_safetyFlags = flags;
     if (m_safety.TakeStallFlag())
-        ForgetHoming(onWorker);
+        ForgetHoming();
     return SafetyStatus::Code(flags, TheGeneralSettings()->SafetyDoorMode);
 }
 
@@ -101,13 +96,13 @@ int RealMachine::GetSafetyError() const
     return m_safety.GetErrorCode(m_safetyPort, status);
 }
 
-void RealMachine::ForgetHoming(bool onWorker)
+void RealMachine::ForgetHoming()
 {
     LogMessage(0xB1, "Stall possible, new homing required");
     if (m_machineState != nullptr)
         m_machineState->ClearModeBit(MsbAllHomed);
     // Outputs are switched on the worker only.
-    if (onWorker)
+    if (OnWorker())
         SwitchOutput(HomedOutput, false, true);
     else
         Post(QueueSetOutputCmd{.signal = HomedOutput, .on = false});
@@ -144,7 +139,7 @@ bool RealMachine::WaitSafetyRecovered()
 Error_t RealMachine::TryBeginMotion(bool allowOpenDoor)
 {
     if (m_safety.IsLinkUp() && !WaitSafetyRecovered()) {
-        const int code = m_safety.GetErrorCode(m_safetyPort, UpdateSafetyStatus(true));
+        const int code = m_safety.GetErrorCode(m_safetyPort, UpdateSafetyStatus());
         LogMessage(LogRefused, "BeginMotion not OK, halted");
         return Error_t(code != 0 ? code : CodeNumber(ErrorCode::EmergencyStop));
     }
@@ -184,7 +179,7 @@ Error_t RealMachine::TryBeginMotion(bool allowOpenDoor)
             err = Error_t(ErrorCode::ServoNotReady).SetDetail(notReady);
         if (ok) {
             LogMessage(LogMotion, "BeginMotion WaitServoReady OK");
-            int st = UpdateSafetyStatus(true);
+            int st = UpdateSafetyStatus();
             if (st == SafetyStatus::StatusDoorOpen && ((allowOpenDoor && settings.doorMode == 3) || overrides))
                 st = SafetyStatus::StatusOk;
             if (st != SafetyStatus::StatusOk && st != SafetyStatus::StatusMaintenance) {

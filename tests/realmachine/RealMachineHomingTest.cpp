@@ -200,3 +200,21 @@ TEST_F(RealMachineHomingTest, AGantryOnOneSwitchIsHomedInOnePassWithBothCounters
         }
     }
 }
+
+TEST_F(RealMachineHomingTest, AReportedMaskOfEveryUsedChannelSetsTheHomedState)
+{
+    auto rig = MakeRig();
+    rig->machine.SetHomedMask(3); // Z missing
+    EXPECT_FALSE(rig->state.GetModeBit(MsbAllHomed));
+    EXPECT_FALSE(Has(rig->io.Take(), "+27"));
+    rig->machine.SetHomedMask(7);
+    EXPECT_EQ(rig->machine.GetHomedMask(), 7);
+    EXPECT_TRUE(rig->state.GetModeBit(MsbAllHomed));
+    EXPECT_EQ(rig->io.Take(), (std::vector<std::string>{"+27"}));
+
+    // From a homing macro, on the worker.
+    rig->state.SetModeBit(MsbAllHomed, false);
+    rig->Run([&rig](FrontEnd&) { rig->machine.SetHomedMask(7); });
+    EXPECT_TRUE(rig->state.GetModeBit(MsbAllHomed));
+    EXPECT_EQ(rig->io.Take(), (std::vector<std::string>{"+27"}));
+}
