@@ -83,6 +83,9 @@ public:
     bool ClearBuffer() override { return true; }
     bool StopMotion() override { return true; }
     bool SendNop() override { return true; }
+    bool SetAxisPosition(int, int32_t) override { return true; }
+    bool SetHandwheelMode(double, double, double, double) override { return true; }
+    bool HandwheelJogTo(int32_t, const int32_t*, int) override { return true; }
     bool SetFeedOverride(double) override { return true; }
     bool SetSpindleOverride(double) override { return true; }
     bool IsConnectionBad() override { return false; }

@@ -122,6 +122,9 @@ public:
     virtual int GetEStopState() { return 0; }
     virtual int GetLastEStopState() const { return 0; }
     virtual int GetSafetyError() const { return 0; }
+    // 0 ready, 1 emergency stop, 2 link down, 3 alarm, 4 safety circuit, 5 door
+    // open, 6 maintenance, 8 blocked by a program variable.
+    virtual int UpdateSafetyStatus() { return 0; }
     int GetState() const override { return static_cast<int>(m_flags.load(std::memory_order_acquire)); }
     virtual bool HasError() const { return false; }
     virtual void ClearError() {}

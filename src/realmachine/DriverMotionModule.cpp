@@ -40,6 +40,21 @@ bool DriverMotionModule::StopMotion()
     return m_driver.StopMotion(m_handle);
 }
 
+bool DriverMotionModule::SetAxisPosition(int axis, int32_t count)
+{
+    return m_driver.SetAxisPosition(m_handle, axis, count);
+}
+
+bool DriverMotionModule::SetHandwheelMode(double acceleration, double vmax, double time5ms, double time125us)
+{
+    return m_driver.SetHandwheelMode(m_handle, acceleration, vmax, time5ms, time125us);
+}
+
+bool DriverMotionModule::HandwheelJogTo(int32_t fraction, const int32_t* counts, int n)
+{
+    return m_driver.HandwheelJogTo(m_handle, fraction, counts, n);
+}
+
 bool DriverMotionModule::SendNop()
 {
     return m_driver.SendNop(m_handle);

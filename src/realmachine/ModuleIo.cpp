@@ -1,4 +1,5 @@
 #include "realmachine/ModuleIo.h"
+#include "realmachine/StopSignals.h"
 
 #include "driver/CorvaneModule.h"
 #include "driver/DoriVozevu.h"
@@ -366,6 +367,47 @@ void ModuleIo::PollModules(bool keepAlive)
     RunTimedPulse();
 }
 
+bool ModuleIo::IsOutputAssigned(int signal) const
+{
+    const std::shared_ptr<const MappingSnapshot> snap = m_mapping.Snapshot();
+    const OutputSignal* out = snap != nullptr ? snap->GetOutput(signal) : nullptr;
+    return out != nullptr && out->m_pins[0].IsAssigned();
+}
+
+void ModuleIo::AllOutputsOff()
+{
+    m_mapping.AllOutputsOff(false, *m_sources.settings());
+}
+
+StopCondition ModuleIo::BuildStopCondition(const StopSignals& condition) const
+{
+    StopCondition c = condition.withLimits ? m_stopCondition : StopCondition(m_snapshot);
+    for (const StopSignals::Entry& e : condition.entries)
+        c.AddSignal(e.signal, e.estop, e.whenInactive);
+    return c;
+}
+
+bool ModuleIo::ArmStopCondition(const StopSignals* condition)
+{
+    if (!m_linkUp)
+        return true;
+    if (condition == nullptr)
+        return m_stopCondition.SetStopCondition(m_driver, m_registered);
+    return BuildStopCondition(*condition).SetStopCondition(m_driver, m_registered);
+}
+
+int ModuleIo::CheckStopCondition(const StopSignals& condition) const
+{
+    return BuildStopCondition(condition).Check(m_driver, false);
+}
+
+bool ModuleIo::InputsSharePin(int a, int b) const
+{
+    const InputSignal* x = m_snapshot->GetInput(a);
+    const InputSignal* y = m_snapshot->GetInput(b);
+    return x != nullptr && y != nullptr && x->m_pin.IsAssigned() && x->m_pin == y->m_pin;
+}
+
 void ModuleIo::StartPulse(int length)
 {
     m_pulseLength = length;
@@ -374,11 +416,13 @@ void ModuleIo::StartPulse(int length)
 
 void ModuleIo::RunTimedPulse()
 {
-    if (m_pulseCount == 0)
+    int left = m_pulseCount.load();
+    if (left == 0)
         return;
-    if (m_pulseCount == m_pulseLength)
+    if (left == m_pulseLength.load())
         SetOutputUnbuffered(kLubricationOutput, true);
-    if (--m_pulseCount == 0)
+    // A pulse started meanwhile from the GUI wins over this count-down.
+    if (m_pulseCount.compare_exchange_strong(left, left - 1) && left == 1)
         SetOutputUnbuffered(kLubricationOutput, false);
 }
 

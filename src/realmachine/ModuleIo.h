@@ -6,6 +6,7 @@
 #include "realmachine/StopCondition.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,9 +71,17 @@ public:
     void Poll(bool afterWait) override;
     ErrorCode CheckMachineStop(bool servoCheck) override;
     void SetOutput(int signal, bool on) override { SetOutputUnbuffered(signal, on); }
+    // No buffered output path to the controller yet: safety outputs switch at once.
+    void SwitchOutput(int signal, bool on, bool) override { SetOutputUnbuffered(signal, on); }
+    bool IsOutputAssigned(int signal) const override;
+    void AllOutputsOff() override;
+    bool InputsFresh() const override { return m_drvOk && !m_connBad; }
+    bool ArmStopCondition(const StopSignals* condition) override;
+    int CheckStopCondition(const StopSignals& condition) const override;
+    bool InputsSharePin(int a, int b) const override;
 
-    // Timed pulse of output 19 over `length` polls.
-    void StartPulse(int length);
+    // Timed pulse of output 19 over `length` polls; any thread.
+    void StartPulse(int length) override;
 
     void SetDisplayText(const std::string& utf8);
     void SetDisplayLine(int line);
@@ -92,6 +101,7 @@ public:
     bool MapOutputPins(int first, int last, bool axisActive);
 
 private:
+    StopCondition BuildStopCondition(const StopSignals& condition) const;
     bool Fail();
     bool BeginPoll(bool keepAlive);
     void PollModules(bool keepAlive);
@@ -126,8 +136,8 @@ private:
     bool m_estopOnServoReady = false;
     DravelModule* m_dravelModule = nullptr;
     std::array<int32_t, 6> m_wheelData{};
-    int m_pulseLength = 0;
-    int m_pulseCount = 0;
+    std::atomic<int> m_pulseLength{0};
+    std::atomic<int> m_pulseCount{0};
     StopCondition m_stopCondition;
     RegisteredStopCondition m_registered;
 

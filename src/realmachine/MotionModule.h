@@ -23,6 +23,12 @@ public:
     // Drops every queued position; the axes stop where they are.
     virtual bool ClearBuffer() = 0;
     virtual bool StopMotion() = 0;
+    // Hand-wheel mode: acceleration and speed of the module's own loop (0 ends it).
+    virtual bool SetHandwheelMode(double acceleration, double vmax, double time5ms, double time125us) = 0;
+    // One hand-wheel command: the speed fraction (2^30 = the mode's speed) and the direction in counts.
+    virtual bool HandwheelJogTo(int32_t fraction, const int32_t* counts, int n) = 0;
+    // Loads one axis counter at a standstill (homing).
+    virtual bool SetAxisPosition(int axis, int32_t count) = 0;
     virtual bool SendNop() = 0;
     virtual bool SetFeedOverride(double percent) = 0;
     virtual bool SetSpindleOverride(double percent) = 0;

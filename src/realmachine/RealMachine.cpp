@@ -142,6 +142,8 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
     m_streamer.SetPosition(at);
     m_planner.SetPlanPos(at);
     PublishActualPosition(at);
+    m_safety.SetMotionState(SafetyPlc::Idle);
+    SetLinkState(true);
     m_connected = true;
     return true;
 }
@@ -192,6 +194,7 @@ void RealMachine::ResetSpindleOverride()
 
 void RealMachine::WorkerMain()
 {
+    m_workerThread = std::this_thread::get_id();
     while (!HasFlags(StateTerminate)) {
         if (Cmd* cmd = GetCommand())
             Serve(*cmd, false);
@@ -207,94 +210,118 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
         return;
     }
     const SettingsPin pin(TheSettingsStore());
-    std::visit(Overloaded{
-                   [&](const RunProgramCmd& run) { ServeRun(cmd, run); },
-                   [&](const JogCmd& jog) {
-                       const JogRequest request = jog.request;
-                       ServeMove(cmd, [this, request] {
-                           // Continuous jogs run to the soft limit and end with the stop.
-                           AxisVector direction;
-                           if (request.axis < 0 || request.axis >= AxisVector::Size ||
-                               request.axis2 >= AxisVector::Size)
-                               return;
-                           direction[request.axis] = request.positive ? 1.0 : -1.0;
-                           if (request.axis2 >= 0)
-                               direction[request.axis2] = request.positive2 ? 1.0 : -1.0;
-                           double feed = request.feed;
-                           const AxisVector from = m_planner.GetPlanPos();
-                           const AxisVector to = ComputeJogStep(from, direction, feed, request.step, request.snap);
-                           PointToPointMove(to, feed);
-                       });
-                   },
-                   [&](const MoveToCmd& move) {
-                       const MoveToCmd m = move;
-                       ServeMove(cmd, [this, m] {
-                           const double feed = m.feed > 0.0 && Finite(m.feed) ? m.feed : 3.0 * LargestMaxVelocity();
-                           constexpr int ZAxis = 2;
-                           if (!m.direct) {
-                               AxisVector up = m_planner.GetPlanPos();
-                               up[ZAxis] = m.safeZ;
-                               PointToPointMove(up, feed);
-                               AxisVector over = m.target;
-                               over[ZAxis] = m.safeZ;
-                               PointToPointMove(over, feed);
-                           }
-                           PointToPointMove(m.target, feed);
-                       });
-                   },
-                   [&](const HomeCmd&) {
-                       // Homing needs the home switch inputs of the I/O side.
-                       LogMessage(LogStop, "Home: no homing sequence on this machine");
-                       cmd.Reply();
-                   },
-                   [&](const StopCmd&) {
-                       ServeStop();
-                       cmd.Reply();
-                   },
-                   [&](const BreakCmd&) {
-                       ServeStop();
-                       cmd.Reply();
-                   },
-                   [&](const ResumeCmd&) {
-                       ServeResume();
-                       cmd.Reply();
-                   },
-                   [&](const FeedOverrideCmd& o) {
-                       m_feedOvr = std::max(0.0, o.percent);
-                       // An idle change takes effect with the next move, whose set-up sends it.
-                       if (HasFlags(StateBusy))
-                           ChangeFeedOvr();
-                       cmd.Reply();
-                   },
-                   [&](const SpindleOverrideCmd& o) {
-                       m_spindleOvr = std::max(0.0, o.percent);
-                       if (m_connected)
-                           ChangeSpindleOvr();
-                       cmd.Reply();
-                   },
-                   [&](const TerminateCmd&) {
-                       SetFlags(StateTerminate);
-                       cmd.Reply();
-                   },
-                   [&](const PollIoCmd&) {
-                       if (!HasFlags(StateBusy)) {
-                           DoPollIo(true);
-                           TickNoMotionTimer();
-                       }
-                       cmd.Reply();
-                   },
-                   [&](const SyncChainCmd&) {
-                       if (m_connected && !nested)
-                           WaitForMachine();
-                       cmd.Reply();
-                   },
-                   [&](const ThcCmd& thc) {
-                       m_thc.SetArcOk(thc.on);
-                       cmd.Reply();
-                   },
-                   [&](const auto&) { cmd.Reply(); },
-               },
-               cmd.command);
+    std::visit(
+        Overloaded{
+            [&](const RunProgramCmd& run) { ServeRun(cmd, run); },
+            [&](const JogCmd& jog) {
+                const JogRequest request = jog.request;
+                ServeMove(cmd, [this, request] {
+                    // Continuous jogs run to the soft limit and end with the stop.
+                    AxisVector direction;
+                    if (request.axis < 0 || request.axis >= AxisVector::Size || request.axis2 >= AxisVector::Size)
+                        return;
+                    direction[request.axis] = request.positive ? 1.0 : -1.0;
+                    if (request.axis2 >= 0)
+                        direction[request.axis2] = request.positive2 ? 1.0 : -1.0;
+                    double feed = request.feed;
+                    const AxisVector from = m_planner.GetPlanPos();
+                    AxisVector to = ComputeJogStep(from, direction, feed, request.step, request.snap);
+                    // A jog ends in front of the tool changer's keep-out area; one from there into it is refused.
+                    if (m_machineState != nullptr && m_machineState->SoftLimitsEnabled()) {
+                        AxisVector clipped = to;
+                        if (ClipAtKeepOutArea(XyzVector(from), clipped) && AxisVectorsEqual(clipped, from))
+                            RaiseError(ErrorCode::KeepOutCollision);
+                        to = clipped;
+                    }
+                    PointToPointMove(to, LimitJogSpeedForDoor(feed));
+                });
+            },
+            [&](const MoveToCmd& move) {
+                const MoveToCmd m = move;
+                ServeMove(cmd, [this, m] {
+                    const double feed =
+                        LimitJogSpeedForDoor(m.feed > 0.0 && Finite(m.feed) ? m.feed : 3.0 * LargestMaxVelocity());
+                    constexpr int ZAxis = 2;
+                    // A W axis treated as a second Z never goes down before the last move.
+                    const int wCh = TheGeneralSettings()->TreatWasZ ? TheAxisMapping()->GetChannelOfLetter('W') : -1;
+                    if (!m.direct) {
+                        AxisVector up = m_planner.GetPlanPos();
+                        const double w = wCh >= 0 ? std::max(m.target[wCh], up[wCh]) : 0.0;
+                        up[ZAxis] = m.safeZ;
+                        if (wCh >= 0)
+                            up[wCh] = w;
+                        PointToPointMove(up, feed);
+                        AxisVector over = m.target;
+                        over[ZAxis] = m.safeZ;
+                        if (wCh >= 0)
+                            over[wCh] = w;
+                        PointToPointMove(over, feed);
+                    }
+                    PointToPointMove(m.target, feed);
+                });
+            },
+            [&](const HomeCmd& home) {
+                const int mask = home.axisMask;
+                ServeMove(
+                    cmd, [this, mask] { ExecuteHome(mask, false); }, false);
+            },
+            [&](const StopCmd&) {
+                ServeStop();
+                cmd.Reply();
+            },
+            [&](const BreakCmd&) {
+                ServeStop();
+                cmd.Reply();
+            },
+            [&](const ResumeCmd&) {
+                ServeResume();
+                cmd.Reply();
+            },
+            [&](const FeedOverrideCmd& o) {
+                m_feedOvr = std::max(0.0, o.percent);
+                // An idle change takes effect with the next move, whose set-up sends it.
+                if (HasFlags(StateBusy))
+                    ChangeFeedOvr();
+                cmd.Reply();
+            },
+            [&](const SpindleOverrideCmd& o) {
+                m_spindleOvr = std::max(0.0, o.percent);
+                if (m_connected)
+                    ChangeSpindleOvr();
+                cmd.Reply();
+            },
+            [&](const TerminateCmd&) {
+                SetFlags(StateTerminate);
+                cmd.Reply();
+            },
+            [&](const PollIoCmd&) {
+                if (!HasFlags(StateBusy)) {
+                    DoPollIo(true);
+                    TickNoMotionTimer();
+                }
+                cmd.Reply();
+            },
+            [&](const SyncChainCmd&) {
+                if (m_connected && !nested)
+                    WaitForMachine();
+                cmd.Reply();
+            },
+            [&](const QueueSetOutputCmd& out) {
+                SwitchOutput(out.signal, out.on, true);
+                cmd.Reply();
+            },
+            [&](const HandwheelJogCmd& wheel) { ServeHandwheel(cmd, wheel); },
+            [&](const UnlockDoorCmd&) {
+                UnlockDoorNow();
+                cmd.Reply();
+            },
+            [&](const ThcCmd& thc) {
+                m_thc.SetArcOk(thc.on);
+                cmd.Reply();
+            },
+            [&](const auto&) { cmd.Reply(); },
+        },
+        cmd.command);
 }
 
 bool RealMachine::BeginCommand()
@@ -339,14 +366,15 @@ void RealMachine::ServeRun(Cmd& cmd, const RunProgramCmd& run)
         SetFlags(StateEndedOk);
 }
 
-void RealMachine::ServeMove(Cmd& cmd, const std::function<void()>& move)
+void RealMachine::ServeMove(Cmd& cmd, const std::function<void()>& move, bool begin)
 {
     BeginCommand();
     SetLine(0);
     cmd.Reply();
     if (m_connected) {
         try {
-            BeginMotion();
+            if (begin)
+                BeginMotion(true);
             move();
             InternalWaitStop(false);
         } catch (const Error_t& e) {
@@ -368,6 +396,10 @@ void RealMachine::ServeStop()
 {
     if (m_runMode.load() != RunMode::Program)
         LogMessage(0x14, "StopJog/Prg != execStd");
+    if (HasFlags(StateHandwheelJog)) {
+        StopHandwheelJog();
+        return;
+    }
     const uint32_t f = m_flags.load();
     if ((f & (StateBusy | StatePaused)) == 0) {
         StartEndMotionTimer();
@@ -416,10 +448,15 @@ int RealMachine::CheckBreak(int progress)
 
 void RealMachine::RaiseError(ErrorCode code)
 {
+    RaiseError(Error_t(code));
+}
+
+void RealMachine::RaiseError(const Error_t& error)
+{
     // During a run the interpreter raises it, so that it records line and column.
     if (m_programRunning && m_runner != nullptr)
-        m_runner->ThrowError(code);
-    throw Error_t(code);
+        m_runner->ThrowError(static_cast<ErrorCode>(error.GetCode()));
+    throw error;
 }
 
 // ---------------------------------------------------------------- chain stage
@@ -493,13 +530,6 @@ void RealMachine::WaitForMachine()
         SyncPlannedPosition(false);
 }
 
-void RealMachine::BeginMotion()
-{
-    if (!IsLinkUp())
-        RaiseError(ErrorCode::NetworkError);
-    m_noMotionTimer = 0;
-}
-
 void RealMachine::SetFeedFactor(double factor)
 {
     if (factor != m_feedFactor) {
@@ -521,7 +551,7 @@ void RealMachine::AddSegment(PlanSegment segment)
 
 void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC)
 {
-    BeginMotion();
+    BeginMotion(false);
     MachineState& la = LookAhead();
     const Transformation* trans = la.GetActiveTrans();
     m_streamer.SetTransformation(trans);
@@ -532,9 +562,8 @@ void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, con
     if ((la.GetModeBit(MsbPathMode) && len < 0.1 * TheGeneralSettings()->TrajectTol) || len < PositionTolerance())
         return;
     if (until != nullptr) {
-        // Probing needs the stop condition of the I/O side.
-        m_planner.DoLastMove(true);
-        RaiseError(ErrorCode::UnknownGCode);
+        ProbeLine(end, feed, *until);
+        return;
     }
     if (rapid) {
         m_planner.DoLastMove(true);
@@ -618,7 +647,7 @@ void RealMachine::AddChords(const std::function<AxisVector(double)>& pointAt, do
 
 void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
 {
-    BeginMotion();
+    BeginMotion(false);
     if (plane < 0 || plane > 2)
         RaiseError(ErrorCode::ArcOutOfRange);
     MachineState& la = LookAhead();
@@ -763,8 +792,9 @@ void RealMachine::AddCmd(const StateCmd& cmd)
         return;
     }
     if (c == 'G' && cmd.num == 74) {
-        // Homing needs the home switch inputs of the I/O side.
-        RaiseError(ErrorCode::UnknownGCode);
+        const double m = cmd.arg;
+        ExecuteHome(Finite(m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<int>(m) : 0, cmd.flag);
+        return;
     }
     StateChange* change = StateChange::GetNewOrThrow(cmd);
     change->Execute(LookAhead());
@@ -886,6 +916,8 @@ void RealMachine::SyncPlannedPosition(bool force)
 void RealMachine::InternalWaitStop(bool force)
 {
     LogMessage(0x13, "InternalWaitStop start");
+    if (m_probeMoveActive)
+        LogMessage(0x43, "InternalWaitStop while homing!");
     if (!HasFlags(StateBreak)) {
         m_planner.DoLastMove(true);
         m_streamer.ChangeVelocity(0.0);
@@ -895,7 +927,9 @@ void RealMachine::InternalWaitStop(bool force)
         DoPollIo(true);
         // A machine stop while a program's last moves run out ends the run
         // with its code; at rest outside a run the stop is no error.
-        if (m_programRunning && !m_broken && !HasFlags(StateBreak))
+        // A probe move is watched until it stands still: its last positions may
+        // all be queued before the condition is met.
+        if ((m_programRunning || m_probeMoveActive) && !m_broken && !HasFlags(StateBreak))
             CheckMachineStop(false);
         const int level = m_bufLevel & 0x7FFF;
         const bool traceEmpty = m_trace == nullptr || m_trace->IsEmpty();
@@ -919,6 +953,17 @@ void RealMachine::InternalWaitStop(bool force)
                 const uint16_t ref = m_execRef;
                 CheckDriverResult(m_module.ClearBuffer());
                 LogMessage(0x8006, "#### ClearBuffer() InternalWaitStop ####");
+                if (m_safety.IsEstopHalt()) {
+                    LogMessage(0xB1, "E-Stop !!!");
+                    if (m_io != nullptr)
+                        m_io->AllOutputsOff();
+                    m_noMotionTimer = 0;
+                    m_streamer.ForgetAcceleration();
+                    // The drives went off with every output: the next motion switches them on again.
+                    DrivesLost();
+                    if (m_safety.TakeStallFlag())
+                        ForgetHoming();
+                }
                 const AxisVector at = GetActualPositionNow();
                 m_actSpeed = 0.0;
                 if (m_trace != nullptr)
@@ -945,28 +990,47 @@ void RealMachine::InternalWaitStop(bool force)
         m_clock.SleepFor(WaitStopMicros);
     }
     LogMessage(0x13, "InternalWaitStop end");
+    // The clear dropped the controller's stop masks with its queue.
+    if (cleared && !m_keepStopCond)
+        RearmActiveStopCondition();
 }
 
 void RealMachine::CheckMachineStop(bool servoCheck)
 {
-    ErrorCode code = ErrorCode::Ok;
-    if (m_modStatus & 0x2)
-        code = ErrorCode::EmergencyStop;
-    if (code == ErrorCode::Ok && m_io != nullptr) {
-        code = m_io->CheckMachineStop(servoCheck);
-        if (code != ErrorCode::Ok)
+    Error_t err;
+    int notReady = 0;
+    if (m_safety.IsEstopHalt() || (m_modStatus & 0x2)) {
+        err = Error_t(ErrorCode::EmergencyStop);
+    } else if (servoCheck && (notReady = WaitServosReady()) != 0) {
+        CheckDriverResult(m_module.StopMotion());
+        err = Error_t(ErrorCode::ServoNotReady).SetDetail(notReady);
+    } else if (m_safety.GetAlarm()) {
+        CheckDriverResult(m_module.StopMotion());
+        err = Error_t(GetInput(SafetyPlc::Alarm2Input) ? ErrorCode::AlarmInput2 : ErrorCode::AlarmInput1);
+    } else {
+        const ErrorCode code = m_io != nullptr ? m_io->CheckMachineStop(servoCheck) : ErrorCode::Ok;
+        if (code != ErrorCode::Ok) {
             CheckDriverResult(m_module.StopMotion());
+            err = Error_t(code);
+        } else if (m_modStatus & 0x8) {
+            err = Error_t(ErrorCode::LimitSwitch);
+        }
     }
-    if (code == ErrorCode::Ok && (m_modStatus & 0x8))
-        code = ErrorCode::LimitSwitch;
-    if (code == ErrorCode::Ok)
+    if (err.GetCode() == 0)
         return;
+    // A met condition is how a probe move ends; every other stop leaves the
+    // machine with its outputs off, the drives among them.
+    if (!(err.Is(ErrorCode::LimitSwitch) && m_probeMoveActive)) {
+        if (m_io != nullptr)
+            m_io->AllOutputsOff();
+        DrivesLost();
+    }
     StartEndMotionTimer();
     SetFlags(StateBreak);
     m_broken = true;
     m_planner.DropPending();
     m_streamer.ForgetVelocity();
-    RaiseError(code);
+    RaiseError(err);
 }
 
 void RealMachine::ChangeFeedOvr()
@@ -1006,11 +1070,10 @@ void RealMachine::TickNoMotionTimer()
     if (t == 0)
         return;
     LogMessage(0x83, "noMotionTime=%d", t);
-    if (t == CurrentLowTicks && m_io != nullptr)
-        m_io->LowerCurrent();
+    if (t == CurrentLowTicks)
+        EndMotion();
     if (t == DrivesOffTicks) {
-        if (m_io != nullptr)
-            m_io->DrivesOff();
+        ServosOff(false);
         t = -1;
     }
     m_noMotionTimer = t + 1;
@@ -1032,6 +1095,8 @@ void RealMachine::DoPollIo(bool afterWait)
         ReadBack();
     if (m_io != nullptr)
         m_io->Poll(afterWait);
+    if (m_connected && (m_io == nullptr || m_io->InputsFresh()))
+        SafetyStep();
 }
 
 void RealMachine::ReadBack()

@@ -2,15 +2,20 @@
 
 #include "foundation/AxisVector.h"
 #include "foundation/ErrorCode.h"
+#include "foundation/Error_t.h"
 #include "interpreter/FrontEnd.h"
 #include "io/BackEndSignals.h"
 #include "motion/BackEndCommand.h"
 #include "motion/BackEndWorker.h"
+#include "realmachine/HandwheelJog.h"
 #include "realmachine/MistNozzles.h"
 #include "realmachine/OverrideControl.h"
 #include "realmachine/PlanSegment.h"
 #include "realmachine/PositionStreamer.h"
+#include "realmachine/SafetyIo.h"
+#include "realmachine/SafetyPlc.h"
 #include "realmachine/SegmentPlanner.h"
+#include "realmachine/StopSignals.h"
 #include "realmachine/StreamHost.h"
 
 #include <atomic>
@@ -18,7 +23,9 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 class Clock;
 class MachineState;
@@ -47,6 +54,23 @@ public:
     // Idle polls after a motion before the current is lowered and the drives go off.
     static constexpr int CurrentLowTicks = 5;
     static constexpr int DrivesOffTicks = 60;
+    // Servo-ready wait before motion: tries, their spacing and the settling time.
+    static constexpr int ServoReadyTries = 20;
+    static constexpr int64_t ServoRetryMicros = 50000;
+    static constexpr int64_t ServoSettleMicros = 100000;
+    // Outputs of the motion start and end sequences.
+    static constexpr int ServoEnableOutput = 1;
+    static constexpr int CurrentLowOutput = 2;
+    static constexpr int SpindleCwOutput = 3;
+    static constexpr int SpindleCcwOutput = 4;
+    static constexpr int ChargePumpOutput = 6;
+    static constexpr int MistOutput = 7;
+    static constexpr int FloodOutput = 8;
+    static constexpr int BrakeOutput = 9;
+    static constexpr int UnlockDoorOutput = 10;
+    static constexpr int ServoEnableInvertedOutput = 17;
+    static constexpr int CurrentHighOutput = 18;
+    static constexpr int HomedOutput = 27;
 
     // runner: what the run command runs (not owned, may be null); module: the
     // primary motion controller; clock: every wait of the worker.
@@ -68,7 +92,11 @@ public:
     bool Connect(int axesPerPos, int bufferSize);
     bool IsConnected() const { return m_connected.load(); }
     bool IsLinkUp() const { return m_streamer.IsLinkUp(); }
-    void SetLinkState(bool up) { m_streamer.SetLinkState(up); }
+    void SetLinkState(bool up)
+    {
+        m_streamer.SetLinkState(up);
+        m_safety.SetLinkState(up ? SafetyPlc::LinkUp : 0);
+    }
 
     // --- chain stage ---
     void SetMachineState(MachineState* state) override;
@@ -83,7 +111,7 @@ public:
     MachineType GetMachineType() const override { return MachineType::RealMachine; }
     void SetLine(int line) override;
     void SetMaxRpm(double rpm) override { m_toolMaxS = rpm; }
-    void SetRunMode(RunMode mode) override { m_runMode = mode; }
+    void SetRunMode(RunMode mode) override;
     RunMode GetRunMode() const override { return m_runMode.load(); }
     void GetPosition(AxisVector& out) const override { out = GetActualPositionNow(); }
 
@@ -111,6 +139,39 @@ public:
     // Idle polls since the last motion ended; 0 while none is counted.
     int GetNoMotionTimer() const { return m_noMotionTimer.load(); }
 
+    // Output 19 on for 1 + "LubePulsSecs" × 25 polls, at least 2.
+    void TriggerPulseOutput() override;
+
+    // --- hand-wheel ---
+    // From the USB hand-wheel's reader thread: count, sample stamp, time of the last count change.
+    void SetHandWheelPos(int position, int timestamp, int elapsed) override;
+    void StartHandwheelJog(bool on, int axis, double step, double speed, bool snap) override;
+    // 0 none, 1 network hand-set, 3 USB hand-wheel; before StartThread.
+    void SetHandwheelKind(int kind) { m_wheelKind = kind; }
+    static constexpr int64_t WheelCycleMicros = 10000;
+
+    // The channels a homing macro reports as referenced; all used ones set the
+    // homed bit and output. From the worker (a program) or the GUI.
+    void SetHomedMask(int axisMask) override;
+    // Channels referenced since the last ClearHomeFlags.
+    int GetHomedMask() const { return m_homedMask.load(); }
+    void ClearHomeFlags() { m_homedMask = 0; }
+
+    // --- safety ---
+    // Whether the drives report ready on inputs, and whether the emergency-stop
+    // input shares one of their pins; from the module I/O start-up, before StartThread.
+    void SetServoReadyFlags(bool hasServoReady, bool estopShared);
+    // Recomputes the safety flags and returns the first status that applies
+    // (SafetyStatus codes). A possible stall found here clears the homed state.
+    int UpdateSafetyStatus() override;
+    uint32_t GetSafetyStatus() const { return m_safetyFlags.load(); }
+    int GetSafetyError() const override;
+    bool IsSpeedLimited() const override { return m_safety.GetDriveState() == SafetyPlc::Limited; }
+    void SetMaintenanceMode(bool on) override;
+    // Returns when the worker has handled it.
+    void UnlockDoor() override { Post(UnlockDoorCmd{}); }
+    const SafetyPlc& Safety() const { return m_safety; }
+
 protected:
     void WorkerMain() override;
     // Worker side, for tests: a command waits in the worker's mailbox.
@@ -130,14 +191,82 @@ private:
 
     void Serve(Cmd& cmd, bool nested);
     void ServeRun(Cmd& cmd, const RunProgramCmd& run);
-    void ServeMove(Cmd& cmd, const std::function<void()>& move);
+    // begin: the drives are started here (homing starts them per channel).
+    void ServeMove(Cmd& cmd, const std::function<void()>& move, bool begin = true);
     void ServeStop();
     void ServeResume();
     bool BeginCommand();
 
+    // The safety logic's view of the machine's I/O.
+    class SafetyPort final : public SafetyIo {
+    public:
+        explicit SafetyPort(RealMachine& machine) : m_machine(machine) {}
+        bool GetInput(int signal) const override { return m_machine.GetInput(signal); }
+        bool GetOutputState(int signal) const override { return m_machine.GetOutputState(signal); }
+        void SetOutput(int signal, bool on, bool immediate) override;
+        bool IsOutputAssigned(int signal) const override;
+        void ClearBuffer() override;
+
+    private:
+        RealMachine& m_machine;
+    };
+
+    // Motion start and end.
+    SafetyPlc::Settings SafetySettings() const;
+    void SafetyStep();
+    // Locks the door, switches the drives on and waits for them, checks the
+    // safety status, releases the brake and raises the current; raises the
+    // error when the machine may not move.
+    void BeginMotion(bool allowOpenDoor);
+    Error_t TryBeginMotion(bool allowOpenDoor);
+    // False when the safety logic stays halted (emergency stop, alarm, module stop).
+    bool WaitSafetyRecovered();
+    int WaitServosReadyLoop();
+    int WaitServosReady() const;
+    void EndMotion();
+    void ServosOff(bool force);
+    bool UnlockDoorNow();
+    // Manual motion through an open door (door mode 3) at "ReducedSpeed" at most.
+    double LimitJogSpeedForDoor(double speed) const;
+    uint32_t SafetyFlags() const;
+    void SwitchOutput(int signal, bool on, bool immediate = false);
+    // A possible stall: homing is needed again.
+    void ForgetHoming();
+    // The drives were switched off behind the sequences' back.
+    void DrivesLost();
+
+    // Probe moves: a point-to-point move that the condition stops. The
+    // condition met already moves nothing; a met condition (-102) is the
+    // normal end, any other error is raised after the position is synced.
+    void MoveToProbe(const AxisVector& target, double speed, const StopSignals& condition);
+    // The planned position with one channel moved; true when the move stopped
+    // short of its target.
+    bool MoveRelative(int channel, double distance, double speed, const StopSignals& condition);
+    // The probing line: to the target until the line's condition holds.
+    void ProbeLine(const AxisVector& target, double feed, const Condition& until);
+    bool OnWorker() const { return std::this_thread::get_id() == m_workerThread.load(); }
+    // Null: the standard condition.
+    void ArmStopCondition(const StopSignals* condition);
+    void RearmActiveStopCondition();
+
+    // Hand-wheel jog: started from the command, then its loop until stopped.
+    void ServeHandwheel(Cmd& cmd, const HandwheelJogCmd& request);
+    bool StartHandwheelJogNow(const HandwheelJogCmd& request, HandwheelJog& jog);
+    void ExecuteHandwheelJog(HandwheelJog& jog);
+    void StopHandwheelJog();
+    void ReadWheel(int& count, int& t1, int& t2) const;
+
+    // Homing: the channels of the mask in the configured order, each to its
+    // switch, off it slowly, to its offset, then its counter loaded. setOnly
+    // only loads the counters; a mask of −1 also leaves out excluded channels.
+    void ExecuteHome(int mask, bool setOnly);
+    bool HomeChannel(int channel, int mask, bool setOnly);
+    bool ClearSwitch(int channel, int dir, int homeSwitch, int otherLimit);
+    void ResetPosition(int channel, double position, int master, int slave);
+    void AllHomedCheck(int usedMask);
+
     // Chain helpers.
     MachineState& LookAhead();
-    void BeginMotion();
     void AddSegment(PlanSegment segment);
     // Cuts a path bent by the transformation into segments of about one tick:
     // pointAt maps the parameter (0 to total, first step given) to machine coordinates.
@@ -161,6 +290,7 @@ private:
     void StartEndMotionTimer();
     void TickNoMotionTimer();
     [[noreturn]] void RaiseError(ErrorCode code);
+    [[noreturn]] void RaiseError(const Error_t& error);
 
     // Read-back.
     void DoPollIo(bool afterWait);
@@ -176,6 +306,18 @@ private:
     UiMessageQueue* m_messages = nullptr;
 
     Host m_host{*this};
+    SafetyPort m_safetyPort{*this};
+    SafetyPlc m_safety;
+    std::atomic<uint32_t> m_safetyFlags{0};
+    std::atomic<bool> m_hasServoReady{false};
+    std::atomic<bool> m_estopOnServoReady{false};
+    std::atomic<int> m_homedMask{0};
+    std::atomic<std::thread::id> m_workerThread{};
+    std::atomic<int> m_wheelKind{0};
+    std::atomic<int> m_usbWheelPos{0};
+    std::atomic<int> m_usbWheelStamp{0};
+    std::atomic<int> m_usbWheelEventTime{0};
+    double m_wheelVel = 0.0;
     PositionStreamer m_streamer;
     SegmentPlanner m_planner{m_streamer};
     OverrideControl m_overrides;
@@ -195,6 +337,9 @@ private:
     std::atomic<RunMode> m_runMode{RunMode::Program};
 
     // Worker only.
+    std::optional<StopSignals> m_activeStop; // the probe condition in force; none: the standard one
+    bool m_probeMoveActive = false;
+    bool m_keepStopCond = false; // homing keeps its condition between its probe moves
     int m_axesPerPos = 4;
     int m_bufLevel = 0;
     uint16_t m_modStatus = 0;

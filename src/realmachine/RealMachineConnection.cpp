@@ -39,6 +39,7 @@ bool RealMachineConnection::Open(const MachineFactory& makeMachine)
     m_machine = makeMachine(*m_module);
     m_machine->SetIo(&m_io);
     m_machine->SetSignals(&m_published);
+    m_machine->SetServoReadyFlags(m_io.HasServoReady(), m_io.IsEstopSharedWithServoReady());
     if (!m_machine->Connect(m_io.AxesPerPosition(), m_io.BufferLimit() + RealMachine::QueueReserve) ||
         !m_machine->StartThread()) {
         Close();
@@ -47,6 +48,11 @@ bool RealMachineConnection::Open(const MachineFactory& makeMachine)
     MachineErrorTexts::SetActive(&m_texts);
     m_textsActive = true;
     return true;
+}
+
+bool RealMachineConnection::IsHalted() const
+{
+    return m_machine != nullptr && m_machine->Safety().IsHalted();
 }
 
 void RealMachineConnection::Close()

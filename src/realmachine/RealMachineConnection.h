@@ -57,15 +57,15 @@ private:
         const LogicArray& m_logic;
     };
 
-    // ModuleIoHost: the machine reads the controller back itself, so the
-    // read-back and the safety step stay empty until the safety logic exists.
+    // ModuleIoHost: the machine reads the controller back and steps its
+    // safety logic itself after the poll, so both stay empty here.
     void PrepareMachine(int32_t* counts, int n) override;
     void StartTrace(int, uint16_t) override {}
     void EndTrace() override {}
     void SwitchOutput(int signal, bool on) override { m_io.SetOutputUnbuffered(signal, on); }
     void ReadBack(int, uint16_t) override {}
     void SafetyStep(int, uint16_t) override {}
-    bool IsHalted() const override { return false; }
+    bool IsHalted() const override;
     void ReportDriverFailure() override;
     void ServosOff() override {}
     int HandwheelKind() const override { return 0; }

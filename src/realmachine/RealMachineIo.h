@@ -2,6 +2,8 @@
 
 #include "foundation/ErrorCode.h"
 
+struct StopSignals;
+
 // The machine's I/O as the real-machine worker drives it: the worker calls it
 // on every poll after reading back the motion controller, and asks it for a
 // machine stop (emergency stop, drive alarm, servo fault, stop condition)
@@ -16,10 +18,39 @@ public:
     // Ok while the machine may move; servoCheck adds the servo-ready inputs.
     // The worker halts the module's motion on any other code.
     virtual ErrorCode CheckMachineStop(bool servoCheck) = 0;
-    // The no-motion timer ran out its first stage (motor current low) and its
-    // second (brake on, drives off).
-    virtual void LowerCurrent() {}
-    virtual void DrivesOff() {}
     // Switches an output at once (the directional mist nozzles).
     virtual void SetOutput(int signal, bool on) { (void)signal, (void)on; }
+    // An output of the safety sequences (drives, current, brake, door);
+    // immediate: at once rather than in step with the queued motion.
+    virtual void SwitchOutput(int signal, bool on, bool immediate) { (void)signal, (void)on, (void)immediate; }
+    virtual bool IsOutputAssigned(int signal) const
+    {
+        (void)signal;
+        return false;
+    }
+    // Output 19 on for the given number of polls (lubrication); any thread.
+    virtual void StartPulse(int polls) { (void)polls; }
+    // Every mapped output off (an emergency stop was cleared).
+    virtual void AllOutputsOff() {}
+    // Arms a probe move's stop condition on the controller and for the
+    // machine-stop check; null arms the standard condition again.
+    virtual bool ArmStopCondition(const StopSignals* condition)
+    {
+        (void)condition;
+        return true;
+    }
+    // 0 not met, 1 met, 2 met by an emergency-stop entry; inputs as last polled.
+    virtual int CheckStopCondition(const StopSignals& condition) const
+    {
+        (void)condition;
+        return 0;
+    }
+    // Two inputs wired to one pin (a gantry's home switches, a limit and a home switch).
+    virtual bool InputsSharePin(int a, int b) const
+    {
+        (void)a, (void)b;
+        return false;
+    }
+    // The last poll read every module: the safety logic may act on its inputs.
+    virtual bool InputsFresh() const { return true; }
 };

@@ -171,6 +171,56 @@ bool FakeMotionModule::IsConnectionBad()
     return !m_linkUp;
 }
 
+bool FakeMotionModule::SetHandwheelMode(double acceleration, double vmax, double, double)
+{
+    return Take("HandwheelMode " + std::to_string(static_cast<int>(acceleration)) + " " +
+                std::to_string(static_cast<int>(vmax)));
+}
+
+bool FakeMotionModule::HandwheelJogTo(int32_t fraction, const int32_t* counts, int n)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    if (!m_linkUp)
+        return false;
+    m_lastWheel.fraction = fraction;
+    for (int i = 0; i < n && i < MaxAxes; ++i)
+        m_lastWheel.counts[static_cast<size_t>(i)] = counts[i];
+    ++m_wheelCommands;
+    return true;
+}
+
+FakeMotionModule::WheelCommand FakeMotionModule::GetLastWheelCommand() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_lastWheel;
+}
+
+int FakeMotionModule::GetWheelCommands() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_wheelCommands;
+}
+
+bool FakeMotionModule::SetAxisPosition(int axis, int32_t count)
+{
+    if (axis < 0 || axis >= MaxAxes || !Take("AxisPosition " + std::to_string(axis) + " " + std::to_string(count)))
+        return false;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_shift[static_cast<size_t>(axis)] += m_counts[static_cast<size_t>(axis)] - count;
+    m_counts[static_cast<size_t>(axis)] = count;
+    return true;
+}
+
+std::array<int32_t, FakeMotionModule::MaxAxes> FakeMotionModule::GetPhysicalCounts()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Run();
+    std::array<int32_t, MaxAxes> p = m_counts;
+    for (size_t i = 0; i < p.size(); ++i)
+        p[i] += m_shift[i];
+    return p;
+}
+
 void FakeMotionModule::SetStatus(uint16_t flags)
 {
     std::lock_guard<std::mutex> guard(m_mutex);

@@ -38,6 +38,17 @@ public:
     bool ClearBuffer() override;
     bool StopMotion() override;
     bool SendNop() override;
+    bool SetHandwheelMode(double acceleration, double vmax, double time5ms, double time125us) override;
+    // Remembered as the last one and counted, not listed among the commands.
+    bool HandwheelJogTo(int32_t fraction, const int32_t* counts, int n) override;
+    struct WheelCommand {
+        int32_t fraction = 0;
+        std::array<int32_t, 6> counts{};
+    };
+    WheelCommand GetLastWheelCommand() const;
+    int GetWheelCommands() const;
+    // The counter takes the count; the switches stay where they are.
+    bool SetAxisPosition(int axis, int32_t count) override;
     bool SetFeedOverride(double percent) override;
     bool SetSpindleOverride(double percent) override;
     bool IsConnectionBad() override;
@@ -51,6 +62,8 @@ public:
     int GetLevel();
     uint16_t GetExecutedReference();
     std::array<int32_t, MaxAxes> GetCounts();
+    // Where the axes are in the counts before any counter was loaded.
+    std::array<int32_t, MaxAxes> GetPhysicalCounts();
     // Positions that fell due on an empty queue while the axes were moving
     // and the commanded velocity was not 0.
     int GetUnderruns();
@@ -69,6 +82,9 @@ private:
     uint16_t m_nextReference;
     uint16_t m_executed;
     std::array<int32_t, MaxAxes> m_counts{};
+    std::array<int32_t, MaxAxes> m_shift{}; // physical − counter, from SetAxisPosition
+    WheelCommand m_lastWheel;
+    int m_wheelCommands = 0;
     std::deque<Sent> m_queue;
     std::vector<Sent> m_sent;
     std::vector<std::string> m_commands;

@@ -1,0 +1,260 @@
+// The real machine's homing: each channel to its home switch, off it slowly,
+// to its offset, and its counter loaded with the home position.
+
+#include "foundation/Error_t.h"
+#include "foundation/FormatString.h"
+#include "foundation/LogMessage.h"
+#include "foundation/Print.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
+#include "interpreter/TextCatalog.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "realmachine/MotionModule.h"
+#include "realmachine/RealMachine.h"
+#include "realmachine/RealMachineIo.h"
+#include "realmachine/TraceBuffer.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr int LogHoming = 0x43;
+constexpr int LogFlags = 0x44;
+constexpr int HomeSwitchInput = 30;
+constexpr int LimitMinusInput = 20;
+constexpr int LimitPlusInput = 40;
+constexpr int MaxHomeSwitchMode = 4;
+
+// What "HomeSwitchMode" makes of one configured axis.
+struct HomingParams {
+    bool homes = false;
+    bool valid = true;
+    int dir = 0;
+    double homePosition = 0.0;
+    int homeSwitch = 0;
+    int approachLimit = 0;
+    int otherLimit = 0;
+};
+
+HomingParams GetHomingParams(const AxisParams& rec, int axis)
+{
+    HomingParams p;
+    p.homeSwitch = HomeSwitchInput + axis;
+    p.homePosition = rec.HomePosition;
+    const int mode = rec.HomeSwitchMode;
+    if (mode <= 0)
+        return p;
+    if (mode > MaxHomeSwitchMode) {
+        p.valid = false;
+        return p;
+    }
+    p.homes = true;
+    p.dir = (mode == 1 || mode == 3) ? -1 : 1;
+    if (mode == 1)
+        p.homePosition = rec.MinPosition;
+    else if (mode == 2)
+        p.homePosition = rec.MaxPosition;
+    p.approachLimit = p.dir < 0 ? LimitMinusInput + axis : LimitPlusInput + axis;
+    p.otherLimit = p.dir < 0 ? LimitPlusInput + axis : LimitMinusInput + axis;
+    return p;
+}
+
+// The translated text with its first %s, %d or %f filled by hand: a
+// catalogue text never reaches printf.
+std::string Fill(const char* key, const std::string& value)
+{
+    std::string text = TextCatalog::Translate(key);
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1)) {
+        if (at + 1 < text.size() && (text[at + 1] == 's' || text[at + 1] == 'd' || text[at + 1] == 'f')) {
+            text.replace(at, 2, value);
+            break;
+        }
+    }
+    return text;
+}
+
+StopSignals Only(int signal, bool estop, bool whenInactive)
+{
+    StopSignals c;
+    c.withLimits = false;
+    c.Add(signal, estop, whenInactive);
+    return c;
+}
+
+} // namespace
+
+void RealMachine::ExecuteHome(int mask, bool setOnly)
+{
+    LogMessage(0x8001, "ExecuteHome start");
+    const auto axes = TheAxisParameters();
+    const auto mapping = TheAxisMapping();
+    int allFlags = 0;
+    try {
+        SyncPlannedPosition(false);
+        bool ok = true;
+        for (int i = 0; i < AxisParameters::NumChannels && ok; ++i) {
+            const int ch = mapping->GetChannelOfName(axes->GetHomingAxis(i) + 1);
+            if (!mapping->IsChannelUsed(ch)) {
+                LogMessage(LogFlags, "Skipping unused axis i=%d a=%d", i, ch);
+                continue;
+            }
+            allFlags |= 1 << ch;
+            if ((mask & (1 << ch)) != 0)
+                ok = HomeChannel(ch, mask, setOnly);
+            LogMessage(LogFlags, "HomeFlags=%X", m_homedMask.load());
+        }
+    } catch (const Error_t& e) {
+        Print(e.GetText());
+    }
+    // Whatever ended the run: the limits are armed again.
+    m_keepStopCond = false;
+    m_probeMoveActive = false;
+    m_activeStop.reset();
+    ArmStopCondition(nullptr);
+    AllHomedCheck(allFlags);
+    StartEndMotionTimer();
+    if (m_trace != nullptr)
+        m_trace->WriteChange(m_streamer.GetLastRef(), GetLine(), 0.0, nullptr);
+    LogMessage(0x8001, "ExecuteHome end");
+}
+
+void RealMachine::SetHomedMask(int axisMask)
+{
+    const auto mapping = TheAxisMapping();
+    int required = 0;
+    for (int name = 1; name <= AxisParameters::NumChannels; ++name) {
+        const int ch = mapping->GetChannelOfName(name);
+        if (mapping->IsChannelUsed(ch))
+            required |= 1 << ch;
+    }
+    m_homedMask = axisMask;
+    if (axisMask != required)
+        return;
+    if (m_machineState != nullptr)
+        m_machineState->SetModeBit(MsbAllHomed, true);
+    // Outputs are switched on the worker only.
+    if (OnWorker())
+        SwitchOutput(HomedOutput, true, true);
+    else
+        Post(QueueSetOutputCmd{.signal = HomedOutput, .on = true});
+}
+
+void RealMachine::AllHomedCheck(int usedMask)
+{
+    LogMessage(LogFlags, "AllFlags=%X", usedMask);
+    if (usedMask == 0 || (m_homedMask.load() & usedMask) != usedMask)
+        return;
+    if (m_machineState != nullptr)
+        m_machineState->SetModeBit(MsbAllHomed, true);
+    SwitchOutput(HomedOutput, true, true);
+}
+
+bool RealMachine::HomeChannel(int ch, int mask, bool setOnly)
+{
+    const auto axes = TheAxisParameters();
+    const auto mapping = TheAxisMapping();
+    const AxisParams& rec = axes->Axis[ch];
+    const int m = mapping->GetMasterAxis(ch);
+    const int s = mapping->GetSlaveAxis(ch);
+    const std::string name = mapping->GetChannelName(ch);
+    const HomingParams p = GetHomingParams(rec, m);
+    if (!p.valid) {
+        // Direction and switches would be undefined: the channel stays unhomed.
+        Print(Fill("Homing mode of axis %s is not valid", name) + " (" + std::to_string(rec.HomeSwitchMode) + ")");
+        return true;
+    }
+    if (!p.homes || setOnly || (mask == -1 && rec.HomeExclude)) {
+        LogMessage(LogFlags, "Skipping axis a=%d %s", ch, name.c_str());
+        ResetPosition(ch, p.homePosition, m, s);
+        return true;
+    }
+    if (s >= 0) {
+        const HomingParams sp = GetHomingParams(rec, s);
+        // Two switches need the sides squared one by one, which this machine
+        // does not do: only a pair on one switch is homed, as one axis.
+        if (m_io == nullptr || !m_io->InputsSharePin(p.homeSwitch, sp.homeSwitch)) {
+            Print(Fill("Axis %s has two home switches: not homed", name));
+            return false;
+        }
+    }
+    Print(Fill("Homing axis %s", name));
+    BeginMotion(false);
+    m_keepStopCond = true;
+
+    if (GetInput(p.homeSwitch)) {
+        LogMessage(LogHoming, "Homing: clear switch");
+        if (!ClearSwitch(ch, p.dir, p.homeSwitch, p.otherLimit)) {
+            m_keepStopCond = false;
+            return false;
+        }
+    }
+    LogMessage(LogHoming, "Homing: aproach switch");
+    StopSignals approach = Only(p.homeSwitch, false, false);
+    if (m_io == nullptr || !m_io->InputsSharePin(p.approachLimit, p.homeSwitch))
+        approach.Add(p.approachLimit, true, false);
+    const double travel = rec.MaxPosition - rec.MinPosition + 2.0 * (rec.RefOffset + rec.RefTolerance);
+    MoveRelative(ch, p.dir * travel, rec.RefVelocity, approach);
+    if (!GetInput(p.homeSwitch)) {
+        Print(TextCatalog::Translate("Home switch not reached"));
+        m_keepStopCond = false;
+        return false;
+    }
+    LogMessage(LogHoming, "Homing: precision inching");
+    const double inching = rec.RefInching > 0.0 ? rec.RefInching : rec.DefaultInchingVelocity();
+    const bool released = MoveRelative(ch, -p.dir * rec.RefTolerance, inching, Only(p.homeSwitch, false, true));
+    if (GetInput(p.homeSwitch) && !released) {
+        Print(TextCatalog::Translate("Error clearing home switch"));
+        m_keepStopCond = false;
+        return false;
+    }
+    m_keepStopCond = false;
+
+    LogMessage(LogHoming, "Homing: move offset");
+    const double unit = TheGeneralSettings()->DisplayInch ? 25.4 : 1.0;
+    const StopSignals offset = Only(p.otherLimit, true, false);
+    MoveRelative(ch, -p.dir * rec.RefOffset, rec.RefVelocity, offset);
+    Print(Fill("Homing offset = %f", FormatString("%f", (GetActualPositionNow()[ch] - p.homePosition) / unit)));
+    if (m_io != nullptr && m_io->CheckStopCondition(offset) == 2) {
+        Print(TextCatalog::Translate("Limit triggered during homing"));
+        return false;
+    }
+    ResetPosition(ch, p.homePosition, m, s);
+    return true;
+}
+
+bool RealMachine::ClearSwitch(int ch, int dir, int homeSwitch, int otherLimit)
+{
+    const AxisParams rec = TheAxisParameters()->Axis[ch];
+    StopSignals off = Only(homeSwitch, false, true);
+    off.Add(otherLimit, true, false);
+    MoveRelative(ch, -dir * rec.RefTolerance, rec.RefVelocity, off);
+    MoveRelative(ch, -dir * rec.RefOffset, rec.RefVelocity, Only(otherLimit, true, false));
+    if (GetInput(homeSwitch)) {
+        Print(TextCatalog::Translate("Error clearing home switch"));
+        return false;
+    }
+    return true;
+}
+
+void RealMachine::ResetPosition(int channel, double position, int master, int slave)
+{
+    const AxisCompensation& comp = m_streamer.GetCompensation();
+    for (int axis : {master, slave}) {
+        if (axis < 0)
+            continue;
+        const auto counts = static_cast<int32_t>(std::lround(comp.GetCountsPerUnit(axis) * position));
+        LogMessage(LogHoming, "ResetPosition a=%d end=%f off=%d", axis, position, counts);
+        CheckDriverResult(m_module.SetAxisPosition(axis, counts));
+    }
+    ReadBack();
+    AxisVector planned = m_planner.GetPlanPos();
+    planned[channel] = position;
+    m_planner.SetPlanPos(planned);
+    m_streamer.SetPosition(planned);
+    m_prevActPos[channel] = position;
+    m_homedMask.fetch_or(1 << channel);
+}

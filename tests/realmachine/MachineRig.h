@@ -1,0 +1,199 @@
+#pragma once
+
+#include "foundation/AxisVector.h"
+#include "interpreter/MachineState.h"
+#include "io/BackEndSignals.h"
+#include "motion/JogRequest.h"
+#include "motion/SimTestSupport.h"
+#include "realmachine/ChainRunner.h"
+#include "realmachine/FakeMotionModule.h"
+#include "realmachine/RealMachine.h"
+#include "realmachine/RealMachineIo.h"
+#include "realmachine/StopSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Inputs the test sets, outputs as the machine switched them, in order.
+class MachineIo final : public RealMachineIo, public BackEndSignals {
+public:
+    void Poll(bool) override { ++polls; }
+    void SwitchOutput(int signal, bool on, bool) override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_outputs[static_cast<size_t>(signal)] = on;
+        // The brake is rewritten on every safety step.
+        if (signal != RealMachine::BrakeOutput)
+            m_switched.push_back((on ? "+" : "-") + std::to_string(signal));
+    }
+    bool IsOutputAssigned(int signal) const override { return assigned.count(signal) != 0; }
+    // The condition of a probe move, watched by the machine-stop check.
+    bool ArmStopCondition(const StopSignals* condition) override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        if (condition == nullptr) {
+            m_armed.reset();
+            m_arms.emplace_back("standard");
+        } else {
+            m_armed = *condition;
+            std::string text = condition->withLimits ? "limits" : "";
+            for (const StopSignals::Entry& e : condition->entries)
+                text += " " + std::to_string(e.signal) + (e.whenInactive ? " off" : " on");
+            m_arms.push_back(text);
+        }
+        return true;
+    }
+    // The strongest entry met: 2 an emergency-stop entry, 1 another.
+    int CheckStopCondition(const StopSignals& condition) const override
+    {
+        int met = 0;
+        for (const StopSignals::Entry& e : condition.entries)
+            if (GetInput(e.signal) != e.whenInactive)
+                met = std::max(met, e.estop ? 2 : 1);
+        return met;
+    }
+    ErrorCode CheckMachineStop(bool) override
+    {
+        if (stopAfterPolls > 0 && polls.load() >= stopAfterPolls)
+            return stop;
+        std::optional<StopSignals> armed;
+        {
+            std::lock_guard<std::mutex> g(m_lock);
+            armed = m_armed;
+        }
+        return armed && CheckStopCondition(*armed) != 0 ? ErrorCode::LimitSwitch : ErrorCode::Ok;
+    }
+    void StartPulse(int length) override { pulse = length; }
+    void AllOutputsOff() override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_outputs.fill(false);
+        m_switched.emplace_back("all off");
+    }
+
+    bool GetInput(int signal) const override
+    {
+        return inputs[static_cast<size_t>(signal)].load() || (switches && switches(signal));
+    }
+    bool InputsSharePin(int a, int b) const override
+    {
+        return sharedPins.count({a, b}) + sharedPins.count({b, a}) != 0;
+    }
+    bool GetOutputState(int signal) const override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_outputs[static_cast<size_t>(signal)];
+    }
+    void SetOutputUnbuffered(int, bool) override {}
+
+    // The switches since the last call.
+    std::vector<std::string> Take()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        std::vector<std::string> s;
+        s.swap(m_switched);
+        return s;
+    }
+    bool Switched(const std::vector<std::string>& seen, const std::string& what) const
+    {
+        return std::find(seen.begin(), seen.end(), what) != seen.end();
+    }
+
+    std::vector<std::string> Arms()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_arms;
+    }
+
+    std::array<std::atomic<bool>, 100> inputs{};
+    // Inputs that follow the machine (switches, probes); set before the machine runs.
+    std::function<bool(int signal)> switches;
+    std::set<std::pair<int, int>> sharedPins;
+    // A machine stop reported from a chosen poll on.
+    std::atomic<int> stopAfterPolls{0};
+    ErrorCode stop = ErrorCode::Ok;
+    std::set<int> assigned;
+    std::atomic<int> polls{0};
+    std::atomic<int> pulse{0};
+
+private:
+    mutable std::mutex m_lock;
+    std::optional<StopSignals> m_armed;
+    std::vector<std::string> m_arms;
+    std::array<bool, 100> m_outputs{};
+    std::vector<std::string> m_switched;
+};
+
+inline AxisVector RigPoint(double x, double y)
+{
+    AxisVector v;
+    v[0] = x;
+    v[1] = y;
+    return v;
+}
+
+// One machine on a fake controller: X, Y, Z with their drives ready.
+struct Rig {
+    explicit Rig(bool servoReady = false)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            io.inputs[static_cast<size_t>(SafetyPlc::ServoReadyInput + axis)] = true;
+        machine.SetMachineState(&state);
+        machine.SetIo(&io);
+        machine.SetSignals(&io);
+        machine.SetServoReadyFlags(servoReady, false);
+        EXPECT_TRUE(machine.Connect(6, 512));
+        EXPECT_TRUE(machine.StartThread());
+    }
+    ~Rig() { machine.Shutdown(); }
+
+    void Run(std::function<void(FrontEnd&)> script)
+    {
+        runner.script = std::move(script);
+        machine.RunProgram();
+        runner.AwaitFinished();
+        machine.SyncChain();
+    }
+    void Line(double x)
+    {
+        Run([x](FrontEnd& f) { f.AddLine(RigPoint(x, 0), 50, false, nullptr, false); });
+    }
+    void Jog(double step, bool positive = true)
+    {
+        JogRequest r;
+        r.axis = 0;
+        r.positive = positive;
+        r.step = step;
+        r.feed = 20;
+        machine.Jog(r);
+        // Answered once accepted: wait for the end of the move itself.
+        while (machine.IsBusy())
+            std::this_thread::yield();
+        machine.SyncChain();
+    }
+    void Ticks(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            machine.PollIo();
+        machine.SyncChain();
+    }
+    int32_t X() { return m_module.GetCounts()[0]; }
+
+    SteppingClock clock;
+    FakeMotionModule m_module{clock, 512};
+    MachineState state{"Real"};
+    ChainRunner runner;
+    MachineIo io;
+    RealMachine machine{&runner, m_module, clock};
+};

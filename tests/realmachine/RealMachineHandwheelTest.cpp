@@ -1,0 +1,92 @@
+#include "realmachine/RealMachine.h"
+
+#include "app/AppContext.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/SettingsStore.h"
+#include "realmachine/MachineRig.h"
+#include "realmachine/StreamingMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int Tick = 100000; // 10 ms in 100 ns
+
+class RealMachineHandwheelTest : public ::testing::Test {
+protected:
+    RealMachineHandwheelTest()
+    {
+        StreamingMachine::Configure(m_context, -1000, 1000, false, false);
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+            p.WheelAccFactor = 100;
+            p.WheelFilterTime = 40;
+        });
+    }
+    // Waits until the loop has sent n more commands.
+    static void AwaitCycles(Rig& rig, int n)
+    {
+        const int target = rig.m_module.GetWheelCommands() + n;
+        while (rig.m_module.GetWheelCommands() < target)
+            std::this_thread::yield();
+    }
+    static bool Has(Rig& rig, const std::string& command)
+    {
+        const auto c = rig.m_module.GetCommands();
+        return std::find(c.begin(), c.end(), command) != c.end();
+    }
+
+    AppContext m_context;
+};
+
+} // namespace
+
+TEST_F(RealMachineHandwheelTest, AScriptedWheelDrivesTheLoopUntilItIsStopped)
+{
+    Rig rig;
+    rig.machine.SetHandwheelKind(3);
+    rig.machine.SetHandWheelPos(0, 0, 0);
+    rig.machine.StartHandwheelJog(true, 0, 0.01, 20, false);
+    ASSERT_TRUE(rig.machine.IsHandwheelJogActive());
+    EXPECT_TRUE(Has(rig, "HandwheelMode 1000 20"));
+    for (int i = 1; i <= 10; ++i) {
+        rig.machine.SetHandWheelPos(50 * i, i * Tick, i * Tick);
+        AwaitCycles(rig, 2);
+    }
+    // Turned forward: the module is sent along +X, within the jog speed.
+    FakeMotionModule::WheelCommand w = rig.m_module.GetLastWheelCommand();
+    EXPECT_GT(w.counts[0], 0);
+    EXPECT_EQ(w.counts[1], 0);
+    EXPECT_GT(w.fraction, 0);
+    EXPECT_LE(w.fraction, 1 << 30);
+
+    // A count with the stamp it had before: still a sane command.
+    rig.machine.SetHandWheelPos(700, 10 * Tick, 10 * Tick);
+    AwaitCycles(rig, 8);
+    w = rig.m_module.GetLastWheelCommand();
+    EXPECT_GE(w.fraction, 0);
+    EXPECT_LE(w.fraction, 1 << 30);
+
+    rig.machine.StartHandwheelJog(false, 0, 0, 0, false);
+    while (rig.machine.IsBusy())
+        std::this_thread::yield();
+    rig.machine.SyncChain();
+    EXPECT_FALSE(rig.machine.IsHandwheelJogActive());
+    EXPECT_TRUE(Has(rig, "HandwheelMode 0 20"));
+    const int sent = rig.m_module.GetWheelCommands();
+    rig.Ticks(3);
+    EXPECT_EQ(rig.m_module.GetWheelCommands(), sent);
+}
+
+TEST_F(RealMachineHandwheelTest, ANetworkHandSetWithoutItsModuleStartsNothing)
+{
+    Rig rig;
+    rig.machine.SetHandwheelKind(1);
+    rig.machine.StartHandwheelJog(true, 0, 0.01, 20, false);
+    EXPECT_FALSE(rig.machine.IsHandwheelJogActive());
+    EXPECT_FALSE(rig.machine.IsBusy());
+    EXPECT_EQ(rig.m_module.GetWheelCommands(), 0);
+}

@@ -1,0 +1,220 @@
+#include "realmachine/RealMachine.h"
+
+#include "app/AppContext.h"
+#include "interpreter/MachineStateBit.h"
+#include "interpreter/StateCmd.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "realmachine/MachineRig.h"
+#include "realmachine/StreamingMachine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t CountsPerMm = 1000;
+constexpr int XHomeSwitch = 30;
+constexpr int XLimitPlus = 40;
+
+// X, Y, Z on [0, 100]; X homes towards minus (mode 1) onto a switch 20 mm
+// below where the machine was switched on; Y and Z only get their positions.
+class RealMachineHomingTest : public ::testing::Test {
+protected:
+    RealMachineHomingTest()
+    {
+        StreamingMachine::Configure(m_context, 0, 100, false, false);
+        EditAxes([](AxisParameters& p) {
+            for (int c = 0; c < 3; ++c) {
+                AxisParams& a = p.Axis[c];
+                a.HomeSwitchMode = c == 0 ? 1 : 0;
+                a.HomePosition = c == 1 ? 40 : 0;
+                a.RefVelocity = 20;
+                a.RefTolerance = 2;
+                a.RefOffset = 1;
+                a.RefInching = 0; // 2 mm/s
+            }
+        });
+    }
+    void EditAxes(const std::function<void(AxisParameters&)>& edit) { m_context.Settings().EditAxisParameters(edit); }
+
+    // The machine, with X's home switch at physical −20 mm when present.
+    std::unique_ptr<Rig> MakeRig(bool switchPresent = true)
+    {
+        auto rig = std::make_unique<Rig>();
+        Rig* r = rig.get();
+        rig->io.switches = [r, switchPresent](int signal) {
+            return signal == XHomeSwitch && switchPresent && r->m_module.GetPhysicalCounts()[0] <= -20 * CountsPerMm;
+        };
+        return rig;
+    }
+    static void Home(Rig& rig, int mask)
+    {
+        rig.machine.Home(mask);
+        while (rig.machine.IsBusy())
+            std::this_thread::yield();
+        rig.machine.SyncChain();
+    }
+    static bool Has(const std::vector<std::string>& list, const std::string& item)
+    {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    }
+
+    AppContext m_context;
+};
+
+} // namespace
+
+TEST_F(RealMachineHomingTest, HomesXOntoItsSwitchThenLoadsTheHomePositions)
+{
+    auto rig = MakeRig();
+    Home(*rig, 7);
+    // Released the switch within one poll of inching, then 1 mm of offset.
+    const int32_t physical = rig->m_module.GetPhysicalCounts()[0];
+    EXPECT_GE(physical, -19 * CountsPerMm);
+    EXPECT_LE(physical, -19 * CountsPerMm + 300);
+    EXPECT_EQ(rig->machine.GetHomedMask(), 7);
+    AxisVector at;
+    rig->machine.GetActualPosition(at);
+    EXPECT_NEAR(at[0], 0.0, 1e-9);
+    EXPECT_NEAR(at[1], 40.0, 1e-9);
+    const auto commands = rig->m_module.GetCommands();
+    EXPECT_TRUE(Has(commands, "AxisPosition 0 0"));
+    EXPECT_TRUE(Has(commands, "AxisPosition 1 40000"));
+    EXPECT_TRUE(rig->state.GetModeBit(MsbAllHomed));
+    const auto switched = rig->io.Take();
+    EXPECT_EQ(switched.back(), "+27");
+    // The approach on the switch, the release of the switch, the offset against
+    // the other limit; the standard condition last.
+    const auto arms = rig->io.Arms();
+    ASSERT_GE(arms.size(), 4u);
+    EXPECT_EQ(arms[0], " 30 on 20 on");
+    EXPECT_EQ(arms.back(), "standard");
+    EXPECT_TRUE(Has(arms, " 30 off"));
+    EXPECT_TRUE(Has(arms, " 40 on"));
+
+    // The machine moves on in the homed frame.
+    rig->Line(10);
+    EXPECT_EQ(rig->X(), 10 * CountsPerMm);
+}
+
+TEST_F(RealMachineHomingTest, SetOnlyFromTheProgramLoadsEveryPositionWithoutMoving)
+{
+    auto rig = MakeRig();
+    rig->Run([](FrontEnd& f) {
+        StateCmd g74('G', 74);
+        g74.arg = 7;
+        g74.flag = true;
+        f.AddCmd(g74);
+    });
+    EXPECT_EQ(rig->runner.errorCode.load(), 0);
+    EXPECT_EQ(rig->machine.GetHomedMask(), 7);
+    EXPECT_EQ(rig->m_module.GetPhysicalCounts()[0], 0);
+    EXPECT_TRUE(rig->m_module.GetSent().empty());
+    EXPECT_TRUE(rig->state.GetModeBit(MsbAllHomed));
+}
+
+TEST_F(RealMachineHomingTest, MaskOfAllSkipsExcludedChannelsButSetsTheirPosition)
+{
+    EditAxes([](AxisParameters& p) { p.Axis[0].HomeExclude = true; });
+    auto rig = MakeRig();
+    Home(*rig, -1);
+    EXPECT_EQ(rig->m_module.GetPhysicalCounts()[0], 0);
+    EXPECT_EQ(rig->machine.GetHomedMask(), 7);
+    EXPECT_TRUE(rig->m_module.GetSent().empty());
+}
+
+TEST_F(RealMachineHomingTest, FailuresEndTheRunWithTheLimitsArmedAgain)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        bool switchPresent;
+        int doorMode;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"switch never reached", 1, false, 0, true},
+        {"homing mode out of range", 5, true, 0, false},
+        {"door open", 1, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditAxes([&](AxisParameters& p) { p.Axis[0].HomeSwitchMode = c.mode; });
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& g) { g.SafetyDoorMode = c.doorMode; });
+        auto rig = MakeRig(c.switchPresent);
+        rig->io.inputs[58] = c.doorMode != 0;
+        Home(*rig, 7);
+        EXPECT_EQ(rig->machine.GetHomedMask() & 1, 0);
+        EXPECT_FALSE(rig->state.GetModeBit(MsbAllHomed));
+        EXPECT_FALSE(Has(rig->io.Take(), "+27"));
+        EXPECT_EQ(rig->m_module.GetPhysicalCounts()[0] != 0, c.moves);
+        const auto arms = rig->io.Arms();
+        ASSERT_FALSE(arms.empty());
+        EXPECT_EQ(arms.back(), "standard");
+    }
+}
+
+TEST_F(RealMachineHomingTest, AGantryOnOneSwitchIsHomedInOnePassWithBothCountersLoaded)
+{
+    // Y driven by configured axes 1 and 3; both home switches on one pin.
+    m_context.Settings().EditAxisMapping([](AxisMapping& m) {
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 2, 0, 0, 0, 0, 0};
+        m.Assign(names, 0, *TheAxisParameters());
+    });
+    EditAxes([](AxisParameters& p) {
+        p.Axis[0].HomeSwitchMode = 0;
+        p.Axis[1].HomeSwitchMode = 1;
+    });
+    for (bool shared : {true, false}) {
+        SCOPED_TRACE(shared);
+        auto rig = std::make_unique<Rig>();
+        Rig* r = rig.get();
+        rig->io.switches = [r](int signal) {
+            return (signal == 31 || signal == 33) && r->m_module.GetPhysicalCounts()[1] <= -20 * CountsPerMm;
+        };
+        if (shared)
+            rig->io.sharedPins.insert({31, 33});
+        Home(*rig, 2);
+        const auto physical = rig->m_module.GetPhysicalCounts();
+        const auto commands = rig->m_module.GetCommands();
+        if (shared) {
+            EXPECT_EQ(rig->machine.GetHomedMask(), 2);
+            EXPECT_GE(physical[1], -19 * CountsPerMm);
+            EXPECT_LE(physical[1], -19 * CountsPerMm + 300);
+            EXPECT_EQ(physical[3], physical[1]);
+            EXPECT_TRUE(Has(commands, "AxisPosition 1 0"));
+            EXPECT_TRUE(Has(commands, "AxisPosition 3 0"));
+        } else {
+            // Two switches would need the sides squared: refused, nothing moves.
+            EXPECT_EQ(rig->machine.GetHomedMask(), 0);
+            EXPECT_EQ(physical[1], 0);
+            EXPECT_FALSE(Has(commands, "AxisPosition 1 0"));
+        }
+    }
+}
+
+TEST_F(RealMachineHomingTest, AReportedMaskOfEveryUsedChannelSetsTheHomedState)
+{
+    auto rig = MakeRig();
+    rig->machine.SetHomedMask(3); // Z missing
+    EXPECT_FALSE(rig->state.GetModeBit(MsbAllHomed));
+    EXPECT_FALSE(Has(rig->io.Take(), "+27"));
+    rig->machine.SetHomedMask(7);
+    EXPECT_EQ(rig->machine.GetHomedMask(), 7);
+    EXPECT_TRUE(rig->state.GetModeBit(MsbAllHomed));
+    EXPECT_EQ(rig->io.Take(), (std::vector<std::string>{"+27"}));
+
+    // From a homing macro, on the worker.
+    rig->state.SetModeBit(MsbAllHomed, false);
+    rig->Run([&rig](FrontEnd&) { rig->machine.SetHomedMask(7); });
+    EXPECT_TRUE(rig->state.GetModeBit(MsbAllHomed));
+    EXPECT_EQ(rig->io.Take(), (std::vector<std::string>{"+27"}));
+}

@@ -1,0 +1,354 @@
+#include "realmachine/RealMachine.h"
+
+#include "app/AppContext.h"
+#include "foundation/LogFilter.h"
+#include "foundation/LogSink.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
+#include "motion/SimTestSupport.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "realmachine/MachineRig.h"
+#include "realmachine/SafetyStatus.h"
+#include "realmachine/StreamingMachine.h"
+#include "support/MemorySink.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using P = SafetyPlc;
+using M = RealMachine;
+
+class RealMachineSafetyTest : public ::testing::Test {
+protected:
+    void SetUp() override { StreamingMachine::Configure(m_context, -1000, 1000, false, false); }
+    void Settings(const std::function<void(GeneralSettings&)>& edit) { m_context.Settings().EditGeneralSettings(edit); }
+
+    AppContext m_context;
+};
+
+} // namespace
+
+TEST_F(RealMachineSafetyTest, DoorModesDecideWhetherMotionMayStartWithTheDoorOpen)
+{
+    enum class Kind { Line, Jog };
+    struct Case {
+        const char* name;
+        int doorMode;
+        bool doorOpen;
+        uint32_t overrides;
+        Kind kind;
+        bool moves;
+        uint32_t drive; // after the motion; a refused start changes nothing
+        bool locks;     // output 10 switched off by the start
+    };
+    const Case cases[] = {
+        {"no door", 0, true, 0, Kind::Line, true, P::Active, false},
+        {"mode 1 open", 1, true, 0, Kind::Line, false, 0, false},
+        {"mode 2 open", 2, true, 0, Kind::Line, false, 0, false},
+        {"mode 2 open, jog", 2, true, 0, Kind::Jog, false, 0, false},
+        {"mode 1 closed", 1, false, 0, Kind::Line, true, P::Active, true},
+        {"mode 1 open, maintenance", 1, true, P::MaintenanceOverride, Kind::Line, true, P::Active, true},
+        {"mode 3 open, line", 3, true, 0, Kind::Line, false, 0, false},
+        {"mode 3 open, jog", 3, true, 0, Kind::Jog, true, P::Limited, false},
+        {"mode 3 open, maintenance line", 3, true, P::MaintenanceOverride, Kind::Line, true, P::Limited, false},
+        {"mode 3 closed, line", 3, false, 0, Kind::Line, true, P::Active, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings([&](GeneralSettings& g) { g.SafetyDoorMode = c.doorMode; });
+        Rig rig;
+        rig.io.inputs[P::DoorInput1] = c.doorOpen;
+        if (c.overrides != 0)
+            rig.machine.SetMaintenanceMode(true);
+        rig.Ticks(1);
+        rig.io.Take();
+        const uint32_t before = rig.machine.Safety().GetDriveState();
+        if (c.kind == Kind::Line)
+            rig.Line(10);
+        else
+            rig.Jog(10);
+        const std::vector<std::string> seen = rig.io.Take();
+        if (c.kind == Kind::Line) {
+            EXPECT_EQ(rig.runner.errorCode.load(), c.moves ? 0 : CodeNumber(ErrorCode::DoorOpen));
+        }
+        EXPECT_EQ(rig.X(), c.moves ? 10000 : 0);
+        EXPECT_EQ(rig.machine.Safety().GetDriveState(), c.moves ? c.drive : before);
+        EXPECT_EQ(rig.machine.IsSpeedLimited(), c.moves && c.drive == P::Limited);
+        // A refused start switches nothing.
+        EXPECT_EQ(rig.io.Switched(seen, "+1"), c.moves);
+        EXPECT_EQ(rig.io.Switched(seen, "-10"), c.locks);
+    }
+}
+
+TEST_F(RealMachineSafetyTest, ADoorPulledOpenAfterAMotionStillRefusesTheNextLine)
+{
+    for (int mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        Settings([&](GeneralSettings& g) { g.SafetyDoorMode = mode; });
+        Rig rig;
+        rig.Line(5);
+        ASSERT_EQ(rig.X(), 5000);
+        rig.io.inputs[P::DoorInput2] = true;
+        rig.Ticks(1);
+        ASSERT_EQ(rig.machine.Safety().GetDriveState(), P::Open);
+        rig.Line(10);
+        EXPECT_EQ(rig.runner.errorCode.load(), CodeNumber(ErrorCode::DoorOpen));
+        EXPECT_EQ(rig.X(), 5000);
+        // Door mode 3 lets a jog through, at limited speed.
+        rig.Jog(5, false);
+        EXPECT_EQ(rig.X(), mode == 3 ? 0 : 5000);
+        EXPECT_EQ(rig.machine.IsSpeedLimited(), mode == 3);
+    }
+}
+
+TEST_F(RealMachineSafetyTest, JogThroughAnOpenDoorRunsAtTheReducedSpeed)
+{
+    struct Case {
+        const char* name;
+        bool doorOpen;
+        double feed;
+        const char* velocity;
+    };
+    const Case cases[] = {
+        {"door open, faster than reduced", true, 20, "Velocity 10"},
+        {"door open, slower than reduced", true, 5, "Velocity 5"},
+        {"door closed", false, 20, "Velocity 20"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings([](GeneralSettings& g) {
+            g.SafetyDoorMode = 3;
+            g.ReducedSpeed = 600; // per minute
+        });
+        Rig rig;
+        rig.io.inputs[P::DoorInput1] = c.doorOpen;
+        rig.Ticks(1);
+        JogRequest r;
+        r.step = 2;
+        r.feed = c.feed;
+        rig.machine.Jog(r);
+        while (rig.machine.IsBusy())
+            std::this_thread::yield();
+        rig.machine.SyncChain();
+        EXPECT_EQ(rig.X(), 2000);
+        const auto commands = rig.m_module.GetCommands();
+        EXPECT_NE(std::find(commands.begin(), commands.end(), c.velocity), commands.end());
+    }
+}
+
+TEST_F(RealMachineSafetyTest, DrivesNotReadyAfterTwentyTriesAreSwitchedOffAgain)
+{
+    Settings([](GeneralSettings& g) { g.SafetyDoorMode = 0; });
+    Rig rig(true);
+    rig.io.inputs[P::ServoReadyInput + 1] = false; // Y
+    MemorySink sink;
+    LogSink* previous = LogSink::Install(&sink);
+    const int mask = LogFilter::GetMask();
+    const int level = LogFilter::GetLevel();
+    LogFilter::SetMask(0x80);
+    LogFilter::SetLevel(5);
+    const int64_t before = rig.clock.NowMicros();
+    rig.Line(10);
+    LogFilter::SetMask(mask);
+    LogFilter::SetLevel(level);
+    LogSink::Install(previous);
+    EXPECT_EQ(rig.runner.errorCode.load(), CodeNumber(ErrorCode::ServoNotReady));
+    EXPECT_EQ(rig.X(), 0);
+    EXPECT_GE(rig.clock.NowMicros() - before, M::ServoReadyTries * M::ServoRetryMicros);
+    EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Locked);
+    const std::vector<std::string> seen = rig.io.Take();
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(seen.end() - 2, seen.end()), (std::vector<std::string>{"-1", "+17"}));
+    int tries = 0;
+    for (const std::string& l : sink.lines) {
+        tries += l.find("WaitServosReady inReady1=0") != std::string::npos ? 1 : 0;
+        EXPECT_EQ(l.find("inReady0=0"), std::string::npos);
+    }
+    EXPECT_EQ(tries, M::ServoReadyTries);
+
+    // Ready again: the next start goes through.
+    rig.io.inputs[P::ServoReadyInput + 1] = true;
+    rig.Line(10);
+    EXPECT_EQ(rig.runner.errorCode.load(), 0);
+    EXPECT_EQ(rig.X(), 10000);
+}
+
+TEST_F(RealMachineSafetyTest, BrakeDelayOnlyWithTheBrakeOutputMapped)
+{
+    Settings([](GeneralSettings& g) { g.BrakeDelay = 2.0; });
+    int64_t elapsed[2] = {};
+    for (int mapped = 0; mapped < 2; ++mapped) {
+        Rig rig;
+        if (mapped)
+            rig.io.assigned.insert(M::BrakeOutput);
+        const int64_t before = rig.clock.NowMicros();
+        rig.Line(1);
+        elapsed[mapped] = rig.clock.NowMicros() - before;
+        EXPECT_EQ(rig.X(), 1000);
+        EXPECT_TRUE(rig.io.GetOutputState(M::BrakeOutput));
+    }
+    EXPECT_LT(elapsed[0], 1000000);
+    EXPECT_GE(elapsed[1] - elapsed[0], 2000000 - 100000);
+}
+
+TEST_F(RealMachineSafetyTest, NoMotionTimerLowersTheCurrentAndSwitchesTheDrivesOff)
+{
+    struct Case {
+        const char* name;
+        bool permanent;
+        bool estop;
+        bool drivesOff;
+    };
+    const Case cases[] = {
+        {"drives off", false, false, true},
+        {"enable permanent", true, false, false},
+        {"enable permanent, e-stop", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings([&](GeneralSettings& g) { g.EnablePermanent = c.permanent; });
+        Rig rig;
+        rig.Line(5);
+        ASSERT_EQ(rig.machine.Safety().GetDriveState(), P::Active);
+        rig.io.Take();
+        rig.Ticks(3);
+        // Starting the timer again does not prolong it.
+        rig.machine.Stop();
+        rig.Ticks(1);
+        EXPECT_TRUE(rig.io.Take().empty());
+        rig.Ticks(1);
+        EXPECT_EQ(rig.io.Take(), (std::vector<std::string>{"+2", "-18"}));
+        EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Ready);
+        if (c.estop)
+            rig.io.inputs[P::EstopInput] = true;
+        rig.Ticks(54);
+        EXPECT_TRUE(rig.io.Take().empty());
+        rig.Ticks(1);
+        const std::vector<std::string> seen = rig.io.Take();
+        EXPECT_EQ(rig.io.GetOutputState(M::ServoEnableOutput), !c.drivesOff);
+        EXPECT_EQ(rig.io.GetOutputState(M::ServoEnableInvertedOutput), c.drivesOff);
+        EXPECT_TRUE(rig.io.Switched(seen, "+2"));
+        EXPECT_EQ(rig.machine.Safety().GetDriveState(), c.drivesOff ? P::Locked : P::Ready);
+        EXPECT_EQ(rig.machine.GetNoMotionTimer(), 0);
+    }
+}
+
+TEST_F(RealMachineSafetyTest, UnlockDoorSwitchesSpindleCoolantAndDrivesOffFirst)
+{
+    Settings([](GeneralSettings& g) {
+        g.SafetyDoorMode = 1;
+        g.EnablePermanent = false;
+    });
+    Rig rig;
+    rig.io.inputs[P::DoorInput1] = true;
+    rig.Ticks(1);
+    rig.io.Take();
+    // Door open (pulled open after the first poll locked it): nothing happens.
+    ASSERT_EQ(rig.machine.Safety().GetDriveState(), P::Open);
+    rig.machine.UnlockDoor();
+    EXPECT_TRUE(rig.io.Take().empty());
+    EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Open);
+
+    rig.io.inputs[P::DoorInput1] = false;
+    rig.Line(5);
+    rig.Ticks(5);
+    ASSERT_EQ(rig.machine.Safety().GetDriveState(), P::Ready);
+    rig.io.Take();
+    rig.machine.UnlockDoor();
+    EXPECT_EQ(rig.io.Take(), (std::vector<std::string>{"-3", "-4", "-7", "-8", "-1", "+17", "+2", "-18", "+10"}));
+    EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Unlocked);
+    // Opening the door now is expected: the door step goes to safe.
+    rig.io.inputs[P::DoorInput1] = true;
+    rig.Ticks(1);
+    EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Safe);
+    rig.machine.UnlockDoor();
+    EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Safe);
+}
+
+TEST_F(RealMachineSafetyTest, EmergencyStopMidProgramEndsItWithTheOutputsOff)
+{
+    struct Case {
+        int homeAfterStop;
+        bool stall;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+        SCOPED_TRACE(c.homeAfterStop);
+        Settings([&](GeneralSettings& g) {
+            g.HomeAfterStop = c.homeAfterStop;
+            g.WarnHomeMode = 0;
+        });
+        Rig rig;
+        rig.state.SetModeBit(MsbAllHomed, true);
+        rig.clock.hook = [&rig](int) {
+            if (rig.X() >= 10 * 1000)
+                rig.io.inputs[P::EstopInput] = true;
+        };
+        rig.Line(50);
+        rig.clock.hook = nullptr;
+        EXPECT_EQ(rig.runner.errorCode.load(), CodeNumber(ErrorCode::EmergencyStop));
+        EXPECT_LT(rig.X(), 50 * 1000);
+        EXPECT_TRUE(rig.io.Switched(rig.io.Take(), "all off"));
+        // The drives went off with the outputs: the next start switches them on again.
+        EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Locked);
+        rig.machine.UpdateSafetyStatus();
+        EXPECT_EQ(rig.state.GetModeBit(MsbAllHomed), !c.stall);
+    }
+}
+
+TEST_F(RealMachineSafetyTest, AnAlarmInputMidProgramStopsWithItsOwnCode)
+{
+    for (int input : {P::Alarm1Input, P::Alarm2Input}) {
+        SCOPED_TRACE(input);
+        Rig rig;
+        rig.clock.hook = [&rig, input](int) {
+            if (rig.X() >= 10 * 1000)
+                rig.io.inputs[static_cast<size_t>(input)] = true;
+        };
+        rig.Line(50);
+        rig.clock.hook = nullptr;
+        EXPECT_EQ(rig.runner.errorCode.load(),
+                  CodeNumber(input == P::Alarm1Input ? ErrorCode::AlarmInput1 : ErrorCode::AlarmInput2));
+        EXPECT_LT(rig.X(), 50 * 1000);
+        const auto commands = rig.m_module.GetCommands();
+        EXPECT_NE(std::find(commands.begin(), commands.end(), "Stop"), commands.end());
+    }
+}
+
+TEST_F(RealMachineSafetyTest, SafetyStatusTakesAStallAndClearsTheHomedState)
+{
+    Settings([](GeneralSettings& g) {
+        g.HomeAfterStop = 2;
+        g.WarnHomeMode = 0;
+    });
+    Rig rig;
+    rig.Ticks(1);
+    EXPECT_EQ(rig.machine.UpdateSafetyStatus(), SafetyStatus::StatusOk);
+    EXPECT_EQ(rig.machine.GetSafetyError(), 0);
+    rig.state.SetModeBit(MsbAllHomed, true);
+    rig.io.inputs[P::EstopInput] = true;
+    rig.Ticks(1);
+    rig.io.Take();
+    EXPECT_EQ(rig.machine.UpdateSafetyStatus(), SafetyStatus::StatusEstop);
+    EXPECT_EQ(rig.machine.GetSafetyError(), CodeNumber(ErrorCode::EmergencyStop));
+    EXPECT_FALSE(rig.state.GetModeBit(MsbAllHomed));
+    EXPECT_EQ(rig.io.Take(), (std::vector<std::string>{"-27"}));
+    // Taken: asking again clears nothing more.
+    rig.state.SetModeBit(MsbAllHomed, true);
+    rig.machine.UpdateSafetyStatus();
+    EXPECT_TRUE(rig.state.GetModeBit(MsbAllHomed));
+    // An E-stop halt refuses motion.
+    rig.Line(5);
+    EXPECT_EQ(rig.runner.errorCode.load(), CodeNumber(ErrorCode::EmergencyStop));
+    EXPECT_EQ(rig.X(), 0);
+}
