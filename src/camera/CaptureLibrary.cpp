@@ -15,15 +15,18 @@ CaptureLibrary::~CaptureLibrary() = default;
 
 int CaptureLibrary::ListDevices()
 {
-    m_names = m_backend.ListDevices();
-    if (m_names.size() > MaxDevices)
-        m_names.resize(MaxDevices);
+    std::vector<std::string> names = m_backend.ListDevices();
+    if (names.size() > MaxDevices)
+        names.resize(MaxDevices);
+    std::lock_guard<std::mutex> lock(m_listMutex);
+    m_names = std::move(names);
     m_deviceCount = static_cast<int>(m_names.size());
     return m_deviceCount;
 }
 
 std::string CaptureLibrary::GetDeviceName(int index) const
 {
+    std::lock_guard<std::mutex> lock(m_listMutex);
     if (index < 0 || index >= static_cast<int>(m_names.size()))
         return {};
     return m_names[static_cast<std::size_t>(index)];
@@ -33,8 +36,7 @@ bool CaptureLibrary::SetupDevice(int index, int width, int height)
 {
     if (index < 0 || index >= MaxDevices || m_devices[static_cast<std::size_t>(index)]->IsReady())
         return false;
-    ListDevices();
-    if (index >= m_deviceCount)
+    if (index >= ListDevices())
         return false;
     std::unique_ptr<CaptureStream> stream = m_backend.Open(index);
     if (!stream)
@@ -76,7 +78,12 @@ CaptureDevice* CaptureLibrary::Ready(int index) const
 
 bool CaptureLibrary::IsDeviceSetup(int index) const
 {
-    return index < m_deviceCount && Ready(index) != nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_listMutex);
+        if (index >= m_deviceCount)
+            return false;
+    }
+    return Ready(index) != nullptr;
 }
 
 bool CaptureLibrary::IsFrameNew(int index) const

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,9 @@ class Clock;
 
 // The camera layer's only contact with capture hardware: lists devices,
 // opens them at the size nearest a request, hands out the latest frame as
-// top-down RGB and reads and writes picture properties. GUI thread only;
-// frames arrive on each stream's own thread.
+// top-down RGB and reads and writes picture properties. Each device slot is
+// used by one thread at a time (the GUI, or a worker listing its sizes); the
+// device list is shared under a lock. Frames arrive on each stream's thread.
 class CaptureLibrary {
 public:
     static constexpr int MaxDevices = 20;
@@ -66,6 +68,7 @@ private:
 
     CaptureBackend& m_backend;
     Clock& m_clock;
+    mutable std::mutex m_listMutex; // m_names, m_deviceCount
     std::vector<std::string> m_names;
     int m_deviceCount = 0;
     std::array<std::unique_ptr<CaptureDevice>, MaxDevices> m_devices;

@@ -40,6 +40,8 @@ public:
         int64_t period = 0;
         {
             std::lock_guard<std::mutex> lock(m_state->mutex);
+            if (m_state->script.refusedSizes.count({m_format.width, m_format.height}) != 0)
+                return false;
             period = m_state->script.periodMicros;
             ++m_state->running;
         }

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 class Clock;
@@ -28,7 +29,8 @@ struct FakeDeviceScript {
     int rowAlign = 1;         // rows padded to a multiple of this many bytes
     int64_t periodMicros = 0; // producer thread pacing; 0: frames only by Emit
     bool failOpen = false;
-    CaptureFormat deliverSize; // frames of this size instead, when set
+    CaptureFormat deliverSize;                  // frames of this size instead, when set
+    std::set<std::pair<int, int>> refusedSizes; // streaming fails at these sizes
 };
 
 // What a fake device has been asked and has done; shared by the backend and
