@@ -1,5 +1,4 @@
-#include "CameraTestSupport.h"
-#include "RecordingMachine.h"
+#include "CameraRig.h"
 #include "camera/CamDisplayModel.h"
 #include "camera/CamViewModel.h"
 #include "camera/CameraImagePipeline.h"
@@ -18,26 +17,13 @@ using Strings = std::vector<std::string>;
 
 class CameraDialogModelTest : public ::testing::Test {
 protected:
-    void Open(int cameras)
-    {
-        for (int i = 0; i < cameras; ++i) {
-            FakeDeviceScript script;
-            script.name = "cam " + std::to_string(i + 1);
-            script.defaultFormat = {640, 480, CaptureFourccs::Yuyv};
-            script.controls = AllControls();
-            if (i == 1)
-                script.controls.erase(0);
-            m_states.push_back(m_backend.AddDevice(script));
-        }
-        ASSERT_EQ(cameras, m_cams.OpenCameras());
-    }
+    void Open(int cameras) { m_rig.Open(cameras, 640, 480); }
 
-    FakeClock m_clock;
-    FakeCaptureBackend m_backend{m_clock};
-    ParaFile m_file;
-    VideoCam m_cams{m_backend, m_clock, m_file};
-    std::vector<std::shared_ptr<FakeDeviceState>> m_states;
-    RecordingMachine m_machine;
+    CameraRig m_rig;
+    ParaFile& m_file = m_rig.file;
+    VideoCam& m_cams = m_rig.cams;
+    std::vector<std::shared_ptr<FakeDeviceState>>& m_states = m_rig.states;
+    RecordingMachine& m_machine = m_rig.machine;
     RecordingDisplay m_panel{320, 200};
 };
 

@@ -110,6 +110,7 @@ public:
         if (m_sink == nullptr)
             return;
         int align = 1;
+        int fill = -1;
         CaptureFormat size = m_format;
         {
             std::lock_guard<std::mutex> stateLock(m_state->mutex);
@@ -118,6 +119,7 @@ public:
             align = std::max(1, m_state->script.rowAlign);
             if (m_state->script.deliverSize.width > 0)
                 size = m_state->script.deliverSize;
+            fill = m_state->script.fill;
         }
         const int width = size.width;
         const int height = size.height;
@@ -127,9 +129,9 @@ public:
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x) {
                 uint8_t* p = &m_frame[static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x) * 3];
-                p[0] = number;
-                p[1] = static_cast<uint8_t>(x);
-                p[2] = static_cast<uint8_t>(y);
+                p[0] = fill >= 0 ? static_cast<uint8_t>(fill) : number;
+                p[1] = fill >= 0 ? static_cast<uint8_t>(fill) : static_cast<uint8_t>(x);
+                p[2] = fill >= 0 ? static_cast<uint8_t>(fill) : static_cast<uint8_t>(y);
             }
         m_sink->OnFrame(m_frame.data(), width, height, stride);
         ++m_state->framesDelivered;

@@ -31,6 +31,7 @@ struct FakeDeviceScript {
     bool failOpen = false;
     CaptureFormat deliverSize;                  // frames of this size instead, when set
     std::set<std::pair<int, int>> refusedSizes; // streaming fails at these sizes
+    int fill = -1;                              // 0..255: every byte of a frame, else the pattern
 };
 
 // What a fake device has been asked and has done; shared by the backend and
@@ -47,7 +48,8 @@ struct FakeDeviceState {
 };
 
 // A capture backend whose devices are scripted in the test. Each frame holds,
-// in every pixel of the device's own byte order, (frame number, x, y) low bytes.
+// in every pixel of the device's own byte order, (frame number, x, y) low
+// bytes, or the script's fill byte everywhere.
 class FakeCaptureBackend final : public CaptureBackend {
 public:
     explicit FakeCaptureBackend(Clock& clock);
