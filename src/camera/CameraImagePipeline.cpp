@@ -74,6 +74,23 @@ void CameraImagePipeline::FitSize(int width, int height, int targetWidth, int ta
 
 void CameraImagePipeline::Process(const CamParams& params, RgbImage& image, int targetWidth, int targetHeight)
 {
+    Draw(params, image);
+    if (image.IsValid())
+        image = Fit(image, targetWidth, targetHeight);
+}
+
+RgbImage CameraImagePipeline::Fit(const RgbImage& image, int targetWidth, int targetHeight)
+{
+    int fitWidth = 0;
+    int fitHeight = 0;
+    FitSize(image.GetWidth(), image.GetHeight(), targetWidth, targetHeight, fitWidth, fitHeight);
+    if (fitWidth == image.GetWidth() && fitHeight == image.GetHeight())
+        return image;
+    return image.Scaled(fitWidth, fitHeight);
+}
+
+void CameraImagePipeline::Draw(const CamParams& params, RgbImage& image)
+{
     if (!image.IsValid())
         return;
     const int flags = params.GetImageFlags();
@@ -117,9 +134,4 @@ void CameraImagePipeline::Process(const CamParams& params, RgbImage& image, int 
             image.SetPixel(static_cast<int>(dx + px), static_cast<int>(dy + py), c.red, c.green, c.blue);
         }
     }
-    int fitWidth = 0;
-    int fitHeight = 0;
-    FitSize(width, height, targetWidth, targetHeight, fitWidth, fitHeight);
-    if (fitWidth != width || fitHeight != height)
-        image.Scale(fitWidth, fitHeight);
 }

@@ -35,5 +35,9 @@ public:
     // The size a width x height picture is scaled to for a target area.
     static void FitSize(int width, int height, int targetWidth, int targetHeight, int& outWidth, int& outHeight);
 
+    // Everything but the fitting: turned, grey, marked at camera resolution.
+    static void Draw(const CamParams& params, RgbImage& image);
+    // The drawn picture scaled down to fit; invalid for an empty target.
+    static RgbImage Fit(const RgbImage& image, int targetWidth, int targetHeight);
     static void Process(const CamParams& params, RgbImage& image, int targetWidth, int targetHeight);
 };

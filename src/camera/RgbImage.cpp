@@ -116,35 +116,71 @@ void RgbImage::RotateFree(double radians)
     *this = std::move(turned);
 }
 
-void RgbImage::Scale(int width, int height)
+bool RgbImage::SwapPixels(int width, int height, std::vector<uint8_t>& rgb)
 {
-    if (!IsValid() || width <= 0 || height <= 0) {
-        *this = RgbImage();
-        return;
-    }
+    if (width <= 0 || height <= 0 ||
+        rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3)
+        return false;
+    m_width = width;
+    m_height = height;
+    m_data.swap(rgb);
+    return true;
+}
+
+RgbImage RgbImage::Scaled(int width, int height) const
+{
+    if (!IsValid() || width <= 0 || height <= 0)
+        return RgbImage();
     RgbImage scaled(width, height);
     const double rx = static_cast<double>(m_width) / width;
     const double ry = static_cast<double>(m_height) / height;
+    // Source columns each target column covers, worked out once.
+    std::vector<int> from(static_cast<std::size_t>(width));
+    std::vector<int> to(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const int x0 = static_cast<int>(x * rx);
+        from[static_cast<std::size_t>(x)] = x0;
+        to[static_cast<std::size_t>(x)] =
+            std::max(x0 + 1, std::min(m_width, static_cast<int>(std::ceil((x + 1) * rx))));
+    }
+    // Rows first, into one line of sums the compiler can vectorise; then
+    // the columns of that line.
+    const std::size_t rowBytes = static_cast<std::size_t>(m_width) * 3;
+    std::vector<unsigned> line(rowBytes);
     for (int y = 0; y < height; ++y) {
         const int y0 = static_cast<int>(y * ry);
         const int y1 = std::max(y0 + 1, std::min(m_height, static_cast<int>(std::ceil((y + 1) * ry))));
-        for (int x = 0; x < width; ++x) {
-            const int x0 = static_cast<int>(x * rx);
-            const int x1 = std::max(x0 + 1, std::min(m_width, static_cast<int>(std::ceil((x + 1) * rx))));
-            unsigned sum[3] = {0, 0, 0};
-            for (int sy = y0; sy < y1; ++sy) {
-                const uint8_t* p = &m_data[Offset(x0, sy)];
-                for (int sx = x0; sx < x1; ++sx, p += 3) {
-                    sum[0] += p[0];
-                    sum[1] += p[1];
-                    sum[2] += p[2];
-                }
+        std::fill(line.begin(), line.end(), 0u);
+        for (int sy = y0; sy < y1; ++sy) {
+            const uint8_t* row = m_data.data() + static_cast<std::size_t>(sy) * rowBytes;
+            unsigned* sum = line.data();
+            std::size_t i = 0;
+            // Blocks of a fixed length let the compiler use vector adds.
+            for (; i + 16 <= rowBytes; i += 16)
+                for (std::size_t k = 0; k < 16; ++k)
+                    sum[i + k] += row[i + k];
+            for (; i < rowBytes; ++i)
+                sum[i] += row[i];
+        }
+        uint8_t* out = &scaled.m_data[scaled.Offset(0, y)];
+        for (int x = 0; x < width; ++x, out += 3) {
+            const int x0 = from[static_cast<std::size_t>(x)];
+            const int x1 = to[static_cast<std::size_t>(x)];
+            unsigned r = 0;
+            unsigned g = 0;
+            unsigned b = 0;
+            for (const unsigned* p = &line[static_cast<std::size_t>(x0) * 3];
+                 p < &line[static_cast<std::size_t>(x1) * 3]; p += 3) {
+                r += p[0];
+                g += p[1];
+                b += p[2];
             }
-            const unsigned n = static_cast<unsigned>((y1 - y0) * (x1 - x0));
-            uint8_t* out = &scaled.m_data[scaled.Offset(x, y)];
-            for (int ch = 0; ch < 3; ++ch)
-                out[ch] = static_cast<uint8_t>((sum[ch] + n / 2) / n);
+            // One reciprocal instead of three divisions per pixel.
+            const float inverse = 1.0f / static_cast<float>((y1 - y0) * (x1 - x0));
+            out[0] = static_cast<uint8_t>(static_cast<float>(r) * inverse + 0.5f);
+            out[1] = static_cast<uint8_t>(static_cast<float>(g) * inverse + 0.5f);
+            out[2] = static_cast<uint8_t>(static_cast<float>(b) * inverse + 0.5f);
         }
     }
-    *this = std::move(scaled);
+    return scaled;
 }

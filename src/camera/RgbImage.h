@@ -31,7 +31,11 @@ public:
     // rectangle of the turned one, the corners filled black.
     void RotateFree(double radians);
     // Resamples to width x height, averaging the covered source pixels.
-    void Scale(int width, int height);
+    void Scale(int width, int height) { *this = Scaled(width, height); }
+    RgbImage Scaled(int width, int height) const;
+    // Takes `rgb` (width x height x 3 bytes) as its pixels without copying
+    // and hands its former pixels back in `rgb`.
+    bool SwapPixels(int width, int height, std::vector<uint8_t>& rgb);
 
 private:
     std::size_t Offset(int x, int y) const

@@ -98,12 +98,25 @@ void VideoCam::UpdateImage()
         if (slot.shownFrame == frame.serial && slot.shownWidth == width && slot.shownHeight == height &&
             slot.shownRevision == revision)
             continue;
-        RgbImage picture = frame.image;
-        ProcessImage(slot.camera, picture, width, height);
+        if (frame.drawnSerial != frame.serial || frame.drawnRevision != revision) {
+            frame.drawn = frame.image;
+            CameraImagePipeline::Draw(m_params[static_cast<std::size_t>(slot.camera - 1)], frame.drawn);
+            frame.drawnSerial = frame.serial;
+            frame.drawnRevision = revision;
+        }
         slot.shownFrame = frame.serial;
         slot.shownWidth = width;
         slot.shownHeight = height;
         slot.shownRevision = revision;
+        int fitWidth = 0;
+        int fitHeight = 0;
+        CameraImagePipeline::FitSize(frame.drawn.GetWidth(), frame.drawn.GetHeight(), width, height, fitWidth,
+                                     fitHeight);
+        if (fitWidth == frame.drawn.GetWidth() && fitHeight == frame.drawn.GetHeight()) {
+            slot.window->ShowPicture(frame.drawn); // fits as it is: no copy
+            continue;
+        }
+        const RgbImage picture = frame.drawn.Scaled(fitWidth, fitHeight);
         if (picture.IsValid())
             slot.window->ShowPicture(picture);
     }
@@ -124,7 +137,11 @@ bool VideoCam::GrabFrame(int n)
         frame.hasImage = false;
         return false;
     }
-    frame.image = RgbImage(width, height, frame.pixels.data());
+    // The buffer becomes the image and the former image the next buffer.
+    const std::size_t bytes = frame.pixels.size();
+    frame.image.SwapPixels(width, height, frame.pixels);
+    if (frame.pixels.size() != bytes)
+        frame.pixels.assign(bytes, 0);
     frame.lastGrabMicros = m_clock.NowMicros();
     frame.hasImage = true;
     ++frame.serial;

@@ -1,5 +1,6 @@
 #include "camera/VideoCam.h"
 #include "CameraTestSupport.h"
+#include "camera/CameraImagePipeline.h"
 #include "foundation/FakeClock.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
@@ -169,6 +170,39 @@ TEST_F(VideoCamTest, UpdateProcessesOnlyOnNewFramesSizesOrSettings)
     display.Resize(0, 40);
     m_cam.UpdateImage();
     EXPECT_EQ(5, display.shown);
+}
+
+TEST_F(VideoCamTest, DisplaysOfOneCameraShareTheGrabAndTheOverlay)
+{
+    auto script = Device("a", 64, 48);
+    script.fill = 0;
+    m_backend.AddDevice(script);
+    ASSERT_EQ(1, m_cam.OpenCameras());
+    RecordingDisplay whole(100, 100);
+    RecordingDisplay half(32, 32);
+    m_cam.AttachDisplay(1, &whole);
+    m_cam.AttachDisplay(1, &half);
+    m_backend.Emit(0);
+    m_cam.UpdateImage();
+    ASSERT_EQ(1, whole.shown);
+    ASSERT_EQ(1, half.shown);
+    EXPECT_EQ(64, whole.last.GetWidth());
+    EXPECT_EQ(32, half.last.GetWidth());
+    EXPECT_EQ(1u, m_cam.GetFrame(1)->serial);
+    // The crosshair row at camera resolution, and averaged into the half picture.
+    int px = 0;
+    int py = 0;
+    CameraImagePipeline::CrossPixel(50, 50, 64, 48, px, py);
+    EXPECT_EQ(255, whole.last.Pixel(5, py)[0]);
+    EXPECT_EQ(0, whole.last.Pixel(5, py + 1)[0]);
+    EXPECT_GT(half.last.Pixel(2, py / 2)[0], 0);
+
+    m_cam.GetParams(1)->SetCross(false, {255, 0, 0});
+    m_cam.UpdateImage();
+    ASSERT_EQ(2, whole.shown);
+    ASSERT_EQ(2, half.shown);
+    EXPECT_EQ(0, whole.last.Pixel(5, py)[0]);
+    EXPECT_EQ(0, half.last.Pixel(2, py / 2)[0]);
 }
 
 TEST_F(VideoCamTest, ConfigurationRoundTrip)
