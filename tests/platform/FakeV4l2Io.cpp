@@ -105,8 +105,13 @@ int FakeV4l2Io::HandleLocked(const std::string& path, unsigned long request, voi
         auto* format = static_cast<v4l2_format*>(arg);
         auto& pix = format->fmt.pix;
         const bool rgb = pix.pixelformat == v4l2_fourcc('R', 'G', 'B', '3');
-        // RGB stands for the library's conversion: any size the device has.
-        if (!rgb && node.exact.count({pix.width, pix.height, pix.pixelformat}) == 0) {
+        // RGB stands for the library's conversion: any size the device has
+        // in some format, or the size it runs at.
+        bool known = node.exact.count({pix.width, pix.height, pix.pixelformat}) != 0;
+        for (const auto& entry : node.exact)
+            known = known || (rgb && std::get<0>(entry) == pix.width && std::get<1>(entry) == pix.height);
+        known = known || (rgb && pix.width == node.width && pix.height == node.height);
+        if (!known) {
             pix.width = node.width; // adjusted to what it does now
             pix.height = node.height;
         }

@@ -47,8 +47,8 @@ wxStaticText* Label(wxWindow* parent, const wxString& text, const char* name)
 } // namespace
 
 CamView::CamView(wxWindow* parent, VideoCam& cams, ParaFile& settings, GuiParameters& gui)
-    : wxDialog(parent, wxID_ANY, _("CamSetup"), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
+    : BaseDialog(parent, wxID_ANY, _("CamSetup"), WindowId, wxDefaultPosition, wxDefaultSize,
+                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER),
       m_model(cams, settings, gui)
 {
     auto* column = new wxBoxSizer(wxVERTICAL);

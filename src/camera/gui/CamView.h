@@ -2,7 +2,7 @@
 
 #include "camera/CamViewModel.h"
 
-#include <wx/dialog.h>
+#include "widgets/gui/BaseDialog.h"
 
 #include <memory>
 #include <vector>
@@ -30,9 +30,11 @@ class wxTextCtrl;
 // sets its name, size, grab rate, orientation, picture properties and
 // overlay. Every change takes effect at once; the main window saves the
 // configuration (VideoCam::SaveConfig) when the dialog ends with OK, after
-// DetachPreview.
-class CamView final : public wxDialog {
+// DetachPreview. It comes up where it was last closed (GUI window 8).
+class CamView final : public BaseDialog {
 public:
+    static constexpr int WindowId = 8;
+
     CamView(wxWindow* parent, VideoCam& cams, ParaFile& settings, GuiParameters& gui);
     ~CamView() override;
 
