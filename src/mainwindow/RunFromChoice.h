@@ -6,6 +6,12 @@
 class RunFromChoice {
 public:
     enum class Action { Cancel, Prepare, CursorBack, Start };
+    // What the dialog returned: its code, the approach feed and the rapid-XY choice.
+    struct Answer {
+        int code = 0;
+        double feed = 0.0;
+        bool rapidXY = false;
+    };
     struct Plan {
         Action action = Action::Cancel;
         bool immediate = false; // for Prepare: no approach move
