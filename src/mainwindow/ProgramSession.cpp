@@ -106,15 +106,17 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path)
     }
     const int lineCount = m_lineCount;
     m_outcome = Outcome{};
+    // Made here: the recorder takes the view's settings on the GUI thread.
+    std::shared_ptr<PreviewRecorder> recorder = m_newRecorder();
     m_job.Start(
-        [this, load, path, lineCount] {
+        [this, load, path, lineCount, recorder] {
             m_outcome.lineCount = lineCount;
             if (load) {
                 m_parser.LoadMainFile(path);
                 m_parser.SetLineRange(0, 0);
                 m_outcome.lineCount = LineCountOf(m_parser.GetText());
             }
-            RecordPreview(m_outcome);
+            RecordPreview(*recorder, m_outcome);
         },
         [this, load](const std::shared_future<void>& done) {
             bool failed = false;
@@ -128,15 +130,14 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path)
         });
 }
 
-void ProgramSession::RecordPreview(Outcome& out)
+void ProgramSession::RecordPreview(PreviewRecorder& recorder, Outcome& out)
 {
     MachineState temp(m_state, ".temp");
-    std::unique_ptr<PreviewRecorder> recorder = m_newRecorder();
-    recorder->SetMachineState(&temp);
-    recorder->SetLineCount(out.lineCount);
+    recorder.SetMachineState(&temp);
+    recorder.SetLineCount(out.lineCount);
     // The preview reads no machine signals and never moves the machine.
     m_parser.Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
-    m_parser.Bind(recorder.get(), &temp);
+    m_parser.Bind(&recorder, &temp);
     m_parser.SetSingleStep(false);
     m_parser.Restart();
     m_parser.ClearUsedOffsets();
@@ -150,8 +151,8 @@ void ProgramSession::RecordPreview(Outcome& out)
         out.message = m_parser.GetMessageText();
     }
     out.usedOffsets = m_parser.GetUsedOffsets();
-    out.totalTime = recorder->GetTotalTime();
-    out.preview = recorder->TakePreview();
+    out.totalTime = recorder.GetTotalTime();
+    out.preview = recorder.TakePreview();
     BindToMachine();
 }
 

@@ -92,6 +92,7 @@ public:
     int GetRunFromLine() const { return m_runFromLine; }
     int GetLineCount() const { return m_lineCount; }
     long long GetEstimatedSeconds() const { return m_estimate; }
+    int64_t GetStartMicros() const { return m_startMicros; }
     const std::string& GetCompletionText() const { return m_completion; }
     std::size_t QueuedMdiLines() const { return m_mdiQueue.Size(); }
 
@@ -108,7 +109,7 @@ private:
     };
 
     void StartJob(ParserOwner::Job job, const std::string& path);
-    void RecordPreview(Outcome& out); // worker
+    void RecordPreview(PreviewRecorder& recorder, Outcome& out); // worker
     void FinishJob(bool showText, bool failed);
     void RunFollowUp();
     void BindToMachine();

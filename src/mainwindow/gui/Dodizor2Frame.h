@@ -7,9 +7,21 @@
 #include <string>
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
+class ActiveBackEndPosition;
+class Clock;
+class FrameProgramView;
+class GCodeGrafic;
 class GUI_Handler;
 class PrgExecState;
+class ProgramSession;
+class Simulation;
+class TextDisplay;
+class UiMessageQueue;
+class wxCommandEvent;
+class wxListCtrl;
+class wxTextCtrl;
 class wxBoxSizer;
 class wxFlexGridSizer;
 class wxNotebook;
@@ -32,6 +44,21 @@ public:
     // The status bar field 4 summary of the modal state.
     void ShowModalStatus(const std::function<bool(int bit)>& modeBit);
 
+    // Connects the program page to a simulated machine whose time is clock:
+    // File > Open, the tool-path view, start/stop/resume, rewind, line picks
+    // and the read-outs refreshed by the main timer. Once, after construction.
+    void AttachSimulation(Clock& clock);
+    // Loads a program as File > Open does; refused while the machine runs.
+    void LoadNcFile(const std::string& path);
+    // The main timer's tick: finishes worker jobs, follows the run, refreshes
+    // the read-outs and the trail.
+    void OnTimer1();
+    // Null before AttachSimulation.
+    ProgramSession* Session() { return m_session.get(); }
+    Simulation* Machine() { return m_sim.get(); }
+    GCodeGrafic* ToolPathView() { return m_toolPath; }
+    TextDisplay& ProgramList() { return *m_programList; }
+
 private:
     void BuildProgramPage(wxPanel* page);
     void BuildJogPage(wxPanel* page);
@@ -44,10 +71,28 @@ private:
     wxSizer* MessagesGroup(wxWindow* parent, const char* listId, const wxSize& minSize);
     void RegisterWithHandler();
     void EnableWhereImplemented();
+    void OnMenuFileOpen();
+    void OnStartToggle();
+    void OnProgramLineSelected(int line);
+    // Shows the "Machine running" box when the machine is busy; true then.
+    bool IsMachineRunning();
 
     WxGuiWidgets m_widgets;
     std::unique_ptr<GUI_Handler> m_handler;
     std::unique_ptr<PrgExecState> m_execState;
     wxNotebook* m_notebook = nullptr;
     wxStatusBar* m_statusBar = nullptr;
+    TextDisplay* m_programList = nullptr;
+    wxListCtrl* m_messages = nullptr;
+    wxTextCtrl* m_readouts[3] = {};
+
+    // The simulated machine and the program on it (after AttachSimulation).
+    Clock* m_clock = nullptr;
+    std::unique_ptr<UiMessageQueue> m_queue;
+    std::unique_ptr<Simulation> m_sim;
+    std::unique_ptr<ActiveBackEndPosition> m_position;
+    GCodeGrafic* m_toolPath = nullptr;
+    std::unique_ptr<FrameProgramView> m_view;
+    std::unique_ptr<ProgramSession> m_session;
+    wxTimer m_timer1;
 };
