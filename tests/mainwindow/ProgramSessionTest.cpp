@@ -1,5 +1,6 @@
 #include "mainwindow/ProgramSession.h"
 
+#include "SquareMachine.h"
 #include "app/AppContext.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
@@ -75,36 +76,14 @@ public:
     bool CommandWaiting() { return HasCommand(); }
 };
 
-// A square of 20 mm at 1200 mm/min, one move a line.
-const char* const Square = "%\n"
-                           "G90 G21\n"
-                           "G0 X0 Y0 Z0\n"
-                           "G1 X20 F1200\n"
-                           "G1 Y20\n"
-                           "G1 X0\n"
-                           "G1 Y0\n"
-                           "G0 Z5\n"
-                           "M30\n";
+const std::string Square = SquareProgram("M30");
 
-// Three axes X, Y, Z at 100 mm/s, travel -100..100.
 class ProgramSessionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ErrorTable::Register();
-        const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-        m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
-        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
-            for (int c = 0; c < 9; ++c) {
-                AxisParams& a = p.Axis[c];
-                a.Resolution = 1000;
-                a.MaxVelocity = c < 3 ? 100 : 0;
-                a.WorkAcceler = 1e6;
-                a.MinPosition = -100;
-                a.MaxPosition = 100;
-                a.HomeSwitchMode = 0;
-            }
-        });
+        UseThreeAxisMachine(m_context);
         ASSERT_TRUE(m_folder.Create("session"));
         m_state.SetModeBits(0);
         m_sim.SetMachineState(&m_state);
@@ -282,8 +261,7 @@ TEST_F(ProgramSessionTest, RunsToTheEndOnTheSimulation)
 
 TEST_F(ProgramSessionTest, StopThenResumeEndsWhereAnUninterruptedRunEnds)
 {
-    ASSERT_TRUE(
-        m_session.Load(Write("square.nc", std::string(Square).replace(std::string(Square).find("M30"), 3, "M2"))));
+    ASSERT_TRUE(m_session.Load(Write("square.nc", SquareProgram("M2"))));
     FinishJob();
     ASSERT_TRUE(m_session.Start());
     m_clock.RunUntil([&] { return Position()[0] > 5.0; });

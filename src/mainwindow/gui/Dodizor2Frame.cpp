@@ -180,7 +180,7 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     SetSizer(frameSizer);
 
     m_statusBar = Named(new wxStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE), "ID_STATUSBAR1");
-    const int widths[5] = {-300, -150, 180, 150, -100};
+    const int widths[5] = {-300, -150, 180, 190, -100};
     m_statusBar->SetFieldsCount(5, widths);
     SetStatusBar(m_statusBar);
 
@@ -209,6 +209,19 @@ Dodizor2Frame::~Dodizor2Frame()
         m_session->WaitForJob();
     m_sim.reset();
     m_session.reset();
+}
+
+bool Dodizor2Frame::Destroy()
+{
+    m_timer1.Stop();
+    if (m_session)
+        m_session->WaitForJob();
+    if (m_toolPath) {
+        m_view->DropToolPath();
+        m_toolPath->Destroy();
+        m_toolPath = nullptr;
+    }
+    return wxFrame::Destroy();
 }
 
 void Dodizor2Frame::ShowModalStatus(const std::function<bool(int bit)>& modeBit)
@@ -321,7 +334,8 @@ void Dodizor2Frame::OnProgramLineSelected(int line)
 {
     if (m_execState->IsRunning())
         return;
-    m_toolPath->SetToolOnCursor(line);
+    if (m_toolPath)
+        m_toolPath->SetToolOnCursor(line);
     if (line == m_programList->GetCurrentLine())
         return;
     m_session->SelectLine(line);
@@ -339,7 +353,8 @@ void Dodizor2Frame::OnTimer1()
     for (int i = 0; i < 3; ++i)
         m_readouts[i]->ChangeValue(wxString::FromUTF8(CoordFormat::Position(work[i], false, false)));
     const bool busy = m_sim->IsBusy();
-    m_toolPath->UpdateActualPosition(position, false);
+    if (m_toolPath)
+        m_toolPath->UpdateActualPosition(position, false);
     if (m_session->IsRunning())
         m_view->ShowElapsed(m_sim->GetCursor(), m_session->GetLineCount(),
                             (m_clock->NowMicros() - m_session->GetStartMicros()) / 1000000);
@@ -347,7 +362,8 @@ void Dodizor2Frame::OnTimer1()
         m_handler->SetControlState(GUI_Handler::KeyStart, false);
     if (!busy && !m_session->Owner().IsBusy() && !m_session->Parser().GetFileName().empty())
         m_handler->EnableControls(GUI_Handler::KeyRewind, !m_execState->IsRunning());
-    m_toolPath->IdleRender();
+    if (m_toolPath && m_toolPath->IsShownOnScreen())
+        m_toolPath->IdleRender();
 }
 
 wxSizer* Dodizor2Frame::CoordinatesGroup(wxWindow* parent, const char* zeroId, const char* choiceId, const char* g49Id,

@@ -37,6 +37,9 @@ public:
     // rights: silent check of a right id for the current user; none denies.
     explicit Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights = {});
     ~Dodizor2Frame() override;
+    // The tool-path view goes while the frame is still shown: its GL context
+    // must be made current to free its buffers.
+    bool Destroy() override;
 
     GUI_Handler& Handler() { return *m_handler; }
     PrgExecState& ExecState() { return *m_execState; }

@@ -31,6 +31,9 @@ public:
     void ClearMessages() override;
     void ReleaseStart() override;
 
+    // The tool-path view is going; nothing is drawn any more.
+    void DropToolPath() { m_toolPath = nullptr; }
+
     // "Elapsed time: …" while a program runs, from the seconds since its start.
     void ShowElapsed(int line, int lineCount, long long seconds);
 

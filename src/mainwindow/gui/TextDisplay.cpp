@@ -33,8 +33,9 @@ void TextDisplay::SetText(const TextControl* text)
     m_text = text;
     if (text == nullptr)
         return;
+    // At least 8 pixels a character; wider fonts get their own width.
     const int chars = std::max(text->GetMaxLineLength(), 10);
-    AppendColumn(wxEmptyString, wxLIST_FORMAT_LEFT, 8 * chars);
+    AppendColumn(wxEmptyString, wxLIST_FORMAT_LEFT, std::max(8, GetCharWidth()) * chars + 16);
     int first = 0, last = 0;
     if (text->GetFileRange(1, first, last)) {
         m_first = first;
