@@ -1,6 +1,7 @@
 #include "SquareMachine.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
+#include "interpreter/MachineState.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
@@ -17,6 +18,7 @@
 
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
+#include <wx/radiobut.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
@@ -222,6 +224,23 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
     // The same row again changes nothing.
     list.Select(4, true);
     EXPECT_EQ(Session().GetRunFromLine(), 5);
+
+    // Start at once from line 5, after a fast-forward that ends at X20 Y0.
+    Dialogs().Expect("Resume Program", [](wxDialog& d) {
+        auto* atOnce = dynamic_cast<wxRadioButton*>(wxWindow::FindWindowByName("ID_RADIOBUTTON3", &d));
+        ASSERT_NE(atOnce, nullptr);
+        atOnce->SetValue(true);
+        GuiAct::Press(d, wxID_OK);
+    });
+    ClickStart();
+    EXPECT_EQ(StartToggle().GetLabel(), "Stop");
+    EXPECT_EQ(MachineState::Sim().GetVar(2), 1.0) << "start at once";
+    EXPECT_EQ(MachineState::Sim().GetVar(3), 20.0);
+    EXPECT_EQ(MachineState::Sim().GetVar(4), 0.0);
+    RunToEnd();
+    EXPECT_EQ(Readout("ID_POSITION_X"), "0.000");
+    EXPECT_EQ(Readout("ID_POSITION_Z"), "5.000");
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
 }
 
 } // namespace

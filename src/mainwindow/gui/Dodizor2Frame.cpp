@@ -6,6 +6,7 @@
 #include "foundation/LogMessage.h"
 #include "foundation/UiMessageQueue.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/gui/RunFromDialog.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/PrgExecState.h"
@@ -14,7 +15,10 @@
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/ActiveBackEndPosition.h"
 #include "motion/Simulation.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/SettingsStore.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/wxLed.h"
@@ -257,6 +261,9 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     m_session = std::make_unique<ProgramSession>(
         *m_sim, *m_sim, state, *m_execState, *m_queue, *m_view,
         [this] { return m_toolPath->NewRecorder(ToolEntries()); }, clock);
+    ProgramSession::Prompts prompts;
+    prompts.runFrom = [this](int flags) { return AskRunFrom(flags); };
+    m_session->SetPrompts(prompts);
     m_sim->SetRunner(&m_session->Runner());
     if (!m_sim->StartThread())
         LogMessage(0x11, "the simulation thread did not start");
@@ -285,6 +292,29 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
     m_timer1.Start(50);
+}
+
+RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
+{
+    const auto axes = TheAxisParameters();
+    double maxVelocity = 0.0;
+    for (const AxisParams& a : axes->Axis)
+        maxVelocity = std::max(maxVelocity, a.MaxVelocity);
+    const double programmed = MachineState::Sim().GetLetterVar('F');
+    const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
+    RunFromDialog dialog(this, axes->SafeZLevel, feed, axes->RunFromRapid, 60.0 * maxVelocity);
+    RunFromChoice::Answer answer;
+    answer.code = dialog.Ask(flags);
+    if (answer.code == 0)
+        return answer;
+    answer.feed = dialog.GetResumeFeed();
+    answer.rapidXY = dialog.UseRapidXY();
+    const double safeZ = dialog.GetSafeZ();
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+        p.SafeZLevel = safeZ;
+        p.RunFromRapid = answer.rapidXY;
+    });
+    return answer;
 }
 
 bool Dodizor2Frame::IsMachineRunning()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/RunFromChoice.h"
 #include "mainwindow/gui/WxGuiWidgets.h"
 
 #include <functional>
@@ -77,6 +78,8 @@ private:
     void OnMenuFileOpen();
     void OnStartToggle();
     void OnProgramLineSelected(int line);
+    // The "Resume Program" dialog; its safe Z level and rapid choice are kept.
+    RunFromChoice::Answer AskRunFrom(int flags);
     // Shows the "Machine running" box when the machine is busy; true then.
     bool IsMachineRunning();
 
