@@ -203,9 +203,26 @@ bool ProgramSession::CheckReady(bool allowMaintenance, bool allowDoorOpen)
 
 bool ProgramSession::CheckHoming()
 {
-    if (m_state.GetModeBit(HomedModeBit) || !m_prompts.checkHoming)
+    if (m_state.GetModeBit(HomedModeBit) || m_prompts.homingOptional)
         return true;
-    return m_prompts.checkHoming();
+    const HomingAnswer answer = m_prompts.askHoming ? m_prompts.askHoming() : HomingAnswer::Cancel;
+    bool success = false;
+    switch (answer) {
+    case HomingAnswer::HomeNow:
+        // The homing run starts; what asked waits for the operator to try again.
+        m_machine.Home(-1);
+        success = m_state.GetModeBit(HomedModeBit);
+        break;
+    case HomingAnswer::NoHoming:
+        // Counts as homed until the state loses the bit.
+        m_state.SetModeBit(HomedModeBit, true);
+        success = true;
+        break;
+    case HomingAnswer::Cancel:
+        break;
+    }
+    LogMessage(18, "CheckHoming answer=%d success=%d", static_cast<int>(answer), success);
+    return success;
 }
 
 bool ProgramSession::Start()

@@ -31,13 +31,16 @@ struct Preview;
 // finishes worker jobs and notices the end of a run.
 class ProgramSession {
 public:
+    enum class HomingAnswer { HomeNow, NoHoming, Cancel };
     // What the session asks of the operator and the machine; each may be empty.
     struct Prompts {
         // ReadyCheck status of the machine; demo when empty.
         std::function<int()> machineStatus;
         int safetyDoorMode = 0;
-        // The homing question; true when the machine may move (homed, demo or "No homing").
-        std::function<bool()> checkHoming;
+        // No homing question in demo mode or with "WarnHomeMode" 2.
+        bool homingOptional = true;
+        // The homing question for a machine not homed; none counts as Cancel.
+        std::function<HomingAnswer()> askHoming;
         // Yes to start despite range errors of the preview.
         GCodeParser::QuestionFn previewRange;
         // The "Resume Program" dialog for the execution-state flags.

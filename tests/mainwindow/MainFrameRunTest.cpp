@@ -10,6 +10,7 @@
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -41,6 +42,7 @@ protected:
             return;
         ErrorTable::Register();
         UseThreeAxisMachine(Context());
+        Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoMode(); });
         ASSERT_TRUE(m_folder.Create("mainrun"));
         m_path = m_folder.Path() + "/square.nc";
         std::ofstream(m_path) << SquareProgram("M2");
@@ -49,6 +51,7 @@ protected:
         m_frame->AttachSimulation(m_clock);
         FlushGui(m_frame);
     }
+    virtual int DemoMode() const { return 1; }
     void TearDown() override
     {
         if (m_frame)
@@ -241,6 +244,30 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
     EXPECT_EQ(Readout("ID_POSITION_X"), "0.000");
     EXPECT_EQ(Readout("ID_POSITION_Z"), "5.000");
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
+}
+
+// A machine that is not homed, outside demo mode.
+class MainFrameHomingTest : public MainFrameRunTest {
+protected:
+    int DemoMode() const override { return 0; }
+};
+
+TEST_F(MainFrameHomingTest, StartAsksForHomingAndNoHomingLetsItRun)
+{
+    MachineState::Sim().SetModeBit(9, false);
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    Dialogs().Answer("Homing recommended", wxID_CANCEL);
+    ClickStart();
+    EXPECT_EQ(StartToggle().GetLabel(), "Start");
+    EXPECT_FALSE(StartToggle().GetValue());
+    EXPECT_FALSE(Machine().IsBusy());
+    Dialogs().Answer("Homing recommended", wxID_NO);
+    ClickStart();
+    EXPECT_EQ(StartToggle().GetLabel(), "Stop");
+    RunToEnd();
+    EXPECT_TRUE(MachineState::Sim().GetModeBit(9));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
 }
 
 } // namespace

@@ -304,6 +304,51 @@ TEST_F(ProgramSessionTest, RefusedStartKeepsStateAndRunFromLine)
     ASSERT_FALSE(m_view.messages.empty());
 }
 
+TEST_F(ProgramSessionTest, HomingQuestionBeforeAStart)
+{
+    using H = ProgramSession::HomingAnswer;
+    struct Row {
+        H answer;
+        bool starts;
+        bool homedAfter;
+    };
+    const Row rows[] = {{H::HomeNow, false, false}, {H::NoHoming, true, true}, {H::Cancel, false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.answer));
+        m_state.SetModeBit(9, false);
+        LoadSquare();
+        int asked = 0;
+        ProgramSession::Prompts prompts;
+        prompts.homingOptional = false;
+        prompts.askHoming = [&] {
+            ++asked;
+            return r.answer;
+        };
+        m_session.SetPrompts(prompts);
+        EXPECT_EQ(m_session.Start(), r.starts);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(m_state.GetModeBit(9), r.homedAfter);
+        if (r.starts) {
+            RunToEnd();
+            // Homed now: the next start asks nothing.
+            EXPECT_TRUE(m_session.Start());
+            EXPECT_EQ(asked, 1);
+            RunToEnd();
+        } else {
+            EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+            EXPECT_EQ(m_view.releases, 1);
+            m_view.releases = 0;
+        }
+        RunToEnd();
+    }
+    // An MDI line asks as well; without an answer it does not run.
+    m_state.SetModeBit(9, false);
+    ProgramSession::Prompts prompts;
+    prompts.homingOptional = false;
+    m_session.SetPrompts(prompts);
+    EXPECT_FALSE(m_session.ExecuteMdi("G0 X1"));
+}
+
 TEST_F(ProgramSessionTest, RunFromDialogChoices)
 {
     struct Row {

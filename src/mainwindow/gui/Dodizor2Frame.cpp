@@ -263,6 +263,10 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
         [this] { return m_toolPath->NewRecorder(ToolEntries()); }, clock);
     ProgramSession::Prompts prompts;
     prompts.runFrom = [this](int flags) { return AskRunFrom(flags); };
+    const auto general = TheGeneralSettings();
+    prompts.homingOptional = general->IsDemoMode() || general->WarnHomeMode == 2;
+    prompts.safetyDoorMode = general->SafetyDoorMode;
+    prompts.askHoming = [this] { return AskHoming(); };
     m_session->SetPrompts(prompts);
     m_sim->SetRunner(&m_session->Runner());
     if (!m_sim->StartThread())
@@ -292,6 +296,24 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
     m_timer1.Start(50);
+}
+
+ProgramSession::HomingAnswer Dodizor2Frame::AskHoming()
+{
+    LogMessage(18, "CheckHoming show dialog");
+    wxMessageDialog dialog(this,
+                           _("No homing procedure has been performed yet\nContinuing without could cause inaccurate\n"
+                             "positioning or collisions. Do you wish to\nperform the homing procedure now?"),
+                           _("Homing recommended"), wxYES_NO | wxCANCEL | wxCENTRE);
+    dialog.SetYesNoCancelLabels(_("Home now"), _("No homing"), wxID_CANCEL);
+    switch (dialog.ShowModal()) {
+    case wxID_YES:
+        return ProgramSession::HomingAnswer::HomeNow;
+    case wxID_NO:
+        return ProgramSession::HomingAnswer::NoHoming;
+    default:
+        return ProgramSession::HomingAnswer::Cancel;
+    }
 }
 
 RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)

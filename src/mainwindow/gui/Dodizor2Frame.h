@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/ProgramSession.h"
 #include "mainwindow/RunFromChoice.h"
 #include "mainwindow/gui/WxGuiWidgets.h"
 
@@ -78,6 +79,8 @@ private:
     void OnMenuFileOpen();
     void OnStartToggle();
     void OnProgramLineSelected(int line);
+    // "Homing recommended": Home now, No homing or Cancel.
+    ProgramSession::HomingAnswer AskHoming();
     // The "Resume Program" dialog; its safe Z level and rapid choice are kept.
     RunFromChoice::Answer AskRunFrom(int flags);
     // Shows the "Machine running" box when the machine is busy; true then.
