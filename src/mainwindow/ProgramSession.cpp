@@ -472,6 +472,10 @@ void ProgramSession::RunEnded()
         if (wasProgram) {
             int line = 0, column = 0, length = 0;
             m_parser.GetErrorPos(line, column, length);
+            // The interpreter may have read ahead of the motion: a break
+            // resumes at the line the machine was executing.
+            if (code == CodeNumber(ErrorCode::UserBreak) && in.cursor > 0)
+                line = in.cursor;
             ShowProgramError(code, line, column, length, m_runner.GetMessageText());
         } else {
             m_view.Print(m_runner.GetMessageText());
