@@ -2,6 +2,7 @@
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/gui/MdiDialog.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
@@ -246,6 +247,30 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
     EXPECT_EQ(Readout("ID_POSITION_X"), "0.000");
     EXPECT_EQ(Readout("ID_POSITION_Z"), "5.000");
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
+}
+
+TEST_F(MainFrameRunTest, AnMdiLineMovesTheReadout)
+{
+    wxCommandEvent open(wxEVT_MENU, Dodizor2Frame::IdOpenMdi);
+    m_frame->ProcessWindowEvent(open);
+    MdiDialog* mdi = m_frame->Mdi();
+    ASSERT_NE(mdi, nullptr);
+    EXPECT_TRUE(mdi->IsShown());
+    auto* entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", mdi));
+    ASSERT_NE(entry, nullptr);
+    for (const char* line : {"g0 x7 y3", "g0 z-2"}) {
+        entry->ChangeValue(line);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
+        enter.SetEventObject(entry);
+        entry->ProcessWindowEvent(enter);
+    }
+    EXPECT_EQ(Session().QueuedMdiLines(), 1u) << "the second waits for the first";
+    RunToEnd();
+    RunToEnd();
+    EXPECT_FALSE(Session().IsMdiActive());
+    EXPECT_EQ(Readout("ID_POSITION_X"), "7.000");
+    EXPECT_EQ(Readout("ID_POSITION_Y"), "3.000");
+    EXPECT_EQ(Readout("ID_POSITION_Z"), "-2.000");
 }
 
 // A machine that is not homed, outside demo mode.

@@ -6,6 +6,7 @@
 #include "foundation/LogMessage.h"
 #include "foundation/UiMessageQueue.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/gui/MdiDialog.h"
 #include "interpreter/gui/RunFromDialog.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/MachineValueText.h"
@@ -274,11 +275,14 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
 
     auto* file = new wxMenu;
     file->Append(wxID_OPEN, _("Open NC-File...\tCtrl+O"), _("open program file"));
+    file->Append(IdOpenMdi, _("Open MDI...\tCtrl+M"), _("type single G-code lines"));
     auto* bar = new wxMenuBar;
     bar->Append(file, _("&File"));
     SetMenuBar(bar);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OnMenuFileOpen(); }, wxID_OPEN);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OpenMdi(); }, IdOpenMdi);
 
     wxWindow* start = FindWindowByName("ID_TOGGLEBUTTON1", this);
     start->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnStartToggle(); });
@@ -337,6 +341,20 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
         p.RunFromRapid = answer.rapidXY;
     });
     return answer;
+}
+
+void Dodizor2Frame::OpenMdi()
+{
+    if (!m_session)
+        return;
+    if (m_mdi == nullptr) {
+        m_mdi = new MdiDialog(this);
+        m_mdi->SetCallbacks([this](const std::string& line) { m_session->ExecuteMdi(line); },
+                            [this] { m_session->AbortMdi(); });
+    }
+    m_mdi->Show();
+    if (wxWindow* entry = FindWindowByName("ID_TEXTCTRL1", m_mdi))
+        entry->SetFocus();
 }
 
 bool Dodizor2Frame::IsMachineRunning()
@@ -414,6 +432,8 @@ void Dodizor2Frame::OnTimer1()
         m_handler->SetControlState(GUI_Handler::KeyStart, false);
     if (!busy && !m_session->Owner().IsBusy() && !m_session->Parser().GetFileName().empty())
         m_handler->EnableControls(GUI_Handler::KeyRewind, !m_execState->IsRunning());
+    if (m_mdi)
+        m_mdi->EnableStopButton(m_session->IsMdiActive());
     if (m_toolPath && m_toolPath->IsShownOnScreen())
         m_toolPath->IdleRender();
 }

@@ -15,6 +15,7 @@ class ActiveBackEndPosition;
 class Clock;
 class FrameProgramView;
 class GCodeGrafic;
+class MdiDialog;
 class GUI_Handler;
 class PrgExecState;
 class ProgramSession;
@@ -63,6 +64,10 @@ public:
     Simulation* Machine() { return m_sim.get(); }
     GCodeGrafic* ToolPathView() { return m_toolPath; }
     TextDisplay& ProgramList() { return *m_programList; }
+    // Shows the MDI window (made on first use) with the focus in its entry.
+    void OpenMdi();
+    MdiDialog* Mdi() { return m_mdi; }
+    static constexpr int IdOpenMdi = wxID_HIGHEST + 1;
 
 private:
     void BuildProgramPage(wxPanel* page);
@@ -103,5 +108,6 @@ private:
     GCodeGrafic* m_toolPath = nullptr;
     std::unique_ptr<FrameProgramView> m_view;
     std::unique_ptr<ProgramSession> m_session;
+    MdiDialog* m_mdi = nullptr;
     wxTimer m_timer1;
 };
