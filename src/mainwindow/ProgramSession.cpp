@@ -85,7 +85,8 @@ bool ProgramSession::Load(const std::string& path)
 
 void ProgramSession::RebuildToolpath()
 {
-    if (m_parser.GetFileName().empty() || !m_owner.RequestRebuild())
+    // The owner first: a running job may be writing the file name.
+    if (!m_owner.RequestRebuild() || m_parser.GetFileName().empty())
         return;
     StartJob(ParserOwner::Job::Rebuild, {});
 }
