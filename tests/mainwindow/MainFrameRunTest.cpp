@@ -240,10 +240,10 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
     });
     ClickStart();
     EXPECT_EQ(StartToggle().GetLabel(), "Stop");
+    RunToEnd();
     EXPECT_EQ(MachineState::Sim().GetVar(2), 1.0) << "start at once";
     EXPECT_EQ(MachineState::Sim().GetVar(3), 20.0);
     EXPECT_EQ(MachineState::Sim().GetVar(4), 0.0);
-    RunToEnd();
     EXPECT_EQ(Readout("ID_POSITION_X"), "0.000");
     EXPECT_EQ(Readout("ID_POSITION_Z"), "5.000");
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);

@@ -388,9 +388,6 @@ TEST_F(ProgramSessionTest, RunFromALineStartsThereWithTheStateReachedBefore)
     m_session.SetPrompts(prompts);
     std::vector<int> lines;
     ASSERT_TRUE(m_session.Start());
-    EXPECT_EQ(m_state.GetVar(2), 3.0) << "start at once plus rapid XY";
-    EXPECT_EQ(m_state.GetVar(3), 20.0);
-    EXPECT_EQ(m_state.GetVar(4), 0.0);
     m_clock.RunUntil([&] {
         m_queue.Drain([&](UiMessage& m) {
             if (auto* c = std::get_if<LineChanged>(&m); c && c->line > 0)
@@ -401,6 +398,10 @@ TEST_F(ProgramSessionTest, RunFromALineStartsThereWithTheStateReachedBefore)
     m_session.Poll();
     ASSERT_FALSE(lines.empty());
     EXPECT_GE(lines.front(), 5) << "nothing before the chosen line ran";
+    // Read once the worker is idle; the program leaves #0 to #12 alone.
+    EXPECT_EQ(m_state.GetVar(2), 3.0) << "start at once plus rapid XY";
+    EXPECT_EQ(m_state.GetVar(3), 20.0);
+    EXPECT_EQ(m_state.GetVar(4), 0.0);
 }
 
 TEST_F(ProgramSessionTest, RunFromLineOneDoesNoFastForward)
@@ -412,10 +413,10 @@ TEST_F(ProgramSessionTest, RunFromLineOneDoesNoFastForward)
     prompts.runFrom = [](int) { return RunFromChoice::Answer{2, 600, false}; };
     m_session.SetPrompts(prompts);
     ASSERT_TRUE(m_session.Start());
+    RunToEnd();
     EXPECT_EQ(m_state.GetVar(1), double(0x40));
     EXPECT_EQ(m_state.GetVar(0), double(0x40)) << "mode bits unchanged without a fast-forward";
     EXPECT_EQ(m_state.GetVar(2), 0.0);
-    RunToEnd();
 }
 
 TEST_F(ProgramSessionTest, MdiLinesRunInOrderAndStopDropsTheQueue)
