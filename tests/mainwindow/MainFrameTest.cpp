@@ -154,7 +154,7 @@ TEST_F(MainFrameTest, InitialStates)
         EXPECT_FALSE(Get(id)->IsEnabled()) << id;
     EXPECT_FALSE(m_frame->Handler().IsControlEnabled(GUI_Handler::KeyStart));
     const std::string dot = " \u2022 ";
-    EXPECT_EQ(Get<wxStatusBar>("ID_STATUSBAR1")->GetStatusText(3).utf8_string(),
+    EXPECT_EQ(Get<wxStatusBar>("ID_STATUSBAR1")->GetStatusText(4).utf8_string(),
               "G21" + dot + "G90" + dot + "G61" + dot + "G50" + dot + "G69");
 }
 

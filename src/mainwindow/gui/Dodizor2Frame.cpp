@@ -1,10 +1,26 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 
+#include "coordinates/CoordFormat.h"
+#include "foundation/Clock.h"
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
+#include "foundation/UiMessageQueue.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/gui/MdiDialog.h"
+#include "interpreter/gui/RunFromDialog.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/PrgExecState.h"
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/FrameProgramView.h"
+#include "mainwindow/gui/TextDisplay.h"
+#include "motion/ActiveBackEndPosition.h"
+#include "motion/Simulation.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/SettingsStore.h"
+#include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/wxLed.h"
 
@@ -14,10 +30,13 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choice.h>
+#include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/image.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
@@ -166,7 +185,7 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     SetSizer(frameSizer);
 
     m_statusBar = Named(new wxStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE), "ID_STATUSBAR1");
-    const int widths[5] = {-300, -150, 180, 150, -100};
+    const int widths[5] = {-300, -150, 180, 190, -100};
     m_statusBar->SetFieldsCount(5, widths);
     SetStatusBar(m_statusBar);
 
@@ -179,17 +198,244 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
 
     RegisterWithHandler();
     EnableWhereImplemented();
+    m_messages = dynamic_cast<wxListCtrl*>(FindWindowByName("ID_LISTCTRL2", this));
     m_execState = std::make_unique<PrgExecState>(m_handler.get());
     m_handler->ShowMachineStatus(-1);
     m_handler->SetDisplayValue(GUI_Handler::KeySoftLimits, 0);
     ShowModalStatus([](int) { return false; });
 }
 
-Dodizor2Frame::~Dodizor2Frame() = default;
+Dodizor2Frame::~Dodizor2Frame()
+{
+    m_timer1.Stop();
+    // The worker may still run the program through the session's runner: it
+    // goes first, then the session and its preview job.
+    if (m_session)
+        m_session->WaitForJob();
+    m_sim.reset();
+    m_session.reset();
+}
+
+bool Dodizor2Frame::Destroy()
+{
+    m_timer1.Stop();
+    if (m_session)
+        m_session->WaitForJob();
+    if (m_toolPath) {
+        m_view->DropToolPath();
+        m_toolPath->Destroy();
+        m_toolPath = nullptr;
+    }
+    return wxFrame::Destroy();
+}
 
 void Dodizor2Frame::ShowModalStatus(const std::function<bool(int bit)>& modeBit)
 {
-    m_statusBar->SetStatusText(wxString::FromUTF8(MachineValueText::ModalStatus(modeBit)), 3);
+    m_statusBar->SetStatusText(wxString::FromUTF8(MachineValueText::ModalStatus(modeBit)), 4);
+}
+
+void Dodizor2Frame::AttachSimulation(Clock& clock)
+{
+    if (m_sim)
+        return;
+    m_clock = &clock;
+    m_queue = std::make_unique<UiMessageQueue>();
+    MachineState& state = MachineState::Sim();
+    m_sim = std::make_unique<Simulation>(nullptr, clock);
+    m_sim->SetMachineState(&state);
+    m_sim->SetMessageQueue(m_queue.get());
+    m_position = std::make_unique<ActiveBackEndPosition>(m_sim.get());
+
+    wxWindow* placeholder = FindWindowByName("ID_GLCANVAS1", this);
+    wxWindow* page = placeholder->GetParent();
+    m_toolPath = new GCodeGrafic(page, clock, m_position.get(), placeholder->GetSize());
+    m_toolPath->SetName("ID_GLCANVAS1");
+    m_toolPath->SetMinSize(placeholder->GetMinSize());
+    page->GetSizer()->Replace(placeholder, m_toolPath, true);
+    placeholder->Destroy();
+    page->Layout();
+    m_toolPath->SetBusySource([this] { return m_sim->IsBusy(); });
+    m_toolPath->EnableDrawing();
+
+    m_view =
+        std::make_unique<FrameProgramView>(*this, *m_programList, m_toolPath, *m_messages, *m_statusBar, *m_handler);
+    m_session = std::make_unique<ProgramSession>(
+        *m_sim, *m_sim, state, *m_execState, *m_queue, *m_view,
+        [this] { return m_toolPath->NewRecorder(ToolEntries()); }, clock);
+    ProgramSession::Prompts prompts;
+    prompts.runFrom = [this](int flags) { return AskRunFrom(flags); };
+    const auto general = TheGeneralSettings();
+    prompts.homingOptional = general->IsDemoMode() || general->WarnHomeMode == 2;
+    prompts.safetyDoorMode = general->SafetyDoorMode;
+    prompts.askHoming = [this] { return AskHoming(); };
+    m_session->SetPrompts(prompts);
+    m_sim->SetRunner(&m_session->Runner());
+    if (!m_sim->StartThread())
+        LogMessage(0x11, "the simulation thread did not start");
+
+    auto* file = new wxMenu;
+    file->Append(wxID_OPEN, _("Open NC-File...\tCtrl+O"), _("open program file"));
+    file->Append(IdOpenMdi, _("Open MDI...\tCtrl+M"), _("type single G-code lines"));
+    auto* bar = new wxMenuBar;
+    bar->Append(file, _("&File"));
+    SetMenuBar(bar);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OnMenuFileOpen(); }, wxID_OPEN);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { OpenMdi(); }, IdOpenMdi);
+
+    wxWindow* start = FindWindowByName("ID_TOGGLEBUTTON1", this);
+    start->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnStartToggle(); });
+    FindWindowByName("ID_BUTTON7", this)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        m_session->Rewind();
+        m_handler->EnableControls(GUI_Handler::KeyRewind, false);
+    });
+    wxWindow* step = FindWindowByName("ID_TOGGLEBUTTON24", this);
+    step->Enable();
+    step->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent& e) {
+        m_session->SetSingleStep(e.IsChecked());
+        m_session->Parser().SetSingleStep(e.IsChecked());
+    });
+    m_programList->SetLineClickHandler([this](int line) { OnProgramLineSelected(line); });
+
+    m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
+    m_timer1.Start(50);
+}
+
+ProgramSession::HomingAnswer Dodizor2Frame::AskHoming()
+{
+    LogMessage(18, "CheckHoming show dialog");
+    wxMessageDialog dialog(this,
+                           _("No homing procedure has been performed yet\nContinuing without could cause inaccurate\n"
+                             "positioning or collisions. Do you wish to\nperform the homing procedure now?"),
+                           _("Homing recommended"), wxYES_NO | wxCANCEL | wxCENTRE);
+    dialog.SetYesNoCancelLabels(_("Home now"), _("No homing"), wxID_CANCEL);
+    switch (dialog.ShowModal()) {
+    case wxID_YES:
+        return ProgramSession::HomingAnswer::HomeNow;
+    case wxID_NO:
+        return ProgramSession::HomingAnswer::NoHoming;
+    default:
+        return ProgramSession::HomingAnswer::Cancel;
+    }
+}
+
+RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
+{
+    const auto axes = TheAxisParameters();
+    double maxVelocity = 0.0;
+    for (const AxisParams& a : axes->Axis)
+        maxVelocity = std::max(maxVelocity, a.MaxVelocity);
+    const double programmed = MachineState::Sim().GetLetterVar('F');
+    const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
+    RunFromDialog dialog(this, axes->SafeZLevel, feed, axes->RunFromRapid, 60.0 * maxVelocity);
+    RunFromChoice::Answer answer;
+    answer.code = dialog.Ask(flags);
+    if (answer.code == 0)
+        return answer;
+    answer.feed = dialog.GetResumeFeed();
+    answer.rapidXY = dialog.UseRapidXY();
+    const double safeZ = dialog.GetSafeZ();
+    TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+        p.SafeZLevel = safeZ;
+        p.RunFromRapid = answer.rapidXY;
+    });
+    return answer;
+}
+
+void Dodizor2Frame::OpenMdi()
+{
+    if (!m_session)
+        return;
+    if (m_mdi == nullptr) {
+        m_mdi = new MdiDialog(this);
+        m_mdi->SetCallbacks([this](const std::string& line) { m_session->ExecuteMdi(line); },
+                            [this] { m_session->AbortMdi(); });
+    }
+    m_mdi->Show();
+    if (wxWindow* entry = FindWindowByName("ID_TEXTCTRL1", m_mdi))
+        entry->SetFocus();
+}
+
+bool Dodizor2Frame::IsMachineRunning()
+{
+    if (!m_sim || !m_sim->IsBusy())
+        return false;
+    wxMessageBox(_("Please stop the machine, first."), _("Machine running"), wxOK | wxCENTRE);
+    return true;
+}
+
+void Dodizor2Frame::OnMenuFileOpen()
+{
+    LogMessage(19, "UserAction: MenuFileOpen");
+    if (IsMachineRunning())
+        return;
+    const wxString wildcard = _("All files (*.*)|*.*|DIN/ISO files (*.din;*.iso;*.nc;*.tap)|*.din;*.iso;*.nc;*.tap|"
+                                "Text files (*.txt)|*.txt");
+    wxFileDialog dialog(this, _("Select NC program file"), wxString::FromUTF8(TheGuiParameters().ncFilePath),
+                        wxEmptyString, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    TheGuiParameters().ncFilePath = dialog.GetDirectory().utf8_string();
+    LoadNcFile(dialog.GetPath().utf8_string());
+}
+
+void Dodizor2Frame::LoadNcFile(const std::string& path)
+{
+    if (!m_session || path.empty() || IsMachineRunning())
+        return;
+    m_handler->EnableControls(GUI_Handler::KeyRewind, false);
+    m_session->Load(path);
+}
+
+void Dodizor2Frame::OnStartToggle()
+{
+    if (m_execState->IsRunning()) {
+        m_session->Stop();
+        return;
+    }
+    if (m_session->Start())
+        m_handler->EnableControls(GUI_Handler::KeyRewind, false);
+    else
+        m_handler->SetControlState(GUI_Handler::KeyStart, false);
+}
+
+void Dodizor2Frame::OnProgramLineSelected(int line)
+{
+    if (m_execState->IsRunning())
+        return;
+    if (m_toolPath)
+        m_toolPath->SetToolOnCursor(line);
+    if (line == m_programList->GetCurrentLine())
+        return;
+    m_session->SelectLine(line);
+    m_handler->EnableControls(GUI_Handler::KeyRewind, true);
+}
+
+void Dodizor2Frame::OnTimer1()
+{
+    if (!m_session)
+        return;
+    m_session->Poll();
+    const AxisVector position = m_sim->GetActualPosition();
+    const Transformation* t = MachineState::Sim().GetActiveTrans();
+    const AxisVector work = t != nullptr ? t->MachineToWork(position) : position;
+    for (int i = 0; i < 3; ++i)
+        m_readouts[i]->ChangeValue(wxString::FromUTF8(CoordFormat::Position(work[i], false, false)));
+    const bool busy = m_sim->IsBusy();
+    if (m_toolPath)
+        m_toolPath->UpdateActualPosition(position, false);
+    if (m_session->IsRunning())
+        m_view->ShowElapsed(m_sim->GetCursor(), m_session->GetLineCount(),
+                            (m_clock->NowMicros() - m_session->GetStartMicros()) / 1000000);
+    if (!m_execState->IsRunning() && m_handler->GetControlState(GUI_Handler::KeyStart))
+        m_handler->SetControlState(GUI_Handler::KeyStart, false);
+    if (!busy && !m_session->Owner().IsBusy() && !m_session->Parser().GetFileName().empty())
+        m_handler->EnableControls(GUI_Handler::KeyRewind, !m_execState->IsRunning());
+    if (m_mdi)
+        m_mdi->EnableStopButton(m_session->IsMdiActive());
+    if (m_toolPath && m_toolPath->IsShownOnScreen())
+        m_toolPath->IdleRender();
 }
 
 wxSizer* Dodizor2Frame::CoordinatesGroup(wxWindow* parent, const char* zeroId, const char* choiceId, const char* g49Id,
@@ -336,10 +582,9 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     view->SetBackgroundColour(wxColour(48, 48, 64));
     middle->Add(view, wxSizerFlags(3).Expand());
     auto* programBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Program"));
-    auto* lines = Named(new wxListCtrl(programBox->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                       wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL),
-                        "ID_LISTCTRL4");
-    programBox->Add(lines, wxSizerFlags(1).Expand());
+    m_programList = Named(new TextDisplay(programBox->GetStaticBox(), wxID_ANY), "ID_LISTCTRL4");
+    m_programList->SetFont(wxFont(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    programBox->Add(m_programList, wxSizerFlags(1).Expand());
     middle->Add(programBox, wxSizerFlags(2).Expand());
     columns->Add(middle, wxSizerFlags(1).Expand().Border(wxALL, 2));
 
@@ -355,6 +600,16 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     stepPanel->SetSizer(stepSizer);
     right->Add(CoordinatesGroup(page, "ID_RESALL1", "ID_CHOICE1", "ID_TOGGLEBUTTON8", "ID_TOGGLEBUTTON16", stepPanel),
                wxSizerFlags().Expand());
+    // Work position of X, Y and Z until the coordinate panel takes this place.
+    auto* readouts = new wxFlexGridSizer(6, wxSize(4, 2));
+    const char* const axes[3][2] = {{"X", "ID_POSITION_X"}, {"Y", "ID_POSITION_Y"}, {"Z", "ID_POSITION_Z"}};
+    for (int i = 0; i < 3; ++i) {
+        readouts->Add(new wxStaticText(page, wxID_ANY, axes[i][0]), wxSizerFlags().Centre());
+        m_readouts[i] = ReadOnlyText(page, axes[i][1], "0.000", wxTE_RIGHT);
+        m_readouts[i]->SetMinSize(wxSize(80, -1));
+        readouts->Add(m_readouts[i]);
+    }
+    right->Add(readouts, wxSizerFlags().Border(wxALL, 2));
     wxSizer* status = StatusGroup(page, "ID_STATICBITMAP2", "ID_STATICTEXT6", "ID_STATICTEXT20");
     auto* power = Named(new wxBitmapButton(static_cast<wxStaticBoxSizer*>(status)->GetStaticBox(), wxID_ANY,
                                            wxArtProvider::GetBitmap(wxART_QUIT, wxART_BUTTON, wxSize(64, 64)),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/RunFromChoice.h"
 #include "mainwindow/gui/WxGuiWidgets.h"
 
 #include <functional>
@@ -7,9 +9,22 @@
 #include <string>
 
 #include <wx/frame.h>
+#include <wx/timer.h>
 
+class ActiveBackEndPosition;
+class Clock;
+class FrameProgramView;
+class GCodeGrafic;
+class MdiDialog;
 class GUI_Handler;
 class PrgExecState;
+class ProgramSession;
+class Simulation;
+class TextDisplay;
+class UiMessageQueue;
+class wxCommandEvent;
+class wxListCtrl;
+class wxTextCtrl;
 class wxBoxSizer;
 class wxFlexGridSizer;
 class wxNotebook;
@@ -25,12 +40,34 @@ public:
     // rights: silent check of a right id for the current user; none denies.
     explicit Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights = {});
     ~Dodizor2Frame() override;
+    // The tool-path view goes while the frame is still shown: its GL context
+    // must be made current to free its buffers.
+    bool Destroy() override;
 
     GUI_Handler& Handler() { return *m_handler; }
     PrgExecState& ExecState() { return *m_execState; }
     wxNotebook* Notebook() { return m_notebook; }
     // The status bar field 4 summary of the modal state.
     void ShowModalStatus(const std::function<bool(int bit)>& modeBit);
+
+    // Connects the program page to a simulated machine whose time is clock:
+    // File > Open, the tool-path view, start/stop/resume, rewind, line picks
+    // and the read-outs refreshed by the main timer. Once, after construction.
+    void AttachSimulation(Clock& clock);
+    // Loads a program as File > Open does; refused while the machine runs.
+    void LoadNcFile(const std::string& path);
+    // The main timer's tick: finishes worker jobs, follows the run, refreshes
+    // the read-outs and the trail.
+    void OnTimer1();
+    // Null before AttachSimulation.
+    ProgramSession* Session() { return m_session.get(); }
+    Simulation* Machine() { return m_sim.get(); }
+    GCodeGrafic* ToolPathView() { return m_toolPath; }
+    TextDisplay& ProgramList() { return *m_programList; }
+    // Shows the MDI window (made on first use) with the focus in its entry.
+    void OpenMdi();
+    MdiDialog* Mdi() { return m_mdi; }
+    static constexpr int IdOpenMdi = wxID_HIGHEST + 1;
 
 private:
     void BuildProgramPage(wxPanel* page);
@@ -44,10 +81,33 @@ private:
     wxSizer* MessagesGroup(wxWindow* parent, const char* listId, const wxSize& minSize);
     void RegisterWithHandler();
     void EnableWhereImplemented();
+    void OnMenuFileOpen();
+    void OnStartToggle();
+    void OnProgramLineSelected(int line);
+    // "Homing recommended": Home now, No homing or Cancel.
+    ProgramSession::HomingAnswer AskHoming();
+    // The "Resume Program" dialog; its safe Z level and rapid choice are kept.
+    RunFromChoice::Answer AskRunFrom(int flags);
+    // Shows the "Machine running" box when the machine is busy; true then.
+    bool IsMachineRunning();
 
     WxGuiWidgets m_widgets;
     std::unique_ptr<GUI_Handler> m_handler;
     std::unique_ptr<PrgExecState> m_execState;
     wxNotebook* m_notebook = nullptr;
     wxStatusBar* m_statusBar = nullptr;
+    TextDisplay* m_programList = nullptr;
+    wxListCtrl* m_messages = nullptr;
+    wxTextCtrl* m_readouts[3] = {};
+
+    // The simulated machine and the program on it (after AttachSimulation).
+    Clock* m_clock = nullptr;
+    std::unique_ptr<UiMessageQueue> m_queue;
+    std::unique_ptr<Simulation> m_sim;
+    std::unique_ptr<ActiveBackEndPosition> m_position;
+    GCodeGrafic* m_toolPath = nullptr;
+    std::unique_ptr<FrameProgramView> m_view;
+    std::unique_ptr<ProgramSession> m_session;
+    MdiDialog* m_mdi = nullptr;
+    wxTimer m_timer1;
 };

@@ -1,0 +1,188 @@
+#include "interpreter/gui/RunFromDialog.h"
+
+#include "foundation/Folders.h"
+
+#include <wx/artprov.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double SafeZLimit = 999.999;
+
+wxString NumberText(double value)
+{
+    wxString text = wxString::FromCDouble(value, 9);
+    // Trailing zeros go down to one decimal.
+    while (text.EndsWith("0") && !text.EndsWith(".0"))
+        text.RemoveLast();
+    return text;
+}
+
+wxBitmap Attention()
+{
+    wxImage image;
+    const wxString path = wxString::FromUTF8(Utils::GetImagesFolder()) + "/attention.png";
+    if (wxFileExists(path) && image.LoadFile(path))
+        return wxBitmap(image);
+    return wxArtProvider::GetBitmap(wxART_WARNING, wxART_MESSAGE_BOX);
+}
+
+} // namespace
+
+RunFromDialog::RunFromDialog(wxWindow* parent, double safeZ, double feed, bool rapidXY, double maxFeed)
+    : wxDialog(parent, wxID_ANY, _("Resume Program")), m_rapidSaved(rapidXY), m_safeZ(safeZ), m_feed(feed),
+      m_maxFeed(maxFeed)
+{
+    auto* outer = new wxBoxSizer(wxVERTICAL);
+    auto* inner = new wxBoxSizer(wxVERTICAL);
+    auto* warnings = new wxFlexGridSizer(2, wxSize(0, 0));
+    const wxBitmap attention = Attention();
+    m_picture1 = new wxStaticBitmap(this, wxID_ANY, attention, wxDefaultPosition, wxDefaultSize, 0, "ID_STATICBITMAP1");
+    m_movedText = new wxStaticText(
+        this, wxID_ANY,
+        _("Caution! The machine has been moved since the program was\ninterrupted. Continuing bears the risk of a "
+          "collision. Please make\nsure that the correct tool is inserted, workpiece offset and\nlength compensation "
+          "has been set accordingly and no obstacles\nare in the way."),
+        wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
+    m_picture2 = new wxStaticBitmap(this, wxID_ANY, attention, wxDefaultPosition, wxDefaultSize, 0, "ID_STATICBITMAP2");
+    m_cursorText = new wxStaticText(this, wxID_ANY,
+                                    _("Warning! The cursor in the NC-Program has been set to a \ndifferent line since "
+                                      "the program last stopped. Are you sure that\nyou want to run from this point?"),
+                                    wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT2");
+    warnings->Add(m_picture1, wxSizerFlags().Centre().Border(wxALL, 5));
+    warnings->Add(m_movedText, wxSizerFlags().CentreVertical().Border(wxALL, 5));
+    warnings->Add(m_picture2, wxSizerFlags().Centre().Border(wxALL, 5));
+    warnings->Add(m_cursorText, wxSizerFlags().CentreVertical().Border(wxLEFT | wxRIGHT | wxBOTTOM, 5));
+    inner->Add(warnings);
+    inner->Add(new wxStaticText(this, wxID_ANY,
+                                _("If you are uncertain please choose \"Cancel\", double check position and\nsettings "
+                                  "and reduce the feed override to a small value before continuing."),
+                                wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT3"),
+               wxSizerFlags().Border(wxALL, 5));
+
+    auto* fields = new wxFlexGridSizer(3, wxSize(5, 5));
+    fields->Add(new wxStaticText(this, wxID_ANY, _("Save Z level")), wxSizerFlags().CentreVertical());
+    m_safeZField = new wxTextCtrl(this, wxID_ANY, NumberText(safeZ), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
+                                  wxDefaultValidator, "ID_TEXTCTRL1");
+    fields->Add(m_safeZField);
+    fields->Add(new wxStaticText(this, wxID_ANY, "mm"), wxSizerFlags().CentreVertical());
+    m_rapid = new wxCheckBox(this, wxID_ANY, _("Use rapid XY feed at safe Z level"), wxDefaultPosition, wxDefaultSize,
+                             0, wxDefaultValidator, "ID_CHECKBOX1");
+    m_rapid->SetValue(rapidXY);
+    fields->Add(m_rapid);
+    fields->AddSpacer(0);
+    fields->AddSpacer(0);
+    fields->Add(new wxStaticText(this, wxID_ANY, _("Feed rate")), wxSizerFlags().CentreVertical());
+    m_feedField = new wxTextCtrl(this, wxID_ANY, NumberText(feed), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
+                                 wxDefaultValidator, "ID_TEXTCTRL2");
+    fields->Add(m_feedField);
+    fields->Add(new wxStaticText(this, wxID_ANY, "mm/min"), wxSizerFlags().CentreVertical());
+    inner->Add(fields, wxSizerFlags().Border(wxALL, 5));
+
+    struct Option {
+        wxRadioButton*& button;
+        const char* name;
+        const char* text;
+        long style;
+    } options[] = {
+        {m_reposition, "ID_RADIOBUTTON2",
+         "Retract tool to save Z level, move XY to start position, then\nplunge Z to final coordinate and continue "
+         "with selected line.",
+         wxRB_GROUP},
+        {m_atOnce, "ID_RADIOBUTTON3",
+         "Start immediately from the current position and line. (warning: can\nresult in diagonal move of all axes "
+         "simultaneously)",
+         0},
+        {m_cursorBack, "ID_RADIOBUTTON1",
+         "Set the cursor back to the line where the program was stopped\nand do NOT start it immediately.", 0},
+    };
+    for (Option& o : options) {
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        o.button = new wxRadioButton(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, o.style,
+                                     wxDefaultValidator, o.name);
+        row->Add(o.button, wxSizerFlags().CentreVertical().Border(wxALL, 5));
+        row->Add(new wxStaticText(this, wxID_ANY, wxGetTranslation(o.text)), wxSizerFlags(1).Border(wxALL, 5));
+        inner->Add(row, wxSizerFlags().Expand());
+    }
+    m_reposition->SetValue(true);
+    m_reposition->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+        m_rapid->SetValue(m_rapidSaved);
+        m_rapid->Enable();
+    });
+    m_atOnce->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+        m_rapidSaved = m_rapid->GetValue();
+        m_rapid->SetValue(false);
+        m_rapid->Disable();
+    });
+
+    outer->Add(inner, wxSizerFlags(1).Expand());
+    outer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), wxSizerFlags().Expand().Border(wxALL, 5));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnOk(); }, wxID_OK);
+    SetSizerAndFit(outer);
+    SetMinSize(GetSize());
+}
+
+bool RunFromDialog::ParseField(const wxString& text, double min, double max, double& value)
+{
+    double v = 0.0;
+    if (!text.Strip(wxString::both).ToCDouble(&v) || !std::isfinite(v) || v < min || v > max)
+        return false;
+    value = v;
+    return true;
+}
+
+void RunFromDialog::OnOk()
+{
+    double safeZ = 0.0, feed = 0.0;
+    if (!ParseField(m_safeZField->GetValue(), -SafeZLimit, SafeZLimit, safeZ)) {
+        wxMessageBox(
+            wxString::Format(_("\"%s\" must be a number from %g to %g."), _("Save Z level"), -SafeZLimit, SafeZLimit),
+            _("Resume Program"), wxOK | wxICON_WARNING, this);
+        m_safeZField->SetFocus();
+        return;
+    }
+    if (!ParseField(m_feedField->GetValue(), 0.0, m_maxFeed, feed)) {
+        wxMessageBox(wxString::Format(_("\"%s\" must be a number from %g to %g."), _("Feed rate"), 0.0, m_maxFeed),
+                     _("Resume Program"), wxOK | wxICON_WARNING, this);
+        m_feedField->SetFocus();
+        return;
+    }
+    m_safeZ = safeZ;
+    m_feed = feed;
+    EndModal(wxID_OK);
+}
+
+int RunFromDialog::Ask(int flags)
+{
+    const bool moved = (flags & 8) != 0;
+    const bool cursorMoved = (flags & 16) != 0;
+    m_picture1->Show(moved);
+    m_movedText->Show(moved);
+    m_cursorText->Show(cursorMoved);
+    m_picture2->Show(cursorMoved && !moved);
+    Layout();
+    GetSizer()->Fit(this);
+    if (ShowModal() != wxID_OK)
+        return 0;
+    if (m_atOnce->GetValue())
+        return 1;
+    if (m_reposition->GetValue())
+        return 2;
+    return 3;
+}
+
+bool RunFromDialog::UseRapidXY() const
+{
+    return m_rapid->GetValue();
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <wx/dialog.h>
+
+class wxCheckBox;
+class wxRadioButton;
+class wxStaticBitmap;
+class wxStaticText;
+class wxTextCtrl;
+
+// "Resume Program": warns that the machine or the program cursor moved since
+// the stop and asks how to go on from the chosen line. Ask returns 0 Cancel,
+// 1 start at once from the current position, 2 retract to the safe Z level,
+// reposition and plunge, 3 only set the cursor back. A field that is not a
+// number keeps the dialog open with a message naming it.
+class RunFromDialog : public wxDialog {
+public:
+    // maxFeed: upper limit of the feed field (mm/min).
+    RunFromDialog(wxWindow* parent, double safeZ, double feed, bool rapidXY, double maxFeed);
+
+    // flags: execution-state flags; 8 machine moved, 16 cursor moved.
+    int Ask(int flags);
+    double GetSafeZ() const { return m_safeZ; }
+    double GetResumeFeed() const { return m_feed; }
+    bool UseRapidXY() const;
+
+    // A number field's value within min..max; false for anything else.
+    static bool ParseField(const wxString& text, double min, double max, double& value);
+
+private:
+    void OnOk();
+
+    wxStaticBitmap* m_picture1;
+    wxStaticBitmap* m_picture2;
+    wxStaticText* m_movedText;
+    wxStaticText* m_cursorText;
+    wxTextCtrl* m_safeZField;
+    wxTextCtrl* m_feedField;
+    wxCheckBox* m_rapid;
+    wxRadioButton* m_reposition;
+    wxRadioButton* m_atOnce;
+    wxRadioButton* m_cursorBack;
+    bool m_rapidSaved;
+    double m_safeZ;
+    double m_feed;
+    double m_maxFeed;
+};

@@ -1,0 +1,523 @@
+#include "mainwindow/ProgramSession.h"
+
+#include "foundation/Clock.h"
+#include "foundation/ErrorCode.h"
+#include "foundation/FormatString.h"
+#include "foundation/LogMessage.h"
+#include "interpreter/FastForward.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/StateCmd.h"
+#include "interpreter/TextControl.h"
+#include "mainwindow/PrgExecState.h"
+#include "mainwindow/ProgramView.h"
+#include "mainwindow/ReadyCheck.h"
+#include "mainwindow/RunEndDecision.h"
+#include "mainwindow/StartParameters.h"
+#include "motion/BackEnd.h"
+#include "toolpath/PreviewRecorder.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr int HomedModeBit = 9;
+
+int LineCountOf(const TextControl* text)
+{
+    int first = 0, last = 0;
+    if (text == nullptr || !text->GetFileRange(1, first, last))
+        return 0;
+    return last - first + 1;
+}
+
+// A directory opens as a stream on Linux, so ask for a regular file too.
+bool IsReadable(const std::string& path)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    std::ifstream in(path, std::ios::binary);
+    return in.good();
+}
+
+} // namespace
+
+ProgramSession::ProgramSession(BackEnd& machine, FrontEnd& head, MachineState& state, PrgExecState& exec,
+                               UiMessageQueue& queue, ProgramView& view, RecorderFactory newRecorder, Clock& clock)
+    : m_machine(machine), m_head(head), m_state(state), m_exec(exec), m_queue(queue), m_view(view),
+      m_newRecorder(std::move(newRecorder)), m_clock(clock), m_runner(&m_parser, &queue), m_signals(&machine),
+      m_position(&machine), m_job(queue)
+{
+    BindToMachine();
+}
+
+ProgramSession::~ProgramSession()
+{
+    m_job.Wait();
+}
+
+void ProgramSession::BindToMachine()
+{
+    m_parser.Bind(&m_signals, &m_position);
+    m_parser.Bind(&m_head, &m_state, &m_queue);
+}
+
+bool ProgramSession::Load(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    if (!m_owner.RequestLoad(path))
+        return false;
+    if (m_machine.IsBusy()) {
+        m_view.Print("Please stop the machine, first.");
+        return false;
+    }
+    if (!IsReadable(path)) {
+        LogMessage(0x13, "LoadNcFile: cannot read %s", path.c_str());
+        m_view.Print(FormatString("Cannot read the file %s", path.c_str()));
+        return false;
+    }
+    StartJob(ParserOwner::Job::Load, path);
+    return true;
+}
+
+void ProgramSession::RebuildToolpath()
+{
+    // The owner first: a running job may be writing the file name.
+    if (!m_owner.RequestRebuild() || m_parser.GetFileName().empty())
+        return;
+    StartJob(ParserOwner::Job::Rebuild, {});
+}
+
+void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path)
+{
+    m_owner.Begin(job);
+    const bool load = job == ParserOwner::Job::Load;
+    if (load) {
+        // The list lets go of the text before the worker replaces it.
+        m_view.ShowText(nullptr);
+        m_view.SetListMode(0);
+        m_view.ShowProgress(0, 0, 0);
+        m_view.ClearMessages();
+        m_view.ShowProgramName(path);
+        m_runFromLine = 0;
+        m_lineCount = 0;
+    }
+    const int lineCount = m_lineCount;
+    m_outcome = Outcome{};
+    // Made here: the recorder takes the view's settings on the GUI thread.
+    std::shared_ptr<PreviewRecorder> recorder = m_newRecorder();
+    m_job.Start(
+        [this, load, path, lineCount, recorder] {
+            m_outcome.lineCount = lineCount;
+            if (load) {
+                m_parser.LoadMainFile(path);
+                m_parser.SetLineRange(0, 0);
+                m_outcome.lineCount = LineCountOf(m_parser.GetText());
+            }
+            RecordPreview(*recorder, m_outcome);
+        },
+        [this, load](const std::shared_future<void>& done) {
+            bool failed = false;
+            try {
+                done.get();
+            } catch (const std::exception& e) {
+                failed = true;
+                m_view.Print(e.what());
+            }
+            FinishJob(load, failed);
+        });
+}
+
+void ProgramSession::RecordPreview(PreviewRecorder& recorder, Outcome& out)
+{
+    MachineState temp(m_state, ".temp");
+    recorder.SetMachineState(&temp);
+    recorder.SetLineCount(out.lineCount);
+    // The preview reads no machine signals and never moves the machine.
+    m_parser.Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
+    m_parser.Bind(&recorder, &temp);
+    m_parser.SetSingleStep(false);
+    m_parser.Restart();
+    m_parser.ClearUsedOffsets();
+    m_parser.ExecuteProgram("%");
+    out.ok = m_parser.NoErrorRecorded();
+    if (out.ok) {
+        m_parser.Restart();
+    } else {
+        m_parser.GetErrorPos(out.errorLine, out.errorColumn, out.errorLength);
+        out.errorCode = m_parser.GetErrorCode();
+        out.message = m_parser.GetMessageText();
+    }
+    out.usedOffsets = m_parser.GetUsedOffsets();
+    out.totalTime = recorder.GetTotalTime();
+    out.preview = recorder.TakePreview();
+    BindToMachine();
+}
+
+void ProgramSession::FinishJob(bool showText, bool failed)
+{
+    Outcome out = std::move(m_outcome);
+    m_outcome = Outcome{};
+    if (showText) {
+        m_lineCount = out.lineCount;
+        m_view.ShowText(m_parser.GetText());
+        m_view.SelectLine(1);
+    }
+    if (out.preview)
+        m_view.ShowPreview(std::move(out.preview));
+    m_view.ResetTrail();
+    if (!failed && out.ok) {
+        // The recording ran to its end, so its time is the whole program's.
+        m_estimate = static_cast<long long>(std::trunc(out.totalTime));
+        if (showText)
+            m_exec.SetReadyAtStart();
+    } else if (!failed) {
+        ShowProgramError(out.errorCode, out.errorLine, out.errorColumn, out.errorLength, out.message);
+        m_exec.Reset();
+    } else {
+        m_exec.Reset();
+    }
+    m_view.ShowProgress(0, m_lineCount, m_estimate);
+    RunFollowUp();
+}
+
+void ProgramSession::RunFollowUp()
+{
+    ParserOwner::FollowUp next = m_owner.End();
+    if (next.load)
+        Load(*next.load);
+    else if (next.rebuild)
+        RebuildToolpath();
+}
+
+bool ProgramSession::CheckReady(bool allowMaintenance, bool allowDoorOpen)
+{
+    const int status = m_prompts.machineStatus ? m_prompts.machineStatus() : ReadyCheck::Demo;
+    if (ReadyCheck::IsReady(status, allowMaintenance, allowDoorOpen, m_prompts.safetyDoorMode))
+        return true;
+    m_view.Print(FormatString("The machine is not ready (status %d).", status));
+    return false;
+}
+
+bool ProgramSession::CheckHoming()
+{
+    if (m_state.GetModeBit(HomedModeBit) || m_prompts.homingOptional)
+        return true;
+    const HomingAnswer answer = m_prompts.askHoming ? m_prompts.askHoming() : HomingAnswer::Cancel;
+    bool success = false;
+    switch (answer) {
+    case HomingAnswer::HomeNow:
+        // The homing run starts; what asked waits for the operator to try again.
+        m_machine.Home(-1);
+        success = m_state.GetModeBit(HomedModeBit);
+        break;
+    case HomingAnswer::NoHoming:
+        // Counts as homed until the state loses the bit.
+        m_state.SetModeBit(HomedModeBit, true);
+        success = true;
+        break;
+    case HomingAnswer::Cancel:
+        break;
+    }
+    LogMessage(18, "CheckHoming answer=%d success=%d", static_cast<int>(answer), success);
+    return success;
+}
+
+bool ProgramSession::Start()
+{
+    LogMessage(19, "UserAction: StartButton");
+    if (m_owner.IsBusy()) {
+        m_view.Print(ParserOwner::RefusalText(m_owner.Owner()));
+        m_view.ReleaseStart();
+        return false;
+    }
+    if (m_machine.IsBusy() || m_runActive || m_mdiActive)
+        return false;
+    if (m_parser.GetFileName().empty() || !PrgExecState::StartButtonEnabledOf(m_exec.GetFlags())) {
+        m_view.ReleaseStart();
+        return false;
+    }
+    m_view.SetListMode(1);
+    if (!CheckHoming() || !CheckReady(false, false) ||
+        !m_parser.CheckPreviewRange(m_prompts.previewRange
+                                        ? m_prompts.previewRange
+                                        : [](const std::string&, const std::string&) { return false; })) {
+        m_view.SetListMode(0);
+        m_view.ReleaseStart();
+        return false;
+    }
+    if (m_exec.NeedsRunFrom()) {
+        const RunFromChoice::Answer answer =
+            m_prompts.runFrom ? m_prompts.runFrom(m_exec.GetFlags()) : RunFromChoice::Answer{};
+        const RunFromChoice::Plan plan = RunFromChoice::Of(answer.code);
+        switch (plan.action) {
+        case RunFromChoice::Action::Cancel:
+            m_view.SetListMode(0);
+            m_view.ReleaseStart();
+            return false;
+        case RunFromChoice::Action::CursorBack: {
+            const int line = m_exec.GetLine();
+            LogMessage(19, "ResetCursor: runFrom=%d currLine=%d", m_runFromLine, m_parser.GetLineNumber());
+            m_view.SetListMode(0);
+            m_view.SelectLine(line);
+            m_view.ReleaseStart();
+            m_exec.SetStopped(line);
+            return false;
+        }
+        case RunFromChoice::Action::Prepare:
+            if (!PrepareRunFrom(answer.feed, plan.immediate, answer.rapidXY))
+                return false;
+            break;
+        case RunFromChoice::Action::Start:
+            break;
+        }
+    } else {
+        StartParameters::Write(m_state, StartParameters::PlainStart(m_parser.GetStopPosition(), m_state.GetModeBits(),
+                                                                    m_state.GetSafeZ()));
+        m_resumeFeed = 0.0;
+        m_parser.SetResumeFeed(0.0);
+    }
+    m_exec.SetRunning();
+    BindToMachine();
+    m_startMicros = m_clock.NowMicros();
+    m_parser.SetLineRange(m_runFromLine, 0);
+    // The back-end breaks the run through the hook.
+    m_parser.SetProgressHook(&m_machine);
+    m_parser.SetSingleStep(m_singleStep);
+    m_runActive = true;
+    m_completion.clear();
+    m_machine.RunProgram();
+    return true;
+}
+
+bool ProgramSession::PrepareRunFrom(double feed, bool immediate, bool rapidXY)
+{
+    LogMessage(2051, "PrepareRunFrom line=%d", m_runFromLine);
+    m_owner.Begin(ParserOwner::Job::FastForward);
+    const uint32_t modeBefore = m_state.GetModeBits();
+    FastForward recorder;
+    recorder.SetMachineState(&m_state);
+    m_parser.Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
+    m_parser.Bind(&recorder, &m_state);
+    m_parser.SetProgressHook(nullptr);
+    m_parser.Restart();
+    m_parser.ClearUsedOffsets();
+    bool ok = true;
+    AxisVector end = m_machine.GetActualPosition();
+    recorder.AddLine(end, 0.0, true, nullptr, false);
+    if (m_runFromLine > 1) {
+        m_parser.SetLineRange(0, m_runFromLine - 1);
+        m_parser.ExecuteProgram("%");
+        ok = m_parser.NoErrorRecorded();
+        if (ok) {
+            m_exec.SetReady();
+        } else {
+            int line = 0, column = 0, length = 0;
+            m_parser.GetErrorPos(line, column, length);
+            ShowProgramError(m_parser.GetErrorCode(), line, column, length, m_parser.GetMessageText());
+            m_exec.Reset();
+            m_view.ReleaseStart();
+        }
+        LogMessage(2051, "PrepareRunFrom G=%f", m_state.GetLetterVar('G'));
+        recorder.GetEndPosition(end);
+        LogMessage(2051, "PrepareRunFrom pos: X%f Y%f Z%f", end[0], end[1], end[2]);
+    }
+    m_resumeFeed = m_state.GetLetterVar('F');
+    if (ok)
+        m_state.SetLetterVar('F', feed);
+    BindToMachine();
+    m_parser.SetResumeFeed(m_resumeFeed);
+    StateCmd spindle('S', 0);
+    spindle.arg = m_state.GetLetterVar('S');
+    m_head.AddCmd(spindle);
+    if (ok) {
+        const Transformation* t = m_state.GetActiveTrans();
+        StartParameters::Input in;
+        in.position = t != nullptr ? t->MachineToWork(end) : end;
+        in.modeBefore = modeBefore;
+        in.modeAtLine = m_state.GetModeBits();
+        in.immediate = immediate;
+        in.rapidXY = rapidXY;
+        in.safeZ = m_state.GetSafeZ();
+        StartParameters::Write(m_state, in);
+    }
+    RunFollowUp();
+    return ok;
+}
+
+void ProgramSession::Stop()
+{
+    LogMessage(19, "UserAction: StopButton");
+    ClearMdi();
+    if (m_machine.IsBusy())
+        m_machine.Stop();
+}
+
+void ProgramSession::Rewind()
+{
+    LogMessage(19, "UserAction: Rewind");
+    if (m_machine.IsBusy() || m_owner.IsBusy())
+        return;
+    ResetCursor();
+}
+
+void ProgramSession::ResetCursor()
+{
+    m_parser.Restart();
+    m_view.ResetTrail();
+    m_view.SetListMode(0);
+    m_view.SelectLine(1);
+    m_exec.SetReadyAtStart();
+    m_runFromLine = 0;
+    m_parser.SetLineRange(0, 0);
+    m_view.ShowProgress(0, m_lineCount, m_estimate);
+}
+
+void ProgramSession::SelectLine(int line)
+{
+    if (m_exec.IsRunning() || m_runActive || line < 1)
+        return;
+    if (line == m_runFromLine)
+        return;
+    m_view.SelectLine(line);
+    m_runFromLine = line;
+    LogMessage(19, "UserAction: CodeListLine=%d", line);
+    m_view.ShowProgress(line, m_lineCount, m_estimate);
+    m_exec.SetRunFromSelected();
+}
+
+bool ProgramSession::ExecuteMdi(const std::string& line)
+{
+    if (m_mdiActive) {
+        m_mdiQueue.Push(line);
+        return true;
+    }
+    if (m_owner.IsBusy()) {
+        m_view.Print(ParserOwner::RefusalText(m_owner.Owner()));
+        return false;
+    }
+    if (m_runActive || m_machine.IsBusy())
+        return false;
+    if (line.compare(0, 3, "G74") != 0 && !CheckHoming())
+        return false;
+    if (!CheckReady(false, false))
+        return false;
+    m_mdiActive = true;
+    m_exec.BeginDirectCommand();
+    m_startMicros = m_clock.NowMicros();
+    StartMacro(line);
+    return true;
+}
+
+void ProgramSession::StartMacro(const std::string& line)
+{
+    if (MdiQueue::IsDropped(line, m_state.GetVar(940)))
+        return;
+    BindToMachine();
+    m_machine.RunMdi(line);
+}
+
+void ProgramSession::AbortMdi()
+{
+    ClearMdi();
+    if (m_mdiActive && m_machine.IsBusy())
+        m_machine.Break();
+}
+
+void ProgramSession::ClearMdi()
+{
+    if (!m_mdiQueue.IsEmpty())
+        LogMessage(19, "MDI queue dropped (%zu lines)", m_mdiQueue.Size());
+    m_mdiQueue.Clear();
+}
+
+void ProgramSession::Poll()
+{
+    m_queue.Drain([this](UiMessage& message) {
+        if (auto* finished = std::get_if<JobFinished>(&message))
+            finished->Complete();
+        else if (auto* changed = std::get_if<LineChanged>(&message); changed && m_runActive && changed->line > 0)
+            m_view.SelectLine(changed->line);
+    });
+    if ((m_runActive || m_mdiActive) && !m_machine.IsBusy())
+        RunEnded();
+}
+
+void ProgramSession::RunEnded()
+{
+    RunEndDecision::Input in;
+    in.backEndState = m_machine.GetState();
+    in.stopReason = m_runner.GetStopReason();
+    in.mdiActive = m_mdiActive;
+    in.mdiQueued = !m_mdiQueue.IsEmpty();
+    in.cursor = m_machine.GetCursor();
+    in.parserLine = m_parser.GetLineNumber();
+    const RunEndDecision d = RunEndDecision::Decide(in);
+    if (d.what == RunEndDecision::Case::OperatorQuestion)
+        return;
+    if (d.what == RunEndDecision::Case::NextMdiLine) {
+        if (auto next = m_mdiQueue.TakeNext([this] { return CheckReady(false, false); })) {
+            StartMacro(*next);
+            return;
+        }
+    }
+    const bool wasProgram = m_runActive;
+    m_runActive = false;
+    m_mdiActive = false;
+    m_view.SetListMode(0);
+    const int32_t code = m_runner.GetErrorCode();
+    if (code != 0) {
+        if (wasProgram) {
+            int line = 0, column = 0, length = 0;
+            m_parser.GetErrorPos(line, column, length);
+            // The interpreter may have read ahead of the motion: a break
+            // resumes at the line the machine was executing.
+            if (code == CodeNumber(ErrorCode::UserBreak) && in.cursor > 0)
+                line = in.cursor;
+            ShowProgramError(code, line, column, length, m_runner.GetMessageText());
+        } else {
+            m_view.Print(m_runner.GetMessageText());
+            m_exec.EndDirectCommand();
+        }
+        return;
+    }
+    if (d.what == RunEndDecision::Case::NextMdiLine) {
+        // The queue was refused: the command is over.
+        m_exec.EndDirectCommand();
+        return;
+    }
+    if (d.what == RunEndDecision::Case::Rewound) {
+        ResetCursor();
+    } else {
+        d.ApplyTo(m_exec);
+        if (d.runFromLine)
+            m_runFromLine = d.line;
+        if (d.line > 0)
+            m_view.SelectLine(d.line);
+    }
+    if (d.printCompletion && wasProgram) {
+        const double seconds = static_cast<double>(m_clock.NowMicros() - m_startMicros) / 1e6;
+        m_completion = FormatString("Completed at: line %d after %.1f s", d.line, seconds);
+        m_view.Print(m_completion);
+    }
+}
+
+void ProgramSession::ShowProgramError(int32_t code, int line, int column, int length, const std::string& message)
+{
+    if (code == CodeNumber(ErrorCode::UserBreak) || code == CodeNumber(ErrorCode::ArcSignalLost)) {
+        m_exec.SetStopped(line);
+        m_view.SetListMode(0);
+        m_view.SelectLine(line);
+        m_view.Print(FormatString("%s line %d", message.c_str(), line));
+        m_runFromLine = line;
+        return;
+    }
+    m_exec.Reset();
+    m_view.SetListMode(2);
+    m_view.MarkErrorLine(line, column, length);
+    m_view.SelectLine(line);
+    m_view.Print(message);
+}

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "foundation/BackgroundJob.h"
+#include "interpreter/GCodeParser.h"
+#include "mainwindow/MdiQueue.h"
+#include "mainwindow/ParserOwner.h"
+#include "mainwindow/RunFromChoice.h"
+#include "motion/ActiveBackEndPosition.h"
+#include "motion/ActiveBackEndSignals.h"
+#include "motion/ParserProgramRunner.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class BackEnd;
+class Clock;
+class FrontEnd;
+class MachineState;
+class PrgExecState;
+class PreviewRecorder;
+class ProgramView;
+struct Preview;
+
+// The loaded program of the main window and what the operator does with it:
+// loading (on a worker, with the preview), the preview rebuild, start, stop,
+// resume, run from a line, MDI lines and the end of a run. It owns the main
+// parser; loads and rebuilds hold it through ParserOwner, so starts, MDI and
+// run-from wait for them. GUI thread only; Poll() is the timer tick that
+// finishes worker jobs and notices the end of a run.
+class ProgramSession {
+public:
+    enum class HomingAnswer { HomeNow, NoHoming, Cancel };
+    // What the session asks of the operator and the machine; each may be empty.
+    struct Prompts {
+        // ReadyCheck status of the machine; demo when empty.
+        std::function<int()> machineStatus;
+        int safetyDoorMode = 0;
+        // No homing question in demo mode or with "WarnHomeMode" 2.
+        bool homingOptional = true;
+        // The homing question for a machine not homed; none counts as Cancel.
+        std::function<HomingAnswer()> askHoming;
+        // Yes to start despite range errors of the preview.
+        GCodeParser::QuestionFn previewRange;
+        // The "Resume Program" dialog for the execution-state flags.
+        std::function<RunFromChoice::Answer(int flags)> runFrom;
+    };
+    using RecorderFactory = std::function<std::unique_ptr<PreviewRecorder>()>;
+
+    // machine and head are the active back-end and its chain stage (one object
+    // for the simulation); state is its machine state. Messages of the
+    // machine (line changes) and of the worker jobs go through queue.
+    ProgramSession(BackEnd& machine, FrontEnd& head, MachineState& state, PrgExecState& exec, UiMessageQueue& queue,
+                   ProgramView& view, RecorderFactory newRecorder, Clock& clock);
+    ~ProgramSession();
+    ProgramSession(const ProgramSession&) = delete;
+    ProgramSession& operator=(const ProgramSession&) = delete;
+
+    void SetPrompts(Prompts prompts) { m_prompts = std::move(prompts); }
+    // What the back-end runs for its run command.
+    ProgramRunner& Runner() { return m_runner; }
+    GCodeParser& Parser() { return m_parser; }
+    const ParserOwner& Owner() const { return m_owner; }
+
+    // Loads a program and rebuilds its preview on a worker. An empty path is
+    // ignored, an unreadable file is refused with a message (the current
+    // program stays), a load asked for while a job holds the parser runs
+    // after it. False when nothing was started now.
+    bool Load(const std::string& path);
+    // Rebuilds the preview of the loaded program on a worker; requests during
+    // a job merge into one pass after it.
+    void RebuildToolpath();
+
+    // The start toggle while no program runs: start, resume or run from a line.
+    bool Start();
+    void Stop();
+    // Back to the first line (nothing while the machine runs).
+    void Rewind();
+    // The operator picked a line of the list (ignored while running).
+    void SelectLine(int line);
+    void SetSingleStep(bool on) { m_singleStep = on; }
+    // Runs an MDI line now, or queues it behind the one that runs.
+    bool ExecuteMdi(const std::string& line);
+    // Aborts an MDI command or macro; drops queued lines.
+    void AbortMdi();
+
+    // Timer tick: finishes worker jobs, follows the cursor, handles a run's end.
+    void Poll();
+    // Waits for a running worker job (its completion still comes through Poll).
+    void WaitForJob() { m_job.Wait(); }
+
+    bool IsRunning() const { return m_runActive; }
+    bool IsMdiActive() const { return m_mdiActive; }
+    int GetRunFromLine() const { return m_runFromLine; }
+    int GetLineCount() const { return m_lineCount; }
+    long long GetEstimatedSeconds() const { return m_estimate; }
+    int64_t GetStartMicros() const { return m_startMicros; }
+    const std::string& GetCompletionText() const { return m_completion; }
+    std::size_t QueuedMdiLines() const { return m_mdiQueue.Size(); }
+
+private:
+    struct Outcome {
+        bool ok = true;
+        int errorLine = 0, errorColumn = 0, errorLength = 0;
+        int32_t errorCode = 0;
+        std::string message;
+        std::unique_ptr<Preview> preview;
+        double totalTime = 0.0;
+        int lineCount = 0;
+        uint32_t usedOffsets = 0;
+    };
+
+    void StartJob(ParserOwner::Job job, const std::string& path);
+    void RecordPreview(PreviewRecorder& recorder, Outcome& out); // worker
+    void FinishJob(bool showText, bool failed);
+    void RunFollowUp();
+    void BindToMachine();
+    bool CheckReady(bool allowMaintenance, bool allowDoorOpen);
+    bool CheckHoming();
+    bool PrepareRunFrom(double feed, bool immediate, bool rapidXY);
+    void ResetCursor();
+    void ShowProgramError(int32_t code, int line, int column, int length, const std::string& message);
+    void StartMacro(const std::string& line);
+    void RunEnded();
+    void ClearMdi();
+
+    BackEnd& m_machine;
+    FrontEnd& m_head;
+    MachineState& m_state;
+    PrgExecState& m_exec;
+    UiMessageQueue& m_queue;
+    ProgramView& m_view;
+    RecorderFactory m_newRecorder;
+    Clock& m_clock;
+    Prompts m_prompts;
+
+    GCodeParser m_parser;
+    ParserProgramRunner m_runner;
+    ActiveBackEndSignals m_signals;
+    ActiveBackEndPosition m_position;
+    ParserOwner m_owner;
+    MdiQueue m_mdiQueue;
+    Outcome m_outcome; // written by the worker, read after its JobFinished
+    BackgroundJob m_job;
+
+    int m_runFromLine = 0;
+    int m_lineCount = 0;
+    long long m_estimate = 0;
+    double m_resumeFeed = 0.0;
+    bool m_singleStep = false;
+    bool m_runActive = false;
+    bool m_mdiActive = false;
+    int64_t m_startMicros = 0;
+    std::string m_completion;
+};

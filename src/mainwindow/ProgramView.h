@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+struct Preview;
+class TextControl;
+
+// What the program session shows: the program line list, the tool-path
+// preview and trail, the title and status bar and the message list. The
+// main window implements it with its widgets; tests record the calls.
+// All calls on the GUI thread.
+class ProgramView {
+public:
+    virtual ~ProgramView() = default;
+
+    // The program text for the line list; null empties it. The text stays
+    // alive until the next call.
+    virtual void ShowText(const TextControl* text) = 0;
+    // 0 idle, 1 running, 2 error.
+    virtual void SetListMode(int mode) = 0;
+    virtual void SelectLine(int line) = 0;
+    virtual void MarkErrorLine(int line, int column, int length) = 0;
+    virtual void ShowPreview(std::unique_ptr<Preview> preview) = 0;
+    virtual void ResetTrail() = 0;
+    // The loaded program's path for title and status bar; empty for none.
+    virtual void ShowProgramName(const std::string& path) = 0;
+    // Line progress and the estimated machining time in whole seconds.
+    virtual void ShowProgress(int line, int lineCount, long long estimateSeconds) = 0;
+    virtual void Print(const std::string& text) = 0;
+    virtual void ClearMessages() = 0;
+    // The start toggle shows released.
+    virtual void ReleaseStart() = 0;
+};

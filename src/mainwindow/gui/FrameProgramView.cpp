@@ -1,0 +1,117 @@
+#include "mainwindow/gui/FrameProgramView.h"
+
+#include "foundation/FormatString.h"
+#include "mainwindow/GUI_Handler.h"
+#include "mainwindow/MachineValueText.h"
+#include "mainwindow/gui/TextDisplay.h"
+#include "toolpath/Preview.h"
+#include "toolpath/gui/GCodeGrafic.h"
+
+#include <wx/filename.h>
+#include <wx/frame.h>
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+#include <wx/statusbr.h>
+
+namespace {
+constexpr const char* ProgramName = "Dodizor2";
+}
+
+FrameProgramView::FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, wxListCtrl& messages,
+                                   wxStatusBar& statusBar, GUI_Handler& handler)
+    : m_frame(frame), m_list(list), m_toolPath(toolPath), m_messages(messages), m_statusBar(statusBar),
+      m_handler(handler)
+{}
+
+void FrameProgramView::ShowText(const TextControl* text)
+{
+    m_list.SetText(text);
+}
+
+void FrameProgramView::SetListMode(int mode)
+{
+    m_list.SetMode(mode);
+}
+
+void FrameProgramView::SelectLine(int line)
+{
+    m_list.SetCurrentLine(line);
+}
+
+void FrameProgramView::MarkErrorLine(int line, int column, int length)
+{
+    m_list.MarkErrorLine(line, column, length);
+}
+
+void FrameProgramView::ShowPreview(std::unique_ptr<Preview> preview)
+{
+    if (m_toolPath == nullptr)
+        return;
+    m_toolPath->ShowPreview(std::move(preview));
+    m_toolPath->Frames().RequestFit();
+    m_toolPath->Refresh();
+}
+
+void FrameProgramView::ResetTrail()
+{
+    if (m_toolPath != nullptr)
+        m_toolPath->ResetLivePath();
+}
+
+void FrameProgramView::ShowProgramName(const std::string& path)
+{
+    if (path.empty()) {
+        m_frame.SetTitle(ProgramName);
+        m_statusBar.SetStatusText(wxEmptyString, 0);
+        return;
+    }
+    const wxString name = wxFileName(wxString::FromUTF8(path)).GetFullName();
+    m_frame.SetTitle(wxString::Format(_("%s - Program: %s"), ProgramName, name));
+    m_statusBar.SetStatusText(wxString::Format(_("File loaded: %s"), wxString::FromUTF8(path)), 0);
+}
+
+void FrameProgramView::ShowLine(int line, int lineCount)
+{
+    std::string text;
+    if (lineCount == 0)
+        m_statusBar.SetStatusText(wxEmptyString, 2);
+    else if (MachineValueText::LineProgress(line, lineCount, text))
+        m_statusBar.SetStatusText(wxString::FromUTF8(text), 2);
+}
+
+void FrameProgramView::ShowProgress(int line, int lineCount, long long estimateSeconds)
+{
+    ShowLine(line, lineCount);
+    m_statusBar.SetStatusText(
+        lineCount == 0 ? wxString() : wxString::FromUTF8(TimeText(_("Estimated time:").utf8_str(), estimateSeconds)),
+        3);
+}
+
+void FrameProgramView::ShowElapsed(int line, int lineCount, long long seconds)
+{
+    ShowLine(line, lineCount);
+    m_statusBar.SetStatusText(wxString::FromUTF8(TimeText(_("Elapsed time:").utf8_str(), seconds)), 3);
+}
+
+std::string FrameProgramView::TimeText(const char* label, long long seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    return FormatString("%s %02lld:%02lld:%02lld ", label, seconds / 3600, seconds / 60 % 60, seconds % 60);
+}
+
+void FrameProgramView::Print(const std::string& text)
+{
+    const long row = m_messages.InsertItem(m_messages.GetItemCount(), wxString::FromUTF8(text));
+    m_messages.EnsureVisible(row);
+}
+
+void FrameProgramView::ClearMessages()
+{
+    m_messages.DeleteAllItems();
+}
+
+void FrameProgramView::ReleaseStart()
+{
+    m_handler.SetControlState(GUI_Handler::KeyStart, false);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "mainwindow/ProgramView.h"
+
+#include <functional>
+
+class GCodeGrafic;
+class GUI_Handler;
+class TextDisplay;
+class wxFrame;
+class wxListCtrl;
+class wxStatusBar;
+
+// The program session's view on the main window's widgets: the program
+// line list, the tool-path view (may be null), title, status bar fields 0
+// and 2, the message list and the start toggle.
+class FrameProgramView : public ProgramView {
+public:
+    FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, wxListCtrl& messages,
+                     wxStatusBar& statusBar, GUI_Handler& handler);
+
+    void ShowText(const TextControl* text) override;
+    void SetListMode(int mode) override;
+    void SelectLine(int line) override;
+    void MarkErrorLine(int line, int column, int length) override;
+    void ShowPreview(std::unique_ptr<Preview> preview) override;
+    void ResetTrail() override;
+    void ShowProgramName(const std::string& path) override;
+    void ShowProgress(int line, int lineCount, long long estimateSeconds) override;
+    void Print(const std::string& text) override;
+    void ClearMessages() override;
+    void ReleaseStart() override;
+
+    // The tool-path view is going; nothing is drawn any more.
+    void DropToolPath() { m_toolPath = nullptr; }
+
+    // "Elapsed time: …" while a program runs, from the seconds since its start.
+    void ShowElapsed(int line, int lineCount, long long seconds);
+
+    // "Estimated time: %H:%M:%S " and the like.
+    static std::string TimeText(const char* label, long long seconds);
+
+private:
+    void ShowLine(int line, int lineCount);
+
+    wxFrame& m_frame;
+    TextDisplay& m_list;
+    GCodeGrafic* m_toolPath;
+    wxListCtrl& m_messages;
+    wxStatusBar& m_statusBar;
+    GUI_Handler& m_handler;
+};

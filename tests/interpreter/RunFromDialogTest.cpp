@@ -1,0 +1,130 @@
+#include "interpreter/gui/RunFromDialog.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/checkbox.h>
+#include <wx/radiobut.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+namespace {
+
+class RunFromDialogTest : public GuiTest {
+protected:
+    template <class W = wxWindow> static W* Get(wxDialog& d, const char* name)
+    {
+        auto* w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, &d));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    static void Select(wxDialog& d, const char* name)
+    {
+        auto* b = Get<wxRadioButton>(d, name);
+        b->SetValue(true);
+        wxCommandEvent e(wxEVT_RADIOBUTTON, b->GetId());
+        e.SetEventObject(b);
+        e.SetInt(1);
+        b->ProcessWindowEvent(e);
+    }
+    // Runs Ask with the action inside the shown dialog.
+    int Ask(RunFromDialog& dialog, int flags, std::function<void(wxDialog&)> action)
+    {
+        Dialogs().Expect("Resume Program", std::move(action));
+        return dialog.Ask(flags);
+    }
+};
+
+TEST_F(RunFromDialogTest, WarningsFollowTheFlags)
+{
+    struct Row {
+        int flags;
+        bool picture1, moved, cursor, picture2;
+    };
+    const Row rows[] = {{0, false, false, false, false},
+                        {8, true, true, false, false},
+                        {16, false, false, true, true},
+                        {24, true, true, true, false}};
+    for (const Row& r : rows) {
+        RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0);
+        EXPECT_EQ(Ask(dialog, r.flags,
+                      [&](wxDialog& d) {
+                          EXPECT_EQ(Get(d, "ID_STATICBITMAP1")->IsShown(), r.picture1) << r.flags;
+                          EXPECT_EQ(Get(d, "ID_STATICTEXT1")->IsShown(), r.moved) << r.flags;
+                          EXPECT_EQ(Get(d, "ID_STATICTEXT2")->IsShown(), r.cursor) << r.flags;
+                          EXPECT_EQ(Get(d, "ID_STATICBITMAP2")->IsShown(), r.picture2) << r.flags;
+                          EXPECT_TRUE(Get(d, "ID_STATICTEXT3")->IsShown());
+                          if (r.flags == 24)
+                              SaveScreenshot(&d, "runfrom_dialog_both_warnings");
+                          d.EndModal(wxID_CANCEL);
+                      }),
+                  0);
+    }
+}
+
+TEST_F(RunFromDialogTest, ChoicesGiveTheirCodes)
+{
+    struct Row {
+        const char* option;
+        int code;
+    };
+    for (const Row& r : {Row{"ID_RADIOBUTTON3", 1}, Row{"ID_RADIOBUTTON2", 2}, Row{"ID_RADIOBUTTON1", 3}}) {
+        RunFromDialog dialog(Frame(), 5.0, 600.0, true, 6000.0);
+        EXPECT_EQ(Ask(dialog, 16,
+                      [&](wxDialog& d) {
+                          Select(d, r.option);
+                          GuiAct::SetText(d, Get(d, "ID_TEXTCTRL2")->GetId(), "450.5");
+                          GuiAct::Press(d, wxID_OK);
+                      }),
+                  r.code)
+            << r.option;
+        EXPECT_EQ(dialog.GetResumeFeed(), 450.5);
+        EXPECT_EQ(dialog.GetSafeZ(), 5.0);
+    }
+}
+
+TEST_F(RunFromDialogTest, StartAtOnceClearsRapidAndRepositionRestoresIt)
+{
+    RunFromDialog dialog(Frame(), 5.0, 600.0, true, 6000.0);
+    Ask(dialog, 8, [&](wxDialog& d) {
+        auto* rapid = Get<wxCheckBox>(d, "ID_CHECKBOX1");
+        Select(d, "ID_RADIOBUTTON3");
+        EXPECT_FALSE(rapid->GetValue());
+        EXPECT_FALSE(rapid->IsEnabled());
+        Select(d, "ID_RADIOBUTTON2");
+        EXPECT_TRUE(rapid->GetValue());
+        EXPECT_TRUE(rapid->IsEnabled());
+        d.EndModal(wxID_CANCEL);
+    });
+}
+
+TEST_F(RunFromDialogTest, AFieldThatIsNoNumberKeepsTheDialogOpen)
+{
+    struct Row {
+        const char* field;
+        const char* text;
+    };
+    const Row rows[] = {{"ID_TEXTCTRL1", "abc"},
+                        {"ID_TEXTCTRL1", "1000"},
+                        {"ID_TEXTCTRL2", ""},
+                        {"ID_TEXTCTRL2", "7000"},
+                        {"ID_TEXTCTRL2", "-1"}};
+    for (const Row& r : rows) {
+        RunFromDialog dialog(Frame(), 5.0, 600.0, false, 6000.0);
+        EXPECT_EQ(Ask(dialog, 0,
+                      [&](wxDialog& d) {
+                          GuiAct::SetText(d, Get(d, r.field)->GetId(), r.text);
+                          Dialogs().Answer("Resume Program", wxID_OK);
+                          GuiAct::Press(d, wxID_OK);
+                          EXPECT_TRUE(d.IsModal()) << r.field << " \"" << r.text << "\" was taken";
+                          d.EndModal(wxID_CANCEL);
+                      }),
+                  0);
+        EXPECT_EQ(dialog.GetSafeZ(), 5.0) << "nothing is stored";
+        EXPECT_EQ(dialog.GetResumeFeed(), 600.0);
+    }
+}
+
+} // namespace

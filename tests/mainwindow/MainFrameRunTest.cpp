@@ -1,0 +1,300 @@
+#include "SquareMachine.h"
+#include "foundation/FakeClock.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/GUI_Handler.h"
+#include "mainwindow/PrgExecState.h"
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/TextDisplay.h"
+#include "motion/Simulation.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+#include "toolpath/gui/GCodeGrafic.h"
+
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/radiobut.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The main window on a simulated machine whose time only the test moves.
+class MainFrameRunTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        ErrorTable::Register();
+        UseThreeAxisMachine(Context());
+        Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoMode(); });
+        ASSERT_TRUE(m_folder.Create("mainrun"));
+        m_path = m_folder.Path() + "/square.nc";
+        std::ofstream(m_path) << SquareProgram("M2");
+        m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
+        m_frame->Show();
+        m_frame->AttachSimulation(m_clock);
+        FlushGui(m_frame);
+    }
+    virtual int DemoMode() const { return 1; }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        FlushGui();
+        GuiTest::TearDown();
+    }
+
+    ProgramSession& Session() { return *m_frame->Session(); }
+    Simulation& Machine() { return *m_frame->Machine(); }
+    void Tick()
+    {
+        FlushGui(m_frame);
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
+    }
+    void WaitForPreview()
+    {
+        for (int i = 0; i < 20 && Session().Owner().IsBusy(); ++i) {
+            Session().WaitForJob();
+            Tick();
+        }
+        ASSERT_FALSE(Session().Owner().IsBusy());
+    }
+    void RunToEnd()
+    {
+        m_clock.RunUntil([&] { return !Machine().IsBusy(); });
+        Tick();
+    }
+    wxToggleButton& StartToggle()
+    {
+        return *dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
+    }
+    // A click on the start toggle as the toolkit sends it.
+    void ClickStart()
+    {
+        wxToggleButton& b = StartToggle();
+        ASSERT_TRUE(b.IsEnabled());
+        b.SetValue(!b.GetValue());
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, b.GetId());
+        click.SetEventObject(&b);
+        click.SetInt(b.GetValue());
+        b.ProcessWindowEvent(click);
+    }
+    // The stop waits for the worker's next tick, so time passes meanwhile.
+    void ClickStopWhileTimePasses()
+    {
+        std::atomic<bool> done{false};
+        std::thread clock([&] { m_clock.RunUntil([&] { return done.load(); }); });
+        ClickStart();
+        done = true;
+        clock.join();
+    }
+    std::string Readout(const char* name)
+    {
+        auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(name, m_frame));
+        return field ? field->GetValue().utf8_string() : "?";
+    }
+    std::string Status(int field) { return m_frame->GetStatusBar()->GetStatusText(field).utf8_string(); }
+    std::string LastMessage()
+    {
+        auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
+        const int n = list->GetItemCount();
+        return n > 0 ? list->GetItemText(n - 1).utf8_string() : "";
+    }
+    // Share of the view's pixels that differ from its corner (the background).
+    double DrawnShare()
+    {
+        m_frame->ToolPathView()->RenderToImage(); // the first request only primes the view
+        wxImage frame = m_frame->ToolPathView()->RenderToImage();
+        if (!frame.IsOk())
+            return 0.0;
+        const unsigned char* bg = frame.GetData();
+        long differ = 0;
+        const long n = long(frame.GetWidth()) * frame.GetHeight();
+        for (long i = 0; i < n; ++i) {
+            const unsigned char* p = frame.GetData() + 3 * i;
+            differ += (p[0] != bg[0] || p[1] != bg[1] || p[2] != bg[2]);
+        }
+        return double(differ) / double(n);
+    }
+
+    TempFolder m_folder;
+    std::string m_path;
+    FakeClock m_clock;
+    Dodizor2Frame* m_frame = nullptr;
+};
+
+TEST_F(MainFrameRunTest, OpenPreviewRunStopResumeToCompletion)
+{
+    // File > Open shows the file dialog; a cancel changes nothing.
+    Dialogs().Answer("wxFileDialog", wxID_CANCEL);
+    wxCommandEvent open(wxEVT_MENU, wxID_OPEN);
+    m_frame->ProcessWindowEvent(open);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_FALSE(Session().Owner().IsBusy());
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 Main Screen");
+    const double emptyView = DrawnShare();
+    // The path the dialog would return.
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: square.nc");
+    EXPECT_EQ(Status(0), "File loaded: " + m_path);
+    TextDisplay& list = m_frame->ProgramList();
+    EXPECT_EQ(list.GetItemCount(), 9);
+    EXPECT_EQ(list.OnGetItemText(3, 0), "G1 X20 F1200");
+    EXPECT_EQ(list.GetCurrentLine(), 1);
+    EXPECT_EQ(Status(3), "Estimated time: 00:00:04 ");
+    EXPECT_EQ(Status(2), "Line 0/9 = 0.00% ");
+    EXPECT_GT(DrawnShare(), emptyView + 0.0003) << "the square is drawn";
+    EXPECT_EQ(StartToggle().GetLabel(), "Start");
+    SaveScreenshot(m_frame, "mainwindow_run_loaded");
+    SaveImage(m_frame->ToolPathView()->RenderToImage(), "mainwindow_run_preview");
+
+    ClickStart();
+    EXPECT_EQ(StartToggle().GetLabel(), "Stop");
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 8.5; });
+    Tick();
+    const double shownX = std::stod(Readout("ID_POSITION_X"));
+    EXPECT_GT(shownX, 8.0);
+    EXPECT_LT(shownX, 20.0);
+    EXPECT_EQ(Readout("ID_POSITION_Y"), "0.000");
+    // The list follows the back-end's line; the interpreter may be a few lines ahead of the motion.
+    EXPECT_GE(list.GetCurrentLine(), 4);
+    EXPECT_LE(list.GetCurrentLine(), 9);
+    EXPECT_EQ(Status(3).rfind("Elapsed time: 00:00:0", 0), 0u) << Status(3);
+    m_frame->ToolPathView()->RenderToImage();
+    SaveImage(m_frame->ToolPathView()->RenderToImage(), "mainwindow_run_trail");
+    SaveScreenshot(m_frame, "mainwindow_run_running");
+
+    ClickStopWhileTimePasses();
+    RunToEnd();
+    EXPECT_EQ(StartToggle().GetLabel(), "Resume");
+    EXPECT_FALSE(StartToggle().GetValue());
+    const double stoppedX = Machine().GetActualPosition()[0];
+    EXPECT_LT(stoppedX, 20.0);
+    EXPECT_EQ(list.GetCurrentLine(), 4);
+    SaveScreenshot(m_frame, "mainwindow_run_stopped");
+
+    ClickStart();
+    EXPECT_EQ(StartToggle().GetLabel(), "Stop");
+    RunToEnd();
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
+    EXPECT_EQ(LastMessage().rfind("Completed at:", 0), 0u) << LastMessage();
+    EXPECT_EQ(Readout("ID_POSITION_X"), "0.000");
+    EXPECT_EQ(Readout("ID_POSITION_Y"), "0.000");
+    EXPECT_EQ(Readout("ID_POSITION_Z"), "5.000");
+    SaveScreenshot(m_frame, "mainwindow_run_completed");
+}
+
+TEST_F(MainFrameRunTest, AnUnreadableFileKeepsTitleAndProgram)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    const wxString title = m_frame->GetTitle();
+    m_frame->LoadNcFile(m_folder.Path() + "/gone.nc");
+    WaitForPreview();
+    EXPECT_EQ(m_frame->GetTitle(), title);
+    EXPECT_EQ(Status(0), "File loaded: " + m_path);
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 9);
+    EXPECT_NE(LastMessage().find("gone.nc"), std::string::npos) << LastMessage();
+}
+
+TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    TextDisplay& list = m_frame->ProgramList();
+    list.Select(4, true); // as a click on row 5
+    FlushGui(m_frame);
+    EXPECT_EQ(list.GetCurrentLine(), 5);
+    EXPECT_EQ(Session().GetRunFromLine(), 5);
+    EXPECT_EQ(StartToggle().GetLabel(), "Run from");
+    EXPECT_EQ(Status(2), "Line 5/9 = 55.56% ");
+    // The same row again changes nothing.
+    list.Select(4, true);
+    EXPECT_EQ(Session().GetRunFromLine(), 5);
+
+    // Start at once from line 5, after a fast-forward that ends at X20 Y0.
+    Dialogs().Expect("Resume Program", [](wxDialog& d) {
+        auto* atOnce = dynamic_cast<wxRadioButton*>(wxWindow::FindWindowByName("ID_RADIOBUTTON3", &d));
+        ASSERT_NE(atOnce, nullptr);
+        atOnce->SetValue(true);
+        GuiAct::Press(d, wxID_OK);
+    });
+    ClickStart();
+    EXPECT_EQ(StartToggle().GetLabel(), "Stop");
+    RunToEnd();
+    EXPECT_EQ(MachineState::Sim().GetVar(2), 1.0) << "start at once";
+    EXPECT_EQ(MachineState::Sim().GetVar(3), 20.0);
+    EXPECT_EQ(MachineState::Sim().GetVar(4), 0.0);
+    EXPECT_EQ(Readout("ID_POSITION_X"), "0.000");
+    EXPECT_EQ(Readout("ID_POSITION_Z"), "5.000");
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
+}
+
+TEST_F(MainFrameRunTest, AnMdiLineMovesTheReadout)
+{
+    wxCommandEvent open(wxEVT_MENU, Dodizor2Frame::IdOpenMdi);
+    m_frame->ProcessWindowEvent(open);
+    MdiDialog* mdi = m_frame->Mdi();
+    ASSERT_NE(mdi, nullptr);
+    EXPECT_TRUE(mdi->IsShown());
+    auto* entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", mdi));
+    ASSERT_NE(entry, nullptr);
+    for (const char* line : {"g0 x7 y3", "g0 z-2"}) {
+        entry->ChangeValue(line);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
+        enter.SetEventObject(entry);
+        entry->ProcessWindowEvent(enter);
+    }
+    EXPECT_EQ(Session().QueuedMdiLines(), 1u) << "the second waits for the first";
+    RunToEnd();
+    RunToEnd();
+    EXPECT_FALSE(Session().IsMdiActive());
+    EXPECT_EQ(Readout("ID_POSITION_X"), "7.000");
+    EXPECT_EQ(Readout("ID_POSITION_Y"), "3.000");
+    EXPECT_EQ(Readout("ID_POSITION_Z"), "-2.000");
+}
+
+// A machine that is not homed, outside demo mode.
+class MainFrameHomingTest : public MainFrameRunTest {
+protected:
+    int DemoMode() const override { return 0; }
+};
+
+TEST_F(MainFrameHomingTest, StartAsksForHomingAndNoHomingLetsItRun)
+{
+    MachineState::Sim().SetModeBit(9, false);
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    Dialogs().Answer("Homing recommended", wxID_CANCEL);
+    ClickStart();
+    EXPECT_EQ(StartToggle().GetLabel(), "Start");
+    EXPECT_FALSE(StartToggle().GetValue());
+    EXPECT_FALSE(Machine().IsBusy());
+    Dialogs().Answer("Homing recommended", wxID_NO);
+    ClickStart();
+    EXPECT_EQ(StartToggle().GetLabel(), "Stop");
+    RunToEnd();
+    EXPECT_TRUE(MachineState::Sim().GetModeBit(9));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+}
+
+} // namespace

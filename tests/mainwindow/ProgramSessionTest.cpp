@@ -1,0 +1,472 @@
+#include "mainwindow/ProgramSession.h"
+
+#include "SquareMachine.h"
+#include "app/AppContext.h"
+#include "foundation/FakeClock.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/TextControl.h"
+#include "mainwindow/GUI_Handler.h"
+#include "mainwindow/PrgExecState.h"
+#include "mainwindow/ProgramView.h"
+#include "mainwindow/ReadyCheck.h"
+#include "motion/Simulation.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/SettingsStore.h"
+#include "support/TempFolder.h"
+#include "toolpath/Preview.h"
+#include "toolpath/PreviewRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Records what the session shows.
+class RecordingView : public ProgramView {
+public:
+    void ShowText(const TextControl* t) override
+    {
+        text = t;
+        ++textCalls;
+    }
+    void SetListMode(int m) override { mode = m; }
+    void SelectLine(int line) override { selected.push_back(line); }
+    void MarkErrorLine(int line, int, int) override { errorLine = line; }
+    void ShowPreview(std::unique_ptr<Preview> p) override
+    {
+        preview = std::move(p);
+        ++previews;
+    }
+    void ResetTrail() override {}
+    void ShowProgramName(const std::string& path) override { names.push_back(path); }
+    void ShowProgress(int, int count, long long estimate) override
+    {
+        lineCount = count;
+        estimateShown = estimate;
+    }
+    void Print(const std::string& t) override { messages.push_back(t); }
+    void ClearMessages() override { messages.clear(); }
+    void ReleaseStart() override { ++releases; }
+
+    const TextControl* text = nullptr;
+    int textCalls = 0;
+    int mode = 0;
+    std::vector<int> selected;
+    int errorLine = 0;
+    std::unique_ptr<Preview> preview;
+    int previews = 0;
+    std::vector<std::string> names;
+    int lineCount = -1;
+    long long estimateShown = -1;
+    std::vector<std::string> messages;
+    int releases = 0;
+};
+
+class TestSim : public Simulation {
+public:
+    using Simulation::Simulation;
+    bool CommandWaiting() { return HasCommand(); }
+};
+
+const std::string Square = SquareProgram("M30");
+
+class ProgramSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ErrorTable::Register();
+        UseThreeAxisMachine(m_context);
+        ASSERT_TRUE(m_folder.Create("session"));
+        m_state.SetModeBits(0);
+        m_sim.SetMachineState(&m_state);
+        m_sim.SetMessageQueue(&m_queue);
+        m_sim.SetRunner(&m_session.Runner());
+        ASSERT_TRUE(m_sim.StartThread());
+    }
+
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::string path = m_folder.Path() + "/" + name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    // Finishes the worker job the session started.
+    void FinishJob()
+    {
+        m_session.WaitForJob();
+        m_session.Poll();
+    }
+    void LoadSquare()
+    {
+        ASSERT_TRUE(m_session.Load(Write("square.nc", Square)));
+        FinishJob();
+        ASSERT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+    }
+    // Lets simulated time pass until the run has ended and the tick saw it.
+    void RunToEnd()
+    {
+        m_clock.RunUntil([&] { return !m_sim.IsBusy(); });
+        m_session.Poll();
+    }
+    // A command that waits for the worker's next tick, while time passes.
+    void WhileTimePasses(const std::function<void()>& command)
+    {
+        std::atomic<bool> done{false};
+        std::thread t([&] {
+            command();
+            done = true;
+        });
+        // Time stands still until the command waits in the worker's mailbox.
+        while (!done && !m_sim.CommandWaiting())
+            std::this_thread::yield();
+        m_clock.RunUntil([&] { return done.load(); });
+        t.join();
+    }
+    AxisVector Position() const { return m_sim.GetActualPosition(); }
+
+    AppContext m_context;
+    TempFolder m_folder;
+    FakeClock m_clock;
+    UiMessageQueue m_queue;
+    RecordingView m_view;
+    MachineState m_state{"SessionTest"};
+    PrgExecState m_exec{nullptr};
+    TestSim m_sim{nullptr, m_clock};
+    ProgramSession m_session{
+        m_sim,
+        m_sim,
+        m_state,
+        m_exec,
+        m_queue,
+        m_view,
+        [] { return std::make_unique<PreviewRecorder>(PreviewSettings{}, ToolEntries(), nullptr); },
+        m_clock};
+};
+
+TEST_F(ProgramSessionTest, LoadShowsTextPreviewAndEstimate)
+{
+    const std::string path = Write("square.nc", Square);
+    ASSERT_TRUE(m_session.Load(path));
+    EXPECT_TRUE(m_session.Owner().IsBusy());
+    EXPECT_EQ(m_view.text, nullptr) << "the list lets go of the old text first";
+    EXPECT_EQ(m_view.names, std::vector<std::string>{path});
+    FinishJob();
+    EXPECT_FALSE(m_session.Owner().IsBusy());
+    ASSERT_NE(m_view.text, nullptr);
+    EXPECT_STREQ(m_view.text->GetLine(4), "G1 X20 F1200");
+    EXPECT_EQ(m_session.GetLineCount(), 9);
+    EXPECT_EQ(m_view.lineCount, 9);
+    ASSERT_NE(m_view.preview, nullptr);
+    // 80 mm at 20 mm/s plus the rapids: the whole program, in whole seconds.
+    EXPECT_GE(m_session.GetEstimatedSeconds(), 4);
+    EXPECT_LE(m_session.GetEstimatedSeconds(), 5);
+    EXPECT_EQ(m_view.estimateShown, m_session.GetEstimatedSeconds());
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+}
+
+TEST_F(ProgramSessionTest, UnreadableFileKeepsTheCurrentProgram)
+{
+    LoadSquare();
+    const std::string loaded = m_session.Parser().GetFileName();
+    for (const std::string& bad : {m_folder.Path() + "/missing.nc", m_folder.Path()}) {
+        EXPECT_FALSE(m_session.Load(bad)) << bad;
+        EXPECT_FALSE(m_session.Owner().IsBusy());
+        EXPECT_EQ(m_session.Parser().GetFileName(), loaded);
+        EXPECT_EQ(m_view.names.size(), 1u) << "title and status keep the loaded program";
+        ASSERT_FALSE(m_view.messages.empty());
+        EXPECT_NE(m_view.messages.back().find(bad), std::string::npos);
+        EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+    }
+    EXPECT_FALSE(m_session.Load(""));
+}
+
+TEST_F(ProgramSessionTest, LoadsAskedForDuringALoadWaitAndTheLastWins)
+{
+    const std::string first = Write("first.nc", "%\nG0 X1\n");
+    const std::string second = Write("second.nc", "%\nG0 X2\n");
+    const std::string third = Write("third.nc", "%\nG0 X3\nG0 X4\n");
+    ASSERT_TRUE(m_session.Load(first));
+    EXPECT_FALSE(m_session.Load(second));
+    EXPECT_FALSE(m_session.Load(third));
+    FinishJob(); // ends the first and starts the remembered one
+    EXPECT_TRUE(m_session.Owner().IsBusy());
+    FinishJob();
+    EXPECT_FALSE(m_session.Owner().IsBusy());
+    EXPECT_EQ(m_session.Parser().GetFileName(), third);
+    EXPECT_EQ(m_view.names, (std::vector<std::string>{first, third}));
+    EXPECT_EQ(m_session.GetLineCount(), 3);
+}
+
+TEST_F(ProgramSessionTest, StartAndMdiAreRefusedWhileTheParserIsTaken)
+{
+    LoadSquare();
+    m_session.RebuildToolpath();
+    ASSERT_TRUE(m_session.Owner().IsBusy());
+    const int flags = m_exec.GetFlags();
+    EXPECT_FALSE(m_session.Start());
+    EXPECT_FALSE(m_session.ExecuteMdi("G0 X5"));
+    EXPECT_EQ(m_exec.GetFlags(), flags);
+    EXPECT_EQ(m_view.releases, 1);
+    ASSERT_GE(m_view.messages.size(), 2u);
+    EXPECT_EQ(m_view.messages.back(), ParserOwner::RefusalText(ParserOwner::Job::Rebuild));
+    EXPECT_FALSE(m_sim.IsBusy());
+    FinishJob();
+    EXPECT_TRUE(m_session.Start());
+    RunToEnd();
+}
+
+TEST_F(ProgramSessionTest, RebuildRequestsDuringARebuildMakeOneMorePass)
+{
+    LoadSquare();
+    const int before = m_view.previews;
+    m_session.RebuildToolpath();
+    m_session.RebuildToolpath();
+    m_session.RebuildToolpath();
+    FinishJob();
+    EXPECT_TRUE(m_session.Owner().IsBusy()) << "the merged request runs now";
+    FinishJob();
+    EXPECT_FALSE(m_session.Owner().IsBusy());
+    EXPECT_EQ(m_view.previews, before + 2);
+}
+
+TEST_F(ProgramSessionTest, RunsToTheEndOnTheSimulation)
+{
+    LoadSquare();
+    ASSERT_TRUE(m_session.Start());
+    EXPECT_TRUE(m_exec.IsRunning());
+    EXPECT_EQ(m_view.mode, 1);
+    RunToEnd();
+    EXPECT_FALSE(m_session.IsRunning());
+    // M30 rewinds to the first line.
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+    EXPECT_EQ(m_view.selected.back(), 1);
+    const AxisVector p = Position();
+    EXPECT_NEAR(p[0], 0.0, 1e-6);
+    EXPECT_NEAR(p[1], 0.0, 1e-6);
+    EXPECT_NEAR(p[2], 5.0, 1e-6);
+    EXPECT_NE(m_session.GetCompletionText().find("Completed at:"), std::string::npos);
+    // The start parameters of a plain start.
+    EXPECT_EQ(m_state.GetVar(0), 0.0);
+    EXPECT_EQ(m_state.GetVar(2), 0.0);
+}
+
+TEST_F(ProgramSessionTest, StopThenResumeEndsWhereAnUninterruptedRunEnds)
+{
+    ASSERT_TRUE(m_session.Load(Write("square.nc", SquareProgram("M2"))));
+    FinishJob();
+    ASSERT_TRUE(m_session.Start());
+    m_clock.RunUntil([&] { return Position()[0] > 5.0; });
+    WhileTimePasses([&] { m_session.Stop(); });
+    RunToEnd();
+    EXPECT_TRUE(m_exec.GetFlags() & PrgExecState::Stopped);
+    EXPECT_EQ(PrgExecState::StartButtonModeOf(m_exec.GetFlags()), GUI_Handler::StartModeResume);
+    const double stoppedAt = Position()[0];
+    EXPECT_GT(stoppedAt, 5.0);
+    EXPECT_LT(stoppedAt, 20.0);
+    EXPECT_EQ(m_session.GetRunFromLine(), 4);
+    ASSERT_TRUE(m_session.Start());
+    RunToEnd();
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Completed);
+    const AxisVector p = Position();
+    EXPECT_NEAR(p[0], 0.0, 1e-6);
+    EXPECT_NEAR(p[1], 0.0, 1e-6);
+    EXPECT_NEAR(p[2], 5.0, 1e-6);
+}
+
+TEST_F(ProgramSessionTest, RefusedStartKeepsStateAndRunFromLine)
+{
+    LoadSquare();
+    m_session.SelectLine(5);
+    const int flags = m_exec.GetFlags();
+    bool asked = false;
+    ProgramSession::Prompts prompts;
+    prompts.machineStatus = [] { return int(ReadyCheck::EStop); };
+    prompts.runFrom = [&](int) {
+        asked = true;
+        return RunFromChoice::Answer{2, 600, false};
+    };
+    m_session.SetPrompts(prompts);
+    EXPECT_FALSE(m_session.Start());
+    EXPECT_FALSE(asked) << "the readiness check comes before the run-from question";
+    EXPECT_EQ(m_exec.GetFlags(), flags);
+    EXPECT_EQ(m_session.GetRunFromLine(), 5);
+    EXPECT_EQ(m_view.releases, 1);
+    EXPECT_FALSE(m_sim.IsBusy());
+    ASSERT_FALSE(m_view.messages.empty());
+}
+
+TEST_F(ProgramSessionTest, HomingQuestionBeforeAStart)
+{
+    using H = ProgramSession::HomingAnswer;
+    struct Row {
+        H answer;
+        bool starts;
+        bool homedAfter;
+    };
+    const Row rows[] = {{H::HomeNow, false, false}, {H::NoHoming, true, true}, {H::Cancel, false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(static_cast<int>(r.answer));
+        m_state.SetModeBit(9, false);
+        LoadSquare();
+        int asked = 0;
+        ProgramSession::Prompts prompts;
+        prompts.homingOptional = false;
+        prompts.askHoming = [&] {
+            ++asked;
+            return r.answer;
+        };
+        m_session.SetPrompts(prompts);
+        EXPECT_EQ(m_session.Start(), r.starts);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(m_state.GetModeBit(9), r.homedAfter);
+        if (r.starts) {
+            RunToEnd();
+            // Homed now: the next start asks nothing.
+            EXPECT_TRUE(m_session.Start());
+            EXPECT_EQ(asked, 1);
+            RunToEnd();
+        } else {
+            EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+            EXPECT_EQ(m_view.releases, 1);
+            m_view.releases = 0;
+        }
+        RunToEnd();
+    }
+    // An MDI line asks as well; without an answer it does not run.
+    m_state.SetModeBit(9, false);
+    ProgramSession::Prompts prompts;
+    prompts.homingOptional = false;
+    m_session.SetPrompts(prompts);
+    EXPECT_FALSE(m_session.ExecuteMdi("G0 X1"));
+}
+
+TEST_F(ProgramSessionTest, RunFromDialogChoices)
+{
+    struct Row {
+        int code;
+        bool starts;
+        int flagsAfter;
+    };
+    const Row rows[] = {{0, false, PrgExecState::RunFrom | PrgExecState::Stopped},
+                        {3, false, PrgExecState::Stopped},
+                        {1, true, PrgExecState::Ready}}; // M30 rewinds
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.code);
+        LoadSquare();
+        m_session.SelectLine(5);
+        int askedFlags = -1;
+        ProgramSession::Prompts prompts;
+        prompts.runFrom = [&](int flags) {
+            askedFlags = flags;
+            return RunFromChoice::Answer{r.code, 600, false};
+        };
+        m_session.SetPrompts(prompts);
+        EXPECT_EQ(m_session.Start(), r.starts);
+        EXPECT_EQ(askedFlags, PrgExecState::RunFrom | PrgExecState::Stopped);
+        if (r.starts)
+            RunToEnd();
+        EXPECT_EQ(m_exec.GetFlags(), r.flagsAfter);
+    }
+}
+
+TEST_F(ProgramSessionTest, RunFromALineStartsThereWithTheStateReachedBefore)
+{
+    // Line 5 moves in Y only; the fast-forward ends after line 4 at X20 Y0.
+    LoadSquare();
+    m_session.SelectLine(5);
+    ProgramSession::Prompts prompts;
+    prompts.runFrom = [](int) { return RunFromChoice::Answer{1, 600, true}; };
+    m_session.SetPrompts(prompts);
+    std::vector<int> lines;
+    ASSERT_TRUE(m_session.Start());
+    m_clock.RunUntil([&] {
+        m_queue.Drain([&](UiMessage& m) {
+            if (auto* c = std::get_if<LineChanged>(&m); c && c->line > 0)
+                lines.push_back(c->line);
+        });
+        return !m_sim.IsBusy();
+    });
+    m_session.Poll();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_GE(lines.front(), 5) << "nothing before the chosen line ran";
+    // Read once the worker is idle; the program leaves #0 to #12 alone.
+    EXPECT_EQ(m_state.GetVar(2), 3.0) << "start at once plus rapid XY";
+    EXPECT_EQ(m_state.GetVar(3), 20.0);
+    EXPECT_EQ(m_state.GetVar(4), 0.0);
+}
+
+TEST_F(ProgramSessionTest, RunFromLineOneDoesNoFastForward)
+{
+    LoadSquare();
+    m_session.SelectLine(1);
+    m_state.SetModeBits(0x40);
+    ProgramSession::Prompts prompts;
+    prompts.runFrom = [](int) { return RunFromChoice::Answer{2, 600, false}; };
+    m_session.SetPrompts(prompts);
+    ASSERT_TRUE(m_session.Start());
+    RunToEnd();
+    EXPECT_EQ(m_state.GetVar(1), double(0x40));
+    EXPECT_EQ(m_state.GetVar(0), double(0x40)) << "mode bits unchanged without a fast-forward";
+    EXPECT_EQ(m_state.GetVar(2), 0.0);
+}
+
+TEST_F(ProgramSessionTest, MdiLinesRunInOrderAndStopDropsTheQueue)
+{
+    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10"));
+    EXPECT_TRUE(m_exec.GetFlags() & PrgExecState::Direct);
+    EXPECT_TRUE(m_session.ExecuteMdi("G0 Y7"));
+    EXPECT_TRUE(m_session.ExecuteMdi("G0 X3"));
+    EXPECT_EQ(m_session.QueuedMdiLines(), 2u);
+    for (int i = 0; i < 3; ++i)
+        RunToEnd();
+    EXPECT_FALSE(m_session.IsMdiActive());
+    EXPECT_NEAR(Position()[0], 3.0, 1e-6);
+    EXPECT_NEAR(Position()[1], 7.0, 1e-6);
+    EXPECT_FALSE(m_exec.GetFlags() & PrgExecState::Direct);
+
+    ASSERT_TRUE(m_session.ExecuteMdi("G1 X50 F600"));
+    m_session.ExecuteMdi("G0 Y50");
+    m_clock.RunUntil([&] { return Position()[0] > 10.0; });
+    WhileTimePasses([&] { m_session.Stop(); });
+    EXPECT_EQ(m_session.QueuedMdiLines(), 0u);
+    RunToEnd();
+    RunToEnd();
+    EXPECT_FALSE(m_session.IsMdiActive());
+    EXPECT_NEAR(Position()[1], 7.0, 1e-6) << "the queued line never ran";
+}
+
+TEST_F(ProgramSessionTest, QueuedMdiLineIsCheckedBeforeItIsSent)
+{
+    int status = ReadyCheck::Ready;
+    ProgramSession::Prompts prompts;
+    prompts.machineStatus = [&] { return status; };
+    m_session.SetPrompts(prompts);
+    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10"));
+    m_session.ExecuteMdi("G0 Y10");
+    status = ReadyCheck::EStop;
+    RunToEnd();
+    EXPECT_FALSE(m_session.IsMdiActive());
+    EXPECT_EQ(m_session.QueuedMdiLines(), 0u);
+    EXPECT_NEAR(Position()[1], 0.0, 1e-6);
+}
+
+TEST_F(ProgramSessionTest, ProgramErrorMarksTheLineAndDisablesTheStart)
+{
+    ASSERT_TRUE(m_session.Load(Write("bad.nc", "%\nG0 X1\nG1 X2 F100\nG777\nG0 X0\n")));
+    FinishJob();
+    EXPECT_EQ(m_exec.GetFlags(), 0);
+    EXPECT_EQ(m_view.errorLine, 4);
+    EXPECT_EQ(m_view.mode, 2);
+    EXPECT_FALSE(m_session.Start());
+}
+
+} // namespace
