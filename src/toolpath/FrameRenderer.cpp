@@ -8,7 +8,8 @@
 #include "toolpath/RenderSink.h"
 
 FrameRenderer::FrameRenderer(RenderSink& sink, const Clock& clock, const LiveToolPath& live)
-    : m_sink(sink), m_clock(clock), m_live(live), m_pacing(clock), m_scenery(sink)
+    : m_sink(sink), m_clock(clock), m_live(live), m_pacing(clock), m_scenery(sink), m_marker(sink), m_logo(sink),
+      m_model(sink)
 {}
 
 FrameRenderer::~FrameRenderer()
@@ -77,7 +78,7 @@ bool FrameRenderer::IdleRender(const Inputs& in)
 {
     if (!m_pacing.FrameDue(m_renderTime))
         return false;
-    m_pacing.AnimationStep();
+    m_animation.Step(m_pacing.AnimationStep(), in.spinMode);
     return Render(in);
 }
 
@@ -104,12 +105,16 @@ bool FrameRenderer::Render(const Inputs& in)
 
     const bool hasPreview = m_preview != nullptr;
     const bool logo = !hasPreview && m_trail.Empty();
+    if (logo)
+        m_view.fieldOfView = LogoScreen::FieldOfView;
     const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), logo);
     m_sink.BeginFrame(in.width, in.height, projection, hasPreview);
     const int64_t start = m_pacing.NowMs();
     if (logo) {
-        // The logo model comes with the machine models; until then an empty screen.
         m_logoShown = true;
+        if (in.width > 0 && in.height > 0)
+            m_logo.Draw(static_cast<float>(in.width) / static_cast<float>(in.height), m_animation.SwingX(),
+                        m_animation.SwingY());
         m_sink.Present();
         m_rendered = true;
         return true;
@@ -127,7 +132,7 @@ bool FrameRenderer::Render(const Inputs& in)
     const Mat4 camera = m_view.Camera(in.viewMode, in.width, in.height);
     m_last = {projection, camera, in.width, in.height, in.viewMode};
     m_sink.SetModelView(camera);
-    m_scenery.Draw();
+    m_scenery.Draw(in.scene);
 
     m_sink.UploadTrail(m_trail);
     m_trail.ClearDirty();
@@ -157,7 +162,11 @@ bool FrameRenderer::Render(const Inputs& in)
         }
         m_sink.SetModelView(camera);
     }
-    m_sink.DrawToolMarker(toolPos, m_scenery.MarkerScale(in.viewMode == ViewState::View3d));
+    if (!m_marker.HasShapes())
+        m_sink.DrawToolMarker(toolPos, m_scenery.MarkerScale(in.viewMode == ViewState::View3d));
+    else
+        m_marker.Draw(camera, toolPos, m_animation.SpinAngle());
+    m_model.Draw(camera, m_scenery.WorkOrigin());
     m_sink.Present();
     m_rendered = true;
     m_renderTime = m_pacing.NowMs() - start;

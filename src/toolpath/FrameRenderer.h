@@ -4,10 +4,14 @@
 #include <memory>
 #include <vector>
 
+#include "toolpath/LoadedModel.h"
+#include "toolpath/LogoScreen.h"
 #include "toolpath/Preview.h"
 #include "toolpath/RedrawPacing.h"
 #include "toolpath/Scenery.h"
+#include "toolpath/ShapeMarker.h"
 #include "toolpath/TrailMirror.h"
+#include "toolpath/ViewAnimation.h"
 #include "toolpath/ViewState.h"
 
 class Clock;
@@ -35,6 +39,8 @@ public:
         bool showMainObject = true;
         int refreshCut = 0; // ms; slower previews are hidden while the machine runs
         bool machineBusy = false;
+        Scenery::Shown scene;
+        int spinMode = ViewAnimation::SpinOff; // how the spindle turns the tool marker
     };
 
     FrameRenderer(RenderSink& sink, const Clock& clock, const LiveToolPath& live);
@@ -64,6 +70,12 @@ public:
     void SetMachineCenter(const float c[3]);
     // The machine box, keep-out frame, coordinate arrows and surface.
     Scenery& Scene() { return m_scenery; }
+    // The tool shapes and the tool in use.
+    ShapeMarker& Marker() { return m_marker; }
+    LogoScreen& Logo() { return m_logo; }
+    LoadedModel& Model() { return m_model; }
+    const LoadedModel& Model() const { return m_model; }
+    const ViewAnimation& Animation() const { return m_animation; }
 
 private:
     void UploadPending();
@@ -78,6 +90,10 @@ private:
     LastFrame m_last;
     TrailMirror m_trail;
     Scenery m_scenery;
+    ShapeMarker m_marker;
+    LogoScreen m_logo;
+    LoadedModel m_model;
+    ViewAnimation m_animation;
     std::shared_ptr<Preview> m_preview;
     std::shared_ptr<Preview> m_pending;
     bool m_hasPending = false;

@@ -32,8 +32,7 @@ void AxisDirection(const Mat4& turn, int axis, float out[3])
 Scenery::~Scenery()
 {
     for (Mesh* m : {&m_planes, &m_surface, &m_steep})
-        if (m->handle != 0)
-            m_sink.ReleaseMesh(m->handle);
+        m->slot.Release(m_sink);
 }
 
 void Scenery::SetMachine(const MachineBox& box, std::vector<float> keepout)
@@ -43,7 +42,7 @@ void Scenery::SetMachine(const MachineBox& box, std::vector<float> keepout)
     m_wire = box.WireFrame();
     m_keepout = std::move(keepout);
     m_planes.material = GcgMaterial::MachinePlanes;
-    Replace(m_planes, TileTriangles(box.CheckerPlanes()));
+    m_planes.slot.Set(TileTriangles(box.CheckerPlanes()));
 }
 
 void Scenery::SetCoordFrame(const CoordFrame& frame)
@@ -61,8 +60,8 @@ void Scenery::SetSurface(const SurfaceMesh& surface)
                 (t.steep ? steep : flat).push_back(Corner(c, t.normal));
     m_surface.material = GcgMaterial::Surface;
     m_steep.material = GcgMaterial::SteepSurface;
-    Replace(m_surface, std::move(flat));
-    Replace(m_steep, std::move(steep));
+    m_surface.slot.Set(std::move(flat));
+    m_steep.slot.Set(std::move(steep));
 }
 
 float Scenery::MarkerScale(bool view3d) const
@@ -77,36 +76,21 @@ float Scenery::ArrowLength() const
     return d > 0 ? d : 50.0f;
 }
 
-void Scenery::Replace(Mesh& mesh, std::vector<MeshVertex> triangles)
-{
-    mesh.triangles = std::move(triangles);
-    mesh.dirty = true;
-}
-
-void Scenery::Sync(Mesh& mesh)
-{
-    if (!mesh.dirty)
-        return;
-    mesh.dirty = false;
-    if (mesh.handle != 0)
-        m_sink.ReleaseMesh(mesh.handle);
-    mesh.handle = mesh.triangles.empty() ? 0 : m_sink.UploadMesh(mesh.triangles);
-}
-
-void Scenery::Draw()
+void Scenery::Draw(const Shown& shown)
 {
     for (Mesh* m : {&m_planes, &m_surface, &m_steep}) {
-        Sync(*m);
-        if (m->handle != 0)
-            m_sink.DrawMesh(m->handle, m->material);
+        const int handle = m->slot.Sync(m_sink);
+        const bool hidden = m == &m_planes && (!shown.machine || shown.simpleMachine);
+        if (handle != 0 && !hidden)
+            m_sink.DrawMesh(handle, m->material);
     }
     static constexpr float Wire[3] = {0.5f, 0.5f, 0.5f};
-    static constexpr float Keepout[3] = {1.0f, 0.5f, 0.0f};
-    if (!m_wire.empty())
+    static constexpr float Keepout[3] = {0.8f, 0.0f, 0.0f};
+    if (shown.machine && shown.simpleMachine && !m_wire.empty())
         m_sink.DrawLines(m_wire, Wire);
-    if (!m_keepout.empty())
+    if (shown.machine && !m_keepout.empty())
         m_sink.DrawLines(m_keepout, Keepout);
-    if (m_hasFrame) {
+    if (shown.coordSys && m_hasFrame) {
         static constexpr float Colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         for (int axis = 0; axis < 3; ++axis)
             m_sink.DrawLines(ArrowLines(m_frame, axis, ArrowLength()), Colours[axis]);

@@ -4,6 +4,7 @@
 
 #include "toolpath/CoordFrame.h"
 #include "toolpath/MachineBox.h"
+#include "toolpath/MeshSlot.h"
 #include "toolpath/MeshVertex.h"
 
 class RenderSink;
@@ -27,11 +28,21 @@ public:
     void SetSurface(const SurfaceMesh& surface);
 
     bool HasMachine() const { return m_hasMachine; }
+    // The work origin (machine X, Y, Z); the machine origin until a frame is set.
+    XyzVector WorkOrigin() const { return m_hasFrame ? m_frame.origin : XyzVector(); }
     // The tool marker grows with the machine; 1 without one.
     float MarkerScale(bool view3d) const;
     float ArrowLength() const;
-    // Uploads what changed, then draws under the current model-view.
-    void Draw();
+    // Which parts the operator has switched on.
+    struct Shown {
+        bool machine = true;
+        bool simpleMachine = false; // wire frame instead of the shaded planes
+        bool coordSys = true;
+    };
+    // Uploads what changed, then draws under the current model-view. The
+    // surface is drawn whatever the switches say.
+    void Draw(const Shown& shown);
+    void Draw() { Draw(Shown{}); }
 
     static std::vector<MeshVertex> TileTriangles(const std::vector<MachineBox::Tile>& tiles);
     // Shaft and a two-stroke head of one work axis (0 X, 1 Y, 2 Z) as line pairs.
@@ -39,13 +50,9 @@ public:
 
 private:
     struct Mesh {
-        std::vector<MeshVertex> triangles;
-        int handle = 0;
-        bool dirty = false;
+        MeshSlot slot;
         int material = 0;
     };
-    void Replace(Mesh& mesh, std::vector<MeshVertex> triangles);
-    void Sync(Mesh& mesh);
 
     RenderSink& m_sink;
     bool m_hasMachine = false;

@@ -51,3 +51,30 @@ void StlMesh::AddFacet(const float normal[3], const float corners[9])
     normals.insert(normals.end(), n, n + 3);
     ++solid.facetCount;
 }
+
+std::vector<MeshVertex> StlMesh::SolidVertices(size_t solid) const
+{
+    std::vector<MeshVertex> out;
+    if (solid >= solids.size())
+        return out;
+    const Solid& s = solids[solid];
+    out.reserve(s.facetCount * 3);
+    for (size_t f = s.firstFacet; f < s.firstFacet + s.facetCount; ++f)
+        for (size_t v = 0; v < 3; ++v) {
+            const float* p = &positions[9 * f + 3 * v];
+            const float* n = &normals[3 * f];
+            out.push_back({p[0], p[1], p[2], n[0], n[1], n[2]});
+        }
+    return out;
+}
+
+std::vector<MeshVertex> StlMesh::AllVertices() const
+{
+    std::vector<MeshVertex> out;
+    out.reserve(FacetCount() * 3);
+    for (size_t i = 0; i < solids.size(); ++i) {
+        const std::vector<MeshVertex> v = SolidVertices(i);
+        out.insert(out.end(), v.begin(), v.end());
+    }
+    return out;
+}

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "toolpath/MeshVertex.h"
+
 // Smallest and largest corner of what was read, in the file's units.
 struct StlExtents {
     std::array<float, 3> min{};
@@ -33,6 +35,9 @@ struct StlMesh {
     // Adds a facet to the last solid; a zero normal is taken from the corners.
     void AddFacet(const float normal[3], const float corners[9]);
     void StartSolid();
+    // The corners of one solid, three a facet, in the file's coordinates.
+    std::vector<MeshVertex> SolidVertices(size_t solid) const;
+    std::vector<MeshVertex> AllVertices() const;
     // Bytes held by the arrays.
     size_t Bytes() const { return (positions.capacity() + normals.capacity()) * sizeof(float); }
 };

@@ -51,7 +51,7 @@ public:
         return next++;
     }
     void ReleaseMesh(int handle) override { meshes.erase(handle); }
-    void DrawMesh(int handle, int material) override { meshDraws.push_back({handle, material}); }
+    void DrawMesh(int handle, int material) override { meshDraws.push_back({handle, material, modelView}); }
     void DrawLines(const std::vector<float>& pairs, const float rgb[3]) override
     {
         lineDraws.push_back({pairs, {rgb[0], rgb[1], rgb[2]}});
@@ -76,6 +76,7 @@ public:
     std::vector<TrailMirror::Span> trailDraws;
     struct MeshDraw {
         int handle, material;
+        Mat4 modelView;
     };
     struct LineDraw {
         std::vector<float> pairs;

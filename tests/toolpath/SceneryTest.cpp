@@ -140,14 +140,14 @@ TEST_F(SceneryFrameTest, BoxKeepoutArrowsAndSurfaceAreDrawnEachFrameAndUploadedO
         EXPECT_EQ(DrawnMaterials(),
                   (std::vector<int>{GcgMaterial::MachinePlanes, GcgMaterial::Surface, GcgMaterial::SteepSurface}))
             << round;
-        ASSERT_EQ(m_sink.lineDraws.size(), 5u) << round;
-        EXPECT_EQ(m_sink.lineDraws[0].pairs, m_box.WireFrame());
-        EXPECT_EQ(m_sink.lineDraws[1].pairs, MachineBox::KeepoutFrame(m_general));
-        EXPECT_EQ(m_sink.lineDraws[2].pairs, Scenery::ArrowLines(frame, 0, m_box.diagonal / 10));
-        EXPECT_EQ(m_sink.lineDraws[3].pairs, Scenery::ArrowLines(frame, 1, m_box.diagonal / 10));
-        EXPECT_EQ(m_sink.lineDraws[4].pairs, Scenery::ArrowLines(frame, 2, m_box.diagonal / 10));
+        ASSERT_EQ(m_sink.lineDraws.size(), 4u) << "the shaded machine has no wire frame";
+        EXPECT_EQ(m_sink.lineDraws[0].pairs, MachineBox::KeepoutFrame(m_general));
+        EXPECT_EQ(m_sink.lineDraws[0].rgb, (std::array<float, 3>{0.8f, 0, 0}));
+        EXPECT_EQ(m_sink.lineDraws[1].pairs, Scenery::ArrowLines(frame, 0, m_box.diagonal / 10));
+        EXPECT_EQ(m_sink.lineDraws[2].pairs, Scenery::ArrowLines(frame, 1, m_box.diagonal / 10));
+        EXPECT_EQ(m_sink.lineDraws[3].pairs, Scenery::ArrowLines(frame, 2, m_box.diagonal / 10));
+        EXPECT_NE(m_sink.lineDraws[1].rgb, m_sink.lineDraws[2].rgb);
         EXPECT_NE(m_sink.lineDraws[2].rgb, m_sink.lineDraws[3].rgb);
-        EXPECT_NE(m_sink.lineDraws[3].rgb, m_sink.lineDraws[4].rgb);
     }
     EXPECT_EQ(m_sink.next, 4) << "a second frame uploads nothing again";
 
@@ -162,6 +162,36 @@ TEST_F(SceneryFrameTest, BoxKeepoutArrowsAndSurfaceAreDrawnEachFrameAndUploadedO
     EXPECT_EQ(m_sink.meshes.at(m_sink.meshDraws[1].handle).size(), (surface.Triangles().size() - steep) * 3);
 }
 
+TEST_F(SceneryFrameTest, SwitchesChooseWhatSurroundsTheProgram)
+{
+    Scenery& scene = m_frames.Scene();
+    const auto keepout = MachineBox::KeepoutFrame(m_general);
+    scene.SetMachine(m_box, keepout);
+    CoordFrame frame;
+    scene.SetCoordFrame(frame);
+    scene.SetSurface(Surface());
+    const auto wire = m_box.WireFrame();
+    const auto arrowX = Scenery::ArrowLines(frame, 0, m_box.diagonal / 10);
+    const struct {
+        bool machine, simple, coordSys;
+        std::vector<int> materials;
+        std::vector<std::vector<float>> lines; // the first line pairs of each draw, in order
+    } cases[] = {
+        {true, false, false, {GcgMaterial::MachinePlanes, GcgMaterial::Surface, GcgMaterial::SteepSurface}, {keepout}},
+        {true, true, false, {GcgMaterial::Surface, GcgMaterial::SteepSurface}, {wire, keepout}},
+        {false, true, true, {GcgMaterial::Surface, GcgMaterial::SteepSurface}, {arrowX}},
+        {false, false, false, {GcgMaterial::Surface, GcgMaterial::SteepSurface}, {}},
+    };
+    for (const auto& c : cases) {
+        in.scene = {c.machine, c.simple, c.coordSys};
+        ASSERT_TRUE(m_frames.Render(in));
+        EXPECT_EQ(DrawnMaterials(), c.materials) << c.machine << c.simple << c.coordSys;
+        ASSERT_EQ(m_sink.lineDraws.size(), c.lines.size() + (c.coordSys ? 2 : 0)) << c.machine << c.simple;
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(m_sink.lineDraws[i].pairs, c.lines[i]) << c.machine << c.simple << i;
+    }
+}
+
 TEST_F(SceneryFrameTest, ClearedSurfaceIsReleasedAndNoLongerDrawn)
 {
     Scenery& scene = m_frames.Scene();
@@ -173,7 +203,7 @@ TEST_F(SceneryFrameTest, ClearedSurfaceIsReleasedAndNoLongerDrawn)
     ASSERT_TRUE(m_frames.Render(in));
     EXPECT_EQ(m_sink.meshes.size(), 1u);
     EXPECT_EQ(DrawnMaterials(), std::vector<int>{GcgMaterial::MachinePlanes});
-    EXPECT_EQ(m_sink.lineDraws.size(), 1u) << "no keep-out zone, no arrows";
+    EXPECT_TRUE(m_sink.lineDraws.empty()) << "no keep-out zone, no arrows";
 }
 
 TEST_F(SceneryFrameTest, ToolMarkerScalesWithTheMachine)

@@ -1,12 +1,19 @@
 #include "toolpath/gui/GCodeGrafic.h"
 
 #include <wx/dcclient.h>
+#include <wx/menu.h>
 
+#include "foundation/LogMessage.h"
 #include "interpreter/ActualPositionSource.h"
+#include "interpreter/TextCatalog.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "toolpath/CoordFrame.h"
+#include "toolpath/StlReader.h"
+#include "toolpath/ToolShapes.h"
+#include "toolpath/ViewMenu.h"
 #include "toolpath/gui/GlRenderSink.h"
 
 namespace {
@@ -22,7 +29,7 @@ GCodeGrafic::GCodeGrafic(wxWindow* parent, const Clock& clock, const ActualPosit
     : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, size, wxFULL_REPAINT_ON_RESIZE, "GLCanvas"),
       m_context(std::make_unique<wxGLContext>(this)), m_sink(std::make_unique<GlRenderSink>(*this, *m_context)),
       m_actual(actual), m_live(TheGuiParameters().toolPathMaxLines), m_frames(*m_sink, clock, m_live),
-      m_mouse(m_frames, *m_sink)
+      m_mouse(m_frames, *m_sink), m_surface(m_frames.Scene())
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     // Frames come from the idle handler only.
@@ -33,7 +40,10 @@ GCodeGrafic::GCodeGrafic(wxWindow* parent, const Clock& clock, const ActualPosit
         e.Skip();
     });
     BindMouse();
-    ResetLivePath();
+    // The tool stands where the machine is; the trail stays empty, so the
+    // logo shows until a program or the first position update arrives.
+    const AxisVector at = m_actual ? m_actual->GetActualPosition() : AxisVector();
+    m_live.SetToolPosition(XyzVector(at[0], at[1], at[2]));
 }
 
 wxPoint GCodeGrafic::Pixel(const wxMouseEvent& e) const
@@ -63,6 +73,12 @@ void GCodeGrafic::BindMouse()
     Bind(wxEVT_LEFT_UP, release);
     Bind(wxEVT_RIGHT_UP, release);
     Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { m_mouse.LeftDoubleClick(); });
+    Bind(wxEVT_RIGHT_DCLICK, [this](wxMouseEvent& e) {
+        m_mouse.Release();
+        if (HasCapture())
+            ReleaseMouse();
+        ShowViewMenu(e.GetPosition());
+    });
     Bind(wxEVT_MOTION, [this](wxMouseEvent& e) {
         const wxPoint p = Pixel(e);
         m_mouse.Move(p.x, p.y);
@@ -112,6 +128,43 @@ void GCodeGrafic::UpdateMachineModel()
     m_frames.SetMachineCenter(center);
 }
 
+void GCodeGrafic::SetCoordFrame(const Transformation& work)
+{
+    CoordFrame frame;
+    frame.Update(work);
+    m_frames.Scene().SetCoordFrame(frame);
+}
+
+bool GCodeGrafic::SetSurface(int cellsX, int cellsY, const std::vector<XyzVector>& samples)
+{
+    m_surface.SetSurface(cellsX, cellsY, samples);
+    return m_surface.Valid();
+}
+
+void GCodeGrafic::LoadSceneModels(const std::string& stlFolder, const std::string& toolsFolder, int logoMaterial)
+{
+    try {
+        m_frames.Logo().SetModel(StlReader::ReadFile(stlFolder + "/logo.stl"), logoMaterial);
+    } catch (const StlError& e) {
+        LogMessage(Log3DGraphics | LogError, "Grafic: logo not read: %s", e.what());
+    }
+    std::vector<ToolShapes::Shape> shapes;
+    for (int i = 0; i < ToolShapes::Count; ++i)
+        shapes.push_back(ToolShapes::Load(toolsFolder, i));
+    m_frames.Marker().SetShapes(std::move(shapes));
+}
+
+bool GCodeGrafic::LoadModel(const std::string& path, int)
+{
+    try {
+        m_frames.Model().Set(StlReader::ReadFile(path));
+        return true;
+    } catch (const StlError& e) {
+        LogMessage(Log3DGraphics | LogError, "Grafic: model not loaded: %s", e.what());
+        return false;
+    }
+}
+
 FrameRenderer::Inputs GCodeGrafic::CurrentInputs() const
 {
     FrameRenderer::Inputs in;
@@ -119,11 +172,29 @@ FrameRenderer::Inputs GCodeGrafic::CurrentInputs() const
     const wxSize size = GetClientSize() * GetContentScaleFactor();
     in.width = size.x;
     in.height = size.y;
-    in.viewMode = TheGuiParameters().viewMode;
-    in.showMainObject = TheGuiParameters().showMainObject;
-    in.refreshCut = TheGuiParameters().refreshCut;
+    const GuiParameters& gui = TheGuiParameters();
+    in.viewMode = gui.viewMode;
+    in.showMainObject = gui.showMainObject;
+    in.refreshCut = gui.refreshCut;
     in.machineBusy = m_busy && m_busy();
+    in.scene = {gui.showMachine, gui.simpleMachine, gui.showCoordSys};
+    in.spinMode = m_spinMode;
     return in;
+}
+
+void GCodeGrafic::ShowViewMenu(const wxPoint& at)
+{
+    wxMenu menu;
+    for (const ViewMenu::Item& item : ViewMenu::Items(TheGuiParameters())) {
+        if (item.separatorBefore)
+            menu.AppendSeparator();
+        menu.AppendCheckItem(item.id, wxString::FromUTF8(TextCatalog::Translate(item.text)))->Check(item.checked);
+    }
+    menu.Bind(wxEVT_MENU, [](wxCommandEvent& e) { ViewMenu::Apply(e.GetId(), TheGuiParameters()); });
+    if (m_popup)
+        m_popup(menu, at);
+    else
+        PopupMenu(&menu, at);
 }
 
 bool GCodeGrafic::IdleRender()

@@ -10,11 +10,14 @@
 #include "toolpath/FrameRenderer.h"
 #include "toolpath/LiveToolPath.h"
 #include "toolpath/PreviewRecorder.h"
+#include "toolpath/SceneSurface.h"
 #include "toolpath/ViewMouse.h"
 
 class ActualPositionSource;
+class wxMenu;
 class Clock;
 class GlRenderSink;
+class Transformation;
 
 // The tool-path view: shows the recorded preview by kind and tool, the live
 // trail and the tool marker. Frames come only from IdleRender; paint events
@@ -51,9 +54,45 @@ public:
     // Draws one frame now and returns it as an image (tests and tools).
     wxImage RenderToImage();
     FrameRenderer& Frames() { return m_frames; }
-    // Rebuilds the machine box and keep-out frame from the current settings.
+    const FrameRenderer& Frames() const { return m_frames; }
+    // Rebuilds the machine box and keep-out frame from the current settings;
+    // call after the axis limits, the machine kind or the keep-out zone changed.
     void UpdateMachineModel();
+    // Moves the work coordinate arrows (and a loaded model) to the work origin;
+    // call whenever the work offset or the transformation changes.
+    void SetCoordFrame(const Transformation& work);
+    // The probed surface: the surface map draws through this; a refused grid
+    // (fewer than two cells a direction, too few samples) shows nothing.
+    SurfaceView& Surface() { return m_surface; }
+    bool SetSurface(int cellsX, int cellsY, const std::vector<XyzVector>& samples);
+    void ClearSurface() { m_surface.ClearSurface(); }
+
+    // Reads logo.stl from stlFolder and the tool shapes from toolsFolder; what
+    // cannot be read is logged (a shape falls back to the default shape, a
+    // missing logo leaves the logo screen empty).
+    void LoadSceneModels(const std::string& stlFolder, const std::string& toolsFolder, int logoMaterial);
+    // The tool table's tools, for the shape of the tool in use.
+    void SetToolEntries(ToolEntries tools) { m_frames.Marker().SetTools(std::move(tools)); }
+    void SetCurrentTool(int toolNumber) { m_frames.Marker().SetCurrentTool(toolNumber); }
+    // How the spindle turns (ViewAnimation::Spin); the marker turns with it.
+    void SetSpinMode(int mode) { m_spinMode = mode; }
+
+    // A workpiece model shown with the program; a file that does not read
+    // keeps the previous model and returns false. mode is not used.
+    bool LoadModel(const std::string& path, int mode);
+    // The tool whose paths follow the model.
+    void SetModelTool(int tool) { m_modelTool = tool; }
+    int ModelTool() const { return m_modelTool; }
+    bool GetModelExtents(XyzVector& min, XyzVector& max) const { return m_frames.Model().GetExtents(min, max); }
+    void SetModelOffset(const XyzVector& offset) { m_frames.Model().SetOffset(offset); }
     FrameRenderer::Inputs CurrentInputs() const;
+
+    // The context menu at a window position; a choice changes the GUI settings,
+    // which the next frame reads.
+    void ShowViewMenu(const wxPoint& at);
+    // How the menu is popped up (tests pick an item instead of waiting on a person).
+    using MenuPopup = std::function<void(wxMenu& menu, const wxPoint& at)>;
+    void SetMenuPopup(MenuPopup popup) { m_popup = std::move(popup); }
 
 private:
     void BindMouse();
@@ -66,5 +105,9 @@ private:
     FrameRenderer m_frames;
     ViewMouse m_mouse;
     std::function<bool()> m_busy;
+    MenuPopup m_popup;
+    SceneSurface m_surface;
+    int m_spinMode = 0;
+    int m_modelTool = 0;
     double m_totalTime = 0.0;
 };

@@ -1,0 +1,45 @@
+#include "toolpath/ViewMenu.h"
+
+#include "parameters/GuiParameters.h"
+#include "toolpath/ViewState.h"
+
+namespace {
+struct ModeItem {
+    int id;
+    const char* text;
+    int mode;
+};
+constexpr ModeItem Modes[] = {
+    {ViewMenu::Id3d, "3D-View", ViewState::View3d},
+    {ViewMenu::IdTop, "Top-View", ViewState::ViewTop},
+    {ViewMenu::IdRight, "Right View", ViewState::ViewRight},
+    {ViewMenu::IdFront, "Front-View", ViewState::ViewFront},
+};
+} // namespace
+
+std::vector<ViewMenu::Item> ViewMenu::Items(const GuiParameters& gui)
+{
+    std::vector<Item> items;
+    for (const ModeItem& m : Modes)
+        items.push_back({m.id, m.text, gui.viewMode == m.mode, false});
+    items.push_back({IdMachine, "Machine", gui.showMachine, true});
+    items.push_back({IdSimpleMachine, "simple Machine", gui.simpleMachine, false});
+    return items;
+}
+
+bool ViewMenu::Apply(int id, GuiParameters& gui)
+{
+    for (const ModeItem& m : Modes)
+        if (m.id == id) {
+            // A new mode keeps the camera; the operator fits it when wanted.
+            gui.viewMode = m.mode;
+            return true;
+        }
+    if (id == IdMachine)
+        gui.showMachine = !gui.showMachine;
+    else if (id == IdSimpleMachine)
+        gui.simpleMachine = !gui.simpleMachine;
+    else
+        return false;
+    return true;
+}

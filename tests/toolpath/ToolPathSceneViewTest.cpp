@@ -1,0 +1,244 @@
+#include "BlockMesh.h"
+#include "ToolPathViewFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <wx/menu.h>
+
+#include "ShapeModels.h"
+#include "coordinates/Transformation.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/ToolRecord.h"
+#include "toolpath/StlWriter.h"
+#include "toolpath/ViewMenu.h"
+#include "toolpath/gui/GraficHoleModelView.h"
+
+namespace {
+
+int Lit(const wxImage& img, const wxPoint& at, int radius)
+{
+    int n = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            n += !Near(img, at.x + dx, at.y + dy, 0, 0, 0, 8);
+    return n;
+}
+} // namespace
+
+// The view with its scene models written to a folder of their own.
+class ToolPathSceneViewTest : public ToolPathViewTest {
+protected:
+    void SetUp() override
+    {
+        ToolPathViewTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_dir = std::filesystem::temp_directory_path() /
+                ("sceneview-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        for (const ShapeModels::Model& m : ShapeModels::All()) {
+            std::ofstream out(m_dir / m.file);
+            StlWriter::WriteAscii(out, m.mesh, "model");
+        }
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(m_dir);
+        ToolPathViewTest::TearDown();
+    }
+    std::string Dir() const { return m_dir.string(); }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(ToolPathSceneViewTest, LogoScreenShowsTheLogoAcrossTheWidth)
+{
+    m_view->LoadSceneModels(Dir(), Dir(), 1);
+    const wxImage img = Frame();
+    ASSERT_TRUE(m_view->Frames().LogoShown());
+    const int mid = img.GetHeight() / 2;
+    EXPECT_GT(Lit(img, wxPoint(img.GetWidth() / 2, mid), 3), 40) << "the logo's centre";
+    // The widest step, below the middle, reaches both sides.
+    int left = 0, right = 0;
+    for (int y = mid; y < img.GetHeight(); ++y) {
+        left += !Near(img, 1, y, 0, 0, 0, 8);
+        right += !Near(img, img.GetWidth() - 2, y, 0, 0, 0, 8);
+    }
+    EXPECT_GT(left, 10);
+    EXPECT_GT(right, 10);
+    EXPECT_EQ(Lit(img, wxPoint(img.GetWidth() / 2, 4), 3), 0) << "flat: nothing at the top";
+    const wxColour c(img.GetRed(img.GetWidth() / 2, mid), img.GetGreen(img.GetWidth() / 2, mid),
+                     img.GetBlue(img.GetWidth() / 2, mid));
+    EXPECT_GT(c.Green(), c.Red() + 20) << "material 1 is green";
+}
+
+TEST_F(ToolPathSceneViewTest, RightDoubleClickMenuSetsTheTopViewForTheNextFrame)
+{
+    GuiParameters& gui = Context().Gui();
+    gui.viewMode = ViewState::View3d;
+    gui.showMachine = false;
+    gui.simpleMachine = true;
+    Show(
+        {{P(0, 0, 0), true}, {P(100, 0, 0), false}, {P(100, 50, 0), false}, {P(0, 50, 0), false}, {P(0, 0, 0), false}});
+    Frame();
+    ASSERT_EQ(m_view->Frames().Last().viewMode, ViewState::View3d);
+
+    std::vector<std::pair<int, bool>> items;
+    m_view->SetMenuPopup([&](wxMenu& menu, const wxPoint&) {
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator())
+                items.emplace_back(item->GetId(), item->IsChecked());
+        menu.SendEvent(ViewMenu::IdTop);
+    });
+    wxMouseEvent dclick(wxEVT_RIGHT_DCLICK);
+    dclick.SetEventObject(m_view);
+    dclick.m_x = 200;
+    dclick.m_y = 150;
+    m_view->GetEventHandler()->ProcessEvent(dclick);
+    const std::vector<std::pair<int, bool>> want = {{ViewMenu::Id3d, true},       {ViewMenu::IdTop, false},
+                                                    {ViewMenu::IdRight, false},   {ViewMenu::IdFront, false},
+                                                    {ViewMenu::IdMachine, false}, {ViewMenu::IdSimpleMachine, true}};
+    EXPECT_EQ(items, want);
+    EXPECT_EQ(gui.viewMode, ViewState::ViewTop);
+
+    const wxImage img = Frame();
+    EXPECT_EQ(m_view->Frames().Last().viewMode, ViewState::ViewTop);
+    // Seen from above, one unit a pixel: the rectangle is 100 x 50 pixels.
+    int minX = img.GetWidth(), minY = img.GetHeight(), maxX = -1, maxY = -1;
+    for (int y = 0; y < img.GetHeight(); ++y)
+        for (int x = 0; x < img.GetWidth(); ++x)
+            if (!Near(img, x, y, 0, 0, 0, 8)) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+    EXPECT_NEAR(maxX - minX, 100, 2);
+    EXPECT_NEAR(maxY - minY, 50, 2);
+}
+
+TEST_F(ToolPathSceneViewTest, ShadedMachineWithRedKeepoutUntilSwitchedOff)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        const double low[3] = {-50, -50, -100}, high[3] = {150, 100, 10};
+        for (int i = 0; i < 3; ++i) {
+            p.Axis[i].MinPosition = low[i];
+            p.Axis[i].MaxPosition = high[i];
+        }
+    });
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.AtcHasKeepout = true;
+        g.AtcKeepoutMin = {100, 60, -20};
+        g.AtcKeepoutMax = {140, 90, 5};
+    });
+    GuiParameters& gui = Context().Gui();
+    gui.showMachine = true;
+    gui.simpleMachine = false;
+    m_view->UpdateMachineModel();
+    Show({{P(0, 0, 0), true}, {P(10, 0, 0), false}});
+    const wxImage shaded = Frame();
+
+    auto red = [&](const wxImage& img) {
+        int hits = 0;
+        for (int x = 105; x <= 135; ++x) {
+            const wxPoint p = Project(P(x, 90, 5));
+            bool hit = false;
+            for (int d = -1; d <= 1 && !hit; ++d)
+                hit = Near(img, p.x, p.y + d, 204, 0, 0, 12);
+            hits += hit;
+        }
+        return hits;
+    };
+    EXPECT_GE(red(shaded), 25) << "the keep-out box's far edge";
+    // The floor's checker tiles fill the box away from the program.
+    const wxPoint floor = Project(P(-30, 70, 0));
+    EXPECT_GT(Lit(shaded, floor, 2), 20);
+
+    m_view->SetMenuPopup([](wxMenu& menu, const wxPoint&) { menu.SendEvent(ViewMenu::IdMachine); });
+    m_view->ShowViewMenu(wxPoint(10, 10));
+    ASSERT_FALSE(gui.showMachine);
+    const wxImage hidden = Frame();
+    EXPECT_EQ(red(hidden), 0);
+    EXPECT_EQ(Lit(hidden, floor, 2), 0);
+}
+
+TEST_F(ToolPathSceneViewTest, ToolMarkerIsTheShapeOfTheToolInUse)
+{
+    ToolRecord mill;
+    mill.numT = 1;
+    mill.type = 1; // end mill
+    mill.dia1 = 12;
+    mill.len1 = 30;
+    m_view->LoadSceneModels(Dir(), Dir(), 1);
+    m_view->SetToolEntries(ToolEntries(std::vector<ToolRecord>{mill}));
+    m_view->SetCurrentTool(1);
+    Show({{P(0, 40, 0), false}, {P(10, 40, 0), false}});
+    const wxImage img = Frame();
+    // From above, a disc of 12 pixels around the tool at (50, 25).
+    const wxPoint at = Project(P(50, 25, 0));
+    for (const wxPoint d : {wxPoint(0, 0), wxPoint(4, 0), wxPoint(-4, 0), wxPoint(0, 4), wxPoint(0, -4)})
+        EXPECT_GT(Lit(img, at + d, 1), 6) << d.x << "," << d.y;
+    for (const wxPoint d : {wxPoint(9, 0), wxPoint(-9, 0), wxPoint(0, 9), wxPoint(0, -9)})
+        EXPECT_EQ(Lit(img, at + d, 1), 0) << d.x << "," << d.y;
+
+    m_view->SetCurrentTool(0); // no tool in the spindle: no marker
+    const wxImage none = Frame();
+    // Away from the program's first move, which leaves the tool to the left.
+    EXPECT_EQ(Lit(none, at + wxPoint(4, 0), 1), 0);
+    EXPECT_EQ(Lit(none, at + wxPoint(0, 4), 1), 0);
+}
+
+TEST_F(ToolPathSceneViewTest, HoleJobModelHangsFromTheWorkOrigin)
+{
+    const std::string path = (m_dir / "shoe.stl").string();
+    {
+        std::ofstream out(path);
+        StlWriter::WriteAscii(out, BlockMesh(40, 20, 10), "shoe");
+    }
+    std::ofstream(m_dir / "broken.stl") << "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 1 2\n";
+    GraficHoleModelView holes(*m_view);
+    XyzVector lo, hi;
+    EXPECT_FALSE(holes.GetModelExtents(lo, hi));
+    ASSERT_TRUE(holes.LoadModel(path, 0));
+    EXPECT_FALSE(holes.LoadModel((m_dir / "broken.stl").string(), 0));
+    ASSERT_TRUE(holes.GetModelExtents(lo, hi)) << "a damaged file keeps the model";
+    EXPECT_EQ(hi, XyzVector(40, 20, 10));
+    holes.SetModelOffset({-40, 0, 0});
+    holes.SetModelTool(1);
+    EXPECT_EQ(m_view->ModelTool(), 1);
+
+    Transformation work;
+    AxisVector offset;
+    offset[0] = -60;
+    offset[1] = -30;
+    work.SetOffset(offset);
+    m_view->SetCoordFrame(work);
+    Show({{P(0, 0, 0), false}});
+    const wxImage img = Frame();
+    // Work origin (-60, -30) moved by -40 in X: the block covers X -100..-60, Y -30..-10.
+    const wxPoint inside = Project(P(-80, -20, 0));
+    ASSERT_GT(Lit(img, inside, 2), 20);
+    EXPECT_GT(img.GetRed(inside.x, inside.y), img.GetGreen(inside.x, inside.y) + 20) << "material 16 is red";
+    EXPECT_EQ(Lit(img, Project(P(-50, -20, 0)), 2), 0);
+    EXPECT_EQ(Lit(img, Project(P(-110, -20, 0)), 2), 0);
+    EXPECT_EQ(Lit(img, Project(P(-80, -3, 0)), 2), 0);
+}
+
+TEST_F(ToolPathSceneViewTest, TiltedSurfaceMapIsDrawnAndARefusedGridIsNot)
+{
+    std::vector<XyzVector> grid;
+    for (int j = 0; j <= 4; ++j)
+        for (int i = 0; i <= 4; ++i)
+            grid.emplace_back(-80 + 15.0 * i, -60 + 10.0 * j, 0.2 * i);
+    ASSERT_TRUE(m_view->SetSurface(4, 4, grid));
+    Show({{P(0, 0, 0), false}});
+    const wxImage img = Frame();
+    EXPECT_GT(Lit(img, Project(P(-50, -40, 0)), 3), 30);
+    EXPECT_EQ(Lit(img, Project(P(-90, -40, 0)), 2), 0) << "outside the grid";
+
+    grid.pop_back();
+    EXPECT_FALSE(m_view->SetSurface(4, 4, grid));
+    EXPECT_EQ(Lit(Frame(), Project(P(-50, -40, 0)), 3), 0);
+}
