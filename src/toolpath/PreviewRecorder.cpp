@@ -132,7 +132,10 @@ void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid,
     StorePosition(target);
     m_currentFeed = feed;
     const LineKind kind = rapid ? LineKind::Rapid : FeedKind(false);
-    const AxisVector m = WorkToMachine(target);
+    AxisVector m = WorkToMachine(target);
+    // The model's tool works the part turned on A; its depth is the A value.
+    if (m_settings.modelToolMode && m_tools.At(m_currentToolIndex).toolNumber == m_settings.modelTool)
+        m[2] = m[3];
     // A target that is no number cannot be drawn and must not spoil the extents.
     if (!Finite(target) || !Finite(m))
         return;

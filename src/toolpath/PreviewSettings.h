@@ -13,6 +13,9 @@ struct PreviewSettings {
     double foamWireLen = 0.0;
     int wireAxis1 = 3; // channels of the far wire end, -1 when missing
     int wireAxis2 = 4;
+    // The paths of this tool take their Z from the A axis (a model's tool).
+    bool modelToolMode = false;
+    int modelTool = 0;
 
     // From the GUI settings record and the general settings.
     static PreviewSettings FromCurrent();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 #include "support/TempFolder.h"
@@ -427,4 +428,29 @@ TEST_F(RecorderTest, RunsAreStripsUntilTheyHaveAGap)
     l.AddSegment(v(6), v(7), red);
     EXPECT_EQ(l.Runs().size(), 2u);
     EXPECT_EQ(l.SegmentCount(), 5u);
+}
+
+TEST_F(RecorderTest, ModelToolTakesItsDepthFromTheAAxis)
+{
+    settings.modelToolMode = true;
+    settings.modelTool = 1;
+    Start(ColouredTools({1, 2}));
+    m_rec->ToolChange(2);
+    Feed(Axes(10, 0, -1, 5));
+    m_rec->ToolChange(1);
+    Feed(Axes(20, 0, -1, 7));
+    Feed(Axes(30, 0, -1, -3));
+    m_rec->ToolChange(2);
+    Feed(Axes(40, 0, -2, 9));
+    const Preview& p = Finish();
+    std::map<int, std::vector<float>> depths; // view y (machine Z) of the vertices by tool
+    for (const PathList& l : p.lists)
+        for (const PathVertex& v : l.Vertices())
+            depths[l.toolNumber].push_back(v.y);
+    ASSERT_TRUE(depths.contains(1));
+    const std::vector<float>& t1 = depths[1];
+    ASSERT_GE(t1.size(), 2u);
+    EXPECT_FLOAT_EQ(t1[t1.size() - 2], 7) << "the model tool follows A";
+    EXPECT_FLOAT_EQ(t1.back(), -3);
+    EXPECT_FLOAT_EQ(depths[2].back(), -2) << "other tools keep their Z";
 }

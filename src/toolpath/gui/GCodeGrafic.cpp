@@ -95,7 +95,10 @@ GCodeGrafic::~GCodeGrafic()
 
 std::unique_ptr<PreviewRecorder> GCodeGrafic::NewRecorder(const ToolEntries& tools) const
 {
-    return std::make_unique<PreviewRecorder>(PreviewSettings::FromCurrent(), tools, m_actual);
+    PreviewSettings settings = PreviewSettings::FromCurrent();
+    settings.modelToolMode = m_modelToolMode;
+    settings.modelTool = m_modelTool;
+    return std::make_unique<PreviewRecorder>(settings, tools, m_actual);
 }
 
 void GCodeGrafic::ShowPreview(std::unique_ptr<Preview> preview)

@@ -80,8 +80,13 @@ public:
     // A workpiece model shown with the program; a file that does not read
     // keeps the previous model and returns false. mode is not used.
     bool LoadModel(const std::string& path, int mode);
-    // The tool whose paths follow the model.
-    void SetModelTool(int tool) { m_modelTool = tool; }
+    // The tool whose paths follow the model: from the next recording on
+    // they take their Z from the A axis.
+    void SetModelTool(int tool)
+    {
+        m_modelTool = tool;
+        m_modelToolMode = true;
+    }
     int ModelTool() const { return m_modelTool; }
     bool GetModelExtents(XyzVector& min, XyzVector& max) const { return m_frames.Model().GetExtents(min, max); }
     void SetModelOffset(const XyzVector& offset) { m_frames.Model().SetOffset(offset); }
@@ -109,5 +114,6 @@ private:
     SceneSurface m_surface;
     int m_spinMode = 0;
     int m_modelTool = 0;
+    bool m_modelToolMode = false;
     double m_totalTime = 0.0;
 };
