@@ -139,6 +139,7 @@ TEST_F(ToolPathSceneViewTest, ShadedMachineWithRedKeepoutUntilSwitchedOff)
     m_view->UpdateMachineModel();
     Show({{P(0, 0, 0), true}, {P(10, 0, 0), false}});
     const wxImage shaded = Frame();
+    SaveImage(shaded, "ToolPathSceneView_ShadedMachineWithKeepout");
 
     auto red = [&](const wxImage& img) {
         int hits = 0;
@@ -176,6 +177,7 @@ TEST_F(ToolPathSceneViewTest, ToolMarkerIsTheShapeOfTheToolInUse)
     m_view->SetCurrentTool(1);
     Show({{P(0, 40, 0), false}, {P(10, 40, 0), false}});
     const wxImage img = Frame();
+    SaveImage(img, "ToolPathSceneView_EndMill12");
     // From above, a disc of 12 pixels around the tool at (50, 25).
     const wxPoint at = Project(P(50, 25, 0));
     for (const wxPoint d : {wxPoint(0, 0), wxPoint(4, 0), wxPoint(-4, 0), wxPoint(0, 4), wxPoint(0, -4)})
