@@ -22,6 +22,8 @@ void LiveToolPath::UpdateActualPosition(const AxisVector& pos, bool yellow)
     m_lastActual = pos;
     m_hasLast = true;
     AxisVector p = pos;
+    if (m_depthFromA)
+        p[2] = p[3];
     if (m_rotary.IsActive()) {
         m_rotary.SetAngle(pos[m_rotary.AxisIndex()]);
         p = m_rotary.Turn(pos);
@@ -43,6 +45,12 @@ AxisVector LiveToolPath::ToolPosition() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     return m_toolPosition;
+}
+
+void LiveToolPath::SetDepthFromA(bool on)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_depthFromA = on;
 }
 
 void LiveToolPath::Sync(TrailMirror& mirror, float toolViewPos[3], double& rotaryAngle) const

@@ -23,6 +23,8 @@ public:
     void UpdateActualPosition(const AxisVector& pos, bool yellow);
     // Copies what is new for drawing, with the tool position (view space) and rotary angle.
     void Sync(TrailMirror& mirror, float toolViewPos[3], double& rotaryAngle) const;
+    // While on, the trail takes its Z from the A axis (a model's tool is in the spindle).
+    void SetDepthFromA(bool on);
     // Shows the tool at p (machine X, Y, Z).
     void SetToolPosition(const XyzVector& p);
 
@@ -36,4 +38,5 @@ private:
     AxisVector m_lastActual;
     AxisVector m_toolPosition;
     bool m_hasLast = false;
+    bool m_depthFromA = false;
 };

@@ -248,3 +248,27 @@ TEST_F(RotaryTest, LiveUpdateAddsOnlyMovesAndNeverAllocates)
     EXPECT_EQ(live.ToolPosition()[0], 20000.0);
 #endif
 }
+
+TEST_F(RotaryTest, ModelToolTrailTakesItsDepthFromA)
+{
+    const int xyza[9] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
+    Machine(xyza, 2); // no drum display: points go straight in
+    LiveToolPath live(10000);
+    live.Reset(10000, *TheAxisParameters(), *TheAxisMapping(), AxisVector());
+    AxisVector p;
+    p[0] = 1;
+    p[2] = -4;
+    p[3] = 6;
+    live.UpdateActualPosition(p, false);
+    live.SetDepthFromA(true);
+    p[0] = 2;
+    live.UpdateActualPosition(p, false);
+    live.SetDepthFromA(false);
+    p[0] = 3;
+    live.UpdateActualPosition(p, false);
+    const auto pts = live.Trail().Points();
+    ASSERT_EQ(pts.size(), 4u);        // the start and three moves
+    const float want[] = {-4, 6, -4}; // view y is machine Z
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(pts[i + 1].y, want[i]) << i;
+}

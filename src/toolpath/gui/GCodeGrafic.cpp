@@ -157,6 +157,12 @@ void GCodeGrafic::LoadSceneModels(const std::string& stlFolder, const std::strin
     m_frames.Marker().SetShapes(std::move(shapes));
 }
 
+void GCodeGrafic::SetCurrentTool(int toolNumber)
+{
+    m_frames.Marker().SetCurrentTool(toolNumber);
+    m_live.SetDepthFromA(m_modelToolMode && toolNumber == m_modelTool);
+}
+
 bool GCodeGrafic::LoadModel(const std::string& path, int)
 {
     try {

@@ -73,7 +73,7 @@ public:
     void LoadSceneModels(const std::string& stlFolder, const std::string& toolsFolder, int logoMaterial);
     // The tool table's tools, for the shape of the tool in use.
     void SetToolEntries(ToolEntries tools) { m_frames.Marker().SetTools(std::move(tools)); }
-    void SetCurrentTool(int toolNumber) { m_frames.Marker().SetCurrentTool(toolNumber); }
+    void SetCurrentTool(int toolNumber);
     // How the spindle turns (ViewAnimation::Spin); the marker turns with it.
     void SetSpinMode(int mode) { m_spinMode = mode; }
 
