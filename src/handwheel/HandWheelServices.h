@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+class BackEnd;
+class Clock;
+class HidSystem;
+
+// What a USB device needs from the rest of the program. backEnd and
+// maxVelocity are called on the reader thread and must be safe there.
+struct HandWheelServices {
+    HidSystem& hid;
+    Clock& clock;
+    std::function<BackEnd*()> backEnd;      // the active back-end, null when none
+    std::function<double(int)> maxVelocity; // of axis parameter set 0..5
+};
