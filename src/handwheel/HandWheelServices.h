@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class AxisVector;
 class BackEnd;
 class Clock;
 class HidSystem;
@@ -13,4 +14,8 @@ struct HandWheelServices {
     Clock& clock;
     std::function<BackEnd*()> backEnd;      // the active back-end, null when none
     std::function<double(int)> maxVelocity; // of axis parameter set 0..5
+    // For the displays (GUI thread): the position to show in mm, true when
+    // it is in work coordinates; and whether lengths are shown in inch.
+    std::function<bool(AxisVector&)> displayPosition = {};
+    std::function<bool()> displayInch = {};
 };

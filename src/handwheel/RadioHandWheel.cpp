@@ -1,8 +1,5 @@
 #include "handwheel/RadioHandWheel.h"
 
-#include "foundation/Clock.h"
-#include "foundation/LogMessage.h"
-#include "handwheel/HidReader.h"
 #include "handwheel/RCEvent.h"
 #include "motion/BackEnd.h"
 
@@ -44,27 +41,16 @@ double Clamp(double percent)
 } // namespace
 
 RadioHandWheel::RadioHandWheel(RCEventSink* mainWindow, const HandWheelServices& services)
-    : USB_HandWheel(mainWindow), m_services(services)
+    : HidHandWheel(mainWindow, services, "Radio hand-wheel", kVendorId, kProductId)
 {
-    m_reader = std::make_unique<HidReader>(
-        m_services.hid, m_services.clock, HidMode::Interfaces,
-        [this](const uint8_t* r, int n, int t) { OnDataReport(r, n, t); }, [this](bool on) { OnConnect(on); },
+    StartReader(
+        HidMode::Interfaces, [this](const uint8_t* r, int n, int t) { OnDataReport(r, n, t); },
         [this](const uint8_t* r, int n, int t) { OnWheelReport(r, n, t); });
 }
 
 RadioHandWheel::~RadioHandWheel()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_stopMutex);
-        m_stopping = true;
-        m_stopChanged.notify_all();
-    }
-    m_reader->RequestStop();
-    // The jog-off the reader may wait for would be handled by this thread:
-    // end the wheel jog here instead.
-    if (BackEndJogOn())
-        m_services.backEnd()->StartHandwheelJog(false, 0, 0.0, 0.0, true);
-    m_reader->Stop();
+    StopReader();
 }
 
 void RadioHandWheel::SetListenerEnabled(bool enable, RCEventSink* sink)
@@ -73,40 +59,6 @@ void RadioHandWheel::SetListenerEnabled(bool enable, RCEventSink* sink)
     if (!enable)
         m_wheelActive = false;
     USB_HandWheel::SetListenerEnabled(enable, sink);
-}
-
-bool RadioHandWheel::IsConnected() const
-{
-    return m_reader->IsConnected();
-}
-
-bool RadioHandWheel::Init()
-{
-    LogMessage(LogUserActions | LogVerbose, "Radio hand-wheel Init");
-    m_reader->SetVidPid(kVendorId, kProductId);
-    if (!m_reader->WaitConnected()) {
-        const std::string error = m_reader->LastOpenError();
-        LogMessage(LogUserActions | LogMessageLevel, "Radio hand-wheel Init failed%s%s", error.empty() ? "" : ": ",
-                   error.c_str());
-        return false;
-    }
-    m_reader->EnableReading(true);
-    LogMessage(LogUserActions | LogMessageLevel, "Radio hand-wheel Init OK");
-    return true;
-}
-
-bool RadioHandWheel::BackEndJogOn() const
-{
-    BackEnd* backEnd = m_services.backEnd ? m_services.backEnd() : nullptr;
-    return backEnd != nullptr && backEnd->IsHandwheelJogActive();
-}
-
-void RadioHandWheel::OnConnect(bool connected)
-{
-    RCEvent e;
-    e.id = RCEvent::Status;
-    e.connected = connected;
-    Post(e);
 }
 
 void RadioHandWheel::OnDataReport(const uint8_t* report, int length, int)
@@ -194,18 +146,12 @@ void RadioHandWheel::OnWheelReport(const uint8_t* report, int length, int timeSt
     const int counts = static_cast<int8_t>(report[1]);
     if (counts != 0) {
         m_wheelPosition += counts;
-        BackEnd* backEnd = m_services.backEnd ? m_services.backEnd() : nullptr;
+        BackEnd* backEnd = ActiveBackEnd();
         if (m_axis >= 0 && m_axis <= 3 && backEnd != nullptr) {
             backEnd->SetHandWheelPos(m_wheelPosition, timeStamp, timeStamp);
             double speed = 0.0, step = 0.0;
             if ((!m_wheelActive || !backEnd->IsHandwheelJogActive()) && GetJogSettings(speed, step)) {
-                RCEvent e;
-                e.flags = RCEvent::FlagJog;
-                e.axis = m_axis;
-                e.jogStep = step;
-                e.jogSpeed = speed;
-                e.stepMode = -1;
-                Post(e);
+                PostJogOn(m_axis, step, speed);
                 m_wheelActive = true;
             }
         }
@@ -235,20 +181,6 @@ void RadioHandWheel::PostOverride(int flag)
 
 void RadioHandWheel::PostJogOff()
 {
-    RCEvent e;
-    e.flags = RCEvent::FlagJog;
-    e.axis = -1;
     m_wheelActive = false;
-    Post(e);
-    // The GUI thread ends the jog; wait for it, but not without bound and
-    // not while the device is being deleted.
-    Clock& clock = m_services.clock;
-    const int64_t deadline = clock.NowMicros() + kJogOffWaitMicros;
-    std::unique_lock<std::mutex> lock(m_stopMutex);
-    while (!m_stopping && BackEndJogOn()) {
-        const int64_t now = clock.NowMicros();
-        if (now >= deadline)
-            break;
-        clock.WaitUntil(lock, m_stopChanged, std::min(deadline, now + 10000));
-    }
+    PostJogOffAndWait();
 }

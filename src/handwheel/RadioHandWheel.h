@@ -1,24 +1,17 @@
 #pragma once
 
-#include "handwheel/HandWheelServices.h"
-#include "handwheel/USB_HandWheel.h"
+#include "handwheel/HidHandWheel.h"
 
 #include <atomic>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-
-class HidReader;
 
 // The radio hand-wheel (04D8:0666): a data interface with axis selector,
 // step switches and keys, a wheel interface with the jog wheel and two
 // override wheels. No display. While a jog it announced is on it hands the
 // wheel position to the back-end from the reader thread.
-class RadioHandWheel final : public USB_HandWheel {
+class RadioHandWheel final : public HidHandWheel {
 public:
     static constexpr uint16_t kVendorId = 0x04D8;
     static constexpr uint16_t kProductId = 0x0666;
-    static constexpr int64_t kJogOffWaitMicros = 500000;
     static constexpr int kReportLength = 9;
 
     RadioHandWheel(RCEventSink* mainWindow, const HandWheelServices& services);
@@ -28,13 +21,10 @@ public:
     bool UpdateDisplay() override { return true; }
     bool ResetDisplay() override { return true; }
     bool IsWheelActive() const override { return m_wheelActive; }
-    bool IsConnected() const override;
-    bool Init() override;
     int GetType() const override { return HW_HANDWHEEL; }
     void SetJogStep(double) override {}
 
     // The reader's callbacks; public for replay and fuzzing.
-    void OnConnect(bool connected);
     void OnDataReport(const uint8_t* report, int length, int timeStamp);
     void OnWheelReport(const uint8_t* report, int length, int timeStamp);
 
@@ -47,9 +37,6 @@ private:
     void PostKeys(const uint8_t* report);
     void PostJogOff();
     void PostOverride(int flag);
-    bool BackEndJogOn() const;
-
-    HandWheelServices m_services;
 
     // Reader-thread state; the reader runs one callback at a time.
     double m_spindleOverride = 100.0;
@@ -67,9 +54,4 @@ private:
     // Shared with the GUI thread.
     std::atomic<bool> m_wheelActive{false};
     std::atomic<bool> m_enabled{false};
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopChanged;
-    bool m_stopping = false;
-
-    std::unique_ptr<HidReader> m_reader;
 };

@@ -44,15 +44,7 @@ protected:
         const uint8_t r[9] = {0, static_cast<uint8_t>(jog), static_cast<uint8_t>(feed), static_cast<uint8_t>(spindle)};
         wheel->OnWheelReport(r, 9, 0);
     }
-    // Events without the reader's connection notices.
-    Lines Events()
-    {
-        Lines out;
-        for (const std::string& l : main.Take())
-            if (l.rfind("status", 0) != 0)
-                out.push_back(l);
-        return out;
-    }
+    Lines Events() { return main.TakeEvents(); }
 };
 
 } // namespace
@@ -146,7 +138,7 @@ TEST_F(RadioHandWheelTest, JogOffWaitIsBounded)
     const int64_t t0 = clock.NowMicros();
     auto report = std::async(std::launch::async, [&] { Wheel(0); });
     clock.RunUntil([&] { return report.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
-    EXPECT_EQ(RadioHandWheel::kJogOffWaitMicros, clock.NowMicros() - t0);
+    EXPECT_EQ(JogOffWait::kMaxMicros, clock.NowMicros() - t0);
     EXPECT_EQ((Lines{"jog -1 step 0 speed 0 mode 0"}), Events());
     EXPECT_FALSE(wheel->IsWheelActive());
 }

@@ -33,6 +33,16 @@ public:
         return std::exchange(m_lines, {});
     }
 
+    // Without the reader's connection notices, which come at its own pace.
+    std::vector<std::string> TakeEvents()
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : Take())
+            if (l.rfind("status", 0) != 0)
+                out.push_back(l);
+        return out;
+    }
+
 private:
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
