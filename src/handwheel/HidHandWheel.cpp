@@ -12,7 +12,7 @@ HidHandWheel::HidHandWheel(RCEventSink* mainWindow, const HandWheelServices& ser
 
 HidHandWheel::~HidHandWheel()
 {
-    StopReader();
+    Shutdown();
 }
 
 void HidHandWheel::StartReader(HidMode mode, HidReader::ReportCallback data, HidReader::ReportCallback wheel)
@@ -21,7 +21,7 @@ void HidHandWheel::StartReader(HidMode mode, HidReader::ReportCallback data, Hid
         m_services.hid, m_services.clock, mode, std::move(data), [this](bool on) { OnConnect(on); }, std::move(wheel));
 }
 
-void HidHandWheel::StopReader()
+void HidHandWheel::Shutdown()
 {
     if (m_reader == nullptr)
         return;

@@ -19,6 +19,11 @@ public:
     bool IsConnected() const override;
     bool Init() override;
     void OnConnect(bool connected);
+    // Stops the reader and cuts a jog-off wait short; the device is inert
+    // afterwards. Ends a wheel jog itself, since a reader waiting for the GUI
+    // thread to end it would wait for the thread that is deleting the device.
+    // Called first by every derived destructor, as the callbacks use its state.
+    void Shutdown();
 
 protected:
     HidHandWheel(RCEventSink* mainWindow, const HandWheelServices& services, std::string name, uint16_t vendorId,
@@ -26,10 +31,6 @@ protected:
 
     // Called by the derived constructor once its state is ready.
     void StartReader(HidMode mode, HidReader::ReportCallback data, HidReader::ReportCallback wheel = {});
-    // Called first by the derived destructor: the callbacks use its state.
-    // Ends a wheel jog itself, since a reader waiting for the GUI thread to
-    // end it would wait for the thread that is deleting the device.
-    void StopReader();
     virtual void OnInitDone() {}
 
     BackEnd* ActiveBackEnd() const;

@@ -50,7 +50,7 @@ RadioHandWheel::RadioHandWheel(RCEventSink* mainWindow, const HandWheelServices&
 
 RadioHandWheel::~RadioHandWheel()
 {
-    StopReader();
+    Shutdown();
 }
 
 void RadioHandWheel::SetListenerEnabled(bool enable, RCEventSink* sink)

@@ -44,7 +44,7 @@ WirelessPendant::WirelessPendant(RCEventSink* mainWindow, const HandWheelService
 
 WirelessPendant::~WirelessPendant()
 {
-    StopReader();
+    Shutdown();
 }
 
 bool WirelessPendant::GetJogSettings(double& speed, double& step) const

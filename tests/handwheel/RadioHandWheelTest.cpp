@@ -179,17 +179,19 @@ TEST_F(RadioHandWheelTest, DisabledDeviceIgnoresTheWheel)
     EXPECT_EQ((Lines{"flags 2 feed 103 spindle 100"}), Events());
 }
 
-TEST_F(RadioHandWheelTest, DeletingStopsTheJogFromTheCallingThread)
+TEST_F(RadioHandWheelTest, ShutdownStopsTheJogFromTheCallingThread)
 {
     Data(0, 0x24, 0x10);
     Wheel(1);
     backEnd.jogOn = true;
     auto report = std::async(std::launch::async, [&] { Wheel(0); });
     clock.AwaitWaiters(1);
-    wheel.reset();
+    // The wait ends without the clock moving.
+    wheel->Shutdown();
     report.get();
     EXPECT_FALSE(backEnd.jogOn);
     EXPECT_EQ("jog off 0", backEnd.Calls().back());
+    EXPECT_FALSE(wheel->IsConnected());
 }
 
 TEST_F(RadioHandWheelTest, RecordedSessionThroughTheReader)
