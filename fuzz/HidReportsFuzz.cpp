@@ -1,14 +1,15 @@
 // Reports of any length and content, as the HID readers would hand them
 // over, fed to each USB device's decoder: the radio hand-wheel's data and
-// wheel interfaces and the wireless pendant. Each input is a sequence of
-// records: target byte, length byte, report bytes. The display frame is
-// built after every record.
+// wheel interfaces, the wireless pendant and the remote control. Each input is a sequence of
+// records: target byte, length byte, report bytes. The pendant's frame and
+// the remote control's lines are built after every record.
 #include "QuietLog.h"
 #include "foundation/AxisVector.h"
 #include "foundation/Clock.h"
 #include "handwheel/RCEvent.h"
 #include "handwheel/RCEventSink.h"
 #include "handwheel/RadioHandWheel.h"
+#include "handwheel/RemoteControl.h"
 #include "handwheel/WirelessPendant.h"
 #include "motion/BackEnd.h"
 #include "platform/HidSystem.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -68,10 +70,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RadioHandWheel radio(&sink, services);
     WirelessPendant pendant(&sink, services);
     radio.SetListenerEnabled(true, &sink);
+    RemoteControl remote(&sink, services);
     pendant.SetListenerEnabled(true, &sink);
+    remote.SetListenerEnabled(true, &sink);
+    RemoteDisplayState shown;
+    for (bool& used : shown.axisNameUsed)
+        used = true;
     size_t i = 0;
     while (i + 2 <= size) {
-        const uint8_t target = data[i] % 3;
+        const uint8_t target = data[i] % 4;
         const size_t length = std::min<size_t>(data[i + 1], size - i - 2);
         // A copy of exactly the record's length, so reading past it is caught.
         const std::vector<uint8_t> report(data + i + 2, data + i + 2 + length);
@@ -80,8 +87,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             radio.OnDataReport(report.data(), n, static_cast<int>(i));
         else if (target == 1)
             radio.OnWheelReport(report.data(), n, static_cast<int>(i));
-        else
+        else if (target == 2)
             pendant.OnDataReport(report.data(), n, static_cast<int>(i));
+        else
+            remote.OnDataReport(report.data(), n, static_cast<int>(i));
+        shown.workOffset = static_cast<int>(i % 12);
+        for (const std::string& line : remote.BuildLines(shown))
+            if (line.size() != 16)
+                std::abort();
         (void)pendant.BuildFrame(AxisVector(), (i & 1) != 0, (i & 2) != 0);
         i += 2 + length;
     }

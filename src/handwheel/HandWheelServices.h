@@ -3,6 +3,7 @@
 #include <functional>
 
 class AxisVector;
+struct RemoteDisplayState;
 class BackEnd;
 class Clock;
 class HidSystem;
@@ -18,4 +19,7 @@ struct HandWheelServices {
     // it is in work coordinates; and whether lengths are shown in inch.
     std::function<bool(AxisVector&)> displayPosition = {};
     std::function<bool()> displayInch = {};
+    // The remote control's display (GUI thread) and its jog knob's top end.
+    std::function<RemoteDisplayState()> remoteDisplayState = {};
+    std::function<bool()> jogRapid = {};
 };

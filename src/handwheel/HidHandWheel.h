@@ -18,7 +18,7 @@ public:
 
     bool IsConnected() const override;
     bool Init() override;
-    void OnConnect(bool connected);
+    virtual void OnConnect(bool connected);
     // Stops the reader and cuts a jog-off wait short; the device is inert
     // afterwards. Ends a wheel jog itself, since a reader waiting for the GUI
     // thread to end it would wait for the thread that is deleting the device.
