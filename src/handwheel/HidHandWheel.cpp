@@ -1,0 +1,99 @@
+#include "handwheel/HidHandWheel.h"
+
+#include "foundation/LogMessage.h"
+#include "handwheel/RCEvent.h"
+#include "motion/BackEnd.h"
+
+HidHandWheel::HidHandWheel(RCEventSink* mainWindow, const HandWheelServices& services, std::string name,
+                           uint16_t vendorId, uint16_t productId)
+    : USB_HandWheel(mainWindow), m_services(services), m_name(std::move(name)), m_vendorId(vendorId),
+      m_productId(productId), m_jogOffWait(services.clock)
+{}
+
+HidHandWheel::~HidHandWheel()
+{
+    Shutdown();
+}
+
+void HidHandWheel::StartReader(HidMode mode, HidReader::ReportCallback data, HidReader::ReportCallback wheel)
+{
+    m_reader = std::make_unique<HidReader>(
+        m_services.hid, m_services.clock, mode, std::move(data), [this](bool on) { OnConnect(on); }, std::move(wheel));
+}
+
+void HidHandWheel::Shutdown()
+{
+    if (m_reader == nullptr)
+        return;
+    m_jogOffWait.Stop();
+    m_reader->RequestStop();
+    if (BackEnd* backEnd = ActiveBackEnd(); backEnd != nullptr && backEnd->IsHandwheelJogActive())
+        backEnd->StartHandwheelJog(false, 0, 0.0, 0.0, true);
+    m_reader->Stop();
+    m_reader.reset();
+}
+
+bool HidHandWheel::IsConnected() const
+{
+    return m_reader != nullptr && m_reader->IsConnected();
+}
+
+bool HidHandWheel::Init()
+{
+    LogMessage(LogUserActions | LogVerbose, "%s Init", m_name.c_str());
+    m_reader->SetVidPid(m_vendorId, m_productId);
+    if (!m_reader->WaitConnected()) {
+        const std::string error = m_reader->LastOpenError();
+        LogMessage(LogUserActions | LogMessageLevel, "%s Init failed%s%s", m_name.c_str(), error.empty() ? "" : ": ",
+                   error.c_str());
+        return false;
+    }
+    m_reader->EnableReading(true);
+    LogMessage(LogUserActions | LogMessageLevel, "%s Init OK", m_name.c_str());
+    OnInitDone();
+    return true;
+}
+
+void HidHandWheel::OnConnect(bool connected)
+{
+    RCEvent e;
+    e.id = RCEvent::Status;
+    e.connected = connected;
+    Post(e);
+}
+
+BackEnd* HidHandWheel::ActiveBackEnd() const
+{
+    return m_services.backEnd ? m_services.backEnd() : nullptr;
+}
+
+bool HidHandWheel::BackEndJogOn() const
+{
+    BackEnd* backEnd = ActiveBackEnd();
+    return backEnd != nullptr && backEnd->IsHandwheelJogActive();
+}
+
+void HidHandWheel::PostJogOn(int axis, double step, double speed) const
+{
+    RCEvent e;
+    e.flags = RCEvent::FlagJog;
+    e.axis = axis;
+    e.jogStep = step;
+    e.jogSpeed = speed;
+    e.stepMode = -1;
+    Post(e);
+}
+
+void HidHandWheel::PostJogOffAndWait()
+{
+    RCEvent e;
+    e.flags = RCEvent::FlagJog;
+    e.axis = -1;
+    Post(e);
+    m_jogOffWait.Wait([this] { return BackEndJogOn(); });
+}
+
+bool HidHandWheel::SendFeatureReport(const uint8_t* data, size_t length)
+{
+    return m_reader != nullptr && m_reader->SendFeatureReport(data, length);
+}

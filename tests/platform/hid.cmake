@@ -1,0 +1,1 @@
+dz_test(platform_hid_test LABELS handwheel SOURCES HidReportDescriptorTest.cpp LIBS platform)
