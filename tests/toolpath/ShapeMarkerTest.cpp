@@ -7,6 +7,7 @@
 #include "RecordingSink.h"
 #include "ShapeModels.h"
 #include "parameters/ToolRecord.h"
+#include "support/TempFolder.h"
 #include "toolpath/GcgMaterial.h"
 #include "toolpath/ShapeMarker.h"
 #include "toolpath/StlWriter.h"
@@ -26,9 +27,11 @@ struct Box {
 // The project's own shapes, written and read back as the view does.
 std::vector<ToolShapes::Shape> OwnShapes()
 {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("shapemarker-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::filesystem::create_directories(dir);
+    // A folder of this process's own: test cases run as parallel processes.
+    TempFolder folder;
+    if (!folder.Create("shapemarker-"))
+        return {};
+    const std::filesystem::path dir = folder.Path();
     for (const ShapeModels::Model& m : ShapeModels::All()) {
         std::ofstream out(dir / m.file);
         StlWriter::WriteAscii(out, m.mesh, "shape");
@@ -36,7 +39,6 @@ std::vector<ToolShapes::Shape> OwnShapes()
     std::vector<ToolShapes::Shape> shapes;
     for (int i = 0; i < ToolShapes::Count; ++i)
         shapes.push_back(ToolShapes::Load(dir.string(), i));
-    std::filesystem::remove_all(dir);
     return shapes;
 }
 
