@@ -162,8 +162,16 @@ TEST_F(BmpImportDialog, CropDraggedEitherWayGivesTheSamePicture)
 
     Dialogs().Answer("Crop Image", wxID_OK);
     Press(dialog, "ID_BUTTON15");
+    // While dragging, the outline follows the mouse over the picture.
+    Mouse(preview, wxEVT_LEFT_DOWN, 10, 20);
+    Mouse(preview, wxEVT_MOTION, 60, 50);
+    FlushGui(&dialog);
+    const wxImage dragging = SaveScreenshot(&dialog, "BmpImportDialog_crop_drag");
+    const wxPoint at = preview.GetScreenPosition() - dialog.GetScreenPosition();
+    EXPECT_GT(ShareNear(dragging, wxRect(at.x + 15, at.y + 20, 40, 1), *wxBLACK, 60), 0.8);
+    EXPECT_LT(ShareNear(dragging, wxRect(at.x + 15, at.y + 30, 40, 1), *wxBLACK, 60), 0.2);
     EXPECT_EQ(dialog.StackIndex(), 0); // nothing until the release
-    Drag(preview, 10, 20, 60, 50);
+    Mouse(preview, wxEVT_LEFT_UP, 60, 50);
     ASSERT_EQ(dialog.StackIndex(), 1);
     const wxImage down = dialog.CurrentImage();
     EXPECT_EQ(down.GetWidth(), static_cast<int>(60 / scale) - static_cast<int>(10 / scale) + 1);
