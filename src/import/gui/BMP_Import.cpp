@@ -23,6 +23,8 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 namespace {
 
 wxString Fixed(double v, int decimals)
@@ -397,8 +399,9 @@ void BMP_Import::UpdatePreview()
     m_imageHeight = image.GetHeight();
     m_previewScale = BmpImageOps::PreviewScale(window.x, window.y, image.GetWidth(), image.GetHeight());
     wxImage shown = image.Copy();
-    shown.Rescale(static_cast<int>(m_previewScale * m_imageWidth), static_cast<int>(m_previewScale * m_imageHeight),
-                  wxIMAGE_QUALITY_HIGH);
+    // A sliver still shows as one pixel rather than an empty picture.
+    shown.Rescale(std::max(1, static_cast<int>(m_previewScale * m_imageWidth)),
+                  std::max(1, static_cast<int>(m_previewScale * m_imageHeight)), wxIMAGE_QUALITY_HIGH);
     m_preview->SetImage(shown);
     m_preview->Refresh(true);
 }

@@ -17,6 +17,7 @@ BitmapWindows::BitmapWindows(wxWindow* parent, wxWindowID id, const wxPoint&, co
 void BitmapWindows::SetImage(const wxImage& image)
 {
     m_shown = image.Copy();
+    m_bitmap = m_shown.IsOk() ? wxBitmap(m_shown) : wxBitmap();
 }
 
 void BitmapWindows::GetClickColour(unsigned char& red, unsigned char& green, unsigned char& blue) const
@@ -43,8 +44,8 @@ void BitmapWindows::GetSelection(int& x0, int& y0, int& x1, int& y1, double scal
 void BitmapWindows::OnPaint(wxPaintEvent&)
 {
     wxPaintDC dc(this);
-    if (m_shown.IsOk())
-        dc.DrawBitmap(wxBitmap(m_shown), 0, 0, true);
+    if (m_bitmap.IsOk())
+        dc.DrawBitmap(m_bitmap, 0, 0, true);
     if (!m_pick.ShowsOutline())
         return;
     const BitmapPick::Point a = m_pick.First(), b = m_pick.Second();

@@ -2,6 +2,7 @@
 
 #include "import/BitmapPick.h"
 
+#include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/scrolwin.h>
 
@@ -38,6 +39,7 @@ private:
     void OnRightUp(wxMouseEvent& event);
 
     wxImage m_shown;
+    wxBitmap m_bitmap; // m_shown ready for painting
     BitmapPick m_pick;
     std::function<void()> m_onRelease;
 };
