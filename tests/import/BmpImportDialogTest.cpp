@@ -300,4 +300,33 @@ TEST_F(BmpImportDialog, SizeFollowsAspectAndResolution)
     EXPECT_EQ(Text(dialog, "ID_TEXTCTRL33"), "16.93");
 }
 
+TEST_F(BmpImportDialog, DelayFollowsTheFeedAndTheResetButtonsRestore)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        for (int i = 0; i < 3; ++i)
+            p.Axis[i].WorkAcceler = 1000;
+    });
+    BMP_Import dialog(Frame(), Picture(300, 200), m_file);
+    // 15 ms at 2500 mm/min: 0.625 mm offset, shown twice; 7.5 ms cover 0.3125 mm
+    // (a hair below in binary, so the three decimals round down).
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL2"), "1.25");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL39"), "0.312");
+    Find<wxTextCtrl>(dialog, "ID_TEXTCTRL32")->SetValue("5000");
+    // The delay stays a time: the shown distance doubles with the feed.
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL2"), "2.5");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL39"), "0.625");
+    // Run-up 83.33² / 1000 / 2 = 3.47 plus the 1.25 offset, plus half a line.
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL1"), "4.85");
+    EXPECT_DOUBLE_EQ(dialog.Settings().calibOffs, 15);
+
+    ASSERT_TRUE(dialog.SaveSettings(m_file));
+    Find<wxTextCtrl>(dialog, "ID_TEXTCTRL24")->SetValue("0.5");
+    Press(dialog, "ID_BUTTON2"); // default values
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL32"), "2500.0");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL24"), "0.25");
+    Press(dialog, "ID_BUTTON1"); // last saved
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL32"), "5000.0");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL2"), "2.5");
+}
+
 } // namespace
