@@ -58,23 +58,53 @@ GreyRaster BmpImageOps::Mono(const GreyRaster& in, int pickedGrey)
     return out;
 }
 
+BmpImageOps::Rect BmpImageOps::CropRect(int width, int height, int x0, int y0, int x1, int y1)
+{
+    if (width <= 0 || height <= 0)
+        return {};
+    const auto cut = [](int v, int size) { return std::clamp(v, 0, size - 1); };
+    x0 = cut(x0, width);
+    x1 = cut(x1, width);
+    y0 = cut(y0, height);
+    y1 = cut(y1, height);
+    return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0) + 1, std::abs(y1 - y0) + 1};
+}
+
 GreyRaster BmpImageOps::Crop(const GreyRaster& in, int x0, int y0, int x1, int y1)
 {
     if (in.width <= 0 || in.height <= 0)
         return in;
-    const auto cut = [](int v, int size) { return std::clamp(v, 0, size - 1); };
-    x0 = cut(x0, in.width);
-    x1 = cut(x1, in.width);
-    y0 = cut(y0, in.height);
-    y1 = cut(y1, in.height);
-    const int left = std::min(x0, x1), right = std::max(x0, x1);
-    const int top = std::min(y0, y1), bottom = std::max(y0, y1);
-    GreyRaster out(right - left + 1, bottom - top + 1);
+    const Rect r = CropRect(in.width, in.height, x0, y0, x1, y1);
+    GreyRaster out(r.width, r.height);
     for (int y = 0; y < out.height; ++y)
         for (int x = 0; x < out.width; ++x)
             // Preview rows count from the top; raster rows from the bottom.
-            out.At(x, out.height - 1 - y) = in.At(left + x, in.height - 1 - (top + y));
+            out.At(x, out.height - 1 - y) = in.At(r.left + x, in.height - 1 - (r.top + y));
     return out;
+}
+
+double BmpImageOps::PreviewScale(int windowWidth, int windowHeight, int imageWidth, int imageHeight)
+{
+    if (imageWidth <= 0 || imageHeight <= 0)
+        return 1.0;
+    const double fx = static_cast<double>(windowWidth) / imageWidth;
+    const double fy = static_cast<double>(windowHeight) / imageHeight;
+    return fx < 1 || fy < 1 ? std::min(fx, fy) : 1.0;
+}
+
+bool BmpImageOps::RotationRadians(double degrees, double& radians)
+{
+    if (!(degrees > 0))
+        return false;
+    // Whole turns off without a loop (a huge angle would spin it for ages).
+    if (degrees > 360) {
+        degrees = std::fmod(degrees, 360.0);
+        if (degrees == 0)
+            degrees = 360;
+    }
+    // The single-precision pi keeps turned pictures as operators know them.
+    radians = degrees / 180 * 3.141592502593994;
+    return true;
 }
 
 double BmpImageOps::AspectHeight(double width, double imageWidth, double imageHeight)

@@ -15,6 +15,17 @@ public:
     // drawn; corners beyond the picture are cut at its last column and row.
     // Corners count from the top like the preview's.
     static GreyRaster Crop(const GreyRaster& in, int x0, int y0, int x1, int y1);
+    // The rectangle Crop takes: left/top corner and size, inside the picture.
+    struct Rect {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+    static Rect CropRect(int width, int height, int x0, int y0, int x1, int y1);
+
+    // Factor a picture is shown with in a preview window: shrunk to fit, never enlarged.
+    static double PreviewScale(int windowWidth, int windowHeight, int imageWidth, int imageHeight);
+    // The free rotation's angle in radians; false when nothing is to be
+    // turned (0 degrees or less). Whole turns above 360 are dropped.
+    static bool RotationRadians(double degrees, double& radians);
 
     // Height that keeps the picture's aspect for a width, as the field shows it (2 decimals).
     static double AspectHeight(double width, double imageWidth, double imageHeight);

@@ -11,6 +11,9 @@ bool DrawingImportOrder::OpensHotwireDialog(int machineKind)
 
 std::unique_ptr<Importer> DrawingImportOrder::Claim(const std::string& path, const Uis& uis)
 {
+    if (uis.picture)
+        if (auto importer = uis.picture(path); importer && importer->CheckFile() > 0)
+            return importer;
     std::unique_ptr<Importer> candidates[] = {std::make_unique<HpglImportEntry>(path, uis.hpgl, uis.arcCentreAbsolute),
                                               std::make_unique<GerberImportEntry>(path, uis.gerber)};
     for (auto& importer : candidates)

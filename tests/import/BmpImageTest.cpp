@@ -73,15 +73,15 @@ TEST(BmpImage, SixEditsFiveUndosThenTheQuestion)
     EXPECT_EQ(stack.Index(), 5);
     EXPECT_EQ(stack.Current().At(0, 0), 6);
     for (int undo = 1; undo <= 5; ++undo)
-        EXPECT_EQ(stack.Undo(), BmpImageStack::UndoResult::Stepped);
+        EXPECT_EQ(stack.Undo(), BmpImageStack<>::UndoResult::Stepped);
     // The loaded picture has left the stack: edit 1 is at the bottom.
     EXPECT_EQ(stack.Index(), 0);
     EXPECT_EQ(stack.Current().At(0, 0), 1);
-    EXPECT_EQ(stack.Undo(), BmpImageStack::UndoResult::AskRestore);
+    EXPECT_EQ(stack.Undo(), BmpImageStack<>::UndoResult::AskRestore);
     EXPECT_FALSE(stack.CanUndo());
     stack.RestoreLoaded();
     EXPECT_EQ(stack.Current().At(0, 0), 100);
-    EXPECT_EQ(stack.Undo(), BmpImageStack::UndoResult::Nothing);
+    EXPECT_EQ(stack.Undo(), BmpImageStack<>::UndoResult::Nothing);
 }
 
 TEST(BmpImage, SizeFromResolution)

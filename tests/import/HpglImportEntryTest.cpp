@@ -1,5 +1,6 @@
 // Claiming a plot file and writing its program beside it.
 #include "import/HpglImportEntry.h"
+#include "import/DrawingImportOrder.h"
 #include "import/HpglConfig.h"
 #include "import/HpglImportUi.h"
 #include "import/HpglPenCheck.h"
@@ -124,6 +125,41 @@ TEST_F(HpglEntry, ImportRunsTheDialogThenWrites)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // Defaults: lower-left zero; the dialog turned the line numbers off.
     EXPECT_NE(text.find("\nG1 X0 Y0\n"), std::string::npos) << text;
+}
+
+// A picture importer that claims what it is told to and counts its asks.
+class FakePicture : public Importer {
+public:
+    FakePicture(int score, int& asked) : m_score(score), m_asked(asked) {}
+    int CheckFile() override
+    {
+        ++m_asked;
+        return m_score;
+    }
+    bool Import(void*) override { return false; }
+    std::string GetOutputFileName() const override { return "picture.nc"; }
+
+private:
+    int m_score;
+    int& m_asked;
+};
+
+TEST_F(HpglEntry, DrawingImportAsksThePictureImporterBeforeThePlotImporter)
+{
+    const std::string plot = File("a.plt", "IN;SP1;PU0,0;PD400,0,400,400;PU;");
+    int asked = 0;
+    DrawingImportOrder::Uis uis;
+    for (int score : {100, 0}) {
+        uis.picture = [&](const std::string&) { return std::make_unique<FakePicture>(score, asked); };
+        const auto claimed = DrawingImportOrder::Claim(plot, uis);
+        ASSERT_NE(claimed, nullptr);
+        EXPECT_EQ(dynamic_cast<FakePicture*>(claimed.get()) != nullptr, score > 0) << score;
+        EXPECT_EQ(dynamic_cast<HpglImportEntry*>(claimed.get()) != nullptr, score == 0) << score;
+    }
+    EXPECT_EQ(asked, 2);
+    // Without a picture importer (no toolkit) the plot importer still gets it.
+    uis.picture = nullptr;
+    EXPECT_NE(dynamic_cast<HpglImportEntry*>(DrawingImportOrder::Claim(plot, uis).get()), nullptr);
 }
 
 } // namespace

@@ -6,13 +6,13 @@
 #include "import/HpglConfig.h"
 #include "import/HpglPenCheck.h"
 #include "import/HpglPenForm.h"
+#include "import/gui/ImportControls.h"
 #include "import/gui/NumberField.h"
 #include "import/gui/PenListCtrl.h"
 #include "import/gui/StiftDialog.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
-#include "tools/gui/SelectToolDialog.h"
 #include "widgets/gui/ValidatorSetup.h"
 
 #include <wx/button.h>
@@ -303,9 +303,8 @@ void HPGL_Import::ShowExtremes()
 
 void HPGL_Import::OnSelectTool()
 {
-    SelectToolDialog select(this, m_tools, Utils::TextToInt(m_tool->GetValue().utf8_string()), 0);
-    int tool = 0, place = 0;
-    if (select.ShowModal() == wxID_OK && select.GetSelectedTool(tool, place))
+    int tool = 0;
+    if (ImportControls::SelectTool(this, m_tools, Utils::TextToInt(m_tool->GetValue().utf8_string()), tool))
         m_tool->ChangeValue(wxString::FromUTF8(Utils::IntToText(tool)));
 }
 

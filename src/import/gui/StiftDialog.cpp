@@ -1,10 +1,10 @@
 #include "import/gui/StiftDialog.h"
 
 #include "foundation/NumberText.h"
+#include "import/gui/ImportControls.h"
 #include "import/gui/NumberField.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
-#include "tools/gui/SelectToolDialog.h"
 #include "widgets/gui/ValidatorSetup.h"
 
 #include <wx/button.h>
@@ -108,8 +108,7 @@ HpglPenForm StiftDialog::Read() const
 
 void StiftDialog::OnSelectTool()
 {
-    SelectToolDialog select(this, m_tools, Utils::TextToInt(m_tool->GetValue().utf8_string()), 0);
-    int tool = 0, place = 0;
-    if (select.ShowModal() == wxID_OK && select.GetSelectedTool(tool, place))
+    int tool = 0;
+    if (ImportControls::SelectTool(this, m_tools, Utils::TextToInt(m_tool->GetValue().utf8_string()), tool))
         m_tool->ChangeValue(wxString::FromUTF8(Utils::IntToText(tool)));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
 
@@ -81,6 +82,20 @@ void Press(wxWindow& top, int id)
     wxCommandEvent click(wxEVT_BUTTON, id);
     click.SetEventObject(button);
     button->ProcessWindowEvent(click);
+}
+
+void Check(wxWindow& box, bool value)
+{
+    auto* check = dynamic_cast<wxCheckBox*>(&box);
+    if (!check) {
+        ADD_FAILURE() << "not a check box: " << box.GetName().utf8_string();
+        return;
+    }
+    check->SetValue(value);
+    wxCommandEvent click(wxEVT_CHECKBOX, check->GetId());
+    click.SetEventObject(check);
+    click.SetInt(value ? 1 : 0);
+    check->ProcessWindowEvent(click);
 }
 
 void SetText(wxWindow& top, int id, const std::string& text)

@@ -51,6 +51,8 @@ namespace GuiAct {
 // A click on the button with the id (fails the test when there is none).
 void Press(wxWindow& top, int id);
 void SetText(wxWindow& top, int id, const std::string& text);
+// Sets a check box and sends its click event.
+void Check(wxWindow& box, bool value);
 // Enter in a text field (a text-enter event).
 void Enter(wxWindow& field);
 // One typed character through the window's character handling (validator

@@ -1,0 +1,332 @@
+// The bitmap import dialog on screen: defaults, the work feed's limit from
+// the machine, the angle field's range, crop dragged in the preview both
+// ways, the monochrome colour pick, the undo stack and the size rules.
+#include "NamedControls.h"
+#include "import/gui/BMP_Import.h"
+#include "import/gui/BitmapWindows.h"
+
+#include "parameters/AxisParameters.h"
+#include "parameters/ParaFile.h"
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+
+namespace {
+
+using NamedControls::Find;
+using NamedControls::Text;
+
+// Left half red, right half blue, a green square in the top-left quarter.
+wxImage Picture(int w, int h)
+{
+    wxImage image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            if (x < w / 4 && y < h / 4)
+                image.SetRGB(x, y, 0, 255, 0);
+            else if (x < w / 2)
+                image.SetRGB(x, y, 255, 0, 0);
+            else
+                image.SetRGB(x, y, 0, 0, 255);
+        }
+    return image;
+}
+
+void Press(wxWindow& top, const char* name)
+{
+    auto* b = Find<wxButton>(top, name);
+    ASSERT_NE(b, nullptr);
+    GuiAct::Press(top, b->GetId());
+}
+
+void Mouse(wxWindow& w, wxEventType type, int x, int y)
+{
+    wxMouseEvent e(type);
+    e.SetEventObject(&w);
+    e.m_x = x;
+    e.m_y = y;
+    e.m_leftDown = type != wxEVT_LEFT_UP;
+    w.ProcessWindowEvent(e);
+}
+
+void Drag(wxWindow& w, int x0, int y0, int x1, int y1)
+{
+    Mouse(w, wxEVT_LEFT_DOWN, x0, y0);
+    Mouse(w, wxEVT_MOTION, (x0 + x1) / 2, (y0 + y1) / 2);
+    Mouse(w, wxEVT_MOTION, x1, y1);
+    Mouse(w, wxEVT_LEFT_UP, x1, y1);
+}
+
+bool SamePixels(const wxImage& a, const wxImage& b)
+{
+    return a.GetWidth() == b.GetWidth() && a.GetHeight() == b.GetHeight() &&
+           std::equal(a.GetData(), a.GetData() + a.GetWidth() * a.GetHeight() * 3, b.GetData());
+}
+
+class BmpImportDialog : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        ASSERT_TRUE(m_folder.Create("bmp-dialog-"));
+        m_path = m_folder.Path() + "/GuiSettings.txt";
+        std::ofstream(m_path) << "Other=1\r\n";
+        ASSERT_TRUE(m_file.Open(m_path));
+    }
+
+    TempFolder m_folder;
+    std::string m_path;
+    ParaFile m_file;
+};
+
+TEST_F(BmpImportDialog, DefaultsTitleAndFeedLimitFromTheFastestAxis)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        for (auto& a : p.Axis)
+            a.MaxVelocity = 50;
+        p.Axis[1].MaxVelocity = 100;
+    });
+    BMP_Import dialog(Frame(), Picture(300, 200), m_file);
+    dialog.Show();
+    FlushGui(&dialog);
+    EXPECT_EQ(dialog.GetTitle().utf8_string(), "Dodizor2 Bitmap Import Filter");
+    struct Row {
+        const char* name;
+        const char* text;
+    } rows[] = {{"ID_TEXTCTRL31", "150.0"}, {"ID_TEXTCTRL33", "100.0"},  {"ID_TEXTCTRL34", "0.0"},
+                {"ID_TEXTCTRL35", "100.0"}, {"ID_TEXTCTRL3", "2.0"},     {"ID_TEXTCTRL5", "1.0"},
+                {"ID_TEXTCTRL24", "0.25"},  {"ID_TEXTCTRL32", "2500.0"}, {"ID_TEXTCTRL2", "1.25"},
+                {"ID_TEXTCTRL4", "2.0"},    {"ID_TEXTCTRL21", "90"},     {"ID_TEXTCTRL28", "300"},
+                {"ID_TEXTCTRL30", "200"}};
+    for (const Row& r : rows)
+        EXPECT_EQ(Text(dialog, r.name), r.text) << r.name;
+    EXPECT_TRUE(Find<wxCheckBox>(dialog, "ID_CHECKBOX8")->GetValue());
+    EXPECT_FALSE(Find<wxCheckBox>(dialog, "ID_CHECKBOX1")->GetValue());
+    EXPECT_TRUE(Find<wxCheckBox>(dialog, "ID_CHECKBOX9")->GetValue());
+    EXPECT_EQ(Find<wxChoice>(dialog, "ID_CHOICE1")->GetSelection(), 0);
+    EXPECT_EQ(Find<wxChoice>(dialog, "ID_CHOICE2")->GetSelection(), 0);
+    EXPECT_FALSE(Find<wxTextCtrl>(dialog, "ID_TEXTCTRL28")->IsEnabled());
+    EXPECT_FALSE(Find<wxTextCtrl>(dialog, "ID_TEXTCTRL1")->IsEnabled());
+    EXPECT_TRUE(Find<wxButton>(dialog, "ID_BUTTON11")->IsEnabled());
+    EXPECT_EQ(Find<wxButton>(dialog, "ID_BUTTON8")->GetLabel().utf8_string(), "Rot 90° CCW");
+
+    // 100 mm/s is 6000 mm/min: a 7 after "600" is refused, a 0 passes.
+    auto* feed = Find<wxTextCtrl>(dialog, "ID_TEXTCTRL32");
+    feed->ChangeValue("");
+    for (wchar_t c : {L'6', L'0', L'0'})
+        EXPECT_TRUE(GuiAct::Type(*feed, c));
+    feed->SetInsertionPointEnd();
+    EXPECT_FALSE(GuiAct::Type(*feed, L'1'));
+    EXPECT_TRUE(GuiAct::Type(*feed, L'0'));
+    EXPECT_EQ(feed->GetValue().utf8_string(), "6000");
+
+    // The angle: "400" is refused at its last digit, -90 passes.
+    auto* angle = Find<wxTextCtrl>(dialog, "ID_TEXTCTRL21");
+    angle->ChangeValue("");
+    EXPECT_TRUE(GuiAct::Type(*angle, L'4'));
+    EXPECT_TRUE(GuiAct::Type(*angle, L'0'));
+    EXPECT_FALSE(GuiAct::Type(*angle, L'0'));
+    angle->ChangeValue("");
+    for (wchar_t c : {L'-', L'9', L'0'})
+        EXPECT_TRUE(GuiAct::Type(*angle, c));
+    // A negative angle turns nothing: no new picture on the stack.
+    Press(dialog, "ID_BUTTON5");
+    EXPECT_EQ(dialog.StackIndex(), 0);
+
+    const wxImage shot = SaveScreenshot(&dialog, "BmpImportDialog_defaults");
+    // The preview shows the picture: red on its left, blue on its right.
+    const wxRect preview = dialog.Preview().GetScreenRect();
+    const wxPoint origin = dialog.GetScreenPosition();
+    const int px = preview.x - origin.x, py = preview.y - origin.y;
+    EXPECT_GT(ShareNear(shot, wxRect(px + 100, py + 120, 30, 30), *wxRED), 0.8);
+    EXPECT_GT(ShareNear(shot, wxRect(px + 200, py + 120, 30, 30), *wxBLUE), 0.8);
+    dialog.Hide();
+}
+
+TEST_F(BmpImportDialog, CropDraggedEitherWayGivesTheSamePicture)
+{
+    BMP_Import dialog(Frame(), Picture(2000, 1600), m_file);
+    dialog.Show();
+    FlushGui(&dialog);
+    const double scale = dialog.PreviewScale();
+    ASSERT_LT(scale, 1.0); // the large picture is shrunk to fit
+    BitmapWindows& preview = dialog.Preview();
+    EXPECT_EQ(preview.ShownImage().GetWidth(), static_cast<int>(scale * 2000));
+
+    Dialogs().Answer("Crop Image", wxID_OK);
+    Press(dialog, "ID_BUTTON15");
+    // While dragging, the outline follows the mouse over the picture.
+    Mouse(preview, wxEVT_LEFT_DOWN, 10, 20);
+    Mouse(preview, wxEVT_MOTION, 60, 50);
+    FlushGui(&dialog);
+    const wxImage dragging = SaveScreenshot(&dialog, "BmpImportDialog_crop_drag");
+    const wxPoint at = preview.GetScreenPosition() - dialog.GetScreenPosition();
+    EXPECT_GT(ShareNear(dragging, wxRect(at.x + 15, at.y + 20, 40, 1), *wxBLACK, 60), 0.8);
+    EXPECT_LT(ShareNear(dragging, wxRect(at.x + 15, at.y + 30, 40, 1), *wxBLACK, 60), 0.2);
+    EXPECT_EQ(dialog.StackIndex(), 0); // nothing until the release
+    Mouse(preview, wxEVT_LEFT_UP, 60, 50);
+    ASSERT_EQ(dialog.StackIndex(), 1);
+    const wxImage down = dialog.CurrentImage();
+    EXPECT_EQ(down.GetWidth(), static_cast<int>(60 / scale) - static_cast<int>(10 / scale) + 1);
+    EXPECT_EQ(down.GetHeight(), static_cast<int>(50 / scale) - static_cast<int>(20 / scale) + 1);
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL28"), std::to_string(down.GetWidth()));
+
+    Press(dialog, "ID_BUTTON11");
+    ASSERT_EQ(dialog.StackIndex(), 0);
+    Dialogs().Answer("Crop Image", wxID_OK);
+    Press(dialog, "ID_BUTTON15");
+    Drag(preview, 60, 50, 10, 20);
+    EXPECT_TRUE(SamePixels(dialog.CurrentImage(), down));
+
+    // Beyond the picture the rectangle is cut at its last column and row.
+    const wxImage cropped = dialog.CurrentImage();
+    Dialogs().Answer("Crop Image", wxID_OK);
+    Press(dialog, "ID_BUTTON15");
+    Drag(preview, 5, 5, 5000, 5000);
+    // The smaller picture is shown with a scale of its own.
+    const double after = dialog.PreviewScale();
+    EXPECT_EQ(dialog.CurrentImage().GetWidth(), cropped.GetWidth() - static_cast<int>(5 / after));
+    EXPECT_EQ(dialog.CurrentImage().GetHeight(), cropped.GetHeight() - static_cast<int>(5 / after));
+    // A plain click, not armed: no new picture.
+    Mouse(preview, wxEVT_LEFT_DOWN, 3, 3);
+    Mouse(preview, wxEVT_LEFT_UP, 3, 3);
+    EXPECT_EQ(dialog.StackIndex(), 2);
+    dialog.Hide();
+}
+
+TEST_F(BmpImportDialog, MonochromeKeepsOnlyThePickedColourWhite)
+{
+    BMP_Import dialog(Frame(), Picture(200, 100), m_file);
+    dialog.Show();
+    FlushGui(&dialog);
+    struct Row {
+        int x, y;
+        unsigned char red, blue; // at (60, 50) and (150, 50) afterwards
+    } rows[] = {{60, 50, 255, 0}, {150, 50, 0, 255}, {900, 900, 0, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.x);
+        Dialogs().Answer("Convert to Monochrome", wxID_OK);
+        Press(dialog, "ID_BUTTON13");
+        Mouse(dialog.Preview(), wxEVT_LEFT_DOWN, r.x, r.y);
+        Mouse(dialog.Preview(), wxEVT_LEFT_UP, r.x, r.y);
+        const wxImage mono = dialog.CurrentImage();
+        EXPECT_EQ(mono.GetRed(60, 50), r.red);
+        EXPECT_EQ(mono.GetBlue(150, 50), r.blue);
+        EXPECT_EQ(mono.GetGreen(10, 10), 0); // the green square is never the pick
+        Press(dialog, "ID_BUTTON11");
+    }
+    // A click outside the shown picture picks black: nothing was black here.
+    dialog.Hide();
+}
+
+TEST_F(BmpImportDialog, SixEditsFiveUndosThenTheLoadedPictureBack)
+{
+    const wxImage loaded = Picture(40, 20);
+    BMP_Import dialog(Frame(), loaded, m_file);
+    const char* edits[] = {"ID_BUTTON9", "ID_BUTTON6", "ID_BUTTON7", "ID_BUTTON16", "ID_BUTTON10", "ID_BUTTON14"};
+    for (const char* e : edits)
+        Press(dialog, e);
+    EXPECT_EQ(dialog.StackIndex(), 5);
+    for (int i = 0; i < 5; ++i)
+        Press(dialog, "ID_BUTTON11");
+    // Edit 1 (turned clockwise) is now the bottom of the stack.
+    EXPECT_EQ(dialog.StackIndex(), 0);
+    EXPECT_EQ(dialog.CurrentImage().GetWidth(), 20);
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL28"), "20");
+    Dialogs().Answer("Undo", wxID_OK);
+    Press(dialog, "ID_BUTTON11");
+    EXPECT_TRUE(SamePixels(dialog.CurrentImage(), loaded));
+    EXPECT_FALSE(Find<wxButton>(dialog, "ID_BUTTON11")->IsEnabled());
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL28"), "40");
+}
+
+TEST_F(BmpImportDialog, FreeRotationAndInvert)
+{
+    BMP_Import dialog(Frame(), Picture(40, 20), m_file);
+    Find<wxTextCtrl>(dialog, "ID_TEXTCTRL21")->ChangeValue("450");
+    Press(dialog, "ID_BUTTON5");
+    // 450 degrees turn a quarter through the free rotation.
+    EXPECT_EQ(dialog.StackIndex(), 1);
+    // The bounding box of a turn by the single-precision pi is a little larger.
+    EXPECT_NEAR(dialog.CurrentImage().GetWidth(), 20, 4);
+    EXPECT_NEAR(dialog.CurrentImage().GetHeight(), 40, 4);
+    Find<wxTextCtrl>(dialog, "ID_TEXTCTRL21")->ChangeValue("30");
+    Press(dialog, "ID_BUTTON5");
+    EXPECT_GT(dialog.CurrentImage().GetWidth(), 20); // turned off the axes the picture grows
+    Press(dialog, "ID_BUTTON11");
+    Press(dialog, "ID_BUTTON11");
+    Press(dialog, "ID_BUTTON16");
+    EXPECT_EQ(dialog.CurrentImage().GetRed(30, 10), 255); // blue became yellow
+    EXPECT_EQ(dialog.CurrentImage().GetBlue(30, 10), 0);
+}
+
+TEST_F(BmpImportDialog, SizeFollowsAspectAndResolution)
+{
+    wxImage image = Picture(300, 200);
+    image.SetOption(wxIMAGE_OPTION_RESOLUTIONX, 300);
+    image.SetOption(wxIMAGE_OPTION_RESOLUTIONY, 150);
+    image.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, wxIMAGE_RESOLUTION_INCHES);
+    BMP_Import dialog(Frame(), image, m_file);
+    auto* width = Find<wxTextCtrl>(dialog, "ID_TEXTCTRL31");
+    width->SetValue("90");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL33"), "60.0");
+    GuiAct::Enter(*width);
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL33"), "60.0");
+    width->SetValue("9x"); // no number: the height stays
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL33"), "60.0");
+
+    auto* keep = Find<wxCheckBox>(dialog, "ID_CHECKBOX8");
+    GuiAct::Check(*keep, false);
+    auto* original = Find<wxCheckBox>(dialog, "ID_CHECKBOX1");
+    GuiAct::Check(*original, true);
+    // Without the aspect the Y resolution gives the height, then the box shows set.
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL31"), "25.4");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL33"), "33.87");
+    EXPECT_FALSE(width->IsEnabled());
+    EXPECT_TRUE(keep->GetValue());
+    EXPECT_FALSE(keep->IsEnabled());
+    const BmpSettings s = dialog.Settings();
+    EXPECT_DOUBLE_EQ(s.workpieceX, 25.4);
+    EXPECT_TRUE(s.useOriginalSize);
+    // The next recomputation follows the aspect.
+    GuiAct::Check(*original, true);
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL33"), "16.93");
+}
+
+TEST_F(BmpImportDialog, DelayFollowsTheFeedAndTheResetButtonsRestore)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        for (int i = 0; i < 3; ++i)
+            p.Axis[i].WorkAcceler = 1000;
+    });
+    BMP_Import dialog(Frame(), Picture(300, 200), m_file);
+    // 15 ms at 2500 mm/min: 0.625 mm offset, shown twice; 7.5 ms cover 0.3125 mm
+    // (a hair below in binary, so the three decimals round down).
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL2"), "1.25");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL39"), "0.312");
+    Find<wxTextCtrl>(dialog, "ID_TEXTCTRL32")->SetValue("5000");
+    // The delay stays a time: the shown distance doubles with the feed.
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL2"), "2.5");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL39"), "0.625");
+    // Run-up 83.33² / 1000 / 2 = 3.47 plus the 1.25 offset, plus half a line.
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL1"), "4.85");
+    EXPECT_DOUBLE_EQ(dialog.Settings().calibOffs, 15);
+
+    ASSERT_TRUE(dialog.SaveSettings(m_file));
+    Find<wxTextCtrl>(dialog, "ID_TEXTCTRL24")->SetValue("0.5");
+    Press(dialog, "ID_BUTTON2"); // default values
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL32"), "2500.0");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL24"), "0.25");
+    Press(dialog, "ID_BUTTON1"); // last saved
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL32"), "5000.0");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL2"), "2.5");
+}
+
+} // namespace
