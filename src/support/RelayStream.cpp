@@ -1,8 +1,9 @@
 #include "support/RelayStream.h"
 
-RelayStream::RelayStream(RelayConnection::Endpoint endpoint, Clock& clock, RelayInputInjector* injector,
+RelayStream::RelayStream(RelayConnection::Endpoint endpoint, Clock& clock, std::unique_ptr<RelayInputInjector> injector,
                          RelayFileHandler* files)
-    : m_connection(std::move(endpoint), clock, injector, files), m_sender(m_connection, clock)
+    : m_injector(std::move(injector)), m_connection(std::move(endpoint), clock, m_injector.get(), files),
+      m_sender(m_connection, clock)
 {
     m_sender.Start();
 }

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "support/RelayConnection.h"
+#include "support/RelayInputInjector.h"
 #include "support/RelaySender.h"
 #include "support/RemoteStream.h"
+
+#include <memory>
 
 // A session's stream through the relay: the TLS connection and the sender
 // thread that feeds it, started on construction.
 class RelayStream final : public RemoteStream {
 public:
-    RelayStream(RelayConnection::Endpoint endpoint, Clock& clock, RelayInputInjector* injector,
+    // injector may be null: view only.
+    RelayStream(RelayConnection::Endpoint endpoint, Clock& clock, std::unique_ptr<RelayInputInjector> injector,
                 RelayFileHandler* files);
     ~RelayStream() override;
 
@@ -18,6 +22,7 @@ public:
     RelayConnection& Connection() { return m_connection; }
 
 private:
+    std::unique_ptr<RelayInputInjector> m_injector;
     RelayConnection m_connection;
     RelaySender m_sender;
 };
