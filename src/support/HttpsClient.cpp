@@ -3,7 +3,9 @@
 #include <curl/curl.h>
 
 #include <cctype>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -15,12 +17,6 @@ std::string Trim(const std::string& text)
     while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
         --end;
     return text.substr(begin, end - begin);
-}
-
-size_t Collect(char* data, size_t size, size_t count, void* user)
-{
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
 }
 
 std::string CurlError(const char* step, CURLcode code, const char* detail)
@@ -70,11 +66,28 @@ std::optional<HttpsClient::BaseUrl> HttpsClient::ParseBaseUrl(const std::string&
     return base;
 }
 
-HttpsClient::Reply HttpsClient::PostJson(const Settings& settings, const std::string& path, const std::string& body,
-                                         const std::string& sessionId, const std::string& token)
+namespace {
+
+struct Limited {
+    std::string* body;
+    size_t limit;
+};
+
+size_t CollectLimited(char* data, size_t size, size_t count, void* user)
 {
-    Reply reply;
-    const std::optional<BaseUrl> base = ParseBaseUrl(settings.baseUrl, reply.error);
+    auto* target = static_cast<Limited*>(user);
+    if (target->body->size() + size * count > target->limit)
+        return 0; // curl ends the transfer with a write error
+    target->body->append(data, size * count);
+    return size * count;
+}
+
+// One HTTPS request with verification always on; a body to post or none for GET.
+HttpsClient::Reply Perform(const HttpsClient::Settings& settings, const std::string& path, const std::string* post,
+                           const std::vector<std::string>& headerLines, size_t maxBytes)
+{
+    HttpsClient::Reply reply;
+    const std::optional<HttpsClient::BaseUrl> base = HttpsClient::ParseBaseUrl(settings.baseUrl, reply.error);
     if (!base)
         return reply;
     if (!CurlReady()) {
@@ -88,13 +101,12 @@ HttpsClient::Reply HttpsClient::PostJson(const Settings& settings, const std::st
     }
     CURL* c = curl.get();
     const std::string url = "https://" + base->host + ":" + std::to_string(base->port) + base->basePath + path;
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    if (!sessionId.empty() && !token.empty()) {
-        headers = curl_slist_append(headers, ("X-Session-Id: " + sessionId).c_str());
-        headers = curl_slist_append(headers, ("X-Session-Token: " + token).c_str());
-    }
+    curl_slist* headers = nullptr;
+    for (const std::string& line : headerLines)
+        headers = curl_slist_append(headers, line.c_str());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);
     char detail[CURL_ERROR_SIZE] = {};
+    Limited target{&reply.body, maxBytes};
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -102,17 +114,20 @@ HttpsClient::Reply HttpsClient::PostJson(const Settings& settings, const std::st
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.caFile.empty())
         curl_easy_setopt(c, CURLOPT_CAINFO, settings.caFile.c_str());
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());
-    curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    if (headerList)
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headerList.get());
+    if (post) {
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, post->data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->size()));
+    }
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Dodizor2RemoteSupport/1.0");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.timeoutMs));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeoutMs) * 2);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &reply.body);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CollectLimited);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &target);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {
@@ -122,4 +137,22 @@ HttpsClient::Reply HttpsClient::PostJson(const Settings& settings, const std::st
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.ok = true;
     return reply;
+}
+
+} // namespace
+
+HttpsClient::Reply HttpsClient::PostJson(const Settings& settings, const std::string& path, const std::string& body,
+                                         const std::string& sessionId, const std::string& token)
+{
+    std::vector<std::string> headers{"Content-Type: application/json"};
+    if (!sessionId.empty() && !token.empty()) {
+        headers.push_back("X-Session-Id: " + sessionId);
+        headers.push_back("X-Session-Token: " + token);
+    }
+    return Perform(settings, path, &body, headers, SIZE_MAX);
+}
+
+HttpsClient::Reply HttpsClient::Get(const Settings& settings, const std::string& path, size_t maxBytes)
+{
+    return Perform(settings, path, nullptr, {}, maxBytes);
 }

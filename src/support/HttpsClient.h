@@ -1,10 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 
-// One JSON POST to the remote-support server over HTTPS: peer and host are
+// JSON POSTs to the remote-support server and file downloads over HTTPS: peer and host are
 // always verified (a CA file may be given), one request per call, nothing
 // kept between calls. Every failure names its step and curl's code.
 class HttpsClient {
@@ -31,4 +32,6 @@ public:
     // Both session headers go out, or neither when one of them is empty.
     static Reply PostJson(const Settings& settings, const std::string& path, const std::string& body,
                           const std::string& sessionId, const std::string& token);
+    // A GET of a file below the base address; a body over maxBytes fails the transfer.
+    static Reply Get(const Settings& settings, const std::string& path, size_t maxBytes);
 };

@@ -95,9 +95,8 @@ private:
     int m_port = 0;
 };
 
-// A test that starts session_server.py: answers per path from a script,
-// every request recorded (path, body, content type, session headers).
-class HttpsServerTest : public ::testing::Test {
+// Test-made certificates shared by the cases of one suite.
+class CertificatesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -112,9 +111,20 @@ protected:
         delete s_certs;
         s_certs = nullptr;
     }
+    void SetUp() override { ASSERT_NE(s_certs, nullptr) << "openssl could not make the test certificates"; }
+
+    static inline Certificates* s_certs = nullptr;
+};
+
+// A test that starts session_server.py: answers per path from a script,
+// every request recorded (path, body, content type, session headers).
+class HttpsServerTest : public CertificatesTest {
+protected:
     void SetUp() override
     {
-        ASSERT_NE(s_certs, nullptr) << "openssl could not make the test certificates";
+        CertificatesTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_dir.Create("dz_https_case_"));
     }
 
@@ -136,6 +146,5 @@ protected:
         return requests;
     }
 
-    static inline Certificates* s_certs = nullptr;
     TempFolder m_dir;
 };

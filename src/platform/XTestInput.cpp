@@ -1,0 +1,128 @@
+#include "platform/XTestInput.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+std::unique_ptr<XTestInput> XTestInput::Open()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return nullptr;
+    int event, error, major, minor;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        XCloseDisplay(display);
+        return nullptr;
+    }
+    return std::unique_ptr<XTestInput>(new XTestInput(display));
+}
+
+XTestInput::XTestInput(Display* display) : m_display(display)
+{}
+
+XTestInput::~XTestInput()
+{
+    XCloseDisplay(m_display);
+}
+
+void XTestInput::MovePointer(int32_t x, int32_t y)
+{
+    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XTestInput::Button(uint8_t button, bool down)
+{
+    // The viewer counts left, right, middle; X counts left, middle, right.
+    static constexpr unsigned XButtons[] = {0, 1, 3, 2};
+    if (button < 1 || button > 3)
+        return;
+    XTestFakeButtonEvent(m_display, XButtons[button], down ? True : False, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XTestInput::Wheel(int32_t amount)
+{
+    // One click per 120 units as the viewer counts them, at least one; up is positive.
+    const unsigned button = amount > 0 ? 4 : 5;
+    const int clicks = std::max(1, std::abs(amount) / 120);
+    for (int i = 0; i < clicks && i < 50; ++i) {
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+    }
+    XSync(m_display, False);
+}
+
+unsigned long XTestInput::KeySymOfCharacter(uint32_t character)
+{
+    if ((character >= 0x20 && character <= 0x7e) || (character >= 0xa0 && character <= 0xff))
+        return character;
+    return character > 0 && character <= 0x10ffff ? 0x01000000UL | character : 0;
+}
+
+unsigned long XTestInput::KeySymOfKey(uint32_t key)
+{
+    if (key >= 'A' && key <= 'Z')
+        return XK_a + (key - 'A');
+    if (key >= '0' && key <= '9')
+        return XK_0 + (key - '0');
+    if (key >= 112 && key <= 123)
+        return XK_F1 + (key - 112);
+    switch (key) {
+    case 8:
+        return XK_BackSpace;
+    case 9:
+        return XK_Tab;
+    case 13:
+        return XK_Return;
+    case 16:
+        return XK_Shift_L;
+    case 17:
+        return XK_Control_L;
+    case 18:
+        return XK_Alt_L;
+    case 27:
+        return XK_Escape;
+    case 32:
+        return XK_space;
+    case 33:
+        return XK_Prior;
+    case 34:
+        return XK_Next;
+    case 35:
+        return XK_End;
+    case 36:
+        return XK_Home;
+    case 37:
+        return XK_Left;
+    case 38:
+        return XK_Up;
+    case 39:
+        return XK_Right;
+    case 40:
+        return XK_Down;
+    case 45:
+        return XK_Insert;
+    case 46:
+        return XK_Delete;
+    default:
+        return 0;
+    }
+}
+
+void XTestInput::PressKeySym(unsigned long keysym, bool down)
+{
+    const KeyCode code = keysym ? XKeysymToKeycode(m_display, keysym) : 0;
+    if (code == 0)
+        return; // a symbol the keyboard map lacks is not typed at all
+    XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XTestInput::Key(uint32_t key, uint32_t character, bool down)
+{
+    PressKeySym(character != 0 ? KeySymOfCharacter(character) : KeySymOfKey(key), down);
+}

@@ -1,0 +1,265 @@
+#include "support/RelayConnection.h"
+
+#include "foundation/Clock.h"
+#include "foundation/LogMessage.h"
+#include "support/RelayFileHandler.h"
+#include "support/RelayInputInjector.h"
+#include "support/RelayProtocol.h"
+
+RelayConnection::RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files)
+    : m_endpoint(std::move(endpoint)), m_clock(clock), m_injector(injector), m_files(files)
+{}
+
+RelayConnection::~RelayConnection()
+{
+    Disconnect();
+}
+
+bool RelayConnection::ConnectAndHello(std::string& error)
+{
+    Disconnect();
+    error.clear();
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_stop = false;
+        m_ready = false;
+        m_originX = m_originY = m_originWidth = m_originHeight = 0;
+    }
+    m_lastImageMicros = 0;
+    if (!m_stream.Connect(m_endpoint.host, m_endpoint.port, m_endpoint.caFile, SendTimeoutMs, error)) {
+        Disconnect();
+        return false;
+    }
+    const std::string hello = RelayProtocol::HelloText(m_endpoint.token, m_endpoint.machineId);
+    if (!SendFrame(RelayProtocol::MsgHello, std::vector<uint8_t>(hello.begin(), hello.end()))) {
+        error = "send hello failed";
+        Disconnect();
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_threadLock);
+    m_connected = true;
+    m_receiver = std::thread(&RelayConnection::ReceiveLoop, this);
+    return true;
+}
+
+bool RelayConnection::IsConnected() const
+{
+    return m_connected && m_stream.IsOpen();
+}
+
+bool RelayConnection::IsViewerReady() const
+{
+    std::lock_guard<std::mutex> lock(m_stateLock);
+    return m_ready;
+}
+
+void RelayConnection::AllowControl(bool allowed)
+{
+    m_controlAllowed = allowed;
+}
+
+bool RelayConnection::ControlAllowed() const
+{
+    return m_controlAllowed;
+}
+
+void RelayConnection::Abort()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_stop = true;
+    }
+    m_stateChanged.notify_all();
+    m_stream.Abort();
+}
+
+void RelayConnection::Disconnect()
+{
+    std::lock_guard<std::mutex> threads(m_threadLock);
+    Abort();
+    m_connected = false;
+    if (m_receiver.joinable() && m_receiver.get_id() != std::this_thread::get_id())
+        m_receiver.join();
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_ready = false;
+    }
+    // No writer is left inside the stream once the send lock is ours.
+    std::lock_guard<std::mutex> send(m_sendLock);
+    m_stream.Close();
+}
+
+bool RelayConnection::SendFrame(uint16_t type, const std::vector<uint8_t>& payload)
+{
+    std::lock_guard<std::mutex> lock(m_sendLock);
+    return SendFrameLocked(type, payload);
+}
+
+bool RelayConnection::SendFrameLocked(uint16_t type, const std::vector<uint8_t>& payload)
+{
+    const auto header = RelayProtocol::EncodeHeader(type, static_cast<uint32_t>(payload.size()), m_sequence++,
+                                                    RelayProtocol::TimeSince1601(Clock::WallMicros()));
+    if (payload.size() <= SmallFrame) {
+        // One write, so a small answer does not wait for the peer's delayed acknowledgement.
+        std::vector<uint8_t> frame(header.begin(), header.end());
+        frame.insert(frame.end(), payload.begin(), payload.end());
+        return m_stream.WriteAll(frame.data(), frame.size(), SendTimeoutMs);
+    }
+    return m_stream.WriteAll(header.data(), header.size(), SendTimeoutMs) &&
+           m_stream.WriteAll(payload.data(), payload.size(), SendTimeoutMs);
+}
+
+bool RelayConnection::SendImages(const std::vector<RelayImage>& images, std::string& error)
+{
+    {
+        std::unique_lock<std::mutex> lock(m_stateLock);
+        m_stateChanged.wait(lock, [this] { return m_ready || m_stop || !m_connected; });
+        if (!m_ready || m_stop)
+            return false;
+    }
+    error.clear();
+    if (images.empty())
+        return true;
+    std::lock_guard<std::mutex> send(m_sendLock);
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_originX = images.front().x;
+        m_originY = images.front().y;
+        m_originWidth = images.front().width;
+        m_originHeight = images.front().height;
+    }
+    for (const RelayImage& image : images)
+        if (!SendFrameLocked(RelayProtocol::MsgWindowsBlob, image.payload)) {
+            error = "send window blob failed";
+            return false;
+        }
+    m_lastImageMicros = m_clock.NowMicros();
+    return true;
+}
+
+bool RelayConnection::SendFile(const std::string& name, const std::vector<uint8_t>& data, std::string& error)
+{
+    if (data.empty() || data.size() > RelayProtocol::MaxFileSize) {
+        error = data.empty() ? "empty file" : "file too large (max 50 MB)";
+        return false;
+    }
+    const auto payload = RelayProtocol::EncodeFile(name, data);
+    if (!payload) {
+        error = "file not packed";
+        return false;
+    }
+    if (!SendFrame(RelayProtocol::MsgFileToViewer, *payload)) {
+        error = "send file failed";
+        return false;
+    }
+    return true;
+}
+
+void RelayConnection::ReceiveLoop()
+{
+    std::vector<uint8_t> payload;
+    for (;;) {
+        uint8_t head[RelayProtocol::HeaderSize];
+        if (!m_stream.ReadAll(head, sizeof(head), -1))
+            break; // error, abort or the relay's orderly close
+        const auto header = RelayProtocol::DecodeHeader(head);
+        if (!header)
+            break; // out of step with the relay: nothing after it can be trusted
+        payload.assign(header->length, 0);
+        if (header->length > 0 && !m_stream.ReadAll(payload.data(), payload.size(), -1))
+            break;
+        {
+            std::lock_guard<std::mutex> lock(m_stateLock);
+            if (m_stop)
+                break;
+        }
+        HandleFrame(header->type, payload);
+    }
+    m_connected = false;
+    m_stateChanged.notify_all();
+    // A sender blocked on the socket fails now instead of at its time-out.
+    m_stream.Abort();
+}
+
+void RelayConnection::HandleFrame(uint16_t type, const std::vector<uint8_t>& payload)
+{
+    switch (type) {
+    case RelayProtocol::MsgViewerReady:
+        // The answer goes out before any image may follow it.
+        if (SendFrame(RelayProtocol::MsgClientReady, {1}))
+            LogMessage(LogMessageLevel | LogUserActions, "RS: Sent MsgClientReady");
+        MarkReady();
+        break;
+    case RelayProtocol::MsgPing:
+        SendFrame(RelayProtocol::MsgPong, {1});
+        break;
+    case RelayProtocol::MsgFileRequest:
+        if (m_files)
+            m_files->FileRequested();
+        break;
+    case RelayProtocol::MsgFileToClient:
+        if (m_files) {
+            auto file = RelayProtocol::DecodeFile(payload.data(), payload.size());
+            if (file)
+                m_files->FileReceived(std::move(*file));
+        }
+        break;
+    case RelayProtocol::MsgInputEvent:
+        HandleInput(payload);
+        break;
+    default:
+        break;
+    }
+}
+
+void RelayConnection::MarkReady()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_ready = true;
+    }
+    m_stateChanged.notify_all();
+}
+
+void RelayConnection::HandleInput(const std::vector<uint8_t>& payload)
+{
+    if (!m_injector || !m_controlAllowed)
+        return;
+    const auto event = RelayProtocol::DecodeInputEvent(payload.data(), payload.size());
+    const int64_t last = m_lastImageMicros;
+    if (!event || last == 0 || m_clock.NowMicros() - last > InputWindowMicros)
+        return;
+    int32_t ox, oy, width, height;
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        ox = m_originX;
+        oy = m_originY;
+        width = m_originWidth;
+        height = m_originHeight;
+    }
+    using P = RelayProtocol;
+    const bool pointer = event->kind == P::MouseMove || event->kind == P::ButtonDown || event->kind == P::ButtonUp ||
+                         event->kind == P::Wheel;
+    if (pointer) {
+        if (event->x < 0 || event->y < 0 || event->x >= width || event->y >= height)
+            return;
+        m_injector->MovePointer(ox + event->x, oy + event->y);
+    }
+    switch (event->kind) {
+    case P::ButtonDown:
+    case P::ButtonUp:
+        if (event->button >= 1 && event->button <= 3)
+            m_injector->Button(event->button, event->kind == P::ButtonDown);
+        break;
+    case P::Wheel:
+        if (event->wheel != 0)
+            m_injector->Wheel(event->wheel);
+        break;
+    case P::KeyDown:
+    case P::KeyUp:
+        m_injector->Key(event->key, event->character, event->kind == P::KeyDown);
+        break;
+    default:
+        break;
+    }
+}

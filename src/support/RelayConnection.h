@@ -1,0 +1,85 @@
+#pragma once
+
+#include "support/RelayLink.h"
+#include "support/TlsStream.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class Clock;
+class RelayFileHandler;
+class RelayInputInjector;
+
+// The client end of the remote-support relay over TLS: hello with the
+// session token, a receive thread that answers readiness and pings, injects
+// the viewer's input (only with consent, only after an image and inside it)
+// and hands files on, and window images sent once the viewer is ready.
+class RelayConnection final : public RelayLink {
+public:
+    static constexpr uint16_t DefaultPort = 9443;
+    static constexpr int SendTimeoutMs = 15000;
+    // Input older than this after the last image is dropped.
+    static constexpr int64_t InputWindowMicros = 2000000;
+
+    struct Endpoint {
+        std::string host;
+        uint16_t port = DefaultPort;
+        std::string caFile; // empty: the system's authorities
+        std::string token;  // the session token
+        std::string machineId;
+    };
+
+    // injector and files may be null (view only, no file traffic).
+    RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files);
+    ~RelayConnection() override;
+
+    bool ConnectAndHello(std::string& error) override;
+    bool IsConnected() const override;
+    bool SendImages(const std::vector<RelayImage>& images, std::string& error) override;
+    void Disconnect() override;
+    void Abort() override;
+
+    // A file to the viewer; the name is reduced to its last component.
+    bool SendFile(const std::string& name, const std::vector<uint8_t>& data, std::string& error);
+    // The operator's consent to remote control; off until given.
+    void AllowControl(bool allowed);
+    bool ControlAllowed() const;
+    bool IsViewerReady() const;
+
+private:
+    static constexpr size_t SmallFrame = 65536;
+    bool SendFrame(uint16_t type, const std::vector<uint8_t>& payload);
+    // The caller holds m_sendLock.
+    bool SendFrameLocked(uint16_t type, const std::vector<uint8_t>& payload);
+    void ReceiveLoop();
+    void HandleFrame(uint16_t type, const std::vector<uint8_t>& payload);
+    void MarkReady();
+    void HandleInput(const std::vector<uint8_t>& payload);
+
+    const Endpoint m_endpoint;
+    Clock& m_clock;
+    RelayInputInjector* const m_injector;
+    RelayFileHandler* const m_files;
+
+    TlsStream m_stream;
+    std::mutex m_sendLock; // one whole frame and its sequence number at a time
+    uint32_t m_sequence = 1;
+
+    mutable std::mutex m_stateLock; // never held while taking m_sendLock
+    std::condition_variable m_stateChanged;
+    bool m_ready = false;
+    bool m_stop = false;
+    int32_t m_originX = 0, m_originY = 0, m_originWidth = 0, m_originHeight = 0;
+
+    std::atomic<bool> m_connected{false};
+    std::atomic<bool> m_controlAllowed{false};
+    std::atomic<int64_t> m_lastImageMicros{0}; // 0: no image on this connection yet
+
+    std::mutex m_threadLock; // Disconnect may run on two threads at once
+    std::thread m_receiver;
+};

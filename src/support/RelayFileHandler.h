@@ -1,0 +1,15 @@
+#pragma once
+
+#include "support/RelayProtocol.h"
+
+// What the relay's receive thread hands on of the viewer's file traffic.
+// Both calls come from the receive thread; an implementation queues them
+// to the GUI thread and must never wait for the operator there.
+class RelayFileHandler {
+public:
+    virtual ~RelayFileHandler() = default;
+    // A checked file: cleaned name, 1 to 50 MiB of data.
+    virtual void FileReceived(RelayProtocol::File file) = 0;
+    // The viewer asks for a file from the operator.
+    virtual void FileRequested() = 0;
+};

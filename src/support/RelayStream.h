@@ -1,0 +1,28 @@
+#pragma once
+
+#include "support/RelayConnection.h"
+#include "support/RelayInputInjector.h"
+#include "support/RelaySender.h"
+#include "support/RemoteStream.h"
+
+#include <memory>
+
+// A session's stream through the relay: the TLS connection and the sender
+// thread that feeds it, started on construction.
+class RelayStream final : public RemoteStream {
+public:
+    // injector may be null: view only.
+    RelayStream(RelayConnection::Endpoint endpoint, Clock& clock, std::unique_ptr<RelayInputInjector> injector,
+                RelayFileHandler* files);
+    ~RelayStream() override;
+
+    void Submit(CaptureFrame frame) override;
+    void AllowControl(bool allowed) override;
+    void Stop() override;
+    RelayConnection& Connection() { return m_connection; }
+
+private:
+    std::unique_ptr<RelayInputInjector> m_injector;
+    RelayConnection m_connection;
+    RelaySender m_sender;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "support/RemoteSupportController.h"
+#include "support/RemoteSupportSession.h"
+
+#include <wx/dialog.h>
+#include <wx/timer.h>
+
+#include <memory>
+
+class RemoteSupportBanner;
+class wxButton;
+class wxCheckBox;
+class wxStaticText;
+class wxTextCtrl;
+
+// The operator's side of remote support: opens a session, shows the PIN to
+// read out, streams the program's windows while the session runs and lets
+// the operator allow remote control. Closing the dialog ends the session.
+class RemoteSupportDialog : public wxDialog {
+public:
+    // factory: null for the relay on the server's host; banner may be null.
+    RemoteSupportDialog(wxWindow* parent, const HttpsClient::Settings& settings,
+                        RemoteSupportSession::ClientInfoProvider info,
+                        RemoteSupportController::StreamFactory factory = nullptr,
+                        RemoteSupportBanner* banner = nullptr);
+    ~RemoteSupportDialog() override;
+
+    RemoteSupportController& Controller() { return *m_controller; }
+    static constexpr int PollMs = 1000;
+    static constexpr int CaptureMs = 100;
+
+private:
+    void ShowState();
+    void OnClose(wxCloseEvent& event);
+
+    RemoteSupportSession m_session;
+    std::unique_ptr<RemoteSupportController> m_controller;
+    RemoteSupportBanner* m_banner;
+    bool m_bannerShown = false;
+    wxTimer m_pollTimer;
+    wxTimer m_captureTimer;
+    wxStaticText* m_pin = nullptr;
+    wxStaticText* m_status = nullptr;
+    wxButton* m_start = nullptr;
+    wxButton* m_end = nullptr;
+    wxButton* m_extend = nullptr;
+    wxTextCtrl* m_expires = nullptr;
+    wxCheckBox* m_control = nullptr;
+    wxTextCtrl* m_messages = nullptr;
+};

@@ -1,0 +1,72 @@
+#include "support/gui/WindowCapture.h"
+
+#include "support/CaptureComposer.h"
+
+#include <wx/app.h>
+#include <wx/toplevel.h>
+
+#include <gtk/gtk.h>
+
+#include <cstring>
+
+namespace {
+
+// The window's content as the toolkit draws it, offscreen.
+bool DrawWindow(wxTopLevelWindow* window, CaptureComposer::Window& image)
+{
+    GtkWidget* widget = static_cast<GtkWidget*>(window->GetHandle());
+    if (!widget || !gtk_widget_is_drawable(widget))
+        return false;
+    GdkWindow* gdk = gtk_widget_get_window(widget);
+    if (!gdk)
+        return false;
+    int x = 0, y = 0;
+    gdk_window_get_origin(gdk, &x, &y);
+    const int width = gtk_widget_get_allocated_width(widget);
+    const int height = gtk_widget_get_allocated_height(widget);
+    if (width <= 0 || height <= 0)
+        return false;
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return false;
+    }
+    cairo_t* cr = cairo_create(surface);
+    gtk_widget_draw(widget, cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    image.x = x;
+    image.y = y;
+    image.width = width;
+    image.height = height;
+    image.stride = cairo_image_surface_get_stride(surface);
+    const uint8_t* data = cairo_image_surface_get_data(surface);
+    image.pixels.assign(data, data + static_cast<size_t>(image.stride) * static_cast<size_t>(height));
+    cairo_surface_destroy(surface);
+    return true;
+}
+
+} // namespace
+
+CaptureFrame WindowCapture::CaptureOwnWindows()
+{
+    std::vector<wxTopLevelWindow*> windows;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(w))
+            windows.push_back(top);
+    return Capture(windows);
+}
+
+CaptureFrame WindowCapture::Capture(const std::vector<wxTopLevelWindow*>& windows)
+{
+    wxASSERT(wxIsMainThread());
+    std::vector<CaptureComposer::Window> images;
+    for (wxTopLevelWindow* window : windows) {
+        if (!window || !window->IsShown() || window->IsIconized())
+            continue;
+        CaptureComposer::Window image;
+        if (DrawWindow(window, image))
+            images.push_back(std::move(image));
+    }
+    return CaptureComposer::Compose(images);
+}

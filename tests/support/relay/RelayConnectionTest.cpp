@@ -1,0 +1,393 @@
+#include "support/RelayConnection.h"
+
+#include "foundation/FakeClock.h"
+#include "support/RelayFileHandler.h"
+#include "support/RelayInputInjector.h"
+#include "support/https/HttpsTestServer.h"
+
+#include "RelaySimulator.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <future>
+#include <random>
+
+namespace {
+
+using P = RelayProtocol;
+
+class RecordingInjector : public RelayInputInjector {
+public:
+    void MovePointer(int32_t x, int32_t y) override { Add("move " + std::to_string(x) + "," + std::to_string(y)); }
+    void Button(uint8_t button, bool down) override
+    {
+        Add(std::string(down ? "down " : "up ") + std::to_string(button));
+    }
+    void Wheel(int32_t amount) override { Add("wheel " + std::to_string(amount)); }
+    void Key(uint32_t key, uint32_t character, bool down) override
+    {
+        Add(std::string(down ? "key down " : "key up ") + std::to_string(key) + "/" + std::to_string(character));
+    }
+    std::vector<std::string> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return std::exchange(m_calls, {});
+    }
+
+private:
+    void Add(std::string call)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_calls.push_back(std::move(call));
+    }
+    std::mutex m_lock;
+    std::vector<std::string> m_calls;
+};
+
+class RecordingFiles : public RelayFileHandler {
+public:
+    void FileReceived(RelayProtocol::File file) override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        files.push_back(std::move(file));
+    }
+    void FileRequested() override
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        ++requests;
+    }
+    std::mutex m_lock;
+    std::vector<RelayProtocol::File> files;
+    int requests = 0;
+};
+
+std::vector<uint8_t> InputPayload(uint8_t kind, uint8_t button, int32_t x, int32_t y, int32_t wheel = 0,
+                                  uint32_t key = 0, uint32_t character = 0)
+{
+    std::vector<uint8_t> p(P::InputEventSize, 0);
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            p[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    p[0] = kind;
+    p[1] = button;
+    put(4, static_cast<uint32_t>(x));
+    put(8, static_cast<uint32_t>(y));
+    put(12, static_cast<uint32_t>(wheel));
+    put(16, key);
+    put(20, character);
+    return p;
+}
+
+RelayImage Image(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const std::vector<uint8_t> rgb(static_cast<size_t>(width * height * 3), 0x80);
+    return RelayImage{x, y, width, height, P::WindowBlob(x, y, width, height, rgb.data())};
+}
+
+class RelayConnectionTest : public CertificatesTest {
+protected:
+    void SetUp() override
+    {
+        CertificatesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_relay.Start(s_certs->Cert("good"), s_certs->Key("good")));
+    }
+    RelayConnection::Endpoint Endpoint(const std::string& host = "localhost") const
+    {
+        return {host, m_relay.Port(), s_certs->Ca(), "session-token", "machine-7"};
+    }
+    // Connects and takes the hello; returns its frame.
+    RelaySimulator::Frame Connect(RelayConnection& connection)
+    {
+        auto accepted = std::async(std::launch::async, [this] { return m_relay.Accept(); });
+        std::string error;
+        EXPECT_TRUE(connection.ConnectAndHello(error)) << error;
+        EXPECT_TRUE(accepted.get());
+        RelaySimulator::Frame hello;
+        EXPECT_TRUE(m_relay.Read(hello));
+        return hello;
+    }
+    // Viewer ready and one image of the given rectangle sent.
+    void Stream(RelayConnection& connection, const RelayImage& image)
+    {
+        ASSERT_TRUE(m_relay.Send(P::MsgViewerReady));
+        std::string error;
+        ASSERT_TRUE(connection.SendImages({image}, error)) << error;
+        ASSERT_EQ(m_relay.ReadType(), P::MsgClientReady);
+        ASSERT_EQ(m_relay.ReadType(), P::MsgWindowsBlob);
+    }
+
+    RelaySimulator m_relay;
+    FakeClock m_clock;
+};
+
+TEST_F(RelayConnectionTest, HelloCarriesTheSessionTokenAndImagesWaitForTheViewer)
+{
+    RelayConnection connection(Endpoint(), m_clock, nullptr, nullptr);
+    const auto hello = Connect(connection);
+    EXPECT_EQ(hello.header.type, P::MsgHello);
+    EXPECT_EQ(hello.header.sequence, 1u);
+    EXPECT_EQ(std::string(hello.payload.begin(), hello.payload.end()),
+              R"({"role":"client","token":"session-token","machine_id":"machine-7"})");
+    EXPECT_TRUE(connection.IsConnected());
+
+    auto sent = std::async(std::launch::async, [&] {
+        std::string error;
+        return connection.SendImages({Image(0, 0, 4, 4)}, error);
+    });
+    // Before readiness only the pong may come: an image here would arrive first.
+    ASSERT_TRUE(m_relay.Send(P::MsgPing));
+    EXPECT_EQ(m_relay.ReadType(), P::MsgPong);
+    EXPECT_FALSE(connection.IsViewerReady());
+
+    ASSERT_TRUE(m_relay.Send(P::MsgViewerReady));
+    EXPECT_EQ(m_relay.ReadType(), P::MsgClientReady);
+    EXPECT_EQ(m_relay.ReadType(), P::MsgWindowsBlob);
+    EXPECT_TRUE(sent.get());
+
+    ASSERT_TRUE(m_relay.Send(P::MsgViewerReady));
+    EXPECT_EQ(m_relay.ReadType(), P::MsgClientReady);
+}
+
+TEST_F(RelayConnectionTest, ReconnectContinuesTheSequenceNumbers)
+{
+    RelayConnection connection(Endpoint(), m_clock, nullptr, nullptr);
+    EXPECT_EQ(Connect(connection).header.sequence, 1u);
+    ASSERT_TRUE(m_relay.Send(P::MsgPing));
+    RelaySimulator::Frame pong;
+    ASSERT_TRUE(m_relay.Read(pong));
+    EXPECT_EQ(pong.header.sequence, 2u);
+
+    connection.Disconnect();
+    EXPECT_FALSE(connection.IsConnected());
+    const auto hello = Connect(connection);
+    EXPECT_EQ(hello.header.type, P::MsgHello);
+    EXPECT_EQ(hello.header.sequence, 3u);
+}
+
+TEST_F(RelayConnectionTest, RefusedEndpointsLeaveNothingOpen)
+{
+    RelaySimulator wrongHost;
+    ASSERT_TRUE(wrongHost.Start(s_certs->Cert("wrong"), s_certs->Key("wrong")));
+    int closedPort;
+    {
+        RelaySimulator closed;
+        ASSERT_TRUE(closed.Start(s_certs->Cert("good"), s_certs->Key("good")));
+        closedPort = closed.Port();
+    }
+    struct Case {
+        const char* what;
+        RelayConnection::Endpoint endpoint;
+        RelaySimulator* server;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"certificate of another host",
+         {"localhost", wrongHost.Port(), s_certs->Ca(), "t", ""},
+         &wrongHost,
+         "TLS handshake failed"},
+        {"authority not trusted", {"localhost", m_relay.Port(), "", "t", ""}, &m_relay, "TLS handshake failed"},
+        {"name does not resolve", {"relay.invalid", 9443, s_certs->Ca(), "t", ""}, nullptr, "getaddrinfo failed"},
+        {"nobody listens",
+         {"127.0.0.1", static_cast<uint16_t>(closedPort), s_certs->Ca(), "t", ""},
+         nullptr,
+         "connect failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RelayConnection connection(c.endpoint, m_clock, nullptr, nullptr);
+        std::future<void> server;
+        if (c.server)
+            server = std::async(std::launch::async, [s = c.server] { s->AcceptAndFail(); });
+        std::string error;
+        EXPECT_FALSE(connection.ConnectAndHello(error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_FALSE(connection.IsConnected());
+        if (server.valid())
+            server.get();
+    }
+}
+
+TEST_F(RelayConnectionTest, AnIpAddressIsCheckedAgainstTheCertificate)
+{
+    RelayConnection connection(Endpoint("127.0.0.1"), m_clock, nullptr, nullptr);
+    EXPECT_EQ(Connect(connection).header.type, P::MsgHello);
+}
+
+TEST_F(RelayConnectionTest, InputNeedsConsentAnImageAndAPositionInsideIt)
+{
+    RecordingInjector injector;
+    RelayConnection connection(Endpoint(), m_clock, &injector, nullptr);
+    Connect(connection);
+    connection.AllowControl(true);
+
+    // Before the first image of the connection nothing is injected.
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::MouseMove, 0, 1, 1)));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::KeyDown, 0, 0, 0, 0, 65, 0)));
+    ASSERT_TRUE(m_relay.Sync());
+    EXPECT_TRUE(injector.Take().empty());
+
+    Stream(connection, Image(100, 200, 50, 40));
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> payload;
+        std::vector<std::string> calls;
+    };
+    const std::vector<Case> cases = {
+        {"move inside", InputPayload(P::MouseMove, 0, 10, 5), {"move 110,205"}},
+        {"last pixel", InputPayload(P::MouseMove, 0, 49, 39), {"move 149,239"}},
+        {"right of the image", InputPayload(P::MouseMove, 0, 50, 5), {}},
+        {"above the image", InputPayload(P::ButtonDown, 1, 3, -1), {}},
+        {"button down", InputPayload(P::ButtonDown, 1, 0, 0), {"move 100,200", "down 1"}},
+        {"button up", InputPayload(P::ButtonUp, 3, 1, 1), {"move 101,201", "up 3"}},
+        {"unknown button moves only", InputPayload(P::ButtonDown, 4, 2, 2), {"move 102,202"}},
+        {"wheel", InputPayload(P::Wheel, 0, 2, 2, -120), {"move 102,202", "wheel -120"}},
+        {"wheel 0 moves only", InputPayload(P::Wheel, 0, 2, 2, 0), {"move 102,202"}},
+        {"letter key", InputPayload(P::KeyDown, 0, 0, 0, 0, 97, 0), {"key down 65/0"}},
+        {"character", InputPayload(P::KeyUp, 0, 0, 0, 0, 1, 228), {"key up 1/228"}},
+        {"unknown kind", InputPayload(7, 1, 1, 1), {}},
+        {"short event", std::vector<uint8_t>(P::InputEventSize - 1, 1), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, c.payload));
+        ASSERT_TRUE(m_relay.Sync());
+        EXPECT_EQ(injector.Take(), c.calls);
+    }
+
+    connection.AllowControl(false);
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::MouseMove, 0, 1, 1)));
+    ASSERT_TRUE(m_relay.Sync());
+    EXPECT_TRUE(injector.Take().empty()) << "input without consent";
+
+    connection.AllowControl(true);
+    m_clock.AdvanceMicros(RelayConnection::InputWindowMicros);
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::MouseMove, 0, 1, 1)));
+    ASSERT_TRUE(m_relay.Sync());
+    EXPECT_EQ(injector.Take(), std::vector<std::string>{"move 101,201"});
+    m_clock.AdvanceMicros(1);
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::MouseMove, 0, 1, 1)));
+    ASSERT_TRUE(m_relay.Sync());
+    EXPECT_TRUE(injector.Take().empty()) << "input long after the last image";
+}
+
+TEST_F(RelayConnectionTest, ControlIsOffUntilTheOperatorAllowsIt)
+{
+    RecordingInjector injector;
+    RelayConnection connection(Endpoint(), m_clock, &injector, nullptr);
+    EXPECT_FALSE(connection.ControlAllowed());
+    Connect(connection);
+    Stream(connection, Image(0, 0, 10, 10));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::ButtonDown, 1, 1, 1)));
+    ASSERT_TRUE(m_relay.Sync());
+    EXPECT_TRUE(injector.Take().empty());
+}
+
+TEST_F(RelayConnectionTest, FilesFromTheViewerAreCheckedAndNamesCleaned)
+{
+    RecordingFiles files;
+    RelayConnection connection(Endpoint(), m_clock, nullptr, &files);
+    Connect(connection);
+
+    const std::vector<uint8_t> data{'G', '0', ' ', 'X', '1', '\n'};
+    auto good = P::EncodeFile("jobs/part.nc", data);
+    ASSERT_TRUE(good);
+    auto wrongSize = *good; // announced size one more than the block unpacks to
+    wrongSize[0] = static_cast<uint8_t>(data.size() + 1);
+    auto zeroSize = *good;
+    zeroSize[0] = 0;
+    auto truncated = *good;
+    truncated.pop_back();
+    std::vector<uint8_t> dots = *P::EncodeFile("x", data);
+    // Name length 2 in place of "x": the block now follows "..".
+    dots[8] = 2;
+    dots.insert(dots.begin() + 12, '.');
+    dots[13] = '.';
+
+    for (const auto& bad : {wrongSize, zeroSize, truncated, dots, std::vector<uint8_t>(11, 0)})
+        ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, bad));
+    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *good));
+    ASSERT_TRUE(m_relay.Send(P::MsgFileRequest, {}));
+    ASSERT_TRUE(m_relay.Sync());
+
+    std::lock_guard<std::mutex> lock(files.m_lock);
+    ASSERT_EQ(files.files.size(), 1u);
+    EXPECT_EQ(files.files[0].name, "part.nc");
+    EXPECT_EQ(files.files[0].data, data);
+    EXPECT_EQ(files.requests, 1);
+}
+
+TEST_F(RelayConnectionTest, FilesToTheViewerGoOutWithTheirLastNameComponent)
+{
+    RelayConnection connection(Endpoint(), m_clock, nullptr, nullptr);
+    Connect(connection);
+    std::vector<uint8_t> data(100000);
+    std::mt19937 random(5);
+    for (auto& b : data)
+        b = static_cast<uint8_t>(random() % 7);
+    std::string error;
+    ASSERT_TRUE(connection.SendFile("/home/op/nc/part.nc", data, error)) << error;
+    RelaySimulator::Frame frame;
+    ASSERT_TRUE(m_relay.Read(frame));
+    EXPECT_EQ(frame.header.type, P::MsgFileToViewer);
+    const auto file = P::DecodeFile(frame.payload.data(), frame.payload.size());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->name, "part.nc");
+    EXPECT_EQ(file->data, data);
+
+    EXPECT_FALSE(connection.SendFile("big", std::vector<uint8_t>(P::MaxFileSize + 1), error));
+    EXPECT_EQ(error, "file too large (max 50 MB)");
+    EXPECT_FALSE(connection.SendFile("empty", {}, error));
+}
+
+TEST_F(RelayConnectionTest, AnOrderlyCloseByTheRelayEndsTheConnection)
+{
+    RelayConnection connection(Endpoint(), m_clock, nullptr, nullptr);
+    Connect(connection);
+    auto sent = std::async(std::launch::async, [&] {
+        std::string error;
+        return connection.SendImages({Image(0, 0, 2, 2)}, error);
+    });
+    m_relay.CloseOrderly();
+    // The waiting batch learns of the end; nothing keeps reading the dead socket.
+    EXPECT_FALSE(sent.get());
+    EXPECT_FALSE(connection.IsConnected());
+    std::string error;
+    EXPECT_FALSE(connection.SendImages({Image(0, 0, 2, 2)}, error));
+}
+
+TEST_F(RelayConnectionTest, AbortEndsABlockedSendAtOnce)
+{
+    RelaySimulator slow;
+    ASSERT_TRUE(slow.Start(s_certs->Cert("good"), s_certs->Key("good"), 4096));
+    RelayConnection connection({"localhost", slow.Port(), s_certs->Ca(), "t", ""}, m_clock, nullptr, nullptr);
+    auto accepted = std::async(std::launch::async, [&] { return slow.Accept(); });
+    std::string error;
+    ASSERT_TRUE(connection.ConnectAndHello(error)) << error;
+    ASSERT_TRUE(accepted.get());
+    ASSERT_TRUE(slow.ReadType() == P::MsgHello);
+    ASSERT_TRUE(slow.Send(P::MsgViewerReady));
+    // 32 MiB that the viewer never reads: the send blocks on full buffers.
+    RelayImage big{0, 0, 1, 1, std::vector<uint8_t>(32 << 20, 0x5a)};
+    auto sent = std::async(std::launch::async, [&] {
+        std::string e;
+        return connection.SendImages({big}, e);
+    });
+    ASSERT_EQ(slow.ReadType(), P::MsgClientReady);
+    // Its header arrived, so the send is under way; the rest cannot fit the buffers.
+    RelayProtocol::Header header;
+    ASSERT_TRUE(slow.ReadHeader(header));
+    ASSERT_EQ(header.type, P::MsgWindowsBlob);
+    const auto start = std::chrono::steady_clock::now();
+    connection.Abort();
+    EXPECT_FALSE(sent.get());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    connection.Disconnect();
+    EXPECT_FALSE(connection.IsConnected());
+}
+
+} // namespace

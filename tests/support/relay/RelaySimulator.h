@@ -1,0 +1,167 @@
+#pragma once
+
+#include "support/RelayProtocol.h"
+
+#include <openssl/ssl.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+// The relay and the viewer behind it, as one TLS server on a loopback port.
+// The test drives it frame by frame; every read gives up after ten seconds
+// so a missing frame fails the test instead of hanging it.
+class RelaySimulator {
+public:
+    struct Frame {
+        RelayProtocol::Header header;
+        std::vector<uint8_t> payload;
+    };
+
+    ~RelaySimulator()
+    {
+        Drop();
+        if (m_listen >= 0)
+            ::close(m_listen);
+        if (m_ctx)
+            SSL_CTX_free(m_ctx);
+    }
+
+    // receiveBuffer > 0 keeps the server's socket buffer small so a client's large write blocks.
+    bool Start(const std::string& cert, const std::string& key, int receiveBuffer = 0)
+    {
+        m_ctx = SSL_CTX_new(TLS_server_method());
+        if (!m_ctx || SSL_CTX_use_certificate_file(m_ctx, cert.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_use_PrivateKey_file(m_ctx, key.c_str(), SSL_FILETYPE_PEM) != 1)
+            return false;
+        m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_listen, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+            ::listen(m_listen, 4) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return false;
+        m_port = ntohs(address.sin_port);
+        return true;
+    }
+    uint16_t Port() const { return m_port; }
+
+    // The next client, after its TLS handshake.
+    bool Accept()
+    {
+        Drop();
+        pollfd p{m_listen, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1)
+            return false;
+        m_fd = ::accept(m_listen, nullptr, nullptr);
+        if (m_fd < 0)
+            return false;
+        timeval limit{10, 0};
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+        ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+        m_ssl = SSL_new(m_ctx);
+        SSL_set_fd(m_ssl, m_fd);
+        return SSL_accept(m_ssl) == 1;
+    }
+    // The client's handshake fails (wrong certificate): the server side just ends.
+    void AcceptAndFail()
+    {
+        if (Accept())
+            Drop();
+        Drop();
+    }
+
+    bool ReadHeader(RelayProtocol::Header& header)
+    {
+        uint8_t head[RelayProtocol::HeaderSize];
+        if (!ReadAll(head, sizeof(head)))
+            return false;
+        const auto decoded = RelayProtocol::DecodeHeader(head);
+        if (decoded)
+            header = *decoded;
+        return decoded.has_value();
+    }
+    bool Read(Frame& frame)
+    {
+        if (!ReadHeader(frame.header))
+            return false;
+        frame.payload.assign(frame.header.length, 0);
+        return frame.header.length == 0 || ReadAll(frame.payload.data(), frame.header.length);
+    }
+    // The next frame's type, 0 when none came.
+    uint16_t ReadType()
+    {
+        Frame f;
+        return Read(f) ? f.header.type : 0;
+    }
+
+    bool Send(uint16_t type, const std::vector<uint8_t>& payload = {1})
+    {
+        const auto head = RelayProtocol::EncodeHeader(type, static_cast<uint32_t>(payload.size()), m_sequence++, 0);
+        std::vector<uint8_t> frame(head.begin(), head.end());
+        frame.insert(frame.end(), payload.begin(), payload.end());
+        return WriteAll(frame.data(), frame.size());
+    }
+    bool WriteAll(const uint8_t* data, size_t size)
+    {
+        return m_ssl && (size == 0 || SSL_write(m_ssl, data, static_cast<int>(size)) == static_cast<int>(size));
+    }
+
+    // close_notify, then the socket closed: the client reads 0 bytes.
+    void CloseOrderly()
+    {
+        if (m_ssl)
+            SSL_shutdown(m_ssl);
+        Drop();
+    }
+
+    // A ping answered proves every frame sent before it has been handled.
+    bool Sync()
+    {
+        if (!Send(RelayProtocol::MsgPing))
+            return false;
+        Frame f;
+        while (Read(f))
+            if (f.header.type == RelayProtocol::MsgPong)
+                return true;
+        return false;
+    }
+
+private:
+    bool ReadAll(uint8_t* data, size_t size)
+    {
+        size_t done = 0;
+        while (done < size) {
+            const int n = SSL_read(m_ssl, data + done, static_cast<int>(size - done));
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    void Drop()
+    {
+        if (m_ssl) {
+            SSL_free(m_ssl);
+            m_ssl = nullptr;
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+
+    SSL_CTX* m_ctx = nullptr;
+    SSL* m_ssl = nullptr;
+    int m_listen = -1;
+    int m_fd = -1;
+    uint16_t m_port = 0;
+    uint32_t m_sequence = 1;
+};

@@ -1,0 +1,1 @@
+../../https/data/session_server.py

@@ -1,0 +1,166 @@
+#include "support/ProgUpdate.h"
+
+#include "support/SavedEnvironment.h"
+#include "support/https/HttpsTestServer.h"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+using json = nlohmann::json;
+
+class ProgUpdateTest : public CertificatesTest {
+protected:
+    void SetUp() override
+    {
+        CertificatesTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(sodium_init() >= 0, true);
+        crypto_sign_keypair(m_public.data(), m_secret);
+        ASSERT_TRUE(m_root.Create("dz_update_root_"));
+        ASSERT_TRUE(m_records.Create("dz_update_rec_"));
+        // The server maps the base path "/dz" to this folder.
+        std::filesystem::create_directories(m_root.Path() + "/dz/releases");
+        std::filesystem::create_directories(m_root.Path() + "/dz/testing");
+    }
+    void Put(const std::string& path, const std::string& data) const
+    {
+        std::ofstream(m_root.Path() + path, std::ios::binary) << data;
+    }
+    std::string Sign(const std::string& data, const unsigned char* secret = nullptr) const
+    {
+        std::string signature(crypto_sign_BYTES, '\0');
+        crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
+                             reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                             secret ? secret : m_secret);
+        return signature;
+    }
+    void PutSigned(const std::string& path, const std::string& data) const
+    {
+        Put(path, data);
+        Put(path + ".sig", Sign(data));
+    }
+    ProgUpdate::Settings Settings(int type = 1)
+    {
+        if (m_server.Port() == 0) {
+            EXPECT_TRUE(m_server.Start("update_server.py", {s_certs->Cert("good"), s_certs->Key("good"), m_root.Path(),
+                                                            m_records.Path() + "/record.jsonl"}));
+        }
+        ProgUpdate::Settings s;
+        s.server.baseUrl = "https://localhost:" + std::to_string(m_server.Port()) + "/dz";
+        s.server.caFile = s_certs->Ca();
+        s.updateType = type;
+        s.appName = "Dodizor2";
+        s.key = m_public;
+        return s;
+    }
+    std::vector<json> Requests() const
+    {
+        std::vector<json> requests;
+        std::ifstream in(m_records.Path() + "/record.jsonl");
+        std::string line;
+        while (std::getline(in, line))
+            requests.push_back(json::parse(line));
+        return requests;
+    }
+
+    UpdateSignature::PublicKey m_public{};
+    unsigned char m_secret[crypto_sign_SECRETKEYBYTES] = {};
+    TempFolder m_root, m_records;
+    TestHttpsServer m_server;
+};
+
+TEST_F(ProgUpdateTest, TheNewestSignedPackageIsDownloadedIntoAPrivateFolder)
+{
+    PutSigned("/dz/releases/listing.txt", "Dodizor2_V3.53_S100.deb\nDodizor2_V3.60_S120.deb\nOther_V9.99_S1.deb\n");
+    PutSigned("/dz/releases/Dodizor2_V3.60_S120.deb", "package 3.60");
+    std::string error;
+    const auto offer = ProgUpdate(Settings()).Check(353, error);
+    ASSERT_TRUE(offer) << error;
+    EXPECT_EQ(offer->name, "Dodizor2_V3.60_S120.deb");
+    EXPECT_EQ(offer->version, 360);
+    std::ifstream in(offer->path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "package 3.60");
+    const auto folder = std::filesystem::path(offer->path).parent_path();
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    std::filesystem::remove_all(folder);
+
+    for (const json& r : Requests())
+        EXPECT_TRUE(r["auth"].is_null()) << "no account goes to the update server";
+}
+
+TEST_F(ProgUpdateTest, NothingUnverifiedIsEverOffered)
+{
+    unsigned char otherPublic[crypto_sign_PUBLICKEYBYTES], otherSecret[crypto_sign_SECRETKEYBYTES];
+    crypto_sign_keypair(otherPublic, otherSecret);
+    const std::string listing = "Dodizor2_V4.00_S1.deb\n";
+    struct Case {
+        const char* what;
+        std::string listingSignature;
+        std::string package;
+        std::string packageSignature; // empty: no signature file
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"listing signed by another key", Sign(listing, otherSecret), "pkg", Sign("pkg"),
+         "listing.txt does not verify"},
+        {"listing without signature", "", "pkg", Sign("pkg"), "signature of /releases/listing.txt missing"},
+        {"tampered package", Sign(listing), "pkg!", Sign("pkg"), "does not verify"},
+        {"package signed by another key", Sign(listing), "pkg", Sign("pkg", otherSecret), "does not verify"},
+        {"unsigned package", Sign(listing), "pkg", "", "signature of /releases/Dodizor2_V4.00_S1.deb missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* f : {"listing.txt.sig", "Dodizor2_V4.00_S1.deb.sig"})
+            std::filesystem::remove(m_root.Path() + "/dz/releases/" + f);
+        Put("/dz/releases/listing.txt", listing);
+        if (!c.listingSignature.empty())
+            Put("/dz/releases/listing.txt.sig", c.listingSignature);
+        Put("/dz/releases/Dodizor2_V4.00_S1.deb", c.package);
+        if (!c.packageSignature.empty())
+            Put("/dz/releases/Dodizor2_V4.00_S1.deb.sig", c.packageSignature);
+        std::string error;
+        EXPECT_FALSE(ProgUpdate(Settings()).Check(353, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+}
+
+TEST_F(ProgUpdateTest, ChannelsAndVersions)
+{
+    PutSigned("/dz/testing/listing.txt", "Dodizor2_V3.53_S9.deb\n");
+    std::string error;
+    EXPECT_FALSE(ProgUpdate(Settings(2)).Check(353, error)) << "the installed version is not offered again";
+    EXPECT_TRUE(error.empty()) << error;
+    EXPECT_FALSE(ProgUpdate(Settings(3)).Check(353, error));
+    EXPECT_EQ(error, "unknown update type 3");
+    EXPECT_EQ(ProgUpdate::ChannelPath(1), "/releases/");
+    EXPECT_EQ(ProgUpdate::ChannelPath(2), "/testing/");
+}
+
+TEST_F(ProgUpdateTest, TheInstallGetsThePackagePathByArgumentVector)
+{
+    SavedEnvironment saved({"PATH", "DZ_PKEXEC_RECORD"});
+    const std::string record = m_records.Path() + "/pkexec.txt";
+    ::setenv("PATH", (std::string(DZ_FAKE_BIN_DIR) + ":" + std::getenv("PATH")).c_str(), 1);
+    ::setenv("DZ_PKEXEC_RECORD", record.c_str(), 1);
+    const std::string path = m_records.Path() + "/Dodizor2 V4;rm -rf x.deb"; // a shell would split this
+    std::string error;
+    EXPECT_EQ(ProgUpdate::RunInstall(ProgUpdate::InstallCommand(path), error), 0) << error;
+    std::ifstream in(record);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);)
+        args.push_back(line);
+    EXPECT_EQ(args, (std::vector<std::string>{"apt-get", "install", "--yes", path}));
+
+    EXPECT_EQ(ProgUpdate::RunInstall({"dz-no-such-program"}, error), -1);
+    EXPECT_NE(error.find("dz-no-such-program"), std::string::npos);
+}
+
+} // namespace
