@@ -301,7 +301,8 @@ TEST_F(ModuleIoNet, ALimitSwitchHaltsTheMoveAndNamesItself)
     Emulator("input 0 " + std::to_string(bit) + " 1");
     // The emulator applies the input on its own tick; a loaded machine may
     // need a few status rounds before the halt shows.
-    for (int round = 0; round < 50 && (m_host.lastStatus & 0x02) == 0; ++round) {
+    // The halt and the emptied queue may arrive in different status rounds.
+    for (int round = 0; round < 50 && ((m_host.lastStatus & 0x02) == 0 || Io().BufferLevel() != 0); ++round) {
         Sync(Io().PrimaryHandle());
         Io().DoPollIo(true);
     }

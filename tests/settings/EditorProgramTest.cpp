@@ -4,6 +4,7 @@
 #include "settings/EditorProgram.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,7 @@ class EditorProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / "editor_program_test";
+        m_dir = fs::temp_directory_path() / ("editor_program_test-" + std::to_string(::getpid()));
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "bin one");
         fs::create_directories(m_dir / "bin two");

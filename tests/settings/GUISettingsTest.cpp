@@ -195,7 +195,10 @@ TEST_F(GuiSettingsDialog, TestEditorStartsTheEditorWithoutWaitingForIt)
         std::this_thread::yield();
     }
     ASSERT_TRUE(fs::exists(started)) << "the editor did not start";
-    EXPECT_TRUE(ticked) << "the dialog answered while the editor ran";
+    // The editor now waits on the gate: the dialog must still answer.
+    while (!ticked && std::chrono::steady_clock::now() < deadline)
+        FlushGui(d);
+    EXPECT_TRUE(ticked) << "the dialog did not answer while the editor ran";
     std::ifstream in(started);
     std::string argv0;
     std::getline(in, argv0);

@@ -7,6 +7,7 @@
 #include "parameters/ParaFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -165,7 +166,7 @@ TEST(GuiSettingsForm, PairedRowsChangeTheirTwin)
 
 TEST(GuiSettingsForm, SavedSettingsFileReadsBack)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "gui_settings_form_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("gui_settings_form_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = (dir / "GuiSettings.txt").string();
     std::ofstream(path) << "";

@@ -6,13 +6,15 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 // An empty settings file in a folder of its own, opened; the folder goes
 // with the object.
 class TempSettingsFile {
 public:
     TempSettingsFile(const std::string& folder, const std::string& name)
-        : m_dir(std::filesystem::temp_directory_path() / folder), m_path((m_dir / name).string())
+        : m_dir(std::filesystem::temp_directory_path() / (folder + "-" + std::to_string(::getpid()))),
+          m_path((m_dir / name).string())
     {
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);

@@ -9,6 +9,7 @@
 #include "widgets/ProgramLoad.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -73,7 +74,7 @@ public:
 
 TEST(ProgramText, LoadKeepsSmallProgramsAsTextAndLargeOnesAsRows)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "programload_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("programload_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / "p.nc";
     {
@@ -117,7 +118,7 @@ TEST(ProgramText, LoadKeepsSmallProgramsAsTextAndLargeOnesAsRows)
 
 TEST(ProgramText, MissingIsEmptyButUnreadableIsNot)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "programtext_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("programtext_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto file = dir / "p.nc";
     std::ofstream(file, std::ios::binary) << "N1 G0\r\nN2 M30\r\n";

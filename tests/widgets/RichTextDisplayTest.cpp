@@ -15,6 +15,7 @@
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
+#include <unistd.h>
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dialog.h>
@@ -55,7 +56,7 @@ TEST_F(ProgramDisplay, NewProgramHeaderEndsEachLineWithALoneCr)
 
 TEST_F(ProgramDisplay, FilesLoadWithLfAndUnreadableOnesAreNotEditable)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "richtext_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("richtext_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream((dir / "p.nc"), std::ios::binary) << "N1 G0 X1\r\nN2 M30\r\n";
     RichTextDisplay* d = MakeDisplay(Panel());
@@ -141,7 +142,7 @@ namespace {
 
 TEST_F(ProgramDisplay, AboveTheEditLimitOpensReadOnlyInTheRowView)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "richtext_limit_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("richtext_limit_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     {
         std::ofstream out(dir / "big.nc", std::ios::binary);
@@ -248,7 +249,8 @@ struct HeldDisplay {
 };
 
 struct TempDir {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "richtext_load_test";
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("richtext_load_test-" + std::to_string(::getpid()));
     TempDir() { std::filesystem::create_directories(dir); }
     ~TempDir() { std::filesystem::remove_all(dir); }
     std::string Write(const char* name, const std::string& bytes) const
