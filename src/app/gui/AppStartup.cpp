@@ -9,6 +9,7 @@
 #include "app/gui/WxLogForwarder.h"
 #include "coordinates/SpindleMapping.h"
 #include "driver/KestInternal.h"
+#include "foundation/Clock.h"
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
@@ -299,6 +300,8 @@ void AppStartup::OpenMainWindow()
     });
     m_frame->Show();
     wxTheApp->SetTopWindow(m_frame);
+    // The simulated machine until the hardware connection decides otherwise.
+    m_frame->AttachSimulation(Clock::System());
 }
 
 void AppStartup::LogTimerResolution()
