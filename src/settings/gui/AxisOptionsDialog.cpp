@@ -1,5 +1,9 @@
 #include "settings/gui/AxisOptionsDialog.h"
 
+#include "modbus/Modbus.h"
+#include "modbus/ModbusDevice.h"
+#include "modbus/ModbusRegister.h"
+#include "modbus/gui/IoAssignDialog.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
@@ -55,6 +59,7 @@ AxisOptionsDialog::AxisOptionsDialog(wxWindow* parent, wxWindowID id, SettingsSt
     SetIntValidator(m_modbusFields[3], 0, 65535, nullptr);
     modbusBox->Add(registerGrid, wxSizerFlags().Border(wxALL, 4));
     m_change = new wxButton(this, wxID_ANY, _("Change..."));
+    m_change->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChange(); });
     modbusBox->Add(m_change, wxSizerFlags().Border(wxALL, 4));
     top->Add(modbusBox, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxTOP, 8));
 
@@ -78,19 +83,32 @@ AxisOptionsDialog::AxisOptionsDialog(wxWindow* parent, wxWindowID id, SettingsSt
     top->Add(buttons, wxSizerFlags().Expand().Border(wxALL, 8));
     SetSizerAndFit(top);
 
-    // Seam for the Modbus register choice: enabled once registers can be chosen.
-    m_stepButtons[1]->Disable();
-    m_stepButtons[2]->Disable();
     m_change->Disable();
+    UpdateControls();
+}
+
+void AxisOptionsDialog::BindModbus(IoMapping& mapping, Modbus& modbus, ParaFile& modbusFile)
+{
+    m_mapping = &mapping;
+    m_modbus = &modbus;
+    m_modbusFile = &modbusFile;
+    UpdateControls();
 }
 
 void AxisOptionsDialog::SetAxis(int axis, const wxString& label)
 {
     m_axis = axis;
     m_axisLabel->ChangeValue(label);
-    m_stepMode = AxisOptionsRules::ShownStepMode(0, m_hasRegister);
+    m_register = m_modbus != nullptr ? m_modbus->GetAxisRegister(axis) : nullptr;
+    const int stored = m_modbus != nullptr ? m_modbus->GetAxisStepMode(axis) : 0;
+    m_stepMode = AxisOptionsRules::ShownStepMode(stored, m_register != nullptr);
     m_homingMode = m_store.Current()->axes->AbsEncType;
     UpdateControls();
+}
+
+bool AxisOptionsDialog::CanChooseRegister() const
+{
+    return m_modbus != nullptr && m_mapping != nullptr && m_modbus->GetNumDevices() > 0;
 }
 
 int AxisOptionsDialog::ReadStepMode() const
@@ -105,10 +123,39 @@ int AxisOptionsDialog::ReadHomingMode() const
 
 void AxisOptionsDialog::UpdateControls()
 {
-    const int shown = AxisOptionsRules::ShownStepMode(m_stepMode, m_hasRegister);
+    // A Modbus mode chosen here stays shown while its register is picked.
+    const int shown = AxisOptionsRules::ShownStepMode(m_stepMode, true);
+    const bool modbusModes = CanChooseRegister() || m_register != nullptr;
+    m_stepButtons[1]->Enable(modbusModes);
+    m_stepButtons[2]->Enable(modbusModes);
     m_stepButtons[shown]->SetValue(true);
+    if (shown != 0 && m_register != nullptr && m_modbus != nullptr) {
+        const ModbusDevice* device = m_register->GetDevice();
+        m_modbusFields[0]->ChangeValue(wxString::FromUTF8(device != nullptr ? device->GetName() : std::string()));
+        m_modbusFields[1]->ChangeValue(m_modbus->FormatNumber(m_register->GetDeviceAddress(), 2));
+        m_modbusFields[2]->ChangeValue(wxString::FromUTF8(m_register->GetName()));
+        m_modbusFields[3]->ChangeValue(m_modbus->FormatNumber(m_register->GetRegisterNumber(), 4));
+    }
+    m_change->Enable(shown != 0 && CanChooseRegister());
     m_homingButtons[AxisOptionsRules::ShownHoming(m_homingMode)]->SetValue(true);
-    m_save->Enable(AxisOptionsRules::CanSave(shown, m_hasRegister));
+    m_save->Enable(AxisOptionsRules::CanSave(shown, m_register != nullptr));
+}
+
+void AxisOptionsDialog::OnChange()
+{
+    if (!CanChooseRegister())
+        return;
+    ModbusRegister* chosen = m_register;
+    if (!IoAssignDialog::PickModbusRegister(this, *m_mapping, *m_modbus, chosen))
+        return;
+    m_register = chosen;
+    UpdateControls();
+}
+
+void AxisOptionsDialog::ReportWriteFailure(const wxString& what, const ParaFile& file) const
+{
+    wxMessageBox(wxString::Format(what, wxString::FromUTF8(file.GetName())), wxMessageBoxCaptionStr, wxOK | wxCENTRE,
+                 nullptr);
 }
 
 bool AxisOptionsDialog::ApplySettings()
@@ -118,10 +165,19 @@ bool AxisOptionsDialog::ApplySettings()
     AxisParameters params;
     params.CopyValuesFrom(*m_store.Current()->axes);
     params.AbsEncType = m_homingMode;
-    if (m_store.ApplyAxisParameters(params, m_file))
-        return true;
-    wxMessageBox(wxString::Format(_("The axis parameters could not be written to %s.\nThe previous file was kept."),
-                                  wxString::FromUTF8(m_file.GetName())),
-                 wxMessageBoxCaptionStr, wxOK | wxCENTRE, nullptr);
-    return false;
+    bool written = m_store.ApplyAxisParameters(params, m_file);
+    if (!written)
+        ReportWriteFailure(_("The axis parameters could not be written to %s.\nThe previous file was kept."), m_file);
+    if (m_modbus == nullptr || m_modbusFile == nullptr)
+        return written;
+    // A Modbus mode is only kept with its register; the register itself is
+    // kept in the incremental mode too.
+    m_modbus->SetAxisRegister(m_axis, m_register);
+    m_modbus->SetAxisStepMode(m_axis, AxisOptionsRules::CanSave(m_stepMode, m_register != nullptr) ? m_stepMode : 0);
+    if (!m_modbus->SaveTable(*m_modbusFile)) {
+        ReportWriteFailure(_("The MODBUS table could not be written to %s.\nThe previous file was kept."),
+                           *m_modbusFile);
+        written = false;
+    }
+    return written;
 }
