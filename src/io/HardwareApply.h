@@ -20,7 +20,7 @@ struct HardwareChoice {
 
 // Applies a hardware choice to the settings, the module list and the table
 // files, or puts back what the files held. Module opening blocks on the
-// network: Begin runs on a worker, the E-stop test and Finish on the GUI thread.
+// network: a GUI caller passes an OpenModules that runs it on a worker.
 class HardwareApply {
 public:
     enum class Stage { ModulesFailed, NeedsTest, Ready };

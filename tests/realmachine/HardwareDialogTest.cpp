@@ -20,12 +20,17 @@
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -73,10 +78,52 @@ public:
         auto it = kinds.find(record.mac[5]);
         return it == kinds.end() ? MODULE_NOT_ACCEPTED : it->second;
     }
-    bool Open(uint32_t) override { return true; }
-    void Close(uint32_t) override {}
+    bool Open(uint32_t) override
+    {
+        Hold();
+        ++opens;
+        return true;
+    }
+    void Close(uint32_t) override { ++closes; }
     void SendNop(uint32_t) override {}
-    int OpenModules(IoMapping& mapping) override { return mapping.ModuleCount() > 0 ? 2 : 0; }
+    int OpenModules(IoMapping& mapping) override
+    {
+        Hold();
+        return mapping.ModuleCount() > 0 ? 2 : 0;
+    }
+
+    // While gated, Open and OpenModules stay on the network until the GUI
+    // thread has run a queued call; a GUI thread stuck in the call never does.
+    bool gated = false;
+    std::function<void()> whileHeld; // runs on the GUI thread during the call
+    int held = 0;
+    int releasedByGui = 0;
+    std::atomic<int> opens{0};
+    std::atomic<int> closes{0};
+
+private:
+    void Hold()
+    {
+        if (!gated)
+            return;
+        std::unique_lock<std::mutex> guard(m_gateLock);
+        ++held;
+        m_released = false;
+        wxTheApp->CallAfter([this] {
+            if (whileHeld)
+                whileHeld();
+            std::lock_guard<std::mutex> inner(m_gateLock);
+            m_released = true;
+            m_gate.notify_all();
+        });
+        // The bound only ends a broken run; a responsive GUI releases at once.
+        if (m_gate.wait_for(guard, std::chrono::seconds(10), [this] { return m_released; }))
+            ++releasedByGui;
+    }
+
+    std::mutex m_gateLock;
+    std::condition_variable m_gate;
+    bool m_released = false;
 };
 
 void Select(wxListBox& list, int index)
@@ -240,4 +287,63 @@ TEST_F(HardwareDialogTest, NothingFoundShowsTheNoneLineAndWarnsOnRescan)
     Dialogs().Answer("Network problem", wxID_OK);
     EXPECT_FALSE(dialog.ShowAndApply());
     EXPECT_EQ(OnDisk("ParameterTable.txt", "DemoMode"), "1");
+}
+
+TEST_F(HardwareDialogTest, ModuleCallsRunOnTheWorkerWhileTheWindowsStayDisabled)
+{
+    struct Tested {
+        uint32_t handle = 0;
+        int kind = 0;
+        int opensAtTest = 0;
+        int closesAtTest = 0;
+    } tested;
+    HardwareDialog::Services services = Services();
+    services.testModule = [this, &tested](wxWindow*, uint32_t handle, int kind) {
+        tested = {handle, kind, m_network.opens.load(), m_network.closes.load()};
+    };
+    HardwareDialog dialog(Frame(), wxID_ANY, std::move(services));
+    std::vector<std::pair<bool, bool>> enabledWhileHeld; // dialog, main frame
+    m_network.whileHeld = [this, &dialog, &enabledWhileHeld] {
+        enabledWhileHeld.emplace_back(dialog.IsEnabled(), Frame()->IsEnabled());
+    };
+    Dialogs().Expect("Select Controller Hardware", [this, &tested, &enabledWhileHeld](wxDialog& d) {
+        auto& hw = dynamic_cast<HardwareDialog&>(d);
+        hw.WaitForScan();
+        hw.Pump();
+        m_network.gated = true;
+
+        Select(*hw.DetectedList(), IndexOf(*hw.DetectedList(), "Corvane"));
+        GuiAct::Press(hw, hw.Button("ID_BUTTON3")->GetId());
+        EXPECT_EQ(m_network.releasedByGui, 1) << "the GUI thread waited for the module to open";
+        ASSERT_EQ(enabledWhileHeld.size(), 1u);
+        EXPECT_FALSE(enabledWhileHeld[0].first) << "the dialog takes no input while the module opens";
+        EXPECT_EQ(m_network.opens, 1);
+        EXPECT_EQ(m_network.closes, 1) << "identified modules are closed again";
+        EXPECT_TRUE(hw.IsEnabled());
+
+        Select(*hw.DetectedList(), IndexOf(*hw.DetectedList(), "Ferrow1"));
+        GuiAct::Press(hw, hw.Button("ID_BUTTON7")->GetId());
+        EXPECT_EQ(m_network.releasedByGui, 2);
+        ASSERT_EQ(enabledWhileHeld.size(), 2u);
+        EXPECT_FALSE(enabledWhileHeld[1].first);
+        EXPECT_EQ(tested.handle, 109u);
+        EXPECT_EQ(tested.kind, MODULE_IO_EXTENSION);
+        EXPECT_EQ(tested.opensAtTest, 2) << "the test runs on an opened module";
+        EXPECT_EQ(tested.closesAtTest, 1);
+        EXPECT_EQ(m_network.closes, 2);
+        EXPECT_TRUE(hw.IsEnabled());
+
+        Select(*hw.DetectedList(), IndexOf(*hw.DetectedList(), "Corvane"));
+        GuiAct::Press(hw, hw.Button("ID_BUTTON2")->GetId());
+        GuiAct::Press(hw, wxID_OK);
+    });
+    Dialogs().Answer("Identify Module", wxID_OK);
+    ExpectEstopTest();
+    EXPECT_TRUE(dialog.ShowAndApply());
+    EXPECT_EQ(m_network.held, 3);
+    EXPECT_EQ(m_network.releasedByGui, 3) << "the GUI thread waited for the module list to open";
+    ASSERT_EQ(enabledWhileHeld.size(), 3u);
+    EXPECT_FALSE(enabledWhileHeld[2].second) << "the main window takes no input while the modules open";
+    EXPECT_TRUE(Frame()->IsEnabled());
+    EXPECT_EQ(OnDisk("ParameterTable.txt", "ControllerAdr"), "00:11:22:33:44:01");
 }

@@ -16,6 +16,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/evtloop.h>
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -25,6 +26,8 @@
 #include <wx/utils.h>
 
 #include <cstring>
+#include <exception>
+#include <optional>
 
 namespace {
 
@@ -67,7 +70,7 @@ HardwareDialog::HardwareDialog(wxWindow* parent, wxWindowID id, Services service
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxSTAY_ON_TOP),
       m_services(std::move(services)), m_selection([this](const ModuleInfoRecord& r) { return Label(r); }),
       m_apply(m_services.store, m_services.parameterFile, m_services.mappingFile, m_services.mapping,
-              [this] { return m_services.modules.OpenModules(m_services.mapping); }),
+              [this] { return AwaitWorker([this] { return m_services.modules.OpenModules(m_services.mapping); }); }),
       m_timer(this), m_identifyTimer(this)
 {
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANEL1");
@@ -215,7 +218,7 @@ void HardwareDialog::FillConnectedList()
         const int kind = KindOf(record, &required);
         if (kind == MODULE_FIRMWARE_TOO_OLD) {
             if (record.handle != 0)
-                m_services.modules.Close(record.handle);
+                CloseModule(record.handle);
             wxMessageBox(ObsoleteText(required, record), Utf8(Label(record)), wxOK, this);
             continue;
         }
@@ -241,6 +244,57 @@ void HardwareDialog::StartScan(bool warnWhenEmpty)
 void HardwareDialog::Pump()
 {
     m_pump.Drain();
+}
+
+template <typename Work> std::invoke_result_t<Work> HardwareDialog::AwaitWorker(Work work)
+{
+    using Result = std::invoke_result_t<Work>;
+    std::optional<Result> result;
+    std::exception_ptr failure;
+    wxBusyCursor busy;
+    wxWindowDisabler disabled;
+    wxEventLoop loop;
+    bool started = false;
+    auto start = [&] {
+        // A running scan holds the worker; the call starts once it has finished.
+        started = m_pump.Start(work, [&](std::shared_future<Result> done) {
+            try {
+                result = done.get();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            loop.Exit();
+        });
+    };
+    wxTimer tick;
+    tick.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        // Only this loop may be left: a message box of a finished scan may run inside it.
+        if (wxEventLoopBase::GetActive() != &loop)
+            return;
+        m_pump.Drain();
+        if (!started)
+            start();
+    });
+    start();
+    tick.Start(kPumpMillis);
+    loop.Run();
+    tick.Stop();
+    if (failure)
+        std::rethrow_exception(failure);
+    return *result;
+}
+
+bool HardwareDialog::OpenModule(uint32_t handle)
+{
+    return AwaitWorker([this, handle] { return m_services.modules.Open(handle); });
+}
+
+void HardwareDialog::CloseModule(uint32_t handle)
+{
+    AwaitWorker([this, handle] {
+        m_services.modules.Close(handle);
+        return true;
+    });
 }
 
 void HardwareDialog::ScanDone(const std::vector<ModuleInfoRecord>& found, bool warnWhenEmpty)
@@ -313,7 +367,7 @@ void HardwareDialog::OnIdentify()
     if (m_selection.DetectedSelection() < 0)
         return;
     const ModuleInfoRecord record = *m_selection.SelectedRecord();
-    const bool opened = record.state == STAT_FREE && m_services.modules.Open(record.handle);
+    const bool opened = record.state == STAT_FREE && OpenModule(record.handle);
     const bool live = opened || record.state == STAT_CONNECTED;
     wxString text =
         wxString::Format(_("Name: %s\nHardware: %s\nSoftware: %s\nMAC No: %s"),
@@ -328,7 +382,7 @@ void HardwareDialog::OnIdentify()
     if (live)
         m_identifyTimer.Stop();
     if (opened)
-        m_services.modules.Close(record.handle);
+        CloseModule(record.handle);
 }
 
 void HardwareDialog::OnTest()
@@ -339,11 +393,12 @@ void HardwareDialog::OnTest()
     if (!m_selection.Buttons().test || !m_services.testModule)
         return;
     const ModuleInfoRecord record = entry.record;
-    const bool opened = record.state == STAT_FREE && m_services.modules.Open(record.handle);
+    const int kind = entry.kind;
+    const bool opened = record.state == STAT_FREE && OpenModule(record.handle);
     if (opened || record.state == STAT_CONNECTED)
-        m_services.testModule(this, record.handle, entry.kind);
+        m_services.testModule(this, record.handle, kind);
     if (opened)
-        m_services.modules.Close(record.handle);
+        CloseModule(record.handle);
 }
 
 void HardwareDialog::OnUpdate()

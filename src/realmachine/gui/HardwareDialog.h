@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class Clock;
@@ -26,7 +27,7 @@ class wxStaticText;
 
 // "Select Controller Hardware": scans the network for free modules and builds
 // the ordered list of modules the machine uses, the primary axis controller
-// first. The scan runs on a worker. Save applies the list (a new primary
+// first. The scan and every module open/close run on a worker. Save applies the list (a new primary
 // module only after a passed E-stop test); Cancel puts back what the files hold.
 class HardwareDialog : public wxDialog {
 public:
@@ -55,6 +56,7 @@ public:
 
     // Timer period: finishes a scan.
     void Pump();
+    // Waits for the scan or the module call running on the worker.
     void WaitForScan() { m_pump.Wait(); }
     bool IsScanning() const { return m_scanning; }
 
@@ -78,6 +80,11 @@ private:
     void OnConnect();
     void OnDisconnect();
     bool RunEstopTest();
+    // Runs a blocking network call on the worker while a local event loop
+    // keeps the windows painted and answering (but disabled); returns its result.
+    template <typename Work> std::invoke_result_t<Work> AwaitWorker(Work work);
+    bool OpenModule(uint32_t handle);
+    void CloseModule(uint32_t handle);
     std::string Label(const ModuleInfoRecord& record) const;
     int KindOf(const ModuleInfoRecord& record, std::string* required = nullptr) const;
 
