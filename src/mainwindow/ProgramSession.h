@@ -98,6 +98,10 @@ public:
     int64_t GetStartMicros() const { return m_startMicros; }
     const std::string& GetCompletionText() const { return m_completion; }
     std::size_t QueuedMdiLines() const { return m_mdiQueue.Size(); }
+    // The machine status allows a move; prints the reason when not.
+    bool CheckReady(bool allowMaintenance, bool allowDoorOpen);
+    // Homed, homing optional, or the operator's answer to the homing question.
+    bool CheckHoming();
 
 private:
     struct Outcome {
@@ -116,8 +120,6 @@ private:
     void FinishJob(bool showText, bool failed);
     void RunFollowUp();
     void BindToMachine();
-    bool CheckReady(bool allowMaintenance, bool allowDoorOpen);
-    bool CheckHoming();
     bool PrepareRunFrom(double feed, bool immediate, bool rapidXY);
     void ResetCursor();
     void ShowProgramError(int32_t code, int line, int column, int length, const std::string& message);

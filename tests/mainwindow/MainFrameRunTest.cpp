@@ -3,7 +3,9 @@
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/FrameOverrides.h"
 #include "mainwindow/GUI_Handler.h"
+#include "mainwindow/JogSettings.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
@@ -19,14 +21,21 @@
 #include "toolpath/gui/GCodeGrafic.h"
 
 #include <wx/filedlg.h>
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/spinbutt.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
 #include <atomic>
+#include <cmath>
 #include <fstream>
+#include <stdexcept>
 #include <functional>
 #include <string>
 #include <thread>
@@ -43,16 +52,28 @@ protected:
             return;
         ErrorTable::Register();
         UseThreeAxisMachine(Context());
+        // Jog speeds 60 and 600 mm/min, steps 0.1, 1 and 2.5 mm.
+        Context().Settings().EditAxisParameters([](AxisParameters& p) {
+            p.JogSpeed[0] = 60;
+            p.JogSpeed[1] = 600;
+            p.JogStep[0] = 0.1;
+            p.JogStep[1] = 1;
+            p.JogStep[2] = 2.5;
+        });
         Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoMode(); });
         ASSERT_TRUE(m_folder.Create("mainrun"));
         m_path = m_folder.Path() + "/square.nc";
         std::ofstream(m_path) << SquareProgram("M2");
-        m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
+        m_frame = new Dodizor2Frame(nullptr, Rights());
         m_frame->Show();
         m_frame->AttachSimulation(m_clock);
         FlushGui(m_frame);
     }
     virtual int DemoMode() const { return 1; }
+    virtual std::function<bool(int)> Rights() const
+    {
+        return [](int) { return true; };
+    }
     void TearDown() override
     {
         if (m_frame)
@@ -110,6 +131,55 @@ protected:
     {
         auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(name, m_frame));
         return field ? field->GetValue().utf8_string() : "?";
+    }
+    template <class W = wxWindow> W& Get(const char* name)
+    {
+        auto* w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, m_frame));
+        if (!w)
+            throw std::runtime_error(std::string("no control ") + name);
+        return *w;
+    }
+    void MoveSlider(const char* name, int value)
+    {
+        auto& slider = Get<wxSlider>(name);
+        ASSERT_TRUE(slider.IsEnabled()) << name;
+        slider.SetValue(value);
+        wxCommandEvent moved(wxEVT_SLIDER, slider.GetId());
+        moved.SetEventObject(&slider);
+        moved.SetInt(value);
+        slider.ProcessWindowEvent(moved);
+    }
+    void ClickButton(const char* name)
+    {
+        auto& button = Get<wxButton>(name);
+        ASSERT_TRUE(button.IsEnabled()) << name;
+        wxCommandEvent click(wxEVT_BUTTON, button.GetId());
+        click.SetEventObject(&button);
+        button.ProcessWindowEvent(click);
+    }
+    void PickRow(const char* name, int row)
+    {
+        auto& list = Get<wxListBox>(name);
+        ASSERT_TRUE(list.IsEnabled()) << name;
+        list.SetSelection(row);
+        wxCommandEvent pick(wxEVT_LISTBOX, list.GetId());
+        pick.SetEventObject(&list);
+        pick.SetInt(row);
+        list.ProcessWindowEvent(pick);
+    }
+    void Mouse(const char* name, wxEventType type)
+    {
+        wxWindow& w = Get(name);
+        ASSERT_TRUE(w.IsEnabled()) << name;
+        wxMouseEvent e(type);
+        e.SetEventObject(&w);
+        e.SetId(w.GetId());
+        w.ProcessWindowEvent(e);
+    }
+    // Lets the machine run until it rests at x on the X axis.
+    void JogUntilX(double x)
+    {
+        m_clock.RunUntil([&] { return std::abs(Machine().GetActualPosition()[0] - x) < 1e-9 && !Machine().IsBusy(); });
     }
     std::string Status(int field) { return m_frame->GetStatusBar()->GetStatusText(field).utf8_string(); }
     std::string LastMessage()
@@ -271,6 +341,169 @@ TEST_F(MainFrameRunTest, AnMdiLineMovesTheReadout)
     EXPECT_EQ(Readout("ID_POSITION_X"), "7.000");
     EXPECT_EQ(Readout("ID_POSITION_Y"), "3.000");
     EXPECT_EQ(Readout("ID_POSITION_Z"), "-2.000");
+}
+
+TEST_F(MainFrameRunTest, OverrideSlidersAndResetsReachTheSimulation)
+{
+    MoveSlider("ID_SLIDER2", 40);
+    EXPECT_DOUBLE_EQ(Machine().GetFeedOverride(), 40.0);
+    MoveSlider("ID_SLIDER1", 120);
+    EXPECT_DOUBLE_EQ(Machine().GetSpindleOverride(), 120.0);
+    MoveSlider("ID_SLIDER3", 70);
+    EXPECT_DOUBLE_EQ(m_frame->Overrides().GetThcOverride(), 70.0);
+    ClickButton("ID_BUTTON9");
+    EXPECT_DOUBLE_EQ(Machine().GetFeedOverride(), 100.0);
+    EXPECT_EQ(Get<wxSlider>("ID_SLIDER2").GetValue(), 100);
+    ClickButton("ID_BUTTON8");
+    EXPECT_DOUBLE_EQ(Machine().GetSpindleOverride(), 100.0);
+    EXPECT_EQ(Get<wxSlider>("ID_SLIDER1").GetValue(), 100);
+    ClickButton("ID_BUTTON15");
+    EXPECT_DOUBLE_EQ(m_frame->Overrides().GetThcOverride(), 100.0);
+    EXPECT_EQ(Get<wxSlider>("ID_SLIDER3").GetValue(), 100);
+
+    // Half the feed doubles the time of the square's cutting moves.
+    MoveSlider("ID_SLIDER2", 50);
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    const int64_t started = m_clock.NowMicros();
+    ClickStart();
+    RunToEnd();
+    EXPECT_NEAR(double(m_clock.NowMicros() - started) / 1000.0, 8000.0, 200.0);
+}
+
+TEST_F(MainFrameRunTest, JogListsSpinAndFreeStep)
+{
+    auto& speeds = Get<wxListBox>("ID_LISTBOX1");
+    auto& steps = Get<wxListBox>("ID_LISTBOX2");
+    ASSERT_EQ(speeds.GetCount(), 2u);
+    ASSERT_EQ(steps.GetCount(), 4u);
+    EXPECT_EQ(steps.GetString(0), "continous");
+    // The first table entry is the one in use.
+    EXPECT_EQ(speeds.GetSelection(), 1);
+    EXPECT_EQ(steps.GetSelection(), 0);
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogSpeed(), 1.0);
+    EXPECT_EQ(Get<wxTextCtrl>("ID_TEXTCTRL7").GetValue(), "60 mm/min");
+
+    PickRow("ID_LISTBOX1", 0);
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogSpeed(), 10.0);
+    EXPECT_EQ(Get<wxTextCtrl>("ID_TEXTCTRL7").GetValue(), "600 mm/min");
+    EXPECT_EQ(Get<wxTextCtrl>("ID_TEXTCTRL6").GetValue(), "600 mm/min") << "the program page shows it too";
+
+    auto& spin = Get<wxSpinButton>("ID_SPINBUTTON1");
+    ASSERT_TRUE(spin.IsEnabled());
+    for (wxEventType type : {wxEVT_SPIN_UP, wxEVT_SPIN_UP, wxEVT_SPIN_DOWN}) {
+        wxSpinEvent turn(type, spin.GetId());
+        turn.SetEventObject(&spin);
+        spin.ProcessWindowEvent(turn);
+    }
+    EXPECT_NEAR(m_frame->Jog().JogSpeed(), 11.0, 1e-9);
+    EXPECT_EQ(Get<wxTextCtrl>("ID_TEXTCTRL7").GetValue(), "660 mm/min");
+
+    struct Row {
+        int row;
+        double step;
+    } rows[] = {{1, 2.5}, {2, 1.0}, {3, 0.1}, {0, 0.0}};
+    for (const Row& r : rows) {
+        PickRow("ID_LISTBOX2", r.row);
+        EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), r.step) << "row " << r.row;
+    }
+
+    auto& freeStep = Get<wxTextCtrl>("ID_TEXTCTRL5");
+    auto& freeCheck = Get<wxCheckBox>("ID_CHECKBOX4");
+    ASSERT_TRUE(freeStep.IsEnabled());
+    freeStep.ChangeValue("0.25");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, freeStep.GetId());
+    enter.SetEventObject(&freeStep);
+    freeStep.ProcessWindowEvent(enter);
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 0.25);
+    EXPECT_TRUE(freeCheck.GetValue());
+    EXPECT_EQ(steps.GetSelection(), wxNOT_FOUND);
+
+    // Unticking the box clears the text and goes back to the list's step.
+    freeCheck.SetValue(false);
+    wxCommandEvent untick(wxEVT_CHECKBOX, freeCheck.GetId());
+    untick.SetEventObject(&freeCheck);
+    untick.SetInt(0);
+    freeCheck.ProcessWindowEvent(untick);
+    EXPECT_EQ(freeStep.GetValue(), "");
+    EXPECT_DOUBLE_EQ(m_frame->Jog().JogStep(), 0.0);
+    EXPECT_EQ(steps.GetSelection(), 0);
+}
+
+TEST_F(MainFrameRunTest, JogButtonsMoveByTheStepWhileHeld)
+{
+    PickRow("ID_LISTBOX1", 0);
+    PickRow("ID_LISTBOX2", 2);
+    ASSERT_DOUBLE_EQ(m_frame->Jog().JogStep(), 1.0);
+
+    Mouse("ID_JOGXUP", wxEVT_LEFT_DOWN);
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
+    JogUntilX(1.0);
+    Mouse("ID_JOGXUP", wxEVT_LEFT_UP);
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    Tick();
+    EXPECT_EQ(Readout("ID_POSITION_X"), "1.000");
+    EXPECT_EQ(Readout("ID_POSITION_Y"), "0.000");
+
+    // A free step, and leaving the button ends the jog as releasing does.
+    auto& freeStep = Get<wxTextCtrl>("ID_TEXTCTRL5");
+    freeStep.ChangeValue("0.25");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, freeStep.GetId());
+    enter.SetEventObject(&freeStep);
+    freeStep.ProcessWindowEvent(enter);
+    Mouse("ID_JOGXDOWN", wxEVT_LEFT_DOWN);
+    JogUntilX(0.75);
+    Mouse("ID_JOGXDOWN", wxEVT_LEAVE_WINDOW);
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    Tick();
+    EXPECT_EQ(Readout("ID_POSITION_X"), "0.750");
+
+    // The diagonal button moves both axes.
+    PickRow("ID_LISTBOX2", 2);
+    Mouse("ID_XUPYUP", wxEVT_LEFT_DOWN);
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[1] > 1.0 - 1e-9 && !Machine().IsBusy(); });
+    Mouse("ID_XUPYUP", wxEVT_LEFT_UP);
+    Tick();
+    EXPECT_EQ(Readout("ID_POSITION_X"), "1.750");
+    EXPECT_EQ(Readout("ID_POSITION_Y"), "1.000");
+}
+
+TEST_F(MainFrameRunTest, LosingTheWindowStopsAContinuousJog)
+{
+    PickRow("ID_LISTBOX2", 0);
+    Mouse("ID_JOGZUP", wxEVT_LEFT_DOWN);
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[2] > 2.0; });
+    wxActivateEvent lost(wxEVT_ACTIVATE, false, m_frame->GetId());
+    lost.SetEventObject(m_frame);
+    m_frame->ProcessWindowEvent(lost);
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    RunToEnd();
+    const double stoppedZ = Machine().GetActualPosition()[2];
+    EXPECT_LT(stoppedZ, 3.0) << "not on to the soft limit";
+    // Releasing the button afterwards starts nothing.
+    Mouse("ID_JOGZUP", wxEVT_LEFT_UP);
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[2], stoppedZ);
+}
+
+// An operator without the override rights.
+class MainFrameNoOverrideRightsTest : public MainFrameRunTest {
+protected:
+    std::function<bool(int)> Rights() const override
+    {
+        return [](int) { return false; };
+    }
+};
+
+TEST_F(MainFrameNoOverrideRightsTest, ARefusedSliderMoveSpringsBack)
+{
+    MoveSlider("ID_SLIDER2", 40);
+    EXPECT_DOUBLE_EQ(Machine().GetFeedOverride(), 100.0);
+    EXPECT_EQ(Get<wxSlider>("ID_SLIDER2").GetValue(), 100);
+    MoveSlider("ID_SLIDER1", 120);
+    EXPECT_DOUBLE_EQ(Machine().GetSpindleOverride(), 100.0);
+    EXPECT_EQ(Get<wxSlider>("ID_SLIDER1").GetValue(), 100);
 }
 
 // A machine that is not homed, outside demo mode.

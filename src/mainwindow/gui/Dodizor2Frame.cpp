@@ -8,7 +8,10 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
 #include "interpreter/gui/RunFromDialog.h"
+#include "mainwindow/FrameOverrides.h"
 #include "mainwindow/GUI_Handler.h"
+#include "mainwindow/JogControl.h"
+#include "mainwindow/JogSettings.h"
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
@@ -16,6 +19,7 @@
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/ActiveBackEndPosition.h"
 #include "motion/Simulation.h"
+#include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
@@ -23,6 +27,8 @@
 #include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/wxLed.h"
+
+#include <cmath>
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -153,7 +159,15 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
               "wxID_ANY"),
       m_widgets(this)
 {
+    // Without user management the operator may always change the overrides.
+    auto overrideRights = rights ? rights : [](int id) {
+        return id == FrameOverrides::RightOverrideFeed || id == FrameOverrides::RightOverrideSpindle;
+    };
     m_handler = std::make_unique<GUI_Handler>(m_widgets, std::move(rights), [] { return -1; });
+    m_overrides = std::make_unique<FrameOverrides>(
+        *m_handler, std::move(overrideRights), [this] { return ActiveBackEnd(); }, m_activity);
+    m_jogSettings = std::make_unique<JogSettings>(static_cast<JogListView&>(*this));
+    m_jog = std::make_unique<JogControl>(static_cast<JogHost&>(*this), *m_jogSettings, m_activity);
     m_widgets.LoadPictures(Utils::GetImagesFolder());
 
     SetTitle(wxString::Format(_("%s Main Screen"), "Dodizor2"));
@@ -297,6 +311,9 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
         m_session->Parser().SetSingleStep(e.IsChecked());
     });
     m_programList->SetLineClickHandler([this](int line) { OnProgramLineSelected(line); });
+    BindOverrides();
+    BindJogSettings();
+    BindJogButtons();
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
     m_timer1.Start(50);
@@ -995,4 +1012,196 @@ void Dodizor2Frame::EnableWhereImplemented()
     // Keep the handler's record of the enable state in line with the widgets.
     for (int key : {GUI_Handler::KeyStart, GUI_Handler::KeyRewind, GUI_Handler::KeyEditProgram})
         m_handler->EnableControls(key, false);
+}
+
+namespace {
+template <class T> T* Find(wxWindow* root, const char* name)
+{
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, root));
+}
+
+// Enables a control and calls action with it on the event.
+template <class T, class Event, class Tag>
+void Wire(wxWindow* root, const char* name, const Tag& tag, std::function<void(T&, Event&)> action)
+{
+    T* w = Find<T>(root, name);
+    if (!w)
+        return;
+    w->Enable();
+    w->Bind(tag, [w, action](Event& e) { action(*w, e); });
+}
+} // namespace
+
+void Dodizor2Frame::BindOverrides()
+{
+    using Setter = void (FrameOverrides::*)(double);
+    using Getter = double (FrameOverrides::*)() const;
+    struct Override {
+        const char* slider;
+        const char* reset;
+        Setter set;
+        Getter get;
+    } overrides[] = {
+        {"ID_SLIDER2", "ID_BUTTON9", &FrameOverrides::SetFeedOverride, &FrameOverrides::GetFeedOverride},
+        {"ID_SLIDER1", "ID_BUTTON8", &FrameOverrides::SetSpindleOverride, &FrameOverrides::GetSpindleOverride},
+        {"ID_SLIDER3", "ID_BUTTON15", &FrameOverrides::SetThcOverride, &FrameOverrides::GetThcOverride},
+    };
+    for (const Override& o : overrides) {
+        // A refused change puts the slider back on the value in effect.
+        Wire(this, o.slider, wxEVT_SLIDER,
+             std::function<void(wxSlider&, wxCommandEvent&)>([this, o](wxSlider& s, wxCommandEvent&) {
+                 (m_overrides.get()->*o.set)(s.GetValue());
+                 s.SetValue(static_cast<int>(std::lround((m_overrides.get()->*o.get)())));
+             }));
+        Wire(this, o.reset, wxEVT_BUTTON,
+             std::function<void(wxButton&, wxCommandEvent&)>(
+                 [this, o](wxButton&, wxCommandEvent&) { (m_overrides.get()->*o.set)(100); }));
+    }
+    for (int key : {GUI_Handler::KeyFeedReset, GUI_Handler::KeySpindleReset, GUI_Handler::KeyThcReset})
+        m_handler->EnableControls(key, true);
+}
+
+void Dodizor2Frame::BindJogSettings()
+{
+    const auto params = TheAxisParameters();
+    const MachineValueText::JogLists lists = MachineValueText::FillJogLists(
+        params->JogSpeed, params->JogStep, AxisParameters::NumJogEntries, params->JogRapid,
+        TheGeneralSettings()->DisplayInch);
+    auto* speeds = Find<wxListBox>(this, "ID_LISTBOX1");
+    auto* steps = Find<wxListBox>(this, "ID_LISTBOX2");
+    speeds->Clear();
+    for (const std::string& row : lists.speeds)
+        speeds->Append(wxString::FromUTF8(row));
+    steps->Clear();
+    for (const std::string& row : lists.steps)
+        steps->Append(wxString::FromUTF8(row));
+    m_jogSettings->SetParameters(params);
+
+    using List = std::function<void(wxListBox&, wxCommandEvent&)>;
+    Wire(this, "ID_LISTBOX1", wxEVT_LISTBOX,
+         List([this](wxListBox& l, wxCommandEvent&) { m_jogSettings->OnJogSpeedList(l.GetSelection()); }));
+    Wire(this, "ID_LISTBOX2", wxEVT_LISTBOX,
+         List([this](wxListBox& l, wxCommandEvent&) { m_jogSettings->OnJogStepList(l.GetSelection()); }));
+    using Spin = std::function<void(wxSpinButton&, wxSpinEvent&)>;
+    Wire(this, "ID_SPINBUTTON1", wxEVT_SPIN_UP,
+         Spin([this](wxSpinButton&, wxSpinEvent&) { m_jogSettings->IncreaseJogSpeed(); }));
+    Wire(this, "ID_SPINBUTTON1", wxEVT_SPIN_DOWN,
+         Spin([this](wxSpinButton&, wxSpinEvent&) { m_jogSettings->DecreaseJogSpeed(); }));
+    using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
+    Wire(this, "ID_TEXTCTRL5", wxEVT_TEXT_ENTER, Text([this](wxTextCtrl& t, wxCommandEvent&) {
+             m_jogSettings->OnCustomStepText(t.GetValue().utf8_string());
+         }));
+    using Check = std::function<void(wxCheckBox&, wxCommandEvent&)>;
+    Wire(this, "ID_CHECKBOX4", wxEVT_CHECKBOX, Check([this](wxCheckBox& c, wxCommandEvent&) {
+             auto* text = Find<wxTextCtrl>(this, "ID_TEXTCTRL5");
+             m_jogSettings->OnCustomStepCheck(c.GetValue(), text->GetValue().utf8_string());
+         }));
+    if (auto* round = Find<wxCheckBox>(this, "ID_CHECKBOX3"))
+        round->Enable();
+}
+
+void Dodizor2Frame::BindJogButtons()
+{
+    // Directions counter-clockwise from X plus.
+    const char* xy[8] = {"ID_JOGXUP",   "ID_XUPYUP",     "ID_JOGYUP",   "ID_XDOWNYUP",
+                         "ID_JOGXDOWN", "ID_XDOWNYDOWN", "ID_JOGYDOWN", "ID_XUPYDOWN"};
+    const auto mapping = TheAxisMapping();
+    auto bindRelease = [this](wxWindow* w) {
+        w->Enable();
+        w->Bind(wxEVT_LEFT_UP, [this](wxMouseEvent& e) {
+            m_jog->ReleaseButton();
+            e.Skip();
+        });
+        w->Bind(wxEVT_LEAVE_WINDOW, [this](wxMouseEvent& e) {
+            m_jog->ReleaseButton();
+            e.Skip();
+        });
+    };
+    for (int direction = 0; direction < 8; ++direction) {
+        wxWindow* w = FindWindowByName(xy[direction], this);
+        if (!w)
+            continue;
+        bindRelease(w);
+        w->Bind(wxEVT_LEFT_DOWN, [this, direction](wxMouseEvent& e) {
+            m_jog->PressXyButton(direction, TheAxisParameters()->OrientXY);
+            e.Skip();
+        });
+    }
+    struct AxisButton {
+        const char* id;
+        char letter;
+        bool positive;
+    } axes[] = {{"ID_JOGZUP", 'Z', true},    {"ID_JOGZDOWN", 'Z', false}, {"ID_JOGACCW", 'A', true},
+                {"ID_JOGACW", 'A', false},   {"ID_JOGBCCW", 'B', true},   {"ID_JOGBCW", 'B', false},
+                {"ID_JOGCCCW", 'C', true},   {"ID_JOGCCW", 'C', false},   {"ID_JOGWUP", 'W', true},
+                {"ID_JOGWDOWN", 'W', false}, {"ID_JOGUUP", 'U', true},    {"ID_JOGUDOWN", 'U', false},
+                {"ID_JOGVUP", 'V', true},    {"ID_JOGVDOWN", 'V', false}};
+    for (const AxisButton& a : axes) {
+        wxWindow* w = FindWindowByName(a.id, this);
+        const int channel = mapping->GetChannelOfLetter(a.letter);
+        if (!w || channel < 0)
+            continue;
+        bindRelease(w);
+        w->Bind(wxEVT_LEFT_DOWN, [this, channel, positive = a.positive](wxMouseEvent& e) {
+            m_jog->PressAxisButton(channel, positive);
+            e.Skip();
+        });
+    }
+    // A jog runs only while the operator holds it: losing the window ends it.
+    Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
+        if (!e.GetActive())
+            m_jog->Stop();
+        e.Skip();
+    });
+}
+
+void Dodizor2Frame::SelectSpeedRow(int row)
+{
+    Find<wxListBox>(this, "ID_LISTBOX1")->SetSelection(row < 0 ? wxNOT_FOUND : row);
+}
+
+void Dodizor2Frame::SelectStepRow(int row)
+{
+    Find<wxListBox>(this, "ID_LISTBOX2")->SetSelection(row < 0 ? wxNOT_FOUND : row);
+}
+
+void Dodizor2Frame::SetCustomStepChecked(bool checked)
+{
+    Find<wxCheckBox>(this, "ID_CHECKBOX4")->SetValue(checked);
+}
+
+void Dodizor2Frame::ClearCustomStepText()
+{
+    Find<wxTextCtrl>(this, "ID_TEXTCTRL5")->ChangeValue("");
+}
+
+void Dodizor2Frame::ShowJogSpeed(double speed, bool rapid)
+{
+    const std::string text = MachineValueText::JogSpeed(speed, rapid, TheGeneralSettings()->DisplayInch);
+    Find<wxTextCtrl>(this, "ID_TEXTCTRL7")->ChangeValue(wxString::FromUTF8(text));
+    m_handler->SetDisplayText(GUI_Handler::KeyJogSpeed, text);
+}
+
+bool Dodizor2Frame::CheckReady()
+{
+    // A running program owns the machine.
+    if (!m_session || m_execState->IsRunning())
+        return false;
+    return m_session->CheckReady(true, true);
+}
+
+bool Dodizor2Frame::CheckHoming()
+{
+    return m_session && m_session->CheckHoming();
+}
+
+bool Dodizor2Frame::RoundPosition() const
+{
+    auto* round = Find<wxCheckBox>(const_cast<Dodizor2Frame*>(this), "ID_CHECKBOX3");
+    return round && round->GetValue();
+}
+
+BackEnd* Dodizor2Frame::ActiveBackEnd()
+{
+    return m_sim.get();
 }

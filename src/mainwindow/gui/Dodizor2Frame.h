@@ -1,5 +1,8 @@
 #pragma once
 
+#include "mainwindow/FrameActivity.h"
+#include "mainwindow/JogHost.h"
+#include "mainwindow/JogListView.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/RunFromChoice.h"
 #include "mainwindow/gui/WxGuiWidgets.h"
@@ -13,7 +16,10 @@
 
 class ActiveBackEndPosition;
 class Clock;
+class FrameOverrides;
 class FrameProgramView;
+class JogControl;
+class JogSettings;
 class GCodeGrafic;
 class MdiDialog;
 class GUI_Handler;
@@ -35,7 +41,7 @@ class wxStatusBar;
 // The main window: four notebook pages, the state and value displays and the
 // status bar. Controls carry their "ID_…" window names; GUI_Handler reaches
 // every copy of a control through its role key.
-class Dodizor2Frame : public wxFrame {
+class Dodizor2Frame : public wxFrame, private JogListView, private JogHost {
 public:
     // rights: silent check of a right id for the current user; none denies.
     explicit Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights = {});
@@ -52,7 +58,8 @@ public:
 
     // Connects the program page to a simulated machine whose time is clock:
     // File > Open, the tool-path view, start/stop/resume, rewind, line picks
-    // and the read-outs refreshed by the main timer. Once, after construction.
+    // and the read-outs refreshed by the main timer; the override sliders, the
+    // jog settings and the jog buttons. Once, after construction.
     void AttachSimulation(Clock& clock);
     // Loads a program as File > Open does; refused while the machine runs.
     void LoadNcFile(const std::string& path);
@@ -68,6 +75,9 @@ public:
     void OpenMdi();
     MdiDialog* Mdi() { return m_mdi; }
     static constexpr int IdOpenMdi = wxID_HIGHEST + 1;
+    FrameOverrides& Overrides() { return *m_overrides; }
+    JogSettings& Jog() { return *m_jogSettings; }
+    FrameActivity Activity() const { return m_activity; }
 
 private:
     void BuildProgramPage(wxPanel* page);
@@ -90,6 +100,25 @@ private:
     RunFromChoice::Answer AskRunFrom(int flags);
     // Shows the "Machine running" box when the machine is busy; true then.
     bool IsMachineRunning();
+    // Overrides, jog lists and jog buttons on the active back-end.
+    void BindOverrides();
+    void BindJogSettings();
+    void BindJogButtons();
+
+    // JogListView
+    void SelectSpeedRow(int row) override;
+    void SelectStepRow(int row) override;
+    void SetCustomStepChecked(bool checked) override;
+    void ClearCustomStepText() override;
+    void ShowJogSpeed(double speed, bool rapid) override;
+    // JogHost
+    bool CheckReady() override;
+    bool CheckHoming() override;
+    void ResetHandSet() override {}
+    void RestartTimer() override {}
+    void MarkMoved() override {}
+    bool RoundPosition() const override;
+    BackEnd* ActiveBackEnd() override;
 
     WxGuiWidgets m_widgets;
     std::unique_ptr<GUI_Handler> m_handler;
@@ -110,4 +139,9 @@ private:
     std::unique_ptr<ProgramSession> m_session;
     MdiDialog* m_mdi = nullptr;
     wxTimer m_timer1;
+
+    FrameActivity m_activity = FrameActivity::Idle;
+    std::unique_ptr<FrameOverrides> m_overrides;
+    std::unique_ptr<JogSettings> m_jogSettings;
+    std::unique_ptr<JogControl> m_jog;
 };
