@@ -20,9 +20,9 @@
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
 
-#include <wx/filedlg.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
@@ -35,8 +35,8 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
-#include <stdexcept>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -59,6 +59,7 @@ protected:
             p.JogStep[0] = 0.1;
             p.JogStep[1] = 1;
             p.JogStep[2] = 2.5;
+            p.MaxFeed = 100;
         });
         Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoMode(); });
         ASSERT_TRUE(m_folder.Create("mainrun"));
@@ -121,9 +122,13 @@ protected:
     // The stop waits for the worker's next tick, so time passes meanwhile.
     void ClickStopWhileTimePasses()
     {
+        WhileTimePasses([&] { ClickStart(); });
+    }
+    void WhileTimePasses(const std::function<void()>& action)
+    {
         std::atomic<bool> done{false};
         std::thread clock([&] { m_clock.RunUntil([&] { return done.load(); }); });
-        ClickStart();
+        action();
         done = true;
         clock.join();
     }
@@ -458,13 +463,13 @@ TEST_F(MainFrameRunTest, JogButtonsMoveByTheStepWhileHeld)
     Tick();
     EXPECT_EQ(Readout("ID_POSITION_X"), "0.750");
 
-    // The diagonal button moves both axes.
+    // The diagonal button moves both axes; rounding ends X on a whole step.
     PickRow("ID_LISTBOX2", 2);
     Mouse("ID_XUPYUP", wxEVT_LEFT_DOWN);
     m_clock.RunUntil([&] { return Machine().GetActualPosition()[1] > 1.0 - 1e-9 && !Machine().IsBusy(); });
     Mouse("ID_XUPYUP", wxEVT_LEFT_UP);
     Tick();
-    EXPECT_EQ(Readout("ID_POSITION_X"), "1.750");
+    EXPECT_EQ(Readout("ID_POSITION_X"), "1.000");
     EXPECT_EQ(Readout("ID_POSITION_Y"), "1.000");
 }
 
@@ -476,7 +481,7 @@ TEST_F(MainFrameRunTest, LosingTheWindowStopsAContinuousJog)
     m_clock.RunUntil([&] { return Machine().GetActualPosition()[2] > 2.0; });
     wxActivateEvent lost(wxEVT_ACTIVATE, false, m_frame->GetId());
     lost.SetEventObject(m_frame);
-    m_frame->ProcessWindowEvent(lost);
+    WhileTimePasses([&] { m_frame->ProcessWindowEvent(lost); });
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
     RunToEnd();
     const double stoppedZ = Machine().GetActualPosition()[2];

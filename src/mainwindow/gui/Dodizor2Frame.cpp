@@ -1064,9 +1064,9 @@ void Dodizor2Frame::BindOverrides()
 void Dodizor2Frame::BindJogSettings()
 {
     const auto params = TheAxisParameters();
-    const MachineValueText::JogLists lists = MachineValueText::FillJogLists(
-        params->JogSpeed, params->JogStep, AxisParameters::NumJogEntries, params->JogRapid,
-        TheGeneralSettings()->DisplayInch);
+    const MachineValueText::JogLists lists =
+        MachineValueText::FillJogLists(params->JogSpeed, params->JogStep, AxisParameters::NumJogEntries,
+                                       params->JogRapid, TheGeneralSettings()->DisplayInch);
     auto* speeds = Find<wxListBox>(this, "ID_LISTBOX1");
     auto* steps = Find<wxListBox>(this, "ID_LISTBOX2");
     speeds->Clear();
@@ -1088,9 +1088,8 @@ void Dodizor2Frame::BindJogSettings()
     Wire(this, "ID_SPINBUTTON1", wxEVT_SPIN_DOWN,
          Spin([this](wxSpinButton&, wxSpinEvent&) { m_jogSettings->DecreaseJogSpeed(); }));
     using Text = std::function<void(wxTextCtrl&, wxCommandEvent&)>;
-    Wire(this, "ID_TEXTCTRL5", wxEVT_TEXT_ENTER, Text([this](wxTextCtrl& t, wxCommandEvent&) {
-             m_jogSettings->OnCustomStepText(t.GetValue().utf8_string());
-         }));
+    Wire(this, "ID_TEXTCTRL5", wxEVT_TEXT_ENTER,
+         Text([this](wxTextCtrl& t, wxCommandEvent&) { m_jogSettings->OnCustomStepText(t.GetValue().utf8_string()); }));
     using Check = std::function<void(wxCheckBox&, wxCommandEvent&)>;
     Wire(this, "ID_CHECKBOX4", wxEVT_CHECKBOX, Check([this](wxCheckBox& c, wxCommandEvent&) {
              auto* text = Find<wxTextCtrl>(this, "ID_TEXTCTRL5");
