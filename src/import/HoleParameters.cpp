@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Spec {
+struct KeyRule {
     const char* name;
     double value;
 };
@@ -30,7 +30,7 @@ constexpr RectDefault RectSets[] = {
     {HoleParameters::Slider1, "slider1", 2.2, 3.4, 6.3, 7.5, 6.0},
 };
 
-constexpr Spec Singles[] = {
+constexpr KeyRule Singles[] = {
     {"stud0_dia", 10.0}, {"stud1_dia", 12.0},     {"spike0_dia", 2.5},  {"spike0_Z", 6.0},
     {"spike1_dia", 4.0}, {"spike1_Z", 6.0},       {"feedrate", 2000.0}, {"step_Z", 1.0},
     {"drill_Z", 2.0},    {"tool_R", 1.0},         {"step_R", 1.5},      {"start_Z", 1.0},

@@ -4,8 +4,9 @@
 # (path, body, content type, session headers) to a record file.
 import http.server
 import json
-import ssl
 import sys
+
+from tls_server import reply, serve
 
 cert, key, script_file, record_file = sys.argv[1:5]
 with open(script_file) as f:
@@ -29,19 +30,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         n = served.get(self.path, 0)
         served[self.path] = n + 1
         status, text = answers[min(n, len(answers) - 1)]
-        data = text.encode("utf-8")
-        self.send_response(status)
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
-    def log_message(self, *args):
-        pass
+        reply(self, status, text.encode("utf-8"))
 
 
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(cert, key)
-server.socket = context.wrap_socket(server.socket, server_side=True)
-print(server.server_address[1], flush=True)
-server.serve_forever()
+serve(Handler, cert, key)

@@ -4,8 +4,10 @@
 import http.server
 import json
 import os
-import ssl
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "https", "data"))
+from tls_server import reply, serve  # noqa: E402
 
 cert, key, root, record_file = sys.argv[1:5]
 
@@ -16,24 +18,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             f.write(json.dumps({"path": self.path, "auth": self.headers.get("Authorization")}) + "\n")
         path = os.path.normpath(os.path.join(root, self.path.lstrip("/")))
         if not path.startswith(root) or not os.path.isfile(path):
-            self.send_response(404)
-            self.send_header("Content-Length", "0")
-            self.end_headers()
+            reply(self, 404, b"")
             return
         with open(path, "rb") as f:
-            data = f.read()
-        self.send_response(200)
-        self.send_header("Content-Length", str(len(data)))
-        self.end_headers()
-        self.wfile.write(data)
-
-    def log_message(self, *args):
-        pass
+            reply(self, 200, f.read())
 
 
-server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
-context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-context.load_cert_chain(cert, key)
-server.socket = context.wrap_socket(server.socket, server_side=True)
-print(server.server_address[1], flush=True)
-server.serve_forever()
+serve(Handler, cert, key)
