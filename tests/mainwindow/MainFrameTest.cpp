@@ -1,6 +1,7 @@
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 #include "widgets/gui/wxLed.h"
@@ -8,6 +9,7 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
 #include <wx/statusbr.h>
@@ -213,3 +215,51 @@ TEST_F(MainFrameTest, ScreenshotsOfAllPages)
 }
 
 } // namespace
+
+TEST_F(MainFrameTest, MenuBarOffersOnlyWhatIsConnected)
+{
+    wxMenuBar* bar = m_frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    const char* menus[] = {"&File", "Configuration", "User", "Support", "Help"};
+    ASSERT_EQ(bar->GetMenuCount(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(bar->GetMenuLabel(i), menus[i]);
+
+    using I = MainMenuBar::Item;
+    MainMenuBar& menu = m_frame->Menus();
+    struct Row {
+        I item;
+        const char* label;
+        const char* help;
+    } rows[] = {{I::Quit, "Quit\tAlt-F4", "Quit the application"},
+                {I::About, "About\tF1", "Show info about this application"},
+                {I::Tools, "Tools...", ""},
+                {I::SpindleMapping, "Spindle mapping", ""},
+                {I::ReferenceManual, "Reference manual  (pdf)", ""}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(menu.ItemOf(r.item)->GetItemLabel(), r.label);
+        EXPECT_EQ(menu.ItemOf(r.item)->GetHelp(), r.help);
+    }
+    // Quit closes the window from the start; nothing unbound may be chosen.
+    EXPECT_TRUE(menu.ItemOf(I::Quit)->IsEnabled());
+    for (int i = 0; i < MainMenuBar::ItemCount; ++i) {
+        auto item = static_cast<I>(i);
+        EXPECT_EQ(menu.ItemOf(item)->IsEnabled(), menu.IsBound(item)) << i;
+    }
+    // Every item has an id of its own.
+    std::map<int, int> ids;
+    for (int i = 0; i < MainMenuBar::ItemCount; ++i)
+        ++ids[menu.IdOf(static_cast<I>(i))];
+    EXPECT_EQ(ids.size(), size_t(MainMenuBar::ItemCount));
+
+    int chosen = 0;
+    menu.Bind(I::Language, [&] { ++chosen; });
+    EXPECT_TRUE(menu.ItemOf(I::Language)->IsEnabled());
+    wxCommandEvent pick(wxEVT_MENU, menu.IdOf(I::Language));
+    m_frame->GetEventHandler()->ProcessEvent(pick);
+    EXPECT_EQ(chosen, 1);
+    menu.Enable(I::Language, false);
+    EXPECT_FALSE(menu.ItemOf(I::Language)->IsEnabled());
+    menu.Enable(I::Camera, true);
+    EXPECT_FALSE(menu.ItemOf(I::Camera)->IsEnabled());
+}

@@ -16,6 +16,7 @@
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/FrameProgramView.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/ActiveBackEndPosition.h"
 #include "motion/Simulation.h"
@@ -174,6 +175,9 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_MENU));
     SetIcon(wxArtProvider::GetIcon(wxART_EXECUTABLE_FILE, wxART_FRAME_ICON));
 
+    m_menus = std::make_unique<MainMenuBar>(*this);
+    m_menus->Bind(MainMenuBar::Item::Quit, [this] { Close(); });
+
     auto* frameSizer = new wxBoxSizer(wxHORIZONTAL);
     auto* outer = Named(new wxPanel(this, wxID_ANY), "ID_PANEL1");
     auto* outerSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -287,14 +291,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     if (!m_sim->StartThread())
         LogMessage(0x11, "the simulation thread did not start");
 
-    auto* file = new wxMenu;
-    file->Append(wxID_OPEN, _("Open NC-File...\tCtrl+O"), _("open program file"));
-    file->Append(IdOpenMdi, _("Open MDI...\tCtrl+M"), _("type single G-code lines"));
-    auto* bar = new wxMenuBar;
-    bar->Append(file, _("&File"));
-    SetMenuBar(bar);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { OnMenuFileOpen(); }, wxID_OPEN);
+    m_menus->Bind(MainMenuBar::Item::FileOpen, [this] { OnMenuFileOpen(); });
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OpenMdi(); }, IdOpenMdi);
 

@@ -19,6 +19,7 @@ class Clock;
 class FrameOverrides;
 class FrameProgramView;
 class JogControl;
+class MainMenuBar;
 class JogSettings;
 class GCodeGrafic;
 class MdiDialog;
@@ -78,6 +79,7 @@ public:
     FrameOverrides& Overrides() { return *m_overrides; }
     JogSettings& Jog() { return *m_jogSettings; }
     FrameActivity Activity() const { return m_activity; }
+    MainMenuBar& Menus() { return *m_menus; }
 
 private:
     void BuildProgramPage(wxPanel* page);
@@ -121,6 +123,7 @@ private:
     BackEnd* ActiveBackEnd() override;
 
     WxGuiWidgets m_widgets;
+    std::unique_ptr<MainMenuBar> m_menus;
     std::unique_ptr<GUI_Handler> m_handler;
     std::unique_ptr<PrgExecState> m_execState;
     wxNotebook* m_notebook = nullptr;

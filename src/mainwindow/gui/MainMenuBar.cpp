@@ -1,0 +1,107 @@
+#include "mainwindow/gui/MainMenuBar.h"
+
+#include <wx/frame.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+
+namespace {
+
+struct ItemText {
+    MainMenuBar::Item item;
+    const char* label;
+    const char* help;
+};
+
+wxMenuItem* Add(wxMenu* menu, const ItemText& text, int id = wxID_ANY)
+{
+    wxMenuItem* item = menu->Append(id == wxID_ANY ? wxWindow::NewControlId() : id, wxGetTranslation(text.label),
+                                    *text.help ? wxGetTranslation(text.help) : wxString());
+    item->Enable(false);
+    return item;
+}
+
+} // namespace
+
+MainMenuBar::MainMenuBar(wxFrame& frame) : m_frame(frame)
+{
+    using I = Item;
+    auto put = [this](wxMenu* menu, const ItemText& text, int id = wxID_ANY) {
+        m_items[Index(text.item)] = Add(menu, text, id);
+    };
+
+    m_file = new wxMenu;
+    // The tests and the toolkit's own open shortcut know this id.
+    put(m_file, {I::FileOpen, "Open NC-File...", "open program file"}, wxID_OPEN);
+    put(m_file, {I::CreateNcFile, "Create NC-File", "Create a empty NC-file"});
+    put(m_file, {I::ImportDrawing, "Import Drawing", "Import plt,dxf,ai,eps,ps files"});
+    put(m_file, {I::FileClose, "Close NC-File", ""});
+    m_file->AppendSeparator();
+    put(m_file, {I::ImportSettings, "Import settings", "load parameter settings"});
+    put(m_file, {I::ExportSettings, "Export settings", "save parameter settings"});
+    put(m_file, {I::Quit, "Quit\tAlt-F4", "Quit the application"});
+
+    auto* config = new wxMenu;
+    put(config, {I::ConfigMachine, "Machine...", "configure machine parameters"});
+    put(config, {I::Offsets, "Offsets...", "edit workpiece offsets G54..G59"});
+    put(config, {I::Tools, "Tools...", ""});
+    put(config, {I::Hardware, "Hardware...", "select controller hardware"});
+    put(config, {I::Camera, "Cameras...", "Show and setup cameras"});
+    put(config, {I::Hotkeys, "Hotkeys...", ""});
+    put(config, {I::Macros, "Macros...", ""});
+    put(config, {I::Users, "User...", "select User and Rights"});
+    put(config, {I::Language, "Language...", ""});
+    auto* calibration = new wxMenu;
+    put(calibration, {I::CalibPwm, "PWM output", ""});
+    put(calibration, {I::AxisCompensation, "Axis Compensation", ""});
+    put(calibration, {I::SpindleMapping, "Spindle mapping", ""});
+    config->AppendSubMenu(calibration, _("Calibration"));
+    put(config, {I::GuiSettings, "GUI-Settings", ""});
+    put(config, {I::Modbus, "Modbus...", ""});
+
+    auto* user = new wxMenu;
+    put(user, {I::Login, "Login...", "Login as User"});
+    put(user, {I::Logout, "Logout...", "Logout"});
+
+    auto* support = new wxMenu;
+    put(support, {I::RemoteSupport, "Remote Support", "Acception of remote support"});
+    put(support, {I::CheckUpdates, "Check for Updates", "Check availability of Updates"});
+    put(support, {I::SupportRequest, "Send Error Report", "Send a error report to the support team"});
+    put(support, {I::LogfileOptions, "Logfile settings...", "configure how detailed log messages are"});
+
+    auto* help = new wxMenu;
+    put(help, {I::UserManual, "User manual (pdf)", ""});
+    put(help, {I::ReferenceManual, "Reference manual  (pdf)", ""});
+    put(help, {I::OnlineHelp, "Online Help (chm)", ""});
+    put(help, {I::About, "About\tF1", "Show info about this application"}, wxID_ABOUT);
+
+    auto* bar = new wxMenuBar;
+    bar->Append(m_file, _("&File"));
+    bar->Append(config, _("Configuration"));
+    bar->Append(user, _("User"));
+    bar->Append(support, _("Support"));
+    bar->Append(help, _("Help"));
+    frame.SetMenuBar(bar);
+}
+
+int MainMenuBar::IdOf(Item item) const
+{
+    return ItemOf(item)->GetId();
+}
+
+void MainMenuBar::Bind(Item item, std::function<void()> handler)
+{
+    m_frame.Bind(
+        wxEVT_MENU, [handler = std::move(handler)](wxCommandEvent&) { handler(); }, IdOf(item));
+    m_bound[Index(item)] = true;
+    ItemOf(item)->Enable(true);
+}
+
+void MainMenuBar::Enable(Item item, bool enable)
+{
+    ItemOf(item)->Enable(enable && IsBound(item));
+}
+
+void MainMenuBar::SetLabel(Item item, const wxString& label)
+{
+    ItemOf(item)->SetItemLabel(label);
+}
