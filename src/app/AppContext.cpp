@@ -1,6 +1,8 @@
 #include "app/AppContext.h"
 
+#include "app/ParameterBackup.h"
 #include "foundation/Clock.h"
+#include "interpreter/MachineState.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParameterMessageBox.h"
 #include "users/UserManagement.h"
@@ -30,6 +32,13 @@ AppContext::~AppContext()
     UseGuiParameters(nullptr);
     UseToolTable(nullptr);
     UseSettingsStore(nullptr);
+}
+
+ParameterBackup& AppContext::Backup()
+{
+    if (!m_backup)
+        m_backup = std::make_unique<ParameterBackup>(*this, MachineState::Real());
+    return *m_backup;
 }
 
 UserManagement& AppContext::Users()

@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class ParameterBackup;
 class UserManagement;
 
 // What the program's parts share and the process does not: the settings
@@ -38,6 +39,9 @@ public:
     // The users and the rights check; made on first use (building the
     // built-in accounts hashes their passwords, which takes a moment).
     UserManagement& Users();
+    // The settings archive bound to this context's tables and the real
+    // machine's stored variables; made on first use.
+    ParameterBackup& Backup();
     Stopwatch& StopwatchTimer() { return m_stopwatch; }
     ToolUseTimer& ToolTimer() { return m_toolTimer; }
 
@@ -48,6 +52,7 @@ private:
     GuiParameters m_gui;
     UiMessageQueue m_uiMessages;
     std::unique_ptr<UserManagement> m_users;
+    std::unique_ptr<ParameterBackup> m_backup;
     Stopwatch m_stopwatch;
     ToolUseTimer m_toolTimer;
 };

@@ -194,7 +194,7 @@ void DXF_Settings::Touch(int index)
     m_layers[static_cast<std::size_t>(index)].TimeStamp = Now();
 }
 
-void DXF_Settings::Save(ParaFile& file) const
+void DXF_Settings::Store(ParaFile& file) const
 {
     // The walk is shared with Load, which needs a mutable record.
     DXF_Settings copy = *this;
@@ -202,6 +202,11 @@ void DXF_Settings::Save(ParaFile& file) const
     Globals(io, copy);
     for (int i = 0; i < LayerCount; ++i)
         Layer(io, copy.m_layers[static_cast<std::size_t>(i)], i);
+}
+
+void DXF_Settings::Save(ParaFile& file) const
+{
+    Store(file);
     file.Write();
     LogMessage(LogImportFilter | LogVerbose, "DXF_Import::Config saved");
 }

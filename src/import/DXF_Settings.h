@@ -41,6 +41,8 @@ public:
     void Touch(int index);
     int64_t Now() const;
 
+    // Sets the keys in file and leaves the writing to the caller.
+    void Store(ParaFile& file) const;
     void Save(ParaFile& file) const;
     void Load(ParaFile& file);
 

@@ -4,6 +4,7 @@
 #include "parameters/ParameterSections.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace PS = ParameterSections;
 
@@ -90,14 +91,30 @@ void SectionBoxes::ToggleAll()
             m_ticked[box] = tick;
 }
 
+bool SectionBoxes::HasModuleEntries(ParaFile& section)
+{
+    static const std::string key = "moduleNum=";
+    // Empty lines may sit inside a section, so walk at most the whole file.
+    for (std::size_t i = 0; i < section.GetLineCount(); ++i) {
+        const std::string line = section.GetNextLine();
+        if (line.compare(0, key.size(), key) == 0)
+            return std::atoi(line.c_str() + key.size()) > 0;
+    }
+    return false;
+}
+
 int SectionBoxes::SectionsInFile(const std::string& path)
 {
     ParaFile file(ParaFile::SectionReader);
     if (!file.Open(path))
         return 0;
     int mask = 0;
-    for (std::string name = file.NextSection(); !name.empty(); name = file.NextSection())
-        mask |= PS::GetSectionFlag(name);
+    for (std::string name = file.NextSection(); !name.empty(); name = file.NextSection()) {
+        const int flag = PS::GetSectionFlag(name);
+        mask |= flag;
+        if (flag == PS::IoMapping && HasModuleEntries(file))
+            mask |= PS::ModuleAddresses;
+    }
     return mask;
 }
 

@@ -6,6 +6,8 @@
 // The section check boxes of the parameter file dialog, without controls:
 // which are enabled and ticked, the three states of "select all", and what
 // an archive offers for import.
+class ParaFile;
+
 class SectionBoxes {
 public:
     static constexpr int NumBoxes = 13;
@@ -32,11 +34,15 @@ public:
 
     // The OR of the flags of the sections an archive holds; 0 when it cannot
     // be read.
+    // A module list in "ioMapping" adds the module-address flag.
     static int SectionsInFile(const std::string& path);
     // A desktop-icon name: blanks become underscores.
     static std::string IconName(std::string name);
 
 private:
+    // Whether the section being read lists at least one module.
+    static bool HasModuleEntries(ParaFile& section);
+
     std::array<bool, NumBoxes> m_ticked{};
     std::array<bool, NumBoxes> m_enabled{};
 };

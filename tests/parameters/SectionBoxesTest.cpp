@@ -55,6 +55,25 @@ TEST_F(SectionsInFileTest, OffersTheSectionsTheArchiveHolds)
     EXPECT_EQ(SectionBoxes::SectionsInFile(Path("missing.ini")), 0);
 }
 
+TEST_F(SectionsInFileTest, ModuleAddressesOnlyWithAModuleList)
+{
+    struct Case {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"[ioMapping]\nmoduleNum=2\nmoduleAdr0=00:11:22:33:44:55\n", PS::IoMapping | PS::ModuleAddresses},
+        // An empty line inside the section does not end the search.
+        {"[ioMapping]\nmapNum=3\n\nmoduleNum=1\n", PS::IoMapping | PS::ModuleAddresses},
+        {"[ioMapping]\nmoduleNum=0\n", PS::IoMapping},
+        {"[ioMapping]\nmapNum=3\n[Logic]\nmoduleNum=4\n", PS::IoMapping | PS::Logic},
+        {"[MachineParameters]\nmoduleNum=4\n", PS::MachineParameters},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Path("m.ini"), c.text);
+        EXPECT_EQ(SectionBoxes::SectionsInFile(Path("m.ini")), c.expected) << c.text;
+    }
+}
+
 TEST(SectionBoxesTest, IconNamesReplaceBlanks)
 {
     EXPECT_EQ(SectionBoxes::IconName("my mill"), "my_mill");

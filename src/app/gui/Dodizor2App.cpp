@@ -1,9 +1,12 @@
 #include "app/gui/Dodizor2App.h"
 
 #include "app/AppContext.h"
+#include "app/ParameterBackup.h"
+#include "app/ProgramInfo.h"
 #include "app/gui/AppStartup.h"
 #include "app/gui/WxKeyFilter.h"
 #include "foundation/LogMessage.h"
+#include "parameters/gui/TreeFileDialog.h"
 
 #include <wx/log.h>
 #include <wx/window.h>
@@ -33,6 +36,8 @@ bool Dodizor2App::OnInit()
     // The toolkit's asserts would stop an operator's machine with a dialog.
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
+    // Titles and the desktop icon's description name the product, not the binary.
+    SetAppDisplayName(ProgramInfo::Name);
     m_context = std::make_unique<AppContext>();
 
     struct sigaction sa = {};
@@ -45,6 +50,7 @@ bool Dodizor2App::OnInit()
     if (argc > 1)
         options.argument = argv[1].utf8_string();
     m_startup = std::make_unique<AppStartup>(*m_context, options);
+    ProvideServices();
     if (!m_startup->Run()) {
         m_startup.reset();
         return false;
@@ -59,6 +65,16 @@ bool Dodizor2App::OnInit()
 
     std::fprintf(stderr, "Dodizor2 started\n");
     return true;
+}
+
+void Dodizor2App::ProvideServices()
+{
+    AppStartup& startup = *m_startup;
+    AppContext& context = *m_context;
+    startup.Provide(AppStartup::StartupConfig,
+                    [&startup, &context] { context.Backup().ApplyStartupConfig(startup.ArchivePath()); });
+    startup.Provide(AppStartup::FirstStart,
+                    [&context] { context.Backup().RunFirstStart(TreeFileDialog::Chooser(nullptr)); });
 }
 
 int Dodizor2App::FilterEvent(wxEvent& event)

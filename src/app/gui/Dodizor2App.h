@@ -29,6 +29,8 @@ public:
     AppStartup* Startup() const { return m_startup.get(); }
 
 private:
+    // The start-up services this program fills in.
+    void ProvideServices();
     void OnSignalPoll(wxTimerEvent& event);
     void OnUiDrain(wxTimerEvent& event);
     void OnIdle(wxIdleEvent& event);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "coordinates/PitchCompensationSection.h"
+#include "import/ImportFilterSection.h"
+#include "parameters/FirstStart.h"
+#include "parameters/GuiParametersSection.h"
+#include "parameters/ParameterArchive.h"
+#include "parameters/StandardArchiveSections.h"
+
+#include <string>
+
+class AppContext;
+class Parameters;
+
+// The parameter archive of the running program with every group bound to
+// the context's live tables and the process's table files: the start-up
+// configuration, the first start and the settings import and export.
+class ParameterBackup {
+public:
+    // variables: the stored # variables the "UserVariables" group carries.
+    ParameterBackup(AppContext& context, Parameters& variables);
+    ParameterBackup(const ParameterBackup&) = delete;
+    ParameterBackup& operator=(const ParameterBackup&) = delete;
+
+    ParameterArchive& Archive() { return m_archive; }
+    // The GUI record takes part only while the main window uses it: a first
+    // start runs before the window and leaves the GUI settings alone.
+    void IncludeGuiSettings(bool include);
+
+    void ApplyStartupConfig(const std::string& path) { m_archive.ApplyStartupConfig(path); }
+    // Offers the predefined sets and imports the chosen one; false when
+    // nothing was chosen or it could not be read.
+    bool RunFirstStart(FirstStart::Chooser choose);
+    const std::string& FirstStartArchive() const { return m_firstStartArchive; }
+
+private:
+    ParameterArchive m_archive;
+    StandardArchiveSections m_standard;
+    PitchCompensationSection m_pitch;
+    ImportFilterSection m_importFilter;
+    GuiParametersSection m_gui;
+    std::string m_firstStartArchive;
+};
