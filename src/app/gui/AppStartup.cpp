@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "app/CommandLineArchive.h"
 #include "app/InstanceLockFolder.h"
+#include "app/ParameterBackup.h"
 #include "app/ProgramInfo.h"
 #include "app/SystemAdvisor.h"
 #include "app/gui/SplashScreen.h"
@@ -293,9 +294,13 @@ void AppStartup::ChooseLanguage()
 void AppStartup::OpenMainWindow()
 {
     m_frame = new Dodizor2Frame(nullptr);
+    // The GUI record takes part in settings archives while the window uses it.
+    m_context.Backup().IncludeGuiSettings(true);
     m_frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == m_frame)
+        if (event.GetEventObject() == m_frame) {
             m_frame = nullptr;
+            m_context.Backup().IncludeGuiSettings(false);
+        }
         event.Skip();
     });
     m_frame->Show();
