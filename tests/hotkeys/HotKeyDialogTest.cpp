@@ -1,6 +1,10 @@
 #include "hotkeys/gui/HotKeyDialog.h"
 #include "HotkeyTestDoubles.h"
+#include "driver/CorvaneModule.h"
+#include "hotkeys/HardwareSignals.h"
 #include "hotkeys/Hotkeys.h"
+#include "io/IoMapping.h"
+#include "parameters/AxisMapping.h"
 #include "parameters/ParaFile.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -314,4 +318,68 @@ TEST(HotKeyDialogFinish, SaveWritesTheFileAndCancelReloadsIt)
     HotKeyDialog::Finish(wxID_CANCEL, table, file, files);
     EXPECT_TRUE(table.HasBinding(3));
     EXPECT_FALSE(table.HasBinding(4));
+}
+
+TEST_F(HotKeyDialogTest, PickSignalAssignsAChosenMappedInput)
+{
+    auto controller = std::make_shared<CorvaneModule>();
+    const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    controller->m_mac.Set(mac);
+    IoMapping mapping;
+    mapping.SetModule(controller);
+    mapping.NumberPins();
+    const int pin = controller->NextFreeInputPin(0);
+    ASSERT_TRUE(mapping.AssignInputPin(160, pin, false, "start button"));
+    AxisMapping axes;
+    HardwareSignals signals(mapping, axes);
+    m_dialog->SetHardwareSignals(&signals);
+    std::vector<std::string> offered;
+    int answer = -1;
+    m_dialog->SetSignalChooser([&](const std::vector<std::string>& rows) {
+        offered = rows;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i] == "#I160 start button")
+                answer = static_cast<int>(i);
+        return answer;
+    });
+
+    m_dialog->PickSignal();
+    EXPECT_EQ(m_prompt.notices, (std::vector<std::string>{"Please select an action, first."}));
+    EXPECT_TRUE(offered.empty());
+
+    const int feed = Action("Feed hold");
+    m_dialog->SelectAction(feed);
+    m_dialog->PickSignal();
+    ASSERT_GE(answer, 0);
+    int holder = -1;
+    int index = -1;
+    ASSERT_TRUE(m_table.FindBinding(HotkeyBinding::Hardware(160), holder, index));
+    EXPECT_EQ(holder, feed);
+    const std::string pinName = controller->PinName(pin - controller->GetBasePin());
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"start button on #1:" + pinName}));
+    EXPECT_EQ(m_dialog->SignalNumberField()->GetValue(), "160");
+    EXPECT_EQ(m_dialog->SignalNameField()->GetValue(), "start button");
+    EXPECT_EQ(m_dialog->SignalModuleField()->GetValue(), "#1");
+    EXPECT_EQ(m_dialog->SignalPinField()->GetValue(), wxString::FromUTF8(pinName));
+    {
+        m_dialog->Notebook()->SetSelection(HotKeyDialog::HardwarePage);
+        const wxImage shot = SaveScreenshot(m_dialog.get(), "HotKeyDialog_Hardware");
+        EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())));
+    }
+
+    // The same input for another action moves only on Yes; Cancel assigns nothing.
+    const int jog = Action("Jog X+");
+    m_dialog->SelectAction(jog);
+    m_prompt.answers = {false};
+    m_dialog->PickSignal();
+    ASSERT_TRUE(m_table.FindBinding(HotkeyBinding::Hardware(160), holder, index));
+    EXPECT_EQ(holder, feed);
+    m_prompt.answers = {true};
+    m_dialog->PickSignal();
+    ASSERT_TRUE(m_table.FindBinding(HotkeyBinding::Hardware(160), holder, index));
+    EXPECT_EQ(holder, jog);
+    m_dialog->SetSignalChooser([](const std::vector<std::string>&) { return -1; });
+    m_dialog->SelectAction(feed);
+    m_dialog->PickSignal();
+    EXPECT_FALSE(m_table.HasBinding(feed));
 }

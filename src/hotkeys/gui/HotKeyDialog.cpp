@@ -1,5 +1,7 @@
 #include "hotkeys/gui/HotKeyDialog.h"
 
+#include "hotkeys/HardwareSignals.h"
+
 #include "hotkeys/HotkeyPrompt.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
@@ -7,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
+#include <wx/choicdlg.h>
 #include <wx/intl.h>
 #include <wx/listbox.h>
 #include <wx/notebook.h>
@@ -135,6 +138,11 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
 
     // Hardware
     grid = AddBoxPage(m_notebook, _("Hardware"), _("Hardware"), page, box);
+    // The number is only chosen through "Pick signal".
+    grid->AddSpacer(0);
+    auto* pick = new wxButton(page, wxID_ANY, _("Pick signal"), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                              "ID_BUTTON1");
+    grid->Add(pick);
     grid->Add(new wxStaticText(page, wxID_ANY, _("Signal no.")), wxSizerFlags().CenterVertical());
     m_signalNo = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1), wxTE_RIGHT);
     SetIntValidator(m_signalNo, 0, 999, nullptr);
@@ -143,6 +151,15 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
     m_signalName = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);
     m_signalName->Disable();
     grid->Add(m_signalName);
+    grid->Add(new wxStaticText(page, wxID_ANY, _("Module")), wxSizerFlags().CenterVertical());
+    m_signalModule = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1), wxTE_READONLY | wxTE_RIGHT);
+    m_signalModule->Disable();
+    grid->Add(m_signalModule);
+    grid->Add(new wxStaticText(page, wxID_ANY, _("Signal Pin")), wxSizerFlags().CenterVertical());
+    m_signalPin = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY | wxTE_RIGHT);
+    m_signalPin->Disable();
+    grid->Add(m_signalPin);
+    pick->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PickSignal(); });
     auto* clearHardware = new wxButton(page, wxID_ANY, _("Clear all assignments"));
     box->Add(clearHardware, wxSizerFlags().Border(wxALL, 5));
 
@@ -371,7 +388,10 @@ std::string HotKeyDialog::RowText(const HotkeyBinding& b) const
         text = wxString::Format(_("Keyboard: %s (%d, %d)"), wxString::FromUTF8(b.m_char), b.m_code, b.m_mod);
         break;
     case HotkeyType::HardwareSignal:
-        text = wxString::Format(_("Hardware Signal: %d"), b.m_sigNum);
+        if (const std::string named = m_signals ? m_signals->RowText(b.m_sigNum) : std::string(); !named.empty())
+            text = wxString::FromUTF8(named);
+        else
+            text = wxString::Format(_("Hardware Signal: %d"), b.m_sigNum);
         break;
     case HotkeyType::UsbRemote:
         text = wxString::Format(_("USB-Remote: %d"), b.m_key);
@@ -401,7 +421,8 @@ void HotKeyDialog::UpdateView()
             ShowKeyboardBinding(b.m_code, b.m_mod, b.m_char);
             m_notebook->SetSelection(KeyboardPage);
         } else if (b.m_type == static_cast<int>(HotkeyType::HardwareSignal)) {
-            m_signalNo->ChangeValue(wxString::Format("%d", b.m_sigNum));
+            if (!ShowSignal(b.m_sigNum))
+                m_signalNo->ChangeValue(wxString::Format("%d", b.m_sigNum));
             m_notebook->SetSelection(HardwarePage);
         }
     }
@@ -409,7 +430,8 @@ void HotKeyDialog::UpdateView()
 
 void HotKeyDialog::ClearFields()
 {
-    for (myTextCtrl* field : {m_keyCode, m_character, m_signalNo, m_signalName, m_remoteKey})
+    for (myTextCtrl* field :
+         {m_keyCode, m_character, m_signalNo, m_signalName, m_signalModule, m_signalPin, m_remoteKey})
         field->ChangeValue("");
     ShowModifiers(0);
 }
@@ -426,4 +448,55 @@ void HotKeyDialog::ShowKeyboardBinding(int code, int mod, const std::string& tex
     m_character->ChangeValue(wxString::FromUTF8(text));
     ShowModifiers(mod);
     m_teach->SetValue(false);
+}
+
+bool HotKeyDialog::ShowSignal(int number)
+{
+    if (m_signals == nullptr)
+        return false;
+    const std::optional<HardwareSignals::Shown> shown = m_signals->Describe(number);
+    if (!shown)
+        return false;
+    m_signalNo->ChangeValue(wxString::Format("%d", number));
+    m_signalName->ChangeValue(wxString::FromUTF8(shown->name));
+    m_signalModule->ChangeValue(wxString::FromUTF8(shown->module));
+    m_signalPin->ChangeValue(wxString::FromUTF8(shown->pin));
+    return true;
+}
+
+void HotKeyDialog::PickSignal()
+{
+    m_action = SelectedAction();
+    if (m_action < 0) {
+        m_prompt.Notify(Tr("Please select an action, first."));
+        return;
+    }
+    if (m_signals == nullptr)
+        return;
+    const std::vector<HardwareSignals::Choice> choices = m_signals->Choices();
+    if (choices.empty())
+        return;
+    std::vector<std::string> rows;
+    for (const HardwareSignals::Choice& c : choices)
+        rows.push_back(c.text);
+    int picked = -1;
+    if (m_chooseSignal) {
+        picked = m_chooseSignal(rows);
+    } else {
+        wxArrayString items;
+        for (const std::string& r : rows)
+            items.Add(wxString::FromUTF8(r));
+        picked = wxGetSingleChoiceIndex(_("Select a hardware input as hotkey"), _("Hardware Hotkey"), items, 0, this);
+    }
+    if (picked < 0 || picked >= static_cast<int>(choices.size()))
+        return;
+    const int number = choices[static_cast<std::size_t>(picked)].number;
+    // The mapping may have changed while the choice was open.
+    if (!ShowSignal(number))
+        return;
+    const HotkeyBinding key = HotkeyBinding::Hardware(number);
+    if (!ReleaseHolder(key, "This input is already assigned to: %s.\nDo you want to assign anyway?"))
+        return;
+    m_table.AssignKey(m_action, key);
+    UpdateView();
 }

@@ -4,8 +4,11 @@
 #include "widgets/gui/BaseDialog.h"
 
 #include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
+class HardwareSignals;
 class HotkeyPrompt;
 class ParaFile;
 class myTextCtrl;
@@ -33,6 +36,13 @@ public:
     // Keeps the dialog's work on "Save", throws it away (reloading the file) otherwise.
     static void Finish(int result, Hotkeys& table, ParaFile& file, const Hotkeys::Files& files);
 
+    // Picks one of rows (the mapped inputs); the index, or -1 for none.
+    using SignalChooser = std::function<int(const std::vector<std::string>& rows)>;
+    // The mapped inputs "Pick signal" offers and the rows name; without
+    // them the hardware page shows only signal numbers. Not owned.
+    void SetHardwareSignals(const HardwareSignals* signals) { m_signals = signals; }
+    void SetSignalChooser(SignalChooser choose) { m_chooseSignal = std::move(choose); }
+
     wxCheckListBox* ActionList() const { return m_actions; }
     wxListBox* AssignmentList() const { return m_assignments; }
     wxNotebook* Notebook() const { return m_notebook; }
@@ -51,6 +61,14 @@ public:
     void ClearActionSignals();
     void ClearAllOfType(HotkeyType type);
     void AssignFunctionButton(int button);
+    void PickSignal();
+    // Fills the hardware fields; false (nothing changed) for an input that
+    // does not exist.
+    bool ShowSignal(int number);
+    myTextCtrl* SignalModuleField() const { return m_signalModule; }
+    myTextCtrl* SignalPinField() const { return m_signalPin; }
+    myTextCtrl* SignalNameField() const { return m_signalName; }
+    myTextCtrl* SignalNumberField() const { return m_signalNo; }
     void ClearFunctionButton(int button);
 
 private:
@@ -75,6 +93,10 @@ private:
     std::array<wxCheckBox*, 4> m_mods{}; // Shift, Ctrl, Alt, Meta
     myTextCtrl* m_signalNo = nullptr;
     myTextCtrl* m_signalName = nullptr;
+    myTextCtrl* m_signalModule = nullptr;
+    myTextCtrl* m_signalPin = nullptr;
+    const HardwareSignals* m_signals = nullptr;
+    SignalChooser m_chooseSignal;
     wxToggleButton* m_remoteTeach = nullptr;
     myTextCtrl* m_remoteKey = nullptr;
     wxStaticText* m_remoteStatus = nullptr;
