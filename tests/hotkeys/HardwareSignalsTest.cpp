@@ -4,21 +4,15 @@
 #include "io/IoMapping.h"
 #include "parameters/AxisMapping.h"
 
+#include "support/ControllerMapping.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
 class HardwareSignalsTest : public ::testing::Test {
 protected:
-    HardwareSignalsTest()
-    {
-        auto controller = std::make_shared<CorvaneModule>();
-        const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-        controller->m_mac.Set(mac);
-        m_controller = controller.get();
-        m_map.SetModule(controller);
-        m_map.NumberPins();
-    }
+    HardwareSignalsTest() { m_controller = AddController(m_map); }
 
     IoMapping m_map;
     CorvaneModule* m_controller = nullptr;

@@ -8,6 +8,7 @@
 #include "parameters/ParaFile.h"
 #include "widgets/gui/myTextCtrl.h"
 
+#include "support/ControllerMapping.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
@@ -322,12 +323,8 @@ TEST(HotKeyDialogFinish, SaveWritesTheFileAndCancelReloadsIt)
 
 TEST_F(HotKeyDialogTest, PickSignalAssignsAChosenMappedInput)
 {
-    auto controller = std::make_shared<CorvaneModule>();
-    const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-    controller->m_mac.Set(mac);
     IoMapping mapping;
-    mapping.SetModule(controller);
-    mapping.NumberPins();
+    CorvaneModule* controller = AddController(mapping);
     const int pin = controller->NextFreeInputPin(0);
     ASSERT_TRUE(mapping.AssignInputPin(160, pin, false, "start button"));
     AxisMapping axes;

@@ -6,6 +6,8 @@
 #include "io/OutputSignal.h"
 #include "parameters/AxisMapping.h"
 
+#include "support/ControllerMapping.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,15 +16,7 @@ namespace {
 
 class IoListRowsTest : public ::testing::Test {
 protected:
-    IoListRowsTest()
-    {
-        auto controller = std::make_shared<CorvaneModule>();
-        const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-        controller->m_mac.Set(mac);
-        m_controller = controller.get();
-        m_map.SetModule(controller);
-        m_map.NumberPins();
-    }
+    IoListRowsTest() { m_controller = AddController(m_map); }
 
     static const IoListRow* Find(const std::vector<IoListRow>& rows, const std::string& signal, int slot = 0)
     {

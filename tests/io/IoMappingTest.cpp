@@ -6,6 +6,8 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 
+#include "support/ControllerMapping.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,12 +20,7 @@ class IoMappingTest : public ::testing::Test {
 protected:
     IoMappingTest()
     {
-        auto controller = std::make_shared<CorvaneModule>();
-        const uint8_t mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
-        controller->m_mac.Set(mac);
-        m_controller = controller.get();
-        m_map.SetModule(controller);
-        m_map.NumberPins();
+        m_controller = AddController(m_map);
         m_hardware.DemoMode = 2;
     }
 
