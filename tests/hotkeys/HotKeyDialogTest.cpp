@@ -1,6 +1,8 @@
 #include "hotkeys/gui/HotKeyDialog.h"
 #include "HotkeyTestDoubles.h"
 #include "driver/CorvaneModule.h"
+#include "handwheel/RCEvent.h"
+#include "handwheel/USB_HandWheel.h"
 #include "hotkeys/HardwareSignals.h"
 #include "hotkeys/Hotkeys.h"
 #include "io/IoMapping.h"
@@ -379,4 +381,100 @@ TEST_F(HotKeyDialogTest, PickSignalAssignsAChosenMappedInput)
     m_dialog->SelectAction(feed);
     m_dialog->PickSignal();
     EXPECT_FALSE(m_table.HasBinding(feed));
+}
+
+namespace {
+
+// A remote control whose reports the test sends.
+class ScriptedRemote : public USB_HandWheel {
+public:
+    ScriptedRemote() : USB_HandWheel(nullptr) {}
+    void Send(const RCEvent& event) const { Post(event); }
+    bool UpdateDisplay() override { return true; }
+    bool ResetDisplay() override { return true; }
+    bool IsWheelActive() const override { return false; }
+    bool IsConnected() const override { return connected; }
+    bool Init() override { return true; }
+    int GetType() const override { return HW_REMOTE_CONTROL; }
+    void SetJogStep(double) override {}
+
+    bool connected = true;
+};
+
+RCEvent RemoteKey(int code, bool down)
+{
+    RCEvent e;
+    e.flags = RCEvent::FlagKey;
+    e.keyCode = code;
+    e.keyDown = down;
+    return e;
+}
+
+} // namespace
+
+TEST_F(HotKeyDialogTest, RemoteKeysAreTaughtWhileTeachIsDown)
+{
+    ScriptedRemote remote;
+    m_dialog.reset();
+    m_dialog = std::make_unique<HotKeyDialog>(Frame(), m_table, m_prompt, &remote);
+    EXPECT_TRUE(m_dialog->RemoteTeach()->IsEnabled());
+    EXPECT_EQ(m_dialog->RemoteStatus()->GetLabel(), "connected");
+    const int feed = Action("Feed hold");
+    int holder = -1;
+    int index = -1;
+
+    // Reports come from the reader thread and are handled on the GUI thread.
+    m_dialog->SelectAction(feed);
+    remote.Send(RemoteKey(17, true));
+    FlushGui(m_dialog.get());
+    EXPECT_FALSE(m_table.HasBinding(feed)) << "Teach is up";
+
+    m_dialog->RemoteTeach()->SetValue(true);
+    remote.Send(RemoteKey(17, false));
+    FlushGui(m_dialog.get());
+    EXPECT_FALSE(m_table.HasBinding(feed)) << "a release ends the teach without a key";
+    EXPECT_FALSE(m_dialog->RemoteTeach()->GetValue());
+
+    m_dialog->RemoteTeach()->SetValue(true);
+    remote.Send(RemoteKey(17, true));
+    FlushGui(m_dialog.get());
+    ASSERT_TRUE(m_table.FindBinding(HotkeyBinding::Remote(17), holder, index));
+    EXPECT_EQ(holder, feed);
+    EXPECT_EQ(m_dialog->RemoteKeyField()->GetValue(), "17");
+    EXPECT_FALSE(m_dialog->RemoteTeach()->GetValue()) << "one press teaches one key";
+
+    // The hand-set's own actions take no remote keys.
+    m_dialog->SelectAction(Action("Handwheel start"));
+    m_dialog->RemoteTeach()->SetValue(true);
+    m_dialog->OnRemoteEvent(RemoteKey(18, true));
+    EXPECT_EQ(m_prompt.notices, (std::vector<std::string>{"This type of actions you can't assign."}));
+    EXPECT_FALSE(m_table.FindBinding(HotkeyBinding::Remote(18), holder, index));
+
+    // Another action takes the key only on Yes.
+    const int jog = Action("Jog X+");
+    m_dialog->SelectAction(jog);
+    m_dialog->RemoteTeach()->SetValue(true);
+    m_prompt.answers = {false};
+    m_dialog->OnRemoteEvent(RemoteKey(17, true));
+    ASSERT_TRUE(m_table.FindBinding(HotkeyBinding::Remote(17), holder, index));
+    EXPECT_EQ(holder, feed);
+    m_dialog->RemoteTeach()->SetValue(true);
+    m_prompt.answers = {true};
+    m_dialog->OnRemoteEvent(RemoteKey(17, true));
+    ASSERT_TRUE(m_table.FindBinding(HotkeyBinding::Remote(17), holder, index));
+    EXPECT_EQ(holder, jog);
+
+    RCEvent status;
+    status.id = RCEvent::Status;
+    status.connected = false;
+    remote.Send(status);
+    FlushGui(m_dialog.get());
+    EXPECT_EQ(m_dialog->RemoteStatus()->GetLabel(), "disconnected");
+    EXPECT_FALSE(m_dialog->RemoteTeach()->IsEnabled());
+
+    // A closed dialog no longer listens.
+    m_dialog.reset();
+    remote.Send(RemoteKey(19, true));
+    FlushGui();
+    EXPECT_FALSE(m_table.FindBinding(HotkeyBinding::Remote(19), holder, index));
 }

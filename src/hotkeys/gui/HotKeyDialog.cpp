@@ -1,5 +1,8 @@
 #include "hotkeys/gui/HotKeyDialog.h"
 
+#include "foundation/LogMessage.h"
+#include "handwheel/RCEvent.h"
+#include "handwheel/USB_HandWheel.h"
 #include "hotkeys/HardwareSignals.h"
 
 #include "hotkeys/HotkeyPrompt.h"
@@ -81,7 +84,7 @@ wxFlexGridSizer* AddBoxPage(wxNotebook* book, const wxString& page, const wxStri
 
 } // namespace
 
-HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& prompt)
+HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& prompt, USB_HandWheel* device)
     : BaseDialog(parent, wxID_ANY, _("Hotkey Configuration"), NoWindowId, wxDefaultPosition, wxDefaultSize,
                  wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_table(table), m_prompt(prompt)
@@ -227,6 +230,78 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
     clearKeyboard->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ClearAllOfType(HotkeyType::Keyboard); });
     clearHardware->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ClearAllOfType(HotkeyType::HardwareSignal); });
     clearRemote->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ClearAllOfType(HotkeyType::UsbRemote); });
+
+    if (device != nullptr) {
+        m_device = device;
+        m_device->AddListener(this);
+        m_device->SetListenerEnabled(true, this);
+        // Teach is offered also while the device is away: a status report
+        // follows when it comes back.
+        m_remoteTeach->Enable();
+        if (m_device->IsConnected())
+            m_remoteStatus->SetLabel(_("connected"));
+    }
+}
+
+HotKeyDialog::~HotKeyDialog()
+{
+    // After this no report is posted any more; queued ones die with the dialog.
+    if (m_device != nullptr)
+        m_device->RemoveListener(static_cast<RCEventSink*>(this));
+}
+
+void HotKeyDialog::QueueRCEvent(const RCEvent& event)
+{
+    CallAfter([this, event] { OnRemoteEvent(event); });
+}
+
+void HotKeyDialog::OnRemoteEvent(const RCEvent& event)
+{
+    constexpr int RemoteLog = LogUserActions | LogDebug;
+    if (event.id == RCEvent::Status) {
+        m_remoteStatus->SetLabel(event.connected ? _("connected") : _("disconnected"));
+        LogMessage(RemoteLog, "Hotkey-Assign: RC_STATUS_EVENT=%d", event.connected ? 1 : 0);
+        m_remoteTeach->Enable(event.connected);
+        Refresh();
+        return;
+    }
+    if (event.id != RCEvent::Data)
+        return;
+    LogMessage(RemoteLog, "Hotkey-Assign: RC_DATA_EVENT");
+    if (!event.IsKeyEvent())
+        return;
+    if (!m_remoteTeach->GetValue()) {
+        LogMessage(RemoteLog, "Hotkey-Assign: Hint>>Teachbutton not pressed");
+        return;
+    }
+    m_remoteTeach->SetValue(false);
+    if (!event.keyDown)
+        return;
+    m_action = SelectedAction();
+    LogMessage(RemoteLog, "Hotkey-Assign: Get-Up Key Action=%d", m_action);
+    if (m_action < 0) {
+        m_prompt.Notify(Tr("Please select an action before assign a signal."));
+        return;
+    }
+    if (m_table.IsHandwheelAction(m_action)) {
+        m_prompt.Notify(Tr("This type of actions you can't assign."));
+        return;
+    }
+    m_remoteKey->ChangeValue(wxString::Format("%d", event.keyCode));
+    LogMessage(RemoteLog, "Hotkey-Assign: RemCode=%d", event.keyCode);
+    const HotkeyBinding key = HotkeyBinding::Remote(event.keyCode);
+    int holder = -1;
+    int index = -1;
+    if (m_table.FindBinding(key, holder, index))
+        LogMessage(RemoteLog, "Hotkey-Assign: Was assigned to: actnum=%d, Signum=%d", holder, index);
+    if (!ReleaseHolder(key, "This key is already assigned to: %s.\nDo you want to assign anyway?")) {
+        LogMessage(RemoteLog, "Hotkey-Assign: Client pressed NO to reassign");
+        return;
+    }
+    m_table.AssignKey(m_action, key);
+    LogMessage(RemoteLog, "Hotkey-Assign: SetSignal");
+    UpdateView();
+    LogMessage(RemoteLog, "Hotkey-Assign: UpdateView");
 }
 
 wxCheckBox* HotKeyDialog::ModifierBox(int bit) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "handwheel/RCEventSink.h"
 #include "hotkeys/Hotkeys.h"
 #include "widgets/gui/BaseDialog.h"
 
@@ -10,6 +11,8 @@
 
 class HardwareSignals;
 class HotkeyPrompt;
+class USB_HandWheel;
+struct RCEvent;
 class ParaFile;
 class myTextCtrl;
 class wxButton;
@@ -23,11 +26,14 @@ class wxToggleButton;
 
 // Edits the hot-key table in place: every assignment and removal changes the
 // table at once; the caller saves it or reloads it when the dialog closes.
-class HotKeyDialog : public BaseDialog {
+class HotKeyDialog : public BaseDialog, private RCEventSink {
 public:
     enum Page { KeyboardPage = 0, HardwarePage, RemotePage, FunctionButtonPage };
 
-    HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& prompt);
+    // device: the USB remote or hand-wheel the main window found (not owned);
+    // the dialog listens to it while open to teach its keys.
+    HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& prompt, USB_HandWheel* device = nullptr);
+    ~HotKeyDialog() override;
 
     // The text shown and stored for a key: the character in quotes when it has
     // one, else the key's name, "?" for a key without one.
@@ -62,6 +68,10 @@ public:
     void ClearAllOfType(HotkeyType type);
     void AssignFunctionButton(int button);
     void PickSignal();
+    // A report of the device, on the GUI thread: teaches a remote key or
+    // shows the connection state.
+    void OnRemoteEvent(const RCEvent& event);
+    myTextCtrl* RemoteKeyField() const { return m_remoteKey; }
     // Fills the hardware fields; false (nothing changed) for an input that
     // does not exist.
     bool ShowSignal(int number);
@@ -72,6 +82,8 @@ public:
     void ClearFunctionButton(int button);
 
 private:
+    // Reader thread: hands the report to the GUI thread.
+    void QueueRCEvent(const RCEvent& event) override;
     void UpdateView();
     void ClearFields();
     void ShowModifiers(int mod);
@@ -97,6 +109,7 @@ private:
     myTextCtrl* m_signalPin = nullptr;
     const HardwareSignals* m_signals = nullptr;
     SignalChooser m_chooseSignal;
+    USB_HandWheel* m_device = nullptr;
     wxToggleButton* m_remoteTeach = nullptr;
     myTextCtrl* m_remoteKey = nullptr;
     wxStaticText* m_remoteStatus = nullptr;
