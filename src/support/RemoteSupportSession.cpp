@@ -198,6 +198,12 @@ bool RemoteSupportSession::OpenSession(RemoteSupportSessionInfo& session, std::s
     nlohmann::json value;
     if (!StatusOk(reply, error) || !ParseJsonReply(reply, value, error))
         return false;
+    return ReadOpenReply(value, session, error);
+}
+
+bool RemoteSupportSession::ReadOpenReply(const nlohmann::json& value, RemoteSupportSessionInfo& session,
+                                         std::string& error)
+{
     try {
         if (!value.is_object() || !value.contains("session_id") || !value.contains("session_token")) {
             error = "session_open: missing session_id/session_token";
@@ -258,6 +264,13 @@ bool RemoteSupportSession::Poll(bool& hasCommand, RemoteCommand& command, std::s
     nlohmann::json value;
     if (!StatusOk(reply, error) || !ParseJsonReply(reply, value, error))
         return false;
+    return ReadPollReply(value, hasCommand, command, error);
+}
+
+bool RemoteSupportSession::ReadPollReply(const nlohmann::json& value, bool& hasCommand, RemoteCommand& command,
+                                         std::string& error)
+{
+    hasCommand = false;
     try {
         hasCommand = value.is_object() && value.contains("has_command") && value.at("has_command").get<bool>();
         if (!hasCommand)
@@ -272,12 +285,24 @@ bool RemoteSupportSession::Poll(bool& hasCommand, RemoteCommand& command, std::s
             return false;
         }
         command.id = 0;
-        if (c.contains("id"))
-            command.id = c.at("id").is_number_integer() ? c.at("id").get<int64_t>()
-                                                        : static_cast<int64_t>(c.at("id").get<double>());
+        if (c.contains("id")) {
+            const nlohmann::json& id = c.at("id");
+            if (id.is_number_integer()) {
+                command.id = id.get<int64_t>();
+            } else {
+                // A server may send the id as a float; one that no integer holds is refused.
+                const double d = id.get<double>();
+                if (!(d >= -9.2e18 && d <= 9.2e18)) {
+                    error = "poll: command id out of range";
+                    return false;
+                }
+                command.id = static_cast<int64_t>(d);
+            }
+        }
         command.type = c.contains("type") ? c.at("type").get<std::string>() : "";
         command.payload = c.contains("payload") ? c.at("payload") : nlohmann::json::object();
     } catch (const nlohmann::json::exception& e) {
+        hasCommand = false;
         error = std::string("poll: ") + e.what();
         return false;
     }

@@ -55,13 +55,19 @@ public:
     static std::string RandomHexBytes(int count);
     static std::string Sha256Hex(const std::string& text);
 
+    // The reply readers of open and poll, on a parsed body (the fuzz target
+    // drives them too): false with error for a reply they cannot take.
+    static bool ParseJsonReply(const HttpsClient::Reply& reply, nlohmann::json& value, std::string& error);
+    static bool ReadOpenReply(const nlohmann::json& value, RemoteSupportSessionInfo& session, std::string& error);
+    static bool ReadPollReply(const nlohmann::json& value, bool& hasCommand, RemoteCommand& command,
+                              std::string& error);
+
 private:
     bool OpenSession(RemoteSupportSessionInfo& session, std::string& error);
     void CloseSession();
     HttpsClient::Reply Post(const std::string& path, const nlohmann::json& body,
                             const RemoteSupportSessionInfo& session);
-    // Status and JSON checks of open and poll; the reply's "error" member is the error.
-    static bool ParseJsonReply(const HttpsClient::Reply& reply, nlohmann::json& value, std::string& error);
+    // Status check of open and poll; the reply's "error" member is the error.
     static bool StatusOk(const HttpsClient::Reply& reply, std::string& error);
     nlohmann::json ClientInfo() const;
 

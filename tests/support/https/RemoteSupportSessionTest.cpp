@@ -163,4 +163,37 @@ TEST(RemoteSupportSecrets, PinsUseTheAlphabetAndHashesMatchSha256)
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+TEST(RemoteSupportReplies, PollRepliesTakeOnlyWhatFitsTheirTypes)
+{
+    struct Case {
+        const char* body;
+        bool ok;
+        bool hasCommand;
+        int64_t id;
+    } cases[] = {
+        {R"({"has_command":false})", true, false, 0},
+        {R"({"has_command":true,"command":{"id":7,"type":"ping"}})", true, true, 7},
+        {R"({"has_command":true,"command":{"id":12.0,"type":"ping"}})", true, true, 12},
+        // No integer holds these ids: refused instead of converted.
+        {R"({"has_command":true,"command":{"id":1e300}})", false, true, 0},
+        {R"({"has_command":true,"command":{"id":-1e19}})", false, true, 0},
+        {R"({"has_command":true,"command":{"id":"7"}})", false, false, 0},
+        {R"({"has_command":true,"command":[1]})", false, true, 0},
+        {R"({"has_command":true})", false, true, 0},
+        {R"({"has_command":"yes"})", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        bool hasCommand = false;
+        RemoteSupportSession::RemoteCommand command;
+        std::string error;
+        const bool ok = RemoteSupportSession::ReadPollReply(nlohmann::json::parse(c.body), hasCommand, command, error);
+        EXPECT_EQ(ok, c.ok) << c.body;
+        EXPECT_EQ(ok, error.empty()) << c.body;
+        if (ok) {
+            EXPECT_EQ(hasCommand, c.hasCommand) << c.body;
+            EXPECT_EQ(command.id, c.id) << c.body;
+        }
+    }
+}
+
 } // namespace
