@@ -145,7 +145,7 @@ bool RelayConnection::SendFile(const std::string& name, const std::vector<uint8_
     }
     const auto payload = RelayProtocol::EncodeFile(name, data);
     if (!payload) {
-        error = "file not packed";
+        error = PackFailed;
         return false;
     }
     if (!SendFrame(RelayProtocol::MsgFileToViewer, *payload)) {

@@ -45,7 +45,9 @@ public:
     void Abort() override;
 
     // A file to the viewer; the name is reduced to its last component.
+    // error is PackFailed when the data could not be packed.
     bool SendFile(const std::string& name, const std::vector<uint8_t>& data, std::string& error);
+    static constexpr const char* PackFailed = "file not packed";
     // The operator's consent to remote control; off until given.
     void AllowControl(bool allowed);
     bool ControlAllowed() const;

@@ -2,6 +2,8 @@
 
 #include "support/RelayProtocol.h"
 
+class RelayConnection;
+
 // What the relay's receive thread hands on of the viewer's file traffic.
 // Both calls come from the receive thread; an implementation queues them
 // to the GUI thread and must never wait for the operator there.
@@ -12,4 +14,7 @@ public:
     virtual void FileReceived(RelayProtocol::File file) = 0;
     // The viewer asks for a file from the operator.
     virtual void FileRequested() = 0;
+    // The connection that calls this handler and takes the operator's file;
+    // null once it is about to go.
+    virtual void SetConnection(RelayConnection* connection) { (void)connection; }
 };

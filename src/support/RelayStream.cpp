@@ -1,16 +1,22 @@
 #include "support/RelayStream.h"
 
+#include "support/RelayFileHandler.h"
+
 RelayStream::RelayStream(RelayConnection::Endpoint endpoint, Clock& clock, std::unique_ptr<RelayInputInjector> injector,
                          RelayFileHandler* files)
-    : m_injector(std::move(injector)), m_connection(std::move(endpoint), clock, m_injector.get(), files),
-      m_sender(m_connection, clock)
+    : m_files(files), m_injector(std::move(injector)),
+      m_connection(std::move(endpoint), clock, m_injector.get(), files), m_sender(m_connection, clock)
 {
+    if (m_files)
+        m_files->SetConnection(&m_connection);
     m_sender.Start();
 }
 
 RelayStream::~RelayStream()
 {
     Stop();
+    if (m_files)
+        m_files->SetConnection(nullptr);
 }
 
 void RelayStream::Submit(CaptureFrame frame)

@@ -22,6 +22,7 @@ public:
     RelayConnection& Connection() { return m_connection; }
 
 private:
+    RelayFileHandler* const m_files;
     std::unique_ptr<RelayInputInjector> m_injector;
     RelayConnection m_connection;
     RelaySender m_sender;

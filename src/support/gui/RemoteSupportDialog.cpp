@@ -5,6 +5,7 @@
 #include "support/RemoteSupportBanner.h"
 #include "support/XTestRelayInjector.h"
 #include "support/gui/WindowCapture.h"
+#include "support/gui/WxRelayFileHandler.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -18,16 +19,16 @@ constexpr int PollTimerId = wxID_HIGHEST + 1;
 constexpr int CaptureTimerId = wxID_HIGHEST + 2;
 
 // The relay runs on the session server's host.
-RemoteSupportController::StreamFactory RelayOnServerHost(const HttpsClient::Settings& settings)
+RemoteSupportController::StreamFactory RelayOnServerHost(const HttpsClient::Settings& settings, RelayFileHandler* files)
 {
-    return [settings](const RemoteSupportSessionInfo& info) -> std::unique_ptr<RemoteStream> {
+    return [settings, files](const RemoteSupportSessionInfo& info) -> std::unique_ptr<RemoteStream> {
         std::string error;
         const auto base = HttpsClient::ParseBaseUrl(settings.baseUrl, error);
         if (!base)
             return nullptr;
         RelayConnection::Endpoint endpoint{base->host, RelayConnection::DefaultPort, settings.caFile,
                                            info.session_token, info.session_id};
-        return std::make_unique<RelayStream>(endpoint, Clock::System(), XTestRelayInjector::Open(), nullptr);
+        return std::make_unique<RelayStream>(endpoint, Clock::System(), XTestRelayInjector::Open(), files);
     };
 }
 
@@ -93,8 +94,9 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     SetSizerAndFit(main);
     SetMinSize(GetSize());
 
+    m_files = std::make_unique<WxRelayFileHandler>();
     m_controller = std::make_unique<RemoteSupportController>(
-        m_session, factory ? std::move(factory) : RelayOnServerHost(settings),
+        m_session, factory ? std::move(factory) : RelayOnServerHost(settings, m_files.get()),
         [this](std::function<void()> call) { CallAfter(std::move(call)); }, [this] { ShowState(); });
 
     m_start->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->Start(); });

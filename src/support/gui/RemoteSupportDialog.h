@@ -17,6 +17,8 @@ class wxTextCtrl;
 // The operator's side of remote support: opens a session, shows the PIN to
 // read out, streams the program's windows while the session runs and lets
 // the operator allow remote control. Closing the dialog ends the session.
+class WxRelayFileHandler;
+
 class RemoteSupportDialog : public wxDialog {
 public:
     // factory: null for the relay on the server's host; banner may be null.
@@ -35,6 +37,8 @@ private:
     void OnClose(wxCloseEvent& event);
 
     RemoteSupportSession m_session;
+    // Before the controller: its streams hand the viewer's files to it.
+    std::unique_ptr<WxRelayFileHandler> m_files;
     std::unique_ptr<RemoteSupportController> m_controller;
     RemoteSupportBanner* m_banner;
     bool m_bannerShown = false;

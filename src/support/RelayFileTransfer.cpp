@@ -1,0 +1,58 @@
+#include "support/RelayFileTransfer.h"
+
+#include "foundation/FormatString.h"
+#include "support/RelayConnection.h"
+#include "support/RelayFilePrompts.h"
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <system_error>
+
+bool RelayFileTransfer::SaveReceived(const RelayProtocol::File& file)
+{
+    const std::optional<std::string> path = m_prompts.ChooseSaveTarget(file.name);
+    if (!path)
+        return false;
+    std::ofstream out(*path, std::ios::binary | std::ios::trunc);
+    if (out)
+        out.write(reinterpret_cast<const char*>(file.data.data()), static_cast<std::streamsize>(file.data.size()));
+    if (out)
+        out.close();
+    if (!out) {
+        m_prompts.Notify("Fehler beim Schreiben!");
+        return false;
+    }
+    m_prompts.Notify(FormatString("Datei gespeichert:\n%s", path->c_str()));
+    return true;
+}
+
+bool RelayFileTransfer::SendChosen(const Send& send)
+{
+    const std::optional<std::string> path = m_prompts.ChooseFileToSend();
+    if (!path)
+        return false;
+    std::ifstream in(*path, std::ios::binary);
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(*path, ec);
+    if (!in || ec) {
+        m_prompts.Notify("Fehler beim Öffnen der Datei!");
+        return false;
+    }
+    if (size == 0 || size > RelayProtocol::MaxFileSize) {
+        m_prompts.Notify(size == 0 ? "Die Datei ist leer!" : "Datei zu groß (max 50 MB)!");
+        return false;
+    }
+    std::vector<uint8_t> data(static_cast<std::size_t>(size));
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) {
+        m_prompts.Notify("Fehler beim Öffnen der Datei!");
+        return false;
+    }
+    std::string error = "not connected";
+    if (!send || !send(std::filesystem::path(*path).filename().string(), data, error)) {
+        m_prompts.Notify(error == RelayConnection::PackFailed ? std::string("Komprimierung fehlgeschlagen!")
+                                                              : "Datei nicht gesendet: " + error);
+        return false;
+    }
+    return true;
+}
