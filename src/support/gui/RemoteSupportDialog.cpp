@@ -4,6 +4,7 @@
 #include "support/RelayStream.h"
 #include "support/RemoteSupportBanner.h"
 #include "support/XTestRelayInjector.h"
+#include "support/gui/RevokeControlKey.h"
 #include "support/gui/WindowCapture.h"
 #include "support/gui/WxRelayFileHandler.h"
 
@@ -85,6 +86,8 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     m_control = new wxCheckBox(this, wxID_ANY, _("Allow remote control"), wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "control");
     main->Add(m_control, border);
+    main->Add(new wxStaticText(this, wxID_ANY, _("Ctrl+Shift+F12 takes control back at any time.")),
+              wxSizerFlags().Border(wxLEFT | wxRIGHT, 5));
     m_status = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "status");
     main->Add(m_status, border);
     main->Add(new wxStaticText(this, wxID_ANY, _("Message window:")), border);
@@ -98,6 +101,12 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     m_controller = std::make_unique<RemoteSupportController>(
         m_session, factory ? std::move(factory) : RelayOnServerHost(settings, m_files.get()),
         [this](std::function<void()> call) { CallAfter(std::move(call)); }, [this] { ShowState(); });
+    m_revokeKey = std::make_unique<RevokeControlKey>([this] {
+        if (!m_controller->ControlAllowed())
+            return;
+        m_controller->AllowControl(false);
+        ShowState();
+    });
 
     m_start->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->Start(); });
     m_end->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->End(); });
@@ -122,6 +131,7 @@ RemoteSupportDialog::~RemoteSupportDialog()
     m_captureTimer.Stop();
     if (m_banner && m_bannerShown)
         m_banner->HideRemoteSupportBanner();
+    m_revokeKey.reset();
     m_controller.reset(); // ends a running session before the session client goes
 }
 

@@ -17,6 +17,7 @@ class wxTextCtrl;
 // The operator's side of remote support: opens a session, shows the PIN to
 // read out, streams the program's windows while the session runs and lets
 // the operator allow remote control. Closing the dialog ends the session.
+class RevokeControlKey;
 class WxRelayFileHandler;
 
 class RemoteSupportDialog : public wxDialog {
@@ -40,6 +41,7 @@ private:
     // Before the controller: its streams hand the viewer's files to it.
     std::unique_ptr<WxRelayFileHandler> m_files;
     std::unique_ptr<RemoteSupportController> m_controller;
+    std::unique_ptr<RevokeControlKey> m_revokeKey;
     RemoteSupportBanner* m_banner;
     bool m_bannerShown = false;
     wxTimer m_pollTimer;

@@ -159,6 +159,42 @@ TEST_F(RemoteSupportDialogTest, PinShownWhileStreamingUntilTheServerEndsTheSessi
     EXPECT_EQ(m_stream, (std::vector<std::string>{"control off", "control on", "control off", "stop"}));
 }
 
+TEST_F(RemoteSupportDialogTest, TheLocalKeyTakesControlBackFromAnyWindow)
+{
+    Serve({{"/rs/api/client/session_open.php", {Opened()}}, {"/rs/api/client/close.php", {{200, ""}}}});
+    auto dialog = Make();
+    Click(*dialog, "start");
+    ASSERT_TRUE(AwaitState(*dialog, State::Running));
+    wxCheckBox* control = Find<wxCheckBox>(*dialog, "control");
+    control->SetValue(true);
+    wxCommandEvent checked(wxEVT_CHECKBOX, control->GetId());
+    checked.SetInt(1);
+    control->GetEventHandler()->ProcessEvent(checked);
+    ASSERT_TRUE(dialog->Controller().ControlAllowed());
+
+    // Keys go to another window than the dialog.
+    wxWindow* other = Frame();
+    auto press = [other](int modifiers) {
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_F12;
+        key.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+        key.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
+        key.SetAltDown((modifiers & wxMOD_ALT) != 0);
+        key.SetEventObject(other);
+        other->GetEventHandler()->ProcessEvent(key);
+    };
+    press(0);
+    press(wxMOD_CONTROL);
+    press(wxMOD_CONTROL | wxMOD_SHIFT | wxMOD_ALT);
+    EXPECT_TRUE(dialog->Controller().ControlAllowed());
+    press(wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_FALSE(dialog->Controller().ControlAllowed());
+    EXPECT_FALSE(control->GetValue());
+    EXPECT_TRUE(dialog->Controller().IsStreaming()) << "the viewer still sees the screen";
+    Click(*dialog, "end");
+    ASSERT_TRUE(AwaitState(*dialog, State::Idle));
+}
+
 TEST_F(RemoteSupportDialogTest, ClosingTheDialogOrTheBannerEndsTheSession)
 {
     Serve({{"/rs/api/client/session_open.php", {Opened()}}, {"/rs/api/client/close.php", {{200, ""}}}});
