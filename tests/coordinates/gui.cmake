@@ -4,4 +4,5 @@ dz_gui_test(coordinates_gui_test LABELS coordinates gui
     ${CMAKE_CURRENT_LIST_DIR}/RotateDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MatrixDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/SpindleMapDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CoordDisplayTest.cpp
   LIBS coordinates_gui coordinates widgets_gui)
