@@ -74,6 +74,15 @@ float FrameRenderer::ProgramDepth() const
     return 2.0f * std::sqrt(d2);
 }
 
+float FrameRenderer::ArrowScale(int viewMode) const
+{
+    const bool view3d = viewMode == ViewState::View3d;
+    const MachineBox* box = m_scenery.Machine();
+    const float scale = (box ? box->SizeFactor(view3d) : 0.0f) * (m_view.fieldOfView / 179.0f * 2.5f);
+    // The flat views zoom by scaling; the arrows keep their size on screen.
+    return view3d || m_view.scale <= 0 ? scale : scale / m_view.scale / 1.5f;
+}
+
 bool FrameRenderer::IdleRender(const Inputs& in)
 {
     if (!m_pacing.FrameDue(m_renderTime))
@@ -105,12 +114,10 @@ bool FrameRenderer::Render(const Inputs& in)
 
     const bool hasPreview = m_preview != nullptr;
     const bool logo = !hasPreview && m_trail.Empty();
-    if (logo)
-        m_view.fieldOfView = LogoScreen::FieldOfView;
-    const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), logo);
-    m_sink.BeginFrame(in.width, in.height, projection, hasPreview);
-    const int64_t start = m_pacing.NowMs();
     if (logo) {
+        m_view.fieldOfView = LogoScreen::FieldOfView;
+        const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), true);
+        m_sink.BeginFrame(in.width, in.height, projection, m_logo.Lights());
         m_logoShown = true;
         if (in.width > 0 && in.height > 0)
             m_logo.Draw(static_cast<float>(in.width) / static_cast<float>(in.height), m_animation.SwingX(),
@@ -129,10 +136,15 @@ bool FrameRenderer::Render(const Inputs& in)
         m_view.Fit(in.viewMode, c, m_machineCenter);
         m_fitPending = false;
     }
+    const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), false);
     const Mat4 camera = m_view.Camera(in.viewMode, in.width, in.height);
+    m_sink.BeginFrame(in.width, in.height, projection,
+                      hasPreview ? LightSet::ForPreview(m_scenery.Machine(), m_preview->box, camera) : m_logo.Lights());
+    const int64_t start = m_pacing.NowMs();
     m_last = {projection, camera, in.width, in.height, in.viewMode};
     m_sink.SetModelView(camera);
-    m_scenery.Draw(in.scene);
+    m_coordScale = ArrowScale(in.viewMode);
+    m_scenery.Draw(in.scene, camera, m_coordScale);
 
     m_sink.UploadTrail(m_trail);
     m_trail.ClearDirty();
@@ -162,10 +174,14 @@ bool FrameRenderer::Render(const Inputs& in)
         }
         m_sink.SetModelView(camera);
     }
-    if (!m_marker.HasShapes())
+    if (m_foamWire.on) {
+        static constexpr float Grey[3] = {0.6f, 0.6f, 0.6f};
+        m_sink.DrawLines(m_foamWire.Line(m_live.ToolPosition()), Grey);
+    } else if (!m_marker.HasShapes())
         m_sink.DrawToolMarker(toolPos, m_scenery.MarkerScale(in.viewMode == ViewState::View3d));
     else
-        m_marker.Draw(camera, toolPos, m_animation.SpinAngle());
+        m_marker.Draw(camera, toolPos,
+                      in.tangential ? static_cast<float>(m_live.ToolPosition()[5]) : m_animation.SpinAngle());
     m_model.Draw(camera, m_scenery.WorkOrigin());
     m_sink.Present();
     m_rendered = true;
