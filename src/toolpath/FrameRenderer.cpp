@@ -41,8 +41,10 @@ void FrameRenderer::SetMachineCenter(const float c[3])
 
 void FrameRenderer::ReleaseLists()
 {
-    for (int h : m_handles)
-        m_sink.ReleaseLines(h);
+    for (const std::vector<int>& list : m_handles)
+        for (int h : list)
+            if (h != 0)
+                m_sink.ReleaseLines(h);
     m_handles.clear();
 }
 
@@ -55,8 +57,9 @@ void FrameRenderer::UploadPending()
     m_hasPending = false;
     if (!m_preview)
         return;
-    for (const PathList& l : m_preview->lists)
-        m_handles.push_back(m_sink.UploadLines(l.Vertices()));
+    // Each copy of a list is uploaded when a frame first draws it.
+    for (size_t i = 0; i < m_preview->lists.size(); ++i)
+        m_handles.emplace_back(1 + (i < m_preview->coarse.size() ? m_preview->coarse[i].size() : 0), 0);
     m_view.fitToProgram = true;
     const float c[3] = {m_preview->box.Center(0), m_preview->box.Center(1), m_preview->box.Center(2)};
     std::copy(c, c + 3, m_view.center);
@@ -81,6 +84,24 @@ float FrameRenderer::ArrowScale(int viewMode) const
     const float scale = (box ? box->SizeFactor(view3d) : 0.0f) * (m_view.fieldOfView / 179.0f * 2.5f);
     // The flat views zoom by scaling; the arrows keep their size on screen.
     return view3d || m_view.scale <= 0 ? scale : scale / m_view.scale / 1.5f;
+}
+
+float FrameRenderer::PixelSize(const Inputs& in, const Mat4& camera) const
+{
+    if (in.height <= 0 || m_view.scale <= 0)
+        return 0;
+    // The flat views show one unit a pixel at scale 1.
+    if (in.viewMode != ViewState::View3d)
+        return 1 / m_view.scale;
+    const ProgramBox& b = m_preview->box;
+    const float centre[3] = {b.Center(0), b.Center(2), -b.Center(1)};
+    float eye[3];
+    camera.Transform(centre, eye);
+    const float radius =
+        std::sqrt(b.Size(0) * b.Size(0) + b.Size(1) * b.Size(1) + b.Size(2) * b.Size(2)) / 2 * m_view.scale;
+    const float depth = std::max(-eye[2] - radius, m_view.nearPlane);
+    const float halfAngle = m_view.fieldOfView * 0.017453292f / 2;
+    return 2 * depth * std::tan(halfAngle) / static_cast<float>(in.height) / m_view.scale;
 }
 
 bool FrameRenderer::IdleRender(const Inputs& in)
@@ -165,12 +186,19 @@ bool FrameRenderer::Render(const Inputs& in)
                 Mat4::Translation(-p[0], -p[1], -p[2]);
         }
         m_sink.SetModelView(m);
+        const float pixel = PixelSize(in, camera);
         for (size_t i = 0; i < m_preview->lists.size(); ++i) {
             const PathList& l = m_preview->lists[i];
             if (!l.visible)
                 continue;
-            for (const PathRun& r : l.Runs())
-                m_sink.DrawRun(m_handles[i], r, l.material);
+            const int level = i < m_preview->coarse.size() ? PathThinning::Choose(m_preview->coarse[i], pixel) : -1;
+            const PathThinning::Level* copy = level < 0 ? nullptr : &m_preview->coarse[i][static_cast<size_t>(level)];
+            int& handle = m_handles[i][static_cast<size_t>(level + 1)];
+            if (handle == 0)
+                handle = m_sink.UploadLines(copy ? copy->vertices : l.Vertices());
+            const std::vector<PathRun>& runs = copy ? copy->runs : l.Runs();
+            for (const PathRun& r : runs)
+                m_sink.DrawRun(handle, r, l.material);
         }
         m_sink.SetModelView(camera);
     }

@@ -89,6 +89,8 @@ private:
     void ReleaseLists();
     float ProgramDepth() const;
     float ArrowScale(int viewMode) const;
+    // View units a pixel where the program comes nearest the eye.
+    float PixelSize(const Inputs& in, const Mat4& camera) const;
 
     RenderSink& m_sink;
     const Clock& m_clock;
@@ -105,7 +107,7 @@ private:
     std::shared_ptr<Preview> m_preview;
     std::shared_ptr<Preview> m_pending;
     bool m_hasPending = false;
-    std::vector<int> m_handles;
+    std::vector<std::vector<int>> m_handles; // per list: the whole list, then its coarser copies
     float m_machineCenter[3] = {0, 0, 0};
     FoamWire m_foamWire;
     float m_coordScale = 0;
