@@ -8,6 +8,7 @@
 #include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
 #include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
 
 namespace {
@@ -74,6 +75,8 @@ TEST_F(MainFrameToolPathTest, TimerTickFollowsSettingsOffsetSurfaceAndTools)
     ASSERT_TRUE(map.IsEnabled()) << map.GetLastError();
     Tick();
     EXPECT_TRUE(m_frame->ToolPathView()->SurfaceShown()) << "the probed surface is shown";
+    m_frame->ToolPathView()->RenderToImage(); // the first request only primes the view
+    SaveImage(m_frame->ToolPathView()->RenderToImage(), "mainwindow_toolpath_machine_offset_surface");
     map.Enable(false);
     Tick();
     EXPECT_FALSE(m_frame->ToolPathView()->SurfaceShown());
