@@ -123,6 +123,12 @@ int main(int argc, char** argv)
         bytes += l.Vertices().capacity() * sizeof(PathVertex) + l.Runs().capacity() * sizeof(PathRun);
     std::printf("%-48s %10.1f bytes (%zu segments)\n", "preview memory per segment",
                 static_cast<double>(bytes) / static_cast<double>(preview->SegmentCount()), preview->SegmentCount());
+    // The coarser copies drawn when many segments share a pixel.
+    for (size_t i = 0; i < preview->coarse.size(); ++i)
+        for (const PathThinning::Level& level : preview->coarse[i])
+            std::printf("  list %zu: copy at %8.4f units %12zu vertices (whole %zu)\n", i,
+                        static_cast<double>(level.tolerance), level.vertices.size(),
+                        preview->lists[i].Vertices().size());
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxDefaultSize);
     auto* view = new GCodeGrafic(frame, Clock::System(), nullptr, wxSize(1280, 800));
@@ -137,9 +143,34 @@ int main(int argc, char** argv)
     const FrameRenderer::Inputs in = view->CurrentInputs();
     std::printf("%-48s %6d x %d\n", "canvas", in.width, in.height);
 
+    // A view that has drawn a small program before, as the program's view
+    // has: the software renderer compiles its line and lighting code at the
+    // first use, once for the canvas.
+    {
+        PreviewRecorder small(settings, ToolEntries(), nullptr);
+        small.StartProgram("warm-up");
+        for (int i = 1; i <= 10; ++i)
+            small.AddLine(Zigzag(i), 20.0, false, nullptr, false);
+        small.EndProgram();
+        view->ShowPreview(small.TakePreview());
+        std::printf("%-48s %10.3f ms\n", "first frame of the canvas (10 segments)", FrameMs(*view));
+    }
     view->ShowPreview(std::move(preview));
     Report("upload and first frame of that preview", FrameMs(*view), "ms", 50);
     Report("next frame of that preview", FrameMs(*view), "ms", 50);
+    TheGuiParameters().viewMode = 1;
+    view->Frames().RequestFit();
+    FrameMs(*view);
+    Report("next frame, top view", FrameMs(*view), "ms", 50);
+    // Zoomed in a hundredfold the whole path is drawn, most of it off screen;
+    // zoomed out, coarser copies.
+    for (const float zoom : {100.0f, 0.2f, 0.05f}) {
+        view->Frames().View().targetScale = zoom;
+        FrameMs(*view);
+        std::snprintf(label, sizeof label, "next frame, top view zoomed %gx", static_cast<double>(zoom));
+        std::printf("%-48s %10.3f ms\n", label, FrameMs(*view));
+    }
+    TheGuiParameters().viewMode = 0;
 
     view->ShowPreview(nullptr); // the trail alone from here
     int64_t allocSmall = 0, allocLarge = 0;

@@ -234,11 +234,13 @@ void SurfaceMapping::Publish(std::unique_ptr<const Surface> surface)
         std::this_thread::yield();
     m_slots[next].surface = std::move(surface);
     m_current.store(next, std::memory_order_seq_cst);
+    m_revision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void SurfaceMapping::Unpublish()
 {
     m_current.store(-1, std::memory_order_seq_cst);
+    m_revision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 double SurfaceMapping::GetValue(double x, double y) const

@@ -41,6 +41,9 @@ public:
     // surface cannot be built the map stays off and GetLastError says why.
     void Enable(bool on);
     bool IsEnabled() const { return m_enabled.load(std::memory_order_acquire); }
+    // Counts the surfaces put in force or withdrawn, so a display can tell
+    // that the correction changed without comparing it.
+    uint64_t Revision() const { return m_revision.load(std::memory_order_acquire); }
     // The Z correction at (x, y); 0 while off. No allocation, no lock.
     double GetValue(double x, double y) const;
     // Back to the initial state: not valid, off, no grid.
@@ -111,6 +114,7 @@ private:
     void Unpublish();
     mutable Slot m_slots[2];
     std::atomic<int> m_current{-1};
+    std::atomic<uint64_t> m_revision{0};
 };
 
 // The one surface map of the process.

@@ -34,6 +34,7 @@ public:
     bool used = false;
 
     ToolRecord();
+    bool operator==(const ToolRecord&) const = default;
 
     // Equal numbers and equal places, or either place -1.
     bool IsSameTool(const ToolRecord& other) const;

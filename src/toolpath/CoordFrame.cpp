@@ -1,5 +1,6 @@
 #include "toolpath/CoordFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "coordinates/Transformation.h"
@@ -39,4 +40,9 @@ void CoordFrame::Update(const Transformation& work)
     SetColumn(turn, 0, x.x, x.z, -x.y);
     SetColumn(turn, 1, -down.x, -down.z, down.y);
     SetColumn(turn, 2, -y.x, -y.z, y.y);
+}
+
+bool CoordFrame::operator==(const CoordFrame& o) const
+{
+    return origin == o.origin && std::equal(turn.m, turn.m + 16, o.turn.m);
 }

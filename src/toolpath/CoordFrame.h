@@ -12,4 +12,5 @@ struct CoordFrame {
     Mat4 turn;        // columns: the view images of work +X, +Z and -Y
 
     void Update(const Transformation& work);
+    bool operator==(const CoordFrame& o) const;
 };

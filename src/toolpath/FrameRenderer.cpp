@@ -41,8 +41,10 @@ void FrameRenderer::SetMachineCenter(const float c[3])
 
 void FrameRenderer::ReleaseLists()
 {
-    for (int h : m_handles)
-        m_sink.ReleaseLines(h);
+    for (const std::vector<int>& list : m_handles)
+        for (int h : list)
+            if (h != 0)
+                m_sink.ReleaseLines(h);
     m_handles.clear();
 }
 
@@ -55,8 +57,9 @@ void FrameRenderer::UploadPending()
     m_hasPending = false;
     if (!m_preview)
         return;
-    for (const PathList& l : m_preview->lists)
-        m_handles.push_back(m_sink.UploadLines(l.Vertices()));
+    // Each copy of a list is uploaded when a frame first draws it.
+    for (size_t i = 0; i < m_preview->lists.size(); ++i)
+        m_handles.emplace_back(1 + (i < m_preview->coarse.size() ? m_preview->coarse[i].size() : 0), 0);
     m_view.fitToProgram = true;
     const float c[3] = {m_preview->box.Center(0), m_preview->box.Center(1), m_preview->box.Center(2)};
     std::copy(c, c + 3, m_view.center);
@@ -72,6 +75,33 @@ float FrameRenderer::ProgramDepth() const
         d2 += d * d;
     }
     return 2.0f * std::sqrt(d2);
+}
+
+float FrameRenderer::ArrowScale(int viewMode) const
+{
+    const bool view3d = viewMode == ViewState::View3d;
+    const MachineBox* box = m_scenery.Machine();
+    const float scale = (box ? box->SizeFactor(view3d) : 0.0f) * (m_view.fieldOfView / 179.0f * 2.5f);
+    // The flat views zoom by scaling; the arrows keep their size on screen.
+    return view3d || m_view.scale <= 0 ? scale : scale / m_view.scale / 1.5f;
+}
+
+float FrameRenderer::PixelSize(const Inputs& in, const Mat4& camera) const
+{
+    if (in.height <= 0 || m_view.scale <= 0)
+        return 0;
+    // The flat views show one unit a pixel at scale 1.
+    if (in.viewMode != ViewState::View3d)
+        return 1 / m_view.scale;
+    const ProgramBox& b = m_preview->box;
+    const float centre[3] = {b.Center(0), b.Center(2), -b.Center(1)};
+    float eye[3];
+    camera.Transform(centre, eye);
+    const float radius =
+        std::sqrt(b.Size(0) * b.Size(0) + b.Size(1) * b.Size(1) + b.Size(2) * b.Size(2)) / 2 * m_view.scale;
+    const float depth = std::max(-eye[2] - radius, m_view.nearPlane);
+    const float halfAngle = m_view.fieldOfView * 0.017453292f / 2;
+    return 2 * depth * std::tan(halfAngle) / static_cast<float>(in.height) / m_view.scale;
 }
 
 bool FrameRenderer::IdleRender(const Inputs& in)
@@ -105,12 +135,10 @@ bool FrameRenderer::Render(const Inputs& in)
 
     const bool hasPreview = m_preview != nullptr;
     const bool logo = !hasPreview && m_trail.Empty();
-    if (logo)
-        m_view.fieldOfView = LogoScreen::FieldOfView;
-    const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), logo);
-    m_sink.BeginFrame(in.width, in.height, projection, hasPreview);
-    const int64_t start = m_pacing.NowMs();
     if (logo) {
+        m_view.fieldOfView = LogoScreen::FieldOfView;
+        const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), true);
+        m_sink.BeginFrame(in.width, in.height, projection, m_logo.Lights());
         m_logoShown = true;
         if (in.width > 0 && in.height > 0)
             m_logo.Draw(static_cast<float>(in.width) / static_cast<float>(in.height), m_animation.SwingX(),
@@ -129,10 +157,15 @@ bool FrameRenderer::Render(const Inputs& in)
         m_view.Fit(in.viewMode, c, m_machineCenter);
         m_fitPending = false;
     }
+    const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), false);
     const Mat4 camera = m_view.Camera(in.viewMode, in.width, in.height);
+    m_sink.BeginFrame(in.width, in.height, projection,
+                      hasPreview ? LightSet::ForPreview(m_scenery.Machine(), m_preview->box, camera) : m_logo.Lights());
+    const int64_t start = m_pacing.NowMs();
     m_last = {projection, camera, in.width, in.height, in.viewMode};
     m_sink.SetModelView(camera);
-    m_scenery.Draw(in.scene);
+    m_coordScale = ArrowScale(in.viewMode);
+    m_scenery.Draw(in.scene, camera, m_coordScale);
 
     m_sink.UploadTrail(m_trail);
     m_trail.ClearDirty();
@@ -153,19 +186,30 @@ bool FrameRenderer::Render(const Inputs& in)
                 Mat4::Translation(-p[0], -p[1], -p[2]);
         }
         m_sink.SetModelView(m);
+        const float pixel = PixelSize(in, camera);
         for (size_t i = 0; i < m_preview->lists.size(); ++i) {
             const PathList& l = m_preview->lists[i];
             if (!l.visible)
                 continue;
-            for (const PathRun& r : l.Runs())
-                m_sink.DrawRun(m_handles[i], r, l.material);
+            const int level = i < m_preview->coarse.size() ? PathThinning::Choose(m_preview->coarse[i], pixel) : -1;
+            const PathThinning::Level* copy = level < 0 ? nullptr : &m_preview->coarse[i][static_cast<size_t>(level)];
+            int& handle = m_handles[i][static_cast<size_t>(level + 1)];
+            if (handle == 0)
+                handle = m_sink.UploadLines(copy ? copy->vertices : l.Vertices());
+            const std::vector<PathRun>& runs = copy ? copy->runs : l.Runs();
+            for (const PathRun& r : runs)
+                m_sink.DrawRun(handle, r, l.material);
         }
         m_sink.SetModelView(camera);
     }
-    if (!m_marker.HasShapes())
+    if (m_foamWire.on) {
+        static constexpr float Grey[3] = {0.6f, 0.6f, 0.6f};
+        m_sink.DrawLines(m_foamWire.Line(m_live.ToolPosition()), Grey);
+    } else if (!m_marker.HasShapes())
         m_sink.DrawToolMarker(toolPos, m_scenery.MarkerScale(in.viewMode == ViewState::View3d));
     else
-        m_marker.Draw(camera, toolPos, m_animation.SpinAngle());
+        m_marker.Draw(camera, toolPos,
+                      in.tangential ? static_cast<float>(m_live.ToolPosition()[5]) : m_animation.SpinAngle());
     m_model.Draw(camera, m_scenery.WorkOrigin());
     m_sink.Present();
     m_rendered = true;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "toolpath/FoamWire.h"
 #include "toolpath/LoadedModel.h"
 #include "toolpath/LogoScreen.h"
 #include "toolpath/Preview.h"
@@ -41,6 +42,7 @@ public:
         bool machineBusy = false;
         Scenery::Shown scene;
         int spinMode = ViewAnimation::SpinOff; // how the spindle turns the tool marker
+        bool tangential = false;               // the tool turns with the C axis instead
     };
 
     FrameRenderer(RenderSink& sink, const Clock& clock, const LiveToolPath& live);
@@ -68,6 +70,11 @@ public:
     // Asks the next program frame to fit the view.
     void RequestFit() { m_fitPending = true; }
     void SetMachineCenter(const float c[3]);
+    // A foam cutter shows its wire instead of a tool shape.
+    void SetFoamWire(const FoamWire& wire) { m_foamWire = wire; }
+    // Size of the coordinate arrows in the last program frame: they keep
+    // their size on screen as the view zooms; 0 until the machine is known.
+    float CoordScale() const { return m_coordScale; }
     // The machine box, keep-out frame, coordinate arrows and surface.
     Scenery& Scene() { return m_scenery; }
     // The tool shapes and the tool in use.
@@ -81,6 +88,9 @@ private:
     void UploadPending();
     void ReleaseLists();
     float ProgramDepth() const;
+    float ArrowScale(int viewMode) const;
+    // View units a pixel where the program comes nearest the eye.
+    float PixelSize(const Inputs& in, const Mat4& camera) const;
 
     RenderSink& m_sink;
     const Clock& m_clock;
@@ -97,8 +107,10 @@ private:
     std::shared_ptr<Preview> m_preview;
     std::shared_ptr<Preview> m_pending;
     bool m_hasPending = false;
-    std::vector<int> m_handles;
+    std::vector<std::vector<int>> m_handles; // per list: the whole list, then its coarser copies
     float m_machineCenter[3] = {0, 0, 0};
+    FoamWire m_foamWire;
+    float m_coordScale = 0;
     bool m_drawingEnabled = false;
     bool m_recording = false;
     bool m_firstRequest = true;

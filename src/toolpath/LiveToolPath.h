@@ -37,6 +37,6 @@ private:
     RotaryDisplay m_rotary;
     AxisVector m_lastActual;
     AxisVector m_toolPosition;
-    bool m_hasLast = false;
+    bool m_hasLast = true; // the machine origin until the first update: a machine there keeps the logo
     bool m_depthFromA = false;
 };

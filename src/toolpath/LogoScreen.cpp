@@ -2,7 +2,17 @@
 
 #include <cmath>
 
+#include "parameters/Parameters.h"
+#include "parameters/TableFiles.h"
 #include "toolpath/RenderSink.h"
+
+int LogoScreen::DealerMaterial()
+{
+    int32_t material = 1;
+    if (!Parameters::GetInt(DealerFile, "Logo_color", material))
+        material = 1;
+    return material;
+}
 
 void LogoScreen::SetModel(const StlMesh& mesh, int material)
 {

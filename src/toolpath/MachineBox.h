@@ -20,6 +20,8 @@ struct MachineBox {
     // X, Y, Z channels 0, 1, 2; a foam cutter's Z spans the wire.
     static MachineBox Build(const AxisParameters& axes, const GeneralSettings& general, bool hasZ);
 
+    bool operator==(const MachineBox&) const = default;
+
     float CameraDistance() const { return 2 * diagonal; }
     float SizeFactor(bool view3d) const { return CameraDistance() / 1000 * (view3d ? 1.3f : 1.0f); }
 

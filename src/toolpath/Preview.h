@@ -6,11 +6,14 @@
 #include "foundation/AxisVector.h"
 #include "toolpath/LineStarts.h"
 #include "toolpath/PathList.h"
+#include "toolpath/PathThinning.h"
 #include "toolpath/ProgramBox.h"
 
 // A recorded program preview: what the recorder hands to the view in one piece.
 struct Preview {
     std::vector<PathList> lists; // one per tool change, in program order
+    // Per list, coarser copies for views where many segments share a pixel.
+    std::vector<std::vector<PathThinning::Level>> coarse;
     ProgramBox box;
     double totalTime = 0.0; // seconds
     LineStarts lineStarts;

@@ -118,6 +118,10 @@ void PreviewRecorder::EndProgram()
     m_recording = false;
     m_currentToolIndex = m_savedToolIndex;
     m_preview->totalTime = m_time.Total();
+    // Made here, on the recording thread, rather than when the view uploads.
+    const float base = PathThinning::BaseTolerance(m_preview->box);
+    for (const PathList& l : m_preview->lists)
+        m_preview->coarse.push_back(PathThinning::Levels(l, base));
     m_done = std::move(m_preview);
 }
 

@@ -1,7 +1,9 @@
 #include "toolpath/PreviewSettings.h"
 
+#include "parameters/AxisMapping.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "toolpath/FoamWire.h"
 
 PreviewSettings PreviewSettings::FromCurrent()
 {
@@ -16,5 +18,8 @@ PreviewSettings PreviewSettings::FromCurrent()
     s.defaultFeed = general->DefaultFeed;
     s.maxS = general->MaxS;
     s.foamWireLen = general->FoamWireLen;
+    const FoamWire wire = FoamWire::From(*general, *TheAxisMapping());
+    s.wireAxis1 = wire.axis1;
+    s.wireAxis2 = wire.axis2;
     return s;
 }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "toolpath/LightSet.h"
 #include "toolpath/Mat4.h"
 #include "toolpath/MeshVertex.h"
 #include "toolpath/PathRun.h"
@@ -18,8 +19,8 @@ public:
     virtual void MakeCurrent() = 0;
     // A frame that shows nothing, before drawing is enabled.
     virtual void PresentEmpty(int width, int height) = 0;
-    // Viewport, projection, lights (preview or logo set) and a cleared screen.
-    virtual void BeginFrame(int width, int height, const Mat4& projection, bool previewLights) = 0;
+    // Viewport, projection, lights and a cleared screen.
+    virtual void BeginFrame(int width, int height, const Mat4& projection, const LightSet& lights) = 0;
     virtual void SetModelView(const Mat4& modelView) = 0;
     // One buffer per list; the handle stays valid until released.
     virtual int UploadLines(const std::vector<PathVertex>& vertices) = 0;
@@ -32,6 +33,8 @@ public:
     virtual int UploadMesh(const std::vector<MeshVertex>& triangles) = 0;
     virtual void ReleaseMesh(int handle) = 0;
     virtual void DrawMesh(int handle, int material) = 0;
+    // As DrawMesh, but never hidden behind what was drawn before.
+    virtual void DrawMeshOnTop(int handle, int material) = 0;
     // Unlit line pairs, three floats a point, in one colour.
     virtual void DrawLines(const std::vector<float>& pairs, const float rgb[3]) = 0;
     // The tool at a view-space point, sized by scale (1 = the default size).

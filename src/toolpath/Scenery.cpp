@@ -2,6 +2,7 @@
 
 #include "toolpath/GcgMaterial.h"
 #include "toolpath/RenderSink.h"
+#include "toolpath/StlMesh.h"
 #include "toolpath/SurfaceMesh.h"
 
 namespace {
@@ -31,8 +32,24 @@ void AxisDirection(const Mat4& turn, int axis, float out[3])
 
 Scenery::~Scenery()
 {
-    for (Mesh* m : {&m_planes, &m_surface, &m_steep})
+    for (Mesh* m : {&m_planes, &m_surface, &m_steep, &m_arrow})
         m->slot.Release(m_sink);
+}
+
+void Scenery::SetArrowModel(const StlMesh& arrow)
+{
+    const StlExtents& e = arrow.extents;
+    m_arrowPlacement = Mat4::Translation(-(e.min[0] + e.max[0]) / 2, -e.min[1], -(e.min[2] + e.max[2]) / 2);
+    m_arrow.slot.Set(arrow.AllVertices());
+}
+
+Mat4 Scenery::ArrowTransform(int axis, float scale) const
+{
+    // The model points up (view y, work Z); turned to work X and to work Y (view -z).
+    static const Mat4 Turns[3] = {Mat4::Rotation(-90, 0, 0, 1), Mat4::Rotation(-90, 1, 0, 0), Mat4()};
+    const XyzVector& o = m_frame.origin;
+    return Mat4::Translation(o.x, o.z, -o.y) * m_frame.turn * Mat4::Scaling(scale, scale, scale) * Turns[axis] *
+           m_arrowPlacement;
 }
 
 void Scenery::SetMachine(const MachineBox& box, std::vector<float> keepout)
@@ -76,7 +93,7 @@ float Scenery::ArrowLength() const
     return d > 0 ? d : 50.0f;
 }
 
-void Scenery::Draw(const Shown& shown)
+void Scenery::Draw(const Shown& shown, const Mat4& camera, float coordScale)
 {
     for (Mesh* m : {&m_planes, &m_surface, &m_steep}) {
         const int handle = m->slot.Sync(m_sink);
@@ -90,7 +107,18 @@ void Scenery::Draw(const Shown& shown)
         m_sink.DrawLines(m_wire, Wire);
     if (shown.machine && !m_keepout.empty())
         m_sink.DrawLines(m_keepout, Keepout);
-    if (shown.coordSys && m_hasFrame) {
+    if (!shown.coordSys || !m_hasFrame)
+        return;
+    const int arrow = m_arrow.slot.Sync(m_sink);
+    if (arrow != 0) {
+        // Until the machine is known the arrows have no size.
+        if (coordScale > 0)
+            for (int axis = 0; axis < 3; ++axis) {
+                m_sink.SetModelView(camera * ArrowTransform(axis, coordScale));
+                m_sink.DrawMeshOnTop(arrow, ArrowMaterials[axis]);
+            }
+        m_sink.SetModelView(camera);
+    } else {
         static constexpr float Colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         for (int axis = 0; axis < 3; ++axis)
             m_sink.DrawLines(ArrowLines(m_frame, axis, ArrowLength()), Colours[axis]);

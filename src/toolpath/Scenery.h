@@ -9,6 +9,7 @@
 
 class RenderSink;
 class SurfaceMesh;
+struct StlMesh;
 
 // What the view draws around the program: the machine box with its checker
 // planes, the tool-change keep-out frame, the work coordinate arrows and the
@@ -26,8 +27,11 @@ public:
     void SetCoordFrame(const CoordFrame& frame);
     // An invalid surface removes the shown one.
     void SetSurface(const SurfaceMesh& surface);
+    // The model of one arrow; without one the arrows are drawn as lines.
+    void SetArrowModel(const StlMesh& arrow);
 
     bool HasMachine() const { return m_hasMachine; }
+    const MachineBox* Machine() const { return m_hasMachine ? &m_box : nullptr; }
     // The work origin (machine X, Y, Z); the machine origin until a frame is set.
     XyzVector WorkOrigin() const { return m_hasFrame ? m_frame.origin : XyzVector(); }
     // The tool marker grows with the machine; 1 without one.
@@ -39,14 +43,20 @@ public:
         bool simpleMachine = false; // wire frame instead of the shaded planes
         bool coordSys = true;
     };
-    // Uploads what changed, then draws under the current model-view. The
-    // surface is drawn whatever the switches say.
-    void Draw(const Shown& shown);
+    // Uploads what changed, then draws under camera. The surface is drawn
+    // whatever the switches say. coordScale sizes the arrow models.
+    void Draw(const Shown& shown, const Mat4& camera, float coordScale);
+    void Draw(const Shown& shown) { Draw(shown, Mat4(), 1); }
     void Draw() { Draw(Shown{}); }
 
     static std::vector<MeshVertex> TileTriangles(const std::vector<MachineBox::Tile>& tiles);
     // Shaft and a two-stroke head of one work axis (0 X, 1 Y, 2 Z) as line pairs.
     static std::vector<float> ArrowLines(const CoordFrame& frame, int axis, float length);
+    // Where the arrow model of one work axis is drawn (view space): base at
+    // the work origin, pointing along the turned axis, scale times its size.
+    Mat4 ArrowTransform(int axis, float scale) const;
+    // The arrow colours of the work axes X, Y, Z.
+    static constexpr int ArrowMaterials[3] = {25, 27, 26};
 
 private:
     struct Mesh {
@@ -61,6 +71,8 @@ private:
     std::vector<float> m_keepout;
     bool m_hasFrame = false;
     CoordFrame m_frame;
+    Mesh m_arrow;
+    Mat4 m_arrowPlacement; // the model's base centre to the origin, pointing up
     Mesh m_planes;
     Mesh m_surface;
     Mesh m_steep;

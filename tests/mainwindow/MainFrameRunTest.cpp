@@ -14,6 +14,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -225,6 +226,9 @@ TEST_F(MainFrameRunTest, OpenPreviewRunStopResumeToCompletion)
     EXPECT_EQ(Dialogs().Pending(), 0u);
     EXPECT_FALSE(Session().Owner().IsBusy());
     EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 Main Screen");
+    // The program alone: the machine box and arrows move with the fit that follows the load.
+    Context().Gui().showMachine = false;
+    Context().Gui().showCoordSys = false;
     const double emptyView = DrawnShare();
     // The path the dialog would return.
     m_frame->LoadNcFile(m_path);

@@ -169,6 +169,10 @@ TEST_F(FrameTest, LogoScreenUntilAProgramArrivesWhichIsThenFitted)
     frames.Render(in);
     ASSERT_TRUE(frames.Render(in));
     EXPECT_TRUE(frames.LogoShown());
+    // The display refresh of a machine standing at its origin adds no trail.
+    empty.UpdateActualPosition(AxisVector(), true);
+    ASSERT_TRUE(frames.Render(in));
+    EXPECT_EQ(m_sink.markers, 0) << "still the logo screen";
     EXPECT_FALSE(m_sink.lights);
     EXPECT_EQ(m_sink.markers, 0);
     frames.View().panX = 123;
@@ -178,6 +182,24 @@ TEST_F(FrameTest, LogoScreenUntilAProgramArrivesWhichIsThenFitted)
     EXPECT_FALSE(frames.LogoShown());
     EXPECT_EQ(frames.View().panX, -50.0f);
     EXPECT_EQ(m_sink.markers, 1);
+}
+
+TEST_F(FrameTest, LogoScreenEndsWhenTheMachineFirstMovesAwayFromItsOrigin)
+{
+    LiveToolPath live(10000);
+    FrameRenderer frames(m_sink, m_clock, live);
+    frames.EnableDrawing();
+    frames.Render(in);
+    const struct {
+        double x;
+        bool logo;
+    } steps[] = {{0, true}, {0, true}, {5, false}, {0, false}};
+    for (const auto& s : steps) {
+        live.UpdateActualPosition(Axes(s.x, 0, 0), true);
+        ASSERT_TRUE(frames.Render(in));
+        // The program screen draws the tool marker; the logo screen does not.
+        EXPECT_EQ(m_sink.markers == 0, s.logo) << s.x;
+    }
 }
 
 // The fitted flat views show the program's centre in the middle of the screen.

@@ -19,10 +19,11 @@ public:
 
     void MakeCurrent() override { ++current; }
     void PresentEmpty(int, int) override { ++emptyFrames; }
-    void BeginFrame(int, int, const Mat4& p, bool previewLights) override
+    void BeginFrame(int, int, const Mat4& p, const LightSet& set) override
     {
         projection = p;
-        lights = previewLights;
+        lights = set.preview;
+        lightSet = set;
         draws.clear();
         trailDraws.clear();
         markers = 0;
@@ -52,6 +53,7 @@ public:
     }
     void ReleaseMesh(int handle) override { meshes.erase(handle); }
     void DrawMesh(int handle, int material) override { meshDraws.push_back({handle, material, modelView}); }
+    void DrawMeshOnTop(int handle, int material) override { meshDraws.push_back({handle, material, modelView, true}); }
     void DrawLines(const std::vector<float>& pairs, const float rgb[3]) override
     {
         lineDraws.push_back({pairs, {rgb[0], rgb[1], rgb[2]}});
@@ -77,6 +79,7 @@ public:
     struct MeshDraw {
         int handle, material;
         Mat4 modelView;
+        bool onTop = false;
     };
     struct LineDraw {
         std::vector<float> pairs;
@@ -90,5 +93,6 @@ public:
     float depth = 1.0f; // what ReadDepth answers
     int trailUploaded = 0, fullTrailUploads = 0;
     Mat4 projection, modelView;
-    bool lights = false;
+    bool lights = false; // the preview's lights
+    LightSet lightSet;
 };

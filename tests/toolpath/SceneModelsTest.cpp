@@ -60,6 +60,9 @@ TEST_F(SceneModelsTest, LogoFillsTheWidthOfTheLogoScreen)
     ASSERT_EQ(m_sink.meshDraws.size(), 1u);
     EXPECT_EQ(m_sink.meshDraws[0].material, 7);
     EXPECT_FALSE(m_sink.lights) << "the logo lights";
+    EXPECT_EQ(std::vector<float>(m_sink.lightSet.light6, m_sink.lightSet.light6 + 4),
+              (std::vector<float>{30, 12, 30, 1}))
+        << "over the logo's top centre";
     // Its centre is on the view axis, the front face spans the screen's width.
     const Mat4 mv = m_sink.meshDraws[0].modelView;
     const float centre[3] = {30, 6, 30}, frontLeft[3] = {0, 6, 60}, backLeft[3] = {0, 6, 0};

@@ -9,6 +9,7 @@
 #include "ShapeModels.h"
 #include "coordinates/Transformation.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
 #include "parameters/ToolRecord.h"
 #include "toolpath/StlWriter.h"
 #include "toolpath/ViewMenu.h"
@@ -243,4 +244,104 @@ TEST_F(ToolPathSceneViewTest, TiltedSurfaceMapIsDrawnAndARefusedGridIsNot)
     grid.pop_back();
     EXPECT_FALSE(m_view->SetSurface(4, 4, grid));
     EXPECT_EQ(Lit(Frame(), Project(P(-50, -40, 0)), 3), 0);
+}
+
+namespace {
+bool Reddish(const wxImage& img, const wxPoint& p, int channel)
+{
+    const int c[3] = {img.GetRed(p.x, p.y), img.GetGreen(p.x, p.y), img.GetBlue(p.x, p.y)};
+    return c[channel] > 60 && c[channel] > c[(channel + 1) % 3] + 40 && c[channel] > c[(channel + 2) % 3] + 40;
+}
+
+// Pixels within radius of p whose channel (0 red, 1 green, 2 blue) stands out.
+int Coloured(const wxImage& img, const wxPoint& p, int channel, int radius = 2)
+{
+    int n = 0;
+    for (int dy = -radius; dy <= radius; ++dy)
+        for (int dx = -radius; dx <= radius; ++dx)
+            n += Reddish(img, p + wxPoint(dx, dy), channel);
+    return n;
+}
+} // namespace
+
+TEST_F(ToolPathSceneViewTest, WorkArrowsAreRedGreenBlueModelsTurningWithTheWork)
+{
+    // A machine of a metre: arrows of about 60 pixels in the flat views.
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        const double low[3] = {-500, -400, -200}, high[3] = {500, 400, 0};
+        for (int i = 0; i < 3; ++i) {
+            p.Axis[i].MinPosition = low[i];
+            p.Axis[i].MaxPosition = high[i];
+        }
+    });
+    Context().Gui().showCoordSys = true;
+    Context().Gui().showMachine = false;
+    m_view->LoadSceneModels(Dir(), Dir(), 1);
+    m_view->UpdateMachineModel();
+    Transformation work;
+    AxisVector offset;
+    offset[0] = 20;
+    offset[1] = 10;
+    work.SetOffset(offset);
+    m_view->SetCoordFrame(work);
+    Show({{P(-60, -60, 0), false}, {P(100, 80, 0), false}});
+    const wxImage straight = Frame();
+    SaveImage(straight, "ToolPathSceneView_WorkArrows");
+    const float length = 60 * m_view->Frames().CoordScale();
+    ASSERT_GT(length, 40);
+    const float half = length / 2;
+    // Top view: X to the right, Y up, Z towards the eye over the origin.
+    EXPECT_GT(Coloured(straight, Project(P(20 + half, 10, 0)), 0), 3) << "red X arrow";
+    EXPECT_GT(Coloured(straight, Project(P(20, 10 + half, 0)), 1), 3) << "green Y arrow";
+    EXPECT_GT(Coloured(straight, Project(P(20, 10, 0)), 2), 3) << "blue Z arrow head on";
+    EXPECT_EQ(Coloured(straight, Project(P(20 - half, 10, 0)), 0), 0);
+
+    ASSERT_TRUE(work.SetRotation(2, 90, XyzVector(0, 0, 0)));
+    m_view->SetCoordFrame(work);
+    const wxImage turned = Frame();
+    SaveImage(turned, "ToolPathSceneView_WorkArrowsTurned");
+    // Turned by 90 degrees about Z: X points up, Y to the left.
+    EXPECT_GT(Coloured(turned, Project(P(20, 10 + half, 0)), 0), 3) << "red X arrow turned";
+    EXPECT_GT(Coloured(turned, Project(P(20 - half, 10, 0)), 1), 3) << "green Y arrow turned";
+    EXPECT_EQ(Coloured(turned, Project(P(20 + half, 10, 0)), 0), 0);
+}
+
+TEST_F(ToolPathSceneViewTest, FoamCutterShowsItsWireAtTheToolPosition)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.MachineType = MachineKinds::FoamCutter;
+        g.FoamWireLen = 100;
+    });
+    Context().Gui().viewMode = ViewState::ViewFront;
+    Context().Gui().showMachine = false;
+    auto grey = [](const wxImage& img, const wxPoint& p) {
+        int n = 0;
+        for (int dx = -1; dx <= 1; ++dx)
+            n += Near(img, p.x + dx, p.y, 153, 153, 153, 12);
+        return n;
+    };
+    const struct {
+        int nameU, nameV; // axis names of slots 4 and 5 (7 U, 8 V); 0 none
+        double farX;      // where the wire's top end stands
+        const char* shot;
+    } cases[] = {{0, 0, 30, "ToolPathSceneView_FoamWireUpright"}, {7, 8, 70, "ToolPathSceneView_FoamWireSlanted"}};
+    for (const auto& c : cases) {
+        const int names[9] = {1, 2, 3, c.nameU, c.nameV, 0, 0, 0, 0};
+        Context().Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names); });
+        m_view->UpdateMachineModel();
+        Show({{P(0, 0, 0), false}, {P(60, 0, 0), false}});
+        AxisVector at = P(30, 0, 0);
+        const int u = TheAxisMapping()->GetChannelOfName(7), v = TheAxisMapping()->GetChannelOfName(8);
+        if (u >= 0 && v >= 0) {
+            at[u] = 70;
+            at[v] = 0;
+        }
+        m_view->UpdateActualPosition(at, false);
+        const wxImage img = Frame();
+        SaveImage(img, c.shot);
+        // Front view: X to the right, Z up; the wire runs from the floor to its length.
+        for (const double t : {0.25, 0.5, 0.75})
+            EXPECT_GT(grey(img, Project(P(30 + (c.farX - 30) * t, 0, 100 * t))), 0) << c.shot << " " << t;
+        EXPECT_EQ(grey(img, Project(P(30 + (c.farX - 30) * 0.5 + 15, 0, 50))), 0) << c.shot;
+    }
 }

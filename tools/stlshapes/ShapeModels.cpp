@@ -130,8 +130,9 @@ std::vector<Model> All()
     StlMesh logo;
     Add(logo, Turn({{0, 0}, {30, 0}, {30, 4}, {20, 4}, {20, 8}, {10, 8}, {10, 12}, {0, 12}}, 1, 48), nullptr);
     out.push_back({"logo.stl", logo});
+    // Sized so that the view's arrow scale gives arrows of about 50 pixels.
     StlMesh arrow;
-    Add(arrow, Turn({{0, 0}, {0.6f, 0}, {0.6f, 8}, {1.5f, 8}, {0, 12}}, 1, 16), nullptr);
+    Add(arrow, Turn({{0, 0}, {3, 0}, {3, 40}, {7.5f, 40}, {0, 60}}, 1, 16), nullptr);
     out.push_back({"arrow.stl", arrow});
     return out;
 }

@@ -1,4 +1,5 @@
-// Writes the view's tool shapes, logo and arrow as ASCII STL into a folder.
+// Writes the view's logo and arrow into one folder and its tool shapes into
+// another (the same folder when only one is given), as ASCII STL.
 #include "ShapeModels.h"
 #include "toolpath/StlWriter.h"
 
@@ -6,19 +7,29 @@
 #include <filesystem>
 #include <fstream>
 
+namespace {
+bool IsSceneModel(const std::string& file)
+{
+    return file == "logo.stl" || file == "arrow.stl";
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: stlshapes <folder>\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: stlshapes <stl-folder> [<tool-shapes-folder>]\n");
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
-    std::filesystem::create_directories(folder);
+    const std::filesystem::path stlFolder = argv[1];
+    const std::filesystem::path toolsFolder = argc == 3 ? argv[2] : argv[1];
+    std::filesystem::create_directories(stlFolder);
+    std::filesystem::create_directories(toolsFolder);
     for (const ShapeModels::Model& m : ShapeModels::All()) {
-        std::ofstream out(folder / m.file);
+        const std::filesystem::path path = (IsSceneModel(m.file) ? stlFolder : toolsFolder) / m.file;
+        std::ofstream out(path);
         StlWriter::WriteAscii(out, m.mesh, m.file.substr(0, m.file.find('.')));
         if (!out) {
-            std::fprintf(stderr, "cannot write %s\n", (folder / m.file).c_str());
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return 1;
         }
     }

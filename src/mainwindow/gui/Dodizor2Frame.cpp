@@ -25,6 +25,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/ToolTable.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/wxLed.h"
@@ -274,12 +275,15 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     page->Layout();
     m_toolPath->SetBusySource([this] { return m_sim->IsBusy(); });
     m_toolPath->EnableDrawing();
+    // The view's models, and the machine it shows around the program.
+    m_toolPath->LoadSceneModels();
+    m_toolPath->FollowMachine(state);
 
     m_view =
         std::make_unique<FrameProgramView>(*this, *m_programList, m_toolPath, *m_messages, *m_statusBar, *m_handler);
     m_session = std::make_unique<ProgramSession>(
         *m_sim, *m_sim, state, *m_execState, *m_queue, *m_view,
-        [this] { return m_toolPath->NewRecorder(ToolEntries()); }, clock);
+        [this] { return m_toolPath->NewRecorder(ToolEntries(TheToolTable())); }, clock);
     ProgramSession::Prompts prompts;
     prompts.runFrom = [this](int flags) { return AskRunFrom(flags); };
     const auto general = TheGeneralSettings();
@@ -437,8 +441,10 @@ void Dodizor2Frame::OnTimer1()
     for (int i = 0; i < 3; ++i)
         m_readouts[i]->ChangeValue(wxString::FromUTF8(CoordFormat::Position(work[i], false, false)));
     const bool busy = m_sim->IsBusy();
-    if (m_toolPath)
+    if (m_toolPath) {
+        m_toolPath->FollowMachine(MachineState::Sim());
         m_toolPath->UpdateActualPosition(position, false);
+    }
     if (m_session->IsRunning())
         m_view->ShowElapsed(m_sim->GetCursor(), m_session->GetLineCount(),
                             (m_clock->NowMicros() - m_session->GetStartMicros()) / 1000000);

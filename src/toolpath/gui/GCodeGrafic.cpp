@@ -3,13 +3,18 @@
 #include <wx/dcclient.h>
 #include <wx/menu.h>
 
+#include "coordinates/SurfaceMapping.h"
+#include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "interpreter/ActualPositionSource.h"
+#include "interpreter/MachineState.h"
 #include "interpreter/TextCatalog.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/SettingsStore.h"
+#include "parameters/ToolTable.h"
 #include "toolpath/CoordFrame.h"
 #include "toolpath/StlReader.h"
 #include "toolpath/ToolShapes.h"
@@ -29,7 +34,7 @@ GCodeGrafic::GCodeGrafic(wxWindow* parent, const Clock& clock, const ActualPosit
     : wxGLCanvas(parent, CanvasAttributes(), wxID_ANY, wxDefaultPosition, size, wxFULL_REPAINT_ON_RESIZE, "GLCanvas"),
       m_context(std::make_unique<wxGLContext>(this)), m_sink(std::make_unique<GlRenderSink>(*this, *m_context)),
       m_actual(actual), m_live(TheGuiParameters().toolPathMaxLines), m_frames(*m_sink, clock, m_live),
-      m_mouse(m_frames, *m_sink), m_surface(m_frames.Scene())
+      m_mouse(m_frames, *m_sink), m_surface(m_frames.Scene()), m_sync(m_frames, m_surface)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     // Frames come from the idle handler only.
@@ -124,11 +129,25 @@ void GCodeGrafic::ResetLivePath()
 
 void GCodeGrafic::UpdateMachineModel()
 {
-    const auto general = TheGeneralSettings();
-    const MachineBox box = MachineBox::Build(*TheAxisParameters(), *general, TheAxisMapping()->IsAxisActive(2));
-    m_frames.Scene().SetMachine(box, MachineBox::KeepoutFrame(*general));
-    const float center[3] = {box.centerX, -box.centerYNeg, box.centerZ}; // machine X, Y, Z
-    m_frames.SetMachineCenter(center);
+    m_sync.InvalidateMachineModel();
+    SceneSync::Sources sources;
+    sources.settings = TheSettingsStore().Current();
+    m_sync.Follow(sources);
+}
+
+void GCodeGrafic::FollowMachine(const MachineState& state)
+{
+    SceneSync::Sources sources;
+    sources.settings = TheSettingsStore().Current();
+    sources.work = state.GetActiveTrans();
+    sources.surface = &TheSurfaceMapping();
+    sources.tools = &TheToolTable();
+    m_sync.Follow(sources);
+    SetCurrentTool(state.GetCurrTool());
+    SetSpinMode(state.GetModeBit(MsbSpindleCw)    ? ViewAnimation::SpinClockwise
+                : state.GetModeBit(MsbSpindleCcw) ? ViewAnimation::SpinCounterClockwise
+                                                  : ViewAnimation::SpinOff);
+    m_tangential = state.IsTangentialMode();
 }
 
 void GCodeGrafic::SetCoordFrame(const Transformation& work)
@@ -151,10 +170,20 @@ void GCodeGrafic::LoadSceneModels(const std::string& stlFolder, const std::strin
     } catch (const StlError& e) {
         LogMessage(Log3DGraphics | LogError, "Grafic: logo not read: %s", e.what());
     }
+    try {
+        m_frames.Scene().SetArrowModel(StlReader::ReadFile(stlFolder + "/arrow.stl"));
+    } catch (const StlError& e) {
+        LogMessage(Log3DGraphics | LogError, "Grafic: coordinate arrows not read: %s", e.what());
+    }
     std::vector<ToolShapes::Shape> shapes;
     for (int i = 0; i < ToolShapes::Count; ++i)
         shapes.push_back(ToolShapes::Load(toolsFolder, i));
     m_frames.Marker().SetShapes(std::move(shapes));
+}
+
+void GCodeGrafic::LoadSceneModels()
+{
+    LoadSceneModels(Utils::GetStlFolder(), Utils::GetToolsFolder(), LogoScreen::DealerMaterial());
 }
 
 void GCodeGrafic::SetCurrentTool(int toolNumber)
@@ -188,6 +217,7 @@ FrameRenderer::Inputs GCodeGrafic::CurrentInputs() const
     in.machineBusy = m_busy && m_busy();
     in.scene = {gui.showMachine, gui.simpleMachine, gui.showCoordSys};
     in.spinMode = m_spinMode;
+    in.tangential = m_tangential;
     return in;
 }
 
@@ -208,7 +238,10 @@ void GCodeGrafic::ShowViewMenu(const wxPoint& at)
 
 bool GCodeGrafic::IdleRender()
 {
-    return m_frames.IdleRender(CurrentInputs());
+    const bool drawn = m_frames.IdleRender(CurrentInputs());
+    if (drawn)
+        TheGuiParameters().coordScale = m_frames.CoordScale();
+    return drawn;
 }
 
 wxImage GCodeGrafic::RenderToImage()

@@ -11,12 +11,14 @@
 #include "toolpath/LiveToolPath.h"
 #include "toolpath/PreviewRecorder.h"
 #include "toolpath/SceneSurface.h"
+#include "toolpath/SceneSync.h"
 #include "toolpath/ViewMouse.h"
 
 class ActualPositionSource;
 class wxMenu;
 class Clock;
 class GlRenderSink;
+class MachineState;
 class Transformation;
 
 // The tool-path view: shows the recorded preview by kind and tool, the live
@@ -58,6 +60,12 @@ public:
     // Rebuilds the machine box and keep-out frame from the current settings;
     // call after the axis limits, the machine kind or the keep-out zone changed.
     void UpdateMachineModel();
+    // The next FollowMachine rebuilds the machine model.
+    void InvalidateMachineModel() { m_sync.InvalidateMachineModel(); }
+    // Follows the machine on every display refresh: the settings, the work
+    // transformation and the surface map of state, the tool table, the tool
+    // in the spindle and how the spindle turns. Only what changed is rebuilt.
+    void FollowMachine(const MachineState& state);
     // Moves the work coordinate arrows (and a loaded model) to the work origin;
     // call whenever the work offset or the transformation changes.
     void SetCoordFrame(const Transformation& work);
@@ -66,11 +74,15 @@ public:
     SurfaceView& Surface() { return m_surface; }
     bool SetSurface(int cellsX, int cellsY, const std::vector<XyzVector>& samples);
     void ClearSurface() { m_surface.ClearSurface(); }
+    bool SurfaceShown() const { return m_surface.Valid(); }
 
-    // Reads logo.stl from stlFolder and the tool shapes from toolsFolder; what
-    // cannot be read is logged (a shape falls back to the default shape, a
-    // missing logo leaves the logo screen empty).
+    // Reads logo.stl and arrow.stl from stlFolder and the tool shapes from
+    // toolsFolder; what cannot be read is logged (a shape falls back to the
+    // default shape, a missing logo leaves the logo screen empty, missing
+    // arrows are drawn as lines).
     void LoadSceneModels(const std::string& stlFolder, const std::string& toolsFolder, int logoMaterial);
+    // The same from the program's STL and tools folders, with the dealer's logo material.
+    void LoadSceneModels();
     // The tool table's tools, for the shape of the tool in use.
     void SetToolEntries(ToolEntries tools) { m_frames.Marker().SetTools(std::move(tools)); }
     void SetCurrentTool(int toolNumber);
@@ -112,7 +124,9 @@ private:
     std::function<bool()> m_busy;
     MenuPopup m_popup;
     SceneSurface m_surface;
+    SceneSync m_sync;
     int m_spinMode = 0;
+    bool m_tangential = false;
     int m_modelTool = 0;
     bool m_modelToolMode = false;
     double m_totalTime = 0.0;

@@ -64,30 +64,32 @@ void GlRenderSink::PresentEmpty(int width, int height)
     m_canvas.SwapBuffers();
 }
 
-void GlRenderSink::SetLights(bool preview)
+void GlRenderSink::SetLights(const LightSet& lights)
 {
     static constexpr float Black[4] = {0, 0, 0, 1};
+    glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    glLoadIdentity();
+    glLoadMatrixf(lights.modelView.m);
     const float a0[4] = {0.7f, 0.7f, 0.7f, 1}, p0[4] = {0, 1, 1, 0};
     SetLight(GL_LIGHT0, a0, a0, Black, p0);
-    if (preview) {
+    if (lights.preview) {
         const float a1[4] = {0.2f, 0.2f, 0.2f, 1}, d1[4] = {0.5f, 0.5f, 0.5f, 1}, s1[4] = {1, 1, 1, 1};
-        const float p1[4] = {0, 1, 1, 0};
-        SetLight(GL_LIGHT1, a1, d1, s1, p1);
+        SetLight(GL_LIGHT1, a1, d1, s1, lights.light1);
+        const float d2[4] = {0.7f, 0.7f, 0.8f, 1}, s2[4] = {0.9f, 0.9f, 1, 1};
+        SetLight(GL_LIGHT2, Black, d2, s2, lights.light2);
         glDisable(GL_LIGHT6);
     } else {
         const float a6[4] = {0.2f, 0.2f, 0.4f, 1}, d6[4] = {0.4f, 0.4f, 0.7f, 1}, s6[4] = {0.9f, 0.9f, 0.9f, 1};
-        const float p6[4] = {0, 1, 0, 0};
-        SetLight(GL_LIGHT6, a6, d6, s6, p6);
+        SetLight(GL_LIGHT6, a6, d6, s6, lights.light6);
         glDisable(GL_LIGHT1);
+        glDisable(GL_LIGHT2);
     }
     glPopMatrix();
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
 }
 
-void GlRenderSink::BeginFrame(int width, int height, const Mat4& projection, bool previewLights)
+void GlRenderSink::BeginFrame(int width, int height, const Mat4& projection, const LightSet& lights)
 {
     m_width = width;
     m_height = height;
@@ -104,7 +106,7 @@ void GlRenderSink::BeginFrame(int width, int height, const Mat4& projection, boo
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(projection.m);
     glMatrixMode(GL_MODELVIEW);
-    SetLights(previewLights);
+    SetLights(lights);
     glEnable(GL_LIGHTING);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
@@ -165,6 +167,13 @@ void GlRenderSink::DrawMesh(int handle, int material)
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+void GlRenderSink::DrawMeshOnTop(int handle, int material)
+{
+    glDisable(GL_DEPTH_TEST);
+    DrawMesh(handle, material);
+    glEnable(GL_DEPTH_TEST);
 }
 
 void GlRenderSink::DrawLines(const std::vector<float>& pairs, const float rgb[3])

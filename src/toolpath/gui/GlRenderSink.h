@@ -21,7 +21,7 @@ public:
 
     void MakeCurrent() override;
     void PresentEmpty(int width, int height) override;
-    void BeginFrame(int width, int height, const Mat4& projection, bool previewLights) override;
+    void BeginFrame(int width, int height, const Mat4& projection, const LightSet& lights) override;
     void SetModelView(const Mat4& modelView) override;
     int UploadLines(const std::vector<PathVertex>& vertices) override;
     void ReleaseLines(int handle) override;
@@ -31,6 +31,7 @@ public:
     int UploadMesh(const std::vector<MeshVertex>& triangles) override;
     void ReleaseMesh(int handle) override;
     void DrawMesh(int handle, int material) override;
+    void DrawMeshOnTop(int handle, int material) override;
     void DrawLines(const std::vector<float>& pairs, const float rgb[3]) override;
     void DrawToolMarker(const float viewPos[3], float scale) override;
     void Present() override;
@@ -41,7 +42,7 @@ public:
     const wxImage& Captured() const { return m_captured; }
 
 private:
-    void SetLights(bool preview);
+    void SetLights(const LightSet& lights);
     void ReadBack();
     void UseMaterial(int material);
 
