@@ -8,8 +8,9 @@
 // 0x04 until the queue is cleared. Velocity records pass in queue order; a
 // tick that finds the queue empty while the last velocity is not 0 counts as
 // an underrun ("stats" reports them). The feed override is a rate of
-// positions a tick (0 holds, and the queue level then carries 0x8000). Commands arrive
-// on stdin, one a line:
+// positions a tick (0 holds, and the queue level then carries 0x8000). The
+// controller's inputs come from its machine model (EmulatorMachineModel.h,
+// whose commands it takes too). Commands arrive on stdin, one a line:
 //   silent 0|1, drop-in P, drop-out P, dup P, reorder P, delay US,
 //   inputs N, input MODULE BIT 0|1, update-crc HEX, update-silent-after N,
 //   stats, quit (the end of stdin also ends it)
@@ -17,9 +18,12 @@
 //   [--tick-us N] [--seed N] [--trace FILE] [--ioext] [--update-crc HEX]
 //   [--update-silent-after N] and the same fault
 //   options as flags. The trace has one line per executed record, with its
-//   data bytes in hexadecimal.
+//   data bytes in hexadecimal and its tick, and one line per position the
+//   controller reached (EmulatorTrace.h).
 
 #include "EmulatorCodec.h"
+#include "EmulatorMachineModel.h"
+#include "EmulatorTrace.h"
 #include "EmulatorUpdate.h"
 
 #include <arpa/inet.h>
@@ -65,6 +69,8 @@ struct Entry {
     bool position;
     int32_t targets[6];
     int velocity = -1; // a velocity record's raw value, -1 for other records
+    uint8_t type = 0;  // an output record's type and data, passed in queue order
+    std::vector<uint8_t> data = {};
 };
 
 class Wire {
@@ -117,6 +123,9 @@ public:
     bool ioext = false; // reports its outputs in bits 0..7 of its inputs
     uint16_t outputs = 0;
     bool fallSilent = false; // set by the update's last answered block
+    EmulatorMachineModel model;
+    uint64_t ticks = 0;
+    uint64_t startUs = NowUs();
 
     Module(const uint8_t m[6], std::string id) : ident(std::move(id)) { std::memcpy(mac, m, 6); }
 
@@ -159,6 +168,7 @@ public:
             m_pending.erase(m_expected);
             ++m_expected;
         }
+        Remodel();
         out.push_back(Reply(f.src));
         return out;
     }
@@ -192,8 +202,22 @@ public:
         m_phase = 0;
     }
 
+    // The machine model's inputs at the counts and outputs of now; a change
+    // is checked against the stop masks at once.
+    void Remodel()
+    {
+        if (model.Empty())
+            return;
+        const uint32_t before = inputs;
+        inputs = model.Inputs(inputs, m_counts, m_outputs, NowUs());
+        if (inputs != before)
+            EvaluateStops();
+    }
+
     void Tick()
     {
+        ++ticks;
+        Remodel();
         if (EvaluateStops())
             return;
         while (!m_queue.empty() && !m_queue.front().position) {
@@ -201,6 +225,7 @@ public:
                 m_velocity = m_queue.front().velocity;
             else
                 m_refNum = m_queue.front().ref;
+            SwitchOutputs(m_queue.front().type, m_queue.front().data);
             m_queue.pop_front();
         }
         if (m_queue.empty() && m_velocity != 0)
@@ -217,6 +242,8 @@ public:
                 std::memcpy(m_counts, next.targets, sizeof m_counts);
                 std::memcpy(m_from, next.targets, sizeof m_from);
                 m_queue.pop_front();
+                TraceTarget(trace, MacText(mac), ticks, NowUs() - startUs, m_refNum, m_counts, m_queue.size(),
+                            m_override);
             } else {
                 for (int i = 0; i < 6; ++i)
                     m_counts[i] = m_from[i] + static_cast<int32_t>((static_cast<int64_t>(next.targets[i]) - m_from[i]) *
@@ -224,9 +251,21 @@ public:
             }
         }
         m_flags = static_cast<uint8_t>((m_flags & ~0x01) | (moving ? 0x01 : 0));
+        Remodel();
     }
 
 private:
+    // The controller's output word: all 16 bits from an outputs record, one
+    // bit from an unbuffered or synced one.
+    void SwitchOutputs(uint8_t type, const std::vector<uint8_t>& d)
+    {
+        if (type == 9 && d.size() >= 4)
+            m_outputs = (m_outputs & ~0xFFFFu) | Rd16(d.data() + 2);
+        const size_t at = type == 24 ? 2 : 0;
+        if ((type == 17 || type == 24) && d.size() >= at + 2 && d[at] < 32)
+            m_outputs = d[at + 1] ? m_outputs | 1u << d[at] : m_outputs & ~(1u << d[at]);
+    }
+
     std::vector<uint8_t> Reply(const uint8_t* dst)
     {
         // Bits of the 8 host frames up to the newest: set when received.
@@ -306,8 +345,11 @@ private:
             case 24:
                 if (d.size() >= 2) {
                     ref = Rd16(d.data());
-                    m_queue.push_back(Entry{static_cast<uint16_t>(ref), false, {}});
+                    m_queue.push_back(Entry{static_cast<uint16_t>(ref), false, {}, -1, r.type, d});
                 }
+                break;
+            case 17:
+                SwitchOutputs(r.type, d);
                 break;
             case 4: // velocity, passed in queue order
                 if (d.size() >= 2)
@@ -330,8 +372,11 @@ private:
                 m_flags &= static_cast<uint8_t>(~0x04);
                 break;
             case 1:
-                if (d.size() >= 5 && d[0] < 6)
-                    m_targets[d[0]] = m_counts[d[0]] = m_from[d[0]] = static_cast<int32_t>(Rd32(d.data() + 1));
+                if (d.size() >= 5 && d[0] < 6) {
+                    const auto loaded = static_cast<int32_t>(Rd32(d.data() + 1));
+                    model.CounterLoaded(d[0], m_counts[d[0]], loaded);
+                    m_targets[d[0]] = m_counts[d[0]] = m_from[d[0]] = loaded;
+                }
                 break;
             case 11:
                 if (d.size() >= 9) {
@@ -377,8 +422,9 @@ private:
             std::snprintf(two, sizeof two, "%02x", b);
             hex += two;
         }
-        std::fprintf(trace, "{\"module\":\"%s\",\"sn\":%u,\"type\":%d,\"ref\":%d,\"len\":%zu,\"data\":\"%s\"}\n",
-                     MacText(mac).c_str(), sn, type, ref, data.size(), hex.c_str());
+        std::fprintf(
+            trace, "{\"module\":\"%s\",\"sn\":%u,\"type\":%d,\"ref\":%d,\"len\":%zu,\"data\":\"%s\",\"tick\":%llu}\n",
+            MacText(mac).c_str(), sn, type, ref, data.size(), hex.c_str(), static_cast<unsigned long long>(ticks));
     }
 
     static uint32_t Rd24(const uint8_t* p) { return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16); }
@@ -403,6 +449,7 @@ private:
     uint32_t m_stopSelect = 0;
     uint32_t m_stopState = 0;
     uint32_t m_estopSelect = 0;
+    uint32_t m_outputs = 0;
 };
 
 struct Delayed {
@@ -600,7 +647,7 @@ int main(int argc, char** argv)
                 char word[32] = {};
                 double value = 0;
                 const int k = std::sscanf(cmd.c_str(), "%31s %lf", word, &value);
-                const std::string w = word;
+                std::string w = word;
                 if (k >= 1 && w == "quit")
                     g_stop = 1;
                 else if (w == "silent")
@@ -636,10 +683,13 @@ int main(int argc, char** argv)
                 } else if (w == "update-silent-after") {
                     for (auto& m : modules)
                         m.update.silentAfter = static_cast<int>(value);
+                } else if (modules[0].model.Command(cmd)) {
+                    modules[0].Remodel();
+                    w = "model";
                 }
                 if (w == "stats" || w == "silent" || w == "drop-in" || w == "drop-out" || w == "dup" ||
                     w == "reorder" || w == "delay" || w == "inputs" || w == "input" || w == "update-crc" ||
-                    w == "update-silent-after") {
+                    w == "update-silent-after" || w == "model") {
                     if (trace)
                         std::fflush(trace);
                     std::printf("ok %s received=%llu dropped_in=%llu dropped_out=%llu sent=%llu executed=%llu "
