@@ -60,6 +60,13 @@ bool DriverMotionModule::SendNop()
     return m_driver.SendNop(m_handle);
 }
 
+bool DriverMotionModule::WaitAnswered()
+{
+    // A parameter read is answered in order, after everything sent before it.
+    int32_t value = 0;
+    return m_driver.GetParameter(m_handle, 1, &value, 1);
+}
+
 bool DriverMotionModule::SetFeedOverride(double percent)
 {
     return m_driver.SetFeedOverride(m_handle, percent);

@@ -17,6 +17,7 @@ public:
     bool ClearBuffer() override;
     bool StopMotion() override;
     bool SendNop() override;
+    bool WaitAnswered() override;
     bool SetAxisPosition(int axis, int32_t count) override;
     bool SetHandwheelMode(double acceleration, double vmax, double time5ms, double time125us) override;
     bool HandwheelJogTo(int32_t fraction, const int32_t* counts, int n) override;

@@ -30,6 +30,9 @@ public:
     // Loads one axis counter at a standstill (homing).
     virtual bool SetAxisPosition(int axis, int32_t count) = 0;
     virtual bool SendNop() = 0;
+    // Returns once the module has answered everything sent before: its next
+    // status shows what those records changed (stop masks among them).
+    virtual bool WaitAnswered() { return true; }
     virtual bool SetFeedOverride(double percent) = 0;
     virtual bool SetSpindleOverride(double percent) = 0;
     virtual bool IsConnectionBad() = 0;

@@ -952,6 +952,8 @@ void RealMachine::InternalWaitStop(bool force)
                 // continue from where the axes are.
                 const uint16_t ref = m_execRef;
                 CheckDriverResult(m_module.ClearBuffer());
+                // The next status must answer the clear: an older one still shows the stop.
+                m_module.WaitAnswered();
                 LogMessage(0x8006, "#### ClearBuffer() InternalWaitStop ####");
                 if (m_safety.IsEstopHalt()) {
                     LogMessage(0xB1, "E-Stop !!!");

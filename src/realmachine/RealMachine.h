@@ -239,6 +239,8 @@ private:
     // condition met already moves nothing; a met condition (-102) is the
     // normal end, any other error is raised after the position is synced.
     void MoveToProbe(const AxisVector& target, double speed, const StopSignals& condition);
+    // Arms a stop condition and reads a status that answers it.
+    void ArmStopConditionAnswered(const StopSignals* condition);
     // The planned position with one channel moved; true when the move stopped
     // short of its target.
     bool MoveRelative(int channel, double distance, double speed, const StopSignals& condition);

@@ -250,6 +250,7 @@ void RealMachine::ResetPosition(int channel, double position, int master, int sl
         LogMessage(LogHoming, "ResetPosition a=%d end=%f off=%d", axis, position, counts);
         CheckDriverResult(m_module.SetAxisPosition(axis, counts));
     }
+    m_module.WaitAnswered(); // the position read back is the loaded one
     ReadBack();
     AxisVector planned = m_planner.GetPlanPos();
     planned[channel] = position;

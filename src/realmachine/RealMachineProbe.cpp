@@ -3,6 +3,7 @@
 #include "foundation/Error_t.h"
 #include "foundation/LogMessage.h"
 #include "interpreter/Condition.h"
+#include "realmachine/MotionModule.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineIo.h"
 
@@ -23,6 +24,17 @@ void RealMachine::ArmStopCondition(const StopSignals* condition)
 void RealMachine::RearmActiveStopCondition()
 {
     ArmStopCondition(m_activeStop ? &*m_activeStop : nullptr);
+}
+
+void RealMachine::ArmStopConditionAnswered(const StopSignals* condition)
+{
+    ArmStopCondition(condition);
+    // The last status still shows the stop flags of the condition before:
+    // read as new, they would end the next move at once or raise its stop again.
+    int level = 0;
+    uint16_t status = 0;
+    if (m_module.WaitAnswered() && m_module.PollStatus(&level, &status))
+        m_modStatus = status;
 }
 
 void RealMachine::MoveToProbe(const AxisVector& target, double speed, const StopSignals& condition)
@@ -46,7 +58,7 @@ void RealMachine::MoveToProbe(const AxisVector& target, double speed, const Stop
             m_m.m_probeMoveActive = false;
             if (!m_m.m_keepStopCond) {
                 m_m.m_activeStop.reset();
-                m_m.ArmStopCondition(nullptr);
+                m_m.ArmStopConditionAnswered(nullptr);
             }
         }
 
@@ -59,7 +71,7 @@ void RealMachine::MoveToProbe(const AxisVector& target, double speed, const Stop
     m_probeMoveActive = true;
     m_activeStop = condition;
     Restore restore(*this);
-    ArmStopCondition(&condition);
+    ArmStopConditionAnswered(&condition);
     int err = 0;
     try {
         PointToPointMove(target, speed);
