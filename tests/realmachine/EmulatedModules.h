@@ -74,7 +74,8 @@ struct EmulatedModules {
         driver.reset();
         emulator.Stop();
         if (!tracePath.empty())
-            std::remove(tracePath.c_str());
+            if (getenv("DZ_KEEP_TRACE") == nullptr) // set to read the trace after a failure
+                std::remove(tracePath.c_str());
     }
 
     // A command on the emulator's control channel, answered with "ok".

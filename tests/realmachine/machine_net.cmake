@@ -1,7 +1,15 @@
-# Needs root: makes its own network namespaces and runs the module emulator there.
-dz_test(realmachine_machine_net_test LABELS realmachine net
-  SOURCES RealMachineNetTest.cpp ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp
-  LIBS dz_realmachine_test_support app)
-target_include_directories(realmachine_machine_net_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver)
-add_dependencies(realmachine_machine_net_test dz_module_emulator)
-target_compile_definitions(realmachine_machine_net_test PRIVATE DZ_EMULATOR="$<TARGET_FILE:dz_module_emulator>")
+# Needs root: the machine on the module emulator, in network namespaces of its own.
+function(dz_machine_net_test name source)
+  dz_test(${name} LABELS realmachine net
+    SOURCES ${source} ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp
+    LIBS dz_realmachine_test_support app)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver)
+  add_dependencies(${name} dz_module_emulator)
+  target_compile_definitions(${name} PRIVATE DZ_EMULATOR="$<TARGET_FILE:dz_module_emulator>")
+endfunction()
+
+dz_machine_net_test(realmachine_machine_net_test RealMachineNetTest.cpp)
+# Switches, probe, emergency stop, door and safety loops of the emulator's machine model.
+dz_machine_net_test(realmachine_model_net_test MachineModelNetTest.cpp)
+# A fixture program's path and timing, overrides and a lossy link.
+dz_machine_net_test(realmachine_fixture_net_test FixtureRunNetTest.cpp)

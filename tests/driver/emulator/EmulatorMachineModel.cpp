@@ -49,9 +49,7 @@ bool EmulatorMachineModel::Command(const std::string& line)
         return true;
     }
     if (word == "estop") {
-        std::string kind;
-        in >> m_estopBit >> kind;
-        m_relay = kind == "relay";
+        in >> m_estopBit;
         return true;
     }
     if (word == "press") {
@@ -64,7 +62,8 @@ bool EmulatorMachineModel::Command(const std::string& line)
         int bit = -1;
         std::string value;
         in >> bit >> value;
-        std::erase_if(m_forced, [bit](const Forced& f) { return f.bit == bit; });
+        if (std::erase_if(m_forced, [bit](const Forced& f) { return f.bit == bit; }) != 0)
+            m_released |= Bit(bit);
         if (Bit(bit) != 0 && (value == "0" || value == "1"))
             m_forced.push_back({bit, value == "1"});
         return true;
@@ -92,7 +91,8 @@ uint32_t EmulatorMachineModel::Inputs(uint32_t inputs, const int32_t counts[6], 
             s.on = false;
         inputs = s.on ? inputs | Bit(s.bit) : inputs & ~Bit(s.bit);
     }
-    bool allClosed = true;
+    inputs &= ~m_released;
+    m_released = 0;
     for (Loop& l : m_loops) {
         const int out = l.fault == Fault::Follow ? l.followOut : l.out;
         const bool driven = out >= 0 && out < 32 && (outputs >> out & 1u) != 0 && !m_pressed;
@@ -102,12 +102,10 @@ uint32_t EmulatorMachineModel::Inputs(uint32_t inputs, const int32_t counts[6], 
         // A relay opens at once and closes after its delay.
         const bool closed =
             l.fault == Fault::StuckOn || (l.fault != Fault::StuckOff && driven && nowUs - l.since >= l.delayUs);
-        allClosed = allClosed && closed;
         inputs = closed ? inputs | Bit(l.in) : inputs & ~Bit(l.in);
     }
     if (m_estopBit >= 0) {
-        const bool on = m_pressed || (m_relay && !allClosed);
-        inputs = on ? inputs | Bit(m_estopBit) : inputs & ~Bit(m_estopBit);
+        inputs = m_pressed ? inputs | Bit(m_estopBit) : inputs & ~Bit(m_estopBit);
     }
     for (const Forced& f : m_forced)
         inputs = f.on ? inputs | Bit(f.bit) : inputs & ~Bit(f.bit);
@@ -116,7 +114,7 @@ uint32_t EmulatorMachineModel::Inputs(uint32_t inputs, const int32_t counts[6], 
 
 bool EmulatorMachineModel::Empty() const
 {
-    return m_switches.empty() && m_loops.empty() && m_forced.empty() && m_estopBit < 0;
+    return m_switches.empty() && m_loops.empty() && m_forced.empty() && m_released == 0 && m_estopBit < 0;
 }
 
 } // namespace emu

@@ -18,10 +18,10 @@ namespace emu {
 //       output OUT went on and opens with it (a safety loop behind its test
 //       output); open while the emergency stop is pressed
 //   loop-fault IN none|stuck-on|stuck-off|follow OUT
-//   estop BIT relay|plain          the emergency-stop input; with relay it is
-//       also on while any loop is open (the circuit's relay)
+//   estop BIT                      the emergency-stop input
 //   press 0|1                      presses or releases the emergency stop
-//   force BIT 0|1|release          holds an input whatever the model says
+//   force BIT 0|1|release          holds an input whatever the model says;
+//       released, it reads 0 until the model or the test sets it
 //   model-clear                    forgets all of the above
 class EmulatorMachineModel {
 public:
@@ -58,8 +58,8 @@ private:
     std::vector<Loop> m_loops;
     std::vector<Forced> m_forced;
     int64_t m_offset[6] = {}; // physical counts minus the module's counts
+    uint32_t m_released = 0;  // forced bits to clear once
     int m_estopBit = -1;
-    bool m_relay = false;
     bool m_pressed = false;
 };
 

@@ -3,7 +3,8 @@
 // executes frames in order exactly once, reports status, and can drop,
 // delay, duplicate or reorder frames. The stop masks a module receives are
 // evaluated on every tick: a stop-select hit sets status flag 0x08, an
-// e-stop-select hit 0x02, and either drops the queued motion. Status 0x01
+// e-stop-select hit 0x02, and either drops the queued motion and holds the
+// axes (with its flag) until the queue is cleared. Status 0x01
 // is set while positions are consumed; a stop record halts the axes and sets
 // 0x04 until the queue is cleared. Velocity records pass in queue order; a
 // tick that finds the queue empty while the last velocity is not 0 counts as
@@ -180,8 +181,10 @@ public:
         const uint32_t hit = ~(inputs ^ m_stopState) & 0xFFFFFF;
         const bool stop = (m_stopSelect & hit) != 0;
         const bool estop = (m_estopSelect & hit) != 0;
-        m_flags = static_cast<uint8_t>((m_flags & ~0x0A) | (stop ? 0x08 : 0) | (estop ? 0x02 : 0));
-        if (!stop && !estop)
+        // A stop holds the axes, and shows its flag, until the queue is cleared.
+        m_stopLatch = static_cast<uint8_t>(m_stopLatch | (stop ? 0x08 : 0) | (estop ? 0x02 : 0));
+        m_flags = static_cast<uint8_t>((m_flags & ~0x0A) | m_stopLatch);
+        if (m_stopLatch == 0)
             return false;
         m_flags &= static_cast<uint8_t>(~0x01);
         while (!m_queue.empty()) { // the axes halt where they are
@@ -369,7 +372,9 @@ private:
                 m_queue.clear();
                 m_velocity = 0;
                 HaltHere();
-                m_flags &= static_cast<uint8_t>(~0x04);
+                m_stopLatch = 0;
+                m_flags &= static_cast<uint8_t>(~0x0E);
+                EvaluateStops(); // a trigger still active stops again
                 break;
             case 1:
                 if (d.size() >= 5 && d[0] < 6) {
@@ -388,6 +393,7 @@ private:
                     m_stopState = Rd24(d.data() + 3);
                     m_estopSelect = 0;
                 }
+                EvaluateStops(); // new masks act at once
                 break;
             case 22:
                 for (size_t i = 0; i < 6 && 2 + 4 * i + 4 <= d.size(); ++i)
@@ -422,9 +428,11 @@ private:
             std::snprintf(two, sizeof two, "%02x", b);
             hex += two;
         }
-        std::fprintf(
-            trace, "{\"module\":\"%s\",\"sn\":%u,\"type\":%d,\"ref\":%d,\"len\":%zu,\"data\":\"%s\",\"tick\":%llu}\n",
-            MacText(mac).c_str(), sn, type, ref, data.size(), hex.c_str(), static_cast<unsigned long long>(ticks));
+        std::fprintf(trace,
+                     "{\"module\":\"%s\",\"sn\":%u,\"type\":%d,\"ref\":%d,\"len\":%zu,\"data\":\"%s\",\"tick\":%llu,"
+                     "\"flags\":%u,\"inputs\":%u}\n",
+                     MacText(mac).c_str(), sn, type, ref, data.size(), hex.c_str(),
+                     static_cast<unsigned long long>(ticks), m_flags, inputs);
     }
 
     static uint32_t Rd24(const uint8_t* p) { return p[0] | (p[1] << 8) | (static_cast<uint32_t>(p[2]) << 16); }
@@ -450,6 +458,7 @@ private:
     uint32_t m_stopState = 0;
     uint32_t m_estopSelect = 0;
     uint32_t m_outputs = 0;
+    uint8_t m_stopLatch = 0; // 0x08 and 0x02 of a stop hit, held until the queue is cleared
 };
 
 struct Delayed {

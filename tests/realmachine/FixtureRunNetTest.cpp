@@ -1,0 +1,266 @@
+// A fixture program run by the real machine on the module emulator: the path
+// and the timing the module executed, taken from the emulator's trace of the
+// positions it reached; overrides and a lossy link.
+
+#include "EmulatedMachine.h"
+
+#include "foundation/Error_t.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using emulated::Target;
+
+struct Vec {
+    double x, y, z;
+};
+
+Vec Sub(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+double Dot(Vec a, Vec b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+double Norm(Vec a)
+{
+    return std::sqrt(Dot(a, a));
+}
+
+// One element of a programmed path: a line a-b, or an arc (helix when rise
+// is not 0) about centre in the plane of u and v (unit vectors, v 90° on
+// from u in the direction of travel), from angle 0 through sweep, rising
+// along u×v.
+struct PathElement {
+    Vec a{}, b{};
+    bool arc = false;
+    Vec centre{}, u{}, v{}, n{};
+    double radius = 0, sweep = 0, rise = 0;
+
+    double Distance(Vec p) const
+    {
+        if (!arc) {
+            const Vec d = Sub(b, a);
+            const double len2 = Dot(d, d);
+            const double t = len2 > 0 ? std::clamp(Dot(Sub(p, a), d) / len2, 0.0, 1.0) : 0.0;
+            return Norm(Sub(p, {a.x + t * d.x, a.y + t * d.y, a.z + t * d.z}));
+        }
+        const Vec r = Sub(p, centre);
+        const double x = Dot(r, u), y = Dot(r, v), h = Dot(r, n);
+        double angle = std::atan2(y, x);
+        if (angle < -1e-9)
+            angle += 2 * std::numbers::pi;
+        double best = 1e9;
+        // At the seam the angle may mean the start or the end.
+        for (double a0 : {angle, angle + 2 * std::numbers::pi, angle - 2 * std::numbers::pi}) {
+            const double t = std::clamp(a0 / sweep, 0.0, 1.0);
+            const double ca = std::cos(t * sweep), sa = std::sin(t * sweep);
+            best = std::min(best, std::hypot(x - radius * ca, y - radius * sa, h - t * rise));
+        }
+        return best;
+    }
+};
+
+PathElement Line(Vec a, Vec b)
+{
+    PathElement e;
+    e.a = a;
+    e.b = b;
+    return e;
+}
+
+PathElement Arc(Vec start, Vec centre, Vec u, Vec v, double sweep, double rise)
+{
+    PathElement e;
+    e.arc = true;
+    e.centre = centre;
+    e.u = u;
+    e.v = v;
+    e.n = {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+    e.radius = Norm(Sub(start, centre));
+    e.sweep = sweep;
+    e.rise = rise;
+    return e;
+}
+
+Vec Mm(const Target& t)
+{
+    return {t.counts[0] / 1000.0, t.counts[1] / 1000.0, t.counts[2] / 1000.0};
+}
+
+// The first target at p (within a count), from index `from` on; -1 when none.
+long FirstAt(const std::vector<Target>& targets, Vec p, size_t from = 0)
+{
+    for (size_t i = from; i < targets.size(); ++i)
+        if (Norm(Sub(Mm(targets[i]), p)) < 0.0015)
+            return static_cast<long>(i);
+    return -1;
+}
+
+constexpr double Pi = std::numbers::pi;
+
+// Lines, arcs in the three planes, a helix, G61 and G64 sections, spindle,
+// coolant and a dwell.
+const char* const Fixture = "%\n"
+                            "G90 G61 G17\n"
+                            "M3 S10000\n"
+                            "M8\n"
+                            "G1 Y-2 F3000\n"
+                            "G1 X20\n"
+                            "G1 Y20\n"
+                            "G2 X40 Y20 I10 J0\n"
+                            "G18 G2 X50 Z0 I5 K0\n"
+                            "G19 G3 Y30 Z0 J5 K0\n"
+                            "G17 G3 X50 Y30 Z-5 I-5 J0\n"
+                            "G4 P0.2\n"
+                            "M9\n"
+                            "G64 G1 X60 Y40 F3000\n"
+                            "G1 X70 Y30\n"
+                            "G1 X80 Y40\n"
+                            "M5\n"
+                            "M30\n";
+
+using FixtureRunNet = EmulatedMachine;
+
+} // namespace
+
+TEST_F(FixtureRunNet, TheFixtureRunsOnItsPathInItsTime)
+{
+    Open();
+    Run(Fixture);
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_TRUE(Machine().GetState() & BackEnd::StateEndedOk);
+    const std::array<int32_t, 6> end = {80000, 40000, -5000, 0, 0, 0};
+    EXPECT_EQ(ModuleCounts(), end) << "the module ends on the programmed end";
+    EXPECT_EQ(m_modules.Stat("underruns"), 0);
+
+    const Vec x{1, 0, 0}, y{0, 1, 0}, minusY{0, -1, 0}, minusZ{0, 0, -1};
+    const std::vector<PathElement> exact = {
+        Line({0, 0, 0}, {0, -2, 0}),
+        Line({0, -2, 0}, {20, -2, 0}),
+        Line({20, -2, 0}, {20, 20, 0}),
+        // G2 in XY: clockwise seen from +Z, from (20,20) over (30,30) to (40,20).
+        Arc({20, 20, 0}, {30, 20, 0}, {-1, 0, 0}, y, Pi, 0),
+        // G2 in ZX: clockwise seen from +Y (from Z towards X), (40,20,0) to (50,20,0).
+        Arc({40, 20, 0}, {45, 20, 0}, {-1, 0, 0}, minusZ, Pi, 0),
+        // G3 in YZ: counter-clockwise seen from +X, (50,20,0) under Z 0 to (50,30,0).
+        Arc({50, 20, 0}, {50, 25, 0}, minusY, minusZ, Pi, 0),
+        // Helix: a full counter-clockwise turn about (45,30) down to Z −5.
+        Arc({50, 30, 0}, {45, 30, 0}, x, y, 2 * Pi, -5),
+    };
+    const std::vector<PathElement> blended = {
+        Line({50, 30, -5}, {60, 40, -5}),
+        Line({60, 40, -5}, {70, 30, -5}),
+        Line({70, 30, -5}, {80, 40, -5}),
+    };
+    const std::vector<Target> targets = Targets();
+    ASSERT_GT(targets.size(), 300u);
+    const long g64 = FirstAt(targets, {50, 30, -5});
+    ASSERT_GT(g64, 0) << "the helix ends where the G64 section starts";
+    double worstExact = 0, worstBlended = 0;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const bool inG64 = static_cast<long>(i) > g64;
+        double d = 1e9;
+        for (const PathElement& e : inG64 ? blended : exact)
+            d = std::min(d, e.Distance(Mm(targets[i])));
+        (inG64 ? worstBlended : worstExact) = std::max(inG64 ? worstBlended : worstExact, d);
+    }
+    // A count on each of the three axes.
+    EXPECT_LE(worstExact, std::sqrt(3.0) * 0.001) << "G61: every target within a count of the path";
+    EXPECT_LE(worstBlended, 0.01 + 0.001) << "G64: every target within the path tolerance";
+
+    // The G61 lines take length / feed: 20 mm at 50 mm/s is 80 ticks of 5 ms.
+    // The G61 lines take length / feed at 0.25 mm a tick: 20 mm along X
+    // from the lead-in's end, then 22 mm along Y into the tangent arc without
+    // a stop, so the second ends where the path crosses Y 20, between two
+    // positions. (The lead-in starts the streaming: its time is not the path's.)
+    const long leadIn = FirstAt(targets, {0, -2, 0});
+    const long corner = FirstAt(targets, {20, -2, 0});
+    ASSERT_GT(leadIn, 0);
+    ASSERT_GT(corner, leadIn);
+    const long long cornerTick = targets[static_cast<size_t>(corner)].tick;
+    EXPECT_NEAR(cornerTick - targets[static_cast<size_t>(leadIn)].tick, 80, 1);
+    const auto crossing =
+        std::find_if(targets.begin() + corner, targets.end(), [](const Target& t) { return t.counts[1] >= 20000; });
+    ASSERT_NE(crossing, targets.end());
+    ASSERT_NE(crossing, targets.begin() + corner);
+    const Target& before = *(crossing - 1);
+    const double at = static_cast<double>(before.tick) + static_cast<double>(crossing->tick - before.tick) *
+                                                             (20000 - before.counts[1]) /
+                                                             (crossing->counts[1] - before.counts[1]);
+    EXPECT_NEAR(at - static_cast<double>(cornerTick), 88, 1);
+}
+
+TEST_F(FixtureRunNet, HalfTheFeedOverrideMidRunDoublesTheRemainingTime)
+{
+    Open();
+    RunAlongXPast(20.0);
+    Machine().SetFeedOverride(50.0);
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_EQ(ModuleCounts()[0], 100000);
+
+    const std::vector<Target> targets = Targets();
+    ASSERT_GT(targets.size(), 100u);
+    // The override the move ran with at 10 mm (the module may take its first
+    // position before the move's own override arrives).
+    const auto steady =
+        std::find_if(targets.begin(), targets.end(), [](const Target& t) { return t.counts[0] >= 10000; });
+    ASSERT_NE(steady, targets.end());
+    const int full = steady->feedOverride;
+    const auto change = std::find_if(steady, targets.end(), [&](const Target& t) { return t.feedOverride != full; });
+    ASSERT_NE(change, targets.end()) << "the override reached the module";
+    EXPECT_NEAR(change->feedOverride, full / 2.0, 1.0);
+    EXPECT_GT(change->counts[0], 20000);
+    EXPECT_LT(change->counts[0], 60000) << "changed mid-run";
+    // At the full override the rest would have taken a tick per full/1024 targets.
+    const double remaining = static_cast<double>(targets.end() - change - 1);
+    const double nominal = remaining * 1024.0 / full;
+    const double taken = static_cast<double>(targets.back().tick - change->tick);
+    EXPECT_NEAR(taken / nominal, 2.0, 0.05);
+}
+
+namespace {
+
+class LossyLinkNet : public EmulatedMachine {};
+
+} // namespace
+
+TEST_F(LossyLinkNet, FivePercentLossDuplicatesAndReorderingChangeNoPosition)
+{
+    const std::string program = "%\nG90 G61 G1 X20 F3000\nG1 Y20\nG2 X0 Y20 I-10 J0\nG1 X0 Y0\nM30\n";
+    Open();
+    const size_t connect = ExecutedXY().size(); // the position set when the machine connected
+    Run(program);
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    std::vector<emulated::Point> clean = ExecutedXY();
+    clean.erase(clean.begin(), clean.begin() + static_cast<long>(connect));
+    ASSERT_GT(clean.size(), 100u);
+
+    for (const char* fault : {"drop-in 5", "drop-out 5", "dup 5", "reorder 5"})
+        Emulator(fault);
+    Run(program);
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    const std::vector<emulated::Point> all = ExecutedXY();
+    const size_t second = connect + clean.size();
+    ASSERT_EQ(all.size(), second + clean.size()) << "every position executed once";
+    for (size_t i = 0; i < clean.size(); ++i) {
+        ASSERT_EQ(all[second + i].x, clean[i].x) << i;
+        ASSERT_EQ(all[second + i].y, clean[i].y) << i;
+    }
+    EXPECT_GT(m_modules.Stat("dropped_in"), 0) << "the link did lose frames";
+    EXPECT_GT(m_modules.Stat("duplicates"), 0);
+    EXPECT_EQ(m_modules.Stat("underruns"), 0);
+    EXPECT_EQ(ModuleCounts()[0], 0);
+}
