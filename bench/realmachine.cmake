@@ -20,3 +20,18 @@ if(TARGET dz_module_emulator)
   add_dependencies(bench_realmachine_poll dz_module_emulator)
   target_compile_definitions(bench_realmachine_poll PRIVATE DZ_EMULATOR="$<TARGET_FILE:dz_module_emulator>")
 endif()
+
+# Stop latency and a long lossy run of the real machine on the module
+# emulator; needs root (network namespaces). Not a test: it only prints.
+# Run: bench_realmachine_emulator
+if(TARGET dz_module_emulator AND TARGET GTest::gtest_main)
+  add_executable(bench_realmachine_emulator
+    ${CMAKE_CURRENT_LIST_DIR}/realmachine/EmulatorRunBench.cpp
+    ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp)
+  target_include_directories(bench_realmachine_emulator PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver
+    ${PROJECT_SOURCE_DIR}/tests/realmachine ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(bench_realmachine_emulator PRIVATE dz_realmachine_test_support app GTest::gtest_main
+    Threads::Threads)
+  add_dependencies(bench_realmachine_emulator dz_module_emulator)
+  target_compile_definitions(bench_realmachine_emulator PRIVATE DZ_EMULATOR="$<TARGET_FILE:dz_module_emulator>")
+endif()

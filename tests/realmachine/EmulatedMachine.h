@@ -102,7 +102,7 @@ protected:
         ErrorTable::Register();
         StreamingMachine::Configure(m_context, -1000, 1000, false, false);
         ASSERT_NO_FATAL_FAILURE(m_modules.Create(&m_map, "realmachine"));
-        ASSERT_NO_FATAL_FAILURE(m_modules.Start(EmulatorOptions()));
+        ASSERT_NO_FATAL_FAILURE(m_modules.Start());
         ASSERT_EQ(m_map.CheckModulesOpen(), 2);
     }
 
@@ -116,9 +116,6 @@ protected:
         if (!m_programFile.empty())
             std::filesystem::remove(m_programFile, ec);
     }
-
-    // Extra command-line options of the emulator (faults).
-    virtual std::vector<std::string> EmulatorOptions() const { return {}; }
 
     // Opens the machine on the published mapping.
     void Open()

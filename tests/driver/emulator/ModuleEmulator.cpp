@@ -702,13 +702,14 @@ int main(int argc, char** argv)
                     if (trace)
                         std::fflush(trace);
                     std::printf("ok %s received=%llu dropped_in=%llu dropped_out=%llu sent=%llu executed=%llu "
-                                "duplicates=%llu underruns=%llu\n",
+                                "duplicates=%llu underruns=%llu tick=%llu\n",
                                 w.c_str(), static_cast<unsigned long long>(received),
                                 static_cast<unsigned long long>(droppedIn), static_cast<unsigned long long>(droppedOut),
                                 static_cast<unsigned long long>(sent),
                                 static_cast<unsigned long long>(modules[0].executed),
                                 static_cast<unsigned long long>(modules[0].duplicates),
-                                static_cast<unsigned long long>(modules[0].underruns));
+                                static_cast<unsigned long long>(modules[0].underruns),
+                                static_cast<unsigned long long>(modules[0].ticks));
                     std::fflush(stdout);
                 }
             }

@@ -1,0 +1,107 @@
+// Timings of the real machine against the module emulator (needs root for
+// the network namespaces; not run by the tests):
+// - stop latency: an emergency stop pressed at the emulator mid-move, 50
+//   times; the ticks from the press to the module's last position (goal: the
+//   same tick) and the time to the host's break (goal: 100 ms or less),
+//   p50/p99. The module halts by itself only on its stop masks, which hold
+//   the limit switches, not the emergency stop: the host's stop halts it;
+// - a long run (DZ_BENCH_SECONDS, 120 by default) with 5 % of the frames lost
+//   each way: underruns (goal: 0) and frames repeated per second.
+// Run: bench_realmachine_emulator [--gtest_filter=*StopLatency|*LongRun]
+
+#include "EmulatedMachine.h"
+
+#include "foundation/Error_t.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+
+constexpr int EstopPin = 15;
+constexpr int Runs = 50;
+
+double Percentile(std::vector<double> v, double p)
+{
+    std::sort(v.begin(), v.end());
+    const size_t at = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    return v[at];
+}
+
+// The "tick=" of the emulator's answer to a command.
+long long TickOf(const std::string& answer)
+{
+    const size_t at = answer.find(" tick=");
+    return at == std::string::npos ? -1 : std::stoll(answer.substr(at + 6));
+}
+
+using EmulatorBench = EmulatedMachine;
+
+} // namespace
+
+TEST_F(EmulatorBench, StopLatency)
+{
+    const int bit = WireInput(1, EstopPin);
+    Emulator("estop " + std::to_string(bit));
+    Open();
+    std::vector<double> ticks, millis;
+    for (int run = 0; run < Runs; ++run) {
+        ASSERT_NO_FATAL_FAILURE(Run("%\nG90 G61 G1 X" + std::to_string(run % 2 == 0 ? 100 : 0) + " F3000\nM30\n"));
+        const double from = Machine().GetActualPosition()[0];
+        const auto end = Steady::now() + std::chrono::seconds(30);
+        while (Machine().IsBusy() && std::abs(Machine().GetActualPosition()[0] - from) < 20.0 && Steady::now() < end)
+            std::this_thread::yield();
+        std::string answer;
+        const auto pressed = Steady::now();
+        ASSERT_TRUE(m_modules.emulator.WriteLine("press 1"));
+        while ((Machine().GetState() & BackEnd::StateBreak) == 0 && Machine().IsBusy() && Steady::now() < end)
+            std::this_thread::yield();
+        millis.push_back(std::chrono::duration<double, std::milli>(Steady::now() - pressed).count());
+        ASSERT_TRUE(m_modules.emulator.ReadLine(answer, 5000));
+        const long long pressTick = TickOf(answer);
+        ASSERT_NO_FATAL_FAILURE(WaitForEnd());
+        EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(ErrorCode::EmergencyStop));
+        const std::vector<emulated::Target> targets = Targets();
+        ASSERT_FALSE(targets.empty());
+        ticks.push_back(static_cast<double>(targets.back().tick - pressTick));
+        Emulator("press 0");
+        ASSERT_TRUE(PollUntil([&] { return !Machine().GetInput(1); }, 100));
+    }
+    std::printf("stop latency over %d runs: module p50 %.0f p99 %.0f ticks after the press (goal 0); "
+                "host break p50 %.1f p99 %.1f ms (goal <= 100)\n",
+                Runs, Percentile(ticks, 0.5), Percentile(ticks, 0.99), Percentile(millis, 0.5),
+                Percentile(millis, 0.99));
+}
+
+TEST_F(EmulatorBench, LongRun)
+{
+    const char* env = std::getenv("DZ_BENCH_SECONDS");
+    const int seconds = env != nullptr ? std::max(1, std::atoi(env)) : 120;
+    // Squares of 100 mm at 50 mm/s: 8 s each.
+    std::string program = "%\nG90 G61 F3000\n";
+    for (int i = 0; i < (seconds + 7) / 8; ++i)
+        program += "G1 X100\nG1 Y100\nG1 X0\nG1 Y0\n";
+    program += "M30\n";
+    Open();
+    // Lost from here on: a module that does not answer its scan is not opened.
+    Emulator("drop-in 5");
+    Emulator("drop-out 5");
+    const auto start = Steady::now();
+    Run(program);
+    ASSERT_NO_FATAL_FAILURE(WaitForEnd(seconds * 2 + 60));
+    const double took = std::chrono::duration<double>(Steady::now() - start).count();
+    EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    const long long duplicates = m_modules.Stat("duplicates");
+    std::printf("long run with 5 %% loss each way: %.1f s, underruns %lld (goal 0), frames repeated %.1f/s, "
+                "dropped %lld in / %lld out\n",
+                took, m_modules.Stat("underruns"), static_cast<double>(duplicates) / took, m_modules.Stat("dropped_in"),
+                m_modules.Stat("dropped_out"));
+}
