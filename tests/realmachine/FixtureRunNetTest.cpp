@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -109,24 +111,11 @@ constexpr double Pi = std::numbers::pi;
 
 // Lines, arcs in the three planes, a helix, G61 and G64 sections, spindle,
 // coolant and a dwell.
-const char* const Fixture = "%\n"
-                            "G90 G61 G17\n"
-                            "M3 S10000\n"
-                            "M8\n"
-                            "G1 Y-2 F3000\n"
-                            "G1 X20\n"
-                            "G1 Y20\n"
-                            "G2 X40 Y20 I10 J0\n"
-                            "G18 G2 X50 Z0 I5 K0\n"
-                            "G19 G3 Y30 Z0 J5 K0\n"
-                            "G17 G3 X50 Y30 Z-5 I-5 J0\n"
-                            "G4 P0.2\n"
-                            "M9\n"
-                            "G64 G1 X60 Y40 F3000\n"
-                            "G1 X70 Y30\n"
-                            "G1 X80 Y40\n"
-                            "M5\n"
-                            "M30\n";
+std::string Fixture()
+{
+    std::ifstream in(std::string(DZ_TEST_DATA_DIR) + "/machine-fixture.nc");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 using FixtureRunNet = EmulatedMachine;
 
@@ -135,7 +124,7 @@ using FixtureRunNet = EmulatedMachine;
 TEST_F(FixtureRunNet, TheFixtureRunsOnItsPathInItsTime)
 {
     Open();
-    Run(Fixture);
+    Run(Fixture());
     WaitForEnd();
     ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
     EXPECT_TRUE(Machine().GetState() & BackEnd::StateEndedOk);
@@ -145,9 +134,9 @@ TEST_F(FixtureRunNet, TheFixtureRunsOnItsPathInItsTime)
 
     const Vec x{1, 0, 0}, y{0, 1, 0}, minusY{0, -1, 0}, minusZ{0, 0, -1};
     const std::vector<PathElement> exact = {
-        Line({0, 0, 0}, {0, -2, 0}),
-        Line({0, -2, 0}, {20, -2, 0}),
-        Line({20, -2, 0}, {20, 20, 0}),
+        Line({0, 0, 0}, {0, 2, 0}),
+        Line({0, 2, 0}, {20, 2, 0}),
+        Line({20, 2, 0}, {20, 20, 0}),
         // G2 in XY: clockwise seen from +Z, from (20,20) over (30,30) to (40,20).
         Arc({20, 20, 0}, {30, 20, 0}, {-1, 0, 0}, y, Pi, 0),
         // G2 in ZX: clockwise seen from +Y (from Z towards X), (40,20,0) to (50,20,0).
@@ -180,11 +169,11 @@ TEST_F(FixtureRunNet, TheFixtureRunsOnItsPathInItsTime)
 
     // The G61 lines take length / feed: 20 mm at 50 mm/s is 80 ticks of 5 ms.
     // The G61 lines take length / feed at 0.25 mm a tick: 20 mm along X
-    // from the lead-in's end, then 22 mm along Y into the tangent arc without
+    // from the lead-in's end, then 18 mm along Y into the tangent arc without
     // a stop, so the second ends where the path crosses Y 20, between two
     // positions. (The lead-in starts the streaming: its time is not the path's.)
-    const long leadIn = FirstAt(targets, {0, -2, 0});
-    const long corner = FirstAt(targets, {20, -2, 0});
+    const long leadIn = FirstAt(targets, {0, 2, 0});
+    const long corner = FirstAt(targets, {20, 2, 0});
     ASSERT_GT(leadIn, 0);
     ASSERT_GT(corner, leadIn);
     const long long cornerTick = targets[static_cast<size_t>(corner)].tick;
@@ -197,7 +186,7 @@ TEST_F(FixtureRunNet, TheFixtureRunsOnItsPathInItsTime)
     const double at = static_cast<double>(before.tick) + static_cast<double>(crossing->tick - before.tick) *
                                                              (20000 - before.counts[1]) /
                                                              (crossing->counts[1] - before.counts[1]);
-    EXPECT_NEAR(at - static_cast<double>(cornerTick), 88, 1);
+    EXPECT_NEAR(at - static_cast<double>(cornerTick), 72, 1);
 }
 
 TEST_F(FixtureRunNet, HalfTheFeedOverrideMidRunDoublesTheRemainingTime)
