@@ -16,6 +16,8 @@
 #include "interpreter/MachineState.h"
 #include "io/IoMapping.h"
 #include "io/LogicArray.h"
+#include "motion/ActiveBackEndPosition.h"
+#include "motion/ActiveBackEndSignals.h"
 #include "motion/ParserProgramRunner.h"
 #include "motion/SimTestSupport.h"
 
@@ -108,6 +110,10 @@ protected:
 
     void TearDown() override
     {
+        m_parser.Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
+        m_state.BindActualPosition(nullptr);
+        m_conditionSignals.reset();
+        m_positionSource.reset();
         if (m_connection)
             m_connection->Close();
         m_connection.reset();
@@ -128,6 +134,11 @@ protected:
             machine->SetMachineState(&m_state);
             return machine;
         }));
+        // Program conditions and position reads go to the machine, as in the application.
+        m_conditionSignals = std::make_unique<ActiveBackEndSignals>(&Machine(), m_connection->NetReader());
+        m_positionSource = std::make_unique<ActiveBackEndPosition>(&Machine());
+        m_parser.Bind(m_conditionSignals.get(), m_positionSource.get());
+        m_state.BindActualPosition(m_positionSource.get());
     }
 
     RealMachine& Machine() { return *m_connection->Machine(); }
@@ -323,4 +334,6 @@ protected:
     GCodeParser m_parser;
     ParserProgramRunner m_runner{&m_parser};
     std::unique_ptr<RealMachineConnection> m_connection;
+    std::unique_ptr<ActiveBackEndSignals> m_conditionSignals;
+    std::unique_ptr<ActiveBackEndPosition> m_positionSource;
 };

@@ -253,3 +253,31 @@ TEST_F(LossyLinkNet, FivePercentLossDuplicatesAndReorderingChangeNoPosition)
     EXPECT_EQ(m_modules.Stat("underruns"), 0);
     EXPECT_EQ(ModuleCounts()[0], 0);
 }
+
+TEST_F(LossyLinkNet, APausedProgramWithAConditionalDwellResumesToItsEnd)
+{
+    const int bit = WireInput(150, 13);
+    Open();
+    for (const char* fault : {"drop-in 5", "drop-out 5", "dup 5", "reorder 5"})
+        Emulator(fault);
+    Emulator("force " + std::to_string(bit) + " 1");
+    ASSERT_TRUE(PollUntil([&] { return Machine().GetInput(150); }, 100));
+    // The machine's input picks the branch: a dwell while it is on, else a
+    // move down in Z (the dwell itself waits on the test's clock).
+    Run("%\nG90 G61 M3 S8000\nM8\nG1 X10 F3000\nIF #I150=1 THEN\nG4 P0.5\nELSE\nG1 Z-1\nENDIF\nM0\nG1 Y10\n"
+        "IF #I150=0 THEN\nG4 P0.5\nELSE\nG1 Z-2\nENDIF\nM9\nM5\nM30\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((Machine().GetState() & BackEnd::StatePaused) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(Machine().GetState() & BackEnd::StatePaused) << "M0 pauses";
+    EXPECT_EQ(ModuleCounts()[0], 10000);
+    EXPECT_EQ(ModuleCounts()[1], 0) << "nothing of the next line ran";
+    Machine().Resume();
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_TRUE(Machine().GetState() & BackEnd::StateEndedOk);
+    const std::array<int32_t, 6> end = {10000, 10000, -2000, 0, 0, 0};
+    EXPECT_EQ(ModuleCounts(), end) << "the dwell at X 10, the move down at Y 10";
+    EXPECT_EQ(m_modules.Stat("underruns"), 0);
+    EXPECT_GT(m_modules.Stat("dropped_in"), 0) << "the link did lose frames";
+}
