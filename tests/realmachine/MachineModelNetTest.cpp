@@ -161,6 +161,8 @@ TEST_P(EstopNet, AnEmergencyStopMidProgramEndsItWithOutputsOff)
     ASSERT_TRUE(ControllerOutputs() >> servoBit & 1u) << "the drives run";
     Emulator("press 1");
     ExpectHaltedMidMove(ErrorCode::EmergencyStop);
+    const std::string text = "emergency stop switch triggered";
+    EXPECT_EQ(m_runner.GetMessageText().substr(0, text.size()), text) << m_runner.GetMessageText();
 
     Machine().UpdateSafetyStatus();
     EXPECT_FALSE(ControllerOutputs() >> servoBit & 1u) << "outputs off at the module";
