@@ -14,13 +14,14 @@
 // whose commands it takes too). Commands arrive on stdin, one a line:
 //   silent 0|1, drop-in P, drop-out P, dup P, reorder P, delay US,
 //   inputs N, input MODULE BIT 0|1, update-crc HEX, update-silent-after N,
-//   stats, quit (the end of stdin also ends it)
+//   stats, quit (the end of stdin also ends it); each is answered with "ok",
+//   the counters and the controller's tick
 // Started with: --if NAME [--name T] [--ext-name T] [--hw T] [--sw T]
 //   [--tick-us N] [--seed N] [--trace FILE] [--ioext] [--update-crc HEX]
 //   [--update-silent-after N] and the same fault
 //   options as flags. The trace has one line per executed record, with its
-//   data bytes in hexadecimal and its tick, and one line per position the
-//   controller reached (EmulatorTrace.h).
+//   data bytes in hexadecimal, its tick, the status flags and the inputs, and
+//   one line per position the controller reached (EmulatorTrace.h).
 
 #include "EmulatorCodec.h"
 #include "EmulatorMachineModel.h"
