@@ -136,6 +136,9 @@ public:
     NameCache& Names() { return m_names; }
 
 private:
+    // Restores signals and pin reservations as one copy held them.
+    friend class IoSignalState;
+
     InputSignal* MutableInput(int n);
     OutputSignal* MutableOutput(int n);
     // The signal object of number n, made when missing, ready for an edit.
