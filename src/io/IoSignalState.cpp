@@ -13,12 +13,19 @@ bool SameSignal(const Signal& a, const Signal& b)
            a.m_valueMax == b.m_valueMax;
 }
 
+// Pin equality that also holds for two unassigned pins (IoPin's own never matches those).
+bool SamePin(const IoPin& a, const IoPin& b)
+{
+    return a.GetKind() == b.GetKind() && a.GetPin() == b.GetPin() && a.GetDevice() == b.GetDevice() &&
+           a.GetRegister() == b.GetRegister() && a.GetBit() == b.GetBit();
+}
+
 bool SameBackup(const std::vector<BackupSignal>& a, const std::vector<BackupSignal>& b)
 {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (!SameSignal(a[i], b[i]) || !(a[i].m_pin == b[i].m_pin) || a[i].m_invert != b[i].m_invert ||
+        if (!SameSignal(a[i], b[i]) || !SamePin(a[i].m_pin, b[i].m_pin) || a[i].m_invert != b[i].m_invert ||
             a[i].m_safetyLevel != b[i].m_safetyLevel)
             return false;
     return true;
@@ -67,15 +74,17 @@ bool IoSignalState::operator==(const IoSignalState& other) const
     for (std::size_t i = 0; i < m_inputs.size(); ++i) {
         const InputSignal& a = m_inputs[i];
         const InputSignal& b = other.m_inputs[i];
-        if (!SameSignal(a, b) || !(a.m_pin == b.m_pin) || a.m_invert != b.m_invert || a.m_module != b.m_module)
+        if (!SameSignal(a, b) || !SamePin(a.m_pin, b.m_pin) || a.m_invert != b.m_invert || a.m_module != b.m_module)
             return false;
     }
     for (std::size_t i = 0; i < m_outputs.size(); ++i) {
         const OutputSignal& a = m_outputs[i];
         const OutputSignal& b = other.m_outputs[i];
-        if (!SameSignal(a, b) || a.m_pins != b.m_pins || a.m_modules != b.m_modules ||
-            a.m_safetyLevel != b.m_safetyLevel)
+        if (!SameSignal(a, b) || a.m_modules != b.m_modules || a.m_safetyLevel != b.m_safetyLevel)
             return false;
+        for (std::size_t k = 0; k < a.m_pins.size(); ++k)
+            if (!SamePin(a.m_pins[k], b.m_pins[k]))
+                return false;
     }
     return SameBackup(m_inputCopies, other.m_inputCopies) && SameBackup(m_outputCopies, other.m_outputCopies);
 }
