@@ -68,6 +68,9 @@ public:
     // program stays), a load asked for while a job holds the parser runs
     // after it. False when nothing was started now.
     bool Load(const std::string& path);
+    // Drops the program: empty list, title, messages and preview, nothing to
+    // start. Refused (with the reason printed) while a job holds the parser.
+    bool Close();
     // Rebuilds the preview of the loaded program on a worker; requests during
     // a job merge into one pass after it.
     void RebuildToolpath();

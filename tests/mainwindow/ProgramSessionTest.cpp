@@ -189,6 +189,31 @@ TEST_F(ProgramSessionTest, UnreadableFileKeepsTheCurrentProgram)
     EXPECT_FALSE(m_session.Load(""));
 }
 
+TEST_F(ProgramSessionTest, CloseLeavesNothingToStartAndIsRefusedDuringAJob)
+{
+    LoadSquare();
+    m_session.RebuildToolpath();
+    ASSERT_TRUE(m_session.Owner().IsBusy());
+    EXPECT_FALSE(m_session.Close());
+    EXPECT_EQ(m_view.messages.back(), ParserOwner::RefusalText(ParserOwner::Job::Rebuild));
+    FinishJob();
+    EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/square.nc");
+
+    m_view.messages.push_back("from the program");
+    ASSERT_TRUE(m_session.Close());
+    EXPECT_EQ(m_session.Parser().GetFileName(), "");
+    EXPECT_EQ(m_view.text, nullptr);
+    EXPECT_EQ(m_view.names.back(), "");
+    EXPECT_TRUE(m_view.messages.empty());
+    EXPECT_EQ(m_view.lineCount, 0);
+    EXPECT_EQ(m_session.GetEstimatedSeconds(), 0);
+    ASSERT_NE(m_view.preview, nullptr);
+    EXPECT_EQ(m_view.preview->totalTime, 0.0);
+    EXPECT_EQ(m_exec.GetFlags(), 0);
+    EXPECT_FALSE(m_session.Start());
+    EXPECT_FALSE(m_sim.IsBusy());
+}
+
 TEST_F(ProgramSessionTest, LoadsAskedForDuringALoadWaitAndTheLastWins)
 {
     const std::string first = Write("first.nc", "%\nG0 X1\n");

@@ -15,8 +15,13 @@
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/ConfigMenuHandlers.h"
+#include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FrameProgramView.h"
+#include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "mainwindow/gui/MessageListMenu.h"
+#include "mainwindow/gui/SettingsArchiveMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/ActiveBackEndPosition.h"
 #include "motion/Simulation.h"
@@ -31,6 +36,7 @@
 #include "widgets/gui/wxLed.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -58,6 +64,7 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/tooltip.h>
 
 namespace {
 
@@ -165,6 +172,7 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     auto overrideRights = rights ? rights : [](int id) {
         return id == FrameOverrides::RightOverrideFeed || id == FrameOverrides::RightOverrideSpindle;
     };
+    m_rights = rights;
     m_handler = std::make_unique<GUI_Handler>(m_widgets, std::move(rights), [] { return -1; });
     m_overrides = std::make_unique<FrameOverrides>(
         *m_handler, std::move(overrideRights), [this] { return ActiveBackEnd(); }, m_activity);
@@ -178,6 +186,13 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
 
     m_menus = std::make_unique<MainMenuBar>(*this);
     m_menus->Bind(MainMenuBar::Item::Quit, [this] { Close(); });
+    m_configMenu = std::make_unique<ConfigMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
+    m_configMenu->Bind();
+    m_archiveMenu = std::make_unique<SettingsArchiveMenu>(static_cast<MenuHost&>(*this), *m_menus);
+    m_archiveMenu->Bind();
+    m_fileMenu = std::make_unique<FileMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
+    m_helpMenu = std::make_unique<HelpMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
+    m_helpMenu->Bind();
 
     auto* frameSizer = new wxBoxSizer(wxHORIZONTAL);
     auto* outer = Named(new wxPanel(this, wxID_ANY), "ID_PANEL1");
@@ -218,6 +233,10 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     RegisterWithHandler();
     EnableWhereImplemented();
     m_messages = dynamic_cast<wxListCtrl*>(FindWindowByName("ID_LISTCTRL2", this));
+    std::vector<wxListCtrl*> messageLists;
+    for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"})
+        messageLists.push_back(dynamic_cast<wxListCtrl*>(FindWindowByName(name, this)));
+    m_messageMenu = std::make_unique<MessageListMenu>(std::move(messageLists));
     m_execState = std::make_unique<PrgExecState>(m_handler.get());
     m_handler->ShowMachineStatus(-1);
     m_handler->SetDisplayValue(GUI_Handler::KeySoftLimits, 0);
@@ -296,6 +315,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
         LogMessage(0x11, "the simulation thread did not start");
 
     m_menus->Bind(MainMenuBar::Item::FileOpen, [this] { OnMenuFileOpen(); });
+    m_fileMenu->Bind();
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OpenMdi(); }, IdOpenMdi);
 
@@ -403,6 +423,9 @@ void Dodizor2Frame::LoadNcFile(const std::string& path)
     if (!m_session || path.empty() || IsMachineRunning())
         return;
     m_handler->EnableControls(GUI_Handler::KeyRewind, false);
+    std::error_code ec;
+    if (m_loadListener && std::filesystem::is_regular_file(path, ec))
+        m_loadListener(path);
     m_session->Load(path);
 }
 
@@ -1206,4 +1229,55 @@ bool Dodizor2Frame::RoundPosition() const
 BackEnd* Dodizor2Frame::ActiveBackEnd()
 {
     return m_sim.get();
+}
+
+void Dodizor2Frame::LoadProgram(const std::string& path, const std::string&)
+{
+    LoadNcFile(path);
+}
+
+std::string Dodizor2Frame::CurrentProgram()
+{
+    return m_session ? m_session->Parser().GetFileName() : std::string();
+}
+
+void Dodizor2Frame::RebuildPreview()
+{
+    if (m_session)
+        m_session->RebuildToolpath();
+}
+
+void Dodizor2Frame::MachineConfigChanged()
+{
+    RebuildPreview();
+}
+
+MachineState& Dodizor2Frame::State()
+{
+    return MachineState::Sim();
+}
+
+void Dodizor2Frame::GuiSettingsChanged()
+{
+    const GuiParameters& gui = TheGuiParameters();
+    wxToolTip::Enable(gui.toolTipsEnabled);
+    wxToolTip::SetDelay(gui.toolTipDelay);
+    wxToolTip::SetAutoPop(gui.toolTipAutoPop);
+    wxToolTip::SetReshow(gui.toolTipReShow);
+    Layout();
+}
+
+bool Dodizor2Frame::CloseProgram()
+{
+    if (!m_session)
+        return false;
+    m_handler->EnableControls(GUI_Handler::KeyRewind, false);
+    m_handler->EnableControls(GUI_Handler::KeyEditProgram, false);
+    m_handler->EnableControls(GUI_Handler::KeyStart, false);
+    return m_session->Close();
+}
+
+Clock& Dodizor2Frame::TimeSource()
+{
+    return m_clock ? *m_clock : Clock::System();
 }

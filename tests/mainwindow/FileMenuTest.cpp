@@ -1,0 +1,162 @@
+#include "MenuFrameTest.h"
+#include "SquareMachine.h"
+#include "foundation/FakeClock.h"
+#include "interpreter/ErrorTable.h"
+#include "mainwindow/OperatorInputGate.h"
+#include "mainwindow/PrgExecState.h"
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/FileMenuHandlers.h"
+#include "mainwindow/gui/MessageListMenu.h"
+#include "mainwindow/gui/TextDisplay.h"
+#include "motion/Simulation.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
+#include "support/TempFolder.h"
+
+#include <fstream>
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+
+namespace {
+
+// The main window on a simulated machine, for the file menu's handlers.
+class FileMenuTest : public MenuFrameTest {
+protected:
+    void SetUp() override
+    {
+        MenuFrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        ErrorTable::Register();
+        UseThreeAxisMachine(Context());
+        Context().Settings().EditGeneralSettings([this](GeneralSettings& g) {
+            g.DemoMode = 1;
+            g.MachineType = Kind();
+        });
+        ASSERT_TRUE(m_folder.Create("file_menu_"));
+        const std::string gui = m_folder.Path() + "/GuiSettings.txt";
+        std::ofstream(gui) << "";
+        ASSERT_TRUE(GuiSettingsFile.Open(gui));
+        m_path = m_folder.Path() + "/square.nc";
+        std::ofstream(m_path) << SquareProgram("M2");
+        OpenFrame();
+        m_frame->AttachSimulation(m_clock);
+        FlushGui(m_frame);
+    }
+    virtual int Kind() const { return 0; }
+
+    ProgramSession& Session() { return *m_frame->Session(); }
+    void WaitForPreview()
+    {
+        for (int i = 0; i < 20 && Session().Owner().IsBusy(); ++i) {
+            Session().WaitForJob();
+            FlushGui(m_frame);
+            m_frame->OnTimer1();
+        }
+        ASSERT_FALSE(Session().Owner().IsBusy());
+    }
+    std::string Status(int field) { return m_frame->GetStatusBar()->GetStatusText(field).utf8_string(); }
+    wxListCtrl& List(const char* name) { return *dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName(name, m_frame)); }
+
+    FakeClock m_clock;
+    TempFolder m_folder;
+    std::string m_path;
+};
+
+TEST_F(FileMenuTest, CloseLeavesAnEmptyWindowWithNothingToStart)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ASSERT_EQ(m_frame->ProgramList().GetItemCount(), 9);
+    Choose(MainMenuBar::Item::FileClose);
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2");
+    EXPECT_EQ(Status(0), "");
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 0);
+    EXPECT_EQ(Session().Parser().GetFileName(), "");
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), 0);
+    EXPECT_FALSE(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->IsEnabled());
+    EXPECT_FALSE(Session().Start());
+}
+
+TEST_F(FileMenuTest, MenusAreRefusedWhileTheMachineMoves)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ASSERT_TRUE(Session().ExecuteMdi("G1 X50 F100"));
+    ASSERT_TRUE(m_frame->Machine()->IsBusy());
+    const MainMenuBar::Item items[] = {MainMenuBar::Item::FileClose,      MainMenuBar::Item::ConfigMachine,
+                                       MainMenuBar::Item::Tools,          MainMenuBar::Item::ImportDrawing,
+                                       MainMenuBar::Item::ExportSettings, MainMenuBar::Item::LogfileOptions};
+    for (MainMenuBar::Item item : items) {
+        Dialogs().Answer("Machine running", wxID_OK,
+                         [this](wxDialog&) { EXPECT_FALSE(m_frame->Inputs().IsSuspended()); });
+        Choose(item);
+        EXPECT_EQ(Dialogs().Pending(), 0u) << static_cast<int>(item);
+    }
+    EXPECT_EQ(Session().Parser().GetFileName(), m_path) << "the program stays loaded";
+    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+}
+
+TEST_F(FileMenuTest, AnImportedPlotLoadsItsProgram)
+{
+    const std::string plot = m_folder.Path() + "/a.plt";
+    std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
+    Dialogs().Expect("Dodizor2 HPGL Import", [this](wxDialog& d) {
+        EXPECT_TRUE(m_frame->Inputs().IsSuspended());
+        wxWindow* start = wxWindow::FindWindowByName("ID_BUTTON3", &d);
+        ASSERT_NE(start, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, start->GetId());
+        click.SetEventObject(start);
+        start->ProcessWindowEvent(click);
+    });
+    // The path the file chooser would return.
+    m_frame->FileMenu().ImportDrawing(plot);
+    WaitForPreview();
+    EXPECT_EQ(Session().Parser().GetFileName(), plot + ".nc");
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: a.plt.nc");
+    EXPECT_FALSE(m_frame->Inputs().IsSuspended());
+}
+
+TEST_F(FileMenuTest, ADrawingNoFilterTakesIsReportedAndLoadsNothing)
+{
+    const std::string notes = m_folder.Path() + "/notes.txt";
+    std::ofstream(notes) << "just words, no drawing\n";
+    Dialogs().Answer("Import file", wxID_OK);
+    m_frame->FileMenu().ImportDrawing(notes);
+    EXPECT_EQ(Session().Parser().GetFileName(), "");
+    // From the menu the chooser comes first; a cancel asks nothing more.
+    Dialogs().Answer("wxFileDialog", wxID_CANCEL);
+    Choose(MainMenuBar::Item::ImportDrawing);
+}
+
+TEST_F(FileMenuTest, ClearOnAnyMessageListEmptiesThemAll)
+{
+    for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL6"})
+        List(name).InsertItem(0, "a message");
+    wxCommandEvent clear(wxEVT_MENU, m_frame->MessageMenu().ClearId());
+    List("ID_LISTCTRL6").GetEventHandler()->ProcessEvent(clear);
+    for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"})
+        EXPECT_EQ(List(name).GetItemCount(), 0) << name;
+}
+
+// A foam cutter cuts profiles: the import opens the hot-wire dialog.
+class FileMenuFoamTest : public FileMenuTest {
+protected:
+    int Kind() const override { return 4; }
+};
+
+TEST_F(FileMenuFoamTest, ImportOpensTheHotwireDialogForAnyDrawing)
+{
+    const std::string plot = m_folder.Path() + "/a.plt";
+    std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
+    Dialogs().Answer("Hotwire cutting cam", wxID_CANCEL);
+    m_frame->FileMenu().ImportDrawing(plot);
+    EXPECT_EQ(Session().Parser().GetFileName(), "");
+}
+
+} // namespace

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/MainMenuBar.h"
+#include "support/gui/GuiTest.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <wx/menu.h>
+
+// The whole file; empty when it cannot be read.
+inline std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The main window for the menus' handlers: made by the test's SetUp (after
+// its settings), gone in TearDown; Choose picks an item as the menu does.
+class MenuFrameTest : public GuiTest {
+protected:
+    void OpenFrame()
+    {
+        m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
+        m_frame->Show();
+        FlushGui(m_frame);
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        FlushGui();
+        GuiTest::TearDown();
+    }
+    void Choose(MainMenuBar::Item item)
+    {
+        MainMenuBar& menus = m_frame->Menus();
+        ASSERT_TRUE(menus.ItemOf(item)->IsEnabled());
+        wxCommandEvent pick(wxEVT_MENU, menus.IdOf(item));
+        m_frame->GetEventHandler()->ProcessEvent(pick);
+    }
+
+    Dodizor2Frame* m_frame = nullptr;
+};
