@@ -530,6 +530,9 @@ void ProgramSession::RunEnded()
         m_completion = FormatString("Completed at: line %d after %.1f s", d.line, seconds);
         m_view.Print(m_completion);
     }
+    const bool ranThrough = d.what == RunEndDecision::Case::Completed || d.what == RunEndDecision::Case::Rewound;
+    if (wasProgram && ranThrough && m_prompts.programCompleted)
+        m_prompts.programCompleted();
 }
 
 void ProgramSession::ShowProgramError(int32_t code, int line, int column, int length, const std::string& message)

@@ -45,6 +45,8 @@ public:
         GCodeParser::QuestionFn previewRange;
         // The "Resume Program" dialog for the execution-state flags.
         std::function<RunFromChoice::Answer(int flags)> runFrom;
+        // A program run ended without error (not an MDI command).
+        std::function<void()> programCompleted;
     };
     using RecorderFactory = std::function<std::unique_ptr<PreviewRecorder>()>;
 

@@ -6,6 +6,7 @@
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
+#include "mainwindow/gui/FileWatch.h"
 #include "mainwindow/gui/MessageListMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/Simulation.h"
@@ -14,12 +15,14 @@
 #include "parameters/TableFiles.h"
 #include "support/TempFolder.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 
 namespace {
@@ -142,6 +145,87 @@ TEST_F(FileMenuTest, ClearOnAnyMessageListEmptiesThemAll)
     List("ID_LISTCTRL6").GetEventHandler()->ProcessEvent(clear);
     for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"})
         EXPECT_EQ(List(name).GetItemCount(), 0) << name;
+}
+
+// The folder watch by "WatchFileMode", with the events as the watcher reports them.
+class FileWatchTest : public FileMenuTest {
+protected:
+    void Mode(int mode, const std::string& folder = {})
+    {
+        Context().Settings().EditGeneralSettings([&](GeneralSettings& g) {
+            g.WatchFileMode = mode;
+            g.WatchFileDir = folder;
+        });
+    }
+    FileWatch& Watch() { return *m_frame->Watch(); }
+    void Later() { m_clock.AdvanceMicros(FileWatchRules::SettleMicros); }
+};
+
+TEST_F(FileWatchTest, AChangedProgramIsReloadedOnYesOnceForABurstOfNotifications)
+{
+    Mode(FileWatchRules::AskOnChange);
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    EXPECT_EQ(Watch().Folder(), m_folder.Path());
+    std::ofstream(m_path) << "%\nG0 X1\nM2\n";
+    Later();
+    Dialogs().Answer("File change notification", wxID_YES);
+    Watch().OnEvent(FileWatchRules::Event::Written, m_path);
+    Watch().OnEvent(FileWatchRules::Event::Written, m_path); // the same save, reported twice
+    WaitForPreview();
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 3) << "the new text is shown";
+
+    Later();
+    Dialogs().Answer("File change notification", wxID_NO);
+    Watch().OnEvent(FileWatchRules::Event::Written, m_path);
+    EXPECT_FALSE(Session().Owner().IsBusy()) << "No keeps the program as it is";
+}
+
+TEST_F(FileWatchTest, ANewFileIsOfferedWithItsPath)
+{
+    Mode(FileWatchRules::AskOnNew);
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    const std::string arrived = m_folder.Path() + "/arrived.nc";
+    std::ofstream(arrived) << "%\nG0 X2\nM2\n";
+    Later();
+    Dialogs().Answer("New NC-File received", wxID_YES, [&](wxDialog& d) {
+        EXPECT_NE(static_cast<wxMessageDialog&>(d).GetMessage().utf8_string().find(arrived), std::string::npos);
+    });
+    Watch().OnEvent(FileWatchRules::Event::Created, arrived);
+    WaitForPreview();
+    EXPECT_EQ(Session().Parser().GetFileName(), arrived);
+    // The loaded program's own path asks nothing.
+    Later();
+    Watch().OnEvent(FileWatchRules::Event::Created, arrived);
+}
+
+TEST_F(FileWatchTest, TheHotFolderLoadsItsFilesInTurnAfterEachCompletedRun)
+{
+    const std::string hot = m_folder.Path() + "/hot";
+    std::filesystem::create_directory(hot);
+    std::ofstream(hot + "/a.nc") << "%\nG0 X1\nM2\n";
+    std::ofstream(hot + "/b.nc") << "%\nG0 X2\nM2\n";
+    Mode(FileWatchRules::HotFolder, hot);
+    Watch().RetargetToSetting();
+    m_frame->LoadHotFolderFile();
+    WaitForPreview();
+    EXPECT_EQ(Session().Parser().GetFileName(), hot + "/a.nc");
+    ASSERT_TRUE(Session().Start());
+    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+    m_frame->OnTimer1();
+    WaitForPreview();
+    EXPECT_FALSE(std::filesystem::exists(hot + "/a.nc"));
+    EXPECT_EQ(Session().Parser().GetFileName(), hot + "/b.nc");
+}
+
+TEST_F(FileWatchTest, AMissingFolderIsNotWatchedAndNothingIsSaid)
+{
+    Mode(FileWatchRules::HotFolder, m_folder.Path() + "/missing");
+    Watch().RetargetToSetting();
+    EXPECT_EQ(Watch().Folder(), "");
+    m_frame->LoadHotFolderFile();
+    EXPECT_EQ(Session().Parser().GetFileName(), "");
 }
 
 // A foam cutter cuts profiles: the import opens the hot-wire dialog.

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "interpreter/MachineState.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "parameters/ParameterArchive.h"
+#include "parameters/SettingsStore.h"
+#include "parameters/StandardArchiveSections.h"
+#include "parameters/ToolTable.h"
 #include "support/gui/GuiTest.h"
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -26,6 +32,9 @@ protected:
     void OpenFrame()
     {
         m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
+        m_sections = std::make_unique<StandardArchiveSections>(TheSettingsStore(), TheToolTable(), MachineState::Sim());
+        m_sections->RegisterWith(m_archive);
+        m_frame->UseParameterArchive(m_archive);
         m_frame->Show();
         FlushGui(m_frame);
     }
@@ -45,4 +54,7 @@ protected:
     }
 
     Dodizor2Frame* m_frame = nullptr;
+    // The program's archive with the tables' groups.
+    std::unique_ptr<StandardArchiveSections> m_sections;
+    ParameterArchive m_archive;
 };

@@ -17,6 +17,7 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/ConfigMenuHandlers.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
+#include "mainwindow/gui/FileWatch.h"
 #include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MainMenuBar.h"
@@ -189,7 +190,6 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     m_configMenu = std::make_unique<ConfigMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
     m_configMenu->Bind();
     m_archiveMenu = std::make_unique<SettingsArchiveMenu>(static_cast<MenuHost&>(*this), *m_menus);
-    m_archiveMenu->Bind();
     m_fileMenu = std::make_unique<FileMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
     m_helpMenu = std::make_unique<HelpMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
     m_helpMenu->Bind();
@@ -309,6 +309,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.homingOptional = general->IsDemoMode() || general->WarnHomeMode == 2;
     prompts.safetyDoorMode = general->SafetyDoorMode;
     prompts.askHoming = [this] { return AskHoming(); };
+    prompts.programCompleted = [this] { m_fileWatch->ProgramCompleted(); };
     m_session->SetPrompts(prompts);
     m_sim->SetRunner(&m_session->Runner());
     if (!m_sim->StartThread())
@@ -316,6 +317,8 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
 
     m_menus->Bind(MainMenuBar::Item::FileOpen, [this] { OnMenuFileOpen(); });
     m_fileMenu->Bind();
+    m_fileWatch = std::make_unique<FileWatch>(
+        static_cast<MenuHost&>(*this), [this](const std::string& drawing) { m_fileMenu->ImportDrawing(drawing); });
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OpenMdi(); }, IdOpenMdi);
 
@@ -418,7 +421,7 @@ void Dodizor2Frame::OnMenuFileOpen()
     LoadNcFile(dialog.GetPath().utf8_string());
 }
 
-void Dodizor2Frame::LoadNcFile(const std::string& path)
+void Dodizor2Frame::LoadNcFile(const std::string& path, const std::string& source)
 {
     if (!m_session || path.empty() || IsMachineRunning())
         return;
@@ -426,7 +429,20 @@ void Dodizor2Frame::LoadNcFile(const std::string& path)
     std::error_code ec;
     if (m_loadListener && std::filesystem::is_regular_file(path, ec))
         m_loadListener(path);
+    m_fileWatch->WatchLoadedFile(path, source);
     m_session->Load(path);
+}
+
+void Dodizor2Frame::StartFileWatcher()
+{
+    if (m_fileWatch)
+        m_fileWatch->Start();
+}
+
+void Dodizor2Frame::LoadHotFolderFile()
+{
+    if (m_fileWatch)
+        m_fileWatch->LoadPendingFile();
 }
 
 void Dodizor2Frame::OnStartToggle()
@@ -477,6 +493,7 @@ void Dodizor2Frame::OnTimer1()
         m_handler->EnableControls(GUI_Handler::KeyRewind, !m_execState->IsRunning());
     if (m_mdi)
         m_mdi->EnableStopButton(m_session->IsMdiActive());
+    m_fileWatch->LoadPendingFile();
     if (m_toolPath && m_toolPath->IsShownOnScreen())
         m_toolPath->IdleRender();
 }
@@ -1231,9 +1248,14 @@ BackEnd* Dodizor2Frame::ActiveBackEnd()
     return m_sim.get();
 }
 
-void Dodizor2Frame::LoadProgram(const std::string& path, const std::string&)
+void Dodizor2Frame::LoadProgram(const std::string& path, const std::string& source)
 {
-    LoadNcFile(path);
+    LoadNcFile(path, source);
+}
+
+bool Dodizor2Frame::IsMachineBusy()
+{
+    return m_sim && m_sim->IsBusy();
 }
 
 std::string Dodizor2Frame::CurrentProgram()
@@ -1249,6 +1271,8 @@ void Dodizor2Frame::RebuildPreview()
 
 void Dodizor2Frame::MachineConfigChanged()
 {
+    if (m_fileWatch)
+        m_fileWatch->RetargetToSetting();
     RebuildPreview();
 }
 
@@ -1280,4 +1304,10 @@ bool Dodizor2Frame::CloseProgram()
 Clock& Dodizor2Frame::TimeSource()
 {
     return m_clock ? *m_clock : Clock::System();
+}
+
+void Dodizor2Frame::UseParameterArchive(ParameterArchive& archive)
+{
+    m_archiveMenu->Bind(archive);
+    m_helpMenu->UseParameterArchive(archive);
 }

@@ -18,7 +18,9 @@
 
 class ActiveBackEndPosition;
 class ConfigMenuHandlers;
+class ParameterArchive;
 class FileMenuHandlers;
+class FileWatch;
 class HelpMenuHandlers;
 class MessageListMenu;
 class SettingsArchiveMenu;
@@ -70,11 +72,18 @@ public:
     // jog settings and the jog buttons. Once, after construction.
     void AttachSimulation(Clock& clock);
     // Loads a program as File > Open does; refused while the machine runs.
-    void LoadNcFile(const std::string& path);
+    // source names the drawing it was made from; the watch follows that.
+    void LoadNcFile(const std::string& path, const std::string& source = {});
+    // The folder watch: made once an event loop runs; the hot-folder file
+    // that waits is loaded on idle and on the main timer.
+    void StartFileWatcher();
+    void LoadHotFolderFile();
+    FileWatch* Watch() { return m_fileWatch.get(); }
     // Told the path of every program the window loads.
     void SetLoadListener(std::function<void(const std::string&)> listener) { m_loadListener = std::move(listener); }
     // Shows "Machine running" when the machine is busy; true then.
     bool RefuseWhenBusy() override { return IsMachineRunning(); }
+    bool IsMachineBusy() override;
     // The main timer's tick: finishes worker jobs, follows the run, refreshes
     // the read-outs and the trail.
     void OnTimer1();
@@ -91,6 +100,9 @@ public:
     JogSettings& Jog() { return *m_jogSettings; }
     FrameActivity Activity() const { return m_activity; }
     MainMenuBar& Menus() { return *m_menus; }
+    // The program's parameter archive: settings import and export, and the
+    // configuration in a support package. Must outlive the window.
+    void UseParameterArchive(ParameterArchive& archive);
     FileMenuHandlers& FileMenu() { return *m_fileMenu; }
     HelpMenuHandlers& HelpMenu() { return *m_helpMenu; }
     MessageListMenu& MessageMenu() { return *m_messageMenu; }
@@ -180,6 +192,7 @@ private:
     std::unique_ptr<ConfigMenuHandlers> m_configMenu;
     std::unique_ptr<SettingsArchiveMenu> m_archiveMenu;
     std::unique_ptr<FileMenuHandlers> m_fileMenu;
+    std::unique_ptr<FileWatch> m_fileWatch;
     std::unique_ptr<HelpMenuHandlers> m_helpMenu;
     std::unique_ptr<MessageListMenu> m_messageMenu;
     std::function<bool(int)> m_rights;

@@ -5,14 +5,13 @@
 #include "foundation/LogMessage.h"
 #include "foundation/Print.h"
 #include "foundation/gui/LogDialog.h"
-#include "interpreter/MachineState.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/SupportRequestText.h"
-#include "mainwindow/gui/ArchiveOwners.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuHost.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/ParameterArchive.h"
 #include "parameters/ParameterSections.h"
 #include "parameters/TableFiles.h"
 #include "support/SupportPackage.h"
@@ -58,7 +57,12 @@ void HelpMenuHandlers::Bind()
     m_menus.Bind(I::ReferenceManual, [this] { OpenManual(ReferenceManual); });
     m_menus.Bind(I::OnlineHelp, [this] { OnOnlineHelp(); });
     m_menus.Bind(I::LogfileOptions, [this] { OnLogfileOptions(); });
-    m_menus.Bind(I::SupportRequest, [this] { OnSupportRequest(); });
+}
+
+void HelpMenuHandlers::UseParameterArchive(ParameterArchive& archive)
+{
+    m_archive = &archive;
+    m_menus.Bind(MainMenuBar::Item::SupportRequest, [this] { OnSupportRequest(); });
 }
 
 void HelpMenuHandlers::SetRemoteSupportServer(const HttpsClient::Settings& settings)
@@ -161,11 +165,8 @@ void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
     if (in.targetFolder.empty())
         return;
     in.logPath = Utils::GetUserDataFolder() + "/log.txt";
-    MachineState& state = m_host.State();
-    in.exportParameters = [&state](const std::string& path) {
-        ArchiveOwners owners(state);
-        return owners.Archive().Export(path, ParameterSections::All);
-    };
+    ParameterArchive& archive = *m_archive;
+    in.exportParameters = [&archive](const std::string& path) { return archive.Export(path, ParameterSections::All); };
     in.openZip = [](const std::string& path) -> std::unique_ptr<ZipWriter> {
         auto zip = std::make_unique<WxZipWriter>(path);
         if (!zip->IsOk())

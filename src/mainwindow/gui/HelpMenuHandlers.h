@@ -9,6 +9,7 @@
 class MainMenuBar;
 class wxWindow;
 class MenuHost;
+class ParameterArchive;
 class RemoteSupportDialog;
 
 // The support and help menus: the manuals and the help file opened with the
@@ -23,6 +24,8 @@ public:
     HelpMenuHandlers(MenuHost& host, MainMenuBar& menus);
     ~HelpMenuHandlers();
     void Bind();
+    // "Send Error Report" packs the configuration through the program's archive.
+    void UseParameterArchive(ParameterArchive& archive);
     // The relay server of remote support. The item stays greyed until the
     // operator's rights enable it.
     void SetRemoteSupportServer(const HttpsClient::Settings& settings);
@@ -58,4 +61,5 @@ private:
     std::string m_updatePath;
     std::string m_pendingInstall;
     FolderChooser m_chooseFolder;
+    ParameterArchive* m_archive = nullptr;
 };

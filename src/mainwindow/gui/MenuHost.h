@@ -14,6 +14,8 @@ public:
     virtual wxWindow& Window() = 0;
     // Shows "Machine running" when the machine is busy; true then.
     virtual bool RefuseWhenBusy() = 0;
+    // The same without the message.
+    virtual bool IsMachineBusy() = 0;
     virtual OperatorInputGate& Inputs() = 0;
     // Loads a program as File > Open does; source names the drawing it was made from.
     virtual void LoadProgram(const std::string& path, const std::string& source) = 0;

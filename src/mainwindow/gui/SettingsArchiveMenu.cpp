@@ -2,7 +2,6 @@
 
 #include "foundation/LogMessage.h"
 #include "mainwindow/OperatorInputGate.h"
-#include "mainwindow/gui/ArchiveOwners.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuHost.h"
 #include "parameters/GeneralSettings.h"
@@ -19,8 +18,15 @@
 SettingsArchiveMenu::SettingsArchiveMenu(MenuHost& host, MainMenuBar& menus) : m_host(host), m_menus(menus)
 {}
 
-void SettingsArchiveMenu::Bind()
+void SettingsArchiveMenu::Bind(ParameterArchive& archive)
 {
+    m_archive = &archive;
+    // Program paths an archive brings are taken only when the operator agrees.
+    archive.SetPathQuestion([this](const std::string& key, const std::string& path) {
+        return wxMessageBox(wxString::Format(_("The archive sets %s to\n%s\nDo you want to take this program?"),
+                                             wxString::FromUTF8(key), wxString::FromUTF8(path)),
+                            _("Import settings"), wxYES_NO | wxNO_DEFAULT | wxCENTRE, &m_host.Window()) == wxYES;
+    });
     m_menus.Bind(MainMenuBar::Item::ExportSettings, [this] { OnExport(); });
     m_menus.Bind(MainMenuBar::Item::ImportSettings, [this] { OnImport(); });
 }
@@ -31,8 +37,7 @@ void SettingsArchiveMenu::OnExport()
     if (m_host.RefuseWhenBusy())
         return;
     OperatorInputGate::Section modal(m_host.Inputs());
-    ArchiveOwners owners(m_host.State());
-    ParaFileDialog dialog(&m_host.Window(), owners.Archive(), TheGuiParameters());
+    ParaFileDialog dialog(&m_host.Window(), *m_archive, TheGuiParameters());
     dialog.ShowExport(ParameterSections::All);
     // The export path and the full-backup flag live in the GUI record.
     TheGuiParameters().Save(GuiSettingsFile);
@@ -44,8 +49,7 @@ void SettingsArchiveMenu::OnImport()
     if (m_host.RefuseWhenBusy())
         return;
     OperatorInputGate::Section modal(m_host.Inputs());
-    ArchiveOwners owners(m_host.State());
-    ParameterArchive& archive = owners.Archive();
+    ParameterArchive& archive = *m_archive;
     {
         ParaFileDialog dialog(&m_host.Window(), archive, TheGuiParameters());
         const bool imported = dialog.ShowImport();

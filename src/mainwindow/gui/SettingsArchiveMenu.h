@@ -2,6 +2,7 @@
 
 class MainMenuBar;
 class MenuHost;
+class ParameterArchive;
 
 // "Import settings" and "Export settings": a parameter archive of the
 // groups the operator ticks. After an import the window takes up what
@@ -10,7 +11,8 @@ class MenuHost;
 class SettingsArchiveMenu {
 public:
     SettingsArchiveMenu(MenuHost& host, MainMenuBar& menus);
-    void Bind();
+    // The program's archive with its groups registered; must outlive the window.
+    void Bind(ParameterArchive& archive);
 
     void OnExport();
     void OnImport();
@@ -18,4 +20,5 @@ public:
 private:
     MenuHost& m_host;
     MainMenuBar& m_menus;
+    ParameterArchive* m_archive = nullptr;
 };
