@@ -2,6 +2,8 @@
 #include "config/gui/ConfigDialog.h"
 #include "coordinates/Transformation.h"
 #include "coordinates/gui/MatrixDialog.h"
+#include "coordinates/gui/OffsetDialog.h"
+#include "interpreter/MachineState.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
@@ -90,6 +92,28 @@ TEST_F(ConfigMenuTest, MachineCancelWritesNothing)
     Choose(MainMenuBar::Item::ConfigMachine);
     EXPECT_EQ(FileOf(ParameterTableFile), "");
     EXPECT_FALSE(m_frame->Inputs().IsSuspended());
+}
+
+TEST_F(ConfigMenuTest, OffsetsSaveStoresTheTableAndSelectsTheOffsetInUse)
+{
+    Dialogs().Answer("Workpiece Offsets", wxID_CANCEL);
+    Choose(MainMenuBar::Item::Offsets);
+    EXPECT_EQ(FileOf(ParameterTableFile), "");
+
+    Dialogs().Expect("Workpiece Offsets", [this](wxDialog& d) {
+        ExpectInputsPaused();
+        auto& offsets = static_cast<OffsetDialog&>(d);
+        offsets.SelectEntry(2); // G56
+        offsets.PressUse();
+        offsets.Field(0)->ChangeValue("12.5");
+        offsets.CommentField()->ChangeValue("vice");
+        GuiAct::Press(d, wxID_OK);
+    });
+    Choose(MainMenuBar::Item::Offsets);
+    EXPECT_EQ(TheAxisParameters()->WorkOffset[2][0], 12.5);
+    EXPECT_EQ(MachineState::Sim().GetCurrTransNum(), 3);
+    EXPECT_NE(FileOf(ParameterTableFile).find("=vice"), std::string::npos);
+    MachineState::Sim().SetCurrOffsetFromFile(0);
 }
 
 TEST_F(ConfigMenuTest, ToolsSaveWritesTheToolTableAndCancelKeepsTheFile)

@@ -4,6 +4,7 @@
 #include "config/ConfigSaver.h"
 #include "config/gui/ConfigDialog.h"
 #include "coordinates/gui/MatrixDialog.h"
+#include "coordinates/gui/OffsetDialog.h"
 #include "coordinates/gui/SpindleMapDialog.h"
 #include "foundation/LogMessage.h"
 #include "interpreter/MachineState.h"
@@ -32,6 +33,7 @@ void ConfigMenuHandlers::Bind()
 {
     using I = MainMenuBar::Item;
     m_menus.Bind(I::ConfigMachine, [this] { OnMachine(); });
+    m_menus.Bind(I::Offsets, [this] { OnOffsets(); });
     m_menus.Bind(I::Tools, [this] { OnTools(); });
     m_menus.Bind(I::GuiSettings, [this] { OnGuiSettings(); });
     m_menus.Bind(I::AxisCompensation, [this] { OnAxisCompensation(); });
@@ -79,6 +81,20 @@ void ConfigMenuHandlers::OnMachine()
         return;
     LabelToolsFor(TheGeneralSettings()->MachineType);
     m_host.MachineConfigChanged();
+}
+
+void ConfigMenuHandlers::OnOffsets()
+{
+    LogMessage(19, "UserAction: MenuOffset");
+    if (m_host.RefuseWhenBusy())
+        return;
+    OperatorInputGate::Section modal(m_host.Inputs());
+    OffsetDialog dialog(&m_host.Window(), TheSettingsStore(), m_host.Offsets());
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    // Saves the table and selects the offset marked in use again from it.
+    dialog.ApplyChanges(ParameterTableFile);
+    m_host.RebuildPreview();
 }
 
 void ConfigMenuHandlers::OnTools()

@@ -16,6 +16,7 @@ public:
     void LabelToolsFor(int machineKind);
 
     void OnMachine();
+    void OnOffsets();
     void OnTools();
     void OnGuiSettings();
     void OnAxisCompensation();

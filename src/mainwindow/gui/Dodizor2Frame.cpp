@@ -12,6 +12,7 @@
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/JogControl.h"
 #include "mainwindow/JogSettings.h"
+#include "mainwindow/MachineStateOffsets.h"
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
@@ -1310,4 +1311,13 @@ void Dodizor2Frame::UseParameterArchive(ParameterArchive& archive)
 {
     m_archiveMenu->Bind(archive);
     m_helpMenu->UseParameterArchive(archive);
+}
+
+WorkOffsetTarget& Dodizor2Frame::Offsets()
+{
+    if (!m_offsetTarget)
+        m_offsetTarget = std::make_unique<MachineStateOffsets>(
+            MachineState::Sim(), [this] { return m_sim ? m_sim->GetActualPosition() : AxisVector(); },
+            [this] { return m_execState->IsRunning(); });
+    return *m_offsetTarget;
 }

@@ -21,6 +21,7 @@ class ConfigMenuHandlers;
 class ParameterArchive;
 class FileMenuHandlers;
 class FileWatch;
+class MachineStateOffsets;
 class HelpMenuHandlers;
 class MessageListMenu;
 class SettingsArchiveMenu;
@@ -160,6 +161,7 @@ private:
     bool CloseProgram() override;
     bool HasRight(int right) override { return m_rights && m_rights(right); }
     Clock& TimeSource() override;
+    WorkOffsetTarget& Offsets() override;
 
     WxGuiWidgets m_widgets;
     std::unique_ptr<MainMenuBar> m_menus;
@@ -193,6 +195,7 @@ private:
     std::unique_ptr<SettingsArchiveMenu> m_archiveMenu;
     std::unique_ptr<FileMenuHandlers> m_fileMenu;
     std::unique_ptr<FileWatch> m_fileWatch;
+    std::unique_ptr<MachineStateOffsets> m_offsetTarget;
     std::unique_ptr<HelpMenuHandlers> m_helpMenu;
     std::unique_ptr<MessageListMenu> m_messageMenu;
     std::function<bool(int)> m_rights;

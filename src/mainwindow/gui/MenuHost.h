@@ -4,6 +4,7 @@
 
 class Clock;
 class OperatorInputGate;
+class WorkOffsetTarget;
 class MachineState;
 class wxWindow;
 
@@ -32,6 +33,8 @@ public:
     virtual bool CloseProgram() = 0;
     // The silent check of a user right.
     virtual bool HasRight(int right) = 0;
+    // The running machine as the offset dialogs see it.
+    virtual WorkOffsetTarget& Offsets() = 0;
     // The clock the window's workers run on.
     virtual Clock& TimeSource() = 0;
 };
