@@ -2,6 +2,7 @@
 #include "SquareMachine.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
+#include "mainwindow/FrameOverrides.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
@@ -11,6 +12,7 @@
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/Simulation.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "support/TempFolder.h"
@@ -42,9 +44,11 @@ protected:
             g.MachineType = Kind();
         });
         ASSERT_TRUE(m_folder.Create("file_menu_"));
-        const std::string gui = m_folder.Path() + "/GuiSettings.txt";
-        std::ofstream(gui) << "";
-        ASSERT_TRUE(GuiSettingsFile.Open(gui));
+        for (ParaFile* file : {&GuiSettingsFile, &ParameterTableFile}) {
+            const std::string path = m_folder.Path() + (file == &GuiSettingsFile ? "/gui.txt" : "/param.txt");
+            std::ofstream(path) << "";
+            ASSERT_TRUE(file->Open(path));
+        }
         m_path = m_folder.Path() + "/square.nc";
         std::ofstream(m_path) << SquareProgram("M2");
         OpenFrame();
@@ -94,7 +98,8 @@ TEST_F(FileMenuTest, MenusAreRefusedWhileTheMachineMoves)
     ASSERT_TRUE(m_frame->Machine()->IsBusy());
     const MainMenuBar::Item items[] = {MainMenuBar::Item::FileClose,      MainMenuBar::Item::ConfigMachine,
                                        MainMenuBar::Item::Tools,          MainMenuBar::Item::ImportDrawing,
-                                       MainMenuBar::Item::ExportSettings, MainMenuBar::Item::LogfileOptions};
+                                       MainMenuBar::Item::ExportSettings, MainMenuBar::Item::LogfileOptions,
+                                       MainMenuBar::Item::CalibPwm};
     for (MainMenuBar::Item item : items) {
         Dialogs().Answer("Machine running", wxID_OK,
                          [this](wxDialog&) { EXPECT_FALSE(m_frame->Inputs().IsSuspended()); });
@@ -145,6 +150,37 @@ TEST_F(FileMenuTest, ClearOnAnyMessageListEmptiesThemAll)
     List("ID_LISTCTRL6").GetEventHandler()->ProcessEvent(clear);
     for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"})
         EXPECT_EQ(List(name).GetItemCount(), 0) << name;
+}
+
+TEST_F(FileMenuTest, PwmCalibrationRunsAtFullSpindleOverrideAndSavesOnlyOnSave)
+{
+    m_frame->Overrides().SetSpindleOverride(80.0);
+    Dialogs().Answer("PWM Output Calibration", wxID_CANCEL, [this](wxDialog&) {
+        EXPECT_TRUE(m_frame->Inputs().IsSuspended());
+        EXPECT_EQ(m_frame->Overrides().GetSpindleOverride(), 100.0);
+    });
+    Choose(MainMenuBar::Item::CalibPwm);
+    EXPECT_EQ(ReadText(ParameterTableFile.GetName()), "");
+    Dialogs().Answer("PWM Output Calibration", wxID_OK);
+    Choose(MainMenuBar::Item::CalibPwm);
+    EXPECT_NE(ReadText(ParameterTableFile.GetName()), "");
+}
+
+TEST_F(FileMenuTest, CamerasWithTheModuleOffOfferToSwitchItOnForTheNextStart)
+{
+    const MainMenuBar::Item item = MainMenuBar::Item::Camera;
+    EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled()) << "greyed until the rights allow it";
+    m_frame->Menus().Enable(item, true);
+    Dialogs().Answer("Camera module", wxID_NO);
+    Choose(item);
+    EXPECT_FALSE(TheGuiParameters().camSupport);
+    Dialogs().Answer("Camera module", wxID_YES);
+    Dialogs().Answer("Camera module", wxID_OK, [](wxDialog& d) {
+        EXPECT_NE(static_cast<wxMessageDialog&>(d).GetMessage().Find("restart"), wxNOT_FOUND);
+    });
+    Choose(item);
+    EXPECT_TRUE(TheGuiParameters().camSupport);
+    EXPECT_NE(ReadText(GuiSettingsFile.GetName()).find("CAMSUPPORT=1"), std::string::npos);
 }
 
 // The folder watch by "WatchFileMode", with the events as the watcher reports them.

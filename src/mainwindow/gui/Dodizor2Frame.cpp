@@ -1,5 +1,6 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 
+#include "camera/CameraModule.h"
 #include "coordinates/CoordFormat.h"
 #include "foundation/Clock.h"
 #include "foundation/Folders.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/CameraPwmMenu.h"
 #include "mainwindow/gui/ConfigMenuHandlers.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
@@ -32,7 +34,9 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "platform/V4l2Io.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/wxLed.h"
@@ -194,6 +198,12 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     m_fileMenu = std::make_unique<FileMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
     m_helpMenu = std::make_unique<HelpMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
     m_helpMenu->Bind();
+    if (TheGuiParameters().camSupport) {
+        m_cameras = std::make_unique<CameraModule>(V4l2Io::System(), Clock::System(), GuiSettingsFile);
+        m_cameras->Cams().OpenCameras();
+    }
+    m_cameraPwmMenu = std::make_unique<CameraPwmMenu>(static_cast<MenuHost&>(*this), *m_menus);
+    m_cameraPwmMenu->BindCamera(m_cameras.get());
 
     auto* frameSizer = new wxBoxSizer(wxHORIZONTAL);
     auto* outer = Named(new wxPanel(this, wxID_ANY), "ID_PANEL1");
@@ -318,6 +328,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
 
     m_menus->Bind(MainMenuBar::Item::FileOpen, [this] { OnMenuFileOpen(); });
     m_fileMenu->Bind();
+    m_cameraPwmMenu->BindPwm(*m_sim, [this](double percent) { m_overrides->SetSpindleOverride(percent); });
     m_fileWatch = std::make_unique<FileWatch>(
         static_cast<MenuHost&>(*this), [this](const std::string& drawing) { m_fileMenu->ImportDrawing(drawing); });
     Bind(
@@ -444,6 +455,8 @@ void Dodizor2Frame::LoadHotFolderFile()
 {
     if (m_fileWatch)
         m_fileWatch->LoadPendingFile();
+    if (m_cameras)
+        m_cameras->Cams().UpdateImage();
 }
 
 void Dodizor2Frame::OnStartToggle()

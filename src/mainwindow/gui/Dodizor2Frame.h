@@ -17,6 +17,8 @@
 #include <wx/timer.h>
 
 class ActiveBackEndPosition;
+class CameraModule;
+class CameraPwmMenu;
 class ConfigMenuHandlers;
 class ParameterArchive;
 class FileMenuHandlers;
@@ -80,6 +82,7 @@ public:
     void StartFileWatcher();
     void LoadHotFolderFile();
     FileWatch* Watch() { return m_fileWatch.get(); }
+    CameraPwmMenu& CameraMenu() { return *m_cameraPwmMenu; }
     // Told the path of every program the window loads.
     void SetLoadListener(std::function<void(const std::string&)> listener) { m_loadListener = std::move(listener); }
     // Shows "Machine running" when the machine is busy; true then.
@@ -196,6 +199,8 @@ private:
     std::unique_ptr<FileMenuHandlers> m_fileMenu;
     std::unique_ptr<FileWatch> m_fileWatch;
     std::unique_ptr<MachineStateOffsets> m_offsetTarget;
+    std::unique_ptr<CameraModule> m_cameras; // only with the camera module switched on
+    std::unique_ptr<CameraPwmMenu> m_cameraPwmMenu;
     std::unique_ptr<HelpMenuHandlers> m_helpMenu;
     std::unique_ptr<MessageListMenu> m_messageMenu;
     std::function<bool(int)> m_rights;
