@@ -8,6 +8,7 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
+#include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MessageListMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/Simulation.h"
@@ -16,6 +17,8 @@
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "support/TempFolder.h"
+#include "widgets/gui/TextEditor.h"
+#include "widgets/gui/myTextCtrl.h"
 
 #include <filesystem>
 #include <fstream>
@@ -150,6 +153,26 @@ TEST_F(FileMenuTest, ClearOnAnyMessageListEmptiesThemAll)
     List("ID_LISTCTRL6").GetEventHandler()->ProcessEvent(clear);
     for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"})
         EXPECT_EQ(List(name).GetItemCount(), 0) << name;
+}
+
+TEST_F(FileMenuTest, ASupportRequestOffersToSendTheLoadedProgram)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    const std::string target = m_folder.Path() + "/support";
+    std::filesystem::create_directory(target);
+    m_frame->HelpMenu().SetFolderChooser([&](wxWindow&) { return target; });
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        Dialogs().Expect("Please describe the problem in detail:", [](wxDialog& d) {
+            static_cast<TextEditor&>(d).m_text->SetValue("it stops");
+            GuiAct::Press(d, wxID_OK);
+        });
+        Dialogs().Answer("Send G-Code File", answer);
+        Dialogs().Answer(wxMessageBoxCaptionStr, wxID_OK);
+        Choose(MainMenuBar::Item::SupportRequest);
+        const std::string listing = Shell("unzip -l '" + target + "/supportfile.zip'");
+        EXPECT_EQ(listing.find("square.nc") != std::string::npos, answer == wxID_YES) << listing;
+    }
 }
 
 TEST_F(FileMenuTest, PwmCalibrationRunsAtFullSpindleOverrideAndSavesOnlyOnSave)

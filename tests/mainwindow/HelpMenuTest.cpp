@@ -11,7 +11,6 @@
 #include "widgets/gui/TextEditor.h"
 #include "widgets/gui/myTextCtrl.h"
 
-#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -19,17 +18,6 @@
 #include <wx/msgdlg.h>
 
 namespace {
-
-// The output of a shell command.
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    char buffer[256];
-    while (pipe && fgets(buffer, sizeof buffer, pipe.get()))
-        out += buffer;
-    return out;
-}
 
 // The support and help menus with the GUI settings in a private folder.
 class HelpMenuTest : public MenuFrameTest {

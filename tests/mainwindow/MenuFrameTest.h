@@ -9,12 +9,24 @@
 #include "parameters/ToolTable.h"
 #include "support/gui/GuiTest.h"
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include <wx/menu.h>
+
+// The output of a shell command.
+inline std::string Shell(const std::string& command)
+{
+    std::string out;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char buffer[256];
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get()))
+        out += buffer;
+    return out;
+}
 
 // The whole file; empty when it cannot be read.
 inline std::string ReadText(const std::string& path)
