@@ -17,6 +17,7 @@
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "support/TempFolder.h"
+#include "tools/gui/ToolListDialog.h"
 #include "widgets/gui/TextEditor.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -24,6 +25,7 @@
 #include <fstream>
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -173,6 +175,21 @@ TEST_F(FileMenuTest, ASupportRequestOffersToSendTheLoadedProgram)
         const std::string listing = Shell("unzip -l '" + target + "/supportfile.zip'");
         EXPECT_EQ(listing.find("square.nc") != std::string::npos, answer == wxID_YES) << listing;
     }
+}
+
+TEST_F(FileMenuTest, UsedToolsOpensTheToolListFilteredToTheProgramsTools)
+{
+    wxWindow* button = wxWindow::FindWindowByName("ID_BUTTON23", m_frame);
+    ASSERT_TRUE(button->IsEnabled());
+    Dialogs().Answer("Tool List", wxID_CANCEL, [](wxDialog& d) {
+        auto* usedOnly = dynamic_cast<wxCheckBox*>(d.FindWindow(ToolListDialog::ID_USED_ONLY));
+        ASSERT_NE(usedOnly, nullptr);
+        EXPECT_TRUE(usedOnly->GetValue());
+    });
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
 }
 
 TEST_F(FileMenuTest, PwmCalibrationRunsAtFullSpindleOverrideAndSavesOnlyOnSave)

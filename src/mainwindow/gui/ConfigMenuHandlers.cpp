@@ -34,7 +34,7 @@ void ConfigMenuHandlers::Bind()
     using I = MainMenuBar::Item;
     m_menus.Bind(I::ConfigMachine, [this] { OnMachine(); });
     m_menus.Bind(I::Offsets, [this] { OnOffsets(); });
-    m_menus.Bind(I::Tools, [this] { OnTools(); });
+    m_menus.Bind(I::Tools, [this] { ShowToolList(false); });
     m_menus.Bind(I::GuiSettings, [this] { OnGuiSettings(); });
     m_menus.Bind(I::AxisCompensation, [this] { OnAxisCompensation(); });
     m_menus.Bind(I::SpindleMapping, [this] { OnSpindleMapping(); });
@@ -97,7 +97,7 @@ void ConfigMenuHandlers::OnOffsets()
     m_host.RebuildPreview();
 }
 
-void ConfigMenuHandlers::OnTools()
+void ConfigMenuHandlers::ShowToolList(bool usedOnly)
 {
     LogMessage(19, "UserAction: MenuTools");
     if (m_host.RefuseWhenBusy())
@@ -105,7 +105,7 @@ void ConfigMenuHandlers::OnTools()
     OperatorInputGate::Section modal(m_host.Inputs());
     ToolTable& tools = TheToolTable();
     ToolListDialog dialog(&m_host.Window(), tools);
-    dialog.SetUsedToolsOnly(false);
+    dialog.SetUsedToolsOnly(usedOnly);
     if (dialog.ShowModal() == wxID_OK) {
         {
             std::lock_guard<std::mutex> lock(ToolTableFile.Guard());

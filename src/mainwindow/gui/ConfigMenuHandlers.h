@@ -17,7 +17,8 @@ public:
 
     void OnMachine();
     void OnOffsets();
-    void OnTools();
+    // The tool list; usedOnly: only the tools the program uses ("Used Tools").
+    void ShowToolList(bool usedOnly);
     void OnGuiSettings();
     void OnAxisCompensation();
     void OnSpindleMapping();

@@ -350,6 +350,9 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     BindOverrides();
     BindJogSettings();
     BindJogButtons();
+    wxWindow* usedTools = FindWindowByName("ID_BUTTON23", this);
+    usedTools->Enable();
+    usedTools->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_configMenu->ShowToolList(true); });
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
     m_timer1.Start(50);
