@@ -87,7 +87,12 @@ ConfigSaver::Result ConfigSaver::Save(ConfigModel& model)
         const LinesBackup mappingLines(m_mappingFile);
         const LinesBackup parameterLines(m_parameterFile);
         m_mappingFile.Clear();
-        result.mappingFromFile = !m_writeMapping(m_mappingFile, general);
+        if (m_writeMapping) {
+            result.mappingFromFile = !m_writeMapping(m_mappingFile, general);
+        } else {
+            mappingLines.Restore(m_mappingFile);
+            result.mappingFromFile = true;
+        }
         mapping.WriteToFile(m_parameterFile);
         axes.Save(m_parameterFile);
         axes.Validate(general.MachineType); // Save validates against the kind still published

@@ -19,7 +19,8 @@ class ConfigSaver {
 public:
     // Fills the emptied mapping table; true when the live mapping was
     // written, false when the records read from the file were kept (no
-    // hardware), so I/O edits were not stored.
+    // hardware), so I/O edits were not stored. None: there is no live
+    // mapping, the table keeps the records it holds.
     using MappingWriter = std::function<bool(ParaFile&, const GeneralSettings&)>;
     // Receives the # variables the operator typed, after the publication.
     using VariableWriter = std::function<void(const std::vector<std::pair<int, double>>&)>;

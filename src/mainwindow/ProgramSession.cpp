@@ -83,6 +83,33 @@ bool ProgramSession::Load(const std::string& path)
     return true;
 }
 
+bool ProgramSession::Close()
+{
+    if (m_owner.IsBusy()) {
+        m_view.Print(ParserOwner::RefusalText(m_owner.Owner()));
+        return false;
+    }
+    m_exec.Reset();
+    m_view.ShowText(nullptr);
+    m_view.SetListMode(0);
+    m_view.ShowProgress(0, 0, 0);
+    m_view.ClearMessages();
+    m_view.ShowProgramName({});
+    m_runFromLine = 0;
+    m_lineCount = 0;
+    m_estimate = 0;
+    m_parser.LoadMainFile({});
+    m_parser.SetLineRange(0, 0);
+    m_view.ResetTrail();
+    // An empty recording leaves an empty preview.
+    if (std::unique_ptr<PreviewRecorder> recorder = m_newRecorder()) {
+        recorder->StartProgram({});
+        recorder->EndProgram();
+        m_view.ShowPreview(recorder->TakePreview());
+    }
+    return true;
+}
+
 void ProgramSession::RebuildToolpath()
 {
     // The owner first: a running job may be writing the file name.
@@ -503,6 +530,9 @@ void ProgramSession::RunEnded()
         m_completion = FormatString("Completed at: line %d after %.1f s", d.line, seconds);
         m_view.Print(m_completion);
     }
+    const bool ranThrough = d.what == RunEndDecision::Case::Completed || d.what == RunEndDecision::Case::Rewound;
+    if (wasProgram && ranThrough && m_prompts.programCompleted)
+        m_prompts.programCompleted();
 }
 
 void ProgramSession::ShowProgramError(int32_t code, int line, int column, int length, const std::string& message)

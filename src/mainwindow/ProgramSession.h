@@ -45,6 +45,8 @@ public:
         GCodeParser::QuestionFn previewRange;
         // The "Resume Program" dialog for the execution-state flags.
         std::function<RunFromChoice::Answer(int flags)> runFrom;
+        // A program run ended without error (not an MDI command).
+        std::function<void()> programCompleted;
     };
     using RecorderFactory = std::function<std::unique_ptr<PreviewRecorder>()>;
 
@@ -68,6 +70,9 @@ public:
     // program stays), a load asked for while a job holds the parser runs
     // after it. False when nothing was started now.
     bool Load(const std::string& path);
+    // Drops the program: empty list, title, messages and preview, nothing to
+    // start. Refused (with the reason printed) while a job holds the parser.
+    bool Close();
     // Rebuilds the preview of the loaded program on a worker; requests during
     // a job merge into one pass after it.
     void RebuildToolpath();

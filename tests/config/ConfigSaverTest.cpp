@@ -136,6 +136,19 @@ TEST_F(ConfigSave, MappingKeptFromTheFileIsReported)
     EXPECT_TRUE(Saver().Save(model).mappingFromFile);
 }
 
+TEST_F(ConfigSave, WithoutALiveMappingTheTableKeepsItsRecords)
+{
+    m_mapping.SetValue("NumInputs", "7");
+    ASSERT_TRUE(m_mapping.Write());
+    ConfigSaver saver(m_store, m_parameters, m_mapping, nullptr, [](const std::vector<std::pair<int, double>>&) {});
+    ConfigModel model(*m_store.Current());
+    const ConfigSaver::Result result = saver.Save(model);
+    EXPECT_TRUE(result.saved) << result.reason;
+    EXPECT_TRUE(result.mappingFromFile);
+    EXPECT_NE(ReadText(m_mappingPath).find("NumInputs=7"), std::string::npos);
+    EXPECT_NE(ReadText(m_parameterPath), "");
+}
+
 TEST_F(ConfigSave, InvertedKeepoutIsRefusedAndNothingChanges)
 {
     ConfigModel model(*m_store.Current());

@@ -244,7 +244,9 @@ TEST_F(MainFrameTest, MenuBarOffersOnlyWhatIsConnected)
     EXPECT_TRUE(menu.ItemOf(I::Quit)->IsEnabled());
     for (int i = 0; i < MainMenuBar::ItemCount; ++i) {
         auto item = static_cast<I>(i);
-        EXPECT_EQ(menu.ItemOf(item)->IsEnabled(), menu.IsBound(item)) << i;
+        // "Cameras..." waits for the operator's rights.
+        const bool waitsForRights = item == I::Camera;
+        EXPECT_EQ(menu.ItemOf(item)->IsEnabled(), menu.IsBound(item) && !waitsForRights) << i;
     }
     // Every item has an id of its own.
     std::map<int, int> ids;
@@ -260,6 +262,8 @@ TEST_F(MainFrameTest, MenuBarOffersOnlyWhatIsConnected)
     EXPECT_EQ(chosen, 1);
     menu.Enable(I::Language, false);
     EXPECT_FALSE(menu.ItemOf(I::Language)->IsEnabled());
-    menu.Enable(I::Camera, true);
-    EXPECT_FALSE(menu.ItemOf(I::Camera)->IsEnabled());
+    // An item nothing handles stays greyed whatever enables it.
+    MainMenuBar bare(*Frame());
+    bare.Enable(I::Camera, true);
+    EXPECT_FALSE(bare.ItemOf(I::Camera)->IsEnabled());
 }

@@ -111,6 +111,16 @@ protected:
         FinishJob();
         ASSERT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
     }
+    // Loads the square ending with M2, starts it and stops it on its first cut.
+    void StopOnTheFirstCut()
+    {
+        ASSERT_TRUE(m_session.Load(Write("square.nc", SquareProgram("M2"))));
+        FinishJob();
+        ASSERT_TRUE(m_session.Start());
+        m_clock.RunUntil([&] { return Position()[0] > 5.0; });
+        WhileTimePasses([&] { m_session.Stop(); });
+        RunToEnd();
+    }
     // Lets simulated time pass until the run has ended and the tick saw it.
     void RunToEnd()
     {
@@ -189,6 +199,31 @@ TEST_F(ProgramSessionTest, UnreadableFileKeepsTheCurrentProgram)
     EXPECT_FALSE(m_session.Load(""));
 }
 
+TEST_F(ProgramSessionTest, CloseLeavesNothingToStartAndIsRefusedDuringAJob)
+{
+    LoadSquare();
+    m_session.RebuildToolpath();
+    ASSERT_TRUE(m_session.Owner().IsBusy());
+    EXPECT_FALSE(m_session.Close());
+    EXPECT_EQ(m_view.messages.back(), ParserOwner::RefusalText(ParserOwner::Job::Rebuild));
+    FinishJob();
+    EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/square.nc");
+
+    m_view.messages.push_back("from the program");
+    ASSERT_TRUE(m_session.Close());
+    EXPECT_EQ(m_session.Parser().GetFileName(), "");
+    EXPECT_EQ(m_view.text, nullptr);
+    EXPECT_EQ(m_view.names.back(), "");
+    EXPECT_TRUE(m_view.messages.empty());
+    EXPECT_EQ(m_view.lineCount, 0);
+    EXPECT_EQ(m_session.GetEstimatedSeconds(), 0);
+    ASSERT_NE(m_view.preview, nullptr);
+    EXPECT_EQ(m_view.preview->totalTime, 0.0);
+    EXPECT_EQ(m_exec.GetFlags(), 0);
+    EXPECT_FALSE(m_session.Start());
+    EXPECT_FALSE(m_sim.IsBusy());
+}
+
 TEST_F(ProgramSessionTest, LoadsAskedForDuringALoadWaitAndTheLastWins)
 {
     const std::string first = Write("first.nc", "%\nG0 X1\n");
@@ -261,12 +296,7 @@ TEST_F(ProgramSessionTest, RunsToTheEndOnTheSimulation)
 
 TEST_F(ProgramSessionTest, StopThenResumeEndsWhereAnUninterruptedRunEnds)
 {
-    ASSERT_TRUE(m_session.Load(Write("square.nc", SquareProgram("M2"))));
-    FinishJob();
-    ASSERT_TRUE(m_session.Start());
-    m_clock.RunUntil([&] { return Position()[0] > 5.0; });
-    WhileTimePasses([&] { m_session.Stop(); });
-    RunToEnd();
+    StopOnTheFirstCut();
     EXPECT_TRUE(m_exec.GetFlags() & PrgExecState::Stopped);
     EXPECT_EQ(PrgExecState::StartButtonModeOf(m_exec.GetFlags()), GUI_Handler::StartModeResume);
     const double stoppedAt = Position()[0];
@@ -280,6 +310,22 @@ TEST_F(ProgramSessionTest, StopThenResumeEndsWhereAnUninterruptedRunEnds)
     EXPECT_NEAR(p[0], 0.0, 1e-6);
     EXPECT_NEAR(p[1], 0.0, 1e-6);
     EXPECT_NEAR(p[2], 5.0, 1e-6);
+}
+
+TEST_F(ProgramSessionTest, OnlyARunToItsEndCountsAsCompleted)
+{
+    int completed = 0;
+    ProgramSession::Prompts prompts;
+    prompts.programCompleted = [&] { ++completed; };
+    m_session.SetPrompts(prompts);
+    StopOnTheFirstCut();
+    EXPECT_EQ(completed, 0) << "stopped halfway";
+    ASSERT_TRUE(m_session.Start());
+    RunToEnd();
+    EXPECT_EQ(completed, 1);
+    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10"));
+    RunToEnd();
+    EXPECT_EQ(completed, 1) << "an MDI command is no program run";
 }
 
 TEST_F(ProgramSessionTest, RefusedStartKeepsStateAndRunFromLine)

@@ -6,3 +6,11 @@ dz_gui_test(mainwindow_gui_test LABELS mainwindow
 dz_gui_test(mainwindow_run_gui_test LABELS mainwindow gl
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainFrameRunTest.cpp
   LIBS mainwindow_gui)
+# The menus' handlers with the table files in a private folder.
+dz_gui_test(mainwindow_menu_gui_test LABELS mainwindow
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConfigMenuTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HelpMenuTest.cpp
+  LIBS mainwindow_gui)
+# The file menu's handlers on the simulated machine (tool-path view: OpenGL).
+dz_gui_test(mainwindow_file_menu_gui_test LABELS mainwindow gl
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileMenuTest.cpp
+  LIBS mainwindow_gui)

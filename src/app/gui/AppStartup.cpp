@@ -6,6 +6,7 @@
 #include "app/ParameterBackup.h"
 #include "app/ProgramInfo.h"
 #include "app/SystemAdvisor.h"
+#include "app/gui/AppMenuHandlers.h"
 #include "app/gui/SplashScreen.h"
 #include "app/gui/WxLogForwarder.h"
 #include "coordinates/SpindleMapping.h"
@@ -307,6 +308,7 @@ void AppStartup::OpenMainWindow()
     wxTheApp->SetTopWindow(m_frame);
     // The simulated machine until the hardware connection decides otherwise.
     m_frame->AttachSimulation(Clock::System());
+    AppMenuHandlers::Install(*m_frame, m_context, *m_language);
 }
 
 void AppStartup::LogTimerResolution()

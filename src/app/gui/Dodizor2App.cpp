@@ -6,6 +6,7 @@
 #include "app/gui/AppStartup.h"
 #include "app/gui/WxKeyFilter.h"
 #include "foundation/LogMessage.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
 #include "parameters/gui/TreeFileDialog.h"
 
 #include <wx/log.h>
@@ -75,6 +76,14 @@ void Dodizor2App::ProvideServices()
                     [&startup, &context] { context.Backup().ApplyStartupConfig(startup.ArchivePath()); });
     startup.Provide(AppStartup::FirstStart,
                     [&context] { context.Backup().RunFirstStart(TreeFileDialog::Chooser(nullptr)); });
+    startup.Provide(AppStartup::FileWatcher, [&startup] {
+        if (Dodizor2Frame* frame = startup.Frame())
+            frame->StartFileWatcher();
+    });
+    startup.Provide(AppStartup::HotFolderLoad, [&startup] {
+        if (Dodizor2Frame* frame = startup.Frame())
+            frame->LoadHotFolderFile();
+    });
 }
 
 int Dodizor2App::FilterEvent(wxEvent& event)

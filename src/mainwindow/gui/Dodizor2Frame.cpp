@@ -1,5 +1,6 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 
+#include "camera/CameraModule.h"
 #include "coordinates/CoordFormat.h"
 #include "foundation/Clock.h"
 #include "foundation/Folders.h"
@@ -12,11 +13,19 @@
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/JogControl.h"
 #include "mainwindow/JogSettings.h"
+#include "mainwindow/MachineStateOffsets.h"
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/CameraPwmMenu.h"
+#include "mainwindow/gui/ConfigMenuHandlers.h"
+#include "mainwindow/gui/FileMenuHandlers.h"
+#include "mainwindow/gui/FileWatch.h"
 #include "mainwindow/gui/FrameProgramView.h"
+#include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "mainwindow/gui/MessageListMenu.h"
+#include "mainwindow/gui/SettingsArchiveMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/ActiveBackEndPosition.h"
 #include "motion/Simulation.h"
@@ -25,12 +34,15 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "platform/V4l2Io.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/wxLed.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
@@ -58,6 +70,7 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/tooltip.h>
 
 namespace {
 
@@ -165,6 +178,7 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     auto overrideRights = rights ? rights : [](int id) {
         return id == FrameOverrides::RightOverrideFeed || id == FrameOverrides::RightOverrideSpindle;
     };
+    m_rights = rights;
     m_handler = std::make_unique<GUI_Handler>(m_widgets, std::move(rights), [] { return -1; });
     m_overrides = std::make_unique<FrameOverrides>(
         *m_handler, std::move(overrideRights), [this] { return ActiveBackEnd(); }, m_activity);
@@ -178,6 +192,18 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
 
     m_menus = std::make_unique<MainMenuBar>(*this);
     m_menus->Bind(MainMenuBar::Item::Quit, [this] { Close(); });
+    m_configMenu = std::make_unique<ConfigMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
+    m_configMenu->Bind();
+    m_archiveMenu = std::make_unique<SettingsArchiveMenu>(static_cast<MenuHost&>(*this), *m_menus);
+    m_fileMenu = std::make_unique<FileMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
+    m_helpMenu = std::make_unique<HelpMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
+    m_helpMenu->Bind();
+    if (TheGuiParameters().camSupport) {
+        m_cameras = std::make_unique<CameraModule>(V4l2Io::System(), Clock::System(), GuiSettingsFile);
+        m_cameras->Cams().OpenCameras();
+    }
+    m_cameraPwmMenu = std::make_unique<CameraPwmMenu>(static_cast<MenuHost&>(*this), *m_menus);
+    m_cameraPwmMenu->BindCamera(m_cameras.get());
 
     auto* frameSizer = new wxBoxSizer(wxHORIZONTAL);
     auto* outer = Named(new wxPanel(this, wxID_ANY), "ID_PANEL1");
@@ -218,6 +244,10 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     RegisterWithHandler();
     EnableWhereImplemented();
     m_messages = dynamic_cast<wxListCtrl*>(FindWindowByName("ID_LISTCTRL2", this));
+    std::vector<wxListCtrl*> messageLists;
+    for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"})
+        messageLists.push_back(dynamic_cast<wxListCtrl*>(FindWindowByName(name, this)));
+    m_messageMenu = std::make_unique<MessageListMenu>(std::move(messageLists));
     m_execState = std::make_unique<PrgExecState>(m_handler.get());
     m_handler->ShowMachineStatus(-1);
     m_handler->SetDisplayValue(GUI_Handler::KeySoftLimits, 0);
@@ -290,12 +320,17 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.homingOptional = general->IsDemoMode() || general->WarnHomeMode == 2;
     prompts.safetyDoorMode = general->SafetyDoorMode;
     prompts.askHoming = [this] { return AskHoming(); };
+    prompts.programCompleted = [this] { m_fileWatch->ProgramCompleted(); };
     m_session->SetPrompts(prompts);
     m_sim->SetRunner(&m_session->Runner());
     if (!m_sim->StartThread())
         LogMessage(0x11, "the simulation thread did not start");
 
     m_menus->Bind(MainMenuBar::Item::FileOpen, [this] { OnMenuFileOpen(); });
+    m_fileMenu->Bind();
+    m_cameraPwmMenu->BindPwm(*m_sim, [this](double percent) { m_overrides->SetSpindleOverride(percent); });
+    m_fileWatch = std::make_unique<FileWatch>(
+        static_cast<MenuHost&>(*this), [this](const std::string& drawing) { m_fileMenu->ImportDrawing(drawing); });
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { OpenMdi(); }, IdOpenMdi);
 
@@ -315,6 +350,9 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     BindOverrides();
     BindJogSettings();
     BindJogButtons();
+    wxWindow* usedTools = FindWindowByName("ID_BUTTON23", this);
+    usedTools->Enable();
+    usedTools->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_configMenu->ShowToolList(true); });
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
     m_timer1.Start(50);
@@ -398,12 +436,30 @@ void Dodizor2Frame::OnMenuFileOpen()
     LoadNcFile(dialog.GetPath().utf8_string());
 }
 
-void Dodizor2Frame::LoadNcFile(const std::string& path)
+void Dodizor2Frame::LoadNcFile(const std::string& path, const std::string& source)
 {
     if (!m_session || path.empty() || IsMachineRunning())
         return;
     m_handler->EnableControls(GUI_Handler::KeyRewind, false);
+    std::error_code ec;
+    if (m_loadListener && std::filesystem::is_regular_file(path, ec))
+        m_loadListener(path);
+    m_fileWatch->WatchLoadedFile(path, source);
     m_session->Load(path);
+}
+
+void Dodizor2Frame::StartFileWatcher()
+{
+    if (m_fileWatch)
+        m_fileWatch->Start();
+}
+
+void Dodizor2Frame::LoadHotFolderFile()
+{
+    if (m_fileWatch)
+        m_fileWatch->LoadPendingFile();
+    if (m_cameras)
+        m_cameras->Cams().UpdateImage();
 }
 
 void Dodizor2Frame::OnStartToggle()
@@ -454,6 +510,7 @@ void Dodizor2Frame::OnTimer1()
         m_handler->EnableControls(GUI_Handler::KeyRewind, !m_execState->IsRunning());
     if (m_mdi)
         m_mdi->EnableStopButton(m_session->IsMdiActive());
+    m_fileWatch->LoadPendingFile();
     if (m_toolPath && m_toolPath->IsShownOnScreen())
         m_toolPath->IdleRender();
 }
@@ -1206,4 +1263,77 @@ bool Dodizor2Frame::RoundPosition() const
 BackEnd* Dodizor2Frame::ActiveBackEnd()
 {
     return m_sim.get();
+}
+
+void Dodizor2Frame::LoadProgram(const std::string& path, const std::string& source)
+{
+    LoadNcFile(path, source);
+}
+
+bool Dodizor2Frame::IsMachineBusy()
+{
+    return m_sim && m_sim->IsBusy();
+}
+
+std::string Dodizor2Frame::CurrentProgram()
+{
+    return m_session ? m_session->Parser().GetFileName() : std::string();
+}
+
+void Dodizor2Frame::RebuildPreview()
+{
+    if (m_session)
+        m_session->RebuildToolpath();
+}
+
+void Dodizor2Frame::MachineConfigChanged()
+{
+    if (m_fileWatch)
+        m_fileWatch->RetargetToSetting();
+    RebuildPreview();
+}
+
+MachineState& Dodizor2Frame::State()
+{
+    return MachineState::Sim();
+}
+
+void Dodizor2Frame::GuiSettingsChanged()
+{
+    const GuiParameters& gui = TheGuiParameters();
+    wxToolTip::Enable(gui.toolTipsEnabled);
+    wxToolTip::SetDelay(gui.toolTipDelay);
+    wxToolTip::SetAutoPop(gui.toolTipAutoPop);
+    wxToolTip::SetReshow(gui.toolTipReShow);
+    Layout();
+}
+
+bool Dodizor2Frame::CloseProgram()
+{
+    if (!m_session)
+        return false;
+    m_handler->EnableControls(GUI_Handler::KeyRewind, false);
+    m_handler->EnableControls(GUI_Handler::KeyEditProgram, false);
+    m_handler->EnableControls(GUI_Handler::KeyStart, false);
+    return m_session->Close();
+}
+
+Clock& Dodizor2Frame::TimeSource()
+{
+    return m_clock ? *m_clock : Clock::System();
+}
+
+void Dodizor2Frame::UseParameterArchive(ParameterArchive& archive)
+{
+    m_archiveMenu->Bind(archive);
+    m_helpMenu->UseParameterArchive(archive);
+}
+
+WorkOffsetTarget& Dodizor2Frame::Offsets()
+{
+    if (!m_offsetTarget)
+        m_offsetTarget = std::make_unique<MachineStateOffsets>(
+            MachineState::Sim(), [this] { return m_sim ? m_sim->GetActualPosition() : AxisVector(); },
+            [this] { return m_execState->IsRunning(); });
+    return *m_offsetTarget;
 }

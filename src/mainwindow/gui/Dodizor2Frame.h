@@ -3,8 +3,10 @@
 #include "mainwindow/FrameActivity.h"
 #include "mainwindow/JogHost.h"
 #include "mainwindow/JogListView.h"
+#include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/RunFromChoice.h"
+#include "mainwindow/gui/MenuHost.h"
 #include "mainwindow/gui/WxGuiWidgets.h"
 
 #include <functional>
@@ -15,6 +17,16 @@
 #include <wx/timer.h>
 
 class ActiveBackEndPosition;
+class CameraModule;
+class CameraPwmMenu;
+class ConfigMenuHandlers;
+class ParameterArchive;
+class FileMenuHandlers;
+class FileWatch;
+class MachineStateOffsets;
+class HelpMenuHandlers;
+class MessageListMenu;
+class SettingsArchiveMenu;
 class Clock;
 class FrameOverrides;
 class FrameProgramView;
@@ -42,7 +54,7 @@ class wxStatusBar;
 // The main window: four notebook pages, the state and value displays and the
 // status bar. Controls carry their "ID_…" window names; GUI_Handler reaches
 // every copy of a control through its role key.
-class Dodizor2Frame : public wxFrame, private JogListView, private JogHost {
+class Dodizor2Frame : public wxFrame, private JogListView, private JogHost, private MenuHost {
 public:
     // rights: silent check of a right id for the current user; none denies.
     explicit Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights = {});
@@ -63,7 +75,19 @@ public:
     // jog settings and the jog buttons. Once, after construction.
     void AttachSimulation(Clock& clock);
     // Loads a program as File > Open does; refused while the machine runs.
-    void LoadNcFile(const std::string& path);
+    // source names the drawing it was made from; the watch follows that.
+    void LoadNcFile(const std::string& path, const std::string& source = {});
+    // The folder watch: made once an event loop runs; the hot-folder file
+    // that waits is loaded on idle and on the main timer.
+    void StartFileWatcher();
+    void LoadHotFolderFile();
+    FileWatch* Watch() { return m_fileWatch.get(); }
+    CameraPwmMenu& CameraMenu() { return *m_cameraPwmMenu; }
+    // Told the path of every program the window loads.
+    void SetLoadListener(std::function<void(const std::string&)> listener) { m_loadListener = std::move(listener); }
+    // Shows "Machine running" when the machine is busy; true then.
+    bool RefuseWhenBusy() override { return IsMachineRunning(); }
+    bool IsMachineBusy() override;
     // The main timer's tick: finishes worker jobs, follows the run, refreshes
     // the read-outs and the trail.
     void OnTimer1();
@@ -80,6 +104,14 @@ public:
     JogSettings& Jog() { return *m_jogSettings; }
     FrameActivity Activity() const { return m_activity; }
     MainMenuBar& Menus() { return *m_menus; }
+    // The program's parameter archive: settings import and export, and the
+    // configuration in a support package. Must outlive the window.
+    void UseParameterArchive(ParameterArchive& archive);
+    FileMenuHandlers& FileMenu() { return *m_fileMenu; }
+    HelpMenuHandlers& HelpMenu() { return *m_helpMenu; }
+    MessageListMenu& MessageMenu() { return *m_messageMenu; }
+    // Hot keys and the remote device pause while this is suspended.
+    OperatorInputGate& Inputs() override { return m_inputGate; }
 
 private:
     void BuildProgramPage(wxPanel* page);
@@ -121,6 +153,18 @@ private:
     void MarkMoved() override {}
     bool RoundPosition() const override;
     BackEnd* ActiveBackEnd() override;
+    // MenuHost: what the file, configuration and help menus use.
+    wxWindow& Window() override { return *this; }
+    void LoadProgram(const std::string& path, const std::string& source) override;
+    std::string CurrentProgram() override;
+    void RebuildPreview() override;
+    void MachineConfigChanged() override;
+    MachineState& State() override;
+    void GuiSettingsChanged() override;
+    bool CloseProgram() override;
+    bool HasRight(int right) override { return m_rights && m_rights(right); }
+    Clock& TimeSource() override;
+    WorkOffsetTarget& Offsets() override;
 
     WxGuiWidgets m_widgets;
     std::unique_ptr<MainMenuBar> m_menus;
@@ -147,4 +191,18 @@ private:
     std::unique_ptr<FrameOverrides> m_overrides;
     std::unique_ptr<JogSettings> m_jogSettings;
     std::unique_ptr<JogControl> m_jog;
+
+    // The menus' handlers and the pause of operator inputs around their dialogs.
+    OperatorInputGate m_inputGate;
+    std::unique_ptr<ConfigMenuHandlers> m_configMenu;
+    std::unique_ptr<SettingsArchiveMenu> m_archiveMenu;
+    std::unique_ptr<FileMenuHandlers> m_fileMenu;
+    std::unique_ptr<FileWatch> m_fileWatch;
+    std::unique_ptr<MachineStateOffsets> m_offsetTarget;
+    std::unique_ptr<CameraModule> m_cameras; // only with the camera module switched on
+    std::unique_ptr<CameraPwmMenu> m_cameraPwmMenu;
+    std::unique_ptr<HelpMenuHandlers> m_helpMenu;
+    std::unique_ptr<MessageListMenu> m_messageMenu;
+    std::function<bool(int)> m_rights;
+    std::function<void(const std::string&)> m_loadListener;
 };

@@ -1,0 +1,32 @@
+#include "mainwindow/MachineStateOffsets.h"
+
+#include "interpreter/MachineState.h"
+
+MachineStateOffsets::MachineStateOffsets(MachineState& state, std::function<AxisVector()> position,
+                                         std::function<bool()> running)
+    : m_state(state), m_position(std::move(position)), m_running(std::move(running))
+{}
+
+int MachineStateOffsets::CurrentOffset()
+{
+    return m_state.GetCurrTransNum();
+}
+
+void MachineStateOffsets::SelectOffset(int offset)
+{
+    m_state.SetCurrOffsetFromFile(offset);
+}
+
+const Transformation& MachineStateOffsets::CurrentTransformation()
+{
+    return *m_state.GetActiveTrans();
+}
+
+void MachineStateOffsets::ChangeOffsetTo(const AxisVector& offset)
+{
+    // G53 is the machine's own frame and has no offset to change.
+    if (m_state.GetCurrTransNum() == 0)
+        return;
+    m_state.SetCurrOffsetVec(offset);
+    m_state.PutCurrOffsetToFile();
+}

@@ -1,0 +1,73 @@
+#include "mainwindow/gui/CameraPwmMenu.h"
+
+#include "camera/CameraModule.h"
+#include "camera/gui/CamView.h"
+#include "foundation/LogMessage.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
+#include "io/gui/CalibPwmDialog.h"
+#include "mainwindow/OperatorInputGate.h"
+#include "mainwindow/gui/MainMenuBar.h"
+#include "mainwindow/gui/MenuHost.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+CameraPwmMenu::CameraPwmMenu(MenuHost& host, MainMenuBar& menus) : m_host(host), m_menus(menus)
+{}
+
+CameraPwmMenu::~CameraPwmMenu() = default;
+
+void CameraPwmMenu::BindCamera(CameraModule* cameras)
+{
+    m_cameras = cameras;
+    m_menus.Bind(MainMenuBar::Item::Camera, [this] { OnCameras(); });
+    m_menus.Enable(MainMenuBar::Item::Camera, false);
+}
+
+void CameraPwmMenu::BindPwm(BackEnd& backEnd, std::function<void(double)> setSpindleOverride)
+{
+    m_backEnd = &backEnd;
+    m_setSpindleOverride = std::move(setSpindleOverride);
+    m_menus.Bind(MainMenuBar::Item::CalibPwm, [this] { OnCalibratePwm(); });
+}
+
+void CameraPwmMenu::OnCameras()
+{
+    OperatorInputGate::Section modal(m_host.Inputs());
+    GuiParameters& gui = TheGuiParameters();
+    if (m_cameras) {
+        CamView view(&m_host.Window(), m_cameras->Cams(), GuiSettingsFile, gui);
+        if (view.ShowModal() == wxID_OK) {
+            view.DetachPreview();
+            m_cameras->Cams().SaveConfig(GuiSettingsFile);
+        }
+        return;
+    }
+    if (wxMessageBox(_("The camera module is deactivated.\nDo you wish to aktivate it?"), _("Camera module"),
+                     wxYES_NO | wxCENTRE, &m_host.Window()) != wxYES)
+        return;
+    gui.camSupport = true;
+    gui.Save(GuiSettingsFile);
+    wxMessageBox(_("Please restart the software to\nactivate the camera module."), _("Camera module"), wxOK | wxCENTRE,
+                 &m_host.Window());
+}
+
+void CameraPwmMenu::OnCalibratePwm()
+{
+    LogMessage(19, "UserAction: MenuCalibPwm");
+    if (m_host.RefuseWhenBusy())
+        return;
+    OperatorInputGate::Section modal(m_host.Inputs());
+    MachineState& state = m_host.State();
+    if (m_setSpindleOverride)
+        m_setSpindleOverride(100.0);
+    // The dialog switches the output off however it is left.
+    CalibPwmDialog dialog(&m_host.Window(), *m_backEnd, TheSettingsStore(), ParameterTableFile,
+                          state.GetModeBit(MsbSpindleCw), [&state](bool on) { state.SetModeBit(MsbSpindleCw, on); });
+    if (dialog.ShowModal() == wxID_OK)
+        dialog.SaveSettings();
+}

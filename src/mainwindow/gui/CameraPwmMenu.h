@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+class BackEnd;
+class CameraModule;
+class MainMenuBar;
+class MenuHost;
+
+// "Cameras..." and the calibration's "PWM output". Without the camera
+// module the camera item offers to switch it on for the next start.
+class CameraPwmMenu {
+public:
+    CameraPwmMenu(MenuHost& host, MainMenuBar& menus);
+    ~CameraPwmMenu();
+    // "Cameras..." stays greyed until the operator's rights enable it.
+    void BindCamera(CameraModule* cameras);
+    // backEnd: the machine the PWM output is driven on; setSpindleOverride
+    // puts the spindle override to a percentage.
+    void BindPwm(BackEnd& backEnd, std::function<void(double)> setSpindleOverride);
+
+    void OnCameras();
+    void OnCalibratePwm();
+
+private:
+    MenuHost& m_host;
+    MainMenuBar& m_menus;
+    CameraModule* m_cameras = nullptr;
+    BackEnd* m_backEnd = nullptr;
+    std::function<void(double)> m_setSpindleOverride;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+class MainMenuBar;
+class MenuHost;
+
+// The configuration menu's dialogs: "Machine...", "Offsets...", "Tools...",
+// "GUI-Settings" and the calibration's "Axis Compensation" and "Spindle
+// mapping". Each refuses while the machine runs, keeps hot keys off while
+// its dialog is open, and on Save stores what the dialog changed.
+class ConfigMenuHandlers {
+public:
+    ConfigMenuHandlers(MenuHost& host, MainMenuBar& menus);
+    // Binds the items to the handlers below.
+    void Bind();
+    // "Tools..." reads "Materials..." on plasma and waterjet machines.
+    void LabelToolsFor(int machineKind);
+
+    void OnMachine();
+    void OnOffsets();
+    // The tool list; usedOnly: only the tools the program uses ("Used Tools").
+    void ShowToolList(bool usedOnly);
+    void OnGuiSettings();
+    void OnAxisCompensation();
+    void OnSpindleMapping();
+
+private:
+    MenuHost& m_host;
+    MainMenuBar& m_menus;
+    // The variables page opens as it was left.
+    bool m_showAllVariables = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "import/gui/GuiDxfImportUi.h"
+#include "import/gui/GuiGerberImportUi.h"
+#include "import/gui/GuiHpglImportUi.h"
+#include "import/gui/GuiImportNotifier.h"
+
+#include <memory>
+#include <string>
+
+class Importer;
+class MainMenuBar;
+class MenuHost;
+
+// "Close NC-File" and "Import Drawing": a drawing goes to the first import
+// filter that claims it, and the program the filter writes is loaded with
+// the drawing as its source.
+class FileMenuHandlers {
+public:
+    FileMenuHandlers(MenuHost& host, MainMenuBar& menus);
+    ~FileMenuHandlers();
+    void Bind();
+
+    void OnClose();
+    // Asks for the drawing when path is empty.
+    void ImportDrawing(std::string path);
+
+private:
+    // The filter that claims the drawing, in the fixed order; null when none does.
+    std::unique_ptr<Importer> ClaimDrawing(const std::string& path);
+
+    MenuHost& m_host;
+    MainMenuBar& m_menus;
+    GuiHpglImportUi m_hpglUi;
+    GuiGerberImportUi m_gerberUi;
+    GuiDxfImportUi m_dxfUi;
+    GuiImportNotifier m_notifier;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "mainwindow/FileWatchRules.h"
+#include "mainwindow/HotFolderQueue.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class MenuHost;
+class wxFileSystemWatcherBase;
+class wxFileSystemWatcherEvent;
+class wxString;
+
+// The main window's watch on one folder, by "WatchFileMode": it offers to
+// reload a changed program or re-import its changed drawing, to load a new
+// file, or works through the folder as the hot-folder queue.
+class FileWatch {
+public:
+    using Reimport = std::function<void(const std::string& drawing)>;
+
+    FileWatch(MenuHost& host, Reimport reimport);
+    ~FileWatch();
+
+    // Makes the watcher once an event loop runs and registers "WatchFileDir".
+    void Start();
+    bool IsStarted() const { return m_watcher != nullptr; }
+    // Watches the folder of path; a missing folder keeps the previous watch.
+    void Retarget(const std::string& path);
+    // "WatchFileDir" again, after the configuration changed.
+    void RetargetToSetting();
+    // After each load: the program, or the drawing it was made from.
+    void WatchLoadedFile(const std::string& file, const std::string& source);
+    // The program's own next write of the watched file is no outside change.
+    void SuppressNextEvent() { m_rules.SuppressNextEvent(); }
+
+    // One event of the watched folder, as the watcher reports it.
+    void OnEvent(FileWatchRules::Event event, const std::string& path);
+    // Idle and timer duty: loads the hot-folder file that waits.
+    void LoadPendingFile();
+    // A program run ended without error: in the hot folder the file goes and the next one follows.
+    void ProgramCompleted();
+
+    const std::string& Folder() const { return m_folder; }
+    const FileWatchRules& Rules() const { return m_rules; }
+    // The configured folder; a relative one lies in the parameter folder.
+    static std::string ConfiguredFolder();
+
+private:
+    void OnWatcherEvent(wxFileSystemWatcherEvent& event);
+    bool Ask(const wxString& caption, const wxString& text);
+    void ScanHotFolder();
+
+    MenuHost& m_host;
+    Reimport m_reimport;
+    std::unique_ptr<wxFileSystemWatcherBase> m_watcher;
+    FileWatchRules m_rules;
+    std::string m_folder;
+    std::unique_ptr<HotFolderQueue> m_queue;
+    std::optional<std::string> m_pending;
+};

@@ -1,0 +1,209 @@
+#include "mainwindow/gui/HelpMenuHandlers.h"
+
+#include "foundation/Folders.h"
+#include "foundation/LogFilter.h"
+#include "foundation/LogMessage.h"
+#include "foundation/Print.h"
+#include "foundation/gui/LogDialog.h"
+#include "mainwindow/OperatorInputGate.h"
+#include "mainwindow/SupportRequestText.h"
+#include "mainwindow/gui/MainMenuBar.h"
+#include "mainwindow/gui/MenuHost.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/ParameterArchive.h"
+#include "parameters/ParameterSections.h"
+#include "parameters/TableFiles.h"
+#include "support/SupportPackage.h"
+#include "support/gui/RemoteSupportDialog.h"
+#include "support/gui/WxZipWriter.h"
+#include "widgets/gui/OpenPdfFile.h"
+#include "widgets/gui/TextEditor.h"
+#include "widgets/gui/myTextCtrl.h"
+
+#include <filesystem>
+
+#include <wx/dirdlg.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/utils.h>
+
+namespace {
+
+std::string Translated(const char* english)
+{
+    return wxGetTranslation(english).utf8_string();
+}
+
+// The dealer's support address; none when the dealer file names none.
+std::string SupportMail()
+{
+    std::string mail;
+    DealerFile.GetValue("Support_mail", mail);
+    return mail;
+}
+
+} // namespace
+
+HelpMenuHandlers::HelpMenuHandlers(MenuHost& host, MainMenuBar& menus) : m_host(host), m_menus(menus)
+{}
+
+HelpMenuHandlers::~HelpMenuHandlers() = default;
+
+void HelpMenuHandlers::Bind()
+{
+    using I = MainMenuBar::Item;
+    m_menus.Bind(I::UserManual, [this] { OpenManual(UserManual); });
+    m_menus.Bind(I::ReferenceManual, [this] { OpenManual(ReferenceManual); });
+    m_menus.Bind(I::OnlineHelp, [this] { OnOnlineHelp(); });
+    m_menus.Bind(I::LogfileOptions, [this] { OnLogfileOptions(); });
+}
+
+void HelpMenuHandlers::UseParameterArchive(ParameterArchive& archive)
+{
+    m_archive = &archive;
+    m_menus.Bind(MainMenuBar::Item::SupportRequest, [this] { OnSupportRequest(); });
+}
+
+void HelpMenuHandlers::SetRemoteSupportServer(const HttpsClient::Settings& settings)
+{
+    m_relay = settings;
+    m_menus.Bind(MainMenuBar::Item::RemoteSupport, [this] { OnRemoteSupport(); });
+    m_menus.Enable(MainMenuBar::Item::RemoteSupport, false);
+}
+
+void HelpMenuHandlers::OfferUpdate(const std::string& name, const std::string& packagePath)
+{
+    m_updateName = name;
+    m_updatePath = packagePath;
+    m_menus.Bind(MainMenuBar::Item::CheckUpdates, [this] { OnCheckUpdates(); });
+}
+
+std::string HelpMenuHandlers::ManualPath(const char* name)
+{
+    return Utils::GetHelpFolder() + Translated(name) + ".pdf";
+}
+
+void HelpMenuHandlers::OpenManual(const char* name)
+{
+    const std::string path = ManualPath(name);
+    LogMessage(19, "Open PDF: %s", path.c_str());
+    OpenPdfFile(path);
+}
+
+void HelpMenuHandlers::OnOnlineHelp()
+{
+    const std::string path = Utils::GetHelpFolder() + Translated(HelpFile);
+    LogMessage(19, "Open help: %s", path.c_str());
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        wxMessageBox(wxString::Format(_("The help file could not be found:\n%s"), wxString::FromUTF8(path)),
+                     _("Online Help"), wxOK | wxCENTRE, &m_host.Window());
+        return;
+    }
+    if (!wxLaunchDefaultApplication(wxString::FromUTF8(path)))
+        wxMessageBox(wxString::Format(_("No program is set up to show the help file:\n%s"), wxString::FromUTF8(path)),
+                     _("Online Help"), wxOK | wxCENTRE, &m_host.Window());
+}
+
+void HelpMenuHandlers::OnLogfileOptions()
+{
+    LogMessage(19, "UserAction: LogfileOptions");
+    if (m_host.RefuseWhenBusy())
+        return;
+    OperatorInputGate::Section modal(m_host.Inputs());
+    GuiParameters& gui = TheGuiParameters();
+    LogDialog dialog(&m_host.Window());
+    dialog.SetMask(gui.logMask);
+    dialog.SetLevel(gui.logLevel);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    LogFilter::SetMask(dialog.GetMask());
+    LogFilter::SetLevel(dialog.GetLevel());
+    gui.logMask = dialog.GetMask();
+    gui.logLevel = dialog.GetLevel();
+    gui.Save(GuiSettingsFile);
+}
+
+void HelpMenuHandlers::OnSupportRequest()
+{
+    wxBusyCursor wait;
+    LogMessage(19, "UserAction: Support");
+    if (m_host.RefuseWhenBusy())
+        return;
+    OperatorInputGate::Section modal(m_host.Inputs());
+    TextEditor editor(&m_host.Window());
+    editor.SetTitle(_("Please describe the problem in detail:"));
+    if (editor.ShowModal() != wxID_OK)
+        return;
+    SupportRequestText::Sender sender;
+    const auto general = TheGeneralSettings();
+    sender.info = general->MachineDescr;
+    sender.moduleAddress = general->ControllerAdr;
+    CreateSupportPackage(SupportRequestText::Compose(sender, editor.m_text->GetValue().utf8_string(), Translated));
+}
+
+void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
+{
+    SupportPackage::Inputs in;
+    in.message = message;
+    const std::string program = m_host.CurrentProgram();
+    std::error_code ec;
+    if (!program.empty() && std::filesystem::is_regular_file(program, ec) &&
+        wxMessageBox(_("Do you want to send the actual loaded NC-file for debugging purpose?"), _("Send G-Code File"),
+                     wxYES_NO | wxCENTRE, &m_host.Window()) == wxYES)
+        in.ncFile = program;
+    const std::string mail = SupportMail();
+    wxMessageBox(mail.empty() ? _("Please choose a folder on a local drive to save\nthe supportfile.zip. You have to "
+                                  "send this file to your dealer's support.")
+                              : wxString::Format(_("Please choose a folder on a local drive to save\nthe "
+                                                   "supportfile.zip. You have to send this file as attachment to "
+                                                   "the\nfollowing email address: %s"),
+                                                 wxString::FromUTF8(mail)),
+                 wxMessageBoxCaptionStr, wxOK | wxCENTRE, &m_host.Window());
+    in.targetFolder = m_chooseFolder(m_host.Window());
+    if (in.targetFolder.empty())
+        return;
+    in.logPath = Utils::GetUserDataFolder() + "/log.txt";
+    ParameterArchive& archive = *m_archive;
+    in.exportParameters = [&archive](const std::string& path) { return archive.Export(path, ParameterSections::All); };
+    in.openZip = [](const std::string& path) -> std::unique_ptr<ZipWriter> {
+        auto zip = std::make_unique<WxZipWriter>(path);
+        if (!zip->IsOk())
+            return nullptr;
+        return zip;
+    };
+    const SupportPackage::Result result = SupportPackage::Create(in);
+    if (!result.ok) {
+        wxMessageBox(
+            wxString::Format(_("The support file could not be written:\n%s"), wxString::FromUTF8(result.error)),
+            _("Send Error Report"), wxOK | wxICON_ERROR | wxCENTRE, &m_host.Window());
+        return;
+    }
+    Print(Translated("All information stored successfully."));
+    Print(Translated("Please send the supportfile.zip to: "));
+    if (!mail.empty())
+        Print(mail);
+}
+
+void HelpMenuHandlers::OnRemoteSupport()
+{
+    if (!m_relay)
+        return;
+    // One window for the program's life, shown again on each choice.
+    if (m_remoteSupport == nullptr)
+        m_remoteSupport = new RemoteSupportDialog(&m_host.Window(), *m_relay, [] { return nlohmann::json::object(); });
+    m_remoteSupport->Show();
+    m_remoteSupport->Raise();
+}
+
+void HelpMenuHandlers::OnCheckUpdates()
+{
+    if (m_host.RefuseWhenBusy() || m_updatePath.empty())
+        return;
+    OperatorInputGate::Section modal(m_host.Inputs());
+    if (wxMessageBox(wxString::Format(_("The update %s is ready.\nDo you want to install it when the program ends?"),
+                                      wxString::FromUTF8(m_updateName)),
+                     _("Check for Updates"), wxYES_NO | wxCENTRE, &m_host.Window()) == wxYES)
+        m_pendingInstall = m_updatePath;
+}

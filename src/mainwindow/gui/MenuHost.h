@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+
+class Clock;
+class OperatorInputGate;
+class WorkOffsetTarget;
+class MachineState;
+class wxWindow;
+
+// What the menu handlers need of the main window.
+class MenuHost {
+public:
+    virtual ~MenuHost() = default;
+    virtual wxWindow& Window() = 0;
+    // Shows "Machine running" when the machine is busy; true then.
+    virtual bool RefuseWhenBusy() = 0;
+    // The same without the message.
+    virtual bool IsMachineBusy() = 0;
+    virtual OperatorInputGate& Inputs() = 0;
+    // Loads a program as File > Open does; source names the drawing it was made from.
+    virtual void LoadProgram(const std::string& path, const std::string& source) = 0;
+    // The loaded program's path; empty without one.
+    virtual std::string CurrentProgram() = 0;
+    virtual void RebuildPreview() = 0;
+    // The machine configuration was saved or imported.
+    virtual void MachineConfigChanged() = 0;
+    // The active machine state: its variables, tool and offset.
+    virtual MachineState& State() = 0;
+    // Tool tips and the layout follow the GUI settings.
+    virtual void GuiSettingsChanged() = 0;
+    // Drops the loaded program; false when it could not be dropped now.
+    virtual bool CloseProgram() = 0;
+    // The silent check of a user right.
+    virtual bool HasRight(int right) = 0;
+    // The running machine as the offset dialogs see it.
+    virtual WorkOffsetTarget& Offsets() = 0;
+    // The clock the window's workers run on.
+    virtual Clock& TimeSource() = 0;
+};

@@ -1,0 +1,81 @@
+#include "mainwindow/gui/SettingsArchiveMenu.h"
+
+#include "foundation/LogMessage.h"
+#include "mainwindow/OperatorInputGate.h"
+#include "mainwindow/gui/MainMenuBar.h"
+#include "mainwindow/gui/MenuHost.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/ParameterArchive.h"
+#include "parameters/ParameterSections.h"
+#include "parameters/TableFiles.h"
+#include "parameters/gui/ParaFileDialog.h"
+#include "widgets/gui/DontAnoyMsgBox.h"
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+SettingsArchiveMenu::SettingsArchiveMenu(MenuHost& host, MainMenuBar& menus) : m_host(host), m_menus(menus)
+{}
+
+void SettingsArchiveMenu::Bind(ParameterArchive& archive)
+{
+    m_archive = &archive;
+    // Program paths an archive brings are taken only when the operator agrees.
+    archive.SetPathQuestion([this](const std::string& key, const std::string& path) {
+        return wxMessageBox(wxString::Format(_("The archive sets %s to\n%s\nDo you want to take this program?"),
+                                             wxString::FromUTF8(key), wxString::FromUTF8(path)),
+                            _("Import settings"), wxYES_NO | wxNO_DEFAULT | wxCENTRE, &m_host.Window()) == wxYES;
+    });
+    m_menus.Bind(MainMenuBar::Item::ExportSettings, [this] { OnExport(); });
+    m_menus.Bind(MainMenuBar::Item::ImportSettings, [this] { OnImport(); });
+}
+
+void SettingsArchiveMenu::OnExport()
+{
+    LogMessage(19, "UserAction: MenuExport");
+    if (m_host.RefuseWhenBusy())
+        return;
+    OperatorInputGate::Section modal(m_host.Inputs());
+    ParaFileDialog dialog(&m_host.Window(), *m_archive, TheGuiParameters());
+    dialog.ShowExport(ParameterSections::All);
+    // The export path and the full-backup flag live in the GUI record.
+    TheGuiParameters().Save(GuiSettingsFile);
+}
+
+void SettingsArchiveMenu::OnImport()
+{
+    LogMessage(19, "UserAction: MenuImport");
+    if (m_host.RefuseWhenBusy())
+        return;
+    OperatorInputGate::Section modal(m_host.Inputs());
+    ParameterArchive& archive = *m_archive;
+    {
+        ParaFileDialog dialog(&m_host.Window(), archive, TheGuiParameters());
+        const bool imported = dialog.ShowImport();
+        TheGuiParameters().Save(GuiSettingsFile);
+        if (!imported)
+            return;
+    }
+    if (archive.ImportedMachineParameters() || (archive.GetImportedSections() & ParameterSections::IoMapping) != 0)
+        m_host.MachineConfigChanged();
+    if (archive.ImportedMacros())
+        m_host.LoadProgram(m_host.CurrentProgram(), {});
+    else if (archive.ImportedOffsets() || archive.ImportedToolList())
+        m_host.RebuildPreview();
+    if (archive.ImportedToolList())
+        ShowDontAnoyMsgBox(_("A new tool list has been loaded. Changes to the\ntool currently in the spindle (if any) "
+                             "will not\ntake place until the next tool change."),
+                           _("Important information"), 3, wxOK, &m_host.Window());
+    if (archive.ImportedUserVariables()) {
+        const wxString text = TheGeneralSettings()->ToolChangeMode == 1
+                                  ? _("To avoid unexpected behaviour of the automatic\ntool changer or crashes because "
+                                      "of wrong tool\nlength or diameter the values of tool related\nvariables "
+                                      "(#900..#950) have been preserved. If\nyou wish to update theese variables, "
+                                      "please\nperform a tool change.")
+                                  : _("To avoid crashes because of wrong tool length\nor diameter the values of tool "
+                                      "related\nvariables (#900..#950) have been preserved. If\nyou wish to update "
+                                      "theese variables, please\nperform a tool change.");
+        ShowDontAnoyMsgBox(text, _("Important information"), 4, wxOK, &m_host.Window());
+    }
+}

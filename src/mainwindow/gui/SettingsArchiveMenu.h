@@ -1,0 +1,24 @@
+#pragma once
+
+class MainMenuBar;
+class MenuHost;
+class ParameterArchive;
+
+// "Import settings" and "Export settings": a parameter archive of the
+// groups the operator ticks. After an import the window takes up what
+// arrived: the machine configuration, the offsets and tools in the preview,
+// and the operator learns why tool variables were kept.
+class SettingsArchiveMenu {
+public:
+    SettingsArchiveMenu(MenuHost& host, MainMenuBar& menus);
+    // The program's archive with its groups registered; must outlive the window.
+    void Bind(ParameterArchive& archive);
+
+    void OnExport();
+    void OnImport();
+
+private:
+    MenuHost& m_host;
+    MainMenuBar& m_menus;
+    ParameterArchive* m_archive = nullptr;
+};

@@ -1,0 +1,205 @@
+#include "MenuFrameTest.h"
+#include "config/gui/ConfigDialog.h"
+#include "coordinates/Transformation.h"
+#include "coordinates/gui/MatrixDialog.h"
+#include "coordinates/gui/OffsetDialog.h"
+#include "interpreter/MachineState.h"
+#include "mainwindow/OperatorInputGate.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/ParameterSections.h"
+#include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
+#include "parameters/ToolTable.h"
+#include "parameters/gui/ParaFileDialog.h"
+#include "support/TempFolder.h"
+#include "widgets/gui/DontAnoyMsgBox.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+// The main window with its table files in a private folder.
+class ConfigMenuTest : public MenuFrameTest {
+protected:
+    void SetUp() override
+    {
+        MenuFrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(m_folder.Create("config_menu_"));
+        for (ParaFile* file : {&ParameterTableFile, &MappingTableFile, &ToolTableFile, &GuiSettingsFile,
+                               &SpindleMappingFile, &VariableTableFile}) {
+            const std::string path = m_folder.Path() + "/" + std::to_string(reinterpret_cast<uintptr_t>(file));
+            std::ofstream(path) << "";
+            ASSERT_TRUE(file->Open(path));
+        }
+        Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.MachineType = Kind(); });
+        OpenFrame();
+    }
+    virtual int Kind() const { return 0; }
+
+    std::string FileOf(ParaFile& file) { return ReadText(file.GetName()); }
+    // Checks inside a dialog that operator inputs are paused.
+    void ExpectInputsPaused() { EXPECT_TRUE(m_frame->Inputs().IsSuspended()); }
+
+    TempFolder m_folder;
+};
+
+TEST_F(ConfigMenuTest, MachineSaveStoresTheTablesWithInputsPausedMeanwhile)
+{
+    MappingTableFile.SetValue("NumInputs", "3");
+    ASSERT_TRUE(MappingTableFile.Write());
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    Dialogs().Expect(title, [this](wxDialog& dialog) {
+        ExpectInputsPaused();
+        auto& config = static_cast<ConfigDialog&>(dialog);
+        config.DescriptionField()->SetValue("router seven");
+        // Plasma: the tools become materials.
+        config.KindChoice()->SetSelection(5);
+        wxCommandEvent picked(wxEVT_CHOICE, config.KindChoice()->GetId());
+        picked.SetEventObject(config.KindChoice());
+        picked.SetInt(5);
+        config.KindChoice()->ProcessWindowEvent(picked);
+        GuiAct::Press(dialog, wxID_OK);
+    });
+    // The default axes are adjusted by the validation, and without hardware
+    // the I/O mapping keeps what its file had.
+    Dialogs().Answer("Axis Configuration", wxID_OK);
+    Dialogs().Answer("Save Configuration", wxID_OK);
+    Dialogs().Answer("Important", wxID_OK);
+    Choose(MainMenuBar::Item::ConfigMachine);
+    EXPECT_FALSE(m_frame->Inputs().IsSuspended());
+    EXPECT_EQ(TheGeneralSettings()->MachineDescr, "router seven");
+    EXPECT_EQ(TheGeneralSettings()->MachineType, 5);
+    EXPECT_NE(FileOf(ParameterTableFile).find("MachineDescr=router seven"), std::string::npos);
+    EXPECT_EQ(m_frame->Menus().ItemOf(MainMenuBar::Item::Tools)->GetItemLabel(), "Materials...");
+    EXPECT_NE(FileOf(MappingTableFile).find("NumInputs=3"), std::string::npos) << "the signals stay";
+}
+
+TEST_F(ConfigMenuTest, MachineCancelWritesNothing)
+{
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    Dialogs().Answer(title, wxID_CANCEL);
+    Choose(MainMenuBar::Item::ConfigMachine);
+    EXPECT_EQ(FileOf(ParameterTableFile), "");
+    EXPECT_FALSE(m_frame->Inputs().IsSuspended());
+}
+
+TEST_F(ConfigMenuTest, OffsetsSaveStoresTheTableAndSelectsTheOffsetInUse)
+{
+    Dialogs().Answer("Workpiece Offsets", wxID_CANCEL);
+    Choose(MainMenuBar::Item::Offsets);
+    EXPECT_EQ(FileOf(ParameterTableFile), "");
+
+    Dialogs().Expect("Workpiece Offsets", [this](wxDialog& d) {
+        ExpectInputsPaused();
+        auto& offsets = static_cast<OffsetDialog&>(d);
+        offsets.SelectEntry(2); // G56
+        offsets.PressUse();
+        offsets.Field(0)->ChangeValue("12.5");
+        offsets.CommentField()->ChangeValue("vice");
+        GuiAct::Press(d, wxID_OK);
+    });
+    Choose(MainMenuBar::Item::Offsets);
+    EXPECT_EQ(TheAxisParameters()->WorkOffset[2][0], 12.5);
+    EXPECT_EQ(MachineState::Sim().GetCurrTransNum(), 3);
+    EXPECT_NE(FileOf(ParameterTableFile).find("=vice"), std::string::npos);
+    MachineState::Sim().SetCurrOffsetFromFile(0);
+}
+
+TEST_F(ConfigMenuTest, ToolsSaveWritesTheToolTableAndCancelKeepsTheFile)
+{
+    Dialogs().Answer("Tool List", wxID_CANCEL);
+    Choose(MainMenuBar::Item::Tools);
+    EXPECT_EQ(FileOf(ToolTableFile), "");
+
+    TheToolTable().Clear();
+    ToolRecord tool;
+    tool.numT = 7;
+    tool.name = "flat 6";
+    TheToolTable().AddTool(tool);
+    Dialogs().Answer("Tool List", wxID_OK, [this](wxDialog&) { ExpectInputsPaused(); });
+    Choose(MainMenuBar::Item::Tools);
+    EXPECT_NE(FileOf(ToolTableFile).find("flat 6"), std::string::npos);
+}
+
+TEST_F(ConfigMenuTest, AxisCompensationSaveTakesTheMatrixAndWritesTheAxes)
+{
+    Dialogs().Answer("Axis Compensation Matrix", wxID_OK, [](wxDialog& dialog) {
+        Matrix3 m;
+        m[0].x = 1.005;
+        static_cast<MatrixDialog&>(dialog).SetMatrix(m);
+    });
+    Choose(MainMenuBar::Item::AxisCompensation);
+    EXPECT_NEAR(TheAxisParameters()->GetCompensationNode()->GetMatrix()[0].x, 1.005, 1e-12);
+    EXPECT_NE(FileOf(ParameterTableFile), "");
+}
+
+TEST_F(ConfigMenuTest, SpindleMappingWritesOnlyOnSave)
+{
+    Dialogs().Answer("Spindle Mapping", wxID_CANCEL);
+    Choose(MainMenuBar::Item::SpindleMapping);
+    EXPECT_EQ(FileOf(SpindleMappingFile), "");
+    Dialogs().Answer("Spindle Mapping", wxID_OK);
+    Choose(MainMenuBar::Item::SpindleMapping);
+    EXPECT_NE(FileOf(SpindleMappingFile), "");
+}
+
+TEST_F(ConfigMenuTest, GuiSettingsSaveWritesTheGuiFileAndAppliesToolTips)
+{
+    Dialogs().Answer("GUI-Settings", wxID_CANCEL);
+    Choose(MainMenuBar::Item::GuiSettings);
+    EXPECT_EQ(FileOf(GuiSettingsFile), "");
+    Dialogs().Answer("GUI-Settings", wxID_OK);
+    Choose(MainMenuBar::Item::GuiSettings);
+    EXPECT_NE(FileOf(GuiSettingsFile), "");
+}
+
+TEST_F(ConfigMenuTest, ExportThenImportOfTheToolListTellsAboutTheSpindleTool)
+{
+    const std::string archive = m_folder.Path() + "/backup.ini";
+    TheToolTable().Clear();
+    ToolRecord tool;
+    tool.numT = 3;
+    tool.name = "drill 3";
+    TheToolTable().AddTool(tool);
+    Dialogs().Answer("Export Parameters", wxID_OK,
+                     [&](wxDialog& dialog) { static_cast<ParaFileDialog&>(dialog).FileField()->SetValue(archive); });
+    Choose(MainMenuBar::Item::ExportSettings);
+    ASSERT_NE(ReadText(archive).find("drill 3"), std::string::npos);
+    // The export path is kept for the next time.
+    EXPECT_NE(FileOf(GuiSettingsFile).find("backup.ini"), std::string::npos);
+
+    TheToolTable().Clear();
+    Dialogs().Answer("Import Parameters", wxID_OK, [&](wxDialog& dialog) {
+        auto& d = static_cast<ParaFileDialog&>(dialog);
+        d.FileField()->SetValue(archive);
+        d.SetSectionBoxes(ParameterSections::ToolList);
+    });
+    Dialogs().Answer("Important information", wxID_OK);
+    Choose(MainMenuBar::Item::ImportSettings);
+    ASSERT_EQ(TheToolTable().GetCount(), 1);
+    EXPECT_EQ(TheToolTable().GetTools()[0].name, "drill 3");
+}
+
+// On plasma and waterjet machines the tool list holds materials.
+class ConfigMenuPlasmaTest : public ConfigMenuTest {
+protected:
+    int Kind() const override { return 5; }
+};
+
+TEST_F(ConfigMenuPlasmaTest, ToolsReadMaterials)
+{
+    EXPECT_EQ(m_frame->Menus().ItemOf(MainMenuBar::Item::Tools)->GetItemLabel(), "Materials...");
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+#include "MenuFrameTest.h"
+#include "SquareMachine.h"
+#include "foundation/FakeClock.h"
+#include "interpreter/ErrorTable.h"
+#include "mainwindow/FrameOverrides.h"
+#include "mainwindow/OperatorInputGate.h"
+#include "mainwindow/PrgExecState.h"
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/FileMenuHandlers.h"
+#include "mainwindow/gui/FileWatch.h"
+#include "mainwindow/gui/HelpMenuHandlers.h"
+#include "mainwindow/gui/MessageListMenu.h"
+#include "mainwindow/gui/TextDisplay.h"
+#include "motion/Simulation.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
+#include "support/TempFolder.h"
+#include "tools/gui/ToolListDialog.h"
+#include "widgets/gui/TextEditor.h"
+#include "widgets/gui/myTextCtrl.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+
+namespace {
+
+// The main window on a simulated machine, for the file menu's handlers.
+class FileMenuTest : public MenuFrameTest {
+protected:
+    void SetUp() override
+    {
+        MenuFrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        ErrorTable::Register();
+        UseThreeAxisMachine(Context());
+        Context().Settings().EditGeneralSettings([this](GeneralSettings& g) {
+            g.DemoMode = 1;
+            g.MachineType = Kind();
+        });
+        ASSERT_TRUE(m_folder.Create("file_menu_"));
+        for (ParaFile* file : {&GuiSettingsFile, &ParameterTableFile}) {
+            const std::string path = m_folder.Path() + (file == &GuiSettingsFile ? "/gui.txt" : "/param.txt");
+            std::ofstream(path) << "";
+            ASSERT_TRUE(file->Open(path));
+        }
+        m_path = m_folder.Path() + "/square.nc";
+        std::ofstream(m_path) << SquareProgram("M2");
+        OpenFrame();
+        m_frame->AttachSimulation(m_clock);
+        FlushGui(m_frame);
+    }
+    virtual int Kind() const { return 0; }
+
+    ProgramSession& Session() { return *m_frame->Session(); }
+    void WaitForPreview()
+    {
+        for (int i = 0; i < 20 && Session().Owner().IsBusy(); ++i) {
+            Session().WaitForJob();
+            FlushGui(m_frame);
+            m_frame->OnTimer1();
+        }
+        ASSERT_FALSE(Session().Owner().IsBusy());
+    }
+    std::string Status(int field) { return m_frame->GetStatusBar()->GetStatusText(field).utf8_string(); }
+    wxListCtrl& List(const char* name) { return *dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName(name, m_frame)); }
+
+    FakeClock m_clock;
+    TempFolder m_folder;
+    std::string m_path;
+};
+
+TEST_F(FileMenuTest, CloseLeavesAnEmptyWindowWithNothingToStart)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ASSERT_EQ(m_frame->ProgramList().GetItemCount(), 9);
+    Choose(MainMenuBar::Item::FileClose);
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2");
+    EXPECT_EQ(Status(0), "");
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 0);
+    EXPECT_EQ(Session().Parser().GetFileName(), "");
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), 0);
+    EXPECT_FALSE(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->IsEnabled());
+    EXPECT_FALSE(Session().Start());
+}
+
+TEST_F(FileMenuTest, MenusAreRefusedWhileTheMachineMoves)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ASSERT_TRUE(Session().ExecuteMdi("G1 X50 F100"));
+    ASSERT_TRUE(m_frame->Machine()->IsBusy());
+    const MainMenuBar::Item items[] = {MainMenuBar::Item::FileClose,      MainMenuBar::Item::ConfigMachine,
+                                       MainMenuBar::Item::Tools,          MainMenuBar::Item::ImportDrawing,
+                                       MainMenuBar::Item::ExportSettings, MainMenuBar::Item::LogfileOptions,
+                                       MainMenuBar::Item::CalibPwm};
+    for (MainMenuBar::Item item : items) {
+        Dialogs().Answer("Machine running", wxID_OK,
+                         [this](wxDialog&) { EXPECT_FALSE(m_frame->Inputs().IsSuspended()); });
+        Choose(item);
+        EXPECT_EQ(Dialogs().Pending(), 0u) << static_cast<int>(item);
+    }
+    EXPECT_EQ(Session().Parser().GetFileName(), m_path) << "the program stays loaded";
+    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+}
+
+TEST_F(FileMenuTest, AnImportedPlotLoadsItsProgram)
+{
+    const std::string plot = m_folder.Path() + "/a.plt";
+    std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
+    Dialogs().Expect("Dodizor2 HPGL Import", [this](wxDialog& d) {
+        EXPECT_TRUE(m_frame->Inputs().IsSuspended());
+        wxWindow* start = wxWindow::FindWindowByName("ID_BUTTON3", &d);
+        ASSERT_NE(start, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, start->GetId());
+        click.SetEventObject(start);
+        start->ProcessWindowEvent(click);
+    });
+    // The path the file chooser would return.
+    m_frame->FileMenu().ImportDrawing(plot);
+    WaitForPreview();
+    EXPECT_EQ(Session().Parser().GetFileName(), plot + ".nc");
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: a.plt.nc");
+    EXPECT_FALSE(m_frame->Inputs().IsSuspended());
+}
+
+TEST_F(FileMenuTest, ADrawingNoFilterTakesIsReportedAndLoadsNothing)
+{
+    const std::string notes = m_folder.Path() + "/notes.txt";
+    std::ofstream(notes) << "just words, no drawing\n";
+    Dialogs().Answer("Import file", wxID_OK);
+    m_frame->FileMenu().ImportDrawing(notes);
+    EXPECT_EQ(Session().Parser().GetFileName(), "");
+    // From the menu the chooser comes first; a cancel asks nothing more.
+    Dialogs().Answer("wxFileDialog", wxID_CANCEL);
+    Choose(MainMenuBar::Item::ImportDrawing);
+}
+
+TEST_F(FileMenuTest, ClearOnAnyMessageListEmptiesThemAll)
+{
+    for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL6"})
+        List(name).InsertItem(0, "a message");
+    wxCommandEvent clear(wxEVT_MENU, m_frame->MessageMenu().ClearId());
+    List("ID_LISTCTRL6").GetEventHandler()->ProcessEvent(clear);
+    for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"})
+        EXPECT_EQ(List(name).GetItemCount(), 0) << name;
+}
+
+TEST_F(FileMenuTest, ASupportRequestOffersToSendTheLoadedProgram)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    const std::string target = m_folder.Path() + "/support";
+    std::filesystem::create_directory(target);
+    m_frame->HelpMenu().SetFolderChooser([&](wxWindow&) { return target; });
+    for (const int answer : {wxID_NO, wxID_YES}) {
+        Dialogs().Expect("Please describe the problem in detail:", [](wxDialog& d) {
+            static_cast<TextEditor&>(d).m_text->SetValue("it stops");
+            GuiAct::Press(d, wxID_OK);
+        });
+        Dialogs().Answer("Send G-Code File", answer);
+        Dialogs().Answer(wxMessageBoxCaptionStr, wxID_OK);
+        Choose(MainMenuBar::Item::SupportRequest);
+        const std::string listing = Shell("unzip -l '" + target + "/supportfile.zip'");
+        EXPECT_EQ(listing.find("square.nc") != std::string::npos, answer == wxID_YES) << listing;
+    }
+}
+
+TEST_F(FileMenuTest, UsedToolsOpensTheToolListFilteredToTheProgramsTools)
+{
+    wxWindow* button = wxWindow::FindWindowByName("ID_BUTTON23", m_frame);
+    ASSERT_TRUE(button->IsEnabled());
+    Dialogs().Answer("Tool List", wxID_CANCEL, [](wxDialog& d) {
+        auto* usedOnly = dynamic_cast<wxCheckBox*>(d.FindWindow(ToolListDialog::ID_USED_ONLY));
+        ASSERT_NE(usedOnly, nullptr);
+        EXPECT_TRUE(usedOnly->GetValue());
+    });
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    button->ProcessWindowEvent(click);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+}
+
+TEST_F(FileMenuTest, PwmCalibrationRunsAtFullSpindleOverrideAndSavesOnlyOnSave)
+{
+    m_frame->Overrides().SetSpindleOverride(80.0);
+    Dialogs().Answer("PWM Output Calibration", wxID_CANCEL, [this](wxDialog&) {
+        EXPECT_TRUE(m_frame->Inputs().IsSuspended());
+        EXPECT_EQ(m_frame->Overrides().GetSpindleOverride(), 100.0);
+    });
+    Choose(MainMenuBar::Item::CalibPwm);
+    EXPECT_EQ(ReadText(ParameterTableFile.GetName()), "");
+    Dialogs().Answer("PWM Output Calibration", wxID_OK);
+    Choose(MainMenuBar::Item::CalibPwm);
+    EXPECT_NE(ReadText(ParameterTableFile.GetName()), "");
+}
+
+TEST_F(FileMenuTest, CamerasWithTheModuleOffOfferToSwitchItOnForTheNextStart)
+{
+    const MainMenuBar::Item item = MainMenuBar::Item::Camera;
+    EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled()) << "greyed until the rights allow it";
+    m_frame->Menus().Enable(item, true);
+    Dialogs().Answer("Camera module", wxID_NO);
+    Choose(item);
+    EXPECT_FALSE(TheGuiParameters().camSupport);
+    Dialogs().Answer("Camera module", wxID_YES);
+    Dialogs().Answer("Camera module", wxID_OK, [](wxDialog& d) {
+        EXPECT_NE(static_cast<wxMessageDialog&>(d).GetMessage().Find("restart"), wxNOT_FOUND);
+    });
+    Choose(item);
+    EXPECT_TRUE(TheGuiParameters().camSupport);
+    EXPECT_NE(ReadText(GuiSettingsFile.GetName()).find("CAMSUPPORT=1"), std::string::npos);
+}
+
+// The folder watch by "WatchFileMode", with the events as the watcher reports them.
+class FileWatchTest : public FileMenuTest {
+protected:
+    void Mode(int mode, const std::string& folder = {})
+    {
+        Context().Settings().EditGeneralSettings([&](GeneralSettings& g) {
+            g.WatchFileMode = mode;
+            g.WatchFileDir = folder;
+        });
+    }
+    FileWatch& Watch() { return *m_frame->Watch(); }
+    void Later() { m_clock.AdvanceMicros(FileWatchRules::SettleMicros); }
+};
+
+TEST_F(FileWatchTest, AChangedProgramIsReloadedOnYesOnceForABurstOfNotifications)
+{
+    Mode(FileWatchRules::AskOnChange);
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    EXPECT_EQ(Watch().Folder(), m_folder.Path());
+    std::ofstream(m_path) << "%\nG0 X1\nM2\n";
+    Later();
+    Dialogs().Answer("File change notification", wxID_YES);
+    Watch().OnEvent(FileWatchRules::Event::Written, m_path);
+    Watch().OnEvent(FileWatchRules::Event::Written, m_path); // the same save, reported twice
+    WaitForPreview();
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 3) << "the new text is shown";
+
+    Later();
+    Dialogs().Answer("File change notification", wxID_NO);
+    Watch().OnEvent(FileWatchRules::Event::Written, m_path);
+    EXPECT_FALSE(Session().Owner().IsBusy()) << "No keeps the program as it is";
+}
+
+TEST_F(FileWatchTest, ANewFileIsOfferedWithItsPath)
+{
+    Mode(FileWatchRules::AskOnNew);
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    const std::string arrived = m_folder.Path() + "/arrived.nc";
+    std::ofstream(arrived) << "%\nG0 X2\nM2\n";
+    Later();
+    Dialogs().Answer("New NC-File received", wxID_YES, [&](wxDialog& d) {
+        EXPECT_NE(static_cast<wxMessageDialog&>(d).GetMessage().utf8_string().find(arrived), std::string::npos);
+    });
+    Watch().OnEvent(FileWatchRules::Event::Created, arrived);
+    WaitForPreview();
+    EXPECT_EQ(Session().Parser().GetFileName(), arrived);
+    // The loaded program's own path asks nothing.
+    Later();
+    Watch().OnEvent(FileWatchRules::Event::Created, arrived);
+}
+
+TEST_F(FileWatchTest, TheHotFolderLoadsItsFilesInTurnAfterEachCompletedRun)
+{
+    const std::string hot = m_folder.Path() + "/hot";
+    std::filesystem::create_directory(hot);
+    std::ofstream(hot + "/a.nc") << "%\nG0 X1\nM2\n";
+    std::ofstream(hot + "/b.nc") << "%\nG0 X2\nM2\n";
+    Mode(FileWatchRules::HotFolder, hot);
+    Watch().RetargetToSetting();
+    m_frame->LoadHotFolderFile();
+    WaitForPreview();
+    EXPECT_EQ(Session().Parser().GetFileName(), hot + "/a.nc");
+    ASSERT_TRUE(Session().Start());
+    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+    m_frame->OnTimer1();
+    WaitForPreview();
+    EXPECT_FALSE(std::filesystem::exists(hot + "/a.nc"));
+    EXPECT_EQ(Session().Parser().GetFileName(), hot + "/b.nc");
+}
+
+TEST_F(FileWatchTest, AMissingFolderIsNotWatchedAndNothingIsSaid)
+{
+    Mode(FileWatchRules::HotFolder, m_folder.Path() + "/missing");
+    Watch().RetargetToSetting();
+    EXPECT_EQ(Watch().Folder(), "");
+    m_frame->LoadHotFolderFile();
+    EXPECT_EQ(Session().Parser().GetFileName(), "");
+}
+
+// A foam cutter cuts profiles: the import opens the hot-wire dialog.
+class FileMenuFoamTest : public FileMenuTest {
+protected:
+    int Kind() const override { return 4; }
+};
+
+TEST_F(FileMenuFoamTest, ImportOpensTheHotwireDialogForAnyDrawing)
+{
+    const std::string plot = m_folder.Path() + "/a.plt";
+    std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
+    Dialogs().Answer("Hotwire cutting cam", wxID_CANCEL);
+    m_frame->FileMenu().ImportDrawing(plot);
+    EXPECT_EQ(Session().Parser().GetFileName(), "");
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+#include "MenuFrameTest.h"
+#include "foundation/Folders.h"
+#include "foundation/LogFilter.h"
+#include "foundation/gui/LogDialog.h"
+#include "mainwindow/OperatorInputGate.h"
+#include "mainwindow/gui/HelpMenuHandlers.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/TableFiles.h"
+#include "support/TempFolder.h"
+#include "support/gui/RemoteSupportDialog.h"
+#include "widgets/gui/TextEditor.h"
+#include "widgets/gui/myTextCtrl.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include <wx/msgdlg.h>
+
+namespace {
+
+// The support and help menus with the GUI settings in a private folder.
+class HelpMenuTest : public MenuFrameTest {
+protected:
+    void SetUp() override
+    {
+        MenuFrameTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(m_folder.Create("help_menu_"));
+        const std::string gui = m_folder.Path() + "/GuiSettings.txt";
+        std::ofstream(gui) << "";
+        ASSERT_TRUE(GuiSettingsFile.Open(gui));
+        m_mask = LogFilter::GetMask();
+        m_level = LogFilter::GetLevel();
+        OpenFrame();
+    }
+    void TearDown() override
+    {
+        LogFilter::SetMask(m_mask);
+        LogFilter::SetLevel(m_level);
+        MenuFrameTest::TearDown();
+    }
+    HelpMenuHandlers& Help() { return m_frame->HelpMenu(); }
+
+    TempFolder m_folder;
+    int m_mask = 0;
+    int m_level = 0;
+};
+
+TEST_F(HelpMenuTest, AMissingManualOrHelpFileNamesTheFileItLookedFor)
+{
+    const struct {
+        MainMenuBar::Item item;
+        const char* caption;
+        std::string file;
+    } rows[] = {{MainMenuBar::Item::UserManual, "Error opening manual", "Dodizor2_UserManualEnglish.pdf"},
+                {MainMenuBar::Item::ReferenceManual, "Error opening manual", "Dodizor2_ReferenceManualEnglish.pdf"},
+                {MainMenuBar::Item::OnlineHelp, "Online Help", "Dodizor2_Help.chm"}};
+    for (const auto& r : rows) {
+        std::string text;
+        Dialogs().Answer(r.caption, wxID_OK,
+                         [&](wxDialog& d) { text = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
+        Choose(r.item);
+        EXPECT_NE(text.find(Utils::GetHelpFolder() + r.file), std::string::npos) << text;
+    }
+    EXPECT_EQ(HelpMenuHandlers::ManualPath(HelpMenuHandlers::UserManual),
+              Utils::GetHelpFolder() + "Dodizor2_UserManualEnglish.pdf");
+}
+
+TEST_F(HelpMenuTest, LogfileSettingsApplyAndStoreTheFilterOnlyOnOk)
+{
+    TheGuiParameters().logMask = 0x30;
+    TheGuiParameters().logLevel = 3;
+    Dialogs().Answer("Logfile output filter", wxID_CANCEL, [](wxDialog& d) {
+        auto& log = static_cast<LogDialog&>(d);
+        EXPECT_EQ(log.GetMask(), 0x30);
+        EXPECT_EQ(log.GetLevel(), 3);
+    });
+    Choose(MainMenuBar::Item::LogfileOptions);
+    EXPECT_EQ(ReadText(GuiSettingsFile.GetName()), "");
+
+    const int chosen = LogDialog::CategoryBit(0) | LogDialog::CategoryBit(2);
+    Dialogs().Answer("Logfile output filter", wxID_OK, [&](wxDialog& d) {
+        EXPECT_TRUE(m_frame->Inputs().IsSuspended());
+        auto& log = static_cast<LogDialog&>(d);
+        log.SetMask(chosen);
+        log.SetLevel(5);
+    });
+    Choose(MainMenuBar::Item::LogfileOptions);
+    EXPECT_EQ(LogFilter::GetMask(), chosen);
+    EXPECT_EQ(LogFilter::GetLevel(), 5);
+    EXPECT_EQ(TheGuiParameters().logMask, chosen);
+    const std::string file = ReadText(GuiSettingsFile.GetName());
+    EXPECT_NE(file.find("LogMask=" + std::to_string(chosen)), std::string::npos) << file;
+    EXPECT_NE(file.find("LogLevel=5"), std::string::npos) << file;
+}
+
+TEST_F(HelpMenuTest, ASupportRequestPacksTheDescriptionIntoTheChosenFolder)
+{
+    const std::string typed = "The spindle stops after 5 minutes.";
+    Dialogs().Expect("Please describe the problem in detail:", [&](wxDialog& d) {
+        static_cast<TextEditor&>(d).m_text->SetValue(typed);
+        GuiAct::Press(d, wxID_OK);
+    });
+    Dialogs().Answer(wxMessageBoxCaptionStr, wxID_OK);
+    // The folder the operator picks in the desktop's chooser.
+    Help().SetFolderChooser([this](wxWindow&) { return m_folder.Path(); });
+    Choose(MainMenuBar::Item::SupportRequest);
+    const std::string zip = m_folder.Path() + "/supportfile.zip";
+    const std::string message = Shell("unzip -p '" + zip + "' message.txt");
+    EXPECT_EQ(message.rfind("\n\nUser needs support: \n", 0), 0u) << message;
+    const std::string tail = "The user describes the problem as following:\n\n" + typed;
+    ASSERT_GE(message.size(), tail.size());
+    EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
+    EXPECT_NE(Shell("unzip -l '" + zip + "'").find("config.ini"), std::string::npos);
+
+    // Quit in the description writes nothing.
+    std::remove(zip.c_str());
+    Dialogs().Answer("Please describe the problem in detail:", wxID_CANCEL);
+    Choose(MainMenuBar::Item::SupportRequest);
+    EXPECT_FALSE(std::ifstream(zip).good());
+}
+
+TEST_F(HelpMenuTest, RemoteSupportKeepsOneWindowAndWaitsForRights)
+{
+    const MainMenuBar::Item item = MainMenuBar::Item::RemoteSupport;
+    EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled());
+    HttpsClient::Settings relay;
+    relay.baseUrl = "https://127.0.0.1:9";
+    Help().SetRemoteSupportServer(relay);
+    EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled()) << "greyed until the rights allow it";
+    m_frame->Menus().Enable(item, true);
+    Choose(item);
+    RemoteSupportDialog* first = Help().RemoteSupport();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsShown());
+    first->Hide();
+    Choose(item);
+    EXPECT_EQ(Help().RemoteSupport(), first);
+    EXPECT_TRUE(first->IsShown());
+}
+
+TEST_F(HelpMenuTest, CheckForUpdatesIsOfferedOnlyWithAFoundUpdate)
+{
+    const MainMenuBar::Item item = MainMenuBar::Item::CheckUpdates;
+    EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled());
+    Help().OfferUpdate("dodizor2_V354", "/tmp/updates/dodizor2_V354.deb");
+    Dialogs().Answer("Check for Updates", wxID_NO);
+    Choose(item);
+    EXPECT_EQ(Help().PendingInstall(), "");
+    Dialogs().Answer("Check for Updates", wxID_YES, [](wxDialog& d) {
+        EXPECT_NE(static_cast<wxMessageDialog&>(d).GetMessage().Find("dodizor2_V354"), wxNOT_FOUND);
+    });
+    Choose(item);
+    EXPECT_EQ(Help().PendingInstall(), "/tmp/updates/dodizor2_V354.deb");
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+#include "mainwindow/OperatorInputGate.h"
+
+#include <gtest/gtest.h>
+
+TEST(OperatorInputGate, NestedSectionsReopenInputsOnlyAfterTheLast)
+{
+    OperatorInputGate gate;
+    EXPECT_FALSE(gate.IsSuspended());
+    {
+        OperatorInputGate::Section outer(gate);
+        {
+            OperatorInputGate::Section inner(gate);
+            EXPECT_EQ(gate.Depth(), 2);
+        }
+        EXPECT_TRUE(gate.IsSuspended());
+    }
+    EXPECT_FALSE(gate.IsSuspended());
+}
+
+TEST(OperatorInputGate, AStrayResumeDoesNotOpenAnEnclosingSection)
+{
+    OperatorInputGate gate;
+    gate.Resume();
+    EXPECT_EQ(gate.Depth(), 0);
+    OperatorInputGate::Section section(gate);
+    EXPECT_TRUE(gate.IsSuspended());
+}
