@@ -89,6 +89,20 @@ public:
     bool SetFeedOverride(double) override { return true; }
     bool SetSpindleOverride(double) override { return true; }
     bool IsConnectionBad() override { return false; }
+    bool SetOutputSynced(int, bool, uint16_t* reference) override
+    {
+        *reference = ++m_ref;
+        return true;
+    }
+    bool SetPwm(double, uint16_t* reference, bool, double) override
+    {
+        *reference = ++m_ref;
+        return true;
+    }
+    bool UBufOutput(int, bool) override { return true; }
+    bool SetParameter(uint16_t, const int32_t*, int) override { return true; }
+    bool GetParameter(uint16_t, int32_t*, int) override { return true; }
+    bool SetThc(const ThcSettings&) override { return true; }
 
     std::atomic<long> positions{0};
 

@@ -81,3 +81,33 @@ bool DriverMotionModule::IsConnectionBad()
 {
     return m_driver.IsConnectionBad(m_handle);
 }
+
+bool DriverMotionModule::SetOutputSynced(int bit, bool on, uint16_t* reference)
+{
+    return m_driver.SetOutputSynced(m_handle, bit, on, reference, false);
+}
+
+bool DriverMotionModule::SetPwm(double duty, uint16_t* reference, bool onTheFly, double value)
+{
+    return m_driver.SetPwm(m_handle, duty, reference, onTheFly, value);
+}
+
+bool DriverMotionModule::UBufOutput(int bit, bool on)
+{
+    return m_driver.UBufOutput(m_handle, bit, on);
+}
+
+bool DriverMotionModule::SetParameter(uint16_t id, const int32_t* values, int n)
+{
+    return m_driver.SetParameter(m_handle, id, values, n);
+}
+
+bool DriverMotionModule::GetParameter(uint16_t id, int32_t* values, int n)
+{
+    return m_driver.GetParameter(m_handle, id, values, n);
+}
+
+bool DriverMotionModule::SetThc(const ThcSettings& settings)
+{
+    return m_driver.SetThc(m_handle, settings);
+}

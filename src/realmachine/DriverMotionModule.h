@@ -24,6 +24,12 @@ public:
     bool SetFeedOverride(double percent) override;
     bool SetSpindleOverride(double percent) override;
     bool IsConnectionBad() override;
+    bool SetOutputSynced(int bit, bool on, uint16_t* reference) override;
+    bool SetPwm(double duty, uint16_t* reference, bool onTheFly, double value) override;
+    bool UBufOutput(int bit, bool on) override;
+    bool SetParameter(uint16_t id, const int32_t* values, int n) override;
+    bool GetParameter(uint16_t id, int32_t* values, int n) override;
+    bool SetThc(const ThcSettings& settings) override;
 
     uint32_t GetHandle() const { return m_handle; }
 

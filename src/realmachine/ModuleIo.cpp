@@ -16,6 +16,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/GeneralSettings.h"
 #include "realmachine/ModuleIoHost.h"
+#include "realmachine/OutputQueue.h"
 
 #include <cmath>
 
@@ -508,6 +509,67 @@ bool ModuleIo::GetInput(int signal) const
 bool ModuleIo::GetOutputState(int signal) const
 {
     return m_mapping.IsOutputOn(signal);
+}
+
+void ModuleIo::SetOutput(int signal, bool on, bool unbuffered, OutputQueue& queue)
+{
+    const OutputSignal* out = m_snapshot->GetOutput(signal);
+    if (out == nullptr)
+        return;
+    if (m_mapping.IsOutputOn(signal) == on && !unbuffered && !m_mapping.IsOutputForced(signal)) {
+        LogMessage(0x86, "  SetOutput #%d isOn=%d", signal, on ? 1 : 0);
+        return;
+    }
+    bool synced = !unbuffered;
+    for (size_t slot = 0; slot < OutputSignal::kMaxPins; ++slot) {
+        const IoPin& pin = out->m_pins[slot];
+        if (!pin.IsAssigned())
+            break;
+        if (pin.IsModbus()) {
+            ModbusRegisters* modbus = m_mapping.GetModbus();
+            if (m_modbusOn && modbus != nullptr && modbus->HasRegister(pin.GetDevice(), pin.GetRegister(), 1))
+                modbus->ScheduleWrite(pin.GetModbusKey(1), pin.GetBit(), on);
+            else
+                unbuffered = true; // sent again next time, also when the state is the same
+            continue;
+        }
+        if (!pin.IsModulePin())
+            continue;
+        IoModuleBase* module = out->m_modules[slot];
+        if (module == nullptr)
+            break;
+        const int bit = module->OutputBitOfPin(pin.GetPin() - module->GetBasePin());
+        module->SetOutputBit(bit, on);
+        if (signal == 1)
+            LogMessage(0x83, "InternalSetOutput Enable=%d", on ? 1 : 0);
+        const bool primary = static_cast<IoModule*>(module) == m_snapshot->FirstModule();
+        const bool driver = m_driver != nullptr && module->m_handle != 0;
+        if (unbuffered) {
+            LogMessage(0x84, "  UBufOutput #%d=%d after %X", signal, on ? 1 : 0, module->m_outputWord.load());
+            if (driver)
+                m_driver->UBufOutput(module->m_handle, bit, on);
+        } else if (synced && primary) {
+            LogMessage(0x84, "  SetOutput #%d=%d after %X", signal, on ? 1 : 0, module->m_outputWord.load());
+            queue.QueueOutput(bit, on);
+        } else {
+            // Another module has no place in the controller's queue: it
+            // switches once the queue has run empty, and so do the pins after it.
+            if (synced)
+                queue.WaitForQueue();
+            synced = false;
+            LogMessage(0x84, "  SetOutput #%d=%d after %X", signal, on ? 1 : 0, module->m_outputWord.load());
+            if (driver)
+                m_driver->SetOutputSynced(module->m_handle, bit, on, nullptr, false);
+        }
+    }
+    m_mapping.SetOutputOn(signal, on);
+    m_mapping.SetOutputForced(signal, unbuffered);
+}
+
+void ModuleIo::MarkOutput(int signal, bool on)
+{
+    if (m_snapshot->GetOutput(signal) != nullptr)
+        m_mapping.SetOutputOn(signal, on);
 }
 
 void ModuleIo::SetOutputUnbuffered(int signal, bool on)

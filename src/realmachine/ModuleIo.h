@@ -70,9 +70,8 @@ public:
     // (read from fresh inputs) is a limit stop.
     void Poll(bool afterWait) override;
     ErrorCode CheckMachineStop(bool servoCheck) override;
-    void SetOutput(int signal, bool on) override { SetOutputUnbuffered(signal, on); }
-    // No buffered output path to the controller yet: safety outputs switch at once.
-    void SwitchOutput(int signal, bool on, bool) override { SetOutputUnbuffered(signal, on); }
+    void SetOutput(int signal, bool on, bool unbuffered, OutputQueue& queue) override;
+    void MarkOutput(int signal, bool on) override;
     bool IsOutputAssigned(int signal) const override;
     void AllOutputsOff() override;
     bool InputsFresh() const override { return m_drvOk && !m_connBad; }
@@ -89,7 +88,8 @@ public:
     void UpdateDisplay();
     bool IsDisplayPending() const;
 
-    // BackEndSignals: the mapped inputs and the outputs switched at once.
+    // BackEndSignals: the mapped inputs and the outputs switched at once
+    // (the logic array: an unchanged state is not sent again).
     bool GetInput(int signal) const override;
     bool GetOutputState(int signal) const override;
     void SetOutputUnbuffered(int signal, bool on) override;

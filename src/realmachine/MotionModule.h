@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+struct ThcSettings;
+
 // What the real-machine back-end needs of its primary motion controller. Every
 // call returns false when the module did not take it; the back-end turns that
 // into its network error.
@@ -36,4 +38,17 @@ public:
     virtual bool SetFeedOverride(double percent) = 0;
     virtual bool SetSpindleOverride(double percent) = 0;
     virtual bool IsConnectionBad() = 0;
+
+    // Queue-synced records: each takes the next reference, written to
+    // reference, and acts when the module's queue reaches it. Sent at once
+    // they are followed by a standstill velocity record.
+    virtual bool SetOutputSynced(int bit, bool on, uint16_t* reference) = 0;
+    // Duty in percent; value: the second PWM value (the engraver's ramp
+    // fraction). onTheFly: goes with the following positions, no standstill.
+    virtual bool SetPwm(double duty, uint16_t* reference, bool onTheFly, double value) = 0;
+    // Switches an output bit at once, past the queue.
+    virtual bool UBufOutput(int bit, bool on) = 0;
+    virtual bool SetParameter(uint16_t id, const int32_t* values, int n) = 0;
+    virtual bool GetParameter(uint16_t id, int32_t* values, int n) = 0;
+    virtual bool SetThc(const ThcSettings& settings) = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class AxisParameters;
 class Clock;
@@ -70,6 +71,20 @@ public:
     // After the module's queue was discarded: it stands at point, and the
     // next trace entry goes with ref, the last reference it executed.
     void ResetAfterClear(const AxisVector& point, uint16_t ref);
+    // A queue-synced record (output, PWM) behind the motion sent so far: it
+    // takes the next reference. standstill: a velocity of 0 goes out behind
+    // it, so the motion first runs to the end point of its segment (else the
+    // record would act up to one tick early) and the next position sends its
+    // velocity again.
+    bool SendReferenced(const std::function<bool(uint16_t* reference)>& send, bool standstill)
+    {
+        if (standstill && IsLinkUp())
+            ChangeVelocity(0.0);
+        const bool ok = send(&m_lastRef);
+        if (standstill)
+            m_curVel = 0.0;
+        return ok;
+    }
     // A break took the feed away: the velocity sent last no longer holds.
     void ForgetVelocity() { m_curVel = 0.0; }
     // The next polyline sends its acceleration and blend time again.

@@ -111,6 +111,7 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
         perUnit[i] = inverted ? -a.Resolution : a.Resolution;
     }
     m_axesPerPos = axesPerPos;
+    m_countsPerUnit = perUnit;
     m_nominalS = TheGeneralSettings()->DefaultRPM;
     const int bufLimit = bufferSize - QueueReserve;
 
@@ -134,6 +135,9 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
         m_knifeAxis = -1;
     m_streamer.GetCompensation().SetKnifeAxis(m_knifeAxis);
     m_mist.SetHalfWidth(general->MistNozzles == 1 ? 90.0 : (general->MistNozzles == 2 ? 0.0 : 45.0));
+    m_isEngraver = MachineKinds::IsEngraver(general->MachineType);
+    m_pwmTime = 0.0;
+    UpdatePwm(m_isEngraver ? general->LaserBias / 100.0 : -1.0);
     m_streamer.SetToolState(&LookAhead());
     if (m_knifeAxis >= 0)
         counts[m_knifeAxis] = m_streamer.GetCompensation().FoldKnifeCount(counts[m_knifeAxis]);
@@ -285,6 +289,8 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
                 cmd.Reply();
             },
             [&](const SpindleOverrideCmd& o) {
+                if (o.reset && m_connected && TheGeneralSettings()->MachineType == MachineKinds::PlasmaCutter)
+                    ScaleThcVoltage();
                 m_spindleOvr = std::max(0.0, o.percent);
                 if (m_connected)
                     ChangeSpindleOvr();
@@ -316,7 +322,12 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
                 cmd.Reply();
             },
             [&](const ThcCmd& thc) {
-                m_thc.SetArcOk(thc.on);
+                if (m_thc.SetArcOk(thc.on) && HasFlags(StateBusy))
+                    ApplyThc();
+                cmd.Reply();
+            },
+            [&](const SetSignalCmd& pwm) {
+                ExecutePwmCommand(pwm.signal, pwm.value, pwm.on, 0.0);
                 cmd.Reply();
             },
             [&](const auto&) { cmd.Reply(); },
@@ -796,8 +807,19 @@ void RealMachine::AddCmd(const StateCmd& cmd)
         ExecuteHome(Finite(m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<int>(m) : 0, cmd.flag);
         return;
     }
+    if (c == 'O') {
+        SpindleCommand(cmd);
+        return;
+    }
+    if (c == 'S')
+        SpindleCommand(cmd);
     StateChange* change = StateChange::GetNewOrThrow(cmd);
     change->Execute(LookAhead());
+    // The speed with the direction the change has just set.
+    if ((c == 'M' && cmd.num >= 3 && cmd.num <= 5) || c == 'S')
+        UpdateSpindlePwm(false);
+    if (c == 'M' && (cmd.num == 46 || cmd.num == 47))
+        ThcCommand(cmd);
     if (c == 'M' && (cmd.num == 0 || cmd.num == 1)) {
         PropagateChange(change);
         PauseProgram();
@@ -1135,10 +1157,7 @@ void RealMachine::ReadBack()
     m_travelDistance = m_travelDistance.load() + d.Length();
     m_prevActPos = at;
     const bool m7 = m_machineState != nullptr && m_machineState->GetModeBit(MsbMistCoolant);
-    m_mist.Update(d[0], d[1], m7, [this](int signal, bool on) {
-        if (m_io != nullptr)
-            m_io->SetOutput(signal, on);
-    });
+    m_mist.Update(d[0], d[1], m7, [this](int signal, bool on) { SetOutputNow(signal, on, true); });
 }
 
 AxisVector RealMachine::GetActualPositionNow() const

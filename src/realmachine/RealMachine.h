@@ -9,6 +9,7 @@
 #include "motion/BackEndWorker.h"
 #include "realmachine/HandwheelJog.h"
 #include "realmachine/MistNozzles.h"
+#include "realmachine/OutputQueue.h"
 #include "realmachine/OverrideControl.h"
 #include "realmachine/PlanSegment.h"
 #include "realmachine/PositionStreamer.h"
@@ -71,6 +72,10 @@ public:
     static constexpr int ServoEnableInvertedOutput = 17;
     static constexpr int CurrentHighOutput = 18;
     static constexpr int HomedOutput = 27;
+    static constexpr int PwmOutput = 5;
+    // Controller parameters: laser bias, THC target voltage.
+    static constexpr uint16_t LaserBiasParameter = 0;
+    static constexpr uint16_t ThcVoltageParameter = 4;
 
     // runner: what the run command runs (not owned, may be null); module: the
     // primary motion controller; clock: every wait of the worker.
@@ -141,6 +146,22 @@ public:
 
     // Output 19 on for 1 + "LubePulsSecs" × 25 polls, at least 2.
     void TriggerPulseOutput() override;
+
+    // --- outputs, PWM and torch-height control ---
+    // On the worker: switches at once or in step with the motion sent so far;
+    // from another thread the worker does it.
+    void SetOutput(int signal, bool on, bool unbuffered) override;
+    // Through the worker, at once, sent even when the state is unchanged.
+    void QueueSetOutput(int signal, bool on) override { Post(QueueSetOutputCmd{.signal = signal, .on = on}); }
+    // The PWM output: duty 0 with the on-the-fly flag; another output: switched in step with the motion.
+    void SetSignal(int signal, bool on) override { Post(SetSignalCmd{.signal = signal, .on = on}); }
+    // The PWM output at this duty (percent), sent at once.
+    void SetSignalValue(int signal, double value) override { Post(SetSignalCmd{.signal = signal, .value = value}); }
+    // The laser bias: below 0 off, else its fraction (at most 1) of "LaserBias".
+    void UpdatePwm(double bias) override;
+    // The torch-height control exists (plasma machine kind and a controller with it); before StartThread.
+    void SetThcCapable(bool capable) { m_hasThc = capable; }
+    double GetThcVoltage() const { return m_thcVolt.load(); }
 
     // --- hand-wheel ---
     // From the USB hand-wheel's reader thread: count, sample stamp, time of the last count change.
@@ -251,6 +272,27 @@ private:
     void ArmStopCondition(const StopSignals* condition);
     void RearmActiveStopCondition();
 
+    // Outputs and spindle (one block: the queue-synced output path).
+    class OutputPort final : public OutputQueue {
+    public:
+        explicit OutputPort(RealMachine& machine) : m_machine(machine) {}
+        void QueueOutput(int bit, bool on) override;
+        void WaitForQueue() override { m_machine.WaitForMachine(); }
+
+    private:
+        RealMachine& m_machine;
+    };
+    void SetOutputNow(int signal, bool on, bool unbuffered);
+    // Signal 5 sets the PWM duty; any other signal switches its output in step with the motion.
+    void ExecutePwmCommand(int signal, double value, bool flag, double value2);
+    // The PWM from the programmed spindle speed and the direction of M3/M4.
+    void UpdateSpindlePwm(bool onTheFly);
+    void SpindleCommand(const StateCmd& cmd);
+    void ThcCommand(const StateCmd& cmd);
+    void ApplyThc();
+    // A reset spindle override on a plasma machine scales the THC target voltage.
+    void ScaleThcVoltage();
+
     // Hand-wheel jog: started from the command, then its loop until stopped.
     void ServeHandwheel(Cmd& cmd, const HandwheelJogCmd& request);
     bool StartHandwheelJogNow(const HandwheelJogCmd& request, HandwheelJog& jog);
@@ -308,6 +350,7 @@ private:
     UiMessageQueue* m_messages = nullptr;
 
     Host m_host{*this};
+    OutputPort m_outputPort{*this};
     SafetyPort m_safetyPort{*this};
     SafetyPlc m_safety;
     std::atomic<uint32_t> m_safetyFlags{0};
@@ -357,4 +400,13 @@ private:
     double m_feedFactor = 1.0;
     double m_toolMaxS = 0.0;
     double m_nominalS = 0.0;
+    double m_actualS = 0.0;
+    double m_pwmTime = 0.0;
+    bool m_isEngraver = false;
+    bool m_hasThc = false;
+    bool m_thcAuto = false;
+    std::atomic<double> m_thcVolt{0.0};
+    double m_thcZMin = 0.0;
+    double m_thcZMax = 0.0;
+    AxisVector m_countsPerUnit;
 };

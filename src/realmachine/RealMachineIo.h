@@ -2,6 +2,7 @@
 
 #include "foundation/ErrorCode.h"
 
+class OutputQueue;
 struct StopSignals;
 
 // The machine's I/O as the real-machine worker drives it: the worker calls it
@@ -18,11 +19,17 @@ public:
     // Ok while the machine may move; servoCheck adds the servo-ready inputs.
     // The worker halts the module's motion on any other code.
     virtual ErrorCode CheckMachineStop(bool servoCheck) = 0;
-    // Switches an output at once (the directional mist nozzles).
-    virtual void SetOutput(int signal, bool on) { (void)signal, (void)on; }
-    // An output of the safety sequences (drives, current, brake, door);
-    // immediate: at once rather than in step with the queued motion.
-    virtual void SwitchOutput(int signal, bool on, bool immediate) { (void)signal, (void)on, (void)immediate; }
+    // Switches an output's pins. Unbuffered: at once. Otherwise a pin of the
+    // primary controller goes through queue, in step with the motion sent so
+    // far, and a pin of another module waits until the queue has run empty.
+    // Setting the state the output has sends nothing unless the last set was
+    // unbuffered or could not reach its Modbus register.
+    virtual void SetOutput(int signal, bool on, bool unbuffered, OutputQueue& queue)
+    {
+        (void)signal, (void)on, (void)unbuffered, (void)queue;
+    }
+    // The state of an output the machine drives itself (the PWM output).
+    virtual void MarkOutput(int signal, bool on) { (void)signal, (void)on; }
     virtual bool IsOutputAssigned(int signal) const
     {
         (void)signal;

@@ -28,8 +28,7 @@ constexpr int ProgramBlockVariable = 941;
 
 void RealMachine::SafetyPort::SetOutput(int signal, bool on, bool immediate)
 {
-    if (m_machine.m_io != nullptr)
-        m_machine.m_io->SwitchOutput(signal, on, immediate);
+    m_machine.SetOutputNow(signal, on, immediate);
 }
 
 bool RealMachine::SafetyPort::IsOutputAssigned(int signal) const

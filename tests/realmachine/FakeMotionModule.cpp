@@ -21,8 +21,19 @@ FakeMotionModule::FakeMotionModule(Clock& clock, int bufferSize, uint16_t firstR
       m_executed(static_cast<uint16_t>(firstReference - 1)), m_lastTick(clock.NowMicros() / TickMicros)
 {}
 
+void FakeMotionModule::RunRecords()
+{
+    while (!m_queue.empty() && !m_queue.front().record.empty()) {
+        const Queued& next = m_queue.front();
+        m_executed = next.sent.reference;
+        m_executedRecords.push_back({next.record, next.sent.reference, m_counts});
+        m_queue.pop_front();
+    }
+}
+
 void FakeMotionModule::Run()
 {
+    RunRecords();
     const int64_t tick = m_clock.NowMicros() / TickMicros;
     for (; m_lastTick < tick; ++m_lastTick) {
         m_carry += m_override / 100.0;
@@ -37,11 +48,12 @@ void FakeMotionModule::Run()
                 m_carry = 0.0;
                 break;
             }
-            const Sent& next = m_queue.front();
+            const Sent& next = m_queue.front().sent;
             m_moving = next.counts != m_counts;
             m_counts = next.counts;
             m_executed = next.reference;
             m_queue.pop_front();
+            RunRecords();
         }
     }
 }
@@ -69,7 +81,7 @@ bool FakeMotionModule::SetPosition(const int32_t* counts, int n, uint16_t* refer
     if (static_cast<int>(m_queue.size()) >= m_bufferSize)
         ++m_overflows;
     else
-        m_queue.push_back(sent);
+        m_queue.push_back({sent, {}});
     m_sent.push_back(sent);
     if (reference != nullptr)
         *reference = sent.reference;
@@ -277,4 +289,85 @@ int FakeMotionModule::GetOverflows() const
 {
     std::lock_guard<std::mutex> guard(m_mutex);
     return m_overflows;
+}
+
+bool FakeMotionModule::Reference(const std::string& record, uint16_t* reference, bool standstill)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!m_linkUp)
+            return false;
+        Run();
+        const Queued queued{{m_nextReference++, {}, m_clock.NowMicros()}, record};
+        if (reference != nullptr)
+            *reference = queued.sent.reference;
+        m_commands.push_back(record);
+        if (static_cast<int>(m_queue.size()) >= m_bufferSize)
+            ++m_overflows;
+        else
+            m_queue.push_back(queued);
+        RunRecords();
+    }
+    // As the driver does: a record sent at once is followed by velocity 0.
+    return !standstill || SetVelocity(0.0);
+}
+
+bool FakeMotionModule::SetOutputSynced(int bit, bool on, uint16_t* reference)
+{
+    return Reference("Output " + std::to_string(bit) + (on ? " on" : " off"), reference, true);
+}
+
+bool FakeMotionModule::SetPwm(double duty, uint16_t* reference, bool onTheFly, double value)
+{
+    return Reference("Pwm " + FormatValue(duty) + (onTheFly ? " fly " : " ") + FormatValue(value), reference,
+                     !onTheFly);
+}
+
+bool FakeMotionModule::UBufOutput(int bit, bool on)
+{
+    return Take("UBufOutput " + std::to_string(bit) + (on ? " on" : " off"));
+}
+
+bool FakeMotionModule::SetParameter(uint16_t id, const int32_t* values, int n)
+{
+    std::string text = "Parameter " + std::to_string(id);
+    for (int i = 0; i < n; ++i)
+        text += " " + std::to_string(values[i]);
+    if (!Take(text))
+        return false;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_parameters[id].assign(values, values + n);
+    return true;
+}
+
+bool FakeMotionModule::GetParameter(uint16_t id, int32_t* values, int n)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    const auto it = m_parameters.find(id);
+    if (!m_linkUp || it == m_parameters.end() || static_cast<int>(it->second.size()) < n)
+        return false;
+    std::copy(it->second.begin(), it->second.begin() + n, values);
+    return true;
+}
+
+bool FakeMotionModule::SetThc(const ThcSettings& settings)
+{
+    if (!Take(settings.on ? "Thc on" : "Thc off"))
+        return false;
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_thc.push_back(settings);
+    return true;
+}
+
+std::vector<FakeMotionModule::Executed> FakeMotionModule::GetExecuted()
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    Run();
+    return m_executedRecords;
+}
+
+std::vector<ThcSettings> FakeMotionModule::GetThcSettings() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_thc;
 }

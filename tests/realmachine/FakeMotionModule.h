@@ -1,10 +1,12 @@
 #pragma once
 
+#include "driver/ThcSettings.h"
 #include "realmachine/MotionModule.h"
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,7 +18,9 @@ class Clock;
 // 5 ms tick of the clock), records every command, and can lose its link. Its
 // status reports 0x1 while the axes move; held by an override of 0 with
 // positions queued it sets the warning bit 0x8000 of the queue level; stopped
-// by command it reports 0x4 until its queue is cleared.
+// by command it reports 0x4 until its queue is cleared. Queue-synced records
+// (outputs, PWM) wait in the queue between the positions and act when the
+// axes get there, taking no time of their own.
 class FakeMotionModule final : public MotionModule {
 public:
     static constexpr int64_t TickMicros = 5000;
@@ -52,6 +56,24 @@ public:
     bool SetFeedOverride(double percent) override;
     bool SetSpindleOverride(double percent) override;
     bool IsConnectionBad() override;
+    bool SetOutputSynced(int bit, bool on, uint16_t* reference) override;
+    bool SetPwm(double duty, uint16_t* reference, bool onTheFly, double value) override;
+    bool UBufOutput(int bit, bool on) override;
+    bool SetParameter(uint16_t id, const int32_t* values, int n) override;
+    // Answers the value a test stored with SetParameter under that id.
+    bool GetParameter(uint16_t id, int32_t* values, int n) override;
+    bool SetThc(const ThcSettings& settings) override;
+
+    // A queue-synced record as the axes reached it: "Output 3 on", "Pwm 40
+    // fly 0.5", and the counts the axes stood at.
+    struct Executed {
+        std::string record;
+        uint16_t reference;
+        std::array<int32_t, MaxAxes> counts;
+    };
+    std::vector<Executed> GetExecuted();
+    // The last THC set-up sent.
+    std::vector<ThcSettings> GetThcSettings() const;
 
     void SetLinkUp(bool up);
     // Stop bits of the status from now on (0x2 emergency stop, 0x8 stop condition).
@@ -71,7 +93,13 @@ public:
     int GetOverflows() const;
 
 private:
-    void Run(); // executes the positions due by now; lock held
+    struct Queued {
+        Sent sent;
+        std::string record; // empty for a position
+    };
+    void Run();        // executes the positions due by now; lock held
+    void RunRecords(); // executes the records at the head of the queue; lock held
+    bool Reference(const std::string& record, uint16_t* reference, bool standstill);
     bool Take(const std::string& command);
     bool Drop(const std::string& command); // ClearBuffer and Stop both empty the queue
 
@@ -85,7 +113,10 @@ private:
     std::array<int32_t, MaxAxes> m_shift{}; // physical − counter, from SetAxisPosition
     WheelCommand m_lastWheel;
     int m_wheelCommands = 0;
-    std::deque<Sent> m_queue;
+    std::deque<Queued> m_queue;
+    std::vector<Executed> m_executedRecords;
+    std::vector<ThcSettings> m_thc;
+    std::map<uint16_t, std::vector<int32_t>> m_parameters;
     std::vector<Sent> m_sent;
     std::vector<std::string> m_commands;
     double m_override = 100.0;

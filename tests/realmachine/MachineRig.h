@@ -7,6 +7,7 @@
 #include "motion/SimTestSupport.h"
 #include "realmachine/ChainRunner.h"
 #include "realmachine/FakeMotionModule.h"
+#include "realmachine/OutputQueue.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineIo.h"
 #include "realmachine/StopSignals.h"
@@ -29,13 +30,27 @@
 class MachineIo final : public RealMachineIo, public BackEndSignals {
 public:
     void Poll(bool) override { ++polls; }
-    void SwitchOutput(int signal, bool on, bool) override
+    // Outputs in `queued` sit on the controller (bit = signal), outputs in
+    // `otherModule` on a module beside it; the rest are only recorded.
+    void SetOutput(int signal, bool on, bool unbuffered, OutputQueue& queue) override
     {
+        if (!unbuffered && queued.count(signal) != 0)
+            queue.QueueOutput(signal, on);
+        if (!unbuffered && otherModule.count(signal) != 0) {
+            queue.WaitForQueue();
+            if (onOtherModule)
+                onOtherModule(signal, on);
+        }
         std::lock_guard<std::mutex> g(m_lock);
         m_outputs[static_cast<size_t>(signal)] = on;
         // The brake is rewritten on every safety step.
         if (signal != RealMachine::BrakeOutput)
             m_switched.push_back((on ? "+" : "-") + std::to_string(signal));
+    }
+    void MarkOutput(int signal, bool on) override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_outputs[static_cast<size_t>(signal)] = on;
     }
     bool IsOutputAssigned(int signal) const override { return assigned.count(signal) != 0; }
     // The condition of a probe move, watched by the machine-stop check.
@@ -124,6 +139,10 @@ public:
     std::atomic<int> stopAfterPolls{0};
     ErrorCode stop = ErrorCode::Ok;
     std::set<int> assigned;
+    std::set<int> queued;
+    std::set<int> otherModule;
+    // Called when an output of the other module goes out, after the queue ran empty.
+    std::function<void(int signal, bool on)> onOtherModule;
     std::atomic<int> polls{0};
     std::atomic<int> pulse{0};
 

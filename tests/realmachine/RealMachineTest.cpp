@@ -606,7 +606,12 @@ public:
     {
         return stopFromPoll > 0 && polls.load() >= stopFromPoll ? stop : ErrorCode::Ok;
     }
-    void SetOutput(int signal, bool on) override { switched.push_back((on ? "+" : "-") + std::to_string(signal)); }
+    // The mist nozzles (outputs 20 to 23) switch at once.
+    void SetOutput(int signal, bool on, bool unbuffered, OutputQueue&) override
+    {
+        if (signal >= 20 && signal <= 23)
+            switched.push_back((on ? "+" : "-") + std::to_string(signal) + (unbuffered ? "" : " synced"));
+    }
 
     std::atomic<int> polls{0};
     int stopFromPoll = 0;
