@@ -94,6 +94,11 @@ public:
         *reference = ++m_ref;
         return true;
     }
+    bool SetOutputs(uint16_t, uint16_t* reference) override
+    {
+        *reference = ++m_ref;
+        return true;
+    }
     bool SetPwm(double, uint16_t* reference, bool, double) override
     {
         *reference = ++m_ref;

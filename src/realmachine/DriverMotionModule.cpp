@@ -87,6 +87,11 @@ bool DriverMotionModule::SetOutputSynced(int bit, bool on, uint16_t* reference)
     return m_driver.SetOutputSynced(m_handle, bit, on, reference, false);
 }
 
+bool DriverMotionModule::SetOutputs(uint16_t word, uint16_t* reference)
+{
+    return m_driver.SetOutputs(m_handle, word, reference, false);
+}
+
 bool DriverMotionModule::SetPwm(double duty, uint16_t* reference, bool onTheFly, double value)
 {
     return m_driver.SetPwm(m_handle, duty, reference, onTheFly, value);

@@ -566,6 +566,12 @@ void ModuleIo::SetOutput(int signal, bool on, bool unbuffered, OutputQueue& queu
     m_mapping.SetOutputForced(signal, unbuffered);
 }
 
+uint16_t ModuleIo::ControllerOutputWord() const
+{
+    const auto* controller = dynamic_cast<const IoModuleBase*>(m_snapshot->FirstModule());
+    return controller != nullptr ? static_cast<uint16_t>(controller->m_outputWord.load()) : 0;
+}
+
 void ModuleIo::MarkOutput(int signal, bool on)
 {
     if (m_snapshot->GetOutput(signal) != nullptr)

@@ -72,6 +72,7 @@ public:
     ErrorCode CheckMachineStop(bool servoCheck) override;
     void SetOutput(int signal, bool on, bool unbuffered, OutputQueue& queue) override;
     void MarkOutput(int signal, bool on) override;
+    uint16_t ControllerOutputWord() const override;
     bool IsOutputAssigned(int signal) const override;
     void AllOutputsOff() override;
     bool InputsFresh() const override { return m_drvOk && !m_connBad; }

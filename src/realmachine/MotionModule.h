@@ -43,6 +43,8 @@ public:
     // reference, and acts when the module's queue reaches it. Sent at once
     // they are followed by a standstill velocity record.
     virtual bool SetOutputSynced(int bit, bool on, uint16_t* reference) = 0;
+    // The whole output word of the controller.
+    virtual bool SetOutputs(uint16_t word, uint16_t* reference) = 0;
     // Duty in percent; value: the second PWM value (the engraver's ramp
     // fraction). onTheFly: goes with the following positions, no standstill.
     virtual bool SetPwm(double duty, uint16_t* reference, bool onTheFly, double value) = 0;

@@ -237,7 +237,21 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
                             RaiseError(ErrorCode::KeepOutCollision);
                         to = clipped;
                     }
+                    if (!ArmJogCondition(from, to)) {
+                        PointToPointMove(to, LimitJogSpeedForDoor(feed));
+                        return;
+                    }
+                    // The standard condition comes back once the jog has stopped, however it ends.
+                    struct Restore {
+                        RealMachine& m;
+                        ~Restore()
+                        {
+                            m.m_activeStop.reset();
+                            m.ArmStopConditionAnswered(nullptr);
+                        }
+                    } restore{*this};
                     PointToPointMove(to, LimitJogSpeedForDoor(feed));
+                    SyncPlannedPosition(false);
                 });
             },
             [&](const MoveToCmd& move) {

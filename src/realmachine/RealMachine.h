@@ -73,6 +73,9 @@ public:
     static constexpr int CurrentHighOutput = 18;
     static constexpr int HomedOutput = 27;
     static constexpr int PwmOutput = 5;
+    // Limit switch inputs: these plus the channel.
+    static constexpr int LimitMinusInput = 20;
+    static constexpr int LimitPlusInput = 40;
     // Controller parameters: laser bias, THC target voltage.
     static constexpr uint16_t LaserBiasParameter = 0;
     static constexpr uint16_t ThcVoltageParameter = 4;
@@ -192,6 +195,10 @@ public:
     // Returns when the worker has handled it.
     void UnlockDoor() override { Post(UnlockDoorCmd{}); }
     const SafetyPlc& Safety() const { return m_safety; }
+    // At shut-down, once the worker has stopped and before the outputs go
+    // off: the drives off through their sequence (brake first), also with
+    // "EnablePermanent", and no end-of-motion timer left.
+    void ShutdownDrives();
 
 protected:
     void WorkerMain() override;
@@ -271,6 +278,13 @@ private:
     // Null: the standard condition.
     void ArmStopCondition(const StopSignals* condition);
     void RearmActiveStopCondition();
+    // A jog starting on a limit switch that stops the machine: a condition of
+    // only the limits in the jog's direction replaces the standard one and the
+    // stopped queue is cleared, so the axes can leave the switch. False when
+    // the standard condition stays.
+    bool ArmJogCondition(const AxisVector& from, const AxisVector& to);
+    // Drops the controller's queue and sends its output word again behind it.
+    void ClearBufferWithSync();
 
     // Outputs and spindle (one block: the queue-synced output path).
     class OutputPort final : public OutputQueue {

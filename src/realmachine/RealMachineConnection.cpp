@@ -60,12 +60,13 @@ void RealMachineConnection::Close()
     if (m_textsActive && MachineErrorTexts::GetActive() == &m_texts)
         MachineErrorTexts::SetActive(nullptr);
     m_textsActive = false;
-    if (m_machine != nullptr) {
+    if (m_machine != nullptr)
         m_machine->Shutdown();
-        m_machine->SetIo(nullptr);
-    }
+    // The drives go off through the machine's sequence before all outputs do.
     if (m_module != nullptr || m_io.IsLinkUp())
         m_io.ShutdownInOut();
+    if (m_machine != nullptr)
+        m_machine->SetIo(nullptr);
     m_machine.reset();
     m_module.reset();
 }
@@ -82,6 +83,12 @@ void RealMachineConnection::PrepareMachine(int32_t* counts, int n)
     std::fill(counts, counts + n, 0);
     if (!m_driver.GetPosition(m_io.PrimaryHandle(), counts, std::min(n, 6), nullptr))
         LogMessage(LogAlways | LogError, "RealMachine: the motion controller's position cannot be read");
+}
+
+void RealMachineConnection::ServosOff()
+{
+    if (m_machine != nullptr)
+        m_machine->ShutdownDrives();
 }
 
 void RealMachineConnection::ReportDriverFailure()

@@ -67,7 +67,7 @@ private:
     void SafetyStep(int, uint16_t) override {}
     bool IsHalted() const override;
     void ReportDriverFailure() override;
-    void ServosOff() override {}
+    void ServosOff() override;
     int HandwheelKind() const override { return 0; }
     void UsbHandwheel(int32_t values[3]) const override { values[0] = values[1] = values[2] = 0; }
     bool IsHandwheelJogActive() const override { return false; }

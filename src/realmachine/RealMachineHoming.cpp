@@ -25,8 +25,6 @@ namespace {
 constexpr int LogHoming = 0x43;
 constexpr int LogFlags = 0x44;
 constexpr int HomeSwitchInput = 30;
-constexpr int LimitMinusInput = 20;
-constexpr int LimitPlusInput = 40;
 constexpr int MaxHomeSwitchMode = 4;
 
 // What "HomeSwitchMode" makes of one configured axis.
@@ -58,8 +56,8 @@ HomingParams GetHomingParams(const AxisParams& rec, int axis)
         p.homePosition = rec.MinPosition;
     else if (mode == 2)
         p.homePosition = rec.MaxPosition;
-    p.approachLimit = p.dir < 0 ? LimitMinusInput + axis : LimitPlusInput + axis;
-    p.otherLimit = p.dir < 0 ? LimitPlusInput + axis : LimitMinusInput + axis;
+    p.approachLimit = p.dir < 0 ? RealMachine::LimitMinusInput + axis : RealMachine::LimitPlusInput + axis;
+    p.otherLimit = p.dir < 0 ? RealMachine::LimitPlusInput + axis : RealMachine::LimitMinusInput + axis;
     return p;
 }
 

@@ -2,6 +2,8 @@
 
 #include "foundation/ErrorCode.h"
 
+#include <cstdint>
+
 class OutputQueue;
 struct StopSignals;
 
@@ -28,6 +30,8 @@ public:
     {
         (void)signal, (void)on, (void)unbuffered, (void)queue;
     }
+    // The primary controller's output word as last set.
+    virtual uint16_t ControllerOutputWord() const { return 0; }
     // The state of an output the machine drives itself (the PWM output).
     virtual void MarkOutput(int signal, bool on) { (void)signal, (void)on; }
     virtual bool IsOutputAssigned(int signal) const

@@ -3,6 +3,9 @@
 #include "foundation/Error_t.h"
 #include "foundation/LogMessage.h"
 #include "interpreter/Condition.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/SettingsStore.h"
 #include "realmachine/MotionModule.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineIo.h"
@@ -35,6 +38,44 @@ void RealMachine::ArmStopConditionAnswered(const StopSignals* condition)
     uint16_t status = 0;
     if (m_module.WaitAnswered() && m_module.PollStatus(&level, &status))
         m_modStatus = status;
+}
+
+bool RealMachine::ArmJogCondition(const AxisVector& from, const AxisVector& to)
+{
+    if (m_io == nullptr)
+        return false;
+    const bool standardMet = m_io->CheckStopCondition(StopSignals{}) != 0 || (m_modStatus & 0x8) != 0;
+    if (!standardMet)
+        return false;
+    const auto mapping = TheAxisMapping();
+    const double tolerance = TheAxisParameters()->PosTolerance;
+    StopSignals jog;
+    jog.withLimits = false;
+    for (int i = 0; i < AxisVector::Size; ++i) {
+        const int channel = mapping->GetChannelOfAxis(i);
+        if (channel < 0)
+            continue;
+        if (to[i] > from[i] + tolerance)
+            jog.Add(LimitPlusInput + channel, true, false);
+        else if (to[i] < from[i] - tolerance)
+            jog.Add(LimitMinusInput + channel, true, false);
+    }
+    LogMessage(LogProbe, "Jog leaves an active limit switch");
+    m_activeStop = jog;
+    ArmStopConditionAnswered(&jog);
+    ClearBufferWithSync();
+    return true;
+}
+
+void RealMachine::ClearBufferWithSync()
+{
+    CheckDriverResult(m_module.ClearBuffer());
+    LogMessage(0x8004, "#### ClearBufferWithSync() ####");
+    const uint16_t word = m_io != nullptr ? m_io->ControllerOutputWord() : 0;
+    CheckDriverResult(m_streamer.SendReferenced([&](uint16_t* ref) { return m_module.SetOutputs(word, ref); }, false));
+    m_streamer.ForgetVelocity();
+    m_module.WaitAnswered(); // the status read next is the cleared one
+    DoPollIo(true);
 }
 
 void RealMachine::MoveToProbe(const AxisVector& target, double speed, const StopSignals& condition)

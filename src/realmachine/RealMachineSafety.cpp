@@ -304,6 +304,21 @@ void RealMachine::ServosOff(bool force)
     m_safety.SetDriveState(next);
 }
 
+void RealMachine::ShutdownDrives()
+{
+    if (IsRunning() && !OnWorker())
+        return; // the worker owns the sequences while it runs
+    // The shut-down marker keeps the brake step from releasing the brake again during its delay.
+    m_safety.SetMotionState(m_safety.GetMotionState() | SafetyPlc::ShutdownMarker);
+    try {
+        ServosOff(true);
+    } catch (const Error_t& e) {
+        // The link went during the brake delay: the outputs go off without it.
+        LogMessage(LogMotion, "ShutdownDrives ended by error %d", e.GetCode());
+    }
+    m_noMotionTimer = 0;
+}
+
 bool RealMachine::UnlockDoorNow()
 {
     if (m_safety.GetDriveState() == SafetyPlc::Ready) {

@@ -317,6 +317,11 @@ bool FakeMotionModule::SetOutputSynced(int bit, bool on, uint16_t* reference)
     return Reference("Output " + std::to_string(bit) + (on ? " on" : " off"), reference, true);
 }
 
+bool FakeMotionModule::SetOutputs(uint16_t word, uint16_t* reference)
+{
+    return Reference("Outputs " + std::to_string(word), reference, true);
+}
+
 bool FakeMotionModule::SetPwm(double duty, uint16_t* reference, bool onTheFly, double value)
 {
     return Reference("Pwm " + FormatValue(duty) + (onTheFly ? " fly " : " ") + FormatValue(value), reference,

@@ -57,6 +57,7 @@ public:
     bool SetSpindleOverride(double percent) override;
     bool IsConnectionBad() override;
     bool SetOutputSynced(int bit, bool on, uint16_t* reference) override;
+    bool SetOutputs(uint16_t word, uint16_t* reference) override;
     bool SetPwm(double duty, uint16_t* reference, bool onTheFly, double value) override;
     bool UBufOutput(int bit, bool on) override;
     bool SetParameter(uint16_t id, const int32_t* values, int n) override;

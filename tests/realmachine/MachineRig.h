@@ -73,6 +73,10 @@ public:
     int CheckStopCondition(const StopSignals& condition) const override
     {
         int met = 0;
+        if (condition.withLimits && standardLimits)
+            for (int k = 0; k < 9; ++k)
+                if (GetInput(RealMachine::LimitMinusInput + k) || GetInput(RealMachine::LimitPlusInput + k))
+                    met = 2;
         for (const StopSignals::Entry& e : condition.entries)
             if (GetInput(e.signal) != e.whenInactive)
                 met = std::max(met, e.estop ? 2 : 1);
@@ -87,6 +91,8 @@ public:
             std::lock_guard<std::mutex> g(m_lock);
             armed = m_armed;
         }
+        if (!armed && standardLimits)
+            armed = StopSignals{};
         return armed && CheckStopCondition(*armed) != 0 ? ErrorCode::LimitSwitch : ErrorCode::Ok;
     }
     void StartPulse(int length) override { pulse = length; }
@@ -139,6 +145,8 @@ public:
     std::atomic<int> stopAfterPolls{0};
     ErrorCode stop = ErrorCode::Ok;
     std::set<int> assigned;
+    // The standard condition stops on every limit input (else it is not watched here).
+    bool standardLimits = false;
     std::set<int> queued;
     std::set<int> otherModule;
     // Called when an output of the other module goes out, after the queue ran empty.

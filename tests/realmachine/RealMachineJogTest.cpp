@@ -112,3 +112,39 @@ TEST_F(RealMachineJogTest, ALubricationPulseLastsOnePollPer40MsAndAtLeastTwo)
         EXPECT_EQ(rig.io.pulse.load(), c.polls);
     }
 }
+
+TEST_F(RealMachineJogTest, AJogLeavesAnActiveLimitSwitchOnlyInTheOtherDirection)
+{
+    MessageListStore& messages = m_context.Messages();
+    Rig rig;
+    rig.io.standardLimits = true;
+    // Without a limit switch the standard condition stays and the queue is kept.
+    Jog(rig, {.axis = 0, .positive = true, .step = 5, .feed = 50});
+    EXPECT_EQ(rig.X(), 5000);
+    EXPECT_TRUE(rig.io.Arms().empty());
+
+    rig.io.inputs[RealMachine::LimitPlusInput] = true; // X ran onto its limit+
+    const size_t before = rig.m_module.GetCommands().size();
+    Jog(rig, {.axis = 0, .positive = false, .step = 2, .feed = 50});
+    EXPECT_EQ(rig.X(), 3000) << "away from the switch";
+    EXPECT_EQ(messages.Count(), 0);
+    const auto commands = rig.m_module.GetCommands();
+    const std::vector<std::string> jog(commands.begin() + static_cast<long>(before), commands.end());
+    ASSERT_GE(jog.size(), 2u);
+    // The stopped queue is cleared and the output word sent behind it before the move.
+    EXPECT_EQ(jog[0], "ClearBuffer");
+    EXPECT_EQ(jog[1].rfind("Outputs ", 0), 0u) << jog[1];
+    EXPECT_EQ(rig.io.Arms(), (std::vector<std::string>{" 20 on", "standard"}));
+
+    // Towards the switch the jog's own condition stops it at the first poll.
+    Jog(rig, {.axis = 0, .positive = true, .step = 50, .feed = 50});
+    EXPECT_LT(rig.X(), 3000 + 5 * 1000 + 1);
+    ASSERT_EQ(messages.Count(), 1);
+    EXPECT_EQ(messages.ItemText(0), Error_t(ErrorCode::LimitSwitch).GetText());
+    // The standard condition is back (the stop's queue clear arms it once more).
+    const auto arms = rig.io.Arms();
+    ASSERT_GE(arms.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(arms.begin(), arms.begin() + 4),
+              (std::vector<std::string>{" 20 on", "standard", " 40 on", "standard"}));
+    EXPECT_EQ(arms.back(), "standard");
+}

@@ -352,3 +352,21 @@ TEST_F(RealMachineSafetyTest, SafetyStatusTakesAStallAndClearsTheHomedState)
     EXPECT_EQ(rig.runner.errorCode.load(), CodeNumber(ErrorCode::EmergencyStop));
     EXPECT_EQ(rig.X(), 0);
 }
+
+TEST_F(RealMachineSafetyTest, ShutDownSwitchesTheDrivesOffEvenWhenEnabledPermanently)
+{
+    Settings([](GeneralSettings& g) { g.EnablePermanent = true; });
+    Rig rig;
+    rig.io.assigned = {M::BrakeOutput, M::ServoEnableOutput};
+    rig.Line(5);
+    ASSERT_EQ(rig.machine.Safety().GetDriveState(), P::Active);
+    rig.machine.Shutdown();
+    rig.io.Take();
+    const int64_t before = rig.clock.NowMicros();
+    rig.machine.ShutdownDrives();
+    EXPECT_EQ(rig.io.Take(), (std::vector<std::string>{"-1", "+17", "+2", "-18"}));
+    EXPECT_FALSE(rig.io.GetOutputState(M::BrakeOutput)) << "the brake holds first";
+    EXPECT_GE(rig.clock.NowMicros() - before, static_cast<int64_t>(TheGeneralSettings()->BrakeDelay * 1e6));
+    EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Locked);
+    EXPECT_EQ(rig.machine.GetNoMotionTimer(), 0);
+}
