@@ -320,6 +320,8 @@ private:
     void ExecuteHome(int mask, bool setOnly);
     bool HomeChannel(int channel, int mask, bool setOnly);
     bool ClearSwitch(int channel, int dir, int homeSwitch, int otherLimit);
+    // Homing order 4: X and Y towards their switches together until the first one.
+    void ApproachXyTogether(int xDir, int xHomeSwitch, int xApproachLimit);
     void ResetPosition(int channel, double position, int master, int slave);
     void AllHomedCheck(int usedMask);
 

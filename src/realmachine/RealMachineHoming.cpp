@@ -26,6 +26,10 @@ constexpr int LogHoming = 0x43;
 constexpr int LogFlags = 0x44;
 constexpr int HomeSwitchInput = 30;
 constexpr int MaxHomeSwitchMode = 4;
+constexpr int XChannel = 0;
+constexpr int YChannel = 1;
+// The homing order whose first move takes X and Y to their switches together.
+constexpr int HomeXyTogether = 4;
 
 // What "HomeSwitchMode" makes of one configured axis.
 struct HomingParams {
@@ -182,6 +186,8 @@ bool RealMachine::HomeChannel(int ch, int mask, bool setOnly)
     Print(Fill("Homing axis %s", name));
     BeginMotion(false);
     m_keepStopCond = true;
+    if (ch == XChannel && axes->HomingOrder == HomeXyTogether && (mask & (1 << YChannel)) != 0)
+        ApproachXyTogether(p.dir, p.homeSwitch, p.approachLimit);
 
     if (GetInput(p.homeSwitch)) {
         LogMessage(LogHoming, "Homing: clear switch");
@@ -222,6 +228,34 @@ bool RealMachine::HomeChannel(int ch, int mask, bool setOnly)
     }
     ResetPosition(ch, p.homePosition, m, s);
     return true;
+}
+
+void RealMachine::ApproachXyTogether(int xDir, int xHomeSwitch, int xApproachLimit)
+{
+    const auto axes = TheAxisParameters();
+    const auto mapping = TheAxisMapping();
+    const AxisParams& xRec = axes->Axis[XChannel];
+    const AxisParams& yRec = axes->Axis[YChannel];
+    const HomingParams y = GetHomingParams(yRec, mapping->GetMasterAxis(YChannel));
+    if (!y.homes || !y.valid)
+        return;
+    LogMessage(LogHoming, "Homing: X+Y simultanously");
+    // Whichever switch comes first ends the move; each axis then homes on its own.
+    StopSignals both = Only(xHomeSwitch, false, false);
+    both.Add(y.homeSwitch, false, false);
+    both.Add(xApproachLimit, true, false);
+    both.Add(y.approachLimit, true, false);
+    const int ySlave = mapping->GetSlaveAxis(YChannel);
+    if (ySlave >= 0) {
+        const HomingParams s = GetHomingParams(yRec, ySlave);
+        both.Add(s.homeSwitch, false, false);
+        both.Add(s.approachLimit, true, false);
+    }
+    const double travel = std::min(xRec.MaxPosition - xRec.MinPosition, yRec.MaxPosition - yRec.MinPosition);
+    AxisVector target = m_planner.GetPlanPos();
+    target[XChannel] += xDir * travel;
+    target[YChannel] += y.dir * travel;
+    MoveToProbe(target, std::hypot(xRec.RefVelocity, yRec.RefVelocity), both);
 }
 
 bool RealMachine::ClearSwitch(int ch, int dir, int homeSwitch, int otherLimit)

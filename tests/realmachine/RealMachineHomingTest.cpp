@@ -218,3 +218,48 @@ TEST_F(RealMachineHomingTest, AReportedMaskOfEveryUsedChannelSetsTheHomedState)
     EXPECT_TRUE(rig->state.GetModeBit(MsbAllHomed));
     EXPECT_EQ(rig->io.Take(), (std::vector<std::string>{"+27"}));
 }
+
+TEST_F(RealMachineHomingTest, HomingOrderFourTakesXAndYToTheirSwitchesTogetherFirst)
+{
+    constexpr int YHomeSwitch = 31;
+    EditAxes([](AxisParameters& p) {
+        p.HomingOrder = 4;
+        p.Axis[1].HomeSwitchMode = 1;
+    });
+    auto rig = std::make_unique<Rig>();
+    Rig* r = rig.get();
+    // X's switch 20 mm below the start, Y's 30 mm.
+    rig->io.switches = [r](int signal) {
+        const auto at = r->m_module.GetPhysicalCounts();
+        return (signal == XHomeSwitch && at[0] <= -20 * CountsPerMm) ||
+               (signal == YHomeSwitch && at[1] <= -30 * CountsPerMm);
+    };
+    Home(*rig, 3);
+    EXPECT_EQ(rig->machine.GetHomedMask(), 3);
+    const auto arms = rig->io.Arms();
+    ASSERT_FALSE(arms.empty());
+    EXPECT_EQ(arms[0], " 30 on 31 on 20 on 21 on") << "both switches, both approach limits";
+    // The first move runs diagonally, both axes at once.
+    const auto sent = rig->m_module.GetSent();
+    ASSERT_GE(sent.size(), 10u);
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(sent[i].counts[0], sent[i].counts[1]) << i;
+        EXPECT_LT(sent[i].counts[0], 0) << i;
+    }
+    // Each then homed on its own switch: released, 1 mm offset, home position loaded.
+    const auto physical = rig->m_module.GetPhysicalCounts();
+    EXPECT_NEAR(physical[0], -19 * CountsPerMm, 300);
+    EXPECT_NEAR(physical[1], -29 * CountsPerMm, 300);
+    AxisVector at;
+    rig->machine.GetActualPosition(at);
+    EXPECT_NEAR(at[0], 0.0, 1e-9);
+    EXPECT_NEAR(at[1], 0.0, 1e-9) << "mode 1 homes to the minimum";
+
+    // Any other order homes one axis after the other.
+    EditAxes([](AxisParameters& p) { p.HomingOrder = 0; });
+    auto single = MakeRig();
+    Home(*single, 3);
+    const auto first = single->m_module.GetSent();
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(first[0].counts[1], 0);
+}
