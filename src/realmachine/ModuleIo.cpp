@@ -34,6 +34,7 @@ constexpr int kEmergencyStopInput = 1;
 constexpr int kServoReadyInput = 10;
 constexpr int kLimitMinusInput = 20;
 constexpr int kLimitPlusInput = 40;
+constexpr int kArcOkInput = 57;
 constexpr int kCurrentReductionOutput = 2;
 constexpr int kPwmOutput = 5;
 constexpr int kChargePumpOutput = 6;
@@ -564,6 +565,16 @@ void ModuleIo::SetOutput(int signal, bool on, bool unbuffered, OutputQueue& queu
     }
     m_mapping.SetOutputOn(signal, on);
     m_mapping.SetOutputForced(signal, unbuffered);
+}
+
+void ModuleIo::SetArcStop(bool on)
+{
+    if (on)
+        m_stopCondition.AddSignal(kArcOkInput, false, true);
+    else
+        m_stopCondition.RemoveSignal(kArcOkInput);
+    if (m_linkUp)
+        m_stopCondition.SetStopCondition(m_driver, m_registered);
 }
 
 uint16_t ModuleIo::ControllerOutputWord() const

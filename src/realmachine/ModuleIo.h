@@ -73,6 +73,7 @@ public:
     void SetOutput(int signal, bool on, bool unbuffered, OutputQueue& queue) override;
     void MarkOutput(int signal, bool on) override;
     uint16_t ControllerOutputWord() const override;
+    void SetArcStop(bool on) override;
     bool IsOutputAssigned(int signal) const override;
     void AllOutputsOff() override;
     bool InputsFresh() const override { return m_drvOk && !m_connBad; }

@@ -829,9 +829,17 @@ void RealMachine::AddCmd(const StateCmd& cmd)
         SpindleCommand(cmd);
     StateChange* change = StateChange::GetNewOrThrow(cmd);
     change->Execute(LookAhead());
+    // The torch goes out at a standstill, without the arc watched any longer.
+    if (c == 'M' && cmd.num == 5 && m_hasThc) {
+        InternalWaitStop(false);
+        if (m_io != nullptr)
+            m_io->SetArcStop(false);
+    }
     // The speed with the direction the change has just set.
     if ((c == 'M' && cmd.num >= 3 && cmd.num <= 5) || c == 'S')
         UpdateSpindlePwm(false);
+    if (c == 'm' && cmd.num == 3 && m_hasThc && m_io != nullptr)
+        m_io->SetArcStop(true);
     if (c == 'M' && (cmd.num == 46 || cmd.num == 47))
         ThcCommand(cmd);
     if (c == 'M' && (cmd.num == 0 || cmd.num == 1)) {
@@ -1056,9 +1064,13 @@ void RealMachine::CheckMachineStop(bool servoCheck)
     }
     if (err.GetCode() == 0)
         return;
-    // A met condition is how a probe move ends; every other stop leaves the
-    // machine with its outputs off, the drives among them.
-    if (!(err.Is(ErrorCode::LimitSwitch) && m_probeMoveActive)) {
+    const bool torchOn = m_machineState != nullptr && m_machineState->GetModeBit(MsbSpindleCw);
+    if (err.Is(ErrorCode::LimitSwitch) && m_hasThc && torchOn && !GetInput(ArcOkInput)) {
+        // The arc went out: the cut stops, the machine keeps its outputs.
+        err = Error_t(ErrorCode::ArcSignalLost);
+    } else if (!(err.Is(ErrorCode::LimitSwitch) && m_probeMoveActive)) {
+        // A met condition is how a probe move ends; every other stop leaves
+        // the machine with its outputs off, the drives among them.
         if (m_io != nullptr)
             m_io->AllOutputsOff();
         DrivesLost();

@@ -73,6 +73,7 @@ public:
     static constexpr int CurrentHighOutput = 18;
     static constexpr int HomedOutput = 27;
     static constexpr int PwmOutput = 5;
+    static constexpr int ArcOkInput = 57;
     // Limit switch inputs: these plus the channel.
     static constexpr int LimitMinusInput = 20;
     static constexpr int LimitPlusInput = 40;

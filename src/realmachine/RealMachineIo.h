@@ -30,6 +30,10 @@ public:
     {
         (void)signal, (void)on, (void)unbuffered, (void)queue;
     }
+    // On a plasma machine while the torch burns: the arc-OK input (57) going
+    // off stops the machine as part of the standard condition; the controller
+    // gets the condition again.
+    virtual void SetArcStop(bool on) { (void)on; }
     // The primary controller's output word as last set.
     virtual uint16_t ControllerOutputWord() const { return 0; }
     // The state of an output the machine drives itself (the PWM output).

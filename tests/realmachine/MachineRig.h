@@ -93,9 +93,12 @@ public:
         }
         if (!armed && standardLimits)
             armed = StopSignals{};
+        if (!armed && arcStop && !GetInput(RealMachine::ArcOkInput))
+            return ErrorCode::LimitSwitch;
         return armed && CheckStopCondition(*armed) != 0 ? ErrorCode::LimitSwitch : ErrorCode::Ok;
     }
     void StartPulse(int length) override { pulse = length; }
+    void SetArcStop(bool on) override { arcStop = on; }
     void AllOutputsOff() override
     {
         std::lock_guard<std::mutex> g(m_lock);
@@ -147,6 +150,8 @@ public:
     std::set<int> assigned;
     // The standard condition stops on every limit input (else it is not watched here).
     bool standardLimits = false;
+    // The arc-OK input is part of the standard condition.
+    std::atomic<bool> arcStop{false};
     std::set<int> queued;
     std::set<int> otherModule;
     // Called when an output of the other module goes out, after the queue ran empty.

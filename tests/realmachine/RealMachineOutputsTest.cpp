@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -297,4 +298,37 @@ TEST_F(RealMachineOutputsTest, TorchHeightControlSetUpAndItsVoltageScales)
     const auto commands = rig.m_module.GetCommands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "Parameter 4 1638"), commands.end());
     EXPECT_EQ(commands.back(), "Spindle 100");
+}
+
+TEST_F(RealMachineOutputsTest, ALostArcStopsAPlasmaCutWithItsOwnErrorUntilTheTorchIsOff)
+{
+    Settings([](GeneralSettings& g) { g.MachineType = MachineKinds::PlasmaCutter; });
+    Rig rig;
+    rig.machine.SetThcCapable(true);
+    Rig* r = &rig;
+    std::atomic<bool> lit{false}; // the arc burns anywhere
+    // Else the arc holds up to X 5.
+    rig.io.switches = [r, &lit](int signal) {
+        return signal == RealMachine::ArcOkInput && (lit.load() || r->X() < 5 * PerMm);
+    };
+    rig.io.queued = {3};
+    rig.Run([](FrontEnd& f) {
+        f.AddCmd(M(3));
+        f.AddCmd(StateCmd('m', 3));
+        LineTo(f, 20);
+    });
+    EXPECT_EQ(rig.runner.errorCode.load(), static_cast<int>(ErrorCode::ArcSignalLost));
+    EXPECT_LT(rig.X(), 20 * PerMm);
+    EXPECT_FALSE(rig.io.Switched(rig.io.Take(), "all off")) << "the machine keeps its outputs";
+
+    // With the torch off the arc is no longer watched.
+    lit = true;
+    rig.Run([&lit](FrontEnd& f) {
+        f.AddCmd(M(5));
+        lit = false;
+        LineTo(f, 30);
+    });
+    EXPECT_EQ(rig.runner.errorCode.load(), 0);
+    EXPECT_EQ(rig.X(), 30 * PerMm);
+    EXPECT_FALSE(rig.io.arcStop.load());
 }
