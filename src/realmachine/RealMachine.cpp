@@ -1123,8 +1123,11 @@ void RealMachine::TickNoMotionTimer()
     if (t == CurrentLowTicks)
         EndMotion();
     if (t == DrivesOffTicks) {
+        // The brake delay inside polls this timer again: past the mark it does nothing.
+        m_noMotionTimer = DrivesOffTicks + 1;
         ServosOff(false);
-        t = -1;
+        m_noMotionTimer = 0;
+        return;
     }
     m_noMotionTimer = t + 1;
 }

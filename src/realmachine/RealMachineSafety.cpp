@@ -287,12 +287,20 @@ void RealMachine::ServosOff(bool force)
     if (!TheGeneralSettings()->EnablePermanent || halt || force) {
         if (m_safetyPort.IsOutputAssigned(BrakeOutput) && (m_safetyPort.IsOutputAssigned(ServoEnableOutput) ||
                                                            m_safetyPort.IsOutputAssigned(ServoEnableInvertedOutput))) {
+            // The polls of the delay run the brake step: it must not release the brake again.
+            m_safety.HoldBrake(true);
             SwitchOutput(BrakeOutput, false);
-            Dwell(TheGeneralSettings()->BrakeDelay);
+            try {
+                Dwell(TheGeneralSettings()->BrakeDelay);
+            } catch (...) {
+                m_safety.HoldBrake(false);
+                throw;
+            }
             LogMessage(LogMotion, "enable off after brake delay");
         }
         SwitchOutput(ServoEnableOutput, false);
         SwitchOutput(ServoEnableInvertedOutput, true);
+        m_safety.HoldBrake(false);
     } else {
         LogMessage(LogMotion, "enablePermanent -> stay on");
         SwitchOutput(ServoEnableOutput, true);

@@ -182,7 +182,8 @@ void SafetyPlc::BrakeStep(SafetyIo& io, const Settings& settings)
     const bool masterReady = settings.brakeMaster < 0 || io.GetInput(ServoReadyInput + settings.brakeMaster);
     const bool slaveReady = settings.brakeSlave < 0 || io.GetInput(ServoReadyInput + settings.brakeSlave);
     const uint32_t motion = GetMotionState();
-    const bool release = !drivesOff && masterReady && slaveReady && (motion & ShutdownMarker) == 0;
+    const bool release =
+        !drivesOff && !m_brakeHold.load() && masterReady && slaveReady && (motion & ShutdownMarker) == 0;
     // Engaging while the axes still move: at once, not behind the queue.
     const bool immediate = !release && (motion & 1u) != 0;
     io.SetOutput(BrakeOutput, release, immediate);

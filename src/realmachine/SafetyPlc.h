@@ -97,6 +97,9 @@ public:
     int GetErrorCode(const SafetyIo& io, int safetyStatus) const;
 
     uint32_t Word() const { return m_word.load(); }
+    // While the drives are being switched off the brake stays engaged,
+    // whatever the drives' outputs still say.
+    void HoldBrake(bool hold) { m_brakeHold = hold; }
 
 private:
     void Update(uint32_t mask, uint32_t value);
@@ -108,6 +111,7 @@ private:
     std::atomic<bool> m_estop{false};
     std::atomic<bool> m_alarm{false};
     std::atomic<bool> m_stall{false};
+    std::atomic<bool> m_brakeHold{false};
     bool m_brakeReleased = false;
     int32_t m_brakeDelayCount = 0;
     SafetyCircuitTest m_circuit;

@@ -370,3 +370,28 @@ TEST_F(RealMachineSafetyTest, ShutDownSwitchesTheDrivesOffEvenWhenEnabledPermane
     EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Locked);
     EXPECT_EQ(rig.machine.GetNoMotionTimer(), 0);
 }
+
+TEST_F(RealMachineSafetyTest, TheBrakeStaysEngagedThroughItsDelayBeforeTheDrivesGoOff)
+{
+    Settings([](GeneralSettings& g) {
+        g.EnablePermanent = false;
+        g.BrakeDelay = 0.5;
+    });
+    Rig rig;
+    rig.io.assigned = {M::BrakeOutput, M::ServoEnableOutput};
+    rig.Line(5);
+    ASSERT_TRUE(rig.io.GetOutputState(M::BrakeOutput)) << "released while the drives run";
+    std::atomic<int> released{0};
+    std::atomic<int> engaged{0};
+    rig.clock.hook = [&](int) {
+        // Sampled on every sleep of the brake delay, while the drives are still on.
+        if (rig.io.GetOutputState(M::ServoEnableOutput))
+            ++(rig.io.GetOutputState(M::BrakeOutput) ? released : engaged);
+    };
+    rig.Ticks(M::DrivesOffTicks);
+    rig.clock.hook = nullptr;
+    EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Locked);
+    EXPECT_FALSE(rig.io.GetOutputState(M::ServoEnableOutput));
+    EXPECT_GE(engaged.load(), 10) << "0.5 s of 50 ms steps";
+    EXPECT_EQ(released.load(), 0);
+}
