@@ -827,8 +827,15 @@ void RealMachine::AddCmd(const StateCmd& cmd)
     }
     if (c == 'S')
         SpindleCommand(cmd);
+    // The tool's use time runs from the spindle on to the spindle off, as the
+    // program switches them (the reporting state lags behind the module).
+    const bool spindleWasOn = LookAhead().GetModeBit(MsbSpindleCw) || LookAhead().GetModeBit(MsbSpindleCcw);
     StateChange* change = StateChange::GetNewOrThrow(cmd);
     change->Execute(LookAhead());
+    if (c == 'M' && (cmd.num == 3 || cmd.num == 4) && !spindleWasOn)
+        MachineState::StartToolUseTimer();
+    if (c == 'M' && cmd.num == 5 && spindleWasOn)
+        (m_machineState != nullptr ? *m_machineState : LookAhead()).StopToolUseTimer();
     // The torch goes out at a standstill, without the arc watched any longer.
     if (c == 'M' && cmd.num == 5 && m_hasThc) {
         InternalWaitStop(false);

@@ -2,12 +2,14 @@
 
 #include "app/AppContext.h"
 #include "driver/ThcSettings.h"
+#include "foundation/FakeClock.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "interpreter/StateCmd.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/SysVar.h"
 #include "realmachine/MachineRig.h"
 #include "realmachine/StreamingMachine.h"
 
@@ -37,7 +39,8 @@ protected:
     }
     void Settings(const std::function<void(GeneralSettings&)>& edit) { m_context.Settings().EditGeneralSettings(edit); }
 
-    AppContext m_context;
+    FakeClock m_appClock;
+    AppContext m_context{m_appClock};
 };
 
 StateCmd Output(int signal, bool on)
@@ -331,4 +334,22 @@ TEST_F(RealMachineOutputsTest, ALostArcStopsAPlasmaCutWithItsOwnErrorUntilTheTor
     EXPECT_EQ(rig.runner.errorCode.load(), 0);
     EXPECT_EQ(rig.X(), 30 * PerMm);
     EXPECT_FALSE(rig.io.arcStop.load());
+}
+
+TEST_F(RealMachineOutputsTest, TheToolUseTimeRunsFromSpindleOnToSpindleOff)
+{
+    Rig rig;
+    rig.state.SetVar(SysVar::ToolMaxLife, 100.0); // the tool's life is accounted
+    MachineState::SetToolUseTime(0.0);
+    rig.Run([this](FrontEnd& f) {
+        f.AddCmd(M(3));
+        LineTo(f, 5);
+        f.AddCmd(M(4)); // a change of direction keeps it running
+        m_appClock.AdvanceMicros(120'000'000);
+        LineTo(f, 10);
+        f.AddCmd(M(5));
+        m_appClock.AdvanceMicros(60'000'000);
+    });
+    ASSERT_EQ(rig.runner.errorCode.load(), 0);
+    EXPECT_DOUBLE_EQ(rig.state.GetToolUseTime(), 2.0);
 }
