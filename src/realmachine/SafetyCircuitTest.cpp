@@ -26,8 +26,9 @@ void SafetyCircuitTest::Fail(SafetyIo& io, int n)
     } else {
         Enter(Opening);
     }
-    io.SetOutput(Loop1Output, false, false);
-    io.SetOutput(Loop2Output, false, false);
+    // The loops open at once, not behind whatever motion is queued.
+    io.SetOutput(Loop1Output, false, true);
+    io.SetOutput(Loop2Output, false, true);
 }
 
 void SafetyCircuitTest::Step(SafetyIo& io, bool redundant)

@@ -150,6 +150,9 @@ TEST_F(SafetyCircuitTestTest, EachWiringFaultLatchesItsErrorAndSwitchesTheTestOu
         EXPECT_FALSE(circuit->IsOk());
         EXPECT_FALSE(io.GetOutputState(S::Loop1Output));
         EXPECT_FALSE(io.GetOutputState(S::Loop2Output));
+        // The loops open at once, never behind queued motion.
+        for (const int loop : {S::Loop1Output, S::Loop2Output})
+            EXPECT_TRUE(io.LastWrite(loop)->immediate) << loop;
         // Latched: the outputs stay off whatever the loops do.
         wiring = Wiring();
         const size_t writes = io.writes.size();
