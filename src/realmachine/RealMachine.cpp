@@ -1001,8 +1001,12 @@ void RealMachine::InternalWaitStop(bool force)
             if (!cleared && discard) {
                 // The module stopped with positions left: drop them and
                 // continue from where the axes are.
-                const uint16_t ref = m_execRef;
+                uint16_t ref = m_execRef;
                 CheckDriverResult(m_module.ClearBuffer());
+                // Synced outputs still queued went with the clear: the word as
+                // set here goes out again, and motion goes on from its reference.
+                if (m_io != nullptr)
+                    CheckDriverResult(m_module.SetOutputs(m_io->ControllerOutputWord(), &ref));
                 // The next status must answer the clear: an older one still shows the stop.
                 m_module.WaitAnswered();
                 LogMessage(0x8006, "#### ClearBuffer() InternalWaitStop ####");

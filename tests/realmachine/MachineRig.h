@@ -47,6 +47,16 @@ public:
         if (signal != RealMachine::BrakeOutput)
             m_switched.push_back((on ? "+" : "-") + std::to_string(signal));
     }
+    // The controller's word: the queued outputs that are on, bit = signal.
+    uint16_t ControllerOutputWord() const override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        uint16_t word = 0;
+        for (const int signal : queued)
+            if (signal < 16 && m_outputs[static_cast<size_t>(signal)])
+                word = static_cast<uint16_t>(word | 1u << signal);
+        return word;
+    }
     void MarkOutput(int signal, bool on) override
     {
         std::lock_guard<std::mutex> g(m_lock);

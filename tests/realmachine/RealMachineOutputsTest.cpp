@@ -353,3 +353,29 @@ TEST_F(RealMachineOutputsTest, TheToolUseTimeRunsFromSpindleOnToSpindleOff)
     ASSERT_EQ(rig.runner.errorCode.load(), 0);
     EXPECT_DOUBLE_EQ(rig.state.GetToolUseTime(), 2.0);
 }
+
+TEST_F(RealMachineOutputsTest, AnOutputDroppedWithTheQueueGoesOutAgainWithTheWord)
+{
+    Rig rig;
+    rig.io.queued = {8};
+    Rig* r = &rig;
+    std::atomic<bool> stopped{false};
+    // The controller stops on its own while the output still waits in its queue.
+    rig.clock.hook = [r, &stopped](int) {
+        const auto commands = r->m_module.GetCommands();
+        const bool queued = std::find(commands.begin(), commands.end(), "Output 8 on") != commands.end();
+        if (queued && r->X() < 40 * PerMm && !stopped.exchange(true))
+            r->m_module.StopMotion();
+    };
+    rig.Run([](FrontEnd& f) {
+        LineTo(f, 50);
+        f.AddCmd(Output(8, true));
+    });
+    rig.clock.hook = nullptr;
+    ASSERT_TRUE(stopped.load());
+    EXPECT_TRUE(Executed(rig.m_module, "Output 8").empty()) << "dropped with the queue";
+    const auto word = Executed(rig.m_module, "Outputs");
+    ASSERT_EQ(word.size(), 1u);
+    EXPECT_EQ(word[0].rfind("Outputs 256 @", 0), 0u) << word[0];
+    EXPECT_TRUE(rig.io.GetOutputState(8));
+}
