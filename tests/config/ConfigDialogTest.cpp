@@ -2,16 +2,23 @@
 // what each machine kind enables, and what Save and Cancel leave behind.
 
 #include "config/gui/ConfigDialog.h"
+#include "config/gui/IoSignalsPage.h"
 
 #include "config/ConfigModel.h"
 #include "config/ConfigSaver.h"
 
+#include "io/IoMapping.h"
+#include "io/IoSignalState.h"
+#include "io/gui/InputListCtrl.h"
+#include "io/gui/OutputListCtrl.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
 
 #include "ConfigTestRecords.h"
 
+#include "support/AssignScript.h"
+#include "support/ControllerMapping.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
@@ -21,6 +28,7 @@
 #include <wx/combobox.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
@@ -48,6 +56,12 @@ void Pick(wxRadioButton* button)
     wxCommandEvent event(wxEVT_RADIOBUTTON, button->GetId());
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
+}
+
+std::string MessageOf(wxDialog& box)
+{
+    auto* message = dynamic_cast<wxMessageDialogBase*>(&box);
+    return message ? message->GetMessage().utf8_string() : std::string();
 }
 
 class ConfigDialogTest : public GuiTest {
@@ -83,13 +97,41 @@ protected:
         return new ConfigDialog(Frame(), *m_model, Context().Gui());
     }
 
+    // With the I/O page on m_io, the assignment dialog scripted.
+    ConfigDialog* OpenWithIo()
+    {
+        ConfigDialog* d = Open();
+        d->BindIo(IoAssignDialog::Services{m_io, nullptr, nullptr, nullptr, {}}, m_script.Opener());
+        return d;
+    }
+
+    // The list row showing `signal` ("I150", "O160"), its first when several.
+    static long RowOf(wxListCtrl* list, const wxString& signal)
+    {
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            if (list->GetItemText(row) == signal)
+                return row;
+        ADD_FAILURE() << "no row " << signal;
+        return -1;
+    }
+    static void Select(wxListCtrl* list, long row)
+    {
+        list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    static void Press(ConfigDialog* d, IoSignalsPage::ButtonId id)
+    {
+        GuiAct::Press(*d, d->IoSignals()->Button(id)->GetId());
+    }
+    IoPin FreeIn(int after = 0) const { return IoPin::ModulePin(m_controller->NextFreeInputPin(after)); }
+    IoPin FreeOut(int after = 0) const { return IoPin::ModulePin(m_controller->NextFreeOutputPin(after)); }
+
     std::unique_ptr<ConfigSaver> Saver()
     {
         return std::make_unique<ConfigSaver>(
             Context().Settings(), m_parameters, m_mapping,
-            [](ParaFile& file, const GeneralSettings&) {
+            [this](ParaFile& file, const GeneralSettings&) {
                 file.SetValue("NumInputs", "0");
-                return true;
+                return m_mappingLive;
             },
             [this](const std::vector<std::pair<int, double>>& typed) { m_typedVariables = typed; });
     }
@@ -110,6 +152,10 @@ protected:
     std::unique_ptr<ConfigModel> m_model;
     std::unique_ptr<ConfigSaver> m_saver;
     std::vector<std::pair<int, double>> m_typedVariables;
+    bool m_mappingLive = true; // the mapping writer had hardware
+    IoMapping m_io;
+    CorvaneModule* m_controller = AddController(m_io);
+    AssignScript m_script;
 };
 
 TEST_F(ConfigDialogTest, OpenAndCancelAsksNothing)
@@ -360,3 +406,144 @@ TEST_F(ConfigDialogTest, RestoreChoicesKeepTheirOwnKeys)
 }
 
 } // namespace
+
+TEST_F(ConfigDialogTest, IoAddRefusesAnInputNumberInUseButAddsToAnOutputNumber)
+{
+    const IoPin door = FreeIn();
+    const IoPin lamp = FreeOut();
+    ASSERT_TRUE(m_io.AssignInput(150, door, false, "door"));
+    ASSERT_TRUE(m_io.AssignOutput(160, lamp, "lamp"));
+    ConfigDialog* d = OpenWithIo();
+    IoSignalsPage* page = d->IoSignals();
+    EXPECT_FALSE(page->Button(IoSignalsPage::InputEdit)->IsEnabled());
+    EXPECT_FALSE(page->Button(IoSignalsPage::OutputDuplicate)->IsEnabled());
+
+    const IoPin clamp = FreeIn(door.GetPin());
+    m_script.Queue(AssignScript::Ok(clamp, 150));
+    m_script.Queue(AssignScript::Ok(clamp, 151, "clamp"));
+    Dialogs().Answer("Add Input", wxID_OK, [](wxDialog& box) {
+        EXPECT_NE(MessageOf(box).find("same number already exists"), std::string::npos);
+    });
+    Press(d, IoSignalsPage::InputAdd);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    ASSERT_NE(m_io.GetInput(151), nullptr);
+    EXPECT_EQ(page->Inputs()->GetItemText(RowOf(page->Inputs(), "I151"), 3), "clamp");
+
+    const IoPin second = FreeOut(lamp.GetPin());
+    m_script.Queue(AssignScript::Ok(second, 160));
+    Press(d, IoSignalsPage::OutputAdd);
+    EXPECT_EQ(m_io.GetOutput(160)->m_pins[1], second) << "an output number in use gets one more pin";
+    int rows = 0;
+    for (long row = 0; row < page->Outputs()->GetItemCount(); ++row)
+        rows += page->Outputs()->GetItemText(row) == "O160" ? 1 : 0;
+    EXPECT_EQ(rows, 2);
+    d->Destroy();
+}
+
+TEST_F(ConfigDialogTest, IoEstopInputCannotBeRemovedNorEditedOnThisController)
+{
+    ASSERT_TRUE(m_io.AssignInput(1, FreeIn(), true, ""));
+    const IoSignalState before = IoSignalState::Capture(m_io);
+    ConfigDialog* d = OpenWithIo();
+    IoSignalsPage* page = d->IoSignals();
+    Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+        Select(page->Inputs(), RowOf(page->Inputs(), "I1"));
+        EXPECT_TRUE(page->Button(IoSignalsPage::InputEdit)->IsEnabled());
+        EXPECT_FALSE(page->Button(IoSignalsPage::InputRemove)->IsEnabled());
+        Dialogs().Answer("Edit Input", wxID_OK,
+                         [](wxDialog& box) { EXPECT_NE(MessageOf(box).find("hardwired"), std::string::npos); });
+        Press(d, IoSignalsPage::InputEdit);
+        // Refused: nothing changed, so Cancel asks nothing.
+        GuiAct::Press(dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(m_script.Openings(), 0);
+    EXPECT_EQ(Dialogs().Seen(), (std::vector<std::string>{d->GetTitle().utf8_string(), "Edit Input"}));
+    EXPECT_TRUE(IoSignalState::Capture(m_io) == before);
+    d->Destroy();
+
+    // Any other input may go.
+    ASSERT_TRUE(m_io.AssignInput(150, FreeIn(m_io.GetInput(1)->m_pin.GetPin()), false, "door"));
+    ConfigDialog* again = OpenWithIo();
+    Select(again->IoSignals()->Inputs(), RowOf(again->IoSignals()->Inputs(), "I150"));
+    EXPECT_TRUE(again->IoSignals()->Button(IoSignalsPage::InputRemove)->IsEnabled());
+    again->Destroy();
+}
+
+TEST_F(ConfigDialogTest, IoEditedOutputPinMovesLast)
+{
+    const IoPin a = FreeOut();
+    const IoPin b = FreeOut(a.GetPin());
+    const IoPin c = FreeOut(b.GetPin());
+    for (const IoPin& pin : {a, b, c})
+        ASSERT_TRUE(m_io.AssignOutput(160, pin, "lamp"));
+    ConfigDialog* d = OpenWithIo();
+    IoSignalsPage* page = d->IoSignals();
+    const long first = RowOf(page->Outputs(), "O160");
+    const wxString firstPinText = page->Outputs()->GetItemText(first, 1);
+    Select(page->Outputs(), first);
+    EXPECT_TRUE(page->Button(IoSignalsPage::OutputDuplicate)->IsEnabled());
+    m_script.Queue([&](AssignScript::Asked& asked) {
+        EXPECT_FALSE(asked.isNew);
+        EXPECT_EQ(asked.pin, a);
+        return true; // OK with the same pin
+    });
+    Press(d, IoSignalsPage::OutputEdit);
+    const OutputSignal* lamp = m_io.GetOutput(160);
+    EXPECT_EQ(lamp->m_pins[0], b);
+    EXPECT_EQ(lamp->m_pins[1], c);
+    EXPECT_EQ(lamp->m_pins[2], a);
+    EXPECT_EQ(page->Outputs()->GetItemText(first + 2, 1), firstPinText) << "the list follows";
+    // The edit forgot the selection: Edit now does nothing (no dialog queued).
+    Press(d, IoSignalsPage::OutputEdit);
+    EXPECT_EQ(m_script.Openings(), 1);
+    d->Destroy();
+}
+
+TEST_F(ConfigDialogTest, IoCancelRestoresTheMappingExactlySavePublishesIt)
+{
+    ASSERT_TRUE(m_io.AssignInput(150, FreeIn(), true, "door"));
+    ASSERT_TRUE(m_io.AssignOutput(160, FreeOut(), "pump"));
+    ASSERT_TRUE(m_io.SetSafetyLevel(160, 1));
+    m_io.Publish();
+    const IoSignalState before = IoSignalState::Capture(m_io);
+    const auto published = m_io.Snapshot();
+
+    // Remove an input, move the pump to another pin, add an output.
+    auto edit = [&](ConfigDialog* d) {
+        IoSignalsPage* page = d->IoSignals();
+        Select(page->Inputs(), RowOf(page->Inputs(), "I150"));
+        Press(d, IoSignalsPage::InputRemove);
+        Select(page->Outputs(), RowOf(page->Outputs(), "O160"));
+        const IoPin moved = FreeOut(m_io.GetOutput(160)->m_pins[0].GetPin());
+        m_script.Queue(AssignScript::Ok(moved));
+        Press(d, IoSignalsPage::OutputEdit);
+        m_script.Queue(AssignScript::Ok(FreeOut(moved.GetPin()), -1, "fan"));
+        Press(d, IoSignalsPage::OutputAdd);
+        ASSERT_FALSE(IoSignalState::Capture(m_io) == before);
+        EXPECT_EQ(m_io.GetOutput(160)->GetSafetyLevel(), 1) << "kept when the only pin changed";
+    };
+
+    ConfigDialog* cancelled = OpenWithIo();
+    Dialogs().Expect(cancelled->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+        edit(cancelled);
+        Dialogs().Answer("Save Configuration", wxID_YES);
+        GuiAct::Press(dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(cancelled->ShowModal(), wxID_CANCEL);
+    cancelled->Destroy();
+    EXPECT_TRUE(IoSignalState::Capture(m_io) == before);
+    EXPECT_EQ(m_io.Snapshot(), published) << "the worker never saw the edits";
+
+    // Without hardware the file keeps its records; the edits still take effect.
+    m_mappingLive = false;
+    ConfigDialog* saved = OpenWithIo();
+    edit(saved);
+    Dialogs().Answer("Save Configuration", wxID_OK,
+                     [](wxDialog& box) { EXPECT_NE(MessageOf(box).find("not stored"), std::string::npos); });
+    SaveAnswering(saved, false);
+    saved->Destroy();
+    EXPECT_NE(m_io.Snapshot(), published);
+    EXPECT_EQ(m_io.GetInput(150), nullptr);
+    EXPECT_NE(m_io.GetOutput(100), nullptr);
+}

@@ -4,6 +4,7 @@
 #include "config/ConfigModel.h"
 #include "config/ConfigSaver.h"
 #include "config/JogTables.h"
+#include "config/gui/IoSignalsPage.h"
 #include "foundation/NumberText.h"
 #include "parameters/AxisNames.h"
 #include "parameters/GuiParameters.h"
@@ -124,17 +125,28 @@ ConfigDialog::ConfigDialog(wxWindow* parent, ConfigModel& model, GuiParameters& 
         wxEVT_BUTTON,
         [this](wxCommandEvent&) {
             if (AskDiscard())
-                EndModal(wxID_CANCEL);
+                EndCancelled();
         },
         wxID_CANCEL);
     // Asked once: after Yes the dialog ends here, not through another Cancel.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (AskDiscard())
-            EndModal(wxID_CANCEL);
+            EndCancelled();
         else if (event.CanVeto())
             event.Veto();
     });
     m_modified = m_model.IsModified();
+}
+
+void ConfigDialog::BindIo(IoAssignDialog::Services services, IoSignalEditor::SessionOpener opener)
+{
+    m_ioPage->BindMapping(std::move(services), m_model.Mapping(), std::move(opener));
+}
+
+void ConfigDialog::EndCancelled()
+{
+    m_ioPage->Restore();
+    EndModal(wxID_CANCEL);
 }
 
 void ConfigDialog::BindAxisOptions(AxisOptionsOpener opener)
@@ -393,6 +405,9 @@ void ConfigDialog::ShowAssignment()
     const int kept = m_axisSelector->FindString(before, true);
     m_axisSelector->SetSelection(kept != wxNOT_FOUND ? kept : m_axisSelector->GetCount() > 0 ? 0 : wxNOT_FOUND);
     ShowAxis();
+    // Per-axis inputs are named after the assignment.
+    if (m_ioPage)
+        m_ioPage->RefillInputs();
 }
 
 void ConfigDialog::BuildAxes()
@@ -542,12 +557,8 @@ void ConfigDialog::BuildExtras()
 
 void ConfigDialog::BuildIo()
 {
-    wxPanel* page = AddPage(_("Input/Output"));
-    auto* column = new wxBoxSizer(wxVERTICAL);
-    column->Add(
-        new wxStaticText(page, wxID_ANY, _("Input and output signals are assigned in the I/O assignment dialog.")),
-        wxSizerFlags().Border(wxALL, 8));
-    page->SetSizer(column);
+    m_ioPage = new IoSignalsPage(m_notebook, [this] { m_modified = true; });
+    m_notebook->AddPage(m_ioPage, _("Input/Output"));
 }
 
 void ConfigDialog::BuildJog()
@@ -1086,12 +1097,16 @@ bool ConfigDialog::SaveSettings(ConfigSaver& saver)
     ReadBack();
     const ConfigSaver::Result result = saver.Save(m_model);
     if (!result.saved) {
+        // Nothing was published: the I/O edits go with the rest.
+        m_ioPage->Restore();
         wxMessageBox(wxString::Format(_("The configuration was not saved:\n%s\nNothing was changed."),
                                       wxString::FromUTF8(result.reason)),
                      _("Save Configuration"), wxOK | wxICON_ERROR, this);
         return false;
     }
     m_modified = false;
+    const bool ioEdited = !m_ioPage->IsBound() || m_ioPage->HasChanges();
+    m_ioPage->Publish();
     if (!result.adjusted.empty()) {
         wxString lines;
         for (const std::string& line : result.adjusted)
@@ -1099,7 +1114,7 @@ bool ConfigDialog::SaveSettings(ConfigSaver& saver)
         wxMessageBox(_("The saved axis parameters differ from the typed ones:\n") + lines, _("Axis Configuration"),
                      wxOK, this);
     }
-    if (result.mappingFromFile)
+    if (result.mappingFromFile && ioEdited)
         wxMessageBox(_("Without hardware the I/O mapping file keeps its previous signals:\nI/O changes were not "
                        "stored."),
                      _("Save Configuration"), wxOK, this);

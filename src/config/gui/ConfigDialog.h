@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/IoSignalEditor.h"
+#include "modbus/gui/IoAssignDialog.h"
 #include "widgets/gui/BaseDialog.h"
 
 #include <array>
@@ -12,6 +14,7 @@
 class ConfigModel;
 class ConfigSaver;
 class GuiParameters;
+class IoSignalsPage;
 class wxButton;
 class wxCheckBox;
 class wxChoice;
@@ -53,6 +56,12 @@ public:
     // they were cancelled. Without one the rows' buttons are disabled.
     using AxisOptionsOpener = std::function<std::optional<int>(wxWindow* parent, int row, const wxString& label)>;
     void BindAxisOptions(AxisOptionsOpener opener);
+
+    // The I/O page edits this mapping in place; Cancel puts it back as it
+    // was at binding, a successful save publishes it. Without an opener each
+    // add or edit opens an IoAssignDialog.
+    void BindIo(IoAssignDialog::Services services, IoSignalEditor::SessionOpener opener = {});
+    IoSignalsPage* IoSignals() const { return m_ioPage; }
 
     // Reads every page into the model and saves it. Tells the operator what
     // failed (file and reason), which typed values the save changed and
@@ -220,6 +229,11 @@ private:
         double* value;
     };
     std::vector<MaintenanceRow> m_maintenance;
+
+    // Input/output page.
+    IoSignalsPage* m_ioPage = nullptr;
+    // Drops the page's unsaved I/O edits and ends with Cancel.
+    void EndCancelled();
     wxCheckBox* m_pdfBox = nullptr;
     wxTextCtrl* m_pdfName = nullptr;
 };
