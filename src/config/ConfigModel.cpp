@@ -3,6 +3,8 @@
 #include "parameters/MachineKinds.h"
 #include "parameters/SettingsSnapshot.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 ConfigModel::ConfigModel(const SettingsSnapshot& current) : m_general(*current.general), m_mapping(*current.mapping)
@@ -113,4 +115,18 @@ std::string ConfigModel::WatchFolderText(const std::string& chosen)
     if (chosen.empty() || chosen.back() == separator)
         return chosen;
     return chosen + separator;
+}
+
+int ConfigModel::LanguageIndex(const std::vector<std::string>& names, const std::string& stored)
+{
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    const std::string wanted = lower(stored);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (lower(names[i]) == wanted)
+            return static_cast<int>(i);
+    return -1;
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 struct SettingsSnapshot;
 
@@ -54,11 +55,19 @@ public:
     // A folder chosen for the watched programs, stored with a trailing
     // separator of this platform.
     static std::string WatchFolderText(const std::string& chosen);
+    // The listed language equal to the stored one without regard to case, or -1.
+    static int LanguageIndex(const std::vector<std::string>& names, const std::string& stored);
 
     // --- safety page ---
     // "WarnHomeMode": 0..2 warn, 3 enforce homing at power-up. The radio
     // button a stored value selects (the first for unknown values).
     static int WarnHomeButton(int stored) { return stored >= 0 && stored <= 3 ? stored : 0; }
+    // "SafetyDoorMode": 0 none, 1 feed hold, 2 stop, 3 stop but slow jogging;
+    // the button a stored value selects (the first for unknown values).
+    static int DoorModeButton(int stored) { return stored >= 0 && stored <= 3 ? stored : 0; }
+    // Jogging with the door open needs a speed: an empty or non-positive
+    // field gets this one when mode 3 is chosen (mm/min).
+    static constexpr double kDoorJogSpeed = 1000.0;
 
 private:
     void ApplyLayout();

@@ -243,6 +243,23 @@ TEST(ConfigModelOpen, EnforcedHomingSelectsItsOwnButton)
         EXPECT_EQ(ConfigModel::WarnHomeButton(e[0]), e[1]) << e[0];
 }
 
+TEST(ConfigModelOpen, DoorModeOutsideTheGroupSelectsNoDoor)
+{
+    const int expected[][2] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {-1, 0}};
+    for (const auto& e : expected)
+        EXPECT_EQ(ConfigModel::DoorModeButton(e[0]), e[1]) << e[0];
+}
+
+TEST(ConfigModelOpen, LanguageIsFoundWithoutRegardToCase)
+{
+    const std::vector<std::string> names = {"Deutsch", "English", "Francais"};
+    EXPECT_EQ(ConfigModel::LanguageIndex(names, "english"), 1);
+    EXPECT_EQ(ConfigModel::LanguageIndex(names, "FRANCAIS"), 2);
+    EXPECT_EQ(ConfigModel::LanguageIndex(names, "Deutsc"), -1);
+    EXPECT_EQ(ConfigModel::LanguageIndex(names, ""), -1);
+    EXPECT_EQ(ConfigModel::LanguageIndex({}, "English"), -1);
+}
+
 TEST(ConfigModelOpen, WatchFolderEndsWithOneSeparator)
 {
     EXPECT_EQ(ConfigModel::WatchFolderText("/home/op/jobs"), "/home/op/jobs/");

@@ -547,3 +547,106 @@ TEST_F(ConfigDialogTest, IoCancelRestoresTheMappingExactlySavePublishesIt)
     EXPECT_EQ(m_io.GetInput(150), nullptr);
     EXPECT_NE(m_io.GetOutput(100), nullptr);
 }
+
+TEST_F(ConfigDialogTest, LanguageLoadsAtOnceAndSaveTellsOpenWindowsKeepTheirTexts)
+{
+    GeneralSettings general = *Context().Settings().Current()->general;
+    general.Language = "english";
+    Context().Settings().PublishGeneralSettings(general);
+
+    ConfigDialog* unbound = Open();
+    EXPECT_FALSE(unbound->LanguageChoice()->IsEnabled());
+    SaveAnswering(unbound, false); // no language message queued: none may open
+    unbound->Destroy();
+    EXPECT_EQ(Context().Settings().Current()->general->Language, "english");
+
+    std::vector<std::string> loaded;
+    ConfigDialog* d = Open();
+    d->BindLanguages({"Deutsch", "English"}, [&](const std::string& name) { loaded.push_back(name); });
+    EXPECT_EQ(d->LanguageChoice()->GetSelection(), 1) << "found without regard to case";
+    d->LanguageChoice()->SetSelection(0);
+    wxCommandEvent choice(wxEVT_CHOICE, d->LanguageChoice()->GetId());
+    choice.SetEventObject(d->LanguageChoice());
+    d->LanguageChoice()->ProcessWindowEvent(choice);
+    EXPECT_EQ(loaded, std::vector<std::string>{"Deutsch"});
+    Dialogs().Answer("Language selection", wxID_OK);
+    SaveAnswering(d, false);
+    const std::vector<std::string> seen(Dialogs().Seen().end() - 2, Dialogs().Seen().end());
+    EXPECT_EQ(seen, (std::vector<std::string>{"Language selection", "Important"}));
+    d->Destroy();
+    EXPECT_EQ(Context().Settings().Current()->general->Language, "Deutsch");
+
+    // A stored language that is not listed shows no choice and stays as stored.
+    ConfigDialog* missing = Open();
+    missing->BindLanguages({"Francais"}, [&](const std::string& name) { loaded.push_back(name); });
+    EXPECT_EQ(missing->LanguageChoice()->GetSelection(), wxNOT_FOUND);
+    SaveAnswering(missing, false);
+    missing->Destroy();
+    EXPECT_EQ(Context().Settings().Current()->general->Language, "Deutsch");
+}
+
+TEST_F(ConfigDialogTest, DoorModeWithSlowJoggingNeedsASpeed)
+{
+    GeneralSettings general = *Context().Settings().Current()->general;
+    general.SafetyDoorMode = 1;
+    general.ReducedSpeed = 0;
+    Context().Settings().PublishGeneralSettings(general);
+    ConfigDialog* d = Open();
+    EXPECT_TRUE(d->DoorModeButton(1)->GetValue()) << "a stored feed hold is shown";
+    EXPECT_FALSE(d->DoorModeButton(1)->IsEnabled()) << "but cannot be chosen";
+    EXPECT_FALSE(d->ReducedSpeedField()->IsEnabled());
+    Pick(d->DoorModeButton(3));
+    EXPECT_TRUE(d->ReducedSpeedField()->IsEnabled());
+    EXPECT_EQ(d->ReducedSpeedField()->GetValue(), "1000.0");
+    Pick(d->DoorModeButton(2));
+    EXPECT_FALSE(d->ReducedSpeedField()->IsEnabled());
+    SaveAnswering(d, false);
+    d->Destroy();
+    const GeneralSettings& saved = *Context().Settings().Current()->general;
+    EXPECT_EQ(saved.SafetyDoorMode, 2);
+    EXPECT_DOUBLE_EQ(saved.ReducedSpeed, 1000.0) << "kept from the disabled field";
+
+    ConfigDialog* again = Open();
+    Pick(again->DoorModeButton(3));
+    EXPECT_EQ(again->ReducedSpeedField()->GetValue(), "1000.0");
+    again->ReducedSpeedField()->ChangeValue("250");
+    Pick(again->DoorModeButton(0));
+    Pick(again->DoorModeButton(3));
+    EXPECT_EQ(again->ReducedSpeedField()->GetValue(), "250") << "a typed speed stays";
+    again->Destroy();
+}
+
+TEST_F(ConfigDialogTest, DisplayButtonsAndSCurveFieldsAreSaved)
+{
+    ConfigDialog* d = Open();
+    const std::string title = d->GetTitle().utf8_string();
+    Dialogs().Expect(title, [&](wxDialog& dialog) {
+        // An S-curve edit alone is not asked about.
+        d->SCurveField(0)->ChangeValue("20");
+        d->SCurveField(0)->MarkDirty();
+        GuiAct::Press(dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(Dialogs().Seen(), std::vector<std::string>{title});
+    d->Destroy();
+
+    ConfigDialog* saved = Open();
+    Click(saved->ExtrasBox(ConfigDialog::ShowM4Box), true);
+    Click(saved->ExtrasBox(ConfigDialog::ShowM7Box), true);
+    saved->SCurveField(0)->ChangeValue("20");
+    saved->SCurveField(1)->ChangeValue("50");
+    saved->SCurveField(2)->ChangeValue("12.5");
+    SaveAnswering(saved, false);
+    saved->Destroy();
+    const GeneralSettings& g = *Context().Settings().Current()->general;
+    EXPECT_TRUE(g.DisplayM4);
+    EXPECT_TRUE(g.DisplayM7);
+    EXPECT_DOUBLE_EQ(g.SCurveTime, 20);
+    EXPECT_DOUBLE_EQ(g.SCurveRate, 50);
+    EXPECT_DOUBLE_EQ(g.SCurveSpeed, 12.5);
+
+    ConfigDialog* reopened = Open();
+    EXPECT_TRUE(reopened->ExtrasBox(ConfigDialog::ShowM4Box)->GetValue());
+    EXPECT_EQ(reopened->SCurveField(2)->GetValue(), "12.5");
+    reopened->Destroy();
+}

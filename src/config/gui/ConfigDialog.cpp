@@ -143,6 +143,16 @@ void ConfigDialog::BindIo(IoAssignDialog::Services services, IoSignalEditor::Ses
     m_ioPage->BindMapping(std::move(services), m_model.Mapping(), std::move(opener));
 }
 
+void ConfigDialog::BindLanguages(const std::vector<std::string>& names, LanguageLoad load)
+{
+    m_loadLanguage = std::move(load);
+    m_language->Clear();
+    for (const std::string& name : names)
+        m_language->Append(wxString::FromUTF8(name)); // names are shown untranslated
+    m_language->SetSelection(ConfigModel::LanguageIndex(names, m_model.General().Language));
+    m_language->Enable(!names.empty() && m_loadLanguage);
+}
+
 void ConfigDialog::EndCancelled()
 {
     m_ioPage->Restore();
@@ -202,6 +212,15 @@ void ConfigDialog::BuildGeneral()
     wxPanel* page = AddPage(_("General"));
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 4, 8);
+    m_language = NewChoice(page, {});
+    m_language->Disable();
+    AddLabelled(page, grid, _("Language"), m_language);
+    m_language->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        // Loaded at once: texts created from now on follow it.
+        m_loadLanguage(m_language->GetStringSelection().utf8_string());
+        m_languageChanged = true;
+        OnModified();
+    });
     m_kind = NewChoice(page, {});
     for (int k = 0; k < MachineKinds::GetNumKinds(); ++k)
         m_kind->Append(wxGetTranslation(wxString::FromUTF8(MachineKinds::GetKindName(k))));
@@ -541,6 +560,14 @@ void ConfigDialog::BuildExtras()
     AddNumber(page, grid, _("PWM frequency"), &g.PwmFreq);
     AddNumber(page, grid, _("Spindle delay"), &g.SpindleDelay);
     AddNumber(page, grid, _("Coolant delay"), &g.CoolantDelay);
+    // The S-curve fields are not asked about on Cancel.
+    const wxString sCurve[] = {_("Jog S-curve filter time"), _("Jog S-curve filter rate"), _("Jog S-curve min. Speed")};
+    double* sCurveValues[] = {&g.SCurveTime, &g.SCurveRate, &g.SCurveSpeed};
+    for (size_t k = 0; k < m_sCurve.size(); ++k) {
+        m_sCurve[k] = AddNumber(page, grid, sCurve[k], sCurveValues[k]);
+        m_trackedTexts.pop_back();
+        SetFloatValidator(m_sCurve[k], 0, 100, nullptr);
+    }
     row->Add(grid, wxSizerFlags().Border(wxALL, 8));
     auto* boxes = new wxBoxSizer(wxVERTICAL);
     AddFlag(page, boxes, _("Limit CV acceleration"), &g.CvAccLimited);
@@ -551,6 +578,8 @@ void ConfigDialog::BuildExtras()
     AddFlag(page, boxes, _("Default CV mode"), &g.DefaultCv);
     AddFlag(page, boxes, _("Ignore D words"), &g.IgnoreD);
     AddFlag(page, boxes, _("PWM inverted"), &g.InvertPwm);
+    m_extrasBoxes[ShowM4Box] = AddFlag(page, boxes, _("show M4-Button"), &g.DisplayM4);
+    m_extrasBoxes[ShowM7Box] = AddFlag(page, boxes, _("show M7-Button"), &g.DisplayM7);
     row->Add(boxes, wxSizerFlags().Border(wxALL, 8));
     page->SetSizer(row);
 }
@@ -853,7 +882,38 @@ void ConfigDialog::BuildSafety()
     }
     m_redundant[g.RedundantCircuit == 1 ? 1 : 0]->SetValue(true);
     row->Add(signals, wxSizerFlags().Border(wxALL, 4));
+    BuildDoorMode(page, row);
     page->SetSizer(row);
+}
+
+void ConfigDialog::BuildDoorMode(wxWindow* page, wxSizer* sizer)
+{
+    GeneralSettings& g = m_model.General();
+    auto* door = new wxStaticBoxSizer(wxVERTICAL, page, _("Safety Door"));
+    const wxString modes[] = {_("no Safety Door"), _("temporary Feed Hold when Door open, auto resume"),
+                              _("Stop Program/Motion when door is opened"),
+                              _("Stop Program/Motion, but allow slow Jogging")};
+    for (size_t k = 0; k < m_doorMode.size(); ++k) {
+        m_doorMode[k] =
+            new wxRadioButton(page, wxID_ANY, modes[k], wxDefaultPosition, wxDefaultSize, k == 0 ? wxRB_GROUP : 0);
+        door->Add(m_doorMode[k], wxSizerFlags().Border(wxALL, 2));
+        m_doorMode[k]->Bind(wxEVT_RADIOBUTTON, [this, k](wxCommandEvent&) {
+            if (k == 3 && ReadNumber(m_reducedSpeed) <= 0)
+                m_reducedSpeed->SetValue(Number(ConfigModel::kDoorJogSpeed));
+            m_reducedSpeed->Enable(k == 3);
+            OnModified();
+        });
+    }
+    // Feed hold with automatic resume is shown when stored but cannot be chosen here.
+    m_doorMode[1]->Disable();
+    auto* speed = new wxFlexGridSizer(2, 4, 8);
+    m_reducedSpeed = AddNumber(page, speed, _("reduce Speed to"), &g.ReducedSpeed);
+    SetFloatValidator(m_reducedSpeed, 0, 2000, nullptr);
+    door->Add(speed, wxSizerFlags().Border(wxLEFT, 20));
+    const int mode = ConfigModel::DoorModeButton(g.SafetyDoorMode);
+    m_doorMode[static_cast<size_t>(mode)]->SetValue(true);
+    m_reducedSpeed->Enable(mode == 3);
+    sizer->Add(door, wxSizerFlags().Border(wxALL, 4));
 }
 
 void ConfigDialog::BuildVariables()
@@ -1062,6 +1122,11 @@ void ConfigDialog::ReadBack()
             g.WarnHomeMode = k;
     g.HomeAfterStop = m_homeAfterStop->GetValue() ? (m_homeAlways->GetValue() ? 2 : 1) : 0;
     g.RedundantCircuit = m_redundant[1]->GetValue() ? 1 : 0;
+    for (size_t k = 0; k < m_doorMode.size(); ++k)
+        if (m_doorMode[k]->GetValue())
+            g.SafetyDoorMode = static_cast<int32_t>(k);
+    if (m_language->GetSelection() != wxNOT_FOUND)
+        g.Language = m_language->GetStringSelection().utf8_string();
     g.StartupOnEsRel = m_startup[1]->GetValue();
     for (int face = 0; face < KeepoutArea::NumFaces; ++face)
         m_model.Keepout().SetText(face, m_keepoutFields[face]->GetValue().utf8_string());
@@ -1114,6 +1179,10 @@ bool ConfigDialog::SaveSettings(ConfigSaver& saver)
         wxMessageBox(_("The saved axis parameters differ from the typed ones:\n") + lines, _("Axis Configuration"),
                      wxOK, this);
     }
+    if (m_languageChanged)
+        wxMessageBox(_("The language has been changed. However, text in\nopen windows won't be updated until the "
+                       "next\nrestart of the software."),
+                     _("Language selection"), wxOK, this);
     if (result.mappingFromFile && ioEdited)
         wxMessageBox(_("Without hardware the I/O mapping file keeps its previous signals:\nI/O changes were not "
                        "stored."),

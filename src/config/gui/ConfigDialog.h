@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <vector>
 
 class ConfigModel;
@@ -62,6 +63,19 @@ public:
     // add or edit opens an IoAssignDialog.
     void BindIo(IoAssignDialog::Services services, IoSignalEditor::SessionOpener opener = {});
     IoSignalsPage* IoSignals() const { return m_ioPage; }
+
+    // The language catalogs offered on the general page; choosing one loads
+    // it at once through `load`, Save stores it and says that open windows
+    // keep their texts. Without this the choice stays empty and disabled.
+    using LanguageLoad = std::function<void(const std::string& language)>;
+    void BindLanguages(const std::vector<std::string>& names, LanguageLoad load);
+    wxChoice* LanguageChoice() const { return m_language; }
+    wxRadioButton* DoorModeButton(int mode) const { return m_doorMode[static_cast<size_t>(mode)]; }
+    wxTextCtrl* ReducedSpeedField() const { return m_reducedSpeed; }
+    enum ExtrasBoxId { ShowM4Box, ShowM7Box, NumExtrasBoxes };
+    wxCheckBox* ExtrasBox(ExtrasBoxId id) const { return m_extrasBoxes[static_cast<size_t>(id)]; }
+    // Jog S-curve time (ms), rate (%) and minimum speed (mm/s).
+    wxTextCtrl* SCurveField(int k) const { return m_sCurve[static_cast<size_t>(k)]; }
 
     // Reads every page into the model and saves it. Tells the operator what
     // failed (file and reason), which typed values the save changed and
@@ -234,6 +248,16 @@ private:
     IoSignalsPage* m_ioPage = nullptr;
     // Drops the page's unsaved I/O edits and ends with Cancel.
     void EndCancelled();
+
+    // Language choice, door mode, display buttons and S-curve fields.
+    wxChoice* m_language = nullptr;
+    LanguageLoad m_loadLanguage;
+    bool m_languageChanged = false;
+    std::array<wxRadioButton*, 4> m_doorMode{};
+    wxTextCtrl* m_reducedSpeed = nullptr;
+    std::array<wxCheckBox*, NumExtrasBoxes> m_extrasBoxes{};
+    std::array<wxTextCtrl*, 3> m_sCurve{};
+    void BuildDoorMode(wxWindow* page, wxSizer* sizer);
     wxCheckBox* m_pdfBox = nullptr;
     wxTextCtrl* m_pdfName = nullptr;
 };
