@@ -1,7 +1,8 @@
 // Construction time of the configuration dialog with every # variable shown
-// (900 rows); goal: under 0.5 s.
+// (900 rows) and all 2048 input and output signals listed; goal: under 0.5 s.
 #include "config/ConfigModel.h"
 #include "config/gui/ConfigDialog.h"
+#include "io/IoMapping.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/SettingsSnapshot.h"
 #include "parameters/SettingsStore.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -43,6 +45,11 @@ int main(int argc, char** argv)
     frame->Show();
     SettingsStore store;
     GuiParameters gui;
+    IoMapping mapping;
+    for (int n = 0; n < IoMapping::kCount; ++n) {
+        mapping.AssignInput(n, IoPin(), false, "input " + std::to_string(n));
+        mapping.AssignOutput(n, IoPin(), "output " + std::to_string(n));
+    }
     std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {
         const auto t0 = Steady::now();
@@ -50,12 +57,13 @@ int main(int argc, char** argv)
         model.Variables().Load([](int n) { return n * 0.125; });
         model.Variables().ShowAll(true);
         auto* dialog = new ConfigDialog(frame, model, gui);
+        dialog->BindIo(IoAssignDialog::Services{mapping, nullptr, nullptr, nullptr, {}});
         times.push_back(Ms(t0, Steady::now()));
         dialog->Destroy();
         wxTheApp->ProcessIdle();
     }
     std::sort(times.begin(), times.end());
-    std::printf("config dialog with 900 variables: median %.1f ms, worst %.1f ms (goal 500 ms)\n",
+    std::printf("config dialog with 900 variables and 2048 signals: median %.1f ms, worst %.1f ms (goal 500 ms)\n",
                 times[times.size() / 2], times.back());
     frame->Destroy();
     wxEntryCleanup();

@@ -76,12 +76,13 @@ void IoSignalsPage::BindMapping(IoAssignDialog::Services services, const AxisMap
     m_found = std::make_unique<IoSignalState>(IoSignalState::Capture(*m_mapping));
 
     m_inputs = new InputListCtrl(this, *m_mapping, axes);
-    m_inputs->m_axisMapping = &axes;
-    m_inputs->SetModbusDevices(devices);
-    m_inputs->Fill();
     m_outputs = new OutputListCtrl(this, *m_mapping);
-    m_outputs->SetModbusDevices(devices);
-    m_outputs->Fill();
+    if (devices > 0) { // the module column shows the devices
+        m_inputs->SetModbusDevices(devices);
+        m_inputs->Fill();
+        m_outputs->SetModbusDevices(devices);
+        m_outputs->Fill();
+    }
     const wxSize listSize = ConvertDialogToPixels(wxSize(200, 160));
     m_inputs->SetMinSize(listSize);
     m_outputs->SetMinSize(listSize);

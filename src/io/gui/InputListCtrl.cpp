@@ -4,6 +4,8 @@
 #include "io/IoMapping.h"
 #include "io/gui/IoListColumns.h"
 
+#include <wx/wupdlock.h>
+
 InputListCtrl::InputListCtrl(wxWindow* parent, const IoMapping& mapping, const AxisMapping& axes, wxWindowID id,
                              const wxPoint& pos, const wxSize& size, long style, const wxValidator& validator,
                              const wxString& name)
@@ -14,6 +16,8 @@ InputListCtrl::InputListCtrl(wxWindow* parent, const IoMapping& mapping, const A
 
 void InputListCtrl::Fill()
 {
+    // One repaint for the whole list, which may hold 2048 signals.
+    wxWindowUpdateLocker frozen(this);
     ClearAll();
     const bool module = IoListRows::ShowsModuleColumn(m_mapping, m_modbusDevices);
     SetIoListColumns(*this, {{_("Signal"), 28}, {_("Pin"), 56}, {_("Pol."), 20}, {_("Description"), 133}});

@@ -5,6 +5,8 @@
 #include "io/OutputSignal.h"
 #include "io/gui/IoListColumns.h"
 
+#include <wx/wupdlock.h>
+
 OutputListCtrl::OutputListCtrl(wxWindow* parent, const IoMapping& mapping, wxWindowID id, const wxPoint& pos,
                                const wxSize& size, long style, const wxValidator& validator, const wxString& name)
     : wxListCtrl(parent, id, pos, size, style, validator, name), m_mapping(mapping)
@@ -14,6 +16,8 @@ OutputListCtrl::OutputListCtrl(wxWindow* parent, const IoMapping& mapping, wxWin
 
 void OutputListCtrl::Fill()
 {
+    // One repaint for the whole list, which may hold 2048 signals.
+    wxWindowUpdateLocker frozen(this);
     ClearAll();
     const bool module = IoListRows::ShowsModuleColumn(m_mapping, m_modbusDevices);
     SetIoListColumns(*this, {{_("Signal"), 28}, {_("Pin"), 57}, {_("Description"), 133}});
