@@ -650,3 +650,38 @@ TEST_F(ConfigDialogTest, DisplayButtonsAndSCurveFieldsAreSaved)
     EXPECT_EQ(reopened->SCurveField(2)->GetValue(), "12.5");
     reopened->Destroy();
 }
+
+TEST_F(ConfigDialogTest, IoPageOpensTheAssignmentDialogWhenNothingIsScripted)
+{
+    ConfigDialog* d = Open();
+    d->BindIo(IoAssignDialog::Services{m_io, nullptr, nullptr, nullptr, {}});
+    IoSignalsPage* page = d->IoSignals();
+    Dialogs().Expect("Add new input signal", [d](wxDialog& shown) {
+        auto& io = dynamic_cast<IoAssignDialog&>(shown);
+        EXPECT_EQ(io.GetParent(), d);
+        EXPECT_EQ(io.NumberField()->GetValue(), "100");
+        io.ChooseSource(0);
+        io.ChoosePin(1);
+        GuiAct::Press(io, wxID_OK);
+    });
+    Press(d, IoSignalsPage::InputAdd);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    ASSERT_NE(m_io.GetInput(100), nullptr);
+    EXPECT_TRUE(m_io.GetInput(100)->m_pin.IsModulePin());
+    EXPECT_NE(RowOf(page->Inputs(), "I100"), -1);
+
+    // A right click leaves no output row selected.
+    ASSERT_TRUE(m_io.AssignOutput(160, FreeOut(), "lamp"));
+    page->Outputs()->Fill();
+    const long row = RowOf(page->Outputs(), "O160");
+    Select(page->Outputs(), row);
+    EXPECT_TRUE(page->Button(IoSignalsPage::OutputRemove)->IsEnabled());
+    wxListEvent right(wxEVT_LIST_ITEM_RIGHT_CLICK, page->Outputs()->GetId());
+    right.SetEventObject(page->Outputs());
+    page->Outputs()->ProcessWindowEvent(right);
+    EXPECT_EQ(page->Outputs()->GetItemState(row, wxLIST_STATE_SELECTED), 0);
+    for (auto id : {IoSignalsPage::OutputEdit, IoSignalsPage::OutputDuplicate, IoSignalsPage::OutputRemove})
+        EXPECT_FALSE(page->Button(id)->IsEnabled());
+    EXPECT_TRUE(page->Button(IoSignalsPage::OutputAdd)->IsEnabled());
+    d->Destroy();
+}
