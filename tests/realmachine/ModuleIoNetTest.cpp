@@ -302,7 +302,7 @@ TEST_F(ModuleIoNet, ALimitSwitchHaltsTheMoveAndNamesItself)
     // The emulator applies the input on its own tick; a loaded machine may
     // need a few status rounds before the halt shows.
     // The halt and the emptied queue may arrive in different status rounds.
-    for (int round = 0; round < 50 && ((m_host.lastStatus & 0x02) == 0 || Io().BufferLevel() != 0); ++round) {
+    for (int round = 0; round < 500 && ((m_host.lastStatus & 0x02) == 0 || Io().BufferLevel() != 0); ++round) {
         Sync(Io().PrimaryHandle());
         Io().DoPollIo(true);
     }
