@@ -1,20 +1,31 @@
 #include "SquareMachine.h"
 #include "foundation/FakeClock.h"
+#include "foundation/FolderSettings.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/Hotkeys.h"
+#include "hotkeys/KeyPhase.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/CloseSequence.h"
+#include "mainwindow/ControlEnabling.h"
+#include "mainwindow/DirectMoves.h"
+#include "mainwindow/EstopMonitor.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/JogSettings.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameEstop.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -37,6 +48,9 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -76,8 +90,16 @@ protected:
     {
         return [](int) { return true; };
     }
+    // Macros come from the test's folder until the test ends.
+    void UseMacroFolder()
+    {
+        m_macroDir = FolderSettings::Active().GetMacroDir();
+        FolderSettings::Active().SetMacroDir(m_folder.Path());
+    }
     void TearDown() override
     {
+        if (m_macroDir)
+            FolderSettings::Active().SetMacroDir(*m_macroDir);
         if (m_frame)
             m_frame->Destroy();
         FlushGui();
@@ -212,6 +234,7 @@ protected:
     }
 
     TempFolder m_folder;
+    std::optional<std::string> m_macroDir;
     std::string m_path;
     FakeClock m_clock;
     Dodizor2Frame* m_frame = nullptr;
@@ -496,6 +519,148 @@ TEST_F(MainFrameRunTest, LosingTheWindowStopsAContinuousJog)
     EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[2], stoppedZ);
 }
 
+TEST_F(MainFrameRunTest, ClosingRunsTheShutdownMacroAndEndsWithinTheBoundEvenWhenItHangs)
+{
+    UseMacroFolder();
+    std::ofstream(m_folder.Path() + "/Shutdown.txt") << "Simulation\nG4 P100000\n";
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.SaveJogSettings = true; });
+    PickRow("ID_LISTBOX1", 0); // the fastest speed: table entry 1
+    PickRow("ID_LISTBOX2", 2);
+    ParaFile settings;
+    ASSERT_TRUE(settings.Create(m_folder.Path() + "/GuiSettings.txt"));
+    TheGuiParameters().SetSettingsFile(&settings);
+    MachineState::Sim().SetModeBit(3, true);
+    bool destroyed = false;
+    m_frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        destroyed = destroyed || e.GetEventObject() == m_frame;
+        e.Skip();
+    });
+
+    // The close box: the window stays while the macro runs, the window live.
+    const int frameWidth = m_frame->GetSize().GetWidth();
+    const int64_t begun = m_clock.NowMicros();
+    EXPECT_FALSE(m_frame->Close());
+    FlushGui();
+    ASSERT_FALSE(destroyed);
+    EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::Closing);
+    const int64_t limit = m_clock.NowMicros() + CloseSequence::StartMicros;
+    m_clock.RunUntil([&] { return Machine().IsBusy() || m_clock.NowMicros() > limit; });
+    ASSERT_TRUE(Machine().IsBusy()) << "the shutdown macro runs";
+    EXPECT_FALSE(m_frame->Close()) << "a second close while closing does nothing";
+
+    // The dwell outlasts the patience: "stop and close" is offered once; the
+    // stop waits for the machine's next tick, so time passes meanwhile.
+    Dialogs().Answer("Closing", wxID_YES);
+    const int64_t bound = CloseSequence::PatienceMicros + CloseSequence::GraceMicros + 1000000;
+    while (m_frame->Closing()->GetState() != CloseSequence::State::Closed && m_clock.NowMicros() - begun <= bound) {
+        m_clock.AdvanceMicros(250000);
+        if (m_clock.NowMicros() - begun >= CloseSequence::PatienceMicros)
+            WhileTimePasses([&] { m_frame->OnTimer1(); });
+        else
+            m_frame->OnTimer1();
+    }
+    ASSERT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::Closed);
+    EXPECT_LE(m_clock.NowMicros() - begun, bound);
+    EXPECT_GE(m_clock.NowMicros() - begun, CloseSequence::PatienceMicros) << "the macro had its time";
+    FlushGui();
+    EXPECT_TRUE(destroyed);
+    m_frame = nullptr;
+
+    // Geometry and the mode bits went to their files.
+    ParaFile stored;
+    ASSERT_TRUE(stored.Open(m_folder.Path() + "/GuiSettings.txt"));
+    auto value = [&stored](const char* key) {
+        std::string text;
+        return stored.GetValue(key, text) ? text : "(none)";
+    };
+    EXPECT_EQ(value("mainWindowWidth"), std::to_string(frameWidth)) << stored.Serialize();
+    EXPECT_EQ(value("JogSpeedIndex"), "1");
+    EXPECT_EQ(value("JogStepIndex"), "2");
+    TheGuiParameters().SetSettingsFile(nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(MachineState::Sim().GetVar(939)), MachineState::Sim().GetModeBits());
+    EXPECT_NE(MachineState::Sim().GetModeBits() & (1u << 3), 0u);
+}
+
+TEST_F(MainFrameRunTest, QuitWithTheMachineRunningIsRefused)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ClickStart();
+    ASSERT_TRUE(Machine().IsBusy());
+    Dialogs().Answer("Machine running", wxID_OK);
+    wxCommandEvent quit(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Quit));
+    m_frame->ProcessWindowEvent(quit);
+    EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::Open);
+    EXPECT_TRUE(Machine().IsBusy()) << "the program runs on";
+    RunToEnd();
+}
+
+TEST_F(MainFrameRunTest, ParkAndZeroTogglesMoveClippedKeepExcludedAxesAndStopOnASecondPress)
+{
+    // Y's park position lies beyond its limit; Z never takes part in direct moves.
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        p.ParkPos[0] = 40;
+        p.ParkPos[1] = 150;
+        p.ParkPos[2] = 5;
+        p.Axis[2].ExcludeG28 = true;
+    });
+    PickRow("ID_LISTBOX1", 0);
+    auto toggle = [&](const char* name) {
+        auto& t = Get<wxToggleButton>(name);
+        EXPECT_TRUE(t.IsEnabled()) << name;
+        t.SetValue(!t.GetValue());
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, t.GetId());
+        click.SetEventObject(&t);
+        t.ProcessWindowEvent(click);
+    };
+    auto position = [&](int axis) { return Machine().GetActualPosition()[axis]; };
+    auto settle = [&] {
+        m_clock.RunUntil([&] { return !Machine().IsBusy(); });
+        for (int i = 0; i < 4; ++i)
+            Tick();
+    };
+
+    toggle("ID_TOGGLEBUTTON4");
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
+    EXPECT_TRUE(Get<wxToggleButton>("ID_TOGGLEBUTTON4").GetValue());
+    m_clock.RunUntil([&] { return position(1) > 99.999 && !Machine().IsBusy(); });
+    settle();
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    EXPECT_FALSE(Get<wxToggleButton>("ID_TOGGLEBUTTON4").GetValue()) << "released at the goal";
+    EXPECT_DOUBLE_EQ(position(0), 40);
+    EXPECT_DOUBLE_EQ(position(1), 100);
+    EXPECT_DOUBLE_EQ(position(2), 0);
+
+    // The work origin, and a second press while it runs stops there.
+    toggle("ID_TOGGLEBUTTON5");
+    m_clock.RunUntil([&] { return position(1) < 90; });
+    WhileTimePasses([&] { toggle("ID_TOGGLEBUTTON5"); });
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    settle();
+    const double stoppedY = position(1);
+    EXPECT_GT(stoppedY, 0.0);
+    EXPECT_LT(stoppedY, 90.0);
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(position(1), stoppedY);
+
+    // One axis to its zero goes through the same checks: the excluded Z stays.
+    const double stoppedX = position(0);
+    m_frame->Moves().MoveAxisToZero(1);
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
+    m_clock.RunUntil([&] { return position(1) == 0.0 && !Machine().IsBusy(); });
+    // The key's release ends it.
+    WhileTimePasses([&] { m_frame->Moves().MoveAxisToZero(-1); });
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    EXPECT_DOUBLE_EQ(position(0), stoppedX);
+    EXPECT_DOUBLE_EQ(position(1), 0);
+    EXPECT_DOUBLE_EQ(position(2), 0);
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].ExcludeG28 = true; });
+    m_frame->Moves().MoveAxisToZero(0);
+    RunToEnd();
+    WhileTimePasses([&] { m_frame->Moves().MoveAxisToZero(-1); });
+    EXPECT_DOUBLE_EQ(position(0), stoppedX) << "an excluded axis stays, even sent to its zero";
+}
+
 // An operator without the override rights.
 class MainFrameNoOverrideRightsTest : public MainFrameRunTest {
 protected:
@@ -507,12 +672,65 @@ protected:
 
 TEST_F(MainFrameNoOverrideRightsTest, ARefusedSliderMoveSpringsBack)
 {
+    // The sliders are disabled; a move that reaches one anyway is refused.
+    EXPECT_FALSE(Get<wxSlider>("ID_SLIDER2").IsEnabled());
+    EXPECT_FALSE(Get<wxSlider>("ID_SLIDER1").IsEnabled());
+    Get<wxSlider>("ID_SLIDER2").Enable();
+    Get<wxSlider>("ID_SLIDER1").Enable();
     MoveSlider("ID_SLIDER2", 40);
     EXPECT_DOUBLE_EQ(Machine().GetFeedOverride(), 100.0);
     EXPECT_EQ(Get<wxSlider>("ID_SLIDER2").GetValue(), 100);
     MoveSlider("ID_SLIDER1", 120);
     EXPECT_DOUBLE_EQ(Machine().GetSpindleOverride(), 100.0);
     EXPECT_EQ(Get<wxSlider>("ID_SLIDER1").GetValue(), 100);
+}
+
+// An operator whose rights the test changes, as a new login would.
+class MainFrameRightsTest : public MainFrameRunTest {
+protected:
+    std::function<bool(int)> Rights() const override
+    {
+        return [denied = m_denied](int id) { return denied->count(id) == 0; };
+    }
+    bool Enabled(const char* name) { return Get(name).IsEnabled(); }
+    std::shared_ptr<std::set<int>> m_denied = std::make_shared<std::set<int>>();
+};
+
+TEST_F(MainFrameRightsTest, JogButtonsAndSlidersFollowRightsAndTheProgramRun)
+{
+    EXPECT_TRUE(Enabled("ID_JOGXUP"));
+    EXPECT_TRUE(Enabled("ID_JOGZDOWN"));
+    EXPECT_TRUE(Enabled("ID_XDOWNYUP"));
+    EXPECT_FALSE(Enabled("ID_JOGACCW")) << "no A axis on this machine";
+    EXPECT_FALSE(Enabled("ID_JOGWUP"));
+
+    m_denied->insert(
+        {ControlEnabling::RightJogX + 100, ControlEnabling::RightJogX + 200, FrameOverrides::RightOverrideFeed});
+    m_frame->ApplyUserRights();
+    EXPECT_TRUE(Enabled("ID_JOGXUP"));
+    EXPECT_FALSE(Enabled("ID_JOGYUP"));
+    EXPECT_FALSE(Enabled("ID_JOGZUP"));
+    EXPECT_FALSE(Enabled("ID_XUPYUP")) << "a diagonal needs both axes";
+    EXPECT_FALSE(Enabled("ID_SLIDER2"));
+    EXPECT_FALSE(Enabled("ID_BUTTON9"));
+    EXPECT_TRUE(Enabled("ID_SLIDER1"));
+
+    m_denied->clear();
+    m_frame->ApplyUserRights();
+    EXPECT_TRUE(Enabled("ID_JOGZUP"));
+    EXPECT_TRUE(Enabled("ID_SLIDER2"));
+
+    // A running program owns the machine: no jogging until it ends.
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ClickStart();
+    Tick();
+    EXPECT_FALSE(Enabled("ID_JOGXUP"));
+    EXPECT_FALSE(Enabled("ID_XUPYDOWN"));
+    RunToEnd();
+    Tick();
+    EXPECT_TRUE(Enabled("ID_JOGXUP"));
+    EXPECT_TRUE(Enabled("ID_XUPYDOWN"));
 }
 
 // A machine that is not homed, outside demo mode.
@@ -537,6 +755,69 @@ TEST_F(MainFrameHomingTest, StartAsksForHomingAndNoHomingLetsItRun)
     RunToEnd();
     EXPECT_TRUE(MachineState::Sim().GetModeBit(9));
     EXPECT_EQ(Dialogs().Pending(), 0u);
+}
+
+TEST_F(MainFrameHomingTest, TheStartupMacroRunsOnceWhenTheMachineFirstReportsReady)
+{
+    UseMacroFolder();
+    std::ofstream(m_folder.Path() + "/Startup.txt") << "Simulation\nG0 X5\n";
+    Tick();
+    const int64_t limit = m_clock.NowMicros() + 10000000;
+    m_clock.RunUntil([&] {
+        return (Machine().GetActualPosition()[0] == 5.0 && !Machine().IsBusy()) || m_clock.NowMicros() > limit;
+    });
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0);
+    EXPECT_EQ(m_frame->Estop().Monitor().MachineStatus(), EstopMonitor::StatusReady);
+    EXPECT_EQ(m_frame->Estop().Monitor().TrafficLight(), EstopMonitor::LightYellow);
+    // Later ticks leave it alone: the machine stays where the operator puts it.
+    std::ofstream(m_folder.Path() + "/Startup.txt") << "Simulation\nG0 X9\n";
+    for (int i = 0; i < 3; ++i) {
+        m_clock.AdvanceMicros(100000);
+        Tick();
+    }
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0);
+}
+
+TEST_F(MainFrameRunTest, DemoModeRunsNoStartupMacro)
+{
+    UseMacroFolder();
+    std::ofstream(m_folder.Path() + "/Startup.txt") << "Simulation\nG0 X5\n";
+    for (int i = 0; i < 3; ++i) {
+        m_clock.AdvanceMicros(100000);
+        Tick();
+    }
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 0.0);
+    EXPECT_EQ(m_frame->Estop().Monitor().MachineStatus(), EstopMonitor::StatusDemo);
+}
+
+TEST_F(MainFrameRunTest, HotKeysJogWhileHeldAndStepTheFeedOverride)
+{
+    Hotkeys& table = m_frame->HotkeyTable();
+    auto actionOf = [&table](const char* name) {
+        for (int i = 0; i < table.GetActionCount(); ++i)
+            if (table.GetActionName(i) == name)
+                return i;
+        return -1;
+    };
+    ASSERT_TRUE(table.AssignKey(actionOf("Jog X+"), HotkeyBinding::Keyboard('J', 0)));
+    ASSERT_TRUE(table.AssignKey(actionOf("Increment FeedOverride"), HotkeyBinding::Keyboard('F', 0)));
+    PickRow("ID_LISTBOX2", 0); // continuous
+
+    EXPECT_TRUE(table.DispatchKey('J', 0, KeyPhase::Pressed));
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 2.0; });
+    WhileTimePasses([&] { table.DispatchKey('J', 0, KeyPhase::Released); });
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    RunToEnd();
+    const double stopped = Machine().GetActualPosition()[0];
+    EXPECT_GT(stopped, 2.0);
+    EXPECT_LT(stopped, 100.0) << "not on to the limit";
+
+    const double feed = Machine().GetFeedOverride();
+    EXPECT_TRUE(table.DispatchKey('F', 0, KeyPhase::Pressed));
+    EXPECT_GT(Machine().GetFeedOverride(), feed);
 }
 
 } // namespace
