@@ -27,6 +27,7 @@
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
@@ -37,6 +38,7 @@
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
@@ -48,6 +50,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <set>
@@ -78,6 +81,7 @@ protected:
         });
         Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoMode(); });
         ASSERT_TRUE(m_folder.Create("mainrun"));
+        BeforeFrame();
         m_path = m_folder.Path() + "/square.nc";
         std::ofstream(m_path) << SquareProgram("M2");
         m_frame = new Dodizor2Frame(nullptr, Rights());
@@ -86,9 +90,23 @@ protected:
         FlushGui(m_frame);
     }
     virtual int DemoMode() const { return 1; }
+    // The window's first timer tick may come before the test body runs.
+    virtual void BeforeFrame() {}
     virtual std::function<bool(int)> Rights() const
     {
         return [](int) { return true; };
+    }
+    // Runs the clock until done or limit micros have passed, also while no thread waits.
+    void RunUntilOr(int64_t limit, const std::function<bool()>& done)
+    {
+        const int64_t end = m_clock.NowMicros() + limit;
+        m_clock.RunUntil([&] {
+            if (done() || m_clock.NowMicros() > end)
+                return true;
+            if (m_clock.EarliestDeadline() == INT64_MAX)
+                m_clock.AdvanceMicros(10000);
+            return false;
+        });
     }
     // Macros come from the test's folder until the test ends.
     void UseMacroFolder()
@@ -208,6 +226,14 @@ protected:
     void JogUntilX(double x)
     {
         m_clock.RunUntil([&] { return std::abs(Machine().GetActualPosition()[0] - x) < 1e-9 && !Machine().IsBusy(); });
+    }
+    int ActionOf(const char* name)
+    {
+        Hotkeys& table = m_frame->HotkeyTable();
+        for (int i = 0; i < table.GetActionCount(); ++i)
+            if (table.GetActionName(i) == name)
+                return i;
+        return -1;
     }
     std::string Status(int field) { return m_frame->GetStatusBar()->GetStatusText(field).utf8_string(); }
     std::string LastMessage()
@@ -543,8 +569,7 @@ TEST_F(MainFrameRunTest, ClosingRunsTheShutdownMacroAndEndsWithinTheBoundEvenWhe
     FlushGui();
     ASSERT_FALSE(destroyed);
     EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::Closing);
-    const int64_t limit = m_clock.NowMicros() + CloseSequence::StartMicros;
-    m_clock.RunUntil([&] { return Machine().IsBusy() || m_clock.NowMicros() > limit; });
+    RunUntilOr(CloseSequence::StartMicros, [&] { return Machine().IsBusy(); });
     ASSERT_TRUE(Machine().IsBusy()) << "the shutdown macro runs";
     EXPECT_FALSE(m_frame->Close()) << "a second close while closing does nothing";
 
@@ -757,15 +782,20 @@ TEST_F(MainFrameHomingTest, StartAsksForHomingAndNoHomingLetsItRun)
     EXPECT_EQ(Dialogs().Pending(), 0u);
 }
 
-TEST_F(MainFrameHomingTest, TheStartupMacroRunsOnceWhenTheMachineFirstReportsReady)
+// Outside demo mode, with a startup macro in the macro folder.
+class MainFrameStartupMacroTest : public MainFrameHomingTest {
+protected:
+    void BeforeFrame() override
+    {
+        UseMacroFolder();
+        std::ofstream(m_folder.Path() + "/Startup.txt") << "Simulation\nG0 X5\n";
+    }
+};
+
+TEST_F(MainFrameStartupMacroTest, TheStartupMacroRunsOnceWhenTheMachineFirstReportsReady)
 {
-    UseMacroFolder();
-    std::ofstream(m_folder.Path() + "/Startup.txt") << "Simulation\nG0 X5\n";
     Tick();
-    const int64_t limit = m_clock.NowMicros() + 10000000;
-    m_clock.RunUntil([&] {
-        return (Machine().GetActualPosition()[0] == 5.0 && !Machine().IsBusy()) || m_clock.NowMicros() > limit;
-    });
+    RunUntilOr(10000000, [&] { return Machine().GetActualPosition()[0] == 5.0 && !Machine().IsBusy(); });
     EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0);
     EXPECT_EQ(m_frame->Estop().Monitor().MachineStatus(), EstopMonitor::StatusReady);
     EXPECT_EQ(m_frame->Estop().Monitor().TrafficLight(), EstopMonitor::LightYellow);
@@ -795,14 +825,8 @@ TEST_F(MainFrameRunTest, DemoModeRunsNoStartupMacro)
 TEST_F(MainFrameRunTest, HotKeysJogWhileHeldAndStepTheFeedOverride)
 {
     Hotkeys& table = m_frame->HotkeyTable();
-    auto actionOf = [&table](const char* name) {
-        for (int i = 0; i < table.GetActionCount(); ++i)
-            if (table.GetActionName(i) == name)
-                return i;
-        return -1;
-    };
-    ASSERT_TRUE(table.AssignKey(actionOf("Jog X+"), HotkeyBinding::Keyboard('J', 0)));
-    ASSERT_TRUE(table.AssignKey(actionOf("Increment FeedOverride"), HotkeyBinding::Keyboard('F', 0)));
+    ASSERT_TRUE(table.AssignKey(ActionOf("Jog X+"), HotkeyBinding::Keyboard('J', 0)));
+    ASSERT_TRUE(table.AssignKey(ActionOf("Increment FeedOverride"), HotkeyBinding::Keyboard('F', 0)));
     PickRow("ID_LISTBOX2", 0); // continuous
 
     EXPECT_TRUE(table.DispatchKey('J', 0, KeyPhase::Pressed));
@@ -818,6 +842,34 @@ TEST_F(MainFrameRunTest, HotKeysJogWhileHeldAndStepTheFeedOverride)
     const double feed = Machine().GetFeedOverride();
     EXPECT_TRUE(table.DispatchKey('F', 0, KeyPhase::Pressed));
     EXPECT_GT(Machine().GetFeedOverride(), feed);
+}
+
+TEST_F(MainFrameRunTest, TheHotkeysMenuSavesOnSaveAndUndoesOnCancel)
+{
+    ASSERT_TRUE(HotkeysFile.Create(m_folder.Path() + "/Hotkeys.txt"));
+    Hotkeys& table = m_frame->HotkeyTable();
+    const int jog = ActionOf("Jog X+");
+    ASSERT_TRUE(table.AssignKey(jog, HotkeyBinding::Keyboard('J', 0)));
+    auto choose = [&] {
+        wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Hotkeys));
+        m_frame->ProcessWindowEvent(pick);
+    };
+    ASSERT_TRUE(m_frame->Menus().ItemOf(MainMenuBar::Item::Hotkeys)->IsEnabled());
+    Dialogs().Answer("Hotkey Configuration", wxID_OK);
+    choose();
+    EXPECT_TRUE(table.IsEnabled()) << "the keys work again after the dialog";
+    std::ifstream in(m_folder.Path() + "/Hotkeys.txt");
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("HK_Actnum_00=" + std::to_string(jog)), std::string::npos) << saved;
+    EXPECT_NE(saved.find("HK_Code_00=74"), std::string::npos) << saved;
+
+    // Cancel throws away what changed since: the saved binding comes back.
+    table.ClearAction(jog);
+    ASSERT_FALSE(table.HasBinding(jog));
+    Dialogs().Answer("Hotkey Configuration", wxID_CANCEL);
+    choose();
+    EXPECT_TRUE(table.HasBinding(jog));
+    EXPECT_TRUE(table.IsEnabled());
 }
 
 } // namespace

@@ -1537,6 +1537,11 @@ void Dodizor2Frame::CreateHotkeys()
                   FrameHotkeyHost::Parts{*m_jog, *m_jogSettings, *m_overrides, *m_directMoves, *m_session, *m_execState,
                                          [this] { return ActiveBackEnd(); }, [this] { PressStart(); },
                                          [this] { OpenMdi(); }, [this] { EndHandwheelMode(); }}));
+    m_menus->Bind(MainMenuBar::Item::Hotkeys, [this] {
+        LogMessage(19, "UserAction: MenuHotkeys");
+        if (!IsMachineRunning())
+            m_hotkeys->OpenDialog(this, HotkeysFile, GuiSettingsFile);
+    });
 }
 
 Hotkeys& Dodizor2Frame::HotkeyTable()

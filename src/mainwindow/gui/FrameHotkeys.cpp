@@ -3,6 +3,7 @@
 #include "hotkeys/CurrentJogSettings.h"
 #include "hotkeys/HotkeyHost.h"
 #include "hotkeys/Hotkeys.h"
+#include "hotkeys/gui/HotKeyDialog.h"
 #include "hotkeys/gui/WxHotkeyPrompt.h"
 
 FrameHotkeys::FrameHotkeys(wxWindow* parent, std::unique_ptr<HotkeyHost> host)
@@ -13,3 +14,16 @@ FrameHotkeys::FrameHotkeys(wxWindow* parent, std::unique_ptr<HotkeyHost> host)
 }
 
 FrameHotkeys::~FrameHotkeys() = default;
+
+void FrameHotkeys::OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings)
+{
+    const bool wasEnabled = m_table->IsEnabled();
+    m_table->SetEnabled(false);
+    int result = 0;
+    {
+        HotKeyDialog dialog(parent, *m_table, *m_prompt);
+        result = dialog.ShowModal();
+    }
+    HotKeyDialog::Finish(result, *m_table, file, Hotkeys::Files{&file, &guiSettings});
+    m_table->SetEnabled(wasEnabled);
+}

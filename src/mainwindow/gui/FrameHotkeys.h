@@ -6,6 +6,7 @@ class HotkeyHost;
 class HotkeyPrompt;
 class Hotkeys;
 class JogSettingsSource;
+class ParaFile;
 class wxWindow;
 
 // The main window's hot-key table with what it needs: the message boxes over
@@ -19,6 +20,9 @@ public:
     FrameHotkeys& operator=(const FrameHotkeys&) = delete;
 
     Hotkeys& Table() { return *m_table; }
+    // The hot-key dialog with the keys switched off meanwhile: "Save" writes
+    // the table into file, anything else reloads it from there.
+    void OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings);
 
 private:
     std::unique_ptr<HotkeyPrompt> m_prompt;
