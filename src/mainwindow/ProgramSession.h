@@ -89,6 +89,8 @@ public:
     bool ExecuteMdi(const std::string& line);
     // Aborts an MDI command or macro; drops queued lines.
     void AbortMdi();
+    // Hands a line to the machine without any check (start-up and shutdown macros).
+    void StartMacro(const std::string& line);
 
     // Timer tick: finishes worker jobs, follows the cursor, handles a run's end.
     void Poll();
@@ -128,7 +130,6 @@ private:
     bool PrepareRunFrom(double feed, bool immediate, bool rapidXY);
     void ResetCursor();
     void ShowProgramError(int32_t code, int line, int column, int length, const std::string& message);
-    void StartMacro(const std::string& line);
     void RunEnded();
     void ClearMdi();
 

@@ -1,21 +1,33 @@
 #include "SquareMachine.h"
 #include "foundation/FakeClock.h"
+#include "foundation/FolderSettings.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/Hotkeys.h"
+#include "hotkeys/KeyPhase.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/CloseSequence.h"
+#include "mainwindow/ControlEnabling.h"
+#include "mainwindow/DirectMoves.h"
+#include "mainwindow/EstopMonitor.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/JogSettings.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameEstop.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
@@ -26,6 +38,7 @@
 #include <wx/filedlg.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
@@ -37,6 +50,10 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -64,6 +81,7 @@ protected:
         });
         Context().Settings().EditGeneralSettings([this](GeneralSettings& g) { g.DemoMode = DemoMode(); });
         ASSERT_TRUE(m_folder.Create("mainrun"));
+        BeforeFrame();
         m_path = m_folder.Path() + "/square.nc";
         std::ofstream(m_path) << SquareProgram("M2");
         m_frame = new Dodizor2Frame(nullptr, Rights());
@@ -72,12 +90,34 @@ protected:
         FlushGui(m_frame);
     }
     virtual int DemoMode() const { return 1; }
+    // The window's first timer tick may come before the test body runs.
+    virtual void BeforeFrame() {}
     virtual std::function<bool(int)> Rights() const
     {
         return [](int) { return true; };
     }
+    // Runs the clock until done or limit micros have passed, also while no thread waits.
+    void RunUntilOr(int64_t limit, const std::function<bool()>& done)
+    {
+        const int64_t end = m_clock.NowMicros() + limit;
+        m_clock.RunUntil([&] {
+            if (done() || m_clock.NowMicros() > end)
+                return true;
+            if (m_clock.EarliestDeadline() == INT64_MAX)
+                m_clock.AdvanceMicros(10000);
+            return false;
+        });
+    }
+    // Macros come from the test's folder until the test ends.
+    void UseMacroFolder()
+    {
+        m_macroDir = FolderSettings::Active().GetMacroDir();
+        FolderSettings::Active().SetMacroDir(m_folder.Path());
+    }
     void TearDown() override
     {
+        if (m_macroDir)
+            FolderSettings::Active().SetMacroDir(*m_macroDir);
         if (m_frame)
             m_frame->Destroy();
         FlushGui();
@@ -187,6 +227,14 @@ protected:
     {
         m_clock.RunUntil([&] { return std::abs(Machine().GetActualPosition()[0] - x) < 1e-9 && !Machine().IsBusy(); });
     }
+    int ActionOf(const char* name)
+    {
+        Hotkeys& table = m_frame->HotkeyTable();
+        for (int i = 0; i < table.GetActionCount(); ++i)
+            if (table.GetActionName(i) == name)
+                return i;
+        return -1;
+    }
     std::string Status(int field) { return m_frame->GetStatusBar()->GetStatusText(field).utf8_string(); }
     std::string LastMessage()
     {
@@ -212,6 +260,7 @@ protected:
     }
 
     TempFolder m_folder;
+    std::optional<std::string> m_macroDir;
     std::string m_path;
     FakeClock m_clock;
     Dodizor2Frame* m_frame = nullptr;
@@ -496,6 +545,147 @@ TEST_F(MainFrameRunTest, LosingTheWindowStopsAContinuousJog)
     EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[2], stoppedZ);
 }
 
+TEST_F(MainFrameRunTest, ClosingRunsTheShutdownMacroAndEndsWithinTheBoundEvenWhenItHangs)
+{
+    UseMacroFolder();
+    std::ofstream(m_folder.Path() + "/Shutdown.txt") << "Simulation\nG4 P100000\n";
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.SaveJogSettings = true; });
+    PickRow("ID_LISTBOX1", 0); // the fastest speed: table entry 1
+    PickRow("ID_LISTBOX2", 2);
+    ParaFile settings;
+    ASSERT_TRUE(settings.Create(m_folder.Path() + "/GuiSettings.txt"));
+    TheGuiParameters().SetSettingsFile(&settings);
+    MachineState::Sim().SetModeBit(3, true);
+    bool destroyed = false;
+    m_frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        destroyed = destroyed || e.GetEventObject() == m_frame;
+        e.Skip();
+    });
+
+    // The close box: the window stays while the macro runs, the window live.
+    const int frameWidth = m_frame->GetSize().GetWidth();
+    const int64_t begun = m_clock.NowMicros();
+    EXPECT_FALSE(m_frame->Close());
+    FlushGui();
+    ASSERT_FALSE(destroyed);
+    EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::Closing);
+    RunUntilOr(CloseSequence::StartMicros, [&] { return Machine().IsBusy(); });
+    ASSERT_TRUE(Machine().IsBusy()) << "the shutdown macro runs";
+    EXPECT_FALSE(m_frame->Close()) << "a second close while closing does nothing";
+
+    // The dwell outlasts the patience: "stop and close" is offered once; the
+    // stop waits for the machine's next tick, so time passes meanwhile.
+    Dialogs().Answer("Closing", wxID_YES);
+    const int64_t bound = CloseSequence::PatienceMicros + CloseSequence::GraceMicros + 1000000;
+    while (m_frame->Closing()->GetState() != CloseSequence::State::Closed && m_clock.NowMicros() - begun <= bound) {
+        m_clock.AdvanceMicros(250000);
+        if (m_clock.NowMicros() - begun >= CloseSequence::PatienceMicros)
+            WhileTimePasses([&] { m_frame->OnTimer1(); });
+        else
+            m_frame->OnTimer1();
+    }
+    ASSERT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::Closed);
+    EXPECT_LE(m_clock.NowMicros() - begun, bound);
+    EXPECT_GE(m_clock.NowMicros() - begun, CloseSequence::PatienceMicros) << "the macro had its time";
+    FlushGui();
+    EXPECT_TRUE(destroyed);
+    m_frame = nullptr;
+
+    // Geometry and the mode bits went to their files.
+    ParaFile stored;
+    ASSERT_TRUE(stored.Open(m_folder.Path() + "/GuiSettings.txt"));
+    auto value = [&stored](const char* key) {
+        std::string text;
+        return stored.GetValue(key, text) ? text : "(none)";
+    };
+    EXPECT_EQ(value("mainWindowWidth"), std::to_string(frameWidth)) << stored.Serialize();
+    EXPECT_EQ(value("JogSpeedIndex"), "1");
+    EXPECT_EQ(value("JogStepIndex"), "2");
+    TheGuiParameters().SetSettingsFile(nullptr);
+    EXPECT_EQ(static_cast<uint32_t>(MachineState::Sim().GetVar(939)), MachineState::Sim().GetModeBits());
+    EXPECT_NE(MachineState::Sim().GetModeBits() & (1u << 3), 0u);
+}
+
+TEST_F(MainFrameRunTest, QuitWithTheMachineRunningIsRefused)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ClickStart();
+    ASSERT_TRUE(Machine().IsBusy());
+    Dialogs().Answer("Machine running", wxID_OK);
+    wxCommandEvent quit(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Quit));
+    m_frame->ProcessWindowEvent(quit);
+    EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::Open);
+    EXPECT_TRUE(Machine().IsBusy()) << "the program runs on";
+    RunToEnd();
+}
+
+TEST_F(MainFrameRunTest, ParkAndZeroTogglesMoveClippedKeepExcludedAxesAndStopOnASecondPress)
+{
+    // Y's park position lies beyond its limit; Z never takes part in direct moves.
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        p.ParkPos[0] = 40;
+        p.ParkPos[1] = 150;
+        p.ParkPos[2] = 5;
+        p.Axis[2].ExcludeG28 = true;
+    });
+    PickRow("ID_LISTBOX1", 0);
+    auto toggle = [&](const char* name) {
+        auto& t = Get<wxToggleButton>(name);
+        EXPECT_TRUE(t.IsEnabled()) << name;
+        t.SetValue(!t.GetValue());
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, t.GetId());
+        click.SetEventObject(&t);
+        t.ProcessWindowEvent(click);
+    };
+    auto position = [&](int axis) { return Machine().GetActualPosition()[axis]; };
+    auto settle = [&] {
+        m_clock.RunUntil([&] { return !Machine().IsBusy(); });
+        for (int i = 0; i < 4; ++i)
+            Tick();
+    };
+
+    toggle("ID_TOGGLEBUTTON4");
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
+    EXPECT_TRUE(Get<wxToggleButton>("ID_TOGGLEBUTTON4").GetValue());
+    m_clock.RunUntil([&] { return position(1) > 99.999 && !Machine().IsBusy(); });
+    settle();
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    EXPECT_FALSE(Get<wxToggleButton>("ID_TOGGLEBUTTON4").GetValue()) << "released at the goal";
+    EXPECT_DOUBLE_EQ(position(0), 40);
+    EXPECT_DOUBLE_EQ(position(1), 100);
+    EXPECT_DOUBLE_EQ(position(2), 0);
+
+    // The work origin, and a second press while it runs stops there.
+    toggle("ID_TOGGLEBUTTON5");
+    m_clock.RunUntil([&] { return position(1) < 90; });
+    WhileTimePasses([&] { toggle("ID_TOGGLEBUTTON5"); });
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    settle();
+    const double stoppedY = position(1);
+    EXPECT_GT(stoppedY, 0.0);
+    EXPECT_LT(stoppedY, 90.0);
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(position(1), stoppedY);
+
+    // One axis to its zero goes through the same checks: the excluded Z stays.
+    const double stoppedX = position(0);
+    m_frame->Moves().MoveAxisToZero(1);
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
+    m_clock.RunUntil([&] { return position(1) == 0.0 && !Machine().IsBusy(); });
+    // The key's release ends it.
+    WhileTimePasses([&] { m_frame->Moves().MoveAxisToZero(-1); });
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    EXPECT_DOUBLE_EQ(position(0), stoppedX);
+    EXPECT_DOUBLE_EQ(position(1), 0);
+    EXPECT_DOUBLE_EQ(position(2), 0);
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].ExcludeG28 = true; });
+    m_frame->Moves().MoveAxisToZero(0);
+    RunToEnd();
+    WhileTimePasses([&] { m_frame->Moves().MoveAxisToZero(-1); });
+    EXPECT_DOUBLE_EQ(position(0), stoppedX) << "an excluded axis stays, even sent to its zero";
+}
+
 // An operator without the override rights.
 class MainFrameNoOverrideRightsTest : public MainFrameRunTest {
 protected:
@@ -507,12 +697,65 @@ protected:
 
 TEST_F(MainFrameNoOverrideRightsTest, ARefusedSliderMoveSpringsBack)
 {
+    // The sliders are disabled; a move that reaches one anyway is refused.
+    EXPECT_FALSE(Get<wxSlider>("ID_SLIDER2").IsEnabled());
+    EXPECT_FALSE(Get<wxSlider>("ID_SLIDER1").IsEnabled());
+    Get<wxSlider>("ID_SLIDER2").Enable();
+    Get<wxSlider>("ID_SLIDER1").Enable();
     MoveSlider("ID_SLIDER2", 40);
     EXPECT_DOUBLE_EQ(Machine().GetFeedOverride(), 100.0);
     EXPECT_EQ(Get<wxSlider>("ID_SLIDER2").GetValue(), 100);
     MoveSlider("ID_SLIDER1", 120);
     EXPECT_DOUBLE_EQ(Machine().GetSpindleOverride(), 100.0);
     EXPECT_EQ(Get<wxSlider>("ID_SLIDER1").GetValue(), 100);
+}
+
+// An operator whose rights the test changes, as a new login would.
+class MainFrameRightsTest : public MainFrameRunTest {
+protected:
+    std::function<bool(int)> Rights() const override
+    {
+        return [denied = m_denied](int id) { return denied->count(id) == 0; };
+    }
+    bool Enabled(const char* name) { return Get(name).IsEnabled(); }
+    std::shared_ptr<std::set<int>> m_denied = std::make_shared<std::set<int>>();
+};
+
+TEST_F(MainFrameRightsTest, JogButtonsAndSlidersFollowRightsAndTheProgramRun)
+{
+    EXPECT_TRUE(Enabled("ID_JOGXUP"));
+    EXPECT_TRUE(Enabled("ID_JOGZDOWN"));
+    EXPECT_TRUE(Enabled("ID_XDOWNYUP"));
+    EXPECT_FALSE(Enabled("ID_JOGACCW")) << "no A axis on this machine";
+    EXPECT_FALSE(Enabled("ID_JOGWUP"));
+
+    m_denied->insert(
+        {ControlEnabling::RightJogX + 100, ControlEnabling::RightJogX + 200, FrameOverrides::RightOverrideFeed});
+    m_frame->ApplyUserRights();
+    EXPECT_TRUE(Enabled("ID_JOGXUP"));
+    EXPECT_FALSE(Enabled("ID_JOGYUP"));
+    EXPECT_FALSE(Enabled("ID_JOGZUP"));
+    EXPECT_FALSE(Enabled("ID_XUPYUP")) << "a diagonal needs both axes";
+    EXPECT_FALSE(Enabled("ID_SLIDER2"));
+    EXPECT_FALSE(Enabled("ID_BUTTON9"));
+    EXPECT_TRUE(Enabled("ID_SLIDER1"));
+
+    m_denied->clear();
+    m_frame->ApplyUserRights();
+    EXPECT_TRUE(Enabled("ID_JOGZUP"));
+    EXPECT_TRUE(Enabled("ID_SLIDER2"));
+
+    // A running program owns the machine: no jogging until it ends.
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ClickStart();
+    Tick();
+    EXPECT_FALSE(Enabled("ID_JOGXUP"));
+    EXPECT_FALSE(Enabled("ID_XUPYDOWN"));
+    RunToEnd();
+    Tick();
+    EXPECT_TRUE(Enabled("ID_JOGXUP"));
+    EXPECT_TRUE(Enabled("ID_XUPYDOWN"));
 }
 
 // A machine that is not homed, outside demo mode.
@@ -537,6 +780,96 @@ TEST_F(MainFrameHomingTest, StartAsksForHomingAndNoHomingLetsItRun)
     RunToEnd();
     EXPECT_TRUE(MachineState::Sim().GetModeBit(9));
     EXPECT_EQ(Dialogs().Pending(), 0u);
+}
+
+// Outside demo mode, with a startup macro in the macro folder.
+class MainFrameStartupMacroTest : public MainFrameHomingTest {
+protected:
+    void BeforeFrame() override
+    {
+        UseMacroFolder();
+        std::ofstream(m_folder.Path() + "/Startup.txt") << "Simulation\nG0 X5\n";
+    }
+};
+
+TEST_F(MainFrameStartupMacroTest, TheStartupMacroRunsOnceWhenTheMachineFirstReportsReady)
+{
+    Tick();
+    RunUntilOr(10000000, [&] { return Machine().GetActualPosition()[0] == 5.0 && !Machine().IsBusy(); });
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0);
+    EXPECT_EQ(m_frame->Estop().Monitor().MachineStatus(), EstopMonitor::StatusReady);
+    EXPECT_EQ(m_frame->Estop().Monitor().TrafficLight(), EstopMonitor::LightYellow);
+    // Later ticks leave it alone: the machine stays where the operator puts it.
+    std::ofstream(m_folder.Path() + "/Startup.txt") << "Simulation\nG0 X9\n";
+    for (int i = 0; i < 3; ++i) {
+        m_clock.AdvanceMicros(100000);
+        Tick();
+    }
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0);
+}
+
+TEST_F(MainFrameRunTest, DemoModeRunsNoStartupMacro)
+{
+    UseMacroFolder();
+    std::ofstream(m_folder.Path() + "/Startup.txt") << "Simulation\nG0 X5\n";
+    for (int i = 0; i < 3; ++i) {
+        m_clock.AdvanceMicros(100000);
+        Tick();
+    }
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 0.0);
+    EXPECT_EQ(m_frame->Estop().Monitor().MachineStatus(), EstopMonitor::StatusDemo);
+}
+
+TEST_F(MainFrameRunTest, HotKeysJogWhileHeldAndStepTheFeedOverride)
+{
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Jog X+"), HotkeyBinding::Keyboard('J', 0)));
+    ASSERT_TRUE(table.AssignKey(ActionOf("Increment FeedOverride"), HotkeyBinding::Keyboard('F', 0)));
+    PickRow("ID_LISTBOX2", 0); // continuous
+
+    EXPECT_TRUE(table.DispatchKey('J', 0, KeyPhase::Pressed));
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 2.0; });
+    WhileTimePasses([&] { table.DispatchKey('J', 0, KeyPhase::Released); });
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    RunToEnd();
+    const double stopped = Machine().GetActualPosition()[0];
+    EXPECT_GT(stopped, 2.0);
+    EXPECT_LT(stopped, 100.0) << "not on to the limit";
+
+    const double feed = Machine().GetFeedOverride();
+    EXPECT_TRUE(table.DispatchKey('F', 0, KeyPhase::Pressed));
+    EXPECT_GT(Machine().GetFeedOverride(), feed);
+}
+
+TEST_F(MainFrameRunTest, TheHotkeysMenuSavesOnSaveAndUndoesOnCancel)
+{
+    ASSERT_TRUE(HotkeysFile.Create(m_folder.Path() + "/Hotkeys.txt"));
+    Hotkeys& table = m_frame->HotkeyTable();
+    const int jog = ActionOf("Jog X+");
+    ASSERT_TRUE(table.AssignKey(jog, HotkeyBinding::Keyboard('J', 0)));
+    auto choose = [&] {
+        wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Hotkeys));
+        m_frame->ProcessWindowEvent(pick);
+    };
+    ASSERT_TRUE(m_frame->Menus().ItemOf(MainMenuBar::Item::Hotkeys)->IsEnabled());
+    Dialogs().Answer("Hotkey Configuration", wxID_OK);
+    choose();
+    EXPECT_TRUE(table.IsEnabled()) << "the keys work again after the dialog";
+    std::ifstream in(m_folder.Path() + "/Hotkeys.txt");
+    const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(saved.find("HK_Actnum_00=" + std::to_string(jog)), std::string::npos) << saved;
+    EXPECT_NE(saved.find("HK_Code_00=74"), std::string::npos) << saved;
+
+    // Cancel throws away what changed since: the saved binding comes back.
+    table.ClearAction(jog);
+    ASSERT_FALSE(table.HasBinding(jog));
+    Dialogs().Answer("Hotkey Configuration", wxID_CANCEL);
+    choose();
+    EXPECT_TRUE(table.HasBinding(jog));
+    EXPECT_TRUE(table.IsEnabled());
 }
 
 } // namespace

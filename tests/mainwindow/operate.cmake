@@ -4,6 +4,6 @@ dz_test(mainwindow_operate_test LABELS mainwindow
     ${CMAKE_CURRENT_LIST_DIR}/EstopMonitorTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ControlEnablingTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/DirectMoveAndOffsetsTest.cpp ${CMAKE_CURRENT_LIST_DIR}/JogControlTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MachineLayoutTest.cpp ${CMAKE_CURRENT_LIST_DIR}/ConnectionLoopTest.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/CloseWaitTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MachineFunctionsTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/CloseWaitTest.cpp ${CMAKE_CURRENT_LIST_DIR}/CloseSequenceTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MachineFunctionsTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/FileWatchTest.cpp
   LIBS mainwindow)

@@ -2,18 +2,21 @@
 
 #include "app/AppContext.h"
 #include "app/CommandLineArchive.h"
+#include "app/HotkeyTableTarget.h"
 #include "app/InstanceLockFolder.h"
 #include "app/ParameterBackup.h"
 #include "app/ProgramInfo.h"
 #include "app/SystemAdvisor.h"
 #include "app/gui/AppMenuHandlers.h"
 #include "app/gui/SplashScreen.h"
+#include "app/gui/UserMenus.h"
 #include "app/gui/WxLogForwarder.h"
 #include "coordinates/SpindleMapping.h"
 #include "driver/KestInternal.h"
 #include "foundation/Clock.h"
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
+#include "hotkeys/Hotkeys.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
@@ -57,6 +60,7 @@ AppStartup::~AppStartup()
 {
     Shutdown();
     CloseSplash();
+    m_userMenus.reset();
     if (m_userPrompt)
         m_context.Users().SetPrompt(nullptr);
 }
@@ -294,11 +298,15 @@ void AppStartup::ChooseLanguage()
 
 void AppStartup::OpenMainWindow()
 {
-    m_frame = new Dodizor2Frame(nullptr);
+    UserManagement& users = m_context.Users();
+    m_frame = new Dodizor2Frame(nullptr, [&users](int right) { return users.CheckRight(right, true); });
     // The GUI record takes part in settings archives while the window uses it.
     m_context.Backup().IncludeGuiSettings(true);
     m_frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == m_frame) {
+            m_userMenus.reset();
+            m_keys.SetTarget(nullptr);
+            m_hotkeyTarget.reset();
             m_frame = nullptr;
             m_context.Backup().IncludeGuiSettings(false);
         }
@@ -309,6 +317,11 @@ void AppStartup::OpenMainWindow()
     // The simulated machine until the hardware connection decides otherwise.
     m_frame->AttachSimulation(Clock::System());
     AppMenuHandlers::Install(*m_frame, m_context, *m_language);
+    // The window owns the hot-key table; keys reach it through the key filter.
+    Hotkeys::Files files{&HotkeysFile, &GuiSettingsFile};
+    m_frame->HotkeyTable().Load(HotkeysFile, false, files);
+    m_hotkeyTarget = std::make_unique<HotkeyTableTarget>(m_frame->HotkeyTable());
+    m_keys.SetTarget(m_hotkeyTarget.get());
 }
 
 void AppStartup::LogTimerResolution()
@@ -337,6 +350,8 @@ void AppStartup::Login()
     UserManagement& users = m_context.Users();
     users.SetPrompt(m_userPrompt.get());
     users.Open(Utils::GetConfigFolder());
+    if (m_frame)
+        m_userMenus = std::make_unique<UserMenus>(*m_frame, users);
     users.LoginAtStartup();
 }
 

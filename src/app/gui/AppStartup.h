@@ -16,9 +16,11 @@
 #include <thread>
 
 class AppContext;
+class HotkeyTableTarget;
 class Dodizor2Frame;
 class LogSink;
 class SplashScreen;
+class UserMenus;
 class WxUserPrompt;
 class wxLog;
 class wxSingleInstanceChecker;
@@ -132,6 +134,8 @@ private:
     bool m_startupComplete = false;
     bool m_postStartDone = false;
     std::unique_ptr<WxUserPrompt> m_userPrompt;
+    std::unique_ptr<UserMenus> m_userMenus;            // gone with the window
+    std::unique_ptr<HotkeyTableTarget> m_hotkeyTarget; // the window's table; gone with it
     std::thread m_advisor;
     std::atomic<bool> m_advisorDone{false};
     bool m_completeLogged = false;

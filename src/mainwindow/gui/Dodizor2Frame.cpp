@@ -9,6 +9,9 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
 #include "interpreter/gui/RunFromDialog.h"
+#include "mainwindow/CloseSequence.h"
+#include "mainwindow/ControlEnabling.h"
+#include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/JogControl.h"
@@ -21,6 +24,10 @@
 #include "mainwindow/gui/ConfigMenuHandlers.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
+#include "mainwindow/gui/FrameEnabling.h"
+#include "mainwindow/gui/FrameEstop.h"
+#include "mainwindow/gui/FrameHotkeyHost.h"
+#include "mainwindow/gui/FrameHotkeys.h"
 #include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MainMenuBar.h"
@@ -33,12 +40,15 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "platform/V4l2Io.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/TileToggleButton.h"
+#include "widgets/gui/WxWindowPlacement.h"
 #include "widgets/gui/wxLed.h"
 
 #include <cmath>
@@ -174,14 +184,12 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
               "wxID_ANY"),
       m_widgets(this)
 {
-    // Without user management the operator may always change the overrides.
-    auto overrideRights = rights ? rights : [](int id) {
-        return id == FrameOverrides::RightOverrideFeed || id == FrameOverrides::RightOverrideSpindle;
-    };
+    // Without user management the operator may always jog and change the overrides.
+    m_operatorRights = rights ? rights : [](int) { return true; };
     m_rights = rights;
     m_handler = std::make_unique<GUI_Handler>(m_widgets, std::move(rights), [] { return -1; });
     m_overrides = std::make_unique<FrameOverrides>(
-        *m_handler, std::move(overrideRights), [this] { return ActiveBackEnd(); }, m_activity);
+        *m_handler, m_operatorRights, [this] { return ActiveBackEnd(); }, m_activity);
     m_jogSettings = std::make_unique<JogSettings>(static_cast<JogListView&>(*this));
     m_jog = std::make_unique<JogControl>(static_cast<JogHost&>(*this), *m_jogSettings, m_activity);
     m_widgets.LoadPictures(Utils::GetImagesFolder());
@@ -191,7 +199,10 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     SetIcon(wxArtProvider::GetIcon(wxART_EXECUTABLE_FILE, wxART_FRAME_ICON));
 
     m_menus = std::make_unique<MainMenuBar>(*this);
-    m_menus->Bind(MainMenuBar::Item::Quit, [this] { Close(); });
+    m_menus->Bind(MainMenuBar::Item::Quit, [this] {
+        LogMessage(19, "UserAction: Quit");
+        Close();
+    });
     m_configMenu = std::make_unique<ConfigMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
     m_configMenu->Bind();
     m_archiveMenu = std::make_unique<SettingsArchiveMenu>(static_cast<MenuHost&>(*this), *m_menus);
@@ -353,6 +364,20 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     wxWindow* usedTools = FindWindowByName("ID_BUTTON23", this);
     usedTools->Enable();
     usedTools->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_configMenu->ShowToolList(true); });
+    BindDirectMoves();
+    // The simulation has no outputs to switch off.
+    m_estop = std::make_unique<FrameEstop>(FrameEstop::Parts{*m_handler,
+                                                             *m_execState,
+                                                             *m_session,
+                                                             state,
+                                                             [this] { return ActiveBackEnd(); },
+                                                             [this] { EnableJogging(); },
+                                                             {}});
+    CreateHotkeys();
+    ApplyUserRights();
+
+    m_closing = std::make_unique<CloseSequence>(static_cast<CloseHost&>(*this), clock);
+    Bind(wxEVT_CLOSE_WINDOW, &Dodizor2Frame::OnCloseWindow, this);
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
     m_timer1.Start(50);
@@ -488,8 +513,12 @@ void Dodizor2Frame::OnProgramLineSelected(int line)
 
 void Dodizor2Frame::OnTimer1()
 {
-    if (!m_session)
+    if (!m_session || m_closing->GetState() == CloseSequence::State::Closed)
         return;
+    m_closing->Tick();
+    if (m_closing->GetState() == CloseSequence::State::Closed)
+        return;
+    m_estop->Tick(MachineStatus(), m_activity);
     m_session->Poll();
     const AxisVector position = m_sim->GetActualPosition();
     const Transformation* t = MachineState::Sim().GetActiveTrans();
@@ -513,6 +542,118 @@ void Dodizor2Frame::OnTimer1()
     m_fileWatch->LoadPendingFile();
     if (m_toolPath && m_toolPath->IsShownOnScreen())
         m_toolPath->IdleRender();
+    m_directMoves->Poll();
+    // A jog keeps its own buttons: disabled, the held one would never see its release.
+    const EnabledFor now{MachineStatus(), m_activity, m_execState->IsRunning()};
+    if (m_activity != FrameActivity::Jog && !(now == m_enabledFor))
+        EnableJogging();
+}
+
+void Dodizor2Frame::OnCloseWindow(wxCloseEvent& event)
+{
+    // A forced close (the session ends) cannot wait: the destructor stops the machine.
+    if (!event.CanVeto()) {
+        event.Skip();
+        return;
+    }
+    event.Veto();
+    m_closing->Request();
+}
+
+void Dodizor2Frame::EndHandwheelMode()
+{
+    if (m_activity == FrameActivity::Handwheel)
+        m_sim->Break();
+}
+
+void Dodizor2Frame::StartShutdownMacro()
+{
+    m_session->StartMacro(ShutdownMacroLine);
+}
+
+bool Dodizor2Frame::IsBackEndBusy() const
+{
+    return m_sim->IsBusy();
+}
+
+bool Dodizor2Frame::AskStopAndClose()
+{
+    wxMessageDialog dialog(this, _("The machine is still busy (shutdown macro).\nStop the machine and close?"),
+                           _("Closing"), wxYES_NO | wxCENTRE);
+    return dialog.ShowModal() == wxID_YES;
+}
+
+void Dodizor2Frame::StopBackEnd()
+{
+    m_sim->Break();
+}
+
+void Dodizor2Frame::FinishClose()
+{
+    m_jog->Stop();
+    m_timer1.Stop();
+    SaveOnClose();
+    Destroy();
+}
+
+void Dodizor2Frame::SaveOnClose()
+{
+    GuiParameters& gui = TheGuiParameters();
+    WxWindowPlacement frame(*this);
+    gui.SaveWindowPosAndSize(frame, 0);
+    if (m_mdi) {
+        WxWindowPlacement mdi(*m_mdi);
+        gui.SaveWindowPosAndSize(mdi, 2);
+    }
+    if (TheGeneralSettings()->SaveJogSettings) {
+        gui.jogSpeedIndex = m_jogSettings->SpeedIndex();
+        gui.jogSpeedValue = m_jogSettings->JogSpeed();
+        gui.jogStepIndex = m_jogSettings->StepIndex();
+        gui.jogRound = RoundPosition();
+        if (auto* onlyXY = dynamic_cast<wxChoice*>(FindWindowByName("ID_CHOICE5", this)))
+            gui.jogOnlyXY = onlyXY->GetSelection();
+    }
+    MachineState& state = MachineState::Sim();
+    state.SetVar(SysVar::ModeBits, static_cast<double>(state.GetModeBits()));
+    state.SaveChangedVariables();
+    gui.Save(gui.GetSettingsFile());
+    ParaFile::SyncFile();
+}
+
+void Dodizor2Frame::ApplyUserRights()
+{
+    m_menus->ApplyGate();
+    if (m_sim)
+        FrameEnabling::ApplyOverrideRights(*this, m_operatorRights);
+    EnableJogging();
+}
+
+void Dodizor2Frame::EnableJogging()
+{
+    // The jog buttons are connected with the machine.
+    if (!m_sim)
+        return;
+    m_enabledFor = {MachineStatus(), m_activity, m_execState->IsRunning()};
+    const auto general = TheGeneralSettings();
+    const auto mapping = TheAxisMapping();
+    ControlEnabling::Inputs in;
+    in.machineStatus = m_enabledFor.status;
+    in.activity = m_activity;
+    in.programRunning = m_enabledFor.running;
+    in.safetyDoorMode = general->SafetyDoorMode;
+    in.right = m_operatorRights;
+    in.axisNameUsed = [&mapping](int name) { return mapping->IsNameUsed(name); };
+    in.execFlags = m_execState->GetFlags();
+    const ControlEnabling enabling = ControlEnabling::Compute(in);
+    LogMessage(19, "EnableJogging ena=%d", enabling.ena ? 1 : 0);
+    FrameEnabling::ApplyJogButtons(*this, enabling);
+}
+
+int Dodizor2Frame::MachineStatus() const
+{
+    if (!m_sim)
+        return 0;
+    return TheGeneralSettings()->IsDemoMode() ? -1 : 0;
 }
 
 wxSizer* Dodizor2Frame::CoordinatesGroup(wxWindow* parent, const char* zeroId, const char* choiceId, const char* g49Id,
@@ -1336,4 +1477,83 @@ WorkOffsetTarget& Dodizor2Frame::Offsets()
             MachineState::Sim(), [this] { return m_sim ? m_sim->GetActualPosition() : AxisVector(); },
             [this] { return m_execState->IsRunning(); });
     return *m_offsetTarget;
+}
+
+void Dodizor2Frame::BindDirectMoves()
+{
+    m_directMoves = std::make_unique<DirectMoves>(static_cast<DirectMoveView&>(*this), m_activity);
+    using Toggle = std::function<void(wxToggleButton&, wxCommandEvent&)>;
+    Wire(this, "ID_TOGGLEBUTTON4", wxEVT_TOGGLEBUTTON,
+         Toggle([this](wxToggleButton&, wxCommandEvent&) { m_directMoves->ParkPosition(); }));
+    Wire(this, "ID_TOGGLEBUTTON5", wxEVT_TOGGLEBUTTON,
+         Toggle([this](wxToggleButton&, wxCommandEvent&) { m_directMoves->ZeroPosition(); }));
+    if (auto* zMode = Find<wxChoice>(this, "ID_CHOICE5"))
+        zMode->Enable();
+}
+
+bool Dodizor2Frame::CheckReady(bool allowMaintenance)
+{
+    return m_session && !m_execState->IsRunning() && m_session->CheckReady(allowMaintenance, false);
+}
+
+MachineState& Dodizor2Frame::ActiveState()
+{
+    return MachineState::Sim();
+}
+
+int Dodizor2Frame::ZMode() const
+{
+    auto* choice = Find<wxChoice>(const_cast<Dodizor2Frame*>(this), "ID_CHOICE5");
+    return choice && choice->GetSelection() > 0 ? choice->GetSelection() : 0;
+}
+
+double Dodizor2Frame::MoveSpeed() const
+{
+    return m_jogSettings->JogSpeed();
+}
+
+void Dodizor2Frame::SetToggle(MoveToggle toggle, bool pressed)
+{
+    if (auto* t = Find<wxToggleButton>(this, toggle == ParkToggle ? "ID_TOGGLEBUTTON4" : "ID_TOGGLEBUTTON5"))
+        t->SetValue(pressed);
+}
+
+bool Dodizor2Frame::IsTogglePressed(MoveToggle toggle) const
+{
+    auto* t = Find<wxToggleButton>(const_cast<Dodizor2Frame*>(this),
+                                   toggle == ParkToggle ? "ID_TOGGLEBUTTON4" : "ID_TOGGLEBUTTON5");
+    return t && t->GetValue();
+}
+
+void Dodizor2Frame::Print(const std::string& text)
+{
+    m_view->Print(text);
+}
+
+void Dodizor2Frame::CreateHotkeys()
+{
+    m_hotkeys = std::make_unique<FrameHotkeys>(
+        this, std::make_unique<FrameHotkeyHost>(
+                  FrameHotkeyHost::Parts{*m_jog, *m_jogSettings, *m_overrides, *m_directMoves, *m_session, *m_execState,
+                                         [this] { return ActiveBackEnd(); }, [this] { PressStart(); },
+                                         [this] { OpenMdi(); }, [this] { EndHandwheelMode(); }}));
+    m_menus->Bind(MainMenuBar::Item::Hotkeys, [this] {
+        LogMessage(19, "UserAction: MenuHotkeys");
+        if (!IsMachineRunning())
+            m_hotkeys->OpenDialog(this, HotkeysFile, GuiSettingsFile);
+    });
+}
+
+Hotkeys& Dodizor2Frame::HotkeyTable()
+{
+    return m_hotkeys->Table();
+}
+
+void Dodizor2Frame::PressStart()
+{
+    auto* start = Find<wxToggleButton>(this, "ID_TOGGLEBUTTON1");
+    if (!start || !start->IsEnabled())
+        return;
+    start->SetValue(!start->GetValue());
+    OnStartToggle();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mainwindow/CloseHost.h"
+#include "mainwindow/DirectMoveView.h"
 #include "mainwindow/FrameActivity.h"
 #include "mainwindow/JogHost.h"
 #include "mainwindow/JogListView.h"
@@ -27,10 +29,16 @@ class MachineStateOffsets;
 class HelpMenuHandlers;
 class MessageListMenu;
 class SettingsArchiveMenu;
+class CloseSequence;
+class DirectMoves;
+class FrameEstop;
+class FrameHotkeys;
+class Hotkeys;
 class Clock;
 class FrameOverrides;
 class FrameProgramView;
 class JogControl;
+class MachineState;
 class MainMenuBar;
 class JogSettings;
 class GCodeGrafic;
@@ -41,6 +49,7 @@ class ProgramSession;
 class Simulation;
 class TextDisplay;
 class UiMessageQueue;
+class wxCloseEvent;
 class wxCommandEvent;
 class wxListCtrl;
 class wxTextCtrl;
@@ -54,7 +63,12 @@ class wxStatusBar;
 // The main window: four notebook pages, the state and value displays and the
 // status bar. Controls carry their "ID_…" window names; GUI_Handler reaches
 // every copy of a control through its role key.
-class Dodizor2Frame : public wxFrame, private JogListView, private JogHost, private MenuHost {
+class Dodizor2Frame : public wxFrame,
+                      private JogListView,
+                      private JogHost,
+                      private MenuHost,
+                      private CloseHost,
+                      private DirectMoveView {
 public:
     // rights: silent check of a right id for the current user; none denies.
     explicit Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights = {});
@@ -112,6 +126,27 @@ public:
     MessageListMenu& MessageMenu() { return *m_messageMenu; }
     // Hot keys and the remote device pause while this is suspended.
     OperatorInputGate& Inputs() override { return m_inputGate; }
+
+    // User rights and control enabling: after a log-in or log-out the menus
+    // and the rights-bound controls follow the user; EnableJogging again
+    // whenever the machine status, the activity or the program run changes.
+    void ApplyUserRights();
+    void EnableJogging();
+    // -1 demo, 0 ready (also without a machine), above 0 a fault or the door.
+    int MachineStatus() const;
+    // Shows "Machine running" and returns true while the machine is busy.
+    bool RefuseWhileBusy() override { return IsMachineRunning(); }
+    // Closing: null before AttachSimulation (then a close destroys at once).
+    CloseSequence* Closing() { return m_closing.get(); }
+    // The hot-key table, its actions on this window (after AttachSimulation).
+    Hotkeys& HotkeyTable();
+    // A click on the start toggle: start, resume or stop the program.
+    void PressStart();
+    // E-stop, door and traffic light, ticked by the main timer (after AttachSimulation).
+    FrameEstop& Estop() { return *m_estop; }
+    // Park, work origin, camera and axis-zero moves (after AttachSimulation).
+    DirectMoves& Moves() { return *m_directMoves; }
+    static constexpr const char* ShutdownMacroLine = "CALL \"Shutdown.txt\"";
 
 private:
     void BuildProgramPage(wxPanel* page);
@@ -205,4 +240,41 @@ private:
     std::unique_ptr<MessageListMenu> m_messageMenu;
     std::function<bool(int)> m_rights;
     std::function<void(const std::string&)> m_loadListener;
+    // Closing (CloseHost): the close box and Quit start it, the main timer
+    // drives its wait, FinishClose saves and lets the window go.
+    void OnCloseWindow(wxCloseEvent& event);
+    bool PowerOffOnly() const override { return false; }
+    void EndHandwheelMode() override;
+    void StartShutdownMacro() override;
+    bool IsBackEndBusy() const override;
+    bool AskStopAndClose() override;
+    void StopBackEnd() override;
+    void FinishClose() override;
+    void SaveOnClose();
+    std::unique_ptr<CloseSequence> m_closing;
+
+    // Direct moves (DirectMoveView): the park and zero toggles, the Z mode choice.
+    void BindDirectMoves();
+    bool CheckReady(bool allowMaintenance) override;
+    MachineState& ActiveState() override;
+    int ZMode() const override;
+    double MoveSpeed() const override;
+    void SetToggle(MoveToggle toggle, bool pressed) override;
+    bool IsTogglePressed(MoveToggle toggle) const override;
+    void Print(const std::string& text) override;
+    std::unique_ptr<DirectMoves> m_directMoves;
+    std::unique_ptr<FrameEstop> m_estop;
+    // Hot keys: the table owned here, its prompt, jog settings and actions.
+    void CreateHotkeys();
+    std::unique_ptr<FrameHotkeys> m_hotkeys;
+
+    // Rights and enabling: the silent right check (everything without user
+    // management), and what the enabling was last computed for.
+    std::function<bool(int)> m_operatorRights;
+    struct EnabledFor {
+        int status = -2;
+        FrameActivity activity = FrameActivity::Idle;
+        bool running = false;
+        bool operator==(const EnabledFor&) const = default;
+    } m_enabledFor;
 };

@@ -91,14 +91,32 @@ int MainMenuBar::IdOf(Item item) const
 void MainMenuBar::Bind(Item item, std::function<void()> handler)
 {
     m_frame.Bind(
-        wxEVT_MENU, [handler = std::move(handler)](wxCommandEvent&) { handler(); }, IdOf(item));
+        wxEVT_MENU,
+        [this, item, handler = std::move(handler)](wxCommandEvent&) {
+            if (Allows(item, false))
+                handler();
+        },
+        IdOf(item));
     m_bound[Index(item)] = true;
-    ItemOf(item)->Enable(true);
+    Enable(item, true);
 }
 
 void MainMenuBar::Enable(Item item, bool enable)
 {
-    ItemOf(item)->Enable(enable && IsBound(item));
+    m_wanted[Index(item)] = enable;
+    ItemOf(item)->Enable(enable && IsBound(item) && Allows(item, true));
+}
+
+void MainMenuBar::SetGate(Gate gate)
+{
+    m_gate = std::move(gate);
+    ApplyGate();
+}
+
+void MainMenuBar::ApplyGate()
+{
+    for (int i = 0; i < ItemCount; ++i)
+        Enable(static_cast<Item>(i), m_wanted[static_cast<size_t>(i)]);
 }
 
 void MainMenuBar::SetLabel(Item item, const wxString& label)

@@ -61,11 +61,19 @@ public:
     int IdOf(Item item) const;
     // Where the recent-files submenu goes (second entry).
     wxMenu* FileMenu() const { return m_file; }
-    // Runs handler when the item is chosen and enables it.
+    // Runs handler when the item is chosen and enables it (as the gate allows).
     void Bind(Item item, std::function<void()> handler);
     bool IsBound(Item item) const { return m_bound[Index(item)]; }
-    // Enables only a bound item; an unbound one stays greyed.
+    // Enables only a bound item the gate allows; an unbound one stays greyed.
     void Enable(Item item, bool enable);
+    // Whether the current user may use an item; silent false may tell the
+    // user why not. Asked when items are enabled and again before a handler
+    // runs, so an item enabled under a previous user still refuses.
+    using Gate = std::function<bool(Item item, bool silent)>;
+    void SetGate(Gate gate);
+    // Enables every bound item by the gate, after a log-in or log-out.
+    void ApplyGate();
+    bool Allows(Item item, bool silent) const { return !m_gate || m_gate(item, silent); }
     void SetLabel(Item item, const wxString& label);
 
 private:
@@ -75,4 +83,6 @@ private:
     wxMenu* m_file = nullptr;
     std::array<wxMenuItem*, ItemCount> m_items{};
     std::array<bool, ItemCount> m_bound{};
+    std::array<bool, ItemCount> m_wanted{};
+    Gate m_gate;
 };

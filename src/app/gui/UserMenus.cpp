@@ -1,0 +1,69 @@
+#include "app/gui/UserMenus.h"
+
+#include "foundation/LogMessage.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/MainMenuBar.h"
+#include "mainwindow/gui/MenuRights.h"
+#include "users/UserManagement.h"
+#include "users/gui/UserDialog.h"
+
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+UserMenus::UserMenus(Dodizor2Frame& frame, UserManagement& users) : m_frame(frame), m_users(users)
+{
+    using I = MainMenuBar::Item;
+    MainMenuBar& menus = frame.Menus();
+    menus.SetGate([&users](I item, bool silent) {
+        const int right = MenuRights::RightOf(item);
+        return right == 0 || users.CheckRight(right, silent);
+    });
+    menus.Bind(I::Login, [this] { Login(); });
+    menus.Bind(I::Logout, [this] { Logout(); });
+    menus.Bind(I::Users, [this] { EditUsers(); });
+    users.SetLoginListener(this);
+}
+
+UserMenus::~UserMenus()
+{
+    m_users.SetLoginListener(nullptr);
+}
+
+void UserMenus::OnUserLoggedIn()
+{
+    UserChanged();
+}
+
+void UserMenus::Login()
+{
+    LogMessage(19, "UserAction: Login");
+    m_users.Login(-1);
+    UserChanged();
+}
+
+void UserMenus::Logout()
+{
+    LogMessage(19, "UserAction: Logout");
+    m_users.Logout();
+    UserChanged();
+}
+
+void UserMenus::EditUsers()
+{
+    LogMessage(19, "UserAction: MenuUsers");
+    if (m_frame.RefuseWhileBusy())
+        return;
+    UserDialog::Run(&m_frame, m_users);
+    // The current user's own rights may have changed.
+    UserChanged();
+}
+
+void UserMenus::UserChanged()
+{
+    m_frame.ApplyUserRights();
+    if (wxStatusBar* bar = m_frame.GetStatusBar()) {
+        bar->SetStatusText(wxString::FromUTF8(m_users.GetStatusText()), 1);
+        bar->SetStatusText(wxEmptyString, 2);
+        bar->SetStatusText(wxEmptyString, 3);
+    }
+}

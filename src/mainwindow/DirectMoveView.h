@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+class BackEnd;
+class MachineState;
+
+// What the direct moves read from and do to the main window.
+class DirectMoveView {
+public:
+    enum MoveToggle { ParkToggle, ZeroToggle };
+
+    virtual ~DirectMoveView() = default;
+    virtual bool CheckHoming() = 0;
+    // An open door is never accepted; maintenance mode where allowMaintenance.
+    virtual bool CheckReady(bool allowMaintenance) = 0;
+    virtual BackEnd* ActiveBackEnd() = 0;
+    virtual MachineState& ActiveState() = 0;
+    // The Z mode choice: all axes, XY only, Z not down, Z only.
+    virtual int ZMode() const = 0;
+    // The jog speed; 0 rapid.
+    virtual double MoveSpeed() const = 0;
+    virtual void SetToggle(MoveToggle toggle, bool pressed) = 0;
+    virtual bool IsTogglePressed(MoveToggle toggle) const = 0;
+    virtual void Print(const std::string& text) = 0;
+};

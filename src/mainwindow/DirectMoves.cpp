@@ -1,0 +1,148 @@
+#include "mainwindow/DirectMoves.h"
+
+#include "coordinates/Transformation.h"
+#include "foundation/Error_t.h"
+#include "foundation/LogMessage.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MotionLimits.h"
+#include "mainwindow/DirectMovePlan.h"
+#include "mainwindow/DirectMoveView.h"
+#include "motion/BackEnd.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+
+void DirectMoves::ParkPosition()
+{
+    LogMessage(19, "UserAction: ParkPos");
+    ToggleMove(DirectMoveView::ParkToggle, "park", TheAxisParameters()->ParkPos);
+}
+
+void DirectMoves::ZeroPosition()
+{
+    LogMessage(19, "UserAction: ZeroPos");
+    const Transformation* t = m_view.ActiveState().GetActiveTrans();
+    const AxisVector zero{};
+    ToggleMove(DirectMoveView::ZeroToggle, "zero", t != nullptr ? t->WorkToMachine(zero) : zero);
+}
+
+void DirectMoves::ToggleMove(DirectMoveView::MoveToggle toggle, const char* action, const AxisVector& target)
+{
+    if (!Ready(true))
+        return;
+    const bool idle = m_activity == FrameActivity::Idle;
+    m_view.SetToggle(toggle, idle);
+    LogMessage(19, "DirectMove %s", action);
+    if (idle)
+        Start(target, m_view.ZMode());
+    else
+        Stop();
+}
+
+void DirectMoves::MoveToCamera(bool there)
+{
+    LogMessage(19, "UserAction: MoveToCamera");
+    if (!Ready(true))
+        return;
+    if (m_activity != FrameActivity::Idle) {
+        Stop();
+        return;
+    }
+    MachineState& state = m_view.ActiveState();
+    AxisVector target = Position();
+    const double sign = there ? 1.0 : -1.0;
+    target[0] += sign * state.GetVar(CameraOffsetX);
+    target[1] += sign * state.GetVar(CameraOffsetY);
+    m_cameraMoved = Start(target, m_view.ZMode());
+}
+
+void DirectMoves::MoveAxisToZero(int axis)
+{
+    LogMessage(19, "UserAction: MoveToZero axis=%d", axis);
+    if (axis < 0) {
+        Stop();
+        return;
+    }
+    if (axis >= AxisVector::Size || m_activity != FrameActivity::Idle || !Ready(false))
+        return;
+    const Transformation* t = m_view.ActiveState().GetActiveTrans();
+    const AxisVector position = Position();
+    AxisVector work = t != nullptr ? t->MachineToWork(position) : position;
+    work[axis] = 0.0;
+    // Through the same exclusions, limits and keep-out checks as every direct move.
+    Start(t != nullptr ? t->WorkToMachine(work) : work, DirectMovePlan::AllAxes);
+}
+
+bool DirectMoves::Start(const AxisVector& target, int zMode)
+{
+    BackEnd* machine = m_view.ActiveBackEnd();
+    if (machine == nullptr || m_activity != FrameActivity::Idle)
+        return false;
+    const auto params = TheAxisParameters();
+    unsigned excluded = 0;
+    for (int i = 0; i < AxisVector::Size; ++i)
+        if (params->Axis[static_cast<size_t>(i)].ExcludeG28)
+            excluded |= 1u << i;
+    const int wChannel = TheGeneralSettings()->TreatWasZ ? TheAxisMapping()->GetChannelOfLetter('W') : -1;
+    MachineState& state = m_view.ActiveState();
+    DirectMovePlan::Limits limits;
+    limits.clip = [&state](int axis, double& value) { state.ClipToAxisLimits(axis, value); };
+    limits.hitsKeepOut = [](const XyzVector& from, const XyzVector& to) { return SegmentHitsKeepOutArea(from, to); };
+    const DirectMovePlan plan = DirectMovePlan::Make(Position(), target, zMode, wChannel, excluded, limits);
+    if (plan.collision) {
+        m_view.Print(Error_t(ErrorCode::KeepOutCollision).GetText());
+        return false;
+    }
+    machine->MoveTo(plan.goal, plan.travelZ, m_view.MoveSpeed(), false);
+    m_activity = FrameActivity::Jog;
+    m_seenBusy = false;
+    m_idlePolls = 0;
+    return true;
+}
+
+void DirectMoves::Stop()
+{
+    if (m_activity == FrameActivity::Idle)
+        return;
+    LogMessage(19, "DirectMove stopped");
+    if (BackEnd* machine = m_view.ActiveBackEnd())
+        machine->Break();
+    m_activity = FrameActivity::Idle;
+}
+
+void DirectMoves::Poll()
+{
+    if (m_activity != FrameActivity::Jog)
+        return;
+    const bool ours = m_cameraMoved || m_view.IsTogglePressed(DirectMoveView::ParkToggle) ||
+                      m_view.IsTogglePressed(DirectMoveView::ZeroToggle);
+    BackEnd* machine = m_view.ActiveBackEnd();
+    if (!ours)
+        return;
+    if (machine != nullptr && machine->IsBusy()) {
+        m_seenBusy = true;
+        return;
+    }
+    // The move is handed to the worker: until it is seen busy, a few idle
+    // ticks count as "it had nothing to do".
+    if (!m_seenBusy && ++m_idlePolls < IdlePollsToEnd)
+        return;
+    LogMessage(19, "DirectMove reached destination");
+    m_activity = FrameActivity::Idle;
+    m_view.SetToggle(DirectMoveView::ParkToggle, false);
+    m_view.SetToggle(DirectMoveView::ZeroToggle, false);
+    m_cameraMoved = false;
+}
+
+bool DirectMoves::Ready(bool allowMaintenance)
+{
+    return m_view.CheckHoming() && m_view.CheckReady(allowMaintenance);
+}
+
+AxisVector DirectMoves::Position()
+{
+    AxisVector p{};
+    if (BackEnd* machine = m_view.ActiveBackEnd())
+        machine->GetActualPosition(p);
+    return p;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <functional>
+
+class ControlEnabling;
+class wxWindow;
+
+// Puts the main window's enabling rules onto its widgets, found by their
+// window names below root.
+class FrameEnabling {
+public:
+    // The jog buttons of every axis, the diagonals and the park and zero toggles.
+    static void ApplyJogButtons(wxWindow& root, const ControlEnabling& enabling);
+    // The override sliders and their reset buttons by the override rights.
+    static void ApplyOverrideRights(wxWindow& root, const std::function<bool(int)>& right);
+};

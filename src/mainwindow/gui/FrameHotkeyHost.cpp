@@ -1,0 +1,194 @@
+#include "mainwindow/gui/FrameHotkeyHost.h"
+
+#include "foundation/LogMessage.h"
+#include "mainwindow/DirectMoves.h"
+#include "mainwindow/FrameOverrides.h"
+#include "mainwindow/JogControl.h"
+#include "mainwindow/JogSettings.h"
+#include "mainwindow/PrgExecState.h"
+#include "mainwindow/ProgramSession.h"
+#include "motion/BackEnd.h"
+
+void FrameHotkeyHost::NotOffered(const char* action)
+{
+    LogMessage(19, "hot key: %s is not offered by this window", action);
+}
+
+void FrameHotkeyHost::Hotkey_JogStart(int channel, bool positive, int speedIndex, int channel2, bool positive2)
+{
+    m_parts.jog.Start(channel, positive, speedIndex, channel2, positive2);
+}
+
+void FrameHotkeyHost::Hotkey_JogStop()
+{
+    m_parts.jog.Stop();
+}
+
+void FrameHotkeyHost::FeedHoldOrAbort()
+{
+    m_parts.overrides.FeedHoldOrAbort();
+}
+
+void FrameHotkeyHost::FeedResume()
+{
+    m_parts.overrides.FeedResume();
+}
+
+void FrameHotkeyHost::ToggleMFunction(int)
+{
+    NotOffered("machine function toggle");
+}
+
+void FrameHotkeyHost::PressStartButton()
+{
+    m_parts.pressStart();
+}
+
+void FrameHotkeyHost::HotkeyRewind()
+{
+    if (!m_parts.execState.IsRunning())
+        m_parts.session.Rewind();
+}
+
+void FrameHotkeyHost::IncreaseFeedOverride()
+{
+    m_parts.overrides.IncreaseFeedOverride();
+}
+
+void FrameHotkeyHost::DecreaseFeedOverride()
+{
+    m_parts.overrides.DecreaseFeedOverride();
+}
+
+void FrameHotkeyHost::OpenMdiFromHotkey()
+{
+    m_parts.openMdi();
+}
+
+void FrameHotkeyHost::ResetAxis(int)
+{
+    NotOffered("axis reset");
+}
+
+void FrameHotkeyHost::IncreaseJogSpeed()
+{
+    m_parts.jogSettings.IncreaseJogSpeed();
+}
+
+void FrameHotkeyHost::DecreaseJogSpeed()
+{
+    m_parts.jogSettings.DecreaseJogSpeed();
+}
+
+void FrameHotkeyHost::Homing(int)
+{
+    NotOffered("homing");
+}
+
+void FrameHotkeyHost::SetJogSpeedIndex(int index)
+{
+    m_parts.jogSettings.SetJogSpeedIndex(index);
+}
+
+void FrameHotkeyHost::SelectJogSpeed(int index)
+{
+    m_parts.jogSettings.SelectJogSpeed(index);
+}
+
+void FrameHotkeyHost::SelectJogStep(int index)
+{
+    m_parts.jogSettings.SelectJogStep(index);
+}
+
+void FrameHotkeyHost::MoveToZero(int axis)
+{
+    m_parts.moves.MoveAxisToZero(axis);
+}
+
+void FrameHotkeyHost::MoveToZeroPos()
+{
+    m_parts.moves.ZeroPosition();
+}
+
+void FrameHotkeyHost::OnParkPosButton()
+{
+    m_parts.moves.ParkPosition();
+}
+
+void FrameHotkeyHost::OnStartButton()
+{
+    if (!m_parts.execState.IsRunning())
+        m_parts.pressStart();
+}
+
+void FrameHotkeyHost::OnStopButton()
+{
+    if (m_parts.execState.IsRunning())
+        m_parts.session.Stop();
+}
+
+void FrameHotkeyHost::InvokeUserMacro(int)
+{
+    NotOffered("user macro");
+}
+
+void FrameHotkeyHost::ToggleThc()
+{
+    NotOffered("torch height control");
+}
+
+void FrameHotkeyHost::SetThcEnabled(bool)
+{
+    NotOffered("torch height control");
+}
+
+void FrameHotkeyHost::IncreaseThcOverride()
+{
+    m_parts.overrides.IncreaseThcOverride();
+}
+
+void FrameHotkeyHost::DecreaseThcOverride()
+{
+    m_parts.overrides.DecreaseThcOverride();
+}
+
+void FrameHotkeyHost::MoveToCamera(int toCamera)
+{
+    m_parts.moves.MoveToCamera(toCamera != 0);
+}
+
+void FrameHotkeyHost::SetOffsetToCamera()
+{
+    NotOffered("offset to camera");
+}
+
+void FrameHotkeyHost::IncreaseSpindleOverride()
+{
+    m_parts.overrides.IncreaseSpindleOverride();
+}
+
+void FrameHotkeyHost::DecreaseSpindleOverride()
+{
+    m_parts.overrides.DecreaseSpindleOverride();
+}
+
+void FrameHotkeyHost::SelectCoordSystem(int)
+{
+    NotOffered("work coordinate choice");
+}
+
+void FrameHotkeyHost::UnlockDoor()
+{
+    if (BackEnd* machine = m_parts.machine())
+        machine->UnlockDoor();
+}
+
+void FrameHotkeyHost::EndHandwheelMode()
+{
+    m_parts.endHandwheelMode();
+}
+
+std::string FrameHotkeyHost::GetUserMacroTitle(int) const
+{
+    return {};
+}

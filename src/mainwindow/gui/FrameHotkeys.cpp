@@ -1,0 +1,29 @@
+#include "mainwindow/gui/FrameHotkeys.h"
+
+#include "hotkeys/CurrentJogSettings.h"
+#include "hotkeys/HotkeyHost.h"
+#include "hotkeys/Hotkeys.h"
+#include "hotkeys/gui/HotKeyDialog.h"
+#include "hotkeys/gui/WxHotkeyPrompt.h"
+
+FrameHotkeys::FrameHotkeys(wxWindow* parent, std::unique_ptr<HotkeyHost> host)
+    : m_prompt(std::make_unique<WxHotkeyPrompt>(parent)), m_jogSettings(std::make_unique<CurrentJogSettings>()),
+      m_host(std::move(host)), m_table(std::make_unique<Hotkeys>(*m_prompt, *m_jogSettings))
+{
+    m_table->SetFrame(m_host.get());
+}
+
+FrameHotkeys::~FrameHotkeys() = default;
+
+void FrameHotkeys::OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings)
+{
+    const bool wasEnabled = m_table->IsEnabled();
+    m_table->SetEnabled(false);
+    int result = 0;
+    {
+        HotKeyDialog dialog(parent, *m_table, *m_prompt);
+        result = dialog.ShowModal();
+    }
+    HotKeyDialog::Finish(result, *m_table, file, Hotkeys::Files{&file, &guiSettings});
+    m_table->SetEnabled(wasEnabled);
+}

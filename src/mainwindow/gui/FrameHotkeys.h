@@ -1,0 +1,32 @@
+#pragma once
+
+#include <memory>
+
+class HotkeyHost;
+class HotkeyPrompt;
+class Hotkeys;
+class JogSettingsSource;
+class ParaFile;
+class wxWindow;
+
+// The main window's hot-key table with what it needs: the message boxes over
+// the window, the jog settings it reads at each press and the window's
+// operations its actions call.
+class FrameHotkeys {
+public:
+    FrameHotkeys(wxWindow* parent, std::unique_ptr<HotkeyHost> host);
+    ~FrameHotkeys();
+    FrameHotkeys(const FrameHotkeys&) = delete;
+    FrameHotkeys& operator=(const FrameHotkeys&) = delete;
+
+    Hotkeys& Table() { return *m_table; }
+    // The hot-key dialog with the keys switched off meanwhile: "Save" writes
+    // the table into file, anything else reloads it from there.
+    void OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings);
+
+private:
+    std::unique_ptr<HotkeyPrompt> m_prompt;
+    std::unique_ptr<JogSettingsSource> m_jogSettings;
+    std::unique_ptr<HotkeyHost> m_host;
+    std::unique_ptr<Hotkeys> m_table;
+};
