@@ -12,14 +12,6 @@ namespace {
 
 using TS = TrajectorySettings;
 
-ToolRecord Tool(int number, int place, const std::string& name, double feed, double speed)
-{
-    ToolRecord r = MakeTool(number, place, name);
-    r.defaultF = feed;
-    r.defaultS = speed;
-    return r;
-}
-
 TEST(TrajectorySettingsTest, FieldsGoBackIntoTheRecordsOnOk)
 {
     GeneralSettings g;
@@ -134,10 +126,10 @@ TEST(TrajectorySettingsTest, OneRowPerToolWithItsSelectionAndOverrides)
     EXPECT_TRUE(TS::ToolRows(table).empty());
     EXPECT_TRUE(TS::AllChecked(TS::ToolRows(table)));
 
-    table.AddTool(Tool(1, 0, "Mill 6", 1200, 18000));
-    table.AddTool(Tool(1, 1, "Mill 6 spare", 1200, 18000));
-    table.AddTool(Tool(2, 0, "Drill", 300.4, 9000.6));
-    table.AddTool(Tool(5, 0, "Engraver", 400, 24000));
+    table.AddTool(MakeToolWithRates(1, 0, "Mill 6", 1200, 18000));
+    table.AddTool(MakeToolWithRates(1, 1, "Mill 6 spare", 1200, 18000));
+    table.AddTool(MakeToolWithRates(2, 0, "Drill", 300.4, 9000.6));
+    table.AddTool(MakeToolWithRates(5, 0, "Engraver", 400, 24000));
     table.SetOverrideF(2, true);
     table.SetOverrideS(2, true);
     table.SetOverrideS(5, true);
