@@ -5,6 +5,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
+#include "parameters/ParameterTestSupport.h"
 #include "parameters/SettingsStore.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -16,8 +17,6 @@
 #include <wx/textctrl.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -41,14 +40,7 @@ protected:
     std::string Macros() const { return m_folder.Path() + "/macros"; }
     void Write(const std::string& name, const std::string& text) const
     {
-        std::ofstream(Macros() + "/" + name, std::ios::binary) << text;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        paramtest::WriteBytes(Macros() + "/" + name, text);
     }
     static wxWindow* Get(wxWindow& top, const char* name)
     {
@@ -121,7 +113,7 @@ TEST_F(MacroDialogTest, SavingFromTheEditorCreatesAMissingFileAndRelabelsItsRow)
         SaveScreenshot(&editor, "macro_editor");
         GuiAct::Press(editor, wxID_OK);
     });
-    EXPECT_EQ(Read(Macros() + "/User01.txt"), "#LABEL Park\nG0 Z50\n");
+    EXPECT_EQ(paramtest::ReadBytes(Macros() + "/User01.txt"), "#LABEL Park\nG0 Z50\n");
     EXPECT_EQ(dialog.List().GetItemText(36, 1), "Park");
     EXPECT_TRUE(dialog.IsModified());
 }
@@ -140,7 +132,7 @@ TEST_F(MacroDialogTest, CancelOrTheCloseBoxInTheEditorWritesNothing)
                 editor.Close();
         });
     }
-    EXPECT_EQ(Read(Macros() + "/M3.txt"), "M3 S1000\n");
+    EXPECT_EQ(paramtest::ReadBytes(Macros() + "/M3.txt"), "M3 S1000\n");
     EXPECT_FALSE(fs::exists(Macros() + "/M4.txt"));
     EXPECT_FALSE(dialog.IsModified());
 }
@@ -168,7 +160,7 @@ TEST_F(MacroDialogTest, FoldersAreStoredOnSaveOnly)
 {
     const std::string other = m_folder.Path() + "/other";
     fs::create_directory(other);
-    std::ofstream(other + "/M5.txt") << "#LABEL Other stop\n";
+    paramtest::WriteBytes(other + "/M5.txt", "#LABEL Other stop\n");
     for (int code : {wxID_CANCEL, wxID_OK}) {
         MacroDialog dialog(Frame(), m_parameterFile);
         wxString offered;

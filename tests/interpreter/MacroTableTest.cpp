@@ -1,12 +1,11 @@
 #include "interpreter/MacroTable.h"
+#include "parameters/ParameterTestSupport.h"
 #include "support/TempFolder.h"
 #include "tools/TestCatalog.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
@@ -15,14 +14,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_folder.Create("macros")); }
     void Write(const std::string& name, const std::string& bytes)
     {
-        std::ofstream(m_folder.Path() + "/" + name, std::ios::binary) << bytes;
-    }
-    std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
+        paramtest::WriteBytes(m_folder.Path() + "/" + name, bytes);
     }
     const std::string& Folder() const { return m_folder.Path(); }
 
@@ -107,9 +99,9 @@ TEST_F(MacroTableTest, SaveReplacesTheFileWholeOrNotAtAll)
 {
     const std::string path = MacroTable::PathOf(Folder(), 36);
     ASSERT_TRUE(MacroTable::Save(path, "#LABEL Park\nG0 Z50\n"));
-    EXPECT_EQ(Read(path), "#LABEL Park\nG0 Z50\n");
+    EXPECT_EQ(paramtest::ReadBytes(path), "#LABEL Park\nG0 Z50\n");
     ASSERT_TRUE(MacroTable::Save(path, "G0 Z10\n"));
-    EXPECT_EQ(Read(path), "G0 Z10\n");
+    EXPECT_EQ(paramtest::ReadBytes(path), "G0 Z10\n");
     EXPECT_EQ(MacroTable::UserMacroTitle(Folder(), 0), "User defined macro #1");
 
     const std::string missing = Folder() + "/gone/M6.txt";

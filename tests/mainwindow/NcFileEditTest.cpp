@@ -1,13 +1,12 @@
 #include "mainwindow/NcFileEdit.h"
+#include "parameters/ParameterTestSupport.h"
 #include "support/TempFolder.h"
 #include "widgets/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace {
 
@@ -17,17 +16,6 @@ class NcFileEditTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(m_folder.Create("ncedit")); }
     std::string Path(const std::string& name) const { return m_folder.Path() + "/" + name; }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    static void Write(const std::string& path, const std::string& bytes)
-    {
-        std::ofstream(path, std::ios::binary) << bytes;
-    }
 
 private:
     TempFolder m_folder;
@@ -49,16 +37,16 @@ TEST_F(NcFileEditTest, TextBeyondAsciiBecomesOneUnderscorePerCharacter)
     const std::string file = Path("part.nc");
     ASSERT_TRUE(NcFileEdit::Save(file, "(Gr\xC3\xB6\xC3\x9F"
                                        "e)\nG1 X2\n"));
-    EXPECT_EQ(Read(file), "(Gr__e)\nG1 X2\n");
+    EXPECT_EQ(paramtest::ReadBytes(file), "(Gr__e)\nG1 X2\n");
     EXPECT_FALSE(NcFileEdit::Save(Path("no/such/folder.nc"), "G0\n"));
 }
 
 TEST_F(NcFileEditTest, NewFileHoldsTheThreeHeaderLinesEndedByCarriageReturns)
 {
     const std::string file = Path("new.nc");
-    Write(file, "old program\n");
+    paramtest::WriteBytes(file, "old program\n");
     ASSERT_TRUE(NcFileEdit::CreateWithHeader(file, "Dodizor2", 1709301909));
-    const std::string text = Read(file);
+    const std::string text = paramtest::ReadBytes(file);
     EXPECT_TRUE(std::regex_match(text, std::regex("\\(NC-Program created by Dodizor2\\)\r"
                                                   "\\(created [0-9]{2}:[0-9]{2}:[0-9]{2} on 2024-03-0[12]\\)\r%\r")))
         << text;
@@ -68,14 +56,14 @@ TEST_F(NcFileEditTest, NewFileHoldsTheThreeHeaderLinesEndedByCarriageReturns)
 TEST_F(NcFileEditTest, TeachInFileIsMovedOnlyWhenTheCopySucceeds)
 {
     const std::string teach = Path("TeachLog.txt");
-    Write(teach, "G1 X5 Y5\n");
+    paramtest::WriteBytes(teach, "G1 X5 Y5\n");
     const std::string target = Path("taught.nc");
-    Write(target, "older\n");
+    paramtest::WriteBytes(target, "older\n");
     ASSERT_TRUE(NcFileEdit::TakeOverTeachIn(teach, target));
-    EXPECT_EQ(Read(target), "G1 X5 Y5\n");
+    EXPECT_EQ(paramtest::ReadBytes(target), "G1 X5 Y5\n");
     EXPECT_FALSE(fs::exists(teach));
 
-    Write(teach, "G1 X6\n");
+    paramtest::WriteBytes(teach, "G1 X6\n");
     EXPECT_FALSE(NcFileEdit::TakeOverTeachIn(teach, Path("missing/taught.nc")));
     EXPECT_TRUE(fs::exists(teach));
     EXPECT_FALSE(NcFileEdit::TakeOverTeachIn(Path("none.txt"), Path("other.nc")));
@@ -92,14 +80,14 @@ TEST_F(NcFileEditTest, ExternalEditorOnlyWhenSwitchedOnAndNamed)
 TEST_F(NcFileEditTest, EditorAndFileWithBlanksReachTheEditorWhole)
 {
     const std::string editor = Path("my editor.sh");
-    Write(editor, "#!/bin/sh\necho \"M30\" >> \"$1\"\n");
+    paramtest::WriteBytes(editor, "#!/bin/sh\necho \"M30\" >> \"$1\"\n");
     fs::permissions(editor, fs::perms::owner_all);
     const std::string file = Path("new program.nc");
     ASSERT_TRUE(NcFileEdit::CreateWithHeader(file, "Dodizor2", 0));
     const pid_t pid = ChildProcess::Start(NcFileEdit::EditorCommand(editor, file));
     ASSERT_GT(pid, 0);
     EXPECT_EQ(ChildProcess::Wait(pid), 0);
-    const std::string text = Read(file);
+    const std::string text = paramtest::ReadBytes(file);
     EXPECT_EQ(text.substr(text.size() - 4), "M30\n");
     EXPECT_EQ(text.substr(0, 23), "(NC-Program created by ");
 }

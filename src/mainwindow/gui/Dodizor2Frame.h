@@ -28,6 +28,7 @@ class HelpMenuHandlers;
 class MessageListMenu;
 class SettingsArchiveMenu;
 class Clock;
+class FrameEditCommands;
 class FrameOverrides;
 class FrameProgramView;
 class JogControl;
@@ -100,6 +101,13 @@ public:
     void OpenMdi();
     MdiDialog* Mdi() { return m_mdi; }
     static constexpr int IdOpenMdi = wxID_HIGHEST + 1;
+    // Creating and editing programs, the macros and the trajectory settings
+    // (bound in AttachSimulation).
+    void OnMenuCreateNcFile();
+    void OnMenuMacros();
+    void OnEditProgram();
+    void OnTrajectorySettings();
+    FrameEditCommands* EditCommands() { return m_editCommands.get(); }
     FrameOverrides& Overrides() { return *m_overrides; }
     JogSettings& Jog() { return *m_jogSettings; }
     FrameActivity Activity() const { return m_activity; }
@@ -205,4 +213,8 @@ private:
     std::unique_ptr<MessageListMenu> m_messageMenu;
     std::function<bool(int)> m_rights;
     std::function<void(const std::string&)> m_loadListener;
+
+    // Creating and editing programs, the macros and the trajectory settings.
+    std::unique_ptr<FrameEditCommands> m_editCommands;
+    void BindEditCommands();
 };
