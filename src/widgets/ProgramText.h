@@ -34,4 +34,7 @@ public:
         std::string time, date;
     };
     static Stamp LocalStamp(std::time_t now);
+    // The three lines a new program starts with, each ended by a carriage
+    // return: who made it, when, and "%".
+    static std::string NewProgramHeader(const std::string& appName, std::time_t now);
 };

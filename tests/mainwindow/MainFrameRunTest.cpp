@@ -32,6 +32,7 @@
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
+#include "widgets/gui/RichTextDisplay.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -39,10 +40,12 @@
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/menuitem.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
 #include <wx/statusbr.h>
+#include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
@@ -342,6 +345,29 @@ TEST_F(MainFrameRunTest, AnUnreadableFileKeepsTitleAndProgram)
     EXPECT_EQ(Status(0), "File loaded: " + m_path);
     EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 9);
     EXPECT_NE(LastMessage().find("gone.nc"), std::string::npos) << LastMessage();
+}
+
+TEST_F(MainFrameRunTest, EditProgramSavesTheEditedTextAndLoadsItAgain)
+{
+    EXPECT_TRUE(m_frame->Menus().ItemOf(MainMenuBar::Item::CreateNcFile)->IsEnabled());
+    EXPECT_TRUE(m_frame->Menus().ItemOf(MainMenuBar::Item::Macros)->IsEnabled());
+    EXPECT_TRUE(Get("ID_BITMAPBUTTON1").IsEnabled());
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    Tick();
+    wxWindow& edit = Get("ID_BUTTON12");
+    ASSERT_TRUE(edit.IsEnabled());
+    Dialogs().Expect("GCode Editor", [](wxDialog& d) {
+        auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
+        ASSERT_NE(display, nullptr);
+        EXPECT_TRUE(display->GetText().Contains("M2"));
+        display->Control().SetText("G0 X1\nG1 X2 F100\nM2\n");
+        GuiAct::Press(d, wxID_OK);
+    });
+    GuiAct::Press(*m_frame, edit.GetId());
+    WaitForPreview();
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 3);
+    EXPECT_EQ(Status(0), "File loaded: " + m_path);
 }
 
 TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)

@@ -14,3 +14,7 @@ dz_gui_test(mainwindow_menu_gui_test LABELS mainwindow
 dz_gui_test(mainwindow_file_menu_gui_test LABELS mainwindow gl
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FileMenuTest.cpp
   LIBS mainwindow_gui)
+# Creating and editing programs, macros and trajectory settings from the main window.
+dz_gui_test(mainwindow_edit_gui_test LABELS mainwindow gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameEditCommandsTest.cpp
+  LIBS mainwindow_gui)

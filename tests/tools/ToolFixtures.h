@@ -17,6 +17,15 @@ inline ToolRecord MakeTool(int t, int p, const std::string& name, int type = 1, 
     return r;
 }
 
+// A tool with its own default feed and speed.
+inline ToolRecord MakeToolWithRates(int t, int p, const std::string& name, double feed, double speed)
+{
+    ToolRecord r = MakeTool(t, p, name);
+    r.defaultF = feed;
+    r.defaultS = speed;
+    return r;
+}
+
 // Records what the tool list asks of the main window, as "#n=v" and lines.
 class RecordingChanger : public ToolChanger {
 public:

@@ -24,6 +24,7 @@
 #include "mainwindow/gui/ConfigMenuHandlers.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
+#include "mainwindow/gui/FrameEditCommands.h"
 #include "mainwindow/gui/FrameEnabling.h"
 #include "mainwindow/gui/FrameEstop.h"
 #include "mainwindow/gui/FrameHotkeyHost.h"
@@ -378,6 +379,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
 
     m_closing = std::make_unique<CloseSequence>(static_cast<CloseHost&>(*this), clock);
     Bind(wxEVT_CLOSE_WINDOW, &Dodizor2Frame::OnCloseWindow, this);
+    BindEditCommands();
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
     m_timer1.Start(50);
@@ -535,8 +537,10 @@ void Dodizor2Frame::OnTimer1()
                             (m_clock->NowMicros() - m_session->GetStartMicros()) / 1000000);
     if (!m_execState->IsRunning() && m_handler->GetControlState(GUI_Handler::KeyStart))
         m_handler->SetControlState(GUI_Handler::KeyStart, false);
-    if (!busy && !m_session->Owner().IsBusy() && !m_session->Parser().GetFileName().empty())
+    if (!busy && !m_session->Owner().IsBusy() && !m_session->Parser().GetFileName().empty()) {
         m_handler->EnableControls(GUI_Handler::KeyRewind, !m_execState->IsRunning());
+        m_handler->EnableControls(GUI_Handler::KeyEditProgram, !m_execState->IsRunning());
+    }
     if (m_mdi)
         m_mdi->EnableStopButton(m_session->IsMdiActive());
     m_fileWatch->LoadPendingFile();
@@ -1556,4 +1560,53 @@ void Dodizor2Frame::PressStart()
         return;
     start->SetValue(!start->GetValue());
     OnStartToggle();
+}
+
+void Dodizor2Frame::BindEditCommands()
+{
+    FrameEditCommands::Host host;
+    host.refuseWhileBusy = [this] { return IsMachineRunning(); };
+    host.programFile = [this] { return m_session->Parser().GetFileName(); };
+    host.load = [this](const std::string& path) { LoadNcFile(path); };
+    host.rebuildToolPath = [this] { m_session->RebuildToolpath(); };
+    host.setToolVisible = [this](int tool, bool visible) {
+        if (m_toolPath)
+            m_toolPath->SetToolVisible(tool, visible);
+    };
+    host.rights = m_rights;
+    host.machine = &MachineState::Sim();
+    host.parameterFile = &ParameterTableFile;
+    host.toolFile = &ToolTableFile;
+    host.tools = &TheToolTable();
+    m_editCommands = std::make_unique<FrameEditCommands>(*this, *m_queue, std::move(host));
+    m_menus->Bind(MainMenuBar::Item::CreateNcFile, [this] { OnMenuCreateNcFile(); });
+    m_menus->Bind(MainMenuBar::Item::Macros, [this] { OnMenuMacros(); });
+    FindWindowByName("ID_BUTTON12", this)->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnEditProgram(); });
+    wxWindow* trajectory = FindWindowByName("ID_BITMAPBUTTON1", this);
+    trajectory->Enable();
+    trajectory->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTrajectorySettings(); });
+}
+
+void Dodizor2Frame::OnMenuCreateNcFile()
+{
+    OperatorInputGate::Section pause(m_inputGate);
+    m_editCommands->CreateNcFile();
+}
+
+void Dodizor2Frame::OnMenuMacros()
+{
+    OperatorInputGate::Section pause(m_inputGate);
+    m_editCommands->OpenMacros();
+}
+
+void Dodizor2Frame::OnEditProgram()
+{
+    OperatorInputGate::Section pause(m_inputGate);
+    m_editCommands->EditProgram();
+}
+
+void Dodizor2Frame::OnTrajectorySettings()
+{
+    OperatorInputGate::Section pause(m_inputGate);
+    m_editCommands->OpenTrajectorySettings();
 }

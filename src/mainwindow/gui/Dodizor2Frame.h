@@ -35,6 +35,7 @@ class FrameEstop;
 class FrameHotkeys;
 class Hotkeys;
 class Clock;
+class FrameEditCommands;
 class FrameOverrides;
 class FrameProgramView;
 class JogControl;
@@ -114,6 +115,13 @@ public:
     void OpenMdi();
     MdiDialog* Mdi() { return m_mdi; }
     static constexpr int IdOpenMdi = wxID_HIGHEST + 1;
+    // Creating and editing programs, the macros and the trajectory settings
+    // (bound in AttachSimulation).
+    void OnMenuCreateNcFile();
+    void OnMenuMacros();
+    void OnEditProgram();
+    void OnTrajectorySettings();
+    FrameEditCommands* EditCommands() { return m_editCommands.get(); }
     FrameOverrides& Overrides() { return *m_overrides; }
     JogSettings& Jog() { return *m_jogSettings; }
     FrameActivity Activity() const { return m_activity; }
@@ -277,4 +285,8 @@ private:
         bool running = false;
         bool operator==(const EnabledFor&) const = default;
     } m_enabledFor;
+
+    // Creating and editing programs, the macros and the trajectory settings.
+    std::unique_ptr<FrameEditCommands> m_editCommands;
+    void BindEditCommands();
 };

@@ -204,9 +204,8 @@ void RichTextDisplay::LoadFile(const wxString& path, bool newProgram)
     m_buffer.clear();
     HideRowView();
     if (newProgram) {
-        const ProgramText::Stamp stamp = ProgramText::LocalStamp(m_now());
-        ShowText(wxString::Format(_("(NC-Program created by %s)"), wxTheApp->GetAppDisplayName()) + "\r" +
-                 wxString::Format(_("(created %s on %s)"), wxString(stamp.time), wxString(stamp.date)) + "\r%\r");
+        ShowText(
+            wxString::FromUTF8(ProgramText::NewProgramHeader(wxTheApp->GetAppDisplayName().utf8_string(), m_now())));
         return;
     }
     if (m_job) {

@@ -1,0 +1,79 @@
+#include "mainwindow/NcFileEdit.h"
+
+#include "foundation/Folders.h"
+#include "foundation/LogMessage.h"
+#include "parameters/StagedFiles.h"
+#include "widgets/ProgramText.h"
+
+#include <filesystem>
+
+namespace {
+
+bool Replace(const std::string& path, const std::string& text)
+{
+    StagedFiles files;
+    if (files.Stage(path, text) && files.Commit()) {
+        LogMessage(LogUserActions | LogMessageLevel, "Create NC_File: %s", path.c_str());
+        return true;
+    }
+    LogMessage(LogUserActions | LogError, "Could not create NC_File: %s (%s)", path.c_str(), files.Reason().c_str());
+    return false;
+}
+
+} // namespace
+
+bool NcFileEdit::UsesExternalEditor(bool externalOn, const std::string& editorPath)
+{
+    return externalOn && !editorPath.empty();
+}
+
+std::string NcFileEdit::ToAscii(const std::string& utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        out += '_';
+        // One "_" per character: skip the continuation bytes of a sequence.
+        while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80)
+            ++i;
+    }
+    return out;
+}
+
+bool NcFileEdit::Save(const std::string& path, const std::string& utf8Text)
+{
+    return Replace(path, ToAscii(utf8Text));
+}
+
+bool NcFileEdit::CreateWithHeader(const std::string& path, const std::string& appName, std::time_t now)
+{
+    return Replace(path, ToAscii(ProgramText::NewProgramHeader(appName, now)));
+}
+
+bool NcFileEdit::TakeOverTeachIn(const std::string& teachLog, const std::string& target)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::copy_file(teachLog, target, fs::copy_options::overwrite_existing, ec)) {
+        LogMessage(LogUserActions | LogError, "Could not copy %s to %s: %s", teachLog.c_str(), target.c_str(),
+                   ec.message().c_str());
+        return false;
+    }
+    fs::remove(teachLog, ec);
+    return true;
+}
+
+std::vector<std::string> NcFileEdit::EditorCommand(const std::string& editor, const std::string& file)
+{
+    return {editor, file};
+}
+
+std::string NcFileEdit::TeachLogPath()
+{
+    return Utils::GetUserDataFolder() + "/TeachLog.txt";
+}

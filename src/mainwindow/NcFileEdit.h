@@ -1,0 +1,28 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+// Writing an NC program the operator edits or creates, apart from the
+// editor windows: the built-in editor's text, a new file's header for an
+// external editor, the teach-in file taken over as a new program.
+class NcFileEdit {
+public:
+    // The external editor only when it is switched on and named.
+    static bool UsesExternalEditor(bool externalOn, const std::string& editorPath);
+    // Program files are 7-bit ASCII: each character beyond it becomes "_".
+    static std::string ToAscii(const std::string& utf8);
+    // Replaces the file with the text in ASCII through a temporary sibling,
+    // so a failed write keeps the old program; logged either way.
+    static bool Save(const std::string& path, const std::string& utf8Text);
+    // A new file holding only the header of a new program.
+    static bool CreateWithHeader(const std::string& path, const std::string& appName, std::time_t now);
+    // Copies the teach-in file to the target and removes it when the copy
+    // succeeded; false keeps it.
+    static bool TakeOverTeachIn(const std::string& teachLog, const std::string& target);
+    // Program and file as two arguments, blanks and all: no shell splits them.
+    static std::vector<std::string> EditorCommand(const std::string& editor, const std::string& file);
+    // "TeachLog.txt" in the user's data folder.
+    static std::string TeachLogPath();
+};

@@ -1,0 +1,163 @@
+#include "motion/TrajectorySettings.h"
+
+#include "foundation/NumberText.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/ToolTable.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+
+std::string Show(double value)
+{
+    return Utils::FormatNumber(value, 9, true);
+}
+
+bool IsNumber(const std::string& text)
+{
+    std::string copy = text;
+    double value = 0;
+    return Utils::ParseDouble(copy, &value);
+}
+
+} // namespace
+
+TrajectorySettings::Fields TrajectorySettings::Read(const GeneralSettings& general, const AxisParameters& axes)
+{
+    Fields f;
+    f.defaultCv = general.DefaultCv;
+    f.tolerance = Show(general.TrajectTol);
+    f.replaceF = general.DoReplaceF;
+    f.feed = Show(general.ReplaceFby);
+    f.replaceS = general.DoReplaceS;
+    f.speed = Show(general.ReplaceSby);
+    f.permanent = general.ReplacePerm;
+    f.drum = axes.DrumEngraving;
+    f.diameter = Show(general.DefaultRotDia);
+    return f;
+}
+
+std::string TrajectorySettings::FirstBadField(const Fields& fields)
+{
+    const std::pair<const std::string*, const char*> entries[] = {{&fields.tolerance, "CV mode corner tolerance"},
+                                                                  {&fields.feed, "globally replace feed rate F by"},
+                                                                  {&fields.speed, "globally replace speed/power S by"},
+                                                                  {&fields.diameter, "Drum diameter"}};
+    for (const auto& [text, name] : entries)
+        if (!IsNumber(*text))
+            return name;
+    std::string diameter = fields.diameter;
+    double d = 0;
+    Utils::ParseDouble(diameter, &d);
+    return d > 0 ? std::string() : "Drum diameter";
+}
+
+void TrajectorySettings::Store(const Fields& fields, GeneralSettings& general, AxisParameters& axes)
+{
+    general.TrajectTol = Utils::TextToDouble(fields.tolerance);
+    general.DefaultCv = fields.defaultCv;
+    general.ReplaceFby = Utils::TextToDouble(fields.feed);
+    general.ReplaceSby = Utils::TextToDouble(fields.speed);
+    general.DoReplaceF = fields.replaceF;
+    general.DoReplaceS = fields.replaceS;
+    general.ReplacePerm = fields.permanent;
+    general.DefaultRotDia = Utils::TextToDouble(fields.diameter);
+    axes.DrumEngraving = fields.drum;
+}
+
+void TrajectorySettings::Discard(GeneralSettings& general)
+{
+    general.DoReplaceF = false;
+    general.DoReplaceS = false;
+    general.ReplacePerm = false;
+}
+
+std::optional<TrajectorySettings::Drum> TrajectorySettings::ConvertDrum(DrumEntry entry, const std::string& text)
+{
+    std::string copy = text;
+    double value = 0;
+    if (!Utils::ParseDouble(copy, &value) || value <= 0)
+        return std::nullopt;
+    double diameter = value;
+    if (entry == DrumEntry::Radius)
+        diameter = 2 * value;
+    else if (entry == DrumEntry::Circumference)
+        diameter = value / Pi;
+    // The typed entry keeps its text; only the other two are rewritten.
+    Drum d{Show(diameter), Show(diameter / 2), Show(Pi * diameter)};
+    if (entry == DrumEntry::Radius)
+        d.circumference = Show(2 * Pi * value);
+    else if (entry == DrumEntry::Circumference)
+        d.radius = Show(value / (2 * Pi));
+    (entry == DrumEntry::Diameter ? d.diameter : entry == DrumEntry::Radius ? d.radius : d.circumference) = text;
+    return d;
+}
+
+std::string TrajectorySettings::DrumAxisNote(bool drumActive, int drumAxis)
+{
+    if (!drumActive || drumAxis < 0)
+        return {};
+    return drumAxis == 0 ? "(Y is mapped to A)" : "(X is mapped to B)";
+}
+
+std::vector<TrajectorySettings::ToolRow> TrajectorySettings::ToolRows(const ToolTable& table)
+{
+    std::vector<ToolRow> rows;
+    for (const ToolRecord& tool : table.GetTools()) {
+        // A tool with several places gets one row.
+        if (!rows.empty() && rows.back().tool == tool.numT)
+            continue;
+        ToolRow row;
+        row.tool = tool.numT;
+        row.overrideF = table.GetOverrideF(tool.numT);
+        row.overrideS = table.GetOverrideS(tool.numT);
+        // The table's job flag marks a tool left out of the job.
+        row.checked = !table.IsToolEnabled(tool.numT);
+        row.text = RowText(tool, row.overrideF, row.overrideS);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+std::string TrajectorySettings::RowText(const ToolRecord& tool, bool overrideF, bool overrideS)
+{
+    char feed[64] = "", speed[64] = "";
+    if (overrideF)
+        std::snprintf(feed, sizeof feed, "F=%1.0f", tool.defaultF);
+    if (overrideS)
+        std::snprintf(speed, sizeof speed, "S=%1.0f", tool.defaultS);
+    return "T" + std::to_string(tool.numT) + " " + tool.name + " " + feed + " " + speed;
+}
+
+bool TrajectorySettings::AllChecked(const std::vector<ToolRow>& rows)
+{
+    for (const ToolRow& row : rows)
+        if (!row.checked)
+            return false;
+    return true;
+}
+
+void TrajectorySettings::StoreToolRows(const std::vector<ToolRow>& rows, ToolTable& table)
+{
+    for (const ToolRow& row : rows) {
+        table.SetToolEnabled(row.tool, !row.checked);
+        table.SetOverrideS(row.tool, row.overrideS);
+        table.SetOverrideF(row.tool, row.overrideF);
+    }
+}
+
+TrajectorySettings::Enabled TrajectorySettings::EnabledBy(const std::function<bool(int)>& hasRight)
+{
+    Enabled e;
+    if (!hasRight || hasRight(RightTrajectory))
+        return e;
+    e.drum = hasRight(RightDrum);
+    e.cv = hasRight(RightCv);
+    e.replaceF = hasRight(RightReplaceF);
+    e.replaceS = hasRight(RightReplaceS);
+    e.tools = hasRight(RightTools);
+    return e;
+}

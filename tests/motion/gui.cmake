@@ -1,0 +1,4 @@
+# Dialogs of the motion area, run under xvfb-run.
+dz_gui_test(motion_gui_test LABELS motion gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/TrajectoryDialogTest.cpp
+  LIBS motion_gui)
