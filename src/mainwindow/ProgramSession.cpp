@@ -4,6 +4,7 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/FormatString.h"
 #include "foundation/LogMessage.h"
+#include "interpreter/ErrorTable.h"
 #include "interpreter/FastForward.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/StateCmd.h"
@@ -50,6 +51,7 @@ ProgramSession::ProgramSession(BackEnd& machine, FrontEnd& head, MachineState& s
       m_newRecorder(std::move(newRecorder)), m_clock(clock), m_runner(&m_parser, &queue), m_signals(&machine),
       m_position(&machine), m_job(queue)
 {
+    m_parser.SetPromptExchange(&m_promptExchange);
     BindToMachine();
 }
 
@@ -139,6 +141,8 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path)
     m_job.Start(
         [this, load, path, lineCount, recorder] {
             m_outcome.lineCount = lineCount;
+            // The hook of the last run is the machine, which may still report its stop.
+            m_parser.SetProgressHook(nullptr);
             if (load) {
                 m_parser.LoadMainFile(path);
                 m_parser.SetLineRange(0, 0);
@@ -153,6 +157,9 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path)
             } catch (const std::exception& e) {
                 failed = true;
                 m_view.Print(e.what());
+            } catch (const Error_t& e) {
+                failed = true;
+                m_view.Print(ErrorTable().Text(e));
             }
             FinishJob(load, failed);
         });
@@ -379,7 +386,8 @@ void ProgramSession::Stop()
 {
     LogMessage(19, "UserAction: StopButton");
     ClearMdi();
-    if (m_machine.IsBusy())
+    // A program waiting for the operator is not busy, yet it is stopped too.
+    if (m_machine.IsBusy() || (m_machine.GetState() & BackEnd::StatePaused) != 0)
         m_machine.Stop();
 }
 
@@ -463,6 +471,9 @@ void ProgramSession::ClearMdi()
 
 void ProgramSession::Poll()
 {
+    // The prompt's modal loop keeps the timer going; this tick waits for it.
+    if (m_asking)
+        return;
     m_queue.Drain([this](UiMessage& message) {
         if (auto* finished = std::get_if<JobFinished>(&message))
             finished->Complete();
@@ -483,8 +494,10 @@ void ProgramSession::RunEnded()
     in.cursor = m_machine.GetCursor();
     in.parserLine = m_parser.GetLineNumber();
     const RunEndDecision d = RunEndDecision::Decide(in);
-    if (d.what == RunEndDecision::Case::OperatorQuestion)
+    if (d.what == RunEndDecision::Case::OperatorQuestion) {
+        AnswerPrompt();
         return;
+    }
     if (d.what == RunEndDecision::Case::NextMdiLine) {
         if (auto next = m_mdiQueue.TakeNext([this] { return CheckReady(false, false); })) {
             StartMacro(*next);
@@ -533,6 +546,26 @@ void ProgramSession::RunEnded()
     const bool ranThrough = d.what == RunEndDecision::Case::Completed || d.what == RunEndDecision::Case::Rewound;
     if (wasProgram && ranThrough && m_prompts.programCompleted)
         m_prompts.programCompleted();
+}
+
+void ProgramSession::AnswerPrompt()
+{
+    const std::optional<OperatorPrompt> prompt = m_promptExchange.Pending();
+    LogMessage(0x13, "ShowAskDialog num=%d", prompt ? prompt->GetExpected() : 0);
+    OperatorPrompt::Reply reply;
+    if (prompt && m_prompts.askOperator) {
+        m_asking = true;
+        reply = m_prompts.askOperator(*prompt);
+        m_asking = false;
+    }
+    LogMessage(0x13, "ShowAskDialog choice=%d", static_cast<int>(reply.choice));
+    // A pause nobody asks about cannot be answered: it ends the run.
+    if (prompt && OperatorPrompt::Continues(reply)) {
+        m_promptExchange.Answer(reply);
+        m_machine.Resume();
+    } else {
+        m_machine.Stop();
+    }
 }
 
 void ProgramSession::ShowProgramError(int32_t code, int line, int column, int length, const std::string& message)

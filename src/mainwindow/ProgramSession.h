@@ -2,6 +2,8 @@
 
 #include "foundation/BackgroundJob.h"
 #include "interpreter/GCodeParser.h"
+#include "interpreter/OperatorPrompt.h"
+#include "interpreter/PromptExchange.h"
 #include "mainwindow/MdiQueue.h"
 #include "mainwindow/ParserOwner.h"
 #include "mainwindow/RunFromChoice.h"
@@ -47,6 +49,8 @@ public:
         std::function<RunFromChoice::Answer(int flags)> runFrom;
         // A program run ended without error (not an MDI command).
         std::function<void()> programCompleted;
+        // Shows a running program's prompt (modal); none counts as Cancel.
+        std::function<OperatorPrompt::Reply(const OperatorPrompt&)> askOperator;
     };
     using RecorderFactory = std::function<std::unique_ptr<PreviewRecorder>()>;
 
@@ -98,6 +102,8 @@ public:
     void WaitForJob() { m_job.Wait(); }
 
     bool IsRunning() const { return m_runActive; }
+    // A running program's prompt is on the screen.
+    bool IsAsking() const { return m_asking; }
     bool IsMdiActive() const { return m_mdiActive; }
     int GetRunFromLine() const { return m_runFromLine; }
     int GetLineCount() const { return m_lineCount; }
@@ -131,6 +137,7 @@ private:
     void ResetCursor();
     void ShowProgramError(int32_t code, int line, int column, int length, const std::string& message);
     void RunEnded();
+    void AnswerPrompt();
     void ClearMdi();
 
     BackEnd& m_machine;
@@ -144,6 +151,7 @@ private:
     Prompts m_prompts;
 
     GCodeParser m_parser;
+    PromptExchange m_promptExchange;
     ParserProgramRunner m_runner;
     ActiveBackEndSignals m_signals;
     ActiveBackEndPosition m_position;
@@ -159,6 +167,7 @@ private:
     bool m_singleStep = false;
     bool m_runActive = false;
     bool m_mdiActive = false;
+    bool m_asking = false;
     int64_t m_startMicros = 0;
     std::string m_completion;
 };

@@ -516,3 +516,96 @@ TEST_F(ProgramSessionTest, ProgramErrorMarksTheLineAndDisablesTheStart)
 }
 
 } // namespace
+
+// The prompts of a running program: the worker waits paused, the tick asks
+// the operator, the answer reaches the program, Cancel or Stop end the run.
+class ProgramSessionPromptTest : public ProgramSessionTest {
+protected:
+    void SetUp() override
+    {
+        ProgramSessionTest::SetUp();
+        ProgramSession::Prompts prompts;
+        prompts.askOperator = [this](const OperatorPrompt& p) {
+            shown.push_back(p);
+            if (replies.empty())
+                return OperatorPrompt::Reply{};
+            const OperatorPrompt::Reply r = replies.front();
+            replies.erase(replies.begin());
+            return r;
+        };
+        m_session.SetPrompts(prompts);
+    }
+    void StartProgram(const std::string& text)
+    {
+        ASSERT_TRUE(m_session.Load(Write("ask.nc", text)));
+        FinishJob();
+        ASSERT_EQ(m_exec.GetFlags(), PrgExecState::Ready) << (m_view.messages.empty() ? "" : m_view.messages.back());
+        ASSERT_TRUE(m_session.Start());
+    }
+    // Lets time pass until the program waits for the operator.
+    void UntilPaused()
+    {
+        m_clock.RunUntil([&] { return (m_sim.GetState() & BackEnd::StatePaused) != 0; });
+    }
+    // The timer tick that shows the prompt and resumes or stops the machine.
+    void Tick()
+    {
+        WhileTimePasses([&] { m_session.Poll(); });
+    }
+
+    std::vector<OperatorPrompt> shown;
+    std::vector<OperatorPrompt::Reply> replies;
+};
+
+TEST_F(ProgramSessionPromptTest, AnswersReachTheRunningProgram)
+{
+    using Choice = OperatorPrompt::Choice;
+    replies = {{Choice::Ok, {12}}, {Choice::Ok, {3, 4}}, {Choice::Ok, {}}};
+    StartProgram("%\nG0 X1\nASKINT \"Where\" I0 J50\nG0 X=#0\n"
+                 "ASKMULTI \"Two\";\"\";\"\";\"Y and Z\" I2\nASKVAL \"Y\"\nASKVAL \"Z\"\nG0 Y=P0 Z=P1\nM0\nG0 X2\nM2\n");
+    UntilPaused();
+    EXPECT_NEAR(Position()[0], 1.0, 1e-9) << "the move before the prompt has ended";
+    EXPECT_TRUE(shown.empty()) << "asked on the tick, not by the worker";
+    Tick();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].GetText(), "Where");
+    UntilPaused();
+    EXPECT_NEAR(Position()[0], 12.0, 1e-9);
+    Tick();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].FieldCount(), 2);
+    UntilPaused();
+    Tick();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].GetTitle(), "M0/M1 Breakpoint");
+    RunToEnd();
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Completed);
+    EXPECT_EQ(m_session.GetCompletionText().rfind("Completed at:", 0), 0u);
+    const AxisVector p = Position();
+    EXPECT_NEAR(p[0], 2.0, 1e-9);
+    EXPECT_NEAR(p[1], 3.0, 1e-9);
+    EXPECT_NEAR(p[2], 4.0, 1e-9);
+    EXPECT_EQ(m_state.GetVar(0), 1.0) << "OK of the breakpoint";
+}
+
+TEST_F(ProgramSessionPromptTest, CancelOrStopWhileWaitingEndWithAResumableUserBreak)
+{
+    for (const bool viaStop : {false, true}) {
+        SCOPED_TRACE(viaStop ? "Stop" : "Cancel");
+        shown.clear();
+        replies = {{OperatorPrompt::Choice::Cancel, {}}};
+        StartProgram("%\nG0 X1\nASKBOOL \"Go on?\"\nG0 X9\nM2\n");
+        UntilPaused();
+        if (viaStop)
+            WhileTimePasses([&] { m_session.Stop(); });
+        else
+            Tick();
+        RunToEnd();
+        EXPECT_EQ(shown.size(), viaStop ? 0u : 1u);
+        EXPECT_FALSE(m_session.IsRunning());
+        EXPECT_EQ(m_session.Parser().GetErrorCode(), CodeNumber(ErrorCode::UserBreak));
+        EXPECT_EQ(PrgExecState::StartButtonModeOf(m_exec.GetFlags()), GUI_Handler::StartModeResume);
+        EXPECT_EQ(m_session.GetRunFromLine(), 3) << "resumes at the prompt's line";
+        EXPECT_NEAR(Position()[0], 1.0, 1e-9) << "nothing after the prompt moved";
+    }
+}
