@@ -331,6 +331,38 @@ TEST_F(MainFrameRunTest, OpenPreviewRunStopResumeToCompletion)
     SaveScreenshot(m_frame, "mainwindow_run_completed");
 }
 
+TEST_F(MainFrameRunTest, APromptOfTheProgramIsAnsweredInItsDialog)
+{
+    const std::string path = m_folder.Path() + "/ask.nc";
+    std::ofstream(path) << "%\nG0 X1\nASKFLT \"Where to?\" I0 J40\nG0 X=#0\nM0\nG0 Y=#0\nM2\n";
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Ready) << LastMessage() << " (a preview asks nothing)";
+    Dialogs().Expect("Enter number", [&](wxDialog& d) {
+        EXPECT_EQ(StartToggle().GetLabel(), "Stop") << "the program waits, it has not stopped";
+        auto* field = dynamic_cast<wxTextCtrl*>(d.FindWindow(wxID_HIGHEST + 1));
+        ASSERT_NE(field, nullptr);
+        GuiAct::SetText(d, field->GetId(), "15.5");
+        SaveScreenshot(m_frame, "mainwindow_run_prompt");
+        SaveScreenshot(&d, "mainwindow_run_prompt_dialog");
+        GuiAct::Press(d, wxID_OK);
+    });
+    double xAtBreakpoint = 0.0;
+    Dialogs().Answer("M0/M1 Breakpoint", wxID_OK, [&](wxDialog&) { xAtBreakpoint = Machine().GetActualPosition()[0]; });
+    ClickStart();
+    // The tick asks once the machine waits; the answer resumes it.
+    for (int i = 0; i < 10 && Dialogs().Pending() > 0; ++i) {
+        m_clock.RunUntil([&] { return (Machine().GetState() & BackEnd::StatePaused) != 0; });
+        WhileTimePasses([&] { Tick(); });
+    }
+    RunToEnd();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_DOUBLE_EQ(xAtBreakpoint, 15.5);
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
+    EXPECT_EQ(Readout("ID_POSITION_X"), "15.500");
+    EXPECT_EQ(Readout("ID_POSITION_Y"), "1.000") << "#0 = 1 after OK of the breakpoint";
+}
+
 TEST_F(MainFrameRunTest, AnUnreadableFileKeepsTitleAndProgram)
 {
     m_frame->LoadNcFile(m_path);

@@ -561,8 +561,9 @@ TEST_F(ProgramSessionPromptTest, AnswersReachTheRunningProgram)
 {
     using Choice = OperatorPrompt::Choice;
     replies = {{Choice::Ok, {12}}, {Choice::Ok, {3, 4}}, {Choice::Ok, {}}};
-    StartProgram("%\nG0 X1\nASKINT \"Where\" I0 J50\nG0 X=#0\n"
-                 "ASKMULTI \"Two\";\"\";\"\";\"Y and Z\" I2\nASKVAL \"Y\"\nASKVAL \"Z\"\nG0 Y=P0 Z=P1\nM0\nG0 X2\nM2\n");
+    StartProgram(
+        "%\nG0 X1\nASKINT \"Where\" I0 J50\nG0 X=#0\n"
+        "ASKMULTI \"Two\";\"\";\"\";\"Y and Z\" I2\nASKVAL \"Y\"\nASKVAL \"Z\"\nG0 Y=P0 Z=P1\nM0\nG0 X2\nM2\n");
     UntilPaused();
     EXPECT_NEAR(Position()[0], 1.0, 1e-9) << "the move before the prompt has ended";
     EXPECT_TRUE(shown.empty()) << "asked on the tick, not by the worker";

@@ -397,8 +397,7 @@ TEST(Ncsim, AnswersGoToTheProgramsPromptsInOrder)
             EXPECT_NE(r.errors.find(c.error), std::string::npos) << r.errors;
         }
     }
-    const RunResult bad =
-        RunNcsim("--params " + Quote(Params) + " --program " + Quote(program) + " --answer maybe");
+    const RunResult bad = RunNcsim("--params " + Quote(Params) + " --program " + Quote(program) + " --answer maybe");
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_NE(bad.errors.find("not an answer: maybe"), std::string::npos) << bad.errors;
 }

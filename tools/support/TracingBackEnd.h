@@ -97,7 +97,7 @@ public:
     int TraceErrno() const { return m_traceErrno; }
 
     int moves = 0;
-    bool flushEachLine = false; // for a reader that follows a real-time run
+    bool flushEachLine = false;    // for a reader that follows a real-time run
     bool pauseForOperator = false; // M0, M1 and ASK wait for RunAndReport's answer
 
 private:

@@ -13,8 +13,7 @@
 
 OperatorPrompt::Reply OperatorPromptDialog::Show(wxWindow* parent, const OperatorPrompt& prompt)
 {
-    return prompt.GetKind() == OperatorPrompt::Kind::Message ? ShowMessage(parent, prompt)
-                                                              : ShowFields(parent, prompt);
+    return prompt.GetKind() == OperatorPrompt::Kind::Message ? ShowMessage(parent, prompt) : ShowFields(parent, prompt);
 }
 
 OperatorPrompt::Reply OperatorPromptDialog::ShowMessage(wxWindow* parent, const OperatorPrompt& prompt)

@@ -8,6 +8,7 @@
 #include "foundation/UiMessageQueue.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "interpreter/gui/OperatorPromptDialog.h"
 #include "interpreter/gui/RunFromDialog.h"
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/ControlEnabling.h"
@@ -332,6 +333,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.safetyDoorMode = general->SafetyDoorMode;
     prompts.askHoming = [this] { return AskHoming(); };
     prompts.programCompleted = [this] { m_fileWatch->ProgramCompleted(); };
+    prompts.askOperator = [this](const OperatorPrompt& p) { return OperatorPromptDialog::Show(this, p); };
     m_session->SetPrompts(prompts);
     m_sim->SetRunner(&m_session->Runner());
     if (!m_sim->StartThread())
