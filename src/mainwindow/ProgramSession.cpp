@@ -8,6 +8,7 @@
 #include "interpreter/FastForward.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/StateCmd.h"
+#include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramView.h"
@@ -48,10 +49,10 @@ bool IsReadable(const std::string& path)
 ProgramSession::ProgramSession(BackEnd& machine, FrontEnd& head, MachineState& state, PrgExecState& exec,
                                UiMessageQueue& queue, ProgramView& view, RecorderFactory newRecorder, Clock& clock)
     : m_machine(machine), m_head(head), m_state(state), m_exec(exec), m_queue(queue), m_view(view),
-      m_newRecorder(std::move(newRecorder)), m_clock(clock), m_runner(&m_parser, &queue), m_signals(&machine),
-      m_position(&machine), m_job(queue)
+      m_newRecorder(std::move(newRecorder)), m_clock(clock), m_parser(std::make_unique<GCodeParser>()),
+      m_runner(m_parser.get(), &queue), m_signals(&machine), m_position(&machine), m_job(queue)
 {
-    m_parser.SetPromptExchange(&m_promptExchange);
+    m_parser->SetPromptExchange(&m_promptExchange);
     BindToMachine();
 }
 
@@ -62,8 +63,13 @@ ProgramSession::~ProgramSession()
 
 void ProgramSession::BindToMachine()
 {
-    m_parser.Bind(&m_signals, &m_position);
-    m_parser.Bind(&m_head, &m_state, &m_queue);
+    BindToMachine(*m_parser);
+}
+
+void ProgramSession::BindToMachine(GCodeParser& parser)
+{
+    parser.Bind(&m_signals, &m_position);
+    parser.Bind(&m_head, &m_state, &m_queue);
 }
 
 bool ProgramSession::Load(const std::string& path)
@@ -100,8 +106,8 @@ bool ProgramSession::Close()
     m_runFromLine = 0;
     m_lineCount = 0;
     m_estimate = 0;
-    m_parser.LoadMainFile({});
-    m_parser.SetLineRange(0, 0);
+    m_parser->LoadMainFile({});
+    m_parser->SetLineRange(0, 0);
     m_view.ResetTrail();
     // An empty recording leaves an empty preview.
     if (std::unique_ptr<PreviewRecorder> recorder = m_newRecorder()) {
@@ -115,7 +121,7 @@ bool ProgramSession::Close()
 void ProgramSession::RebuildToolpath()
 {
     // The owner first: a running job may be writing the file name.
-    if (!m_owner.RequestRebuild() || m_parser.GetFileName().empty())
+    if (!m_owner.RequestRebuild() || m_parser->GetFileName().empty())
         return;
     StartJob(ParserOwner::Job::Rebuild, {});
 }
@@ -124,94 +130,133 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path)
 {
     m_owner.Begin(job);
     const bool load = job == ParserOwner::Job::Load;
-    if (load) {
-        // The list lets go of the text before the worker replaces it.
-        m_view.ShowText(nullptr);
-        m_view.SetListMode(0);
-        m_view.ShowProgress(0, 0, 0);
-        m_view.ClearMessages();
-        m_view.ShowProgramName(path);
-        m_runFromLine = 0;
-        m_lineCount = 0;
-    }
-    const int lineCount = m_lineCount;
+    m_progress.Begin(load ? 0 : m_lineCount);
     m_outcome = Outcome{};
+    m_outcome.lineCount = m_lineCount;
     // Made here: the recorder takes the view's settings on the GUI thread.
     std::shared_ptr<PreviewRecorder> recorder = m_newRecorder();
+    // A load fills a parser of its own, so the current program stays whole
+    // until the new one is complete; a rebuild works on the current parser.
+    GCodeParser* current = load ? nullptr : m_parser.get();
     m_job.Start(
-        [this, load, path, lineCount, recorder] {
-            m_outcome.lineCount = lineCount;
-            // The hook of the last run is the machine, which may still report its stop.
-            m_parser.SetProgressHook(nullptr);
-            if (load) {
-                m_parser.LoadMainFile(path);
-                m_parser.SetLineRange(0, 0);
-                m_outcome.lineCount = LineCountOf(m_parser.GetText());
+        [this, path, current, recorder] {
+            GCodeParser* parser = current;
+            if (parser == nullptr) {
+                m_outcome.loaded = std::make_unique<GCodeParser>();
+                parser = m_outcome.loaded.get();
+                parser->SetProgressHook(&m_progress);
+                parser->LoadMainFile(path);
+                parser->SetLineRange(0, 0);
+                m_outcome.lineCount = LineCountOf(parser->GetText());
+                m_progress.SetTotal(m_outcome.lineCount);
             }
-            RecordPreview(*recorder, m_outcome);
+            RecordPreview(*parser, *recorder, m_outcome);
         },
-        [this, load](const std::shared_future<void>& done) {
-            bool failed = false;
+        [this, load, path](const std::shared_future<void>& done) {
+            std::string failure;
             try {
                 done.get();
             } catch (const std::exception& e) {
-                failed = true;
-                m_view.Print(e.what());
+                failure = e.what();
             } catch (const Error_t& e) {
-                failed = true;
-                m_view.Print(ErrorTable().Text(e));
+                failure = ErrorTable().Text(e);
             }
-            FinishJob(load, failed);
+            if (load)
+                FinishLoad(path, failure);
+            else
+                FinishRebuild(failure);
         });
 }
 
-void ProgramSession::RecordPreview(PreviewRecorder& recorder, Outcome& out)
+void ProgramSession::RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out)
 {
     MachineState temp(m_state, ".temp");
     recorder.SetMachineState(&temp);
     recorder.SetLineCount(out.lineCount);
     // The preview reads no machine signals and never moves the machine.
-    m_parser.Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
-    m_parser.Bind(&recorder, &temp);
-    m_parser.SetSingleStep(false);
-    m_parser.Restart();
-    m_parser.ClearUsedOffsets();
-    m_parser.ExecuteProgram("%");
-    out.ok = m_parser.NoErrorRecorded();
+    parser.Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
+    parser.Bind(&recorder, &temp);
+    // After Bind, which drops the hook: not the machine of the last run,
+    // which may still report its stop.
+    parser.SetProgressHook(&m_progress);
+    parser.SetSingleStep(false);
+    parser.Restart();
+    parser.ClearUsedOffsets();
+    parser.ExecuteProgram("%");
+    out.ok = parser.NoErrorRecorded();
     if (out.ok) {
-        m_parser.Restart();
+        parser.Restart();
     } else {
-        m_parser.GetErrorPos(out.errorLine, out.errorColumn, out.errorLength);
-        out.errorCode = m_parser.GetErrorCode();
-        out.message = m_parser.GetMessageText();
+        parser.GetErrorPos(out.errorLine, out.errorColumn, out.errorLength);
+        out.errorCode = parser.GetErrorCode();
+        out.message = parser.GetMessageText();
     }
-    out.usedOffsets = m_parser.GetUsedOffsets();
+    out.usedOffsets = parser.GetUsedOffsets();
     out.totalTime = recorder.GetTotalTime();
     out.preview = recorder.TakePreview();
-    BindToMachine();
+    parser.SetProgressHook(nullptr);
+    BindToMachine(parser);
 }
 
-void ProgramSession::FinishJob(bool showText, bool failed)
+void ProgramSession::FinishLoad(const std::string& path, const std::string& failure)
 {
+    m_view.HideJobProgress();
     Outcome out = std::move(m_outcome);
     m_outcome = Outcome{};
-    if (showText) {
-        m_lineCount = out.lineCount;
-        m_view.ShowText(m_parser.GetText());
-        m_view.SelectLine(1);
+    const bool aborted = m_progress.AbortRequested() &&
+                         (!failure.empty() || (!out.ok && out.errorCode == CodeNumber(ErrorCode::UserBreak)));
+    if (aborted || !failure.empty() || !out.loaded) {
+        // The program loaded before stays, with its list, preview and state.
+        LogMessage(0x13, "LoadNcFile: %s not loaded: %s", path.c_str(), aborted ? "aborted" : failure.c_str());
+        m_view.Print(aborted ? FormatString("Loading %s aborted", path.c_str())
+                             : FormatString("Cannot load %s: %s", path.c_str(), failure.c_str()));
+        RunFollowUp();
+        return;
     }
+    // The list takes the new text before the old parser and its text go.
+    std::unique_ptr<GCodeParser> previous = std::move(m_parser);
+    m_parser = std::move(out.loaded);
+    m_parser->SetPromptExchange(&m_promptExchange);
+    m_runner.SetMainParser(m_parser.get());
+    m_lineCount = out.lineCount;
+    m_runFromLine = 0;
+    m_view.ClearMessages();
+    m_view.ShowProgramName(path);
+    m_view.SetListMode(0);
+    m_view.ShowText(m_parser->GetText());
+    m_view.SelectLine(1);
+    previous.reset();
+    ShowOutcome(out, true);
+}
+
+void ProgramSession::FinishRebuild(const std::string& failure)
+{
+    m_view.HideJobProgress();
+    Outcome out = std::move(m_outcome);
+    m_outcome = Outcome{};
+    if (!failure.empty()) {
+        m_view.Print(failure);
+        m_exec.Reset();
+        m_view.ShowProgress(0, m_lineCount, m_estimate);
+        RunFollowUp();
+        return;
+    }
+    ShowOutcome(out, false);
+}
+
+void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
+{
     if (out.preview)
         m_view.ShowPreview(std::move(out.preview));
     m_view.ResetTrail();
-    if (!failed && out.ok) {
+    if (out.ok) {
         // The recording ran to its end, so its time is the whole program's.
         m_estimate = static_cast<long long>(std::trunc(out.totalTime));
-        if (showText)
+        if (loaded)
             m_exec.SetReadyAtStart();
-    } else if (!failed) {
-        ShowProgramError(out.errorCode, out.errorLine, out.errorColumn, out.errorLength, out.message);
-        m_exec.Reset();
     } else {
+        // An aborted preview leaves the program unchecked: no start until it is rebuilt.
+        ShowProgramError(out.errorCode, out.errorLine, out.errorColumn, out.errorLength, out.message);
         m_exec.Reset();
     }
     m_view.ShowProgress(0, m_lineCount, m_estimate);
@@ -270,15 +315,15 @@ bool ProgramSession::Start()
     }
     if (m_machine.IsBusy() || m_runActive || m_mdiActive)
         return false;
-    if (m_parser.GetFileName().empty() || !PrgExecState::StartButtonEnabledOf(m_exec.GetFlags())) {
+    if (m_parser->GetFileName().empty() || !PrgExecState::StartButtonEnabledOf(m_exec.GetFlags())) {
         m_view.ReleaseStart();
         return false;
     }
     m_view.SetListMode(1);
     if (!CheckHoming() || !CheckReady(false, false) ||
-        !m_parser.CheckPreviewRange(m_prompts.previewRange
-                                        ? m_prompts.previewRange
-                                        : [](const std::string&, const std::string&) { return false; })) {
+        !m_parser->CheckPreviewRange(m_prompts.previewRange
+                                         ? m_prompts.previewRange
+                                         : [](const std::string&, const std::string&) { return false; })) {
         m_view.SetListMode(0);
         m_view.ReleaseStart();
         return false;
@@ -294,7 +339,7 @@ bool ProgramSession::Start()
             return false;
         case RunFromChoice::Action::CursorBack: {
             const int line = m_exec.GetLine();
-            LogMessage(19, "ResetCursor: runFrom=%d currLine=%d", m_runFromLine, m_parser.GetLineNumber());
+            LogMessage(19, "ResetCursor: runFrom=%d currLine=%d", m_runFromLine, m_parser->GetLineNumber());
             m_view.SetListMode(0);
             m_view.SelectLine(line);
             m_view.ReleaseStart();
@@ -309,18 +354,18 @@ bool ProgramSession::Start()
             break;
         }
     } else {
-        StartParameters::Write(m_state, StartParameters::PlainStart(m_parser.GetStopPosition(), m_state.GetModeBits(),
+        StartParameters::Write(m_state, StartParameters::PlainStart(m_parser->GetStopPosition(), m_state.GetModeBits(),
                                                                     m_state.GetSafeZ()));
         m_resumeFeed = 0.0;
-        m_parser.SetResumeFeed(0.0);
+        m_parser->SetResumeFeed(0.0);
     }
     m_exec.SetRunning();
     BindToMachine();
     m_startMicros = m_clock.NowMicros();
-    m_parser.SetLineRange(m_runFromLine, 0);
+    m_parser->SetLineRange(m_runFromLine, 0);
     // The back-end breaks the run through the hook.
-    m_parser.SetProgressHook(&m_machine);
-    m_parser.SetSingleStep(m_singleStep);
+    m_parser->SetProgressHook(&m_machine);
+    m_parser->SetSingleStep(m_singleStep);
     m_runActive = true;
     m_completion.clear();
     m_machine.RunProgram();
@@ -334,24 +379,24 @@ bool ProgramSession::PrepareRunFrom(double feed, bool immediate, bool rapidXY)
     const uint32_t modeBefore = m_state.GetModeBits();
     FastForward recorder;
     recorder.SetMachineState(&m_state);
-    m_parser.Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
-    m_parser.Bind(&recorder, &m_state);
-    m_parser.SetProgressHook(nullptr);
-    m_parser.Restart();
-    m_parser.ClearUsedOffsets();
+    m_parser->Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
+    m_parser->Bind(&recorder, &m_state);
+    m_parser->SetProgressHook(nullptr);
+    m_parser->Restart();
+    m_parser->ClearUsedOffsets();
     bool ok = true;
     AxisVector end = m_machine.GetActualPosition();
     recorder.AddLine(end, 0.0, true, nullptr, false);
     if (m_runFromLine > 1) {
-        m_parser.SetLineRange(0, m_runFromLine - 1);
-        m_parser.ExecuteProgram("%");
-        ok = m_parser.NoErrorRecorded();
+        m_parser->SetLineRange(0, m_runFromLine - 1);
+        m_parser->ExecuteProgram("%");
+        ok = m_parser->NoErrorRecorded();
         if (ok) {
             m_exec.SetReady();
         } else {
             int line = 0, column = 0, length = 0;
-            m_parser.GetErrorPos(line, column, length);
-            ShowProgramError(m_parser.GetErrorCode(), line, column, length, m_parser.GetMessageText());
+            m_parser->GetErrorPos(line, column, length);
+            ShowProgramError(m_parser->GetErrorCode(), line, column, length, m_parser->GetMessageText());
             m_exec.Reset();
             m_view.ReleaseStart();
         }
@@ -363,7 +408,7 @@ bool ProgramSession::PrepareRunFrom(double feed, bool immediate, bool rapidXY)
     if (ok)
         m_state.SetLetterVar('F', feed);
     BindToMachine();
-    m_parser.SetResumeFeed(m_resumeFeed);
+    m_parser->SetResumeFeed(m_resumeFeed);
     StateCmd spindle('S', 0);
     spindle.arg = m_state.GetLetterVar('S');
     m_head.AddCmd(spindle);
@@ -401,13 +446,13 @@ void ProgramSession::Rewind()
 
 void ProgramSession::ResetCursor()
 {
-    m_parser.Restart();
+    m_parser->Restart();
     m_view.ResetTrail();
     m_view.SetListMode(0);
     m_view.SelectLine(1);
     m_exec.SetReadyAtStart();
     m_runFromLine = 0;
-    m_parser.SetLineRange(0, 0);
+    m_parser->SetLineRange(0, 0);
     m_view.ShowProgress(0, m_lineCount, m_estimate);
 }
 
@@ -480,6 +525,10 @@ void ProgramSession::Poll()
         else if (auto* changed = std::get_if<LineChanged>(&message); changed && m_runActive && changed->line > 0)
             m_view.SelectLine(changed->line);
     });
+    if (m_owner.IsBusy() && m_progress.WantsDialog() && !m_progress.AbortRequested() &&
+        !m_view.ShowJobProgress(TextCatalog::Translate("Building toolpath..."), m_progress.Position(),
+                                m_progress.Total()))
+        m_progress.RequestAbort();
     if ((m_runActive || m_mdiActive) && !m_machine.IsBusy())
         RunEnded();
 }
@@ -492,7 +541,7 @@ void ProgramSession::RunEnded()
     in.mdiActive = m_mdiActive;
     in.mdiQueued = !m_mdiQueue.IsEmpty();
     in.cursor = m_machine.GetCursor();
-    in.parserLine = m_parser.GetLineNumber();
+    in.parserLine = m_parser->GetLineNumber();
     const RunEndDecision d = RunEndDecision::Decide(in);
     if (d.what == RunEndDecision::Case::OperatorQuestion) {
         AnswerPrompt();
@@ -512,7 +561,7 @@ void ProgramSession::RunEnded()
     if (code != 0) {
         if (wasProgram) {
             int line = 0, column = 0, length = 0;
-            m_parser.GetErrorPos(line, column, length);
+            m_parser->GetErrorPos(line, column, length);
             // The interpreter may have read ahead of the motion: a break
             // resumes at the line the machine was executing.
             if (code == CodeNumber(ErrorCode::UserBreak) && in.cursor > 0)

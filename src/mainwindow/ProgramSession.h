@@ -4,6 +4,7 @@
 #include "interpreter/GCodeParser.h"
 #include "interpreter/OperatorPrompt.h"
 #include "interpreter/PromptExchange.h"
+#include "mainwindow/JobProgress.h"
 #include "mainwindow/MdiQueue.h"
 #include "mainwindow/ParserOwner.h"
 #include "mainwindow/RunFromChoice.h"
@@ -66,7 +67,7 @@ public:
     void SetPrompts(Prompts prompts) { m_prompts = std::move(prompts); }
     // What the back-end runs for its run command.
     ProgramRunner& Runner() { return m_runner; }
-    GCodeParser& Parser() { return m_parser; }
+    GCodeParser& Parser() { return *m_parser; }
     const ParserOwner& Owner() const { return m_owner; }
 
     // Loads a program and rebuilds its preview on a worker. An empty path is
@@ -100,6 +101,9 @@ public:
     void Poll();
     // Waits for a running worker job (its completion still comes through Poll).
     void WaitForJob() { m_job.Wait(); }
+    // Asks the running load, rebuild or run-from scan to stop at its next report.
+    void AbortJob() { m_progress.RequestAbort(); }
+    const JobProgress& Progress() const { return m_progress; }
 
     bool IsRunning() const { return m_runActive; }
     // A running program's prompt is on the screen.
@@ -126,13 +130,17 @@ private:
         double totalTime = 0.0;
         int lineCount = 0;
         uint32_t usedOffsets = 0;
+        std::unique_ptr<GCodeParser> loaded; // a load's new program
     };
 
     void StartJob(ParserOwner::Job job, const std::string& path);
-    void RecordPreview(PreviewRecorder& recorder, Outcome& out); // worker
-    void FinishJob(bool showText, bool failed);
+    void RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out); // worker
+    void FinishLoad(const std::string& path, const std::string& failure);
+    void FinishRebuild(const std::string& failure);
+    void ShowOutcome(Outcome& out, bool loaded);
     void RunFollowUp();
     void BindToMachine();
+    void BindToMachine(GCodeParser& parser);
     bool PrepareRunFrom(double feed, bool immediate, bool rapidXY);
     void ResetCursor();
     void ShowProgramError(int32_t code, int line, int column, int length, const std::string& message);
@@ -150,13 +158,15 @@ private:
     Clock& m_clock;
     Prompts m_prompts;
 
-    GCodeParser m_parser;
+    // Replaced whole by a finished load; a load that fails or is aborted leaves it.
+    std::unique_ptr<GCodeParser> m_parser;
     PromptExchange m_promptExchange;
     ParserProgramRunner m_runner;
     ActiveBackEndSignals m_signals;
     ActiveBackEndPosition m_position;
     ParserOwner m_owner;
     MdiQueue m_mdiQueue;
+    JobProgress m_progress;
     Outcome m_outcome; // written by the worker, read after its JobFinished
     BackgroundJob m_job;
 

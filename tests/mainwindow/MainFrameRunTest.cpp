@@ -32,6 +32,7 @@
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
+#include "widgets/gui/ProgressDialog.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -42,6 +43,7 @@
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
@@ -361,6 +363,49 @@ TEST_F(MainFrameRunTest, APromptOfTheProgramIsAnsweredInItsDialog)
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
     EXPECT_EQ(Readout("ID_POSITION_X"), "15.500");
     EXPECT_EQ(Readout("ID_POSITION_Y"), "1.000") << "#0 = 1 after OK of the breakpoint";
+}
+
+TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    const std::string big = m_folder.Path() + "/big.nc";
+    {
+        std::ofstream out(big);
+        out << "%\n";
+        for (int i = 1; i < 400000; ++i)
+            out << "G1 X" << i % 50 << " Y" << i % 7 << " F3000\n";
+    }
+    m_frame->LoadNcFile(big);
+    // The tick shows the progress once the text is read; Abort there.
+    ProgressDialog* progress = nullptr;
+    while (Session().Owner().IsBusy() && progress == nullptr) {
+        Tick();
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsShown())
+                progress = p;
+    }
+    ASSERT_NE(progress, nullptr) << "the load ended before its progress was shown";
+    EXPECT_EQ(progress->m_message->GetLabel(), "Building toolpath...");
+    EXPECT_FALSE(m_frame->IsEnabled()) << "the window waits behind the progress";
+    SaveScreenshot(progress, "mainwindow_load_progress");
+    auto* abort = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON1", progress));
+    ASSERT_NE(abort, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, abort->GetId());
+    click.SetEventObject(abort);
+    abort->ProcessWindowEvent(click);
+    Tick(); // the next tick passes the abort on to the job
+    EXPECT_TRUE(Session().Progress().AbortRequested());
+    WaitForPreview();
+    FlushGui(m_frame);
+    EXPECT_TRUE(m_frame->IsEnabled());
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: square.nc");
+    EXPECT_EQ(Status(0), "File loaded: " + m_path);
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 9);
+    EXPECT_EQ(m_frame->ProgramList().OnGetItemText(3, 0), "G1 X20 F1200");
+    EXPECT_NE(LastMessage().find("aborted"), std::string::npos) << LastMessage();
+    EXPECT_EQ(StartToggle().GetLabel(), "Start");
+    EXPECT_TRUE(StartToggle().IsEnabled()) << "the program before still starts";
 }
 
 TEST_F(MainFrameRunTest, AnUnreadableFileKeepsTitleAndProgram)

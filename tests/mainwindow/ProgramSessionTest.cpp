@@ -10,6 +10,7 @@
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/ReadyCheck.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -21,10 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +59,14 @@ public:
     void Print(const std::string& t) override { messages.push_back(t); }
     void ClearMessages() override { messages.clear(); }
     void ReleaseStart() override { ++releases; }
+    bool ShowJobProgress(const std::string& title, int position, int total) override
+    {
+        progressTitle = title;
+        progressTotal = total;
+        (void)position;
+        return !pressAbort;
+    }
+    void HideJobProgress() override { ++progressHidden; }
 
     const TextControl* text = nullptr;
     int textCalls = 0;
@@ -68,6 +80,27 @@ public:
     long long estimateShown = -1;
     std::vector<std::string> messages;
     int releases = 0;
+    std::string progressTitle;
+    int progressTotal = 0;
+    bool pressAbort = false;
+    int progressHidden = 0;
+};
+
+// A preview that holds its worker at the first move until the test lets it
+// go, so the test sees a job in progress.
+class GatedRecorder : public PreviewRecorder {
+public:
+    GatedRecorder() : PreviewRecorder(PreviewSettings{}, ToolEntries(), nullptr) {}
+    void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) override
+    {
+        if (!m_passed.exchange(true))
+            gate.Hold();
+        PreviewRecorder::AddLine(target, feed, rapid, until, explicitC);
+    }
+    Gate gate;
+
+private:
+    std::atomic<bool> m_passed{false};
 };
 
 class TestSim : public Simulation {
@@ -151,15 +184,20 @@ protected:
     MachineState m_state{"SessionTest"};
     PrgExecState m_exec{nullptr};
     TestSim m_sim{nullptr, m_clock};
-    ProgramSession m_session{
-        m_sim,
-        m_sim,
-        m_state,
-        m_exec,
-        m_queue,
-        m_view,
-        [] { return std::make_unique<PreviewRecorder>(PreviewSettings{}, ToolEntries(), nullptr); },
-        m_clock};
+    // The recorder of the next job when set (the session owns it then).
+    std::unique_ptr<GatedRecorder> m_gate;
+    ProgramSession m_session{m_sim,
+                             m_sim,
+                             m_state,
+                             m_exec,
+                             m_queue,
+                             m_view,
+                             [this]() -> std::unique_ptr<PreviewRecorder> {
+                                 if (m_gate != nullptr)
+                                     return std::exchange(m_gate, nullptr);
+                                 return std::make_unique<PreviewRecorder>(PreviewSettings{}, ToolEntries(), nullptr);
+                             },
+                             m_clock};
 };
 
 TEST_F(ProgramSessionTest, LoadShowsTextPreviewAndEstimate)
@@ -167,10 +205,10 @@ TEST_F(ProgramSessionTest, LoadShowsTextPreviewAndEstimate)
     const std::string path = Write("square.nc", Square);
     ASSERT_TRUE(m_session.Load(path));
     EXPECT_TRUE(m_session.Owner().IsBusy());
-    EXPECT_EQ(m_view.text, nullptr) << "the list lets go of the old text first";
-    EXPECT_EQ(m_view.names, std::vector<std::string>{path});
+    EXPECT_TRUE(m_view.names.empty()) << "title and list change once the program is complete";
     FinishJob();
     EXPECT_FALSE(m_session.Owner().IsBusy());
+    EXPECT_EQ(m_view.names, std::vector<std::string>{path});
     ASSERT_NE(m_view.text, nullptr);
     EXPECT_STREQ(m_view.text->GetLine(4), "G1 X20 F1200");
     EXPECT_EQ(m_session.GetLineCount(), 9);
@@ -222,6 +260,88 @@ TEST_F(ProgramSessionTest, CloseLeavesNothingToStartAndIsRefusedDuringAJob)
     EXPECT_EQ(m_exec.GetFlags(), 0);
     EXPECT_FALSE(m_session.Start());
     EXPECT_FALSE(m_sim.IsBusy());
+}
+
+std::string Lines(int n)
+{
+    std::string text = "%\n";
+    for (int i = 1; i < n; ++i)
+        text += "G1 X" + std::to_string(i % 50) + " F3000\n";
+    return text;
+}
+
+TEST_F(ProgramSessionTest, AnAbortedLoadKeepsTheProgramBefore)
+{
+    LoadSquare();
+    const TextControl* shown = m_view.text;
+    ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(5000))));
+    m_session.AbortJob(); // the worker's first report raises the break
+    FinishJob();
+    EXPECT_FALSE(m_session.Owner().IsBusy());
+    EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/square.nc");
+    EXPECT_EQ(m_view.names.size(), 1u) << "title and status keep the program";
+    EXPECT_EQ(m_view.text, shown);
+    EXPECT_STREQ(m_view.text->GetLine(4), "G1 X20 F1200") << "its text is whole";
+    EXPECT_EQ(m_session.GetLineCount(), 9);
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+    ASSERT_FALSE(m_view.messages.empty());
+    EXPECT_NE(m_view.messages.back().find("aborted"), std::string::npos) << m_view.messages.back();
+    ASSERT_TRUE(m_session.Start()) << "the program before still runs";
+    RunToEnd();
+    EXPECT_NEAR(Position()[2], 5.0, 1e-6);
+}
+
+TEST_F(ProgramSessionTest, LargeProgramsShowTheirProgressWithAbort)
+{
+    struct Row {
+        int lines;
+        bool dialog;
+    };
+    for (const Row r : {Row{2000, false}, Row{2001, true}}) {
+        SCOPED_TRACE(r.lines);
+        m_view.progressTotal = 0;
+        ASSERT_TRUE(m_session.Load(Write("lines.nc", Lines(r.lines))));
+        FinishJob();
+        EXPECT_EQ(m_session.GetLineCount(), r.lines);
+        EXPECT_EQ(m_session.Progress().WantsDialog(), r.dialog);
+    }
+
+    // While the preview is built the tick shows its progress; Abort ends it
+    // and the program loaded before stays.
+    LoadSquare();
+    m_gate = std::make_unique<GatedRecorder>();
+    GatedRecorder* gate = m_gate.get();
+    ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(3000))));
+    gate->gate.AwaitHeld();
+    m_view.pressAbort = true;
+    m_session.Poll();
+    EXPECT_EQ(m_view.progressTitle, "Building toolpath...");
+    EXPECT_EQ(m_view.progressTotal, 3000);
+    EXPECT_TRUE(m_session.Progress().AbortRequested());
+    const int hidden = m_view.progressHidden;
+    gate->gate.Release();
+    FinishJob();
+    EXPECT_EQ(m_view.progressHidden, hidden + 1);
+    EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/square.nc");
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+}
+
+TEST_F(ProgramSessionTest, AnAbortedRebuildLeavesTheStartDisabled)
+{
+    ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(3000))));
+    FinishJob();
+    ASSERT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+    m_session.RebuildToolpath();
+    m_session.AbortJob();
+    FinishJob();
+    EXPECT_FALSE(m_session.Owner().IsBusy());
+    EXPECT_EQ(m_exec.GetFlags(), 0) << "an unchecked program does not start";
+    EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/big.nc");
+    ASSERT_FALSE(m_view.messages.empty());
+    EXPECT_NE(m_view.messages.back().find("user break"), std::string::npos) << m_view.messages.back();
+    ASSERT_TRUE(m_session.Load(m_folder.Path() + "/big.nc"));
+    FinishJob();
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready) << "loaded again, it starts";
 }
 
 TEST_F(ProgramSessionTest, LoadsAskedForDuringALoadWaitAndTheLastWins)

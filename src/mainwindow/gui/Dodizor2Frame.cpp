@@ -321,8 +321,8 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     m_toolPath->LoadSceneModels();
     m_toolPath->FollowMachine(state);
 
-    m_view =
-        std::make_unique<FrameProgramView>(*this, *m_programList, m_toolPath, *m_messages, *m_statusBar, *m_handler);
+    m_view = std::make_unique<FrameProgramView>(*this, *m_programList, m_toolPath, *m_messages, *m_statusBar,
+                                                *m_handler, clock);
     m_session = std::make_unique<ProgramSession>(
         *m_sim, *m_sim, state, *m_execState, *m_queue, *m_view,
         [this] { return m_toolPath->NewRecorder(ToolEntries(TheToolTable())); }, clock);
