@@ -12,8 +12,9 @@ int JobProgress::CheckBreak(int progress)
     return 0;
 }
 
-void JobProgress::Begin(int total)
+void JobProgress::Begin(int total, int dialogAbove)
 {
+    m_dialogAbove.store(dialogAbove, std::memory_order_release);
     m_position.store(0, std::memory_order_release);
     m_total.store(total, std::memory_order_release);
     m_abort.store(false, std::memory_order_release);

@@ -16,6 +16,7 @@
 #include "mainwindow/RunEndDecision.h"
 #include "mainwindow/StartParameters.h"
 #include "motion/BackEnd.h"
+#include "parameters/Parameters.h"
 #include "toolpath/PreviewRecorder.h"
 
 #include <cmath>
@@ -42,6 +43,19 @@ bool IsReadable(const std::string& path)
         return false;
     std::ifstream in(path, std::ios::binary);
     return in.good();
+}
+
+// Why a worker job ended by an exception, empty when it ran to its end.
+std::string JobFailure(const std::shared_future<void>& done)
+{
+    try {
+        done.get();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (const Error_t& e) {
+        return ErrorTable().Text(e);
+    }
+    return {};
 }
 
 } // namespace
@@ -153,14 +167,7 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path)
             RecordPreview(*parser, *recorder, m_outcome);
         },
         [this, load, path](const std::shared_future<void>& done) {
-            std::string failure;
-            try {
-                done.get();
-            } catch (const std::exception& e) {
-                failure = e.what();
-            } catch (const Error_t& e) {
-                failure = ErrorTable().Text(e);
-            }
+            const std::string failure = JobFailure(done);
             if (load)
                 FinishLoad(path, failure);
             else
@@ -347,9 +354,8 @@ bool ProgramSession::Start()
             return false;
         }
         case RunFromChoice::Action::Prepare:
-            if (!PrepareRunFrom(answer.feed, plan.immediate, answer.rapidXY))
-                return false;
-            break;
+            // The run begins once the scan up to the line has ended.
+            return StartFastForward(answer.feed, plan.immediate, answer.rapidXY);
         case RunFromChoice::Action::Start:
             break;
         }
@@ -359,6 +365,12 @@ bool ProgramSession::Start()
         m_resumeFeed = 0.0;
         m_parser->SetResumeFeed(0.0);
     }
+    BeginRun();
+    return true;
+}
+
+void ProgramSession::BeginRun()
+{
     m_exec.SetRunning();
     BindToMachine();
     m_startMicros = m_clock.NowMicros();
@@ -369,44 +381,89 @@ bool ProgramSession::Start()
     m_runActive = true;
     m_completion.clear();
     m_machine.RunProgram();
-    return true;
 }
 
-bool ProgramSession::PrepareRunFrom(double feed, bool immediate, bool rapidXY)
+bool ProgramSession::StartFastForward(double feed, bool immediate, bool rapidXY)
 {
     LogMessage(2051, "PrepareRunFrom line=%d", m_runFromLine);
     m_owner.Begin(ParserOwner::Job::FastForward);
-    const uint32_t modeBefore = m_state.GetModeBits();
-    FastForward recorder;
-    recorder.SetMachineState(&m_state);
-    m_parser->Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
-    m_parser->Bind(&recorder, &m_state);
-    m_parser->SetProgressHook(nullptr);
+    m_fastForward = FastForwardPlan{feed, immediate, rapidXY, m_state.GetModeBits(), m_machine.GetActualPosition()};
     m_parser->Restart();
     m_parser->ClearUsedOffsets();
-    bool ok = true;
-    AxisVector end = m_machine.GetActualPosition();
-    recorder.AddLine(end, 0.0, true, nullptr, false);
-    if (m_runFromLine > 1) {
-        m_parser->SetLineRange(0, m_runFromLine - 1);
-        m_parser->ExecuteProgram("%");
-        ok = m_parser->NoErrorRecorded();
-        if (ok) {
-            m_exec.SetReady();
-        } else {
-            int line = 0, column = 0, length = 0;
-            m_parser->GetErrorPos(line, column, length);
-            ShowProgramError(m_parser->GetErrorCode(), line, column, length, m_parser->GetMessageText());
-            m_exec.Reset();
-            m_view.ReleaseStart();
-        }
-        LogMessage(2051, "PrepareRunFrom G=%f", m_state.GetLetterVar('G'));
-        recorder.GetEndPosition(end);
-        LogMessage(2051, "PrepareRunFrom pos: X%f Y%f Z%f", end[0], end[1], end[2]);
+    if (m_runFromLine <= 1) {
+        // Nothing to scan: the run starts where the machine stands.
+        CompleteRunFrom(true, m_fastForward.start);
+        return true;
     }
+    // The scan collects the modal state on a copy of the machine's state;
+    // the machine state takes it over on the GUI thread once the scan is complete.
+    m_scan = std::make_unique<MachineState>(m_state, ".scan");
+    auto recorder = std::make_shared<FastForward>();
+    recorder->SetMachineState(m_scan.get());
+    recorder->AddLine(m_fastForward.start, 0.0, true, nullptr, false);
+    m_progress.Begin(m_lineCount, JobProgress::ScanDialogLines);
+    m_outcome = Outcome{};
+    GCodeParser* parser = m_parser.get();
+    MachineState* scan = m_scan.get();
+    const int lastLine = m_runFromLine - 1;
+    m_job.Start(
+        [this, parser, scan, recorder, lastLine] {
+            parser->Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
+            parser->Bind(recorder.get(), scan);
+            parser->SetProgressHook(&m_progress);
+            parser->SetLineRange(0, lastLine);
+            parser->ExecuteProgram("%");
+            parser->SetProgressHook(nullptr);
+            m_outcome.ok = parser->NoErrorRecorded();
+            if (!m_outcome.ok) {
+                parser->GetErrorPos(m_outcome.errorLine, m_outcome.errorColumn, m_outcome.errorLength);
+                m_outcome.errorCode = parser->GetErrorCode();
+                m_outcome.message = parser->GetMessageText();
+            }
+            recorder->GetEndPosition(m_outcome.end);
+        },
+        [this](const std::shared_future<void>& done) { FinishFastForward(JobFailure(done)); });
+    return true;
+}
+
+void ProgramSession::FinishFastForward(const std::string& failure)
+{
+    m_view.HideJobProgress();
+    Outcome out = std::move(m_outcome);
+    m_outcome = Outcome{};
+    const bool ok = failure.empty() && out.ok;
+    const bool aborted = m_progress.AbortRequested() &&
+                         (!failure.empty() || (!out.ok && out.errorCode == CodeNumber(ErrorCode::UserBreak)));
+    if (aborted) {
+        // The operator's Abort: nothing ran, so the program stays as it was.
+        m_view.Print(FormatString("Run from line %d aborted", m_runFromLine));
+        m_view.SetListMode(0);
+        m_view.ReleaseStart();
+    } else if (ok) {
+        m_state.Merge(*m_scan);
+        m_state.CopyVars(*m_scan, 0, Parameters::MinGlobal);
+        m_exec.SetReady();
+    } else {
+        if (failure.empty()) {
+            ShowProgramError(out.errorCode, out.errorLine, out.errorColumn, out.errorLength, out.message);
+        } else {
+            m_view.Print(failure);
+            m_view.SetListMode(0);
+        }
+        m_exec.Reset();
+        m_view.ReleaseStart();
+    }
+    m_scan.reset();
+    LogMessage(2051, "PrepareRunFrom G=%f", m_state.GetLetterVar('G'));
+    LogMessage(2051, "PrepareRunFrom pos: X%f Y%f Z%f", out.end[0], out.end[1], out.end[2]);
+    CompleteRunFrom(ok, out.end);
+}
+
+void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
+{
     m_resumeFeed = m_state.GetLetterVar('F');
     if (ok)
-        m_state.SetLetterVar('F', feed);
+        m_state.SetLetterVar('F', m_fastForward.feed);
     BindToMachine();
     m_parser->SetResumeFeed(m_resumeFeed);
     StateCmd spindle('S', 0);
@@ -416,15 +473,24 @@ bool ProgramSession::PrepareRunFrom(double feed, bool immediate, bool rapidXY)
         const Transformation* t = m_state.GetActiveTrans();
         StartParameters::Input in;
         in.position = t != nullptr ? t->MachineToWork(end) : end;
-        in.modeBefore = modeBefore;
+        in.modeBefore = m_fastForward.modeBefore;
         in.modeAtLine = m_state.GetModeBits();
-        in.immediate = immediate;
-        in.rapidXY = rapidXY;
+        in.immediate = m_fastForward.immediate;
+        in.rapidXY = m_fastForward.rapidXY;
         in.safeZ = m_state.GetSafeZ();
         StartParameters::Write(m_state, in);
     }
     RunFollowUp();
-    return ok;
+    if (!ok)
+        return;
+    if (m_owner.IsBusy()) {
+        // A load or rebuild asked for meanwhile goes first; the operator starts again.
+        m_view.Print(ParserOwner::RefusalText(m_owner.Owner()));
+        m_view.SetListMode(0);
+        m_view.ReleaseStart();
+        return;
+    }
+    BeginRun();
 }
 
 void ProgramSession::Stop()

@@ -82,7 +82,8 @@ public:
     // a job merge into one pass after it.
     void RebuildToolpath();
 
-    // The start toggle while no program runs: start, resume or run from a line.
+    // The start toggle while no program runs: start, resume or run from a
+    // line. A run from a line begins once its scan (a worker job) has ended.
     bool Start();
     void Stop();
     // Back to the first line (nothing while the machine runs).
@@ -131,6 +132,15 @@ private:
         int lineCount = 0;
         uint32_t usedOffsets = 0;
         std::unique_ptr<GCodeParser> loaded; // a load's new program
+        AxisVector end;                      // where a run-from scan ended
+    };
+    // How a run from a line begins, chosen before its scan.
+    struct FastForwardPlan {
+        double feed = 0.0;
+        bool immediate = false;
+        bool rapidXY = false;
+        uint32_t modeBefore = 0;
+        AxisVector start;
     };
 
     void StartJob(ParserOwner::Job job, const std::string& path);
@@ -141,7 +151,10 @@ private:
     void RunFollowUp();
     void BindToMachine();
     void BindToMachine(GCodeParser& parser);
-    bool PrepareRunFrom(double feed, bool immediate, bool rapidXY);
+    bool StartFastForward(double feed, bool immediate, bool rapidXY);
+    void FinishFastForward(const std::string& failure);
+    void CompleteRunFrom(bool ok, const AxisVector& end);
+    void BeginRun();
     void ResetCursor();
     void ShowProgramError(int32_t code, int line, int column, int length, const std::string& message);
     void RunEnded();
@@ -167,7 +180,9 @@ private:
     ParserOwner m_owner;
     MdiQueue m_mdiQueue;
     JobProgress m_progress;
-    Outcome m_outcome; // written by the worker, read after its JobFinished
+    FastForwardPlan m_fastForward;
+    std::unique_ptr<MachineState> m_scan; // the run-from scan's state while it runs
+    Outcome m_outcome;                    // written by the worker, read after its JobFinished
     BackgroundJob m_job;
 
     int m_runFromLine = 0;

@@ -444,6 +444,7 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
         GuiAct::Press(d, wxID_OK);
     });
     ClickStart();
+    WaitForPreview(); // the scan up to line 5 runs on the worker; the run starts after it
     EXPECT_EQ(StartToggle().GetLabel(), "Stop");
     RunToEnd();
     EXPECT_EQ(MachineState::Sim().GetVar(2), 1.0) << "start at once";

@@ -538,8 +538,11 @@ TEST_F(ProgramSessionTest, RunFromDialogChoices)
         m_session.SetPrompts(prompts);
         EXPECT_EQ(m_session.Start(), r.starts);
         EXPECT_EQ(askedFlags, PrgExecState::RunFrom | PrgExecState::Stopped);
-        if (r.starts)
+        if (r.starts) {
+            EXPECT_EQ(m_session.Owner().Owner(), ParserOwner::Job::FastForward) << "the scan runs on the worker";
+            FinishJob();
             RunToEnd();
+        }
         EXPECT_EQ(m_exec.GetFlags(), r.flagsAfter);
     }
 }
@@ -554,6 +557,8 @@ TEST_F(ProgramSessionTest, RunFromALineStartsThereWithTheStateReachedBefore)
     m_session.SetPrompts(prompts);
     std::vector<int> lines;
     ASSERT_TRUE(m_session.Start());
+    FinishJob(); // the scan up to line 5; the run starts when it is done
+    EXPECT_TRUE(m_exec.IsRunning());
     m_clock.RunUntil([&] {
         m_queue.Drain([&](UiMessage& m) {
             if (auto* c = std::get_if<LineChanged>(&m); c && c->line > 0)
@@ -568,6 +573,35 @@ TEST_F(ProgramSessionTest, RunFromALineStartsThereWithTheStateReachedBefore)
     EXPECT_EQ(m_state.GetVar(2), 3.0) << "start at once plus rapid XY";
     EXPECT_EQ(m_state.GetVar(3), 20.0);
     EXPECT_EQ(m_state.GetVar(4), 0.0);
+}
+
+TEST_F(ProgramSessionTest, AnAbortedRunFromScanKeepsTheChosenLine)
+{
+    ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(3000))));
+    FinishJob();
+    m_session.SelectLine(2500);
+    ProgramSession::Prompts prompts;
+    prompts.runFrom = [](int) { return RunFromChoice::Answer{2, 600, false}; };
+    m_session.SetPrompts(prompts);
+    const int flags = m_exec.GetFlags();
+    ASSERT_TRUE(m_session.Start());
+    EXPECT_TRUE(m_session.Progress().WantsDialog()) << "a scan over more than 1000 lines shows its progress";
+    m_session.AbortJob(); // taken at the scan's first report
+    FinishJob();
+    EXPECT_FALSE(m_session.Owner().IsBusy());
+    EXPECT_FALSE(m_session.IsRunning());
+    EXPECT_FALSE(m_sim.IsBusy());
+    EXPECT_EQ(m_exec.GetFlags(), flags);
+    EXPECT_EQ(m_session.GetRunFromLine(), 2500);
+    EXPECT_EQ(m_view.releases, 1);
+    ASSERT_FALSE(m_view.messages.empty());
+    EXPECT_EQ(m_view.messages.back(), "Run from line 2500 aborted");
+
+    ASSERT_TRUE(m_session.Start()) << "the same start again, not aborted";
+    FinishJob();
+    EXPECT_TRUE(m_session.IsRunning());
+    RunToEnd();
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Completed);
 }
 
 TEST_F(ProgramSessionTest, RunFromLineOneDoesNoFastForward)
