@@ -479,6 +479,32 @@ TEST_F(MainFrameRunTest, AnMdiLineMovesTheReadout)
     EXPECT_EQ(Readout("ID_POSITION_Z"), "-2.000");
 }
 
+TEST_F(MainFrameRunTest, TheMdiWindowKeepsItsPlaceForTheNextFrame)
+{
+    const WindowRect before = TheGuiParameters().windowRects[2];
+    m_frame->OpenMdi();
+    ASSERT_NE(m_frame->Mdi(), nullptr);
+    m_frame->Mdi()->SetSize(140, 120, 420, 260);
+    FlushGui(m_frame);
+    const wxRect placed = m_frame->Mdi()->GetRect();
+    m_frame->Destroy();
+    m_frame = nullptr;
+    FlushGui();
+    const WindowRect stored = TheGuiParameters().windowRects[2];
+    EXPECT_TRUE(stored.valid);
+    EXPECT_EQ(stored.x, placed.x);
+    EXPECT_EQ(stored.y, placed.y);
+    EXPECT_EQ(stored.width, placed.width);
+
+    m_frame = new Dodizor2Frame(nullptr, Rights());
+    m_frame->Show();
+    m_frame->AttachSimulation(m_clock);
+    m_frame->OpenMdi();
+    FlushGui(m_frame);
+    EXPECT_EQ(m_frame->Mdi()->GetRect(), placed) << "restored under \"mdiWindow\"";
+    TheGuiParameters().windowRects[2] = before;
+}
+
 TEST_F(MainFrameRunTest, OverrideSlidersAndResetsReachTheSimulation)
 {
     MoveSlider("ID_SLIDER2", 40);

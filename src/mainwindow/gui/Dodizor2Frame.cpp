@@ -86,6 +86,8 @@
 namespace {
 
 const wxColour LampGrey(128, 128, 128);
+// The MDI window's geometry entry ("mdiWindow") in the GUI parameters.
+constexpr int MdiWindowId = 2;
 
 template <class W> W* Named(W* window, const char* name)
 {
@@ -280,6 +282,11 @@ Dodizor2Frame::~Dodizor2Frame()
 bool Dodizor2Frame::Destroy()
 {
     m_timer1.Stop();
+    if (m_mdi) {
+        // Its place for the next start, written with the GUI parameters.
+        WxWindowPlacement placement(*m_mdi);
+        TheGuiParameters().SaveWindowPosAndSize(placement, MdiWindowId);
+    }
     if (m_session)
         m_session->WaitForJob();
     if (m_toolPath) {
@@ -432,6 +439,8 @@ void Dodizor2Frame::OpenMdi()
         return;
     if (m_mdi == nullptr) {
         m_mdi = new MdiDialog(this);
+        WxWindowPlacement placement(*m_mdi);
+        TheGuiParameters().LoadWindowPosAndSize(placement, MdiWindowId);
         m_mdi->SetCallbacks([this](const std::string& line) { m_session->ExecuteMdi(line); },
                             [this] { m_session->AbortMdi(); });
     }
