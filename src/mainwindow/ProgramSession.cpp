@@ -101,7 +101,9 @@ bool ProgramSession::Load(const std::string& path)
         m_view.Print(FormatString("Cannot read the file %s", path.c_str()));
         return false;
     }
-    StartJob(ParserOwner::Job::Load, path);
+    // Title, status and recent files keep the path; the parser reads the converted copy.
+    const std::string file = m_prompts.preFilter ? m_prompts.preFilter(path) : path;
+    StartJob(ParserOwner::Job::Load, path, file.empty() ? path : file);
     return true;
 }
 
@@ -137,10 +139,10 @@ void ProgramSession::RebuildToolpath()
     // The owner first: a running job may be writing the file name.
     if (!m_owner.RequestRebuild() || m_parser->GetFileName().empty())
         return;
-    StartJob(ParserOwner::Job::Rebuild, {});
+    StartJob(ParserOwner::Job::Rebuild, {}, {});
 }
 
-void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path)
+void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, const std::string& file)
 {
     m_owner.Begin(job);
     const bool load = job == ParserOwner::Job::Load;
@@ -153,13 +155,13 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path)
     // until the new one is complete; a rebuild works on the current parser.
     GCodeParser* current = load ? nullptr : m_parser.get();
     m_job.Start(
-        [this, path, current, recorder] {
+        [this, file, current, recorder] {
             GCodeParser* parser = current;
             if (parser == nullptr) {
                 m_outcome.loaded = std::make_unique<GCodeParser>();
                 parser = m_outcome.loaded.get();
                 parser->SetProgressHook(&m_progress);
-                parser->LoadMainFile(path);
+                parser->LoadMainFile(file);
                 parser->SetLineRange(0, 0);
                 m_outcome.lineCount = LineCountOf(parser->GetText());
                 m_progress.SetTotal(m_outcome.lineCount);

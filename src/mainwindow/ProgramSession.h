@@ -52,6 +52,8 @@ public:
         std::function<void()> programCompleted;
         // Shows a running program's prompt (modal); none counts as Cancel.
         std::function<OperatorPrompt::Reply(const OperatorPrompt&)> askOperator;
+        // The file to load for a path: a converted copy, or the path itself.
+        std::function<std::string(const std::string& path)> preFilter;
     };
     using RecorderFactory = std::function<std::unique_ptr<PreviewRecorder>()>;
 
@@ -70,7 +72,8 @@ public:
     GCodeParser& Parser() { return *m_parser; }
     const ParserOwner& Owner() const { return m_owner; }
 
-    // Loads a program and rebuilds its preview on a worker. An empty path is
+    // Loads a program (through the pre-filter) and rebuilds its preview on a
+    // worker; it replaces the current program once both are done. An empty path is
     // ignored, an unreadable file is refused with a message (the current
     // program stays), a load asked for while a job holds the parser runs
     // after it. False when nothing was started now.
@@ -143,7 +146,8 @@ private:
         AxisVector start;
     };
 
-    void StartJob(ParserOwner::Job job, const std::string& path);
+    // path: what the operator loads; file: what is read (a converted copy).
+    void StartJob(ParserOwner::Job job, const std::string& path, const std::string& file);
     void RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out); // worker
     void FinishLoad(const std::string& path, const std::string& failure);
     void FinishRebuild(const std::string& failure);

@@ -408,6 +408,23 @@ TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)
     EXPECT_TRUE(StartToggle().IsEnabled()) << "the program before still starts";
 }
 
+TEST_F(MainFrameRunTest, AProgramFromTheCamSystemIsLoadedConverted)
+{
+    const std::string path = m_folder.Path() + "/cam.nc";
+    std::ofstream(path) << "(ConstruCAM-3D V5)\n(x)\n(Export \"Dz / Dz-2\")\nG1 X1 F25\nM2\n";
+    Dialogs().Expect("ConstruCam Import Filter", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: cam.nc");
+    EXPECT_EQ(Status(0), "File loaded: " + path);
+    TextDisplay& list = m_frame->ProgramList();
+    bool converted = false;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        converted = converted || list.OnGetItemText(i, 0) == "G1 X1 F1500.0";
+    EXPECT_TRUE(converted) << "the feed in mm/s became mm/min";
+}
+
 TEST_F(MainFrameRunTest, AnUnreadableFileKeepsTitleAndProgram)
 {
     m_frame->LoadNcFile(m_path);

@@ -344,6 +344,26 @@ TEST_F(ProgramSessionTest, AnAbortedRebuildLeavesTheStartDisabled)
     EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready) << "loaded again, it starts";
 }
 
+TEST_F(ProgramSessionTest, APreFilteredProgramIsReadFromItsConvertedCopy)
+{
+    const std::string path = Write("cam.nc", "%\nG1 X1 F25\n");
+    const std::string converted = Write("cam.nc.converted", "%\nG1 X1 F1500\n");
+    std::vector<std::string> asked;
+    ProgramSession::Prompts prompts;
+    prompts.preFilter = [&](const std::string& p) {
+        asked.push_back(p);
+        return p == path ? converted : p;
+    };
+    m_session.SetPrompts(prompts);
+    ASSERT_TRUE(m_session.Load(path));
+    FinishJob();
+    EXPECT_EQ(asked, std::vector<std::string>{path});
+    EXPECT_EQ(m_view.names, std::vector<std::string>{path}) << "title and status keep the path loaded";
+    ASSERT_NE(m_view.text, nullptr);
+    EXPECT_STREQ(m_view.text->GetLine(2), "G1 X1 F1500");
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+}
+
 TEST_F(ProgramSessionTest, LoadsAskedForDuringALoadWaitAndTheLastWins)
 {
     const std::string first = Write("first.nc", "%\nG0 X1\n");

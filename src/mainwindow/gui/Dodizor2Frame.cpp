@@ -23,6 +23,7 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/CameraPwmMenu.h"
 #include "mainwindow/gui/ConfigMenuHandlers.h"
+#include "mainwindow/gui/DinIsoPreFilter.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
 #include "mainwindow/gui/FrameEnabling.h"
@@ -341,6 +342,9 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.askHoming = [this] { return AskHoming(); };
     prompts.programCompleted = [this] { m_fileWatch->ProgramCompleted(); };
     prompts.askOperator = [this](const OperatorPrompt& p) { return OperatorPromptDialog::Show(this, p); };
+    prompts.preFilter = [this](const std::string& path) {
+        return DinIsoPreFilter::FileToLoad(this, path, [this](const std::string& why) { m_view->Print(why); });
+    };
     m_session->SetPrompts(prompts);
     m_sim->SetRunner(&m_session->Runner());
     if (!m_sim->StartThread())
