@@ -69,6 +69,8 @@ GCodeParser::GCodeParser(GCodeParser* caller) : FileParser(caller), m_own(new Ma
     m_lineCounter = caller->m_lineCounter;
     m_previewLineLimit = caller->m_previewLineLimit;
     m_radiusComp = caller->m_radiusComp;
+    m_promptExchange = caller->m_promptExchange;
+    m_askDraft = caller->m_askDraft;
     m_targetPos = caller->m_targetPos;
     m_lastPos = caller->m_lastPos;
     m_toolDefaultS = caller->m_toolDefaultS;
@@ -410,6 +412,9 @@ int GCodeParser::ExecuteProgram(const std::string& label)
     }
     if (topLevel && !IsPreview())
         CloseLogfile();
+    // An ASKMULTI still waiting for its values dies with the run.
+    if (topLevel)
+        m_askDraft->reset();
     LogMessage(0x1003, "ExecuteProgram exit mdi=%d nest=%d", m_mdi ? 1 : 0, m_nestLevel);
     if (started) {
         m_head->EndProgram();

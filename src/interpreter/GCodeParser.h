@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "interpreter/Condition.h"
 #include "interpreter/FileParser.h"
 #include "interpreter/ModalGroup.h"
+#include "interpreter/OperatorPrompt.h"
 #include "interpreter/StateCmd.h"
 
 class ActualPositionSource;
@@ -22,6 +24,7 @@ class UiMessageQueue;
 class RadiusComp;
 class FrontEnd;
 class MachineState;
+class PromptExchange;
 
 // Stop reasons: the result of a run.
 enum StopReason : int {
@@ -88,6 +91,11 @@ public:
     // its actual position for the diagnostic trace. Either may be null (signals
     // read off, no position is traced); nested parsers take their caller's.
     void Bind(const ConditionSignals* signals, const ActualPositionSource* position);
+    // Where a machine run's operator prompts go (not owned; null: the machine
+    // only pauses and the program's variables stay as they are). Nested
+    // parsers take their caller's.
+    void SetPromptExchange(PromptExchange* exchange) { m_promptExchange = exchange; }
+    PromptExchange* GetPromptExchange() const { return m_promptExchange; }
     const ConditionSignals* GetConditionSignals() const { return m_signals; }
     const ActualPositionSource* GetActualPositionSource() const { return m_actualPosition; }
     void LoadMainFile(const std::string& path);
@@ -263,6 +271,10 @@ private:
     void AddDrumArc(const XyzVector& s, const XyzVector& e, const XyzVector& cen, int n, double k, double radius,
                     double startAngle, double endAngle, double sweep, double feed);
     void WriteLogfileLine(const std::string& text);
+    void ExecuteAsk(int statement);
+    // Posts the prompt, passes the pause command down and writes the reply.
+    void AskOperator(const OperatorPrompt& prompt, const StateCmd& pause);
+    bool TakesPrompts() const;
 
     std::unique_ptr<MachineState> m_own;
     // Shared with nested parsers: a stage made inside a subprogram is handed back to the caller.
@@ -300,6 +312,12 @@ private:
     int m_lNumber = 0;
     bool m_outputState = false;
     double m_rawR = 0.0;
+    // I and J as written: prompt options are counts and bounds, not lengths.
+    double m_rawI = 0.0;
+    double m_rawJ = 0.0;
+    PromptExchange* m_promptExchange = nullptr;
+    // An ASKMULTI waiting for its ASKVAL lines; shared with nested parsers.
+    std::shared_ptr<std::optional<OperatorPrompt>> m_askDraft = std::make_shared<std::optional<OperatorPrompt>>();
     AxisVector m_targetPos;
     AxisVector m_increments;
     AxisVector m_lastPos;

@@ -578,6 +578,10 @@ void GCodeParser::HandleWord(int letter, int index, double value)
     case 'I':
     case 'J':
     case 'K':
+        if (letter == 'I')
+            m_rawI = value;
+        else if (letter == 'J')
+            m_rawJ = value;
         SetLetterAndSend(static_cast<char>(letter), value);
         SetWordUnlimited(static_cast<char>(letter), value * m_unitFactor);
         return;

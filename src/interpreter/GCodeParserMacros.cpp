@@ -72,7 +72,6 @@ void GCodeParser::ExecuteM(int m)
     switch (m) {
     case 0:
     case 1:
-        // The prompt itself belongs to the operator-prompt layer; the machine pauses on the command.
         break;
     case 3:
     case 4:
@@ -126,6 +125,10 @@ void GCodeParser::ExecuteM(int m)
     }
 
     switch (m) {
+    case 0:
+    case 1:
+        AskOperator(OperatorPrompt::Breakpoint(), cmd);
+        break;
     case 15:
         LogMessage(0x803, "ExecuteM Pen up");
         m_own->SetModeBit(MsbPenDown, false);

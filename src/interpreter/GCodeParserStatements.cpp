@@ -113,7 +113,13 @@ void GCodeParser::ExecuteStatements()
             ThrowError(ErrorCode::RepeatNotCombinable);
         ExecuteNext();
     } else if ((others & (0x1Fu << StmtAskBool)) != 0) {
-        ThrowError(ErrorCode::UnsupportedVariable); // operator prompts need the prompt layer
+        constexpr uint32_t optionWords = 1u << ('I' - 'A') | 1u << ('J' - 'A') | 1u << ('P' - 'A');
+        int statement = StmtAskBool;
+        while (!StatementGiven(statement))
+            ++statement;
+        if ((m_wordMask & ~optionWords) != 0 || (others & ~(1u << statement)) != 0)
+            ThrowError(ErrorCode::AskNotCombinable);
+        ExecuteAsk(statement);
     } else if (StatementGiven(StmtLogfile)) {
         if (!alone(StmtLogfile))
             ThrowError(ErrorCode::LogFileNotCombinable);

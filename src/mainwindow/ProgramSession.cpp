@@ -4,9 +4,11 @@
 #include "foundation/ErrorCode.h"
 #include "foundation/FormatString.h"
 #include "foundation/LogMessage.h"
+#include "interpreter/ErrorTable.h"
 #include "interpreter/FastForward.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/StateCmd.h"
+#include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramView.h"
@@ -14,6 +16,7 @@
 #include "mainwindow/RunEndDecision.h"
 #include "mainwindow/StartParameters.h"
 #include "motion/BackEnd.h"
+#include "parameters/Parameters.h"
 #include "toolpath/PreviewRecorder.h"
 
 #include <cmath>
@@ -42,14 +45,28 @@ bool IsReadable(const std::string& path)
     return in.good();
 }
 
+// Why a worker job ended by an exception, empty when it ran to its end.
+std::string JobFailure(const std::shared_future<void>& done)
+{
+    try {
+        done.get();
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (const Error_t& e) {
+        return ErrorTable().Text(e);
+    }
+    return {};
+}
+
 } // namespace
 
 ProgramSession::ProgramSession(BackEnd& machine, FrontEnd& head, MachineState& state, PrgExecState& exec,
                                UiMessageQueue& queue, ProgramView& view, RecorderFactory newRecorder, Clock& clock)
     : m_machine(machine), m_head(head), m_state(state), m_exec(exec), m_queue(queue), m_view(view),
-      m_newRecorder(std::move(newRecorder)), m_clock(clock), m_runner(&m_parser, &queue), m_signals(&machine),
-      m_position(&machine), m_job(queue)
+      m_newRecorder(std::move(newRecorder)), m_clock(clock), m_parser(std::make_unique<GCodeParser>()),
+      m_runner(m_parser.get(), &queue), m_signals(&machine), m_position(&machine), m_job(queue)
 {
+    m_parser->SetPromptExchange(&m_promptExchange);
     BindToMachine();
 }
 
@@ -60,8 +77,13 @@ ProgramSession::~ProgramSession()
 
 void ProgramSession::BindToMachine()
 {
-    m_parser.Bind(&m_signals, &m_position);
-    m_parser.Bind(&m_head, &m_state, &m_queue);
+    BindToMachine(*m_parser);
+}
+
+void ProgramSession::BindToMachine(GCodeParser& parser)
+{
+    parser.Bind(&m_signals, &m_position);
+    parser.Bind(&m_head, &m_state, &m_queue);
 }
 
 bool ProgramSession::Load(const std::string& path)
@@ -79,7 +101,9 @@ bool ProgramSession::Load(const std::string& path)
         m_view.Print(FormatString("Cannot read the file %s", path.c_str()));
         return false;
     }
-    StartJob(ParserOwner::Job::Load, path);
+    // Title, status and recent files keep the path; the parser reads the converted copy.
+    const std::string file = m_prompts.preFilter ? m_prompts.preFilter(path) : path;
+    StartJob(ParserOwner::Job::Load, path, file.empty() ? path : file);
     return true;
 }
 
@@ -98,8 +122,8 @@ bool ProgramSession::Close()
     m_runFromLine = 0;
     m_lineCount = 0;
     m_estimate = 0;
-    m_parser.LoadMainFile({});
-    m_parser.SetLineRange(0, 0);
+    m_parser->LoadMainFile({});
+    m_parser->SetLineRange(0, 0);
     m_view.ResetTrail();
     // An empty recording leaves an empty preview.
     if (std::unique_ptr<PreviewRecorder> recorder = m_newRecorder()) {
@@ -113,98 +137,135 @@ bool ProgramSession::Close()
 void ProgramSession::RebuildToolpath()
 {
     // The owner first: a running job may be writing the file name.
-    if (!m_owner.RequestRebuild() || m_parser.GetFileName().empty())
+    if (!m_owner.RequestRebuild() || m_parser->GetFileName().empty())
         return;
-    StartJob(ParserOwner::Job::Rebuild, {});
+    StartJob(ParserOwner::Job::Rebuild, {}, {});
 }
 
-void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path)
+void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, const std::string& file)
 {
     m_owner.Begin(job);
     const bool load = job == ParserOwner::Job::Load;
-    if (load) {
-        // The list lets go of the text before the worker replaces it.
-        m_view.ShowText(nullptr);
-        m_view.SetListMode(0);
-        m_view.ShowProgress(0, 0, 0);
-        m_view.ClearMessages();
-        m_view.ShowProgramName(path);
-        m_runFromLine = 0;
-        m_lineCount = 0;
-    }
-    const int lineCount = m_lineCount;
+    m_progress.Begin(load ? 0 : m_lineCount);
     m_outcome = Outcome{};
+    m_outcome.lineCount = m_lineCount;
     // Made here: the recorder takes the view's settings on the GUI thread.
     std::shared_ptr<PreviewRecorder> recorder = m_newRecorder();
+    // A load fills a parser of its own, so the current program stays whole
+    // until the new one is complete; a rebuild works on the current parser.
+    GCodeParser* current = load ? nullptr : m_parser.get();
     m_job.Start(
-        [this, load, path, lineCount, recorder] {
-            m_outcome.lineCount = lineCount;
-            if (load) {
-                m_parser.LoadMainFile(path);
-                m_parser.SetLineRange(0, 0);
-                m_outcome.lineCount = LineCountOf(m_parser.GetText());
+        [this, file, current, recorder] {
+            GCodeParser* parser = current;
+            if (parser == nullptr) {
+                m_outcome.loaded = std::make_unique<GCodeParser>();
+                parser = m_outcome.loaded.get();
+                parser->SetProgressHook(&m_progress);
+                parser->LoadMainFile(file);
+                parser->SetLineRange(0, 0);
+                m_outcome.lineCount = LineCountOf(parser->GetText());
+                m_progress.SetTotal(m_outcome.lineCount);
             }
-            RecordPreview(*recorder, m_outcome);
+            RecordPreview(*parser, *recorder, m_outcome);
         },
-        [this, load](const std::shared_future<void>& done) {
-            bool failed = false;
-            try {
-                done.get();
-            } catch (const std::exception& e) {
-                failed = true;
-                m_view.Print(e.what());
-            }
-            FinishJob(load, failed);
+        [this, load, path](const std::shared_future<void>& done) {
+            const std::string failure = JobFailure(done);
+            if (load)
+                FinishLoad(path, failure);
+            else
+                FinishRebuild(failure);
         });
 }
 
-void ProgramSession::RecordPreview(PreviewRecorder& recorder, Outcome& out)
+void ProgramSession::RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out)
 {
     MachineState temp(m_state, ".temp");
     recorder.SetMachineState(&temp);
     recorder.SetLineCount(out.lineCount);
     // The preview reads no machine signals and never moves the machine.
-    m_parser.Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
-    m_parser.Bind(&recorder, &temp);
-    m_parser.SetSingleStep(false);
-    m_parser.Restart();
-    m_parser.ClearUsedOffsets();
-    m_parser.ExecuteProgram("%");
-    out.ok = m_parser.NoErrorRecorded();
+    parser.Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
+    parser.Bind(&recorder, &temp);
+    // After Bind, which drops the hook: not the machine of the last run,
+    // which may still report its stop.
+    parser.SetProgressHook(&m_progress);
+    parser.SetSingleStep(false);
+    parser.Restart();
+    parser.ClearUsedOffsets();
+    parser.ExecuteProgram("%");
+    out.ok = parser.NoErrorRecorded();
     if (out.ok) {
-        m_parser.Restart();
+        parser.Restart();
     } else {
-        m_parser.GetErrorPos(out.errorLine, out.errorColumn, out.errorLength);
-        out.errorCode = m_parser.GetErrorCode();
-        out.message = m_parser.GetMessageText();
+        parser.GetErrorPos(out.errorLine, out.errorColumn, out.errorLength);
+        out.errorCode = parser.GetErrorCode();
+        out.message = parser.GetMessageText();
     }
-    out.usedOffsets = m_parser.GetUsedOffsets();
+    out.usedOffsets = parser.GetUsedOffsets();
     out.totalTime = recorder.GetTotalTime();
     out.preview = recorder.TakePreview();
-    BindToMachine();
+    parser.SetProgressHook(nullptr);
+    BindToMachine(parser);
 }
 
-void ProgramSession::FinishJob(bool showText, bool failed)
+void ProgramSession::FinishLoad(const std::string& path, const std::string& failure)
 {
+    m_view.HideJobProgress();
     Outcome out = std::move(m_outcome);
     m_outcome = Outcome{};
-    if (showText) {
-        m_lineCount = out.lineCount;
-        m_view.ShowText(m_parser.GetText());
-        m_view.SelectLine(1);
+    const bool aborted = m_progress.AbortRequested() &&
+                         (!failure.empty() || (!out.ok && out.errorCode == CodeNumber(ErrorCode::UserBreak)));
+    if (aborted || !failure.empty() || !out.loaded) {
+        // The program loaded before stays, with its list, preview and state.
+        LogMessage(0x13, "LoadNcFile: %s not loaded: %s", path.c_str(), aborted ? "aborted" : failure.c_str());
+        m_view.Print(aborted ? FormatString("Loading %s aborted", path.c_str())
+                             : FormatString("Cannot load %s: %s", path.c_str(), failure.c_str()));
+        RunFollowUp();
+        return;
     }
+    // The list takes the new text before the old parser and its text go.
+    std::unique_ptr<GCodeParser> previous = std::move(m_parser);
+    m_parser = std::move(out.loaded);
+    m_parser->SetPromptExchange(&m_promptExchange);
+    m_runner.SetMainParser(m_parser.get());
+    m_lineCount = out.lineCount;
+    m_runFromLine = 0;
+    m_view.ClearMessages();
+    m_view.ShowProgramName(path);
+    m_view.SetListMode(0);
+    m_view.ShowText(m_parser->GetText());
+    m_view.SelectLine(1);
+    previous.reset();
+    ShowOutcome(out, true);
+}
+
+void ProgramSession::FinishRebuild(const std::string& failure)
+{
+    m_view.HideJobProgress();
+    Outcome out = std::move(m_outcome);
+    m_outcome = Outcome{};
+    if (!failure.empty()) {
+        m_view.Print(failure);
+        m_exec.Reset();
+        m_view.ShowProgress(0, m_lineCount, m_estimate);
+        RunFollowUp();
+        return;
+    }
+    ShowOutcome(out, false);
+}
+
+void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
+{
     if (out.preview)
         m_view.ShowPreview(std::move(out.preview));
     m_view.ResetTrail();
-    if (!failed && out.ok) {
+    if (out.ok) {
         // The recording ran to its end, so its time is the whole program's.
         m_estimate = static_cast<long long>(std::trunc(out.totalTime));
-        if (showText)
+        if (loaded)
             m_exec.SetReadyAtStart();
-    } else if (!failed) {
-        ShowProgramError(out.errorCode, out.errorLine, out.errorColumn, out.errorLength, out.message);
-        m_exec.Reset();
     } else {
+        // An aborted preview leaves the program unchecked: no start until it is rebuilt.
+        ShowProgramError(out.errorCode, out.errorLine, out.errorColumn, out.errorLength, out.message);
         m_exec.Reset();
     }
     m_view.ShowProgress(0, m_lineCount, m_estimate);
@@ -263,15 +324,15 @@ bool ProgramSession::Start()
     }
     if (m_machine.IsBusy() || m_runActive || m_mdiActive)
         return false;
-    if (m_parser.GetFileName().empty() || !PrgExecState::StartButtonEnabledOf(m_exec.GetFlags())) {
+    if (m_parser->GetFileName().empty() || !PrgExecState::StartButtonEnabledOf(m_exec.GetFlags())) {
         m_view.ReleaseStart();
         return false;
     }
     m_view.SetListMode(1);
     if (!CheckHoming() || !CheckReady(false, false) ||
-        !m_parser.CheckPreviewRange(m_prompts.previewRange
-                                        ? m_prompts.previewRange
-                                        : [](const std::string&, const std::string&) { return false; })) {
+        !m_parser->CheckPreviewRange(m_prompts.previewRange
+                                         ? m_prompts.previewRange
+                                         : [](const std::string&, const std::string&) { return false; })) {
         m_view.SetListMode(0);
         m_view.ReleaseStart();
         return false;
@@ -287,7 +348,7 @@ bool ProgramSession::Start()
             return false;
         case RunFromChoice::Action::CursorBack: {
             const int line = m_exec.GetLine();
-            LogMessage(19, "ResetCursor: runFrom=%d currLine=%d", m_runFromLine, m_parser.GetLineNumber());
+            LogMessage(19, "ResetCursor: runFrom=%d currLine=%d", m_runFromLine, m_parser->GetLineNumber());
             m_view.SetListMode(0);
             m_view.SelectLine(line);
             m_view.ReleaseStart();
@@ -295,68 +356,118 @@ bool ProgramSession::Start()
             return false;
         }
         case RunFromChoice::Action::Prepare:
-            if (!PrepareRunFrom(answer.feed, plan.immediate, answer.rapidXY))
-                return false;
-            break;
+            // The run begins once the scan up to the line has ended.
+            return StartFastForward(answer.feed, plan.immediate, answer.rapidXY);
         case RunFromChoice::Action::Start:
             break;
         }
     } else {
-        StartParameters::Write(m_state, StartParameters::PlainStart(m_parser.GetStopPosition(), m_state.GetModeBits(),
+        StartParameters::Write(m_state, StartParameters::PlainStart(m_parser->GetStopPosition(), m_state.GetModeBits(),
                                                                     m_state.GetSafeZ()));
         m_resumeFeed = 0.0;
-        m_parser.SetResumeFeed(0.0);
+        m_parser->SetResumeFeed(0.0);
     }
-    m_exec.SetRunning();
-    BindToMachine();
-    m_startMicros = m_clock.NowMicros();
-    m_parser.SetLineRange(m_runFromLine, 0);
-    // The back-end breaks the run through the hook.
-    m_parser.SetProgressHook(&m_machine);
-    m_parser.SetSingleStep(m_singleStep);
-    m_runActive = true;
-    m_completion.clear();
-    m_machine.RunProgram();
+    BeginRun();
     return true;
 }
 
-bool ProgramSession::PrepareRunFrom(double feed, bool immediate, bool rapidXY)
+void ProgramSession::BeginRun()
+{
+    m_exec.SetRunning();
+    BindToMachine();
+    m_startMicros = m_clock.NowMicros();
+    m_parser->SetLineRange(m_runFromLine, 0);
+    // The back-end breaks the run through the hook.
+    m_parser->SetProgressHook(&m_machine);
+    m_parser->SetSingleStep(m_singleStep);
+    m_runActive = true;
+    m_completion.clear();
+    m_machine.RunProgram();
+}
+
+bool ProgramSession::StartFastForward(double feed, bool immediate, bool rapidXY)
 {
     LogMessage(2051, "PrepareRunFrom line=%d", m_runFromLine);
     m_owner.Begin(ParserOwner::Job::FastForward);
-    const uint32_t modeBefore = m_state.GetModeBits();
-    FastForward recorder;
-    recorder.SetMachineState(&m_state);
-    m_parser.Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
-    m_parser.Bind(&recorder, &m_state);
-    m_parser.SetProgressHook(nullptr);
-    m_parser.Restart();
-    m_parser.ClearUsedOffsets();
-    bool ok = true;
-    AxisVector end = m_machine.GetActualPosition();
-    recorder.AddLine(end, 0.0, true, nullptr, false);
-    if (m_runFromLine > 1) {
-        m_parser.SetLineRange(0, m_runFromLine - 1);
-        m_parser.ExecuteProgram("%");
-        ok = m_parser.NoErrorRecorded();
-        if (ok) {
-            m_exec.SetReady();
-        } else {
-            int line = 0, column = 0, length = 0;
-            m_parser.GetErrorPos(line, column, length);
-            ShowProgramError(m_parser.GetErrorCode(), line, column, length, m_parser.GetMessageText());
-            m_exec.Reset();
-            m_view.ReleaseStart();
-        }
-        LogMessage(2051, "PrepareRunFrom G=%f", m_state.GetLetterVar('G'));
-        recorder.GetEndPosition(end);
-        LogMessage(2051, "PrepareRunFrom pos: X%f Y%f Z%f", end[0], end[1], end[2]);
+    m_fastForward = FastForwardPlan{feed, immediate, rapidXY, m_state.GetModeBits(), m_machine.GetActualPosition()};
+    m_parser->Restart();
+    m_parser->ClearUsedOffsets();
+    if (m_runFromLine <= 1) {
+        // Nothing to scan: the run starts where the machine stands.
+        CompleteRunFrom(true, m_fastForward.start);
+        return true;
     }
+    // The scan collects the modal state on a copy of the machine's state;
+    // the machine state takes it over on the GUI thread once the scan is complete.
+    m_scan = std::make_unique<MachineState>(m_state, ".scan");
+    auto recorder = std::make_shared<FastForward>();
+    recorder->SetMachineState(m_scan.get());
+    recorder->AddLine(m_fastForward.start, 0.0, true, nullptr, false);
+    m_progress.Begin(m_lineCount, JobProgress::ScanDialogLines);
+    m_outcome = Outcome{};
+    GCodeParser* parser = m_parser.get();
+    MachineState* scan = m_scan.get();
+    const int lastLine = m_runFromLine - 1;
+    m_job.Start(
+        [this, parser, scan, recorder, lastLine] {
+            parser->Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
+            parser->Bind(recorder.get(), scan);
+            parser->SetProgressHook(&m_progress);
+            parser->SetLineRange(0, lastLine);
+            parser->ExecuteProgram("%");
+            parser->SetProgressHook(nullptr);
+            m_outcome.ok = parser->NoErrorRecorded();
+            if (!m_outcome.ok) {
+                parser->GetErrorPos(m_outcome.errorLine, m_outcome.errorColumn, m_outcome.errorLength);
+                m_outcome.errorCode = parser->GetErrorCode();
+                m_outcome.message = parser->GetMessageText();
+            }
+            recorder->GetEndPosition(m_outcome.end);
+        },
+        [this](const std::shared_future<void>& done) { FinishFastForward(JobFailure(done)); });
+    return true;
+}
+
+void ProgramSession::FinishFastForward(const std::string& failure)
+{
+    m_view.HideJobProgress();
+    Outcome out = std::move(m_outcome);
+    m_outcome = Outcome{};
+    const bool ok = failure.empty() && out.ok;
+    const bool aborted = m_progress.AbortRequested() &&
+                         (!failure.empty() || (!out.ok && out.errorCode == CodeNumber(ErrorCode::UserBreak)));
+    if (aborted) {
+        // The operator's Abort: nothing ran, so the program stays as it was.
+        m_view.Print(FormatString("Run from line %d aborted", m_runFromLine));
+        m_view.SetListMode(0);
+        m_view.ReleaseStart();
+    } else if (ok) {
+        m_state.Merge(*m_scan);
+        m_state.CopyVars(*m_scan, 0, Parameters::MinGlobal);
+        m_exec.SetReady();
+    } else {
+        if (failure.empty()) {
+            ShowProgramError(out.errorCode, out.errorLine, out.errorColumn, out.errorLength, out.message);
+        } else {
+            m_view.Print(failure);
+            m_view.SetListMode(0);
+        }
+        m_exec.Reset();
+        m_view.ReleaseStart();
+    }
+    m_scan.reset();
+    LogMessage(2051, "PrepareRunFrom G=%f", m_state.GetLetterVar('G'));
+    LogMessage(2051, "PrepareRunFrom pos: X%f Y%f Z%f", out.end[0], out.end[1], out.end[2]);
+    CompleteRunFrom(ok, out.end);
+}
+
+void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
+{
     m_resumeFeed = m_state.GetLetterVar('F');
     if (ok)
-        m_state.SetLetterVar('F', feed);
+        m_state.SetLetterVar('F', m_fastForward.feed);
     BindToMachine();
-    m_parser.SetResumeFeed(m_resumeFeed);
+    m_parser->SetResumeFeed(m_resumeFeed);
     StateCmd spindle('S', 0);
     spindle.arg = m_state.GetLetterVar('S');
     m_head.AddCmd(spindle);
@@ -364,22 +475,32 @@ bool ProgramSession::PrepareRunFrom(double feed, bool immediate, bool rapidXY)
         const Transformation* t = m_state.GetActiveTrans();
         StartParameters::Input in;
         in.position = t != nullptr ? t->MachineToWork(end) : end;
-        in.modeBefore = modeBefore;
+        in.modeBefore = m_fastForward.modeBefore;
         in.modeAtLine = m_state.GetModeBits();
-        in.immediate = immediate;
-        in.rapidXY = rapidXY;
+        in.immediate = m_fastForward.immediate;
+        in.rapidXY = m_fastForward.rapidXY;
         in.safeZ = m_state.GetSafeZ();
         StartParameters::Write(m_state, in);
     }
     RunFollowUp();
-    return ok;
+    if (!ok)
+        return;
+    if (m_owner.IsBusy()) {
+        // A load or rebuild asked for meanwhile goes first; the operator starts again.
+        m_view.Print(ParserOwner::RefusalText(m_owner.Owner()));
+        m_view.SetListMode(0);
+        m_view.ReleaseStart();
+        return;
+    }
+    BeginRun();
 }
 
 void ProgramSession::Stop()
 {
     LogMessage(19, "UserAction: StopButton");
     ClearMdi();
-    if (m_machine.IsBusy())
+    // A program waiting for the operator is not busy, yet it is stopped too.
+    if (m_machine.IsBusy() || (m_machine.GetState() & BackEnd::StatePaused) != 0)
         m_machine.Stop();
 }
 
@@ -393,13 +514,13 @@ void ProgramSession::Rewind()
 
 void ProgramSession::ResetCursor()
 {
-    m_parser.Restart();
+    m_parser->Restart();
     m_view.ResetTrail();
     m_view.SetListMode(0);
     m_view.SelectLine(1);
     m_exec.SetReadyAtStart();
     m_runFromLine = 0;
-    m_parser.SetLineRange(0, 0);
+    m_parser->SetLineRange(0, 0);
     m_view.ShowProgress(0, m_lineCount, m_estimate);
 }
 
@@ -463,12 +584,19 @@ void ProgramSession::ClearMdi()
 
 void ProgramSession::Poll()
 {
+    // The prompt's modal loop keeps the timer going; this tick waits for it.
+    if (m_asking)
+        return;
     m_queue.Drain([this](UiMessage& message) {
         if (auto* finished = std::get_if<JobFinished>(&message))
             finished->Complete();
         else if (auto* changed = std::get_if<LineChanged>(&message); changed && m_runActive && changed->line > 0)
             m_view.SelectLine(changed->line);
     });
+    if (m_owner.IsBusy() && m_progress.WantsDialog() && !m_progress.AbortRequested() &&
+        !m_view.ShowJobProgress(TextCatalog::Translate("Building toolpath..."), m_progress.Position(),
+                                m_progress.Total()))
+        m_progress.RequestAbort();
     if ((m_runActive || m_mdiActive) && !m_machine.IsBusy())
         RunEnded();
 }
@@ -481,10 +609,12 @@ void ProgramSession::RunEnded()
     in.mdiActive = m_mdiActive;
     in.mdiQueued = !m_mdiQueue.IsEmpty();
     in.cursor = m_machine.GetCursor();
-    in.parserLine = m_parser.GetLineNumber();
+    in.parserLine = m_parser->GetLineNumber();
     const RunEndDecision d = RunEndDecision::Decide(in);
-    if (d.what == RunEndDecision::Case::OperatorQuestion)
+    if (d.what == RunEndDecision::Case::OperatorQuestion) {
+        AnswerPrompt();
         return;
+    }
     if (d.what == RunEndDecision::Case::NextMdiLine) {
         if (auto next = m_mdiQueue.TakeNext([this] { return CheckReady(false, false); })) {
             StartMacro(*next);
@@ -499,7 +629,7 @@ void ProgramSession::RunEnded()
     if (code != 0) {
         if (wasProgram) {
             int line = 0, column = 0, length = 0;
-            m_parser.GetErrorPos(line, column, length);
+            m_parser->GetErrorPos(line, column, length);
             // The interpreter may have read ahead of the motion: a break
             // resumes at the line the machine was executing.
             if (code == CodeNumber(ErrorCode::UserBreak) && in.cursor > 0)
@@ -533,6 +663,26 @@ void ProgramSession::RunEnded()
     const bool ranThrough = d.what == RunEndDecision::Case::Completed || d.what == RunEndDecision::Case::Rewound;
     if (wasProgram && ranThrough && m_prompts.programCompleted)
         m_prompts.programCompleted();
+}
+
+void ProgramSession::AnswerPrompt()
+{
+    const std::optional<OperatorPrompt> prompt = m_promptExchange.Pending();
+    LogMessage(0x13, "ShowAskDialog num=%d", prompt ? prompt->GetExpected() : 0);
+    OperatorPrompt::Reply reply;
+    if (prompt && m_prompts.askOperator) {
+        m_asking = true;
+        reply = m_prompts.askOperator(*prompt);
+        m_asking = false;
+    }
+    LogMessage(0x13, "ShowAskDialog choice=%d", static_cast<int>(reply.choice));
+    // A pause nobody asks about cannot be answered: it ends the run.
+    if (prompt && OperatorPrompt::Continues(reply)) {
+        m_promptExchange.Answer(reply);
+        m_machine.Resume();
+    } else {
+        m_machine.Stop();
+    }
 }
 
 void ProgramSession::ShowProgramError(int32_t code, int line, int column, int length, const std::string& message)

@@ -2,6 +2,9 @@
 
 #include "foundation/BackgroundJob.h"
 #include "interpreter/GCodeParser.h"
+#include "interpreter/OperatorPrompt.h"
+#include "interpreter/PromptExchange.h"
+#include "mainwindow/JobProgress.h"
 #include "mainwindow/MdiQueue.h"
 #include "mainwindow/ParserOwner.h"
 #include "mainwindow/RunFromChoice.h"
@@ -47,6 +50,10 @@ public:
         std::function<RunFromChoice::Answer(int flags)> runFrom;
         // A program run ended without error (not an MDI command).
         std::function<void()> programCompleted;
+        // Shows a running program's prompt (modal); none counts as Cancel.
+        std::function<OperatorPrompt::Reply(const OperatorPrompt&)> askOperator;
+        // The file to load for a path: a converted copy, or the path itself.
+        std::function<std::string(const std::string& path)> preFilter;
     };
     using RecorderFactory = std::function<std::unique_ptr<PreviewRecorder>()>;
 
@@ -62,10 +69,11 @@ public:
     void SetPrompts(Prompts prompts) { m_prompts = std::move(prompts); }
     // What the back-end runs for its run command.
     ProgramRunner& Runner() { return m_runner; }
-    GCodeParser& Parser() { return m_parser; }
+    GCodeParser& Parser() { return *m_parser; }
     const ParserOwner& Owner() const { return m_owner; }
 
-    // Loads a program and rebuilds its preview on a worker. An empty path is
+    // Loads a program (through the pre-filter) and rebuilds its preview on a
+    // worker; it replaces the current program once both are done. An empty path is
     // ignored, an unreadable file is refused with a message (the current
     // program stays), a load asked for while a job holds the parser runs
     // after it. False when nothing was started now.
@@ -77,7 +85,8 @@ public:
     // a job merge into one pass after it.
     void RebuildToolpath();
 
-    // The start toggle while no program runs: start, resume or run from a line.
+    // The start toggle while no program runs: start, resume or run from a
+    // line. A run from a line begins once its scan (a worker job) has ended.
     bool Start();
     void Stop();
     // Back to the first line (nothing while the machine runs).
@@ -96,8 +105,13 @@ public:
     void Poll();
     // Waits for a running worker job (its completion still comes through Poll).
     void WaitForJob() { m_job.Wait(); }
+    // Asks the running load, rebuild or run-from scan to stop at its next report.
+    void AbortJob() { m_progress.RequestAbort(); }
+    const JobProgress& Progress() const { return m_progress; }
 
     bool IsRunning() const { return m_runActive; }
+    // A running program's prompt is on the screen.
+    bool IsAsking() const { return m_asking; }
     bool IsMdiActive() const { return m_mdiActive; }
     int GetRunFromLine() const { return m_runFromLine; }
     int GetLineCount() const { return m_lineCount; }
@@ -120,17 +134,35 @@ private:
         double totalTime = 0.0;
         int lineCount = 0;
         uint32_t usedOffsets = 0;
+        std::unique_ptr<GCodeParser> loaded; // a load's new program
+        AxisVector end;                      // where a run-from scan ended
+    };
+    // How a run from a line begins, chosen before its scan.
+    struct FastForwardPlan {
+        double feed = 0.0;
+        bool immediate = false;
+        bool rapidXY = false;
+        uint32_t modeBefore = 0;
+        AxisVector start;
     };
 
-    void StartJob(ParserOwner::Job job, const std::string& path);
-    void RecordPreview(PreviewRecorder& recorder, Outcome& out); // worker
-    void FinishJob(bool showText, bool failed);
+    // path: what the operator loads; file: what is read (a converted copy).
+    void StartJob(ParserOwner::Job job, const std::string& path, const std::string& file);
+    void RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out); // worker
+    void FinishLoad(const std::string& path, const std::string& failure);
+    void FinishRebuild(const std::string& failure);
+    void ShowOutcome(Outcome& out, bool loaded);
     void RunFollowUp();
     void BindToMachine();
-    bool PrepareRunFrom(double feed, bool immediate, bool rapidXY);
+    void BindToMachine(GCodeParser& parser);
+    bool StartFastForward(double feed, bool immediate, bool rapidXY);
+    void FinishFastForward(const std::string& failure);
+    void CompleteRunFrom(bool ok, const AxisVector& end);
+    void BeginRun();
     void ResetCursor();
     void ShowProgramError(int32_t code, int line, int column, int length, const std::string& message);
     void RunEnded();
+    void AnswerPrompt();
     void ClearMdi();
 
     BackEnd& m_machine;
@@ -143,13 +175,18 @@ private:
     Clock& m_clock;
     Prompts m_prompts;
 
-    GCodeParser m_parser;
+    // Replaced whole by a finished load; a load that fails or is aborted leaves it.
+    std::unique_ptr<GCodeParser> m_parser;
+    PromptExchange m_promptExchange;
     ParserProgramRunner m_runner;
     ActiveBackEndSignals m_signals;
     ActiveBackEndPosition m_position;
     ParserOwner m_owner;
     MdiQueue m_mdiQueue;
-    Outcome m_outcome; // written by the worker, read after its JobFinished
+    JobProgress m_progress;
+    FastForwardPlan m_fastForward;
+    std::unique_ptr<MachineState> m_scan; // the run-from scan's state while it runs
+    Outcome m_outcome;                    // written by the worker, read after its JobFinished
     BackgroundJob m_job;
 
     int m_runFromLine = 0;
@@ -159,6 +196,7 @@ private:
     bool m_singleStep = false;
     bool m_runActive = false;
     bool m_mdiActive = false;
+    bool m_asking = false;
     int64_t m_startMicros = 0;
     std::string m_completion;
 };

@@ -31,4 +31,13 @@ public:
     virtual void ClearMessages() = 0;
     // The start toggle shows released.
     virtual void ReleaseStart() = 0;
+    // The progress of a long job on the program (a dialog with "Abort");
+    // false once the operator asked to abort. Shown only for large programs.
+    virtual bool ShowJobProgress(const std::string& title, int position, int total)
+    {
+        (void)title, (void)position, (void)total;
+        return true;
+    }
+    // The job has ended; its progress display goes.
+    virtual void HideJobProgress() {}
 };

@@ -17,8 +17,10 @@ bool ParserProgramRunner::Run(FrontEnd& stage, MachineState& state, const std::s
     m_errorLine = 0;
     if (mdiText != nullptr) {
         GCodeParser mdi(*mdiText);
-        if (m_mainParser != nullptr)
+        if (m_mainParser != nullptr) {
             mdi.Bind(m_mainParser->GetConditionSignals(), m_mainParser->GetActualPositionSource());
+            mdi.SetPromptExchange(m_mainParser->GetPromptExchange());
+        }
         mdi.Bind(&stage, &state, m_messages);
         if (auto* hook = dynamic_cast<CallBackHook*>(&stage))
             mdi.SetProgressHook(hook);

@@ -188,6 +188,9 @@ void Simulation::ServeStop()
         LogMessage(LogStop, "StopJog/Prg stateBreak");
         SetFlags(StateBreak);
     }
+    // The run still winds down (break, stop macro): busy until it has ended.
+    if (paused)
+        SetFlags(StateBusy);
     ClearFlags(StatePaused);
 }
 

@@ -444,6 +444,9 @@ void RealMachine::ServeStop()
         m_broken = true;
         ClearFlags(StateDeferredBreak);
     }
+    // The run still winds down (break, stop macro): busy until it has ended.
+    if (paused)
+        SetFlags(StateBusy);
     ClearFlags(StatePaused);
 }
 

@@ -2,4 +2,5 @@
 dz_gui_test(interpreter_gui_test LABELS interpreter gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/RunFromDialogTest.cpp ${CMAKE_CURRENT_LIST_DIR}/MdiDialogTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/MacroDialogTest.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/OperatorPromptDialogTest.cpp
   LIBS interpreter_gui)

@@ -32,6 +32,7 @@
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
+#include "widgets/gui/ProgressDialog.h"
 #include "widgets/gui/RichTextDisplay.h"
 
 #include <wx/button.h>
@@ -44,6 +45,7 @@
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
@@ -334,6 +336,98 @@ TEST_F(MainFrameRunTest, OpenPreviewRunStopResumeToCompletion)
     SaveScreenshot(m_frame, "mainwindow_run_completed");
 }
 
+TEST_F(MainFrameRunTest, APromptOfTheProgramIsAnsweredInItsDialog)
+{
+    const std::string path = m_folder.Path() + "/ask.nc";
+    std::ofstream(path) << "%\nG0 X1\nASKFLT \"Where to?\" I0 J40\nG0 X=#0\nM0\nG0 Y=#0\nM2\n";
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Ready) << LastMessage() << " (a preview asks nothing)";
+    Dialogs().Expect("Enter number", [&](wxDialog& d) {
+        EXPECT_EQ(StartToggle().GetLabel(), "Stop") << "the program waits, it has not stopped";
+        auto* field = dynamic_cast<wxTextCtrl*>(d.FindWindow(wxID_HIGHEST + 1));
+        ASSERT_NE(field, nullptr);
+        GuiAct::SetText(d, field->GetId(), "15.5");
+        SaveScreenshot(m_frame, "mainwindow_run_prompt");
+        SaveScreenshot(&d, "mainwindow_run_prompt_dialog");
+        GuiAct::Press(d, wxID_OK);
+    });
+    double xAtBreakpoint = 0.0;
+    Dialogs().Answer("M0/M1 Breakpoint", wxID_OK, [&](wxDialog&) { xAtBreakpoint = Machine().GetActualPosition()[0]; });
+    ClickStart();
+    // The tick asks once the machine waits; the answer resumes it.
+    for (int i = 0; i < 10 && Dialogs().Pending() > 0; ++i) {
+        m_clock.RunUntil([&] { return (Machine().GetState() & BackEnd::StatePaused) != 0; });
+        WhileTimePasses([&] { Tick(); });
+    }
+    RunToEnd();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_DOUBLE_EQ(xAtBreakpoint, 15.5);
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
+    EXPECT_EQ(Readout("ID_POSITION_X"), "15.500");
+    EXPECT_EQ(Readout("ID_POSITION_Y"), "1.000") << "#0 = 1 after OK of the breakpoint";
+}
+
+TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    const std::string big = m_folder.Path() + "/big.nc";
+    {
+        std::ofstream out(big);
+        out << "%\n";
+        for (int i = 1; i < 400000; ++i)
+            out << "G1 X" << i % 50 << " Y" << i % 7 << " F3000\n";
+    }
+    m_frame->LoadNcFile(big);
+    // The tick shows the progress once the text is read; Abort there.
+    ProgressDialog* progress = nullptr;
+    while (Session().Owner().IsBusy() && progress == nullptr) {
+        Tick();
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsShown())
+                progress = p;
+    }
+    ASSERT_NE(progress, nullptr) << "the load ended before its progress was shown";
+    EXPECT_EQ(progress->m_message->GetLabel(), "Building toolpath...");
+    EXPECT_FALSE(m_frame->IsEnabled()) << "the window waits behind the progress";
+    SaveScreenshot(progress, "mainwindow_load_progress");
+    auto* abort = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON1", progress));
+    ASSERT_NE(abort, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, abort->GetId());
+    click.SetEventObject(abort);
+    abort->ProcessWindowEvent(click);
+    Tick(); // the next tick passes the abort on to the job
+    EXPECT_TRUE(Session().Progress().AbortRequested());
+    WaitForPreview();
+    FlushGui(m_frame);
+    EXPECT_TRUE(m_frame->IsEnabled());
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: square.nc");
+    EXPECT_EQ(Status(0), "File loaded: " + m_path);
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 9);
+    EXPECT_EQ(m_frame->ProgramList().OnGetItemText(3, 0), "G1 X20 F1200");
+    EXPECT_NE(LastMessage().find("aborted"), std::string::npos) << LastMessage();
+    EXPECT_EQ(StartToggle().GetLabel(), "Start");
+    EXPECT_TRUE(StartToggle().IsEnabled()) << "the program before still starts";
+}
+
+TEST_F(MainFrameRunTest, AProgramFromTheCamSystemIsLoadedConverted)
+{
+    const std::string path = m_folder.Path() + "/cam.nc";
+    std::ofstream(path) << "(ConstruCAM-3D V5)\n(x)\n(Export \"Dz / Dz-2\")\nG1 X1 F25\nM2\n";
+    Dialogs().Expect("ConstruCam Import Filter", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: cam.nc");
+    EXPECT_EQ(Status(0), "File loaded: " + path);
+    TextDisplay& list = m_frame->ProgramList();
+    bool converted = false;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        converted = converted || list.OnGetItemText(i, 0) == "G1 X1 F1500.0";
+    EXPECT_TRUE(converted) << "the feed in mm/s became mm/min";
+}
+
 TEST_F(MainFrameRunTest, AnUnreadableFileKeepsTitleAndProgram)
 {
     m_frame->LoadNcFile(m_path);
@@ -393,6 +487,7 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
         GuiAct::Press(d, wxID_OK);
     });
     ClickStart();
+    WaitForPreview(); // the scan up to line 5 runs on the worker; the run starts after it
     EXPECT_EQ(StartToggle().GetLabel(), "Stop");
     RunToEnd();
     EXPECT_EQ(MachineState::Sim().GetVar(2), 1.0) << "start at once";
@@ -425,6 +520,32 @@ TEST_F(MainFrameRunTest, AnMdiLineMovesTheReadout)
     EXPECT_EQ(Readout("ID_POSITION_X"), "7.000");
     EXPECT_EQ(Readout("ID_POSITION_Y"), "3.000");
     EXPECT_EQ(Readout("ID_POSITION_Z"), "-2.000");
+}
+
+TEST_F(MainFrameRunTest, TheMdiWindowKeepsItsPlaceForTheNextFrame)
+{
+    const WindowRect before = TheGuiParameters().windowRects[2];
+    m_frame->OpenMdi();
+    ASSERT_NE(m_frame->Mdi(), nullptr);
+    m_frame->Mdi()->SetSize(140, 120, 420, 260);
+    FlushGui(m_frame);
+    const wxRect placed = m_frame->Mdi()->GetRect();
+    m_frame->Destroy();
+    m_frame = nullptr;
+    FlushGui();
+    const WindowRect stored = TheGuiParameters().windowRects[2];
+    EXPECT_TRUE(stored.valid);
+    EXPECT_EQ(stored.x, placed.x);
+    EXPECT_EQ(stored.y, placed.y);
+    EXPECT_EQ(stored.width, placed.width);
+
+    m_frame = new Dodizor2Frame(nullptr, Rights());
+    m_frame->Show();
+    m_frame->AttachSimulation(m_clock);
+    m_frame->OpenMdi();
+    FlushGui(m_frame);
+    EXPECT_EQ(m_frame->Mdi()->GetRect(), placed) << "restored under \"mdiWindow\"";
+    TheGuiParameters().windowRects[2] = before;
 }
 
 TEST_F(MainFrameRunTest, OverrideSlidersAndResetsReachTheSimulation)

@@ -10,6 +10,7 @@
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/ReadyCheck.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -21,10 +22,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +59,14 @@ public:
     void Print(const std::string& t) override { messages.push_back(t); }
     void ClearMessages() override { messages.clear(); }
     void ReleaseStart() override { ++releases; }
+    bool ShowJobProgress(const std::string& title, int position, int total) override
+    {
+        progressTitle = title;
+        progressTotal = total;
+        (void)position;
+        return !pressAbort;
+    }
+    void HideJobProgress() override { ++progressHidden; }
 
     const TextControl* text = nullptr;
     int textCalls = 0;
@@ -68,6 +80,27 @@ public:
     long long estimateShown = -1;
     std::vector<std::string> messages;
     int releases = 0;
+    std::string progressTitle;
+    int progressTotal = 0;
+    bool pressAbort = false;
+    int progressHidden = 0;
+};
+
+// A preview that holds its worker at the first move until the test lets it
+// go, so the test sees a job in progress.
+class GatedRecorder : public PreviewRecorder {
+public:
+    GatedRecorder() : PreviewRecorder(PreviewSettings{}, ToolEntries(), nullptr) {}
+    void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) override
+    {
+        if (!m_passed.exchange(true))
+            gate.Hold();
+        PreviewRecorder::AddLine(target, feed, rapid, until, explicitC);
+    }
+    Gate gate;
+
+private:
+    std::atomic<bool> m_passed{false};
 };
 
 class TestSim : public Simulation {
@@ -151,15 +184,20 @@ protected:
     MachineState m_state{"SessionTest"};
     PrgExecState m_exec{nullptr};
     TestSim m_sim{nullptr, m_clock};
-    ProgramSession m_session{
-        m_sim,
-        m_sim,
-        m_state,
-        m_exec,
-        m_queue,
-        m_view,
-        [] { return std::make_unique<PreviewRecorder>(PreviewSettings{}, ToolEntries(), nullptr); },
-        m_clock};
+    // The recorder of the next job when set (the session owns it then).
+    std::unique_ptr<GatedRecorder> m_gate;
+    ProgramSession m_session{m_sim,
+                             m_sim,
+                             m_state,
+                             m_exec,
+                             m_queue,
+                             m_view,
+                             [this]() -> std::unique_ptr<PreviewRecorder> {
+                                 if (m_gate != nullptr)
+                                     return std::exchange(m_gate, nullptr);
+                                 return std::make_unique<PreviewRecorder>(PreviewSettings{}, ToolEntries(), nullptr);
+                             },
+                             m_clock};
 };
 
 TEST_F(ProgramSessionTest, LoadShowsTextPreviewAndEstimate)
@@ -167,10 +205,10 @@ TEST_F(ProgramSessionTest, LoadShowsTextPreviewAndEstimate)
     const std::string path = Write("square.nc", Square);
     ASSERT_TRUE(m_session.Load(path));
     EXPECT_TRUE(m_session.Owner().IsBusy());
-    EXPECT_EQ(m_view.text, nullptr) << "the list lets go of the old text first";
-    EXPECT_EQ(m_view.names, std::vector<std::string>{path});
+    EXPECT_TRUE(m_view.names.empty()) << "title and list change once the program is complete";
     FinishJob();
     EXPECT_FALSE(m_session.Owner().IsBusy());
+    EXPECT_EQ(m_view.names, std::vector<std::string>{path});
     ASSERT_NE(m_view.text, nullptr);
     EXPECT_STREQ(m_view.text->GetLine(4), "G1 X20 F1200");
     EXPECT_EQ(m_session.GetLineCount(), 9);
@@ -222,6 +260,108 @@ TEST_F(ProgramSessionTest, CloseLeavesNothingToStartAndIsRefusedDuringAJob)
     EXPECT_EQ(m_exec.GetFlags(), 0);
     EXPECT_FALSE(m_session.Start());
     EXPECT_FALSE(m_sim.IsBusy());
+}
+
+std::string Lines(int n)
+{
+    std::string text = "%\n";
+    for (int i = 1; i < n; ++i)
+        text += "G1 X" + std::to_string(i % 50) + " F3000\n";
+    return text;
+}
+
+TEST_F(ProgramSessionTest, AnAbortedLoadKeepsTheProgramBefore)
+{
+    LoadSquare();
+    const TextControl* shown = m_view.text;
+    ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(5000))));
+    m_session.AbortJob(); // the worker's first report raises the break
+    FinishJob();
+    EXPECT_FALSE(m_session.Owner().IsBusy());
+    EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/square.nc");
+    EXPECT_EQ(m_view.names.size(), 1u) << "title and status keep the program";
+    EXPECT_EQ(m_view.text, shown);
+    EXPECT_STREQ(m_view.text->GetLine(4), "G1 X20 F1200") << "its text is whole";
+    EXPECT_EQ(m_session.GetLineCount(), 9);
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+    ASSERT_FALSE(m_view.messages.empty());
+    EXPECT_NE(m_view.messages.back().find("aborted"), std::string::npos) << m_view.messages.back();
+    ASSERT_TRUE(m_session.Start()) << "the program before still runs";
+    RunToEnd();
+    EXPECT_NEAR(Position()[2], 5.0, 1e-6);
+}
+
+TEST_F(ProgramSessionTest, LargeProgramsShowTheirProgressWithAbort)
+{
+    struct Row {
+        int lines;
+        bool dialog;
+    };
+    for (const Row r : {Row{2000, false}, Row{2001, true}}) {
+        SCOPED_TRACE(r.lines);
+        m_view.progressTotal = 0;
+        ASSERT_TRUE(m_session.Load(Write("lines.nc", Lines(r.lines))));
+        FinishJob();
+        EXPECT_EQ(m_session.GetLineCount(), r.lines);
+        EXPECT_EQ(m_session.Progress().WantsDialog(), r.dialog);
+    }
+
+    // While the preview is built the tick shows its progress; Abort ends it
+    // and the program loaded before stays.
+    LoadSquare();
+    m_gate = std::make_unique<GatedRecorder>();
+    GatedRecorder* gate = m_gate.get();
+    ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(3000))));
+    gate->gate.AwaitHeld();
+    m_view.pressAbort = true;
+    m_session.Poll();
+    EXPECT_EQ(m_view.progressTitle, "Building toolpath...");
+    EXPECT_EQ(m_view.progressTotal, 3000);
+    EXPECT_TRUE(m_session.Progress().AbortRequested());
+    const int hidden = m_view.progressHidden;
+    gate->gate.Release();
+    FinishJob();
+    EXPECT_EQ(m_view.progressHidden, hidden + 1);
+    EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/square.nc");
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+}
+
+TEST_F(ProgramSessionTest, AnAbortedRebuildLeavesTheStartDisabled)
+{
+    ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(3000))));
+    FinishJob();
+    ASSERT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+    m_session.RebuildToolpath();
+    m_session.AbortJob();
+    FinishJob();
+    EXPECT_FALSE(m_session.Owner().IsBusy());
+    EXPECT_EQ(m_exec.GetFlags(), 0) << "an unchecked program does not start";
+    EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/big.nc");
+    ASSERT_FALSE(m_view.messages.empty());
+    EXPECT_NE(m_view.messages.back().find("user break"), std::string::npos) << m_view.messages.back();
+    ASSERT_TRUE(m_session.Load(m_folder.Path() + "/big.nc"));
+    FinishJob();
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready) << "loaded again, it starts";
+}
+
+TEST_F(ProgramSessionTest, APreFilteredProgramIsReadFromItsConvertedCopy)
+{
+    const std::string path = Write("cam.nc", "%\nG1 X1 F25\n");
+    const std::string converted = Write("cam.nc.converted", "%\nG1 X1 F1500\n");
+    std::vector<std::string> asked;
+    ProgramSession::Prompts prompts;
+    prompts.preFilter = [&](const std::string& p) {
+        asked.push_back(p);
+        return p == path ? converted : p;
+    };
+    m_session.SetPrompts(prompts);
+    ASSERT_TRUE(m_session.Load(path));
+    FinishJob();
+    EXPECT_EQ(asked, std::vector<std::string>{path});
+    EXPECT_EQ(m_view.names, std::vector<std::string>{path}) << "title and status keep the path loaded";
+    ASSERT_NE(m_view.text, nullptr);
+    EXPECT_STREQ(m_view.text->GetLine(2), "G1 X1 F1500");
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
 }
 
 TEST_F(ProgramSessionTest, LoadsAskedForDuringALoadWaitAndTheLastWins)
@@ -418,8 +558,11 @@ TEST_F(ProgramSessionTest, RunFromDialogChoices)
         m_session.SetPrompts(prompts);
         EXPECT_EQ(m_session.Start(), r.starts);
         EXPECT_EQ(askedFlags, PrgExecState::RunFrom | PrgExecState::Stopped);
-        if (r.starts)
+        if (r.starts) {
+            EXPECT_EQ(m_session.Owner().Owner(), ParserOwner::Job::FastForward) << "the scan runs on the worker";
+            FinishJob();
             RunToEnd();
+        }
         EXPECT_EQ(m_exec.GetFlags(), r.flagsAfter);
     }
 }
@@ -434,6 +577,8 @@ TEST_F(ProgramSessionTest, RunFromALineStartsThereWithTheStateReachedBefore)
     m_session.SetPrompts(prompts);
     std::vector<int> lines;
     ASSERT_TRUE(m_session.Start());
+    FinishJob(); // the scan up to line 5; the run starts when it is done
+    EXPECT_TRUE(m_exec.IsRunning());
     m_clock.RunUntil([&] {
         m_queue.Drain([&](UiMessage& m) {
             if (auto* c = std::get_if<LineChanged>(&m); c && c->line > 0)
@@ -448,6 +593,35 @@ TEST_F(ProgramSessionTest, RunFromALineStartsThereWithTheStateReachedBefore)
     EXPECT_EQ(m_state.GetVar(2), 3.0) << "start at once plus rapid XY";
     EXPECT_EQ(m_state.GetVar(3), 20.0);
     EXPECT_EQ(m_state.GetVar(4), 0.0);
+}
+
+TEST_F(ProgramSessionTest, AnAbortedRunFromScanKeepsTheChosenLine)
+{
+    ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(3000))));
+    FinishJob();
+    m_session.SelectLine(2500);
+    ProgramSession::Prompts prompts;
+    prompts.runFrom = [](int) { return RunFromChoice::Answer{2, 600, false}; };
+    m_session.SetPrompts(prompts);
+    const int flags = m_exec.GetFlags();
+    ASSERT_TRUE(m_session.Start());
+    EXPECT_TRUE(m_session.Progress().WantsDialog()) << "a scan over more than 1000 lines shows its progress";
+    m_session.AbortJob(); // taken at the scan's first report
+    FinishJob();
+    EXPECT_FALSE(m_session.Owner().IsBusy());
+    EXPECT_FALSE(m_session.IsRunning());
+    EXPECT_FALSE(m_sim.IsBusy());
+    EXPECT_EQ(m_exec.GetFlags(), flags);
+    EXPECT_EQ(m_session.GetRunFromLine(), 2500);
+    EXPECT_EQ(m_view.releases, 1);
+    ASSERT_FALSE(m_view.messages.empty());
+    EXPECT_EQ(m_view.messages.back(), "Run from line 2500 aborted");
+
+    ASSERT_TRUE(m_session.Start()) << "the same start again, not aborted";
+    FinishJob();
+    EXPECT_TRUE(m_session.IsRunning());
+    RunToEnd();
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Completed);
 }
 
 TEST_F(ProgramSessionTest, RunFromLineOneDoesNoFastForward)
@@ -516,3 +690,97 @@ TEST_F(ProgramSessionTest, ProgramErrorMarksTheLineAndDisablesTheStart)
 }
 
 } // namespace
+
+// The prompts of a running program: the worker waits paused, the tick asks
+// the operator, the answer reaches the program, Cancel or Stop end the run.
+class ProgramSessionPromptTest : public ProgramSessionTest {
+protected:
+    void SetUp() override
+    {
+        ProgramSessionTest::SetUp();
+        ProgramSession::Prompts prompts;
+        prompts.askOperator = [this](const OperatorPrompt& p) {
+            shown.push_back(p);
+            if (replies.empty())
+                return OperatorPrompt::Reply{};
+            const OperatorPrompt::Reply r = replies.front();
+            replies.erase(replies.begin());
+            return r;
+        };
+        m_session.SetPrompts(prompts);
+    }
+    void StartProgram(const std::string& text)
+    {
+        ASSERT_TRUE(m_session.Load(Write("ask.nc", text)));
+        FinishJob();
+        ASSERT_EQ(m_exec.GetFlags(), PrgExecState::Ready) << (m_view.messages.empty() ? "" : m_view.messages.back());
+        ASSERT_TRUE(m_session.Start());
+    }
+    // Lets time pass until the program waits for the operator.
+    void UntilPaused()
+    {
+        m_clock.RunUntil([&] { return (m_sim.GetState() & BackEnd::StatePaused) != 0; });
+    }
+    // The timer tick that shows the prompt and resumes or stops the machine.
+    void Tick()
+    {
+        WhileTimePasses([&] { m_session.Poll(); });
+    }
+
+    std::vector<OperatorPrompt> shown;
+    std::vector<OperatorPrompt::Reply> replies;
+};
+
+TEST_F(ProgramSessionPromptTest, AnswersReachTheRunningProgram)
+{
+    using Choice = OperatorPrompt::Choice;
+    replies = {{Choice::Ok, {12}}, {Choice::Ok, {3, 4}}, {Choice::Ok, {}}};
+    StartProgram(
+        "%\nG0 X1\nASKINT \"Where\" I0 J50\nG0 X=#0\n"
+        "ASKMULTI \"Two\";\"\";\"\";\"Y and Z\" I2\nASKVAL \"Y\"\nASKVAL \"Z\"\nG0 Y=P0 Z=P1\nM0\nG0 X2\nM2\n");
+    UntilPaused();
+    EXPECT_NEAR(Position()[0], 1.0, 1e-9) << "the move before the prompt has ended";
+    EXPECT_TRUE(shown.empty()) << "asked on the tick, not by the worker";
+    Tick();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].GetText(), "Where");
+    UntilPaused();
+    EXPECT_NEAR(Position()[0], 12.0, 1e-9);
+    Tick();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].FieldCount(), 2);
+    UntilPaused();
+    Tick();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].GetTitle(), "M0/M1 Breakpoint");
+    RunToEnd();
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Completed);
+    EXPECT_EQ(m_session.GetCompletionText().rfind("Completed at:", 0), 0u);
+    const AxisVector p = Position();
+    EXPECT_NEAR(p[0], 2.0, 1e-9);
+    EXPECT_NEAR(p[1], 3.0, 1e-9);
+    EXPECT_NEAR(p[2], 4.0, 1e-9);
+    EXPECT_EQ(m_state.GetVar(0), 1.0) << "OK of the breakpoint";
+}
+
+TEST_F(ProgramSessionPromptTest, CancelOrStopWhileWaitingEndWithAResumableUserBreak)
+{
+    for (const bool viaStop : {false, true}) {
+        SCOPED_TRACE(viaStop ? "Stop" : "Cancel");
+        shown.clear();
+        replies = {{OperatorPrompt::Choice::Cancel, {}}};
+        StartProgram("%\nG0 X1\nASKBOOL \"Go on?\"\nG0 X9\nM2\n");
+        UntilPaused();
+        if (viaStop)
+            WhileTimePasses([&] { m_session.Stop(); });
+        else
+            Tick();
+        RunToEnd();
+        EXPECT_EQ(shown.size(), viaStop ? 0u : 1u);
+        EXPECT_FALSE(m_session.IsRunning());
+        EXPECT_EQ(m_session.Parser().GetErrorCode(), CodeNumber(ErrorCode::UserBreak));
+        EXPECT_EQ(PrgExecState::StartButtonModeOf(m_exec.GetFlags()), GUI_Handler::StartModeResume);
+        EXPECT_EQ(m_session.GetRunFromLine(), 3) << "resumes at the prompt's line";
+        EXPECT_NEAR(Position()[0], 1.0, 1e-9) << "nothing after the prompt moved";
+    }
+}

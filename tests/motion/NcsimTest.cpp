@@ -361,6 +361,47 @@ TEST(Ncsim, ProgramErrorExitsOneWithItsTextAndLine)
     fs::remove(trace);
 }
 
+TEST(Ncsim, AnswersGoToTheProgramsPromptsInOrder)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("ncsim-ask"));
+    const std::string program = folder.Path() + "/ask.nc";
+    std::ofstream(program) << "%\nASKINT \"X?\" I0 J50\nG0 X=#0\nASKMULTI \"\";\"\";\"\";\"YZ\" I2\n"
+                              "ASKVAL \"Y\"\nASKVAL \"Z\"\nG0 Y=P0 Z=P1\nASKBOOL \"More?\" I2\n"
+                              "IF #0=0 THEN\nG0 X1\nENDIF\nM0\nM2\n";
+    struct Case {
+        const char* name;
+        std::string answers;
+        int exitCode;
+        const char* result;
+        double x, y, z;
+        const char* error; // on standard error; "" none
+    };
+    const Case cases[] = {
+        {"AllAnswered", "--answer 12 --answer 3,-4 --answer no --answer ok", 0, "completed", 1, 3, -4, ""},
+        {"YesSkipsTheMove", "--answer 12 --answer 3,-4 --answer 1 --answer yes", 0, "completed", 12, 3, -4, ""},
+        {"CancelStops", "--answer 12 --answer cancel", 1, "stopped", 12, 0, 0, "user break"},
+        {"OutOfRange", "--answer 51", 1, "stopped", 0, 0, 0, "does not fit field 1"},
+        {"TooFewValues", "--answer 2 --answer 3", 1, "stopped", 2, 0, 0, "has 2 fields"},
+        {"NoneLeft", "--answer 2", 1, "stopped", 2, 0, 0, "no --answer left for the prompt \"YZ\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(program) + " " + c.answers);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.errors;
+        const json s = Summary(r);
+        ASSERT_TRUE(s.is_object());
+        EXPECT_EQ(s["result"], c.result);
+        ExpectXyz(s["work_position"], c.x, c.y, c.z);
+        if (*c.error != '\0') {
+            EXPECT_NE(r.errors.find(c.error), std::string::npos) << r.errors;
+        }
+    }
+    const RunResult bad = RunNcsim("--params " + Quote(Params) + " --program " + Quote(program) + " --answer maybe");
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_NE(bad.errors.find("not an answer: maybe"), std::string::npos) << bad.errors;
+}
+
 TEST(Ncsim, InterruptStopsARealTimeRunWithASummary)
 {
     // Five minutes of real time unless stopped: the interrupt comes as soon as

@@ -1,9 +1,11 @@
 #include "NcsimOptions.h"
 
+#include "NcsimAnswers.h"
+
 const char* NcsimOptions::Usage()
 {
     return "usage: ncsim --params DIR --program FILE [--macros DIR] [--trace FILE|-] [--log FILE] [--realtime]\n"
-           "             [--verbose]";
+           "             [--verbose] [--answer ok|yes|no|cancel|N[,N...]]...";
 }
 
 bool NcsimOptions::Parse(const std::vector<std::string>& args, std::string& error)
@@ -39,6 +41,14 @@ bool NcsimOptions::Parse(const std::vector<std::string>& args, std::string& erro
                 return false;
         } else if (a == "--realtime") {
             realtime = true;
+        } else if (a == "--answer") {
+            if (i + 1 >= args.size() || args[i + 1].empty()) {
+                error = "missing value after " + a;
+                return false;
+            }
+            if (!NcsimAnswers::IsValid(args[i + 1], error))
+                return false;
+            answers.push_back(args[++i]);
         } else if (a == "--verbose") {
             verbose = true;
         } else {

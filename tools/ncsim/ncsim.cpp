@@ -1,5 +1,6 @@
 // ncsim: runs an NC program headless on the simulated machine and writes one
 // JSON object a line for every move, every state command and the outcome.
+#include "NcsimAnswers.h"
 #include "NcsimLog.h"
 #include "NcsimOptions.h"
 #include "support/HeadlessRun.h"
@@ -16,6 +17,7 @@
 #include "interpreter/ExecuteStateChange.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/PromptExchange.h"
 #include "motion/ActiveBackEndPosition.h"
 #include "motion/ActiveBackEndSignals.h"
 #include "motion/ParserProgramRunner.h"
@@ -116,6 +118,8 @@ int Run(int argc, char** argv)
     TracingSimulation sim(trace.out, &runner, clock);
     sim.SetMachineState(&state);
     sim.flushEachLine = opt.realtime;
+    // Without answers a prompt passes unanswered, so programs with breakpoints run through.
+    sim.pauseForOperator = !opt.answers.empty();
     const ActiveBackEndSignals conditionSignals(&sim);
     const ActiveBackEndPosition positionSource(&sim);
     parser.Bind(&conditionSignals, &positionSource);
@@ -123,11 +127,30 @@ int Run(int argc, char** argv)
     parser.Bind(&sim, &state);
     parser.SetProgressHook(&sim);
 
+    PromptExchange prompts;
+    parser.SetPromptExchange(&prompts);
+    NcsimAnswers answers(opt.answers);
+    const auto answer = [&] {
+        const std::optional<OperatorPrompt> prompt = prompts.Pending();
+        if (!prompt)
+            return true; // a pause nobody asks about
+        OperatorPrompt::Reply reply;
+        std::string why;
+        if (!answers.Next(*prompt, reply, why)) {
+            std::cerr << "ncsim: " << why << '\n';
+            return false;
+        }
+        if (!OperatorPrompt::Continues(reply))
+            return false;
+        prompts.Answer(reply);
+        return true;
+    };
+
     if (!sim.StartThread()) {
         std::cerr << "ncsim: the simulation thread did not start\n";
         return 2;
     }
-    return RunAndReport("ncsim", sim, runner, state, trace, clock);
+    return RunAndReport("ncsim", sim, runner, state, trace, clock, answer);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -42,25 +43,36 @@ struct RunTraceTarget {
 // Runs the loaded program on a started machine to its end and writes the
 // summary line (to the trace file as well). Returns the exit code: 0 completed,
 // 1 stopped or failed, 2 when the trace or summary could not be written whole.
+// answer is asked while the program waits paused for the operator: true
+// resumes the run, false stops it; without one a pause is resumed.
 template <class Machine>
 int RunAndReport(const std::string& tool, TracingBackEnd<Machine>& machine, ParserProgramRunner& runner,
-                 MachineState& state, RunTraceTarget& trace, Clock& clock)
+                 MachineState& state, RunTraceTarget& trace, Clock& clock,
+                 const std::function<bool()>& answer = nullptr)
 {
     using json = nlohmann::json;
     CatchStopSignals();
     const int64_t start = clock.NowMicros();
     machine.RunProgram();
-    // Busy is set before the run command is answered and cleared at its end.
+    // Busy is set before the run command is answered and cleared at its end;
+    // a program paused for the operator is not busy but has not ended.
     bool stopSent = false;
-    while (machine.IsBusy()) {
+    auto paused = [&] { return (machine.GetState() & BackEnd::StatePaused) != 0; };
+    while (machine.IsBusy() || paused()) {
         // A trace that cannot be written any more ends the run as well.
         if ((StopRequested() || machine.TraceFailed()) && !stopSent) {
             machine.Stop();
             stopSent = true;
+        } else if (!stopSent && !machine.IsBusy() && paused()) {
+            if (!answer || answer()) {
+                machine.Resume();
+            } else {
+                machine.Stop();
+                stopSent = true;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    machine.Resume(); // no pause left: answered once the worker is idle again
     const int64_t end = clock.NowMicros();
 
     const int32_t code = runner.GetErrorCode();

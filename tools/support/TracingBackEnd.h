@@ -24,7 +24,7 @@ inline nlohmann::json AxisJson(const AxisVector& v)
 
 // A back-end of a headless run reporting what it executes, one JSON object a
 // line for every move and every state command. Without an operator an M0 or
-// M1 prompt continues at once.
+// M1 prompt continues at once; with answers given the machine pauses for them.
 template <class Machine> class TracingBackEnd final : public Machine {
 public:
     template <class... Args>
@@ -72,7 +72,7 @@ public:
     void AddCmd(const StateCmd& cmd) override
     {
         const int line = this->GetLine();
-        if (cmd.code == 'M' && (cmd.num == 0 || cmd.num == 1)) {
+        if (cmd.code == 'M' && (cmd.num == 0 || cmd.num == 1) && !pauseForOperator) {
             if (this->m_machineState != nullptr)
                 ExecuteStateChange(*this->m_machineState, cmd);
         } else {
@@ -97,7 +97,8 @@ public:
     int TraceErrno() const { return m_traceErrno; }
 
     int moves = 0;
-    bool flushEachLine = false; // for a reader that follows a real-time run
+    bool flushEachLine = false;    // for a reader that follows a real-time run
+    bool pauseForOperator = false; // M0, M1 and ASK wait for RunAndReport's answer
 
 private:
     void Emit(const nlohmann::json& j)

@@ -8,6 +8,7 @@
 #include "foundation/UiMessageQueue.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "interpreter/gui/OperatorPromptDialog.h"
 #include "interpreter/gui/RunFromDialog.h"
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/ControlEnabling.h"
@@ -22,6 +23,7 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/CameraPwmMenu.h"
 #include "mainwindow/gui/ConfigMenuHandlers.h"
+#include "mainwindow/gui/DinIsoPreFilter.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
 #include "mainwindow/gui/FrameEditCommands.h"
@@ -86,6 +88,8 @@
 namespace {
 
 const wxColour LampGrey(128, 128, 128);
+// The MDI window's geometry entry ("mdiWindow") in the GUI parameters.
+constexpr int MdiWindowId = 2;
 
 template <class W> W* Named(W* window, const char* name)
 {
@@ -280,6 +284,11 @@ Dodizor2Frame::~Dodizor2Frame()
 bool Dodizor2Frame::Destroy()
 {
     m_timer1.Stop();
+    if (m_mdi) {
+        // Its place for the next start, written with the GUI parameters.
+        WxWindowPlacement placement(*m_mdi);
+        TheGuiParameters().SaveWindowPosAndSize(placement, MdiWindowId);
+    }
     if (m_session)
         m_session->WaitForJob();
     if (m_toolPath) {
@@ -321,8 +330,8 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     m_toolPath->LoadSceneModels();
     m_toolPath->FollowMachine(state);
 
-    m_view =
-        std::make_unique<FrameProgramView>(*this, *m_programList, m_toolPath, *m_messages, *m_statusBar, *m_handler);
+    m_view = std::make_unique<FrameProgramView>(*this, *m_programList, m_toolPath, *m_messages, *m_statusBar,
+                                                *m_handler, clock);
     m_session = std::make_unique<ProgramSession>(
         *m_sim, *m_sim, state, *m_execState, *m_queue, *m_view,
         [this] { return m_toolPath->NewRecorder(ToolEntries(TheToolTable())); }, clock);
@@ -333,6 +342,10 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.safetyDoorMode = general->SafetyDoorMode;
     prompts.askHoming = [this] { return AskHoming(); };
     prompts.programCompleted = [this] { m_fileWatch->ProgramCompleted(); };
+    prompts.askOperator = [this](const OperatorPrompt& p) { return OperatorPromptDialog::Show(this, p); };
+    prompts.preFilter = [this](const std::string& path) {
+        return DinIsoPreFilter::FileToLoad(this, path, [this](const std::string& why) { m_view->Print(why); });
+    };
     m_session->SetPrompts(prompts);
     m_sim->SetRunner(&m_session->Runner());
     if (!m_sim->StartThread())
@@ -432,6 +445,8 @@ void Dodizor2Frame::OpenMdi()
         return;
     if (m_mdi == nullptr) {
         m_mdi = new MdiDialog(this);
+        WxWindowPlacement placement(*m_mdi);
+        TheGuiParameters().LoadWindowPosAndSize(placement, MdiWindowId);
         m_mdi->SetCallbacks([this](const std::string& line) { m_session->ExecuteMdi(line); },
                             [this] { m_session->AbortMdi(); });
     }

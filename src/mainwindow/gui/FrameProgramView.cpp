@@ -6,6 +6,7 @@
 #include "mainwindow/gui/TextDisplay.h"
 #include "toolpath/Preview.h"
 #include "toolpath/gui/GCodeGrafic.h"
+#include "widgets/gui/ProgressDialog.h"
 
 #include <wx/filename.h>
 #include <wx/frame.h>
@@ -18,10 +19,36 @@ constexpr const char* ProgramName = "Dodizor2";
 }
 
 FrameProgramView::FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, wxListCtrl& messages,
-                                   wxStatusBar& statusBar, GUI_Handler& handler)
+                                   wxStatusBar& statusBar, GUI_Handler& handler, Clock& clock)
     : m_frame(frame), m_list(list), m_toolPath(toolPath), m_messages(messages), m_statusBar(statusBar),
-      m_handler(handler)
+      m_handler(handler), m_clock(clock)
 {}
+
+FrameProgramView::~FrameProgramView()
+{
+    HideJobProgress();
+}
+
+bool FrameProgramView::ShowJobProgress(const std::string& title, int position, int total)
+{
+    if (m_progress == nullptr) {
+        m_progress = new ProgressDialog(&m_frame, m_clock);
+        m_progress->SetMessage(wxString::FromUTF8(title));
+        m_progress->SetRange(total);
+        m_progress->Show();
+    }
+    // The tick keeps the GUI running; the dialog must not handle events itself.
+    m_progress->ShowProgress(position);
+    return !m_progress->IsAborted();
+}
+
+void FrameProgramView::HideJobProgress()
+{
+    if (m_progress == nullptr)
+        return;
+    m_progress->Destroy();
+    m_progress = nullptr;
+}
 
 void FrameProgramView::ShowText(const TextControl* text)
 {

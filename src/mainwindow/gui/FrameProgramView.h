@@ -4,8 +4,10 @@
 
 #include <functional>
 
+class Clock;
 class GCodeGrafic;
 class GUI_Handler;
+class ProgressDialog;
 class TextDisplay;
 class wxFrame;
 class wxListCtrl;
@@ -17,7 +19,8 @@ class wxStatusBar;
 class FrameProgramView : public ProgramView {
 public:
     FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, wxListCtrl& messages,
-                     wxStatusBar& statusBar, GUI_Handler& handler);
+                     wxStatusBar& statusBar, GUI_Handler& handler, Clock& clock);
+    ~FrameProgramView() override;
 
     void ShowText(const TextControl* text) override;
     void SetListMode(int mode) override;
@@ -30,6 +33,8 @@ public:
     void Print(const std::string& text) override;
     void ClearMessages() override;
     void ReleaseStart() override;
+    bool ShowJobProgress(const std::string& title, int position, int total) override;
+    void HideJobProgress() override;
 
     // The tool-path view is going; nothing is drawn any more.
     void DropToolPath() { m_toolPath = nullptr; }
@@ -49,4 +54,6 @@ private:
     wxListCtrl& m_messages;
     wxStatusBar& m_statusBar;
     GUI_Handler& m_handler;
+    Clock& m_clock;
+    ProgressDialog* m_progress = nullptr; // shown while a long job runs
 };

@@ -1,0 +1,89 @@
+#include "interpreter/gui/OperatorPromptDialog.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/msgdlg.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <string>
+
+namespace {
+
+using Choice = OperatorPrompt::Choice;
+
+class OperatorPromptDialogTest : public GuiTest {
+protected:
+    static wxTextCtrl* Field(wxDialog& d, int index)
+    {
+        auto* f = dynamic_cast<wxTextCtrl*>(d.FindWindow(wxID_HIGHEST + 1 + index));
+        EXPECT_NE(f, nullptr) << index;
+        return f;
+    }
+};
+
+TEST_F(OperatorPromptDialogTest, ConfirmationButtonsAndTheirReplies)
+{
+    struct Row {
+        OperatorPrompt::Buttons buttons;
+        long style; // the buttons the box shows
+        int pressed;
+        Choice choice;
+    };
+    const Row rows[] = {
+        {OperatorPrompt::Buttons::Ok, wxOK, wxID_OK, Choice::Ok},
+        {OperatorPrompt::Buttons::OkCancel, wxOK | wxCANCEL, wxID_CANCEL, Choice::Cancel},
+        {OperatorPrompt::Buttons::YesNoCancel, wxYES_NO | wxCANCEL, wxID_YES, Choice::Ok},
+        {OperatorPrompt::Buttons::YesNoCancel, wxYES_NO | wxCANCEL, wxID_NO, Choice::No},
+    };
+    for (const Row& r : rows) {
+        OperatorPrompt prompt(OperatorPrompt::Kind::Message, "Please confirm", "Go on?");
+        prompt.SetButtons(r.buttons);
+        long style = 0;
+        std::string text;
+        Dialogs().Answer("Please confirm", r.pressed, [&](wxDialog& d) {
+            auto& box = dynamic_cast<wxMessageDialog&>(d);
+            style = box.GetMessageDialogStyle() & (wxOK | wxCANCEL | wxYES_NO);
+            text = box.GetMessage().utf8_string();
+        });
+        EXPECT_EQ(OperatorPromptDialog::Show(Frame(), prompt).choice, r.choice) << r.pressed;
+        EXPECT_EQ(style, r.style) << r.pressed;
+        EXPECT_EQ(text, "Go on?");
+    }
+}
+
+TEST_F(OperatorPromptDialogTest, FieldsOfferTheirValuesAndOkReadsThemBack)
+{
+    OperatorPrompt prompt(OperatorPrompt::Kind::Multi, "Plate", "Enter the sizes");
+    prompt.SetDescription("Two parts");
+    prompt.SetExpected(2);
+    prompt.SetValue(prompt.AddField("Width", false), 12.5);
+    prompt.SetValue(prompt.AddField("Height", false), 3);
+    Dialogs().Expect("Plate", [&](wxDialog& d) {
+        EXPECT_EQ(Field(d, 0)->GetValue(), "12.5");
+        EXPECT_EQ(std::stod(Field(d, 1)->GetValue().utf8_string()), 3.0);
+        auto* headline = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT1", &d));
+        ASSERT_NE(headline, nullptr);
+        EXPECT_TRUE(headline->IsShown());
+        EXPECT_EQ(headline->GetLabel(), "Two parts");
+        EXPECT_FALSE(wxWindow::FindWindowByName("ID_STATICBITMAP1", &d)->IsShown()) << "no picture given";
+        GuiAct::SetText(d, Field(d, 1)->GetId(), "7.25");
+        SaveScreenshot(&d, "operator_prompt_fields");
+        GuiAct::Press(d, wxID_OK);
+    });
+    const OperatorPrompt::Reply ok = OperatorPromptDialog::Show(Frame(), prompt);
+    EXPECT_EQ(ok.choice, Choice::Ok);
+    EXPECT_EQ(ok.values, (std::vector<double>{12.5, 7.25}));
+
+    OperatorPrompt number(OperatorPrompt::Kind::Integer, "Enter number", "How many?");
+    number.SetValue(number.AddField("", true), 4);
+    Dialogs().Expect("Enter number", [&](wxDialog& d) {
+        EXPECT_EQ(Field(d, 0)->GetValue(), "4");
+        EXPECT_FALSE(wxWindow::FindWindowByName("ID_STATICTEXT1", &d)->IsShown()) << "no description";
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    EXPECT_EQ(OperatorPromptDialog::Show(Frame(), number).choice, Choice::Cancel);
+}
+
+} // namespace
