@@ -18,4 +18,8 @@ public:
     virtual void ScheduleWrite(uint32_t key, int bit, bool on) = 0;
     // One exchange of the schedule, run by the I/O poll.
     virtual void Poll() = 0;
+    // Without devices there is nothing to exchange.
+    virtual int GetNumDevices() const = 0;
+    // The serial line's data rate, which the module is told when the exchange starts.
+    virtual int GetBaudrate() const = 0;
 };

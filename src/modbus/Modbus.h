@@ -49,7 +49,7 @@ public:
     void AttachTo(IoMapping& mapping);
 
     // --- Settings
-    int GetBaudrate() const;
+    int GetBaudrate() const override;
     void SetBaudrate(int baud);
     int GetTimeout() const;
     void SetTimeout(int ms);
@@ -61,7 +61,7 @@ public:
     std::string FormatNumber(int value, int digits) const;
 
     // --- Devices
-    int GetNumDevices() const;
+    int GetNumDevices() const override;
     ModbusDevice* FindDevice(int address) const;
     ModbusDevice* GetNextDevice(const ModbusDevice* previous) const;
     // Lowest unused address 1..255, -1 when all are used.

@@ -30,6 +30,8 @@ constexpr int kLogDisplay = 0x16;
 constexpr int kLogTrace = 0x24;
 constexpr int kLogHalt = 0x8001;
 constexpr int kBufferReserve = 112;
+constexpr int kLogModbus = 0x2003;
+constexpr uint16_t kModbusBaudParameter = 6;
 constexpr int kEmergencyStopInput = 1;
 constexpr int kServoReadyInput = 10;
 constexpr int kLimitMinusInput = 20;
@@ -294,6 +296,30 @@ void ModuleIo::ShutdownInOut()
     m_drvOk = false;
 }
 
+// ---------------------------------------------------------------- Modbus
+
+void ModuleIo::EnableModbus(bool on)
+{
+    ModbusRegisters* modbus = m_mapping.GetModbus();
+    if (!on) {
+        // Off first: a poll that starts now leaves the schedule alone.
+        if (m_modbusOn.exchange(false) && modbus != nullptr)
+            modbus->ClearSchedule();
+        return;
+    }
+    if (m_modbusOn.load())
+        return;
+    if (modbus == nullptr || modbus->GetNumDevices() == 0 || !m_extFirmware || m_driver == nullptr) {
+        LogMessage(kLogModbus, "Modbus exchange stays off");
+        return;
+    }
+    m_mapping.CompileModbusSchedule();
+    const int32_t baud = modbus->GetBaudrate();
+    const bool sent = m_driver->SetParameter(m_module, kModbusBaudParameter, &baud, 1);
+    LogMessage(kLogModbus, "Modbus exchange %s at %d Bd", sent ? "on" : "refused", baud);
+    m_modbusOn.store(sent);
+}
+
 // ---------------------------------------------------------------- poll
 
 void ModuleIo::DoPollIo(bool keepAlive)
@@ -364,7 +390,7 @@ void ModuleIo::PollModules(bool keepAlive)
     if (m_dravelModule != nullptr || m_host.IsHandwheelJogActive())
         PollHandwheel();
     m_logic.Execute(*this);
-    if (m_modbusOn && m_mapping.GetModbus() != nullptr)
+    if (m_modbusOn.load() && m_mapping.GetModbus() != nullptr)
         m_mapping.GetModbus()->Poll();
     RunTimedPulse();
 }
@@ -594,6 +620,7 @@ void ModuleIo::SetOutputUnbuffered(int signal, bool on)
     const OutputSignal* out = m_snapshot->GetOutput(signal);
     if (out == nullptr || (m_mapping.IsOutputOn(signal) == on && !m_mapping.IsOutputForced(signal)))
         return;
+    bool forced = false;
     for (size_t slot = 0; slot < OutputSignal::kMaxPins; ++slot) {
         const IoPin& pin = out->m_pins[slot];
         IoModuleBase* module = out->m_modules[slot];
@@ -604,10 +631,15 @@ void ModuleIo::SetOutputUnbuffered(int signal, bool on)
                 Fail();
                 return;
             }
-        } else if (pin.IsModbus() && m_mapping.GetModbus() != nullptr) {
-            m_mapping.GetModbus()->ScheduleWrite(pin.GetModbusKey(1), pin.GetBit(), on);
+        } else if (pin.IsModbus()) {
+            ModbusRegisters* modbus = m_mapping.GetModbus();
+            // Without the exchange the state is sent again by the next set.
+            if (m_modbusOn.load() && modbus != nullptr && modbus->HasRegister(pin.GetDevice(), pin.GetRegister(), 1))
+                modbus->ScheduleWrite(pin.GetModbusKey(1), pin.GetBit(), on);
+            else
+                forced = true;
         }
     }
     m_mapping.SetOutputOn(signal, on);
-    m_mapping.SetOutputForced(signal, false);
+    m_mapping.SetOutputForced(signal, forced);
 }

@@ -60,7 +60,11 @@ public:
     bool HasServoReady() const { return m_hasServoReady; }
     bool IsEstopSharedWithServoReady() const { return m_estopOnServoReady; }
     int HandwheelValue(int i) const { return i >= 0 && i < 6 ? m_wheelData[static_cast<size_t>(i)] : 0; }
-    void EnableModbus(bool on) { m_modbusOn = on; }
+    // On: only with Modbus devices and a module whose firmware carries the
+    // exchange; the read schedule is rebuilt and the module told the data
+    // rate. Off: the schedule is emptied. GUI thread.
+    void EnableModbus(bool on) override;
+    bool IsModbusOn() const { return m_modbusOn.load(); }
 
     // The standard condition: every limit switch stops as an emergency.
     const StopCondition& BaseStopCondition() const { return m_stopCondition; }
@@ -127,7 +131,7 @@ private:
     bool m_linkUp = false;
     bool m_drvOk = false;
     bool m_connBad = false;
-    bool m_modbusOn = false;
+    std::atomic<bool> m_modbusOn{false};
     bool m_extFirmware = false;
     int m_axesPerPos = 4;
     int m_bufLevel = 0;

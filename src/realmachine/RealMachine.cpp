@@ -179,6 +179,12 @@ void RealMachine::PollIo()
     Post(PollIoCmd{});
 }
 
+void RealMachine::EnableModbus(bool on)
+{
+    if (m_io != nullptr)
+        m_io->EnableModbus(on);
+}
+
 void RealMachine::SetFeedOverride(double percent)
 {
     if (Finite(percent))

@@ -130,6 +130,8 @@ public:
     void SyncChain() override;
     void Home(int axisMask) override;
     void PollIo() override;
+    // Passed on to the machine's I/O, which runs the exchange in its poll.
+    void EnableModbus(bool on) override;
     void SetFeedOverride(double percent) override;
     void SetSpindleOverride(double percent) override;
     void ResetSpindleOverride() override;

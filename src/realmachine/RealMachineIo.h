@@ -47,6 +47,8 @@ public:
     virtual void StartPulse(int polls) { (void)polls; }
     // Every mapped output off (an emergency stop was cleared).
     virtual void AllOutputsOff() {}
+    // The Modbus exchange on or off; GUI thread.
+    virtual void EnableModbus(bool on) { (void)on; }
     // Arms a probe move's stop condition on the controller and for the
     // machine-stop check; null arms the standard condition again.
     virtual bool ArmStopCondition(const StopSignals* condition)
