@@ -319,7 +319,7 @@ void Modbus::HandleResults(int received)
     m_buffer.SetReceived(received);
     LogBuffer("MODBUS Recv", m_buffer);
     m_awaiting = false;
-    m_failures = 0;
+    bool answered = false;
     for (int i = 0; i < m_buffer.GetCount(); ++i) {
         int status = 0;
         int length = 0;
@@ -333,9 +333,16 @@ void Modbus::HandleResults(int received)
                 WriteFailed(reg);
             continue;
         }
+        answered = true;
         HandleEntry(reg, status, length, frame);
     }
     m_batch.fill(nullptr);
+    // A batch no device answered is a failure of the line as much as a lost reply.
+    if (answered) {
+        m_failures = 0;
+    } else if (++m_failures <= kFaultAfter) {
+        LogMessage(kLogError, "MODBUS no device answered (%d)", m_failures);
+    }
 }
 
 void Modbus::HandleEntry(ModbusRegister* reg, int status, int length, const uint8_t* frame)

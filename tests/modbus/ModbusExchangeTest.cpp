@@ -263,6 +263,31 @@ TEST_F(ModbusExchangeTest, SilentModuleTimesOutFaultsAndRecovers)
     EXPECT_EQ(reg->GetValue(), 42u);
 }
 
+TEST_F(ModbusExchangeTest, BatchesNoDeviceAnswersFaultAndOneAnswerRecovers)
+{
+    ModbusRegister* reg = Add(1, 1, false);
+    m_slave.registers[{1, 1}] = 42;
+    // The module answers every batch, but with "no answer" for its one entry.
+    m_slave.tamper = [](std::vector<uint8_t>& r) { r[0] = 1; };
+    m_modbus.ScheduleRead(reg);
+    Poll();
+    // Each poll takes the last batch's reply and sends the due read again.
+    for (int i = 1; i <= Modbus::kFaultAfter; ++i) {
+        Poll();
+        EXPECT_EQ(m_modbus.GetFailureCount(), i);
+    }
+    EXPECT_TRUE(m_modbus.IsFaulted());
+    EXPECT_TRUE(m_log.Contains("MODBUS no device answered (3)"));
+    EXPECT_EQ(reg->GetValue(), 0u);
+    m_slave.tamper = nullptr;
+    Poll(); // the reply in flight was made before
+    EXPECT_EQ(m_modbus.GetFailureCount(), Modbus::kFaultAfter + 1);
+    Poll();
+    EXPECT_FALSE(m_modbus.IsFaulted());
+    EXPECT_EQ(m_modbus.GetFailureCount(), 0);
+    EXPECT_EQ(reg->GetValue(), 42u);
+}
+
 TEST_F(ModbusExchangeTest, RefusedSendIsRetried)
 {
     ModbusRegister* reg = Add(1, 1, false, 10'000);
