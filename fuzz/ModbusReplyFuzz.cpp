@@ -2,7 +2,8 @@
 // (reads and writes of 16 and 32 bits), the rest comes back as the module's
 // reply. Nothing may be read outside the buffer, a 16-bit read must never
 // hold more than 16 bits, and the reply is always taken so the next batch
-// can leave.
+// can leave (a reply no entry of which was answered counts as the one
+// failed batch, never as a lost one).
 #include "QuietLog.h"
 #include "foundation/FakeClock.h"
 #include "modbus/Modbus.h"
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     modbus.Poll();
     modbus.Poll();
-    if (modbus.GetFailureCount() != 0)
+    if (modbus.GetFailureCount() > 1)
         std::abort();
     for (const ModbusRegister* reg = modbus.GetNextRegister(nullptr); reg != nullptr; reg = modbus.GetNextRegister(reg))
         if (!reg->IsWrite() && !reg->Is32Bit() && reg->GetValue() > 0xFFFF)

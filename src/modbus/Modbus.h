@@ -143,6 +143,7 @@ private:
     void HandleEntry(ModbusRegister* reg, int status, int length, const uint8_t* frame);
     void WriteFailed(ModbusRegister* reg);
     void BatchFailed(const char* what);
+    bool DropLateReply(int received);
     void SendBatch();
     int64_t BatchLineMicros() const;
     void LogBuffer(const char* title, const ModbusBuffer& buffer) const;
@@ -166,5 +167,8 @@ private:
     bool m_awaiting = false;
     bool m_sendPending = false;
     int64_t m_deadlineMicros = 0;
+    // A batch cut off by ClearSchedule may still be answered until its
+    // deadline; that answer must not pass for the next batch's.
+    bool m_lateReply = false;
     int m_failures = 0;
 };

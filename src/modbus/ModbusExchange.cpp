@@ -8,6 +8,7 @@
 #include "modbus/ModbusRegister.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 namespace {
@@ -178,6 +179,7 @@ void Modbus::ClearScheduleLocked()
     for (ModbusRegister* reg : m_queue)
         reg->m_queued = false;
     m_queue.clear();
+    m_lateReply = m_lateReply || m_awaiting;
     m_awaiting = false;
     m_sendPending = false;
     m_failures = 0;
@@ -193,19 +195,37 @@ void Modbus::Poll()
     ++m_tick;
     if (m_link == nullptr || !m_link->HasModule())
         return;
+    if (m_lateReply && m_clock.NowMicros() >= m_deadlineMicros)
+        m_lateReply = false;
     if (m_sendPending) {
         SendBatch();
         return;
     }
     if (m_awaiting) {
+        // The module answers one batch at a time: the first reply after a
+        // cut-off batch is that batch's, and ours is still to come.
         const int received = m_link->ReadReply(m_buffer.GetData(), 254);
-        if (received > 0)
+        if (received > 0 && !DropLateReply(received))
             HandleResults(received);
         else if (m_clock.NowMicros() >= m_deadlineMicros)
             BatchFailed("MODBUS reply timed out");
     }
-    if (!m_awaiting && !m_sendPending)
+    if (!m_awaiting && !m_sendPending) {
+        if (m_lateReply) {
+            std::array<uint8_t, ModbusBuffer::kCapacity> late{};
+            DropLateReply(m_link->ReadReply(late.data(), 254));
+        }
         DispatchActions();
+    }
+}
+
+bool Modbus::DropLateReply(int received)
+{
+    if (!m_lateReply || received <= 0)
+        return false;
+    m_lateReply = false;
+    LogMessage(kLogError, "MODBUS reply of a cleared batch dropped");
+    return true;
 }
 
 void Modbus::DispatchActions()

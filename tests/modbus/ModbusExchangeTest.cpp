@@ -411,4 +411,24 @@ TEST_F(ModbusExchangeTest, ClearScheduleEndsAllTraffic)
     EXPECT_EQ(Sent(), 2u);
 }
 
+TEST_F(ModbusExchangeTest, TheReplyOfAClearedBatchIsNotTakenForTheNext)
+{
+    // The module holds one batch: what is sent while a reply waits is lost.
+    m_slave.oneBuffer = true;
+    ModbusRegister* first = Add(1, 1, false);
+    ModbusRegister* second = Add(1, 2, false);
+    m_slave.registers[{1, 1}] = 5;
+    m_slave.registers[{1, 2}] = 7;
+    m_modbus.ScheduleRead(first);
+    Poll();
+    ASSERT_EQ(Sent(), 1u);
+    // The exchange goes off and on while the module still holds the answer.
+    m_modbus.ClearSchedule();
+    m_modbus.ScheduleRead(second);
+    Poll(3);
+    EXPECT_TRUE(m_log.Contains("MODBUS reply of a cleared batch dropped"));
+    EXPECT_EQ(second->GetValue(), 7u) << "not the 5 of the cleared read";
+    EXPECT_EQ(first->GetValue(), 0u);
+}
+
 } // namespace

@@ -8,7 +8,7 @@ bool ScriptedSlave::Send(const uint8_t* data, int size)
     if (refuseSend || size < 1 || size > 254)
         return false;
     sent.emplace_back(data, data + size);
-    if (silent)
+    if (silent || (oneBuffer && m_hasReply))
         return true;
     m_reply.assign(data, data + size);
     for (int at = 0; at + 2 <= size && data[at] != 0;) {

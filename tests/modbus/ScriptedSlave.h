@@ -21,6 +21,8 @@ public:
     bool present = true;
     bool refuseSend = false;
     bool silent = false;
+    // Like the module: a batch sent while a reply waits is dropped.
+    bool oneBuffer = false;
     // Applied to the reply before it is handed out (tests that corrupt it).
     std::function<void(std::vector<uint8_t>&)> tamper;
 
