@@ -7,7 +7,7 @@
 #include "parameters/ParameterMessageBox.h"
 #include "users/UserManagement.h"
 
-AppContext::AppContext(Clock& clock) : m_stopwatch(clock), m_toolTimer(clock)
+AppContext::AppContext(Clock& clock) : m_stopwatch(clock), m_toolTimer(clock), m_modbus(clock)
 {
     UseSettingsStore(&m_settings);
     // The macro and icon folders are those of this context's settings.

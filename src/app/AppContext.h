@@ -4,6 +4,7 @@
 #include "foundation/MessageListStore.h"
 #include "foundation/UiMessageQueue.h"
 #include "interpreter/ToolUseTimer.h"
+#include "modbus/Modbus.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/Stopwatch.h"
@@ -17,7 +18,7 @@ class UserManagement;
 // What the program's parts share and the process does not: the settings
 // store with its macro and icon folders, the tool table, the operator's
 // message list, the GUI record (colours, window places, flags), the users
-// with the one logged in, the queue from the core's
+// with the one logged in, the Modbus model, the queue from the core's
 // threads up to the GUI, and the stopwatch (#999) and spindle tool timer
 // (#929) on the context's clock. The program builds one at start-up and
 // passes it by reference; ncsim and the tests build their own. While it lives
@@ -44,6 +45,9 @@ public:
     ParameterBackup& Backup();
     Stopwatch& StopwatchTimer() { return m_stopwatch; }
     ToolUseTimer& ToolTimer() { return m_toolTimer; }
+    // The Modbus devices and registers; loaded at start, exchanged by the
+    // real machine's I/O once it connects.
+    Modbus& ModbusModel() { return m_modbus; }
 
 private:
     SettingsStore m_settings;
@@ -55,4 +59,5 @@ private:
     std::unique_ptr<ParameterBackup> m_backup;
     Stopwatch m_stopwatch;
     ToolUseTimer m_toolTimer;
+    Modbus m_modbus;
 };

@@ -5,6 +5,7 @@
 #include "io/IoMapping.h"
 #include "io/LogicArray.h"
 #include "io/MappingSnapshot.h"
+#include "modbus/Modbus.h"
 #include "realmachine/DriverMotionModule.h"
 #include "realmachine/RealMachine.h"
 
@@ -21,9 +22,9 @@ bool RealMachineConnection::Published::GetOutputState(int signal) const
 }
 
 RealMachineConnection::RealMachineConnection(IoMapping& mapping, LogicArray& logic, DoriVozevu& driver, Clock& clock,
-                                             ModuleIo::Sources sources)
+                                             ModuleIo::Sources sources, Modbus* modbus)
     : m_mapping(mapping), m_logic(logic), m_driver(driver), m_io(mapping, logic, &driver, *this, clock, sources),
-      m_published(mapping, logic), m_texts(mapping, m_published, sources.axes)
+      m_published(mapping, logic), m_texts(mapping, m_published, sources.axes), m_modbus(modbus), m_modbusLink(mapping)
 {}
 
 RealMachineConnection::~RealMachineConnection()
@@ -33,7 +34,14 @@ RealMachineConnection::~RealMachineConnection()
 
 bool RealMachineConnection::Open(const MachineFactory& makeMachine)
 {
-    if (m_machine != nullptr || !m_io.InitInOut())
+    if (m_machine != nullptr)
+        return false;
+    // Before the I/O starts: its start switches the exchange on.
+    if (m_modbus != nullptr) {
+        m_modbus->AttachTo(m_mapping);
+        m_modbus->BindLink(&m_modbusLink);
+    }
+    if (!m_io.InitInOut())
         return false;
     m_module = std::make_unique<DriverMotionModule>(m_driver, m_io.PrimaryHandle());
     m_machine = makeMachine(*m_module);
@@ -69,6 +77,8 @@ void RealMachineConnection::Close()
         m_machine->SetIo(nullptr);
     m_machine.reset();
     m_module.reset();
+    if (m_modbus != nullptr)
+        m_modbus->BindLink(nullptr);
 }
 
 std::function<bool(int)> RealMachineConnection::NetReader() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/BackEndSignals.h"
+#include "modbus/ModbusDriverLink.h"
 #include "realmachine/MachineStopTexts.h"
 #include "realmachine/ModuleIo.h"
 #include "realmachine/ModuleIoHost.h"
@@ -13,6 +14,7 @@ class DoriVozevu;
 class DriverMotionModule;
 class IoMapping;
 class LogicArray;
+class Modbus;
 class MotionModule;
 class RealMachine;
 
@@ -21,14 +23,16 @@ class RealMachine;
 // connects to the first module, the module I/O becomes its I/O, the
 // machine-stop texts become the live error texts and the worker starts.
 // Close: the worker stops, the modules' outputs go off and the modules close;
-// the driver and the mapping outlive this object.
+// the driver and the mapping outlive this object. With a Modbus model, Open
+// makes it the mapping's register model and lets its exchange run over the
+// primary module; Close takes the link away again.
 class RealMachineConnection final : private ModuleIoHost {
 public:
     // Makes the machine for the primary module (a subclass may report what it runs).
     using MachineFactory = std::function<std::unique_ptr<RealMachine>(MotionModule& module)>;
 
     RealMachineConnection(IoMapping& mapping, LogicArray& logic, DoriVozevu& driver, Clock& clock,
-                          ModuleIo::Sources sources);
+                          ModuleIo::Sources sources, Modbus* modbus = nullptr);
     ~RealMachineConnection() override;
     RealMachineConnection(const RealMachineConnection&) = delete;
     RealMachineConnection& operator=(const RealMachineConnection&) = delete;
@@ -78,6 +82,8 @@ private:
     ModuleIo m_io;
     Published m_published;
     MachineStopTexts m_texts;
+    Modbus* m_modbus;
+    ModbusDriverLink m_modbusLink;
     std::unique_ptr<DriverMotionModule> m_module;
     std::unique_ptr<RealMachine> m_machine;
     bool m_textsActive = false;
