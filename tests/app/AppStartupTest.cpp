@@ -163,15 +163,27 @@ TEST_F(AppStartupTest, FirstStartLogsInOrderAsksForTheLanguageAfterTheSplashThen
     EXPECT_NE(FindFrom(lines, "home directory: " + (Root() / "home").string()), -1);
     EXPECT_NE(FindFrom(lines, "start-up service skipped, not provided: " + std::string(AppStartup::EnableDrawing)), -1);
 
-    // The next start finds everything: no language question, no first-start step.
+    // The next start finds everything: no language question, no first-start
+    // step; the Modbus devices are there before the main window.
     order.clear();
+    std::ofstream(Root() / "config/dodizor2/ModbusTable.txt")
+        << "Baudrate=38400\nNumDevices=1\nDevAdr_00=7\nDevName_00=Spindle\nNumRegisters=1\nRegNum_00=16\n"
+           "RegAdr_00=7\nRegWrite_00=1\n";
     {
         AppContext& context = Context();
         AppStartup startup(context, Options());
         startup.Provide(AppStartup::FirstStart, [&] { order.push_back("first start"); });
+        int devicesAtWindow = -1;
+        ASSERT_TRUE(startup.Sequence().InsertBefore("main window", "count Modbus devices", [&] {
+            devicesAtWindow = context.ModbusModel().GetNumDevices();
+            return true;
+        }));
         ExpectDriverNotice();
         RunAndClose(startup);
         EXPECT_FALSE(startup.FirstStartRan());
+        EXPECT_EQ(devicesAtWindow, 1);
+        EXPECT_EQ(context.ModbusModel().GetBaudrate(), 38400);
+        EXPECT_TRUE(context.ModbusModel().HasRegister(7, 16, 1));
     }
     EXPECT_TRUE(order.empty());
 }

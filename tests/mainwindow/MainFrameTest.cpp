@@ -1,7 +1,12 @@
+#include "foundation/FakeClock.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "modbus/Modbus.h"
+#include "modbus/gui/ModbusDialog.h"
+#include "parameters/ParaFile.h"
+#include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 #include "widgets/gui/wxLed.h"
@@ -16,8 +21,10 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -266,4 +273,69 @@ TEST_F(MainFrameTest, MenuBarOffersOnlyWhatIsConnected)
     MainMenuBar bare(*Frame());
     bare.Enable(I::Camera, true);
     EXPECT_FALSE(bare.ItemOf(I::Camera)->IsEnabled());
+}
+
+TEST_F(MainFrameTest, ModbusMenuCancelReloadsTheTableOkWritesItAndThePlaceIsKept)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dz_framemodbus_"));
+    const std::string path = folder.Path() + "/ModbusTable.txt";
+    ParaFile table;
+    ASSERT_TRUE(table.Create(path));
+    FakeClock clock;
+    Modbus modbus(clock);
+    ASSERT_TRUE(modbus.AddRegister(1, "Drive", 16, "status", 200, false, false));
+    ASSERT_TRUE(modbus.AddRegister(10, "Pump", 32, "speed", 500, true, true));
+    ASSERT_TRUE(modbus.SaveTable(table));
+
+    MainMenuBar& menu = m_frame->Menus();
+    EXPECT_FALSE(menu.ItemOf(MainMenuBar::Item::Modbus)->IsEnabled()) << "nothing to configure yet";
+    m_frame->BindModbus(modbus, table);
+    ASSERT_TRUE(menu.ItemOf(MainMenuBar::Item::Modbus)->IsEnabled());
+    auto choose = [&] {
+        wxCommandEvent pick(wxEVT_MENU, menu.IdOf(MainMenuBar::Item::Modbus));
+        m_frame->GetEventHandler()->ProcessEvent(pick);
+    };
+
+    // Cancel: the device removed in the dialog comes back from the table.
+    Dialogs().Expect("MODBUS Configuration", [](wxDialog& d) {
+        auto& dialog = dynamic_cast<ModbusDialog&>(d);
+        dialog.SelectDevice(10);
+        dialog.RemoveDevice();
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    choose();
+    EXPECT_EQ(modbus.GetNumDevices(), 2);
+    EXPECT_TRUE(modbus.HasRegister(10, 32, 1));
+
+    // OK: the removal and the new data rate are in the model and the file;
+    // the dialog is moved before it closes.
+    Dialogs().Expect("MODBUS Configuration", [](wxDialog& d) {
+        auto& dialog = dynamic_cast<ModbusDialog&>(d);
+        dialog.SelectDevice(10);
+        dialog.RemoveDevice();
+        dialog.BaudChoice()->SetStringSelection("115200");
+        d.Move(131, 77);
+        FlushGui(&d);
+        GuiAct::Press(d, wxID_OK);
+    });
+    choose();
+    EXPECT_EQ(modbus.GetNumDevices(), 1);
+    EXPECT_EQ(modbus.GetBaudrate(), 115200);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("Baudrate=115200"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("NumDevices=1"), std::string::npos) << text.str();
+
+    // The next opening comes up where the last one was closed.
+    wxPoint reopened;
+    Dialogs().Expect("MODBUS Configuration", [&reopened](wxDialog& d) {
+        reopened = d.GetPosition();
+        SaveScreenshot(&d, "mainwindow_modbus_dialog");
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    choose();
+    EXPECT_EQ(reopened, wxPoint(131, 77));
+    EXPECT_EQ(modbus.GetNumDevices(), 1) << "Cancel reloads what OK wrote";
 }

@@ -274,7 +274,7 @@ void AppStartup::LoadStoredData()
     m_context.Tools().Load(ToolTableFile);
     m_context.Gui().Load(GuiSettingsFile);
     RunService(LogicArray);
-    RunService(ModbusTable);
+    m_context.ModbusModel().Load(ModbusTableFile);
 }
 
 void AppStartup::ChooseLanguage()
@@ -312,6 +312,7 @@ void AppStartup::OpenMainWindow()
         }
         event.Skip();
     });
+    m_frame->BindModbus(m_context.ModbusModel(), ModbusTableFile);
     m_frame->Show();
     wxTheApp->SetTopWindow(m_frame);
     // The simulated machine until the hardware connection decides otherwise.

@@ -41,7 +41,6 @@ public:
     // Services the start calls; see where in Build().
     static constexpr const char* HotkeyTable = "hot-key table";
     static constexpr const char* LogicArray = "logic array";
-    static constexpr const char* ModbusTable = "Modbus table";
     static constexpr const char* StartupConfig = "ApplyStartupConfig";    // ArchivePath() holds the file
     static constexpr const char* FirstStart = "LoadPredefinedParameters"; // first start only
     static constexpr const char* InitMachine = "InitMachine";

@@ -37,6 +37,7 @@
 #include "mainwindow/gui/MessageListMenu.h"
 #include "mainwindow/gui/SettingsArchiveMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
+#include "modbus/gui/ModbusDialog.h"
 #include "motion/ActiveBackEndPosition.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
@@ -1624,4 +1625,23 @@ void Dodizor2Frame::OnTrajectorySettings()
 {
     OperatorInputGate::Section pause(m_inputGate);
     m_editCommands->OpenTrajectorySettings();
+}
+
+void Dodizor2Frame::BindModbus(Modbus& modbus, ParaFile& table)
+{
+    m_modbus = &modbus;
+    m_modbusTable = &table;
+    m_menus->Bind(MainMenuBar::Item::Modbus, [this] { OnMenuModbus(); });
+}
+
+void Dodizor2Frame::OnMenuModbus()
+{
+    LogMessage(19, "UserAction: MenuModbus");
+    if (m_modbus == nullptr || IsMachineRunning())
+        return;
+    OperatorInputGate::Section modal(m_inputGate);
+    ModbusDialog::Edit(this, *m_modbus, *m_modbusTable, [this](bool on) {
+        if (BackEnd* backEnd = ActiveBackEnd())
+            backEnd->EnableModbus(on);
+    });
 }

@@ -44,8 +44,10 @@ class MainMenuBar;
 class JogSettings;
 class GCodeGrafic;
 class MdiDialog;
+class Modbus;
 class GUI_Handler;
 class PrgExecState;
+class ParaFile;
 class ProgramSession;
 class Simulation;
 class TextDisplay;
@@ -125,6 +127,12 @@ public:
     FrameOverrides& Overrides() { return *m_overrides; }
     JogSettings& Jog() { return *m_jogSettings; }
     FrameActivity Activity() const { return m_activity; }
+
+    // Modbus configuration: the model and its table file, bound once at
+    // start, enable the "Modbus..." item.
+    void BindModbus(Modbus& modbus, ParaFile& table);
+    // Refused while the machine runs; the dialog with the exchange off.
+    void OnMenuModbus();
     MainMenuBar& Menus() { return *m_menus; }
     // The program's parameter archive: settings import and export, and the
     // configuration in a support package. Must outlive the window.
@@ -289,4 +297,8 @@ private:
     // Creating and editing programs, the macros and the trajectory settings.
     std::unique_ptr<FrameEditCommands> m_editCommands;
     void BindEditCommands();
+
+    // Modbus configuration (BindModbus).
+    Modbus* m_modbus = nullptr;
+    ParaFile* m_modbusTable = nullptr;
 };

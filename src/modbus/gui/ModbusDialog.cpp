@@ -1,8 +1,10 @@
 #include "modbus/gui/ModbusDialog.h"
 
+#include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 #include "modbus/Modbus.h"
 #include "modbus/ModbusDevice.h"
+#include "modbus/ModbusEditSession.h"
 #include "modbus/ModbusRegister.h"
 #include "modbus/gui/DeviceDialog.h"
 #include "modbus/gui/RegisterDialog.h"
@@ -40,7 +42,7 @@ wxListCtrl* MakeList(wxWindow* parent, const wxSize& minSize)
 } // namespace
 
 ModbusDialog::ModbusDialog(wxWindow* parent, Modbus& modbus, ParaFile& table, wxWindowID id)
-    : BaseDialog(parent, id, _("MODBUS Configuration"), NoWindowId, wxDefaultPosition, wxDefaultSize,
+    : BaseDialog(parent, id, _("MODBUS Configuration"), WindowId, wxDefaultPosition, wxDefaultSize,
                  wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_modbus(modbus), m_table(table),
       m_editor(
@@ -120,6 +122,19 @@ ModbusDialog::ModbusDialog(wxWindow* parent, Modbus& modbus, ParaFile& table, wx
 
     FillDeviceList();
     Centre();
+}
+
+bool ModbusDialog::Edit(wxWindow* parent, Modbus& modbus, ParaFile& table, const ModbusExchangeOff::Switch& exchange)
+{
+    return ModbusEditSession(modbus, table).Run(exchange, [&] {
+        ModbusDialog dialog(parent, modbus, table);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        // The model keeps what the operator confirmed even when the file cannot take it.
+        if (!dialog.ApplySettings())
+            LogMessage(LogAlways | LogError, "Modbus table could not be written");
+        return true;
+    });
 }
 
 bool ModbusDialog::ApplySettings()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "modbus/ModbusEditor.h"
+#include "modbus/ModbusExchangeOff.h"
 #include "widgets/gui/BaseDialog.h"
 
 #include <cstdint>
@@ -19,7 +20,14 @@ class wxListEvent;
 // opener switches the exchange off around it and reloads the table on Cancel.
 class ModbusDialog : public BaseDialog {
 public:
+    static constexpr int WindowId = 10;
+
     ModbusDialog(wxWindow* parent, Modbus& modbus, ParaFile& table, wxWindowID id = wxID_ANY);
+
+    // The opener's whole edit, modal: the exchange off, the dialog at its
+    // stored place, its settings applied on OK or the table reloaded on
+    // Cancel, the exchange on. True when confirmed.
+    static bool Edit(wxWindow* parent, Modbus& modbus, ParaFile& table, const ModbusExchangeOff::Switch& exchange);
 
     // After OK: takes data rate and time-out and rewrites the table file.
     bool ApplySettings();
