@@ -18,13 +18,16 @@
 //   the counters and the controller's tick
 // Started with: --if NAME [--name T] [--ext-name T] [--hw T] [--sw T]
 //   [--tick-us N] [--seed N] [--trace FILE] [--ioext] [--update-crc HEX]
-//   [--update-silent-after N] and the same fault
-//   options as flags. The trace has one line per executed record, with its
-//   data bytes in hexadecimal, its tick, the status flags and the inputs, and
-//   one line per position the controller reached (EmulatorTrace.h).
+//   [--update-silent-after N] [--modbus-tty DEVICE [--modbus-timeout-ms N]]
+//   and the same fault options as flags. With a Modbus device the controller
+//   carries its Modbus batches there as the bus master. The trace has one
+//   line per executed record, with its data bytes in hexadecimal, its tick,
+//   the status flags and the inputs, and one line per position the
+//   controller reached (EmulatorTrace.h).
 
 #include "EmulatorCodec.h"
 #include "EmulatorMachineModel.h"
+#include "EmulatorModbusBridge.h"
 #include "EmulatorTrace.h"
 #include "EmulatorUpdate.h"
 
@@ -37,6 +40,7 @@
 #include <deque>
 #include <linux/if_packet.h>
 #include <map>
+#include <memory>
 #include <net/if.h>
 #include <poll.h>
 #include <random>
@@ -128,6 +132,7 @@ public:
     EmulatorMachineModel model;
     uint64_t ticks = 0;
     uint64_t startUs = NowUs();
+    EmulatorModbusBridge* modbus = nullptr; // the Modbus line, else batches come back unanswered
 
     Module(const uint8_t m[6], std::string id) : ident(std::move(id)) { std::memcpy(mac, m, 6); }
 
@@ -222,6 +227,8 @@ public:
     {
         ++ticks;
         Remodel();
+        if (modbus != nullptr && modbus->TakeReply(m_modbus))
+            m_flags |= 0x10;
         if (EvaluateStops())
             return;
         while (!m_queue.empty() && !m_queue.front().position) {
@@ -399,11 +406,17 @@ private:
             case 22:
                 for (size_t i = 0; i < 6 && 2 + 4 * i + 4 <= d.size(); ++i)
                     m_params[i] = static_cast<int32_t>(Rd32(d.data() + 2 + 4 * i));
+                if (modbus != nullptr && d.size() >= 6 && Rd16(d.data()) == 6) // the Modbus data rate
+                    modbus->SetBaudrate(m_params[0]);
                 break;
             case 23:
                 m_replyType = 23;
                 break;
             case 28:
+                if (modbus != nullptr) {
+                    modbus->Submit(d);
+                    break;
+                }
                 m_modbus = d;
                 m_flags |= 0x10;
                 break;
@@ -478,6 +491,8 @@ int main(int argc, char** argv)
     uint32_t updateCrc = 0;
     int updateSilentAfter = -1;
     Faults faults;
+    std::string modbusTty;
+    int modbusTimeoutMs = 100;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
@@ -513,6 +528,10 @@ int main(int argc, char** argv)
             faults.reorder = std::atof(next().c_str());
         else if (a == "--delay-us")
             faults.delayUs = std::atoi(next().c_str());
+        else if (a == "--modbus-tty")
+            modbusTty = next();
+        else if (a == "--modbus-timeout-ms")
+            modbusTimeoutMs = std::atoi(next().c_str());
         else {
             std::fprintf(stderr, "emulator: unknown option %s\n", a.c_str());
             return 2;
@@ -538,6 +557,11 @@ int main(int argc, char** argv)
         m[5] = static_cast<uint8_t>(m[5] + 1);
         modules.emplace_back(m, extName + "\n" + hw + "\n" + sw);
         modules.back().ioext = true;
+    }
+    std::unique_ptr<EmulatorModbusBridge> modbus;
+    if (!modbusTty.empty()) {
+        modbus = std::make_unique<EmulatorModbusBridge>(modbusTty, modbusTimeoutMs);
+        modules[0].modbus = modbus.get();
     }
     for (auto& m : modules) {
         m.trace = trace;
