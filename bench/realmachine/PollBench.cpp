@@ -3,12 +3,9 @@
 // logic lines, against the module emulator in a private network namespace,
 // and counts the heap allocations a poll makes. Goal: under 100 us, none.
 
+#include "BenchModules.h"
 #include "FakeModuleIoHost.h"
-#include "NetNamespace.h"
 
-#include "driver/DoriVozevu.h"
-#include "driver/IoModule.h"
-#include "driver/KestInternal.h"
 #include "foundation/Clock.h"
 #include "io/IoMapping.h"
 #include "io/LogicArray.h"
@@ -101,43 +98,11 @@ int main()
         std::fprintf(stderr, "skipped: %s\n", why.c_str());
         return 0;
     }
-    NetNamespacePair net;
-    std::string error;
-    if (!net.Create(&error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 1;
-    }
-    ChildProcess emulator;
-    const std::vector<std::string> argv = {
-        "ip",     "netns",         "exec",       net.ModuleNs(),  DZ_EMULATOR, "--if",     net.ModuleIf(),
-        "--name", "Corvane Bench", "--ext-name", "Ferrow1 Bench", "--hw",      "Hw V1.00", "--ioext"};
-    std::string line;
-    if (!emulator.Start(argv) || !emulator.ReadLine(line, 10000)) {
-        std::fprintf(stderr, "emulator did not start\n");
-        return 1;
-    }
-    IoModule::SetVendorNames("Bench", "", "");
-    std::unique_ptr<DoriVozevu> driver;
-    net.RunInHostNs([&] {
-        KestOptions o;
-        o.adapters = {net.HostIf()};
-        driver = std::make_unique<DoriVozevu>(new KestInternal(o));
-    });
-    MacAddress controllerMac;
-    controllerMac.Parse(net.ModuleMac());
-    uint8_t ext[6];
-    controllerMac.CopyTo(ext);
-    ++ext[5];
-    MacAddress extMac;
-    extMac.Set(ext);
-
     IoMapping map;
-    map.BindDriver(driver.get());
-    for (const MacAddress& mac : {controllerMac, extMac}) {
-        auto module = std::make_shared<IoModule>();
-        module->m_mac = mac;
-        map.SetModule(module);
-    }
+    BenchModules modules;
+    if (!modules.Start({"--name", "Corvane Bench", "--ext-name", "Ferrow1 Bench", "--hw", "Hw V1.00", "--ioext"}, map,
+                       true))
+        return 1;
     if (map.CheckModulesOpen() != 2) {
         std::fprintf(stderr, "modules did not open\n");
         return 1;
@@ -148,7 +113,7 @@ int main()
     FakeModuleIoHost host;
     auto settings = std::make_shared<const GeneralSettings>();
     auto axes = std::make_shared<const AxisMapping>();
-    ModuleIo io(map, logic, driver.get(), host, Clock::System(),
+    ModuleIo io(map, logic, modules.driver.get(), host, Clock::System(),
                 ModuleIo::Sources{[&] { return settings; }, [&] { return axes; }});
     if (!io.InitInOut()) {
         std::fprintf(stderr, "start-up failed\n");
@@ -168,9 +133,7 @@ int main()
     const long allocations = t_allocations - allocationsBefore;
     const bool linkUp = io.IsLinkUp();
     io.ShutdownInOut();
-    map.DetachDriver();
-    driver.reset();
-    emulator.Stop();
+    modules.Stop(map);
 
     std::sort(micros.begin(), micros.end());
     double sum = 0;
