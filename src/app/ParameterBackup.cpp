@@ -8,9 +8,15 @@ namespace PS = ParameterSections;
 
 ParameterBackup::ParameterBackup(AppContext& context, Parameters& variables)
     : m_standard(context.Settings(), context.Tools(), variables), m_pitch(SpindleMappingFile),
-      m_importFilter(GuiSettingsFile), m_gui(context.Gui())
+      m_importFilter(GuiSettingsFile), m_gui(context.Gui()),
+      m_modbus(context.ModbusModel(), ModbusTableFile, [this](bool on) {
+          if (m_modbusExchange)
+              m_modbusExchange(on);
+      })
 {
     m_standard.RegisterWith(m_archive);
+    // Over the line-for-line copy: an import must reach the live model.
+    m_archive.Register(PS::Modbus, &m_modbus);
     m_archive.Register(PS::PitchCompensation, &m_pitch);
     m_archive.Register(PS::ImportFilter, &m_importFilter);
 }

@@ -2,19 +2,22 @@
 
 #include "coordinates/PitchCompensationSection.h"
 #include "import/ImportFilterSection.h"
+#include "modbus/ModbusArchiveSection.h"
 #include "parameters/FirstStart.h"
 #include "parameters/GuiParametersSection.h"
 #include "parameters/ParameterArchive.h"
 #include "parameters/StandardArchiveSections.h"
 
 #include <string>
+#include <utility>
 
 class AppContext;
 class Parameters;
 
 // The parameter archive of the running program with every group bound to
 // the context's live tables and the process's table files: the start-up
-// configuration, the first start and the settings import and export.
+// configuration, the first start and the settings import and export. The
+// Modbus group goes through the context's live model.
 class ParameterBackup {
 public:
     // variables: the stored # variables the "UserVariables" group carries.
@@ -26,6 +29,10 @@ public:
     // The GUI record takes part only while the main window uses it: a first
     // start runs before the window and leaves the GUI settings alone.
     void IncludeGuiSettings(bool include);
+
+    // The switch of the Modbus exchange on the active back-end, turned off
+    // while an import loads the Modbus model; none (the default) switches nothing.
+    void BindModbusExchange(ModbusExchangeOff::Switch exchange) { m_modbusExchange = std::move(exchange); }
 
     void ApplyStartupConfig(const std::string& path) { m_archive.ApplyStartupConfig(path); }
     // Offers the predefined sets and imports the chosen one; false when
@@ -39,5 +46,7 @@ private:
     PitchCompensationSection m_pitch;
     ImportFilterSection m_importFilter;
     GuiParametersSection m_gui;
+    ModbusExchangeOff::Switch m_modbusExchange;
+    ModbusArchiveSection m_modbus;
     std::string m_firstStartArchive;
 };

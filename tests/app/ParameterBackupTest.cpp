@@ -13,6 +13,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace PS = ParameterSections;
 using paramtest::ReadBytes;
@@ -113,6 +115,26 @@ TEST_F(ParameterBackupTest, FirstStartImportsTheChosenSetIntoTheTableFiles)
     EXPECT_DOUBLE_EQ(StoredZFeed(), 444);
 
     EXPECT_FALSE(m_backup->RunFirstStart([](const PredefinedSetTree&) { return std::string(); }));
+}
+
+TEST_F(ParameterBackupTest, ModbusImportReachesTheLiveModelWithTheExchangeOff)
+{
+    Modbus& modbus = m_context->ModbusModel();
+    ASSERT_TRUE(modbus.AddRegister(3, "Spindle", 40, "speed", 100, true, false));
+    modbus.SetBaudrate(57600);
+    const std::string archive = Path("modbus.ini");
+    ASSERT_TRUE(m_backup->Archive().Export(archive, PS::Modbus)) << m_backup->Archive().GetLastError();
+    EXPECT_NE(ReadBytes(archive).find("Baudrate=57600"), std::string::npos) << "the model, not the older table";
+
+    modbus.Clear();
+    modbus.SetBaudrate(9600);
+    std::vector<std::pair<bool, int>> switched; // on, devices at that moment
+    m_backup->BindModbusExchange([&](bool on) { switched.emplace_back(on, modbus.GetNumDevices()); });
+    ASSERT_TRUE(m_backup->Archive().Import(archive, PS::Modbus));
+    EXPECT_EQ(switched, (std::vector<std::pair<bool, int>>{{false, 0}, {true, 1}}));
+    EXPECT_TRUE(modbus.HasRegister(3, 40, 1));
+    EXPECT_EQ(modbus.GetBaudrate(), 57600);
+    EXPECT_NE(ReadBytes(Path("ModbusTable.txt")).find("RegNum_00=40"), std::string::npos);
 }
 
 } // namespace

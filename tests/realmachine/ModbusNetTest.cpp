@@ -334,6 +334,8 @@ TEST_F(ModbusConnectionNet, TheWorkerExchangesOnceConnectedAndTheMenuSwitchStops
                   return wall.NowMicros() - quietSince > 100'000;
               }),
               0);
+    // An output set meanwhile waits to be set again.
+    m_connection->Io().SetOutputUnbuffered(kLampOutput, true);
     polls(50);
     EXPECT_EQ(requests(), before) << "no traffic while off";
     EXPECT_TRUE(Input(kReadyInput));
@@ -341,6 +343,9 @@ TEST_F(ModbusConnectionNet, TheWorkerExchangesOnceConnectedAndTheMenuSwitchStops
     m_connection->Machine()->EnableModbus(true);
     EXPECT_TRUE(m_connection->Io().IsModbusOn());
     EXPECT_GE(PollUntil([&] { return !Input(kReadyInput); }), 0) << "the schedule is rebuilt";
+    EXPECT_EQ(ServerRegister(kDrive, 6), 0);
+    m_connection->Io().SetOutputUnbuffered(kLampOutput, true);
+    EXPECT_GE(PollUntil([&] { return ServerRegister(kDrive, 6) == 4; }), 0) << "the same state goes out again";
 
     // Closing takes the module's link away from the model.
     m_connection->Close();

@@ -300,8 +300,10 @@ void AppStartup::OpenMainWindow()
 {
     UserManagement& users = m_context.Users();
     m_frame = new Dodizor2Frame(nullptr, [&users](int right) { return users.CheckRight(right, true); });
-    // The GUI record takes part in settings archives while the window uses it.
+    // The GUI record takes part in settings archives while the window uses
+    // it; an import switches the window's back-end's Modbus exchange.
     m_context.Backup().IncludeGuiSettings(true);
+    m_context.Backup().BindModbusExchange([frame = m_frame](bool on) { frame->SwitchModbus(on); });
     m_frame->Bind(wxEVT_DESTROY, [this](wxWindowDestroyEvent& event) {
         if (event.GetEventObject() == m_frame) {
             m_userMenus.reset();
@@ -309,6 +311,7 @@ void AppStartup::OpenMainWindow()
             m_hotkeyTarget.reset();
             m_frame = nullptr;
             m_context.Backup().IncludeGuiSettings(false);
+            m_context.Backup().BindModbusExchange(nullptr);
         }
         event.Skip();
     });

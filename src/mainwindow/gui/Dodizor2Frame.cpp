@@ -1640,8 +1640,11 @@ void Dodizor2Frame::OnMenuModbus()
     if (m_modbus == nullptr || IsMachineRunning())
         return;
     OperatorInputGate::Section modal(m_inputGate);
-    ModbusDialog::Edit(this, *m_modbus, *m_modbusTable, [this](bool on) {
-        if (BackEnd* backEnd = ActiveBackEnd())
-            backEnd->EnableModbus(on);
-    });
+    ModbusDialog::Edit(this, *m_modbus, *m_modbusTable, [this](bool on) { SwitchModbus(on); });
+}
+
+void Dodizor2Frame::SwitchModbus(bool on)
+{
+    if (BackEnd* backEnd = ActiveBackEnd())
+        backEnd->EnableModbus(on);
 }

@@ -133,6 +133,8 @@ public:
     void BindModbus(Modbus& modbus, ParaFile& table);
     // Refused while the machine runs; the dialog with the exchange off.
     void OnMenuModbus();
+    // The Modbus exchange of the active back-end on or off.
+    void SwitchModbus(bool on);
     MainMenuBar& Menus() { return *m_menus; }
     // The program's parameter archive: settings import and export, and the
     // configuration in a support package. Must outlive the window.
