@@ -133,6 +133,8 @@ public:
         writes.push_back(std::to_string(bit) + (on ? " on" : " off"));
     }
     void Poll() override {}
+    int GetNumDevices() const override { return 1; }
+    int GetBaudrate() const override { return 9600; }
     std::vector<std::string> writes;
 };
 
@@ -228,12 +230,12 @@ TEST_F(ModuleIoOutputTest, AModbusBitOutOfReachSendsTheRestAtOnceAndForcesTheNex
     EXPECT_TRUE(m_queue.Take().empty()) << "the pin after the register goes out at once";
     EXPECT_TRUE(m_modbus.writes.empty());
 
+    // Without a module whose firmware carries Modbus the exchange stays off
+    // (the network tests switch it on against the emulator).
     io.EnableModbus(true);
+    EXPECT_FALSE(io.IsModbusOn());
     io.SetOutput(40, true, false, m_queue);
     EXPECT_EQ(m_queue.Take(), (std::vector<std::string>{onA}));
-    EXPECT_EQ(m_modbus.writes, (std::vector<std::string>{"3 on"}));
-    EXPECT_FALSE(m_map.IsOutputForced(40));
-    io.SetOutput(40, true, false, m_queue);
-    EXPECT_TRUE(m_queue.Take().empty());
-    EXPECT_EQ(m_modbus.writes.size(), 1u);
+    EXPECT_TRUE(m_modbus.writes.empty());
+    EXPECT_TRUE(m_map.IsOutputForced(40));
 }
