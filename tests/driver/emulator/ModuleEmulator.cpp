@@ -14,6 +14,7 @@
 // whose commands it takes too). Commands arrive on stdin, one a line:
 //   silent 0|1, drop-in P, drop-out P, dup P, reorder P, delay US,
 //   inputs N, input MODULE BIT 0|1, update-crc HEX, update-silent-after N,
+//   values V0..V5 (the six status values), handset (LED word and display),
 //   stats, quit (the end of stdin also ends it); each is answered with "ok",
 //   the counters and the controller's tick
 // Started with: --if NAME [--name T] [--ext-name T] [--hw T] [--sw T]
@@ -26,6 +27,7 @@
 //   controller reached (EmulatorTrace.h).
 
 #include "EmulatorCodec.h"
+#include "EmulatorHandset.h"
 #include "EmulatorMachineModel.h"
 #include "EmulatorModbusBridge.h"
 #include "EmulatorTrace.h"
@@ -133,6 +135,10 @@ public:
     uint64_t ticks = 0;
     uint64_t startUs = NowUs();
     EmulatorModbusBridge* modbus = nullptr; // the Modbus line, else batches come back unanswered
+    EmulatorHandset handset;
+
+    // A hand-set reports its wheel counter and analogue values in place of positions.
+    void SetValues(const int32_t values[6]) { std::memcpy(m_counts, values, sizeof m_counts); }
 
     Module(const uint8_t m[6], std::string id) : ident(std::move(id)) { std::memcpy(mac, m, 6); }
 
@@ -333,6 +339,7 @@ private:
                 outputs = Rd16(d.data() + 2);
             if (r.type == 14)
                 update.Key(d);
+            handset.Record(r.type, d);
             if (r.type == 15 && update.Block(d))
                 fallSilent = true;
             switch (r.type) {
@@ -714,6 +721,11 @@ int main(int argc, char** argv)
                     if (std::sscanf(cmd.c_str(), "%*s %31s", hex) == 1)
                         for (auto& m : modules)
                             m.update.expectedCrc = static_cast<uint32_t>(std::strtoul(hex, nullptr, 16));
+                } else if (int32_t values[6]; EmulatorHandset::ParseValues(cmd, values)) {
+                    modules[0].SetValues(values);
+                } else if (w == "handset") {
+                    std::printf("ok handset %s\n", modules[0].handset.Describe().c_str());
+                    std::fflush(stdout);
                 } else if (w == "update-silent-after") {
                     for (auto& m : modules)
                         m.update.silentAfter = static_cast<int>(value);
@@ -723,7 +735,7 @@ int main(int argc, char** argv)
                 }
                 if (w == "stats" || w == "silent" || w == "drop-in" || w == "drop-out" || w == "dup" ||
                     w == "reorder" || w == "delay" || w == "inputs" || w == "input" || w == "update-crc" ||
-                    w == "update-silent-after" || w == "model") {
+                    w == "update-silent-after" || w == "model" || w == "values") {
                     if (trace)
                         std::fflush(trace);
                     std::printf("ok %s received=%llu dropped_in=%llu dropped_out=%llu sent=%llu executed=%llu "
