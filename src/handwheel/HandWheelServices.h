@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
+class AxisMapping;
 class AxisVector;
 struct RemoteDisplayState;
 class BackEnd;
@@ -22,4 +24,6 @@ struct HandWheelServices {
     // The remote control's display (GUI thread) and its jog knob's top end.
     std::function<RemoteDisplayState()> remoteDisplayState = {};
     std::function<bool()> jogRapid = {};
+    // The axes in use when the device was made (the analogue remote control's pages).
+    std::shared_ptr<const AxisMapping> axisMapping = {};
 };

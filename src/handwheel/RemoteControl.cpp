@@ -1,6 +1,7 @@
 #include "handwheel/RemoteControl.h"
 
 #include "handwheel/RCEvent.h"
+#include "handwheel/RemoteDisplayText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,19 +26,8 @@ int AxisMask(uint32_t word)
     return 0;
 }
 
-// Writes text into line from column, cut at the line's end.
-void Put(std::string& line, size_t column, const std::string& text)
-{
-    for (size_t i = 0; i < text.size() && column + i < line.size(); ++i)
-        line[column + i] = text[i];
-}
-
-std::string Format(const char* format, double value)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
+using RemoteDisplayText::Format;
+using RemoteDisplayText::Put;
 
 } // namespace
 
@@ -195,8 +185,7 @@ RemoteControl::Lines RemoteControl::BuildLines(const RemoteDisplayState& state) 
     Put(lines[1], 11, Format("S%3.f%%", m_spindleOverride));
     Put(lines[2], 0, Format("Jog:%5.f", m_jogSpeed * 60.0));
     Put(lines[2], 10, Format("T%.0f", state.tool));
-    const int g = state.workOffset + 53;
-    Put(lines[2], 13, g == 60 ? "G5X" : g == 61 ? "G92" : g > 61 ? "G??" : Format("G%.0f", g));
+    Put(lines[2], 13, RemoteDisplayText::WorkOffset(state.workOffset));
     return lines;
 }
 

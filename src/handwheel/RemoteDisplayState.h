@@ -4,8 +4,10 @@
 
 // What the remote control's display and LEDs show of the machine.
 struct RemoteDisplayState {
-    AxisVector workPosition;   // X..C in work coordinates
+    AxisVector workPosition;   // per channel, in work coordinates
     bool axisNameUsed[6] = {}; // X, Y, Z, A, B, C present in the axis mapping
     int tool = 0;
-    int workOffset = 0; // 0 = G53, 1..6 = G54..G59, 7 = G5X, 8 = G92
+    int workOffset = 0;     // 0 = G53, 1..6 = G54..G59, 7 = G5X, 8 = G92
+    bool spindleOn = false; // M3 or M4
+    bool coolantOn = false; // M7 or M8
 };

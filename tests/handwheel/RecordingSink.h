@@ -20,6 +20,9 @@ public:
         else if (e.flags & RCEvent::FlagJog)
             std::snprintf(line, sizeof line, "jog %d step %g speed %g mode %d", e.axis, e.jogStep, e.jogSpeed,
                           e.stepMode);
+        else if (e.IsKeyEvent() && (e.flags & (RCEvent::FlagJogSpeed | RCEvent::FlagJogStep)))
+            std::snprintf(line, sizeof line, "key %d %s speed %g step %g", e.keyCode, e.keyDown ? "down" : "up",
+                          e.jogSpeed, e.jogStep);
         else if (e.IsKeyEvent())
             std::snprintf(line, sizeof line, "key %d %s", e.keyCode, e.keyDown ? "down" : "up");
         else
