@@ -24,6 +24,14 @@ struct HandWheelServices {
     // The remote control's display (GUI thread) and its jog knob's top end.
     std::function<RemoteDisplayState()> remoteDisplayState = {};
     std::function<bool()> jogRapid = {};
+    // The cable pendant: work coordinates of a machine position and whether
+    // all axes are homed (GUI thread); the main window's jog step for an axis
+    // and step level, and the half key's offset change for an axis (reader
+    // thread: the GUI side brings them to its own thread).
+    std::function<AxisVector(const AxisVector&)> machineToWork = {};
+    std::function<bool()> allHomed = {};
+    std::function<double(int axis, int level)> jogStep = {};
+    std::function<void(int axis)> halveAxis = {};
     // The axes in use when the device was made (the analogue remote control's pages).
     std::shared_ptr<const AxisMapping> axisMapping = {};
 };

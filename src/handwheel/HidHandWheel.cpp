@@ -4,6 +4,8 @@
 #include "handwheel/RCEvent.h"
 #include "motion/BackEnd.h"
 
+#include <algorithm>
+
 HidHandWheel::HidHandWheel(RCEventSink* mainWindow, const HandWheelServices& services, std::string name,
                            uint16_t vendorId, uint16_t productId)
     : USB_HandWheel(mainWindow), m_services(services), m_name(std::move(name)), m_vendorId(vendorId),
@@ -96,4 +98,21 @@ void HidHandWheel::PostJogOffAndWait()
 bool HidHandWheel::SendFeatureReport(const uint8_t* data, size_t length)
 {
     return m_reader != nullptr && m_reader->SendFeatureReport(data, length);
+}
+
+bool HidHandWheel::SendPendantFrame(const uint8_t* frame, int reports)
+{
+    bool ok = true;
+    for (int i = 0; i < reports && ok; ++i) {
+        uint8_t report[8] = {6};
+        std::copy(frame + 7 * i, frame + 7 * i + 7, report + 1);
+        ok = SendFeatureReport(report, sizeof report);
+    }
+    return ok;
+}
+
+bool HidHandWheel::SendBlankPendantFrame()
+{
+    const uint8_t frame[42] = {0xFE, 0xFD, 0x0F};
+    return SendPendantFrame(frame, 6);
 }

@@ -40,6 +40,11 @@ protected:
     // Queues a jog-off event and waits until the back-end's wheel jog ended.
     void PostJogOffAndWait();
     bool SendFeatureReport(const uint8_t* data, size_t length);
+    // The pendants' display frames: feature reports of id 6 with 7 frame bytes
+    // each, each sent only when the one before succeeded.
+    bool SendPendantFrame(const uint8_t* frame, int reports);
+    // Six reports of an empty frame (header FE FD 0F).
+    bool SendBlankPendantFrame();
 
     HandWheelServices m_services;
 

@@ -205,27 +205,15 @@ std::array<uint8_t, WirelessPendant::kFrameLength> WirelessPendant::BuildFrame(c
     return frame;
 }
 
-bool WirelessPendant::SendReports(const uint8_t* frame, int reports)
-{
-    bool ok = true;
-    for (int i = 0; i < reports && ok; ++i) {
-        uint8_t report[8] = {kFeatureId};
-        std::copy(frame + 7 * i, frame + 7 * i + 7, report + 1);
-        ok = SendFeatureReport(report, sizeof report);
-    }
-    return ok;
-}
-
 bool WirelessPendant::UpdateDisplay()
 {
     AxisVector position;
     const bool work = m_services.displayPosition && m_services.displayPosition(position);
     const bool inch = m_services.displayInch && m_services.displayInch();
-    return SendReports(BuildFrame(position, work, inch).data(), 3);
+    return SendPendantFrame(BuildFrame(position, work, inch).data(), 3);
 }
 
 bool WirelessPendant::ResetDisplay()
 {
-    uint8_t frame[42] = {0xFE, 0xFD, 0x0F};
-    return SendReports(frame, 6);
+    return SendBlankPendantFrame();
 }

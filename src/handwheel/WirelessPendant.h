@@ -15,7 +15,6 @@ public:
     static constexpr uint16_t kProductId = 0xEB93;
     static constexpr int kReportLength = 8;
     static constexpr int kFrameLength = 21;
-    static constexpr uint8_t kFeatureId = 6;
 
     WirelessPendant(RCEventSink* mainWindow, const HandWheelServices& services);
     ~WirelessPendant() override;
@@ -40,7 +39,6 @@ private:
     void PostKeys(const uint8_t* report);
     void PostJogOff();
     void OnInitDone() override { ResetDisplay(); }
-    bool SendReports(const uint8_t* frame, int reports);
 
     // Reader-thread state, read by the display on the GUI thread.
     std::atomic<double> m_spindleOverride{100.0};

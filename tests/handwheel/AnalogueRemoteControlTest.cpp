@@ -187,15 +187,14 @@ TEST_F(AnalogueRemoteControlTest, ModeKeyStopsARunningWheelJogFirst)
     Rest();
     main.TakeEvents();
     backEnd.jogOn = true;
-    auto report = std::async(std::launch::async, [&] { Rest(kModeKey | 0x100); });
+    auto report = std::async(std::launch::async, [&] { Rest(kModeKey | 0x40); });
     // The reader waits for the back-end, and only then decodes the later key.
-    while (main.TakeEvents() != Lines{"jog -1 step 0 speed 0 mode 0"})
-        std::this_thread::yield();
+    EXPECT_EQ(Lines{"jog -1 step 0 speed 0 mode 0"}, FirstEvents(main));
     EXPECT_EQ(std::future_status::timeout, report.wait_for(std::chrono::milliseconds(0)));
     backEnd.jogOn = false;
     hid.RunUntil([&] { return report.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
     report.get();
-    EXPECT_EQ(Lines{"key 2 down"}, main.TakeEvents());
+    EXPECT_EQ(Lines{"key 9 down"}, main.TakeEvents());
 }
 
 TEST_F(AnalogueRemoteControlTest, LedWordAndDisplay)

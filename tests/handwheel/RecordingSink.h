@@ -3,7 +3,9 @@
 #include "handwheel/RCEvent.h"
 #include "handwheel/RCEventSink.h"
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -50,3 +52,15 @@ private:
     std::mutex m_mutex;
     std::vector<std::string> m_lines;
 };
+
+// The first events a device thread queues, waited for at most five seconds.
+inline std::vector<std::string> FirstEvents(RecordingSink& sink)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    std::vector<std::string> events;
+    while (events.empty() && std::chrono::steady_clock::now() < deadline) {
+        events = sink.TakeEvents();
+        std::this_thread::yield();
+    }
+    return events;
+}
