@@ -5,9 +5,9 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
