@@ -23,6 +23,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
 #include <functional>
 #include <string>
@@ -259,6 +260,7 @@ protected:
     void TearDown() override
     {
         MachineState::Sim().SetCurrOffsetFromFile(0);
+        MachineState::Sim().SetModeBit(0, false);
         if (m_frame)
             m_frame->Destroy();
         FlushGui();
@@ -396,6 +398,20 @@ TEST_F(FrameCoordRefreshTest, TheToolFieldShowsTheCurrentTool)
     Tick();
     EXPECT_EQ(Text(tool), "-");
     EXPECT_EQ(tool->GetToolTipText(), "none");
+}
+
+TEST_F(FrameCoordRefreshTest, TheSpindleTogglesFollowTheModeBits)
+{
+    auto* cw = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON12", m_frame));
+    ASSERT_NE(cw, nullptr);
+    Tick();
+    EXPECT_FALSE(cw->GetValue());
+    MachineState::Sim().SetModeBit(0, true);
+    Tick();
+    EXPECT_TRUE(cw->GetValue()) << "M3 on the Jog/Setup copy too";
+    MachineState::Sim().SetModeBit(0, false);
+    Tick();
+    EXPECT_FALSE(cw->GetValue());
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
+#include "mainwindow/SpindleCoolantDisplay.h"
 #include "mainwindow/gui/CameraPwmMenu.h"
 #include "mainwindow/gui/ConfigMenuHandlers.h"
 #include "mainwindow/gui/DinIsoPreFilter.h"
@@ -242,6 +243,7 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     m_cameraPwmMenu = std::make_unique<CameraPwmMenu>(static_cast<MenuHost&>(*this), *m_menus);
     m_cameraPwmMenu->BindCamera(m_cameras.get());
 
+    m_spindleDisplay = std::make_unique<SpindleCoolantDisplay>(*m_handler);
     m_coordPanels = std::make_unique<FrameCoordPanels>(FrameCoordPanels::Handlers{
         [this](int axis) { ZeroAxis(axis); }, {}, [this](int channel) { EnterCoordinate(channel); }});
     auto* frameSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -1709,6 +1711,9 @@ void Dodizor2Frame::UpdateCoordValues()
         LogMessage(4100, "UpdateCoordValues Zo=%f tag=%d", t->GetTotalOffset()[2], t->GetTag());
     m_coordPanels->UpdateLeds([machine](int input) { return machine->GetInput(input); });
     UpdateOffsetState();
+    if (const std::optional<bool> coolant = m_spindleDisplay->Update(
+            [&state](int bit) { return state.GetModeBit(bit); }, general->DisplayM4, general->DisplayM7))
+        machine->QueueSetOutput(71, *coolant);
 
     const int tool = state.GetCurrTool();
     if (tool != m_shownTool) {

@@ -38,6 +38,7 @@ class Clock;
 class FrameEditCommands;
 class FrameOverrides;
 class FrameCoordPanels;
+class SpindleCoolantDisplay;
 class FrameProgramView;
 class JogControl;
 class MachineState;
@@ -315,6 +316,7 @@ private:
     void OnPageChanged();
     void BindCoordButtons();
     std::unique_ptr<FrameCoordPanels> m_coordPanels;
+    std::unique_ptr<SpindleCoolantDisplay> m_spindleDisplay;
     int m_shownTool = 0;
     int m_shownOffsetState = -1;
 };
