@@ -1,4 +1,5 @@
 #include "SquareMachine.h"
+#include "coordinates/gui/CoordDisplay.h"
 #include "foundation/FakeClock.h"
 #include "foundation/FolderSettings.h"
 #include "hotkeys/HotkeyBinding.h"
@@ -17,6 +18,7 @@
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameEstop.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
@@ -178,9 +180,11 @@ protected:
         done = true;
         clock.join();
     }
-    std::string Readout(const char* name)
+    // The work position the visible page's read-out shows.
+    std::string Readout(int channel)
     {
-        auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(name, m_frame));
+        CoordDisplay* panel = m_frame->CoordPanels().Current();
+        wxTextCtrl* field = panel ? panel->ValueField(channel) : nullptr;
         return field ? field->GetValue().utf8_string() : "?";
     }
     template <class W = wxWindow> W& Get(const char* name)
@@ -304,10 +308,10 @@ TEST_F(MainFrameRunTest, OpenPreviewRunStopResumeToCompletion)
     EXPECT_EQ(StartToggle().GetLabel(), "Stop");
     m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 8.5; });
     Tick();
-    const double shownX = std::stod(Readout("ID_POSITION_X"));
+    const double shownX = std::stod(Readout(0));
     EXPECT_GT(shownX, 8.0);
     EXPECT_LT(shownX, 20.0);
-    EXPECT_EQ(Readout("ID_POSITION_Y"), "0.000");
+    EXPECT_EQ(Readout(1), "0.000");
     // The list follows the back-end's line; the interpreter may be a few lines ahead of the motion.
     EXPECT_GE(list.GetCurrentLine(), 4);
     EXPECT_LE(list.GetCurrentLine(), 9);
@@ -330,9 +334,9 @@ TEST_F(MainFrameRunTest, OpenPreviewRunStopResumeToCompletion)
     RunToEnd();
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
     EXPECT_EQ(LastMessage().rfind("Completed at:", 0), 0u) << LastMessage();
-    EXPECT_EQ(Readout("ID_POSITION_X"), "0.000");
-    EXPECT_EQ(Readout("ID_POSITION_Y"), "0.000");
-    EXPECT_EQ(Readout("ID_POSITION_Z"), "5.000");
+    EXPECT_EQ(Readout(0), "0.000");
+    EXPECT_EQ(Readout(1), "0.000");
+    EXPECT_EQ(Readout(2), "5.000");
     SaveScreenshot(m_frame, "mainwindow_run_completed");
 }
 
@@ -364,8 +368,8 @@ TEST_F(MainFrameRunTest, APromptOfTheProgramIsAnsweredInItsDialog)
     EXPECT_EQ(Dialogs().Pending(), 0u);
     EXPECT_DOUBLE_EQ(xAtBreakpoint, 15.5);
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
-    EXPECT_EQ(Readout("ID_POSITION_X"), "15.500");
-    EXPECT_EQ(Readout("ID_POSITION_Y"), "1.000") << "#0 = 1 after OK of the breakpoint";
+    EXPECT_EQ(Readout(0), "15.500");
+    EXPECT_EQ(Readout(1), "1.000") << "#0 = 1 after OK of the breakpoint";
 }
 
 TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)
@@ -493,8 +497,8 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
     EXPECT_EQ(MachineState::Sim().GetVar(2), 1.0) << "start at once";
     EXPECT_EQ(MachineState::Sim().GetVar(3), 20.0);
     EXPECT_EQ(MachineState::Sim().GetVar(4), 0.0);
-    EXPECT_EQ(Readout("ID_POSITION_X"), "0.000");
-    EXPECT_EQ(Readout("ID_POSITION_Z"), "5.000");
+    EXPECT_EQ(Readout(0), "0.000");
+    EXPECT_EQ(Readout(2), "5.000");
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
 }
 
@@ -517,9 +521,9 @@ TEST_F(MainFrameRunTest, AnMdiLineMovesTheReadout)
     RunToEnd();
     RunToEnd();
     EXPECT_FALSE(Session().IsMdiActive());
-    EXPECT_EQ(Readout("ID_POSITION_X"), "7.000");
-    EXPECT_EQ(Readout("ID_POSITION_Y"), "3.000");
-    EXPECT_EQ(Readout("ID_POSITION_Z"), "-2.000");
+    EXPECT_EQ(Readout(0), "7.000");
+    EXPECT_EQ(Readout(1), "3.000");
+    EXPECT_EQ(Readout(2), "-2.000");
 }
 
 TEST_F(MainFrameRunTest, TheMdiWindowKeepsItsPlaceForTheNextFrame)
@@ -647,8 +651,8 @@ TEST_F(MainFrameRunTest, JogButtonsMoveByTheStepWhileHeld)
     Mouse("ID_JOGXUP", wxEVT_LEFT_UP);
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
     Tick();
-    EXPECT_EQ(Readout("ID_POSITION_X"), "1.000");
-    EXPECT_EQ(Readout("ID_POSITION_Y"), "0.000");
+    EXPECT_EQ(Readout(0), "1.000");
+    EXPECT_EQ(Readout(1), "0.000");
 
     // A free step, and leaving the button ends the jog as releasing does.
     auto& freeStep = Get<wxTextCtrl>("ID_TEXTCTRL5");
@@ -661,7 +665,7 @@ TEST_F(MainFrameRunTest, JogButtonsMoveByTheStepWhileHeld)
     Mouse("ID_JOGXDOWN", wxEVT_LEAVE_WINDOW);
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
     Tick();
-    EXPECT_EQ(Readout("ID_POSITION_X"), "0.750");
+    EXPECT_EQ(Readout(0), "0.750");
 
     // The diagonal button moves both axes; rounding ends X on a whole step.
     PickRow("ID_LISTBOX2", 2);
@@ -669,8 +673,8 @@ TEST_F(MainFrameRunTest, JogButtonsMoveByTheStepWhileHeld)
     m_clock.RunUntil([&] { return Machine().GetActualPosition()[1] > 1.0 - 1e-9 && !Machine().IsBusy(); });
     Mouse("ID_XUPYUP", wxEVT_LEFT_UP);
     Tick();
-    EXPECT_EQ(Readout("ID_POSITION_X"), "1.000");
-    EXPECT_EQ(Readout("ID_POSITION_Y"), "1.000");
+    EXPECT_EQ(Readout(0), "1.000");
+    EXPECT_EQ(Readout(1), "1.000");
 }
 
 TEST_F(MainFrameRunTest, LosingTheWindowStopsAContinuousJog)

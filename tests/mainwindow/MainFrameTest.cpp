@@ -156,7 +156,8 @@ TEST_F(MainFrameTest, InitialStates)
             EXPECT_FALSE(led->IsOn()) << w->GetName();
         }
     });
-    EXPECT_EQ(lamps, 8 + 10);
+    // Function lamps, alarm lamps and the Diagnostics read-out's four per channel.
+    EXPECT_EQ(lamps, 8 + 10 + 4 * 9);
     // Nothing is connected to a machine yet: no control takes input that would do nothing.
     for (const char* id : {"ID_TOGGLEBUTTON1", "ID_BUTTON7", "ID_BUTTON12", "ID_JOGXUP", "ID_TOGGLEBUTTON2",
                            "ID_SLIDER2", "ID_CHOICE1", "ID_BUTTON4", "ID_TEXTCTRL5"})

@@ -26,7 +26,6 @@ inline std::string SquareProgram(const char* ending)
 inline void UseThreeAxisMachine(AppContext& context)
 {
     const int names[AxisMapping::NumSlots] = {1, 2, 3, 0, 0, 0, 0, 0, 0};
-    context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
     context.Settings().EditAxisParameters([](AxisParameters& p) {
         for (int c = 0; c < 9; ++c) {
             AxisParams& a = p.Axis[c];
@@ -36,6 +35,9 @@ inline void UseThreeAxisMachine(AppContext& context)
             a.MinPosition = -100;
             a.MaxPosition = 100;
             a.HomeSwitchMode = 0;
+            a.DisplayAxis = c < 3;
         }
     });
+    // The mapping takes the shown axes from the parameters.
+    context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
 }

@@ -84,9 +84,13 @@ CoordDisplay::CoordDisplay(wxWindow* parent, int mode, ChannelAction onButton, C
 
 wxTextCtrl* CoordDisplay::ValueControl(int id)
 {
-    auto* field =
-        new wxTextCtrl(m_parent, id, "0.000", wxDefaultPosition,
-                       m_parent->ConvertDialogToPixels(wxSize(100, m_fontSize + 6)), wxTE_READONLY | wxTE_RIGHT);
+    // Wide enough for the longest position in the field's own font, no wider:
+    // the main window must fit a 1024 x 768 screen.
+    int width = 0;
+    int height = 0;
+    m_parent->GetTextExtent("-00000.000", &width, &height, nullptr, nullptr, &m_nameFont);
+    auto* field = new wxTextCtrl(m_parent, id, "0.000", wxDefaultPosition, wxSize(width + 16, height + 8),
+                                 wxTE_READONLY | wxTE_RIGHT);
     field->SetForegroundColour(FieldText);
     field->SetBackgroundColour(FieldGround);
     field->SetFont(m_nameFont);
@@ -108,8 +112,11 @@ void CoordDisplay::Create(const ChannelFilter& filter, const AxisMapping& axes, 
         if (m_withLamps) {
             for (int i = 0; i < 4; ++i)
                 m_grid->AddSpacer(0);
-            for (const char* caption : {"Limit-", "Home", "Limit+", "Ready"})
-                m_grid->Add(new wxStaticText(m_parent, wxID_ANY, wxGetTranslation(caption)), wxSizerFlags().Center());
+            const char* const captions[4] = {"Limit-", "Home", "Limit+", "Ready"};
+            for (std::size_t k = 0; k < 4; ++k) {
+                m_captions[k] = new wxStaticText(m_parent, wxID_ANY, wxGetTranslation(captions[k]));
+                m_grid->Add(m_captions[k], wxSizerFlags().Center());
+            }
         }
         const wxString label = m_withLamps ? _("Home") : _("Zero");
         for (int c = 0; c < Channels; ++c) {

@@ -68,8 +68,11 @@ public:
     wxStaticText* UnitLabel(int channel) const { return m_units[Index(channel)]; }
     wxButton* AxisButton(int channel) const { return m_buttons[Index(channel)]; }
     wxLed* LampOf(int channel, Lamp lamp) const { return m_lamps[lamp][Index(channel)]; }
+    // The caption over a lamp column (diagnostics page only, once created).
+    wxStaticText* LampCaption(Lamp lamp) const { return m_captions[lamp]; }
     wxTextCtrl* FeedField() const { return m_feed; }
     wxTextCtrl* SpindleField() const { return m_spindle; }
+    wxTextCtrl* AuxField() const { return m_aux; }
     wxGauge* LoadGauge() const { return m_loadGauge; }
     wxStaticText* LoadText() const { return m_loadText; }
     int NameFontSize() const { return m_fontSize; }
@@ -100,6 +103,7 @@ private:
     std::array<bool, Channels> m_rotary{};
     std::array<int, Channels> m_master{};
     std::array<std::array<wxLed*, Channels>, 4> m_lamps{};
+    std::array<wxStaticText*, 4> m_captions{};
     AxisVector m_shown;
     // feed, spindle, auxiliary, load: the cells of each section row.
     std::array<std::array<wxWindow*, 3>, 4> m_sections{};

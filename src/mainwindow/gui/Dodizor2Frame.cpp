@@ -2,6 +2,9 @@
 
 #include "camera/CameraModule.h"
 #include "coordinates/CoordFormat.h"
+#include "coordinates/CoordinateEntry.h"
+#include "coordinates/Transformation.h"
+#include "coordinates/gui/CoordDialog.h"
 #include "foundation/Clock.h"
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
@@ -10,6 +13,7 @@
 #include "interpreter/gui/MdiDialog.h"
 #include "interpreter/gui/OperatorPromptDialog.h"
 #include "interpreter/gui/RunFromDialog.h"
+#include "mainwindow/AxisZeroing.h"
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/ControlEnabling.h"
 #include "mainwindow/DirectMoves.h"
@@ -17,15 +21,18 @@
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/JogControl.h"
 #include "mainwindow/JogSettings.h"
+#include "mainwindow/MachineLayout.h"
 #include "mainwindow/MachineStateOffsets.h"
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
+#include "mainwindow/SpindleCoolantDisplay.h"
 #include "mainwindow/gui/CameraPwmMenu.h"
 #include "mainwindow/gui/ConfigMenuHandlers.h"
 #include "mainwindow/gui/DinIsoPreFilter.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
+#include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameEditCommands.h"
 #include "mainwindow/gui/FrameEnabling.h"
 #include "mainwindow/gui/FrameEstop.h"
@@ -158,7 +165,7 @@ wxStaticBitmap* Picture(wxWindow* parent, const char* name, const wxBitmap& bitm
 
 wxBitmapButton* JogButton(wxWindow* parent, const char* name)
 {
-    wxBitmap arrow = wxArtProvider::GetBitmap(wxART_GO_UP, wxART_BUTTON, wxSize(32, 32));
+    wxBitmap arrow = wxArtProvider::GetBitmap(wxART_GO_UP, wxART_BUTTON, wxSize(24, 24));
     return Named(
         new wxBitmapButton(parent, wxID_ANY, arrow, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW | wxBU_EXACTFIT),
         name);
@@ -175,6 +182,20 @@ wxChoice* OffsetChoice(wxWindow* parent, const char* name)
     // The wheel must never change the work offset while the operator scrolls past.
     choice->Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent&) {});
     return choice;
+}
+
+// GTK reports a group box's best width as the width its controls had at the
+// last layout, so a group never gets narrower than it once was: let the label
+// decide its width and the sizer the rest.
+void FitStaticBoxesToLabels(wxWindow* root)
+{
+    for (wxWindow* child : root->GetChildren()) {
+        if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
+            wxSize label = box->GetTextExtent(box->GetLabel());
+            box->CacheBestSize(wxSize(label.x + 20, label.y + 10));
+        }
+        FitStaticBoxesToLabels(child);
+    }
 }
 
 int IdOf(wxWindow* root, const char* name)
@@ -222,6 +243,9 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     m_cameraPwmMenu = std::make_unique<CameraPwmMenu>(static_cast<MenuHost&>(*this), *m_menus);
     m_cameraPwmMenu->BindCamera(m_cameras.get());
 
+    m_spindleDisplay = std::make_unique<SpindleCoolantDisplay>(*m_handler);
+    m_coordPanels = std::make_unique<FrameCoordPanels>(FrameCoordPanels::Handlers{
+        [this](int axis) { ZeroAxis(axis); }, {}, [this](int channel) { EnterCoordinate(channel); }});
     auto* frameSizer = new wxBoxSizer(wxHORIZONTAL);
     auto* outer = Named(new wxPanel(this, wxID_ANY), "ID_PANEL1");
     auto* outerSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -245,6 +269,11 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     outer->SetSizer(outerSizer);
     frameSizer->Add(outer, wxSizerFlags(1).Expand());
     SetSizer(frameSizer);
+    FitStaticBoxesToLabels(m_notebook);
+    m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+        e.Skip();
+        OnPageChanged();
+    });
 
     m_statusBar = Named(new wxStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE), "ID_STATUSBAR1");
     const int widths[5] = {-300, -150, 180, 190, -100};
@@ -257,6 +286,9 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     // The size of a first start; a stored placement replaces it.
     SetSize(wxSize(1024, 768));
     Centre();
+    // Laid out once the pages have their size: a page laid out smaller than
+    // its controls hands them negative sizes.
+    ApplyCoordLayout();
 
     RegisterWithHandler();
     EnableWhereImplemented();
@@ -394,6 +426,8 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     m_closing = std::make_unique<CloseSequence>(static_cast<CloseHost&>(*this), clock);
     Bind(wxEVT_CLOSE_WINDOW, &Dodizor2Frame::OnCloseWindow, this);
     BindEditCommands();
+
+    BindCoordButtons();
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
     m_timer1.Start(50);
@@ -539,10 +573,7 @@ void Dodizor2Frame::OnTimer1()
     m_estop->Tick(MachineStatus(), m_activity);
     m_session->Poll();
     const AxisVector position = m_sim->GetActualPosition();
-    const Transformation* t = MachineState::Sim().GetActiveTrans();
-    const AxisVector work = t != nullptr ? t->MachineToWork(position) : position;
-    for (int i = 0; i < 3; ++i)
-        m_readouts[i]->ChangeValue(wxString::FromUTF8(CoordFormat::Position(work[i], false, false)));
+    UpdateCoordValues();
     const bool busy = m_sim->IsBusy();
     if (m_toolPath) {
         m_toolPath->FollowMachine(MachineState::Sim());
@@ -676,25 +707,30 @@ int Dodizor2Frame::MachineStatus() const
     return TheGeneralSettings()->IsDemoMode() ? -1 : 0;
 }
 
-wxSizer* Dodizor2Frame::CoordinatesGroup(wxWindow* parent, const char* zeroId, const char* choiceId, const char* g49Id,
-                                         const char* thcId, wxWindow* extra)
+wxSizer* Dodizor2Frame::CoordinatesGroup(wxWindow* parent, int page, const char* zeroId, const char* choiceId,
+                                         const char* g49Id, const char* thcId, wxWindow* extra)
 {
     auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, _("Coordinates"));
     wxWindow* in = box->GetStaticBox();
-    auto* grid = new wxFlexGridSizer(extra ? 6 : 5, wxSize(2, 2));
+    // "Zero all" beside the offset choice with the toggles below it: one row
+    // would make the column too wide for a 1024 pixel screen.
+    auto* top = new wxBoxSizer(wxHORIZONTAL);
     wxButton* zero = Button(in, zeroId, _("Zero\nall"));
     zero->SetMinSize(in->ConvertDialogToPixels(wxSize(30, 22)));
-    grid->Add(zero);
-    grid->AddSpacer(21);
-    wxChoice* choice = OffsetChoice(in, choiceId);
-    grid->Add(choice, wxSizerFlags().Expand());
-    grid->Add(Toggle(in, g49Id, "G49"));
+    top->Add(zero, wxSizerFlags().CentreVertical().Border(wxRIGHT, 4));
+    auto* offsetColumn = new wxBoxSizer(wxVERTICAL);
+    offsetColumn->Add(OffsetChoice(in, choiceId), wxSizerFlags().Expand());
+    auto* toggles = new wxBoxSizer(wxHORIZONTAL);
+    toggles->Add(Toggle(in, g49Id, "G49"));
     if (extra) {
         extra->Reparent(in);
-        grid->Add(extra);
+        toggles->Add(extra);
     }
-    grid->Add(Toggle(in, thcId, _("THC")));
-    box->Add(grid, wxSizerFlags(1).Expand().Border(wxALL, 3));
+    toggles->Add(Toggle(in, thcId, _("THC")));
+    offsetColumn->Add(toggles, wxSizerFlags().Border(wxTOP, 2));
+    top->Add(offsetColumn, wxSizerFlags(1));
+    box->Add(top, wxSizerFlags().Expand().Border(wxALL, 3));
+    m_coordPanels->Make(static_cast<FrameCoordPanels::Page>(page), in, box);
     return box;
 }
 
@@ -822,6 +858,7 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     auto* programBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Program"));
     m_programList = Named(new TextDisplay(programBox->GetStaticBox(), wxID_ANY), "ID_LISTCTRL4");
     m_programList->SetFont(wxFont(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    m_programList->SetMinSize(wxSize(200, 100));
     programBox->Add(m_programList, wxSizerFlags(1).Expand());
     middle->Add(programBox, wxSizerFlags(2).Expand());
     columns->Add(middle, wxSizerFlags(1).Expand().Border(wxALL, 2));
@@ -836,18 +873,9 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     step->SetBorderWindow(stepPanel);
     stepSizer->Add(step);
     stepPanel->SetSizer(stepSizer);
-    right->Add(CoordinatesGroup(page, "ID_RESALL1", "ID_CHOICE1", "ID_TOGGLEBUTTON8", "ID_TOGGLEBUTTON16", stepPanel),
+    right->Add(CoordinatesGroup(page, FrameCoordPanels::ProgramPage, "ID_RESALL1", "ID_CHOICE1", "ID_TOGGLEBUTTON8",
+                                "ID_TOGGLEBUTTON16", stepPanel),
                wxSizerFlags().Expand());
-    // Work position of X, Y and Z until the coordinate panel takes this place.
-    auto* readouts = new wxFlexGridSizer(6, wxSize(4, 2));
-    const char* const axes[3][2] = {{"X", "ID_POSITION_X"}, {"Y", "ID_POSITION_Y"}, {"Z", "ID_POSITION_Z"}};
-    for (int i = 0; i < 3; ++i) {
-        readouts->Add(new wxStaticText(page, wxID_ANY, axes[i][0]), wxSizerFlags().Centre());
-        m_readouts[i] = ReadOnlyText(page, axes[i][1], "0.000", wxTE_RIGHT);
-        m_readouts[i]->SetMinSize(wxSize(80, -1));
-        readouts->Add(m_readouts[i]);
-    }
-    right->Add(readouts, wxSizerFlags().Border(wxALL, 2));
     wxSizer* status = StatusGroup(page, "ID_STATICBITMAP2", "ID_STATICTEXT6", "ID_STATICTEXT20");
     auto* power = Named(new wxBitmapButton(static_cast<wxStaticBoxSizer*>(status)->GetStaticBox(), wxID_ANY,
                                            wxArtProvider::GetBitmap(wxART_QUIT, wxART_BUTTON, wxSize(64, 64)),
@@ -869,7 +897,7 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
 
     auto* jogBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Jog"));
     wxWindow* jIn = jogBox->GetStaticBox();
-    auto* pad = new wxGridSizer(3, 3, 5, 5);
+    auto* pad = new wxGridSizer(3, 3, 2, 2);
     for (const char* id : {"ID_XDOWNYUP", "ID_JOGYUP", "ID_XUPYUP", "ID_JOGXDOWN", "", "ID_JOGXUP", "ID_XDOWNYDOWN",
                            "ID_JOGYDOWN", "ID_XUPYDOWN"}) {
         if (*id)
@@ -880,7 +908,7 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
             pad->Add(Picture(jIn, "ID_STATICBITMAP6", wxBitmap(blank)));
         }
     }
-    jogBox->Add(pad, wxSizerFlags().Centre().Border(wxALL, 10));
+    jogBox->Add(pad, wxSizerFlags().Centre().Border(wxALL, 2));
     auto* axes = new wxFlexGridSizer(5, wxSize(2, 2));
     for (const char* id : {"ID_JOGZUP", "ID_JOGACCW", "ID_JOGBCCW", "ID_JOGCCCW", "ID_JOGWUP"})
         axes->Add(JogButton(jIn, id));
@@ -917,7 +945,7 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     auto* speedCol = new wxBoxSizer(wxVERTICAL);
     speedCol->Add(Named(new wxStaticText(sIn, wxID_ANY, _("Speed")), "ID_STATICTEXT5"));
     auto* speedList = Named(new wxListBox(sIn, wxID_ANY), "ID_LISTBOX1");
-    speedList->SetMinSize(sIn->ConvertDialogToPixels(wxSize(100, 60)));
+    speedList->SetMinSize(sIn->ConvertDialogToPixels(wxSize(70, 50)));
     speedCol->Add(speedList, wxSizerFlags(1).Expand());
     speedCol->Add(Named(new wxStaticText(sIn, wxID_ANY, _("selected JogSpeed:")), "ID_STATICTEXT15"));
     auto* speedRow = new wxBoxSizer(wxHORIZONTAL);
@@ -942,26 +970,25 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     round->SetValue(true);
     stepCol->Add(round);
     auto* stepList = Named(new wxListBox(sIn, wxID_ANY), "ID_LISTBOX2");
-    stepList->SetMinSize(sIn->ConvertDialogToPixels(wxSize(100, 60)));
+    stepList->SetMinSize(sIn->ConvertDialogToPixels(wxSize(70, 50)));
     stepCol->Add(stepList, wxSizerFlags(1).Expand());
     settingsBox->Add(stepCol, wxSizerFlags(1).Expand().Border(wxALL, 2));
     left->Add(settingsBox, wxSizerFlags(1).Expand());
 
     auto* movesBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Movements"));
     wxWindow* mIn = movesBox->GetStaticBox();
-    auto* moves = new wxFlexGridSizer(3, wxSize(2, 2));
-    moves->Add(Toggle(mIn, "ID_TOGGLEBUTTON4", _("to park position")));
-    moves->AddSpacer(0);
-    moves->AddSpacer(0);
+    // Two rows: park and zero, then the axes choice and the rotation.
+    auto* moves = new wxFlexGridSizer(2, wxSize(2, 2));
+    moves->Add(Toggle(mIn, "ID_TOGGLEBUTTON4", _("to park position")), wxSizerFlags().Expand());
     wxArrayString axesChoice;
     for (const char* c : {"all Axes", "XY only", "Z not down", "Z only"})
         axesChoice.Add(wxGetTranslation(c));
     auto* axisChoice = Named(new wxChoice(mIn, wxID_ANY, wxDefaultPosition, wxDefaultSize, axesChoice), "ID_CHOICE5");
     axisChoice->SetSelection(0);
-    moves->Add(axisChoice);
-    moves->AddSpacer(0);
-    moves->Add(Button(mIn, "ID_BUTTON22", _("Rotation...")));
-    moves->Add(Toggle(mIn, "ID_TOGGLEBUTTON5", _("to zero position")));
+    wxToggleButton* toZero = Toggle(mIn, "ID_TOGGLEBUTTON5", _("to zero position"));
+    moves->Add(toZero, wxSizerFlags().Expand());
+    moves->Add(axisChoice, wxSizerFlags().Expand());
+    moves->Add(Button(mIn, "ID_BUTTON22", _("Rotation...")), wxSizerFlags().Expand());
     movesBox->Add(moves);
     left->Add(movesBox, wxSizerFlags().Expand());
     columns->Add(left, wxSizerFlags(1).Expand().Border(wxALL, 2));
@@ -1010,7 +1037,8 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     columns->Add(middle, wxSizerFlags().Expand().Border(wxALL, 2));
 
     auto* right = new wxBoxSizer(wxVERTICAL);
-    right->Add(CoordinatesGroup(page, "ID_RESALL2", "ID_CHOICE2", "ID_TOGGLEBUTTON9", "ID_TOGGLEBUTTON17"),
+    right->Add(CoordinatesGroup(page, FrameCoordPanels::JogPage, "ID_RESALL2", "ID_CHOICE2", "ID_TOGGLEBUTTON9",
+                                "ID_TOGGLEBUTTON17"),
                wxSizerFlags().Expand());
     wxSizer* status = StatusGroup(page, "ID_STATICBITMAP9", "ID_STATICTEXT21", "ID_STATICTEXT22");
     wxWindow* stIn = static_cast<wxStaticBoxSizer*>(status)->GetStaticBox();
@@ -1021,7 +1049,7 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
     soft->Add(attention);
     status->Add(soft);
     right->Add(status, wxSizerFlags().Expand());
-    right->Add(MessagesGroup(page, "ID_LISTCTRL3", wxSize(50, 120)), wxSizerFlags(1).Expand());
+    right->Add(MessagesGroup(page, "ID_LISTCTRL3", wxSize(50, 40)), wxSizerFlags(1).Expand());
     auto* hidden = Picture(page, "ID_STATICBITMAP7", wxNullBitmap);
     hidden->Hide();
     right->Add(hidden);
@@ -1036,24 +1064,16 @@ void Dodizor2Frame::BuildDiagnosticsPage(wxPanel* page)
 
     auto* coordBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Coordinates"));
     wxWindow* cIn = coordBox->GetStaticBox();
-    auto* grid = new wxFlexGridSizer(8, wxSize(2, 2));
-    grid->AddSpacer(5);
-    const char* captions[][2] = {{"ID_STATICTEXT16", "Limit-"},
-                                 {"ID_STATICTEXT17", "Home"},
-                                 {"ID_STATICTEXT18", "Limit+"},
-                                 {"ID_STATICTEXT19", "Ready"}};
-    for (auto& c : captions)
-        grid->Add(Named(new wxStaticText(cIn, wxID_ANY, wxGetTranslation(c[1])), c[0]), wxSizerFlags().Centre());
-    grid->Add(Button(cIn, "ID_BUTTON3", _("Home\nall")));
-    grid->AddSpacer(21);
-    coordBox->Add(grid);
-    // The offset row as on every page, without its zero button.
+    // The offset row as on every page, with "Home all" in place of "Zero all";
+    // the read-out below brings the lamp captions.
     auto* offsetRow = new wxBoxSizer(wxHORIZONTAL);
+    offsetRow->Add(Button(cIn, "ID_BUTTON3", _("Home\nall")));
     wxChoice* choice = OffsetChoice(cIn, "ID_CHOICE3");
-    offsetRow->Add(choice);
-    offsetRow->Add(Toggle(cIn, "ID_TOGGLEBUTTON10", "G49"));
-    offsetRow->Add(Toggle(cIn, "ID_TOGGLEBUTTON19", _("THC")));
+    offsetRow->Add(choice, wxSizerFlags().CentreVertical().Border(wxLEFT, 2));
+    offsetRow->Add(Toggle(cIn, "ID_TOGGLEBUTTON10", "G49"), wxSizerFlags().CentreVertical());
+    offsetRow->Add(Toggle(cIn, "ID_TOGGLEBUTTON19", _("THC")), wxSizerFlags().CentreVertical());
     coordBox->Add(offsetRow);
+    m_coordPanels->Make(FrameCoordPanels::DiagnosticsPage, cIn, coordBox);
     left->Add(coordBox, wxSizerFlags().Expand());
 
     auto* status =
@@ -1095,12 +1115,12 @@ void Dodizor2Frame::BuildDiagnosticsPage(wxPanel* page)
         auto* list = Named(new wxCheckListBox(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, 0,
                                               nullptr, wxLB_HSCROLL | wxLB_ALWAYS_SB),
                            id);
-        list->SetMinSize(page->ConvertDialogToPixels(wxSize(120, 150)));
+        list->SetMinSize(page->ConvertDialogToPixels(wxSize(120, 120)));
         box->Add(list, wxSizerFlags(1).Expand());
         ioRow->Add(box, wxSizerFlags(1).Expand());
     }
     right->Add(ioRow, wxSizerFlags(1).Expand());
-    right->Add(MessagesGroup(page, "ID_LISTCTRL1", wxSize(120, 100)), wxSizerFlags(1).Expand());
+    right->Add(MessagesGroup(page, "ID_LISTCTRL1", wxSize(120, 60)), wxSizerFlags(1).Expand());
     columns->Add(right, wxSizerFlags(1).Expand().Border(wxALL, 2));
     page->SetSizer(columns);
 }
@@ -1121,7 +1141,8 @@ void Dodizor2Frame::BuildCustomPage(wxPanel* page)
     columns->Add(macrosBox, wxSizerFlags(1).Expand().Border(wxALL, 2));
 
     auto* right = new wxBoxSizer(wxVERTICAL);
-    right->Add(CoordinatesGroup(page, "ID_BUTTON5", "ID_CHOICE4", "ID_TOGGLEBUTTON11", "ID_TOGGLEBUTTON18"),
+    right->Add(CoordinatesGroup(page, FrameCoordPanels::CustomPage, "ID_BUTTON5", "ID_CHOICE4", "ID_TOGGLEBUTTON11",
+                                "ID_TOGGLEBUTTON18"),
                wxSizerFlags().Expand());
     right->Add(StatusGroup(page, "ID_STATICBITMAP8", "ID_STATICTEXT23", "ID_STATICTEXT24"), wxSizerFlags().Expand());
     right->Add(MessagesGroup(page, "ID_LISTCTRL6", wxSize(120, 120)), wxSizerFlags(1).Expand());
@@ -1451,6 +1472,7 @@ void Dodizor2Frame::MachineConfigChanged()
 {
     if (m_fileWatch)
         m_fileWatch->RetargetToSetting();
+    ApplyCoordLayout();
     RebuildPreview();
 }
 
@@ -1647,4 +1669,123 @@ void Dodizor2Frame::SwitchModbus(bool on)
 {
     if (BackEnd* backEnd = ActiveBackEnd())
         backEnd->EnableModbus(on);
+}
+
+// Coordinate read-outs.
+
+void Dodizor2Frame::ApplyCoordLayout()
+{
+    // The window has no live I/O mapping yet, so no spindle load input.
+    m_coordPanels->ApplyLayout(*TheAxisMapping(), *TheAxisParameters(), *TheGeneralSettings(), false);
+    if (CoordDisplay* diagnostics = m_coordPanels->Panel(FrameCoordPanels::DiagnosticsPage)) {
+        const char* const names[] = {"ID_STATICTEXT16", "ID_STATICTEXT17", "ID_STATICTEXT18", "ID_STATICTEXT19"};
+        for (int k = 0; k < 4; ++k)
+            if (wxStaticText* caption = diagnostics->LampCaption(static_cast<CoordDisplay::Lamp>(k)))
+                caption->SetName(names[k]);
+    }
+    m_shownOffsetState = -1;
+    for (std::size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        m_notebook->GetPage(i)->Layout();
+}
+
+void Dodizor2Frame::UpdateCoordValues()
+{
+    BackEnd* machine = ActiveBackEnd();
+    if (!machine)
+        return;
+    MachineState& state = State();
+    const Transformation* t = state.GetActiveTrans();
+    const AxisVector position = machine->GetActualPosition();
+    const auto general = TheGeneralSettings();
+    FrameCoordPanels::Values values;
+    values.work = t ? t->MachineToWork(position) : position;
+    values.feed =
+        MachineValueText::ShownFeed(machine->GetActualFeed(), m_overrides->GetFeedOverride(), general->DisplayOvr);
+    values.spindle = MachineValueText::ShownSpindleSpeed(machine->GetSpindleSpeed(), machine->GetSpindleOverride(),
+                                                         general->DisplayOvr);
+    if (m_coordPanels->IsPlasma())
+        values.aux = general->DisplayOvr ? machine->GetArcVoltage() : state.GetLetterVar('V');
+    if (m_coordPanels->HasLoadInput())
+        values.load = machine->GetAnalogInput(80);
+    if (m_coordPanels->Refresh(values) && t)
+        LogMessage(4100, "UpdateCoordValues Zo=%f tag=%d", t->GetTotalOffset()[2], t->GetTag());
+    m_coordPanels->UpdateLeds([machine](int input) { return machine->GetInput(input); });
+    UpdateOffsetState();
+    if (const std::optional<bool> coolant = m_spindleDisplay->Update(
+            [&state](int bit) { return state.GetModeBit(bit); }, general->DisplayM4, general->DisplayM7))
+        machine->QueueSetOutput(71, *coolant);
+
+    const int tool = state.GetCurrTool();
+    if (tool != m_shownTool) {
+        ToolRecord record;
+        const bool known = tool > 0 && TheToolTable().GetTool(record, tool, -1);
+        const MachineValueText::ToolText text = MachineValueText::Tool(tool, known ? record.name : "", known);
+        m_handler->SetDisplayText(GUI_Handler::KeyTool, text.text);
+        m_handler->SetToolTip(GUI_Handler::KeyTool, text.toolTip);
+        if (auto* field = Find<wxTextCtrl>(this, "ID_TEXTCTRL1")) {
+            const wxSize extent = field->GetTextExtent(wxString::FromUTF8(text.text));
+            if (extent.x > 90)
+                m_handler->SetControlsMinSize(GUI_Handler::KeyTool, extent.x + 10, extent.y + 10);
+        }
+        m_shownTool = tool;
+    }
+}
+
+void Dodizor2Frame::UpdateOffsetState()
+{
+    MachineState& state = State();
+    const Transformation* t = state.GetActiveTrans();
+    const int offsetState = MachineLayout::OffsetState(state.GetCurrTransNum(), t && t->IsActive());
+    if (offsetState == m_shownOffsetState)
+        return;
+    m_shownOffsetState = offsetState;
+    m_coordPanels->SetOffsetState(offsetState);
+}
+
+void Dodizor2Frame::OnPageChanged()
+{
+    m_coordPanels->SelectPage(m_notebook->GetSelection());
+    UpdateCoordValues();
+}
+
+void Dodizor2Frame::ZeroAxis(int axis)
+{
+    if (!m_sim || !HasRight(CoordinateEntry::RequiredRight))
+        return;
+    const auto general = TheGeneralSettings();
+    const auto axes = TheAxisMapping();
+    AxisZeroing::Lift lift;
+    lift.afterZeroing = general->SaveZReset;
+    lift.treatWasZ = general->TreatWasZ;
+    lift.wChannel = axes->GetChannelOfLetter('W');
+    lift.safeZ = State().GetSafeZ();
+    const AxisZeroing::Result result = AxisZeroing::Zero(Offsets(), axis, lift);
+    if (result.liftTo)
+        m_sim->MoveTo(*result.liftTo, (*result.liftTo)[2], m_jogSettings->JogSpeed(), false);
+    if (result.changed)
+        UpdateCoordValues();
+}
+
+void Dodizor2Frame::EnterCoordinate(int channel)
+{
+    LogMessage(19, "UserAction: CoordDoubleClick");
+    CoordDisplay* panel = m_coordPanels->Current();
+    if (!m_sim || !panel || !panel->ValueField(channel))
+        return;
+    const OperatorInputGate::Section paused(m_inputGate);
+    if (CoordDialog::EnterCoordinate(this, *panel->ValueField(channel), channel, Offsets(),
+                                     [this](int right) { return HasRight(right); }))
+        UpdateCoordValues();
+    if (m_messages)
+        m_messages->SetFocus();
+}
+
+void Dodizor2Frame::BindCoordButtons()
+{
+    for (const char* zeroAll : {"ID_RESALL1", "ID_RESALL2", "ID_BUTTON5"})
+        Wire<wxButton, wxCommandEvent>(this, zeroAll, wxEVT_BUTTON,
+                                       [this](wxButton&, wxCommandEvent&) { ZeroAxis(-1); });
+    // The Diagnostics page's home buttons wait for homing from this window.
+    for (int page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage, FrameCoordPanels::CustomPage})
+        m_coordPanels->Panel(page)->EnableButtons(true);
 }

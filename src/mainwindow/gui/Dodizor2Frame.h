@@ -37,6 +37,8 @@ class Hotkeys;
 class Clock;
 class FrameEditCommands;
 class FrameOverrides;
+class FrameCoordPanels;
+class SpindleCoolantDisplay;
 class FrameProgramView;
 class JogControl;
 class MachineState;
@@ -144,6 +146,10 @@ public:
     MessageListMenu& MessageMenu() { return *m_messageMenu; }
     // Hot keys and the remote device pause while this is suspended.
     OperatorInputGate& Inputs() override { return m_inputGate; }
+    // The coordinate read-outs of the four pages.
+    FrameCoordPanels& CoordPanels() { return *m_coordPanels; }
+    // Positions of the visible page, feed, speed and the tool from the active back-end.
+    void UpdateCoordValues();
 
     // User rights and control enabling: after a log-in or log-out the menus
     // and the rights-bound controls follow the user; EnableJogging again
@@ -172,7 +178,7 @@ private:
     void BuildDiagnosticsPage(wxPanel* page);
     void BuildCustomPage(wxPanel* page);
     // The "Coordinates", "Status" and "Messages" groups every page repeats.
-    wxSizer* CoordinatesGroup(wxWindow* parent, const char* zeroId, const char* choiceId, const char* g49Id,
+    wxSizer* CoordinatesGroup(wxWindow* parent, int page, const char* zeroId, const char* choiceId, const char* g49Id,
                               const char* thcId, wxWindow* extra = nullptr);
     wxSizer* StatusGroup(wxWindow* parent, const char* pictureId, const char* alarm1Id, const char* alarm2Id);
     wxSizer* MessagesGroup(wxWindow* parent, const char* listId, const wxSize& minSize);
@@ -227,7 +233,6 @@ private:
     wxStatusBar* m_statusBar = nullptr;
     TextDisplay* m_programList = nullptr;
     wxListCtrl* m_messages = nullptr;
-    wxTextCtrl* m_readouts[3] = {};
 
     // The simulated machine and the program on it (after AttachSimulation).
     Clock* m_clock = nullptr;
@@ -303,4 +308,15 @@ private:
     // Modbus configuration (BindModbus).
     Modbus* m_modbus = nullptr;
     ParaFile* m_modbusTable = nullptr;
+    // Coordinate read-outs: layout for the machine, zero buttons, typed coordinates, offset colours.
+    void ApplyCoordLayout();
+    void UpdateOffsetState();
+    void ZeroAxis(int axis);
+    void EnterCoordinate(int channel);
+    void OnPageChanged();
+    void BindCoordButtons();
+    std::unique_ptr<FrameCoordPanels> m_coordPanels;
+    std::unique_ptr<SpindleCoolantDisplay> m_spindleDisplay;
+    int m_shownTool = 0;
+    int m_shownOffsetState = -1;
 };

@@ -1,0 +1,417 @@
+#include "mainwindow/gui/FrameCoordPanels.h"
+#include "SquareMachine.h"
+#include "coordinates/gui/CoordDisplay.h"
+#include "foundation/FakeClock.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/GUI_Handler.h"
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "motion/Simulation.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/gauge.h>
+#include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+std::string Text(wxTextCtrl* field)
+{
+    return field ? field->GetValue().utf8_string() : "?";
+}
+
+bool RowShown(CoordDisplay* panel, int channel)
+{
+    return panel->ValueField(channel) && panel->ValueField(channel)->IsShown();
+}
+
+// X, Y, Z shown everywhere; A only where the hand-wheel serves it (Jog/Setup)
+// and on the Diagnostics page, which shows every axis in use.
+void UseFourAxisMachine(AppContext& context)
+{
+    UseThreeAxisMachine(context);
+    context.Settings().EditAxisParameters([](AxisParameters& p) {
+        p.Axis[3].MaxVelocity = 100;
+        p.Axis[3].HandwheelAxis = true;
+    });
+    const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
+    context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+}
+
+// The read-outs as the window builds them, without a machine behind them.
+class FrameCoordLayoutTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        UseFourAxisMachine(Context());
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        FlushGui();
+        GuiTest::TearDown();
+    }
+    void MakeFrame(const std::function<void(GeneralSettings&)>& general)
+    {
+        Context().Settings().EditGeneralSettings(general);
+        m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
+        m_frame->Show();
+        FlushGui(m_frame);
+    }
+    CoordDisplay* Panel(int page) { return m_frame->CoordPanels().Panel(page); }
+
+    Dodizor2Frame* m_frame = nullptr;
+};
+
+TEST_F(FrameCoordLayoutTest, EachPageShowsTheAxesItsFilterTakes)
+{
+    MakeFrame([](GeneralSettings&) {});
+    const struct {
+        int page;
+        bool a;
+    } pages[] = {{FrameCoordPanels::ProgramPage, false},
+                 {FrameCoordPanels::JogPage, true},
+                 {FrameCoordPanels::DiagnosticsPage, true},
+                 {FrameCoordPanels::CustomPage, false}};
+    for (const auto& p : pages) {
+        CoordDisplay* panel = Panel(p.page);
+        ASSERT_NE(panel, nullptr) << p.page;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(RowShown(panel, c)) << "page " << p.page << " channel " << c;
+        EXPECT_EQ(RowShown(panel, 3), p.a) << "page " << p.page;
+        for (int c = 4; c < 9; ++c)
+            EXPECT_FALSE(RowShown(panel, c)) << "page " << p.page << " channel " << c;
+    }
+    EXPECT_EQ(Panel(FrameCoordPanels::DiagnosticsPage)->AxisButton(0)->GetLabel(), "Home");
+    EXPECT_EQ(Panel(FrameCoordPanels::ProgramPage)->AxisButton(0)->GetLabel(), "Zero");
+    EXPECT_EQ(Panel(FrameCoordPanels::JogPage)->UnitLabel(3)->GetLabel(), "^0") << "a rotary axis";
+    // The lamp captions carry the window names of the page's controls.
+    const char* const captions[] = {"ID_STATICTEXT16", "ID_STATICTEXT17", "ID_STATICTEXT18", "ID_STATICTEXT19"};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(wxWindow::FindWindowByName(captions[k], m_frame),
+                  Panel(FrameCoordPanels::DiagnosticsPage)->LampCaption(static_cast<CoordDisplay::Lamp>(k)));
+    EXPECT_EQ(m_frame->CoordPanels().Current(), Panel(FrameCoordPanels::ProgramPage));
+}
+
+TEST_F(FrameCoordLayoutTest, ValueRowsFollowTheDisplayOptionsAndTheMachineKind)
+{
+    struct Case {
+        int machineType;
+        bool displayF, displayS;
+        bool feed, spindle, torch;
+        bool forcedF;
+    } cases[] = {
+        {0, true, true, true, true, false, false},
+        {0, false, true, false, true, false, false},
+        {0, true, false, true, false, false, true},
+        {5, true, true, true, false, true, false}, // plasma: the torch value instead of the speed
+    };
+    for (const Case& c : cases) {
+        MakeFrame([&](GeneralSettings& g) {
+            g.MachineType = c.machineType;
+            g.DisplayF = c.displayF;
+            g.DisplayS = c.displayS;
+            g.DoReplaceF = c.forcedF;
+        });
+        for (int page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage}) {
+            CoordDisplay* panel = Panel(page);
+            EXPECT_EQ(panel->FeedField()->IsShown(), c.feed) << c.machineType << " page " << page;
+            EXPECT_EQ(panel->SpindleField()->IsShown(), c.spindle) << c.machineType << " page " << page;
+            EXPECT_EQ(panel->AuxField()->IsShown(), c.torch) << c.machineType << " page " << page;
+            EXPECT_FALSE(panel->LoadGauge()->IsShown()) << "no spindle load input";
+            EXPECT_EQ(panel->FeedField()->GetBackgroundColour(),
+                      c.forcedF ? wxColour(32, 32, 255) : wxColour(0, 0, 160))
+                << "a fixed feed is marked";
+        }
+        EXPECT_EQ(Panel(FrameCoordPanels::CustomPage)->FeedField(), nullptr) << "no value rows on Custom";
+        m_frame->Destroy();
+        m_frame = nullptr;
+        FlushGui();
+    }
+}
+
+TEST_F(FrameCoordLayoutTest, AConfigurationChangeReshowsTheRows)
+{
+    MakeFrame([](GeneralSettings&) {});
+    ASSERT_FALSE(RowShown(Panel(FrameCoordPanels::ProgramPage), 3));
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[3].DisplayAxis = true; });
+    const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 0, 0, 0, 0, 0};
+    Context().Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+    m_frame->CoordPanels().ApplyLayout(*TheAxisMapping(), *TheAxisParameters(), *TheGeneralSettings(), false);
+    EXPECT_TRUE(RowShown(Panel(FrameCoordPanels::ProgramPage), 3));
+    EXPECT_TRUE(RowShown(Panel(FrameCoordPanels::CustomPage), 3));
+}
+
+// Every page fits a 1024 x 768 screen: no sizer asks for more than its page has.
+TEST_F(FrameCoordLayoutTest, EveryPageFitsAt1024x768)
+{
+    MakeFrame([](GeneralSettings& g) {
+        g.DisplayF = true;
+        g.DisplayS = true;
+    });
+    m_frame->SetSize(wxSize(1024, 768));
+    wxNotebook* book = m_frame->Notebook();
+    const char* names[] = {"mainwindow_1024_program", "mainwindow_1024_jog", "mainwindow_1024_diagnostics",
+                           "mainwindow_1024_custom"};
+    for (size_t i = 0; i < book->GetPageCount(); ++i) {
+        book->SetSelection(i);
+        FlushGui(m_frame);
+        wxWindow* page = book->GetPage(i);
+        const wxSize wanted = page->GetSizer()->GetMinSize();
+        const wxSize has = page->GetClientSize();
+        EXPECT_LE(wanted.x, has.x) << names[i];
+        EXPECT_LE(wanted.y, has.y) << names[i];
+        EXPECT_TRUE(SaveScreenshot(m_frame, names[i]).IsOk());
+    }
+}
+
+// The panels on a bare window: the value caches and which rows take values.
+TEST_F(FrameCoordLayoutTest, ValuesAreWrittenOnceAndOnlyToRowsThatExist)
+{
+    auto* window = new wxFrame(nullptr, wxID_ANY, "panels");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    FrameCoordPanels panels({});
+    for (auto page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage, FrameCoordPanels::CustomPage})
+        panels.Make(page, window, sizer);
+    window->SetSizer(sizer);
+    GeneralSettings plasma;
+    plasma.MachineType = 5;
+    panels.ApplyLayout(*TheAxisMapping(), *TheAxisParameters(), plasma, true);
+    window->Show();
+    FlushGui(window);
+
+    FrameCoordPanels::Values values;
+    values.work[0] = 12.5;
+    values.feed = 1000;
+    values.aux = 118.3;
+    values.load = 42;
+    EXPECT_TRUE(panels.Refresh(values));
+    for (auto page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage}) {
+        EXPECT_EQ(Text(panels.Panel(page)->FeedField()), "1000.0") << page;
+        EXPECT_EQ(Text(panels.Panel(page)->AuxField()), "118.3") << page;
+        EXPECT_EQ(panels.Panel(page)->LoadText()->GetLabel(), "42%") << page;
+    }
+    EXPECT_EQ(Text(panels.Panel(FrameCoordPanels::ProgramPage)->ValueField(0)), "12.500");
+    EXPECT_EQ(Text(panels.Panel(FrameCoordPanels::CustomPage)->ValueField(0)), "0.000") << "not the visible page";
+
+    // The same values again: nothing is written.
+    for (wxTextCtrl* field :
+         {panels.Panel(0)->FeedField(), panels.Panel(0)->AuxField(), panels.Panel(0)->ValueField(0)})
+        field->ChangeValue("kept");
+    EXPECT_FALSE(panels.Refresh(values));
+    for (wxTextCtrl* field :
+         {panels.Panel(0)->FeedField(), panels.Panel(0)->AuxField(), panels.Panel(0)->ValueField(0)})
+        EXPECT_EQ(Text(field), "kept");
+
+    // Not a plasma cutter, no load input: the torch value and load are left alone.
+    panels.ApplyLayout(*TheAxisMapping(), *TheAxisParameters(), GeneralSettings(), false);
+    values.aux = 1;
+    values.load = 7;
+    panels.Refresh(values);
+    EXPECT_EQ(Text(panels.Panel(0)->AuxField()), "kept");
+    EXPECT_EQ(panels.Panel(0)->LoadText()->GetLabel(), "42%");
+
+    panels.SelectPage(7);
+    EXPECT_EQ(panels.Current(), nullptr);
+    values.work[0] = 1;
+    EXPECT_FALSE(panels.Refresh(values)) << "no visible panel, nothing to refresh";
+    window->Destroy();
+}
+
+// The read-outs on a simulated machine whose time only the test moves.
+class FrameCoordRefreshTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        ErrorTable::Register();
+        UseThreeAxisMachine(Context());
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+            g.DemoMode = 1;
+            g.DisplayF = true;
+            g.DisplayS = true;
+        });
+        m_frame = new Dodizor2Frame(nullptr, [this](int) { return m_rights; });
+        m_frame->Show();
+        m_frame->AttachSimulation(m_clock);
+        FlushGui(m_frame);
+    }
+    void TearDown() override
+    {
+        MachineState::Sim().SetCurrOffsetFromFile(0);
+        MachineState::Sim().SetModeBit(0, false);
+        if (m_frame)
+            m_frame->Destroy();
+        FlushGui();
+        GuiTest::TearDown();
+    }
+    void Tick()
+    {
+        FlushGui(m_frame);
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
+    }
+    // A line typed into the MDI window.
+    void Mdi(const char* line)
+    {
+        m_frame->OpenMdi();
+        auto* entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", m_frame->Mdi()));
+        ASSERT_NE(entry, nullptr);
+        entry->ChangeValue(line);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
+        enter.SetEventObject(entry);
+        entry->ProcessWindowEvent(enter);
+    }
+    void MoveTo(const char* line)
+    {
+        Mdi(line);
+        m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+        Tick();
+    }
+    void Click(wxButton* button)
+    {
+        ASSERT_TRUE(button->IsEnabled());
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->ProcessWindowEvent(click);
+        Tick();
+    }
+    CoordDisplay* Panel(int page) { return m_frame->CoordPanels().Panel(page); }
+    std::string Shown(int page, int channel) { return Text(Panel(page)->ValueField(channel)); }
+
+    bool m_rights = true;
+    FakeClock m_clock;
+    Dodizor2Frame* m_frame = nullptr;
+};
+
+TEST_F(FrameCoordRefreshTest, OnlyTheVisiblePagesPositionsAreWritten)
+{
+    MoveTo("G0 X7 Y3 Z-2");
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 0), "7.000");
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 2), "-2.000");
+    EXPECT_EQ(Shown(FrameCoordPanels::JogPage, 0), "0.000") << "not shown, not written";
+
+    m_frame->Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    FlushGui(m_frame);
+    EXPECT_EQ(m_frame->CoordPanels().Current(), Panel(FrameCoordPanels::JogPage));
+    EXPECT_EQ(Shown(FrameCoordPanels::JogPage, 0), "7.000") << "the page change refreshes at once";
+
+    MoveTo("G0 X1");
+    EXPECT_EQ(Shown(FrameCoordPanels::JogPage, 0), "1.000");
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 0), "7.000") << "the hidden page keeps its last values";
+}
+
+TEST_F(FrameCoordRefreshTest, FeedAndSpeedGoToBothPanelsOnlyWhenTheyChange)
+{
+    Tick();
+    // Nothing moves: both stay as created, and a changed field is not written over.
+    Panel(FrameCoordPanels::ProgramPage)->FeedField()->ChangeValue("untouched");
+    Tick();
+    EXPECT_EQ(Text(Panel(FrameCoordPanels::ProgramPage)->FeedField()), "untouched");
+
+    Mdi("G1 X50 F600");
+    m_clock.RunUntil([&] { return m_frame->Machine()->GetActualFeed() > 0; });
+    Tick();
+    EXPECT_EQ(Text(Panel(FrameCoordPanels::ProgramPage)->FeedField()), "600.0");
+    EXPECT_EQ(Text(Panel(FrameCoordPanels::JogPage)->FeedField()), "600.0") << "the hidden Jog/Setup panel too";
+    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+    Tick();
+}
+
+TEST_F(FrameCoordRefreshTest, ZeroButtonsSetTheWorkOffsetWhereTheMachineStands)
+{
+    MoveTo("G0 X7 Y3 Z-2");
+    // Under G53 there is no offset to change.
+    Click(Panel(FrameCoordPanels::ProgramPage)->AxisButton(0));
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 0), "7.000");
+
+    MachineState::Sim().SetCurrOffsetFromFile(1);
+    Tick();
+    const AxisVector before =
+        MachineState::Sim().GetActiveTrans()->MachineToWork(m_frame->Machine()->GetActualPosition());
+    Click(Panel(FrameCoordPanels::ProgramPage)->AxisButton(0));
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 0), "0.000");
+    EXPECT_NEAR(MachineState::Sim().GetActiveTrans()->MachineToWork(m_frame->Machine()->GetActualPosition())[1],
+                before[1], 1e-9)
+        << "Y keeps reading what it read";
+
+    Click(dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_RESALL1", m_frame)));
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, c), "0.000") << c;
+    EXPECT_FALSE(Panel(FrameCoordPanels::DiagnosticsPage)->AxisButton(0)->IsEnabled())
+        << "homing from the read-out is not connected";
+}
+
+TEST_F(FrameCoordRefreshTest, WithoutTheRightZeroingChangesNothing)
+{
+    MoveTo("G0 X7");
+    MachineState::Sim().SetCurrOffsetFromFile(1);
+    Tick();
+    const std::string before = Shown(FrameCoordPanels::ProgramPage, 0);
+    m_rights = false;
+    Click(Panel(FrameCoordPanels::ProgramPage)->AxisButton(0));
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 0), before);
+}
+
+TEST_F(FrameCoordRefreshTest, FieldColoursFollowTheWorkOffset)
+{
+    Tick();
+    wxTextCtrl* x = Panel(FrameCoordPanels::CustomPage)->ValueField(0);
+    EXPECT_EQ(x->GetBackgroundColour(), wxColour(0, 96, 0)) << "G53: machine coordinates";
+    MachineState::Sim().SetCurrOffsetFromFile(1);
+    Tick();
+    EXPECT_EQ(x->GetBackgroundColour(), wxColour(0, 0, 160)) << "a work offset, on every page";
+}
+
+TEST_F(FrameCoordRefreshTest, TheToolFieldShowsTheCurrentTool)
+{
+    Tick();
+    auto* tool = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", m_frame));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(Text(tool), "-");
+    MachineState::Sim().SetCurrTool(7, 0, 0.0);
+    Tick();
+    EXPECT_EQ(Text(tool), "T7");
+    EXPECT_EQ(tool->GetToolTipText(), "Tool number 7") << "a tool the table does not know";
+    MachineState::Sim().SetCurrTool(0, 0, 0.0);
+    Tick();
+    EXPECT_EQ(Text(tool), "-");
+    EXPECT_EQ(tool->GetToolTipText(), "none");
+}
+
+TEST_F(FrameCoordRefreshTest, TheSpindleTogglesFollowTheModeBits)
+{
+    auto* cw = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON12", m_frame));
+    ASSERT_NE(cw, nullptr);
+    Tick();
+    EXPECT_FALSE(cw->GetValue());
+    MachineState::Sim().SetModeBit(0, true);
+    Tick();
+    EXPECT_TRUE(cw->GetValue()) << "M3 on the Jog/Setup copy too";
+    MachineState::Sim().SetModeBit(0, false);
+    Tick();
+    EXPECT_FALSE(cw->GetValue());
+}
+
+} // namespace
