@@ -22,6 +22,9 @@ public:
     void JogTwoAxes(const JogRequest& request) override;
     void MoveTo(const AxisVector& target, double safeZ, double feed, bool direct) override;
     void SetThc(bool on) override;
+    // Whether a posted command waits for the worker to take it; a test that
+    // drives the clock holds it until then.
+    bool IsCommandWaiting() { return IsRunning() && HasCommand(); }
 
 protected:
     // Posts the command and waits for the worker's answer; one caller at a time.

@@ -168,9 +168,20 @@ protected:
         b.ProcessWindowEvent(click);
     }
     // The stop waits for the worker's next tick, so time passes meanwhile.
+    // The stop waits for the worker, which moves only while the clock runs:
+    // the clock starts once the stop is posted, so a slow GUI thread never
+    // lets the machine run on.
     void ClickStopWhileTimePasses()
     {
-        WhileTimePasses([&] { ClickStart(); });
+        std::atomic<bool> done{false};
+        std::thread clock([&] {
+            while (!done.load() && !Machine().IsCommandWaiting())
+                std::this_thread::yield();
+            m_clock.RunUntil([&] { return done.load(); });
+        });
+        ClickStart();
+        done = true;
+        clock.join();
     }
     void WhileTimePasses(const std::function<void()>& action)
     {
