@@ -57,7 +57,8 @@ protected:
             m_panel, mode, [this](int c) { m_buttonClicks.push_back(c); },
             [this](int c) { m_doubleClicks.push_back(c); });
         m_display->Create([&axes](int c) { return axes.IsChannelUsed(c); }, axes, inch, machineType);
-        m_panel->SetSizer(m_display->Sizer(), false);
+        // The panel owns the grid; a new one replaces and deletes the last.
+        m_panel->SetSizer(m_display->Sizer());
         Frame()->SetClientSize(m_display->Sizer()->GetMinSize() + wxSize(10, 10));
         m_panel->SetSize(Frame()->GetClientSize());
         m_panel->Layout();
