@@ -23,14 +23,14 @@ public:
         return static_cast<Derived&>(*this);
     }
     // IEEE comparison for doubles: a NaN makes the vectors unequal, 0.0 == -0.0.
-    bool operator==(const Derived& o) const
+    // A friend taking Derived on both sides, so C++20's reversed candidates are the same function.
+    friend bool operator==(const Derived& a, const Derived& b)
     {
         for (int i = 0; i < Size; ++i)
-            if (!(v[i] == o.v[i]))
+            if (!(a.v[i] == b.v[i]))
                 return false;
         return true;
     }
-    bool operator!=(const Derived& o) const { return !(*this == o); }
 
     T v[Size] = {};
 };
