@@ -112,12 +112,33 @@ AxisCounts AxisCompensation::MachineToCounts(const AxisVector& point, const Mach
         if (a < 0)
             continue;
         m_drivePos[i] = p[a];
-        counts[i] = Utils::RoundToInt(m_countsPerUnit[i] * p[a]);
+        counts[i] =
+            (m_heldMask >> i & 1u) != 0 ? m_heldCounts[i] : Utils::RoundToInt(m_countsPerUnit[i] * p[a]) + m_skew[i];
     }
     // The knife's angle is counted in the frame of the last rest.
     if (m_knifeAxis >= 0)
         counts[m_knifeAxis] += m_knifeFrame;
     return counts;
+}
+
+void AxisCompensation::HoldAxis(int axis)
+{
+    const int a = ChannelOf(axis);
+    if (a < 0)
+        return;
+    m_heldCounts[axis] = Utils::RoundToInt(m_countsPerUnit[axis] * m_machine[a]) + m_skew[axis];
+    m_heldMask |= 1u << axis;
+}
+
+void AxisCompensation::RecoupleChannel(int channel, const AxisCounts& reported)
+{
+    const AxisCounts offset = DirectionOffset(m_signs);
+    for (int i = 0; i < AxisCounts::Size; ++i) {
+        if (ChannelOf(i) != channel)
+            continue;
+        m_skew[i] = reported[i] - offset[i] - Utils::RoundToInt(m_countsPerUnit[i] * m_machine[channel]);
+        m_heldMask &= ~(1u << i);
+    }
 }
 
 uint32_t AxisCompensation::UpdateBacklashSigns()
@@ -126,7 +147,7 @@ uint32_t AxisCompensation::UpdateBacklashSigns()
     uint32_t signs = m_signs;
     for (int i = 0; i < AxisCounts::Size; ++i) {
         const int a = ChannelOf(i);
-        if (a < 0 || m_countsPerUnit[i] == 0.0)
+        if (a < 0 || m_countsPerUnit[i] == 0.0 || (m_heldMask >> i & 1u) != 0)
             continue;
         const double oneCount = 1.0 / std::fabs(m_countsPerUnit[i]);
         const double diff = machine[a] - m_backlashRef[a];
@@ -175,7 +196,7 @@ AxisVector AxisCompensation::ActPosFromCounts(const AxisCounts& counts, uint32_t
         if (c < 0 || c >= m_axesPerPos || m_countsPerUnit[c] == 0.0)
             continue;
         const bool negative = (signs >> c & 1u) != 0;
-        p[ch] = counts[c] / m_countsPerUnit[c];
+        p[ch] = (counts[c] - m_skew[c]) / m_countsPerUnit[c];
         if (PitchOn(c))
             p[ch] = SpindleMapping::Get(c).DriveToDisplay(p[ch], !negative);
         else if (m_backlashOn)

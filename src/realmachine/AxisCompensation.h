@@ -49,6 +49,17 @@ public:
     // At rest: positions are counted in the turn the read-back reports.
     void HoldKnifeFrame() { m_knifeFrame = m_turnOffset; }
 
+    // Gantry squaring: the axis keeps the counts of the last converted point
+    // while the rest of its channel moves on.
+    void HoldAxis(int axis);
+    // Every axis of the channel is counted on from the counts the module
+    // reports (without the direction offsets) at the last converted point, so
+    // the side that moved alone keeps its lead instead of jumping back.
+    void RecoupleChannel(int channel, const AxisCounts& reported);
+    // A loaded counter: the axis counts from its channel's position again.
+    void ClearSkew(int axis) { m_skew[axis] = 0; }
+    int32_t GetSkew(int axis) const { return m_skew[axis]; }
+
     // Without the direction offsets; configured axes without a channel keep
     // their previous counts. state may be null (no tool offset).
     AxisCounts MachineToCounts(const AxisVector& point, const MachineState* state, const AxisCounts& previous);
@@ -84,4 +95,7 @@ private:
     int32_t m_turn = 0;
     int32_t m_turnOffset = 0;
     int32_t m_knifeFrame = 0; // counts added to the knife's forward positions
+    uint32_t m_heldMask = 0;  // gantry axes held while their partner moves
+    AxisCounts m_heldCounts;
+    AxisCounts m_skew; // counts an axis stands off its channel's position
 };

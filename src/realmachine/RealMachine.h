@@ -28,6 +28,7 @@
 #include <string>
 #include <thread>
 
+struct AxisParams;
 class Clock;
 class MachineState;
 class MotionModule;
@@ -322,6 +323,19 @@ private:
     // only loads the counters; a mask of −1 also leaves out excluded channels.
     void ExecuteHome(int mask, bool setOnly);
     bool HomeChannel(int channel, int mask, bool setOnly);
+    struct HomingParams;
+    static HomingParams GetHomingParams(const AxisParams& rec, int axis);
+    // One pass onto a switch (the master's first, a gantry slave's second):
+    // clear it, approach it, square a two-switch gantry, release it slowly.
+    // released: the channel's position where the switch let go.
+    bool HomeSwitchPass(int channel, int pass, const HomingParams& master, const HomingParams* slave, bool bothSwitches,
+                        double& released);
+    // The offset moves of a gantry: both sides by the common part, then one
+    // side alone to its own offset from its switch.
+    void MoveGantryOffset(int channel, int master, int slave, double masterRelease, double slaveRelease,
+                          const StopSignals& condition);
+    // A move of the channel with one of its two axes held where it stands.
+    void MoveOneSide(int channel, int heldAxis, const AxisVector& target, double speed, const StopSignals& condition);
     bool ClearSwitch(int channel, int dir, int homeSwitch, int otherLimit);
     // Homing order 4: X and Y towards their switches together until the first one.
     void ApproachXyTogether(int xDir, int xHomeSwitch, int xApproachLimit);

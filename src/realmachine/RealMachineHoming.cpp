@@ -1,6 +1,7 @@
 // The real machine's homing: each channel to its home switch, off it slowly,
 // to its offset, and its counter loaded with the home position.
 
+#include "foundation/AxisCounts.h"
 #include "foundation/Error_t.h"
 #include "foundation/FormatString.h"
 #include "foundation/LogMessage.h"
@@ -12,6 +13,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
+#include "realmachine/AxisCompensation.h"
 #include "realmachine/MotionModule.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineIo.h"
@@ -30,40 +32,6 @@ constexpr int XChannel = 0;
 constexpr int YChannel = 1;
 // The homing order whose first move takes X and Y to their switches together.
 constexpr int HomeXyTogether = 4;
-
-// What "HomeSwitchMode" makes of one configured axis.
-struct HomingParams {
-    bool homes = false;
-    bool valid = true;
-    int dir = 0;
-    double homePosition = 0.0;
-    int homeSwitch = 0;
-    int approachLimit = 0;
-    int otherLimit = 0;
-};
-
-HomingParams GetHomingParams(const AxisParams& rec, int axis)
-{
-    HomingParams p;
-    p.homeSwitch = HomeSwitchInput + axis;
-    p.homePosition = rec.HomePosition;
-    const int mode = rec.HomeSwitchMode;
-    if (mode <= 0)
-        return p;
-    if (mode > MaxHomeSwitchMode) {
-        p.valid = false;
-        return p;
-    }
-    p.homes = true;
-    p.dir = (mode == 1 || mode == 3) ? -1 : 1;
-    if (mode == 1)
-        p.homePosition = rec.MinPosition;
-    else if (mode == 2)
-        p.homePosition = rec.MaxPosition;
-    p.approachLimit = p.dir < 0 ? RealMachine::LimitMinusInput + axis : RealMachine::LimitPlusInput + axis;
-    p.otherLimit = p.dir < 0 ? RealMachine::LimitPlusInput + axis : RealMachine::LimitMinusInput + axis;
-    return p;
-}
 
 // The translated text with its first %s, %d or %f filled by hand: a
 // catalogue text never reaches printf.
@@ -88,6 +56,40 @@ StopSignals Only(int signal, bool estop, bool whenInactive)
 }
 
 } // namespace
+
+// What "HomeSwitchMode" makes of one configured axis.
+struct RealMachine::HomingParams {
+    bool homes = false;
+    bool valid = true;
+    int dir = 0;
+    double homePosition = 0.0;
+    int homeSwitch = 0;
+    int approachLimit = 0;
+    int otherLimit = 0;
+};
+
+RealMachine::HomingParams RealMachine::GetHomingParams(const AxisParams& rec, int axis)
+{
+    HomingParams p;
+    p.homeSwitch = HomeSwitchInput + axis;
+    p.homePosition = rec.HomePosition;
+    const int mode = rec.HomeSwitchMode;
+    if (mode <= 0)
+        return p;
+    if (mode > MaxHomeSwitchMode) {
+        p.valid = false;
+        return p;
+    }
+    p.homes = true;
+    p.dir = (mode == 1 || mode == 3) ? -1 : 1;
+    if (mode == 1)
+        p.homePosition = rec.MinPosition;
+    else if (mode == 2)
+        p.homePosition = rec.MaxPosition;
+    p.approachLimit = p.dir < 0 ? LimitMinusInput + axis : LimitPlusInput + axis;
+    p.otherLimit = p.dir < 0 ? LimitPlusInput + axis : LimitMinusInput + axis;
+    return p;
+}
 
 void RealMachine::ExecuteHome(int mask, bool setOnly)
 {
@@ -174,60 +176,154 @@ bool RealMachine::HomeChannel(int ch, int mask, bool setOnly)
         ResetPosition(ch, p.homePosition, m, s);
         return true;
     }
-    if (s >= 0) {
-        const HomingParams sp = GetHomingParams(rec, s);
-        // Two switches need the sides squared one by one, which this machine
-        // does not do: only a pair on one switch is homed, as one axis.
-        if (m_io == nullptr || !m_io->InputsSharePin(p.homeSwitch, sp.homeSwitch)) {
-            Print(Fill("Axis %s has two home switches: not homed", name));
-            return false;
-        }
+    HomingParams sp;
+    bool hasSlave = s >= 0;
+    if (hasSlave) {
+        sp = GetHomingParams(rec, s);
+        // A pair on one switch homes as one axis.
+        hasSlave = m_io == nullptr || !m_io->InputsSharePin(p.homeSwitch, sp.homeSwitch);
     }
+    const bool bothSwitches = hasSlave && axes->GantryHomeMode;
     Print(Fill("Homing axis %s", name));
     BeginMotion(false);
     m_keepStopCond = true;
     if (ch == XChannel && axes->HomingOrder == HomeXyTogether && (mask & (1 << YChannel)) != 0)
         ApproachXyTogether(p.dir, p.homeSwitch, p.approachLimit);
 
-    if (GetInput(p.homeSwitch)) {
-        LogMessage(LogHoming, "Homing: clear switch");
-        if (!ClearSwitch(ch, p.dir, p.homeSwitch, p.otherLimit)) {
+    double released[2] = {0.0, 0.0};
+    for (int pass = 1; pass <= (hasSlave ? 2 : 1); ++pass) {
+        if (!HomeSwitchPass(ch, pass, p, hasSlave ? &sp : nullptr, bothSwitches, released[pass - 1])) {
             m_keepStopCond = false;
             return false;
         }
-    }
-    LogMessage(LogHoming, "Homing: aproach switch");
-    StopSignals approach = Only(p.homeSwitch, false, false);
-    if (m_io == nullptr || !m_io->InputsSharePin(p.approachLimit, p.homeSwitch))
-        approach.Add(p.approachLimit, true, false);
-    const double travel = rec.MaxPosition - rec.MinPosition + 2.0 * (rec.RefOffset + rec.RefTolerance);
-    MoveRelative(ch, p.dir * travel, rec.RefVelocity, approach);
-    if (!GetInput(p.homeSwitch)) {
-        Print(TextCatalog::Translate("Home switch not reached"));
-        m_keepStopCond = false;
-        return false;
-    }
-    LogMessage(LogHoming, "Homing: precision inching");
-    const double inching = rec.RefInching > 0.0 ? rec.RefInching : rec.DefaultInchingVelocity();
-    const bool released = MoveRelative(ch, -p.dir * rec.RefTolerance, inching, Only(p.homeSwitch, false, true));
-    if (GetInput(p.homeSwitch) && !released) {
-        Print(TextCatalog::Translate("Error clearing home switch"));
-        m_keepStopCond = false;
-        return false;
     }
     m_keepStopCond = false;
 
     LogMessage(LogHoming, "Homing: move offset");
     const double unit = TheGeneralSettings()->DisplayInch ? 25.4 : 1.0;
-    const StopSignals offset = Only(p.otherLimit, true, false);
-    MoveRelative(ch, -p.dir * rec.RefOffset, rec.RefVelocity, offset);
-    Print(Fill("Homing offset = %f", FormatString("%f", (GetActualPositionNow()[ch] - p.homePosition) / unit)));
+    StopSignals offset = Only(p.otherLimit, true, false);
+    if (hasSlave) {
+        offset.Add(sp.otherLimit, true, false);
+        const double homeErr = GetActualPositionNow()[ch] - p.homePosition;
+        const double skew = released[0] - released[1];
+        MoveGantryOffset(ch, m, s, released[0] - p.dir * rec.RefOffset, released[1] - p.dir * rec.SlaveOffset, offset);
+        Print(Fill("Homing offset (master)= %f", FormatString("%f", (homeErr + skew + rec.RefOffset) / unit)));
+        Print(Fill("Homing offset (slave) = %f", FormatString("%f", (rec.SlaveOffset + homeErr) / unit)));
+    } else {
+        MoveRelative(ch, -p.dir * rec.RefOffset, rec.RefVelocity, offset);
+        Print(Fill("Homing offset = %f", FormatString("%f", (GetActualPositionNow()[ch] - p.homePosition) / unit)));
+    }
     if (m_io != nullptr && m_io->CheckStopCondition(offset) == 2) {
         Print(TextCatalog::Translate("Limit triggered during homing"));
         return false;
     }
     ResetPosition(ch, p.homePosition, m, s);
     return true;
+}
+
+bool RealMachine::HomeSwitchPass(int ch, int pass, const HomingParams& p, const HomingParams* sp, bool bothSwitches,
+                                 double& released)
+{
+    const AxisParams rec = TheAxisParameters()->Axis[ch];
+    const int sw = pass == 1 ? p.homeSwitch : sp->homeSwitch;
+    const bool slaveOn = sp != nullptr && GetInput(sp->homeSwitch);
+    if (GetInput(p.homeSwitch) || slaveOn) {
+        LogMessage(LogHoming, "Homing: clear switch");
+        bool cleared = true;
+        if (pass == 2)
+            cleared = ClearSwitch(ch, p.dir, sp->homeSwitch, sp->otherLimit);
+        if (cleared && (pass == 1 || bothSwitches))
+            cleared = ClearSwitch(ch, p.dir, p.homeSwitch, p.otherLimit);
+        if (!cleared)
+            return false;
+    }
+
+    LogMessage(LogHoming, "Homing: aproach switch");
+    const auto sharesPin = [this](int a, int b) { return m_io != nullptr && m_io->InputsSharePin(a, b); };
+    StopSignals approach = Only(sw, false, false);
+    if (!sharesPin(p.approachLimit, p.homeSwitch))
+        approach.Add(p.approachLimit, true, false);
+    if (bothSwitches && pass == 1)
+        approach.Add(sp->homeSwitch, false, false);
+    if (sp != nullptr && !sharesPin(sp->approachLimit, sp->homeSwitch))
+        approach.Add(sp->approachLimit, true, false);
+    const double travel = rec.MaxPosition - rec.MinPosition + 2.0 * (rec.RefOffset + rec.RefTolerance);
+    MoveRelative(ch, p.dir * travel, rec.RefVelocity, approach);
+    const bool reached = bothSwitches ? GetInput(p.homeSwitch) || GetInput(sp->homeSwitch) : GetInput(sw);
+    if (!reached) {
+        Print(TextCatalog::Translate("Home switch not reached"));
+        return false;
+    }
+
+    if (bothSwitches && pass == 1) {
+        // The side on its switch waits while the other one catches up, at
+        // most the tolerance further.
+        const auto mapping = TheAxisMapping();
+        const bool masterOn = GetInput(p.homeSwitch);
+        if (!masterOn || !GetInput(sp->homeSwitch)) {
+            const int held = masterOn ? mapping->GetMasterAxis(ch) : mapping->GetSlaveAxis(ch);
+            AxisVector target = m_planner.GetPlanPos();
+            target[ch] += p.dir * rec.RefTolerance;
+            MoveOneSide(ch, held, target, rec.RefVelocity,
+                        Only(masterOn ? sp->homeSwitch : p.homeSwitch, false, false));
+        }
+    }
+
+    LogMessage(LogHoming, "Homing: precision inching");
+    const double inching = rec.RefInching > 0.0 ? rec.RefInching : rec.DefaultInchingVelocity();
+    const bool stopped = MoveRelative(ch, -p.dir * rec.RefTolerance, inching, Only(sw, false, true));
+    if (GetInput(sw) && !stopped) {
+        Print(TextCatalog::Translate("Error clearing home switch"));
+        return false;
+    }
+    released = GetActualPositionNow()[ch];
+    return true;
+}
+
+void RealMachine::MoveGantryOffset(int ch, int master, int slave, double masterRelease, double slaveRelease,
+                                   const StopSignals& condition)
+{
+    const double speed = TheAxisParameters()->Axis[ch].RefVelocity;
+    AxisVector target = m_planner.GetPlanPos();
+    double mMove = masterRelease - target[ch];
+    double sMove = slaveRelease - target[ch];
+    const double common = std::fabs(mMove) <= std::fabs(sMove) ? mMove : sMove;
+    target[ch] += common;
+    LogMessage(LogHoming, "Homing: move offset (gantry both)");
+    MoveToProbe(target, speed, condition);
+    mMove -= common;
+    sMove -= common;
+    if (mMove != 0.0) {
+        target[ch] += mMove;
+        LogMessage(LogHoming, "Homing: move offset (gantry master)");
+        MoveOneSide(ch, slave, target, speed, condition);
+    }
+    if (sMove != 0.0) {
+        target[ch] += sMove;
+        LogMessage(LogHoming, "Homing: move offset (gantry slave)");
+        MoveOneSide(ch, master, target, speed, condition);
+    }
+}
+
+void RealMachine::MoveOneSide(int ch, int heldAxis, const AxisVector& target, double speed,
+                              const StopSignals& condition)
+{
+    AxisCompensation& comp = m_streamer.GetCompensation();
+    // Both sides count on from where they stand, also after a failed move.
+    const auto recouple = [this, ch, &comp] {
+        AxisCounts at;
+        uint16_t ref = 0;
+        if (m_module.GetPosition(at.Data(), m_axesPerPos, &ref))
+            comp.RecoupleChannel(ch, at);
+    };
+    comp.HoldAxis(heldAxis);
+    try {
+        MoveToProbe(target, speed, condition);
+    } catch (...) {
+        recouple();
+        throw;
+    }
+    recouple();
 }
 
 void RealMachine::ApproachXyTogether(int xDir, int xHomeSwitch, int xApproachLimit)
@@ -274,13 +370,14 @@ bool RealMachine::ClearSwitch(int ch, int dir, int homeSwitch, int otherLimit)
 
 void RealMachine::ResetPosition(int channel, double position, int master, int slave)
 {
-    const AxisCompensation& comp = m_streamer.GetCompensation();
+    AxisCompensation& comp = m_streamer.GetCompensation();
     for (int axis : {master, slave}) {
         if (axis < 0)
             continue;
         const auto counts = static_cast<int32_t>(std::lround(comp.GetCountsPerUnit(axis) * position));
         LogMessage(LogHoming, "ResetPosition a=%d end=%f off=%d", axis, position, counts);
         CheckDriverResult(m_module.SetAxisPosition(axis, counts));
+        comp.ClearSkew(axis);
     }
     m_module.WaitAnswered(); // the position read back is the loaded one
     ReadBack();

@@ -23,6 +23,8 @@ namespace {
 constexpr int32_t CountsPerMm = 1000;
 constexpr int XHomeSwitch = 30;
 constexpr int XLimitPlus = 40;
+constexpr int YHomeSwitch = 31;
+constexpr int YSlaveHomeSwitch = 33;
 
 // X, Y, Z on [0, 100]; X homes towards minus (mode 1) onto a switch 20 mm
 // below where the machine was switched on; Y and Z only get their positions.
@@ -52,6 +54,35 @@ protected:
         Rig* r = rig.get();
         rig->io.switches = [r, switchPresent](int signal) {
             return signal == XHomeSwitch && switchPresent && r->m_module.GetPhysicalCounts()[0] <= -20 * CountsPerMm;
+        };
+        return rig;
+    }
+    // Y driven by configured axes 1 (master) and 3 (slave), homing towards minus.
+    void UseGantryOnY()
+    {
+        m_context.Settings().EditAxisMapping([](AxisMapping& m) {
+            const int names[AxisMapping::NumSlots] = {1, 2, 3, 2, 0, 0, 0, 0, 0};
+            m.Assign(names, 0, *TheAxisParameters());
+        });
+        EditAxes([](AxisParameters& p) {
+            p.Axis[0].HomeSwitchMode = 0;
+            p.Axis[1].HomeSwitchMode = 1;
+            p.Axis[1].SlaveOffset = 0.5;
+        });
+    }
+    // The gantry's switches at physical positions of their own side (mm);
+    // track, when given, gets the sides' physical counts at every look.
+    static std::unique_ptr<Rig> MakeGantryRig(double masterSwitch, double slaveSwitch,
+                                              std::vector<std::pair<int32_t, int32_t>>* track = nullptr)
+    {
+        auto rig = std::make_unique<Rig>();
+        Rig* r = rig.get();
+        rig->io.switches = [r, masterSwitch, slaveSwitch, track](int signal) {
+            const auto at = r->m_module.GetPhysicalCounts();
+            if (track != nullptr)
+                track->emplace_back(at[1], at[3]);
+            return (signal == YHomeSwitch && at[1] <= masterSwitch * CountsPerMm) ||
+                   (signal == YSlaveHomeSwitch && at[3] <= slaveSwitch * CountsPerMm);
         };
         return rig;
     }
@@ -164,40 +195,116 @@ TEST_F(RealMachineHomingTest, FailuresEndTheRunWithTheLimitsArmedAgain)
 
 TEST_F(RealMachineHomingTest, AGantryOnOneSwitchIsHomedInOnePassWithBothCountersLoaded)
 {
-    // Y driven by configured axes 1 and 3; both home switches on one pin.
-    m_context.Settings().EditAxisMapping([](AxisMapping& m) {
-        const int names[AxisMapping::NumSlots] = {1, 2, 3, 2, 0, 0, 0, 0, 0};
-        m.Assign(names, 0, *TheAxisParameters());
-    });
-    EditAxes([](AxisParameters& p) {
-        p.Axis[0].HomeSwitchMode = 0;
-        p.Axis[1].HomeSwitchMode = 1;
-    });
-    for (bool shared : {true, false}) {
-        SCOPED_TRACE(shared);
-        auto rig = std::make_unique<Rig>();
-        Rig* r = rig.get();
-        rig->io.switches = [r](int signal) {
-            return (signal == 31 || signal == 33) && r->m_module.GetPhysicalCounts()[1] <= -20 * CountsPerMm;
-        };
-        if (shared)
-            rig->io.sharedPins.insert({31, 33});
+    UseGantryOnY();
+    auto rig = std::make_unique<Rig>();
+    Rig* r = rig.get();
+    rig->io.switches = [r](int signal) {
+        return (signal == YHomeSwitch || signal == YSlaveHomeSwitch) &&
+               r->m_module.GetPhysicalCounts()[1] <= -20 * CountsPerMm;
+    };
+    rig->io.sharedPins.insert({YHomeSwitch, YSlaveHomeSwitch});
+    Home(*rig, 2);
+    const auto physical = rig->m_module.GetPhysicalCounts();
+    const auto commands = rig->m_module.GetCommands();
+    EXPECT_EQ(rig->machine.GetHomedMask(), 2);
+    EXPECT_GE(physical[1], -19 * CountsPerMm);
+    EXPECT_LE(physical[1], -19 * CountsPerMm + 300);
+    EXPECT_EQ(physical[3], physical[1]) << "one switch: no slave offset";
+    EXPECT_TRUE(Has(commands, "AxisPosition 1 0"));
+    EXPECT_TRUE(Has(commands, "AxisPosition 3 0"));
+}
+
+TEST_F(RealMachineHomingTest, AGantryWithTwoSwitchesEndsEachSideAtItsOwnOffsetFromItsSwitch)
+{
+    struct Case {
+        const char* name;
+        bool squaring;
+        double masterSwitch; // physical mm
+        double slaveSwitch;
+    };
+    const Case cases[] = {
+        {"slave first, squared", true, -21, -20},
+        {"master first, squared", true, -20, -21},
+        {"slave first, not squared", false, -21, -20},
+        {"master first, not squared", false, -20, -21},
+        {"skew beyond the tolerance, squared", true, -20, -23},
+        {"switches level", true, -20, -20},
+    };
+    UseGantryOnY();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditAxes([&](AxisParameters& p) { p.GantryHomeMode = c.squaring; });
+        auto rig = MakeGantryRig(c.masterSwitch, c.slaveSwitch);
         Home(*rig, 2);
+        ASSERT_EQ(rig->machine.GetHomedMask(), 2);
+        // Each side released its own switch by inching (at most a few counts a
+        // poll), then stands off it by its own offset: RefOffset 1, SlaveOffset 0.5.
         const auto physical = rig->m_module.GetPhysicalCounts();
+        EXPECT_GE(physical[1], (c.masterSwitch + 1.0) * CountsPerMm);
+        EXPECT_LE(physical[1], (c.masterSwitch + 1.0) * CountsPerMm + 100);
+        EXPECT_GE(physical[3], (c.slaveSwitch + 0.5) * CountsPerMm);
+        EXPECT_LE(physical[3], (c.slaveSwitch + 0.5) * CountsPerMm + 100);
         const auto commands = rig->m_module.GetCommands();
-        if (shared) {
-            EXPECT_EQ(rig->machine.GetHomedMask(), 2);
-            EXPECT_GE(physical[1], -19 * CountsPerMm);
-            EXPECT_LE(physical[1], -19 * CountsPerMm + 300);
-            EXPECT_EQ(physical[3], physical[1]);
-            EXPECT_TRUE(Has(commands, "AxisPosition 1 0"));
-            EXPECT_TRUE(Has(commands, "AxisPosition 3 0"));
-        } else {
-            // Two switches would need the sides squared: refused, nothing moves.
-            EXPECT_EQ(rig->machine.GetHomedMask(), 0);
-            EXPECT_EQ(physical[1], 0);
-            EXPECT_FALSE(Has(commands, "AxisPosition 1 0"));
-        }
+        EXPECT_TRUE(Has(commands, "AxisPosition 1 0"));
+        EXPECT_TRUE(Has(commands, "AxisPosition 3 0"));
+        AxisVector at;
+        rig->machine.GetActualPosition(at);
+        EXPECT_NEAR(at[1], 0.0, 1e-9);
+
+        // Both sides move on together from their loaded counters: no jump.
+        const size_t before = rig->m_module.GetSent().size();
+        rig->Run([](FrontEnd& f) { f.AddLine(RigPoint(0, 10), 50, false, nullptr, false); });
+        const auto sent = rig->m_module.GetSent();
+        ASSERT_GT(sent.size(), before);
+        for (size_t i = before; i < sent.size(); ++i)
+            ASSERT_EQ(sent[i].counts[1], sent[i].counts[3]) << i;
+        EXPECT_EQ(rig->m_module.GetCounts()[1], 10 * CountsPerMm);
+        EXPECT_EQ(rig->m_module.GetCounts()[3], 10 * CountsPerMm);
+    }
+}
+
+TEST_F(RealMachineHomingTest, SquaringHoldsTheSideOnItsSwitchWhileTheOtherCatchesUpWithinTheTolerance)
+{
+    struct Case {
+        const char* name;
+        double masterSwitch;
+        double slaveSwitch;
+        int heldAxis;
+        double movedTo; // the other side gets here at least: its switch or the tolerance
+    };
+    const Case cases[] = {
+        {"slave waits for the master", -21, -20, 3, -21},
+        {"master waits for the slave", -20, -21, 1, -21},
+        {"the tolerance ends the wait", -20, -23, 1, -22},
+    };
+    UseGantryOnY();
+    EditAxes([](AxisParameters& p) { p.GantryHomeMode = true; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<int32_t, int32_t>> track;
+        auto rig = MakeGantryRig(c.masterSwitch, c.slaveSwitch, &track);
+        Home(*rig, 2);
+        ASSERT_EQ(rig->machine.GetHomedMask(), 2);
+        // Both sides move as one until the first reaches its switch; then it
+        // stands there while the other goes on to its own switch.
+        const auto side = [](const std::pair<int32_t, int32_t>& at, int axis) {
+            return axis == 1 ? at.first : at.second;
+        };
+        const int moving = c.heldAxis == 1 ? 3 : 1;
+        size_t i = 0;
+        while (i < track.size() && track[i].first == track[i].second)
+            ++i;
+        ASSERT_LT(i, track.size());
+        const int32_t held = side(track[i], c.heldAxis);
+        EXPECT_LE(held, -20 * CountsPerMm);
+        EXPECT_GE(held, -20 * CountsPerMm - 200);
+        int32_t farthest = 0;
+        for (; i < track.size() && side(track[i], c.heldAxis) == held; ++i)
+            farthest = std::min(farthest, side(track[i], moving));
+        // The rig's switch stops the move at the next poll, so the other side
+        // may pass its switch; never the tolerance.
+        EXPECT_LE(farthest, c.movedTo * CountsPerMm);
+        EXPECT_GE(farthest, held - 2 * CountsPerMm) << "no further than RefTolerance";
     }
 }
 
@@ -221,7 +328,6 @@ TEST_F(RealMachineHomingTest, AReportedMaskOfEveryUsedChannelSetsTheHomedState)
 
 TEST_F(RealMachineHomingTest, HomingOrderFourTakesXAndYToTheirSwitchesTogetherFirst)
 {
-    constexpr int YHomeSwitch = 31;
     EditAxes([](AxisParameters& p) {
         p.HomingOrder = 4;
         p.Axis[1].HomeSwitchMode = 1;
