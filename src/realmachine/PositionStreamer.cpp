@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 PositionStreamer::PositionStreamer(MotionModule& module, StreamHost& host, Clock& clock)
     : m_module(module), m_host(host), m_clock(clock)
@@ -43,6 +44,7 @@ void PositionStreamer::SetPosition(const AxisVector& point)
     m_lastPoint = m_planPos = point;
     m_comp.HoldKnifeFrame();
     m_lastCounts = MachineToCounts(point);
+    m_knife.Reset(m_lastCounts);
     m_comp.HoldBacklashReference();
     const AxisCounts offset = m_comp.DirectionOffset(m_comp.GetBacklashSigns());
     m_lastCounts += offset;
@@ -64,6 +66,7 @@ void PositionStreamer::EmitSegment(const PlanSegment& segment)
     m_host.CheckBreak();
     m_line = segment.line;
     ChangeVelocity(segment.vel);
+    m_knifeMode = segment.tangential && m_knife.IsActive();
     m_moveVel = m_stepVel = segment.vel;
     if (segment.isArc)
         MakeCircularMove(segment);
@@ -86,8 +89,15 @@ void PositionStreamer::MakeLinearMove(const PlanSegment& segment)
 {
     LogMessage(0x44, "MakeLinearMove start ref=%d", m_lastRef);
     const double step = Tick * segment.vel;
-    FillGap(segment.start, step);
-    InterpolateLine(segment.start, segment.end, step - m_carry);
+    AxisVector start = segment.start;
+    if (m_knifeMode) {
+        // The knife turns to the cut's direction before the cut: with the
+        // gap fill, or with the segment's first sample.
+        BringKnifeNear(segment.end[m_knifeChannel]);
+        start[m_knifeChannel] = segment.end[m_knifeChannel];
+    }
+    FillGap(start, step);
+    InterpolateLine(start, segment.end, step - m_carry);
     LogMessage(0x44, "MakeLinearMove end ref=%d", m_lastRef);
 }
 
@@ -126,6 +136,12 @@ void PositionStreamer::MakeCircularMove(const PlanSegment& segment)
     const double k = 1.0 - m_carry / step;
     double hv = start[h] + k * dh;
     double angle = segment.startAngle + k * dA;
+    // The knife follows the tangent: its angle keeps the segment end's
+    // offset to the arc angle.
+    const double knifeAtEnd = m_knifeMode ? end[m_knifeChannel] : 0.0;
+    const auto knifeAt = [&](double a) { return knifeAtEnd + (a - segment.endAngle) * 180.0 / std::numbers::pi; };
+    if (m_knifeMode)
+        BringKnifeNear(knifeAt(angle));
     m_carry += segment.len;
     const int n = static_cast<int>(std::floor(m_carry / step));
     m_carry -= n * step;
@@ -134,6 +150,8 @@ void PositionStreamer::MakeCircularMove(const PlanSegment& segment)
         point[a1] = segment.centre[a1] + segment.radius * std::cos(angle);
         point[a2] = segment.centre[a2] + segment.radius * std::sin(angle);
         point[h] = hv;
+        if (m_knifeMode)
+            point[m_knifeChannel] = knifeAt(angle);
         NextPosition(ToMachine(point), Interpolated);
         hv += dh;
         angle += dA;
@@ -168,7 +186,15 @@ AxisCounts PositionStreamer::MachineToCounts(const AxisVector& point)
 void PositionStreamer::NextPosition(const AxisVector& point, Mode mode)
 {
     m_lastPoint = point;
-    AxisCounts counts = MachineToCounts(point);
+    const AxisCounts counts = MachineToCounts(point);
+    if (m_knife.IsActive())
+        SendThroughKnife(counts, mode);
+    else
+        SendCompensated(counts, mode);
+}
+
+void PositionStreamer::SendCompensated(const AxisCounts& counts, Mode mode)
+{
     uint32_t signs = m_comp.GetBacklashSigns();
     if (m_comp.IsBacklashOn()) {
         const uint32_t old = signs;
@@ -182,6 +208,76 @@ void PositionStreamer::NextPosition(const AxisVector& point, Mode mode)
         SendFiltered(counts, m_comp.DirectionOffset(signs), mode);
     else
         SendPosition(counts + m_comp.DirectionOffset(signs), mode);
+}
+
+void PositionStreamer::SendThroughKnife(const AxisCounts& counts, Mode mode)
+{
+    if (mode == Final && m_stopping)
+        return;
+    // Leaving tangential cutting: what the filter holds goes out first.
+    while (!m_knifeMode && !m_knife.IsSettled()) {
+        const AxisCounts& out = m_knife.Drain(m_curVel);
+        SendKnifeVelocity();
+        SendCompensated(out, Interpolated);
+    }
+    AxisCounts out = m_knife.Step(counts, m_curVel, m_knifeMode);
+    if (m_knifeMode && m_knife.CountStartTick()) {
+        // The first positions of a motion fill the filter: nothing moves yet.
+        while (m_knife.LastTickStill()) {
+            SendKnifeVelocity();
+            if (mode != Final || m_knife.IsSettled())
+                return;
+            out = m_knife.Drain(m_curVel);
+        }
+    }
+    for (;;) {
+        SendKnifeVelocity();
+        // A final point goes out once the filter has let go of the whole motion.
+        const bool more = mode == Final && m_knifeMode && !m_knife.IsSettled();
+        SendCompensated(out, more ? Interpolated : mode);
+        if (!more)
+            return;
+        out = m_knife.Drain(m_curVel);
+    }
+}
+
+void PositionStreamer::SendKnifeVelocity()
+{
+    double delayed = 0.0;
+    if (m_knife.TakeDelayedVelocity(delayed) && delayed != 0.0 && m_curVel != 0.0) {
+        LogMessage(0x44, "Tangential delayed SetVelocity = %f", delayed);
+        m_drvOk = m_module.SetVelocity(delayed);
+        CheckDriverResult();
+    }
+}
+
+void PositionStreamer::BringKnifeNear(double c)
+{
+    const double diff = m_lastPoint[m_knifeChannel] - c;
+    const int turns = static_cast<int>(std::lround((diff - std::remainder(diff, 360.0)) / 360.0));
+    if (turns != 0)
+        RelabelKnife(m_knifeChannel, -turns);
+}
+
+bool PositionStreamer::InitKnifeFilter(const AxisParameters& params, double stopAngle, int knifeChannel, int knifeAxis)
+{
+    m_knife.Clear();
+    m_knifeChannel = -1;
+    if (knifeAxis < 0 || knifeChannel < 0)
+        return false;
+    const auto mapping = TheAxisMapping();
+    const AxisParams& c = params.Axis[knifeChannel];
+    int t1 = 0;
+    int t2 = 0;
+    VectorFilter::CalcFilterLengths(stopAngle, c.MaxVelocity, c.WorkAcceler, Tick, t1, t2);
+    uint32_t axes = 0;
+    for (int i = 0; i < AxisCounts::Size; ++i)
+        if (mapping->IsAxisActive(i))
+            axes |= 1u << i;
+    m_knife.Setup(knifeAxis, axes, t1, t2);
+    m_knifeChannel = knifeChannel;
+    m_knife.Reset(m_lastCounts);
+    return true;
 }
 
 void PositionStreamer::SendFiltered(const AxisCounts& counts, const AxisCounts& offset, Mode mode)
@@ -333,7 +429,7 @@ void PositionStreamer::ChangeVelocity(double velocity)
     LogMessage(0x43, "ChangeVelocity %f", v);
     // While moving with the backlash filter on, the new velocity goes out
     // through the filter's delay, in step with the positions it smooths.
-    if (v == 0.0 || m_curVel == 0.0 || !m_backlashFiltered) {
+    if (v == 0.0 || m_curVel == 0.0 || (!m_backlashFiltered && !m_knifeMode)) {
         m_drvOk = m_module.SetVelocity(v);
         CheckDriverResult();
     }

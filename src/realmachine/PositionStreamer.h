@@ -5,6 +5,7 @@
 #include "interpreter/StateChangeList.h"
 #include "motion/VectorFilter.h"
 #include "realmachine/AxisCompensation.h"
+#include "realmachine/KnifeFilter.h"
 #include "realmachine/SegmentSink.h"
 
 #include <atomic>
@@ -60,6 +61,12 @@ public:
     // of in one tick, and velocity changes are delayed to stay in step with it.
     // False when no axis has backlash.
     bool InitBacklashFilter(const AxisParameters& params);
+    // A knife cutter: the knife on channel knifeChannel (driven by configured
+    // axis knifeAxis) turns smoothly within "TanStopAngle" at its speed and
+    // acceleration on tangential segments; the other axes wait for it.
+    // False (no filter) without a knife axis or without a turn to smooth.
+    bool InitKnifeFilter(const AxisParameters& params, double stopAngle, int knifeChannel, int knifeAxis);
+    const KnifeFilter& GetKnifeFilter() const { return m_knife; }
     // The state whose tool offset the streamed points carry; null for none.
     void SetToolState(const MachineState* state) { m_toolState = state; }
     // Arcs are sampled in work coordinates of this transformation; null for none.
@@ -118,6 +125,14 @@ private:
     // Sends counts plus the filtered direction offset; the final point is
     // sent again until the filter has settled.
     void SendFiltered(const AxisCounts& counts, const AxisCounts& offset, Mode mode);
+    // Direction offsets (backlash, pitch) added, then sent.
+    void SendCompensated(const AxisCounts& counts, Mode mode);
+    // The knife filter's part of NextPosition: a final point drains it.
+    void SendThroughKnife(const AxisCounts& counts, Mode mode);
+    void SendKnifeVelocity();
+    // A tangential segment: the knife's angle is counted in the turn that
+    // lies within half a turn of c, so it never turns the long way.
+    void BringKnifeNear(double c);
 
     MotionModule& m_module;
     StreamHost& m_host;
@@ -127,6 +142,9 @@ private:
     AxisCompensation m_comp;
     VectorFilter m_backlashFilter;
     bool m_backlashFiltered = false;
+    KnifeFilter m_knife;
+    int m_knifeChannel = -1;
+    bool m_knifeMode = false; // the segment being sampled is tangential
     const MachineState* m_toolState = nullptr;
     const Transformation* m_trans = nullptr;
     int m_axesPerPos = 4;

@@ -134,6 +134,7 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
     if (m_knifeAxis >= axesPerPos)
         m_knifeAxis = -1;
     m_streamer.GetCompensation().SetKnifeAxis(m_knifeAxis);
+    m_streamer.InitKnifeFilter(*axes, general->TanStopAngle, CAxis, m_knifeAxis);
     m_mist.SetHalfWidth(general->MistNozzles == 1 ? 90.0 : (general->MistNozzles == 2 ? 0.0 : 45.0));
     m_isEngraver = MachineKinds::IsEngraver(general->MachineType);
     m_pwmTime = 0.0;
@@ -752,9 +753,19 @@ void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, doub
     auto toMachine = [&](const AxisVector& w) { return trans != nullptr ? trans->WorkToMachine(w) : w; };
     PlanSegment s;
     s.end = toMachine(target);
+    if (tangential) {
+        // The knife ends along the end tangent, counted on from its start
+        // angle through the sweep so that it never turns the long way.
+        const double tangent = clockwise ? -90.0 : 90.0;
+        const double endC = trans != nullptr ? trans->TransformAngle(aE + tangent) : aE + tangent;
+        const double along = m_planner.GetPlanPos()[CAxis] + (aE - a0);
+        s.end[CAxis] = along + std::remainder(endC - along, 360.0);
+    }
     s.startDir = Normalized(toMachine(start + startDir) - m_planner.GetPlanPos());
     s.endDir = Normalized(toMachine(target + endDir) - s.end);
     s.delta = s.end - m_planner.GetPlanPos();
+    if (tangential)
+        s.delta[CAxis] = 0.0;
     s.len = len;
     s.vel = feed;
     s.isArc = true;

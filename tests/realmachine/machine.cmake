@@ -13,3 +13,6 @@ dz_test(realmachine_probe_test LABELS realmachine
 dz_test(realmachine_homing_test LABELS realmachine
   SOURCES RealMachineHomingTest.cpp
   LIBS dz_realmachine_test_support app)
+dz_test(realmachine_knife_test LABELS realmachine
+  SOURCES RealMachineKnifeTest.cpp
+  LIBS dz_realmachine_test_support app)
