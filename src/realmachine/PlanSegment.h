@@ -2,6 +2,7 @@
 
 #include "foundation/AxisVector.h"
 #include "foundation/XyzVector.h"
+#include "realmachine/EngraverSpindle.h"
 
 // One line or arc as the planner sees it, in machine coordinates; arc
 // geometry (centre, angles in radians) is in work coordinates of its plane.
@@ -21,4 +22,5 @@ struct PlanSegment {
     double startAngle = 0.0;
     double endAngle = 0.0;
     int line = 0;
+    EngraverSpindle::Ramp spindle; // an engraver's speed taking over with this cut
 };

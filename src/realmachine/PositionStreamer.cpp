@@ -67,6 +67,8 @@ void PositionStreamer::EmitSegment(const PlanSegment& segment)
     m_line = segment.line;
     ChangeVelocity(segment.vel);
     m_knifeMode = segment.tangential && m_knife.IsActive();
+    if (segment.spindle.on)
+        m_spindleRamp = segment.spindle;
     m_moveVel = m_stepVel = segment.vel;
     if (segment.isArc)
         MakeCircularMove(segment);
@@ -173,6 +175,7 @@ void PositionStreamer::ResetAfterClear(const AxisVector& point, uint16_t ref)
 {
     m_lastRef = ref;
     m_curVel = 0.0;
+    m_spindleRamp.on = false;
     m_sinceTrace = 0;
     m_changeQueue.Clear();
     SetPosition(point);
@@ -185,6 +188,11 @@ AxisCounts PositionStreamer::MachineToCounts(const AxisVector& point)
 
 void PositionStreamer::NextPosition(const AxisVector& point, Mode mode)
 {
+    if (m_spindleRamp.on) {
+        m_spindleRamp.on = false;
+        m_host.SpindleRampReached(m_spindleRamp.speed,
+                                  EngraverSpindle::TickFraction(m_spindleRamp, m_lastPoint, point));
+    }
     m_lastPoint = point;
     const AxisCounts counts = MachineToCounts(point);
     if (m_knife.IsActive())
@@ -442,6 +450,7 @@ void PositionStreamer::StartNewPolyLine(double acc, double vmax, double filterTi
         m_filterTime = filterTime;
         m_curAcc = 0.0; // forces the acceleration command
     }
+    m_host.PolyLineStarting();
     ChangeAcceleration(acc, vmax);
     if (m_curVel > 0.0)
         ChangeVelocity(0.0);

@@ -5,6 +5,7 @@
 #include "interpreter/StateChangeList.h"
 #include "motion/VectorFilter.h"
 #include "realmachine/AxisCompensation.h"
+#include "realmachine/EngraverSpindle.h"
 #include "realmachine/KnifeFilter.h"
 #include "realmachine/SegmentSink.h"
 
@@ -144,7 +145,8 @@ private:
     bool m_backlashFiltered = false;
     KnifeFilter m_knife;
     int m_knifeChannel = -1;
-    bool m_knifeMode = false; // the segment being sampled is tangential
+    bool m_knifeMode = false;            // the segment being sampled is tangential
+    EngraverSpindle::Ramp m_spindleRamp; // goes out with the next position
     const MachineState* m_toolState = nullptr;
     const Transformation* m_trans = nullptr;
     int m_axesPerPos = 4;

@@ -581,6 +581,10 @@ void RealMachine::AddSegment(PlanSegment segment)
     settings.corner = CornerLimits::FromSettings(LookAhead().GetModeBit(MsbPathMode));
     settings.acc = MinWorkAccelXYZ();
     settings.blendTime = ToleranceBlendTime();
+    // S words since the last cut go with this one when the path runs on
+    // into it; a motion starting from rest applies them before it starts.
+    if (m_isEngraver && m_engraverS.HasWords() && m_planner.HasPending())
+        segment.spindle = m_engraverS.Take();
     m_planner.AddSegment(segment, settings);
 }
 
@@ -827,7 +831,9 @@ void RealMachine::AddCmd(const StateCmd& cmd)
     const char c = cmd.code;
     // Motion modes and feeds keep the path blended; every other command ends
     // it at its position, so the change happens there.
-    const bool blends = (c == 'G' && cmd.num <= 3) || c == 'F' || c == 'I' || c == 'J' || c == 'K';
+    // An engraver's S goes along the path.
+    const bool blends =
+        (c == 'G' && cmd.num <= 3) || c == 'F' || c == 'I' || c == 'J' || c == 'K' || (c == 'S' && m_isEngraver);
     if (!blends) {
         m_planner.DoLastMove(true);
         LogMessage(LogStop, "AddCmd ! c=%c n=%d a=%f", c, cmd.num, cmd.arg);
@@ -845,8 +851,8 @@ void RealMachine::AddCmd(const StateCmd& cmd)
         SpindleCommand(cmd);
         return;
     }
-    if (c == 'S')
-        SpindleCommand(cmd);
+    if (c == 'S' && !SpindleCommand(cmd))
+        return;
     // The tool's use time runs from the spindle on to the spindle off, as the
     // program switches them (the reporting state lags behind the module).
     const bool spindleWasOn = LookAhead().GetModeBit(MsbSpindleCw) || LookAhead().GetModeBit(MsbSpindleCcw);
@@ -863,7 +869,7 @@ void RealMachine::AddCmd(const StateCmd& cmd)
             m_io->SetArcStop(false);
     }
     // The speed with the direction the change has just set.
-    if ((c == 'M' && cmd.num >= 3 && cmd.num <= 5) || c == 'S')
+    if ((c == 'M' && cmd.num >= 3 && cmd.num <= 5) || (c == 'S' && !m_isEngraver))
         UpdateSpindlePwm(false);
     if (c == 'm' && cmd.num == 3 && m_hasThc && m_io != nullptr)
         m_io->SetArcStop(true);

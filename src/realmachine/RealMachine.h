@@ -7,6 +7,7 @@
 #include "io/BackEndSignals.h"
 #include "motion/BackEndCommand.h"
 #include "motion/BackEndWorker.h"
+#include "realmachine/EngraverSpindle.h"
 #include "realmachine/HandwheelJog.h"
 #include "realmachine/MistNozzles.h"
 #include "realmachine/OutputQueue.h"
@@ -216,6 +217,11 @@ private:
         explicit Host(RealMachine& machine) : m_machine(machine) {}
         void PollIo(bool afterWait) override;
         void CheckBreak() override { m_machine.CheckBreak(0); }
+        void PolyLineStarting() override { m_machine.ApplyCountedSpindle(); }
+        void SpindleRampReached(double speed, double tickFraction) override
+        {
+            m_machine.SpindleRampReached(speed, tickFraction);
+        }
 
     private:
         RealMachine& m_machine;
@@ -305,7 +311,12 @@ private:
     void ExecutePwmCommand(int signal, double value, bool flag, double value2);
     // The PWM from the programmed spindle speed and the direction of M3/M4.
     void UpdateSpindlePwm(bool onTheFly);
-    void SpindleCommand(const StateCmd& cmd);
+    // False: an engraver's S word that changes nothing is dropped.
+    bool SpindleCommand(const StateCmd& cmd);
+    // An engraver's counted S words at rest, before a motion starts.
+    void ApplyCountedSpindle();
+    // On the fly with the first position past where they were programmed.
+    void SpindleRampReached(double speed, double tickFraction);
     void ThcCommand(const StateCmd& cmd);
     void ApplyThc();
     // A reset spindle override on a plasma machine scales the THC target voltage.
@@ -436,6 +447,7 @@ private:
     double m_actualS = 0.0;
     double m_pwmTime = 0.0;
     bool m_isEngraver = false;
+    EngraverSpindle m_engraverS;
     bool m_hasThc = false;
     bool m_thcAuto = false;
     std::atomic<double> m_thcVolt{0.0};

@@ -71,6 +71,7 @@ void RealMachine::UpdateSpindlePwm(bool onTheFly)
     const auto general = TheGeneralSettings();
     const SpindlePwm::Settings pwm = SpindlePwm::Settings::From(*general);
     if (!onTheFly) {
+        m_engraverS.Clear();
         if (m_isEngraver && m_nominalS > 0.0)
             UpdatePwm(general->MaxS / m_nominalS);
         if (m_toolMaxS != 0.0) {
@@ -101,17 +102,37 @@ void RealMachine::UpdatePwm(double bias)
 }
 
 // Before the change is applied to the look-ahead state: the speed and outputs.
-void RealMachine::SpindleCommand(const StateCmd& cmd)
+bool RealMachine::SpindleCommand(const StateCmd& cmd)
 {
     if (cmd.code == 'O') {
         SetOutputNow(cmd.num, cmd.flag, false);
-        return;
+        return true;
     }
-    if (cmd.code == 'S') {
-        LogMessage(LogOutput, "AddCmd S=%f X=%f", cmd.arg, m_planner.GetPlanPos()[0]);
-        if (std::isfinite(cmd.arg))
-            m_nominalS = cmd.arg;
+    if (cmd.code != 'S')
+        return true;
+    const AxisVector& at = m_planner.GetPlanPos();
+    if (m_isEngraver) {
+        if (!m_engraverS.Add(cmd.arg, at[0], at[1], m_nominalS))
+            return false;
+        m_nominalS = m_engraverS.GetAverage();
+    } else if (std::isfinite(cmd.arg)) {
+        m_nominalS = cmd.arg;
     }
+    LogMessage(LogOutput, "AddCmd S=%f X=%f", cmd.arg, at[0]);
+    return true;
+}
+
+void RealMachine::ApplyCountedSpindle()
+{
+    if (m_isEngraver && m_engraverS.HasWords())
+        UpdateSpindlePwm(false);
+}
+
+void RealMachine::SpindleRampReached(double speed, double tickFraction)
+{
+    m_actualS = speed;
+    m_pwmTime = tickFraction;
+    UpdateSpindlePwm(true);
 }
 
 void RealMachine::ThcCommand(const StateCmd& cmd)

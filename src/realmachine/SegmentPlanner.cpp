@@ -96,6 +96,7 @@ void SegmentPlanner::AddSegment(PlanSegment next, const Settings& settings)
             LogMessage(LogPlan, "AddSegment() cut after corner l=%f", 0.5 * e);
             m_pend.vel = vCorner;
             DoLastMove(false);
+            next.spindle.on = false; // went with the head
             next.len = rest;
             next.delta = next.end - m_planPos;
             next.startAngle = m_pend.endAngle;
@@ -144,6 +145,8 @@ void SegmentPlanner::DoLastMove(bool push)
         return;
     LogMessage(LogPlan, "DoLastMove()");
     m_sink.EmitSegment(m_pend);
+    // A pending segment cut before a corner goes on with its rest.
+    m_pend.spindle.on = false;
     if (push)
         m_sink.PushChangeQueue();
     m_pending = false;

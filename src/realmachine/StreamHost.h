@@ -8,4 +8,9 @@ public:
     virtual void PollIo(bool afterWait) = 0;
     // Throws the user break when a stop is pending.
     virtual void CheckBreak() = 0;
+    // A motion starts from rest (before its acceleration goes out).
+    virtual void PolyLineStarting() {}
+    // The first position of a cut whose engraver speed takes over goes out
+    // next; tickFraction: where within that tick the speed's point is passed.
+    virtual void SpindleRampReached(double /*speed*/, double /*tickFraction*/) {}
 };

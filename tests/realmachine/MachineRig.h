@@ -2,6 +2,7 @@
 
 #include "foundation/AxisVector.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/StateCmd.h"
 #include "io/BackEndSignals.h"
 #include "motion/JogRequest.h"
 #include "motion/SimTestSupport.h"
@@ -183,6 +184,20 @@ inline AxisVector RigPoint(double x, double y)
     v[0] = x;
     v[1] = y;
     return v;
+}
+
+// The program's S word.
+inline StateCmd S(double speed)
+{
+    StateCmd c('S', -1);
+    c.arg = speed;
+    return c;
+}
+
+// A cut along X at feed 50.
+inline void LineTo(FrontEnd& f, double x)
+{
+    f.AddLine(RigPoint(x, 0), 50, false, nullptr, false);
 }
 
 // One machine on a fake controller: X, Y, Z with their drives ready.

@@ -55,18 +55,6 @@ StateCmd M(int number)
     return StateCmd('M', number);
 }
 
-StateCmd S(double speed)
-{
-    StateCmd c('S', -1);
-    c.arg = speed;
-    return c;
-}
-
-void LineTo(FrontEnd& f, double x)
-{
-    f.AddLine(RigPoint(x, 0), 50, false, nullptr, false);
-}
-
 // The queue-synced records the controller executed, with the X count it stood at.
 std::vector<std::string> Executed(FakeMotionModule& module, const std::string& prefix)
 {
