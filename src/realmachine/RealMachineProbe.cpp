@@ -113,6 +113,11 @@ void RealMachine::MoveToProbe(const AxisVector& target, double speed, const Stop
     m_activeStop = condition;
     Restore restore(*this);
     ArmStopConditionAnswered(&condition);
+    // The controller keeps the stop flag of the condition before until its
+    // queue is cleared (an axis still on the switch that stopped it sets it
+    // again): this move would end at once.
+    if ((m_modStatus & 0x8) != 0)
+        ClearBufferWithSync();
     int err = 0;
     try {
         PointToPointMove(target, speed);

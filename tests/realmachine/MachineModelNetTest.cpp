@@ -7,6 +7,7 @@
 #include "foundation/Error_t.h"
 #include "interpreter/MachineStateBit.h"
 #include "motion/JogRequest.h"
+#include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
@@ -94,6 +95,61 @@ TEST_F(MachineModelNet, HomingFindsEachSwitchAndLoadsTheHomePosition)
     EXPECT_GE(extreme(1, true), -12000 - 101);
     EXPECT_GE(extreme(2, false), 6000);
     EXPECT_LE(extreme(2, false), 6000 + 101);
+}
+
+// Y driven by two motors (configured axes 1 and 3), each with its own home
+// switch, the slave's 0.5 mm further out: the squared gantry ends with each
+// motor at its own offset from its switch and moves on as one.
+TEST_F(MachineModelNet, AGantryWithTwoSwitchesIsSquaredToThem)
+{
+    m_context.Settings().EditAxisMapping([](AxisMapping& m) {
+        const int names[AxisMapping::NumSlots] = {1, 2, 3, 2, 0, 0, 0, 0, 0};
+        m.Assign(names, 0, *TheAxisParameters());
+    });
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        AxisParams& y = p.Axis[1];
+        y.RefVelocity = 20;
+        y.RefInching = 2;
+        y.RefTolerance = 1;
+        y.RefOffset = 0.5;
+        y.SlaveOffset = 0.25;
+        y.HomeSwitchMode = 1;
+        p.Axis[0].HomeSwitchMode = 0;
+        p.Axis[2].HomeSwitchMode = 0;
+        p.GantryHomeMode = true;
+    });
+    const int master = WireInput(HomeSwitchInput + 1, HomeYPin);
+    const int slave = WireInput(HomeSwitchInput + 3, HomeZPin);
+    // Both open again 0.3 mm further back.
+    Emulator(Switch(master, 1, Far, -12000, 300));
+    Emulator(Switch(slave, 3, Far, -12500, 300));
+    Open();
+
+    Machine().Home(2);
+    WaitForEnd();
+    EXPECT_EQ(Machine().GetHomedMask() & 2, 2);
+
+    // Where the motors came to rest before their counters were loaded: each
+    // released its switch (0.3 mm back) and stands off it by its own offset.
+    const std::vector<emulated::Target> targets = Targets();
+    const emulated::Target* last = nullptr;
+    for (const emulated::Target& t : targets)
+        if (std::abs(t.counts[1]) < 100000)
+            last = &t;
+    ASSERT_NE(last, nullptr);
+    EXPECT_NEAR(last->counts[1], -12000 + 300 + 500, 20);
+    EXPECT_NEAR(last->counts[3], -12500 + 300 + 250, 20);
+    EXPECT_NEAR(last->counts[1] - last->counts[3], 750, 10);
+    const auto loaded = ModuleCounts();
+    EXPECT_EQ(loaded[1], -1000000);
+    EXPECT_EQ(loaded[3], -1000000);
+
+    // Both motors move on together from their loaded counters.
+    Run("%\nG90 G61 G1 Y-990 F1200\nM30\n");
+    WaitForEnd();
+    const auto moved = ModuleCounts();
+    EXPECT_EQ(moved[1], -990000);
+    EXPECT_EQ(moved[3], -990000);
 }
 
 TEST_F(MachineModelNet, AProbingMoveStopsAtTheProbeAndTheProgramGoesOnFromThere)
