@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <memory>
@@ -82,9 +83,16 @@ size_t CollectLimited(char* data, size_t size, size_t count, void* user)
     return size * count;
 }
 
+int ReportProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
+{
+    const auto& progress = *static_cast<const HttpsClient::Progress*>(user);
+    return progress(static_cast<size_t>(received), static_cast<size_t>(total)) ? 0 : 1;
+}
+
 // One HTTPS request with verification always on; a body to post or none for GET.
 HttpsClient::Reply Perform(const HttpsClient::Settings& settings, const std::string& path, const std::string* post,
-                           const std::vector<std::string>& headerLines, size_t maxBytes)
+                           const std::vector<std::string>& headerLines, size_t maxBytes,
+                           const HttpsClient::Progress* progress = nullptr)
 {
     HttpsClient::Reply reply;
     const std::optional<HttpsClient::BaseUrl> base = HttpsClient::ParseBaseUrl(settings.baseUrl, reply.error);
@@ -123,7 +131,16 @@ HttpsClient::Reply Perform(const HttpsClient::Settings& settings, const std::str
     }
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Dodizor2RemoteSupport/1.0");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.timeoutMs));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeoutMs) * 2);
+    if (progress) {
+        // A package may take minutes; only a stalled transfer fails.
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, static_cast<long>(settings.timeoutMs) / 1000));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, ReportProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<HttpsClient::Progress*>(progress));
+    } else {
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.timeoutMs) * 2);
+    }
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, CollectLimited);
@@ -155,4 +172,10 @@ HttpsClient::Reply HttpsClient::PostJson(const Settings& settings, const std::st
 HttpsClient::Reply HttpsClient::Get(const Settings& settings, const std::string& path, size_t maxBytes)
 {
     return Perform(settings, path, nullptr, {}, maxBytes);
+}
+
+HttpsClient::Reply HttpsClient::Get(const Settings& settings, const std::string& path, size_t maxBytes,
+                                    const Progress& progress)
+{
+    return Perform(settings, path, nullptr, {}, maxBytes, &progress);
 }

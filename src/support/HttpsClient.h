@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,12 @@ public:
     // Both session headers go out, or neither when one of them is empty.
     static Reply PostJson(const Settings& settings, const std::string& path, const std::string& body,
                           const std::string& sessionId, const std::string& token);
+    // Bytes received so far and the size announced (0 while unknown); false cancels the transfer.
+    using Progress = std::function<bool(size_t received, size_t total)>;
+
     // A GET of a file below the base address; a body over maxBytes fails the transfer.
     static Reply Get(const Settings& settings, const std::string& path, size_t maxBytes);
+    // A long download: no limit on the whole transfer, only on a stall of the
+    // timeout's length; progress is reported as it goes.
+    static Reply Get(const Settings& settings, const std::string& path, size_t maxBytes, const Progress& progress);
 };

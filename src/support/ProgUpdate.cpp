@@ -26,9 +26,11 @@ std::optional<std::string> ProgUpdate::ChannelPath(int updateType)
     return std::nullopt;
 }
 
-bool ProgUpdate::FetchSigned(const std::string& path, size_t maxBytes, std::string& data, std::string& error) const
+bool ProgUpdate::FetchSigned(const std::string& path, size_t maxBytes, std::string& data, std::string& error,
+                             const HttpsClient::Progress* progress) const
 {
-    const HttpsClient::Reply file = HttpsClient::Get(m_settings.server, path, maxBytes);
+    const HttpsClient::Reply file = progress ? HttpsClient::Get(m_settings.server, path, maxBytes, *progress)
+                                             : HttpsClient::Get(m_settings.server, path, maxBytes);
     if (!file.ok || file.status != 200) {
         error = "download " + path + ": " + (file.ok ? "status " + std::to_string(file.status) : file.error);
         return false;
@@ -49,6 +51,15 @@ bool ProgUpdate::FetchSigned(const std::string& path, size_t maxBytes, std::stri
 
 std::optional<ProgUpdate::Offer> ProgUpdate::Check(int installedVersion, std::string& error)
 {
+    const auto choice = Find(installedVersion, error);
+    if (!choice)
+        return std::nullopt;
+    return Download(
+        *choice, [](size_t, size_t) { return true; }, error);
+}
+
+std::optional<UpdateSelection::Choice> ProgUpdate::Find(int installedVersion, std::string& error) const
+{
     error.clear();
     const auto channel = ChannelPath(m_settings.updateType);
     if (!channel) {
@@ -58,16 +69,26 @@ std::optional<ProgUpdate::Offer> ProgUpdate::Check(int installedVersion, std::st
     std::string listing;
     if (!FetchSigned(*channel + "listing.txt", MaxListingBytes, listing, error))
         return std::nullopt;
-    const auto choice =
+    auto choice =
         UpdateSelection::FindNewest(UpdateSelection::ParseListing(listing), m_settings.appName, installedVersion);
-    if (!choice)
-        return std::nullopt;
-    if (!UpdateSelection::IsSafeName(choice->name)) {
+    if (choice && !UpdateSelection::IsSafeName(choice->name)) {
         error = "listed name refused";
         return std::nullopt;
     }
+    return choice;
+}
+
+std::optional<ProgUpdate::Offer> ProgUpdate::Download(const UpdateSelection::Choice& choice,
+                                                      const HttpsClient::Progress& progress, std::string& error) const
+{
+    error.clear();
+    const auto channel = ChannelPath(m_settings.updateType);
+    if (!channel || !UpdateSelection::IsSafeName(choice.name)) {
+        error = "package refused";
+        return std::nullopt;
+    }
     std::string package;
-    if (!FetchSigned(*channel + choice->name, MaxPackageBytes, package, error))
+    if (!FetchSigned(*channel + choice.name, MaxPackageBytes, package, error, &progress))
         return std::nullopt;
 
     std::string folder = (std::filesystem::temp_directory_path() / "dz_update_XXXXXX").string();
@@ -75,7 +96,7 @@ std::optional<ProgUpdate::Offer> ProgUpdate::Check(int installedVersion, std::st
         error = std::string("mkdtemp: ") + std::strerror(errno);
         return std::nullopt;
     }
-    Offer offer{choice->name, choice->version, folder + "/" + choice->name};
+    Offer offer{choice.name, choice.version, folder + "/" + choice.name};
     std::ofstream out(offer.path, std::ios::binary);
     out.write(package.data(), static_cast<std::streamsize>(package.size()));
     out.close();

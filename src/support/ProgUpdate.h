@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/HttpsClient.h"
+#include "support/UpdateSelection.h"
 #include "support/UpdateSignature.h"
 
 #include <cstddef>
@@ -34,6 +35,13 @@ public:
 
     // Worker thread: none when no newer package is listed or on a failure (error set then).
     std::optional<Offer> Check(int installedVersion, std::string& error);
+    // The newest package above the installed version in the verified listing;
+    // none when there is none or on a failure (error set then).
+    std::optional<UpdateSelection::Choice> Find(int installedVersion, std::string& error) const;
+    // The chosen package and its signature, verified and written into a
+    // private folder; none on a failure or when progress cancels.
+    std::optional<Offer> Download(const UpdateSelection::Choice& choice, const HttpsClient::Progress& progress,
+                                  std::string& error) const;
 
     // "/releases/" or "/testing/" by update type; none for another type.
     static std::optional<std::string> ChannelPath(int updateType);
@@ -43,7 +51,8 @@ public:
 
 private:
     // The file and its detached signature; false unless the signature verifies.
-    bool FetchSigned(const std::string& path, size_t maxBytes, std::string& data, std::string& error) const;
+    bool FetchSigned(const std::string& path, size_t maxBytes, std::string& data, std::string& error,
+                     const HttpsClient::Progress* progress = nullptr) const;
 
     const Settings m_settings;
 };

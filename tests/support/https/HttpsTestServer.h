@@ -52,10 +52,10 @@ private:
 // The server script on an ephemeral loopback port; stopped with the object.
 class TestHttpsServer {
 public:
-    // script: a file of the test's data folder; its first output line is the port.
+    // script: a file of the test's data folder, or an absolute path; its first output line is the port.
     bool Start(const std::string& script, const std::vector<std::string>& args)
     {
-        const std::string path = std::string(DZ_TEST_DATA_DIR) + "/" + script;
+        const std::string path = script.starts_with('/') ? script : std::string(DZ_TEST_DATA_DIR) + "/" + script;
         std::vector<char*> argv{const_cast<char*>("python3"), const_cast<char*>(path.c_str())};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
