@@ -280,6 +280,8 @@ void GuiParameters::Load(ParaFile& file)
     Parameters::GetInt(file, "RULER_WIDTH", rulerWidth);
     Parameters::GetInt(file, "MARGIN_LINE_NUMBERS", marginLineNumbers);
     Parameters::GetInt(file, "EDIT_LIMIT_LINES", editLimitLines);
+    Parameters::GetString(file, "UpdateServer", updateServer);
+    Parameters::GetString(file, "UpdateCaFile", updateCaFile);
     Parameters::GetInt(file, "FONTSIZE", fontSize);
 
     for (int c = 0; c < NumColours; ++c)
@@ -376,6 +378,8 @@ bool GuiParameters::Save(ParaFile& file)
     Parameters::SetInt(file, "RULER_WIDTH", rulerWidth);
     Parameters::SetInt(file, "MARGIN_LINE_NUMBERS", marginLineNumbers);
     Parameters::SetInt(file, "EDIT_LIMIT_LINES", editLimitLines);
+    Parameters::SetString(file, "UpdateServer", RawLine(updateServer, "UpdateServer"));
+    Parameters::SetString(file, "UpdateCaFile", RawLine(updateCaFile, "UpdateCaFile"));
     Parameters::SetInt(file, "FONTSIZE", fontSize);
 
     for (int c = 0; c < NumColours; ++c)

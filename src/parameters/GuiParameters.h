@@ -81,6 +81,11 @@ public:
     int marginLineNumbers;
     // Programs with more lines open read-only in the program display's row view.
     int editLimitLines;
+    // The update server ("https://host[:port][/path]", empty: no update
+    // check) and the authority file its certificate is checked against
+    // (empty: the system's).
+    std::string updateServer;
+    std::string updateCaFile;
     int tokenStyles[NumTokenClasses]; // 0 normal, 1 italic, 2 bold, 3 bold italic
     RgbColour colours[NumColours];
     int viewMode;

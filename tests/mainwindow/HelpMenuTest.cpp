@@ -7,6 +7,7 @@
 #include "parameters/GuiParameters.h"
 #include "parameters/TableFiles.h"
 #include "support/TempFolder.h"
+#include "support/UpdateInstaller.h"
 #include "support/gui/RemoteSupportDialog.h"
 #include "widgets/gui/TextEditor.h"
 #include "widgets/gui/myTextCtrl.h"
@@ -145,15 +146,22 @@ TEST_F(HelpMenuTest, CheckForUpdatesIsOfferedOnlyWithAFoundUpdate)
 {
     const MainMenuBar::Item item = MainMenuBar::Item::CheckUpdates;
     EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled());
-    Help().OfferUpdate("dodizor2_V354", "/tmp/updates/dodizor2_V354.deb");
-    Dialogs().Answer("Check for Updates", wxID_NO);
+    HelpMenuHandlers::UpdateOffer offer;
+    offer.settings.server.baseUrl = "https://127.0.0.1:9"; // nothing listens: the download fails
+    offer.choice = {"Dodizor2_V3.54_S1.deb", 354};
+    offer.installedVersion = 353;
+    UpdateInstaller installer;
+    Help().OfferUpdate(offer, installer);
+    Dialogs().Answer("Proceed Update", wxID_NO);
     Choose(item);
-    EXPECT_EQ(Help().PendingInstall(), "");
-    Dialogs().Answer("Check for Updates", wxID_YES, [](wxDialog& d) {
-        EXPECT_NE(static_cast<wxMessageDialog&>(d).GetMessage().Find("dodizor2_V354"), wxNOT_FOUND);
+    EXPECT_EQ(installer.Pending(), "");
+    Dialogs().Answer("Proceed Update", wxID_YES);
+    Dialogs().Answer("Update Error", wxID_OK, [](wxDialog& d) {
+        EXPECT_NE(static_cast<wxMessageDialog&>(d).GetMessage().Find("Download failed"), wxNOT_FOUND);
     });
     Choose(item);
-    EXPECT_EQ(Help().PendingInstall(), "/tmp/updates/dodizor2_V354.deb");
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(installer.Pending(), "") << "a failed download is never installed";
 }
 
 } // namespace

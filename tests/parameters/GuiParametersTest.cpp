@@ -266,11 +266,21 @@ TEST_F(GuiParametersFileTest, ViewFlagsAndRendererTextsKeepTheirKeys)
     g.glRenderer = "Soft";
     EXPECT_EQ(g.editLimitLines, 1000000);
     g.editLimitLines = 250000;
+    g.updateServer = "https://updates.example:8443/dz";
+    g.updateCaFile = "/etc/dz/update-ca.pem";
     ASSERT_TRUE(g.Save(m_settings));
     const std::pair<const char*, const char*> stored[] = {
-        {"ShowMachine", "0"},      {"ShowCoordSys", "1"},  {"ShowMainObject", "0"},
-        {"ShowToolPath", "1"},     {"simpleMachine", "0"}, {"Vendor", "Vendor A"},
-        {"Version", "4.6\\nCore"}, {"Renderer", "Soft"},   {"EDIT_LIMIT_LINES", "250000"},
+        {"ShowMachine", "0"},
+        {"ShowCoordSys", "1"},
+        {"ShowMainObject", "0"},
+        {"ShowToolPath", "1"},
+        {"simpleMachine", "0"},
+        {"Vendor", "Vendor A"},
+        {"Version", "4.6\\nCore"},
+        {"Renderer", "Soft"},
+        {"EDIT_LIMIT_LINES", "250000"},
+        {"UpdateServer", "https://updates.example:8443/dz"},
+        {"UpdateCaFile", "/etc/dz/update-ca.pem"},
     };
     for (const auto& [key, value] : stored)
         EXPECT_EQ(Value(m_settings, key), value) << key;
@@ -286,4 +296,6 @@ TEST_F(GuiParametersFileTest, ViewFlagsAndRendererTextsKeepTheirKeys)
     EXPECT_EQ(back.glVersion, "4.6\nCore");
     EXPECT_EQ(back.glRenderer, "Soft");
     EXPECT_EQ(back.editLimitLines, 250000);
+    EXPECT_EQ(back.updateServer, "https://updates.example:8443/dz");
+    EXPECT_EQ(back.updateCaFile, "/etc/dz/update-ca.pem");
 }

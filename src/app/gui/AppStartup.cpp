@@ -9,6 +9,7 @@
 #include "app/SystemAdvisor.h"
 #include "app/gui/AppMenuHandlers.h"
 #include "app/gui/SplashScreen.h"
+#include "app/gui/StartupUpdateCheck.h"
 #include "app/gui/UserMenus.h"
 #include "app/gui/WxLogForwarder.h"
 #include "coordinates/SpindleMapping.h"
@@ -321,6 +322,11 @@ void AppStartup::OpenMainWindow()
     // The simulated machine until the hardware connection decides otherwise.
     m_frame->AttachSimulation(Clock::System());
     AppMenuHandlers::Install(*m_frame, m_context, *m_language);
+    if (m_options.installer) {
+        m_updateCheck =
+            std::make_unique<StartupUpdateCheck>(m_context, *m_options.installer, [this] { return m_frame; });
+        m_updateCheck->Start();
+    }
     // The window owns the hot-key table; keys reach it through the key filter.
     Hotkeys::Files files{&HotkeysFile, &GuiSettingsFile};
     m_frame->HotkeyTable().Load(HotkeysFile, false, files);

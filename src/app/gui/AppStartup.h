@@ -20,6 +20,8 @@ class HotkeyTableTarget;
 class Dodizor2Frame;
 class LogSink;
 class SplashScreen;
+class StartupUpdateCheck;
+class UpdateInstaller;
 class UserMenus;
 class WxUserPrompt;
 class wxLog;
@@ -56,6 +58,8 @@ public:
         std::string homeFolder;      // empty: the program's resource folder
         std::string argument;        // the command line's first parameter
         CpuClocks* clocks = nullptr; // null: this process's clocks
+        // Takes the update the operator chooses; null: no update check.
+        UpdateInstaller* installer = nullptr;
     };
 
     AppStartup(AppContext& context, Options options);
@@ -135,6 +139,7 @@ private:
     std::unique_ptr<WxUserPrompt> m_userPrompt;
     std::unique_ptr<UserMenus> m_userMenus;            // gone with the window
     std::unique_ptr<HotkeyTableTarget> m_hotkeyTarget; // the window's table; gone with it
+    std::unique_ptr<StartupUpdateCheck> m_updateCheck;
     std::thread m_advisor;
     std::atomic<bool> m_advisorDone{false};
     bool m_completeLogged = false;

@@ -50,6 +50,7 @@ bool Dodizor2App::OnInit()
     AppStartup::Options options;
     if (argc > 1)
         options.argument = argv[1].utf8_string();
+    options.installer = &m_installer;
     m_startup = std::make_unique<AppStartup>(*m_context, options);
     ProvideServices();
     if (!m_startup->Run()) {
@@ -148,5 +149,8 @@ int Dodizor2App::OnExit()
     DrainUiMessages();
     m_startup.reset(); // writes "end of log" last
     std::fprintf(stderr, "Dodizor2 stopped\n");
+    std::string error;
+    if (const int status = m_installer.RunAfterShutdown(error); status != 0)
+        std::fprintf(stderr, "update install failed (%d) %s\n", status, error.c_str());
     return wxApp::OnExit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/UiMessageQueue.h"
+#include "support/UpdateInstaller.h"
 
 #include <wx/app.h>
 #include <wx/timer.h>
@@ -39,6 +40,7 @@ private:
 
     std::unique_ptr<AppContext> m_context; // built at start-up, before any window
     std::unique_ptr<AppStartup> m_startup;
+    UpdateInstaller m_installer; // runs after everything else has shut down
     wxTimer m_signalPoll;
     wxTimer m_uiDrain;
 };

@@ -15,17 +15,21 @@
 #include "parameters/ParameterSections.h"
 #include "parameters/TableFiles.h"
 #include "support/SupportPackage.h"
+#include "support/UpdateDownload.h"
+#include "support/UpdateInstaller.h"
 #include "support/gui/RemoteSupportDialog.h"
 #include "support/gui/WxZipWriter.h"
 #include "widgets/gui/OpenPdfFile.h"
 #include "widgets/gui/TextEditor.h"
 #include "widgets/gui/myTextCtrl.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <wx/dirdlg.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/progdlg.h>
 #include <wx/utils.h>
 
 namespace {
@@ -72,11 +76,13 @@ void HelpMenuHandlers::SetRemoteSupportServer(const HttpsClient::Settings& setti
     m_menus.Enable(MainMenuBar::Item::RemoteSupport, false);
 }
 
-void HelpMenuHandlers::OfferUpdate(const std::string& name, const std::string& packagePath)
+void HelpMenuHandlers::OfferUpdate(const UpdateOffer& offer, UpdateInstaller& installer)
 {
-    m_updateName = name;
-    m_updatePath = packagePath;
-    m_menus.Bind(MainMenuBar::Item::CheckUpdates, [this] { OnCheckUpdates(); });
+    const bool bound = m_update.has_value();
+    m_update = offer;
+    m_installer = &installer;
+    if (!bound)
+        m_menus.Bind(MainMenuBar::Item::CheckUpdates, [this] { OnCheckUpdates(); });
 }
 
 std::string HelpMenuHandlers::ManualPath(const char* name)
@@ -199,11 +205,54 @@ void HelpMenuHandlers::OnRemoteSupport()
 
 void HelpMenuHandlers::OnCheckUpdates()
 {
-    if (m_host.RefuseWhenBusy() || m_updatePath.empty())
+    if (m_host.RefuseWhenBusy() || !m_update)
         return;
     OperatorInputGate::Section modal(m_host.Inputs());
-    if (wxMessageBox(wxString::Format(_("The update %s is ready.\nDo you want to install it when the program ends?"),
-                                      wxString::FromUTF8(m_updateName)),
-                     _("Check for Updates"), wxYES_NO | wxCENTRE, &m_host.Window()) == wxYES)
-        m_pendingInstall = m_updatePath;
+    wxWindow* parent = &m_host.Window();
+    if (wxMessageBox(wxString::Format(_("Your installed version is: %.2f\nThe current version is:    %.2f\n\nDo you "
+                                        "want to download and install the update?"),
+                                      m_update->installedVersion / 100.0, m_update->choice.version / 100.0),
+                     _("Proceed Update"), wxYES_NO | wxICON_QUESTION | wxCENTRE, parent) != wxYES)
+        return;
+    const std::optional<ProgUpdate::Offer> package = DownloadUpdate();
+    if (!package)
+        return;
+    if (wxMessageBox(_("'Never change a running system!'\nPlease only perform updates if the software or the support "
+                       "team tells you\nto do so or if you are sure the update fixes a problem you encountered.\nMake "
+                       "sure you've made a backup of the whole system including all\nparameter settings so you could "
+                       "restore the original version in the case\nsomething goes wrong or if the update doesn't behave "
+                       "as expected.\nDo you still want to proceed with the update?"),
+                     _("Update - Warning"), wxYES_NO | wxICON_WARNING | wxCENTRE, parent) != wxYES)
+        return;
+    m_installer->Schedule(package->path);
+    LogMessage(0x8006, "update %s chosen for installation after the program ends", package->name.c_str());
+    wxMessageBox(_("The update is installed when the program has been closed."), _("Check for Updates"),
+                 wxOK | wxICON_INFORMATION | wxCENTRE, parent);
+}
+
+std::optional<ProgUpdate::Offer> HelpMenuHandlers::DownloadUpdate()
+{
+    UpdateDownload download(m_update->settings, m_update->choice);
+    {
+        wxProgressDialog progress(_("Download Update"), wxString::FromUTF8(m_update->choice.name), 100,
+                                  &m_host.Window(),
+                                  wxPD_CAN_ABORT | wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_ELAPSED_TIME);
+        while (!download.Finished()) {
+            const size_t total = download.Total();
+            const bool goOn =
+                total > 0 ? progress.Update(static_cast<int>(std::min<size_t>(99, download.Received() * 100 / total)))
+                          : progress.Pulse();
+            if (!goOn)
+                download.Cancel();
+            wxMilliSleep(50);
+        }
+    }
+    std::string error;
+    std::optional<ProgUpdate::Offer> package = download.Result(error);
+    if (!package && error != UpdateDownload::Cancelled) {
+        LogMessage(0x8006, "update download failed: %s", error.c_str());
+        wxMessageBox(wxString::Format(_("Download failed:\n%s"), wxString::FromUTF8(error)), _("Update Error"),
+                     wxOK | wxICON_ERROR | wxCENTRE, &m_host.Window());
+    }
+    return package;
 }

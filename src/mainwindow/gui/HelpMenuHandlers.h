@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/HttpsClient.h"
+#include "support/ProgUpdate.h"
 
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@ class wxWindow;
 class MenuHost;
 class ParameterArchive;
 class RemoteSupportDialog;
+class UpdateInstaller;
 
 // The support and help menus: the manuals and the help file opened with the
 // desktop's programs, the log filter, the support request package, remote
@@ -29,15 +31,20 @@ public:
     // The relay server of remote support. The item stays greyed until the
     // operator's rights enable it.
     void SetRemoteSupportServer(const HttpsClient::Settings& settings);
-    // The update check found a verified package; only then is "Check for
-    // Updates" offered. Its choice installs the package after the program ends.
-    void OfferUpdate(const std::string& name, const std::string& packagePath);
+    // What the start-up check found in the verified listing.
+    struct UpdateOffer {
+        ProgUpdate::Settings settings;
+        UpdateSelection::Choice choice;
+        int installedVersion = 0;
+    };
+    // Only a found update makes "Check for Updates" do something: it downloads
+    // and verifies the package and leaves it to installer, which installs it
+    // after the program has ended.
+    void OfferUpdate(const UpdateOffer& offer, UpdateInstaller& installer);
     // Where the support package goes: the folder chosen, empty when cancelled.
     // The desktop's folder chooser by default.
     using FolderChooser = std::function<std::string(wxWindow& parent)>;
     void SetFolderChooser(FolderChooser choose) { m_chooseFolder = std::move(choose); }
-    // The package the operator chose to install at the end; empty for none.
-    const std::string& PendingInstall() const { return m_pendingInstall; }
 
     // The manual's file in the help folder; the name goes through the catalog.
     static std::string ManualPath(const char* name);
@@ -52,14 +59,15 @@ public:
 private:
     // Asks where to, then writes the package with the message.
     void CreateSupportPackage(const std::string& message);
+    // The package downloaded under a progress dialog; none when it failed or was cancelled.
+    std::optional<ProgUpdate::Offer> DownloadUpdate();
 
     MenuHost& m_host;
     MainMenuBar& m_menus;
     std::optional<HttpsClient::Settings> m_relay;
     RemoteSupportDialog* m_remoteSupport = nullptr;
-    std::string m_updateName;
-    std::string m_updatePath;
-    std::string m_pendingInstall;
+    std::optional<UpdateOffer> m_update;
+    UpdateInstaller* m_installer = nullptr;
     FolderChooser m_chooseFolder;
     ParameterArchive* m_archive = nullptr;
 };

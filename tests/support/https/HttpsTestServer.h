@@ -31,6 +31,15 @@ public:
                   d + "/ca.pem") &&
                Server("good", "DNS:localhost,IP:127.0.0.1") && Server("wrong", "DNS:wrong.example");
     }
+    // Made once for a suite; null when openssl could not make them.
+    static Certificates* MakeOrNull()
+    {
+        auto* certs = new Certificates;
+        if (certs->Make())
+            return certs;
+        delete certs;
+        return nullptr;
+    }
     std::string Ca() const { return m_dir.Path() + "/ca.pem"; }
     std::string Cert(const std::string& name) const { return m_dir.Path() + "/" + name + ".pem"; }
     std::string Key(const std::string& name) const { return m_dir.Path() + "/" + name + ".key"; }
@@ -98,14 +107,7 @@ private:
 // Test-made certificates shared by the cases of one suite.
 class CertificatesTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_certs = new Certificates;
-        if (!s_certs->Make()) {
-            delete s_certs;
-            s_certs = nullptr;
-        }
-    }
+    static void SetUpTestSuite() { s_certs = Certificates::MakeOrNull(); }
     static void TearDownTestSuite()
     {
         delete s_certs;
