@@ -27,3 +27,15 @@ AxisZeroing::Result AxisZeroing::Zero(WorkOffsetTarget& machine, int axis, const
     }
     return result;
 }
+
+bool AxisZeroing::OriginToCamera(WorkOffsetTarget& machine, double cameraX, double cameraY)
+{
+    if (machine.IsProgramRunning() || machine.CurrentOffset() == 0)
+        return false;
+    LogMessage(19, "UserAction: Set Offset to Camera");
+    AxisVector origin = machine.MachinePosition();
+    origin[0] += cameraX;
+    origin[1] += cameraY;
+    machine.ChangeOffsetTo(origin);
+    return true;
+}

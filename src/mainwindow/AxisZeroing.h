@@ -26,4 +26,8 @@ public:
     // axis: 0..8, or negative for all. Nothing changes while a program
     // runs, under G53 or for an axis above 8.
     static Result Zero(WorkOffsetTarget& machine, int axis, const Lift& lift);
+    // The point under the camera crosshair (machine position plus the camera
+    // offset) becomes the work origin in X and Y, the machine position in the
+    // other axes. Nothing changes while a program runs or under G53.
+    static bool OriginToCamera(WorkOffsetTarget& machine, double cameraX, double cameraY);
 };

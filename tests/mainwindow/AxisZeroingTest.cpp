@@ -82,4 +82,25 @@ TEST(AxisZeroingTest, ZeroingZOrAllLiftsToTheSafeLevelInMachineCoordinates)
     EXPECT_NEAR((*allResult.liftTo)[2], -5, 1e-9);
 }
 
+TEST(AxisZeroingTest, TheCrosshairBecomesTheOriginOnlyWhenOffsetsMayChange)
+{
+    OffsetMachine machine;
+    ASSERT_TRUE(AxisZeroing::OriginToCamera(machine, 12.5, -4));
+    // The crosshair stands at machine (142.5, 66): that is X0 Y0 now; Z reads 0 where the tool is.
+    machine.position = Vec(142.5, 66, -15);
+    EXPECT_NEAR(machine.Work()[0], 0, 1e-9);
+    EXPECT_NEAR(machine.Work()[1], 0, 1e-9);
+    EXPECT_NEAR(machine.Work()[2], 0, 1e-9);
+
+    OffsetMachine running;
+    running.running = true;
+    OffsetMachine g53;
+    g53.current = 0;
+    for (OffsetMachine* refused : {&running, &g53}) {
+        EXPECT_FALSE(AxisZeroing::OriginToCamera(*refused, 12.5, -4));
+        EXPECT_FALSE(refused->changedTo);
+        EXPECT_DOUBLE_EQ(refused->Work()[0], 30);
+    }
+}
+
 } // namespace

@@ -1,10 +1,13 @@
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "SquareMachine.h"
+#include "coordinates/CoordinateEntry.h"
 #include "coordinates/gui/CoordDisplay.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/DirectMoves.h"
+#include "mainwindow/FramePages.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
@@ -17,6 +20,7 @@
 #include "support/gui/Screenshot.h"
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/frame.h>
 #include <wx/gauge.h>
 #include <wx/notebook.h>
@@ -26,6 +30,7 @@
 #include <wx/tglbtn.h>
 
 #include <functional>
+#include <set>
 #include <string>
 
 namespace {
@@ -252,7 +257,7 @@ protected:
             g.DisplayF = true;
             g.DisplayS = true;
         });
-        m_frame = new Dodizor2Frame(nullptr, [this](int) { return m_rights; });
+        m_frame = new Dodizor2Frame(nullptr, [this](int right) { return m_rights && !m_denied.contains(right); });
         m_frame->Show();
         m_frame->AttachSimulation(m_clock);
         FlushGui(m_frame);
@@ -301,6 +306,7 @@ protected:
     std::string Shown(int page, int channel) { return Text(Panel(page)->ValueField(channel)); }
 
     bool m_rights = true;
+    std::set<int> m_denied;
     FakeClock m_clock;
     Dodizor2Frame* m_frame = nullptr;
 };
@@ -412,6 +418,141 @@ TEST_F(FrameCoordRefreshTest, TheSpindleTogglesFollowTheModeBits)
     MachineState::Sim().SetModeBit(0, false);
     Tick();
     EXPECT_FALSE(cw->GetValue());
+}
+
+// Work offsets and page rights set from the main window.
+class FrameOffsetsTest : public FrameCoordRefreshTest {
+protected:
+    void SetUp() override
+    {
+        FrameCoordRefreshTest::SetUp();
+        if (IsSkipped())
+            return;
+        // Room for X 130.
+        Context().Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].MaxPosition = 200; });
+        m_softLimits = MachineState::Sim().SoftLimitsEnabled();
+    }
+    void TearDown() override
+    {
+        MachineState::Sim().EnableSoftLimits(m_softLimits);
+        FrameCoordRefreshTest::TearDown();
+    }
+    // G55 with its X offset at 100.
+    void UseG55()
+    {
+        MachineState& state = MachineState::Sim();
+        state.SetCurrOffsetFromFile(2);
+        AxisVector offset;
+        offset[0] = 100;
+        state.SetCurrOffsetVec(offset);
+        Tick();
+    }
+    double OffsetX() const { return MachineState::Sim().GetCurrAxisOffset(0); }
+    wxCheckBox* Box(const char* name) { return dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName(name, m_frame)); }
+    void Show(int page)
+    {
+        m_frame->Notebook()->SetSelection(page);
+        FlushGui(m_frame);
+    }
+    void Untick(const char* name)
+    {
+        wxCheckBox* box = Box(name);
+        ASSERT_TRUE(box->IsEnabled()) << name;
+        box->SetValue(false);
+        wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+        click.SetEventObject(box);
+        click.SetInt(0);
+        box->ProcessWindowEvent(click);
+    }
+
+    bool m_softLimits = true;
+};
+
+TEST_F(FrameOffsetsTest, ZeroingXUnderG55MakesTheMachinePositionTheOffset)
+{
+    MoveTo("G53 G0 X130 Y20");
+    UseG55();
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 0), "30.000");
+    Click(Panel(FrameCoordPanels::ProgramPage)->AxisButton(0));
+    EXPECT_DOUBLE_EQ(OffsetX(), 130);
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 0), "0.000");
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 1), "20.000") << "Y keeps its offset";
+}
+
+TEST_F(FrameOffsetsTest, TheCrosshairBecomesTheOriginOnlyWithTheRight)
+{
+    MoveTo("G53 G0 X130 Y20");
+    UseG55();
+    MachineState::Sim().SetVar(DirectMoves::CameraOffsetX, 12);
+    MachineState::Sim().SetVar(DirectMoves::CameraOffsetY, -5);
+    m_denied = {CoordinateEntry::RequiredRight};
+    m_frame->SetOffsetToCamera();
+    Tick();
+    EXPECT_DOUBLE_EQ(OffsetX(), 100) << "refused without the right to change offsets";
+
+    m_denied.clear();
+    m_frame->SetOffsetToCamera();
+    Tick();
+    EXPECT_DOUBLE_EQ(OffsetX(), 142);
+    EXPECT_DOUBLE_EQ(MachineState::Sim().GetCurrAxisOffset(1), 15);
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 0), "-12.000");
+    EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, 1), "5.000");
+    MachineState::Sim().SetVar(DirectMoves::CameraOffsetX, 0);
+    MachineState::Sim().SetVar(DirectMoves::CameraOffsetY, 0);
+}
+
+TEST_F(FrameOffsetsTest, APageWithoutItsRightIsRefusedWithAMessage)
+{
+    m_denied = {FramePages::RightScreenSetup};
+    Dialogs().Answer("User Management", wxID_OK);
+    Show(FrameCoordPanels::JogPage);
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the refusal is told";
+    EXPECT_EQ(m_frame->Notebook()->GetSelection(), FrameCoordPanels::ProgramPage);
+    EXPECT_EQ(m_frame->CoordPanels().Current(), Panel(FrameCoordPanels::ProgramPage));
+
+    Show(FrameCoordPanels::DiagnosticsPage);
+    EXPECT_EQ(m_frame->Notebook()->GetSelection(), FrameCoordPanels::DiagnosticsPage) << "its right is held";
+}
+
+TEST_F(FrameOffsetsTest, LeavingTheSetupPagesSwitchesSoftLimitsBackOn)
+{
+    EXPECT_TRUE(MachineState::Sim().SoftLimitsEnabled());
+    for (int back : {FrameCoordPanels::ProgramPage, FrameCoordPanels::CustomPage}) {
+        SCOPED_TRACE(back);
+        Show(FrameCoordPanels::JogPage);
+        Untick("ID_CHECKBOX5");
+        EXPECT_FALSE(MachineState::Sim().SoftLimitsEnabled());
+        EXPECT_FALSE(Box("ID_CHECKBOX2")->GetValue()) << "both boxes show the switch";
+        Show(back);
+        EXPECT_TRUE(MachineState::Sim().SoftLimitsEnabled());
+        EXPECT_TRUE(Box("ID_CHECKBOX5")->GetValue());
+        EXPECT_TRUE(Box("ID_CHECKBOX2")->GetValue());
+    }
+}
+
+TEST_F(FrameOffsetsTest, SoftLimitsStayOnWhenEnforcedOrWithoutTheRight)
+{
+    struct Case {
+        const char* what;
+        bool enforced;
+        bool right;
+    } cases[] = {{"enforced by the settings", true, true}, {"without the right", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Context().Settings().EditGeneralSettings([&](GeneralSettings& g) { g.EnforceSoftLimits = c.enforced; });
+        m_denied = c.right ? std::set<int>{} : std::set<int>{FramePages::RightSoftLimits};
+        m_frame->SetSoftLimits(false);
+        EXPECT_TRUE(MachineState::Sim().SoftLimitsEnabled());
+        for (const char* name : {"ID_CHECKBOX5", "ID_CHECKBOX2"}) {
+            EXPECT_FALSE(Box(name)->IsEnabled()) << name;
+            EXPECT_TRUE(Box(name)->GetValue()) << name;
+        }
+    }
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.EnforceSoftLimits = false; });
+    m_denied.clear();
+    m_frame->SetSoftLimits(false);
+    EXPECT_FALSE(MachineState::Sim().SoftLimitsEnabled()) << "the operator may switch them off";
+    EXPECT_TRUE(Box("ID_CHECKBOX5")->IsEnabled());
 }
 
 } // namespace

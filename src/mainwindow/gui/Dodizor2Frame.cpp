@@ -18,6 +18,7 @@
 #include "mainwindow/ControlEnabling.h"
 #include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameOverrides.h"
+#include "mainwindow/FramePages.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/JogControl.h"
 #include "mainwindow/JogSettings.h"
@@ -428,6 +429,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     BindEditCommands();
 
     BindCoordButtons();
+    BindPagesAndSoftLimits();
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
     m_timer1.Start(50);
@@ -1575,10 +1577,10 @@ void Dodizor2Frame::Print(const std::string& text)
 void Dodizor2Frame::CreateHotkeys()
 {
     m_hotkeys = std::make_unique<FrameHotkeys>(
-        this, std::make_unique<FrameHotkeyHost>(
-                  FrameHotkeyHost::Parts{*m_jog, *m_jogSettings, *m_overrides, *m_directMoves, *m_session, *m_execState,
-                                         [this] { return ActiveBackEnd(); }, [this] { PressStart(); },
-                                         [this] { OpenMdi(); }, [this] { EndHandwheelMode(); }}));
+        this, std::make_unique<FrameHotkeyHost>(FrameHotkeyHost::Parts{
+                  *m_jog, *m_jogSettings, *m_overrides, *m_directMoves, *m_session, *m_execState,
+                  [this] { return ActiveBackEnd(); }, [this] { PressStart(); }, [this] { OpenMdi(); },
+                  [this] { EndHandwheelMode(); }, [this] { SetOffsetToCamera(); }}));
     m_menus->Bind(MainMenuBar::Item::Hotkeys, [this] {
         LogMessage(19, "UserAction: MenuHotkeys");
         if (!IsMachineRunning())
@@ -1788,4 +1790,58 @@ void Dodizor2Frame::BindCoordButtons()
     // The Diagnostics page's home buttons wait for homing from this window.
     for (int page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage, FrameCoordPanels::CustomPage})
         m_coordPanels->Panel(page)->EnableButtons(true);
+}
+
+void Dodizor2Frame::SetOffsetToCamera()
+{
+    if (!m_sim || !HasRight(CoordinateEntry::RequiredRight))
+        return;
+    MachineState& state = State();
+    if (AxisZeroing::OriginToCamera(Offsets(), state.GetVar(DirectMoves::CameraOffsetX),
+                                    state.GetVar(DirectMoves::CameraOffsetY)))
+        UpdateCoordValues();
+}
+
+void Dodizor2Frame::SetSoftLimits(bool on)
+{
+    const FramePages::SoftLimits s =
+        FramePages::Switch(on, TheGeneralSettings()->EnforceSoftLimits, HasRight(FramePages::RightSoftLimits));
+    for (const char* name : {"ID_CHECKBOX5", "ID_CHECKBOX2"}) {
+        if (auto* box = dynamic_cast<wxCheckBox*>(FindWindowByName(name, this))) {
+            box->Enable(!s.locked);
+            box->SetValue(s.effective);
+        }
+    }
+    m_handler->SetDisplayValue(GUI_Handler::KeySoftLimits, s.effective ? 1 : 0);
+    State().EnableSoftLimits(s.effective);
+}
+
+bool Dodizor2Frame::CheckRightWithMessage(int right)
+{
+    if (HasRight(right))
+        return true;
+    wxMessageBox(_("You have no rights for this operation. Please try to login as different user or administrator."),
+                 _("User Management"), wxOK | wxICON_INFORMATION | wxCENTRE, this);
+    return false;
+}
+
+void Dodizor2Frame::BindPagesAndSoftLimits()
+{
+    m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [this](wxBookCtrlEvent& e) {
+        const int right = FramePages::RightOf(e.GetSelection());
+        if (right != 0 && !CheckRightWithMessage(right))
+            e.Veto();
+    });
+    m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
+        e.Skip();
+        LogMessage(19, "UserAction: NotbookPageChange");
+        if (FramePages::RestoresSoftLimits(e.GetSelection()))
+            SetSoftLimits(true);
+    });
+    for (const char* name : {"ID_CHECKBOX5", "ID_CHECKBOX2"})
+        Wire<wxCheckBox, wxCommandEvent>(this, name, wxEVT_CHECKBOX, [this](wxCheckBox& box, wxCommandEvent&) {
+            LogMessage(19, "UserAction: SoftLimits");
+            SetSoftLimits(box.GetValue());
+        });
+    SetSoftLimits(true);
 }

@@ -150,6 +150,10 @@ public:
     FrameCoordPanels& CoordPanels() { return *m_coordPanels; }
     // Positions of the visible page, feed, speed and the tool from the active back-end.
     void UpdateCoordValues();
+    // Work origin under the camera crosshair (hot key, camera display) and
+    // the soft-limit switch; both kept by rights and the running program.
+    void SetOffsetToCamera();
+    void SetSoftLimits(bool on);
 
     // User rights and control enabling: after a log-in or log-out the menus
     // and the rights-bound controls follow the user; EnableJogging again
@@ -315,6 +319,9 @@ private:
     void EnterCoordinate(int channel);
     void OnPageChanged();
     void BindCoordButtons();
+    // Page rights and the soft-limit check boxes, bound with the machine.
+    void BindPagesAndSoftLimits();
+    bool CheckRightWithMessage(int right);
     std::unique_ptr<FrameCoordPanels> m_coordPanels;
     std::unique_ptr<SpindleCoolantDisplay> m_spindleDisplay;
     int m_shownTool = 0;

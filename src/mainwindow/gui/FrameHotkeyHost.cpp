@@ -159,7 +159,7 @@ void FrameHotkeyHost::MoveToCamera(int toCamera)
 
 void FrameHotkeyHost::SetOffsetToCamera()
 {
-    NotOffered("offset to camera");
+    m_parts.offsetToCamera();
 }
 
 void FrameHotkeyHost::IncreaseSpindleOverride()

@@ -27,6 +27,7 @@ public:
         std::function<void()> pressStart; // the start toggle as a click
         std::function<void()> openMdi;
         std::function<void()> endHandwheelMode;
+        std::function<void()> offsetToCamera;
     };
 
     explicit FrameHotkeyHost(Parts parts) : m_parts(std::move(parts)) {}
