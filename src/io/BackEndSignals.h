@@ -6,6 +6,18 @@ class BackEndSignals {
 public:
     virtual ~BackEndSignals() = default;
     virtual bool GetInput(int signal) const = 0;
+    // The scaled value of an analogue (ranged Modbus) input, else 0.
+    virtual double GetAnalogInput(int signal) const
+    {
+        (void)signal;
+        return 0.0;
+    }
+    // The input is defined but reads from no module, net or register.
+    virtual bool IsInputUnwired(int signal) const
+    {
+        (void)signal;
+        return false;
+    }
     // Last commanded state of an output.
     virtual bool GetOutputState(int signal) const = 0;
     // Switches at once, not in step with the motion queue.

@@ -32,6 +32,12 @@ public:
     // invert flag. Unassigned pins and absent modules read as the invert flag;
     // numbers outside the signal range read false.
     bool ReadInput(int n, const LogicArray* nets, const ModbusRegisters* modbus) const;
+    // The scaled value of an analogue input: a ranged input on a Modbus
+    // register that exists; 0 for any other.
+    double ReadAnalog(int n, const ModbusRegisters* modbus) const;
+    // The input is defined but reads from no module, net or register (no
+    // pin, or its module is absent): the back-end may derive its state.
+    bool IsInputUnwired(int n) const;
 
     std::array<std::shared_ptr<const InputSignal>, Signal::kCount> m_inputs{};
     std::array<std::shared_ptr<const OutputSignal>, Signal::kCount> m_outputs{};

@@ -14,6 +14,8 @@ public:
     virtual void ScheduleRead(uint32_t key) = 0;
     // Last value read of one bit of a read register.
     virtual bool GetBit(uint32_t key, int bit) const = 0;
+    // Last value read of a whole read register; false when there is none.
+    virtual bool GetValue(uint32_t key, uint32_t& value) const = 0;
     // Queues a write of one bit of a write register.
     virtual void ScheduleWrite(uint32_t key, int bit, bool on) = 0;
     // One exchange of the schedule, run by the I/O poll.

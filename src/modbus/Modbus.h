@@ -112,6 +112,7 @@ public:
     void Poll() override;
     void ScheduleRead(uint32_t key) override;
     bool GetBit(uint32_t key, int bit) const override;
+    bool GetValue(uint32_t key, uint32_t& value) const override;
     void ScheduleWrite(uint32_t key, int bit, bool on) override;
 
     int32_t GetTick() const;

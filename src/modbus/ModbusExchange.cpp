@@ -153,6 +153,15 @@ bool Modbus::GetBit(uint32_t key, int bit) const
     return reg != nullptr && (reg->GetValue() >> bit & 1u) != 0;
 }
 
+bool Modbus::GetValue(uint32_t key, uint32_t& value) const
+{
+    const ModbusRegister* reg = FindRegister(key);
+    if (reg == nullptr)
+        return false;
+    value = reg->GetValue();
+    return true;
+}
+
 void Modbus::ScheduleWrite(uint32_t key, int bit, bool on)
 {
     if (bit < 0 || bit > 31)

@@ -460,7 +460,10 @@ void ModuleIo::PollHandwheel()
     case 1: {
         if (m_dravelModule == nullptr)
             break;
-        m_driver->GetPosition(m_dravelModule->m_handle, m_wheelData.data(), 6, nullptr);
+        std::array<int32_t, 6> values{};
+        if (m_driver->GetPosition(m_dravelModule->m_handle, values.data(), 6, nullptr))
+            for (size_t i = 0; i < values.size(); ++i)
+                m_wheelData[i].store(values[i], std::memory_order_relaxed);
         const unsigned old = m_displayToggle++;
         if ((old & 1) != 0 && IsDisplayPending())
             UpdateDisplay();
@@ -472,11 +475,12 @@ void ModuleIo::PollHandwheel()
         int32_t values[3] = {};
         m_host.UsbHandwheel(values);
         for (size_t i = 0; i < 3; ++i)
-            m_wheelData[i] = values[i];
+            m_wheelData[i].store(values[i], std::memory_order_relaxed);
         break;
     }
     default:
-        m_wheelData[0] = m_wheelData[1] = m_wheelData[2] = 0;
+        for (size_t i = 0; i < 3; ++i)
+            m_wheelData[i].store(0, std::memory_order_relaxed);
         break;
     }
 }
@@ -531,6 +535,16 @@ void ModuleIo::UpdateDisplay()
 bool ModuleIo::GetInput(int signal) const
 {
     return m_snapshot->ReadInput(signal, &m_logic, m_mapping.GetModbus());
+}
+
+double ModuleIo::GetAnalogInput(int signal) const
+{
+    return m_snapshot->ReadAnalog(signal, m_mapping.GetModbus());
+}
+
+bool ModuleIo::IsInputUnwired(int signal) const
+{
+    return m_snapshot->IsInputUnwired(signal);
 }
 
 bool ModuleIo::GetOutputState(int signal) const

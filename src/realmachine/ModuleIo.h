@@ -59,7 +59,13 @@ public:
     bool HasExtendedFirmware() const { return m_extFirmware; }
     bool HasServoReady() const { return m_hasServoReady; }
     bool IsEstopSharedWithServoReady() const { return m_estopOnServoReady; }
-    int HandwheelValue(int i) const { return i >= 0 && i < 6 ? m_wheelData[static_cast<size_t>(i)] : 0; }
+    bool HasHandset() const override { return m_dravelModule != nullptr; }
+    int HandwheelValue(int i) const override
+    {
+        return i >= 0 && i < 6 ? m_wheelData[static_cast<size_t>(i)].load(std::memory_order_relaxed) : 0;
+    }
+    // The hand-set's values (network hand-set) or the USB wheel's, by the host's hand-wheel kind.
+    void PollHandwheel() override;
     // On: only with Modbus devices and a module whose firmware carries the
     // exchange; the read schedule is rebuilt and the module told the data
     // rate. Off: the schedule is emptied. GUI thread.
@@ -88,8 +94,8 @@ public:
     // Timed pulse of output 19 over `length` polls; any thread.
     void StartPulse(int length) override;
 
-    void SetDisplayText(const std::string& utf8);
-    void SetDisplayLine(int line);
+    void SetDisplayText(const std::string& utf8) override;
+    void SetDisplayLine(int line) override;
     // Sends the pending text; it stays pending until the module took it.
     void UpdateDisplay();
     bool IsDisplayPending() const;
@@ -97,6 +103,8 @@ public:
     // BackEndSignals: the mapped inputs and the outputs switched at once
     // (the logic array: an unchanged state is not sent again).
     bool GetInput(int signal) const override;
+    double GetAnalogInput(int signal) const override;
+    bool IsInputUnwired(int signal) const override;
     bool GetOutputState(int signal) const override;
     void SetOutputUnbuffered(int signal, bool on) override;
 
@@ -116,7 +124,6 @@ private:
     bool InitChargePump(bool ok);
     bool InitControllerPins(int kind);
     void InitServoReadyFlags(const AxisMapping& axes);
-    void PollHandwheel();
     void RunTimedPulse();
 
     IoMapping& m_mapping;
@@ -141,7 +148,7 @@ private:
     bool m_hasServoReady = false;
     bool m_estopOnServoReady = false;
     DravelModule* m_dravelModule = nullptr;
-    std::array<int32_t, 6> m_wheelData{};
+    std::array<std::atomic<int32_t>, 6> m_wheelData{}; // written by the worker, read by the GUI
     std::atomic<int> m_pulseLength{0};
     std::atomic<int> m_pulseCount{0};
     StopCondition m_stopCondition;

@@ -21,12 +21,15 @@
 #include "parameters/MachineKinds.h"
 #include "parameters/SettingsPin.h"
 #include "parameters/SettingsStore.h"
+#include "realmachine/ArcOkWindow.h"
 #include "realmachine/CornerLimits.h"
 #include "realmachine/MotionModule.h"
 #include "realmachine/RealMachineIo.h"
+#include "realmachine/ThcScale.h"
 #include "realmachine/TraceBuffer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -137,6 +140,7 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
     m_streamer.InitKnifeFilter(*axes, general->TanStopAngle, CAxis, m_knifeAxis);
     m_mist.SetHalfWidth(general->MistNozzles == 1 ? 90.0 : (general->MistNozzles == 2 ? 0.0 : 45.0));
     m_isEngraver = MachineKinds::IsEngraver(general->MachineType);
+    m_isPlasma = general->MachineType == MachineKinds::PlasmaCutter;
     m_pwmTime = 0.0;
     UpdatePwm(m_isEngraver ? general->LaserBias / 100.0 : -1.0);
     m_streamer.SetToolState(&LookAhead());
@@ -1204,6 +1208,12 @@ void RealMachine::ReadBack()
     m_bufLevelShown = level & 0x7FFF;
     m_streamer.SetBufferLevel(level);
     m_execRef = ref;
+    if (m_isPlasma) {
+        // The arc voltage comes as the sixth status value.
+        std::array<int32_t, 6> values{};
+        if (m_module.GetPosition(values.data(), 6, nullptr))
+            m_arcReading = values[5];
+    }
     if (m_trace != nullptr) {
         double value = m_actSpeed.load();
         m_trace->Read(ref, &value);
@@ -1224,6 +1234,23 @@ void RealMachine::ReadBack()
     m_prevActPos = at;
     const bool m7 = m_machineState != nullptr && m_machineState->GetModeBit(MsbMistCoolant);
     m_mist.Update(d[0], d[1], m7, [this](int signal, bool on) { SetOutputNow(signal, on, true); });
+}
+
+bool RealMachine::GetInput(int signal) const
+{
+    if (m_signals == nullptr)
+        return false;
+    if (signal == ArcOkInput && m_signals->IsInputUnwired(signal)) {
+        const auto general = TheGeneralSettings();
+        if (ArcOkWindow::Applies(*general))
+            return ArcOkWindow::Contains(*general, GetArcVoltage());
+    }
+    return m_signals->GetInput(signal);
+}
+
+double RealMachine::GetArcVoltage() const
+{
+    return m_isPlasma ? ThcScale::ArcVoltage(m_arcReading.load(), TheGeneralSettings()->ThcDivider) : 0.0;
 }
 
 AxisVector RealMachine::GetActualPositionNow() const

@@ -145,7 +145,15 @@ public:
     int GetCursor() const override { return GetLine(); }
     int GetBufferLevel() const override { return m_bufLevelShown.load(); }
     int GetEStopState() override { return -1; }
-    bool GetInput(int signal) const override { return m_signals != nullptr && m_signals->GetInput(signal); }
+    // Arc OK (57) without a wired input reads the arc-voltage window on a
+    // plasma machine that asks for it; any other input as mapped.
+    bool GetInput(int signal) const override;
+    double GetAnalogInput(int signal) const override
+    {
+        return m_signals != nullptr ? m_signals->GetAnalogInput(signal) : 0.0;
+    }
+    // The controller's analogue reading (status value 5) in volts, on a plasma machine.
+    double GetArcVoltage() const override;
     bool GetOutputState(int signal) const override { return m_signals != nullptr && m_signals->GetOutputState(signal); }
     // Path length travelled since the last call, in length units.
     double TakeTravelDistance() override { return m_travelDistance.exchange(0.0); }
@@ -175,8 +183,16 @@ public:
     // From the USB hand-wheel's reader thread: count, sample stamp, time of the last count change.
     void SetHandWheelPos(int position, int timestamp, int elapsed) override;
     void StartHandwheelJog(bool on, int axis, double step, double speed, bool snap) override;
-    // 0 none, 1 network hand-set, 3 USB hand-wheel; before StartThread.
+    // 0 none, 1 network hand-set, 3 USB hand-wheel; any thread (the hand-wheel code sets it).
     void SetHandwheelKind(int kind) { m_wheelKind = kind; }
+    int GetHandwheelKind() const { return m_wheelKind.load(); }
+    // Count, event time and stamp last given by the USB hand-wheel.
+    void GetUsbHandwheel(int32_t values[3]) const;
+    // The network hand-set through the machine's I/O: its status values as
+    // last polled, and the display word and text the next polls send it.
+    int GetHandWheelValue(int channel) const override;
+    void SetDisplayText(const std::string& text) override;
+    void SetDisplayWord(int value) override;
     static constexpr int64_t WheelCycleMicros = 10000;
 
     // The channels a homing macro reports as referenced; all used ones set the
@@ -448,6 +464,8 @@ private:
     double m_pwmTime = 0.0;
     bool m_isEngraver = false;
     EngraverSpindle m_engraverS;
+    bool m_isPlasma = false;              // set by Connect
+    std::atomic<int32_t> m_arcReading{0}; // status value 5 of the last read-back
     bool m_hasThc = false;
     bool m_thcAuto = false;
     std::atomic<double> m_thcVolt{0.0};

@@ -16,6 +16,16 @@ bool RealMachineConnection::Published::GetInput(int signal) const
     return m_mapping.Snapshot()->ReadInput(signal, &m_logic, m_mapping.GetModbus());
 }
 
+double RealMachineConnection::Published::GetAnalogInput(int signal) const
+{
+    return m_mapping.Snapshot()->ReadAnalog(signal, m_mapping.GetModbus());
+}
+
+bool RealMachineConnection::Published::IsInputUnwired(int signal) const
+{
+    return m_mapping.Snapshot()->IsInputUnwired(signal);
+}
+
 bool RealMachineConnection::Published::GetOutputState(int signal) const
 {
     return m_mapping.IsOutputOn(signal);
@@ -106,4 +116,22 @@ void RealMachineConnection::ReportDriverFailure()
     LogMessage(LogAlways | LogError, "RealMachine: the module link failed");
     if (m_machine != nullptr)
         m_machine->SetLinkState(false);
+}
+
+int RealMachineConnection::HandwheelKind() const
+{
+    return m_machine != nullptr ? m_machine->GetHandwheelKind() : 0;
+}
+
+void RealMachineConnection::UsbHandwheel(int32_t values[3]) const
+{
+    if (m_machine != nullptr)
+        m_machine->GetUsbHandwheel(values);
+    else
+        values[0] = values[1] = values[2] = 0;
+}
+
+bool RealMachineConnection::IsHandwheelJogActive() const
+{
+    return m_machine != nullptr && m_machine->IsHandwheelJogActive();
 }

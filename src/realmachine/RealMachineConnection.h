@@ -53,6 +53,8 @@ private:
     public:
         Published(const IoMapping& mapping, const LogicArray& logic) : m_mapping(mapping), m_logic(logic) {}
         bool GetInput(int signal) const override;
+        double GetAnalogInput(int signal) const override;
+        bool IsInputUnwired(int signal) const override;
         bool GetOutputState(int signal) const override;
         void SetOutputUnbuffered(int, bool) override {}
 
@@ -72,9 +74,10 @@ private:
     bool IsHalted() const override;
     void ReportDriverFailure() override;
     void ServosOff() override;
-    int HandwheelKind() const override { return 0; }
-    void UsbHandwheel(int32_t values[3]) const override { values[0] = values[1] = values[2] = 0; }
-    bool IsHandwheelJogActive() const override { return false; }
+    // The hand-wheel as the machine knows it (nothing before it exists).
+    int HandwheelKind() const override;
+    void UsbHandwheel(int32_t values[3]) const override;
+    bool IsHandwheelJogActive() const override;
 
     IoMapping& m_mapping;
     LogicArray& m_logic;

@@ -13,6 +13,7 @@
 #include "parameters/SettingsStore.h"
 #include "realmachine/MotionModule.h"
 #include "realmachine/RealMachine.h"
+#include "realmachine/RealMachineIo.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,12 +39,40 @@ void RealMachine::StartHandwheelJog(bool on, int axis, double step, double speed
     Post(HandwheelJogCmd{.on = on, .axis = axis, .step = step, .speed = speed, .flag = snap});
 }
 
+void RealMachine::GetUsbHandwheel(int32_t values[3]) const
+{
+    values[0] = m_usbWheelPos.load();
+    values[1] = m_usbWheelEventTime.load();
+    values[2] = m_usbWheelStamp.load();
+}
+
+int RealMachine::GetHandWheelValue(int channel) const
+{
+    return m_io != nullptr ? m_io->HandwheelValue(channel) : 0;
+}
+
+void RealMachine::SetDisplayText(const std::string& text)
+{
+    if (m_io != nullptr)
+        m_io->SetDisplayText(text);
+}
+
+void RealMachine::SetDisplayWord(int value)
+{
+    if (m_io != nullptr)
+        m_io->SetDisplayLine(value);
+}
+
 void RealMachine::ReadWheel(int& count, int& t1, int& t2) const
 {
     if (m_wheelKind.load() == UsbWheel) {
         count = m_usbWheelPos.load();
         t1 = m_usbWheelEventTime.load();
         t2 = m_usbWheelStamp.load();
+    } else if (m_wheelKind.load() == NetworkHandSet && m_io != nullptr) {
+        count = m_io->HandwheelValue(0);
+        t1 = m_io->HandwheelValue(1);
+        t2 = m_io->HandwheelValue(2);
     } else {
         count = t1 = t2 = 0;
     }
@@ -57,8 +86,8 @@ void RealMachine::ServeHandwheel(Cmd& cmd, const HandwheelJogCmd& request)
         cmd.Reply();
         return;
     }
-    // No hand-set module behind a network hand-set on this machine.
-    if (HasFlags(StateBusy) || !m_connected || m_wheelKind.load() == NetworkHandSet) {
+    const bool noHandset = m_wheelKind.load() == NetworkHandSet && (m_io == nullptr || !m_io->HasHandset());
+    if (HasFlags(StateBusy) || !m_connected || noHandset) {
         cmd.Reply();
         return;
     }
@@ -165,6 +194,8 @@ void RealMachine::ExecuteHandwheelJog(HandwheelJog& jog)
                 break;
             check = 3;
         } else if (IsLinkUp()) {
+            if (m_io != nullptr)
+                m_io->PollHandwheel();
             ReadBack();
         }
         int count = 0;

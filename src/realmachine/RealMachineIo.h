@@ -3,6 +3,7 @@
 #include "foundation/ErrorCode.h"
 
 #include <cstdint>
+#include <string>
 
 class OutputQueue;
 struct StopSignals;
@@ -70,4 +71,17 @@ public:
     }
     // The last poll read every module: the safety logic may act on its inputs.
     virtual bool InputsFresh() const { return true; }
+
+    // The network hand-set, when the machine has one: its six status values
+    // as last polled ([0] wheel count, [1] time of its last change, [2]
+    // sample stamp), any thread; the display it shows, sent by a later poll.
+    virtual bool HasHandset() const { return false; }
+    virtual int HandwheelValue(int i) const
+    {
+        (void)i;
+        return 0;
+    }
+    virtual void PollHandwheel() {}
+    virtual void SetDisplayText(const std::string& text) { (void)text; }
+    virtual void SetDisplayLine(int line) { (void)line; }
 };

@@ -80,3 +80,41 @@ TEST_F(ModbusMappingTest, OutputBitsAreWrittenAndAGivenUpWriteForcesTheOutput)
 }
 
 } // namespace
+
+TEST_F(ModbusMappingTest, RangedInputsReadTheirRegisterScaled)
+{
+    m_modbus.AddRegister(2, "io", 18, "load", 0, false, false);
+    m_modbus.AddRegister(2, "io", 19, "level", 0, false, false);
+    ASSERT_TRUE(m_map.AssignInputRange(120, IoPin::ModbusBit(2, 18, 0), 0.0, 10.0, 0, 4000, "load"));
+    ASSERT_TRUE(m_map.AssignInputRange(121, IoPin::ModbusBit(2, 19, 0), 100.0, -100.0, 1000, 3000, "level"));
+    ASSERT_TRUE(m_map.AssignInput(122, IoPin::ModbusBit(2, 16, 0), false, "digital"));
+    m_map.Publish();
+    m_map.CompileModbusSchedule();
+
+    struct Case {
+        uint16_t raw;
+        double load, level;
+    };
+    // Outside the register range the line goes on; the ends are not clamped.
+    const Case cases[] = {
+        {0, 0.0, 200.0}, {1000, 2.5, 100.0}, {2000, 5.0, 0.0}, {3000, 7.5, -100.0}, {5000, 12.5, -300.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        m_slave.registers[{2, 18}] = c.raw;
+        m_slave.registers[{2, 19}] = c.raw;
+        m_slave.registers[{2, 16}] = 0xFFFF;
+        Poll(3);
+        const auto snapshot = m_map.Snapshot();
+        EXPECT_DOUBLE_EQ(snapshot->ReadAnalog(120, m_map.GetModbus()), c.load);
+        EXPECT_DOUBLE_EQ(snapshot->ReadAnalog(121, m_map.GetModbus()), c.level);
+        EXPECT_EQ(snapshot->ReadAnalog(122, m_map.GetModbus()), 0.0) << "a digital input has no value";
+        EXPECT_EQ(snapshot->ReadAnalog(123, m_map.GetModbus()), 0.0) << "an undefined input";
+        EXPECT_EQ(snapshot->ReadAnalog(120, nullptr), 0.0) << "without a register model";
+    }
+
+    // The register gone from the model: 0, not the last value.
+    m_modbus.RemoveRegister(2, 18, false);
+    EXPECT_EQ(m_map.Snapshot()->ReadAnalog(120, m_map.GetModbus()), 0.0);
+    EXPECT_DOUBLE_EQ(m_map.Snapshot()->ReadAnalog(121, m_map.GetModbus()), -300.0);
+}

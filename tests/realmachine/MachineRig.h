@@ -19,6 +19,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -121,6 +122,12 @@ public:
     {
         return inputs[static_cast<size_t>(signal)].load() || (switches && switches(signal));
     }
+    bool IsInputUnwired(int signal) const override { return unwired.count(signal) != 0; }
+    double GetAnalogInput(int signal) const override
+    {
+        const auto at = analog.find(signal);
+        return at != analog.end() ? at->second : 0.0;
+    }
     bool InputsSharePin(int a, int b) const override
     {
         return sharedPins.count({a, b}) + sharedPins.count({b, a}) != 0;
@@ -155,6 +162,9 @@ public:
     // Inputs that follow the machine (switches, probes); set before the machine runs.
     std::function<bool(int signal)> switches;
     std::set<std::pair<int, int>> sharedPins;
+    // Inputs defined without a pin, and analogue values; set before the machine runs.
+    std::set<int> unwired;
+    std::map<int, double> analog;
     // A machine stop reported from a chosen poll on.
     std::atomic<int> stopAfterPolls{0};
     ErrorCode stop = ErrorCode::Ok;

@@ -128,6 +128,7 @@ public:
     void ClearSchedule() override {}
     void ScheduleRead(uint32_t) override {}
     bool GetBit(uint32_t, int) const override { return false; }
+    bool GetValue(uint32_t, uint32_t&) const override { return false; }
     void ScheduleWrite(uint32_t, int bit, bool on) override
     {
         writes.push_back(std::to_string(bit) + (on ? " on" : " off"));
