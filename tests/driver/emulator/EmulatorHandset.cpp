@@ -7,14 +7,21 @@ namespace emu {
 namespace {
 
 constexpr int kOutputsRecord = 9;
+constexpr int kUnbufferedOutputRecord = 17;
+constexpr int kSyncedOutputRecord = 24;
 constexpr int kDisplayRecord = 27;
 
 } // namespace
 
 void EmulatorHandset::Record(int type, const std::vector<uint8_t>& data)
 {
+    const size_t at = type == kSyncedOutputRecord ? 2 : 0;
     if (type == kOutputsRecord && data.size() >= 4) {
         m_outputs = static_cast<uint16_t>(data[2] | (data[3] << 8));
+    } else if ((type == kUnbufferedOutputRecord || type == kSyncedOutputRecord) && data.size() >= at + 2 &&
+               data[at] < 16) {
+        const auto bit = static_cast<uint16_t>(1u << data[at]);
+        m_outputs = static_cast<uint16_t>(data[at + 1] ? m_outputs | bit : m_outputs & ~bit);
     } else if (type == kDisplayRecord && data.size() >= 2) {
         m_word = data[0] | (data[1] << 8);
         m_display.assign(data.begin() + 2, data.end());
@@ -32,6 +39,11 @@ std::string EmulatorHandset::Describe() const
         text += two;
     }
     return text;
+}
+
+bool EmulatorHandset::IsHandset(const std::string& ident)
+{
+    return ident.rfind("NetDravel", 0) == 0;
 }
 
 bool EmulatorHandset::ParseValues(const std::string& line, int32_t values[6])

@@ -11,10 +11,13 @@
 // an underrun ("stats" reports them). The feed override is a rate of
 // positions a tick (0 holds, and the queue level then carries 0x8000). The
 // controller's inputs come from its machine model (EmulatorMachineModel.h,
-// whose commands it takes too). Commands arrive on stdin, one a line:
+// whose commands it takes too). In hand-wheel mode the axes follow the
+// host's speed and direction records (EmulatorHandwheel.h). Commands arrive
+// on stdin, one a line:
 //   silent 0|1, drop-in P, drop-out P, dup P, reorder P, delay US,
 //   inputs N, input MODULE BIT 0|1, update-crc HEX, update-silent-after N,
-//   values V0..V5 (the six status values), handset (LED word and display),
+//   values V0..V5 (the six status values of the hand-set, which is the
+//   I/O extension when its name makes it one), handset (its LED word and display),
 //   stats, quit (the end of stdin also ends it); each is answered with "ok",
 //   the counters and the controller's tick
 // Started with: --if NAME [--name T] [--ext-name T] [--hw T] [--sw T]
@@ -28,6 +31,7 @@
 
 #include "EmulatorCodec.h"
 #include "EmulatorHandset.h"
+#include "EmulatorHandwheel.h"
 #include "EmulatorMachineModel.h"
 #include "EmulatorModbusBridge.h"
 #include "EmulatorTrace.h"
@@ -136,6 +140,7 @@ public:
     uint64_t startUs = NowUs();
     EmulatorModbusBridge* modbus = nullptr; // the Modbus line, else batches come back unanswered
     EmulatorHandset handset;
+    EmulatorHandwheel wheel;
 
     // A hand-set reports its wheel counter and analogue values in place of positions.
     void SetValues(const int32_t values[6]) { std::memcpy(m_counts, values, sizeof m_counts); }
@@ -267,7 +272,10 @@ public:
                                                                    m_phase / 1024);
             }
         }
-        m_flags = static_cast<uint8_t>((m_flags & ~0x01) | (moving ? 0x01 : 0));
+        const bool wheeling = wheel.Step(m_counts, ticks);
+        if (wheeling) // the next positions start from where the wheel left the axes
+            HaltHere();
+        m_flags = static_cast<uint8_t>((m_flags & ~0x01) | (moving || wheeling ? 0x01 : 0));
         Remodel();
     }
 
@@ -368,6 +376,12 @@ private:
                 break;
             case 17:
                 SwitchOutputs(r.type, d);
+                break;
+            case 25:
+                wheel.Mode(d);
+                break;
+            case 26:
+                wheel.Target(d, ticks);
                 break;
             case 4: // velocity, passed in queue order
                 if (d.size() >= 2)
@@ -563,8 +577,10 @@ int main(int argc, char** argv)
         std::memcpy(m, wire.mac, 6);
         m[5] = static_cast<uint8_t>(m[5] + 1);
         modules.emplace_back(m, extName + "\n" + hw + "\n" + sw);
-        modules.back().ioext = true;
+        modules.back().ioext = !EmulatorHandset::IsHandset(extName); // a hand-set's LEDs are no inputs
     }
+    // "values" and "handset" address the hand-set, the controller itself when none is beside it.
+    Module& handsetModule = EmulatorHandset::IsHandset(modules.back().ident) ? modules.back() : modules[0];
     std::unique_ptr<EmulatorModbusBridge> modbus;
     if (!modbusTty.empty()) {
         modbus = std::make_unique<EmulatorModbusBridge>(modbusTty, modbusTimeoutMs);
@@ -722,9 +738,9 @@ int main(int argc, char** argv)
                         for (auto& m : modules)
                             m.update.expectedCrc = static_cast<uint32_t>(std::strtoul(hex, nullptr, 16));
                 } else if (int32_t values[6]; EmulatorHandset::ParseValues(cmd, values)) {
-                    modules[0].SetValues(values);
+                    handsetModule.SetValues(values);
                 } else if (w == "handset") {
-                    std::printf("ok handset %s\n", modules[0].handset.Describe().c_str());
+                    std::printf("ok handset %s\n", handsetModule.handset.Describe().c_str());
                     std::fflush(stdout);
                 } else if (w == "update-silent-after") {
                     for (auto& m : modules)
