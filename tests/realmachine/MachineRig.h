@@ -122,6 +122,27 @@ public:
     {
         return inputs[static_cast<size_t>(signal)].load() || (switches && switches(signal));
     }
+    bool HasHandset() const override { return handset; }
+    int HandwheelValue(int i) const override
+    {
+        return i >= 0 && i < 6 ? handsetValues[static_cast<size_t>(i)].load() : 0;
+    }
+    void PollHandwheel() override { ++handsetPolls; }
+    void SetDisplayText(const std::string& text) override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_display.push_back("text " + text);
+    }
+    void SetDisplayLine(int line) override
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_display.push_back("line " + std::to_string(line));
+    }
+    std::vector<std::string> Display()
+    {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_display;
+    }
     bool IsInputUnwired(int signal) const override { return unwired.count(signal) != 0; }
     double GetAnalogInput(int signal) const override
     {
@@ -165,6 +186,10 @@ public:
     // Inputs defined without a pin, and analogue values; set before the machine runs.
     std::set<int> unwired;
     std::map<int, double> analog;
+    // A network hand-set beside the controller: its status values as polled.
+    bool handset = false;
+    std::array<std::atomic<int>, 6> handsetValues{};
+    std::atomic<int> handsetPolls{0};
     // A machine stop reported from a chosen poll on.
     std::atomic<int> stopAfterPolls{0};
     ErrorCode stop = ErrorCode::Ok;
@@ -186,6 +211,7 @@ private:
     std::vector<std::string> m_arms;
     std::array<bool, 100> m_outputs{};
     std::vector<std::string> m_switched;
+    std::vector<std::string> m_display;
 };
 
 inline AxisVector RigPoint(double x, double y)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -89,4 +90,40 @@ TEST_F(RealMachineHandwheelTest, ANetworkHandSetWithoutItsModuleStartsNothing)
     EXPECT_FALSE(rig.machine.IsHandwheelJogActive());
     EXPECT_FALSE(rig.machine.IsBusy());
     EXPECT_EQ(rig.m_module.GetWheelCommands(), 0);
+}
+
+TEST_F(RealMachineHandwheelTest, ANetworkHandSetsValuesDriveTheJogAndItsDisplayGoesToTheModuleIo)
+{
+    Rig rig;
+    rig.io.handset = true;
+    rig.machine.SetHandwheelKind(1);
+    for (int i = 0; i < 6; ++i)
+        rig.io.handsetValues[static_cast<size_t>(i)] = 10 * i;
+    EXPECT_EQ(rig.machine.GetHandWheelValue(4), 40) << "the hand-set's status values as polled";
+    EXPECT_EQ(rig.machine.GetHandWheelValue(0), 0);
+
+    rig.io.handsetValues[0] = 0;
+    rig.machine.StartHandwheelJog(true, 1, 0.01, 20, false);
+    ASSERT_TRUE(rig.machine.IsHandwheelJogActive());
+    // Each new sample of the hand-set has a new stamp; the wheel turns backwards.
+    for (int i = 1; i <= 10; ++i) {
+        rig.io.handsetValues[0] = -50 * i;
+        rig.io.handsetValues[1] = i * Tick;
+        rig.io.handsetValues[2] = i * Tick;
+        AwaitCycles(rig, 2);
+    }
+    const FakeMotionModule::WheelCommand w = rig.m_module.GetLastWheelCommand();
+    EXPECT_LT(w.counts[1], 0) << "along -Y";
+    EXPECT_EQ(w.counts[0], 0);
+    EXPECT_GT(w.fraction, 0);
+    EXPECT_GT(rig.io.handsetPolls.load(), 10) << "the loop reads the hand-set between its checks";
+
+    rig.machine.StartHandwheelJog(false, 0, 0, 0, false);
+    while (rig.machine.IsBusy())
+        std::this_thread::yield();
+    EXPECT_FALSE(rig.machine.IsHandwheelJogActive());
+
+    rig.machine.SetDisplayWord(32767);
+    rig.machine.SetDisplayText("X: 1.0");
+    EXPECT_EQ(rig.io.Display(), (std::vector<std::string>{"line 32767", "text X: 1.0"}));
 }
