@@ -104,9 +104,12 @@ protected:
         ErrorTable::Register();
         StreamingMachine::Configure(m_context, -1000, 1000, false, false);
         ASSERT_NO_FATAL_FAILURE(m_modules.Create(&m_map, "realmachine"));
-        ASSERT_NO_FATAL_FAILURE(m_modules.Start());
+        ASSERT_NO_FATAL_FAILURE(m_modules.Start(EmulatorOptions()));
         ASSERT_EQ(m_map.CheckModulesOpen(), 2);
     }
+
+    // Options the emulator starts with besides the defaults.
+    virtual std::vector<std::string> EmulatorOptions() const { return {}; }
 
     void TearDown() override
     {

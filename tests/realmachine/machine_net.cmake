@@ -13,3 +13,5 @@ dz_machine_net_test(realmachine_machine_net_test RealMachineNetTest.cpp)
 dz_machine_net_test(realmachine_model_net_test MachineModelNetTest.cpp)
 # A fixture program's path and timing, overrides and a lossy link.
 dz_machine_net_test(realmachine_fixture_net_test FixtureRunNetTest.cpp)
+# The network hand-set and the hand-wheel jog on the emulator's hand-set and controller.
+dz_machine_net_test(realmachine_handset_net_test HandsetNetTest.cpp)

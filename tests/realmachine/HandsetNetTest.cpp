@@ -1,0 +1,144 @@
+// The real machine with a network hand-set beside its controller, both played
+// by the module emulator: the hand-set's values, LEDs and display through the
+// machine, and a hand-wheel jog that follows the hand-set's wheel on the
+// emulated controller.
+
+#include "EmulatedMachine.h"
+
+#include "driver/DoriVozevu.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kStamp = 100000; // 10 ms in the hand-set's 100 ns units
+
+class HandsetNet : public EmulatedMachine {
+protected:
+    std::vector<std::string> EmulatorOptions() const override { return {"--ext-name", "NetDravel3 Acme"}; }
+
+    void SetUp() override
+    {
+        EmulatedMachine::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+            p.WheelAccFactor = 100;
+            p.WheelFilterTime = 0;
+        });
+        ASSERT_NO_FATAL_FAILURE(Open());
+        Machine().SetHandwheelKind(1);
+    }
+
+    // A sample of the hand-set: wheel count, time of its last change, stamp.
+    void Sample(int count, int changed, int stamp, int pot = 0)
+    {
+        Emulator("values " + std::to_string(count) + " " + std::to_string(changed) + " " + std::to_string(stamp) +
+                 " 0 " + std::to_string(pot) + " 0");
+    }
+
+    // "outputs", "word" or "display" as the emulated hand-set shows it.
+    std::string Shown(const std::string& key)
+    {
+        std::string line;
+        EXPECT_TRUE(m_modules.emulator.WriteLine("handset"));
+        EXPECT_TRUE(m_modules.emulator.ReadLine(line, 5000));
+        const size_t at = line.find(key + "=");
+        if (at == std::string::npos)
+            return std::string();
+        const size_t start = at + key.size() + 1;
+        return line.substr(start, line.find(' ', start) - start);
+    }
+
+    // Polls until pred holds, each poll also after a round trip to the hand-set.
+    bool PollHandsetUntil(const std::function<bool()>& pred, int polls = 100)
+    {
+        return PollUntil(
+            [&] {
+                m_modules.Sync(m_extHandle());
+                return pred();
+            },
+            polls);
+    }
+
+    // Waits (bounded, the emulator runs in real time) until pred holds.
+    static bool WaitFor(const std::function<bool()>& pred, int seconds = 10)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!pred())
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+        return true;
+    }
+
+    std::function<uint32_t()> m_extHandle = [this] { return m_map.ModuleAt(1)->m_handle; };
+};
+
+std::string Hex(const uint8_t* bytes, int n)
+{
+    std::string text;
+    for (int i = 0; i < n; ++i) {
+        char two[3];
+        std::snprintf(two, sizeof two, "%02x", bytes[i]);
+        text += two;
+    }
+    return text;
+}
+
+TEST_F(HandsetNet, TheMachineServesTheHandSetsValuesLedsAndDisplay)
+{
+    Sample(5, 11, 22, 44);
+    EXPECT_TRUE(PollHandsetUntil([this] { return Machine().GetHandWheelValue(0) == 5; }));
+    EXPECT_EQ(Machine().GetHandWheelValue(1), 11);
+    EXPECT_EQ(Machine().GetHandWheelValue(2), 22);
+    EXPECT_EQ(Machine().GetHandWheelValue(4), 44) << "a potentiometer";
+
+    Machine().SetDisplayWord(32767);
+    Machine().SetDisplayText("X:    12.5000 mm");
+    uint8_t line[DoriVozevu::kMaxDisplayBytes + 1] = {};
+    const int n = DoriVozevu::FormatDisplayLine("X:    12.5000 mm", line);
+    EXPECT_TRUE(PollHandsetUntil([&] { return Shown("display") == Hex(line, n); }));
+    EXPECT_EQ(Shown("word"), "32767");
+
+    Machine().QueueSetOutput(61, true); // the first axis LED
+    EXPECT_TRUE(PollHandsetUntil([&] { return Shown("outputs") == "0002"; })) << Shown("outputs");
+    Machine().QueueSetOutput(61, false);
+    EXPECT_TRUE(PollHandsetUntil([&] { return Shown("outputs") == "0000"; })) << Shown("outputs");
+}
+
+TEST_F(HandsetNet, AWheelTurnOnTheHandSetMovesTheEmulatedAxis)
+{
+    Sample(0, 0, 0);
+    ASSERT_TRUE(PollHandsetUntil([this] { return Machine().GetHandWheelValue(2) == 0; }));
+    const std::array<int32_t, 6> start = ModuleCounts();
+
+    Machine().StartHandwheelJog(true, 0, 0.01, 20, false);
+    ASSERT_TRUE(Machine().IsHandwheelJogActive());
+    // Ten detents of 100 counts, one sample each 10 ms: 10 mm forward.
+    for (int i = 1; i <= 10; ++i) {
+        Sample(100 * i, i * kStamp, i * kStamp);
+        ASSERT_TRUE(WaitFor([&] { return Machine().GetHandWheelValue(0) == 100 * i; })) << "sample " << i;
+    }
+    const int32_t target = start[0] + static_cast<int32_t>(10 * CountsPerMm);
+    EXPECT_TRUE(WaitFor([&] { return std::abs(ModuleCounts()[0] - target) <= 2; }))
+        << ModuleCounts()[0] << " for " << target;
+
+    Machine().StartHandwheelJog(false, 0, 0, 0, false);
+    ASSERT_TRUE(WaitFor([this] { return !Machine().IsBusy(); }));
+    EXPECT_FALSE(Machine().IsHandwheelJogActive());
+    const std::array<int32_t, 6> end = ModuleCounts();
+    EXPECT_NEAR(end[0], target, 2);
+    EXPECT_EQ(end[1], start[1]) << "only X follows the wheel";
+    EXPECT_NEAR(Machine().GetActualPosition()[0], end[0] / CountsPerMm, 0.01);
+}
+
+} // namespace
