@@ -1,14 +1,12 @@
-// The network hand-set logic against the module emulator playing a variant-0
-// hand-set across a veth pair: keys from its input word, the wheel from its
-// status values, LEDs and display as the module received them.
+// The network hand-set logic on the real machine, with the module emulator
+// playing the motion controller and a variant-0 hand-set beside it across a
+// veth pair: keys from the hand-set's input word as the machine reads its
+// inputs, the wheel from its status values, LEDs and display as the module
+// received them through the machine's polls.
 
-#include "EmulatedModules.h"
-#include "HandsetLinkBackEnd.h"
+#include "EmulatedMachine.h"
 #include "RecordingHandWheelHost.h"
 #include "handwheel/HandWheel.h"
-
-#include "driver/DoriVozevu.h"
-#include "driver/KestInternal.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -35,49 +34,58 @@ struct Shown {
     std::string outputs, word, display;
 };
 
-class HandWheelNet : public ::testing::Test {
+// Hand-set key pins 1..10 read as inputs 60..69.
+constexpr int kFirstKeyInput = 59;
+
+class HandWheelNet : public EmulatedMachine {
 protected:
+    std::vector<std::string> EmulatorOptions() const override { return {"--ext-name", "NetDravel3 Acme"}; }
+
     void SetUp() override
     {
-        const std::string why = EmulatedModules::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        ASSERT_NO_FATAL_FAILURE(m_modules.Create(nullptr, "handset"));
-        ASSERT_TRUE(m_modules.net.RunInHostNs([&] {
-            KestOptions o;
-            o.adapters = {m_modules.net.HostIf()};
-            m_modules.driver = std::make_unique<DoriVozevu>(new KestInternal(o));
-        }));
-        ASSERT_NO_FATAL_FAILURE(m_modules.Start({"--name", "NetDravel3 Acme"}));
-        uint8_t mac[6];
-        m_modules.controllerMac.CopyTo(mac);
-        m_handle = m_modules.driver->SearchModule(mac);
-        ASSERT_NE(0u, m_handle);
-        ASSERT_TRUE(m_modules.driver->OpenModule(m_handle));
-        m_backEnd = std::make_unique<HandsetLinkBackEnd>(*m_modules.driver, m_handle);
+        EmulatedMachine::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(Open());
+        Machine().SetHandwheelKind(1);
         HandWheelAxes axes;
         axes.channel = {0, 1, 2, -1, -1, -1};
         axes.letter = {'X', 'Y', 'Z', ' ', ' ', ' '};
         axes.unit = {"mm", "mm", "mm", "", "", ""};
         m_wheel = std::make_unique<HandWheel>(
-            host, [this] { return m_backEnd.get(); }, 0, HandWheel::Settings{axes, false});
+            host, [this]() -> BackEnd* { return &Machine(); }, 0, HandWheel::Settings{axes, false});
     }
 
     void TearDown() override
     {
         m_wheel.reset();
-        if (m_modules.driver && m_handle != 0)
-            m_modules.driver->CloseModule(m_handle);
-        m_modules.Destroy(nullptr);
+        EmulatedMachine::TearDown();
     }
 
-    // One 40 ms tick as the main window runs it: fresh status, key edges to
-    // their actions, then the logic's update; returns once the module took all.
+    uint32_t Handset() { return m_map.ModuleAt(1)->m_handle; }
+
+    // The machine's I/O polls, each after a round trip to the hand-set, so
+    // that its inputs are fresh and what the logic sent has gone out.
+    void Polls(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_NO_FATAL_FAILURE(m_modules.Sync(Handset()));
+            Machine().PollIo();
+        }
+        ASSERT_NO_FATAL_FAILURE(m_modules.Sync(Handset()));
+    }
+
+    // One 40 ms tick as the main window runs it: key edges to their actions,
+    // then the logic's update, then the polls that carry it to the module.
+    // A poll reads the hand-set's values of the status before it, so two
+    // polls make sure the values set before the tick are read.
     void Tick()
     {
-        ASSERT_TRUE(m_modules.driver->KeepAlive(m_handle, true));
+        ASSERT_NO_FATAL_FAILURE(Polls(2));
         uint32_t word = 0;
-        ASSERT_TRUE(m_modules.driver->GetInputs(m_handle, &word));
+        for (int pin = 1; pin <= 10; ++pin)
+            if (Machine().GetInput(kFirstKeyInput + pin))
+                word |= 1u << (pin - 1);
         const uint32_t pressed = word & ~m_lastInputs;
         const uint32_t released = m_lastInputs & ~word;
         m_lastInputs = word;
@@ -94,14 +102,15 @@ protected:
         if (released & (1u << 5))
             m_wheel->OnEnableKey(false);
         m_wheel->Update();
-        ASSERT_TRUE(m_modules.driver->KeepAlive(m_handle, true));
+        ASSERT_NO_FATAL_FAILURE(Polls(3));
     }
 
     void Press(int pin)
     {
-        ASSERT_NO_FATAL_FAILURE(m_modules.Command("inputs " + std::to_string(1u << (pin - 1))));
+        const std::string bit = std::to_string(pin - 1);
+        ASSERT_NO_FATAL_FAILURE(m_modules.Command("input 1 " + bit + " 1"));
         ASSERT_NO_FATAL_FAILURE(Tick());
-        ASSERT_NO_FATAL_FAILURE(m_modules.Command("inputs 0"));
+        ASSERT_NO_FATAL_FAILURE(m_modules.Command("input 1 " + bit + " 0"));
         ASSERT_NO_FATAL_FAILURE(Tick());
     }
 
@@ -123,10 +132,7 @@ protected:
     }
 
     RecordingHandWheelHost host;
-    EmulatedModules m_modules;
-    uint32_t m_handle = 0;
     uint32_t m_lastInputs = 0;
-    std::unique_ptr<HandsetLinkBackEnd> m_backEnd;
     std::unique_ptr<HandWheel> m_wheel;
 };
 
@@ -157,7 +163,7 @@ TEST_F(HandWheelNet, KeysLedsAndDisplayReachTheModule)
     EXPECT_EQ((std::vector<std::string>{"settings 0 1", "settings 1 1", "settings 1 0", "M8"}), host.calls);
 
     m_wheel->Close();
-    ASSERT_TRUE(m_modules.driver->KeepAlive(m_handle, true));
+    ASSERT_NO_FATAL_FAILURE(Polls(3));
     s = Module();
     EXPECT_EQ("0000", s.outputs);
     EXPECT_EQ("0", s.word);
