@@ -80,6 +80,22 @@ protected:
         return true;
     }
 
+    // The controller's X stays within 2 counts of target for 40 of its ticks
+    // (200 ms): the loop has settled rather than passed through.
+    bool SettlesAt(int32_t target)
+    {
+        long long since = -1;
+        return WaitFor([&] {
+            const bool near = std::abs(ModuleCounts()[0] - target) <= 2;
+            const long long tick = m_modules.Stat("tick");
+            if (!near)
+                since = -1;
+            else if (since < 0)
+                since = tick;
+            return since >= 0 && tick - since >= 40;
+        });
+    }
+
     std::function<uint32_t()> m_extHandle = [this] { return m_map.ModuleAt(1)->m_handle; };
 };
 
@@ -128,9 +144,13 @@ TEST_F(HandsetNet, AWheelTurnOnTheHandSetMovesTheEmulatedAxis)
         Sample(100 * i, i * kStamp, i * kStamp);
         ASSERT_TRUE(WaitFor([&] { return Machine().GetHandWheelValue(0) == 100 * i; })) << "sample " << i;
     }
+    // The wheel rests; the hand-set's samples go on, so the feed-forward dies away.
+    for (int i = 11; i <= 20; ++i) {
+        Sample(1000, 10 * kStamp, i * kStamp);
+        ASSERT_TRUE(WaitFor([&] { return Machine().GetHandWheelValue(2) == i * kStamp; })) << "sample " << i;
+    }
     const int32_t target = start[0] + static_cast<int32_t>(10 * CountsPerMm);
-    EXPECT_TRUE(WaitFor([&] { return std::abs(ModuleCounts()[0] - target) <= 2; }))
-        << ModuleCounts()[0] << " for " << target;
+    EXPECT_TRUE(SettlesAt(target)) << ModuleCounts()[0] << " for " << target;
 
     Machine().StartHandwheelJog(false, 0, 0, 0, false);
     ASSERT_TRUE(WaitFor([this] { return !Machine().IsBusy(); }));
