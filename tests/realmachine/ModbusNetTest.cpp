@@ -227,6 +227,35 @@ TEST_F(ModbusNet, InputsFollowTheServerInBothWordSizes)
     EXPECT_EQ(position->GetValue(), 255u);
 }
 
+TEST_F(ModbusNet, RangedInputsReadTheirRegisterScaledInBothWordSizes)
+{
+    constexpr int kLoad = 120;
+    constexpr int kLevel = 121;
+    ASSERT_TRUE(m_map.AssignInputRange(kLoad, IoPin::ModbusBit(kDrive, 5, 0), 0.0, 10.0, 0, 4000, "load"));
+    ASSERT_TRUE(m_map.AssignInputRange(kLevel, IoPin::ModbusBit(kDrive, 8, 0), -10.0, 10.0, -4000, 4000, "level"));
+    m_map.Publish();
+    Server("set 1 5 2000");
+    Server("set 1 8 65535"); // the pair holds -1000
+    Server("set 1 9 64536");
+    EXPECT_GE(PollUntil([&] { return m_io->GetAnalogInput(kLoad) == 5.0 && m_io->GetAnalogInput(kLevel) == -2.5; }), 0)
+        << m_io->GetAnalogInput(kLoad) << " " << m_io->GetAnalogInput(kLevel);
+    EXPECT_EQ(m_io->GetAnalogInput(kReadyInput), 0.0) << "a bit input has no value";
+}
+
+TEST_F(ModbusNet, WithoutDevicesTheExchangeStaysOff)
+{
+    m_io->EnableModbus(false);
+    EXPECT_FALSE(m_io->IsModbusOn());
+    m_modbus.Clear();
+    m_io->EnableModbus(true);
+    EXPECT_FALSE(m_io->IsModbusOn());
+    std::ifstream in(m_modules.tracePath);
+    int told = 0;
+    for (std::string line; std::getline(in, line);)
+        told += line.find("\"type\":22") != std::string::npos && line.find("\"data\":\"0600") != std::string::npos;
+    EXPECT_EQ(told, 1) << "the data rate only at the start";
+}
+
 TEST_F(ModbusNet, OutputsAppearInTheServerInBothWordSizes)
 {
     m_io->SetOutputUnbuffered(kLampOutput, true);
