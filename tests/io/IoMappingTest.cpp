@@ -261,3 +261,20 @@ TEST_F(IoMappingTest, SimulatedSignalsExistForMappedSignalsOnly)
     ASSERT_NE(states.GetOutput(7), nullptr);
     EXPECT_EQ(states.GetOutput(8), nullptr);
 }
+
+TEST_F(IoMappingTest, AnInputIsUnwiredOnlyWhenDefinedWithoutAPinOrModule)
+{
+    ASSERT_TRUE(m_map.AssignInputPin(4, 24, false, ""));
+    ASSERT_TRUE(m_map.AssignInput(5, IoPin::NetPin(3), false, ""));
+    ASSERT_TRUE(m_map.AssignInput(6, IoPin::ModbusBit(1, 2, 0), false, ""));
+    m_map.Publish();
+    const auto snap = m_map.Snapshot();
+    ASSERT_NE(snap->GetInput(57), nullptr) << "predefined";
+    ASSERT_EQ(snap->GetInput(1999), nullptr);
+    const struct {
+        int signal;
+        bool unwired;
+    } cases[] = {{57, true}, {4, false}, {5, false}, {6, false}, {1999, false}, {-1, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(snap->IsInputUnwired(c.signal), c.unwired) << c.signal;
+}
