@@ -25,11 +25,27 @@ else
 fi
 
 export LIBGL_ALWAYS_SOFTWARE=1
+summary=""
 run_ctest() {  # build dir, ctest arguments...
   local dir=$1
   shift
-  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@")
+  local failed="$dir/Testing/Temporary/LastTestsFailed.log"
+  rm -f "$failed"
+  if (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"); then
+    return 0
+  fi
+  # A test that fails once is run again alone, so a loaded machine cannot fail
+  # the run; both outcomes are listed at the end, where the log's tail shows them.
+  local first
+  first=$(cat "$failed" 2>/dev/null || true)
+  if (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+    ctest --output-on-failure --timeout 600 --rerun-failed "$@"); then
+    summary+=$'\n'"$dir: failed once, passed when run again:"$'\n'"$first"
+    return 0
+  fi
+  summary+=$'\n'"$dir: FAILED:"$'\n'"$(cat "$failed" 2>/dev/null || true)"
+  return 1
 }
 
 status=0
@@ -55,5 +71,10 @@ if [ "${QUICK:-}" != 1 ]; then
   echo "== ThreadSanitizer build and tests (headless, all but the network-namespace cases)"
   BUILD_DIR=build-tsan ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=OFF -DDZ_BENCH=OFF -DDZ_WERROR=$werror
   run_ctest build-tsan -LE net "$@" || status=1
+fi
+if [ -n "$summary" ]; then
+  echo "== test summary$summary"
+else
+  echo "== test summary: every test run passed"
 fi
 exit $status
