@@ -7,21 +7,32 @@
 #include <string>
 
 class GerberImportUi;
+class HoleModelView;
 class HpglImportUi;
+class ParaFile;
 
 // Which importer the drawing import gives a file to. A foam cutter opens the
 // hot-wire dialog instead of any importer; otherwise the picture importer is
-// asked first, then the plot importer, then the Gerber importer, and the
-// first that claims the file takes it (the DXF filters come after these).
+// asked first, then the plot importer, the Gerber importer, the CAM's DXF
+// reader, the DXF reader and last the hole-job import, and the first that
+// claims the file takes it.
 class DrawingImportOrder {
 public:
+    using Factory = std::function<std::unique_ptr<Importer>(const std::string&)>;
     struct Uis {
         HpglImportUi* hpgl = nullptr;
         GerberImportUi* gerber = nullptr;
         bool arcCentreAbsolute = false;
         // Makes the picture importer for a path (it needs the toolkit's
         // image loaders, so the GUI supplies it); none: pictures are not asked.
-        std::function<std::unique_ptr<Importer>(const std::string&)> picture;
+        Factory picture;
+        // The two DXF readers need the GUI's dialogs; none: not asked.
+        Factory smartWop;
+        Factory dxf;
+        // The hole job shows its model in this view and keeps its hole sizes
+        // in guiSettings; without both it is not asked.
+        HoleModelView* holeView = nullptr;
+        ParaFile* guiSettings = nullptr;
     };
 
     static bool OpensHotwireDialog(int machineKind);

@@ -12,11 +12,15 @@
 #include "mainwindow/gui/MessageListMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/Simulation.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "support/TempFolder.h"
+#include "support/gui/Screenshot.h"
+#include "toolpath/gui/GCodeGrafic.h"
 #include "tools/gui/ToolListDialog.h"
 #include "widgets/gui/TextEditor.h"
 #include "widgets/gui/myTextCtrl.h"
@@ -145,6 +149,73 @@ TEST_F(FileMenuTest, ADrawingNoFilterTakesIsReportedAndLoadsNothing)
     // From the menu the chooser comes first; a cancel asks nothing more.
     Dialogs().Answer("wxFileDialog", wxID_CANCEL);
     Choose(MainMenuBar::Item::ImportDrawing);
+}
+
+// A hole list with its milling program and model beside it: no other filter
+// takes it, the hole-job import writes the program, the program loads and the
+// model lies in the tool-path view with its lower left corner at the origin.
+TEST_F(FileMenuTest, AHoleJobLoadsItsProgramWithTheModelInTheToolPathView)
+{
+    // The milling program moves the shoe on W.
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        p.Axis[3] = p.Axis[2];
+        p.Axis[3].DisplayAxis = false;
+    });
+    const int names[AxisMapping::NumSlots] = {1, 2, 3, 9, 0, 0, 0, 0, 0};
+    Context().Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+    // Its end "G53 G0 W0" needs a G53 that holds for its line only; the
+    // hole arcs are written to three decimals.
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.ModalG53 = 2;
+        g.CenterTolerance = 0.01;
+    });
+    // The shoe is milled with tool 1, the holes with tool 2.
+    for (int t : {1, 2}) {
+        ToolRecord mill;
+        mill.numT = t;
+        mill.type = 1;
+        mill.dia1 = 2;
+        Context().Tools().AddTool(mill);
+    }
+    const std::string base = m_folder.Path() + "/shoe";
+    std::ofstream(base + ".txt") << "shoe 2\n"
+                                    "*** SpikeHole *** Type: 0, X: 10, Y: 10, Height: 8\n"
+                                    "*** StudHole *** Type: 1, X: 30, Y: 15, Height: 9\n";
+    std::ofstream(base + ".din") << "%\nG90 G64 P0.05\nG00 X0 Y0\nG01 Z-1 F1000\nG01 X20\nM30\n";
+    // Two facets spanning (-5, -10, 0) to (45, 30, 10).
+    std::ofstream(base + ".stl") << "solid shoe\n"
+                                    " facet normal 0 0 1\n  outer loop\n"
+                                    "   vertex -5 -10 0\n   vertex 45 -10 10\n   vertex 45 30 10\n"
+                                    "  endloop\n endfacet\n"
+                                    " facet normal 0 0 1\n  outer loop\n"
+                                    "   vertex -5 -10 0\n   vertex 45 30 10\n   vertex -5 30 0\n"
+                                    "  endloop\n endfacet\n"
+                                    "endsolid shoe\n";
+    m_frame->FileMenu().ImportDrawing(base + ".txt");
+    WaitForPreview();
+    EXPECT_EQ(Session().Parser().GetFileName(), base + ".nc");
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: shoe.nc");
+
+    GCodeGrafic& view = *m_frame->ToolPathView();
+    XyzVector min, max;
+    ASSERT_TRUE(view.GetModelExtents(min, max)) << "the model was not loaded into the view";
+    EXPECT_EQ(min, XyzVector(-5, -10, 0));
+    EXPECT_EQ(max, XyzVector(45, 30, 10));
+    EXPECT_EQ(view.Frames().Model().Offset(), XyzVector(5, 10, 0));
+
+    // The milling program first, its end rewritten; the holes behind it.
+    TextDisplay& list = m_frame->ProgramList();
+    int end = -1;
+    for (int i = 0; i < list.GetItemCount() && end < 0; ++i)
+        if (list.OnGetItemText(i, 0) == "G53 G0 W0")
+            end = i;
+    ASSERT_GE(end, 0) << "the milling program's M30 was not rewritten";
+    EXPECT_EQ(list.OnGetItemText(1, 0), "G90 G64 P0.05 T1 M6");
+    EXPECT_EQ(list.OnGetItemText(4, 0), "G01 W-1 F1000");
+    EXPECT_GT(list.GetItemCount(), end + 10) << "no hole job behind the milling program";
+    EXPECT_TRUE(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->IsEnabled()) << "the job previews cleanly";
+    view.RenderToImage(); // the first request only primes the view
+    SaveImage(view.RenderToImage(), "mainwindow_hole_job_import");
 }
 
 TEST_F(FileMenuTest, ClearOnAnyMessageListEmptiesThemAll)

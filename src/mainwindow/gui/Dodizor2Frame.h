@@ -113,7 +113,7 @@ public:
     // Null before AttachSimulation.
     ProgramSession* Session() { return m_session.get(); }
     Simulation* Machine() { return m_sim.get(); }
-    GCodeGrafic* ToolPathView() { return m_toolPath; }
+    GCodeGrafic* ToolPathView() override { return m_toolPath; }
     TextDisplay& ProgramList() { return *m_programList; }
     // Shows the MDI window (made on first use) with the focus in its entry.
     void OpenMdi();

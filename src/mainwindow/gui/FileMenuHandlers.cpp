@@ -5,6 +5,7 @@
 #include "import/DXF_Parser.h"
 #include "import/DrawingImportOrder.h"
 #include "import/DxfImportContext.h"
+#include "import/Horseshoe_Import.h"
 #include "import/SmartWOP_Parser.h"
 #include "import/gui/HotwireDialog.h"
 #include "import/gui/ImageParser.h"
@@ -15,6 +16,7 @@
 #include "parameters/GuiParameters.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "toolpath/gui/GraficHoleModelView.h"
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
@@ -49,22 +51,26 @@ std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path
     uis.arcCentreAbsolute = TheGeneralSettings()->CenterAbs;
     Clock& clock = m_host.TimeSource();
     uis.picture = [&clock](const std::string& p) { return std::make_unique<ImageParser>(p, GuiSettingsFile, clock); };
-    if (std::unique_ptr<Importer> importer = DrawingImportOrder::Claim(path, uis))
-        return importer;
-
     // A DXF written by the CAM carries its marker and goes to its own reader.
-    auto smartWop = std::make_unique<SmartWOP_Parser>(path, m_notifier, &TheToolTable());
-    if (smartWop->CheckFile() > 0)
-        return smartWop;
-    DxfImportContext context;
-    context.ui = &m_dxfUi;
-    context.guiSettings = &GuiSettingsFile;
-    context.setupAllowed = [this] { return m_host.HasRight(SetupDxfFilterRight); };
+    uis.smartWop = [this](const std::string& p) {
+        return std::make_unique<SmartWOP_Parser>(p, m_notifier, &TheToolTable());
+    };
+    uis.dxf = [this](const std::string& p) {
+        DxfImportContext context;
+        context.ui = &m_dxfUi;
+        context.guiSettings = &GuiSettingsFile;
+        context.setupAllowed = [this] { return m_host.HasRight(SetupDxfFilterRight); };
+        return std::make_unique<DXF_Parser>(p, std::move(context));
+    };
+    // The hole job shows its model under the tool path it produces.
+    m_holeView.reset();
+    if (GCodeGrafic* view = m_host.ToolPathView()) {
+        m_holeView = std::make_unique<GraficHoleModelView>(*view);
+        uis.holeView = m_holeView.get();
+        uis.guiSettings = &GuiSettingsFile;
+    }
     wxBusyCursor wait;
-    auto dxf = std::make_unique<DXF_Parser>(path, std::move(context));
-    if (dxf->CheckFile() > 0)
-        return dxf;
-    return nullptr;
+    return DrawingImportOrder::Claim(path, uis);
 }
 
 void FileMenuHandlers::ImportDrawing(std::string path)
@@ -94,7 +100,11 @@ void FileMenuHandlers::ImportDrawing(std::string path)
         wxMessageBox(_("No matching import filter found."), _("Import file"), wxOK | wxCENTRE, &m_host.Window());
         return;
     }
-    // A filter that claimed the drawing but failed has told the operator why.
-    if (importer->Import(&m_host.Window()))
+    if (importer->Import(&m_host.Window())) {
         m_host.LoadProgram(importer->GetOutputFileName(), path);
+        return;
+    }
+    // The other filters have told the operator why; the hole job has no dialog.
+    if (dynamic_cast<Horseshoe_Import*>(importer.get()) != nullptr)
+        wxMessageBox(_("No matching import filter found."), _("Import file"), wxOK | wxCENTRE, &m_host.Window());
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class GraficHoleModelView;
 class Importer;
 class MainMenuBar;
 class MenuHost;
@@ -35,4 +36,6 @@ private:
     GuiGerberImportUi m_gerberUi;
     GuiDxfImportUi m_dxfUi;
     GuiImportNotifier m_notifier;
+    // The tool-path view as the hole-job import sees it, while a claim or import runs.
+    std::unique_ptr<GraficHoleModelView> m_holeView;
 };

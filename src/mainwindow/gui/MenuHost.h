@@ -3,6 +3,7 @@
 #include <string>
 
 class Clock;
+class GCodeGrafic;
 class OperatorInputGate;
 class WorkOffsetTarget;
 class MachineState;
@@ -37,4 +38,6 @@ public:
     virtual WorkOffsetTarget& Offsets() = 0;
     // The clock the window's workers run on.
     virtual Clock& TimeSource() = 0;
+    // The tool-path view; null before the machine is attached.
+    virtual GCodeGrafic* ToolPathView() = 0;
 };
