@@ -235,6 +235,7 @@ void ProgramSession::FinishLoad(const std::string& path, const std::string& fail
     m_view.ShowText(m_parser->GetText());
     m_view.SelectLine(1);
     previous.reset();
+    LogMessage(0x13, "LoadNcFile: %s loaded, %d lines", path.c_str(), m_lineCount);
     ShowOutcome(out, true);
 }
 
@@ -659,6 +660,7 @@ void ProgramSession::RunEnded()
         const double seconds = static_cast<double>(m_clock.NowMicros() - m_startMicros) / 1e6;
         m_completion = FormatString("Completed at: line %d after %.1f s", d.line, seconds);
         m_view.Print(m_completion);
+        LogMessage(0x13, "%s", m_completion.c_str());
     }
     const bool ranThrough = d.what == RunEndDecision::Case::Completed || d.what == RunEndDecision::Case::Rewound;
     if (wasProgram && ranThrough && m_prompts.programCompleted)

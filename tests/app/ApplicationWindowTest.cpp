@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "hotkeys/HotkeyCatalog.h"
 #include "support/ProgramFolders.h"
 #include "support/X11Windows.h"
+
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <wx/image.h>
 
@@ -15,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -90,6 +95,14 @@ bool WaitForLogLine(const fs::path& log, const std::string& line, std::chrono::s
         std::this_thread::sleep_for(50ms);
     }
     return false;
+}
+
+// A clean end writes "end of log" as the log's last line.
+void ExpectEndOfLogLast(const std::string& log)
+{
+    const auto end = log.rfind("end of log");
+    ASSERT_NE(end, std::string::npos) << log;
+    EXPECT_EQ(log.find('\n', end), log.size() - 1) << "\"end of log\" is not the last line";
 }
 
 class ApplicationWindow : public ::testing::Test {
@@ -189,9 +202,7 @@ TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
     EXPECT_EQ(Terminate(pid), 0);
     const std::string log = ReadAll(folders.Log());
     EXPECT_NE(log.find("start of log"), std::string::npos);
-    const auto end = log.rfind("end of log");
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(log.find('\n', end), log.size() - 1) << "\"end of log\" is not the last line";
+    ExpectEndOfLogLast(log);
 }
 
 TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAlone)
@@ -232,6 +243,68 @@ TEST_F(ApplicationWindow, CopiesWithDifferentFoldersRunSideBySide)
     EXPECT_NE(one, two);
     EXPECT_EQ(Terminate(first), 0);
     EXPECT_EQ(Terminate(second), 0);
+}
+
+// The real program in real time: a short program from its hot folder, started
+// by a hot key on the simulated machine, runs to its end; SIGTERM then ends
+// the program cleanly.
+TEST_F(ApplicationWindow, RunsAProgramInRealTimeAndEndsCleanlyOnTerminate)
+{
+    ProgramFolders folders("run");
+    const fs::path hot = folders.Root() / "hot";
+    fs::create_directories(hot);
+    // 50 mm at 1000 mm/min: three seconds of feed.
+    std::ofstream(hot / "job.nc") << "%\nG90 G21\nG0 X0 Y0 Z0\nG1 X50 F1000\nM30\n";
+    std::string settings = "DemoMode=1\r\nWatchFileMode=4\r\nWatchFileDir=" + hot.string() + "/\r\nWarnHomeMode=2\r\n";
+    // Three axes of 1.5 m travel at up to 50 mm/s.
+    for (int c = 0; c < 3; ++c) {
+        const std::string n = "_0" + std::to_string(c) + "=";
+        settings += "Axis#" + std::to_string(c) + "=" + "XYZ"[c] + "\r\nResolution" + n + "400\r\nMaxVelocity" + n +
+                    "50\r\nWorkAcceler" + n + "1000\r\nStopAcceler" + n + "2000\r\nMinPosition" + n +
+                    "-500\r\nMaxPosition" + n + "1000\r\nDisplayAxis" + n + "1\r\n";
+    }
+    folders.AddToConfig("ParameterTable.txt", settings);
+    int start = -1;
+    const auto entries = HotkeyCatalog::Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (std::string(entries[i].name) == "Start program")
+            start = static_cast<int>(i);
+    ASSERT_GE(start, 0);
+    // F5 (the toolkit's key code 344) starts the program.
+    folders.AddToConfig("Hotkeys.txt", "HK_File_Version=3\r\nHK_Actnum_00=" + std::to_string(start) +
+                                           "\r\nHK_Type_00=1\r\nHK_Char_00=F5\r\nHK_Code_00=344\r\nHK_Mod_00=0\r\n");
+
+    pid_t pid = Launch(folders);
+    ASSERT_NE(pid, 0);
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "job.nc loaded, 5 lines", 120s)) << ReadAll(folders.Log());
+    Window win = 0;
+    WaitForWindow(pid, "Dodizor2 - Program: job.nc", &win, 0.0);
+    ASSERT_NE(win, 0u);
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "start-up complete", 120s));
+
+    // The start button is released by the window's next tick after the
+    // preview: the key is pressed again until the start is taken.
+    XSetInputFocus(m_dpy, win, RevertToParent, CurrentTime);
+    const KeyCode f5 = XKeysymToKeycode(m_dpy, XK_F5);
+    bool started = false;
+    for (int press = 0; press < 240 && !started; ++press) {
+        XTestFakeKeyEvent(m_dpy, f5, True, CurrentTime);
+        XTestFakeKeyEvent(m_dpy, f5, False, CurrentTime);
+        XFlush(m_dpy);
+        started = WaitForLogLine(folders.Log(), "UserAction: StartButton", 1s);
+    }
+    ASSERT_TRUE(started) << ReadAll(folders.Log());
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "Completed at:", 120s)) << ReadAll(folders.Log());
+    const std::string log = ReadAll(folders.Log());
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("Completed at: line \\d+ after ([0-9.]+) s")));
+    // The simulated machine moves in real time.
+    EXPECT_GE(std::stod(m[1].str()), 2.9);
+    // A hot-folder file goes once it has run without error.
+    EXPECT_FALSE(fs::exists(hot / "job.nc"));
+
+    EXPECT_EQ(Terminate(pid), 0);
+    ExpectEndOfLogLast(ReadAll(folders.Log()));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ProgramGenerators.h"
 #include "SquareMachine.h"
 #include "coordinates/gui/CoordDisplay.h"
 #include "foundation/FakeClock.h"
@@ -39,7 +40,9 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/evtloop.h>
 #include <wx/filedlg.h>
+#include <wx/gauge.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -52,6 +55,7 @@
 #include <wx/stc/stc.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/timer.h>
 
 #include <atomic>
 #include <cmath>
@@ -424,6 +428,52 @@ TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)
     EXPECT_NE(LastMessage().find("aborted"), std::string::npos) << LastMessage();
     EXPECT_EQ(StartToggle().GetLabel(), "Start");
     EXPECT_TRUE(StartToggle().IsEnabled()) << "the program before still starts";
+}
+
+// The million-line program of the interpreter benchmark loads and previews on
+// the worker while a 10 ms timer of the GUI thread keeps firing and the
+// progress rises. How late the timer may be is the benchmark's business.
+TEST_F(MainFrameRunTest, TheGuiThreadKeepsTurningWhileAMillionLinesLoad)
+{
+    const GeneratedProgram big = MakeSurfacing(m_folder.Path() + "/million.nc", 1000000);
+    ASSERT_GT(big.bytes, 0);
+    // The surfacing pass spans 250 x 200 mm.
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        for (AxisParams& a : p.Axis) {
+            a.MinPosition = -1000;
+            a.MaxPosition = 1000;
+        }
+    });
+    int ticks = 0;
+    int64_t firstProgress = -1, lastProgress = -1;
+    wxEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++ticks;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsShown()) {
+                lastProgress = p->m_gauge->GetValue();
+                if (firstProgress < 0)
+                    firstProgress = lastProgress;
+            }
+        if (!Session().Owner().IsBusy() && loop.IsRunning())
+            loop.Exit();
+    });
+    m_frame->LoadNcFile(big.path);
+    ASSERT_TRUE(Session().Owner().IsBusy()) << "the load runs on the worker";
+    timer.Start(10);
+    // The window's own timer finishes the load; the GUI thread only turns.
+    loop.Run();
+    timer.Stop();
+    Tick();
+    EXPECT_GT(ticks, 1);
+    EXPECT_GE(firstProgress, 0) << "no progress was shown";
+    EXPECT_GT(lastProgress, firstProgress) << "the progress did not rise";
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: million.nc");
+    EXPECT_EQ(Session().GetLineCount(), big.lines);
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), big.lines);
+    EXPECT_EQ(m_frame->ProgramList().OnGetItemText(3, 0), "G1 X0.000 Y0.000 Z-0.125");
+    EXPECT_TRUE(StartToggle().IsEnabled()) << "the loaded program starts";
 }
 
 TEST_F(MainFrameRunTest, AProgramFromTheCamSystemIsLoadedConverted)

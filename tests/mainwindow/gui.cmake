@@ -4,8 +4,12 @@ dz_gui_test(mainwindow_gui_test LABELS mainwindow
   LIBS mainwindow_gui)
 # With the tool-path view (OpenGL) and the simulation on a fake clock.
 dz_gui_test(mainwindow_run_gui_test LABELS mainwindow gl
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainFrameRunTest.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/MainFrameRunTest.cpp ${PROJECT_SOURCE_DIR}/bench/interpreter/ProgramGenerators.cpp
   LIBS mainwindow_gui)
+if(TARGET mainwindow_run_gui_test)
+  # The large program of the interpreter benchmark.
+  target_include_directories(mainwindow_run_gui_test PRIVATE ${PROJECT_SOURCE_DIR}/bench/interpreter)
+endif()
 # The menus' handlers with the table files in a private folder.
 dz_gui_test(mainwindow_menu_gui_test LABELS mainwindow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ConfigMenuTest.cpp ${CMAKE_CURRENT_LIST_DIR}/HelpMenuTest.cpp

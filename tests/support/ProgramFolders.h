@@ -67,6 +67,13 @@ public:
     }
 
     std::filesystem::path Log() const { return m_root / "data/dodizor2/log.txt"; }
+    std::filesystem::path Root() const { return m_root; }
+
+    // Appends lines ("Key=value\r\n") to one of the program's table files.
+    void AddToConfig(const std::string& file, const std::string& lines) const
+    {
+        std::ofstream(m_root / "config/dodizor2" / file, std::ios::app) << lines;
+    }
 
 private:
     std::filesystem::path m_root;

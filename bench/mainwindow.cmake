@@ -1,0 +1,11 @@
+# The main window loading the million-line program: load-to-preview time (goal
+# 2 s) and the lateness of a 10 ms GUI timer meanwhile (p99 and max, goal
+# 100 ms). Needs a display (bench/run.sh gives it one).
+if(TARGET mainwindow_gui)
+  add_executable(mainwindow_load_bench
+    ${CMAKE_CURRENT_LIST_DIR}/mainwindow/LoadBench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/interpreter/ProgramGenerators.cpp)
+  target_include_directories(mainwindow_load_bench PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/interpreter ${PROJECT_SOURCE_DIR}/tests/mainwindow)
+  target_link_libraries(mainwindow_load_bench PRIVATE mainwindow_gui app)
+endif()

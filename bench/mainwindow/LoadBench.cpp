@@ -1,0 +1,163 @@
+// The main window loading the million-line program of the interpreter
+// benchmark: time from the load request to the finished preview, and how late
+// a 10 ms timer of the GUI thread fires meanwhile. Goals: preview within 2 s,
+// the timer never more than 100 ms late. Needs a display (bench/run.sh gives
+// it one). Run: mainwindow_load_bench [--runs N] [--lines N]
+
+#include "ProgramGenerators.h"
+#include "SquareMachine.h"
+#include "app/AppContext.h"
+#include "foundation/Clock.h"
+#include "interpreter/ErrorTable.h"
+#include "mainwindow/ParserOwner.h"
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/log.h>
+#include <wx/timer.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double LoadGoalSeconds = 2.0;
+constexpr double LatenessGoalMs = 100.0;
+constexpr int64_t TimerMs = 10;
+
+class BenchApp : public wxApp {
+public:
+    bool OnInit() override { return true; }
+};
+
+struct RunResult {
+    double loadSeconds = 0;
+    std::vector<double> latenessMs; // one per timer tick during the load
+    bool loaded = false;
+};
+
+// One load on the frame; the timer measures against the frame's own clock.
+RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, int64_t lines)
+{
+    RunResult r;
+    ProgramSession& session = *frame.Session();
+    wxEventLoop loop;
+    wxTimer timer;
+    int64_t last = 0;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const int64_t now = clock.NowMicros();
+        r.latenessMs.push_back(static_cast<double>(std::max<int64_t>(0, now - last - TimerMs * 1000)) / 1000.0);
+        last = now;
+        if (!session.Owner().IsBusy() && loop.IsRunning())
+            loop.Exit();
+    });
+    const int64_t start = clock.NowMicros();
+    last = start;
+    timer.Start(TimerMs);
+    frame.LoadNcFile(path);
+    loop.Run();
+    timer.Stop();
+    r.loadSeconds = static_cast<double>(clock.NowMicros() - start) / 1e6;
+    r.loaded = session.GetLineCount() == lines;
+    return r;
+}
+
+double Percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<size_t>(share * static_cast<double>(values.size() - 1));
+    return values[index];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int runs = 3;
+    int64_t moves = 1000000;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--lines") == 0)
+            moves = std::max<int64_t>(1, std::atoll(argv[i + 1]));
+    }
+    wxApp::SetInstance(new BenchApp);
+    int wxArgc = 1;
+    char* wxArgv[] = {argv[0], nullptr};
+    if (!wxEntryStart(wxArgc, wxArgv) || !wxTheApp->CallOnInit()) {
+        std::fprintf(stderr, "no X display: run under xvfb-run\n");
+        return 1;
+    }
+    wxLog::EnableLogging(false);
+    ErrorTable::Register();
+    int status = 0;
+    {
+        AppContext context;
+        UseThreeAxisMachine(context);
+        // The surfacing pass spans 250 x 200 mm.
+        context.Settings().EditAxisParameters([](AxisParameters& p) {
+            for (AxisParams& a : p.Axis) {
+                a.MinPosition = -1000;
+                a.MaxPosition = 1000;
+            }
+        });
+        context.Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+        const std::filesystem::path dir =
+            std::filesystem::temp_directory_path() / ("dz_mainwindow_bench_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        const GeneratedProgram program = MakeSurfacing((dir / "surfacing.nc").string(), moves);
+        if (program.bytes < 0) {
+            std::fprintf(stderr, "cannot write %s\n", program.path.c_str());
+            status = 1;
+        } else {
+            auto* frame = new Dodizor2Frame(nullptr, [](int) { return true; });
+            frame->Show();
+            Clock& clock = Clock::System();
+            frame->AttachSimulation(clock);
+            std::vector<double> loads, lateness;
+            for (int run = 0; run < runs; ++run) {
+                RunResult r = LoadOnce(*frame, clock, program.path, program.lines);
+                if (!r.loaded) {
+                    std::fprintf(stderr, "run %d: the program did not load\n", run);
+                    status = 1;
+                    break;
+                }
+                std::printf("run %d: %lld lines to preview in %.3f s, timer late p99 %.1f ms, max %.1f ms\n", run,
+                            static_cast<long long>(program.lines), r.loadSeconds, Percentile(r.latenessMs, 0.99),
+                            Percentile(r.latenessMs, 1.0));
+                loads.push_back(r.loadSeconds);
+                lateness.insert(lateness.end(), r.latenessMs.begin(), r.latenessMs.end());
+            }
+            frame->Destroy();
+            wxTheApp->ProcessPendingEvents();
+            if (status == 0) {
+                std::sort(loads.begin(), loads.end());
+                const double median = loads[loads.size() / 2];
+                const double p99 = Percentile(lateness, 0.99), worst = Percentile(lateness, 1.0);
+                std::printf("load to preview: median %.3f s over %d runs (goal %.1f s); 10 ms timer late: p99 %.1f "
+                            "ms, max %.1f ms (goal %.0f ms)\n",
+                            median, runs, LoadGoalSeconds, p99, worst, LatenessGoalMs);
+                status = median <= LoadGoalSeconds && worst <= LatenessGoalMs ? 0 : 1;
+            }
+        }
+        std::filesystem::remove_all(dir);
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return status;
+}
