@@ -107,6 +107,8 @@ void ExpectEndOfLogLast(const std::string& log)
 
 class ApplicationWindow : public ::testing::Test {
 protected:
+    static constexpr double PaintedShare = 0.7;
+
     void SetUp() override
     {
         const char* display = std::getenv("DISPLAY");
@@ -141,8 +143,9 @@ protected:
 
     // Polls until the process shows a painted window of that name.
     // Windows that overlap read back black where covered: minShare 0 only
-    // waits for the window.
-    Shot WaitForWindow(pid_t pid, const std::string& name, Window* found = nullptr, double minShare = 0.9)
+    // waits for the window. The main window's tool-path view is black, a
+    // fifth of the window, so a painted main window reads about 0.8.
+    Shot WaitForWindow(pid_t pid, const std::string& name, Window* found = nullptr, double minShare = PaintedShare)
     {
         Window win = 0;
         Shot shot;
@@ -192,7 +195,7 @@ TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
     Shot shot = WaitForWindow(pid, "Dodizor2 Main Screen");
     EXPECT_EQ(shot.width, 1024);
     EXPECT_EQ(shot.height, 768);
-    EXPECT_GT(shot.paintedShare, 0.9) << "window was not painted";
+    EXPECT_GT(shot.paintedShare, PaintedShare) << "window was not painted";
     // The harness has started the toolkit; it only may lack the PNG writer.
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
         wxImage::AddHandler(new wxPNGHandler);
