@@ -1123,10 +1123,12 @@ TEST_F(MainFrameRunTest, HotKeysReachTogglesThcOffsetsAndUserMacros)
     EXPECT_EQ(Readout(0), "-3.000");
     EXPECT_EQ(Readout(1), "-4.000");
 
+    press("Offset G53"); // the macros' coordinates are the machine's
+    EXPECT_EQ(state.GetCurrTransNum(), 0);
     UseMacroFolder();
-    std::ofstream(m_folder.Path() + "/User01.txt") << "G0 X1\n";
-    std::ofstream(m_folder.Path() + "/User03.txt") << "#LABEL \"To X 7\"\nG0 X7\n";
-    std::ofstream(m_folder.Path() + "/User20.txt") << "G0 X2\n";
+    std::ofstream(m_folder.Path() + "/User01.txt") << "Simulation\nG0 X1\n";
+    std::ofstream(m_folder.Path() + "/User03.txt") << "#LABEL \"To X 7\"\nSimulation\nG0 X7\n";
+    std::ofstream(m_folder.Path() + "/User20.txt") << "Simulation\nG0 X2\n";
     EXPECT_EQ(table.GetActionLabel(ActionOf("User macro 3")), "To X 7");
     press("User macro 3");
     RunToEnd();
