@@ -1101,6 +1101,13 @@ TEST_F(MainFrameRunTest, HotKeysReachTogglesThcOffsetsAndUserMacros)
     RunToEnd();
     EXPECT_TRUE(state.GetModeBit(3)) << "flood on through the line \"M8\"";
 
+    // The simulation homes at once: the next tick ends the homing run.
+    press("Home all");
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Homing);
+    Tick();
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    EXPECT_EQ(LastMessage(), "Homing completed");
+
     press("THC (automatic) on");
     EXPECT_TRUE(Machine().Thc().GetArcOk());
     press("THC off");

@@ -505,7 +505,6 @@ bool Dodizor2Frame::IsMachineRunning()
 {
     if (!m_sim || !m_sim->IsBusy())
         return false;
-    const OperatorInputGate::Section paused(m_inputGate);
     wxMessageBox(_("Please stop the machine, first."), _("Machine running"), wxOK | wxCENTRE);
     return true;
 }
