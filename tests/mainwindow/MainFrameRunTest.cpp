@@ -16,13 +16,17 @@
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/JogSettings.h"
+#include "mainwindow/MachineFunctionRunner.h"
+#include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameEstop.h"
+#include "mainwindow/gui/FrameMachineFunctions.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
+#include "motion/SignalStates.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -31,15 +35,19 @@
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
+#include "parameters/ToolTable.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
+#include "tools/gui/ToolChangeDialog.h"
+#include "tools/gui/ToolListCtrl.h"
 #include "widgets/gui/ProgressDialog.h"
 #include "widgets/gui/RichTextDisplay.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
@@ -1082,6 +1090,171 @@ TEST_F(MainFrameRunTest, TheHotkeysMenuSavesOnSaveAndUndoesOnCancel)
     choose();
     EXPECT_TRUE(table.HasBinding(jog));
     EXPECT_TRUE(table.IsEnabled());
+}
+
+// Inputs the simulation reads; only the test's own signal exists.
+class TestInputs : public SignalStates {
+public:
+    static constexpr int Signal = 12;
+    const bool* GetInput(int signal) const override { return signal == Signal ? &held : nullptr; }
+    bool* GetOutput(int) override { return nullptr; }
+    bool held = false;
+};
+
+TEST_F(MainFrameRunTest, AHeldHardwareInputFiresItsKeyOnceAndNotWhileInputsPause)
+{
+    TestInputs inputs;
+    Machine().SetSignals(&inputs);
+    struct Detach {
+        Simulation& sim;
+        ~Detach() { sim.SetSignals(nullptr); }
+    } detach{Machine()};
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Increment FeedOverride"), HotkeyBinding::Hardware(TestInputs::Signal)));
+    const double before = Machine().GetFeedOverride();
+
+    inputs.held = true;
+    for (int i = 0; i < 4; ++i)
+        Tick();
+    const double raised = Machine().GetFeedOverride();
+    EXPECT_GT(raised, before);
+    inputs.held = false;
+    Tick();
+    EXPECT_DOUBLE_EQ(Machine().GetFeedOverride(), raised) << "one press for the whole hold, nothing on release";
+
+    // While a modal window of the main window is open the keys pause.
+    {
+        OperatorInputGate::Section modal(m_frame->Inputs());
+        EXPECT_FALSE(table.IsEnabled());
+        inputs.held = true;
+        Tick();
+        EXPECT_DOUBLE_EQ(Machine().GetFeedOverride(), raised);
+        inputs.held = false;
+        Tick();
+    }
+    EXPECT_TRUE(table.IsEnabled());
+}
+
+TEST_F(MainFrameRunTest, HotKeysReachTogglesThcOffsetsAndUserMacros)
+{
+    MachineState& state = MachineState::Sim();
+    Hotkeys& table = m_frame->HotkeyTable();
+    const auto press = [&](const char* action) {
+        const int a = ActionOf(action);
+        ASSERT_GE(a, 0) << action;
+        table.DispatchHardKey({a, KeyPhase::Pressed});
+        table.DispatchHardKey({a, KeyPhase::Released});
+    };
+
+    state.SetModeBit(3, false);
+    press("Toggle M8");
+    RunToEnd();
+    EXPECT_TRUE(state.GetModeBit(3)) << "flood on through the line \"M8\"";
+
+    // The simulation homes at once: the next tick ends the homing run.
+    press("Home all");
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Homing);
+    Tick();
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    EXPECT_EQ(LastMessage(), "Homing completed");
+
+    press("THC (automatic) on");
+    EXPECT_TRUE(Machine().Thc().GetArcOk());
+    press("THC off");
+    EXPECT_FALSE(Machine().Thc().GetArcOk());
+
+    // G55 with an X offset of 5: the machine at 0 reads -5 until X is reset.
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.WorkOffset[1][0] = 5; });
+    press("Offset G55");
+    EXPECT_EQ(state.GetCurrTransNum(), 2);
+    Tick();
+    EXPECT_EQ(Readout(0), "-5.000");
+    press("Reset X");
+    Tick();
+    EXPECT_EQ(Readout(0), "0.000");
+
+    state.SetVar(DirectMoves::CameraOffsetX, 3);
+    state.SetVar(DirectMoves::CameraOffsetY, 4);
+    press("Offset to crosshair");
+    Tick();
+    EXPECT_EQ(Readout(0), "-3.000");
+    EXPECT_EQ(Readout(1), "-4.000");
+
+    press("Offset G53"); // the macros' coordinates are the machine's
+    EXPECT_EQ(state.GetCurrTransNum(), 0);
+    UseMacroFolder();
+    std::ofstream(m_folder.Path() + "/User01.txt") << "Simulation\nG0 X1\n";
+    std::ofstream(m_folder.Path() + "/User03.txt") << "#LABEL \"To X 7\"\nSimulation\nG0 X7\n";
+    std::ofstream(m_folder.Path() + "/User20.txt") << "Simulation\nG0 X2\n";
+    EXPECT_EQ(table.GetActionLabel(ActionOf("User macro 3")), "To X 7");
+    press("User macro 3");
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 7.0);
+
+    // The "Custom" page lists the three macros by index; "Invoke" runs the chosen one.
+    m_frame->MachineFunctionControls().FillUserMacroList();
+    auto& list = Get<wxListCtrl>("ID_LISTCTRL5");
+    ASSERT_EQ(list.GetItemCount(), 3);
+    std::vector<long> data;
+    for (long row = 0; row < 3; ++row)
+        data.push_back(static_cast<long>(list.GetItemData(row)));
+    EXPECT_EQ(data, (std::vector<long>{0, 2, 19}));
+    EXPECT_EQ(list.GetItemText(1).utf8_string(), "To X 7");
+    list.SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    ClickButton("ID_BUTTON6");
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 2.0);
+}
+
+TEST_F(MainFrameRunTest, TheFunctionTogglesAndTheToolChangeRunOnTheMachine)
+{
+    MachineState& state = MachineState::Sim();
+    state.SetModeBit(3, false);
+    auto& flood = Get<wxToggleButton>("ID_TOGGLEBUTTON3");
+    ASSERT_TRUE(flood.IsEnabled());
+    flood.SetValue(true);
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, flood.GetId());
+    click.SetEventObject(&flood);
+    flood.ProcessWindowEvent(click);
+    RunToEnd();
+    EXPECT_TRUE(state.GetModeBit(3));
+    Tick();
+    EXPECT_TRUE(flood.GetValue()) << "the toggle shows the mode bit";
+
+    // "change number only" to tool 4: the window keeps serving its timer
+    // while the machine takes the number, then the changer state is known.
+    ToolRecord tool;
+    tool.numT = 4;
+    tool.numP = 2;
+    tool.len1 = 37.5;
+    TheToolTable().AddTool(tool);
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ToolChangeMode = 1; });
+    state.SetVar(MachineFunctionRunner::ChangerKnownVar, 0);
+    bool pausedMeanwhile = false;
+    Dialogs().Answer("Change Tool", wxID_OK, [&](wxDialog& d) {
+        pausedMeanwhile = !m_frame->HotkeyTable().IsEnabled();
+        auto& dialog = dynamic_cast<ToolChangeDialog&>(d);
+        int t = -1, p = -1;
+        for (long row = 0; row < dialog.List().GetItemCount() && t != 4; ++row) {
+            dialog.List().SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            dialog.GetSelectedTool(t, p);
+        }
+        auto* mode = dynamic_cast<wxChoice*>(wxWindow::FindWindowByName("ID_CHOICE1", &d));
+        ASSERT_NE(mode, nullptr);
+        mode->SetSelection(2);
+    });
+    ClickButton("ID_BUTTON1");
+    EXPECT_TRUE(pausedMeanwhile) << "the keys pause around the dialog";
+    EXPECT_TRUE(m_frame->HotkeyTable().IsEnabled());
+    EXPECT_TRUE(m_frame->MachineFunctionControls().Functions().IsChangingTool());
+    EXPECT_EQ(TheGeneralSettings()->ToolChangeMode, 2);
+    RunToEnd();
+    Tick();
+    EXPECT_FALSE(m_frame->MachineFunctionControls().Functions().IsChangingTool());
+    EXPECT_EQ(state.GetCurrTool(), 4);
+    EXPECT_DOUBLE_EQ(state.GetToolLength(), 37.5);
+    EXPECT_EQ(state.GetVar(MachineFunctionRunner::ChangerKnownVar), 1.0);
+    EXPECT_EQ(TheGeneralSettings()->ToolChangeMode, 1) << "the configured mode, restored";
 }
 
 } // namespace

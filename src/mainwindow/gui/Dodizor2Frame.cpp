@@ -13,6 +13,7 @@
 #include "interpreter/gui/MdiDialog.h"
 #include "interpreter/gui/OperatorPromptDialog.h"
 #include "interpreter/gui/RunFromDialog.h"
+#include "mainwindow/ActiveBackEndInputs.h"
 #include "mainwindow/AxisZeroing.h"
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/ControlEnabling.h"
@@ -39,6 +40,7 @@
 #include "mainwindow/gui/FrameEstop.h"
 #include "mainwindow/gui/FrameHotkeyHost.h"
 #include "mainwindow/gui/FrameHotkeys.h"
+#include "mainwindow/gui/FrameMachineFunctions.h"
 #include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MainMenuBar.h"
@@ -376,8 +378,12 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.safetyDoorMode = general->SafetyDoorMode;
     prompts.askHoming = [this] { return AskHoming(); };
     prompts.programCompleted = [this] { m_fileWatch->ProgramCompleted(); };
-    prompts.askOperator = [this](const OperatorPrompt& p) { return OperatorPromptDialog::Show(this, p); };
+    prompts.askOperator = [this](const OperatorPrompt& p) {
+        const OperatorInputGate::Section paused(m_inputGate);
+        return OperatorPromptDialog::Show(this, p);
+    };
     prompts.preFilter = [this](const std::string& path) {
+        const OperatorInputGate::Section paused(m_inputGate);
         return DinIsoPreFilter::FileToLoad(this, path, [this](const std::string& why) { m_view->Print(why); });
     };
     m_session->SetPrompts(prompts);
@@ -421,6 +427,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
                                                              [this] { return ActiveBackEnd(); },
                                                              [this] { EnableJogging(); },
                                                              {}});
+    CreateMachineFunctions();
     CreateHotkeys();
     ApplyUserRights();
 
@@ -438,6 +445,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
 ProgramSession::HomingAnswer Dodizor2Frame::AskHoming()
 {
     LogMessage(18, "CheckHoming show dialog");
+    const OperatorInputGate::Section paused(m_inputGate);
     wxMessageDialog dialog(this,
                            _("No homing procedure has been performed yet\nContinuing without could cause inaccurate\n"
                              "positioning or collisions. Do you wish to\nperform the homing procedure now?"),
@@ -461,6 +469,7 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
         maxVelocity = std::max(maxVelocity, a.MaxVelocity);
     const double programmed = MachineState::Sim().GetLetterVar('F');
     const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
+    const OperatorInputGate::Section paused(m_inputGate);
     RunFromDialog dialog(this, axes->SafeZLevel, feed, axes->RunFromRapid, 60.0 * maxVelocity);
     RunFromChoice::Answer answer;
     answer.code = dialog.Ask(flags);
@@ -509,6 +518,7 @@ void Dodizor2Frame::OnMenuFileOpen()
                                 "Text files (*.txt)|*.txt");
     wxFileDialog dialog(this, _("Select NC program file"), wxString::FromUTF8(TheGuiParameters().ncFilePath),
                         wxEmptyString, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    const OperatorInputGate::Section paused(m_inputGate);
     if (dialog.ShowModal() != wxID_OK)
         return;
     TheGuiParameters().ncFilePath = dialog.GetDirectory().utf8_string();
@@ -596,6 +606,8 @@ void Dodizor2Frame::OnTimer1()
     if (m_toolPath && m_toolPath->IsShownOnScreen())
         m_toolPath->IdleRender();
     m_directMoves->Poll();
+    m_machineFunctions->Poll();
+    m_hotkeys->PollHardwareInputs(*m_hotkeyInputs);
     // A jog keeps its own buttons: disabled, the held one would never see its release.
     const EnabledFor now{MachineStatus(), m_activity, m_execState->IsRunning()};
     if (m_activity != FrameActivity::Jog && !(now == m_enabledFor))
@@ -631,6 +643,7 @@ bool Dodizor2Frame::IsBackEndBusy() const
 
 bool Dodizor2Frame::AskStopAndClose()
 {
+    const OperatorInputGate::Section paused(m_inputGate);
     wxMessageDialog dialog(this, _("The machine is still busy (shutdown macro).\nStop the machine and close?"),
                            _("Closing"), wxYES_NO | wxCENTRE);
     return dialog.ShowModal() == wxID_YES;
@@ -1580,12 +1593,39 @@ void Dodizor2Frame::CreateHotkeys()
         this, std::make_unique<FrameHotkeyHost>(FrameHotkeyHost::Parts{
                   *m_jog, *m_jogSettings, *m_overrides, *m_directMoves, *m_session, *m_execState,
                   [this] { return ActiveBackEnd(); }, [this] { PressStart(); }, [this] { OpenMdi(); },
-                  [this] { EndHandwheelMode(); }, [this] { SetOffsetToCamera(); }}));
+                  [this] { EndHandwheelMode(); }, [this] { SetOffsetToCamera(); }, *m_machineFunctions,
+                  [this](int axis) { ZeroAxis(axis); }}));
+    // The keys pause with the operator's inputs, around every modal window.
+    m_inputGate.SetListener([this](bool suspended) {
+        if (m_hotkeys)
+            m_hotkeys->SetEnabled(!suspended);
+    });
     m_menus->Bind(MainMenuBar::Item::Hotkeys, [this] {
         LogMessage(19, "UserAction: MenuHotkeys");
-        if (!IsMachineRunning())
+        if (!IsMachineRunning()) {
+            const OperatorInputGate::Section paused(m_inputGate);
             m_hotkeys->OpenDialog(this, HotkeysFile, GuiSettingsFile);
+        }
     });
+}
+
+void Dodizor2Frame::CreateMachineFunctions()
+{
+    m_hotkeyInputs = std::make_unique<ActiveBackEndInputs>([this] { return ActiveBackEnd(); });
+    m_machineFunctions = std::make_unique<FrameMachineFunctions>(FrameMachineFunctions::Parts{
+        *this, *m_handler, *m_session, *m_execState, m_activity, State(), Offsets(), m_inputGate,
+        [this] { return ActiveBackEnd(); }, [this] { return CheckReady(true); },
+        [this](int right) { return HasRight(right); }, [this] { EndHandwheelMode(); },
+        [this](int tool) {
+            if (m_toolPath)
+                m_toolPath->SetCurrentTool(tool);
+        },
+        [this](bool rebuild) {
+            UpdateCoordValues();
+            if (rebuild)
+                m_session->RebuildToolpath();
+        },
+        [this](const std::string& text) { m_view->Print(text); }});
 }
 
 Hotkeys& Dodizor2Frame::HotkeyTable()

@@ -18,6 +18,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+class ActiveBackEndInputs;
 class ActiveBackEndPosition;
 class CameraModule;
 class CameraPwmMenu;
@@ -33,6 +34,7 @@ class CloseSequence;
 class DirectMoves;
 class FrameEstop;
 class FrameHotkeys;
+class FrameMachineFunctions;
 class Hotkeys;
 class Clock;
 class FrameEditCommands;
@@ -168,6 +170,8 @@ public:
     CloseSequence* Closing() { return m_closing.get(); }
     // The hot-key table, its actions on this window (after AttachSimulation).
     Hotkeys& HotkeyTable();
+    // Toggles, tool change, homing and user macros (after AttachSimulation).
+    FrameMachineFunctions& MachineFunctionControls() { return *m_machineFunctions; }
     // A click on the start toggle: start, resume or stop the program.
     void PressStart();
     // E-stop, door and traffic light, ticked by the main timer (after AttachSimulation).
@@ -294,6 +298,11 @@ private:
     // Hot keys: the table owned here, its prompt, jog settings and actions.
     void CreateHotkeys();
     std::unique_ptr<FrameHotkeys> m_hotkeys;
+    // Machine-function toggles, tool change, homing and user macros, and the
+    // inputs the hardware hot keys poll (after AttachSimulation).
+    void CreateMachineFunctions();
+    std::unique_ptr<FrameMachineFunctions> m_machineFunctions;
+    std::unique_ptr<ActiveBackEndInputs> m_hotkeyInputs;
 
     // Rights and enabling: the silent right check (everything without user
     // management), and what the enabling was last computed for.

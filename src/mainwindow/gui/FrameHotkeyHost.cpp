@@ -1,18 +1,17 @@
 #include "mainwindow/gui/FrameHotkeyHost.h"
 
-#include "foundation/LogMessage.h"
+#include "foundation/MacroFolders.h"
+#include "interpreter/MacroTable.h"
 #include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/JogControl.h"
 #include "mainwindow/JogSettings.h"
+#include "mainwindow/MachineFunctionRunner.h"
+#include "mainwindow/OperatorCommands.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/FrameMachineFunctions.h"
 #include "motion/BackEnd.h"
-
-void FrameHotkeyHost::NotOffered(const char* action)
-{
-    LogMessage(19, "hot key: %s is not offered by this window", action);
-}
 
 void FrameHotkeyHost::Hotkey_JogStart(int channel, bool positive, int speedIndex, int channel2, bool positive2)
 {
@@ -34,9 +33,9 @@ void FrameHotkeyHost::FeedResume()
     m_parts.overrides.FeedResume();
 }
 
-void FrameHotkeyHost::ToggleMFunction(int)
+void FrameHotkeyHost::ToggleMFunction(int m)
 {
-    NotOffered("machine function toggle");
+    m_parts.functions.Functions().ToggleMFunction(m);
 }
 
 void FrameHotkeyHost::PressStartButton()
@@ -65,9 +64,10 @@ void FrameHotkeyHost::OpenMdiFromHotkey()
     m_parts.openMdi();
 }
 
-void FrameHotkeyHost::ResetAxis(int)
+void FrameHotkeyHost::ResetAxis(int axis)
 {
-    NotOffered("axis reset");
+    m_parts.endHandwheelMode();
+    m_parts.resetAxis(axis);
 }
 
 void FrameHotkeyHost::IncreaseJogSpeed()
@@ -80,9 +80,9 @@ void FrameHotkeyHost::DecreaseJogSpeed()
     m_parts.jogSettings.DecreaseJogSpeed();
 }
 
-void FrameHotkeyHost::Homing(int)
+void FrameHotkeyHost::Homing(int axis)
 {
-    NotOffered("homing");
+    m_parts.functions.Commands().Homing(axis);
 }
 
 void FrameHotkeyHost::SetJogSpeedIndex(int index)
@@ -127,19 +127,19 @@ void FrameHotkeyHost::OnStopButton()
         m_parts.session.Stop();
 }
 
-void FrameHotkeyHost::InvokeUserMacro(int)
+void FrameHotkeyHost::InvokeUserMacro(int number)
 {
-    NotOffered("user macro");
+    m_parts.functions.Commands().InvokeUserMacro(number);
 }
 
 void FrameHotkeyHost::ToggleThc()
 {
-    NotOffered("torch height control");
+    m_parts.functions.ToggleThc();
 }
 
-void FrameHotkeyHost::SetThcEnabled(bool)
+void FrameHotkeyHost::SetThcEnabled(bool on)
 {
-    NotOffered("torch height control");
+    m_parts.functions.Functions().SetThcEnabled(on);
 }
 
 void FrameHotkeyHost::IncreaseThcOverride()
@@ -172,9 +172,9 @@ void FrameHotkeyHost::DecreaseSpindleOverride()
     m_parts.overrides.DecreaseSpindleOverride();
 }
 
-void FrameHotkeyHost::SelectCoordSystem(int)
+void FrameHotkeyHost::SelectCoordSystem(int index)
 {
-    NotOffered("work coordinate choice");
+    m_parts.functions.Commands().SelectCoordSystem(index);
 }
 
 void FrameHotkeyHost::UnlockDoor()
@@ -188,7 +188,7 @@ void FrameHotkeyHost::EndHandwheelMode()
     m_parts.endHandwheelMode();
 }
 
-std::string FrameHotkeyHost::GetUserMacroTitle(int) const
+std::string FrameHotkeyHost::GetUserMacroTitle(int index) const
 {
-    return {};
+    return MacroTable::UserMacroTitle(Utils::GetMacroFolder(), index);
 }

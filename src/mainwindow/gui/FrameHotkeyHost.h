@@ -6,14 +6,14 @@
 
 class BackEnd;
 class DirectMoves;
+class FrameMachineFunctions;
 class FrameOverrides;
 class JogControl;
 class JogSettings;
 class PrgExecState;
 class ProgramSession;
 
-// The main window's operations as the hot-key actions call them. Actions
-// whose operation the window does not offer yet are logged and do nothing.
+// The main window's operations as the hot-key actions call them.
 class FrameHotkeyHost final : public HotkeyHost {
 public:
     struct Parts {
@@ -28,6 +28,9 @@ public:
         std::function<void()> openMdi;
         std::function<void()> endHandwheelMode;
         std::function<void()> offsetToCamera;
+        FrameMachineFunctions& functions;
+        // The zero buttons: -1 all axes.
+        std::function<void(int axis)> resetAxis;
     };
 
     explicit FrameHotkeyHost(Parts parts) : m_parts(std::move(parts)) {}
@@ -69,7 +72,5 @@ public:
     std::string GetUserMacroTitle(int index) const override;
 
 private:
-    static void NotOffered(const char* action);
-
     Parts m_parts;
 };

@@ -3,17 +3,35 @@
 #include "hotkeys/CurrentJogSettings.h"
 #include "hotkeys/HotkeyHost.h"
 #include "hotkeys/Hotkeys.h"
+#include "hotkeys/gui/HardKeyEvent.h"
 #include "hotkeys/gui/HotKeyDialog.h"
 #include "hotkeys/gui/WxHotkeyPrompt.h"
 
 FrameHotkeys::FrameHotkeys(wxWindow* parent, std::unique_ptr<HotkeyHost> host)
-    : m_prompt(std::make_unique<WxHotkeyPrompt>(parent)), m_jogSettings(std::make_unique<CurrentJogSettings>()),
-      m_host(std::move(host)), m_table(std::make_unique<Hotkeys>(*m_prompt, *m_jogSettings))
+    : m_window(parent), m_prompt(std::make_unique<WxHotkeyPrompt>(parent)),
+      m_jogSettings(std::make_unique<CurrentJogSettings>()), m_host(std::move(host)),
+      m_table(std::make_unique<Hotkeys>(*m_prompt, *m_jogSettings))
 {
     m_table->SetFrame(m_host.get());
+    parent->Bind(EVT_HARDKEY_PRESSED, &FrameHotkeys::OnHardKey, this);
+    parent->Bind(EVT_HARDKEY_RELEASED, &FrameHotkeys::OnHardKey, this);
 }
 
-FrameHotkeys::~FrameHotkeys() = default;
+FrameHotkeys::~FrameHotkeys()
+{
+    m_window->Unbind(EVT_HARDKEY_PRESSED, &FrameHotkeys::OnHardKey, this);
+    m_window->Unbind(EVT_HARDKEY_RELEASED, &FrameHotkeys::OnHardKey, this);
+}
+
+void FrameHotkeys::OnHardKey(HardKeyEvent& event)
+{
+    m_table->DispatchHardKey(event.GetChange());
+}
+
+void FrameHotkeys::SetEnabled(bool on)
+{
+    m_table->SetEnabled(on);
+}
 
 void FrameHotkeys::OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings)
 {
@@ -26,4 +44,9 @@ void FrameHotkeys::OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSet
     }
     HotKeyDialog::Finish(result, *m_table, file, Hotkeys::Files{&file, &guiSettings});
     m_table->SetEnabled(wasEnabled);
+}
+
+void FrameHotkeys::PollHardwareInputs(const BackEndSignals& inputs)
+{
+    HardKeyEvent::Queue(*m_window, m_table->PollHardwareInputs(inputs));
 }

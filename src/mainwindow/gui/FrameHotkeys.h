@@ -2,6 +2,8 @@
 
 #include <memory>
 
+class BackEndSignals;
+class HardKeyEvent;
 class HotkeyHost;
 class HotkeyPrompt;
 class Hotkeys;
@@ -20,11 +22,18 @@ public:
     FrameHotkeys& operator=(const FrameHotkeys&) = delete;
 
     Hotkeys& Table() { return *m_table; }
+    void SetEnabled(bool on);
     // The hot-key dialog with the keys switched off meanwhile: "Save" writes
     // the table into file, anything else reloads it from there.
     void OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings);
+    // Main timer: the changes of the inputs bound as hot keys are queued to
+    // the window and run from its event loop.
+    void PollHardwareInputs(const BackEndSignals& inputs);
 
 private:
+    void OnHardKey(HardKeyEvent& event);
+
+    wxWindow* m_window;
     std::unique_ptr<HotkeyPrompt> m_prompt;
     std::unique_ptr<JogSettingsSource> m_jogSettings;
     std::unique_ptr<HotkeyHost> m_host;

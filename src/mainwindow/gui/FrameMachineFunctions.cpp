@@ -1,0 +1,194 @@
+#include "mainwindow/gui/FrameMachineFunctions.h"
+
+#include "foundation/LogMessage.h"
+#include "foundation/MacroFolders.h"
+#include "interpreter/MachineState.h"
+#include "mainwindow/GUI_Handler.h"
+#include "mainwindow/MachineFunctionRunner.h"
+#include "mainwindow/OperatorCommands.h"
+#include "mainwindow/OperatorInputGate.h"
+#include "mainwindow/PrgExecState.h"
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/UserMacroList.h"
+#include "motion/BackEnd.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "parameters/ToolTable.h"
+#include "tools/gui/ToolChangeDialog.h"
+#include "widgets/gui/DontAnoyMsgBox.h"
+
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+#include <wx/tglbtn.h>
+
+namespace {
+constexpr int HomingRight = 11020000;
+
+template <class T> T* Find(wxWindow& root, const char* name)
+{
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &root));
+}
+} // namespace
+
+FrameMachineFunctions::FrameMachineFunctions(Parts parts)
+    : m_parts(std::move(parts)),
+      m_functions(std::make_unique<MachineFunctionRunner>(static_cast<MachineFunctionHost&>(*this), m_parts.state,
+                                                          TheSettingsStore(), TheToolTable())),
+      m_commands(std::make_unique<OperatorCommands>(static_cast<OperatorCommandHost&>(*this), m_parts.offsets,
+                                                    m_parts.state, TheSettingsStore(), m_parts.activity))
+{
+    BindControls();
+    FillUserMacroList();
+}
+
+FrameMachineFunctions::~FrameMachineFunctions() = default;
+
+void FrameMachineFunctions::BindControls()
+{
+    using K = GUI_Handler::Key;
+    const struct {
+        const char* name;
+        int m;
+        int key;
+    } toggles[] = {
+        {"ID_TOGGLEBUTTON2", 3, K::KeySpindleCw},  {"ID_TOGGLEBUTTON12", 3, K::KeySpindleCw},
+        {"ID_TOGGLEBUTTON20", 3, K::KeyTorch},     {"ID_TOGGLEBUTTON21", 3, K::KeyTorch},
+        {"ID_TOGGLEBUTTON7", 4, K::KeySpindleCcw}, {"ID_TOGGLEBUTTON13", 4, K::KeySpindleCcw},
+        {"ID_TOGGLEBUTTON6", 7, K::KeyMist},       {"ID_TOGGLEBUTTON14", 7, K::KeyMist},
+        {"ID_TOGGLEBUTTON3", 8, K::KeyFlood},      {"ID_TOGGLEBUTTON15", 8, K::KeyFlood},
+    };
+    for (const auto& t : toggles) {
+        auto* button = Find<wxToggleButton>(m_parts.frame, t.name);
+        if (!button)
+            continue;
+        const int m = t.m;
+        const int key = t.key;
+        button->Bind(wxEVT_TOGGLEBUTTON, [this, button, m, key](wxCommandEvent&) {
+            LogMessage(19, "UserAction: M%dButton", m);
+            // The toggle shows the machine's mode bit, not the click.
+            button->SetValue(m_parts.handler.GetControlState(key));
+            m_functions->ToggleMFunction(m);
+        });
+    }
+    for (int key :
+         {K::KeySpindleCw, K::KeyTorch, K::KeySpindleCcw, K::KeyMist, K::KeyFlood, K::KeyToolChange, K::KeyHomeAll})
+        m_parts.handler.EnableControls(key, true);
+    for (const char* name : {"ID_BUTTON1", "ID_BUTTON13"})
+        if (auto* button = Find<wxButton>(m_parts.frame, name))
+            button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChangeToolButton(); });
+    if (auto* homeAll = Find<wxButton>(m_parts.frame, "ID_BUTTON14"))
+        homeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+            if (m_parts.hasRight(HomingRight))
+                m_commands->Homing(-1);
+        });
+    auto* list = Find<wxListCtrl>(m_parts.frame, "ID_LISTCTRL5");
+    auto* invoke = Find<wxButton>(m_parts.frame, "ID_BUTTON6");
+    if (list && invoke) {
+        invoke->Enable();
+        invoke->Bind(wxEVT_BUTTON, [this, list](wxCommandEvent&) {
+            const long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+            if (row >= 0)
+                m_commands->InvokeUserMacro(static_cast<int>(list->GetItemData(row)) + 1);
+        });
+    }
+    if (auto* abort = Find<wxButton>(m_parts.frame, "ID_BUTTON10")) {
+        abort->Enable();
+        abort->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_parts.session.AbortMdi(); });
+    }
+}
+
+void FrameMachineFunctions::OnChangeToolButton()
+{
+    LogMessage(19, "UserAction: ToolChange");
+    if (IsBusy()) {
+        wxMessageBox(_("Please stop the machine, first."), _("Machine running"), wxOK | wxCENTRE, &m_parts.frame);
+        return;
+    }
+    const OperatorInputGate::Section paused(m_parts.inputs);
+    ToolChangeDialog dialog(&m_parts.frame, TheToolTable(), m_parts.state.GetCurrTool(),
+                            m_parts.state.GetCurrToolPlace());
+    dialog.SetMeasureLength(TheGeneralSettings()->AlwaysG79);
+    MachineFunctionRunner::ToolRequest request;
+    if (dialog.ShowModal() != wxID_OK || !dialog.GetSelectedTool(request.tool, request.place))
+        return;
+    request.mode = static_cast<MachineFunctions::ToolChangeMode>(dialog.GetMode());
+    request.measureLength = dialog.GetMeasureLength();
+    m_functions->ChangeTool(request);
+}
+
+void FrameMachineFunctions::ToggleThc()
+{
+    m_functions->ToggleThc(m_parts.handler.GetControlState(GUI_Handler::KeyThc));
+}
+
+void FrameMachineFunctions::FillUserMacroList()
+{
+    auto* list = Find<wxListCtrl>(m_parts.frame, "ID_LISTCTRL5");
+    if (!list)
+        return;
+    list->DeleteAllItems();
+    long row = 0;
+    for (const UserMacroList::Entry& e : UserMacroList::Scan(Utils::GetMacroFolder())) {
+        list->InsertItem(row, wxString::FromUTF8(e.title));
+        list->SetItemData(row, e.index);
+        ++row;
+    }
+}
+
+void FrameMachineFunctions::Poll()
+{
+    m_functions->Poll();
+    if (m_commands->PollHoming())
+        m_parts.print(_("Homing completed").utf8_string());
+}
+
+bool FrameMachineFunctions::CheckReady()
+{
+    return m_parts.checkReady();
+}
+
+bool FrameMachineFunctions::CheckHoming()
+{
+    return m_parts.session.CheckHoming();
+}
+
+bool FrameMachineFunctions::IsBusy()
+{
+    BackEnd* machine = m_parts.machine();
+    return m_parts.exec.IsRunning() || m_parts.activity != FrameActivity::Idle || m_parts.session.IsMdiActive() ||
+           m_functions->IsChangingTool() || (machine && machine->IsBusy());
+}
+
+void FrameMachineFunctions::StartMacro(const std::string& line)
+{
+    m_parts.session.StartMacro(line);
+}
+
+bool FrameMachineFunctions::ExecuteMdi(const std::string& line)
+{
+    return m_parts.session.ExecuteMdi(line);
+}
+
+void FrameMachineFunctions::Notify(const std::string& text)
+{
+    const OperatorInputGate::Section paused(m_parts.inputs);
+    wxMessageBox(wxString::FromUTF8(text), wxMessageBoxCaptionStr, wxOK | wxCENTRE, &m_parts.frame);
+}
+
+bool FrameMachineFunctions::ConfirmAxisHoming(const std::string& axisName)
+{
+    const OperatorInputGate::Section paused(m_parts.inputs);
+    return ShowDontAnoyMsgBox(wxString::Format(_("Homing axis %s"), wxString::FromUTF8(axisName)), _("Homing"), 7,
+                              wxOK | wxCANCEL, &m_parts.frame) == wxID_OK;
+}
+
+bool FrameMachineFunctions::IsProgramRunning()
+{
+    return m_parts.exec.IsRunning();
+}
+
+void FrameMachineFunctions::MarkMoved()
+{
+    m_parts.exec.MarkMoved();
+}

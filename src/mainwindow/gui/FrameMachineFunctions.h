@@ -1,0 +1,83 @@
+#pragma once
+
+#include "mainwindow/FrameActivity.h"
+#include "mainwindow/MachineFunctionHost.h"
+#include "mainwindow/OperatorCommandHost.h"
+
+#include <functional>
+#include <memory>
+
+class GUI_Handler;
+class MachineFunctionRunner;
+class MachineState;
+class OperatorCommands;
+class OperatorInputGate;
+class PrgExecState;
+class ProgramSession;
+class WorkOffsetTarget;
+class wxWindow;
+
+// The main window's spindle, coolant and torch toggles, its tool change,
+// homing, user macros and work-offset choice: binds the buttons and hands
+// each request to the headless runners. The hot keys reach the same runners.
+class FrameMachineFunctions final : private MachineFunctionHost, private OperatorCommandHost {
+public:
+    struct Parts {
+        wxWindow& frame;
+        GUI_Handler& handler;
+        ProgramSession& session;
+        PrgExecState& exec;
+        FrameActivity& activity;
+        MachineState& state;
+        WorkOffsetTarget& offsets;
+        OperatorInputGate& inputs;
+        std::function<BackEnd*()> machine;
+        std::function<bool()> checkReady; // maintenance accepted
+        std::function<bool(int right)> hasRight;
+        std::function<void()> endHandwheelMode;
+        std::function<void(int tool)> followTool;
+        // The offset changed: read-outs, and the preview when rebuild is set.
+        std::function<void(bool rebuild)> offsetsChanged;
+        std::function<void(const std::string&)> print;
+    };
+
+    explicit FrameMachineFunctions(Parts parts);
+    ~FrameMachineFunctions() override;
+    FrameMachineFunctions(const FrameMachineFunctions&) = delete;
+    FrameMachineFunctions& operator=(const FrameMachineFunctions&) = delete;
+
+    MachineFunctionRunner& Functions() { return *m_functions; }
+    OperatorCommands& Commands() { return *m_commands; }
+
+    // "Change Tool": refused while the machine is busy, then the dialog with
+    // the operator's inputs paused.
+    void OnChangeToolButton();
+    // THC toggle as the toggles show it now.
+    void ToggleThc();
+    // The user macros of the macro folder into the "Custom" page's list.
+    void FillUserMacroList();
+    // Main timer: a waiting tool change or homing run ends.
+    void Poll();
+
+private:
+    void BindControls();
+    // MachineFunctionHost
+    bool CheckReady() override;
+    bool CheckHoming() override;
+    bool IsBusy() override;
+    BackEnd* Machine() override { return m_parts.machine(); }
+    void StartMacro(const std::string& line) override;
+    bool ExecuteMdi(const std::string& line) override;
+    void FollowTool(int tool) override { m_parts.followTool(tool); }
+    void Notify(const std::string& text) override;
+    // OperatorCommandHost
+    bool ConfirmAxisHoming(const std::string& axisName) override;
+    void EndHandwheelMode() override { m_parts.endHandwheelMode(); }
+    bool IsProgramRunning() override;
+    void MarkMoved() override;
+    void OffsetsChanged(bool rebuild) override { m_parts.offsetsChanged(rebuild); }
+
+    Parts m_parts;
+    std::unique_ptr<MachineFunctionRunner> m_functions;
+    std::unique_ptr<OperatorCommands> m_commands;
+};
