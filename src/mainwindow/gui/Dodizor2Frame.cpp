@@ -313,7 +313,7 @@ Dodizor2Frame::~Dodizor2Frame()
     // goes first, then the session and its preview job.
     if (m_session)
         m_session->WaitForJob();
-    m_sim.reset();
+    m_machine.Shutdown();
     m_session.reset();
 }
 
@@ -342,15 +342,13 @@ void Dodizor2Frame::ShowModalStatus(const std::function<bool(int bit)>& modeBit)
 
 void Dodizor2Frame::AttachSimulation(Clock& clock)
 {
-    if (m_sim)
+    if (m_machine.IsAttached())
         return;
     m_clock = &clock;
     m_queue = std::make_unique<UiMessageQueue>();
     MachineState& state = MachineState::Sim();
-    m_sim = std::make_unique<Simulation>(nullptr, clock);
-    m_sim->SetMachineState(&state);
-    m_sim->SetMessageQueue(m_queue.get());
-    m_position = std::make_unique<ActiveBackEndPosition>(m_sim.get());
+    m_machine.UseSimulation(clock, state, m_queue.get());
+    m_position = std::make_unique<ActiveBackEndPosition>(m_machine.Active());
 
     wxWindow* placeholder = FindWindowByName("ID_GLCANVAS1", this);
     wxWindow* page = placeholder->GetParent();
@@ -360,7 +358,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     page->GetSizer()->Replace(placeholder, m_toolPath, true);
     placeholder->Destroy();
     page->Layout();
-    m_toolPath->SetBusySource([this] { return m_sim->IsBusy(); });
+    m_toolPath->SetBusySource([this] { return m_machine.Back().IsBusy(); });
     m_toolPath->EnableDrawing();
     // The view's models, and the machine it shows around the program.
     m_toolPath->LoadSceneModels();
@@ -369,7 +367,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     m_view = std::make_unique<FrameProgramView>(*this, *m_programList, m_toolPath, *m_messages, *m_statusBar,
                                                 *m_handler, clock);
     m_session = std::make_unique<ProgramSession>(
-        *m_sim, *m_sim, state, *m_execState, *m_queue, *m_view,
+        m_machine.Back(), m_machine.Head(), state, *m_execState, *m_queue, *m_view,
         [this] { return m_toolPath->NewRecorder(ToolEntries(TheToolTable())); }, clock);
     ProgramSession::Prompts prompts;
     prompts.runFrom = [this](int flags) { return AskRunFrom(flags); };
@@ -387,13 +385,13 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
         return DinIsoPreFilter::FileToLoad(this, path, [this](const std::string& why) { m_view->Print(why); });
     };
     m_session->SetPrompts(prompts);
-    m_sim->SetRunner(&m_session->Runner());
-    if (!m_sim->StartThread())
+    m_machine.SetRunner(&m_session->Runner());
+    if (!m_machine.Start())
         LogMessage(0x11, "the simulation thread did not start");
 
     m_menus->Bind(MainMenuBar::Item::FileOpen, [this] { OnMenuFileOpen(); });
     m_fileMenu->Bind();
-    m_cameraPwmMenu->BindPwm(*m_sim, [this](double percent) { m_overrides->SetSpindleOverride(percent); });
+    m_cameraPwmMenu->BindPwm(m_machine.Back(), [this](double percent) { m_overrides->SetSpindleOverride(percent); });
     m_fileWatch = std::make_unique<FileWatch>(
         static_cast<MenuHost&>(*this), [this](const std::string& drawing) { m_fileMenu->ImportDrawing(drawing); });
     Bind(
@@ -467,7 +465,7 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
     double maxVelocity = 0.0;
     for (const AxisParams& a : axes->Axis)
         maxVelocity = std::max(maxVelocity, a.MaxVelocity);
-    const double programmed = MachineState::Sim().GetLetterVar('F');
+    const double programmed = State().GetLetterVar('F');
     const double feed = programmed > 0.0 ? programmed : TheGeneralSettings()->DefaultFeed;
     const OperatorInputGate::Section paused(m_inputGate);
     RunFromDialog dialog(this, axes->SafeZLevel, feed, axes->RunFromRapid, 60.0 * maxVelocity);
@@ -503,7 +501,7 @@ void Dodizor2Frame::OpenMdi()
 
 bool Dodizor2Frame::IsMachineRunning()
 {
-    if (!m_sim || !m_sim->IsBusy())
+    if (!m_machine.IsAttached() || !m_machine.Back().IsBusy())
         return false;
     wxMessageBox(_("Please stop the machine, first."), _("Machine running"), wxOK | wxCENTRE);
     return true;
@@ -584,15 +582,15 @@ void Dodizor2Frame::OnTimer1()
         return;
     m_estop->Tick(MachineStatus(), m_activity);
     m_session->Poll();
-    const AxisVector position = m_sim->GetActualPosition();
+    const AxisVector position = m_machine.Back().GetActualPosition();
     UpdateCoordValues();
-    const bool busy = m_sim->IsBusy();
+    const bool busy = m_machine.Back().IsBusy();
     if (m_toolPath) {
-        m_toolPath->FollowMachine(MachineState::Sim());
+        m_toolPath->FollowMachine(State());
         m_toolPath->UpdateActualPosition(position, false);
     }
     if (m_session->IsRunning())
-        m_view->ShowElapsed(m_sim->GetCursor(), m_session->GetLineCount(),
+        m_view->ShowElapsed(m_machine.Back().GetCursor(), m_session->GetLineCount(),
                             (m_clock->NowMicros() - m_session->GetStartMicros()) / 1000000);
     if (!m_execState->IsRunning() && m_handler->GetControlState(GUI_Handler::KeyStart))
         m_handler->SetControlState(GUI_Handler::KeyStart, false);
@@ -628,7 +626,7 @@ void Dodizor2Frame::OnCloseWindow(wxCloseEvent& event)
 void Dodizor2Frame::EndHandwheelMode()
 {
     if (m_activity == FrameActivity::Handwheel)
-        m_sim->Break();
+        m_machine.Back().Break();
 }
 
 void Dodizor2Frame::StartShutdownMacro()
@@ -638,7 +636,7 @@ void Dodizor2Frame::StartShutdownMacro()
 
 bool Dodizor2Frame::IsBackEndBusy() const
 {
-    return m_sim->IsBusy();
+    return m_machine.Back().IsBusy();
 }
 
 bool Dodizor2Frame::AskStopAndClose()
@@ -651,7 +649,7 @@ bool Dodizor2Frame::AskStopAndClose()
 
 void Dodizor2Frame::StopBackEnd()
 {
-    m_sim->Break();
+    m_machine.Back().Break();
 }
 
 void Dodizor2Frame::FinishClose()
@@ -679,7 +677,7 @@ void Dodizor2Frame::SaveOnClose()
         if (auto* onlyXY = dynamic_cast<wxChoice*>(FindWindowByName("ID_CHOICE5", this)))
             gui.jogOnlyXY = onlyXY->GetSelection();
     }
-    MachineState& state = MachineState::Sim();
+    MachineState& state = State();
     state.SetVar(SysVar::ModeBits, static_cast<double>(state.GetModeBits()));
     state.SaveChangedVariables();
     gui.Save(gui.GetSettingsFile());
@@ -689,7 +687,7 @@ void Dodizor2Frame::SaveOnClose()
 void Dodizor2Frame::ApplyUserRights()
 {
     m_menus->ApplyGate();
-    if (m_sim)
+    if (m_machine.IsAttached())
         FrameEnabling::ApplyOverrideRights(*this, m_operatorRights);
     EnableJogging();
 }
@@ -697,7 +695,7 @@ void Dodizor2Frame::ApplyUserRights()
 void Dodizor2Frame::EnableJogging()
 {
     // The jog buttons are connected with the machine.
-    if (!m_sim)
+    if (!m_machine.IsAttached())
         return;
     m_enabledFor = {MachineStatus(), m_activity, m_execState->IsRunning()};
     const auto general = TheGeneralSettings();
@@ -717,9 +715,7 @@ void Dodizor2Frame::EnableJogging()
 
 int Dodizor2Frame::MachineStatus() const
 {
-    if (!m_sim)
-        return 0;
-    return TheGeneralSettings()->IsDemoMode() ? -1 : 0;
+    return m_machine.Status(TheGeneralSettings()->IsDemoMode());
 }
 
 wxSizer* Dodizor2Frame::CoordinatesGroup(wxWindow* parent, int page, const char* zeroId, const char* choiceId,
@@ -1459,7 +1455,7 @@ bool Dodizor2Frame::RoundPosition() const
 
 BackEnd* Dodizor2Frame::ActiveBackEnd()
 {
-    return m_sim.get();
+    return m_machine.Active();
 }
 
 void Dodizor2Frame::LoadProgram(const std::string& path, const std::string& source)
@@ -1469,7 +1465,7 @@ void Dodizor2Frame::LoadProgram(const std::string& path, const std::string& sour
 
 bool Dodizor2Frame::IsMachineBusy()
 {
-    return m_sim && m_sim->IsBusy();
+    return m_machine.IsAttached() && m_machine.Back().IsBusy();
 }
 
 std::string Dodizor2Frame::CurrentProgram()
@@ -1493,7 +1489,7 @@ void Dodizor2Frame::MachineConfigChanged()
 
 MachineState& Dodizor2Frame::State()
 {
-    return MachineState::Sim();
+    return m_machine.IsAttached() ? m_machine.State() : MachineState::Sim();
 }
 
 void Dodizor2Frame::GuiSettingsChanged()
@@ -1531,7 +1527,7 @@ WorkOffsetTarget& Dodizor2Frame::Offsets()
 {
     if (!m_offsetTarget)
         m_offsetTarget = std::make_unique<MachineStateOffsets>(
-            MachineState::Sim(), [this] { return m_sim ? m_sim->GetActualPosition() : AxisVector(); },
+            State(), [this] { return m_machine.IsAttached() ? m_machine.Back().GetActualPosition() : AxisVector(); },
             [this] { return m_execState->IsRunning(); });
     return *m_offsetTarget;
 }
@@ -1555,7 +1551,7 @@ bool Dodizor2Frame::CheckReady(bool allowMaintenance)
 
 MachineState& Dodizor2Frame::ActiveState()
 {
-    return MachineState::Sim();
+    return State();
 }
 
 int Dodizor2Frame::ZMode() const
@@ -1654,7 +1650,7 @@ void Dodizor2Frame::BindEditCommands()
             m_toolPath->SetToolVisible(tool, visible);
     };
     host.rights = m_rights;
-    host.machine = &MachineState::Sim();
+    host.machine = &State();
     host.parameterFile = &ParameterTableFile;
     host.toolFile = &ToolTableFile;
     host.tools = &TheToolTable();
@@ -1792,7 +1788,7 @@ void Dodizor2Frame::OnPageChanged()
 
 void Dodizor2Frame::ZeroAxis(int axis)
 {
-    if (!m_sim || !HasRight(CoordinateEntry::RequiredRight))
+    if (!m_machine.IsAttached() || !HasRight(CoordinateEntry::RequiredRight))
         return;
     const auto general = TheGeneralSettings();
     const auto axes = TheAxisMapping();
@@ -1803,7 +1799,7 @@ void Dodizor2Frame::ZeroAxis(int axis)
     lift.safeZ = State().GetSafeZ();
     const AxisZeroing::Result result = AxisZeroing::Zero(Offsets(), axis, lift);
     if (result.liftTo)
-        m_sim->MoveTo(*result.liftTo, (*result.liftTo)[2], m_jogSettings->JogSpeed(), false);
+        m_machine.Back().MoveTo(*result.liftTo, (*result.liftTo)[2], m_jogSettings->JogSpeed(), false);
     if (result.changed)
         UpdateCoordValues();
 }
@@ -1812,7 +1808,7 @@ void Dodizor2Frame::EnterCoordinate(int channel)
 {
     LogMessage(19, "UserAction: CoordDoubleClick");
     CoordDisplay* panel = m_coordPanels->Current();
-    if (!m_sim || !panel || !panel->ValueField(channel))
+    if (!m_machine.IsAttached() || !panel || !panel->ValueField(channel))
         return;
     const OperatorInputGate::Section paused(m_inputGate);
     if (CoordDialog::EnterCoordinate(this, *panel->ValueField(channel), channel, Offsets(),
@@ -1834,7 +1830,7 @@ void Dodizor2Frame::BindCoordButtons()
 
 void Dodizor2Frame::SetOffsetToCamera()
 {
-    if (!m_sim || !HasRight(CoordinateEntry::RequiredRight))
+    if (!m_machine.IsAttached() || !HasRight(CoordinateEntry::RequiredRight))
         return;
     MachineState& state = State();
     if (AxisZeroing::OriginToCamera(Offsets(), state.GetVar(DirectMoves::CameraOffsetX),

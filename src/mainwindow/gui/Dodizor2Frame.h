@@ -3,6 +3,7 @@
 #include "mainwindow/CloseHost.h"
 #include "mainwindow/DirectMoveView.h"
 #include "mainwindow/FrameActivity.h"
+#include "mainwindow/FrameMachine.h"
 #include "mainwindow/JogHost.h"
 #include "mainwindow/JogListView.h"
 #include "mainwindow/OperatorInputGate.h"
@@ -114,7 +115,10 @@ public:
     void OnTimer1();
     // Null before AttachSimulation.
     ProgramSession* Session() { return m_session.get(); }
-    Simulation* Machine() { return m_sim.get(); }
+    // The simulation when one is attached, else null.
+    Simulation* Machine() { return m_machine.Sim(); }
+    // The attached machine (simulation or real) and everything of it the window uses.
+    FrameMachine& AttachedMachine() { return m_machine; }
     GCodeGrafic* ToolPathView() override { return m_toolPath; }
     TextDisplay& ProgramList() { return *m_programList; }
     // Shows the MDI window (made on first use) with the focus in its entry.
@@ -242,10 +246,10 @@ private:
     TextDisplay* m_programList = nullptr;
     wxListCtrl* m_messages = nullptr;
 
-    // The simulated machine and the program on it (after AttachSimulation).
+    // The machine and the program on it (after AttachSimulation).
     Clock* m_clock = nullptr;
     std::unique_ptr<UiMessageQueue> m_queue;
-    std::unique_ptr<Simulation> m_sim;
+    FrameMachine m_machine;
     std::unique_ptr<ActiveBackEndPosition> m_position;
     GCodeGrafic* m_toolPath = nullptr;
     std::unique_ptr<FrameProgramView> m_view;
