@@ -81,6 +81,10 @@ public:
     double GetProgrammedS() const { return m_programmedS.load(); }
     // Puts the simulated machine at a position (machine coordinates), e.g. at start-up.
     void SetPosition(const AxisVector& p);
+    // The hand-wheel jog: while on and idle, each change of the wheel's count
+    // puts the axis that many steps further at once (within the soft limits).
+    void StartHandwheelJog(bool on, int axis, double step, double speed, bool snap) override;
+    void SetHandWheelPos(int position, int timestamp, int elapsed) override;
 
 protected:
     void WorkerMain() override;
@@ -138,5 +142,15 @@ private:
     std::atomic<int> m_homedMask{0};
     std::atomic<int64_t> m_ticks{0};
     int64_t m_tickDeadline = 0;
+
+    // The hand-wheel jog (reader and GUI threads).
+    struct WheelJog {
+        int axis = 0;
+        double step = 0.0;
+        bool counted = false; // the reference count is set
+        int count = 0;
+    };
+    std::mutex m_wheelLock;
+    WheelJog m_wheel;
     bool m_programRunning = false; // worker only: a run command is executing
 };

@@ -7,6 +7,7 @@
 #include "app/gui/WxKeyFilter.h"
 #include "foundation/LogMessage.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "parameters/GeneralSettings.h"
 #include "parameters/gui/TreeFileDialog.h"
 
 #include <wx/log.h>
@@ -80,6 +81,12 @@ void Dodizor2App::ProvideServices()
     startup.Provide(AppStartup::FileWatcher, [&startup] {
         if (Dodizor2Frame* frame = startup.Frame())
             frame->StartFileWatcher();
+    });
+    // A USB hand-wheel is looked for only where a machine is configured.
+    startup.Provide(AppStartup::PostStartChecks, [&startup] {
+        Dodizor2Frame* frame = startup.Frame();
+        if (frame && TheGeneralSettings()->UsesHardware())
+            frame->DetectRemoteControl();
     });
     startup.Provide(AppStartup::HotFolderLoad, [&startup] {
         if (Dodizor2Frame* frame = startup.Frame())

@@ -9,6 +9,7 @@
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "foundation/UiMessageQueue.h"
+#include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
 #include "interpreter/gui/OperatorPromptDialog.h"
@@ -21,6 +22,7 @@
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/FramePages.h"
 #include "mainwindow/GUI_Handler.h"
+#include "mainwindow/HandwheelModeSwitch.h"
 #include "mainwindow/JogControl.h"
 #include "mainwindow/JogSettings.h"
 #include "mainwindow/MachineLayout.h"
@@ -38,10 +40,12 @@
 #include "mainwindow/gui/FrameEditCommands.h"
 #include "mainwindow/gui/FrameEnabling.h"
 #include "mainwindow/gui/FrameEstop.h"
+#include "mainwindow/gui/FrameHandWheelFactory.h"
 #include "mainwindow/gui/FrameHotkeyHost.h"
 #include "mainwindow/gui/FrameHotkeys.h"
 #include "mainwindow/gui/FrameMachineFunctions.h"
 #include "mainwindow/gui/FrameProgramView.h"
+#include "mainwindow/gui/FrameRemoteControl.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MessageListMenu.h"
@@ -59,6 +63,7 @@
 #include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "platform/HidapiSystem.h"
 #include "platform/V4l2Io.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/TileToggleButton.h"
@@ -313,6 +318,9 @@ Dodizor2Frame::~Dodizor2Frame()
     // goes first, then the session and its preview job.
     if (m_session)
         m_session->WaitForJob();
+    m_remote.reset();
+    // The network hand-set goes with the table, before the factory it calls.
+    m_hotkeys.reset();
     m_machine.Shutdown();
     m_session.reset();
 }
@@ -427,6 +435,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
                                                              {}});
     CreateMachineFunctions();
     CreateHotkeys();
+    CreateRemoteControl();
     ApplyUserRights();
 
     m_closing = std::make_unique<CloseSequence>(static_cast<CloseHost&>(*this), clock);
@@ -555,9 +564,12 @@ void Dodizor2Frame::OnStartToggle()
         m_session->Stop();
         return;
     }
-    if (m_session->Start())
+    m_handWheels->Reset(true);
+    if (m_session->Start()) {
         m_handler->EnableControls(GUI_Handler::KeyRewind, false);
-    else
+        if (TheAxisParameters()->WheelFovrOnStart)
+            m_handWheels->ToggleFeedModeUnlessRunning();
+    } else
         m_handler->SetControlState(GUI_Handler::KeyStart, false);
 }
 
@@ -606,6 +618,8 @@ void Dodizor2Frame::OnTimer1()
     m_directMoves->Poll();
     m_machineFunctions->Poll();
     m_hotkeys->PollHardwareInputs(*m_hotkeyInputs);
+    m_remote->Tick();
+    m_handWheels->Update();
     // A jog keeps its own buttons: disabled, the held one would never see its release.
     const EnabledFor now{MachineStatus(), m_activity, m_execState->IsRunning()};
     if (m_activity != FrameActivity::Jog && !(now == m_enabledFor))
@@ -625,8 +639,8 @@ void Dodizor2Frame::OnCloseWindow(wxCloseEvent& event)
 
 void Dodizor2Frame::EndHandwheelMode()
 {
-    if (m_activity == FrameActivity::Handwheel)
-        m_machine.Back().Break();
+    if (m_handwheelMode->Set(false))
+        ActiveBackEnd()->StartHandwheelJog(false, 0, 0.0, 0.0, true);
 }
 
 void Dodizor2Frame::StartShutdownMacro()
@@ -656,6 +670,8 @@ void Dodizor2Frame::FinishClose()
 {
     m_jog->Stop();
     m_timer1.Stop();
+    m_remote->Close();
+    m_handWheels->Close();
     SaveOnClose();
     Destroy();
 }
@@ -1483,6 +1499,8 @@ void Dodizor2Frame::MachineConfigChanged()
 {
     if (m_fileWatch)
         m_fileWatch->RetargetToSetting();
+    if (m_handWheels)
+        m_handWheels->Reset(false);
     ApplyCoordLayout();
     RebuildPreview();
 }
@@ -1880,4 +1898,45 @@ void Dodizor2Frame::BindPagesAndSoftLimits()
             SetSoftLimits(box.GetValue());
         });
     SetSoftLimits(true);
+}
+
+void Dodizor2Frame::CreateRemoteControl()
+{
+    m_handwheelMode = std::make_unique<HandwheelModeSwitch>(
+        m_activity, [this] { return CheckHoming(); }, [this] { m_execState->MarkMoved(); });
+    m_remote = std::make_unique<FrameRemoteControl>(FrameRemoteControl::Parts{
+        this, *m_queue, *m_jogSettings, *m_overrides, HotkeyTable(), [this] { return ActiveBackEnd(); },
+        [this](bool on) { return m_handwheelMode->Set(on); }, [this] { return m_inputGate.IsSuspended(); },
+        [this](const std::string& text) { Print(text); }, Offsets()});
+    m_handWheels = std::make_unique<FrameHandWheelFactory>(FrameHandWheelFactory::Parts{
+        *m_jogSettings, *m_overrides, Offsets(), [this] { return ActiveBackEnd(); },
+        [this](bool on) { return m_handwheelMode->Set(on); }, [this] { return CheckHoming(); },
+        [this] {
+            wxWindow* start = FindWindowByName("ID_TOGGLEBUTTON1", this);
+            return start != nullptr && start->IsEnabled();
+        }});
+}
+
+void Dodizor2Frame::UseHandsetInputs(const HandsetInputs& inputs)
+{
+    HotkeyTable().SetHandWheelFactory(m_handWheels.get(), &inputs);
+}
+
+void Dodizor2Frame::DetectRemoteControl()
+{
+    if (!m_hid)
+        m_hid = std::make_unique<HidapiSystem>();
+    DetectRemoteControl(*m_hid, Clock::System());
+}
+
+void Dodizor2Frame::DetectRemoteControl(HidSystem& hid, Clock& clock)
+{
+    if (m_remote)
+        m_remote->Detect(hid, clock);
+}
+
+void Dodizor2Frame::ResetHandSet()
+{
+    if (m_handWheels)
+        m_handWheels->Reset(false);
 }

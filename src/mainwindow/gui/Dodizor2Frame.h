@@ -34,6 +34,11 @@ class SettingsArchiveMenu;
 class CloseSequence;
 class DirectMoves;
 class FrameEstop;
+class FrameRemoteControl;
+class FrameHandWheelFactory;
+class HandsetInputs;
+class HandwheelModeSwitch;
+class HidSystem;
 class FrameHotkeys;
 class FrameMachineFunctions;
 class Hotkeys;
@@ -183,6 +188,15 @@ public:
     // Park, work origin, camera and axis-zero moves (after AttachSimulation).
     DirectMoves& Moves() { return *m_directMoves; }
     static constexpr const char* ShutdownMacroLine = "CALL \"Shutdown.txt\"";
+    // USB hand-wheel or remote control: looked for once after start (on a
+    // worker, the result taken by the main timer); null before AttachSimulation.
+    void DetectRemoteControl();
+    void DetectRemoteControl(HidSystem& hid, Clock& clock);
+    FrameRemoteControl* RemoteControl() { return m_remote.get(); }
+    // The network hand-set: the hot-key table makes it for an input on such a
+    // module (inputs must outlive the window).
+    void UseHandsetInputs(const HandsetInputs& inputs);
+    FrameHandWheelFactory* HandWheels() { return m_handWheels.get(); }
 
 private:
     void BuildProgramPage(wxPanel* page);
@@ -219,7 +233,7 @@ private:
     // JogHost
     bool CheckReady() override;
     bool CheckHoming() override;
-    void ResetHandSet() override {}
+    void ResetHandSet() override;
     void RestartTimer() override {}
     void MarkMoved() override {}
     bool RoundPosition() const override;
@@ -339,4 +353,11 @@ private:
     std::unique_ptr<SpindleCoolantDisplay> m_spindleDisplay;
     int m_shownTool = 0;
     int m_shownOffsetState = -1;
+
+    // USB hand-wheel or remote control and the hand-wheel activity.
+    void CreateRemoteControl();
+    std::unique_ptr<HandwheelModeSwitch> m_handwheelMode;
+    std::unique_ptr<HidSystem> m_hid;
+    std::unique_ptr<FrameRemoteControl> m_remote;
+    std::unique_ptr<FrameHandWheelFactory> m_handWheels;
 };

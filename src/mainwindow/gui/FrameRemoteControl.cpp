@@ -1,0 +1,219 @@
+#include "mainwindow/gui/FrameRemoteControl.h"
+
+#include "coordinates/Transformation.h"
+#include "coordinates/WorkOffsetTarget.h"
+#include "foundation/BackgroundJob.h"
+#include "foundation/Clock.h"
+#include "foundation/LogMessage.h"
+#include "handwheel/HandWheelServices.h"
+#include "hotkeys/Hotkeys.h"
+#include "mainwindow/FrameOverrides.h"
+#include "mainwindow/JogSettings.h"
+#include "mainwindow/WorkOffsets.h"
+#include "motion/BackEnd.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/SettingsSnapshot.h"
+#include "widgets/gui/DontAnoyMsgBox.h"
+
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+
+namespace {
+constexpr int kNoWheelMessageId = 6;
+} // namespace
+
+FrameRemoteControl::FrameRemoteControl(Parts parts)
+    : m_parts(std::move(parts)), m_sink([this](const RCEvent& event) { OnEvent(event); }), m_events(*this),
+      m_job(std::make_unique<BackgroundJob>(m_parts.queue))
+{}
+
+FrameRemoteControl::~FrameRemoteControl()
+{
+    m_job.reset();
+    // The device stops a running wheel jog itself while it goes (GUI thread).
+    m_device.reset();
+    std::lock_guard<std::mutex> lock(m_resultLock);
+    m_found.device.reset();
+}
+
+void FrameRemoteControl::Detect(HidSystem& hid, Clock& clock)
+{
+    if (m_started)
+        return;
+    m_started = true;
+    PublishJogSteps();
+    auto candidates = RemoteDeviceDetection::UsbDevices(&m_sink, Services(hid, clock));
+    m_job->Start(
+        [this, candidates = std::move(candidates)] {
+            RemoteDeviceDetection::Result found = RemoteDeviceDetection::Detect(candidates);
+            std::lock_guard<std::mutex> lock(m_resultLock);
+            m_found = std::move(found);
+        },
+        [this](const std::shared_future<void>&) { TakeResult(); });
+}
+
+bool FrameRemoteControl::IsDetecting() const
+{
+    return m_job->IsRunning();
+}
+
+void FrameRemoteControl::TakeResult()
+{
+    if (m_closed)
+        return;
+    RemoteDeviceDetection::Result found;
+    {
+        std::lock_guard<std::mutex> lock(m_resultLock);
+        found = std::move(m_found);
+    }
+    if (!found.device) {
+        ShowDontAnoyMsgBox(_("The USB hand-wheel is not connected or powered off."), _("Important information"),
+                           kNoWheelMessageId, wxOK | wxCENTRE, m_parts.window);
+        wxMessageBox(_("A USB hand-wheel or remote control is not connected or powered off."), _("Warning"), wxOK,
+                     m_parts.window);
+        return;
+    }
+    m_name = found.name;
+    m_device = std::move(found.device);
+    m_parts.print(wxString::Format(_("%s connected via USB"), wxString::FromUTF8(m_name)).utf8_string());
+    LogMessage(18, "*RemoteControl IsOk == true");
+    m_device->SetListenerEnabled(true, &m_sink);
+}
+
+HandWheelServices FrameRemoteControl::Services(HidSystem& hid, Clock& clock)
+{
+    HandWheelServices services{hid, clock, m_parts.machine, [](int axis) {
+                                   const auto params = TheAxisParameters();
+                                   return axis >= 0 && axis < AxisParameters::NumChannels
+                                              ? params->Axis[axis].MaxVelocity
+                                              : 0.0;
+                               }};
+    services.displayPosition = [this](AxisVector& position) {
+        if (BackEnd* machine = m_parts.machine())
+            position = machine->GetActualPosition();
+        return false;
+    };
+    services.jogRapid = [this] { return m_jogRapid.load(); };
+    services.jogStep = [this](int axis, int level) {
+        std::lock_guard<std::mutex> lock(m_stepLock);
+        return axis >= 0 && axis < 6 && level >= 0 && level < 2 ? m_jogSteps[axis][level] : 0.0;
+    };
+    // The half key comes on the reader thread; the offset changes on the GUI thread.
+    services.halveAxis = [this](int axis) {
+        m_sink.CallAfter([this, axis] {
+            if (!m_parts.inputsSuspended())
+                HalveAxis(axis);
+        });
+    };
+    services.axisMapping = TheAxisMapping();
+    return services;
+}
+
+void FrameRemoteControl::PublishJogSteps()
+{
+    const auto mapping = TheAxisMapping();
+    std::array<std::array<double, 2>, 6> steps{};
+    for (int axis = 0; axis < 6; ++axis)
+        for (int level = 0; level < 2; ++level) {
+            double speed = 0.0;
+            m_parts.jogSettings.GetHandwheelJogSettings(steps[axis][level], speed, axis, level, *mapping);
+        }
+    {
+        std::lock_guard<std::mutex> lock(m_stepLock);
+        m_jogSteps = steps;
+    }
+    m_jogRapid = m_parts.jogSettings.IsRapid();
+}
+
+void FrameRemoteControl::HalveAxis(int axis)
+{
+    WorkOffsetTarget& target = m_parts.offsets;
+    if (axis < 0 || axis >= AxisVector::Size || target.IsProgramRunning())
+        return;
+    const AxisVector machine = target.MachinePosition();
+    AxisVector work = target.CurrentTransformation().MachineToWork(machine);
+    work[axis] *= 0.5;
+    target.ChangeOffsetTo(WorkOffsets::OffsetFor(target.CurrentTransformation(), machine, work));
+}
+
+void FrameRemoteControl::Tick()
+{
+    if (!m_started)
+        return;
+    PublishJogSteps();
+    if (m_device)
+        m_device->UpdateDisplay();
+}
+
+void FrameRemoteControl::Close()
+{
+    m_closed = true;
+    m_job->Wait();
+    {
+        std::lock_guard<std::mutex> lock(m_resultLock);
+        m_found.device.reset(); // found while closing: never used
+    }
+    if (!m_device)
+        return;
+    if (m_device->IsWheelActive())
+        wxMessageBox(_("Please turn the rotary switch of the hand-wheel to the OFF\nposition to avoid unwanted "
+                       "movements after the next start."),
+                     wxMessageBoxCaptionStr, wxOK | wxCENTRE);
+    m_device->ResetDisplay();
+    m_device.reset();
+}
+
+void FrameRemoteControl::OnEvent(const RCEvent& event)
+{
+    if (m_parts.inputsSuspended())
+        return;
+    m_events.Handle(event, m_device.get());
+}
+
+bool FrameRemoteControl::IsBackEndBusy() const
+{
+    BackEnd* machine = m_parts.machine();
+    return machine != nullptr && machine->IsBusy();
+}
+
+void FrameRemoteControl::StartHandwheelJog(bool on, int axis, double step, double speed)
+{
+    if (BackEnd* machine = m_parts.machine())
+        machine->StartHandwheelJog(on, axis, step, speed, true);
+}
+
+bool FrameRemoteControl::GetHandwheelJogSettings(double& step, double& speed, int channel, int level)
+{
+    return m_parts.jogSettings.GetHandwheelJogSettings(step, speed, channel, level, *TheAxisMapping());
+}
+
+bool FrameRemoteControl::IsChannelUsed(int channel) const
+{
+    return TheAxisMapping()->IsChannelUsed(channel);
+}
+
+void FrameRemoteControl::SetJogSpeed(double speed)
+{
+    m_parts.jogSettings.SetJogSpeed(speed);
+}
+
+void FrameRemoteControl::SetJogStep(double step)
+{
+    m_parts.jogSettings.SetJogStep(step);
+}
+
+void FrameRemoteControl::DispatchRemoteKey(int key, bool pressed)
+{
+    m_parts.hotkeys.DispatchRemoteKey(key, pressed);
+}
+
+void FrameRemoteControl::SetFeedOverride(double percent)
+{
+    m_parts.overrides.SetFeedOverride(percent);
+}
+
+void FrameRemoteControl::SetSpindleOverride(double percent)
+{
+    m_parts.overrides.SetSpindleOverride(percent);
+}

@@ -1,0 +1,276 @@
+#include "mainwindow/gui/FrameRemoteControl.h"
+#include "../handwheel/FakeHidSystem.h"
+#include "SquareMachine.h"
+#include "driver/DravelModule.h"
+#include "foundation/FakeClock.h"
+#include "handwheel/HandWheel.h"
+#include "handwheel/RCEvent.h"
+#include "handwheel/RadioHandWheel.h"
+#include "handwheel/USB_HandWheel.h"
+#include "hotkeys/HandsetInputs.h"
+#include "hotkeys/Hotkeys.h"
+#include "interpreter/ErrorTable.h"
+#include "mainwindow/FrameActivity.h"
+#include "mainwindow/FrameOverrides.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameHandWheelFactory.h"
+#include "motion/Simulation.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "support/gui/GuiTest.h"
+
+#include <wx/app.h>
+#include <wx/listctrl.h>
+#include <wx/msgdlg.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace {
+
+// Input signal 500 sits on a network hand-set module of variant 0.
+class OneHandset final : public HandsetInputs {
+public:
+    DravelModule* HandsetOfInput(int sigNum) const override { return sigNum == 500 ? &m_module : nullptr; }
+
+private:
+    mutable DravelModule m_module{0};
+};
+
+constexpr const char* kData = "/dev/hidraw3";
+constexpr const char* kWheel = "/dev/hidraw3w";
+
+// The main window on the simulated machine with USB devices on fake HID
+// interfaces; the devices' time is a fake clock of its own.
+class FrameRemoteControlTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        ErrorTable::Register();
+        UseThreeAxisMachine(Context());
+        // Demo mode: the hand-wheel mode needs no homing question.
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+        m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
+        m_frame->Show();
+        m_frame->AttachSimulation(m_clock);
+        FlushGui(m_frame);
+    }
+    void TearDown() override
+    {
+        if (m_frame) {
+            // The device's readers end at their next read time-out on the fake clock.
+            std::atomic<bool> gone{false};
+            std::thread ticker([&] {
+                while (!gone) {
+                    m_hidClock.AdvanceMicros(10000);
+                    std::this_thread::yield();
+                }
+            });
+            m_frame->Destroy();
+            for (int round = 0; round < 100 && wxTheApp->IsScheduledForDestruction(m_frame); ++round) {
+                FlushGui();
+                wxTheApp->ProcessIdle();
+            }
+            gone = true;
+            ticker.join();
+        }
+        GuiTest::TearDown();
+    }
+
+    FrameRemoteControl& Remote() { return *m_frame->RemoteControl(); }
+    Simulation& Machine() { return *m_frame->Machine(); }
+    double X() { return Machine().GetActualPosition()[0]; }
+    std::string LastMessage()
+    {
+        auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
+        const int n = list ? list->GetItemCount() : 0;
+        return n > 0 ? list->GetItemText(n - 1).utf8_string() : "";
+    }
+    // Runs the GUI and the devices' clock until done; fails after 10 s of device time.
+    bool RunUntil(const std::function<bool()>& done)
+    {
+        const int64_t end = m_hidClock.NowMicros() + 10000000;
+        while (!done()) {
+            FlushGui(m_frame);
+            if (done())
+                break;
+            if (m_hidClock.NowMicros() > end)
+                return false;
+            std::this_thread::yield();
+            const int64_t next = m_hidClock.EarliestDeadline();
+            const int64_t now = m_hidClock.NowMicros();
+            m_hidClock.AdvanceMicros(next != INT64_MAX && next > now ? next - now : 1000);
+        }
+        return true;
+    }
+    // Detection on its worker, then the main timer takes the result.
+    void Detect()
+    {
+        m_frame->DetectRemoteControl(m_hid, m_hidClock);
+        // The searches need no device time: the fake clock stands still meanwhile.
+        for (int i = 0; i < 20000 && Remote().IsDetecting(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_FALSE(Remote().IsDetecting());
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
+    }
+    void AddRadioHandWheel()
+    {
+        m_hid.AddInterface(kData, RadioHandWheel::kVendorId, RadioHandWheel::kProductId, 0);
+        m_hid.AddInterface(kWheel, RadioHandWheel::kVendorId, RadioHandWheel::kProductId, 1);
+    }
+    // A wheel report: counts of the jog wheel and the feed wheel.
+    static std::string WheelReport(int counts, int feed = 0)
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "0 %s 00 %02X %02X 00 00 00 00 00 00\n", kWheel, counts & 0xFF, feed & 0xFF);
+        return line;
+    }
+    // Axis byte: 0x10 X, 0x08 Y; byte 6: step mode with the third selector position (step 1).
+    static std::string DataReport(int axisBits)
+    {
+        char line[96];
+        std::snprintf(line, sizeof line, "0 %s 00 00 00 00 00 00 48 %02X 00\n", kData, axisBits);
+        return line;
+    }
+    bool WheelJogOn() { return Machine().IsHandwheelJogActive(); }
+
+    FakeClock m_clock;
+    FakeClock m_hidClock;
+    FakeHidSystem m_hid{m_hidClock};
+    Dodizor2Frame* m_frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(FrameRemoteControlTest, ARadioHandWheelJogsTheSimulatedMachine)
+{
+    AddRadioHandWheel();
+    Detect();
+    ASSERT_NE(nullptr, Remote().Device());
+    EXPECT_EQ("Radio hand-wheel", Remote().DeviceName());
+    EXPECT_EQ("Radio hand-wheel connected via USB", LastMessage());
+
+    // X selected; the feed wheel turns the feed override up by 3 % a count.
+    m_hid.Load(DataReport(0x10));
+    ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+    m_hid.Load(WheelReport(0, 5));
+    ASSERT_TRUE(RunUntil([&] { return m_frame->Overrides().GetFeedOverride() == 115; }));
+    EXPECT_EQ(FrameActivity::Idle, m_frame->Activity());
+
+    // The first counts switch the wheel jog on (with the device's own step 1).
+    m_hid.Load(WheelReport(1));
+    ASSERT_TRUE(RunUntil([&] { return WheelJogOn() && m_frame->Activity() == FrameActivity::Handwheel; }));
+    const double start = X();
+    // The machine takes the next count as its reference, then follows the wheel.
+    m_hid.Load(WheelReport(1));
+    ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+    m_hid.Load(WheelReport(3));
+    ASSERT_TRUE(RunUntil([&] { return X() > start + 2.5; }));
+    EXPECT_NEAR(start + 3.0, X(), 1e-6);
+    m_hid.Load(WheelReport(-2));
+    ASSERT_TRUE(RunUntil([&] { return X() < start + 1.5; }));
+    EXPECT_NEAR(start + 1.0, X(), 1e-6);
+
+    // Another axis on the selector ends the wheel jog and the hand-wheel mode.
+    m_hid.Load(DataReport(0x08));
+    ASSERT_TRUE(RunUntil([&] { return !WheelJogOn() && m_frame->Activity() == FrameActivity::Idle; }));
+    m_hid.Load(WheelReport(4));
+    ASSERT_TRUE(RunUntil([&] { return WheelJogOn(); }));
+    EXPECT_NEAR(start + 1.0, X(), 1e-6);
+}
+
+TEST_F(FrameRemoteControlTest, WithoutADeviceBothMessagesAppear)
+{
+    Dialogs().Answer("Important information", wxID_OK);
+    Dialogs().Answer("Warning", wxID_OK);
+    Detect();
+    EXPECT_EQ(nullptr, Remote().Device());
+    EXPECT_EQ(0u, Dialogs().Pending());
+    EXPECT_EQ(0, m_hid.OpenHandles());
+}
+
+TEST_F(FrameRemoteControlTest, EventsWaitForNoModalSectionAndHandOverToTheGuiThread)
+{
+    RCEvent feed;
+    feed.flags = RCEvent::FlagFeedOverride;
+    feed.feedOverride = 80;
+    {
+        // A modal dialog of the window is open: the device is not heard.
+        m_frame->Inputs().Suspend();
+        Remote().Sink().QueueRCEvent(feed);
+        FlushGui(m_frame);
+        EXPECT_EQ(100, m_frame->Overrides().GetFeedOverride());
+        m_frame->Inputs().Resume();
+    }
+    // From a reader thread the event runs on the GUI thread.
+    std::thread reader([&] { Remote().Sink().QueueRCEvent(feed); });
+    reader.join();
+    EXPECT_EQ(100, m_frame->Overrides().GetFeedOverride());
+    FlushGui(m_frame);
+    EXPECT_EQ(80, m_frame->Overrides().GetFeedOverride());
+}
+
+TEST_F(FrameRemoteControlTest, ClosingWithTheWheelJogOnAsksForTheSwitchAndEndsTheJog)
+{
+    AddRadioHandWheel();
+    Detect();
+    ASSERT_NE(nullptr, Remote().Device());
+    // The axis first: the two interfaces are read on threads of their own.
+    m_hid.Load(DataReport(0x10));
+    ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+    m_hid.Load(WheelReport(1));
+    ASSERT_TRUE(RunUntil([&] { return WheelJogOn(); }));
+
+    std::string asked;
+    Dialogs().Answer("wxMessageDialog", wxID_OK, [&](wxDialog& d) {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(&d))
+            asked = box->GetMessage().utf8_string();
+    });
+    std::atomic<bool> closed{false};
+    std::thread ticker([&] {
+        while (!closed) {
+            m_hidClock.AdvanceMicros(10000);
+            std::this_thread::yield();
+        }
+    });
+    Remote().Close();
+    closed = true;
+    ticker.join();
+    EXPECT_EQ(nullptr, Remote().Device());
+    EXPECT_FALSE(WheelJogOn());
+    EXPECT_EQ(0u, Dialogs().Pending());
+    EXPECT_NE(std::string::npos, asked.find("rotary switch")) << asked;
+}
+
+TEST_F(FrameRemoteControlTest, TheNetworkHandSetRunsOnTheWindowsTimerAndOverrides)
+{
+    OneHandset inputs;
+    m_frame->UseHandsetInputs(inputs);
+    m_frame->HotkeyTable().CreateHandWheel(12);
+    EXPECT_EQ(nullptr, m_frame->HandWheels()->Wheel());
+    m_frame->HotkeyTable().CreateHandWheel(500);
+    HandWheel* wheel = m_frame->HandWheels()->Wheel();
+    ASSERT_NE(nullptr, wheel);
+    EXPECT_EQ(wheel, m_frame->HotkeyTable().GetHandWheel());
+
+    // The main timer refreshes its page from the window's values.
+    m_frame->Overrides().SetFeedOverride(120);
+    wheel->OnFeedKey();
+    ASSERT_EQ(HandWheel::Mode::FeedOverride, wheel->GetMode());
+    m_frame->OnTimer1();
+    EXPECT_NE(std::string::npos, wheel->LastText().find("120")) << wheel->LastText();
+    EXPECT_EQ(wheel->OverridePage(), wheel->LastText());
+
+    // Closing resets it and clears its display.
+    m_frame->HandWheels()->Close();
+    EXPECT_EQ(HandWheel::Mode::Idle, wheel->GetMode());
+    EXPECT_EQ("", wheel->LastText());
+}
