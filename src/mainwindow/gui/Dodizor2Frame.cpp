@@ -1618,7 +1618,7 @@ void Dodizor2Frame::CreateHotkeys()
         LogMessage(19, "UserAction: MenuHotkeys");
         if (!IsMachineRunning()) {
             const OperatorInputGate::Section paused(m_inputGate);
-            m_hotkeys->OpenDialog(this, HotkeysFile, GuiSettingsFile);
+            m_hotkeys->OpenDialog(this, HotkeysFile, GuiSettingsFile, m_remote ? m_remote->Device() : nullptr);
         }
     });
 }

@@ -33,13 +33,13 @@ void FrameHotkeys::SetEnabled(bool on)
     m_table->SetEnabled(on);
 }
 
-void FrameHotkeys::OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings)
+void FrameHotkeys::OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings, USB_HandWheel* device)
 {
     const bool wasEnabled = m_table->IsEnabled();
     m_table->SetEnabled(false);
     int result = 0;
     {
-        HotKeyDialog dialog(parent, *m_table, *m_prompt);
+        HotKeyDialog dialog(parent, *m_table, *m_prompt, device);
         result = dialog.ShowModal();
     }
     HotKeyDialog::Finish(result, *m_table, file, Hotkeys::Files{&file, &guiSettings});

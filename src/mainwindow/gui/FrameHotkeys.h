@@ -9,6 +9,7 @@ class HotkeyPrompt;
 class Hotkeys;
 class JogSettingsSource;
 class ParaFile;
+class USB_HandWheel;
 class wxWindow;
 
 // The main window's hot-key table with what it needs: the message boxes over
@@ -24,8 +25,9 @@ public:
     Hotkeys& Table() { return *m_table; }
     void SetEnabled(bool on);
     // The hot-key dialog with the keys switched off meanwhile: "Save" writes
-    // the table into file, anything else reloads it from there.
-    void OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings);
+    // the table into file, anything else reloads it from there. device: the
+    // USB remote device whose keys the dialog may teach, null for none.
+    void OpenDialog(wxWindow* parent, ParaFile& file, ParaFile& guiSettings, USB_HandWheel* device = nullptr);
     // Main timer: the changes of the inputs bound as hot keys are queued to
     // the window and run from its event loop.
     void PollHardwareInputs(const BackEndSignals& inputs);
