@@ -93,22 +93,20 @@ protected:
         const int n = list ? list->GetItemCount() : 0;
         return n > 0 ? list->GetItemText(n - 1).utf8_string() : "";
     }
-    // Runs the GUI and the devices' clock until done; fails after 10 s of device time.
+    // Runs the GUI and the devices' clock until done or a generous number of
+    // rounds (not device time: a loaded machine may run the readers late).
     bool RunUntil(const std::function<bool()>& done)
     {
-        const int64_t end = m_hidClock.NowMicros() + 10000000;
-        while (!done()) {
+        for (int round = 0; round < 200000; ++round) {
             FlushGui(m_frame);
             if (done())
-                break;
-            if (m_hidClock.NowMicros() > end)
-                return false;
+                return true;
             std::this_thread::yield();
             const int64_t next = m_hidClock.EarliestDeadline();
             const int64_t now = m_hidClock.NowMicros();
             m_hidClock.AdvanceMicros(next != INT64_MAX && next > now ? next - now : 1000);
         }
-        return true;
+        return false;
     }
     // Detection on its worker, then the main timer takes the result.
     void Detect()
