@@ -163,3 +163,36 @@ TEST_F(ToolPathViewTest, WheelZoomsAndRightDragRotates)
     EXPECT_NE(0, std::memcmp(after.GetData(), before.GetData(), size_t(after.GetWidth()) * after.GetHeight() * 3))
         << "the turned view shows the program differently";
 }
+
+TEST_F(ToolPathViewTest, PathsHandedOverInPartsShowTheSamePixels)
+{
+    // A lit spiral with dashed rapids between its turns and a trail over it.
+    std::vector<std::pair<AxisVector, bool>> moves;
+    for (int turn = 0; turn < 4; ++turn) {
+        moves.push_back({P(50 + 10 * turn, 25, turn), true});
+        for (int i = 1; i <= 500; ++i) {
+            const double a = i * 0.0125663706, r = 10 + 10 * turn - i * 0.01;
+            moves.push_back({P(50 + r * std::cos(a), 25 + r * std::sin(a), turn - i * 0.002), false});
+        }
+    }
+    Show(moves);
+    for (int x = 0; x <= 80; ++x)
+        m_view->UpdateActualPosition(P(10 + x, 5 + (x % 7), 0), true);
+    Context().Gui().viewMode = ViewState::View3d;
+    m_view->Frames().RequestFit();
+    Frame();
+    m_view->Frames().View().scale = m_view->Frames().View().targetScale = 3;
+    const wxImage whole = m_view->RenderToImage();
+    SaveImage(whole);
+    int lit = 0;
+    for (int y = 0; y < whole.GetHeight(); ++y)
+        for (int x = 0; x < whole.GetWidth(); ++x)
+            lit += !Near(whole, x, y, 0, 0, 0, 8);
+    EXPECT_GT(lit, 1000) << "the frame shows the program";
+
+    m_view->SetDrawBatch(5);
+    const wxImage parts = m_view->RenderToImage();
+    SaveImage(parts, "parts");
+    ASSERT_EQ(parts.GetSize(), whole.GetSize());
+    EXPECT_EQ(0, std::memcmp(parts.GetData(), whole.GetData(), size_t(whole.GetWidth()) * whole.GetHeight() * 3));
+}

@@ -244,6 +244,11 @@ bool GCodeGrafic::IdleRender()
     return drawn;
 }
 
+void GCodeGrafic::SetDrawBatch(uint32_t vertices)
+{
+    m_sink->SetDrawBatch(vertices);
+}
+
 wxImage GCodeGrafic::RenderToImage()
 {
     m_sink->CaptureNextFrame();

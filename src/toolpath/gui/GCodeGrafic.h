@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -55,6 +56,8 @@ public:
     bool IdleRender();
     // Draws one frame now and returns it as an image (tests and tools).
     wxImage RenderToImage();
+    // Line vertices the renderer is handed at a time (tests and tools).
+    void SetDrawBatch(uint32_t vertices);
     FrameRenderer& Frames() { return m_frames; }
     const FrameRenderer& Frames() const { return m_frames; }
     // Rebuilds the machine box and keep-out frame from the current settings;

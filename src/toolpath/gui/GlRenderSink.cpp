@@ -93,6 +93,7 @@ void GlRenderSink::BeginFrame(int width, int height, const Mat4& projection, con
 {
     m_width = width;
     m_height = height;
+    m_batches.Reset();
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
     glDisable(GL_BLEND);
@@ -189,6 +190,15 @@ void GlRenderSink::DrawLines(const std::vector<float>& pairs, const float rgb[3]
     glEnable(GL_LIGHTING);
 }
 
+void GlRenderSink::DrawBatched(unsigned mode, const std::vector<DrawBatches::Call>& calls)
+{
+    for (const DrawBatches::Call& c : calls) {
+        glDrawArrays(mode, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
+        if (c.flushAfter)
+            glFlush();
+    }
+}
+
 void GlRenderSink::DrawRun(int handle, const PathRun& run, int material)
 {
     const DrawState& s = run.state;
@@ -209,7 +219,8 @@ void GlRenderSink::DrawRun(int handle, const PathRun& run, int material)
     glEnableClientState(GL_NORMAL_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(PathVertex), Offset(offsetof(PathVertex, x)));
     glNormalPointer(GL_BYTE, sizeof(PathVertex), Offset(offsetof(PathVertex, nx)));
-    glDrawArrays(run.strip ? GL_LINE_STRIP : GL_LINES, static_cast<GLint>(run.first), static_cast<GLsizei>(run.count));
+    DrawBatched(run.strip ? GL_LINE_STRIP : GL_LINES,
+                m_batches.Split(run.first, run.count, run.strip, s.stippleFactor > 0));
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -245,7 +256,11 @@ void GlRenderSink::DrawTrail(int first, int count)
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, x)));
     glColorPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, r)));
-    glDrawArrays(count == 1 ? GL_POINTS : GL_LINE_STRIP, first, count);
+    if (count == 1)
+        glDrawArrays(GL_POINTS, first, 1);
+    else
+        DrawBatched(GL_LINE_STRIP,
+                    m_batches.Split(static_cast<uint32_t>(first), static_cast<uint32_t>(count), true, false));
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -5,6 +5,7 @@
 
 #include <wx/image.h>
 
+#include "toolpath/DrawBatches.h"
 #include "toolpath/GcgMaterial.h"
 #include "toolpath/RenderSink.h"
 
@@ -40,11 +41,14 @@ public:
     // The next presented frame is also read back into an image.
     void CaptureNextFrame() { m_capture = true; }
     const wxImage& Captured() const { return m_captured; }
+    // Line vertices sent between flushes; the pixels do not depend on it.
+    void SetDrawBatch(uint32_t vertices) { m_batches = DrawBatches(vertices); }
 
 private:
     void SetLights(const LightSet& lights);
     void ReadBack();
     void UseMaterial(int material);
+    void DrawBatched(unsigned mode, const std::vector<DrawBatches::Call>& calls);
 
     wxGLCanvas& m_canvas;
     wxGLContext& m_context;
@@ -55,4 +59,6 @@ private:
     bool m_capture = false;
     wxImage m_captured;
     GcgMaterial m_materials;
+    // Large previews are handed to the renderer in parts while they are sent.
+    DrawBatches m_batches{8192};
 };
