@@ -256,11 +256,7 @@ void GlRenderSink::DrawTrail(int first, int count)
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, x)));
     glColorPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, r)));
-    if (count == 1)
-        glDrawArrays(GL_POINTS, first, 1);
-    else
-        DrawBatched(GL_LINE_STRIP,
-                    m_batches.Split(static_cast<uint32_t>(first), static_cast<uint32_t>(count), true, false));
+    glDrawArrays(count == 1 ? GL_POINTS : GL_LINE_STRIP, first, count);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);

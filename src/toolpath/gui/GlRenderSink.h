@@ -60,5 +60,6 @@ private:
     wxImage m_captured;
     GcgMaterial m_materials;
     // Large previews are handed to the renderer in parts while they are sent.
+    // The trail is drawn whole: its frames are steady and parts only cost there.
     DrawBatches m_batches{8192};
 };
