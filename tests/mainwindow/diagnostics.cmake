@@ -3,3 +3,7 @@ dz_test(mainwindow_diagnostics_test LABELS mainwindow
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/DiagnosticsIoModelTest.cpp ${CMAKE_CURRENT_LIST_DIR}/PartCounterTest.cpp
     ${CMAKE_CURRENT_LIST_DIR}/ThcControlsDisplayTest.cpp ${CMAKE_CURRENT_LIST_DIR}/JogArrowsTest.cpp
   LIBS mainwindow)
+# The same on the main window with a simulated machine (the tool-path view: OpenGL).
+dz_gui_test(mainwindow_diagnostics_gui_test LABELS mainwindow gui gl
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameDiagnosticsTest.cpp
+  LIBS mainwindow_gui)

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "mainwindow/DiagnosticsIoModel.h"
+#include "mainwindow/PartCounter.h"
+
+#include <functional>
+
+class AxisMapping;
+class AxisParameters;
+class BackEnd;
+class GUI_Handler;
+class GeneralSettings;
+class IoMapping;
+class Parameters;
+class wxCheckListBox;
+class wxTextCtrl;
+class wxWindow;
+
+// The live parts of the diagnostics page: the input and output lists, the
+// part counter and its Reset, and the alarm lamps and captions of every page.
+// The rows come from the I/O mapping; the marks from the active back-end,
+// written for the visible rows only and only when they change.
+class FrameDiagnostics {
+public:
+    struct Sources {
+        std::function<BackEnd*()> backEnd;  // none before a machine is attached
+        std::function<Parameters*()> state; // the active machine state
+        std::function<bool(int)> right;     // silent right check
+    };
+
+    // Finds the lists, the part-count field and its Reset under root.
+    FrameDiagnostics(wxWindow& root, GUI_Handler& handler, Sources sources);
+
+    // The mapping the lists show; null empties them. Must outlive this or be unbound.
+    void BindMapping(const IoMapping* mapping, const AxisMapping& axes, const AxisParameters& params,
+                     const GeneralSettings& general);
+    // The main timer: alarm lamps always; the I/O marks only while the page is shown.
+    void Tick(bool pageShown);
+    void ShowPartCount();
+    void ResetPartCount();
+
+    const DiagnosticsIoModel& Model() const { return m_model; }
+    // Marks written by the refreshes so far.
+    int MarksWritten() const { return m_marksWritten; }
+
+private:
+    void RefreshList(wxCheckListBox& list, DiagnosticsIoModel::Side side, const std::function<bool(int)>& state);
+    void OnOutputTicked(int row);
+
+    GUI_Handler& m_handler;
+    Sources m_sources;
+    wxCheckListBox* m_inputs = nullptr;
+    wxCheckListBox* m_outputs = nullptr;
+    wxTextCtrl* m_partCount = nullptr;
+    DiagnosticsIoModel m_model;
+    PartCounter m_counter;
+    int m_marksWritten = 0;
+};
