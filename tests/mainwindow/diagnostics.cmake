@@ -7,3 +7,7 @@ dz_test(mainwindow_diagnostics_test LABELS mainwindow
 dz_gui_test(mainwindow_diagnostics_gui_test LABELS mainwindow gui gl
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameDiagnosticsTest.cpp
   LIBS mainwindow_gui)
+# What the toolkit reports at the main window's first show; the drawn pictures.
+dz_gui_test(mainwindow_first_show_gui_test LABELS mainwindow gui
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/FirstShowTest.cpp ${CMAKE_CURRENT_LIST_DIR}/FramePicturesTest.cpp
+  LIBS mainwindow_gui)

@@ -2,6 +2,7 @@
 
 #include "foundation/LogMessage.h"
 #include "mainwindow/GUI_Handler.h"
+#include "mainwindow/gui/StatusPictures.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/wxLed.h"
 
@@ -34,13 +35,8 @@ void WxGuiWidgets::LoadPictures(const std::string& folder)
         if (image.IsOk()) {
             m_pictures[i] = wxBitmap(image);
         } else {
-            LogMessage(0x12, "status picture %s missing", path.utf8_str().data());
-            wxImage empty(32, 32);
-            empty.InitAlpha();
-            for (int y = 0; y < 32; ++y)
-                for (int x = 0; x < 32; ++x)
-                    empty.SetAlpha(x, y, 0);
-            m_pictures[i] = wxBitmap(empty);
+            LogMessage(0x12, "status picture %s missing, the program's own is shown", path.utf8_str().data());
+            m_pictures[i] = StatusPictures::Draw(static_cast<Picture>(i));
         }
     }
 }
