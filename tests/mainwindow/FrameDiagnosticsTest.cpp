@@ -19,6 +19,7 @@
 
 #include <wx/button.h>
 #include <wx/checklst.h>
+#include <wx/dialog.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -240,6 +241,30 @@ TEST_F(FrameDiagnosticsTest, TickingAnOutputSwitchesItAndInputsCannotBeTicked)
     TickRow(m_inputs, 2, true);
     EXPECT_FALSE(m_inputs->IsChecked(2));
     EXPECT_FALSE(m_signals.inputs[150]);
+}
+
+TEST_F(FrameDiagnosticsTest, DoubleClickOnThePwmOutputOpensItsTestOverTheList)
+{
+    Output(5, "PWM", 30);
+    Output(120, "Lamp", 20);
+    m_frame->BindIoMapping(&m_map);
+    ShowPage(FrameCoordPanels::DiagnosticsPage);
+    auto doubleClick = [this](int row) {
+        wxCommandEvent event(wxEVT_LISTBOX_DCLICK, m_outputs->GetId());
+        event.SetInt(row);
+        event.SetEventObject(m_outputs);
+        m_outputs->ProcessWindowEvent(event);
+    };
+    ASSERT_EQ(Texts(m_outputs)[0], "#O5   PWM");
+    wxRect over;
+    Dialogs().Answer("Test PWM output", wxID_CANCEL, [&over](wxDialog& d) { over = d.GetScreenRect(); });
+    doubleClick(0);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    const wxRect list = m_outputs->GetScreenRect();
+    EXPECT_NEAR(over.GetLeft() + over.GetWidth() / 2, list.GetLeft() + list.GetWidth() / 2, 2);
+
+    doubleClick(1); // any other output: nothing opens
+    EXPECT_EQ(Dialogs().Pending(), 0u);
 }
 
 TEST_F(FrameDiagnosticsTest, PartCountShownOnThePageAndResetByRight)

@@ -1,6 +1,7 @@
 #include "mainwindow/gui/FrameDiagnostics.h"
 
 #include "foundation/LogMessage.h"
+#include "io/OutputSignal.h"
 #include "mainwindow/GUI_Handler.h"
 #include "motion/BackEnd.h"
 #include "parameters/AxisParameters.h"
@@ -51,8 +52,10 @@ FrameDiagnostics::FrameDiagnostics(wxWindow& root, GUI_Handler& handler, Sources
         });
         m_inputs->Enable();
     }
-    if (m_outputs)
+    if (m_outputs) {
         m_outputs->Bind(wxEVT_CHECKLISTBOX, [this](wxCommandEvent& e) { OnOutputTicked(e.GetInt()); });
+        m_outputs->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& e) { OnOutputDoubleClicked(e.GetInt()); });
+    }
     if (auto* reset = Find<wxButton>(root, "ID_BUTTON11")) {
         reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ResetPartCount(); });
         reset->Enable();
@@ -129,6 +132,13 @@ void FrameDiagnostics::OnOutputTicked(int row)
     const bool on = m_outputs->IsChecked(static_cast<unsigned>(row));
     m_model.MarkShown(DiagnosticsIoModel::Side::Outputs, row, on);
     backEnd->QueueSetOutput(signal, on);
+}
+
+void FrameDiagnostics::OnOutputDoubleClicked(int row)
+{
+    if (m_outputs && m_sources.testPwm &&
+        m_model.SignalAt(DiagnosticsIoModel::Side::Outputs, row) == OutputSignal::kPwmOutput)
+        m_sources.testPwm(*m_outputs);
 }
 
 void FrameDiagnostics::ShowPartCount()

@@ -23,9 +23,10 @@ class wxWindow;
 class FrameDiagnostics {
 public:
     struct Sources {
-        std::function<BackEnd*()> backEnd;  // none before a machine is attached
-        std::function<Parameters*()> state; // the active machine state
-        std::function<bool(int)> right;     // silent right check
+        std::function<BackEnd*()> backEnd;      // none before a machine is attached
+        std::function<Parameters*()> state;     // the active machine state
+        std::function<bool(int)> right;         // silent right check
+        std::function<void(wxWindow&)> testPwm; // double click on the PWM output: its test over the list
     };
 
     // Finds the lists, the part-count field and its Reset under root.
@@ -46,6 +47,7 @@ public:
 private:
     void RefreshList(wxCheckListBox& list, DiagnosticsIoModel::Side side, const std::function<bool(int)>& state);
     void OnOutputTicked(int row);
+    void OnOutputDoubleClicked(int row);
 
     GUI_Handler& m_handler;
     Sources m_sources;

@@ -25,8 +25,10 @@ wxWindow* WxGuiWidgets::Find(int id) const
 
 void WxGuiWidgets::LoadPictures(const std::string& folder)
 {
+    std::string missing;
     for (int i = 0; i < PictureCount; ++i) {
-        wxString path = wxString::FromUTF8(folder) + GUI_Handler::PictureFileName(static_cast<Picture>(i));
+        const char* name = GUI_Handler::PictureFileName(static_cast<Picture>(i));
+        wxString path = wxString::FromUTF8(folder) + name;
         wxImage image;
         if (wxFileExists(path)) {
             wxLogNull quiet;
@@ -35,10 +37,12 @@ void WxGuiWidgets::LoadPictures(const std::string& folder)
         if (image.IsOk()) {
             m_pictures[i] = wxBitmap(image);
         } else {
-            LogMessage(0x12, "status picture %s missing, the program's own is shown", path.utf8_str().data());
+            missing += missing.empty() ? name : std::string(", ") + name;
             m_pictures[i] = StatusPictures::Draw(static_cast<Picture>(i));
         }
     }
+    if (!missing.empty())
+        LogMessage(0x12, "status pictures not in %s, the program's own shown: %s", folder.c_str(), missing.c_str());
 }
 
 bool WxGuiWidgets::IsKind(int id, DisplayKind kind) const
