@@ -1,12 +1,15 @@
 #include "mainwindow/gui/FrameDiagnostics.h"
+#include "RecordingWidgets.h"
 #include "SquareMachine.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "io/IoMapping.h"
 #include "io/IoPin.h"
+#include "mainwindow/GUI_Handler.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
+#include "motion/BackEnd.h"
 #include "motion/SignalStates.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
@@ -20,10 +23,12 @@
 #include <wx/button.h>
 #include <wx/checklst.h>
 #include <wx/dialog.h>
+#include <wx/gauge.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -307,6 +312,48 @@ TEST_F(FrameDiagnosticsTest, Screenshot)
     ShowPage(FrameCoordPanels::DiagnosticsPage);
     Tick();
     EXPECT_TRUE(SaveScreenshot(m_frame, "mainwindow_diagnostics_io").IsOk());
+}
+
+// The page's parts alone, on a back-end whose look-ahead buffer the test fills.
+class DiagnosticsPartsTest : public GuiTest {
+protected:
+    class BufferBackEnd final : public BackEnd {
+    public:
+        int GetBufferLevel() const override { return level; }
+        int level = 0;
+    };
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_gauge = new wxGauge(Panel(), wxID_ANY, 500, wxDefaultPosition, wxDefaultSize, wxGA_HORIZONTAL,
+                              wxDefaultValidator, "ID_GAUGE1");
+        m_parts = std::make_unique<FrameDiagnostics>(
+            *Panel(), m_handler,
+            FrameDiagnostics::Sources{[this] { return &m_backEnd; }, [] { return nullptr; }, {}, {}});
+    }
+
+    BufferBackEnd m_backEnd;
+    RecordingWidgets m_widgets;
+    GUI_Handler m_handler{m_widgets, nullptr, nullptr};
+    wxGauge* m_gauge = nullptr;
+    std::unique_ptr<FrameDiagnostics> m_parts;
+};
+
+TEST_F(DiagnosticsPartsTest, BufferGaugeFollowsTheLookAheadOnlyOnItsPageWithinItsRange)
+{
+    m_backEnd.level = 120;
+    m_parts->Tick(false);
+    EXPECT_EQ(m_gauge->GetValue(), 0) << "not on its page";
+    m_parts->Tick(true);
+    EXPECT_EQ(m_gauge->GetValue(), 120);
+    m_backEnd.level = 900;
+    m_parts->Tick(true);
+    EXPECT_EQ(m_gauge->GetValue(), 500);
+    m_backEnd.level = -3;
+    m_parts->Tick(true);
+    EXPECT_EQ(m_gauge->GetValue(), 0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <wx/button.h>
 #include <wx/checklst.h>
+#include <wx/gauge.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -39,7 +40,7 @@ void Fill(wxCheckListBox& list, const std::vector<DiagnosticsIoModel::Row>& rows
 FrameDiagnostics::FrameDiagnostics(wxWindow& root, GUI_Handler& handler, Sources sources)
     : m_handler(handler), m_sources(std::move(sources)), m_inputs(Find<wxCheckListBox>(root, "ID_CHECKLISTBOX2")),
       m_outputs(Find<wxCheckListBox>(root, "ID_CHECKLISTBOX1")), m_partCount(Find<wxTextCtrl>(root, "ID_TEXTCTRL4")),
-      m_counter([this](const std::string& text) {
+      m_bufferGauge(Find<wxGauge>(root, "ID_GAUGE1")), m_counter([this](const std::string& text) {
           if (m_partCount)
               m_partCount->ChangeValue(wxString::FromUTF8(text));
       })
@@ -101,6 +102,13 @@ void FrameDiagnostics::Tick(bool pageShown)
     if (m_outputs)
         RefreshList(*m_outputs, DiagnosticsIoModel::Side::Outputs,
                     [backEnd](int signal) { return backEnd->GetOutputState(signal); });
+    if (m_bufferGauge) {
+        const int level = std::clamp(backEnd->GetBufferLevel(), 0, m_bufferGauge->GetRange());
+        if (level != m_shownBufferLevel) {
+            m_bufferGauge->SetValue(level);
+            m_shownBufferLevel = level;
+        }
+    }
 }
 
 void FrameDiagnostics::RefreshList(wxCheckListBox& list, DiagnosticsIoModel::Side side,

@@ -13,11 +13,13 @@ class GeneralSettings;
 class IoMapping;
 class Parameters;
 class wxCheckListBox;
+class wxGauge;
 class wxTextCtrl;
 class wxWindow;
 
 // The live parts of the diagnostics page: the input and output lists, the
-// part counter and its Reset, and the alarm lamps and captions of every page.
+// part counter and its Reset, the look-ahead buffer gauge, and the alarm lamps
+// and captions of every page.
 // The rows come from the I/O mapping; the marks from the active back-end,
 // written for the visible rows only and only when they change.
 class FrameDiagnostics {
@@ -35,7 +37,8 @@ public:
     // The mapping the lists show; null empties them. Must outlive this or be unbound.
     void BindMapping(const IoMapping* mapping, const AxisMapping& axes, const AxisParameters& params,
                      const GeneralSettings& general);
-    // The main timer: alarm lamps always; the I/O marks only while the page is shown.
+    // The main timer: alarm lamps always; the I/O marks and the look-ahead
+    // buffer gauge only while the page is shown.
     void Tick(bool pageShown);
     void ShowPartCount();
     void ResetPartCount();
@@ -54,6 +57,8 @@ private:
     wxCheckListBox* m_inputs = nullptr;
     wxCheckListBox* m_outputs = nullptr;
     wxTextCtrl* m_partCount = nullptr;
+    wxGauge* m_bufferGauge = nullptr;
+    int m_shownBufferLevel = 0;
     DiagnosticsIoModel m_model;
     PartCounter m_counter;
     int m_marksWritten = 0;
