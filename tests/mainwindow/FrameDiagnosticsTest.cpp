@@ -27,6 +27,7 @@
 #include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
 #include <memory>
 #include <string>
@@ -270,6 +271,29 @@ TEST_F(FrameDiagnosticsTest, DoubleClickOnThePwmOutputOpensItsTestOverTheList)
 
     doubleClick(1); // any other output: nothing opens
     EXPECT_EQ(Dialogs().Pending(), 0u);
+}
+
+TEST_F(FrameDiagnosticsTest, ThcTogglesShowTheArcOfAPlasmaCutter)
+{
+    auto pressed = [this](const char* name) {
+        auto* toggle = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName(name, m_frame));
+        return toggle && toggle->GetValue();
+    };
+    const char* const thc[] = {"ID_TOGGLEBUTTON16", "ID_TOGGLEBUTTON17", "ID_TOGGLEBUTTON19", "ID_TOGGLEBUTTON18"};
+    ThcState& stage = m_frame->Machine()->Thc();
+    stage.SetArcOk(true);
+    Tick();
+    EXPECT_FALSE(pressed(thc[0])) << "a milling machine has no torch";
+
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.MachineType = 5; });
+    m_frame->BindIoMapping(&m_map); // the configuration is applied with the mapping
+    Tick();
+    for (const char* name : thc)
+        EXPECT_TRUE(pressed(name)) << name;
+    stage.SetArcOk(false);
+    Tick();
+    for (const char* name : thc)
+        EXPECT_FALSE(pressed(name)) << name;
 }
 
 TEST_F(FrameDiagnosticsTest, PartCountShownOnThePageAndResetByRight)

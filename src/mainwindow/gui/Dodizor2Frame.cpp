@@ -24,7 +24,6 @@
 #include "mainwindow/FramePages.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/HandwheelModeSwitch.h"
-#include "mainwindow/JogArrows.h"
 #include "mainwindow/JogControl.h"
 #include "mainwindow/JogSettings.h"
 #include "mainwindow/MachineLayout.h"
@@ -176,57 +175,9 @@ wxStaticBitmap* Picture(wxWindow* parent, const char* name, const wxBitmap& bitm
     return Named(new wxStaticBitmap(parent, wxID_ANY, bitmap), name);
 }
 
-// The jog buttons' pictures at construction; the straight X/Y arrows turn
-// with the XY plane's orientation (ShowJogOrientation).
-constexpr int JogPictureSize = 24;
-int JogPictureOf(const std::string& name)
-{
-    using P = JogPictures;
-    static const std::pair<const char*, int> pictures[] = {{"ID_XDOWNYUP", P::DiagonalUpLeft},
-                                                           {"ID_XUPYUP", P::DiagonalUpRight},
-                                                           {"ID_XUPYDOWN", P::DiagonalDownRight},
-                                                           {"ID_XDOWNYDOWN", P::DiagonalDownLeft},
-                                                           {"ID_JOGYUP", P::UpPlus},
-                                                           {"ID_JOGZUP", P::UpPlus},
-                                                           {"ID_JOGWUP", P::UpPlus},
-                                                           {"ID_JOGVUP", P::UpPlus},
-                                                           {"ID_JOGXUP", P::RightPlus},
-                                                           {"ID_JOGUUP", P::RightPlus},
-                                                           {"ID_JOGYDOWN", P::DownMinus},
-                                                           {"ID_JOGZDOWN", P::DownMinus},
-                                                           {"ID_JOGWDOWN", P::DownMinus},
-                                                           {"ID_JOGVDOWN", P::DownMinus},
-                                                           {"ID_JOGXDOWN", P::LeftMinus},
-                                                           {"ID_JOGUDOWN", P::LeftMinus},
-                                                           {"ID_JOGACCW", P::CcwPlus},
-                                                           {"ID_JOGBCCW", P::CcwPlus},
-                                                           {"ID_JOGCCCW", P::CcwPlus},
-                                                           {"ID_JOGACW", P::CwMinus},
-                                                           {"ID_JOGBCW", P::CwMinus},
-                                                           {"ID_JOGCCW", P::CwMinus}};
-    for (const auto& [id, picture] : pictures)
-        if (name == id)
-            return picture;
-    return -1;
-}
-
-void ShowJogOrientation(wxWindow& root, int orientXY)
-{
-    const JogArrows::Straight arrows = JogArrows::ForOrientation(orientXY);
-    const std::pair<const char*, int> straight[] = {{"ID_JOGXUP", arrows.xPlus},
-                                                    {"ID_JOGYUP", arrows.yPlus},
-                                                    {"ID_JOGXDOWN", arrows.xMinus},
-                                                    {"ID_JOGYDOWN", arrows.yMinus}};
-    for (const auto& [name, picture] : straight)
-        if (auto* button = dynamic_cast<wxBitmapButton*>(wxWindow::FindWindowByName(name, &root)))
-            button->SetBitmap(JogPictures::Draw(picture, JogPictureSize));
-    if (auto* centre = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowByName("ID_STATICBITMAP6", &root)))
-        centre->SetBitmap(JogPictures::Draw(JogArrows::CentreCross(orientXY), JogPictureSize));
-}
-
 wxBitmapButton* JogButton(wxWindow* parent, const char* name)
 {
-    const wxBitmap arrow = JogPictures::Draw(JogPictureOf(name), JogPictureSize);
+    const wxBitmap arrow = JogPictures::Draw(JogPictures::OfButton(name), JogPictures::ButtonSize);
     return Named(
         new wxBitmapButton(parent, wxID_ANY, arrow, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW | wxBU_EXACTFIT),
         name);
@@ -245,15 +196,16 @@ wxChoice* OffsetChoice(wxWindow* parent, const char* name)
     return choice;
 }
 
-// GTK reports a group box's best width as the width its controls had at the
-// last layout, so a group never gets narrower than it once was: let the label
-// decide its width and the sizer the rest.
+// The size a group box needs for its frame and label alone.
 wxSize LabelledBoxSize(wxStaticBox* box)
 {
     const wxSize label = box->GetTextExtent(box->GetLabel());
     return wxSize(label.x + 20, label.y + 10);
 }
 
+// GTK reports a group box's best width as the width its controls had at the
+// last layout, so a group never gets narrower than it once was: let the label
+// decide its width and the sizer the rest.
 void FitStaticBoxesToLabels(wxWindow* root)
 {
     for (wxWindow* child : root->GetChildren()) {
@@ -1825,7 +1777,7 @@ void Dodizor2Frame::ApplyCoordLayout()
 {
     m_coordPanels->ApplyLayout(*TheAxisMapping(), *TheAxisParameters(), *TheGeneralSettings(),
                                DiagnosticsIoModel::InputHasPin(m_ioMapping, SpindleLoadInput));
-    ShowJogOrientation(*this, TheAxisParameters()->OrientXY);
+    JogPictures::ShowOrientation(*this, TheAxisParameters()->OrientXY);
     if (CoordDisplay* diagnostics = m_coordPanels->Panel(FrameCoordPanels::DiagnosticsPage)) {
         const char* const names[] = {"ID_STATICTEXT16", "ID_STATICTEXT17", "ID_STATICTEXT18", "ID_STATICTEXT19"};
         for (int k = 0; k < 4; ++k)
@@ -1852,10 +1804,10 @@ void Dodizor2Frame::UpdateCoordValues()
         MachineValueText::ShownFeed(machine->GetActualFeed(), m_overrides->GetFeedOverride(), general->DisplayOvr);
     values.spindle = MachineValueText::ShownSpindleSpeed(machine->GetSpindleSpeed(), machine->GetSpindleOverride(),
                                                          general->DisplayOvr);
-    if (m_coordPanels->IsPlasma())
+    if (m_coordPanels->IsPlasma()) {
         values.aux = general->DisplayOvr ? machine->GetArcVoltage() : state.GetLetterVar('V');
-    if (m_coordPanels->IsPlasma())
         m_thcDisplay->Update(m_machine.IsAttached() ? &m_machine.Head().Thc() : nullptr, m_execState->IsRunning());
+    }
     if (m_coordPanels->HasLoadInput())
         values.load = machine->GetAnalogInput(SpindleLoadInput);
     if (m_coordPanels->Refresh(values) && t)

@@ -1,10 +1,15 @@
 #include "mainwindow/gui/JogPictures.h"
 
+#include "mainwindow/JogArrows.h"
+
+#include <wx/bmpbuttn.h>
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
+#include <wx/statbmp.h>
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -154,4 +159,48 @@ wxBitmap JogPictures::Draw(int index, int size)
     if (size == Size || size <= 0)
         return bitmap;
     return wxBitmap(bitmap.ConvertToImage().Scale(size, size, wxIMAGE_QUALITY_HIGH));
+}
+
+int JogPictures::OfButton(const std::string& windowName)
+{
+    static const std::pair<const char*, int> pictures[] = {{"ID_XDOWNYUP", DiagonalUpLeft},
+                                                           {"ID_XUPYUP", DiagonalUpRight},
+                                                           {"ID_XUPYDOWN", DiagonalDownRight},
+                                                           {"ID_XDOWNYDOWN", DiagonalDownLeft},
+                                                           {"ID_JOGYUP", UpPlus},
+                                                           {"ID_JOGZUP", UpPlus},
+                                                           {"ID_JOGWUP", UpPlus},
+                                                           {"ID_JOGVUP", UpPlus},
+                                                           {"ID_JOGXUP", RightPlus},
+                                                           {"ID_JOGUUP", RightPlus},
+                                                           {"ID_JOGYDOWN", DownMinus},
+                                                           {"ID_JOGZDOWN", DownMinus},
+                                                           {"ID_JOGWDOWN", DownMinus},
+                                                           {"ID_JOGVDOWN", DownMinus},
+                                                           {"ID_JOGXDOWN", LeftMinus},
+                                                           {"ID_JOGUDOWN", LeftMinus},
+                                                           {"ID_JOGACCW", CcwPlus},
+                                                           {"ID_JOGBCCW", CcwPlus},
+                                                           {"ID_JOGCCCW", CcwPlus},
+                                                           {"ID_JOGACW", CwMinus},
+                                                           {"ID_JOGBCW", CwMinus},
+                                                           {"ID_JOGCCW", CwMinus}};
+    for (const auto& [name, picture] : pictures)
+        if (windowName == name)
+            return picture;
+    return -1;
+}
+
+void JogPictures::ShowOrientation(wxWindow& root, int orientXY)
+{
+    const JogArrows::Straight arrows = JogArrows::ForOrientation(orientXY);
+    const std::pair<const char*, int> straight[] = {{"ID_JOGXUP", arrows.xPlus},
+                                                    {"ID_JOGYUP", arrows.yPlus},
+                                                    {"ID_JOGXDOWN", arrows.xMinus},
+                                                    {"ID_JOGYDOWN", arrows.yMinus}};
+    for (const auto& [name, picture] : straight)
+        if (auto* button = dynamic_cast<wxBitmapButton*>(wxWindow::FindWindowByName(name, &root)))
+            button->SetBitmap(Draw(picture, ButtonSize));
+    if (auto* centre = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowByName("ID_STATICBITMAP6", &root)))
+        centre->SetBitmap(Draw(JogArrows::CentreCross(orientXY), ButtonSize));
 }
