@@ -247,6 +247,10 @@ TEST_F(FrameDiagnosticsTest, TickingAnOutputSwitchesItAndInputsCannotBeTicked)
     TickRow(m_inputs, 2, true);
     EXPECT_FALSE(m_inputs->IsChecked(2));
     EXPECT_FALSE(m_signals.inputs[150]);
+
+    m_rights = false;
+    m_frame->EnableJogging();
+    EXPECT_FALSE(m_outputs->IsEnabled()) << "changing outputs is a right";
 }
 
 TEST_F(FrameDiagnosticsTest, DoubleClickOnThePwmOutputOpensItsTestOverTheList)
