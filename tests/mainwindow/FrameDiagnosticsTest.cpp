@@ -4,6 +4,7 @@
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
+#include "io/BackEndSignals.h"
 #include "io/IoMapping.h"
 #include "io/IoPin.h"
 #include "mainwindow/GUI_Handler.h"
@@ -345,6 +346,12 @@ TEST_F(FrameDiagnosticsTest, Screenshot)
 // The page's parts alone, on a back-end whose look-ahead buffer the test fills.
 class DiagnosticsPartsTest : public GuiTest {
 protected:
+    class FakeSignals final : public BackEndSignals {
+    public:
+        bool GetInput(int) const override { return false; }
+        bool GetOutputState(int) const override { return false; }
+        void SetOutputUnbuffered(int, bool) override {}
+    };
     class BufferBackEnd final : public BackEnd {
     public:
         int GetBufferLevel() const override { return level; }
@@ -359,10 +366,12 @@ protected:
                               wxDefaultValidator, "ID_GAUGE1");
         m_parts = std::make_unique<FrameDiagnostics>(
             *Panel(), m_handler,
-            FrameDiagnostics::Sources{[this] { return &m_backEnd; }, [] { return nullptr; }, {}, {}});
+            FrameDiagnostics::Sources{
+                [this] { return &m_backEnd; }, [this] { return &m_signals; }, [] { return nullptr; }, {}, {}});
     }
 
     BufferBackEnd m_backEnd;
+    FakeSignals m_signals;
     RecordingWidgets m_widgets;
     GUI_Handler m_handler{m_widgets, nullptr, nullptr};
     wxGauge* m_gauge = nullptr;

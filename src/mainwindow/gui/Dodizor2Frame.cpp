@@ -323,7 +323,9 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     m_execState = std::make_unique<PrgExecState>(m_handler.get());
     m_diagnostics = std::make_unique<FrameDiagnostics>(
         *this, *m_handler,
-        FrameDiagnostics::Sources{[this] { return ActiveBackEnd(); }, [this] { return &State(); }, m_operatorRights,
+        FrameDiagnostics::Sources{[this] { return ActiveBackEnd(); },
+                                  [this]() -> const BackEndSignals* { return &m_machine.Signals(); },
+                                  [this] { return &State(); }, m_operatorRights,
                                   [this](wxWindow& list) { m_cameraPwmMenu->OnTestPwm(list); }});
     m_thcDisplay = std::make_unique<ThcControlsDisplay>(*m_handler);
     FillIoLists();

@@ -1,6 +1,7 @@
 #include "mainwindow/gui/FrameDiagnostics.h"
 
 #include "foundation/LogMessage.h"
+#include "io/BackEndSignals.h"
 #include "io/OutputSignal.h"
 #include "mainwindow/GUI_Handler.h"
 #include "motion/BackEnd.h"
@@ -90,18 +91,19 @@ void FrameDiagnostics::BindMapping(const IoMapping* mapping, const AxisMapping& 
 void FrameDiagnostics::Tick(bool pageShown)
 {
     BackEnd* backEnd = m_sources.backEnd();
-    if (!backEnd)
+    const BackEndSignals* signals = m_sources.signals ? m_sources.signals() : nullptr;
+    if (!backEnd || !signals)
         return;
-    m_handler.SetDisplayValue(GUI_Handler::KeyAlarm1, backEnd->GetInput(DiagnosticsIoModel::Alarm1Input) ? 1 : 0);
-    m_handler.SetDisplayValue(GUI_Handler::KeyAlarm2, backEnd->GetInput(DiagnosticsIoModel::Alarm2Input) ? 1 : 0);
+    m_handler.SetDisplayValue(GUI_Handler::KeyAlarm1, signals->GetInput(DiagnosticsIoModel::Alarm1Input) ? 1 : 0);
+    m_handler.SetDisplayValue(GUI_Handler::KeyAlarm2, signals->GetInput(DiagnosticsIoModel::Alarm2Input) ? 1 : 0);
     if (!pageShown)
         return;
     if (m_inputs)
         RefreshList(*m_inputs, DiagnosticsIoModel::Side::Inputs,
-                    [backEnd](int signal) { return backEnd->GetInput(signal); });
+                    [signals](int signal) { return signals->GetInput(signal); });
     if (m_outputs)
         RefreshList(*m_outputs, DiagnosticsIoModel::Side::Outputs,
-                    [backEnd](int signal) { return backEnd->GetOutputState(signal); });
+                    [signals](int signal) { return signals->GetOutputState(signal); });
     if (m_bufferGauge) {
         const int level = std::clamp(backEnd->GetBufferLevel(), 0, m_bufferGauge->GetRange());
         if (level != m_shownBufferLevel) {

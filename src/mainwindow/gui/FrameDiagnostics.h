@@ -8,6 +8,7 @@
 class AxisMapping;
 class AxisParameters;
 class BackEnd;
+class BackEndSignals;
 class GUI_Handler;
 class GeneralSettings;
 class IoMapping;
@@ -20,12 +21,14 @@ class wxWindow;
 // The live parts of the diagnostics page: the input and output lists, the
 // part counter and its Reset, the look-ahead buffer gauge, and the alarm lamps
 // and captions of every page.
-// The rows come from the I/O mapping; the marks from the active back-end,
-// written for the visible rows only and only when they change.
+// The rows come from the I/O mapping; the marks from the machine's published
+// signals, written for the visible rows only and only when they change.
 class FrameDiagnostics {
 public:
     struct Sources {
-        std::function<BackEnd*()> backEnd;      // none before a machine is attached
+        std::function<BackEnd*()> backEnd; // none before a machine is attached
+        // The machine's published inputs and outputs (the marks and the alarm lamps).
+        std::function<const BackEndSignals*()> signals;
         std::function<Parameters*()> state;     // the active machine state
         std::function<bool(int)> right;         // silent right check
         std::function<void(wxWindow&)> testPwm; // double click on the PWM output: its test over the list
