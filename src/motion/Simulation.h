@@ -59,6 +59,8 @@ public:
     int CheckBreak(int progress) override;
     bool StartThread() override;
     void SetSignal(int signal, bool on) override;
+    // No motion queue to keep step with: outputs switch at once.
+    void QueueSetOutput(int signal, bool on) override { SetSignal(signal, on); }
     bool GetInput(int signal) const override;
     bool GetOutputState(int signal) const override;
     void SetFeedOverride(double percent) override;

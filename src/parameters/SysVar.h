@@ -20,6 +20,8 @@ constexpr int WorkOffsetNumber = 909;
 // #910 to #918: the G92 offset vector.
 constexpr int G92Offset = 910;
 constexpr int G92OffsetLast = 918;
+// Finished parts, counted by the programs themselves.
+constexpr int PartCount = 919;
 
 // The selected tool.
 constexpr int ToolNumber = 920;

@@ -6,10 +6,13 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "io/gui/CalibPwmDialog.h"
+#include "io/gui/TestPwmDialog.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuHost.h"
+#include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/MachineKinds.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 
@@ -70,4 +73,17 @@ void CameraPwmMenu::OnCalibratePwm()
                           state.GetModeBit(MsbSpindleCw), [&state](bool on) { state.SetModeBit(MsbSpindleCw, on); });
     if (dialog.ShowModal() == wxID_OK)
         dialog.SaveSettings();
+}
+
+void CameraPwmMenu::OnTestPwm(wxWindow& over)
+{
+    if (!m_backEnd)
+        return;
+    OperatorInputGate::Section modal(m_host.Inputs());
+    LogMessage(19, "UserAction: PwmDoubleClick");
+    const auto general = TheGeneralSettings();
+    TestPwmDialog dialog(&m_host.Window(), *m_backEnd, MachineKinds::IsEngraver(general->MachineType),
+                         general->LaserBias);
+    dialog.Move(over.GetScreenPosition() + (over.GetSize() - dialog.GetSize()) / 2);
+    dialog.ShowModal();
 }

@@ -6,8 +6,9 @@ class BackEnd;
 class CameraModule;
 class MainMenuBar;
 class MenuHost;
+class wxWindow;
 
-// "Cameras..." and the calibration's "PWM output". Without the camera
+// "Cameras...", the calibration's "PWM output" and the PWM test. Without the camera
 // module the camera item offers to switch it on for the next start.
 class CameraPwmMenu {
 public:
@@ -21,6 +22,8 @@ public:
 
     void OnCameras();
     void OnCalibratePwm();
+    // "Test PWM output" centred over the window it was asked from (the output list).
+    void OnTestPwm(wxWindow& over);
 
 private:
     MenuHost& m_host;

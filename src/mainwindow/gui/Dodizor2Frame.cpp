@@ -18,6 +18,7 @@
 #include "mainwindow/AxisZeroing.h"
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/ControlEnabling.h"
+#include "mainwindow/DiagnosticsIoModel.h"
 #include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/FramePages.h"
@@ -31,12 +32,14 @@
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/SpindleCoolantDisplay.h"
+#include "mainwindow/ThcControlsDisplay.h"
 #include "mainwindow/gui/CameraPwmMenu.h"
 #include "mainwindow/gui/ConfigMenuHandlers.h"
 #include "mainwindow/gui/DinIsoPreFilter.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
+#include "mainwindow/gui/FrameDiagnostics.h"
 #include "mainwindow/gui/FrameEditCommands.h"
 #include "mainwindow/gui/FrameEnabling.h"
 #include "mainwindow/gui/FrameEstop.h"
@@ -47,6 +50,7 @@
 #include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/FrameRemoteControl.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
+#include "mainwindow/gui/JogPictures.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MessageListMenu.h"
 #include "mainwindow/gui/SettingsArchiveMenu.h"
@@ -173,7 +177,7 @@ wxStaticBitmap* Picture(wxWindow* parent, const char* name, const wxBitmap& bitm
 
 wxBitmapButton* JogButton(wxWindow* parent, const char* name)
 {
-    wxBitmap arrow = wxArtProvider::GetBitmap(wxART_GO_UP, wxART_BUTTON, wxSize(24, 24));
+    const wxBitmap arrow = JogPictures::Draw(JogPictures::OfButton(name), JogPictures::ButtonSize);
     return Named(
         new wxBitmapButton(parent, wxID_ANY, arrow, wxDefaultPosition, wxDefaultSize, wxBU_AUTODRAW | wxBU_EXACTFIT),
         name);
@@ -192,16 +196,21 @@ wxChoice* OffsetChoice(wxWindow* parent, const char* name)
     return choice;
 }
 
+// The size a group box needs for its frame and label alone.
+wxSize LabelledBoxSize(wxStaticBox* box)
+{
+    const wxSize label = box->GetTextExtent(box->GetLabel());
+    return wxSize(label.x + 20, label.y + 10);
+}
+
 // GTK reports a group box's best width as the width its controls had at the
 // last layout, so a group never gets narrower than it once was: let the label
 // decide its width and the sizer the rest.
 void FitStaticBoxesToLabels(wxWindow* root)
 {
     for (wxWindow* child : root->GetChildren()) {
-        if (auto* box = dynamic_cast<wxStaticBox*>(child)) {
-            wxSize label = box->GetTextExtent(box->GetLabel());
-            box->CacheBestSize(wxSize(label.x + 20, label.y + 10));
-        }
+        if (auto* box = dynamic_cast<wxStaticBox*>(child))
+            box->CacheBestSize(LabelledBoxSize(box));
         FitStaticBoxesToLabels(child);
     }
 }
@@ -294,8 +303,14 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     // The size of a first start; a stored placement replaces it.
     SetSize(wxSize(1024, 768));
     Centre();
-    // Laid out once the pages have their size: a page laid out smaller than
-    // its controls hands them negative sizes.
+    // The toolkit sizes the pages only at the first show; until then they
+    // are 20 x 20, and a page laid out so small hands its controls sizes below
+    // their minimum, which the first show then allocates as negative heights.
+    // The page area is the notebook's size less its tabs and borders.
+    Layout();
+    const wxSize pageArea = m_notebook->GetSize() - m_notebook->CalcSizeFromPage(wxSize(0, 0));
+    for (std::size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        m_notebook->GetPage(i)->SetSize(pageArea);
     ApplyCoordLayout();
 
     RegisterWithHandler();
@@ -306,6 +321,14 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
         messageLists.push_back(dynamic_cast<wxListCtrl*>(FindWindowByName(name, this)));
     m_messageMenu = std::make_unique<MessageListMenu>(std::move(messageLists));
     m_execState = std::make_unique<PrgExecState>(m_handler.get());
+    m_diagnostics = std::make_unique<FrameDiagnostics>(
+        *this, *m_handler,
+        FrameDiagnostics::Sources{[this] { return ActiveBackEnd(); },
+                                  [this]() -> const BackEndSignals* { return &m_machine.Signals(); },
+                                  [this] { return &State(); }, m_operatorRights,
+                                  [this](wxWindow& list) { m_cameraPwmMenu->OnTestPwm(list); }});
+    m_thcDisplay = std::make_unique<ThcControlsDisplay>(*m_handler);
+    FillIoLists();
     m_handler->ShowMachineStatus(-1);
     m_handler->SetDisplayValue(GUI_Handler::KeySoftLimits, 0);
     ShowModalStatus([](int) { return false; });
@@ -596,6 +619,10 @@ void Dodizor2Frame::OnTimer1()
     m_session->Poll();
     const AxisVector position = m_machine.Back().GetActualPosition();
     UpdateCoordValues();
+    m_diagnostics->Tick(m_notebook->GetSelection() == FrameCoordPanels::DiagnosticsPage);
+    if (m_wasRunning && !m_execState->IsRunning())
+        m_diagnostics->ShowPartCount();
+    m_wasRunning = m_execState->IsRunning();
     const bool busy = m_machine.Back().IsBusy();
     if (m_toolPath) {
         m_toolPath->FollowMachine(State());
@@ -727,6 +754,8 @@ void Dodizor2Frame::EnableJogging()
     const ControlEnabling enabling = ControlEnabling::Compute(in);
     LogMessage(19, "EnableJogging ena=%d", enabling.ena ? 1 : 0);
     FrameEnabling::ApplyJogButtons(*this, enabling);
+    if (wxWindow* outputs = FindWindowByName("ID_CHECKLISTBOX1", this))
+        outputs->Enable(enabling.outputList);
 }
 
 int Dodizor2Frame::MachineStatus() const
@@ -1060,6 +1089,10 @@ void Dodizor2Frame::BuildJogPage(wxPanel* page)
         b->Hide();
         userBox->Add(b, wxSizerFlags().Expand());
     }
+    // With every button hidden the sizer would leave the group less height
+    // than its own frame and label take, and the toolkit would hand the
+    // group's inside a negative height.
+    userBox->SetMinSize(wxSize(-1, LabelledBoxSize(userBox->GetStaticBox()).y));
     middle->Add(userBox, wxSizerFlags().Expand());
     columns->Add(middle, wxSizerFlags().Expand().Border(wxALL, 2));
 
@@ -1502,7 +1535,20 @@ void Dodizor2Frame::MachineConfigChanged()
     if (m_handWheels)
         m_handWheels->Reset(false);
     ApplyCoordLayout();
+    FillIoLists();
     RebuildPreview();
+}
+
+void Dodizor2Frame::BindIoMapping(const IoMapping* mapping)
+{
+    m_ioMapping = mapping;
+    ApplyCoordLayout();
+    FillIoLists();
+}
+
+void Dodizor2Frame::FillIoLists()
+{
+    m_diagnostics->BindMapping(m_ioMapping, *TheAxisMapping(), *TheAxisParameters(), *TheGeneralSettings());
 }
 
 MachineState& Dodizor2Frame::State()
@@ -1731,8 +1777,9 @@ void Dodizor2Frame::SwitchModbus(bool on)
 
 void Dodizor2Frame::ApplyCoordLayout()
 {
-    // The window has no live I/O mapping yet, so no spindle load input.
-    m_coordPanels->ApplyLayout(*TheAxisMapping(), *TheAxisParameters(), *TheGeneralSettings(), false);
+    m_coordPanels->ApplyLayout(*TheAxisMapping(), *TheAxisParameters(), *TheGeneralSettings(),
+                               DiagnosticsIoModel::InputHasPin(m_ioMapping, SpindleLoadInput));
+    JogPictures::ShowOrientation(*this, TheAxisParameters()->OrientXY);
     if (CoordDisplay* diagnostics = m_coordPanels->Panel(FrameCoordPanels::DiagnosticsPage)) {
         const char* const names[] = {"ID_STATICTEXT16", "ID_STATICTEXT17", "ID_STATICTEXT18", "ID_STATICTEXT19"};
         for (int k = 0; k < 4; ++k)
@@ -1759,10 +1806,12 @@ void Dodizor2Frame::UpdateCoordValues()
         MachineValueText::ShownFeed(machine->GetActualFeed(), m_overrides->GetFeedOverride(), general->DisplayOvr);
     values.spindle = MachineValueText::ShownSpindleSpeed(machine->GetSpindleSpeed(), machine->GetSpindleOverride(),
                                                          general->DisplayOvr);
-    if (m_coordPanels->IsPlasma())
+    if (m_coordPanels->IsPlasma()) {
         values.aux = general->DisplayOvr ? machine->GetArcVoltage() : state.GetLetterVar('V');
+        m_thcDisplay->Update(m_machine.IsAttached() ? &m_machine.Head().Thc() : nullptr, m_execState->IsRunning());
+    }
     if (m_coordPanels->HasLoadInput())
-        values.load = machine->GetAnalogInput(80);
+        values.load = machine->GetAnalogInput(SpindleLoadInput);
     if (m_coordPanels->Refresh(values) && t)
         LogMessage(4100, "UpdateCoordValues Zo=%f tag=%d", t->GetTotalOffset()[2], t->GetTag());
     m_coordPanels->UpdateLeds([machine](int input) { return machine->GetInput(input); });
@@ -1802,6 +1851,7 @@ void Dodizor2Frame::OnPageChanged()
 {
     m_coordPanels->SelectPage(m_notebook->GetSelection());
     UpdateCoordValues();
+    m_diagnostics->ShowPartCount();
 }
 
 void Dodizor2Frame::ZeroAxis(int axis)

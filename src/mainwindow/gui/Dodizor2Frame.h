@@ -46,6 +46,9 @@ class Clock;
 class FrameEditCommands;
 class FrameOverrides;
 class FrameCoordPanels;
+class FrameDiagnostics;
+class IoMapping;
+class ThcControlsDisplay;
 class SpindleCoolantDisplay;
 class FrameProgramView;
 class JogControl;
@@ -197,6 +200,11 @@ public:
     // module (inputs must outlive the window).
     void UseHandsetInputs(const HandsetInputs& inputs);
     FrameHandWheelFactory* HandWheels() { return m_handWheels.get(); }
+
+    // The diagnostics page's I/O lists show this mapping (null: none); refilled
+    // on every configuration change. The mapping must outlive the window or be unbound.
+    void BindIoMapping(const IoMapping* mapping);
+    FrameDiagnostics& Diagnostics() { return *m_diagnostics; }
 
 private:
     void BuildProgramPage(wxPanel* page);
@@ -360,4 +368,12 @@ private:
     std::unique_ptr<HidSystem> m_hid;
     std::unique_ptr<FrameRemoteControl> m_remote;
     std::unique_ptr<FrameHandWheelFactory> m_handWheels;
+
+    // Diagnostics page (I/O lists, part counter, alarm lamps) and the torch-height toggles.
+    void FillIoLists();
+    std::unique_ptr<FrameDiagnostics> m_diagnostics;
+    std::unique_ptr<ThcControlsDisplay> m_thcDisplay;
+    const IoMapping* m_ioMapping = nullptr;
+    static constexpr int SpindleLoadInput = 80;
+    bool m_wasRunning = false;
 };

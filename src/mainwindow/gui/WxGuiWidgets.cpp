@@ -2,6 +2,7 @@
 
 #include "foundation/LogMessage.h"
 #include "mainwindow/GUI_Handler.h"
+#include "mainwindow/gui/StatusPictures.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/wxLed.h"
 
@@ -24,8 +25,10 @@ wxWindow* WxGuiWidgets::Find(int id) const
 
 void WxGuiWidgets::LoadPictures(const std::string& folder)
 {
+    std::string missing;
     for (int i = 0; i < PictureCount; ++i) {
-        wxString path = wxString::FromUTF8(folder) + GUI_Handler::PictureFileName(static_cast<Picture>(i));
+        const char* name = GUI_Handler::PictureFileName(static_cast<Picture>(i));
+        wxString path = wxString::FromUTF8(folder) + name;
         wxImage image;
         if (wxFileExists(path)) {
             wxLogNull quiet;
@@ -34,15 +37,12 @@ void WxGuiWidgets::LoadPictures(const std::string& folder)
         if (image.IsOk()) {
             m_pictures[i] = wxBitmap(image);
         } else {
-            LogMessage(0x12, "status picture %s missing", path.utf8_str().data());
-            wxImage empty(32, 32);
-            empty.InitAlpha();
-            for (int y = 0; y < 32; ++y)
-                for (int x = 0; x < 32; ++x)
-                    empty.SetAlpha(x, y, 0);
-            m_pictures[i] = wxBitmap(empty);
+            missing += missing.empty() ? name : std::string(", ") + name;
+            m_pictures[i] = StatusPictures::Draw(static_cast<Picture>(i));
         }
     }
+    if (!missing.empty())
+        LogMessage(0x12, "status pictures not in %s, the program's own shown: %s", folder.c_str(), missing.c_str());
 }
 
 bool WxGuiWidgets::IsKind(int id, DisplayKind kind) const
