@@ -71,6 +71,18 @@ const BackEndSignals& FrameMachine::Signals() const
     return m_inputs;
 }
 
+void FrameMachine::AllOutputsOff()
+{
+    if (m_connection && m_connection->Machine() != nullptr)
+        m_connection->Io().AllOutputsOff();
+}
+
+bool FrameMachine::IsLinkLost() const
+{
+    const RealMachine* real = Real();
+    return real != nullptr && !real->IsLinkUp();
+}
+
 void FrameMachine::Shutdown()
 {
     // Nobody may reach the back-end through this while it goes.
@@ -101,4 +113,10 @@ void FrameMachine::BackEndInputs::SetOutputUnbuffered(int signal, bool on)
 {
     if (BackEnd* backEnd = m_owner.Active())
         backEnd->SetSignal(signal, on);
+}
+
+AxisVector FrameMachine::PublishedPosition::GetActualPosition() const
+{
+    const BackEnd* backEnd = m_owner.Active();
+    return backEnd != nullptr ? backEnd->GetActualPosition() : AxisVector();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interpreter/ActualPositionSource.h"
 #include "io/BackEndSignals.h"
 
 #include <atomic>
@@ -55,6 +56,12 @@ public:
     int Status(bool demoMode) const;
     // The inputs and outputs as any thread reads them; all off without a machine.
     const BackEndSignals& Signals() const;
+    // The actual position of the published back-end; zero without one.
+    const ActualPositionSource& Position() const { return m_position; }
+    // Everything off that the safety levels let go off (a real machine only).
+    void AllOutputsOff();
+    // A real machine whose link to its module is down.
+    bool IsLinkLost() const;
     // Clears the published back-end, stops and joins the worker, closes the
     // modules (drives and outputs off), then deletes the machine.
     void Shutdown();
@@ -72,10 +79,20 @@ private:
         const FrameMachine& m_owner;
     };
 
+    class PublishedPosition final : public ActualPositionSource {
+    public:
+        explicit PublishedPosition(const FrameMachine& owner) : m_owner(owner) {}
+        AxisVector GetActualPosition() const override;
+
+    private:
+        const FrameMachine& m_owner;
+    };
+
     std::unique_ptr<Simulation> m_sim;
     std::unique_ptr<RealMachineConnection> m_connection;
     std::atomic<BackEnd*> m_backEnd{nullptr};
     FrontEnd* m_head = nullptr;
     MachineState* m_state = nullptr;
     BackEndInputs m_inputs{*this};
+    PublishedPosition m_position{*this};
 };

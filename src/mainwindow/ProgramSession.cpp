@@ -62,7 +62,7 @@ std::string JobFailure(const std::shared_future<void>& done)
 
 ProgramSession::ProgramSession(BackEnd& machine, FrontEnd& head, MachineState& state, PrgExecState& exec,
                                UiMessageQueue& queue, ProgramView& view, RecorderFactory newRecorder, Clock& clock)
-    : m_machine(machine), m_head(head), m_state(state), m_exec(exec), m_queue(queue), m_view(view),
+    : m_machine(&machine), m_head(&head), m_state(&state), m_exec(exec), m_queue(queue), m_view(view),
       m_newRecorder(std::move(newRecorder)), m_clock(clock), m_parser(std::make_unique<GCodeParser>()),
       m_runner(m_parser.get(), &queue), m_signals(&machine), m_position(&machine), m_job(queue)
 {
@@ -75,6 +75,25 @@ ProgramSession::~ProgramSession()
     m_job.Wait();
 }
 
+bool ProgramSession::Rebind(BackEnd& machine, FrontEnd& head, MachineState& state, std::function<bool(int)> nets)
+{
+    if (!CanRebind())
+        return false;
+    m_machine = &machine;
+    m_head = &head;
+    m_state = &state;
+    m_signals = ActiveBackEndSignals(&machine, std::move(nets));
+    m_position = ActiveBackEndPosition(&machine);
+    BindToMachine();
+    return true;
+}
+
+bool ProgramSession::CanRebind() const
+{
+    // The parser is bound to the machine while a job or a run holds it.
+    return !m_owner.IsBusy() && !m_runActive && !m_mdiActive && !m_job.IsRunning();
+}
+
 void ProgramSession::BindToMachine()
 {
     BindToMachine(*m_parser);
@@ -83,7 +102,7 @@ void ProgramSession::BindToMachine()
 void ProgramSession::BindToMachine(GCodeParser& parser)
 {
     parser.Bind(&m_signals, &m_position);
-    parser.Bind(&m_head, &m_state, &m_queue);
+    parser.Bind(m_head, m_state, &m_queue);
 }
 
 bool ProgramSession::Load(const std::string& path)
@@ -92,7 +111,7 @@ bool ProgramSession::Load(const std::string& path)
         return false;
     if (!m_owner.RequestLoad(path))
         return false;
-    if (m_machine.IsBusy()) {
+    if (m_machine->IsBusy()) {
         m_view.Print("Please stop the machine, first.");
         return false;
     }
@@ -179,7 +198,7 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, con
 
 void ProgramSession::RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out)
 {
-    MachineState temp(m_state, ".temp");
+    MachineState temp(*m_state, ".temp");
     recorder.SetMachineState(&temp);
     recorder.SetLineCount(out.lineCount);
     // The preview reads no machine signals and never moves the machine.
@@ -293,19 +312,19 @@ bool ProgramSession::CheckReady(bool allowMaintenance, bool allowDoorOpen)
 
 bool ProgramSession::CheckHoming()
 {
-    if (m_state.GetModeBit(HomedModeBit) || m_prompts.homingOptional)
+    if (m_state->GetModeBit(HomedModeBit) || m_prompts.homingOptional)
         return true;
     const HomingAnswer answer = m_prompts.askHoming ? m_prompts.askHoming() : HomingAnswer::Cancel;
     bool success = false;
     switch (answer) {
     case HomingAnswer::HomeNow:
         // The homing run starts; what asked waits for the operator to try again.
-        m_machine.Home(-1);
-        success = m_state.GetModeBit(HomedModeBit);
+        m_machine->Home(-1);
+        success = m_state->GetModeBit(HomedModeBit);
         break;
     case HomingAnswer::NoHoming:
         // Counts as homed until the state loses the bit.
-        m_state.SetModeBit(HomedModeBit, true);
+        m_state->SetModeBit(HomedModeBit, true);
         success = true;
         break;
     case HomingAnswer::Cancel:
@@ -323,7 +342,7 @@ bool ProgramSession::Start()
         m_view.ReleaseStart();
         return false;
     }
-    if (m_machine.IsBusy() || m_runActive || m_mdiActive)
+    if (m_machine->IsBusy() || m_runActive || m_mdiActive)
         return false;
     if (m_parser->GetFileName().empty() || !PrgExecState::StartButtonEnabledOf(m_exec.GetFlags())) {
         m_view.ReleaseStart();
@@ -363,8 +382,8 @@ bool ProgramSession::Start()
             break;
         }
     } else {
-        StartParameters::Write(m_state, StartParameters::PlainStart(m_parser->GetStopPosition(), m_state.GetModeBits(),
-                                                                    m_state.GetSafeZ()));
+        StartParameters::Write(*m_state, StartParameters::PlainStart(m_parser->GetStopPosition(),
+                                                                     m_state->GetModeBits(), m_state->GetSafeZ()));
         m_resumeFeed = 0.0;
         m_parser->SetResumeFeed(0.0);
     }
@@ -379,18 +398,18 @@ void ProgramSession::BeginRun()
     m_startMicros = m_clock.NowMicros();
     m_parser->SetLineRange(m_runFromLine, 0);
     // The back-end breaks the run through the hook.
-    m_parser->SetProgressHook(&m_machine);
+    m_parser->SetProgressHook(m_machine);
     m_parser->SetSingleStep(m_singleStep);
     m_runActive = true;
     m_completion.clear();
-    m_machine.RunProgram();
+    m_machine->RunProgram();
 }
 
 bool ProgramSession::StartFastForward(double feed, bool immediate, bool rapidXY)
 {
     LogMessage(2051, "PrepareRunFrom line=%d", m_runFromLine);
     m_owner.Begin(ParserOwner::Job::FastForward);
-    m_fastForward = FastForwardPlan{feed, immediate, rapidXY, m_state.GetModeBits(), m_machine.GetActualPosition()};
+    m_fastForward = FastForwardPlan{feed, immediate, rapidXY, m_state->GetModeBits(), m_machine->GetActualPosition()};
     m_parser->Restart();
     m_parser->ClearUsedOffsets();
     if (m_runFromLine <= 1) {
@@ -400,7 +419,7 @@ bool ProgramSession::StartFastForward(double feed, bool immediate, bool rapidXY)
     }
     // The scan collects the modal state on a copy of the machine's state;
     // the machine state takes it over on the GUI thread once the scan is complete.
-    m_scan = std::make_unique<MachineState>(m_state, ".scan");
+    m_scan = std::make_unique<MachineState>(*m_state, ".scan");
     auto recorder = std::make_shared<FastForward>();
     recorder->SetMachineState(m_scan.get());
     recorder->AddLine(m_fastForward.start, 0.0, true, nullptr, false);
@@ -443,8 +462,8 @@ void ProgramSession::FinishFastForward(const std::string& failure)
         m_view.SetListMode(0);
         m_view.ReleaseStart();
     } else if (ok) {
-        m_state.Merge(*m_scan);
-        m_state.CopyVars(*m_scan, 0, Parameters::MinGlobal);
+        m_state->Merge(*m_scan);
+        m_state->CopyVars(*m_scan, 0, Parameters::MinGlobal);
         m_exec.SetReady();
     } else {
         if (failure.empty()) {
@@ -457,31 +476,31 @@ void ProgramSession::FinishFastForward(const std::string& failure)
         m_view.ReleaseStart();
     }
     m_scan.reset();
-    LogMessage(2051, "PrepareRunFrom G=%f", m_state.GetLetterVar('G'));
+    LogMessage(2051, "PrepareRunFrom G=%f", m_state->GetLetterVar('G'));
     LogMessage(2051, "PrepareRunFrom pos: X%f Y%f Z%f", out.end[0], out.end[1], out.end[2]);
     CompleteRunFrom(ok, out.end);
 }
 
 void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
 {
-    m_resumeFeed = m_state.GetLetterVar('F');
+    m_resumeFeed = m_state->GetLetterVar('F');
     if (ok)
-        m_state.SetLetterVar('F', m_fastForward.feed);
+        m_state->SetLetterVar('F', m_fastForward.feed);
     BindToMachine();
     m_parser->SetResumeFeed(m_resumeFeed);
     StateCmd spindle('S', 0);
-    spindle.arg = m_state.GetLetterVar('S');
-    m_head.AddCmd(spindle);
+    spindle.arg = m_state->GetLetterVar('S');
+    m_head->AddCmd(spindle);
     if (ok) {
-        const Transformation* t = m_state.GetActiveTrans();
+        const Transformation* t = m_state->GetActiveTrans();
         StartParameters::Input in;
         in.position = t != nullptr ? t->MachineToWork(end) : end;
         in.modeBefore = m_fastForward.modeBefore;
-        in.modeAtLine = m_state.GetModeBits();
+        in.modeAtLine = m_state->GetModeBits();
         in.immediate = m_fastForward.immediate;
         in.rapidXY = m_fastForward.rapidXY;
-        in.safeZ = m_state.GetSafeZ();
-        StartParameters::Write(m_state, in);
+        in.safeZ = m_state->GetSafeZ();
+        StartParameters::Write(*m_state, in);
     }
     RunFollowUp();
     if (!ok)
@@ -501,14 +520,14 @@ void ProgramSession::Stop()
     LogMessage(19, "UserAction: StopButton");
     ClearMdi();
     // A program waiting for the operator is not busy, yet it is stopped too.
-    if (m_machine.IsBusy() || (m_machine.GetState() & BackEnd::StatePaused) != 0)
-        m_machine.Stop();
+    if (m_machine->IsBusy() || (m_machine->GetState() & BackEnd::StatePaused) != 0)
+        m_machine->Stop();
 }
 
 void ProgramSession::Rewind()
 {
     LogMessage(19, "UserAction: Rewind");
-    if (m_machine.IsBusy() || m_owner.IsBusy())
+    if (m_machine->IsBusy() || m_owner.IsBusy())
         return;
     ResetCursor();
 }
@@ -548,7 +567,7 @@ bool ProgramSession::ExecuteMdi(const std::string& line)
         m_view.Print(ParserOwner::RefusalText(m_owner.Owner()));
         return false;
     }
-    if (m_runActive || m_machine.IsBusy())
+    if (m_runActive || m_machine->IsBusy())
         return false;
     if (line.compare(0, 3, "G74") != 0 && !CheckHoming())
         return false;
@@ -563,17 +582,17 @@ bool ProgramSession::ExecuteMdi(const std::string& line)
 
 void ProgramSession::StartMacro(const std::string& line)
 {
-    if (MdiQueue::IsDropped(line, m_state.GetVar(940)))
+    if (MdiQueue::IsDropped(line, m_state->GetVar(940)))
         return;
     BindToMachine();
-    m_machine.RunMdi(line);
+    m_machine->RunMdi(line);
 }
 
 void ProgramSession::AbortMdi()
 {
     ClearMdi();
-    if (m_mdiActive && m_machine.IsBusy())
-        m_machine.Break();
+    if (m_mdiActive && m_machine->IsBusy())
+        m_machine->Break();
 }
 
 void ProgramSession::ClearMdi()
@@ -598,18 +617,18 @@ void ProgramSession::Poll()
         !m_view.ShowJobProgress(TextCatalog::Translate("Building toolpath..."), m_progress.Position(),
                                 m_progress.Total()))
         m_progress.RequestAbort();
-    if ((m_runActive || m_mdiActive) && !m_machine.IsBusy())
+    if ((m_runActive || m_mdiActive) && !m_machine->IsBusy())
         RunEnded();
 }
 
 void ProgramSession::RunEnded()
 {
     RunEndDecision::Input in;
-    in.backEndState = m_machine.GetState();
+    in.backEndState = m_machine->GetState();
     in.stopReason = m_runner.GetStopReason();
     in.mdiActive = m_mdiActive;
     in.mdiQueued = !m_mdiQueue.IsEmpty();
-    in.cursor = m_machine.GetCursor();
+    in.cursor = m_machine->GetCursor();
     in.parserLine = m_parser->GetLineNumber();
     const RunEndDecision d = RunEndDecision::Decide(in);
     if (d.what == RunEndDecision::Case::OperatorQuestion) {
@@ -681,9 +700,9 @@ void ProgramSession::AnswerPrompt()
     // A pause nobody asks about cannot be answered: it ends the run.
     if (prompt && OperatorPrompt::Continues(reply)) {
         m_promptExchange.Answer(reply);
-        m_machine.Resume();
+        m_machine->Resume();
     } else {
-        m_machine.Stop();
+        m_machine->Stop();
     }
 }
 

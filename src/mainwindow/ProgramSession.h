@@ -67,6 +67,11 @@ public:
     ProgramSession& operator=(const ProgramSession&) = delete;
 
     void SetPrompts(Prompts prompts) { m_prompts = std::move(prompts); }
+    // Moves the program to another machine (the window changed its back-end);
+    // nets reads its logic array. Refused (false) while a job, a run or an
+    // MDI command holds the parser.
+    bool Rebind(BackEnd& machine, FrontEnd& head, MachineState& state, std::function<bool(int)> nets = {});
+    bool CanRebind() const;
     // What the back-end runs for its run command.
     ProgramRunner& Runner() { return m_runner; }
     GCodeParser& Parser() { return *m_parser; }
@@ -165,9 +170,9 @@ private:
     void AnswerPrompt();
     void ClearMdi();
 
-    BackEnd& m_machine;
-    FrontEnd& m_head;
-    MachineState& m_state;
+    BackEnd* m_machine;
+    FrontEnd* m_head;
+    MachineState* m_state;
     PrgExecState& m_exec;
     UiMessageQueue& m_queue;
     ProgramView& m_view;

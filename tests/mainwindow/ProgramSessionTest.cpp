@@ -784,3 +784,36 @@ TEST_F(ProgramSessionPromptTest, CancelOrStopWhileWaitingEndWithAResumableUserBr
         EXPECT_NEAR(Position()[0], 1.0, 1e-9) << "nothing after the prompt moved";
     }
 }
+
+TEST_F(ProgramSessionTest, RebindMovesTheProgramToAnotherMachineButNotDuringAJobOrRun)
+{
+    LoadSquare();
+    TestSim other{nullptr, m_clock};
+    MachineState otherState{"Other"};
+    other.SetMachineState(&otherState);
+    other.SetMessageQueue(&m_queue);
+    // Refused while a preview job holds the parser.
+    m_session.RebuildToolpath();
+    ASSERT_TRUE(m_session.Owner().IsBusy());
+    EXPECT_FALSE(m_session.CanRebind());
+    EXPECT_FALSE(m_session.Rebind(other, other, otherState));
+    FinishJob();
+    ASSERT_TRUE(m_session.Start());
+    EXPECT_FALSE(m_session.Rebind(other, other, otherState)) << "a run holds the machine";
+    RunToEnd();
+
+    ASSERT_TRUE(m_session.Rebind(other, other, otherState));
+    other.SetRunner(&m_session.Runner());
+    ASSERT_TRUE(other.StartThread());
+    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10"));
+    m_clock.RunUntil([&] { return !other.IsBusy(); });
+    m_session.Poll();
+    EXPECT_NEAR(other.GetActualPosition()[0], 10.0, 1e-6) << "the command went to the new machine";
+    EXPECT_NEAR(Position()[0], 0.0, 1e-6) << "the old machine stayed where the square ended";
+    // The program is still loaded and starts on the new machine.
+    ASSERT_TRUE(m_session.Start());
+    m_clock.RunUntil([&] { return !other.IsBusy(); });
+    m_session.Poll();
+    EXPECT_GT(other.GetTicks(), 0);
+    other.Shutdown();
+}

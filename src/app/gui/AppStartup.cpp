@@ -4,6 +4,7 @@
 #include "app/CommandLineArchive.h"
 #include "app/HotkeyTableTarget.h"
 #include "app/InstanceLockFolder.h"
+#include "app/MachineHardware.h"
 #include "app/ParameterBackup.h"
 #include "app/ProgramInfo.h"
 #include "app/SystemAdvisor.h"
@@ -18,12 +19,15 @@
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "hotkeys/Hotkeys.h"
+#include "mainwindow/ModulePrompts.h"
+#include "mainwindow/gui/ConnectionQuestions.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/MachineTimer.h"
 #include "parameters/Parameters.h"
 #include "parameters/TableFiles.h"
+#include "realmachine/RealMachineConnection.h"
 #include "users/UserManagement.h"
 #include "users/gui/WxUserPrompt.h"
 
@@ -113,6 +117,7 @@ void AppStartup::Build()
     step("main window", [this] { OpenMainWindow(); });
     step(InitMachine, [this] {
         Log("InitMachine()");
+        ConnectHardware();
         RunService(InitMachine);
         Log("Init() ok");
     });
@@ -321,6 +326,7 @@ void AppStartup::OpenMainWindow()
     wxTheApp->SetTopWindow(m_frame);
     // The simulated machine until the hardware connection decides otherwise.
     m_frame->AttachSimulation(Clock::System());
+    BindHardware();
     AppMenuHandlers::Install(*m_frame, m_context, *m_language);
     if (m_options.installer) {
         m_updateCheck =
@@ -332,6 +338,25 @@ void AppStartup::OpenMainWindow()
     m_frame->HotkeyTable().Load(HotkeysFile, false, files);
     m_hotkeyTarget = std::make_unique<HotkeyTableTarget>(m_frame->HotkeyTable());
     m_keys.SetTarget(m_hotkeyTarget.get());
+}
+
+void AppStartup::BindHardware()
+{
+    if (!m_hardware) {
+        m_hardware = std::make_unique<MachineHardware>(Clock::System(), m_context.ModbusModel());
+        if (m_filesPresent)
+            m_hardware->Load(MappingTableFile, LogicArrayFile);
+    }
+    m_connectionPrompts = std::make_unique<ModulePrompts>(m_hardware->Mapping(), m_context.Settings(),
+                                                          ConnectionQuestions::Make(m_frame));
+    m_frame->BindHardware(*m_connectionPrompts, [this] { return m_hardware->MakeConnection(); });
+}
+
+void AppStartup::ConnectHardware()
+{
+    // The search runs on a worker; the window's timer attaches what it finds.
+    if (m_frame != nullptr && !m_frame->ConnectHardware(true))
+        LogMessage(LogAlways | LogWarning, "the module search did not start");
 }
 
 void AppStartup::LogTimerResolution()

@@ -16,6 +16,8 @@
 #include <thread>
 
 class AppContext;
+class MachineHardware;
+class ModulePrompts;
 class HotkeyTableTarget;
 class Dodizor2Frame;
 class LogSink;
@@ -107,6 +109,9 @@ private:
     void LoadStoredData();
     void ChooseLanguage();
     void OpenMainWindow();
+    // The modules a real machine is built on, and their search at start.
+    void BindHardware();
+    void ConnectHardware();
     void WarnAboutLoad();
     void Login();
     void LogTimerResolution();
@@ -140,6 +145,9 @@ private:
     std::unique_ptr<UserMenus> m_userMenus;            // gone with the window
     std::unique_ptr<HotkeyTableTarget> m_hotkeyTarget; // the window's table; gone with it
     std::unique_ptr<StartupUpdateCheck> m_updateCheck;
+    // Outlive the window: its machine uses them.
+    std::unique_ptr<MachineHardware> m_hardware;
+    std::unique_ptr<ModulePrompts> m_connectionPrompts;
     std::thread m_advisor;
     std::atomic<bool> m_advisorDone{false};
     bool m_completeLogged = false;

@@ -5,6 +5,7 @@
 #include "coordinates/CoordinateEntry.h"
 #include "coordinates/Transformation.h"
 #include "coordinates/gui/CoordDialog.h"
+#include "driver/gui/ConnectionWarning.h"
 #include "foundation/Clock.h"
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
@@ -24,6 +25,7 @@
 #include "mainwindow/FramePages.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/HandwheelModeSwitch.h"
+#include "mainwindow/HardwareSearch.h"
 #include "mainwindow/JogControl.h"
 #include "mainwindow/JogSettings.h"
 #include "mainwindow/MachineLayout.h"
@@ -56,7 +58,6 @@
 #include "mainwindow/gui/SettingsArchiveMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "modbus/gui/ModbusDialog.h"
-#include "motion/ActiveBackEndPosition.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -69,6 +70,8 @@
 #include "parameters/ToolTable.h"
 #include "platform/HidapiSystem.h"
 #include "platform/V4l2Io.h"
+#include "realmachine/RealMachine.h"
+#include "realmachine/RealMachineConnection.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/WxWindowPlacement.h"
@@ -337,6 +340,10 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
 Dodizor2Frame::~Dodizor2Frame()
 {
     m_timer1.Stop();
+    // The module search may still ask through this window: it ends first.
+    if (m_hardwareSearch)
+        m_hardwareSearch->Wait();
+    m_linkWarning.reset();
     // The worker may still run the program through the session's runner: it
     // goes first, then the session and its preview job.
     if (m_session)
@@ -379,17 +386,16 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     m_queue = std::make_unique<UiMessageQueue>();
     MachineState& state = MachineState::Sim();
     m_machine.UseSimulation(clock, state, m_queue.get());
-    m_position = std::make_unique<ActiveBackEndPosition>(m_machine.Active());
 
     wxWindow* placeholder = FindWindowByName("ID_GLCANVAS1", this);
     wxWindow* page = placeholder->GetParent();
-    m_toolPath = new GCodeGrafic(page, clock, m_position.get(), placeholder->GetSize());
+    m_toolPath = new GCodeGrafic(page, clock, &m_machine.Position(), placeholder->GetSize());
     m_toolPath->SetName("ID_GLCANVAS1");
     m_toolPath->SetMinSize(placeholder->GetMinSize());
     page->GetSizer()->Replace(placeholder, m_toolPath, true);
     placeholder->Destroy();
     page->Layout();
-    m_toolPath->SetBusySource([this] { return m_machine.Back().IsBusy(); });
+    m_toolPath->SetBusySource([this] { return IsMachineBusy(); });
     m_toolPath->EnableDrawing();
     // The view's models, and the machine it shows around the program.
     m_toolPath->LoadSceneModels();
@@ -402,6 +408,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
         [this] { return m_toolPath->NewRecorder(ToolEntries(TheToolTable())); }, clock);
     ProgramSession::Prompts prompts;
     prompts.runFrom = [this](int flags) { return AskRunFrom(flags); };
+    prompts.machineStatus = [this] { return MachineStatus(); };
     const auto general = TheGeneralSettings();
     prompts.homingOptional = general->IsDemoMode() || general->WarnHomeMode == 2;
     prompts.safetyDoorMode = general->SafetyDoorMode;
@@ -448,14 +455,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     usedTools->Enable();
     usedTools->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_configMenu->ShowToolList(true); });
     BindDirectMoves();
-    // The simulation has no outputs to switch off.
-    m_estop = std::make_unique<FrameEstop>(FrameEstop::Parts{*m_handler,
-                                                             *m_execState,
-                                                             *m_session,
-                                                             state,
-                                                             [this] { return ActiveBackEnd(); },
-                                                             [this] { EnableJogging(); },
-                                                             {}});
+    MakeEstop();
     CreateMachineFunctions();
     CreateHotkeys();
     CreateRemoteControl();
@@ -615,8 +615,15 @@ void Dodizor2Frame::OnTimer1()
     m_closing->Tick();
     if (m_closing->GetState() == CloseSequence::State::Closed)
         return;
-    m_estop->Tick(MachineStatus(), m_activity);
+    // An idle machine reads its inputs when the window asks; the machine is
+    // not decided while the modules are searched.
+    if (!IsSearchingHardware()) {
+        m_machine.Back().PollIo();
+        m_estop->Tick(MachineStatus(), m_activity);
+    }
     m_session->Poll();
+    if (!FollowHardware())
+        return;
     const AxisVector position = m_machine.Back().GetActualPosition();
     UpdateCoordValues();
     m_diagnostics->Tick(m_notebook->GetSelection() == FrameCoordPanels::DiagnosticsPage);
@@ -661,6 +668,9 @@ void Dodizor2Frame::OnCloseWindow(wxCloseEvent& event)
         return;
     }
     event.Veto();
+    // The module search may wait for an answer from this window.
+    if (IsSearchingHardware())
+        return;
     m_closing->Request();
 }
 
@@ -1989,4 +1999,115 @@ void Dodizor2Frame::ResetHandSet()
 {
     if (m_handWheels)
         m_handWheels->Reset(false);
+}
+
+void Dodizor2Frame::MakeEstop()
+{
+    m_estop = std::make_unique<FrameEstop>(
+        FrameEstop::Parts{*m_handler, *m_execState, *m_session, m_machine.State(), [this] { return ActiveBackEnd(); },
+                          [this] { EnableJogging(); }, [this] { m_machine.AllOutputsOff(); }});
+}
+
+void Dodizor2Frame::BindHardware(ConnectionPrompts& prompts, ConnectionFactory makeConnection)
+{
+    if (!m_session)
+        return;
+    m_connectionPrompts = &prompts;
+    m_makeConnection = std::move(makeConnection);
+    m_hardwareSearch = std::make_unique<HardwareSearch>(*m_queue);
+    m_linkWarning = std::make_unique<ConnectionWarning>(this, [this] { m_giveUpModules = true; });
+    m_menus->Bind(MainMenuBar::Item::Hardware, [this] {
+        LogMessage(19, "UserAction: MenuHardware");
+        if (!IsMachineRunning())
+            ConnectHardware(false);
+    });
+    m_menus->ApplyGate();
+}
+
+bool Dodizor2Frame::ConnectHardware(bool interactive)
+{
+    if (!m_hardwareSearch || !m_connectionPrompts)
+        return false;
+    // The modules are searched again: the real machine lets them go first.
+    if (m_machine.IsReal() && !AttachDemoMachine())
+        return false;
+    return m_hardwareSearch->Start(*m_connectionPrompts, interactive);
+}
+
+bool Dodizor2Frame::IsSearchingHardware() const
+{
+    return m_hardwareSearch && m_hardwareSearch->IsRunning();
+}
+
+bool Dodizor2Frame::FollowHardware()
+{
+    if (!m_hardwareSearch)
+        return true;
+    // The outcome waits while the machine or the session is busy.
+    const bool idle = !IsMachineBusy() && m_session->CanRebind();
+    if (const auto result = idle ? m_hardwareSearch->TakeResult() : std::nullopt) {
+        switch (*result) {
+        case ConnectionLoop::Result::Connected:
+            if (!AttachRealMachine())
+                LogMessage(LogAlways | LogError, "the modules answered, the machine did not start");
+            break;
+        case ConnectionLoop::Result::Decided:
+            break; // demo mode or the set-up dialog: the simulation stays
+        case ConnectionLoop::Result::Quit:
+            LogMessage(LogAlways | LogMessageLevel, "no network access: quit");
+            Close(true);
+            return false;
+        }
+    }
+    m_linkWarning->Tick(m_machine.IsLinkLost());
+    if (m_giveUpModules) {
+        m_giveUpModules = false;
+        LogMessage(LogAlways | LogMessageLevel, "connection given up: demo mode");
+        AttachDemoMachine();
+    }
+    return true;
+}
+
+bool Dodizor2Frame::AttachRealMachine()
+{
+    if (!m_makeConnection || !m_session || IsMachineBusy() || !m_session->CanRebind())
+        return false;
+    std::unique_ptr<RealMachineConnection> connection = m_makeConnection();
+    // One machine state for either machine: the window's parts keep it.
+    MachineState& state = m_machine.State();
+    UiMessageQueue* queue = m_queue.get();
+    Clock& clock = TimeSource();
+    if (!connection || !connection->Open([&state, queue, &clock](MotionModule& module) {
+            auto machine = std::make_unique<RealMachine>(nullptr, module, clock);
+            machine->SetMachineState(&state);
+            machine->SetMessageQueue(queue);
+            return machine;
+        }))
+        return false;
+    m_machine.UseConnection(std::move(connection), state);
+    return RebindMachine();
+}
+
+bool Dodizor2Frame::AttachDemoMachine()
+{
+    if (!m_session || IsMachineBusy() || !m_session->CanRebind())
+        return false;
+    m_machine.UseSimulation(*m_clock, m_machine.State(), m_queue.get());
+    return RebindMachine();
+}
+
+bool Dodizor2Frame::RebindMachine()
+{
+    const RealMachineConnection* connection = m_machine.Connection();
+    if (!m_session->Rebind(m_machine.Back(), m_machine.Head(), m_machine.State(),
+                           connection ? connection->NetReader() : std::function<bool(int)>()))
+        return false;
+    m_machine.SetRunner(&m_session->Runner());
+    if (!m_machine.Start())
+        LogMessage(0x11, "the machine's worker did not start");
+    m_cameraPwmMenu->BindPwm(m_machine.Back(), [this](double percent) { m_overrides->SetSpindleOverride(percent); });
+    MakeEstop();
+    m_enabledFor = {};
+    EnableJogging();
+    return true;
 }

@@ -20,7 +20,10 @@
 #include <wx/timer.h>
 
 class ActiveBackEndInputs;
-class ActiveBackEndPosition;
+class ConnectionPrompts;
+class ConnectionWarning;
+class HardwareSearch;
+class RealMachineConnection;
 class CameraModule;
 class CameraPwmMenu;
 class ConfigMenuHandlers;
@@ -206,6 +209,20 @@ public:
     void BindIoMapping(const IoMapping* mapping);
     FrameDiagnostics& Diagnostics() { return *m_diagnostics; }
 
+    // Hardware connection: the module search's prompts and the maker of a
+    // connection to the modules, bound once after AttachSimulation (binds
+    // "Hardware..."). ConnectHardware searches on a worker while the window
+    // stays live; the main timer then attaches the real machine, keeps the
+    // simulation, or closes the window when the operator quits. A lost link
+    // shows "Connection Problem"; its Cancel gives the modules up.
+    using ConnectionFactory = std::function<std::unique_ptr<RealMachineConnection>()>;
+    void BindHardware(ConnectionPrompts& prompts, ConnectionFactory makeConnection);
+    bool ConnectHardware(bool interactive);
+    bool IsSearchingHardware() const;
+    // Replace the attached machine while it is idle; false leaves it as it was.
+    bool AttachRealMachine();
+    bool AttachDemoMachine();
+
 private:
     void BuildProgramPage(wxPanel* page);
     void BuildJogPage(wxPanel* page);
@@ -272,7 +289,6 @@ private:
     Clock* m_clock = nullptr;
     std::unique_ptr<UiMessageQueue> m_queue;
     FrameMachine m_machine;
-    std::unique_ptr<ActiveBackEndPosition> m_position;
     GCodeGrafic* m_toolPath = nullptr;
     std::unique_ptr<FrameProgramView> m_view;
     std::unique_ptr<ProgramSession> m_session;
@@ -376,4 +392,16 @@ private:
     const IoMapping* m_ioMapping = nullptr;
     static constexpr int SpindleLoadInput = 80;
     bool m_wasRunning = false;
+
+    // Hardware connection (BindHardware): the session, the E-stop handling and
+    // the offsets follow a new machine; the search and the link warning.
+    bool RebindMachine();
+    void MakeEstop();
+    // False once the window closes.
+    bool FollowHardware();
+    ConnectionPrompts* m_connectionPrompts = nullptr;
+    ConnectionFactory m_makeConnection;
+    std::unique_ptr<HardwareSearch> m_hardwareSearch;
+    std::unique_ptr<ConnectionWarning> m_linkWarning;
+    bool m_giveUpModules = false;
 };

@@ -1,0 +1,34 @@
+#include "app/MachineHardware.h"
+
+#include "driver/DoriVozevu.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "realmachine/ModuleIo.h"
+#include "realmachine/RealMachineConnection.h"
+
+MachineHardware::MachineHardware(Clock& clock, Modbus& modbus)
+    : m_clock(clock), m_modbus(modbus), m_driver(std::make_unique<DoriVozevu>())
+{
+    m_mapping.BindDriver(m_driver.get());
+}
+
+MachineHardware::~MachineHardware()
+{
+    m_mapping.CloseModules();
+    m_mapping.DetachDriver();
+}
+
+void MachineHardware::Load(ParaFile& mappingFile, ParaFile& logicFile)
+{
+    const auto general = TheGeneralSettings();
+    m_mapping.ReadModules(mappingFile, *general);
+    m_mapping.ReadMapping(mappingFile);
+    m_logic.ReadFromFile(logicFile);
+}
+
+std::unique_ptr<RealMachineConnection> MachineHardware::MakeConnection()
+{
+    m_mapping.Publish();
+    return std::make_unique<RealMachineConnection>(m_mapping, m_logic, *m_driver, m_clock,
+                                                   ModuleIo::Sources::FromSettingsStore(), &m_modbus);
+}

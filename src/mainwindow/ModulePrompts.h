@@ -1,0 +1,41 @@
+#pragma once
+
+#include "mainwindow/ConnectionPrompts.h"
+
+#include <functional>
+#include <string>
+
+class IoMapping;
+class SettingsStore;
+
+// The module search of the connection loop on the machine's module list, the
+// demo-mode choice in the settings and the operator's answers from the
+// questions given (the GUI's dialogs; each may be empty).
+class ModulePrompts final : public ConnectionPrompts {
+public:
+    struct Questions {
+        // Whether raw packet access works; why not when it does not.
+        std::function<bool(std::string* why)> packetAccess;
+        // No packet access: run in demo mode or quit, told why.
+        std::function<NetworkCheck(const std::string& why)> networkProblem;
+        // "Hardware problem"; none picks demo mode.
+        std::function<Answer()> hardwareProblem;
+        // The set-up dialog.
+        std::function<void()> hardwareDialog;
+    };
+
+    ModulePrompts(IoMapping& mapping, SettingsStore& store, Questions questions);
+
+    int CheckModulesOpen() override;
+    NetworkCheck CheckNetworkProblem() override;
+    Answer AskHardwareProblem() override;
+    void OpenHardwareDialog() override;
+    int GetDemoMode() const override;
+    void SetDemoMode(int mode) override;
+    void DropModules() override;
+
+private:
+    IoMapping& m_mapping;
+    SettingsStore& m_store;
+    Questions m_questions;
+};

@@ -1,0 +1,178 @@
+// The main window on the module emulator: the hardware connection at start,
+// the traffic light and the emergency stop of a real machine, a lost link.
+
+#include "EmulatedModules.h"
+
+#include "driver/CorvaneModule.h"
+#include "driver/gui/InformeDialog.h"
+#include "interpreter/ErrorTable.h"
+#include "io/LogicArray.h"
+#include "mainwindow/EstopMonitor.h"
+#include "mainwindow/FrameMachine.h"
+#include "mainwindow/GUI_Handler.h"
+#include "mainwindow/ModulePrompts.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "motion/BackEnd.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "realmachine/RealMachine.h"
+#include "realmachine/RealMachineConnection.h"
+#include "realmachine/StreamingMachine.h"
+#include "support/gui/GuiTest.h"
+
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int EstopPin = 15, RedPin = 14, YellowPin = 16, GreenPin = 17, FloodPin = 21;
+
+class MainFrameNet : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        const std::string why = EmulatedModules::Unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        ErrorTable::Register();
+        StreamingMachine::Configure(Context(), -1000, 1000, false, false);
+        // Hardware chosen, not in demo mode: the search runs at once.
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 2; });
+        ASSERT_NO_FATAL_FAILURE(m_modules.Create(&m_map, "mainframe"));
+        ASSERT_NO_FATAL_FAILURE(m_modules.Start());
+        // Pins are numbered once the modules are open; the search finds them open.
+        ASSERT_EQ(m_map.CheckModulesOpen(), 2);
+        auto* controller = dynamic_cast<CorvaneModule*>(m_map.ModuleAt(0));
+        ASSERT_NE(controller, nullptr);
+        m_estopBit = controller->InputBitOfPin(EstopPin);
+        ASSERT_TRUE(m_map.AssignInputPin(1, EstopPin, false, ""));
+        ASSERT_TRUE(m_map.AssignOutputPin(EstopMonitor::OutputRed, RedPin, ""));
+        ASSERT_TRUE(m_map.AssignOutputPin(EstopMonitor::OutputYellow, YellowPin, ""));
+        ASSERT_TRUE(m_map.AssignOutputPin(EstopMonitor::OutputGreen, GreenPin, ""));
+        ASSERT_TRUE(m_map.AssignOutputPin(RealMachine::FloodOutput, FloodPin, ""));
+        m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
+        m_frame->Show();
+        m_frame->AttachSimulation(Clock::System());
+        m_prompts = std::make_unique<ModulePrompts>(m_map, Context().Settings(), ModulePrompts::Questions{});
+        m_frame->BindHardware(*m_prompts, [this] {
+            m_map.Publish();
+            return std::make_unique<RealMachineConnection>(m_map, m_logic, *m_modules.driver, Clock::System(),
+                                                           ModuleIo::Sources::FromSettingsStore(),
+                                                           &Context().ModbusModel());
+        });
+    }
+
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Destroy();
+        FlushGui();
+        m_modules.Destroy(&m_map);
+        GuiTest::TearDown();
+    }
+
+    // Main-timer ticks with the event loop running until done or 30 s.
+    bool TickUntil(const std::function<bool()>& done)
+    {
+        wxStopWatch watch;
+        while (!done()) {
+            if (watch.Time() > 30000)
+                return false;
+            wxTheApp->Yield(true);
+            m_frame->OnTimer1();
+            wxMilliSleep(5);
+        }
+        return true;
+    }
+
+    // An output as the machine commanded it to the module.
+    bool Output(int signal) { return Machine().Signals().GetOutputState(signal); }
+    FrameMachine& Machine() { return m_frame->AttachedMachine(); }
+
+    bool ConnectAtStart()
+    {
+        return m_frame->ConnectHardware(true) &&
+               TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); });
+    }
+
+    void Emulator(const std::string& command) { ASSERT_NO_FATAL_FAILURE(m_modules.Command(command)); }
+
+    IoMapping m_map;
+    EmulatedModules m_modules;
+    LogicArray m_logic;
+    std::unique_ptr<ModulePrompts> m_prompts;
+    int m_estopBit = -1;
+    Dodizor2Frame* m_frame = nullptr;
+};
+
+TEST_F(MainFrameNet, StartUpConnectsTheModuleAndTheLightTurnsYellow)
+{
+    ASSERT_FALSE(Machine().IsReal());
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_NE(Machine().Real(), nullptr);
+    EXPECT_TRUE(Machine().Real()->IsConnected());
+    EXPECT_EQ(m_frame->MachineStatus(), 0);
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    EXPECT_FALSE(Output(EstopMonitor::OutputRed));
+    EXPECT_FALSE(Output(EstopMonitor::OutputGreen));
+}
+
+TEST_F(MainFrameNet, AnEmergencyStopAtTheModuleTurnsTheLightRedAndSwitchesOutputsOff)
+{
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    Machine().Back().QueueSetOutput(RealMachine::FloodOutput, true);
+    ASSERT_TRUE(TickUntil([&] { return Output(RealMachine::FloodOutput); }));
+    Emulator("estop " + std::to_string(m_estopBit));
+    Emulator("press 1");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 1; }));
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputRed); }));
+    EXPECT_FALSE(Output(EstopMonitor::OutputYellow));
+    ASSERT_TRUE(TickUntil([&] { return !Output(RealMachine::FloodOutput); })) << "outputs stay on after the stop";
+    // Released, the machine is ready again and the light yellow.
+    Emulator("press 0");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && Output(EstopMonitor::OutputYellow); }));
+    EXPECT_FALSE(Output(EstopMonitor::OutputRed));
+}
+
+TEST_F(MainFrameNet, ALostLinkShowsConnectionProblemAndCancelGivesTheModuleUp)
+{
+    ASSERT_TRUE(ConnectAtStart());
+    Emulator("silent 1");
+    InformeDialog* warning = nullptr;
+    ASSERT_TRUE(TickUntil([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<InformeDialog*>(w); d && d->IsShown())
+                warning = d;
+        return warning != nullptr;
+    }));
+    auto* cancel = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON1", warning));
+    ASSERT_NE(cancel, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, cancel->GetId());
+    click.SetEventObject(cancel);
+    cancel->ProcessWindowEvent(click);
+    ASSERT_TRUE(TickUntil([&] { return !Machine().IsReal(); }));
+    ASSERT_NE(Machine().Sim(), nullptr);
+    EXPECT_EQ(m_frame->MachineStatus(), 0);
+}
+
+TEST_F(MainFrameNet, HardwareMenuSearchesAgainAndConnects)
+{
+    ASSERT_TRUE(ConnectAtStart());
+    // The set-up dialog of the menu leaves the choice as it is: hardware.
+    ASSERT_TRUE(m_frame->ConnectHardware(false));
+    EXPECT_FALSE(Machine().IsReal()) << "the modules are let go for the search";
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
+    EXPECT_TRUE(Machine().Real()->IsConnected());
+}
+
+} // namespace
