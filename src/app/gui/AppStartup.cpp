@@ -350,6 +350,8 @@ void AppStartup::BindHardware()
     m_connectionPrompts = std::make_unique<ModulePrompts>(m_hardware->Mapping(), m_context.Settings(),
                                                           ConnectionQuestions::Make(m_frame));
     m_frame->BindHardware(*m_connectionPrompts, [this] { return m_hardware->MakeConnection(); });
+    // The diagnostics page lists the same mapping the machine runs on.
+    m_frame->BindIoMapping(&m_hardware->Mapping());
 }
 
 void AppStartup::ConnectHardware()
