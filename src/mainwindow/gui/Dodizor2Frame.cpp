@@ -38,6 +38,7 @@
 #include "mainwindow/gui/DinIsoPreFilter.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
+#include "mainwindow/gui/FrameCameraDisplay.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameDiagnostics.h"
 #include "mainwindow/gui/FrameEditCommands.h"
@@ -448,6 +449,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     usedTools->Enable();
     usedTools->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_configMenu->ShowToolList(true); });
     BindDirectMoves();
+    BindCameraDisplay();
     // The simulation has no outputs to switch off.
     m_estop = std::make_unique<FrameEstop>(FrameEstop::Parts{*m_handler,
                                                              *m_execState,
@@ -756,6 +758,8 @@ void Dodizor2Frame::EnableJogging()
     FrameEnabling::ApplyJogButtons(*this, enabling);
     if (wxWindow* outputs = FindWindowByName("ID_CHECKLISTBOX1", this))
         outputs->Enable(enabling.outputList);
+    if (m_cameraDisplay)
+        m_cameraDisplay->EnableControls(enabling.zero, enabling.jog[2]);
 }
 
 int Dodizor2Frame::MachineStatus() const
@@ -1606,6 +1610,19 @@ void Dodizor2Frame::BindDirectMoves()
          Toggle([this](wxToggleButton&, wxCommandEvent&) { m_directMoves->ZeroPosition(); }));
     if (auto* zMode = Find<wxChoice>(this, "ID_CHOICE5"))
         zMode->Enable();
+}
+
+void Dodizor2Frame::BindCameraDisplay()
+{
+    FrameCameraDisplay::Machine machine;
+    machine.jogStart = [this](int axis, bool positive, int speed) { m_jog->Start(axis, positive, speed); };
+    machine.jogStop = [this] { m_jog->Stop(); };
+    machine.moveToCamera = [this](bool there) { m_directMoves->MoveToCamera(there); };
+    machine.setOffsetToCamera = [this] { SetOffsetToCamera(); };
+    machine.enableJogging = [this] { EnableJogging(); };
+    m_cameraDisplay = std::make_unique<FrameCameraDisplay>(*this, m_cameras ? &m_cameras->Cams() : nullptr,
+                                                           *Find<wxToggleButton>(this, "ID_TOGGLEBUTTON23"),
+                                                           std::move(machine), TheGuiParameters());
 }
 
 bool Dodizor2Frame::CheckReady(bool allowMaintenance)

@@ -23,6 +23,7 @@ class ActiveBackEndInputs;
 class ActiveBackEndPosition;
 class CameraModule;
 class CameraPwmMenu;
+class FrameCameraDisplay;
 class ConfigMenuHandlers;
 class ParameterArchive;
 class FileMenuHandlers;
@@ -113,6 +114,8 @@ public:
     void LoadHotFolderFile();
     FileWatch* Watch() { return m_fileWatch.get(); }
     CameraPwmMenu& CameraMenu() { return *m_cameraPwmMenu; }
+    // Null before AttachSimulation.
+    FrameCameraDisplay* CameraDisplay() { return m_cameraDisplay.get(); }
     // Told the path of every program the window loads.
     void SetLoadListener(std::function<void(const std::string&)> listener) { m_loadListener = std::move(listener); }
     // Shows "Machine running" when the machine is busy; true then.
@@ -320,6 +323,10 @@ private:
     bool IsTogglePressed(MoveToggle toggle) const override;
     void Print(const std::string& text) override;
     std::unique_ptr<DirectMoves> m_directMoves;
+
+    // The "Open Camera..." toggle and its camera display (after the direct moves).
+    void BindCameraDisplay();
+    std::unique_ptr<FrameCameraDisplay> m_cameraDisplay;
     std::unique_ptr<FrameEstop> m_estop;
     // Hot keys: the table owned here, its prompt, jog settings and actions.
     void CreateHotkeys();
