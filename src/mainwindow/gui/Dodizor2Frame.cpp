@@ -1625,6 +1625,20 @@ void Dodizor2Frame::BindCameraDisplay()
                                                            std::move(machine), TheGuiParameters());
 }
 
+void Dodizor2Frame::BindSpecialGuiMode(SpecialGuiMode::UsersFile users)
+{
+    m_specialMode = std::make_unique<SpecialGuiMode>(*m_handler, std::move(users));
+    m_specialMode->Load();
+}
+
+void Dodizor2Frame::EnterHoleJobMode()
+{
+    if (!m_specialMode || !m_specialMode->EnterHoleJobMode())
+        return;
+    WxWindowPlacement placement(*this);
+    TheGuiParameters().LoadWindowPosAndSize(placement, 0);
+}
+
 bool Dodizor2Frame::CheckReady(bool allowMaintenance)
 {
     return m_session && !m_execState->IsRunning() && m_session->CheckReady(allowMaintenance, false);

@@ -9,6 +9,7 @@
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/RunFromChoice.h"
+#include "mainwindow/SpecialGuiMode.h"
 #include "mainwindow/gui/MenuHost.h"
 #include "mainwindow/gui/WxGuiWidgets.h"
 
@@ -150,6 +151,8 @@ public:
     // Modbus configuration: the model and its table file, bound once at
     // start, enable the "Modbus..." item.
     void BindModbus(Modbus& modbus, ParaFile& table);
+    // The users file's hole-job display mode: read now, written by a hole-job import.
+    void BindSpecialGuiMode(SpecialGuiMode::UsersFile users);
     // Refused while the machine runs; the dialog with the exchange off.
     void OnMenuModbus();
     // The Modbus exchange of the active back-end on or off.
@@ -327,6 +330,10 @@ private:
     // The "Open Camera..." toggle and its camera display (after the direct moves).
     void BindCameraDisplay();
     std::unique_ptr<FrameCameraDisplay> m_cameraDisplay;
+
+    // The hole-job display mode (BindSpecialGuiMode).
+    void EnterHoleJobMode() override;
+    std::unique_ptr<SpecialGuiMode> m_specialMode;
     std::unique_ptr<FrameEstop> m_estop;
     // Hot keys: the table owned here, its prompt, jog settings and actions.
     void CreateHotkeys();
