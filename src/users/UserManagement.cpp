@@ -204,6 +204,23 @@ void UserManagement::ReadSecuritydb()
     }
 }
 
+std::string UserManagement::GetFileValue(const std::string& key)
+{
+    std::string value;
+    if (!m_file.IsOpened() || !m_file.GetValue(key, value))
+        return {};
+    return value;
+}
+
+bool UserManagement::SetFileValue(const std::string& key, const std::string& value)
+{
+    // The first save creates the file; a value set before would be read over.
+    if (!m_file.IsOpened() && !SaveConfig())
+        return false;
+    m_file.SetValue(key, value);
+    return SaveConfig();
+}
+
 bool UserManagement::SaveConfig()
 {
     LogMessage(UserLogVerbose, "UserManagement::SaveConfig() start");

@@ -60,6 +60,10 @@ public:
     // Rewrites the user, grant and last-user keys; other lines stay. False
     // (and the operator told) when the file could not be written.
     bool SaveConfig();
+    // A key of the file that is neither a user nor a grant; empty when missing.
+    std::string GetFileValue(const std::string& key);
+    // Sets such a key and writes the file; false when it could not be written.
+    bool SetFileValue(const std::string& key, const std::string& value);
 
     // Rights
     const RightsTree& Tree() const { return m_tree; }

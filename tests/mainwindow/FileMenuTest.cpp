@@ -3,6 +3,7 @@
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
 #include "mainwindow/FrameOverrides.h"
+#include "mainwindow/GUI_Handler.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
@@ -23,10 +24,12 @@
 #include "toolpath/gui/GCodeGrafic.h"
 #include "tools/gui/ToolListDialog.h"
 #include "widgets/gui/TextEditor.h"
+#include "widgets/gui/WxWindowPlacement.h"
 #include "widgets/gui/myTextCtrl.h"
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
@@ -191,10 +194,26 @@ TEST_F(FileMenuTest, AHoleJobLoadsItsProgramWithTheModelInTheToolPathView)
                                     "   vertex -5 -10 0\n   vertex 45 30 10\n   vertex -5 30 0\n"
                                     "  endloop\n endfacet\n"
                                     "endsolid shoe\n";
+    // The window takes its hole-job display and puts back its stored size.
+    std::map<std::string, std::string> usersFile;
+    m_frame->BindSpecialGuiMode({[&](const std::string& key) { return usersFile[key]; },
+                                 [&](const std::string& key, const std::string& value) {
+                                     usersFile[key] = value;
+                                     return true;
+                                 },
+                                 [] { return 4; }});
+    ASSERT_EQ(m_frame->Handler().GetSpecialGuiMode(4), 0);
+    WxWindowPlacement placement(*m_frame);
+    const wxSize stored = m_frame->GetSize();
+    TheGuiParameters().SaveWindowPosAndSize(placement, 0);
+    m_frame->SetSize(stored.x - 40, stored.y - 30);
     m_frame->FileMenu().ImportDrawing(base + ".txt");
     WaitForPreview();
     EXPECT_EQ(Session().Parser().GetFileName(), base + ".nc");
     EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: shoe.nc");
+    EXPECT_EQ(m_frame->Handler().GetSpecialGuiMode(4), 2);
+    EXPECT_EQ(usersFile["SpecialGUIMode"], "HorseShoe");
+    EXPECT_EQ(m_frame->GetSize(), stored);
 
     GCodeGrafic& view = *m_frame->ToolPathView();
     XyzVector min, max;

@@ -181,6 +181,17 @@ TEST_F(UserFileTest, ASaveKeepsForeignLinesAndDropsStaleUserAndGrantKeys)
     EXPECT_EQ(Stored("Secure_01"), "");
 }
 
+TEST_F(UserFileTest, AForeignKeySetIsWrittenAndKeptByLaterSaves)
+{
+    UserManagement& users = Start(); // no file yet
+    EXPECT_EQ(users.GetFileValue("SpecialGUIMode"), "");
+    ASSERT_TRUE(users.SetFileValue("SpecialGUIMode", "HorseShoe"));
+    EXPECT_EQ(Stored("SpecialGUIMode"), "HorseShoe");
+    EXPECT_EQ(Stored("LastUser"), "3");
+    ASSERT_TRUE(users.SaveConfig());
+    EXPECT_EQ(Start().GetFileValue("SpecialGUIMode"), "HorseShoe");
+}
+
 TEST_F(UserFileTest, TheFileAndANewFolderAreOwnerOnly)
 {
     m_users = std::make_unique<UserManagement>(m_clock, PasswordHasher(1));

@@ -322,6 +322,10 @@ void AppStartup::OpenMainWindow()
         event.Skip();
     });
     m_frame->BindModbus(m_context.ModbusModel(), ModbusTableFile);
+    m_frame->BindSpecialGuiMode(
+        {[&users](const std::string& key) { return users.GetFileValue(key); },
+         [&users](const std::string& key, const std::string& value) { return users.SetFileValue(key, value); },
+         [&users] { return users.GetUserLevel(); }});
     m_frame->Show();
     wxTheApp->SetTopWindow(m_frame);
     // The simulated machine until the hardware connection decides otherwise.

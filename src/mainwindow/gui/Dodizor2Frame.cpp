@@ -40,6 +40,7 @@
 #include "mainwindow/gui/DinIsoPreFilter.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
+#include "mainwindow/gui/FrameCameraDisplay.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameDiagnostics.h"
 #include "mainwindow/gui/FrameEditCommands.h"
@@ -455,6 +456,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     usedTools->Enable();
     usedTools->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_configMenu->ShowToolList(true); });
     BindDirectMoves();
+    BindCameraDisplay();
     MakeEstop();
     CreateMachineFunctions();
     CreateHotkeys();
@@ -766,6 +768,8 @@ void Dodizor2Frame::EnableJogging()
     FrameEnabling::ApplyJogButtons(*this, enabling);
     if (wxWindow* outputs = FindWindowByName("ID_CHECKLISTBOX1", this))
         outputs->Enable(enabling.outputList);
+    if (m_cameraDisplay)
+        m_cameraDisplay->EnableControls(enabling.zero, enabling.jog[2]);
 }
 
 int Dodizor2Frame::MachineStatus() const
@@ -1616,6 +1620,33 @@ void Dodizor2Frame::BindDirectMoves()
          Toggle([this](wxToggleButton&, wxCommandEvent&) { m_directMoves->ZeroPosition(); }));
     if (auto* zMode = Find<wxChoice>(this, "ID_CHOICE5"))
         zMode->Enable();
+}
+
+void Dodizor2Frame::BindCameraDisplay()
+{
+    FrameCameraDisplay::Machine machine;
+    machine.jogStart = [this](int axis, bool positive, int speed) { m_jog->Start(axis, positive, speed); };
+    machine.jogStop = [this] { m_jog->Stop(); };
+    machine.moveToCamera = [this](bool there) { m_directMoves->MoveToCamera(there); };
+    machine.setOffsetToCamera = [this] { SetOffsetToCamera(); };
+    machine.enableJogging = [this] { EnableJogging(); };
+    m_cameraDisplay = std::make_unique<FrameCameraDisplay>(*this, m_cameras ? &m_cameras->Cams() : nullptr,
+                                                           *Find<wxToggleButton>(this, "ID_TOGGLEBUTTON23"),
+                                                           std::move(machine), TheGuiParameters());
+}
+
+void Dodizor2Frame::BindSpecialGuiMode(SpecialGuiMode::UsersFile users)
+{
+    m_specialMode = std::make_unique<SpecialGuiMode>(*m_handler, std::move(users));
+    m_specialMode->Load();
+}
+
+void Dodizor2Frame::EnterHoleJobMode()
+{
+    if (!m_specialMode || !m_specialMode->EnterHoleJobMode())
+        return;
+    WxWindowPlacement placement(*this);
+    TheGuiParameters().LoadWindowPosAndSize(placement, 0);
 }
 
 bool Dodizor2Frame::CheckReady(bool allowMaintenance)

@@ -9,6 +9,7 @@
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/RunFromChoice.h"
+#include "mainwindow/SpecialGuiMode.h"
 #include "mainwindow/gui/MenuHost.h"
 #include "mainwindow/gui/WxGuiWidgets.h"
 
@@ -26,6 +27,7 @@ class HardwareSearch;
 class RealMachineConnection;
 class CameraModule;
 class CameraPwmMenu;
+class FrameCameraDisplay;
 class ConfigMenuHandlers;
 class ParameterArchive;
 class FileMenuHandlers;
@@ -116,6 +118,8 @@ public:
     void LoadHotFolderFile();
     FileWatch* Watch() { return m_fileWatch.get(); }
     CameraPwmMenu& CameraMenu() { return *m_cameraPwmMenu; }
+    // Null before AttachSimulation.
+    FrameCameraDisplay* CameraDisplay() { return m_cameraDisplay.get(); }
     // Told the path of every program the window loads.
     void SetLoadListener(std::function<void(const std::string&)> listener) { m_loadListener = std::move(listener); }
     // Shows "Machine running" when the machine is busy; true then.
@@ -150,6 +154,8 @@ public:
     // Modbus configuration: the model and its table file, bound once at
     // start, enable the "Modbus..." item.
     void BindModbus(Modbus& modbus, ParaFile& table);
+    // The users file's hole-job display mode: read now, written by a hole-job import.
+    void BindSpecialGuiMode(SpecialGuiMode::UsersFile users);
     // Refused while the machine runs; the dialog with the exchange off.
     void OnMenuModbus();
     // The Modbus exchange of the active back-end on or off.
@@ -336,6 +342,14 @@ private:
     bool IsTogglePressed(MoveToggle toggle) const override;
     void Print(const std::string& text) override;
     std::unique_ptr<DirectMoves> m_directMoves;
+
+    // The "Open Camera..." toggle and its camera display (after the direct moves).
+    void BindCameraDisplay();
+    std::unique_ptr<FrameCameraDisplay> m_cameraDisplay;
+
+    // The hole-job display mode (BindSpecialGuiMode).
+    void EnterHoleJobMode() override;
+    std::unique_ptr<SpecialGuiMode> m_specialMode;
     std::unique_ptr<FrameEstop> m_estop;
     // Hot keys: the table owned here, its prompt, jog settings and actions.
     void CreateHotkeys();

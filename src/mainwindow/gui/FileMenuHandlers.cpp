@@ -101,6 +101,8 @@ void FileMenuHandlers::ImportDrawing(std::string path)
         return;
     }
     if (importer->Import(&m_host.Window())) {
+        if (dynamic_cast<Horseshoe_Import*>(importer.get()) != nullptr)
+            m_host.EnterHoleJobMode();
         m_host.LoadProgram(importer->GetOutputFileName(), path);
         return;
     }

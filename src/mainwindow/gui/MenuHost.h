@@ -40,4 +40,6 @@ public:
     virtual Clock& TimeSource() = 0;
     // The tool-path view; null before the machine is attached.
     virtual GCodeGrafic* ToolPathView() = 0;
+    // A hole job was imported: the window switches to its hole-job display.
+    virtual void EnterHoleJobMode() = 0;
 };

@@ -1,0 +1,206 @@
+// The main window's camera toggle and the camera display it opens.
+
+#include "mainwindow/gui/FrameCameraDisplay.h"
+
+#include "CameraRig.h"
+#include "camera/gui/CamDisplay.h"
+#include "camera/gui/CameraImagePanel.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/WindowPlacement.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/tglbtn.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Where the stored place of a window would put it.
+struct PlacementProbe : WindowPlacement {
+    bool IsShownOnScreen() const override { return false; }
+    bool IsMaximised() const override { return false; }
+    void GetRect(int& rx, int& ry, int& rw, int& rh) const override { rx = ry = rw = rh = 0; }
+    void Move(int toX, int toY) override { x = toX, y = toY; }
+    void SetSize(int w, int h) override { width = w, height = h; }
+    void Maximise() override {}
+    int x = -1, y = -1, width = -1, height = -1;
+};
+
+void Click(wxWindow* control, wxEventType type)
+{
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    control->ProcessWindowEvent(event);
+}
+
+void PressToggle(wxToggleButton* toggle)
+{
+    toggle->SetValue(!toggle->GetValue()); // as a click flips it before the handler runs
+    Click(toggle, wxEVT_TOGGLEBUTTON);
+}
+
+void Mouse(wxWindow* button, wxEventType type)
+{
+    wxMouseEvent event(type);
+    event.SetEventObject(button);
+    event.SetId(button->GetId());
+    event.SetPosition({4, 4});
+    button->ProcessWindowEvent(event);
+}
+
+class FrameCameraDisplayTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        m_toggle = new wxToggleButton(Panel(), wxID_ANY, "Open Camera...");
+    }
+
+    FrameCameraDisplay::Machine Recording()
+    {
+        FrameCameraDisplay::Machine m;
+        m.jogStart = [this](int axis, bool positive, int speed) {
+            m_calls.push_back("jog " + std::to_string(axis) + (positive ? " + " : " - ") + std::to_string(speed));
+        };
+        m.jogStop = [this] { m_calls.push_back("stop"); };
+        m.moveToCamera = [this](bool there) { m_calls.push_back(there ? "to camera" : "back"); };
+        m.setOffsetToCamera = [this] { m_calls.push_back("offset"); };
+        m.enableJogging = [this] {
+            m_calls.push_back("enable");
+            m_cameraDisplay->EnableControls(m_moveEnabled, m_focusEnabled);
+        };
+        return m;
+    }
+
+    void Make(VideoCam* cams)
+    {
+        m_cameraDisplay = std::make_unique<FrameCameraDisplay>(*Frame(), cams, *m_toggle, Recording(), m_gui);
+    }
+
+    // One camera on the fake backend and the display its toggle opened.
+    CamDisplay* OpenDisplay()
+    {
+        m_rig.Open(1, 160, 120);
+        Make(&m_rig.cams);
+        PressToggle(m_toggle);
+        return m_cameraDisplay->Display();
+    }
+
+    void TearDown() override
+    {
+        m_cameraDisplay.reset();
+        GuiTest::TearDown();
+    }
+
+    CameraRig m_rig;
+    GuiParameters m_gui;
+    wxToggleButton* m_toggle = nullptr;
+    std::unique_ptr<FrameCameraDisplay> m_cameraDisplay;
+    Strings m_calls;
+    bool m_moveEnabled = true;
+    bool m_focusEnabled = true;
+};
+
+TEST_F(FrameCameraDisplayTest, ToggleOpensThenHidesAndKeepsThePlace)
+{
+    CamDisplay* first = OpenDisplay();
+    EXPECT_TRUE(m_toggle->IsEnabled());
+    ASSERT_NE(nullptr, first);
+    EXPECT_TRUE(first->IsShown());
+    EXPECT_TRUE(m_toggle->GetValue());
+    EXPECT_TRUE(m_rig.cams.GetSlot(first->Model().GetSlot()).inUse);
+    EXPECT_EQ(Strings{"enable"}, m_calls);
+    first->SetSize(120, 80, 800, 640);
+    FlushGui(first);
+
+    PressToggle(m_toggle);
+    EXPECT_FALSE(first->IsShown());
+    EXPECT_FALSE(m_toggle->GetValue());
+    EXPECT_FALSE(m_rig.cams.GetSlot(0).inUse);
+    PlacementProbe stored;
+    ASSERT_TRUE(m_gui.LoadWindowPosAndSize(stored, FrameCameraDisplay::DisplayWindowId));
+    EXPECT_EQ(800, stored.width);
+    EXPECT_EQ(640, stored.height);
+
+    // Opened again: a fresh display at the stored size on the camera.
+    PressToggle(m_toggle);
+    CamDisplay* second = m_cameraDisplay->Display();
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(second->IsShown());
+    EXPECT_TRUE(m_toggle->GetValue());
+    EXPECT_EQ(wxSize(800, 640), second->GetSize());
+    EXPECT_TRUE(m_rig.cams.GetSlot(second->Model().GetSlot()).inUse);
+}
+
+TEST_F(FrameCameraDisplayTest, DisplayButtonsReachTheMachineAndItsCloseBoxReleasesTheToggle)
+{
+    CamDisplay* display = OpenDisplay();
+    ASSERT_NE(nullptr, display);
+    FlushGui(display); // on screen before the operator reaches its close box
+    m_calls.clear();
+
+    PressToggle(display->MoveToggle());
+    PressToggle(display->MoveToggle());
+    Click(display->OffsetButton(), wxEVT_BUTTON);
+    Mouse(display->ZDownButton(), wxEVT_LEFT_DOWN);
+    Mouse(display->ZDownButton(), wxEVT_LEFT_UP);
+    EXPECT_EQ((Strings{"to camera", "back", "offset", "jog 2 - -1", "stop"}), m_calls);
+
+    display->Close();
+    FlushGui();
+    EXPECT_FALSE(display->IsShown());
+    EXPECT_FALSE(m_toggle->GetValue());
+    EXPECT_FALSE(m_rig.cams.GetSlot(0).inUse);
+}
+
+TEST_F(FrameCameraDisplayTest, JogEnablingFollowsTheMainWindow)
+{
+    m_moveEnabled = false; // the main window's answer when asked at the opening
+    CamDisplay* display = OpenDisplay();
+    ASSERT_NE(nullptr, display);
+    EXPECT_FALSE(display->MoveToggle()->IsEnabled());
+    EXPECT_FALSE(display->OffsetButton()->IsEnabled());
+    EXPECT_TRUE(display->ZUpButton()->IsEnabled());
+
+    m_cameraDisplay->EnableControls(true, false);
+    EXPECT_TRUE(display->MoveToggle()->IsEnabled());
+    EXPECT_TRUE(display->OffsetButton()->IsEnabled());
+    EXPECT_FALSE(display->ZUpButton()->IsEnabled());
+    EXPECT_FALSE(display->ZDownButton()->IsEnabled());
+}
+
+TEST_F(FrameCameraDisplayTest, WithoutCamerasTheToggleDoesNothing)
+{
+    Make(nullptr);
+    EXPECT_FALSE(m_toggle->IsEnabled());
+    PressToggle(m_toggle);
+    EXPECT_EQ(nullptr, m_cameraDisplay->Display());
+    EXPECT_FALSE(m_toggle->GetValue());
+    EXPECT_TRUE(m_calls.empty());
+}
+
+TEST_F(FrameCameraDisplayTest, DisplayShowsTheCameraPicture)
+{
+    CamDisplay* display = OpenDisplay();
+    ASSERT_NE(nullptr, display);
+    display->SetSize(480, 420);
+    m_rig.backend.Emit(0);
+    m_rig.cams.UpdateImage();
+    ASSERT_EQ(1, display->Picture()->GetPicturesShown());
+    FlushGui(display);
+    const wxImage shot = SaveScreenshot(display, "mainwindow_camera_display");
+    ASSERT_TRUE(shot.IsOk());
+    const wxPoint at = display->Picture()->GetScreenPosition() - display->GetScreenPosition();
+    // The grey frame with its red crosshair through (80, 60).
+    EXPECT_GT(ShareNear(shot, wxRect(at.x + 10, at.y + 10, 40, 30), wxColour(0x40, 0x40, 0x40)), 0.9);
+    EXPECT_GT(ShareNear(shot, wxRect(at.x + 75, at.y + 10, 12, 30), *wxRED), 0.05);
+}
+
+} // namespace
