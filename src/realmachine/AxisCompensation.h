@@ -34,6 +34,7 @@ public:
     const AxisCounts& GetBacklashCounts() const { return m_backlashCounts; }
     double GetCountsPerUnit(int axis) const { return m_countsPerUnit[axis]; }
     void EnablePitch(bool on) { m_pitchOn = on; }
+    bool IsPitchOn() const { return m_pitchOn; }
     // A Z that does not move down counts as moving positive.
     void SetZLevelPositive(bool on) { m_zLevelPositive = on; }
     bool IsBacklashOn() const { return m_backlashOn; }

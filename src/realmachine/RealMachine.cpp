@@ -249,7 +249,7 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
                         to = clipped;
                     }
                     if (!ArmJogCondition(from, to)) {
-                        PointToPointMove(to, LimitJogSpeedForDoor(feed));
+                        JogMove(to, LimitJogSpeedForDoor(feed));
                         return;
                     }
                     // The standard condition comes back once the jog has stopped, however it ends.
@@ -261,7 +261,7 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
                             m.ArmStopConditionAnswered(nullptr);
                         }
                     } restore{*this};
-                    PointToPointMove(to, LimitJogSpeedForDoor(feed));
+                    JogMove(to, LimitJogSpeedForDoor(feed));
                     SyncPlannedPosition(false);
                 });
             },
@@ -686,6 +686,35 @@ void RealMachine::AddChords(const std::function<AxisVector(double)>& pointAt, do
         s += step;
         fresh = true;
     }
+}
+
+void RealMachine::JogMove(const AxisVector& target, double speed)
+{
+    // The frame the operator sees: the look-ahead copy only follows a program.
+    const Transformation* trans =
+        m_machineState != nullptr ? m_machineState->GetActiveTrans() : LookAhead().GetActiveTrans();
+    if (trans == nullptr || !trans->IsSurfaceMapped()) {
+        PointToPointMove(target, speed);
+        return;
+    }
+    // The tool keeps its height over the mapped surface: the straight line
+    // runs in work coordinates and reaches the machine in chords of a tick.
+    const AxisVector from = m_planner.GetPlanPos();
+    const AxisVector w0 = trans->MachineToWork(from);
+    const AxisVector d = trans->MachineToWork(target) - w0;
+    const double length = d.Length();
+    if (length < PositionTolerance())
+        return;
+    double v = speed;
+    LimitVelocityByAxes(target - from, v);
+    if (!(v > 0.0) || !Finite(v))
+        RaiseError(ErrorCode::FeedTooSmall);
+    m_streamer.SetTransformation(trans);
+    SetFeedFactor(1.0);
+    ChangeFeedOvr();
+    const double scale = trans->GetScale() != 0.0 ? trans->GetScale() : 1.0;
+    AddChords([&](double at) { return trans->WorkToMachine(w0 + d * (at / length)); }, length,
+              PositionStreamer::Tick * v / scale, v, false);
 }
 
 void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)

@@ -367,11 +367,15 @@ private:
     // Homing order 4: X and Y towards their switches together until the first one.
     void ApproachXyTogether(int xDir, int xHomeSwitch, int xApproachLimit);
     void ResetPosition(int channel, double position, int master, int slave);
+    // The work offset by number (0: machine coordinates) on both machine states.
+    void UseWorkOffset(int number);
     void AllHomedCheck(int usedMask);
 
     // Chain helpers.
     MachineState& LookAhead();
     void AddSegment(PlanSegment segment);
+    // A jog to the machine target; over a surface map it follows the surface.
+    void JogMove(const AxisVector& target, double speed);
     // Cuts a path bent by the transformation into segments of about one tick:
     // pointAt maps the parameter (0 to total, first step given) to machine coordinates.
     void AddChords(const std::function<AxisVector(double)>& pointAt, double total, double step, double vel,

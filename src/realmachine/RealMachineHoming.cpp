@@ -97,6 +97,16 @@ void RealMachine::ExecuteHome(int mask, bool setOnly)
     const auto axes = TheAxisParameters();
     const auto mapping = TheAxisMapping();
     int allFlags = 0;
+    // Switches are found in raw machine counts: no pitch table, work offset
+    // or tool offset may bend the moves or the loaded positions.
+    AxisCompensation& comp = m_streamer.GetCompensation();
+    const bool pitchWasOn = comp.IsPitchOn();
+    const int workOffset = m_machineState != nullptr ? m_machineState->GetCurrTransNum() : 0;
+    comp.EnablePitch(false);
+    UseWorkOffset(0);
+    if (m_machineState != nullptr)
+        m_machineState->EnableToolOffset(false);
+    LookAhead().EnableToolOffset(false);
     try {
         SyncPlannedPosition(false);
         bool ok = true;
@@ -123,7 +133,25 @@ void RealMachine::ExecuteHome(int mask, bool setOnly)
     StartEndMotionTimer();
     if (m_trace != nullptr)
         m_trace->WriteChange(m_streamer.GetLastRef(), GetLine(), 0.0, nullptr);
+    comp.EnablePitch(pitchWasOn);
+    if (workOffset != 0 || pitchWasOn) {
+        UseWorkOffset(workOffset);
+        // The loaded counts now read through the pitch table.
+        try {
+            SyncPlannedPosition(false);
+        } catch (const Error_t& e) {
+            Print(e.GetText());
+        }
+    }
     LogMessage(0x8001, "ExecuteHome end");
+}
+
+void RealMachine::UseWorkOffset(int number)
+{
+    if (m_machineState != nullptr)
+        m_machineState->SetCurrOffsetFromFile(number);
+    if (&LookAhead() != m_machineState)
+        LookAhead().SetCurrOffsetFromFile(number);
 }
 
 void RealMachine::SetHomedMask(int axisMask)
@@ -187,6 +215,11 @@ bool RealMachine::HomeChannel(int ch, int mask, bool setOnly)
     Print(Fill("Homing axis %s", name));
     BeginMotion(false);
     m_keepStopCond = true;
+    // A stop flag left by the channel before would end this channel's first move at once.
+    if ((m_modStatus & 0x8) != 0) {
+        LogMessage(0x83, "Home ClearStopMask");
+        ClearBufferWithSync();
+    }
     if (ch == XChannel && axes->HomingOrder == HomeXyTogether && (mask & (1 << YChannel)) != 0)
         ApproachXyTogether(p.dir, p.homeSwitch, p.approachLimit);
 
@@ -371,10 +404,13 @@ bool RealMachine::ClearSwitch(int ch, int dir, int homeSwitch, int otherLimit)
 void RealMachine::ResetPosition(int channel, double position, int master, int slave)
 {
     AxisCompensation& comp = m_streamer.GetCompensation();
+    // The counter gets the backlash offset of the last direction too: the
+    // streamer counts on from the position with that offset.
+    const AxisCounts offset = comp.DirectionOffset(comp.GetBacklashSigns());
     for (int axis : {master, slave}) {
         if (axis < 0)
             continue;
-        const auto counts = static_cast<int32_t>(std::lround(comp.GetCountsPerUnit(axis) * position));
+        const auto counts = static_cast<int32_t>(std::lround(comp.GetCountsPerUnit(axis) * position)) + offset[axis];
         LogMessage(LogHoming, "ResetPosition a=%d end=%f off=%d", axis, position, counts);
         CheckDriverResult(m_module.SetAxisPosition(axis, counts));
         comp.ClearSkew(axis);

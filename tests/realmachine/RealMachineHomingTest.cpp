@@ -1,6 +1,9 @@
 #include "realmachine/RealMachine.h"
 
 #include "app/AppContext.h"
+#include "coordinates/SpindleMapping.h"
+#include "coordinates/SpindlePoint.h"
+#include "foundation/XyzVector.h"
 #include "interpreter/MachineStateBit.h"
 #include "interpreter/StateCmd.h"
 #include "parameters/AxisMapping.h"
@@ -368,4 +371,70 @@ TEST_F(RealMachineHomingTest, HomingOrderFourTakesXAndYToTheirSwitchesTogetherFi
     const auto first = single->m_module.GetSent();
     ASSERT_FALSE(first.empty());
     EXPECT_EQ(first[0].counts[1], 0);
+}
+
+TEST_F(RealMachineHomingTest, PitchTableAndOffsetsAreOffWhileHomingAndTheTableReadsTheLoadedCounts)
+{
+    EditAxes([](AxisParameters& p) {
+        p.Axis[0].HomeSwitchMode = 3;
+        p.Axis[0].HomePosition = 50;
+        p.Axis[0].RefOffset = 10;
+        p.WorkOffset[1][0] = 5;
+    });
+    int32_t plainPhysical = 0;
+    {
+        auto rig = MakeRig();
+        Home(*rig, 1);
+        plainPhysical = rig->m_module.GetPhysicalCounts()[0];
+    }
+    // X's actual travel is 1 % longer than its nominal one.
+    SpindleMapping& map = SpindleMapping::Get(0);
+    map.Clear();
+    map.AddPoint(SpindlePoint(0, 0, 0));
+    map.AddPoint(SpindlePoint(100, 101, 101));
+    map.EnableMapping(true);
+    struct Cleanup {
+        ~Cleanup() { SpindleMapping::Get(0).Clear(); }
+    } cleanup;
+
+    auto rig = MakeRig();
+    rig->state.SetCurrOffsetFromFile(2);
+    rig->state.SetToolOffset(XyzVector(3, 0, 0), 2);
+    rig->state.EnableToolOffset(true);
+    Home(*rig, 1);
+
+    // The switch and the offset are found in raw counts, as without a table.
+    EXPECT_EQ(rig->m_module.GetPhysicalCounts()[0], plainPhysical);
+    EXPECT_TRUE(Has(rig->m_module.GetCommands(), "AxisPosition 0 50000"));
+    EXPECT_EQ(rig->machine.GetHomedMask() & 1, 1);
+    // Afterwards the table is on again and reads the loaded counts; the work
+    // offset is back and brings its tool offset along.
+    AxisVector at;
+    rig->machine.GetActualPosition(at);
+    EXPECT_NEAR(at[0], 50.5 + 3, 1e-6);
+    EXPECT_EQ(rig->state.GetCurrTransNum(), 2);
+    EXPECT_TRUE(rig->state.IsToolOffsetOn());
+}
+
+// Half of 0.2 mm backlash, homing ending in the plus direction: the counter
+// stands 100 counts on, so the read-back is the home position and the next
+// move starts without a jump.
+TEST_F(RealMachineHomingTest, TheLoadedCounterCarriesTheBacklashOffsetOfTheLastDirection)
+{
+    EditAxes([](AxisParameters& p) {
+        p.BacklashEna = 1;
+        p.Axis[0].Backlash = 0.2;
+    });
+    auto rig = MakeRig();
+    Home(*rig, 1);
+    EXPECT_TRUE(Has(rig->m_module.GetCommands(), "AxisPosition 0 100"));
+    AxisVector at;
+    rig->machine.GetActualPosition(at);
+    EXPECT_NEAR(at[0], 0.0, 1e-9);
+
+    // The line moves the axis its 10 mm, not the offset more.
+    const int32_t homed = rig->m_module.GetPhysicalCounts()[0];
+    rig->Line(10);
+    EXPECT_EQ(rig->m_module.GetPhysicalCounts()[0] - homed, 10 * CountsPerMm);
+    EXPECT_EQ(rig->X(), 10 * CountsPerMm + 100);
 }

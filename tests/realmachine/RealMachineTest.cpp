@@ -7,6 +7,7 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "interpreter/MotionLimits.h"
+#include "motion/JogRequest.h"
 #include "motion/SimTestSupport.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -89,6 +90,26 @@ protected:
         for (const auto& s : m_module.GetSent())
             points.push_back(At(s.counts[0] / CountsPerMm, s.counts[1] / CountsPerMm, s.counts[2] / CountsPerMm));
         return points;
+    }
+    // A 12 mm bump in the middle of a 20 x 20 mm map from X 0, Y yMin under
+    // the G54 frame; null when the frame is not surface-mapped.
+    Transformation* MapBump(double yMin)
+    {
+        SurfaceMapping& map = TheSurfaceMapping();
+        if (!map.SetBoundaries(0, yMin, 20, yMin + 20, 3, 3) || !map.SetValue(1, 1, 12.0))
+            return nullptr;
+        m_state.SetCurrOffsetFromFile(1);
+        m_state.SetCurrTransLevel(false, true);
+        Transformation* trans = m_state.GetActiveTrans();
+        if (trans != nullptr)
+            trans->SetMapping(true);
+        return trans != nullptr && trans->IsSurfaceMapped() ? trans : nullptr;
+    }
+    void Unmap(Transformation& trans)
+    {
+        trans.SetMapping(false);
+        TheSurfaceMapping().Clear();
+        m_state.SetCurrOffsetFromFile(0);
     }
     bool Has(const std::string& command) const
     {
@@ -253,15 +274,8 @@ TEST_F(RealMachineTest, KnifeRapidTurnsTheShortWay)
 // cut into chords of about one tick, so every position stays on the surface.
 TEST_F(RealMachineTest, SurfaceMappedLineFollowsTheSurfaceInChordsOfOneTick)
 {
-    SurfaceMapping& map = TheSurfaceMapping();
-    ASSERT_TRUE(map.SetBoundaries(0, 0, 20, 20, 3, 3));
-    ASSERT_TRUE(map.SetValue(1, 1, 12.0));
-    m_state.SetCurrOffsetFromFile(1);
-    m_state.SetCurrTransLevel(false, true);
-    Transformation* trans = m_state.GetActiveTrans();
+    Transformation* trans = MapBump(0);
     ASSERT_NE(trans, nullptr);
-    trans->SetMapping(true);
-    ASSERT_TRUE(trans->IsSurfaceMapped());
     m_state.SetCurrPos(At(0, 0));
     const size_t before = m_module.GetSent().size();
     Run([](FrontEnd& f) { f.AddLine(At(20, 20), 10, false, nullptr, false); });
@@ -280,9 +294,38 @@ TEST_F(RealMachineTest, SurfaceMappedLineFollowsTheSurfaceInChordsOfOneTick)
     EXPECT_LT(worst, 2e-3);
     const AxisVector end = trans->WorkToMachine(At(20, 20));
     EXPECT_EQ(m_module.GetCounts(), Counts(end));
-    trans->SetMapping(false);
-    map.Clear();
-    m_state.SetCurrOffsetFromFile(0);
+    Unmap(*trans);
+}
+
+// A jog along X over a 12 mm bump in the middle of the map: the tool keeps
+// its height over the surface instead of cutting straight through the bump.
+TEST_F(RealMachineTest, JogOverASurfaceMapFollowsTheSurface)
+{
+    Transformation* trans = MapBump(-10);
+    ASSERT_NE(trans, nullptr);
+    const size_t before = m_module.GetSent().size();
+    JogRequest jog;
+    jog.axis = 0;
+    jog.positive = true;
+    jog.step = 20;
+    jog.feed = 10;
+    m_machine.Jog(jog);
+    while (m_machine.IsBusy())
+        std::this_thread::yield();
+    m_machine.SyncChain();
+    const auto points = SentPoints();
+    ASSERT_GT(points.size() - before, 100u);
+    double worst = 0;
+    double highest = 0;
+    for (size_t k = before; k < points.size(); ++k) {
+        const AxisVector w = trans->MachineToWork(points[k]);
+        worst = std::max({worst, std::fabs(w[2]), std::fabs(w[1])});
+        highest = std::max(highest, points[k][2]);
+    }
+    EXPECT_LT(worst, 2e-3);
+    EXPECT_NEAR(highest, 12.0, 0.1);
+    EXPECT_EQ(m_module.GetCounts(), Counts(At(20, 0)));
+    Unmap(*trans);
 }
 
 TEST_F(RealMachineTest, StateCommandsEndBlendingAndReachTheStateWithTheModule)
