@@ -101,6 +101,8 @@ GuiSettingsForm GuiSettingsForm::FromRecord(const GuiParameters& record)
     form.externalEditor = record.externalEditor;
     form.editorPath = record.externalEditorPath;
     form.editLimit = Utils::IntToText(record.editLimitLines);
+    form.updateServer = record.updateServer;
+    form.updateCaFile = record.updateCaFile;
     return form;
 }
 
@@ -121,6 +123,8 @@ void GuiSettingsForm::ApplyTo(GuiParameters& record) const
     record.powerButtonShow = powerButton;
     record.externalEditor = externalEditor;
     record.externalEditorPath = editorPath;
+    record.updateServer = updateServer;
+    record.updateCaFile = updateCaFile;
     // A field that is not a number keeps the limit the programs open with.
     int32_t limit = 0;
     if (Utils::ParseInt(editLimit, &limit) && limit > 0)

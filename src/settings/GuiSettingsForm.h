@@ -58,4 +58,8 @@ public:
     bool externalEditor = false;
     std::string editorPath;
     std::string editLimit;
+    // Program update: the server's https base address (empty: no check) and
+    // the authority file its certificate is checked with (empty: the system's).
+    std::string updateServer;
+    std::string updateCaFile;
 };

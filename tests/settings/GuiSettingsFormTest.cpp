@@ -183,6 +183,8 @@ TEST(GuiSettingsForm, SavedSettingsFileReadsBack)
     form.delays = {"1500", "4000", "900"};
     form.editorPath = "/usr/bin/vi";
     form.editLimit = "5000";
+    form.updateServer = "https://updates.example:8443/dz";
+    form.updateCaFile = "/etc/dz/update ca.pem";
     form.ApplyTo(record);
     GuiSettingsForm::SetRowColour(record, 1, RgbColour{9, 8, 7});
     {
@@ -205,6 +207,8 @@ TEST(GuiSettingsForm, SavedSettingsFileReadsBack)
     EXPECT_EQ(back.delays, form.delays);
     EXPECT_EQ(back.editorPath, "/usr/bin/vi");
     EXPECT_EQ(back.editLimit, "5000");
+    EXPECT_EQ(back.updateServer, "https://updates.example:8443/dz");
+    EXPECT_EQ(back.updateCaFile, "/etc/dz/update ca.pem");
     EXPECT_EQ(loaded.colours[G::StyleIdentifier], (RgbColour{9, 8, 7}));
     std::filesystem::remove_all(dir);
 }

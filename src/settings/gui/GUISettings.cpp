@@ -234,6 +234,20 @@ wxWindow* GUISettings::BuildEditorPage()
     editor->Add(limit, wxSizerFlags().Border(wxALL, 4));
     sizer->Add(editor, wxSizerFlags().Expand().Border(wxALL, 6));
 
+    auto* update = new wxStaticBoxSizer(wxVERTICAL, page, _("Program update"));
+    auto* updateGrid = new wxFlexGridSizer(2, 4, 8);
+    updateGrid->AddGrowableCol(1);
+    m_updateServer = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1));
+    m_updateServer->SetToolTip(_("https address of the update server; empty: no update check"));
+    m_updateCaFile = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1));
+    m_updateCaFile->SetToolTip(_("Certificate authority file of the update server; empty: the system's"));
+    updateGrid->Add(new wxStaticText(page, wxID_ANY, _("Update server:")), wxSizerFlags().CenterVertical());
+    updateGrid->Add(m_updateServer, wxSizerFlags().Expand());
+    updateGrid->Add(new wxStaticText(page, wxID_ANY, _("CA file:")), wxSizerFlags().CenterVertical());
+    updateGrid->Add(m_updateCaFile, wxSizerFlags().Expand());
+    update->Add(updateGrid, wxSizerFlags().Expand().Border(wxALL, 4));
+    sizer->Add(update, wxSizerFlags().Expand().Border(wxALL, 6));
+
     auto* windows = new wxStaticBoxSizer(wxVERTICAL, page, _("Window Position and Size"));
     m_resetWindows = new wxButton(page, wxID_ANY, _("Reset Windows sizes and positions"));
     windows->Add(m_resetWindows, wxSizerFlags().Border(wxALL, 4));
@@ -266,6 +280,8 @@ void GUISettings::ShowValues()
     m_externalEditor->SetValue(form.externalEditor);
     m_editorPath->ChangeValue(wxString::FromUTF8(form.editorPath));
     m_editLimit->ChangeValue(form.editLimit);
+    m_updateServer->ChangeValue(wxString::FromUTF8(form.updateServer));
+    m_updateCaFile->ChangeValue(wxString::FromUTF8(form.updateCaFile));
     UpdateOptimizationControls();
 }
 
@@ -297,6 +313,8 @@ GuiSettingsForm GUISettings::ReadForm() const
     form.externalEditor = m_externalEditor->GetValue();
     form.editorPath = m_editorPath->GetValue().utf8_string();
     form.editLimit = m_editLimit->GetValue().ToStdString();
+    form.updateServer = m_updateServer->GetValue().utf8_string();
+    form.updateCaFile = m_updateCaFile->GetValue().utf8_string();
     return form;
 }
 

@@ -55,6 +55,8 @@ public:
     wxCheckBox* ExternalEditor() const { return m_externalEditor; }
     wxTextCtrl* EditorPath() const { return m_editorPath; }
     wxTextCtrl* EditLimit() const { return m_editLimit; }
+    wxTextCtrl* UpdateServer() const { return m_updateServer; }
+    wxTextCtrl* UpdateCaFile() const { return m_updateCaFile; }
     wxButton* SelectEditorButton() const { return m_selectEditor; }
     wxButton* TestEditorButton() const { return m_testEditor; }
     wxButton* ResetWindowsButton() const { return m_resetWindows; }
@@ -100,6 +102,8 @@ private:
     wxCheckBox* m_externalEditor = nullptr;
     wxTextCtrl* m_editorPath = nullptr;
     wxTextCtrl* m_editLimit = nullptr;
+    wxTextCtrl* m_updateServer = nullptr;
+    wxTextCtrl* m_updateCaFile = nullptr;
     wxButton* m_selectEditor = nullptr;
     wxButton* m_testEditor = nullptr;
     wxButton* m_resetWindows = nullptr;
