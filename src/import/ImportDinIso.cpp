@@ -3,6 +3,7 @@
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -151,10 +152,15 @@ void ImportDinIso::FallBack(const std::string& reason)
         ::unlink(m_outPath.c_str());
     m_outPath = m_path;
     m_warning = reason;
-    LogMessage(LogImportFilter | LogWarning, "DIN/ISO conversion failed, original loaded: %s", reason.c_str());
+    LogMessage(LogImportFilter | LogWarning, "DIN/ISO conversion failed: %s", reason.c_str());
 }
 
 bool ImportDinIso::Convert(void* parent)
+{
+    return !Ask(parent) || WriteConverted();
+}
+
+bool ImportDinIso::Ask(void* parent)
 {
     m_warning.clear();
     if (m_isConstruCam) {
@@ -167,15 +173,34 @@ bool ImportDinIso::Convert(void* parent)
     m_processF = m_options.feedMode != ConstruCamOptions::Feed::Leave;
     if (!m_isConstruCam || (!m_processF && !m_options.constSpeed)) {
         m_outPath = m_path;
-        return true;
-    }
-
-    std::ifstream in(m_path, std::ios::binary);
-    if (!in) {
-        FallBack("cannot read " + m_path);
         return false;
     }
+    return true;
+}
+
+bool ImportDinIso::WriteConverted(const Progress& progress)
+{
+    m_warning.clear();
+    std::string text;
+    {
+        std::ifstream in(m_path, std::ios::binary);
+        if (!in) {
+            FallBack("cannot read " + m_path);
+            return false;
+        }
+        std::ostringstream whole;
+        whole << in.rdbuf();
+        text = std::move(whole).str();
+    }
+    // Counted as getline reads them: a last line without its line end counts too.
+    const long total =
+        static_cast<long>(std::count(text.begin(), text.end(), '\n')) + ((text.empty() || text.back() == '\n') ? 0 : 1);
+    constexpr long ReportEvery = 256;
+    if (progress)
+        progress(0, total);
     std::string out = "(Dodizor2 DinIso preprocessor for ConstruCAM)\n";
+    out.reserve(text.size() + out.size() + text.size() / 8);
+    std::istringstream in(std::move(text));
     std::string line;
     long number = 0;
     while (std::getline(in, line)) {
@@ -189,13 +214,17 @@ bool ImportDinIso::Convert(void* parent)
         }
         out += line;
         out += '\n';
+        if (progress && number % ReportEvery == 0)
+            progress(number, total);
     }
+    if (progress)
+        progress(number, total);
     const int fd = m_output.Open(m_outPath);
     if (fd < 0) {
         const std::string reason = std::strerror(errno);
         m_outPath = m_path; // FallBack must not remove a file we did not write
         m_warning = "cannot write the converted program: " + reason;
-        LogMessage(LogImportFilter | LogWarning, "DIN/ISO conversion failed, original loaded: %s", m_warning.c_str());
+        LogMessage(LogImportFilter | LogWarning, "DIN/ISO conversion failed: %s", m_warning.c_str());
         return false;
     }
     const bool ok = ConvertedFile::WriteAll(fd, out);

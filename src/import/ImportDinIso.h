@@ -20,8 +20,18 @@ public:
                  std::string tempBase = std::string());
     ~ImportDinIso() override;
 
+    // Lines done and the program's line count; may throw to stop the conversion.
+    using Progress = std::function<void(long done, long total)>;
+
     int Detect() override;
+    // Ask, then WriteConverted when a copy is to be written.
     bool Convert(void* parent) override;
+    // The operator's choice (the GUI thread): true when a converted copy is to
+    // be written, false when the program is read as it stands.
+    bool Ask(void* parent);
+    // Writes the converted copy; any thread. false (with Warning()) when it
+    // could not be written, and GetOutputFileName() is the program again.
+    bool WriteConverted(const Progress& progress = {});
     std::string GetOutputFileName() const override { return m_outPath; }
     bool IsConstruCam() const { return m_isConstruCam; }
 

@@ -120,9 +120,10 @@ bool ProgramSession::Load(const std::string& path)
         m_view.Print(FormatString("Cannot read the file %s", path.c_str()));
         return false;
     }
-    // Title, status and recent files keep the path; the parser reads the converted copy.
-    const std::string file = m_prompts.preFilter ? m_prompts.preFilter(path) : path;
-    StartJob(ParserOwner::Job::Load, path, file.empty() ? path : file);
+    // The question is asked here; the conversion runs on the worker. Title,
+    // status and recent files keep the path; the parser reads the converted copy.
+    Conversion convert = m_prompts.preFilter ? m_prompts.preFilter(path) : Conversion{};
+    StartJob(ParserOwner::Job::Load, path, std::move(convert));
     return true;
 }
 
@@ -161,7 +162,7 @@ void ProgramSession::RebuildToolpath()
     StartJob(ParserOwner::Job::Rebuild, {}, {});
 }
 
-void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, const std::string& file)
+void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, Conversion convert)
 {
     m_owner.Begin(job);
     const bool load = job == ParserOwner::Job::Load;
@@ -174,9 +175,18 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, con
     // until the new one is complete; a rebuild works on the current parser.
     GCodeParser* current = load ? nullptr : m_parser.get();
     m_job.Start(
-        [this, file, current, recorder] {
+        [this, path, convert = std::move(convert), current, recorder] {
             GCodeParser* parser = current;
             if (parser == nullptr) {
+                std::string file = path;
+                if (convert) {
+                    file = convert([this](long done, long total) {
+                        m_progress.SetTotal(static_cast<int>(total));
+                        m_progress.CheckBreak(static_cast<int>(done));
+                    });
+                    // The text load reports percent until it knows its lines.
+                    m_progress.SetTotal(0);
+                }
                 m_outcome.loaded = std::make_unique<GCodeParser>();
                 parser = m_outcome.loaded.get();
                 parser->SetProgressHook(&m_progress);

@@ -35,6 +35,11 @@ struct Preview;
 class ProgramSession {
 public:
     enum class HomingAnswer { HomeNow, NoHoming, Cancel };
+    // Lines done and the line count of a conversion; throws once the load is aborted.
+    using ConversionProgress = std::function<void(long done, long total)>;
+    // Converts a program before it is read, on the load worker: returns the
+    // file to read, throws with the reason when the conversion fails.
+    using Conversion = std::function<std::string(const ConversionProgress&)>;
     // What the session asks of the operator and the machine; each may be empty.
     struct Prompts {
         // ReadyCheck status of the machine; demo when empty.
@@ -52,8 +57,9 @@ public:
         std::function<void()> programCompleted;
         // Shows a running program's prompt (modal); none counts as Cancel.
         std::function<OperatorPrompt::Reply(const OperatorPrompt&)> askOperator;
-        // The file to load for a path: a converted copy, or the path itself.
-        std::function<std::string(const std::string& path)> preFilter;
+        // Asked on the GUI thread before a load starts: the conversion the load
+        // runs first, or none to read the path as it stands.
+        std::function<Conversion(const std::string& path)> preFilter;
     };
     using RecorderFactory = std::function<std::unique_ptr<PreviewRecorder>()>;
 
@@ -152,7 +158,7 @@ private:
     };
 
     // path: what the operator loads; file: what is read (a converted copy).
-    void StartJob(ParserOwner::Job job, const std::string& path, const std::string& file);
+    void StartJob(ParserOwner::Job job, const std::string& path, Conversion convert);
     void RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out); // worker
     void FinishLoad(const std::string& path, const std::string& failure);
     void FinishRebuild(const std::string& failure);

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -126,6 +128,49 @@ TEST_F(ImportDinIsoTest, LeavingBothWordsOrCancellingLoadsTheProgram)
     EXPECT_EQ(m_output, path);
     EXPECT_FALSE(std::filesystem::exists(m_folder.Path() + "/p.converted"));
     EXPECT_EQ(m_asked, 2);
+}
+
+// The question and the writing are apart: the load asks on the GUI thread
+// and writes on its worker, which follows the lines and may stop the writing.
+TEST_F(ImportDinIsoTest, WritingReportsItsLinesAndAStopLeavesNoCopy)
+{
+    std::string body;
+    for (int i = 0; i < 1000; ++i)
+        body += "G1 X" + std::to_string(i) + " F2\n";
+    const std::string path = Put("long.nc", Head + body + "M30"); // last line without its line end
+    const long lines = 3 + 1000 + 1;
+    ImportDinIso f(
+        path,
+        [](void*, ConstruCamOptions& o) {
+            o.feedMode = ConstruCamOptions::Feed::MmPerSecond;
+            return true;
+        },
+        {}, m_temp.Path());
+    ASSERT_EQ(f.Detect(), 100);
+    ASSERT_TRUE(f.Ask(nullptr));
+    const std::string copy = f.GetOutputFileName();
+    EXPECT_NE(copy, path);
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "asking writes nothing";
+
+    std::vector<std::pair<long, long>> reports;
+    ASSERT_TRUE(f.WriteConverted([&](long done, long total) { reports.emplace_back(done, total); }));
+    ASSERT_GE(reports.size(), 3u);
+    EXPECT_EQ(reports.front(), (std::pair<long, long>{0, lines}));
+    EXPECT_EQ(reports.back(), (std::pair<long, long>{lines, lines}));
+    for (size_t i = 1; i < reports.size(); ++i)
+        EXPECT_GT(reports[i].first, reports[i - 1].first) << i;
+    const std::string text = ReadAll(copy);
+    EXPECT_NE(text.find("\nG1 X999 F120.0\n"), std::string::npos);
+    EXPECT_TRUE(text.ends_with("\nM30\n")) << "the last line is kept";
+    ASSERT_TRUE(std::filesystem::remove(copy));
+
+    struct Stop {};
+    EXPECT_THROW(f.WriteConverted([](long done, long) {
+        if (done > 300)
+            throw Stop{};
+    }),
+                 Stop);
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "a stopped conversion writes no copy";
 }
 
 TEST_F(ImportDinIsoTest, PlainProgramsAreNotAskedAbout)

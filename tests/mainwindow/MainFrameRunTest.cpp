@@ -67,6 +67,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -499,6 +500,53 @@ TEST_F(MainFrameRunTest, AProgramFromTheCamSystemIsLoadedConverted)
     for (int i = 0; i < list.GetItemCount(); ++i)
         converted = converted || list.OnGetItemText(i, 0) == "G1 X1 F1500.0";
     EXPECT_TRUE(converted) << "the feed in mm/s became mm/min";
+}
+
+TEST_F(MainFrameRunTest, ALargeCamProgramIsConvertedOnTheWorkerWhileTheGuiTurns)
+{
+    constexpr int Moves = 400000;
+    const std::string path = m_folder.Path() + "/bigcam.nc";
+    const std::string copy = m_folder.Path() + "/bigcam.converted";
+    {
+        std::ofstream out(path);
+        out << "(ConstruCAM-3D V5)\n(x)\n(Export \"Dz / Dz-2\")\n";
+        for (int i = 0; i < Moves; ++i)
+            out << "G1 X" << (i % 2 == 0 ? 1 : 2) << " F25\n";
+        out << "M2\n";
+    }
+    Dialogs().Expect("ConstruCam Import Filter", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+    int ticks = 0;
+    int progressTotal = -1;
+    wxEventLoop loop;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++ticks;
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsShown() && progressTotal < 0)
+                progressTotal = p->m_gauge->GetRange();
+        if (!Session().Owner().IsBusy() && loop.IsRunning())
+            loop.Exit();
+    });
+    m_frame->LoadNcFile(path);
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "asked before the load";
+    ASSERT_TRUE(Session().Owner().IsBusy()) << "the load runs on the worker";
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "the copy is written by the worker, after the question";
+    timer.Start(10);
+    loop.Run();
+    timer.Stop();
+    Tick();
+    EXPECT_GT(ticks, 1);
+    EXPECT_GT(progressTotal, 0) << "the progress shows while converting and loading";
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: bigcam.nc");
+    EXPECT_EQ(Status(0), "File loaded: " + path);
+    EXPECT_EQ(Session().Parser().GetFileName(), copy);
+    TextDisplay& list = m_frame->ProgramList();
+    EXPECT_EQ(list.GetItemCount(), Moves + 5);
+    bool converted = false;
+    for (int i = 0; i < 10; ++i)
+        converted = converted || list.OnGetItemText(i, 0) == "G1 X1 F1500.0";
+    EXPECT_TRUE(converted) << "the converted copy is loaded";
 }
 
 TEST_F(MainFrameRunTest, AnUnreadableFileKeepsTitleAndProgram)

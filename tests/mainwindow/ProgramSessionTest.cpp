@@ -25,7 +25,9 @@
 #include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -344,24 +346,118 @@ TEST_F(ProgramSessionTest, AnAbortedRebuildLeavesTheStartDisabled)
     EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready) << "loaded again, it starts";
 }
 
-TEST_F(ProgramSessionTest, APreFilteredProgramIsReadFromItsConvertedCopy)
+// A conversion that reports its first lines, then holds the worker until the
+// test lets it go; the GUI thread turns meanwhile.
+struct HeldConversion {
+    std::promise<std::thread::id> started;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> calls{0};
+
+    ProgramSession::Conversion Make(std::string result, long total, std::string failure = {})
+    {
+        return [this, result, total, failure](const ProgramSession::ConversionProgress& progress) {
+            ++calls;
+            progress(0, total);
+            progress(total / 2, total);
+            started.set_value(std::this_thread::get_id());
+            released.wait();
+            progress(total, total); // raises an abort asked for meanwhile
+            if (!failure.empty())
+                throw std::runtime_error(failure);
+            return result;
+        };
+    }
+};
+
+TEST_F(ProgramSessionTest, TheConversionRunsOnTheLoadWorkerAndItsCopyLoads)
 {
+    LoadSquare();
     const std::string path = Write("cam.nc", "%\nG1 X1 F25\n");
     const std::string converted = Write("cam.nc.converted", "%\nG1 X1 F1500\n");
+    HeldConversion held;
     std::vector<std::string> asked;
     ProgramSession::Prompts prompts;
     prompts.preFilter = [&](const std::string& p) {
         asked.push_back(p);
-        return p == path ? converted : p;
+        return held.Make(converted, 5000);
+    };
+    m_session.SetPrompts(prompts);
+    ASSERT_TRUE(m_session.Load(path));
+    EXPECT_EQ(asked, std::vector<std::string>{path}) << "asked before the load starts";
+    auto started = held.started.get_future();
+    ASSERT_EQ(started.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_NE(started.get(), std::this_thread::get_id()) << "converted on the worker";
+    for (int tick = 0; tick < 3; ++tick)
+        m_session.Poll();
+    EXPECT_TRUE(m_session.Owner().IsBusy());
+    EXPECT_EQ(m_view.progressTotal, 5000) << "the load's progress covers the conversion";
+    EXPECT_EQ(m_view.names.size(), 1u) << "nothing swapped in while converting";
+    held.release.set_value();
+    FinishJob();
+    EXPECT_EQ(held.calls, 1);
+    EXPECT_EQ(m_view.names, (std::vector<std::string>{m_folder.Path() + "/square.nc", path}))
+        << "title and status keep the path loaded";
+    ASSERT_NE(m_view.text, nullptr);
+    EXPECT_STREQ(m_view.text->GetLine(2), "G1 X1 F1500");
+    EXPECT_EQ(m_session.GetLineCount(), 2);
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+}
+
+TEST_F(ProgramSessionTest, AFailedOrAbortedConversionKeepsTheProgramBefore)
+{
+    struct Case {
+        const char* name;
+        std::string failure; // none: the operator aborts
+    };
+    const Case cases[] = {{"failed", "line 3 is longer than 65535 characters"}, {"aborted", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadSquare();
+        const TextControl* shown = m_view.text;
+        const std::size_t names = m_view.names.size();
+        const std::string path = Write("cam.nc", "%\nG1 X1 F25\n");
+        HeldConversion held;
+        ProgramSession::Prompts prompts;
+        prompts.preFilter = [&](const std::string&) { return held.Make(path, 100, c.failure); };
+        m_session.SetPrompts(prompts);
+        ASSERT_TRUE(m_session.Load(path));
+        ASSERT_EQ(held.started.get_future().wait_for(std::chrono::seconds(30)), std::future_status::ready);
+        const bool abort = c.failure.empty();
+        if (abort)
+            m_session.AbortJob();
+        held.release.set_value();
+        FinishJob();
+        EXPECT_FALSE(m_session.Owner().IsBusy());
+        EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/square.nc");
+        EXPECT_EQ(m_view.names.size(), names) << "title and status keep the program";
+        EXPECT_EQ(m_view.text, shown);
+        EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+        ASSERT_FALSE(m_view.messages.empty());
+        EXPECT_EQ(m_view.messages.back(),
+                  abort ? "Loading " + path + " aborted" : "Cannot load " + path + ": " + c.failure);
+        m_session.SetPrompts({});
+    }
+    ASSERT_TRUE(m_session.Start()) << "the program before still runs";
+    RunToEnd();
+    EXPECT_NEAR(Position()[2], 5.0, 1e-6);
+}
+
+TEST_F(ProgramSessionTest, WithoutAConversionThePathIsReadAsItStands)
+{
+    const std::string path = Write("plain.nc", "%\nG0 X2\n");
+    int asked = 0;
+    ProgramSession::Prompts prompts;
+    prompts.preFilter = [&](const std::string&) {
+        ++asked;
+        return ProgramSession::Conversion{};
     };
     m_session.SetPrompts(prompts);
     ASSERT_TRUE(m_session.Load(path));
     FinishJob();
-    EXPECT_EQ(asked, std::vector<std::string>{path});
-    EXPECT_EQ(m_view.names, std::vector<std::string>{path}) << "title and status keep the path loaded";
-    ASSERT_NE(m_view.text, nullptr);
-    EXPECT_STREQ(m_view.text->GetLine(2), "G1 X1 F1500");
-    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(m_session.Parser().GetFileName(), path);
+    EXPECT_STREQ(m_view.text->GetLine(2), "G0 X2");
 }
 
 TEST_F(ProgramSessionTest, LoadsAskedForDuringALoadWaitAndTheLastWins)

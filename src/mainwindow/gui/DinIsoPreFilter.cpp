@@ -3,14 +3,17 @@
 #include "import/ImportDinIso.h"
 #include "import/gui/ImportConstruCam.h"
 
-std::string DinIsoPreFilter::FileToLoad(wxWindow* parent, const std::string& path,
-                                        const std::function<void(const std::string&)>& warn)
+#include <memory>
+#include <stdexcept>
+
+ProgramSession::Conversion DinIsoPreFilter::Prepare(wxWindow* parent, const std::string& path)
 {
-    ImportDinIso filter(path, &ImportConstruCam::Ask);
-    if (filter.Detect() == 0)
-        return path;
-    filter.Convert(parent);
-    if (!filter.Warning().empty() && warn)
-        warn(filter.Warning());
-    return filter.GetOutputFileName();
+    auto filter = std::make_shared<ImportDinIso>(path, &ImportConstruCam::Ask);
+    if (filter->Detect() == 0 || !filter->Ask(parent))
+        return {};
+    return [filter](const ProgramSession::ConversionProgress& progress) {
+        if (!filter->WriteConverted(progress))
+            throw std::runtime_error(filter->Warning());
+        return filter->GetOutputFileName();
+    };
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <functional>
+#include "mainwindow/ProgramSession.h"
+
 #include <string>
 
 class wxWindow;
@@ -10,7 +11,7 @@ class wxWindow;
 // F and S words are rewritten) and the converted copy is loaded instead.
 class DinIsoPreFilter {
 public:
-    // warn receives the reason when a conversion failed and the original is loaded.
-    static std::string FileToLoad(wxWindow* parent, const std::string& path,
-                                  const std::function<void(const std::string&)>& warn);
+    // Asks the operator now (GUI thread); the conversion it returns runs on
+    // the load worker. None when the program is read as it stands.
+    static ProgramSession::Conversion Prepare(wxWindow* parent, const std::string& path);
 };

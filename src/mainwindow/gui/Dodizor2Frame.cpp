@@ -421,7 +421,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     };
     prompts.preFilter = [this](const std::string& path) {
         const OperatorInputGate::Section paused(m_inputGate);
-        return DinIsoPreFilter::FileToLoad(this, path, [this](const std::string& why) { m_view->Print(why); });
+        return DinIsoPreFilter::Prepare(this, path);
     };
     m_session->SetPrompts(prompts);
     m_machine.SetRunner(&m_session->Runner());
