@@ -99,6 +99,8 @@ TEST_F(FrameMachineTest, TheRunnerRunsOnTheHeadWithTheMachinesState)
     runner.AwaitFinished();
     EXPECT_EQ(runner.runs.load(), 1);
     EXPECT_EQ(stage.load(), &m_machine.Head());
+    // The worker is joined before the runner it calls goes.
+    m_machine.Shutdown();
 }
 
 TEST_F(FrameMachineTest, ShutdownUnpublishesTheBackEndBeforeItsWorkerStops)

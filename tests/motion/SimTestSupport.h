@@ -126,10 +126,10 @@ public:
 private:
     void Finished()
     {
-        {
-            std::lock_guard<std::mutex> lk(m_m);
-            m_finished = true;
-        }
+        // Notified under the lock: the waiter may destroy this runner as soon
+        // as it sees the flag.
+        std::lock_guard<std::mutex> lk(m_m);
+        m_finished = true;
         m_cv.notify_all();
     }
 
