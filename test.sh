@@ -16,6 +16,7 @@ if [ -n "${CI:-}" ]; then
   ./scripts/check-format.sh
 fi
 
+echo "== disk: $(df -h . | tail -1)"
 BUILD_DIR=build ./scripts/build.sh -DDZ_WERROR=$werror
 # The fuzz targets build whenever clang is there, so they cannot rot; FUZZ=1 also runs each for 60 s.
 if command -v clang++ >/dev/null; then
@@ -48,9 +49,18 @@ run_ctest() {  # build dir, ctest arguments...
   return 1
 }
 
+# A CI machine's disk may be small: once a build's tests have run, its object
+# files are not needed again there.
+drop_objects() {  # build dir
+  if [ -n "${CI:-}" ]; then
+    find "$1" -name '*.o' -delete
+  fi
+}
+
 status=0
 echo "== tests (plain build)"
 run_ctest build "$@" || status=1
+drop_objects build
 
 if [ "${QUICK:-}" != 1 ]; then
   # Leaks that lie wholly inside the GUI toolkit's libraries are not ours.
@@ -67,10 +77,12 @@ if [ "${QUICK:-}" != 1 ]; then
   # gl) are left to the plain run: Mesa's software renderer allocates so much
   # per frame that under the slow unwinder a frame takes minutes.
   ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" run_ctest build-asan -L gui -LE 'gl|net' "$@" || status=1
+  drop_objects build-asan
 
   echo "== ThreadSanitizer build and tests (headless, all but the network-namespace cases)"
   BUILD_DIR=build-tsan ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=OFF -DDZ_BENCH=OFF -DDZ_WERROR=$werror
   run_ctest build-tsan -LE net "$@" || status=1
+  drop_objects build-tsan
 fi
 if [ -n "$summary" ]; then
   echo "== test summary$summary"
