@@ -48,6 +48,17 @@ public:
 
 ModalDialogScript* g_script = nullptr;
 
+// Without a display every test is skipped before any fixture's SetUp, so no
+// derived fixture goes on to build windows after its base has skipped.
+class DisplayCheck : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (!g_guiAvailable)
+            GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run";
+    }
+};
+
 } // namespace
 
 bool GuiAvailable()
@@ -132,6 +143,7 @@ int main(int argc, char** argv)
         g_script->Register();
     }
 
+    ::testing::AddGlobalTestEnvironment(new DisplayCheck);
     const int rc = RUN_ALL_TESTS();
 
     if (g_guiAvailable) {
