@@ -83,13 +83,6 @@ TEST_F(OutputRecordsNet, ToolChangeSpindleAndCoolantSwitchInOrderWhereTheirLines
     const int openChanger = WireOutput(OpenChangerOutput, OpenChangerPin);
     const int unclamp = WireOutput(UnclampOutput, UnclampPin);
     const int flood = WireOutput(FloodOutput, FloodPin);
-    Open();
-    const size_t atConnect = QueuedRecords().size();
-    Run("%\nG90 G61\nG1 X10 F3000\nT1 M6\nG1 X20\nM3 S12000\nG1 X30\nM8\nG1 X40\nM9\nG1 X50\nM5\nG1 X60\nM30\n");
-    WaitForEnd();
-    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
-    EXPECT_EQ(ModuleCounts()[0], 60000);
-
     struct Expected {
         int type;
         std::string data;
@@ -108,28 +101,50 @@ TEST_F(OutputRecordsNet, ToolChangeSpindleAndCoolantSwitchInOrderWhereTheirLines
         {SyncedOutputRecord, SyncedOutput(flood, false), 40000},
         {PwmRecord, Pwm(0), 50000},
     };
-    std::vector<emulated::QueuedRecord> records = QueuedRecords();
-    records.erase(records.begin(), records.begin() + static_cast<long>(atConnect));
-    ASSERT_EQ(records.size(), expected.size());
-    const std::vector<emulated::Target> targets = Targets();
-    for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
-        const emulated::QueuedRecord& r = records[i];
-        EXPECT_EQ(r.type, expected[i].type);
-        EXPECT_EQ(r.data.substr(4), expected[i].data) << "behind the reference number";
-        EXPECT_EQ(r.counts[0], expected[i].x);
-        // Its reference follows the last position of its line and comes
-        // before the first of the next one, which starts no earlier.
-        const auto before =
-            std::find_if(targets.rbegin(), targets.rend(), [&](const emulated::Target& t) { return t.ref < r.ref; });
-        ASSERT_NE(before, targets.rend());
-        EXPECT_EQ(before->counts[0], expected[i].x);
-        EXPECT_LE(before->tick, r.tick);
-        const auto after =
-            std::find_if(targets.begin(), targets.end(), [&](const emulated::Target& t) { return t.ref > r.ref; });
-        ASSERT_NE(after, targets.end());
-        EXPECT_GT(after->counts[0], expected[i].x);
-        EXPECT_GE(after->tick, r.tick);
+    struct Link {
+        const char* name;
+        std::vector<std::string> faults;
+    };
+    const Link links[] = {
+        {"clean link", {}},
+        {"5 % loss, duplicates and reordering", {"drop-in 5", "drop-out 5", "dup 5", "reorder 5"}},
+    };
+    Open();
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.name);
+        for (const std::string& fault : link.faults)
+            Emulator(fault);
+        const size_t before = QueuedRecords().size();
+        Run("%\nG90 G61\nG1 X10 F3000\nT1 M6\nG1 X20\nM3 S12000\nG1 X30\nM8\nG1 X40\nM9\nG1 X50\nM5\nG1 "
+            "X60\nM30\n");
+        WaitForEnd();
+        ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+        EXPECT_EQ(ModuleCounts()[0], 60000);
+
+        std::vector<emulated::QueuedRecord> records = QueuedRecords();
+        records.erase(records.begin(), records.begin() + static_cast<long>(before));
+        ASSERT_EQ(records.size(), expected.size());
+        const std::vector<emulated::Target> targets = Targets();
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(i);
+            const emulated::QueuedRecord& r = records[i];
+            EXPECT_EQ(r.type, expected[i].type);
+            EXPECT_EQ(r.data.substr(4), expected[i].data) << "behind the reference number";
+            EXPECT_EQ(r.counts[0], expected[i].x);
+            // Its reference follows the last position of its line and comes
+            // before the first of the next one, which starts no earlier.
+            const auto last = std::find_if(targets.rbegin(), targets.rend(),
+                                           [&](const emulated::Target& t) { return t.ref < r.ref; });
+            ASSERT_NE(last, targets.rend());
+            EXPECT_EQ(last->counts[0], expected[i].x);
+            EXPECT_LE(last->tick, r.tick);
+            const auto next =
+                std::find_if(targets.begin(), targets.end(), [&](const emulated::Target& t) { return t.ref > r.ref; });
+            ASSERT_NE(next, targets.end());
+            EXPECT_GT(next->counts[0], expected[i].x);
+            EXPECT_GE(next->tick, r.tick);
+        }
     }
+    EXPECT_GT(m_modules.Stat("dropped_in"), 0) << "the link did lose frames";
     EXPECT_EQ(m_modules.Stat("underruns"), 0);
 }
