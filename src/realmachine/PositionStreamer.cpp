@@ -31,7 +31,7 @@ void PositionStreamer::Connect(const AxisVector& countsPerUnit, int axesPerPos, 
     m_comp.Setup(TheAxisMapping(), countsPerUnit, axesPerPos);
     m_axesPerPos = axesPerPos;
     m_bufLimit = bufLimit;
-    m_lastRef = lastRef;
+    m_lastRef = m_lastPositionRef = lastRef;
     m_trace = trace;
     m_drvOk = true;
     m_linkUp = true;
@@ -173,7 +173,7 @@ AxisVector PositionStreamer::ToMachine(const AxisVector& work)
 
 void PositionStreamer::ResetAfterClear(const AxisVector& point, uint16_t ref)
 {
-    m_lastRef = ref;
+    m_lastRef = m_lastPositionRef = ref;
     m_curVel = 0.0;
     m_spindleRamp.on = false;
     m_sinceTrace = 0;
@@ -385,6 +385,7 @@ void PositionStreamer::SendPosition(const AxisCounts& counts, Mode mode)
                 break;
             }
             m_bufLevel = newLevel;
+            m_lastPositionRef = m_lastRef;
             if (m_sincePoll >= PollEvery) {
                 m_sincePoll = 0;
                 m_host.PollIo(false);

@@ -114,6 +114,9 @@ public:
     double GetCarry() const { return m_carry; }
     const AxisCounts& GetLastCounts() const { return m_lastCounts; }
     uint16_t GetLastRef() const { return m_lastRef; }
+    // The reference of the last position sent; records behind it (outputs,
+    // PWM) take later ones.
+    uint16_t GetLastPositionRef() const { return m_lastPositionRef; }
     double GetCurrentVelocity() const { return m_curVel; }
 
 private:
@@ -153,6 +156,7 @@ private:
     int m_bufLimit = 400;
     int m_bufLevel = 0;
     uint16_t m_lastRef = 0;
+    uint16_t m_lastPositionRef = 0;
     bool m_drvOk = true;
     std::atomic<bool> m_linkUp{true}; // read by the GUI thread
     bool m_stopping = false;          // a break is being taken: the final point is not sent

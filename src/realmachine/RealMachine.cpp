@@ -1052,9 +1052,14 @@ void RealMachine::InternalWaitStop(bool force)
         if (!IsLinkUp())
             break;
         if ((m_modStatus & 0x1) == 0) {
-            // An empty queue at rest with trace entries left means the module
-            // dropped positions: their references will never come.
-            const bool dropped = level == 0 && !traceEmpty;
+            // An empty queue at rest short of the last position sent, or
+            // cleared by the halted safety step, means the module dropped
+            // positions: their references will never come. Records queued
+            // behind the last position (outputs, PWM) are not counted in the
+            // level and may still be on their way: they are waited for.
+            const bool dropped =
+                level == 0 && !traceEmpty &&
+                (TraceBuffer::CmpRefNum(m_execRef, m_streamer.GetLastPositionRef()) < 0 || m_safety.IsHalted());
             const bool discard =
                 (m_modStatus & 0xE) != 0 || force || dropped || (HasFlags(StateBreak) && (m_bufLevel & 0x8000));
             if (!cleared && discard) {

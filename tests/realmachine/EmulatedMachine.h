@@ -84,6 +84,27 @@ struct Target {
     int feedOverride = 0;
 };
 
+// The six axis counts of a trace line.
+inline std::array<int32_t, 6> Counts(const std::string& line)
+{
+    std::array<int32_t, 6> counts{};
+    std::istringstream in(Field(line, "counts"));
+    char comma = 0;
+    for (int32_t& c : counts)
+        in >> c >> comma;
+    return counts;
+}
+
+// An output, outputs or PWM record the controller took from its queue, and
+// the counts the axes stood at then.
+struct QueuedRecord {
+    long long tick = 0;
+    int ref = 0;
+    int type = 0;
+    std::string data;
+    std::array<int32_t, 6> counts{};
+};
+
 // A record the emulator executed: its tick and data bytes in hexadecimal.
 struct Executed {
     long long tick = 0;
@@ -267,15 +288,31 @@ protected:
             t.tick = std::stoll(emulated::Field(line, "tick"));
             t.timeUs = std::stoll(emulated::Field(line, "t_us"));
             t.ref = std::stoi(emulated::Field(line, "ref"));
-            std::istringstream counts(emulated::Field(line, "counts"));
-            char comma = 0;
-            for (size_t i = 0; i < t.counts.size(); ++i)
-                counts >> t.counts[i] >> comma;
+            t.counts = emulated::Counts(line);
             t.queue = std::stoi(emulated::Field(line, "queue"));
             t.feedOverride = std::stoi(emulated::Field(line, "override"));
             targets.push_back(t);
         }
         return targets;
+    }
+
+    // Every record the controller took from its queue, in order.
+    std::vector<emulated::QueuedRecord> QueuedRecords()
+    {
+        std::vector<emulated::QueuedRecord> records;
+        for (const std::string& line : TraceLines()) {
+            if (emulated::Field(line, "event") != "record" ||
+                emulated::Field(line, "module") != m_modules.controllerMac.ToString())
+                continue;
+            emulated::QueuedRecord r;
+            r.tick = std::stoll(emulated::Field(line, "tick"));
+            r.ref = std::stoi(emulated::Field(line, "ref"));
+            r.type = std::stoi(emulated::Field(line, "record"));
+            r.data = emulated::Field(line, "data");
+            r.counts = emulated::Counts(line);
+            records.push_back(r);
+        }
+        return records;
     }
 
     // X and Y of every position the controller was sent, unwrapped from the

@@ -31,11 +31,19 @@ void FakeMotionModule::RunRecords()
     }
 }
 
+int FakeMotionModule::QueuedPositions() const
+{
+    return static_cast<int>(
+        std::count_if(m_queue.begin(), m_queue.end(), [](const Queued& q) { return q.record.empty(); }));
+}
+
 void FakeMotionModule::Run()
 {
-    RunRecords();
     const int64_t tick = m_clock.NowMicros() / TickMicros;
+    if (!m_recordsWaitForTick)
+        RunRecords();
     for (; m_lastTick < tick; ++m_lastTick) {
+        RunRecords();
         m_carry += m_override / 100.0;
         while (m_carry >= 1.0 - 1e-9) {
             m_carry -= 1.0;
@@ -75,7 +83,7 @@ bool FakeMotionModule::SetPosition(const int32_t* counts, int n, uint16_t* refer
         return false;
     Run();
     if (level != nullptr)
-        *level = static_cast<int>(m_queue.size());
+        *level = QueuedPositions();
     Sent sent{m_nextReference++, {}, m_clock.NowMicros()};
     std::copy(counts, counts + n, sent.counts.begin());
     if (static_cast<int>(m_queue.size()) >= m_bufferSize)
@@ -109,7 +117,7 @@ bool FakeMotionModule::PollStatus(int* level, uint16_t* flags)
     // Held by an override of 0 with positions queued, the module warns.
     const bool held = m_override <= 0.0 && !m_queue.empty();
     if (level != nullptr)
-        *level = static_cast<int>(m_queue.size()) | (held ? 0x8000 : 0);
+        *level = QueuedPositions() | (held ? 0x8000 : 0);
     if (flags != nullptr)
         *flags = static_cast<uint16_t>((m_moving && !held ? 0x1 : 0) | (m_stopped ? 0x4 : 0) | m_status);
     return true;
@@ -239,6 +247,12 @@ void FakeMotionModule::SetStatus(uint16_t flags)
     m_status = flags;
 }
 
+void FakeMotionModule::SetRecordsWaitForTick(bool wait)
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    m_recordsWaitForTick = wait;
+}
+
 void FakeMotionModule::SetLinkUp(bool up)
 {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -306,7 +320,8 @@ bool FakeMotionModule::Reference(const std::string& record, uint16_t* reference,
             ++m_overflows;
         else
             m_queue.push_back(queued);
-        RunRecords();
+        if (!m_recordsWaitForTick)
+            RunRecords();
     }
     // As the driver does: a record sent at once is followed by velocity 0.
     return !standstill || SetVelocity(0.0);

@@ -20,7 +20,8 @@ class Clock;
 // positions queued it sets the warning bit 0x8000 of the queue level; stopped
 // by command it reports 0x4 until its queue is cleared. Queue-synced records
 // (outputs, PWM) wait in the queue between the positions and act when the
-// axes get there, taking no time of their own.
+// axes get there, taking no time of their own. As on the controller, the
+// queue level counts positions only.
 class FakeMotionModule final : public MotionModule {
 public:
     static constexpr int64_t TickMicros = 5000;
@@ -77,6 +78,9 @@ public:
     std::vector<ThcSettings> GetThcSettings() const;
 
     void SetLinkUp(bool up);
+    // Records sent at rest act at the next tick, as on the controller, rather
+    // than at once.
+    void SetRecordsWaitForTick(bool wait);
     // Stop bits of the status from now on (0x2 emergency stop, 0x8 stop condition).
     void SetStatus(uint16_t flags);
     std::vector<Sent> GetSent() const;
@@ -100,6 +104,7 @@ private:
     };
     void Run();        // executes the positions due by now; lock held
     void RunRecords(); // executes the records at the head of the queue; lock held
+    int QueuedPositions() const;
     bool Reference(const std::string& record, uint16_t* reference, bool standstill);
     bool Take(const std::string& command);
     bool Drop(const std::string& command); // ClearBuffer and Stop both empty the queue
@@ -129,4 +134,5 @@ private:
     int m_overflows = 0;
     uint16_t m_status = 0;
     bool m_stopped = false;
+    bool m_recordsWaitForTick = false;
 };

@@ -236,6 +236,13 @@ inline void LineTo(FrontEnd& f, double x)
     f.AddLine(RigPoint(x, 0), 50, false, nullptr, false);
 }
 
+// The machine of a rig; tests may see a command wait for the worker.
+class RigMachine final : public RealMachine {
+public:
+    using RealMachine::CommandWaiting;
+    using RealMachine::RealMachine;
+};
+
 // One machine on a fake controller: X, Y, Z with their drives ready.
 struct Rig {
     explicit Rig(bool servoReady = false)
@@ -288,5 +295,5 @@ struct Rig {
     MachineState state{"Real"};
     ChainRunner runner;
     MachineIo io;
-    RealMachine machine{&runner, m_module, clock};
+    RigMachine machine{&runner, m_module, clock};
 };

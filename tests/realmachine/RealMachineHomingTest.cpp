@@ -19,6 +19,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -92,9 +93,35 @@ protected:
     static void Home(Rig& rig, int mask)
     {
         rig.machine.Home(mask);
+        AwaitIdle(rig);
+    }
+    static void AwaitIdle(Rig& rig)
+    {
         while (rig.machine.IsBusy())
             std::this_thread::yield();
         rig.machine.SyncChain();
+    }
+    // X's actual travel 1 % longer than its nominal one, for as long as it lives.
+    struct PitchTableOnX {
+        PitchTableOnX()
+        {
+            SpindleMapping& map = SpindleMapping::Get(0);
+            map.Clear();
+            map.AddPoint(SpindlePoint(0, 0, 0));
+            map.AddPoint(SpindlePoint(100, 101, 101));
+            map.EnableMapping(true);
+        }
+        ~PitchTableOnX() { SpindleMapping::Get(0).Clear(); }
+        PitchTableOnX(const PitchTableOnX&) = delete;
+        PitchTableOnX& operator=(const PitchTableOnX&) = delete;
+    };
+    // Work offset 2 (X 5) with a tool offset of X 3.
+    void UseOffsets(Rig& rig)
+    {
+        EditAxes([](AxisParameters& p) { p.WorkOffset[1][0] = 5; });
+        rig.state.SetCurrOffsetFromFile(2);
+        rig.state.SetToolOffset(XyzVector(3, 0, 0), 2);
+        rig.state.EnableToolOffset(true);
     }
     static bool Has(const std::vector<std::string>& list, const std::string& item)
     {
@@ -379,7 +406,6 @@ TEST_F(RealMachineHomingTest, PitchTableAndOffsetsAreOffWhileHomingAndTheTableRe
         p.Axis[0].HomeSwitchMode = 3;
         p.Axis[0].HomePosition = 50;
         p.Axis[0].RefOffset = 10;
-        p.WorkOffset[1][0] = 5;
     });
     int32_t plainPhysical = 0;
     {
@@ -387,20 +413,9 @@ TEST_F(RealMachineHomingTest, PitchTableAndOffsetsAreOffWhileHomingAndTheTableRe
         Home(*rig, 1);
         plainPhysical = rig->m_module.GetPhysicalCounts()[0];
     }
-    // X's actual travel is 1 % longer than its nominal one.
-    SpindleMapping& map = SpindleMapping::Get(0);
-    map.Clear();
-    map.AddPoint(SpindlePoint(0, 0, 0));
-    map.AddPoint(SpindlePoint(100, 101, 101));
-    map.EnableMapping(true);
-    struct Cleanup {
-        ~Cleanup() { SpindleMapping::Get(0).Clear(); }
-    } cleanup;
-
+    const PitchTableOnX table;
     auto rig = MakeRig();
-    rig->state.SetCurrOffsetFromFile(2);
-    rig->state.SetToolOffset(XyzVector(3, 0, 0), 2);
-    rig->state.EnableToolOffset(true);
+    UseOffsets(*rig);
     Home(*rig, 1);
 
     // The switch and the offset are found in raw counts, as without a table.
@@ -414,6 +429,157 @@ TEST_F(RealMachineHomingTest, PitchTableAndOffsetsAreOffWhileHomingAndTheTableRe
     EXPECT_NEAR(at[0], 50.5 + 3, 1e-6);
     EXPECT_EQ(rig->state.GetCurrTransNum(), 2);
     EXPECT_TRUE(rig->state.IsToolOffsetOn());
+}
+
+// Whatever ends a homing run early, the machine is left as before it: the
+// pitch table on, the work offset with its tool offset back, the limits armed,
+// and the next line ends on the counts it would have without the homing.
+TEST_F(RealMachineHomingTest, AFailedRunRestoresThePitchTableTheOffsetsAndTheLimits)
+{
+    enum class Fault { NoSwitch, SwitchStuck, Estop, OperatorStop, OtherLimit };
+    struct Case {
+        const char* name;
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"switch never reached", Fault::NoSwitch},
+        {"switch never released", Fault::SwitchStuck},
+        {"emergency stop on the way", Fault::Estop},
+        {"operator's stop on the way", Fault::OperatorStop},
+        {"other limit during the offset move", Fault::OtherLimit},
+    };
+    const PitchTableOnX table;
+    int32_t expected = 0;
+    {
+        auto reference = MakeRig();
+        UseOffsets(*reference);
+        reference->Line(10);
+        ASSERT_EQ(reference->runner.errorCode.load(), 0);
+        expected = reference->X();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rig = std::make_unique<Rig>();
+        Rig* r = rig.get();
+        UseOffsets(*rig);
+        std::atomic<bool> reached{false}, repaired{false};
+        const auto x = [r] { return r->m_module.GetPhysicalCounts()[0]; };
+        rig->io.switches = [&, x](int signal) {
+            if (repaired)
+                return false;
+            if (signal == XHomeSwitch) {
+                const bool on =
+                    c.fault == Fault::SwitchStuck || (c.fault != Fault::NoSwitch && x() <= -20 * CountsPerMm);
+                reached = reached || on;
+                return on;
+            }
+            // Half way through the offset move off the switch.
+            return signal == XLimitPlus && c.fault == Fault::OtherLimit && reached && x() >= -19500;
+        };
+        // The operator's stop is a command the worker answers while it waits:
+        // the worker is held until the command is there.
+        Gate gate;
+        bool held = false;
+        rig->clock.hook = [&, r, x](int) {
+            if (x() > -10 * CountsPerMm)
+                return;
+            if (c.fault == Fault::Estop)
+                r->io.inputs[SafetyPlc::EstopInput] = true;
+            if (c.fault == Fault::OperatorStop && !held) {
+                held = true;
+                gate.Hold();
+            }
+        };
+        if (c.fault == Fault::OperatorStop) {
+            rig->machine.Home(1);
+            StopWhileHeld(rig->machine, gate);
+            AwaitIdle(*rig);
+        } else {
+            Home(*rig, 1);
+        }
+        rig->clock.hook = nullptr;
+
+        EXPECT_EQ(rig->machine.GetHomedMask() & 1, 0);
+        EXPECT_FALSE(rig->state.GetModeBit(MsbAllHomed));
+        EXPECT_NE(x(), 0) << "the run had started";
+        const auto arms = rig->io.Arms();
+        ASSERT_FALSE(arms.empty());
+        EXPECT_EQ(arms.back(), "standard");
+        EXPECT_EQ(rig->state.GetCurrTransNum(), 2);
+        EXPECT_TRUE(rig->state.IsToolOffsetOn());
+
+        rig->io.inputs[SafetyPlc::EstopInput] = false;
+        repaired = true;
+        rig->Ticks(3);
+        rig->Line(10);
+        EXPECT_EQ(rig->runner.errorCode.load(), 0);
+        EXPECT_EQ(rig->X(), expected) << "through the table and both offsets";
+    }
+}
+
+// A stop while one side of a gantry moves alone (squaring it, or the rest of
+// its offset) leaves the two sides coupled again as they stand: a following
+// line moves both alike, and the pitch table and offsets are back.
+TEST_F(RealMachineHomingTest, AGantryStoppedWhileOneSideMovesAloneIsCoupledAgain)
+{
+    enum class Fault { Estop, OperatorStop };
+    struct Case {
+        const char* name;
+        bool squaring; // else the sides part only in the offset move
+        Fault fault;
+    };
+    const Case cases[] = {
+        {"emergency stop while squaring", true, Fault::Estop},
+        {"operator's stop while squaring", true, Fault::OperatorStop},
+        {"emergency stop in the offset move", false, Fault::Estop},
+        {"operator's stop in the offset move", false, Fault::OperatorStop},
+    };
+    UseGantryOnY();
+    const PitchTableOnX table;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditAxes([&](AxisParameters& p) {
+            p.GantryHomeMode = c.squaring;
+            p.Axis[1].SlaveOffset = 10; // one side goes on alone for 9 mm
+        });
+        // The master's switch 1 mm beyond the slave's.
+        auto rig = MakeGantryRig(-21, -20);
+        Rig* r = rig.get();
+        UseOffsets(*rig);
+        Gate gate;
+        bool held = false;
+        rig->clock.hook = [&, r](int) {
+            const auto at = r->m_module.GetPhysicalCounts();
+            if (at[1] == at[3] || held)
+                return;
+            held = true;
+            if (c.fault == Fault::Estop)
+                r->io.inputs[SafetyPlc::EstopInput] = true;
+            else
+                gate.Hold();
+        };
+        rig->machine.Home(2);
+        if (c.fault == Fault::OperatorStop)
+            StopWhileHeld(rig->machine, gate);
+        AwaitIdle(*rig);
+        rig->clock.hook = nullptr;
+
+        ASSERT_TRUE(held) << "the sides had parted";
+        EXPECT_EQ(rig->machine.GetHomedMask() & 2, 0);
+        EXPECT_EQ(rig->io.Arms().back(), "standard");
+        EXPECT_EQ(rig->state.GetCurrTransNum(), 2);
+        EXPECT_TRUE(rig->state.IsToolOffsetOn());
+
+        rig->io.inputs[SafetyPlc::EstopInput] = false;
+        rig->Ticks(3);
+        const auto before = rig->m_module.GetPhysicalCounts();
+        ASSERT_NE(before[1], before[3]);
+        rig->Run([](FrontEnd& f) { f.AddLine(RigPoint(0, 10), 50, false, nullptr, false); });
+        EXPECT_EQ(rig->runner.errorCode.load(), 0);
+        const auto after = rig->m_module.GetPhysicalCounts();
+        EXPECT_NE(after[1], before[1]);
+        EXPECT_EQ(after[1] - before[1], after[3] - before[3]) << "both sides moved alike";
+    }
 }
 
 // Half of 0.2 mm backlash, homing ending in the plus direction: the counter

@@ -367,3 +367,31 @@ TEST_F(RealMachineOutputsTest, AnOutputDroppedWithTheQueueGoesOutAgainWithTheWor
     EXPECT_EQ(word[0].rfind("Outputs 256 @", 0), 0u) << word[0];
     EXPECT_TRUE(rig.io.GetOutputState(8));
 }
+
+// Outputs sent at rest act at the controller's next tick and are not counted
+// in its queue level: the stop wait of a dwell waits for them, so they act in
+// their order and none is cleared and sent again with the output word.
+TEST_F(RealMachineOutputsTest, OutputsSentAtRestActInTheirOrderAfterTheWait)
+{
+    Rig rig;
+    rig.m_module.SetRecordsWaitForTick(true);
+    rig.io.queued = {13, 14};
+    rig.Run([](FrontEnd& f) {
+        LineTo(f, 10);
+        f.AddCmd(Output(13, true));
+        f.AddCmd(Output(14, true));
+        f.AddCmd(M(8)); // a change that goes with the outputs' reference
+        StateCmd dwell('G', 4);
+        dwell.arg = 0.1;
+        f.AddCmd(dwell);
+        f.AddCmd(Output(14, false));
+        f.AddCmd(Output(13, false));
+    });
+    EXPECT_EQ(rig.runner.errorCode.load(), 0);
+    EXPECT_EQ(Executed(rig.m_module, "Output"),
+              (std::vector<std::string>{"Output 13 on @10000", "Output 14 on @10000", "Output 14 off @10000",
+                                        "Output 13 off @10000"}));
+    const auto commands = rig.m_module.GetCommands();
+    const auto first = std::find(commands.begin(), commands.end(), "Output 13 on");
+    EXPECT_EQ(std::find(first, commands.end(), "ClearBuffer"), commands.end());
+}

@@ -15,3 +15,5 @@ dz_machine_net_test(realmachine_model_net_test MachineModelNetTest.cpp)
 dz_machine_net_test(realmachine_fixture_net_test FixtureRunNetTest.cpp)
 # The network hand-set and the hand-wheel jog on the emulator's hand-set and controller.
 dz_machine_net_test(realmachine_handset_net_test HandsetNetTest.cpp)
+# A program's tool change, spindle and coolant records at the emulated controller.
+dz_machine_net_test(realmachine_outputs_net_test OutputRecordsNetTest.cpp)

@@ -245,8 +245,11 @@ public:
         while (!m_queue.empty() && !m_queue.front().position) {
             if (m_queue.front().velocity >= 0)
                 m_velocity = m_queue.front().velocity;
-            else
+            else {
                 m_refNum = m_queue.front().ref;
+                TraceQueuedRecord(trace, MacText(mac), ticks, m_refNum, m_queue.front().type, m_queue.front().data,
+                                  m_counts);
+            }
             SwitchOutputs(m_queue.front().type, m_queue.front().data);
             m_queue.pop_front();
         }
@@ -457,12 +460,7 @@ private:
     {
         if (!trace)
             return;
-        std::string hex;
-        for (uint8_t b : data) {
-            char two[3];
-            std::snprintf(two, sizeof two, "%02x", b);
-            hex += two;
-        }
+        const std::string hex = HexBytes(data);
         std::fprintf(trace,
                      "{\"module\":\"%s\",\"sn\":%u,\"type\":%d,\"ref\":%d,\"len\":%zu,\"data\":\"%s\",\"tick\":%llu,"
                      "\"flags\":%u,\"inputs\":%u}\n",
