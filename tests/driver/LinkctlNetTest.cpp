@@ -93,8 +93,10 @@ protected:
         EXPECT_TRUE(EmulatorCommand("stats")) << "the emulator did not answer";
         std::ifstream in(m_trace);
         std::vector<std::string> lines;
+        // Event lines (targets reached, queued records taken) repeat what the record lines say.
         for (std::string l; std::getline(in, l);)
-            lines.push_back(l);
+            if (l.find("\"event\":") == std::string::npos)
+                lines.push_back(l);
         return lines;
     }
 
