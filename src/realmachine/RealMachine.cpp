@@ -889,6 +889,10 @@ void RealMachine::AddCmd(const StateCmd& cmd)
     // The tool's use time runs from the spindle on to the spindle off, as the
     // program switches them (the reporting state lags behind the module).
     const bool spindleWasOn = LookAhead().GetModeBit(MsbSpindleCw) || LookAhead().GetModeBit(MsbSpindleCcw);
+    // The interpreter has rotated or scaled the reporting state's own frame
+    // with the machine at rest; the moves planned from here need it too.
+    if (c == 'G' && (cmd.num == 51 || cmd.num == 68))
+        TakeReportingTransformation(cmd.num == 51 ? "G51" : "G68");
     StateChange* change = StateChange::GetNewOrThrow(cmd);
     change->Execute(LookAhead());
     if (c == 'M' && (cmd.num == 3 || cmd.num == 4) && !spindleWasOn)
@@ -918,6 +922,25 @@ void RealMachine::AddCmd(const StateCmd& cmd)
     if (c == 'M' && cmd.num == 51)
         ChangeSpindleOvr();
     PropagateChange(change);
+    // Into a program's own frames: once the machine has switched over, the
+    // look-ahead plans in the frame the machine reports in.
+    if (c == 'G' && cmd.num == 69 && !cmd.flag && m_machineState != nullptr && m_machineState->GetCurrTransNum() > 0) {
+        InternalWaitStop(false);
+        TakeReportingTransformation("G69");
+    }
+}
+
+void RealMachine::TakeReportingTransformation(const char* what)
+{
+    MachineState& la = LookAhead();
+    const bool own =
+        m_machineState != nullptr && m_machineState->GetCurrTransNum() > 0 && !m_machineState->IsTransLevelGlobal();
+    // At the global level both states convert through the work offset's shared node.
+    if (own && la.GetActiveTrans() != m_machineState->GetActiveTrans())
+        *la.GetActiveTrans() = *m_machineState->GetActiveTrans();
+    LogMessage(LogChain, "AddCmd %s %s lookAhead=%d act=%d", what, own ? "copied" : "NO",
+               la.GetActiveTrans()->IsActive() ? 1 : 0,
+               m_machineState != nullptr && m_machineState->GetActiveTrans()->IsActive() ? 1 : 0);
 }
 
 void RealMachine::PropagateChange(StateChange* change)

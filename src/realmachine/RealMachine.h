@@ -383,6 +383,9 @@ private:
     void PointToPointMove(const AxisVector& target, double velocity);
     void SetFeedFactor(double factor);
     void PropagateChange(StateChange* change);
+    // Copies a program's own frame (work offset selected, not the global level)
+    // from the reporting state into the look-ahead.
+    void TakeReportingTransformation(const char* what);
     void Dwell(double seconds);
     void PauseProgram();
 

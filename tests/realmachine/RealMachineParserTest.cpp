@@ -178,4 +178,81 @@ TEST_F(RealMachineParserTest, MainProgramRunsAfterAnMdiError)
     EXPECT_TRUE(m_machine.GetState() & BackEnd::StateEndedOk);
 }
 
+// G68/G51 change the transformation of the reporting state while the machine
+// stands; the look-ahead must take it over for the moves that follow. At every
+// M0 the module stands where the frame in force puts the programmed point, and
+// the reported work position is read through that same frame.
+TEST_F(RealMachineParserTest, RotationAndScalingReachTheMovesAndTheReportedPosition)
+{
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        p.WorkOffset[0][0] = 50;
+        p.WorkOffset[0][1] = 40;
+    });
+    struct Stop {
+        const char* what;
+        double machineX, machineY; // where the module stands
+        double workX, workY;       // the reported work position
+    };
+    const Stop stops[] = {
+        {"plain work offset", 60, 40, 10, 0},
+        {"rotated by 90 degrees", 50, 60, 20, 0},
+        {"rotated and scaled by 2", 40, 60, 10, 5},
+        {"rotation cancelled, the machine stays", 40, 60, -5, 10},
+        {"scaled only", 70, 50, 10, 5},
+        {"scaled by 0.5 about (20, 0)", 65, 40, 10, 0},
+    };
+    // G54 chosen in the program, or before it at the global level (the run
+    // then switches into its own copy of it).
+    for (const bool before : {false, true}) {
+        SCOPED_TRACE(before ? "G54 selected before the run" : "G54 selected by the program");
+        if (before) {
+            m_machine.RunMdi("G54");
+            Settle();
+            ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+            ASSERT_EQ(m_state.GetCurrTransNum(), 1);
+        }
+        LoadProgram(std::string("%\n") + (before ? "" : "G54\n") +
+                    "G90 G61 G1 X10 Y0 F1200\n"
+                    "M0\n"
+                    "G68 X0 Y0 R90\n"
+                    "G1 X20 Y0\n"
+                    "M0\n"
+                    "G51 X0 Y0 Z0 P2\n"
+                    "G1 X10 Y5\n"
+                    "M0\n"
+                    "G69\n"
+                    "M0\n"
+                    "G1 X10 Y5\n"
+                    "M0\n"
+                    "G50\n"
+                    "G51 X20 Y0 Z0 P0.5\n"
+                    "G1 X10 Y0\n"
+                    "M0\n"
+                    "G50\n"
+                    "G1 X0 Y0\n"
+                    "M30\n");
+        m_machine.RunProgram();
+        // Each M0 has a line of its own: the next pause may begin before Resume returns.
+        int pausedAt = -1;
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(stop.what);
+            while (!(m_machine.GetState() & BackEnd::StatePaused) || m_machine.GetLine() == pausedAt) {
+                ASSERT_FALSE(m_machine.GetState() & (BackEnd::StateEndedOk | BackEnd::StateEndedError))
+                    << m_runner.GetMessageText();
+                std::this_thread::yield();
+            }
+            pausedAt = m_machine.GetLine();
+            EXPECT_EQ(m_module.GetCounts(), Counts(stop.machineX, stop.machineY, 0));
+            const AxisVector work = m_state.GetCurrPos();
+            EXPECT_NEAR(work[0], stop.workX, 1e-6);
+            EXPECT_NEAR(work[1], stop.workY, 1e-6);
+            m_machine.Resume();
+        }
+        Settle();
+        EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+        EXPECT_EQ(m_module.GetCounts(), Counts(50, 40, 0));
+        EXPECT_EQ(m_module.GetUnderruns(), 0);
+    }
+}
+
 } // namespace
