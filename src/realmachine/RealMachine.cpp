@@ -641,7 +641,8 @@ void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, con
             const double lw = d.Length();
             const double scale = trans->GetScale() != 0.0 ? trans->GetScale() : 1.0;
             AddChords([&](double at) { return trans->WorkToMachine(w0 + d * (at / lw)); }, lw,
-                      PositionStreamer::Tick * s.vel / scale, s.vel, tangential);
+                      PositionStreamer::Tick * s.vel / scale, s.vel,
+                      tangential ? ChordKnife::Programmed : ChordKnife::None);
         } else {
             AddSegment(s);
         }
@@ -650,12 +651,13 @@ void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, con
 }
 
 void RealMachine::AddChords(const std::function<AxisVector(double)>& pointAt, double total, double step, double vel,
-                            bool tangential)
+                            ChordKnife knife)
 {
     // Chords of about one tick of travel follow the bent path; a chord the
     // transformation made too long or too short is cut once more with a
     // step scaled to the tick.
     const double tick = PositionStreamer::Tick * vel;
+    const bool tangential = knife != ChordKnife::None;
     double s = step;
     bool fresh = true;
     for (;;) {
@@ -663,9 +665,18 @@ void RealMachine::AddChords(const std::function<AxisVector(double)>& pointAt, do
             s = total;
             fresh = false;
         }
-        const AxisVector p = pointAt(s);
+        AxisVector p = pointAt(s);
         const AxisVector from = m_planner.GetPlanPos();
-        const double len = (p - from).Length();
+        AxisVector travel = p - from;
+        // The knife's turn is no travel: it turns while the chord is cut.
+        if (tangential)
+            travel[CAxis] = 0.0;
+        const double len = travel.Length();
+        if (knife == ChordKnife::AlongChord && len > 0.0) {
+            // Each chord is cut with the knife along it, turned the short way.
+            const double along = std::atan2(travel[1], travel[0]) * 180.0 / Pi;
+            p[CAxis] = from[CAxis] + std::remainder(along - from[CAxis], 360.0);
+        }
         if (fresh && len > 0.0 && (len > 1.4 * tick || len < 0.7 * tick)) {
             s -= step;
             step *= tick / len;
@@ -679,8 +690,11 @@ void RealMachine::AddChords(const std::function<AxisVector(double)>& pointAt, do
             RaiseError(ErrorCode::KeepOutCollision);
         if (lim != 0)
             RaiseError(ErrorCode::NumberOutOfRange);
-        if (len >= PositionTolerance())
-            AddSegment(LineSegment(from, p, vel, tangential));
+        if (len >= PositionTolerance()) {
+            PlanSegment chord = LineSegment(from, p, vel, tangential);
+            chord.len = len;
+            AddSegment(chord);
+        }
         if (s >= total)
             return;
         s += step;
@@ -714,7 +728,7 @@ void RealMachine::JogMove(const AxisVector& target, double speed)
     ChangeFeedOvr();
     const double scale = trans->GetScale() != 0.0 ? trans->GetScale() : 1.0;
     AddChords([&](double at) { return trans->WorkToMachine(w0 + d * (at / length)); }, length,
-              PositionStreamer::Tick * v / scale, v, false);
+              PositionStreamer::Tick * v / scale, v, ChordKnife::None);
 }
 
 void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
@@ -773,7 +787,8 @@ void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, doub
             w[n] = start[n] + helix * u;
             return trans->WorkToMachine(w);
         };
-        AddChords(pointAt, 1.0, PositionStreamer::Tick / duration, feed, tangential);
+        AddChords(pointAt, 1.0, PositionStreamer::Tick / duration, feed,
+                  tangential ? ChordKnife::AlongChord : ChordKnife::None);
         la.SetCurrPos(target);
         return;
     }

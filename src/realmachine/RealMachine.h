@@ -376,10 +376,12 @@ private:
     void AddSegment(PlanSegment segment);
     // A jog to the machine target; over a surface map it follows the surface.
     void JogMove(const AxisVector& target, double speed);
+    // The knife on chords: none, at the programmed angle, or along each chord.
+    enum class ChordKnife { None, Programmed, AlongChord };
     // Cuts a path bent by the transformation into segments of about one tick:
     // pointAt maps the parameter (0 to total, first step given) to machine coordinates.
     void AddChords(const std::function<AxisVector(double)>& pointAt, double total, double step, double vel,
-                   bool tangential);
+                   ChordKnife knife);
     void PointToPointMove(const AxisVector& target, double velocity);
     void SetFeedFactor(double factor);
     void PropagateChange(StateChange* change);

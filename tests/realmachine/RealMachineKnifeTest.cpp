@@ -1,7 +1,9 @@
 #include "realmachine/RealMachine.h"
 
 #include "app/AppContext.h"
+#include "coordinates/Transformation.h"
 #include "foundation/XyzVector.h"
+#include "interpreter/StateCmd.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "realmachine/MachineRig.h"
@@ -161,5 +163,85 @@ TEST_F(RealMachineKnifeTest, AKnifeTurnAtACornerIsSpreadWithinTheKnifesSpeed)
         EXPECT_EQ(counts[0], 10000);
         EXPECT_EQ(counts[1], 10000);
         EXPECT_EQ(counts[C] - knifeAtStart, c.turn);
+    }
+}
+
+// Under a scaling that differs between X and Y an arc is an ellipse on the
+// machine and is cut as chords. The knife turns with them: at every position it
+// points along the path on the machine (the ellipse's tangent there), turning
+// steadily in the arc's sense and the short way across 0 °.
+TEST_F(RealMachineKnifeTest, TheKnifeFollowsTheChordsOfADistortedArc)
+{
+    struct Case {
+        const char* name;
+        double scaleX, scaleY;
+        double startDeg; // of the start point around the centre
+        double sweepDeg; // signed: positive counter-clockwise
+    };
+    const Case cases[] = {
+        {"X doubled, quarter counter-clockwise", 2, 1, 0, 90},
+        {"X doubled, quarter clockwise", 2, 1, 90, -90},
+        {"Y halved, three quarters across 0 °", 1, 0.5, 180, 270},
+        {"Y halved, half clockwise across 0 °", 1, 0.5, 45, -180},
+        {"X doubled, short arc in the third quadrant", 2, 1, 200, 30},
+    };
+    constexpr double Radius = 20.0;
+    const XyzVector centre(0, 0, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto rig = MakeRig(0.0); // no smoothing: the knife is exact
+        // A program's own G54 frame with the scaling.
+        rig->state.SetCurrOffsetFromFile(1);
+        rig->state.SetCurrTransLevel(false, true);
+        ASSERT_TRUE(rig->state.GetActiveTrans()->SetScaling(c.scaleX, c.scaleY, 1, centre));
+        ASSERT_TRUE(rig->state.GetActiveTrans()->IsDistorted());
+        const bool clockwise = c.sweepDeg < 0;
+        const double sense = clockwise ? -1.0 : 1.0;
+        // The path's direction on the machine at the arc's angle a (degrees).
+        const auto tangentAt = [&](double a) {
+            const double t = a * std::numbers::pi / 180.0;
+            return Degrees(std::atan2(sense * c.scaleY * std::cos(t), -sense * c.scaleX * std::sin(t)));
+        };
+        const double a0 = c.startDeg * std::numbers::pi / 180.0;
+        const double a1 = (c.startDeg + c.sweepDeg) * std::numbers::pi / 180.0;
+        const AxisVector start = Point(Radius * std::cos(a0), Radius * std::sin(a0), tangentAt(c.startDeg));
+        const AxisVector end = Point(Radius * std::cos(a1), Radius * std::sin(a1), tangentAt(c.startDeg));
+        size_t before = 0;
+        int32_t knifeAtStart = 0;
+        rig->Run([&](FrontEnd& f) {
+            StateCmd ownFrames('G', 69);
+            ownFrames.flag = false;
+            f.AddCmd(ownFrames);
+            f.AddLine(start, -1, true, nullptr, false);
+            f.WaitForMachine();
+            before = rig->m_module.GetSent().size();
+            knifeAtStart = rig->m_module.GetCounts()[C];
+            f.AddArc(end, centre, 10, XY, clockwise);
+        });
+        EXPECT_EQ(rig->runner.errorCode.load(), 0);
+        EXPECT_EQ(rig->m_module.GetCounts()[0], std::lround(c.scaleX * Radius * std::cos(a1) * CountsPerMm));
+        EXPECT_EQ(rig->m_module.GetCounts()[1], std::lround(c.scaleY * Radius * std::sin(a1) * CountsPerMm));
+
+        const auto sent = SentSince(*rig, before);
+        ASSERT_GT(sent.size(), 100u);
+        int32_t previous = knifeAtStart;
+        double turned = 0.0;
+        for (const auto& s : sent) {
+            // The arc's angle of this position, back through the scaling.
+            const double x = s.counts[0] / CountsPerMm / c.scaleX;
+            const double y = s.counts[1] / CountsPerMm / c.scaleY;
+            const double along = tangentAt(Degrees(std::atan2(y, x)));
+            const double knife = s.counts[C] / CountsPerMm;
+            // A chord turns the knife by well under a degree here.
+            ASSERT_NEAR(std::remainder(knife - along, 360.0), 0.0, 1.0) << s.counts[0] << " " << s.counts[1];
+            const int32_t turn = s.counts[C] - previous;
+            EXPECT_LE(std::abs(turn), 1000);
+            EXPECT_GE(sense * turn, 0);
+            turned += turn / CountsPerMm;
+            previous = s.counts[C];
+        }
+        // From tangent to tangent in the arc's sense, never a whole turn more.
+        const double turn = tangentAt(c.startDeg + c.sweepDeg) - tangentAt(c.startDeg);
+        EXPECT_NEAR(turned, c.sweepDeg + std::remainder(turn - c.sweepDeg, 360.0), 1.0);
     }
 }
