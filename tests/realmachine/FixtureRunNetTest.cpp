@@ -5,15 +5,19 @@
 #include "EmulatedMachine.h"
 
 #include "foundation/Error_t.h"
+#include "interpreter/MachineStateBit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -187,6 +191,75 @@ TEST_F(FixtureRunNet, TheFixtureRunsOnItsPathInItsTime)
                                                              (20000 - before.counts[1]) /
                                                              (crossing->counts[1] - before.counts[1]);
     EXPECT_NEAR(at - static_cast<double>(cornerTick), 72, 1);
+}
+
+// The program's spindle and coolant commands reach the reporting ("Real")
+// state when the module reports the reference of their line's last position,
+// not when the interpreter reads them: sampled while the run goes on, each
+// mode is on exactly while the read-back position lies between its on and off
+// lines. A command that does not stop the path (M8, M9) goes with the last
+// position sent before its point, so it may come up to one position spacing
+// early; the spindle's speed stops the path on its point.
+TEST_F(FixtureRunNet, SpindleAndCoolantReachTheReportedStateAtTheirLinesPosition)
+{
+    constexpr double Count = 0.001;
+    // Positions go out every 5 ms at 1.5 times the feed (the module runs them at 2/3).
+    constexpr double Spacing = 0.005 * 50 * 1.5;
+    struct Mode {
+        const char* name;
+        int bit;
+        double onAt, offAt; // X of the lines before the on and the off command
+        double early;       // how far before its point a change may come
+    };
+    const Mode modes[] = {
+        {"spindle (M3 to M5)", MsbSpindleCw, 10, 40, 0},
+        {"flood coolant (M8 to M9)", MsbFloodCoolant, 20, 30, Spacing},
+    };
+    // What the samples of one mode showed.
+    struct Seen {
+        int onInside = 0, offBefore = 0, offAfter = 0, wrong = 0;
+        std::string firstWrong;
+    };
+    std::array<Seen, 2> seen;
+    Open();
+    Run("%\nG90 G61 G1 X10 F3000\nM3 S8000\nG1 X20\nM8\nG1 X30\nM9\nG1 X40\nM5\nG1 X50\nM30\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Machine().IsBusy() && std::chrono::steady_clock::now() < deadline) {
+        // X only grows: where the module was when the bits were read lies
+        // between the position the machine published before and the counts
+        // the driver has received since (the machine publishes its position
+        // after the changes of the same read-back).
+        const double before = Machine().GetActualPosition()[0];
+        const uint32_t bits = m_state.GetModeBits();
+        const double after = ModuleCounts()[0] / CountsPerMm;
+        for (size_t i = 0; i < seen.size(); ++i) {
+            const Mode& mode = modes[i];
+            Seen& s = seen[i];
+            const bool on = (bits >> mode.bit & 1u) != 0;
+            const bool wrong = on ? after < mode.onAt - mode.early - Count || before > mode.offAt + Count
+                                  : before > mode.onAt + Count && after < mode.offAt - mode.early - Count;
+            if (wrong && s.wrong++ == 0)
+                s.firstWrong = (on ? "on" : "off") + std::string(" between X ") + std::to_string(before) + " and " +
+                               std::to_string(after);
+            s.onInside += on && before > mode.onAt + Count && after < mode.offAt - Count ? 1 : 0;
+            s.offBefore += !on && after < mode.onAt - Count ? 1 : 0;
+            s.offAfter += !on && before > mode.offAt + Count ? 1 : 0;
+        }
+        std::this_thread::yield();
+    }
+    WaitForEnd();
+    ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+    EXPECT_EQ(ModuleCounts()[0], 50000);
+    EXPECT_EQ(m_modules.Stat("underruns"), 0);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(modes[i].name);
+        EXPECT_EQ(seen[i].wrong, 0) << seen[i].firstWrong;
+        // The run was seen in each part.
+        EXPECT_GT(seen[i].onInside, 0);
+        EXPECT_GT(seen[i].offBefore, 0);
+        EXPECT_GT(seen[i].offAfter, 0);
+        EXPECT_FALSE(m_state.GetModeBit(modes[i].bit));
+    }
 }
 
 TEST_F(FixtureRunNet, HalfTheFeedOverrideMidRunDoublesTheRemainingTime)
