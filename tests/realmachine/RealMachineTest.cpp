@@ -367,6 +367,48 @@ TEST_F(RealMachineTest, StateCommandsEndBlendingAndReachTheStateWithTheModule)
     }
 }
 
+// The switch into a program's own frames (sent as a program starts) waits
+// for the machine when a work offset is selected: the look-ahead takes the
+// frame over from the reporting state once that has switched as well. The
+// switch back to the global level and a switch in machine coordinates go
+// with the module like any other change.
+TEST_F(RealMachineTest, TheSwitchIntoAProgramsOwnFramesWaitsForTheMachine)
+{
+    const struct {
+        const char* name;
+        int workOffset;
+        bool global; // the level switched to
+        bool waits;
+    } cases[] = {
+        {"own frames of G54", 1, false, true},
+        {"back to the global level in G54", 1, true, false},
+        {"own frames in machine coordinates", 0, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_state.SetCurrOffsetFromFile(c.workOffset);
+        m_state.SetCurrTransLevel(!c.global, false);
+        bool atRest = false;
+        bool reportingSwitched = false;
+        Run([&](FrontEnd& f) {
+            f.AddLine(At(10, 0), 50, false, nullptr, false);
+            StateCmd level('G', 69);
+            level.flag = c.global;
+            f.AddCmd(level);
+            atRest = m_module.GetLevel() == 0 && m_module.GetCounts() == Counts(At(10, 0));
+            reportingSwitched = m_state.IsTransLevelGlobal() == c.global;
+            f.AddLine(At(0, 0), 50, false, nullptr, false);
+        });
+        EXPECT_EQ(m_runner.errorCode.load(), 0);
+        EXPECT_EQ(atRest, c.waits);
+        EXPECT_EQ(reportingSwitched, c.waits);
+        EXPECT_EQ(m_state.IsTransLevelGlobal(), c.global) << "the reporting state switches with the module";
+        EXPECT_EQ(m_module.GetCounts(), Counts(At(0, 0)));
+        m_state.SetCurrTransLevel(true, true);
+        m_state.SetCurrOffsetFromFile(0);
+    }
+}
+
 TEST_F(RealMachineTest, DwellWaitsForTheQueueAndThenItsTime)
 {
     int64_t dwellStart = 0;
