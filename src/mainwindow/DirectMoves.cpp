@@ -53,7 +53,7 @@ void DirectMoves::MoveToCamera(bool there)
     const double sign = there ? 1.0 : -1.0;
     target[0] += sign * state.GetVar(CameraOffsetX);
     target[1] += sign * state.GetVar(CameraOffsetY);
-    m_cameraMoved = Start(target, m_view.ZMode());
+    StartToGoal(target, m_view.ZMode());
 }
 
 void DirectMoves::MoveAxisToZero(int axis)
@@ -100,6 +100,12 @@ bool DirectMoves::Start(const AxisVector& target, int zMode)
     return true;
 }
 
+bool DirectMoves::StartToGoal(const AxisVector& target, int zMode)
+{
+    m_endsAtGoal = Start(target, zMode);
+    return m_endsAtGoal;
+}
+
 void DirectMoves::Stop()
 {
     if (m_activity == FrameActivity::Idle)
@@ -114,7 +120,7 @@ void DirectMoves::Poll()
 {
     if (m_activity != FrameActivity::Jog)
         return;
-    const bool ours = m_cameraMoved || m_view.IsTogglePressed(DirectMoveView::ParkToggle) ||
+    const bool ours = m_endsAtGoal || m_view.IsTogglePressed(DirectMoveView::ParkToggle) ||
                       m_view.IsTogglePressed(DirectMoveView::ZeroToggle);
     BackEnd* machine = m_view.ActiveBackEnd();
     if (!ours)
@@ -131,7 +137,7 @@ void DirectMoves::Poll()
     m_activity = FrameActivity::Idle;
     m_view.SetToggle(DirectMoveView::ParkToggle, false);
     m_view.SetToggle(DirectMoveView::ZeroToggle, false);
-    m_cameraMoved = false;
+    m_endsAtGoal = false;
 }
 
 bool DirectMoves::Ready(bool allowMaintenance)

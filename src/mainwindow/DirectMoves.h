@@ -26,6 +26,9 @@ public:
     void MoveAxisToZero(int axis);
     // Starts a move to target (machine coordinates) when idle; false when none started.
     bool Start(const AxisVector& target, int zMode);
+    // The same for a move without a toggle of its own (the rotation dialog's
+    // rotary axes): it ends by itself at its goal, as the camera moves do.
+    bool StartToGoal(const AxisVector& target, int zMode);
     // Stops whatever runs.
     void Stop();
     // Main timer: a move that reached its goal ends and releases its toggle.
@@ -38,7 +41,7 @@ private:
 
     DirectMoveView& m_view;
     FrameActivity& m_activity;
-    bool m_cameraMoved = false;
+    bool m_endsAtGoal = false; // a camera or rotary move: no toggle ends it
     bool m_seenBusy = false;
     int m_idlePolls = 0;
     static constexpr int IdlePollsToEnd = 3;

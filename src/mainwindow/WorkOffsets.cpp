@@ -2,6 +2,7 @@
 
 #include "coordinates/Transformation.h"
 #include "foundation/NumberText.h"
+#include "parameters/AxisMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,4 +59,27 @@ std::string WorkOffsets::RotationCommand(double degrees)
     if (std::fabs(degrees) <= 0.01)
         return "G69";
     return "G17 G68 R" + Utils::FormatNumber(degrees, 9, true);
+}
+
+std::optional<AxisVector> WorkOffsets::RotaryGoal(const AxisVector& machine, const Transformation* t,
+                                                  const AxisMapping& mapping,
+                                                  const std::function<std::optional<double>(int name)>& entered)
+{
+    // The dialog shows work angles: a rotary axis with an offset must reach
+    // the angle it reads, not the same number in machine coordinates.
+    AxisVector work = t != nullptr ? t->MachineToWork(machine) : machine;
+    std::optional<AxisVector> goal;
+    for (int name = 4; name <= 6; ++name) {
+        const int channel = mapping.GetChannelOfName(name);
+        if (!mapping.IsNameUsed(name) || channel < 0 || channel >= AxisVector::Size)
+            continue;
+        const std::optional<double> angle = entered(name);
+        if (!angle)
+            continue;
+        work[channel] = *angle;
+        if (!goal)
+            goal = machine;
+        (*goal)[channel] = t != nullptr ? t->WorkToMachine(work)[channel] : *angle;
+    }
+    return goal;
 }

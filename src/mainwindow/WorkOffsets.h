@@ -2,9 +2,11 @@
 
 #include "foundation/AxisVector.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
+class AxisMapping;
 class Transformation;
 
 // The arithmetic behind setting work offsets from the main window: the
@@ -26,4 +28,10 @@ public:
     static AxisVector LiftedToSafeZ(AxisVector work, double safeZ, int wChannel, bool treatWasZ);
     // "G69" for a rotation within 0.01 degrees of none, else "G17 G68 R<angle>".
     static std::string RotationCommand(double degrees);
+    // The machine goal that turns the rotary axes A, B, C (axis names 4..6)
+    // to the work angles entered for them (none: keep the axis); every other
+    // axis stays where it is. None when no rotary axis of the machine moves.
+    static std::optional<AxisVector> RotaryGoal(const AxisVector& machine, const Transformation* t,
+                                                const AxisMapping& mapping,
+                                                const std::function<std::optional<double>(int name)>& entered);
 };

@@ -3,10 +3,12 @@
 
 #include "coordinates/Transformation.h"
 #include "foundation/XyzVector.h"
+#include "parameters/AxisMapping.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -169,6 +171,43 @@ TEST(WorkOffsetsTest, RotationCommand)
     EXPECT_EQ(WorkOffsets::RotationCommand(-0.01), "G69");
     EXPECT_EQ(WorkOffsets::RotationCommand(12.5), "G17 G68 R12.5");
     EXPECT_EQ(WorkOffsets::RotationCommand(-0.02), "G17 G68 R-0.02");
+}
+
+TEST(WorkOffsetsTest, RotaryGoalTurnsTheEnteredAxesToTheirWorkAngles)
+{
+    // A and C (on their channels 3 and 5); no B.
+    const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 6, 0, 0, 0, 0};
+    AxisMapping mapping;
+    mapping.Assign(names);
+    const int c = mapping.GetChannelOfName(6);
+    ASSERT_EQ(c, 5);
+    AxisVector machine = Vec(5, 6, 7, 40);
+    machine[c] = 20;
+    AxisVector offset;
+    offset[3] = 10; // the A axis reads 10 less than its machine angle
+    Transformation t;
+    t.SetOffset(offset);
+    using Entries = std::map<int, double>;
+    auto goal = [&](const Entries& entries, const Transformation* trans) {
+        return WorkOffsets::RotaryGoal(machine, trans, mapping, [&](int name) -> std::optional<double> {
+            auto it = entries.find(name);
+            return it == entries.end() ? std::nullopt : std::optional<double>(it->second);
+        });
+    };
+    EXPECT_FALSE(goal({}, &t)) << "nothing entered";
+    EXPECT_FALSE(goal({{5, 90}}, &t)) << "B is not on this machine";
+
+    const auto a = goal({{4, 90}}, &t);
+    ASSERT_TRUE(a);
+    EXPECT_NEAR((*a)[3], 100, 1e-9) << "A reads 90 in work coordinates";
+    EXPECT_DOUBLE_EQ((*a)[c], 20) << "C stays";
+    for (int linear : {0, 1, 2})
+        EXPECT_NEAR((*a)[linear], machine[linear], 1e-9) << "linear axes stay, channel " << linear;
+
+    const auto both = goal({{4, 0}, {6, 180}}, nullptr);
+    ASSERT_TRUE(both);
+    EXPECT_DOUBLE_EQ((*both)[3], 0) << "without a transformation work is machine";
+    EXPECT_DOUBLE_EQ((*both)[c], 180);
 }
 
 } // namespace

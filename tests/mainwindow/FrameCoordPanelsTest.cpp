@@ -1,4 +1,5 @@
 #include "mainwindow/gui/FrameCoordPanels.h"
+#include "FrameSteps.h"
 #include "SquareMachine.h"
 #include "coordinates/CoordinateEntry.h"
 #include "coordinates/gui/CoordDisplay.h"
@@ -271,23 +272,9 @@ protected:
         FlushGui();
         GuiTest::TearDown();
     }
-    void Tick()
-    {
-        FlushGui(m_frame);
-        m_frame->OnTimer1();
-        FlushGui(m_frame);
-    }
+    void Tick() { FrameSteps::Tick(m_frame); }
     // A line typed into the MDI window.
-    void Mdi(const char* line)
-    {
-        m_frame->OpenMdi();
-        auto* entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", m_frame->Mdi()));
-        ASSERT_NE(entry, nullptr);
-        entry->ChangeValue(line);
-        wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
-        enter.SetEventObject(entry);
-        entry->ProcessWindowEvent(enter);
-    }
+    void Mdi(const char* line) { FrameSteps::TypeMdi(m_frame, line); }
     void MoveTo(const char* line)
     {
         Mdi(line);

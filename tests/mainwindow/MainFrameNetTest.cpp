@@ -19,9 +19,11 @@
 #include "realmachine/RealMachineConnection.h"
 #include "realmachine/StreamingMachine.h"
 #include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/statbmp.h>
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
@@ -173,6 +175,32 @@ TEST_F(MainFrameNet, HardwareMenuSearchesAgainAndConnects)
     EXPECT_FALSE(Machine().IsReal()) << "the modules are let go for the search";
     ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
     EXPECT_TRUE(Machine().Real()->IsConnected());
+}
+
+TEST_F(MainFrameNet, AnEmergencyStopShowsTheStopPictureUntilReleased)
+{
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    auto* picture = dynamic_cast<wxStaticBitmap*>(wxWindow::FindWindowByName("ID_STATICBITMAP2", m_frame));
+    ASSERT_NE(picture, nullptr);
+    const wxColour stopRed(210, 0, 0), ringYellow(255, 210, 0);
+    auto share = [&](const wxColour& colour) {
+        FlushGui(m_frame);
+        const wxImage image = CaptureWindow(picture);
+        return ShareNear(image, wxRect(image.GetSize()), colour);
+    };
+    EXPECT_LT(share(stopRed), 0.05) << "no stop sign while ready";
+
+    Emulator("estop " + std::to_string(m_estopBit));
+    Emulator("press 1");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 1 && Output(EstopMonitor::OutputRed); }));
+    EXPECT_GT(share(stopRed), 0.2) << "the red stop disc";
+    EXPECT_GT(share(ringYellow), 0.1) << "in its yellow ring";
+    SaveScreenshot(m_frame);
+
+    Emulator("press 0");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && Output(EstopMonitor::OutputYellow); }));
+    EXPECT_LT(share(stopRed), 0.05) << "released, the stop sign goes";
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/ControlEnabling.h"
 #include "mainwindow/DiagnosticsIoModel.h"
+#include "mainwindow/DirectMovePlan.h"
 #include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/FramePages.h"
@@ -31,6 +32,8 @@
 #include "mainwindow/MachineLayout.h"
 #include "mainwindow/MachineStateOffsets.h"
 #include "mainwindow/MachineValueText.h"
+#include "mainwindow/MaintenanceSwitch.h"
+#include "mainwindow/OperatorCommands.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/SpindleCoolantDisplay.h"
@@ -52,6 +55,7 @@
 #include "mainwindow/gui/FrameMachineFunctions.h"
 #include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/FrameRemoteControl.h"
+#include "mainwindow/gui/FrameWorkOffsets.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/JogPictures.h"
 #include "mainwindow/gui/MainMenuBar.h"
@@ -73,6 +77,7 @@
 #include "platform/V4l2Io.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
+#include "realmachine/gui/MaintenanceDialog.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/WxWindowPlacement.h"
@@ -459,6 +464,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     BindCameraDisplay();
     MakeEstop();
     CreateMachineFunctions();
+    CreateOperatingControls();
     CreateHotkeys();
     CreateRemoteControl();
     ApplyUserRights();
@@ -657,7 +663,7 @@ void Dodizor2Frame::OnTimer1()
     m_remote->Tick();
     m_handWheels->Update();
     // A jog keeps its own buttons: disabled, the held one would never see its release.
-    const EnabledFor now{MachineStatus(), m_activity, m_execState->IsRunning()};
+    const EnabledFor now{MachineStatus(), EnablingActivity(), m_execState->IsRunning()};
     if (m_activity != FrameActivity::Jog && !(now == m_enabledFor))
         EnableJogging();
 }
@@ -742,8 +748,10 @@ void Dodizor2Frame::SaveOnClose()
 void Dodizor2Frame::ApplyUserRights()
 {
     m_menus->ApplyGate();
-    if (m_machine.IsAttached())
+    if (m_machine.IsAttached()) {
         FrameEnabling::ApplyOverrideRights(*this, m_operatorRights);
+        m_workOffsets->ApplyRights();
+    }
     EnableJogging();
 }
 
@@ -752,17 +760,19 @@ void Dodizor2Frame::EnableJogging()
     // The jog buttons are connected with the machine.
     if (!m_machine.IsAttached())
         return;
-    m_enabledFor = {MachineStatus(), m_activity, m_execState->IsRunning()};
+    m_enabledFor = {MachineStatus(), EnablingActivity(), m_execState->IsRunning()};
     const auto general = TheGeneralSettings();
     const auto mapping = TheAxisMapping();
     ControlEnabling::Inputs in;
     in.machineStatus = m_enabledFor.status;
-    in.activity = m_activity;
+    in.activity = m_enabledFor.activity;
     in.programRunning = m_enabledFor.running;
     in.safetyDoorMode = general->SafetyDoorMode;
     in.right = m_operatorRights;
     in.axisNameUsed = [&mapping](int name) { return mapping->IsNameUsed(name); };
     in.execFlags = m_execState->GetFlags();
+    if (auto* macros = dynamic_cast<wxListCtrl*>(FindWindowByName("ID_LISTCTRL5", this)))
+        in.macroRowSelected = macros->GetSelectedItemCount() > 0;
     const ControlEnabling enabling = ControlEnabling::Compute(in);
     LogMessage(19, "EnableJogging ena=%d", enabling.ena ? 1 : 0);
     FrameEnabling::ApplyJogButtons(*this, enabling);
@@ -770,6 +780,8 @@ void Dodizor2Frame::EnableJogging()
         outputs->Enable(enabling.outputList);
     if (m_cameraDisplay)
         m_cameraDisplay->EnableControls(enabling.zero, enabling.jog[2]);
+    FrameEnabling::ApplyMacroControls(*this, enabling);
+    m_handler->EnableControls(GUI_Handler::KeyMaintenance, enabling.maintenance);
 }
 
 int Dodizor2Frame::MachineStatus() const
@@ -1723,6 +1735,7 @@ void Dodizor2Frame::CreateMachineFunctions()
         },
         [this](bool rebuild) {
             UpdateCoordValues();
+            m_workOffsets->Update(true);
             if (rebuild)
                 m_session->RebuildToolpath();
         },
@@ -1827,7 +1840,8 @@ void Dodizor2Frame::ApplyCoordLayout()
             if (wxStaticText* caption = diagnostics->LampCaption(static_cast<CoordDisplay::Lamp>(k)))
                 caption->SetName(names[k]);
     }
-    m_shownOffsetState = -1;
+    FrameEnabling::ShowUsedJogAxes(*this, *TheAxisMapping());
+    m_redrawOffsets = true;
     for (std::size_t i = 0; i < m_notebook->GetPageCount(); ++i)
         m_notebook->GetPage(i)->Layout();
 }
@@ -1879,19 +1893,17 @@ void Dodizor2Frame::UpdateCoordValues()
 
 void Dodizor2Frame::UpdateOffsetState()
 {
-    MachineState& state = State();
-    const Transformation* t = state.GetActiveTrans();
-    const int offsetState = MachineLayout::OffsetState(state.GetCurrTransNum(), t && t->IsActive());
-    if (offsetState == m_shownOffsetState)
-        return;
-    m_shownOffsetState = offsetState;
-    m_coordPanels->SetOffsetState(offsetState);
+    m_workOffsets->Update(m_redrawOffsets);
+    m_redrawOffsets = false;
 }
 
 void Dodizor2Frame::OnPageChanged()
 {
     m_coordPanels->SelectPage(m_notebook->GetSelection());
     UpdateCoordValues();
+    // The Diagnostics page starts with a full period of the main timer.
+    if (m_notebook->GetSelection() == FrameCoordPanels::DiagnosticsPage && m_timer1.IsRunning())
+        m_timer1.Start(m_timer1.GetInterval());
     m_diagnostics->ShowPartCount();
 }
 
@@ -2034,9 +2046,9 @@ void Dodizor2Frame::ResetHandSet()
 
 void Dodizor2Frame::MakeEstop()
 {
-    m_estop = std::make_unique<FrameEstop>(
-        FrameEstop::Parts{*m_handler, *m_execState, *m_session, m_machine.State(), [this] { return ActiveBackEnd(); },
-                          [this] { EnableJogging(); }, [this] { m_machine.AllOutputsOff(); }});
+    m_estop = std::make_unique<FrameEstop>(FrameEstop::Parts{
+        *m_handler, *m_execState, *m_session, m_machine.State(), [this] { return ActiveBackEnd(); },
+        [this] { EnableJogging(); }, [this] { m_machine.AllOutputsOff(); }, [this] { m_maintenance->Set(false); }});
 }
 
 void Dodizor2Frame::BindHardware(ConnectionPrompts& prompts, ConnectionFactory makeConnection)
@@ -2141,4 +2153,47 @@ bool Dodizor2Frame::RebindMachine()
     m_enabledFor = {};
     EnableJogging();
     return true;
+}
+
+// Work offsets, maintenance mode and the macro list.
+
+void Dodizor2Frame::CreateOperatingControls()
+{
+    m_workOffsets = std::make_unique<FrameWorkOffsets>(FrameWorkOffsets::Parts{
+        *this, *m_handler, *m_coordPanels, m_inputGate, [this]() -> MachineState& { return State(); },
+        [this](int right) { return HasRight(right); }, [this] { return m_execState->IsRunning(); },
+        [this](int offset) { m_machineFunctions->Commands().SelectCoordSystem(offset); },
+        [this] { return IsMachineRunning(); }, [this] { m_directMoves->Stop(); },
+        [this] { return m_machine.Back().GetActualPosition(); },
+        [this](const std::string& line) { return m_session->ExecuteMdi(line); },
+        // Only rotary axes differ from where the machine stands: the Z mode would drop them.
+        [this](const AxisVector& goal) { return m_directMoves->StartToGoal(goal, DirectMovePlan::AllAxes); }});
+    m_maintenance = std::make_unique<MaintenanceSwitch>(
+        MaintenanceSwitch::Parts{*m_handler, m_inputGate, [this](int right) { return CheckRightWithMessage(right); },
+                                 [this] {
+                                     MaintenanceDialog dialog(this);
+                                     return dialog.ShowModal() == wxID_OK && dialog.IsConfirmed();
+                                 },
+                                 [this] { return ActiveBackEnd(); }, [this] { EnableJogging(); }});
+    if (auto* toggle = Find<wxToggleButton>(this, "ID_TOGGLEBUTTON22"))
+        toggle->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) {
+            m_maintenance->Toggle(m_handler->ToggleControl(GUI_Handler::KeyMaintenance));
+        });
+    if (auto* macros = Find<wxListCtrl>(this, "ID_LISTCTRL5")) {
+        macros->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) {
+            e.Skip();
+            EnableJogging();
+        });
+        macros->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent& e) {
+            e.Skip();
+            EnableJogging();
+        });
+    }
+}
+
+FrameActivity Dodizor2Frame::EnablingActivity() const
+{
+    if (m_activity == FrameActivity::Idle && m_session && m_session->IsMdiActive())
+        return FrameActivity::Mdi;
+    return m_activity;
 }

@@ -58,6 +58,8 @@ class SpindleCoolantDisplay;
 class FrameProgramView;
 class JogControl;
 class MachineState;
+class MaintenanceSwitch;
+class FrameWorkOffsets;
 class MainMenuBar;
 class JogSettings;
 class GCodeGrafic;
@@ -229,6 +231,10 @@ public:
     bool AttachRealMachine();
     bool AttachDemoMachine();
 
+    // Offset choices, G43/G49 toggles, rotation (after AttachSimulation).
+    FrameWorkOffsets& WorkOffsetControls() { return *m_workOffsets; }
+    MaintenanceSwitch& Maintenance() { return *m_maintenance; }
+
 private:
     void BuildProgramPage(wxPanel* page);
     void BuildJogPage(wxPanel* page);
@@ -390,7 +396,7 @@ private:
     std::unique_ptr<FrameCoordPanels> m_coordPanels;
     std::unique_ptr<SpindleCoolantDisplay> m_spindleDisplay;
     int m_shownTool = 0;
-    int m_shownOffsetState = -1;
+    bool m_redrawOffsets = true; // the read-outs were laid out anew
 
     // USB hand-wheel or remote control and the hand-wheel activity.
     void CreateRemoteControl();
@@ -418,4 +424,11 @@ private:
     std::unique_ptr<HardwareSearch> m_hardwareSearch;
     std::unique_ptr<ConnectionWarning> m_linkWarning;
     bool m_giveUpModules = false;
+
+    // Work offsets, maintenance mode and the macro list: made with the machine.
+    void CreateOperatingControls();
+    // The activity the enabling follows: an MDI command counts as one.
+    FrameActivity EnablingActivity() const;
+    std::unique_ptr<FrameWorkOffsets> m_workOffsets;
+    std::unique_ptr<MaintenanceSwitch> m_maintenance;
 };

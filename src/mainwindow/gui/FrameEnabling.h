@@ -2,6 +2,7 @@
 
 #include <functional>
 
+class AxisMapping;
 class ControlEnabling;
 class wxWindow;
 
@@ -11,6 +12,11 @@ class FrameEnabling {
 public:
     // The jog buttons of every axis, the diagonals and the park and zero toggles.
     static void ApplyJogButtons(wxWindow& root, const ControlEnabling& enabling);
+    // The jog buttons and letters of Z, A, B, C, U/V and W only for the axes
+    // the machine uses; X and Y always.
+    static void ShowUsedJogAxes(wxWindow& root, const AxisMapping& mapping);
+    // The user-macro list, "Invoke" and "Abort" of the Custom page.
+    static void ApplyMacroControls(wxWindow& root, const ControlEnabling& enabling);
     // The override sliders and their reset buttons by the override rights.
     static void ApplyOverrideRights(wxWindow& root, const std::function<bool(int)>& right);
 };

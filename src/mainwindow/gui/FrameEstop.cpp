@@ -69,6 +69,10 @@ void FrameEstop::EnableJogging()
 
 void FrameEstop::LeaveMaintenanceMode()
 {
+    if (m_parts.leaveMaintenance) {
+        m_parts.leaveMaintenance();
+        return;
+    }
     if (BackEnd* machine = m_parts.machine())
         machine->SetMaintenanceMode(false);
 }

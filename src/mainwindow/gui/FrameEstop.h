@@ -25,6 +25,8 @@ public:
         std::function<void()> enableJogging;
         // Switches every output off; empty when the machine has none.
         std::function<void()> allOutputsOff;
+        // Maintenance mode off, as the window's toggle shows it; empty: the back-end is told directly.
+        std::function<void()> leaveMaintenance;
     };
 
     explicit FrameEstop(Parts parts) : m_parts(std::move(parts)), m_monitor(*this) {}

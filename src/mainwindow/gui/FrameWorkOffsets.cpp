@@ -1,0 +1,114 @@
+#include "mainwindow/gui/FrameWorkOffsets.h"
+
+#include "coordinates/Transformation.h"
+#include "coordinates/gui/RotateDialog.h"
+#include "foundation/LogMessage.h"
+#include "interpreter/MachineState.h"
+#include "mainwindow/GUI_Handler.h"
+#include "mainwindow/OperatorInputGate.h"
+#include "mainwindow/WorkOffsets.h"
+#include "mainwindow/gui/FrameCoordPanels.h"
+#include "parameters/AxisMapping.h"
+#include "parameters/SettingsSnapshot.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/tglbtn.h>
+
+namespace {
+
+const char* const OffsetChoices[] = {"ID_CHOICE1", "ID_CHOICE2", "ID_CHOICE3", "ID_CHOICE4"};
+const char* const LengthToggles[] = {"ID_TOGGLEBUTTON8", "ID_TOGGLEBUTTON9", "ID_TOGGLEBUTTON10", "ID_TOGGLEBUTTON11"};
+
+template <class T> T* Find(wxWindow& root, const char* name)
+{
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &root));
+}
+
+} // namespace
+
+FrameWorkOffsets::FrameWorkOffsets(Parts parts)
+    : m_parts(std::move(parts)), m_display(static_cast<OffsetDisplayView&>(*this), m_parts.handler)
+{
+    for (const char* name : OffsetChoices)
+        if (auto* choice = Find<wxChoice>(m_parts.frame, name))
+            choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { m_parts.selectOffset(e.GetSelection()); });
+    for (const char* name : LengthToggles)
+        if (auto* toggle = Find<wxToggleButton>(m_parts.frame, name))
+            toggle->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnLengthCompToggle(); });
+    if (auto* rotate = Find<wxButton>(m_parts.frame, "ID_BUTTON22")) {
+        rotate->Enable();
+        rotate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRotate(); });
+    }
+    Update(true);
+}
+
+void FrameWorkOffsets::Update(bool force)
+{
+    // Forced after the read-outs were made anew: their colours too.
+    if (force)
+        m_shownState = -1;
+    m_display.Update(m_parts.state(), force);
+}
+
+void FrameWorkOffsets::ApplyRights()
+{
+    const bool mayChange = m_parts.hasRight(RightChangeOffsets);
+    for (const char* name : OffsetChoices)
+        if (auto* choice = Find<wxChoice>(m_parts.frame, name))
+            choice->Enable(mayChange);
+    m_parts.handler.EnableControls(GUI_Handler::KeyToolLength, true);
+}
+
+void FrameWorkOffsets::OnLengthCompToggle()
+{
+    m_display.OnToggle(m_parts.state(), m_parts.programRunning());
+}
+
+void FrameWorkOffsets::OnRotate()
+{
+    LogMessage(19, "UserAction: RotateDialog");
+    if (m_parts.refuseWhenBusy())
+        return;
+    m_parts.stopDirectMove();
+    MachineState& state = m_parts.state();
+    const Transformation* t = state.GetActiveTrans();
+    const AxisVector machine = m_parts.machinePosition();
+    const auto mapping = TheAxisMapping();
+    std::string line;
+    std::optional<AxisVector> goal;
+    {
+        const OperatorInputGate::Section paused(m_parts.inputs);
+        RotateDialog dialog(&m_parts.frame, *mapping, t != nullptr ? t->GetTotalRotationAngle() : 0.0,
+                            t != nullptr ? t->MachineToWork(machine) : machine, m_rotaryAxis);
+        if (dialog.ShowModal() != wxID_OK)
+            return;
+        line = dialog.RotationLine();
+        goal = WorkOffsets::RotaryGoal(machine, t, *mapping, [&dialog](int name) -> std::optional<double> {
+            if (!dialog.IsAxisChanged(name))
+                return std::nullopt;
+            return dialog.GetAxisTarget(name);
+        });
+    }
+    // The rotary move waits for an idle window: while the rotation command
+    // runs, it does not start.
+    if (!line.empty() && m_parts.startMdi(line))
+        return;
+    if (goal)
+        m_parts.directMove(*goal);
+}
+
+void FrameWorkOffsets::SelectOffsetRow(int row)
+{
+    for (const char* name : OffsetChoices)
+        if (auto* choice = Find<wxChoice>(m_parts.frame, name); choice && choice->GetSelection() != row)
+            choice->SetSelection(row);
+}
+
+void FrameWorkOffsets::SetOffsetState(int state)
+{
+    if (state == m_shownState)
+        return;
+    m_shownState = state;
+    m_parts.panels.SetOffsetState(state);
+}

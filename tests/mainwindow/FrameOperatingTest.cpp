@@ -1,0 +1,352 @@
+#include "FrameSteps.h"
+#include "SquareMachine.h"
+#include "coordinates/Transformation.h"
+#include "coordinates/gui/CoordDisplay.h"
+#include "coordinates/gui/RotateDialog.h"
+#include "foundation/FakeClock.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
+#include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/ControlEnabling.h"
+#include "mainwindow/MaintenanceSwitch.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameCoordPanels.h"
+#include "mainwindow/gui/FrameWorkOffsets.h"
+#include "motion/Simulation.h"
+#include "parameters/GeneralSettings.h"
+#include "realmachine/gui/MaintenanceDialog.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/Screenshot.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/notebook.h>
+#include <wx/statbmp.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace {
+
+template <class T> T* Find(wxWindow* root, const char* name)
+{
+    return dynamic_cast<T*>(wxWindow::FindWindowByName(name, root));
+}
+
+// X, Y, Z and the rotary axes A and B, all shown.
+void UseFiveAxisMachine(AppContext& context)
+{
+    UseThreeAxisMachine(context);
+    context.Settings().EditAxisParameters([](AxisParameters& p) {
+        for (int c : {3, 4}) {
+            p.Axis[c].MaxVelocity = 100;
+            p.Axis[c].MinPosition = -400;
+            p.Axis[c].MaxPosition = 400;
+            p.Axis[c].DisplayAxis = true;
+        }
+    });
+    const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 5, 0, 0, 0, 0};
+    context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+}
+
+const char* const OffsetChoices[] = {"ID_CHOICE1", "ID_CHOICE2", "ID_CHOICE3", "ID_CHOICE4"};
+const char* const LengthToggles[] = {"ID_TOGGLEBUTTON8", "ID_TOGGLEBUTTON9", "ID_TOGGLEBUTTON10", "ID_TOGGLEBUTTON11"};
+
+class FrameOperatingTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        ErrorTable::Register();
+        UseFiveAxisMachine(Context());
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+        m_frame = new Dodizor2Frame(nullptr, [this](int right) { return !m_denied.contains(right); });
+        m_frame->Show();
+        m_frame->AttachSimulation(m_clock);
+        FlushGui(m_frame);
+        MachineState::Sim().SetCurrOffsetFromFile(1);
+        Tick();
+    }
+    void TearDown() override
+    {
+        MachineState& state = MachineState::Sim();
+        if (state.GetActiveTrans())
+            state.GetActiveTrans()->ClearRotation();
+        state.SetModeBit(MsbToolLengthComp, false);
+        state.SetCurrOffsetFromFile(0);
+        if (m_frame)
+            m_frame->Destroy();
+        FlushGui();
+        GuiTest::TearDown();
+    }
+    void Tick() { FrameSteps::Tick(m_frame); }
+    // The machine finishes; the window's ticks then end the MDI command or the move.
+    void RunToIdle()
+    {
+        for (int round = 0; round < 200; ++round) {
+            m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+            Tick();
+            if (!m_frame->Session()->IsMdiActive() && m_frame->Activity() == FrameActivity::Idle &&
+                !m_frame->Machine()->IsBusy())
+                break;
+        }
+        Tick();
+    }
+    template <class T> void Send(T* control, wxEventType type, int value = 0)
+    {
+        ASSERT_NE(control, nullptr);
+        wxCommandEvent e(type, control->GetId());
+        e.SetEventObject(control);
+        e.SetInt(value);
+        control->ProcessWindowEvent(e);
+        Tick();
+    }
+    void Mdi(const char* line) { FrameSteps::TypeMdi(m_frame, line); }
+    bool Enabled(const char* name)
+    {
+        wxWindow* w = wxWindow::FindWindowByName(name, m_frame);
+        return w && w->IsEnabled();
+    }
+    AxisVector Position() { return m_frame->Machine()->GetActualPosition(); }
+
+    std::set<int> m_denied;
+    FakeClock m_clock;
+    Dodizor2Frame* m_frame = nullptr;
+};
+
+TEST_F(FrameOperatingTest, OffsetChoicesNeedTheRightAndAllFollowTheSelection)
+{
+    for (const char* name : OffsetChoices)
+        EXPECT_TRUE(Enabled(name)) << name;
+    m_denied = {FrameWorkOffsets::RightChangeOffsets};
+    m_frame->ApplyUserRights();
+    for (const char* name : OffsetChoices)
+        EXPECT_FALSE(Enabled(name)) << name << " without the right";
+    m_denied.clear();
+    m_frame->ApplyUserRights();
+
+    auto* jogPageChoice = Find<wxChoice>(m_frame, "ID_CHOICE2");
+    ASSERT_NE(jogPageChoice, nullptr);
+    jogPageChoice->SetSelection(2);
+    Send(jogPageChoice, wxEVT_CHOICE, 2);
+    EXPECT_EQ(MachineState::Sim().GetCurrTransNum(), 2) << "G55 is active";
+    for (const char* name : OffsetChoices)
+        EXPECT_EQ(Find<wxChoice>(m_frame, name)->GetSelection(), 2) << name;
+
+    // An offset chosen elsewhere (a program line) shows on every page.
+    MachineState::Sim().SetCurrOffsetFromFile(5);
+    Tick();
+    for (const char* name : OffsetChoices)
+        EXPECT_EQ(Find<wxChoice>(m_frame, name)->GetSelection(), 5) << name;
+}
+
+TEST_F(FrameOperatingTest, TheG49ToggleSwitchesToolLengthCompensationOnEveryPage)
+{
+    MachineState& state = MachineState::Sim();
+    ASSERT_FALSE(state.GetModeBit(MsbToolLengthComp));
+    auto* jogToggle = Find<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON9");
+    ASSERT_NE(jogToggle, nullptr);
+    ASSERT_TRUE(jogToggle->IsEnabled());
+    jogToggle->SetValue(true);
+    Send(jogToggle, wxEVT_TOGGLEBUTTON, 1);
+    EXPECT_TRUE(state.GetModeBit(MsbToolLengthComp));
+    for (const char* name : LengthToggles) {
+        auto* toggle = Find<wxToggleButton>(m_frame, name);
+        ASSERT_NE(toggle, nullptr) << name;
+        EXPECT_EQ(toggle->GetLabel(), "G43") << name;
+        EXPECT_TRUE(toggle->GetValue()) << name;
+    }
+
+    Send(Find<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON8"), wxEVT_TOGGLEBUTTON, 0);
+    EXPECT_FALSE(state.GetModeBit(MsbToolLengthComp));
+    EXPECT_EQ(jogToggle->GetLabel(), "G49");
+    EXPECT_FALSE(jogToggle->GetValue());
+
+    // A program switching G43 on shows on the toggles at the next tick.
+    Mdi("G43 H0");
+    RunToIdle();
+    EXPECT_TRUE(state.GetModeBit(MsbToolLengthComp));
+    EXPECT_EQ(jogToggle->GetLabel(), "G43");
+}
+
+TEST_F(FrameOperatingTest, RotationRunsG68AndRotaryAxesMoveToTheirAngles)
+{
+    auto* rotate = Find<wxButton>(m_frame, "ID_BUTTON22");
+    ASSERT_NE(rotate, nullptr);
+    ASSERT_TRUE(rotate->IsEnabled());
+    auto press = [](wxButton* b) {
+        wxCommandEvent e(wxEVT_BUTTON, b->GetId());
+        e.SetEventObject(b);
+        b->ProcessWindowEvent(e);
+    };
+
+    Dialogs().Expect("Rotation", [&](wxDialog& d) {
+        auto& dialog = dynamic_cast<RotateDialog&>(d);
+        press(dialog.RotationButton(2)); // +15
+        GuiAct::Press(d, wxID_OK);
+    });
+    Send(rotate, wxEVT_BUTTON);
+    RunToIdle();
+    ASSERT_NE(MachineState::Sim().GetActiveTrans(), nullptr);
+    EXPECT_NEAR(MachineState::Sim().GetActiveTrans()->GetTotalRotationAngle(), 15, 1e-9);
+
+    // The rotary axis alone: A turns to +90, whatever the Z mode of the direct moves.
+    auto* zMode = Find<wxChoice>(m_frame, "ID_CHOICE5");
+    ASSERT_NE(zMode, nullptr);
+    zMode->SetSelection(1); // "XY only"
+    Dialogs().Expect("Rotation", [&](wxDialog& d) {
+        auto& dialog = dynamic_cast<RotateDialog&>(d);
+        EXPECT_NEAR(dialog.Steps().GetAngle(), 15, 1e-9) << "preset with the rotation in force";
+        press(dialog.AxisButton(0)); // +90 on A
+        GuiAct::Press(d, wxID_OK);
+    });
+    Send(rotate, wxEVT_BUTTON);
+    RunToIdle();
+    EXPECT_NEAR(Position()[3], 90, 1e-3);
+    EXPECT_NEAR(Position()[4], 0, 1e-3) << "B stays";
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+
+    // Both in one dialog: the rotation command runs, the rotary move does not start.
+    Dialogs().Expect("Rotation", [&](wxDialog& d) {
+        auto& dialog = dynamic_cast<RotateDialog&>(d);
+        press(dialog.RotationButton(4)); // Reset: G69
+        press(dialog.AxisButton(0));     // +90 on A
+        GuiAct::Press(d, wxID_OK);
+    });
+    Send(rotate, wxEVT_BUTTON);
+    RunToIdle();
+    EXPECT_NEAR(MachineState::Sim().GetActiveTrans()->GetTotalRotationAngle(), 0, 1e-9);
+    EXPECT_NEAR(Position()[3], 90, 1e-3);
+}
+
+TEST_F(FrameOperatingTest, MaintenanceModeNeedsTheRightAndTheConfirmation)
+{
+    EXPECT_FALSE(Enabled("ID_TOGGLEBUTTON22")) << "usable only with an alarm, an open door or in maintenance";
+
+    m_denied = {MaintenanceSwitch::Right};
+    Dialogs().Answer("User Management", wxID_OK);
+    m_frame->Maintenance().Toggle(true);
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the refusal is told";
+    EXPECT_FALSE(m_frame->Maintenance().IsOn());
+    EXPECT_FALSE(Find<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON22")->GetValue());
+
+    m_denied.clear();
+    Dialogs().Expect("Maintenance Mode", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+    m_frame->Maintenance().Toggle(true);
+    EXPECT_FALSE(m_frame->Maintenance().IsOn()) << "OK without the confirmation ticked";
+
+    Dialogs().Expect("Maintenance Mode", [](wxDialog& d) {
+        auto& dialog = dynamic_cast<MaintenanceDialog&>(d);
+        GuiAct::Check(*dialog.ConfirmBox(), true);
+        GuiAct::Press(d, wxID_OK);
+    });
+    m_frame->Maintenance().Toggle(true);
+    EXPECT_TRUE(m_frame->Maintenance().IsOn());
+    EXPECT_TRUE(Find<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON22")->GetValue());
+}
+
+TEST_F(FrameOperatingTest, MacroListOnlyWhileIdleAndWithTheRight)
+{
+    auto* list = Find<wxListCtrl>(m_frame, "ID_LISTCTRL5");
+    ASSERT_NE(list, nullptr);
+    list->InsertItem(0, "Probe");
+    list->SetItemData(0, 4);
+    EXPECT_TRUE(Enabled("ID_LISTCTRL5"));
+    EXPECT_FALSE(Enabled("ID_BUTTON6")) << "Invoke needs a selected macro";
+    EXPECT_FALSE(Enabled("ID_BUTTON10"));
+
+    list->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    wxListEvent selected(wxEVT_LIST_ITEM_SELECTED, list->GetId());
+    selected.SetEventObject(list);
+    list->ProcessWindowEvent(selected);
+    EXPECT_TRUE(Enabled("ID_BUTTON6"));
+
+    // An MDI command runs: the list waits, "Abort" can stop it.
+    Mdi("G0 X50");
+    Tick();
+    ASSERT_TRUE(m_frame->Session()->IsMdiActive());
+    EXPECT_FALSE(Enabled("ID_LISTCTRL5"));
+    EXPECT_FALSE(Enabled("ID_BUTTON6"));
+    EXPECT_TRUE(Enabled("ID_BUTTON10"));
+    RunToIdle();
+    EXPECT_TRUE(Enabled("ID_LISTCTRL5"));
+    EXPECT_TRUE(Enabled("ID_BUTTON6"));
+    EXPECT_FALSE(Enabled("ID_BUTTON10"));
+
+    m_denied = {ControlEnabling::RightStartMacros};
+    m_frame->ApplyUserRights();
+    EXPECT_FALSE(Enabled("ID_LISTCTRL5"));
+    EXPECT_FALSE(Enabled("ID_BUTTON6"));
+}
+
+// What the operator sees: the pictures and buttons checked by their regions.
+class FrameScreenshotTest : public FrameOperatingTest {
+protected:
+    // Share of the picture's pixels near the colour.
+    double ShareOf(wxWindow* window, const wxColour& colour)
+    {
+        const wxImage image = CaptureWindow(window);
+        return ShareNear(image, wxRect(image.GetSize()), colour);
+    }
+};
+
+TEST_F(FrameScreenshotTest, DemoModeShowsTheDemoPictureOnEveryPage)
+{
+    ASSERT_EQ(m_frame->MachineStatus(), -1);
+    const char* pictures[] = {"ID_STATICBITMAP2", "ID_STATICBITMAP9", "ID_STATICBITMAP3", "ID_STATICBITMAP8"};
+    for (int page = 0; page < 4; ++page) {
+        m_frame->Notebook()->SetSelection(page);
+        Tick();
+        auto* picture = Find<wxStaticBitmap>(m_frame, pictures[page]);
+        ASSERT_NE(picture, nullptr) << page;
+        EXPECT_GT(ShareOf(picture, wxColour(40, 90, 200)), 0.3) << "blue demo disc on page " << page;
+    }
+    m_frame->Notebook()->SetSelection(0);
+    Tick();
+    const wxImage shot = SaveScreenshot(m_frame);
+    EXPECT_TRUE(shot.IsOk());
+}
+
+TEST_F(FrameScreenshotTest, AFiveAxisJogPageShowsFiveAxesButtonsAndReadOuts)
+{
+    m_frame->Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    Tick();
+    const wxImage shot = SaveScreenshot(m_frame);
+    ASSERT_TRUE(shot.IsOk());
+    const wxPoint origin = m_frame->GetScreenPosition();
+    auto areaOf = [&](wxWindow* w) {
+        wxRect r = w->GetScreenRect();
+        r.Offset(-origin);
+        return r;
+    };
+    // X and Y on the pad, then Z, A and B; C, U, V and W are not on this machine.
+    for (const char* name : {"ID_JOGXUP", "ID_JOGXDOWN", "ID_JOGYUP", "ID_JOGYDOWN", "ID_JOGZUP", "ID_JOGZDOWN",
+                             "ID_JOGACCW", "ID_JOGACW", "ID_JOGBCCW", "ID_JOGBCW"}) {
+        wxWindow* button = wxWindow::FindWindowByName(name, m_frame);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->IsShownOnScreen()) << name;
+        EXPECT_TRUE(IsPainted(shot, areaOf(button))) << name << " shows its arrow";
+    }
+    for (const char* name : {"ID_JOGCCCW", "ID_JOGCCW", "ID_JOGUUP", "ID_JOGUDOWN", "ID_JOGVUP", "ID_JOGVDOWN",
+                             "ID_JOGWUP", "ID_JOGWDOWN", "ID_STATICTEXT26", "ID_STATICTEXT25", "ID_STATICTEXT3"})
+        EXPECT_FALSE(wxWindow::FindWindowByName(name, m_frame)->IsShownOnScreen()) << name;
+    CoordDisplay* panel = m_frame->CoordPanels().Panel(FrameCoordPanels::JogPage);
+    for (int channel = 0; channel < 5; ++channel) {
+        wxTextCtrl* value = panel->ValueField(channel);
+        ASSERT_NE(value, nullptr) << channel;
+        EXPECT_TRUE(value->IsShownOnScreen()) << channel;
+        EXPECT_TRUE(IsPainted(shot, areaOf(value))) << "read-out of channel " << channel;
+    }
+    for (int channel = 5; channel < 9; ++channel)
+        EXPECT_FALSE(panel->ValueField(channel) && panel->ValueField(channel)->IsShownOnScreen()) << channel;
+}
+
+} // namespace

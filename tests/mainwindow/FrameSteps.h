@@ -1,0 +1,34 @@
+#pragma once
+
+#include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "support/gui/GuiTest.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/textctrl.h>
+
+// Steps a test takes on a main window with a simulated machine.
+namespace FrameSteps {
+
+// One main-timer tick, with the events before and after it handled.
+inline void Tick(Dodizor2Frame* frame)
+{
+    FlushGui(frame);
+    frame->OnTimer1();
+    FlushGui(frame);
+}
+
+// A line typed into the MDI window and entered.
+inline void TypeMdi(Dodizor2Frame* frame, const char* line)
+{
+    frame->OpenMdi();
+    auto* entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", frame->Mdi()));
+    ASSERT_NE(entry, nullptr);
+    entry->ChangeValue(line);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
+    enter.SetEventObject(entry);
+    entry->ProcessWindowEvent(enter);
+}
+
+} // namespace FrameSteps
