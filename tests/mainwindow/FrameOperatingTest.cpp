@@ -130,6 +130,13 @@ TEST_F(FrameOperatingTest, OffsetChoicesNeedTheRightAndAllFollowTheSelection)
     m_frame->ApplyUserRights();
     for (const char* name : OffsetChoices)
         EXPECT_FALSE(Enabled(name)) << name << " without the right";
+    // A selection that still arrives changes nothing and the row springs back.
+    auto* programChoice = Find<wxChoice>(m_frame, "ID_CHOICE1");
+    ASSERT_NE(programChoice, nullptr);
+    programChoice->SetSelection(3);
+    Send(programChoice, wxEVT_CHOICE, 3);
+    EXPECT_EQ(MachineState::Sim().GetCurrTransNum(), 1);
+    EXPECT_EQ(programChoice->GetSelection(), 1);
     m_denied.clear();
     m_frame->ApplyUserRights();
 

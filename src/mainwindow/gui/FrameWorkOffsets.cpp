@@ -32,7 +32,13 @@ FrameWorkOffsets::FrameWorkOffsets(Parts parts)
 {
     for (const char* name : OffsetChoices)
         if (auto* choice = Find<wxChoice>(m_parts.frame, name))
-            choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) { m_parts.selectOffset(e.GetSelection()); });
+            choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
+                // A choice enabled before a log-out must not outlive the right.
+                if (m_parts.hasRight(RightChangeOffsets))
+                    m_parts.selectOffset(e.GetSelection());
+                else
+                    Update(true);
+            });
     for (const char* name : LengthToggles)
         if (auto* toggle = Find<wxToggleButton>(m_parts.frame, name))
             toggle->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnLengthCompToggle(); });
