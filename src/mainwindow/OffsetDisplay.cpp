@@ -18,7 +18,9 @@ bool OffsetDisplay::Update(MachineState& state, bool force)
     const Transformation* t = state.GetActiveTrans();
     const bool transform = t != nullptr && t->IsActive();
     const bool g43 = state.GetModeBit(MsbToolLengthComp);
-    const bool changed = n != m_shownOffset || transform != m_shownTransform || state.IsOffsetChanged();
+    // The offset values themselves show nowhere here; the state's changed
+    // flag is never cleared and would redraw on every tick.
+    const bool changed = n != m_shownOffset || transform != m_shownTransform;
     const bool lengthChanged = m_handler.GetControlState(GUI_Handler::KeyToolLength) != g43;
     if (n != m_shownOffset)
         LogMessage(LogOffsetChange, "UpdateOffset() offset change G%d", n + 53);

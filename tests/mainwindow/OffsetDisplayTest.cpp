@@ -54,12 +54,19 @@ TEST_F(OffsetDisplayTest, ShowsOffsetRowColourAndCompensationOnlyWhenTheyChange)
         int offset;
         bool rotated;
         bool g43;
+        bool valuesChanged; // a program set offset values (G10, G92)
         bool redraws;
         int state; // panel colour when redrawn
     } steps[] = {
-        {"G55 selected", 2, false, false, true, 1},       {"nothing changed", 2, false, false, false, 0},
-        {"G68 rotation", 2, true, false, true, 2},        {"G43 switched on in a program", 2, true, true, true, 2},
-        {"machine coordinates", 0, false, true, true, 0}, {"nothing changed again", 0, false, true, false, 0},
+        // clang-format off
+        {"G55 selected",                                 2, false, false, false, true,  1},
+        {"nothing changed",                              2, false, false, false, false, 0},
+        {"offset values changed, nothing shown changed", 2, false, false, true,  false, 0},
+        {"G68 rotation",                                 2, true,  false, false, true,  2},
+        {"G43 switched on in a program",                 2, true,  true,  false, true,  2},
+        {"machine coordinates",                          0, false, true,  false, true,  0},
+        {"nothing changed again",                        0, false, true,  false, false, 0},
+        // clang-format on
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -70,9 +77,13 @@ TEST_F(OffsetDisplayTest, ShowsOffsetRowColourAndCompensationOnlyWhenTheyChange)
         else
             m_state.GetActiveTrans()->ClearRotation();
         m_state.SetModeBit(MsbToolLengthComp, s.g43);
+        if (s.valuesChanged)
+            m_state.SetOffsetChanged();
+        const int writes = m_widgets.writes;
         EXPECT_EQ(m_display.Update(m_state, false), s.redraws);
         if (!s.redraws) {
             EXPECT_TRUE(m_view.rows.empty());
+            EXPECT_EQ(m_widgets.writes, writes) << "no toggle written";
             continue;
         }
         EXPECT_EQ(m_view.rows, std::vector<int>{s.offset});
