@@ -552,15 +552,12 @@ void Dodizor2Frame::OnMenuFileOpen()
     LogMessage(19, "UserAction: MenuFileOpen");
     if (IsMachineRunning())
         return;
-    const wxString wildcard = _("All files (*.*)|*.*|DIN/ISO files (*.din;*.iso;*.nc;*.tap)|*.din;*.iso;*.nc;*.tap|"
-                                "Text files (*.txt)|*.txt");
-    wxFileDialog dialog(this, _("Select NC program file"), wxString::FromUTF8(TheGuiParameters().ncFilePath),
-                        wxEmptyString, wildcard, wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     const OperatorInputGate::Section paused(m_inputGate);
-    if (dialog.ShowModal() != wxID_OK)
+    const std::string path = m_chooseProgramFile(*this, TheGuiParameters().ncFilePath);
+    if (path.empty())
         return;
-    TheGuiParameters().ncFilePath = dialog.GetDirectory().utf8_string();
-    LoadNcFile(dialog.GetPath().utf8_string());
+    TheGuiParameters().ncFilePath = std::filesystem::path(path).parent_path().string();
+    LoadNcFile(path);
 }
 
 void Dodizor2Frame::LoadNcFile(const std::string& path, const std::string& source)

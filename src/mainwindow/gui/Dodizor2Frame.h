@@ -11,6 +11,7 @@
 #include "mainwindow/RunFromChoice.h"
 #include "mainwindow/SpecialGuiMode.h"
 #include "mainwindow/gui/MenuHost.h"
+#include "mainwindow/gui/ProgramFileChooser.h"
 #include "mainwindow/gui/WxGuiWidgets.h"
 
 #include <functional>
@@ -114,6 +115,8 @@ public:
     // Loads a program as File > Open does; refused while the machine runs.
     // source names the drawing it was made from; the watch follows that.
     void LoadNcFile(const std::string& path, const std::string& source = {});
+    // File > Open asks this for the program's path (the open dialog by default).
+    void SetProgramFileChooser(ProgramFileChooser::Choose choose) { m_chooseProgramFile = std::move(choose); }
     // The folder watch: made once an event loop runs; the hot-folder file
     // that waits is loaded on idle and on the main timer.
     void StartFileWatcher();
@@ -325,6 +328,8 @@ private:
     std::unique_ptr<MessageListMenu> m_messageMenu;
     std::function<bool(int)> m_rights;
     std::function<void(const std::string&)> m_loadListener;
+    // File > Open: where the program's path comes from.
+    ProgramFileChooser::Choose m_chooseProgramFile = &ProgramFileChooser::ShowDialog;
     // Closing (CloseHost): the close box and Quit start it, the main timer
     // drives its wait, FinishClose saves and lets the window go.
     void OnCloseWindow(wxCloseEvent& event);
