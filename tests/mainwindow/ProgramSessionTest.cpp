@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -326,6 +327,41 @@ TEST_F(ProgramSessionTest, LargeProgramsShowTheirProgressWithAbort)
     EXPECT_EQ(m_view.progressHidden, hidden + 1);
     EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/square.nc");
     EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+}
+
+// Above 2000 lines the preview reports its progress every 1000 lines; its
+// estimate is still the whole program's, which the run then takes. The
+// estimate is shown in whole seconds (truncated) and the run's time with one
+// decimal, so the run must end within [estimate, estimate + 1 s] give or take
+// the last digit.
+TEST_F(ProgramSessionTest, TheEstimateOfA2999LineProgramIsTheTimeItsRunTakes)
+{
+    // A 10 mm square with one side a half circle: cuts, an arc and a rapid.
+    const char* const cycle[] = {"G1 X10 Y0 F3000", "G2 X10 Y10 I0 J5 F2400", "G0 X0 Y10", "G1 X0 Y0 F1800"};
+    std::string text = "%\n";
+    for (int i = 0; i < 2997; ++i)
+        text += std::string(cycle[i % 4]) + "\n";
+    text += "M2\n";
+    ASSERT_TRUE(m_session.Load(Write("estimate.nc", text)));
+    FinishJob();
+    ASSERT_EQ(m_session.GetLineCount(), 2999);
+    ASSERT_TRUE(m_session.Progress().WantsDialog()) << "the progress reports are part of what is checked";
+    ASSERT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+    const long long estimate = m_session.GetEstimatedSeconds();
+    EXPECT_EQ(m_view.estimateShown, estimate);
+    // About 750 rounds of 1 s; an estimate scaled by 2999/2000 would be half as long again.
+    EXPECT_GT(estimate, 400);
+
+    ASSERT_TRUE(m_session.Start());
+    RunToEnd();
+    ASSERT_EQ(m_exec.GetFlags(), PrgExecState::Completed);
+    int line = 0;
+    double seconds = -1.0;
+    ASSERT_EQ(std::sscanf(m_session.GetCompletionText().c_str(), "Completed at: line %d after %lf s", &line, &seconds),
+              2)
+        << m_session.GetCompletionText();
+    EXPECT_GE(seconds, static_cast<double>(estimate) - 0.05);
+    EXPECT_LE(seconds, static_cast<double>(estimate) + 1.05);
 }
 
 TEST_F(ProgramSessionTest, AnAbortedRebuildLeavesTheStartDisabled)
