@@ -3,6 +3,7 @@
 #include "coordinates/gui/CoordDisplay.h"
 #include "foundation/FakeClock.h"
 #include "foundation/FolderSettings.h"
+#include "foundation/FormatString.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/Hotkeys.h"
 #include "hotkeys/KeyPhase.h"
@@ -36,6 +37,8 @@
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "support/NcsimRun.h"
+#include "support/ParameterFolder.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
@@ -67,16 +70,19 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -1304,5 +1310,167 @@ TEST_F(MainFrameRunTest, TheFunctionTogglesAndTheToolChangeRunOnTheMachine)
     EXPECT_EQ(state.GetVar(MachineFunctionRunner::ChangerKnownVar), 1.0);
     EXPECT_EQ(TheGeneralSettings()->ToolChangeMode, 1) << "the configured mode, restored";
 }
+
+// "Open NC-File..." chosen in the menu.
+void ChooseFileOpen(Dodizor2Frame& frame)
+{
+    wxCommandEvent open(wxEVT_MENU, frame.Menus().IdOf(MainMenuBar::Item::FileOpen));
+    frame.ProcessWindowEvent(open);
+}
+
+// File > Open from the menu: the chooser stands in for the toolkit's file
+// dialog, everything after it is the window's own path.
+TEST_F(MainFrameRunTest, FileOpenLoadsPreviewsAndRunsToCompletion)
+{
+    Context().Gui().showMachine = false;
+    Context().Gui().showCoordSys = false;
+    const double emptyView = DrawnShare();
+    const std::string startFolder = m_folder.Path() + "/earlier";
+    TheGuiParameters().ncFilePath = startFolder;
+    std::vector<std::string> askedIn;
+    std::string answer;
+    bool inputsPaused = false;
+    m_frame->SetProgramFileChooser([&](wxWindow& parent, const std::string& folder) {
+        EXPECT_EQ(&parent, m_frame);
+        inputsPaused = m_frame->Inputs().IsSuspended();
+        askedIn.push_back(folder);
+        return answer;
+    });
+    const auto chooseOpen = [this] { ChooseFileOpen(*m_frame); };
+
+    // Cancelled: nothing loads, the folder stays.
+    chooseOpen();
+    EXPECT_EQ(askedIn, std::vector<std::string>{startFolder});
+    EXPECT_TRUE(inputsPaused) << "hot keys pause while the operator chooses";
+    EXPECT_FALSE(m_frame->Inputs().IsSuspended());
+    EXPECT_FALSE(Session().Owner().IsBusy());
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 Main Screen");
+    EXPECT_EQ(TheGuiParameters().ncFilePath, startFolder);
+
+    answer = m_path;
+    chooseOpen();
+    EXPECT_EQ(askedIn.size(), 2u);
+    EXPECT_EQ(TheGuiParameters().ncFilePath, m_folder.Path()) << "the next dialog starts in the program's folder";
+    WaitForPreview();
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: square.nc");
+    EXPECT_EQ(Status(0), "File loaded: " + m_path);
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 9);
+    EXPECT_EQ(m_frame->ProgramList().OnGetItemText(4, 0), "G1 Y20");
+    EXPECT_EQ(Status(2), "Line 0/9 = 0.00% ");
+    EXPECT_EQ(Status(3), "Estimated time: 00:00:04 ");
+    EXPECT_GT(DrawnShare(), emptyView + 0.0003) << "the preview shows the square";
+    EXPECT_EQ(StartToggle().GetLabel(), "Start");
+
+    ClickStart();
+    EXPECT_EQ(StartToggle().GetLabel(), "Stop");
+    // While the program runs the menu is refused before anything is asked.
+    Dialogs().Answer("Machine running", wxID_OK);
+    chooseOpen();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(askedIn.size(), 2u);
+    RunToEnd();
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
+    EXPECT_EQ(StartToggle().GetLabel(), "Start");
+    int line = 0;
+    double seconds = -1;
+    ASSERT_EQ(std::sscanf(LastMessage().c_str(), "Completed at: line %d after %lf s", &line, &seconds), 2)
+        << LastMessage();
+    EXPECT_EQ(line, 9);
+    // 80 mm at 20 mm/s and a 5 mm rapid.
+    EXPECT_NEAR(seconds, 4.05, 0.051);
+    EXPECT_EQ(Readout(0), "0.000");
+    EXPECT_EQ(Readout(1), "0.000");
+    EXPECT_EQ(Readout(2), "5.000");
+}
+
+// The same program run through the window and through the headless runner,
+// both on the runner's parameter folder, ends at the same place.
+struct SameEndCase {
+    const char* name;
+    const char* program;
+    const char* subprogram; // "Step.txt" beside the program, or null
+};
+
+void PrintTo(const SameEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class MainFrameNcsimTest : public MainFrameRunTest, public ::testing::WithParamInterface<SameEndCase> {
+protected:
+    void BeforeFrame() override
+    {
+        std::string error, warning;
+        ASSERT_TRUE(LoadParameters(Context(), DZ_NCSIM_PARAMS, error, warning)) << error;
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+        UseMacroFolder();
+        // The process-wide state starts as in a new process (ncsim's).
+        MachineState::Sim().Merge(MachineState("Sim"));
+        MachineState::Sim().ClearG92Offset();
+    }
+    void TearDown() override
+    {
+        MainFrameRunTest::TearDown();
+        MachineState::Sim().Merge(MachineState("Sim"));
+        MachineState::Sim().ClearG92Offset();
+    }
+};
+
+TEST_P(MainFrameNcsimTest, EndsWhereTheHeadlessRunnerEnds)
+{
+    const SameEndCase& c = GetParam();
+    const std::string program = m_folder.Path() + "/" + c.name + ".nc";
+    std::ofstream(program) << c.program;
+    if (c.subprogram != nullptr)
+        std::ofstream(m_folder.Path() + "/Step.txt") << c.subprogram;
+
+    const std::vector<NcsimRun::json> headless =
+        NcsimRun::Run(DZ_NCSIM, DZ_NCSIM_PARAMS, program, m_folder.Path() + "/trace.jsonl", m_folder.Path());
+    const NcsimRun::json& summary = headless.back();
+    ASSERT_TRUE(summary.is_object());
+    ASSERT_EQ(summary["result"], "completed") << summary.dump();
+
+    m_frame->SetProgramFileChooser([&](wxWindow&, const std::string&) { return program; });
+    ChooseFileOpen(*m_frame);
+    WaitForPreview();
+    ASSERT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Ready) << LastMessage();
+    ClickStart();
+    RunToEnd();
+    ASSERT_EQ(LastMessage().rfind("Completed at:", 0), 0u) << LastMessage();
+
+    const AxisVector end = Machine().GetActualPosition();
+    for (int axis = 0; axis < 3; ++axis) {
+        SCOPED_TRACE(axis);
+        EXPECT_NEAR(end[axis], summary["position"][axis].get<double>(), 1e-9);
+        // The read-out shows the work position ncsim reports.
+        const double work = summary["work_position"][axis].get<double>();
+        EXPECT_EQ(Readout(axis), FormatString("%.3f", work + 0.0));
+    }
+    // Each program ends away from where it began.
+    EXPECT_GT(std::abs(end[0]) + std::abs(end[1]), 10.0);
+}
+
+const SameEndCase SameEndCases[] = {
+    {"lines",
+     "%\nG90 G21 G17 G54\nG0 X10 Y20 Z-2\nG1 X60 Y25 F600\nG91 G1 X-15 Y30 Z-3\nG90 G0 Z-1\nG1 X33.3 Y12.7 F300\nM2\n",
+     nullptr},
+    // A half circle (I/J), one by radius, a full circle and a quarter back.
+    {"arcs",
+     "%\nG90 G21 G17 G54\nG0 X50 Y50 Z-1\nG2 X70 Y50 I10 J0 F600\nG3 X50 Y50 R10\nG2 X50 Y50 I0 J15\n"
+     "G3 X65 Y35 I15 J0\nM2\n",
+     nullptr},
+    // Offsets set by G10, chosen by G54/G55, and a G92 shift on G55.
+    {"offsets",
+     "%\nG90 G21 G17\nG10 L2 P1 X40 Y10\nG10 L2 P2 X100 Y50 Z-5\nG54 G0 X5 Y5 Z-1\nG55 G0 X10 Y10\nG92 X0 Y0\n"
+     "G1 X20 Y15 F600\nM2\n",
+     nullptr},
+    // A subprogram file run from its start (the simulation's label) twice, then from another label.
+    {"subprogram",
+     "%\nG90 G21 G17 G54\nG0 X10 Y10 Z-1\nCALL \"Step.txt\"\nCALL \"Step.txt\"\nCALL \"Back@Step.txt\"\nM2\n",
+     "Simulation\nG91\nG1 X12.5 Y3 F600\nG90\nRETURN\nBack\nG91 G1 X-5 Y7 F300\nG90\nRETURN\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, MainFrameNcsimTest, ::testing::ValuesIn(SameEndCases),
+                         [](const ::testing::TestParamInfo<SameEndCase>& row) { return row.param.name; });
 
 } // namespace

@@ -9,6 +9,12 @@ dz_gui_test(mainwindow_run_gui_test LABELS mainwindow gl
 if(TARGET mainwindow_run_gui_test)
   # The large program of the interpreter benchmark.
   target_include_directories(mainwindow_run_gui_test PRIVATE ${PROJECT_SOURCE_DIR}/bench/interpreter)
+  # Runs are compared with the headless runner's on its parameter folder.
+  target_link_libraries(mainwindow_run_gui_test PRIVATE dz_tool_support)
+  add_dependencies(mainwindow_run_gui_test ncsim)
+  target_compile_definitions(mainwindow_run_gui_test PRIVATE
+    DZ_NCSIM="$<TARGET_FILE:ncsim>"
+    DZ_NCSIM_PARAMS="${PROJECT_SOURCE_DIR}/tests/motion/data/ncsim-params")
 endif()
 # The menus' handlers with the table files in a private folder.
 dz_gui_test(mainwindow_menu_gui_test LABELS mainwindow

@@ -16,11 +16,12 @@ namespace NcsimRun {
 using json = nlohmann::json;
 
 // The trace lines, then the summary ({"result": ..., "position": [...]}).
+// macros: the macro folder, "" for the parameter folder's own.
 inline std::vector<json> Run(const std::string& ncsim, const std::string& params, const std::string& program,
-                             const std::string& traceFile)
+                             const std::string& traceFile, const std::string& macros = "")
 {
-    const std::string cmd =
-        ncsim + " --params '" + params + "' --program '" + program + "' --trace '" + traceFile + "' 2>&1";
+    const std::string cmd = ncsim + " --params '" + params + "' --program '" + program + "' --trace '" + traceFile +
+                            "'" + (macros.empty() ? "" : " --macros '" + macros + "'") + " 2>&1";
     std::vector<json> out;
     FILE* p = ::popen(cmd.c_str(), "r");
     if (p == nullptr)
