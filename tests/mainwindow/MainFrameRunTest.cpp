@@ -1404,7 +1404,9 @@ protected:
         ASSERT_TRUE(LoadParameters(Context(), DZ_NCSIM_PARAMS, error, warning)) << error;
         Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
         UseMacroFolder();
-        // The process-wide state starts as in a new process (ncsim's).
+        // The process-wide state starts as in a new process (ncsim's): an
+        // earlier run leaves its work offset selected, and G10 L2 takes its
+        // values in the selected offset's coordinates.
         MachineState::Sim().Merge(MachineState("Sim"));
         MachineState::Sim().ClearG92Offset();
     }
