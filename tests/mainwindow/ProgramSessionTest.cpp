@@ -330,10 +330,10 @@ TEST_F(ProgramSessionTest, LargeProgramsShowTheirProgressWithAbort)
 }
 
 // Above 2000 lines the preview reports its progress every 1000 lines; its
-// estimate is still the whole program's, which the run then takes. The
-// estimate is shown in whole seconds (truncated) and the run's time with one
-// decimal, so the run must end within [estimate, estimate + 1 s] give or take
-// the last digit.
+// estimate is still the whole program's, which the run then takes, to the
+// simulation's tick. The estimate is shown in whole seconds (truncated) and
+// the run's time with one decimal, so the shown time lies within
+// [estimate, estimate + 1 s] give or take the last digit.
 TEST_F(ProgramSessionTest, TheEstimateOfA2999LineProgramIsTheTimeItsRunTakes)
 {
     // A 10 mm square with one side a half circle: cuts, an arc and a rapid.
@@ -352,9 +352,15 @@ TEST_F(ProgramSessionTest, TheEstimateOfA2999LineProgramIsTheTimeItsRunTakes)
     // About 750 rounds of 1 s; an estimate scaled by 2999/2000 would be half as long again.
     EXPECT_GT(estimate, 400);
 
+    ASSERT_NE(m_view.preview, nullptr);
+    const double previewSeconds = m_view.preview->totalTime;
+
     ASSERT_TRUE(m_session.Start());
     RunToEnd();
     ASSERT_EQ(m_exec.GetFlags(), PrgExecState::Completed);
+    const double runSeconds = static_cast<double>(m_clock.NowMicros() - m_session.GetStartMicros()) / 1e6;
+    // The simulation moves in ticks: its run ends on the tick after the last move.
+    EXPECT_NEAR(runSeconds, previewSeconds, 2 * Simulation::TickSeconds);
     int line = 0;
     double seconds = -1.0;
     ASSERT_EQ(std::sscanf(m_session.GetCompletionText().c_str(), "Completed at: line %d after %lf s", &line, &seconds),
