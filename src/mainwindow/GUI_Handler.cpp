@@ -4,6 +4,7 @@
 #include "interpreter/TextCatalog.h"
 #include "mainwindow/GuiCommands.h"
 
+#include <limits>
 #include <utility>
 
 using Picture = GuiWidgets::Picture;
@@ -22,7 +23,10 @@ bool GUI_Handler::AddDisplay(DisplayKind kind, int key, int windowId)
 {
     if (!m_widgets.IsKind(windowId, kind))
         return false;
-    double value = kind == DisplayKind::Slider ? m_widgets.GetSliderPosition(windowId) : 0.0;
+    // A picture shows nothing known yet: its first value is always written.
+    double value = kind == DisplayKind::Slider    ? m_widgets.GetSliderPosition(windowId)
+                   : kind == DisplayKind::Picture ? std::numeric_limits<double>::quiet_NaN()
+                                                  : 0.0;
     m_displays.push_back({kind, key, windowId, value});
     return true;
 }
@@ -241,9 +245,14 @@ void GUI_Handler::SetDisplayValue(int key, double value)
         SetSliderDisplays(key, value);
         return;
     case KeySoftLimits:
-        for (int i = FindNextDisplay(key, -1); i >= 0; i = FindNextDisplay(key, i))
-            if (m_displays[i].kind == DisplayKind::Picture)
-                m_widgets.SetPicture(m_displays[i].windowId, value == 0.0 ? Picture::Attention : Picture::Empty);
+        // A new picture lays out its whole group again: only on a change.
+        for (int i = FindNextDisplay(key, -1); i >= 0; i = FindNextDisplay(key, i)) {
+            DisplayEntry& d = m_displays[i];
+            if (d.kind != DisplayKind::Picture || d.value == value)
+                continue;
+            d.value = value;
+            m_widgets.SetPicture(d.windowId, value == 0.0 ? Picture::Attention : Picture::Empty);
+        }
         return;
     default:
         for (int i = FindNextDisplay(key, -1); i >= 0; i = FindNextDisplay(key, i)) {

@@ -292,6 +292,9 @@ TEST_F(GuiHandlerTest, DisplayValuesAndTexts)
     EXPECT_EQ(m_widgets[SoftLimits].picture, Picture::Attention);
     m_handler.SetDisplayValue(GUI_Handler::KeySoftLimits, 1);
     EXPECT_EQ(m_widgets[SoftLimits].picture, Picture::Empty);
+    const int pictureWrites = m_widgets.writes;
+    m_handler.SetDisplayValue(GUI_Handler::KeySoftLimits, 1);
+    EXPECT_EQ(m_widgets.writes, pictureWrites) << "an unchanged picture is not written: it lays its group out again";
 
     m_handler.SetDisplayValue(GUI_Handler::KeyAlarm1, 1);
     EXPECT_TRUE(m_widgets[Alarm1Lamp].lamp);
