@@ -1,6 +1,7 @@
 #include "mainwindow/gui/FrameDiagnostics.h"
 #include "RecordingWidgets.h"
 #include "SquareMachine.h"
+#include "TestSignals.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
@@ -35,18 +36,6 @@
 #include <vector>
 
 namespace {
-
-// The simulation's inputs and outputs, set and read by the test.
-class TestSignals final : public SignalStates {
-public:
-    const bool* GetInput(int signal) const override { return Valid(signal) ? &inputs[signal] : nullptr; }
-    bool* GetOutput(int signal) override { return Valid(signal) ? &outputs[signal] : nullptr; }
-    bool inputs[IoMapping::kCount]{};
-    bool outputs[IoMapping::kCount]{};
-
-private:
-    static bool Valid(int signal) { return signal >= 0 && signal < IoMapping::kCount; }
-};
 
 class FrameDiagnosticsTest : public GuiTest {
 protected:

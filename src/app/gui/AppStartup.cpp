@@ -143,6 +143,8 @@ void AppStartup::RunIfProvided(const std::string& name)
 
 void AppStartup::Idle()
 {
+    if (m_frame != nullptr)
+        m_frame->ResetIdleTickCount();
     if (m_frame == nullptr || !m_startupComplete)
         return;
     // Set before the checks run: a dialog they open runs a nested loop.
@@ -330,6 +332,7 @@ void AppStartup::OpenMainWindow()
     wxTheApp->SetTopWindow(m_frame);
     // The simulated machine until the hardware connection decides otherwise.
     m_frame->AttachSimulation(Clock::System());
+    m_frame->BindMachineTimer(std::make_unique<MachineTimer>());
     BindHardware();
     AppMenuHandlers::Install(*m_frame, m_context, *m_language);
     if (m_options.installer) {

@@ -33,6 +33,7 @@
 #include "mainwindow/MachineStateOffsets.h"
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/MaintenanceSwitch.h"
+#include "mainwindow/OperatingHoursTick.h"
 #include "mainwindow/OperatorCommands.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
@@ -68,6 +69,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/MachineTimer.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/SysVar.h"
@@ -86,6 +88,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include <wx/app.h>
 #include <wx/artprov.h>
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -346,6 +349,7 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
 Dodizor2Frame::~Dodizor2Frame()
 {
     m_timer1.Stop();
+    m_timer2.Stop();
     // The module search may still ask through this window: it ends first.
     if (m_hardwareSearch)
         m_hardwareSearch->Wait();
@@ -617,6 +621,15 @@ void Dodizor2Frame::OnTimer1()
 {
     if (!m_session || m_closing->GetState() == CloseSequence::State::Closed)
         return;
+    // A dialog opened by this tick runs its own loop: the timer fires in it
+    // again, and that tick only watches the link.
+    const TimerTickGuard::Scope tick(m_timer1Guard);
+    if (!tick.Entered()) {
+        LogMessage(20, "Timer1 Handler nested call!");
+        if (m_linkWarning)
+            m_linkWarning->Tick(m_machine.IsLinkLost());
+        return;
+    }
     m_closing->Tick();
     if (m_closing->GetState() == CloseSequence::State::Closed)
         return;
@@ -663,6 +676,12 @@ void Dodizor2Frame::OnTimer1()
     const EnabledFor now{MachineStatus(), EnablingActivity(), m_execState->IsRunning()};
     if (m_activity != FrameActivity::Jog && !(now == m_enabledFor))
         EnableJogging();
+    if (m_timer1Guard.IdleWakeDue()) {
+        if (m_idleWake)
+            m_idleWake();
+        else
+            wxWakeUpIdle();
+    }
 }
 
 void Dodizor2Frame::OnCloseWindow(wxCloseEvent& event)
@@ -2193,4 +2212,39 @@ FrameActivity Dodizor2Frame::EnablingActivity() const
     if (m_activity == FrameActivity::Idle && m_session && m_session->IsMdiActive())
         return FrameActivity::Mdi;
     return m_activity;
+}
+
+void Dodizor2Frame::BindMachineTimer(std::unique_ptr<MachineTimer> timer)
+{
+    if (m_hours || !timer || !m_clock)
+        return;
+    m_machineTimer = std::move(timer);
+    auto field = [this](const char* name) {
+        auto* text = dynamic_cast<wxTextCtrl*>(FindWindowByName(name, this));
+        return [text](const std::string& value) {
+            if (text)
+                text->ChangeValue(wxString::FromUTF8(value));
+        };
+    };
+    m_hours = std::make_unique<OperatingHoursTick>(
+        *m_machineTimer, *m_clock, OperatingHoursTick::Fields{field("ID_TEXTCTRL2"), field("ID_TEXTCTRL3")});
+    if (wxWindow* reset = FindWindowByName("ID_BUTTON2", this)) {
+        reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnResetUserTime(); });
+        reset->Enable();
+    }
+    m_timer2.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer2(); });
+    m_timer2.Start(1000);
+}
+
+void Dodizor2Frame::OnTimer2()
+{
+    if (m_hours && m_machine.IsAttached())
+        m_hours->Tick(m_machine.Back());
+}
+
+void Dodizor2Frame::OnResetUserTime()
+{
+    static constexpr int ResetTimerRight = 13040000;
+    if (m_hours && CheckRightWithMessage(ResetTimerRight))
+        m_hours->ResetUserTime();
 }

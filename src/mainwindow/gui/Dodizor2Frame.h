@@ -10,6 +10,7 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/RunFromChoice.h"
 #include "mainwindow/SpecialGuiMode.h"
+#include "mainwindow/TimerTickGuard.h"
 #include "mainwindow/gui/MenuHost.h"
 #include "mainwindow/gui/ProgramFileChooser.h"
 #include "mainwindow/gui/WxGuiWidgets.h"
@@ -61,6 +62,8 @@ class JogControl;
 class MachineState;
 class MaintenanceSwitch;
 class FrameWorkOffsets;
+class MachineTimer;
+class OperatingHoursTick;
 class MainMenuBar;
 class JogSettings;
 class GCodeGrafic;
@@ -436,4 +439,26 @@ private:
     FrameActivity EnablingActivity() const;
     std::unique_ptr<FrameWorkOffsets> m_workOffsets;
     std::unique_ptr<MaintenanceSwitch> m_maintenance;
+
+    // The statistics timer (once a second), the main timer's re-entry guard
+    // and its wake-up of the idle processing.
+public:
+    // Operating hours, travel and lubrication; starts the statistics timer
+    // and enables the user time's "Reset". Once, after AttachSimulation
+    // (seconds are counted on its clock).
+    void BindMachineTimer(std::unique_ptr<MachineTimer> timer);
+    void OnTimer2();
+    // The application's idle processing ran (called on every idle event).
+    void ResetIdleTickCount() { m_timer1Guard.ResetIdleTicks(); }
+    const TimerTickGuard& MainTimerGuard() const { return m_timer1Guard; }
+    // Wakes the idle processing; a test replaces it to count the wake-ups.
+    void SetIdleWake(std::function<void()> wake) { m_idleWake = std::move(wake); }
+
+private:
+    void OnResetUserTime();
+    TimerTickGuard m_timer1Guard;
+    std::function<void()> m_idleWake;
+    wxTimer m_timer2;
+    std::unique_ptr<MachineTimer> m_machineTimer;
+    std::unique_ptr<OperatingHoursTick> m_hours;
 };

@@ -1,0 +1,292 @@
+// The main window's two timers on a simulated machine: the nested tick, the
+// idle wake-up, the statistics and a tick that has nothing new to show.
+
+#include "SquareMachine.h"
+#include "TestSignals.h"
+#include "foundation/FakeClock.h"
+#include "interpreter/ErrorTable.h"
+#include "io/IoMapping.h"
+#include "mainwindow/PrgExecState.h"
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/TimerTickGuard.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameCoordPanels.h"
+#include "motion/BackEnd.h"
+#include "motion/SignalStates.h"
+#include "motion/Simulation.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/MachineTimer.h"
+#include "parameters/ParaFile.h"
+#include "parameters/SettingsStore.h"
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/RedrawProbe.h"
+#include "widgets/gui/wxLed.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/notebook.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace {
+
+class MainTimerTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        ErrorTable::Register();
+        UseThreeAxisMachine(Context());
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+        ASSERT_TRUE(m_folder.Create("maintimer"));
+        m_frame = new Dodizor2Frame(nullptr, [this](int) { return m_rights; });
+        m_frame->Show();
+        m_frame->AttachSimulation(m_clock);
+        m_frame->Machine()->SetSignals(&m_signals);
+        m_frame->SetIdleWake([this] { ++m_idleWakes; });
+        FlushGui(m_frame);
+    }
+    void TearDown() override
+    {
+        if (m_frame) {
+            m_frame->Machine()->SetSignals(nullptr);
+            m_frame->Destroy();
+        }
+        FlushGui();
+        GuiTest::TearDown();
+    }
+    void Tick()
+    {
+        FlushGui(m_frame);
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
+    }
+    Simulation& Machine() { return *m_frame->Machine(); }
+    ProgramSession& Session() { return *m_frame->Session(); }
+    void Load(const std::string& name, const std::string& text)
+    {
+        const std::string path = m_folder.Path() + "/" + name;
+        std::ofstream(path) << text;
+        m_frame->LoadNcFile(path);
+        for (int i = 0; i < 20 && Session().Owner().IsBusy(); ++i) {
+            Session().WaitForJob();
+            Tick();
+        }
+        ASSERT_FALSE(Session().Owner().IsBusy());
+    }
+    template <class W = wxWindow> W& Get(const char* name)
+    {
+        auto* w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, m_frame));
+        if (!w)
+            throw std::runtime_error(std::string("no control ") + name);
+        return *w;
+    }
+    void ClickStart()
+    {
+        auto& b = Get<wxToggleButton>("ID_TOGGLEBUTTON1");
+        ASSERT_TRUE(b.IsEnabled());
+        b.SetValue(!b.GetValue());
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, b.GetId());
+        click.SetEventObject(&b);
+        click.SetInt(b.GetValue());
+        b.ProcessWindowEvent(click);
+    }
+    void Click(const char* name)
+    {
+        auto& button = Get<wxButton>(name);
+        ASSERT_TRUE(button.IsEnabled()) << name;
+        wxCommandEvent click(wxEVT_BUTTON, button.GetId());
+        click.SetEventObject(&button);
+        button.ProcessWindowEvent(click);
+    }
+    // Runs the clock until done or limit micros have passed.
+    void RunUntilOr(int64_t limit, const std::function<bool()>& done)
+    {
+        const int64_t end = m_clock.NowMicros() + limit;
+        m_clock.RunUntil([&] {
+            if (done() || m_clock.NowMicros() > end)
+                return true;
+            if (m_clock.EarliestDeadline() == INT64_MAX)
+                m_clock.AdvanceMicros(10000);
+            return false;
+        });
+    }
+    void WhileTimePasses(const std::function<void()>& action)
+    {
+        std::atomic<bool> done{false};
+        std::thread clock([&] { m_clock.RunUntil([&] { return done.load(); }); });
+        action();
+        done = true;
+        clock.join();
+    }
+    bool AlarmLampOn() { return Get<wxLed>("ID_STATICTEXT6_LAMP").IsOn(); }
+    std::string Text(const char* name) { return Get<wxTextCtrl>(name).GetValue().utf8_string(); }
+    // Statistics on a private storage file; the fake clock is the calendar.
+    void BindStatistics()
+    {
+        m_storage.Load(m_folder.Path() + "/storage.txt");
+        m_frame->BindMachineTimer(std::make_unique<MachineTimer>(
+            m_storage, m_settings, [this] { return 1765000000 + m_clock.NowMicros() / 1000000; },
+            m_folder.Path() + "/operating-hours.txt"));
+    }
+
+    TempFolder m_folder;
+    FakeClock m_clock;
+    TestSignals m_signals;
+    bool m_rights = true;
+    int m_idleWakes = 0;
+    ParaFile m_storage{ParaFile::WholeFile};
+    GeneralSettings m_settings;
+    Dodizor2Frame* m_frame = nullptr;
+};
+
+TEST_F(MainTimerTest, ATickInsideTheOperatorQuestionDoesNothingOfTheTick)
+{
+    Load("ask.nc", "%\nG0 X1\nASKFLT \"Where to?\" I0 J40\nG0 X=#0\nM2\n");
+    bool lampDuringDialog = true;
+    Dialogs().Expect("Enter number", [&](wxDialog& d) {
+        // The alarm input comes on while the question is open; the timer
+        // fires in the dialog's loop.
+        m_signals.inputs[2] = true;
+        m_frame->OnTimer1();
+        lampDuringDialog = AlarmLampOn();
+        GuiAct::Press(d, wxID_OK);
+    });
+    ClickStart();
+    for (int i = 0; i < 10 && Dialogs().Pending() > 0; ++i) {
+        m_clock.RunUntil([&] { return (Machine().GetState() & BackEnd::StatePaused) != 0; });
+        WhileTimePasses([&] { Tick(); });
+    }
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_FALSE(lampDuringDialog) << "the nested tick refreshed the displays";
+    // The window's own timer may fire in the dialog's loop too.
+    EXPECT_GE(m_frame->MainTimerGuard().NestedTicks(), 1);
+    Tick();
+    EXPECT_TRUE(AlarmLampOn()) << "the next full tick shows it";
+    m_clock.RunUntil([&] { return !Machine().IsBusy(); });
+    Tick();
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed) << "the run went on after the answer";
+}
+
+TEST_F(MainTimerTest, TheIdleProcessingIsWokenWhenTwoTicksPassWithoutIt)
+{
+    // Ticks back to back: no event is handled between them, so the window's
+    // own timer cannot tick in between.
+    m_frame->ResetIdleTickCount();
+    m_idleWakes = 0;
+    const struct {
+        bool idleBefore;
+        int wakes;
+    } ticks[] = {{false, 0}, {false, 1}, {false, 1}, {true, 1}, {false, 2}, {true, 2}, {true, 2}, {false, 3}};
+    int n = 0;
+    for (const auto& t : ticks) {
+        if (t.idleBefore)
+            m_frame->ResetIdleTickCount();
+        m_frame->OnTimer1();
+        EXPECT_EQ(m_idleWakes, t.wakes) << "tick " << n++;
+    }
+}
+
+TEST_F(MainTimerTest, TheStatisticsCountTheRunAndResetNeedsTheRight)
+{
+    // Before binding there is nothing to count and nothing to reset.
+    m_frame->OnTimer2();
+    EXPECT_FALSE(Get<wxButton>("ID_BUTTON2").IsEnabled());
+    EXPECT_EQ(Text("ID_TEXTCTRL2"), "");
+
+    BindStatistics();
+    Load("square.nc", SquareProgram("M2"));
+    m_frame->OnTimer2();
+    EXPECT_EQ(Text("ID_TEXTCTRL2"), "000-00:00:00  ");
+    ClickStart();
+    // Three seconds of a four-second program.
+    for (int s = 0; s < 3; ++s) {
+        m_clock.AdvanceMicros(1000000);
+        ASSERT_TRUE(Machine().IsBusy());
+        m_frame->OnTimer2();
+    }
+    EXPECT_EQ(Text("ID_TEXTCTRL2"), "000-00:00:02  ") << "the first busy second has no busy predecessor";
+    EXPECT_EQ(Text("ID_TEXTCTRL3"), "000-00:00:02  ");
+    m_clock.RunUntil([&] { return !Machine().IsBusy(); });
+    Tick();
+
+    m_rights = false;
+    Dialogs().Answer("User Management", wxID_OK);
+    Click("ID_BUTTON2");
+    EXPECT_EQ(Text("ID_TEXTCTRL2"), "000-00:00:02  ") << "refused without the right";
+    m_rights = true;
+    Click("ID_BUTTON2");
+    EXPECT_EQ(Text("ID_TEXTCTRL2"), "000-00:00:00  ");
+    EXPECT_EQ(Text("ID_TEXTCTRL3"), "000-00:00:02  ") << "the total stays";
+}
+
+// Every page, with the program loaded, run to its end and stopped in the
+// middle: once the displays show the machine, a tick with nothing new
+// redraws no control.
+TEST_F(MainTimerTest, ATickWithNothingNewRedrawsNothing)
+{
+    Load("square.nc", SquareProgram("M2"));
+    const struct {
+        const char* state;
+        std::function<void()> reach;
+    } states[] = {
+        {"loaded", [] {}},
+        {"completed",
+         [&] {
+             ClickStart();
+             m_clock.RunUntil([&] { return !Machine().IsBusy(); });
+             Tick();
+             ASSERT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
+         }},
+        {"stopped",
+         [&] {
+             Click("ID_BUTTON7"); // Rewind
+             ClickStart();
+             RunUntilOr(4000000, [&] { return Machine().GetActualPosition()[0] > 5; });
+             WhileTimePasses([&] { ClickStart(); });
+             m_clock.RunUntil([&] { return !Machine().IsBusy(); });
+             Tick();
+             ASSERT_NE(m_frame->ExecState().GetFlags() & PrgExecState::Stopped, 0) << m_frame->ExecState().GetFlags();
+         }},
+    };
+    for (const auto& s : states) {
+        s.reach();
+        for (int page = 0; page < static_cast<int>(m_frame->Notebook()->GetPageCount()); ++page) {
+            m_frame->Notebook()->SetSelection(static_cast<size_t>(page));
+            // Two ticks let every display reach what the machine shows.
+            Tick();
+            Tick();
+            RedrawProbe probe(m_frame);
+            for (int i = 0; i < 3; ++i)
+                Tick();
+            const auto draws = probe.Take();
+            EXPECT_EQ(RedrawProbe::Total(draws), 0)
+                << s.state << ", page " << page << ": " << RedrawProbe::Describe(draws);
+        }
+        m_frame->Notebook()->SetSelection(0);
+    }
+}
+
+// The probe above must see a real change, or it proves nothing.
+TEST_F(MainTimerTest, ATickWithANewValueRedrawsItsControl)
+{
+    Tick();
+    Tick();
+    RedrawProbe probe(m_frame);
+    m_signals.inputs[2] = true;
+    Tick();
+    const auto draws = probe.Take();
+    EXPECT_GT(draws.count("ID_STATICTEXT6_LAMP"), 0u) << RedrawProbe::Describe(draws);
+}
+
+} // namespace
