@@ -1,8 +1,10 @@
 // The main window loading the million-line program of the interpreter
 // benchmark: time from the load request to the finished preview, and how late
 // a 10 ms timer of the GUI thread fires meanwhile. Goals: preview within 2 s,
-// the timer never more than 100 ms late. Needs a display (bench/run.sh gives
-// it one). Run: mainwindow_load_bench [--runs N] [--lines N]
+// the timer never more than 100 ms late. Then the main timer's tick on that
+// program, idle and while it runs: p99 within 5 ms each. Needs a display
+// (bench/run.sh gives it one).
+// Run: mainwindow_load_bench [--runs N] [--lines N] [--ticks N]
 
 #include "ProgramGenerators.h"
 #include "SquareMachine.h"
@@ -20,6 +22,7 @@
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/log.h>
+#include <wx/notebook.h>
 #include <wx/timer.h>
 
 #include <unistd.h>
@@ -37,6 +40,8 @@ namespace {
 constexpr double LoadGoalSeconds = 2.0;
 constexpr double LatenessGoalMs = 100.0;
 constexpr int64_t TimerMs = 10;
+constexpr double TickGoalMs = 5.0;
+constexpr int TickPeriodMs = 40;
 
 class BenchApp : public wxApp {
 public:
@@ -84,17 +89,74 @@ double Percentile(std::vector<double> values, double share)
     return values[index];
 }
 
+// Times ticks of the main timer, one every 40 ms; the events in between are
+// handled as the application's loop would (the frame's own timer ticks there
+// too, untimed).
+std::vector<double> TickTimesMs(Dodizor2Frame& frame, Clock& clock, int ticks)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < ticks; ++i) {
+        const int64_t start = clock.NowMicros();
+        frame.OnTimer1();
+        ms.push_back(static_cast<double>(clock.NowMicros() - start) / 1000.0);
+        const int64_t next = start + TickPeriodMs * 1000;
+        while (clock.NowMicros() < next) {
+            wxTheApp->Yield(true);
+            usleep(1000);
+        }
+    }
+    return ms;
+}
+
+// Prints the tick times of a phase; true when its p99 meets the goal.
+bool ReportTicks(const char* phase, const std::vector<double>& ms)
+{
+    const double p50 = Percentile(ms, 0.5), p99 = Percentile(ms, 0.99);
+    std::printf("main timer tick, %s: p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu ticks (goal p99 %.0f ms)\n", phase,
+                p50, p99, Percentile(ms, 1.0), ms.size(), TickGoalMs);
+    return p99 <= TickGoalMs;
+}
+
+// The loaded program idle, then running; the run is stopped at the end. On
+// the program page the tool-path view draws a frame of the whole program on
+// some ticks (paced to a third of the GUI thread); on the jog page it is
+// hidden, which leaves the window's own work.
+bool TickBench(Dodizor2Frame& frame, Clock& clock, int ticks)
+{
+    bool met = ReportTicks("idle, program page", TickTimesMs(frame, clock, ticks));
+    frame.PressStart();
+    if (!frame.Session()->IsRunning()) {
+        std::fprintf(stderr, "the program did not start\n");
+        return false;
+    }
+    met = ReportTicks("running, program page", TickTimesMs(frame, clock, ticks)) && met;
+    frame.Notebook()->SetSelection(1);
+    met = ReportTicks("running, jog page (view hidden)", TickTimesMs(frame, clock, ticks)) && met;
+    frame.PressStart();
+    for (int i = 0; i < 500 && frame.Session()->IsRunning(); ++i) {
+        frame.OnTimer1();
+        wxTheApp->Yield(true);
+        usleep(10000);
+    }
+    met = ReportTicks("idle, jog page (view hidden)", TickTimesMs(frame, clock, ticks)) && met;
+    frame.Notebook()->SetSelection(0);
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     int runs = 3;
+    int ticks = 250;
     int64_t moves = 1000000;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--lines") == 0)
             moves = std::max<int64_t>(1, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--ticks") == 0)
+            ticks = std::max(1, std::atoi(argv[i + 1]));
     }
     wxApp::SetInstance(new BenchApp);
     int wxArgc = 1;
@@ -143,6 +205,7 @@ int main(int argc, char** argv)
                 loads.push_back(r.loadSeconds);
                 lateness.insert(lateness.end(), r.latenessMs.begin(), r.latenessMs.end());
             }
+            const bool ticksMet = status == 0 && TickBench(*frame, clock, ticks);
             frame->Destroy();
             wxTheApp->ProcessPendingEvents();
             if (status == 0) {
@@ -152,7 +215,7 @@ int main(int argc, char** argv)
                 std::printf("load to preview: median %.3f s over %d runs (goal %.1f s); 10 ms timer late: p99 %.1f "
                             "ms, max %.1f ms (goal %.0f ms)\n",
                             median, runs, LoadGoalSeconds, p99, worst, LatenessGoalMs);
-                status = median <= LoadGoalSeconds && worst <= LatenessGoalMs ? 0 : 1;
+                status = median <= LoadGoalSeconds && worst <= LatenessGoalMs && ticksMet ? 0 : 1;
             }
         }
         std::filesystem::remove_all(dir);
