@@ -1,6 +1,7 @@
 // The main window's two timers on a simulated machine: the nested tick, the
 // idle wake-up, the statistics and a tick that has nothing new to show.
 
+#include "FrameTestDriver.h"
 #include "SquareMachine.h"
 #include "TestSignals.h"
 #include "foundation/FakeClock.h"
@@ -84,51 +85,14 @@ protected:
         }
         ASSERT_FALSE(Session().Owner().IsBusy());
     }
-    template <class W = wxWindow> W& Get(const char* name)
-    {
-        auto* w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, m_frame));
-        if (!w)
-            throw std::runtime_error(std::string("no control ") + name);
-        return *w;
-    }
-    void ClickStart()
-    {
-        auto& b = Get<wxToggleButton>("ID_TOGGLEBUTTON1");
-        ASSERT_TRUE(b.IsEnabled());
-        b.SetValue(!b.GetValue());
-        wxCommandEvent click(wxEVT_TOGGLEBUTTON, b.GetId());
-        click.SetEventObject(&b);
-        click.SetInt(b.GetValue());
-        b.ProcessWindowEvent(click);
-    }
-    void Click(const char* name)
-    {
-        auto& button = Get<wxButton>(name);
-        ASSERT_TRUE(button.IsEnabled()) << name;
-        wxCommandEvent click(wxEVT_BUTTON, button.GetId());
-        click.SetEventObject(&button);
-        button.ProcessWindowEvent(click);
-    }
-    // Runs the clock until done or limit micros have passed.
+    template <class W = wxWindow> W& Get(const char* name) { return FrameTestDriver::Get<W>(m_frame, name); }
+    void ClickStart() { ASSERT_TRUE(FrameTestDriver::ClickToggle(m_frame, "ID_TOGGLEBUTTON1")); }
+    void Click(const char* name) { ASSERT_TRUE(FrameTestDriver::ClickButton(m_frame, name)) << name; }
     void RunUntilOr(int64_t limit, const std::function<bool()>& done)
     {
-        const int64_t end = m_clock.NowMicros() + limit;
-        m_clock.RunUntil([&] {
-            if (done() || m_clock.NowMicros() > end)
-                return true;
-            if (m_clock.EarliestDeadline() == INT64_MAX)
-                m_clock.AdvanceMicros(10000);
-            return false;
-        });
+        FrameTestDriver::RunUntilOr(m_clock, limit, done);
     }
-    void WhileTimePasses(const std::function<void()>& action)
-    {
-        std::atomic<bool> done{false};
-        std::thread clock([&] { m_clock.RunUntil([&] { return done.load(); }); });
-        action();
-        done = true;
-        clock.join();
-    }
+    void WhileTimePasses(const std::function<void()>& action) { FrameTestDriver::WhileTimePasses(m_clock, action); }
     bool AlarmLampOn() { return Get<wxLed>("ID_STATICTEXT6_LAMP").IsOn(); }
     std::string Text(const char* name) { return Get<wxTextCtrl>(name).GetValue().utf8_string(); }
     // Statistics on a private storage file; the fake clock is the calendar.

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "foundation/FakeClock.h"
+
+#include <wx/button.h>
+#include <wx/tglbtn.h>
+#include <wx/window.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+// Acting on the main window's controls as the toolkit would, and moving the
+// fake clock its simulated machine runs on.
+namespace FrameTestDriver {
+
+template <class W = wxWindow> W& Get(wxWindow* root, const char* name)
+{
+    auto* w = dynamic_cast<W*>(wxWindow::FindWindowByName(name, root));
+    if (!w)
+        throw std::runtime_error(std::string("no control ") + name);
+    return *w;
+}
+
+// A click on an enabled toggle or button; false when it is disabled.
+inline bool ClickToggle(wxWindow* root, const char* name)
+{
+    auto& b = Get<wxToggleButton>(root, name);
+    if (!b.IsEnabled())
+        return false;
+    b.SetValue(!b.GetValue());
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, b.GetId());
+    click.SetEventObject(&b);
+    click.SetInt(b.GetValue());
+    b.ProcessWindowEvent(click);
+    return true;
+}
+
+inline bool ClickButton(wxWindow* root, const char* name)
+{
+    auto& b = Get<wxButton>(root, name);
+    if (!b.IsEnabled())
+        return false;
+    wxCommandEvent click(wxEVT_BUTTON, b.GetId());
+    click.SetEventObject(&b);
+    b.ProcessWindowEvent(click);
+    return true;
+}
+
+// Runs the clock until done or limit micros have passed, also while no
+// thread waits on it.
+inline void RunUntilOr(FakeClock& clock, int64_t limit, const std::function<bool()>& done)
+{
+    const int64_t end = clock.NowMicros() + limit;
+    clock.RunUntil([&] {
+        if (done() || clock.NowMicros() > end)
+            return true;
+        if (clock.EarliestDeadline() == INT64_MAX)
+            clock.AdvanceMicros(10000);
+        return false;
+    });
+}
+
+// The action runs on this thread while another one moves the clock, for an
+// action that waits on the machine's worker.
+inline void WhileTimePasses(FakeClock& clock, const std::function<void()>& action)
+{
+    std::atomic<bool> done{false};
+    std::thread mover([&] { clock.RunUntil([&] { return done.load(); }); });
+    action();
+    done = true;
+    mover.join();
+}
+
+} // namespace FrameTestDriver
