@@ -1,13 +1,16 @@
 #include "app/MachineHardware.h"
 
 #include "driver/DoriVozevu.h"
+#include "driver/IoModuleBase.h"
+#include "io/DriverModuleDirectory.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "realmachine/ModuleIo.h"
 #include "realmachine/RealMachineConnection.h"
 
-MachineHardware::MachineHardware(Clock& clock, Modbus& modbus)
-    : m_clock(clock), m_modbus(modbus), m_driver(std::make_unique<DoriVozevu>())
+MachineHardware::MachineHardware(Clock& clock, Modbus& modbus, std::unique_ptr<DoriVozevu> driver)
+    : m_clock(clock), m_modbus(modbus), m_driver(driver ? std::move(driver) : std::make_unique<DoriVozevu>()),
+      m_directory(std::make_unique<DriverModuleDirectory>(*m_driver))
 {
     m_mapping.BindDriver(m_driver.get());
 }
@@ -24,6 +27,11 @@ void MachineHardware::Load(ParaFile& mappingFile, ParaFile& logicFile)
     m_mapping.ReadModules(mappingFile, *general);
     m_mapping.ReadMapping(mappingFile);
     m_logic.ReadFromFile(logicFile);
+}
+
+EstopProbe MachineHardware::PrimaryEstopProbe()
+{
+    return EstopProbe::ForModule(*m_driver, dynamic_cast<IoModuleBase*>(m_mapping.FirstModule()));
 }
 
 std::unique_ptr<RealMachineConnection> MachineHardware::MakeConnection()

@@ -2,12 +2,14 @@
 
 #include "io/IoMapping.h"
 #include "io/LogicArray.h"
+#include "realmachine/EstopProbe.h"
 
 #include <memory>
 
 class Clock;
 class DoriVozevu;
 class Modbus;
+class ModuleDirectory;
 class ParaFile;
 class RealMachineConnection;
 
@@ -16,7 +18,8 @@ class RealMachineConnection;
 // array. The modules close before the driver goes.
 class MachineHardware {
 public:
-    MachineHardware(Clock& clock, Modbus& modbus);
+    // driver null: the driver on every usable network adapter.
+    MachineHardware(Clock& clock, Modbus& modbus, std::unique_ptr<DoriVozevu> driver = nullptr);
     ~MachineHardware();
     MachineHardware(const MachineHardware&) = delete;
     MachineHardware& operator=(const MachineHardware&) = delete;
@@ -25,6 +28,12 @@ public:
     void Load(ParaFile& mappingFile, ParaFile& logicFile);
     IoMapping& Mapping() { return m_mapping; }
     LogicArray& Logic() { return m_logic; }
+    DoriVozevu& Driver() { return *m_driver; }
+    Modbus& ModbusDevices() { return m_modbus; }
+    // The network as the hardware set-up scans and opens it.
+    ModuleDirectory& Directory() { return *m_directory; }
+    // The E-stop pin of the first listed module; unusable without one.
+    EstopProbe PrimaryEstopProbe();
     // A connection on the published mapping, to be opened by the caller.
     std::unique_ptr<RealMachineConnection> MakeConnection();
 
@@ -32,6 +41,7 @@ private:
     Clock& m_clock;
     Modbus& m_modbus;
     std::unique_ptr<DoriVozevu> m_driver;
+    std::unique_ptr<ModuleDirectory> m_directory;
     IoMapping m_mapping;
     LogicArray m_logic;
 };

@@ -105,8 +105,9 @@ public:
 
     // --- file ---
     // hardware: the live mapping holds the module pins (hardware selected and a
-    // module list); otherwise the copies read last are written back.
-    void WriteToFile(ParaFile& file, bool withModules, const GeneralSettings& settings);
+    // module list); otherwise the copies read last are written back. True
+    // when the live signals were written.
+    bool WriteToFile(ParaFile& file, bool withModules, const GeneralSettings& settings);
     void ReadMapping(ParaFile& file);
 
     // --- module list ---

@@ -92,7 +92,7 @@ void IoMapping::WriteSignal(ParaFile& file, int index, bool isOutput, const Sign
         Parameters::SetIoInt(file, true, "SafetyLevel", index, safetyLevel);
 }
 
-void IoMapping::WriteToFile(ParaFile& file, bool withModules, const GeneralSettings& settings)
+bool IoMapping::WriteToFile(ParaFile& file, bool withModules, const GeneralSettings& settings)
 {
     LogMessage(kLogMapping, "WriteMapping");
     const bool live = settings.UsesHardware() && !m_modules.empty();
@@ -127,6 +127,7 @@ void IoMapping::WriteToFile(ParaFile& file, bool withModules, const GeneralSetti
         Parameters::SetInt(file, "moduleNum", static_cast<int32_t>(m_modules.size()));
     }
     m_names.WriteToFile(file);
+    return live;
 }
 
 void IoMapping::ReadMapping(ParaFile& file)

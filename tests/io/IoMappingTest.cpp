@@ -278,3 +278,33 @@ TEST_F(IoMappingTest, AnInputIsUnwiredOnlyWhenDefinedWithoutAPinOrModule)
     for (const auto& c : cases)
         EXPECT_EQ(snap->IsInputUnwired(c.signal), c.unwired) << c.signal;
 }
+
+TEST_F(IoMappingTest, WriteToFileSaysWhetherTheLiveSignalsWereWritten)
+{
+    // The live mapping goes to the file only with hardware chosen and a
+    // module listed; otherwise the signals read from the file come back.
+    struct Case {
+        int demoMode;
+        bool withModule;
+        bool live;
+    } cases[] = {{2, true, true}, {3, true, true}, {1, true, false}, {0, true, false}, {2, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("DemoMode " + std::to_string(c.demoMode) + (c.withModule ? " with module" : " without"));
+        IoMapping map;
+        if (c.withModule)
+            AddController(map);
+        ParaFile before;
+        SetRecord(before, false, 0,
+                  {{"Signal", "120"}, {"Name", "from file"}, {"Pin", "-5"}, {"SigType", "2"}, {"Invert", "0"}});
+        before.SetValue("NumInputs", "1");
+        map.ReadMapping(before);
+        ASSERT_TRUE(map.AssignInput(150, IoPin::NetPin(3), false, "lid"));
+        GeneralSettings settings;
+        settings.DemoMode = c.demoMode;
+        ParaFile out;
+        EXPECT_EQ(map.WriteToFile(out, false, settings), c.live);
+        const std::string text = out.Serialize();
+        EXPECT_EQ(text.find("lid") != std::string::npos, c.live) << text;
+        EXPECT_NE(text.find("from file"), std::string::npos) << text;
+    }
+}
