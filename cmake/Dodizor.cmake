@@ -64,6 +64,21 @@ function(dz_gui_test NAME)
   _dz_register_gtest(${NAME} "${_labels}" "RESOURCE_LOCK;x_display")
 endfunction()
 
+# dz_use_module_emulator(<test>)
+#   A GUI test against the module emulator in a network namespace: the
+#   namespace helper, the emulator's path and the test folders it includes.
+function(dz_use_module_emulator NAME)
+  if(NOT TARGET ${NAME})
+    return()
+  endif()
+  target_sources(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp)
+  target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver ${PROJECT_SOURCE_DIR}/tests/realmachine)
+  add_dependencies(${NAME} dz_module_emulator)
+  # The namespace helper's process class shares its name with the widgets' one.
+  target_compile_definitions(${NAME} PRIVATE DZ_EMULATOR="$<TARGET_FILE:dz_module_emulator>"
+    ChildProcess=EmulatorChildProcess)
+endfunction()
+
 # Extra test properties (name;value;...) may follow the labels.
 function(_dz_register_gtest NAME T_LABELS)
   set(_extra "")
