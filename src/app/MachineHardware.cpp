@@ -8,8 +8,12 @@
 #include "realmachine/ModuleIo.h"
 #include "realmachine/RealMachineConnection.h"
 
+MachineHardware::MachineHardware(Clock& clock, Modbus& modbus)
+    : MachineHardware(clock, modbus, std::make_unique<DoriVozevu>())
+{}
+
 MachineHardware::MachineHardware(Clock& clock, Modbus& modbus, std::unique_ptr<DoriVozevu> driver)
-    : m_clock(clock), m_modbus(modbus), m_driver(driver ? std::move(driver) : std::make_unique<DoriVozevu>()),
+    : m_clock(clock), m_modbus(modbus), m_driver(std::move(driver)),
       m_directory(std::make_unique<DriverModuleDirectory>(*m_driver))
 {
     m_mapping.BindDriver(m_driver.get());

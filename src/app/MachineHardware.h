@@ -18,8 +18,9 @@ class RealMachineConnection;
 // array. The modules close before the driver goes.
 class MachineHardware {
 public:
-    // driver null: the driver on every usable network adapter.
-    MachineHardware(Clock& clock, Modbus& modbus, std::unique_ptr<DoriVozevu> driver = nullptr);
+    // On the driver of every usable network adapter, or on the one given.
+    MachineHardware(Clock& clock, Modbus& modbus);
+    MachineHardware(Clock& clock, Modbus& modbus, std::unique_ptr<DoriVozevu> driver);
     ~MachineHardware();
     MachineHardware(const MachineHardware&) = delete;
     MachineHardware& operator=(const MachineHardware&) = delete;

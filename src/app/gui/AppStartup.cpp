@@ -9,6 +9,8 @@
 #include "app/ProgramInfo.h"
 #include "app/SystemAdvisor.h"
 #include "app/gui/AppMenuHandlers.h"
+#include "app/gui/ConfigDialogServices.h"
+#include "app/gui/HardwareSetup.h"
 #include "app/gui/SplashScreen.h"
 #include "app/gui/StartupUpdateCheck.h"
 #include "app/gui/UserMenus.h"
@@ -354,11 +356,19 @@ void AppStartup::BindHardware()
         if (m_filesPresent)
             m_hardware->Load(MappingTableFile, LogicArrayFile);
     }
-    m_connectionPrompts = std::make_unique<ModulePrompts>(m_hardware->Mapping(), m_context.Settings(),
-                                                          ConnectionQuestions::Make(m_frame));
+    m_hardwareSetup = std::make_unique<HardwareSetup>(
+        *m_hardware, m_context.Settings(),
+        HardwareSetup::Files{ParameterTableFile, MappingTableFile, Utils::GetUpdateFolder()}, Clock::System());
+    m_connectionPrompts = std::make_unique<ModulePrompts>(
+        m_hardware->Mapping(), m_context.Settings(), ConnectionQuestions::Make(m_frame, [this] {
+            CloseSplash();
+            return m_frame != nullptr && m_hardwareSetup->Show(m_frame);
+        }));
     m_frame->BindHardware(*m_connectionPrompts, [this] { return m_hardware->MakeConnection(); });
-    // The diagnostics page lists the same mapping the machine runs on.
+    // The diagnostics page lists the same mapping the machine runs on, and
+    // the configuration dialog edits it.
     m_frame->BindIoMapping(&m_hardware->Mapping());
+    m_frame->BindConfigDialog(ConfigDialogServices::Make(*m_hardware, *m_language));
 }
 
 void AppStartup::ConnectHardware()

@@ -16,6 +16,7 @@
 #include <thread>
 
 class AppContext;
+class HardwareSetup;
 class MachineHardware;
 class ModulePrompts;
 class HotkeyTableTarget;
@@ -147,6 +148,7 @@ private:
     std::unique_ptr<StartupUpdateCheck> m_updateCheck;
     // Outlive the window: its machine uses them.
     std::unique_ptr<MachineHardware> m_hardware;
+    std::unique_ptr<HardwareSetup> m_hardwareSetup;
     std::unique_ptr<ModulePrompts> m_connectionPrompts;
     std::thread m_advisor;
     std::atomic<bool> m_advisorDone{false};

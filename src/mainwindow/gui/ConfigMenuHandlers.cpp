@@ -66,12 +66,13 @@ void ConfigMenuHandlers::OnMachine()
             return std::nullopt;
         return store.Current()->axes->AbsEncType;
     });
+    if (m_configBinding.bind)
+        m_configBinding.bind(dialog);
     const bool confirmed = dialog.ShowModal() == wxID_OK;
     m_showAllVariables = model.Variables().ShowsAll();
     if (!confirmed)
         return;
-    // The window has no live I/O mapping: the table keeps its records.
-    ConfigSaver saver(store, ParameterTableFile, MappingTableFile, nullptr,
+    ConfigSaver saver(store, ParameterTableFile, MappingTableFile, m_configBinding.writeMapping,
                       [&state](const std::vector<std::pair<int, double>>& typed) {
                           for (const auto& [n, value] : typed)
                               state.SetVar(n, value);

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "mainwindow/gui/ConfigDialogBinding.h"
+
+#include <utility>
+
 class MainMenuBar;
 class MenuHost;
 
@@ -14,6 +18,8 @@ public:
     void Bind();
     // "Tools..." reads "Materials..." on plasma and waterjet machines.
     void LabelToolsFor(int machineKind);
+    // The live I/O mapping and the languages of "Machine...".
+    void BindConfigDialog(ConfigDialogBinding binding) { m_configBinding = std::move(binding); }
 
     void OnMachine();
     void OnOffsets();
@@ -28,4 +34,5 @@ private:
     MainMenuBar& m_menus;
     // The variables page opens as it was left.
     bool m_showAllVariables = false;
+    ConfigDialogBinding m_configBinding;
 };

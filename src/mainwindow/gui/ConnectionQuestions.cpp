@@ -1,6 +1,7 @@
 #include "mainwindow/gui/ConnectionQuestions.h"
 
 #include "driver/KestInternal.h"
+#include "foundation/LogMessage.h"
 
 #include <wx/app.h>
 #include <wx/intl.h>
@@ -24,7 +25,7 @@ template <typename T> T OnGuiThread(const std::function<T()>& ask)
 
 } // namespace
 
-ModulePrompts::Questions ConnectionQuestions::Make(wxWindow* parent)
+ModulePrompts::Questions ConnectionQuestions::Make(wxWindow* parent, SetupDialog setupDialog)
 {
     ModulePrompts::Questions q;
     q.packetAccess = [](std::string* why) { return CheckDriverService(why); };
@@ -53,6 +54,13 @@ ModulePrompts::Questions ConnectionQuestions::Make(wxWindow* parent)
                 return ConnectionPrompts::OpenDialog;
             }
         });
+    };
+    q.hardwareDialog = [setupDialog = std::move(setupDialog)] {
+        if (!setupDialog) {
+            LogMessage(LogAlways | LogWarning, "no hardware set-up dialog");
+            return;
+        }
+        OnGuiThread<bool>(setupDialog);
     };
     return q;
 }

@@ -2093,6 +2093,11 @@ bool Dodizor2Frame::ConnectHardware(bool interactive)
     return m_hardwareSearch->Start(*m_connectionPrompts, interactive);
 }
 
+void Dodizor2Frame::BindConfigDialog(ConfigDialogBinding binding)
+{
+    m_configMenu->BindConfigDialog(std::move(binding));
+}
+
 bool Dodizor2Frame::IsSearchingHardware() const
 {
     return m_hardwareSearch && m_hardwareSearch->IsRunning();

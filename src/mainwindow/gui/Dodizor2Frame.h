@@ -31,6 +31,7 @@ class CameraModule;
 class CameraPwmMenu;
 class FrameCameraDisplay;
 class ConfigMenuHandlers;
+struct ConfigDialogBinding;
 class ParameterArchive;
 class FileMenuHandlers;
 class FileWatch;
@@ -236,6 +237,8 @@ public:
     // Replace the attached machine while it is idle; false leaves it as it was.
     bool AttachRealMachine();
     bool AttachDemoMachine();
+    // The live I/O mapping and the languages the "Machine..." dialog edits.
+    void BindConfigDialog(ConfigDialogBinding binding);
 
     // Offset choices, G43/G49 toggles, rotation (after AttachSimulation).
     FrameWorkOffsets& WorkOffsetControls() { return *m_workOffsets; }

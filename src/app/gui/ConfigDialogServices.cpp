@@ -1,0 +1,24 @@
+#include "app/gui/ConfigDialogServices.h"
+
+#include "app/MachineHardware.h"
+#include "app/gui/LanguageLoader.h"
+#include "config/gui/ConfigDialog.h"
+#include "foundation/LogMessage.h"
+
+ConfigDialogBinding ConfigDialogServices::Make(MachineHardware& hardware, LanguageLoader& language)
+{
+    ConfigDialogBinding binding;
+    binding.bind = [&hardware, &language](ConfigDialog& dialog) {
+        // No switching through a worker: the dialog opens only while the machine is idle.
+        dialog.BindIo(IoAssignDialog::Services{
+            hardware.Mapping(), &hardware.ModbusDevices(), &hardware.Logic(), &hardware.Driver(), {}});
+        dialog.BindLanguages(language.Catalogs().Find(), [&language](const std::string& name) {
+            if (!language.Load(name))
+                LogMessage(LogAlways | LogWarning, "language %s could not be loaded", name.c_str());
+        });
+    };
+    binding.writeMapping = [&hardware](ParaFile& file, const GeneralSettings& settings) {
+        return hardware.Mapping().WriteToFile(file, true, settings);
+    };
+    return binding;
+}

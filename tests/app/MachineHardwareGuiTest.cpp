@@ -1,0 +1,115 @@
+// The application's machine hardware on the main window without a module
+// network: the set-up dialog from the module search, and the configuration
+// dialog editing the live I/O mapping and the language.
+
+#include "HardwareFrameTest.h"
+
+#include "app/gui/ConfigDialogServices.h"
+#include "config/gui/ConfigDialog.h"
+#include "config/gui/IoSignalsPage.h"
+#include "modbus/gui/IoAssignDialog.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
+#include "realmachine/gui/HardwareDialog.h"
+#include "support/ControllerMapping.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/listbox.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using MachineHardwareGuiTest = HardwareFrameTest;
+
+void SetDemoMode(AppContext& context, int mode)
+{
+    context.Settings().EditGeneralSettings([mode](GeneralSettings& g) { g.DemoMode = mode; });
+}
+
+} // namespace
+
+TEST_F(MachineHardwareGuiTest, TheSearchOpensTheSetUpDialogAndItsCancelLeavesDemoMode)
+{
+    // An undecided first start opens the dialog at once; "Hardware..." opens
+    // it before any search. Nothing chosen there: demo mode, stored.
+    struct Case {
+        const char* name;
+        int demoMode;
+        bool fromMenu;
+    } cases[] = {{"first start", 0, false}, {"hardware menu", 1, true}};
+    ASSERT_NO_FATAL_FAILURE(Open(OfflineDriver()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDemoMode(Context(), c.demoMode);
+        wxWindow* parent = nullptr;
+        Dialogs().Expect("Select Controller Hardware", [&parent](wxDialog& d) {
+            auto& setup = dynamic_cast<HardwareDialog&>(d);
+            parent = setup.GetParent();
+            setup.WaitForScan();
+            setup.Pump();
+            GuiAct::Press(setup, wxID_CANCEL);
+        });
+        if (c.fromMenu)
+            Choose(MainMenuBar::Item::Hardware);
+        else
+            ASSERT_TRUE(m_frame->ConnectHardware(true));
+        ASSERT_TRUE(SearchDecided());
+        EXPECT_EQ(Dialogs().Pending(), 0u) << "the dialog opened";
+        EXPECT_EQ(parent, m_frame);
+        EXPECT_EQ(Context().Settings().Current()->general->DemoMode, 1);
+        EXPECT_NE(OnDisk(ParameterTableFile).find("DemoMode=1"), std::string::npos) << OnDisk(ParameterTableFile);
+        EXPECT_FALSE(m_frame->AttachedMachine().IsReal());
+    }
+}
+
+TEST_F(MachineHardwareGuiTest, MachineConfigurationEditsAndSavesTheLiveMappingAndTheLanguage)
+{
+    std::ofstream(m_folder.Path() + "/Deutsch.po")
+        << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    const std::string compile = "msgfmt -o '" + m_folder.Path() + "/Deutsch.mo' '" + m_folder.Path() + "/Deutsch.po'";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+    LanguageLoader language(m_folder.Path());
+    SetDemoMode(Context(), 2);
+    ASSERT_NO_FATAL_FAILURE(Open(OfflineDriver()));
+    AddController(m_hardware->Mapping());
+    m_frame->BindConfigDialog(ConfigDialogServices::Make(*m_hardware, language));
+
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    Dialogs().Expect(title, [](wxDialog& dialog) {
+        auto& config = dynamic_cast<ConfigDialog&>(dialog);
+        wxChoice* languages = config.LanguageChoice();
+        ASSERT_TRUE(languages->IsEnabled());
+        ASSERT_EQ(languages->GetCount(), 1u);
+        languages->SetSelection(0);
+        wxCommandEvent picked(wxEVT_CHOICE, languages->GetId());
+        picked.SetEventObject(languages);
+        languages->ProcessWindowEvent(picked);
+        GuiAct::Press(dialog, config.IoSignals()->Button(IoSignalsPage::InputAdd)->GetId());
+        GuiAct::Press(dialog, wxID_OK);
+    });
+    Dialogs().Expect("Add new input signal", [](wxDialog& shown) {
+        auto& io = dynamic_cast<IoAssignDialog&>(shown);
+        io.ChooseSource(0);
+        io.ChoosePin(1);
+        GuiAct::Press(io, wxID_OK);
+    });
+    Dialogs().Answer("Axis Configuration", wxID_OK);
+    Dialogs().Answer("Language selection", wxID_OK);
+    Dialogs().Answer("Important", wxID_OK);
+    Choose(MainMenuBar::Item::ConfigMachine);
+    language.Load("");
+
+    const InputSignal* added = m_hardware->Mapping().GetInput(100);
+    ASSERT_NE(added, nullptr) << "the live mapping was edited";
+    EXPECT_TRUE(added->m_pin.IsModulePin());
+    const std::string table = OnDisk(MappingTableFile);
+    EXPECT_NE(table.find("inSignal_00=100"), std::string::npos) << table;
+    EXPECT_NE(table.find("moduleAdr_00=00:11:22:33:44:55"), std::string::npos) << table;
+    const auto& seen = Dialogs().Seen();
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "Save Configuration"), 0) << "the I/O edit was stored";
+    EXPECT_EQ(Context().Settings().Current()->general->Language, "Deutsch");
+    EXPECT_NE(OnDisk(ParameterTableFile).find("Language=Deutsch"), std::string::npos);
+}
