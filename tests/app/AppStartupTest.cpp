@@ -15,9 +15,11 @@
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
+#include <wx/app.h>
 #include <wx/choicdlg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -93,12 +95,38 @@ protected:
             Dialogs().Answer("Network access", wxID_OK);
     }
 
+    // An undecided machine (DemoMode 0) opens the hardware set-up from the
+    // start's module search; cancelled there, the start runs in demo mode
+    // and stores that. Whether it is undecided shows once the files are read.
+    void ExpectHardwareSetup(AppStartup& startup)
+    {
+        AppContext& context = Context();
+        ASSERT_TRUE(startup.Sequence().InsertBefore(AppStartup::InitMachine, "expect hardware set-up", [&context] {
+            if (context.Settings().Current()->general->DemoMode == 0)
+                Dialogs().Answer("Select Controller Hardware", wxID_CANCEL);
+            return true;
+        }));
+    }
+
+    // The module search asks through the window: it ends before the window goes.
+    void SettleHardwareSearch(AppStartup& startup)
+    {
+        for (int round = 0; round < 2000 && startup.Frame()->IsSearchingHardware(); ++round) {
+            wxTheApp->Yield(true);
+            startup.Frame()->OnTimer1();
+            wxMilliSleep(5); // lets the search worker run between rounds
+        }
+        EXPECT_FALSE(startup.Frame()->IsSearchingHardware());
+    }
+
     // Lets the start run to its end and closes what it opened.
     void RunAndClose(AppStartup& startup)
     {
+        ExpectHardwareSetup(startup);
         ASSERT_TRUE(startup.Run());
         ASSERT_NE(startup.Frame(), nullptr);
         EXPECT_TRUE(startup.Frame()->IsShown());
+        SettleHardwareSearch(startup);
         startup.CloseSplash();
         startup.Frame()->Destroy();
         startup.Shutdown();
@@ -144,6 +172,10 @@ TEST_F(AppStartupTest, FirstStartLogsInOrderAsksForTheLanguageAfterTheSplashThen
         EXPECT_TRUE(startup.FirstStartRan());
         // With no catalogs the answer is "English", and it is kept.
         EXPECT_EQ(context.Settings().Current()->general->Language, "English");
+        // The new machine is undecided: the set-up opened, and its Cancel chose demo mode.
+        const std::vector<std::string>& seen = Dialogs().Seen();
+        EXPECT_NE(std::find(seen.begin(), seen.end(), "Select Controller Hardware"), seen.end());
+        EXPECT_EQ(context.Settings().Current()->general->DemoMode, 1);
     }
     // The maintenance interval of the new machine starts now.
     const std::vector<std::string> storage = ReadLines((Root() / "config/dodizor2/storage.txt").string());
@@ -343,7 +375,9 @@ TEST_F(AppStartupTest, LinesFromOtherThreadsReachTheLogBeforeItsEnd)
     AppStartup startup(context, Options());
     ExpectDriverNotice();
     ExpectLanguageDialog(startup, nullptr);
+    ExpectHardwareSetup(startup);
     ASSERT_TRUE(startup.Run());
+    SettleHardwareSearch(startup);
     std::thread([] {
         LogMessage(LogAlways | LogMessageLevel, "line from a worker");
         wxLogMessage("toolkit line from a worker");
@@ -377,7 +411,9 @@ TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolde
     startup.Idle(); // before the start: nothing
     ExpectDriverNotice();
     ExpectLanguageDialog(startup, nullptr);
+    ExpectHardwareSetup(startup);
     ASSERT_TRUE(startup.Run());
+    SettleHardwareSearch(startup);
 
     startup.Idle();
     startup.Idle();

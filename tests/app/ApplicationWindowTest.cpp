@@ -258,7 +258,7 @@ TEST_F(ApplicationWindow, RunsAProgramInRealTimeAndEndsCleanlyOnTerminate)
     fs::create_directories(hot);
     // 50 mm at 1000 mm/min: three seconds of feed.
     std::ofstream(hot / "job.nc") << "%\nG90 G21\nG0 X0 Y0 Z0\nG1 X50 F1000\nM30\n";
-    std::string settings = "DemoMode=1\r\nWatchFileMode=4\r\nWatchFileDir=" + hot.string() + "/\r\nWarnHomeMode=2\r\n";
+    std::string settings = "WatchFileMode=4\r\nWatchFileDir=" + hot.string() + "/\r\nWarnHomeMode=2\r\n";
     // Three axes of 1.5 m travel at up to 50 mm/s.
     for (int c = 0; c < 3; ++c) {
         const std::string n = "_0" + std::to_string(c) + "=";

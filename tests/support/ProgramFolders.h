@@ -25,7 +25,8 @@ public:
         for (const char* file :
              {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "GuiSettings.txt", "Users.txt"})
             std::ofstream(config / file) << "";
-        std::ofstream(config / "ParameterTable.txt") << "Language=English\r\n";
+        // A decided demo machine: an undecided one opens the hardware set-up at start.
+        std::ofstream(config / "ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
     }
     ~ProgramFolders() { std::filesystem::remove_all(m_root); }
     ProgramFolders(const ProgramFolders&) = delete;
