@@ -82,9 +82,11 @@ void HelpMenuHandlers::UseParameterArchive(ParameterArchive& archive)
 void HelpMenuHandlers::SetRemoteSupportServer(const HttpsClient::Settings& settings)
 {
     m_relay = settings;
-    if (!m_menus.IsBound(MainMenuBar::Item::RemoteSupport))
+    // Bound with the first server: an item without a server behind it stays as unbound ones do.
+    const bool server = !settings.baseUrl.empty();
+    if (server && !m_menus.IsBound(MainMenuBar::Item::RemoteSupport))
         m_menus.Bind(MainMenuBar::Item::RemoteSupport, [this] { OnRemoteSupport(); });
-    m_menus.Enable(MainMenuBar::Item::RemoteSupport, !settings.baseUrl.empty());
+    m_menus.Enable(MainMenuBar::Item::RemoteSupport, server);
 }
 
 void HelpMenuHandlers::OfferUpdate(const UpdateOffer& offer, UpdateInstaller& installer)
