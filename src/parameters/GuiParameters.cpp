@@ -282,6 +282,8 @@ void GuiParameters::Load(ParaFile& file)
     Parameters::GetInt(file, "EDIT_LIMIT_LINES", editLimitLines);
     Parameters::GetString(file, "UpdateServer", updateServer);
     Parameters::GetString(file, "UpdateCaFile", updateCaFile);
+    Parameters::GetString(file, "SupportServer", supportServer);
+    Parameters::GetString(file, "SupportCaFile", supportCaFile);
     Parameters::GetInt(file, "FONTSIZE", fontSize);
 
     for (int c = 0; c < NumColours; ++c)
@@ -380,6 +382,8 @@ bool GuiParameters::Save(ParaFile& file)
     Parameters::SetInt(file, "EDIT_LIMIT_LINES", editLimitLines);
     Parameters::SetString(file, "UpdateServer", RawLine(updateServer, "UpdateServer"));
     Parameters::SetString(file, "UpdateCaFile", RawLine(updateCaFile, "UpdateCaFile"));
+    Parameters::SetString(file, "SupportServer", RawLine(supportServer, "SupportServer"));
+    Parameters::SetString(file, "SupportCaFile", RawLine(supportCaFile, "SupportCaFile"));
     Parameters::SetInt(file, "FONTSIZE", fontSize);
 
     for (int c = 0; c < NumColours; ++c)

@@ -86,6 +86,10 @@ public:
     // (empty: the system's).
     std::string updateServer;
     std::string updateCaFile;
+    // The remote-support server ("https://host[:port][/path]", empty: no
+    // remote support); its relay runs on the same host. Authority file as above.
+    std::string supportServer;
+    std::string supportCaFile;
     int tokenStyles[NumTokenClasses]; // 0 normal, 1 italic, 2 bold, 3 bold italic
     RgbColour colours[NumColours];
     int viewMode;

@@ -103,6 +103,8 @@ GuiSettingsForm GuiSettingsForm::FromRecord(const GuiParameters& record)
     form.editLimit = Utils::IntToText(record.editLimitLines);
     form.updateServer = record.updateServer;
     form.updateCaFile = record.updateCaFile;
+    form.supportServer = record.supportServer;
+    form.supportCaFile = record.supportCaFile;
     return form;
 }
 
@@ -125,6 +127,8 @@ void GuiSettingsForm::ApplyTo(GuiParameters& record) const
     record.externalEditorPath = editorPath;
     record.updateServer = updateServer;
     record.updateCaFile = updateCaFile;
+    record.supportServer = supportServer;
+    record.supportCaFile = supportCaFile;
     // A field that is not a number keeps the limit the programs open with.
     int32_t limit = 0;
     if (Utils::ParseInt(editLimit, &limit) && limit > 0)

@@ -62,4 +62,7 @@ public:
     // the authority file its certificate is checked with (empty: the system's).
     std::string updateServer;
     std::string updateCaFile;
+    // Remote support: the same pair for its server.
+    std::string supportServer;
+    std::string supportCaFile;
 };

@@ -123,15 +123,15 @@ TEST_F(HelpMenuTest, ASupportRequestPacksTheDescriptionIntoTheChosenFolder)
     EXPECT_FALSE(std::ifstream(zip).good());
 }
 
-TEST_F(HelpMenuTest, RemoteSupportKeepsOneWindowAndWaitsForRights)
+TEST_F(HelpMenuTest, RemoteSupportNeedsAServerAndKeepsOneWindow)
 {
     const MainMenuBar::Item item = MainMenuBar::Item::RemoteSupport;
-    EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled());
+    EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled()) << "the GUI settings name no server";
     HttpsClient::Settings relay;
+    Help().SetRemoteSupportServer(relay);
+    EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled()) << "an empty address is no server";
     relay.baseUrl = "https://127.0.0.1:9";
     Help().SetRemoteSupportServer(relay);
-    EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled()) << "greyed until the rights allow it";
-    m_frame->Menus().Enable(item, true);
     Choose(item);
     RemoteSupportDialog* first = Help().RemoteSupport();
     ASSERT_NE(first, nullptr);

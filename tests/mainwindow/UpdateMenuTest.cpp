@@ -17,14 +17,8 @@
 namespace {
 
 // The main window with an update server on loopback and a test signing key.
-class UpdateMenuTest : public MenuFrameTest {
+class UpdateMenuTest : public WithCertificates<MenuFrameTest> {
 protected:
-    static void SetUpTestSuite() { s_certs = Certificates::MakeOrNull(); }
-    static void TearDownTestSuite()
-    {
-        delete s_certs;
-        s_certs = nullptr;
-    }
     void SetUp() override
     {
         MenuFrameTest::SetUp();
@@ -78,7 +72,6 @@ protected:
     bool Offered() const { return m_frame->Menus().ItemOf(MainMenuBar::Item::CheckUpdates)->IsEnabled(); }
     static std::string Message(wxDialog& d) { return static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); }
 
-    static inline Certificates* s_certs = nullptr;
     UpdateSignature::PublicKey m_public{};
     unsigned char m_secret[crypto_sign_SECRETKEYBYTES] = {};
     TempFolder m_root;

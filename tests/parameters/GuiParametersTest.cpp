@@ -268,6 +268,8 @@ TEST_F(GuiParametersFileTest, ViewFlagsAndRendererTextsKeepTheirKeys)
     g.editLimitLines = 250000;
     g.updateServer = "https://updates.example:8443/dz";
     g.updateCaFile = "/etc/dz/update-ca.pem";
+    g.supportServer = "https://support.example/support";
+    g.supportCaFile = "/etc/dz/support-ca.pem";
     ASSERT_TRUE(g.Save(m_settings));
     const std::pair<const char*, const char*> stored[] = {
         {"ShowMachine", "0"},
@@ -281,6 +283,8 @@ TEST_F(GuiParametersFileTest, ViewFlagsAndRendererTextsKeepTheirKeys)
         {"EDIT_LIMIT_LINES", "250000"},
         {"UpdateServer", "https://updates.example:8443/dz"},
         {"UpdateCaFile", "/etc/dz/update-ca.pem"},
+        {"SupportServer", "https://support.example/support"},
+        {"SupportCaFile", "/etc/dz/support-ca.pem"},
     };
     for (const auto& [key, value] : stored)
         EXPECT_EQ(Value(m_settings, key), value) << key;
@@ -298,4 +302,6 @@ TEST_F(GuiParametersFileTest, ViewFlagsAndRendererTextsKeepTheirKeys)
     EXPECT_EQ(back.editLimitLines, 250000);
     EXPECT_EQ(back.updateServer, "https://updates.example:8443/dz");
     EXPECT_EQ(back.updateCaFile, "/etc/dz/update-ca.pem");
+    EXPECT_EQ(back.supportServer, "https://support.example/support");
+    EXPECT_EQ(back.supportCaFile, "/etc/dz/support-ca.pem");
 }

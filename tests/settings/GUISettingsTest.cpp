@@ -82,48 +82,65 @@ TEST_F(GuiSettingsDialog, ShowsTheRecordAndSavesItBackUnchanged)
     d->Destroy();
 }
 
-TEST_F(GuiSettingsDialog, UpdateServerFieldsShowTheRecordAndAreSavedAndReadBack)
+TEST_F(GuiSettingsDialog, ServerFieldsShowTheRecordAndAreSavedAndReadBack)
 {
-    m_record.updateServer = "https://old.example/dz";
-    m_record.updateCaFile = "/etc/dz/old-ca.pem";
-    auto* d = new GUISettings(Frame(), wxID_ANY, m_record, m_file);
-    EXPECT_EQ(d->UpdateServer()->GetValue(), "https://old.example/dz");
-    EXPECT_EQ(d->UpdateCaFile()->GetValue(), "/etc/dz/old-ca.pem");
-    Dialogs().Expect("GUI-Settings", [](wxDialog& dialog) {
-        auto& s = static_cast<GUISettings&>(dialog);
-        s.Book()->SetSelection(3);
-        FlushGui(&dialog);
-        EXPECT_TRUE(s.UpdateServer()->IsShownOnScreen()) << "the fields are on the Screen/ Editor page";
-        SaveScreenshot(&dialog, "GuiSettingsDialog_EditorPage");
-        s.UpdateServer()->SetValue("https://updates.example:8443/dz");
-        s.UpdateCaFile()->SetValue(wxString::FromUTF8("/etc/dz/Zertifikate \u00e4/ca.pem"));
-        GuiAct::Press(dialog, wxID_OK);
-    });
-    ASSERT_EQ(d->ShowModal(), wxID_OK);
-    ASSERT_TRUE(d->ApplySettings());
-    d->Destroy();
-    EXPECT_EQ(m_record.updateServer, "https://updates.example:8443/dz");
-    ParaFile reread;
-    ASSERT_TRUE(reread.Open(m_path));
-    GuiParameters loaded;
-    loaded.Load(reread);
-    EXPECT_EQ(loaded.updateServer, "https://updates.example:8443/dz");
-    EXPECT_EQ(loaded.updateCaFile, "/etc/dz/Zertifikate \u00e4/ca.pem");
+    using Field = wxTextCtrl* (GUISettings::*)() const;
+    const struct {
+        const char* what;
+        std::string GuiParameters::*server;
+        std::string GuiParameters::*caFile;
+        Field serverField;
+        Field caField;
+    } rows[] = {
+        {"update", &GuiParameters::updateServer, &GuiParameters::updateCaFile, &GUISettings::UpdateServer,
+         &GUISettings::UpdateCaFile},
+        {"remote support", &GuiParameters::supportServer, &GuiParameters::supportCaFile, &GUISettings::SupportServer,
+         &GUISettings::SupportCaFile},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        m_record = GuiParameters();
+        m_record.*r.server = "https://old.example/dz";
+        m_record.*r.caFile = "/etc/dz/old-ca.pem";
+        auto* d = new GUISettings(Frame(), wxID_ANY, m_record, m_file);
+        EXPECT_EQ((d->*r.serverField)()->GetValue(), "https://old.example/dz");
+        EXPECT_EQ((d->*r.caField)()->GetValue(), "/etc/dz/old-ca.pem");
+        Dialogs().Expect("GUI-Settings", [&r](wxDialog& dialog) {
+            auto& s = static_cast<GUISettings&>(dialog);
+            s.Book()->SetSelection(3);
+            FlushGui(&dialog);
+            EXPECT_TRUE((s.*r.serverField)()->IsShownOnScreen()) << "the fields are on the Screen/ Editor page";
+            SaveScreenshot(&dialog, "GuiSettingsDialog_EditorPage");
+            (s.*r.serverField)()->SetValue("https://updates.example:8443/dz");
+            (s.*r.caField)()->SetValue(wxString::FromUTF8("/etc/dz/Zertifikate \u00e4/ca.pem"));
+            GuiAct::Press(dialog, wxID_OK);
+        });
+        ASSERT_EQ(d->ShowModal(), wxID_OK);
+        ASSERT_TRUE(d->ApplySettings());
+        d->Destroy();
+        EXPECT_EQ(m_record.*r.server, "https://updates.example:8443/dz");
+        ParaFile reread;
+        ASSERT_TRUE(reread.Open(m_path));
+        GuiParameters loaded;
+        loaded.Load(reread);
+        EXPECT_EQ(loaded.*r.server, "https://updates.example:8443/dz");
+        EXPECT_EQ(loaded.*r.caFile, "/etc/dz/Zertifikate \u00e4/ca.pem");
 
-    // Emptied fields switch the check off and fall back to the system's authorities.
-    auto* again = new GUISettings(Frame(), wxID_ANY, loaded, reread);
-    EXPECT_EQ(again->UpdateCaFile()->GetValue().utf8_string(), "/etc/dz/Zertifikate \u00e4/ca.pem");
-    again->UpdateServer()->SetValue("");
-    again->UpdateCaFile()->SetValue("");
-    ASSERT_TRUE(again->ApplySettings());
-    again->Destroy();
-    ParaFile emptied;
-    ASSERT_TRUE(emptied.Open(m_path));
-    GuiParameters cleared;
-    cleared.updateServer = "https://stale.example";
-    cleared.Load(emptied);
-    EXPECT_EQ(cleared.updateServer, "");
-    EXPECT_EQ(cleared.updateCaFile, "");
+        // Emptied fields switch the server off and fall back to the system's authorities.
+        auto* again = new GUISettings(Frame(), wxID_ANY, loaded, reread);
+        EXPECT_EQ((again->*r.caField)()->GetValue().utf8_string(), "/etc/dz/Zertifikate \u00e4/ca.pem");
+        (again->*r.serverField)()->SetValue("");
+        (again->*r.caField)()->SetValue("");
+        ASSERT_TRUE(again->ApplySettings());
+        again->Destroy();
+        ParaFile emptied;
+        ASSERT_TRUE(emptied.Open(m_path));
+        GuiParameters cleared;
+        cleared.*r.server = "https://stale.example";
+        cleared.Load(emptied);
+        EXPECT_EQ(cleared.*r.server, "");
+        EXPECT_EQ(cleared.*r.caFile, "");
+    }
 }
 
 TEST_F(GuiSettingsDialog, OptimizationBoxesEnableAutoAndSlider)

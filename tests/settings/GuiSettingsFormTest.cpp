@@ -185,6 +185,8 @@ TEST(GuiSettingsForm, SavedSettingsFileReadsBack)
     form.editLimit = "5000";
     form.updateServer = "https://updates.example:8443/dz";
     form.updateCaFile = "/etc/dz/update ca.pem";
+    form.supportServer = "https://support.example/support";
+    form.supportCaFile = "/etc/dz/support ca.pem";
     form.ApplyTo(record);
     GuiSettingsForm::SetRowColour(record, 1, RgbColour{9, 8, 7});
     {
@@ -209,6 +211,8 @@ TEST(GuiSettingsForm, SavedSettingsFileReadsBack)
     EXPECT_EQ(back.editLimit, "5000");
     EXPECT_EQ(back.updateServer, "https://updates.example:8443/dz");
     EXPECT_EQ(back.updateCaFile, "/etc/dz/update ca.pem");
+    EXPECT_EQ(back.supportServer, "https://support.example/support");
+    EXPECT_EQ(back.supportCaFile, "/etc/dz/support ca.pem");
     EXPECT_EQ(loaded.colours[G::StyleIdentifier], (RgbColour{9, 8, 7}));
     std::filesystem::remove_all(dir);
 }

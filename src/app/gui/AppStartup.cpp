@@ -16,6 +16,7 @@
 #include "app/gui/UserMenus.h"
 #include "app/gui/WxLogForwarder.h"
 #include "coordinates/SpindleMapping.h"
+#include "driver/IoModule.h"
 #include "driver/KestInternal.h"
 #include "foundation/Clock.h"
 #include "foundation/Folders.h"
@@ -24,12 +25,14 @@
 #include "mainwindow/ModulePrompts.h"
 #include "mainwindow/gui/ConnectionQuestions.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/HelpMenuHandlers.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/MachineTimer.h"
 #include "parameters/Parameters.h"
 #include "parameters/TableFiles.h"
 #include "realmachine/RealMachineConnection.h"
+#include "support/SupportSessionInfo.h"
 #include "users/UserManagement.h"
 #include "users/gui/WxUserPrompt.h"
 
@@ -337,6 +340,14 @@ void AppStartup::OpenMainWindow()
     m_frame->BindMachineTimer(std::make_unique<MachineTimer>());
     BindHardware();
     AppMenuHandlers::Install(*m_frame, m_context, *m_language);
+    // Remote support names the program's version and the controller module.
+    m_frame->HelpMenu().SetRemoteSupportInfo([this] {
+        SupportSessionInfo info;
+        info.version = wxGetTranslation(ProgramInfo::Version).utf8_string();
+        const IoModule* module = m_hardware->Mapping().FirstModule();
+        info.SetModule(module ? module->m_displayName : "", module ? module->m_mac : MacAddress());
+        return info.ToJson();
+    });
     if (m_options.installer) {
         m_updateCheck =
             std::make_unique<StartupUpdateCheck>(m_context, *m_options.installer, [this] { return m_frame; });

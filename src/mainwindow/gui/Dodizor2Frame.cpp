@@ -61,6 +61,7 @@
 #include "mainwindow/gui/JogPictures.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MessageListMenu.h"
+#include "mainwindow/gui/RemoteSupportNotice.h"
 #include "mainwindow/gui/SettingsArchiveMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "modbus/gui/ModbusDialog.h"
@@ -227,6 +228,15 @@ void FitStaticBoxesToLabels(wxWindow* root)
     }
 }
 
+// The remote-support server of the GUI settings; an empty address offers none.
+HttpsClient::Settings SupportServer(const GuiParameters& gui)
+{
+    HttpsClient::Settings server;
+    server.baseUrl = gui.supportServer;
+    server.caFile = gui.supportCaFile;
+    return server;
+}
+
 int IdOf(wxWindow* root, const char* name)
 {
     wxWindow* w = wxWindow::FindWindowByName(name, root);
@@ -275,7 +285,7 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     m_spindleDisplay = std::make_unique<SpindleCoolantDisplay>(*m_handler);
     m_coordPanels = std::make_unique<FrameCoordPanels>(FrameCoordPanels::Handlers{
         [this](int axis) { ZeroAxis(axis); }, {}, [this](int channel) { EnterCoordinate(channel); }});
-    auto* frameSizer = new wxBoxSizer(wxHORIZONTAL);
+    auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     auto* outer = Named(new wxPanel(this, wxID_ANY), "ID_PANEL1");
     auto* outerSizer = new wxBoxSizer(wxHORIZONTAL);
     m_notebook = Named(new wxNotebook(outer, wxID_ANY), "ID_NOTEBOOK1");
@@ -298,6 +308,10 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     outer->SetSizer(outerSizer);
     frameSizer->Add(outer, wxSizerFlags(1).Expand());
     SetSizer(frameSizer);
+    // Remote support: the notice above the pages and the server from the GUI settings.
+    m_supportNotice = std::make_unique<RemoteSupportNotice>(*this, *frameSizer);
+    m_helpMenu->UseRemoteSupportBanner(*m_supportNotice);
+    m_helpMenu->SetRemoteSupportServer(SupportServer(TheGuiParameters()));
     FitStaticBoxesToLabels(m_notebook);
     m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
         e.Skip();
@@ -363,6 +377,8 @@ Dodizor2Frame::~Dodizor2Frame()
     m_hotkeys.reset();
     m_machine.Shutdown();
     m_session.reset();
+    // Its remote-support dialog ends a session and takes the notice down while the notice exists.
+    m_helpMenu.reset();
 }
 
 bool Dodizor2Frame::Destroy()
@@ -1605,6 +1621,7 @@ void Dodizor2Frame::GuiSettingsChanged()
     wxToolTip::SetDelay(gui.toolTipDelay);
     wxToolTip::SetAutoPop(gui.toolTipAutoPop);
     wxToolTip::SetReshow(gui.toolTipReShow);
+    m_helpMenu->SetRemoteSupportServer(SupportServer(gui));
     Layout();
 }
 

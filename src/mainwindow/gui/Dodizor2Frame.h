@@ -37,6 +37,7 @@ class FileMenuHandlers;
 class FileWatch;
 class MachineStateOffsets;
 class HelpMenuHandlers;
+class RemoteSupportNotice;
 class MessageListMenu;
 class SettingsArchiveMenu;
 class CloseSequence;
@@ -464,4 +465,11 @@ private:
     wxTimer m_timer2;
     std::unique_ptr<MachineTimer> m_machineTimer;
     std::unique_ptr<OperatingHoursTick> m_hours;
+
+    // Remote support: the notice shown while a supporter sees the program.
+public:
+    RemoteSupportNotice& SupportNotice() { return *m_supportNotice; }
+
+private:
+    std::unique_ptr<RemoteSupportNotice> m_supportNotice;
 };

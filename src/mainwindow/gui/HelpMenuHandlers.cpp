@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include <wx/dirdlg.h>
 #include <wx/intl.h>
@@ -47,12 +48,21 @@ std::string SupportMail()
     return mail;
 }
 
+bool SameServer(const HttpsClient::Settings& a, const HttpsClient::Settings& b)
+{
+    return a.baseUrl == b.baseUrl && a.caFile == b.caFile && a.timeoutMs == b.timeoutMs;
+}
+
 } // namespace
 
 HelpMenuHandlers::HelpMenuHandlers(MenuHost& host, MainMenuBar& menus) : m_host(host), m_menus(menus)
 {}
 
-HelpMenuHandlers::~HelpMenuHandlers() = default;
+HelpMenuHandlers::~HelpMenuHandlers()
+{
+    // Ends a running session and takes the banner down while the banner still exists.
+    delete m_remoteSupport;
+}
 
 void HelpMenuHandlers::Bind()
 {
@@ -72,8 +82,11 @@ void HelpMenuHandlers::UseParameterArchive(ParameterArchive& archive)
 void HelpMenuHandlers::SetRemoteSupportServer(const HttpsClient::Settings& settings)
 {
     m_relay = settings;
-    m_menus.Bind(MainMenuBar::Item::RemoteSupport, [this] { OnRemoteSupport(); });
-    m_menus.Enable(MainMenuBar::Item::RemoteSupport, false);
+    // Bound with the first server: an item without a server behind it stays as unbound ones do.
+    const bool server = !settings.baseUrl.empty();
+    if (server && !m_menus.IsBound(MainMenuBar::Item::RemoteSupport))
+        m_menus.Bind(MainMenuBar::Item::RemoteSupport, [this] { OnRemoteSupport(); });
+    m_menus.Enable(MainMenuBar::Item::RemoteSupport, server);
 }
 
 void HelpMenuHandlers::OfferUpdate(const UpdateOffer& offer, UpdateInstaller& installer)
@@ -194,11 +207,27 @@ void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
 
 void HelpMenuHandlers::OnRemoteSupport()
 {
-    if (!m_relay)
+    if (!m_relay || m_relay->baseUrl.empty())
         return;
-    // One window for the program's life, shown again on each choice.
-    if (m_remoteSupport == nullptr)
-        m_remoteSupport = new RemoteSupportDialog(&m_host.Window(), *m_relay, [] { return nlohmann::json::object(); });
+    // One window, shown again on each choice; made anew for another server
+    // only while it has no session.
+    if (m_remoteSupport && !SameServer(m_dialogServer, *m_relay) &&
+        m_remoteSupport->Controller().GetState() == RemoteSupportController::State::Idle) {
+        std::exchange(m_remoteSupport, nullptr)->Destroy();
+    }
+    if (m_remoteSupport == nullptr) {
+        const nlohmann::json info = m_supportInfo ? m_supportInfo() : nlohmann::json::object();
+        auto* dialog = new RemoteSupportDialog(
+            &m_host.Window(), *m_relay, [info] { return info; }, nullptr, m_banner);
+        // Whoever destroys it, this forgets it.
+        dialog->Bind(wxEVT_DESTROY, [this, dialog](wxWindowDestroyEvent& event) {
+            if (event.GetEventObject() == dialog && m_remoteSupport == dialog)
+                m_remoteSupport = nullptr;
+            event.Skip();
+        });
+        m_remoteSupport = dialog;
+        m_dialogServer = *m_relay;
+    }
     m_remoteSupport->Show();
     m_remoteSupport->Raise();
 }

@@ -2,6 +2,7 @@
 
 #include "support/HttpsClient.h"
 #include "support/ProgUpdate.h"
+#include "support/RemoteSupportSession.h"
 
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@ class MainMenuBar;
 class wxWindow;
 class MenuHost;
 class ParameterArchive;
+class RemoteSupportBanner;
 class RemoteSupportDialog;
 class UpdateInstaller;
 
@@ -28,9 +30,16 @@ public:
     void Bind();
     // "Send Error Report" packs the configuration through the program's archive.
     void UseParameterArchive(ParameterArchive& archive);
-    // The relay server of remote support. The item stays greyed until the
-    // operator's rights enable it.
+    // The remote-support server (its relay runs on the same host): "Remote
+    // Support" is offered only with a server. A changed server is used from
+    // the next choice on which no session runs.
     void SetRemoteSupportServer(const HttpsClient::Settings& settings);
+    // What the session tells the server about this installation, asked on
+    // this thread when the window is made (the requests run on a worker);
+    // an empty object by default.
+    void SetRemoteSupportInfo(RemoteSupportSession::ClientInfoProvider info) { m_supportInfo = std::move(info); }
+    // The main window's notice while a supporter sees the program; must outlive this.
+    void UseRemoteSupportBanner(RemoteSupportBanner& banner) { m_banner = &banner; }
     // What the start-up check found in the verified listing.
     struct UpdateOffer {
         ProgUpdate::Settings settings;
@@ -65,7 +74,11 @@ private:
     MenuHost& m_host;
     MainMenuBar& m_menus;
     std::optional<HttpsClient::Settings> m_relay;
+    RemoteSupportSession::ClientInfoProvider m_supportInfo;
+    RemoteSupportBanner* m_banner = nullptr;
+    // The dialog and the server it was made for.
     RemoteSupportDialog* m_remoteSupport = nullptr;
+    HttpsClient::Settings m_dialogServer;
     std::optional<UpdateOffer> m_update;
     UpdateInstaller* m_installer = nullptr;
     FolderChooser m_chooseFolder;

@@ -234,19 +234,24 @@ wxWindow* GUISettings::BuildEditorPage()
     editor->Add(limit, wxSizerFlags().Border(wxALL, 4));
     sizer->Add(editor, wxSizerFlags().Expand().Border(wxALL, 6));
 
-    auto* update = new wxStaticBoxSizer(wxVERTICAL, page, _("Program update"));
-    auto* updateGrid = new wxFlexGridSizer(2, 4, 8);
-    updateGrid->AddGrowableCol(1);
-    m_updateServer = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1));
-    m_updateServer->SetToolTip(_("https address of the update server; empty: no update check"));
-    m_updateCaFile = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1));
-    m_updateCaFile->SetToolTip(_("Certificate authority file of the update server; empty: the system's"));
-    updateGrid->Add(new wxStaticText(page, wxID_ANY, _("Update server:")), wxSizerFlags().CenterVertical());
-    updateGrid->Add(m_updateServer, wxSizerFlags().Expand());
-    updateGrid->Add(new wxStaticText(page, wxID_ANY, _("CA file:")), wxSizerFlags().CenterVertical());
-    updateGrid->Add(m_updateCaFile, wxSizerFlags().Expand());
-    update->Add(updateGrid, wxSizerFlags().Expand().Border(wxALL, 4));
-    sizer->Add(update, wxSizerFlags().Expand().Border(wxALL, 6));
+    auto* servers = new wxStaticBoxSizer(wxVERTICAL, page, _("Program update and remote support"));
+    auto* serverGrid = new wxFlexGridSizer(2, 4, 8);
+    serverGrid->AddGrowableCol(1);
+    auto field = [page, serverGrid](const wxString& label, const wxString& tip) {
+        auto* text = new myTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxSize(300, -1));
+        text->SetToolTip(tip);
+        serverGrid->Add(new wxStaticText(page, wxID_ANY, label), wxSizerFlags().CenterVertical());
+        serverGrid->Add(text, wxSizerFlags().Expand());
+        return text;
+    };
+    m_updateServer = field(_("Update server:"), _("https address of the update server; empty: no update check"));
+    m_updateCaFile = field(_("CA file:"), _("Certificate authority file of the update server; empty: the system's"));
+    m_supportServer =
+        field(_("Remote support server:"), _("https address of the remote-support server; empty: no remote support"));
+    m_supportCaFile =
+        field(_("CA file:"), _("Certificate authority file of the remote-support server; empty: the system's"));
+    servers->Add(serverGrid, wxSizerFlags().Expand().Border(wxALL, 4));
+    sizer->Add(servers, wxSizerFlags().Expand().Border(wxALL, 6));
 
     auto* windows = new wxStaticBoxSizer(wxVERTICAL, page, _("Window Position and Size"));
     m_resetWindows = new wxButton(page, wxID_ANY, _("Reset Windows sizes and positions"));
@@ -282,6 +287,8 @@ void GUISettings::ShowValues()
     m_editLimit->ChangeValue(form.editLimit);
     m_updateServer->ChangeValue(wxString::FromUTF8(form.updateServer));
     m_updateCaFile->ChangeValue(wxString::FromUTF8(form.updateCaFile));
+    m_supportServer->ChangeValue(wxString::FromUTF8(form.supportServer));
+    m_supportCaFile->ChangeValue(wxString::FromUTF8(form.supportCaFile));
     UpdateOptimizationControls();
 }
 
@@ -315,6 +322,8 @@ GuiSettingsForm GUISettings::ReadForm() const
     form.editLimit = m_editLimit->GetValue().ToStdString();
     form.updateServer = m_updateServer->GetValue().utf8_string();
     form.updateCaFile = m_updateCaFile->GetValue().utf8_string();
+    form.supportServer = m_supportServer->GetValue().utf8_string();
+    form.supportCaFile = m_supportCaFile->GetValue().utf8_string();
     return form;
 }
 

@@ -57,6 +57,8 @@ public:
     wxTextCtrl* EditLimit() const { return m_editLimit; }
     wxTextCtrl* UpdateServer() const { return m_updateServer; }
     wxTextCtrl* UpdateCaFile() const { return m_updateCaFile; }
+    wxTextCtrl* SupportServer() const { return m_supportServer; }
+    wxTextCtrl* SupportCaFile() const { return m_supportCaFile; }
     wxButton* SelectEditorButton() const { return m_selectEditor; }
     wxButton* TestEditorButton() const { return m_testEditor; }
     wxButton* ResetWindowsButton() const { return m_resetWindows; }
@@ -104,6 +106,8 @@ private:
     wxTextCtrl* m_editLimit = nullptr;
     wxTextCtrl* m_updateServer = nullptr;
     wxTextCtrl* m_updateCaFile = nullptr;
+    wxTextCtrl* m_supportServer = nullptr;
+    wxTextCtrl* m_supportCaFile = nullptr;
     wxButton* m_selectEditor = nullptr;
     wxButton* m_testEditor = nullptr;
     wxButton* m_resetWindows = nullptr;

@@ -104,8 +104,8 @@ private:
     int m_port = 0;
 };
 
-// Test-made certificates shared by the cases of one suite.
-class CertificatesTest : public ::testing::Test {
+// Test-made certificates shared by the cases of one suite, added to any fixture.
+template <class Fixture> class WithCertificates : public Fixture {
 protected:
     static void SetUpTestSuite() { s_certs = Certificates::MakeOrNull(); }
     static void TearDownTestSuite()
@@ -113,9 +113,13 @@ protected:
         delete s_certs;
         s_certs = nullptr;
     }
-    void SetUp() override { ASSERT_NE(s_certs, nullptr) << "openssl could not make the test certificates"; }
 
     static inline Certificates* s_certs = nullptr;
+};
+
+class CertificatesTest : public WithCertificates<::testing::Test> {
+protected:
+    void SetUp() override { ASSERT_NE(s_certs, nullptr) << "openssl could not make the test certificates"; }
 };
 
 // A test that starts session_server.py: answers per path from a script,

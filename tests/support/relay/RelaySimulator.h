@@ -20,6 +20,7 @@ public:
     struct Frame {
         RelayProtocol::Header header;
         std::vector<uint8_t> payload;
+        std::vector<uint8_t> wire; // header and payload as they came
     };
 
     ~RelaySimulator()
@@ -78,22 +79,31 @@ public:
         Drop();
     }
 
-    bool ReadHeader(RelayProtocol::Header& header)
+    bool ReadHeader(RelayProtocol::Header& header, uint8_t* head)
     {
-        uint8_t head[RelayProtocol::HeaderSize];
-        if (!ReadAll(head, sizeof(head)))
+        if (!ReadAll(head, RelayProtocol::HeaderSize))
             return false;
         const auto decoded = RelayProtocol::DecodeHeader(head);
         if (decoded)
             header = *decoded;
         return decoded.has_value();
     }
+    bool ReadHeader(RelayProtocol::Header& header)
+    {
+        uint8_t head[RelayProtocol::HeaderSize];
+        return ReadHeader(header, head);
+    }
     bool Read(Frame& frame)
     {
-        if (!ReadHeader(frame.header))
+        uint8_t head[RelayProtocol::HeaderSize];
+        if (!ReadHeader(frame.header, head))
             return false;
         frame.payload.assign(frame.header.length, 0);
-        return frame.header.length == 0 || ReadAll(frame.payload.data(), frame.header.length);
+        if (frame.header.length > 0 && !ReadAll(frame.payload.data(), frame.header.length))
+            return false;
+        frame.wire.assign(head, head + RelayProtocol::HeaderSize);
+        frame.wire.insert(frame.wire.end(), frame.payload.begin(), frame.payload.end());
+        return true;
     }
     // The next frame's type, 0 when none came.
     uint16_t ReadType()
