@@ -15,6 +15,8 @@ ConnectionLoop::Result ConnectionLoop::Run(ConnectionPrompts& prompts, bool inte
             if (kind >= 2)
                 return Result::Connected;
             const ConnectionPrompts::NetworkCheck check = prompts.CheckNetworkProblem();
+            if (prompts.Withdrawn())
+                return Result::Withdrawn;
             if (check == ConnectionPrompts::Quit)
                 return Result::Quit;
             ConnectionPrompts::Answer answer;
@@ -24,6 +26,8 @@ ConnectionLoop::Result ConnectionLoop::Run(ConnectionPrompts& prompts, bool inte
                 answer = ConnectionPrompts::OpenDialog;
             else
                 answer = prompts.AskHardwareProblem();
+            if (prompts.Withdrawn())
+                return Result::Withdrawn;
             if (answer == ConnectionPrompts::Retry)
                 continue;
             if (answer == ConnectionPrompts::DemoMode) {
@@ -35,6 +39,8 @@ ConnectionLoop::Result ConnectionLoop::Run(ConnectionPrompts& prompts, bool inte
         }
         if (!interactive || prompts.GetDemoMode() == 0) {
             prompts.OpenHardwareDialog();
+            if (prompts.Withdrawn())
+                return Result::Withdrawn;
             interactive = true;
         }
     } while (prompts.GetDemoMode() & ConnectBit);

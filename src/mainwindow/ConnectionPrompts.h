@@ -19,4 +19,8 @@ public:
     virtual int GetDemoMode() const = 0;
     virtual void SetDemoMode(int mode) = 0;
     virtual void DropModules() = 0;
+    // The window goes: a question still waiting for the operator is answered
+    // as dismissed and no new one is asked, so the search ends with nothing decided.
+    virtual void Withdraw() {}
+    virtual bool Withdrawn() const { return false; }
 };

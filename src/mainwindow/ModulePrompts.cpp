@@ -31,6 +31,13 @@ ConnectionPrompts::Answer ModulePrompts::AskHardwareProblem()
     return m_questions.hardwareProblem ? m_questions.hardwareProblem() : DemoMode;
 }
 
+void ModulePrompts::Withdraw()
+{
+    m_withdrawn = true;
+    if (m_questions.withdraw)
+        m_questions.withdraw();
+}
+
 void ModulePrompts::OpenHardwareDialog()
 {
     if (m_questions.hardwareDialog)

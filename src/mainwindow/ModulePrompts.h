@@ -2,6 +2,7 @@
 
 #include "mainwindow/ConnectionPrompts.h"
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -22,6 +23,8 @@ public:
         std::function<Answer()> hardwareProblem;
         // The set-up dialog.
         std::function<void()> hardwareDialog;
+        // Answers a waiting question as dismissed; later ones are not asked.
+        std::function<void()> withdraw;
     };
 
     ModulePrompts(IoMapping& mapping, SettingsStore& store, Questions questions);
@@ -33,9 +36,12 @@ public:
     int GetDemoMode() const override;
     void SetDemoMode(int mode) override;
     void DropModules() override;
+    void Withdraw() override;
+    bool Withdrawn() const override { return m_withdrawn; }
 
 private:
     IoMapping& m_mapping;
     SettingsStore& m_store;
     Questions m_questions;
+    std::atomic<bool> m_withdrawn{false};
 };

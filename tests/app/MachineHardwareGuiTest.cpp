@@ -113,3 +113,23 @@ TEST_F(MachineHardwareGuiTest, MachineConfigurationEditsAndSavesTheLiveMappingAn
     EXPECT_EQ(Context().Settings().Current()->general->Language, "Deutsch");
     EXPECT_NE(OnDisk(ParameterTableFile).find("Language=Deutsch"), std::string::npos);
 }
+
+TEST_F(MachineHardwareGuiTest, WithdrawnQuestionsEndTheSearchWithNothingStored)
+{
+    // The window's teardown withdraws the questions while the search's worker
+    // waits for the set-up dialog's question on the GUI thread, which answers
+    // no event any more: the worker is answered at once, and the question,
+    // still queued, never shows its dialog.
+    ASSERT_NO_FATAL_FAILURE(Open(OfflineDriver()));
+    SetDemoMode(Context(), 0);
+    FlushGui(m_frame);
+    ASSERT_TRUE(m_frame->ConnectHardware(true));
+    for (int round = 0; round < 10000 && !wxTheApp->HasPendingEvents(); ++round)
+        wxMilliSleep(1);
+    ASSERT_TRUE(wxTheApp->HasPendingEvents()) << "the search asked nothing";
+    m_prompts->Withdraw();
+    ASSERT_TRUE(SearchDecided());
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(Context().Settings().Current()->general->DemoMode, 0);
+    EXPECT_EQ(OnDisk(ParameterTableFile).find("DemoMode=1"), std::string::npos) << OnDisk(ParameterTableFile);
+}

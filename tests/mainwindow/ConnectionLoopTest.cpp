@@ -18,16 +18,32 @@ public:
         log.push_back("search");
         return Next(kinds, 0);
     }
-    NetworkCheck CheckNetworkProblem() override { return Next(network, NoProblem); }
+    NetworkCheck CheckNetworkProblem() override
+    {
+        // Withdrawn: the value a dismissed question gives.
+        if (WithdrawnAt("network"))
+            return Quit;
+        return Next(network, NoProblem);
+    }
     Answer AskHardwareProblem() override
     {
         log.push_back("ask");
+        if (WithdrawnAt("ask"))
+            return DemoMode;
         return Next(answers, DemoMode);
     }
     void OpenHardwareDialog() override
     {
         log.push_back("dialog");
+        if (WithdrawnAt("dialog"))
+            return;
         demoMode = Next(dialogChoices, demoMode);
+    }
+    bool Withdrawn() const override { return withdrawn; }
+    bool WithdrawnAt(const std::string& question)
+    {
+        withdrawn = withdrawn || question == withdrawAt;
+        return withdrawn;
     }
     int GetDemoMode() const override { return demoMode; }
     void SetDemoMode(int mode) override { demoMode = mode; }
@@ -47,6 +63,8 @@ public:
     std::deque<NetworkCheck> network;
     std::deque<Answer> answers;
     std::vector<std::string> log;
+    std::string withdrawAt;
+    bool withdrawn = false;
 };
 
 using R = ConnectionLoop::Result;
@@ -144,6 +162,29 @@ TEST(ConnectionLoopTest, AnswersAndShortcuts)
         EXPECT_EQ(ConnectionLoop::Run(p, true), c.result) << c.name;
         EXPECT_EQ(p.demoMode, c.finalMode) << c.name;
         EXPECT_EQ(p.log, c.log) << c.name;
+    }
+}
+
+TEST(ConnectionLoopTest, WithdrawnQuestionsEndTheSearchWithNothingStored)
+{
+    // The window went while a question waited: whatever the dismissed
+    // question gave, no demo mode is stored, no module dropped, no quit.
+    struct Case {
+        const char* question;
+        int demoMode;
+        Log log;
+    } cases[] = {
+        {"network", 2, {"search"}},
+        {"ask", 2, {"search", "ask"}},
+        {"dialog", 0, {"dialog"}},
+    };
+    for (const Case& c : cases) {
+        ScriptedPrompts p;
+        p.demoMode = c.demoMode;
+        p.withdrawAt = c.question;
+        EXPECT_EQ(ConnectionLoop::Run(p, true), R::Withdrawn) << c.question;
+        EXPECT_EQ(p.demoMode, c.demoMode) << c.question;
+        EXPECT_EQ(p.log, c.log) << c.question;
     }
 }
 

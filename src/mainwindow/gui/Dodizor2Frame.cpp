@@ -18,6 +18,7 @@
 #include "mainwindow/ActiveBackEndInputs.h"
 #include "mainwindow/AxisZeroing.h"
 #include "mainwindow/CloseSequence.h"
+#include "mainwindow/ConnectionPrompts.h"
 #include "mainwindow/ControlEnabling.h"
 #include "mainwindow/DiagnosticsIoModel.h"
 #include "mainwindow/DirectMovePlan.h"
@@ -364,9 +365,12 @@ Dodizor2Frame::~Dodizor2Frame()
 {
     m_timer1.Stop();
     m_timer2.Stop();
-    // The module search may still ask through this window: it ends first.
-    if (m_hardwareSearch)
+    // The module search may still ask through this window: its questions are
+    // withdrawn (the GUI thread answers none from here on), then it ends.
+    if (m_hardwareSearch) {
+        m_connectionPrompts->Withdraw();
         m_hardwareSearch->Wait();
+    }
     m_linkWarning.reset();
     // The worker may still run the program through the session's runner: it
     // goes first, then the session and its preview job.
@@ -2138,6 +2142,8 @@ bool Dodizor2Frame::FollowHardware()
             LogMessage(LogAlways | LogMessageLevel, "no network access: quit");
             Close(true);
             return false;
+        case ConnectionLoop::Result::Withdrawn:
+            break;
         }
     }
     m_linkWarning->Tick(m_machine.IsLinkLost());
