@@ -98,7 +98,7 @@ void CablePendant::OnWheel(int counts, int timeStamp)
         e.wheelDelta = counts;
         Post(e);
     } else if (IsAxisSelector(selector)) {
-        if (BackEnd* backEnd = ActiveBackEnd())
+        if (const auto backEnd = ActiveBackEnd())
             backEnd->SetHandWheelPos(m_counter, timeStamp, timeStamp);
         if (!m_jogStarted) {
             e.flags = RCEvent::FlagJog;
@@ -216,11 +216,11 @@ CablePendant::Frame CablePendant::BuildFrame(const AxisVector& machine, const Ax
 
 bool CablePendant::UpdateDisplay()
 {
-    BackEnd* backEnd = ActiveBackEnd();
-    const AxisVector machine = backEnd != nullptr ? backEnd->GetActualPosition() : AxisVector();
+    const auto backEnd = ActiveBackEnd();
+    const AxisVector machine = backEnd ? backEnd->GetActualPosition() : AxisVector();
     const AxisVector work = m_services.machineToWork ? m_services.machineToWork(machine) : machine;
-    const double feed = backEnd != nullptr ? backEnd->GetActualFeed() : 0.0;
-    const double speed = backEnd != nullptr ? backEnd->GetSpindleSpeed() : 0.0;
+    const double feed = backEnd ? backEnd->GetActualFeed() : 0.0;
+    const double speed = backEnd ? backEnd->GetSpindleSpeed() : 0.0;
     const bool homed = m_services.allHomed && m_services.allHomed();
     const bool inch = m_services.displayInch && m_services.displayInch();
     return SendPendantFrame(BuildFrame(machine, work, feed, speed, homed, inch).data(), 6);

@@ -1,22 +1,24 @@
 #pragma once
 
+#include "motion/BackEndHandle.h"
+
 #include <functional>
 #include <memory>
 
 class AxisMapping;
 class AxisVector;
 struct RemoteDisplayState;
-class BackEnd;
 class Clock;
 class HidSystem;
 
 // What a USB device needs from the rest of the program. backEnd and
-// maxVelocity are called on the reader thread and must be safe there.
+// maxVelocity are called on the reader thread and must be safe there: the
+// back-end comes as a lease, so a switch of the machine waits for the call.
 struct HandWheelServices {
     HidSystem& hid;
     Clock& clock;
-    std::function<BackEnd*()> backEnd;      // the active back-end, null when none
-    std::function<double(int)> maxVelocity; // of axis parameter set 0..5
+    std::function<BackEndHandle::Lease()> backEnd; // the active back-end, empty when none
+    std::function<double(int)> maxVelocity;        // of axis parameter set 0..5
     // For the displays (GUI thread): the position to show in mm, true when
     // it is in work coordinates; and whether lengths are shown in inch.
     std::function<bool(AxisVector&)> displayPosition = {};

@@ -29,7 +29,7 @@ void HidHandWheel::Shutdown()
         return;
     m_jogOffWait.Stop();
     m_reader->RequestStop();
-    if (BackEnd* backEnd = ActiveBackEnd(); backEnd != nullptr && backEnd->IsHandwheelJogActive())
+    if (const auto backEnd = ActiveBackEnd(); backEnd && backEnd->IsHandwheelJogActive())
         backEnd->StartHandwheelJog(false, 0, 0.0, 0.0, true);
     m_reader->Stop();
     m_reader.reset();
@@ -64,15 +64,15 @@ void HidHandWheel::OnConnect(bool connected)
     Post(e);
 }
 
-BackEnd* HidHandWheel::ActiveBackEnd() const
+BackEndHandle::Lease HidHandWheel::ActiveBackEnd() const
 {
-    return m_services.backEnd ? m_services.backEnd() : nullptr;
+    return m_services.backEnd ? m_services.backEnd() : BackEndHandle::Lease();
 }
 
 bool HidHandWheel::BackEndJogOn() const
 {
-    BackEnd* backEnd = ActiveBackEnd();
-    return backEnd != nullptr && backEnd->IsHandwheelJogActive();
+    const auto backEnd = ActiveBackEnd();
+    return backEnd && backEnd->IsHandwheelJogActive();
 }
 
 void HidHandWheel::PostJogOn(int axis, double step, double speed) const

@@ -33,7 +33,8 @@ protected:
     void StartReader(HidMode mode, HidReader::ReportCallback data, HidReader::ReportCallback wheel = {});
     virtual void OnInitDone() {}
 
-    BackEnd* ActiveBackEnd() const;
+    // Keep the lease only for the calls at hand.
+    BackEndHandle::Lease ActiveBackEnd() const;
     bool BackEndJogOn() const;
     // Queues a jog-on event with the device's own step and speed.
     void PostJogOn(int axis, double step, double speed) const;

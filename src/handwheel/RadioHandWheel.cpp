@@ -146,8 +146,8 @@ void RadioHandWheel::OnWheelReport(const uint8_t* report, int length, int timeSt
     const int counts = static_cast<int8_t>(report[1]);
     if (counts != 0) {
         m_wheelPosition += counts;
-        BackEnd* backEnd = ActiveBackEnd();
-        if (m_axis >= 0 && m_axis <= 3 && backEnd != nullptr) {
+        const auto backEnd = ActiveBackEnd();
+        if (m_axis >= 0 && m_axis <= 3 && backEnd) {
             backEnd->SetHandWheelPos(m_wheelPosition, timeStamp, timeStamp);
             double speed = 0.0, step = 0.0;
             if ((!m_wheelActive || !backEnd->IsHandwheelJogActive()) && GetJogSettings(speed, step)) {

@@ -88,8 +88,8 @@ void WirelessPendant::OnDataReport(const uint8_t* report, int length, int timeSt
     }
     if (counts != 0) {
         m_counter += counts;
-        BackEnd* backEnd = ActiveBackEnd();
-        if (IsAxisCode(m_axisCode) && backEnd != nullptr) {
+        const auto backEnd = ActiveBackEnd();
+        if (IsAxisCode(m_axisCode) && backEnd) {
             backEnd->SetHandWheelPos(m_counter, timeStamp, timeStamp);
             double speed = 0.0, step = 0.0;
             if (!m_jogStarted && GetJogSettings(speed, step)) {

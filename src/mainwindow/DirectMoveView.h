@@ -23,4 +23,6 @@ public:
     virtual void SetToggle(MoveToggle toggle, bool pressed) = 0;
     virtual bool IsTogglePressed(MoveToggle toggle) const = 0;
     virtual void Print(const std::string& text) = 0;
+    // The network hand-set back to idle, an override mode kept.
+    virtual void ResetHandSetKeepingOverride() = 0;
 };

@@ -75,6 +75,7 @@ void DirectMoves::MoveAxisToZero(int axis)
 
 bool DirectMoves::Start(const AxisVector& target, int zMode)
 {
+    m_view.ResetHandSetKeepingOverride();
     BackEnd* machine = m_view.ActiveBackEnd();
     if (machine == nullptr || m_activity != FrameActivity::Idle)
         return false;

@@ -21,7 +21,8 @@ void FrameMachine::UseSimulation(Clock& clock, MachineState& state, UiMessageQue
     m_sim->SetMessageQueue(queue);
     m_state = &state;
     m_head = m_sim.get();
-    m_backEnd = m_sim.get();
+    m_sim->SetHandwheelKind(m_wheelKind);
+    m_handle.Publish(m_sim.get());
 }
 
 void FrameMachine::UseConnection(std::unique_ptr<RealMachineConnection> connection, MachineState& state)
@@ -32,7 +33,8 @@ void FrameMachine::UseConnection(std::unique_ptr<RealMachineConnection> connecti
     m_connection = std::move(connection);
     m_state = &state;
     m_head = m_connection->Machine();
-    m_backEnd = m_connection->Machine();
+    m_connection->Machine()->SetHandwheelKind(m_wheelKind);
+    m_handle.Publish(m_connection->Machine());
 }
 
 RealMachine* FrameMachine::Real() const
@@ -46,6 +48,13 @@ void FrameMachine::SetRunner(ProgramRunner* runner)
         m_sim->SetRunner(runner);
     else if (RealMachine* real = Real())
         real->SetRunner(runner);
+}
+
+void FrameMachine::SetHandwheelKind(int kind)
+{
+    m_wheelKind = kind;
+    if (BackEnd* backEnd = m_handle.Peek())
+        backEnd->SetHandwheelKind(kind);
 }
 
 bool FrameMachine::Start()
@@ -85,8 +94,9 @@ bool FrameMachine::IsLinkLost() const
 
 void FrameMachine::Shutdown()
 {
-    // Nobody may reach the back-end through this while it goes.
-    m_backEnd = nullptr;
+    // Nobody may reach the back-end through this while it goes; device
+    // threads still in a call finish it first.
+    m_handle.Publish(nullptr);
     m_head = nullptr;
     if (m_sim)
         m_sim->Shutdown();

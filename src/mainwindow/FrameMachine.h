@@ -2,6 +2,7 @@
 
 #include "interpreter/ActualPositionSource.h"
 #include "io/BackEndSignals.h"
+#include "motion/BackEndHandle.h"
 
 #include <atomic>
 #include <memory>
@@ -33,22 +34,28 @@ public:
     // The machine of an opened connection; its worker runs already. The
     // connection's machine must post to queue and report on state.
     void UseConnection(std::unique_ptr<RealMachineConnection> connection, MachineState& state);
-    bool IsAttached() const { return m_backEnd.load() != nullptr; }
+    bool IsAttached() const { return m_handle.Peek() != nullptr; }
     bool IsReal() const { return m_connection != nullptr; }
 
     // Valid while attached.
-    BackEnd& Back() const { return *m_backEnd.load(); }
+    BackEnd& Back() const { return *m_handle.Peek(); }
     FrontEnd& Head() const { return *m_head; }
     MachineState& State() const { return *m_state; }
     // The published back-end, safe from any thread; null when none is
     // attached and from the start of Shutdown.
-    BackEnd* Active() const { return m_backEnd.load(); }
+    BackEnd* Active() const { return m_handle.Peek(); }
+    // The same for threads that call into it: a switch waits for their leases.
+    const BackEndHandle& Handle() const { return m_handle; }
     Simulation* Sim() const { return m_sim.get(); }
     RealMachine* Real() const;
     RealMachineConnection* Connection() const { return m_connection.get(); }
 
     // What the run command runs; the program session made after the machine.
     void SetRunner(ProgramRunner* runner);
+    // The kind of hand-wheel the machine reads its wheel from (0 none, 1 the
+    // network hand-set, 3 a USB hand-wheel); kept for a machine attached later.
+    void SetHandwheelKind(int kind);
+    int HandwheelKind() const { return m_wheelKind; }
     // Starts the simulation's worker; a real machine runs from its connection.
     bool Start();
     // ReadyCheck status: demo -1 (only a simulation is ever in demo mode), a
@@ -90,7 +97,8 @@ private:
 
     std::unique_ptr<Simulation> m_sim;
     std::unique_ptr<RealMachineConnection> m_connection;
-    std::atomic<BackEnd*> m_backEnd{nullptr};
+    BackEndHandle m_handle;
+    int m_wheelKind = 0;
     FrontEnd* m_head = nullptr;
     MachineState* m_state = nullptr;
     BackEndInputs m_inputs{*this};

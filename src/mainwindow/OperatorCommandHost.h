@@ -23,4 +23,7 @@ public:
     virtual void MarkMoved() = 0;
     // The work offset changed: the read-outs follow; rebuild: the preview as well.
     virtual void OffsetsChanged(bool rebuild) = 0;
+    // The network hand-set back to idle before a macro or homing; keepOverrideMode
+    // leaves a feed or spindle override mode on.
+    virtual void ResetHandSet(bool keepOverrideMode) = 0;
 };

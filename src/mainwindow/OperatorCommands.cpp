@@ -31,6 +31,7 @@ void OperatorCommands::InvokeUserMacro(int n)
     LogMessage(19, "UserAction: invoke UserMacro #%d", n);
     if (!m_host.CheckHoming() || !m_host.CheckReady())
         return;
+    m_host.ResetHandSet(true);
     m_host.ExecuteMdi(UserMacroLine(n));
 }
 
@@ -38,6 +39,8 @@ void OperatorCommands::Homing(int axis)
 {
     if (axis > 9)
         return;
+    // Also when the press stops a homing run.
+    m_host.ResetHandSet(false);
     BackEnd* machine = m_host.Machine();
     if (m_activity == FrameActivity::Homing) {
         if (machine)

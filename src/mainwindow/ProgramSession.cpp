@@ -583,6 +583,8 @@ bool ProgramSession::ExecuteMdi(const std::string& line)
         return false;
     if (!CheckReady(false, false))
         return false;
+    if (m_prompts.directCommandStarting)
+        m_prompts.directCommandStarting();
     m_mdiActive = true;
     m_exec.BeginDirectCommand();
     m_startMicros = m_clock.NowMicros();

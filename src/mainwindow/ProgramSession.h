@@ -55,6 +55,8 @@ public:
         std::function<RunFromChoice::Answer(int flags)> runFrom;
         // A program run ended without error (not an MDI command).
         std::function<void()> programCompleted;
+        // An MDI line passed its checks and starts now (not a queued one).
+        std::function<void()> directCommandStarting;
         // Shows a running program's prompt (modal); none counts as Cancel.
         std::function<OperatorPrompt::Reply(const OperatorPrompt&)> askOperator;
         // Asked on the GUI thread before a load starts: the conversion the load

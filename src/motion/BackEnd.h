@@ -142,6 +142,12 @@ public:
     virtual void EnableModbus(bool on) { (void)on; }
     void SetHomedMask(int axisMask) override { (void)axisMask; }
 
+    // Where wheel counts come from: none, the network hand-set module or a
+    // USB hand-wheel (through SetHandWheelPos). Any thread.
+    static constexpr int NoHandwheel = 0, NetworkHandset = 1, UsbHandwheel = 3;
+    void SetHandwheelKind(int kind) { m_wheelKind = kind; }
+    int GetHandwheelKind() const { return m_wheelKind.load(); }
+
 protected:
     void SetFlags(uint32_t bits) { m_flags.fetch_or(bits, std::memory_order_acq_rel); }
     void ClearFlags(uint32_t bits) { m_flags.fetch_and(~bits, std::memory_order_acq_rel); }
@@ -149,4 +155,7 @@ protected:
 
     // Written by the worker, read by any thread.
     std::atomic<uint32_t> m_flags{0};
+
+private:
+    std::atomic<int> m_wheelKind{NoHandwheel};
 };

@@ -183,9 +183,6 @@ public:
     // From the USB hand-wheel's reader thread: count, sample stamp, time of the last count change.
     void SetHandWheelPos(int position, int timestamp, int elapsed) override;
     void StartHandwheelJog(bool on, int axis, double step, double speed, bool snap) override;
-    // 0 none, 1 network hand-set, 3 USB hand-wheel; any thread (the hand-wheel code sets it).
-    void SetHandwheelKind(int kind) { m_wheelKind = kind; }
-    int GetHandwheelKind() const { return m_wheelKind.load(); }
     // Count, event time and stamp last given by the USB hand-wheel.
     void GetUsbHandwheel(int32_t values[3]) const;
     // The network hand-set through the machine's I/O: its status values as
@@ -427,7 +424,6 @@ private:
     std::atomic<bool> m_estopOnServoReady{false};
     std::atomic<int> m_homedMask{0};
     std::atomic<std::thread::id> m_workerThread{};
-    std::atomic<int> m_wheelKind{0};
     std::atomic<int> m_usbWheelPos{0};
     std::atomic<int> m_usbWheelStamp{0};
     std::atomic<int> m_usbWheelEventTime{0};

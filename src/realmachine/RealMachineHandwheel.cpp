@@ -18,13 +18,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr int UsbWheel = 3;
-constexpr int NetworkHandSet = 1;
-
-} // namespace
-
 void RealMachine::SetHandWheelPos(int position, int timestamp, int elapsed)
 {
     m_usbWheelPos = position;
@@ -65,11 +58,11 @@ void RealMachine::SetDisplayWord(int value)
 
 void RealMachine::ReadWheel(int& count, int& t1, int& t2) const
 {
-    if (m_wheelKind.load() == UsbWheel) {
+    if (GetHandwheelKind() == UsbHandwheel) {
         count = m_usbWheelPos.load();
         t1 = m_usbWheelEventTime.load();
         t2 = m_usbWheelStamp.load();
-    } else if (m_wheelKind.load() == NetworkHandSet && m_io != nullptr) {
+    } else if (GetHandwheelKind() == NetworkHandset && m_io != nullptr) {
         count = m_io->HandwheelValue(0);
         t1 = m_io->HandwheelValue(1);
         t2 = m_io->HandwheelValue(2);
@@ -86,7 +79,7 @@ void RealMachine::ServeHandwheel(Cmd& cmd, const HandwheelJogCmd& request)
         cmd.Reply();
         return;
     }
-    const bool noHandset = m_wheelKind.load() == NetworkHandSet && (m_io == nullptr || !m_io->HasHandset());
+    const bool noHandset = GetHandwheelKind() == NetworkHandset && (m_io == nullptr || !m_io->HasHandset());
     if (HasFlags(StateBusy) || !m_connected || noHandset) {
         cmd.Reply();
         return;
@@ -162,7 +155,7 @@ bool RealMachine::StartHandwheelJogNow(const HandwheelJogCmd& request, Handwheel
         s.axisMax[k] = state.GetAxisMax(k);
     }
     s.filterLength = axes->WheelFilterTime / 10 + 1;
-    s.usbWheel = m_wheelKind.load() == UsbWheel;
+    s.usbWheel = GetHandwheelKind() == UsbHandwheel;
     s.positionAt = [toMachine, start, ch, step](double pos) {
         AxisVector w = start;
         w[ch] += step * pos;

@@ -141,4 +141,43 @@ TEST_F(FrameMachineTest, AnotherSimulationReplacesTheFirstAfterStoppingIt)
     EXPECT_TRUE(m_machine.Start());
 }
 
+TEST_F(FrameMachineTest, TheHandwheelKindReachesTheMachineAndOneAttachedLater)
+{
+    // Set before any machine: the first one gets it.
+    m_machine.SetHandwheelKind(BackEnd::UsbHandwheel);
+    m_machine.UseSimulation(m_clock, m_state, nullptr);
+    EXPECT_EQ(m_machine.Back().GetHandwheelKind(), BackEnd::UsbHandwheel);
+    m_machine.SetHandwheelKind(BackEnd::NetworkHandset);
+    EXPECT_EQ(m_machine.Back().GetHandwheelKind(), BackEnd::NetworkHandset);
+    // A switch keeps it.
+    m_machine.UseSimulation(m_clock, m_state, nullptr);
+    EXPECT_EQ(m_machine.Back().GetHandwheelKind(), BackEnd::NetworkHandset);
+    EXPECT_EQ(m_machine.HandwheelKind(), BackEnd::NetworkHandset);
+}
+
+TEST_F(FrameMachineTest, TheHandleLeasesTheAttachedMachineAndASwitchWaitsForTheLease)
+{
+    EXPECT_FALSE(m_machine.Handle().Acquire());
+    m_machine.UseSimulation(m_clock, m_state, nullptr);
+    auto lease = m_machine.Handle().Acquire();
+    ASSERT_EQ(lease.Get(), m_machine.Active());
+    Simulation* first = m_machine.Sim();
+    std::atomic<bool> switched{false};
+    std::thread switcher([&] {
+        m_machine.UseSimulation(m_clock, m_state, nullptr);
+        switched = true;
+    });
+    for (int i = 0; i < 20000 && !switched; ++i)
+        std::this_thread::yield();
+    // The first simulation lives on while its lease is held.
+    EXPECT_FALSE(switched.load());
+    EXPECT_FALSE(lease->IsBusy());
+    EXPECT_EQ(lease.Get(), static_cast<BackEnd*>(first));
+    lease = {};
+    switcher.join();
+    EXPECT_EQ(m_machine.Handle().Acquire().Get(), static_cast<BackEnd*>(m_machine.Sim()));
+    m_machine.Shutdown();
+    EXPECT_FALSE(m_machine.Handle().Acquire());
+}
+
 } // namespace

@@ -10,11 +10,16 @@
 #include "hotkeys/HandsetInputs.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/ErrorTable.h"
+#include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameActivity.h"
 #include "mainwindow/FrameOverrides.h"
+#include "mainwindow/OperatorCommands.h"
+#include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
+#include "mainwindow/gui/FrameMachineFunctions.h"
 #include "motion/Simulation.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "support/gui/GuiTest.h"
@@ -185,6 +190,47 @@ TEST_F(FrameRemoteControlTest, ARadioHandWheelJogsTheSimulatedMachine)
     EXPECT_NEAR(start + 1.0, X(), 1e-6);
 }
 
+TEST_F(FrameRemoteControlTest, AFoundWheelIsKeptAcrossASwitchOfTheMachineWhileItsReadersRun)
+{
+    AddRadioHandWheel();
+    Detect();
+    ASSERT_NE(nullptr, Remote().Device());
+    // The machine reads the wheel's counts as a USB hand-wheel's.
+    EXPECT_EQ(BackEnd::UsbHandwheel, Machine().GetHandwheelKind());
+    m_hid.Load(DataReport(0x10));
+    ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+
+    // Wheel reports every millisecond, each handed to the machine on a reader thread.
+    std::string script;
+    for (int ms = 0; ms < 300; ++ms) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%d %s 00 %02X 00 00 00 00 00 00 00\n", ms, kWheel, ms % 2 ? 0x01 : 0xFF);
+        script += line;
+    }
+    m_hid.Load(script);
+    std::atomic<bool> stop{false};
+    std::thread ticker([&] {
+        while (!stop) {
+            m_hidClock.AdvanceMicros(200);
+            std::this_thread::yield();
+        }
+    });
+    // The window switches its machine meanwhile (its events wait: no jog starts).
+    int switches = 0;
+    for (int round = 0; round < 100000 && (!m_hid.ScriptDone() || switches < 3); ++round)
+        if (m_frame->AttachDemoMachine())
+            ++switches;
+    stop = true;
+    ticker.join();
+    EXPECT_GE(switches, 3);
+    EXPECT_EQ(BackEnd::UsbHandwheel, Machine().GetHandwheelKind());
+    // The wheel now jogs the machine the window has.
+    FlushGui(m_frame);
+    Machine().StartHandwheelJog(false, 0, 0.0, 0.0, true);
+    m_hid.Load(WheelReport(1));
+    ASSERT_TRUE(RunUntil([&] { return WheelJogOn(); }));
+}
+
 TEST_F(FrameRemoteControlTest, WithoutADeviceBothMessagesAppear)
 {
     Dialogs().Answer("Important information", wxID_OK);
@@ -258,6 +304,8 @@ TEST_F(FrameRemoteControlTest, TheNetworkHandSetRunsOnTheWindowsTimerAndOverride
     HandWheel* wheel = m_frame->HandWheels()->Wheel();
     ASSERT_NE(nullptr, wheel);
     EXPECT_EQ(wheel, m_frame->HotkeyTable().GetHandWheel());
+    // The machine reads its wheel from the hand-set now.
+    EXPECT_EQ(BackEnd::NetworkHandset, Machine().GetHandwheelKind());
 
     // The main timer refreshes its page from the window's values.
     m_frame->Overrides().SetFeedOverride(120);
@@ -272,3 +320,61 @@ TEST_F(FrameRemoteControlTest, TheNetworkHandSetRunsOnTheWindowsTimerAndOverride
     EXPECT_EQ(HandWheel::Mode::Idle, wheel->GetMode());
     EXPECT_EQ("", wheel->LastText());
 }
+
+namespace {
+
+// A start outside a program run, the mode the network hand-set is in before
+// it and the mode it is left in.
+struct HandSetStart {
+    const char* name;
+    HandWheel::Mode before;
+    std::function<void(Dodizor2Frame&)> start;
+    HandWheel::Mode after;
+};
+
+void PrintTo(const HandSetStart& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HandSetResetTest : public FrameRemoteControlTest, public ::testing::WithParamInterface<HandSetStart> {};
+
+TEST_P(HandSetResetTest, AStartOutsideAProgramTakesTheHandSetOutOfItsMode)
+{
+    const HandSetStart& c = GetParam();
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].HandwheelAxis = true; });
+    OneHandset inputs;
+    m_frame->UseHandsetInputs(inputs);
+    m_frame->HotkeyTable().CreateHandWheel(500);
+    HandWheel* wheel = m_frame->HandWheels()->Wheel();
+    ASSERT_NE(nullptr, wheel);
+    if (c.before == HandWheel::Mode::Jog)
+        wheel->OnAxisKey();
+    else
+        wheel->OnFeedKey();
+    ASSERT_EQ(c.before, wheel->GetMode());
+    c.start(*m_frame);
+    EXPECT_EQ(c.after, wheel->GetMode());
+    // Let what started end before the window goes.
+    m_clock.RunUntil([&] { return !Machine().IsBusy(); });
+}
+
+using Mode = HandWheel::Mode;
+const auto kMdi = [](Dodizor2Frame& f) { ASSERT_TRUE(f.Session()->ExecuteMdi("G91 G0 X1")); };
+const auto kMacro = [](Dodizor2Frame& f) { f.MachineFunctionControls().Commands().InvokeUserMacro(2); };
+const auto kHoming = [](Dodizor2Frame& f) { f.MachineFunctionControls().Commands().Homing(-1); };
+const auto kPark = [](Dodizor2Frame& f) { f.Moves().ParkPosition(); };
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, HandSetResetTest,
+    ::testing::Values(HandSetStart{"MdiFromJog", Mode::Jog, kMdi, Mode::Idle},
+                      HandSetStart{"MdiKeepsFeed", Mode::FeedOverride, kMdi, Mode::FeedOverride},
+                      HandSetStart{"MacroFromJog", Mode::Jog, kMacro, Mode::Idle},
+                      HandSetStart{"MacroKeepsFeed", Mode::FeedOverride, kMacro, Mode::FeedOverride},
+                      HandSetStart{"HomingFromJog", Mode::Jog, kHoming, Mode::Idle},
+                      HandSetStart{"HomingLeavesFeed", Mode::FeedOverride, kHoming, Mode::Idle},
+                      HandSetStart{"ParkFromJog", Mode::Jog, kPark, Mode::Idle},
+                      HandSetStart{"ParkKeepsFeed", Mode::FeedOverride, kPark, Mode::FeedOverride}),
+    [](const ::testing::TestParamInfo<HandSetStart>& p) { return p.param.name; });
+
+} // namespace

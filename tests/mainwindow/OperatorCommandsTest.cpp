@@ -35,6 +35,7 @@ public:
     bool CheckReady() override { return ready; }
     bool ExecuteMdi(const std::string& line) override
     {
+        resetsBeforeMdi.push_back(resets.size());
         mdi.push_back(line);
         return true;
     }
@@ -48,11 +49,14 @@ public:
     bool IsProgramRunning() override { return running; }
     void MarkMoved() override { ++moved; }
     void OffsetsChanged(bool rebuild) override { changes.push_back(rebuild); }
+    void ResetHandSet(bool keepOverrideMode) override { resets.push_back(keepOverrideMode); }
 
     bool homed = true, ready = true, confirm = true, running = false;
     HomingBackEnd machine;
     std::vector<std::string> mdi, asked;
     std::vector<bool> changes;
+    std::vector<bool> resets; // keepOverrideMode of each hand-set reset
+    std::vector<size_t> resetsBeforeMdi;
     int handwheelEnds = 0, moved = 0;
 };
 
@@ -114,13 +118,30 @@ TEST_F(OperatorCommandsTest, UserMacrosRunOnlyWhileIdleAndReady)
     };
     for (const Case& c : cases) {
         m_host.mdi.clear();
+        m_host.resets.clear();
+        m_host.resetsBeforeMdi.clear();
         m_activity = c.activity;
         m_host.running = c.running;
         m_host.homed = c.homed;
         m_host.ready = c.ready;
         m_commands.InvokeUserMacro(c.n);
         EXPECT_EQ(m_host.mdi, c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{}) << c.n;
+        // A macro that starts first takes the hand-set out of its modes, keeping an override mode.
+        EXPECT_EQ(m_host.resets, c.line ? std::vector<bool>{true} : std::vector<bool>{}) << c.n;
+        EXPECT_EQ(m_host.resetsBeforeMdi, c.line ? std::vector<size_t>{1} : std::vector<size_t>{}) << c.n;
     }
+}
+
+TEST_F(OperatorCommandsTest, EveryHomingPressResetsTheHandSetFully)
+{
+    m_commands.Homing(10);
+    EXPECT_TRUE(m_host.resets.empty()) << "no such axis";
+    m_commands.Homing(-1);
+    EXPECT_EQ(m_host.resets, std::vector<bool>{false});
+    // The press that stops the run resets it too.
+    m_commands.Homing(-1);
+    EXPECT_EQ(m_host.machine.breaks, 1);
+    EXPECT_EQ(m_host.resets, (std::vector<bool>{false, false}));
 }
 
 TEST_F(OperatorCommandsTest, HomingAsksForOneAxisAndASecondPressStopsIt)

@@ -444,6 +444,8 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.safetyDoorMode = general->SafetyDoorMode;
     prompts.askHoming = [this] { return AskHoming(); };
     prompts.programCompleted = [this] { m_fileWatch->ProgramCompleted(); };
+    // The hand-set leaves its jog and step modes; an override mode stays.
+    prompts.directCommandStarting = [this] { m_handWheels->Reset(true); };
     prompts.askOperator = [this](const OperatorPrompt& p) {
         const OperatorInputGate::Section paused(m_inputGate);
         return OperatorPromptDialog::Show(this, p);
@@ -1776,7 +1778,8 @@ void Dodizor2Frame::CreateMachineFunctions()
             if (rebuild)
                 m_session->RebuildToolpath();
         },
-        [this](const std::string& text) { m_view->Print(text); }});
+        [this](const std::string& text) { m_view->Print(text); },
+        [this](bool keepOverrideMode) { m_handWheels->Reset(keepOverrideMode); }});
 }
 
 Hotkeys& Dodizor2Frame::HotkeyTable()
@@ -2045,7 +2048,7 @@ void Dodizor2Frame::CreateRemoteControl()
     m_handwheelMode = std::make_unique<HandwheelModeSwitch>(
         m_activity, [this] { return CheckHoming(); }, [this] { m_execState->MarkMoved(); });
     m_remote = std::make_unique<FrameRemoteControl>(FrameRemoteControl::Parts{
-        this, *m_queue, *m_jogSettings, *m_overrides, HotkeyTable(), [this] { return ActiveBackEnd(); },
+        this, *m_queue, *m_jogSettings, *m_overrides, HotkeyTable(), m_machine,
         [this](bool on) { return m_handwheelMode->Set(on); }, [this] { return m_inputGate.IsSuspended(); },
         [this](const std::string& text) { Print(text); }, Offsets()});
     m_handWheels = std::make_unique<FrameHandWheelFactory>(FrameHandWheelFactory::Parts{
@@ -2054,7 +2057,8 @@ void Dodizor2Frame::CreateRemoteControl()
         [this] {
             wxWindow* start = FindWindowByName("ID_TOGGLEBUTTON1", this);
             return start != nullptr && start->IsEnabled();
-        }});
+        },
+        m_machine});
 }
 
 void Dodizor2Frame::UseHandsetInputs(const HandsetInputs& inputs)
@@ -2079,6 +2083,12 @@ void Dodizor2Frame::ResetHandSet()
 {
     if (m_handWheels)
         m_handWheels->Reset(false);
+}
+
+void Dodizor2Frame::ResetHandSetKeepingOverride()
+{
+    if (m_handWheels)
+        m_handWheels->Reset(true);
 }
 
 void Dodizor2Frame::MakeEstop()

@@ -359,6 +359,7 @@ private:
     void SetToggle(MoveToggle toggle, bool pressed) override;
     bool IsTogglePressed(MoveToggle toggle) const override;
     void Print(const std::string& text) override;
+    void ResetHandSetKeepingOverride() override;
     std::unique_ptr<DirectMoves> m_directMoves;
 
     // The "Open Camera..." toggle and its camera display (after the direct moves).

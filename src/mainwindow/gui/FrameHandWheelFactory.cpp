@@ -6,6 +6,7 @@
 #include "foundation/LogMessage.h"
 #include "handwheel/HandWheel.h"
 #include "hotkeys/HotkeyHost.h"
+#include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/JogSettings.h"
 #include "motion/BackEnd.h"
@@ -154,6 +155,13 @@ AxisVector FrameHandWheelFactory::GetWorkPosition() const
 
 void FrameHandWheelFactory::SetHandWheelSource(int source)
 {
-    // Only the real machine serves the network hand-set; it reads the source there.
+    // The real machine reads the hand-set's wheel by this kind. A USB
+    // hand-wheel found at start keeps the wheel.
     LogMessage(18, "HandWheel source=%d", source);
+    FrameMachine& machine = m_parts.attached;
+    const int kind = machine.HandwheelKind();
+    if (source == 1 && kind != BackEnd::UsbHandwheel)
+        machine.SetHandwheelKind(BackEnd::NetworkHandset);
+    else if (source == 0 && kind == BackEnd::NetworkHandset)
+        machine.SetHandwheelKind(BackEnd::NoHandwheel);
 }

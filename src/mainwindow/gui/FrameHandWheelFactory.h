@@ -6,6 +6,7 @@
 #include <functional>
 
 class BackEnd;
+class FrameMachine;
 class FrameOverrides;
 class HandWheel;
 class HotkeyHost;
@@ -26,6 +27,7 @@ public:
         std::function<bool(bool on)> handwheelMode;
         std::function<bool()> checkHoming;
         std::function<bool()> isStartEnabled;
+        FrameMachine& attached; // the hand-wheel kind it reads the wheel by
     };
 
     explicit FrameHandWheelFactory(Parts parts) : m_parts(std::move(parts)) {}

@@ -39,6 +39,7 @@ public:
         // The offset changed: read-outs, and the preview when rebuild is set.
         std::function<void(bool rebuild)> offsetsChanged;
         std::function<void(const std::string&)> print;
+        std::function<void(bool keepOverrideMode)> resetHandSet;
     };
 
     explicit FrameMachineFunctions(Parts parts);
@@ -76,6 +77,7 @@ private:
     bool IsProgramRunning() override;
     void MarkMoved() override;
     void OffsetsChanged(bool rebuild) override { m_parts.offsetsChanged(rebuild); }
+    void ResetHandSet(bool keepOverrideMode) override { m_parts.resetHandSet(keepOverrideMode); }
 
     Parts m_parts;
     std::unique_ptr<MachineFunctionRunner> m_functions;

@@ -7,6 +7,7 @@
 #include "foundation/LogMessage.h"
 #include "handwheel/HandWheelServices.h"
 #include "hotkeys/Hotkeys.h"
+#include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/JogSettings.h"
 #include "mainwindow/WorkOffsets.h"
@@ -76,6 +77,9 @@ void FrameRemoteControl::TakeResult()
     }
     m_name = found.name;
     m_device = std::move(found.device);
+    // The machine reads the wheel's counts only when it knows they come over USB.
+    if (found.handWheel)
+        m_parts.machine.SetHandwheelKind(BackEnd::UsbHandwheel);
     m_parts.print(wxString::Format(_("%s connected via USB"), wxString::FromUTF8(m_name)).utf8_string());
     LogMessage(18, "*RemoteControl IsOk == true");
     m_device->SetListenerEnabled(true, &m_sink);
@@ -83,14 +87,16 @@ void FrameRemoteControl::TakeResult()
 
 HandWheelServices FrameRemoteControl::Services(HidSystem& hid, Clock& clock)
 {
-    HandWheelServices services{hid, clock, m_parts.machine, [](int axis) {
+    const BackEndHandle& backEnd = m_parts.machine.Handle();
+    HandWheelServices services{hid, clock, [&backEnd] { return backEnd.Acquire(); },
+                               [](int axis) {
                                    const auto params = TheAxisParameters();
                                    return axis >= 0 && axis < AxisParameters::NumChannels
                                               ? params->Axis[axis].MaxVelocity
                                               : 0.0;
                                }};
     services.displayPosition = [this](AxisVector& position) {
-        if (BackEnd* machine = m_parts.machine())
+        if (const auto machine = m_parts.machine.Handle().Acquire())
             position = machine->GetActualPosition();
         return false;
     };
@@ -173,13 +179,13 @@ void FrameRemoteControl::OnEvent(const RCEvent& event)
 
 bool FrameRemoteControl::IsBackEndBusy() const
 {
-    BackEnd* machine = m_parts.machine();
-    return machine != nullptr && machine->IsBusy();
+    const auto machine = m_parts.machine.Handle().Acquire();
+    return machine && machine->IsBusy();
 }
 
 void FrameRemoteControl::StartHandwheelJog(bool on, int axis, double step, double speed)
 {
-    if (BackEnd* machine = m_parts.machine())
+    if (const auto machine = m_parts.machine.Handle().Acquire())
         machine->StartHandwheelJog(on, axis, step, speed, true);
 }
 

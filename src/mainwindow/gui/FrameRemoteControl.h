@@ -12,9 +12,9 @@
 #include <mutex>
 #include <string>
 
-class BackEnd;
 class BackgroundJob;
 class Clock;
+class FrameMachine;
 class FrameOverrides;
 class HidSystem;
 class Hotkeys;
@@ -35,7 +35,7 @@ public:
         JogSettings& jogSettings;
         FrameOverrides& overrides;
         Hotkeys& hotkeys;
-        std::function<BackEnd*()> machine;
+        FrameMachine& machine; // its back-end is leased to the device's threads
         std::function<bool(bool on)> handwheelMode;
         std::function<bool()> inputsSuspended;
         std::function<void(const std::string&)> print; // the message list
