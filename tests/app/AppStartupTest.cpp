@@ -3,11 +3,16 @@
 #include "app/gui/AppStartup.h"
 #include "app/AppContext.h"
 #include "app/CpuClocks.h"
+#include "app/MachineHardware.h"
 #include "app/ProgramInfo.h"
 #include "app/gui/SplashScreen.h"
+#include "driver/DravelModule.h"
 #include "driver/KestInternal.h"
 #include "foundation/LogMessage.h"
+#include "handwheel/HandWheel.h"
+#include "hotkeys/Hotkeys.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameHandWheelFactory.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "support/SavedEnvironment.h"
@@ -275,6 +280,33 @@ TEST_F(AppStartupTest, MissingArchiveIsReportedAsTypedAndTheStartGoesOn)
     EXPECT_EQ(shown,
               "Program was called with invalid argument: " + typed + "\nParameters will default to previous settings.");
     EXPECT_TRUE(startup.FirstStartRan());
+}
+
+TEST_F(AppStartupTest, TheNetworkHandSetIsFoundOnTheLiveMappingOfTheHardware)
+{
+    AppContext& context = Context();
+    AppStartup startup(context, Options());
+    ExpectDriverNotice();
+    ExpectLanguageDialog(startup, nullptr);
+    ASSERT_TRUE(startup.Run());
+    Dodizor2Frame& frame = *startup.Frame();
+    ASSERT_NE(startup.Hardware(), nullptr);
+    // Input 72 is the hand-set's; without its module there is nothing to make.
+    constexpr int HandsetKeyInput = 72;
+    frame.HotkeyTable().CreateHandWheel(HandsetKeyInput);
+    EXPECT_EQ(frame.HandWheels()->Wheel(), nullptr);
+    // The module set-up adds one to the mapping the window already has.
+    IoMapping& mapping = startup.Hardware()->Mapping();
+    mapping.SetModule(std::make_shared<DravelModule>(1));
+    mapping.NumberPins();
+    ASSERT_TRUE(mapping.AssignDravelSignals());
+    frame.HotkeyTable().CreateHandWheel(HandsetKeyInput);
+    EXPECT_NE(frame.HandWheels()->Wheel(), nullptr);
+    EXPECT_EQ(frame.HotkeyTable().GetHandWheel(), frame.HandWheels()->Wheel());
+    startup.CloseSplash();
+    frame.Destroy();
+    startup.Shutdown();
+    FlushGui();
 }
 
 TEST_F(AppStartupTest, WithoutBannerNoSplashIsShownAndClosingDoesNothing)

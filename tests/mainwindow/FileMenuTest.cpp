@@ -23,6 +23,7 @@
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "tools/gui/ToolListDialog.h"
+#include "widgets/gui/RichTextDisplay.h"
 #include "widgets/gui/TextEditor.h"
 #include "widgets/gui/WxWindowPlacement.h"
 #include "widgets/gui/myTextCtrl.h"
@@ -38,6 +39,8 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
+#include <wx/stc/stc.h>
+#include <wx/tglbtn.h>
 
 namespace {
 
@@ -140,6 +143,76 @@ TEST_F(FileMenuTest, AnImportedPlotLoadsItsProgram)
     EXPECT_EQ(Session().Parser().GetFileName(), plot + ".nc");
     EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: a.plt.nc");
     EXPECT_FALSE(m_frame->Inputs().IsSuspended());
+}
+
+// A drawing all the way to the machine: the DXF import writes a program that
+// loads and previews, the editor changes it and saves it, and the changed
+// program runs on the simulation to its end.
+TEST_F(FileMenuTest, AnImportedDxfIsEditedAndRunsToCompletion)
+{
+    const std::string drawing = m_folder.Path() + "/plate.dxf";
+    // The import tests' drawing of closed and open contours and a circle (no drilled holes:
+    // those call a drilling macro this machine lacks).
+    const std::filesystem::path tests = std::filesystem::path(DZ_TEST_DATA_DIR).parent_path().parent_path();
+    std::filesystem::copy_file(tests / "import/data/shapes_r2000.dxf", drawing);
+    // Converted with the stored settings.
+    Dialogs().Expect("DXF-Import Settings", [](wxDialog& d) {
+        wxWindow* convert = wxWindow::FindWindowByName("ID_BUTTON2", &d);
+        ASSERT_NE(convert, nullptr);
+        GuiAct::Press(d, convert->GetId());
+    });
+    m_frame->FileMenu().ImportDrawing(drawing);
+    WaitForPreview();
+    const std::string program = drawing + ".nc";
+    ASSERT_EQ(Session().Parser().GetFileName(), program);
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: plate.dxf.nc");
+    const int importedLines = m_frame->ProgramList().GetItemCount();
+    EXPECT_GT(importedLines, 10);
+    auto& start = *dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
+    EXPECT_TRUE(start.IsEnabled()) << "the imported program previews cleanly";
+    SaveScreenshot(m_frame, "mainwindow_dxf_import");
+
+    // The editor puts a last move in front of the program's end.
+    std::string before;
+    Dialogs().Expect("GCode Editor", [&](wxDialog& d) {
+        auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
+        ASSERT_NE(display, nullptr);
+        before = display->GetText().utf8_string();
+        const size_t end = before.rfind("M30");
+        ASSERT_NE(end, std::string::npos) << before;
+        std::string edited = before;
+        edited.insert(end, "G0 X5 Y7\n");
+        display->Control().SetText(wxString::FromUTF8(edited));
+        GuiAct::Press(d, wxID_OK);
+    });
+    GuiAct::Press(*m_frame, wxWindow::FindWindowByName("ID_BUTTON12", m_frame)->GetId());
+    WaitForPreview();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_NE(ReadText(program).find("G0 X5 Y7"), std::string::npos) << "the edit was not saved";
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), importedLines + 1);
+    ASSERT_TRUE(start.IsEnabled());
+
+    start.SetValue(true);
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, start.GetId());
+    click.SetEventObject(&start);
+    click.SetInt(1);
+    start.ProcessWindowEvent(click);
+    ASSERT_TRUE(m_frame->ExecState().IsRunning());
+    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+    FlushGui(m_frame);
+    m_frame->OnTimer1();
+    FlushGui(m_frame);
+    // Its M30 rewinds it for the next run.
+    EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Ready);
+    wxListCtrl& messages = List("ID_LISTCTRL2");
+    ASSERT_GT(messages.GetItemCount(), 0);
+    const std::string last = messages.GetItemText(messages.GetItemCount() - 1).utf8_string();
+    EXPECT_EQ(last.rfind("Completed at:", 0), 0u) << last;
+    // The edited move ran last.
+    const AxisVector end = m_frame->Machine()->GetActualPosition();
+    EXPECT_NEAR(end[0], 5.0, 1e-6);
+    EXPECT_NEAR(end[1], 7.0, 1e-6);
+    SaveScreenshot(m_frame, "mainwindow_dxf_edited_run");
 }
 
 TEST_F(FileMenuTest, ADrawingNoFilterTakesIsReportedAndLoadsNothing)

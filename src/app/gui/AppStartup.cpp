@@ -22,6 +22,7 @@
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
 #include "hotkeys/Hotkeys.h"
+#include "hotkeys/IoMappingHandsetInputs.h"
 #include "mainwindow/ModulePrompts.h"
 #include "mainwindow/gui/ConnectionQuestions.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
@@ -380,6 +381,9 @@ void AppStartup::BindHardware()
     // the configuration dialog edits it.
     m_frame->BindIoMapping(&m_hardware->Mapping());
     m_frame->BindConfigDialog(ConfigDialogServices::Make(*m_hardware, *m_language));
+    // The network hand-set is found on that mapping as it stands when its key comes.
+    m_handsetInputs = std::make_unique<IoMappingHandsetInputs>(m_hardware->Mapping());
+    m_frame->UseHandsetInputs(*m_handsetInputs);
 }
 
 void AppStartup::ConnectHardware()

@@ -17,6 +17,7 @@
 
 class AppContext;
 class HardwareSetup;
+class IoMappingHandsetInputs;
 class MachineHardware;
 class ModulePrompts;
 class HotkeyTableTarget;
@@ -96,6 +97,8 @@ public:
     const std::string& HomeFolder() const { return m_home; }
     LanguageLoader& Language() { return *m_language; }
     KeyFilter& Keys() { return m_keys; }
+    // The modules and I/O mapping the real machine is built on; null before the window.
+    MachineHardware* Hardware() const { return m_hardware.get(); }
 
 private:
     void Build();
@@ -150,6 +153,7 @@ private:
     std::unique_ptr<MachineHardware> m_hardware;
     std::unique_ptr<HardwareSetup> m_hardwareSetup;
     std::unique_ptr<ModulePrompts> m_connectionPrompts;
+    std::unique_ptr<IoMappingHandsetInputs> m_handsetInputs;
     std::thread m_advisor;
     std::atomic<bool> m_advisorDone{false};
     bool m_completeLogged = false;
