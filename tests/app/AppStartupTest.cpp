@@ -124,18 +124,27 @@ protected:
         EXPECT_FALSE(startup.Frame()->IsSearchingHardware());
     }
 
-    // Lets the start run to its end and closes what it opened.
-    void RunAndClose(AppStartup& startup)
+    // Lets the start run to its end with its window shown.
+    void RunToTheWindow(AppStartup& startup)
     {
         ExpectHardwareSetup(startup);
         ASSERT_TRUE(startup.Run());
         ASSERT_NE(startup.Frame(), nullptr);
         EXPECT_TRUE(startup.Frame()->IsShown());
         SettleHardwareSearch(startup);
+    }
+    // Closes what the start opened.
+    void Close(AppStartup& startup)
+    {
         startup.CloseSplash();
         startup.Frame()->Destroy();
         startup.Shutdown();
         FlushGui();
+    }
+    void RunAndClose(AppStartup& startup)
+    {
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        Close(startup);
     }
 
     // A language dialog answered with OK on what it preselected; notes
@@ -288,7 +297,7 @@ TEST_F(AppStartupTest, TheNetworkHandSetIsFoundOnTheLiveMappingOfTheHardware)
     AppStartup startup(context, Options());
     ExpectDriverNotice();
     ExpectLanguageDialog(startup, nullptr);
-    ASSERT_TRUE(startup.Run());
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
     ASSERT_NE(startup.Hardware(), nullptr);
     // Input 72 is the hand-set's; without its module there is nothing to make.
@@ -303,10 +312,7 @@ TEST_F(AppStartupTest, TheNetworkHandSetIsFoundOnTheLiveMappingOfTheHardware)
     frame.HotkeyTable().CreateHandWheel(HandsetKeyInput);
     EXPECT_NE(frame.HandWheels()->Wheel(), nullptr);
     EXPECT_EQ(frame.HotkeyTable().GetHandWheel(), frame.HandWheels()->Wheel());
-    startup.CloseSplash();
-    frame.Destroy();
-    startup.Shutdown();
-    FlushGui();
+    Close(startup);
 }
 
 TEST_F(AppStartupTest, WithoutBannerNoSplashIsShownAndClosingDoesNothing)
