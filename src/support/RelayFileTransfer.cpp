@@ -14,6 +14,9 @@ bool RelayFileTransfer::SaveReceived(const RelayProtocol::File& file)
     const std::optional<std::string> path = m_prompts.ChooseSaveTarget(file.name);
     if (!path)
         return false;
+    std::error_code ec;
+    if (std::filesystem::exists(*path, ec) && !m_prompts.ConfirmReplace(*path))
+        return false;
     std::ofstream out(*path, std::ios::binary | std::ios::trunc);
     if (out)
         out.write(reinterpret_cast<const char*>(file.data.data()), static_cast<std::streamsize>(file.data.size()));

@@ -9,9 +9,10 @@
 
 class RelayFilePrompts;
 
-// The viewer's file requests as the operator sees them: a received file is
-// saved where the operator chooses, a requested one is read from the file
-// the operator picks and handed to the connection. GUI thread.
+// The viewer's file traffic as the operator sees it: a received file is
+// saved where the operator chooses (over an existing file only once
+// confirmed); a file the operator picks, asked for by the viewer or sent on
+// the operator's own accord, is read and handed to the connection. GUI thread.
 class RelayFileTransfer {
 public:
     using Send = std::function<bool(const std::string& name, const std::vector<uint8_t>& data, std::string& error)>;
@@ -20,7 +21,7 @@ public:
 
     // True when the file was written completely.
     bool SaveReceived(const RelayProtocol::File& file);
-    // True when the chosen file went to send.
+    // True when the chosen file went out.
     bool SendChosen(const Send& send);
 
 private:

@@ -272,19 +272,10 @@ TEST_F(Hotwire, ChosenFilesAreShownGreyedAndLoadNoGeometry)
     const std::string east = folder.Path() + "/east.dxf", west = folder.Path() + "/west.dat";
     std::ofstream(east) << "0\nEOF\n";
     std::ofstream(west) << "profile\n";
-    const auto pick = [](const std::string& path) {
-        return [path](wxDialog& d) {
-            auto& files = dynamic_cast<wxFileDialog&>(d);
-            files.SetPath(wxString::FromUTF8(path));
-            for (int i = 0; i < 50 && files.GetPath().empty(); ++i)
-                FlushGui(&d);
-            EXPECT_EQ(files.GetPath().utf8_string(), path);
-        };
-    };
-    Dialogs().Answer("wxFileDialog", wxID_OK, pick(east));
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(east));
     Press(Find<wxButton>(*m_dialog, "ID_BUTTON1"));
     Choose(Find<wxRadioBox>(*m_dialog, "ID_RADIOBOX2"), 2);
-    Dialogs().Answer("wxFileDialog", wxID_OK, pick(west));
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(west));
     Press(Find<wxButton>(*m_dialog, "ID_BUTTON2"));
     FlushGui(m_dialog);
     const wxImage image = SaveScreenshot(m_dialog);

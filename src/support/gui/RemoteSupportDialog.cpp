@@ -20,16 +20,16 @@ constexpr int PollTimerId = wxID_HIGHEST + 1;
 constexpr int CaptureTimerId = wxID_HIGHEST + 2;
 
 // The relay runs on the session server's host.
-RemoteSupportController::StreamFactory RelayOnServerHost(const HttpsClient::Settings& settings, RelayFileHandler* files)
+RemoteSupportDialog::StreamFactory RelayOnServerHost(const HttpsClient::Settings& settings)
 {
-    return [settings, files](const RemoteSupportSessionInfo& info) -> std::unique_ptr<RemoteStream> {
+    return [settings](const RemoteSupportSessionInfo& info, RelayFileHandler& files) -> std::unique_ptr<RemoteStream> {
         std::string error;
         const auto base = HttpsClient::ParseBaseUrl(settings.baseUrl, error);
         if (!base)
             return nullptr;
         RelayConnection::Endpoint endpoint{base->host, RelayConnection::DefaultPort, settings.caFile,
                                            info.session_token, info.session_id};
-        return std::make_unique<RelayStream>(endpoint, Clock::System(), XTestRelayInjector::Open(), files);
+        return std::make_unique<RelayStream>(endpoint, Clock::System(), XTestRelayInjector::Open(), &files);
     };
 }
 
@@ -48,8 +48,8 @@ void SetIfChanged(wxTextCtrl* text, const wxString& value)
 } // namespace
 
 RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Settings& settings,
-                                         RemoteSupportSession::ClientInfoProvider info,
-                                         RemoteSupportController::StreamFactory factory, RemoteSupportBanner* banner)
+                                         RemoteSupportSession::ClientInfoProvider info, StreamFactory factory,
+                                         RemoteSupportBanner* banner)
     : wxDialog(parent, wxID_ANY, _("Remote Support Session")), m_session(settings, std::move(info)), m_banner(banner),
       m_pollTimer(this, PollTimerId), m_captureTimer(this, CaptureTimerId)
 {
@@ -86,6 +86,9 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     m_control = new wxCheckBox(this, wxID_ANY, _("Allow remote control"), wxDefaultPosition, wxDefaultSize, 0,
                                wxDefaultValidator, "control");
     main->Add(m_control, border);
+    m_sendFile = new wxButton(this, wxID_ANY, _("Send a file to the supporter..."), wxDefaultPosition, wxDefaultSize, 0,
+                              wxDefaultValidator, "sendfile");
+    main->Add(m_sendFile, border);
     main->Add(new wxStaticText(this, wxID_ANY, _("Ctrl+Shift+F12 takes control back at any time.")),
               wxSizerFlags().Border(wxLEFT | wxRIGHT, 5));
     m_status = new wxStaticText(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "status");
@@ -98,8 +101,13 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     SetMinSize(GetSize());
 
     m_files = std::make_unique<WxRelayFileHandler>();
+    if (!factory)
+        factory = RelayOnServerHost(settings);
     m_controller = std::make_unique<RemoteSupportController>(
-        m_session, factory ? std::move(factory) : RelayOnServerHost(settings, m_files.get()),
+        m_session,
+        [this, factory = std::move(factory)](const RemoteSupportSessionInfo& session) {
+            return factory(session, *m_files);
+        },
         [this](std::function<void()> call) { CallAfter(std::move(call)); }, [this] { ShowState(); });
     m_revokeKey = std::make_unique<RevokeControlKey>([this] {
         if (!m_controller->ControlAllowed())
@@ -111,6 +119,7 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     m_start->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->Start(); });
     m_end->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->End(); });
     m_extend->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_controller->Extend(); });
+    m_sendFile->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_files->SendFileToViewer(); });
     m_control->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { m_controller->AllowControl(e.IsChecked()); });
     Bind(
         wxEVT_TIMER, [this](wxTimerEvent&) { m_controller->Poll(); }, PollTimerId);
@@ -155,6 +164,7 @@ void RemoteSupportDialog::ShowState()
     m_end->Enable(running || state == State::Starting);
     m_extend->Enable(running);
     m_control->Enable(running);
+    m_sendFile->Enable(m_controller->IsStreaming());
     if (m_control->GetValue() != m_controller->ControlAllowed())
         m_control->SetValue(m_controller->ControlAllowed());
     SetIfChanged(m_pin, wxString::FromUTF8(m_controller->Pin()));

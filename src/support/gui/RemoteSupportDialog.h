@@ -17,15 +17,19 @@ class wxTextCtrl;
 // The operator's side of remote support: opens a session, shows the PIN to
 // read out, streams the program's windows while the session runs and lets
 // the operator allow remote control. Closing the dialog ends the session.
+class RelayFileHandler;
 class RevokeControlKey;
 class WxRelayFileHandler;
 
 class RemoteSupportDialog : public wxDialog {
 public:
+    // A session's stream; files: where its connection hands the viewer's files.
+    using StreamFactory =
+        std::function<std::unique_ptr<RemoteStream>(const RemoteSupportSessionInfo&, RelayFileHandler& files)>;
+
     // factory: null for the relay on the server's host; banner may be null.
     RemoteSupportDialog(wxWindow* parent, const HttpsClient::Settings& settings,
-                        RemoteSupportSession::ClientInfoProvider info,
-                        RemoteSupportController::StreamFactory factory = nullptr,
+                        RemoteSupportSession::ClientInfoProvider info, StreamFactory factory = nullptr,
                         RemoteSupportBanner* banner = nullptr);
     ~RemoteSupportDialog() override;
 
@@ -52,6 +56,7 @@ private:
     wxButton* m_end = nullptr;
     wxButton* m_extend = nullptr;
     wxTextCtrl* m_expires = nullptr;
+    wxButton* m_sendFile = nullptr;
     wxCheckBox* m_control = nullptr;
     wxTextCtrl* m_messages = nullptr;
 };

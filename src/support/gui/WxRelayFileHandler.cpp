@@ -1,5 +1,6 @@
 #include "support/gui/WxRelayFileHandler.h"
 
+#include "foundation/FormatString.h"
 #include "support/RelayConnection.h"
 
 #include <wx/app.h>
@@ -12,14 +13,20 @@ WxRelayFileHandler::WxRelayFileHandler(RelayFilePrompts* prompts)
 
 WxRelayFileHandler::~WxRelayFileHandler()
 {
-    m_alive.reset();
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_connectionAlive.reset();
+}
+
+std::weak_ptr<bool> WxRelayFileHandler::CurrentConnection()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_connectionAlive;
 }
 
 void WxRelayFileHandler::FileReceived(RelayProtocol::File file)
 {
-    std::weak_ptr<bool> alive = m_alive;
     // The receive thread never waits for the operator.
-    wxTheApp->CallAfter([this, alive, received = std::move(file)] {
+    wxTheApp->CallAfter([this, alive = CurrentConnection(), received = std::move(file)] {
         if (alive.lock())
             m_transfer.SaveReceived(received);
     });
@@ -27,10 +34,9 @@ void WxRelayFileHandler::FileReceived(RelayProtocol::File file)
 
 void WxRelayFileHandler::FileRequested()
 {
-    std::weak_ptr<bool> alive = m_alive;
-    wxTheApp->CallAfter([this, alive] {
+    wxTheApp->CallAfter([this, alive = CurrentConnection()] {
         if (alive.lock())
-            SendChosen();
+            SendFileToViewer();
     });
 }
 
@@ -38,9 +44,10 @@ void WxRelayFileHandler::SetConnection(RelayConnection* connection)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     m_connection = connection;
+    m_connectionAlive = connection != nullptr ? std::make_shared<bool>(true) : nullptr;
 }
 
-void WxRelayFileHandler::SendChosen()
+void WxRelayFileHandler::SendFileToViewer()
 {
     m_transfer.SendChosen([this](const std::string& name, const std::vector<uint8_t>& data, std::string& error) {
         // The stream waits here while the file goes out, so the connection stays.
@@ -56,11 +63,17 @@ void WxRelayFileHandler::SendChosen()
 std::optional<std::string> WxRelayFileHandler::ChooseSaveTarget(const std::string& suggestedName)
 {
     wxFileDialog dialog(nullptr, wxString::FromUTF8("Datei speichern unter"), wxEmptyString,
-                        wxString::FromUTF8(suggestedName), "All Files (*.*)|*.*", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
-                        wxDefaultPosition, wxSize(600, 600));
+                        wxString::FromUTF8(suggestedName), "All Files (*.*)|*.*", wxFD_SAVE, wxDefaultPosition,
+                        wxSize(600, 600));
     if (dialog.ShowModal() != wxID_OK)
         return std::nullopt;
     return dialog.GetPath().utf8_string();
+}
+
+bool WxRelayFileHandler::ConfirmReplace(const std::string& path)
+{
+    return wxMessageBox(wxString::FromUTF8(FormatString("Die Datei existiert bereits:\n%s\nErsetzen?", path.c_str())),
+                        wxMessageBoxCaptionStr, wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION | wxCENTRE) == wxYES;
 }
 
 std::optional<std::string> WxRelayFileHandler::ChooseFileToSend()

@@ -1,10 +1,13 @@
 #include "support/gui/ModalDialogScript.h"
 
+#include "support/gui/GuiTest.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/textctrl.h>
 
 namespace {
@@ -134,6 +137,18 @@ bool Type(wxWindow& field, wchar_t ch)
         }
     }
     return passed;
+}
+
+ModalDialogScript::Action PickFile(const std::string& path)
+{
+    return [path](wxDialog& d) {
+        auto& files = dynamic_cast<wxFileDialog&>(d);
+        files.SetPath(wxString::FromUTF8(path));
+        // The toolkit's chooser takes the path on its own time.
+        for (int i = 0; i < 50 && files.GetPath().empty(); ++i)
+            FlushGui(&d);
+        EXPECT_EQ(files.GetPath().utf8_string(), path);
+    };
 }
 
 } // namespace GuiAct

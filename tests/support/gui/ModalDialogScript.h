@@ -58,4 +58,6 @@ void Enter(wxWindow& field);
 // One typed character through the window's character handling (validator
 // first); true when the character went into the text (was not swallowed).
 bool Type(wxWindow& field, wchar_t ch);
+// A file dialog's answer (with wxID_OK): the path, checked to be taken.
+ModalDialogScript::Action PickFile(const std::string& path);
 } // namespace GuiAct

@@ -5,6 +5,7 @@
 #include "support/RelayInputInjector.h"
 #include "support/https/HttpsTestServer.h"
 
+#include "RecordingInjector.h"
 #include "RelaySimulator.h"
 
 #include <gtest/gtest.h>
@@ -17,34 +18,6 @@
 namespace {
 
 using P = RelayProtocol;
-
-class RecordingInjector : public RelayInputInjector {
-public:
-    void MovePointer(int32_t x, int32_t y) override { Add("move " + std::to_string(x) + "," + std::to_string(y)); }
-    void Button(uint8_t button, bool down) override
-    {
-        Add(std::string(down ? "down " : "up ") + std::to_string(button));
-    }
-    void Wheel(int32_t amount) override { Add("wheel " + std::to_string(amount)); }
-    void Key(uint32_t key, uint32_t character, bool down) override
-    {
-        Add(std::string(down ? "key down " : "key up ") + std::to_string(key) + "/" + std::to_string(character));
-    }
-    std::vector<std::string> Take()
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        return std::exchange(m_calls, {});
-    }
-
-private:
-    void Add(std::string call)
-    {
-        std::lock_guard<std::mutex> lock(m_lock);
-        m_calls.push_back(std::move(call));
-    }
-    std::mutex m_lock;
-    std::vector<std::string> m_calls;
-};
 
 class RecordingFiles : public RelayFileHandler {
 public:
@@ -62,24 +35,6 @@ public:
     std::vector<RelayProtocol::File> files;
     int requests = 0;
 };
-
-std::vector<uint8_t> InputPayload(uint8_t kind, uint8_t button, int32_t x, int32_t y, int32_t wheel = 0,
-                                  uint32_t key = 0, uint32_t character = 0)
-{
-    std::vector<uint8_t> p(P::InputEventSize, 0);
-    auto put = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            p[at + i] = static_cast<uint8_t>(v >> (8 * i));
-    };
-    p[0] = kind;
-    p[1] = button;
-    put(4, static_cast<uint32_t>(x));
-    put(8, static_cast<uint32_t>(y));
-    put(12, static_cast<uint32_t>(wheel));
-    put(16, key);
-    put(20, character);
-    return p;
-}
 
 RelayImage Image(int32_t x, int32_t y, int32_t width, int32_t height)
 {
@@ -226,8 +181,8 @@ TEST_F(RelayConnectionTest, InputNeedsConsentAnImageAndAPositionInsideIt)
     connection.AllowControl(true);
 
     // Before the first image of the connection nothing is injected.
-    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::MouseMove, 0, 1, 1)));
-    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::KeyDown, 0, 0, 0, 0, 65, 0)));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::MouseMove, 0, 1, 1)));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::KeyDown, 0, 0, 0, 0, 65, 0)));
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_TRUE(injector.Take().empty());
 
@@ -238,18 +193,18 @@ TEST_F(RelayConnectionTest, InputNeedsConsentAnImageAndAPositionInsideIt)
         std::vector<std::string> calls;
     };
     const std::vector<Case> cases = {
-        {"move inside", InputPayload(P::MouseMove, 0, 10, 5), {"move 110,205"}},
-        {"last pixel", InputPayload(P::MouseMove, 0, 49, 39), {"move 149,239"}},
-        {"right of the image", InputPayload(P::MouseMove, 0, 50, 5), {}},
-        {"above the image", InputPayload(P::ButtonDown, 1, 3, -1), {}},
-        {"button down", InputPayload(P::ButtonDown, 1, 0, 0), {"move 100,200", "down 1"}},
-        {"button up", InputPayload(P::ButtonUp, 3, 1, 1), {"move 101,201", "up 3"}},
-        {"unknown button moves only", InputPayload(P::ButtonDown, 4, 2, 2), {"move 102,202"}},
-        {"wheel", InputPayload(P::Wheel, 0, 2, 2, -120), {"move 102,202", "wheel -120"}},
-        {"wheel 0 moves only", InputPayload(P::Wheel, 0, 2, 2, 0), {"move 102,202"}},
-        {"letter key", InputPayload(P::KeyDown, 0, 0, 0, 0, 97, 0), {"key down 65/0"}},
-        {"character", InputPayload(P::KeyUp, 0, 0, 0, 0, 1, 228), {"key up 1/228"}},
-        {"unknown kind", InputPayload(7, 1, 1, 1), {}},
+        {"move inside", RelaySimulator::InputPayload(P::MouseMove, 0, 10, 5), {"move 110,205"}},
+        {"last pixel", RelaySimulator::InputPayload(P::MouseMove, 0, 49, 39), {"move 149,239"}},
+        {"right of the image", RelaySimulator::InputPayload(P::MouseMove, 0, 50, 5), {}},
+        {"above the image", RelaySimulator::InputPayload(P::ButtonDown, 1, 3, -1), {}},
+        {"button down", RelaySimulator::InputPayload(P::ButtonDown, 1, 0, 0), {"move 100,200", "down 1"}},
+        {"button up", RelaySimulator::InputPayload(P::ButtonUp, 3, 1, 1), {"move 101,201", "up 3"}},
+        {"unknown button moves only", RelaySimulator::InputPayload(P::ButtonDown, 4, 2, 2), {"move 102,202"}},
+        {"wheel", RelaySimulator::InputPayload(P::Wheel, 0, 2, 2, -120), {"move 102,202", "wheel -120"}},
+        {"wheel 0 moves only", RelaySimulator::InputPayload(P::Wheel, 0, 2, 2, 0), {"move 102,202"}},
+        {"letter key", RelaySimulator::InputPayload(P::KeyDown, 0, 0, 0, 0, 97, 0), {"key down 65/0"}},
+        {"character", RelaySimulator::InputPayload(P::KeyUp, 0, 0, 0, 0, 1, 228), {"key up 1/228"}},
+        {"unknown kind", RelaySimulator::InputPayload(7, 1, 1, 1), {}},
         {"short event", std::vector<uint8_t>(P::InputEventSize - 1, 1), {}},
     };
     for (const Case& c : cases) {
@@ -260,17 +215,17 @@ TEST_F(RelayConnectionTest, InputNeedsConsentAnImageAndAPositionInsideIt)
     }
 
     connection.AllowControl(false);
-    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::MouseMove, 0, 1, 1)));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::MouseMove, 0, 1, 1)));
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_TRUE(injector.Take().empty()) << "input without consent";
 
     connection.AllowControl(true);
     m_clock.AdvanceMicros(RelayConnection::InputWindowMicros);
-    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::MouseMove, 0, 1, 1)));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::MouseMove, 0, 1, 1)));
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_EQ(injector.Take(), std::vector<std::string>{"move 101,201"});
     m_clock.AdvanceMicros(1);
-    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::MouseMove, 0, 1, 1)));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::MouseMove, 0, 1, 1)));
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_TRUE(injector.Take().empty()) << "input long after the last image";
 }
@@ -282,7 +237,7 @@ TEST_F(RelayConnectionTest, ControlIsOffUntilTheOperatorAllowsIt)
     EXPECT_FALSE(connection.ControlAllowed());
     Connect(connection);
     Stream(connection, Image(0, 0, 10, 10));
-    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, InputPayload(P::ButtonDown, 1, 1, 1)));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::ButtonDown, 1, 1, 1)));
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_TRUE(injector.Take().empty());
 }

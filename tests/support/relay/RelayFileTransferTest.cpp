@@ -20,12 +20,19 @@ public:
     std::optional<std::string> saveTarget;
     std::optional<std::string> fileToSend;
     std::string suggested;
+    bool replace = false;
+    std::vector<std::string> replaceAsked;
     std::vector<std::string> notices;
 
     std::optional<std::string> ChooseSaveTarget(const std::string& suggestedName) override
     {
         suggested = suggestedName;
         return saveTarget;
+    }
+    bool ConfirmReplace(const std::string& path) override
+    {
+        replaceAsked.push_back(path);
+        return replace;
     }
     std::optional<std::string> ChooseFileToSend() override { return fileToSend; }
     void Notify(const std::string& text) override { notices.push_back(text); }
@@ -54,8 +61,21 @@ TEST_F(RelayFileTransferTest, ReceivedFilesAreSavedWhereTheOperatorChooses)
     EXPECT_EQ(m_prompts.suggested, "part.nc");
     EXPECT_TRUE(m_prompts.notices.empty());
 
+    m_prompts.saveTarget = Path("new.nc");
+    ASSERT_TRUE(m_transfer.SaveReceived(file));
+    EXPECT_EQ(ReadAll(Path("new.nc")), "G0 X1\n");
+    EXPECT_TRUE(m_prompts.replaceAsked.empty()) << "a new file needs no confirmation";
+
+    // An existing file is replaced only when the operator confirms.
+    const std::string older = "an older and much longer file that must not leave a tail";
     m_prompts.saveTarget = Path("saved.nc");
-    std::ofstream(Path("saved.nc")) << "an older and much longer file that must not leave a tail";
+    std::ofstream(Path("saved.nc")) << older;
+    m_prompts.notices.clear();
+    EXPECT_FALSE(m_transfer.SaveReceived(file));
+    EXPECT_EQ(m_prompts.replaceAsked, std::vector<std::string>{Path("saved.nc")});
+    EXPECT_EQ(ReadAll(Path("saved.nc")), older);
+    EXPECT_TRUE(m_prompts.notices.empty());
+    m_prompts.replace = true;
     ASSERT_TRUE(m_transfer.SaveReceived(file));
     EXPECT_EQ(ReadAll(Path("saved.nc")), "G0 X1\n");
     EXPECT_EQ(m_prompts.notices.back(), "Datei gespeichert:\n" + Path("saved.nc"));

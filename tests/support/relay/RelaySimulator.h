@@ -53,6 +53,24 @@ public:
         return true;
     }
     uint16_t Port() const { return m_port; }
+    // The viewer's input event as it goes on the wire.
+    static std::vector<uint8_t> InputPayload(uint8_t kind, uint8_t button, int32_t x, int32_t y, int32_t wheel = 0,
+                                             uint32_t key = 0, uint32_t character = 0)
+    {
+        std::vector<uint8_t> p(RelayProtocol::InputEventSize, 0);
+        auto put = [&](size_t at, uint32_t v) {
+            for (int i = 0; i < 4; ++i)
+                p[at + i] = static_cast<uint8_t>(v >> (8 * i));
+        };
+        p[0] = kind;
+        p[1] = button;
+        put(4, static_cast<uint32_t>(x));
+        put(8, static_cast<uint32_t>(y));
+        put(12, static_cast<uint32_t>(wheel));
+        put(16, key);
+        put(20, character);
+        return p;
+    }
 
     // The next client, after its TLS handshake.
     bool Accept()

@@ -1,18 +1,27 @@
 #include "support/gui/RemoteSupportDialog.h"
 
+#include "foundation/FakeClock.h"
+#include "support/RelayStream.h"
 #include "support/RemoteSupportBanner.h"
+#include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 #include "support/https/HttpsTestServer.h"
+#include "support/relay/RecordingInjector.h"
+#include "support/relay/RelaySimulator.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -73,14 +82,18 @@ protected:
             paths.push_back(json::parse(line)["path"]);
         return paths;
     }
-    std::unique_ptr<RemoteSupportDialog> Make()
+    // factory: null for a stream that only records.
+    std::unique_ptr<RemoteSupportDialog> Make(RemoteSupportDialog::StreamFactory factory = nullptr)
     {
         HttpsClient::Settings settings;
         settings.baseUrl = "https://127.0.0.1:" + std::to_string(m_server.Port()) + "/rs";
         settings.caFile = m_certs.Ca();
+        if (!factory)
+            factory = [this](const RemoteSupportSessionInfo&, RelayFileHandler&) {
+                return std::make_unique<RecordingStream>(m_stream);
+            };
         auto dialog = std::make_unique<RemoteSupportDialog>(
-            Frame(), settings, [] { return json::object(); },
-            [this](const RemoteSupportSessionInfo&) { return std::make_unique<RecordingStream>(m_stream); }, &m_banner);
+            Frame(), settings, [] { return json::object(); }, std::move(factory), &m_banner);
         dialog->Show();
         return dialog;
     }
@@ -107,6 +120,26 @@ protected:
         wxCommandEvent event(wxEVT_BUTTON, button->GetId());
         event.SetEventObject(button);
         button->GetEventHandler()->ProcessEvent(event);
+    }
+    static void AllowControl(wxWindow& dialog)
+    {
+        wxCheckBox* control = Find<wxCheckBox>(dialog, "control");
+        control->SetValue(true);
+        wxCommandEvent checked(wxEVT_CHECKBOX, control->GetId());
+        checked.SetInt(1);
+        control->GetEventHandler()->ProcessEvent(checked);
+    }
+    // F12 with the modifiers, typed into another window than the dialog.
+    void PressF12(int modifiers)
+    {
+        wxWindow* other = Frame();
+        wxKeyEvent key(wxEVT_KEY_DOWN);
+        key.m_keyCode = WXK_F12;
+        key.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
+        key.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
+        key.SetAltDown((modifiers & wxMOD_ALT) != 0);
+        key.SetEventObject(other);
+        other->GetEventHandler()->ProcessEvent(key);
     }
 
     static json Opened() { return {200, R"({"session_id":"S1","session_token":"T1"})"}; }
@@ -166,28 +199,14 @@ TEST_F(RemoteSupportDialogTest, TheLocalKeyTakesControlBackFromAnyWindow)
     Click(*dialog, "start");
     ASSERT_TRUE(AwaitState(*dialog, State::Running));
     wxCheckBox* control = Find<wxCheckBox>(*dialog, "control");
-    control->SetValue(true);
-    wxCommandEvent checked(wxEVT_CHECKBOX, control->GetId());
-    checked.SetInt(1);
-    control->GetEventHandler()->ProcessEvent(checked);
+    AllowControl(*dialog);
     ASSERT_TRUE(dialog->Controller().ControlAllowed());
 
-    // Keys go to another window than the dialog.
-    wxWindow* other = Frame();
-    auto press = [other](int modifiers) {
-        wxKeyEvent key(wxEVT_KEY_DOWN);
-        key.m_keyCode = WXK_F12;
-        key.SetControlDown((modifiers & wxMOD_CONTROL) != 0);
-        key.SetShiftDown((modifiers & wxMOD_SHIFT) != 0);
-        key.SetAltDown((modifiers & wxMOD_ALT) != 0);
-        key.SetEventObject(other);
-        other->GetEventHandler()->ProcessEvent(key);
-    };
-    press(0);
-    press(wxMOD_CONTROL);
-    press(wxMOD_CONTROL | wxMOD_SHIFT | wxMOD_ALT);
+    PressF12(0);
+    PressF12(wxMOD_CONTROL);
+    PressF12(wxMOD_CONTROL | wxMOD_SHIFT | wxMOD_ALT);
     EXPECT_TRUE(dialog->Controller().ControlAllowed());
-    press(wxMOD_CONTROL | wxMOD_SHIFT);
+    PressF12(wxMOD_CONTROL | wxMOD_SHIFT);
     EXPECT_FALSE(dialog->Controller().ControlAllowed());
     EXPECT_FALSE(control->GetValue());
     EXPECT_TRUE(dialog->Controller().IsStreaming()) << "the viewer still sees the screen";
@@ -215,6 +234,168 @@ TEST_F(RemoteSupportDialogTest, ClosingTheDialogOrTheBannerEndsTheSession)
     dialog.reset();
     EXPECT_EQ(Paths(), (std::vector<std::string>{"/rs/api/client/session_open.php", "/rs/api/client/close.php",
                                                  "/rs/api/client/session_open.php", "/rs/api/client/close.php"}));
+}
+
+// The dialog's session streams to a relay and viewer simulator on loopback.
+class RemoteSupportRelayTest : public RemoteSupportDialogTest {
+protected:
+    using P = RelayProtocol;
+
+    void SetUp() override
+    {
+        RemoteSupportDialogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_relay.Start(m_certs.Cert("good"), m_certs.Key("good")));
+        ASSERT_TRUE(m_files.Create("dz_rs_files_"));
+        Serve({{"/rs/api/client/session_open.php", {Opened()}}, {"/rs/api/client/close.php", {{200, ""}}}});
+    }
+    // A running session whose stream has reached the viewer with an image.
+    std::unique_ptr<RemoteSupportDialog> Streaming()
+    {
+        auto dialog = Make([this](const RemoteSupportSessionInfo& info, RelayFileHandler& files) {
+            auto injector = std::make_unique<RecordingInjector>();
+            m_injector = injector.get();
+            RelayConnection::Endpoint endpoint{"localhost", m_relay.Port(), m_certs.Ca(), info.session_token,
+                                               info.session_id};
+            return std::make_unique<RelayStream>(endpoint, m_clock, std::move(injector), &files);
+        });
+        EXPECT_FALSE(Find<wxButton>(*dialog, "sendfile")->IsEnabled()) << "no session, no file to send";
+        Click(*dialog, "start");
+        EXPECT_TRUE(AwaitState(*dialog, State::Running));
+        EXPECT_TRUE(m_relay.Accept());
+        EXPECT_TRUE(m_relay.Send(P::MsgViewerReady));
+        dialog->Controller().SubmitFrame(CaptureFrame{0, 0, 2, 2, std::vector<uint8_t>(12, 0x80)});
+        EXPECT_EQ(ReadUntil(P::MsgWindowsBlob).header.type, P::MsgWindowsBlob);
+        return dialog;
+    }
+    RelaySimulator::Frame ReadUntil(uint16_t type)
+    {
+        RelaySimulator::Frame frame;
+        while (m_relay.Read(frame))
+            if (frame.header.type == type)
+                return frame;
+        return {};
+    }
+    // The viewer sends a file; its save request is queued on the GUI thread.
+    void ViewerSends(const std::string& name, const std::string& text)
+    {
+        const auto payload = P::EncodeFile(name, std::vector<uint8_t>(text.begin(), text.end()));
+        ASSERT_TRUE(payload);
+        ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *payload));
+        ASSERT_TRUE(m_relay.Sync());
+    }
+    std::string InFiles(const std::string& name) const { return m_files.Path() + "/" + name; }
+    std::vector<std::string> FilesThere() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_files.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::string ReadAll(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static ModalDialogScript::Action Says(const std::string& text)
+    {
+        return [text](wxDialog& d) { EXPECT_EQ(dynamic_cast<wxMessageDialog&>(d).GetMessage().utf8_string(), text); };
+    }
+
+    RelaySimulator m_relay;
+    FakeClock m_clock;
+    TempFolder m_files;
+    RecordingInjector* m_injector = nullptr; // owned by the running stream
+};
+
+TEST_F(RemoteSupportRelayTest, TheRevokeKeyStopsInjectedInputAtOnce)
+{
+    auto dialog = Streaming();
+    AllowControl(*dialog);
+    const auto key = RelaySimulator::InputPayload(P::KeyDown, 0, 0, 0, 0, 97, 0);
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, key));
+    ASSERT_TRUE(m_relay.Sync());
+    EXPECT_EQ(m_injector->Take(), std::vector<std::string>{"key down 65/0"});
+
+    PressF12(wxMOD_CONTROL | wxMOD_SHIFT);
+    EXPECT_FALSE(Find<wxCheckBox>(*dialog, "control")->GetValue());
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, key));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::MouseMove, 0, 1, 1)));
+    ASSERT_TRUE(m_relay.Sync());
+    EXPECT_TRUE(m_injector->Take().empty()) << "input after the key";
+    Click(*dialog, "end");
+    ASSERT_TRUE(AwaitState(*dialog, State::Idle));
+}
+
+TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreSavedOnlyWhereTheOperatorSays)
+{
+    auto dialog = Streaming();
+    const std::string target = InFiles("saved.nc");
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(target));
+    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + target));
+    ViewerSends("part.nc", "G0 X1\n");
+    FlushGui(dialog.get());
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(ReadAll(target), "G0 X1\n");
+
+    Dialogs().Answer("wxFileDialog", wxID_CANCEL);
+    ViewerSends("other.nc", "M30\n");
+    FlushGui(dialog.get());
+    EXPECT_EQ(FilesThere(), std::vector<std::string>{"saved.nc"}) << "cancel writes nothing";
+
+    // The same target again: replaced only with the operator's yes.
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(target));
+    Dialogs().Answer("wxMessageDialog", wxID_NO, Says("Die Datei existiert bereits:\n" + target + "\nErsetzen?"));
+    ViewerSends("part.nc", "G1 X2\n");
+    FlushGui(dialog.get());
+    EXPECT_EQ(ReadAll(target), "G0 X1\n");
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(target));
+    Dialogs().Answer("wxMessageDialog", wxID_YES);
+    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + target));
+    ViewerSends("part.nc", "G1 X3\n");
+    FlushGui(dialog.get());
+    EXPECT_EQ(ReadAll(target), "G1 X3\n");
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    Click(*dialog, "end");
+    ASSERT_TRUE(AwaitState(*dialog, State::Idle));
+}
+
+TEST_F(RemoteSupportRelayTest, AFileArrivingAfterTheDialogClosedAsksNothing)
+{
+    // Queued before the close, run after it: any dialog would fail the test.
+    auto dialog = Streaming();
+    ViewerSends("late.nc", "M30\n");
+    dialog->Close();
+    ASSERT_TRUE(AwaitState(*dialog, State::Idle));
+    FlushGui(dialog.get());
+
+    // Queued before the dialog went.
+    auto again = Streaming();
+    ViewerSends("later.nc", "M30\n");
+    again.reset();
+    FlushGui();
+    EXPECT_TRUE(FilesThere().empty());
+}
+
+TEST_F(RemoteSupportRelayTest, TheOperatorSendsAFileToTheSupporter)
+{
+    auto dialog = Streaming();
+    const std::string source = InFiles("job.nc");
+    std::ofstream(source) << "G0 X0\nM30\n";
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(source));
+    Click(*dialog, "sendfile");
+    const RelaySimulator::Frame frame = ReadUntil(P::MsgFileToViewer);
+    ASSERT_EQ(frame.header.type, P::MsgFileToViewer);
+    const auto file = P::DecodeFile(frame.payload.data(), frame.payload.size());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->name, "job.nc");
+    EXPECT_EQ(std::string(file->data.begin(), file->data.end()), "G0 X0\nM30\n");
+
+    Click(*dialog, "end");
+    ASSERT_TRUE(AwaitState(*dialog, State::Idle));
+    EXPECT_FALSE(Find<wxButton>(*dialog, "sendfile")->IsEnabled());
 }
 
 } // namespace
