@@ -23,3 +23,26 @@ KeyFilter::Verdict KeyFilter::Filter(const Key& key)
     m_lastModifiers = key.modifiers;
     return m_target->Dispatch(key.transition, key.code, key.modifiers) ? Verdict::Handled : Verdict::PassOn;
 }
+
+void KeyFilter::WindowActivated(bool active)
+{
+    if (active) {
+        ++m_activeWindows;
+    } else {
+        // Events not in pairs must not make a dialog look like another program.
+        m_activeWindows = m_activeWindows > 0 ? m_activeWindows - 1 : 0;
+        m_windowLost = true;
+    }
+    LogMessage(LogUserActions | LogVerbose, "key filter: window active=%d, %d active", active ? 1 : 0, m_activeWindows);
+}
+
+void KeyFilter::EventsSettled()
+{
+    if (!m_windowLost)
+        return;
+    m_windowLost = false;
+    if (m_activeWindows == 0) {
+        LogMessage(LogUserActions | LogVerbose, "key filter: the keyboard went to another program");
+        m_haveLast = false;
+    }
+}

@@ -30,10 +30,20 @@ public:
 
     Verdict Filter(const Key& key);
 
+    // A window of ours got or lost the keyboard.
+    void WindowActivated(bool active);
+    // The events have been handled (the toolkit is idle). When no window of
+    // ours has the keyboard after one lost it, another program has it, and
+    // the release of a key held now goes there: its next press here is a new
+    // press. A dialog of ours still shows us the release: a held key stays held.
+    void EventsSettled();
+
 private:
     HotkeyTarget* m_target = nullptr;
     bool m_haveLast = false;
     HotkeyTarget::Transition m_lastTransition = HotkeyTarget::Transition::Up;
     int m_lastCode = 0;
     int m_lastModifiers = 0;
+    int m_activeWindows = 0;
+    bool m_windowLost = false;
 };

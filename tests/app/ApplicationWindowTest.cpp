@@ -85,16 +85,61 @@ std::string ReadAll(const fs::path& path)
     return text.str();
 }
 
-// The window shows before start-up has finished logging: wait for its last line.
-bool WaitForLogLine(const fs::path& log, const std::string& line, std::chrono::seconds limit)
+size_t CountOf(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Polls the log until the line is in it `times` times.
+bool WaitForLogLine(const fs::path& log, const std::string& line, std::chrono::seconds limit, size_t times = 1)
 {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-        if (ReadAll(log).find(line) != std::string::npos)
+        if (CountOf(ReadAll(log), line) >= times)
             return true;
         std::this_thread::sleep_for(50ms);
     }
     return false;
+}
+
+// Three axes of 1.5 m travel at up to 50 mm/s, no homing asked.
+std::string ThreeAxisSettings()
+{
+    std::string settings = "WarnHomeMode=2\r\n";
+    for (int c = 0; c < 3; ++c) {
+        const std::string n = "_0" + std::to_string(c) + "=";
+        settings += "Axis#" + std::to_string(c) + "=" + "XYZ"[c] + "\r\nResolution" + n + "400\r\nMaxVelocity" + n +
+                    "50\r\nWorkAcceler" + n + "1000\r\nStopAcceler" + n + "2000\r\nMinPosition" + n +
+                    "-500\r\nMaxPosition" + n + "1000\r\nDisplayAxis" + n + "1\r\n";
+    }
+    return settings;
+}
+
+// One hot key: the catalog action of that name on a function key.
+std::string HotkeyFile(const std::string& action, const std::string& key, int code)
+{
+    int number = -1;
+    const auto entries = HotkeyCatalog::Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (std::string(entries[i].name) == action)
+            number = static_cast<int>(i);
+    EXPECT_GE(number, 0) << action;
+    return "HK_File_Version=3\r\nHK_Actnum_00=" + std::to_string(number) + "\r\nHK_Type_00=1\r\nHK_Char_00=" + key +
+           "\r\nHK_Code_00=" + std::to_string(code) + "\r\nHK_Mod_00=0\r\n";
+}
+
+bool HaveXdotool()
+{
+    return std::system("command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+// Runs xdotool on the test's display; true when it succeeded.
+bool Xdotool(const std::string& args)
+{
+    return std::system(("xdotool " + args).c_str()) == 0;
 }
 
 // A clean end writes "end of log" as the log's last line.
@@ -258,24 +303,10 @@ TEST_F(ApplicationWindow, RunsAProgramInRealTimeAndEndsCleanlyOnTerminate)
     fs::create_directories(hot);
     // 50 mm at 1000 mm/min: three seconds of feed.
     std::ofstream(hot / "job.nc") << "%\nG90 G21\nG0 X0 Y0 Z0\nG1 X50 F1000\nM30\n";
-    std::string settings = "WatchFileMode=4\r\nWatchFileDir=" + hot.string() + "/\r\nWarnHomeMode=2\r\n";
-    // Three axes of 1.5 m travel at up to 50 mm/s.
-    for (int c = 0; c < 3; ++c) {
-        const std::string n = "_0" + std::to_string(c) + "=";
-        settings += "Axis#" + std::to_string(c) + "=" + "XYZ"[c] + "\r\nResolution" + n + "400\r\nMaxVelocity" + n +
-                    "50\r\nWorkAcceler" + n + "1000\r\nStopAcceler" + n + "2000\r\nMinPosition" + n +
-                    "-500\r\nMaxPosition" + n + "1000\r\nDisplayAxis" + n + "1\r\n";
-    }
-    folders.AddToConfig("ParameterTable.txt", settings);
-    int start = -1;
-    const auto entries = HotkeyCatalog::Entries();
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (std::string(entries[i].name) == "Start program")
-            start = static_cast<int>(i);
-    ASSERT_GE(start, 0);
+    folders.AddToConfig("ParameterTable.txt",
+                        "WatchFileMode=4\r\nWatchFileDir=" + hot.string() + "/\r\n" + ThreeAxisSettings());
     // F5 (the toolkit's key code 344) starts the program.
-    folders.AddToConfig("Hotkeys.txt", "HK_File_Version=3\r\nHK_Actnum_00=" + std::to_string(start) +
-                                           "\r\nHK_Type_00=1\r\nHK_Char_00=F5\r\nHK_Code_00=344\r\nHK_Mod_00=0\r\n");
+    folders.AddToConfig("Hotkeys.txt", HotkeyFile("Start program", "F5", 344));
 
     pid_t pid = Launch(folders);
     ASSERT_NE(pid, 0);
@@ -308,6 +339,90 @@ TEST_F(ApplicationWindow, RunsAProgramInRealTimeAndEndsCleanlyOnTerminate)
 
     EXPECT_EQ(Terminate(pid), 0);
     ExpectEndOfLogLast(ReadAll(folders.Log()));
+}
+
+// The jog lines of the log in order ("Start a=0": a jog began; "Stop a=1":
+// a running jog was stopped; other activities mean the call did nothing).
+std::vector<std::string> JogCalls(const std::string& log)
+{
+    std::vector<std::string> calls;
+    const std::regex line("Hotkey_Jog(Start|Stop) a=(\\d+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
+        calls.push_back((*it)[1].str() + " a=" + (*it)[2].str());
+    return calls;
+}
+
+// A jog hot key held down with the keyboard's auto-repeat: the program sees
+// one start and one stop. With the key held, the keyboard going to another
+// window stops the jog, and a press after coming back starts a new one.
+TEST_F(ApplicationWindow, HeldJogKeyStartsOnceAndStopsOnReleaseOrFocusLoss)
+{
+    if (!HaveXdotool())
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
+    ProgramFolders folders("jogkey");
+    folders.AddToConfig("ParameterTable.txt", ThreeAxisSettings());
+    // F6 is the toolkit's key code 345.
+    folders.AddToConfig("Hotkeys.txt", HotkeyFile("Jog X+", "F6", 345));
+
+    pid_t pid = Launch(folders);
+    ASSERT_NE(pid, 0);
+    Window win = 0;
+    WaitForWindow(pid, "Dodizor2 Main Screen", &win, 0.0);
+    ASSERT_NE(win, 0u);
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "start-up complete", 120s)) << ReadAll(folders.Log());
+    const std::string window = std::to_string(win);
+    const auto log = [&folders] { return ReadAll(folders.Log()); };
+    // The display is shared: a failed step must not leave the key held.
+    struct KeyUpAtEnd {
+        ~KeyUpAtEnd() { Xdotool("keyup F6"); }
+    } keyUpAtEnd;
+
+    // The server repeats a held key after its delay; the program logs each
+    // repeat it swallows. Held until a few have come.
+    XAutoRepeatOn(m_dpy);
+    XSync(m_dpy, False);
+    size_t repeats = 0;
+    const auto holdUntilRepeated = [&] {
+        repeats += 5;
+        ASSERT_TRUE(WaitForLogLine(folders.Log(), "key filter: repeat swallowed", 20s, repeats)) << log();
+    };
+
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + window));
+    ASSERT_TRUE(Xdotool("keydown F6"));
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "Hotkey_JogStart", 20s)) << log();
+    holdUntilRepeated();
+    ASSERT_TRUE(Xdotool("keyup F6"));
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "Hotkey_JogStop a=1", 20s)) << log();
+
+    // Held again, then the keyboard goes to a window of another program.
+    ASSERT_TRUE(Xdotool("keydown F6"));
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "Hotkey_JogStart", 20s, 2)) << log();
+    holdUntilRepeated();
+    const Window other = XCreateSimpleWindow(m_dpy, DefaultRootWindow(m_dpy), 0, 0, 200, 100, 0, 0, 0);
+    XMapWindow(m_dpy, other);
+    XSync(m_dpy, False);
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + std::to_string(other)));
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "Hotkey_JogStop a=1", 20s, 2)) << log();
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "key filter: the keyboard went to another program", 20s)) << log();
+    // Released where the program does not see it.
+    ASSERT_TRUE(Xdotool("keyup F6"));
+
+    // Back in the program, the key starts a jog again.
+    ASSERT_TRUE(Xdotool("windowfocus --sync " + window));
+    ASSERT_TRUE(Xdotool("keydown F6"));
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "Hotkey_JogStart", 20s, 3)) << log();
+    ASSERT_TRUE(Xdotool("keyup F6"));
+    ASSERT_TRUE(WaitForLogLine(folders.Log(), "Hotkey_JogStop a=1", 20s, 3)) << log();
+    XDestroyWindow(m_dpy, other);
+    XSync(m_dpy, False);
+
+    // From the first press on, every call is a real start or stop of the
+    // machine's jog (the window's activation before it may stop nothing).
+    const std::string text = log();
+    EXPECT_EQ(JogCalls(text.substr(text.find("Hotkey_JogStart"))),
+              (std::vector<std::string>{"Start a=0", "Stop a=1", "Start a=0", "Stop a=1", "Start a=0", "Stop a=1"}))
+        << text;
+    EXPECT_EQ(Terminate(pid), 0);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <string>
 #include <vector>
 
@@ -39,6 +41,43 @@ TEST(KeyFilter, HeldKeyGivesOnePressAndOneRelease)
     // Pressed again after the release: dispatched again.
     EXPECT_EQ(filter.Filter({T::Down, F5, false}), V::Handled);
     EXPECT_EQ(hotkeys.seen, (std::vector<std::string>{"down 344", "up 344", "down 344"}));
+}
+
+// The main window loses the keyboard while a hot key is held. When another
+// program took it, the release goes there and the next press here is new;
+// when a dialog of ours took it (activated before or after), the repeats it
+// shows are still repeats.
+TEST(KeyFilter, HeldKeyAcrossAKeyboardChange)
+{
+    using Step = std::function<void(KeyFilter&)>;
+    const Step lost = [](KeyFilter& f) { f.WindowActivated(false); };
+    const Step got = [](KeyFilter& f) { f.WindowActivated(true); };
+    const Step settled = [](KeyFilter& f) { f.EventsSettled(); };
+    const std::vector<std::string> newPress{"down 344", "down 344", "up 344"};
+    const std::vector<std::string> held{"down 344", "up 344"};
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> seen;
+    };
+    for (const Case& c : {Case{"another program", {lost, settled}, newPress},
+                          Case{"another program, back later", {lost, settled, got, settled}, newPress},
+                          Case{"dialog after", {lost, got, settled}, held},
+                          Case{"dialog before", {got, lost, settled}, held}, Case{"not settled yet", {lost}, held}}) {
+        RecordingHotkeys hotkeys;
+        KeyFilter filter;
+        filter.SetTarget(&hotkeys);
+        filter.WindowActivated(true);
+        filter.EventsSettled();
+        filter.Filter({T::Down, F5, false});
+        filter.Filter({T::Down, F5, false});
+        for (const Step& step : c.steps)
+            step(filter);
+        EXPECT_EQ(filter.Filter({T::Down, F5, false}), V::Handled);
+        EXPECT_EQ(filter.Filter({T::Down, F5, false}), V::Handled);
+        EXPECT_EQ(filter.Filter({T::Up, F5, false}), V::Handled);
+        EXPECT_EQ(hotkeys.seen, c.seen) << c.name;
+    }
 }
 
 TEST(KeyFilter, ModifiersMakeADifferentKey)

@@ -67,6 +67,31 @@ TEST_F(WxKeyFilterTest, HeldHotKeyIsOnePressAndOneRelease)
     EXPECT_EQ(hotkeys.seen, (std::vector<std::string>{"down 344", "up 344"}));
 }
 
+// The window's activation events and idle time reach the filter: F5 held
+// while the window loses the keyboard to another program is new when
+// pressed again; a dialog of ours activated meanwhile keeps it held.
+TEST_F(WxKeyFilterTest, HeldKeyIsNewOnlyWhenAnotherProgramTookTheKeyboard)
+{
+    for (bool dialogTookIt : {false, true}) {
+        hotkeys.seen.clear();
+        const auto pass = [this](wxEvent& event) { EXPECT_EQ(WxKeyFilter(filter).Filter(event), wxApp::Event_Skip); };
+        wxActivateEvent got(wxEVT_ACTIVATE, true);
+        wxActivateEvent lost(wxEVT_ACTIVATE, false);
+        wxIdleEvent idle;
+        pass(got);
+        Send(wxEVT_CHAR_HOOK, WXK_F5, m_list);
+        pass(lost);
+        if (dialogTookIt)
+            pass(got);
+        pass(idle);
+        EXPECT_EQ(Send(wxEVT_CHAR_HOOK, WXK_F5, m_list), wxApp::Event_Processed);
+        EXPECT_EQ(hotkeys.seen.size(), dialogTookIt ? 1u : 2u) << dialogTookIt;
+        Send(wxEVT_KEY_UP, WXK_F5, m_list);
+        pass(lost);
+        pass(idle);
+    }
+}
+
 TEST_F(WxKeyFilterTest, LettersStayInTheTextControlEscapeAndFunctionKeysDoNot)
 {
     EXPECT_EQ(Send(wxEVT_CHAR_HOOK, 'A', m_text), wxApp::Event_Skip);

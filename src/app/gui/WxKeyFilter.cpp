@@ -13,6 +13,16 @@ static_assert(wxMOD_ALT == 1 && wxMOD_CONTROL == 2 && wxMOD_SHIFT == 4 && wxMOD_
 int WxKeyFilter::Filter(wxEvent& event)
 {
     const wxEventType type = event.GetEventType();
+    if (type == wxEVT_ACTIVATE) {
+        if (auto* activate = dynamic_cast<wxActivateEvent*>(&event))
+            m_filter.WindowActivated(activate->GetActive());
+        return wxApp::Event_Skip;
+    }
+    // By idle time a window of ours that took the keyboard has been activated.
+    if (type == wxEVT_IDLE) {
+        m_filter.EventsSettled();
+        return wxApp::Event_Skip;
+    }
     if (type != wxEVT_CHAR_HOOK && type != wxEVT_KEY_UP)
         return wxApp::Event_Skip;
     auto* key = dynamic_cast<wxKeyEvent*>(&event);
