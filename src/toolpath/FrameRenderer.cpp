@@ -31,6 +31,7 @@ bool FrameRenderer::SetToolVisible(int tool, bool visible)
     for (Preview* p : {m_preview.get(), m_hasPending ? m_pending.get() : nullptr})
         if (p)
             found = p->SetToolVisible(tool, visible) || found;
+    ++m_previewVersion;
     return found;
 }
 
@@ -55,6 +56,7 @@ void FrameRenderer::UploadPending()
     ReleaseLists();
     m_preview = std::move(m_pending);
     m_hasPending = false;
+    ++m_previewVersion;
     if (!m_preview)
         return;
     // Each copy of a list is uploaded when a frame first draws it.
@@ -165,7 +167,29 @@ bool FrameRenderer::Render(const Inputs& in)
     m_last = {projection, camera, in.width, in.height, in.viewMode};
     m_sink.SetModelView(camera);
     m_coordScale = ArrowScale(in.viewMode);
-    m_scenery.Draw(in.scene, camera, m_coordScale);
+
+    StaticKey key;
+    key.projection = projection;
+    key.camera = camera;
+    key.width = in.width;
+    key.height = in.height;
+    key.drawProgram = hasPreview && in.showMainObject && !(in.machineBusy && m_maxRenderTime > in.refreshCut);
+    if (key.drawProgram && m_preview->rotaryActive) {
+        // Turn the wrapped program with the drum; the reference point is on the axis.
+        const float* p = m_preview->rotaryPoint;
+        key.program =
+            camera * Mat4::Translation(p[0], p[1], p[2]) *
+            (m_preview->rotaryAxis == 3 ? Mat4::Rotation(rotaryAngle, 1, 0, 0) : Mat4::Rotation(rotaryAngle, 0, 0, 1)) *
+            Mat4::Translation(-p[0], -p[1], -p[2]);
+    } else
+        key.program = camera;
+    key.scene = in.scene;
+    key.coordScale = m_coordScale;
+    key.sceneVersion = m_scenery.Version();
+    key.previewVersion = m_previewVersion;
+    const bool layered = ShowStaticLayer(key, in);
+    if (!layered)
+        m_scenery.Draw(in.scene, camera, m_coordScale);
 
     m_sink.UploadTrail(m_trail);
     m_trail.ClearDirty();
@@ -174,34 +198,8 @@ bool FrameRenderer::Render(const Inputs& in)
     for (int i = 0; i < strips; ++i)
         m_sink.DrawTrail(spans[i].first, spans[i].count);
 
-    const bool skip = in.machineBusy && m_maxRenderTime > in.refreshCut;
-    if (hasPreview && in.showMainObject && !skip) {
-        Mat4 m = camera;
-        if (m_preview->rotaryActive) {
-            // Turn the wrapped program with the drum; the reference point is on the axis.
-            const float* p = m_preview->rotaryPoint;
-            m = m * Mat4::Translation(p[0], p[1], p[2]) *
-                (m_preview->rotaryAxis == 3 ? Mat4::Rotation(rotaryAngle, 1, 0, 0)
-                                            : Mat4::Rotation(rotaryAngle, 0, 0, 1)) *
-                Mat4::Translation(-p[0], -p[1], -p[2]);
-        }
-        m_sink.SetModelView(m);
-        const float pixel = PixelSize(in, camera);
-        for (size_t i = 0; i < m_preview->lists.size(); ++i) {
-            const PathList& l = m_preview->lists[i];
-            if (!l.visible)
-                continue;
-            const int level = i < m_preview->coarse.size() ? PathThinning::Choose(m_preview->coarse[i], pixel) : -1;
-            const PathThinning::Level* copy = level < 0 ? nullptr : &m_preview->coarse[i][static_cast<size_t>(level)];
-            int& handle = m_handles[i][static_cast<size_t>(level + 1)];
-            if (handle == 0)
-                handle = m_sink.UploadLines(copy ? copy->vertices : l.Vertices());
-            const std::vector<PathRun>& runs = copy ? copy->runs : l.Runs();
-            for (const PathRun& r : runs)
-                m_sink.DrawRun(handle, r, l.material);
-        }
-        m_sink.SetModelView(camera);
-    }
+    if (!layered && key.drawProgram)
+        DrawProgram(in, camera, key.program);
     if (m_foamWire.on) {
         static constexpr float Grey[3] = {0.6f, 0.6f, 0.6f};
         m_sink.DrawLines(m_foamWire.Line(m_live.ToolPosition()), Grey);
@@ -217,4 +215,51 @@ bool FrameRenderer::Render(const Inputs& in)
     if (!in.machineBusy)
         m_maxRenderTime = std::max(m_maxRenderTime, static_cast<int>(m_renderTime));
     return true;
+}
+
+bool FrameRenderer::StaticKey::operator==(const StaticKey& o) const
+{
+    auto same = [](const Mat4& a, const Mat4& b) { return std::equal(a.m, a.m + 16, b.m); };
+    return same(projection, o.projection) && same(camera, o.camera) && same(program, o.program) && width == o.width &&
+           height == o.height && drawProgram == o.drawProgram && scene.machine == o.scene.machine &&
+           scene.simpleMachine == o.scene.simpleMachine && scene.coordSys == o.scene.coordSys &&
+           coordScale == o.coordScale && sceneVersion == o.sceneVersion && previewVersion == o.previewVersion;
+}
+
+bool FrameRenderer::ShowStaticLayer(const StaticKey& key, const Inputs& in)
+{
+    if (m_layerValid && key == m_layerKey && m_sink.DrawStaticLayer())
+        return true;
+    m_layerValid = false;
+    if (!m_sink.BeginStaticLayer())
+        return false;
+    m_scenery.Draw(in.scene, key.camera, key.coordScale);
+    if (key.drawProgram)
+        DrawProgram(in, key.camera, key.program);
+    m_sink.EndStaticLayer();
+    if (!m_sink.DrawStaticLayer())
+        return false;
+    m_layerKey = key;
+    m_layerValid = true;
+    return true;
+}
+
+void FrameRenderer::DrawProgram(const Inputs& in, const Mat4& camera, const Mat4& program)
+{
+    m_sink.SetModelView(program);
+    const float pixel = PixelSize(in, camera);
+    for (size_t i = 0; i < m_preview->lists.size(); ++i) {
+        const PathList& l = m_preview->lists[i];
+        if (!l.visible)
+            continue;
+        const int level = i < m_preview->coarse.size() ? PathThinning::Choose(m_preview->coarse[i], pixel) : -1;
+        const PathThinning::Level* copy = level < 0 ? nullptr : &m_preview->coarse[i][static_cast<size_t>(level)];
+        int& handle = m_handles[i][static_cast<size_t>(level + 1)];
+        if (handle == 0)
+            handle = m_sink.UploadLines(copy ? copy->vertices : l.Vertices());
+        const std::vector<PathRun>& runs = copy ? copy->runs : l.Runs();
+        for (const PathRun& r : runs)
+            m_sink.DrawRun(handle, r, l.material);
+    }
+    m_sink.SetModelView(camera);
 }

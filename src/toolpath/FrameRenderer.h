@@ -85,7 +85,24 @@ public:
     const ViewAnimation& Animation() const { return m_animation; }
 
 private:
+    // Everything the scenery and program part of a frame depends on.
+    struct StaticKey {
+        Mat4 projection, camera, program;
+        int width = 0, height = 0;
+        bool drawProgram = false;
+        Scenery::Shown scene;
+        float coordScale = 0;
+        unsigned sceneVersion = 0;
+        uint64_t previewVersion = 0;
+        bool operator==(const StaticKey& o) const;
+    };
+
     void UploadPending();
+    // Puts the scenery and the program on the screen from the sink's kept
+    // image, drawing that again only when key differs from the kept one;
+    // false when the sink keeps no image (then they are drawn directly).
+    bool ShowStaticLayer(const StaticKey& key, const Inputs& in);
+    void DrawProgram(const Inputs& in, const Mat4& camera, const Mat4& program);
     void ReleaseLists();
     float ProgramDepth() const;
     float ArrowScale(int viewMode) const;
@@ -107,6 +124,9 @@ private:
     std::shared_ptr<Preview> m_preview;
     std::shared_ptr<Preview> m_pending;
     bool m_hasPending = false;
+    uint64_t m_previewVersion = 0; // a new preview or a tool shown or hidden
+    StaticKey m_layerKey;
+    bool m_layerValid = false;
     std::vector<std::vector<int>> m_handles; // per list: the whole list, then its coarser copies
     float m_machineCenter[3] = {0, 0, 0};
     FoamWire m_foamWire;

@@ -40,6 +40,15 @@ public:
     // The tool at a view-space point, sized by scale (1 = the default size).
     virtual void DrawToolMarker(const float viewPos[3], float scale) = 0;
     virtual void Present() = 0;
+    // The scenery and the program change only with the view, so a sink may
+    // keep them as an image (colour and depth) and put that back on the next
+    // frames instead of drawing them again. Sinks that keep nothing say false.
+    // BeginStaticLayer draws into a cleared kept image until EndStaticLayer.
+    virtual bool BeginStaticLayer() { return false; }
+    virtual void EndStaticLayer() {}
+    // Puts the kept image on the screen; the trail drawn after it wins equal
+    // depths, as it did when drawn before the program. False without an image.
+    virtual bool DrawStaticLayer() { return false; }
     // Depth buffer (0 near .. 1 far) of the last frame at a window pixel,
     // rows from the top.
     virtual float ReadDepth(int x, int y) = 0;

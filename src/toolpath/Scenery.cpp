@@ -38,6 +38,7 @@ Scenery::~Scenery()
 
 void Scenery::SetArrowModel(const StlMesh& arrow)
 {
+    ++m_version;
     const StlExtents& e = arrow.extents;
     m_arrowPlacement = Mat4::Translation(-(e.min[0] + e.max[0]) / 2, -e.min[1], -(e.min[2] + e.max[2]) / 2);
     m_arrow.slot.Set(arrow.AllVertices());
@@ -54,6 +55,7 @@ Mat4 Scenery::ArrowTransform(int axis, float scale) const
 
 void Scenery::SetMachine(const MachineBox& box, std::vector<float> keepout)
 {
+    ++m_version;
     m_hasMachine = true;
     m_box = box;
     m_wire = box.WireFrame();
@@ -64,12 +66,14 @@ void Scenery::SetMachine(const MachineBox& box, std::vector<float> keepout)
 
 void Scenery::SetCoordFrame(const CoordFrame& frame)
 {
+    ++m_version;
     m_frame = frame;
     m_hasFrame = true;
 }
 
 void Scenery::SetSurface(const SurfaceMesh& surface)
 {
+    ++m_version;
     std::vector<MeshVertex> flat, steep;
     if (surface.Valid())
         for (const SurfaceMesh::Triangle& t : surface.Triangles())

@@ -31,6 +31,8 @@ public:
     void SetArrowModel(const StlMesh& arrow);
 
     bool HasMachine() const { return m_hasMachine; }
+    // Changes with every setter: a kept image of the scenery is stale then.
+    unsigned Version() const { return m_version; }
     const MachineBox* Machine() const { return m_hasMachine ? &m_box : nullptr; }
     // The work origin (machine X, Y, Z); the machine origin until a frame is set.
     XyzVector WorkOrigin() const { return m_hasFrame ? m_frame.origin : XyzVector(); }
@@ -65,6 +67,7 @@ private:
     };
 
     RenderSink& m_sink;
+    unsigned m_version = 0;
     bool m_hasMachine = false;
     MachineBox m_box;
     std::vector<float> m_wire;

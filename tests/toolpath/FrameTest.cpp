@@ -1,5 +1,9 @@
 #include "FrameFixture.h"
 
+#include <functional>
+
+#include "toolpath/CoordFrame.h"
+
 using FrameTest = FrameFixture;
 
 TEST_F(FrameTest, NothingIsDrawnBeforeDrawingIsEnabledAndOnTheFirstRequest)
@@ -218,4 +222,96 @@ TEST_F(FrameTest, FitCentresTheProgramInEveryFlatView)
         EXPECT_NEAR(clip[0], 0.0f, 1e-3) << mode;
         EXPECT_NEAR(clip[1], 0.0f, 1e-3) << mode;
     }
+}
+
+TEST_F(FrameTest, KeptProgramIsNotDrawnAgainWhileOnlyTheTrailMoves)
+{
+    m_sink.keepsLayer = true;
+    m_frames.SetPreview(Rectangle(100, 50));
+    Prime();
+    ASSERT_TRUE(m_frames.Render(in));
+    EXPECT_EQ(m_sink.layerBuilds, 1);
+    EXPECT_EQ(m_sink.drawsInLayer, 2); // the rapid and the feed run, into the kept image
+    for (int i = 1; i <= 3; ++i) {
+        m_live.UpdateActualPosition(Axes(10 * i, 5, 0), true);
+        ASSERT_TRUE(m_frames.Render(in));
+        EXPECT_TRUE(m_sink.draws.empty()) << i;
+        EXPECT_FALSE(m_sink.trailDraws.empty()) << i;
+        EXPECT_EQ(m_sink.markers, 1) << i;
+    }
+    EXPECT_EQ(m_sink.layerBuilds, 1);
+    EXPECT_EQ(m_sink.layerShows, 4);
+    EXPECT_EQ(m_sink.trailDrawsBeforeLayer, 0) << "the trail goes over the kept image";
+}
+
+TEST_F(FrameTest, EveryChangeOfWhatTheKeptProgramShowsDrawsItAgain)
+{
+    m_sink.keepsLayer = true;
+    m_frames.SetPreview(Rectangle(100, 50));
+    Prime();
+    m_live.UpdateActualPosition(Axes(5, 5, 0), true);
+    ASSERT_TRUE(m_frames.Render(in));
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        size_t runs; // drawn into the new image
+    };
+    const Case cases[] = {
+        {"rotate", [&] { m_frames.View().rotX += 5; }, 2},
+        {"zoom", [&] { m_frames.View().scale = m_frames.View().targetScale = 2; }, 2},
+        {"pan", [&] { m_frames.View().panX += 10; }, 2},
+        {"resize", [&] { in.width = 640; }, 2},
+        {"view mode", [&] { in.viewMode = ViewState::ViewTop; }, 2},
+        {"machine switched off", [&] { in.scene.machine = false; }, 2},
+        {"tool hidden", [&] { m_frames.SetToolVisible(0, false); }, 0},
+        {"tool shown", [&] { m_frames.SetToolVisible(0, true); }, 2},
+        {"program hidden", [&] { in.showMainObject = false; }, 0},
+        {"program shown", [&] { in.showMainObject = true; }, 2},
+        {"new preview", [&] { m_frames.SetPreview(Rectangle(10, 10)); }, 2},
+        {"coordinate frame", [&] { m_frames.Scene().SetCoordFrame(CoordFrame()); }, 2},
+    };
+    for (const Case& c : cases) {
+        const int builds = m_sink.layerBuilds;
+        c.change();
+        ASSERT_TRUE(m_frames.Render(in)) << c.name;
+        EXPECT_EQ(m_sink.layerBuilds, builds + 1) << c.name;
+        EXPECT_EQ(m_sink.draws.size(), c.runs) << c.name;
+        m_live.UpdateActualPosition(Axes(6, 5, 0), true);
+        ASSERT_TRUE(m_frames.Render(in)) << c.name;
+        EXPECT_EQ(m_sink.layerBuilds, builds + 1) << c.name << ": nothing changed after it";
+        EXPECT_TRUE(m_sink.draws.empty()) << c.name;
+    }
+}
+
+TEST_F(FrameTest, KeptImageLeavesOutASlowProgramWhileTheMachineRuns)
+{
+    struct SlowSink : RecordingSink {
+        FakeClock* clock = nullptr;
+        void DrawRun(int handle, const PathRun& run, int material) override
+        {
+            RecordingSink::DrawRun(handle, run, material);
+            clock->AdvanceMicros(10000);
+        }
+    } slow;
+    slow.clock = &m_clock;
+    slow.keepsLayer = true;
+    m_live.UpdateActualPosition(Axes(5, 5, 0), true);
+    FrameRenderer frames(slow, m_clock, m_live);
+    frames.SetPreview(Rectangle(100, 50));
+    frames.EnableDrawing();
+    frames.Render(in);
+    ASSERT_TRUE(frames.Render(in));
+    EXPECT_EQ(frames.MaxRenderTime(), 20); // measured on the frame that drew it
+    ASSERT_TRUE(frames.Render(in));
+    EXPECT_EQ(frames.GetRenderTime(), 0); // the kept image only
+    in.machineBusy = true;
+    in.refreshCut = 15;
+    ASSERT_TRUE(frames.Render(in));
+    EXPECT_EQ(slow.layerBuilds, 2) << "the image is made again without the program";
+    EXPECT_TRUE(slow.draws.empty());
+    EXPECT_FALSE(slow.trailDraws.empty());
+    in.refreshCut = 25;
+    ASSERT_TRUE(frames.Render(in));
+    EXPECT_EQ(slow.layerBuilds, 3);
+    EXPECT_EQ(slow.draws.size(), 2u);
 }

@@ -38,7 +38,11 @@ public:
         return next++;
     }
     void ReleaseLines(int handle) override { std::erase(live, handle); }
-    void DrawRun(int handle, const PathRun& run, int material) override { draws.push_back({handle, run, material}); }
+    void DrawRun(int handle, const PathRun& run, int material) override
+    {
+        draws.push_back({handle, run, material});
+        drawsInLayer += inLayer;
+    }
     void UploadTrail(const TrailMirror& t) override
     {
         for (const auto& s : t.Dirty())
@@ -64,6 +68,21 @@ public:
         markerScale = scale;
     }
     void Present() override { ++frames; }
+    bool BeginStaticLayer() override
+    {
+        inLayer = keepsLayer;
+        layerBuilds += keepsLayer;
+        return keepsLayer;
+    }
+    void EndStaticLayer() override { inLayer = false; }
+    bool DrawStaticLayer() override
+    {
+        if (!keepsLayer || layerBuilds == 0)
+            return false;
+        ++layerShows;
+        trailDrawsBeforeLayer += static_cast<int>(trailDraws.size());
+        return true;
+    }
     float ReadDepth(int x, int y) override
     {
         depthReads.push_back({x, y});
@@ -92,6 +111,9 @@ public:
     std::vector<std::array<int, 2>> depthReads;
     float depth = 1.0f; // what ReadDepth answers
     int trailUploaded = 0, fullTrailUploads = 0;
+    // Off by default: the frame then draws everything directly.
+    bool keepsLayer = false, inLayer = false;
+    int layerBuilds = 0, layerShows = 0, drawsInLayer = 0, trailDrawsBeforeLayer = 0;
     Mat4 projection, modelView;
     bool lights = false; // the preview's lights
     LightSet lightSet;

@@ -196,3 +196,36 @@ TEST_F(ToolPathViewTest, PathsHandedOverInPartsShowTheSamePixels)
     ASSERT_EQ(parts.GetSize(), whole.GetSize());
     EXPECT_EQ(0, std::memcmp(parts.GetData(), whole.GetData(), size_t(whole.GetWidth()) * whole.GetHeight() * 3));
 }
+
+TEST_F(ToolPathViewTest, KeptProgramImageShowsTheSamePixelsAsDrawingItAgain)
+{
+    // A lit square and a trail that runs exactly over two of its sides, then off it.
+    Show({{P(20, 20, 0), true},
+          {P(80, 20, 0), false},
+          {P(80, 50, 0), false},
+          {P(20, 50, 0), false},
+          {P(20, 20, 0), false}});
+    Context().Gui().viewMode = ViewState::View3d;
+    m_view->Frames().RequestFit();
+    auto trail = [&](int from, int to) {
+        for (int x = from; x <= to; ++x)
+            m_view->UpdateActualPosition(x <= 60 ? P(20 + x, 20, 0) : P(80, 20 + (x - 60) / 2.0, 0), true);
+    };
+    trail(0, 30);
+    Frame(); // makes the kept image
+    trail(31, 90);
+    const wxImage kept = m_view->RenderToImage();
+    SaveImage(kept, "kept");
+    int yellow = 0;
+    for (int x = 25; x <= 75; x += 5) {
+        const wxPoint p = Project(P(x, 20, 0));
+        yellow += Near(kept, p.x, p.y, 255, 255, 0);
+    }
+    EXPECT_GE(yellow, 9) << "the trail shows over the program it runs on";
+
+    m_view->SetKeepStaticLayer(false);
+    const wxImage drawn = m_view->RenderToImage();
+    SaveImage(drawn, "drawn");
+    ASSERT_EQ(drawn.GetSize(), kept.GetSize());
+    EXPECT_EQ(0, std::memcmp(drawn.GetData(), kept.GetData(), size_t(kept.GetWidth()) * kept.GetHeight() * 3));
+}

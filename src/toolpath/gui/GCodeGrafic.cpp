@@ -249,6 +249,11 @@ void GCodeGrafic::SetDrawBatch(uint32_t vertices)
     m_sink->SetDrawBatch(vertices);
 }
 
+void GCodeGrafic::SetKeepStaticLayer(bool on)
+{
+    m_sink->SetKeepStaticLayer(on);
+}
+
 wxImage GCodeGrafic::RenderToImage()
 {
     m_sink->CaptureNextFrame();

@@ -58,6 +58,8 @@ public:
     wxImage RenderToImage();
     // Line vertices the renderer is handed at a time (tests and tools).
     void SetDrawBatch(uint32_t vertices);
+    // Off draws the program every frame instead of keeping it offscreen (tests and tools).
+    void SetKeepStaticLayer(bool on);
     FrameRenderer& Frames() { return m_frames; }
     const FrameRenderer& Frames() const { return m_frames; }
     // Rebuilds the machine box and keep-out frame from the current settings;

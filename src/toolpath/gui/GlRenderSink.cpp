@@ -10,6 +10,7 @@
 
 #include <wx/glcanvas.h>
 
+#include "foundation/LogMessage.h"
 #include "toolpath/TrailMirror.h"
 
 namespace {
@@ -44,10 +45,12 @@ GlRenderSink::GlRenderSink(wxGLCanvas& canvas, wxGLContext& context) : m_canvas(
 
 GlRenderSink::~GlRenderSink()
 {
-    if (m_trailBuffer != 0) {
-        m_canvas.SetCurrent(m_context);
+    if (m_trailBuffer == 0 && m_layerFramebuffer == 0)
+        return;
+    m_canvas.SetCurrent(m_context);
+    if (m_trailBuffer != 0)
         glDeleteBuffers(1, &m_trailBuffer);
-    }
+    ReleaseLayer();
 }
 
 void GlRenderSink::MakeCurrent()
@@ -94,6 +97,7 @@ void GlRenderSink::BeginFrame(int width, int height, const Mat4& projection, con
     m_width = width;
     m_height = height;
     m_batches.Reset();
+    m_layerShown = false;
     glClearColor(0, 0, 0, 1);
     glClearDepth(1);
     glDisable(GL_BLEND);
@@ -256,7 +260,12 @@ void GlRenderSink::DrawTrail(int first, int count)
     glEnableClientState(GL_COLOR_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, x)));
     glColorPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, r)));
+    // Over the kept program the trail must win the equal depths it won when
+    // it was drawn first.
+    if (m_layerShown)
+        glDepthFunc(GL_LEQUAL);
     glDrawArrays(count == 1 ? GL_POINTS : GL_LINE_STRIP, first, count);
+    glDepthFunc(GL_LESS);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -309,4 +318,97 @@ void GlRenderSink::Present()
         ReadBack();
     }
     m_canvas.SwapBuffers();
+}
+
+void GlRenderSink::SetKeepStaticLayer(bool on)
+{
+    m_keepLayer = on;
+    if (!on && m_layerFramebuffer != 0) {
+        MakeCurrent();
+        ReleaseLayer();
+    }
+}
+
+void GlRenderSink::ReleaseLayer()
+{
+    if (m_layerFramebuffer != 0)
+        glDeleteFramebuffers(1, &m_layerFramebuffer);
+    const GLuint buffers[2] = {m_layerColour, m_layerDepth};
+    if (m_layerColour != 0 || m_layerDepth != 0)
+        glDeleteRenderbuffers(2, buffers);
+    m_layerFramebuffer = m_layerColour = m_layerDepth = 0;
+    m_layerWidth = m_layerHeight = 0;
+}
+
+bool GlRenderSink::MakeLayer()
+{
+    ReleaseLayer();
+    // The depth copy needs the window's own depth format.
+    GLint depthBits = 0, stencilBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    const GLenum depthFormat = stencilBits > 0   ? GL_DEPTH24_STENCIL8
+                               : depthBits >= 32 ? GL_DEPTH_COMPONENT32
+                               : depthBits >= 24 ? GL_DEPTH_COMPONENT24
+                                                 : GL_DEPTH_COMPONENT16;
+    glGenFramebuffers(1, &m_layerFramebuffer);
+    glGenRenderbuffers(1, &m_layerColour);
+    glGenRenderbuffers(1, &m_layerDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_layerColour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_width, m_height);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_layerDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, depthFormat, m_width, m_height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_layerFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_layerColour);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, stencilBits > 0 ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT,
+                              GL_RENDERBUFFER, m_layerDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        ReleaseLayer();
+        return false;
+    }
+    m_layerWidth = m_width;
+    m_layerHeight = m_height;
+    return true;
+}
+
+bool GlRenderSink::BeginStaticLayer()
+{
+    if (!m_keepLayer || m_width <= 0 || m_height <= 0)
+        return false;
+    if ((m_layerFramebuffer == 0 || m_layerWidth != m_width || m_layerHeight != m_height) && !MakeLayer()) {
+        LogMessage(Log3DGraphics | LogError, "Grafic: no offscreen buffer, the program is drawn every frame");
+        m_keepLayer = false;
+        return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_layerFramebuffer);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+void GlRenderSink::EndStaticLayer()
+{
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GlRenderSink::DrawStaticLayer()
+{
+    if (m_layerFramebuffer == 0 || m_layerWidth != m_width || m_layerHeight != m_height)
+        return false;
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {}
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_layerFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, m_width, m_height, 0, 0, m_width, m_height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                      GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        LogMessage(Log3DGraphics | LogError, "Grafic: offscreen copy refused, the program is drawn every frame");
+        ReleaseLayer();
+        m_keepLayer = false;
+        return false;
+    }
+    m_layerShown = true;
+    return true;
 }

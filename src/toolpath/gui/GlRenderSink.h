@@ -37,18 +37,26 @@ public:
     void DrawToolMarker(const float viewPos[3], float scale) override;
     void Present() override;
     float ReadDepth(int x, int y) override;
+    bool BeginStaticLayer() override;
+    void EndStaticLayer() override;
+    bool DrawStaticLayer() override;
 
     // The next presented frame is also read back into an image.
     void CaptureNextFrame() { m_capture = true; }
     const wxImage& Captured() const { return m_captured; }
     // Line vertices sent between flushes; the pixels do not depend on it.
     void SetDrawBatch(uint32_t vertices) { m_batches = DrawBatches(vertices); }
+    // Whether the scenery and program are kept in an offscreen image between
+    // frames (on by default; off draws them every frame, for comparisons).
+    void SetKeepStaticLayer(bool on);
 
 private:
     void SetLights(const LightSet& lights);
     void ReadBack();
     void UseMaterial(int material);
     void DrawBatched(unsigned mode, const std::vector<DrawBatches::Call>& calls);
+    bool MakeLayer();
+    void ReleaseLayer();
 
     wxGLCanvas& m_canvas;
     wxGLContext& m_context;
@@ -62,4 +70,11 @@ private:
     // Large previews are handed to the renderer in parts while they are sent.
     // The trail is drawn whole: its frames are steady and parts only cost there.
     DrawBatches m_batches{8192};
+    // The kept scenery and program: a framebuffer with colour and depth of
+    // the window's formats, so both copy back to the window as they are.
+    bool m_keepLayer = true;
+    unsigned m_layerFramebuffer = 0;
+    unsigned m_layerColour = 0, m_layerDepth = 0;
+    int m_layerWidth = 0, m_layerHeight = 0;
+    bool m_layerShown = false; // this frame
 };
