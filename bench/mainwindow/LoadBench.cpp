@@ -118,9 +118,10 @@ bool ReportTicks(const char* phase, const std::vector<double>& ms)
 }
 
 // The loaded program idle, then running; the run is stopped at the end. On
-// the program page the tool-path view draws a frame of the whole program on
-// some ticks (paced to a third of the GUI thread); on the jog page it is
-// hidden, which leaves the window's own work.
+// the program page the tool-path view draws a frame on some ticks (paced to a
+// third of the GUI thread): the program from its kept image unless the view
+// changed, then trail and marker; on the jog page it is hidden, which leaves
+// the window's own work.
 bool TickBench(Dodizor2Frame& frame, Clock& clock, int ticks)
 {
     bool met = ReportTicks("idle, program page", TickTimesMs(frame, clock, ticks));
