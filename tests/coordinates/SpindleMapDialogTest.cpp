@@ -127,4 +127,29 @@ TEST_F(SpindleMapDialogTest, CsvRoundTripWithBacklash)
     EXPECT_FALSE(dialog.ImportCsvFile(m_tree.Path() + "/missing.csv"));
 }
 
+// OK with backlash on switches the axes to table backlash and writes the
+// parameter file; with backlash off both stay as they were.
+TEST_F(SpindleMapDialogTest, SaveSwitchesToTableBacklashOnlyWithBacklashOn)
+{
+    for (const bool backlash : {false, true}) {
+        SCOPED_TRACE(backlash ? "backlash on" : "backlash off");
+        AxisParameters axes = *m_store.Current()->axes;
+        axes.BacklashEna = 1;
+        m_store.PublishAxisParameters(axes);
+        m_paramFile.Clear();
+        SpindleMapDialog dialog(Frame(), m_store);
+        Dialogs().Expect("Spindle Mapping", [&](wxDialog& d) {
+            dialog.SetBacklash(backlash);
+            GuiAct::Press(d, wxID_OK);
+        });
+        ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+        dialog.ApplyChanges(m_spindleFile, m_paramFile);
+        EXPECT_EQ(m_store.Current()->axes->BacklashEna, backlash ? 3 : 1);
+        ParaFile written;
+        const bool saved = written.Open(m_tree.Path() + "/ParameterTable.txt") &&
+                           written.Serialize().find("BacklashEna") != std::string::npos;
+        EXPECT_EQ(saved, backlash);
+    }
+}
+
 } // namespace
