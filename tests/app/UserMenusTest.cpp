@@ -119,4 +119,24 @@ TEST_F(UserMenusTest, MenusFollowEachUsersOwnRightsAcrossLoginAndLogout)
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 
+// Login and logout show the new user and empty the program line and time
+// fields a run left behind.
+TEST_F(UserMenusTest, LoginAndLogoutEmptyTheLineAndTimeFields)
+{
+    m_users->LoginAtStartup();
+    m_prompt.logins.push_back({"Importer", ""});
+    wxStatusBar* bar = m_frame->GetStatusBar();
+    for (const I item : {I::Login, I::Logout}) {
+        SCOPED_TRACE(item == I::Login ? "login" : "logout");
+        bar->SetStatusText("Line 12 of 40", 2);
+        bar->SetStatusText("Elapsed time: 0:01:05", 3);
+        Choose(item);
+        EXPECT_EQ(UserField(), m_users->GetStatusText());
+        EXPECT_EQ(bar->GetStatusText(2), "");
+        EXPECT_EQ(bar->GetStatusText(3), "");
+    }
+    EXPECT_EQ(m_users->Current().level, 4) << "logged out at the end";
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "mainwindow/OperatorInputGate.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
 #include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
@@ -23,6 +24,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 namespace {
@@ -50,6 +52,24 @@ protected:
     std::string FileOf(ParaFile& file) { return ReadText(file.GetName()); }
     // Checks inside a dialog that operator inputs are paused.
     void ExpectInputsPaused() { EXPECT_TRUE(m_frame->Inputs().IsSuspended()); }
+
+    // Exports every section to `archive`.
+    void ExportTo(const std::string& archive)
+    {
+        Dialogs().Answer("Export Parameters", wxID_OK, [&](wxDialog& dialog) {
+            static_cast<ParaFileDialog&>(dialog).FileField()->SetValue(archive);
+        });
+        Choose(MainMenuBar::Item::ExportSettings);
+    }
+    // The next import takes only the tool list from `archive`.
+    void AnswerToolListImport(const std::string& archive)
+    {
+        Dialogs().Answer("Import Parameters", wxID_OK, [archive](wxDialog& dialog) {
+            auto& d = static_cast<ParaFileDialog&>(dialog);
+            d.FileField()->SetValue(archive);
+            d.SetSectionBoxes(ParameterSections::ToolList);
+        });
+    }
 
     TempFolder m_folder;
 };
@@ -172,23 +192,44 @@ TEST_F(ConfigMenuTest, ExportThenImportOfTheToolListTellsAboutTheSpindleTool)
     tool.numT = 3;
     tool.name = "drill 3";
     TheToolTable().AddTool(tool);
-    Dialogs().Answer("Export Parameters", wxID_OK,
-                     [&](wxDialog& dialog) { static_cast<ParaFileDialog&>(dialog).FileField()->SetValue(archive); });
-    Choose(MainMenuBar::Item::ExportSettings);
+    ExportTo(archive);
     ASSERT_NE(ReadText(archive).find("drill 3"), std::string::npos);
     // The export path is kept for the next time.
     EXPECT_NE(FileOf(GuiSettingsFile).find("backup.ini"), std::string::npos);
 
     TheToolTable().Clear();
-    Dialogs().Answer("Import Parameters", wxID_OK, [&](wxDialog& dialog) {
-        auto& d = static_cast<ParaFileDialog&>(dialog);
-        d.FileField()->SetValue(archive);
-        d.SetSectionBoxes(ParameterSections::ToolList);
-    });
+    AnswerToolListImport(archive);
     Dialogs().Answer("Important information", wxID_OK);
     Choose(MainMenuBar::Item::ImportSettings);
     ASSERT_EQ(TheToolTable().GetCount(), 1);
     EXPECT_EQ(TheToolTable().GetTools()[0].name, "drill 3");
+}
+
+TEST_F(ConfigMenuTest, ToolListNoticeStopsOnceDontDisplayIsTicked)
+{
+    const std::string archive = m_folder.Path() + "/tools.ini";
+    TheGuiParameters().dontAnoyFlags[3] = false;
+    TheToolTable().Clear();
+    ToolRecord tool;
+    tool.numT = 4;
+    TheToolTable().AddTool(tool);
+    ExportTo(archive);
+    for (const bool tick : {false, true}) {
+        AnswerToolListImport(archive);
+        Dialogs().Expect("Important information", [tick](wxDialog& d) {
+            auto& box = dynamic_cast<DontAnoyMsgBox&>(d);
+            EXPECT_NE(box.m_message->GetLabel().find("A new tool list"), wxString::npos);
+            box.m_dontShow->SetValue(tick);
+            GuiAct::Press(d, wxID_OK);
+        });
+        Choose(MainMenuBar::Item::ImportSettings);
+    }
+    Dialogs().Reset();
+    AnswerToolListImport(archive);
+    Choose(MainMenuBar::Item::ImportSettings);
+    EXPECT_EQ(Dialogs().Seen(), std::vector<std::string>{"Import Parameters"});
+    EXPECT_EQ(TheToolTable().GetCount(), 1);
+    TheGuiParameters().dontAnoyFlags[3] = false;
 }
 
 // On plasma and waterjet machines the tool list holds materials.

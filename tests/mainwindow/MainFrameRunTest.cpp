@@ -649,6 +649,34 @@ TEST_F(MainFrameRunTest, AnMdiLineMovesTheReadout)
     EXPECT_EQ(Readout(2), "-2.000");
 }
 
+// "Open MDI..." again, after the operator closed the window, brings back the
+// same window with the lines already given.
+TEST_F(MainFrameRunTest, OpeningTheMdiTwiceShowsOneWindowWithItsHistory)
+{
+    wxCommandEvent open(wxEVT_MENU, Dodizor2Frame::IdOpenMdi);
+    m_frame->ProcessWindowEvent(open);
+    MdiDialog* first = m_frame->Mdi();
+    ASSERT_NE(first, nullptr);
+    auto* entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", first));
+    ASSERT_NE(entry, nullptr);
+    entry->ChangeValue("g0 x4");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
+    enter.SetEventObject(entry);
+    entry->ProcessWindowEvent(enter);
+    RunToEnd();
+    first->Close();
+    FlushGui(m_frame);
+    m_frame->ProcessWindowEvent(open);
+    FlushGui(m_frame);
+    EXPECT_EQ(m_frame->Mdi(), first);
+    EXPECT_TRUE(first->IsShown());
+    int windows = 0;
+    for (wxWindow* child : m_frame->GetChildren())
+        windows += dynamic_cast<MdiDialog*>(child) != nullptr ? 1 : 0;
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(first->History().Entries(), std::deque<std::string>{"G0 X4"});
+}
+
 TEST_F(MainFrameRunTest, TheMdiWindowKeepsItsPlaceForTheNextFrame)
 {
     const WindowRect before = TheGuiParameters().windowRects[2];
