@@ -45,6 +45,7 @@ protected:
         host.rebuildToolPath = [this] { ++m_rebuilds; };
         host.setToolVisible = [this](int tool, bool visible) { m_visible[tool] = visible; };
         host.rights = [this](int id) { return id != m_deniedRight; };
+        host.suppressFileEvent = [this] { ++m_suppressed; };
         host.machine = &MachineState::Sim();
         host.parameterFile = &m_parameterFile;
         host.toolFile = &m_toolFile;
@@ -102,6 +103,7 @@ protected:
     std::string m_program, m_newFile, m_offeredFolder;
     std::vector<std::string> m_loads;
     int m_rebuilds = 0;
+    int m_suppressed = 0;
     std::map<int, bool> m_visible;
 };
 
@@ -206,6 +208,35 @@ TEST_F(FrameEditCommandsTest, EditProgramReloadsWhateverTheEditorDidAndNeedsItsR
     });
     m_commands->EditProgram();
     EXPECT_EQ(paramtest::ReadBytes(m_program), "G0 X1\n");
+    EXPECT_EQ(m_loads, std::vector<std::string>{m_program});
+}
+
+// The file watch is told before the editor can write the program, and only
+// when the edit goes ahead.
+TEST_F(FrameEditCommandsTest, EditProgramSuppressesTheFileWatchBeforeItsOwnSave)
+{
+    m_program = Path("loaded.nc");
+    paramtest::WriteBytes(m_program, "G0 X1\n");
+    struct Refusal {
+        bool busy;
+        int denied;
+    };
+    for (const Refusal r : {Refusal{true, 0}, Refusal{false, FrameEditCommands::RightEditProgram}}) {
+        m_busy = r.busy;
+        m_deniedRight = r.denied;
+        m_commands->EditProgram();
+    }
+    EXPECT_EQ(m_suppressed, 0) << "refused edits write nothing";
+    m_busy = false;
+    m_deniedRight = 0;
+    Dialogs().Expect("GCode Editor", [&](wxDialog& d) {
+        EXPECT_EQ(m_suppressed, 1) << "before the save";
+        EditorText(d).SetText("G0 X2\n");
+        GuiAct::Press(d, wxID_OK);
+    });
+    m_commands->EditProgram();
+    EXPECT_EQ(paramtest::ReadBytes(m_program), "G0 X2\n");
+    EXPECT_EQ(m_suppressed, 1);
     EXPECT_EQ(m_loads, std::vector<std::string>{m_program});
 }
 

@@ -677,6 +677,20 @@ TEST_F(MainFrameRunTest, OpeningTheMdiTwiceShowsOneWindowWithItsHistory)
     EXPECT_EQ(first->History().Entries(), std::deque<std::string>{"G0 X4"});
 }
 
+TEST_F(MainFrameRunTest, AutoVoltBoxSetsTheTorchStagesAutomaticMode)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName("ID_CHECKBOX1", m_frame));
+    ASSERT_NE(box, nullptr);
+    for (const bool on : {true, false}) {
+        box->SetValue(on);
+        wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+        click.SetEventObject(box);
+        click.SetInt(on ? 1 : 0);
+        box->ProcessWindowEvent(click);
+        EXPECT_EQ(Machine().Thc().GetAutoMode(), on);
+    }
+}
+
 TEST_F(MainFrameRunTest, TheMdiWindowKeepsItsPlaceForTheNextFrame)
 {
     const WindowRect before = TheGuiParameters().windowRects[2];

@@ -1425,6 +1425,12 @@ void Dodizor2Frame::BindOverrides()
     }
     for (int key : {GUI_Handler::KeyFeedReset, GUI_Handler::KeySpindleReset, GUI_Handler::KeyThcReset})
         m_handler->EnableControls(key, true);
+    // "Auto volt": the torch-height stage's automatic voltage mode.
+    Wire(this, "ID_CHECKBOX1", wxEVT_CHECKBOX,
+         std::function<void(wxCheckBox&, wxCommandEvent&)>([this](wxCheckBox& box, wxCommandEvent&) {
+             if (m_machine.IsAttached())
+                 m_machine.Head().Thc().SetAutoMode(box.GetValue());
+         }));
 }
 
 void Dodizor2Frame::BindJogSettings()
@@ -1806,6 +1812,10 @@ void Dodizor2Frame::BindEditCommands()
     host.setToolVisible = [this](int tool, bool visible) {
         if (m_toolPath)
             m_toolPath->SetToolVisible(tool, visible);
+    };
+    host.suppressFileEvent = [this] {
+        if (m_fileWatch)
+            m_fileWatch->SuppressNextEvent();
     };
     host.rights = m_rights;
     host.machine = &State();

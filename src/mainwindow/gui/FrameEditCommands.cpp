@@ -97,6 +97,9 @@ void FrameEditCommands::EditProgram()
     const std::string file = m_host.programFile();
     if (file.empty())
         return;
+    // Saving it from here must not ask whether to reload it.
+    if (m_host.suppressFileEvent)
+        m_host.suppressFileEvent();
     auto load = [this, file] { m_host.load(file); };
     // The program is read again whatever the editor did; a started external
     // one first has to end.
