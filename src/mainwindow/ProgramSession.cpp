@@ -695,7 +695,7 @@ void ProgramSession::RunEnded()
     }
     const bool ranThrough = d.what == RunEndDecision::Case::Completed || d.what == RunEndDecision::Case::Rewound;
     if (wasProgram && ranThrough && m_prompts.programCompleted)
-        m_prompts.programCompleted();
+        m_prompts.programCompleted(m_parser->GetFileName());
 }
 
 void ProgramSession::AnswerPrompt()

@@ -53,8 +53,8 @@ public:
         GCodeParser::QuestionFn previewRange;
         // The "Resume Program" dialog for the execution-state flags.
         std::function<RunFromChoice::Answer(int flags)> runFrom;
-        // A program run ended without error (not an MDI command).
-        std::function<void()> programCompleted;
+        // A program run ended without error (not an MDI command); passes the program's file.
+        std::function<void(const std::string& program)> programCompleted;
         // An MDI line passed its checks and starts now (not a queued one).
         std::function<void()> directCommandStarting;
         // Shows a running program's prompt (modal); none counts as Cancel.

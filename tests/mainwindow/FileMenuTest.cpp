@@ -28,13 +28,18 @@
 #include "widgets/gui/WxWindowPlacement.h"
 #include "widgets/gui/myTextCtrl.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
+#include <thread>
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -398,6 +403,27 @@ protected:
     }
     FileWatch& Watch() { return *m_frame->Watch(); }
     void Later() { m_clock.AdvanceMicros(FileWatchRules::SettleMicros); }
+    // A hot folder holding the named files, its first file loaded.
+    std::string HotFolder(std::initializer_list<const char*> files)
+    {
+        const std::string hot = m_folder.Path() + "/hot";
+        std::filesystem::create_directory(hot);
+        int x = 0;
+        for (const char* name : files)
+            std::ofstream(hot + "/" + name) << "%\nG0 X" << ++x << "\nM2\n";
+        Mode(FileWatchRules::HotFolder, hot);
+        Watch().RetargetToSetting();
+        m_frame->LoadHotFolderFile();
+        WaitForPreview();
+        return hot;
+    }
+    // The loaded program runs to its end and the timer tick sees it.
+    void RunToEnd()
+    {
+        ASSERT_TRUE(Session().Start());
+        m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+        m_frame->OnTimer1();
+    }
 };
 
 TEST_F(FileWatchTest, AChangedProgramIsReloadedOnYesOnceForABurstOfNotifications)
@@ -441,21 +467,24 @@ TEST_F(FileWatchTest, ANewFileIsOfferedWithItsPath)
 
 TEST_F(FileWatchTest, TheHotFolderLoadsItsFilesInTurnAfterEachCompletedRun)
 {
-    const std::string hot = m_folder.Path() + "/hot";
-    std::filesystem::create_directory(hot);
-    std::ofstream(hot + "/a.nc") << "%\nG0 X1\nM2\n";
-    std::ofstream(hot + "/b.nc") << "%\nG0 X2\nM2\n";
-    Mode(FileWatchRules::HotFolder, hot);
-    Watch().RetargetToSetting();
-    m_frame->LoadHotFolderFile();
-    WaitForPreview();
+    const std::string hot = HotFolder({"a.nc", "b.nc"});
     EXPECT_EQ(Session().Parser().GetFileName(), hot + "/a.nc");
-    ASSERT_TRUE(Session().Start());
-    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
-    m_frame->OnTimer1();
+    RunToEnd();
     WaitForPreview();
     EXPECT_FALSE(std::filesystem::exists(hot + "/a.nc"));
     EXPECT_EQ(Session().Parser().GetFileName(), hot + "/b.nc");
+}
+
+TEST_F(FileWatchTest, AProgramLoadedByHandLeavesTheQueuedFileWhenItCompletes)
+{
+    const std::string hot = HotFolder({"a.nc"});
+    ASSERT_EQ(Session().Parser().GetFileName(), hot + "/a.nc");
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    RunToEnd();
+    WaitForPreview();
+    EXPECT_TRUE(std::filesystem::exists(hot + "/a.nc")) << "only the queue's own file goes after its run";
+    EXPECT_EQ(Session().Parser().GetFileName(), m_path);
 }
 
 TEST_F(FileWatchTest, AMissingFolderIsNotWatchedAndNothingIsSaid)
@@ -465,6 +494,180 @@ TEST_F(FileWatchTest, AMissingFolderIsNotWatchedAndNothingIsSaid)
     EXPECT_EQ(Watch().Folder(), "");
     m_frame->LoadHotFolderFile();
     EXPECT_EQ(Session().Parser().GetFileName(), "");
+}
+
+// The folder watch on real file-system events: another process writes into
+// the folder while the frame's watcher runs on an active event loop.
+class LiveFolderTest : public FileWatchTest {
+protected:
+    enum class Writer { Copy, InPlace, Rename };
+
+    void SetUp() override
+    {
+        FileWatchTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_stage = m_folder.Path() + "/stage";
+        std::filesystem::create_directory(m_stage);
+    }
+    // A fresh folder, watched in mode with the frame's own watcher; it holds
+    // the named files of three lines before the watch begins.
+    std::string Watched(int mode, std::initializer_list<const char*> files = {})
+    {
+        const std::string dir = m_folder.Path() + "/in" + std::to_string(++m_folders);
+        std::filesystem::create_directory(dir);
+        for (const char* name : files)
+            std::ofstream(dir + "/" + name) << "%\nG0 X1\nM2\n";
+        Mode(mode, dir);
+        m_frame->StartFileWatcher();
+        Watch().RetargetToSetting();
+        return dir;
+    }
+    // Writes text to target from a shell process: a finished file copied in,
+    // the target written line by line, or a whole file renamed over it.
+    void Write(Writer how, const std::string& target, const std::string& text)
+    {
+        const std::string staged = m_stage + "/next.nc";
+        std::ofstream(staged) << text;
+        std::string command;
+        switch (how) {
+        case Writer::Copy:
+            command = "cp '" + staged + "' '" + target + "'";
+            break;
+        case Writer::InPlace:
+            command = ": > '" + target + "' && while IFS= read -r l; do printf '%s\\n' \"$l\" >> '" + target +
+                      "'; done < '" + staged + "'";
+            break;
+        case Writer::Rename:
+            command = "mv '" + staged + "' '" + target + "'";
+            break;
+        }
+        ASSERT_EQ(std::system(("sh -c \"" + Escaped(command) + "\"").c_str()), 0) << command;
+    }
+    static std::string Escaped(const std::string& command)
+    {
+        std::string out;
+        for (char c : command) {
+            if (c == '"' || c == '$' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+        return out;
+    }
+    // Events reach the frame through the event loop; waits a bounded time for
+    // the loaded program to become path with the given number of lines.
+    bool Loads(const std::string& path, int lines)
+    {
+        for (int round = 0; round < 300; ++round) {
+            FlushGui(m_frame);
+            m_frame->OnTimer1();
+            m_frame->LoadHotFolderFile();
+            if (!Session().Owner().IsBusy() && Session().Parser().GetFileName() == path &&
+                m_frame->ProgramList().GetItemCount() == lines)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+    // Events that arrive within a short while; none is expected to act.
+    void Drain()
+    {
+        for (int round = 0; round < 20; ++round) {
+            FlushGui(m_frame);
+            m_frame->OnTimer1();
+            m_frame->LoadHotFolderFile();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    wxEventLoop m_loop;
+    wxEventLoopActivator m_active{&m_loop};
+    std::string m_stage;
+    int m_folders = 0;
+};
+
+TEST_F(LiveFolderTest, EachModeActsOnFilesWrittenByAnotherProcess)
+{
+    struct Case {
+        int mode;
+        bool changeLoaded; // the loaded program is overwritten, else a new file arrives
+        const char* question;
+    };
+    const Case cases[] = {
+        {FileWatchRules::AskOnChange, true, "File change notification"},
+        {FileWatchRules::AskOnNew, false, "New NC-File received"},
+        {FileWatchRules::Automatic, true, nullptr},
+        {FileWatchRules::Automatic, false, nullptr},
+        {FileWatchRules::HotFolder, false, nullptr},
+    };
+    const std::pair<Writer, const char*> writers[] = {
+        {Writer::Copy, "copy"}, {Writer::InPlace, "in place"}, {Writer::Rename, "rename"}};
+    for (const Case& c : cases) {
+        for (const auto& [writer, how] : writers) {
+            SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode) + (c.changeLoaded ? " change " : " new ") + how);
+            const std::string dir = Watched(c.mode, {"part.nc"});
+            const std::string loaded = dir + "/part.nc";
+            if (c.mode != FileWatchRules::HotFolder) {
+                m_frame->LoadNcFile(loaded);
+                WaitForPreview();
+                ASSERT_EQ(Session().Parser().GetFileName(), loaded);
+            } else {
+                ASSERT_TRUE(Loads(loaded, 3)) << "the file waiting in the folder";
+            }
+            Later();
+            if (c.question)
+                Dialogs().Answer(c.question, wxID_YES);
+            const std::string target = c.changeLoaded ? loaded : dir + "/q_new.nc";
+            Write(writer, target, "%\nG0 X2\nG0 X3\nM2\n");
+            if (c.mode == FileWatchRules::HotFolder) {
+                // The queue keeps its current file until that one ran.
+                Drain();
+                EXPECT_EQ(Session().Parser().GetFileName(), loaded);
+                RunToEnd();
+                EXPECT_FALSE(std::filesystem::exists(loaded));
+            }
+            EXPECT_TRUE(Loads(target, 4)) << "loaded " << Session().Parser().GetFileName();
+            EXPECT_EQ(Dialogs().Pending(), 0u);
+            Later();
+        }
+    }
+}
+
+TEST_F(LiveFolderTest, TheHotFolderRunsFilesInNameOrderAndDeletesEachAfterItsOwnRun)
+{
+    const std::string dir = Watched(FileWatchRules::HotFolder);
+    Write(Writer::Copy, dir + "/c.nc", "%\nG0 X3\nM2\n");
+    Write(Writer::Rename, dir + "/a.nc", "%\nG0 X1\nM2\n");
+    Write(Writer::InPlace, dir + "/b.nc", "%\nG0 X2\nM2\n");
+    const char* order[] = {"a.nc", "b.nc", "c.nc"};
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string file = dir + "/" + order[i];
+        ASSERT_TRUE(Loads(file, 3)) << order[i] << " is next, loaded " << Session().Parser().GetFileName();
+        for (size_t later = i; later < 3; ++later)
+            EXPECT_TRUE(std::filesystem::exists(dir + "/" + order[later]))
+                << order[later] << " before the run of " << order[i];
+        RunToEnd();
+        EXPECT_FALSE(std::filesystem::exists(file)) << order[i] << " after its run";
+    }
+    Drain();
+    EXPECT_TRUE(std::filesystem::is_empty(dir));
+}
+
+TEST_F(LiveFolderTest, AFaultyProgramKeepsItsFileAndLoadsNothingFurther)
+{
+    const std::string dir = Watched(FileWatchRules::HotFolder);
+    Write(Writer::Copy, dir + "/a.nc", "%\nG0 X1\nG777\nM2\n");
+    Write(Writer::Copy, dir + "/b.nc", SquareProgram("M2"));
+    ASSERT_TRUE(Loads(dir + "/a.nc", 4));
+    EXPECT_FALSE(Session().Start()) << "the faulty program does not run";
+    Drain();
+    EXPECT_TRUE(std::filesystem::exists(dir + "/a.nc"));
+    EXPECT_EQ(Session().Parser().GetFileName(), dir + "/a.nc");
+
+    // Taken away by hand, the faulty file makes way for the next one.
+    std::filesystem::remove(dir + "/a.nc");
+    Later();
+    Write(Writer::Copy, dir + "/c.nc", "%\nG0 X1\nM2\n");
+    EXPECT_TRUE(Loads(dir + "/b.nc", 9));
 }
 
 // A foam cutter cuts profiles: the import opens the hot-wire dialog.

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -593,14 +594,19 @@ TEST_F(ProgramSessionTest, StopThenResumeEndsWhereAnUninterruptedRunEnds)
 TEST_F(ProgramSessionTest, OnlyARunToItsEndCountsAsCompleted)
 {
     int completed = 0;
+    std::string program;
     ProgramSession::Prompts prompts;
-    prompts.programCompleted = [&] { ++completed; };
+    prompts.programCompleted = [&](const std::string& file) {
+        ++completed;
+        program = file;
+    };
     m_session.SetPrompts(prompts);
     StopOnTheFirstCut();
     EXPECT_EQ(completed, 0) << "stopped halfway";
     ASSERT_TRUE(m_session.Start());
     RunToEnd();
     EXPECT_EQ(completed, 1);
+    EXPECT_EQ(std::filesystem::path(program).filename(), "square.nc");
     ASSERT_TRUE(m_session.ExecuteMdi("G0 X10"));
     RunToEnd();
     EXPECT_EQ(completed, 1) << "an MDI command is no program run";

@@ -443,7 +443,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.homingOptional = general->IsDemoMode() || general->WarnHomeMode == 2;
     prompts.safetyDoorMode = general->SafetyDoorMode;
     prompts.askHoming = [this] { return AskHoming(); };
-    prompts.programCompleted = [this] { m_fileWatch->ProgramCompleted(); };
+    prompts.programCompleted = [this](const std::string& program) { m_fileWatch->ProgramCompleted(program); };
     // The hand-set leaves its jog and step modes; an override mode stays.
     prompts.directCommandStarting = [this] { m_handWheels->Reset(true); };
     prompts.askOperator = [this](const OperatorPrompt& p) {

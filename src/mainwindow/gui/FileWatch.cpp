@@ -162,9 +162,12 @@ void FileWatch::LoadPendingFile()
         m_host.LoadProgram(path, {});
 }
 
-void FileWatch::ProgramCompleted()
+void FileWatch::ProgramCompleted(const std::string& program)
 {
     if (TheGeneralSettings()->WatchFileMode != FileWatchRules::HotFolder || !m_queue || m_queue->Current().empty())
+        return;
+    // A program loaded by hand leaves the queue's file alone.
+    if (fs::path(program).lexically_normal() != fs::path(m_queue->Current()).lexically_normal())
         return;
     bool removed = false;
     m_pending = m_queue->Next(removed);

@@ -39,8 +39,9 @@ public:
     void OnEvent(FileWatchRules::Event event, const std::string& path);
     // Idle and timer duty: loads the hot-folder file that waits.
     void LoadPendingFile();
-    // A program run ended without error: in the hot folder the file goes and the next one follows.
-    void ProgramCompleted();
+    // A program run ended without error: when it was the hot folder's current
+    // file, that file goes and the next one follows.
+    void ProgramCompleted(const std::string& program);
 
     const std::string& Folder() const { return m_folder; }
     const FileWatchRules& Rules() const { return m_rules; }
