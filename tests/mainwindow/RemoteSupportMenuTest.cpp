@@ -85,10 +85,20 @@ protected:
             lines.push_back(json::parse(line));
         return lines;
     }
+    // The session's requests without its polls: the dialog's one-second poll
+    // timer runs in real time, so a slow run may poll in between.
+    std::vector<json> SessionRequests() const
+    {
+        std::vector<json> requests;
+        for (const json& r : Requests())
+            if (r["path"].get<std::string>().find("/poll.php") == std::string::npos)
+                requests.push_back(r);
+        return requests;
+    }
     std::vector<std::string> Paths() const
     {
         std::vector<std::string> paths;
-        for (const json& r : Requests())
+        for (const json& r : SessionRequests())
             paths.push_back(r["path"]);
         return paths;
     }
@@ -157,7 +167,7 @@ TEST_F(RemoteSupportMenuTest, TheWindowsNoticeShowsWhileStreamingAndEndsTheSessi
     Click(&notice.EndButton());
     ASSERT_TRUE(AwaitState(State::Idle));
     EXPECT_FALSE(notice.IsShown());
-    const std::vector<json> requests = Requests();
+    const std::vector<json> requests = SessionRequests();
     ASSERT_EQ(Paths(), (std::vector<std::string>{"/rs/api/client/session_open.php", "/rs/api/client/close.php"}));
     const json open = json::parse(requests[0]["body"].get<std::string>());
     EXPECT_EQ(open["client_info"], (json{{"dodizor_version", "V9.99 test"}}));
