@@ -1,4 +1,5 @@
 #include "mainwindow/gui/FrameDiagnostics.h"
+#include "FrameSteps.h"
 #include "RecordingWidgets.h"
 #include "SquareMachine.h"
 #include "TestSignals.h"
@@ -46,10 +47,7 @@ protected:
             return;
         ErrorTable::Register();
         UseThreeAxisMachine(Context());
-        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
-        m_frame = new Dodizor2Frame(nullptr, [this](int) { return m_rights; });
-        m_frame->Show();
-        m_frame->AttachSimulation(m_clock);
+        m_frame = FrameSteps::OpenDemoFrame(Context(), m_clock, [this](int) { return m_rights; });
         m_frame->Machine()->SetSignals(&m_signals);
         m_inputs = dynamic_cast<wxCheckListBox*>(wxWindow::FindWindowByName("ID_CHECKLISTBOX2", m_frame));
         m_outputs = dynamic_cast<wxCheckListBox*>(wxWindow::FindWindowByName("ID_CHECKLISTBOX1", m_frame));

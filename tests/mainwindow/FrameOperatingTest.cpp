@@ -67,10 +67,8 @@ protected:
             return;
         ErrorTable::Register();
         UseFiveAxisMachine(Context());
-        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
-        m_frame = new Dodizor2Frame(nullptr, [this](int right) { return !m_denied.contains(right); });
-        m_frame->Show();
-        m_frame->AttachSimulation(m_clock);
+        m_frame =
+            FrameSteps::OpenDemoFrame(Context(), m_clock, [this](int right) { return !m_denied.contains(right); });
         FlushGui(m_frame);
         MachineState::Sim().SetCurrOffsetFromFile(1);
         Tick();

@@ -1,5 +1,6 @@
 #include "mainwindow/gui/FrameRemoteControl.h"
 #include "../handwheel/FakeHidSystem.h"
+#include "FrameSteps.h"
 #include "SquareMachine.h"
 #include "driver/DravelModule.h"
 #include "foundation/FakeClock.h"
@@ -61,10 +62,7 @@ protected:
         ErrorTable::Register();
         UseThreeAxisMachine(Context());
         // Demo mode: the hand-wheel mode needs no homing question.
-        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
-        m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
-        m_frame->Show();
-        m_frame->AttachSimulation(m_clock);
+        m_frame = FrameSteps::OpenDemoFrame(Context(), m_clock, [](int) { return true; });
         FlushGui(m_frame);
     }
     void TearDown() override

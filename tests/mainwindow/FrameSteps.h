@@ -1,15 +1,33 @@
 #pragma once
 
+#include "app/AppContext.h"
+#include "foundation/FakeClock.h"
 #include "interpreter/gui/MdiDialog.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/SettingsStore.h"
 #include "support/gui/GuiTest.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/textctrl.h>
 
+#include <functional>
+#include <utility>
+
 // Steps a test takes on a main window with a simulated machine.
 namespace FrameSteps {
+
+// The main window shown in demo mode on the simulated machine, whose time
+// only the test moves; rights answers the window's rights checks.
+inline Dodizor2Frame* OpenDemoFrame(AppContext& context, FakeClock& clock, std::function<bool(int)> rights)
+{
+    context.Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+    auto* frame = new Dodizor2Frame(nullptr, std::move(rights));
+    frame->Show();
+    frame->AttachSimulation(clock);
+    return frame;
+}
 
 // One main-timer tick, with the events before and after it handled.
 inline void Tick(Dodizor2Frame* frame)

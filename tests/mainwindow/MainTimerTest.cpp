@@ -1,6 +1,7 @@
 // The main window's two timers on a simulated machine: the nested tick, the
 // idle wake-up, the statistics and a tick that has nothing new to show.
 
+#include "FrameSteps.h"
 #include "FrameTestDriver.h"
 #include "SquareMachine.h"
 #include "TestSignals.h"
@@ -48,11 +49,8 @@ protected:
             return;
         ErrorTable::Register();
         UseThreeAxisMachine(Context());
-        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
         ASSERT_TRUE(m_folder.Create("maintimer"));
-        m_frame = new Dodizor2Frame(nullptr, [this](int) { return m_rights; });
-        m_frame->Show();
-        m_frame->AttachSimulation(m_clock);
+        m_frame = FrameSteps::OpenDemoFrame(Context(), m_clock, [this](int) { return m_rights; });
         m_frame->Machine()->SetSignals(&m_signals);
         m_frame->SetIdleWake([this] { ++m_idleWakes; });
         FlushGui(m_frame);
