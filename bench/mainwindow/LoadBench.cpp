@@ -2,7 +2,8 @@
 // benchmark: time from the load request to the finished preview, and how late
 // a 10 ms timer of the GUI thread fires meanwhile. Goals: preview within 2 s,
 // the timer never more than 100 ms late. Then the main timer's tick on that
-// program, idle and while it runs: p99 within 5 ms each. Needs a display
+// program, idle and while it runs: p99 within 5 ms each; the tool-path
+// view's idle frames are timed apart. Needs a display
 // (bench/run.sh gives it one).
 // Run: mainwindow_load_bench [--runs N] [--lines N] [--ticks N]
 
@@ -89,39 +90,56 @@ double Percentile(std::vector<double> values, double share)
     return values[index];
 }
 
-// Times ticks of the main timer, one every 40 ms; the events in between are
-// handled as the application's loop would (the frame's own timer ticks there
-// too, untimed).
-std::vector<double> TickTimesMs(Dodizor2Frame& frame, Clock& clock, int ticks)
+struct TickTimes {
+    std::vector<double> tickMs;
+    std::vector<double> frameMs; // the idle frames of the tool-path view that drew
+    int idleCalls = 0;
+};
+
+// Times ticks of the main timer, one every 40 ms, and after each the idle
+// processing's tool-path frame; the events in between are handled as the
+// application's loop would (the frame's own timer ticks there too, untimed).
+TickTimes TickTimesMs(Dodizor2Frame& frame, Clock& clock, int ticks)
 {
-    std::vector<double> ms;
+    TickTimes t;
     for (int i = 0; i < ticks; ++i) {
         const int64_t start = clock.NowMicros();
         frame.OnTimer1();
-        ms.push_back(static_cast<double>(clock.NowMicros() - start) / 1000.0);
+        const int64_t ticked = clock.NowMicros();
+        t.tickMs.push_back(static_cast<double>(ticked - start) / 1000.0);
+        ++t.idleCalls;
+        if (frame.DrawToolPath())
+            t.frameMs.push_back(static_cast<double>(clock.NowMicros() - ticked) / 1000.0);
         const int64_t next = start + TickPeriodMs * 1000;
         while (clock.NowMicros() < next) {
             wxTheApp->Yield(true);
             usleep(1000);
         }
     }
-    return ms;
+    return t;
 }
 
-// Prints the tick times of a phase; true when its p99 meets the goal.
-bool ReportTicks(const char* phase, const std::vector<double>& ms)
+// Prints the tick times of a phase and its idle frames; true when the
+// tick's p99 meets the goal.
+bool ReportTicks(const char* phase, const TickTimes& t)
 {
+    const std::vector<double>& ms = t.tickMs;
     const double p50 = Percentile(ms, 0.5), p99 = Percentile(ms, 0.99);
     std::printf("main timer tick, %s: p50 %.2f ms, p99 %.2f ms, max %.2f ms over %zu ticks (goal p99 %.0f ms)\n", phase,
                 p50, p99, Percentile(ms, 1.0), ms.size(), TickGoalMs);
+    if (!t.frameMs.empty())
+        std::printf("  tool-path frames on idle: %zu of %d calls drew, p50 %.2f ms, p99 %.2f ms\n", t.frameMs.size(),
+                    t.idleCalls, Percentile(t.frameMs, 0.5), Percentile(t.frameMs, 0.99));
+    else
+        std::printf("  tool-path frames on idle: none of %d calls drew\n", t.idleCalls);
     return p99 <= TickGoalMs;
 }
 
 // The loaded program idle, then running; the run is stopped at the end. On
-// the program page the tool-path view draws a frame on some ticks (paced to a
-// third of the GUI thread): the program from its kept image unless the view
-// changed, then trail and marker; on the jog page it is hidden, which leaves
-// the window's own work.
+// the program page the tool-path view draws on idle calls when something it
+// shows changed (paced to a third of the GUI thread): the program from its
+// kept image unless the view changed, then trail and marker; on the jog page
+// it is hidden, which leaves the window's own work.
 bool TickBench(Dodizor2Frame& frame, Clock& clock, int ticks)
 {
     bool met = ReportTicks("idle, program page", TickTimesMs(frame, clock, ticks));

@@ -111,10 +111,15 @@ bool FrameRenderer::IdleRender(const Inputs& in)
     if (!m_pacing.FrameDue(m_renderTime))
         return false;
     m_animation.Step(m_pacing.AnimationStep(), in.spinMode);
-    return Render(in);
+    return Draw(in, true);
 }
 
 bool FrameRenderer::Render(const Inputs& in)
+{
+    return Draw(in, false);
+}
+
+bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
 {
     if (!in.shown)
         return false;
@@ -147,6 +152,7 @@ bool FrameRenderer::Render(const Inputs& in)
                         m_animation.SwingY());
         m_sink.Present();
         m_rendered = true;
+        m_drawnValid = false;
         return true;
     }
     if (m_logoShown && hasPreview) {
@@ -161,11 +167,7 @@ bool FrameRenderer::Render(const Inputs& in)
     }
     const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), false);
     const Mat4 camera = m_view.Camera(in.viewMode, in.width, in.height);
-    m_sink.BeginFrame(in.width, in.height, projection,
-                      hasPreview ? LightSet::ForPreview(m_scenery.Machine(), m_preview->box, camera) : m_logo.Lights());
-    const int64_t start = m_pacing.NowMs();
     m_last = {projection, camera, in.width, in.height, in.viewMode};
-    m_sink.SetModelView(camera);
     m_coordScale = ArrowScale(in.viewMode);
 
     StaticKey key;
@@ -187,6 +189,26 @@ bool FrameRenderer::Render(const Inputs& in)
     key.coordScale = m_coordScale;
     key.sceneVersion = m_scenery.Version();
     key.previewVersion = m_previewVersion;
+
+    LiveKey live;
+    std::copy(toolPos, toolPos + 3, live.toolPos);
+    live.rotaryAngle = rotaryAngle;
+    live.tool = m_live.ToolPosition();
+    live.markerAngle = in.tangential ? static_cast<float>(live.tool[5]) : m_animation.SpinAngle();
+    live.markerVersion = m_marker.Version();
+    live.modelVersion = m_model.Version();
+    live.workOrigin = m_scenery.WorkOrigin();
+    live.foamWire = m_foamWire;
+    const bool trailChanged = m_trail.NeedsFullUpload() || !m_trail.Dirty().empty();
+    const int64_t now = m_pacing.NowMs();
+    if (onlyIfChanged && m_drawnValid && !m_frameRequested && !trailChanged && key == m_drawnStatic &&
+        live == m_drawnLive && now - m_drawnAtMs < RefreshMs)
+        return false;
+
+    m_sink.BeginFrame(in.width, in.height, projection,
+                      hasPreview ? LightSet::ForPreview(m_scenery.Machine(), m_preview->box, camera) : m_logo.Lights());
+    const int64_t start = m_pacing.NowMs();
+    m_sink.SetModelView(camera);
     const bool layered = ShowStaticLayer(key, in);
     if (!layered)
         m_scenery.Draw(in.scene, camera, m_coordScale);
@@ -202,15 +224,19 @@ bool FrameRenderer::Render(const Inputs& in)
         DrawProgram(in, camera, key.program);
     if (m_foamWire.on) {
         static constexpr float Grey[3] = {0.6f, 0.6f, 0.6f};
-        m_sink.DrawLines(m_foamWire.Line(m_live.ToolPosition()), Grey);
+        m_sink.DrawLines(m_foamWire.Line(live.tool), Grey);
     } else if (!m_marker.HasShapes())
         m_sink.DrawToolMarker(toolPos, m_scenery.MarkerScale(in.viewMode == ViewState::View3d));
     else
-        m_marker.Draw(camera, toolPos,
-                      in.tangential ? static_cast<float>(m_live.ToolPosition()[5]) : m_animation.SpinAngle());
-    m_model.Draw(camera, m_scenery.WorkOrigin());
+        m_marker.Draw(camera, toolPos, live.markerAngle);
+    m_model.Draw(camera, live.workOrigin);
     m_sink.Present();
     m_rendered = true;
+    m_drawnValid = true;
+    m_frameRequested = false;
+    m_drawnStatic = key;
+    m_drawnLive = live;
+    m_drawnAtMs = now;
     m_renderTime = m_pacing.NowMs() - start;
     if (!in.machineBusy)
         m_maxRenderTime = std::max(m_maxRenderTime, static_cast<int>(m_renderTime));

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/AxisVector.h"
+#include "foundation/XyzVector.h"
 #include "toolpath/FoamWire.h"
 #include "toolpath/LoadedModel.h"
 #include "toolpath/LogoScreen.h"
@@ -57,9 +59,16 @@ public:
     // Shows or hides the paths of one tool; false when the preview has none.
     bool SetToolVisible(int tool, bool visible);
 
-    // Applies the pacing rule, then Render; true when a frame was presented.
+    // Applies the pacing rule, then draws a frame if anything it shows
+    // changed (or a second passed); true when a frame was presented.
     bool IdleRender(const Inputs& in);
+    // Draws a frame whether or not anything changed.
     bool Render(const Inputs& in);
+    // The next idle frame draws even when nothing changed (the window was
+    // uncovered, say, and lost its picture).
+    void RequestFrame() { m_frameRequested = true; }
+    // An unchanged view is drawn again after this long.
+    static constexpr int64_t RefreshMs = 1000;
 
     bool HasRendered() const { return m_rendered; }
     bool LogoShown() const { return m_logoShown; }
@@ -97,6 +106,19 @@ private:
         bool operator==(const StaticKey& o) const;
     };
 
+    // What the frame shows on top of the static layer.
+    struct LiveKey {
+        float toolPos[3] = {0, 0, 0};
+        double rotaryAngle = 0;
+        AxisVector tool;
+        float markerAngle = 0;
+        unsigned markerVersion = 0, modelVersion = 0;
+        XyzVector workOrigin;
+        FoamWire foamWire;
+        bool operator==(const LiveKey&) const = default;
+    };
+
+    bool Draw(const Inputs& in, bool onlyIfChanged);
     void UploadPending();
     // Puts the scenery and the program on the screen from the sink's kept
     // image, drawing that again only when key differs from the kept one;
@@ -137,6 +159,12 @@ private:
     bool m_rendered = false;
     bool m_logoShown = false;
     bool m_fitPending = false;
+    // The keys of the last program frame; unset after a logo frame.
+    bool m_drawnValid = false;
+    bool m_frameRequested = false;
+    StaticKey m_drawnStatic;
+    LiveKey m_drawnLive;
+    int64_t m_drawnAtMs = 0;
     int64_t m_renderTime = 0;
     int m_maxRenderTime = 0;
 };

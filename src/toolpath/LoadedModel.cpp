@@ -5,6 +5,7 @@
 
 void LoadedModel::Set(const StlMesh& mesh)
 {
+    ++m_version;
     m_mesh.Set(mesh.AllVertices());
     m_extents = mesh.extents;
     m_loaded = true;

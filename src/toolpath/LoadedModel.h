@@ -22,7 +22,13 @@ public:
     bool Loaded() const { return m_loaded; }
     // False while no model is loaded.
     bool GetExtents(XyzVector& min, XyzVector& max) const;
-    void SetOffset(const XyzVector& offset) { m_offset = offset; }
+    void SetOffset(const XyzVector& offset)
+    {
+        m_version += offset == m_offset ? 0 : 1;
+        m_offset = offset;
+    }
+    // Counts changes of the model and its place.
+    unsigned Version() const { return m_version; }
     const XyzVector& Offset() const { return m_offset; }
 
     // Model to view space for a work origin (machine X, Y, Z).
@@ -35,4 +41,5 @@ private:
     StlExtents m_extents;
     XyzVector m_offset;
     bool m_loaded = false;
+    unsigned m_version = 0;
 };

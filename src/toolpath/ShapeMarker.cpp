@@ -13,6 +13,7 @@ ShapeMarker::~ShapeMarker()
 
 void ShapeMarker::SetShapes(std::vector<ToolShapes::Shape> shapes)
 {
+    ++m_version;
     for (Part& p : m_parts) {
         p.main.Release(m_sink);
         p.second.Release(m_sink);
@@ -31,9 +32,18 @@ void ShapeMarker::SetShapes(std::vector<ToolShapes::Shape> shapes)
 
 void ShapeMarker::SetTools(ToolEntries tools)
 {
+    ++m_version;
     const int number = m_tools.At(m_current).toolNumber;
     m_tools = std::move(tools);
     m_current = m_tools.IndexOf(number);
+}
+
+void ShapeMarker::SetCurrentTool(int toolNumber)
+{
+    const int index = m_tools.IndexOf(toolNumber);
+    if (index != m_current)
+        ++m_version;
+    m_current = index;
 }
 
 int ShapeMarker::ShapeIndex() const

@@ -24,10 +24,12 @@ public:
 
     void SetTools(ToolEntries tools);
     // The tool in the spindle; a tool without an entry selects entry 0.
-    void SetCurrentTool(int toolNumber) { m_current = m_tools.IndexOf(toolNumber); }
+    void SetCurrentTool(int toolNumber);
     int CurrentIndex() const { return m_current; }
     // No shape is shown while a known tool table has no tool in the spindle.
     bool Shown() const { return m_tools.Count() < 2 || m_current != 0; }
+    // Counts changes of what the marker looks like.
+    unsigned Version() const { return m_version; }
 
     // Where the main part and the second part are drawn (view space), for
     // a tool tip at viewPos turned by spinDegrees about the tool axis.
@@ -47,4 +49,5 @@ private:
     std::vector<Part> m_parts;
     ToolEntries m_tools;
     int m_current = 0;
+    unsigned m_version = 0;
 };

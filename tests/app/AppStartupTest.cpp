@@ -19,6 +19,7 @@
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "toolpath/gui/GCodeGrafic.h"
 
 #include <wx/app.h>
 #include <wx/choicdlg.h>
@@ -462,6 +463,11 @@ TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolde
     startup.Idle();
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(hotFolder, 2);
+    // The idle processing also draws the tool-path view; the main timer does not.
+    GCodeGrafic* view = startup.Frame()->ToolPathView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsShownOnScreen());
+    EXPECT_TRUE(view->HasRendered());
 
     startup.EventLoopEntered();
     EXPECT_EQ(watcher, 1);

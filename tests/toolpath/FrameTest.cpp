@@ -55,12 +55,54 @@ TEST_F(FrameTest, PacingWaitsTwiceOrFourTimesTheLastFrame)
         ASSERT_TRUE(frames.IdleRender(in)) << c.frameMs;
         EXPECT_EQ(frames.GetRenderTime(), c.frameMs);
         int waited = 0;
+        // The machine moves, so every due call has something new to draw.
+        m_live.UpdateActualPosition(Axes(1, 2, 4), true);
         while (!frames.IdleRender(in) && waited < 5000) {
             clock.AdvanceMicros(1000);
             ++waited;
         }
         EXPECT_EQ(waited, c.waitMs - c.frameMs) << c.frameMs;
     }
+}
+
+TEST_F(FrameTest, AnIdleCallDrawsOnlyWhenSomethingShownChanged)
+{
+    m_frames.SetPreview(Rectangle(40, 20));
+    Prime();
+    ASSERT_TRUE(m_frames.Render(in));
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool draws;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"the machine moved", [&] { m_live.UpdateActualPosition(Axes(5, 6, 7), true); }, true},
+        {"the view turned", [&] { m_frames.View().rotX += 10; }, true},
+        {"the window grew", [&] { in.width = 900; }, true},
+        {"the spindle turns", [&] { in.spinMode = ViewAnimation::SpinClockwise; }, true},
+        {"the spindle still turns", [] {}, true},
+        {"the spindle stopped", [&] { in.spinMode = ViewAnimation::SpinOff; }, false},
+        {"the window was uncovered", [&] { m_frames.RequestFrame(); }, true},
+        {"the model moved", [&] { m_frames.Model().SetOffset(XyzVector(1, 0, 0)); }, true},
+        {"the model stayed", [&] { m_frames.Model().SetOffset(XyzVector(1, 0, 0)); }, false},
+        {"a tool was shown again", [&] { m_frames.SetToolVisible(0, true); }, true},
+        {"a new preview", [&] { m_frames.SetPreview(Rectangle(10, 10)); }, true},
+        {"nothing again", [] {}, false},
+    };
+    for (const Case& c : cases) {
+        c.apply();
+        m_clock.AdvanceMicros(100000); // past the pacing wait
+        const int before = m_sink.frames;
+        EXPECT_EQ(m_frames.IdleRender(in), c.draws) << c.change;
+        EXPECT_EQ(m_sink.frames - before, c.draws ? 1 : 0) << c.change;
+    }
+    // An unchanged view is still drawn now and then, and on request always.
+    m_clock.AdvanceMicros(FrameRenderer::RefreshMs * 1000);
+    EXPECT_TRUE(m_frames.IdleRender(in)) << "the periodic refresh";
+    m_clock.AdvanceMicros(100000);
+    EXPECT_FALSE(m_frames.IdleRender(in));
+    EXPECT_TRUE(m_frames.Render(in)) << "a capture draws whatever changed";
 }
 
 TEST_F(FrameTest, AnimationStepIsTenthsOfASecondKeptInRange)

@@ -25,7 +25,7 @@ TEST_F(SceneModelsTest, AnimationStepsTurnTheToolAndSwingTheLogo)
     EXPECT_FLOAT_EQ(m_frames.Animation().SpinAngle(), -7.5f);
     in.spinMode = ViewAnimation::SpinOff;
     m_clock.AdvanceMicros(100000);
-    ASSERT_TRUE(m_frames.IdleRender(in));
+    EXPECT_FALSE(m_frames.IdleRender(in)) << "a tool at rest shows nothing new";
     EXPECT_FLOAT_EQ(m_frames.Animation().SpinAngle(), -7.5f);
 }
 

@@ -149,8 +149,10 @@ void AppStartup::RunIfProvided(const std::string& name)
 
 void AppStartup::Idle()
 {
-    if (m_frame != nullptr)
+    if (m_frame != nullptr) {
         m_frame->ResetIdleTickCount();
+        m_frame->DrawToolPath();
+    }
     if (m_frame == nullptr || !m_startupComplete)
         return;
     // Set before the checks run: a dialog they open runs a nested loop.

@@ -687,8 +687,6 @@ void Dodizor2Frame::OnTimer1()
     if (m_mdi)
         m_mdi->EnableStopButton(m_session->IsMdiActive());
     m_fileWatch->LoadPendingFile();
-    if (m_toolPath && m_toolPath->IsShownOnScreen())
-        m_toolPath->IdleRender();
     m_directMoves->Poll();
     m_machineFunctions->Poll();
     m_hotkeys->PollHardwareInputs(*m_hotkeyInputs);
@@ -704,6 +702,13 @@ void Dodizor2Frame::OnTimer1()
         else
             wxWakeUpIdle();
     }
+}
+
+bool Dodizor2Frame::DrawToolPath()
+{
+    if (!m_toolPath || (m_closing && m_closing->GetState() == CloseSequence::State::Closed))
+        return false;
+    return m_toolPath->IsShownOnScreen() && m_toolPath->IdleRender();
 }
 
 void Dodizor2Frame::OnCloseWindow(wxCloseEvent& event)

@@ -455,6 +455,10 @@ public:
     void OnTimer2();
     // The application's idle processing ran (called on every idle event).
     void ResetIdleTickCount() { m_timer1Guard.ResetIdleTicks(); }
+    // The tool-path view's paced frame, drawn from the idle processing so
+    // that the main timer's tick never waits for the graphics; true when a
+    // frame was drawn.
+    bool DrawToolPath();
     const TimerTickGuard& MainTimerGuard() const { return m_timer1Guard; }
     // Wakes the idle processing; a test replaces it to count the wake-ups.
     void SetIdleWake(std::function<void()> wake) { m_idleWake = std::move(wake); }

@@ -37,8 +37,12 @@ GCodeGrafic::GCodeGrafic(wxWindow* parent, const Clock& clock, const ActualPosit
       m_mouse(m_frames, *m_sink), m_surface(m_frames.Scene()), m_sync(m_frames, m_surface)
 {
     SetBackgroundStyle(wxBG_STYLE_PAINT);
-    // Frames come from the idle handler only.
-    Bind(wxEVT_PAINT, [this](wxPaintEvent&) { wxPaintDC dc(this); });
+    // Frames come from the idle handler only; a window that was uncovered
+    // needs one even when nothing it shows changed.
+    Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+        wxPaintDC dc(this);
+        m_frames.RequestFrame();
+    });
     Bind(wxEVT_ERASE_BACKGROUND, [](wxEraseEvent&) {});
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
         Refresh(true);
