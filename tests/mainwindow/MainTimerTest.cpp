@@ -159,6 +159,27 @@ TEST_F(MainTimerTest, TheIdleProcessingIsWokenWhenTwoTicksPassWithoutIt)
     }
 }
 
+TEST_F(MainTimerTest, TheMainTimerTicksEvery40MsAndStartsAfreshOnTheDiagnosticsPage)
+{
+    EXPECT_TRUE(m_frame->MainTimer().IsRunning());
+    EXPECT_EQ(m_frame->MainTimer().GetInterval(), Dodizor2Frame::MainTimerMs);
+    EXPECT_EQ(Dodizor2Frame::MainTimerMs, 40);
+    const struct {
+        int page;
+        int restarts;
+    } pages[] = {{FrameCoordPanels::JogPage, 0},
+                 {FrameCoordPanels::DiagnosticsPage, 1},
+                 {FrameCoordPanels::ProgramPage, 1},
+                 {FrameCoordPanels::DiagnosticsPage, 2}};
+    const int before = m_frame->MainTimerStarts();
+    for (const auto& p : pages) {
+        m_frame->Notebook()->SetSelection(p.page);
+        FlushGui(m_frame);
+        EXPECT_EQ(m_frame->MainTimerStarts() - before, p.restarts) << "page " << p.page;
+        EXPECT_EQ(m_frame->MainTimer().GetInterval(), Dodizor2Frame::MainTimerMs);
+    }
+}
+
 TEST_F(MainTimerTest, TheStatisticsCountTheRunAndResetNeedsTheRight)
 {
     // Before binding there is nothing to count and nothing to reset.

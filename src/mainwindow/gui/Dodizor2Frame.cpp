@@ -503,7 +503,13 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     BindPagesAndSoftLimits();
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
-    m_timer1.Start(50);
+    StartTimer1();
+}
+
+void Dodizor2Frame::StartTimer1()
+{
+    m_timer1.Start(MainTimerMs);
+    ++m_timer1Starts;
 }
 
 ProgramSession::HomingAnswer Dodizor2Frame::AskHoming()
@@ -1958,7 +1964,7 @@ void Dodizor2Frame::OnPageChanged()
     UpdateCoordValues();
     // The Diagnostics page starts with a full period of the main timer.
     if (m_notebook->GetSelection() == FrameCoordPanels::DiagnosticsPage && m_timer1.IsRunning())
-        m_timer1.Start(m_timer1.GetInterval());
+        StartTimer1();
     m_diagnostics->ShowPartCount();
 }
 

@@ -455,6 +455,11 @@ public:
     void OnTimer2();
     // The application's idle processing ran (called on every idle event).
     void ResetIdleTickCount() { m_timer1Guard.ResetIdleTicks(); }
+    // The main timer's period, and how often it was (re)started: a restart
+    // gives the next tick a full period.
+    static constexpr int MainTimerMs = 40;
+    const wxTimer& MainTimer() const { return m_timer1; }
+    int MainTimerStarts() const { return m_timer1Starts; }
     // The tool-path view's paced frame, drawn from the idle processing so
     // that the main timer's tick never waits for the graphics; true when a
     // frame was drawn.
@@ -465,6 +470,8 @@ public:
 
 private:
     void OnResetUserTime();
+    void StartTimer1();
+    int m_timer1Starts = 0;
     TimerTickGuard m_timer1Guard;
     std::function<void()> m_idleWake;
     wxTimer m_timer2;
