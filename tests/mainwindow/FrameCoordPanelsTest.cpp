@@ -254,13 +254,11 @@ protected:
         ErrorTable::Register();
         UseThreeAxisMachine(Context());
         Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
-            g.DemoMode = 1;
             g.DisplayF = true;
             g.DisplayS = true;
         });
-        m_frame = new Dodizor2Frame(nullptr, [this](int right) { return m_rights && !m_denied.contains(right); });
-        m_frame->Show();
-        m_frame->AttachSimulation(m_clock);
+        m_frame = FrameSteps::OpenDemoFrame(Context(), m_clock,
+                                            [this](int right) { return m_rights && !m_denied.contains(right); });
         FlushGui(m_frame);
     }
     void TearDown() override
