@@ -3,6 +3,11 @@
 # builds again with AddressSanitizer+UBSan and with ThreadSanitizer and runs
 # the tests there (QUICK=1 skips those two runs). Arguments go to every CTest
 # run. GUI tests get a virtual display with Mesa's software renderer.
+#   plain: every test.
+#   ASan+UBSan: all but net; the GUI tests but gl; the main window's cases on
+#     the module emulator (net).
+#   TSan: the headless tests but net; the main window's GUI tests but gl; its
+#     cases on the module emulator (net).
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -67,9 +72,10 @@ if [ "${QUICK:-}" != 1 ]; then
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_thread_leaks=1:suppressions=$root/scripts/tsan.supp:print_suppressions=0"
+  frame_on_emulator='^MainFrameNet\.'
 
-  echo "== AddressSanitizer + UBSan build and tests (all but the network-namespace cases)"
+  echo "== AddressSanitizer + UBSan build and tests (all but net and gl, the main window on the emulator)"
   BUILD_DIR=build-asan ./scripts/build.sh -DDZ_SANITIZE=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror
   run_ctest build-asan -LE 'net|gui' "$@" || status=1
   # The toolkit's libraries have no frame pointers: only the slow unwinder
@@ -77,11 +83,20 @@ if [ "${QUICK:-}" != 1 ]; then
   # gl) are left to the plain run: Mesa's software renderer allocates so much
   # per frame that under the slow unwinder a frame takes minutes.
   ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" run_ctest build-asan -L gui -LE 'gl|net' "$@" || status=1
+  # The main window starting, connecting and closing on the module emulator.
+  ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" run_ctest build-asan -L net -R "$frame_on_emulator" "$@" || status=1
   drop_objects build-asan
 
-  echo "== ThreadSanitizer build and tests (headless, all but the network-namespace cases)"
-  BUILD_DIR=build-tsan ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=OFF -DDZ_BENCH=OFF -DDZ_WERROR=$werror
-  run_ctest build-tsan -LE net "$@" || status=1
+  # The GUI toolkit's libraries are not instrumented: scripts/tsan.supp names
+  # them. Threads left unjoined at exit are reported (report_thread_leaks).
+  # Of the GUI tests only the main window's run here, but gl: each case
+  # starts its own process on the one display, and all of them one after
+  # another take some 12 minutes.
+  echo "== ThreadSanitizer build and tests (headless but net, the main window's GUI tests but gl)"
+  BUILD_DIR=build-tsan ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror
+  run_ctest build-tsan -LE 'net|gui' "$@" || status=1
+  run_ctest build-tsan -L gui -L mainwindow -LE 'gl|net' "$@" || status=1
+  run_ctest build-tsan -L net -R "$frame_on_emulator" "$@" || status=1
   drop_objects build-tsan
 fi
 if [ -n "$summary" ]; then
