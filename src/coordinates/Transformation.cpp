@@ -125,7 +125,6 @@ Transformation& Transformation::operator=(const Transformation& source)
     m_ops = source.m_ops;
     m_ownOffset = source.m_ownOffset;
     m_ownRotationAngle = source.m_ownRotationAngle;
-    m_forward = source.m_forward;
     Recompute();
     return *this;
 }
@@ -296,38 +295,55 @@ void Transformation::RecomputeSubtree()
 
 void Transformation::RecomputeChain()
 {
-    m_distorted = m_rotated = m_tilted = m_scaled = m_hasOperations = false;
-    m_scale = 1.0;
-    m_totalRotationAngle = 0.0;
-    m_forward = Matrix3();
-    XyzVector t;
-
     if (m_parent)
         m_parent->RecomputeChain();
 
+    bool distorted = false, rotated = false, tilted = false, scaled = false, hasOperations = false;
+    double scale = 1.0, totalRotationAngle = 0.0;
+    Matrix3 forward;
+    XyzVector t;
     for (const Transformation* node = this; node; node = node->m_parent) {
         for (const TransformOp& op : node->m_ops) {
             if (op.type == TransformOp::Rotation) {
-                m_rotated = true;
-                m_tilted = m_tilted || op.tilted;
-                m_hasOperations = true;
+                rotated = true;
+                tilted = tilted || op.tilted;
+                hasOperations = true;
             } else if (op.type == TransformOp::Scaling) {
-                m_scaled = true;
-                m_distorted = m_distorted || op.distorted;
-                m_scale *= op.value;
-                m_hasOperations = true;
+                scaled = true;
+                distorted = distorted || op.distorted;
+                scale *= op.value;
+                hasOperations = true;
             }
-            m_forward = op.matrix * m_forward;
+            forward = op.matrix * forward;
             t = (t - op.centre) * op.matrix + op.centre;
         }
-        m_totalRotationAngle += node->m_ownRotationAngle;
+        totalRotationAngle += node->m_ownRotationAngle;
+    }
+    AxisVector combinedOffset = m_ownOffset + AxisVector(t);
+    bool surfaceMapped = m_surfaceMapped;
+    if (m_parent) {
+        combinedOffset += m_parent->m_ownOffset;
+        surfaceMapped = m_parent->m_surfaceMapped;
     }
 
-    m_combinedOffset = m_ownOffset + AxisVector(t);
-    if (m_parent) {
-        m_combinedOffset += m_parent->m_ownOffset;
-        m_surfaceMapped = m_parent->m_surfaceMapped;
-    }
+    // The shared work nodes are recomputed through every machine state's
+    // chain, on the worker too, while the GUI thread converts through them:
+    // a node whose result did not change is left unwritten.
+    if (forward == m_forward && combinedOffset == m_combinedOffset && scale == m_scale &&
+        totalRotationAngle == m_totalRotationAngle && distorted == m_distorted && rotated == m_rotated &&
+        tilted == m_tilted && scaled == m_scaled && hasOperations == m_hasOperations &&
+        surfaceMapped == m_surfaceMapped)
+        return;
+    m_distorted = distorted;
+    m_rotated = rotated;
+    m_tilted = tilted;
+    m_scaled = scaled;
+    m_hasOperations = hasOperations;
+    m_scale = scale;
+    m_totalRotationAngle = totalRotationAngle;
+    m_forward = forward;
+    m_combinedOffset = combinedOffset;
+    m_surfaceMapped = surfaceMapped;
     m_inverse.SetInverse(m_forward);
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -336,6 +337,40 @@ TEST_F(TransformationTest, CopyKeepsTagAndLinksToTheSourceParent)
     Transformation copy(source);
     EXPECT_EQ(copy.GetTag(), -1);
     ExpectNear(copy.WorkToMachine(p), source.WorkToMachine(p), 1e-15);
+}
+
+TEST_F(TransformationTest, ACopyConvertsBothWaysLikeItsSource)
+{
+    Transformation rotated, target;
+    rotated.SetRotation(2, 90, XyzVector());
+    target.SetScaling(2, 2, 2, XyzVector());
+    target = rotated;
+    ExpectNear(target.WorkToMachine(Vec(1, 0, 0)), Vec(0, 1, 0), 1e-9);
+    ExpectNear(target.MachineToWork(Vec(0, 1, 0)), Vec(1, 0, 0), 1e-9);
+    target = Transformation();
+    ExpectNear(target.MachineToWork(Vec(0, 1, 0)), Vec(0, 1, 0), 1e-9);
+}
+
+TEST_F(TransformationTest, ChainsRecomputedOnAWorkerLeaveTheSharedParentToReaders)
+{
+    // Machine states on several threads link their own nodes below one work
+    // node and recompute their chains; the GUI converts through the work node
+    // meanwhile. The sanitizer build sees any write to it.
+    Transformation work;
+    work.SetRotation(2, 30, XyzVector(1, 2, 0));
+    work.SetOffset(Vec(10, 20, 0));
+    const AxisVector expected = work.MachineToWork(Vec(5, 5, 5));
+    Transformation child;
+    ASSERT_TRUE(child.SetParent(&work));
+    std::thread worker([&] {
+        for (int i = 0; i < 2000; ++i) {
+            child.SetRotation(2, i % 90, XyzVector());
+            child.ClearRotation();
+        }
+    });
+    for (int i = 0; i < 2000; ++i)
+        ExpectNear(work.MachineToWork(Vec(5, 5, 5)), expected, 0);
+    worker.join();
 }
 
 TEST_F(TransformationTest, RefusesCyclesInTheChain)
