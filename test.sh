@@ -89,13 +89,14 @@ if [ "${QUICK:-}" != 1 ]; then
 
   # The GUI toolkit's libraries are not instrumented: scripts/tsan.supp names
   # them. Threads left unjoined at exit are reported (report_thread_leaks).
-  # Of the GUI tests only the main window's run here, but gl: each case
-  # starts its own process on the one display, and all of them one after
-  # another take some 12 minutes.
-  echo "== ThreadSanitizer build and tests (headless but net, the main window's GUI tests but gl)"
+  # Of the GUI tests only the main window's run here: each case starts its
+  # own process on the one display, and all of them one after another take
+  # some 20 minutes. The remote-support session captures the whole window
+  # every second, which under TSan outlasts its test's waits.
+  echo "== ThreadSanitizer build and tests (headless but net, the main window's GUI tests)"
   BUILD_DIR=build-tsan ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror
   run_ctest build-tsan -LE 'net|gui' "$@" || status=1
-  run_ctest build-tsan -L gui -L mainwindow -LE 'gl|net' "$@" || status=1
+  run_ctest build-tsan -L gui -L mainwindow -LE net -E '^RemoteSupportMenuTest\.' "$@" || status=1
   run_ctest build-tsan -L net -R "$frame_on_emulator" "$@" || status=1
   drop_objects build-tsan
 fi

@@ -344,7 +344,7 @@ bool SurfaceMapping::Load()
     return Load(SpindleMappingFile);
 }
 
-void SurfaceMapping::DisplaySurface(const Transformation& current, SurfaceView& view) const
+void SurfaceMapping::DisplaySurface(const TransformationView& current, SurfaceView& view) const
 {
     view.ClearSurface();
     const Grid g = GetGrid();

@@ -9,7 +9,7 @@
 
 class ParaFile;
 class SurfaceView;
-class Transformation;
+class TransformationView;
 
 // Height map of the work surface, probed on a regular grid over a rectangle
 // of the XY plane, turned into a smooth Z correction: inside the rectangle the
@@ -61,7 +61,7 @@ public:
     // Clears the view's surface and, for a valid map, hands it the corrected
     // work plane Z = 0 as the machine will cut it: sampled through `current`
     // over the rectangle widened by one node spacing on each side.
-    void DisplaySurface(const Transformation& current, SurfaceView& view) const;
+    void DisplaySurface(const TransformationView& current, SurfaceView& view) const;
     // Sample step along one axis for the surface display.
     static double DisplayStep(int n, double min, double max);
 

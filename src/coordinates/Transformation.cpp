@@ -47,16 +47,6 @@ bool IsUsableMatrix(const Matrix3& m)
     return IsFinite(m) && std::fabs(Determinant(m)) >= 1e-9;
 }
 
-// v[0..2] = m * v[0..2], summed in the order of the vector type's own
-// product; written out here because it runs for every converted point.
-inline void ApplyMatrix(const Matrix3& m, AxisVector& v)
-{
-    const double x = v[0], y = v[1], z = v[2];
-    v[0] = m.rows[0].z * z + (m.rows[0].x * x + m.rows[0].y * y);
-    v[1] = m.rows[1].z * z + (m.rows[1].x * x + m.rows[1].y * y);
-    v[2] = m.rows[2].z * z + (m.rows[2].x * x + m.rows[2].y * y);
-}
-
 std::string Key(const char* prefix, const char* name)
 {
     return std::string(prefix) + name;
@@ -276,8 +266,11 @@ void Transformation::SetMapping(bool on)
     SurfaceMapping& map = TheSurfaceMapping();
     map.Enable(on);
     const bool mapped = map.IsEnabled();
+    // Ancestors are shared work nodes: written only when their flag changes,
+    // as in RecomputeChain.
     for (Transformation* n = this; n; n = n->m_parent)
-        n->m_surfaceMapped = mapped;
+        if (n->m_surfaceMapped != mapped)
+            n->m_surfaceMapped = mapped;
     LogMessage(LogCode, "SetMapping tag=%d on=%d ok=%d", m_tag, on ? 1 : 0, mapped ? 1 : 0);
 }
 
@@ -345,37 +338,6 @@ void Transformation::RecomputeChain()
     m_combinedOffset = combinedOffset;
     m_surfaceMapped = surfaceMapped;
     m_inverse.SetInverse(m_forward);
-}
-
-AxisVector Transformation::WorkToMachine(const AxisVector& work) const
-{
-    AxisVector m = work;
-    ApplyMatrix(m_forward, m);
-    if (m_surfaceMapped)
-        m[2] += TheSurfaceMapping().GetValue(m[0], m[1]);
-    m += m_combinedOffset;
-    return m;
-}
-
-AxisVector Transformation::MachineToWork(const AxisVector& machine) const
-{
-    AxisVector w = machine - m_combinedOffset;
-    if (m_surfaceMapped)
-        w[2] -= TheSurfaceMapping().GetValue(w[0], w[1]);
-    ApplyMatrix(m_inverse, w);
-    return w;
-}
-
-double Transformation::TransformAngle(double degrees) const
-{
-    if (!IsDistorted() && !m_tilted)
-        return degrees + m_totalRotationAngle;
-    double dx = 0.0, dy = 0.0;
-    Utils::FromPolar(degrees, 1.0, &dx, &dy);
-    const XyzVector v = XyzVector(dx, dy, 0.0) * m_forward;
-    double angle = 0.0, length = 0.0;
-    Utils::ToPolar(v.x, v.y, &angle, &length);
-    return angle;
 }
 
 void Transformation::Write(const char* prefix, ParaFile& file) const

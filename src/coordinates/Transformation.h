@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coordinates/TransformOp.h"
+#include "coordinates/TransformationView.h"
 #include "foundation/AxisVector.h"
 #include "foundation/Matrix3.h"
 #include "foundation/XyzVector.h"
@@ -19,8 +20,9 @@ class ParaFile;
 // allocate.
 //
 // Nodes take no locks: owners must not change a node while another thread
-// converts through it or its children.
-class Transformation {
+// converts through it or its children. Such a thread converts through a
+// TransformationView copy that the owner publishes.
+class Transformation : public TransformationView {
 public:
     // Smallest magnitude accepted for a scaling factor.
     static constexpr double MinScaleFactor = 1e-9;
@@ -74,19 +76,6 @@ public:
     int32_t GetTag() const { return m_tag; }
     void SetTag(int32_t tag) { m_tag = tag; }
 
-    AxisVector WorkToMachine(const AxisVector& work) const;
-    AxisVector MachineToWork(const AxisVector& machine) const;
-    // A direction angle (degrees) in the work XY plane to the machine XY plane.
-    double TransformAngle(double degrees) const;
-
-    bool IsActive() const { return m_hasOperations || m_surfaceMapped; }
-    bool IsDistorted() const { return m_distorted || m_surfaceMapped; }
-    bool IsRotated() const { return m_rotated; }
-    bool IsTilted() const { return m_tilted; }
-    bool IsScaled() const { return m_scaled; }
-    bool IsSurfaceMapped() const { return m_surfaceMapped; }
-    double GetScale() const { return m_scale; }
-
     // Stores the node under a three-character key prefix ("G53".."G59").
     // Only the in-memory file changes.
     void Write(const char* prefix, ParaFile& file) const;
@@ -97,8 +86,6 @@ public:
     // Read access for tests and displays.
     const std::vector<TransformOp>& GetOps() const { return m_ops; }
     const AxisVector& GetOwnOffset() const { return m_ownOffset; }
-    const AxisVector& GetCombinedOffset() const { return m_combinedOffset; }
-    double GetTotalRotationAngle() const { return m_totalRotationAngle; }
 
 private:
     // Rebuilds this node's derived members after its ancestors'.
@@ -111,19 +98,8 @@ private:
 
     Transformation* m_parent = nullptr;
     std::vector<TransformOp> m_ops;
-    AxisVector m_combinedOffset;
     AxisVector m_ownOffset;
-    Matrix3 m_forward;
-    Matrix3 m_inverse;
-    double m_scale = 1.0;
     double m_ownRotationAngle = 0.0;
-    double m_totalRotationAngle = 0.0;
-    bool m_distorted = false;
-    bool m_rotated = false;
-    bool m_tilted = false;
-    bool m_scaled = false;
-    bool m_surfaceMapped = false;
-    bool m_hasOperations = false;
     int32_t m_tag = -1;
     // Nodes whose parent is this node, so that a change that takes effect at
     // once (SetMatrix) reaches them, and so that they are detached when this

@@ -93,7 +93,9 @@ void ExecuteG(MachineState& state, const StateCmd& cmd)
         state.UpdateOffset();
         return;
     case 51:
+        // The parser changed the node itself before it sent this.
         ApplyStateBitChange(state, MsbScaling, cmd);
+        state.PublishTrans();
         return;
     case 53:
     case 54:
@@ -112,6 +114,7 @@ void ExecuteG(MachineState& state, const StateCmd& cmd)
         return;
     case 68:
         ApplyStateBitChange(state, MsbRotation, cmd);
+        state.PublishTrans();
         return;
     case 69:
         state.SetCurrTransLevel(cmd.flag, false);
@@ -137,6 +140,7 @@ void ExecuteL(MachineState& state, const StateCmd& cmd)
     state.SetModeBit(MsbSurfaceMapping, mapped);
     state.SetSurfaceMapping(mapped);
     state.SetOffsetChanged();
+    state.PublishTrans();
 }
 
 } // namespace

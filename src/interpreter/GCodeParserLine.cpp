@@ -812,6 +812,7 @@ void GCodeParser::SelectScaling(bool on)
     } else if (t != nullptr) {
         t->ClearScaling();
     }
+    m_machine->PublishTrans();
     SendModeCommand(MsbScaling, on, 51);
     m_own->SetOffsetChanged();
     m_machine->SetOffsetChanged();
@@ -832,6 +833,7 @@ void GCodeParser::SelectRotation(bool on)
     } else if (t != nullptr) {
         t->ClearRotation();
     }
+    m_machine->PublishTrans();
     SendModeCommand(MsbRotation, on, 68);
     m_own->SetOffsetChanged();
     m_machine->SetOffsetChanged();

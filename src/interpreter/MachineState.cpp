@@ -80,6 +80,7 @@ MachineState::MachineState(const std::string& name)
         t.SetTag(nextTransTag++);
     ClearTransformations();
     m_activeTrans = MachineTrans();
+    PublishTrans();
 }
 
 MachineState::MachineState(const MachineState& source, const std::string& suffix)
@@ -258,6 +259,20 @@ void MachineState::SetCurrTransNum()
     StorePos(m_activeTrans->MachineToWork(machine));
     SetVar(SysVar::WorkOffsetNumber, n);
     LogMessage(LogState, "SetCurrTransNum view=%s G%d MDI=%d", m_name.c_str(), 53 + n, m_globalLevel.load() ? 1 : 0);
+    PublishTrans();
+}
+
+TransformationView MachineState::GetPublishedTrans() const
+{
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    return m_publishedTrans;
+}
+
+void MachineState::PublishTrans()
+{
+    const TransformationView view = m_activeTrans ? TransformationView(*m_activeTrans) : TransformationView();
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    m_publishedTrans = view;
 }
 
 void MachineState::SetCurrTransLevel(bool global, bool reset)
@@ -277,6 +292,7 @@ void MachineState::SetCurrTransLevel(bool global, bool reset)
     if (writeBack)
         m_privTrans[n - 1].SetOffset(SharedTrans(n)->GetTotalOffset());
     LogZ("### SetCurrTransLevel 4");
+    PublishTrans();
 }
 
 void MachineState::ClearTransformations()
@@ -286,6 +302,7 @@ void MachineState::ClearTransformations()
         m_privTrans[i].Clear();
         m_privTrans[i].SetParent(SharedTrans(i + 1));
     }
+    PublishTrans();
 }
 
 void MachineState::SetCurrOffsetFromFile(int n)
@@ -316,6 +333,7 @@ void MachineState::SetCurrOffsetFromFile(int n)
     SetModeBit(MsbSurfaceMapping, m_activeTrans->IsSurfaceMapped());
     LogMessage(LogState, "  Mapping mapIsEnable=%d flag=%d", n >= 1 && mappingEnabled[n - 1].load() ? 1 : 0,
                GetModeBit(MsbSurfaceMapping) ? 1 : 0);
+    PublishTrans();
 }
 
 AxisVector MachineState::StoredOffset(int n) const
@@ -368,6 +386,7 @@ void MachineState::SetCurrOffsetVec(const AxisVector& offset)
     LogMessage(LogState, "SetCurrOffsetVec newPos= X%1.3f Y%1.3f Z%1.3f", m_currPos[0], m_currPos[1], m_currPos[2]);
     LogMessage(LogState, "SetCurrOffsetVec ###ActToolLen=%1.3f", m_toolLength.load());
     LogMessage(LogState, "SetCurrOffsetVec ###OffsetZ=%1.3f", m_activeTrans->GetTotalOffset()[2]);
+    PublishTrans();
 }
 
 void MachineState::SetCurrOffsetGlobal(AxisVector offset)

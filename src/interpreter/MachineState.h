@@ -63,7 +63,14 @@ public:
     void ClearG92Offset();
     double GetCurrAxisOffset(int axis) const;
     bool TransformationIsActive() const;
+    // The owning thread's node; other threads read GetPublishedTrans.
     Transformation* GetActiveTrans() const { return m_activeTrans; }
+    // A copy of the active transformation as it stood after the last change
+    // of this state: what displays on other threads convert through.
+    TransformationView GetPublishedTrans() const;
+    // Publishes the active transformation again; for code that changes the
+    // node through GetActiveTrans. This state's own changes publish themselves.
+    void PublishTrans();
     void SetSurfaceMapping(bool on);
     static bool IsMappingEnabled(int workOffset);
     uint32_t GetModifiedOffsets() const { return m_modifiedOffsets.load(); }
@@ -147,6 +154,7 @@ private:
     XyzVector m_startPoint;
     int m_startKind = 0;
     Transformation* m_activeTrans = nullptr;
+    TransformationView m_publishedTrans; // under m_valueLock
     const ActualPositionSource* m_actualPosition = nullptr;
     std::atomic<bool> m_tangentialMode{false};
     std::atomic<uint32_t> m_modeBits{0};

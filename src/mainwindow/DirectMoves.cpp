@@ -21,9 +21,8 @@ void DirectMoves::ParkPosition()
 void DirectMoves::ZeroPosition()
 {
     LogMessage(19, "UserAction: ZeroPos");
-    const Transformation* t = m_view.ActiveState().GetActiveTrans();
-    const AxisVector zero{};
-    ToggleMove(DirectMoveView::ZeroToggle, "zero", t != nullptr ? t->WorkToMachine(zero) : zero);
+    const TransformationView t = m_view.ActiveState().GetPublishedTrans();
+    ToggleMove(DirectMoveView::ZeroToggle, "zero", t.WorkToMachine(AxisVector()));
 }
 
 void DirectMoves::ToggleMove(DirectMoveView::MoveToggle toggle, const char* action, const AxisVector& target)
@@ -65,12 +64,11 @@ void DirectMoves::MoveAxisToZero(int axis)
     }
     if (axis >= AxisVector::Size || m_activity != FrameActivity::Idle || !Ready(false))
         return;
-    const Transformation* t = m_view.ActiveState().GetActiveTrans();
-    const AxisVector position = Position();
-    AxisVector work = t != nullptr ? t->MachineToWork(position) : position;
+    const TransformationView t = m_view.ActiveState().GetPublishedTrans();
+    AxisVector work = t.MachineToWork(Position());
     work[axis] = 0.0;
     // Through the same exclusions, limits and keep-out checks as every direct move.
-    Start(t != nullptr ? t->WorkToMachine(work) : work, DirectMovePlan::AllAxes);
+    Start(t.WorkToMachine(work), DirectMovePlan::AllAxes);
 }
 
 bool DirectMoves::Start(const AxisVector& target, int zMode)

@@ -15,8 +15,7 @@ constexpr int LogOffsetChange = LogOffsets | LogMessageLevel;
 bool OffsetDisplay::Update(MachineState& state, bool force)
 {
     const int n = state.GetCurrTransNum();
-    const Transformation* t = state.GetActiveTrans();
-    const bool transform = t != nullptr && t->IsActive();
+    const bool transform = state.GetPublishedTrans().IsActive();
     const bool g43 = state.GetModeBit(MsbToolLengthComp);
     // The offset values themselves show nowhere here; the state's changed
     // flag is never cleared and would redraw on every tick.

@@ -61,7 +61,7 @@ std::string WorkOffsets::RotationCommand(double degrees)
     return "G17 G68 R" + Utils::FormatNumber(degrees, 9, true);
 }
 
-std::optional<AxisVector> WorkOffsets::RotaryGoal(const AxisVector& machine, const Transformation* t,
+std::optional<AxisVector> WorkOffsets::RotaryGoal(const AxisVector& machine, const TransformationView* t,
                                                   const AxisMapping& mapping,
                                                   const std::function<std::optional<double>(int name)>& entered)
 {

@@ -8,6 +8,7 @@
 
 class AxisMapping;
 class Transformation;
+class TransformationView;
 
 // The arithmetic behind setting work offsets from the main window: the
 // offset that makes the current position read chosen work coordinates,
@@ -31,7 +32,7 @@ public:
     // The machine goal that turns the rotary axes A, B, C (axis names 4..6)
     // to the work angles entered for them (none: keep the axis); every other
     // axis stays where it is. None when no rotary axis of the machine moves.
-    static std::optional<AxisVector> RotaryGoal(const AxisVector& machine, const Transformation* t,
+    static std::optional<AxisVector> RotaryGoal(const AxisVector& machine, const TransformationView* t,
                                                 const AxisMapping& mapping,
                                                 const std::function<std::optional<double>(int name)>& entered);
 };

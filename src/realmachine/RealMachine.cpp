@@ -951,8 +951,10 @@ void RealMachine::TakeReportingTransformation(const char* what)
     const bool own =
         m_machineState != nullptr && m_machineState->GetCurrTransNum() > 0 && !m_machineState->IsTransLevelGlobal();
     // At the global level both states convert through the work offset's shared node.
-    if (own && la.GetActiveTrans() != m_machineState->GetActiveTrans())
+    if (own && la.GetActiveTrans() != m_machineState->GetActiveTrans()) {
         *la.GetActiveTrans() = *m_machineState->GetActiveTrans();
+        la.PublishTrans();
+    }
     LogMessage(LogChain, "AddCmd %s %s lookAhead=%d act=%d", what, own ? "copied" : "NO",
                la.GetActiveTrans()->IsActive() ? 1 : 0,
                m_machineState != nullptr && m_machineState->GetActiveTrans()->IsActive() ? 1 : 0);

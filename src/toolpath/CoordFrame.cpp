@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "coordinates/Transformation.h"
+#include "coordinates/TransformationView.h"
 #include "foundation/AxisVector.h"
 
 namespace {
 // Unit machine direction of a work direction, measured from the origin.
-XyzVector Direction(const Transformation& work, const XyzVector& origin, int axis, double sign)
+XyzVector Direction(const TransformationView& work, const XyzVector& origin, int axis, double sign)
 {
     AxisVector unit;
     unit[axis] = sign;
@@ -29,7 +29,7 @@ void SetColumn(Mat4& m, int c, double x, double y, double z)
 }
 } // namespace
 
-void CoordFrame::Update(const Transformation& work)
+void CoordFrame::Update(const TransformationView& work)
 {
     const AxisVector o = work.WorkToMachine(AxisVector());
     origin = {o[0], o[1], o[2]};

@@ -3,7 +3,7 @@
 #include "foundation/XyzVector.h"
 #include "toolpath/Mat4.h"
 
-class Transformation;
+class TransformationView;
 
 // Where the work coordinate arrows stand: the machine position of the work
 // origin and the turn of the work axes, in view space (X, Z, -Y).
@@ -11,6 +11,6 @@ struct CoordFrame {
     XyzVector origin; // machine X, Y, Z
     Mat4 turn;        // columns: the view images of work +X, +Z and -Y
 
-    void Update(const Transformation& work);
+    void Update(const TransformationView& work);
     bool operator==(const CoordFrame& o) const;
 };

@@ -2,7 +2,7 @@
 
 #include "coordinates/SurfaceMapping.h"
 #include "coordinates/SurfaceView.h"
-#include "coordinates/Transformation.h"
+#include "coordinates/TransformationView.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"

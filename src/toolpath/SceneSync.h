@@ -13,7 +13,7 @@ class FrameRenderer;
 class SurfaceMapping;
 class SurfaceView;
 class ToolTable;
-class Transformation;
+class TransformationView;
 struct SettingsSnapshot;
 
 // Keeps what the view draws around the program in step with the machine:
@@ -25,7 +25,7 @@ class SceneSync {
 public:
     struct Sources {
         std::shared_ptr<const SettingsSnapshot> settings;
-        const Transformation* work = nullptr; // null: machine coordinates, no arrows
+        const TransformationView* work = nullptr; // null: machine coordinates, no arrows
         const SurfaceMapping* surface = nullptr;
         const ToolTable* tools = nullptr;
     };

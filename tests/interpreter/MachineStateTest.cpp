@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -325,6 +327,60 @@ TEST_F(MachineStateTest, DisplayReadsWholeValuesWhileAnotherThreadWrites)
     done = true;
     display.join();
     EXPECT_EQ(torn.load(), 0);
+}
+
+// The display converts through the published copy while the worker switches
+// work offsets and turns the shared node: every copy it reads is one the
+// worker published whole.
+TEST_F(MachineStateTest, DisplayConvertsThroughAPublishedTransformationWhileTheWorkerChangesIt)
+{
+    const auto step = [this](int k) {
+        switch (k % 4) {
+        case 0:
+            m_state.SetCurrOffsetFromFile(1);
+            break;
+        case 1:
+            m_state.SetCurrOffsetFromFile(2);
+            break;
+        case 2:
+            m_state.GetActiveTrans()->SetRotation(2, 90.0, XyzVector());
+            m_state.PublishTrans();
+            break;
+        default:
+            m_state.GetActiveTrans()->ClearRotation();
+            m_state.PublishTrans();
+            break;
+        }
+    };
+    std::vector<TransformationView> published;
+    for (int k = 0; k < 4; ++k) {
+        step(k);
+        published.push_back(m_state.GetPublishedTrans());
+        EXPECT_TRUE(published.back() == *m_state.GetActiveTrans()) << "step " << k;
+    }
+    ExpectVec(published[0].MachineToWork(Vec(1, 0, 1)), -1, 0, 1);
+    ExpectVec(published[1].MachineToWork(Vec(1, 0, 1)), 1, 0, 0);
+    const AxisVector turned = published[2].MachineToWork(Vec(1, 0, 1));
+    EXPECT_NEAR(turned[0], 0, 1e-12);
+    EXPECT_NEAR(turned[1], -1, 1e-12);
+    EXPECT_TRUE(published[2].IsRotated());
+    EXPECT_TRUE(published[3] == published[1]);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> unknown{0};
+    std::thread display([&] {
+        while (!done.load()) {
+            const TransformationView seen = m_state.GetPublishedTrans();
+            if (std::find(published.begin(), published.end(), seen) == published.end())
+                ++unknown;
+            (void)seen.MachineToWork(Vec(1, 0, 1));
+        }
+    });
+    for (int k = 0; k < 20000; ++k)
+        step(k);
+    done = true;
+    display.join();
+    EXPECT_EQ(unknown.load(), 0);
 }
 
 TEST(MachineStates, GlobalStatesAreNamed)

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -489,6 +490,51 @@ TEST_F(ProgramRunTest, G92NamesTheCurrentPointWithoutMovingTheMachine)
         }
         // No G92, rotation or distance mode of a case may reach the next.
         ASSERT_EQ(Run("%\nG90 G54\nG69\nG0 X0 Y0 Z0\n"), StopEndOfRange);
+    }
+}
+
+// Displays on other threads convert through the transformation the machine
+// state published; after every kind of change it is the live one.
+TEST_F(ProgramRunTest, TheMachineStatePublishesEveryChangeOfItsTransformation)
+{
+    struct Case {
+        const char* name;
+        const char* program;
+        std::function<bool(const TransformationView&)> shows;
+    };
+    const Case cases[] = {
+        {"work offset", "G55\n", [](const TransformationView& t) { return t.GetCombinedOffset()[0] == 30; }},
+        {"G10", "G54\nG10 L2 P1 X40\n", [](const TransformationView& t) { return t.GetCombinedOffset()[0] == 50; }},
+        {"rotation", "G54\nG68 R90\n", [](const TransformationView& t) { return t.IsRotated() && t.IsActive(); }},
+        {"rotation ended", "G54\nG68 R90\nG69\n", [](const TransformationView& t) { return !t.IsActive(); }},
+        {"scaling", "G54\nG51 P2\n", [](const TransformationView& t) { return t.IsScaled() && t.GetScale() == 2; }},
+        {"scaling ended", "G54\nG51 P2\nG50\n", [](const TransformationView& t) { return !t.IsActive(); }},
+        {"G92", "G54\nG0 X40 Y40\nG92 X0 Y0\n",
+         [](const TransformationView& t) { return t.GetCombinedOffset()[0] == 50 && t.GetCombinedOffset()[1] == 60; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TheSettingsStore().EditAxisParameters([&](AxisParameters& p) {
+            p.WorkOffset[0] = Axes(10, 20, 0);
+            p.WorkOffset[1] = Axes(30, 5, 0);
+        });
+        // Read at a move after the case's lines: the end of the run takes a rotation or scaling back.
+        std::optional<TransformationView> published;
+        bool current = true;
+        m_configure = [&](GCodeParser&) {
+            m_stage->afterMove = [&] {
+                published = m_machine.GetPublishedTrans();
+                current = current && *published == *m_machine.GetActiveTrans();
+            };
+        };
+        ASSERT_EQ(Run(std::string("%\nG90\n") + c.program + "G1 X1 F600\n"), StopEndOfRange)
+            << m_parser->GetMessageText();
+        m_configure = [](GCodeParser&) {};
+        EXPECT_TRUE(current) << "published at every move";
+        ASSERT_TRUE(published.has_value());
+        EXPECT_TRUE(c.shows(*published));
+        EXPECT_TRUE(m_machine.GetPublishedTrans() == *m_machine.GetActiveTrans()) << "after the run";
+        ASSERT_EQ(Run("%\nG90 G54\nG69\nG50\nG0 X0 Y0 Z0\n"), StopEndOfRange);
     }
 }
 

@@ -76,6 +76,7 @@ TEST_F(OffsetDisplayTest, ShowsOffsetRowColourAndCompensationOnlyWhenTheyChange)
             ASSERT_TRUE(m_state.GetActiveTrans()->SetRotation(2, 30, XyzVector()));
         else
             m_state.GetActiveTrans()->ClearRotation();
+        m_state.PublishTrans();
         m_state.SetModeBit(MsbToolLengthComp, s.g43);
         if (s.valuesChanged)
             m_state.SetOffsetChanged();

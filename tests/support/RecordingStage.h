@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,8 @@ public:
     AxisVector position; // machine position reported by GetPosition
     int failAtMove = 0;
     int32_t failCode = -100;
+    // Called after each move has reached the machine state.
+    std::function<void()> afterMove;
 
 private:
     void Moved(const AxisVector& target)
@@ -144,6 +147,8 @@ private:
         m_machineState->SetCurrPos(target);
         const Transformation* t = m_machineState->GetActiveTrans();
         position = t != nullptr ? t->WorkToMachine(target) : target;
+        if (afterMove)
+            afterMove();
     }
 
     int m_moves = 0;

@@ -671,6 +671,11 @@ void Dodizor2Frame::OnTimer1()
     if (!FollowHardware())
         return;
     const AxisVector position = m_machine.Back().GetActualPosition();
+    // Editing the offset table or the compensation matrix changes the shared
+    // work nodes on this thread, past the state's own publishing. With no
+    // interpreter and no command on the state, this thread may read them.
+    if (m_session->CanRebind() && !m_machine.Back().IsBusy())
+        State().PublishTrans();
     UpdateCoordValues();
     m_diagnostics->Tick(m_notebook->GetSelection() == FrameCoordPanels::DiagnosticsPage);
     if (m_wasRunning && !m_execState->IsRunning())
@@ -1913,11 +1918,12 @@ void Dodizor2Frame::UpdateCoordValues()
     if (!machine)
         return;
     MachineState& state = State();
-    const Transformation* t = state.GetActiveTrans();
+    // The worker changes the live node while a program runs.
+    const TransformationView t = state.GetPublishedTrans();
     const AxisVector position = machine->GetActualPosition();
     const auto general = TheGeneralSettings();
     FrameCoordPanels::Values values;
-    values.work = t ? t->MachineToWork(position) : position;
+    values.work = t.MachineToWork(position);
     values.feed =
         MachineValueText::ShownFeed(machine->GetActualFeed(), m_overrides->GetFeedOverride(), general->DisplayOvr);
     values.spindle = MachineValueText::ShownSpindleSpeed(machine->GetSpindleSpeed(), machine->GetSpindleOverride(),
@@ -1928,8 +1934,8 @@ void Dodizor2Frame::UpdateCoordValues()
     }
     if (m_coordPanels->HasLoadInput())
         values.load = machine->GetAnalogInput(SpindleLoadInput);
-    if (m_coordPanels->Refresh(values) && t)
-        LogMessage(4100, "UpdateCoordValues Zo=%f tag=%d", t->GetTotalOffset()[2], t->GetTag());
+    if (m_coordPanels->Refresh(values))
+        LogMessage(4100, "UpdateCoordValues Zo=%f G%d", t.GetCombinedOffset()[2], 53 + state.GetCurrTransNum());
     m_coordPanels->UpdateLeds([machine](int input) { return machine->GetInput(input); });
     UpdateOffsetState();
     if (const std::optional<bool> coolant = m_spindleDisplay->Update(

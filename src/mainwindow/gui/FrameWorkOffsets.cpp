@@ -78,7 +78,8 @@ void FrameWorkOffsets::OnRotate()
         return;
     m_parts.stopDirectMove();
     MachineState& state = m_parts.state();
-    const Transformation* t = state.GetActiveTrans();
+    const TransformationView trans = state.GetPublishedTrans();
+    const TransformationView* t = &trans;
     const AxisVector machine = m_parts.machinePosition();
     const auto mapping = TheAxisMapping();
     std::string line;

@@ -143,7 +143,9 @@ void GCodeGrafic::FollowMachine(const MachineState& state)
 {
     SceneSync::Sources sources;
     sources.settings = TheSettingsStore().Current();
-    sources.work = state.GetActiveTrans();
+    // The worker changes the live node while a program runs.
+    const TransformationView work = state.GetPublishedTrans();
+    sources.work = &work;
     sources.surface = &TheSurfaceMapping();
     sources.tools = &TheToolTable();
     m_sync.Follow(sources);
@@ -154,7 +156,7 @@ void GCodeGrafic::FollowMachine(const MachineState& state)
     m_tangential = state.IsTangentialMode();
 }
 
-void GCodeGrafic::SetCoordFrame(const Transformation& work)
+void GCodeGrafic::SetCoordFrame(const TransformationView& work)
 {
     CoordFrame frame;
     frame.Update(work);

@@ -73,7 +73,7 @@ public:
     void FollowMachine(const MachineState& state);
     // Moves the work coordinate arrows (and a loaded model) to the work origin;
     // call whenever the work offset or the transformation changes.
-    void SetCoordFrame(const Transformation& work);
+    void SetCoordFrame(const TransformationView& work);
     // The probed surface: the surface map draws through this; a refused grid
     // (fewer than two cells a direction, too few samples) shows nothing.
     SurfaceView& Surface() { return m_surface; }

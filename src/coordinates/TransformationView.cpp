@@ -1,0 +1,49 @@
+#include "coordinates/TransformationView.h"
+
+#include "coordinates/SurfaceMapping.h"
+#include "foundation/MathUtils.h"
+
+namespace {
+
+// v[0..2] = m * v[0..2], summed in the order of the vector type's own
+// product; written out here because it runs for every converted point.
+inline void ApplyMatrix(const Matrix3& m, AxisVector& v)
+{
+    const double x = v[0], y = v[1], z = v[2];
+    v[0] = m.rows[0].z * z + (m.rows[0].x * x + m.rows[0].y * y);
+    v[1] = m.rows[1].z * z + (m.rows[1].x * x + m.rows[1].y * y);
+    v[2] = m.rows[2].z * z + (m.rows[2].x * x + m.rows[2].y * y);
+}
+
+} // namespace
+
+AxisVector TransformationView::WorkToMachine(const AxisVector& work) const
+{
+    AxisVector m = work;
+    ApplyMatrix(m_forward, m);
+    if (m_surfaceMapped)
+        m[2] += TheSurfaceMapping().GetValue(m[0], m[1]);
+    m += m_combinedOffset;
+    return m;
+}
+
+AxisVector TransformationView::MachineToWork(const AxisVector& machine) const
+{
+    AxisVector w = machine - m_combinedOffset;
+    if (m_surfaceMapped)
+        w[2] -= TheSurfaceMapping().GetValue(w[0], w[1]);
+    ApplyMatrix(m_inverse, w);
+    return w;
+}
+
+double TransformationView::TransformAngle(double degrees) const
+{
+    if (!IsDistorted() && !m_tilted)
+        return degrees + m_totalRotationAngle;
+    double dx = 0.0, dy = 0.0;
+    Utils::FromPolar(degrees, 1.0, &dx, &dy);
+    const XyzVector v = XyzVector(dx, dy, 0.0) * m_forward;
+    double angle = 0.0, length = 0.0;
+    Utils::ToPolar(v.x, v.y, &angle, &length);
+    return angle;
+}

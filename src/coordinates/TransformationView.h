@@ -1,0 +1,41 @@
+#pragma once
+
+#include "foundation/AxisVector.h"
+#include "foundation/Matrix3.h"
+
+// What a conversion between work and machine coordinates needs of a node of
+// the transformation chain, with no link to the chain itself. A plain value:
+// a copy taken under a lock is a consistent picture of the node that another
+// thread may keep converting through while the node's owner changes it.
+class TransformationView {
+public:
+    AxisVector WorkToMachine(const AxisVector& work) const;
+    AxisVector MachineToWork(const AxisVector& machine) const;
+    // A direction angle (degrees) in the work XY plane to the machine XY plane.
+    double TransformAngle(double degrees) const;
+
+    bool IsActive() const { return m_hasOperations || m_surfaceMapped; }
+    bool IsDistorted() const { return m_distorted || m_surfaceMapped; }
+    bool IsRotated() const { return m_rotated; }
+    bool IsTilted() const { return m_tilted; }
+    bool IsScaled() const { return m_scaled; }
+    bool IsSurfaceMapped() const { return m_surfaceMapped; }
+    double GetScale() const { return m_scale; }
+    const AxisVector& GetCombinedOffset() const { return m_combinedOffset; }
+    double GetTotalRotationAngle() const { return m_totalRotationAngle; }
+
+    bool operator==(const TransformationView& other) const = default;
+
+protected:
+    AxisVector m_combinedOffset;
+    Matrix3 m_forward;
+    Matrix3 m_inverse;
+    double m_scale = 1.0;
+    double m_totalRotationAngle = 0.0;
+    bool m_distorted = false;
+    bool m_rotated = false;
+    bool m_tilted = false;
+    bool m_scaled = false;
+    bool m_surfaceMapped = false;
+    bool m_hasOperations = false;
+};
