@@ -274,7 +274,15 @@ TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAl
     ASSERT_TRUE(WaitExit(second, status, 120s)) << "second copy did not end";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
-    EXPECT_EQ(ReadAll(folders.Log()), logBefore);
+    // The first copy goes on logging its own timers; the second copy neither
+    // truncates that log nor writes into it.
+    const std::string logAfter = ReadAll(folders.Log());
+    EXPECT_EQ(logAfter.substr(0, logBefore.size()), logBefore);
+    std::size_t starts = 0;
+    for (std::size_t at = logAfter.find("start of log"); at != std::string::npos;
+         at = logAfter.find("start of log", at + 1))
+        ++starts;
+    EXPECT_EQ(starts, 1u);
     EXPECT_EQ(Terminate(first), 0);
 }
 
