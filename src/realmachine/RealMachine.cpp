@@ -1300,8 +1300,8 @@ void RealMachine::ReadBack()
     const AxisVector at = comp.ActPosFromCounts(counts, signs, m_machineState);
     PublishActualPosition(at);
     if (m_machineState != nullptr) {
-        const Transformation* trans = m_machineState->GetActiveTrans();
-        m_machineState->SetCurrPos(trans != nullptr ? trans->MachineToWork(at) : at);
+        // Read on whichever thread polls the module, while the interpreter may change the node.
+        m_machineState->SetCurrPos(m_machineState->GetPublishedTrans().MachineToWork(at));
     }
     const AxisVector d = at - m_prevActPos;
     m_travelDistance = m_travelDistance.load() + d.Length();
