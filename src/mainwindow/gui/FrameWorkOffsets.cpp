@@ -78,20 +78,19 @@ void FrameWorkOffsets::OnRotate()
         return;
     m_parts.stopDirectMove();
     MachineState& state = m_parts.state();
-    const TransformationView trans = state.GetPublishedTrans();
-    const TransformationView* t = &trans;
+    const TransformationView t = state.GetPublishedTrans();
     const AxisVector machine = m_parts.machinePosition();
     const auto mapping = TheAxisMapping();
     std::string line;
     std::optional<AxisVector> goal;
     {
         const OperatorInputGate::Section paused(m_parts.inputs);
-        RotateDialog dialog(&m_parts.frame, *mapping, t != nullptr ? t->GetTotalRotationAngle() : 0.0,
-                            t != nullptr ? t->MachineToWork(machine) : machine, m_rotaryAxis);
+        RotateDialog dialog(&m_parts.frame, *mapping, t.GetTotalRotationAngle(), t.MachineToWork(machine),
+                            m_rotaryAxis);
         if (dialog.ShowModal() != wxID_OK)
             return;
         line = dialog.RotationLine();
-        goal = WorkOffsets::RotaryGoal(machine, t, *mapping, [&dialog](int name) -> std::optional<double> {
+        goal = WorkOffsets::RotaryGoal(machine, &t, *mapping, [&dialog](int name) -> std::optional<double> {
             if (!dialog.IsAxisChanged(name))
                 return std::nullopt;
             return dialog.GetAxisTarget(name);
