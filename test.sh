@@ -6,7 +6,7 @@
 #   plain: every test.
 #   ASan+UBSan: all but net, the GUI cases one process per test program; the
 #     main window's cases on the module emulator (net).
-#   TSan: the same, but the remote-support menu's cases.
+#   TSan: the same, but the remote-support session's GUI cases.
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -149,12 +149,13 @@ if [ "${QUICK:-}" != 1 ]; then
 
   # The GUI toolkit's libraries are not instrumented: scripts/tsan.supp names
   # them. Threads left unjoined at exit are reported (report_thread_leaks).
-  # The remote-support session captures the whole window every second, which
-  # under TSan outlasts its test's waits.
+  # The remote-support session captures and sends the whole window every
+  # second, which under TSan outlasts its tests' waits (the menu's, the
+  # dialog's and the relay's cases).
   stage "ThreadSanitizer build and tests (all but net, the main window on the emulator)"
   BUILD_DIR=build-tsan budgeted ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror
   run_ctest build-tsan -LE 'net|gui' "$@" || status=1
-  run_batched build-tsan -L gui -LE net -E '^RemoteSupportMenuTest\.' "$@" || status=1
+  run_batched build-tsan -L gui -LE net -E '^RemoteSupport(Menu|Dialog|Relay)Test\.' "$@" || status=1
   run_ctest build-tsan -L net -R "$frame_on_emulator" "$@" || status=1
   drop_objects build-tsan
 fi
