@@ -6,8 +6,9 @@ Under the sanitizers a GUI test program takes seconds to start: the toolkit
 allocates a great deal while it starts, and every allocation is unwound.
 CTest starts each case on its own; here each program starts once and runs all
 of its selected cases. A case that fails is run again alone; the run fails
-when it fails again, or when a program fails outside any case (a leak or
-sanitizer report at exit).
+when it fails again. A program that fails outside any case (a leak or
+sanitizer report at exit) runs each of its cases alone; the run fails when one
+of them fails.
 
 usage: run-batched.py <build dir> [ctest selection arguments...]
 """
@@ -97,8 +98,9 @@ def main():
                 print(output2)
                 broken.append(case)
         if not failed and not [c for c in again if c in broken]:
-            # Every case passed alone: the failure lay in the cases' sum.
-            broken.append(f"{name} (exit {code} with all cases together)")
+            # Every case passed alone, as CTest runs them: what failed was the
+            # sum of them in one process (a sanitizer's own limit, say).
+            flaky.append(f"{name} (exit {code} with all its cases in one process)")
     for case in flaky:
         print(f"failed once, passed when run again: {case}")
     for case in broken:
