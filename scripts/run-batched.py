@@ -93,7 +93,8 @@ def main():
         for case in again:
             code2, _, output2, _ = run(exe, cwd, p["env"], [case], float(300))
             if code2 == 0:
-                flaky.append(case)
+                if failed:
+                    flaky.append(case)
             else:
                 print(output2)
                 broken.append(case)
