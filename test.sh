@@ -65,9 +65,6 @@ run_ctest() {  # build dir, ctest arguments...
   shift
   local failed="$dir/Testing/Temporary/LastTestsFailed.log"
   rm -f "$failed"
-  if [ -n "$out_of_time" ]; then
-    return 0
-  fi
   if budgeted xvfb-run -a -s "-screen 0 1280x1024x24" \
     ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$(nproc)" "$@"; then
     return 0
@@ -90,6 +87,7 @@ run_ctest() {  # build dir, ctest arguments...
 run_batched() {  # build dir, ctest selection arguments...
   local dir=$1
   shift
+  # Its log lies in the build folder, which a stage cut short may not have made.
   if [ -n "$out_of_time" ]; then
     return 0
   fi

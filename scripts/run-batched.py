@@ -86,8 +86,9 @@ def main():
             print(f"  {name}: {len(cases)} passed ({seconds:.1f} s)", flush=True)
             continue
         print(output)
-        # A program that failed outside any case is run again whole.
+        # A program that failed outside any case runs each of its cases alone.
         again = failed if failed else cases
+        broken_before = len(broken)
         print(f"  {name}: failed ({', '.join(failed) if failed else f'exit {code}'}); "
               f"running {len(again)} again, each alone", flush=True)
         for case in again:
@@ -98,7 +99,7 @@ def main():
             else:
                 print(output2)
                 broken.append(case)
-        if not failed and not [c for c in again if c in broken]:
+        if not failed and len(broken) == broken_before:
             # Every case passed alone, as CTest runs them: what failed was the
             # sum of them in one process (a sanitizer's own limit, say).
             flaky.append(f"{name} (exit {code} with all its cases in one process)")
