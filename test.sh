@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test through CTest; then
 # builds again with AddressSanitizer+UBSan and with ThreadSanitizer and runs
 # the tests there (QUICK=1 skips those two runs). Arguments go to every CTest
-# run. GUI tests get a virtual display with Mesa's software renderer.
+# run. GUI tests run side by side, each on a virtual display of its own
+# (scripts/with-displays.py), with Mesa's software renderer.
 #   plain: every test.
 #   ASan+UBSan: all but net, the GUI cases one process per test program; the
 #     main window's cases on the module emulator (net).
@@ -12,14 +13,24 @@ cd "$(dirname "$0")"
 root=$(pwd)
 # The cache's keys leave out where the clone lies, so a second clone hits it.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+# Debug information names the build folder; without this the cache would key on it.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+# Three builds of the tree outgrow ccache's default 5 GB.
+export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
 ./scripts/install-deps.sh
 
-# CI stops a run after 90 minutes, and its machine may have two cores. The
-# plain build runs every test whatever it takes; the sanitizer stages start
-# only while time is left and stop at the budget's end, which the summary
-# reports (DZ_TIME_BUDGET seconds, 0 for none; under CI 80 minutes).
-budget=${DZ_TIME_BUDGET:-$([ -n "${CI:-}" ] && echo 4800 || echo 0)}
+# One virtual display per core for the GUI cases, for the whole run.
+if [ -z "${DZ_DISPLAYS:-}" ]; then
+  exec ./scripts/with-displays.py "$(nproc)" "$0" "$@"
+fi
+
+# CI stops a run after 90 minutes. The budget is a guard only: a stage it cuts
+# short fails the run, and the last line names it (DZ_TIME_BUDGET seconds, 0
+# for none; under CI 85 minutes).
+budget=${DZ_TIME_BUDGET:-$([ -n "${CI:-}" ] && echo 5100 || echo 0)}
+current_stage=""
 stage() {  # heading
+  current_stage=$1
   echo "== $1 (at $((SECONDS / 60)) min $((SECONDS % 60)) s)"
 }
 
@@ -36,26 +47,26 @@ stage "plain build"
 BUILD_DIR=build ./scripts/build.sh -DDZ_WERROR=$werror
 
 export LIBGL_ALWAYS_SOFTWARE=1
+# Several GUI cases draw at once: Mesa's renderer need not take every core each.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 summary=""
 out_of_time=""
-# Runs a command within what is left of the budget. Returns 0 when it ran out
-# of time, after noting so: a stage cut short failed nothing.
-budget_on=""
+# Runs a command within what is left of the budget; past it, notes the stage
+# as cut short and fails.
 budgeted() {  # command...
-  if [ -z "$budget_on" ] || [ "$budget" -le 0 ]; then
+  if [ "$budget" -le 0 ]; then
     "$@"
     return
   fi
   local left=$((budget - SECONDS))
   if [ -n "$out_of_time" ] || [ "$left" -lt 60 ]; then
-    out_of_time=${out_of_time:-yes}
-    return 0
+    out_of_time=${out_of_time:-"$current_stage (not started)"}
+    return 1
   fi
   local rc=0
   timeout --kill-after=30 "$left" "$@" || rc=$?
   if [ $rc -eq 124 ] || [ $rc -eq 137 ]; then
-    out_of_time="$*"
-    return 0
+    out_of_time="$current_stage"
   fi
   return $rc
 }
@@ -65,18 +76,23 @@ run_ctest() {  # build dir, ctest arguments...
   shift
   local failed="$dir/Testing/Temporary/LastTestsFailed.log"
   rm -f "$failed"
-  if budgeted xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$(nproc)" "$@"; then
+  if budgeted ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$(nproc)" \
+    --resource-spec-file "$DZ_RESOURCE_SPEC" "$@"; then
     return 0
   fi
-  # A test that fails once is run again alone, so a loaded machine cannot fail
-  # the run; both outcomes are listed at the end, where the log's tail shows them.
+  # A failed test runs once more alone, to tell a lasting failure from one that
+  # depends on the machine's load; either fails the run, and the end of the log
+  # lists both kinds.
   local first
   first=$(cat "$failed" 2>/dev/null || true)
-  if budgeted xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir "$dir" --output-on-failure --timeout 600 --rerun-failed "$@"; then
-    summary+=$'\n'"$dir: failed once, passed when run again:"$'\n'"$first"
-    return 0
+  if [ -n "$out_of_time" ] || [ -z "$first" ]; then
+    summary+=$'\n'"$dir: FAILED:"$'\n'"${first:-(no test list: see above)}"
+    return 1
+  fi
+  if budgeted ctest --test-dir "$dir" --output-on-failure --timeout 600 \
+    --resource-spec-file "$DZ_RESOURCE_SPEC" --rerun-failed "$@"; then
+    summary+=$'\n'"$dir: FAILED, passed only when run again alone:"$'\n'"$first"
+    return 1
   fi
   summary+=$'\n'"$dir: FAILED:"$'\n'"$(cat "$failed" 2>/dev/null || true)"
   return 1
@@ -84,32 +100,26 @@ run_ctest() {  # build dir, ctest arguments...
 
 # The GUI cases of a sanitizer build, one process per test program
 # (scripts/run-batched.py): such a program takes seconds to start.
-run_batched() {  # build dir, ctest selection arguments...
+run_batched() {  # build dir, run-batched arguments...
   local dir=$1
   shift
-  # Its log lies in the build folder, which a stage cut short may not have made.
-  if [ -n "$out_of_time" ]; then
+  local log="$dir/batched.log"
+  if [ ! -d "$dir" ]; then
+    return 1
+  fi
+  if budgeted "$root/scripts/run-batched.py" "$dir" "$@" > "$log" 2>&1; then
+    cat "$log"
     return 0
   fi
-  if budgeted xvfb-run -a -s "-screen 0 1280x1024x24" "$root/scripts/run-batched.py" "$dir" "$@" \
-    > "$dir/batched.log" 2>&1; then
-    cat "$dir/batched.log"
-    local again
-    again=$(grep '^failed once, passed when run again: ' "$dir/batched.log" | cut -d' ' -f7- || true)
-    if [ -n "$again" ]; then
-      summary+=$'\n'"$dir (GUI, one process per program): failed once, passed when run again:"$'\n'"$again"
-    fi
-    return 0
-  fi
-  cat "$dir/batched.log"
-  summary+=$'\n'"$dir (GUI, one process per program): FAILED:"$'\n'"$(grep '^FAILED: ' "$dir/batched.log" | cut -d' ' -f2- || true)"
+  cat "$log"
+  summary+=$'\n'"$dir (GUI, one process per program): FAILED:"$'\n'"$(grep -E '^(FAILED|failed once)' "$log" || true)"
   return 1
 }
 
 # A CI machine's disk may be small: once a build's tests have run, its object
 # files are not needed again there.
 drop_objects() {  # build dir
-  if [ -n "${CI:-}" ]; then
+  if [ -n "${CI:-}" ] && [ -d "$1" ]; then
     find "$1" -name '*.o' -delete
   fi
 }
@@ -118,7 +128,6 @@ status=0
 stage "tests (plain build)"
 run_ctest build "$@" || status=1
 drop_objects build
-budget_on=1
 
 stage "fuzz targets"
 # The fuzz targets build whenever clang is there, so they cannot rot; FUZZ=1 also runs each for 60 s.
@@ -138,7 +147,7 @@ if [ "${QUICK:-}" != 1 ]; then
   frame_on_emulator='^MainFrameNet\.'
 
   stage "AddressSanitizer + UBSan build and tests (all but net, the main window on the emulator)"
-  BUILD_DIR=build-asan budgeted ./scripts/build.sh -DDZ_SANITIZE=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror
+  BUILD_DIR=build-asan budgeted ./scripts/build.sh -DDZ_SANITIZE=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror || status=1
   run_ctest build-asan -LE 'net|gui' "$@" || status=1
   run_batched build-asan -L gui -LE net "$@" || status=1
   # The main window starting, connecting and closing on the module emulator.
@@ -151,19 +160,22 @@ if [ "${QUICK:-}" != 1 ]; then
   # second, which under TSan outlasts its tests' waits (the menu's, the
   # dialog's and the relay's cases).
   stage "ThreadSanitizer build and tests (all but net, the main window on the emulator)"
-  BUILD_DIR=build-tsan budgeted ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror
+  BUILD_DIR=build-tsan budgeted ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror || status=1
   run_ctest build-tsan -LE 'net|gui' "$@" || status=1
-  run_batched build-tsan -L gui -LE net -E '^RemoteSupport(Menu|Dialog|Relay)Test\.' "$@" || status=1
+  # toolpath_gui_test's cases in one process hold more locks inside Mesa's JIT
+  # than TSan's deadlock detector can track: they run one process each.
+  run_batched build-tsan --alone toolpath_gui_test -L gui -LE net -E '^RemoteSupport(Menu|Dialog|Relay)Test\.' "$@" || status=1
   run_ctest build-tsan -L net -R "$frame_on_emulator" "$@" || status=1
   drop_objects build-tsan
 fi
 stage "end"
-if [ -n "$out_of_time" ]; then
-  summary+=$'\n'"CI time budget ($((budget / 60)) min) reached; cut short: $out_of_time; later sanitizer stages not run"
-fi
 if [ -n "$summary" ]; then
   echo "== test summary$summary"
 else
   echo "== test summary: every test run passed"
+fi
+if [ -n "$out_of_time" ]; then
+  echo "FAILED: the time budget of $((budget / 60)) min ran out in the stage \"$out_of_time\"; later stages did not run"
+  exit 1
 fi
 exit $status

@@ -21,7 +21,7 @@ for program in "${programs[@]}"; do
   esac
   runner=()
   case "$(basename "$program")" in
-    widgets_*|app_*|mainwindow_*)
+    widgets_*|app_*|mainwindow_*|toolpath_*|config_*)
       # Draws real windows: give it a display of its own unless one is there.
       [ -n "${DISPLAY:-}" ] || runner=(env LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24")
       ;;

@@ -60,8 +60,9 @@ function(dz_gui_test NAME)
   set(_labels ${T_LABELS})
   list(APPEND _labels gui)
   list(REMOVE_DUPLICATES _labels)
-  # Cases share one X display: screenshots and simulated input need it to themselves.
-  _dz_register_gtest(${NAME} "${_labels}" "RESOURCE_LOCK;x_display")
+  # Screenshots and simulated input need a display to themselves: test.sh starts
+  # several and hands each case one through CTest's resource allocation.
+  _dz_register_gtest(${NAME} "${_labels}" "RESOURCE_GROUPS;displays:1")
 endfunction()
 
 # dz_use_module_emulator(<test>)

@@ -5,15 +5,20 @@ test program instead of one per case.
 Under the sanitizers a GUI test program takes seconds to start: the toolkit
 allocates a great deal while it starts, and every allocation is unwound.
 CTest starts each case on its own; here each program starts once and runs all
-of its selected cases. A case that fails is run again alone; the run fails
-when it fails again. A program that fails outside any case (a leak or
-sanitizer report at exit) runs each of its cases alone; the run fails when one
-of them fails.
+of its selected cases. A case that fails is run again alone, to tell a lasting
+failure from one that depends on the machine's load; either fails the run. A program that fails outside any case (a leak or
+sanitizer report at exit) runs each of its cases alone, to name the case. A
+case that passes only when run again is listed and fails the run too.
+Programs run side by side, one on each display that scripts/with-displays.py
+started (DZ_DISPLAYS).
 
-usage: run-batched.py <build dir> [ctest selection arguments...]
+usage: run-batched.py <build dir> [--alone PROGRAM]... [ctest selection arguments...]
 """
+import argparse
+import concurrent.futures
 import json
 import os
+import queue
 import re
 import subprocess
 import sys
@@ -69,46 +74,84 @@ def run(exe, cwd, env, cases, timeout):
     return code, failed, output, time.monotonic() - started
 
 
-def main():
-    if len(sys.argv) < 2:
-        print(__doc__, file=sys.stderr)
-        return 2
-    build_dir, args = sys.argv[1], sys.argv[2:]
-    programs = group(select(build_dir, args))
-    total = sum(len(p["cases"]) for p in programs.values())
-    print(f"{total} cases in {len(programs)} test programs, one process each", flush=True)
-    flaky, broken = [], []
-    for (exe, cwd), p in programs.items():
-        cases = p["cases"]
-        code, failed, output, seconds = run(exe, cwd, p["env"], cases, min(p["timeout"], 3600))
-        name = os.path.basename(exe)
-        if code == 0:
-            print(f"  {name}: {len(cases)} passed ({seconds:.1f} s)", flush=True)
-            continue
-        print(output)
-        # A program that failed outside any case runs each of its cases alone.
-        again = failed if failed else cases
-        broken_before = len(broken)
-        print(f"  {name}: failed ({', '.join(failed) if failed else f'exit {code}'}); "
-              f"running {len(again)} again, each alone", flush=True)
-        for case in again:
-            code2, _, output2, _ = run(exe, cwd, p["env"], [case], float(300))
-            if code2 == 0:
-                if failed:
-                    flaky.append(case)
-            else:
-                print(output2)
+def run_program(exe, cwd, p, display, alone):
+    """Runs one program's cases on one display; returns (log text, cases that
+    failed and passed when run again, cases that failed again)."""
+    env = {**p["env"], "DISPLAY": display} if display else p["env"]
+    cases = p["cases"]
+    name = os.path.basename(exe)
+    log = []
+    if alone:
+        # Declared up front: this program's cases cannot share one process here.
+        broken = []
+        for case in cases:
+            code, _, output, _ = run(exe, cwd, env, [case], float(300))
+            if code != 0:
+                log.append(output)
                 broken.append(case)
-        if not failed and len(broken) == broken_before:
-            # Every case passed alone, as CTest runs them: what failed was the
-            # sum of them in one process (a sanitizer's own limit, say).
-            flaky.append(f"{name} (exit {code} with all its cases in one process)")
+        log.append(f"  {name}: {len(cases) - len(broken)} of {len(cases)} passed, one process each")
+        return "\n".join(log), [], broken
+    code, failed, output, seconds = run(exe, cwd, env, cases, min(p["timeout"], 3600))
+    if code == 0:
+        return f"  {name}: {len(cases)} passed ({seconds:.1f} s)", [], []
+    log.append(output)
+    # A program that failed outside any case runs each of its cases alone, to
+    # name the case; a case that passes then is still reported and fails the run.
+    again = failed if failed else cases
+    log.append(f"  {name}: failed ({', '.join(failed) if failed else f'exit {code}'}); "
+               f"running {len(again)} again, each alone")
+    flaky, broken = [], []
+    for case in again:
+        code2, _, output2, _ = run(exe, cwd, env, [case], float(300))
+        if code2 == 0:
+            flaky.append(case)
+        else:
+            log.append(output2)
+            broken.append(case)
+    if not failed and not broken:
+        flaky = [f"{name} (exit {code} with all its cases in one process; each passed alone)"]
+    return "\n".join(log), flaky, broken
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build_dir")
+    parser.add_argument("--alone", action="append", default=[],
+                        help="a test program whose cases run one process each")
+    known, rest = parser.parse_known_args()
+    programs = group(select(known.build_dir, rest))
+    total = sum(len(p["cases"]) for p in programs.values())
+    # One worker per display (scripts/with-displays.py), each program on one.
+    displays = [d for d in os.environ.get("DZ_DISPLAYS", "").split(",") if d] or [os.environ.get("DISPLAY", "")]
+    print(f"{total} cases in {len(programs)} test programs, one process each, on {len(displays)} displays",
+          flush=True)
+    free = queue.Queue()
+    for d in displays:
+        free.put(d)
+
+    def job(item):
+        (exe, cwd), p = item
+        display = free.get()
+        try:
+            return run_program(exe, cwd, p, display, os.path.basename(exe) in known.alone)
+        finally:
+            free.put(display)
+
+    flaky, broken = [], []
+    # Longest first, so that no long program starts last.
+    order = sorted(programs.items(), key=lambda kv: -len(kv[1]["cases"]))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=len(displays)) as pool:
+        for log, f, b in pool.map(job, order):
+            print(log, flush=True)
+            flaky += f
+            broken += b
     for case in flaky:
         print(f"failed once, passed when run again: {case}")
     for case in broken:
         print(f"FAILED: {case}")
-    print(f"{total - len(broken)} of {total} passed" if not broken else f"{len(broken)} failed")
-    return 1 if broken else 0
+    bad = len(flaky) + len(broken)
+    print(f"{total} of {total} passed" if not bad else f"{len(broken)} failed, {len(flaky)} passed only when run again")
+    return 1 if bad else 0
 
 
 if __name__ == "__main__":

@@ -31,7 +31,7 @@ double TimeOneStart(Display* dpy, const std::string& exe, int run)
         return -1;
     double seconds = -1;
     while (Clock::now() - start < std::chrono::seconds(30)) {
-        if (X11Windows::Find(dpy, DefaultRootWindow(dpy), "Dodizor2", pid) != 0) {
+        if (X11Windows::Find(dpy, DefaultRootWindow(dpy), "Dodizor2 Main Screen", pid) != 0) {
             seconds = std::chrono::duration<double>(Clock::now() - start).count();
             break;
         }

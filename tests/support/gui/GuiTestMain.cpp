@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -58,6 +59,22 @@ public:
             GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run";
     }
 };
+
+// test.sh runs GUI cases side by side, and CTest hands each one a display of
+// its own as a resource ("id:101,slots:1").
+void UseAllocatedDisplay()
+{
+    const char* allocated = std::getenv("CTEST_RESOURCE_GROUP_0_DISPLAYS");
+    if (!allocated)
+        return;
+    const std::string text(allocated);
+    const std::size_t from = text.find("id:");
+    if (from == std::string::npos)
+        return;
+    const std::size_t to = text.find(',', from);
+    const std::string id = text.substr(from + 3, to == std::string::npos ? std::string::npos : to - from - 3);
+    setenv("DISPLAY", (":" + id).c_str(), 1);
+}
 
 } // namespace
 
@@ -130,6 +147,7 @@ int main(int argc, char** argv)
     if (::testing::GTEST_FLAG(list_tests))
         return RUN_ALL_TESTS();
 
+    UseAllocatedDisplay();
     const char* display = std::getenv("DISPLAY");
     wxApp::SetInstance(new GuiTestApp);
     int wxArgc = 1;
