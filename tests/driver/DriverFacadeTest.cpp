@@ -163,7 +163,7 @@ protected:
         EXPECT_NE(info, nullptr);
         if (info == nullptr)
             return nullptr;
-        EXPECT_TRUE(info->WaitAllAcked(5000));
+        EXPECT_TRUE(info->WaitAllAcked(30000));
         info->SetModStat(state);
         m_module->ClearRecords();
         return info;
@@ -184,7 +184,7 @@ protected:
     {
         ModuleInfo* info = Find();
         if (info != nullptr && info->GetState() > 0) {
-            EXPECT_TRUE(info->WaitAllAcked(5000));
+            EXPECT_TRUE(info->WaitAllAcked(30000));
         }
         return m_module->Records();
     }

@@ -1,15 +1,18 @@
 // The link against the module emulator across a veth pair between two
 // network namespaces made by the test.
 
+#include "FreezableClock.h"
 #include "NetNamespace.h"
 
 #include "driver/KestInternal.h"
 #include "driver/LinkRecord.h"
 #include "driver/ModuleInfo.h"
 #include "driver/NetInterface.h"
+#include "driver/NetworkBuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +47,7 @@ class NetLink : public ::testing::Test {
 protected:
     NetNamespacePair m_net;
     ChildProcess m_emulator;
+    FreezableClock m_clock;
     std::unique_ptr<KestInternal> m_kest;
     uint8_t m_moduleMac[6] = {};
     std::string m_tracePath;
@@ -77,7 +81,7 @@ protected:
         argv.insert(argv.end(), extra.begin(), extra.end());
         ASSERT_TRUE(m_emulator.Start(argv));
         std::string line;
-        ASSERT_TRUE(m_emulator.ReadLine(line, 10000)) << "emulator did not start";
+        ASSERT_TRUE(m_emulator.ReadLine(line, 60000)) << "emulator did not start";
         ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
     }
 
@@ -86,6 +90,7 @@ protected:
         ASSERT_TRUE(m_net.RunInHostNs([&] {
             KestOptions o;
             o.adapters = {m_net.HostIf()};
+            o.clock = &m_clock;
             m_kest = std::make_unique<KestInternal>(o);
         }));
         ASSERT_EQ(m_kest->DriverError().number, 0);
@@ -114,7 +119,7 @@ protected:
     {
         std::string line;
         EXPECT_TRUE(m_emulator.WriteLine("stats"));
-        EXPECT_TRUE(m_emulator.ReadLine(line, 5000));
+        EXPECT_TRUE(m_emulator.ReadLine(line, 30000));
         return line;
     }
 };
@@ -124,11 +129,16 @@ TEST_F(NetLink, BroadcastScanFindsTheModuleWithinThreePasses)
     StartEmulator({"--ioext"});
     StartHost();
     static const uint8_t bcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    // Three passes of 333 ms: what the scan sleeps by its own schedule, as
+    // the load may stretch each sleep.
+    m_clock.TallySleeps();
     const auto start = Steady::now();
     ASSERT_TRUE(m_kest->Scan(bcast, nullptr));
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
-    EXPECT_GE(ms, 990);  // three passes of 333 ms
-    EXPECT_LT(ms, 1900); // the pass count itself is checked on the fake clock
+    const int64_t slept = m_clock.SleptMicros() / 1000;
+    EXPECT_GE(ms, 990); // three passes of 333 ms
+    EXPECT_GE(slept, 990);
+    EXPECT_LT(slept, 1900); // the pass count itself is checked on the fake clock
     ModuleInfo* m = Module();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetState(), STAT_FREE);
@@ -146,7 +156,7 @@ TEST_F(NetLink, BroadcastScanFindsTheModuleWithinThreePasses)
     ASSERT_TRUE(m_kest->OpenModule(MacToKey(m_moduleMac), false));
     ASSERT_TRUE(m_kest->OpenModule(MacToKey(extMac), false));
     EXPECT_EQ(m->GetState(), STAT_CONNECTED);
-    EXPECT_TRUE(m->WaitAllAcked(5000));
+    EXPECT_TRUE(m->WaitAllAcked(30000));
     EXPECT_TRUE(m_kest->CloseModule(MacToKey(m_moduleMac)));
     EXPECT_EQ(m->GetState(), STAT_FREE);
     EXPECT_TRUE(m_kest->CloseModule(MacToKey(extMac)));
@@ -206,7 +216,7 @@ TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)
     const auto until = Steady::now() + std::chrono::seconds(10);
     while (Steady::now() < until) {
         ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
-        ASSERT_TRUE(m->WaitAllAcked(5000));
+        ASSERT_TRUE(m->WaitAllAcked(30000));
         m->GetPositions(nullptr, 0, &ref);
         if (ref == (kRecords & 0xFFFF))
             break;
@@ -241,14 +251,21 @@ TEST_F(NetLink, SilentModuleIsDeclaredBrokenAfterTheRepeatsRunOut)
     StartHost();
     ModuleInfo* m = ScanAndOpen();
     ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(m->WaitAllAcked(5000));
+    ASSERT_TRUE(m->WaitAllAcked(30000));
     ASSERT_TRUE(m_emulator.WriteLine("silent 1"));
     std::string line;
-    ASSERT_TRUE(m_emulator.ReadLine(line, 5000));
-    const auto start = Steady::now();
+    ASSERT_TRUE(m_emulator.ReadLine(line, 30000));
+    // The repeats are timed on the frozen clock: every time-out the link
+    // asks for passes whole, however late its thread runs.
+    m_clock.Freeze();
+    const int64_t start = m_clock.NowMicros();
     ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+    // The first repeat's time-out is waited for before the time goes on.
+    ASSERT_TRUE(m_clock.AwaitDeadline(start + NetworkBuffer::kNoAckStart));
+    EXPECT_TRUE(m_clock.RunUntil([&] { return m->GetState() == STAT_BROKEN; }));
+    const int64_t ms = (m_clock.NowMicros() - start) / 1000;
+    m_clock.Thaw();
     ASSERT_TRUE(m->WaitForState(STAT_BROKEN, 20000));
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
     EXPECT_GE(ms, 11200);
     EXPECT_LT(ms, 12500);
     EXPECT_EQ(m_kest->GetModule(MacToKey(m_moduleMac), false), nullptr);

@@ -226,11 +226,38 @@ bool NetNamespacePair::Create(std::string* error)
     m_created = true;
     if (!step({"ip", "netns", "add", m_hostNs}))
         return false;
-    return step({"ip", "netns", "add", m_moduleNs}) &&
-           step({"ip", "link", "add", "name", m_hostIf, "netns", m_hostNs, "type", "veth", "peer", "name", m_moduleIf,
-                 "netns", m_moduleNs}) &&
-           step({"ip", "-n", m_hostNs, "link", "set", m_hostIf, "address", m_hostMac, "up"}) &&
-           step({"ip", "-n", m_moduleNs, "link", "set", m_moduleIf, "address", m_moduleMac, "up"});
+    if (!(step({"ip", "netns", "add", m_moduleNs}) &&
+          step({"ip", "link", "add", "name", m_hostIf, "netns", m_hostNs, "type", "veth", "peer", "name", m_moduleIf,
+                "netns", m_moduleNs}) &&
+          step({"ip", "-n", m_hostNs, "link", "set", m_hostIf, "address", m_hostMac, "up"}) &&
+          step({"ip", "-n", m_moduleNs, "link", "set", m_moduleIf, "address", m_moduleMac, "up"})))
+        return false;
+    // The kernel starts a link's transmit queue on its own time after "up";
+    // until then it drops what is sent.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!LinkReady(m_hostNs, m_hostIf) || !LinkReady(m_moduleNs, m_moduleIf)) {
+        if (std::chrono::steady_clock::now() > end) {
+            if (error)
+                *error = "the veth pair " + m_hostIf + " - " + m_moduleIf + " did not come up";
+            return false;
+        }
+        poll(nullptr, 0, 5); // paces the asking, the wait is for the link
+    }
+    return true;
+}
+
+bool NetNamespacePair::LinkReady(const std::string& ns, const std::string& name)
+{
+    const std::string command = "ip -n " + ns + " -o link show dev " + name + " 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr)
+        return false;
+    std::string line;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, out) != nullptr)
+        line += buf;
+    pclose(out);
+    return line.find(" state UP ") != std::string::npos && line.find(" qdisc noop ") == std::string::npos;
 }
 
 bool NetNamespacePair::RunIn(const std::string& ns, const std::function<void()>& fn)

@@ -32,6 +32,9 @@ public:
     static bool RunIn(const std::string& ns, const std::function<void()>& fn);
 
 private:
+    // Up, with its transmit queue started: what is sent now goes out.
+    static bool LinkReady(const std::string& ns, const std::string& name);
+
     std::string m_hostNs, m_moduleNs, m_hostIf, m_moduleIf, m_hostMac, m_moduleMac;
     bool m_created = false;
 };

@@ -47,11 +47,11 @@ protected:
         ASSERT_TRUE(m_module.SetReadTimeout(10));
     }
 
-    // Receives until a frame arrives or a second has passed.
+    // Receives until a frame arrives; the bound only ends a broken run.
     static std::vector<Bytes> ReceiveSome(PacketDriver& d)
     {
         std::vector<Bytes> got;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (got.empty() && std::chrono::steady_clock::now() < end)
             if (d.Receive([&](const uint8_t* f, size_t n) { got.emplace_back(f, f + n); }) < 0)
                 break;

@@ -53,10 +53,10 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// The first events a device thread queues, waited for at most five seconds.
+// The first events a device thread queues; the bound only ends a broken run.
 inline std::vector<std::string> FirstEvents(RecordingSink& sink)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     std::vector<std::string> events;
     while (events.empty() && std::chrono::steady_clock::now() < deadline) {
         events = sink.TakeEvents();

@@ -554,20 +554,20 @@ protected:
         }
         return out;
     }
-    // Events reach the frame through the event loop; waits a bounded time for
-    // the loaded program to become path with the given number of lines.
+    // Events reach the frame through the event loop; waits (bounded only to
+    // end a broken run) for the loaded program to become path with the given
+    // number of lines.
     bool Loads(const std::string& path, int lines)
     {
-        for (int round = 0; round < 300; ++round) {
-            FlushGui(m_frame);
-            m_frame->OnTimer1();
-            m_frame->LoadHotFolderFile();
-            if (!Session().Owner().IsBusy() && Session().Parser().GetFileName() == path &&
-                m_frame->ProgramList().GetItemCount() == lines)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return FlushGuiUntil(
+            [&] {
+                FlushGui(m_frame);
+                m_frame->OnTimer1();
+                m_frame->LoadHotFolderFile();
+                return !Session().Owner().IsBusy() && Session().Parser().GetFileName() == path &&
+                       m_frame->ProgramList().GetItemCount() == lines;
+            },
+            m_frame);
     }
     // Events that arrive within a short while; none is expected to act.
     void Drain()

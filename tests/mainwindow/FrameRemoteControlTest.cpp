@@ -77,10 +77,10 @@ protected:
                 }
             });
             m_frame->Destroy();
-            for (int round = 0; round < 100 && wxTheApp->IsScheduledForDestruction(m_frame); ++round) {
-                FlushGui();
+            FlushGuiUntil([this] {
                 wxTheApp->ProcessIdle();
-            }
+                return !wxTheApp->IsScheduledForDestruction(m_frame);
+            });
             gone = true;
             ticker.join();
         }

@@ -209,20 +209,28 @@ protected:
         Machine().SyncChain();
     }
 
-    // Starts a 100 mm G61 move along X at 50 mm/s and returns once the axis
-    // has passed x (or the run ended).
+    // Starts a 100 mm G61 move along X at 50 mm/s and returns once the
+    // module has passed x (or the run ended). The module's time then stands
+    // still until Release(), so what the test does next happens there
+    // however late the test thread runs.
     void RunAlongXPast(double x)
     {
+        Emulator("hold-at 0 " + std::to_string(std::lround(x * CountsPerMm)));
         Run("%\nG90 G61 G1 X100 F3000\nM30\n");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (Machine().IsBusy() && Machine().GetActualPosition()[0] < x && std::chrono::steady_clock::now() < end)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (Machine().IsBusy() && m_modules.Stat("held") != 1 && std::chrono::steady_clock::now() < end)
             std::this_thread::yield();
+        EXPECT_EQ(m_modules.Stat("held"), 1) << "the module reached X " << x;
     }
+
+    // The module's time goes on from now.
+    void Release() { Emulator("release"); }
 
     // The end of a RunAlongXPast run that something stopped: its code, and
     // the counts where it halted between 5 and 90 mm.
     std::array<int32_t, 6> ExpectHaltedMidMove(ErrorCode code)
     {
+        Release();
         WaitForEnd();
         EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(code)) << m_runner.GetMessageText();
         const std::array<int32_t, 6> counts = ModuleCounts();

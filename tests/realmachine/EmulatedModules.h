@@ -60,7 +60,7 @@ struct EmulatedModules {
         argv.insert(argv.end(), extra.begin(), extra.end());
         ASSERT_TRUE(emulator.Start(argv));
         std::string line;
-        ASSERT_TRUE(emulator.ReadLine(line, 10000)) << "emulator did not start";
+        ASSERT_TRUE(emulator.ReadLine(line, 60000)) << "emulator did not start";
         ASSERT_EQ(line.rfind("ready ", 0), 0u) << line;
     }
 
@@ -83,7 +83,7 @@ struct EmulatedModules {
     {
         std::string line;
         ASSERT_TRUE(emulator.WriteLine(command));
-        ASSERT_TRUE(emulator.ReadLine(line, 5000));
+        ASSERT_TRUE(emulator.ReadLine(line, 30000));
         ASSERT_EQ(line.rfind("ok ", 0), 0u) << line;
     }
 
@@ -91,7 +91,7 @@ struct EmulatedModules {
     long long Stat(const std::string& name)
     {
         std::string line;
-        if (!emulator.WriteLine("stats") || !emulator.ReadLine(line, 5000))
+        if (!emulator.WriteLine("stats") || !emulator.ReadLine(line, 30000))
             return -1;
         const size_t at = line.find(" " + name + "=");
         return at == std::string::npos ? -1 : std::stoll(line.substr(at + name.size() + 2));

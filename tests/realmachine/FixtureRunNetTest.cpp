@@ -266,7 +266,13 @@ TEST_F(FixtureRunNet, HalfTheFeedOverrideMidRunDoublesTheRemainingTime)
 {
     Open();
     RunAlongXPast(20.0);
+    const long long before = m_modules.Stat("override");
     Machine().SetFeedOverride(50.0);
+    // The override goes on while the module stands at 20 mm.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (m_modules.Stat("override") == before && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    Release();
     WaitForEnd();
     ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
     EXPECT_EQ(ModuleCounts()[0], 100000);

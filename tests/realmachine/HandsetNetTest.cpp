@@ -70,13 +70,15 @@ protected:
             polls);
     }
 
-    // Waits (bounded, the emulator runs in real time) until pred holds.
-    static bool WaitFor(const std::function<bool()>& pred, int seconds = 10)
+    // Waits until pred holds; the bound only ends a broken run.
+    static bool WaitFor(const std::function<bool()>& pred, int seconds = 60)
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!pred())
+        while (!pred()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
+            std::this_thread::yield(); // the driver's threads go on
+        }
         return true;
     }
 

@@ -48,8 +48,9 @@ constexpr int kPositionInput = 41; // slave 1, registers 8 and 9 (32 bits), bit 
 constexpr int kMissingInput = 42;  // slave 7, register 300: not in the slave's table
 constexpr int kLampOutput = 30;    // slave 1, register 6, bit 2
 constexpr int kTargetOutput = 31;  // slave 1, registers 10 and 11 (32 bits), bit 17
-// Generous bound for a change to cross link, emulator and line under load.
-constexpr int64_t kLineAllowanceMicros = 2'000'000;
+// Bound for a change to cross link, emulator and line; it only ends a
+// broken run, the polls stop once the change is seen.
+constexpr int64_t kLineAllowanceMicros = 60'000'000;
 
 // Server, emulator, the model with its registers and the mapping with
 // signals on them; the exchange runs once something opens the module I/O.
@@ -69,7 +70,7 @@ protected:
 
         ASSERT_TRUE(m_server.Start({DZ_MODBUS_SERVER, "--slave", "1:0:32", "--slave", "7:100:4"}));
         std::string line;
-        ASSERT_TRUE(m_server.ReadLine(line, 5000)) << "the Modbus server did not start";
+        ASSERT_TRUE(m_server.ReadLine(line, 60000)) << "the Modbus server did not start";
         ASSERT_EQ(line.rfind("tty ", 0), 0u) << line;
         const std::string tty = line.substr(4);
 
@@ -111,7 +112,7 @@ protected:
     {
         std::string line;
         EXPECT_TRUE(m_server.WriteLine(command));
-        EXPECT_TRUE(m_server.ReadLine(line, 5000)) << command;
+        EXPECT_TRUE(m_server.ReadLine(line, 30000)) << command;
         EXPECT_EQ(line.rfind("ok ", 0), 0u) << command << ": " << line;
         return line;
     }

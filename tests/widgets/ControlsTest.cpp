@@ -174,8 +174,7 @@ TEST_F(Tile, RealMouseClickToggles)
     wxUIActionSimulator sim;
     sim.MouseMove(m_tile->GetScreenRect().GetPosition() + wxPoint(20, 20));
     sim.MouseClick();
-    for (int i = 0; i < 50 && m_toggles.empty(); ++i)
-        FlushGui(m_tile);
+    FlushGuiUntil([this] { return !m_toggles.empty(); }, m_tile);
     EXPECT_EQ(m_toggles, std::vector<int>{1});
     EXPECT_EQ(m_clicks, 0);
 }

@@ -18,8 +18,11 @@
 //   inputs N, input MODULE BIT 0|1, update-crc HEX, update-silent-after N,
 //   values V0..V5 (the six status values of the hand-set, which is the
 //   I/O extension when its name makes it one), handset (its LED word and display),
-//   stats, quit (the end of stdin also ends it); each is answered with "ok",
-//   the counters and the controller's tick
+//   hold-at AXIS COUNT (the controller's time stands still once that axis
+//   has reached COUNT, as under a debugger, frames still answered), release
+//   (time goes on from now), stats, quit (the end of stdin also ends it);
+//   each is answered with "ok", the counters, the controller's tick, whether
+//   it is held and its feed override
 // Started with: --if NAME [--name T] [--ext-name T] [--hw T] [--sw T]
 //   [--tick-us N] [--seed N] [--trace FILE] [--ioext] [--update-crc HEX]
 //   [--update-silent-after N] [--modbus-tty DEVICE [--modbus-timeout-ms N]]
@@ -144,6 +147,8 @@ public:
 
     // A hand-set reports its wheel counter and analogue values in place of positions.
     void SetValues(const int32_t values[6]) { std::memcpy(m_counts, values, sizeof m_counts); }
+    int32_t Count(unsigned axis) const { return axis < 6 ? m_counts[axis] : 0; }
+    int Override() const { return m_override; }
 
     Module(const uint8_t m[6], std::string id) : ident(std::move(id)) { std::memcpy(mac, m, 6); }
 
@@ -499,6 +504,20 @@ struct Delayed {
     std::vector<uint8_t> bytes;
 };
 
+// Where the controller's time stops: once an axis reaches a count from the
+// side it stood on when the hold was set.
+struct HoldAt {
+    bool armed = false;
+    unsigned axis = 0;
+    int32_t count = 0;
+    bool fromBelow = true;
+
+    bool Reached(const Module& m) const
+    {
+        return armed && (fromBelow ? m.Count(axis) >= count : m.Count(axis) <= count);
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -628,9 +647,11 @@ int main(int argc, char** argv)
     };
 
     bool stdinOpen = true;
+    HoldAt holdAt;
+    bool frozen = false; // the controller's ticks stand still
     while (!g_stop) {
         const uint64_t now = NowUs();
-        uint64_t wake = nextTick;
+        uint64_t wake = frozen ? now + 100000 : nextTick;
         if (!incoming.empty() && incoming.front().due < wake)
             wake = incoming.front().due;
         if (!held.empty() && heldSince + 20000 < wake)
@@ -740,6 +761,18 @@ int main(int argc, char** argv)
                 } else if (w == "handset") {
                     std::printf("ok handset %s\n", handsetModule.handset.Describe().c_str());
                     std::fflush(stdout);
+                } else if (w == "hold-at") {
+                    unsigned axis = 0;
+                    int count = 0;
+                    if (std::sscanf(cmd.c_str(), "%*s %u %d", &axis, &count) == 2 && axis < 6) {
+                        holdAt = {true, axis, count, modules[0].Count(axis) <= count};
+                        frozen = frozen || holdAt.Reached(modules[0]);
+                    }
+                } else if (w == "release") {
+                    holdAt.armed = false;
+                    if (frozen)
+                        nextTick = NowUs() + static_cast<uint64_t>(tickUs);
+                    frozen = false;
                 } else if (w == "update-silent-after") {
                     for (auto& m : modules)
                         m.update.silentAfter = static_cast<int>(value);
@@ -749,26 +782,30 @@ int main(int argc, char** argv)
                 }
                 if (w == "stats" || w == "silent" || w == "drop-in" || w == "drop-out" || w == "dup" ||
                     w == "reorder" || w == "delay" || w == "inputs" || w == "input" || w == "update-crc" ||
-                    w == "update-silent-after" || w == "model" || w == "values") {
+                    w == "update-silent-after" || w == "model" || w == "values" || w == "hold-at" || w == "release") {
                     if (trace)
                         std::fflush(trace);
-                    std::printf("ok %s received=%llu dropped_in=%llu dropped_out=%llu sent=%llu executed=%llu "
-                                "duplicates=%llu underruns=%llu tick=%llu\n",
-                                w.c_str(), static_cast<unsigned long long>(received),
-                                static_cast<unsigned long long>(droppedIn), static_cast<unsigned long long>(droppedOut),
-                                static_cast<unsigned long long>(sent),
-                                static_cast<unsigned long long>(modules[0].executed),
-                                static_cast<unsigned long long>(modules[0].duplicates),
-                                static_cast<unsigned long long>(modules[0].underruns),
-                                static_cast<unsigned long long>(modules[0].ticks));
+                    std::printf(
+                        "ok %s received=%llu dropped_in=%llu dropped_out=%llu sent=%llu executed=%llu "
+                        "duplicates=%llu underruns=%llu tick=%llu held=%d override=%d\n",
+                        w.c_str(), static_cast<unsigned long long>(received),
+                        static_cast<unsigned long long>(droppedIn), static_cast<unsigned long long>(droppedOut),
+                        static_cast<unsigned long long>(sent), static_cast<unsigned long long>(modules[0].executed),
+                        static_cast<unsigned long long>(modules[0].duplicates),
+                        static_cast<unsigned long long>(modules[0].underruns),
+                        static_cast<unsigned long long>(modules[0].ticks), frozen ? 1 : 0, modules[0].Override());
                     std::fflush(stdout);
                 }
             }
         }
-        while (nextTick <= t) {
+        while (!frozen && nextTick <= t) {
             for (auto& m : modules)
                 m.Tick();
             nextTick += static_cast<uint64_t>(tickUs);
+            if (holdAt.Reached(modules[0])) {
+                holdAt.armed = false;
+                frozen = true;
+            }
         }
     }
     if (trace)

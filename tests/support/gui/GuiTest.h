@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +19,11 @@ bool GuiAvailable();
 // Processes pending events and X traffic until the queue is empty, a bounded
 // number of rounds; repaints what is invalid.
 void FlushGui(wxWindow* window = nullptr);
+
+// FlushGui until done() holds; false only when it still does not after the
+// limit, which is there to end a broken run, not to time the toolkit.
+bool FlushGuiUntil(const std::function<bool()>& done, wxWindow* window = nullptr,
+                   std::chrono::seconds limit = std::chrono::seconds(60));
 
 // Error-level wx log records and failed wx assertions since the last Take.
 std::vector<std::string> TakeGuiErrors();

@@ -145,8 +145,7 @@ ModalDialogScript::Action PickFile(const std::string& path)
         auto& files = dynamic_cast<wxFileDialog&>(d);
         files.SetPath(wxString::FromUTF8(path));
         // The toolkit's chooser takes the path on its own time.
-        for (int i = 0; i < 50 && files.GetPath().empty(); ++i)
-            FlushGui(&d);
+        FlushGuiUntil([&files] { return !files.GetPath().empty(); }, &d);
         EXPECT_EQ(files.GetPath().utf8_string(), path);
     };
 }

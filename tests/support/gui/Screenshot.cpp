@@ -12,6 +12,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -69,6 +70,18 @@ void FlushGui(wxWindow* window)
         if (!wxTheApp->Pending() && !wxTheApp->HasPendingEvents())
             break;
     }
+}
+
+bool FlushGuiUntil(const std::function<bool()>& done, wxWindow* window, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        FlushGui(window);
+        std::this_thread::yield(); // the toolkit's and the test's other threads go on
+    }
+    return true;
 }
 
 wxImage CaptureWindow(wxWindow* window)

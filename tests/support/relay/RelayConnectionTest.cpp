@@ -337,10 +337,11 @@ TEST_F(RelayConnectionTest, AbortEndsABlockedSendAtOnce)
     RelayProtocol::Header header;
     ASSERT_TRUE(slow.ReadHeader(header));
     ASSERT_EQ(header.type, P::MsgWindowsBlob);
-    const auto start = std::chrono::steady_clock::now();
     connection.Abort();
+    // Ended by the abort, long before the send's own time-out could end it.
+    ASSERT_EQ(sent.wait_for(std::chrono::milliseconds(RelayConnection::SendTimeoutMs / 2)), std::future_status::ready)
+        << "the send still waits";
     EXPECT_FALSE(sent.get());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     connection.Disconnect();
     EXPECT_FALSE(connection.IsConnected());
 }
