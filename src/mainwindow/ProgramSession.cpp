@@ -10,6 +10,7 @@
 #include "interpreter/StateCmd.h"
 #include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/ReadyCheck.h"
@@ -354,7 +355,8 @@ bool ProgramSession::Start()
     }
     if (m_machine->IsBusy() || m_runActive || m_mdiActive)
         return false;
-    if (m_parser->GetFileName().empty() || !PrgExecState::StartButtonEnabledOf(m_exec.GetFlags())) {
+    if (m_parser->GetFileName().empty() || !PrgExecState::StartButtonEnabledOf(m_exec.GetFlags()) ||
+        !Permits(ActionRights::ExecuteProgram)) {
         m_view.ReleaseStart();
         return false;
     }
@@ -567,8 +569,10 @@ void ProgramSession::SelectLine(int line)
     m_exec.SetRunFromSelected();
 }
 
-bool ProgramSession::ExecuteMdi(const std::string& line)
+bool ProgramSession::ExecuteMdi(const std::string& line, int right)
 {
+    if (!Permits(right))
+        return false;
     if (m_mdiActive) {
         m_mdiQueue.Push(line);
         return true;
