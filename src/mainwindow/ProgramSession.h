@@ -183,6 +183,8 @@ private:
     void RunEnded();
     void AnswerPrompt();
     void ClearMdi();
+    // An MDI command that moved the machine marks a stopped program as moved.
+    void MarkMovedSinceMdiStart();
 
     BackEnd* m_machine;
     FrontEnd* m_head;
@@ -217,5 +219,6 @@ private:
     bool m_mdiActive = false;
     bool m_asking = false;
     int64_t m_startMicros = 0;
+    AxisVector m_mdiStartPos; // where the running MDI command began
     std::string m_completion;
 };

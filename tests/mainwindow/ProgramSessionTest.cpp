@@ -593,6 +593,23 @@ TEST_F(ProgramSessionTest, StopThenResumeEndsWhereAnUninterruptedRunEnds)
     EXPECT_NEAR(p[2], 5.0, 1e-6);
 }
 
+// An MDI line after a stop that moves the machine makes the next start ask
+// how to go back; one that moves nothing leaves the plain stop.
+TEST_F(ProgramSessionTest, AnMdiMoveAfterAStopMarksTheProgramMoved)
+{
+    StopOnTheFirstCut();
+    ASSERT_EQ(m_exec.GetFlags() & (PrgExecState::Stopped | PrgExecState::Moved), PrgExecState::Stopped);
+    ASSERT_TRUE(m_session.ExecuteMdi("G90", ActionRights::Mdi));
+    RunToEnd();
+    EXPECT_EQ(m_exec.GetFlags() & (PrgExecState::Stopped | PrgExecState::Moved), PrgExecState::Stopped);
+
+    ASSERT_TRUE(m_session.ExecuteMdi("G0 Z30", ActionRights::Mdi));
+    RunToEnd();
+    EXPECT_NEAR(Position()[2], 30.0, 1e-6);
+    EXPECT_TRUE(m_exec.GetFlags() & PrgExecState::Moved);
+    EXPECT_TRUE(m_exec.NeedsRunFrom()) << "the next start asks the resume question";
+}
+
 TEST_F(ProgramSessionTest, OnlyARunToItsEndCountsAsCompleted)
 {
     int completed = 0;

@@ -1816,6 +1816,12 @@ Hotkeys& Dodizor2Frame::HotkeyTable()
     return m_hotkeys->Table();
 }
 
+// A jog after a stop: the next start asks how to go back to the program.
+void Dodizor2Frame::MarkMoved()
+{
+    m_execState->MarkMoved();
+}
+
 void Dodizor2Frame::PressStart()
 {
     auto* start = Find<wxToggleButton>(this, "ID_TOGGLEBUTTON1");

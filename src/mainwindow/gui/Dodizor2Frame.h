@@ -283,7 +283,7 @@ private:
     bool CheckHoming() override;
     void ResetHandSet() override;
     void RestartTimer() override {}
-    void MarkMoved() override {}
+    void MarkMoved() override;
     bool RoundPosition() const override;
     BackEnd* ActiveBackEnd() override;
     // MenuHost: what the file, configuration and help menus use.
