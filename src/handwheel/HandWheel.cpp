@@ -286,7 +286,7 @@ void HandWheel::EnterJogMode()
 
 void HandWheel::StartWheelJog()
 {
-    if (!m_host.HandwheelMode(true))
+    if (!m_host.MayJog(ChannelOfSlot()) || !m_host.HandwheelMode(true))
         return;
     if (BackEnd* machine = Machine())
         machine->StartHandwheelJog(true, ChannelOfSlot(), m_jogStep, m_jogSpeed, true);
@@ -525,7 +525,8 @@ void HandWheel::OnEnableKey(bool pressed)
     case Mode::Jog:
         m_wheelJog = pressed;
         m_blink = 0;
-        if (m_host.HandwheelMode(pressed)) {
+        // Refused like the wheel mode: the held enable still blocks the keys.
+        if ((!pressed || m_host.MayJog(ChannelOfSlot())) && m_host.HandwheelMode(pressed)) {
             if (BackEnd* machine = Machine())
                 machine->StartHandwheelJog(pressed, ChannelOfSlot(), m_jogStep, m_jogSpeed, true);
         }

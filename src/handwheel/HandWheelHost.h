@@ -12,6 +12,8 @@ public:
     virtual bool GetHandwheelJogSettings(double& step, double& speed, int channel, int level) = 0;
     // Enters (true) or leaves the hand-wheel activity; false when refused.
     virtual bool HandwheelMode(bool on) = 0;
+    // The user may jog the channel; the operator is told when not.
+    virtual bool MayJog(int channel) = 0;
     virtual bool CheckHoming() = 0;
     virtual bool IsStartEnabled() const = 0;
     virtual void OnStartButton() = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+class ActionRights;
 class BackEnd;
 class MachineState;
 
@@ -25,4 +26,6 @@ public:
     virtual void Print(const std::string& text) = 0;
     // The network hand-set back to idle, an override mode kept.
     virtual void ResetHandSetKeepingOverride() = 0;
+    // The operator's rights, asked before a move starts (stopping needs none).
+    virtual const ActionRights& Rights() const = 0;
 };

@@ -5,6 +5,7 @@
 #include "foundation/LogMessage.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MotionLimits.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/DirectMovePlan.h"
 #include "mainwindow/DirectMoveView.h"
 #include "motion/BackEnd.h"
@@ -15,21 +16,25 @@
 void DirectMoves::ParkPosition()
 {
     LogMessage(19, "UserAction: ParkPos");
-    ToggleMove(DirectMoveView::ParkToggle, "park", TheAxisParameters()->ParkPos);
+    ToggleMove(DirectMoveView::ParkToggle, "park", TheAxisParameters()->ParkPos, ActionRights::MoveToPark);
 }
 
 void DirectMoves::ZeroPosition()
 {
     LogMessage(19, "UserAction: ZeroPos");
     const TransformationView t = m_view.ActiveState().GetPublishedTrans();
-    ToggleMove(DirectMoveView::ZeroToggle, "zero", t.WorkToMachine(AxisVector()));
+    ToggleMove(DirectMoveView::ZeroToggle, "zero", t.WorkToMachine(AxisVector()), ActionRights::MoveToZero);
 }
 
-void DirectMoves::ToggleMove(DirectMoveView::MoveToggle toggle, const char* action, const AxisVector& target)
+void DirectMoves::ToggleMove(DirectMoveView::MoveToggle toggle, const char* action, const AxisVector& target, int right)
 {
     if (!Ready(true))
         return;
     const bool idle = m_activity == FrameActivity::Idle;
+    if (idle && !m_view.Rights().Permits(right)) {
+        m_view.SetToggle(toggle, false);
+        return;
+    }
     m_view.SetToggle(toggle, idle);
     LogMessage(19, "DirectMove %s", action);
     if (idle)
@@ -47,6 +52,8 @@ void DirectMoves::MoveToCamera(bool there)
         Stop();
         return;
     }
+    if (!m_view.Rights().Permits(ActionRights::Jog))
+        return;
     MachineState& state = m_view.ActiveState();
     AxisVector target = Position();
     const double sign = there ? 1.0 : -1.0;
@@ -62,7 +69,8 @@ void DirectMoves::MoveAxisToZero(int axis)
         Stop();
         return;
     }
-    if (axis >= AxisVector::Size || m_activity != FrameActivity::Idle || !Ready(false))
+    if (axis >= AxisVector::Size || m_activity != FrameActivity::Idle ||
+        !m_view.Rights().Permits(ActionRights::MoveToZero) || !Ready(false))
         return;
     const TransformationView t = m_view.ActiveState().GetPublishedTrans();
     AxisVector work = t.MachineToWork(Position());

@@ -35,7 +35,7 @@ public:
     void Poll();
 
 private:
-    void ToggleMove(DirectMoveView::MoveToggle toggle, const char* action, const AxisVector& target);
+    void ToggleMove(DirectMoveView::MoveToggle toggle, const char* action, const AxisVector& target, int right);
     bool Ready(bool allowMaintenance);
     AxisVector Position();
 

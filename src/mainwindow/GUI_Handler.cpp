@@ -394,6 +394,9 @@ void GUI_Handler::SetStartButtonMode(int mode, bool enable)
     c.enabled = false;
     if (m_machineStatus && m_machineStatus() > 0)
         enable = false;
+    // As "Stop" it is open to everyone; starting needs the user's right.
+    if (mode != StartModeStop && m_rights && !m_rights(RightOfKey(KeyStart)))
+        enable = false;
     m_startButtonMode = mode;
     if (c.kind != ControlKind::TwoState)
         return;

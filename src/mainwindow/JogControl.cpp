@@ -1,6 +1,7 @@
 #include "mainwindow/JogControl.h"
 
 #include "foundation/LogMessage.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/JogHost.h"
 #include "mainwindow/JogSettings.h"
 #include "motion/BackEnd.h"
@@ -13,7 +14,12 @@ JogControl::JogControl(JogHost& host, const JogSettings& settings, FrameActivity
 void JogControl::Start(int axis, bool positive, int speedIndex, int axis2, bool positive2)
 {
     LogMessage(LogUserActions | LogMessageLevel, "Hotkey_JogStart a=%d", static_cast<int>(m_activity));
-    if (m_activity != FrameActivity::Idle || !m_host.CheckReady())
+    if (m_activity != FrameActivity::Idle)
+        return;
+    const ActionRights& rights = m_host.Rights();
+    if (!rights.Permits(ActionRights::JogAxis(axis)) || (axis2 >= 0 && !rights.Permits(ActionRights::JogAxis(axis2))))
+        return;
+    if (!m_host.CheckReady())
         return;
     const double speed = speedIndex < 0 ? m_settings.JogSpeed() : m_settings.GetJogSpeedOfIndex(speedIndex);
     if (!(speed > 0 && speed <= SlowJogLimit) && !m_host.CheckHoming())

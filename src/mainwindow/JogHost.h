@@ -1,5 +1,6 @@
 #pragma once
 
+class ActionRights;
 class BackEnd;
 
 // What starting and stopping a jog needs from the main window.
@@ -16,4 +17,6 @@ public:
     virtual bool RoundPosition() const = 0;
     // The active back-end, null when none.
     virtual BackEnd* ActiveBackEnd() = 0;
+    // The operator's rights, asked before a jog starts.
+    virtual const ActionRights& Rights() const = 0;
 };

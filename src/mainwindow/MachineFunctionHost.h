@@ -2,6 +2,7 @@
 
 #include <string>
 
+class ActionRights;
 class BackEnd;
 
 // What the machine-function toggles and the tool change need of the main
@@ -19,8 +20,11 @@ public:
     virtual BackEnd* Machine() = 0;
     // Hands a line to the back-end without the MDI bookkeeping.
     virtual void StartMacro(const std::string& line) = 0;
-    // Runs a line as an MDI command, or queues it behind the running one.
-    virtual bool ExecuteMdi(const std::string& line) = 0;
+    // Runs a line as an MDI command, or queues it behind the running one,
+    // once the user holds right (told when not).
+    virtual bool ExecuteMdi(const std::string& line, int right) = 0;
+    // The operator's rights, asked before an output or a tool change.
+    virtual const ActionRights& Rights() const = 0;
     // The tool-path view continues with this tool.
     virtual void FollowTool(int tool) = 0;
     // A message box with OK.

@@ -3,6 +3,7 @@
 #include "foundation/LogMessage.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/TextCatalog.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/MachineFunctionHost.h"
 #include "motion/BackEnd.h"
 #include "parameters/GeneralSettings.h"
@@ -21,6 +22,11 @@ void MachineFunctionRunner::ToggleMFunction(int m)
         return;
     const MachineFunctions::Toggle toggle =
         MachineFunctions::ToggleMFunction(m, m_state.GetModeBits(), m_host.IsBusy());
+    // Switching off stays open to everyone: it makes the machine safer.
+    const bool switchesOn = toggle.output != 0 ? toggle.on : (toggle.line != "M5" && toggle.line != "M9");
+    if (!toggle.line.empty() || toggle.output != 0)
+        if (switchesOn && !m_host.Rights().Permits(ActionRights::OutputOf(m)))
+            return;
     if (!toggle.line.empty()) {
         m_host.StartMacro(toggle.line);
         return;
@@ -41,7 +47,7 @@ void MachineFunctionRunner::SetThcEnabled(bool on)
 MachineFunctionRunner::ToolChangeResult MachineFunctionRunner::ChangeTool(const ToolRequest& request)
 {
     // One change at a time: the changer mode is borrowed until the first one ends.
-    if (m_pending || !m_host.CheckHoming())
+    if (m_pending || !m_host.Rights().Permits(ActionRights::ToolChange) || !m_host.CheckHoming())
         return ToolChangeResult::Refused;
     const MachineFunctions::ToolChange plan =
         MachineFunctions::ChangeTool(request.mode, m_state.GetVar(ChangerKnownVar) != 0.0, request.measureLength);
@@ -84,7 +90,7 @@ void MachineFunctionRunner::Poll()
 void MachineFunctionRunner::FinishToolChange(const ToolRequest& request, const MachineFunctions::ToolChange& plan)
 {
     for (const std::string& line : plan.lines)
-        m_host.ExecuteMdi(line);
+        m_host.ExecuteMdi(line, ActionRights::ToolChange);
     m_host.FollowTool(request.tool);
     ToolRecord record;
     if (m_tools.GetTool(record, request.tool, request.place))

@@ -2,6 +2,7 @@
 
 #include <string>
 
+class ActionRights;
 class BackEnd;
 
 // What the homing, user-macro and work-offset commands need of the main window.
@@ -12,7 +13,10 @@ public:
     virtual bool CheckHoming() = 0;
     // The machine may move (maintenance accepted); prints the reason when not.
     virtual bool CheckReady() = 0;
-    virtual bool ExecuteMdi(const std::string& line) = 0;
+    // Runs a line as an MDI command once the user holds right (told when not).
+    virtual bool ExecuteMdi(const std::string& line, int right) = 0;
+    // The operator's rights, asked before homing or a macro starts.
+    virtual const ActionRights& Rights() const = 0;
     // Null without a machine.
     virtual BackEnd* Machine() = 0;
     // "Homing axis ..." with OK and Cancel (answered at once once the operator ticked "don't show again").

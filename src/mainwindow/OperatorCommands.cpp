@@ -3,6 +3,7 @@
 #include "coordinates/WorkOffsetTarget.h"
 #include "foundation/LogMessage.h"
 #include "interpreter/MachineState.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/OperatorCommandHost.h"
 #include "motion/BackEnd.h"
 #include "parameters/AxisMapping.h"
@@ -29,10 +30,10 @@ void OperatorCommands::InvokeUserMacro(int n)
     if (n < 1 || n > 20 || m_activity != FrameActivity::Idle || m_host.IsProgramRunning())
         return;
     LogMessage(19, "UserAction: invoke UserMacro #%d", n);
-    if (!m_host.CheckHoming() || !m_host.CheckReady())
+    if (!m_host.Rights().Permits(ActionRights::StartMacros) || !m_host.CheckHoming() || !m_host.CheckReady())
         return;
     m_host.ResetHandSet(true);
-    m_host.ExecuteMdi(UserMacroLine(n));
+    m_host.ExecuteMdi(UserMacroLine(n), ActionRights::StartMacros);
 }
 
 void OperatorCommands::Homing(int axis)
@@ -49,6 +50,9 @@ void OperatorCommands::Homing(int axis)
     }
     if (m_activity != FrameActivity::Idle || !machine)
         return;
+    const int right = ActionRights::HomingAxis(axis);
+    if (!m_host.Rights().Permits(right))
+        return;
     const auto settings = m_settings.Current();
     const std::string name = axis >= 0 ? settings->mapping->GetChannelName(axis) : std::string();
     if (axis >= 0 && !m_host.ConfirmAxisHoming(name))
@@ -57,7 +61,7 @@ void OperatorCommands::Homing(int axis)
         return;
     if (settings->axes->HomingOrder == HomingByMacro) {
         // The "G74" macro homes; it runs as an MDI command with its own activity.
-        m_host.ExecuteMdi(axis < 0 ? std::string("G74") : "G74 " + name + "0");
+        m_host.ExecuteMdi(axis < 0 ? std::string("G74") : "G74 " + name + "0", right);
         return;
     }
     m_activity = FrameActivity::Homing;
@@ -81,7 +85,7 @@ void OperatorCommands::SelectCoordSystem(int n)
     LogMessage(19, "UserAction: CoordMode/Offset %d", n);
     if (n >= 0 && n <= 6 && !m_host.IsProgramRunning()) {
         m_host.EndHandwheelMode();
-        if (n != m_offsets.CurrentOffset()) {
+        if (n != m_offsets.CurrentOffset() && m_host.Rights().Permits(ActionRights::ChangeOffsets)) {
             m_host.MarkMoved();
             m_offsets.SelectOffset(n);
             m_state.StoreStateVars();

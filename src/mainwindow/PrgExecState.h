@@ -41,10 +41,10 @@ public:
     // The start-button mode (1 Start, 2 Stop, 3 Run from, 4 Resume) and enable flag of the flags.
     static int StartButtonModeOf(int flags);
     static bool StartButtonEnabledOf(int flags);
-
-private:
+    // Relabels and enables the start toggle again (after a change of user).
     void UpdateStartButton();
 
+private:
     int m_flags = 0;
     int m_savedFlags = 0;
     int m_line = 0;

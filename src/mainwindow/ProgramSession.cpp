@@ -10,15 +10,18 @@
 #include "interpreter/StateCmd.h"
 #include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramView.h"
 #include "mainwindow/ReadyCheck.h"
 #include "mainwindow/RunEndDecision.h"
 #include "mainwindow/StartParameters.h"
 #include "motion/BackEnd.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/Parameters.h"
 #include "toolpath/PreviewRecorder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -354,7 +357,8 @@ bool ProgramSession::Start()
     }
     if (m_machine->IsBusy() || m_runActive || m_mdiActive)
         return false;
-    if (m_parser->GetFileName().empty() || !PrgExecState::StartButtonEnabledOf(m_exec.GetFlags())) {
+    if (m_parser->GetFileName().empty() || !PrgExecState::StartButtonEnabledOf(m_exec.GetFlags()) ||
+        !Permits(ActionRights::ExecuteProgram)) {
         m_view.ReleaseStart();
         return false;
     }
@@ -567,8 +571,10 @@ void ProgramSession::SelectLine(int line)
     m_exec.SetRunFromSelected();
 }
 
-bool ProgramSession::ExecuteMdi(const std::string& line)
+bool ProgramSession::ExecuteMdi(const std::string& line, int right)
 {
+    if (!Permits(right))
+        return false;
     if (m_mdiActive) {
         m_mdiQueue.Push(line);
         return true;
@@ -588,6 +594,7 @@ bool ProgramSession::ExecuteMdi(const std::string& line)
     m_mdiActive = true;
     m_exec.BeginDirectCommand();
     m_startMicros = m_clock.NowMicros();
+    m_mdiStartPos = m_machine->GetActualPosition();
     StartMacro(line);
     return true;
 }
@@ -605,6 +612,22 @@ void ProgramSession::AbortMdi()
     ClearMdi();
     if (m_mdiActive && m_machine->IsBusy())
         m_machine->Break();
+}
+
+void ProgramSession::MarkMovedSinceMdiStart()
+{
+    // Moved means by more than half of the finest axis step.
+    double finest = 0.0;
+    for (const AxisParams& axis : TheAxisParameters()->Axis)
+        finest = std::max(finest, axis.Resolution);
+    const double limit = finest > 0.0 ? 0.5 / finest : 1e-6;
+    const AxisVector now = m_machine->GetActualPosition();
+    for (int i = 0; i < AxisVector::Size; ++i)
+        if (std::abs(now[i] - m_mdiStartPos[i]) > limit) {
+            // The next start asks how to go back to the program.
+            m_exec.MarkMoved();
+            return;
+        }
 }
 
 void ProgramSession::ClearMdi()
@@ -670,18 +693,22 @@ void ProgramSession::RunEnded()
         } else {
             m_view.Print(m_runner.GetMessageText());
             m_exec.EndDirectCommand();
+            MarkMovedSinceMdiStart();
         }
         return;
     }
     if (d.what == RunEndDecision::Case::NextMdiLine) {
         // The queue was refused: the command is over.
         m_exec.EndDirectCommand();
+        MarkMovedSinceMdiStart();
         return;
     }
     if (d.what == RunEndDecision::Case::Rewound) {
         ResetCursor();
     } else {
         d.ApplyTo(m_exec);
+        if (d.what == RunEndDecision::Case::MdiEnded)
+            MarkMovedSinceMdiStart();
         if (d.runFromLine)
             m_runFromLine = d.line;
         if (d.line > 0)

@@ -62,6 +62,10 @@ public:
         // Asked on the GUI thread before a load starts: the conversion the load
         // runs first, or none to read the path as it stands.
         std::function<Conversion(const std::string& path)> preFilter;
+        // The operator's rights (ActionRights::Permits): asked before a start
+        // and before every MDI line; tells the operator of a refusal. None
+        // permits everything.
+        std::function<bool(int right)> permits;
     };
     using RecorderFactory = std::function<std::unique_ptr<PreviewRecorder>()>;
 
@@ -107,8 +111,9 @@ public:
     // The operator picked a line of the list (ignored while running).
     void SelectLine(int line);
     void SetSingleStep(bool on) { m_singleStep = on; }
-    // Runs an MDI line now, or queues it behind the one that runs.
-    bool ExecuteMdi(const std::string& line);
+    // Runs an MDI line now, or queues it behind the one that runs, once the
+    // user holds right: the MDI window's, a macro's, the homing's.
+    bool ExecuteMdi(const std::string& line, int right);
     // Aborts an MDI command or macro; drops queued lines.
     void AbortMdi();
     // Hands a line to the machine without any check (start-up and shutdown macros).
@@ -138,6 +143,7 @@ public:
     bool CheckHoming();
 
 private:
+    bool Permits(int right) const { return !m_prompts.permits || m_prompts.permits(right); }
     struct Outcome {
         bool ok = true;
         int errorLine = 0, errorColumn = 0, errorLength = 0;
@@ -177,6 +183,8 @@ private:
     void RunEnded();
     void AnswerPrompt();
     void ClearMdi();
+    // An MDI command that moved the machine marks a stopped program as moved.
+    void MarkMovedSinceMdiStart();
 
     BackEnd* m_machine;
     FrontEnd* m_head;
@@ -211,5 +219,6 @@ private:
     bool m_mdiActive = false;
     bool m_asking = false;
     int64_t m_startMicros = 0;
+    AxisVector m_mdiStartPos; // where the running MDI command began
     std::string m_completion;
 };

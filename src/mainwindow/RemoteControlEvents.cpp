@@ -3,6 +3,7 @@
 #include "foundation/LogMessage.h"
 #include "handwheel/RCEvent.h"
 #include "handwheel/USB_HandWheel.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/RemoteControlHost.h"
 
 void RemoteControlEvents::Handle(const RCEvent& event, USB_HandWheel* device)
@@ -37,7 +38,17 @@ bool RemoteControlEvents::HandleJog(const RCEvent& event, USB_HandWheel* device,
         ~Guard() { flag = false; }
     } guard(m_inJogEvent);
 
-    const int axis = event.axis;
+    int axis = event.axis;
+    // An axis the user may not jog counts as the selector's off position;
+    // the refusal is told once per selection, not for every report.
+    if (axis >= 0 && !m_host.Rights().Holds(ActionRights::JogAxis(axis))) {
+        if (axis != m_refusedAxis)
+            m_host.Rights().Permits(ActionRights::JogAxis(axis));
+        m_refusedAxis = axis;
+        axis = -1;
+    } else {
+        m_refusedAxis = -1;
+    }
     m_host.HandwheelMode(axis >= 0);
     if (axis < 0) {
         m_host.StartHandwheelJog(false, 0, 0.0, 0.0);

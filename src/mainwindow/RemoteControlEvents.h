@@ -20,4 +20,5 @@ private:
 
     RemoteControlHost& m_host;
     bool m_inJogEvent = false;
+    int m_refusedAxis = -1; // the selected axis last refused for want of a right
 };

@@ -2,6 +2,8 @@
 
 // What the events of a USB hand-wheel or remote control do in the main
 // window. All calls come on the GUI thread.
+class ActionRights;
+
 class RemoteControlHost {
 public:
     virtual ~RemoteControlHost() = default;
@@ -18,4 +20,6 @@ public:
     virtual void DispatchRemoteKey(int key, bool pressed) = 0;
     virtual void SetFeedOverride(double percent) = 0;
     virtual void SetSpindleOverride(double percent) = 0;
+    // The operator's rights, asked before a wheel jog starts (stopping needs none).
+    virtual const ActionRights& Rights() const = 0;
 };

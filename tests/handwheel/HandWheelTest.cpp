@@ -342,6 +342,30 @@ TEST_F(HandWheelTest, RefusedWheelModeStillBlocksKeysWhileEnableIsHeld)
     EXPECT_EQ(Calls{}, host.calls);
 }
 
+// A channel the user may not jog: the held enable starts no wheel jog (and
+// still blocks the keys); another channel jogs.
+TEST_F(HandWheelTest, EnableStartsNoWheelJogOnAChannelWithoutTheRight)
+{
+    wheel->OnAxisKey();
+    wheel->OnAxisKey();
+    host.deniedChannels = {1};
+    host.TakeCalls();
+    machine.TakeCalls();
+    wheel->OnEnableKey(true);
+    EXPECT_EQ(Calls{}, host.TakeCalls());
+    EXPECT_EQ(Calls{"out 74 on"}, machine.TakeCalls());
+    wheel->OnCoolantKey();
+    EXPECT_EQ(Calls{}, host.calls);
+    wheel->OnEnableKey(false);
+    host.TakeCalls();
+    machine.TakeCalls();
+
+    host.deniedChannels = {2};
+    wheel->OnEnableKey(true);
+    EXPECT_EQ(Calls{"wheel mode on"}, host.TakeCalls());
+    EXPECT_EQ((Calls{"out 74 on", "jog on 1 0.1 500 snap"}), machine.TakeCalls());
+}
+
 TEST_F(HandWheelTest, ZeroKeyResetsTheSelectedAxisOnlyInJog)
 {
     wheel->OnZeroKey();

@@ -2,6 +2,7 @@
 
 #include "handwheel/HandWheelHost.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ public:
     double jogStep = 0.1, jogSpeed = 500;
     AxisVector workPosition;
     int source = -1;
+    std::set<int> deniedChannels; // channels the user may not jog
 
     bool GetHandwheelJogSettings(double& step, double& speed, int channel, int level) override
     {
@@ -31,6 +33,7 @@ public:
         calls.push_back(on ? "wheel mode on" : "wheel mode off");
         return handwheelModeOk;
     }
+    bool MayJog(int channel) override { return deniedChannels.count(channel) == 0; }
     bool CheckHoming() override { return homingOk; }
     bool IsStartEnabled() const override { return startEnabled; }
     void OnStartButton() override { calls.push_back("start"); }

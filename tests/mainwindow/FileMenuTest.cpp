@@ -2,6 +2,7 @@
 #include "SquareMachine.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/OperatorInputGate.h"
@@ -114,7 +115,7 @@ TEST_F(FileMenuTest, MenusAreRefusedWhileTheMachineMoves)
 {
     m_frame->LoadNcFile(m_path);
     WaitForPreview();
-    ASSERT_TRUE(Session().ExecuteMdi("G1 X50 F100"));
+    ASSERT_TRUE(Session().ExecuteMdi("G1 X50 F100", ActionRights::Mdi));
     ASSERT_TRUE(m_frame->Machine()->IsBusy());
     const MainMenuBar::Item items[] = {MainMenuBar::Item::FileClose,      MainMenuBar::Item::ConfigMachine,
                                        MainMenuBar::Item::Tools,          MainMenuBar::Item::ImportDrawing,

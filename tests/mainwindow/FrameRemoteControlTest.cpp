@@ -11,6 +11,7 @@
 #include "hotkeys/HandsetInputs.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/ErrorTable.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/DirectMoves.h"
 #include "mainwindow/FrameActivity.h"
 #include "mainwindow/FrameOverrides.h"
@@ -358,7 +359,7 @@ TEST_P(HandSetResetTest, AStartOutsideAProgramTakesTheHandSetOutOfItsMode)
 }
 
 using Mode = HandWheel::Mode;
-const auto kMdi = [](Dodizor2Frame& f) { ASSERT_TRUE(f.Session()->ExecuteMdi("G91 G0 X1")); };
+const auto kMdi = [](Dodizor2Frame& f) { ASSERT_TRUE(f.Session()->ExecuteMdi("G91 G0 X1", ActionRights::Mdi)); };
 const auto kMacro = [](Dodizor2Frame& f) { f.MachineFunctionControls().Commands().InvokeUserMacro(2); };
 const auto kHoming = [](Dodizor2Frame& f) { f.MachineFunctionControls().Commands().Homing(-1); };
 const auto kPark = [](Dodizor2Frame& f) { f.Moves().ParkPosition(); };

@@ -186,6 +186,7 @@ TEST_F(GuiHandlerTest, EnablingIsGatedSilentlyByTheKeysRightAndDisablingNeverChe
 
 TEST_F(GuiHandlerTest, StartButtonUnderAFaultIsLabelledButStaysDisabled)
 {
+    m_granted = {11030000};
     m_status = 1;
     m_handler.SetStartButtonMode(GUI_Handler::StartModeStart, true);
     EXPECT_EQ(m_widgets[Start].label, "Start");
@@ -196,6 +197,28 @@ TEST_F(GuiHandlerTest, StartButtonUnderAFaultIsLabelledButStaysDisabled)
     m_handler.SetStartButtonMode(GUI_Handler::StartModeResume, true);
     EXPECT_EQ(m_widgets[Start].label, "Resume");
     EXPECT_TRUE(m_widgets[Start].enabled);
+}
+
+// Starting or resuming needs the user's right; as "Stop" the toggle is open
+// to everyone.
+TEST_F(GuiHandlerTest, StartButtonStartsOnlyForAUserWithTheRight)
+{
+    struct Case {
+        int mode;
+        bool granted, enabled;
+    };
+    const Case cases[] = {
+        {GUI_Handler::StartModeStart, false, false},   {GUI_Handler::StartModeResume, false, false},
+        {GUI_Handler::StartModeRunFrom, false, false}, {GUI_Handler::StartModeStop, false, true},
+        {GUI_Handler::StartModeStart, true, true},     {GUI_Handler::StartModeResume, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " granted " << c.granted);
+        m_granted = c.granted ? std::set<int>{11030000} : std::set<int>{};
+        m_handler.SetStartButtonMode(c.mode, true);
+        EXPECT_EQ(m_widgets[Start].enabled, c.enabled);
+        EXPECT_EQ(m_widgets[Start].label, GUI_Handler::StartButtonLabel(c.mode));
+    }
 }
 
 TEST(GuiHandlerStartButton, APlainStartControlIsOnlyDisabled)

@@ -1,5 +1,6 @@
 #include "mainwindow/JogControl.h"
 
+#include "TestRights.h"
 #include "mainwindow/JogHost.h"
 #include "mainwindow/JogListView.h"
 #include "mainwindow/JogSettings.h"
@@ -45,6 +46,8 @@ public:
     void MarkMoved() override { ++moved; }
     bool RoundPosition() const override { return round; }
     BackEnd* ActiveBackEnd() override { return &backEnd; }
+    const ActionRights& Rights() const override { return access.rights; }
+    TestRights access;
 
     JogBackEnd backEnd;
     bool ready = true, homingAgreed = true, round = false;
@@ -120,6 +123,29 @@ TEST_F(JogControlTest, OneStartOneStopAndNothingWhileBusy)
     m_host.ready = false;
     m_jog.Start(0, true, -1);
     EXPECT_EQ(m_activity, FrameActivity::Idle);
+}
+
+// Each axis asks its own jog right before anything else; a two-axis jog
+// needs both. A refusal is told and asks no homing question.
+TEST_F(JogControlTest, EveryAxisOfAJogNeedsItsJogRight)
+{
+    m_host.access.denied = {ActionRights::JogX + 100}; // Y
+    struct Case {
+        int axis, axis2;
+        bool jogs;
+    };
+    const Case cases[] = {{0, -1, true}, {1, -1, false}, {0, 1, false}, {1, 0, false}, {2, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.axis << "/" << c.axis2);
+        const size_t before = m_host.backEnd.jogs.size() + m_host.backEnd.twoAxes.size();
+        const size_t told = m_host.access.told.size();
+        m_jog.Start(c.axis, true, 1, c.axis2);
+        EXPECT_EQ(m_host.backEnd.jogs.size() + m_host.backEnd.twoAxes.size(), before + (c.jogs ? 1 : 0));
+        EXPECT_EQ(m_activity, c.jogs ? FrameActivity::Jog : FrameActivity::Idle);
+        EXPECT_EQ(m_host.access.told.size(), told + (c.jogs ? 0 : 1));
+        m_jog.Stop();
+    }
+    EXPECT_EQ(m_host.homingQuestions, 2) << "asked only for the jogs that ran";
 }
 
 TEST_F(JogControlTest, ScreenDirectionsTurnWithTheOrientation)

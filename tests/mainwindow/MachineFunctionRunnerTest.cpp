@@ -1,4 +1,5 @@
 #include "mainwindow/MachineFunctionRunner.h"
+#include "TestRights.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/MachineFunctionHost.h"
 #include "motion/BackEnd.h"
@@ -35,18 +36,22 @@ public:
     bool IsBusy() override { return busy; }
     BackEnd* Machine() override { return &machine; }
     void StartMacro(const std::string& line) override { macros.push_back(line); }
-    bool ExecuteMdi(const std::string& line) override
+    bool ExecuteMdi(const std::string& line, int right) override
     {
+        mdiRights.push_back(right);
         mdi.push_back(line);
         return true;
     }
     void FollowTool(int tool) override { followed.push_back(tool); }
     void Notify(const std::string& text) override { notices.push_back(text); }
+    const ActionRights& Rights() const override { return access.rights; }
 
     bool ready = true, homed = true, busy = false;
     FunctionBackEnd machine;
     std::vector<std::string> macros, mdi, notices;
     std::vector<int> followed;
+    std::vector<int> mdiRights; // the right each MDI line was sent with
+    TestRights access;
 };
 
 class MachineFunctionRunnerTest : public ::testing::Test {
@@ -116,6 +121,53 @@ TEST_F(MachineFunctionRunnerTest, TogglesRunLinesWhenIdleAndSwitchOnlyCoolantWhe
         EXPECT_EQ(m_host.machine.outputs, c.outputs) << what;
         EXPECT_EQ(m_state.GetModeBits(), c.bitsAfter) << what;
     }
+}
+
+// Switching an output on needs its right; switching it off stays open to
+// everyone, since it makes the machine safer. A tool change needs its right
+// and carries it on to its MDI lines.
+TEST_F(MachineFunctionRunnerTest, SwitchingOnAndToolChangesNeedTheirRights)
+{
+    m_host.access.denied = {ActionRights::SpindleCw, ActionRights::SpindleCcw, ActionRights::Flood, ActionRights::Mist,
+                            ActionRights::ToolChange};
+    const unsigned cw = 1u << MF::BitSpindleCw, flood = 1u << MF::BitFlood, mist = 1u << MF::BitMist;
+    struct Case {
+        int m;
+        unsigned bits;
+        bool busy;
+        std::vector<std::string> macros;
+        std::vector<std::pair<int, bool>> outputs;
+    };
+    const Case cases[] = {
+        {3, 0, false, {}, {}},
+        {4, 0, false, {}, {}},
+        {8, 0, false, {}, {}},
+        {7, 0, true, {}, {}},
+        {3, cw, false, {"M5"}, {}},
+        {8, flood, false, {"M9"}, {}},
+        {7, mist, true, {}, {{MF::OutputMist, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "M" << c.m << " bits " << c.bits << " busy " << c.busy);
+        m_host.macros.clear();
+        m_host.machine.outputs.clear();
+        m_host.access.told.clear();
+        m_host.busy = c.busy;
+        m_state.SetModeBits(c.bits);
+        m_runner.ToggleMFunction(c.m);
+        EXPECT_EQ(m_host.macros, c.macros);
+        EXPECT_EQ(m_host.machine.outputs, c.outputs);
+        EXPECT_EQ(m_host.access.told.size(), c.macros.empty() && c.outputs.empty() ? 1u : 0u);
+    }
+
+    m_host.busy = false;
+    EXPECT_EQ(m_runner.ChangeTool(Request(MF::ToolChangeMode::Manual, false)), Runner::ToolChangeResult::Refused);
+    ExpectToolUnchanged();
+    EXPECT_TRUE(m_host.mdi.empty());
+    m_host.access.denied.clear();
+    EXPECT_EQ(m_runner.ChangeTool(Request(MF::ToolChangeMode::Manual, false)), Runner::ToolChangeResult::Issued);
+    ASSERT_FALSE(m_host.mdiRights.empty());
+    EXPECT_EQ(m_host.mdiRights, std::vector<int>(m_host.mdi.size(), ActionRights::ToolChange));
 }
 
 TEST_F(MachineFunctionRunnerTest, ThcFollowsTheRequestAndTheToggleInvertsWhatIsShown)

@@ -370,6 +370,32 @@ TEST_F(MainFrameRunTest, OpenPreviewRunStopResumeToCompletion)
     SaveScreenshot(m_frame, "mainwindow_run_completed");
 }
 
+// A jog by hot key after a stop moves the machine away from the program:
+// the next start asks how to go back instead of resuming where it stands.
+TEST_F(MainFrameRunTest, AJogAfterAStopMakesTheNextStartAskHowToResume)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ClickStart();
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 5.0; });
+    ClickStopWhileTimePasses();
+    RunToEnd();
+    ASSERT_EQ(StartToggle().GetLabel(), "Resume");
+
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Jog Y+"), HotkeyBinding::Keyboard('J', 0)));
+    EXPECT_TRUE(table.DispatchKey('J', 0, KeyPhase::Pressed));
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[1] > 0.5; });
+    WhileTimePasses([&] { table.DispatchKey('J', 0, KeyPhase::Released); });
+    RunToEnd();
+    EXPECT_TRUE(m_frame->ExecState().GetFlags() & PrgExecState::Moved);
+
+    Dialogs().Expect("Resume Program", [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
+    ClickStart();
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the resume question was asked";
+    EXPECT_FALSE(m_frame->ExecState().IsRunning());
+}
+
 TEST_F(MainFrameRunTest, APromptOfTheProgramIsAnsweredInItsDialog)
 {
     const std::string path = m_folder.Path() + "/ask.nc";

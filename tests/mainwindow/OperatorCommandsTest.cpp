@@ -1,4 +1,5 @@
 #include "mainwindow/OperatorCommands.h"
+#include "TestRights.h"
 #include "coordinates/WorkOffsetTarget.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/OperatorCommandHost.h"
@@ -33,8 +34,9 @@ class RecordingHost : public OperatorCommandHost {
 public:
     bool CheckHoming() override { return homed; }
     bool CheckReady() override { return ready; }
-    bool ExecuteMdi(const std::string& line) override
+    bool ExecuteMdi(const std::string& line, int right) override
     {
+        mdiRights.push_back(right);
         resetsBeforeMdi.push_back(resets.size());
         mdi.push_back(line);
         return true;
@@ -50,6 +52,7 @@ public:
     void MarkMoved() override { ++moved; }
     void OffsetsChanged(bool rebuild) override { changes.push_back(rebuild); }
     void ResetHandSet(bool keepOverrideMode) override { resets.push_back(keepOverrideMode); }
+    const ActionRights& Rights() const override { return access.rights; }
 
     bool homed = true, ready = true, confirm = true, running = false;
     HomingBackEnd machine;
@@ -57,6 +60,8 @@ public:
     std::vector<bool> changes;
     std::vector<bool> resets; // keepOverrideMode of each hand-set reset
     std::vector<size_t> resetsBeforeMdi;
+    std::vector<int> mdiRights; // the right each MDI line was sent with
+    TestRights access;
     int handwheelEnds = 0, moved = 0;
 };
 
@@ -180,6 +185,42 @@ TEST_F(OperatorCommandsTest, HomingByMacroSendsG74Lines)
     EXPECT_EQ(m_host.mdi, (std::vector<std::string>{"G74", "G74 Y0"}));
     EXPECT_TRUE(m_host.machine.homed.empty());
     EXPECT_EQ(m_activity, FrameActivity::Idle) << "the MDI command owns the run";
+}
+
+// Homing, macros and the work-offset choice ask their right before any
+// question; the MDI line of a macro or of homing by macro carries that right
+// on. A press that stops a homing run needs none.
+TEST_F(OperatorCommandsTest, HomingMacrosAndOffsetsNeedTheirRights)
+{
+    m_host.access.denied = {ActionRights::Homing, ActionRights::HomingX + 100, ActionRights::StartMacros};
+    m_commands.InvokeUserMacro(3);
+    m_commands.Homing(-1);
+    m_commands.Homing(1);
+    EXPECT_TRUE(m_host.mdi.empty());
+    EXPECT_TRUE(m_host.machine.homed.empty());
+    EXPECT_TRUE(m_host.asked.empty()) << "no axis question before the right";
+    EXPECT_EQ(m_host.access.told.size(), 3u);
+    EXPECT_EQ(m_activity, FrameActivity::Idle);
+
+    m_commands.Homing(0); // X is held
+    EXPECT_EQ(m_host.machine.homed, std::vector<int>{1});
+    m_host.access.denied.insert(ActionRights::HomingX);
+    m_commands.Homing(0);
+    EXPECT_EQ(m_host.machine.breaks, 1) << "stopping the run is always allowed";
+
+    m_host.access.denied.clear();
+    m_activity = FrameActivity::Idle;
+    HomingOrder(OperatorCommands::HomingByMacro);
+    m_commands.Homing(2);
+    m_commands.InvokeUserMacro(4);
+    EXPECT_EQ(m_host.mdi, (std::vector<std::string>{"G74 Z0", "CALL \"User04.txt\""}));
+    EXPECT_EQ(m_host.mdiRights, (std::vector<int>{ActionRights::HomingX + 200, ActionRights::StartMacros}));
+
+    // The work offset too: a refused choice goes back to the active one.
+    m_host.access.denied = {ActionRights::ChangeOffsets};
+    m_commands.SelectCoordSystem(4);
+    EXPECT_EQ(m_offsets.current, 1);
+    EXPECT_EQ(m_host.changes, std::vector<bool>{false});
 }
 
 TEST_F(OperatorCommandsTest, ChoosingAWorkOffsetSelectsItOnlyWhenNoProgramRuns)

@@ -1,4 +1,5 @@
 #include "mainwindow/ProgramSession.h"
+#include "mainwindow/ActionRights.h"
 
 #include "SquareMachine.h"
 #include "app/AppContext.h"
@@ -29,6 +30,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -527,7 +529,7 @@ TEST_F(ProgramSessionTest, StartAndMdiAreRefusedWhileTheParserIsTaken)
     ASSERT_TRUE(m_session.Owner().IsBusy());
     const int flags = m_exec.GetFlags();
     EXPECT_FALSE(m_session.Start());
-    EXPECT_FALSE(m_session.ExecuteMdi("G0 X5"));
+    EXPECT_FALSE(m_session.ExecuteMdi("G0 X5", ActionRights::Mdi));
     EXPECT_EQ(m_exec.GetFlags(), flags);
     EXPECT_EQ(m_view.releases, 1);
     ASSERT_GE(m_view.messages.size(), 2u);
@@ -591,6 +593,23 @@ TEST_F(ProgramSessionTest, StopThenResumeEndsWhereAnUninterruptedRunEnds)
     EXPECT_NEAR(p[2], 5.0, 1e-6);
 }
 
+// An MDI line after a stop that moves the machine makes the next start ask
+// how to go back; one that moves nothing leaves the plain stop.
+TEST_F(ProgramSessionTest, AnMdiMoveAfterAStopMarksTheProgramMoved)
+{
+    StopOnTheFirstCut();
+    ASSERT_EQ(m_exec.GetFlags() & (PrgExecState::Stopped | PrgExecState::Moved), PrgExecState::Stopped);
+    ASSERT_TRUE(m_session.ExecuteMdi("G90", ActionRights::Mdi));
+    RunToEnd();
+    EXPECT_EQ(m_exec.GetFlags() & (PrgExecState::Stopped | PrgExecState::Moved), PrgExecState::Stopped);
+
+    ASSERT_TRUE(m_session.ExecuteMdi("G0 Z30", ActionRights::Mdi));
+    RunToEnd();
+    EXPECT_NEAR(Position()[2], 30.0, 1e-6);
+    EXPECT_TRUE(m_exec.GetFlags() & PrgExecState::Moved);
+    EXPECT_TRUE(m_exec.NeedsRunFrom()) << "the next start asks the resume question";
+}
+
 TEST_F(ProgramSessionTest, OnlyARunToItsEndCountsAsCompleted)
 {
     int completed = 0;
@@ -607,7 +626,7 @@ TEST_F(ProgramSessionTest, OnlyARunToItsEndCountsAsCompleted)
     RunToEnd();
     EXPECT_EQ(completed, 1);
     EXPECT_EQ(std::filesystem::path(program).filename(), "square.nc");
-    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10"));
+    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10", ActionRights::Mdi));
     RunToEnd();
     EXPECT_EQ(completed, 1) << "an MDI command is no program run";
 }
@@ -676,7 +695,7 @@ TEST_F(ProgramSessionTest, HomingQuestionBeforeAStart)
     ProgramSession::Prompts prompts;
     prompts.homingOptional = false;
     m_session.SetPrompts(prompts);
-    EXPECT_FALSE(m_session.ExecuteMdi("G0 X1"));
+    EXPECT_FALSE(m_session.ExecuteMdi("G0 X1", ActionRights::Mdi));
 }
 
 TEST_F(ProgramSessionTest, RunFromDialogChoices)
@@ -785,10 +804,10 @@ TEST_F(ProgramSessionTest, RunFromLineOneDoesNoFastForward)
 
 TEST_F(ProgramSessionTest, MdiLinesRunInOrderAndStopDropsTheQueue)
 {
-    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10"));
+    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10", ActionRights::Mdi));
     EXPECT_TRUE(m_exec.GetFlags() & PrgExecState::Direct);
-    EXPECT_TRUE(m_session.ExecuteMdi("G0 Y7"));
-    EXPECT_TRUE(m_session.ExecuteMdi("G0 X3"));
+    EXPECT_TRUE(m_session.ExecuteMdi("G0 Y7", ActionRights::Mdi));
+    EXPECT_TRUE(m_session.ExecuteMdi("G0 X3", ActionRights::Mdi));
     EXPECT_EQ(m_session.QueuedMdiLines(), 2u);
     for (int i = 0; i < 3; ++i)
         RunToEnd();
@@ -797,8 +816,8 @@ TEST_F(ProgramSessionTest, MdiLinesRunInOrderAndStopDropsTheQueue)
     EXPECT_NEAR(Position()[1], 7.0, 1e-6);
     EXPECT_FALSE(m_exec.GetFlags() & PrgExecState::Direct);
 
-    ASSERT_TRUE(m_session.ExecuteMdi("G1 X50 F600"));
-    m_session.ExecuteMdi("G0 Y50");
+    ASSERT_TRUE(m_session.ExecuteMdi("G1 X50 F600", ActionRights::Mdi));
+    m_session.ExecuteMdi("G0 Y50", ActionRights::Mdi);
     m_clock.RunUntil([&] { return Position()[0] > 10.0; });
     WhileTimePasses([&] { m_session.Stop(); });
     EXPECT_EQ(m_session.QueuedMdiLines(), 0u);
@@ -808,14 +827,50 @@ TEST_F(ProgramSessionTest, MdiLinesRunInOrderAndStopDropsTheQueue)
     EXPECT_NEAR(Position()[1], 7.0, 1e-6) << "the queued line never ran";
 }
 
+// The start and every MDI line ask the user's right where they run; a
+// refused line is not queued either, and the machine stays where it is.
+TEST_F(ProgramSessionTest, StartAndMdiLinesNeedTheirRights)
+{
+    LoadSquare();
+    std::set<int> denied{ActionRights::ExecuteProgram, ActionRights::Mdi};
+    std::vector<int> asked;
+    ProgramSession::Prompts prompts;
+    prompts.permits = [&](int right) {
+        asked.push_back(right);
+        return denied.count(right) == 0;
+    };
+    m_session.SetPrompts(prompts);
+
+    EXPECT_FALSE(m_session.Start());
+    EXPECT_FALSE(m_session.IsRunning());
+    EXPECT_EQ(m_view.releases, 1) << "the start toggle comes back up";
+    EXPECT_FALSE(m_session.ExecuteMdi("G0 X5", ActionRights::Mdi));
+    EXPECT_FALSE(m_sim.IsBusy());
+    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+
+    // A macro the user may start runs; an MDI line sent meanwhile is not queued.
+    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10", ActionRights::StartMacros));
+    EXPECT_FALSE(m_session.ExecuteMdi("G0 Y20", ActionRights::Mdi));
+    EXPECT_EQ(m_session.QueuedMdiLines(), 0u);
+    RunToEnd();
+    EXPECT_NEAR(Position()[0], 10.0, 1e-6);
+    EXPECT_NEAR(Position()[1], 0.0, 1e-6);
+    EXPECT_EQ(asked, (std::vector<int>{ActionRights::ExecuteProgram, ActionRights::Mdi, ActionRights::StartMacros,
+                                       ActionRights::Mdi}));
+
+    denied.clear();
+    EXPECT_TRUE(m_session.Start());
+    RunToEnd();
+}
+
 TEST_F(ProgramSessionTest, QueuedMdiLineIsCheckedBeforeItIsSent)
 {
     int status = ReadyCheck::Ready;
     ProgramSession::Prompts prompts;
     prompts.machineStatus = [&] { return status; };
     m_session.SetPrompts(prompts);
-    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10"));
-    m_session.ExecuteMdi("G0 Y10");
+    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10", ActionRights::Mdi));
+    m_session.ExecuteMdi("G0 Y10", ActionRights::Mdi);
     status = ReadyCheck::EStop;
     RunToEnd();
     EXPECT_FALSE(m_session.IsMdiActive());
@@ -949,7 +1004,7 @@ TEST_F(ProgramSessionTest, RebindMovesTheProgramToAnotherMachineButNotDuringAJob
     ASSERT_TRUE(m_session.Rebind(other, other, otherState));
     other.SetRunner(&m_session.Runner());
     ASSERT_TRUE(other.StartThread());
-    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10"));
+    ASSERT_TRUE(m_session.ExecuteMdi("G0 X10", ActionRights::Mdi));
     m_clock.RunUntil([&] { return !other.IsBusy(); });
     m_session.Poll();
     EXPECT_NEAR(other.GetActualPosition()[0], 10.0, 1e-6) << "the command went to the new machine";

@@ -1,5 +1,6 @@
 #include "mainwindow/RemoteControlEvents.h"
 #include "FakeUsbDevice.h"
+#include "TestRights.h"
 #include "handwheel/RCEvent.h"
 #include "mainwindow/FrameActivity.h"
 #include "mainwindow/HandwheelModeSwitch.h"
@@ -62,6 +63,8 @@ public:
     }
     void SetFeedOverride(double percent) override { calls.push_back(Text("feed %g", percent)); }
     void SetSpindleOverride(double percent) override { calls.push_back(Text("spindle %g", percent)); }
+    const ActionRights& Rights() const override { return access.rights; }
+    TestRights access;
 };
 
 RCEvent Event(int flags, int axis = -1, int stepMode = 0)
@@ -171,6 +174,26 @@ TEST(RemoteControlEventsTest, DeviceStepModeAndType)
         EXPECT_EQ(c.expected, host.calls);
         EXPECT_EQ(c.deviceSteps, device.steps);
     }
+}
+
+// A selected axis the user may not jog counts as the off position; the
+// refusal is told once per selection, not for every report of the device.
+TEST(RemoteControlEventsTest, AnAxisWithoutItsJogRightDoesNotJog)
+{
+    RecordingHost host;
+    host.access.denied = {ActionRights::JogX + 100};
+    RemoteControlEvents events(host);
+    events.Handle(Event(kJog, 1, 0), nullptr);
+    events.Handle(Event(kJog, 1, 0), nullptr);
+    EXPECT_EQ((Calls{"mode off", "jog off", "mode off", "jog off"}), host.calls);
+    EXPECT_EQ(host.access.told.size(), 1u);
+
+    host.calls.clear();
+    events.Handle(Event(kJog, 0, 0), nullptr);
+    events.Handle(Event(kJog, 1, 0), nullptr);
+    EXPECT_EQ((Calls{"mode on", "settings 0 level 0", "jog on 0 step 0.1 speed 10", "mode off", "jog off"}),
+              host.calls);
+    EXPECT_EQ(host.access.told.size(), 2u) << "a new selection of the axis is told again";
 }
 
 TEST(RemoteControlEventsTest, ASecondJogEventDuringTheHomingQuestionIsDroppedWhole)

@@ -254,6 +254,10 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     // Without user management the operator may always jog and change the overrides.
     m_operatorRights = rights ? rights : [](int) { return true; };
     m_rights = rights;
+    m_actionRights = ActionRights(m_operatorRights, [this](const std::string& text) {
+        if (m_view)
+            m_view->Print(text);
+    });
     m_handler = std::make_unique<GUI_Handler>(m_widgets, std::move(rights), [] { return -1; });
     m_overrides = std::make_unique<FrameOverrides>(
         *m_handler, m_operatorRights, [this] { return ActiveBackEnd(); }, m_activity);
@@ -454,6 +458,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
         const OperatorInputGate::Section paused(m_inputGate);
         return DinIsoPreFilter::Prepare(this, path);
     };
+    prompts.permits = [this](int right) { return m_actionRights.Permits(right); };
     m_session->SetPrompts(prompts);
     m_machine.SetRunner(&m_session->Runner());
     if (!m_machine.Start())
@@ -563,7 +568,7 @@ void Dodizor2Frame::OpenMdi()
         m_mdi = new MdiDialog(this);
         WxWindowPlacement placement(*m_mdi);
         TheGuiParameters().LoadWindowPosAndSize(placement, MdiWindowId);
-        m_mdi->SetCallbacks([this](const std::string& line) { m_session->ExecuteMdi(line); },
+        m_mdi->SetCallbacks([this](const std::string& line) { m_session->ExecuteMdi(line, ActionRights::Mdi); },
                             [this] { m_session->AbortMdi(); });
     }
     m_mdi->Show();
@@ -802,6 +807,8 @@ void Dodizor2Frame::SaveOnClose()
 void Dodizor2Frame::ApplyUserRights()
 {
     m_menus->ApplyGate();
+    // The start toggle (and what its hot key may do) follows the new user.
+    m_execState->UpdateStartButton();
     if (m_machine.IsAttached()) {
         FrameEnabling::ApplyOverrideRights(*this, m_operatorRights);
         m_workOffsets->ApplyRights();
@@ -1801,12 +1808,18 @@ void Dodizor2Frame::CreateMachineFunctions()
                 m_session->RebuildToolpath();
         },
         [this](const std::string& text) { m_view->Print(text); },
-        [this](bool keepOverrideMode) { m_handWheels->Reset(keepOverrideMode); }});
+        [this](bool keepOverrideMode) { m_handWheels->Reset(keepOverrideMode); }, m_actionRights});
 }
 
 Hotkeys& Dodizor2Frame::HotkeyTable()
 {
     return m_hotkeys->Table();
+}
+
+// A jog after a stop: the next start asks how to go back to the program.
+void Dodizor2Frame::MarkMoved()
+{
+    m_execState->MarkMoved();
 }
 
 void Dodizor2Frame::PressStart()
@@ -2077,7 +2090,7 @@ void Dodizor2Frame::CreateRemoteControl()
     m_remote = std::make_unique<FrameRemoteControl>(FrameRemoteControl::Parts{
         this, *m_queue, *m_jogSettings, *m_overrides, HotkeyTable(), m_machine,
         [this](bool on) { return m_handwheelMode->Set(on); }, [this] { return m_inputGate.IsSuspended(); },
-        [this](const std::string& text) { Print(text); }, Offsets()});
+        [this](const std::string& text) { Print(text); }, Offsets(), m_actionRights});
     m_handWheels = std::make_unique<FrameHandWheelFactory>(FrameHandWheelFactory::Parts{
         *m_jogSettings, *m_overrides, Offsets(), [this] { return ActiveBackEnd(); },
         [this](bool on) { return m_handwheelMode->Set(on); }, [this] { return CheckHoming(); },
@@ -2085,7 +2098,7 @@ void Dodizor2Frame::CreateRemoteControl()
             wxWindow* start = FindWindowByName("ID_TOGGLEBUTTON1", this);
             return start != nullptr && start->IsEnabled();
         },
-        m_machine});
+        m_machine, m_actionRights});
 }
 
 void Dodizor2Frame::UseHandsetInputs(const HandsetInputs& inputs)
@@ -2246,7 +2259,7 @@ void Dodizor2Frame::CreateOperatingControls()
         [this](int offset) { m_machineFunctions->Commands().SelectCoordSystem(offset); },
         [this] { return IsMachineRunning(); }, [this] { m_directMoves->Stop(); },
         [this] { return m_machine.Back().GetActualPosition(); },
-        [this](const std::string& line) { return m_session->ExecuteMdi(line); },
+        [this](const std::string& line) { return m_session->ExecuteMdi(line, ActionRights::ChangeOffsets); },
         // Only rotary axes differ from where the machine stands: the Z mode would drop them.
         [this](const AxisVector& goal) { return m_directMoves->StartToGoal(goal, DirectMovePlan::AllAxes); }});
     m_maintenance = std::make_unique<MaintenanceSwitch>(

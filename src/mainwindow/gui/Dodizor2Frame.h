@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/CloseHost.h"
 #include "mainwindow/DirectMoveView.h"
 #include "mainwindow/FrameActivity.h"
@@ -282,7 +283,7 @@ private:
     bool CheckHoming() override;
     void ResetHandSet() override;
     void RestartTimer() override {}
-    void MarkMoved() override {}
+    void MarkMoved() override;
     bool RoundPosition() const override;
     BackEnd* ActiveBackEnd() override;
     // MenuHost: what the file, configuration and help menus use.
@@ -382,6 +383,9 @@ private:
     // Rights and enabling: the silent right check (everything without user
     // management), and what the enabling was last computed for.
     std::function<bool(int)> m_operatorRights;
+    // Asked where each action runs (jogs, moves, programs, MDI, macros, outputs).
+    ActionRights m_actionRights;
+    const ActionRights& Rights() const override { return m_actionRights; }
     struct EnabledFor {
         int status = -2;
         FrameActivity activity = FrameActivity::Idle;

@@ -2,6 +2,7 @@
 
 #include "handwheel/HandWheelHost.h"
 #include "hotkeys/HandWheelFactory.h"
+#include "mainwindow/ActionRights.h"
 
 #include <functional>
 
@@ -28,6 +29,7 @@ public:
         std::function<bool()> checkHoming;
         std::function<bool()> isStartEnabled;
         FrameMachine& attached; // the hand-wheel kind it reads the wheel by
+        const ActionRights& rights;
     };
 
     explicit FrameHandWheelFactory(Parts parts) : m_parts(std::move(parts)) {}
@@ -46,6 +48,7 @@ private:
     // HandWheelHost
     bool GetHandwheelJogSettings(double& step, double& speed, int channel, int level) override;
     bool HandwheelMode(bool on) override { return m_parts.handwheelMode(on); }
+    bool MayJog(int channel) override { return m_parts.rights.Permits(ActionRights::JogAxis(channel)); }
     bool CheckHoming() override { return m_parts.checkHoming(); }
     bool IsStartEnabled() const override { return m_parts.isStartEnabled(); }
     void OnStartButton() override;

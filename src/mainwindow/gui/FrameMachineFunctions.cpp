@@ -165,9 +165,9 @@ void FrameMachineFunctions::StartMacro(const std::string& line)
     m_parts.session.StartMacro(line);
 }
 
-bool FrameMachineFunctions::ExecuteMdi(const std::string& line)
+bool FrameMachineFunctions::ExecuteMdi(const std::string& line, int right)
 {
-    return m_parts.session.ExecuteMdi(line);
+    return m_parts.session.ExecuteMdi(line, right);
 }
 
 void FrameMachineFunctions::Notify(const std::string& text)

@@ -40,6 +40,8 @@ public:
         std::function<void(bool rebuild)> offsetsChanged;
         std::function<void(const std::string&)> print;
         std::function<void(bool keepOverrideMode)> resetHandSet;
+        // The one check of the operator's rights.
+        const ActionRights& rights;
     };
 
     explicit FrameMachineFunctions(Parts parts);
@@ -68,7 +70,8 @@ private:
     bool IsBusy() override;
     BackEnd* Machine() override { return m_parts.machine(); }
     void StartMacro(const std::string& line) override;
-    bool ExecuteMdi(const std::string& line) override;
+    bool ExecuteMdi(const std::string& line, int right) override;
+    const ActionRights& Rights() const override { return m_parts.rights; }
     void FollowTool(int tool) override { m_parts.followTool(tool); }
     void Notify(const std::string& text) override;
     // OperatorCommandHost

@@ -40,6 +40,7 @@ public:
         std::function<bool()> inputsSuspended;
         std::function<void(const std::string&)> print; // the message list
         WorkOffsetTarget& offsets;                     // the half key's offset change
+        const ActionRights& rights;
     };
 
     explicit FrameRemoteControl(Parts parts);
@@ -79,6 +80,7 @@ private:
     void DispatchRemoteKey(int key, bool pressed) override;
     void SetFeedOverride(double percent) override;
     void SetSpindleOverride(double percent) override;
+    const ActionRights& Rights() const override { return m_parts.rights; }
 
     Parts m_parts;
     RCEventQueue m_sink;

@@ -17,13 +17,19 @@ int MenuRights::RightOf(MainMenuBar::Item item)
     case I::Quit:
         return Quit;
     case I::ConfigMachine:
-        return 10020100;
+        return ConfigMachine;
     case I::Offsets:
         return 10020200;
     case I::Tools:
         return 10020300;
     case I::Hardware:
         return 10020400;
+    case I::Camera:
+        return ConfigCamera;
+    case I::Modbus:
+        return Modbus;
+    case I::RemoteSupport:
+        return RemoteSupport;
     case I::Hotkeys:
         return 10020600;
     case I::Macros:
@@ -57,9 +63,6 @@ int MenuRights::RightOf(MainMenuBar::Item item)
     case I::About:
         return 10050300;
     case I::FileClose:
-    case I::Camera:
-    case I::Modbus:
-    case I::RemoteSupport:
     case I::OnlineHelp:
     case I::Count:
         break;

@@ -17,4 +17,10 @@ public:
     static constexpr int ConfigUser = 10020800;
     static constexpr int UserLogin = 10030100;
     static constexpr int UserLogout = 10030200;
+    static constexpr int ConfigMachine = 10020100;
+    static constexpr int ConfigCamera = 10020500;
+    // Modbus registers rewire machine signals, and a remote supporter takes
+    // over the machine: both need the right of the machine configuration.
+    static constexpr int Modbus = ConfigMachine;
+    static constexpr int RemoteSupport = ConfigMachine;
 };

@@ -1,0 +1,226 @@
+#include "FrameSteps.h"
+#include "FrameTestDriver.h"
+#include "SquareMachine.h"
+#include "app/gui/UserMenus.h"
+#include "foundation/FakeClock.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/Hotkeys.h"
+#include "hotkeys/KeyPhase.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/ActionRights.h"
+#include "mainwindow/MachineFunctions.h"
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/MainMenuBar.h"
+#include "mainwindow/gui/MenuRights.h"
+#include "modbus/Modbus.h"
+#include "motion/Simulation.h"
+#include "parameters/ParaFile.h"
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+#include "support/gui/ModalDialogScript.h"
+#include "users/PasswordHasher.h"
+#include "users/ScriptedPrompt.h"
+#include "users/UserManagement.h"
+
+#include <wx/dialog.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using I = MainMenuBar::Item;
+
+// The main window on the simulated machine with the real user manager and
+// its menus: what an operator who logged out can and cannot make the
+// machine do, by every path that moves it.
+class FrameRightsTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        ErrorTable::Register();
+        UseThreeAxisMachine(Context());
+        ASSERT_TRUE(m_folder.Create("dz_frame_rights_"));
+        m_users = std::make_unique<UserManagement>(m_clock, PasswordHasher(1));
+        m_users->SetPrompt(&m_prompt);
+        m_users->Open(m_folder.Path());
+        m_frame = FrameSteps::OpenDemoFrame(Context(), m_clock,
+                                            [this](int right) { return m_users->CheckRight(right, true); });
+        m_menus = std::make_unique<UserMenus>(*m_frame, *m_users);
+        FlushGui(m_frame);
+        const std::string program = m_folder.Path() + "/square.nc";
+        std::ofstream(program) << SquareProgram("M2");
+        m_frame->LoadNcFile(program);
+        for (int i = 0; i < 20 && m_frame->Session()->Owner().IsBusy(); ++i) {
+            m_frame->Session()->WaitForJob();
+            Tick();
+        }
+        ASSERT_FALSE(m_frame->Session()->Owner().IsBusy());
+    }
+    void TearDown() override
+    {
+        m_menus.reset();
+        if (m_frame)
+            m_frame->Destroy();
+        FlushGui();
+        GuiTest::TearDown();
+    }
+    void Tick() { FrameSteps::Tick(m_frame); }
+    void Choose(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_frame->ProcessWindowEvent(event);
+        FlushGui(m_frame);
+    }
+    Simulation& Machine() { return *m_frame->Machine(); }
+    int ActionOf(const char* name)
+    {
+        Hotkeys& table = m_frame->HotkeyTable();
+        for (int i = 0; i < table.GetActionCount(); ++i)
+            if (table.GetActionName(i) == name)
+                return i;
+        return -1;
+    }
+    // A key bound to the action, pressed and released as the key filter hands them over.
+    void PressKey(const char* action, int key)
+    {
+        Hotkeys& table = m_frame->HotkeyTable();
+        ASSERT_TRUE(table.AssignKey(ActionOf(action), HotkeyBinding::Keyboard(key, 0))) << action;
+        EXPECT_TRUE(table.DispatchKey(key, 0, KeyPhase::Pressed)) << action;
+        Tick();
+        FrameTestDriver::WhileTimePasses(m_clock, [&] { table.DispatchKey(key, 0, KeyPhase::Released); });
+        Tick();
+    }
+    // Two seconds of machine time: anything started would be under way.
+    void LetTimePass()
+    {
+        FrameTestDriver::RunUntilOr(m_clock, 2000000, [] { return false; });
+        Tick();
+    }
+    int Refusals()
+    {
+        auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
+        int n = 0;
+        for (int i = 0; list && i < list->GetItemCount(); ++i)
+            n += list->GetItemText(i).utf8_string() == ActionRights::RefusalText;
+        return n;
+    }
+    bool StartEnabled() { return FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").IsEnabled(); }
+
+    TempFolder m_folder;
+    FakeClock m_clock;
+    ScriptedPrompt m_prompt;
+    std::unique_ptr<UserManagement> m_users;
+    Dodizor2Frame* m_frame = nullptr;
+    std::unique_ptr<UserMenus> m_menus;
+};
+
+TEST_F(FrameRightsTest, LoggedOutNoHotKeyMdiLineOrStartMovesTheMachine)
+{
+    ASSERT_TRUE(StartEnabled()) << "the default user may start the loaded program";
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    EXPECT_FALSE(StartEnabled()) << "the start toggle follows the new user";
+
+    // The start keys press the start toggle, greyed now: nothing to tell.
+    struct Key {
+        const char* action;
+        int key;
+        bool told;
+    };
+    const Key keys[] = {{"Jog X+", 'J', true},         {"Jog X+Y+", 'D', true},
+                        {"Home all", 'H', true},       {"Move to park position", 'P', true},
+                        {"Move X to zero", 'Z', true}, {"Toggle M3", 'S', true},
+                        {"Toggle M8", 'C', true},      {"Start program", 'R', false},
+                        {"Toggle Start", 'T', false},  {"User macro 1", 'U', true}};
+    int told = 0;
+    for (const Key& k : keys) {
+        SCOPED_TRACE(k.action);
+        PressKey(k.action, k.key);
+        LetTimePass();
+        EXPECT_FALSE(Machine().IsBusy());
+        EXPECT_EQ(Machine().GetActualPosition(), AxisVector());
+        EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+        EXPECT_FALSE(m_frame->Session()->IsRunning());
+        EXPECT_EQ(Refusals(), told + (k.told ? 1 : 0)) << "the operator learns why nothing happened";
+        told = Refusals();
+    }
+    EXPECT_FALSE(MachineState::Sim().GetModeBit(MachineFunctions::BitSpindleCw));
+    EXPECT_FALSE(MachineState::Sim().GetModeBit(MachineFunctions::BitFlood));
+
+    // The MDI window opened by its menu event runs nothing either.
+    Choose(Dodizor2Frame::IdOpenMdi);
+    ASSERT_NE(m_frame->Mdi(), nullptr);
+    ASSERT_TRUE(m_frame->Mdi()->IsShown());
+    auto& entry = FrameTestDriver::Get<wxTextCtrl>(m_frame->Mdi(), "ID_TEXTCTRL1");
+    entry.ChangeValue("g0 x7");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, entry.GetId());
+    enter.SetEventObject(&entry);
+    entry.ProcessWindowEvent(enter);
+    LetTimePass();
+    EXPECT_EQ(Machine().GetActualPosition(), AxisVector());
+    EXPECT_FALSE(m_frame->Session()->IsMdiActive());
+    EXPECT_GT(Refusals(), told);
+
+    // Logged in again, the same key jogs: the refusals were the rights'.
+    m_prompt.logins.push_back({"Default User", ""});
+    Choose(m_frame->Menus().IdOf(I::Login));
+    ASSERT_EQ(m_users->Current().level, 3);
+    EXPECT_TRUE(StartEnabled());
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.DispatchKey('J', 0, KeyPhase::Pressed));
+    FrameTestDriver::RunUntilOr(m_clock, 5000000, [&] { return Machine().GetActualPosition()[0] > 0.5; });
+    FrameTestDriver::WhileTimePasses(m_clock, [&] { table.DispatchKey('J', 0, KeyPhase::Released); });
+    EXPECT_GT(Machine().GetActualPosition()[0], 0.5);
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// Modbus registers rewire machine signals: the item needs the machine
+// configuration's right, which neither the default user nor a logged-out
+// one holds. Chosen anyway (a stale menu, an accelerator), it opens nothing.
+TEST_F(FrameRightsTest, ModbusConfigurationNeedsTheMachineConfigurationRight)
+{
+    const std::string path = m_folder.Path() + "/ModbusTable.txt";
+    ParaFile table;
+    ASSERT_TRUE(table.Create(path));
+    Modbus modbus(m_clock);
+    ASSERT_TRUE(modbus.AddRegister(1, "Drive", 16, "status", 200, false, false));
+    m_frame->BindModbus(modbus, table);
+    const MainMenuBar& menus = m_frame->Menus();
+    const int modbusId = menus.IdOf(I::Modbus);
+    for (I user : {I::Login, I::Logout}) {
+        SCOPED_TRACE(user == I::Login ? "default user" : "logged out");
+        if (user == I::Logout)
+            Choose(menus.IdOf(I::Logout));
+        EXPECT_FALSE(menus.ItemOf(I::Modbus)->IsEnabled());
+        const size_t refusals = m_prompt.messages.size();
+        Choose(modbusId);
+        EXPECT_TRUE(Dialogs().Seen().empty()) << "no dialog opened";
+        EXPECT_EQ(m_prompt.messages.size(), refusals + 1) << "the operator is told why";
+    }
+    for (I item : {I::RemoteSupport, I::Modbus, I::Camera})
+        EXPECT_FALSE(m_users->CheckRight(MenuRights::RightOf(item), true)) << static_cast<int>(item);
+
+    m_prompt.passwords.push_back("admin-pw"); // the first login sets one
+    m_prompt.logins.push_back({"Administrator", ""});
+    Choose(menus.IdOf(I::Login));
+    ASSERT_EQ(m_users->Current().level, 2);
+    EXPECT_TRUE(menus.ItemOf(I::Modbus)->IsEnabled());
+    Dialogs().Expect("MODBUS Configuration", [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
+    Choose(modbusId);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+} // namespace
