@@ -8,6 +8,7 @@
 #include "parameters/ParameterArchive.h"
 #include "parameters/StandardArchiveSections.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -33,6 +34,13 @@ public:
     // The switch of the Modbus exchange on the active back-end, turned off
     // while an import loads the Modbus model; none (the default) switches nothing.
     void BindModbusExchange(ModbusExchangeOff::Switch exchange) { m_modbusExchange = std::move(exchange); }
+
+    // The live hot keys, I/O mapping and logic reread their tables after an
+    // import; empty functions (the default) leave them to the next start.
+    void BindLiveTables(std::function<void()> hotkeys, std::function<void()> ioMapping, std::function<void()> logic)
+    {
+        m_standard.SetReloads(std::move(hotkeys), std::move(ioMapping), std::move(logic));
+    }
 
     void ApplyStartupConfig(const std::string& path) { m_archive.ApplyStartupConfig(path); }
     // Offers the predefined sets and imports the chosen one; false when

@@ -12,7 +12,8 @@ public:
     virtual AxisVector MachinePosition() = 0;
     // 0 for G53, 1 for G54 ... 6 for G59.
     virtual int CurrentOffset() = 0;
-    // Selects the offset again from the stored values and keeps the state.
+    // Selects the offset again from the stored values and stores the state
+    // variables, so the choice survives a restart.
     virtual void SelectOffset(int offset) = 0;
     virtual bool IsProgramRunning() = 0;
     // The frame of the offset in use.

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 
 #include "coordinates/Transformation.h"
 #include "foundation/Folders.h"
@@ -20,6 +21,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/ParameterMessageBox.h"
 #include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolRecord.h"
@@ -32,6 +34,15 @@ constexpr char AxisLetters[9] = {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'};
 int Truncate(double v)
 {
     return static_cast<int>(v);
+}
+
+// A failed write keeps the table in memory for this run and tells the operator.
+void SaveToolTable()
+{
+    std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
+    TheToolTable().Save(ToolTableFile);
+    if (!ToolTableFile.Write())
+        ReportWriteFailure(ToolTableFile.GetName(), "The tool data hold until the program ends.");
 }
 
 // Replaces the first "%s" of a catalogue text; the text itself is never a printf format.
@@ -328,9 +339,7 @@ void GCodeParser::StoreToolUseTime()
     TheToolTable().AddTool(rec);
     // A preview never writes the operator's files.
     if (!IsPreview()) {
-        std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
-        TheToolTable().Save(ToolTableFile);
-        ToolTableFile.Write();
+        SaveToolTable();
     }
 }
 
@@ -360,11 +369,7 @@ void GCodeParser::StoreToolFromVariables()
     SetLetterAndSend('L', rec.len1);
     m_own->SetCurrTool(tool, place, rec.len1);
     TheToolTable().AddTool(rec);
-    {
-        std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
-        TheToolTable().Save(ToolTableFile);
-        ToolTableFile.Write();
-    }
+    SaveToolTable();
     m_head->AddCmd(StateCmd('M', 6));
 }
 

@@ -7,6 +7,7 @@
 #include "interpreter/ToolUseTimer.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/ParameterMessageBox.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
@@ -422,7 +423,8 @@ void MachineState::SaveOffsetsToFile()
     const std::shared_ptr<const AxisParameters> axes = TheAxisParameters();
     std::lock_guard<std::mutex> lock(ParameterTableFile.Guard());
     axes->SaveOffsets(ParameterTableFile);
-    ParameterTableFile.Write();
+    if (!ParameterTableFile.Write())
+        ReportWriteFailure(ParameterTableFile.GetName(), "The work offsets hold until the program ends.");
 }
 
 double MachineState::GetCurrAxisOffset(int axis) const

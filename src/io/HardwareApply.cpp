@@ -76,13 +76,16 @@ HardwareApply::Stage HardwareApply::Begin(const HardwareChoice& choice)
     return m_primaryChanged ? Stage::NeedsTest : Stage::Ready;
 }
 
-void HardwareApply::Finish()
+std::vector<std::string> HardwareApply::Finish()
 {
     // Rewritten from scratch: keys the mapping no longer writes must go.
     m_mappingFile.Clear();
     m_mapping.WriteToFile(m_mappingFile, true, *m_store.Current()->general);
-    m_mappingFile.Write();
-    m_parameterFile.Write();
+    std::vector<std::string> failed;
+    for (ParaFile* file : {&m_mappingFile, &m_parameterFile})
+        if (!file->Write())
+            failed.push_back(file->GetName());
+    return failed;
 }
 
 void HardwareApply::Restore()
@@ -115,8 +118,7 @@ bool HardwareApply::Save(const HardwareChoice& choice, const std::function<bool(
         Restore();
         return false;
     }
-    Finish();
-    return true;
+    return Finish().empty();
 }
 
 bool HardwareApply::TypeChangeWarning() const

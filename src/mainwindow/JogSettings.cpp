@@ -25,6 +25,16 @@ void JogSettings::SetParameters(std::shared_ptr<const AxisParameters> params)
     }
     SelectJogSpeed(m_jogSpeedIndex);
     SelectJogStep(m_jogStepIndex);
+    if (m_restoredSpeed > 0 && !IsRapid())
+        SetJogSpeed(m_restoredSpeed);
+    m_restoredSpeed = 0;
+}
+
+void JogSettings::Restore(int speedIndex, double speed, int stepIndex)
+{
+    m_jogSpeedIndex = std::max(speedIndex, 0);
+    m_jogStepIndex = std::max(stepIndex, 0);
+    m_restoredSpeed = speed;
 }
 
 bool JogSettings::Rapid() const

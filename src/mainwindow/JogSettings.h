@@ -21,6 +21,10 @@ public:
 
     // The lists were refilled from these parameters: re-applies both selections.
     void SetParameters(std::shared_ptr<const AxisParameters> params);
+    // The selections and speed of the last session; they take effect with
+    // the next SetParameters (the lists are filled then). A speed of 0 keeps
+    // the one of the selected row.
+    void Restore(int speedIndex, double speed, int stepIndex);
 
     double GetJogSpeedOfIndex(int index) const;
     void SelectJogSpeed(int index);
@@ -62,4 +66,5 @@ private:
     int m_jogStepIndex = 0;
     int m_jogSpeedCount = 0;
     int m_jogStepCount = 0;
+    double m_restoredSpeed = 0; // per second; 0 when none waits
 };

@@ -15,6 +15,8 @@ int MachineStateOffsets::CurrentOffset()
 void MachineStateOffsets::SelectOffset(int offset)
 {
     m_state.SetCurrOffsetFromFile(offset);
+    // The choice comes back at the next start.
+    m_state.StoreStateVars();
 }
 
 const Transformation& MachineStateOffsets::CurrentTransformation()

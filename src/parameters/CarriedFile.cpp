@@ -157,9 +157,15 @@ CarriedFile CarriedFile::Read(Kind kind, ParaFile& archive)
         file.m_action = Action::Delete;
         return file;
     }
+    // The count comes from outside: never build more than the archive holds.
+    const std::size_t lines = kind == Kind::Macro ? static_cast<std::size_t>(count)
+                                                  : (static_cast<std::size_t>(count) + BytesPerLine - 1) / BytesPerLine;
+    if (lines > archive.GetLineCount()) {
+        file.m_refused = line + " but the whole archive has " + std::to_string(archive.GetLineCount()) + " lines";
+        return file;
+    }
     file.m_action = Action::Write;
     if (kind == Kind::Macro) {
-        // A line missing from the body becomes an empty line.
         for (int32_t i = 0; i < count; ++i)
             file.m_content += archive.GetNextLine() + "\r\n";
     } else {
@@ -195,7 +201,7 @@ void CarriedFile::ClearFolder(Kind kind, const std::string& folder)
 
 CarriedFile::CarriedFile(CarriedFile&& other) noexcept
     : m_kind(other.m_kind), m_clear(other.m_clear), m_action(other.m_action), m_name(std::move(other.m_name)),
-      m_content(std::move(other.m_content)), m_folder(std::move(other.m_folder)),
+      m_content(std::move(other.m_content)), m_refused(std::move(other.m_refused)), m_folder(std::move(other.m_folder)),
       m_staged(std::exchange(other.m_staged, std::string()))
 {}
 
@@ -208,6 +214,7 @@ CarriedFile& CarriedFile::operator=(CarriedFile&& other) noexcept
         m_action = other.m_action;
         m_name = std::move(other.m_name);
         m_content = std::move(other.m_content);
+        m_refused = std::move(other.m_refused);
         m_folder = std::move(other.m_folder);
         m_staged = std::exchange(other.m_staged, std::string());
     }
@@ -229,6 +236,10 @@ void CarriedFile::Discard()
 bool CarriedFile::Stage(const std::string& folder, std::string& why)
 {
     m_folder = folder;
+    if (!m_refused.empty()) {
+        why = m_refused;
+        return false;
+    }
     if (m_action == Action::None)
         return true; // only a "ClearDirectory", or nothing at all
     if (!IsSafeName(m_kind, m_name)) {

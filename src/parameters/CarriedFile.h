@@ -63,6 +63,7 @@ private:
     Action m_action = Action::None;
     std::string m_name;
     std::string m_content;
+    std::string m_refused; // why the section is refused, empty when it is not
     std::string m_folder;
     std::string m_staged; // temporary file, empty when none
 };

@@ -7,6 +7,7 @@
 #include "foundation/LogMessage.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
+#include "parameters/ParameterMessageBox.h"
 #include "parameters/Parameters.h"
 #include "parameters/TableFiles.h"
 
@@ -113,8 +114,14 @@ int64_t MachineTimer::ParseRunTime(const std::string& text)
 void MachineTimer::WriteStorage()
 {
     ParaFile& file = m_storage ? *m_storage : StorageFile;
-    file.Write();
-    ParaFile::SyncFile();
+    const bool written = file.Write();
+    // Written every second while counting: the operator hears of a failure
+    // once, and again only after a write has worked in between.
+    if (!written && !m_writeFailed)
+        ReportWriteFailure(file.GetName(), "The operating hours are counted on until the program ends.");
+    m_writeFailed = !written;
+    if (written)
+        ParaFile::SyncFile();
 }
 
 void MachineTimer::PutRunTime()
@@ -295,7 +302,7 @@ bool MachineTimer::CheckMaintenanceRequired()
     if (totDays > 0 && GetDaysSinceMaintenance() > totDays)
         due = true;
     PutTravel();
-    (m_storage ? *m_storage : StorageFile).Write();
+    WriteStorage();
     LogMessage(kLogMessage, "Maintenance timer check, required=%d", due ? 1 : 0);
     return due;
 }
@@ -329,5 +336,5 @@ void MachineTimer::ClearMaintenance()
     Parameters::SetDouble(file, "LastMaintAbsTime", m_lastMaintAbsTime);
     PutTravel();
     LogMessage(kLogMessage, "Maintenance timer cleared");
-    file.Write();
+    WriteStorage();
 }

@@ -7,6 +7,7 @@
 #include "parameters/CarriedFile.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
+#include "parameters/ParameterMessageBox.h"
 #include "parameters/ParameterSections.h"
 #include "parameters/TableFiles.h"
 
@@ -190,6 +191,7 @@ void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& fold
 
 bool ParameterArchive::Import(const std::string& path, int flags)
 {
+    m_unsaved.clear();
     if ((flags & PS::ModuleAddresses) != 0 && TheGeneralSettings()->UsesHardware() &&
         (!m_askModules || !m_askModules()))
         flags &= ~PS::ModuleAddresses;
@@ -243,7 +245,8 @@ bool ParameterArchive::Import(const std::string& path, int flags)
         const auto owner = m_owners.find(step.flag);
         if (owner == m_owners.end())
             continue;
-        owner->second->Import(*step.body, withModules);
+        if (!owner->second->Import(*step.body, withModules))
+            m_unsaved.push_back(PS::GetSectionName(step.flag));
         if (step.flag == PS::IoMapping && withModules)
             m_imported |= PS::ModuleAddresses;
     }
@@ -287,7 +290,8 @@ void ParameterArchive::ApplyStartupConfig(const std::string& path)
             else if (table.FindKey(line) < 0)
                 table.AddLine(line);
         }
-        table.Write();
+        if (!table.Write())
+            ReportWriteFailure(table.GetName(), "The settings of " + name + " in " + path + " were not taken.");
     }
 }
 

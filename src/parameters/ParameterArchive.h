@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class ArchiveSection;
 class ParaFile;
@@ -53,6 +54,9 @@ public:
     void ApplyStartupConfig(const std::string& path);
 
     const std::string& GetLastError() const { return m_lastError; }
+    // The groups of the last Import that are in use but whose table file
+    // could not be written.
+    const std::vector<std::string>& UnsavedSections() const { return m_unsaved; }
     int GetImportedSections() const { return m_imported; }
     bool ImportedMachineParameters() const;
     bool ImportedToolList() const;
@@ -88,5 +92,6 @@ private:
     ModuleQuestion m_askModules;
     PathQuestion m_askPath;
     std::string m_lastError;
+    std::vector<std::string> m_unsaved;
     int m_imported = 0;
 };

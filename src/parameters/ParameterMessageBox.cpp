@@ -1,5 +1,7 @@
 #include "parameters/ParameterMessageBox.h"
 
+#include "foundation/LogMessage.h"
+
 #include <mutex>
 
 namespace {
@@ -26,4 +28,11 @@ void ShowParameterMessage(const std::string& message, const std::string& title)
     }
     if (handler)
         handler(message, title);
+}
+
+void ReportWriteFailure(const std::string& path, const std::string& consequence)
+{
+    LogMessage(LogAlways | LogError, "could not write %s", path.c_str());
+    ShowParameterMessage("Could not save to " + path + ".\nThe file keeps what it held before. " + consequence,
+                         SaveFailedTitle);
 }

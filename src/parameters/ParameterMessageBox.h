@@ -12,3 +12,9 @@ using ParameterMessageHandler = std::function<void(const std::string& message, c
 
 void SetParameterMessageHandler(ParameterMessageHandler handler);
 void ShowParameterMessage(const std::string& message, const std::string& title);
+
+// Title of the operator's message about a file that could not be written.
+inline constexpr const char* SaveFailedTitle = "Save Failed";
+// Tells the operator (and the log) that `path` could not be written: the
+// file keeps what it held, `consequence` says what became of the change.
+void ReportWriteFailure(const std::string& path, const std::string& consequence);

@@ -6,6 +6,8 @@
 #include "parameters/ToolListSection.h"
 #include "parameters/UserVariablesSection.h"
 
+#include <functional>
+
 class ParameterArchive;
 class SettingsStore;
 class ToolTable;
@@ -18,6 +20,8 @@ class StandardArchiveSections {
 public:
     StandardArchiveSections(SettingsStore& store, ToolTable& tools, Parameters& variables);
     void RegisterWith(ParameterArchive& archive);
+    // The live owners' reloads, so an import takes effect at once.
+    void SetReloads(std::function<void()> hotkeys, std::function<void()> ioMapping, std::function<void()> logic);
 
 private:
     MachineParametersSection m_machine;

@@ -1,8 +1,11 @@
 #include "platform/StateValueFile.h"
 
+#include "platform/SiblingTempFile.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,13 +53,20 @@ std::string StateValueFile::GetStateFolder()
     const char* state = std::getenv("XDG_STATE_HOME");
     if (state && state[0] == '/')
         return std::string(state) + "/dodizor2";
-    const char* home = std::getenv("HOME");
-    return std::string(home && home[0] ? home : "/tmp") + "/.local/state/dodizor2";
+    std::string home;
+    if (const char* env = std::getenv("HOME"); env && env[0] == '/')
+        home = env;
+    else if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && user->pw_dir[0] == '/')
+        home = user->pw_dir;
+    // Never a shared folder such as /tmp: without a home there is no state.
+    return home.empty() ? std::string() : home + "/.local/state/dodizor2";
 }
 
-StateValueFile::StateValueFile(const std::string& fileName, const std::string& key)
-    : m_path(GetStateFolder() + "/" + fileName), m_key(key)
-{}
+StateValueFile::StateValueFile(const std::string& fileName, const std::string& key) : m_key(key)
+{
+    if (const std::string folder = GetStateFolder(); !folder.empty())
+        m_path = folder + "/" + fileName;
+}
 
 StateValueFile StateValueFile::AtPath(const std::string& path, const std::string& key)
 {
@@ -84,13 +94,15 @@ std::string StateValueFile::Read() const
 
 bool StateValueFile::Write(const std::string& value) const
 {
+    if (m_path.empty())
+        return false; // no state folder
     if (value.find_first_of("\r\n") != std::string::npos || m_key.find_first_of("=\r\n") != std::string::npos)
         return false;
     const std::size_t slash = m_path.rfind('/');
     if (slash != std::string::npos && slash > 0 && !MakeFolders(m_path.substr(0, slash)))
         return false;
-    const std::string temp = m_path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string temp;
+    const int fd = CreateSiblingTempFile(m_path, 0600, temp);
     if (fd < 0)
         return false;
     const bool ok = WriteAll(fd, m_key + "=" + value + "\n") && ::fsync(fd) == 0;

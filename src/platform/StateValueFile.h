@@ -18,8 +18,10 @@ public:
     // Stores the value; false when it cannot be written or holds a line break.
     bool Write(const std::string& value) const;
 
+    // Empty when there is no state folder.
     const std::string& GetPath() const { return m_path; }
 
+    // Empty when neither the environment nor the user database names a home.
     static std::string GetStateFolder();
 
 private:

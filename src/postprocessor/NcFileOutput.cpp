@@ -1,5 +1,7 @@
 #include "postprocessor/NcFileOutput.h"
 
+#include "platform/SiblingTempFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,10 +61,10 @@ bool NcFileOutput::Write(const std::string& path, const std::string& text, bool 
         }
         return true;
     }
-    const std::string temp = path + ".tmp" + std::to_string(::getpid());
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string temp;
+    const int fd = CreateSiblingTempFile(path, 0666, temp);
     if (fd < 0) {
-        error = Reason("cannot create", temp, errno);
+        error = Reason("cannot create a file beside", path, errno);
         return false;
     }
     if (!WriteAll(fd, text) || ::fsync(fd) != 0) {

@@ -6,6 +6,8 @@
 #include "support/RelayInputInjector.h"
 #include "support/RelayProtocol.h"
 
+#include <exception>
+
 RelayConnection::RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files)
     : m_endpoint(std::move(endpoint)), m_clock(clock), m_injector(injector), m_files(files)
 {}
@@ -165,15 +167,26 @@ void RelayConnection::ReceiveLoop()
         const auto header = RelayProtocol::DecodeHeader(head);
         if (!header)
             break; // out of step with the relay: nothing after it can be trusted
-        payload.assign(header->length, 0);
-        if (header->length > 0 && !m_stream.ReadAll(payload.data(), payload.size(), -1))
+        if (header->length > RelayProtocol::MaxInboundPayload(header->type)) {
+            LogMessage(LogUserActions | LogError, "RS: frame of type %u with %u bytes refused", header->type,
+                       header->length);
             break;
-        {
-            std::lock_guard<std::mutex> lock(m_stateLock);
-            if (m_stop)
-                break;
         }
-        HandleFrame(header->type, payload);
+        // This thread has no one above it to catch: a failure ends the session, not the program.
+        try {
+            payload.assign(header->length, 0);
+            if (header->length > 0 && !m_stream.ReadAll(payload.data(), payload.size(), -1))
+                break;
+            {
+                std::lock_guard<std::mutex> lock(m_stateLock);
+                if (m_stop)
+                    break;
+            }
+            HandleFrame(header->type, payload);
+        } catch (const std::exception& e) {
+            LogMessage(LogUserActions | LogError, "RS: receiving failed: %s", e.what());
+            break;
+        }
     }
     m_connected = false;
     m_stateChanged.notify_all();

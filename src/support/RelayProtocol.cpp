@@ -88,6 +88,14 @@ std::optional<RelayProtocol::Header> RelayProtocol::DecodeHeader(const uint8_t* 
     return h;
 }
 
+uint32_t RelayProtocol::MaxInboundPayload(uint16_t type)
+{
+    constexpr uint32_t SmallPayload = 4096;
+    if (type == MsgFileToClient)
+        return static_cast<uint32_t>(FileHeaderSize + MaxNameLength + LZ4_COMPRESSBOUND(MaxFileSize));
+    return SmallPayload;
+}
+
 uint64_t RelayProtocol::TimeSince1601(int64_t unixMicros)
 {
     return EpochOffset1601 + static_cast<uint64_t>(unixMicros);

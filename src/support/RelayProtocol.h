@@ -44,6 +44,9 @@ public:
                                                         uint64_t time);
     // None when the magic, the version or the length is wrong.
     static std::optional<Header> DecodeHeader(const uint8_t* bytes);
+    // The largest payload a frame of this type from the relay can need: a
+    // file of MaxFileSize packed as badly as it can be; a few bytes for the rest.
+    static uint32_t MaxInboundPayload(uint16_t type);
     static uint64_t TimeSince1601(int64_t unixMicros);
 
     // One JSON line: role, token and, when not empty, machine_id.

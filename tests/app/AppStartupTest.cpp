@@ -11,6 +11,7 @@
 #include "foundation/LogMessage.h"
 #include "handwheel/HandWheel.h"
 #include "hotkeys/Hotkeys.h"
+#include "interpreter/MachineState.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
 #include "parameters/GeneralSettings.h"
@@ -483,3 +484,24 @@ TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolde
 }
 
 } // namespace
+
+TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolAndToolLength)
+{
+    {
+        AppStartup startup(Context(), Options());
+        startup.Provide(AppStartup::FirstStart, [] {});
+        ExpectDriverNotice();
+        ExpectLanguageDialog(startup, nullptr);
+        RunAndClose(startup);
+    }
+    // What the last run stored: G55, tool 3 in place 2 with its length.
+    std::ofstream(Root() / "config/dodizor2/VariableTable.txt", std::ios::app) << "#909=1\n#920=3\n#921=2\n#925=12.5\n";
+    AppStartup startup(Context(), Options());
+    ExpectDriverNotice();
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    const MachineState& real = MachineState::Real();
+    EXPECT_EQ(real.GetCurrTransNum(), 1);
+    EXPECT_EQ(real.GetCurrTool(), 3);
+    EXPECT_EQ(real.GetToolLength(), 12.5);
+    Close(startup);
+}

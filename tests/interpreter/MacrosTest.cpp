@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -5,6 +7,9 @@
 #include "interpreter/BackEndAccess.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
+#include "support/OperatorMessages.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -175,6 +180,24 @@ TEST_F(MacrosTest, ToolLinesStoreAndReselectTools)
     ASSERT_EQ(Run("%\nT4 M6\nL50\nL51\n"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -1043);
     EXPECT_FALSE(TheToolTable().GetTool(rec, 4, 4));
+}
+
+TEST_F(MacrosTest, AToolStoredIntoAnUnwritableTableIsKeptAndReported)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dz_tooltable_"));
+    const std::string path = folder.Path() + "/ToolTable.txt";
+    std::ofstream(path) << "";
+    ASSERT_TRUE(ToolTableFile.Open(path));
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    OperatorMessages messages;
+    ASSERT_EQ(Run("%\n#920=4\n#921=4\n#925=33\nL52\n"), StopEndOfRange) << m_parser->GetMessageText();
+    ToolTableFile.Close();
+    ToolRecord rec;
+    ASSERT_TRUE(TheToolTable().GetTool(rec, 4, 4)) << "kept for this run";
+    EXPECT_EQ(rec.len1, 33.0);
+    EXPECT_EQ(messages.SaveFailures(path), 1);
 }
 
 // A back-end whose state word reports a stop that arrived while stops were deferred:

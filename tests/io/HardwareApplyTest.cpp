@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 MacAddress Mac(uint8_t last)
@@ -194,5 +197,29 @@ TEST_F(HardwareApplyTest, TypeChangeWarningOnlyForOneBreakoutSide)
         ASSERT_TRUE(apply.Save(Choice({Mac(1)}, true, false, c.kindNew), [] { return true; }));
         EXPECT_EQ(apply.TypeChangeWarning(), c.warns) << c.kindAtOpen << "->" << c.kindNew;
         ResetFiles();
+    }
+}
+
+TEST_F(HardwareApplyTest, UnwritableFileFailsTheSaveAndKeepsTheChoiceInUse)
+{
+    for (const std::string blocked : {"ParameterTable.txt", "MappingTable.txt"}) {
+        SCOPED_TRACE(blocked);
+        ResetFiles();
+        const std::string path = m_folder.Path() + "/" + blocked;
+        ASSERT_TRUE(std::filesystem::remove(path));
+        ASSERT_TRUE(std::filesystem::create_directory(path)); // no file can replace it
+
+        HardwareApply apply = MakeApply();
+        apply.Open(true, Mac(1), 2);
+        EXPECT_FALSE(apply.Save(Choice({Mac(1), Mac(5)}, true), [] { return true; }));
+        EXPECT_EQ(ModuleMacs(), (std::vector<std::string>{Mac(1).ToString(), Mac(5).ToString()})) << "in use";
+        EXPECT_TRUE(std::filesystem::is_directory(path));
+        if (blocked == "ParameterTable.txt") {
+            EXPECT_EQ(OnDisk("MappingTable.txt", "moduleNum"), "2") << "the other file is written";
+        }
+        EXPECT_EQ(apply.Finish(), std::vector<std::string>{path}) << "the failed file is named";
+
+        std::filesystem::remove_all(path);
+        std::ofstream(path) << "";
     }
 }

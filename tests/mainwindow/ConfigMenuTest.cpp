@@ -24,6 +24,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -133,6 +134,51 @@ TEST_F(ConfigMenuTest, OffsetsSaveStoresTheTableAndSelectsTheOffsetInUse)
     EXPECT_EQ(TheAxisParameters()->WorkOffset[2][0], 12.5);
     EXPECT_EQ(MachineState::Sim().GetCurrTransNum(), 3);
     EXPECT_NE(FileOf(ParameterTableFile).find("=vice"), std::string::npos);
+    MachineState::Sim().SetCurrOffsetFromFile(0);
+}
+
+TEST_F(ConfigMenuTest, OffsetsSaveStoresTheOffsetInUseForTheNextStart)
+{
+    Dialogs().Expect("Workpiece Offsets", [](wxDialog& d) {
+        auto& offsets = static_cast<OffsetDialog&>(d);
+        offsets.SelectEntry(1); // G55
+        offsets.PressUse();
+        GuiAct::Press(d, wxID_OK);
+    });
+    Choose(MainMenuBar::Item::Offsets);
+    EXPECT_NE(FileOf(VariableTableFile).find("#909=2"), std::string::npos) << FileOf(VariableTableFile);
+    MachineState::Sim().SetCurrOffsetFromFile(0);
+}
+
+TEST_F(ConfigMenuTest, ASaveIntoAnUnwritableFileIsReportedAndTheOldFileStays)
+{
+    struct Case {
+        MainMenuBar::Item item;
+        const char* dialog;
+        ParaFile* file;
+    };
+    const Case cases[] = {
+        {MainMenuBar::Item::Offsets, "Workpiece Offsets", &ParameterTableFile},
+        {MainMenuBar::Item::Tools, "Tool List", &ToolTableFile},
+        {MainMenuBar::Item::SpindleMapping, "Spindle Mapping", &SpindleMappingFile},
+        {MainMenuBar::Item::AxisCompensation, "Axis Compensation Matrix", &ParameterTableFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        const std::string path = c.file->GetName();
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path); // no file can replace it
+        Dialogs().Answer(c.dialog, wxID_OK);
+        std::string shown;
+        Dialogs().Answer("Save Failed", wxID_OK, [&shown](wxDialog& box) {
+            shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        Choose(c.item);
+        EXPECT_NE(shown.find(path), std::string::npos) << shown;
+        EXPECT_TRUE(std::filesystem::is_directory(path));
+        std::filesystem::remove(path);
+        std::ofstream(path) << "";
+    }
     MachineState::Sim().SetCurrOffsetFromFile(0);
 }
 

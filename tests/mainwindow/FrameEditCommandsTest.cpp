@@ -283,3 +283,18 @@ TEST_F(FrameEditCommandsTest, AChangedMacroReloadsTheLoadedProgram)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrameEditCommandsTest, MacrosOpenOnlyWhileTheMachineIsIdle)
+{
+    m_busy = true;
+    m_commands->OpenMacros(); // refused: no dialog may open
+    EXPECT_TRUE(Dialogs().Seen().empty());
+    m_busy = false;
+    Dialogs().Answer("Macros", wxID_CANCEL);
+    m_commands->OpenMacros();
+    EXPECT_EQ(Dialogs().Seen(), std::vector<std::string>{"Macros"});
+}
+
+} // namespace

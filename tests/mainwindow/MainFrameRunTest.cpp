@@ -79,6 +79,7 @@
 #include <optional>
 #include <ostream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -633,13 +634,23 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
     EXPECT_EQ(Session().GetRunFromLine(), 5);
 
     // Start at once from line 5, after a fast-forward that ends at X20 Y0.
+    // The safe Z level entered is kept in the parameter table.
+    const std::string table = m_folder.Path() + "/ParameterTable.txt";
+    std::ofstream(table) << "";
+    ASSERT_TRUE(ParameterTableFile.Open(table));
     Dialogs().Expect("Resume Program", [](wxDialog& d) {
+        GuiAct::SetText(d, wxWindow::FindWindowByName("ID_TEXTCTRL1", &d)->GetId(), "12.5");
         auto* atOnce = dynamic_cast<wxRadioButton*>(wxWindow::FindWindowByName("ID_RADIOBUTTON3", &d));
         ASSERT_NE(atOnce, nullptr);
         atOnce->SetValue(true);
         GuiAct::Press(d, wxID_OK);
     });
     ClickStart();
+    ParameterTableFile.Close();
+    std::stringstream stored;
+    stored << std::ifstream(table).rdbuf();
+    EXPECT_NE(stored.str().find("SafeZLevel=12.5"), std::string::npos) << stored.str();
+    EXPECT_NE(stored.str().find("RunFromRapid="), std::string::npos) << stored.str();
     WaitForPreview(); // the scan up to line 5 runs on the worker; the run starts after it
     EXPECT_EQ(StartToggle().GetLabel(), "Stop");
     RunToEnd();

@@ -1,11 +1,16 @@
 #include "foundation/FakeClock.h"
 #include "mainwindow/GUI_Handler.h"
+#include "mainwindow/JogSettings.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "modbus/Modbus.h"
 #include "modbus/gui/ModbusDialog.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
+#include "parameters/SettingsStore.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
@@ -14,13 +19,16 @@
 #include <wx/bmpbuttn.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/listbox.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -340,3 +348,77 @@ TEST_F(MainFrameTest, ModbusMenuCancelReloadsTheTableOkWritesItAndThePlaceIsKept
     EXPECT_EQ(reopened, wxPoint(131, 77));
     EXPECT_EQ(modbus.GetNumDevices(), 1) << "Cancel reloads what OK wrote";
 }
+
+namespace {
+
+TEST_F(MainFrameTest, ModbusOkIntoAnUnwritableTableIsReportedAndKeptInUse)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dz_framemodbus_"));
+    const std::string path = folder.Path() + "/ModbusTable.txt";
+    ParaFile table;
+    ASSERT_TRUE(table.Create(path));
+    FakeClock clock;
+    Modbus modbus(clock);
+    ASSERT_TRUE(modbus.AddRegister(1, "Drive", 16, "status", 200, false, false));
+    ASSERT_TRUE(modbus.SaveTable(table));
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path); // no file can replace it
+    m_frame->BindModbus(modbus, table);
+
+    Dialogs().Expect("MODBUS Configuration", [](wxDialog& d) {
+        dynamic_cast<ModbusDialog&>(d).BaudChoice()->SetStringSelection("115200");
+        GuiAct::Press(d, wxID_OK);
+    });
+    std::string shown;
+    Dialogs().Answer("Save Failed", wxID_OK, [&shown](wxDialog& box) {
+        shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Modbus));
+    m_frame->GetEventHandler()->ProcessEvent(pick);
+    EXPECT_NE(shown.find(path), std::string::npos) << shown;
+    EXPECT_EQ(modbus.GetBaudrate(), 115200) << "in use";
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
+TEST_F(MainFrameTest, KeptJogSettingsComeBackWithTheNextWindow)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        const double speeds[] = {600, 1200, 3000, 6000, 0};
+        const double steps[] = {0.01, 0.1, 1, 0, 0};
+        for (int i = 0; i < AxisParameters::NumJogEntries; ++i) {
+            p.JogSpeed[i] = speeds[i];
+            p.JogStep[i] = steps[i];
+        }
+        p.JogRapid = false;
+        p.MaxFeed = 150;
+    });
+    GuiParameters& gui = TheGuiParameters();
+    gui.jogSpeedIndex = 1;
+    gui.jogSpeedValue = 27.5; // raised by hand past the list's 20 per second
+    gui.jogStepIndex = 2;
+    gui.jogRound = false; // the window starts with rounding on
+    gui.jogOnlyXY = 1;
+    FakeClock clock;
+    for (const bool kept : {false, true}) {
+        SCOPED_TRACE(kept ? "kept" : "not kept");
+        Context().Settings().EditGeneralSettings([kept](GeneralSettings& g) { g.SaveJogSettings = kept; });
+        m_frame->Destroy();
+        FlushGui();
+        m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
+        m_frame->Show();
+        m_frame->AttachSimulation(clock); // the jog controls come with a machine
+        FlushGui(m_frame);
+        EXPECT_EQ(Get<wxCheckBox>("ID_CHECKBOX3")->GetValue(), !kept);
+        EXPECT_EQ(Get<wxChoice>("ID_CHOICE5")->GetSelection(), kept ? 1 : 0);
+        EXPECT_EQ(Get<wxListBox>("ID_LISTBOX2")->GetSelection(), kept ? 2 : 0);
+        if (kept) {
+            EXPECT_DOUBLE_EQ(m_frame->Jog().JogSpeed(), 27.5);
+        }
+    }
+    m_frame->Destroy(); // before the clock goes
+    FlushGui();
+    m_frame = nullptr;
+}
+
+} // namespace

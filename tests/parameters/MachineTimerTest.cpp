@@ -6,10 +6,12 @@
 #include "parameters/Parameters.h"
 
 #include "ParameterTestSupport.h"
+#include "support/OperatorMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -289,3 +291,29 @@ TEST_F(MachineTimerTest, AnUnwritableSecondCopyReportsFalseAndTheFileCopyRemains
 }
 
 } // namespace
+
+TEST_F(MachineTimerTest, AnUnwritableStorageFileIsReportedOncePerFailure)
+{
+    OperatorMessages messages;
+    const std::string path = Path("storage.txt");
+    Second(false);
+    auto block = [&path](bool blocked) {
+        std::filesystem::remove_all(path);
+        if (blocked)
+            std::filesystem::create_directory(path);
+    };
+    block(true);
+    for (int s = 0; s < 50; ++s)
+        Second(true); // two periodic saves fail
+    Timer().ClearMaintenance();
+    EXPECT_EQ(messages.SaveFailures(path), 1) << "once, not every second";
+    EXPECT_EQ(Timer().GetRunTime(), 49) << "counting goes on";
+
+    block(false);
+    Timer().ClearMaintenance(); // works: a later failure is news again
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    block(true);
+    EXPECT_FALSE(Timer().CheckMaintenanceRequired());
+    EXPECT_EQ(messages.SaveFailures(path), 1);
+    block(false);
+}

@@ -7,11 +7,13 @@
 #include "parameters/ToolRecord.h"
 
 #include "ArchiveTestSupport.h"
+#include "support/OperatorMessages.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -160,6 +162,37 @@ TEST_F(FilledFolderTest, ControllerAddressTravelsOnlyWithModuleAddresses)
     EXPECT_EQ(asked, 2);
 }
 
+TEST_F(FilledFolderTest, MappingModulesTravelOnlyWithModuleAddressesAndImportsReachTheLiveTables)
+{
+    Fill();
+    MappingTableFile.SetValue("moduleNum", "1");
+    MappingTableFile.SetValue("moduleAdr_00", "00:11:22:33:44:55");
+    ASSERT_TRUE(MappingTableFile.Write());
+    const std::string without = m_root + "/without.ini";
+    const std::string with = m_root + "/with.ini";
+    ASSERT_TRUE(m_archive->Export(without, PS::IoMapping));
+    ASSERT_TRUE(m_archive->Export(with, PS::IoMapping | PS::ModuleAddresses | PS::Hotkeys | PS::Logic));
+    EXPECT_EQ(ReadBytes(without).find("moduleAdr_00="), std::string::npos);
+    EXPECT_EQ(ReadBytes(without).find("moduleNum="), std::string::npos);
+    EXPECT_NE(ReadBytes(with).find("moduleAdr_00=00:11:22:33:44:55"), std::string::npos);
+    EXPECT_NE(ReadBytes(without).find("Out#3=pin 7"), std::string::npos);
+
+    std::vector<std::string> reloaded;
+    m_sections->SetReloads([&] { reloaded.push_back("hotkeys"); }, [&] { reloaded.push_back("ioMapping"); },
+                           [&] { reloaded.push_back("logic"); });
+    // Without module addresses the connected modules stay.
+    MappingTableFile.SetValue("moduleAdr_00", "AA:BB:CC:DD:EE:FF");
+    ASSERT_TRUE(MappingTableFile.Write());
+    ASSERT_TRUE(m_archive->Import(with, PS::IoMapping | PS::Hotkeys | PS::Logic));
+    EXPECT_EQ(KeysOf("MappingTable.txt").at("moduleAdr_00"), "AA:BB:CC:DD:EE:FF");
+    EXPECT_EQ(KeysOf("MappingTable.txt").count("Out#3"), 1u);
+    std::sort(reloaded.begin(), reloaded.end());
+    EXPECT_EQ(reloaded, (std::vector<std::string>{"hotkeys", "ioMapping", "logic"}));
+    ASSERT_TRUE(m_archive->Import(with, PS::IoMapping | PS::ModuleAddresses));
+    EXPECT_EQ(KeysOf("MappingTable.txt").at("moduleAdr_00"), "00:11:22:33:44:55");
+    m_sections->SetReloads(nullptr, nullptr, nullptr);
+}
+
 TEST_F(FilledFolderTest, FailedExportKeepsTheOldArchiveAndNamesTheFile)
 {
     Fill();
@@ -228,6 +261,34 @@ TEST_F(FilledFolderTest, StartupConfigMergesSharedTablesAndReplacesOwnedOnes)
             EXPECT_EQ(table.at(key), value) << key;
         }
     EXPECT_EQ(ReadBytes(Path("Hotkeys.txt")), "Key1=F6\r\n");
+}
+
+TEST_F(FilledFolderTest, ImportIntoUnwritableTablesNamesTheUnsavedGroups)
+{
+    Fill();
+    const std::string archive = m_root + "/all.ini";
+    ASSERT_TRUE(m_archive->Export(archive, PS::All)) << m_archive->GetLastError();
+    m_store->EditGeneralSettings([](GeneralSettings& g) { g.MachineDescr = "changed"; });
+    m_tools->Clear();
+    for (const char* file : {"ParameterTable.txt", "ToolTable.txt"}) {
+        fs::remove(Path(file));
+        fs::create_directory(Path(file)); // no file can replace it
+    }
+    ASSERT_TRUE(m_archive->Import(archive, PS::MachineParameters | PS::ToolList | PS::Hotkeys));
+    std::vector<std::string> unsaved = m_archive->UnsavedSections();
+    std::sort(unsaved.begin(), unsaved.end());
+    EXPECT_EQ(unsaved,
+              (std::vector<std::string>{PS::GetSectionName(PS::MachineParameters), PS::GetSectionName(PS::ToolList)}));
+    EXPECT_EQ(m_store->Current()->general->MachineDescr, "Portal 1200") << "in use all the same";
+    EXPECT_EQ(m_tools->GetTools().size(), 1u);
+
+    // The start-up copy into a table that cannot be written tells the operator.
+    OperatorMessages messages;
+    WriteBytes(m_root + "/cfg.ini", "[MachineParameters]\nMachineDescr=From icon\n");
+    m_archive->ApplyStartupConfig(m_root + "/cfg.ini");
+    EXPECT_EQ(messages.SaveFailures(Path("ParameterTable.txt")), 1);
+    for (const char* file : {"ParameterTable.txt", "ToolTable.txt"})
+        fs::remove(Path(file));
 }
 
 TEST_F(FilledFolderTest, StartupConfigWithASectionTwiceKeepsTheLast)
@@ -349,6 +410,10 @@ TEST(CarriedFileTest, ReadsTheBodyLayout)
          "G0\r\n\r\nM30\r\n"},
         {"count over the body", CarriedFile::Kind::Macro, "Filename=m.txt\nNumLines=5\na\nb\n", false, true,
          "a\r\nb\r\n\r\n\r\n\r\n"},
+        // A count beyond the whole archive is refused: a forged count cannot build a huge file.
+        {"huge count", CarriedFile::Kind::Macro, "Filename=m.txt\nNumLines=2000000000\na\n", false, false, ""},
+        {"size over the archive", CarriedFile::Kind::Icon, "Filename=i.png\nFilesize=2000000000\n" + Hex(full) + "\n",
+         false, false, ""},
         {"short data line", CarriedFile::Kind::Icon, "Filename=i.png\nFilesize=40\n" + Hex(full) + "\n0102030405\n",
          false, true, full + "\x01\x02\x03\x04\x05"},
         {"long data line", CarriedFile::Kind::Icon, "Filename=i.png\nFilesize=32\n" + Hex(full) + "FFFFFFFF\n", false,
@@ -439,6 +504,7 @@ TEST_F(ArchiveFolderTest, HostileArchivesWriteAndDeleteNothingOutsideTheirFolder
                                "[Macros]\nFilename=moved.txt\nNumLines=1\nevil\n"},
         {"clear keeps links and folders", "[Macros]\nClearDirectory\n"},
         {"truncated", "[Macros]\nFilename=cut.txt\nNumLines=3\nG0\n"},
+        {"huge count", "[Macros]\nFilename=big.txt\nNumLines=2000000000\nG0\n"},
     };
     for (const Hostile& c : cases) {
         fs::remove_all(macros);
@@ -474,6 +540,7 @@ TEST_F(ArchiveFolderTest, HostileArchivesWriteAndDeleteNothingOutsideTheirFolder
         if (std::string(c.what) == "truncated") {
             EXPECT_EQ(ReadBytes(macros + "/cut.txt"), "G0\r\n\r\n\r\n");
         }
+        EXPECT_FALSE(fs::exists(macros + "/big.txt")) << "a count beyond the archive is refused";
     }
     EXPECT_NE(m_store->Current()->general->MacroDir, outside);
 }

@@ -24,12 +24,14 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/listbox.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -346,4 +348,31 @@ TEST_F(HardwareDialogTest, ModuleCallsRunOnTheWorkerWhileTheWindowsStayDisabled)
     EXPECT_FALSE(enabledWhileHeld[2].second) << "the main window takes no input while the modules open";
     EXPECT_TRUE(Frame()->IsEnabled());
     EXPECT_EQ(OnDisk("ParameterTable.txt", "ControllerAdr"), "00:11:22:33:44:01");
+}
+
+TEST_F(HardwareDialogTest, UnwritableMappingFileIsReportedAndTheChoiceStaysInUse)
+{
+    const std::string mappingPath = m_folder.Path() + "/MappingTable.txt";
+    ASSERT_TRUE(std::filesystem::remove(mappingPath));
+    ASSERT_TRUE(std::filesystem::create_directory(mappingPath));
+    HardwareDialog dialog(Frame(), wxID_ANY, Services());
+    Dialogs().Expect("Select Controller Hardware", [](wxDialog& d) {
+        auto& hw = dynamic_cast<HardwareDialog&>(d);
+        hw.WaitForScan();
+        hw.Pump();
+        Select(*hw.DetectedList(), IndexOf(*hw.DetectedList(), "Corvane"));
+        GuiAct::Press(hw, hw.Button("ID_BUTTON2")->GetId());
+        GuiAct::Press(hw, wxID_OK);
+    });
+    ExpectEstopTest();
+    std::string shown;
+    Dialogs().Answer("Save Failed", wxID_OK, [&shown](wxDialog& box) {
+        shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    EXPECT_TRUE(dialog.ShowAndApply()) << "the choice is in use";
+    EXPECT_FALSE(dialog.IsSaved());
+    EXPECT_NE(shown.find(mappingPath), std::string::npos) << shown;
+    EXPECT_TRUE(std::filesystem::is_directory(mappingPath));
+    EXPECT_EQ(OnDisk("ParameterTable.txt", "ControllerAdr"), "00:11:22:33:44:01");
+    EXPECT_EQ(m_mapping.ModuleCount(), 1);
 }

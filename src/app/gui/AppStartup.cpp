@@ -23,6 +23,7 @@
 #include "foundation/LogMessage.h"
 #include "hotkeys/Hotkeys.h"
 #include "hotkeys/IoMappingHandsetInputs.h"
+#include "interpreter/MachineState.h"
 #include "mainwindow/ModulePrompts.h"
 #include "mainwindow/gui/ConnectionQuestions.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
@@ -221,6 +222,7 @@ bool AppStartup::OpenLog()
 
 void AppStartup::Shutdown()
 {
+    m_context.Backup().BindLiveTables(nullptr, nullptr, nullptr); // they go with this object
     if (m_advisor.joinable())
         m_advisor.join();
     if (!m_logOpen && m_previousWxLog == nullptr)
@@ -288,6 +290,10 @@ void AppStartup::LoadStoredData()
         return;
     SpindleMapping::ReadAll(SpindleMappingFile);
     m_context.Tools().Load(ToolTableFile);
+    // The variables as stored, then the offset, tool and G92 in use when the
+    // program last saved them.
+    MachineState::Real().LoadVariables(VariableTableFile);
+    MachineState::Real().LoadStateFromVarFile();
     m_context.Gui().Load(GuiSettingsFile);
     RunService(LogicArray);
     m_context.ModbusModel().Load(ModbusTableFile);
@@ -328,6 +334,7 @@ void AppStartup::OpenMainWindow()
             m_frame = nullptr;
             m_context.Backup().IncludeGuiSettings(false);
             m_context.Backup().BindModbusExchange(nullptr);
+            m_context.Backup().BindLiveTables(nullptr, nullptr, nullptr);
         }
         event.Skip();
     });
@@ -363,6 +370,22 @@ void AppStartup::OpenMainWindow()
     m_keys.SetTarget(m_hotkeyTarget.get());
 }
 
+void AppStartup::BindLiveTables()
+{
+    // An imported table takes effect at once; imports are refused while the machine runs.
+    m_context.Backup().BindLiveTables(
+        [this] {
+            Hotkeys::Files files{&HotkeysFile, &GuiSettingsFile};
+            if (m_frame)
+                m_frame->HotkeyTable().Load(HotkeysFile, false, files);
+        },
+        [this] {
+            m_hardware->Mapping().ReadMapping(MappingTableFile);
+            m_hardware->Mapping().Publish();
+        },
+        [this] { m_hardware->Logic().ReadFromFile(LogicArrayFile); });
+}
+
 void AppStartup::BindHardware()
 {
     if (!m_hardware) {
@@ -386,6 +409,7 @@ void AppStartup::BindHardware()
     // The network hand-set is found on that mapping as it stands when its key comes.
     m_handsetInputs = std::make_unique<IoMappingHandsetInputs>(m_hardware->Mapping());
     m_frame->UseHandsetInputs(*m_handsetInputs);
+    BindLiveTables();
 }
 
 void AppStartup::ConnectHardware()

@@ -115,6 +115,8 @@ private:
     void OpenMainWindow();
     // The modules a real machine is built on, and their search at start.
     void BindHardware();
+    // Imports of the hot-key, mapping and logic tables reach the live objects.
+    void BindLiveTables();
     void ConnectHardware();
     void WarnAboutLoad();
     void Login();

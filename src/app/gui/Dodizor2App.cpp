@@ -6,11 +6,15 @@
 #include "app/gui/AppStartup.h"
 #include "app/gui/WxKeyFilter.h"
 #include "foundation/LogMessage.h"
+#include "foundation/Print.h"
+#include "mainwindow/FrameMachine.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "motion/BackEnd.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/gui/TreeFileDialog.h"
 
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/window.h>
 
 #include <atomic>
@@ -29,7 +33,13 @@ extern "C" void OnStopSignal(int)
 
 } // namespace
 
-Dodizor2App::Dodizor2App() = default;
+Dodizor2App::Dodizor2App()
+    : m_fault([this] {
+          Dodizor2Frame* frame = m_startup ? m_startup->Frame() : nullptr;
+          if (frame && frame->AttachedMachine().IsAttached())
+              frame->AttachedMachine().Back().Break();
+      })
+{}
 
 Dodizor2App::~Dodizor2App() = default;
 
@@ -115,6 +125,17 @@ void Dodizor2App::OnEventLoopEnter(wxEventLoopBase* loop)
         m_startup->EventLoopEntered();
 }
 
+bool Dodizor2App::OnExceptionInMainLoop()
+{
+    return m_fault.OnCaught();
+}
+
+void Dodizor2App::OnUnhandledException()
+{
+    // Out of the main loop (start or end): nothing left to keep running.
+    LogMessage(LogAlways | LogError, "unexpected error: %s", HandlerFault::Describe().c_str());
+}
+
 void Dodizor2App::OnSignalPoll(wxTimerEvent&)
 {
     if (!g_stopRequested.load())
@@ -136,13 +157,22 @@ void Dodizor2App::DrainUiMessages()
     m_context->UiMessages().Drain([this](UiMessage& message) { Handle(message); });
 }
 
-// No window shows these yet: they are logged, and finished jobs completed.
+// Finished jobs are completed; texts for the operator are shown.
 void Dodizor2App::Handle(UiMessage& message)
 {
     if (const auto* job = std::get_if<JobFinished>(&message)) {
         job->Complete();
     } else if (const auto* text = std::get_if<ParameterMessage>(&message)) {
         LogMessage(LogAlways | LogWarning, "%s: %s", text->title.c_str(), text->text.c_str());
+        // The drain timer runs on while a box waits: later messages go to the
+        // message list rather than piling up boxes.
+        if (m_showingMessage) {
+            Print(text->title + ": " + text->text);
+        } else {
+            m_showingMessage = true;
+            wxMessageBox(wxString::FromUTF8(text->text), wxString::FromUTF8(text->title), wxOK | wxICON_ERROR);
+            m_showingMessage = false;
+        }
     } else if (const auto* tool = std::get_if<ToolOffsetChanged>(&message)) {
         LogMessage(Log3DGraphics | LogVerbose, "tool %d orientation %g %g %g", tool->tool, tool->vector.x,
                    tool->vector.y, tool->vector.z);

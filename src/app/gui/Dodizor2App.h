@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/gui/HandlerFault.h"
 #include "foundation/UiMessageQueue.h"
 #include "support/UpdateInstaller.h"
 
@@ -25,6 +26,10 @@ public:
     int OnExit() override;
     int FilterEvent(wxEvent& event) override;
     void OnEventLoopEnter(wxEventLoopBase* loop) override;
+    // An exception out of a handler stops the machine and is reported; the
+    // program goes on.
+    bool OnExceptionInMainLoop() override;
+    void OnUnhandledException() override;
 
     // Null before OnInit and after a start that ended early.
     AppStartup* Startup() const { return m_startup.get(); }
@@ -43,4 +48,6 @@ private:
     UpdateInstaller m_installer; // runs after everything else has shut down
     wxTimer m_signalPoll;
     wxTimer m_uiDrain;
+    HandlerFault m_fault;
+    bool m_showingMessage = false;
 };

@@ -47,7 +47,7 @@ bool HardwareSetup::Show(wxWindow* parent)
     HardwareDialog dialog(parent, wxID_ANY, Services());
     const bool applied = dialog.ShowAndApply();
     const bool changed = applied && dialog.IsPrimaryChanged();
-    LogMessage(LogAlways | LogMessageLevel, "hardware set-up: %s%s", applied ? "applied" : "not applied",
-               changed ? ", new primary module" : "");
+    LogMessage(LogAlways | LogMessageLevel, "hardware set-up: %s%s%s", applied ? "applied" : "not applied",
+               applied && !dialog.IsSaved() ? " but not saved" : "", changed ? ", new primary module" : "");
     return changed;
 }

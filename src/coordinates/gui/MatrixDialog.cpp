@@ -5,6 +5,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
+#include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/ValidatorSetup.h"
 
 #include <wx/button.h>
@@ -82,7 +83,12 @@ bool MatrixDialog::Edit(wxWindow* parent, SettingsStore& store, ParaFile& table)
     AxisParameters copy;
     copy.CopyValuesFrom(*axes);
     copy.ShareTransformNodes(*axes);
-    std::lock_guard<std::mutex> lock(table.Guard());
-    copy.Save(table);
-    return table.Write();
+    {
+        std::lock_guard<std::mutex> lock(table.Guard());
+        copy.Save(table);
+        if (table.Write())
+            return true;
+    }
+    ShowSaveFailure(parent, {table.GetName()}, _("The new matrix is in use until the program ends."));
+    return false;
 }

@@ -23,7 +23,7 @@ public:
 
     // The opener's part around the dialog: filled from the compensation
     // node; on Save the node takes the matrix and the axis parameters are
-    // written into `table`. True when saved.
+    // written into `table`. True when saved; a failed write is shown.
     static bool Edit(wxWindow* parent, SettingsStore& store, ParaFile& table);
 
     wxTextCtrl* Field(int k) const { return m_fields[static_cast<std::size_t>(k)]; }

@@ -165,13 +165,15 @@ bool OffsetDialog::TransferDataFromWindow()
     return StoreEntry() && BaseDialog::TransferDataFromWindow() && StoreEntry();
 }
 
-void OffsetDialog::ApplyChanges(ParaFile& table)
+bool OffsetDialog::ApplyChanges(ParaFile& table)
 {
     m_store.EditAxisParameters([this](AxisParameters& axes) { m_editor.Apply(axes); });
+    bool written = false;
     {
         std::lock_guard<std::mutex> lock(table.Guard());
         m_store.Current()->axes->SaveOffsets(table);
-        table.Write();
+        written = table.Write();
     }
     m_machine.SelectOffset(m_editor.OffsetToSelect());
+    return written;
 }

@@ -298,25 +298,29 @@ bool SpindleMapDialog::ExportCsvFile(const std::string& path)
     return file.Write();
 }
 
-void SpindleMapDialog::ApplyChanges(ParaFile& spindleFile, ParaFile& paramFile)
+std::vector<std::string> SpindleMapDialog::ApplyChanges(ParaFile& spindleFile, ParaFile& paramFile)
 {
     bool anyBacklash = false;
     for (std::size_t k = 0; k < m_editors.size() && k < m_axes.size(); ++k) {
         m_editors[k]->PublishTo(SpindleMapping::Get(m_axes[k]));
         anyBacklash = anyBacklash || m_editors[k]->Table().IsBacklashEnabled();
     }
+    std::vector<std::string> failed;
     {
         std::lock_guard<std::mutex> lock(spindleFile.Guard());
         SpindleMapping::WriteAll(spindleFile);
-        spindleFile.Write();
+        if (!spindleFile.Write())
+            failed.push_back(spindleFile.GetName());
     }
     if (!anyBacklash)
-        return;
+        return failed;
     m_store.EditAxisParameters([](AxisParameters& axes) { axes.BacklashEna = 3; });
     std::lock_guard<std::mutex> lock(paramFile.Guard());
     AxisParameters copy;
     copy.CopyValuesFrom(*m_store.Current()->axes);
     copy.ShareTransformNodes(*m_store.Current()->axes);
     copy.Save(paramFile);
-    paramFile.Write();
+    if (!paramFile.Write())
+        failed.push_back(paramFile.GetName());
+    return failed;
 }

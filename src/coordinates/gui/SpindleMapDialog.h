@@ -31,7 +31,8 @@ public:
     // After Save: the live tables take the edits, "SpindleMapping.txt"
     // (`spindleFile`) is written, and with backlash in any table the axis
     // parameters switch to table backlash and are written to `paramFile`.
-    void ApplyChanges(ParaFile& spindleFile, ParaFile& paramFile);
+    // The files that could not be written (the tables are in use anyway).
+    std::vector<std::string> ApplyChanges(ParaFile& spindleFile, ParaFile& paramFile);
 
     bool ImportCsvFile(const std::string& path);
     bool ExportCsvFile(const std::string& path);

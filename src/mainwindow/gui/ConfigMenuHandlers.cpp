@@ -19,8 +19,10 @@
 #include "settings/gui/AxisOptionsDialog.h"
 #include "settings/gui/GUISettings.h"
 #include "tools/gui/ToolListDialog.h"
+#include "widgets/gui/SaveFailure.h"
 
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -94,7 +96,9 @@ void ConfigMenuHandlers::OnOffsets()
     if (dialog.ShowModal() != wxID_OK)
         return;
     // Saves the table and selects the offset marked in use again from it.
-    dialog.ApplyChanges(ParameterTableFile);
+    if (!dialog.ApplyChanges(ParameterTableFile))
+        ShowSaveFailure(&m_host.Window(), {ParameterTableFile.GetName()},
+                        _("The new offsets are in use until the program ends."));
     m_host.RebuildPreview();
 }
 
@@ -108,10 +112,14 @@ void ConfigMenuHandlers::ShowToolList(bool usedOnly)
     ToolListDialog dialog(&m_host.Window(), tools);
     dialog.SetUsedToolsOnly(usedOnly);
     if (dialog.ShowModal() == wxID_OK) {
+        bool written = false;
         {
             std::lock_guard<std::mutex> lock(ToolTableFile.Guard());
-            tools.Save(ToolTableFile);
+            written = tools.Save(ToolTableFile);
         }
+        if (!written)
+            ShowSaveFailure(&m_host.Window(), {ToolTableFile.GetName()},
+                            _("The tool data are in use until the program ends."));
         MachineState& state = m_host.State();
         state.SetLetterVar('T', state.GetCurrTool());
         state.SetLetterVar('P', state.GetCurrToolPlace());
@@ -154,6 +162,9 @@ void ConfigMenuHandlers::OnSpindleMapping()
     OperatorInputGate::Section modal(m_host.Inputs());
     // The dialog edits copies, so Cancel leaves the live tables as they were.
     SpindleMapDialog dialog(&m_host.Window(), TheSettingsStore());
-    if (dialog.ShowModal() == wxID_OK)
-        dialog.ApplyChanges(SpindleMappingFile, ParameterTableFile);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    if (const std::vector<std::string> failed = dialog.ApplyChanges(SpindleMappingFile, ParameterTableFile);
+        !failed.empty())
+        ShowSaveFailure(&m_host.Window(), failed, _("The new tables are in use until the program ends."));
 }

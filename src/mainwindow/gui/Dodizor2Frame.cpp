@@ -3,6 +3,7 @@
 #include "camera/CameraModule.h"
 #include "coordinates/CoordFormat.h"
 #include "coordinates/CoordinateEntry.h"
+#include "coordinates/SurfaceMapping.h"
 #include "coordinates/Transformation.h"
 #include "coordinates/gui/CoordDialog.h"
 #include "driver/gui/ConnectionWarning.h"
@@ -73,6 +74,7 @@
 #include "parameters/GuiParameters.h"
 #include "parameters/MachineTimer.h"
 #include "parameters/ParaFile.h"
+#include "parameters/Parameters.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
@@ -83,12 +85,16 @@
 #include "realmachine/RealMachineConnection.h"
 #include "realmachine/gui/MaintenanceDialog.h"
 #include "toolpath/gui/GCodeGrafic.h"
+#include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/WxWindowPlacement.h"
 #include "widgets/gui/wxLed.h"
 
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/artprov.h>
@@ -557,6 +563,15 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
         p.SafeZLevel = safeZ;
         p.RunFromRapid = answer.rapidXY;
     });
+    bool written = false;
+    {
+        std::lock_guard<std::mutex> lock(ParameterTableFile.Guard());
+        TheAxisParameters()->SaveOffsets(ParameterTableFile); // holds the safe Z level
+        Parameters::SetBool(ParameterTableFile, "RunFromRapid", answer.rapidXY);
+        written = ParameterTableFile.Write();
+    }
+    if (!written && ParameterTableFile.IsOpened())
+        ShowSaveFailure(this, {ParameterTableFile.GetName()}, _("The values hold until the program ends."));
     return answer;
 }
 
@@ -800,7 +815,14 @@ void Dodizor2Frame::SaveOnClose()
     MachineState& state = State();
     state.SetVar(SysVar::ModeBits, static_cast<double>(state.GetModeBits()));
     state.SaveChangedVariables();
-    gui.Save(gui.GetSettingsFile());
+    // An unopened file: nothing was loaded from it, so nothing is lost.
+    std::vector<std::string> failed;
+    if (!gui.Save(gui.GetSettingsFile()) && gui.GetSettingsFile().IsOpened())
+        failed.push_back(gui.GetSettingsFile().GetName());
+    if (!TheSurfaceMapping().Save() && SpindleMappingFile.IsOpened())
+        failed.push_back(SpindleMappingFile.GetName());
+    if (!failed.empty())
+        ShowSaveFailure(this, failed, _("The program closes all the same."));
     ParaFile::SyncFile();
 }
 
@@ -1470,6 +1492,14 @@ void Dodizor2Frame::BindJogSettings()
     steps->Clear();
     for (const std::string& row : lists.steps)
         steps->Append(wxString::FromUTF8(row));
+    // What SaveOnClose kept of the last session.
+    if (const GuiParameters& gui = TheGuiParameters(); TheGeneralSettings()->SaveJogSettings) {
+        m_jogSettings->Restore(gui.jogSpeedIndex, gui.jogSpeedValue, gui.jogStepIndex);
+        Find<wxCheckBox>(this, "ID_CHECKBOX3")->SetValue(gui.jogRound);
+        if (auto* onlyXY = Find<wxChoice>(this, "ID_CHOICE5");
+            gui.jogOnlyXY >= 0 && gui.jogOnlyXY < static_cast<int>(onlyXY->GetCount()))
+            onlyXY->SetSelection(gui.jogOnlyXY);
+    }
     m_jogSettings->SetParameters(params);
 
     using List = std::function<void(wxListBox&, wxCommandEvent&)>;

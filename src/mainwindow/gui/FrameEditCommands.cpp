@@ -163,6 +163,9 @@ bool FrameEditCommands::EditInOwnEditor(const std::string& file, bool create)
 void FrameEditCommands::OpenMacros()
 {
     LogMessage(LogUserActions | LogMessageLevel, "UserAction: MenuMacros");
+    // A macro file must not change under the interpreter running it.
+    if (m_host.refuseWhileBusy())
+        return;
     MacroDialog dialog(&m_parent, *m_host.parameterFile);
     dialog.ShowModal();
     // A changed macro can change what the loaded program does.

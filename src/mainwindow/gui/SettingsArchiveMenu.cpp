@@ -7,6 +7,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParameterArchive.h"
+#include "parameters/ParameterMessageBox.h"
 #include "parameters/ParameterSections.h"
 #include "parameters/TableFiles.h"
 #include "parameters/gui/ParaFileDialog.h"
@@ -56,6 +57,15 @@ void SettingsArchiveMenu::OnImport()
         TheGuiParameters().Save(GuiSettingsFile);
         if (!imported)
             return;
+    }
+    if (!archive.UnsavedSections().empty()) {
+        wxString sections;
+        for (const std::string& name : archive.UnsavedSections())
+            sections << "\n" << wxString::FromUTF8(name);
+        wxMessageBox(wxString::Format(_("These imported settings are in use but could not be saved:%s\nTheir files "
+                                        "keep what they held before; the settings are lost at the next start."),
+                                      sections),
+                     wxGetTranslation(SaveFailedTitle), wxOK | wxICON_ERROR, &m_host.Window());
     }
     if (archive.ImportedMachineParameters() || (archive.GetImportedSections() & ParameterSections::IoMapping) != 0)
         m_host.MachineConfigChanged();

@@ -9,6 +9,7 @@
 #include "modbus/gui/DeviceDialog.h"
 #include "modbus/gui/RegisterDialog.h"
 #include "parameters/ParaFile.h"
+#include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/ValidatorSetup.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -132,7 +133,7 @@ bool ModbusDialog::Edit(wxWindow* parent, Modbus& modbus, ParaFile& table, const
             return false;
         // The model keeps what the operator confirmed even when the file cannot take it.
         if (!dialog.ApplySettings())
-            LogMessage(LogAlways | LogError, "Modbus table could not be written");
+            ShowSaveFailure(parent, {table.GetName()}, _("The Modbus settings are in use until the program ends."));
         return true;
     });
 }

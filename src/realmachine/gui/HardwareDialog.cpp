@@ -11,6 +11,7 @@
 #include "realmachine/SafetyOverride.h"
 #include "realmachine/gui/EstopTestDialog.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
+#include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/SingleLine.h"
 #include "widgets/gui/myTextCtrl.h"
 
@@ -506,7 +507,10 @@ bool HardwareDialog::ShowAndApply()
         m_apply.Restore();
         return false;
     }
-    m_apply.Finish();
+    const std::vector<std::string> failed = m_apply.Finish();
+    m_saved = failed.empty();
+    if (!m_saved)
+        ShowSaveFailure(this, failed, _("The new hardware selection is in use until the program ends."));
     if (m_apply.TypeChangeWarning())
         wxMessageBox(_("The type of hardware module has changed\nto a board with considerably more or less\ninput and "
                        "output pins. This means that some\nof the existing pin assignments could be lost.\nIt is "

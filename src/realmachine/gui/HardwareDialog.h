@@ -50,9 +50,11 @@ public:
     ~HardwareDialog() override;
 
     // Shows the dialog and applies or restores; true when a new choice was
-    // applied and both files were written.
+    // applied (IsSaved tells whether both files were written).
     bool ShowAndApply();
     bool IsPrimaryChanged() const { return m_apply.PrimaryChanged(); }
+    // False when the choice applied could not be written (the operator was told).
+    bool IsSaved() const { return m_saved; }
 
     // Timer period: finishes a scan.
     void Pump();
@@ -91,6 +93,7 @@ private:
     Services m_services;
     HardwareSelection m_selection;
     HardwareApply m_apply;
+    bool m_saved = false;
     bool m_validAtOpen = false;
     JobPump m_pump;
     wxTimer m_timer;

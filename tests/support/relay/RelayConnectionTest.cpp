@@ -347,3 +347,31 @@ TEST_F(RelayConnectionTest, AbortEndsABlockedSendAtOnce)
 }
 
 } // namespace
+
+TEST_F(RelayConnectionTest, AFrameLongerThanItsTypeCanBeEndsTheSessionWithoutWaitingForIt)
+{
+    struct Case {
+        uint16_t type;
+        uint32_t length;
+    };
+    for (const Case c : {Case{P::MsgPing, 60u * 1024 * 1024}, Case{P::MsgInputEvent, 1u << 20},
+                         Case{P::MsgFileToClient, P::MaxPayload}}) {
+        SCOPED_TRACE(c.type);
+        RelayConnection connection(Endpoint(), m_clock, nullptr, nullptr);
+        Connect(connection);
+        // Only the header: a receiver that takes the length at its word waits for the body.
+        const auto head = P::EncodeHeader(c.type, c.length, 1, 0);
+        ASSERT_TRUE(m_relay.WriteAll(head.data(), head.size()));
+        auto sent = std::async(std::launch::async, [&] {
+            std::string error;
+            return connection.SendImages({Image(0, 0, 2, 2)}, error);
+        });
+        // The bound only ends a broken run (Abort frees the waiting send then).
+        const bool ended = sent.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        if (!ended)
+            connection.Abort();
+        EXPECT_TRUE(ended) << "still waiting for the body";
+        EXPECT_FALSE(sent.get());
+        EXPECT_FALSE(connection.IsConnected());
+    }
+}
