@@ -39,7 +39,6 @@
 namespace {
 
 constexpr int kBackupAdviceId = 5;
-constexpr double kFieldLimit = 9999.999;
 
 wxString Number(double value)
 {
@@ -952,7 +951,8 @@ void ConfigDialog::BuildExtras()
     boxes->Add(m_cvLimited, wxSizerFlags().Border(wxALL, 2));
     AddFlag(page, boxes, _("IJK absolute"), &g.CenterAbs, "CenterAbs");
     AddFlag(page, boxes, _("display Feedrate"), &g.DisplayF, "DisplayF");
-    AddFlag(page, boxes, _("actual Feedrate (override)"), &g.DisplayOvr, "DisplayOvr");
+    // Offered only with the feed rate shown; saved either way.
+    AddFlag(page, boxes, _("actual Feedrate (override)"), &g.DisplayOvr, "DisplayOvr")->Enable(g.DisplayF);
     AddFlag(page, boxes, _("display Spindle Speed"), &g.DisplayS, "DisplayS");
     AddFlag(page, boxes, _("CV-mode default on"), &g.DefaultCv, "DefaultCv");
     AddFlag(page, boxes, _("ignore D for G41/42"), &g.IgnoreD, "IgnoreD");
@@ -970,8 +970,13 @@ void ConfigDialog::UpdateCvAcceleration()
     m_cvAcceler->Enable(m_cvLimited->GetValue());
     // Never above what the slowest of X, Y and Z can stop with.
     const double limit = m_model.MinStopAccelXYZ();
-    if (limit > 0 && ReadNumber(m_cvAcceler) > limit)
-        m_cvAcceler->ChangeValue(Number(limit));
+    if (!(limit > 0 && ReadNumber(m_cvAcceler) > limit))
+        return;
+    m_cvAcceler->ChangeValue(Number(limit));
+    // The dialog's own correction, not the operator's edit.
+    for (CheckedField& c : m_checked)
+        if (c.field == m_cvAcceler)
+            c.shown = m_cvAcceler->GetValue();
 }
 
 void ConfigDialog::BuildIo()
@@ -1364,7 +1369,8 @@ void ConfigDialog::BuildVariables()
     m_variableDescription = new wxStaticText(page, wxID_ANY, "");
     m_variableField = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
     m_variableField->Disable();
-    SetFloatValidator(m_variableField, -kFieldLimit, kFieldLimit, nullptr);
+    const auto variableRange = ConfigLimits::Of("Variable");
+    SetFloatValidator(m_variableField, variableRange->min, variableRange->max, nullptr);
     edit->Add(m_variableDescription, wxSizerFlags().CenterVertical());
     edit->Add(m_variableField);
     m_showAll = new wxCheckBox(page, wxID_ANY, _("Show all Variables"));
@@ -1383,7 +1389,8 @@ void ConfigDialog::BuildVariables()
     for (int face = 0; face < KeepoutArea::NumFaces; ++face) {
         m_keepoutBoxes[face] = new wxCheckBox(page, wxID_ANY, faceLabels[face]);
         m_keepoutFields[face] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
-        SetFloatValidator(m_keepoutFields[face], -kFieldLimit, kFieldLimit, nullptr);
+        const auto keepoutRange = ConfigLimits::Of("AtcKeepout");
+        SetFloatValidator(m_keepoutFields[face], keepoutRange->min, keepoutRange->max, nullptr);
         faces->Add(m_keepoutBoxes[face], wxSizerFlags().CenterVertical());
         faces->Add(m_keepoutFields[face]);
         faces->Add(new wxStaticText(page, wxID_ANY, _("mm")), wxSizerFlags().CenterVertical());
