@@ -11,6 +11,8 @@ ConfigModel::ConfigModel(const SettingsSnapshot& current) : m_general(*current.g
 {
     m_axes.CopyValuesFrom(*current.axes);
     const AxisParams* a = m_axes.Axis;
+    m_minWorkXYZ = std::min({a[0].WorkAcceler, a[1].WorkAcceler, a[2].WorkAcceler});
+    m_minStopXYZ = std::min({a[0].StopAcceler, a[1].StopAcceler, a[2].StopAcceler});
     m_keepout = KeepoutArea(m_general, {a[0].MinPosition, a[0].MaxPosition, a[1].MinPosition, a[1].MaxPosition,
                                         a[2].MinPosition, a[2].MaxPosition});
     // Stored indexes outside their lists are brought in; the dialog then

@@ -51,10 +51,22 @@ public:
     // The homing policy the advanced axis options saved on their own.
     void TakeHomingPolicy(int absEncType) { m_axes.AbsEncType = absEncType; }
 
+    // --- extras page ---
+    // The smallest work and stop accelerations of X, Y and Z in force when
+    // the dialog opened (not the page's unsaved edits).
+    double MinWorkAccelXYZ() const { return m_minWorkXYZ; }
+    double MinStopAccelXYZ() const { return m_minStopXYZ; }
+
     // --- general page ---
     // A folder chosen for the watched programs, stored with a trailing
     // separator of this platform.
     static std::string WatchFolderText(const std::string& chosen);
+    // Where the folder chooser starts: the folder set, else the folder the
+    // last program came from.
+    static std::string WatchChooserStart(const std::string& set, const std::string& lastFileFolder)
+    {
+        return set.empty() ? lastFileFolder : set;
+    }
     // The listed language equal to the stored one without regard to case, or -1.
     static int LanguageIndex(const std::vector<std::string>& names, const std::string& stored);
 
@@ -81,4 +93,6 @@ private:
     VariableList m_variables;
     std::array<AxisAssignment::Row, AxisAssignment::NumRows> m_rows{};
     bool m_modified = false;
+    double m_minWorkXYZ = 0;
+    double m_minStopXYZ = 0;
 };

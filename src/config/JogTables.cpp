@@ -85,26 +85,24 @@ void JogTables::Follow(AxisParameters& p, const Saved& s)
     }
 }
 
-bool JogTables::Insert(double t[NumSlots], double v)
+JogTables::Added JogTables::Insert(double t[NumSlots], double v)
 {
     if (!(v > 0))
-        return false;
-    int i = 0;
-    for (; i < NumSlots - 1; ++i) {
-        if (t[i] == 0)
-            break;
+        return Added::Invalid;
+    const int count = Count(t);
+    for (int i = 0; i < count; ++i)
         if (t[i] == v)
-            return false;
-        if (t[i] > v) {
-            for (int k = NumSlots - 1; k > i; --k)
-                t[k] = t[k - 1];
-            break;
-        }
+            return Added::Invalid;
+    // Never drop an entry the operator made to fit a new one.
+    if (count >= NumSlots)
+        return Added::Full;
+    int i = count;
+    while (i > 0 && t[i - 1] > v) {
+        t[i] = t[i - 1];
+        --i;
     }
-    if (i == NumSlots - 1 && t[i] == v)
-        return false;
     t[i] = v;
-    return true;
+    return Added::Yes;
 }
 
 bool JogTables::Remove(double t[NumSlots], int slot)
@@ -117,22 +115,22 @@ bool JogTables::Remove(double t[NumSlots], int slot)
     return true;
 }
 
-bool JogTables::AddSpeed(AxisParameters& p, double value)
+JogTables::Added JogTables::AddSpeed(AxisParameters& p, double value)
 {
     const Saved s = Remember(p);
-    if (!Insert(p.JogSpeed, value))
-        return false;
-    Follow(p, s);
-    return true;
+    const Added added = Insert(p.JogSpeed, value);
+    if (added == Added::Yes)
+        Follow(p, s);
+    return added;
 }
 
-bool JogTables::AddStep(AxisParameters& p, double value)
+JogTables::Added JogTables::AddStep(AxisParameters& p, double value)
 {
     const Saved s = Remember(p);
-    if (!Insert(p.JogStep, value))
-        return false;
-    Follow(p, s);
-    return true;
+    const Added added = Insert(p.JogStep, value);
+    if (added == Added::Yes)
+        Follow(p, s);
+    return added;
 }
 
 bool JogTables::RemoveSpeed(AxisParameters& p, int slot)

@@ -15,12 +15,15 @@ public:
 
     static int Count(const double table[NumSlots]);
 
-    // Sorted insertion; false when the value is not above 0 or already there.
-    // A full table drops its largest entry. Hand-wheel levels keep the value
-    // they pointed at: their positions follow, and a level whose entry was
-    // dropped keeps it as a typed value.
-    static bool AddSpeed(AxisParameters& params, double value);
-    static bool AddStep(AxisParameters& params, double value);
+    enum class Added {
+        Yes,
+        Invalid, // not above 0, or already in the table
+        Full,    // five entries: the operator deletes one first
+    };
+    // Sorted insertion; anything but Yes leaves the table as it was.
+    // Hand-wheel levels keep the value they pointed at: their positions follow.
+    static Added AddSpeed(AxisParameters& params, double value);
+    static Added AddStep(AxisParameters& params, double value);
     static bool RemoveSpeed(AxisParameters& params, int slot);
     static bool RemoveStep(AxisParameters& params, int slot);
     // Switches the "rapid" entry of the speed lists.
@@ -47,6 +50,6 @@ private:
     struct Saved;
     static Saved Remember(const AxisParameters& params);
     static void Follow(AxisParameters& params, const Saved& saved);
-    static bool Insert(double table[NumSlots], double value);
+    static Added Insert(double table[NumSlots], double value);
     static bool Remove(double table[NumSlots], int slot);
 };

@@ -7,15 +7,19 @@
 #include "app/gui/ConfigDialogServices.h"
 #include "config/gui/ConfigDialog.h"
 #include "config/gui/IoSignalsPage.h"
+#include "modbus/Modbus.h"
+#include "modbus/ModbusRegister.h"
 #include "modbus/gui/IoAssignDialog.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "realmachine/gui/HardwareDialog.h"
+#include "settings/gui/AxisOptionsDialog.h"
 #include "support/ControllerMapping.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
+#include <wx/radiobut.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -112,6 +116,35 @@ TEST_F(MachineHardwareGuiTest, MachineConfigurationEditsAndSavesTheLiveMappingAn
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "Save Configuration"), 0) << "the I/O edit was stored";
     EXPECT_EQ(Context().Settings().Current()->general->Language, "Deutsch");
     EXPECT_NE(OnDisk(ParameterTableFile).find("Language=Deutsch"), std::string::npos);
+}
+
+TEST_F(MachineHardwareGuiTest, AxisRowsShowAndOfferTheModbusModesOfTheLiveDevices)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(OfflineDriver()));
+    Modbus& modbus = m_hardware->ModbusDevices();
+    ASSERT_TRUE(modbus.AddRegister(10, "Drive", 200, "position", 100, false, true));
+    modbus.SetAxisRegister(1, modbus.FindRegister(ModbusRegister::MakeKey(10, 200, false)));
+    modbus.SetAxisStepMode(1, 1);
+    LanguageLoader language(m_folder.Path());
+    m_frame->BindConfigDialog(ConfigDialogServices::Make(*m_hardware, language));
+
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    Dialogs().Expect(title, [](wxDialog& dialog) {
+        auto& config = dynamic_cast<ConfigDialog&>(dialog);
+        EXPECT_EQ(config.RowSignalChoice(1)->GetStringSelection(), "Step/Dir+ MODBUS");
+        EXPECT_EQ(config.RowSignalChoice(0)->GetStringSelection(), "Step/Dir incremental");
+        Dialogs().Expect("Advanced Axis Configuration", [](wxDialog& shown) {
+            auto& options = dynamic_cast<AxisOptionsDialog&>(shown);
+            EXPECT_TRUE(options.StepModeButton(1)->IsEnabled()) << "the devices reach the options";
+            EXPECT_TRUE(options.StepModeButton(2)->IsEnabled());
+            GuiAct::Press(options, wxID_CANCEL);
+        });
+        ASSERT_TRUE(config.RowAdvancedButton(0)->IsEnabled());
+        GuiAct::Press(dialog, config.RowAdvancedButton(0)->GetId());
+        GuiAct::Press(dialog, wxID_CANCEL);
+    });
+    Choose(MainMenuBar::Item::ConfigMachine);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
 }
 
 TEST_F(MachineHardwareGuiTest, WithdrawnQuestionsEndTheSearchWithNothingStored)

@@ -267,4 +267,11 @@ TEST(ConfigModelOpen, WatchFolderEndsWithOneSeparator)
     EXPECT_EQ(ConfigModel::WatchFolderText(""), "");
 }
 
+TEST(ConfigModelOpen, WatchChooserStartsAtTheLastFileFolderWhenNoneIsSet)
+{
+    EXPECT_EQ(ConfigModel::WatchChooserStart("", "/home/op/nc"), "/home/op/nc");
+    EXPECT_EQ(ConfigModel::WatchChooserStart("/srv/watch/", "/home/op/nc"), "/srv/watch/");
+    EXPECT_EQ(ConfigModel::WatchChooserStart("", ""), "");
+}
+
 } // namespace

@@ -37,7 +37,13 @@
 #include <fstream>
 #include <memory>
 
+#include "settings/gui/StepCalcDlg.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
+
+#include <wx/choice.h>
+
+#include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -56,6 +62,22 @@ void Pick(wxRadioButton* button)
     wxCommandEvent event(wxEVT_RADIOBUTTON, button->GetId());
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
+}
+
+void Choose(wxChoice* choice, int item)
+{
+    choice->SetSelection(item);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(item);
+    choice->ProcessWindowEvent(event);
+}
+
+// Text put into a field as the operator's typing leaves it.
+void Type(wxTextCtrl* field, const std::string& text)
+{
+    field->SetValue(wxString::FromUTF8(text));
+    field->MarkDirty();
 }
 
 std::string MessageOf(wxDialog& box)
@@ -144,6 +166,29 @@ protected:
             GuiAct::Press(advice, wxID_OK);
         });
         EXPECT_TRUE(d->SaveSettings(*m_saver));
+    }
+
+    // Opens the dialog with the saver bound, lets `edit` work on it and
+    // presses Save; the backup advice is answered. True when Save closed it.
+    bool EditAndSave(const std::function<void(ConfigDialog&)>& edit)
+    {
+        ConfigDialog* d = Open();
+        d->BindSaver(m_saver.get());
+        Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+            edit(*d);
+            if (!dialog.IsModal())
+                return;
+            Dialogs().Answer("Important", wxID_OK);
+            GuiAct::Press(dialog, wxID_OK);
+            if (dialog.IsModal()) {
+                ADD_FAILURE() << "Save did not close the dialog";
+                Dialogs().Answer("Save Configuration", wxID_YES);
+                GuiAct::Press(dialog, wxID_CANCEL);
+            }
+        });
+        const bool saved = d->ShowModal() == wxID_OK;
+        d->Destroy();
+        return saved;
     }
 
     TempFolder m_folder;
@@ -684,4 +729,402 @@ TEST_F(ConfigDialogTest, IoPageOpensTheAssignmentDialogWhenNothingIsScripted)
         EXPECT_FALSE(page->Button(id)->IsEnabled());
     EXPECT_TRUE(page->Button(IoSignalsPage::OutputAdd)->IsEnabled());
     d->Destroy();
+}
+
+TEST_F(ConfigDialogTest, AxesPageSetsEveryHomingAndMotionFieldAndReadsItBack)
+{
+    using D = ConfigDialog;
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_EQ(d.AxisSelector()->GetStringSelection(), "X");
+        EXPECT_FALSE(d.AxisField(D::BacklashField)->IsEnabled()) << "compensation is off";
+        Choose(d.GantryChoice(), d.GantryChoice()->GetSelection()); // the assignment page as it is
+        Choose(d.HomeSwitchChoice(), 4);                            // inside max. position
+        EXPECT_TRUE(d.AxisField(D::HomePositionField)->IsEnabled());
+        Type(d.AxisField(D::HomePositionField), "450");
+        Type(d.AxisField(D::HomeToleranceField), "0.5");
+        Type(d.AxisField(D::HomeOffsetField), "-3"); // below 0 only for an inside switch
+        Type(d.AxisField(D::MaxJerkField), "5");
+        GuiAct::Check(*d.AxisBox(D::InchingBox), true);
+        EXPECT_TRUE(d.AxisField(D::InchingField)->IsEnabled());
+        Type(d.AxisField(D::InchingField), "2");
+        GuiAct::Check(*d.AxisBox(D::HomeExcludeBox), true);
+        GuiAct::Check(*d.AxisBox(D::ExcludeG28Box), true);
+        EXPECT_FALSE(d.AxisBox(D::SlaveInvertedBox)->IsEnabled()) << "X has no slave";
+        EXPECT_FALSE(d.OutputTypeChoice()->IsEnabled());
+    }));
+    const AxisParams& x = Context().Settings().Current()->axes->Axis[0];
+    EXPECT_EQ(x.HomeSwitchMode, 4);
+    EXPECT_DOUBLE_EQ(x.HomePosition, 450);
+    EXPECT_DOUBLE_EQ(x.RefTolerance, 0.5);
+    EXPECT_DOUBLE_EQ(x.RefOffset, -3);
+    EXPECT_DOUBLE_EQ(x.MaxJumpVel, 5);
+    EXPECT_DOUBLE_EQ(x.RefInching, 2);
+    EXPECT_TRUE(x.HomeExclude);
+    EXPECT_TRUE(x.ExcludeG28);
+    const std::string file = ReadText(m_parameterPath);
+    EXPECT_NE(file.find("HomeSwitchMode"), std::string::npos) << file;
+
+    // Backlash once compensation is on; per minute the velocities scale.
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_EQ(d.HomeSwitchChoice()->GetSelection(), 4);
+        EXPECT_EQ(d.AxisField(D::HomePositionField)->GetValue(), "450.0");
+        EXPECT_EQ(d.AxisField(D::HomeOffsetField)->GetValue(), "-3.0");
+        EXPECT_TRUE(d.AxisBox(D::InchingBox)->GetValue());
+        EXPECT_TRUE(d.AxisBox(D::ExcludeG28Box)->GetValue());
+        Choose(d.VelocityUnitChoice(), 1);
+        EXPECT_EQ(d.AxisField(D::InchingField)->GetValue(), "120.0");
+        EXPECT_EQ(d.AxisField(D::MaxJerkField)->GetValue(), "300.0");
+        Choose(d.HomeSwitchChoice(), 1); // outside: no negative offset
+        EXPECT_EQ(d.AxisField(D::HomeOffsetField)->GetValue(), "0.0");
+        EXPECT_FALSE(d.AxisField(D::HomePositionField)->IsEnabled());
+        wxChoice* backlash = nullptr;
+        for (wxWindow* w : d.GantryChoice()->GetParent()->GetChildren())
+            if (auto* c = dynamic_cast<wxChoice*>(w); c && c->FindString("on, Z up/down") != wxNOT_FOUND)
+                backlash = c;
+        ASSERT_NE(backlash, nullptr);
+        Choose(backlash, 1);
+        EXPECT_TRUE(d.AxisField(D::BacklashField)->IsEnabled());
+        Type(d.AxisField(D::BacklashField), "0.05");
+    }));
+    const AxisParams& again = Context().Settings().Current()->axes->Axis[0];
+    EXPECT_EQ(again.HomeSwitchMode, 1);
+    EXPECT_DOUBLE_EQ(again.RefOffset, 0);
+    EXPECT_DOUBLE_EQ(again.Backlash, 0.05);
+    EXPECT_DOUBLE_EQ(again.RefInching, 2) << "stored per second";
+}
+
+TEST_F(ConfigDialogTest, AxisValueOutOfRangeKeepsTheAxisShownAndRefusesSave)
+{
+    using D = ConfigDialog;
+    struct Case {
+        int field;
+        const char* text;
+        const char* label;
+    };
+    const Case cases[] = {
+        {D::ResolutionField, "0.5", "Resolution"},          {D::RefVelocityField, "", "homing Velocity"},
+        {D::StopAccelerField, "0", "EStop Acceleration"},   {D::HomeToleranceField, "0", "Home Switch Tolerance"},
+        {D::HomeOffsetField, "-5", "Home Offset (master)"}, {D::MaxJerkField, "101", "max. Jerk"},
+    };
+    const auto before = Context().Settings().Current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ConfigDialog* d = Open();
+        d->BindSaver(m_saver.get());
+        Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+            Type(d->AxisField(c.field), c.text);
+            std::string told;
+            const auto tell = [&told](wxDialog& box) { told = MessageOf(box); };
+            // Another axis is not shown while this one holds the value.
+            Dialogs().Answer("Axis Configuration", wxID_OK, tell);
+            Choose(d->AxisSelector(), 1);
+            EXPECT_EQ(d->AxisSelector()->GetStringSelection(), "X");
+            EXPECT_NE(told.find(c.label), std::string::npos) << told;
+            told.clear();
+            Dialogs().Answer("Axis Configuration", wxID_OK, tell);
+            GuiAct::Press(dialog, wxID_OK);
+            EXPECT_TRUE(dialog.IsModal()) << "Save refused";
+            EXPECT_NE(told.find(c.label), std::string::npos) << told;
+            EXPECT_EQ(d->Notebook()->GetSelection(), ConfigDialog::AxesPage);
+            EXPECT_EQ(d->AxisField(c.field)->GetValue(), c.text) << "the edit stays";
+            Dialogs().Answer("Save Configuration", wxID_YES);
+            GuiAct::Press(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+        d->Destroy();
+    }
+    EXPECT_EQ(Context().Settings().Current(), before);
+    EXPECT_EQ(ReadText(m_parameterPath), "");
+}
+
+TEST_F(ConfigDialogTest, PageNumberOutOfRangeIsRefusedWithTheFieldNamed)
+{
+    struct Case {
+        const char* key;
+        const char* text;
+        const char* label;
+        int page;
+    };
+    const Case cases[] = {
+        {"MaxStopAngle", "120", "Exact Stop Angle Limit", ConfigDialog::ExtrasPage},
+        {"PwmFreq", "0.01", "PWM frequency", ConfigDialog::ExtrasPage},
+        {"SpindleRamp", "-1", "Spindle Ramp Time", ConfigDialog::ExtrasPage},
+        {"DefaultFeed", "0", "Default Feed rate", ConfigDialog::ExtrasPage},
+        {"MaxS", "2000000", "max. Spindle Speed", ConfigDialog::ExtrasPage},
+        {"DefaultRotDia", "2500", "Workpiece Diameter", ConfigDialog::SpecialPage},
+        {"ThcDeadband", "11", "THC Deadband", ConfigDialog::SpecialPage},
+        {"SafeZLevel", "1000", "Safe Z level", ConfigDialog::SafetyPage},
+        {"BrakeDelay", "3", "Holding brake delay", ConfigDialog::SafetyPage},
+        {"LubePulsSecs", "100", "Lubrication pulse", ConfigDialog::MaintenancePage},
+        {"MaintTotDays", "10000", "total elapsed time", ConfigDialog::MaintenancePage},
+        {"LubeDistM", "abc", "distance", ConfigDialog::MaintenancePage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ConfigDialog* d = Open();
+        d->BindSaver(m_saver.get());
+        ASSERT_NE(d->NumberFieldOf(c.key), nullptr);
+        Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+            Type(d->NumberFieldOf(c.key), c.text);
+            Dialogs().Answer("Save Configuration", wxID_OK, [&](wxDialog& box) {
+                EXPECT_NE(MessageOf(box).find(c.label), std::string::npos) << MessageOf(box);
+                EXPECT_NE(MessageOf(box).find("nothing was saved"), std::string::npos) << MessageOf(box);
+            });
+            GuiAct::Press(dialog, wxID_OK);
+            EXPECT_TRUE(dialog.IsModal());
+            EXPECT_EQ(d->Notebook()->GetSelection(), c.page);
+            Dialogs().Answer("Save Configuration", wxID_YES);
+            GuiAct::Press(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+        d->Destroy();
+    }
+    EXPECT_EQ(ReadText(m_parameterPath), "") << "nothing was written";
+}
+
+TEST_F(ConfigDialogTest, ExtrasRampNozzlesZeroAllAndTheCvAccelerationCap)
+{
+    AxisParameters axes = PlausibleAxes();
+    axes.Axis[1].StopAcceler = 800; // the smallest of X, Y and Z
+    Context().Settings().PublishAxisParameters(axes);
+    GeneralSettings general = *Context().Settings().Current()->general;
+    general.CvAccLimited = true;
+    general.CvAcceler = 5000;
+    Context().Settings().PublishGeneralSettings(general);
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        wxTextCtrl* cv = d.NumberFieldOf("CvAcceler");
+        EXPECT_TRUE(cv->IsEnabled());
+        EXPECT_EQ(cv->GetValue(), "800.0") << "capped at the smallest stop acceleration";
+        GuiAct::Check(*d.CvAccelerationBox(), false);
+        EXPECT_FALSE(cv->IsEnabled());
+        Type(d.NumberFieldOf("SpindleRamp"), "2.5");
+        Choose(d.IndexChoiceOf("MistNozzles"), 2);
+        GuiAct::Check(*d.FlagBoxOf("HideZeroAll"), true);
+    }));
+    const GeneralSettings& g = *Context().Settings().Current()->general;
+    EXPECT_DOUBLE_EQ(g.SpindleRamp, 2.5);
+    EXPECT_EQ(g.MistNozzles, 2);
+    EXPECT_TRUE(g.HideZeroAll);
+    EXPECT_FALSE(g.CvAccLimited);
+    EXPECT_DOUBLE_EQ(g.CvAcceler, 800);
+
+    ConfigDialog* reopened = Open();
+    EXPECT_EQ(reopened->NumberFieldOf("SpindleRamp")->GetValue(), "2.5");
+    EXPECT_EQ(reopened->IndexChoiceOf("MistNozzles")->GetSelection(), 2);
+    EXPECT_TRUE(reopened->FlagBoxOf("HideZeroAll")->GetValue());
+    EXPECT_EQ(reopened->NumberFieldOf("CvAcceler")->GetValue(), "500.0") << "unlimited: the smallest work acceleration";
+    reopened->Destroy();
+}
+
+TEST_F(ConfigDialogTest, SpecialDrumProjectionAndThcActivationAreSaved)
+{
+    Publish(MachineKinds::PlasmaCutter);
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_TRUE(d.DrumAxisButton(0)->GetValue()) << "a stored 0 projects Y onto A";
+        EXPECT_TRUE(d.NumberFieldOf("DrumPosY")->IsEnabled());
+        EXPECT_FALSE(d.NumberFieldOf("DrumPosX")->IsEnabled());
+        Pick(d.DrumAxisButton(1));
+        EXPECT_TRUE(d.NumberFieldOf("DrumPosX")->IsEnabled());
+        EXPECT_FALSE(d.NumberFieldOf("DrumPosY")->IsEnabled());
+        Type(d.NumberFieldOf("DrumPosX"), "-120.5");
+        Choose(d.IndexChoiceOf("ThcAutoMode"), 1);
+    }));
+    EXPECT_EQ(Context().Settings().Current()->axes->DrumAxis, 1);
+    EXPECT_DOUBLE_EQ(Context().Settings().Current()->axes->DrumPos.x, -120.5);
+    EXPECT_EQ(Context().Settings().Current()->general->ThcAutoMode, 1);
+
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_TRUE(d.DrumAxisButton(1)->GetValue());
+        EXPECT_EQ(d.IndexChoiceOf("ThcAutoMode")->GetSelection(), 1);
+        Pick(d.DrumAxisButton(-1));
+    }));
+    EXPECT_EQ(Context().Settings().Current()->axes->DrumAxis, -1);
+}
+
+TEST_F(ConfigDialogTest, SafetyLiftZAfterCoordinateResetIsSaved)
+{
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_FALSE(d.FlagBoxOf("SaveZReset")->GetValue());
+        GuiAct::Check(*d.FlagBoxOf("SaveZReset"), true);
+        Type(d.NumberFieldOf("SafeZLevel"), "-12.5");
+    }));
+    EXPECT_TRUE(Context().Settings().Current()->general->SaveZReset);
+    EXPECT_DOUBLE_EQ(Context().Settings().Current()->axes->SafeZLevel, -12.5);
+    EXPECT_NE(ReadText(m_parameterPath).find("SaveZReset=1"), std::string::npos);
+    ConfigDialog* reopened = Open();
+    EXPECT_TRUE(reopened->FlagBoxOf("SaveZReset")->GetValue());
+    reopened->Destroy();
+}
+
+TEST_F(ConfigDialogTest, GeneralWarnsOnG53AndBetaVersionsAndOpensTheWatchChooser)
+{
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        Dialogs().Answer("Warning", wxID_OK,
+                         [](wxDialog& box) { EXPECT_NE(MessageOf(box).find("all macros"), std::string::npos); });
+        Choose(d.GeneralChoice(ConfigDialog::G53Choice), 1);
+        Choose(d.GeneralChoice(ConfigDialog::G53Choice), 2); // automatic: no warning
+        Dialogs().Answer("Warning - beta versions", wxID_OK);
+        Choose(d.GeneralChoice(ConfigDialog::UpdateChoice), 2);
+        Choose(d.GeneralChoice(ConfigDialog::UpdateChoice), 1);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_TRUE(d.WatchFolderField()->IsEmpty());
+        Dialogs().Answer("wxDirDialog", wxID_CANCEL);
+        GuiAct::Press(d, d.WatchFolderButton()->GetId());
+        EXPECT_TRUE(d.WatchFolderField()->IsEmpty()) << "cancelled: nothing chosen";
+    }));
+    EXPECT_EQ(Context().Settings().Current()->general->ModalG53, 2);
+    EXPECT_EQ(Context().Settings().Current()->general->UpdateType, 1);
+}
+
+TEST_F(ConfigDialogTest, MaintenanceEnterTicksTheBoxAndThePdfBoxDecidesTheFile)
+{
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        for (int row = 0; row < 5; ++row)
+            EXPECT_FALSE(d.MaintenanceBox(row)->GetValue());
+        Type(d.MaintenanceField(0), "500");
+        GuiAct::Enter(*d.MaintenanceField(0));
+        EXPECT_TRUE(d.MaintenanceBox(0)->GetValue());
+        Type(d.MaintenanceField(2), "90"); // no Enter: the box stays clear, 0 is saved
+        Type(d.MaintenanceField(4), "250");
+        GuiAct::Enter(*d.MaintenanceField(4));
+        Type(d.NumberFieldOf("LubePulsSecs"), "1.5");
+        Type(d.PdfNameField(), "service.pdf");
+        GuiAct::Enter(*d.PdfNameField());
+        EXPECT_TRUE(d.PdfBox()->GetValue());
+    }));
+    const GeneralSettings& g = *Context().Settings().Current()->general;
+    EXPECT_DOUBLE_EQ(g.MaintOpHours, 500);
+    EXPECT_DOUBLE_EQ(g.LubeOpMins, 0);
+    EXPECT_DOUBLE_EQ(g.LubeDistM, 250);
+    EXPECT_DOUBLE_EQ(g.LubePulsSecs, 1.5);
+    EXPECT_EQ(g.MaintPdfName, "service.pdf");
+
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_TRUE(d.MaintenanceBox(0)->GetValue());
+        EXPECT_EQ(d.MaintenanceField(0)->GetValue(), "500.0");
+        EXPECT_TRUE(d.PdfBox()->GetValue()) << "a stored file sets the box";
+        Type(d.MaintenanceField(0), "0");
+        GuiAct::Enter(*d.MaintenanceField(0));
+        EXPECT_FALSE(d.MaintenanceBox(0)->GetValue());
+        GuiAct::Check(*d.PdfBox(), false);
+    }));
+    EXPECT_DOUBLE_EQ(Context().Settings().Current()->general->MaintOpHours, 0);
+    EXPECT_EQ(Context().Settings().Current()->general->MaintPdfName, "");
+}
+
+TEST_F(ConfigDialogTest, JogAddOnAFullTableIsRefusedAndDropsNothing)
+{
+    AxisParameters axes = *Context().Settings().Current()->axes;
+    const double speeds[] = {10, 20, 30, 40, 50};
+    std::copy(std::begin(speeds), std::end(speeds), axes.JogSpeed);
+    axes.JogStep[0] = 0.1;
+    Context().Settings().PublishAxisParameters(axes);
+    ConfigDialog* d = Open();
+    Dialogs().Answer("Jog Speeds", wxID_OK,
+                     [](wxDialog& box) { EXPECT_NE(MessageOf(box).find("five entries"), std::string::npos); });
+    GuiAct::Press(*d, d->AddSpeedButton()->GetId());
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "told, nothing asked";
+    EXPECT_EQ(d->SpeedList()->GetCount(), 5u);
+    EXPECT_EQ(d->SpeedList()->GetString(4), "50.0 mm/min");
+    // Out of range and repeated values are refused too.
+    for (const char* typed : {"0.00001", "0.1"}) {
+        Dialogs().Expect("Jog Step Sizes", [typed](wxDialog& entry) {
+            static_cast<wxTextEntryDialog&>(entry).SetValue(typed);
+            GuiAct::Press(entry, wxID_OK);
+        });
+        Dialogs().Answer("Jog Step Sizes", wxID_OK);
+        GuiAct::Press(*d, d->AddStepButton()->GetId());
+        EXPECT_EQ(d->StepList()->GetCount(), 2u) << typed; // 0.1 and "continous"
+    }
+    SaveAnswering(d, false);
+    d->Destroy();
+    const AxisParameters& saved = *Context().Settings().Current()->axes;
+    EXPECT_DOUBLE_EQ(saved.JogSpeed[4], 50);
+    EXPECT_DOUBLE_EQ(saved.JogStep[1], 0);
+}
+
+TEST_F(ConfigDialogTest, CalculatorsOpenFromTheAxesPageAndTheStepResultComesBack)
+{
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        Dialogs().Expect("Calculation of axis parameters", [](wxDialog& calc) { GuiAct::Press(calc, wxID_CANCEL); });
+        GuiAct::Press(d, d.DriveCalculatorButton()->GetId());
+        Dialogs().Expect("Simple Step Calculator", [](wxDialog& calc) {
+            auto& step = dynamic_cast<StepCalcDlg&>(calc);
+            EXPECT_EQ(step.OldResolution()->GetValue(), "100.0");
+            GuiAct::SetText(step, step.MeasuredDistance()->GetId(), "99.5");
+            GuiAct::Press(step, wxID_OK);
+        });
+        GuiAct::Press(d, d.StepCalculatorButton()->GetId());
+        EXPECT_EQ(d.AxisField(ConfigDialog::ResolutionField)->GetValue(), "100.502512563");
+    }));
+    EXPECT_NEAR(Context().Settings().Current()->axes->Axis[0].Resolution, 100.502512563, 1e-9);
+}
+
+TEST_F(ConfigDialogTest, SignalColumnShowsTheStepModeOfEachRow)
+{
+    ConfigDialog* d = Open();
+    for (int row = 0; row < 8; ++row) {
+        EXPECT_EQ(d->RowSignalChoice(row)->GetSelection(), 0);
+        EXPECT_FALSE(d->RowSignalChoice(row)->IsEnabled());
+    }
+    d->BindStepModes([](int row) { return row == 1 ? 2 : 0; });
+    EXPECT_EQ(d->RowSignalChoice(1)->GetStringSelection(), "Step/Dir+ MODBUS");
+    EXPECT_EQ(d->RowSignalChoice(0)->GetStringSelection(), "Step/Dir incremental");
+    d->Destroy();
+}
+
+TEST_F(ConfigDialogTest, RefusedOrFailedSaveKeepsTheDialogOpenWithEveryEditIoIncluded)
+{
+    ASSERT_TRUE(m_io.AssignInput(150, FreeIn(), false, "door"));
+    m_io.Publish();
+    const IoSignalState before = IoSignalState::Capture(m_io);
+    const auto published = Context().Settings().Current();
+    // A directory where the parameter table goes: its write fails.
+    std::filesystem::remove(m_parameterPath);
+    std::filesystem::create_directory(m_parameterPath);
+
+    ConfigDialog* d = OpenWithIo();
+    d->BindSaver(m_saver.get());
+    Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+        Type(d->DescriptionField(), "kept");
+        IoSignalsPage* page = d->IoSignals();
+        Select(page->Inputs(), RowOf(page->Inputs(), "I150"));
+        Press(d, IoSignalsPage::InputRemove);
+        ASSERT_EQ(m_io.GetInput(150), nullptr);
+
+        Dialogs().Answer("Save Configuration", wxID_OK, [this](wxDialog& box) {
+            EXPECT_NE(MessageOf(box).find("not saved"), std::string::npos) << MessageOf(box);
+            EXPECT_NE(MessageOf(box).find(m_parameterPath), std::string::npos) << MessageOf(box);
+            EXPECT_EQ(MessageOf(box).find("Nothing was changed"), std::string::npos) << MessageOf(box);
+        });
+        GuiAct::Press(dialog, wxID_OK);
+        EXPECT_TRUE(dialog.IsModal());
+        EXPECT_EQ(d->DescriptionField()->GetValue(), "kept");
+        EXPECT_EQ(m_io.GetInput(150), nullptr) << "the I/O edit stays for another try";
+        EXPECT_EQ(Context().Settings().Current(), published);
+
+        // An active keep-out area whose minimum is above its maximum is refused.
+        std::filesystem::remove(m_parameterPath);
+        Click(d->KeepoutFace(KeepoutArea::LowerX), true);
+        Click(d->KeepoutActive(), true);
+        ASSERT_TRUE(d->KeepoutActive()->GetValue());
+        d->KeepoutField(KeepoutArea::LowerX)->SetValue("600");
+        Dialogs().Answer("Save Configuration", wxID_OK, [](wxDialog& box) {
+            EXPECT_NE(MessageOf(box).find("Keepout"), std::string::npos) << MessageOf(box);
+        });
+        GuiAct::Press(dialog, wxID_OK);
+        EXPECT_TRUE(dialog.IsModal());
+        EXPECT_EQ(m_io.GetInput(150), nullptr);
+
+        // Put right, the same session saves everything.
+        d->KeepoutField(KeepoutArea::LowerX)->SetValue("100");
+        Dialogs().Answer("Important", wxID_OK);
+        GuiAct::Press(dialog, wxID_OK);
+    });
+    EXPECT_EQ(d->ShowModal(), wxID_OK);
+    d->Destroy();
+    EXPECT_EQ(Context().Settings().Current()->general->MachineDescr, "kept");
+    EXPECT_EQ(m_io.GetInput(150), nullptr);
+    EXPECT_FALSE(IoSignalState::Capture(m_io) == before);
+    EXPECT_NE(ReadText(m_parameterPath).find("MachineDescr=kept"), std::string::npos);
 }

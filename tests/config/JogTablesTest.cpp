@@ -30,23 +30,28 @@ TEST(JogTables, InsertKeepsTheTableSortedAndCompact)
     struct Case {
         std::initializer_list<double> before;
         double value;
-        bool changed;
+        JogTables::Added added;
         std::vector<double> after;
     };
+    using A = JogTables::Added;
     const Case cases[] = {
-        {{10, 100}, 50, true, {10, 50, 100, 0, 0}},
-        {{10, 100}, 100, false, {10, 100, 0, 0, 0}},
-        {{10, 100}, 0, false, {10, 100, 0, 0, 0}},
-        {{10, 100}, -5, false, {10, 100, 0, 0, 0}},
-        {{}, 7, true, {7, 0, 0, 0, 0}},
-        {{10, 20, 30, 40, 50}, 25, true, {10, 20, 25, 30, 40}}, // a full table drops its largest
-        {{10, 20, 30, 40, 50}, 60, true, {10, 20, 30, 40, 60}},
-        {{10, 20, 30, 40, 50}, 50, false, {10, 20, 30, 40, 50}},
+        {{10, 100}, 50, A::Yes, {10, 50, 100, 0, 0}},
+        {{10, 100}, 5, A::Yes, {5, 10, 100, 0, 0}},
+        {{10, 100}, 100, A::Invalid, {10, 100, 0, 0, 0}},
+        {{10, 100}, 0, A::Invalid, {10, 100, 0, 0, 0}},
+        {{10, 100}, -5, A::Invalid, {10, 100, 0, 0, 0}},
+        {{}, 7, A::Yes, {7, 0, 0, 0, 0}},
+        {{10, 20, 30, 50}, 40, A::Yes, {10, 20, 30, 40, 50}},
+        // A full table keeps every entry, whatever the new value.
+        {{10, 20, 30, 40, 50}, 25, A::Full, {10, 20, 30, 40, 50}},
+        {{10, 20, 30, 40, 50}, 60, A::Full, {10, 20, 30, 40, 50}},
+        {{10, 20, 30, 40, 50}, 5, A::Full, {10, 20, 30, 40, 50}},
+        {{10, 20, 30, 40, 50}, 50, A::Invalid, {10, 20, 30, 40, 50}},
     };
     for (const Case& c : cases) {
         AxisParameters p;
         SetSpeeds(p, c.before);
-        EXPECT_EQ(JogTables::AddSpeed(p, c.value), c.changed) << c.value;
+        EXPECT_EQ(JogTables::AddSpeed(p, c.value), c.added) << c.value;
         EXPECT_EQ(Speeds(p), c.after) << c.value;
     }
 }
@@ -77,7 +82,7 @@ TEST(JogTables, WheelPositionsFollowTheirEntries)
     typed.SpeedIndex = -1;
     typed.Speed = 33;
 
-    ASSERT_TRUE(JogTables::AddSpeed(p, 5)); // before every entry
+    ASSERT_EQ(JogTables::AddSpeed(p, 5), JogTables::Added::Yes); // before every entry
     EXPECT_EQ(fast.SpeedIndex, 3);
     EXPECT_EQ(slow.SpeedIndex, 1);
     EXPECT_EQ(rapid.SpeedIndex, 4);
@@ -95,12 +100,11 @@ TEST(JogTables, WheelPositionsFollowTheirEntries)
     EXPECT_DOUBLE_EQ(slow.Speed, 10);
     EXPECT_EQ(rapid.SpeedIndex, 2);
 
-    // A full table that drops its largest entry: that level keeps 1000.
+    // A refused add on a full table moves no level.
     SetSpeeds(p, {10, 20, 30, 40, 1000});
     fast.SpeedIndex = 4;
-    ASSERT_TRUE(JogTables::AddSpeed(p, 25));
-    EXPECT_EQ(fast.SpeedIndex, -1);
-    EXPECT_DOUBLE_EQ(fast.Speed, 1000);
+    ASSERT_EQ(JogTables::AddSpeed(p, 25), JogTables::Added::Full);
+    EXPECT_EQ(fast.SpeedIndex, 4);
 
     rapid.SpeedIndex = JogTables::Count(p.JogSpeed);
     rapid.Speed = 77;
@@ -115,7 +119,7 @@ TEST(JogTables, StepPositionsFollowToo)
     p.JogStep[0] = 0.1;
     p.JogStep[1] = 1;
     p.WheelLevels[0].StepIndex = 1;
-    ASSERT_TRUE(JogTables::AddStep(p, 0.01));
+    ASSERT_EQ(JogTables::AddStep(p, 0.01), JogTables::Added::Yes);
     EXPECT_EQ(p.WheelLevels[0].StepIndex, 2);
     ASSERT_TRUE(JogTables::RemoveStep(p, 0));
     EXPECT_EQ(p.WheelLevels[0].StepIndex, 1);

@@ -106,6 +106,41 @@ TEST_F(ConfigMenuTest, MachineSaveStoresTheTablesWithInputsPausedMeanwhile)
     EXPECT_NE(FileOf(MappingTableFile).find("NumInputs=3"), std::string::npos) << "the signals stay";
 }
 
+TEST_F(ConfigMenuTest, MachineSaveThatFailsKeepsTheDialogOpenAndSavesOnceThePathIsFree)
+{
+    // A directory in the parameter table's place: the write fails.
+    const std::string path = ParameterTableFile.GetName();
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    const auto before = Context().Settings().Current();
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    Dialogs().Expect(title, [&](wxDialog& dialog) {
+        auto& config = static_cast<ConfigDialog&>(dialog);
+        config.DescriptionField()->SetValue("second try");
+        config.DescriptionField()->MarkDirty();
+        std::string told;
+        Dialogs().Answer("Save Configuration", wxID_OK, [&told](wxDialog& box) {
+            told = static_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        GuiAct::Press(dialog, wxID_OK);
+        EXPECT_TRUE(dialog.IsModal()) << "the dialog stays open";
+        EXPECT_NE(told.find(path), std::string::npos) << told;
+        EXPECT_EQ(config.DescriptionField()->GetValue(), "second try");
+        EXPECT_EQ(Context().Settings().Current(), before) << "nothing published";
+        EXPECT_TRUE(std::filesystem::is_directory(path)) << "the blocking entry is left alone";
+
+        std::filesystem::remove(path);
+        Dialogs().Answer("Axis Configuration", wxID_OK);
+        Dialogs().Answer("Save Configuration", wxID_OK); // without hardware the I/O table keeps its signals
+        Dialogs().Answer("Important", wxID_OK);
+        GuiAct::Press(dialog, wxID_OK);
+    });
+    Choose(MainMenuBar::Item::ConfigMachine);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(TheGeneralSettings()->MachineDescr, "second try");
+    EXPECT_NE(FileOf(ParameterTableFile).find("MachineDescr=second try"), std::string::npos);
+}
+
 TEST_F(ConfigMenuTest, MachineCancelWritesNothing)
 {
     const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();

@@ -4,6 +4,9 @@
 #include "app/gui/LanguageLoader.h"
 #include "config/gui/ConfigDialog.h"
 #include "foundation/LogMessage.h"
+#include "modbus/Modbus.h"
+#include "parameters/TableFiles.h"
+#include "settings/gui/AxisOptionsDialog.h"
 
 ConfigDialogBinding ConfigDialogServices::Make(MachineHardware& hardware, LanguageLoader& language)
 {
@@ -16,6 +19,10 @@ ConfigDialogBinding ConfigDialogServices::Make(MachineHardware& hardware, Langua
             if (!language.Load(name))
                 LogMessage(LogAlways | LogWarning, "language %s could not be loaded", name.c_str());
         });
+        dialog.BindStepModes([&hardware](int row) { return hardware.ModbusDevices().GetAxisStepMode(row); });
+    };
+    binding.bindAxisOptions = [&hardware](AxisOptionsDialog& options) {
+        options.BindModbus(hardware.Mapping(), hardware.ModbusDevices(), ModbusTableFile);
     };
     binding.writeMapping = [&hardware](ParaFile& file, const GeneralSettings& settings) {
         return hardware.Mapping().WriteToFile(file, true, settings);

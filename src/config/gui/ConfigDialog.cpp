@@ -1,6 +1,7 @@
 #include "config/gui/ConfigDialog.h"
 
 #include "config/AxisCheck.h"
+#include "config/ConfigLimits.h"
 #include "config/ConfigModel.h"
 #include "config/ConfigSaver.h"
 #include "config/JogTables.h"
@@ -9,6 +10,8 @@
 #include "parameters/AxisNames.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/MachineKinds.h"
+#include "settings/gui/CalcDrive.h"
+#include "settings/gui/StepCalcDlg.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
 #include "widgets/gui/ValidatorSetup.h"
 
@@ -36,7 +39,6 @@
 namespace {
 
 constexpr int kBackupAdviceId = 5;
-constexpr double kFieldLimit = 9999.999;
 
 wxString Number(double value)
 {
@@ -128,6 +130,8 @@ ConfigDialog::ConfigDialog(wxWindow* parent, ConfigModel& model, GuiParameters& 
                 EndCancelled();
         },
         wxID_CANCEL);
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent&) { OnSave(); }, wxID_OK);
     // Asked once: after Yes the dialog ends here, not through another Cancel.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         if (AskDiscard())
@@ -159,6 +163,12 @@ void ConfigDialog::EndCancelled()
     EndModal(wxID_CANCEL);
 }
 
+void ConfigDialog::BindStepModes(StepModeOf stepModes)
+{
+    m_stepModes = std::move(stepModes);
+    ShowSignals();
+}
+
 void ConfigDialog::BindAxisOptions(AxisOptionsOpener opener)
 {
     m_axisOptions = std::move(opener);
@@ -173,27 +183,107 @@ wxPanel* ConfigDialog::AddPage(const wxString& title)
     return page;
 }
 
-wxTextCtrl* ConfigDialog::AddNumber(wxWindow* page, wxSizer* grid, const wxString& label, double* value)
+wxTextCtrl* ConfigDialog::AddNumber(wxWindow* page, wxSizer* grid, const wxString& label, double* value,
+                                    const char* key)
 {
     auto* field = new wxTextCtrl(page, wxID_ANY, Number(*value), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
     AddLabelled(page, grid, label, field);
-    m_numbers.push_back({field, value});
+    m_numbers.push_back({field, value, key});
     m_trackedTexts.push_back(field);
+    CheckRange(field, key, label);
     return field;
 }
 
-wxCheckBox* ConfigDialog::AddFlag(wxWindow* page, wxSizer* sizer, const wxString& label, bool* value)
+void ConfigDialog::CheckRange(wxTextCtrl* field, const std::string& key, const wxString& label)
+{
+    if (const auto range = ConfigLimits::Of(key))
+        SetFloatValidator(field, range->min, range->max, nullptr);
+    m_checked.push_back({field, key, label, field->GetValue()});
+}
+
+wxTextCtrl* ConfigDialog::NumberFieldOf(const std::string& key) const
+{
+    for (const NumberField& n : m_numbers)
+        if (n.key == key)
+            return n.field;
+    for (const CheckedField& c : m_checked)
+        if (c.key == key)
+            return c.field;
+    return nullptr;
+}
+
+wxCheckBox* ConfigDialog::FlagBoxOf(const std::string& key) const
+{
+    for (const FlagBox& f : m_flags)
+        if (f.key == key)
+            return f.box;
+    return nullptr;
+}
+
+wxChoice* ConfigDialog::IndexChoiceOf(const std::string& key) const
+{
+    for (const IndexChoice& c : m_indexChoices)
+        if (c.key == key)
+            return c.choice;
+    return nullptr;
+}
+
+wxRadioButton* ConfigDialog::DrumAxisButton(int drumAxis) const
+{
+    return m_drumAxis[drumAxis == 1 ? 0 : drumAxis == 0 ? 1 : 2];
+}
+
+// Shows the page that holds `window`.
+static void ShowPageOf(wxNotebook* notebook, wxWindow* window)
+{
+    for (size_t page = 0; page < notebook->GetPageCount(); ++page)
+        if (notebook->GetPage(page)->IsDescendant(window)) {
+            notebook->SetSelection(page);
+            return;
+        }
+}
+
+bool ConfigDialog::AcceptRanges()
+{
+    if (!AcceptAxisRanges())
+        return false;
+    for (const CheckedField& c : m_checked) {
+        const wxString text = c.field->GetValue();
+        if (text == c.shown)
+            continue; // as loaded: the operator did not touch it
+        const std::string refusal = ConfigLimits::Refusal(c.key, c.label.utf8_string(), text.utf8_string());
+        if (refusal.empty())
+            continue;
+        ShowPageOf(m_notebook, c.field);
+        c.field->SetFocus();
+        wxMessageBox(wxString::FromUTF8(refusal) + "\n" + _("Please correct the value; nothing was saved."),
+                     _("Save Configuration"), wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    return true;
+}
+
+void ConfigDialog::OnSave()
+{
+    if (!AcceptRanges())
+        return;
+    if (m_saver && !SaveSettings(*m_saver))
+        return; // told; the dialog stays open with the edits
+    EndModal(wxID_OK);
+}
+
+wxCheckBox* ConfigDialog::AddFlag(wxWindow* page, wxSizer* sizer, const wxString& label, bool* value, const char* key)
 {
     auto* box = new wxCheckBox(page, wxID_ANY, label);
     box->SetValue(*value);
     box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnModified(); });
     sizer->Add(box, wxSizerFlags().Border(wxALL, 2));
-    m_flags.push_back({box, value});
+    m_flags.push_back({box, value, key});
     return box;
 }
 
 wxChoice* ConfigDialog::AddIndexChoice(wxWindow* page, wxSizer* grid, const wxString& label,
-                                       std::initializer_list<wxString> items, int32_t* value)
+                                       std::initializer_list<wxString> items, int32_t* value, const char* key)
 {
     wxChoice* choice = NewChoice(page, items);
     bool clamped = false;
@@ -202,7 +292,7 @@ wxChoice* ConfigDialog::AddIndexChoice(wxWindow* page, wxSizer* grid, const wxSt
         m_model.SetModified(true);
     choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
     AddLabelled(page, grid, label, choice);
-    m_indexChoices.push_back({choice, value});
+    m_indexChoices.push_back({choice, value, key});
     return choice;
 }
 
@@ -240,12 +330,15 @@ void ConfigDialog::BuildGeneral()
     auto* watchRow = new wxBoxSizer(wxHORIZONTAL);
     m_watchFolder = new wxTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.WatchFileDir), wxDefaultPosition, wxDefaultSize,
                                    wxTE_READONLY);
-    auto* browse = new wxButton(page, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    m_watchBrowse = new wxButton(page, wxID_ANY, "...", wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
     watchRow->Add(m_watchFolder, wxSizerFlags(1));
-    watchRow->Add(browse);
+    watchRow->Add(m_watchBrowse);
     AddLabelled(page, grid, _("watch path"), watchRow);
-    browse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-        wxDirDialog chooser(this, _("Select watch folder"), m_watchFolder->GetValue());
+    m_watchBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        // Without a folder yet, start where the last program came from.
+        const wxString start = wxString::FromUTF8(
+            ConfigModel::WatchChooserStart(m_watchFolder->GetValue().utf8_string(), m_gui.ncFilePath));
+        wxDirDialog chooser(this, _("Select watch folder"), start, wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
         if (chooser.ShowModal() != wxID_OK)
             return;
         m_watchFolder->ChangeValue(wxString::FromUTF8(ConfigModel::WatchFolderText(chooser.GetPath().utf8_string())));
@@ -253,25 +346,52 @@ void ConfigDialog::BuildGeneral()
     });
     m_generalChoices[TransformRestoreChoice] =
         AddIndexChoice(page, grid, _("Restore coordinate transformation from last sesion"),
-                       {_("on request"), _("always"), _("never")}, &g.RestoreTransformation2);
+                       {_("on request"), _("always"), _("never")}, &g.RestoreTransformation2, "RestoreTransformation2");
     m_generalChoices[SurfaceRestoreChoice] =
         AddIndexChoice(page, grid, _("Restore surface mapping from last sesion"),
-                       {_("on request"), _("always"), _("never")}, &g.RestoreTransformation);
+                       {_("on request"), _("always"), _("never")}, &g.RestoreTransformation, "RestoreTransformation");
     m_generalChoices[ToolChangeChoice] =
-        AddIndexChoice(page, grid, _("Tool change"), {_("manually"), _("automatic"), _("ignore")}, &g.ToolChangeMode);
-    m_generalChoices[G53Choice] = AddIndexChoice(
-        page, grid, _("G53 behaviour"), {_("always modal"), _("always non-modal"), _("automatic")}, &g.ModalG53);
-    m_generalChoices[UpdateChoice] = AddIndexChoice(
-        page, grid, _("Update behavior:"), {_("never"), _("official releases"), _("beta versions")}, &g.UpdateType);
+        AddIndexChoice(page, grid, _("Tool change"), {_("manually"), _("automatic"), _("ignore")}, &g.ToolChangeMode,
+                       "ToolChangeMode");
+    m_generalChoices[G53Choice] =
+        AddIndexChoice(page, grid, _("G53 behaviour"), {_("always modal"), _("always non-modal"), _("automatic")},
+                       &g.ModalG53, "ModalG53");
+    m_generalChoices[G53Choice]->SetToolTip(
+        _("Modal means G53 stays active until a G54..G59 is invoked (compatible with older versions).\nNon-modal "
+          "means G53 is effective only for the current line of code (compatible with the RS274 standard)."));
+    m_generalChoices[G53Choice]->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+        // Macros written for the other mode would move differently.
+        if (m_generalChoices[G53Choice]->GetSelection() != 2)
+            wxMessageBox(_("Changing the G53 behaviour mode affects\nall macros. Make sure you have installed\nmacros "
+                           "that are compatible with the selected\nmode and software version!"),
+                         _("Warning"), wxOK | wxCENTRE, this);
+        event.Skip();
+    });
+    m_generalChoices[UpdateChoice] =
+        AddIndexChoice(page, grid, _("Update behavior:"), {_("never"), _("official releases"), _("beta versions")},
+                       &g.UpdateType, "UpdateType");
+    m_generalChoices[UpdateChoice]->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
+        if (m_generalChoices[UpdateChoice]->GetSelection() == 2)
+            wxMessageBox(_("Beta versions give early access to software that is not fully tested yet.\nUnforeseen "
+                           "faults are possible and may endanger machine and operator.\n\nInstall beta updates only "
+                           "outside production and only when there is\nenough time for testing. Expect broken tools "
+                           "or damaged machines.\n\nUse at your own risk. Beta versions are not supported."),
+                         _("Warning - beta versions"), wxOK | wxICON_EXCLAMATION, this);
+        event.Skip();
+    });
     column->Add(grid, wxSizerFlags().Border(wxALL, 8));
-    AddFlag(page, column, _("Tool change is interruptible"), &g.ToolChangeInt);
-    AddFlag(page, column, _("Stop on G-code error"), &g.StopOnError);
-    AddFlag(page, column, _("Load last job at start-up"), &g.LoadLastJob);
-    AddFlag(page, column, _("Ignore Z in preview"), &g.ignoreZPreview);
-    AddFlag(page, column, _("Always execute G79 after tool change"), &g.AlwaysG79);
+    AddFlag(page, column, _("Tool change is interruptible"), &g.ToolChangeInt, "ToolChangeInt");
+    AddFlag(page, column, _("Stop on G-code error"), &g.StopOnError, "StopOnError");
+    AddFlag(page, column, _("Load last job at start-up"), &g.LoadLastJob, "LoadLastJob");
+    AddFlag(page, column, _("Ignore Z in preview"), &g.ignoreZPreview, "ignoreZPreview");
+    AddFlag(page, column, _("Always execute G79 after tool change"), &g.AlwaysG79, "AlwaysG79");
     page->SetSizer(column);
 
     m_kind->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        if (!AcceptAxisRanges()) {
+            m_kind->SetSelection(m_model.Kind());
+            return;
+        }
         CheckAxis();
         m_model.SetKind(m_kind->GetSelection());
         ShowAssignment();
@@ -321,10 +441,11 @@ void ConfigDialog::BuildAssign()
     left->Add(origin, wxSizerFlags().Border(wxALL, 8));
     row->Add(left);
 
-    auto* rows = new wxFlexGridSizer(4, 4, 8);
+    auto* rows = new wxFlexGridSizer(5, 4, 8);
     rows->Add(new wxStaticText(page, wxID_ANY, ""));
     rows->Add(new wxStaticText(page, wxID_ANY, _("Type")));
     rows->Add(new wxStaticText(page, wxID_ANY, _("Name")));
+    rows->Add(new wxStaticText(page, wxID_ANY, _("Signal")));
     rows->Add(new wxStaticText(page, wxID_ANY, ""));
     for (int r = 0; r < AxisAssignment::NumRows; ++r) {
         rows->Add(new wxStaticText(page, wxID_ANY, wxString::Format(_("Axis #%d"), r + 1)),
@@ -333,8 +454,12 @@ void ConfigDialog::BuildAssign()
         m_rowNames[r] = NewChoice(page, {});
         m_rowAdvanced[r] = new wxButton(page, wxID_ANY, _("Advanced..."));
         m_rowAdvanced[r]->Disable();
+        // Shows only: the advanced options set the signal mode.
+        m_rowSignals[r] = NewChoice(page, {_("Step/Dir incremental"), _("Step/Dir+ MODBUS")});
+        m_rowSignals[r]->Disable();
         rows->Add(m_rowTypes[r]);
         rows->Add(m_rowNames[r]);
+        rows->Add(m_rowSignals[r]);
         rows->Add(m_rowAdvanced[r]);
         m_rowAdvanced[r]->Bind(wxEVT_BUTTON, [this, r](wxCommandEvent&) {
             if (!m_axisOptions)
@@ -346,6 +471,7 @@ void ConfigDialog::BuildAssign()
                 return;
             // Saved by the options already; the configuration's save keeps it.
             m_model.TakeHomingPolicy(*homing);
+            ShowSignals();
             m_modified = true;
         });
         m_rowTypes[r]->Bind(wxEVT_CHOICE, [this, r](wxCommandEvent&) {
@@ -360,6 +486,18 @@ void ConfigDialog::BuildAssign()
             m_modified = true;
         });
     }
+    // The ninth axis is the spindle, never assigned here.
+    rows->Add(new wxStaticText(page, wxID_ANY, wxString::Format(_("Axis #%d"), 9)), wxSizerFlags().CenterVertical());
+    wxChoice* spindleType = NewChoice(page, {_("(disabled)"), _("Spindle")});
+    wxChoice* spindleName = NewChoice(page, {"-", "S"});
+    spindleType->SetSelection(1);
+    spindleName->SetSelection(1);
+    spindleType->Disable();
+    spindleName->Disable();
+    rows->Add(spindleType);
+    rows->Add(spindleName);
+    rows->Add(new wxStaticText(page, wxID_ANY, _("PWM/Analogue")), wxSizerFlags().CenterVertical());
+    rows->AddSpacer(1);
     row->Add(rows, wxSizerFlags(1).Border(wxALL, 8));
     page->SetSizer(row);
 
@@ -372,9 +510,14 @@ void ConfigDialog::BuildAssign()
     m_treatW->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnModified(); });
     m_backlash->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         m_model.Axes().BacklashEna = m_backlash->GetSelection();
+        m_axisFields[BacklashField]->Enable(m_shownChannel >= 0 && m_model.Axes().BacklashEna != 0);
         OnModified();
     });
     m_layout->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        if (!AcceptAxisRanges()) {
+            m_layout->SetSelection(m_model.Layout());
+            return;
+        }
         CheckAxis();
         m_model.SetLayout(m_layout->GetSelection());
         ShowAssignment();
@@ -386,6 +529,10 @@ void ConfigDialog::BuildAssign()
                          _("Custom Axis Configuration"), wxOK | wxCENTRE, this);
     });
     m_gantry->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        if (!AcceptAxisRanges()) {
+            m_gantry->SetSelection(m_model.GantryIndex());
+            return;
+        }
         CheckAxis();
         m_model.SetGantryIndex(m_gantry->GetSelection());
         ShowAssignment();
@@ -414,6 +561,7 @@ void ConfigDialog::ShowAssignment()
         m_rowTypes[r]->Enable(custom);
         FillNames(m_rowNames[r], shown.mask, shown.name);
     }
+    ShowSignals();
     // The axes page lists exactly the names in use.
     const uint32_t mask = m_model.AxisSelectorMask();
     const wxString before = m_axisSelector->GetStringSelection();
@@ -429,42 +577,168 @@ void ConfigDialog::ShowAssignment()
         m_ioPage->RefillInputs();
 }
 
+namespace {
+
+struct AxisFieldInfo {
+    const char* key;
+    const char* label;
+    enum Unit { Steps, Velocity, Acceleration, Length } unit;
+};
+
+// In the order of ConfigDialog::AxisFieldId.
+const AxisFieldInfo kAxisFields[ConfigDialog::NumAxisFields] = {
+    {"Resolution", "Resolution", AxisFieldInfo::Steps},
+    {"MaxVelocity", "max. Velocity", AxisFieldInfo::Velocity},
+    {"RefVelocity", "homing Velocity", AxisFieldInfo::Velocity},
+    {"StopAcceler", "EStop Acceleration", AxisFieldInfo::Acceleration},
+    {"WorkAcceler", "work Acceleration", AxisFieldInfo::Acceleration},
+    {"MinPosition", "min. Position", AxisFieldInfo::Length},
+    {"MaxPosition", "max. Position", AxisFieldInfo::Length},
+    {"HomePosition", "Home Switch Position", AxisFieldInfo::Length},
+    {"RefInching", "inching Velocity", AxisFieldInfo::Velocity},
+    {"MaxJumpVel", "max. Jerk", AxisFieldInfo::Velocity},
+    {"RefOffset", "Home Offset (master)", AxisFieldInfo::Length},
+    {"SlaveOffset", "Home Offset (slave)", AxisFieldInfo::Length},
+    {"RefTolerance", "Home Switch Tolerance", AxisFieldInfo::Length},
+    {"Backlash", "Backlash", AxisFieldInfo::Length},
+};
+
+bool IsInsideSwitch(int mode)
+{
+    return mode == 3 || mode == 4;
+}
+
+} // namespace
+
+void ConfigDialog::ShowSignals()
+{
+    for (int r = 0; r < AxisAssignment::NumRows; ++r)
+        m_rowSignals[r]->SetSelection(m_stepModes && m_stepModes(r) > 0 ? 1 : 0);
+}
+
 void ConfigDialog::BuildAxes()
 {
     wxPanel* page = AddPage(_("Axes Config"));
     auto* column = new wxBoxSizer(wxVERTICAL);
-    auto* head = new wxFlexGridSizer(2, 4, 8);
+    auto* head = new wxBoxSizer(wxHORIZONTAL);
     m_axisSelector = NewChoice(page, {});
-    AddLabelled(page, head, _("Select Axis"), m_axisSelector);
+    head->Add(new wxStaticText(page, wxID_ANY, _("Select Axis")), wxSizerFlags().CenterVertical().Border(wxRIGHT, 4));
+    head->Add(m_axisSelector, wxSizerFlags().Border(wxRIGHT, 12));
     m_velocityUnit = NewChoice(page, {_("mm/s"), _("mm/min")});
-    AddLabelled(page, head, _("Velocity unit"), m_velocityUnit);
-    column->Add(head, wxSizerFlags().Border(wxALL, 8));
-    auto* grid = new wxFlexGridSizer(2, 4, 8);
-    const wxString labels[NumAxisFields] = {_("Resolution"),         _("max. Velocity"),       _("homing Velocity"),
-                                            _("EStop Acceleration"), _("work Acceleration"),   _("min. Position"),
-                                            _("max. Position"),      _("Home Switch Position")};
-    for (int k = 0; k < NumAxisFields; ++k) {
+    head->Add(new wxStaticText(page, wxID_ANY, _("Unit")), wxSizerFlags().CenterVertical().Border(wxRIGHT, 4));
+    head->Add(m_velocityUnit);
+    head->AddStretchSpacer();
+    m_driveCalculator = new wxButton(page, wxID_ANY, _("Open Calculator"));
+    m_stepCalculator = new wxButton(page, wxID_ANY, _("Simple Step Calculator"));
+    head->Add(m_driveCalculator, wxSizerFlags().Border(wxLEFT, 8));
+    head->Add(m_stepCalculator, wxSizerFlags().Border(wxLEFT, 4));
+    column->Add(head, wxSizerFlags().Expand().Border(wxALL, 8));
+
+    auto* columns = new wxBoxSizer(wxHORIZONTAL);
+    auto* left = new wxFlexGridSizer(3, 4, 8);
+    auto* right = new wxFlexGridSizer(3, 4, 8);
+    auto addField = [&](wxFlexGridSizer* grid, int k) {
         m_axisFields[k] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
-        AddLabelled(page, grid, labels[k], m_axisFields[k]);
-    }
-    column->Add(grid, wxSizerFlags().Border(wxALL, 8));
-    m_displayAxis = new wxCheckBox(page, wxID_ANY, _("Enable Display"));
-    m_handwheelAxis = new wxCheckBox(page, wxID_ANY, _("Enable Handwheel and Hotkeys"));
-    m_dirInverted = new wxCheckBox(page, wxID_ANY, _("Dir inverted (master)"));
-    for (wxCheckBox* box : {m_displayAxis, m_handwheelAxis, m_dirInverted}) {
-        column->Add(box, wxSizerFlags().Border(wxALL, 2));
-        box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnModified(); });
-    }
+        if (k == InchingField) {
+            m_axisBoxes[InchingBox] = new wxCheckBox(page, wxID_ANY, _("inching Velocity"));
+            grid->Add(m_axisBoxes[InchingBox], wxSizerFlags().CenterVertical());
+        } else {
+            grid->Add(new wxStaticText(page, wxID_ANY, wxGetTranslation(kAxisFields[k].label)),
+                      wxSizerFlags().CenterVertical());
+        }
+        grid->Add(m_axisFields[k], wxSizerFlags().Expand());
+        m_axisUnits[k] = new wxStaticText(page, wxID_ANY, "");
+        grid->Add(m_axisUnits[k], wxSizerFlags().CenterVertical());
+    };
+    auto addRow = [&](wxFlexGridSizer* grid, const wxString& label, wxWindow* control) {
+        grid->Add(new wxStaticText(page, wxID_ANY, label), wxSizerFlags().CenterVertical());
+        grid->Add(control, wxSizerFlags().Expand());
+        grid->AddSpacer(1);
+    };
+    auto addBox = [&](wxFlexGridSizer* grid, int k, const wxString& label) {
+        m_axisBoxes[k] = new wxCheckBox(page, wxID_ANY, label);
+        grid->Add(m_axisBoxes[k]);
+        grid->AddSpacer(1);
+        grid->AddSpacer(1);
+    };
+    for (int k : {ResolutionField, MaxVelocityField, WorkAccelerField, StopAccelerField, MaxJerkField})
+        addField(left, k);
+    addBox(left, DisplayBox, _("Enable Display"));
+    addBox(left, HandwheelBox, _("Enable Handwheel and Hotkeys"));
+    addField(left, BacklashField);
+    m_axisFields[BacklashField]->SetToolTip(_("to be enabled in General Config"));
+    m_outputType = NewChoice(page, {_("step/dir"), _("quadrature")});
+    m_outputType->Disable(); // the controllers drive step and direction only
+    addRow(left, _("Output Type"), m_outputType);
+    addBox(left, DirInvertedBox, _("Dir inverted (master)"));
+    addBox(left, SlaveInvertedBox, _("Dir inverted (slave)"));
+    for (int k : {MinPositionField, MaxPositionField, RefVelocityField, InchingField})
+        addField(right, k);
+    m_homeSwitch = NewChoice(page, {_("none"), _("outside min. Position"), _("outside max. Position"),
+                                    _("inside min. Position"), _("inside max. Position")});
+    addRow(right, _("Home Switch at"), m_homeSwitch);
+    for (int k : {HomePositionField, HomeToleranceField, HomeOffsetField, SlaveOffsetField})
+        addField(right, k);
+    addBox(right, HomeExcludeBox, _("exclude from initial Homing Procedure"));
+    addBox(right, ExcludeG28Box, _("exclude from G28 Command"));
+    columns->Add(left, wxSizerFlags().Border(wxALL, 8));
+    columns->Add(right, wxSizerFlags().Border(wxALL, 8));
+    column->Add(columns);
     page->SetSizer(column);
 
+    for (int k : {DisplayBox, HandwheelBox, DirInvertedBox, SlaveInvertedBox, HomeExcludeBox, ExcludeG28Box})
+        m_axisBoxes[k]->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnModified(); });
+    m_axisBoxes[InchingBox]->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        if (m_shownChannel < 0)
+            return;
+        // The default shown follows the homing velocity as typed.
+        m_model.Axes().Axis[m_shownChannel].RefVelocity = ReadNumber(m_axisFields[RefVelocityField]) / m_velocityFactor;
+        ShowInching(m_axisBoxes[InchingBox]->GetValue());
+        m_modified = true;
+    });
+    m_homeSwitch->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ShowHomeSwitchPosition(); });
     m_axisSelector->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        // An axis with a value out of range is not left.
+        if (!AcceptAxisRanges()) {
+            m_axisSelector->SetSelection(m_shownSelection);
+            return;
+        }
         CheckAxis();
         ShowAxis();
     });
     m_velocityUnit->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
+        if (!AcceptAxisRanges()) {
+            m_velocityUnit->SetSelection(m_velocityFactor == 60 ? 1 : 0);
+            return;
+        }
         CheckAxis();
         ShowAxis();
     });
+    m_driveCalculator->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        // Figures to read only: nothing comes back to the page.
+        CalcDrive calculator(this);
+        calculator.ShowModal();
+    });
+    m_stepCalculator->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OpenStepCalculator(); });
+}
+
+void ConfigDialog::OpenStepCalculator()
+{
+    StepCalcDlg calculator(this, wxID_ANY);
+    wxTextCtrl* resolution = m_axisFields[ResolutionField];
+    calculator.SetResolution(resolution->GetValue());
+    if (calculator.ShowModal() != wxID_OK)
+        return;
+    // An edit like a typed one: checked on Save, and Cancel asks.
+    resolution->ChangeValue(calculator.GetNewResolution());
+    resolution->MarkDirty();
+    m_modified = true;
+}
+
+void ConfigDialog::SetAxisText(int k, const wxString& text)
+{
+    m_axisFields[k]->ChangeValue(text);
+    m_axisShown[k] = text;
 }
 
 void ConfigDialog::ShowAxis()
@@ -473,19 +747,103 @@ void ConfigDialog::ShowAxis()
                          ? 0
                          : MachineKinds::NthBitPosition(m_model.AxisSelectorMask(), m_axisSelector->GetSelection() + 1);
     m_shownChannel = name > 0 ? m_model.Mapping().GetChannelOfName(name) : -1;
+    m_shownSelection = m_axisSelector->GetSelection();
     m_velocityFactor = m_velocityUnit->GetSelection() == 1 ? 60 : 1;
     for (wxTextCtrl* field : m_axisFields)
         field->Enable(m_shownChannel >= 0);
     if (m_shownChannel < 0)
         return;
-    const AxisCheck::Fields f = AxisCheck::Show(m_model.Axes().Axis[m_shownChannel], m_velocityFactor);
-    const double values[NumAxisFields] = {f.resolution,  f.maxVelocity, f.refVelocity, f.stopAcceler,
-                                          f.workAcceler, f.minPosition, f.maxPosition, f.homePosition};
+    const bool rotary = AxisMapping::IsRotaryName(name);
+    const bool perMinute = m_velocityFactor == 60;
+    const wxString units[] = {rotary ? _("steps/^0") : _("steps/mm"),
+                              rotary ? (perMinute ? _("^0/min") : _("^0/s")) : (perMinute ? _("mm/min") : _("mm/s")),
+                              rotary ? _("^0/s^2") : _("mm/s^2"), rotary ? _("^0") : _("mm")};
     for (int k = 0; k < NumAxisFields; ++k)
-        m_axisFields[k]->ChangeValue(Number(values[k]));
-    m_displayAxis->SetValue(f.displayAxis);
-    m_handwheelAxis->SetValue(f.handwheelAxis);
-    m_dirInverted->SetValue(f.dirInverted);
+        m_axisUnits[k]->SetLabel(units[kAxisFields[k].unit]);
+
+    const AxisParams& record = m_model.Axes().Axis[m_shownChannel];
+    const AxisCheck::Fields f = AxisCheck::Show(record, m_velocityFactor);
+    const double values[] = {f.resolution,  f.maxVelocity, f.refVelocity,  f.stopAcceler, f.workAcceler,
+                             f.minPosition, f.maxPosition, f.homePosition, f.refInching,  f.maxJump,
+                             f.refOffset,   f.slaveOffset, f.refTolerance, f.backlash};
+    for (int k = 0; k < NumAxisFields; ++k)
+        SetAxisText(k, Number(values[k]));
+    ShowInching(record.RefInching > 0);
+    const bool slave = m_model.Mapping().GetSlaveAxis(m_shownChannel) != -1;
+    m_axisFields[SlaveOffsetField]->Enable(slave);
+    m_axisBoxes[SlaveInvertedBox]->Enable(slave);
+    m_axisFields[BacklashField]->Enable(m_model.Axes().BacklashEna != 0);
+    m_axisBoxes[DisplayBox]->SetValue(f.displayAxis);
+    m_axisBoxes[HandwheelBox]->SetValue(f.handwheelAxis);
+    m_axisBoxes[DirInvertedBox]->SetValue(f.dirInverted);
+    // Without a slave the disabled box mirrors the master.
+    m_axisBoxes[SlaveInvertedBox]->SetValue(slave ? f.slaveInverted : f.dirInverted);
+    m_axisBoxes[HomeExcludeBox]->SetValue(f.homeExclude);
+    m_axisBoxes[ExcludeG28Box]->SetValue(f.excludeG28);
+    m_homeSwitch->SetSelection(std::clamp(f.homeSwitchMode, 0, 4));
+    ShowHomeSwitchPosition();
+    m_outputType->SetSelection(std::clamp(f.signalType, 0, 1));
+}
+
+void ConfigDialog::ShowInching(bool on)
+{
+    if (m_shownChannel < 0)
+        return;
+    const AxisParams& record = m_model.Axes().Axis[m_shownChannel];
+    SetAxisText(InchingField, Number((on ? record.RefInching : record.DefaultInchingVelocity()) * m_velocityFactor));
+    m_axisFields[InchingField]->Enable(on);
+    m_axisBoxes[InchingBox]->SetValue(on);
+}
+
+void ConfigDialog::ShowHomeSwitchPosition()
+{
+    if (m_shownChannel < 0)
+        return;
+    const AxisParams& record = m_model.Axes().Axis[m_shownChannel];
+    const int mode = m_homeSwitch->GetSelection();
+    const ConfigLimits::Context context{m_velocityFactor, IsInsideSwitch(mode)};
+    for (int k = 0; k < NumAxisFields; ++k)
+        if (const auto range = ConfigLimits::Of(kAxisFields[k].key, context))
+            SetFloatValidator(m_axisFields[k], range->min, range->max, nullptr);
+    wxTextCtrl* position = m_axisFields[HomePositionField];
+    position->Enable(IsInsideSwitch(mode));
+    if (mode <= 0) {
+        SetAxisText(HomePositionField, "");
+        return;
+    }
+    double shown = mode == 1 ? record.MinPosition : mode == 2 ? record.MaxPosition : record.HomePosition;
+    if (IsInsideSwitch(mode))
+        shown = std::max(std::min(shown, record.MaxPosition), record.MinPosition);
+    SetAxisText(HomePositionField, Number(shown));
+    if (!IsInsideSwitch(mode))
+        for (int k : {HomeOffsetField, SlaveOffsetField})
+            if (ReadNumber(m_axisFields[k]) < 0)
+                m_axisFields[k]->ChangeValue(Number(0));
+}
+
+bool ConfigDialog::AcceptAxisRanges()
+{
+    if (m_shownChannel < 0)
+        return true;
+    const ConfigLimits::Context context{m_velocityFactor, IsInsideSwitch(m_homeSwitch->GetSelection())};
+    for (int k = 0; k < NumAxisFields; ++k) {
+        wxTextCtrl* field = m_axisFields[k];
+        const wxString text = field->GetValue();
+        if (text == m_axisShown[k] || !field->IsEnabled())
+            continue; // as shown, or not the operator's to change
+        const std::string refusal = ConfigLimits::Refusal(
+            kAxisFields[k].key,
+            (m_axisSelector->GetStringSelection() + " " + wxGetTranslation(kAxisFields[k].label)).utf8_string(),
+            text.utf8_string(), context);
+        if (refusal.empty())
+            continue;
+        ShowPageOf(m_notebook, field);
+        field->SetFocus();
+        wxMessageBox(wxString::FromUTF8(refusal) + "\n" + _("Please correct the value first."), _("Axis Configuration"),
+                     wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    return true;
 }
 
 bool ConfigDialog::CheckAxis()
@@ -494,17 +852,24 @@ bool ConfigDialog::CheckAxis()
         return true;
     AxisParams& record = m_model.Axes().Axis[m_shownChannel];
     AxisCheck::Fields f = AxisCheck::Show(record, m_velocityFactor);
-    double* values[NumAxisFields] = {&f.resolution,  &f.maxVelocity, &f.refVelocity, &f.stopAcceler,
-                                     &f.workAcceler, &f.minPosition, &f.maxPosition, &f.homePosition};
+    double* values[] = {&f.resolution,  &f.maxVelocity, &f.refVelocity,  &f.stopAcceler, &f.workAcceler,
+                        &f.minPosition, &f.maxPosition, &f.homePosition, &f.refInching,  &f.maxJump,
+                        &f.refOffset,   &f.slaveOffset, &f.refTolerance, &f.backlash};
     for (int k = 0; k < NumAxisFields; ++k) {
         if (m_axisFields[k]->IsModified())
             m_modified = true;
         *values[k] = ReadNumber(m_axisFields[k]);
     }
-    f.inchingEnabled = record.RefInching != 0;
-    f.displayAxis = m_displayAxis->GetValue();
-    f.handwheelAxis = m_handwheelAxis->GetValue();
-    f.dirInverted = m_dirInverted->GetValue();
+    f.inchingEnabled = m_axisBoxes[InchingBox]->GetValue();
+    f.displayAxis = m_axisBoxes[DisplayBox]->GetValue();
+    f.handwheelAxis = m_axisBoxes[HandwheelBox]->GetValue();
+    f.dirInverted = m_axisBoxes[DirInvertedBox]->GetValue();
+    f.slaveInvertedEnabled = m_axisBoxes[SlaveInvertedBox]->IsEnabled();
+    f.slaveInverted = m_axisBoxes[SlaveInvertedBox]->GetValue();
+    f.homeSwitchMode = std::max(m_homeSwitch->GetSelection(), 0);
+    f.homeExclude = m_axisBoxes[HomeExcludeBox]->GetValue();
+    f.excludeG28 = m_axisBoxes[ExcludeG28Box]->GetValue();
+    f.signalType = std::max(m_outputType->GetSelection(), 0);
     const wxString caption = _("Axis Configuration");
     AxisCheck::Apply(record, f, [&](AxisCheck::Message m) {
         switch (m) {
@@ -548,40 +913,70 @@ void ConfigDialog::BuildExtras()
     wxPanel* page = AddPage(_("Extras"));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* grid = new wxFlexGridSizer(2, 4, 8);
-    AddNumber(page, grid, _("Max. stop angle"), &g.MaxStopAngle);
-    AddNumber(page, grid, _("Max. bend angle"), &g.MaxBendAngle);
-    AddNumber(page, grid, _("Trajectory tolerance"), &g.TrajectTol);
-    AddNumber(page, grid, _("CV acceleration"), &g.CvAcceler);
-    AddNumber(page, grid, _("Center tolerance"), &g.CenterTolerance);
-    AddNumber(page, grid, _("Default feed"), &g.DefaultFeed);
-    AddNumber(page, grid, _("Default RPM"), &g.DefaultRPM);
-    AddNumber(page, grid, _("Min. spindle speed"), &g.MinS);
-    AddNumber(page, grid, _("Max. spindle speed"), &g.MaxS);
-    AddNumber(page, grid, _("PWM frequency"), &g.PwmFreq);
-    AddNumber(page, grid, _("Spindle delay"), &g.SpindleDelay);
-    AddNumber(page, grid, _("Coolant delay"), &g.CoolantDelay);
+    AddNumber(page, grid, _("Exact Stop Angle Limit"), &g.MaxStopAngle, "MaxStopAngle");
+    AddNumber(page, grid, _("CV-Mode Angle Limit"), &g.MaxBendAngle, "MaxBendAngle");
+    AddNumber(page, grid, _("CV-Mode Corner Tolerance"), &g.TrajectTol, "TrajectTol");
+    m_cvLimited = new wxCheckBox(page, wxID_ANY, _("CV-Mode Acceleration"));
+    m_cvLimited->SetValue(g.CvAccLimited);
+    // Unlimited, the CV mode runs at the smallest work acceleration of X, Y, Z.
+    if (!g.CvAccLimited)
+        g.CvAcceler = m_model.MinWorkAccelXYZ();
+    m_cvAcceler = AddNumber(page, grid, _("CV-Mode Acceleration"), &g.CvAcceler, "CvAcceler");
+    m_flags.push_back({m_cvLimited, &g.CvAccLimited, "CvAccLimited"});
+    m_cvLimited->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
+        UpdateCvAcceleration();
+        OnModified();
+    });
+    AddNumber(page, grid, _("Circle Center Tolerance"), &g.CenterTolerance, "CenterTolerance");
+    AddNumber(page, grid, _("Default Feed rate"), &g.DefaultFeed, "DefaultFeed");
+    AddNumber(page, grid, _("Default Spindle Speed"), &g.DefaultRPM, "DefaultRPM");
+    AddNumber(page, grid, _("min. Spindle Speed"), &g.MinS, "MinS");
+    AddNumber(page, grid, _("max. Spindle Speed"), &g.MaxS, "MaxS");
+    AddNumber(page, grid, _("PWM frequency"), &g.PwmFreq, "PwmFreq");
+    AddNumber(page, grid, _("Spindle Delay"), &g.SpindleDelay, "SpindleDelay");
+    AddNumber(page, grid, _("Spindle Ramp Time (s/1000rpm)"), &g.SpindleRamp, "SpindleRamp");
+    AddNumber(page, grid, _("Coolant Delay"), &g.CoolantDelay, "CoolantDelay");
     // The S-curve fields are not asked about on Cancel.
     const wxString sCurve[] = {_("Jog S-curve filter time"), _("Jog S-curve filter rate"), _("Jog S-curve min. Speed")};
     double* sCurveValues[] = {&g.SCurveTime, &g.SCurveRate, &g.SCurveSpeed};
+    const char* sCurveKeys[] = {"SCurveTime", "SCurveRate", "SCurveSpeed"};
     for (size_t k = 0; k < m_sCurve.size(); ++k) {
-        m_sCurve[k] = AddNumber(page, grid, sCurve[k], sCurveValues[k]);
+        m_sCurve[k] = AddNumber(page, grid, sCurve[k], sCurveValues[k], sCurveKeys[k]);
         m_trackedTexts.pop_back();
-        SetFloatValidator(m_sCurve[k], 0, 100, nullptr);
     }
+    AddIndexChoice(page, grid, _("Mist coolant nozzles"),
+                   {_("4 quadrants"), _("only left/right"), _("only front/back")}, &g.MistNozzles, "MistNozzles");
     row->Add(grid, wxSizerFlags().Border(wxALL, 8));
     auto* boxes = new wxBoxSizer(wxVERTICAL);
-    AddFlag(page, boxes, _("Limit CV acceleration"), &g.CvAccLimited);
-    AddFlag(page, boxes, _("Absolute arc centers"), &g.CenterAbs);
-    AddFlag(page, boxes, _("Display feed"), &g.DisplayF);
-    AddFlag(page, boxes, _("Display overrides"), &g.DisplayOvr);
-    AddFlag(page, boxes, _("Display spindle speed"), &g.DisplayS);
-    AddFlag(page, boxes, _("Default CV mode"), &g.DefaultCv);
-    AddFlag(page, boxes, _("Ignore D words"), &g.IgnoreD);
-    AddFlag(page, boxes, _("PWM inverted"), &g.InvertPwm);
-    m_extrasBoxes[ShowM4Box] = AddFlag(page, boxes, _("show M4-Button"), &g.DisplayM4);
-    m_extrasBoxes[ShowM7Box] = AddFlag(page, boxes, _("show M7-Button"), &g.DisplayM7);
+    boxes->Add(m_cvLimited, wxSizerFlags().Border(wxALL, 2));
+    AddFlag(page, boxes, _("IJK absolute"), &g.CenterAbs, "CenterAbs");
+    AddFlag(page, boxes, _("display Feedrate"), &g.DisplayF, "DisplayF");
+    // Offered only with the feed rate shown; saved either way.
+    AddFlag(page, boxes, _("actual Feedrate (override)"), &g.DisplayOvr, "DisplayOvr")->Enable(g.DisplayF);
+    AddFlag(page, boxes, _("display Spindle Speed"), &g.DisplayS, "DisplayS");
+    AddFlag(page, boxes, _("CV-mode default on"), &g.DefaultCv, "DefaultCv");
+    AddFlag(page, boxes, _("ignore D for G41/42"), &g.IgnoreD, "IgnoreD");
+    AddFlag(page, boxes, _("PWM inverted"), &g.InvertPwm, "InvertPwm");
+    m_extrasBoxes[ShowM4Box] = AddFlag(page, boxes, _("show M4-Button"), &g.DisplayM4, "DisplayM4");
+    m_extrasBoxes[ShowM7Box] = AddFlag(page, boxes, _("show M7-Button"), &g.DisplayM7, "DisplayM7");
+    AddFlag(page, boxes, _("hide Zero-all Button"), &g.HideZeroAll, "HideZeroAll");
     row->Add(boxes, wxSizerFlags().Border(wxALL, 8));
     page->SetSizer(row);
+    UpdateCvAcceleration();
+}
+
+void ConfigDialog::UpdateCvAcceleration()
+{
+    m_cvAcceler->Enable(m_cvLimited->GetValue());
+    // Never above what the slowest of X, Y and Z can stop with.
+    const double limit = m_model.MinStopAccelXYZ();
+    if (!(limit > 0 && ReadNumber(m_cvAcceler) > limit))
+        return;
+    m_cvAcceler->ChangeValue(Number(limit));
+    // The dialog's own correction, not the operator's edit.
+    for (CheckedField& c : m_checked)
+        if (c.field == m_cvAcceler)
+            c.shown = m_cvAcceler->GetValue();
 }
 
 void ConfigDialog::BuildIo()
@@ -613,7 +1008,8 @@ void ConfigDialog::BuildJog()
     m_stepList = new wxListBox(page, wxID_ANY, wxDefaultPosition, ConvertDialogToPixels(wxSize(100, 60)));
     stepBox->Add(m_stepList, wxSizerFlags().Expand());
     auto* stepButtons = new wxBoxSizer(wxHORIZONTAL);
-    auto* addStep = new wxButton(page, wxID_ANY, _("Add"));
+    m_addStep = new wxButton(page, wxID_ANY, _("Add"));
+    wxButton* addStep = m_addStep;
     auto* deleteStep = new wxButton(page, wxID_ANY, _("Delete"));
     stepButtons->Add(addStep);
     stepButtons->Add(deleteStep);
@@ -687,22 +1083,34 @@ void ConfigDialog::BuildJog()
         std::string text = entry.GetValue().utf8_string();
         return Utils::ParseDouble(text, &value);
     };
-    addSpeed->Bind(wxEVT_BUTTON, [this, readWheels, ask](wxCommandEvent&) {
+    // A full table is refused before anything is asked: no entry is dropped
+    // to make room.
+    auto add = [this, readWheels, ask](bool speed) {
+        AxisParameters& axes = m_model.Axes();
+        const wxString caption = speed ? _("Jog Speeds") : _("Jog Step Sizes");
+        if (JogTables::Count(speed ? axes.JogSpeed : axes.JogStep) >= JogTables::NumSlots) {
+            wxMessageBox(_("The list holds five entries, the most it can hold.\nDelete one before adding another."),
+                         caption, wxOK | wxICON_INFORMATION, this);
+            return;
+        }
         double value = 0;
         readWheels();
-        if (ask(_("Enter jog speed in mm/min"), _("Jog Speeds"), value))
-            JogTables::AddSpeed(m_model.Axes(), value);
+        if (!ask(speed ? _("Enter jog speed in mm/min") : _("Enter jog step in mm"), caption, value))
+            return;
+        const std::string refusal = ConfigLimits::Refusal(speed ? "JogSpeed" : "JogStep", caption.utf8_string(), value);
+        const JogTables::Added added =
+            !refusal.empty() ? JogTables::Added::Invalid
+                             : (speed ? JogTables::AddSpeed(axes, value) : JogTables::AddStep(axes, value));
+        if (added != JogTables::Added::Yes) {
+            wxMessageBox(refusal.empty() ? _("This value is already in the list.") : wxString::FromUTF8(refusal),
+                         caption, wxOK | wxICON_INFORMATION, this);
+            return;
+        }
         FillJog();
         m_modified = true;
-    });
-    addStep->Bind(wxEVT_BUTTON, [this, readWheels, ask](wxCommandEvent&) {
-        double value = 0;
-        readWheels();
-        if (ask(_("Enter jog step in mm"), _("Jog Step Sizes"), value))
-            JogTables::AddStep(m_model.Axes(), value);
-        FillJog();
-        m_modified = true;
-    });
+    };
+    addSpeed->Bind(wxEVT_BUTTON, [add](wxCommandEvent&) { add(true); });
+    addStep->Bind(wxEVT_BUTTON, [add](wxCommandEvent&) { add(false); });
     deleteSpeed->Bind(wxEVT_BUTTON, [this, readWheels](wxCommandEvent&) {
         readWheels();
         if (JogTables::RemoveSpeed(m_model.Axes(), m_speedList->GetSelection())) {
@@ -767,36 +1175,55 @@ void ConfigDialog::BuildSpecial()
         return std::make_pair(grid, &m_specialGroups[id]);
     };
     auto [drumGrid, drum] = group(DrumGroup, _("Drum Engraving"));
-    drum->push_back(AddNumber(page, drumGrid, _("Default diameter"), &g.DefaultRotDia));
-    drum->push_back(AddNumber(page, drumGrid, _("Drum position X"), &a.DrumPos.x));
-    drum->push_back(AddNumber(page, drumGrid, _("Drum position Y"), &a.DrumPos.y));
-    drum->push_back(AddNumber(page, drumGrid, _("Drum position Z"), &a.DrumPos.z));
-    drum->push_back(AddFlag(page, drumGrid, _("Auto position"), &a.AutoDrumPos));
+    drum->push_back(AddNumber(page, drumGrid, _("Workpiece Diameter"), &g.DefaultRotDia, "DefaultRotDia"));
+    const wxString projections[] = {_("X-axis is projected onto B-axis"), _("Y-axis is projected onto A-axis"),
+                                    _("No turning Axis")};
+    for (size_t k = 0; k < m_drumAxis.size(); ++k) {
+        m_drumAxis[k] = new wxRadioButton(page, wxID_ANY, projections[k], wxDefaultPosition, wxDefaultSize,
+                                          k == 0 ? wxRB_GROUP : 0);
+        drumGrid->Add(m_drumAxis[k]);
+        drumGrid->AddSpacer(1);
+        drum->push_back(m_drumAxis[k]);
+        m_drumAxis[k]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) {
+            UpdateProjection();
+            OnModified();
+        });
+    }
+    DrumAxisButton(a.DrumAxis)->SetValue(true);
+    m_drumX = AddNumber(page, drumGrid, _("X-position of B-axis"), &a.DrumPos.x, "DrumPosX");
+    m_drumY = AddNumber(page, drumGrid, _("Y-position of A-axis"), &a.DrumPos.y, "DrumPosY");
+    // The two projected positions follow their projection (UpdateProjection).
+    drum->push_back(AddNumber(page, drumGrid, _("Z-position of A-axis"), &a.DrumPos.z, "DrumPosZ"));
+    drum->push_back(
+        AddFlag(page, drumGrid, _("Position is calculated from current offset"), &a.AutoDrumPos, "AutoDrumPos"));
 
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto [plasmaGrid, plasma] = group(PlasmaGroup, _("Plasma torch height control"));
-    plasma->push_back(AddNumber(page, plasmaGrid, _("Voltage divider"), &g.ThcDivider));
-    plasma->push_back(AddNumber(page, plasmaGrid, _("Gain"), &g.ThcGain));
-    plasma->push_back(AddNumber(page, plasmaGrid, _("Deadband"), &g.ThcDeadband));
-    plasma->push_back(AddNumber(page, plasmaGrid, _("Jog speed"), &g.ThcJogSpeed));
-    m_thcLimits = AddFlag(page, plasmaGrid, _("Use voltage limits"), &g.ThcUseLimits);
+    plasma->push_back(AddNumber(page, plasmaGrid, _("THC Voltage Divider 1/"), &g.ThcDivider, "ThcDivider"));
+    plasma->push_back(AddNumber(page, plasmaGrid, _("THC Gain"), &g.ThcGain, "ThcGain"));
+    plasma->push_back(AddNumber(page, plasmaGrid, _("THC Deadband"), &g.ThcDeadband, "ThcDeadband"));
+    plasma->push_back(AddNumber(page, plasmaGrid, _("Z Jog Speed"), &g.ThcJogSpeed, "ThcJogSpeed"));
+    plasma->push_back(AddIndexChoice(page, plasmaGrid, _("Auto volt activation"),
+                                     {_("manually"), _("first cut"), _("always")}, &g.ThcAutoMode, "ThcAutoMode"));
+    m_thcLimits =
+        AddFlag(page, plasmaGrid, _("use min/max Voltage instead of ArcGood signal"), &g.ThcUseLimits, "ThcUseLimits");
     plasmaGrid->AddSpacer(1);
     plasma->push_back(m_thcLimits);
-    m_thcVolts[0] = AddNumber(page, plasmaGrid, _("Min. voltage"), &g.ThcMinVolt);
-    m_thcVolts[1] = AddNumber(page, plasmaGrid, _("Max. voltage"), &g.ThcMaxVolt);
+    m_thcVolts[0] = AddNumber(page, plasmaGrid, _("THC min. Voltage"), &g.ThcMinVolt, "ThcMinVolt");
+    m_thcVolts[1] = AddNumber(page, plasmaGrid, _("THC max. Voltage"), &g.ThcMaxVolt, "ThcMaxVolt");
     m_thcLimits->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
         UpdateSpecialEnabling();
         event.Skip();
     });
 
     auto [knifeGrid, knife] = group(KnifeGroup, _("Tangential knife"));
-    knife->push_back(AddNumber(page, knifeGrid, _("Stop angle"), &g.TanStopAngle));
-    knife->push_back(AddNumber(page, knifeGrid, _("Skip angle"), &g.TanSkipAngle));
-    knife->push_back(AddFlag(page, knifeGrid, _("Tangential mode"), &g.TangentialMode));
+    knife->push_back(AddNumber(page, knifeGrid, _("Max. continous Angle"), &g.TanStopAngle, "TanStopAngle"));
+    knife->push_back(AddNumber(page, knifeGrid, _("Retract if Angle >"), &g.TanSkipAngle, "TanSkipAngle"));
+    knife->push_back(AddFlag(page, knifeGrid, _("Tangential mode"), &g.TangentialMode, "TangentialMode"));
     auto [foamGrid, foam] = group(FoamGroup, _("Foam cutter"));
-    foam->push_back(AddNumber(page, foamGrid, _("Wire length"), &g.FoamWireLen));
+    foam->push_back(AddNumber(page, foamGrid, _("Wire length"), &g.FoamWireLen, "FoamWireLen"));
     auto [laserGrid, laser] = group(LaserGroup, _("Laser"));
-    laser->push_back(AddNumber(page, laserGrid, _("Power bias level"), &g.LaserBias));
+    laser->push_back(AddNumber(page, laserGrid, _("Laser power bias level"), &g.LaserBias, "LaserBias"));
     column->Add(row);
     page->SetSizer(column);
     UpdateSpecialEnabling();
@@ -818,6 +1245,16 @@ void ConfigDialog::UpdateSpecialEnabling()
             w->Enable(enabled[group]);
     for (wxTextCtrl* volt : m_thcVolts)
         volt->Enable(enabled[PlasmaGroup] && m_thcLimits->GetValue());
+    UpdateProjection();
+}
+
+void ConfigDialog::UpdateProjection()
+{
+    const int kind = m_model.Kind();
+    const bool drum = kind <= 1 || kind == MachineKinds::PlasmaCutter;
+    // Each position field belongs to its projection; Z serves the A axis either way.
+    m_drumX->Enable(drum && m_drumAxis[0]->GetValue());
+    m_drumY->Enable(drum && m_drumAxis[1]->GetValue());
 }
 
 void ConfigDialog::BuildSafety()
@@ -827,16 +1264,18 @@ void ConfigDialog::BuildSafety()
     wxPanel* page = AddPage(_("Safety"));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     auto* stop = new wxStaticBoxSizer(wxVERTICAL, page, _("Program Stop"));
-    m_safetyBoxes[0] = AddFlag(page, stop, _("Retract Z"), &g.RetractZ);
-    m_safetyBoxes[1] = AddFlag(page, stop, _("Spindle off"), &g.SpindleOff);
-    m_safetyBoxes[2] = AddFlag(page, stop, _("Coolant off"), &g.CoolantOff);
-    m_safetyBoxes[3] = AddFlag(page, stop, _("Enforce soft limits"), &g.EnforceSoftLimits);
-    AddFlag(page, stop, _("Servos enabled permanently"), &g.EnablePermanent);
+    m_safetyBoxes[0] = AddFlag(page, stop, _("Retract Z"), &g.RetractZ, "RetractZ");
+    m_safetyBoxes[1] = AddFlag(page, stop, _("Spindle off"), &g.SpindleOff, "SpindleOff");
+    m_safetyBoxes[2] = AddFlag(page, stop, _("Coolant off"), &g.CoolantOff, "CoolantOff");
+    m_safetyBoxes[3] = AddFlag(page, stop, _("Enforce soft limits"), &g.EnforceSoftLimits, "EnforceSoftLimits");
+    AddFlag(page, stop, _("Servos enabled permanently"), &g.EnablePermanent, "EnablePermanent");
+    AddFlag(page, stop, _("lift Z after coordinate reset"), &g.SaveZReset, "SaveZReset");
     auto* grid = new wxFlexGridSizer(2, 4, 8);
     m_safeZ = new wxTextCtrl(page, wxID_ANY, Number(a.SafeZLevel), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
     AddLabelled(page, grid, _("Safe Z level"), m_safeZ);
     m_trackedTexts.push_back(m_safeZ);
-    AddNumber(page, grid, _("Holding brake delay"), &g.BrakeDelay);
+    CheckRange(m_safeZ, "SafeZLevel", _("Safe Z level"));
+    AddNumber(page, grid, _("Holding brake delay"), &g.BrakeDelay, "BrakeDelay");
     stop->Add(grid, wxSizerFlags().Border(wxALL, 4));
     m_runFromRapid = new wxCheckBox(page, wxID_ANY, _("Run from here with rapid moves"));
     m_runFromRapid->SetValue(a.RunFromRapid);
@@ -907,8 +1346,7 @@ void ConfigDialog::BuildDoorMode(wxWindow* page, wxSizer* sizer)
     // Feed hold with automatic resume is shown when stored but cannot be chosen here.
     m_doorMode[1]->Disable();
     auto* speed = new wxFlexGridSizer(2, 4, 8);
-    m_reducedSpeed = AddNumber(page, speed, _("reduce Speed to"), &g.ReducedSpeed);
-    SetFloatValidator(m_reducedSpeed, 0, 2000, nullptr);
+    m_reducedSpeed = AddNumber(page, speed, _("reduce Speed to"), &g.ReducedSpeed, "ReducedSpeed");
     door->Add(speed, wxSizerFlags().Border(wxLEFT, 20));
     const int mode = ConfigModel::DoorModeButton(g.SafetyDoorMode);
     m_doorMode[static_cast<size_t>(mode)]->SetValue(true);
@@ -931,7 +1369,8 @@ void ConfigDialog::BuildVariables()
     m_variableDescription = new wxStaticText(page, wxID_ANY, "");
     m_variableField = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
     m_variableField->Disable();
-    SetFloatValidator(m_variableField, -kFieldLimit, kFieldLimit, nullptr);
+    const auto variableRange = ConfigLimits::Of("Variable");
+    SetFloatValidator(m_variableField, variableRange->min, variableRange->max, nullptr);
     edit->Add(m_variableDescription, wxSizerFlags().CenterVertical());
     edit->Add(m_variableField);
     m_showAll = new wxCheckBox(page, wxID_ANY, _("Show all Variables"));
@@ -950,7 +1389,8 @@ void ConfigDialog::BuildVariables()
     for (int face = 0; face < KeepoutArea::NumFaces; ++face) {
         m_keepoutBoxes[face] = new wxCheckBox(page, wxID_ANY, faceLabels[face]);
         m_keepoutFields[face] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
-        SetFloatValidator(m_keepoutFields[face], -kFieldLimit, kFieldLimit, nullptr);
+        const auto keepoutRange = ConfigLimits::Of("AtcKeepout");
+        SetFloatValidator(m_keepoutFields[face], keepoutRange->min, keepoutRange->max, nullptr);
         faces->Add(m_keepoutBoxes[face], wxSizerFlags().CenterVertical());
         faces->Add(m_keepoutFields[face]);
         faces->Add(new wxStaticText(page, wxID_ANY, _("mm")), wxSizerFlags().CenterVertical());
@@ -1054,30 +1494,44 @@ void ConfigDialog::BuildMaintenance()
     wxPanel* page = AddPage(_("Maintenance"));
     auto* column = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(2, 4, 8);
-    auto addRow = [&](const wxString& label, double* value) {
+    // A set box keeps its interval, a cleared one switches it off (0); Enter
+    // in a field sets the box by the value typed.
+    auto addRow = [&](const wxString& label, double* value, const char* key) {
         auto* box = new wxCheckBox(page, wxID_ANY, label);
-        auto* field = new wxTextCtrl(page, wxID_ANY, Number(*value), wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
-        box->SetValue(*value != 0);
+        auto* field = new wxTextCtrl(page, wxID_ANY, Number(*value), wxDefaultPosition, wxDefaultSize,
+                                     wxTE_RIGHT | wxTE_PROCESS_ENTER);
+        box->SetValue(*value > 0);
         grid->Add(box, wxSizerFlags().CenterVertical());
         grid->Add(field);
         box->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnModified(); });
         field->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnModified(); });
+        field->Bind(wxEVT_TEXT_ENTER, [this, box, field](wxCommandEvent&) {
+            box->SetValue(ReadNumber(field) > 0);
+            OnModified();
+        });
+        CheckRange(field, key, label);
         m_maintenance.push_back({box, field, value});
     };
-    addRow(_("operating hours"), &g.MaintOpHours);
-    addRow(_("total elapsed time"), &g.MaintTotDays);
-    addRow(_("Lubrication after operating minutes"), &g.LubeOpMins);
-    addRow(_("Lubrication after total minutes"), &g.LubeTotMins);
-    addRow(_("Lubrication after distance (m)"), &g.LubeDistM);
+    addRow(_("operating hours"), &g.MaintOpHours, "MaintOpHours");
+    addRow(_("total elapsed time (days)"), &g.MaintTotDays, "MaintTotDays");
+    addRow(_("Lubrication after operating minutes"), &g.LubeOpMins, "LubeOpMins");
+    addRow(_("Lubrication after total minutes"), &g.LubeTotMins, "LubeTotMins");
+    addRow(_("Lubrication after distance (m)"), &g.LubeDistM, "LubeDistM");
     column->Add(grid, wxSizerFlags().Border(wxALL, 8));
     auto* pulse = new wxFlexGridSizer(2, 4, 8);
-    AddNumber(page, pulse, _("Lubrication pulse (s)"), &g.LubePulsSecs);
+    AddNumber(page, pulse, _("Lubrication pulse (s)"), &g.LubePulsSecs, "LubePulsSecs");
     column->Add(pulse, wxSizerFlags().Border(wxALL, 8));
+    // The box decides whether the reminder has a file to show.
     m_pdfBox = new wxCheckBox(page, wxID_ANY, _("Display PDF file"));
-    m_pdfBox->SetValue(g.MaintDsiplayPdf);
+    m_pdfBox->SetValue(!g.MaintPdfName.empty());
     m_pdfBox->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnModified(); });
-    m_pdfName = new wxTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.MaintPdfName));
+    m_pdfName = new wxTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.MaintPdfName), wxDefaultPosition, wxDefaultSize,
+                               wxTE_PROCESS_ENTER);
     m_pdfName->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnModified(); });
+    m_pdfName->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+        m_pdfBox->SetValue(!m_pdfName->IsEmpty());
+        OnModified();
+    });
     column->Add(m_pdfBox, wxSizerFlags().Border(wxALL, 4));
     column->Add(m_pdfName, wxSizerFlags().Expand().Border(wxALL, 4));
     page->SetSizer(column);
@@ -1116,6 +1570,7 @@ void ConfigDialog::ReadBack()
     a.WheelFilterTime = 10 * m_wheelFilter->GetValue();
 
     a.SafeZLevel = ReadNumber(m_safeZ);
+    a.DrumAxis = m_drumAxis[0]->GetValue() ? 1 : m_drumAxis[1]->GetValue() ? 0 : -1;
     a.RunFromRapid = m_runFromRapid->GetValue();
     for (int k = 0; k < 4; ++k)
         if (m_warnHome[k]->GetValue())
@@ -1133,7 +1588,6 @@ void ConfigDialog::ReadBack()
 
     for (const MaintenanceRow& r : m_maintenance)
         *r.value = r.box->GetValue() ? ReadNumber(r.field) : 0.0;
-    g.MaintDsiplayPdf = m_pdfBox->GetValue();
     g.MaintPdfName = m_pdfBox->GetValue() ? m_pdfName->GetValue().utf8_string() : std::string();
 }
 
@@ -1162,9 +1616,10 @@ bool ConfigDialog::SaveSettings(ConfigSaver& saver)
     ReadBack();
     const ConfigSaver::Result result = saver.Save(m_model);
     if (!result.saved) {
-        // Nothing was published: the I/O edits go with the rest.
-        m_ioPage->Restore();
-        wxMessageBox(wxString::Format(_("The configuration was not saved:\n%s\nNothing was changed."),
+        // Nothing was published and the files are as they were; the edits,
+        // I/O included, stay in the open dialog for another try.
+        wxMessageBox(wxString::Format(_("The configuration was not saved:\n%s\nYour changes are still in the "
+                                        "dialog: correct the problem and save again, or cancel."),
                                       wxString::FromUTF8(result.reason)),
                      _("Save Configuration"), wxOK | wxICON_ERROR, this);
         return false;

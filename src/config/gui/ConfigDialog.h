@@ -31,9 +31,11 @@ class wxTextCtrl;
 
 // The machine configuration in ten pages. The dialog moves values between
 // its controls and a ConfigModel, which holds the working copies and the
-// rules; Save ends the modal loop with wxID_OK and the caller then calls
-// SaveSettings, which stores everything in one step. Cancel and the close box
-// ask once before edits are dropped.
+// rules. Save first checks every changed number against its range; then,
+// with a saver bound, stores everything in one step and ends the modal loop
+// with wxID_OK only when that succeeded; a refusal or a failed write keeps
+// the dialog open with every edit. Cancel and the close box ask once before
+// edits are dropped.
 class ConfigDialog : public BaseDialog {
 public:
     enum Page {
@@ -52,11 +54,19 @@ public:
 
     ConfigDialog(wxWindow* parent, ConfigModel& model, GuiParameters& gui);
 
+    // The saver Save runs before the dialog closes; it must outlive the
+    // dialog's modal loop. Without one Save only checks and closes.
+    void BindSaver(ConfigSaver* saver) { m_saver = saver; }
+
     // Opens the advanced options of a row's axis ("<row>: <name>"), which
     // save themselves; gives the homing policy they stored, or nothing when
     // they were cancelled. Without one the rows' buttons are disabled.
     using AxisOptionsOpener = std::function<std::optional<int>(wxWindow* parent, int row, const wxString& label)>;
     void BindAxisOptions(AxisOptionsOpener opener);
+    // The Step/Dir mode of a row's axis (above 0: with Modbus), shown in the
+    // rows' signal column; without it every row shows plain Step/Dir.
+    using StepModeOf = std::function<int(int row)>;
+    void BindStepModes(StepModeOf stepModes);
 
     // The I/O page edits this mapping in place; Cancel puts it back as it
     // was at binding, a successful save publishes it. Without an opener each
@@ -76,6 +86,21 @@ public:
     wxCheckBox* ExtrasBox(ExtrasBoxId id) const { return m_extrasBoxes[static_cast<size_t>(id)]; }
     // Jog S-curve time (ms), rate (%) and minimum speed (mm/s).
     wxTextCtrl* SCurveField(int k) const { return m_sCurve[static_cast<size_t>(k)]; }
+    // A number field of the general pages by its setting's key (none when
+    // the key has no field).
+    wxTextCtrl* NumberFieldOf(const std::string& key) const;
+    // A check box of the general pages by its setting's key.
+    wxCheckBox* FlagBoxOf(const std::string& key) const;
+    // A choice whose index is stored, by its setting's key.
+    wxChoice* IndexChoiceOf(const std::string& key) const;
+    wxCheckBox* CvAccelerationBox() const { return m_cvLimited; }
+    wxRadioButton* DrumAxisButton(int drumAxis) const; // 1, 0 or -1
+    wxCheckBox* MaintenanceBox(int row) const { return m_maintenance[static_cast<size_t>(row)].box; }
+    wxTextCtrl* MaintenanceField(int row) const { return m_maintenance[static_cast<size_t>(row)].field; }
+    wxCheckBox* PdfBox() const { return m_pdfBox; }
+    wxTextCtrl* PdfNameField() const { return m_pdfName; }
+    wxChoice* WatchModeChoice() const { return m_watchMode; }
+    wxButton* WatchFolderButton() const { return m_watchBrowse; }
 
     // Reads every page into the model and saves it. Tells the operator what
     // failed (file and reason), which typed values the save changed and
@@ -96,11 +121,30 @@ public:
     wxChoice* RowNameChoice(int row) const { return m_rowNames[static_cast<size_t>(row)]; }
     wxButton* RowAdvancedButton(int row) const { return m_rowAdvanced[static_cast<size_t>(row)]; }
     wxChoice* AxisSelector() const { return m_axisSelector; }
+    wxChoice* VelocityUnitChoice() const { return m_velocityUnit; }
     wxTextCtrl* AxisField(int k) const { return m_axisFields[static_cast<size_t>(k)]; }
+    enum AxisBoxId {
+        DisplayBox,
+        HandwheelBox,
+        DirInvertedBox,
+        SlaveInvertedBox,
+        HomeExcludeBox,
+        ExcludeG28Box,
+        InchingBox,
+        NumAxisBoxes
+    };
+    wxCheckBox* AxisBox(int k) const { return m_axisBoxes[static_cast<size_t>(k)]; }
+    wxChoice* HomeSwitchChoice() const { return m_homeSwitch; }
+    wxChoice* OutputTypeChoice() const { return m_outputType; }
+    wxButton* DriveCalculatorButton() const { return m_driveCalculator; }
+    wxButton* StepCalculatorButton() const { return m_stepCalculator; }
+    wxChoice* RowSignalChoice(int row) const { return m_rowSignals[static_cast<size_t>(row)]; }
     wxRadioButton* WarnHomeButton(int code) const { return m_warnHome[static_cast<size_t>(code)]; }
     wxCheckBox* SafetyBox(int k) const { return m_safetyBoxes[static_cast<size_t>(k)]; }
     wxListBox* SpeedList() const { return m_speedList; }
     wxButton* AddSpeedButton() const { return m_addSpeed; }
+    wxButton* AddStepButton() const { return m_addStep; }
+    wxListBox* StepList() const { return m_stepList; }
     wxChoice* HotkeyChoice(int k) const { return m_hotkeys[static_cast<size_t>(k)]; }
     wxComboBox* WheelCombo(int k) const { return m_wheelCombos[static_cast<size_t>(k)]; }
     wxListCtrl* VariableListCtrl() const { return m_variableList; }
@@ -122,30 +166,53 @@ public:
         MinPositionField,
         MaxPositionField,
         HomePositionField,
+        InchingField,
+        MaxJerkField,
+        HomeOffsetField,
+        SlaveOffsetField,
+        HomeToleranceField,
+        BacklashField,
         NumAxisFields
     };
 
 private:
     struct NumberField {
         wxTextCtrl* field;
-        double* value; // in the model's general settings
+        double* value; // in the model's settings records
+        std::string key;
     };
     struct FlagBox {
         wxCheckBox* box;
         bool* value;
+        std::string key;
     };
     struct IndexChoice {
         wxChoice* choice;
         int32_t* value;
+        std::string key;
+    };
+    // A number checked against its range on Save when its text is no longer
+    // the one the dialog showed.
+    struct CheckedField {
+        wxTextCtrl* field;
+        std::string key;
+        wxString label;
+        wxString shown;
     };
 
     wxPanel* AddPage(const wxString& title);
-    wxTextCtrl* AddNumber(wxWindow* page, wxSizer* grid, const wxString& label, double* value);
-    wxCheckBox* AddFlag(wxWindow* page, wxSizer* sizer, const wxString& label, bool* value);
+    wxTextCtrl* AddNumber(wxWindow* page, wxSizer* grid, const wxString& label, double* value, const char* key);
+    wxCheckBox* AddFlag(wxWindow* page, wxSizer* sizer, const wxString& label, bool* value, const char* key = "");
     // A choice whose selected index is the stored value; a stored index
     // outside the items is brought in and counts as a change.
     wxChoice* AddIndexChoice(wxWindow* page, wxSizer* grid, const wxString& label,
-                             std::initializer_list<wxString> items, int32_t* value);
+                             std::initializer_list<wxString> items, int32_t* value, const char* key = "");
+    // Gives the field the typing filter of its range and checks it on Save.
+    void CheckRange(wxTextCtrl* field, const std::string& key, const wxString& label);
+    // The first changed number outside its range, told to the operator with
+    // its page shown and the field focused; false when there was one.
+    bool AcceptRanges();
+    void OnSave();
     void BuildGeneral();
     void BuildAssign();
     void BuildAxes();
@@ -160,6 +227,15 @@ private:
     void ShowAssignment();
     void ShowAxis();
     bool CheckAxis();
+    // The axis fields the operator changed, checked against their ranges;
+    // false (told, the field focused) when one is outside.
+    bool AcceptAxisRanges();
+    void ShowHomeSwitchPosition();
+    void SetAxisText(int k, const wxString& text);
+    void ShowInching(bool on);
+    void UpdateCvAcceleration();
+    void UpdateProjection();
+    void OpenStepCalculator();
     void FillJog();
     void FillVariables();
     void ShowKeepout();
@@ -172,7 +248,9 @@ private:
 
     ConfigModel& m_model;
     GuiParameters& m_gui;
+    ConfigSaver* m_saver = nullptr;
     bool m_modified = false;
+    std::vector<CheckedField> m_checked;
     wxNotebook* m_notebook = nullptr;
     std::vector<NumberField> m_numbers;
     std::vector<FlagBox> m_flags;
@@ -185,6 +263,7 @@ private:
     wxChoice* m_displayInch = nullptr;
     wxChoice* m_watchMode = nullptr;
     wxTextCtrl* m_watchFolder = nullptr;
+    wxButton* m_watchBrowse = nullptr;
     wxChoice* m_layout = nullptr;
     wxChoice* m_gantry = nullptr;
     wxChoice* m_homingOrder = nullptr;
@@ -195,21 +274,30 @@ private:
     std::array<wxChoice*, 8> m_rowTypes{};
     std::array<wxChoice*, 8> m_rowNames{};
     std::array<wxButton*, 8> m_rowAdvanced{};
+    std::array<wxChoice*, 8> m_rowSignals{};
     AxisOptionsOpener m_axisOptions;
+    StepModeOf m_stepModes;
+    void ShowSignals();
 
     wxChoice* m_axisSelector = nullptr;
     wxChoice* m_velocityUnit = nullptr;
     int m_shownChannel = -1;
     double m_velocityFactor = 1;
     std::array<wxTextCtrl*, NumAxisFields> m_axisFields{};
-    wxCheckBox* m_displayAxis = nullptr;
-    wxCheckBox* m_handwheelAxis = nullptr;
-    wxCheckBox* m_dirInverted = nullptr;
+    std::array<wxString, NumAxisFields> m_axisShown; // the texts last put there
+    std::array<wxStaticText*, NumAxisFields> m_axisUnits{};
+    int m_shownSelection = -1;
+    std::array<wxCheckBox*, NumAxisBoxes> m_axisBoxes{};
+    wxChoice* m_homeSwitch = nullptr;
+    wxChoice* m_outputType = nullptr;
+    wxButton* m_driveCalculator = nullptr;
+    wxButton* m_stepCalculator = nullptr;
 
     wxListBox* m_speedList = nullptr;
     wxListBox* m_stepList = nullptr;
     wxCheckBox* m_includeRapid = nullptr;
     wxButton* m_addSpeed = nullptr;
+    wxButton* m_addStep = nullptr;
     std::array<wxChoice*, 4> m_hotkeys{};
     std::array<wxComboBox*, 8> m_wheelCombos{};
     wxSlider* m_wheelAcc = nullptr;
@@ -217,6 +305,11 @@ private:
 
     std::array<std::vector<wxWindow*>, NumSpecialGroups> m_specialGroups;
     wxCheckBox* m_thcLimits = nullptr;
+    std::array<wxRadioButton*, 3> m_drumAxis{}; // B projection, A projection, none
+    wxTextCtrl* m_drumX = nullptr;
+    wxTextCtrl* m_drumY = nullptr;
+    wxCheckBox* m_cvLimited = nullptr;
+    wxTextCtrl* m_cvAcceler = nullptr;
     std::array<wxTextCtrl*, 2> m_thcVolts{};
 
     std::array<wxRadioButton*, 4> m_warnHome{};

@@ -61,8 +61,11 @@ void ConfigMenuHandlers::OnMachine()
     model.Variables().Load([&state](int n) { return state.GetVar(n); });
     model.Variables().ShowAll(m_showAllVariables);
     ConfigDialog dialog(&m_host.Window(), model, TheGuiParameters());
-    dialog.BindAxisOptions([&store](wxWindow* parent, int row, const wxString& label) -> std::optional<int> {
+    const auto& binding = m_configBinding;
+    dialog.BindAxisOptions([&store, &binding](wxWindow* parent, int row, const wxString& label) -> std::optional<int> {
         AxisOptionsDialog options(parent, wxID_ANY, store, ParameterTableFile);
+        if (binding.bindAxisOptions)
+            binding.bindAxisOptions(options);
         options.SetAxis(row, label);
         if (options.ShowModal() != wxID_OK || !options.ApplySettings())
             return std::nullopt;
@@ -70,17 +73,18 @@ void ConfigMenuHandlers::OnMachine()
     });
     if (m_configBinding.bind)
         m_configBinding.bind(dialog);
-    const bool confirmed = dialog.ShowModal() == wxID_OK;
-    m_showAllVariables = model.Variables().ShowsAll();
-    if (!confirmed)
-        return;
+    // Saved while the dialog is open: a refused or failed save leaves the
+    // operator in the dialog with every edit.
     ConfigSaver saver(store, ParameterTableFile, MappingTableFile, m_configBinding.writeMapping,
                       [&state](const std::vector<std::pair<int, double>>& typed) {
                           for (const auto& [n, value] : typed)
                               state.SetVar(n, value);
                           state.SaveChangedVariables();
                       });
-    if (!dialog.SaveSettings(saver))
+    dialog.BindSaver(&saver);
+    const bool saved = dialog.ShowModal() == wxID_OK;
+    m_showAllVariables = model.Variables().ShowsAll();
+    if (!saved)
         return;
     LabelToolsFor(TheGeneralSettings()->MachineType);
     m_host.MachineConfigChanged();
