@@ -28,7 +28,7 @@ public:
     // false with the reason in LastError() and the messages in Messages().
     bool Convert(const DispenserSettings& settings);
     std::string GetOutputFileName() const override { return m_fileName; }
-    const std::string& LastError() const { return m_error; }
+    const std::string& LastError() const override { return m_error; }
     const MessageTally& Messages() const { return m_messages; }
     const GERBER_Parser& Parser() const { return m_parser; }
 

@@ -14,4 +14,12 @@ public:
     virtual bool Import(void* parent) = 0;
     // The program to load after a successful import; the drawing before.
     virtual std::string GetOutputFileName() const = 0;
+    // Why a drawing of this importer's kind was refused by CheckFile, or why
+    // Import failed; empty when the file is of another kind, the operator
+    // cancelled, or the importer has already shown its reason.
+    virtual const std::string& LastError() const
+    {
+        static const std::string none;
+        return none;
+    }
 };
