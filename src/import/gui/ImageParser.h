@@ -36,5 +36,6 @@ private:
     Clock& m_clock;
     wxImage m_image;
     bool m_loaded = false;
+    bool m_claimed = false;
     std::string m_error;
 };
