@@ -286,6 +286,9 @@ bool Horseshoe_Import::Import(void* /*parent*/)
             return Fail(Tr("The hole job has more than %s holes.", {std::to_string(MaxHoles)}));
         geometry.Add(hole.kind, hole.type, hole.x, hole.y, hole.height, hole.angle);
     }
+    // Without a hole the milling program stands alone.
+    if (!m_processor.HasGeometry())
+        return true;
     if (!m_processor.WriteNcFile(m_basePath, true, 0))
         return Fail(Tr("The program %s could not be written: %s", {m_ncFileName, m_processor.LastWriteError()}));
     return true;
