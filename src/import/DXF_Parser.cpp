@@ -31,29 +31,72 @@ DXF_Parser::~DXF_Parser() = default;
 int DXF_Parser::CheckFile()
 {
     m_parsed = false;
-    if (!ReadDxf(m_path) || m_postProcessor.IsEmpty())
+    if (!ReadDxf(m_path)) {
+        // Files of other kinds go on to the next importer without a word.
+        if (!m_looksLikeDxf)
+            m_error.clear();
         return 0;
+    }
+    if (!m_postProcessor.HasGeometry()) {
+        m_error = "Nothing to cut in this drawing.";
+        const std::string skipped = SkippedText();
+        if (!skipped.empty())
+            m_error += "\nLeft out: " + skipped;
+        return 0;
+    }
     m_parsed = true;
     return 100;
 }
 
 bool DXF_Parser::ReadDxf(const std::string& path)
 {
+    m_error.clear();
+    m_looksLikeDxf = path.size() >= 4 &&
+                     (path.compare(path.size() - 4, 4, ".dxf") == 0 || path.compare(path.size() - 4, 4, ".DXF") == 0);
     // The path's bytes go to the file system unchanged (UTF-8 names work).
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    if (!in) {
+        m_error = "The drawing " + path + " cannot be opened.";
         return false;
+    }
     return ReadDxf(in);
 }
 
 bool DXF_Parser::ReadDxf(std::istream& in)
 {
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    const std::string text = buffer.str();
-    if (!DxfTextCheck::Readable(text))
+    m_error.clear();
+    std::string text;
+    {
+        std::stringstream buffer;
+        buffer << in.rdbuf();
+        text = buffer.str();
+    }
+    m_looksLikeDxf = m_looksLikeDxf || DxfTextCheck::LooksLikeDxf(text);
+    if (text.empty()) {
+        m_error = "The drawing is empty.";
         return false;
-    std::istringstream stream(text);
+    }
+    if (DxfTextCheck::LooksBinary(text)) {
+        m_error = "Binary DXF drawings are not read; save the drawing as text DXF.";
+        return false;
+    }
+    if (!DxfTextCheck::EndsWithEof(text)) {
+        m_error = "The drawing is cut short: it does not end with EOF.";
+        return false;
+    }
+    DxfTextCheck::Prepared prepared = DxfTextCheck::Prepare(text);
+    text.clear();
+    text.shrink_to_fit();
+    if (!prepared.error.empty()) {
+        m_error = prepared.error;
+        return false;
+    }
+    if (prepared.shortened > 0)
+        m_skipped["text shortened to fit a line"] += prepared.shortened;
+    const std::size_t size = prepared.text.size();
+    std::istringstream stream(std::move(prepared.text));
+    m_reading = &stream;
+    m_readingSize = size;
     bool ok = false;
     m_cancelled = false;
     try {
@@ -65,6 +108,7 @@ bool DXF_Parser::ReadDxf(std::istream& in)
     } catch (...) {
         ok = false;
     }
+    m_reading = nullptr;
     if (m_cancelled) {
         // Nothing of a cancelled drawing is kept.
         m_pendingPolyline.reset();
@@ -73,8 +117,10 @@ bool DXF_Parser::ReadDxf(std::istream& in)
         return false;
     }
     FlushPolyline();
-    if (!ok)
+    if (!ok) {
+        m_error = "The drawing cannot be read.";
         return false;
+    }
     m_postProcessor.CloseOpenPolyline();
     for (const auto& [kind, count] : m_skipped)
         LogMessage(ImportVerbose, "DXF: %d %s left out", count, kind.c_str());
@@ -93,10 +139,20 @@ std::string DXF_Parser::SkippedText() const
 void DXF_Parser::Tick()
 {
     ++m_entities;
-    if ((m_entities & 1023) == 0 && m_context.progress && !m_context.progress(m_entities)) {
+    if ((m_entities & 1023) == 0 && m_context.progress && !m_context.progress(m_entities, ReadPercent())) {
         m_cancelled = true;
         throw std::runtime_error("reading cancelled");
     }
+}
+
+int DXF_Parser::ReadPercent() const
+{
+    if (m_reading == nullptr || m_readingSize == 0)
+        return 0;
+    const auto at = m_reading->rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (at < 0)
+        return 0;
+    return static_cast<int>(std::min<std::size_t>(100, static_cast<std::size_t>(at) * 100 / m_readingSize));
 }
 
 void DXF_Parser::Skip(const std::string& kind)
@@ -347,6 +403,12 @@ bool DXF_Parser::Import(void* parent)
         ui.ShowMessage(parent, "These layers have no stored values and are not cut:" + names, false);
     }
 
+    if (!m_postProcessor.HasGeometry()) {
+        ui.ShowMessage(parent, "Nothing to cut in this drawing: no layer that holds geometry is switched on.", true);
+        return false;
+    }
+    if (m_context.zTravel)
+        m_postProcessor.m_settings.m_zTravel = m_context.zTravel();
     if (!m_postProcessor.WriteNcFile(m_path, false, 0)) {
         ui.ShowMessage(parent,
                        "The program " + m_path + ".nc could not be written: " + m_postProcessor.LastWriteError(), true);

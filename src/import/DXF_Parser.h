@@ -25,6 +25,8 @@ public:
     int CheckFile() override;
     bool Import(void* parent) override;
     std::string GetOutputFileName() const override { return m_path; }
+    // Why the drawing was refused: cut short, a line too long, nothing to cut.
+    const std::string& LastError() const override { return m_error; }
 
     bool ReadDxf(const std::string& path);
     // Reads a whole drawing text; also the fuzzing entry.
@@ -89,6 +91,8 @@ private:
     void Skip(const std::string& kind);
     // Counts an entity; throws to stop the library when the reading is cancelled.
     void Tick();
+    // How far through the text the reading is, 0..100.
+    int ReadPercent() const;
     // Paper-space entities and the contents of paper-space blocks are not cut.
     bool InPaperSpace();
     // Adds an entity read from the file: kept aside inside a block, drawn otherwise.
@@ -112,4 +116,8 @@ private:
     std::map<std::string, int> m_skipped;
     long m_entities = 0;
     bool m_cancelled = false;
+    std::string m_error;
+    bool m_looksLikeDxf = false;
+    const std::istream* m_reading = nullptr;
+    std::size_t m_readingSize = 0;
 };

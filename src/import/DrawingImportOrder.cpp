@@ -10,14 +10,26 @@ bool DrawingImportOrder::OpensHotwireDialog(int machineKind)
     return machineKind == MachineKinds::FoamCutter;
 }
 
-std::unique_ptr<Importer> DrawingImportOrder::Claim(const std::string& path, const Uis& uis)
+std::unique_ptr<Importer> DrawingImportOrder::Claim(const std::string& path, const Uis& uis, std::string* refusal)
 {
+    if (refusal != nullptr)
+        refusal->clear();
     // Each importer is made only when the ones before declined: the hole job
     // loads its model into the view as it is made.
     const Factory order[] = {
         uis.picture,
-        [&uis](const std::string& p) { return std::make_unique<HpglImportEntry>(p, uis.hpgl, uis.arcCentreAbsolute); },
-        [&uis](const std::string& p) { return std::make_unique<GerberImportEntry>(p, uis.gerber); },
+        [&uis](const std::string& p) -> std::unique_ptr<Importer> {
+            if (!uis.plots)
+                return nullptr;
+            auto plot = std::make_unique<HpglImportEntry>(p, uis.hpgl, uis.arcCentreAbsolute);
+            plot->SetZTravel(uis.zTravel);
+            return plot;
+        },
+        [&uis](const std::string& p) -> std::unique_ptr<Importer> {
+            if (!uis.plots)
+                return nullptr;
+            return std::make_unique<GerberImportEntry>(p, uis.gerber);
+        },
         uis.smartWop,
         uis.dxf,
         [&uis](const std::string& p) -> std::unique_ptr<Importer> {
@@ -29,8 +41,14 @@ std::unique_ptr<Importer> DrawingImportOrder::Claim(const std::string& path, con
     for (const Factory& make : order) {
         if (!make)
             continue;
-        if (std::unique_ptr<Importer> importer = make(path); importer && importer->CheckFile() > 0)
+        std::unique_ptr<Importer> importer = make(path);
+        if (!importer)
+            continue;
+        if (importer->CheckFile() > 0)
             return importer;
+        // The first importer that knew the file as its own says why it refused it.
+        if (refusal != nullptr && refusal->empty())
+            *refusal = importer->LastError();
     }
     return nullptr;
 }

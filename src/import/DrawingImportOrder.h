@@ -1,9 +1,11 @@
 #pragma once
 
 #include "import/Importer.h"
+#include "postprocessor/NcTravelCheck.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class GerberImportUi;
@@ -33,9 +35,16 @@ public:
         // in guiSettings; without both it is not asked.
         HoleModelView* holeView = nullptr;
         ParaFile* guiSettings = nullptr;
+        // Whether the plot and Gerber importers are asked (false for a pass
+        // that asks only the hole job).
+        bool plots = true;
+        // The machine's Z travel the plot's program must stay in; none: not checked.
+        std::optional<ZTravel> zTravel;
     };
 
     static bool OpensHotwireDialog(int machineKind);
-    // The importer that claims the file, or null when none does.
-    static std::unique_ptr<Importer> Claim(const std::string& path, const Uis& uis);
+    // The importer that claims the file, or null when none does; then
+    // refusal (if given) holds the reason of the first importer that knew
+    // the file as its kind but could not take it, or stays empty.
+    static std::unique_ptr<Importer> Claim(const std::string& path, const Uis& uis, std::string* refusal = nullptr);
 };

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "postprocessor/NcTravelCheck.h"
+
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class DxfImportUi;
 class ParaFile;
@@ -18,7 +21,10 @@ struct DxfImportContext {
     std::function<bool()> setupAllowed;
     // Seconds of the local clock for the layer memory.
     std::function<int64_t()> secondsNow;
-    // Polled while reading with the number of entities so far; false stops
-    // the reading (the drawing is then refused). Called on the reading thread.
-    std::function<bool(long entities)> progress;
+    // Polled while reading with the number of entities so far and how far
+    // through the text the reading is (0..100); false stops the reading (the
+    // drawing is then refused). Called on the reading thread.
+    std::function<bool(long entities, int percent)> progress;
+    // The machine's Z travel when the program is written; none: not checked.
+    std::function<std::optional<ZTravel>()> zTravel;
 };

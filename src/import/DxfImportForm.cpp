@@ -6,6 +6,15 @@
 
 #include <algorithm>
 
+DxfImportForm::DxfImportForm(DXF_Settings& settings, PostProcessor& pp) : m_settings(settings), m_pp(pp)
+{
+    if (Global())
+        return;
+    for (const auto& layer : m_pp.m_layers)
+        if (!layer.m_params.m_enabled && !layer.m_segments.empty() && m_settings.FindLayer(layer.m_params.m_name) < 0)
+            m_switchedOff.push_back(layer.m_params.m_name);
+}
+
 const std::vector<DxfImportForm::NumberField>& DxfImportForm::NumberFields()
 {
     using S = DXF_Settings;

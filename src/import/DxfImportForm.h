@@ -22,7 +22,10 @@ public:
     static const std::vector<NumberField>& NumberFields();
     static const NumberField* FindField(const std::string& name);
 
-    DxfImportForm(DXF_Settings& settings, PostProcessor& pp) : m_settings(settings), m_pp(pp) {}
+    // In individual mode, layers already off that hold segments but have no
+    // remembered values were left out for that reason alone (an operator's
+    // choice is remembered): they come back in global mode like those Apply leaves out.
+    DxfImportForm(DXF_Settings& settings, PostProcessor& pp);
 
     std::string Text(const NumberField& f) const;
     void SetNumber(const NumberField& f, const std::string& text);

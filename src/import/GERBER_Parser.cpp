@@ -5,14 +5,18 @@
 #include "import/GerberPadMerger.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <limits>
 
 const char* const GERBER_Parser::XWithoutYOrD = "X-Koordinate ohne Y oder D - nicht unterstützt.";
 const char* const GERBER_Parser::YWithoutX = "Y ohne X-Koordinaten - noch nicht unterstützt";
 const char* const GERBER_Parser::BadDCode = "Error in D-Kommando";
 const char* const GERBER_Parser::Incremental = "Incremental coordinates are not supported.";
+const char* const GERBER_Parser::StepRepeat =
+    "Step and repeat (%SR) is not supported: the repeated copies of the pads are missing.";
 
 namespace {
 
@@ -83,12 +87,24 @@ bool GERBER_Parser::Parse(std::istream& in)
     m_formatX = m_formatY = Format();
     m_trailingZerosOmitted = false;
     m_aperture = 0;
+    m_region = false;
+    m_contour.reset();
+    m_interpolation = 1;
+    m_multiQuadrant = false;
 
     GerberBlockReader reader(in);
     std::vector<std::string> words;
     bool ok = true;
-    while (ok && reader.ReadBlock(words))
-        ok = Statement(words.front());
+    while (ok && reader.ReadBlock(words)) {
+        if (reader.WasParameterBlock()) {
+            for (const std::string& w : words)
+                if (ok)
+                    ok = Statement(w);
+        } else {
+            ok = Statement(words.front());
+        }
+    }
+    CloseContour();
     if (ok)
         GerberPadMerger::Merge(m_drawn, m_apertures, m_pads);
     m_drawn.clear();
@@ -98,6 +114,14 @@ bool GERBER_Parser::Parse(std::istream& in)
 
 bool GERBER_Parser::Statement(const std::string& word)
 {
+    if (StartsWith(word, "G"))
+        return GCode(word);
+    if (StartsWith(word, "SR")) {
+        // "%SR*%" alone ends a step and repeat; with a count it starts one.
+        if (word.size() > 2)
+            m_messages.Report(StepRepeat);
+        return true;
+    }
     if (StartsWith(word, "FS"))
         return CoordinateFormat(word);
     if (StartsWith(word, "MO")) {
@@ -114,6 +138,104 @@ bool GERBER_Parser::Statement(const std::string& word)
     // Everything else (G-codes, comments, attributes, macros, M02) carries
     // nothing a dispenser needs.
     return true;
+}
+
+bool GERBER_Parser::GCode(const std::string& word)
+{
+    std::size_t end = 1;
+    while (end < word.size() && word[end] >= '0' && word[end] <= '9')
+        ++end;
+    int g = -1;
+    if (end == 1 || !ReadInt(word, 1, g))
+        return true;
+    switch (g) {
+    case 4: // a comment: the rest is text
+        return true;
+    case 36:
+        m_region = true;
+        break;
+    case 37:
+        CloseContour();
+        m_region = false;
+        break;
+    case 70:
+        m_unit = 25.4;
+        break;
+    case 71:
+        m_unit = 1.0;
+        break;
+    case 91:
+        m_messages.Report(Incremental);
+        return false;
+    case 1:
+    case 2:
+    case 3:
+        m_interpolation = g;
+        break;
+    case 74:
+    case 75:
+        m_multiQuadrant = g == 75;
+        break;
+    default: // G54/G55 aperture prefix, G90: nothing to keep
+        break;
+    }
+    // A statement may follow the code in the same block ("G54D10", "G01X..Y..D01").
+    if (end < word.size())
+        return Statement(word.substr(end));
+    return true;
+}
+
+void GERBER_Parser::ArcBox(double x, double y, double i, double j, GerberRect& box) const
+{
+    const bool clockwise = m_interpolation == 2;
+    double cx = m_x + i, cy = m_y + j;
+    if (!m_multiQuadrant) {
+        // Single quadrant: the offsets carry no sign; the centre is the one
+        // as far from both ends.
+        double best = std::numeric_limits<double>::infinity();
+        for (const double si : {1.0, -1.0})
+            for (const double sj : {1.0, -1.0}) {
+                const double px = m_x + si * std::fabs(i), py = m_y + sj * std::fabs(j);
+                const double miss = std::fabs(std::hypot(x - px, y - py) - std::hypot(m_x - px, m_y - py));
+                if (miss < best) {
+                    best = miss;
+                    cx = px;
+                    cy = py;
+                }
+            }
+    }
+    const double r = std::hypot(m_x - cx, m_y - cy);
+    if (!std::isfinite(r))
+        return;
+    const double pi = 3.14159265358979323846;
+    const double from = std::atan2(m_y - cy, m_x - cx), to = std::atan2(y - cy, x - cx);
+    double sweep = clockwise ? from - to : to - from;
+    sweep = std::fmod(sweep + 4 * pi, 2 * pi);
+    if (sweep == 0 && m_multiQuadrant)
+        sweep = 2 * pi; // start on the end: a full circle
+    for (int k = 0; k < 4; ++k) {
+        const double at = k * pi / 2;
+        double along = std::fmod((clockwise ? from - at : at - from) + 4 * pi, 2 * pi);
+        if (along <= sweep) {
+            const double px = cx + r * std::cos(at), py = cy + r * std::sin(at);
+            box = {std::min(box.xmin, px), std::max(box.xmax, px), std::min(box.ymin, py), std::max(box.ymax, py)};
+        }
+    }
+}
+
+void GERBER_Parser::CloseContour()
+{
+    if (m_contour)
+        m_drawn.push_back(*m_contour);
+    m_contour.reset();
+}
+
+void GERBER_Parser::Contour(double x, double y)
+{
+    if (!m_contour)
+        m_contour = GerberRect{m_x, m_x, m_y, m_y};
+    GerberRect& r = *m_contour;
+    r = {std::min(r.xmin, x), std::max(r.xmax, x), std::min(r.ymin, y), std::max(r.ymax, y)};
 }
 
 bool GERBER_Parser::CoordinateFormat(const std::string& word)
@@ -231,19 +353,45 @@ void GERBER_Parser::Coordinates(const std::string& word)
         m_messages.Report(XWithoutYOrD);
         return;
     }
+    // Each value runs up to the next letter (an arc's I and J come before D).
+    const auto valueAfter = [&word](std::size_t at) {
+        std::size_t end = at + 1;
+        while (end < word.size() && !std::isalpha(static_cast<unsigned char>(word[end])))
+            ++end;
+        return word.substr(at + 1, end - at - 1);
+    };
     double x = m_x, yv = m_y;
-    ReadCoordinate(word.substr(1, y - 1), m_formatX, x);
-    ReadCoordinate(word.substr(y + 1, d - y - 1), m_formatY, yv);
+    ReadCoordinate(valueAfter(0), m_formatX, x);
+    ReadCoordinate(valueAfter(y), m_formatY, yv);
     int code = 0;
     if (!ReadInt(word, d + 1, code) || code < 1 || code > 3) {
         m_messages.Report(BadDCode);
         return;
     }
+    if (m_region) {
+        // A region's outline is filled: its box is one area, whatever the aperture.
+        if (code == 2)
+            CloseContour();
+        else if (code == 1)
+            Contour(x, yv);
+        m_x = x;
+        m_y = yv;
+        return;
+    }
     if (code == 1) {
         const GerberAperture* a = m_aperture < m_apertures.size() ? &m_apertures[m_aperture] : nullptr;
         const double hw = a != nullptr ? a->width / 2 : 0, hh = a != nullptr ? a->height / 2 : 0;
-        m_drawn.push_back(
-            {std::min(m_x, x) - hw, std::max(m_x, x) + hw, std::min(m_y, yv) - hh, std::max(m_y, yv) + hh});
+        GerberRect box{std::min(m_x, x), std::max(m_x, x), std::min(m_y, yv), std::max(m_y, yv)};
+        const std::size_t i = word.find('I'), j = word.find('J');
+        if (m_interpolation != 1 && (i != std::string::npos || j != std::string::npos)) {
+            double ci = 0, cj = 0;
+            if (i != std::string::npos)
+                ReadCoordinate(valueAfter(i), m_formatX, ci);
+            if (j != std::string::npos)
+                ReadCoordinate(valueAfter(j), m_formatY, cj);
+            ArcBox(x, yv, ci, cj, box);
+        }
+        m_drawn.push_back({box.xmin - hw, box.xmax + hw, box.ymin - hh, box.ymax + hh});
     }
     m_x = x;
     m_y = yv;

@@ -4,6 +4,7 @@
 #include "import/MessageTally.h"
 
 #include <istream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ public:
     static const char* const YWithoutX;
     static const char* const BadDCode;
     static const char* const Incremental;
+    static const char* const StepRepeat;
 
 private:
     struct Format {
@@ -36,6 +38,13 @@ private:
 
     // False when reading must stop.
     bool Statement(const std::string& word);
+    // A G-code and the statement that may follow it in the same block.
+    bool GCode(const std::string& word);
+    // Region outlines (G36..G37) are collected as boxes of their points.
+    void Contour(double x, double y);
+    void CloseContour();
+    // Widens box by the arc from the current point to (x, y) with centre offsets i, j.
+    void ArcBox(double x, double y, double i, double j, GerberRect& box) const;
     bool CoordinateFormat(const std::string& word);
     void ApertureDefinition(const std::string& word);
     void DCode(const std::string& word);
@@ -55,4 +64,8 @@ private:
     Format m_formatY;
     bool m_trailingZerosOmitted = false;
     unsigned m_aperture = 0;
+    bool m_region = false;
+    int m_interpolation = 1;
+    bool m_multiQuadrant = false;
+    std::optional<GerberRect> m_contour;
 };

@@ -27,8 +27,14 @@ public:
     // Reads the file (once) and writes the program with these settings;
     // false with the reason in LastError() and the messages in Messages().
     bool Convert(const DispenserSettings& settings);
+    // Reads the pads of a claimed file.
+    void ReadAhead() override
+    {
+        if (m_matched)
+            Read();
+    }
     std::string GetOutputFileName() const override { return m_fileName; }
-    const std::string& LastError() const { return m_error; }
+    const std::string& LastError() const override { return m_error; }
     const MessageTally& Messages() const { return m_messages; }
     const GERBER_Parser& Parser() const { return m_parser; }
 

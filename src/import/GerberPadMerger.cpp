@@ -20,7 +20,8 @@ bool Within(double v, double lo, double hi)
 }
 
 // Corners of the areas in square cells; areas with a coordinate too large
-// for a cell number are kept aside and tested every time.
+// for a cell number are kept aside and tested every time. Dead areas leave
+// the cells as they are met, so no area is looked at again after it merged.
 class CornerGrid {
 public:
     explicit CornerGrid(const std::vector<GerberRect>& areas) : m_areas(areas)
@@ -55,36 +56,57 @@ public:
         }
     }
 
-    // The lowest index above `after` of a live area touching r, or -1.
-    int FirstTouching(const GerberRect& r, int after, const std::vector<bool>& alive, std::size_t liveCount) const
+    // Grows r by every live area that touches it, again and again until none
+    // does, and marks those areas dead. Each round looks only at the cells the
+    // box reached since the last round and at the rim of those it had covered.
+    void Grow(GerberRect& r, std::vector<bool>& alive)
     {
-        const GerberRect w = Widened(r);
-        std::int64_t x0, x1, y0, y1;
-        const bool inGrid = Cell(w.xmin, x0) && Cell(w.xmax, x1) && Cell(w.ymin, y0) && Cell(w.ymax, y1);
-        if (!inGrid ||
-            static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) > static_cast<double>(liveCount)) {
-            for (int j = after + 1; j < static_cast<int>(m_areas.size()); ++j)
-                if (alive[static_cast<std::size_t>(j)] &&
-                    GerberPadMerger::Touches(r, m_areas[static_cast<std::size_t>(j)]))
-                    return j;
-            return -1;
-        }
-        int best = std::numeric_limits<int>::max();
-        const auto consider = [&](int j) {
-            if (j > after && j < best && alive[static_cast<std::size_t>(j)] &&
-                GerberPadMerger::Touches(r, m_areas[static_cast<std::size_t>(j)]))
-                best = j;
-        };
-        for (int j : m_aside)
-            consider(j);
-        for (std::int64_t x = x0; x <= x1; ++x)
-            for (std::int64_t y = y0; y <= y1; ++y) {
-                const auto it = m_cells.find(Key(x, y));
-                if (it != m_cells.end())
-                    for (int j : it->second)
-                        consider(j);
+        bool searched = false;
+        std::int64_t sx0 = 0, sx1 = -1, sy0 = 0, sy1 = -1; // cells looked at in full
+        for (bool grown = true; grown;) {
+            grown = false;
+            const GerberRect before = r;
+            const auto absorb = [&](std::vector<int>& list) {
+                std::size_t keep = 0;
+                for (std::size_t k = 0; k < list.size(); ++k) {
+                    const int j = list[k];
+                    if (!alive[static_cast<std::size_t>(j)])
+                        continue; // dropped from the cell
+                    list[keep++] = j;
+                    const GerberRect& s = m_areas[static_cast<std::size_t>(j)];
+                    if (GerberPadMerger::Touches(before, s)) {
+                        alive[static_cast<std::size_t>(j)] = false;
+                        r = {std::min(r.xmin, s.xmin), std::max(r.xmax, s.xmax), std::min(r.ymin, s.ymin),
+                             std::max(r.ymax, s.ymax)};
+                        grown = true;
+                    }
+                }
+                list.resize(keep);
+            };
+            absorb(m_aside);
+            const GerberRect w = Widened(before);
+            std::int64_t x0, x1, y0, y1;
+            const bool inGrid = Cell(w.xmin, x0) && Cell(w.xmax, x1) && Cell(w.ymin, y0) && Cell(w.ymax, y1);
+            const double span = inGrid ? static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1) : 0;
+            if (!inGrid || span > static_cast<double>(m_cells.size())) {
+                // A box over more cells than hold areas: every filled cell is cheaper.
+                for (auto& [key, list] : m_cells)
+                    absorb(list);
+                searched = false;
+                continue;
             }
-        return best == std::numeric_limits<int>::max() ? -1 : best;
+            for (std::int64_t x = x0; x <= x1; ++x)
+                for (std::int64_t y = y0; y <= y1; ++y) {
+                    // Cells inside the rim of last round's box had nothing left that could touch.
+                    if (searched && x > sx0 && x < sx1 && y > sy0 && y < sy1)
+                        continue;
+                    const auto it = m_cells.find(Key(x, y));
+                    if (it != m_cells.end())
+                        absorb(it->second);
+                }
+            searched = true;
+            sx0 = x0, sx1 = x1, sy0 = y0, sy1 = y1;
+        }
     }
 
 private:
@@ -132,22 +154,16 @@ void GerberPadMerger::AddPad(const GerberRect& r, std::vector<GerberAperture>& a
 void GerberPadMerger::Merge(const std::vector<GerberRect>& areas, std::vector<GerberAperture>& apertures,
                             std::vector<GerberPad>& pads)
 {
-    const CornerGrid grid(areas);
+    // The box an area grows to does not depend on the order in which the
+    // touching areas join it, so each round takes all it finds at once.
+    CornerGrid grid(areas);
     std::vector<bool> alive(areas.size(), true);
-    std::size_t live = areas.size();
-    for (int i = 0; i < static_cast<int>(areas.size()); ++i) {
-        if (!alive[static_cast<std::size_t>(i)])
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        if (!alive[i])
             continue;
-        alive[static_cast<std::size_t>(i)] = false;
-        --live;
-        GerberRect r = areas[static_cast<std::size_t>(i)];
-        for (int j; (j = grid.FirstTouching(r, i, alive, live)) >= 0;) {
-            const GerberRect& s = areas[static_cast<std::size_t>(j)];
-            r = {std::min(r.xmin, s.xmin), std::max(r.xmax, s.xmax), std::min(r.ymin, s.ymin),
-                 std::max(r.ymax, s.ymax)};
-            alive[static_cast<std::size_t>(j)] = false;
-            --live;
-        }
+        alive[i] = false;
+        GerberRect r = areas[i];
+        grid.Grow(r, alive);
         AddPad(r, apertures, pads);
     }
 }

@@ -58,6 +58,9 @@ void HPGL_Parser::Initialise()
     m_x = m_y = 0;
     m_baseUnit = {PlotterUnit, PlotterUnit};
     m_scaleType = 0;
+    m_scaled = false;
+    m_scFactor = {1, 1};
+    m_scShift = {};
     m_p1 = m_p2 = {};
     ClearPaths();
 }
@@ -217,9 +220,10 @@ void HPGL_Parser::ExecuteCommand(const std::string& command, std::size_t n)
     } else if (command == "SC") {
         if (n == 0) {
             m_baseUnit = {PlotterUnit, PlotterUnit};
+            m_scaled = false;
         } else if (n >= 4) {
             m_scaleType = n == 4 ? 0 : TruncToInt(arg(4));
-            ComputeScaleFactors();
+            ComputeScaleFactors(n);
         }
     } else if (command == "VS") {
         if (n == 2)
@@ -253,6 +257,8 @@ void HPGL_Parser::ExecuteCommand(const std::string& command, std::size_t n)
         if (m_penUp) {
             m_breakPending = true;
             m_penUp = false;
+            // The pen touches down here: the cut starts at this point.
+            Widen(m_x, m_y);
         }
         if (n > 0)
             AddGeometry(n, HpglElement::Line);
@@ -271,14 +277,42 @@ void HPGL_Parser::ExecuteCommand(const std::string& command, std::size_t n)
     }
 }
 
-void HPGL_Parser::ComputeScaleFactors()
+void HPGL_Parser::ComputeScaleFactors(std::size_t n)
 {
-    const double xMin = m_args[0], xMax = m_args[1], yMin = m_args[2], yMax = m_args[3];
-    if (m_scaleType == 0 || m_scaleType == 1) {
-        m_scFactor = {(m_p2.x - m_p1.x) / (xMax - xMin) * PlotterUnit, (m_p2.y - m_p1.y) / (yMax - yMin) * PlotterUnit};
-    } else if (m_scaleType == 2) {
-        m_pointFactor = {xMax * PlotterUnit, yMax * PlotterUnit};
+    // User units map onto the window P1..P2: plotter = P1 + (user - min) * factor.
+    const double xMin = m_args[0], yMin = m_args[2];
+    Point factor;
+    Point p1 = m_p1;
+    if (m_scaleType == 2) {
+        // Point factors: plotter units per user unit, the user minimum at P1.
+        factor = {m_args[1], m_args[3]};
+    } else if (m_scaleType == 0 || m_scaleType == 1) {
+        const double xMax = m_args[1], yMax = m_args[3];
+        const Point window{m_p2.x - m_p1.x, m_p2.y - m_p1.y};
+        factor = {window.x / (xMax - xMin), window.y / (yMax - yMin)};
+        if (m_scaleType == 1 && std::isfinite(factor.x) && std::isfinite(factor.y)) {
+            // Isotropic: the smaller factor on both axes, the spare room
+            // shared out by the left and bottom percentages (half by default).
+            const double f = std::min(std::fabs(factor.x), std::fabs(factor.y));
+            factor = {std::copysign(f, factor.x), std::copysign(f, factor.y)};
+            const double left = n >= 7 ? m_args[5] / 100 : 0.5, bottom = n >= 7 ? m_args[6] / 100 : 0.5;
+            p1.x += (window.x - (xMax - xMin) * factor.x) * left;
+            p1.y += (window.y - (yMax - yMin) * factor.y) * bottom;
+        }
+    } else {
+        ++m_unsupported["SC type " + std::to_string(m_scaleType)];
+        return;
     }
+    if (factor.x == 0 || factor.y == 0 || std::isnan(factor.x) || std::isnan(factor.y)) {
+        // No window (IP missing): the scaling is unknown. (An empty user range
+        // gives an endless unit, which the writer refuses.)
+        ++m_unsupported["SC without a window"];
+        m_scaled = false;
+        return;
+    }
+    m_scaled = true;
+    m_scFactor = factor;
+    m_scShift = {p1.x / factor.x - xMin, p1.y / factor.y - yMin};
 }
 
 void HPGL_Parser::Widen(double x, double y)
@@ -332,6 +366,17 @@ void HPGL_Parser::AddGeometry(std::size_t n, int kind)
     Utils::FromPolar(e.clockwise ? start - e.sweep : start + e.sweep, radius, &dx, &dy);
     e.endX = e.x + dx;
     e.endY = e.y + dy;
+    // The arc's furthest points in X and Y are cut too.
+    for (int k = 0; k < 4; ++k) {
+        const double at = 90.0 * k;
+        double along = std::fmod(e.clockwise ? start - at : at - start, 360.0);
+        if (along < 0)
+            along += 360.0;
+        if (along <= e.sweep || e.sweep >= 360.0) {
+            Utils::FromPolar(at, radius, &dx, &dy);
+            Widen(e.x + dx, e.y + dy);
+        }
+    }
     m_current.elements.push_back(e);
     ++m_elementCount;
     m_x = e.endX;
@@ -349,15 +394,18 @@ double HPGL_Parser::ContentRatio() const
 HPGL_Parser::Point HPGL_Parser::EffectiveUnit(bool corel, bool metric, double metricFactor) const
 {
     Point unit = m_baseUnit;
-    if (!corel) {
-        if (m_scaleType == 1)
-            unit = m_scFactor;
-        else if (m_scaleType == 2)
-            unit = m_pointFactor;
-    }
+    if (!corel && m_scaled)
+        unit = {m_scFactor.x * PlotterUnit, m_scFactor.y * PlotterUnit};
     if (!metric) {
         unit.x *= metricFactor;
         unit.y *= metricFactor;
     }
     return unit;
+}
+
+HPGL_Parser::Point HPGL_Parser::EffectiveShift(bool corel) const
+{
+    if (corel || !m_scaled)
+        return {};
+    return m_scShift;
 }

@@ -49,6 +49,9 @@ public:
     // Millimetres per plotter unit, with the scaling the file set up unless
     // the Corel switch ignores it; metricFactor applies when metric is off.
     Point EffectiveUnit(bool corel, bool metric, double metricFactor) const;
+    // What to add to a coordinate, before EffectiveUnit, to place the user
+    // units the file scaled where the plotter puts them (P1 and the user minimum).
+    Point EffectiveShift(bool corel) const;
 
     std::vector<HpglPen>& Pens() { return m_pens; }
     const std::vector<HpglPen>& Pens() const { return m_pens; }
@@ -70,7 +73,7 @@ private:
     void Initialise();
     void ClearPaths();
     void AddGeometry(std::size_t argCount, int kind);
-    void ComputeScaleFactors();
+    void ComputeScaleFactors(std::size_t argCount);
     HpglPen& PenRecord(double number);
     void Widen(double x, double y);
     void ReadLine(std::string_view line);
@@ -89,7 +92,9 @@ private:
     Point m_p1, m_p2;
     Point m_baseUnit{0.025, 0.025};
     int m_scaleType = 0;
-    Point m_scFactor, m_pointFactor;
+    // Plotter units per user unit and the user-unit shift, while m_scaled.
+    bool m_scaled = false;
+    Point m_scFactor{1, 1}, m_scShift;
 
     std::vector<HpglPen> m_pens;
     HpglPath m_current;

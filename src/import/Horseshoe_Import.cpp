@@ -98,22 +98,35 @@ bool Horseshoe_Import::CutAfter(std::string& text, const std::string& search)
 int Horseshoe_Import::CheckFile()
 {
     m_checked = false;
+    m_error.clear();
+    if (!ReadLines(m_inputPath, m_inputText))
+        return 0;
+    bool marked = false;
+    for (const std::string& line : m_inputText)
+        for (const Marker& m : Markers)
+            marked = marked || line.find(m.text) != std::string::npos;
+    if (!marked)
+        return 0;
+    // A hole job that cannot be imported says why.
+    if (!m_dinOpen) {
+        m_error = Tr("The hole job's milling program %s cannot be read.", {ReplaceExtension(m_inputPath, "din")});
+        return 0;
+    }
+    if (!m_modelLoaded) {
+        m_error = Tr("The model %s is not loaded.", {ReplaceExtension(m_inputPath, "stl")});
+        return 0;
+    }
     // Only ask whether the output could be written: a file of that name stays
-    // untouched until the input turned out to be a hole job and is imported.
+    // untouched until the job is imported.
     const bool exists = ::access(m_ncFileName.c_str(), F_OK) == 0;
     const auto slash = m_ncFileName.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : m_ncFileName.substr(0, slash));
-    if (::access(exists ? m_ncFileName.c_str() : folder.c_str(), W_OK) != 0)
+    if (::access(exists ? m_ncFileName.c_str() : folder.c_str(), W_OK) != 0) {
+        m_error = Tr("The program %s cannot be written.", {m_ncFileName});
         return 0;
-    if (!ReadLines(m_inputPath, m_inputText) || !m_modelLoaded || !m_dinOpen)
-        return 0;
-    for (const std::string& line : m_inputText)
-        for (const Marker& m : Markers)
-            if (line.find(m.text) != std::string::npos) {
-                m_checked = true;
-                return 100;
-            }
-    return 0;
+    }
+    m_checked = true;
+    return 100;
 }
 
 bool Horseshoe_Import::ParseHoleLine(const std::string& line, HoleLine& hole, double& angle)
@@ -273,6 +286,9 @@ bool Horseshoe_Import::Import(void* /*parent*/)
             return Fail(Tr("The hole job has more than %s holes.", {std::to_string(MaxHoles)}));
         geometry.Add(hole.kind, hole.type, hole.x, hole.y, hole.height, hole.angle);
     }
+    // Without a hole the milling program stands alone.
+    if (!m_processor.HasGeometry())
+        return true;
     if (!m_processor.WriteNcFile(m_basePath, true, 0))
         return Fail(Tr("The program %s could not be written: %s", {m_ncFileName, m_processor.LastWriteError()}));
     return true;

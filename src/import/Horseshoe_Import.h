@@ -27,7 +27,7 @@ public:
     std::string GetOutputFileName() const override { return m_ncFileName; }
 
     // Why the last Import failed; empty after a success.
-    const std::string& LastError() const { return m_error; }
+    const std::string& LastError() const override { return m_error; }
     const HoleParameters& Parameters() const { return m_parameters; }
     PostProcessor& Processor() { return m_processor; }
 

@@ -20,6 +20,7 @@ bool HpglImportEntry::Convert(const HpglSettings& settings, bool arcCentreAbsolu
     m_parser.m_settings = settings;
     HpglWriter::Options options;
     options.arcCentreAbsolute = arcCentreAbsolute;
+    options.zTravel = m_zTravel;
     if (!HpglWriter(m_parser, options).WriteNcFile(m_fileName, error))
         return false;
     m_fileName = HpglWriter::OutputPath(m_fileName);

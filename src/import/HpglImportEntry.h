@@ -2,6 +2,9 @@
 
 #include "import/HPGL_Parser.h"
 #include "import/Importer.h"
+#include "postprocessor/NcTravelCheck.h"
+
+#include <optional>
 
 #include <string>
 
@@ -22,7 +25,7 @@ public:
     // Shows the settings dialog, then writes the program; false when
     // cancelled, not claimed or not written.
     bool Import(void* parent) override;
-    const std::string& LastError() const { return m_error; }
+    const std::string& LastError() const override { return m_error; }
     // Writes the program with these settings (pens as the dialog left them);
     // false without a successful CheckFile or when writing fails.
     bool Convert(const HpglSettings& settings, bool arcCentreAbsolute, std::string& error);
@@ -31,6 +34,8 @@ public:
     // The written program after Convert, the plot before.
     std::string GetOutputFileName() const override { return m_fileName; }
     HPGL_Parser& Parser() { return m_parser; }
+    // The machine's Z travel the program must stay in (none: not checked).
+    void SetZTravel(std::optional<ZTravel> travel) { m_zTravel = travel; }
 
 private:
     HPGL_Parser m_parser;
@@ -39,4 +44,5 @@ private:
     bool m_arcCentreAbsolute;
     bool m_matched = false;
     std::string m_error;
+    std::optional<ZTravel> m_zTravel;
 };

@@ -85,11 +85,13 @@ std::string HpglWriter::ArcLine(const HpglElement& arc, double feed)
 
 void HpglWriter::ComputeOffset()
 {
-    m_offset = {};
+    const HPGL_Parser::Point shift = m_parser.EffectiveShift(m_settings.corel);
+    m_offset = {shift.x, shift.y};
     const auto& e = m_parser.GetExtremes();
     const int mode = m_settings.zeroOffset;
     if (mode != HpglSettings::OffsetLowerLeft && mode != HpglSettings::OffsetMiddle)
         return;
+    m_offset = {};
     if (!e.Valid()) {
         LogMessage(ImportLog, "HPGL_Parser:: nothing drawn, zero offset (0, 0) used");
         return;
@@ -201,6 +203,9 @@ bool HpglWriter::WriteNcFile(const std::string& sourcePath, std::string& error)
 {
     std::string text;
     if (!Program(sourcePath, text, error))
+        return false;
+    error = NcTravelCheck::CheckZ(text, m_options.zTravel);
+    if (!error.empty())
         return false;
     if (!NcFileOutput::Write(OutputPath(sourcePath), text, false, error)) {
         LogMessage(ImportLog, "HPGL_Parser:: Could not write NC File: %s", error.c_str());

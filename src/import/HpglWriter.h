@@ -1,6 +1,9 @@
 #pragma once
 
 #include "import/HPGL_Parser.h"
+#include "postprocessor/NcTravelCheck.h"
+
+#include <optional>
 
 #include <string>
 
@@ -12,6 +15,8 @@ public:
         bool arcCentreAbsolute = false; // I/J absolute instead of from the arc start
         std::string applicationName = "Dodizor2";
         std::string filterVersion = "V1.0";
+        // The machine's Z travel; a program that leaves it is not written.
+        std::optional<ZTravel> zTravel;
     };
 
     HpglWriter(const HPGL_Parser& parser, Options options);

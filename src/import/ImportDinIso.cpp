@@ -181,6 +181,11 @@ bool ImportDinIso::Ask(void* parent)
 bool ImportDinIso::WriteConverted(const Progress& progress)
 {
     m_warning.clear();
+    // A constant feed of 0 would stop every move of the program.
+    if (m_processF && m_options.feedMode == ConstruCamOptions::Feed::Constant && !(m_options.feed > 0)) {
+        FallBack("the constant feed must be above 0 mm/min");
+        return false;
+    }
     std::string text;
     {
         std::ifstream in(m_path, std::ios::binary);

@@ -34,6 +34,8 @@ public:
     bool WriteConverted(const Progress& progress = {});
     std::string GetOutputFileName() const override { return m_outPath; }
     bool IsConstruCam() const { return m_isConstruCam; }
+    // The options as the operator confirmed them (the defaults before).
+    const ConstruCamOptions& Options() const { return m_options; }
 
     // Removes the number after the first `letter` outside comments; returns
     // the position just after the letter, or -1. value gets the number (0 if none).

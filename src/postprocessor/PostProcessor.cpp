@@ -456,6 +456,28 @@ PostProcessor::tElement PolyPiece(const PostProcessor::tPoint& a, const PostProc
     return e;
 }
 
+// Calls add with each point where a bulged piece reaches furthest out in X or Y
+// (the ends are in the extents already).
+template <typename Add> void BulgeExtremes(const PostProcessor::tElement& e, Add add)
+{
+    if (e.m_kind != PostProcessor::ELEM_POLYARC || !(e.m_radius > 0) || !std::isfinite(e.m_radius))
+        return;
+    const double pi = 3.14159265358979323846;
+    const double from = std::atan2(e.m_start.y - e.m_centre.y, e.m_start.x - e.m_centre.x);
+    const double sweep = e.m_sweep * pi / 180.0; // counter-clockwise when positive
+    for (int k = 0; k < 4; ++k) {
+        const double at = k * pi / 2;
+        // How far round from the start, in the direction of travel.
+        double along = sweep >= 0 ? at - from : from - at;
+        along = std::fmod(along, 2 * pi);
+        if (along < 0)
+            along += 2 * pi;
+        if (along <= std::fabs(sweep))
+            add(PostProcessor::tPoint(e.m_centre.x + e.m_radius * std::cos(at),
+                                      e.m_centre.y + e.m_radius * std::sin(at), 0));
+    }
+}
+
 // The same path run backwards: arcs turn the other way round.
 void ReversePiece(PostProcessor::tElement& e)
 {
@@ -481,6 +503,10 @@ void PostProcessor::PPclose()
     m_polyline.Stopp();
     if (l < 0 || v.empty())
         return;
+    for (std::size_t i = 1; i < v.size(); ++i)
+        BulgeExtremes(PolyPiece(v[i - 1], v[i]), [&](const tPoint& p) { UpdateLayerExtents(l, p); });
+    if (closed && v.size() > 1)
+        BulgeExtremes(PolyPiece(v.back(), v.front()), [&](const tPoint& p) { UpdateLayerExtents(l, p); });
     if (v.size() == 1) {
         m_layers[l].m_points.push_back({v[0].x, v[0].y, v[0].z, colour});
         return;

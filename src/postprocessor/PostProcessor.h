@@ -2,6 +2,7 @@
 
 #include "foundation/XyzVector.h"
 #include "parameters/ToolRecord.h"
+#include "postprocessor/NcTravelCheck.h"
 #include "postprocessor/SegmentEndIndex.h"
 #include "postprocessor/SmartWopTool.h"
 #include "postprocessor/WriterEntities.h"
@@ -11,6 +12,7 @@
 #include <cfloat>
 #include <functional>
 #include <list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,8 @@ public:
         double m_scale = 1.0;
         bool m_modalG = false;
         std::string m_progStart, m_progEnd;
+        // The machine's Z travel; a program that leaves it is not written.
+        std::optional<ZTravel> m_zTravel;
         bool m_swGlobalApplied = false, m_swDrillValid = false, m_swFeedValid = false, m_swThicknessSeen = false;
     };
 
@@ -189,6 +193,8 @@ public:
     void CalcExtents();
     bool ShowSegmentDialog(void* parent, PostProcessor& edit);
     bool IsEmpty() const { return m_layers.empty(); }
+    // Whether a switched-on layer holds anything to cut or drill.
+    bool HasGeometry() const;
     void SetSmartWopMode(bool on) { m_smartWopMode = on; }
     void SetSmartWopMultiToolMode(bool on) { m_smartWopMultiTool = on; }
     void SetHorseshoeMode(bool on) { m_horseshoeMode = on; }

@@ -146,6 +146,14 @@ bool PostProcessor::OptimizeLayerSegments(int layer)
     return merged;
 }
 
+bool PostProcessor::HasGeometry() const
+{
+    for (const tLayer& layer : m_layers)
+        if (layer.m_params.m_enabled && (!layer.m_points.empty() || !layer.m_segments.empty()))
+            return true;
+    return false;
+}
+
 void PostProcessor::CalcExtents()
 {
     m_hasDepth = m_hasPoints = false;

@@ -22,6 +22,11 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
 {
     m_writeError.clear();
     m_toolErrors.clear();
+    // Without geometry the extents are empty and every height would be unbounded.
+    if (!HasGeometry()) {
+        m_writeError = "Nothing to cut in this drawing.";
+        return false;
+    }
     CalcExtents();
     m_settings.m_comments = true;
     // The writer works on a scaled copy, so that a second write does not
@@ -59,6 +64,10 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
         text = writer.Write(sourcePath, append);
     } catch (const Error_t& e) {
         m_writeError = e.GetText();
+        return false;
+    }
+    if (std::string outside = NcTravelCheck::CheckZ(text, m_settings.m_zTravel); !outside.empty()) {
+        m_writeError = std::move(outside);
         return false;
     }
     for (int l : writer.FailedLayers()) {

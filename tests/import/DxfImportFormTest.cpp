@@ -1,6 +1,7 @@
 // What the import dialogs show and read back, without the controls: the
 // layer table, the layer form and the import form's rules.
 #include "import/DxfImportForm.h"
+#include "import/DxfLayerAssignment.h"
 #include "import/LayerForm.h"
 #include "import/LayerTable.h"
 
@@ -134,6 +135,32 @@ TEST(DxfImportForm, LayersLeftOutInIndividualModeComeBackInGlobalMode)
     EXPECT_TRUE(pp.m_layers[0].m_params.m_enabled);
     // The layer the operator had switched off stays off.
     EXPECT_FALSE(pp.m_layers[1].m_params.m_enabled);
+}
+
+TEST(DxfImportForm, LayersTheImportLeftOutBeforeTheDialogComeBackInGlobalMode)
+{
+    // Stored per-layer settings: the import applies them before the dialog
+    // opens, so a layer without a record is already off when the form is made.
+    DXF_Settings s;
+    s.SetDefaults();
+    s.Individual = 1;
+    s.m_layers[0].Name = "Known";
+    s.m_layers[0].used = true;
+    s.m_layers[1].Name = "KnownOff";
+    s.m_layers[1].used = false;
+    PP pp;
+    pp.GCaddLine(DL_LineData(0, 0, 0, 10, 0, 0), "Known");
+    pp.GCaddLine(DL_LineData(0, 5, 0, 10, 5, 0), "New");
+    pp.GCaddLine(DL_LineData(0, 9, 0, 10, 9, 0), "KnownOff");
+    EXPECT_EQ(DxfLayerAssignment(s, pp).ApplySettings(), std::vector<std::string>({"New"}));
+    ASSERT_FALSE(pp.m_layers[1].m_params.m_enabled);
+    DxfImportForm form(s, pp);
+    s.Individual = 0;
+    EXPECT_TRUE(form.Apply().empty());
+    EXPECT_TRUE(pp.m_layers[0].m_params.m_enabled);
+    EXPECT_TRUE(pp.m_layers[1].m_params.m_enabled) << "the layer without a record is cut with the global values";
+    // The layer remembered as off stays off.
+    EXPECT_FALSE(pp.m_layers[2].m_params.m_enabled);
 }
 
 } // namespace

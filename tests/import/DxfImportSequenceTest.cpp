@@ -221,10 +221,22 @@ TEST_P(DxfEndToEnd, EachDrawingGivesItsGoldenProgramThatRunsToTheEnd)
 }
 
 const EndToEnd Drawings[] = {
-    {"lines_r12.dxf", true, {10, 10, 60, 50}},    {"shapes_r2000.dxf", true, {10, 7, 98, 60}},
-    {"insert_r12.dxf", true, {15, 10, 100, 130}}, {"extrusion_r12.dxf", true, {30, 10, 40, 20}},
-    {"layers_only_r12.dxf", false, {}},
+    {"lines_r12.dxf", true, {10, 10, 60, 50}},
+    {"shapes_r2000.dxf", true, {10, 7, 98, 60}},
+    {"insert_r12.dxf", true, {15, 10, 100, 130}},
+    {"extrusion_r12.dxf", true, {30, 10, 40, 20}},
 };
+
+TEST_F(DxfImportSequence, ADrawingWithNothingToCutIsRefusedWithItsReason)
+{
+    // Layers but no entities: no program, and the reason for the operator.
+    auto p = Parser("layers_only_r12.dxf");
+    EXPECT_EQ(p->CheckFile(), 0);
+    EXPECT_EQ(p->LastError(), "Nothing to cut in this drawing.");
+    EXPECT_FALSE(p->Import(nullptr));
+    EXPECT_EQ(m_ui.setupRuns, 0);
+    EXPECT_FALSE(std::filesystem::exists(Drawing() + ".nc"));
+}
 
 INSTANTIATE_TEST_SUITE_P(Drawings, DxfEndToEnd, ::testing::ValuesIn(Drawings), [](const auto& c) {
     std::string n = c.param.fixture;

@@ -140,10 +140,11 @@ TEST(DxfParser, DownwardExtrusionIsMirroredAndPaperSpaceLeftOut)
     EXPECT_EQ(p.Skipped().at("paper space"), 1);
 }
 
-TEST(DxfParser, ALayerTableAloneClaimsTheDrawing)
+TEST(DxfParser, ALayerTableAloneIsReadButHasNothingToCut)
 {
     DXF_Parser p(Path("layers_only_r12.dxf"));
-    EXPECT_EQ(p.CheckFile(), 100);
+    EXPECT_EQ(p.CheckFile(), 0);
+    EXPECT_EQ(p.LastError(), "Nothing to cut in this drawing.");
     EXPECT_EQ(p.GetPostProcessor().m_layers.size(), 2u);
 }
 
@@ -175,15 +176,22 @@ TEST(DxfParser, ReadingReportsProgressAndCanBeCancelled)
 {
     for (const bool cancel : {false, true}) {
         std::vector<long> seen;
+        std::vector<int> percents;
         DxfImportContext c;
-        c.progress = [&](long entities) {
+        c.progress = [&](long entities, int percent) {
             seen.push_back(entities);
+            percents.push_back(percent);
             return !cancel;
         };
         DXF_Parser p("many.dxf", c);
         std::istringstream in(ManyLines(3000));
         EXPECT_EQ(p.ReadDxf(in), !cancel);
         EXPECT_EQ(seen, cancel ? std::vector<long>{1024} : std::vector<long>({1024, 2048}));
+        // How far through the text, growing with the entities (3000 in all).
+        for (std::size_t i = 0; i < percents.size(); ++i) {
+            EXPECT_GT(percents[i], 30 * static_cast<int>(i + 1)) << i;
+            EXPECT_LT(percents[i], 40 * static_cast<int>(i + 1)) << i;
+        }
         EXPECT_EQ(p.GetPostProcessor().IsEmpty(), cancel);
     }
 }

@@ -7,6 +7,7 @@
 
 #include <random>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -148,7 +149,7 @@ TEST(GerberParser, ApertureSelectionByWholeDCode)
 TEST(GerberParser, StandaloneDCodesAndStatementsItSkips)
 {
     Parsed p(std::string(Metric24) + "D10*\nX1000Y2000D02*\nD03*\nD01*\nD02*\n" // two pads at (0.1, 0.2)
-                                     "G01X100Y100D01*\nG54D11*\nG04 comment*\n" // skipped
+                                     "G04 X9Y9D03 comment*\n"                   // skipped
                                      "M02*\nX3000Y3000D03*\n");                 // M02 does not stop reading
     ASSERT_EQ(p.parser.Pads().size(), 3u);
     EXPECT_DOUBLE_EQ(p.Pad(0).x, 0.1);
@@ -156,6 +157,52 @@ TEST(GerberParser, StandaloneDCodesAndStatementsItSkips)
     EXPECT_DOUBLE_EQ(p.Pad(2).x, 0.3);
     EXPECT_EQ(p.ApertureOf(2).dcode, 10);
     EXPECT_TRUE(p.messages.Empty());
+}
+
+TEST(GerberParser, CodesThatPrefixAStatementAreReadAsGerberDefinesThem)
+{
+    // Pads by position (x, y) with the D-code of their aperture, after the merge.
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::tuple<double, double, int>> pads;
+    };
+    const Case cases[] = {
+        // G54 selects the aperture of the flashes that follow.
+        {"G54", "G54D10*\nX10000Y0D03*\nG54D11*\nX20000Y0D03*\nX30000Y0D03*\n", {{1, 0, 10}, {2, 0, 11}, {3, 0, 11}}},
+        // A draw with a G01 prefix is drawn.
+        {"G01 draw", "D11*\nX0Y0D02*\nG01X0Y0D01*\n", {{0, 0, 11}}},
+        // An arc keeps its Y although I and J come between Y and D, and its
+        // area is the box the arc sweeps: a half circle of radius 0.5 from
+        // (0, 0) to (0, 1) counter-clockwise reaches X 0.5.
+        {"arc", "D10*\nX0Y0D02*\nG75*\nG03X0Y10000I0J5000D01*\nX20000Y20000D03*\n", {{2, 2, 10}, {0.25, 0.5, 102}}},
+        {"single-quadrant arc", "D10*\nX10000Y0D02*\nG74*\nG02X0Y-10000I10000J0D01*\n", {{0.5, -0.5, 102}}},
+        // A region written with G01 prefixes is a filled area: one pad of its size.
+        {"region",
+         "G36*\nG01X0Y0D02*\nG01X20000Y0D01*\nG01X20000Y10000D01*\nG01X0Y10000D01*\nG01X0Y0D01*\nG37*\n",
+         {{1, 0.5, 102}}},
+        // G70/G71 choose inches and millimetres.
+        {"units", "G70*\nD10*\nX10000Y0D03*\nG71*\nX10000Y0D03*\n", {{25.4, 0, 10}, {1, 0, 10}}},
+    };
+    for (const Case& c : cases) {
+        Parsed p(std::string(Metric24) + c.body);
+        EXPECT_TRUE(p.ok) << c.name;
+        EXPECT_TRUE(p.messages.Empty()) << c.name << ": " << p.messages.Summary();
+        ASSERT_EQ(p.parser.Pads().size(), c.pads.size()) << c.name;
+        for (std::size_t i = 0; i < c.pads.size(); ++i) {
+            EXPECT_NEAR(p.Pad(i).x, std::get<0>(c.pads[i]), 1e-9) << c.name << " pad " << i;
+            EXPECT_NEAR(p.Pad(i).y, std::get<1>(c.pads[i]), 1e-9) << c.name << " pad " << i;
+            EXPECT_EQ(p.ApertureOf(i).dcode, std::get<2>(c.pads[i])) << c.name << " pad " << i;
+        }
+    }
+}
+
+TEST(GerberParser, StepAndRepeatIsNamedNotDroppedInSilence)
+{
+    Parsed p(std::string(Metric24) + "%SRX3Y2I5.0J4.0*%\nD10*\nX0Y0D03*\n%SR*%\n");
+    ASSERT_EQ(p.messages.Messages().size(), 1u);
+    EXPECT_EQ(p.messages.Messages()[0].first, GERBER_Parser::StepRepeat);
+    EXPECT_EQ(p.parser.Pads().size(), 1u);
 }
 
 TEST(GerberParser, EachMessageOnceWithItsCount)

@@ -96,15 +96,23 @@ TEST_F(HorseshoeImportTest, CheckFileTakesOnlyWholeHoleJobs)
     Put("plain.txt", "StudHole X: 1, Y: 2, Height: 3\n");
     fs::copy_file(Path("holes.din"), Path("plain.din"));
     fs::copy_file(Path("holes.stl"), Path("plain.stl"));
-    EXPECT_EQ(Horseshoe_Import(Path("plain.txt"), m_view, m_settings).CheckFile(), 0);
-    // A model that does not load, and a missing milling program.
+    {
+        Horseshoe_Import plain(Path("plain.txt"), m_view, m_settings);
+        EXPECT_EQ(plain.CheckFile(), 0);
+        // Not a hole job: the next importer is asked without a word.
+        EXPECT_EQ(plain.LastError(), "");
+    }
+    // A model that does not load, and a missing milling program: the job says which file.
     fs::copy_file(Path("holes.txt"), Path("nomodel.txt"));
     fs::copy_file(Path("holes.din"), Path("nomodel.din"));
     Put("nomodel.stl", "solid x\nfacet normal\n");
-    EXPECT_EQ(Horseshoe_Import(Path("nomodel.txt"), m_view, m_settings).CheckFile(), 0);
     fs::copy_file(Path("holes.txt"), Path("nodin.txt"));
     fs::copy_file(Path("holes.stl"), Path("nodin.stl"));
-    EXPECT_EQ(Horseshoe_Import(Path("nodin.txt"), m_view, m_settings).CheckFile(), 0);
+    for (const auto& [input, named] : {std::pair{"nomodel.txt", "nomodel.stl"}, std::pair{"nodin.txt", "nodin.din"}}) {
+        Horseshoe_Import job(Path(input), m_view, m_settings);
+        EXPECT_EQ(job.CheckFile(), 0) << input;
+        EXPECT_NE(job.LastError().find(named), std::string::npos) << job.LastError();
+    }
 }
 
 TEST_F(HorseshoeImportTest, ANonHoleFileLeavesAnExistingProgramUntouched)

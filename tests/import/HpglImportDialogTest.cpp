@@ -6,6 +6,7 @@
 #include "import/gui/GuiHpglImportUi.h"
 #include "import/gui/HPGL_Import.h"
 #include "import/gui/PenListCtrl.h"
+#include "parameters/AxisParameters.h"
 
 #include "parameters/ParaFile.h"
 #include "parameters/ToolTable.h"
@@ -79,16 +80,17 @@ TEST_F(HpglImportDialog, PenRowsAndExtremesInBothUnits)
     int pen = 0;
     EXPECT_FALSE(pens.GetSelectedPen(pen));
 
-    // Inch units (the default): 400 units are 10.16 mm.
-    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL8"), "10.16");
+    // Inch units (the default): 400 units are 10.16 mm. The pen goes down at
+    // (0, 0), so the cut spans 0..800 in X and 0..800 in Y.
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL8"), "0.0");
     EXPECT_EQ(Text(dialog, "ID_TEXTCTRL11"), "20.32");
-    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL13"), "10.16");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL13"), "20.32");
     auto* metric = Find<wxCheckBox>(dialog, "ID_CHECKBOX5");
     metric->SetValue(true);
     Click(metric);
-    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL8"), "10.0");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL8"), "0.0");
     EXPECT_EQ(Text(dialog, "ID_TEXTCTRL11"), "20.0");
-    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL13"), "10.0");
+    EXPECT_EQ(Text(dialog, "ID_TEXTCTRL13"), "20.0");
     EXPECT_EQ(Text(dialog, "ID_TEXTCTRL14"), "20.0");
     const wxImage shot = SaveScreenshot(&dialog);
     EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight() / 3)));
@@ -168,6 +170,46 @@ TEST_F(HpglImportDialog, SaveOnlyWhenTickedCancelWritesNothing)
             EXPECT_EQ(after, before);
         }
     }
+}
+
+// Types a value into a field as the operator does and moves on to the next field.
+std::string TypeAndLeave(wxTextCtrl& field, const std::string& text)
+{
+    field.SetFocus();
+    field.SelectAll();
+    field.Clear();
+    for (char c : text)
+        GuiAct::Type(field, static_cast<wchar_t>(c));
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, field.GetId());
+    lost.SetEventObject(&field);
+    field.ProcessWindowEvent(lost);
+    return field.GetValue().utf8_string();
+}
+
+TEST_F(HpglImportDialog, FeedsStayAsTypedWhenNoAxisHasAMaximumVelocity)
+{
+    Context().Settings().EditAxisParameters([](AxisParameters& p) {
+        for (auto& a : p.Axis)
+            a.MaxVelocity = 0;
+    });
+    HPGL_Import dialog(Frame(), m_tools);
+    dialog.Init(&m_parser, m_file);
+    dialog.Show();
+    for (const char* name : {"ID_TEXTCTRL3", "ID_TEXTCTRL12"})
+        EXPECT_EQ(TypeAndLeave(*Find<wxTextCtrl>(dialog, name), "1500"), "1500") << name;
+    // The pen's own feeds in the tool settings.
+    Find<wxRadioBox>(dialog, "ID_RADIOBOX3")->SetSelection(2);
+    dialog.Pens().SetSelectedRow(0);
+    Dialogs().Expect("Tool Settings", [&](wxDialog& d) {
+        for (const char* name : {"ID_TEXTCTRL4", "ID_TEXTCTRL5"})
+            EXPECT_EQ(TypeAndLeave(*Find<wxTextCtrl>(d, name), "750"), "750") << name;
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    wxListEvent right(wxEVT_LIST_ITEM_RIGHT_CLICK, dialog.Pens().GetId());
+    right.SetEventObject(&dialog.Pens());
+    dialog.Pens().ProcessWindowEvent(right);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    dialog.Hide();
 }
 
 TEST_F(HpglImportDialog, ImportEntryShowsTheDialogAndWritesOnStart)

@@ -123,8 +123,10 @@ TEST_F(HpglEntry, ImportRunsTheDialogThenWrites)
     EXPECT_EQ(entry.GetOutputFileName(), plot + ".nc");
     std::ifstream in(plot + ".nc");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // Defaults: lower-left zero; the dialog turned the line numbers off.
-    EXPECT_NE(text.find("\nG1 X0 Y0\n"), std::string::npos) << text;
+    // Defaults: lower-left zero at the origin, where the pen goes down (no
+    // travel needed), and 0.0254 mm per unit; the dialog turned the line
+    // numbers off.
+    EXPECT_NE(text.find("\nG1 Z-1 F500\nG1 X10.16 Y0\n"), std::string::npos) << text;
 }
 
 // A picture importer that claims what it is told to and counts its asks.

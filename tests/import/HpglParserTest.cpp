@@ -35,8 +35,9 @@ const Case Cases[] = {
          EXPECT_EQ(p.Paths()[1].pen, 1);
          ASSERT_EQ(p.Paths()[1].elements.size(), 2u);
          EXPECT_EQ(Element(p, 1, 1).y, 100);
+         // The pen goes down at (0, 0): the cut starts there.
          const auto& e = p.GetExtremes();
-         EXPECT_EQ(e.minX, 100);
+         EXPECT_EQ(e.minX, 0);
          EXPECT_EQ(e.maxX, 100);
          EXPECT_EQ(e.minY, 0);
          EXPECT_EQ(e.maxY, 100);
@@ -81,8 +82,9 @@ const Case Cases[] = {
          EXPECT_EQ(a.sweep, 90);
          EXPECT_NEAR(a.endX, 0, 1e-9);
          EXPECT_NEAR(a.endY, -10, 1e-9);
-         // Only the end point widens the extremes, not the bulge.
-         EXPECT_NEAR(p.GetExtremes().maxX, 0, 1e-9);
+         // From its start (10, 0) the quarter arc runs to (0, -10).
+         EXPECT_NEAR(p.GetExtremes().maxX, 10, 1e-9);
+         EXPECT_NEAR(p.GetExtremes().minY, -10, 1e-9);
      }},
     {"relative_arc_switches_mode", "IN;PD;AR5,0,180;PD1,1;",
      [](const P& p) {
@@ -214,21 +216,33 @@ INSTANTIATE_TEST_SUITE_P(Hpgl, Reading, ::testing::ValuesIn(Cases),
 
 TEST(HpglUnits, ScalingAndMetricFactor)
 {
+    // Millimetres per user unit, and where user (0, 0) lands in plotter units.
     struct Row {
         const char* text;
         bool corel, metric;
         double x, y;
+        double originX, originY;
     } rows[] = {
-        {"IN;", false, true, 0.025, 0.025},
-        {"IN;", false, false, 0.0254, 0.0254},
-        // IP/SC type 1: window 1000 units over a user range of 100.
-        {"IN;IP0,0,1000,2000;SC0,100,0,100,1;", false, true, 0.25, 0.5},
-        {"IN;IP0,0,1000,2000;SC0,100,0,100,1;", true, true, 0.025, 0.025},
-        // Type 0 keeps the base unit even though factors were computed.
-        {"IN;IP0,0,1000,2000;SC0,100,0,100;", false, true, 0.025, 0.025},
-        // Point factors of type 2 take Xmax and Ymax.
-        {"IN;SC0,4,0,8,2;", false, true, 0.1, 0.2},
-        {"IN;SC0,4,0,8,2;", false, false, 0.1 * 1.016, 0.2 * 1.016},
+        {"IN;", false, true, 0.025, 0.025, 0, 0},
+        {"IN;", false, false, 0.0254, 0.0254, 0, 0},
+        // Type 0 (four arguments, as plotting tools write it): the user range
+        // fills the window P1..P2 on each axis.
+        {"IN;IP0,0,1000,2000;SC0,100,0,100;", false, true, 0.25, 0.5, 0, 0},
+        {"IN;IP0,0,1000,2000;SC0,100,0,100,0;", false, true, 0.25, 0.5, 0, 0},
+        {"IN;IP100,200,1100,2200;SC-50,50,0,100;", false, true, 0.25, 0.5, 600, 200},
+        // Type 1 is isotropic: the smaller factor, the spare room split in half
+        // unless the left and bottom percentages say otherwise.
+        {"IN;IP0,0,1000,2000;SC0,100,0,100,1;", false, true, 0.25, 0.25, 0, 500},
+        {"IN;IP0,0,1000,2000;SC0,100,0,100,1,0,100;", false, true, 0.25, 0.25, 0, 1000},
+        // The Corel switch ignores the file's scaling.
+        {"IN;IP0,0,1000,2000;SC0,100,0,100,1;", true, true, 0.025, 0.025, 0, 0},
+        // Point factors of type 2: plotter units per user unit, the minimum at P1.
+        {"IN;SC0,4,0,8,2;", false, true, 0.1, 0.2, 0, 0},
+        {"IN;SC0,4,0,8,2;", false, false, 0.1 * 1.016, 0.2 * 1.016, 0, 0},
+        {"IN;IP40,80,50,90;SC10,4,0,8,2;", false, true, 0.1, 0.2, 0, 80},
+        // No window: the scaling is unknown and left out.
+        {"IN;SC0,100,0,100;", false, true, 0.025, 0.025, 0, 0},
+        {"IN;IP0,0,1000,2000;SC0,100,0,100;SC;", false, true, 0.025, 0.025, 0, 0},
     };
     for (const Row& r : rows) {
         P p;
@@ -236,6 +250,42 @@ TEST(HpglUnits, ScalingAndMetricFactor)
         const auto u = p.EffectiveUnit(r.corel, r.metric, 1.016);
         EXPECT_DOUBLE_EQ(u.x, r.x) << r.text << " corel " << r.corel;
         EXPECT_DOUBLE_EQ(u.y, r.y) << r.text << " corel " << r.corel;
+        const auto shift = p.EffectiveShift(r.corel);
+        const auto plotter =
+            P::Point{shift.x * u.x / (r.metric ? 0.025 : 0.0254), shift.y * u.y / (r.metric ? 0.025 : 0.0254)};
+        EXPECT_NEAR(plotter.x, r.originX, 1e-9) << r.text;
+        EXPECT_NEAR(plotter.y, r.originY, 1e-9) << r.text;
+    }
+    P unknown;
+    unknown.ReadText("IN;SC0,100,0,100;");
+    EXPECT_EQ(unknown.Unsupported().count("SC without a window"), 1u);
+}
+
+TEST(HpglExtremes, EveryPointTheCutReaches)
+{
+    // Box of the drawn (pen-down) geometry in plotter units.
+    struct Row {
+        const char* text;
+        double minX, minY, maxX, maxY;
+    } rows[] = {
+        // The pen goes down at (10, 10): the cut starts there.
+        {"IN;PU10,10;PD20,30;PU;", 10, 10, 20, 30},
+        {"IN;PU10,10;PD;PR10,20;PU;", 10, 10, 20, 30},
+        // A half circle round (0, 0) from (10, 0) counter-clockwise reaches Y 10 and X -10.
+        {"IN;PU10,0;PD;AA0,0,180;PU;", -10, 0, 10, 10},
+        {"IN;PU10,0;PD;AA0,0,-90;PU;", 0, -10, 10, 0},
+        // Pen-up travel is not cut.
+        {"IN;PU-50,-50;PU10,10;PD20,20;PU90,90;", 10, 10, 20, 20},
+    };
+    for (const Row& r : rows) {
+        P p;
+        p.ReadText(r.text);
+        const auto& e = p.GetExtremes();
+        ASSERT_TRUE(e.Valid()) << r.text;
+        EXPECT_NEAR(e.minX, r.minX, 1e-9) << r.text;
+        EXPECT_NEAR(e.minY, r.minY, 1e-9) << r.text;
+        EXPECT_NEAR(e.maxX, r.maxX, 1e-9) << r.text;
+        EXPECT_NEAR(e.maxY, r.maxY, 1e-9) << r.text;
     }
 }
 

@@ -149,8 +149,9 @@ TEST_F(HpglWriting, ZeroOffsets)
         int offset;
         const char* first; // first travel line
     } rows[] = {{HpglSettings::OffsetAsInFile, "N80 G0 X1 Y2"},
-                {HpglSettings::OffsetLowerLeft, "N80 G0 X-1 Y-1"},
-                {HpglSettings::OffsetMiddle, "N80 G0 X-2 Y-2"}};
+                // The pen goes down at (40, 80): the cut's lower left corner.
+                {HpglSettings::OffsetLowerLeft, "N80 G0 X0 Y0"},
+                {HpglSettings::OffsetMiddle, "N80 G0 X-1.5 Y-1.5"}};
     for (const Row& r : rows) {
         Read("IN;SP1;PU40,80;PD80,120,160,200;PU;");
         m_parser.m_settings.zeroOffset = r.offset;

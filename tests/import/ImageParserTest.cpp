@@ -104,8 +104,10 @@ TEST_F(ImageParserTest, ClaimsPicturesOnlyAndNamesTheProgram)
         ImageParser parser(path, m_settings, m_clock);
         EXPECT_EQ(parser.CheckFile(), 0) << path;
         EXPECT_FALSE(parser.Import(nullptr));
+        // Only the picture says why: the others are for the next importer.
+        EXPECT_EQ(parser.LastError().find("damaged or cut short") != std::string::npos, path == broken)
+            << parser.LastError();
     }
-    TakeGuiErrors(); // the loader's own complaint about the cut file
 }
 
 TEST_F(ImageParserTest, CancelWritesNothing)

@@ -180,15 +180,53 @@ TEST_F(ImportDinIsoTest, PlainProgramsAreNotAskedAbout)
     EXPECT_EQ(m_asked, 0);
 }
 
-TEST_F(ImportDinIsoTest, AnOverlongLineFailsAndLoadsTheOriginal)
+TEST_F(ImportDinIsoTest, AConversionThatCannotBeWrittenLoadsTheOriginal)
 {
-    // An older copy must not be loaded either.
-    std::ofstream(m_folder.Path() + "/p.converted") << "old copy\n";
-    const std::string path = Put("p.nc", Head + "G1 F" + std::string(70000, '1') + "\n");
-    Run(path, {ConstruCamOptions::Feed::MmPerSecond, 0, false, 0});
-    EXPECT_EQ(m_output, path);
-    EXPECT_NE(m_warning.find("longer than 65535"), std::string::npos) << m_warning;
-    EXPECT_FALSE(std::filesystem::exists(m_folder.Path() + "/p.converted"));
+    struct Case {
+        std::string body;
+        ConstruCamOptions answer;
+        const char* warning;
+    } cases[] = {
+        {"G1 F" + std::string(70000, '1') + "\n",
+         {ConstruCamOptions::Feed::MmPerSecond, 0, false, 0},
+         "longer than 65535"},
+        // A constant feed of 0 would stop every move.
+        {"G1 X1 F25\n", {ConstruCamOptions::Feed::Constant, 0, false, 0}, "constant feed must be above 0"},
+    };
+    for (const Case& c : cases) {
+        // An older copy must not be loaded either.
+        std::ofstream(m_folder.Path() + "/p.converted") << "old copy\n";
+        const std::string path = Put("p.nc", Head + c.body);
+        Run(path, c.answer);
+        EXPECT_EQ(m_output, path);
+        EXPECT_NE(m_warning.find(c.warning), std::string::npos) << m_warning;
+        EXPECT_FALSE(std::filesystem::exists(m_folder.Path() + "/p.converted"));
+    }
+}
+
+TEST_F(ImportDinIsoTest, TheDialogStartsFromTheGivenDefaultsAndKeepsTheConfirmedChoice)
+{
+    const std::string path = Put("p.nc", Head + "G1 X1 F25 S100\n");
+    ConstruCamOptions defaults;
+    defaults.feed = 1200;
+    defaults.speed = 18000;
+    ConstruCamOptions seen;
+    ImportDinIso f(
+        path,
+        [&](void*, ConstruCamOptions& o) {
+            seen = o;
+            o.feedMode = ConstruCamOptions::Feed::Constant;
+            o.feed = 900;
+            return true;
+        },
+        defaults, m_temp.Path());
+    ASSERT_EQ(f.Detect(), 100);
+    ASSERT_TRUE(f.Ask(nullptr));
+    EXPECT_EQ(seen.feed, 1200);
+    EXPECT_EQ(seen.speed, 18000);
+    EXPECT_EQ(f.Options().feed, 900);
+    ASSERT_TRUE(f.WriteConverted());
+    EXPECT_NE(ReadAll(f.GetOutputFileName()).find("G1 X1 F900.0 S100"), std::string::npos);
 }
 
 TEST_F(ImportDinIsoTest, AnUnwritableFolderUsesAPrivateFolder)

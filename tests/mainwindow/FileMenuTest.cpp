@@ -233,6 +233,60 @@ TEST_F(FileMenuTest, ADrawingNoFilterTakesIsReportedAndLoadsNothing)
     Choose(MainMenuBar::Item::ImportDrawing);
 }
 
+// A drawing an importer knows but cannot take: the operator reads that
+// importer's own reason, and nothing is loaded or written.
+TEST_F(FileMenuTest, ARefusedDrawingTellsTheImportersReason)
+{
+    const std::string entities = "0\nSECTION\n2\nENTITIES\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"cut.dxf", entities + "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n5\n21\n5\n", "cut short"},
+        {"ellipse.dxf",
+         entities + "0\nELLIPSE\n8\n0\n10\n0\n20\n0\n11\n10\n21\n0\n40\n0.5\n41\n0\n42\n6.28\n0\nENDSEC\n0\nEOF\n",
+         "Nothing to cut in this drawing"},
+        {"cr.dxf",
+         std::string("0\rSECTION\r2\rENTITIES\r0\rPOINT\r8\r0\r10\r") + std::string(1500, '1') +
+             "\r0\rENDSEC\r0\rEOF\r",
+         "Line 10 of the drawing has 1500 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_folder.Path() + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << c.text;
+        std::string shown;
+        Dialogs().Answer("Import file", wxID_OK,
+                         [&](wxDialog& d) { shown = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
+        m_frame->FileMenu().ImportDrawing(path);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_NE(shown.find(c.reason), std::string::npos) << shown;
+        EXPECT_EQ(Session().Parser().GetFileName(), "");
+        EXPECT_FALSE(std::filesystem::exists(path + ".nc"));
+    }
+}
+
+// The machine's Z ends at 0: the import's safe height of 20 would leave the
+// travel, so the import says so and writes nothing; with room it loads.
+TEST_F(FileMenuTest, AnImportAboveTheZTravelIsRefusedWithTheReason)
+{
+    const std::filesystem::path tests = std::filesystem::path(DZ_TEST_DATA_DIR).parent_path().parent_path();
+    const std::string drawing = m_folder.Path() + "/plate.dxf";
+    std::filesystem::copy_file(tests / "import/data/shapes_r2000.dxf", drawing);
+    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[2].MaxPosition = 0; });
+    Dialogs().Expect("DXF-Import Settings",
+                     [](wxDialog& d) { GuiAct::Press(d, wxWindow::FindWindowByName("ID_BUTTON2", &d)->GetId()); });
+    std::string shown;
+    Dialogs().Answer("Import file", wxID_OK,
+                     [&](wxDialog& d) { shown = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
+    m_frame->FileMenu().ImportDrawing(drawing);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_NE(shown.find("above the top of the Z travel (Z0.000"), std::string::npos) << shown;
+    EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
+    EXPECT_EQ(Session().Parser().GetFileName(), "");
+}
+
 // A hole list with its milling program and model beside it: no other filter
 // takes it, the hole-job import writes the program, the program loads and the
 // model lies in the tool-path view with its lower left corner at the origin.

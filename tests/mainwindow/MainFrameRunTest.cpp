@@ -4,6 +4,7 @@
 #include "foundation/FakeClock.h"
 #include "foundation/FolderSettings.h"
 #include "foundation/FormatString.h"
+#include "foundation/NumberText.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/Hotkeys.h"
 #include "hotkeys/KeyPhase.h"
@@ -533,6 +534,42 @@ TEST_F(MainFrameRunTest, AProgramFromTheCamSystemIsLoadedConverted)
     for (int i = 0; i < list.GetItemCount(); ++i)
         converted = converted || list.OnGetItemText(i, 0) == "G1 X1 F1500.0";
     EXPECT_TRUE(converted) << "the feed in mm/s became mm/min";
+}
+
+// The options open with the machine's default feed and speed; a constant
+// feed the operator confirms goes into every F word and becomes the default.
+TEST_F(MainFrameRunTest, CamOptionsStartFromTheDefaultsAndKeepTheConstantFeed)
+{
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.DefaultFeed = 1234;
+        g.DefaultRPM = 9000;
+    });
+    const std::string path = m_folder.Path() + "/cam.nc";
+    std::ofstream(path) << "(ConstruCAM-3D V5)\n(x)\n(Export \"Dz / Dz-2\")\nG1 X1 F25\nM2\n";
+    Dialogs().Expect("ConstruCam Import Filter", [](wxDialog& d) {
+        auto* feed = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", &d));
+        auto* speed = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL2", &d));
+        auto* constant = dynamic_cast<wxRadioButton*>(wxWindow::FindWindowByName("ID_RADIOBUTTON3", &d));
+        ASSERT_TRUE(feed != nullptr && speed != nullptr && constant != nullptr);
+        EXPECT_EQ(Utils::TextToDouble(feed->GetValue().utf8_string()), 1234);
+        EXPECT_EQ(Utils::TextToDouble(speed->GetValue().utf8_string()), 9000);
+        constant->SetValue(true);
+        wxCommandEvent chosen(wxEVT_RADIOBUTTON, constant->GetId());
+        chosen.SetEventObject(constant);
+        constant->ProcessWindowEvent(chosen);
+        feed->ChangeValue("800");
+        GuiAct::Press(d, wxID_OK);
+    });
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    TextDisplay& list = m_frame->ProgramList();
+    bool constantFeed = false;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        constantFeed = constantFeed || list.OnGetItemText(i, 0) == "G1 X1 F800.0";
+    EXPECT_TRUE(constantFeed);
+    EXPECT_EQ(TheGeneralSettings()->DefaultFeed, 800);
+    EXPECT_EQ(TheGeneralSettings()->DefaultRPM, 9000) << "the speed was left as it was";
 }
 
 TEST_F(MainFrameRunTest, ALargeCamProgramIsConvertedOnTheWorkerWhileTheGuiTurns)

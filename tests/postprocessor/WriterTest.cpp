@@ -83,16 +83,20 @@ TEST_F(Writer, PlainJobOfTwoLines)
     }
 }
 
-TEST_F(Writer, NoEnabledLayerWritesOnlyTheHeader)
+TEST_F(Writer, NothingToCutWritesNoProgramAndSaysWhy)
 {
-    PP pp;
-    PlainLayer(pp);
-    Line(pp, 0, 0, 1, 0);
-    pp.m_layers[0].m_params.m_enabled = false;
-    const std::string text = Write(pp);
-    EXPECT_EQ(text.find("%"), std::string::npos);
-    EXPECT_NE(text.find("(End of data)\n"), std::string::npos);
-    EXPECT_EQ(text.find("N10"), std::string::npos);
+    // No switched-on layer, and no layer at all: the extents would be empty.
+    for (const bool anyLayer : {true, false}) {
+        PP pp;
+        if (anyLayer) {
+            PlainLayer(pp);
+            Line(pp, 0, 0, 1, 0);
+            pp.m_layers[0].m_params.m_enabled = false;
+        }
+        EXPECT_FALSE(pp.WriteNcFile(Source(), false, 0));
+        EXPECT_EQ(pp.LastWriteError(), "Nothing to cut in this drawing.");
+        EXPECT_FALSE(std::filesystem::exists(Source() + ".nc"));
+    }
 }
 
 struct PassCase {

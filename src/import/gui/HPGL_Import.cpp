@@ -99,10 +99,6 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
                             "converted file the length of the line is correct. "));
     left->Add(general, wxSizerFlags().Expand());
 
-    const auto g = TheGeneralSettings();
-    double fastest = 0;
-    for (const auto& axis : TheAxisParameters()->Axis)
-        fastest = std::max(fastest, axis.MaxVelocity);
     auto* globals = new wxStaticBoxSizer(wxVERTICAL, panel, _("Global Settings"));
     wxWindow* gbox = globals->GetStaticBox();
     const auto field = [](wxWindow* owner, const char* name, int width = -1) {
@@ -119,8 +115,8 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     m_spindle = field(gbox, "ID_TEXTCTRL2");
     m_feed = field(gbox, "ID_TEXTCTRL3");
     SetFloatValidator(m_zDepth, -99999.9, 99999.9, nullptr);
-    SetFloatValidator(m_spindle, g->MinS, g->MaxS, nullptr);
-    SetFloatValidator(m_feed, 1.0, 60 * fastest, nullptr);
+    ImportControls::LimitSpeed(m_spindle);
+    ImportControls::LimitFeed(m_feed);
     grid->Add(m_zDepth);
     grid->Add(m_spindle);
     grid->Add(m_feed);
@@ -132,7 +128,7 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     auto* selectTool = new wxButton(gbox, wxID_ANY, _("Select Tool"), wxDefaultPosition, wxDefaultSize, 0,
                                     wxDefaultValidator, "ID_BUTTON1");
     m_zFeed = field(gbox, "ID_TEXTCTRL12");
-    SetFloatValidator(m_zFeed, 1.0, 60 * fastest, nullptr);
+    ImportControls::LimitFeed(m_zFeed);
     grid->Add(m_tool);
     grid->Add(selectTool);
     grid->Add(m_zFeed);

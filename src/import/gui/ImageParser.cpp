@@ -20,6 +20,7 @@ ImageParser::ImageParser(std::string path, ParaFile& guiSettings, Clock& clock)
 int ImageParser::CheckFile()
 {
     m_loaded = false;
+    m_claimed = false;
     m_error.clear();
     const wxString path = wxString::FromUTF8(m_inputPath);
     {
@@ -28,10 +29,21 @@ int ImageParser::CheckFile()
             return 0;
     }
     // Refused before decoding: a huge picture would exhaust memory.
-    if (!ImageHeader::CheckFile(m_inputPath, m_error))
+    if (!ImageHeader::CheckFile(m_inputPath, m_error)) {
+        m_claimed = true;
         return 100;
-    m_loaded = LoadImage(m_inputPath);
-    return m_loaded ? 100 : 0;
+    }
+    {
+        wxLogNull quiet; // the reason is given below
+        m_loaded = LoadImage(m_inputPath);
+    }
+    if (!m_loaded) {
+        // A picture by its header whose data will not decode: damaged or cut short.
+        m_error = "The picture " + m_inputPath + " cannot be read: the file is damaged or cut short.";
+        return 0;
+    }
+    m_claimed = true;
+    return 100;
 }
 
 bool ImageParser::LoadImage(const std::string& path)
@@ -42,6 +54,8 @@ bool ImageParser::LoadImage(const std::string& path)
 bool ImageParser::Import(void* parent)
 {
     auto* window = static_cast<wxWindow*>(parent);
+    if (!m_claimed)
+        return false;
     if (!m_error.empty()) {
         wxMessageDialog(window, wxString::FromUTF8(m_error), _("Import file"), wxOK | wxICON_ERROR | wxCENTRE)
             .ShowModal();

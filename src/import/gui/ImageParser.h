@@ -24,7 +24,7 @@ public:
     bool Import(void* parent) override;
     std::string GetOutputFileName() const override { return m_outputPath; }
     const std::string& GetInputFileName() const { return m_inputPath; }
-    const std::string& LastError() const { return m_error; }
+    const std::string& LastError() const override { return m_error; }
     const wxImage& Image() const { return m_image; }
 
 private:
@@ -36,5 +36,6 @@ private:
     Clock& m_clock;
     wxImage m_image;
     bool m_loaded = false;
+    bool m_claimed = false;
     std::string m_error;
 };

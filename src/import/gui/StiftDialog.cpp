@@ -52,21 +52,17 @@ StiftDialog::StiftDialog(wxWindow* parent, ToolTable& tools)
         grid->Add(new wxStaticText(group, wxID_ANY, label), wxSizerFlags().CentreVertical());
         grid->Add(text, wxSizerFlags().Expand());
     };
-    const auto g = TheGeneralSettings();
-    double fastest = 0;
-    for (const auto& axis : TheAxisParameters()->Axis)
-        fastest = std::max(fastest, axis.MaxVelocity);
     m_zDepth = field("ID_TEXTCTRL2");
     SetFloatValidator(m_zDepth, -99999.9, 99999.9, nullptr);
     row(_("Z-depth"), m_zDepth);
     m_spindle = field("ID_TEXTCTRL3");
-    SetFloatValidator(m_spindle, g->MinS, g->MaxS, nullptr);
+    ImportControls::LimitSpeed(m_spindle);
     row(_("Spindle speed"), m_spindle);
     m_feed = field("ID_TEXTCTRL4");
-    SetFloatValidator(m_feed, 1.0, 60 * fastest, nullptr);
+    ImportControls::LimitFeed(m_feed);
     row(_("XY-Feed"), m_feed);
     m_zFeed = field("ID_TEXTCTRL5");
-    SetFloatValidator(m_zFeed, 1.0, 60 * fastest, nullptr);
+    ImportControls::LimitFeed(m_zFeed);
     row(_("Z-Feed"), m_zFeed);
     box->Add(grid, wxSizerFlags().Expand().Border());
 

@@ -1,14 +1,18 @@
 #include "mainwindow/gui/FileMenuHandlers.h"
 
+#include "coordinates/TransformationView.h"
 #include "foundation/Clock.h"
 #include "foundation/LogMessage.h"
 #include "import/DXF_Parser.h"
 #include "import/DrawingImportOrder.h"
 #include "import/DxfImportContext.h"
 #include "import/Horseshoe_Import.h"
+#include "import/HpglImportEntry.h"
 #include "import/SmartWOP_Parser.h"
 #include "import/gui/HotwireDialog.h"
 #include "import/gui/ImageParser.h"
+#include "import/gui/ImportJob.h"
+#include "interpreter/MachineState.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuHost.h"
@@ -43,34 +47,77 @@ void FileMenuHandlers::OnClose()
         TheToolTable().ClearJobFlags();
 }
 
-std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path)
+std::optional<ZTravel> FileMenuHandlers::ZTravelNow()
+{
+    // The travel of Z in machine coordinates, and where its ends lie in the
+    // work coordinates the program will run in.
+    MachineState& state = m_host.State();
+    ZTravel travel;
+    travel.machineLow = state.GetAxisMin(2);
+    travel.machineHigh = state.GetAxisMax(2);
+    if (!(travel.machineLow <= travel.machineHigh))
+        return std::nullopt;
+    const TransformationView t = state.GetPublishedTrans();
+    AxisVector low, high;
+    low[2] = travel.machineLow;
+    high[2] = travel.machineHigh;
+    const double a = t.MachineToWork(low)[2], b = t.MachineToWork(high)[2];
+    travel.workLow = std::min(a, b);
+    travel.workHigh = std::max(a, b);
+    return travel;
+}
+
+std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path, std::string& refusal, bool& cancelled)
 {
     DrawingImportOrder::Uis uis;
     uis.hpgl = &m_hpglUi;
     uis.gerber = &m_gerberUi;
     uis.arcCentreAbsolute = TheGeneralSettings()->CenterAbs;
+    uis.zTravel = ZTravelNow();
     Clock& clock = m_host.TimeSource();
     uis.picture = [&clock](const std::string& p) { return std::make_unique<ImageParser>(p, GuiSettingsFile, clock); };
     // A DXF written by the CAM carries its marker and goes to its own reader.
     uis.smartWop = [this](const std::string& p) {
         return std::make_unique<SmartWOP_Parser>(p, m_notifier, &TheToolTable());
     };
-    uis.dxf = [this](const std::string& p) {
+    // The reading reports how far it got; Abort stops it.
+    auto report = std::make_shared<const ImportJob::Report*>(nullptr);
+    uis.dxf = [this, report](const std::string& p) {
         DxfImportContext context;
         context.ui = &m_dxfUi;
         context.guiSettings = &GuiSettingsFile;
         context.setupAllowed = [this] { return m_host.HasRight(SetupDxfFilterRight); };
+        context.zTravel = [this] { return ZTravelNow(); };
+        context.progress = [report](long, int percent) { return *report == nullptr || (**report)(percent); };
         return std::make_unique<DXF_Parser>(p, std::move(context));
     };
-    // The hole job shows its model under the tool path it produces.
-    m_holeView.reset();
-    if (GCodeGrafic* view = m_host.ToolPathView()) {
-        m_holeView = std::make_unique<GraficHoleModelView>(*view);
-        uis.holeView = m_holeView.get();
-        uis.guiSettings = &GuiSettingsFile;
+    // Every importer but the hole job reads on a worker behind the progress window.
+    std::unique_ptr<Importer> claimed;
+    cancelled = !ImportJob::Run(&m_host.Window(), clock, _("Reading the drawing..."), [&](const ImportJob::Report& r) {
+        *report = &r;
+        claimed = DrawingImportOrder::Claim(path, uis, &refusal);
+        *report = nullptr;
+        if (claimed)
+            claimed->ReadAhead();
+    });
+    if (cancelled) {
+        refusal.clear();
+        return nullptr;
     }
+    if (claimed || !refusal.empty())
+        return claimed;
+    // The hole job shows its model in the tool-path view: on this thread, last.
+    m_holeView.reset();
+    GCodeGrafic* view = m_host.ToolPathView();
+    if (view == nullptr)
+        return nullptr;
+    m_holeView = std::make_unique<GraficHoleModelView>(*view);
+    DrawingImportOrder::Uis holes;
+    holes.plots = false;
+    holes.holeView = m_holeView.get();
+    holes.guiSettings = &GuiSettingsFile;
     wxBusyCursor wait;
-    return DrawingImportOrder::Claim(path, uis);
+    return DrawingImportOrder::Claim(path, holes, &refusal);
 }
 
 void FileMenuHandlers::ImportDrawing(std::string path)
@@ -95,9 +142,15 @@ void FileMenuHandlers::ImportDrawing(std::string path)
         dialog.ShowModal();
         return;
     }
-    std::unique_ptr<Importer> importer = ClaimDrawing(path);
+    std::string refusal;
+    bool cancelled = false;
+    std::unique_ptr<Importer> importer = ClaimDrawing(path, refusal, cancelled);
+    if (cancelled)
+        return;
     if (!importer) {
-        wxMessageBox(_("No matching import filter found."), _("Import file"), wxOK | wxCENTRE, &m_host.Window());
+        const wxString text =
+            refusal.empty() ? _("No matching import filter found.") : wxString::FromUTF8(refusal.c_str());
+        wxMessageBox(text, _("Import file"), wxOK | wxICON_ERROR | wxCENTRE, &m_host.Window());
         return;
     }
     if (importer->Import(&m_host.Window())) {
@@ -106,7 +159,11 @@ void FileMenuHandlers::ImportDrawing(std::string path)
         m_host.LoadProgram(importer->GetOutputFileName(), path);
         return;
     }
-    // The other filters have told the operator why; the hole job has no dialog.
-    if (dynamic_cast<Horseshoe_Import*>(importer.get()) != nullptr)
-        wxMessageBox(_("No matching import filter found."), _("Import file"), wxOK | wxCENTRE, &m_host.Window());
+    // The other filters have told the operator why; the plot and hole-job
+    // imports have no message of their own. Nothing is said after a cancel.
+    const bool silent = dynamic_cast<Horseshoe_Import*>(importer.get()) != nullptr ||
+                        dynamic_cast<HpglImportEntry*>(importer.get()) != nullptr;
+    if (silent && !importer->LastError().empty())
+        wxMessageBox(wxString::FromUTF8(importer->LastError().c_str()), _("Import file"),
+                     wxOK | wxICON_ERROR | wxCENTRE, &m_host.Window());
 }

@@ -4,8 +4,10 @@
 #include "import/gui/GuiGerberImportUi.h"
 #include "import/gui/GuiHpglImportUi.h"
 #include "import/gui/GuiImportNotifier.h"
+#include "postprocessor/NcTravelCheck.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class GraficHoleModelView;
@@ -27,8 +29,12 @@ public:
     void ImportDrawing(std::string path);
 
 private:
-    // The filter that claims the drawing, in the fixed order; null when none does.
-    std::unique_ptr<Importer> ClaimDrawing(const std::string& path);
+    // The filter that claims the drawing, in the fixed order; null when none
+    // does (refusal: the reason of a filter that knew the file) or when the
+    // operator aborted the reading (cancelled).
+    std::unique_ptr<Importer> ClaimDrawing(const std::string& path, std::string& refusal, bool& cancelled);
+    // The machine's Z travel as an imported program will meet it.
+    std::optional<ZTravel> ZTravelNow();
 
     MenuHost& m_host;
     MainMenuBar& m_menus;
