@@ -24,6 +24,7 @@ class MachineState;
 class PrgExecState;
 class PreviewRecorder;
 class ProgramView;
+class TextControl;
 struct Preview;
 
 // The loaded program of the main window and what the operator does with it:
@@ -62,6 +63,9 @@ public:
         // Asked on the GUI thread before a load starts: the conversion the load
         // runs first, or none to read the path as it stands.
         std::function<Conversion(const std::string& path)> preFilter;
+        // Runs on the load worker once a program was read: a check of the
+        // loaded text; what it returns is printed with the load.
+        std::function<std::string(const std::string& path, const TextControl& text)> checkLoaded;
     };
     using RecorderFactory = std::function<std::unique_ptr<PreviewRecorder>()>;
 
@@ -147,6 +151,7 @@ private:
         double totalTime = 0.0;
         int lineCount = 0;
         uint32_t usedOffsets = 0;
+        std::string loadNotice;              // the load check's report
         std::unique_ptr<GCodeParser> loaded; // a load's new program
         AxisVector end;                      // where a run-from scan ended
     };

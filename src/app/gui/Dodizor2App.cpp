@@ -9,6 +9,7 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/gui/TreeFileDialog.h"
+#include "toolpath/gui/GCodeGrafic.h"
 
 #include <wx/log.h>
 #include <wx/window.h>
@@ -85,8 +86,16 @@ void Dodizor2App::ProvideServices()
     // A USB hand-wheel is looked for only where a machine is configured.
     startup.Provide(AppStartup::PostStartChecks, [&startup] {
         Dodizor2Frame* frame = startup.Frame();
-        if (frame && TheGeneralSettings()->UsesHardware())
+        if (!frame)
+            return;
+        if (TheGeneralSettings()->UsesHardware())
             frame->DetectRemoteControl();
+        frame->PostStartChecks();
+    });
+    // The checks wait for the tool-path view's first picture.
+    startup.SetRenderedProbe([&startup] {
+        Dodizor2Frame* frame = startup.Frame();
+        return frame == nullptr || frame->ToolPathView() == nullptr || frame->ToolPathView()->HasRendered();
     });
     startup.Provide(AppStartup::HotFolderLoad, [&startup] {
         if (Dodizor2Frame* frame = startup.Frame())
