@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -203,10 +204,46 @@ bool RemoteControl::SendLine(int line, const std::string& text)
     return true;
 }
 
+uint16_t RemoteControl::LedWord(uint32_t modeBits)
+{
+    // Mode bit and LED bit; the device lights one LED for M4 and for M8.
+    static const std::pair<int, uint16_t> leds[] = {{0, 0x0200}, {1, 0x4000}, {2, 0x1000}, {3, 0x4000}, {6, 0x0800}};
+    uint16_t word = 0;
+    for (const auto& [bit, led] : leds)
+        if ((modeBits >> bit & 1u) != 0)
+            word |= led;
+    return word;
+}
+
+bool RemoteControl::SendLeds(uint16_t word, bool repeat)
+{
+    uint8_t report[18] = {0, static_cast<uint8_t>(repeat ? 0 : 5), static_cast<uint8_t>(word >> 8),
+                          static_cast<uint8_t>(word & 0xFF)};
+    return IsConnected() && SendFeatureReport(report, sizeof report);
+}
+
+void RemoteControl::UpdateLeds(uint32_t modeBits)
+{
+    const uint16_t word = LedWord(modeBits);
+    if (word != m_leds) {
+        // Kept only once the device took it, so a failed change goes out again.
+        if (SendLeds(word, false)) {
+            m_leds = word;
+            m_ledRepeat = 0;
+        }
+        return;
+    }
+    if (++m_ledRepeat >= LedRepeatUpdates) {
+        m_ledRepeat = 0;
+        SendLeds(word, true);
+    }
+}
+
 bool RemoteControl::UpdateDisplay()
 {
     const RemoteDisplayState state =
         m_services.remoteDisplayState ? m_services.remoteDisplayState() : RemoteDisplayState{};
+    UpdateLeds(state.modeBits);
     const Lines lines = BuildLines(state);
     for (int i = 0; i < 3; ++i)
         SendLine(i + 1, lines[i]);

@@ -39,12 +39,19 @@ public:
     static double JogCurve(int b, double v);
     // The three display lines for the current knob values and page.
     Lines BuildLines(const RemoteDisplayState& state) const;
+    // The LED word of the modal bits: M3, M4, M7, M8 and G43.
+    static uint16_t LedWord(uint32_t modeBits);
+    // An unchanged LED word is sent again on this update, so a device that
+    // lost it catches up.
+    static constexpr int LedRepeatUpdates = 150;
     int Page() const { return m_page; }
 
 private:
     void PostKeys(const uint8_t* report);
     void PostKey(int flags, int code, bool down) const;
     bool SendLine(int line, const std::string& text);
+    void UpdateLeds(uint32_t modeBits);
+    bool SendLeds(uint16_t word, bool repeat);
 
     // Reader-thread decoding state.
     uint8_t m_last[4] = {0xAA, 0xAA, 0xAA, 0xAA};
@@ -59,4 +66,6 @@ private:
     // GUI thread: the lines the device shows; empty after a (re)connection.
     std::mutex m_cacheMutex;
     Lines m_cache;
+    uint16_t m_leds = 0;
+    int m_ledRepeat = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "foundation/AxisVector.h"
 
+#include <cstdint>
+
 // What the remote control's display and LEDs show of the machine.
 struct RemoteDisplayState {
     AxisVector workPosition;   // per channel, in work coordinates
@@ -10,4 +12,5 @@ struct RemoteDisplayState {
     int workOffset = 0;     // 0 = G53, 1..6 = G54..G59, 7 = G5X, 8 = G92
     bool spindleOn = false; // M3 or M4
     bool coolantOn = false; // M7 or M8
+    uint32_t modeBits = 0;  // the machine state's modal bits (M3, M4, M7, M8, G43, ...)
 };

@@ -1,5 +1,6 @@
 #include "mainwindow/ProgramSession.h"
 
+#include "coordinates/OffsetsUsedReport.h"
 #include "foundation/Clock.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/FormatString.h"
@@ -194,6 +195,8 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, Con
                 parser = m_outcome.loaded.get();
                 parser->SetProgressHook(&m_progress);
                 parser->LoadMainFile(file);
+                if (m_prompts.checkLoaded && parser->GetText() != nullptr)
+                    m_outcome.loadNotice = m_prompts.checkLoaded(file, *parser->GetText());
                 parser->SetLineRange(0, 0);
                 m_outcome.lineCount = LineCountOf(parser->GetText());
                 m_progress.SetTotal(m_outcome.lineCount);
@@ -266,6 +269,8 @@ void ProgramSession::FinishLoad(const std::string& path, const std::string& fail
     m_view.SetListMode(0);
     m_view.ShowText(m_parser->GetText());
     m_view.SelectLine(1);
+    if (!out.loadNotice.empty())
+        m_view.Print(out.loadNotice);
     previous.reset();
     LogMessage(0x13, "LoadNcFile: %s loaded, %d lines", path.c_str(), m_lineCount);
     ShowOutcome(out, true);
@@ -294,6 +299,9 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
     if (out.ok) {
         // The recording ran to its end, so its time is the whole program's.
         m_estimate = static_cast<long long>(std::trunc(out.totalTime));
+        // The operator checks the work offsets the program will use before starting it.
+        m_view.Print(OffsetsUsedReport::Format(static_cast<int>(out.usedOffsets), m_state->GetCurrTransNum(),
+                                               &TextCatalog::Translate));
         if (loaded)
             m_exec.SetReadyAtStart();
     } else {

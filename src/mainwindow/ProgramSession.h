@@ -24,6 +24,7 @@ class MachineState;
 class PrgExecState;
 class PreviewRecorder;
 class ProgramView;
+class TextControl;
 struct Preview;
 
 // The loaded program of the main window and what the operator does with it:
@@ -66,6 +67,9 @@ public:
         // and before every MDI line; tells the operator of a refusal. None
         // permits everything.
         std::function<bool(int right)> permits;
+        // Runs on the load worker once a program was read: a check of the
+        // loaded text; what it returns is printed with the load.
+        std::function<std::string(const std::string& path, const TextControl& text)> checkLoaded;
     };
     using RecorderFactory = std::function<std::unique_ptr<PreviewRecorder>()>;
 
@@ -153,6 +157,7 @@ private:
         double totalTime = 0.0;
         int lineCount = 0;
         uint32_t usedOffsets = 0;
+        std::string loadNotice;              // the load check's report
         std::unique_ptr<GCodeParser> loaded; // a load's new program
         AxisVector end;                      // where a run-from scan ended
     };

@@ -209,7 +209,10 @@ TEST_F(AppStartupTest, FirstStartLogsInOrderAsksForTheLanguageAfterTheSplashThen
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("end of log"), std::string::npos);
     EXPECT_NE(FindFrom(lines, "home directory: " + (Root() / "home").string()), -1);
-    EXPECT_NE(FindFrom(lines, "start-up service skipped, not provided: " + std::string(AppStartup::EnableDrawing)), -1);
+    // These steps do their work where the start runs them: none is logged as skipped.
+    for (const char* step : {"hot-key table", "InitMachine", "EnableDrawing", "logic array"})
+        EXPECT_EQ(FindFrom(lines, std::string("not provided: ") + step), -1) << step;
+    EXPECT_NE(FindFrom(lines, "tool-path view drawing"), -1);
 
     // The next start finds everything: no language question, no first-start
     // step; the Modbus devices are there before the main window.

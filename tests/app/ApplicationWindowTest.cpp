@@ -250,6 +250,9 @@ TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
     EXPECT_EQ(Terminate(pid), 0);
     const std::string log = ReadAll(folders.Log());
     EXPECT_NE(log.find("start of log"), std::string::npos);
+    // The build ships the splash picture; the priority step reports either way.
+    EXPECT_NE(log.find("splash picture shown"), std::string::npos);
+    EXPECT_NE(log.find("process priority"), std::string::npos);
     ExpectEndOfLogLast(log);
 }
 

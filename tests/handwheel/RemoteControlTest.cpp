@@ -164,3 +164,56 @@ TEST_F(RemoteControlTest, LinesGoOutOnceAndAgainAfterAFailureOrReconnect)
     rc->UpdateDisplay();
     EXPECT_EQ(7u, hid.FeatureReports().size());
 }
+
+TEST(RemoteControlLeds, LedWordOfTheModalBits)
+{
+    const struct {
+        uint32_t bits;
+        uint16_t word;
+    } cases[] = {{0, 0},
+                 {1u << 0, 0x0200}, // M3
+                 {1u << 1, 0x4000}, // M4
+                 {1u << 2, 0x1000}, // M7
+                 {1u << 3, 0x4000}, // M8 shares the M4 LED
+                 {1u << 6, 0x0800}, // G43
+                 {(1u << 1) | (1u << 3), 0x4000},
+                 {(1u << 0) | (1u << 2) | (1u << 6) | (1u << 9), 0x1A00}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RemoteControl::LedWord(c.bits), c.word) << c.bits;
+}
+
+TEST_F(RemoteControlTest, LedsGoOutOnChangeAndAgainEveryHundredFiftiethUpdate)
+{
+    hid.AddInterface("/dev/hidraw3", RemoteControl::kVendorId, RemoteControl::kProductId, 0);
+    ASSERT_TRUE(rc->Init());
+    // The LED reports among the feature reports (display lines are 1 to 3).
+    auto leds = [&] {
+        std::vector<std::vector<uint8_t>> out;
+        for (const auto& r : hid.FeatureReports())
+            if (r.size() == 18 && (r[1] == 0 || r[1] == 5))
+                out.emplace_back(r.begin(), r.begin() + 4);
+        return out;
+    };
+    rc->UpdateDisplay();
+    EXPECT_TRUE(leds().empty()) << "all off, as the device starts";
+
+    state.modeBits = (1u << 0) | (1u << 3); // M3 and M8
+    rc->UpdateDisplay();
+    ASSERT_EQ(leds().size(), 1u);
+    EXPECT_EQ(leds()[0], (std::vector<uint8_t>{0, 5, 0x42, 0x00}));
+    for (int i = 1; i < RemoteControl::LedRepeatUpdates; ++i)
+        rc->UpdateDisplay();
+    EXPECT_EQ(leds().size(), 1u) << "unchanged: not before the 150th update";
+    rc->UpdateDisplay();
+    ASSERT_EQ(leds().size(), 2u);
+    EXPECT_EQ(leds()[1], (std::vector<uint8_t>{0, 0, 0x42, 0x00})) << "the repeat";
+
+    // A change the device did not take goes out at the next update.
+    state.modeBits = 0;
+    hid.FailFeatureReports(true);
+    rc->UpdateDisplay();
+    hid.FailFeatureReports(false);
+    rc->UpdateDisplay();
+    ASSERT_EQ(leds().size(), 3u);
+    EXPECT_EQ(leds()[2], (std::vector<uint8_t>{0, 5, 0x00, 0x00}));
+}

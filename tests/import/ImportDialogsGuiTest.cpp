@@ -8,6 +8,7 @@
 #include "import/gui/DXF_Import.h"
 #include "import/gui/GuiDxfImportUi.h"
 #include "import/gui/ImportConstruCam.h"
+#include "import/gui/ImportControls.h"
 #include "import/gui/LayerListCtrl.h"
 #include "parameters/ParaFile.h"
 #include "support/TempFolder.h"
@@ -344,6 +345,32 @@ TEST_F(ImportDialogTest, SelectToolAndDefaults)
     EXPECT_EQ(TextOf(d, "ID_TEXTCTRL4"), "0");
     EXPECT_TRUE(m_dialog->SaveRequested());
     EXPECT_EQ(m_settings.FindLayer("Remembered"), -1) << "the layer memory is reset too";
+}
+
+// "Select Tool" opens at the machine's tool, whatever number the field holds.
+TEST_F(ImportDialogTest, SelectToolOpensAtTheMachinesCurrentTool)
+{
+    Open("lines_r12.dxf");
+    wxDialog& d = *m_dialog;
+    Type(d, "ID_TEXTCTRL4", "1");
+    const struct {
+        bool machine;
+        int tool;
+        int shown;
+    } rows[] = {{true, 4, 4}, {true, 9, 0}, {false, 0, 0}};
+    for (const auto& r : rows) {
+        if (r.machine)
+            ImportControls::SetMachineToolSource([&r] { return ImportControls::MachineTool{r.tool, 0}; });
+        int tool = -1;
+        int place = -1;
+        Dialogs().Expect("Select Tool", [&](wxDialog& select) {
+            EXPECT_TRUE(dynamic_cast<SelectToolDialog&>(select).List().GetSelectedTool(tool, place));
+            GuiAct::Press(select, wxID_CANCEL);
+        });
+        PressNamed(d, "ID_Tool");
+        ImportControls::SetMachineToolSource({});
+        EXPECT_EQ(tool, r.shown) << "machine tool " << r.tool << (r.machine ? "" : " (no machine)");
+    }
 }
 
 TEST_F(ImportGuiTest, ConstruCamOptionsDialogConvertsTheProgram)

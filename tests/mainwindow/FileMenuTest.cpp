@@ -432,8 +432,7 @@ TEST_F(FileMenuTest, PwmCalibrationRunsAtFullSpindleOverrideAndSavesOnlyOnSave)
 TEST_F(FileMenuTest, CamerasWithTheModuleOffOfferToSwitchItOnForTheNextStart)
 {
     const MainMenuBar::Item item = MainMenuBar::Item::Camera;
-    EXPECT_FALSE(m_frame->Menus().ItemOf(item)->IsEnabled()) << "greyed until the rights allow it";
-    m_frame->Menus().Enable(item, true);
+    // Choose asserts the item is enabled as the window comes up.
     Dialogs().Answer("Camera module", wxID_NO);
     Choose(item);
     EXPECT_FALSE(TheGuiParameters().camSupport);

@@ -350,8 +350,7 @@ TEST_F(FrameCoordRefreshTest, ZeroButtonsSetTheWorkOffsetWhereTheMachineStands)
     Click(dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_RESALL1", m_frame)));
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(Shown(FrameCoordPanels::ProgramPage, c), "0.000") << c;
-    EXPECT_FALSE(Panel(FrameCoordPanels::DiagnosticsPage)->AxisButton(0)->IsEnabled())
-        << "homing from the read-out is not connected";
+    EXPECT_TRUE(Panel(FrameCoordPanels::DiagnosticsPage)->AxisButton(0)->IsEnabled()) << "it homes its axis";
 }
 
 TEST_F(FrameCoordRefreshTest, WithoutTheRightZeroingChangesNothing)

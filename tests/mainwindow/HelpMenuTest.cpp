@@ -1,6 +1,7 @@
 #include "MenuFrameTest.h"
 #include "foundation/Folders.h"
 #include "foundation/LogFilter.h"
+#include "foundation/Log_Client.h"
 #include "foundation/gui/LogDialog.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
@@ -88,7 +89,16 @@ TEST_F(HelpMenuTest, LogfileSettingsApplyAndStoreTheFilterOnlyOnOk)
         log.SetMask(chosen);
         log.SetLevel(5);
     });
+    // The shared log ring filters by the same choice.
+    Log_Client ring("help_menu_test_ring");
+    ring.SetMask(0x200);
+    ring.SetLevel(15);
+    Log_Client* const previousRing = GetLogClient();
+    SetLogClient(&ring);
     Choose(MainMenuBar::Item::LogfileOptions);
+    SetLogClient(previousRing);
+    EXPECT_EQ(ring.GetMask(), chosen);
+    EXPECT_EQ(ring.GetLevel(), 5);
     EXPECT_EQ(LogFilter::GetMask(), chosen);
     EXPECT_EQ(LogFilter::GetLevel(), 5);
     EXPECT_EQ(TheGuiParameters().logMask, chosen);

@@ -260,10 +260,9 @@ TEST_F(MainFrameTest, MenuBarOffersOnlyWhatIsConnected)
     EXPECT_TRUE(menu.ItemOf(I::Quit)->IsEnabled());
     for (int i = 0; i < MainMenuBar::ItemCount; ++i) {
         auto item = static_cast<I>(i);
-        // "Cameras..." waits for the operator's rights.
-        const bool waitsForRights = item == I::Camera;
-        EXPECT_EQ(menu.ItemOf(item)->IsEnabled(), menu.IsBound(item) && !waitsForRights) << i;
+        EXPECT_EQ(menu.ItemOf(item)->IsEnabled(), menu.IsBound(item)) << i;
     }
+    EXPECT_TRUE(menu.ItemOf(I::Camera)->IsEnabled()) << "needs no right";
     // Every item has an id of its own.
     std::map<int, int> ids;
     for (int i = 0; i < MainMenuBar::ItemCount; ++i)

@@ -35,6 +35,7 @@
 #include "parameters/TableFiles.h"
 #include "realmachine/RealMachineConnection.h"
 #include "support/SupportSessionInfo.h"
+#include "toolpath/gui/GCodeGrafic.h"
 #include "users/UserManagement.h"
 #include "users/gui/WxUserPrompt.h"
 
@@ -114,7 +115,6 @@ void AppStartup::Build()
             m_context.Settings().Load(ParameterTableFile, true);
     });
     step("splash screen", [this] { ShowSplash(); });
-    step(HotkeyTable, [this] { RunService(HotkeyTable); });
     step("stored data", [this] { LoadStoredData(); });
     step("language", [this] { ChooseLanguage(); });
     step("startup done", [] {
@@ -122,14 +122,22 @@ void AppStartup::Build()
         Parameters::SetStartupDone();
     });
     step("main window", [this] { OpenMainWindow(); });
+    // The window owns the table; keys reach it through the key filter.
+    step(HotkeyTable, [this] { LoadHotkeyTable(); });
     step(InitMachine, [this] {
         Log("InitMachine()");
         ConnectHardware();
-        RunService(InitMachine);
+        RunIfProvided(InitMachine);
         Log("Init() ok");
     });
     step("timer resolution", [this] { LogTimerResolution(); });
-    step(EnableDrawing, [this] { RunService(EnableDrawing); });
+    step("process priority", [this] { m_priority.Raise(); });
+    step(EnableDrawing, [this] {
+        if (m_frame && m_frame->ToolPathView()) {
+            m_frame->ToolPathView()->EnableDrawing();
+            Log("tool-path view drawing");
+        }
+    });
     step("load warning", [this] { WarnAboutLoad(); });
     step("login", [this] { Login(); });
     step("PC advice", [this] { StartAdvisor(); });
@@ -225,6 +233,7 @@ void AppStartup::Shutdown()
     m_context.Backup().BindLiveTables(nullptr, nullptr, nullptr); // they go with this object
     if (m_advisor.joinable())
         m_advisor.join();
+    m_priority.Restore();
     if (!m_logOpen && m_previousWxLog == nullptr)
         return;
     wxLog::FlushActive();
@@ -266,8 +275,12 @@ void AppStartup::ShowSplash()
     Log("show splash screen");
     const wxString picture = wxString::FromUTF8((fs::path(m_home) / "stl" / "banner.png").string());
     wxBitmap bitmap;
-    if (wxFileExists(picture) && bitmap.LoadFile(picture, wxBITMAP_TYPE_PNG) && bitmap.IsOk())
+    if (wxFileExists(picture) && bitmap.LoadFile(picture, wxBITMAP_TYPE_PNG) && bitmap.IsOk()) {
         m_splash = new SplashScreen(m_splashOpen, bitmap);
+        Log("splash picture shown");
+    } else {
+        LogMessage(LogAlways | LogWarning, "no splash picture: %s", picture.utf8_string().c_str());
+    }
     wxYield();
 }
 
@@ -295,7 +308,6 @@ void AppStartup::LoadStoredData()
     MachineState::Real().LoadVariables(VariableTableFile);
     MachineState::Real().LoadStateFromVarFile();
     m_context.Gui().Load(GuiSettingsFile);
-    RunService(LogicArray);
     m_context.ModbusModel().Load(ModbusTableFile);
 }
 
@@ -363,9 +375,18 @@ void AppStartup::OpenMainWindow()
             std::make_unique<StartupUpdateCheck>(m_context, *m_options.installer, [this] { return m_frame; });
         m_updateCheck->Start();
     }
-    // The window owns the hot-key table; keys reach it through the key filter.
+}
+
+void AppStartup::LoadHotkeyTable()
+{
+    if (!m_frame)
+        return;
     Hotkeys::Files files{&HotkeysFile, &GuiSettingsFile};
-    m_frame->HotkeyTable().Load(HotkeysFile, false, files);
+    if (m_frame->HotkeyTable().Load(HotkeysFile, false, files))
+        Log("hot-key table loaded");
+    else
+        LogMessage(LogAlways | LogWarning, "hot-key table rejected, no hot keys: %s", HotkeysFile.GetName().c_str());
+    m_frame->UpdateFunctionButtons();
     m_hotkeyTarget = std::make_unique<HotkeyTableTarget>(m_frame->HotkeyTable());
     m_keys.SetTarget(m_hotkeyTarget.get());
 }
@@ -390,8 +411,11 @@ void AppStartup::BindHardware()
 {
     if (!m_hardware) {
         m_hardware = std::make_unique<MachineHardware>(Clock::System(), m_context.ModbusModel());
-        if (m_filesPresent)
+        // The I/O mapping with the logic array it drives.
+        if (m_filesPresent) {
             m_hardware->Load(MappingTableFile, LogicArrayFile);
+            Log("I/O mapping and logic array loaded");
+        }
     }
     m_hardwareSetup = std::make_unique<HardwareSetup>(
         *m_hardware, m_context.Settings(),

@@ -2,6 +2,7 @@
 
 #include "app/CpuLoadMeter.h"
 #include "app/KeyFilter.h"
+#include "app/ProcessPriority.h"
 #include "app/StartupSequence.h"
 #include "app/SystemCpuClocks.h"
 #include "app/gui/LanguageLoader.h"
@@ -44,13 +45,14 @@ class AppStartup {
 public:
     using Service = std::function<void()>;
 
-    // Services the start calls; see where in Build().
+    // Steps others may insert next to.
     static constexpr const char* HotkeyTable = "hot-key table";
-    static constexpr const char* LogicArray = "logic array";
+    static constexpr const char* EnableDrawing = "EnableDrawing";
+    // Services the start calls; see where in Build(). InitMachine is an
+    // optional addition to the hardware connection of its step.
     static constexpr const char* StartupConfig = "ApplyStartupConfig";    // ArchivePath() holds the file
     static constexpr const char* FirstStart = "LoadPredefinedParameters"; // first start only
     static constexpr const char* InitMachine = "InitMachine";
-    static constexpr const char* EnableDrawing = "EnableDrawing";
     // Called once the loop runs: the post-start checks once, on the first
     // idle after the view has drawn; then the hot-folder load on every idle;
     // the file watcher on every event loop entered while the window lives.
@@ -113,6 +115,7 @@ private:
     void LoadStoredData();
     void ChooseLanguage();
     void OpenMainWindow();
+    void LoadHotkeyTable();
     // The modules a real machine is built on, and their search at start.
     void BindHardware();
     // Imports of the hot-key, mapping and logic tables reach the live objects.
@@ -156,6 +159,7 @@ private:
     std::unique_ptr<HardwareSetup> m_hardwareSetup;
     std::unique_ptr<ModulePrompts> m_connectionPrompts;
     std::unique_ptr<IoMappingHandsetInputs> m_handsetInputs;
+    ProcessPriority m_priority;
     std::thread m_advisor;
     std::atomic<bool> m_advisorDone{false};
     bool m_completeLogged = false;

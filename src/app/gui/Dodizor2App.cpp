@@ -12,6 +12,7 @@
 #include "motion/BackEnd.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/gui/TreeFileDialog.h"
+#include "toolpath/gui/GCodeGrafic.h"
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -95,8 +96,16 @@ void Dodizor2App::ProvideServices()
     // A USB hand-wheel is looked for only where a machine is configured.
     startup.Provide(AppStartup::PostStartChecks, [&startup] {
         Dodizor2Frame* frame = startup.Frame();
-        if (frame && TheGeneralSettings()->UsesHardware())
+        if (!frame)
+            return;
+        if (TheGeneralSettings()->UsesHardware())
             frame->DetectRemoteControl();
+        frame->PostStartChecks();
+    });
+    // The checks wait for the tool-path view's first picture.
+    startup.SetRenderedProbe([&startup] {
+        Dodizor2Frame* frame = startup.Frame();
+        return frame == nullptr || frame->ToolPathView() == nullptr || frame->ToolPathView()->HasRendered();
     });
     startup.Provide(AppStartup::HotFolderLoad, [&startup] {
         if (Dodizor2Frame* frame = startup.Frame())

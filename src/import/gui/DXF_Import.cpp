@@ -257,7 +257,7 @@ DXF_Import::DXF_Import(wxWindow* parent, PostProcessor& pp, DXF_Settings& settin
     }
     m_selectTool->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         int tool = 0;
-        if (m_tools != nullptr && SelectTool(this, *m_tools, m_settings.Tool, tool)) {
+        if (m_tools != nullptr && SelectTool(this, *m_tools, tool)) {
             m_settings.Tool = tool;
             m_fields["ID_TEXTCTRL4"]->ChangeValue(Wx(Utils::IntToText(tool)));
         }
@@ -265,7 +265,7 @@ DXF_Import::DXF_Import(wxWindow* parent, PostProcessor& pp, DXF_Settings& settin
     });
     m_selectDrill->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         int tool = 0;
-        if (m_tools != nullptr && SelectTool(this, *m_tools, m_settings.DrillTool, tool)) {
+        if (m_tools != nullptr && SelectTool(this, *m_tools, tool)) {
             m_settings.DrillTool = tool;
             m_fields["ID_TEXTCTRL22"]->ChangeValue(Wx(Utils::IntToText(tool)));
         }

@@ -300,7 +300,7 @@ void HPGL_Import::ShowExtremes()
 void HPGL_Import::OnSelectTool()
 {
     int tool = 0;
-    if (ImportControls::SelectTool(this, m_tools, Utils::TextToInt(m_tool->GetValue().utf8_string()), tool))
+    if (ImportControls::SelectTool(this, m_tools, tool))
         m_tool->ChangeValue(wxString::FromUTF8(Utils::IntToText(tool)));
 }
 

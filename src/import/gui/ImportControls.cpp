@@ -52,9 +52,23 @@ void LimitLength(wxWindow* field)
     SetFloatValidator(field, -99999.9, 99999.9, nullptr);
 }
 
-bool SelectTool(wxWindow* parent, ToolTable& table, int current, int& tool)
+namespace {
+MachineToolSource& ToolSource()
 {
-    SelectToolDialog dialog(parent, table, current, 0);
+    static MachineToolSource source;
+    return source;
+}
+} // namespace
+
+void SetMachineToolSource(MachineToolSource source)
+{
+    ToolSource() = std::move(source);
+}
+
+bool SelectTool(wxWindow* parent, ToolTable& table, int& tool)
+{
+    const MachineTool current = ToolSource() ? ToolSource()() : MachineTool{};
+    SelectToolDialog dialog(parent, table, current.tool, current.place);
     int place = 0;
     return dialog.ShowModal() == wxID_OK && dialog.GetSelectedTool(tool, place);
 }

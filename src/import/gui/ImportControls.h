@@ -2,6 +2,8 @@
 
 #include <wx/string.h>
 
+#include <functional>
+
 class myTextCtrl;
 class wxSizer;
 class wxWindow;
@@ -20,7 +22,15 @@ myTextCtrl* LabelledField(wxWindow* parent, wxSizer* grid, const wxString& label
 void LimitFeed(wxWindow* field);
 void LimitSpeed(wxWindow* field);
 void LimitLength(wxWindow* field);
-// Runs the tool selection; true with the chosen number.
-bool SelectTool(wxWindow* parent, ToolTable& table, int current, int& tool);
+// The machine's tool and place now; the main window provides it while it lives.
+struct MachineTool {
+    int tool = 0;
+    int place = 0;
+};
+using MachineToolSource = std::function<MachineTool()>;
+void SetMachineToolSource(MachineToolSource source);
+// Runs the tool selection with the machine's current tool preselected (the
+// "no tool" row without a machine); true with the chosen number.
+bool SelectTool(wxWindow* parent, ToolTable& table, int& tool);
 
 } // namespace ImportControls

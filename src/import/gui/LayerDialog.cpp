@@ -89,7 +89,7 @@ LayerDialog::LayerDialog(wxWindow* parent, ToolTable* tools)
 void LayerDialog::PickTool(myTextCtrl* field)
 {
     int tool = 0;
-    if (m_tools != nullptr && SelectTool(this, *m_tools, Utils::TextToInt(field->GetValue().utf8_string()), tool))
+    if (m_tools != nullptr && SelectTool(this, *m_tools, tool))
         field->ChangeValue(wxString::FromUTF8(Utils::IntToText(tool)));
 }
 

@@ -105,6 +105,6 @@ HpglPenForm StiftDialog::Read() const
 void StiftDialog::OnSelectTool()
 {
     int tool = 0;
-    if (ImportControls::SelectTool(this, m_tools, Utils::TextToInt(m_tool->GetValue().utf8_string()), tool))
+    if (ImportControls::SelectTool(this, m_tools, tool))
         m_tool->ChangeValue(wxString::FromUTF8(Utils::IntToText(tool)));
 }

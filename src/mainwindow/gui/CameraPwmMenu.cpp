@@ -27,8 +27,8 @@ CameraPwmMenu::~CameraPwmMenu() = default;
 void CameraPwmMenu::BindCamera(CameraModule* cameras)
 {
     m_cameras = cameras;
+    // Needs no right: without cameras it offers to switch the module on.
     m_menus.Bind(MainMenuBar::Item::Camera, [this] { OnCameras(); });
-    m_menus.Enable(MainMenuBar::Item::Camera, false);
 }
 
 void CameraPwmMenu::BindPwm(BackEnd& backEnd, std::function<void(double)> setSpindleOverride)

@@ -14,7 +14,7 @@ class CameraPwmMenu {
 public:
     CameraPwmMenu(MenuHost& host, MainMenuBar& menus);
     ~CameraPwmMenu();
-    // "Cameras..." stays greyed until the operator's rights enable it.
+    // "Cameras..." is enabled for every user.
     void BindCamera(CameraModule* cameras);
     // backEnd: the machine the PWM output is driven on; setSpindleOverride
     // puts the spindle override to a percentage.

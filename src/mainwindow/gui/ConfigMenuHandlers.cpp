@@ -113,7 +113,7 @@ void ConfigMenuHandlers::ShowToolList(bool usedOnly)
         return;
     OperatorInputGate::Section modal(m_host.Inputs());
     ToolTable& tools = TheToolTable();
-    ToolListDialog dialog(&m_host.Window(), tools);
+    ToolListDialog dialog(&m_host.Window(), tools, m_changer, &m_colours);
     dialog.SetUsedToolsOnly(usedOnly);
     if (dialog.ShowModal() == wxID_OK) {
         bool written = false;

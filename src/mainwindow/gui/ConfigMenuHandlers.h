@@ -1,11 +1,14 @@
 #pragma once
 
 #include "mainwindow/gui/ConfigDialogBinding.h"
+#include "toolpath/GcgMaterial.h"
+#include "tools/gui/MaterialColourPicker.h"
 
 #include <utility>
 
 class MainMenuBar;
 class MenuHost;
+class ToolChanger;
 
 // The configuration menu's dialogs: "Machine...", "Offsets...", "Tools...",
 // "GUI-Settings" and the calibration's "Axis Compensation" and "Spindle
@@ -24,7 +27,9 @@ public:
     void OnMachine();
     void OnOffsets();
     // The tool list; usedOnly: only the tools the program uses ("Used Tools").
+    // Its "Move ATC to tool" moves this changer (none: the button stays hidden).
     void ShowToolList(bool usedOnly);
+    void UseToolChanger(ToolChanger* changer) { m_changer = changer; }
     void OnGuiSettings();
     void OnAxisCompensation();
     void OnSpindleMapping();
@@ -35,4 +40,8 @@ private:
     // The variables page opens as it was left.
     bool m_showAllVariables = false;
     ConfigDialogBinding m_configBinding;
+    ToolChanger* m_changer = nullptr;
+    // Tool path colours come from the tool-path view's material table.
+    GcgMaterial m_materials;
+    MaterialColourPicker m_colours{m_materials};
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/gui/DinIsoPreFilter.h"
 
 #include "import/ImportDinIso.h"
+#include "import/NCP_Filter.h"
 #include "import/gui/ImportConstruCam.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
@@ -31,4 +32,12 @@ ProgramSession::Conversion DinIsoPreFilter::Prepare(wxWindow* parent, const std:
             throw std::runtime_error(filter->Warning());
         return filter->GetOutputFileName();
     };
+}
+
+std::string DinIsoPreFilter::CheckNcp(const std::string& path, const TextControl& loaded)
+{
+    NCP_Filter filter(path);
+    if (filter.Detect(loaded) == 0)
+        return {};
+    return filter.Convert(nullptr) ? filter.Notice() : filter.Warning();
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+class TextControl;
 class wxWindow;
 
 // The DIN/ISO pre-filter of a program load: a program exported for this
@@ -14,4 +15,7 @@ public:
     // Asks the operator now (GUI thread); the conversion it returns runs on
     // the load worker. None when the program is read as it stands.
     static ProgramSession::Conversion Prepare(wxWindow* parent, const std::string& path);
+    // After a load (load worker): an NCP program is checked line by line into
+    // a check file beside it; the report for the operator, empty for other programs.
+    static std::string CheckNcp(const std::string& path, const TextControl& loaded);
 };

@@ -12,6 +12,7 @@
 #include "foundation/LogMessage.h"
 #include "foundation/UiMessageQueue.h"
 #include "hotkeys/Hotkeys.h"
+#include "import/gui/ImportControls.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
 #include "interpreter/gui/OperatorPromptDialog.h"
@@ -39,6 +40,7 @@
 #include "mainwindow/OperatorCommands.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
+#include "mainwindow/SessionToolChanger.h"
 #include "mainwindow/SpindleCoolantDisplay.h"
 #include "mainwindow/ThcControlsDisplay.h"
 #include "mainwindow/gui/CameraPwmMenu.h"
@@ -52,10 +54,13 @@
 #include "mainwindow/gui/FrameEditCommands.h"
 #include "mainwindow/gui/FrameEnabling.h"
 #include "mainwindow/gui/FrameEstop.h"
+#include "mainwindow/gui/FrameFunctionButtons.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
 #include "mainwindow/gui/FrameHotkeyHost.h"
 #include "mainwindow/gui/FrameHotkeys.h"
 #include "mainwindow/gui/FrameMachineFunctions.h"
+#include "mainwindow/gui/FramePostStart.h"
+#include "mainwindow/gui/FramePowerButton.h"
 #include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/FrameRemoteControl.h"
 #include "mainwindow/gui/FrameWorkOffsets.h"
@@ -294,8 +299,13 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     m_cameraPwmMenu->BindCamera(m_cameras.get());
 
     m_spindleDisplay = std::make_unique<SpindleCoolantDisplay>(*m_handler);
-    m_coordPanels = std::make_unique<FrameCoordPanels>(FrameCoordPanels::Handlers{
-        [this](int axis) { ZeroAxis(axis); }, {}, [this](int channel) { EnterCoordinate(channel); }});
+    m_coordPanels = std::make_unique<FrameCoordPanels>(
+        FrameCoordPanels::Handlers{[this](int axis) { ZeroAxis(axis); },
+                                   [this](int axis) {
+                                       if (m_machineFunctions)
+                                           m_machineFunctions->HomeAxis(axis);
+                                   },
+                                   [this](int channel) { EnterCoordinate(channel); }});
     auto* frameSizer = new wxBoxSizer(wxVERTICAL);
     auto* outer = Named(new wxPanel(this, wxID_ANY), "ID_PANEL1");
     auto* outerSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -304,10 +314,10 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
         const char* name;
         const char* title;
         void (Dodizor2Frame::*build)(wxPanel*);
-    } pages[] = {{"ID_PANEL2", "Program", &Dodizor2Frame::BuildProgramPage},
-                 {"ID_PANEL3", "Jog/Setup", &Dodizor2Frame::BuildJogPage},
-                 {"ID_PANEL5", "Diagnostics", &Dodizor2Frame::BuildDiagnosticsPage},
-                 {"ID_PANEL4", "Custom", &Dodizor2Frame::BuildCustomPage}};
+    } pages[] = {{"ID_PANEL2", wxTRANSLATE("Program"), &Dodizor2Frame::BuildProgramPage},
+                 {"ID_PANEL3", wxTRANSLATE("Jog/Setup"), &Dodizor2Frame::BuildJogPage},
+                 {"ID_PANEL5", wxTRANSLATE("Diagnostics"), &Dodizor2Frame::BuildDiagnosticsPage},
+                 {"ID_PANEL4", wxTRANSLATE("Custom"), &Dodizor2Frame::BuildCustomPage}};
     for (const PageSpec& p : pages) {
         auto* page =
             Named(new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL), p.name);
@@ -382,6 +392,8 @@ Dodizor2Frame::~Dodizor2Frame()
         m_hardwareSearch->Wait();
     }
     m_linkWarning.reset();
+    if (m_machine.IsAttached())
+        ImportControls::SetMachineToolSource({});
     // The worker may still run the program through the session's runner: it
     // goes first, then the session and its preview job.
     if (m_session)
@@ -415,7 +427,25 @@ bool Dodizor2Frame::Destroy()
 
 void Dodizor2Frame::ShowModalStatus(const std::function<bool(int bit)>& modeBit)
 {
-    m_statusBar->SetStatusText(wxString::FromUTF8(MachineValueText::ModalStatus(modeBit)), 4);
+    const wxString text = wxString::FromUTF8(MachineValueText::ModalStatus(modeBit));
+    if (m_statusBar->GetStatusText(4) != text)
+        m_statusBar->SetStatusText(text, 4);
+}
+
+void Dodizor2Frame::FollowRunInTrafficLight(bool wasRunning, bool running)
+{
+    // Green while a program runs; a fault's red stays when the run ends.
+    EstopMonitor& monitor = m_estop->Monitor();
+    if (running && !wasRunning)
+        monitor.ProgramStarted();
+    else if (wasRunning && !running && monitor.TrafficLight() == EstopMonitor::LightGreen)
+        monitor.ProgramEnded();
+}
+
+void Dodizor2Frame::UpdateFunctionButtons()
+{
+    if (m_functionButtons)
+        m_functionButtons->Update();
 }
 
 void Dodizor2Frame::AttachSimulation(Clock& clock)
@@ -465,6 +495,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
         return DinIsoPreFilter::Prepare(this, path);
     };
     prompts.permits = [this](int right) { return m_actionRights.Permits(right); };
+    prompts.checkLoaded = &DinIsoPreFilter::CheckNcp;
     m_session->SetPrompts(prompts);
     m_machine.SetRunner(&m_session->Runner());
     if (!m_machine.Start())
@@ -472,6 +503,14 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
 
     m_menus->Bind(MainMenuBar::Item::FileOpen, [this] { OnMenuFileOpen(); });
     m_fileMenu->Bind();
+    m_toolChanger =
+        std::make_unique<SessionToolChanger>([this]() -> MachineState& { return State(); },
+                                             [this](const std::string& line) { return m_session->ExecuteMdi(line); });
+    m_configMenu->UseToolChanger(m_toolChanger.get());
+    // "Select Tool" of the import dialogs opens at the machine's tool.
+    ImportControls::SetMachineToolSource([this] {
+        return ImportControls::MachineTool{State().GetCurrTool(), State().GetCurrToolPlace()};
+    });
     m_cameraPwmMenu->BindPwm(m_machine.Back(), [this](double percent) { m_overrides->SetSpindleOverride(percent); });
     m_fileWatch = std::make_unique<FileWatch>(
         static_cast<MenuHost&>(*this), [this](const std::string& drawing) { m_fileMenu->ImportDrawing(drawing); });
@@ -507,6 +546,18 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     ApplyUserRights();
 
     m_closing = std::make_unique<CloseSequence>(static_cast<CloseHost&>(*this), clock);
+    m_postStart = std::make_unique<FramePostStart>(
+        FramePostStart::Host{*this, m_inputGate, [this]() -> MachineState& { return State(); },
+                             [this](const std::string& path) { LoadNcFile(path); },
+                             [this] {
+                                 m_workOffsets->Update(true);
+                                 ShowModalStatus([&state = State()](int bit) { return state.GetModeBit(bit); });
+                             },
+                             [this] { return m_machineTimer.get(); }});
+    m_powerButton = std::make_unique<FramePowerButton>(*this, *m_menus, *m_closing,
+                                                       FramePowerButton::Host{[this] { return IsMachineRunning(); },
+                                                                              [this] { StartShutdownMacro(); },
+                                                                              [this] { return IsBackEndBusy(); }});
     Bind(wxEVT_CLOSE_WINDOW, &Dodizor2Frame::OnCloseWindow, this);
     BindEditCommands();
 
@@ -681,6 +732,7 @@ void Dodizor2Frame::OnTimer1()
     m_closing->Tick();
     if (m_closing->GetState() == CloseSequence::State::Closed)
         return;
+    m_powerButton->Tick();
     // An idle machine reads its inputs when the window asks; the machine is
     // not decided while the modules are searched.
     if (!IsSearchingHardware()) {
@@ -700,6 +752,7 @@ void Dodizor2Frame::OnTimer1()
     m_diagnostics->Tick(m_notebook->GetSelection() == FrameCoordPanels::DiagnosticsPage);
     if (m_wasRunning && !m_execState->IsRunning())
         m_diagnostics->ShowPartCount();
+    FollowRunInTrafficLight(m_wasRunning, m_execState->IsRunning());
     m_wasRunning = m_execState->IsRunning();
     const bool busy = m_machine.Back().IsBusy();
     if (m_toolPath) {
@@ -727,6 +780,7 @@ void Dodizor2Frame::OnTimer1()
     const EnabledFor now{MachineStatus(), EnablingActivity(), m_execState->IsRunning()};
     if (m_activity != FrameActivity::Jog && !(now == m_enabledFor))
         EnableJogging();
+    ShowModalStatus([&state = State()](int bit) { return state.GetModeBit(bit); });
     if (m_timer1Guard.IdleWakeDue()) {
         if (m_idleWake)
             m_idleWake();
@@ -754,6 +808,11 @@ void Dodizor2Frame::OnCloseWindow(wxCloseEvent& event)
     if (IsSearchingHardware())
         return;
     m_closing->Request();
+}
+
+bool Dodizor2Frame::PowerOffOnly() const
+{
+    return FramePowerButton::OptionOn();
 }
 
 void Dodizor2Frame::EndHandwheelMode()
@@ -785,8 +844,15 @@ void Dodizor2Frame::StopBackEnd()
     m_machine.Back().Break();
 }
 
+void Dodizor2Frame::PostStartChecks()
+{
+    if (m_postStart)
+        m_postStart->Run();
+}
+
 void Dodizor2Frame::FinishClose()
 {
+    m_postStart->MaintenanceReminder();
     m_jog->Stop();
     m_timer1.Stop();
     m_remote->Close();
@@ -834,6 +900,7 @@ void Dodizor2Frame::ApplyUserRights()
     if (m_machine.IsAttached()) {
         FrameEnabling::ApplyOverrideRights(*this, m_operatorRights);
         m_workOffsets->ApplyRights();
+        m_functionButtons->ApplyRights(m_operatorRights);
     }
     EnableJogging();
 }
@@ -1687,6 +1754,8 @@ void Dodizor2Frame::GuiSettingsChanged()
     wxToolTip::SetAutoPop(gui.toolTipAutoPop);
     wxToolTip::SetReshow(gui.toolTipReShow);
     m_helpMenu->SetRemoteSupportServer(SupportServer(gui));
+    if (m_powerButton)
+        m_powerButton->ApplyOption();
     Layout();
 }
 
@@ -1811,11 +1880,15 @@ void Dodizor2Frame::CreateHotkeys()
         if (m_hotkeys)
             m_hotkeys->SetEnabled(!suspended);
     });
+    m_functionButtons =
+        std::make_unique<FrameFunctionButtons>(*this, *m_handler, m_hotkeys->Table(), [this] { OpenMdi(); });
+    m_functionButtons->Update();
     m_menus->Bind(MainMenuBar::Item::Hotkeys, [this] {
         LogMessage(19, "UserAction: MenuHotkeys");
         if (!IsMachineRunning()) {
             const OperatorInputGate::Section paused(m_inputGate);
             m_hotkeys->OpenDialog(this, HotkeysFile, GuiSettingsFile, m_remote ? m_remote->Device() : nullptr);
+            m_functionButtons->Update();
         }
     });
 }
@@ -2054,8 +2127,9 @@ void Dodizor2Frame::BindCoordButtons()
     for (const char* zeroAll : {"ID_RESALL1", "ID_RESALL2", "ID_BUTTON5"})
         Wire<wxButton, wxCommandEvent>(this, zeroAll, wxEVT_BUTTON,
                                        [this](wxButton&, wxCommandEvent&) { ZeroAxis(-1); });
-    // The Diagnostics page's home buttons wait for homing from this window.
-    for (int page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage, FrameCoordPanels::CustomPage})
+    // Zero buttons, and the Diagnostics page's home buttons.
+    for (int page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage, FrameCoordPanels::CustomPage,
+                     FrameCoordPanels::DiagnosticsPage})
         m_coordPanels->Panel(page)->EnableButtons(true);
 }
 

@@ -50,6 +50,10 @@ class HandsetInputs;
 class HandwheelModeSwitch;
 class HidSystem;
 class FrameHotkeys;
+class FrameFunctionButtons;
+class FramePostStart;
+class SessionToolChanger;
+class FramePowerButton;
 class FrameMachineFunctions;
 class Hotkeys;
 class Clock;
@@ -110,8 +114,13 @@ public:
     GUI_Handler& Handler() { return *m_handler; }
     PrgExecState& ExecState() { return *m_execState; }
     wxNotebook* Notebook() { return m_notebook; }
-    // The status bar field 4 summary of the modal state.
+    // The status bar field 4 summary of the modal state (the main timer keeps it current).
     void ShowModalStatus(const std::function<bool(int bit)>& modeBit);
+    // The function buttons follow the hot-key table (after it was loaded).
+    void UpdateFunctionButtons();
+    // Once after the first picture of the tool-path view (after AttachSimulation):
+    // the saved G51/G68, the last job and the maintenance reminder.
+    void PostStartChecks();
 
     // Connects the program page to a simulated machine whose time is clock:
     // File > Open, the tool-path view, start/stop/resume, rewind, line picks
@@ -341,7 +350,8 @@ private:
     // Closing (CloseHost): the close box and Quit start it, the main timer
     // drives its wait, FinishClose saves and lets the window go.
     void OnCloseWindow(wxCloseEvent& event);
-    bool PowerOffOnly() const override { return false; }
+    bool PowerOffOnly() const override;
+    std::unique_ptr<FramePowerButton> m_powerButton;
     void EndHandwheelMode() override;
     void StartShutdownMacro() override;
     bool IsBackEndBusy() const override;
@@ -374,6 +384,10 @@ private:
     // Hot keys: the table owned here, its prompt, jog settings and actions.
     void CreateHotkeys();
     std::unique_ptr<FrameHotkeys> m_hotkeys;
+    std::unique_ptr<FrameFunctionButtons> m_functionButtons;
+    std::unique_ptr<FramePostStart> m_postStart;
+    std::unique_ptr<SessionToolChanger> m_toolChanger; // the tool list's "Move ATC to tool"
+    void FollowRunInTrafficLight(bool wasRunning, bool running);
     // Machine-function toggles, tool change, homing and user macros, and the
     // inputs the hardware hot keys poll (after AttachSimulation).
     void CreateMachineFunctions();

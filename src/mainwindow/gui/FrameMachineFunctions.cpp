@@ -77,11 +77,10 @@ void FrameMachineFunctions::BindControls()
     for (const char* name : {"ID_BUTTON1", "ID_BUTTON13"})
         if (auto* button = Find<wxButton>(m_parts.frame, name))
             button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChangeToolButton(); });
-    if (auto* homeAll = Find<wxButton>(m_parts.frame, "ID_BUTTON14"))
-        homeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-            if (m_parts.hasRight(HomingRight))
-                m_commands->Homing(-1);
-        });
+    // "Home all" of the Jog/Setup and of the Diagnostics page.
+    for (const char* name : {"ID_BUTTON14", "ID_BUTTON3"})
+        if (auto* homeAll = Find<wxButton>(m_parts.frame, name))
+            homeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { HomeAxis(-1); });
     auto* list = Find<wxListCtrl>(m_parts.frame, "ID_LISTCTRL5");
     auto* invoke = Find<wxButton>(m_parts.frame, "ID_BUTTON6");
     if (list && invoke) {
@@ -141,6 +140,12 @@ void FrameMachineFunctions::Poll()
     m_functions->Poll();
     if (m_commands->PollHoming())
         m_parts.print(_("Homing completed").utf8_string());
+}
+
+void FrameMachineFunctions::HomeAxis(int axis)
+{
+    if (m_parts.hasRight(HomingRight))
+        m_commands->Homing(axis);
 }
 
 bool FrameMachineFunctions::CheckReady()

@@ -55,6 +55,8 @@ public:
     // "Change Tool": refused while the machine is busy, then the dialog with
     // the operator's inputs paused.
     void OnChangeToolButton();
+    // One axis (a channel), or all for a negative axis, by the user's right.
+    void HomeAxis(int axis);
     // THC toggle as the toggles show it now.
     void ToggleThc();
     // The user macros of the macro folder into the "Custom" page's list.

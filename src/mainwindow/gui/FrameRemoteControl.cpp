@@ -6,7 +6,9 @@
 #include "foundation/Clock.h"
 #include "foundation/LogMessage.h"
 #include "handwheel/HandWheelServices.h"
+#include "handwheel/RemoteDisplayState.h"
 #include "hotkeys/Hotkeys.h"
+#include "interpreter/MachineState.h"
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/JogSettings.h"
@@ -99,6 +101,23 @@ HandWheelServices FrameRemoteControl::Services(HidSystem& hid, Clock& clock)
         if (const auto machine = m_parts.machine.Handle().Acquire())
             position = machine->GetActualPosition();
         return false;
+    };
+    // The remote control's display and LEDs follow the attached machine.
+    services.remoteDisplayState = [this] {
+        RemoteDisplayState shown;
+        const MachineState& state = m_parts.machine.State();
+        const auto mapping = TheAxisMapping();
+        for (int n = 0; n < 6; ++n)
+            shown.axisNameUsed[n] = mapping->IsNameUsed(n + 1);
+        if (const auto machine = m_parts.machine.Handle().Acquire())
+            if (const Transformation* trans = state.GetActiveTrans())
+                shown.workPosition = trans->MachineToWork(machine->GetActualPosition());
+        shown.tool = state.GetCurrTool();
+        shown.workOffset = state.GetCurrTransNum();
+        shown.modeBits = state.GetModeBits();
+        shown.spindleOn = (shown.modeBits & 0x3u) != 0;
+        shown.coolantOn = (shown.modeBits & 0xCu) != 0;
+        return shown;
     };
     services.jogRapid = [this] { return m_jogRapid.load(); };
     services.jogStep = [this](int axis, int level) {

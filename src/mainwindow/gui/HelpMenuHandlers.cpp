@@ -3,6 +3,7 @@
 #include "foundation/Folders.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
+#include "foundation/Log_Client.h"
 #include "foundation/Print.h"
 #include "foundation/gui/LogDialog.h"
 #include "mainwindow/OperatorInputGate.h"
@@ -139,9 +140,17 @@ void HelpMenuHandlers::OnLogfileOptions()
         return;
     LogFilter::SetMask(dialog.GetMask());
     LogFilter::SetLevel(dialog.GetLevel());
+    // The driver side's shared log ring filters by the same choice.
+    if (Log_Client* ring = GetLogClient()) {
+        ring->SetMask(dialog.GetMask());
+        ring->SetLevel(dialog.GetLevel());
+    }
     gui.logMask = dialog.GetMask();
     gui.logLevel = dialog.GetLevel();
-    gui.Save(GuiSettingsFile);
+    if (!gui.Save(GuiSettingsFile))
+        wxMessageBox(wxString::Format(_("The log settings are in force but could not be saved to\n%s"),
+                                      wxString::FromUTF8(GuiSettingsFile.GetName())),
+                     _("Logfile settings"), wxOK | wxICON_WARNING | wxCENTRE, &m_host.Window());
 }
 
 void HelpMenuHandlers::OnSupportRequest()

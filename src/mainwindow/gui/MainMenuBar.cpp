@@ -31,48 +31,50 @@ MainMenuBar::MainMenuBar(wxFrame& frame) : m_frame(frame)
 
     m_file = new wxMenu;
     // The tests and the toolkit's own open shortcut know this id.
-    put(m_file, {I::FileOpen, "Open NC-File...", "open program file"}, wxID_OPEN);
-    put(m_file, {I::CreateNcFile, "Create NC-File", "Create a empty NC-file"});
-    put(m_file, {I::ImportDrawing, "Import Drawing", "Import plt,dxf,ai,eps,ps files"});
-    put(m_file, {I::FileClose, "Close NC-File", ""});
+    put(m_file, {I::FileOpen, wxTRANSLATE("Open NC-File..."), wxTRANSLATE("open program file")}, wxID_OPEN);
+    put(m_file, {I::CreateNcFile, wxTRANSLATE("Create NC-File"), wxTRANSLATE("Create a empty NC-file")});
+    put(m_file, {I::ImportDrawing, wxTRANSLATE("Import Drawing"), wxTRANSLATE("Import plt,dxf,ai,eps,ps files")});
+    put(m_file, {I::FileClose, wxTRANSLATE("Close NC-File"), ""});
     m_file->AppendSeparator();
-    put(m_file, {I::ImportSettings, "Import settings", "load parameter settings"});
-    put(m_file, {I::ExportSettings, "Export settings", "save parameter settings"});
-    put(m_file, {I::Quit, "Quit\tAlt-F4", "Quit the application"});
+    put(m_file, {I::ImportSettings, wxTRANSLATE("Import settings"), wxTRANSLATE("load parameter settings")});
+    put(m_file, {I::ExportSettings, wxTRANSLATE("Export settings"), wxTRANSLATE("save parameter settings")});
+    put(m_file, {I::Quit, wxTRANSLATE("Quit\tAlt-F4"), wxTRANSLATE("Quit the application")});
 
     auto* config = new wxMenu;
-    put(config, {I::ConfigMachine, "Machine...", "configure machine parameters"});
-    put(config, {I::Offsets, "Offsets...", "edit workpiece offsets G54..G59"});
-    put(config, {I::Tools, "Tools...", ""});
-    put(config, {I::Hardware, "Hardware...", "select controller hardware"});
-    put(config, {I::Camera, "Cameras...", "Show and setup cameras"});
-    put(config, {I::Hotkeys, "Hotkeys...", ""});
-    put(config, {I::Macros, "Macros...", ""});
-    put(config, {I::Users, "User...", "select User and Rights"});
-    put(config, {I::Language, "Language...", ""});
+    put(config, {I::ConfigMachine, wxTRANSLATE("Machine..."), wxTRANSLATE("configure machine parameters")});
+    put(config, {I::Offsets, wxTRANSLATE("Offsets..."), wxTRANSLATE("edit workpiece offsets G54..G59")});
+    put(config, {I::Tools, wxTRANSLATE("Tools..."), ""});
+    put(config, {I::Hardware, wxTRANSLATE("Hardware..."), wxTRANSLATE("select controller hardware")});
+    put(config, {I::Camera, wxTRANSLATE("Cameras..."), wxTRANSLATE("Show and setup cameras")});
+    put(config, {I::Hotkeys, wxTRANSLATE("Hotkeys..."), ""});
+    put(config, {I::Macros, wxTRANSLATE("Macros..."), ""});
+    put(config, {I::Users, wxTRANSLATE("User..."), wxTRANSLATE("select User and Rights")});
+    put(config, {I::Language, wxTRANSLATE("Language..."), ""});
     auto* calibration = new wxMenu;
-    put(calibration, {I::CalibPwm, "PWM output", ""});
-    put(calibration, {I::AxisCompensation, "Axis Compensation", ""});
-    put(calibration, {I::SpindleMapping, "Spindle mapping", ""});
+    put(calibration, {I::CalibPwm, wxTRANSLATE("PWM output"), ""});
+    put(calibration, {I::AxisCompensation, wxTRANSLATE("Axis Compensation"), ""});
+    put(calibration, {I::SpindleMapping, wxTRANSLATE("Spindle mapping"), ""});
     config->AppendSubMenu(calibration, _("Calibration"));
-    put(config, {I::GuiSettings, "GUI-Settings", ""});
-    put(config, {I::Modbus, "Modbus...", ""});
+    put(config, {I::GuiSettings, wxTRANSLATE("GUI-Settings"), ""});
+    put(config, {I::Modbus, wxTRANSLATE("Modbus..."), ""});
 
     auto* user = new wxMenu;
-    put(user, {I::Login, "Login...", "Login as User"});
-    put(user, {I::Logout, "Logout...", "Logout"});
+    put(user, {I::Login, wxTRANSLATE("Login..."), wxTRANSLATE("Login as User")});
+    put(user, {I::Logout, wxTRANSLATE("Logout..."), wxTRANSLATE("Logout")});
 
     auto* support = new wxMenu;
-    put(support, {I::RemoteSupport, "Remote Support", "Acception of remote support"});
-    put(support, {I::CheckUpdates, "Check for Updates", "Check availability of Updates"});
-    put(support, {I::SupportRequest, "Send Error Report", "Send a error report to the support team"});
-    put(support, {I::LogfileOptions, "Logfile settings...", "configure how detailed log messages are"});
+    put(support, {I::RemoteSupport, wxTRANSLATE("Remote Support"), wxTRANSLATE("Acception of remote support")});
+    put(support, {I::CheckUpdates, wxTRANSLATE("Check for Updates"), wxTRANSLATE("Check availability of Updates")});
+    put(support,
+        {I::SupportRequest, wxTRANSLATE("Send Error Report"), wxTRANSLATE("Send a error report to the support team")});
+    put(support, {I::LogfileOptions, wxTRANSLATE("Logfile settings..."),
+                  wxTRANSLATE("configure how detailed log messages are")});
 
     auto* help = new wxMenu;
-    put(help, {I::UserManual, "User manual (pdf)", ""});
-    put(help, {I::ReferenceManual, "Reference manual  (pdf)", ""});
-    put(help, {I::OnlineHelp, "Online Help (chm)", ""});
-    put(help, {I::About, "About\tF1", "Show info about this application"}, wxID_ABOUT);
+    put(help, {I::UserManual, wxTRANSLATE("User manual (pdf)"), ""});
+    put(help, {I::ReferenceManual, wxTRANSLATE("Reference manual  (pdf)"), ""});
+    put(help, {I::OnlineHelp, wxTRANSLATE("Online Help (chm)"), ""});
+    put(help, {I::About, wxTRANSLATE("About\tF1"), wxTRANSLATE("Show info about this application")}, wxID_ABOUT);
 
     auto* bar = new wxMenuBar;
     bar->Append(m_file, _("&File"));

@@ -1,0 +1,441 @@
+#include "../tools/ToolGuiFixture.h"
+#include "FrameTestDriver.h"
+#include "SquareMachine.h"
+#include "TestSignals.h"
+#include "coordinates/gui/CoordDisplay.h"
+#include "foundation/FakeClock.h"
+#include "foundation/FolderSettings.h"
+#include "hotkeys/HotkeyBinding.h"
+#include "hotkeys/Hotkeys.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/GCodeParser.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/CloseSequence.h"
+#include "mainwindow/EstopMonitor.h"
+#include "mainwindow/FrameActivity.h"
+#include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameCoordPanels.h"
+#include "mainwindow/gui/FrameFunctionButtons.h"
+#include "mainwindow/gui/MainMenuBar.h"
+#include "motion/Simulation.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/ParaFile.h"
+#include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
+#include "parameters/ToolTable.h"
+#include "support/TempFolder.h"
+#include "support/gui/GuiTest.h"
+#include "tools/gui/ToolListCtrl.h"
+#include "tools/gui/ToolListDialog.h"
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <wx/bmpbuttn.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+using namespace FrameTestDriver;
+
+// The main window on a simulated machine whose time only the test moves,
+// its macros and hot keys in the test's folder.
+class FrameControlsTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        ErrorTable::Register();
+        UseThreeAxisMachine(Context());
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+        ASSERT_TRUE(m_folder.Create("framecontrols"));
+        m_macroDir = FolderSettings::Active().GetMacroDir();
+        FolderSettings::Active().SetMacroDir(m_folder.Path());
+        ASSERT_TRUE(HotkeysFile.Create(m_folder.Path() + "/Hotkeys.txt"));
+        BeforeFrame();
+        m_frame = new Dodizor2Frame(nullptr, Rights());
+        m_frame->Show();
+        m_frame->AttachSimulation(m_clock);
+        Machine().SetSignals(&m_signals);
+        FlushGui(m_frame);
+    }
+    void TearDown() override
+    {
+        if (m_macroDir)
+            FolderSettings::Active().SetMacroDir(*m_macroDir);
+        if (m_frame) {
+            Machine().SetSignals(nullptr);
+            m_frame->Destroy();
+        }
+        FlushGui();
+        GuiTest::TearDown();
+    }
+    virtual std::function<bool(int)> Rights() const
+    {
+        return [](int) { return true; };
+    }
+    virtual void BeforeFrame() {}
+
+    Simulation& Machine() { return *m_frame->Machine(); }
+    void Tick()
+    {
+        FlushGui(m_frame);
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
+    }
+    // Loads as File > Open does and waits for the preview.
+    void LoadAndPreview(const std::string& path)
+    {
+        m_frame->LoadNcFile(path);
+        WaitForPreview();
+    }
+    void WaitForPreview()
+    {
+        for (int i = 0; i < 20 && m_frame->Session()->Owner().IsBusy(); ++i) {
+            m_frame->Session()->WaitForJob();
+            Tick();
+        }
+        ASSERT_FALSE(m_frame->Session()->Owner().IsBusy());
+    }
+    void RunToEnd()
+    {
+        m_clock.RunUntil([&] { return !Machine().IsBusy(); });
+        Tick();
+    }
+    int ActionOf(const char* name)
+    {
+        Hotkeys& table = m_frame->HotkeyTable();
+        for (int i = 0; i < table.GetActionCount(); ++i)
+            if (table.GetActionName(i) == name)
+                return i;
+        return -1;
+    }
+    // "Hotkeys..." from the menu, saved.
+    void SaveHotkeysInTheirDialog()
+    {
+        ASSERT_TRUE(m_frame->Menus().ItemOf(MainMenuBar::Item::Hotkeys)->IsEnabled());
+        Dialogs().Answer("Hotkey Configuration", wxID_OK);
+        wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Hotkeys));
+        m_frame->ProcessWindowEvent(pick);
+        FlushGui(m_frame);
+    }
+    wxButton& Button(const char* name) { return Get<wxButton>(m_frame, name); }
+    // A click on an enabled button the tests reach by pointer.
+    static void Click(wxButton& b)
+    {
+        ASSERT_TRUE(b.IsEnabled());
+        wxCommandEvent click(wxEVT_BUTTON, b.GetId());
+        click.SetEventObject(&b);
+        b.ProcessWindowEvent(click);
+    }
+    std::string LastMessage()
+    {
+        auto& list = Get<wxListCtrl>(m_frame, "ID_LISTCTRL2");
+        const int n = list.GetItemCount();
+        return n > 0 ? list.GetItemText(n - 1).utf8_string() : "";
+    }
+    std::string ModalField() { return m_frame->GetStatusBar()->GetStatusText(4).utf8_string(); }
+    // Types a line into the MDI window and sends it.
+    void EnterMdi(const char* line)
+    {
+        auto& entry = Get<wxTextCtrl>(m_frame->Mdi(), "ID_TEXTCTRL1");
+        entry.ChangeValue(line);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, entry.GetId());
+        enter.SetEventObject(&entry);
+        entry.ProcessWindowEvent(enter);
+    }
+
+    FakeClock m_clock;
+    TempFolder m_folder;
+    TestSignals m_signals;
+    std::optional<std::string> m_macroDir;
+    Dodizor2Frame* m_frame = nullptr;
+};
+
+TEST_F(FrameControlsTest, FunctionButtonsShowTheirHotkeyActionAndRunIt)
+{
+    // Both copies of each button, on the Program and the Jog/Setup page.
+    const char* const copies[3][2] = {
+        {"ID_BUTTON16", "ID_BUTTON19"}, {"ID_BUTTON17", "ID_BUTTON20"}, {"ID_BUTTON18", "ID_BUTTON21"}};
+    for (const auto& button : copies)
+        for (const char* name : button)
+            EXPECT_FALSE(Button(name).IsShown()) << name << ": nothing bound yet";
+
+    std::ofstream(m_folder.Path() + "/User03.txt") << "#LABEL \"To X 7\"\nSimulation\nG0 X7\n";
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Increment FeedOverride"), HotkeyBinding::FunctionButton(1)));
+    ASSERT_TRUE(table.AssignKey(ActionOf("User macro 3"), HotkeyBinding::FunctionButton(2)));
+    SaveHotkeysInTheirDialog();
+    const struct {
+        int button;
+        bool shown;
+        const char* label;
+    } rows[] = {{0, true, "Increment FeedOverride"}, {1, true, "To X 7"}, {2, false, nullptr}};
+    for (const auto& r : rows)
+        for (const char* name : copies[r.button]) {
+            EXPECT_EQ(Button(name).IsShown(), r.shown) << name;
+            if (r.label) {
+                EXPECT_EQ(Button(name).GetLabel().utf8_string(), r.label) << name;
+            }
+        }
+
+    const double feed = Machine().GetFeedOverride();
+    ASSERT_TRUE(ClickButton(m_frame, "ID_BUTTON19"));
+    EXPECT_GT(Machine().GetFeedOverride(), feed);
+    ASSERT_TRUE(ClickButton(m_frame, "ID_BUTTON17"));
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 7.0);
+
+    // Unbound again, the button goes from both pages.
+    table.ClearAction(ActionOf("Increment FeedOverride"));
+    SaveHotkeysInTheirDialog();
+    for (const char* name : copies[0])
+        EXPECT_FALSE(Button(name).IsShown()) << name;
+}
+
+TEST_F(FrameControlsTest, OpenMdiButtonOpensTheMdiWindowWhoseLinesRun)
+{
+    EXPECT_EQ(m_frame->Mdi(), nullptr);
+    ASSERT_TRUE(ClickButton(m_frame, "ID_BUTTON4"));
+    ASSERT_NE(m_frame->Mdi(), nullptr);
+    EXPECT_TRUE(m_frame->Mdi()->IsShown());
+    EnterMdi("g0 x4");
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 4.0);
+}
+
+// A user without the right to open the MDI window.
+class FrameControlsNoMdiRightTest : public FrameControlsTest {
+protected:
+    std::function<bool(int)> Rights() const override
+    {
+        return [](int right) { return right != FrameFunctionButtons::RightOpenMdi; };
+    }
+};
+
+TEST_F(FrameControlsNoMdiRightTest, OpenMdiButtonIsGreyed)
+{
+    EXPECT_FALSE(ClickButton(m_frame, "ID_BUTTON4"));
+    EXPECT_EQ(m_frame->Mdi(), nullptr);
+}
+
+TEST_F(FrameControlsTest, TheModalFieldFollowsTheMachineState)
+{
+    Tick();
+    EXPECT_EQ(ModalField().rfind("G21 \u2022 G90 \u2022 ", 0), 0u) << ModalField();
+    ASSERT_TRUE(ClickButton(m_frame, "ID_BUTTON4"));
+    EnterMdi("g20 g91");
+    RunToEnd();
+    Tick();
+    EXPECT_EQ(ModalField().rfind("G20 \u2022 G91 \u2022 ", 0), 0u) << ModalField();
+    EnterMdi("g21 g90");
+    RunToEnd();
+    Tick();
+    EXPECT_EQ(ModalField().rfind("G21 \u2022 G90 \u2022 ", 0), 0u) << ModalField();
+}
+
+TEST_F(FrameControlsTest, TheTrafficLightIsGreenWhileAProgramRuns)
+{
+    const std::string path = m_folder.Path() + "/square.nc";
+    std::ofstream(path) << SquareProgram("M2");
+    LoadAndPreview(path);
+    Tick();
+    auto lit = [&](int output) { return Machine().GetOutputState(output); };
+    EXPECT_TRUE(lit(EstopMonitor::OutputYellow));
+    EXPECT_FALSE(lit(EstopMonitor::OutputGreen));
+
+    ASSERT_TRUE(ClickToggle(m_frame, "ID_TOGGLEBUTTON1"));
+    Tick();
+    Tick();
+    EXPECT_TRUE(lit(EstopMonitor::OutputGreen));
+    EXPECT_FALSE(lit(EstopMonitor::OutputYellow));
+
+    RunToEnd();
+    Tick();
+    EXPECT_FALSE(lit(EstopMonitor::OutputGreen));
+    EXPECT_TRUE(lit(EstopMonitor::OutputYellow));
+}
+
+TEST_F(FrameControlsTest, WithoutThePowerOffOptionThereIsNoPowerButtonAndQuitIsOffered)
+{
+    EXPECT_FALSE(Get<wxBitmapButton>(m_frame, "ID_BITMAPBUTTON2").IsShown());
+    EXPECT_TRUE(m_frame->Menus().ItemOf(MainMenuBar::Item::Quit)->IsEnabled());
+}
+
+// The power-off option, with a shutdown macro that moves X.
+class FramePowerOffTest : public FrameControlsTest {
+protected:
+    void BeforeFrame() override
+    {
+        TheGuiParameters().powerButtonShow = true;
+        ASSERT_TRUE(m_settings.Create(m_folder.Path() + "/GuiSettings.txt"));
+        TheGuiParameters().SetSettingsFile(&m_settings);
+        std::ofstream(m_folder.Path() + "/Shutdown.txt") << "Simulation\nG0 X3\n";
+    }
+    void TearDown() override
+    {
+        FrameControlsTest::TearDown();
+        TheGuiParameters().SetSettingsFile(nullptr);
+    }
+    ParaFile m_settings;
+};
+
+TEST_F(FramePowerOffTest, OnlyThePowerButtonClosesAndOnlyAfterTheShutdownMacro)
+{
+    EXPECT_TRUE(Get<wxBitmapButton>(m_frame, "ID_BITMAPBUTTON2").IsShown());
+    EXPECT_FALSE(m_frame->Menus().ItemOf(MainMenuBar::Item::Quit)->IsEnabled());
+    bool destroyed = false;
+    m_frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        destroyed = destroyed || e.GetEventObject() == m_frame;
+        e.Skip();
+    });
+    // The close box does nothing.
+    EXPECT_FALSE(m_frame->Close());
+    Tick();
+    EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::Open);
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 0.0) << "no shutdown macro";
+
+    ASSERT_TRUE(ClickButton(m_frame, "ID_BITMAPBUTTON2"));
+    EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::PowerOff);
+    RunUntilOr(m_clock, CloseSequence::PatienceMicros,
+               [&] { return Machine().GetActualPosition()[0] == 3.0 && !Machine().IsBusy(); });
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 3.0) << "the macro ran";
+    EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::PowerOff) << "not closed before it ended";
+    const int64_t begun = m_clock.NowMicros();
+    while (m_frame->Closing()->GetState() != CloseSequence::State::Closed &&
+           m_clock.NowMicros() - begun <= CloseSequence::PatienceMicros) {
+        m_clock.AdvanceMicros(250000);
+        m_frame->OnTimer1();
+    }
+    ASSERT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::Closed);
+    FlushGui();
+    EXPECT_TRUE(destroyed);
+    m_frame = nullptr;
+}
+
+TEST_F(FrameControlsTest, ThePreviewReportsTheWorkOffsetsTheProgramUses)
+{
+    const std::string path = m_folder.Path() + "/offsets.nc";
+    std::ofstream(path) << "%\nG55 G0 X1\nG57 G0 X2\nM2\n";
+    LoadAndPreview(path);
+    const std::string last = LastMessage();
+    EXPECT_EQ(last.rfind("Offsets used: ", 0), 0u) << last;
+    EXPECT_NE(last.find("G55"), std::string::npos) << last;
+    EXPECT_NE(last.find("G57"), std::string::npos) << last;
+    EXPECT_EQ(last.find("G56"), std::string::npos) << last;
+}
+
+TEST_F(FrameControlsTest, TheDiagnosticsPageHomesOneAxisOrAll)
+{
+    m_frame->Notebook()->SetSelection(FrameCoordPanels::DiagnosticsPage);
+    FlushGui(m_frame);
+    wxButton* homeX = m_frame->CoordPanels().Panel(FrameCoordPanels::DiagnosticsPage)->AxisButton(0);
+    ASSERT_NE(homeX, nullptr);
+    // One axis is confirmed first; a cancel homes nothing.
+    Dialogs().Answer("Homing", wxID_CANCEL);
+    Click(*homeX);
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    Dialogs().Answer("Homing", wxID_OK);
+    Click(*homeX);
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Homing);
+    Tick();
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle) << "the simulation homes at once";
+    EXPECT_EQ(LastMessage(), "Homing completed");
+
+    ASSERT_TRUE(ClickButton(m_frame, "ID_BUTTON3"));
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Homing);
+    Tick();
+    EXPECT_EQ(LastMessage(), "Homing completed");
+}
+
+TEST_F(FrameControlsTest, AnNcpProgramIsCheckedIntoAFileBesideItWhenLoaded)
+{
+    const std::string path = m_folder.Path() + "/part.ncp";
+    std::ofstream(path) << "IMF_PBL_V1.0\nMOVEABS X1\nM2\n";
+    LoadAndPreview(path);
+    EXPECT_TRUE(std::filesystem::exists(m_folder.Path() + "/part.converted"));
+    auto& list = Get<wxListCtrl>(m_frame, "ID_LISTCTRL2");
+    int told = 0;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        told += list.GetItemText(i).StartsWith("The program was recognised as an NCP program") ? 1 : 0;
+    EXPECT_EQ(told, 1);
+}
+
+TEST_F(FrameControlsTest, TheToolListPicksPathColoursAndMovesTheChangerToTheToolsPlace)
+{
+    std::ofstream(m_folder.Path() + "/M61.txt") << "Simulation\nG0 X5\n";
+    TheToolTable().AddTool(MakeTool(7, 3, "Mill 7"));
+    TheToolTable().AddTool(MakeTool(8, 0, "Mill 8"));
+    Dialogs().Expect("Tool List", [](wxDialog& d) {
+        auto& dialog = static_cast<ToolListDialog&>(d);
+        ToolListCtrl& list = dialog.List();
+        int tool = 0;
+        int place = 0;
+        for (long row = 0; row < list.GetItemCount() && tool != 7; ++row) {
+            ClickRow(list, row);
+            list.GetSelectedTool(tool, place);
+        }
+        ASSERT_EQ(tool, 7);
+        auto* edit = dynamic_cast<wxButton*>(d.FindWindow(ToolListDialog::ID_EDIT));
+        auto* move = dynamic_cast<wxButton*>(d.FindWindow(ToolListDialog::ID_MOVE_ATC));
+        ASSERT_TRUE(edit && move);
+        EXPECT_TRUE(move->IsShown()) << "with the changer's macro in the macro folder";
+        Click(*edit);
+        Click(*move);
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Dialogs().Answer("Tool Data", wxID_CANCEL, [](wxDialog& d) {
+        wxWindow* colour = wxWindow::FindWindowByName("pathColour", &d);
+        ASSERT_NE(colour, nullptr);
+        EXPECT_TRUE(colour->IsEnabled()) << "the path colour can be picked";
+    });
+    ASSERT_TRUE(m_frame->Menus().ItemOf(MainMenuBar::Item::Tools)->IsEnabled());
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Tools));
+    m_frame->ProcessWindowEvent(pick);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_DOUBLE_EQ(MachineState::Sim().GetVar(0), 3.0) << "the place of tool 7";
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0) << "the changer's macro ran";
+}
+
+// What the application runs once the view has drawn its first picture.
+TEST_F(FrameControlsTest, AfterTheFirstPictureTheSavedRotationIsOfferedAndTheLastJobLoaded)
+{
+    const std::string path = m_folder.Path() + "/last.nc";
+    std::ofstream(path) << SquareProgram("M2");
+    TheGuiParameters().recentFiles[0] = path;
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.LoadLastJob = true;
+        g.RestoreTransformation2 = 0; // ask
+    });
+    MachineState& state = MachineState::Sim();
+    state.SetModeBit(21, true); // G68 from the last session
+    Dialogs().Answer("Coordinate Transformation", wxID_NO);
+    m_frame->PostStartChecks();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_FALSE(state.GetModeBit(21));
+    EXPECT_NE(ModalField().find("G69"), std::string::npos) << ModalField();
+    WaitForPreview();
+    EXPECT_EQ(m_frame->Session()->Parser().GetFileName(), path) << "the last job is loaded";
+
+    // Once per run: nothing is asked or loaded again.
+    state.SetModeBit(21, true);
+    m_frame->PostStartChecks();
+    EXPECT_TRUE(state.GetModeBit(21));
+    state.SetModeBit(21, false);
+}
+
+} // namespace
