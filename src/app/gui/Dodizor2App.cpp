@@ -8,7 +8,6 @@
 #include "foundation/LogMessage.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "parameters/GeneralSettings.h"
-#include "parameters/gui/TreeFileDialog.h"
 
 #include <wx/log.h>
 #include <wx/window.h>
@@ -76,8 +75,7 @@ void Dodizor2App::ProvideServices()
     AppContext& context = *m_context;
     startup.Provide(AppStartup::StartupConfig,
                     [&startup, &context] { context.Backup().ApplyStartupConfig(startup.ArchivePath()); });
-    startup.Provide(AppStartup::FirstStart,
-                    [&context] { context.Backup().RunFirstStart(TreeFileDialog::Chooser(nullptr)); });
+    startup.ProvideFirstStartDialog();
     startup.Provide(AppStartup::FileWatcher, [&startup] {
         if (Dodizor2Frame* frame = startup.Frame())
             frame->StartFileWatcher();
