@@ -26,9 +26,9 @@ void ParameterBackup::IncludeGuiSettings(bool include)
     m_archive.Register(PS::GuiParameters, include ? &m_gui : nullptr);
 }
 
-bool ParameterBackup::RunFirstStart(FirstStart::Chooser choose)
+bool ParameterBackup::RunFirstStart(FirstStart::Chooser choose, const std::string& shippedSets)
 {
-    FirstStart step(m_archive, std::move(choose));
+    FirstStart step(m_archive, std::move(choose), shippedSets);
     const bool imported = step.Run();
     m_firstStartArchive = step.GetConfigPath();
     return imported;

@@ -45,7 +45,8 @@ public:
     void ApplyStartupConfig(const std::string& path) { m_archive.ApplyStartupConfig(path); }
     // Offers the predefined sets and imports the chosen one; false when
     // nothing was chosen or it could not be read.
-    bool RunFirstStart(FirstStart::Chooser choose);
+    // shippedSets: the program's own folder of predefined sets ("" for none).
+    bool RunFirstStart(FirstStart::Chooser choose, const std::string& shippedSets = {});
     const std::string& FirstStartArchive() const { return m_firstStartArchive; }
 
 private:

@@ -699,7 +699,7 @@ void ProgramSession::RunEnded()
                 line = in.cursor;
             ShowProgramError(code, line, column, length, m_runner.GetMessageText());
         } else {
-            m_view.Print(m_runner.GetMessageText());
+            m_view.ShowError(m_runner.GetMessageText());
             m_exec.EndDirectCommand();
             MarkMovedSinceMdiStart();
         }
@@ -759,7 +759,7 @@ void ProgramSession::ShowProgramError(int32_t code, int line, int column, int le
         m_exec.SetStopped(line);
         m_view.SetListMode(0);
         m_view.SelectLine(line);
-        m_view.Print(FormatString("%s line %d", message.c_str(), line));
+        m_view.ShowError(FormatString("%s line %d", message.c_str(), line));
         m_runFromLine = line;
         return;
     }
@@ -767,5 +767,5 @@ void ProgramSession::ShowProgramError(int32_t code, int line, int column, int le
     m_view.SetListMode(2);
     m_view.MarkErrorLine(line, column, length);
     m_view.SelectLine(line);
-    m_view.Print(message);
+    m_view.ShowError(message);
 }

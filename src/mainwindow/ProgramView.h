@@ -28,6 +28,8 @@ public:
     // Line progress and the estimated machining time in whole seconds.
     virtual void ShowProgress(int line, int lineCount, long long estimateSeconds) = 0;
     virtual void Print(const std::string& text) = 0;
+    // A message that ended a run or command; the latest stays in sight.
+    virtual void ShowError(const std::string& text) { Print(text); }
     virtual void ClearMessages() = 0;
     // The start toggle shows released.
     virtual void ReleaseStart() = 0;

@@ -103,6 +103,7 @@ void Simulation::Serve(Cmd& cmd, bool nested)
                    [&](const RunProgramCmd& run) { ServeRun(cmd, run); },
                    [&](const JogCmd& jog) { ServeJog(cmd, jog.request); },
                    [&](const MoveToCmd& move) { ServeMoveTo(cmd, move); },
+                   [&](const HomeCmd& home) { ServeHome(cmd, home); },
                    [&](const StopCmd&) {
                        ServeStop();
                        cmd.Reply();
@@ -804,6 +805,55 @@ void Simulation::ServeMoveTo(Cmd& cmd, MoveToCmd move)
     SetLine(0);
     cmd.Reply();
     RunMove([&] { RunMoveTo(move); });
+}
+
+void Simulation::Home(int axisMask)
+{
+    Post(HomeCmd{.axisMask = axisMask});
+}
+
+void Simulation::ServeHome(Cmd& cmd, HomeCmd home)
+{
+    BeginMotionCommand();
+    SetLine(0);
+    cmd.Reply();
+    RunMove([&] { RunHome(home.axisMask); });
+}
+
+void Simulation::RunHome(int axisMask)
+{
+    const auto axes = TheAxisParameters();
+    const auto mapping = TheAxisMapping();
+    constexpr int ZAxis = 2;
+    int homing = 0;
+    for (int c = 0; c < AxisVector::Size; ++c) {
+        const bool asked = axisMask == -1 ? !axes->Axis[c].HomeExclude : (axisMask & (1 << c)) != 0;
+        if (asked && mapping->IsChannelUsed(c))
+            homing |= 1 << c;
+    }
+    // Z clears the work first; the others follow together at the slowest
+    // of their homing speeds.
+    for (const int group : {homing & (1 << ZAxis), homing & ~(1 << ZAxis)}) {
+        if (group == 0)
+            continue;
+        AxisVector target = GetPositionNow();
+        double speed = 0.0;
+        for (int c = 0; c < AxisVector::Size; ++c) {
+            if ((group & (1 << c)) == 0)
+                continue;
+            target[c] = axes->Axis[c].HomedPosition(target[c]);
+            const double v = axes->Axis[c].RefVelocity;
+            speed = speed == 0.0 || v < speed ? v : speed;
+        }
+        LineMoveMachine(target, speed);
+    }
+    m_homedMask = m_homedMask.load() | homing;
+    int needed = 0;
+    for (int c = 0; c < AxisVector::Size; ++c)
+        if (mapping->IsChannelUsed(c) && !axes->Axis[c].HomeExclude)
+            needed |= 1 << c;
+    if (m_machineState != nullptr && (m_homedMask.load() & needed) == needed)
+        m_machineState->SetModeBit(MsbAllHomed, true);
 }
 
 void Simulation::RunMoveTo(const MoveToCmd& move)

@@ -75,6 +75,10 @@ public:
     int GetEStopState() override { return -1; }
     // The axes a homing macro reported as referenced.
     void SetHomedMask(int axisMask) override { m_homedMask = axisMask; }
+    // Moves the axes of the mask (-1: all but those left out of homing) to
+    // where their homing mode puts them, Z first, at their homing speed, as
+    // the real machine does; then marks them homed.
+    void Home(int axisMask) override;
     int GetHomedMask() const { return m_homedMask.load(); }
 
     // Number of 10 ms ticks of motion and dwell since construction (pauses not counted).
@@ -99,6 +103,8 @@ private:
     void ServeRun(Cmd& cmd, RunProgramCmd run);
     void ServeJog(Cmd& cmd, JogRequest jog);
     void ServeMoveTo(Cmd& cmd, MoveToCmd move);
+    void ServeHome(Cmd& cmd, HomeCmd home);
+    void RunHome(int axisMask);
     void ServeStop();
     void ServeResume();
     // Clears the end and break bits, sets busy; false when busy already.

@@ -93,6 +93,14 @@ void AxisMapping::Assign(const int names[NumSlots], int machineType, const AxisP
     }
 }
 
+void AxisMapping::Reassign(int machineType, const AxisParameters& params)
+{
+    int names[NumSlots];
+    for (int i = 0; i < NumSlots; ++i)
+        names[i] = m_slotName[i];
+    Assign(names, machineType, params);
+}
+
 void AxisMapping::ReadFromFile(ParaFile& file)
 {
     int names[NumSlots];

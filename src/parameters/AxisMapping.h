@@ -21,6 +21,9 @@ public:
     // display and hand-wheel flags of the global axis parameters.
     void Assign(const int names[NumSlots]);
     void Assign(const int names[NumSlots], int machineType, const AxisParameters& params);
+    // The same names again against these parameters: the displayed and
+    // jogged channels follow the axis flags they hold.
+    void Reassign(int machineType, const AxisParameters& params);
     // Reads "Axis#0".."Axis#8"; assigns when at least one slot was found.
     void ReadFromFile(ParaFile& file);
     void WriteToFile(ParaFile& file) const;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class ParameterArchive;
 class PredefinedSetTree;
@@ -11,21 +12,35 @@ class PredefinedSetTree;
 // folder and imports the chosen one with every section. Runs after the
 // language is chosen and before the main window is built, so the GUI
 // settings are not imported.
+//
+// The sets shipped with the program are copied into that folder first
+// (never over a file already there), and a start without a choice takes
+// the default mill, so a new machine always has axes.
 class FirstStart {
 public:
     // Shows the sets and returns the chosen archive, or "" for none.
     using Chooser = std::function<std::string(const PredefinedSetTree& sets)>;
+    // The set a start without a choice imports, as tree item texts.
+    static const std::vector<std::string>& DefaultSet();
 
-    FirstStart(ParameterArchive& archive, Chooser choose) : m_archive(archive), m_choose(std::move(choose)) {}
+    // shippedFolder: the program's own folder of sets ("" for none).
+    FirstStart(ParameterArchive& archive, Chooser choose, std::string shippedFolder = {})
+        : m_archive(archive), m_choose(std::move(choose)), m_shipped(std::move(shippedFolder))
+    {}
 
-    // The import's result: false when nothing was chosen or the set could
-    // not be read.
+    // The import's result: false when the set could not be read, or when
+    // nothing was chosen and there is no default set.
     bool Run();
-    // The archive chosen by Run, handed to the main window.
+    // The archive imported (or tried) by Run, handed to the main window.
     const std::string& GetConfigPath() const { return m_configPath; }
+
+    // Copies the "*.ini" files below `from` into `to`, keeping subfolders and
+    // leaving files that exist; false (with a log line) when one failed.
+    static bool CopyMissingSets(const std::string& from, const std::string& to);
 
 private:
     ParameterArchive& m_archive;
     Chooser m_choose;
+    std::string m_shipped;
     std::string m_configPath;
 };

@@ -113,8 +113,11 @@ bool SettingsStore::Apply(const GeneralSettings* settings, const AxisParameters*
         axes->Validate(next->general->MachineType);
         next->axes = axes;
     }
-    if (mapping != nullptr)
-        next->mapping = std::make_shared<const AxisMapping>(*mapping);
+    // The mapping's display and jog channels come from the axis flags and
+    // the machine kind: they follow whichever of the three changed.
+    AxisMapping assigned = mapping != nullptr ? *mapping : *next->mapping;
+    assigned.Reassign(next->general->MachineType, *next->axes);
+    next->mapping = std::make_shared<const AxisMapping>(assigned);
     bool written;
     {
         std::lock_guard<std::mutex> fileLock(file.Guard());
@@ -147,6 +150,9 @@ void SettingsStore::Load(ParaFile& file, bool withControllerAdr)
     PublishGeneralSettings(general);
     axes.Validate();
     PublishAxisParameters(axes);
+    // Read before the axes, the mapping took the display flags of the old ones.
+    mapping.Reassign(general.MachineType, axes);
+    PublishAxisMapping(mapping);
 }
 
 void SettingsStore::PublishGeneralSettings(const GeneralSettings& settings)

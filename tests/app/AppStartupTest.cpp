@@ -6,16 +6,20 @@
 #include "app/MachineHardware.h"
 #include "app/ProgramInfo.h"
 #include "app/gui/SplashScreen.h"
+#include "coordinates/gui/CoordDisplay.h"
 #include "driver/DravelModule.h"
 #include "driver/KestInternal.h"
 #include "foundation/LogMessage.h"
 #include "handwheel/HandWheel.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
+#include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/gui/TreeFileDialog.h"
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -24,13 +28,20 @@
 
 #include <wx/app.h>
 #include <wx/choicdlg.h>
+#include <wx/listctrl.h>
 #include <wx/log.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
+#include <wx/statusbr.h>
+#include <wx/treectrl.h>
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -506,5 +517,119 @@ TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolAndToolLength)
     EXPECT_EQ(real.GetCurrTransNum(), 1);
     EXPECT_EQ(real.GetCurrTool(), 3);
     EXPECT_EQ(real.GetToolLength(), 12.5);
+}
+
+namespace {
+
+// Polls the GUI until the condition holds; the deadline only guards against a hang.
+bool WaitFor(const std::function<bool()>& done, int seconds = 180)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(5); // lets the machine's worker run between rounds
+    }
+    return true;
+}
+
+std::string FieldText(const CoordDisplay* panel, int channel)
+{
+    const wxTextCtrl* field = panel ? panel->ValueField(channel) : nullptr;
+    return field ? field->GetValue().utf8_string() : "?";
+}
+
+// The part of a window's capture that a child covers.
+wxRect AreaOf(wxWindow* top, wxWindow* child)
+{
+    wxRect r = child->GetScreenRect();
+    r.Offset(-top->GetScreenPosition());
+    return r;
+}
+
+} // namespace
+
+// A new operator's first cut: a fresh start offers the shipped machines, the
+// mill is taken, homed, a sample program is loaded from the File menu and run
+// to its end on the simulated machine, tool changes answered as they come.
+TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
+{
+    AppContext& context = Context();
+    AppStartup::Options options = Options();
+    options.homeFolder = DZ_BINARY_DIR; // the shipped sets, samples and manual, as ./run.sh finds them
+    AppStartup startup(context, options);
+    startup.ProvideFirstStartDialog();
+    ExpectDriverNotice();
+    ExpectLanguageDialog(startup, nullptr);
+    Dialogs().Expect("Predefined parameters", [](wxDialog& d) {
+        auto& dialog = static_cast<TreeFileDialog&>(d);
+        const wxTreeItemId mill = dialog.FindItem({"Mill", "Mill 3-axis"});
+        EXPECT_TRUE(mill.IsOk());
+        EXPECT_TRUE(dialog.FindItem({"Mill", "Mill 4-axis with rotary A"}).IsOk());
+        EXPECT_TRUE(dialog.FindItem({"Plasma", "Plasma cutter with torch height control"}).IsOk());
+        dialog.Tree()->SelectItem(mill);
+        wxTreeEvent picked(wxEVT_TREE_SEL_CHANGED, dialog.Tree(), mill);
+        dialog.Tree()->ProcessWindowEvent(picked);
+        GuiAct::Press(d, wxID_OK);
+    });
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    FrameCoordPanels& panels = frame.CoordPanels();
+    const CoordDisplay* program = panels.Panel(FrameCoordPanels::ProgramPage);
+
+    // Every page with a read-out shows the mill's three axes.
+    for (int page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage, FrameCoordPanels::CustomPage})
+        for (int c = 0; c < 3; ++c) {
+            const CoordDisplay* panel = panels.Panel(page);
+            ASSERT_TRUE(panel && panel->ValueField(c)) << page;
+            EXPECT_TRUE(panel->ValueField(c)->IsShown()) << page << " " << c;
+        }
+    ASSERT_TRUE(WaitFor([&] { return FieldText(program, 0) == "0.000"; })) << FieldText(program, 0);
+    wxImage shot = SaveScreenshot(&frame, "first_cut_after_first_start");
+    EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, program->ValueField(0)))) << "read-out painted";
+
+    // Home all from the Jog/Setup page: the status bar tells.
+    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
+    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }))
+        << frame.GetStatusBar()->GetStatusText(4);
+
+    // The sample through File > Sample programs.
+    frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
+    const int sample = frame.GetMenuBar()->FindMenuItem(_("&File"), "bracket-arcs-toolchange.nc");
+    ASSERT_NE(sample, wxNOT_FOUND);
+    wxCommandEvent pick(wxEVT_MENU, sample);
+    frame.GetEventHandler()->ProcessEvent(pick);
+    ASSERT_TRUE(WaitFor([&] { return frame.GetTitle().Contains("bracket-arcs-toolchange.nc"); })) << frame.GetTitle();
+
+    // Two tool changes, each asking for the new tool.
+    int prompts = 0;
+    for (int i = 0; i < 2; ++i)
+        Dialogs().Answer("Please confirm", wxID_OK, [&prompts](wxDialog& d) {
+            ++prompts;
+            EXPECT_TRUE(static_cast<wxMessageDialog&>(d).GetMessage().Contains("insert the new tool"));
+        });
+    ASSERT_TRUE(FrameTestDriver::ClickToggle(&frame, "ID_TOGGLEBUTTON1"));
+    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
+    ASSERT_NE(messages, nullptr);
+    auto lastMessage = [&] {
+        const int n = messages->GetItemCount();
+        return n > 0 ? messages->GetItemText(n - 1).utf8_string() : std::string();
+    };
+    ASSERT_TRUE(WaitFor([&] { return lastMessage().rfind("Completed at:", 0) == 0; })) << lastMessage();
+    EXPECT_EQ(prompts, 2);
+    ASSERT_TRUE(WaitFor([&] { return FieldText(program, 2) == "10.000"; })) << FieldText(program, 2);
+    EXPECT_EQ(FieldText(program, 0), "0.000");
+    EXPECT_EQ(FieldText(program, 1), "0.000");
+
+    // The messages are whole: the column is as wide as the longest, and painted.
+    FlushGui(&frame);
+    for (int row = 0; row < messages->GetItemCount(); ++row)
+        EXPECT_GE(messages->GetColumnWidth(0), messages->GetTextExtent(messages->GetItemText(row)).GetWidth())
+            << messages->GetItemText(row);
+    shot = SaveScreenshot(&frame, "first_cut_program_completed");
+    EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, messages)));
+    EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, program->ValueField(2))));
     Close(startup);
 }

@@ -7,12 +7,14 @@
 #include "mainwindow/gui/HelpMenuHandlers.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/TableFiles.h"
+#include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/UpdateInstaller.h"
 #include "support/gui/RemoteSupportDialog.h"
 #include "widgets/gui/TextEditor.h"
 #include "widgets/gui/myTextCtrl.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -68,6 +70,48 @@ TEST_F(HelpMenuTest, AMissingManualOrHelpFileNamesTheFileItLookedFor)
     }
     EXPECT_EQ(HelpMenuHandlers::ManualPath(HelpMenuHandlers::UserManual),
               Utils::GetHelpFolder() + "Dodizor2_UserManualEnglish.pdf");
+}
+
+// With the manual shipped, no item ends in an error box: a missing reference
+// manual or help file is said in one line and the user manual opens instead,
+// while a manual the installation keeps in the help folder still wins.
+TEST_F(HelpMenuTest, TheShippedManualStandsInForTheMissingOnes)
+{
+    std::vector<std::string> opened;
+    Help().SetViewer([&](const std::string& path) {
+        opened.push_back(path);
+        return true;
+    });
+    const std::string shipped = std::string(DZ_SHIPPED_MANUAL);
+    Help().SetShippedManual(shipped);
+    const struct {
+        MainMenuBar::Item item;
+        std::string line; // in the status bar
+    } rows[] = {{MainMenuBar::Item::UserManual, ""},
+                {MainMenuBar::Item::ReferenceManual, "There is no separate reference manual"},
+                {MainMenuBar::Item::OnlineHelp, "There is no online help"}};
+    for (const auto& r : rows) {
+        m_frame->SetStatusText("", 0);
+        opened.clear();
+        Choose(r.item);
+        EXPECT_EQ(opened, std::vector<std::string>{shipped});
+        const std::string status = m_frame->GetStatusBar()->GetStatusText(0).utf8_string();
+        if (r.line.empty())
+            EXPECT_EQ(status, "");
+        else
+            EXPECT_EQ(status.rfind(r.line, 0), 0u) << status;
+    }
+    EXPECT_TRUE(Dialogs().Seen().empty());
+
+    // The installation's own manual in the help folder is the one opened.
+    SavedEnvironment env{"XDG_CONFIG_HOME"};
+    setenv("XDG_CONFIG_HOME", m_folder.Path().c_str(), 1);
+    std::filesystem::create_directories(Utils::GetHelpFolder());
+    const std::string own = HelpMenuHandlers::ManualPath(HelpMenuHandlers::UserManual);
+    std::ofstream(own) << "%PDF";
+    opened.clear();
+    Choose(MainMenuBar::Item::UserManual);
+    EXPECT_EQ(opened, std::vector<std::string>{own});
 }
 
 TEST_F(HelpMenuTest, LogfileSettingsApplyAndStoreTheFilterOnlyOnOk)

@@ -922,3 +922,42 @@ TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)
 }
 
 } // namespace
+
+namespace {
+
+// Homing as on the real machine: each axis goes where its homing mode puts
+// it, Z first, at the homing speed, and the machine is homed once all are.
+TEST_F(SimulationTest, HomingMovesZFirstToTheHomePositionsAndMarksTheMachineHomed)
+{
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        p.Axis[0].HomeSwitchMode = 1; // to the minimum
+        p.Axis[1].HomeSwitchMode = 3; // to the home switch position
+        p.Axis[1].HomePosition = 20;
+        p.Axis[2].HomeSwitchMode = 2; // to the maximum
+        for (int c = 0; c < 3; ++c)
+            p.Axis[c].RefVelocity = c == 2 ? 5 : 10;
+    });
+    m_sim.SetPosition(Vec(10, 10, 10));
+
+    m_sim.Home(1 << 0);
+    Settle();
+    AxisVector p;
+    m_sim.GetActualPosition(p);
+    ExpectAt(p, -100, 10, 10);
+    EXPECT_EQ(m_sim.GetHomedMask(), 1);
+    EXPECT_FALSE(m_state.GetModeBit(MsbAllHomed)) << "Y and Z are not homed yet";
+
+    m_sim.SetPosition(Vec(10, 10, 10));
+    const int64_t before = m_sim.GetTicks();
+    m_sim.Home(-1);
+    Settle();
+    m_sim.GetActualPosition(p);
+    ExpectAt(p, -100, 20, 100);
+    EXPECT_EQ(m_sim.GetHomedMask(), 7);
+    EXPECT_TRUE(m_state.GetModeBit(MsbAllHomed));
+    // Z alone first (90 mm at 5 mm/s), then X and Y together at 10 mm/s.
+    const double seconds = 90.0 / 5 + std::hypot(110.0, 10.0) / 10;
+    EXPECT_NEAR(static_cast<double>(m_sim.GetTicks() - before), seconds / Simulation::TickSeconds, 3);
+}
+
+} // namespace

@@ -61,4 +61,31 @@ TEST_F(TreeFileDialogTest, FirstStartImportsTheSetChosenInTheTree)
     EXPECT_EQ(m_setup.m_store->Current()->general->MachineDescr, "Type A");
 }
 
+TEST_F(TreeFileDialogTest, TheDefaultMillIsOfferedSelectedAndCancelOrEscTakeIt)
+{
+    MakeDefaults();
+    fs::create_directories(m_folder + "/defaults/Mill");
+    WriteBytes(m_folder + "/defaults/Mill/Mill 3-axis.ini", "[MachineParameters]\nMachineDescr=default mill\n");
+    for (const int key : {int(WXK_ESCAPE), int(wxID_CANCEL)}) {
+        FirstStart step(Archive(), TreeFileDialog::Chooser(Frame()));
+        Dialogs().Expect("Predefined parameters", [&](wxDialog& d) {
+            auto& dialog = static_cast<TreeFileDialog&>(d);
+            EXPECT_TRUE(d.FindWindow(wxID_OK)->IsEnabled()) << "the default is ready to take";
+            EXPECT_EQ(dialog.Tree()->GetSelection(), dialog.FindItem({"Mill", "Mill 3-axis"}));
+            Select(dialog, {"Maker", "Type B"});
+            if (key == wxID_CANCEL) {
+                GuiAct::Press(d, wxID_CANCEL);
+                return;
+            }
+            wxKeyEvent esc(wxEVT_CHAR_HOOK);
+            esc.m_keyCode = WXK_ESCAPE;
+            esc.SetEventObject(dialog.Tree());
+            dialog.Tree()->GetEventHandler()->ProcessEvent(esc);
+        });
+        EXPECT_TRUE(step.Run());
+        EXPECT_EQ(step.GetConfigPath(), m_folder + "/defaults/Mill/Mill 3-axis.ini") << key;
+        EXPECT_EQ(m_setup.m_store->Current()->general->MachineDescr, "default mill");
+    }
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "app/gui/AppMenuHandlers.h"
 #include "app/gui/ConfigDialogServices.h"
 #include "app/gui/HardwareSetup.h"
+#include "app/gui/SampleProgramsMenu.h"
 #include "app/gui/SplashScreen.h"
 #include "app/gui/StartupUpdateCheck.h"
 #include "app/gui/UserMenus.h"
@@ -28,11 +29,13 @@
 #include "mainwindow/gui/ConnectionQuestions.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/MachineTimer.h"
 #include "parameters/Parameters.h"
 #include "parameters/TableFiles.h"
+#include "parameters/gui/TreeFileDialog.h"
 #include "realmachine/RealMachineConnection.h"
 #include "support/SupportSessionInfo.h"
 #include "toolpath/gui/GCodeGrafic.h"
@@ -81,6 +84,21 @@ AppStartup::~AppStartup()
 void AppStartup::Provide(const std::string& service, Service action)
 {
     m_services[service] = std::move(action);
+}
+
+void AppStartup::ProvideFirstStartDialog()
+{
+    Provide(FirstStart, [this] {
+        // No parameter file has named the macro and icon folders yet: the
+        // set's macros go where the interpreter will look for them.
+        m_context.Settings().EditGeneralSettings([](GeneralSettings& s) {
+            if (s.MacroDir.empty())
+                s.MacroDir = "macros";
+            if (s.IconDir.empty())
+                s.IconDir = "icons";
+        });
+        m_context.Backup().RunFirstStart(TreeFileDialog::Chooser(nullptr), m_home + "/defaults");
+    });
 }
 
 void AppStartup::RunService(const std::string& name)
@@ -362,6 +380,11 @@ void AppStartup::OpenMainWindow()
     m_frame->BindMachineTimer(std::make_unique<MachineTimer>());
     BindHardware();
     AppMenuHandlers::Install(*m_frame, m_context, *m_language);
+    // The programs shipped with the controller, for a first cut without a file of one's own.
+    m_frame->Menus().FileMenu()->Insert(
+        2, wxID_ANY, _("Sample programs"),
+        new SampleProgramsMenu(*m_frame, m_home + "/samples",
+                               [frame = m_frame](const std::string& path) { frame->LoadNcFile(path); }));
     // Remote support names the program's version and the controller module.
     m_frame->HelpMenu().SetRemoteSupportInfo([this] {
         SupportSessionInfo info;

@@ -74,6 +74,9 @@ public:
     AppStartup& operator=(const AppStartup&) = delete;
 
     void Provide(const std::string& service, Service action);
+    // The first start's service as the program has it: the dialog of
+    // predefined sets, over the sets shipped in the home folder.
+    void ProvideFirstStartDialog();
     StartupSequence& Sequence() { return m_sequence; }
 
     // False when the program must end (another instance runs).

@@ -87,8 +87,7 @@ void Dodizor2App::ProvideServices()
     AppContext& context = *m_context;
     startup.Provide(AppStartup::StartupConfig,
                     [&startup, &context] { context.Backup().ApplyStartupConfig(startup.ArchivePath()); });
-    startup.Provide(AppStartup::FirstStart,
-                    [&context] { context.Backup().RunFirstStart(TreeFileDialog::Chooser(nullptr)); });
+    startup.ProvideFirstStartDialog();
     startup.Provide(AppStartup::FileWatcher, [&startup] {
         if (Dodizor2Frame* frame = startup.Frame())
             frame->StartFileWatcher();

@@ -14,6 +14,7 @@
 #include "hotkeys/Hotkeys.h"
 #include "import/gui/ImportControls.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "interpreter/gui/MdiDialog.h"
 #include "interpreter/gui/OperatorPromptDialog.h"
 #include "interpreter/gui/RunFromDialog.h"
@@ -427,7 +428,8 @@ bool Dodizor2Frame::Destroy()
 
 void Dodizor2Frame::ShowModalStatus(const std::function<bool(int bit)>& modeBit)
 {
-    const wxString text = wxString::FromUTF8(MachineValueText::ModalStatus(modeBit));
+    const wxString homed = modeBit(MsbAllHomed) ? _("Homed") : _("Not homed");
+    const wxString text = homed + wxString::FromUTF8(" \u2022 " + MachineValueText::ModalStatus(modeBit));
     if (m_statusBar->GetStatusText(4) != text)
         m_statusBar->SetStatusText(text, 4);
 }
@@ -749,6 +751,8 @@ void Dodizor2Frame::OnTimer1()
     if (m_session->CanRebind() && !m_machine.Back().IsBusy())
         State().PublishTrans();
     UpdateCoordValues();
+    const uint32_t modeBits = State().GetModeBits();
+    ShowModalStatus([modeBits](int bit) { return ((modeBits >> bit) & 1u) != 0; });
     m_diagnostics->Tick(m_notebook->GetSelection() == FrameCoordPanels::DiagnosticsPage);
     if (m_wasRunning && !m_execState->IsRunning())
         m_diagnostics->ShowPartCount();
@@ -990,10 +994,10 @@ wxSizer* Dodizor2Frame::StatusGroup(wxWindow* parent, const char* pictureId, con
 wxSizer* Dodizor2Frame::MessagesGroup(wxWindow* parent, const char* listId, const wxSize& minSize)
 {
     auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, _("Messages"));
-    auto* list = Named(new wxListCtrl(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                      wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL),
-                       listId);
-    list->InsertColumn(0, "");
+    auto* list = Named(
+        new wxListCtrl(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL),
+        listId);
+    list->InsertColumn(0, _("Message"));
     list->SetMinSize(parent->ConvertDialogToPixels(minSize));
     list->SetToolTip(_("Click right to clear"));
     box->Add(list, wxSizerFlags(1).Expand());

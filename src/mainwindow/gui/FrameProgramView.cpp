@@ -1,4 +1,5 @@
 #include "mainwindow/gui/FrameProgramView.h"
+#include "mainwindow/gui/MessageListMenu.h"
 
 #include "foundation/FormatString.h"
 #include "mainwindow/GUI_Handler.h"
@@ -130,7 +131,14 @@ std::string FrameProgramView::TimeText(const char* label, long long seconds)
 void FrameProgramView::Print(const std::string& text)
 {
     const long row = m_messages.InsertItem(m_messages.GetItemCount(), wxString::FromUTF8(text));
+    MessageListMenu::FitColumn(m_messages);
     m_messages.EnsureVisible(row);
+}
+
+void FrameProgramView::ShowError(const std::string& text)
+{
+    Print(text);
+    m_statusBar.SetStatusText(wxString::FromUTF8(text), 0);
 }
 
 void FrameProgramView::ClearMessages()

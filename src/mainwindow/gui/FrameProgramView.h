@@ -31,6 +31,8 @@ public:
     void ShowProgramName(const std::string& path) override;
     void ShowProgress(int line, int lineCount, long long estimateSeconds) override;
     void Print(const std::string& text) override;
+    // Also in the status bar, where it stays until the next program is loaded.
+    void ShowError(const std::string& text) override;
     void ClearMessages() override;
     void ReleaseStart() override;
     bool ShowJobProgress(const std::string& title, int position, int total) override;

@@ -29,6 +29,7 @@
 #include <utility>
 
 #include <wx/dirdlg.h>
+#include <wx/frame.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/progdlg.h>
@@ -104,11 +105,42 @@ std::string HelpMenuHandlers::ManualPath(const char* name)
     return Utils::GetHelpFolder() + Translated(name) + ".pdf";
 }
 
+std::string HelpMenuHandlers::ShippedManualPath()
+{
+    return Utils::GetAppSubdirPath("manual") + "/index.html";
+}
+
+bool HelpMenuHandlers::OpenShippedManual(const char* instead)
+{
+    const std::string& shipped = m_shippedManual;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(shipped, ec))
+        return false;
+    LogMessage(19, "Open manual: %s", shipped.c_str());
+    if (instead != nullptr)
+        if (auto* frame = dynamic_cast<wxFrame*>(&m_host.Window()); frame && frame->GetStatusBar())
+            frame->SetStatusText(wxGetTranslation(instead), 0);
+    if (m_view)
+        m_view(shipped);
+    else
+        OpenPdfFile(shipped);
+    return true;
+}
+
 void HelpMenuHandlers::OpenManual(const char* name)
 {
     const std::string path = ManualPath(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) &&
+        OpenShippedManual(name == ReferenceManual
+                              ? "There is no separate reference manual: the user manual describes every statement."
+                              : nullptr))
+        return;
     LogMessage(19, "Open PDF: %s", path.c_str());
-    OpenPdfFile(path);
+    if (m_view)
+        m_view(path);
+    else
+        OpenPdfFile(path);
 }
 
 void HelpMenuHandlers::OnOnlineHelp()
@@ -116,6 +148,9 @@ void HelpMenuHandlers::OnOnlineHelp()
     const std::string path = Utils::GetHelpFolder() + Translated(HelpFile);
     LogMessage(19, "Open help: %s", path.c_str());
     std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) &&
+        OpenShippedManual("There is no online help: the user manual is shown instead."))
+        return;
     if (!std::filesystem::is_regular_file(path, ec)) {
         wxMessageBox(wxString::Format(_("The help file could not be found:\n%s"), wxString::FromUTF8(path)),
                      _("Online Help"), wxOK | wxCENTRE, &m_host.Window());

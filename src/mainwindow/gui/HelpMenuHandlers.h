@@ -57,6 +57,16 @@ public:
 
     // The manual's file in the help folder; the name goes through the catalog.
     static std::string ManualPath(const char* name);
+    // The user manual shipped with the program (HTML), in its home folder.
+    static std::string ShippedManualPath();
+    // Opens a manual with the desktop's viewer and reports a failure itself;
+    // OpenPdfFile by default.
+    using Viewer = std::function<bool(const std::string& path)>;
+    void SetViewer(Viewer view) { m_view = std::move(view); }
+    // Where the shipped manual is looked for; ShippedManualPath() by default.
+    void SetShippedManual(std::string path) { m_shippedManual = std::move(path); }
+    // A manual in the help folder is opened; without one the shipped user
+    // manual, and the status bar says in one line what stands in for it.
     void OpenManual(const char* name);
     void OnOnlineHelp();
     void OnLogfileOptions();
@@ -71,8 +81,13 @@ private:
     // The package downloaded under a progress dialog; none when it failed or was cancelled.
     std::optional<ProgUpdate::Offer> DownloadUpdate();
 
+    // Opens the shipped manual in place of a missing one; false without it.
+    bool OpenShippedManual(const char* instead);
+
     MenuHost& m_host;
     MainMenuBar& m_menus;
+    Viewer m_view;
+    std::string m_shippedManual = ShippedManualPath();
     std::optional<HttpsClient::Settings> m_relay;
     RemoteSupportSession::ClientInfoProvider m_supportInfo;
     RemoteSupportBanner* m_banner = nullptr;

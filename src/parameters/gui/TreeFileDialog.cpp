@@ -10,7 +10,7 @@
 
 TreeFileDialog::TreeFileDialog(wxWindow* parent, const PredefinedSetTree& sets)
     : wxDialog(parent, wxID_ANY, _("Predefined parameters"), wxDefaultPosition, wxDefaultSize,
-               wxCAPTION | wxRESIZE_BORDER),
+               wxCAPTION | wxRESIZE_BORDER | wxCLOSE_BOX),
       m_sets(sets)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -26,15 +26,25 @@ TreeFileDialog::TreeFileDialog(wxWindow* parent, const PredefinedSetTree& sets)
     inner->Add(m_tree, wxSizerFlags(1).Expand().Border(wxALL, 5));
     panel->SetSizer(inner);
     top->Add(panel, wxSizerFlags(1).Expand().Border(wxALL, 5));
+    // Cancel, Esc and the close box keep the default machine.
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     m_ok = new wxButton(this, wxID_OK, _("OK"));
     m_ok->Disable();
-    top->Add(m_ok, wxSizerFlags().Center().Border(wxALL, 5));
+    buttons->Add(m_ok, wxSizerFlags().Border(wxALL, 5));
+    buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), wxSizerFlags().Border(wxALL, 5));
+    top->Add(buttons, wxSizerFlags().Center());
     SetSizerAndFit(top);
     Centre();
 
     Fill(sets.Root(), m_tree->AddRoot(wxString::FromUTF8(sets.Root().text)));
     m_tree->Bind(wxEVT_TREE_SEL_CHANGED, [this](wxTreeEvent&) { OnSelChanged(); });
     m_ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { EndModal(wxID_OK); });
+    // The default machine is offered ready to take.
+    if (const wxTreeItemId preset = FindItem(FirstStart::DefaultSet()); preset.IsOk()) {
+        m_tree->EnsureVisible(preset);
+        m_tree->SelectItem(preset);
+        OnSelChanged();
+    }
 }
 
 void TreeFileDialog::Fill(const PredefinedSetTree::Item& item, const wxTreeItemId& parent)
@@ -79,7 +89,6 @@ FirstStart::Chooser TreeFileDialog::Chooser(wxWindow* parent)
 {
     return [parent](const PredefinedSetTree& sets) {
         TreeFileDialog dialog(parent, sets);
-        dialog.ShowModal();
-        return dialog.GetSelectedFile();
+        return dialog.ShowModal() == wxID_OK ? dialog.GetSelectedFile() : std::string();
     };
 }

@@ -12,8 +12,8 @@ class wxButton;
 class wxTreeCtrl;
 
 // "Predefined parameters": picks one predefined set from the tree of sets.
-// "OK" is enabled while a set (an item without children) is selected; there
-// is no Cancel: the caller takes the selected file, "" when none.
+// "OK" is enabled while a set (an item without children) is selected; the
+// default set is selected at the start. Cancel (or Esc) chooses nothing.
 class TreeFileDialog : public wxDialog {
 public:
     TreeFileDialog(wxWindow* parent, const PredefinedSetTree& sets);

@@ -1,0 +1,140 @@
+// The predefined sets shipped with the program, imported as a first start does.
+
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/FirstStart.h"
+#include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
+#include "parameters/PredefinedSetTree.h"
+#include "parameters/TableFiles.h"
+
+#include "ArchiveTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using paramtest::ArchiveFolderTest;
+
+namespace {
+
+class ShippedSetsTest : public ArchiveFolderTest {
+protected:
+    // A first start on the shipped sets; the chooser answers with the item path, {} for Cancel.
+    bool FirstStartChoosing(const std::vector<std::string>& item)
+    {
+        FirstStart step(
+            *m_archive, [&](const PredefinedSetTree& sets) { return item.empty() ? "" : sets.FileFor(item); },
+            DZ_SHIPPED_SETS);
+        const bool imported = step.Run();
+        m_path = step.GetConfigPath();
+        return imported;
+    }
+    std::string m_path;
+};
+
+TEST_F(ShippedSetsTest, EachSetGivesAMachineReadyToRun)
+{
+    const struct {
+        std::vector<std::string> item;
+        int machineType;
+        std::string axes; // the displayed axes in channel order
+        int tools;
+    } rows[] = {
+        {{"Mill", "Mill 3-axis"}, MachineKinds::MillingMachine, "XYZ", 5},
+        {{"Mill", "Mill 4-axis with rotary A"}, MachineKinds::MillingMachine, "XYZA", 5},
+        {{"Plasma", "Plasma cutter with torch height control"}, MachineKinds::PlasmaCutter, "XYZ", 3},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.item.back());
+        SwitchToFreshFolder("fresh_" + std::to_string(r.machineType) + "_" + std::to_string(r.axes.size()));
+        ASSERT_TRUE(m_firstStart);
+        ASSERT_TRUE(FirstStartChoosing(r.item));
+        EXPECT_EQ(m_path, Path("defaults/" + r.item[0] + "/" + r.item[1] + ".ini"));
+
+        const auto now = m_store->Current();
+        EXPECT_EQ(now->general->MachineType, r.machineType);
+        std::string displayed;
+        for (int c = 0; c < AxisMapping::NumChannels; ++c) {
+            if (!now->mapping->IsChannelUsed(c))
+                continue;
+            // Shown on every read-out page, and plausible: a travel, a speed, a resolution.
+            EXPECT_TRUE(now->mapping->IsDisplayChannel(c)) << c;
+            displayed += now->mapping->GetChannelName(c);
+            const AxisParams& a = now->axes->Axis[static_cast<size_t>(c)];
+            EXPECT_GT(a.Resolution, 10) << c;
+            EXPECT_GE(a.MaxVelocity, 10) << c;
+            EXPECT_GT(a.WorkAcceler, a.MaxVelocity) << c;
+            EXPECT_GT(a.MaxPosition - a.MinPosition, 50) << c;
+        }
+        EXPECT_EQ(displayed, r.axes);
+        EXPECT_GT(now->axes->JogSpeed[0], 0);
+        EXPECT_EQ(static_cast<int>(m_tools->GetTools().size()), r.tools);
+        EXPECT_TRUE(m_archive->ImportedOffsets());
+        EXPECT_NE(now->axes->WorkOffset[0][0], 0) << "G54 placed on the table";
+
+        // The keyboard jogs and stops from the start, and a tool change has its macro.
+        const auto keys = KeysOf("Hotkeys.txt");
+        EXPECT_EQ(keys.at("HK_Code_00"), "316") << "Right arrow: jog X+";
+        EXPECT_TRUE(fs::is_regular_file(Path("macros/M66.txt")));
+        EXPECT_TRUE(fs::is_regular_file(Path("macros/M6.txt")));
+    }
+}
+
+TEST_F(ShippedSetsTest, CancelGivesTheDefaultMillAndTheOperatorsOwnSetsStay)
+{
+    // A set the operator put there earlier is neither replaced nor lost.
+    fs::create_directories(Path("defaults/Mill"));
+    paramtest::WriteBytes(Path("defaults/Mill/Mine.ini"), "[MachineParameters]\nMachineDescr=mine\n");
+    ASSERT_TRUE(FirstStartChoosing({}));
+    EXPECT_EQ(m_path, Path("defaults/Mill/Mill 3-axis.ini"));
+    EXPECT_EQ(m_store->Current()->mapping->GetChannelName(2), "Z");
+    EXPECT_TRUE(m_store->Current()->mapping->IsDisplayChannel(0));
+    EXPECT_EQ(paramtest::ReadBytes(Path("defaults/Mill/Mine.ini")), "[MachineParameters]\nMachineDescr=mine\n");
+    EXPECT_TRUE(fs::is_regular_file(Path("defaults/Plasma/Plasma cutter with torch height control.ini")));
+}
+
+// Every sample program runs to its end on the mill, each tool change answered
+// with OK, and ends where it says: back at the work zero, above the work.
+TEST_F(ShippedSetsTest, EverySampleProgramRunsToItsEndOnTheMill)
+{
+    ASSERT_TRUE(FirstStartChoosing({"Mill", "Mill 3-axis"}));
+    const struct {
+        const char* program;
+        int toolChanges;
+        double endZ;
+    } rows[] = {
+        {"bracket-arcs-toolchange.nc", 2, 10}, {"pocket-variables-loop.nc", 1, 5}, {"engraving-macro.nc", 1, 5}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.program);
+        std::string command = std::string("'") + DZ_NCSIM + "' --params '" + m_folder + "' --macros '" +
+                              Path("macros") + "' --program '" + DZ_SHIPPED_SAMPLES + "/" + r.program + "'";
+        for (int i = 0; i < r.toolChanges; ++i)
+            command += " --answer ok";
+        const std::string out = Path("ncsim.out");
+        const int status = std::system((command + " >'" + out + "' 2>'" + Path("ncsim.err") + "'").c_str());
+        EXPECT_EQ(status, 0) << paramtest::ReadBytes(Path("ncsim.err"));
+        std::ifstream in(out);
+        std::string last;
+        for (std::string line; std::getline(in, line);)
+            last = line;
+        const nlohmann::json summary = nlohmann::json::parse(last, nullptr, false);
+        ASSERT_TRUE(summary.is_object()) << last;
+        EXPECT_EQ(summary["result"], "completed") << paramtest::ReadBytes(Path("ncsim.err"));
+        const auto& end = summary["work_position"];
+        ASSERT_TRUE(end.is_array()) << last;
+        EXPECT_NEAR(end[0].get<double>(), 0, 1e-6);
+        EXPECT_NEAR(end[1].get<double>(), 0, 1e-6);
+        EXPECT_NEAR(end[2].get<double>(), r.endZ, 1e-6);
+    }
+}
+
+} // namespace
