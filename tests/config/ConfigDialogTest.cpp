@@ -820,6 +820,11 @@ TEST_F(ConfigDialogTest, AxisValueOutOfRangeKeepsTheAxisShownAndRefusesSave)
             Choose(d->AxisSelector(), 1);
             EXPECT_EQ(d->AxisSelector()->GetStringSelection(), "X");
             EXPECT_NE(told.find(c.label), std::string::npos) << told;
+            // Nor does another machine kind reassign the axes.
+            Dialogs().Answer("Axis Configuration", wxID_OK);
+            Choose(d->KindChoice(), MachineKinds::PlasmaCutter);
+            EXPECT_EQ(d->KindChoice()->GetSelection(), MachineKinds::MillingMachine);
+            EXPECT_EQ(d->Model().Kind(), MachineKinds::MillingMachine);
             told.clear();
             Dialogs().Answer("Axis Configuration", wxID_OK, tell);
             GuiAct::Press(dialog, wxID_OK);
@@ -890,8 +895,10 @@ TEST_F(ConfigDialogTest, ExtrasRampNozzlesZeroAllAndTheCvAccelerationCap)
     GeneralSettings general = *Context().Settings().Current()->general;
     general.CvAccLimited = true;
     general.CvAcceler = 5000;
+    general.DisplayF = false;
     Context().Settings().PublishGeneralSettings(general);
     ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_FALSE(d.FlagBoxOf("DisplayOvr")->IsEnabled()) << "offered only with the feed rate shown";
         wxTextCtrl* cv = d.NumberFieldOf("CvAcceler");
         EXPECT_TRUE(cv->IsEnabled());
         EXPECT_EQ(cv->GetValue(), "800.0") << "capped at the smallest stop acceleration";
