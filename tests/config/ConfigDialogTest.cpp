@@ -737,8 +737,7 @@ TEST_F(ConfigDialogTest, AxesPageSetsEveryHomingAndMotionFieldAndReadsItBack)
     ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
         EXPECT_EQ(d.AxisSelector()->GetStringSelection(), "X");
         EXPECT_FALSE(d.AxisField(D::BacklashField)->IsEnabled()) << "compensation is off";
-        Choose(d.GantryChoice(), d.GantryChoice()->GetSelection()); // the assignment page as it is
-        Choose(d.HomeSwitchChoice(), 4);                            // inside max. position
+        Choose(d.HomeSwitchChoice(), 4); // inside max. position
         EXPECT_TRUE(d.AxisField(D::HomePositionField)->IsEnabled());
         Type(d.AxisField(D::HomePositionField), "450");
         Type(d.AxisField(D::HomeToleranceField), "0.5");
@@ -820,6 +819,11 @@ TEST_F(ConfigDialogTest, AxisValueOutOfRangeKeepsTheAxisShownAndRefusesSave)
             Choose(d->AxisSelector(), 1);
             EXPECT_EQ(d->AxisSelector()->GetStringSelection(), "X");
             EXPECT_NE(told.find(c.label), std::string::npos) << told;
+            // Nor does another machine kind reassign the axes.
+            Dialogs().Answer("Axis Configuration", wxID_OK);
+            Choose(d->KindChoice(), MachineKinds::PlasmaCutter);
+            EXPECT_EQ(d->KindChoice()->GetSelection(), MachineKinds::MillingMachine);
+            EXPECT_EQ(d->Model().Kind(), MachineKinds::MillingMachine);
             told.clear();
             Dialogs().Answer("Axis Configuration", wxID_OK, tell);
             GuiAct::Press(dialog, wxID_OK);
@@ -890,8 +894,10 @@ TEST_F(ConfigDialogTest, ExtrasRampNozzlesZeroAllAndTheCvAccelerationCap)
     GeneralSettings general = *Context().Settings().Current()->general;
     general.CvAccLimited = true;
     general.CvAcceler = 5000;
+    general.DisplayF = false;
     Context().Settings().PublishGeneralSettings(general);
     ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_FALSE(d.FlagBoxOf("DisplayOvr")->IsEnabled()) << "offered only with the feed rate shown";
         wxTextCtrl* cv = d.NumberFieldOf("CvAcceler");
         EXPECT_TRUE(cv->IsEnabled());
         EXPECT_EQ(cv->GetValue(), "800.0") << "capped at the smallest stop acceleration";
@@ -1127,4 +1133,27 @@ TEST_F(ConfigDialogTest, RefusedOrFailedSaveKeepsTheDialogOpenWithEveryEditIoInc
     EXPECT_EQ(m_io.GetInput(150), nullptr);
     EXPECT_FALSE(IoSignalState::Capture(m_io) == before);
     EXPECT_NE(ReadText(m_parameterPath).find("MachineDescr=kept"), std::string::npos);
+}
+
+TEST_F(ConfigDialogTest, GantrySlaveOffsetAndDirectionAreSetOnTheDoubledAxis)
+{
+    using D = ConfigDialog;
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        const int doubleY = d.GantryChoice()->FindString("double Y");
+        ASSERT_NE(doubleY, wxNOT_FOUND);
+        Choose(d.GantryChoice(), doubleY);
+        Choose(d.AxisSelector(), d.AxisSelector()->FindString("Y"));
+        ASSERT_EQ(d.AxisSelector()->GetStringSelection(), "Y");
+        EXPECT_TRUE(d.AxisField(D::SlaveOffsetField)->IsEnabled());
+        EXPECT_TRUE(d.AxisBox(D::SlaveInvertedBox)->IsEnabled());
+        Type(d.AxisField(D::SlaveOffsetField), "2.5");
+        GuiAct::Check(*d.AxisBox(D::SlaveInvertedBox), true);
+    }));
+    const auto saved = Context().Settings().Current();
+    const int y = saved->mapping->GetChannelOfLetter('Y');
+    ASSERT_GE(y, 0);
+    EXPECT_NE(saved->mapping->GetSlaveAxis(y), -1);
+    EXPECT_DOUBLE_EQ(saved->axes->Axis[y].SlaveOffset, 2.5);
+    EXPECT_TRUE(saved->axes->Axis[y].SlaveInverted);
+    EXPECT_FALSE(saved->axes->Axis[y].DirInverted) << "the master keeps its direction";
 }

@@ -139,6 +139,7 @@ ConfigDialog::ConfigDialog(wxWindow* parent, ConfigModel& model, GuiParameters& 
         else if (event.CanVeto())
             event.Veto();
     });
+    m_displayOverride->Enable(m_model.General().DisplayF);
     m_modified = m_model.IsModified();
 }
 
@@ -952,7 +953,7 @@ void ConfigDialog::BuildExtras()
     AddFlag(page, boxes, _("IJK absolute"), &g.CenterAbs, "CenterAbs");
     AddFlag(page, boxes, _("display Feedrate"), &g.DisplayF, "DisplayF");
     // Offered only with the feed rate shown; saved either way.
-    AddFlag(page, boxes, _("actual Feedrate (override)"), &g.DisplayOvr, "DisplayOvr")->Enable(g.DisplayF);
+    m_displayOverride = AddFlag(page, boxes, _("actual Feedrate (override)"), &g.DisplayOvr, "DisplayOvr");
     AddFlag(page, boxes, _("display Spindle Speed"), &g.DisplayS, "DisplayS");
     AddFlag(page, boxes, _("CV-mode default on"), &g.DefaultCv, "DefaultCv");
     AddFlag(page, boxes, _("ignore D for G41/42"), &g.IgnoreD, "IgnoreD");

@@ -309,6 +309,7 @@ private:
     wxTextCtrl* m_drumX = nullptr;
     wxTextCtrl* m_drumY = nullptr;
     wxCheckBox* m_cvLimited = nullptr;
+    wxCheckBox* m_displayOverride = nullptr; // offered only with the feed rate shown; saved either way
     wxTextCtrl* m_cvAcceler = nullptr;
     std::array<wxTextCtrl*, 2> m_thcVolts{};
 
