@@ -505,9 +505,9 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
 
     m_menus->Bind(MainMenuBar::Item::FileOpen, [this] { OnMenuFileOpen(); });
     m_fileMenu->Bind();
-    m_toolChanger =
-        std::make_unique<SessionToolChanger>([this]() -> MachineState& { return State(); },
-                                             [this](const std::string& line) { return m_session->ExecuteMdi(line); });
+    m_toolChanger = std::make_unique<SessionToolChanger>(
+        [this]() -> MachineState& { return State(); },
+        [this](const std::string& line) { return m_session->ExecuteMdi(line, ActionRights::ToolChange); });
     m_configMenu->UseToolChanger(m_toolChanger.get());
     // "Select Tool" of the import dialogs opens at the machine's tool.
     ImportControls::SetMachineToolSource([this] {
