@@ -90,6 +90,8 @@ public:
     bool CanRebind() const;
     // What the back-end runs for its run command.
     ProgramRunner& Runner() { return m_runner; }
+    // The error of the last run or MDI command (the user break included); 0 when it ended cleanly.
+    int32_t LastErrorCode() const { return m_runner.GetErrorCode(); }
     GCodeParser& Parser() { return *m_parser; }
     const ParserOwner& Owner() const { return m_owner; }
 

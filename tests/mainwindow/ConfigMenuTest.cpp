@@ -286,6 +286,51 @@ TEST_F(ConfigMenuTest, ExportThenImportOfTheToolListTellsAboutTheSpindleTool)
     EXPECT_EQ(TheToolTable().GetTools()[0].name, "drill 3");
 }
 
+TEST_F(ConfigMenuTest, ExportAndImportIntoUnwritableFilesAreReported)
+{
+    const std::string archive = m_folder.Path() + "/backup.ini";
+    TheToolTable().Clear();
+    ToolRecord tool;
+    tool.numT = 3;
+    tool.name = "drill 3";
+    TheToolTable().AddTool(tool);
+    auto block = [](ParaFile& file, bool blocked) {
+        std::filesystem::remove_all(file.GetName());
+        if (blocked)
+            std::filesystem::create_directory(file.GetName()); // no file can replace it
+        else
+            std::ofstream(file.GetName()) << "";
+    };
+    auto expectFailure = [](std::string& shown) {
+        Dialogs().Answer("Save Failed", wxID_OK, [&shown](wxDialog& box) {
+            shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+    };
+
+    // The archive is written; the GUI record that keeps its path is not.
+    std::string shown;
+    block(GuiSettingsFile, true);
+    Dialogs().Answer("Export Parameters", wxID_OK,
+                     [&](wxDialog& dialog) { static_cast<ParaFileDialog&>(dialog).FileField()->SetValue(archive); });
+    expectFailure(shown);
+    Choose(MainMenuBar::Item::ExportSettings);
+    EXPECT_NE(ReadText(archive).find("drill 3"), std::string::npos);
+    EXPECT_NE(shown.find(GuiSettingsFile.GetName()), std::string::npos) << shown;
+    block(GuiSettingsFile, false);
+
+    // The imported tools are in use; the box names the group whose file failed.
+    TheToolTable().Clear();
+    block(ToolTableFile, true);
+    AnswerToolListImport(archive);
+    shown.clear();
+    expectFailure(shown);
+    Dialogs().Answer("Important information", wxID_OK);
+    Choose(MainMenuBar::Item::ImportSettings);
+    EXPECT_EQ(TheToolTable().GetCount(), 1);
+    EXPECT_NE(shown.find(ParameterSections::GetSectionName(ParameterSections::ToolList)), std::string::npos) << shown;
+    block(ToolTableFile, false);
+}
+
 TEST_F(ConfigMenuTest, ToolListNoticeStopsOnceDontDisplayIsTicked)
 {
     const std::string archive = m_folder.Path() + "/tools.ini";

@@ -219,7 +219,7 @@ TEST_F(FrameOperatingTest, RotationRunsG68AndRotaryAxesMoveToTheirAngles)
     EXPECT_NEAR(Position()[4], 0, 1e-3) << "B stays";
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
 
-    // Both in one dialog: the rotation command runs, the rotary move does not start.
+    // Both in one dialog: the rotation command runs, then A turns on to 180.
     Dialogs().Expect("Rotation", [&](wxDialog& d) {
         auto& dialog = dynamic_cast<RotateDialog&>(d);
         press(dialog.RotationButton(4)); // Reset: G69
@@ -227,9 +227,12 @@ TEST_F(FrameOperatingTest, RotationRunsG68AndRotaryAxesMoveToTheirAngles)
         GuiAct::Press(d, wxID_OK);
     });
     Send(rotate, wxEVT_BUTTON);
-    RunToIdle();
+    RunToIdle(); // the rotation command
+    RunToIdle(); // the rotary move that follows it
     EXPECT_NEAR(MachineState::Sim().GetActiveTrans()->GetTotalRotationAngle(), 0, 1e-9);
-    EXPECT_NEAR(Position()[3], 90, 1e-3);
+    EXPECT_NEAR(Position()[3], 180, 1e-3);
+    EXPECT_NEAR(Position()[4], 0, 1e-3) << "B stays";
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
 }
 
 TEST_F(FrameOperatingTest, MaintenanceModeNeedsTheRightAndTheConfirmation)

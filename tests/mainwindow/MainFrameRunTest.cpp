@@ -1,5 +1,6 @@
 #include "ProgramGenerators.h"
 #include "SquareMachine.h"
+#include "coordinates/SurfaceMapping.h"
 #include "coordinates/gui/CoordDisplay.h"
 #include "foundation/FakeClock.h"
 #include "foundation/FolderSettings.h"
@@ -1590,5 +1591,40 @@ const SameEndCase SameEndCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Programs, MainFrameNcsimTest, ::testing::ValuesIn(SameEndCases),
                          [](const ::testing::TestParamInfo<SameEndCase>& row) { return row.param.name; });
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFrameRunTest, ClosingTheWindowSavesTheSurfaceMap)
+{
+    const std::string table = m_folder.Path() + "/SpindleMapping.txt";
+    std::ofstream(table) << "";
+    ASSERT_TRUE(SpindleMappingFile.Open(table));
+    SurfaceMapping& map = TheSurfaceMapping();
+    ASSERT_TRUE(map.SetBoundaries(0, 0, 100, 50, 3, 3));
+    for (int ix = 0; ix < 3; ++ix)
+        for (int iy = 0; iy < 3; ++iy)
+            ASSERT_TRUE(map.SetValue(ix, iy, 0.25));
+
+    bool gone = false;
+    m_frame->Bind(wxEVT_DESTROY, [&gone, this](wxWindowDestroyEvent& event) {
+        gone = gone || event.GetEventObject() == m_frame;
+        event.Skip();
+    });
+    m_frame->Close(); // the close box: the shutdown macro, the wait, then the saves
+    for (int round = 0; round < 400 && !gone; ++round) {
+        m_clock.AdvanceMicros(50000);
+        m_frame->OnTimer1();
+        FlushGui();
+    }
+    ASSERT_TRUE(gone) << "the close did not end";
+    m_frame = nullptr;
+    SpindleMappingFile.Close();
+    map.Clear();
+    std::stringstream stored;
+    stored << std::ifstream(table).rdbuf();
+    EXPECT_NE(stored.str().find("SurfaceDimX=3"), std::string::npos) << stored.str();
+}
 
 } // namespace

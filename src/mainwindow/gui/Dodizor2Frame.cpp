@@ -2369,7 +2369,8 @@ void Dodizor2Frame::CreateOperatingControls()
         [this] { return m_machine.Back().GetActualPosition(); },
         [this](const std::string& line) { return m_session->ExecuteMdi(line, ActionRights::ChangeOffsets); },
         // Only rotary axes differ from where the machine stands: the Z mode would drop them.
-        [this](const AxisVector& goal) { return m_directMoves->StartToGoal(goal, DirectMovePlan::AllAxes); }});
+        [this](const AxisVector& goal) { return m_directMoves->StartToGoal(goal, DirectMovePlan::AllAxes); },
+        [this] { return m_session->LastErrorCode() != 0; }});
     m_maintenance = std::make_unique<MaintenanceSwitch>(
         MaintenanceSwitch::Parts{*m_handler, m_inputGate, [this](int right) { return CheckRightWithMessage(right); },
                                  [this] {

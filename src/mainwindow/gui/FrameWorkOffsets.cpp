@@ -55,6 +55,14 @@ void FrameWorkOffsets::Update(bool force)
     if (force)
         m_shownState = -1;
     m_display.Update(m_parts.state(), force);
+    if (m_pendingRotary && !m_parts.programRunning()) {
+        const AxisVector goal = *m_pendingRotary;
+        m_pendingRotary.reset();
+        if (m_parts.commandFailed())
+            LogMessage(19, "%s", "Rotary move dropped: the rotation command did not end cleanly");
+        else
+            m_parts.directMove(goal);
+    }
 }
 
 void FrameWorkOffsets::ApplyRights()
@@ -96,10 +104,13 @@ void FrameWorkOffsets::OnRotate()
             return dialog.GetAxisTarget(name);
         });
     }
-    // The rotary move waits for an idle window: while the rotation command
-    // runs, it does not start.
-    if (!line.empty() && m_parts.startMdi(line))
+    // The rotary move cannot start while the rotation command runs: it
+    // follows when that has ended.
+    m_pendingRotary.reset();
+    if (!line.empty() && m_parts.startMdi(line)) {
+        m_pendingRotary = goal;
         return;
+    }
     if (goal)
         m_parts.directMove(*goal);
 }

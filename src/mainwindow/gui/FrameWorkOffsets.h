@@ -5,6 +5,7 @@
 #include "mainwindow/OffsetDisplayView.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class FrameCoordPanels;
@@ -37,6 +38,8 @@ public:
         std::function<bool(const std::string& line)> startMdi;
         // A move to a machine target; false when none started.
         std::function<bool(const AxisVector& target)> directMove;
+        // The last MDI command ended with an error or a stop.
+        std::function<bool()> commandFailed;
     };
 
     explicit FrameWorkOffsets(Parts parts);
@@ -58,4 +61,7 @@ private:
     OffsetDisplay m_display;
     int m_shownState = -1;
     int m_rotaryAxis = 0; // the rotary axis last picked in the dialog
+    // The rotary move of a dialog that also changed the rotation: it starts
+    // once the rotation command has ended cleanly, and is dropped otherwise.
+    std::optional<AxisVector> m_pendingRotary;
 };

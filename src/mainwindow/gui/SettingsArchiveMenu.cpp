@@ -12,6 +12,7 @@
 #include "parameters/TableFiles.h"
 #include "parameters/gui/ParaFileDialog.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
+#include "widgets/gui/SaveFailure.h"
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -32,6 +33,13 @@ void SettingsArchiveMenu::Bind(ParameterArchive& archive)
     m_menus.Bind(MainMenuBar::Item::ImportSettings, [this] { OnImport(); });
 }
 
+void SettingsArchiveMenu::SaveGuiRecord()
+{
+    if (!TheGuiParameters().Save(GuiSettingsFile) && GuiSettingsFile.IsOpened())
+        ShowSaveFailure(&m_host.Window(), {GuiSettingsFile.GetName()},
+                        _("The file path is remembered until the program ends."));
+}
+
 void SettingsArchiveMenu::OnExport()
 {
     LogMessage(19, "UserAction: MenuExport");
@@ -41,7 +49,7 @@ void SettingsArchiveMenu::OnExport()
     ParaFileDialog dialog(&m_host.Window(), *m_archive, TheGuiParameters());
     dialog.ShowExport(ParameterSections::All);
     // The export path and the full-backup flag live in the GUI record.
-    TheGuiParameters().Save(GuiSettingsFile);
+    SaveGuiRecord();
 }
 
 void SettingsArchiveMenu::OnImport()
@@ -54,7 +62,7 @@ void SettingsArchiveMenu::OnImport()
     {
         ParaFileDialog dialog(&m_host.Window(), archive, TheGuiParameters());
         const bool imported = dialog.ShowImport();
-        TheGuiParameters().Save(GuiSettingsFile);
+        SaveGuiRecord();
         if (!imported)
             return;
     }

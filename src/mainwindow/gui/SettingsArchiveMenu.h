@@ -18,6 +18,8 @@ public:
     void OnImport();
 
 private:
+    // The GUI record holds the archive path; a failed write is shown.
+    void SaveGuiRecord();
     MenuHost& m_host;
     MainMenuBar& m_menus;
     ParameterArchive* m_archive = nullptr;
