@@ -180,7 +180,12 @@ void AppStartup::Idle()
         m_frame->ResetIdleTickCount();
         m_frame->DrawToolPath();
     }
-    if (m_frame == nullptr || !m_startupComplete)
+    if (!m_startupComplete)
+        return;
+    // The splash goes once the main window is up, before any question, and
+    // never outlives the window (it would keep the program running).
+    CloseSplash();
+    if (m_frame == nullptr)
         return;
     // Set before the checks run: a dialog they open runs a nested loop.
     if (!m_postStartDone && (!m_rendered || m_rendered())) {

@@ -2,6 +2,7 @@
 
 #include <wx/app.h>
 #include <wx/event.h>
+#include <wx/splash.h>
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
@@ -14,6 +15,9 @@ int WxKeyFilter::Filter(wxEvent& event)
 {
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_ACTIVATE) {
+        // The start-up picture takes no keys, and goes without a deactivation.
+        if (dynamic_cast<wxSplashScreen*>(event.GetEventObject()) != nullptr)
+            return wxApp::Event_Skip;
         if (auto* activate = dynamic_cast<wxActivateEvent*>(&event))
             m_filter.WindowActivated(activate->GetActive());
         return wxApp::Event_Skip;

@@ -4,6 +4,7 @@
 #include "coordinates/Transformation.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
+#include "foundation/Print.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "parameters/GeneralSettings.h"
@@ -32,12 +33,12 @@ void FramePostStart::Run()
         return;
     m_done = true;
     const OperatorInputGate::Section modal(m_host.inputs);
+    // A notice, not a question: it must not hold up an unattended start.
     if (LogFilter::Pass(DebugLevelCode))
-        wxMessageBox(
-            _("Please note that the message priority in the logfile options\nis set to debugging level. This is "
-              "OK if you like to debug\nthe software. If not, you should set the priority to a higher\nlevel "
-              "to avoid long loading times and decreased performance\n(see Support Menu -> Logfile options)."),
-            _("Logfile options"), wxOK | wxCENTRE, &m_host.window);
+        Print(_("Please note that the message priority in the logfile options is set to debugging level. This is OK "
+                "if you like to debug the software. If not, you should set the priority to a higher level to avoid "
+                "long loading times and decreased performance (see Support Menu -> Logfile options).")
+                  .utf8_string());
     if (!AskToKeepSurfaceMap())
         AskToKeepTransformation();
     LoadLastJob();
