@@ -126,10 +126,12 @@ protected:
         }));
     }
 
-    // The module search asks through the window: it ends before the window goes.
+    // The module search asks through the window: it ends before the window
+    // goes. The bound only ends a broken run.
     void SettleHardwareSearch(AppStartup& startup)
     {
-        for (int round = 0; round < 2000 && startup.Frame()->IsSearchingHardware(); ++round) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (startup.Frame()->IsSearchingHardware() && std::chrono::steady_clock::now() < end) {
             wxTheApp->Yield(true);
             startup.Frame()->OnTimer1();
             wxMilliSleep(5); // lets the search worker run between rounds

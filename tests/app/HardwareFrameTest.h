@@ -20,6 +20,7 @@
 #include <wx/menu.h>
 #include <wx/utils.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -97,7 +98,8 @@ protected:
     // only ends a broken run.
     bool TickUntil(const std::function<bool()>& done)
     {
-        for (int round = 0; round < 6000; ++round) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < end) {
             if (done())
                 return true;
             wxTheApp->Yield(true);

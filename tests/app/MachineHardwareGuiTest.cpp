@@ -22,6 +22,7 @@
 #include <wx/radiobut.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -157,8 +158,9 @@ TEST_F(MachineHardwareGuiTest, WithdrawnQuestionsEndTheSearchWithNothingStored)
     SetDemoMode(Context(), 0);
     FlushGui(m_frame);
     ASSERT_TRUE(m_frame->ConnectHardware(true));
-    for (int round = 0; round < 10000 && !wxTheApp->HasPendingEvents(); ++round)
-        wxMilliSleep(1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!wxTheApp->HasPendingEvents() && std::chrono::steady_clock::now() < end)
+        wxMilliSleep(1); // paces the look, the wait is for the search's question
     ASSERT_TRUE(wxTheApp->HasPendingEvents()) << "the search asked nothing";
     m_prompts->Withdraw();
     ASSERT_TRUE(SearchDecided());

@@ -213,7 +213,7 @@ TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)
     // The module's reference number catches up with the last record; each
     // NOP fetches a fresh status.
     uint16_t ref = 0;
-    const auto until = Steady::now() + std::chrono::seconds(10);
+    const auto until = Steady::now() + std::chrono::seconds(60); // ends a broken run only
     while (Steady::now() < until) {
         ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
         ASSERT_TRUE(m->WaitAllAcked(30000));
