@@ -4,12 +4,19 @@
 
 namespace {
 constexpr int ConnectBit = 2;
+constexpr int HardwareRunAsDemo = 3;
 } // namespace
 
 ConnectionLoop::Result ConnectionLoop::Run(ConnectionPrompts& prompts, bool interactive)
 {
     // Runs at least once: an undecided first start opens the set-up dialog.
     do {
+        if (interactive && prompts.GetDemoMode() == HardwareRunAsDemo) {
+            // The operator chose the simulation: answering modules never
+            // take over, and the hardware selection is kept for later.
+            prompts.DropModules();
+            return Result::Decided;
+        }
         if (interactive && (prompts.GetDemoMode() & ConnectBit)) {
             const int kind = prompts.CheckModulesOpen();
             if (kind >= 2)
@@ -20,7 +27,7 @@ ConnectionLoop::Result ConnectionLoop::Run(ConnectionPrompts& prompts, bool inte
             if (check == ConnectionPrompts::Quit)
                 return Result::Quit;
             ConnectionPrompts::Answer answer;
-            if (check != ConnectionPrompts::NoProblem || prompts.GetDemoMode() == 3)
+            if (check != ConnectionPrompts::NoProblem)
                 answer = ConnectionPrompts::DemoMode;
             else if (kind == 1)
                 answer = ConnectionPrompts::OpenDialog;

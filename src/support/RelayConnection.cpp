@@ -10,7 +10,10 @@
 
 RelayConnection::RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files)
     : m_endpoint(std::move(endpoint)), m_clock(clock), m_injector(injector), m_files(files)
-{}
+{
+    if (m_injector)
+        m_held.emplace(*m_injector);
+}
 
 RelayConnection::~RelayConnection()
 {
@@ -58,6 +61,17 @@ bool RelayConnection::IsViewerReady() const
 void RelayConnection::AllowControl(bool allowed)
 {
     m_controlAllowed = allowed;
+    if (!allowed)
+        EndInput();
+}
+
+void RelayConnection::EndInput()
+{
+    std::lock_guard<std::mutex> lock(m_inputLock);
+    if (m_held && m_held->IsAnythingHeld()) {
+        LogMessage(LogMessageLevel | LogUserActions, "RS: remote input ended, held keys and buttons released");
+        m_held->ReleaseAll();
+    }
 }
 
 bool RelayConnection::ControlAllowed() const
@@ -82,6 +96,7 @@ void RelayConnection::Disconnect()
     m_connected = false;
     if (m_receiver.joinable() && m_receiver.get_id() != std::this_thread::get_id())
         m_receiver.join();
+    EndInput();
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
         m_ready = false;
@@ -130,6 +145,10 @@ bool RelayConnection::SendImages(const std::vector<RelayImage>& images, std::str
         m_originWidth = images.front().width;
         m_originHeight = images.front().height;
     }
+    // Images that stalled past the input window ended the remote input.
+    const int64_t last = m_lastImageMicros;
+    if (last != 0 && m_clock.NowMicros() - last > InputWindowMicros)
+        EndInput();
     for (const RelayImage& image : images)
         if (!SendFrameLocked(RelayProtocol::MsgWindowsBlob, image.payload)) {
             error = "send window blob failed";
@@ -188,6 +207,7 @@ void RelayConnection::ReceiveLoop()
             break;
         }
     }
+    EndInput();
     m_connected = false;
     m_stateChanged.notify_all();
     // A sender blocked on the socket fails now instead of at its time-out.
@@ -211,7 +231,8 @@ void RelayConnection::HandleFrame(uint16_t type, const std::vector<uint8_t>& pay
             m_files->FileRequested();
         break;
     case RelayProtocol::MsgFileToClient:
-        if (m_files) {
+        // Files come in only while the operator lets the supporter take control.
+        if (m_files && m_controlAllowed) {
             auto file = RelayProtocol::DecodeFile(payload.data(), payload.size());
             if (file)
                 m_files->FileReceived(std::move(*file));
@@ -236,12 +257,25 @@ void RelayConnection::MarkReady()
 
 void RelayConnection::HandleInput(const std::vector<uint8_t>& payload)
 {
-    if (!m_injector || !m_controlAllowed)
+    if (!m_held)
         return;
+    if (!m_controlAllowed) {
+        EndInput();
+        return;
+    }
     const auto event = RelayProtocol::DecodeInputEvent(payload.data(), payload.size());
     const int64_t last = m_lastImageMicros;
-    if (!event || last == 0 || m_clock.NowMicros() - last > InputWindowMicros)
+    if (last == 0 || m_clock.NowMicros() - last > InputWindowMicros) {
+        EndInput();
         return;
+    }
+    if (!event)
+        return;
+    std::lock_guard<std::mutex> inject(m_inputLock);
+    // Control may have been taken back while this event waited for the lock.
+    if (!m_controlAllowed)
+        return;
+    RelayInputInjector& injector = *m_held;
     int32_t ox, oy, width, height;
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
@@ -254,23 +288,27 @@ void RelayConnection::HandleInput(const std::vector<uint8_t>& payload)
     const bool pointer = event->kind == P::MouseMove || event->kind == P::ButtonDown || event->kind == P::ButtonUp ||
                          event->kind == P::Wheel;
     if (pointer) {
-        if (event->x < 0 || event->y < 0 || event->x >= width || event->y >= height)
+        const bool inside = event->x >= 0 && event->y >= 0 && event->x < width && event->y < height;
+        // A held button is let go wherever the pointer is.
+        const bool release = event->kind == P::ButtonUp && m_held->IsButtonHeld(event->button);
+        if (!inside && !release)
             return;
-        m_injector->MovePointer(ox + event->x, oy + event->y);
+        if (inside)
+            injector.MovePointer(ox + event->x, oy + event->y);
     }
     switch (event->kind) {
     case P::ButtonDown:
     case P::ButtonUp:
         if (event->button >= 1 && event->button <= 3)
-            m_injector->Button(event->button, event->kind == P::ButtonDown);
+            injector.Button(event->button, event->kind == P::ButtonDown);
         break;
     case P::Wheel:
         if (event->wheel != 0)
-            m_injector->Wheel(event->wheel);
+            injector.Wheel(event->wheel);
         break;
     case P::KeyDown:
     case P::KeyUp:
-        m_injector->Key(event->key, event->character, event->kind == P::KeyDown);
+        injector.Key(event->key, event->character, event->kind == P::KeyDown);
         break;
     default:
         break;

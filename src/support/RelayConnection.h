@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/HeldRemoteInput.h"
 #include "support/RelayLink.h"
 #include "support/TlsStream.h"
 
@@ -7,6 +8,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -62,6 +64,9 @@ private:
     void HandleFrame(uint16_t type, const std::vector<uint8_t>& payload);
     void MarkReady();
     void HandleInput(const std::vector<uint8_t>& payload);
+    // Remote input ended (control taken back, images stalled, the link
+    // gone): every key and button the supporter holds is let go.
+    void EndInput();
 
     const Endpoint m_endpoint;
     Clock& m_clock;
@@ -81,6 +86,9 @@ private:
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_controlAllowed{false};
     std::atomic<int64_t> m_lastImageMicros{0}; // 0: no image on this connection yet
+
+    std::mutex m_inputLock; // one injection (or release) at a time, from any thread
+    std::optional<HeldRemoteInput> m_held;
 
     std::mutex m_threadLock; // Disconnect may run on two threads at once
     std::thread m_receiver;

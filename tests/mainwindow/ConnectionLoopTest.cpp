@@ -142,14 +142,17 @@ TEST(ConnectionLoopTest, AnswersAndShortcuts)
          R::Decided,
          1,
          {"search", "drop"}},
-        {"mode 3 never asks",
+        // Hardware selected but demo mode ticked: the simulation stays even
+        // when the modules would answer, and the selection is kept.
+        {"mode 3 never asks", 3, 0, ConnectionPrompts::NoProblem, ConnectionPrompts::Retry, R::Decided, 3, {"drop"}},
+        {"mode 3 never connects answering modules",
          3,
-         0,
+         2,
          ConnectionPrompts::NoProblem,
          ConnectionPrompts::Retry,
          R::Decided,
-         1,
-         {"search", "drop"}},
+         3,
+         {"drop"}},
         {"no adapter, quit", 2, 0, ConnectionPrompts::Quit, ConnectionPrompts::Retry, R::Quit, 2, {"search"}},
     };
     for (const Case& c : cases) {

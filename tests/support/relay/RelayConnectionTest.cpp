@@ -214,7 +214,9 @@ TEST_F(RelayConnectionTest, InputNeedsConsentAnImageAndAPositionInsideIt)
         EXPECT_EQ(injector.Take(), c.calls);
     }
 
+    // Button 1 and the letter key are still down: taking control back lets them go.
     connection.AllowControl(false);
+    EXPECT_EQ(injector.Take(), (std::vector<std::string>{"key up 65/0", "up 1"}));
     ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::MouseMove, 0, 1, 1)));
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_TRUE(injector.Take().empty()) << "input without consent";
@@ -228,6 +230,70 @@ TEST_F(RelayConnectionTest, InputNeedsConsentAnImageAndAPositionInsideIt)
     ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::MouseMove, 0, 1, 1)));
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_TRUE(injector.Take().empty()) << "input long after the last image";
+}
+
+// Whatever ends the remote input (control taken back, images stalled past
+// the input window, the relay gone), every key and button the supporter
+// pressed is released once; a held button is let go outside the image too.
+TEST_F(RelayConnectionTest, EveryPressIsReleasedWhenRemoteInputEnds)
+{
+    enum class End { Revoke, Stall, StallUntilNextImage, Drop };
+    for (End end : {End::Revoke, End::Stall, End::StallUntilNextImage, End::Drop}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        RecordingInjector injector;
+        {
+            RelayConnection connection(Endpoint(), m_clock, &injector, nullptr);
+            Connect(connection);
+            connection.AllowControl(true);
+            Stream(connection, Image(0, 0, 20, 20));
+            ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::KeyDown, 0, 0, 0, 0, 74, 0)));
+            ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::ButtonDown, 2, 5, 5)));
+            ASSERT_TRUE(m_relay.Sync());
+            EXPECT_EQ(injector.Take(), (std::vector<std::string>{"key down 74/0", "move 5,5", "down 2"}));
+            const std::vector<std::string> released{"key up 74/0", "up 2"};
+            switch (end) {
+            case End::Revoke:
+                connection.AllowControl(false);
+                break;
+            case End::Stall:
+                m_clock.AdvanceMicros(RelayConnection::InputWindowMicros + 1);
+                ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::KeyUp, 0, 0, 0, 0, 74, 0)));
+                ASSERT_TRUE(m_relay.Sync());
+                break;
+            case End::StallUntilNextImage: {
+                m_clock.AdvanceMicros(RelayConnection::InputWindowMicros + 1);
+                std::string error;
+                ASSERT_TRUE(connection.SendImages({Image(0, 0, 20, 20)}, error)) << error;
+                ASSERT_EQ(m_relay.ReadType(), P::MsgWindowsBlob);
+                break;
+            }
+            case End::Drop: {
+                // The receive thread releases before it reports the link gone.
+                m_relay.CloseOrderly();
+                const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (connection.IsConnected() && std::chrono::steady_clock::now() < deadline)
+                    std::this_thread::yield();
+                ASSERT_FALSE(connection.IsConnected());
+                break;
+            }
+            }
+            EXPECT_EQ(injector.Take(), released);
+            connection.Disconnect();
+            EXPECT_TRUE(injector.Take().empty()) << "released once";
+        }
+    }
+
+    // A button pressed inside and let go outside the image is released.
+    RecordingInjector injector;
+    RelayConnection connection(Endpoint(), m_clock, &injector, nullptr);
+    Connect(connection);
+    connection.AllowControl(true);
+    Stream(connection, Image(0, 0, 20, 20));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::ButtonDown, 1, 5, 5)));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::ButtonUp, 1, 30, 5)));
+    ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::ButtonUp, 1, 30, 5)));
+    ASSERT_TRUE(m_relay.Sync());
+    EXPECT_EQ(injector.Take(), (std::vector<std::string>{"move 5,5", "down 1", "up 1"}));
 }
 
 TEST_F(RelayConnectionTest, ControlIsOffUntilTheOperatorAllowsIt)
@@ -263,6 +329,10 @@ TEST_F(RelayConnectionTest, FilesFromTheViewerAreCheckedAndNamesCleaned)
     dots.insert(dots.begin() + 12, '.');
     dots[13] = '.';
 
+    // Without control a good file is refused too.
+    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *good));
+    ASSERT_TRUE(m_relay.Sync());
+    connection.AllowControl(true);
     for (const auto& bad : {wrongSize, zeroSize, truncated, dots, std::vector<uint8_t>(11, 0)})
         ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, bad));
     ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *good));

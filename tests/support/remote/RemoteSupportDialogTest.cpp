@@ -321,6 +321,7 @@ TEST_F(RemoteSupportRelayTest, TheRevokeKeyStopsInjectedInputAtOnce)
 
     PressF12(wxMOD_CONTROL | wxMOD_SHIFT);
     EXPECT_FALSE(Find<wxCheckBox>(*dialog, "control")->GetValue());
+    EXPECT_EQ(m_injector->Take(), std::vector<std::string>{"key up 65/0"}) << "the held key is let go";
     ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, key));
     ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::MouseMove, 0, 1, 1)));
     ASSERT_TRUE(m_relay.Sync());
@@ -333,6 +334,11 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreSavedOnlyWhereTheOperator
 {
     auto dialog = Streaming();
     const std::string target = InFiles("saved.nc");
+    // Files come in only while the supporter may take control.
+    ViewerSends("early.nc", "G0 X9\n");
+    FlushGui(dialog.get());
+    EXPECT_TRUE(FilesThere().empty());
+    AllowControl(*dialog);
     Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(target));
     Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + target));
     ViewerSends("part.nc", "G0 X1\n");
