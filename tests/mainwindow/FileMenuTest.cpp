@@ -110,6 +110,24 @@ TEST_F(FileMenuTest, CloseLeavesAnEmptyWindowWithNothingToStart)
     EXPECT_FALSE(Session().Start());
 }
 
+// Comments as the importers write them (UTF-8) read as written; a program of
+// 8-bit Latin-1 bytes still shows its characters.
+TEST_F(FileMenuTest, TheProgramListShowsUtf8AndLatin1CommentsAsWritten)
+{
+    const struct {
+        const char* bytes;
+        const char* shown; // UTF-8
+    } rows[] = {{"(Durchg\xC3\xA4nge \xC3\x98 6)", "(Durchgänge Ø 6)"}, {"(Durchg\xE4nge)", "(Durchgänge)"}};
+    for (const auto& r : rows) {
+        const std::string path = m_folder.Path() + "/comment.nc";
+        std::ofstream(path, std::ios::binary) << "%\n" << r.bytes << "\nG0 X1\nM30\n";
+        m_frame->LoadNcFile(path);
+        WaitForPreview();
+        ASSERT_EQ(m_frame->ProgramList().GetItemCount(), 4);
+        EXPECT_EQ(m_frame->ProgramList().OnGetItemText(1, 0).utf8_string(), r.shown);
+    }
+}
+
 TEST_F(FileMenuTest, MenusAreRefusedWhileTheMachineMoves)
 {
     m_frame->LoadNcFile(m_path);
