@@ -84,7 +84,7 @@ constexpr std::array<HotkeyCatalogEntry, HotkeyCatalog::kCount> kEntries{{
     {"Set jogspeed 2", HotkeyOp::SetJogSpeed, 2, 0, false, false, -1},
     {"Set jogspeed 3", HotkeyOp::SetJogSpeed, 3, 0, false, false, -1},
     {"Set jogspeed 4", HotkeyOp::SetJogSpeed, 4, 0, false, false, -1},
-    {"Jog continous", HotkeyOp::SelectJogStep, 0, 0, false, false, -1},
+    {"Jog continuous", HotkeyOp::SelectJogStep, 0, 0, false, false, -1},
     {"Set jogstep 1", HotkeyOp::SelectJogStep, 1, 0, false, false, -1},
     {"Set jogstep 2", HotkeyOp::SelectJogStep, 2, 0, false, false, -1},
     {"Set jogstep 3", HotkeyOp::SelectJogStep, 3, 0, false, false, -1},

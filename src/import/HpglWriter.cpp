@@ -123,7 +123,7 @@ bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::
     Line(LineNumber() + (m_settings.constantVelocity ? "G64 (constant velocity mode)" : "G61 (exact stop mode)"));
     Line(LineNumber() + "G21 (Metrisch)");
     Line(LineNumber() + "G90");
-    Line(LineNumber() + "G0 Z" + Whole(safeZ) + " (move to secure Z-hight)");
+    Line(LineNumber() + "G0 Z" + Whole(safeZ) + " (move to safe Z height)");
     Line("");
 
     m_atSafeZ = true;

@@ -41,6 +41,7 @@ void JogControl::Start(int axis, bool positive, int speedIndex, int axis2, bool 
             backEnd->JogTwoAxes(request);
     }
     m_activity = FrameActivity::Jog;
+    m_stepJog = request.step > 0.0;
     m_host.MarkMoved();
 }
 
@@ -83,6 +84,12 @@ void JogControl::ReleaseButton()
 {
     if (!m_mouseJogActive)
         return;
-    Stop();
     m_mouseJogActive = false;
+    // A click is one whole step however short it is: the step ends by itself.
+    if (m_stepJog && m_activity == FrameActivity::Jog) {
+        LogMessage(LogUserActions | LogMessageLevel, "JogStep runs to its end");
+        m_activity = FrameActivity::Idle;
+        return;
+    }
+    Stop();
 }

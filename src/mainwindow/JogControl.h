@@ -6,7 +6,8 @@ class JogHost;
 class JogSettings;
 
 // Starts and stops jogs of one axis or two at once from hot keys, the jog
-// buttons and the camera display. A jog runs while the key or button is held.
+// buttons and the camera display. A jog runs while the key or button is held;
+// a step jog from a button moves its whole step, however short the click.
 class JogControl {
 public:
     // Up to this speed a jog needs no homing question.
@@ -41,4 +42,5 @@ private:
     const JogSettings& m_settings;
     FrameActivity& m_activity;
     bool m_mouseJogActive = false;
+    bool m_stepJog = false; // the last jog started moves one step
 };

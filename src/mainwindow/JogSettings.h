@@ -10,7 +10,7 @@ class JogListView;
 // The jog speed and step every jog, direct move and hand-wheel jog uses.
 // The speed list shows "rapid" first when rapid jogging is allowed, then the
 // configured speeds from the highest table index down; the step list shows
-// "continous", then the configured steps from the highest index down.
+// "continuous", then the configured steps from the highest index down.
 // Speeds are per second (the table is per minute); speed 0 is rapid, step 0 continuous.
 class JogSettings {
 public:

@@ -23,7 +23,7 @@ JogLists FillJogLists(const double* jogSpeed, const double* jogStep, int entries
     JogLists lists;
     if (rapid)
         lists.speeds.push_back(TextCatalog::Translate("rapid"));
-    lists.steps.push_back(TextCatalog::Translate("continous"));
+    lists.steps.push_back(TextCatalog::Translate("continuous"));
     auto text = [inch](double mm, const char* metricUnit, const char* inchUnit) {
         return inch ? Utils::FormatNumber(Utils::MmToInch(mm), 5, true) + " " + inchUnit
                     : Utils::FormatNumber(mm, 9, true) + " " + metricUnit;

@@ -17,7 +17,7 @@ struct JogLists {
     std::vector<std::string> speeds;
     std::vector<std::string> steps;
     int speedCount = 0; // configured speeds, "rapid" not counted
-    int stepCount = 0;  // configured steps, "continous" not counted
+    int stepCount = 0;  // configured steps, "continuous" not counted
 };
 JogLists FillJogLists(const double* jogSpeed, const double* jogStep, int entries, bool rapid, bool inch);
 

@@ -293,6 +293,10 @@ void ProgramSession::FinishRebuild(const std::string& failure)
 
 void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
 {
+    if (out.preview && out.preview->cut)
+        m_view.Print(FormatString("The preview leaves out part of the program's %d lines: the GUI settings "
+                                  "limit it to %d lines.",
+                                  m_lineCount, out.preview->cutLimit));
     if (out.preview)
         m_view.ShowPreview(std::move(out.preview));
     m_view.ResetTrail();
@@ -305,9 +309,11 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
         if (loaded)
             m_exec.SetReadyAtStart();
     } else {
-        // An aborted preview leaves the program unchecked: no start until it is rebuilt.
+        // An aborted preview leaves the program unchecked: no start until it
+        // is rebuilt, and no time for it (not the program's before).
         ShowProgramError(out.errorCode, out.errorLine, out.errorColumn, out.errorLength, out.message);
         m_exec.Reset();
+        m_estimate = 0;
     }
     m_view.ShowProgress(0, m_lineCount, m_estimate);
     RunFollowUp();

@@ -73,7 +73,8 @@ const RgbColour kColours[GuiParameters::NumColours] = {
     {0, 159, 0, 255},
     {255, 0, 0, 255},
     {0, 128, 0, 255},
-    {0, 0, 0, 255},
+    // White: the token colours (black axis words and numbers among them) are for a light ground.
+    {255, 255, 255, 255},
 };
 
 const char* const kExtraColourKeys[GuiParameters::NumExtraColours] = {
@@ -112,6 +113,8 @@ constexpr int kMinLines = 10000;
 constexpr int kMaxPreviewLines = 10000000;
 constexpr int kMaxToolPathLines = 1000000;
 constexpr int kDefaultLines = 100000;
+// The preview draws whole programs unless the operator sets a limit.
+constexpr int kDefaultPreviewLines = kMaxPreviewLines;
 
 int ClampLines(int value, int maxLines)
 {
@@ -254,7 +257,7 @@ GuiParameters::GuiParameters()
       marginLineNumbers(0), editLimitLines(1000000), viewMode(0), graficMode(8), showToolPath(true),
       showMainObject(true), showCoordSys(true), showMachine(true), simpleMachine(true),
       coordScale(0.7), machineFrameColor{0.2f, 0.2f, 0.2f}, optFlag(true), autoOpt(true), optDist(0.3), refreshCut(500),
-      previewMaxLines(kDefaultLines), previewCutMode(0), toolPathMaxLines(kDefaultLines), dontAnoyFlags{},
+      previewMaxLines(kDefaultPreviewLines), previewCutMode(0), toolPathMaxLines(kDefaultLines), dontAnoyFlags{},
       m_settingsFile(nullptr)
 {
     for (int i = 0; i < NumTokenClasses; ++i)
@@ -311,9 +314,9 @@ void GuiParameters::Load(ParaFile& file)
         optDist = thousandths / 1000.0;
 
     Parameters::GetInt(file, "RefreshCut", refreshCut);
-    int32_t lines = kDefaultLines;
+    int32_t lines = kDefaultPreviewLines;
     if (!Parameters::GetInt(file, "PreviewMaxLines", lines))
-        lines = kDefaultLines;
+        lines = kDefaultPreviewLines;
     previewMaxLines = ClampLines(lines, kMaxPreviewLines);
     Parameters::GetInt(file, "PreviewCutMode", previewCutMode);
     lines = kDefaultLines;

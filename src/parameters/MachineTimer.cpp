@@ -260,9 +260,11 @@ bool MachineTimer::CheckLubeRequired()
         due = true;
     if (lubeDistM > 0 && m_travelDistance > 1000 * lubeDistM)
         due = true;
-    LogMessage(kLogDebug, "CheckLubeRequired travel=%f", m_travelDistance);
-    if (due)
+    // Checked every second: only a due lubrication is worth a log line.
+    if (due) {
+        LogMessage(kLogDebug, "lubrication due, travel=%f", m_travelDistance);
         ClearLubeTimer();
+    }
     return due;
 }
 

@@ -401,7 +401,7 @@ void NcProgramWriter::WritePreamble(std::string& out)
     } else if (m_pp.m_tangentialKnife) {
         out += FinishLine(KnifeUpWords(s.m_zSafe));
     } else if (!m_pp.m_smartWopMode && !m_pp.m_smartWopMultiTool) {
-        out += FinishLine(GWord("G0") + ZWord(s.m_zSafe, true) + " (move to secure Z-hight)");
+        out += FinishLine(GWord("G0") + ZWord(s.m_zSafe, true) + " (move to safe Z height)");
     }
 }
 

@@ -143,13 +143,18 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     const bool hasPreview = m_preview != nullptr;
     const bool logo = !hasPreview && m_trail.Empty();
     if (logo) {
+        // The logo stands still: drawn again only when the view changed.
+        const LogoKey key{in.width, in.height, in.viewMode, m_logo.HasModel()};
+        if (onlyIfChanged && m_logoShown && !m_frameRequested && key == m_drawnLogo)
+            return false;
+        m_drawnLogo = key;
+        m_frameRequested = false;
         m_view.fieldOfView = LogoScreen::FieldOfView;
         const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), true);
         m_sink.BeginFrame(in.width, in.height, projection, m_logo.Lights());
         m_logoShown = true;
         if (in.width > 0 && in.height > 0)
-            m_logo.Draw(static_cast<float>(in.width) / static_cast<float>(in.height), m_animation.SwingX(),
-                        m_animation.SwingY());
+            m_logo.Draw(static_cast<float>(in.width) / static_cast<float>(in.height), 0.0f, 0.0f);
         m_sink.Present();
         m_rendered = true;
         m_drawnValid = false;

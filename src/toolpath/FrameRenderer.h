@@ -158,6 +158,13 @@ private:
     bool m_firstRequest = true;
     bool m_rendered = false;
     bool m_logoShown = false;
+    // What the last logo frame was drawn for.
+    struct LogoKey {
+        int width = 0, height = 0, viewMode = -1;
+        bool model = false;
+        bool operator==(const LogoKey&) const = default;
+    };
+    LogoKey m_drawnLogo;
     bool m_fitPending = false;
     // The keys of the last program frame; unset after a logo frame.
     bool m_drawnValid = false;

@@ -16,6 +16,9 @@ struct Preview {
     std::vector<std::vector<PathThinning::Level>> coarse;
     ProgramBox box;
     double totalTime = 0.0; // seconds
+    // Lines past the preview's limit were left out of the drawing (limit in program lines).
+    bool cut = false;
+    int cutLimit = 0;
     LineStarts lineStarts;
     bool rotaryActive = false;
     int rotaryAxis = 3;

@@ -8,6 +8,13 @@ void PreviewCutOff::SetLineCount(int lines)
 
 bool PreviewCutOff::IsCut(int line)
 {
+    const bool cut = Decide(line);
+    m_cutAny = m_cutAny || cut;
+    return cut;
+}
+
+bool PreviewCutOff::Decide(int line)
+{
     switch (m_mode) {
     case 0:
         return line > m_maxLines;

@@ -10,10 +10,16 @@ public:
     void SetLineCount(int lines);
     // Called once per segment that reaches drawing.
     bool IsCut(int line);
+    // A segment was left out: the drawing is not the whole program.
+    bool CutAny() const { return m_cutAny; }
+    int MaxLines() const { return m_maxLines; }
 
 private:
+    bool Decide(int line);
+
     int m_mode;
     int m_maxLines;
     int m_lineCount = 0;
     long long m_acc = 0;
+    bool m_cutAny = false;
 };

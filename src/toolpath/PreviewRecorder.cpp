@@ -118,6 +118,8 @@ void PreviewRecorder::EndProgram()
     m_recording = false;
     m_currentToolIndex = m_savedToolIndex;
     m_preview->totalTime = m_time.Total();
+    m_preview->cut = m_cutOff.CutAny();
+    m_preview->cutLimit = m_cutOff.MaxLines();
     // Made here, on the recording thread, rather than when the view uploads.
     const float base = PathThinning::BaseTolerance(m_preview->box);
     for (const PathList& l : m_preview->lists)

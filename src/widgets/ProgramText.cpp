@@ -130,6 +130,6 @@ ProgramText::Stamp ProgramText::LocalStamp(std::time_t now)
 std::string ProgramText::NewProgramHeader(const std::string& appName, std::time_t now)
 {
     const Stamp stamp = LocalStamp(now);
-    return TextCatalog::Fill(TextCatalog::Translate("(NC-Program created by %s)"), {appName}) + "\r" +
-           TextCatalog::Fill(TextCatalog::Translate("(created %s on %s)"), {stamp.time, stamp.date}) + "\r%\r";
+    return TextCatalog::Fill(TextCatalog::Translate("(NC-Program created by %s)"), {appName}) + "\n" +
+           TextCatalog::Fill(TextCatalog::Translate("(created %s on %s)"), {stamp.time, stamp.date}) + "\n%\n";
 }

@@ -333,6 +333,23 @@ TEST_F(AppStartupTest, TheNetworkHandSetIsFoundOnTheLiveMappingOfTheHardware)
     Close(startup);
 }
 
+// A later start: the main window opens with the size it had when it was last closed.
+TEST_F(AppStartupTest, TheMainWindowOpensWithItsStoredSize)
+{
+    for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
+        std::ofstream(Root() / "config/dodizor2" / file) << "";
+    std::ofstream(Root() / "config/dodizor2/ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
+    std::ofstream(Root() / "config/dodizor2/GuiSettings.txt")
+        << "mainWindowWidth=1100\r\nmainWindowHeight=820\r\nmainWindowPosX=10\r\nmainWindowPosY=20\r\n"
+           "mainWindowMax=0\r\n";
+    AppContext& context = Context();
+    AppStartup startup(context, Options());
+    ExpectDriverNotice();
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    EXPECT_EQ(startup.Frame()->GetSize(), wxSize(1100, 820));
+    Close(startup);
+}
+
 TEST_F(AppStartupTest, WithoutBannerNoSplashIsShownAndClosingDoesNothing)
 {
     fs::remove(Root() / "home/stl/banner.png");

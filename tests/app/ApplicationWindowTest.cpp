@@ -256,6 +256,24 @@ TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
     ExpectEndOfLogLast(log);
 }
 
+// A termination signal while the start shows a modal dialog (an undecided
+// machine opens the hardware set-up): the dialog ends, the start goes on and
+// the program closes cleanly as Quit closes it.
+TEST_F(ApplicationWindow, TerminateWhileAModalDialogIsOpenClosesCleanly)
+{
+    ProgramFolders folders("modal");
+    std::ofstream(folders.Root() / "config/dodizor2/ParameterTable.txt") << "Language=English\r\nDemoMode=0\r\n";
+    pid_t pid = Launch(folders);
+    ASSERT_NE(pid, 0);
+    Window dialog = 0;
+    WaitForWindow(pid, "Select Controller Hardware", &dialog, 0.0);
+    ASSERT_NE(dialog, 0u);
+    EXPECT_EQ(Terminate(pid), 0) << ReadAll(folders.Log());
+    const std::string log = ReadAll(folders.Log());
+    EXPECT_NE(log.find("termination signal"), std::string::npos) << log;
+    ExpectEndOfLogLast(log);
+}
+
 TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAlone)
 {
     ProgramFolders folders("same");

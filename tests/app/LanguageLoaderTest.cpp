@@ -11,10 +11,14 @@
 #include <wx/intl.h>
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -107,7 +111,22 @@ TEST_F(LanguageLoaderTest, DialogPreselectsTheLanguageAndLoadsTheChoice)
         choice->SetSelection(0);
         GuiAct::Press(d, wxID_OK);
     });
-    EXPECT_TRUE(loader.Choose(Frame(), "Dodizor2 translation", language));
+    // The toolkit's warnings go to standard error: kept in a file while the dialog shows.
+    std::fflush(stderr);
+    const std::string warnings = Dir() + "/stderr.txt";
+    const int saved = dup(2);
+    const int file = open(warnings.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    close(file);
+    const bool chosen = loader.Choose(Frame(), "Dodizor2 translation", language);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    EXPECT_TRUE(chosen);
+    std::ifstream in(warnings);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written.find("CRITICAL"), std::string::npos) << written;
     EXPECT_EQ(language, "Deutsch");
     EXPECT_EQ(TextCatalog::Translate("Please choose a language:"), "Bitte eine Sprache wählen:");
 

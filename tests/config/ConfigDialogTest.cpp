@@ -350,6 +350,9 @@ TEST_F(ConfigDialogTest, WheelChoiceKeepsItsSpeedWhenAFasterOneIsAddedBefore)
     Context().Settings().PublishAxisParameters(axes);
     ConfigDialog* d = Open();
     EXPECT_EQ(d->WheelCombo(2)->GetValue(), "100.0 mm/min");
+    // The hot keys' speeds: linear ones in mm/min, rotary ones in degrees per minute.
+    EXPECT_EQ(d->HotkeyChoice(0)->GetString(0), "100.0 mm/min");
+    EXPECT_EQ(d->HotkeyChoice(2)->GetString(0).utf8_string(), "100.0 °/min");
     Dialogs().Expect("Jog Speeds", [](wxDialog& entry) {
         static_cast<wxTextEntryDialog&>(entry).SetValue("10");
         GuiAct::Press(entry, wxID_OK);

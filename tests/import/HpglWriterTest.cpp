@@ -39,7 +39,7 @@ const char* const Example = "(Dodizor2 HPGL Import Filter)\n"
                             "N10 G64 (constant velocity mode)\n"
                             "N20 G21 (Metrisch)\n"
                             "N30 G90\n"
-                            "N40 G0 Z10 (move to secure Z-hight)\n"
+                            "N40 G0 Z10 (move to safe Z height)\n"
                             "\n"
                             "\n"
                             "(Tool Change)\n"
@@ -91,7 +91,7 @@ TEST_F(HpglWriting, SafeZWholeInZLinesButShortInTravelRetract)
     Read("IN;SP1;PD0,0,40,0;PU80,0;PD80,40;PU;");
     m_parser.m_settings.safeZ = 2.5;
     const std::string p = Program();
-    EXPECT_TRUE(Has(p, "N40 G0 Z2 (move to secure Z-hight)")) << p;
+    EXPECT_TRUE(Has(p, "N40 G0 Z2 (move to safe Z height)")) << p;
     EXPECT_TRUE(Has(p, "N70 G0 Z2")) << p;
     EXPECT_TRUE(Has(p, "N110 G0 Z2.5")) << p;
     const auto lines = Lines(p);

@@ -5,11 +5,13 @@
 #include "mainwindow/ActionRights.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/GUI_Handler.h"
+#include "mainwindow/MachineValueText.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
+#include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MessageListMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
@@ -109,6 +111,45 @@ TEST_F(FileMenuTest, CloseLeavesAnEmptyWindowWithNothingToStart)
     EXPECT_EQ(m_frame->ExecState().GetFlags(), 0);
     EXPECT_FALSE(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->IsEnabled());
     EXPECT_FALSE(Session().Start());
+}
+
+// Comments as the importers write them (UTF-8) read as written; a program of
+// 8-bit Latin-1 bytes still shows its characters.
+TEST_F(FileMenuTest, TheProgramListShowsUtf8AndLatin1CommentsAsWritten)
+{
+    const struct {
+        const char* bytes;
+        const char* shown; // UTF-8
+    } rows[] = {{"(Durchg\xC3\xA4nge \xC3\x98 6)", "(Durchgänge Ø 6)"}, {"(Durchg\xE4nge)", "(Durchgänge)"}};
+    for (const auto& r : rows) {
+        const std::string path = m_folder.Path() + "/comment.nc";
+        std::ofstream(path, std::ios::binary) << "%\n" << r.bytes << "\nG0 X1\nM30\n";
+        m_frame->LoadNcFile(path);
+        WaitForPreview();
+        ASSERT_EQ(m_frame->ProgramList().GetItemCount(), 4);
+        EXPECT_EQ(m_frame->ProgramList().OnGetItemText(1, 0).utf8_string(), r.shown);
+    }
+}
+
+// At 1600 x 1000 the line and time fields hold what a long program shows in them.
+TEST_F(FileMenuTest, TheStatusFieldsHoldTheirLongestTextsAt1600x1000)
+{
+    m_frame->SetSize(1600, 1000);
+    FlushGui(m_frame);
+    wxStatusBar& bar = *m_frame->GetStatusBar();
+    std::string line;
+    ASSERT_TRUE(MachineValueText::LineProgress(1000000, 1000000, line));
+    const struct {
+        int field;
+        std::string text;
+    } rows[] = {{2, line},
+                {3, FrameProgramView::TimeText("Estimated time:", 100 * 3600)},
+                {3, FrameProgramView::TimeText("Elapsed time:", 100 * 3600)}};
+    for (const auto& r : rows) {
+        wxRect rect;
+        ASSERT_TRUE(bar.GetFieldRect(r.field, rect));
+        EXPECT_GE(rect.width, bar.GetTextExtent(wxString::FromUTF8(r.text)).x) << r.text;
+    }
 }
 
 TEST_F(FileMenuTest, MenusAreRefusedWhileTheMachineMoves)

@@ -113,7 +113,10 @@ TEST_F(FrameEditCommandsTest, NewProgramStartsWithItsHeaderIsSavedInAsciiAndLoad
     Dialogs().Expect("GCode Editor", [](wxDialog& d) {
         wxStyledTextCtrl& text = EditorText(d);
         EXPECT_TRUE(text.GetText().StartsWith("(NC-Program created by ")) << text.GetText();
-        text.AppendText(wxString::FromUTF8("G1 X2 (Fr\xC3\xA4se)\n"));
+        EXPECT_TRUE(text.GetText().EndsWith("\n%\n")) << text.GetText();
+        // Typed where the caret waits: behind the start mark.
+        text.AddText(wxString::FromUTF8("G1 X2 (Fr\xC3\xA4se)\n"));
+        EXPECT_TRUE(text.GetText().EndsWith("%\nG1 X2 (Fr\xC3\xA4se)\n")) << text.GetText();
         GuiAct::Press(d, wxID_OK);
     });
     m_commands->CreateNcFile();

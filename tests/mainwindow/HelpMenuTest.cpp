@@ -177,6 +177,25 @@ TEST_F(HelpMenuTest, ASupportRequestPacksTheDescriptionIntoTheChosenFolder)
     EXPECT_FALSE(std::ifstream(zip).good());
 }
 
+// Without a chooser set by anyone, the desktop's folder chooser asks: the
+// package lands where the operator picks, and a cancelled chooser writes nothing.
+TEST_F(HelpMenuTest, SendErrorReportAsksForTheFolderWithTheDesktopsChooser)
+{
+    const std::string zip = m_folder.Path() + "/supportfile.zip";
+    for (const bool pick : {false, true}) {
+        Dialogs().Answer("Please describe the problem in detail:", wxID_OK);
+        Dialogs().Answer(wxMessageBoxCaptionStr, wxID_OK);
+        if (pick)
+            Dialogs().Expect("wxDirDialog", GuiAct::PickFolder(m_folder.Path()));
+        else
+            Dialogs().Answer("wxDirDialog", wxID_CANCEL);
+        Choose(MainMenuBar::Item::SupportRequest);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_EQ(std::ifstream(zip).good(), pick) << "picked: " << pick;
+    }
+    EXPECT_NE(Shell("unzip -l '" + zip + "'").find("message.txt"), std::string::npos);
+}
+
 TEST_F(HelpMenuTest, RemoteSupportNeedsAServerAndKeepsOneWindow)
 {
     const MainMenuBar::Item item = MainMenuBar::Item::RemoteSupport;

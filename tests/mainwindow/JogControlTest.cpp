@@ -175,6 +175,8 @@ TEST_F(JogControlTest, ScreenDirectionsTurnWithTheOrientation)
 
 TEST_F(JogControlTest, MouseJogStopsOnceWhenTheButtonIsLeftAndReleased)
 {
+    m_settings.SelectJogStep(0); // continuous
+    ASSERT_EQ(m_settings.JogStep(), 0.0);
     m_jog.PressXyButton(1, 1); // X plus, Y minus
     ASSERT_EQ(m_host.backEnd.twoAxes.size(), 1u);
     EXPECT_EQ(m_host.backEnd.twoAxes[0].axis2, 1);
@@ -188,6 +190,19 @@ TEST_F(JogControlTest, MouseJogStopsOnceWhenTheButtonIsLeftAndReleased)
     m_activity = FrameActivity::Jog; // a direct move runs: a release of no mouse jog leaves it
     m_jog.ReleaseButton();
     EXPECT_EQ(m_host.backEnd.breaks, 1);
+}
+
+// A step from a button runs whole: releasing or leaving the button does not break it.
+TEST_F(JogControlTest, AMouseStepJogIsNotBrokenOffByTheRelease)
+{
+    ASSERT_DOUBLE_EQ(m_settings.JogStep(), 0.5);
+    m_jog.PressAxisButton(2, true);
+    ASSERT_EQ(m_host.backEnd.jogs.size(), 1u);
+    EXPECT_DOUBLE_EQ(m_host.backEnd.jogs[0].step, 0.5);
+    m_jog.ReleaseButton();
+    EXPECT_EQ(m_host.backEnd.breaks, 0);
+    EXPECT_EQ(m_activity, FrameActivity::Idle);
+    EXPECT_FALSE(m_jog.IsMouseJogActive());
 }
 
 } // namespace

@@ -33,7 +33,7 @@ TEST(MachineValueTextTest, JogListsReadTheEntriesBackwards)
     const double steps[5] = {0.01, 0.1, 1, 0, 0};
     JogLists metric = FillJogLists(speeds, steps, 5, true, false);
     EXPECT_EQ(metric.speeds, (std::vector<std::string>{"rapid", "3000.0 mm/min", "1000.0 mm/min"}));
-    EXPECT_EQ(metric.steps, (std::vector<std::string>{"continous", "1.0 mm", "0.1 mm", "0.01 mm"}));
+    EXPECT_EQ(metric.steps, (std::vector<std::string>{"continuous", "1.0 mm", "0.1 mm", "0.01 mm"}));
     EXPECT_EQ(metric.speedCount, 2);
     EXPECT_EQ(metric.stepCount, 3);
 

@@ -826,7 +826,7 @@ TEST_F(MainFrameRunTest, JogListsSpinAndFreeStep)
     auto& steps = Get<wxListBox>("ID_LISTBOX2");
     ASSERT_EQ(speeds.GetCount(), 2u);
     ASSERT_EQ(steps.GetCount(), 4u);
-    EXPECT_EQ(steps.GetString(0), "continous");
+    EXPECT_EQ(steps.GetString(0), "continuous");
     // The first table entry is the one in use.
     EXPECT_EQ(speeds.GetSelection(), 1);
     EXPECT_EQ(steps.GetSelection(), 0);
@@ -879,42 +879,56 @@ TEST_F(MainFrameRunTest, JogListsSpinAndFreeStep)
     EXPECT_EQ(steps.GetSelection(), 0);
 }
 
-TEST_F(MainFrameRunTest, JogButtonsMoveByTheStepWhileHeld)
+// A click on a jog button with a step chosen moves that whole step, however
+// short the click; the machine's own end of the step ends it.
+TEST_F(MainFrameRunTest, AClickOnAJogButtonMovesOneWholeStep)
 {
     PickRow("ID_LISTBOX1", 0);
     PickRow("ID_LISTBOX2", 2);
     ASSERT_DOUBLE_EQ(m_frame->Jog().JogStep(), 1.0);
 
-    Mouse("ID_JOGXUP", wxEVT_LEFT_DOWN);
-    EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
-    JogUntilX(1.0);
-    Mouse("ID_JOGXUP", wxEVT_LEFT_UP);
-    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
-    Tick();
-    EXPECT_EQ(Readout(0), "1.000");
-    EXPECT_EQ(Readout(1), "0.000");
+    // Pressed and released at once, or the pointer leaving the button.
+    const struct {
+        const char* button;
+        wxEventType release;
+        double x, y;
+    } clicks[] = {{"ID_JOGXUP", wxEVT_LEFT_UP, 1.0, 0.0},
+                  {"ID_JOGXUP", wxEVT_LEAVE_WINDOW, 2.0, 0.0},
+                  {"ID_JOGXDOWN", wxEVT_LEFT_UP, 1.0, 0.0},
+                  {"ID_XUPYUP", wxEVT_LEFT_UP, 2.0, 1.0}};
+    for (const auto& c : clicks) {
+        Mouse(c.button, wxEVT_LEFT_DOWN);
+        EXPECT_EQ(m_frame->Activity(), FrameActivity::Jog);
+        Mouse(c.button, c.release);
+        EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+        RunToEnd();
+        EXPECT_EQ(Readout(0), FormatString("%.3f", c.x)) << c.button;
+        EXPECT_EQ(Readout(1), FormatString("%.3f", c.y)) << c.button;
+    }
 
-    // A free step, and leaving the button ends the jog as releasing does.
+    // A free step the same.
     auto& freeStep = Get<wxTextCtrl>("ID_TEXTCTRL5");
     freeStep.ChangeValue("0.25");
     wxCommandEvent enter(wxEVT_TEXT_ENTER, freeStep.GetId());
     enter.SetEventObject(&freeStep);
     freeStep.ProcessWindowEvent(enter);
     Mouse("ID_JOGXDOWN", wxEVT_LEFT_DOWN);
-    JogUntilX(0.75);
-    Mouse("ID_JOGXDOWN", wxEVT_LEAVE_WINDOW);
-    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
-    Tick();
-    EXPECT_EQ(Readout(0), "0.750");
+    Mouse("ID_JOGXDOWN", wxEVT_LEFT_UP);
+    RunToEnd();
+    EXPECT_EQ(Readout(0), "1.750");
+}
 
-    // The diagonal button moves both axes; rounding ends X on a whole step.
-    PickRow("ID_LISTBOX2", 2);
-    Mouse("ID_XUPYUP", wxEVT_LEFT_DOWN);
-    m_clock.RunUntil([&] { return Machine().GetActualPosition()[1] > 1.0 - 1e-9 && !Machine().IsBusy(); });
-    Mouse("ID_XUPYUP", wxEVT_LEFT_UP);
-    Tick();
-    EXPECT_EQ(Readout(0), "1.000");
-    EXPECT_EQ(Readout(1), "1.000");
+// Without a step the jog runs while the button is held and stops on release.
+TEST_F(MainFrameRunTest, AContinuousJogStopsWhenTheButtonIsReleased)
+{
+    PickRow("ID_LISTBOX2", 0);
+    ASSERT_DOUBLE_EQ(m_frame->Jog().JogStep(), 0.0);
+    Mouse("ID_JOGZUP", wxEVT_LEFT_DOWN);
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[2] > 2.0; });
+    WhileTimePasses([&] { Mouse("ID_JOGZUP", wxEVT_LEFT_UP); });
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    RunToEnd();
+    EXPECT_LT(Machine().GetActualPosition()[2], 3.0) << "not on to the soft limit";
 }
 
 TEST_F(MainFrameRunTest, LosingTheWindowStopsAContinuousJog)

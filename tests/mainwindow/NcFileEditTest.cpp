@@ -41,16 +41,16 @@ TEST_F(NcFileEditTest, TextBeyondAsciiBecomesOneUnderscorePerCharacter)
     EXPECT_FALSE(NcFileEdit::Save(Path("no/such/folder.nc"), "G0\n"));
 }
 
-TEST_F(NcFileEditTest, NewFileHoldsTheThreeHeaderLinesEndedByCarriageReturns)
+TEST_F(NcFileEditTest, NewFileHoldsTheThreeHeaderLinesEndedByLineFeeds)
 {
     const std::string file = Path("new.nc");
     paramtest::WriteBytes(file, "old program\n");
     ASSERT_TRUE(NcFileEdit::CreateWithHeader(file, "Dodizor2", 1709301909));
     const std::string text = paramtest::ReadBytes(file);
-    EXPECT_TRUE(std::regex_match(text, std::regex("\\(NC-Program created by Dodizor2\\)\r"
-                                                  "\\(created [0-9]{2}:[0-9]{2}:[0-9]{2} on 2024-03-0[12]\\)\r%\r")))
+    EXPECT_TRUE(std::regex_match(text, std::regex("\\(NC-Program created by Dodizor2\\)\n"
+                                                  "\\(created [0-9]{2}:[0-9]{2}:[0-9]{2} on 2024-03-0[12]\\)\n%\n")))
         << text;
-    EXPECT_EQ(text.find('\n'), std::string::npos);
+    EXPECT_EQ(text.find('\r'), std::string::npos);
 }
 
 TEST_F(NcFileEditTest, TeachInFileIsMovedOnlyWhenTheCopySucceeds)

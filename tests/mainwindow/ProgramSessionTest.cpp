@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -192,6 +193,7 @@ protected:
     TestSim m_sim{nullptr, m_clock};
     // The recorder of the next job when set (the session owns it then).
     std::unique_ptr<GatedRecorder> m_gate;
+    PreviewSettings m_previewSettings;
     ProgramSession m_session{m_sim,
                              m_sim,
                              m_state,
@@ -201,7 +203,7 @@ protected:
                              [this]() -> std::unique_ptr<PreviewRecorder> {
                                  if (m_gate != nullptr)
                                      return std::exchange(m_gate, nullptr);
-                                 return std::make_unique<PreviewRecorder>(PreviewSettings{}, ToolEntries(), nullptr);
+                                 return std::make_unique<PreviewRecorder>(m_previewSettings, ToolEntries(), nullptr);
                              },
                              m_clock};
 };
@@ -225,6 +227,20 @@ TEST_F(ProgramSessionTest, LoadShowsTextPreviewAndEstimate)
     EXPECT_LE(m_session.GetEstimatedSeconds(), 5);
     EXPECT_EQ(m_view.estimateShown, m_session.GetEstimatedSeconds());
     EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+}
+
+// A preview cut by its line limit says so; a whole one says nothing.
+TEST_F(ProgramSessionTest, APreviewCutByItsLimitSaysSo)
+{
+    for (const int limit : {1000000, 4}) {
+        m_previewSettings.previewMaxLines = limit;
+        m_view.messages.clear();
+        LoadSquare();
+        const bool told = std::any_of(m_view.messages.begin(), m_view.messages.end(), [](const std::string& m) {
+            return m.find("The preview leaves out part of the program's 9 lines") != std::string::npos;
+        });
+        EXPECT_EQ(told, limit < 9) << limit;
+    }
 }
 
 TEST_F(ProgramSessionTest, UnreadableFileKeepsTheCurrentProgram)
@@ -880,12 +896,17 @@ TEST_F(ProgramSessionTest, QueuedMdiLineIsCheckedBeforeItIsSent)
 
 TEST_F(ProgramSessionTest, ProgramErrorMarksTheLineAndDisablesTheStart)
 {
+    // A program with a time of its own before: the failed one shows none.
+    LoadSquare();
+    ASSERT_GT(m_view.estimateShown, 0);
     ASSERT_TRUE(m_session.Load(Write("bad.nc", "%\nG0 X1\nG1 X2 F100\nG777\nG0 X0\n")));
     FinishJob();
     EXPECT_EQ(m_exec.GetFlags(), 0);
     EXPECT_EQ(m_view.errorLine, 4);
     EXPECT_EQ(m_view.mode, 2);
     EXPECT_FALSE(m_session.Start());
+    EXPECT_EQ(m_view.estimateShown, 0);
+    EXPECT_EQ(m_session.GetEstimatedSeconds(), 0);
 }
 
 } // namespace

@@ -54,7 +54,7 @@ TEST_F(GuiParametersFileTest, FirstStartKeepsTheDefaultsAndSavingWritesEveryKey)
     EXPECT_EQ(g.jogSpeedValue, 1000.0);
     EXPECT_TRUE(g.toolTipsEnabled);
     EXPECT_EQ(g.toolTipAutoPop, 3000);
-    EXPECT_EQ(g.previewMaxLines, 100000);
+    EXPECT_EQ(g.previewMaxLines, 10000000) << "whole programs are drawn";
     EXPECT_EQ(g.toolPathMaxLines, 100000);
     EXPECT_EQ(g.coordScale, 0.7);
     EXPECT_EQ(g.optDist, 0.3);
@@ -100,7 +100,7 @@ TEST_F(GuiParametersFileTest, LineLimitsAreClamped)
     const Case cases[] = {
         {"PreviewMaxLines", "5", 10000},           {"PreviewMaxLines", "9999", 10000},
         {"PreviewMaxLines", "20000000", 10000000}, {"PreviewMaxLines", "250000", 250000},
-        {"PreviewMaxLines", nullptr, 100000},      {"ToolPathMaxLines", "2000000", 1000000},
+        {"PreviewMaxLines", nullptr, 10000000},    {"ToolPathMaxLines", "2000000", 1000000},
         {"ToolPathMaxLines", "10000", 10000},      {"ToolPathMaxLines", nullptr, 100000},
     };
     int n = 0;

@@ -1,11 +1,14 @@
 #include "parameters/MachineTimer.h"
 #include "foundation/FakeClock.h"
+#include "foundation/LogFilter.h"
+#include "foundation/LogSink.h"
 #include "foundation/encryptions.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
 
 #include "ParameterTestSupport.h"
+#include "support/MemorySink.h"
 #include "support/OperatorMessages.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +178,28 @@ TEST_F(MachineTimerTest, LubricationByDistanceAndByCalendar)
     EXPECT_FALSE(Timer().CheckLubeRequired());
     m_clock.AdvanceMicros(1000000);
     EXPECT_TRUE(Timer().CheckLubeRequired());
+}
+
+// The check runs every second: only a due lubrication writes a log line.
+TEST_F(MachineTimerTest, OnlyADueLubricationIsLogged)
+{
+    MemorySink sink;
+    LogSink* previous = LogSink::Install(&sink);
+    const int mask = LogFilter::GetMask(), level = LogFilter::GetLevel();
+    LogFilter::SetMask(0xFFF0);
+    LogFilter::SetLevel(15);
+    m_settings.LubeDistM = 1;
+    Second(false);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_FALSE(Timer().CheckLubeRequired());
+    const bool quiet = !sink.Contains("travel=");
+    Timer().AddTravel(1500);
+    EXPECT_TRUE(Timer().CheckLubeRequired());
+    LogSink::Install(previous);
+    LogFilter::SetMask(mask);
+    LogFilter::SetLevel(level);
+    EXPECT_TRUE(quiet) << "a check with nothing due was logged";
+    EXPECT_TRUE(sink.Contains("lubrication due, travel="));
 }
 
 TEST_F(MachineTimerTest, AStoredLubricationInTheFutureIsDueAtTheFirstCheck)

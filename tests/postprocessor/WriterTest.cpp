@@ -56,7 +56,7 @@ TEST_F(Writer, PlainJobOfTwoLines)
                                  "N10 G64 (constant velocity mode)\n"
                                  "N20 G21 (metric)\n"
                                  "N30 G90 G49\n"
-                                 "N40 G0 Z5.0000 (move to secure Z-hight)\n"
+                                 "N40 G0 Z5.0000 (move to safe Z height)\n"
                                  "\n(New layer L)\n"
                                  "\n(Tool Change)\n"
                                  "N50 M5 G0 Z5.0000\n"

@@ -2,6 +2,7 @@
 // saving with the E-stop test, cancelling.
 
 #include "realmachine/gui/HardwareDialog.h"
+#include "widgets/gui/DontAnoyMsgBox.h"
 
 #include "driver/IoModule.h"
 #include "driver/ModuleKind.h"
@@ -278,7 +279,9 @@ TEST_F(HardwareDialogTest, NothingFoundShowsTheNoneLineAndWarnsOnRescan)
         ASSERT_EQ(hw.DetectedList()->GetCount(), 1u);
         EXPECT_EQ(hw.DetectedList()->GetString(0), "-- none found --");
         EXPECT_FALSE(hw.DetectedList()->IsEnabled());
-        EXPECT_TRUE(hw.StatusLine()->GetLabel().StartsWith("No hardware found"));
+        EXPECT_EQ(hw.StatusLine()->GetLabel(), "No hardware found: demo mode");
+        EXPECT_GE(hw.StatusLine()->GetSize().GetWidth(), hw.StatusLine()->GetBestSize().GetWidth())
+            << "the status line clips its text";
         SaveScreenshot(&hw, "HardwareDialog_NoneFound");
         GuiAct::Press(hw, hw.Button("ID_BUTTON1")->GetId());
         hw.WaitForScan();
@@ -286,7 +289,12 @@ TEST_F(HardwareDialogTest, NothingFoundShowsTheNoneLineAndWarnsOnRescan)
         EXPECT_EQ(m_network.scans, 2);
         GuiAct::Press(hw, wxID_CANCEL);
     });
-    Dialogs().Answer("Network problem", wxID_OK);
+    // The advice is about cables and drivers only.
+    Dialogs().Answer("Network problem", wxID_OK, [](wxDialog& d) {
+        const wxString text = static_cast<DontAnoyMsgBox&>(d).m_message->GetLabel();
+        EXPECT_NE(text.Find("cable"), wxNOT_FOUND) << text;
+        EXPECT_EQ(text.Lower().Find("virus"), wxNOT_FOUND) << text;
+    });
     EXPECT_FALSE(dialog.ShowAndApply());
     EXPECT_EQ(OnDisk("ParameterTable.txt", "DemoMode"), "1");
 }

@@ -230,6 +230,32 @@ TEST_F(FrameTest, LogoScreenUntilAProgramArrivesWhichIsThenFitted)
     EXPECT_EQ(m_sink.markers, 1);
 }
 
+// With nothing loaded the idle view draws the logo once and then only when
+// the view changed, however much time passes.
+TEST_F(FrameTest, TheIdleLogoScreenIsDrawnOnlyWhenTheViewChanged)
+{
+    LiveToolPath empty(10000); // never reset: no trail
+    FrameRenderer frames(m_sink, m_clock, empty);
+    frames.EnableDrawing();
+    frames.Render(in);
+    const auto idleFrames = [&] {
+        int drawn = 0;
+        for (int i = 0; i < 50; ++i) {
+            m_clock.AdvanceMicros(100000);
+            drawn += frames.IdleRender(in) ? 1 : 0;
+        }
+        return drawn;
+    };
+    EXPECT_EQ(idleFrames(), 1) << "the first idle frame shows the logo";
+    ASSERT_TRUE(frames.LogoShown());
+    EXPECT_EQ(idleFrames(), 0) << "five seconds with nothing changed";
+    in.width = 640;
+    EXPECT_EQ(idleFrames(), 1) << "a resized view";
+    frames.RequestFrame();
+    EXPECT_EQ(idleFrames(), 1) << "a frame asked for";
+    EXPECT_EQ(idleFrames(), 0);
+}
+
 TEST_F(FrameTest, LogoScreenEndsWhenTheMachineFirstMovesAwayFromItsOrigin)
 {
     LiveToolPath live(10000);

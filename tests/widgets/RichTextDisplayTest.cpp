@@ -39,7 +39,9 @@ RichTextDisplay* MakeDisplay(wxWindow* parent)
     return new RichTextDisplay(parent, wxID_ANY, wxPoint(0, 0), wxSize(600, 400));
 }
 
-TEST_F(ProgramDisplay, NewProgramHeaderEndsEachLineWithALoneCr)
+// The new program's header lines end with LF, and the caret waits behind the
+// start mark, so what is typed first is part of the program.
+TEST_F(ProgramDisplay, NewProgramHeaderEndsEachLineWithLfAndTypingStartsBehindTheStartMark)
 {
     setenv("TZ", "UTC", 1);
     tzset();
@@ -47,9 +49,11 @@ TEST_F(ProgramDisplay, NewProgramHeaderEndsEachLineWithALoneCr)
     d->SetTimeSource([] { return std::time_t(1709301909); }); // 2024-03-01 14:05:09
     d->LoadFile("", true);
     const wxString expected =
-        "(NC-Program created by " + wxTheApp->GetAppDisplayName() + ")\r(created 14:05:09 on 2024-03-01)\r%\r";
+        "(NC-Program created by " + wxTheApp->GetAppDisplayName() + ")\n(created 14:05:09 on 2024-03-01)\n%\n";
     EXPECT_EQ(d->GetText(), expected);
     EXPECT_TRUE(d->IsEditable());
+    d->Control().AddText("G0 X1");
+    EXPECT_EQ(d->GetText(), expected + "G0 X1");
     unsetenv("TZ");
     tzset();
 }
@@ -75,6 +79,24 @@ TEST_F(ProgramDisplay, FilesLoadWithLfAndUnreadableOnesAreNotEditable)
     EXPECT_FALSE(d->GetReadOnlyReason().empty());
     EXPECT_TRUE(d->Control().GetReadOnly());
     std::filesystem::remove_all(dir);
+}
+
+// With the settings a fresh installation has, every token class (axis words
+// and numbers among them) stands out from the ground it is drawn on.
+TEST_F(ProgramDisplay, EveryTokenClassIsLegibleWithTheDefaultColours)
+{
+    const GuiParameters kept = TheGuiParameters();
+    TheGuiParameters() = GuiParameters();
+    RichTextDisplay* d = MakeDisplay(Panel());
+    wxStyledTextCtrl& c = d->Control();
+    for (int style = 0; style < kGcodeStyleCount; ++style) {
+        const wxColour fore = c.StyleGetForeground(style), back = c.StyleGetBackground(style);
+        const int contrast = std::abs(fore.Red() - back.Red()) + std::abs(fore.Green() - back.Green()) +
+                             std::abs(fore.Blue() - back.Blue());
+        EXPECT_GE(contrast, 200) << "style " << style << ": " << fore.GetAsString().utf8_string() << " on "
+                                 << back.GetAsString().utf8_string();
+    }
+    TheGuiParameters() = kept;
 }
 
 TEST_F(ProgramDisplay, ColoursEveryTokenClassAndAppliesStyleKinds)

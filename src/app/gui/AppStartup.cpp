@@ -41,6 +41,7 @@
 #include "toolpath/gui/GCodeGrafic.h"
 #include "users/UserManagement.h"
 #include "users/gui/WxUserPrompt.h"
+#include "widgets/gui/WxWindowPlacement.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -378,6 +379,9 @@ void AppStartup::OpenMainWindow()
         {[&users](const std::string& key) { return users.GetFileValue(key); },
          [&users](const std::string& key, const std::string& value) { return users.SetFileValue(key, value); },
          [&users] { return users.GetUserLevel(); }});
+    // The size, place and maximised state the window had when it was last closed.
+    WxWindowPlacement placement(*m_frame);
+    m_context.Gui().LoadWindowPosAndSize(placement, 0);
     m_frame->Show();
     wxTheApp->SetTopWindow(m_frame);
     // The simulated machine until the hardware connection decides otherwise.

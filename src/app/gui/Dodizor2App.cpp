@@ -4,6 +4,7 @@
 #include "app/ParameterBackup.h"
 #include "app/ProgramInfo.h"
 #include "app/gui/AppStartup.h"
+#include "app/gui/TerminationWatch.h"
 #include "app/gui/WxKeyFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/Print.h"
@@ -18,21 +19,8 @@
 #include <wx/msgdlg.h>
 #include <wx/window.h>
 
-#include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <variant>
-
-namespace {
-
-std::atomic<bool> g_stopRequested{false};
-
-extern "C" void OnStopSignal(int)
-{
-    g_stopRequested.store(true);
-}
-
-} // namespace
 
 Dodizor2App::Dodizor2App()
     : m_fault([this] {
@@ -53,11 +41,15 @@ bool Dodizor2App::OnInit()
     SetAppDisplayName(ProgramInfo::Name);
     m_context = std::make_unique<AppContext>();
 
-    struct sigaction sa = {};
-    sa.sa_handler = OnStopSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGINT, &sa, nullptr);
+    // A termination signal closes the program as Quit does, also during the start.
+    m_termination = std::make_unique<TerminationWatch>(
+        [this] {
+            if (wxWindow* top = GetTopWindow())
+                top->Close();
+            else
+                ExitMainLoop();
+        },
+        [this] { return IsMainLoopRunning(); });
 
     AppStartup::Options options;
     if (argc > 1)
@@ -70,9 +62,6 @@ bool Dodizor2App::OnInit()
         return false;
     }
 
-    // Signals only set a flag; the close runs here on the GUI thread.
-    m_signalPoll.Bind(wxEVT_TIMER, &Dodizor2App::OnSignalPoll, this);
-    m_signalPoll.Start(100);
     m_uiDrain.Bind(wxEVT_TIMER, &Dodizor2App::OnUiDrain, this);
     m_uiDrain.Start(50);
     Bind(wxEVT_IDLE, &Dodizor2App::OnIdle, this);
@@ -144,17 +133,6 @@ void Dodizor2App::OnUnhandledException()
     LogMessage(LogAlways | LogError, "unexpected error: %s", HandlerFault::Describe().c_str());
 }
 
-void Dodizor2App::OnSignalPoll(wxTimerEvent&)
-{
-    if (!g_stopRequested.load())
-        return;
-    m_signalPoll.Stop();
-    if (wxWindow* top = GetTopWindow())
-        top->Close(true);
-    else
-        ExitMainLoop();
-}
-
 void Dodizor2App::OnUiDrain(wxTimerEvent&)
 {
     DrainUiMessages();
@@ -189,10 +167,10 @@ void Dodizor2App::Handle(UiMessage& message)
 
 int Dodizor2App::OnExit()
 {
-    m_signalPoll.Stop();
     m_uiDrain.Stop();
     DrainUiMessages();
     m_startup.reset(); // writes "end of log" last
+    m_termination.reset();
     std::fprintf(stderr, "Dodizor2 stopped\n");
     std::string error;
     if (const int status = m_installer.RunAfterShutdown(error); status != 0)

@@ -11,6 +11,7 @@
 
 class AppContext;
 class AppStartup;
+class TerminationWatch;
 
 // The application object: runs the start, opens the main window and closes
 // it cleanly on SIGTERM or SIGINT as well as through the window manager. It
@@ -37,7 +38,6 @@ public:
 private:
     // The start-up services this program fills in.
     void ProvideServices();
-    void OnSignalPoll(wxTimerEvent& event);
     void OnUiDrain(wxTimerEvent& event);
     void OnIdle(wxIdleEvent& event);
     void DrainUiMessages();
@@ -46,7 +46,7 @@ private:
     std::unique_ptr<AppContext> m_context; // built at start-up, before any window
     std::unique_ptr<AppStartup> m_startup;
     UpdateInstaller m_installer; // runs after everything else has shut down
-    wxTimer m_signalPoll;
+    std::unique_ptr<TerminationWatch> m_termination;
     wxTimer m_uiDrain;
     HandlerFault m_fault;
     bool m_showingMessage = false;

@@ -3,6 +3,8 @@
 #include "foundation/LogMessage.h"
 
 #include <wx/choicdlg.h>
+#include <wx/listbox.h>
+#include <wx/sizer.h>
 #include <wx/translation.h>
 
 #include <utility>
@@ -73,6 +75,12 @@ bool LanguageLoader::Choose(wxWindow* parent, const std::string& caption, std::s
     for (const std::string& n : choices.names)
         names.push_back(wxString::FromUTF8(n));
     wxSingleChoiceDialog dialog(parent, _("Please choose a language:"), wxString::FromUTF8(caption), names);
+    // A list of two or three lines is laid out smaller than its own scroll bar
+    // (the toolkit then warns on standard error): it gets room for several.
+    for (wxWindow* child : dialog.GetChildren())
+        if (auto* list = dynamic_cast<wxListBox*>(child))
+            list->SetMinSize(dialog.FromDIP(wxSize(240, 160)));
+    dialog.GetSizer()->SetSizeHints(&dialog);
     const int preselect = LanguageCatalogs::Preselection(choices, language);
     if (preselect >= 0)
         dialog.SetSelection(preselect);

@@ -346,10 +346,10 @@ void ConfigDialog::BuildGeneral()
         m_modified = true;
     });
     m_generalChoices[TransformRestoreChoice] =
-        AddIndexChoice(page, grid, _("Restore coordinate transformation from last sesion"),
+        AddIndexChoice(page, grid, _("Restore coordinate transformation from last session"),
                        {_("on request"), _("always"), _("never")}, &g.RestoreTransformation2, "RestoreTransformation2");
     m_generalChoices[SurfaceRestoreChoice] =
-        AddIndexChoice(page, grid, _("Restore surface mapping from last sesion"),
+        AddIndexChoice(page, grid, _("Restore surface mapping from last session"),
                        {_("on request"), _("always"), _("never")}, &g.RestoreTransformation, "RestoreTransformation");
     m_generalChoices[ToolChangeChoice] =
         AddIndexChoice(page, grid, _("Tool change"), {_("manually"), _("automatic"), _("ignore")}, &g.ToolChangeMode,
@@ -1140,11 +1140,11 @@ void ConfigDialog::FillJog()
     AxisParameters& p = m_model.Axes();
     const std::string rapid = p.JogRapid ? _("rapid").utf8_string() : std::string();
     SetItems(m_speedList, JogTables::Items(p.JogSpeed, _("mm/min").utf8_string(), rapid));
-    SetItems(m_stepList, JogTables::Items(p.JogStep, _("mm").utf8_string(), _("continous").utf8_string()));
+    SetItems(m_stepList, JogTables::Items(p.JogStep, _("mm").utf8_string(), _("continuous").utf8_string()));
     JogTables::OrderHotkeys(p);
     int* positions[] = {&p.JogFastLin, &p.JogSlowLin, &p.JogFastRot, &p.JogSlowRot};
     for (int k = 0; k < 4; ++k) {
-        const std::string unit = k < 2 ? "mm/min" : "^0/min";
+        const std::string unit = k < 2 ? "mm/min" : "°/min";
         SetItems(m_hotkeys[k], JogTables::Items(p.JogSpeed, unit, rapid));
         m_hotkeys[k]->SetSelection(*positions[k]);
     }

@@ -37,14 +37,14 @@ ImportSetup::ImportSetup(wxWindow* parent) : BaseDialog(parent, wxID_ANY, _("DXF
     m_setupButton = new wxButton(panel, wxID_ANY, _("Setup Importfilter"), wxDefaultPosition, wxDefaultSize, 0,
                                  wxDefaultValidator, "ID_BUTTON1");
     m_setupButton->Disable();
-    m_startButton = new wxButton(panel, wxID_ANY, _("Start conversation"), wxDefaultPosition, wxDefaultSize, 0,
+    m_startButton = new wxButton(panel, wxID_ANY, _("Start conversion"), wxDefaultPosition, wxDefaultSize, 0,
                                  wxDefaultValidator, "ID_BUTTON2");
     buttons->Add(m_setupButton, wxSizerFlags().Border(wxALL, 5));
     buttons->Add(m_startButton, wxSizerFlags().Border(wxALL, 5));
     top->Add(buttons, wxSizerFlags().Right());
 
     auto* hint = new wxStaticText(panel, wxID_ANY,
-                                  _("Hint: Setup is only possible with correct\nuser rights, like Administrador."),
+                                  _("Hint: Setup is only possible with correct\nuser rights, like Administrator."),
                                   wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT1");
     hint->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_ITALIC, wxFONTWEIGHT_NORMAL, false, "Arial"));
     top->Add(hint, wxSizerFlags().Border(wxALL, 5));

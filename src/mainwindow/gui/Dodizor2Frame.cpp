@@ -96,6 +96,7 @@
 #include "widgets/gui/WxWindowPlacement.h"
 #include "widgets/gui/wxLed.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
@@ -340,9 +341,10 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
         OnPageChanged();
     });
 
-    m_statusBar = Named(new wxStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE), "ID_STATUSBAR1");
-    const int widths[5] = {-300, -150, 180, 190, -100};
-    m_statusBar->SetFieldsCount(5, widths);
+    // A text longer than its field is cut with an ellipsis instead of running into the next one.
+    m_statusBar = Named(new wxStatusBar(this, wxID_ANY, wxSTB_DEFAULT_STYLE), "ID_STATUSBAR1");
+    const std::array<int, 5> widths = FrameProgramView::StatusWidths(*m_statusBar);
+    m_statusBar->SetFieldsCount(5, widths.data());
     SetStatusBar(m_statusBar);
 
     frameSizer->Fit(this);

@@ -15,6 +15,8 @@
 #include <wx/listctrl.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
+
 namespace {
 constexpr const char* ProgramName = "Dodizor2";
 }
@@ -119,6 +121,17 @@ void FrameProgramView::ShowElapsed(int line, int lineCount, long long seconds)
 {
     ShowLine(line, lineCount);
     m_statusBar.SetStatusText(wxString::FromUTF8(TimeText(_("Elapsed time:").utf8_str(), seconds)), 3);
+}
+
+std::array<int, 5> FrameProgramView::StatusWidths(const wxWindow& bar)
+{
+    std::string line;
+    MachineValueText::LineProgress(9999999, 9999999, line);
+    int time = 0;
+    for (const wxString& label : {_("Estimated time:"), _("Elapsed time:")})
+        time = std::max(time, bar.GetTextExtent(wxString::FromUTF8(TimeText(label.utf8_str(), 999 * 3600 - 1))).x);
+    const int margin = bar.FromDIP(16);
+    return {-300, -150, bar.GetTextExtent(wxString::FromUTF8(line)).x + margin, time + margin, -100};
 }
 
 std::string FrameProgramView::TimeText(const char* label, long long seconds)

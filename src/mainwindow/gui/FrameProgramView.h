@@ -2,6 +2,7 @@
 
 #include "mainwindow/ProgramView.h"
 
+#include <array>
 #include <functional>
 
 class Clock;
@@ -12,6 +13,7 @@ class TextDisplay;
 class wxFrame;
 class wxListCtrl;
 class wxStatusBar;
+class wxWindow;
 
 // The program session's view on the main window's widgets: the program
 // line list, the tool-path view (may be null), title, status bar fields 0
@@ -46,6 +48,9 @@ public:
 
     // "Estimated time: %H:%M:%S " and the like.
     static std::string TimeText(const char* label, long long seconds);
+    // The five fields' widths for the bar: the line and time fields hold the
+    // longest texts they show (a program of ten million lines, 999 hours).
+    static std::array<int, 5> StatusWidths(const wxWindow& bar);
 
 private:
     void ShowLine(int line, int lineCount);

@@ -57,8 +57,23 @@ bool SameServer(const HttpsClient::Settings& a, const HttpsClient::Settings& b)
 
 } // namespace
 
-HelpMenuHandlers::HelpMenuHandlers(MenuHost& host, MainMenuBar& menus) : m_host(host), m_menus(menus)
+HelpMenuHandlers::HelpMenuHandlers(MenuHost& host, MainMenuBar& menus)
+    : m_host(host), m_menus(menus), m_chooseFolder(DesktopFolderChooser)
 {}
+
+std::string HelpMenuHandlers::DesktopFolderChooser(wxWindow& parent)
+{
+    wxDirDialog chooser(&parent, _("Choose the folder for the support file"), wxString(),
+                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (chooser.ShowModal() != wxID_OK)
+        return std::string();
+    return chooser.GetPath().utf8_string();
+}
+
+void HelpMenuHandlers::SetFolderChooser(FolderChooser choose)
+{
+    m_chooseFolder = choose ? std::move(choose) : FolderChooser(DesktopFolderChooser);
+}
 
 HelpMenuHandlers::~HelpMenuHandlers()
 {

@@ -53,7 +53,8 @@ public:
     // Where the support package goes: the folder chosen, empty when cancelled.
     // The desktop's folder chooser by default.
     using FolderChooser = std::function<std::string(wxWindow& parent)>;
-    void SetFolderChooser(FolderChooser choose) { m_chooseFolder = std::move(choose); }
+    // An empty chooser sets the desktop's back.
+    void SetFolderChooser(FolderChooser choose);
 
     // The manual's file in the help folder; the name goes through the catalog.
     static std::string ManualPath(const char* name);
@@ -76,6 +77,7 @@ public:
     RemoteSupportDialog* RemoteSupport() const { return m_remoteSupport; }
 
 private:
+    static std::string DesktopFolderChooser(wxWindow& parent);
     // Asks where to, then writes the package with the message.
     void CreateSupportPackage(const std::string& message);
     // The package downloaded under a progress dialog; none when it failed or was cancelled.

@@ -1,9 +1,11 @@
 #include "mainwindow/gui/TextDisplay.h"
 
+#include "foundation/Utf8.h"
 #include "interpreter/TextControl.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 TextDisplay::TextDisplay(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxListView(parent, id, pos, size, style), m_errorAttr(std::make_unique<wxItemAttr>(*wxBLACK, *wxRED, wxNullFont))
@@ -95,8 +97,11 @@ wxString TextDisplay::OnGetItemText(long item, long column) const
     const char* line = m_text->GetLine(static_cast<int>(item) + 1);
     if (line == nullptr)
         return wxEmptyString;
-    // Program bytes are 8-bit characters; above 127 they read as Latin-1.
-    return wxString(line, wxConvISO8859_1, std::strlen(line));
+    // Programs are UTF-8 (the importers write it); a line that is not reads as Latin-1.
+    const std::string_view bytes(line);
+    if (Utf8::IsValid(bytes))
+        return wxString::FromUTF8(line, bytes.size());
+    return wxString(line, wxConvISO8859_1, bytes.size());
 }
 
 wxItemAttr* TextDisplay::OnGetItemAttr(long item) const

@@ -308,19 +308,20 @@ void HardwareDialog::ScanDone(const std::vector<ModuleInfoRecord>& found, bool w
         m_selection.AddFound(record, KindOf(record));
     const int count = m_selection.FoundCount();
     if (count == 0)
-        m_status->SetLabel(_("No hardware found,\nProgram will run in DEMO mode."));
+        m_status->SetLabel(_("No hardware found: demo mode"));
     else if (count == 1)
         m_status->SetLabel(_("1 module found"));
     else
         m_status->SetLabel(wxString::Format(_("%d modules found"), count));
+    // The status line grows with its text instead of clipping it.
+    m_status->InvalidateBestSize();
+    Layout();
     ShowLists();
     if (warnWhenEmpty && m_selection.Detected().empty())
         ShowDontAnoyMsgBox(
             _("No devices found. If you are sure that hardware modules are powered and\nconnected please also "
               "check:\n1. Is the right type of cable used? (crossover cable required if and only\n  if no switch/hub "
-              "is used and the PC doesn't support auto-crossover)\n2. Is an anti-virus software installed? We "
-              "strongly recommend NOT to use\n  any virus protection software because it often blocks network\n  "
-              "communication and seriously degrades system performance.\n3. Is the correct driver for the network "
+              "is used and the PC doesn't support auto-crossover)\n2. Is the correct driver for the network "
               "interface installed, activated and \n  NOT in power-down/standby mode? (green LED at the RJ45-socket "
               "stays off)"),
             _("Network problem"), 0, wxOK, this);

@@ -206,6 +206,8 @@ void RichTextDisplay::LoadFile(const wxString& path, bool newProgram)
     if (newProgram) {
         ShowText(
             wxString::FromUTF8(ProgramText::NewProgramHeader(wxTheApp->GetAppDisplayName().utf8_string(), m_now())));
+        // Typing starts behind the start mark, where the program runs.
+        m_text->DocumentEnd();
         return;
     }
     if (m_job) {

@@ -7,8 +7,11 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/textctrl.h>
+
+#include <gtk/gtk.h>
 
 namespace {
 
@@ -147,6 +150,28 @@ ModalDialogScript::Action PickFile(const std::string& path)
         // The toolkit's chooser takes the path on its own time.
         FlushGuiUntil([&files] { return !files.GetPath().empty(); }, &d);
         EXPECT_EQ(files.GetPath().utf8_string(), path);
+    };
+}
+
+ModalDialogScript::Action PickFolder(const std::string& path)
+{
+    return [path](wxDialog& d) {
+        auto& folders = dynamic_cast<wxDirDialog&>(d);
+        folders.SetPath(wxString::FromUTF8(path));
+        // The desktop's chooser goes to the folder on its own time; then its
+        // Select button is pressed.
+        GtkWidget* chooser = d.GetHandle();
+        ASSERT_TRUE(chooser && GTK_IS_FILE_CHOOSER(chooser) && GTK_IS_DIALOG(chooser));
+        const auto shown = [chooser] {
+            gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(chooser));
+            const std::string text = name ? name : "";
+            g_free(name);
+            return text;
+        };
+        for (int i = 0; i < 200 && shown() != path; ++i)
+            FlushGui(&d);
+        EXPECT_EQ(shown(), path);
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_ACCEPT);
     };
 }
 

@@ -60,4 +60,6 @@ void Enter(wxWindow& field);
 bool Type(wxWindow& field, wchar_t ch);
 // A file dialog's answer (with wxID_OK): the path, checked to be taken.
 ModalDialogScript::Action PickFile(const std::string& path);
+// A folder chooser's action (Expect): goes to the folder and presses Select.
+ModalDialogScript::Action PickFolder(const std::string& path);
 } // namespace GuiAct

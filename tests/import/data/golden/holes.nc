@@ -15,7 +15,7 @@ G53 G0 W0
  G64 (constant velocity mode)
  G21 (metric)
  G90 G49
- G0 Z20.0000 (move to secure Z-hight)
+ G0 Z20.0000 (move to safe Z height)
 
 (New layer studs)
 

@@ -9,7 +9,7 @@ G21
 G90 G49
 G0 Z25
 (End custom leadin)
- G0 Z10.0000 (move to secure Z-hight)
+ G0 Z10.0000 (move to safe Z height)
 
 (New layer L)
 

@@ -6,7 +6,7 @@
 N10 G64 (constant velocity mode)
 N20 G21 (metric)
 N30 G90 G49
-N40 G0 Z10.0000 (move to secure Z-hight)
+N40 G0 Z10.0000 (move to safe Z height)
 
 (Processing drill data from layer D81)
 
