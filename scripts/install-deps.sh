@@ -8,7 +8,7 @@ PACKAGES=(
   libwxgtk3.2-dev libwxgtk-gl3.2-1 libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   libmodbus-dev libalglib-dev libdxflib-dev nlohmann-json3-dev liblz4-dev libsodium-dev libhidapi-dev libcurl4-openssl-dev libssl-dev libxtst-dev libgtk-3-dev libglib2.0-dev libv4l-dev gettext
   xvfb xauth x11-apps xdotool imagemagick iproute2 unzip python3 python3-lz4 openssl
-  locales desktop-file-utils
+  locales desktop-file-utils stress-ng
   clang libclang-rt-14-dev
 )
 

@@ -1218,7 +1218,7 @@ void ConfigDialog::BuildSpecial()
     });
 
     auto [knifeGrid, knife] = group(KnifeGroup, _("Tangential knife"));
-    knife->push_back(AddNumber(page, knifeGrid, _("Max. continous Angle"), &g.TanStopAngle, "TanStopAngle"));
+    knife->push_back(AddNumber(page, knifeGrid, _("Max. continuous Angle"), &g.TanStopAngle, "TanStopAngle"));
     knife->push_back(AddNumber(page, knifeGrid, _("Retract if Angle >"), &g.TanSkipAngle, "TanSkipAngle"));
     knife->push_back(AddFlag(page, knifeGrid, _("Tangential mode"), &g.TangentialMode, "TangentialMode"));
     auto [foamGrid, foam] = group(FoamGroup, _("Foam cutter"));
