@@ -449,7 +449,13 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.askHoming = [this] { return AskHoming(); };
     prompts.programCompleted = [this](const std::string& program) { m_fileWatch->ProgramCompleted(program); };
     // The hand-set leaves its jog and step modes; an override mode stays.
-    prompts.directCommandStarting = [this] { m_handWheels->Reset(true); };
+    // The MDI command and a homing run from the homing question are the
+    // window's activity, so that the abort key and a second home press stop them.
+    prompts.directCommandStarting = [this] {
+        m_handWheels->Reset(true);
+        m_activity = FrameActivity::Mdi;
+    };
+    prompts.homingStarted = [this] { m_activity = FrameActivity::Homing; };
     prompts.askOperator = [this](const OperatorPrompt& p) {
         const OperatorInputGate::Section paused(m_inputGate);
         return OperatorPromptDialog::Show(this, p);
@@ -673,6 +679,8 @@ void Dodizor2Frame::OnTimer1()
         m_estop->Tick(MachineStatus(), m_activity);
     }
     m_session->Poll();
+    if (m_activity == FrameActivity::Mdi && !m_session->IsMdiActive())
+        m_activity = FrameActivity::Idle;
     if (!FollowHardware())
         return;
     const AxisVector position = m_machine.Back().GetActualPosition();
