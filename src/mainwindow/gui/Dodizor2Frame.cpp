@@ -12,6 +12,7 @@
 #include "foundation/UiMessageQueue.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "interpreter/gui/MdiDialog.h"
 #include "interpreter/gui/OperatorPromptDialog.h"
 #include "interpreter/gui/RunFromDialog.h"
@@ -1631,6 +1632,7 @@ void Dodizor2Frame::RebuildPreview()
 
 void Dodizor2Frame::MachineConfigChanged()
 {
+    ForgetHoming();
     if (m_fileWatch)
         m_fileWatch->RetargetToSetting();
     if (m_handWheels)
@@ -2233,6 +2235,17 @@ bool Dodizor2Frame::AttachRealMachine()
     return RebindMachine();
 }
 
+// Other axes, another mapping or other modules: where the machine stands is
+// no longer known, so the operator is asked to home again.
+void Dodizor2Frame::ForgetHoming()
+{
+    if (!m_machine.IsAttached())
+        return;
+    m_machine.State().SetModeBit(MsbAllHomed, false);
+    if (RealMachine* real = m_machine.Real())
+        real->ClearHomeFlags();
+}
+
 bool Dodizor2Frame::AttachDemoMachine()
 {
     if (!m_session || IsMachineBusy() || !m_session->CanRebind())
@@ -2252,6 +2265,7 @@ bool Dodizor2Frame::RebindMachine()
         LogMessage(0x11, "the machine's worker did not start");
     m_cameraPwmMenu->BindPwm(m_machine.Back(), [this](double percent) { m_overrides->SetSpindleOverride(percent); });
     MakeEstop();
+    ForgetHoming();
     m_enabledFor = {};
     EnableJogging();
     return true;
