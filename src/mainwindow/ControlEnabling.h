@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/FrameActivity.h"
 
 #include <array>
@@ -45,16 +46,16 @@ public:
 
     static ControlEnabling Compute(const Inputs& in);
 
-    // Right ids of what is enabled here.
-    static constexpr int RightJogX = 11010100; // the other axes follow by 100
-    static constexpr int RightHoming = 11020000;
-    static constexpr int RightSpindleCw = 11060100;
-    static constexpr int RightSpindleCcw = 11060200;
-    static constexpr int RightFlood = 11060300;
-    static constexpr int RightMist = 11060400;
-    static constexpr int RightChangeOutputs = 11060500;
-    static constexpr int RightToolChange = 13030000;
-    static constexpr int RightMoveToPark = 13060000;
-    static constexpr int RightMoveToZero = 13070000;
-    static constexpr int RightStartMacros = 13090000;
+    // Right ids of what is enabled here: those the actions themselves ask for.
+    static constexpr int RightJogX = ActionRights::JogX; // the other axes follow by 100
+    static constexpr int RightHoming = ActionRights::Homing;
+    static constexpr int RightSpindleCw = ActionRights::SpindleCw;
+    static constexpr int RightSpindleCcw = ActionRights::SpindleCcw;
+    static constexpr int RightFlood = ActionRights::Flood;
+    static constexpr int RightMist = ActionRights::Mist;
+    static constexpr int RightChangeOutputs = ActionRights::ChangeOutputs;
+    static constexpr int RightToolChange = ActionRights::ToolChange;
+    static constexpr int RightMoveToPark = ActionRights::MoveToPark;
+    static constexpr int RightMoveToZero = ActionRights::MoveToZero;
+    static constexpr int RightStartMacros = ActionRights::StartMacros;
 };

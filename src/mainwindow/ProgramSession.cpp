@@ -347,6 +347,8 @@ bool ProgramSession::CheckHoming()
     case HomingAnswer::HomeNow:
         // The homing run starts; what asked waits for the operator to try again.
         m_machine->Home(-1);
+        if (m_prompts.homingStarted)
+            m_prompts.homingStarted();
         success = m_state->GetModeBit(HomedModeBit);
         break;
     case HomingAnswer::NoHoming:

@@ -58,6 +58,9 @@ public:
         std::function<void(const std::string& program)> programCompleted;
         // An MDI line passed its checks and starts now (not a queued one).
         std::function<void()> directCommandStarting;
+        // "Home now" started a homing run: the window's activity follows it,
+        // so that a second press of a home key or the abort key breaks it.
+        std::function<void()> homingStarted;
         // Shows a running program's prompt (modal); none counts as Cancel.
         std::function<OperatorPrompt::Reply(const OperatorPrompt&)> askOperator;
         // Asked on the GUI thread before a load starts: the conversion the load

@@ -13,12 +13,17 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameWorkOffsets.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "motion/Simulation.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/TableFiles.h"
 #include "realmachine/gui/MaintenanceDialog.h"
+#include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
+#include "support/gui/ModalDialogScript.h"
 #include "support/gui/Screenshot.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -28,9 +33,11 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -355,6 +362,55 @@ TEST_F(FrameScreenshotTest, AFiveAxisJogPageShowsFiveAxesButtonsAndReadOuts)
     }
     for (int channel = 5; channel < 9; ++channel)
         EXPECT_FALSE(panel->ValueField(channel) && panel->ValueField(channel)->IsShownOnScreen()) << channel;
+}
+
+} // namespace
+
+namespace {
+
+// A saved machine configuration may change axes or mapping: the machine no
+// longer counts as homed. A cancelled one changes nothing.
+TEST_F(FrameOperatingTest, ASavedMachineConfigurationForgetsTheHoming)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dz_forget_homing_"));
+    // The tables go to the test's folder while it runs.
+    struct Table {
+        ParaFile& file;
+        std::string before;
+    };
+    std::vector<Table> tables;
+    for (ParaFile* file : {&ParameterTableFile, &MappingTableFile, &VariableTableFile})
+        tables.push_back({*file, file->GetName()});
+    struct Restore {
+        std::vector<Table>& tables;
+        ~Restore()
+        {
+            for (Table& t : tables)
+                if (!t.before.empty())
+                    t.file.Open(t.before);
+        }
+    } restore{tables};
+    for (Table& t : tables) {
+        const std::string path = folder.Path() + "/" + std::to_string(reinterpret_cast<uintptr_t>(&t.file));
+        std::ofstream(path) << "";
+        ASSERT_TRUE(t.file.Open(path));
+    }
+    MachineState& state = m_frame->AttachedMachine().State();
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    state.SetModeBit(MsbAllHomed, true);
+    Dialogs().Answer(title, wxID_CANCEL);
+    wxCommandEvent cancelled(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::ConfigMachine));
+    m_frame->ProcessWindowEvent(cancelled);
+    EXPECT_TRUE(state.GetModeBit(MsbAllHomed));
+
+    Dialogs().Expect(title, [](wxDialog& dialog) { GuiAct::Press(dialog, wxID_OK); });
+    Dialogs().Answer("Axis Configuration", wxID_OK);
+    Dialogs().Answer("Save Configuration", wxID_OK);
+    Dialogs().Answer("Important", wxID_OK);
+    wxCommandEvent saved(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::ConfigMachine));
+    m_frame->ProcessWindowEvent(saved);
+    EXPECT_FALSE(state.GetModeBit(MsbAllHomed));
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "FrameTestDriver.h"
 #include "ProgramGenerators.h"
 #include "SquareMachine.h"
 #include "coordinates/SurfaceMapping.h"
@@ -722,6 +723,32 @@ TEST_F(MainFrameRunTest, AnMdiLineMovesTheReadout)
     EXPECT_EQ(Readout(0), "7.000");
     EXPECT_EQ(Readout(1), "3.000");
     EXPECT_EQ(Readout(2), "-2.000");
+}
+
+// The feed-hold key during an MDI command stops the command instead of
+// holding the feed, and leaves the override as it was.
+TEST_F(MainFrameRunTest, FeedHoldDuringAnMdiCommandStopsIt)
+{
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Feed hold"), HotkeyBinding::Keyboard(WXK_ESCAPE, 0)));
+    wxCommandEvent open(wxEVT_MENU, Dodizor2Frame::IdOpenMdi);
+    m_frame->ProcessWindowEvent(open);
+    ASSERT_NE(m_frame->Mdi(), nullptr);
+    auto& entry = FrameTestDriver::Get<wxTextCtrl>(m_frame->Mdi(), "ID_TEXTCTRL1");
+    entry.ChangeValue("g1 x50 f600");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, entry.GetId());
+    enter.SetEventObject(&entry);
+    entry.ProcessWindowEvent(enter);
+    ASSERT_TRUE(Session().IsMdiActive());
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Mdi);
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 2.0; });
+    const double feed = Machine().GetFeedOverride();
+    WhileTimePasses([&] { EXPECT_TRUE(table.DispatchKey(WXK_ESCAPE, 0, KeyPhase::Pressed)); });
+    RunToEnd();
+    EXPECT_FALSE(Session().IsMdiActive());
+    EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+    EXPECT_LT(Machine().GetActualPosition()[0], 50.0) << "stopped, not run to its end";
+    EXPECT_DOUBLE_EQ(Machine().GetFeedOverride(), feed) << "the override is not held";
 }
 
 // "Open MDI..." again, after the operator closed the window, brings back the

@@ -682,16 +682,18 @@ TEST_F(ProgramSessionTest, HomingQuestionBeforeAStart)
         SCOPED_TRACE(static_cast<int>(r.answer));
         m_state.SetModeBit(9, false);
         LoadSquare();
-        int asked = 0;
+        int asked = 0, homingRuns = 0;
         ProgramSession::Prompts prompts;
         prompts.homingOptional = false;
         prompts.askHoming = [&] {
             ++asked;
             return r.answer;
         };
+        prompts.homingStarted = [&] { ++homingRuns; };
         m_session.SetPrompts(prompts);
         EXPECT_EQ(m_session.Start(), r.starts);
         EXPECT_EQ(asked, 1);
+        EXPECT_EQ(homingRuns, r.answer == H::HomeNow ? 1 : 0) << "the window learns of the homing run";
         EXPECT_EQ(m_state.GetModeBit(9), r.homedAfter);
         if (r.starts) {
             RunToEnd();

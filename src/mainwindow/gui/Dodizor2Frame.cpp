@@ -489,7 +489,13 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.askHoming = [this] { return AskHoming(); };
     prompts.programCompleted = [this](const std::string& program) { m_fileWatch->ProgramCompleted(program); };
     // The hand-set leaves its jog and step modes; an override mode stays.
-    prompts.directCommandStarting = [this] { m_handWheels->Reset(true); };
+    // The MDI command and a homing run from the homing question are the
+    // window's activity, so that the abort key and a second home press stop them.
+    prompts.directCommandStarting = [this] {
+        m_handWheels->Reset(true);
+        m_activity = FrameActivity::Mdi;
+    };
+    prompts.homingStarted = [this] { m_activity = FrameActivity::Homing; };
     prompts.askOperator = [this](const OperatorPrompt& p) {
         const OperatorInputGate::Section paused(m_inputGate);
         return OperatorPromptDialog::Show(this, p);
@@ -744,6 +750,8 @@ void Dodizor2Frame::OnTimer1()
         m_estop->Tick(MachineStatus(), m_activity);
     }
     m_session->Poll();
+    if (m_activity == FrameActivity::Mdi && !m_session->IsMdiActive())
+        m_activity = FrameActivity::Idle;
     if (!FollowHardware())
         return;
     const AxisVector position = m_machine.Back().GetActualPosition();
@@ -1726,6 +1734,7 @@ void Dodizor2Frame::RebuildPreview()
 
 void Dodizor2Frame::MachineConfigChanged()
 {
+    ForgetHoming();
     if (m_fileWatch)
         m_fileWatch->RetargetToSetting();
     if (m_handWheels)
@@ -2335,6 +2344,17 @@ bool Dodizor2Frame::AttachRealMachine()
     return RebindMachine();
 }
 
+// Other axes, another mapping or other modules: where the machine stands is
+// no longer known, so the operator is asked to home again.
+void Dodizor2Frame::ForgetHoming()
+{
+    if (!m_machine.IsAttached())
+        return;
+    m_machine.State().SetModeBit(MsbAllHomed, false);
+    if (RealMachine* real = m_machine.Real())
+        real->ClearHomeFlags();
+}
+
 bool Dodizor2Frame::AttachDemoMachine()
 {
     if (!m_session || IsMachineBusy() || !m_session->CanRebind())
@@ -2354,6 +2374,7 @@ bool Dodizor2Frame::RebindMachine()
         LogMessage(0x11, "the machine's worker did not start");
     m_cameraPwmMenu->BindPwm(m_machine.Back(), [this](double percent) { m_overrides->SetSpindleOverride(percent); });
     MakeEstop();
+    ForgetHoming();
     m_enabledFor = {};
     EnableJogging();
     return true;

@@ -447,6 +447,7 @@ private:
     // Hardware connection (BindHardware): the session, the E-stop handling and
     // the offsets follow a new machine; the search and the link warning.
     bool RebindMachine();
+    void ForgetHoming();
     void MakeEstop();
     // False once the window closes.
     bool FollowHardware();
