@@ -321,8 +321,9 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     });
 
     m_statusBar = Named(new wxStatusBar(this, wxID_ANY, wxSTB_SIZEGRIP | wxFULL_REPAINT_ON_RESIZE), "ID_STATUSBAR1");
-    const int widths[5] = {-300, -150, 180, 190, -100};
-    m_statusBar->SetFieldsCount(5, widths);
+    // The last field keeps the latest error in sight.
+    const int widths[6] = {-300, -150, 180, 190, -100, -250};
+    m_statusBar->SetFieldsCount(6, widths);
     SetStatusBar(m_statusBar);
 
     frameSizer->Fit(this);

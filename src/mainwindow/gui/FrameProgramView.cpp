@@ -91,11 +91,13 @@ void FrameProgramView::ShowProgramName(const std::string& path)
     if (path.empty()) {
         m_frame.SetTitle(ProgramName);
         m_statusBar.SetStatusText(wxEmptyString, 0);
+        m_statusBar.SetStatusText(wxEmptyString, ErrorField);
         return;
     }
     const wxString name = wxFileName(wxString::FromUTF8(path)).GetFullName();
     m_frame.SetTitle(wxString::Format(_("%s - Program: %s"), ProgramName, name));
     m_statusBar.SetStatusText(wxString::Format(_("File loaded: %s"), wxString::FromUTF8(path)), 0);
+    m_statusBar.SetStatusText(wxEmptyString, ErrorField);
 }
 
 void FrameProgramView::ShowLine(int line, int lineCount)
@@ -138,7 +140,7 @@ void FrameProgramView::Print(const std::string& text)
 void FrameProgramView::ShowError(const std::string& text)
 {
     Print(text);
-    m_statusBar.SetStatusText(wxString::FromUTF8(text), 0);
+    m_statusBar.SetStatusText(wxString::FromUTF8(text), ErrorField);
 }
 
 void FrameProgramView::ClearMessages()

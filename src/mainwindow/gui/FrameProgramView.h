@@ -31,7 +31,8 @@ public:
     void ShowProgramName(const std::string& path) override;
     void ShowProgress(int line, int lineCount, long long estimateSeconds) override;
     void Print(const std::string& text) override;
-    // Also in the status bar, where it stays until the next program is loaded.
+    // Also in the status bar's last field, until the next program is loaded.
+    static constexpr int ErrorField = 5;
     void ShowError(const std::string& text) override;
     void ClearMessages() override;
     void ReleaseStart() override;
