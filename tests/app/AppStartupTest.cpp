@@ -1,12 +1,12 @@
 // The start run in-process on private XDG and home folders.
 
 #include "app/gui/AppStartup.h"
-#include "app/gui/WxKeyFilter.h"
 #include "app/AppContext.h"
 #include "app/CpuClocks.h"
 #include "app/MachineHardware.h"
 #include "app/ProgramInfo.h"
 #include "app/gui/SplashScreen.h"
+#include "app/gui/WxKeyFilter.h"
 #include "coordinates/gui/CoordDisplay.h"
 #include "driver/DravelModule.h"
 #include "driver/KestInternal.h"
