@@ -345,11 +345,11 @@ bool ProgramSession::CheckHoming()
     bool success = false;
     switch (answer) {
     case HomingAnswer::HomeNow:
-        // The homing run starts; what asked waits for the operator to try again.
+        // The homing run starts; what asked waits for the operator to try
+        // again, whenever the run ends.
         m_machine->Home(-1);
         if (m_prompts.homingStarted)
             m_prompts.homingStarted();
-        success = m_state->GetModeBit(HomedModeBit);
         break;
     case HomingAnswer::NoHoming:
         // Counts as homed until the state loses the bit.

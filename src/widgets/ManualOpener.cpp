@@ -4,6 +4,8 @@
 #include "widgets/ChildProcess.h"
 
 #include <sys/stat.h>
+
+#include <cctype>
 #include <thread>
 
 namespace {
@@ -29,10 +31,17 @@ std::string ManualOpener::Open(const std::string& path, int* exitCode) const
     if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return Text("The manual could not be found or is damaged.\nPlease try to reinstall.") + " (" + path + ")";
 
+    // The shipped manual is HTML: it needs a browser, not a PDF reader.
+    const std::size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : path.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool html = extension == "html" || extension == "htm";
     std::string reader;
-    ChildProcess::RunAndRead({"xdg-mime", "query", "default", "application/pdf"}, &reader);
+    ChildProcess::RunAndRead({"xdg-mime", "query", "default", html ? "text/html" : "application/pdf"}, &reader);
     if (reader.find_first_not_of(" \t\r\n") == std::string::npos)
-        return Text("There is no PDF-Reader installed on this computer.");
+        return Text(html ? "There is no web browser set up on this computer to show the manual."
+                         : "There is no PDF-Reader installed on this computer.");
 
     const pid_t pid = ChildProcess::Start({"xdg-open", path});
     if (pid < 0)

@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
-// Opens a manual with the desktop's program for PDF files (xdg-open), and
-// tells the operator why when it cannot.
+// Opens a manual with the desktop's program for PDF files, or its browser for
+// an HTML manual (xdg-open), and tells the operator why when it cannot.
 class ManualOpener {
 public:
     // Looks a fixed English text up in the operator's language.

@@ -6,6 +6,7 @@
 #include "app/MachineHardware.h"
 #include "app/ProgramInfo.h"
 #include "app/gui/SplashScreen.h"
+#include "app/gui/WxKeyFilter.h"
 #include "coordinates/gui/CoordDisplay.h"
 #include "driver/DravelModule.h"
 #include "driver/KestInternal.h"
@@ -613,6 +614,20 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
     ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }))
         << frame.GetStatusBar()->GetStatusText(4);
+
+    // The right arrow jogs X+ while it is held, as a new operator expects.
+    auto key = [&](wxEventType type) {
+        wxKeyEvent event(type);
+        event.m_keyCode = WXK_RIGHT;
+        event.SetEventObject(&frame);
+        return WxKeyFilter(startup.Keys()).Filter(event);
+    };
+    EXPECT_EQ(key(wxEVT_CHAR_HOOK), wxApp::Event_Processed);
+    const CoordDisplay* jog = panels.Panel(FrameCoordPanels::JogPage);
+    const bool moved = WaitFor([&] { return std::stod(FieldText(jog, 0)) > 1.0; });
+    key(wxEVT_KEY_UP);
+    ASSERT_TRUE(moved) << FieldText(jog, 0);
+    ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }));
 
     // The sample through File > Sample programs.
     frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);

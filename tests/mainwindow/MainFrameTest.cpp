@@ -130,7 +130,7 @@ TEST_F(MainFrameTest, CannotShrinkBelowTheMinimumSize)
         EXPECT_EQ(book->GetPageText(i), titles[i]);
     EXPECT_EQ(book->GetSelection(), 0);
     wxStatusBar* bar = Get<wxStatusBar>("ID_STATUSBAR1");
-    EXPECT_EQ(bar->GetFieldsCount(), 5);
+    EXPECT_EQ(bar->GetFieldsCount(), 6); // the last one for the latest error
 }
 
 TEST_F(MainFrameTest, InitialStates)
@@ -173,7 +173,7 @@ TEST_F(MainFrameTest, InitialStates)
     EXPECT_FALSE(m_frame->Handler().IsControlEnabled(GUI_Handler::KeyStart));
     const std::string dot = " \u2022 ";
     EXPECT_EQ(Get<wxStatusBar>("ID_STATUSBAR1")->GetStatusText(4).utf8_string(),
-              "G21" + dot + "G90" + dot + "G61" + dot + "G50" + dot + "G69");
+              "Not homed" + dot + "G21" + dot + "G90" + dot + "G61" + dot + "G50" + dot + "G69");
 }
 
 TEST_F(MainFrameTest, TheHandlerReachesEveryCopyOfAControl)

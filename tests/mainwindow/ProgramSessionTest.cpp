@@ -677,7 +677,9 @@ TEST_F(ProgramSessionTest, HomingQuestionBeforeAStart)
         bool starts;
         bool homedAfter;
     };
-    const Row rows[] = {{H::HomeNow, false, false}, {H::NoHoming, true, true}, {H::Cancel, false, false}};
+    // Home now starts the homing run instead of the program; the machine is
+    // homed once that run has ended.
+    const Row rows[] = {{H::HomeNow, false, true}, {H::NoHoming, true, true}, {H::Cancel, false, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(static_cast<int>(r.answer));
         m_state.SetModeBit(9, false);
@@ -694,6 +696,8 @@ TEST_F(ProgramSessionTest, HomingQuestionBeforeAStart)
         EXPECT_EQ(m_session.Start(), r.starts);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(homingRuns, r.answer == H::HomeNow ? 1 : 0) << "the window learns of the homing run";
+        if (r.answer == H::HomeNow)
+            RunToEnd();
         EXPECT_EQ(m_state.GetModeBit(9), r.homedAfter);
         if (r.starts) {
             RunToEnd();

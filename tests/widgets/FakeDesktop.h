@@ -14,7 +14,7 @@
 class FakeDesktop {
 public:
     FakeDesktop()
-        : m_env({"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "PATH", "FAKE_PDF_READER", "FAKE_OPEN_LOG",
+        : m_env({"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "PATH", "FAKE_PDF_READER", "FAKE_BROWSER", "FAKE_OPEN_LOG",
                  "FAKE_OPEN_EXIT", "FAKE_DESKTOP_DIR"})
     {
         m_home.Create("dz_desktop_");
@@ -25,6 +25,7 @@ public:
         setenv("PATH", (std::string(DZ_FAKE_BIN_DIR) + ":" + (path ? path : "/usr/bin:/bin")).c_str(), 1);
         setenv("FAKE_OPEN_LOG", OpenLog().c_str(), 1);
         unsetenv("FAKE_PDF_READER");
+        unsetenv("FAKE_BROWSER");
         unsetenv("FAKE_OPEN_EXIT");
         unsetenv("FAKE_DESKTOP_DIR");
     }

@@ -43,6 +43,21 @@ TEST_F(ManualOpenerTest, NoReaderWhenTheDesktopNamesNone)
     EXPECT_FALSE(std::filesystem::exists(m_desktop.OpenLog()));
 }
 
+// The shipped manual is a web page: it needs a browser, whatever the PDF reader.
+TEST_F(ManualOpenerTest, AnHtmlManualAsksForTheBrowser)
+{
+    setenv("FAKE_PDF_READER", "viewer.desktop", 1);
+    const ManualOpener opener;
+    const std::string page = MakeManual("index.html");
+    EXPECT_EQ(opener.Open(page), "There is no web browser set up on this computer to show the manual.");
+    setenv("FAKE_BROWSER", "browser.desktop", 1);
+    unsetenv("FAKE_PDF_READER");
+    int exitCode = -1;
+    EXPECT_EQ(opener.Open(page, &exitCode), "");
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_NE(FakeDesktop::Read(m_desktop.OpenLog()).find(page), std::string::npos);
+}
+
 TEST_F(ManualOpenerTest, HandsThePathAsOneArgumentAndReportsTheExit)
 {
     setenv("FAKE_PDF_READER", "viewer.desktop", 1);

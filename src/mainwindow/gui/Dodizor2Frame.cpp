@@ -341,10 +341,11 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
         OnPageChanged();
     });
 
-    // A text longer than its field is cut with an ellipsis instead of running into the next one.
+    // A text longer than its field is cut with an ellipsis instead of running into
+    // the next one; the last field keeps the latest error in sight.
     m_statusBar = Named(new wxStatusBar(this, wxID_ANY, wxSTB_DEFAULT_STYLE), "ID_STATUSBAR1");
-    const std::array<int, 5> widths = FrameProgramView::StatusWidths(*m_statusBar);
-    m_statusBar->SetFieldsCount(5, widths.data());
+    const std::array<int, 6> widths = FrameProgramView::StatusWidths(*m_statusBar);
+    m_statusBar->SetFieldsCount(static_cast<int>(widths.size()), widths.data());
     SetStatusBar(m_statusBar);
 
     frameSizer->Fit(this);

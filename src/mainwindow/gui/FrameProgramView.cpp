@@ -93,11 +93,13 @@ void FrameProgramView::ShowProgramName(const std::string& path)
     if (path.empty()) {
         m_frame.SetTitle(ProgramName);
         m_statusBar.SetStatusText(wxEmptyString, 0);
+        m_statusBar.SetStatusText(wxEmptyString, ErrorField);
         return;
     }
     const wxString name = wxFileName(wxString::FromUTF8(path)).GetFullName();
     m_frame.SetTitle(wxString::Format(_("%s - Program: %s"), ProgramName, name));
     m_statusBar.SetStatusText(wxString::Format(_("File loaded: %s"), wxString::FromUTF8(path)), 0);
+    m_statusBar.SetStatusText(wxEmptyString, ErrorField);
 }
 
 void FrameProgramView::ShowLine(int line, int lineCount)
@@ -123,7 +125,7 @@ void FrameProgramView::ShowElapsed(int line, int lineCount, long long seconds)
     m_statusBar.SetStatusText(wxString::FromUTF8(TimeText(_("Elapsed time:").utf8_str(), seconds)), 3);
 }
 
-std::array<int, 5> FrameProgramView::StatusWidths(const wxWindow& bar)
+std::array<int, 6> FrameProgramView::StatusWidths(const wxWindow& bar)
 {
     std::string line;
     MachineValueText::LineProgress(9999999, 9999999, line);
@@ -131,7 +133,7 @@ std::array<int, 5> FrameProgramView::StatusWidths(const wxWindow& bar)
     for (const wxString& label : {_("Estimated time:"), _("Elapsed time:")})
         time = std::max(time, bar.GetTextExtent(wxString::FromUTF8(TimeText(label.utf8_str(), 999 * 3600 - 1))).x);
     const int margin = bar.FromDIP(16);
-    return {-300, -150, bar.GetTextExtent(wxString::FromUTF8(line)).x + margin, time + margin, -100};
+    return {-300, -150, bar.GetTextExtent(wxString::FromUTF8(line)).x + margin, time + margin, -100, -250};
 }
 
 std::string FrameProgramView::TimeText(const char* label, long long seconds)
@@ -151,7 +153,7 @@ void FrameProgramView::Print(const std::string& text)
 void FrameProgramView::ShowError(const std::string& text)
 {
     Print(text);
-    m_statusBar.SetStatusText(wxString::FromUTF8(text), 0);
+    m_statusBar.SetStatusText(wxString::FromUTF8(text), ErrorField);
 }
 
 void FrameProgramView::ClearMessages()

@@ -33,7 +33,8 @@ public:
     void ShowProgramName(const std::string& path) override;
     void ShowProgress(int line, int lineCount, long long estimateSeconds) override;
     void Print(const std::string& text) override;
-    // Also in the status bar, where it stays until the next program is loaded.
+    // Also in the status bar's last field, until the next program is loaded.
+    static constexpr int ErrorField = 5;
     void ShowError(const std::string& text) override;
     void ClearMessages() override;
     void ReleaseStart() override;
@@ -48,9 +49,9 @@ public:
 
     // "Estimated time: %H:%M:%S " and the like.
     static std::string TimeText(const char* label, long long seconds);
-    // The five fields' widths for the bar: the line and time fields hold the
+    // The fields' widths for the bar: the line and time fields hold the
     // longest texts they show (a program of ten million lines, 999 hours).
-    static std::array<int, 5> StatusWidths(const wxWindow& bar);
+    static std::array<int, 6> StatusWidths(const wxWindow& bar);
 
 private:
     void ShowLine(int line, int lineCount);
