@@ -318,8 +318,8 @@ TEST_F(ApplicationWindow, CopiesWithDifferentFoldersRunSideBySide)
     WaitForWindow(first, "Dodizor2 Main Screen", &one, 0.0);
     WaitForWindow(second, "Dodizor2 Main Screen", &two, 0.0);
     EXPECT_NE(one, two);
-    EXPECT_EQ(Terminate(first), 0);
-    EXPECT_EQ(Terminate(second), 0);
+    EXPECT_EQ(Terminate(first), 0) << ReadAll(a.Log());
+    EXPECT_EQ(Terminate(second), 0) << ReadAll(b.Log());
 }
 
 // The real program in real time: a short program from its hot folder, started

@@ -44,7 +44,10 @@ bool Dodizor2App::OnInit()
     // A termination signal closes the program as Quit does, also during the start.
     m_termination = std::make_unique<TerminationWatch>(
         [this] {
-            if (wxWindow* top = GetTopWindow())
+            // The main window, not a splash screen still standing.
+            wxWindow* top = m_startup && m_startup->Frame() ? m_startup->Frame() : GetTopWindow();
+            LogMessage(LogAlways, "termination signal: closing %s", top ? "the window" : "the loop");
+            if (top)
                 top->Close();
             else
                 ExitMainLoop();
