@@ -2,47 +2,68 @@
 
 #include <nlohmann/json.hpp>
 
-#include <array>
 #include <charconv>
 #include <cmath>
 
 void TraceLineWriter::Begin()
 {
-    m_text.clear();
-    m_text += '{';
+    m_len = 0;
+    m_more.clear();
     m_first = true;
+    Put('{');
+}
+
+std::string_view TraceLineWriter::Text() const
+{
+    if (!m_more.empty())
+        return m_more;
+    return {m_buf.data(), m_len};
+}
+
+void TraceLineWriter::PutSlow(std::string_view s)
+{
+    if (m_more.empty())
+        m_more.assign(m_buf.data(), m_len);
+    m_more += s;
 }
 
 void TraceLineWriter::Separate()
 {
     if (!m_first)
-        m_text += ',';
+        Put(',');
     m_first = false;
 }
 
 void TraceLineWriter::Key(std::string_view key)
 {
     Separate();
-    String(key);
-    m_text += ':';
+    Word(key);
+    Put(':');
+}
+
+void TraceLineWriter::Word(std::string_view word)
+{
+    Put('"');
+    Put(word);
+    Put('"');
 }
 
 void TraceLineWriter::Int(long long v)
 {
     std::array<char, 24> buf{};
     const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
-    m_text.append(buf.data(), static_cast<size_t>(r.ptr - buf.data()));
+    Put(std::string_view(buf.data(), static_cast<std::size_t>(r.ptr - buf.data())));
 }
 
 void TraceLineWriter::Double(double v)
 {
     if (!std::isfinite(v)) {
-        m_text += "null";
+        Put("null");
         return;
     }
     std::array<char, 64> buf{};
     const char* end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), v);
-    m_text.append(buf.data(), static_cast<size_t>(end - buf.data()));
+    Put(std::string_view(buf.data(), static_cast<std::size_t>(end - buf.data())));
 }
 
 void TraceLineWriter::String(std::string_view s)
@@ -51,24 +72,22 @@ void TraceLineWriter::String(std::string_view s)
         const auto u = static_cast<unsigned char>(c);
         if (u < 0x20 || u > 0x7E || c == '"' || c == '\\') {
             // Escapes and UTF-8 checks stay the library's.
-            m_text += nlohmann::json(std::string(s)).dump();
+            Put(nlohmann::json(std::string(s)).dump());
             return;
         }
     }
-    m_text += '"';
-    m_text += s;
-    m_text += '"';
+    Word(s);
 }
 
 void TraceLineWriter::Doubles(const double* v, int n)
 {
-    m_text += '[';
+    Put('[');
     for (int i = 0; i < n; ++i) {
         if (i > 0)
-            m_text += ',';
+            Put(',');
         Double(v[i]);
     }
-    m_text += ']';
+    Put(']');
 }
 
 void TraceLineWriter::Axes(const AxisVector& v)
@@ -81,5 +100,5 @@ void TraceLineWriter::Axes(const AxisVector& v)
 
 void TraceLineWriter::End()
 {
-    m_text += "}\n";
+    Put("}\n");
 }

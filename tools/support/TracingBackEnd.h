@@ -49,7 +49,7 @@ public:
         w.Key("feed");
         w.Double(rapid ? this->GetActualFeed() : feed * 60.0);
         w.Key("kind");
-        w.String(rapid ? "G0" : "G1");
+        w.Word(rapid ? "G0" : "G1");
         w.Key("line");
         w.Int(line);
         w.End();
@@ -84,7 +84,7 @@ public:
         w.Key("feed");
         w.Double(feed * 60.0);
         w.Key("kind");
-        w.String(clockwise ? "G2" : "G3");
+        w.Word(clockwise ? "G2" : "G3");
         w.Key("line");
         w.Int(line);
         w.End();
@@ -140,7 +140,7 @@ private:
         if (m_out == nullptr || m_traceFailed.load())
             return;
         errno = 0;
-        const std::string& text = m_line.Text();
+        const std::string_view text = m_line.Text();
         m_out->write(text.data(), static_cast<std::streamsize>(text.size()));
         if (flushEachLine)
             m_out->flush();
