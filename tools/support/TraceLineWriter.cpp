@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 void TraceLineWriter::Begin()
 {
@@ -61,9 +62,22 @@ void TraceLineWriter::Double(double v)
         Put("null");
         return;
     }
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    CachedNumber& slot = m_numbers[(bits * 0x9E3779B97F4A7C15ull) >> 58];
+    if (slot.len != 0 && slot.bits == bits) {
+        Put(std::string_view(slot.text.data(), slot.len));
+        return;
+    }
     std::array<char, 64> buf{};
     const char* end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), v);
-    Put(std::string_view(buf.data(), static_cast<std::size_t>(end - buf.data())));
+    const auto len = static_cast<std::size_t>(end - buf.data());
+    Put(std::string_view(buf.data(), len));
+    if (len <= slot.text.size()) {
+        slot.bits = bits;
+        slot.len = static_cast<uint8_t>(len);
+        std::memcpy(slot.text.data(), buf.data(), len);
+    }
 }
 
 void TraceLineWriter::String(std::string_view s)

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -57,4 +58,12 @@ private:
     std::size_t m_len = 0;
     std::string m_more;
     bool m_first = true;
+    // Recently formatted numbers by their bits: coordinates repeat from move
+    // to move, and the shortest-digits search is the dearest part of a line.
+    struct CachedNumber {
+        uint64_t bits = 0;
+        uint8_t len = 0; // 0: empty
+        std::array<char, 31> text{};
+    };
+    std::array<CachedNumber, 64> m_numbers{};
 };
