@@ -6,14 +6,6 @@
 #include <cmath>
 #include <cstring>
 
-void TraceLineWriter::Begin()
-{
-    m_len = 0;
-    m_more.clear();
-    m_first = true;
-    Put('{');
-}
-
 std::string_view TraceLineWriter::Text() const
 {
     if (!m_more.empty())
@@ -28,30 +20,9 @@ void TraceLineWriter::PutSlow(std::string_view s)
     m_more += s;
 }
 
-void TraceLineWriter::Separate()
-{
-    if (!m_first)
-        Put(',');
-    m_first = false;
-}
-
-void TraceLineWriter::Key(std::string_view key)
-{
-    Separate();
-    Word(key);
-    Put(':');
-}
-
-void TraceLineWriter::Word(std::string_view word)
-{
-    Put('"');
-    Put(word);
-    Put('"');
-}
-
 void TraceLineWriter::Int(long long v)
 {
-    std::array<char, 24> buf{};
+    std::array<char, 24> buf; // NOLINT: written before it is read
     const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), v);
     Put(std::string_view(buf.data(), static_cast<std::size_t>(r.ptr - buf.data())));
 }
@@ -69,7 +40,7 @@ void TraceLineWriter::Double(double v)
         Put(std::string_view(slot.text.data(), slot.len));
         return;
     }
-    std::array<char, 64> buf{};
+    std::array<char, 64> buf; // NOLINT: written before it is read
     const char* end = nlohmann::detail::to_chars(buf.data(), buf.data() + buf.size(), v);
     const auto len = static_cast<std::size_t>(end - buf.data());
     Put(std::string_view(buf.data(), len));
@@ -110,9 +81,4 @@ void TraceLineWriter::Axes(const AxisVector& v)
     for (int i = 0; i < AxisVector::Size; ++i)
         a[i] = v[i];
     Doubles(a.data(), AxisVector::Size);
-}
-
-void TraceLineWriter::End()
-{
-    Put("}\n");
 }

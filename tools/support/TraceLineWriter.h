@@ -16,11 +16,29 @@
 class TraceLineWriter {
 public:
     // Starts a new line.
-    void Begin();
+    void Begin()
+    {
+        m_len = 0;
+        m_more.clear();
+        m_first = true;
+        Put('{');
+    }
     // A key or a value that is plain ASCII without quotes or backslashes,
     // such as the literals of the trace; written as it stands.
-    void Key(std::string_view key);
-    void Word(std::string_view word);
+    void Key(std::string_view key)
+    {
+        if (!m_first)
+            Put(',');
+        m_first = false;
+        Word(key);
+        Put(':');
+    }
+    void Word(std::string_view word)
+    {
+        Put('"');
+        Put(word);
+        Put('"');
+    }
     void Int(long long v);
     void Double(double v);
     // Any text, escaped as the library escapes it.
@@ -28,7 +46,7 @@ public:
     void Axes(const AxisVector& v);
     void Doubles(const double* v, int n);
     // Closes the object and adds the newline.
-    void End();
+    void End() { Put("}\n"); }
 
     std::string_view Text() const;
 
@@ -50,7 +68,6 @@ private:
         }
     }
     void PutSlow(std::string_view s);
-    void Separate();
 
     // A line of nine axes and a few short fields stays far below this; a
     // longer one goes on in m_more.
