@@ -9,6 +9,7 @@ void MailBox::Post(Message* msg)
 {
     std::lock_guard<std::mutex> g(m_mutex);
     m_list.AddTail(msg);
+    m_maybeMail.store(true, std::memory_order_release);
     m_signal.notify_one();
 }
 
@@ -29,8 +30,15 @@ Message* MailBox::WaitForMessage()
 
 bool MailBox::IsEmpty()
 {
+    // A worker asks between every two ticks of a move; without a post since
+    // the list was last seen empty there is nothing to lock for.
+    if (!m_maybeMail.load(std::memory_order_acquire))
+        return true;
     std::lock_guard<std::mutex> g(m_mutex);
-    return m_list.IsEmpty();
+    const bool empty = m_list.IsEmpty();
+    if (empty)
+        m_maybeMail.store(false, std::memory_order_relaxed);
+    return empty;
 }
 
 bool MailBox::Withdraw(Message* msg)

@@ -2,6 +2,7 @@
 
 #include "foundation/LinkedList.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -32,4 +33,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_signal;
     LinkedList m_list;
+    // Set by every post, cleared (under the lock) when the list is found
+    // empty: false means nothing was posted since.
+    std::atomic<bool> m_maybeMail{false};
 };

@@ -76,11 +76,12 @@ void Condition::AddOperator(int op)
 
 double PositionTolerance()
 {
-    if (TheAxisParameters()->PosTolerance > 0.0)
-        return TheAxisParameters()->PosTolerance;
+    const auto axes = TheAxisParameters();
+    if (axes->PosTolerance > 0.0)
+        return axes->PosTolerance;
     // Not validated yet: derive it the same way.
     double resolution = 0.0;
-    for (const AxisParams& axis : TheAxisParameters()->Axis)
+    for (const AxisParams& axis : axes->Axis)
         resolution = std::max(resolution, axis.Resolution);
     return resolution > 1.0 ? 0.5 / resolution : 0.5;
 }

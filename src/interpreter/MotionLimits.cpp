@@ -243,10 +243,12 @@ bool ClipAtKeepOutArea(const XyzVector& from, AxisVector& to)
 
 void NormalizeDirection(AxisVector& v)
 {
+    // One look-up of the settings a call: each costs a lock on the hot path.
+    const auto mapping = TheAxisMapping();
     unsigned mask = 511;
     if (TheGeneralSettings()->MachineType == MachineKinds::FoamCutter) {
-        const int u = TheAxisMapping()->GetChannelOfLetter('U');
-        const int w = TheAxisMapping()->GetChannelOfLetter('V');
+        const int u = mapping->GetChannelOfLetter('U');
+        const int w = mapping->GetChannelOfLetter('V');
         const double hxy = std::hypot(v[0], v[1]);
         const double huv = (u >= 0 && w >= 0) ? std::hypot(v[u], v[w]) : 0.0;
         if (huv > hxy) {
@@ -260,7 +262,7 @@ void NormalizeDirection(AxisVector& v)
     }
     double sum = 0.0;
     for (int i = 0; i < 9; ++i)
-        if ((mask & (1u << i)) != 0 && TheAxisMapping()->IsChannelUsed(i))
+        if ((mask & (1u << i)) != 0 && mapping->IsChannelUsed(i))
             sum += v[i] * v[i];
     const double length = std::sqrt(sum);
     if (length < 0.5 * PositionTolerance()) {
@@ -273,10 +275,11 @@ void NormalizeDirection(AxisVector& v)
 double MaxAccelerationAlong(AxisVector d)
 {
     NormalizeDirection(d);
+    const auto axes = TheAxisParameters();
     double result = Largest;
     for (int i = 0; i < 9; ++i)
         if (std::fabs(d[i]) > Epsilon)
-            result = std::min(result, TheAxisParameters()->Axis[i].WorkAcceler / std::fabs(d[i]));
+            result = std::min(result, axes->Axis[i].WorkAcceler / std::fabs(d[i]));
     return result;
 }
 
@@ -284,11 +287,12 @@ void LimitVelocityByAxes(const AxisVector& direction, double& velocity)
 {
     AxisVector d = direction;
     NormalizeDirection(d);
+    const auto axes = TheAxisParameters();
     for (int i = 0; i < 9; ++i) {
         if (std::fabs(d[i]) <= Epsilon)
             continue;
         const double a = std::fabs(d[i]) * velocity;
-        const double vmax = TheAxisParameters()->Axis[i].MaxVelocity;
+        const double vmax = axes->Axis[i].MaxVelocity;
         if (a > vmax)
             velocity = vmax / a * velocity;
     }

@@ -4,13 +4,17 @@
 #include "interpreter/ExecuteStateChange.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/StateCmd.h"
+#include "support/TraceLineWriter.h"
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // One JSON array of the nine axes.
@@ -38,10 +42,18 @@ public:
         if (m_arcDepth > 0)
             return; // an arc flat enough to run as a line reports as the arc
         ++moves;
-        Emit({{"line", line},
-              {"kind", rapid ? "G0" : "G1"},
-              {"end", AxisJson(Now())},
-              {"feed", rapid ? this->GetActualFeed() : feed * 60.0}});
+        TraceLineWriter& w = m_line;
+        w.Begin();
+        w.Key("end");
+        w.Axes(Now());
+        w.Key("feed");
+        w.Double(rapid ? this->GetActualFeed() : feed * 60.0);
+        w.Key("kind");
+        w.Word(rapid ? "G0" : "G1");
+        w.Key("line");
+        w.Int(line);
+        w.End();
+        Emit();
     }
 
     void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) override
@@ -62,11 +74,21 @@ public:
         const MachineState* state = this->m_machineState;
         const Transformation* t = state != nullptr ? state->GetActiveTrans() : nullptr;
         const AxisVector m = t != nullptr ? t->WorkToMachine(c) : c;
-        Emit({{"line", line},
-              {"kind", clockwise ? "G2" : "G3"},
-              {"end", AxisJson(Now())},
-              {"center", nlohmann::json::array({m[0], m[1], m[2]})},
-              {"feed", feed * 60.0}});
+        TraceLineWriter& w = m_line;
+        w.Begin();
+        w.Key("center");
+        const double centre3[3] = {m[0], m[1], m[2]};
+        w.Doubles(centre3, 3);
+        w.Key("end");
+        w.Axes(Now());
+        w.Key("feed");
+        w.Double(feed * 60.0);
+        w.Key("kind");
+        w.Word(clockwise ? "G2" : "G3");
+        w.Key("line");
+        w.Int(line);
+        w.End();
+        Emit();
     }
 
     void AddCmd(const StateCmd& cmd) override
@@ -78,10 +100,21 @@ public:
         } else {
             Machine::AddCmd(cmd);
         }
-        std::string name(1, cmd.code);
+        std::array<char, 16> name{};
+        name[0] = cmd.code;
+        char* end = name.data() + 1;
         if (cmd.code == '#' || cmd.num >= 0)
-            name += std::to_string(cmd.num);
-        Emit({{"line", line}, {"state", name}, {"value", cmd.arg}});
+            end = std::to_chars(end, name.data() + name.size(), cmd.num).ptr;
+        TraceLineWriter& w = m_line;
+        w.Begin();
+        w.Key("line");
+        w.Int(line);
+        w.Key("state");
+        w.String(std::string_view(name.data(), static_cast<size_t>(end - name.data())));
+        w.Key("value");
+        w.Double(cmd.arg);
+        w.End();
+        Emit();
     }
 
     AxisVector Now() const
@@ -101,12 +134,14 @@ public:
     bool pauseForOperator = false; // M0, M1 and ASK wait for RunAndReport's answer
 
 private:
-    void Emit(const nlohmann::json& j)
+    // Writes the line m_line holds.
+    void Emit()
     {
         if (m_out == nullptr || m_traceFailed.load())
             return;
         errno = 0;
-        *m_out << j.dump() << '\n';
+        const std::string_view text = m_line.Text();
+        m_out->write(text.data(), static_cast<std::streamsize>(text.size()));
         if (flushEachLine)
             m_out->flush();
         if (!*m_out) {
@@ -116,6 +151,7 @@ private:
     }
 
     std::ostream* m_out;
+    TraceLineWriter m_line;
     int m_arcDepth = 0;
     std::atomic<bool> m_traceFailed{false};
     int m_traceErrno = 0;
