@@ -44,6 +44,8 @@ bool RelayConnection::ConnectAndHello(std::string& error)
     std::lock_guard<std::mutex> lock(m_threadLock);
     m_connected = true;
     m_receiver = std::thread(&RelayConnection::ReceiveLoop, this);
+    if (m_held)
+        m_stallWatch = std::thread(&RelayConnection::StallWatch, this);
     return true;
 }
 
@@ -68,6 +70,11 @@ void RelayConnection::AllowControl(bool allowed)
 void RelayConnection::EndInput()
 {
     std::lock_guard<std::mutex> lock(m_inputLock);
+    EndInputLocked();
+}
+
+void RelayConnection::EndInputLocked()
+{
     if (m_held && m_held->IsAnythingHeld()) {
         LogMessage(LogMessageLevel | LogUserActions, "RS: remote input ended, held keys and buttons released");
         m_held->ReleaseAll();
@@ -96,6 +103,8 @@ void RelayConnection::Disconnect()
     m_connected = false;
     if (m_receiver.joinable() && m_receiver.get_id() != std::this_thread::get_id())
         m_receiver.join();
+    if (m_stallWatch.joinable() && m_stallWatch.get_id() != std::this_thread::get_id())
+        m_stallWatch.join();
     EndInput();
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
@@ -154,8 +163,44 @@ bool RelayConnection::SendImages(const std::vector<RelayImage>& images, std::str
             error = "send window blob failed";
             return false;
         }
-    m_lastImageMicros = m_clock.NowMicros();
+    {
+        // Under the state lock, so the stall watch cannot miss the new image.
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_lastImageMicros = m_clock.NowMicros();
+    }
+    m_stateChanged.notify_all();
     return true;
+}
+
+bool RelayConnection::Stalled(int64_t lastImageMicros) const
+{
+    return lastImageMicros != 0 && m_clock.NowMicros() - lastImageMicros > InputWindowMicros;
+}
+
+void RelayConnection::StallWatch()
+{
+    std::unique_lock<std::mutex> lock(m_stateLock);
+    int64_t handled = 0; // the last image whose stall has been dealt with
+    while (!m_stop && m_connected) {
+        const int64_t last = m_lastImageMicros;
+        if (last == 0 || last == handled) {
+            m_stateChanged.wait(lock);
+            continue;
+        }
+        if (!Stalled(last)) {
+            m_clock.WaitUntil(lock, m_stateChanged, last + InputWindowMicros + 1);
+            continue;
+        }
+        handled = last;
+        lock.unlock();
+        {
+            std::lock_guard<std::mutex> input(m_inputLock);
+            // An image may have come while the lock was free.
+            if (Stalled(m_lastImageMicros))
+                EndInputLocked();
+        }
+        lock.lock();
+    }
 }
 
 bool RelayConnection::SendFile(const std::string& name, const std::vector<uint8_t>& data, std::string& error)
@@ -208,7 +253,10 @@ void RelayConnection::ReceiveLoop()
         }
     }
     EndInput();
-    m_connected = false;
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_connected = false;
+    }
     m_stateChanged.notify_all();
     // A sender blocked on the socket fails now instead of at its time-out.
     m_stream.Abort();

@@ -67,6 +67,12 @@ private:
     // Remote input ended (control taken back, images stalled, the link
     // gone): every key and button the supporter holds is let go.
     void EndInput();
+    // The caller holds m_inputLock.
+    void EndInputLocked();
+    bool Stalled(int64_t lastImageMicros) const;
+    // Lets go of held input once images stall, even when no further input
+    // or image comes to notice it.
+    void StallWatch();
 
     const Endpoint m_endpoint;
     Clock& m_clock;
@@ -92,4 +98,5 @@ private:
 
     std::mutex m_threadLock; // Disconnect may run on two threads at once
     std::thread m_receiver;
+    std::thread m_stallWatch;
 };

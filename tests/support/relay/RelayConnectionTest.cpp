@@ -36,6 +36,20 @@ public:
     int requests = 0;
 };
 
+// The injector's calls once there are at least count of them (or after a
+// generous deadline that only a broken run reaches).
+std::vector<std::string> TakeWhenDone(RecordingInjector& injector, size_t count)
+{
+    std::vector<std::string> calls;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (calls.size() < count && std::chrono::steady_clock::now() < deadline) {
+        auto more = injector.Take();
+        calls.insert(calls.end(), more.begin(), more.end());
+        std::this_thread::yield();
+    }
+    return calls;
+}
+
 RelayImage Image(int32_t x, int32_t y, int32_t width, int32_t height)
 {
     const std::vector<uint8_t> rgb(static_cast<size_t>(width * height * 3), 0x80);
@@ -237,8 +251,8 @@ TEST_F(RelayConnectionTest, InputNeedsConsentAnImageAndAPositionInsideIt)
 // pressed is released once; a held button is let go outside the image too.
 TEST_F(RelayConnectionTest, EveryPressIsReleasedWhenRemoteInputEnds)
 {
-    enum class End { Revoke, Stall, StallUntilNextImage, Drop };
-    for (End end : {End::Revoke, End::Stall, End::StallUntilNextImage, End::Drop}) {
+    enum class End { Revoke, Stall, StallUntilNextImage, StallAlone, Drop };
+    for (End end : {End::Revoke, End::Stall, End::StallUntilNextImage, End::StallAlone, End::Drop}) {
         SCOPED_TRACE(static_cast<int>(end));
         RecordingInjector injector;
         {
@@ -267,6 +281,14 @@ TEST_F(RelayConnectionTest, EveryPressIsReleasedWhenRemoteInputEnds)
                 ASSERT_EQ(m_relay.ReadType(), P::MsgWindowsBlob);
                 break;
             }
+            case End::StallAlone: {
+                // No input and no image follow: the stall alone lets go.
+                m_clock.AdvanceMicros(RelayConnection::InputWindowMicros);
+                ASSERT_TRUE(m_relay.Sync());
+                EXPECT_TRUE(injector.Take().empty()) << "released inside the input window";
+                m_clock.AdvanceMicros(1);
+                break;
+            }
             case End::Drop: {
                 // The receive thread releases before it reports the link gone.
                 m_relay.CloseOrderly();
@@ -277,7 +299,7 @@ TEST_F(RelayConnectionTest, EveryPressIsReleasedWhenRemoteInputEnds)
                 break;
             }
             }
-            EXPECT_EQ(injector.Take(), released);
+            EXPECT_EQ(TakeWhenDone(injector, released.size()), released);
             connection.Disconnect();
             EXPECT_TRUE(injector.Take().empty()) << "released once";
         }
