@@ -8,8 +8,10 @@
 
 #include <exception>
 
-RelayConnection::RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files)
-    : m_endpoint(std::move(endpoint)), m_clock(clock), m_injector(injector), m_files(files)
+RelayConnection::RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files,
+                                 FocusCheck ownsFocus)
+    : m_endpoint(std::move(endpoint)), m_clock(clock), m_injector(injector), m_files(files),
+      m_ownsFocus(std::move(ownsFocus))
 {
     if (m_injector)
         m_held.emplace(*m_injector);
@@ -314,6 +316,11 @@ void RelayConnection::HandleInput(const std::vector<uint8_t>& payload)
     const auto event = RelayProtocol::DecodeInputEvent(payload.data(), payload.size());
     const int64_t last = m_lastImageMicros;
     if (last == 0 || m_clock.NowMicros() - last > InputWindowMicros) {
+        EndInput();
+        return;
+    }
+    // Injected input goes to whatever window has the focus: never to another program's.
+    if (m_ownsFocus && !m_ownsFocus()) {
         EndInput();
         return;
     }

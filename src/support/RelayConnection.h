@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,8 +37,14 @@ public:
         std::string machineId;
     };
 
-    // injector and files may be null (view only, no file traffic).
-    RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files);
+    // True while one of the program's own windows has the input focus;
+    // called on the receive thread, so it must not touch the toolkit.
+    using FocusCheck = std::function<bool()>;
+
+    // injector and files may be null (view only, no file traffic). Without
+    // ownsFocus input is injected whatever window has the focus.
+    RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files,
+                    FocusCheck ownsFocus = nullptr);
     ~RelayConnection() override;
 
     bool ConnectAndHello(std::string& error) override;
@@ -78,6 +85,7 @@ private:
     Clock& m_clock;
     RelayInputInjector* const m_injector;
     RelayFileHandler* const m_files;
+    const FocusCheck m_ownsFocus;
 
     TlsStream m_stream;
     std::mutex m_sendLock; // one whole frame and its sequence number at a time

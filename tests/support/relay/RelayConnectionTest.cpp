@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <random>
@@ -316,6 +317,36 @@ TEST_F(RelayConnectionTest, EveryPressIsReleasedWhenRemoteInputEnds)
     ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::ButtonUp, 1, 30, 5)));
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_EQ(injector.Take(), (std::vector<std::string>{"move 5,5", "down 1", "up 1"}));
+}
+
+// Input is injected only while one of the program's own windows has the
+// focus; losing it lets go of what the supporter holds.
+TEST_F(RelayConnectionTest, InputGoesOnlyToTheProgramsOwnWindows)
+{
+    RecordingInjector injector;
+    std::atomic<bool> ours{true};
+    RelayConnection connection(Endpoint(), m_clock, &injector, nullptr, [&ours] { return ours.load(); });
+    Connect(connection);
+    connection.AllowControl(true);
+    Stream(connection, Image(0, 0, 20, 20));
+    auto send = [&](const std::vector<uint8_t>& payload) {
+        ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, payload));
+        ASSERT_TRUE(m_relay.Sync());
+    };
+    send(RelaySimulator::InputPayload(P::KeyDown, 0, 0, 0, 0, 74, 0));
+    send(RelaySimulator::InputPayload(P::ButtonDown, 1, 3, 4));
+    EXPECT_EQ(injector.Take(), (std::vector<std::string>{"key down 74/0", "move 3,4", "down 1"}));
+
+    ours = false;
+    send(RelaySimulator::InputPayload(P::KeyDown, 0, 0, 0, 0, 75, 0));
+    EXPECT_EQ(injector.Take(), (std::vector<std::string>{"key up 74/0", "up 1"})) << "held input let go, no new key";
+    send(RelaySimulator::InputPayload(P::MouseMove, 0, 5, 5));
+    send(RelaySimulator::InputPayload(P::ButtonDown, 2, 5, 5));
+    EXPECT_TRUE(injector.Take().empty()) << "input while another program has the focus";
+
+    ours = true;
+    send(RelaySimulator::InputPayload(P::MouseMove, 0, 6, 7));
+    EXPECT_EQ(injector.Take(), std::vector<std::string>{"move 6,7"});
 }
 
 TEST_F(RelayConnectionTest, ControlIsOffUntilTheOperatorAllowsIt)
