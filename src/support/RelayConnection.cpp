@@ -33,6 +33,7 @@ bool RelayConnection::ConnectAndHello(std::string& error)
         m_originX = m_originY = m_originWidth = m_originHeight = 0;
     }
     m_lastImageMicros = 0;
+    m_fileBusy = false;
     if (!m_stream.Connect(m_endpoint.host, m_endpoint.port, m_endpoint.caFile, SendTimeoutMs, error)) {
         Disconnect();
         return false;
@@ -282,11 +283,8 @@ void RelayConnection::HandleFrame(uint16_t type, const std::vector<uint8_t>& pay
         break;
     case RelayProtocol::MsgFileToClient:
         // Files come in only while the operator lets the supporter take control.
-        if (m_files && m_controlAllowed) {
-            auto file = RelayProtocol::DecodeFile(payload.data(), payload.size());
-            if (file)
-                m_files->FileReceived(std::move(*file));
-        }
+        if (m_files && m_controlAllowed)
+            TakeFile(payload);
         break;
     case RelayProtocol::MsgInputEvent:
         HandleInput(payload);
@@ -294,6 +292,26 @@ void RelayConnection::HandleFrame(uint16_t type, const std::vector<uint8_t>& pay
     default:
         break;
     }
+}
+
+void RelayConnection::TakeFile(const std::vector<uint8_t>& payload)
+{
+    // Not even unpacked while the operator still deals with the last one.
+    if (m_fileBusy) {
+        LogMessage(LogUserActions | LogError,
+                   "RS: file from the supporter refused: the last one is not dealt with yet");
+        return;
+    }
+    auto file = RelayProtocol::DecodeFile(payload.data(), payload.size());
+    if (!file)
+        return;
+    m_fileBusy = true;
+    m_files->FileReceived(std::move(*file));
+}
+
+void RelayConnection::FileHandled()
+{
+    m_fileBusy = false;
 }
 
 void RelayConnection::MarkReady()

@@ -57,6 +57,9 @@ public:
     // error is PackFailed when the data could not be packed.
     bool SendFile(const std::string& name, const std::vector<uint8_t>& data, std::string& error);
     static constexpr const char* PackFailed = "file not packed";
+    // The file handed to the file handler has been saved or turned down: the
+    // next file from the viewer may come. Any thread.
+    void FileHandled();
     // The operator's consent to remote control; off until given.
     void AllowControl(bool allowed);
     bool ControlAllowed() const;
@@ -70,6 +73,7 @@ private:
     void ReceiveLoop();
     void HandleFrame(uint16_t type, const std::vector<uint8_t>& payload);
     void MarkReady();
+    void TakeFile(const std::vector<uint8_t>& payload);
     void HandleInput(const std::vector<uint8_t>& payload);
     // Remote input ended (control taken back, images stalled, the link
     // gone): every key and button the supporter holds is let go.
@@ -99,6 +103,8 @@ private:
 
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_controlAllowed{false};
+    // A file is with the handler: one at a time, so the viewer cannot pile up files.
+    std::atomic<bool> m_fileBusy{false};
     std::atomic<int64_t> m_lastImageMicros{0}; // 0: no image on this connection yet
 
     std::mutex m_inputLock; // one injection (or release) at a time, from any thread

@@ -32,6 +32,11 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         ++requests;
     }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return files.size();
+    }
     std::mutex m_lock;
     std::vector<RelayProtocol::File> files;
     int requests = 0;
@@ -392,11 +397,26 @@ TEST_F(RelayConnectionTest, FilesFromTheViewerAreCheckedAndNamesCleaned)
     ASSERT_TRUE(m_relay.Send(P::MsgFileRequest, {}));
     ASSERT_TRUE(m_relay.Sync());
 
+    {
+        std::lock_guard<std::mutex> lock(files.m_lock);
+        ASSERT_EQ(files.files.size(), 1u);
+        EXPECT_EQ(files.files[0].name, "part.nc");
+        EXPECT_EQ(files.files[0].data, data);
+        EXPECT_EQ(files.requests, 1);
+    }
+
+    // One file at a time: the next is refused until the handler is done with this one.
+    auto other = P::EncodeFile("other.nc", {'M', '3', '0'});
+    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *other));
+    ASSERT_TRUE(m_relay.Sync());
+    EXPECT_EQ(files.Count(), 1u) << "a second file while the first is still with the handler";
+    connection.FileHandled();
+    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *other));
+    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *good));
+    ASSERT_TRUE(m_relay.Sync());
     std::lock_guard<std::mutex> lock(files.m_lock);
-    ASSERT_EQ(files.files.size(), 1u);
-    EXPECT_EQ(files.files[0].name, "part.nc");
-    EXPECT_EQ(files.files[0].data, data);
-    EXPECT_EQ(files.requests, 1);
+    ASSERT_EQ(files.files.size(), 2u);
+    EXPECT_EQ(files.files[1].name, "other.nc");
 }
 
 TEST_F(RelayConnectionTest, FilesToTheViewerGoOutWithTheirLastNameComponent)
