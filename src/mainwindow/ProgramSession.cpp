@@ -693,8 +693,11 @@ void ProgramSession::RunEnded()
         }
     }
     const bool wasProgram = m_runActive;
+    const bool wasDirectCommand = m_mdiActive && !wasProgram;
     m_runActive = false;
     m_mdiActive = false;
+    if (wasDirectCommand && m_prompts.directCommandEnded)
+        m_prompts.directCommandEnded();
     m_view.SetListMode(0);
     const int32_t code = m_runner.GetErrorCode();
     if (code != 0) {

@@ -58,6 +58,10 @@ public:
         std::function<void(const std::string& program)> programCompleted;
         // An MDI line passed its checks and starts now (not a queued one).
         std::function<void()> directCommandStarting;
+        // An MDI command or macro (with the lines queued behind it) has ended:
+        // it may have moved the machine or changed offsets, tool or modes,
+        // so the preview is built again.
+        std::function<void()> directCommandEnded;
         // "Home now" started a homing run: the window's activity follows it,
         // so that a second press of a home key or the abort key breaks it.
         std::function<void()> homingStarted;

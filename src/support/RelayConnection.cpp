@@ -8,8 +8,10 @@
 
 #include <exception>
 
-RelayConnection::RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files)
-    : m_endpoint(std::move(endpoint)), m_clock(clock), m_injector(injector), m_files(files)
+RelayConnection::RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files,
+                                 FocusCheck ownsFocus)
+    : m_endpoint(std::move(endpoint)), m_clock(clock), m_injector(injector), m_files(files),
+      m_ownsFocus(std::move(ownsFocus))
 {
     if (m_injector)
         m_held.emplace(*m_injector);
@@ -31,6 +33,7 @@ bool RelayConnection::ConnectAndHello(std::string& error)
         m_originX = m_originY = m_originWidth = m_originHeight = 0;
     }
     m_lastImageMicros = 0;
+    m_fileBusy = false;
     if (!m_stream.Connect(m_endpoint.host, m_endpoint.port, m_endpoint.caFile, SendTimeoutMs, error)) {
         Disconnect();
         return false;
@@ -44,6 +47,8 @@ bool RelayConnection::ConnectAndHello(std::string& error)
     std::lock_guard<std::mutex> lock(m_threadLock);
     m_connected = true;
     m_receiver = std::thread(&RelayConnection::ReceiveLoop, this);
+    if (m_held)
+        m_stallWatch = std::thread(&RelayConnection::StallWatch, this);
     return true;
 }
 
@@ -68,6 +73,11 @@ void RelayConnection::AllowControl(bool allowed)
 void RelayConnection::EndInput()
 {
     std::lock_guard<std::mutex> lock(m_inputLock);
+    EndInputLocked();
+}
+
+void RelayConnection::EndInputLocked()
+{
     if (m_held && m_held->IsAnythingHeld()) {
         LogMessage(LogMessageLevel | LogUserActions, "RS: remote input ended, held keys and buttons released");
         m_held->ReleaseAll();
@@ -96,6 +106,8 @@ void RelayConnection::Disconnect()
     m_connected = false;
     if (m_receiver.joinable() && m_receiver.get_id() != std::this_thread::get_id())
         m_receiver.join();
+    if (m_stallWatch.joinable() && m_stallWatch.get_id() != std::this_thread::get_id())
+        m_stallWatch.join();
     EndInput();
     {
         std::lock_guard<std::mutex> lock(m_stateLock);
@@ -154,8 +166,44 @@ bool RelayConnection::SendImages(const std::vector<RelayImage>& images, std::str
             error = "send window blob failed";
             return false;
         }
-    m_lastImageMicros = m_clock.NowMicros();
+    {
+        // Under the state lock, so the stall watch cannot miss the new image.
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_lastImageMicros = m_clock.NowMicros();
+    }
+    m_stateChanged.notify_all();
     return true;
+}
+
+bool RelayConnection::Stalled(int64_t lastImageMicros) const
+{
+    return lastImageMicros != 0 && m_clock.NowMicros() - lastImageMicros > InputWindowMicros;
+}
+
+void RelayConnection::StallWatch()
+{
+    std::unique_lock<std::mutex> lock(m_stateLock);
+    int64_t handled = 0; // the last image whose stall has been dealt with
+    while (!m_stop && m_connected) {
+        const int64_t last = m_lastImageMicros;
+        if (last == 0 || last == handled) {
+            m_stateChanged.wait(lock);
+            continue;
+        }
+        if (!Stalled(last)) {
+            m_clock.WaitUntil(lock, m_stateChanged, last + InputWindowMicros + 1);
+            continue;
+        }
+        handled = last;
+        lock.unlock();
+        {
+            std::lock_guard<std::mutex> input(m_inputLock);
+            // An image may have come while the lock was free.
+            if (Stalled(m_lastImageMicros))
+                EndInputLocked();
+        }
+        lock.lock();
+    }
 }
 
 bool RelayConnection::SendFile(const std::string& name, const std::vector<uint8_t>& data, std::string& error)
@@ -208,7 +256,10 @@ void RelayConnection::ReceiveLoop()
         }
     }
     EndInput();
-    m_connected = false;
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        m_connected = false;
+    }
     m_stateChanged.notify_all();
     // A sender blocked on the socket fails now instead of at its time-out.
     m_stream.Abort();
@@ -232,11 +283,8 @@ void RelayConnection::HandleFrame(uint16_t type, const std::vector<uint8_t>& pay
         break;
     case RelayProtocol::MsgFileToClient:
         // Files come in only while the operator lets the supporter take control.
-        if (m_files && m_controlAllowed) {
-            auto file = RelayProtocol::DecodeFile(payload.data(), payload.size());
-            if (file)
-                m_files->FileReceived(std::move(*file));
-        }
+        if (m_files && m_controlAllowed)
+            TakeFile(payload);
         break;
     case RelayProtocol::MsgInputEvent:
         HandleInput(payload);
@@ -244,6 +292,26 @@ void RelayConnection::HandleFrame(uint16_t type, const std::vector<uint8_t>& pay
     default:
         break;
     }
+}
+
+void RelayConnection::TakeFile(const std::vector<uint8_t>& payload)
+{
+    // Not even unpacked while the operator still deals with the last one.
+    if (m_fileBusy) {
+        LogMessage(LogUserActions | LogError,
+                   "RS: file from the supporter refused: the last one is not dealt with yet");
+        return;
+    }
+    auto file = RelayProtocol::DecodeFile(payload.data(), payload.size());
+    if (!file)
+        return;
+    m_fileBusy = true;
+    m_files->FileReceived(std::move(*file));
+}
+
+void RelayConnection::FileHandled()
+{
+    m_fileBusy = false;
 }
 
 void RelayConnection::MarkReady()
@@ -266,6 +334,11 @@ void RelayConnection::HandleInput(const std::vector<uint8_t>& payload)
     const auto event = RelayProtocol::DecodeInputEvent(payload.data(), payload.size());
     const int64_t last = m_lastImageMicros;
     if (last == 0 || m_clock.NowMicros() - last > InputWindowMicros) {
+        EndInput();
+        return;
+    }
+    // Injected input goes to whatever window has the focus: never to another program's.
+    if (m_ownsFocus && !m_ownsFocus()) {
         EndInput();
         return;
     }

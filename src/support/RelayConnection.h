@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,8 +37,14 @@ public:
         std::string machineId;
     };
 
-    // injector and files may be null (view only, no file traffic).
-    RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files);
+    // True while one of the program's own windows has the input focus;
+    // called on the receive thread, so it must not touch the toolkit.
+    using FocusCheck = std::function<bool()>;
+
+    // injector and files may be null (view only, no file traffic). Without
+    // ownsFocus input is injected whatever window has the focus.
+    RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files,
+                    FocusCheck ownsFocus = nullptr);
     ~RelayConnection() override;
 
     bool ConnectAndHello(std::string& error) override;
@@ -50,6 +57,9 @@ public:
     // error is PackFailed when the data could not be packed.
     bool SendFile(const std::string& name, const std::vector<uint8_t>& data, std::string& error);
     static constexpr const char* PackFailed = "file not packed";
+    // The file handed to the file handler has been saved or turned down: the
+    // next file from the viewer may come. Any thread.
+    void FileHandled();
     // The operator's consent to remote control; off until given.
     void AllowControl(bool allowed);
     bool ControlAllowed() const;
@@ -63,15 +73,23 @@ private:
     void ReceiveLoop();
     void HandleFrame(uint16_t type, const std::vector<uint8_t>& payload);
     void MarkReady();
+    void TakeFile(const std::vector<uint8_t>& payload);
     void HandleInput(const std::vector<uint8_t>& payload);
     // Remote input ended (control taken back, images stalled, the link
     // gone): every key and button the supporter holds is let go.
     void EndInput();
+    // The caller holds m_inputLock.
+    void EndInputLocked();
+    bool Stalled(int64_t lastImageMicros) const;
+    // Lets go of held input once images stall, even when no further input
+    // or image comes to notice it.
+    void StallWatch();
 
     const Endpoint m_endpoint;
     Clock& m_clock;
     RelayInputInjector* const m_injector;
     RelayFileHandler* const m_files;
+    const FocusCheck m_ownsFocus;
 
     TlsStream m_stream;
     std::mutex m_sendLock; // one whole frame and its sequence number at a time
@@ -85,6 +103,8 @@ private:
 
     std::atomic<bool> m_connected{false};
     std::atomic<bool> m_controlAllowed{false};
+    // A file is with the handler: one at a time, so the viewer cannot pile up files.
+    std::atomic<bool> m_fileBusy{false};
     std::atomic<int64_t> m_lastImageMicros{0}; // 0: no image on this connection yet
 
     std::mutex m_inputLock; // one injection (or release) at a time, from any thread
@@ -92,4 +112,5 @@ private:
 
     std::mutex m_threadLock; // Disconnect may run on two threads at once
     std::thread m_receiver;
+    std::thread m_stallWatch;
 };

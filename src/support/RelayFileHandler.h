@@ -10,7 +10,8 @@ class RelayConnection;
 class RelayFileHandler {
 public:
     virtual ~RelayFileHandler() = default;
-    // A checked file: cleaned name, 1 to 50 MiB of data.
+    // A checked file: cleaned name, 1 to 50 MiB of data. No further file is
+    // taken until the connection's FileHandled says this one is dealt with.
     virtual void FileReceived(RelayProtocol::File file) = 0;
     // The viewer asks for a file from the operator.
     virtual void FileRequested() = 0;

@@ -3,9 +3,10 @@
 #include "support/RelayFileHandler.h"
 
 RelayStream::RelayStream(RelayConnection::Endpoint endpoint, Clock& clock, std::unique_ptr<RelayInputInjector> injector,
-                         RelayFileHandler* files)
+                         RelayFileHandler* files, RelayConnection::FocusCheck ownsFocus)
     : m_files(files), m_injector(std::move(injector)),
-      m_connection(std::move(endpoint), clock, m_injector.get(), files), m_sender(m_connection, clock)
+      m_connection(std::move(endpoint), clock, m_injector.get(), files, std::move(ownsFocus)),
+      m_sender(m_connection, clock)
 {
     if (m_files)
         m_files->SetConnection(&m_connection);

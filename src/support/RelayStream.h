@@ -13,7 +13,7 @@ class RelayStream final : public RemoteStream {
 public:
     // injector may be null: view only.
     RelayStream(RelayConnection::Endpoint endpoint, Clock& clock, std::unique_ptr<RelayInputInjector> injector,
-                RelayFileHandler* files);
+                RelayFileHandler* files, RelayConnection::FocusCheck ownsFocus = nullptr);
     ~RelayStream() override;
 
     void Submit(CaptureFrame frame) override;

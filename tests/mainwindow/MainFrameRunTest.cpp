@@ -725,6 +725,34 @@ TEST_F(MainFrameRunTest, AnMdiLineMovesTheReadout)
     EXPECT_EQ(Readout(2), "-2.000");
 }
 
+// An MDI command may move the machine or change offsets, tool or modes: once
+// it has ended (not before), the preview is built again.
+TEST_F(MainFrameRunTest, ThePreviewIsRebuiltAfterAnMdiCommand)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    const Preview* loaded = m_frame->ToolPathView()->ShownPreview();
+    ASSERT_NE(loaded, nullptr);
+    wxCommandEvent open(wxEVT_MENU, Dodizor2Frame::IdOpenMdi);
+    m_frame->ProcessWindowEvent(open);
+    ASSERT_NE(m_frame->Mdi(), nullptr);
+    auto* entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", m_frame->Mdi()));
+    ASSERT_NE(entry, nullptr);
+    entry->ChangeValue("g0 x7");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
+    enter.SetEventObject(entry);
+    entry->ProcessWindowEvent(enter);
+    ASSERT_TRUE(Session().IsMdiActive());
+    Tick();
+    ASSERT_TRUE(Session().IsMdiActive());
+    EXPECT_EQ(m_frame->ToolPathView()->ShownPreview(), loaded) << "rebuilt while the command still runs";
+    RunToEnd();
+    EXPECT_FALSE(Session().IsMdiActive());
+    WaitForPreview();
+    EXPECT_NE(m_frame->ToolPathView()->ShownPreview(), loaded) << "the preview was not built again";
+    EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: square.nc") << "the program stays";
+}
+
 // The feed-hold key during an MDI command stops the command instead of
 // holding the feed, and leaves the override as it was.
 TEST_F(MainFrameRunTest, FeedHoldDuringAnMdiCommandStopsIt)

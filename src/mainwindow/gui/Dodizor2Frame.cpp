@@ -497,6 +497,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
         m_activity = FrameActivity::Mdi;
     };
     prompts.homingStarted = [this] { m_activity = FrameActivity::Homing; };
+    prompts.directCommandEnded = [this] { RebuildPreview(); };
     prompts.askOperator = [this](const OperatorPrompt& p) {
         const OperatorInputGate::Section paused(m_inputGate);
         return OperatorPromptDialog::Show(this, p);

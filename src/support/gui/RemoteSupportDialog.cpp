@@ -19,17 +19,21 @@ namespace {
 constexpr int PollTimerId = wxID_HIGHEST + 1;
 constexpr int CaptureTimerId = wxID_HIGHEST + 2;
 
-// The relay runs on the session server's host.
-RemoteSupportDialog::StreamFactory RelayOnServerHost(const HttpsClient::Settings& settings)
+// The relay runs on the session server's host; the supporter's input goes
+// in only while ownFocus says a window of this program is active.
+RemoteSupportDialog::StreamFactory RelayOnServerHost(const HttpsClient::Settings& settings,
+                                                     std::shared_ptr<const std::atomic<bool>> ownFocus)
 {
-    return [settings](const RemoteSupportSessionInfo& info, RelayFileHandler& files) -> std::unique_ptr<RemoteStream> {
+    return [settings, ownFocus](const RemoteSupportSessionInfo& info,
+                                RelayFileHandler& files) -> std::unique_ptr<RemoteStream> {
         std::string error;
         const auto base = HttpsClient::ParseBaseUrl(settings.baseUrl, error);
         if (!base)
             return nullptr;
         RelayConnection::Endpoint endpoint{base->host, RelayConnection::DefaultPort, settings.caFile,
                                            info.session_token, info.session_id};
-        return std::make_unique<RelayStream>(endpoint, Clock::System(), XTestRelayInjector::Open(), &files);
+        return std::make_unique<RelayStream>(endpoint, Clock::System(), XTestRelayInjector::Open(), &files,
+                                             [ownFocus] { return ownFocus->load(); });
     };
 }
 
@@ -102,7 +106,7 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
 
     m_files = std::make_unique<WxRelayFileHandler>();
     if (!factory)
-        factory = RelayOnServerHost(settings);
+        factory = RelayOnServerHost(settings, m_ownWindowActive);
     m_controller = std::make_unique<RemoteSupportController>(
         m_session,
         [this, factory = std::move(factory)](const RemoteSupportSessionInfo& session) {
@@ -126,6 +130,8 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
     Bind(
         wxEVT_TIMER,
         [this](wxTimerEvent&) {
+            // The receive thread may not ask the toolkit itself; the image below goes out after this.
+            *m_ownWindowActive = WindowCapture::OwnWindowActive();
             if (m_controller->IsStreaming())
                 m_controller->SubmitFrame(WindowCapture::CaptureOwnWindows());
         },

@@ -6,6 +6,7 @@
 #include <wx/dialog.h>
 #include <wx/timer.h>
 
+#include <atomic>
 #include <memory>
 
 class RemoteSupportBanner;
@@ -42,6 +43,8 @@ private:
     void OnClose(wxCloseEvent& event);
 
     RemoteSupportSession m_session;
+    // Whether a top-level window of this program is active, as last seen on the GUI thread.
+    std::shared_ptr<std::atomic<bool>> m_ownWindowActive = std::make_shared<std::atomic<bool>>(false);
     // Before the controller: its streams hand the viewer's files to it.
     std::unique_ptr<WxRelayFileHandler> m_files;
     std::unique_ptr<RemoteSupportController> m_controller;

@@ -57,6 +57,15 @@ CaptureFrame WindowCapture::CaptureOwnWindows()
     return Capture(windows);
 }
 
+bool WindowCapture::OwnWindowActive()
+{
+    wxASSERT(wxIsMainThread());
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* top = dynamic_cast<wxTopLevelWindow*>(w); top && top->IsShown() && top->IsActive())
+            return true;
+    return false;
+}
+
 CaptureFrame WindowCapture::Capture(const std::vector<wxTopLevelWindow*>& windows)
 {
     wxASSERT(wxIsMainThread());

@@ -13,5 +13,7 @@ class WindowCapture {
 public:
     // Every shown, not minimised top-level window of the program.
     static CaptureFrame CaptureOwnWindows();
+    // True while one of the program's top-level windows is the active one.
+    static bool OwnWindowActive();
     static CaptureFrame Capture(const std::vector<wxTopLevelWindow*>& windows);
 };

@@ -27,8 +27,13 @@ void WxRelayFileHandler::FileReceived(RelayProtocol::File file)
 {
     // The receive thread never waits for the operator.
     wxTheApp->CallAfter([this, alive = CurrentConnection(), received = std::move(file)] {
-        if (alive.lock())
-            m_transfer.SaveReceived(received);
+        if (!alive.lock())
+            return;
+        m_transfer.SaveReceived(received);
+        // The connection takes the supporter's next file only now.
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_connection != nullptr && m_connectionAlive == alive.lock())
+            m_connection->FileHandled();
     });
 }
 

@@ -38,6 +38,8 @@ public:
     std::unique_ptr<PreviewRecorder> NewRecorder(const ToolEntries& tools) const;
     // Takes over a finished preview; uploaded at the next frame.
     void ShowPreview(std::unique_ptr<Preview> preview);
+    // The preview handed over last: the one the next frame draws.
+    const Preview* ShownPreview() const { return m_frames.NewestPreview(); }
     double GetTotalTime() const { return m_totalTime; }
     bool SetToolVisible(int tool, bool visible) { return m_frames.SetToolVisible(tool, visible); }
     // Shows the tool where a program line starts; unknown lines leave it.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <random>
@@ -31,10 +32,29 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         ++requests;
     }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return files.size();
+    }
     std::mutex m_lock;
     std::vector<RelayProtocol::File> files;
     int requests = 0;
 };
+
+// The injector's calls once there are at least count of them (or after a
+// generous deadline that only a broken run reaches).
+std::vector<std::string> TakeWhenDone(RecordingInjector& injector, size_t count)
+{
+    std::vector<std::string> calls;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (calls.size() < count && std::chrono::steady_clock::now() < deadline) {
+        auto more = injector.Take();
+        calls.insert(calls.end(), more.begin(), more.end());
+        std::this_thread::yield();
+    }
+    return calls;
+}
 
 RelayImage Image(int32_t x, int32_t y, int32_t width, int32_t height)
 {
@@ -237,8 +257,8 @@ TEST_F(RelayConnectionTest, InputNeedsConsentAnImageAndAPositionInsideIt)
 // pressed is released once; a held button is let go outside the image too.
 TEST_F(RelayConnectionTest, EveryPressIsReleasedWhenRemoteInputEnds)
 {
-    enum class End { Revoke, Stall, StallUntilNextImage, Drop };
-    for (End end : {End::Revoke, End::Stall, End::StallUntilNextImage, End::Drop}) {
+    enum class End { Revoke, Stall, StallUntilNextImage, StallAlone, Drop };
+    for (End end : {End::Revoke, End::Stall, End::StallUntilNextImage, End::StallAlone, End::Drop}) {
         SCOPED_TRACE(static_cast<int>(end));
         RecordingInjector injector;
         {
@@ -267,6 +287,14 @@ TEST_F(RelayConnectionTest, EveryPressIsReleasedWhenRemoteInputEnds)
                 ASSERT_EQ(m_relay.ReadType(), P::MsgWindowsBlob);
                 break;
             }
+            case End::StallAlone: {
+                // No input and no image follow: the stall alone lets go.
+                m_clock.AdvanceMicros(RelayConnection::InputWindowMicros);
+                ASSERT_TRUE(m_relay.Sync());
+                EXPECT_TRUE(injector.Take().empty()) << "released inside the input window";
+                m_clock.AdvanceMicros(1);
+                break;
+            }
             case End::Drop: {
                 // The receive thread releases before it reports the link gone.
                 m_relay.CloseOrderly();
@@ -277,7 +305,7 @@ TEST_F(RelayConnectionTest, EveryPressIsReleasedWhenRemoteInputEnds)
                 break;
             }
             }
-            EXPECT_EQ(injector.Take(), released);
+            EXPECT_EQ(TakeWhenDone(injector, released.size()), released);
             connection.Disconnect();
             EXPECT_TRUE(injector.Take().empty()) << "released once";
         }
@@ -294,6 +322,36 @@ TEST_F(RelayConnectionTest, EveryPressIsReleasedWhenRemoteInputEnds)
     ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, RelaySimulator::InputPayload(P::ButtonUp, 1, 30, 5)));
     ASSERT_TRUE(m_relay.Sync());
     EXPECT_EQ(injector.Take(), (std::vector<std::string>{"move 5,5", "down 1", "up 1"}));
+}
+
+// Input is injected only while one of the program's own windows has the
+// focus; losing it lets go of what the supporter holds.
+TEST_F(RelayConnectionTest, InputGoesOnlyToTheProgramsOwnWindows)
+{
+    RecordingInjector injector;
+    std::atomic<bool> ours{true};
+    RelayConnection connection(Endpoint(), m_clock, &injector, nullptr, [&ours] { return ours.load(); });
+    Connect(connection);
+    connection.AllowControl(true);
+    Stream(connection, Image(0, 0, 20, 20));
+    auto send = [&](const std::vector<uint8_t>& payload) {
+        ASSERT_TRUE(m_relay.Send(P::MsgInputEvent, payload));
+        ASSERT_TRUE(m_relay.Sync());
+    };
+    send(RelaySimulator::InputPayload(P::KeyDown, 0, 0, 0, 0, 74, 0));
+    send(RelaySimulator::InputPayload(P::ButtonDown, 1, 3, 4));
+    EXPECT_EQ(injector.Take(), (std::vector<std::string>{"key down 74/0", "move 3,4", "down 1"}));
+
+    ours = false;
+    send(RelaySimulator::InputPayload(P::KeyDown, 0, 0, 0, 0, 75, 0));
+    EXPECT_EQ(injector.Take(), (std::vector<std::string>{"key up 74/0", "up 1"})) << "held input let go, no new key";
+    send(RelaySimulator::InputPayload(P::MouseMove, 0, 5, 5));
+    send(RelaySimulator::InputPayload(P::ButtonDown, 2, 5, 5));
+    EXPECT_TRUE(injector.Take().empty()) << "input while another program has the focus";
+
+    ours = true;
+    send(RelaySimulator::InputPayload(P::MouseMove, 0, 6, 7));
+    EXPECT_EQ(injector.Take(), std::vector<std::string>{"move 6,7"});
 }
 
 TEST_F(RelayConnectionTest, ControlIsOffUntilTheOperatorAllowsIt)
@@ -339,11 +397,26 @@ TEST_F(RelayConnectionTest, FilesFromTheViewerAreCheckedAndNamesCleaned)
     ASSERT_TRUE(m_relay.Send(P::MsgFileRequest, {}));
     ASSERT_TRUE(m_relay.Sync());
 
+    {
+        std::lock_guard<std::mutex> lock(files.m_lock);
+        ASSERT_EQ(files.files.size(), 1u);
+        EXPECT_EQ(files.files[0].name, "part.nc");
+        EXPECT_EQ(files.files[0].data, data);
+        EXPECT_EQ(files.requests, 1);
+    }
+
+    // One file at a time: the next is refused until the handler is done with this one.
+    auto other = P::EncodeFile("other.nc", {'M', '3', '0'});
+    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *other));
+    ASSERT_TRUE(m_relay.Sync());
+    EXPECT_EQ(files.Count(), 1u) << "a second file while the first is still with the handler";
+    connection.FileHandled();
+    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *other));
+    ASSERT_TRUE(m_relay.Send(P::MsgFileToClient, *good));
+    ASSERT_TRUE(m_relay.Sync());
     std::lock_guard<std::mutex> lock(files.m_lock);
-    ASSERT_EQ(files.files.size(), 1u);
-    EXPECT_EQ(files.files[0].name, "part.nc");
-    EXPECT_EQ(files.files[0].data, data);
-    EXPECT_EQ(files.requests, 1);
+    ASSERT_EQ(files.files.size(), 2u);
+    EXPECT_EQ(files.files[1].name, "other.nc");
 }
 
 TEST_F(RelayConnectionTest, FilesToTheViewerGoOutWithTheirLastNameComponent)

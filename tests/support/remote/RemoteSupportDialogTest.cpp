@@ -368,6 +368,33 @@ TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterAreSavedOnlyWhereTheOperator
     ASSERT_TRUE(AwaitState(*dialog, State::Idle));
 }
 
+// A second file that comes while the operator has not yet dealt with the
+// first is refused: one save question at a time, nothing piles up.
+TEST_F(RemoteSupportRelayTest, FilesFromTheSupporterComeOneAtATime)
+{
+    auto dialog = Streaming();
+    AllowControl(*dialog);
+    const std::string first = InFiles("first.nc");
+    ViewerSends("first.nc", "G0 X1\n");
+    ViewerSends("second.nc", "G0 X2\n");
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(first));
+    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + first));
+    FlushGui(dialog.get());
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(FilesThere(), std::vector<std::string>{"first.nc"}) << "the second file was asked about";
+
+    // Dealt with: the next one is taken.
+    const std::string third = InFiles("third.nc");
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(third));
+    Dialogs().Answer("wxMessageDialog", wxID_OK, Says("Datei gespeichert:\n" + third));
+    ViewerSends("third.nc", "M30\n");
+    FlushGui(dialog.get());
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(ReadAll(third), "M30\n");
+    Click(*dialog, "end");
+    ASSERT_TRUE(AwaitState(*dialog, State::Idle));
+}
+
 TEST_F(RemoteSupportRelayTest, AFileArrivingAfterTheDialogClosedAsksNothing)
 {
     // Queued before the close, run after it: any dialog would fail the test.

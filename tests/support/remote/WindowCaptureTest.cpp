@@ -9,6 +9,8 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
+
 namespace {
 
 // A plain X window of another client, standing over the program's windows.
@@ -34,6 +36,12 @@ public:
         XCloseDisplay(m_display);
     }
     bool Shown() const { return m_display != nullptr; }
+    // Takes the keyboard focus, as a click into another program would.
+    void Focus()
+    {
+        XSetInputFocus(m_display, m_window, RevertToParent, CurrentTime);
+        XSync(m_display, False);
+    }
 
 private:
     Display* m_display = nullptr;
@@ -92,6 +100,33 @@ TEST_F(WindowCaptureTest, HiddenWindowsAreLeftOut)
     hidden->Destroy();
     EXPECT_EQ(frame.width, 100);
     EXPECT_EQ(frame.height, 80);
+}
+
+// Waits, turning the GUI, until OwnWindowActive says want (or a generous
+// deadline that only a broken run reaches).
+bool AwaitOwnWindowActive(bool want)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (WindowCapture::OwnWindowActive() != want && std::chrono::steady_clock::now() < deadline)
+        FlushGui();
+    return WindowCapture::OwnWindowActive() == want;
+}
+
+// The supporter's input goes in only while this is true: one of the
+// program's windows active, not another program's window.
+TEST_F(WindowCaptureTest, OwnWindowActiveFollowsTheKeyboardFocus)
+{
+    wxFrame* own = SolidFrame({40, 60}, {200, 150}, *wxRED);
+    FlushGui(own);
+    own->Raise();
+    own->SetFocus();
+    EXPECT_TRUE(AwaitOwnWindowActive(true)) << "the program's own window has the focus";
+
+    ForeignWindow foreign(300, 300, 100, 100, 0x00ff00);
+    ASSERT_TRUE(foreign.Shown());
+    foreign.Focus();
+    EXPECT_TRUE(AwaitOwnWindowActive(false)) << "another program's window has the focus";
+    own->Destroy();
 }
 
 } // namespace
