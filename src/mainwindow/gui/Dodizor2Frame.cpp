@@ -1559,7 +1559,7 @@ void Dodizor2Frame::BindOverrides()
          }));
 }
 
-void Dodizor2Frame::BindJogSettings()
+void Dodizor2Frame::FillJogLists()
 {
     const auto params = TheAxisParameters();
     const MachineValueText::JogLists lists =
@@ -1573,6 +1573,12 @@ void Dodizor2Frame::BindJogSettings()
     steps->Clear();
     for (const std::string& row : lists.steps)
         steps->Append(wxString::FromUTF8(row));
+    if (m_jogSettings)
+        m_jogSettings->SetParameters(params);
+}
+
+void Dodizor2Frame::BindJogSettings()
+{
     // What SaveOnClose kept of the last session.
     if (const GuiParameters& gui = TheGuiParameters(); TheGeneralSettings()->SaveJogSettings) {
         m_jogSettings->Restore(gui.jogSpeedIndex, gui.jogSpeedValue, gui.jogStepIndex);
@@ -1581,7 +1587,7 @@ void Dodizor2Frame::BindJogSettings()
             gui.jogOnlyXY >= 0 && gui.jogOnlyXY < static_cast<int>(onlyXY->GetCount()))
             onlyXY->SetSelection(gui.jogOnlyXY);
     }
-    m_jogSettings->SetParameters(params);
+    FillJogLists();
 
     using List = std::function<void(wxListBox&, wxCommandEvent&)>;
     Wire(this, "ID_LISTBOX1", wxEVT_LISTBOX,
@@ -1732,7 +1738,7 @@ void Dodizor2Frame::RebuildPreview()
         m_session->RebuildToolpath();
 }
 
-void Dodizor2Frame::MachineConfigChanged()
+void Dodizor2Frame::MachineConfigChanged(bool modulesChanged)
 {
     ForgetHoming();
     if (m_fileWatch)
@@ -1741,7 +1747,37 @@ void Dodizor2Frame::MachineConfigChanged()
         m_handWheels->Reset(false);
     ApplyCoordLayout();
     FillIoLists();
+    FillJogLists();
+    UserMacrosChanged();
+    if (!TheGeneralSettings()->IsDemoMode())
+        ReapplyMachineIo(modulesChanged);
     RebuildPreview();
+}
+
+void Dodizor2Frame::UserMacrosChanged()
+{
+    FrameMachineFunctions::FillUserMacroList(*this);
+}
+
+// The modules take the new I/O mapping; other module addresses need a new
+// search, which starts their I/O anew as well.
+void Dodizor2Frame::ReapplyMachineIo(bool modulesChanged)
+{
+    if (modulesChanged) {
+        if (m_hardwareSearch && !IsSearchingHardware() && !ConnectHardware(false))
+            LogMessage(LogAlways | LogError, "the modules could not be searched again");
+        return;
+    }
+    RealMachineConnection* connection = m_machine.Connection();
+    if (!connection || IsMachineBusy())
+        return;
+    connection->Io().ShutdownInOut();
+    if (!connection->Io().InitInOut()) {
+        LogMessage(LogAlways | LogError, "the modules did not take the new I/O mapping");
+        wxMessageBox(_("The modules did not take the new I/O configuration.\nCheck the connection and the I/O "
+                       "mapping."),
+                     _("Machine configuration"), wxOK | wxICON_ERROR, this);
+    }
 }
 
 void Dodizor2Frame::BindIoMapping(const IoMapping* mapping)
