@@ -1759,23 +1759,16 @@ void Dodizor2Frame::UserMacrosChanged()
     FrameMachineFunctions::FillUserMacroList(*this);
 }
 
-// The modules take the new I/O mapping; other module addresses need a new
-// search, which starts their I/O anew as well.
+// The modules' I/O starts with their connection: a real machine connects
+// anew with the new mapping, and other module addresses are searched for.
 void Dodizor2Frame::ReapplyMachineIo(bool modulesChanged)
 {
-    if (modulesChanged) {
-        if (m_hardwareSearch && !IsSearchingHardware() && !ConnectHardware(false))
-            LogMessage(LogAlways | LogError, "the modules could not be searched again");
+    if (!m_hardwareSearch || IsSearchingHardware() || (!m_machine.IsReal() && !modulesChanged))
         return;
-    }
-    RealMachineConnection* connection = m_machine.Connection();
-    if (!connection || IsMachineBusy())
-        return;
-    connection->Io().ShutdownInOut();
-    if (!connection->Io().InitInOut()) {
-        LogMessage(LogAlways | LogError, "the modules did not take the new I/O mapping");
-        wxMessageBox(_("The modules did not take the new I/O configuration.\nCheck the connection and the I/O "
-                       "mapping."),
+    if (!ConnectHardware(true)) {
+        LogMessage(LogAlways | LogError, "the modules could not be connected again");
+        wxMessageBox(_("The modules could not be connected again with the new configuration.\nUse "
+                       "Hardware... to connect them."),
                      _("Machine configuration"), wxOK | wxICON_ERROR, this);
     }
 }
