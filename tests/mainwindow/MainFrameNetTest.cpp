@@ -2,6 +2,7 @@
 // the traffic light and the emergency stop of a real machine, a lost link.
 
 #include "EmulatedModules.h"
+#include "MachineConfigSteps.h"
 
 #include "driver/CorvaneModule.h"
 #include "driver/gui/InformeDialog.h"
@@ -12,7 +13,6 @@
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/ModulePrompts.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
-#include "mainwindow/gui/MainMenuBar.h"
 #include "motion/BackEnd.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
@@ -22,7 +22,6 @@
 #include "realmachine/StreamingMachine.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
-#include "support/gui/ModalDialogScript.h"
 #include "support/gui/Screenshot.h"
 
 #include <wx/app.h>
@@ -220,13 +219,7 @@ TEST_F(MainFrameNet, ASavedConfigurationConnectsTheModulesAgainWithTheNewMapping
     m_map.RemoveInput(1);
     ASSERT_TRUE(m_map.AssignInputPin(1, pin - 1, false, ""));
 
-    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
-    Dialogs().Expect(title, [](wxDialog& dialog) { GuiAct::Press(dialog, wxID_OK); });
-    Dialogs().Answer("Axis Configuration", wxID_OK);
-    Dialogs().Answer("Save Configuration", wxID_OK);
-    Dialogs().Answer("Important", wxID_OK);
-    wxCommandEvent saved(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::ConfigMachine));
-    m_frame->ProcessWindowEvent(saved);
+    SaveMachineConfiguration(*m_frame);
     ASSERT_TRUE(TickUntil(
         [&] { return !m_frame->IsSearchingHardware() && Machine().IsReal() && Output(EstopMonitor::OutputYellow); }));
 
