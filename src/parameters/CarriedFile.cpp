@@ -135,19 +135,40 @@ void CarriedFile::ExportIcons(const std::string& folder, ParaFile& archive)
     }
 }
 
-CarriedFile CarriedFile::Read(Kind kind, ParaFile& archive)
+std::vector<std::size_t> CarriedFile::SectionBodies(const ParaFile& archive)
+{
+    // A section ends at the next line that begins with '['.
+    std::vector<std::size_t> bodies;
+    bool inSection = false;
+    for (std::size_t i = 0; i < archive.GetLineCount(); ++i) {
+        const std::string& line = archive.GetLine(i);
+        const bool opens = !line.empty() && line[0] == '[';
+        if (opens)
+            inSection = ParaFile::IsSectionHeader(line);
+        if (opens && inSection)
+            bodies.push_back(0);
+        else if (!opens && inSection)
+            ++bodies.back();
+    }
+    return bodies;
+}
+
+CarriedFile CarriedFile::Read(Kind kind, ParaFile& archive, std::size_t bodyLines)
 {
     CarriedFile file(kind);
     std::string line = archive.GetNextLine();
+    std::size_t keyLines = 1;
     if (ParaFile::KeyOf(line) == "ClearDirectory") {
         file.m_clear = true;
         line = archive.GetNextLine();
+        ++keyLines;
     }
     if (ParaFile::KeyOf(line) != "Filename")
         return file;
     file.m_name = line.substr(line.find('=') + 1);
 
     line = archive.GetNextLine();
+    ++keyLines;
     const char* countKey = kind == Kind::Macro ? "NumLines" : "Filesize";
     const auto eq = line.find('=');
     int32_t count = 0;
@@ -157,11 +178,12 @@ CarriedFile CarriedFile::Read(Kind kind, ParaFile& archive)
         file.m_action = Action::Delete;
         return file;
     }
-    // The count comes from outside: never build more than the archive holds.
+    // The count comes from outside: never build more than the section holds.
     const std::size_t lines = kind == Kind::Macro ? static_cast<std::size_t>(count)
                                                   : (static_cast<std::size_t>(count) + BytesPerLine - 1) / BytesPerLine;
-    if (lines > archive.GetLineCount()) {
-        file.m_refused = line + " but the whole archive has " + std::to_string(archive.GetLineCount()) + " lines";
+    const std::size_t held = bodyLines > keyLines ? bodyLines - keyLines : 0;
+    if (lines > held) {
+        file.m_refused = line + " but the section holds " + std::to_string(held) + " lines";
         return file;
     }
     file.m_action = Action::Write;

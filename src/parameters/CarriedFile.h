@@ -23,9 +23,12 @@ public:
     // upper-case hexadecimal.
     static void ExportIcons(const std::string& folder, ParaFile& archive);
 
+    // The number of body lines of each section, in the order NextSection
+    // meets them.
+    static std::vector<std::size_t> SectionBodies(const ParaFile& archive);
     // Reads the body of the current section (the archive positioned right
-    // after its header).
-    static CarriedFile Read(Kind kind, ParaFile& archive);
+    // after its header, the body bodyLines long).
+    static CarriedFile Read(Kind kind, ParaFile& archive, std::size_t bodyLines);
 
     static bool IsSafeName(Kind kind, const std::string& name);
     // Deletes the regular, visible files of the kind's extensions in

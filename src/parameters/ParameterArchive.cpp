@@ -211,14 +211,16 @@ bool ParameterArchive::Import(const std::string& path, int flags)
     };
     std::vector<Step> steps;
     Folders folders = CurrentFolders();
-    for (std::string name = archive.NextSection(); !name.empty(); name = archive.NextSection()) {
+    const std::vector<std::size_t> bodies = CarriedFile::SectionBodies(archive);
+    std::size_t section = 0;
+    for (std::string name = archive.NextSection(); !name.empty(); name = archive.NextSection(), ++section) {
         const int flag = PS::GetSectionFlag(name);
         if ((flag & flags) == 0 && !(flag == PS::IoMapping && withModules))
             continue;
         Step step;
         step.flag = flag;
         if (flag == PS::Macros || flag == PS::Icons) {
-            CarriedFile file = CarriedFile::Read(KindOf(flag), archive);
+            CarriedFile file = CarriedFile::Read(KindOf(flag), archive, bodies.at(section));
             std::string why;
             if (!file.Stage(flag == PS::Macros ? folders.macros : folders.icons, why)) {
                 LogMessage(LogUserActions | LogWarning, "%s section of %s skipped: %s", name.c_str(), path.c_str(),
@@ -259,10 +261,12 @@ void ParameterArchive::ApplyStartupConfig(const std::string& path)
     if (!archive.Open(path))
         return;
     Folders folders = CurrentFolders();
-    for (std::string name = archive.NextSection(); !name.empty(); name = archive.NextSection()) {
+    const std::vector<std::size_t> bodies = CarriedFile::SectionBodies(archive);
+    std::size_t section = 0;
+    for (std::string name = archive.NextSection(); !name.empty(); name = archive.NextSection(), ++section) {
         const int flag = PS::GetSectionFlag(name);
         if (flag == PS::Macros || flag == PS::Icons) {
-            CarriedFile file = CarriedFile::Read(KindOf(flag), archive);
+            CarriedFile file = CarriedFile::Read(KindOf(flag), archive, bodies.at(section));
             std::string why;
             if (file.Stage(flag == PS::Macros ? folders.macros : folders.icons, why))
                 file.Commit();

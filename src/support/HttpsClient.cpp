@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -69,18 +73,37 @@ std::optional<HttpsClient::BaseUrl> HttpsClient::ParseBaseUrl(const std::string&
 
 namespace {
 
+// The body into memory, or into a file when fd is one.
 struct Limited {
     std::string* body;
     size_t limit;
+    int fd = -1;
+    size_t received = 0;
+    int writeError = 0;
 };
 
 size_t CollectLimited(char* data, size_t size, size_t count, void* user)
 {
     auto* target = static_cast<Limited*>(user);
-    if (target->body->size() + size * count > target->limit)
+    const size_t n = size * count;
+    if (target->received + n > target->limit)
         return 0; // curl ends the transfer with a write error
-    target->body->append(data, size * count);
-    return size * count;
+    if (target->fd < 0) {
+        target->body->append(data, n);
+    } else {
+        for (size_t done = 0; done < n;) {
+            const ssize_t written = ::write(target->fd, data + done, n - done);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0) {
+                target->writeError = written < 0 ? errno : EIO;
+                return 0;
+            }
+            done += static_cast<size_t>(written);
+        }
+    }
+    target->received += n;
+    return n;
 }
 
 int ReportProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
@@ -92,7 +115,7 @@ int ReportProgress(void* user, curl_off_t total, curl_off_t received, curl_off_t
 // One HTTPS request with verification always on; a body to post or none for GET.
 HttpsClient::Reply Perform(const HttpsClient::Settings& settings, const std::string& path, const std::string* post,
                            const std::vector<std::string>& headerLines, size_t maxBytes,
-                           const HttpsClient::Progress* progress = nullptr)
+                           const HttpsClient::Progress* progress = nullptr, int fd = -1)
 {
     HttpsClient::Reply reply;
     const std::optional<HttpsClient::BaseUrl> base = HttpsClient::ParseBaseUrl(settings.baseUrl, reply.error);
@@ -114,7 +137,7 @@ HttpsClient::Reply Perform(const HttpsClient::Settings& settings, const std::str
         headers = curl_slist_append(headers, line.c_str());
     std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headerList(headers, curl_slist_free_all);
     char detail[CURL_ERROR_SIZE] = {};
-    Limited target{&reply.body, maxBytes};
+    Limited target{&reply.body, maxBytes, fd};
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -148,7 +171,8 @@ HttpsClient::Reply Perform(const HttpsClient::Settings& settings, const std::str
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
     const CURLcode code = curl_easy_perform(c);
     if (code != CURLE_OK) {
-        reply.error = CurlError("curl_easy_perform", code, detail);
+        reply.error = target.writeError != 0 ? std::string("writing the file: ") + std::strerror(target.writeError)
+                                             : CurlError("curl_easy_perform", code, detail);
         return reply;
     }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &reply.status);
@@ -178,4 +202,15 @@ HttpsClient::Reply HttpsClient::Get(const Settings& settings, const std::string&
                                     const Progress& progress)
 {
     return Perform(settings, path, nullptr, {}, maxBytes, &progress);
+}
+
+HttpsClient::Reply HttpsClient::GetToFile(const Settings& settings, const std::string& path, size_t maxBytes, int fd,
+                                          const Progress& progress)
+{
+    if (fd < 0) {
+        Reply reply;
+        reply.error = "no file to write to";
+        return reply;
+    }
+    return Perform(settings, path, nullptr, {}, maxBytes, &progress, fd);
 }

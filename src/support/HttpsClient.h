@@ -41,4 +41,8 @@ public:
     // A long download: no limit on the whole transfer, only on a stall of the
     // timeout's length; progress is reported as it goes.
     static Reply Get(const Settings& settings, const std::string& path, size_t maxBytes, const Progress& progress);
+    // The same long download written to fd as it arrives (the reply's body
+    // stays empty): a large file never has to fit in memory.
+    static Reply GetToFile(const Settings& settings, const std::string& path, size_t maxBytes, int fd,
+                           const Progress& progress);
 };

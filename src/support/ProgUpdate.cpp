@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,26 +26,32 @@ std::optional<std::string> ProgUpdate::ChannelPath(int updateType)
     return std::nullopt;
 }
 
-bool ProgUpdate::FetchSigned(const std::string& path, size_t maxBytes, std::string& data, std::string& error,
-                             const HttpsClient::Progress* progress) const
+bool ProgUpdate::FetchSigned(const std::string& path, size_t maxBytes, std::string& data, std::string& error) const
 {
-    const HttpsClient::Reply file = progress ? HttpsClient::Get(m_settings.server, path, maxBytes, *progress)
-                                             : HttpsClient::Get(m_settings.server, path, maxBytes);
+    const HttpsClient::Reply file = HttpsClient::Get(m_settings.server, path, maxBytes);
     if (!file.ok || file.status != 200) {
         error = "download " + path + ": " + (file.ok ? "status " + std::to_string(file.status) : file.error);
         return false;
     }
-    const HttpsClient::Reply signature =
-        HttpsClient::Get(m_settings.server, path + ".sig", UpdateSignature::SignatureSize);
-    if (!signature.ok || signature.status != 200) {
-        error = "signature of " + path + " missing";
+    std::string signature;
+    if (!FetchSignature(path, signature, error))
         return false;
-    }
-    if (!UpdateSignature::Verify(file.body, signature.body, m_settings.key)) {
+    if (!UpdateSignature::Verify(file.body, signature, m_settings.key)) {
         error = "signature of " + path + " does not verify";
         return false;
     }
     data = file.body;
+    return true;
+}
+
+bool ProgUpdate::FetchSignature(const std::string& path, std::string& signature, std::string& error) const
+{
+    const HttpsClient::Reply reply = HttpsClient::Get(m_settings.server, path + ".sig", UpdateSignature::SignatureSize);
+    if (!reply.ok || reply.status != 200) {
+        error = "signature of " + path + " missing";
+        return false;
+    }
+    signature = reply.body;
     return true;
 }
 
@@ -87,23 +93,42 @@ std::optional<ProgUpdate::Offer> ProgUpdate::Download(const UpdateSelection::Cho
         error = "package refused";
         return std::nullopt;
     }
-    std::string package;
-    if (!FetchSigned(*channel + choice.name, MaxPackageBytes, package, error, &progress))
-        return std::nullopt;
-
     std::string folder = (std::filesystem::temp_directory_path() / "dz_update_XXXXXX").string();
     if (!::mkdtemp(folder.data())) {
         error = std::string("mkdtemp: ") + std::strerror(errno);
         return std::nullopt;
     }
+    // Written under a hidden name as it arrives and named only once verified;
+    // on any failure the folder goes again.
     Offer offer{choice.name, choice.version, folder + "/" + choice.name};
-    std::ofstream out(offer.path, std::ios::binary);
-    out.write(package.data(), static_cast<std::streamsize>(package.size()));
-    out.close();
-    if (!out) {
-        error = "writing " + offer.path + " failed";
+    const std::string partial = folder + "/." + choice.name + ".part";
+    int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    auto fail = [&](std::string why) -> std::optional<Offer> {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(partial.c_str());
+        ::rmdir(folder.c_str());
+        error = std::move(why);
         return std::nullopt;
-    }
+    };
+    if (fd < 0)
+        return fail("creating " + partial + ": " + std::strerror(errno));
+    const std::string path = *channel + choice.name;
+    const HttpsClient::Reply file = HttpsClient::GetToFile(m_settings.server, path, MaxPackageBytes, fd, progress);
+    if (!file.ok || file.status != 200)
+        return fail("download " + path + ": " + (file.ok ? "status " + std::to_string(file.status) : file.error));
+    const bool synced = ::fsync(fd) == 0;
+    const int closed = ::close(fd);
+    fd = -1;
+    if (!synced || closed != 0)
+        return fail("writing " + partial + " failed: " + std::strerror(errno));
+    std::string signature;
+    if (!FetchSignature(path, signature, error))
+        return fail(error);
+    if (!UpdateSignature::VerifyFile(partial, signature, m_settings.key))
+        return fail("signature of " + path + " does not verify");
+    if (::rename(partial.c_str(), offer.path.c_str()) != 0)
+        return fail("renaming " + partial + ": " + std::strerror(errno));
     return offer;
 }
 

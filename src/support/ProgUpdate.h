@@ -38,8 +38,9 @@ public:
     // The newest package above the installed version in the verified listing;
     // none when there is none or on a failure (error set then).
     std::optional<UpdateSelection::Choice> Find(int installedVersion, std::string& error) const;
-    // The chosen package and its signature, verified and written into a
-    // private folder; none on a failure or when progress cancels.
+    // The chosen package streamed into a private folder and its signature
+    // verified; none on a failure or when progress cancels, and then
+    // nothing of it is left behind.
     std::optional<Offer> Download(const UpdateSelection::Choice& choice, const HttpsClient::Progress& progress,
                                   std::string& error) const;
 
@@ -51,8 +52,9 @@ public:
 
 private:
     // The file and its detached signature; false unless the signature verifies.
-    bool FetchSigned(const std::string& path, size_t maxBytes, std::string& data, std::string& error,
-                     const HttpsClient::Progress* progress = nullptr) const;
+    bool FetchSigned(const std::string& path, size_t maxBytes, std::string& data, std::string& error) const;
+    // The detached signature of path.
+    bool FetchSignature(const std::string& path, std::string& signature, std::string& error) const;
 
     const Settings m_settings;
 };

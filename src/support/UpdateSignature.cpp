@@ -2,8 +2,10 @@
 
 #include <sodium.h>
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 bool Ready()
@@ -33,11 +35,27 @@ bool UpdateSignature::Verify(const std::string& data, const std::string& signatu
 
 bool UpdateSignature::VerifyFile(const std::string& path, const std::string& signature, const PublicKey& key)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Mapped, not read: a package may be far larger than the memory to spare.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return false;
-    return Verify(data, signature, key);
+    }
+    const auto size = static_cast<size_t>(st.st_size);
+    if (size == 0) {
+        ::close(fd);
+        return Verify(std::string(), signature, key);
+    }
+    void* data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (data == MAP_FAILED)
+        return false;
+    const bool ok = Ready() && signature.size() == SignatureSize &&
+                    crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
+                                                static_cast<const unsigned char*>(data), size, key.data()) == 0;
+    ::munmap(data, size);
+    return ok;
 }

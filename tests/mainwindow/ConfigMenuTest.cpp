@@ -3,6 +3,7 @@
 #include "coordinates/Transformation.h"
 #include "coordinates/gui/MatrixDialog.h"
 #include "coordinates/gui/OffsetDialog.h"
+#include "foundation/FolderSettings.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "parameters/AxisParameters.h"
@@ -19,10 +20,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
@@ -329,6 +334,67 @@ TEST_F(ConfigMenuTest, ExportAndImportIntoUnwritableFilesAreReported)
     EXPECT_EQ(TheToolTable().GetCount(), 1);
     EXPECT_NE(shown.find(ParameterSections::GetSectionName(ParameterSections::ToolList)), std::string::npos) << shown;
     block(ToolTableFile, false);
+}
+
+// An imported archive's jog speeds and user macros reach the window's lists
+// at once, as a saved machine configuration's jog speeds do.
+TEST_F(ConfigMenuTest, ImportedJogSpeedsAndUserMacrosShowInTheirLists)
+{
+    const std::string archive = m_folder.Path() + "/jog.ini";
+    const std::string macros = m_folder.Path() + "/macros";
+    ASSERT_TRUE(std::filesystem::create_directory(macros));
+    const std::string macroDirBefore = FolderSettings::Active().GetMacroDir();
+    FolderSettings::Active().SetMacroDir(macros);
+    struct Restore {
+        std::string dir;
+        ~Restore() { FolderSettings::Active().SetMacroDir(dir); }
+    } restore{macroDirBefore};
+    auto* speeds = dynamic_cast<wxListBox*>(wxWindow::FindWindowByName("ID_LISTBOX1", m_frame));
+    auto* userMacros = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL5", m_frame));
+    ASSERT_NE(speeds, nullptr);
+    ASSERT_NE(userMacros, nullptr);
+    auto rows = [speeds] {
+        std::vector<std::string> shown;
+        for (unsigned i = 0; i < speeds->GetCount(); ++i)
+            shown.push_back(speeds->GetString(i).utf8_string());
+        return shown;
+    };
+    ExportTo(archive);
+    // The archive's jog speeds become 1234 and 567, and it carries user macro 5.
+    std::string text = ReadText(archive);
+    std::istringstream in(text);
+    std::ostringstream out;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("JogSpeed_", 0) == 0 && line.find('=') != std::string::npos) {
+            const std::string key = line.substr(0, line.find('='));
+            line = key + "=" + (key == "JogSpeed_00" ? "1234" : key == "JogSpeed_01" ? "567" : "0");
+        }
+        out << line << "\r\n";
+    }
+    out << "[Macros]\r\nFilename=User05.txt\r\nNumLines=2\r\n(probe corner)\r\nM30\r\n";
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << out.str();
+    const std::vector<std::string> before = rows();
+    const int macrosBefore = userMacros->GetItemCount();
+
+    Dialogs().Answer("Import Parameters", wxID_OK, [archive](wxDialog& dialog) {
+        auto& d = static_cast<ParaFileDialog&>(dialog);
+        d.FileField()->SetValue(archive);
+        d.SetSectionBoxes(ParameterSections::MachineParameters | ParameterSections::Macros);
+    });
+    Choose(MainMenuBar::Item::ImportSettings);
+    EXPECT_EQ(TheAxisParameters()->JogSpeed[0], 1234);
+    const std::vector<std::string> after = rows();
+    EXPECT_NE(after, before);
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_NE(after[0].find("567"), std::string::npos) << after[0];
+    EXPECT_NE(after[1].find("1234"), std::string::npos) << after[1];
+    ASSERT_EQ(userMacros->GetItemCount(), macrosBefore + 1);
+    bool listed = false;
+    for (long i = 0; i < userMacros->GetItemCount(); ++i)
+        listed = listed || userMacros->GetItemData(i) == 4;
+    EXPECT_TRUE(listed) << "user macro 5 is listed";
 }
 
 TEST_F(ConfigMenuTest, ToolListNoticeStopsOnceDontDisplayIsTicked)

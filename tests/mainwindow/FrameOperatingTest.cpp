@@ -1,4 +1,5 @@
 #include "FrameSteps.h"
+#include "MachineConfigSteps.h"
 #include "SquareMachine.h"
 #include "coordinates/Transformation.h"
 #include "coordinates/gui/CoordDisplay.h"
@@ -404,12 +405,7 @@ TEST_F(FrameOperatingTest, ASavedMachineConfigurationForgetsTheHoming)
     m_frame->ProcessWindowEvent(cancelled);
     EXPECT_TRUE(state.GetModeBit(MsbAllHomed));
 
-    Dialogs().Expect(title, [](wxDialog& dialog) { GuiAct::Press(dialog, wxID_OK); });
-    Dialogs().Answer("Axis Configuration", wxID_OK);
-    Dialogs().Answer("Save Configuration", wxID_OK);
-    Dialogs().Answer("Important", wxID_OK);
-    wxCommandEvent saved(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::ConfigMachine));
-    m_frame->ProcessWindowEvent(saved);
+    SaveMachineConfiguration(*m_frame);
     EXPECT_FALSE(state.GetModeBit(MsbAllHomed));
 }
 

@@ -2,6 +2,7 @@
 // the traffic light and the emergency stop of a real machine, a lost link.
 
 #include "EmulatedModules.h"
+#include "MachineConfigSteps.h"
 
 #include "driver/CorvaneModule.h"
 #include "driver/gui/InformeDialog.h"
@@ -15,9 +16,11 @@
 #include "motion/BackEnd.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
 #include "realmachine/StreamingMachine.h"
+#include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
@@ -27,9 +30,13 @@
 #include <wx/stopwatch.h>
 #include <wx/utils.h>
 
+#include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -175,6 +182,51 @@ TEST_F(MainFrameNet, HardwareMenuSearchesAgainAndConnects)
     EXPECT_FALSE(Machine().IsReal()) << "the modules are let go for the search";
     ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
     EXPECT_TRUE(Machine().Real()->IsConnected());
+}
+
+// A saved machine configuration reaches the modules: the machine connects
+// again with the new mapping, so the E-stop moved to another pin acts there.
+TEST_F(MainFrameNet, ASavedConfigurationConnectsTheModulesAgainWithTheNewMapping)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dz_net_config_"));
+    std::vector<std::pair<ParaFile*, std::string>> tables;
+    for (ParaFile* file : {&ParameterTableFile, &MappingTableFile, &VariableTableFile})
+        tables.emplace_back(file, file->GetName());
+    struct Restore {
+        std::vector<std::pair<ParaFile*, std::string>>& tables;
+        ~Restore()
+        {
+            for (auto& [file, before] : tables)
+                if (!before.empty())
+                    file->Open(before);
+        }
+    } restore{tables};
+    for (auto& [file, before] : tables) {
+        const std::string path = folder.Path() + "/" + std::to_string(reinterpret_cast<uintptr_t>(file));
+        std::ofstream(path) << "";
+        ASSERT_TRUE(file->Open(path));
+    }
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    auto* controller = dynamic_cast<CorvaneModule*>(m_map.ModuleAt(0));
+    ASSERT_NE(controller, nullptr);
+    int pin = 1, bit = -1;
+    for (; pin < 64 && bit < 0; ++pin)
+        if (pin != EstopPin && controller->InputBitOfPin(pin) >= 0 && controller->InputBitOfPin(pin) != m_estopBit)
+            bit = controller->InputBitOfPin(pin);
+    ASSERT_GE(bit, 0) << "another input pin";
+    m_map.RemoveInput(1);
+    ASSERT_TRUE(m_map.AssignInputPin(1, pin - 1, false, ""));
+
+    SaveMachineConfiguration(*m_frame);
+    ASSERT_TRUE(TickUntil(
+        [&] { return !m_frame->IsSearchingHardware() && Machine().IsReal() && Output(EstopMonitor::OutputYellow); }));
+
+    Emulator("estop " + std::to_string(bit));
+    Emulator("press 1");
+    EXPECT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 1; })) << "the E-stop on its new pin acts";
+    Emulator("press 0");
 }
 
 TEST_F(MainFrameNet, AnEmergencyStopShowsTheStopPictureUntilReleased)

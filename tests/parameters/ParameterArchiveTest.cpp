@@ -408,8 +408,14 @@ TEST(CarriedFileTest, ReadsTheBodyLayout)
     const BodyCase cases[] = {
         {"macro of three lines", CarriedFile::Kind::Macro, "Filename=m.txt\nNumLines=3\nG0\n\nM30\n", false, true,
          "G0\r\n\r\nM30\r\n"},
-        {"count over the body", CarriedFile::Kind::Macro, "Filename=m.txt\nNumLines=5\na\nb\n", false, true,
-         "a\r\nb\r\n\r\n\r\n\r\n"},
+        // A count beyond what the section holds is refused, however long the archive.
+        {"count over the body", CarriedFile::Kind::Macro, "Filename=m.txt\nNumLines=5\na\nb\n", false, false, ""},
+        {"count over the section", CarriedFile::Kind::Macro,
+         "Filename=m.txt\nNumLines=3\na\nb\n[Next]\nx=1\ny=2\nz=3\n", false, false, ""},
+        {"icon over the section", CarriedFile::Kind::Icon,
+         "Filename=i.png\nFilesize=64\n" + Hex(full) + "\n[Next]\nx=1\ny=2\n", false, false, ""},
+        {"count that fills the section", CarriedFile::Kind::Macro, "Filename=m.txt\nNumLines=2\na\n\n[Next]\nx=1\n",
+         false, true, "a\r\n\r\n"},
         // A count beyond the whole archive is refused: a forged count cannot build a huge file.
         {"huge count", CarriedFile::Kind::Macro, "Filename=m.txt\nNumLines=2000000000\na\n", false, false, ""},
         {"size over the archive", CarriedFile::Kind::Icon, "Filename=i.png\nFilesize=2000000000\n" + Hex(full) + "\n",
@@ -440,7 +446,7 @@ TEST(CarriedFileTest, ReadsTheBodyLayout)
             }
         archive.AddLine("[Next]");
         ASSERT_EQ(archive.NextSection(), c.kind == CarriedFile::Kind::Macro ? "Macros" : "Icons") << c.what;
-        const CarriedFile file = CarriedFile::Read(c.kind, archive);
+        const CarriedFile file = CarriedFile::Read(c.kind, archive, CarriedFile::SectionBodies(archive).front());
         EXPECT_EQ(file.ClearsFolder(), c.clears) << c.what;
         EXPECT_EQ(file.HasTarget(), c.hasTarget) << c.what;
         EXPECT_EQ(file.GetContent(), c.content) << c.what;
@@ -537,9 +543,8 @@ TEST_F(ArchiveFolderTest, HostileArchivesWriteAndDeleteNothingOutsideTheirFolder
             for (const auto& entry : fs::directory_iterator(macros))
                 EXPECT_NE(entry.path().filename().string()[0], '.') << how << ": " << entry.path();
         }
-        if (std::string(c.what) == "truncated") {
-            EXPECT_EQ(ReadBytes(macros + "/cut.txt"), "G0\r\n\r\n\r\n");
-        }
+        // A count beyond what the section holds is refused: no file is made up.
+        EXPECT_FALSE(fs::exists(macros + "/cut.txt")) << "a truncated section is refused";
         EXPECT_FALSE(fs::exists(macros + "/big.txt")) << "a count beyond the archive is refused";
     }
     EXPECT_NE(m_store->Current()->general->MacroDir, outside);

@@ -82,12 +82,13 @@ void ConfigMenuHandlers::OnMachine()
                           state.SaveChangedVariables();
                       });
     dialog.BindSaver(&saver);
+    const std::string controllerBefore = TheGeneralSettings()->ControllerAdr;
     const bool saved = dialog.ShowModal() == wxID_OK;
     m_showAllVariables = model.Variables().ShowsAll();
     if (!saved)
         return;
     LabelToolsFor(TheGeneralSettings()->MachineType);
-    m_host.MachineConfigChanged();
+    m_host.MachineConfigChanged(TheGeneralSettings()->ControllerAdr != controllerBefore);
 }
 
 void ConfigMenuHandlers::OnOffsets()

@@ -1561,7 +1561,7 @@ void Dodizor2Frame::BindOverrides()
          }));
 }
 
-void Dodizor2Frame::BindJogSettings()
+void Dodizor2Frame::FillJogLists()
 {
     const auto params = TheAxisParameters();
     const MachineValueText::JogLists lists =
@@ -1575,6 +1575,12 @@ void Dodizor2Frame::BindJogSettings()
     steps->Clear();
     for (const std::string& row : lists.steps)
         steps->Append(wxString::FromUTF8(row));
+    if (m_jogSettings)
+        m_jogSettings->SetParameters(params);
+}
+
+void Dodizor2Frame::BindJogSettings()
+{
     // What SaveOnClose kept of the last session.
     if (const GuiParameters& gui = TheGuiParameters(); TheGeneralSettings()->SaveJogSettings) {
         m_jogSettings->Restore(gui.jogSpeedIndex, gui.jogSpeedValue, gui.jogStepIndex);
@@ -1583,7 +1589,7 @@ void Dodizor2Frame::BindJogSettings()
             gui.jogOnlyXY >= 0 && gui.jogOnlyXY < static_cast<int>(onlyXY->GetCount()))
             onlyXY->SetSelection(gui.jogOnlyXY);
     }
-    m_jogSettings->SetParameters(params);
+    FillJogLists();
 
     using List = std::function<void(wxListBox&, wxCommandEvent&)>;
     Wire(this, "ID_LISTBOX1", wxEVT_LISTBOX,
@@ -1734,7 +1740,7 @@ void Dodizor2Frame::RebuildPreview()
         m_session->RebuildToolpath();
 }
 
-void Dodizor2Frame::MachineConfigChanged()
+void Dodizor2Frame::MachineConfigChanged(bool modulesChanged)
 {
     ForgetHoming();
     if (m_fileWatch)
@@ -1743,7 +1749,30 @@ void Dodizor2Frame::MachineConfigChanged()
         m_handWheels->Reset(false);
     ApplyCoordLayout();
     FillIoLists();
+    FillJogLists();
+    UserMacrosChanged();
+    if (!TheGeneralSettings()->IsDemoMode())
+        ReapplyMachineIo(modulesChanged);
     RebuildPreview();
+}
+
+void Dodizor2Frame::UserMacrosChanged()
+{
+    FrameMachineFunctions::FillUserMacroList(*this);
+}
+
+// The modules' I/O starts with their connection: a real machine connects
+// anew with the new mapping, and other module addresses are searched for.
+void Dodizor2Frame::ReapplyMachineIo(bool modulesChanged)
+{
+    if (!m_hardwareSearch || IsSearchingHardware() || (!m_machine.IsReal() && !modulesChanged))
+        return;
+    if (!ConnectHardware(true)) {
+        LogMessage(LogAlways | LogError, "the modules could not be connected again");
+        wxMessageBox(_("The modules could not be connected again with the new configuration.\nUse "
+                       "Hardware... to connect them."),
+                     _("Machine configuration"), wxOK | wxICON_ERROR, this);
+    }
 }
 
 void Dodizor2Frame::BindIoMapping(const IoMapping* mapping)

@@ -279,6 +279,8 @@ private:
     // Overrides, jog lists and jog buttons on the active back-end.
     void BindOverrides();
     void BindJogSettings();
+    // The jog speed and step lists from the axis parameters in force.
+    void FillJogLists();
     void BindJogButtons();
 
     // JogListView
@@ -300,7 +302,8 @@ private:
     void LoadProgram(const std::string& path, const std::string& source) override;
     std::string CurrentProgram() override;
     void RebuildPreview() override;
-    void MachineConfigChanged() override;
+    void MachineConfigChanged(bool modulesChanged) override;
+    void UserMacrosChanged() override;
     MachineState& State() override;
     void GuiSettingsChanged() override;
     bool CloseProgram() override;
@@ -448,6 +451,7 @@ private:
     // the offsets follow a new machine; the search and the link warning.
     bool RebindMachine();
     void ForgetHoming();
+    void ReapplyMachineIo(bool modulesChanged);
     void MakeEstop();
     // False once the window closes.
     bool FollowHardware();

@@ -39,7 +39,7 @@ FrameMachineFunctions::FrameMachineFunctions(Parts parts)
                                                     m_parts.state, TheSettingsStore(), m_parts.activity))
 {
     BindControls();
-    FillUserMacroList();
+    FillUserMacroList(m_parts.frame);
 }
 
 FrameMachineFunctions::~FrameMachineFunctions() = default;
@@ -121,9 +121,9 @@ void FrameMachineFunctions::ToggleThc()
     m_functions->ToggleThc(m_parts.handler.GetControlState(GUI_Handler::KeyThc));
 }
 
-void FrameMachineFunctions::FillUserMacroList()
+void FrameMachineFunctions::FillUserMacroList(wxWindow& frame)
 {
-    auto* list = Find<wxListCtrl>(m_parts.frame, "ID_LISTCTRL5");
+    auto* list = Find<wxListCtrl>(frame, "ID_LISTCTRL5");
     if (!list)
         return;
     list->DeleteAllItems();

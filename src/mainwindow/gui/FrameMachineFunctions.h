@@ -59,8 +59,8 @@ public:
     void HomeAxis(int axis);
     // THC toggle as the toggles show it now.
     void ToggleThc();
-    // The user macros of the macro folder into the "Custom" page's list.
-    void FillUserMacroList();
+    // The user macros of the macro folder into the "Custom" page's list of frame.
+    static void FillUserMacroList(wxWindow& frame);
     // Main timer: a waiting tool change or homing run ends.
     void Poll();
 

@@ -24,8 +24,11 @@ public:
     // The loaded program's path; empty without one.
     virtual std::string CurrentProgram() = 0;
     virtual void RebuildPreview() = 0;
-    // The machine configuration was saved or imported.
-    virtual void MachineConfigChanged() = 0;
+    // The machine configuration was saved or imported; modulesChanged: the
+    // module addresses are others now, so the modules are searched again.
+    virtual void MachineConfigChanged(bool modulesChanged) = 0;
+    // The macro folder's files changed: the user-macro list follows.
+    virtual void UserMacrosChanged() = 0;
     // The active machine state: its variables, tool and offset.
     virtual MachineState& State() = 0;
     // Tool tips and the layout follow the GUI settings.

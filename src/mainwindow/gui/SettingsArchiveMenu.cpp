@@ -76,10 +76,11 @@ void SettingsArchiveMenu::OnImport()
                      wxGetTranslation(SaveFailedTitle), wxOK | wxICON_ERROR, &m_host.Window());
     }
     if (archive.ImportedMachineParameters() || (archive.GetImportedSections() & ParameterSections::IoMapping) != 0)
-        m_host.MachineConfigChanged();
-    if (archive.ImportedMacros())
+        m_host.MachineConfigChanged((archive.GetImportedSections() & ParameterSections::ModuleAddresses) != 0);
+    if (archive.ImportedMacros()) {
         m_host.LoadProgram(m_host.CurrentProgram(), {});
-    else if (archive.ImportedOffsets() || archive.ImportedToolList())
+        m_host.UserMacrosChanged();
+    } else if (archive.ImportedOffsets() || archive.ImportedToolList())
         m_host.RebuildPreview();
     if (archive.ImportedToolList())
         ShowDontAnoyMsgBox(_("A new tool list has been loaded. Changes to the\ntool currently in the spindle (if any) "

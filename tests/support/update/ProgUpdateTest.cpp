@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -70,6 +74,84 @@ TEST_F(ProgUpdateTest, NothingUnverifiedIsEverOffered)
         EXPECT_FALSE(ProgUpdate(Settings()).Check(353, error));
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
+}
+
+// Every file below folder, by path relative to it.
+std::vector<std::string> FilesBelow(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        files.push_back(std::filesystem::relative(entry.path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The package goes to disk as it arrives instead of into memory; it gets its
+// name only once verified, and nothing stays of a failed or cancelled download.
+TEST_F(ProgUpdateTest, ThePackageIsWrittenAsItArrivesAndNothingStaysOfAFailure)
+{
+    SavedEnvironment saved({"TMPDIR"});
+    TempFolder tmp;
+    ASSERT_TRUE(tmp.Create("dz_update_tmp_"));
+    ::setenv("TMPDIR", tmp.Path().c_str(), 1);
+    std::string package(2 << 20, '\0');
+    for (size_t i = 0; i < package.size(); ++i)
+        package[i] = static_cast<char>((i * 131) >> 7);
+    const std::string name = "Dodizor2_V4.00_S1.deb";
+    PutSigned("/dz/releases/" + name, package);
+    const UpdateSelection::Choice choice{name, 400};
+
+    size_t onDisk = 0;
+    std::string error;
+    const auto offer = ProgUpdate(Settings())
+                           .Download(
+                               choice,
+                               [&](size_t received, size_t) {
+                                   for (const std::string& f : FilesBelow(tmp.Path())) {
+                                       const std::string path = tmp.Path() + "/" + f;
+                                       if (received > 0 && std::filesystem::is_regular_file(path) &&
+                                           std::filesystem::file_size(path) >= received)
+                                           onDisk = std::max(onDisk, received);
+                                   }
+                                   return true;
+                               },
+                               error);
+    ASSERT_TRUE(offer) << error;
+    EXPECT_GT(onDisk, 0u) << "the received part is on disk while the download runs";
+    std::ifstream in(offer->path, std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == package);
+    const std::string folder = std::filesystem::path(offer->path).parent_path().filename().string();
+    EXPECT_EQ(FilesBelow(tmp.Path()), (std::vector<std::string>{folder, folder + "/" + name}));
+    std::filesystem::remove_all(tmp.Path() + "/" + folder);
+
+    struct Case {
+        const char* what;
+        std::string signature; // empty: none on the server
+        bool cancel;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"tampered package", Sign(package + "!"), false, "does not verify"},
+        {"unsigned package", "", false, "missing"},
+        {"cancelled", Sign(package), true, "curl_easy_perform"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_root.Path() + "/dz/releases/" + name + ".sig");
+        if (!c.signature.empty())
+            Put("/dz/releases/" + name + ".sig", c.signature);
+        EXPECT_FALSE(ProgUpdate(Settings())
+                         .Download(
+                             choice, [&c](size_t, size_t) { return !c.cancel; }, error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_TRUE(FilesBelow(tmp.Path()).empty());
+    }
+    std::filesystem::remove(m_root.Path() + "/dz/releases/" + name);
+    EXPECT_FALSE(ProgUpdate(Settings())
+                     .Download(
+                         choice, [](size_t, size_t) { return true; }, error));
+    EXPECT_NE(error.find("status 404"), std::string::npos) << error;
+    EXPECT_TRUE(FilesBelow(tmp.Path()).empty()) << "a missing package";
 }
 
 TEST_F(ProgUpdateTest, ChannelsAndVersions)
