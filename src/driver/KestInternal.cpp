@@ -9,16 +9,13 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <set>
 #include <unistd.h>
 
 using namespace LinkFrame;
 
 namespace {
-bool IsExcludedAdapterName(const std::string& name)
-{
-    return name.rfind("lo", 0) == 0 || name.rfind("wlan", 0) == 0 || name.rfind("any", 0) == 0;
-}
 const uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 } // namespace
 
@@ -84,16 +81,15 @@ bool KestInternal::OpenNextAdapters(const KestOptions& options)
         return false;
     }
     for (const PacketAdapter& a : list) {
-        if (!options.adapters.empty() &&
-            std::find(options.adapters.begin(), options.adapters.end(), a.name) == options.adapters.end())
-            continue;
         LinkLog(LINK_INFO, "Adapter found: %s", a.name.c_str());
         if (a.description.empty())
             LinkLog(LINK_INFO, " Adapter has no description");
         else
             LinkLog(LINK_INFO, " description: %s", a.description.c_str());
-        if (IsExcludedAdapterName(a.name) || a.loopback || !a.ethernet)
+        if (!ShouldOpenAdapter(a.name, a.loopback, a.ethernet, options)) {
+            LinkLog(LINK_INFO, " not selected");
             continue;
+        }
         char mac[18];
         FormatMacAddress(a.mac, mac);
         LinkLog(LINK_INFO, " MAC: %s", mac);
@@ -106,6 +102,20 @@ bool KestInternal::OpenNextAdapters(const KestOptions& options)
         m_adapters.push_back(std::move(ni));
     }
     return !m_adapters.empty();
+}
+
+bool KestInternal::ShouldOpenAdapter(const std::string& name, bool loopback, bool ethernet, const KestOptions& options)
+{
+    if (loopback || !ethernet || name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+        return false;
+    if (!options.adapters.empty())
+        return std::find(options.adapters.begin(), options.adapters.end(), name) != options.adapters.end();
+    // Bridges, containers, tunnels and virtual pairs have no device behind
+    // them; a wireless adapter is no wired Ethernet.
+    const std::filesystem::path dir = std::filesystem::path(options.sysNetDir) / name;
+    std::error_code ec;
+    return std::filesystem::exists(dir / "device", ec) && !std::filesystem::exists(dir / "wireless", ec) &&
+           !std::filesystem::exists(dir / "phy80211", ec);
 }
 
 void KestInternal::AddAdapter(std::unique_ptr<NetInterface> adapter)

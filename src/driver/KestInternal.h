@@ -19,8 +19,11 @@ class ModuleInfo;
 class NetInterface;
 
 struct KestOptions {
-    // Only adapters with these names are opened; all usable ones when empty.
+    // Only adapters with these names are opened; every physical Ethernet
+    // adapter when empty.
     std::vector<std::string> adapters;
+    // Where the kernel lists the network devices; a physical one has a "device" entry.
+    std::string sysNetDir = "/sys/class/net";
     // False builds the layer without touching the network (tests add their
     // own adapters).
     bool openAdapters = true;
@@ -35,6 +38,9 @@ public:
     static constexpr uint64_t kSilentDropMicros = 30000000;
 
     explicit KestInternal(const KestOptions& options = {});
+    // Whether the adapter of the list is opened: a selected one, or with no
+    // selection a physical one; never loopback or one without Ethernet.
+    static bool ShouldOpenAdapter(const std::string& name, bool loopback, bool ethernet, const KestOptions& options);
     ~KestInternal();
     KestInternal(const KestInternal&) = delete;
     KestInternal& operator=(const KestInternal&) = delete;

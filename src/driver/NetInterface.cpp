@@ -142,16 +142,10 @@ void NetInterface::DispatchFrame(const uint8_t* frame, size_t n)
     record = m_owner->FindModule(MacToKey(frame + 6));
     m_owner->Unlock();
     // A module answers on the adapter it was found on; the same address
-    // showing up on another adapter is someone else.
-    // A module that moved to this adapter is taken over only by its
-    // identification reply during a scan.
+    // showing up on another adapter is someone else, even in a scan. A module
+    // that really moved falls silent, leaves the table and is found anew.
     if (record && record->Interface() != this) {
-        const bool ident =
-            n > 21 && static_cast<int16_t>(Get16(frame + 14)) >= 2 && frame[20] > 0 && frame[21] == kIdentType;
-        if (scanning && ident)
-            m_owner->HandleScanReply(record, this, frame, n);
-        else
-            ++m_drops.wrongAdapter;
+        ++m_drops.wrongAdapter;
         return;
     }
     if (scanning) {

@@ -5,6 +5,7 @@
 #include "modbus/ModbusBuffer.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -144,6 +145,9 @@ private:
     void HandleEntry(ModbusRegister* reg, int status, int length, const uint8_t* frame);
     void WriteFailed(ModbusRegister* reg);
     void BatchFailed(const char* what);
+    // Tells the operator when the devices stop or start answering again.
+    void ReportFaultChange();
+    void PollLocked();
     bool DropLateReply(int received);
     void SendBatch();
     int64_t BatchLineMicros() const;
@@ -172,4 +176,8 @@ private:
     // deadline; that answer must not pass for the next batch's.
     bool m_lateReply = false;
     int m_failures = 0;
+    // Set while the exchange is faulted: no register holds a current value.
+    std::atomic<bool> m_stale{false};
+    // The last batch had an answer: only that ends a fault, not a cleared schedule.
+    bool m_lastAnswered = false;
 };

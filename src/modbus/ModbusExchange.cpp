@@ -3,6 +3,7 @@
 #include "foundation/Clock.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
+#include "foundation/Print.h"
 #include "io/IoMapping.h"
 #include "modbus/ModbusLink.h"
 #include "modbus/ModbusRegister.h"
@@ -149,12 +150,17 @@ bool Modbus::GetBit(uint32_t key, int bit) const
 {
     if (bit < 0 || bit > 31)
         return false;
+    // A device that stopped answering leaves no value to trust.
+    if (m_stale.load(std::memory_order_acquire))
+        return false;
     const ModbusRegister* reg = FindRegister(key);
     return reg != nullptr && (reg->GetValue() >> bit & 1u) != 0;
 }
 
 bool Modbus::GetValue(uint32_t key, uint32_t& value) const
 {
+    if (m_stale.load(std::memory_order_acquire))
+        return false;
     const ModbusRegister* reg = FindRegister(key);
     if (reg == nullptr)
         return false;
@@ -199,6 +205,31 @@ void Modbus::ClearScheduleLocked()
 // ---------------------------------------------------------------- exchange
 
 void Modbus::Poll()
+{
+    PollLocked();
+    ReportFaultChange();
+}
+
+void Modbus::ReportFaultChange()
+{
+    bool faulted = false;
+    bool answered = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        faulted = m_failures >= kFaultAfter;
+        answered = m_lastAnswered && m_failures == 0;
+    }
+    const bool stale = m_stale.load(std::memory_order_acquire);
+    if (faulted && !stale) {
+        m_stale.store(true, std::memory_order_release);
+        Print("Modbus devices stopped answering: their inputs read as off until they answer again");
+    } else if (stale && answered) {
+        m_stale.store(false, std::memory_order_release);
+        Print("Modbus devices answer again");
+    }
+}
+
+void Modbus::PollLocked()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     ++m_tick;
@@ -290,6 +321,7 @@ void Modbus::SendBatch()
     if (!m_link->Send(m_buffer.GetData(), m_buffer.GetSize())) {
         m_sendPending = true;
         m_awaiting = false;
+        m_lastAnswered = false;
         // Logged until the fault shows, not on every poll of a dead link.
         if (++m_failures <= kFaultAfter)
             LogMessage(kLogError, "MODBUS send failed, retrying (%d)", m_failures);
@@ -317,6 +349,7 @@ int64_t Modbus::BatchLineMicros() const
 
 void Modbus::BatchFailed(const char* what)
 {
+    m_lastAnswered = false;
     ++m_failures;
     LogMessage(kLogError, "%s (%d)", what, m_failures);
     m_awaiting = false;
@@ -366,6 +399,7 @@ void Modbus::HandleResults(int received)
         HandleEntry(reg, status, length, frame);
     }
     m_batch.fill(nullptr);
+    m_lastAnswered = answered;
     // A batch no device answered is a failure of the line as much as a lost reply.
     if (answered) {
         m_failures = 0;

@@ -240,6 +240,19 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
         return;
     }
     const SettingsPin pin(TheSettingsStore());
+    // Kept for the time the command is served, however it ends.
+    struct ManualScope {
+        ManualMotion& current;
+        ManualMotion before;
+        ManualScope(ManualMotion& c, ManualMotion now) : current(c), before(c) { current = now; }
+        ~ManualScope() { current = before; }
+        ManualScope(const ManualScope&) = delete;
+        ManualScope& operator=(const ManualScope&) = delete;
+    };
+    const bool jogging = std::holds_alternative<JogCmd>(cmd.command) || std::holds_alternative<MoveToCmd>(cmd.command);
+    const ManualScope scope(m_manualMotion, jogging                                        ? ManualMotion::Jog
+                                            : std::holds_alternative<HomeCmd>(cmd.command) ? ManualMotion::Homing
+                                                                                           : m_manualMotion);
     std::visit(
         Overloaded{
             [&](const RunProgramCmd& run) { ServeRun(cmd, run); },
@@ -1280,8 +1293,10 @@ void RealMachine::DoPollIo(bool afterWait)
         ReadBack();
     if (m_io != nullptr)
         m_io->Poll(afterWait);
-    if (m_connected && (m_io == nullptr || m_io->InputsFresh()))
+    if (m_connected && (m_io == nullptr || m_io->InputsFresh())) {
         SafetyStep();
+        StopManualMotionForDoor();
+    }
 }
 
 void RealMachine::ReadBack()

@@ -279,6 +279,9 @@ private:
     bool UnlockDoorNow();
     // Manual motion through an open door (door mode 3) at "ReducedSpeed" at most.
     double LimitJogSpeedForDoor(double speed) const;
+    // A door opened during a jog, a homing run or a hand-wheel move stops it
+    // (door modes 2 and 3; mode 3 lets a speed-limited jog go on).
+    void StopManualMotionForDoor();
     uint32_t SafetyFlags() const;
     void SwitchOutput(int signal, bool on, bool immediate = false);
     // A possible stall: homing is needed again.
@@ -414,6 +417,12 @@ private:
     RealMachineIo* m_io = nullptr;
     const BackEndSignals* m_signals = nullptr;
     UiMessageQueue* m_messages = nullptr;
+
+    // The operator's motion the worker serves now; programs stop on the door elsewhere.
+    enum class ManualMotion { None, Jog, Homing };
+    ManualMotion m_manualMotion = ManualMotion::None;
+    // The start of a motion decides on the door itself, before the drive state is set.
+    bool m_beginningMotion = false;
 
     Host m_host{*this};
     OutputPort m_outputPort{*this};

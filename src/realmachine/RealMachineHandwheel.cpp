@@ -182,6 +182,7 @@ void RealMachine::ExecuteHandwheelJog(HandwheelJog& jog)
         if (--check < 0) {
             // Every fourth cycle: machine stops and the worker's mailbox.
             CheckMachineStop(true);
+            StopManualMotionForDoor();
             CheckBreak(0);
             if (!HasFlags(StateHandwheelJog))
                 break;

@@ -137,6 +137,13 @@ bool RealMachine::WaitSafetyRecovered()
 
 Error_t RealMachine::TryBeginMotion(bool allowOpenDoor)
 {
+    struct Beginning {
+        bool& flag;
+        explicit Beginning(bool& f) : flag(f) { flag = true; }
+        ~Beginning() { flag = false; }
+        Beginning(const Beginning&) = delete;
+        Beginning& operator=(const Beginning&) = delete;
+    } beginning(m_beginningMotion);
     if (m_safety.IsLinkUp() && !WaitSafetyRecovered()) {
         const int code = m_safety.GetErrorCode(m_safetyPort, UpdateSafetyStatus());
         LogMessage(LogRefused, "BeginMotion not OK, halted");
@@ -353,6 +360,23 @@ double RealMachine::LimitJogSpeedForDoor(double speed) const
         return reduced;
     }
     return speed;
+}
+
+void RealMachine::StopManualMotionForDoor()
+{
+    const bool wheel = HasFlags(StateHandwheelJog);
+    if ((m_manualMotion == ManualMotion::None && !wheel) || m_beginningMotion || HasFlags(StateBreak))
+        return;
+    const int doorMode = TheGeneralSettings()->SafetyDoorMode;
+    if (doorMode != 2 && doorMode != 3)
+        return;
+    // Only the door: other faults stop the motion on their own, maintenance lets it go on.
+    if (SafetyStatus::Code(SafetyFlags(), doorMode) != SafetyStatus::StatusDoorOpen)
+        return;
+    if (doorMode == 3 && m_manualMotion != ManualMotion::Homing && IsSpeedLimited())
+        return;
+    LogMessage(0x13, "Door open, manual motion stopped");
+    ServeStop();
 }
 
 void RealMachine::TriggerPulseOutput()

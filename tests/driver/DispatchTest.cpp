@@ -9,7 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace linktest;
 using LinkFrame::Get16;
@@ -274,6 +278,60 @@ TEST_F(LayerTest, RegisteredModulesSilentForMoreThanThirtySecondsLeaveAtTheNextS
     m_clock.AdvanceMicros(1000000);
     RunScan(kBroadcast, nullptr, &found);
     EXPECT_EQ(m_kest->ModuleCount(), 0u);
+}
+
+TEST_F(LayerTest, AnIdentificationOnAnotherAdapterDuringAScanLeavesTheModuleWhereItWasFound)
+{
+    ModuleInfo* m = Connected();
+    ASSERT_NE(m, nullptr);
+    // Something on eth1 answers every scan frame with the module's address.
+    m_eth1->log.onSend = [&](const uint8_t* f, size_t) {
+        if (Get16(f + 14) != LinkFrame::kScanLength)
+            return;
+        const Bytes id = IdentFrame("Fake\nHw V1.10\nSw V1.35", kHost2);
+        m_eth1->DispatchFrame(id.data(), id.size());
+    };
+    bool found = false;
+    RunScan(kBroadcast, nullptr, &found);
+    EXPECT_EQ(m->Interface(), m_eth0);
+    EXPECT_STREQ(m->Name(), "Mod");
+    EXPECT_EQ(m->GetState(), STAT_CONNECTED);
+    EXPECT_GT(m_eth1->GetDrops().wrongAdapter, 0u);
+    EXPECT_EQ(m_kest->ModuleCount(), 1u);
+}
+
+TEST(AdapterChoice, OnlySelectedOrPhysicalWiredAdaptersAreOpened)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / ("sysnet-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    for (const char* dev : {"eth0/device", "enp3s0/device", "wlp2s0/device", "wlp2s0/wireless", "docker0", "br-1a2b",
+                            "veth12", "wlan0/device", "wlan0/phy80211"})
+        fs::create_directories(root / dev);
+    KestOptions none;
+    none.sysNetDir = root.string();
+    KestOptions chosen = none;
+    chosen.adapters = {"enp3s0", "veth12"};
+    struct Case {
+        const char* name;
+        bool loopback;
+        bool ethernet;
+        bool withNone;
+        bool withChosen;
+    };
+    const Case cases[] = {
+        {"eth0", false, true, true, false},     {"enp3s0", false, true, true, true},
+        {"wlp2s0", false, true, false, false},  {"wlan0", false, true, false, false},
+        {"docker0", false, true, false, false}, {"br-1a2b", false, true, false, false},
+        {"veth12", false, true, false, true},   {"lo", true, false, false, false},
+        {"enp3s0", false, false, false, false}, {"../eth0", false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KestInternal::ShouldOpenAdapter(c.name, c.loopback, c.ethernet, none), c.withNone);
+        EXPECT_EQ(KestInternal::ShouldOpenAdapter(c.name, c.loopback, c.ethernet, chosen), c.withChosen);
+    }
+    fs::remove_all(root);
 }
 
 TEST(LayerWithoutAdapters, RecordsTheErrorAndRefusesScans)

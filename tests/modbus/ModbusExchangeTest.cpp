@@ -263,6 +263,55 @@ TEST_F(ModbusExchangeTest, SilentModuleTimesOutFaultsAndRecovers)
     EXPECT_EQ(reg->GetValue(), 42u);
 }
 
+TEST_F(ModbusExchangeTest, DevicesThatStopAnsweringAreReportedAndTheirValuesNoLongerRead)
+{
+    ModbusRegister* reg = Add(1, 1, false);
+    const uint32_t key = reg->GetKey();
+    m_slave.registers[{1, 1}] = 5; // bits 0 and 2
+    m_modbus.ScheduleRead(reg);
+    Exchange();
+    uint32_t value = 0;
+    ASSERT_TRUE(m_modbus.GetValue(key, value));
+    EXPECT_EQ(value, 5u);
+    EXPECT_TRUE(m_modbus.GetBit(key, 2));
+
+    const auto timeOut = [&] {
+        m_clock.AdvanceMicros(int64_t{m_modbus.GetTimeout()} * 1000 + 100'000);
+        Poll();
+    };
+    m_slave.silent = true;
+    // Until the fault the last value stands: a late reply may still come.
+    for (int i = 0; i < 2 * Modbus::kFaultAfter && !m_modbus.IsFaulted(); ++i) {
+        EXPECT_TRUE(m_modbus.GetBit(key, 2));
+        EXPECT_FALSE(m_log.Contains("Modbus devices stopped answering"));
+        timeOut();
+    }
+    ASSERT_TRUE(m_modbus.IsFaulted());
+    EXPECT_FALSE(m_modbus.GetBit(key, 2));
+    EXPECT_FALSE(m_modbus.GetValue(key, value));
+    EXPECT_EQ(m_log.Count("Modbus devices stopped answering"), 1u);
+    // Told once, not with every further failure.
+    timeOut();
+    timeOut();
+    EXPECT_EQ(m_log.Count("Modbus devices stopped answering"), 1u);
+    // Clearing the schedule is no answer.
+    m_modbus.ClearSchedule();
+    Poll();
+    EXPECT_FALSE(m_modbus.GetBit(key, 2));
+    EXPECT_FALSE(m_log.Contains("Modbus devices answer again"));
+
+    // Switched on again (the reads are scheduled anew), the devices answer.
+    m_modbus.ScheduleRead(reg);
+    m_slave.silent = false;
+    m_slave.registers[{1, 1}] = 1;
+    m_clock.AdvanceMicros(int64_t{m_modbus.GetTimeout()} * 1000 + 100'000);
+    Poll(3);
+    EXPECT_TRUE(m_log.Contains("Modbus devices answer again"));
+    ASSERT_TRUE(m_modbus.GetValue(key, value));
+    EXPECT_EQ(value, 1u);
+    EXPECT_TRUE(m_modbus.GetBit(key, 0));
+}
+
 TEST_F(ModbusExchangeTest, BatchesNoDeviceAnswersFaultAndOneAnswerRecovers)
 {
     ModbusRegister* reg = Add(1, 1, false);

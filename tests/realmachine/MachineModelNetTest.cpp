@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -227,6 +229,34 @@ TEST_P(EstopNet, AnEmergencyStopMidProgramEndsItWithOutputsOff)
 }
 
 INSTANTIATE_TEST_SUITE_P(HomeAfterStop, EstopNet, ::testing::Values(0, 1));
+
+TEST_F(MachineModelNet, ADoorOpenedDuringAJogStopsIt)
+{
+    m_context.Settings().EditGeneralSettings([](GeneralSettings& g) { g.SafetyDoorMode = 2; });
+    const int doorBit = WireInput(DoorInput, DoorPin);
+    Open();
+    // The module's time stands still from X 5 on, until the door is open.
+    Emulator("hold-at 0 5000");
+    JogRequest jog;
+    jog.axis = 0;
+    jog.step = 100.0;
+    jog.feed = 50.0;
+    Machine().Jog(jog);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (Machine().IsBusy() && m_modules.Stat("held") != 1 && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
+    ASSERT_EQ(m_modules.Stat("held"), 1) << "the module reached X 5";
+    Emulator("force " + std::to_string(doorBit) + " 1");
+    const auto seen = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Machine().GetInput(DoorInput) && std::chrono::steady_clock::now() < seen)
+        std::this_thread::yield();
+    Release();
+    WaitForEnd();
+    const int32_t x = ModuleCounts()[0];
+    EXPECT_GE(x, 5000);
+    EXPECT_LT(x, 90000) << "stopped on the way";
+    Emulator("force " + std::to_string(doorBit) + " release");
+}
 
 TEST_F(MachineModelNet, AnOpenDoorRefusesTheStartInDoorModeOne)
 {

@@ -287,10 +287,15 @@ TEST_F(ModbusNet, ASilentServerFaultsTheExchangeUntilItAnswersAgain)
     Server("set 1 5 0");
     EXPECT_GE(PollUntil([&] { return m_modbus.IsFaulted(); }), 0);
     EXPECT_TRUE(m_log.Contains("MODBUS no device answered"));
-    EXPECT_TRUE(Input(kReadyInput)) << "the last value read is kept";
+    // The operator is told, and the last value read no longer passes for current.
+    EXPECT_GE(PollUntil([&] { return m_log.Contains("Modbus devices stopped answering"); }), 0);
+    EXPECT_FALSE(Input(kReadyInput)) << "a silent device's input reads as off";
 
     Server("silent 0");
-    EXPECT_GE(PollUntil([&] { return !m_modbus.IsFaulted() && !Input(kReadyInput); }), 0);
+    EXPECT_GE(PollUntil([&] { return !m_modbus.IsFaulted() && m_log.Contains("Modbus devices answer again"); }), 0);
+    EXPECT_GE(PollUntil([&] { return !Input(kReadyInput); }), 0) << "the value changed while silent is read";
+    Server("set 1 5 8");
+    EXPECT_GE(PollUntil([&] { return Input(kReadyInput); }), 0);
 }
 
 namespace {

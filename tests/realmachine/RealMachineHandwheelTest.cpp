@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "realmachine/MachineRig.h"
 #include "realmachine/StreamingMachine.h"
@@ -80,6 +81,40 @@ TEST_F(RealMachineHandwheelTest, AScriptedWheelDrivesTheLoopUntilItIsStopped)
     const int sent = rig.m_module.GetWheelCommands();
     rig.Ticks(3);
     EXPECT_EQ(rig.m_module.GetWheelCommands(), sent);
+}
+
+TEST_F(RealMachineHandwheelTest, ADoorOpenedDuringAWheelMoveStopsIt)
+{
+    struct Case {
+        const char* name;
+        int doorMode;
+        bool stops;
+    };
+    const Case cases[] = {{"mode 2", 2, true}, {"mode 3, drives at full speed", 3, true}, {"no door", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& g) { g.SafetyDoorMode = c.doorMode; });
+        Rig rig;
+        rig.machine.SetHandwheelKind(3);
+        rig.machine.SetHandWheelPos(0, 0, 0);
+        rig.machine.StartHandwheelJog(true, 0, 0.01, 20, false);
+        ASSERT_TRUE(rig.machine.IsHandwheelJogActive());
+        rig.machine.SetHandWheelPos(100, Tick, Tick);
+        AwaitCycles(rig, 8);
+        rig.io.inputs[SafetyPlc::DoorInput2] = true;
+        // Stopped, or enough cycles for several door checks of the loop.
+        const int until = rig.m_module.GetWheelCommands() + 40;
+        while (rig.machine.IsHandwheelJogActive() && rig.m_module.GetWheelCommands() < until)
+            std::this_thread::yield();
+        ASSERT_EQ(rig.machine.IsHandwheelJogActive(), !c.stops);
+        if (c.stops) {
+            while (rig.machine.IsBusy())
+                std::this_thread::yield();
+            EXPECT_TRUE(Has(rig, "HandwheelMode 0 20"));
+        } else {
+            rig.machine.StartHandwheelJog(false, 0, 0, 0, false);
+        }
+    }
 }
 
 TEST_F(RealMachineHandwheelTest, ANetworkHandSetWithoutItsModuleStartsNothing)

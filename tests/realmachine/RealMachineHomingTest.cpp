@@ -166,6 +166,32 @@ TEST_F(RealMachineHomingTest, HomesXOntoItsSwitchThenLoadsTheHomePositions)
     EXPECT_EQ(rig->X(), 10 * CountsPerMm);
 }
 
+TEST_F(RealMachineHomingTest, ADoorOpenedDuringTheRunBreaksIt)
+{
+    // Door mode 3 lets slow jogs through an open door, never a homing run.
+    for (int doorMode : {2, 3}) {
+        SCOPED_TRACE(doorMode);
+        m_context.Settings().EditGeneralSettings([&](GeneralSettings& g) {
+            g.SafetyDoorMode = doorMode;
+            g.ReducedSpeed = 1200;
+        });
+        auto rig = MakeRig();
+        Rig* r = rig.get();
+        const auto homeSwitch = rig->io.switches;
+        // The door opens 5 mm into the approach, well before the switch.
+        rig->io.switches = [r, homeSwitch](int signal) {
+            return homeSwitch(signal) ||
+                   (signal == SafetyPlc::DoorInput1 && r->m_module.GetPhysicalCounts()[0] <= -5 * CountsPerMm);
+        };
+        Home(*rig, 7);
+        const int32_t physical = rig->m_module.GetPhysicalCounts()[0];
+        EXPECT_LE(physical, -5 * CountsPerMm);
+        EXPECT_GT(physical, -15 * CountsPerMm) << "stopped soon after the door opened";
+        EXPECT_FALSE(rig->state.GetModeBit(MsbAllHomed));
+        EXPECT_EQ(rig->machine.GetHomedMask() & 1, 0);
+    }
+}
+
 TEST_F(RealMachineHomingTest, SetOnlyFromTheProgramLoadsEveryPositionWithoutMoving)
 {
     auto rig = MakeRig();

@@ -147,6 +147,44 @@ TEST_F(RealMachineSafetyTest, JogThroughAnOpenDoorRunsAtTheReducedSpeed)
     }
 }
 
+TEST_F(RealMachineSafetyTest, ADoorOpenedDuringAJogStopsIt)
+{
+    struct Case {
+        const char* name;
+        int doorMode;
+        bool openAtStart; // else it opens 2 mm into the jog
+        bool stops;
+    };
+    const Case cases[] = {
+        {"mode 2", 2, false, true},
+        {"mode 3, jog at full speed", 3, false, true},
+        {"mode 3, slow jog through the open door", 3, true, false},
+        {"no door", 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings([&](GeneralSettings& g) {
+            g.SafetyDoorMode = c.doorMode;
+            g.ReducedSpeed = 1200; // per minute
+        });
+        Rig rig;
+        Rig* r = &rig;
+        const bool openAtStart = c.openAtStart;
+        rig.io.switches = [r, openAtStart](int signal) {
+            return signal == P::DoorInput1 && (openAtStart || r->m_module.GetCounts()[0] >= 2000);
+        };
+        rig.Ticks(1);
+        rig.Jog(50);
+        if (c.stops) {
+            EXPECT_GE(rig.X(), 2000);
+            EXPECT_LT(rig.X(), 10000) << "stopped soon after the door opened";
+        } else {
+            EXPECT_EQ(rig.X(), 50000);
+        }
+        EXPECT_FALSE(rig.machine.IsBusy());
+    }
+}
+
 TEST_F(RealMachineSafetyTest, DrivesNotReadyAfterTwentyTriesAreSwitchedOffAgain)
 {
     Settings([](GeneralSettings& g) { g.SafetyDoorMode = 0; });

@@ -23,6 +23,14 @@ public:
                 return true;
         return false;
     }
+    size_t Count(const std::string& text)
+    {
+        std::lock_guard<std::mutex> g(m);
+        size_t n = 0;
+        for (const auto& l : lines)
+            n += l.find(text) != std::string::npos ? 1 : 0;
+        return n;
+    }
     std::mutex m;
     std::vector<std::string> lines;
 };
