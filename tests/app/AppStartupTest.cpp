@@ -537,6 +537,7 @@ TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolAndToolLength)
     EXPECT_EQ(real.GetCurrTransNum(), 1);
     EXPECT_EQ(real.GetCurrTool(), 3);
     EXPECT_EQ(real.GetToolLength(), 12.5);
+    Close(startup);
 }
 
 namespace {

@@ -1432,7 +1432,7 @@ TEST_F(MainFrameRunTest, HotKeysReachTogglesThcOffsetsAndUserMacros)
     EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 7.0);
 
     // The "Custom" page lists the three macros by index; "Invoke" runs the chosen one.
-    m_frame->MachineFunctionControls().FillUserMacroList();
+    FrameMachineFunctions::FillUserMacroList(*m_frame);
     auto& list = Get<wxListCtrl>("ID_LISTCTRL5");
     ASSERT_EQ(list.GetItemCount(), 3);
     std::vector<long> data;
