@@ -381,6 +381,7 @@ TEST_F(FileMenuTest, AHoleJobLoadsItsProgramWithTheModelInTheToolPathView)
     const wxSize stored = m_frame->GetSize();
     TheGuiParameters().SaveWindowPosAndSize(placement, 0);
     m_frame->SetSize(stored.x - 40, stored.y - 30);
+    FlushGui(m_frame); // the toolkit has applied the operator's size before the import
     m_frame->FileMenu().ImportDrawing(base + ".txt");
     WaitForPreview();
     EXPECT_EQ(Session().Parser().GetFileName(), base + ".nc");

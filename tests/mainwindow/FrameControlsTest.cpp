@@ -235,16 +235,16 @@ TEST_F(FrameControlsNoMdiRightTest, OpenMdiButtonIsGreyed)
 TEST_F(FrameControlsTest, TheModalFieldFollowsTheMachineState)
 {
     Tick();
-    EXPECT_EQ(ModalField().rfind("G21 \u2022 G90 \u2022 ", 0), 0u) << ModalField();
+    EXPECT_NE(ModalField().find("\u2022 G21 \u2022 G90 \u2022 "), std::string::npos) << ModalField();
     ASSERT_TRUE(ClickButton(m_frame, "ID_BUTTON4"));
     EnterMdi("g20 g91");
     RunToEnd();
     Tick();
-    EXPECT_EQ(ModalField().rfind("G20 \u2022 G91 \u2022 ", 0), 0u) << ModalField();
+    EXPECT_NE(ModalField().find("\u2022 G20 \u2022 G91 \u2022 "), std::string::npos) << ModalField();
     EnterMdi("g21 g90");
     RunToEnd();
     Tick();
-    EXPECT_EQ(ModalField().rfind("G21 \u2022 G90 \u2022 ", 0), 0u) << ModalField();
+    EXPECT_NE(ModalField().find("\u2022 G21 \u2022 G90 \u2022 "), std::string::npos) << ModalField();
 }
 
 TEST_F(FrameControlsTest, TheTrafficLightIsGreenWhileAProgramRuns)
