@@ -41,25 +41,10 @@ constexpr int LogStop = 0x23;
 constexpr int LogChain = 0x804;
 constexpr int CAxis = 5;
 constexpr double Pi = 3.14159265358979323846;
-// Feed moves are planned at FeedHeadroom times their feed and the module's
-// override brings them back by FeedFactor, so that the operator's override can
-// reach 150 % before the module's limit of 100 %.
-constexpr double FeedHeadroom = 1.5;
 constexpr double FeedFactor = 2.0 / 3.0;
 constexpr uint32_t StartClears = BackEnd::StateBreak | BackEnd::StatePaused | BackEnd::StateEndedOk |
                                  BackEnd::StateEndedError | RealMachine::StateBreakCaught | BackEnd::StateDeferredBreak;
 constexpr uint32_t ResumeClears = StartClears & ~BackEnd::StateEndedOk;
-
-// The module's feed factor of a feed move planned at `planned` for the feed
-// `programmed`. When an axis or path limit cut the headroom, 100 % must still
-// run the programmed feed, or the limit itself, and no override may pass the
-// limit: the factor rises towards 1.
-double HeadroomFactor(double programmed, double planned)
-{
-    if (!(planned < programmed * FeedHeadroom) || !(planned > 0.0))
-        return FeedFactor;
-    return std::min(1.0, programmed / planned);
-}
 
 bool Finite(double v)
 {
@@ -657,10 +642,11 @@ void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, con
     } else {
         if (!(feed > 0.0) || !Finite(feed))
             RaiseError(ErrorCode::FeedTooSmall);
+        feed *= 1.5;
+        SetFeedFactor(FeedFactor);
         const bool tangential = la.IsTangentialMode() && !explicitC;
-        PlanSegment s = LineSegment(from, end, feed * FeedHeadroom, tangential);
+        PlanSegment s = LineSegment(from, end, feed, tangential);
         LimitVelocityByAxes(s.delta, s.vel);
-        SetFeedFactor(HeadroomFactor(feed, s.vel));
         ChangeFeedOvr();
         if (trans != nullptr && trans->IsSurfaceMapped()) {
             const AxisVector w0 = la.GetCurrPos();
@@ -799,12 +785,11 @@ void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, doub
     }
     if (!(feed > 0.0) || !Finite(feed))
         RaiseError(ErrorCode::FeedTooSmall);
-    const double programmed = feed;
-    feed *= FeedHeadroom;
+    SetFeedFactor(FeedFactor);
+    feed *= 1.5;
+    ChangeFeedOvr();
 
     if (trans != nullptr && trans->IsDistorted()) {
-        SetFeedFactor(FeedFactor);
-        ChangeFeedOvr();
         const double duration = std::max(len / feed, tanTime);
         auto pointAt = [&](double u) {
             AxisVector w = start;
@@ -824,8 +809,6 @@ void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, doub
     CheckCircularVelocity(trans, n, planeLen * scale, helix * scale, r, feed);
     if (tanTime > len / feed)
         feed = len / tanTime;
-    SetFeedFactor(HeadroomFactor(programmed, feed));
-    ChangeFeedOvr();
     AxisVector startDir, endDir;
     startDir[a1] = tsx;
     startDir[a2] = tsy;
