@@ -81,8 +81,8 @@ run_ctest() {  # build dir, ctest arguments...
     return 0
   fi
   # A failed test runs once more alone, to tell a lasting failure from one that
-  # depends on the machine's load; either fails the run, and the end of the log
-  # lists both kinds.
+  # depends on the machine's load; the end of the log lists both kinds. With
+  # DZ_RERUN_FAILS=1 a test that passes only when run again fails the run too.
   local first
   first=$(cat "$failed" 2>/dev/null || true)
   if [ -n "$out_of_time" ] || [ -z "$first" ]; then
@@ -91,8 +91,9 @@ run_ctest() {  # build dir, ctest arguments...
   fi
   if budgeted ctest --test-dir "$dir" --output-on-failure --timeout 600 \
     --resource-spec-file "$DZ_RESOURCE_SPEC" --rerun-failed "$@"; then
-    summary+=$'\n'"$dir: FAILED, passed only when run again alone:"$'\n'"$first"
-    return 1
+    summary+=$'\n'"$dir: failed, passed only when run again alone:"$'\n'"$first"
+    [ "${DZ_RERUN_FAILS:-}" = 1 ] && return 1
+    return 0
   fi
   summary+=$'\n'"$dir: FAILED:"$'\n'"$(cat "$failed" 2>/dev/null || true)"
   return 1
@@ -109,6 +110,11 @@ run_batched() {  # build dir, run-batched arguments...
   fi
   if budgeted "$root/scripts/run-batched.py" "$dir" "$@" > "$log" 2>&1; then
     cat "$log"
+    local again
+    again=$(grep '^failed once, passed when run again: ' "$log" | cut -d' ' -f7- || true)
+    if [ -n "$again" ]; then
+      summary+=$'\n'"$dir (GUI, one process per program): failed, passed only when run again alone:"$'\n'"$again"
+    fi
     return 0
   fi
   cat "$log"

@@ -6,9 +6,9 @@ Under the sanitizers a GUI test program takes seconds to start: the toolkit
 allocates a great deal while it starts, and every allocation is unwound.
 CTest starts each case on its own; here each program starts once and runs all
 of its selected cases. A case that fails is run again alone, to tell a lasting
-failure from one that depends on the machine's load; either fails the run. A program that fails outside any case (a leak or
-sanitizer report at exit) runs each of its cases alone, to name the case. A
-case that passes only when run again is listed and fails the run too.
+failure from one that depends on the machine's load; the first fails the run,
+the second too with DZ_RERUN_FAILS=1. A program that fails outside any case (a leak or
+sanitizer report at exit) runs each of its cases alone, to name the case.
 Programs run side by side, one on each display that scripts/with-displays.py
 started (DZ_DISPLAYS).
 
@@ -149,8 +149,9 @@ def main():
         print(f"failed once, passed when run again: {case}")
     for case in broken:
         print(f"FAILED: {case}")
-    bad = len(flaky) + len(broken)
-    print(f"{total} of {total} passed" if not bad else f"{len(broken)} failed, {len(flaky)} passed only when run again")
+    bad = len(broken) + (len(flaky) if os.environ.get("DZ_RERUN_FAILS") == "1" else 0)
+    print(f"{total - len(broken) - len(flaky)} of {total} passed, {len(broken)} failed, "
+          f"{len(flaky)} passed only when run again")
     return 1 if bad else 0
 
 

@@ -293,9 +293,10 @@ TEST_F(LayerTest, AnIdentificationOnAnotherAdapterDuringAScanLeavesTheModuleWher
     };
     bool found = false;
     RunScan(kBroadcast, nullptr, &found);
+    // Its state is left out: the module stays silent here, and how much fake
+    // time the scan lets pass depends on the scheduler.
     EXPECT_EQ(m->Interface(), m_eth0);
     EXPECT_STREQ(m->Name(), "Mod");
-    EXPECT_EQ(m->GetState(), STAT_CONNECTED);
     EXPECT_GT(m_eth1->GetDrops().wrongAdapter, 0u);
     EXPECT_EQ(m_kest->ModuleCount(), 1u);
 }

@@ -380,8 +380,9 @@ TEST_F(FileMenuTest, AHoleJobLoadsItsProgramWithTheModelInTheToolPathView)
     WxWindowPlacement placement(*m_frame);
     const wxSize stored = m_frame->GetSize();
     TheGuiParameters().SaveWindowPosAndSize(placement, 0);
-    m_frame->SetSize(stored.x - 40, stored.y - 30);
-    FlushGui(m_frame); // the toolkit has applied the operator's size before the import
+    // Larger, not smaller: the window may not shrink below its status bar's width.
+    m_frame->SetSize(stored.x + 40, stored.y + 30);
+    FlushGui(m_frame);
     m_frame->FileMenu().ImportDrawing(base + ".txt");
     WaitForPreview();
     EXPECT_EQ(Session().Parser().GetFileName(), base + ".nc");
