@@ -71,13 +71,15 @@ budgeted() {  # command...
   return $rc
 }
 
+# CTest's option that names the displays file.
+displays_option=--resource-spec-file
 run_ctest() {  # build dir, ctest arguments...
   local dir=$1
   shift
   local failed="$dir/Testing/Temporary/LastTestsFailed.log"
   rm -f "$failed"
   if budgeted ctest --test-dir "$dir" --output-on-failure --timeout 600 -j "$(nproc)" \
-    --resource-spec-file "$DZ_RESOURCE_SPEC" "$@"; then
+    "$displays_option" "$DZ_RESOURCE_FILE" "$@"; then
     return 0
   fi
   # A failed test runs once more alone, to tell a lasting failure from one that
@@ -90,7 +92,7 @@ run_ctest() {  # build dir, ctest arguments...
     return 1
   fi
   if budgeted ctest --test-dir "$dir" --output-on-failure --timeout 600 \
-    --resource-spec-file "$DZ_RESOURCE_SPEC" --rerun-failed "$@"; then
+    "$displays_option" "$DZ_RESOURCE_FILE" --rerun-failed "$@"; then
     summary+=$'\n'"$dir: failed, passed only when run again alone:"$'\n'"$first"
     [ "${DZ_RERUN_FAILS:-}" = 1 ] && return 1
     return 0

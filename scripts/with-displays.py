@@ -3,10 +3,10 @@
 run side by side, each on a display of its own.
 
 Starts N Xvfb servers (each picks a free display number and reports it once it
-accepts clients), writes a CTest resource specification with one "displays"
+accepts clients), writes a CTest resource file with one "displays"
 slot per server, and runs the command with:
   DZ_DISPLAYS        the display names, comma-separated (":101,:102")
-  DZ_RESOURCE_SPEC   the specification, for ctest --resource-spec-file
+  DZ_RESOURCE_FILE   that file, for CTest's resource option
   DISPLAY            the first display, for anything that wants just one
 The servers are stopped when the command ends.
 
@@ -52,13 +52,13 @@ def main():
         return 2
     count = max(1, int(sys.argv[1]))
     procs, numbers = start(count)
-    spec = tempfile.NamedTemporaryFile("w", prefix="dz-displays-", suffix=".json", delete=False)
+    layout = tempfile.NamedTemporaryFile("w", prefix="dz-displays-", suffix=".json", delete=False)
     try:
         json.dump({"version": {"major": 1, "minor": 0},
-                   "local": [{"displays": [{"id": n, "slots": 1} for n in numbers]}]}, spec)
-        spec.close()
+                   "local": [{"displays": [{"id": n, "slots": 1} for n in numbers]}]}, layout)
+        layout.close()
         env = dict(os.environ, DZ_DISPLAYS=",".join(":" + n for n in numbers),
-                   DZ_RESOURCE_SPEC=spec.name, DISPLAY=":" + numbers[0])
+                   DZ_RESOURCE_FILE=layout.name, DISPLAY=":" + numbers[0])
         child = subprocess.Popen(sys.argv[2:], env=env)
         # Pass a termination on to the command, then clean up below.
         for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
@@ -72,7 +72,7 @@ def main():
                 p.wait(timeout=30)
             except subprocess.TimeoutExpired:
                 p.kill()
-        os.unlink(spec.name)
+        os.unlink(layout.name)
 
 
 if __name__ == "__main__":
