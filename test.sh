@@ -42,7 +42,7 @@ if [ -n "${CI:-}" ]; then
   ./scripts/check-format.sh
 fi
 
-echo "== disk: $(df -h . | tail -1)"
+echo "== $(nproc) cores; disk: $(df -h . | tail -1)"
 stage "plain build"
 BUILD_DIR=build ./scripts/build.sh -DDZ_WERROR=$werror
 

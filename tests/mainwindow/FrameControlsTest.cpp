@@ -310,8 +310,10 @@ TEST_F(FramePowerOffTest, OnlyThePowerButtonClosesAndOnlyAfterTheShutdownMacro)
 
     ASSERT_TRUE(ClickButton(m_frame, "ID_BITMAPBUTTON2"));
     EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::PowerOff);
-    RunUntilOr(m_clock, CloseSequence::PatienceMicros,
-               [&] { return Machine().GetActualPosition()[0] == 3.0 && !Machine().IsBusy(); });
+    RunUntilOr(
+        m_clock, CloseSequence::PatienceMicros,
+        [&] { return Machine().GetActualPosition()[0] == 3.0 && !Machine().IsBusy(); },
+        [&] { return Machine().IsBusy(); });
     EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 3.0) << "the macro ran";
     EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::PowerOff) << "not closed before it ended";
     const int64_t begun = m_clock.NowMicros();
@@ -406,8 +408,9 @@ TEST_F(FrameControlsTest, TheToolListPicksPathColoursAndMovesTheChangerToTheTool
     wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Tools));
     m_frame->ProcessWindowEvent(pick);
     EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_DOUBLE_EQ(MachineState::Sim().GetVar(0), 3.0) << "the place of tool 7";
     RunToEnd();
+    // Read once the macro has ended: its interpreter writes the variables.
+    EXPECT_DOUBLE_EQ(MachineState::Sim().GetVar(0), 3.0) << "the place of tool 7";
     EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 5.0) << "the changer's macro ran";
 }
 

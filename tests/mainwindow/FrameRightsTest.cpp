@@ -105,7 +105,8 @@ protected:
     // Two seconds of machine time: anything started would be under way.
     void LetTimePass()
     {
-        FrameTestDriver::RunUntilOr(m_clock, 2000000, [] { return false; });
+        FrameTestDriver::RunUntilOr(
+            m_clock, 2000000, [] { return false; }, [&] { return Machine().IsBusy(); });
         Tick();
     }
     int Refusals()
@@ -180,7 +181,8 @@ TEST_F(FrameRightsTest, LoggedOutNoHotKeyMdiLineOrStartMovesTheMachine)
     EXPECT_TRUE(StartEnabled());
     Hotkeys& table = m_frame->HotkeyTable();
     ASSERT_TRUE(table.DispatchKey('J', 0, KeyPhase::Pressed));
-    FrameTestDriver::RunUntilOr(m_clock, 5000000, [&] { return Machine().GetActualPosition()[0] > 0.5; });
+    FrameTestDriver::RunUntilOr(
+        m_clock, 5000000, [&] { return Machine().GetActualPosition()[0] > 0.5; }, [&] { return Machine().IsBusy(); });
     FrameTestDriver::WhileTimePasses(m_clock, [&] { table.DispatchKey('J', 0, KeyPhase::Released); });
     EXPECT_GT(Machine().GetActualPosition()[0], 0.5);
     EXPECT_EQ(m_prompt.unexpected, 0);

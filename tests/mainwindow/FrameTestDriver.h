@@ -51,15 +51,18 @@ inline bool ClickButton(wxWindow* root, const char* name)
     return true;
 }
 
-// Runs the clock until done or limit micros have passed, also while no
-// thread waits on it.
-inline void RunUntilOr(FakeClock& clock, int64_t limit, const std::function<bool()>& done)
+// Runs the clock until done or limit micros of machine time have passed.
+// While no thread waits on the clock the time moves on only when the machine
+// is idle: a worker that is busy computing gets all the real time it needs,
+// however slow the host.
+inline void RunUntilOr(FakeClock& clock, int64_t limit, const std::function<bool()>& done,
+                       const std::function<bool()>& machineBusy)
 {
     const int64_t end = clock.NowMicros() + limit;
     clock.RunUntil([&] {
         if (done() || clock.NowMicros() > end)
             return true;
-        if (clock.EarliestDeadline() == INT64_MAX)
+        if (clock.EarliestDeadline() == INT64_MAX && !machineBusy())
             clock.AdvanceMicros(10000);
         return false;
     });

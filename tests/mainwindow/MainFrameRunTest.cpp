@@ -126,17 +126,9 @@ protected:
     {
         return [](int) { return true; };
     }
-    // Runs the clock until done or limit micros have passed, also while no thread waits.
     void RunUntilOr(int64_t limit, const std::function<bool()>& done)
     {
-        const int64_t end = m_clock.NowMicros() + limit;
-        m_clock.RunUntil([&] {
-            if (done() || m_clock.NowMicros() > end)
-                return true;
-            if (m_clock.EarliestDeadline() == INT64_MAX)
-                m_clock.AdvanceMicros(10000);
-            return false;
-        });
+        FrameTestDriver::RunUntilOr(m_clock, limit, done, [&] { return Machine().IsBusy(); });
     }
     // Macros come from the test's folder until the test ends.
     void UseMacroFolder()

@@ -88,7 +88,7 @@ protected:
     void Click(const char* name) { ASSERT_TRUE(FrameTestDriver::ClickButton(m_frame, name)) << name; }
     void RunUntilOr(int64_t limit, const std::function<bool()>& done)
     {
-        FrameTestDriver::RunUntilOr(m_clock, limit, done);
+        FrameTestDriver::RunUntilOr(m_clock, limit, done, [&] { return Machine().IsBusy(); });
     }
     void WhileTimePasses(const std::function<void()>& action) { FrameTestDriver::WhileTimePasses(m_clock, action); }
     bool AlarmLampOn() { return Get<wxLed>("ID_STATICTEXT6_LAMP").IsOn(); }

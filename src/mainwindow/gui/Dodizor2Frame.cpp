@@ -2216,8 +2216,12 @@ void Dodizor2Frame::BindPagesAndSoftLimits()
 {
     m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [this](wxBookCtrlEvent& e) {
         const int right = FramePages::RightOf(e.GetSelection());
-        if (right != 0 && !CheckRightWithMessage(right))
-            e.Veto();
+        if (right == 0 || HasRight(right))
+            return;
+        e.Veto();
+        // Told once the toolkit has finished the refused switch: a modal
+        // loop inside its page signal can let the switch through after all.
+        CallAfter([this, right] { CheckRightWithMessage(right); });
     });
     m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
         e.Skip();

@@ -148,6 +148,10 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
 
     UseAllocatedDisplay();
+    // The desktop's choosers store their state through GSettings; in memory a
+    // test neither touches the user's settings nor starts a settings daemon's
+    // threads.
+    setenv("GSETTINGS_BACKEND", "memory", 1);
     const char* display = std::getenv("DISPLAY");
     wxApp::SetInstance(new GuiTestApp);
     int wxArgc = 1;
