@@ -2226,6 +2226,20 @@ void Dodizor2Frame::BindPagesAndSoftLimits()
     m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
         e.Skip();
         LogMessage(19, "UserAction: NotbookPageChange");
+        // The toolkit can still switch to a refused page past the veto (a
+        // focus moved into it): such a switch is undone.
+        const int right = FramePages::RightOf(e.GetSelection());
+        if (right != 0 && !HasRight(right)) {
+            const int back = e.GetOldSelection() >= 0 ? e.GetOldSelection() : FrameCoordPanels::ProgramPage;
+            CallAfter([this, back] {
+                const int shown = m_notebook->GetSelection();
+                if (FramePages::RightOf(shown) != 0 && !HasRight(FramePages::RightOf(shown))) {
+                    LogMessage(LogAlways | LogWarning, "page %d shown without its right: back to page %d", shown, back);
+                    m_notebook->ChangeSelection(back);
+                    OnPageChanged();
+                }
+            });
+        }
         if (FramePages::RestoresSoftLimits(e.GetSelection()))
             SetSoftLimits(true);
     });
