@@ -177,6 +177,7 @@ if [ "${QUICK:-}" != 1 ]; then
   drop_objects build-tsan
 fi
 stage "end"
+echo "== the run took $((SECONDS / 60)) min $((SECONDS % 60)) s on $(nproc) cores"
 if [ -n "$summary" ]; then
   echo "== test summary$summary"
 else
