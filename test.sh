@@ -29,9 +29,11 @@ fi
 # for none; under CI 85 minutes).
 budget=${DZ_TIME_BUDGET:-$([ -n "${CI:-}" ] && echo 5100 || echo 0)}
 current_stage=""
+timeline=""
 stage() {  # heading
   current_stage=$1
   echo "== $1 (at $((SECONDS / 60)) min $((SECONDS % 60)) s)"
+  timeline+=$'\n'"  $((SECONDS / 60)) min $((SECONDS % 60)) s: $1"
 }
 
 # CI turns warnings into errors and checks the formatting; a developer's newer
@@ -177,6 +179,7 @@ if [ "${QUICK:-}" != 1 ]; then
   drop_objects build-tsan
 fi
 stage "end"
+echo "== stages began at:$timeline"
 echo "== the run took $((SECONDS / 60)) min $((SECONDS % 60)) s on $(nproc) cores"
 if [ -n "$summary" ]; then
   echo "== test summary$summary"
