@@ -30,11 +30,17 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
     CalcExtents();
     m_settings.m_comments = true;
     // The writer works on a scaled copy, so that a second write does not
-    // scale again; drill points scale with the contours.
-    std::vector<tLayer> layers = m_layers;
+    // scale again; drill points scale with the contours. The CAM modes'
+    // writer switches off layers it has no tool for, also on a copy. Else
+    // it reads the geometry itself: a copy would double a large drawing.
     XyzVector offset = m_zeroOffset;
-    if (!m_smartWopMode && !m_smartWopMultiTool) {
-        const double s = m_settings.m_scale;
+    const bool scaling = !m_smartWopMode && !m_smartWopMultiTool;
+    const double s = m_settings.m_scale;
+    std::vector<tLayer> copy;
+    if (!scaling || s != 1.0)
+        copy = m_layers;
+    std::vector<tLayer>& layers = copy.empty() ? m_layers : copy;
+    if (scaling && s != 1.0) {
         for (tLayer& layer : layers) {
             for (tSegment& seg : layer.m_segments)
                 for (tElement& e : seg.m_elements) {

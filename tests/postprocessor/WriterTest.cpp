@@ -155,7 +155,8 @@ TEST_F(Writer, RampedPassesDescendAlongTheContour)
     for (auto v : {std::array<double, 2>{0, 0}, {10, 0}, {10, 10}, {0, 10}})
         pp.GCaddVertex(DL_VertexData(v[0], v[1], 0, 0));
     pp.GCendSequence();
-    const std::string body = Body(Write(pp));
+    const std::string program = Write(pp);
+    const std::string body = Body(program);
     const auto pass = body.find("(1. Pass auf: -2.000)");
     ASSERT_NE(pass, std::string::npos);
     const std::string expected = "(1. Pass auf: -2.000)\n"
@@ -171,6 +172,13 @@ TEST_F(Writer, RampedPassesDescendAlongTheContour)
                                  "N170 G0 Z5.0000\n"
                                  "N180 G1 Z-4.0000 F100\n";
     EXPECT_EQ(body.substr(pass, expected.size()), expected);
+    // The ramp's heights go into a copy: the drawing keeps its own, and a
+    // second write gives the same program.
+    for (const auto& e : pp.m_layers[0].m_segments.at(0).m_elements) {
+        EXPECT_EQ(e.m_start.z, 0);
+        EXPECT_EQ(e.m_end.z, 0);
+    }
+    EXPECT_EQ(Write(pp), program);
 }
 
 TEST_F(Writer, OpenContourLiftsBeforeReturningToItsStart)
