@@ -130,6 +130,9 @@ bool DXF_Parser::ReadDxf(std::istream& in)
         return false;
     }
     m_postProcessor.CloseOpenPolyline();
+    // The join index of a large drawing is as large as its geometry; it is
+    // made again should a later step join contours.
+    m_postProcessor.InvalidateChainIndex();
     for (const auto& [kind, count] : m_skipped)
         LogMessage(ImportVerbose, "DXF: %d %s left out", count, kind.c_str());
     LogMessage(ImportDebug, "DXF: Import finished");

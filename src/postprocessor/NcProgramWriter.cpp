@@ -593,6 +593,10 @@ void NcProgramWriter::WriteContourLayers(std::string& body)
                 continue;
             m_pp.Progress(static_cast<int>(i));
             WriteSegment(body, static_cast<int>(l), static_cast<int>(i));
+            if (m_spill && body.size() >= m_spillSize && body.back() == '\n') {
+                m_spill(body);
+                body.clear();
+            }
         }
     }
 }
