@@ -10,3 +10,6 @@ target_link_libraries(import_gerber_bench PRIVATE import)
 # NCP detection on a loaded 100 MB program; the segment preview of 50,000 elements.
 add_executable(import_ncp_preview_bench ${CMAKE_CURRENT_LIST_DIR}/import/NcpAndPreviewBench.cpp)
 target_link_libraries(import_ncp_preview_bench PRIVATE import)
+# DXF import of a generated 100 MB drawing: peak memory over file size and time of each reader.
+add_executable(import_memory_bench ${CMAKE_CURRENT_LIST_DIR}/import/DxfMemoryBench.cpp)
+target_link_libraries(import_memory_bench PRIVATE import)

@@ -21,7 +21,8 @@ std::string g_folder;
 
 class FixedModelView : public HoleModelView {
 public:
-    bool LoadModel(const std::string&, int) override { return true; }
+    bool ReadModel(const std::string&) override { return true; }
+    void ShowModel() override {}
     void SetModelTool(int) override {}
     bool GetModelExtents(XyzVector& min, XyzVector& max) override
     {

@@ -10,6 +10,7 @@
 #include <dxflib/dl_dxf.h>
 
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -65,11 +66,20 @@ bool DXF_Parser::ReadDxf(const std::string& path)
 bool DXF_Parser::ReadDxf(std::istream& in)
 {
     m_error.clear();
+    // The text is held once: read to its known size where the stream tells it.
     std::string text;
-    {
-        std::stringstream buffer;
-        buffer << in.rdbuf();
-        text = buffer.str();
+    const auto begin = in.tellg();
+    if (begin >= 0 && in.seekg(0, std::ios::end)) {
+        const auto end = in.tellg();
+        in.seekg(begin);
+        if (end >= begin) {
+            text.resize(static_cast<std::size_t>(end - begin));
+            in.read(text.data(), static_cast<std::streamsize>(text.size()));
+            text.resize(static_cast<std::size_t>(in.gcount()));
+        }
+    } else {
+        in.clear();
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     m_looksLikeDxf = m_looksLikeDxf || DxfTextCheck::LooksLikeDxf(text);
     if (text.empty()) {
@@ -84,9 +94,7 @@ bool DXF_Parser::ReadDxf(std::istream& in)
         m_error = "The drawing is cut short: it does not end with EOF.";
         return false;
     }
-    DxfTextCheck::Prepared prepared = DxfTextCheck::Prepare(text);
-    text.clear();
-    text.shrink_to_fit();
+    DxfTextCheck::Prepared prepared = DxfTextCheck::Prepare(std::move(text));
     if (!prepared.error.empty()) {
         m_error = prepared.error;
         return false;
@@ -122,6 +130,9 @@ bool DXF_Parser::ReadDxf(std::istream& in)
         return false;
     }
     m_postProcessor.CloseOpenPolyline();
+    // The join index of a large drawing is as large as its geometry; it is
+    // made again should a later step join contours.
+    m_postProcessor.InvalidateChainIndex();
     for (const auto& [kind, count] : m_skipped)
         LogMessage(ImportVerbose, "DXF: %d %s left out", count, kind.c_str());
     LogMessage(ImportDebug, "DXF: Import finished");

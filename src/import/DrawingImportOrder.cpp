@@ -23,6 +23,7 @@ std::unique_ptr<Importer> DrawingImportOrder::Claim(const std::string& path, con
                 return nullptr;
             auto plot = std::make_unique<HpglImportEntry>(p, uis.hpgl, uis.arcCentreAbsolute);
             plot->SetZTravel(uis.zTravel);
+            plot->SetProgress(uis.progress);
             return plot;
         },
         [&uis](const std::string& p) -> std::unique_ptr<Importer> {
@@ -46,6 +47,9 @@ std::unique_ptr<Importer> DrawingImportOrder::Claim(const std::string& path, con
             continue;
         if (importer->CheckFile() > 0)
             return importer;
+        // An aborted reading asks no further importer.
+        if (uis.progress && !uis.progress(0))
+            return nullptr;
         // The first importer that knew the file as its own says why it refused it.
         if (refusal != nullptr && refusal->empty())
             *refusal = importer->LastError();

@@ -40,11 +40,15 @@ public:
         bool plots = true;
         // The machine's Z travel the plot's program must stay in; none: not checked.
         std::optional<ZTravel> zTravel;
+        // Told how far the plot reader is (percent), and with 0 before the
+        // next importer is asked; false stops the reading and the claim.
+        std::function<bool(int percent)> progress;
     };
 
     static bool OpensHotwireDialog(int machineKind);
     // The importer that claims the file, or null when none does; then
     // refusal (if given) holds the reason of the first importer that knew
-    // the file as its kind but could not take it, or stays empty.
+    // the file as its kind but could not take it, or stays empty. Null too
+    // when the progress stopped the claim.
     static std::unique_ptr<Importer> Claim(const std::string& path, const Uis& uis, std::string* refusal = nullptr);
 };

@@ -87,9 +87,31 @@ bool DxfTextCheck::LooksLikeDxf(const std::string& text)
     return (lines[0] == "0" && lines[1] == "SECTION") || lines[0] == "999";
 }
 
-DxfTextCheck::Prepared DxfTextCheck::Prepare(const std::string& text)
+namespace {
+
+// LF line ends only, the last line ended, no line too long.
+bool ReadyAsItIs(const std::string& text)
+{
+    if (text.empty() || text.back() != '\n' || text.find('\r') != std::string::npos)
+        return false;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        if (end - start > DxfTextCheck::MaxLine)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
+DxfTextCheck::Prepared DxfTextCheck::Prepare(std::string text)
 {
     Prepared out;
+    if (ReadyAsItIs(text)) {
+        out.text = std::move(text);
+        return out;
+    }
     out.text.reserve(text.size() + 1);
     std::string_view rest(text);
     std::size_t number = 0;

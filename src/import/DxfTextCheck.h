@@ -26,5 +26,6 @@ public:
     // The text as the reader can take it: line ends become LF; a long MTEXT
     // value is split into the chunks the format has for it, other long text
     // values are shortened, and any other long line refuses the drawing.
-    static Prepared Prepare(const std::string& text);
+    // Text that is ready as it is moves through without a copy.
+    static Prepared Prepare(std::string text);
 };

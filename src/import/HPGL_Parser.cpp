@@ -80,22 +80,30 @@ void HPGL_Parser::ResetDrawing()
     m_unsupported.clear();
 }
 
-void HPGL_Parser::ReadFile(const std::string& path)
+bool HPGL_Parser::ReadFile(const std::string& path, const Progress& progress)
 {
     ResetDrawing();
     std::ifstream in(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), std::ios::binary);
     if (!in)
-        return;
+        return true;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ReadText(text);
+    return ReadText(text, progress);
 }
 
-void HPGL_Parser::ReadText(std::string_view text)
+bool HPGL_Parser::ReadText(std::string_view text, const Progress& progress)
 {
     ResetDrawing();
     m_fileSize = static_cast<std::int64_t>(text.size());
     m_penUp = true;
     m_extremes = EmptyExtremes();
+    // Plots often come as one line: the reading is checked between commands.
+    std::size_t nextReport = ProgressStep;
+    const auto goOn = [&](std::size_t at) {
+        if (!progress || at < nextReport)
+            return true;
+        nextReport = at + ProgressStep;
+        return progress(static_cast<int>(at * 100 / text.size()));
+    };
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -104,13 +112,20 @@ void HPGL_Parser::ReadText(std::string_view text)
         std::string_view line = text.substr(start, end - start);
         if (!line.empty() && line.back() == '\r' && end < text.size())
             line.remove_suffix(1);
-        ReadLine(line);
+        if (!ReadLine(line, [&](std::size_t pos) { return goOn(start + pos); })) {
+            // Nothing of a stopped reading is kept.
+            Initialise();
+            ResetDrawing();
+            m_extremes = EmptyExtremes();
+            return false;
+        }
         start = end + 1;
     }
     Finish();
+    return true;
 }
 
-void HPGL_Parser::ReadLine(std::string_view line)
+bool HPGL_Parser::ReadLine(std::string_view line, const std::function<bool(std::size_t pos)>& goOn)
 {
     std::size_t pos = 0;
     std::string command;
@@ -120,7 +135,10 @@ void HPGL_Parser::ReadLine(std::string_view line)
         while (NextNumber(line, value, pos))
             m_args.push_back(value);
         ExecuteCommand(command, m_args.size());
+        if (!goOn(pos))
+            return false;
     }
+    return true;
 }
 
 void HPGL_Parser::Finish()

@@ -5,6 +5,7 @@
 #include "import/HpglSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -24,14 +25,20 @@ public:
         double x = 0, y = 0;
     };
 
+    // Told how far through the text the reading is (0..100) every
+    // ProgressStep bytes; false stops the reading.
+    using Progress = std::function<bool(int percent)>;
+    static constexpr std::size_t ProgressStep = std::size_t{1} << 20;
+
     HPGL_Parser();
     virtual ~HPGL_Parser() = default;
 
     // Replaces the drawing by the file's; a file that cannot be opened leaves
-    // an empty drawing and the file size as it was. Path in UTF-8.
-    void ReadFile(const std::string& path);
+    // an empty drawing and the file size as it was. Path in UTF-8. False when
+    // progress stopped the reading: the drawing is then empty.
+    bool ReadFile(const std::string& path, const Progress& progress = {});
     // Reads plot text already in memory as if it were a whole file.
-    void ReadText(std::string_view text);
+    bool ReadText(std::string_view text, const Progress& progress = {});
 
     // Two adjacent letters from pos on; pos moves past them.
     static bool NextCommand(std::string_view line, std::string& command, std::size_t& pos);
@@ -76,7 +83,9 @@ private:
     void ComputeScaleFactors(std::size_t argCount);
     HpglPen& PenRecord(double number);
     void Widen(double x, double y);
-    void ReadLine(std::string_view line);
+    // False when goOn (asked with the position in the line after each
+    // command) stopped the reading.
+    bool ReadLine(std::string_view line, const std::function<bool(std::size_t pos)>& goOn);
     void Finish();
 
     std::int64_t m_fileSize = 0;

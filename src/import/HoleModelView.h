@@ -9,8 +9,11 @@
 class HoleModelView {
 public:
     virtual ~HoleModelView() = default;
-    // Loads an STL model; false when it does not load.
-    virtual bool LoadModel(const std::string& path, int mode) = 0;
+    // Reads an STL model for ShowModel; any thread (the view is not
+    // touched). False when it does not read.
+    virtual bool ReadModel(const std::string& path) = 0;
+    // GUI thread: the model read last goes into the view.
+    virtual void ShowModel() = 0;
     // The tool whose path is drawn with the model.
     virtual void SetModelTool(int tool) = 0;
     // The loaded model's corners; false when no model is loaded.

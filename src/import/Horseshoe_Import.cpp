@@ -64,9 +64,8 @@ Horseshoe_Import::Horseshoe_Import(const std::string& path, HoleModelView& view,
 {
     m_basePath = ReplaceExtension(path, "");
     m_ncFileName = ReplaceExtension(path, "nc");
-    m_modelLoaded = m_view.LoadModel(ReplaceExtension(path, "stl"), 1);
+    m_modelLoaded = m_view.ReadModel(ReplaceExtension(path, "stl"));
     m_dinOpen = ReadLines(ReplaceExtension(path, "din"), m_dinText);
-    m_parameters.Read(m_guiSettings);
 }
 
 bool Horseshoe_Import::ReadLines(const std::string& path, std::vector<std::string>& lines)
@@ -222,10 +221,12 @@ bool Horseshoe_Import::Import(void* /*parent*/)
     m_error.clear();
     if (!m_checked && CheckFile() != 100)
         return Fail(Tr("%s is no hole job.", {m_inputPath}));
+    m_parameters.Read(m_guiSettings);
     // Values that would make a hole's loops endless are refused before anything is written.
     if (const std::string bad = m_parameters.Check(); !bad.empty())
         return Fail(Tr("The hole job cannot be imported: %s.", {bad}));
 
+    m_view.ShowModel();
     m_view.SetModelTool(1);
     XyzVector min, max;
     if (!m_view.GetModelExtents(min, max))

@@ -14,7 +14,8 @@ class ParaFile;
 // Imports a horseshoe hole job: a hole list, the shoe's milling program
 // (<base>.din) and its model (<base>.stl). The milling program is copied into
 // <base>.nc with a few rewrites, the model placed in the view, and the holes
-// appended as one job on five layers.
+// appended as one job on five layers. Made and checked on any thread (the
+// reading); Import on the GUI thread puts the model into the view.
 class Horseshoe_Import : public Importer {
 public:
     static constexpr int MaxHoles = 100000;

@@ -6,8 +6,7 @@
 
 int HpglImportEntry::CheckFile()
 {
-    m_parser.ReadFile(m_fileName);
-    m_matched = m_parser.ContentRatio() > 2;
+    m_matched = m_parser.ReadFile(m_fileName, m_progress) && m_parser.ContentRatio() > 2;
     return m_matched ? 100 : 0;
 }
 

@@ -20,8 +20,11 @@ public:
         : m_fileName(std::move(path)), m_ui(ui), m_arcCentreAbsolute(arcCentreAbsolute)
     {}
 
-    // 100 when more than 2 elements come per 100 bytes, else 0.
+    // 100 when more than 2 elements come per 100 bytes, else 0 (also when
+    // the progress stopped the reading).
     int CheckFile() override;
+    // Told how far the reading in CheckFile is; false stops it.
+    void SetProgress(HPGL_Parser::Progress progress) { m_progress = std::move(progress); }
     // Shows the settings dialog, then writes the program; false when
     // cancelled, not claimed or not written.
     bool Import(void* parent) override;
@@ -45,4 +48,5 @@ private:
     bool m_matched = false;
     std::string m_error;
     std::optional<ZTravel> m_zTravel;
+    HPGL_Parser::Progress m_progress;
 };

@@ -17,16 +17,63 @@ std::string Reason(const std::string& what, const std::string& path, int err)
     return what + " " + path + ": " + std::strerror(err);
 }
 
-// Writes all of text to fd; errno is set on failure.
-bool WriteAll(int fd, const std::string& text)
+} // namespace
+
+bool NcFileOutput::Write(const std::string& path, const std::string& text, bool append, std::string& error)
 {
+    NcFileStream out(path, append);
+    out.Put(text);
+    return out.Commit(error);
+}
+
+NcFileStream::NcFileStream(std::string path, bool append) : m_path(std::move(path)), m_append(append)
+{}
+
+NcFileStream::~NcFileStream()
+{
+    Discard();
+}
+
+bool NcFileStream::Open()
+{
+    m_opened = true;
+    if (m_append) {
+        m_created = ::access(m_path.c_str(), F_OK) != 0;
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
+            m_error = Reason("cannot open", m_path, errno);
+            return false;
+        }
+        const off_t length = ::lseek(m_fd, 0, SEEK_END);
+        if (length < 0) {
+            m_error = Reason("cannot write", m_path, errno);
+            return false;
+        }
+        m_oldLength = length;
+        return true;
+    }
+    m_fd = CreateSiblingTempFile(m_path, 0666, m_temp);
+    if (m_fd < 0) {
+        m_error = Reason("cannot create a file beside", m_path, errno);
+        return false;
+    }
+    return true;
+}
+
+bool NcFileStream::Put(std::string_view text)
+{
+    if (!m_opened && !Open())
+        return false;
+    if (!m_error.empty())
+        return false;
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
+        const ssize_t n = ::write(m_fd, p, left);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            m_error = Reason("cannot write", m_append ? m_path : m_temp, errno);
             return false;
         }
         p += n;
@@ -35,56 +82,52 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
-} // namespace
-
-bool NcFileOutput::Write(const std::string& path, const std::string& text, bool append, std::string& error)
+bool NcFileStream::Commit(std::string& error)
 {
-    if (append) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            error = Reason("cannot open", path, errno);
-            return false;
-        }
-        const off_t oldLength = ::lseek(fd, 0, SEEK_END);
-        if (oldLength < 0 || !WriteAll(fd, text) || ::fsync(fd) != 0) {
-            const int err = errno;
-            if (oldLength >= 0 && ::ftruncate(fd, oldLength) != 0) {} // best effort: the old length back
-            ::close(fd);
-            error = Reason("cannot write", path, err);
-            return false;
-        }
-        if (::close(fd) != 0) {
-            const int err = errno;
-            if (::truncate(path.c_str(), oldLength) != 0) {}
-            error = Reason("cannot close", path, err);
-            return false;
-        }
-        return true;
-    }
-    std::string temp;
-    const int fd = CreateSiblingTempFile(path, 0666, temp);
-    if (fd < 0) {
-        error = Reason("cannot create a file beside", path, errno);
+    if (!Put({})) {
+        error = m_error;
+        Discard();
         return false;
     }
-    if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        error = Reason("cannot write", temp, err);
+    const std::string& written = m_append ? m_path : m_temp;
+    if (::fsync(m_fd) != 0) {
+        error = Reason("cannot write", written, errno);
+        Discard();
         return false;
     }
+    const int fd = m_fd;
+    m_fd = -1;
     if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        error = Reason("cannot close", temp, err);
+        error = Reason("cannot close", written, errno);
+        Discard();
         return false;
     }
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        error = Reason("cannot replace", path, err);
+    if (!m_append && std::rename(m_temp.c_str(), m_path.c_str()) != 0) {
+        error = Reason("cannot replace", m_path, errno);
+        Discard();
         return false;
     }
+    m_temp.clear();
+    m_opened = false;
     return true;
+}
+
+void NcFileStream::Discard()
+{
+    if (!m_opened)
+        return;
+    m_opened = false;
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_append) {
+        if (!m_temp.empty())
+            ::unlink(m_temp.c_str());
+        m_temp.clear();
+        return;
+    }
+    // The old length back (best effort); a file the stream made goes again.
+    if (m_created)
+        ::unlink(m_path.c_str());
+    else if (::truncate(m_path.c_str(), m_oldLength) != 0) {}
 }

@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 using NcNumber::Fixed4;
 
@@ -464,11 +465,9 @@ std::string NcProgramWriter::Write(const std::string& sourcePath, bool append)
         out += "M66 T0 " + Comment(m_pp.Translate("safety tool"));
     WritePreamble(out);
 
-    std::string body;
-    WriteClamexLayers(body);
-    WriteDrillLayers(body);
-    WriteContourLayers(body);
-    out += body;
+    WriteClamexLayers(out);
+    WriteDrillLayers(out);
+    WriteContourLayers(out);
     WriteProgramEnd(out);
     return out;
 }
@@ -594,6 +593,10 @@ void NcProgramWriter::WriteContourLayers(std::string& body)
                 continue;
             m_pp.Progress(static_cast<int>(i));
             WriteSegment(body, static_cast<int>(l), static_cast<int>(i));
+            if (m_spill && body.size() >= m_spillSize && body.back() == '\n') {
+                m_spill(body);
+                body.clear();
+            }
         }
     }
 }
@@ -616,7 +619,9 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
 {
     tLayer& layer = m_layers[layerIndex];
     const auto& p = layer.m_params;
-    tSegment& seg = layer.m_segments[segIndex];
+    const tSegment& seg = layer.m_segments[segIndex];
+    // The ramp sets the heights of a copy: the drawing's geometry is only read.
+    std::optional<tSegment> ramped;
     const auto& s = m_pp.m_settings;
     body += "(Segment: " + std::to_string(segIndex) + " with " + std::to_string(seg.m_elements.size()) + " elements)\n";
     m_xyFeed = m_zFeed = m_top = m_zDepth = m_passStep = m_rampLength = m_laserPower = 0;
@@ -650,7 +655,8 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
                 "mm, Durchgänge: " + std::to_string(m_passCount) + ")\n";
         if (m_passCount > 1) {
             double reached = 0, length = 0;
-            if (!m_pp.MakeAnfahrt(seg, m_passStep, m_rampLength, reached, length)) {
+            ramped = seg;
+            if (!m_pp.MakeAnfahrt(*ramped, m_passStep, m_rampLength, reached, length)) {
                 // The contour is shorter than the ramp: more, shallower passes
                 // at the same slope. A contour without length is cut once.
                 if (reached > 1e-9) {
@@ -660,7 +666,7 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
                     m_passCount = 1;
                     m_passStep = total;
                 }
-                m_pp.MakeAnfahrt(seg, m_passStep, m_rampLength, reached, length);
+                m_pp.MakeAnfahrt(*ramped, m_passStep, m_rampLength, reached, length);
             }
         }
         if (m_passCount > 1) {
@@ -682,7 +688,7 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
     }
     body += Comment(m_pp.Translate("Kontour auf endgültiger Z-Tiefe:"));
     bool first = true;
-    for (const tElement& e : seg.m_elements)
+    for (const tElement& e : (ramped ? *ramped : seg).m_elements)
         WriteElement(e, first, body, p.m_3d, 0, false);
     if (s.m_laserMode) {
         body += FinishLine(" M5");

@@ -2,6 +2,7 @@
 
 #include "postprocessor/PostProcessor.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,16 @@ public:
     // layers: the (scaled) layers to write; zeroOffset: added to X, Y, Z and R.
     NcProgramWriter(PostProcessor& pp, std::vector<tLayer>& layers, const XyzVector& zeroOffset, long firstLine);
 
-    // The whole program; sourcePath is named in the header.
+    // The whole program; sourcePath is named in the header. With a spill,
+    // only the part after the last spill.
     std::string Write(const std::string& sourcePath, bool append);
+    // Between contours, the text written so far (whole lines) goes to spill
+    // once it has grown to `size`: a large program is not held whole.
+    void SpillTo(std::function<void(const std::string& text)> spill, std::size_t size)
+    {
+        m_spill = std::move(spill);
+        m_spillSize = size;
+    }
     // Indexes of layers disabled because their tool was not found.
     const std::vector<int>& FailedLayers() const { return m_failedLayers; }
 
@@ -77,4 +86,6 @@ private:
     XyzVector m_offset;
     long m_line;
     std::vector<int> m_failedLayers;
+    std::function<void(const std::string&)> m_spill;
+    std::size_t m_spillSize = 0;
 };

@@ -38,12 +38,13 @@ std::string Code(std::string_view line)
 
 } // namespace
 
-std::string NcTravelCheck::CheckZ(const std::string& program, const std::optional<ZTravel>& travel)
+std::string NcTravelCheck::CheckZ(const std::string& program, const std::optional<ZTravel>& travel,
+                                  std::size_t linesBefore)
 {
     if (!travel)
         return {};
     std::string_view rest(program);
-    int number = 0;
+    std::size_t number = linesBefore;
     while (!rest.empty()) {
         const std::size_t end = rest.find('\n');
         const std::string code = Code(rest.substr(0, end));

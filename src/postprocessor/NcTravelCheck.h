@@ -14,7 +14,8 @@ struct ZTravel {
 namespace NcTravelCheck {
 
 // Why the program cannot run: the first Z word outside the travel, with its
-// line; empty when every Z word fits (or the travel is not known).
-std::string CheckZ(const std::string& program, const std::optional<ZTravel>& travel);
+// line; empty when every Z word fits (or the travel is not known). A part of
+// a program names its lines counting linesBefore lines ahead of it.
+std::string CheckZ(const std::string& program, const std::optional<ZTravel>& travel, std::size_t linesBefore = 0);
 
 } // namespace NcTravelCheck

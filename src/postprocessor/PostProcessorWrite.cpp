@@ -30,11 +30,17 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
     CalcExtents();
     m_settings.m_comments = true;
     // The writer works on a scaled copy, so that a second write does not
-    // scale again; drill points scale with the contours.
-    std::vector<tLayer> layers = m_layers;
+    // scale again; drill points scale with the contours. The CAM modes'
+    // writer switches off layers it has no tool for, also on a copy. Else
+    // it reads the geometry itself: a copy would double a large drawing.
     XyzVector offset = m_zeroOffset;
-    if (!m_smartWopMode && !m_smartWopMultiTool) {
-        const double s = m_settings.m_scale;
+    const bool scaling = !m_smartWopMode && !m_smartWopMultiTool;
+    const double s = m_settings.m_scale;
+    std::vector<tLayer> copy;
+    if (!scaling || s != 1.0)
+        copy = m_layers;
+    std::vector<tLayer>& layers = copy.empty() ? m_layers : copy;
+    if (scaling && s != 1.0) {
         for (tLayer& layer : layers) {
             for (tSegment& seg : layer.m_segments)
                 for (tElement& e : seg.m_elements) {
@@ -59,14 +65,27 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
 
     NcProgramWriter writer(*this, layers, offset, firstLine);
     writer.m_highestTop = highest;
-    std::string text;
+    // The program goes to its file as it is written; it stays only when all
+    // of it fits the Z travel and was written whole.
+    NcFileStream file(sourcePath + ".nc", append);
+    std::size_t lines = 0;
+    std::string outside;
+    const auto put = [&](const std::string& text) {
+        if (!outside.empty())
+            return;
+        outside = NcTravelCheck::CheckZ(text, m_settings.m_zTravel, lines);
+        lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+        if (outside.empty())
+            file.Put(text);
+    };
+    writer.SpillTo(put, std::size_t{1} << 20);
     try {
-        text = writer.Write(sourcePath, append);
+        put(writer.Write(sourcePath, append));
     } catch (const Error_t& e) {
         m_writeError = e.GetText();
         return false;
     }
-    if (std::string outside = NcTravelCheck::CheckZ(text, m_settings.m_zTravel); !outside.empty()) {
+    if (!outside.empty()) {
         m_writeError = std::move(outside);
         return false;
     }
@@ -74,7 +93,7 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
         m_layers[l].m_params.m_enabled = false;
         m_toolErrors.push_back(m_layers[l].m_params.m_name);
     }
-    if (!NcFileOutput::Write(sourcePath + ".nc", text, append, m_writeError)) {
+    if (!file.Commit(m_writeError)) {
         LogMessage(LogImportFilter | LogDebug, "PP:: Could not write NC File: %s", m_writeError.c_str());
         return false;
     }

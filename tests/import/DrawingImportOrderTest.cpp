@@ -39,11 +39,12 @@ private:
 // A view whose every model loads: the hole job needs no STL file here.
 class CountingModelView : public HoleModelView {
 public:
-    bool LoadModel(const std::string&, int) override
+    bool ReadModel(const std::string&) override
     {
         ++loads;
         return true;
     }
+    void ShowModel() override { ++shows; }
     void SetModelTool(int) override {}
     bool GetModelExtents(XyzVector& min, XyzVector& max) override
     {
@@ -52,7 +53,7 @@ public:
         return true;
     }
     void SetModelOffset(const XyzVector&) override {}
-    int loads = 0;
+    int loads = 0, shows = 0;
 };
 
 class DrawingImportOrderTest : public ::testing::Test {
@@ -147,7 +148,12 @@ TEST_F(DrawingImportOrderTest, AClaimedHoleJobWritesItsProgramBesideTheList)
     const auto claimed = DrawingImportOrder::Claim(Path("job.txt"), Uis(0, 0, 0, true));
     ASSERT_EQ(Winner(claimed), "holes");
     EXPECT_EQ(claimed->GetOutputFileName(), Path("job.nc"));
+    // The claim (on the import's worker) only reads the model; the import
+    // (on the GUI thread) hands it to the view.
+    EXPECT_EQ(m_view.loads, 1);
+    EXPECT_EQ(m_view.shows, 0);
     ASSERT_TRUE(claimed->Import(nullptr));
+    EXPECT_EQ(m_view.shows, 1);
     std::ifstream in(Path("job.nc"));
     std::string first;
     std::getline(in, first);

@@ -23,37 +23,37 @@ namespace fs = std::filesystem;
 using json = nlohmann::json;
 const std::string Data = DZ_TEST_DATA_DIR;
 
-// The view's model operations on an STL file's extents.
+// The view's model operations on an STL file's extents; the model read
+// counts only once it was shown.
 class FakeModelView : public HoleModelView {
 public:
-    bool LoadModel(const std::string& path, int mode) override
+    bool ReadModel(const std::string& path) override
     {
         loadedPath = path;
-        loadMode = mode;
         try {
             const StlMesh mesh = StlReader::ReadFile(path);
             for (int i = 0; i < 3; ++i) {
                 min[i] = mesh.extents.min[static_cast<std::size_t>(i)];
                 max[i] = mesh.extents.max[static_cast<std::size_t>(i)];
             }
-            loaded = true;
+            read = true;
         } catch (const StlError&) {
-            loaded = false;
+            read = false;
         }
-        return loaded;
+        return read;
     }
+    void ShowModel() override { shown = read; }
     void SetModelTool(int t) override { tool = t; }
     bool GetModelExtents(XyzVector& lo, XyzVector& hi) override
     {
         lo = XyzVector(min[0], min[1], min[2]);
         hi = XyzVector(max[0], max[1], max[2]);
-        return loaded;
+        return shown;
     }
     void SetModelOffset(const XyzVector& o) override { offset = o; }
 
     std::string loadedPath;
-    int loadMode = 0;
-    bool loaded = false;
+    bool read = false, shown = false;
     double min[3] = {}, max[3] = {};
     int tool = 0;
     XyzVector offset;
@@ -88,9 +88,10 @@ TEST_F(HorseshoeImportTest, CheckFileTakesOnlyWholeHoleJobs)
     {
         Horseshoe_Import job(Path("holes.txt"), m_view, m_settings);
         EXPECT_EQ(m_view.loadedPath, Path("holes.stl"));
-        EXPECT_EQ(m_view.loadMode, 1);
         EXPECT_EQ(job.CheckFile(), 100);
         EXPECT_EQ(job.GetOutputFileName(), Path("holes.nc"));
+        // The check only reads: the view gets the model with the import.
+        EXPECT_FALSE(m_view.shown);
     }
     // No marker line.
     Put("plain.txt", "StudHole X: 1, Y: 2, Height: 3\n");

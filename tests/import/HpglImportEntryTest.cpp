@@ -164,4 +164,61 @@ TEST_F(HpglEntry, DrawingImportAsksThePictureImporterBeforeThePlotImporter)
     EXPECT_NE(dynamic_cast<HpglImportEntry*>(DrawingImportOrder::Claim(plot, uis).get()), nullptr);
 }
 
+// A plot of several reports' size on one line, the form plotting tools write.
+std::string BigPlot()
+{
+    std::string text = "IN;SP1;PU0,0;";
+    while (text.size() < 3 * HPGL_Parser::ProgressStep + 100)
+        text += "PD" + std::to_string(text.size() % 4000) + ",100;";
+    return text + "PU;";
+}
+
+TEST_F(HpglEntry, TheReadingReportsAsItGoesAndStopsWhenTold)
+{
+    const std::string text = BigPlot();
+    HPGL_Parser whole;
+    ASSERT_TRUE(whole.ReadText(text));
+    ASSERT_GT(whole.ContentRatio(), 2);
+    struct Row {
+        int stopAt; // the report that answers false; 0: none does
+        bool read;
+        std::size_t reports;
+    } rows[] = {{0, true, 3}, {1, false, 1}, {3, false, 3}};
+    for (const Row& r : rows) {
+        std::vector<int> seen;
+        const auto progress = [&](int percent) {
+            seen.push_back(percent);
+            return static_cast<int>(seen.size()) != r.stopAt;
+        };
+        HPGL_Parser p;
+        EXPECT_EQ(p.ReadText(text, progress), r.read) << r.stopAt;
+        EXPECT_EQ(seen.size(), r.reports) << r.stopAt;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            EXPECT_NEAR(seen[i], static_cast<double>((i + 1) * HPGL_Parser::ProgressStep * 100 / text.size()), 1) << i;
+        if (r.read) {
+            EXPECT_EQ(p.ElementCount(), whole.ElementCount());
+            EXPECT_EQ(p.Paths().size(), whole.Paths().size());
+            continue;
+        }
+        // Nothing of a stopped reading is kept: the plot is not claimed.
+        EXPECT_EQ(p.ElementCount(), 0);
+        EXPECT_TRUE(p.Paths().empty());
+        EXPECT_TRUE(p.Pens().empty());
+        EXPECT_FALSE(p.GetExtremes().Valid());
+        EXPECT_EQ(p.ContentRatio(), 0);
+    }
+
+    // Through the drawing import: a stopped reading claims nothing and asks no further importer.
+    const std::string path = File("big.plt", text);
+    int asked = 0, reports = 0;
+    DrawingImportOrder::Uis uis;
+    uis.smartWop = [&](const std::string&) { return std::make_unique<FakePicture>(100, asked); };
+    uis.progress = [&](int) { return ++reports < 2; };
+    EXPECT_EQ(DrawingImportOrder::Claim(path, uis), nullptr);
+    EXPECT_EQ(reports, 3) << "the plot reader's two reports and the one before the next importer";
+    EXPECT_EQ(asked, 0);
+    uis.progress = [](int) { return true; };
+    EXPECT_NE(dynamic_cast<HpglImportEntry*>(DrawingImportOrder::Claim(path, uis).get()), nullptr);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "MenuFrameTest.h"
 #include "SquareMachine.h"
 #include "foundation/FakeClock.h"
+#include "import/gui/ImportJob.h"
 #include "interpreter/ErrorTable.h"
 #include "mainwindow/ActionRights.h"
 #include "mainwindow/FrameOverrides.h"
@@ -26,15 +27,18 @@
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "tools/gui/ToolListDialog.h"
+#include "widgets/gui/ProgressDialog.h"
 #include "widgets/gui/RichTextDisplay.h"
 #include "widgets/gui/TextEditor.h"
 #include "widgets/gui/WxWindowPlacement.h"
 #include "widgets/gui/myTextCtrl.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <initializer_list>
 #include <map>
 #include <thread>
@@ -46,9 +50,11 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
 #include <wx/tglbtn.h>
+#include <wx/timer.h>
 
 namespace {
 
@@ -91,6 +97,13 @@ protected:
         ASSERT_FALSE(Session().Owner().IsBusy());
     }
     std::string Status(int field) { return m_frame->GetStatusBar()->GetStatusText(field).utf8_string(); }
+    static ProgressDialog* ShownProgress()
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsShown())
+                return p;
+        return nullptr;
+    }
     wxListCtrl& List(const char* name) { return *dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName(name, m_frame)); }
 
     FakeClock m_clock;
@@ -411,6 +424,101 @@ TEST_F(FileMenuTest, AHoleJobLoadsItsProgramWithTheModelInTheToolPathView)
     EXPECT_TRUE(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame)->IsEnabled()) << "the job previews cleanly";
     view.RenderToImage(); // the first request only primes the view
     SaveImage(view.RenderToImage(), "mainwindow_hole_job_import");
+}
+
+// A DXF of many lines: its reader reports every 1024 entities; under the
+// size at which the plot reader, asked first, reports.
+void WriteDxf(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 6000; ++i)
+        out << "0\nLINE\n8\n0\n10\n" << i % 50 << "\n20\n" << i % 40 << "\n11\n" << i % 50 + 1 << "\n21\n5\n";
+    out << "0\nENDSEC\n0\nEOF\n";
+    ASSERT_LT(std::filesystem::file_size(path), 1u << 20);
+}
+
+// A plot on one line, several times the size at which its reader reports.
+void WritePlot(const std::string& path)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << "IN;SP1;PU0,0;";
+    for (int i = 0; i < 400000; ++i)
+        out << "PD" << i % 4000 << "," << i % 3000 << ";";
+    out << "PU;";
+    ASSERT_GT(std::filesystem::file_size(path), 3u << 20);
+}
+
+// Abort on the progress window while a large drawing is read: the reading
+// stops, nothing is written or loaded, the program before stays and the
+// operator reads that the import was aborted.
+TEST_F(FileMenuTest, AbortWhileADrawingIsReadKeepsTheProgramBefore)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ASSERT_EQ(Session().Parser().GetFileName(), m_path);
+    const int lines = m_frame->ProgramList().GetItemCount();
+
+    struct Case {
+        const char* name;
+        void (*write)(const std::string&);
+    } cases[] = {{"big.dxf", WriteDxf}, {"big.plt", WritePlot}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string drawing = m_folder.Path() + "/" + c.name;
+        c.write(drawing);
+
+        // The worker waits at the reader's first report (between importers
+        // the report says 0) until the test has pressed Abort.
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> held{false};
+        const struct ProbeGone {
+            ~ProbeGone() { ImportJob::SetReportProbe({}); }
+        } probeGone;
+        ImportJob::SetReportProbe([&held, released](int percent) {
+            if (percent == 0 || held.exchange(true))
+                return;
+            released.wait_for(std::chrono::seconds(60));
+        });
+        bool pressed = false;
+        bool windowDisabled = false;
+        std::string shownMessage;
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            ProgressDialog* progress = ShownProgress();
+            if (pressed || !held.load() || progress == nullptr)
+                return;
+            pressed = true;
+            watch.Stop();
+            windowDisabled = !m_frame->IsEnabled();
+            shownMessage = progress->m_message->GetLabel().utf8_string();
+            GuiAct::Press(*progress, wxWindow::FindWindowByName("ID_BUTTON1", progress)->GetId());
+            release.set_value();
+        });
+        watch.Start(10);
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(drawing));
+        Choose(MainMenuBar::Item::ImportDrawing);
+        watch.Stop();
+        if (!pressed)
+            release.set_value();
+
+        ASSERT_TRUE(pressed) << "the import ended before Abort could be pressed";
+        EXPECT_EQ(shownMessage, "Reading the drawing...");
+        EXPECT_TRUE(windowDisabled) << "the window waits behind the progress";
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        // No settings dialog came up (the script would have failed on it) and nothing was written.
+        EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
+        EXPECT_EQ(ShownProgress(), nullptr);
+        EXPECT_TRUE(m_frame->IsEnabled());
+        wxListCtrl& messages = List("ID_LISTCTRL2");
+        ASSERT_GT(messages.GetItemCount(), 0);
+        EXPECT_EQ(messages.GetItemText(messages.GetItemCount() - 1).utf8_string(), "Import of " + drawing + " aborted");
+        WaitForPreview();
+        EXPECT_EQ(Session().Parser().GetFileName(), m_path);
+        EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: square.nc");
+        EXPECT_EQ(m_frame->ProgramList().GetItemCount(), lines);
+    }
 }
 
 TEST_F(FileMenuTest, ClearOnAnyMessageListEmptiesThemAll)

@@ -155,7 +155,8 @@ TEST_F(Writer, RampedPassesDescendAlongTheContour)
     for (auto v : {std::array<double, 2>{0, 0}, {10, 0}, {10, 10}, {0, 10}})
         pp.GCaddVertex(DL_VertexData(v[0], v[1], 0, 0));
     pp.GCendSequence();
-    const std::string body = Body(Write(pp));
+    const std::string program = Write(pp);
+    const std::string body = Body(program);
     const auto pass = body.find("(1. Pass auf: -2.000)");
     ASSERT_NE(pass, std::string::npos);
     const std::string expected = "(1. Pass auf: -2.000)\n"
@@ -171,6 +172,13 @@ TEST_F(Writer, RampedPassesDescendAlongTheContour)
                                  "N170 G0 Z5.0000\n"
                                  "N180 G1 Z-4.0000 F100\n";
     EXPECT_EQ(body.substr(pass, expected.size()), expected);
+    // The ramp's heights go into a copy: the drawing keeps its own, and a
+    // second write gives the same program.
+    for (const auto& e : pp.m_layers[0].m_segments.at(0).m_elements) {
+        EXPECT_EQ(e.m_start.z, 0);
+        EXPECT_EQ(e.m_end.z, 0);
+    }
+    EXPECT_EQ(Write(pp), program);
 }
 
 TEST_F(Writer, OpenContourLiftsBeforeReturningToItsStart)
@@ -240,6 +248,46 @@ TEST_F(Writer, DrillPointsAreScaledOnACopy)
     // A second write does not scale again.
     EXPECT_EQ(Write(pp), first);
     EXPECT_DOUBLE_EQ(pp.m_layers[0].m_points[0].x, 1);
+}
+
+// A program of megabytes goes to its file as it is written: its lines number
+// on across the parts; a Z word outside the travel in the last part leaves
+// the old program and no other file, and names its line in the whole.
+TEST_F(Writer, ALargeProgramIsWrittenInPartsAndRefusedWhole)
+{
+    PP pp;
+    PlainLayer(pp, "A");
+    PlainLayer(pp, "B");
+    pp.m_layers[1].m_params.m_zDepth = -50;
+    for (int i = 0; i < 20000; ++i)
+        Line(pp, i * 3, 0, i * 3 + 1, 1, "A");
+    Line(pp, 0, 50, 1, 50, "B");
+    const std::string whole = Write(pp);
+    ASSERT_GT(whole.size(), std::size_t{3} << 20);
+    std::istringstream lines(whole);
+    long last = 0;
+    int numbered = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] != 'N')
+            continue;
+        const long n = std::stol(line.substr(1));
+        if (numbered++ > 0) {
+            ASSERT_EQ(n, last + 10) << line;
+        }
+        last = n;
+    }
+    EXPECT_GT(numbered, 80000);
+    const std::size_t deep = whole.find(" Z-50.0000");
+    ASSERT_NE(deep, std::string::npos);
+    const auto lineOfDeep = std::count(whole.begin(), whole.begin() + static_cast<long>(deep), '\n') + 1;
+
+    const std::string old = PutOldFile();
+    pp.m_settings.m_zTravel = ZTravel{-10, 100, -10, 100};
+    EXPECT_FALSE(pp.WriteNcFile(Source(), false, 0));
+    EXPECT_EQ(pp.LastWriteError().rfind("Line " + std::to_string(lineOfDeep) + " moves to Z-50.000", 0), 0u)
+        << pp.LastWriteError();
+    EXPECT_EQ(Read(Source() + ".nc"), old);
+    EXPECT_EQ(FileCount(), 1);
 }
 
 TEST_F(Writer, ToolChangesOnlyWhenTheToolChanges)

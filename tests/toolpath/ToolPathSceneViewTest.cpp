@@ -204,8 +204,11 @@ TEST_F(ToolPathSceneViewTest, HoleJobModelHangsFromTheWorkOrigin)
     GraficHoleModelView holes(*m_view);
     XyzVector lo, hi;
     EXPECT_FALSE(holes.GetModelExtents(lo, hi));
-    ASSERT_TRUE(holes.LoadModel(path, 0));
-    EXPECT_FALSE(holes.LoadModel((m_dir / "broken.stl").string(), 0));
+    ASSERT_TRUE(holes.ReadModel(path));
+    EXPECT_FALSE(holes.GetModelExtents(lo, hi)) << "a model read is shown only when handed over";
+    holes.ShowModel();
+    EXPECT_FALSE(holes.ReadModel((m_dir / "broken.stl").string()));
+    holes.ShowModel();
     ASSERT_TRUE(holes.GetModelExtents(lo, hi)) << "a damaged file keeps the model";
     EXPECT_EQ(hi, XyzVector(40, 20, 10));
     holes.SetModelOffset({-40, 0, 0});

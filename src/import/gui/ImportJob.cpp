@@ -11,6 +11,21 @@
 #include <atomic>
 #include <future>
 
+namespace {
+
+std::function<void(int)>& Probe()
+{
+    static std::function<void(int)> probe;
+    return probe;
+}
+
+} // namespace
+
+void ImportJob::SetReportProbe(std::function<void(int percent)> probe)
+{
+    Probe() = std::move(probe);
+}
+
 bool ImportJob::Run(wxWindow* parent, Clock& clock, const wxString& message,
                     const std::function<void(const Report&)>& work)
 {
@@ -29,6 +44,8 @@ bool ImportJob::Run(wxWindow* parent, Clock& clock, const wxString& message,
         job.Start(
             [&]() {
                 work([&](int p) {
+                    if (Probe())
+                        Probe()(p);
                     percent.store(p);
                     return !progress.IsAborted();
                 });

@@ -19,4 +19,8 @@ using Report = std::function<bool(int percent)>;
 // of the work comes back here.
 bool Run(wxWindow* parent, Clock& clock, const wxString& message, const std::function<void(const Report&)>& work);
 
+// Called on the worker with every report before it is answered, so a test
+// can hold the work at a point it knows; empty: none. Set while no job runs.
+void SetReportProbe(std::function<void(int percent)> probe);
+
 } // namespace ImportJob

@@ -2,6 +2,7 @@
 
 #include "coordinates/TransformationView.h"
 #include "foundation/Clock.h"
+#include "foundation/FormatString.h"
 #include "foundation/LogMessage.h"
 #include "import/DXF_Parser.h"
 #include "import/DrawingImportOrder.h"
@@ -24,7 +25,6 @@
 
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
-#include <wx/utils.h>
 
 FileMenuHandlers::FileMenuHandlers(MenuHost& host, MainMenuBar& menus)
     : m_host(host), m_menus(menus), m_hpglUi(TheToolTable(), GuiSettingsFile), m_dxfUi(&TheToolTable())
@@ -82,6 +82,7 @@ std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path
     };
     // The reading reports how far it got; Abort stops it.
     auto report = std::make_shared<const ImportJob::Report*>(nullptr);
+    uis.progress = [report](int percent) { return *report == nullptr || (**report)(percent); };
     uis.dxf = [this, report](const std::string& p) {
         DxfImportContext context;
         context.ui = &m_dxfUi;
@@ -91,7 +92,14 @@ std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path
         context.progress = [report](long, int percent) { return *report == nullptr || (**report)(percent); };
         return std::make_unique<DXF_Parser>(p, std::move(context));
     };
-    // Every importer but the hole job reads on a worker behind the progress window.
+    // The hole job reads its model on the worker too; the model goes into
+    // the tool-path view only when the job is imported.
+    m_holeView.reset();
+    if (GCodeGrafic* view = m_host.ToolPathView(); view != nullptr) {
+        m_holeView = std::make_unique<GraficHoleModelView>(*view);
+        uis.holeView = m_holeView.get();
+        uis.guiSettings = &GuiSettingsFile;
+    }
     std::unique_ptr<Importer> claimed;
     cancelled = !ImportJob::Run(&m_host.Window(), clock, _("Reading the drawing..."), [&](const ImportJob::Report& r) {
         *report = &r;
@@ -104,20 +112,7 @@ std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path
         refusal.clear();
         return nullptr;
     }
-    if (claimed || !refusal.empty())
-        return claimed;
-    // The hole job shows its model in the tool-path view: on this thread, last.
-    m_holeView.reset();
-    GCodeGrafic* view = m_host.ToolPathView();
-    if (view == nullptr)
-        return nullptr;
-    m_holeView = std::make_unique<GraficHoleModelView>(*view);
-    DrawingImportOrder::Uis holes;
-    holes.plots = false;
-    holes.holeView = m_holeView.get();
-    holes.guiSettings = &GuiSettingsFile;
-    wxBusyCursor wait;
-    return DrawingImportOrder::Claim(path, holes, &refusal);
+    return claimed;
 }
 
 void FileMenuHandlers::ImportDrawing(std::string path)
@@ -145,8 +140,12 @@ void FileMenuHandlers::ImportDrawing(std::string path)
     std::string refusal;
     bool cancelled = false;
     std::unique_ptr<Importer> importer = ClaimDrawing(path, refusal, cancelled);
-    if (cancelled)
+    if (cancelled) {
+        // The program loaded before stays; the operator reads why nothing came.
+        LogMessage(LogUserActions | LogMessageLevel, "Import of %s aborted", path.c_str());
+        m_host.Print(FormatString("Import of %s aborted", path.c_str()));
         return;
+    }
     if (!importer) {
         const wxString text =
             refusal.empty() ? _("No matching import filter found.") : wxString::FromUTF8(refusal.c_str());

@@ -45,4 +45,6 @@ public:
     virtual GCodeGrafic* ToolPathView() = 0;
     // A hole job was imported: the window switches to its hole-job display.
     virtual void EnterHoleJobMode() = 0;
+    // A line in the window's message list.
+    virtual void Print(const std::string& text) = 0;
 };

@@ -201,7 +201,7 @@ void GCodeGrafic::SetCurrentTool(int toolNumber)
 bool GCodeGrafic::LoadModel(const std::string& path, int)
 {
     try {
-        m_frames.Model().Set(StlReader::ReadFile(path));
+        SetModel(StlReader::ReadFile(path));
         return true;
     } catch (const StlError& e) {
         LogMessage(Log3DGraphics | LogError, "Grafic: model not loaded: %s", e.what());

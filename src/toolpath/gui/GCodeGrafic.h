@@ -99,6 +99,8 @@ public:
     // A workpiece model shown with the program; a file that does not read
     // keeps the previous model and returns false. mode is not used.
     bool LoadModel(const std::string& path, int mode);
+    // The same with a model read before.
+    void SetModel(const StlMesh& mesh) { m_frames.Model().Set(mesh); }
     // The tool whose paths follow the model: from the next recording on
     // they take their Z from the A axis.
     void SetModelTool(int tool)
