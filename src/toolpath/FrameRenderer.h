@@ -127,6 +127,9 @@ private:
     void DrawProgram(const Inputs& in, const Mat4& camera, const Mat4& program);
     void ReleaseLists();
     float ProgramDepth() const;
+    // The drawn program's extents, and the machine's (the program's without a machine).
+    ViewFit::Extents ProgramExtents() const;
+    ViewFit::Extents MachineExtents() const;
     float ArrowScale(int viewMode) const;
     // View units a pixel where the program comes nearest the eye.
     float PixelSize(const Inputs& in, const Mat4& camera) const;
@@ -166,6 +169,9 @@ private:
     };
     LogoKey m_drawnLogo;
     bool m_fitPending = false;
+    // The program extents the view was framed for last.
+    ViewFit::Extents m_fitted;
+    bool m_fittedValid = false;
     // The keys of the last program frame; unset after a logo frame.
     bool m_drawnValid = false;
     bool m_frameRequested = false;

@@ -21,8 +21,9 @@ TEST_F(ToolPathViewTest, RectangleFillsItsProjectedExtentsInTheTopView)
     EXPECT_NEAR(maxX, std::max(a.x, b.x), 2);
     EXPECT_NEAR(minY, std::min(a.y, b.y), 2);
     EXPECT_NEAR(maxY, std::max(a.y, b.y), 2);
-    EXPECT_NEAR(maxX - minX, 100, 2);
-    EXPECT_NEAR(maxY - minY, 50, 2);
+    // Framed: the 100 mm take the width but for the margins, the 50 mm half that.
+    EXPECT_NEAR(maxX - minX, 400 * 0.9, 2);
+    EXPECT_NEAR(maxY - minY, 400 * 0.9 / 2, 2);
 }
 
 TEST_F(ToolPathViewTest, RapidMoveIsRedAndDashed)
@@ -103,6 +104,7 @@ TEST_F(ToolPathViewTest, MachineBoxAndCoordinateArrowsAppear)
     CoordFrame frame; // work origin on the machine origin, axes unturned
     m_view->Frames().Scene().SetCoordFrame(frame);
     Show({{P(40, 60, 0), true}, {P(60, 60, 0), false}});
+    ZoomOneToOne();
     const wxImage img = Frame();
 
     // Counts pixels of a colour on (or one pixel beside) a machine-space line.
@@ -144,10 +146,11 @@ TEST_F(ToolPathViewTest, WheelZoomsAndRightDragRotates)
         m_view->GetEventHandler()->ProcessEvent(e);
     };
     // The top view zooms by the wheel from the scale of the last frame.
+    const float fitted = v.scale;
     send(wxEVT_MOUSEWHEEL, 200, 150, 120);
     EXPECT_FLOAT_EQ(v.targetScale, v.scale * 1.05f);
     Frame();
-    EXPECT_FLOAT_EQ(v.scale, 1.05f) << "the next frame takes the zoom over";
+    EXPECT_FLOAT_EQ(v.scale, fitted * 1.05f) << "the next frame takes the zoom over";
 
     Context().Gui().viewMode = ViewState::View3d;
     const wxImage before = Frame();

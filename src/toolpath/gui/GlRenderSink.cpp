@@ -261,10 +261,13 @@ void GlRenderSink::DrawTrail(int first, int count)
     glVertexPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, x)));
     glColorPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, r)));
     // Over the kept program the trail must win the equal depths it won when
-    // it was drawn first.
+    // it was drawn first. Its strip is cut apart from the program's lines,
+    // so their depths differ in the last bits: a hair nearer, it wins those too.
     if (m_layerShown)
         glDepthFunc(GL_LEQUAL);
+    glDepthRange(0, 0.9999);
     glDrawArrays(count == 1 ? GL_POINTS : GL_LINE_STRIP, first, count);
+    glDepthRange(0, 1);
     glDepthFunc(GL_LESS);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
