@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/Clock.h"
+#include "interpreter/TextCatalog.h"
 #include "toolpath/LiveToolPath.h"
 #include "toolpath/RenderSink.h"
 
@@ -275,6 +276,9 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     else
         m_marker.Draw(camera, toolPos, live.markerAngle);
     m_model.Draw(camera, live.workOrigin);
+    const std::string notice = Notice();
+    if (!notice.empty())
+        m_sink.DrawNotice(notice);
     m_sink.Present();
     m_rendered = true;
     m_drawnValid = true;
@@ -286,6 +290,27 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     if (!in.machineBusy)
         m_maxRenderTime = std::max(m_maxRenderTime, static_cast<int>(m_renderTime));
     return true;
+}
+
+std::string FrameRenderer::Notice() const
+{
+    const Preview* p = NewestPreview();
+    return p ? CutNotice(*p) : std::string();
+}
+
+std::string FrameRenderer::CutNotice(const Preview& preview)
+{
+    if (!preview.cut)
+        return {};
+    const char* text = preview.cutMode == 1   ? "Preview cut: the middle is left out (limit %d lines)"
+                       : preview.cutMode == 2 ? "Preview thinned: some lines are left out (limit %d lines)"
+                                              : "Preview cut: only the first %d lines are shown";
+    // The count goes in by hand: a translation is no format to trust.
+    std::string notice = TextCatalog::Translate(text);
+    const size_t at = notice.find("%d");
+    if (at != std::string::npos)
+        notice.replace(at, 2, std::to_string(preview.cutLimit));
+    return notice;
 }
 
 bool FrameRenderer::StaticKey::operator==(const StaticKey& o) const

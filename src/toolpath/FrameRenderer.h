@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/AxisVector.h"
@@ -92,6 +93,10 @@ public:
     LoadedModel& Model() { return m_model; }
     const LoadedModel& Model() const { return m_model; }
     const ViewAnimation& Animation() const { return m_animation; }
+    // What the view says over the program (the preview handed over last):
+    // that it leaves part of the program out; empty when it shows all of it.
+    std::string Notice() const;
+    static std::string CutNotice(const Preview& preview);
 
 private:
     // Everything the scenery and program part of a frame depends on.

@@ -21,6 +21,7 @@ struct Preview {
     // Lines past the preview's limit were left out of the drawing (limit in program lines).
     bool cut = false;
     int cutLimit = 0;
+    int cutMode = 0; // how it was cut: the end, the middle or every k-th line
     LineStarts lineStarts;
     bool rotaryActive = false;
     int rotaryAxis = 3;

@@ -120,6 +120,7 @@ void PreviewRecorder::EndProgram()
     m_preview->totalTime = m_time.Total();
     m_preview->cut = m_cutOff.CutAny();
     m_preview->cutLimit = m_cutOff.MaxLines();
+    m_preview->cutMode = m_settings.previewCutMode;
     // Made here, on the recording thread, rather than when the view uploads.
     const float base = PathThinning::BaseTolerance(m_preview->box);
     for (const PathList& l : m_preview->lists)

@@ -1496,6 +1496,33 @@ void ChooseFileOpen(Dodizor2Frame& frame)
     frame.ProcessWindowEvent(open);
 }
 
+// A program longer than the preview's line limit, opened from the menu: the
+// view itself says that it shows only part of it, in a box at its top left.
+TEST_F(MainFrameRunTest, AProgramPastThePreviewLimitIsMarkedCutOnTheView)
+{
+    Context().Gui().showMachine = false;
+    Context().Gui().showCoordSys = false;
+    Context().Gui().previewMaxLines = 4;
+    Context().Gui().previewCutMode = 0;
+    m_frame->SetProgramFileChooser([&](wxWindow&, const std::string&) { return m_path; });
+    ChooseFileOpen(*m_frame);
+    WaitForPreview();
+    const std::string notice = m_frame->ToolPathView()->Frames().Notice();
+    EXPECT_NE(notice.find("first 4 lines"), std::string::npos) << notice;
+    m_frame->ToolPathView()->RenderToImage(); // the first request only primes the view
+    const wxImage view = m_frame->ToolPathView()->RenderToImage();
+    SaveImage(view, "mainwindow_preview_cut_notice");
+    EXPECT_GT(ShareNear(view, wxRect(10, 10, 40, 6), wxColour(240, 160, 0), 30), 0.5) << "the notice's box";
+
+    // Under a limit it does not reach, the same program shows whole and unmarked.
+    Context().Gui().previewMaxLines = 1000;
+    ChooseFileOpen(*m_frame);
+    WaitForPreview();
+    EXPECT_EQ(m_frame->ToolPathView()->Frames().Notice(), "");
+    m_frame->ToolPathView()->RenderToImage();
+    EXPECT_EQ(ShareNear(m_frame->ToolPathView()->RenderToImage(), wxRect(10, 10, 40, 6), wxColour(240, 160, 0), 30), 0);
+}
+
 // File > Open from the menu: the chooser stands in for the toolkit's file
 // dialog, everything after it is the window's own path.
 TEST_F(MainFrameRunTest, FileOpenLoadsPreviewsAndRunsToCompletion)

@@ -232,3 +232,36 @@ TEST_F(ToolPathViewTest, KeptProgramImageShowsTheSamePixelsAsDrawingItAgain)
     ASSERT_EQ(drawn.GetSize(), kept.GetSize());
     EXPECT_EQ(0, std::memcmp(drawn.GetData(), kept.GetData(), size_t(kept.GetWidth()) * kept.GetHeight() * 3));
 }
+
+// A preview cut at its line limit says so on the view itself, in a box at the
+// top left corner; a whole one shows no box.
+TEST_F(ToolPathViewTest, PreviewCutAtItsLineLimitSaysSoOnTheView)
+{
+    const struct {
+        int limit, mode;
+        const char* says;
+    } cases[] = {{4, 0, "first 4 lines"}, {4, 1, "middle is left out"}, {100, 0, ""}};
+    for (const auto& c : cases) {
+        Context().Gui().previewMaxLines = c.limit;
+        Context().Gui().previewCutMode = c.mode;
+        auto rec = m_view->NewRecorder(ToolEntries());
+        rec->StartProgram("long");
+        rec->SetLineCount(12);
+        for (int i = 1; i <= 12; ++i) {
+            rec->SetLine(i);
+            rec->AddLine(P(8 * i, 20 + (i % 2) * 10, 0), 10.0, false, nullptr, false);
+        }
+        rec->EndProgram();
+        m_view->ShowPreview(rec->TakePreview());
+        const wxImage img = Frame();
+        const std::string notice = m_view->Frames().Notice();
+        const double box = ShareNear(img, wxRect(10, 10, 40, 6), wxColour(240, 160, 0), 30);
+        if (*c.says) {
+            EXPECT_NE(notice.find(c.says), std::string::npos) << notice;
+            EXPECT_GT(box, 0.5) << c.says << ": the notice's box on the view";
+        } else {
+            EXPECT_EQ(notice, "");
+            EXPECT_EQ(box, 0) << "no box over a whole preview";
+        }
+    }
+}
