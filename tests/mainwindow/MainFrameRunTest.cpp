@@ -649,6 +649,38 @@ TEST_F(MainFrameRunTest, EditProgramSavesTheEditedTextAndLoadsItAgain)
     EXPECT_EQ(Status(0), "File loaded: " + m_path);
 }
 
+// A program written in Latin-1 opens in the editor readable; saved from
+// there it is UTF-8, its old comment and what the operator added beyond ASCII
+// exactly as typed, and loads again.
+TEST_F(MainFrameRunTest, TheEditorSavesTextBeyondAsciiAsTyped)
+{
+    const std::string path = m_folder.Path() + "/latin.nc";
+    std::ofstream(path, std::ios::binary) << "%\n(Fr\xE4se 90\xB0)\nG1 X20 F1200\nM2\n";
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    Tick();
+    EXPECT_EQ(m_frame->ProgramList().OnGetItemText(1, 0), wxString::FromUTF8("(Fr\xC3\xA4se 90\xC2\xB0)"));
+    wxWindow& edit = Get("ID_BUTTON12");
+    ASSERT_TRUE(edit.IsEnabled());
+    Dialogs().Expect("GCode Editor", [](wxDialog& d) {
+        auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
+        ASSERT_NE(display, nullptr);
+        wxStyledTextCtrl& text = display->Control();
+        EXPECT_TRUE(text.GetText().Contains(wxString::FromUTF8("(Fr\xC3\xA4se 90\xC2\xB0)"))) << text.GetText();
+        text.DocumentEnd();
+        text.AddText(wxString::FromUTF8("(Durchg\xC3\xA4nge 45\xC2\xB0 \xE2\x82\xAC)\n"));
+        GuiAct::Press(d, wxID_OK); // Save
+    });
+    GuiAct::Press(*m_frame, edit.GetId());
+    WaitForPreview();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "%\n(Fr\xC3\xA4se 90\xC2\xB0)\nG1 X20 F1200\nM2\n(Durchg\xC3\xA4nge 45\xC2\xB0 \xE2\x82\xAC)\n");
+    EXPECT_EQ(Status(0), "File loaded: " + path);
+    EXPECT_EQ(m_frame->ProgramList().OnGetItemText(4, 0),
+              wxString::FromUTF8("(Durchg\xC3\xA4nge 45\xC2\xB0 \xE2\x82\xAC)"));
+}
+
 TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
 {
     m_frame->LoadNcFile(m_path);
