@@ -348,6 +348,26 @@ TEST_F(AppStartupTest, TheMainWindowOpensWithItsStoredSize)
     ExpectDriverNotice();
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     EXPECT_EQ(startup.Frame()->GetSize(), wxSize(1100, 820));
+    EXPECT_FALSE(startup.Frame()->IsMaximized());
+    Close(startup);
+}
+
+// A window closed maximised opens maximised: the maximise is asked before the
+// window is shown, so the toolkit maps it so and reports it even on a display
+// without a window manager.
+TEST_F(AppStartupTest, TheMainWindowOpensMaximisedWhenItWasClosedSo)
+{
+    for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
+        std::ofstream(Root() / "config/dodizor2" / file) << "";
+    std::ofstream(Root() / "config/dodizor2/ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
+    std::ofstream(Root() / "config/dodizor2/GuiSettings.txt")
+        << "mainWindowWidth=1100\r\nmainWindowHeight=820\r\nmainWindowPosX=10\r\nmainWindowPosY=20\r\n"
+           "mainWindowMax=1\r\n";
+    AppContext& context = Context();
+    AppStartup startup(context, Options());
+    ExpectDriverNotice();
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    EXPECT_TRUE(startup.Frame()->IsMaximized());
     Close(startup);
 }
 

@@ -1090,6 +1090,40 @@ TEST_F(MainFrameRunTest, ClosingRunsTheShutdownMacroAndEndsWithinTheBoundEvenWhe
     EXPECT_NE(MachineState::Sim().GetModeBits() & (1u << 3), 0u);
 }
 
+// The window closed maximised is stored so. The test display has no window
+// manager to grant a maximise asked of a shown window; asked while hidden,
+// the toolkit maps it maximised and reports it, as it does at a start.
+TEST_F(MainFrameRunTest, ClosingMaximisedStoresTheMaximisedState)
+{
+    ParaFile settings;
+    ASSERT_TRUE(settings.Create(m_folder.Path() + "/GuiSettings.txt"));
+    TheGuiParameters().SetSettingsFile(&settings);
+    m_frame->Hide();
+    m_frame->Maximize(true);
+    m_frame->Show();
+    FlushGui(m_frame);
+    ASSERT_TRUE(m_frame->IsMaximized()) << "the toolkit reports the window maximised";
+    bool destroyed = false;
+    m_frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
+        destroyed = destroyed || e.GetEventObject() == m_frame;
+        e.Skip();
+    });
+    m_frame->Close();
+    for (int tick = 0; tick < 200 && !destroyed; ++tick) {
+        m_clock.AdvanceMicros(250000);
+        m_frame->OnTimer1();
+        FlushGui();
+    }
+    ASSERT_TRUE(destroyed) << "the window did not close";
+    m_frame = nullptr;
+    TheGuiParameters().SetSettingsFile(nullptr);
+    ParaFile stored;
+    ASSERT_TRUE(stored.Open(m_folder.Path() + "/GuiSettings.txt"));
+    std::string maximised;
+    EXPECT_TRUE(stored.GetValue("mainWindowMax", maximised)) << stored.Serialize();
+    EXPECT_EQ(maximised, "1");
+}
+
 TEST_F(MainFrameRunTest, QuitWithTheMachineRunningIsRefused)
 {
     m_frame->LoadNcFile(m_path);
