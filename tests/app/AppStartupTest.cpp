@@ -157,6 +157,17 @@ protected:
         startup.Shutdown();
         FlushGui();
     }
+    // The files of an earlier start in demo mode whose main window closed
+    // at 1100 x 820, maximised or not.
+    void StoreMainWindow(bool maximised)
+    {
+        for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
+            std::ofstream(Root() / "config/dodizor2" / file) << "";
+        std::ofstream(Root() / "config/dodizor2/ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
+        std::ofstream(Root() / "config/dodizor2/GuiSettings.txt")
+            << "mainWindowWidth=1100\r\nmainWindowHeight=820\r\nmainWindowPosX=10\r\nmainWindowPosY=20\r\n"
+            << "mainWindowMax=" << (maximised ? 1 : 0) << "\r\n";
+    }
     void RunAndClose(AppStartup& startup)
     {
         ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
@@ -337,12 +348,7 @@ TEST_F(AppStartupTest, TheNetworkHandSetIsFoundOnTheLiveMappingOfTheHardware)
 // A later start: the main window opens with the size it had when it was last closed.
 TEST_F(AppStartupTest, TheMainWindowOpensWithItsStoredSize)
 {
-    for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
-        std::ofstream(Root() / "config/dodizor2" / file) << "";
-    std::ofstream(Root() / "config/dodizor2/ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
-    std::ofstream(Root() / "config/dodizor2/GuiSettings.txt")
-        << "mainWindowWidth=1100\r\nmainWindowHeight=820\r\nmainWindowPosX=10\r\nmainWindowPosY=20\r\n"
-           "mainWindowMax=0\r\n";
+    StoreMainWindow(false);
     AppContext& context = Context();
     AppStartup startup(context, Options());
     ExpectDriverNotice();
@@ -357,12 +363,7 @@ TEST_F(AppStartupTest, TheMainWindowOpensWithItsStoredSize)
 // without a window manager.
 TEST_F(AppStartupTest, TheMainWindowOpensMaximisedWhenItWasClosedSo)
 {
-    for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
-        std::ofstream(Root() / "config/dodizor2" / file) << "";
-    std::ofstream(Root() / "config/dodizor2/ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
-    std::ofstream(Root() / "config/dodizor2/GuiSettings.txt")
-        << "mainWindowWidth=1100\r\nmainWindowHeight=820\r\nmainWindowPosX=10\r\nmainWindowPosY=20\r\n"
-           "mainWindowMax=1\r\n";
+    StoreMainWindow(true);
     AppContext& context = Context();
     AppStartup startup(context, Options());
     ExpectDriverNotice();

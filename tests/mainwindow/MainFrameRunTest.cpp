@@ -198,6 +198,26 @@ protected:
         done = true;
         clock.join();
     }
+    // The close box, with the main timer ticking on until the window is gone
+    // (20 s of machine time at most); false when it stayed.
+    bool CloseByTheCloseBox()
+    {
+        // Shared: a window that stays outlives this call with the handler bound.
+        auto gone = std::make_shared<bool>(false);
+        m_frame->Bind(wxEVT_DESTROY, [gone, frame = m_frame](wxWindowDestroyEvent& event) {
+            *gone = *gone || event.GetEventObject() == frame;
+            event.Skip();
+        });
+        m_frame->Close();
+        for (int round = 0; round < 400 && !*gone; ++round) {
+            m_clock.AdvanceMicros(50000);
+            m_frame->OnTimer1();
+            FlushGui();
+        }
+        if (*gone)
+            m_frame = nullptr;
+        return *gone;
+    }
     void WhileTimePasses(const std::function<void()>& action)
     {
         std::atomic<bool> done{false};
@@ -1103,19 +1123,7 @@ TEST_F(MainFrameRunTest, ClosingMaximisedStoresTheMaximisedState)
     m_frame->Show();
     FlushGui(m_frame);
     ASSERT_TRUE(m_frame->IsMaximized()) << "the toolkit reports the window maximised";
-    bool destroyed = false;
-    m_frame->Bind(wxEVT_DESTROY, [&](wxWindowDestroyEvent& e) {
-        destroyed = destroyed || e.GetEventObject() == m_frame;
-        e.Skip();
-    });
-    m_frame->Close();
-    for (int tick = 0; tick < 200 && !destroyed; ++tick) {
-        m_clock.AdvanceMicros(250000);
-        m_frame->OnTimer1();
-        FlushGui();
-    }
-    ASSERT_TRUE(destroyed) << "the window did not close";
-    m_frame = nullptr;
+    ASSERT_TRUE(CloseByTheCloseBox()) << "the window did not close";
     TheGuiParameters().SetSettingsFile(nullptr);
     ParaFile stored;
     ASSERT_TRUE(stored.Open(m_folder.Path() + "/GuiSettings.txt"));
@@ -1761,19 +1769,8 @@ TEST_F(MainFrameRunTest, ClosingTheWindowSavesTheSurfaceMap)
         for (int iy = 0; iy < 3; ++iy)
             ASSERT_TRUE(map.SetValue(ix, iy, 0.25));
 
-    bool gone = false;
-    m_frame->Bind(wxEVT_DESTROY, [&gone, this](wxWindowDestroyEvent& event) {
-        gone = gone || event.GetEventObject() == m_frame;
-        event.Skip();
-    });
-    m_frame->Close(); // the close box: the shutdown macro, the wait, then the saves
-    for (int round = 0; round < 400 && !gone; ++round) {
-        m_clock.AdvanceMicros(50000);
-        m_frame->OnTimer1();
-        FlushGui();
-    }
-    ASSERT_TRUE(gone) << "the close did not end";
-    m_frame = nullptr;
+    // The close box: the shutdown macro, the wait, then the saves.
+    ASSERT_TRUE(CloseByTheCloseBox()) << "the close did not end";
     SpindleMappingFile.Close();
     map.Clear();
     std::stringstream stored;
