@@ -168,6 +168,19 @@ protected:
             << "mainWindowWidth=1100\r\nmainWindowHeight=820\r\nmainWindowPosX=10\r\nmainWindowPosY=20\r\n"
             << "mainWindowMax=" << (maximised ? 1 : 0) << "\r\n";
     }
+    // Starts after such a start and checks the window took the stored state.
+    void StartWithStoredWindow(bool maximised)
+    {
+        StoreMainWindow(maximised);
+        AppStartup startup(Context(), Options());
+        ExpectDriverNotice();
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        if (!maximised) {
+            EXPECT_EQ(startup.Frame()->GetSize(), wxSize(1100, 820));
+        }
+        EXPECT_EQ(startup.Frame()->IsMaximized(), maximised);
+        Close(startup);
+    }
     void RunAndClose(AppStartup& startup)
     {
         ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
@@ -348,14 +361,7 @@ TEST_F(AppStartupTest, TheNetworkHandSetIsFoundOnTheLiveMappingOfTheHardware)
 // A later start: the main window opens with the size it had when it was last closed.
 TEST_F(AppStartupTest, TheMainWindowOpensWithItsStoredSize)
 {
-    StoreMainWindow(false);
-    AppContext& context = Context();
-    AppStartup startup(context, Options());
-    ExpectDriverNotice();
-    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
-    EXPECT_EQ(startup.Frame()->GetSize(), wxSize(1100, 820));
-    EXPECT_FALSE(startup.Frame()->IsMaximized());
-    Close(startup);
+    StartWithStoredWindow(false);
 }
 
 // A window closed maximised opens maximised: the maximise is asked before the
@@ -363,13 +369,7 @@ TEST_F(AppStartupTest, TheMainWindowOpensWithItsStoredSize)
 // without a window manager.
 TEST_F(AppStartupTest, TheMainWindowOpensMaximisedWhenItWasClosedSo)
 {
-    StoreMainWindow(true);
-    AppContext& context = Context();
-    AppStartup startup(context, Options());
-    ExpectDriverNotice();
-    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
-    EXPECT_TRUE(startup.Frame()->IsMaximized());
-    Close(startup);
+    StartWithStoredWindow(true);
 }
 
 TEST_F(AppStartupTest, WithoutBannerNoSplashIsShownAndClosingDoesNothing)
