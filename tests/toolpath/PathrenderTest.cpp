@@ -1,6 +1,7 @@
 #include "support/gui/GuiTest.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -166,10 +167,17 @@ std::string Surfacing(const std::string& name, int rows, double step)
     return Program(name, text + "G0 Z5\nM30\n");
 }
 
-// Share of the bands (rows or columns of the picture) holding lit pixels.
+// Share of the bands (rows or columns of the picture) holding lit pixels of
+// the path; the amber notice box of a cut preview is not the path.
 struct Coverage {
     double rows = 0, columns = 0;
 };
+bool PathPixel(const wxImage& image, int x, int y)
+{
+    const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+    const bool amber = b < 40 && g * 10 > r * 4 && g * 10 < r * 9;
+    return r + g + b > 60 && !amber;
+}
 Coverage Lit(const wxImage& image, int bands)
 {
     const int w = image.GetWidth(), h = image.GetHeight();
@@ -178,10 +186,10 @@ Coverage Lit(const wxImage& image, int bands)
         bool rowLit = false, columnLit = false;
         for (int y = b * h / bands; y < (b + 1) * h / bands && !rowLit; ++y)
             for (int x = 0; x < w && !rowLit; ++x)
-                rowLit = image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 60;
+                rowLit = PathPixel(image, x, y);
         for (int x = b * w / bands; x < (b + 1) * w / bands && !columnLit; ++x)
             for (int y = 0; y < h && !columnLit; ++y)
-                columnLit = image.GetRed(x, y) + image.GetGreen(x, y) + image.GetBlue(x, y) > 60;
+                columnLit = PathPixel(image, x, y);
         rows += rowLit;
         columns += columnLit;
     }
@@ -217,6 +225,12 @@ TEST_F(PathrenderTest, LongThinProgramIsFramedWholeInEveryView)
         EXPECT_GE(c.tall ? lit.rows : lit.columns, 0.85) << c.view << " " << c.limit << ": drawn along the part";
         EXPECT_LE(c.tall ? lit.rows : lit.columns, 0.95) << c.view << " " << c.limit << ": and no further";
         EXPECT_GT(c.tall ? lit.columns : lit.rows, 0) << c.view;
+        // A cut preview says so in an amber box at the top left.
+        int amber = 0;
+        for (int x = 10; x < 50; ++x)
+            amber += std::abs(image.GetRed(x, 12) - 240) < 30 && std::abs(image.GetGreen(x, 12) - 160) < 30 &&
+                     image.GetBlue(x, 12) < 30;
+        EXPECT_EQ(amber > 20, *c.limit != 0) << c.view << " " << c.limit;
     }
     fs::remove(png);
     fs::remove(program);
