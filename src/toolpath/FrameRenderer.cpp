@@ -205,10 +205,16 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
         m_logoShown = false;
         m_fitPending = true;
     }
-    if (m_fitPending) {
+    // Each view is framed when it first shows a program: a flat view's zoom
+    // means nothing to the 3-D eye, nor the other way round.
+    const unsigned modeBit = 1u << (in.viewMode & 7);
+    if (m_fitPending || (hasPreview && !(m_fittedModes & modeBit))) {
+        if (m_fitPending)
+            m_fittedModes = 0;
         m_fitted = ProgramExtents();
         m_fittedValid = hasPreview;
         m_view.Fit(in.viewMode, in.width, in.height, m_fitted, MachineExtents());
+        m_fittedModes |= modeBit;
         m_fitPending = false;
     }
     const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), false);

@@ -177,6 +177,8 @@ private:
     // The program extents the view was framed for last.
     ViewFit::Extents m_fitted;
     bool m_fittedValid = false;
+    unsigned m_fittedModes = 0; // bit per view mode framed since
+
     // The keys of the last program frame; unset after a logo frame.
     bool m_drawnValid = false;
     bool m_frameRequested = false;

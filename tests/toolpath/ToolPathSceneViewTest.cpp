@@ -106,7 +106,8 @@ TEST_F(ToolPathSceneViewTest, RightDoubleClickMenuSetsTheTopViewForTheNextFrame)
 
     const wxImage img = Frame();
     EXPECT_EQ(m_view->Frames().Last().viewMode, ViewState::ViewTop);
-    // Seen from above, one unit a pixel: the rectangle is 100 x 50 pixels.
+    // Seen from above for the first time, framed: the 100 x 50 rectangle takes
+    // the width but for the margins.
     int minX = img.GetWidth(), minY = img.GetHeight(), maxX = -1, maxY = -1;
     for (int y = 0; y < img.GetHeight(); ++y)
         for (int x = 0; x < img.GetWidth(); ++x)
@@ -116,8 +117,8 @@ TEST_F(ToolPathSceneViewTest, RightDoubleClickMenuSetsTheTopViewForTheNextFrame)
                 minY = std::min(minY, y);
                 maxY = std::max(maxY, y);
             }
-    EXPECT_NEAR(maxX - minX, 100, 2);
-    EXPECT_NEAR(maxY - minY, 50, 2);
+    EXPECT_NEAR(maxX - minX, 400 * 0.9, 2);
+    EXPECT_NEAR(maxY - minY, 400 * 0.9 / 2, 2);
 }
 
 TEST_F(ToolPathSceneViewTest, ShadedMachineWithRedKeepoutUntilSwitchedOff)

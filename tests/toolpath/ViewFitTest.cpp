@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "FrameFixture.h"
 #include "RecorderFixture.h"
 #include "toolpath/ViewFit.h"
 #include "toolpath/ViewMatrices.h"
@@ -196,4 +197,51 @@ TEST_F(ViewFitRecorderTest, ArcsBulgeAndRapidsFrameAProgramThatCutsNothing)
     EXPECT_TRUE(rapids.box.Empty());
     EXPECT_EQ(rapids.drawn.Min(0), -50);
     EXPECT_EQ(rapids.drawn.Max(1), 80);
+}
+
+class ViewFitFrameTest : public FrameFixture {};
+
+// Every view mode frames the program the first time it shows it, a new
+// program frames anew, and the same program handed over again keeps the
+// operator's zoom; a cut preview's frames carry the notice.
+TEST_F(ViewFitFrameTest, EachViewIsFramedWhenItFirstShowsAProgram)
+{
+    Prime();
+    m_frames.SetPreview(Rectangle(100, 2500));
+    in.viewMode = ViewState::ViewTop;
+    ASSERT_TRUE(m_frames.Render(in));
+    EXPECT_FLOAT_EQ(m_frames.View().scale, 600 * 0.9f / 2500);
+    EXPECT_TRUE(m_sink.notices.empty());
+
+    in.viewMode = ViewState::View3d;
+    ASSERT_TRUE(m_frames.Render(in));
+    ViewState& v = m_frames.View();
+    EXPECT_GT(v.eyeDistance, 1250) << "the eye stands outside the part";
+    const Viewport vp{800, 600};
+    for (const ViewMatrices::Point& p : Corners(v, ViewState::View3d, vp, Box(0, 0, 0, 100, 2500, 0))) {
+        EXPECT_GE(p[1], 0);
+        EXPECT_LE(p[1], 600);
+    }
+
+    // Zoomed by the operator, then the same program again: the zoom stays.
+    in.viewMode = ViewState::ViewTop;
+    v.targetScale = 1;
+    ASSERT_TRUE(m_frames.Render(in));
+    m_frames.SetPreview(Rectangle(100, 2500));
+    ASSERT_TRUE(m_frames.Render(in));
+    EXPECT_FLOAT_EQ(v.scale, 1);
+
+    // A cut program of other extents is framed anew and says it is cut.
+    settings.previewMaxLines = 3;
+    m_actual.pos = Axes(0, 0, 10);
+    Start();
+    for (int i = 1; i <= 6; ++i) {
+        m_rec->SetLine(i);
+        Feed(Axes(10 * i, i % 2 * 10, 0));
+    }
+    m_rec->EndProgram();
+    m_frames.SetPreview(m_rec->TakePreview());
+    ASSERT_TRUE(m_frames.Render(in));
+    EXPECT_FLOAT_EQ(v.scale, 800 * 0.9f / 20) << "the three drawn lines, 20 mm across";
+    EXPECT_EQ(m_sink.notices, std::vector<std::string>{"Preview cut: only the first 3 lines are shown"});
 }
