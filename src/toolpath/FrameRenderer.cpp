@@ -308,15 +308,10 @@ std::string FrameRenderer::CutNotice(const Preview& preview)
 {
     if (!preview.cut)
         return {};
-    const char* text = preview.cutMode == 1   ? "Preview cut: the middle is left out (limit %d lines)"
-                       : preview.cutMode == 2 ? "Preview thinned: some lines are left out (limit %d lines)"
-                                              : "Preview cut: only the first %d lines are shown";
-    // The count goes in by hand: a translation is no format to trust.
-    std::string notice = TextCatalog::Translate(text);
-    const size_t at = notice.find("%d");
-    if (at != std::string::npos)
-        notice.replace(at, 2, std::to_string(preview.cutLimit));
-    return notice;
+    const char* text = preview.cutMode == 1   ? "Preview cut: the middle is left out (limit %s lines)"
+                       : preview.cutMode == 2 ? "Preview thinned: some lines are left out (limit %s lines)"
+                                              : "Preview cut: only the first %s lines are shown";
+    return TextCatalog::Fill(TextCatalog::Translate(text), {std::to_string(preview.cutLimit)});
 }
 
 bool FrameRenderer::StaticKey::operator==(const StaticKey& o) const
