@@ -205,16 +205,13 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
         m_logoShown = false;
         m_fitPending = true;
     }
-    // Each view is framed when it first shows a program: a flat view's zoom
-    // means nothing to the 3-D eye, nor the other way round.
-    const unsigned modeBit = 1u << (in.viewMode & 7);
-    if (m_fitPending || (hasPreview && !(m_fittedModes & modeBit))) {
-        if (m_fitPending)
-            m_fittedModes = 0;
+    // A view switched to is framed anew: the views share the pan and zoom,
+    // and a flat view's mean nothing to the 3-D eye, nor the other way round.
+    if (m_fitPending || (hasPreview && in.viewMode != m_framedMode)) {
         m_fitted = ProgramExtents();
         m_fittedValid = hasPreview;
         m_view.Fit(in.viewMode, in.width, in.height, m_fitted, MachineExtents());
-        m_fittedModes |= modeBit;
+        m_framedMode = in.viewMode;
         m_fitPending = false;
     }
     const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), false);

@@ -177,8 +177,7 @@ private:
     // The program extents the view was framed for last.
     ViewFit::Extents m_fitted;
     bool m_fittedValid = false;
-    unsigned m_fittedModes = 0; // bit per view mode framed since
-
+    int m_framedMode = -1; // the view mode framed last
     // The keys of the last program frame; unset after a logo frame.
     bool m_drawnValid = false;
     bool m_frameRequested = false;

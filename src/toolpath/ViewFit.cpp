@@ -34,7 +34,7 @@ Flat FitFlat(int mode, const Extents& e, int width, int height)
     f.panX = -e.Center(across);
     f.panY = -e.Center(up);
     f.scale = std::min({ScaleFor(e.Size(across), width), ScaleFor(e.Size(up), height), MaxFlatScale});
-    // A point or a line is framed as a part of the smallest radius.
+    // A part this view sees as a point is framed as one of the smallest radius.
     if (!(e.Size(across) > 0) && !(e.Size(up) > 0))
         f.scale = std::min(ScaleFor(2 * MinRadius, width), ScaleFor(2 * MinRadius, height));
     float reach = 0;

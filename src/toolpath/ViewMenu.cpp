@@ -31,7 +31,7 @@ bool ViewMenu::Apply(int id, GuiParameters& gui)
 {
     for (const ModeItem& m : Modes)
         if (m.id == id) {
-            // The view frames the program the first time a mode shows it.
+            // The next frame frames the program in the new mode.
             gui.viewMode = m.mode;
             return true;
         }

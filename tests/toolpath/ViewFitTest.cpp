@@ -201,10 +201,10 @@ TEST_F(ViewFitRecorderTest, ArcsBulgeAndRapidsFrameAProgramThatCutsNothing)
 
 class ViewFitFrameTest : public FrameFixture {};
 
-// Every view mode frames the program the first time it shows it, a new
-// program frames anew, and the same program handed over again keeps the
-// operator's zoom; a cut preview's frames carry the notice.
-TEST_F(ViewFitFrameTest, EachViewIsFramedWhenItFirstShowsAProgram)
+// A view switched to frames the program, a new program is framed anew, and
+// the same program handed over again keeps the operator's zoom; a cut
+// preview's frames carry the notice.
+TEST_F(ViewFitFrameTest, EachViewSwitchedToIsFramed)
 {
     Prime();
     m_frames.SetPreview(Rectangle(100, 2500));
@@ -223,8 +223,12 @@ TEST_F(ViewFitFrameTest, EachViewIsFramedWhenItFirstShowsAProgram)
         EXPECT_LE(p[1], 600);
     }
 
-    // Zoomed by the operator, then the same program again: the zoom stays.
+    // Back to the top view: framed again; zoomed by the operator, then the
+    // same program again: the zoom stays.
     in.viewMode = ViewState::ViewTop;
+    ASSERT_TRUE(m_frames.Render(in));
+    EXPECT_FLOAT_EQ(v.scale, 600 * 0.9f / 2500);
+    EXPECT_FLOAT_EQ(v.panY, -1250);
     v.targetScale = 1;
     ASSERT_TRUE(m_frames.Render(in));
     m_frames.SetPreview(Rectangle(100, 2500));
