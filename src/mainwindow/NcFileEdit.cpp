@@ -27,32 +27,14 @@ bool NcFileEdit::UsesExternalEditor(bool externalOn, const std::string& editorPa
     return externalOn && !editorPath.empty();
 }
 
-std::string NcFileEdit::ToAscii(const std::string& utf8)
-{
-    std::string out;
-    out.reserve(utf8.size());
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            continue;
-        }
-        out += '_';
-        // One "_" per character: skip the continuation bytes of a sequence.
-        while (i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80)
-            ++i;
-    }
-    return out;
-}
-
 bool NcFileEdit::Save(const std::string& path, const std::string& utf8Text)
 {
-    return Replace(path, ToAscii(utf8Text));
+    return Replace(path, utf8Text);
 }
 
 bool NcFileEdit::CreateWithHeader(const std::string& path, const std::string& appName, std::time_t now)
 {
-    return Replace(path, ToAscii(ProgramText::NewProgramHeader(appName, now)));
+    return Replace(path, ProgramText::NewProgramHeader(appName, now));
 }
 
 bool NcFileEdit::TakeOverTeachIn(const std::string& teachLog, const std::string& target)

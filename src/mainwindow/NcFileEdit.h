@@ -11,10 +11,8 @@ class NcFileEdit {
 public:
     // The external editor only when it is switched on and named.
     static bool UsesExternalEditor(bool externalOn, const std::string& editorPath);
-    // Program files are 7-bit ASCII: each character beyond it becomes "_".
-    static std::string ToAscii(const std::string& utf8);
-    // Replaces the file with the text in ASCII through a temporary sibling,
-    // so a failed write keeps the old program; logged either way.
+    // Replaces the file with the text, UTF-8 as typed, through a temporary
+    // sibling, so a failed write keeps the old program; logged either way.
     static bool Save(const std::string& path, const std::string& utf8Text);
     // A new file holding only the header of a new program.
     static bool CreateWithHeader(const std::string& path, const std::string& appName, std::time_t now);

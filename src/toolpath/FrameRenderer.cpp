@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/Clock.h"
+#include "interpreter/TextCatalog.h"
 #include "toolpath/LiveToolPath.h"
 #include "toolpath/RenderSink.h"
 
@@ -63,8 +64,48 @@ void FrameRenderer::UploadPending()
     for (size_t i = 0; i < m_preview->lists.size(); ++i)
         m_handles.emplace_back(1 + (i < m_preview->coarse.size() ? m_preview->coarse[i].size() : 0), 0);
     m_view.fitToProgram = true;
-    const float c[3] = {m_preview->box.Center(0), m_preview->box.Center(1), m_preview->box.Center(2)};
-    std::copy(c, c + 3, m_view.center);
+    // A program of other extents is framed anew; the same one keeps the operator's view.
+    const ViewFit::Extents e = ProgramExtents();
+    if (!m_fittedValid || !std::equal(e.min, e.min + 3, m_fitted.min) || !std::equal(e.max, e.max + 3, m_fitted.max))
+        m_fitPending = true;
+}
+
+ViewFit::Extents FrameRenderer::ProgramExtents() const
+{
+    ViewFit::Extents e;
+    if (!m_preview)
+        return e;
+    // The machined part; a program that cuts nothing, or at one point only, by all it draws.
+    const ProgramBox& part = m_preview->box;
+    const bool flat = part.Size(0) == 0 && part.Size(1) == 0 && part.Size(2) == 0;
+    const ProgramBox& b = flat && !m_preview->drawn.Empty() ? m_preview->drawn : part;
+    for (int i = 0; i < 3; ++i) {
+        e.min[i] = b.Min(i);
+        e.max[i] = b.Max(i);
+    }
+    return e;
+}
+
+ViewFit::Extents FrameRenderer::MachineExtents() const
+{
+    const MachineBox* b = m_scenery.Machine();
+    ViewFit::Extents e;
+    if (!b) {
+        // Only the centre is known: the program's size about it.
+        const ViewFit::Extents p = ProgramExtents();
+        for (int i = 0; i < 3; ++i) {
+            e.min[i] = m_machineCenter[i] - p.Size(i) / 2;
+            e.max[i] = m_machineCenter[i] + p.Size(i) / 2;
+        }
+        return e;
+    }
+    e.min[0] = std::min(b->xLow, b->xHigh);
+    e.max[0] = std::max(b->xLow, b->xHigh);
+    e.min[1] = std::min(-b->yLowNeg, -b->yHighNeg);
+    e.max[1] = std::max(-b->yLowNeg, -b->yHighNeg);
+    e.min[2] = std::min(b->zLow, b->zHigh);
+    e.max[2] = std::max(b->zLow, b->zHigh);
+    return e;
 }
 
 float FrameRenderer::ProgramDepth() const
@@ -164,10 +205,13 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
         m_logoShown = false;
         m_fitPending = true;
     }
-    if (m_fitPending) {
-        const float c[3] = {hasPreview ? m_preview->box.Center(0) : 0.0f, hasPreview ? m_preview->box.Center(1) : 0.0f,
-                            hasPreview ? m_preview->box.Center(2) : 0.0f};
-        m_view.Fit(in.viewMode, c, m_machineCenter);
+    // A view switched to is framed anew: the views share the pan and zoom,
+    // and a flat view's mean nothing to the 3-D eye, nor the other way round.
+    if (m_fitPending || (hasPreview && in.viewMode != m_framedMode)) {
+        m_fitted = ProgramExtents();
+        m_fittedValid = hasPreview;
+        m_view.Fit(in.viewMode, in.width, in.height, m_fitted, MachineExtents());
+        m_framedMode = in.viewMode;
         m_fitPending = false;
     }
     const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), false);
@@ -235,6 +279,9 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     else
         m_marker.Draw(camera, toolPos, live.markerAngle);
     m_model.Draw(camera, live.workOrigin);
+    const std::string notice = Notice();
+    if (!notice.empty())
+        m_sink.DrawNotice(notice);
     m_sink.Present();
     m_rendered = true;
     m_drawnValid = true;
@@ -246,6 +293,22 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     if (!in.machineBusy)
         m_maxRenderTime = std::max(m_maxRenderTime, static_cast<int>(m_renderTime));
     return true;
+}
+
+std::string FrameRenderer::Notice() const
+{
+    const Preview* p = NewestPreview();
+    return p ? CutNotice(*p) : std::string();
+}
+
+std::string FrameRenderer::CutNotice(const Preview& preview)
+{
+    if (!preview.cut)
+        return {};
+    const char* text = preview.cutMode == 1   ? "Preview cut: the middle is left out (limit %s lines)"
+                       : preview.cutMode == 2 ? "Preview thinned: some lines are left out (limit %s lines)"
+                                              : "Preview cut: only the first %s lines are shown";
+    return TextCatalog::Fill(TextCatalog::Translate(text), {std::to_string(preview.cutLimit)});
 }
 
 bool FrameRenderer::StaticKey::operator==(const StaticKey& o) const

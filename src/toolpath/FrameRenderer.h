@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "foundation/AxisVector.h"
@@ -92,6 +93,10 @@ public:
     LoadedModel& Model() { return m_model; }
     const LoadedModel& Model() const { return m_model; }
     const ViewAnimation& Animation() const { return m_animation; }
+    // What the view says over the program (the preview handed over last):
+    // that it leaves part of the program out; empty when it shows all of it.
+    std::string Notice() const;
+    static std::string CutNotice(const Preview& preview);
 
 private:
     // Everything the scenery and program part of a frame depends on.
@@ -127,6 +132,9 @@ private:
     void DrawProgram(const Inputs& in, const Mat4& camera, const Mat4& program);
     void ReleaseLists();
     float ProgramDepth() const;
+    // The drawn program's extents, and the machine's (the program's without a machine).
+    ViewFit::Extents ProgramExtents() const;
+    ViewFit::Extents MachineExtents() const;
     float ArrowScale(int viewMode) const;
     // View units a pixel where the program comes nearest the eye.
     float PixelSize(const Inputs& in, const Mat4& camera) const;
@@ -166,6 +174,10 @@ private:
     };
     LogoKey m_drawnLogo;
     bool m_fitPending = false;
+    // The program extents the view was framed for last.
+    ViewFit::Extents m_fitted;
+    bool m_fittedValid = false;
+    int m_framedMode = -1; // the view mode framed last
     // The keys of the last program frame; unset after a logo frame.
     bool m_drawnValid = false;
     bool m_frameRequested = false;

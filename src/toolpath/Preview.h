@@ -15,10 +15,13 @@ struct Preview {
     // Per list, coarser copies for views where many segments share a pixel.
     std::vector<std::vector<PathThinning::Level>> coarse;
     ProgramBox box;
+    // Every drawn segment's ends, rapids too: what frames a program without feed moves.
+    ProgramBox drawn;
     double totalTime = 0.0; // seconds
     // Lines past the preview's limit were left out of the drawing (limit in program lines).
     bool cut = false;
     int cutLimit = 0;
+    int cutMode = 0; // how it was cut: the end, the middle or every k-th line
     LineStarts lineStarts;
     bool rotaryActive = false;
     int rotaryAxis = 3;

@@ -120,6 +120,7 @@ void PreviewRecorder::EndProgram()
     m_preview->totalTime = m_time.Total();
     m_preview->cut = m_cutOff.CutAny();
     m_preview->cutLimit = m_cutOff.MaxLines();
+    m_preview->cutMode = m_settings.previewCutMode;
     // Made here, on the recording thread, rather than when the view uploads.
     const float base = PathThinning::BaseTolerance(m_preview->box);
     for (const PathList& l : m_preview->lists)
@@ -174,8 +175,8 @@ void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid,
     }
     if (m_preview)
         m_preview->lineStarts.Record(GetLine(), XyzVector(b[0], b[1], b[2]));
-    DrawSegment(b, e, kind);
-    if (kind != LineKind::Rapid && m_preview)
+    // The extents frame the view: a line left out of the drawing is not in them.
+    if (DrawSegment(b, e, kind) && kind != LineKind::Rapid && m_preview)
         m_preview->box.Extend(m);
 }
 
@@ -282,6 +283,10 @@ void PreviewRecorder::Emit(const AxisVector& from, const AxisVector& to, LineKin
     PathList* list = CurrentList();
     if (!list || !Finite(from) || !Finite(to))
         return;
+    if (m_preview) {
+        m_preview->drawn.Extend(from);
+        m_preview->drawn.Extend(to);
+    }
     const DrawState state = SegmentStyle::For(kind, m_limitViolation, m_engraveColour);
     if (kind == LineKind::Foam) {
         PathVertex a = Vertex(from[0], from[1], 0.0), b = Vertex(to[0], to[1], 0.0);
@@ -308,14 +313,23 @@ void PreviewRecorder::Emit(const AxisVector& from, const AxisVector& to, LineKin
     list->AddSegment(a, b, state);
 }
 
-void PreviewRecorder::DrawSegment(const AxisVector& from, const AxisVector& to, LineKind kind)
+bool PreviewRecorder::DrawSegment(const AxisVector& from, const AxisVector& to, LineKind kind)
 {
     if (!CurrentList() || SameXyz(from, to))
-        return;
+        return true;
     m_time.AddSegment(from, to, kind, m_currentFeed);
     if (m_cutOff.IsCut(GetLine()))
-        return;
+        return false;
     Emit(from, to, kind);
+    return true;
+}
+
+void PreviewRecorder::EmitArcStep(const AxisVector& from, const AxisVector& to, LineKind kind)
+{
+    Emit(from, to, kind);
+    // An arc's bulge belongs to the part as much as its end does.
+    if (kind != LineKind::Programmed && m_preview && Finite(to))
+        m_preview->box.Extend(to);
 }
 
 bool PreviewRecorder::DrawArc(const AxisVector& from, const XyzVector& centre, const AxisVector& to, int plane,
@@ -360,10 +374,10 @@ bool PreviewRecorder::DrawArc(const AxisVector& from, const XyzVector& centre, c
             p[a2] = centre[a2] + dy;
             p[plane] += stepH;
             const AxisVector q = Turned(WorkToMachine(p));
-            Emit(last, q, kind);
+            EmitArcStep(last, q, kind);
             last = q;
         }
     }
-    Emit(last, Turned(WorkToMachine(to)), kind);
+    EmitArcStep(last, Turned(WorkToMachine(to)), kind);
     return false;
 }

@@ -60,11 +60,14 @@ private:
     void StorePosition(const AxisVector& work);
     LineKind FeedKind(bool arc) const;
     // from/to in machine coordinates.
-    void DrawSegment(const AxisVector& from, const AxisVector& to, LineKind kind);
+    // False when the cut-off left the segment out of the drawing.
+    bool DrawSegment(const AxisVector& from, const AxisVector& to, LineKind kind);
     // In work coordinates; true when the short-move filter skipped it.
     bool DrawArc(const AxisVector& from, const XyzVector& centre, const AxisVector& to, int plane, bool clockwise,
                  LineKind kind);
     void Emit(const AxisVector& from, const AxisVector& to, LineKind kind);
+    // One chord of an arc: drawn, and its end taken into the extents.
+    void EmitArcStep(const AxisVector& from, const AxisVector& to, LineKind kind);
     PathVertex Vertex(double x, double y, double z) const;
     void SetLineNormal(const PathVertex& a, const PathVertex& b, PathVertex& n);
     AxisVector Turned(const AxisVector& machine);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "toolpath/LightSet.h"
@@ -39,6 +40,8 @@ public:
     virtual void DrawLines(const std::vector<float>& pairs, const float rgb[3]) = 0;
     // The tool at a view-space point, sized by scale (1 = the default size).
     virtual void DrawToolMarker(const float viewPos[3], float scale) = 0;
+    // A line of text in a box at the view's top left corner, over everything.
+    virtual void DrawNotice(const std::string& text) = 0;
     virtual void Present() = 0;
     // The scenery and the program change only with the view, so a sink may
     // keep them as an image (colour and depth) and put that back on the next

@@ -31,7 +31,7 @@ bool ViewMenu::Apply(int id, GuiParameters& gui)
 {
     for (const ModeItem& m : Modes)
         if (m.id == id) {
-            // A new mode keeps the camera; the operator fits it when wanted.
+            // The next frame frames the program in the new mode.
             gui.viewMode = m.mode;
             return true;
         }

@@ -93,7 +93,9 @@ void ViewNavigation::Pan(int x, int y, bool view3d, float panFactor)
 
 void ViewNavigation::WheelFlat(bool zoomOut)
 {
-    m_view.targetScale = zoomOut ? std::max(m_view.scale / 1.05f, 0.05f) : std::min(m_view.scale * 1.05f, 100.0f);
+    // A long part is framed below the zoom-out floor: that floor never zooms it in.
+    const float floor = std::min(m_view.scale, 0.05f);
+    m_view.targetScale = zoomOut ? std::max(m_view.scale / 1.05f, floor) : std::min(m_view.scale * 1.05f, 100.0f);
 }
 
 bool ViewNavigation::WheelStep3d(bool zoomOut)

@@ -1,24 +1,32 @@
 #include "toolpath/ViewState.h"
 
+#include <algorithm>
 #include <cmath>
 
 Mat4 ViewState::Projection(int mode, int width, int height, float depth, bool logo) const
 {
     if (mode == View3d || logo) {
         const double aspect = height > 0 ? static_cast<double>(width) / height : 1.0;
-        const double h = nearPlane * std::tan(fieldOfView * 0.017453292519943295 / 2.0);
+        // The logo is drawn at its own fixed distance.
+        const double n = logo ? 1.0 : nearPlane;
+        const double h = n * std::tan(fieldOfView * 0.017453292519943295 / 2.0);
         const double w = h * aspect;
-        return Mat4::Frustum(-w, w, -h, h, nearPlane, depth + cameraDistance);
+        return Mat4::Frustum(-w, w, -h, h, n, depth + (logo ? 1000.0 : farPlane));
     }
-    return Mat4::Ortho(0, width, 0, height, -50000, 50000);
+    return Mat4::Ortho(0, width, 0, height, -flatDepth, flatDepth);
+}
+
+Mat4 ViewState::Turn() const
+{
+    return Mat4::Rotation(rotStepX, 1, 0, 0) * Mat4::Rotation(rotStepY, 0, 1, 0) * Mat4::Rotation(rotX, 1, 0, 0) *
+           Mat4::Rotation(rotY, 0, 1, 0);
 }
 
 Mat4 ViewState::Camera(int mode, int width, int height)
 {
     if (mode == View3d) {
-        return Mat4::Translation(panX, panY, -(cameraDistance - 100.0) / 2.0) * Mat4::Scaling(scale, scale, scale) *
-               Mat4::Rotation(rotStepX, 1, 0, 0) * Mat4::Rotation(rotStepY, 0, 1, 0) * Mat4::Rotation(rotX, 1, 0, 0) *
-               Mat4::Rotation(rotY, 0, 1, 0) * Mat4::Translation(-center[0], -center[2], center[1]);
+        return Mat4::Translation(panX, panY, -eyeDistance) * Mat4::Scaling(scale, scale, scale) * Turn() *
+               Mat4::Translation(-center[0], -center[2], center[1]);
     }
     Mat4 m = Mat4::Translation(width / 2, height / 2, 0);
     if (scale != targetScale) {
@@ -35,30 +43,26 @@ Mat4 ViewState::Camera(int mode, int width, int height)
     return m;
 }
 
-void ViewState::Fit(int mode, const float programCenter[3], const float machineCenter[3])
+void ViewState::Fit(int mode, int width, int height, const ViewFit::Extents& program, const ViewFit::Extents& machine)
 {
     fieldOfView = 45.0f;
     panX = panY = 0.0f;
     scale = targetScale = 1.0f;
-    const float* c = fitToProgram ? programCenter : machineCenter;
-    // The screen shows X right and Y up (top), X and Z (front), Y and Z (right).
-    switch (mode) {
-    case View3d:
-        for (int i = 0; i < 3; ++i)
-            center[i] = c[i];
+    const ViewFit::Extents& e = fitToProgram ? program : machine;
+    if (mode == View3d) {
         rotX = 37.0f;
-        break;
-    case ViewTop:
-        panX = -c[0];
-        panY = -c[1];
-        break;
-    case ViewFront:
-        panX = -c[0];
-        panY = -c[2];
-        break;
-    default:
-        panX = -c[1];
-        panY = -c[2];
-        break;
+        const ViewFit::Perspective p = ViewFit::Fit3d(e, width, height, fieldOfView, Turn());
+        std::copy(p.center, p.center + 3, center);
+        panX = p.panX;
+        panY = p.panY;
+        eyeDistance = p.eyeDistance;
+        nearPlane = p.nearPlane;
+        farPlane = p.farPlane;
+        return;
     }
+    const ViewFit::Flat f = ViewFit::FitFlat(mode, e, width, height);
+    panX = f.panX;
+    panY = f.panY;
+    scale = targetScale = f.scale;
+    flatDepth = f.depth;
 }

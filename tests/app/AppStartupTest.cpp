@@ -157,6 +157,30 @@ protected:
         startup.Shutdown();
         FlushGui();
     }
+    // The files of an earlier start in demo mode whose main window closed
+    // at 1100 x 820, maximised or not.
+    void StoreMainWindow(bool maximised)
+    {
+        for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
+            std::ofstream(Root() / "config/dodizor2" / file) << "";
+        std::ofstream(Root() / "config/dodizor2/ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
+        std::ofstream(Root() / "config/dodizor2/GuiSettings.txt")
+            << "mainWindowWidth=1100\r\nmainWindowHeight=820\r\nmainWindowPosX=10\r\nmainWindowPosY=20\r\n"
+            << "mainWindowMax=" << (maximised ? 1 : 0) << "\r\n";
+    }
+    // Starts after such a start and checks the window took the stored state.
+    void StartWithStoredWindow(bool maximised)
+    {
+        StoreMainWindow(maximised);
+        AppStartup startup(Context(), Options());
+        ExpectDriverNotice();
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        if (!maximised) {
+            EXPECT_EQ(startup.Frame()->GetSize(), wxSize(1100, 820));
+        }
+        EXPECT_EQ(startup.Frame()->IsMaximized(), maximised);
+        Close(startup);
+    }
     void RunAndClose(AppStartup& startup)
     {
         ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
@@ -337,18 +361,15 @@ TEST_F(AppStartupTest, TheNetworkHandSetIsFoundOnTheLiveMappingOfTheHardware)
 // A later start: the main window opens with the size it had when it was last closed.
 TEST_F(AppStartupTest, TheMainWindowOpensWithItsStoredSize)
 {
-    for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
-        std::ofstream(Root() / "config/dodizor2" / file) << "";
-    std::ofstream(Root() / "config/dodizor2/ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
-    std::ofstream(Root() / "config/dodizor2/GuiSettings.txt")
-        << "mainWindowWidth=1100\r\nmainWindowHeight=820\r\nmainWindowPosX=10\r\nmainWindowPosY=20\r\n"
-           "mainWindowMax=0\r\n";
-    AppContext& context = Context();
-    AppStartup startup(context, Options());
-    ExpectDriverNotice();
-    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
-    EXPECT_EQ(startup.Frame()->GetSize(), wxSize(1100, 820));
-    Close(startup);
+    StartWithStoredWindow(false);
+}
+
+// A window closed maximised opens maximised: the maximise is asked before the
+// window is shown, so the toolkit maps it so and reports it even on a display
+// without a window manager.
+TEST_F(AppStartupTest, TheMainWindowOpensMaximisedWhenItWasClosedSo)
+{
+    StartWithStoredWindow(true);
 }
 
 TEST_F(AppStartupTest, WithoutBannerNoSplashIsShownAndClosingDoesNothing)

@@ -107,7 +107,7 @@ protected:
     std::map<int, bool> m_visible;
 };
 
-TEST_F(FrameEditCommandsTest, NewProgramStartsWithItsHeaderIsSavedInAsciiAndLoaded)
+TEST_F(FrameEditCommandsTest, NewProgramStartsWithItsHeaderIsSavedAsTypedAndLoaded)
 {
     m_newFile = Path("part.nc");
     Dialogs().Expect("GCode Editor", [](wxDialog& d) {
@@ -124,7 +124,7 @@ TEST_F(FrameEditCommandsTest, NewProgramStartsWithItsHeaderIsSavedInAsciiAndLoad
     EXPECT_EQ(TheGuiParameters().ncFilePath, m_folder.Path());
     const std::string text = paramtest::ReadBytes(m_newFile);
     EXPECT_EQ(text.find("(NC-Program created by "), 0u);
-    EXPECT_NE(text.find("G1 X2 (Fr_se)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("G1 X2 (Fr\xC3\xA4se)\n"), std::string::npos) << text;
     EXPECT_EQ(m_loads, std::vector<std::string>{m_newFile});
 }
 

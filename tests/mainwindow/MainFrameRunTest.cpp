@@ -198,6 +198,26 @@ protected:
         done = true;
         clock.join();
     }
+    // The close box, with the main timer ticking on until the window is gone
+    // (20 s of machine time at most); false when it stayed.
+    bool CloseByTheCloseBox()
+    {
+        // Shared: a window that stays outlives this call with the handler bound.
+        auto gone = std::make_shared<bool>(false);
+        m_frame->Bind(wxEVT_DESTROY, [gone, frame = m_frame](wxWindowDestroyEvent& event) {
+            *gone = *gone || event.GetEventObject() == frame;
+            event.Skip();
+        });
+        m_frame->Close();
+        for (int round = 0; round < 400 && !*gone; ++round) {
+            m_clock.AdvanceMicros(50000);
+            m_frame->OnTimer1();
+            FlushGui();
+        }
+        if (*gone)
+            m_frame = nullptr;
+        return *gone;
+    }
     void WhileTimePasses(const std::function<void()>& action)
     {
         std::atomic<bool> done{false};
@@ -649,6 +669,38 @@ TEST_F(MainFrameRunTest, EditProgramSavesTheEditedTextAndLoadsItAgain)
     EXPECT_EQ(Status(0), "File loaded: " + m_path);
 }
 
+// A program written in Latin-1 opens in the editor readable; saved from
+// there it is UTF-8, its old comment and what the operator added beyond ASCII
+// exactly as typed, and loads again.
+TEST_F(MainFrameRunTest, TheEditorSavesTextBeyondAsciiAsTyped)
+{
+    const std::string path = m_folder.Path() + "/latin.nc";
+    std::ofstream(path, std::ios::binary) << "%\n(Fr\xE4se 90\xB0)\nG1 X20 F1200\nM2\n";
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    Tick();
+    EXPECT_EQ(m_frame->ProgramList().OnGetItemText(1, 0), wxString::FromUTF8("(Fr\xC3\xA4se 90\xC2\xB0)"));
+    wxWindow& edit = Get("ID_BUTTON12");
+    ASSERT_TRUE(edit.IsEnabled());
+    Dialogs().Expect("GCode Editor", [](wxDialog& d) {
+        auto* display = dynamic_cast<RichTextDisplay*>(wxWindow::FindWindowByName("ID_CUSTOM1", &d));
+        ASSERT_NE(display, nullptr);
+        wxStyledTextCtrl& text = display->Control();
+        EXPECT_TRUE(text.GetText().Contains(wxString::FromUTF8("(Fr\xC3\xA4se 90\xC2\xB0)"))) << text.GetText();
+        text.DocumentEnd();
+        text.AddText(wxString::FromUTF8("(Durchg\xC3\xA4nge 45\xC2\xB0 \xE2\x82\xAC)\n"));
+        GuiAct::Press(d, wxID_OK); // Save
+    });
+    GuiAct::Press(*m_frame, edit.GetId());
+    WaitForPreview();
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "%\n(Fr\xC3\xA4se 90\xC2\xB0)\nG1 X20 F1200\nM2\n(Durchg\xC3\xA4nge 45\xC2\xB0 \xE2\x82\xAC)\n");
+    EXPECT_EQ(Status(0), "File loaded: " + path);
+    EXPECT_EQ(m_frame->ProgramList().OnGetItemText(4, 0),
+              wxString::FromUTF8("(Durchg\xC3\xA4nge 45\xC2\xB0 \xE2\x82\xAC)"));
+}
+
 TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
 {
     m_frame->LoadNcFile(m_path);
@@ -1056,6 +1108,28 @@ TEST_F(MainFrameRunTest, ClosingRunsTheShutdownMacroAndEndsWithinTheBoundEvenWhe
     TheGuiParameters().SetSettingsFile(nullptr);
     EXPECT_EQ(static_cast<uint32_t>(MachineState::Sim().GetVar(939)), MachineState::Sim().GetModeBits());
     EXPECT_NE(MachineState::Sim().GetModeBits() & (1u << 3), 0u);
+}
+
+// The window closed maximised is stored so. The test display has no window
+// manager to grant a maximise asked of a shown window; asked while hidden,
+// the toolkit maps it maximised and reports it, as it does at a start.
+TEST_F(MainFrameRunTest, ClosingMaximisedStoresTheMaximisedState)
+{
+    ParaFile settings;
+    ASSERT_TRUE(settings.Create(m_folder.Path() + "/GuiSettings.txt"));
+    TheGuiParameters().SetSettingsFile(&settings);
+    m_frame->Hide();
+    m_frame->Maximize(true);
+    m_frame->Show();
+    FlushGui(m_frame);
+    ASSERT_TRUE(m_frame->IsMaximized()) << "the toolkit reports the window maximised";
+    ASSERT_TRUE(CloseByTheCloseBox()) << "the window did not close";
+    TheGuiParameters().SetSettingsFile(nullptr);
+    ParaFile stored;
+    ASSERT_TRUE(stored.Open(m_folder.Path() + "/GuiSettings.txt"));
+    std::string maximised;
+    EXPECT_TRUE(stored.GetValue("mainWindowMax", maximised)) << stored.Serialize();
+    EXPECT_EQ(maximised, "1");
 }
 
 TEST_F(MainFrameRunTest, QuitWithTheMachineRunningIsRefused)
@@ -1496,6 +1570,33 @@ void ChooseFileOpen(Dodizor2Frame& frame)
     frame.ProcessWindowEvent(open);
 }
 
+// A program longer than the preview's line limit, opened from the menu: the
+// view itself says that it shows only part of it, in a box at its top left.
+TEST_F(MainFrameRunTest, AProgramPastThePreviewLimitIsMarkedCutOnTheView)
+{
+    Context().Gui().showMachine = false;
+    Context().Gui().showCoordSys = false;
+    Context().Gui().previewMaxLines = 4;
+    Context().Gui().previewCutMode = 0;
+    m_frame->SetProgramFileChooser([&](wxWindow&, const std::string&) { return m_path; });
+    ChooseFileOpen(*m_frame);
+    WaitForPreview();
+    const std::string notice = m_frame->ToolPathView()->Frames().Notice();
+    EXPECT_NE(notice.find("first 4 lines"), std::string::npos) << notice;
+    m_frame->ToolPathView()->RenderToImage(); // the first request only primes the view
+    const wxImage view = m_frame->ToolPathView()->RenderToImage();
+    SaveImage(view, "mainwindow_preview_cut_notice");
+    EXPECT_GT(ShareNear(view, wxRect(10, 10, 40, 6), wxColour(240, 160, 0), 30), 0.5) << "the notice's box";
+
+    // Under a limit it does not reach, the same program shows whole and unmarked.
+    Context().Gui().previewMaxLines = 1000;
+    ChooseFileOpen(*m_frame);
+    WaitForPreview();
+    EXPECT_EQ(m_frame->ToolPathView()->Frames().Notice(), "");
+    m_frame->ToolPathView()->RenderToImage();
+    EXPECT_EQ(ShareNear(m_frame->ToolPathView()->RenderToImage(), wxRect(10, 10, 40, 6), wxColour(240, 160, 0), 30), 0);
+}
+
 // File > Open from the menu: the chooser stands in for the toolkit's file
 // dialog, everything after it is the window's own path.
 TEST_F(MainFrameRunTest, FileOpenLoadsPreviewsAndRunsToCompletion)
@@ -1668,19 +1769,8 @@ TEST_F(MainFrameRunTest, ClosingTheWindowSavesTheSurfaceMap)
         for (int iy = 0; iy < 3; ++iy)
             ASSERT_TRUE(map.SetValue(ix, iy, 0.25));
 
-    bool gone = false;
-    m_frame->Bind(wxEVT_DESTROY, [&gone, this](wxWindowDestroyEvent& event) {
-        gone = gone || event.GetEventObject() == m_frame;
-        event.Skip();
-    });
-    m_frame->Close(); // the close box: the shutdown macro, the wait, then the saves
-    for (int round = 0; round < 400 && !gone; ++round) {
-        m_clock.AdvanceMicros(50000);
-        m_frame->OnTimer1();
-        FlushGui();
-    }
-    ASSERT_TRUE(gone) << "the close did not end";
-    m_frame = nullptr;
+    // The close box: the shutdown macro, the wait, then the saves.
+    ASSERT_TRUE(CloseByTheCloseBox()) << "the close did not end";
     SpindleMappingFile.Close();
     map.Clear();
     std::stringstream stored;

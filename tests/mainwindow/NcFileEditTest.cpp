@@ -21,23 +21,17 @@ private:
     TempFolder m_folder;
 };
 
-TEST_F(NcFileEditTest, TextBeyondAsciiBecomesOneUnderscorePerCharacter)
+TEST_F(NcFileEditTest, TextIsSavedAsUtf8ExactlyAsTyped)
 {
-    struct Row {
-        const char* in;
-        const char* out;
-    };
-    const Row rows[] = {{"G0 X1\nM30\n", "G0 X1\nM30\n"},
-                        {"(Fr\xC3\xA4se \xE2\x82\xAC)", "(Fr_se _)"},
-                        {"\xF0\x9F\x94\xA7T1", "_T1"},
-                        {"", ""}};
-    for (const Row& r : rows)
-        EXPECT_EQ(NcFileEdit::ToAscii(r.in), r.out) << r.in;
-
     const std::string file = Path("part.nc");
-    ASSERT_TRUE(NcFileEdit::Save(file, "(Gr\xC3\xB6\xC3\x9F"
-                                       "e)\nG1 X2\n"));
-    EXPECT_EQ(paramtest::ReadBytes(file), "(Gr__e)\nG1 X2\n");
+    paramtest::WriteBytes(file, "old\n");
+    const char* texts[] = {"G0 X1\nM30\n", "(Fr\xC3\xA4se \xE2\x82\xAC 90\xC2\xB0)\nG1 X2\n", "(\xF0\x9F\x94\xA7)T1\n",
+                           ""};
+    for (const char* text : texts) {
+        ASSERT_TRUE(NcFileEdit::Save(file, text)) << text;
+        EXPECT_EQ(paramtest::ReadBytes(file), text);
+    }
+    // A write that fails keeps the old file.
     EXPECT_FALSE(NcFileEdit::Save(Path("no/such/folder.nc"), "G0\n"));
 }
 

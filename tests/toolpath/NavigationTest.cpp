@@ -33,13 +33,16 @@ TEST(NavigationTest, WheelIn3dNarrowsTheAngleThenStops)
     }
 }
 
+// A long part framed below the zoom-out floor keeps its scale zooming out
+// and zooms in from it.
 TEST(NavigationTest, FlatWheelTargetsAScaleWithinLimits)
 {
     const struct {
         float scale;
         bool out;
         float target;
-    } cases[] = {{1, false, 1.05f}, {1, true, 1 / 1.05f}, {99, false, 100}, {0.051f, true, 0.05f}, {100, false, 100}};
+    } cases[] = {{1, false, 1.05f}, {1, true, 1 / 1.05f}, {99, false, 100},       {0.051f, true, 0.05f},
+                 {100, false, 100}, {0.01f, true, 0.01f}, {0.01f, false, 0.0105f}};
     for (const auto& c : cases) {
         ViewState v;
         v.scale = c.scale;

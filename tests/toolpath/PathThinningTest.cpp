@@ -113,6 +113,8 @@ protected:
             Feed(Axes((i % 20000) * 0.005, (i / 20000) * 10.0, 0));
         Finish();
         m_frames.SetPreview(std::shared_ptr<Preview>(std::move(m_preview)));
+        // The first frame frames the new program; the cases zoom from there.
+        m_frames.Render(in);
     }
 };
 

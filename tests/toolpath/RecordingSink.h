@@ -27,6 +27,7 @@ public:
         draws.clear();
         trailDraws.clear();
         markers = 0;
+        notices.clear();
         meshDraws.clear();
         lineDraws.clear();
     }
@@ -67,6 +68,7 @@ public:
         ++markers;
         markerScale = scale;
     }
+    void DrawNotice(const std::string& text) override { notices.push_back(text); }
     void Present() override { ++frames; }
     bool BeginStaticLayer() override
     {
@@ -107,6 +109,7 @@ public:
     std::map<int, std::vector<MeshVertex>> meshes; // uploaded and not released
     std::vector<MeshDraw> meshDraws;
     std::vector<LineDraw> lineDraws;
+    std::vector<std::string> notices; // of the last frame
     float markerScale = 0;
     std::vector<std::array<int, 2>> depthReads;
     float depth = 1.0f; // what ReadDepth answers

@@ -106,7 +106,8 @@ TEST_F(ToolPathSceneViewTest, RightDoubleClickMenuSetsTheTopViewForTheNextFrame)
 
     const wxImage img = Frame();
     EXPECT_EQ(m_view->Frames().Last().viewMode, ViewState::ViewTop);
-    // Seen from above, one unit a pixel: the rectangle is 100 x 50 pixels.
+    // Seen from above for the first time, framed: the 100 x 50 rectangle takes
+    // the width but for the margins.
     int minX = img.GetWidth(), minY = img.GetHeight(), maxX = -1, maxY = -1;
     for (int y = 0; y < img.GetHeight(); ++y)
         for (int x = 0; x < img.GetWidth(); ++x)
@@ -116,8 +117,8 @@ TEST_F(ToolPathSceneViewTest, RightDoubleClickMenuSetsTheTopViewForTheNextFrame)
                 minY = std::min(minY, y);
                 maxY = std::max(maxY, y);
             }
-    EXPECT_NEAR(maxX - minX, 100, 2);
-    EXPECT_NEAR(maxY - minY, 50, 2);
+    EXPECT_NEAR(maxX - minX, 400 * 0.9, 2);
+    EXPECT_NEAR(maxY - minY, 400 * 0.9 / 2, 2);
 }
 
 TEST_F(ToolPathSceneViewTest, ShadedMachineWithRedKeepoutUntilSwitchedOff)
@@ -139,6 +140,7 @@ TEST_F(ToolPathSceneViewTest, ShadedMachineWithRedKeepoutUntilSwitchedOff)
     gui.simpleMachine = false;
     m_view->UpdateMachineModel();
     Show({{P(0, 0, 0), true}, {P(10, 0, 0), false}});
+    ZoomOneToOne();
     const wxImage shaded = Frame();
     SaveImage(shaded, "ToolPathSceneView_ShadedMachineWithKeepout");
 
@@ -177,6 +179,7 @@ TEST_F(ToolPathSceneViewTest, ToolMarkerIsTheShapeOfTheToolInUse)
     m_view->SetToolEntries(ToolEntries(std::vector<ToolRecord>{mill}));
     m_view->SetCurrentTool(1);
     Show({{P(0, 40, 0), false}, {P(10, 40, 0), false}});
+    ZoomOneToOne();
     const wxImage img = Frame();
     SaveImage(img, "ToolPathSceneView_EndMill12");
     // From above, a disc of 12 pixels around the tool at (50, 25).
@@ -222,6 +225,7 @@ TEST_F(ToolPathSceneViewTest, HoleJobModelHangsFromTheWorkOrigin)
     work.SetOffset(offset);
     m_view->SetCoordFrame(work);
     Show({{P(0, 0, 0), false}});
+    ZoomOneToOne();
     const wxImage img = Frame();
     // Work origin (-60, -30) moved by -40 in X: the block covers X -100..-60, Y -30..-10.
     const wxPoint inside = Project(P(-80, -20, 0));
@@ -240,6 +244,7 @@ TEST_F(ToolPathSceneViewTest, TiltedSurfaceMapIsDrawnAndARefusedGridIsNot)
             grid.emplace_back(-80 + 15.0 * i, -60 + 10.0 * j, 0.2 * i);
     ASSERT_TRUE(m_view->SetSurface(4, 4, grid));
     Show({{P(0, 0, 0), false}});
+    ZoomOneToOne();
     const wxImage img = Frame();
     EXPECT_GT(Lit(img, Project(P(-50, -40, 0)), 3), 30);
     EXPECT_EQ(Lit(img, Project(P(-90, -40, 0)), 2), 0) << "outside the grid";
@@ -288,6 +293,7 @@ TEST_F(ToolPathSceneViewTest, WorkArrowsAreRedGreenBlueModelsTurningWithTheWork)
     work.SetOffset(offset);
     m_view->SetCoordFrame(work);
     Show({{P(-60, -60, 0), false}, {P(100, 80, 0), false}});
+    ZoomOneToOne();
     const wxImage straight = Frame();
     SaveImage(straight, "ToolPathSceneView_WorkArrows");
     const float length = 60 * m_view->Frames().CoordScale();
@@ -333,6 +339,7 @@ TEST_F(ToolPathSceneViewTest, FoamCutterShowsItsWireAtTheToolPosition)
         Context().Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names); });
         m_view->UpdateMachineModel();
         Show({{P(0, 0, 0), false}, {P(60, 0, 0), false}});
+        ZoomOneToOne();
         AxisVector at = P(30, 0, 0);
         const int u = TheAxisMapping()->GetChannelOfName(7), v = TheAxisMapping()->GetChannelOfName(8);
         if (u >= 0 && v >= 0) {

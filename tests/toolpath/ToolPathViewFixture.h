@@ -84,6 +84,21 @@ protected:
         m_view->ShowPreview(rec->TakePreview());
     }
 
+    // Lets the first frame frame the shown program, then zooms as the wheel
+    // would to one pixel a millimetre about it (the 3-D eye at its default
+    // distance): for tests of what stands around a small program.
+    void ZoomOneToOne()
+    {
+        m_view->RenderToImage();
+        m_view->RenderToImage();
+        ViewState& v = m_view->Frames().View();
+        const ViewState defaults;
+        v.scale = v.targetScale = defaults.scale;
+        v.eyeDistance = defaults.eyeDistance;
+        v.nearPlane = defaults.nearPlane;
+        v.farPlane = defaults.farPlane;
+    }
+
     wxImage Frame()
     {
         m_view->RenderToImage(); // the first request only primes the view

@@ -21,8 +21,9 @@ TEST_F(ToolPathViewTest, RectangleFillsItsProjectedExtentsInTheTopView)
     EXPECT_NEAR(maxX, std::max(a.x, b.x), 2);
     EXPECT_NEAR(minY, std::min(a.y, b.y), 2);
     EXPECT_NEAR(maxY, std::max(a.y, b.y), 2);
-    EXPECT_NEAR(maxX - minX, 100, 2);
-    EXPECT_NEAR(maxY - minY, 50, 2);
+    // Framed: the 100 mm take the width but for the margins, the 50 mm half that.
+    EXPECT_NEAR(maxX - minX, 400 * 0.9, 2);
+    EXPECT_NEAR(maxY - minY, 400 * 0.9 / 2, 2);
 }
 
 TEST_F(ToolPathViewTest, RapidMoveIsRedAndDashed)
@@ -103,6 +104,7 @@ TEST_F(ToolPathViewTest, MachineBoxAndCoordinateArrowsAppear)
     CoordFrame frame; // work origin on the machine origin, axes unturned
     m_view->Frames().Scene().SetCoordFrame(frame);
     Show({{P(40, 60, 0), true}, {P(60, 60, 0), false}});
+    ZoomOneToOne();
     const wxImage img = Frame();
 
     // Counts pixels of a colour on (or one pixel beside) a machine-space line.
@@ -144,10 +146,11 @@ TEST_F(ToolPathViewTest, WheelZoomsAndRightDragRotates)
         m_view->GetEventHandler()->ProcessEvent(e);
     };
     // The top view zooms by the wheel from the scale of the last frame.
+    const float fitted = v.scale;
     send(wxEVT_MOUSEWHEEL, 200, 150, 120);
     EXPECT_FLOAT_EQ(v.targetScale, v.scale * 1.05f);
     Frame();
-    EXPECT_FLOAT_EQ(v.scale, 1.05f) << "the next frame takes the zoom over";
+    EXPECT_FLOAT_EQ(v.scale, fitted * 1.05f) << "the next frame takes the zoom over";
 
     Context().Gui().viewMode = ViewState::View3d;
     const wxImage before = Frame();
@@ -228,4 +231,37 @@ TEST_F(ToolPathViewTest, KeptProgramImageShowsTheSamePixelsAsDrawingItAgain)
     SaveImage(drawn, "drawn");
     ASSERT_EQ(drawn.GetSize(), kept.GetSize());
     EXPECT_EQ(0, std::memcmp(drawn.GetData(), kept.GetData(), size_t(kept.GetWidth()) * kept.GetHeight() * 3));
+}
+
+// A preview cut at its line limit says so on the view itself, in a box at the
+// top left corner; a whole one shows no box.
+TEST_F(ToolPathViewTest, PreviewCutAtItsLineLimitSaysSoOnTheView)
+{
+    const struct {
+        int limit, mode;
+        const char* says;
+    } cases[] = {{4, 0, "first 4 lines"}, {4, 1, "middle is left out"}, {100, 0, ""}};
+    for (const auto& c : cases) {
+        Context().Gui().previewMaxLines = c.limit;
+        Context().Gui().previewCutMode = c.mode;
+        auto rec = m_view->NewRecorder(ToolEntries());
+        rec->StartProgram("long");
+        rec->SetLineCount(12);
+        for (int i = 1; i <= 12; ++i) {
+            rec->SetLine(i);
+            rec->AddLine(P(8 * i, 20 + (i % 2) * 10, 0), 10.0, false, nullptr, false);
+        }
+        rec->EndProgram();
+        m_view->ShowPreview(rec->TakePreview());
+        const wxImage img = Frame();
+        const std::string notice = m_view->Frames().Notice();
+        const double box = ShareNear(img, wxRect(10, 10, 40, 6), wxColour(240, 160, 0), 30);
+        if (*c.says) {
+            EXPECT_NE(notice.find(c.says), std::string::npos) << notice;
+            EXPECT_GT(box, 0.5) << c.says << ": the notice's box on the view";
+        } else {
+            EXPECT_EQ(notice, "");
+            EXPECT_EQ(box, 0) << "no box over a whole preview";
+        }
+    }
 }

@@ -4,20 +4,22 @@
 
 const char* PathrenderOptions::Usage()
 {
-    return "usage: pathrender --params DIR --program FILE [--view 3d|top|front|right] [--size WxH] --out PNG";
+    return "usage: pathrender --params DIR --program FILE [--view 3d|top|front|right] [--size WxH] [--max-lines N] "
+           "--out PNG";
 }
 
 bool PathrenderOptions::Parse(const std::vector<std::string>& args, std::string& error)
 {
-    std::string view, size;
+    std::string view, size, lines;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        std::string* target = a == "--params"    ? &params
-                              : a == "--program" ? &program
-                              : a == "--out"     ? &out
-                              : a == "--view"    ? &view
-                              : a == "--size"    ? &size
-                                                 : nullptr;
+        std::string* target = a == "--params"      ? &params
+                              : a == "--program"   ? &program
+                              : a == "--out"       ? &out
+                              : a == "--view"      ? &view
+                              : a == "--size"      ? &size
+                              : a == "--max-lines" ? &lines
+                                                   : nullptr;
         if (!target) {
             error = "unknown argument: " + a;
             return false;
@@ -48,6 +50,13 @@ bool PathrenderOptions::Parse(const std::vector<std::string>& args, std::string&
         if (std::sscanf(size.c_str(), "%dx%d%c", &width, &height, &rest) != 2 || width < 16 || height < 16 ||
             width > 8192 || height > 8192) {
             error = "bad size: " + size + " (WxH, 16 to 8192 each)";
+            return false;
+        }
+    }
+    if (!lines.empty()) {
+        char rest = 0;
+        if (std::sscanf(lines.c_str(), "%d%c", &maxLines, &rest) != 1 || maxLines < 1) {
+            error = "bad line limit: " + lines;
             return false;
         }
     }

@@ -11,6 +11,7 @@ struct PathrenderOptions {
     int viewMode = 0;    // 0 3-D, 1 top, 2 front, 3 right
     int width = 1280;
     int height = 800;
+    int maxLines = 0; // preview line limit; 0 keeps the default
 
     // Parses argv[1..]; on failure returns false with the reason in error.
     bool Parse(const std::vector<std::string>& args, std::string& error);

@@ -80,6 +80,10 @@ int main(int argc, char** argv)
     wxInitAllImageHandlers();
     TheGuiParameters().viewMode = opt.viewMode;
     TheGuiParameters().showMainObject = true;
+    if (opt.maxLines > 0) {
+        TheGuiParameters().previewMaxLines = opt.maxLines;
+        TheGuiParameters().previewCutMode = 0;
+    }
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, "pathrender", wxPoint(0, 0), wxDefaultSize);
     auto* view = new GCodeGrafic(frame, Clock::System(), nullptr, wxSize(opt.width, opt.height));

@@ -4,11 +4,15 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/glcanvas.h>
+#include <wx/settings.h>
 
 #include "foundation/LogMessage.h"
 #include "toolpath/TrailMirror.h"
@@ -261,15 +265,77 @@ void GlRenderSink::DrawTrail(int first, int count)
     glVertexPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, x)));
     glColorPointer(3, GL_FLOAT, sizeof(TrailPoint), Offset(offsetof(TrailPoint, r)));
     // Over the kept program the trail must win the equal depths it won when
-    // it was drawn first.
+    // it was drawn first. Its strip is cut apart from the program's lines,
+    // so their depths differ in the last bits: a hair nearer, it wins those too.
     if (m_layerShown)
         glDepthFunc(GL_LEQUAL);
+    glDepthRange(0, 0.9999);
     glDrawArrays(count == 1 ? GL_POINTS : GL_LINE_STRIP, first, count);
+    glDepthRange(0, 1);
     glDepthFunc(GL_LESS);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glEnable(GL_LIGHTING);
+}
+
+void GlRenderSink::DrawNotice(const std::string& text)
+{
+    if (m_width <= 0 || m_height <= 0 || text.empty())
+        return;
+    if (text != m_noticeText) {
+        // The toolkit sets the text into a bitmap once; frames copy its pixels.
+        m_noticeText = text;
+        wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+        wxBitmap probe(1, 1);
+        wxMemoryDC measure(probe);
+        measure.SetFont(font);
+        const wxString label = wxString::FromUTF8(text);
+        const wxSize extent = measure.GetTextExtent(label);
+        measure.SelectObject(wxNullBitmap);
+        const int pad = 6;
+        wxBitmap bitmap(extent.x + 2 * pad, extent.y + 2 * pad, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            dc.SetBackground(wxBrush(wxColour(NoticeRgb[0], NoticeRgb[1], NoticeRgb[2])));
+            dc.Clear();
+            dc.SetFont(font);
+            dc.SetTextForeground(*wxBLACK);
+            dc.DrawText(label, pad, pad);
+        }
+        const wxImage image = bitmap.ConvertToImage();
+        m_noticeWidth = image.GetWidth();
+        m_noticeHeight = image.GetHeight();
+        m_noticePixels.resize(static_cast<size_t>(m_noticeWidth) * m_noticeHeight * 3);
+        for (int row = 0; row < m_noticeHeight; ++row)
+            std::copy_n(image.GetData() + static_cast<size_t>(m_noticeHeight - 1 - row) * m_noticeWidth * 3,
+                        m_noticeWidth * 3, m_noticePixels.data() + static_cast<size_t>(row) * m_noticeWidth * 3);
+    }
+    // Window pixels: a flat projection for the raster position, no depth test.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, m_width, 0, m_height, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    const int x = NoticeMargin, y = std::max(0, m_height - NoticeMargin - m_noticeHeight);
+    glRasterPos2i(x, y);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Cut to the window: a raster position outside it would drop the whole box.
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, m_noticeWidth);
+    glDrawPixels(std::min(m_noticeWidth, m_width - x), std::min(m_noticeHeight, m_height - y), GL_RGB, GL_UNSIGNED_BYTE,
+                 m_noticePixels.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 void GlRenderSink::DrawToolMarker(const float viewPos[3], float scale)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     void DrawMeshOnTop(int handle, int material) override;
     void DrawLines(const std::vector<float>& pairs, const float rgb[3]) override;
     void DrawToolMarker(const float viewPos[3], float scale) override;
+    void DrawNotice(const std::string& text) override;
+    // The notice's box colour and its distance from the window's corner (pixels).
+    static constexpr unsigned char NoticeRgb[3] = {240, 160, 0};
+    static constexpr int NoticeMargin = 8;
     void Present() override;
     float ReadDepth(int x, int y) override;
     bool BeginStaticLayer() override;
@@ -77,4 +82,8 @@ private:
     unsigned m_layerColour = 0, m_layerDepth = 0;
     int m_layerWidth = 0, m_layerHeight = 0;
     bool m_layerShown = false; // this frame
+    // The notice's box as drawn last: rows bottom up, RGB.
+    std::string m_noticeText;
+    std::vector<unsigned char> m_noticePixels;
+    int m_noticeWidth = 0, m_noticeHeight = 0;
 };
