@@ -18,6 +18,7 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/gui/TreeFileDialog.h"
@@ -177,6 +178,24 @@ protected:
                              }
                              GuiAct::Press(d, wxID_OK);
                          });
+    }
+
+    // The first start's "Predefined parameters" answered as a new operator
+    // would: the 3-axis mill out of the shipped sets.
+    void ChooseTheMillAtFirstStart(AppStartup& startup)
+    {
+        startup.ProvideFirstStartDialog();
+        Dialogs().Expect("Predefined parameters", [](wxDialog& d) {
+            auto& dialog = static_cast<TreeFileDialog&>(d);
+            const wxTreeItemId mill = dialog.FindItem({"Mill", "Mill 3-axis"});
+            EXPECT_TRUE(mill.IsOk());
+            EXPECT_TRUE(dialog.FindItem({"Mill", "Mill 4-axis with rotary A"}).IsOk());
+            EXPECT_TRUE(dialog.FindItem({"Plasma", "Plasma cutter with torch height control"}).IsOk());
+            dialog.Tree()->SelectItem(mill);
+            wxTreeEvent picked(wxEVT_TREE_SEL_CHANGED, dialog.Tree(), mill);
+            dialog.Tree()->ProcessWindowEvent(picked);
+            GuiAct::Press(d, wxID_OK);
+        });
     }
 
     SavedEnvironment m_env{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
@@ -519,25 +538,42 @@ TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolde
 
 } // namespace
 
-TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolAndToolLength)
+// The G92 vector comes back for the axes the machine has: a machine without
+// axes (a first start that set none up) has no G92 to restore.
+TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG92)
 {
+    AppStartup::Options options = Options();
+    options.homeFolder = DZ_BINARY_DIR; // the shipped sets
     {
-        AppStartup startup(Context(), Options());
-        startup.Provide(AppStartup::FirstStart, [] {});
+        AppStartup startup(Context(), options);
         ExpectDriverNotice();
         ExpectLanguageDialog(startup, nullptr);
+        ChooseTheMillAtFirstStart(startup);
         RunAndClose(startup);
     }
-    // What the last run stored: G55, tool 3 in place 2 with its length.
-    std::ofstream(Root() / "config/dodizor2/VariableTable.txt", std::ios::app) << "#909=1\n#920=3\n#921=2\n#925=12.5\n";
-    AppStartup startup(Context(), Options());
-    ExpectDriverNotice();
-    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
-    const MachineState& real = MachineState::Real();
-    EXPECT_EQ(real.GetCurrTransNum(), 1);
-    EXPECT_EQ(real.GetCurrTool(), 3);
-    EXPECT_EQ(real.GetToolLength(), 12.5);
-    Close(startup);
+    // What the last run stored: G55, tool 3 in place 2 with its length, a G92
+    // vector, and one for a channel the mill does not use.
+    const fs::path variables = Root() / "config/dodizor2/VariableTable.txt";
+    std::ofstream(variables, std::ios::app) << "#909=1\n#920=3\n#921=2\n#925=12.5\n#910=1.5\n#911=-2\n#912=4\n#915=7\n";
+    {
+        AppStartup startup(Context(), options);
+        ExpectDriverNotice();
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        const MachineState& real = MachineState::Real();
+        EXPECT_EQ(real.GetCurrTransNum(), 1);
+        EXPECT_EQ(real.GetCurrTool(), 3);
+        EXPECT_EQ(real.GetToolLength(), 12.5);
+        const AxisVector g92 = TheAxisParameters()->WorkOffset[AxisParameters::G92Offset];
+        EXPECT_EQ(g92[0], 1.5);
+        EXPECT_EQ(g92[1], -2.0);
+        EXPECT_EQ(g92[2], 4.0);
+        EXPECT_EQ(g92[5], 0.0);
+        Close(startup);
+    }
+    // The close keeps it for the start after.
+    const std::vector<std::string> stored = ReadLines(variables.string());
+    for (const char* line : {"#910=1.5", "#911=-2", "#912=4"})
+        EXPECT_NE(FindFrom(stored, line), -1) << line;
 }
 
 namespace {
@@ -580,20 +616,9 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     AppStartup::Options options = Options();
     options.homeFolder = DZ_BINARY_DIR; // the shipped sets, samples and manual, as ./run.sh finds them
     AppStartup startup(context, options);
-    startup.ProvideFirstStartDialog();
     ExpectDriverNotice();
     ExpectLanguageDialog(startup, nullptr);
-    Dialogs().Expect("Predefined parameters", [](wxDialog& d) {
-        auto& dialog = static_cast<TreeFileDialog&>(d);
-        const wxTreeItemId mill = dialog.FindItem({"Mill", "Mill 3-axis"});
-        EXPECT_TRUE(mill.IsOk());
-        EXPECT_TRUE(dialog.FindItem({"Mill", "Mill 4-axis with rotary A"}).IsOk());
-        EXPECT_TRUE(dialog.FindItem({"Plasma", "Plasma cutter with torch height control"}).IsOk());
-        dialog.Tree()->SelectItem(mill);
-        wxTreeEvent picked(wxEVT_TREE_SEL_CHANGED, dialog.Tree(), mill);
-        dialog.Tree()->ProcessWindowEvent(picked);
-        GuiAct::Press(d, wxID_OK);
-    });
+    ChooseTheMillAtFirstStart(startup);
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
     FrameCoordPanels& panels = frame.CoordPanels();
