@@ -5,6 +5,7 @@
 #include "app/CpuClocks.h"
 #include "app/MachineHardware.h"
 #include "app/ProgramInfo.h"
+#include "app/gui/Dodizor2App.h"
 #include "app/gui/SplashScreen.h"
 #include "app/gui/WxKeyFilter.h"
 #include "coordinates/gui/CoordDisplay.h"
@@ -29,7 +30,9 @@
 #include "toolpath/gui/GCodeGrafic.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/choicdlg.h>
+#include <wx/evtloop.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -44,6 +47,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -691,5 +696,87 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     shot = SaveScreenshot(&frame, "first_cut_program_completed");
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, messages)));
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, program->ValueField(2))));
+    Close(startup);
+}
+
+// An exception out of a handler, on a click the toolkit delivers inside the
+// running event loop while the mill jogs: the application stops the machine,
+// tells the operator, and its loop runs on.
+TEST_F(AppStartupTest, AHandlerThatThrowsStopsTheMachineTellsTheOperatorAndTheLoopRunsOn)
+{
+    AppStartup::Options options = Options();
+    options.homeFolder = DZ_BINARY_DIR; // the shipped sets
+    AppStartup startup(Context(), options);
+    ExpectDriverNotice();
+    ExpectLanguageDialog(startup, nullptr);
+    ChooseTheMillAtFirstStart(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    const CoordDisplay* jog = frame.CoordPanels().Panel(FrameCoordPanels::JogPage);
+    auto* home = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON14", &frame));
+    ASSERT_NE(home, nullptr);
+    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
+    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }))
+        << frame.GetStatusBar()->GetStatusText(4);
+    ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }));
+
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"out of memory", [] { throw std::bad_alloc(); }, "out of memory"},
+        {"library error", [] { throw std::runtime_error("table index 12 out of range"); },
+         "table index 12 out of range"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Right arrow held: X runs towards the end of its 600 mm travel.
+        wxKeyEvent down(wxEVT_CHAR_HOOK);
+        down.m_keyCode = WXK_RIGHT;
+        down.SetEventObject(&frame);
+        const double from = std::stod(FieldText(jog, 0));
+        ASSERT_EQ(WxKeyFilter(startup.Keys()).Filter(down), wxApp::Event_Processed);
+        ASSERT_TRUE(WaitFor([&] { return std::stod(FieldText(jog, 0)) > from + 1.0; })) << FieldText(jog, 0);
+
+        std::string shown;
+        Dialogs().Answer("Unexpected Error", wxID_OK, [&shown](wxDialog& box) {
+            shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        const auto fail = [&c](wxCommandEvent&) { c.fail(); };
+        home->Bind(wxEVT_BUTTON, fail);
+        bool ranOn = false;
+        int exitCode = -1;
+        // The program's application object takes the harness's place for the
+        // loop; going, it leaves no application behind.
+        wxAppConsole* harness = wxApp::GetInstance();
+        {
+            Dodizor2App app;
+            wxApp::SetInstance(&app);
+            wxGUIEventLoop loop;
+            frame.CallAfter([&] { GuiAct::ClickNative(*home); });
+            frame.CallAfter([&] {
+                ranOn = loop.IsRunning();
+                loop.Exit(7);
+            });
+            exitCode = loop.Run();
+        }
+        wxApp::SetInstance(harness);
+        home->Unbind(wxEVT_BUTTON, fail);
+        EXPECT_EQ(exitCode, 7) << "the loop ended on the exception";
+        EXPECT_TRUE(ranOn);
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_NE(shown.find("stopped"), std::string::npos) << shown;
+        // Still held, yet the machine stops well short of the travel's end.
+        ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }));
+        EXPECT_LT(std::stod(FieldText(jog, 0)), 500.0) << "the jog ran on";
+        wxKeyEvent up(wxEVT_KEY_UP);
+        up.m_keyCode = WXK_RIGHT;
+        up.SetEventObject(&frame);
+        WxKeyFilter(startup.Keys()).Filter(up);
+        FlushGui(&frame);
+    }
     Close(startup);
 }

@@ -17,14 +17,29 @@
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <cstdio>
 #include <variant>
 
+namespace {
+
+// The main window wherever the start is: before it has handed the window over
+// an exception must stop the same machine.
+Dodizor2Frame* OpenMainWindow()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<Dodizor2Frame*>(top); frame && !frame->IsBeingDeleted())
+            return frame;
+    return nullptr;
+}
+
+} // namespace
+
 Dodizor2App::Dodizor2App()
-    : m_fault([this] {
-          Dodizor2Frame* frame = m_startup ? m_startup->Frame() : nullptr;
+    : m_fault([] {
+          Dodizor2Frame* frame = OpenMainWindow();
           if (frame && frame->AttachedMachine().IsAttached())
               frame->AttachedMachine().Back().Break();
       })
