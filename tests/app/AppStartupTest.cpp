@@ -29,6 +29,8 @@
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
 
+#include "HandlerFailures.h"
+
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choicdlg.h>
@@ -201,6 +203,21 @@ protected:
             dialog.Tree()->ProcessWindowEvent(picked);
             GuiAct::Press(d, wxID_OK);
         });
+    }
+
+    // A start on the shipped sets, as ./run.sh starts, that takes the mill at
+    // its first start.
+    AppStartup::Options ShippedOptions()
+    {
+        AppStartup::Options options = Options();
+        options.homeFolder = DZ_BINARY_DIR; // the shipped sets, samples and manual
+        return options;
+    }
+    void ExpectTheFirstStartTakingTheMill(AppStartup& startup)
+    {
+        ExpectDriverNotice();
+        ExpectLanguageDialog(startup, nullptr);
+        ChooseTheMillAtFirstStart(startup);
     }
 
     SavedEnvironment m_env{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
@@ -547,13 +564,10 @@ TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolde
 // axes (a first start that set none up) has no G92 to restore.
 TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG92)
 {
-    AppStartup::Options options = Options();
-    options.homeFolder = DZ_BINARY_DIR; // the shipped sets
+    const AppStartup::Options options = ShippedOptions();
     {
         AppStartup startup(Context(), options);
-        ExpectDriverNotice();
-        ExpectLanguageDialog(startup, nullptr);
-        ChooseTheMillAtFirstStart(startup);
+        ExpectTheFirstStartTakingTheMill(startup);
         RunAndClose(startup);
     }
     // What the last run stored: G55, tool 3 in place 2 with its length, a G92
@@ -618,12 +632,8 @@ wxRect AreaOf(wxWindow* top, wxWindow* child)
 TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
 {
     AppContext& context = Context();
-    AppStartup::Options options = Options();
-    options.homeFolder = DZ_BINARY_DIR; // the shipped sets, samples and manual, as ./run.sh finds them
-    AppStartup startup(context, options);
-    ExpectDriverNotice();
-    ExpectLanguageDialog(startup, nullptr);
-    ChooseTheMillAtFirstStart(startup);
+    AppStartup startup(context, ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
     FrameCoordPanels& panels = frame.CoordPanels();
@@ -704,12 +714,8 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
 // tells the operator, and its loop runs on.
 TEST_F(AppStartupTest, AHandlerThatThrowsStopsTheMachineTellsTheOperatorAndTheLoopRunsOn)
 {
-    AppStartup::Options options = Options();
-    options.homeFolder = DZ_BINARY_DIR; // the shipped sets
-    AppStartup startup(Context(), options);
-    ExpectDriverNotice();
-    ExpectLanguageDialog(startup, nullptr);
-    ChooseTheMillAtFirstStart(startup);
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
     const CoordDisplay* jog = frame.CoordPanels().Panel(FrameCoordPanels::JogPage);
@@ -721,17 +727,7 @@ TEST_F(AppStartupTest, AHandlerThatThrowsStopsTheMachineTellsTheOperatorAndTheLo
         << frame.GetStatusBar()->GetStatusText(4);
     ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }));
 
-    struct Case {
-        const char* what;
-        std::function<void()> fail;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"out of memory", [] { throw std::bad_alloc(); }, "out of memory"},
-        {"library error", [] { throw std::runtime_error("table index 12 out of range"); },
-         "table index 12 out of range"},
-    };
-    for (const Case& c : cases) {
+    for (const HandlerFailure& c : HandlerFailures()) {
         SCOPED_TRACE(c.what);
         // Right arrow held: X runs towards the end of its 600 mm travel.
         wxKeyEvent down(wxEVT_CHAR_HOOK);
@@ -779,4 +775,44 @@ TEST_F(AppStartupTest, AHandlerThatThrowsStopsTheMachineTellsTheOperatorAndTheLo
         FlushGui(&frame);
     }
     Close(startup);
+}
+
+// A real start up to its first picture: the idle handling runs the post-start
+// checks once the tool-path view has drawn, and there a folder the program
+// cannot write to is told; a start whose folders are in order tells nothing.
+TEST_F(AppStartupTest, AFolderThatCannotBeWrittenIsToldOnceTheFirstPictureIsDrawn)
+{
+    const AppStartup::Options options = ShippedOptions();
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "macro folder blocked" : "first start");
+        AppStartup startup(Context(), options);
+        startup.ProvideMainWindowServices();
+        std::string shown;
+        bool drawnBefore = false;
+        if (blocked) {
+            ExpectDriverNotice();
+            // A file where the macro folder belongs: nothing can be written there.
+            fs::remove_all(Root() / "config/dodizor2/macros");
+            std::ofstream(Root() / "config/dodizor2/macros") << "not a folder";
+            Dialogs().Answer("Critical system error", wxID_OK, [&](wxDialog& box) {
+                shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+                drawnBefore = startup.Frame()->ToolPathView()->HasRendered();
+            });
+        } else {
+            ExpectTheFirstStartTakingTheMill(startup);
+        }
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        EXPECT_FALSE(startup.PostStartDone());
+        ASSERT_TRUE(WaitFor([&] {
+            startup.Idle();
+            return startup.PostStartDone();
+        }));
+        EXPECT_TRUE(startup.Frame()->ToolPathView()->HasRendered());
+        if (blocked) {
+            EXPECT_TRUE(drawnBefore);
+            EXPECT_NE(shown.find("Macro File Folder has no access rights."), std::string::npos) << shown;
+            EXPECT_EQ(shown.find("Parameter File Folder"), std::string::npos) << shown;
+        }
+        Close(startup);
+    }
 }

@@ -217,6 +217,19 @@ protected:
         return shot;
     }
 
+    // Starts the program and waits for its main window and the end of its start.
+    Window LaunchToTheMainWindow(const ProgramFolders& folders, pid_t& pid)
+    {
+        pid = Launch(folders);
+        EXPECT_NE(pid, 0);
+        if (pid == 0)
+            return 0;
+        Window win = 0;
+        WaitForWindow(pid, "Dodizor2 Main Screen", &win, 0.0);
+        EXPECT_TRUE(WaitForLogLine(folders.Log(), "start-up complete", 120s)) << ReadAll(folders.Log());
+        return win;
+    }
+
     // SIGTERM, then the exit status; -1 when it did not end in time.
     int Terminate(pid_t pid)
     {
@@ -393,12 +406,9 @@ TEST_F(ApplicationWindow, HeldJogKeyStartsOnceAndStopsOnReleaseOrFocusLoss)
     // F6 is the toolkit's key code 345.
     folders.AddToConfig("Hotkeys.txt", HotkeyFile("Jog X+", "F6", 345));
 
-    pid_t pid = Launch(folders);
-    ASSERT_NE(pid, 0);
-    Window win = 0;
-    WaitForWindow(pid, "Dodizor2 Main Screen", &win, 0.0);
+    pid_t pid = 0;
+    const Window win = LaunchToTheMainWindow(folders, pid);
     ASSERT_NE(win, 0u);
-    ASSERT_TRUE(WaitForLogLine(folders.Log(), "start-up complete", 120s)) << ReadAll(folders.Log());
     const std::string window = std::to_string(win);
     const auto log = [&folders] { return ReadAll(folders.Log()); };
     // The display is shared: a failed step must not leave the key held.
@@ -484,12 +494,9 @@ TEST_F(ApplicationWindow, F6OfTheShippedKeysOpensTheMdiWindow)
     ASSERT_NE(keys.find("HK_Char_06=F6"), std::string::npos) << keys;
     folders.AddToConfig("Hotkeys.txt", keys);
 
-    pid_t pid = Launch(folders);
-    ASSERT_NE(pid, 0);
-    Window win = 0;
-    WaitForWindow(pid, "Dodizor2 Main Screen", &win, 0.0);
+    pid_t pid = 0;
+    const Window win = LaunchToTheMainWindow(folders, pid);
     ASSERT_NE(win, 0u);
-    ASSERT_TRUE(WaitForLogLine(folders.Log(), "start-up complete", 120s)) << ReadAll(folders.Log());
     EXPECT_EQ(X11Windows::Find(m_dpy, DefaultRootWindow(m_dpy), "Dodizor2 MDI", pid), 0u);
 
     XSetInputFocus(m_dpy, win, RevertToParent, CurrentTime);

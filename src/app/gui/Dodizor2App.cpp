@@ -95,28 +95,7 @@ void Dodizor2App::ProvideServices()
     startup.Provide(AppStartup::StartupConfig,
                     [&startup, &context] { context.Backup().ApplyStartupConfig(startup.ArchivePath()); });
     startup.ProvideFirstStartDialog();
-    startup.Provide(AppStartup::FileWatcher, [&startup] {
-        if (Dodizor2Frame* frame = startup.Frame())
-            frame->StartFileWatcher();
-    });
-    // A USB hand-wheel is looked for only where a machine is configured.
-    startup.Provide(AppStartup::PostStartChecks, [&startup] {
-        Dodizor2Frame* frame = startup.Frame();
-        if (!frame)
-            return;
-        if (TheGeneralSettings()->UsesHardware())
-            frame->DetectRemoteControl();
-        frame->PostStartChecks();
-    });
-    // The checks wait for the tool-path view's first picture.
-    startup.SetRenderedProbe([&startup] {
-        Dodizor2Frame* frame = startup.Frame();
-        return frame == nullptr || frame->ToolPathView() == nullptr || frame->ToolPathView()->HasRendered();
-    });
-    startup.Provide(AppStartup::HotFolderLoad, [&startup] {
-        if (Dodizor2Frame* frame = startup.Frame())
-            frame->LoadHotFolderFile();
-    });
+    startup.ProvideMainWindowServices();
 }
 
 int Dodizor2App::FilterEvent(wxEvent& event)
