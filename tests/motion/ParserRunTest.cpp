@@ -356,6 +356,8 @@ TEST_F(ParserRunTest, TheShippedProbingMacroSetsZZeroOfG54OnTheWork)
         double plateTop; // machine Z
         double offsetZ;  // G54 Z afterwards
         double endZ;     // machine Z afterwards
+        OperatorPrompt::Choice answer = OperatorPrompt::Choice::Ok;
+        int error = 0;
     } rows[] = {
         {"Mill/Mill 3-axis.ini", -42.5, -42.5 - Plate, -42.5 + Lift},
         {"Mill/Mill 4-axis with rotary A.ini", -20.0, -20.0 - Plate, -20.0 + Lift},
@@ -364,6 +366,8 @@ TEST_F(ParserRunTest, TheShippedProbingMacroSetsZZeroOfG54OnTheWork)
         {"Mill/Mill 3-axis.ini", -80.0, G54Z, StartZ - 40.0},
         // The input already closed: nothing moves.
         {"Mill/Mill 3-axis.ini", 0.0, G54Z, StartZ},
+        // Cancel at the prompt stops before anything moves.
+        {"Mill/Mill 3-axis.ini", -42.5, G54Z, StartZ, OperatorPrompt::Choice::Cancel, CodeNumber(ErrorCode::UserBreak)},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(std::string(r.set) + " plate at " + std::to_string(r.plateTop));
@@ -379,16 +383,16 @@ TEST_F(ParserRunTest, TheShippedProbingMacroSetsZZeroOfG54OnTheWork)
         TouchPlate plate(m_sim, r.plateTop);
         m_sim.SetSignals(&plate);
         m_sim.RunMdi("CALL \"User02.txt\"");
-        // The operator is asked first, the machine waiting, and answers OK.
+        // The operator is asked first, the machine waiting.
         while (!exchange.Pending())
             std::this_thread::yield();
         EXPECT_NE(exchange.Pending()->GetText().find("touch plate"), std::string::npos);
-        exchange.Answer(OperatorPrompt::Reply{OperatorPrompt::Choice::Ok, {}});
+        exchange.Answer(OperatorPrompt::Reply{r.answer, {}});
         m_sim.Resume();
         while (m_sim.IsBusy() || (m_sim.GetState() & (BackEnd::StateEndedOk | BackEnd::StateEndedError)) == 0)
             std::this_thread::yield();
         m_sim.SetSignals(nullptr);
-        EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+        EXPECT_EQ(m_runner.GetErrorCode(), r.error) << m_runner.GetMessageText();
         // The touch is seen within one tick of the probing feed.
         EXPECT_NEAR(TheAxisParameters()->WorkOffset[0][2], r.offsetZ, Step);
         EXPECT_NEAR(Position()[2], r.endZ, Step);
