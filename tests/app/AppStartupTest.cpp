@@ -15,6 +15,7 @@
 #include "handwheel/HandWheel.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
+#include "mainwindow/FrameOverrides.h"
 #include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
@@ -736,6 +737,9 @@ TEST_F(AppStartupTest, AHandlerThatThrowsStopsTheMachineTellsTheOperatorAndTheLo
         const double from = std::stod(FieldText(jog, 0));
         ASSERT_EQ(WxKeyFilter(startup.Keys()).Filter(down), wxApp::Event_Processed);
         ASSERT_TRUE(WaitFor([&] { return std::stod(FieldText(jog, 0)) > from + 1.0; })) << FieldText(jog, 0);
+        // The feed held at 0 %: the jog stands, busy, until something stops it,
+        // however long this machine takes for the rest.
+        frame.Overrides().SetFeedOverride(0);
 
         std::string shown;
         Dialogs().Answer("Unexpected Error", wxID_OK, [&shown](wxDialog& box) {
@@ -765,9 +769,9 @@ TEST_F(AppStartupTest, AHandlerThatThrowsStopsTheMachineTellsTheOperatorAndTheLo
         EXPECT_TRUE(ranOn);
         EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
         EXPECT_NE(shown.find("stopped"), std::string::npos) << shown;
-        // Still held, yet the machine stops well short of the travel's end.
-        ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }));
-        EXPECT_LT(std::stod(FieldText(jog, 0)), 500.0) << "the jog ran on";
+        // The key still held and the feed still held: only the stop ends the jog.
+        ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }, 60)) << "the jog was not stopped";
+        frame.Overrides().SetFeedOverride(100);
         wxKeyEvent up(wxEVT_KEY_UP);
         up.m_keyCode = WXK_RIGHT;
         up.SetEventObject(&frame);
