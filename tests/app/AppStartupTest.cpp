@@ -724,9 +724,12 @@ TEST_F(AppStartupTest, AHandlerThatThrowsStopsTheMachineTellsTheOperatorAndTheLo
     ASSERT_NE(home, nullptr);
     frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
     ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
-    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }))
-        << frame.GetStatusBar()->GetStatusText(4);
-    ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }));
+    // The homing run is over, not only shown as done: a jog key during it is refused.
+    EXPECT_EQ(frame.Activity(), FrameActivity::Homing);
+    ASSERT_TRUE(WaitFor([&] {
+        return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy() &&
+               frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed");
+    })) << frame.GetStatusBar()->GetStatusText(4);
 
     for (const HandlerFailure& c : HandlerFailures()) {
         SCOPED_TRACE(c.what);
