@@ -3,6 +3,8 @@
 #include "foundation/FolderSettings.h"
 #include "foundation/Folders.h"
 
+#include <filesystem>
+
 namespace Utils {
 
 std::string GetMacroFolder()
@@ -48,6 +50,16 @@ bool CheckFolderAccess(std::string& messages, const std::function<std::string(co
     return CheckFolderAccess(FolderSettings::Active(), messages, translate);
 }
 
+void CreateMissingFolders(const FolderSettings& folders)
+{
+    for (const std::string& folder :
+         {GetConfigFolder(), GetMacroFolder(folders), GetUserDataFolder(), GetBackupFolder()}) {
+        std::error_code ec;
+        if (!std::filesystem::exists(folder, ec) && !ec)
+            std::filesystem::create_directories(folder, ec); // a failure shows in the access check
+    }
+}
+
 bool CheckFolderAccess(const FolderSettings& folders, std::string& messages,
                        const std::function<std::string(const std::string&)>& translate)
 {
@@ -57,7 +69,7 @@ bool CheckFolderAccess(const FolderSettings& folders, std::string& messages,
     };
     const Check checks[] = {
         {GetConfigFolder(), "Parameter File Folder has no access rights.\n"},
-        {GetMacroFolder(folders), "Macrco File Folder has no access rights.\n"},
+        {GetMacroFolder(folders), "Macro File Folder has no access rights.\n"},
         {GetUserDataFolder(), "Logfile Folder has no access rights.\n"},
         {GetBackupFolder(), "Backup Folder has no access rights.\n"},
         {GetTempFolder(), "Tempfile Folder has no access rights.\n"},

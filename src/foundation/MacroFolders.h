@@ -29,5 +29,8 @@ bool CheckFolderAccess(std::string& messages);
 bool CheckFolderAccess(std::string& messages, const std::function<std::string(const std::string&)>& translate);
 bool CheckFolderAccess(const FolderSettings& folders, std::string& messages,
                        const std::function<std::string(const std::string&)>& translate);
+// Creates those of the parameter, macro, log and backup folders that do not
+// exist yet: a folder the program has not needed so far lacks no rights.
+void CreateMissingFolders(const FolderSettings& folders);
 
 } // namespace Utils

@@ -15,6 +15,7 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "interpreter/MotionLimits.h"
+#include "motion/ActiveBackEndSignals.h"
 #include "motion/ProgramRunner.h"
 #include "motion/SignalStates.h"
 #include "parameters/AxisMapping.h"
@@ -346,7 +347,7 @@ void Simulation::Tick()
     CheckBreak(0);
 }
 
-void Simulation::Animate(const AxisVector& delta, double length, bool noLimit)
+bool Simulation::Animate(const AxisVector& delta, double length, bool noLimit, const std::function<bool()>& touched)
 {
     if (!noLimit) {
         double limit = m_feedLimit.load();
@@ -367,6 +368,10 @@ void Simulation::Animate(const AxisVector& delta, double length, bool noLimit)
     const double end = length * (1.0 - 1e-12);
     while (end > t) {
         SetPosition(start + delta * (t / length));
+        if (touched && touched()) {
+            m_carriedTime = 0.0;
+            return true;
+        }
         feed = m_effectiveFeed.load();
         if (!(feed > 0.0) || !Finite(feed))
             feed = 0.0; // override 0: hold the position until raised or stopped
@@ -376,6 +381,7 @@ void Simulation::Animate(const AxisVector& delta, double length, bool noLimit)
         Tick();
     }
     m_carriedTime = lastFeed > 0.0 ? std::clamp((t - length) / lastFeed, 0.0, TickSeconds) : 0.0;
+    return false;
 }
 
 void Simulation::LineMoveMachine(const AxisVector& target, double feed)
@@ -424,10 +430,24 @@ void Simulation::SetLine(int line)
 
 void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC)
 {
-    (void)until;
     if (m_machineState == nullptr)
         return;
     const Transformation* T = m_machineState->GetActiveTrans();
+    // A probing move (UNTIL) ends where its condition is first met, as the
+    // motion controller stops it; met before the start, nothing moves.
+    const ActiveBackEndSignals inputs(this);
+    std::function<bool()> touched;
+    if (until != nullptr)
+        touched = [&] { return until->Evaluate(*m_machineState, &inputs); };
+    const auto stopHere = [&] {
+        const AxisVector at = GetPositionNow();
+        m_machineState->SetCurrPos(T != nullptr ? T->MachineToWork(at) : at);
+        LogMessage(0x43, "probe move stopped at X%1.3f Y%1.3f Z%1.3f", at[0], at[1], at[2]);
+    };
+    if (touched && touched()) {
+        stopHere();
+        return;
+    }
     const bool tangential = m_machineState->IsTangentialMode();
     AxisVector S = GetPositionNow();
     const AxisVector E = ToMachine(target);
@@ -476,7 +496,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
         }
     }
     try {
-        if (!rapid && T != nullptr && T->IsSurfaceMapped()) {
+        if (!rapid && !touched && T != nullptr && T->IsSurfaceMapped()) {
             // Cut the straight work-space line into pieces of about one tick.
             const AxisVector W0 = m_machineState->GetCurrPos();
             const AxisVector Dw = target - W0;
@@ -503,8 +523,9 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
                 from = piece;
                 SetPosition(piece);
             }
-        } else {
-            Animate(D, D.Length(), rapid);
+        } else if (Animate(D, D.Length(), rapid, touched)) {
+            stopHere();
+            return;
         }
     } catch (const Error_t&) {
         m_effectiveFeed = 0.0;

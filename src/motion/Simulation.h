@@ -111,7 +111,9 @@ private:
     bool BeginMotionCommand();
 
     void Tick();
-    void Animate(const AxisVector& delta, double length, bool noLimit);
+    // touched (may be empty) is asked after every tick; true ends the move
+    // there, and Animate then returns true.
+    bool Animate(const AxisVector& delta, double length, bool noLimit, const std::function<bool()>& touched = {});
     void LineMoveMachine(const AxisVector& target, double feed);
     void RunJog(const JogRequest& jog);
     void RunMoveTo(const MoveToCmd& move);

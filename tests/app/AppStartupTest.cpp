@@ -5,6 +5,7 @@
 #include "app/CpuClocks.h"
 #include "app/MachineHardware.h"
 #include "app/ProgramInfo.h"
+#include "app/gui/Dodizor2App.h"
 #include "app/gui/SplashScreen.h"
 #include "app/gui/WxKeyFilter.h"
 #include "coordinates/gui/CoordDisplay.h"
@@ -14,10 +15,12 @@
 #include "handwheel/HandWheel.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
+#include "mainwindow/FrameOverrides.h"
 #include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/gui/TreeFileDialog.h"
@@ -27,8 +30,12 @@
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
 
+#include "HandlerFailures.h"
+
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/choicdlg.h>
+#include <wx/evtloop.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -43,6 +50,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,6 +210,39 @@ protected:
                              }
                              GuiAct::Press(d, wxID_OK);
                          });
+    }
+
+    // The first start's "Predefined parameters" answered as a new operator
+    // would: the 3-axis mill out of the shipped sets.
+    void ChooseTheMillAtFirstStart(AppStartup& startup)
+    {
+        startup.ProvideFirstStartDialog();
+        Dialogs().Expect("Predefined parameters", [](wxDialog& d) {
+            auto& dialog = static_cast<TreeFileDialog&>(d);
+            const wxTreeItemId mill = dialog.FindItem({"Mill", "Mill 3-axis"});
+            EXPECT_TRUE(mill.IsOk());
+            EXPECT_TRUE(dialog.FindItem({"Mill", "Mill 4-axis with rotary A"}).IsOk());
+            EXPECT_TRUE(dialog.FindItem({"Plasma", "Plasma cutter with torch height control"}).IsOk());
+            dialog.Tree()->SelectItem(mill);
+            wxTreeEvent picked(wxEVT_TREE_SEL_CHANGED, dialog.Tree(), mill);
+            dialog.Tree()->ProcessWindowEvent(picked);
+            GuiAct::Press(d, wxID_OK);
+        });
+    }
+
+    // A start on the shipped sets, as ./run.sh starts, that takes the mill at
+    // its first start.
+    AppStartup::Options ShippedOptions()
+    {
+        AppStartup::Options options = Options();
+        options.homeFolder = DZ_BINARY_DIR; // the shipped sets, samples and manual
+        return options;
+    }
+    void ExpectTheFirstStartTakingTheMill(AppStartup& startup)
+    {
+        ExpectDriverNotice();
+        ExpectLanguageDialog(startup, nullptr);
+        ChooseTheMillAtFirstStart(startup);
     }
 
     SavedEnvironment m_env{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
@@ -540,25 +582,39 @@ TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolde
 
 } // namespace
 
-TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolAndToolLength)
+// The G92 vector comes back for the axes the machine has: a machine without
+// axes (a first start that set none up) has no G92 to restore.
+TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG92)
 {
+    const AppStartup::Options options = ShippedOptions();
     {
-        AppStartup startup(Context(), Options());
-        startup.Provide(AppStartup::FirstStart, [] {});
-        ExpectDriverNotice();
-        ExpectLanguageDialog(startup, nullptr);
+        AppStartup startup(Context(), options);
+        ExpectTheFirstStartTakingTheMill(startup);
         RunAndClose(startup);
     }
-    // What the last run stored: G55, tool 3 in place 2 with its length.
-    std::ofstream(Root() / "config/dodizor2/VariableTable.txt", std::ios::app) << "#909=1\n#920=3\n#921=2\n#925=12.5\n";
-    AppStartup startup(Context(), Options());
-    ExpectDriverNotice();
-    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
-    const MachineState& real = MachineState::Real();
-    EXPECT_EQ(real.GetCurrTransNum(), 1);
-    EXPECT_EQ(real.GetCurrTool(), 3);
-    EXPECT_EQ(real.GetToolLength(), 12.5);
-    Close(startup);
+    // What the last run stored: G55, tool 3 in place 2 with its length, a G92
+    // vector, and one for a channel the mill does not use.
+    const fs::path variables = Root() / "config/dodizor2/VariableTable.txt";
+    std::ofstream(variables, std::ios::app) << "#909=1\n#920=3\n#921=2\n#925=12.5\n#910=1.5\n#911=-2\n#912=4\n#915=7\n";
+    {
+        AppStartup startup(Context(), options);
+        ExpectDriverNotice();
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        const MachineState& real = MachineState::Real();
+        EXPECT_EQ(real.GetCurrTransNum(), 1);
+        EXPECT_EQ(real.GetCurrTool(), 3);
+        EXPECT_EQ(real.GetToolLength(), 12.5);
+        const AxisVector g92 = TheAxisParameters()->WorkOffset[AxisParameters::G92Offset];
+        EXPECT_EQ(g92[0], 1.5);
+        EXPECT_EQ(g92[1], -2.0);
+        EXPECT_EQ(g92[2], 4.0);
+        EXPECT_EQ(g92[5], 0.0);
+        Close(startup);
+    }
+    // The close keeps it for the start after.
+    const std::vector<std::string> stored = ReadLines(variables.string());
+    for (const char* line : {"#910=1.5", "#911=-2", "#912=4"})
+        EXPECT_NE(FindFrom(stored, line), -1) << line;
 }
 
 namespace {
@@ -598,23 +654,8 @@ wxRect AreaOf(wxWindow* top, wxWindow* child)
 TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
 {
     AppContext& context = Context();
-    AppStartup::Options options = Options();
-    options.homeFolder = DZ_BINARY_DIR; // the shipped sets, samples and manual, as ./run.sh finds them
-    AppStartup startup(context, options);
-    startup.ProvideFirstStartDialog();
-    ExpectDriverNotice();
-    ExpectLanguageDialog(startup, nullptr);
-    Dialogs().Expect("Predefined parameters", [](wxDialog& d) {
-        auto& dialog = static_cast<TreeFileDialog&>(d);
-        const wxTreeItemId mill = dialog.FindItem({"Mill", "Mill 3-axis"});
-        EXPECT_TRUE(mill.IsOk());
-        EXPECT_TRUE(dialog.FindItem({"Mill", "Mill 4-axis with rotary A"}).IsOk());
-        EXPECT_TRUE(dialog.FindItem({"Plasma", "Plasma cutter with torch height control"}).IsOk());
-        dialog.Tree()->SelectItem(mill);
-        wxTreeEvent picked(wxEVT_TREE_SEL_CHANGED, dialog.Tree(), mill);
-        dialog.Tree()->ProcessWindowEvent(picked);
-        GuiAct::Press(d, wxID_OK);
-    });
+    AppStartup startup(context, ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
     ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
     Dodizor2Frame& frame = *startup.Frame();
     FrameCoordPanels& panels = frame.CoordPanels();
@@ -688,4 +729,118 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, messages)));
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, program->ValueField(2))));
     Close(startup);
+}
+
+// An exception out of a handler, on a click the toolkit delivers inside the
+// running event loop while the mill jogs: the application stops the machine,
+// tells the operator, and its loop runs on.
+TEST_F(AppStartupTest, AHandlerThatThrowsStopsTheMachineTellsTheOperatorAndTheLoopRunsOn)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    const CoordDisplay* jog = frame.CoordPanels().Panel(FrameCoordPanels::JogPage);
+    auto* home = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON14", &frame));
+    ASSERT_NE(home, nullptr);
+    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
+    // The homing run is over, not only shown as done: a jog key during it is refused.
+    EXPECT_EQ(frame.Activity(), FrameActivity::Homing);
+    ASSERT_TRUE(WaitFor([&] {
+        return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy() &&
+               frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed");
+    })) << frame.GetStatusBar()->GetStatusText(4);
+
+    for (const HandlerFailure& c : HandlerFailures()) {
+        SCOPED_TRACE(c.what);
+        // Right arrow held: X runs towards the end of its 600 mm travel.
+        wxKeyEvent down(wxEVT_CHAR_HOOK);
+        down.m_keyCode = WXK_RIGHT;
+        down.SetEventObject(&frame);
+        const double from = std::stod(FieldText(jog, 0));
+        ASSERT_EQ(WxKeyFilter(startup.Keys()).Filter(down), wxApp::Event_Processed);
+        ASSERT_TRUE(WaitFor([&] { return std::stod(FieldText(jog, 0)) > from + 1.0; })) << FieldText(jog, 0);
+        // The feed held at 0 %: the jog stands, busy, until something stops it,
+        // however long this machine takes for the rest.
+        frame.Overrides().SetFeedOverride(0);
+
+        std::string shown;
+        Dialogs().Answer("Unexpected Error", wxID_OK, [&shown](wxDialog& box) {
+            shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        const auto fail = [&c](wxCommandEvent&) { c.fail(); };
+        home->Bind(wxEVT_BUTTON, fail);
+        bool ranOn = false;
+        int exitCode = -1;
+        // The program's application object takes the harness's place for the
+        // loop; going, it leaves no application behind.
+        wxAppConsole* harness = wxApp::GetInstance();
+        {
+            Dodizor2App app;
+            wxApp::SetInstance(&app);
+            wxGUIEventLoop loop;
+            frame.CallAfter([&] { GuiAct::ClickNative(*home); });
+            frame.CallAfter([&] {
+                ranOn = loop.IsRunning();
+                loop.Exit(7);
+            });
+            exitCode = loop.Run();
+        }
+        wxApp::SetInstance(harness);
+        home->Unbind(wxEVT_BUTTON, fail);
+        EXPECT_EQ(exitCode, 7) << "the loop ended on the exception";
+        EXPECT_TRUE(ranOn);
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_NE(shown.find("stopped"), std::string::npos) << shown;
+        // The key still held and the feed still held: only the stop ends the jog.
+        ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }, 60)) << "the jog was not stopped";
+        frame.Overrides().SetFeedOverride(100);
+        wxKeyEvent up(wxEVT_KEY_UP);
+        up.m_keyCode = WXK_RIGHT;
+        up.SetEventObject(&frame);
+        WxKeyFilter(startup.Keys()).Filter(up);
+        FlushGui(&frame);
+    }
+    Close(startup);
+}
+
+// A real start up to its first picture: the idle handling runs the post-start
+// checks once the tool-path view has drawn, and there a folder the program
+// cannot write to is told; a start whose folders are in order tells nothing.
+TEST_F(AppStartupTest, AFolderThatCannotBeWrittenIsToldOnceTheFirstPictureIsDrawn)
+{
+    const AppStartup::Options options = ShippedOptions();
+    for (const bool blocked : {false, true}) {
+        SCOPED_TRACE(blocked ? "macro folder blocked" : "first start");
+        AppStartup startup(Context(), options);
+        startup.ProvideMainWindowServices();
+        std::string shown;
+        bool drawnBefore = false;
+        if (blocked) {
+            ExpectDriverNotice();
+            // A file where the macro folder belongs: nothing can be written there.
+            fs::remove_all(Root() / "config/dodizor2/macros");
+            std::ofstream(Root() / "config/dodizor2/macros") << "not a folder";
+            Dialogs().Answer("Critical system error", wxID_OK, [&](wxDialog& box) {
+                shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+                drawnBefore = startup.Frame()->ToolPathView()->HasRendered();
+            });
+        } else {
+            ExpectTheFirstStartTakingTheMill(startup);
+        }
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        EXPECT_FALSE(startup.PostStartDone());
+        ASSERT_TRUE(WaitFor([&] {
+            startup.Idle();
+            return startup.PostStartDone();
+        }));
+        EXPECT_TRUE(startup.Frame()->ToolPathView()->HasRendered());
+        if (blocked) {
+            EXPECT_TRUE(drawnBefore);
+            EXPECT_NE(shown.find("Macro File Folder has no access rights."), std::string::npos) << shown;
+            EXPECT_EQ(shown.find("Parameter File Folder"), std::string::npos) << shown;
+        }
+        Close(startup);
+    }
 }

@@ -217,6 +217,19 @@ protected:
         return shot;
     }
 
+    // Starts the program and waits for its main window and the end of its start.
+    Window LaunchToTheMainWindow(const ProgramFolders& folders, pid_t& pid)
+    {
+        pid = Launch(folders);
+        EXPECT_NE(pid, 0);
+        if (pid == 0)
+            return 0;
+        Window win = 0;
+        WaitForWindow(pid, "Dodizor2 Main Screen", &win, 0.0);
+        EXPECT_TRUE(WaitForLogLine(folders.Log(), "start-up complete", 120s)) << ReadAll(folders.Log());
+        return win;
+    }
+
     // SIGTERM, then the exit status; -1 when it did not end in time.
     int Terminate(pid_t pid)
     {
@@ -393,12 +406,9 @@ TEST_F(ApplicationWindow, HeldJogKeyStartsOnceAndStopsOnReleaseOrFocusLoss)
     // F6 is the toolkit's key code 345.
     folders.AddToConfig("Hotkeys.txt", HotkeyFile("Jog X+", "F6", 345));
 
-    pid_t pid = Launch(folders);
-    ASSERT_NE(pid, 0);
-    Window win = 0;
-    WaitForWindow(pid, "Dodizor2 Main Screen", &win, 0.0);
+    pid_t pid = 0;
+    const Window win = LaunchToTheMainWindow(folders, pid);
     ASSERT_NE(win, 0u);
-    ASSERT_TRUE(WaitForLogLine(folders.Log(), "start-up complete", 120s)) << ReadAll(folders.Log());
     const std::string window = std::to_string(win);
     const auto log = [&folders] { return ReadAll(folders.Log()); };
     // The display is shared: a failed step must not leave the key held.
@@ -451,6 +461,52 @@ TEST_F(ApplicationWindow, HeldJogKeyStartsOnceAndStopsOnReleaseOrFocusLoss)
     EXPECT_EQ(JogCalls(text.substr(text.find("Hotkey_JogStart"))),
               (std::vector<std::string>{"Start a=0", "Stop a=1", "Start a=0", "Stop a=1", "Start a=0", "Stop a=1"}))
         << text;
+    EXPECT_EQ(Terminate(pid), 0);
+}
+
+// The hot keys a shipped parameter set gives a new machine, as its import
+// writes them to Hotkeys.txt.
+std::string ShippedHotkeys(const std::string& set)
+{
+    std::ifstream in(std::string(DZ_BINARY_DIR) + "/defaults/" + set);
+    std::string keys;
+    bool inside = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[Hotkeys]";
+            continue;
+        }
+        if (inside)
+            keys += line + "\r\n";
+    }
+    return keys;
+}
+
+// F6 of the shipped mill's keys, pressed on the main window as the keyboard
+// sends it, opens the MDI window.
+TEST_F(ApplicationWindow, F6OfTheShippedKeysOpensTheMdiWindow)
+{
+    ProgramFolders folders("mdikey");
+    folders.AddToConfig("ParameterTable.txt", ThreeAxisSettings());
+    const std::string keys = ShippedHotkeys("Mill/Mill 3-axis.ini");
+    ASSERT_NE(keys.find("HK_Char_06=F6"), std::string::npos) << keys;
+    folders.AddToConfig("Hotkeys.txt", keys);
+
+    pid_t pid = 0;
+    const Window win = LaunchToTheMainWindow(folders, pid);
+    ASSERT_NE(win, 0u);
+    EXPECT_EQ(X11Windows::Find(m_dpy, DefaultRootWindow(m_dpy), "Dodizor2 MDI", pid), 0u);
+
+    XSetInputFocus(m_dpy, win, RevertToParent, CurrentTime);
+    const KeyCode f6 = XKeysymToKeycode(m_dpy, XK_F6);
+    XTestFakeKeyEvent(m_dpy, f6, True, CurrentTime);
+    XTestFakeKeyEvent(m_dpy, f6, False, CurrentTime);
+    XFlush(m_dpy);
+    Window mdi = 0;
+    WaitForWindow(pid, "Dodizor2 MDI", &mdi, 0.0);
+    EXPECT_NE(mdi, 0u) << ReadAll(folders.Log());
     EXPECT_EQ(Terminate(pid), 0);
 }
 

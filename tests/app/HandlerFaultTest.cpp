@@ -1,5 +1,7 @@
 #include "app/gui/HandlerFault.h"
 
+#include "HandlerFailures.h"
+
 #include "support/gui/GuiTest.h"
 
 #include <wx/button.h>
@@ -30,18 +32,7 @@ void PressFailing(wxWindow* panel, HandlerFault& fault, const std::function<void
 
 TEST_F(HandlerFaultTest, StopsTheMachineAndTellsTheOperatorWhy)
 {
-    struct Case {
-        const char* what;
-        std::function<void()> fail;
-        const char* shown;
-    };
-    const Case cases[] = {
-        {"out of memory", [] { throw std::bad_alloc(); }, "out of memory"},
-        {"library error", [] { throw std::runtime_error("table index 12 out of range"); },
-         "table index 12 out of range"},
-        {"anything else", [] { throw 42; }, "unknown error"},
-    };
-    for (const Case& c : cases) {
+    for (const HandlerFailure& c : HandlerFailures()) {
         SCOPED_TRACE(c.what);
         int stops = 0;
         HandlerFault fault([&stops] { ++stops; }, [this] { return Frame(); });

@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -96,7 +97,27 @@ TEST_F(MacroFolderEnv, CheckFolderAccessTestsEveryFolder)
     messages.clear();
     EXPECT_FALSE(
         CheckFolderAccess(m_settings, messages, [](const std::string& s) { return "[" + s.substr(0, 6) + "]"; }));
-    EXPECT_EQ(messages, "[Parame][Macrco][Logfil][Backup][Tempfi]");
+    EXPECT_EQ(messages, "[Parame][Macro ][Logfil][Backup][Tempfi]");
+}
+
+// A folder the program has not made yet is made before the check; a file in
+// the place of a folder stays and is reported.
+TEST_F(MacroFolderEnv, MissingFoldersAreMadeAndAFileInTheirPlaceIsReported)
+{
+    fs::create_directories(m_root + "/tmp");
+    SetMacroFolder(m_settings, m_cfg + "/Macros");
+    CreateMissingFolders(m_settings);
+    std::string messages;
+    EXPECT_TRUE(CheckFolderAccess(m_settings, messages, nullptr)) << messages;
+    for (const std::string& f : {m_cfg, m_cfg + "/backup", m_cfg + "/Macros", m_root + "/data/dodizor2"})
+        EXPECT_TRUE(fs::is_directory(f)) << f;
+
+    fs::remove_all(m_cfg + "/Macros");
+    std::ofstream(m_cfg + "/Macros") << "not a folder";
+    CreateMissingFolders(m_settings);
+    EXPECT_TRUE(fs::is_regular_file(m_cfg + "/Macros"));
+    EXPECT_FALSE(CheckFolderAccess(m_settings, messages, nullptr));
+    EXPECT_EQ(messages, "Macro File Folder has no access rights.\n");
 }
 
 // Root writes into read-only folders; the check runs in a child that drops to an

@@ -26,6 +26,7 @@
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "tools/gui/ToolListCtrl.h"
@@ -417,6 +418,10 @@ TEST_F(FrameControlsTest, TheToolListPicksPathColoursAndMovesTheChangerToTheTool
 // What the application runs once the view has drawn its first picture.
 TEST_F(FrameControlsTest, AfterTheFirstPictureTheSavedRotationIsOfferedAndTheLastJobLoaded)
 {
+    // The checks make and try the program's folders: private ones here.
+    const SavedEnvironment env{"XDG_CONFIG_HOME", "XDG_DATA_HOME"};
+    setenv("XDG_CONFIG_HOME", (m_folder.Path() + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_folder.Path() + "/data").c_str(), 1);
     const std::string path = m_folder.Path() + "/last.nc";
     std::ofstream(path) << SquareProgram("M2");
     TheGuiParameters().recentFiles[0] = path;

@@ -1,5 +1,8 @@
 // The simulated machine driven by the real interpreter through the runner.
+#include "motion/ActiveBackEndPosition.h"
+#include "motion/ActiveBackEndSignals.h"
 #include "motion/ParserProgramRunner.h"
+#include "motion/SignalStates.h"
 #include "motion/Simulation.h"
 
 #include "app/AppContext.h"
@@ -12,6 +15,8 @@
 #include "interpreter/ErrorTable.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/OperatorPrompt.h"
+#include "interpreter/PromptExchange.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
@@ -289,6 +294,112 @@ TEST_F(ParserRunTest, LineAndToolChangesReachTheGuiThroughTheQueueInOrder)
     m_sim.Jog({.axis = 0, .positive = true, .step = 1.0, .feed = 600.0});
     Settle();
     EXPECT_EQ(Drained(), (std::vector<std::string>{"tool 3 (0,1,0)", "line 1", "tool 2 (1,0,0)", "line 0"}));
+}
+
+// The macro file a shipped parameter set carries, as its import writes it.
+std::string MacroOfSet(const std::string& set, const std::string& name)
+{
+    std::ifstream in(std::string(DZ_SHIPPED_SETS) + "/" + set);
+    std::string text;
+    for (std::string line; std::getline(in, line);) {
+        if (line != "Filename=" + name)
+            continue;
+        std::getline(in, line);
+        const int count = std::stoi(line.substr(line.find('=') + 1));
+        for (int i = 0; i < count && std::getline(in, line); ++i)
+            text += line + "\n";
+        break;
+    }
+    return text;
+}
+
+// A touch plate whose top lies at a machine Z: probe input 4 closes once the
+// tool is down on it.
+class TouchPlate : public SignalStates {
+public:
+    TouchPlate(const Simulation& sim, double top) : m_sim(sim), m_top(top) {}
+    const bool* GetInput(int signal) const override
+    {
+        if (signal != ProbeInput)
+            return nullptr;
+        AxisVector p;
+        m_sim.GetActualPosition(p);
+        m_closed = p[2] <= m_top;
+        return &m_closed;
+    }
+    bool* GetOutput(int) override { return nullptr; }
+    static constexpr int ProbeInput = 4;
+
+private:
+    const Simulation& m_sim;
+    double m_top;
+    mutable bool m_closed = false;
+};
+
+// Each shipped set's probing macro (User02), called as the Macros menu calls
+// it, finds the plate on the simulated machine and sets Z0 of G54 on the work
+// under it; with no touch, or the input closed before the move, G54 stays.
+TEST_F(ParserRunTest, TheShippedProbingMacroSetsZZeroOfG54OnTheWork)
+{
+    const fs::path macros = fs::temp_directory_path() / ("parser-run-probe-" + std::to_string(::getpid()));
+    fs::create_directories(macros);
+    Utils::SetMacroFolder(macros.string());
+    PromptExchange exchange;
+    m_parser.SetPromptExchange(&exchange);
+    // The inputs and position the program's conditions read, as the window binds them.
+    const ActiveBackEndSignals inputs(&m_sim);
+    const ActiveBackEndPosition position(&m_sim);
+    m_parser.Bind(&inputs, &position);
+    constexpr double G54Z = -30.0, StartZ = -10.0, Plate = 10.0, Lift = 5.0, Step = 100.0 / 60.0 * 0.01;
+    const struct {
+        const char* set;
+        double plateTop; // machine Z
+        double offsetZ;  // G54 Z afterwards
+        double endZ;     // machine Z afterwards
+        OperatorPrompt::Choice answer = OperatorPrompt::Choice::Ok;
+        int error = 0;
+    } rows[] = {
+        {"Mill/Mill 3-axis.ini", -42.5, -42.5 - Plate, -42.5 + Lift},
+        {"Mill/Mill 4-axis with rotary A.ini", -20.0, -20.0 - Plate, -20.0 + Lift},
+        {"Plasma/Plasma cutter with torch height control.ini", -33.0, -33.0 - Plate, -33.0 + Lift},
+        // Nothing under the tool within the 40 mm: the move ends at its end.
+        {"Mill/Mill 3-axis.ini", -80.0, G54Z, StartZ - 40.0},
+        // The input already closed: nothing moves.
+        {"Mill/Mill 3-axis.ini", 0.0, G54Z, StartZ},
+        // Cancel at the prompt stops before anything moves.
+        {"Mill/Mill 3-axis.ini", -42.5, G54Z, StartZ, OperatorPrompt::Choice::Cancel, CodeNumber(ErrorCode::UserBreak)},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(std::string(r.set) + " plate at " + std::to_string(r.plateTop));
+        const std::string macro = MacroOfSet(r.set, "User02.txt");
+        ASSERT_NE(macro.find("UNTIL #I4=1"), std::string::npos) << macro;
+        std::ofstream(macros / "User02.txt") << macro;
+        m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.WorkOffset[0] = Vec(0, 0, G54Z); });
+        m_sim.SetSignals(nullptr);
+        m_sim.RunMdi("G90 G54 G0 X50 Y50 Z20");
+        Settle();
+        ASSERT_NEAR(Position()[2], StartZ, 1e-9);
+
+        TouchPlate plate(m_sim, r.plateTop);
+        m_sim.SetSignals(&plate);
+        m_sim.RunMdi("CALL \"User02.txt\"");
+        // The operator is asked first, the machine waiting.
+        while (!exchange.Pending())
+            std::this_thread::yield();
+        EXPECT_NE(exchange.Pending()->GetText().find("touch plate"), std::string::npos);
+        exchange.Answer(OperatorPrompt::Reply{r.answer, {}});
+        m_sim.Resume();
+        while (m_sim.IsBusy() || (m_sim.GetState() & (BackEnd::StateEndedOk | BackEnd::StateEndedError)) == 0)
+            std::this_thread::yield();
+        m_sim.SetSignals(nullptr);
+        EXPECT_EQ(m_runner.GetErrorCode(), r.error) << m_runner.GetMessageText();
+        // The touch is seen within one tick of the probing feed.
+        EXPECT_NEAR(TheAxisParameters()->WorkOffset[0][2], r.offsetZ, Step);
+        EXPECT_NEAR(Position()[2], r.endZ, Step);
+        EXPECT_NEAR(Position()[0], 50.0, 1e-9);
+    }
+    std::error_code ec;
+    fs::remove_all(macros, ec);
 }
 
 } // namespace

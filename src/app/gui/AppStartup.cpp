@@ -87,6 +87,30 @@ void AppStartup::Provide(const std::string& service, Service action)
     m_services[service] = std::move(action);
 }
 
+void AppStartup::ProvideMainWindowServices()
+{
+    Provide(FileWatcher, [this] {
+        if (m_frame != nullptr)
+            m_frame->StartFileWatcher();
+    });
+    // A USB hand-wheel is looked for only where a machine is configured.
+    Provide(PostStartChecks, [this] {
+        if (m_frame == nullptr)
+            return;
+        if (TheGeneralSettings()->UsesHardware())
+            m_frame->DetectRemoteControl();
+        m_frame->PostStartChecks();
+    });
+    // The checks wait for the tool-path view's first picture.
+    SetRenderedProbe([this] {
+        return m_frame == nullptr || m_frame->ToolPathView() == nullptr || m_frame->ToolPathView()->HasRendered();
+    });
+    Provide(HotFolderLoad, [this] {
+        if (m_frame != nullptr)
+            m_frame->LoadHotFolderFile();
+    });
+}
+
 void AppStartup::ProvideFirstStartDialog()
 {
     Provide(FirstStart, [this] {

@@ -77,6 +77,10 @@ public:
     // The first start's service as the program has it: the dialog of
     // predefined sets, over the sets shipped in the home folder.
     void ProvideFirstStartDialog();
+    // The services that work on the main window, as the program has them:
+    // the post-start checks once the tool-path view has drawn its first
+    // picture, the hot-folder load and the file watcher.
+    void ProvideMainWindowServices();
     StartupSequence& Sequence() { return m_sequence; }
 
     // False when the program must end (another instance runs).

@@ -17,14 +17,29 @@
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <cstdio>
 #include <variant>
 
+namespace {
+
+// The main window wherever the start is: before it has handed the window over
+// an exception must stop the same machine.
+Dodizor2Frame* OpenMainWindow()
+{
+    for (wxWindow* top : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<Dodizor2Frame*>(top); frame && !frame->IsBeingDeleted())
+            return frame;
+    return nullptr;
+}
+
+} // namespace
+
 Dodizor2App::Dodizor2App()
-    : m_fault([this] {
-          Dodizor2Frame* frame = m_startup ? m_startup->Frame() : nullptr;
+    : m_fault([] {
+          Dodizor2Frame* frame = OpenMainWindow();
           if (frame && frame->AttachedMachine().IsAttached())
               frame->AttachedMachine().Back().Break();
       })
@@ -80,28 +95,7 @@ void Dodizor2App::ProvideServices()
     startup.Provide(AppStartup::StartupConfig,
                     [&startup, &context] { context.Backup().ApplyStartupConfig(startup.ArchivePath()); });
     startup.ProvideFirstStartDialog();
-    startup.Provide(AppStartup::FileWatcher, [&startup] {
-        if (Dodizor2Frame* frame = startup.Frame())
-            frame->StartFileWatcher();
-    });
-    // A USB hand-wheel is looked for only where a machine is configured.
-    startup.Provide(AppStartup::PostStartChecks, [&startup] {
-        Dodizor2Frame* frame = startup.Frame();
-        if (!frame)
-            return;
-        if (TheGeneralSettings()->UsesHardware())
-            frame->DetectRemoteControl();
-        frame->PostStartChecks();
-    });
-    // The checks wait for the tool-path view's first picture.
-    startup.SetRenderedProbe([&startup] {
-        Dodizor2Frame* frame = startup.Frame();
-        return frame == nullptr || frame->ToolPathView() == nullptr || frame->ToolPathView()->HasRendered();
-    });
-    startup.Provide(AppStartup::HotFolderLoad, [&startup] {
-        if (Dodizor2Frame* frame = startup.Frame())
-            frame->LoadHotFolderFile();
-    });
+    startup.ProvideMainWindowServices();
 }
 
 int Dodizor2App::FilterEvent(wxEvent& event)

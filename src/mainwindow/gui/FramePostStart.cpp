@@ -2,8 +2,10 @@
 
 #include "coordinates/SurfaceMapping.h"
 #include "coordinates/Transformation.h"
+#include "foundation/FolderSettings.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
+#include "foundation/MacroFolders.h"
 #include "foundation/Print.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/OperatorInputGate.h"
@@ -39,11 +41,29 @@ void FramePostStart::Run()
                 "if you like to debug the software. If not, you should set the priority to a higher level to avoid "
                 "long loading times and decreased performance (see Support Menu -> Logfile options).")
                   .utf8_string());
+    ReportFolderAccess();
     if (!AskToKeepSurfaceMap())
         AskToKeepTransformation();
     LoadLastJob();
     MaintenanceReminder();
     m_host.offsetsChanged();
+}
+
+void FramePostStart::ReportFolderAccess()
+{
+    Utils::CreateMissingFolders(FolderSettings::Active());
+    std::string missing;
+    if (Utils::CheckFolderAccess(missing, [](const std::string& line) { return wxGetTranslation(line).utf8_string(); }))
+        return;
+    LogMessage(LogAlways | LogError, "folder access: %s", missing.c_str());
+    // Saves into these folders would fail: the operator must know before working.
+    wxMessageDialog box(
+        &m_host.window,
+        wxString::Format(_("Some important files or folders do not have\nthe correct access rights:\n%s\n"
+                           "The program needs these rights to work properly."),
+                         wxString::FromUTF8(missing)),
+        _("Critical system error"), wxOK | wxICON_ERROR | wxCENTRE);
+    box.ShowModal();
 }
 
 bool FramePostStart::AskToKeepSurfaceMap()

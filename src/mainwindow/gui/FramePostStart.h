@@ -9,7 +9,7 @@ class OperatorInputGate;
 class wxWindow;
 
 // What the main window asks once the program is up and has drawn its first
-// picture: whether to switch the surface map or keep the rotation and scaling
+// picture: tells of folders it cannot write to, whether to switch the surface map or keep the rotation and scaling
 // (G68/G51) saved from the last session, the last job to load again, and whether maintenance is due.
 // The maintenance reminder comes again when the window closes.
 class FramePostStart {
@@ -34,6 +34,7 @@ public:
     void MaintenanceReminder();
 
 private:
+    void ReportFolderAccess();
     // True when the saved surface map is on again.
     bool AskToKeepSurfaceMap();
     void AskToKeepTransformation();

@@ -90,6 +90,16 @@ void Press(wxWindow& top, int id)
     button->ProcessWindowEvent(click);
 }
 
+void ClickNative(wxWindow& button)
+{
+    GtkWidget* widget = button.GetHandle();
+    if (!dynamic_cast<wxButton*>(&button) || widget == nullptr || !GTK_IS_BUTTON(widget)) {
+        ADD_FAILURE() << "not a native button: " << button.GetName().utf8_string();
+        return;
+    }
+    gtk_button_clicked(GTK_BUTTON(widget));
+}
+
 void Check(wxWindow& box, bool value)
 {
     auto* check = dynamic_cast<wxCheckBox*>(&box);

@@ -50,6 +50,10 @@ private:
 namespace GuiAct {
 // A click on the button with the id (fails the test when there is none).
 void Press(wxWindow& top, int id);
+// A click delivered by the toolkit itself (the native button's "clicked"),
+// so the handler runs inside the toolkit's dispatch and an exception out of
+// it takes the application's path, as an operator's click would.
+void ClickNative(wxWindow& button);
 void SetText(wxWindow& top, int id, const std::string& text);
 // Sets a check box and sends its click event.
 void Check(wxWindow& box, bool value);
