@@ -36,6 +36,13 @@ RedrawProbe::~RedrawProbe()
 void RedrawProbe::Settle()
 {
     FlushGui(m_top);
+    // A round trip to the display server: the exposures its last requests
+    // caused (a page mapped, a window raised) are queued before the frames
+    // below, however late a loaded server would send them.
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        gdk_display_sync(display);
+        FlushGui(m_top);
+    }
     // GTK restyles, lays out and paints on its frame clock, once a frame:
     // two whole frames run everything queued before this call.
     auto* top = static_cast<GtkWidget*>(m_top->GetHandle());
