@@ -540,26 +540,26 @@ void MachineState::SubtractToolOffset(AxisVector& position) const
     std::swap(position[2], position[m_toolAxis.load()]);
 }
 
-double MachineState::GetAxisMin(int axis) const
+double MachineState::AxisLimit(int axis, double AxisParams::*limit) const
 {
     if (axis < 0 || axis > 8)
         return 0.0;
     if (!m_toolOffsetOn)
-        return TheAxisParameters()->Axis[axis].MinPosition;
+        return ReadAxisParameters([&](const AxisParameters& p) { return p.Axis[axis].*limit; });
     const int toolAxis = m_toolAxis.load();
     const int source = axis == 2 ? toolAxis : axis == toolAxis ? 2 : axis;
-    return TheAxisParameters()->Axis[source].MinPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
+    return ReadAxisParameters([&](const AxisParameters& p) { return p.Axis[source].*limit; }) +
+           (axis < 3 ? m_toolOffset[axis] : 0.0);
+}
+
+double MachineState::GetAxisMin(int axis) const
+{
+    return AxisLimit(axis, &AxisParams::MinPosition);
 }
 
 double MachineState::GetAxisMax(int axis) const
 {
-    if (axis < 0 || axis > 8)
-        return 0.0;
-    if (!m_toolOffsetOn)
-        return TheAxisParameters()->Axis[axis].MaxPosition;
-    const int toolAxis = m_toolAxis.load();
-    const int source = axis == 2 ? toolAxis : axis == toolAxis ? 2 : axis;
-    return TheAxisParameters()->Axis[source].MaxPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
+    return AxisLimit(axis, &AxisParams::MaxPosition);
 }
 
 void MachineState::ClipToAxisLimits(int axis, double& value) const

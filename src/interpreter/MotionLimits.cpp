@@ -69,7 +69,7 @@ int CheckSoftLimits(const MachineState& state, bool transform, const AxisVector&
     const double xyz[3] = {target[0], target[1], target[2]};
     if (const int code = CheckXyzBox(state, xyz, xyz, PositionTolerance()))
         return code;
-    if (checkKeepOut && TheGeneralSettings()->AtcHasKeepout) {
+    if (checkKeepOut && ReadGeneralSettings([](const GeneralSettings& g) { return g.AtcHasKeepout; })) {
         const AxisVector start = transform ? ToMachine(state, from) : from;
         if (SegmentHitsKeepOutArea(XyzVector(start[0], start[1], start[2]), XyzVector(target[0], target[1], target[2])))
             return LimitKeepOut;
@@ -94,14 +94,14 @@ int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const 
     const double hiA[3] = {hi.x, hi.y, hi.z};
     if (const int code = CheckXyzBox(state, loA, hiA, PositionTolerance()))
         return code;
-    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
-    const GeneralSettings& gs = *settings;
-    if (!gs.AtcHasKeepout)
-        return LimitInside;
-    for (int i = 0; i < 3; ++i)
-        if (loA[i] > gs.AtcKeepoutMax[i] || hiA[i] < gs.AtcKeepoutMin[i])
+    return ReadGeneralSettings([&](const GeneralSettings& gs) {
+        if (!gs.AtcHasKeepout)
             return LimitInside;
-    return LimitKeepOut;
+        for (int i = 0; i < 3; ++i)
+            if (loA[i] > gs.AtcKeepoutMax[i] || hiA[i] < gs.AtcKeepoutMin[i])
+                return LimitInside;
+        return LimitKeepOut;
+    });
 }
 
 void DistanceToSoftLimits(const MachineState& state, const AxisVector& position, const AxisVector& direction,
