@@ -1,6 +1,7 @@
 #include "interpreter/MachineState.h"
 
 #include "coordinates/FitToLimits.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "interpreter/ActualPositionSource.h"
 #include "interpreter/ConsistencyCheck.h"
@@ -217,10 +218,13 @@ void MachineState::Merge(const MachineState& source)
         m_privTrans[i] = source.m_privTrans[i];
         m_privTrans[i].SetTag(tag);
     }
-    LogMessage(LogState, "Merge() target=%s from=%s start=(%f,%f,%f)", m_name.c_str(), source.GetName().c_str(),
-               m_startPoint[0], m_startPoint[1], m_startPoint[2]);
-    LogMessage(LogState, "MachineState::Merge to %s from %s tag=%d", m_name.c_str(), source.GetName().c_str(),
-               m_activeTrans ? m_activeTrans->GetTag() : -1);
+    // The source's name is copied under its lock: only for a log that is kept.
+    if (LogFilter::Pass(LogState)) {
+        LogMessage(LogState, "Merge() target=%s from=%s start=(%f,%f,%f)", m_name.c_str(), source.GetName().c_str(),
+                   m_startPoint[0], m_startPoint[1], m_startPoint[2]);
+        LogMessage(LogState, "MachineState::Merge to %s from %s tag=%d", m_name.c_str(), source.GetName().c_str(),
+                   m_activeTrans ? m_activeTrans->GetTag() : -1);
+    }
     SetCurrTransNum();
 }
 
