@@ -33,8 +33,9 @@ public:
     static constexpr int64_t PollPauseMicros = 25000;
     static constexpr int64_t FullWaitMicros = 40000;
     static constexpr int TraceEvery = 65;
-    // Positions (of 5 ms) left in the module when a smaller feed factor goes out.
-    static constexpr int LowWater = 20;
+    // Positions (of 5 ms) left in the module when a smaller feed factor goes
+    // out: time enough for the host to send more before the queue runs dry.
+    static constexpr int LowWater = 40;
     enum Mode { Interpolated = 0, Final = 1, Homing = 2 };
 
     PositionStreamer(MotionModule& module, StreamHost& host, Clock& clock);

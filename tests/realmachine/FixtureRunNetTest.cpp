@@ -308,7 +308,7 @@ TEST_F(FixtureRunNet, FeedsAtTheAxisLimitRunAtTheLimitAndTheOthersAtTheirFeed)
         double feed;     // mm/s at 100 %
     };
     const Stretch stretches[] = {
-        {5, 45, 100},    // F6000: at the limit
+        {5, 35, 100},    // F6000: at the limit (its last 40 positions may run slower, with the next factor)
         {65, 115, 50},   // F3000 after it
         {130, 175, 100}, // F6000 again
         {185, 205, 150}, // F9000: above the limit
