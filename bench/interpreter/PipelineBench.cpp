@@ -405,6 +405,9 @@ int main(int argc, char** argv)
         PrintRow(in.name.c_str(), "load", load, in.bytes, floor.seconds);
         const PhaseResult run = InChild([&] { return Interpret(in.path, in.executedLines); });
         PrintRow(in.name.c_str(), "interpret", run, 0, floor.seconds);
+        if (in.name == "surfacing" && load.ok && run.ok)
+            std::printf("%-10s            load + interpret %.3f s for %lld lines (goal at 1 M lines: 0.2 s)\n",
+                        in.name.c_str(), load.seconds + run.seconds, static_cast<long long>(in.lines));
         if (run.ok)
             std::printf("%-10s            %lld moves, %lld lines executed, %d progress polls\n", in.name.c_str(),
                         static_cast<long long>(run.moves), static_cast<long long>(run.lines), run.polls);
