@@ -4,7 +4,8 @@
 // path), and the headless simulator on its virtual clock. Every phase runs in
 // a child process of its own, so that its peak resident memory is its own.
 //
-// usage: interpreter_pipeline_bench [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR]
+// usage: interpreter_pipeline_bench [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT]
+// (--only surfacing, arcs or exprloop: that input alone, for a profiler)
 #include "AllocationCounter.h"
 #include "ProgramGenerators.h"
 
@@ -317,7 +318,7 @@ PhaseResult Simulate(const std::string& ncsim, const std::string& params, const 
 struct Options {
     double scale = 1.0;
     bool big = false;
-    std::string ncsim, params, tmp = "/tmp";
+    std::string ncsim, params, tmp = "/tmp", only;
 };
 
 void PrintRow(const char* input, const char* phase, const PhaseResult& r, int64_t fileSize, double baseline)
@@ -352,6 +353,8 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.params = v;
         else if (a == "--tmp" && (v = next()))
             o.tmp = v;
+        else if (a == "--only" && (v = next()))
+            o.only = v;
         else
             return false;
     }
@@ -364,7 +367,8 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT]\n",
+                     argv[0]);
         return 2;
     }
     static struct : LogSink {
@@ -373,11 +377,21 @@ int main(int argc, char** argv)
     LogFilter::SetMask(0);
     LogSink::Install(&quiet);
 
-    std::vector<GeneratedProgram> inputs = {
-        MakeSurfacing(o.tmp + "/bench_surfacing.nc", static_cast<int64_t>(1000000 * o.scale)),
-        MakeArcs(o.tmp + "/bench_arcs.nc", static_cast<int64_t>(200000 * o.scale)),
-        MakeExpressionLoop(o.tmp + "/bench_loop.nc", static_cast<int64_t>(1000000 * o.scale)),
+    using Generator = GeneratedProgram (*)(const std::string&, int64_t);
+    const struct {
+        const char* name;
+        Generator make;
+        const char* file;
+        int64_t size;
+    } generators[] = {
+        {"surfacing", MakeSurfacing, "/bench_surfacing.nc", 1000000},
+        {"arcs", MakeArcs, "/bench_arcs.nc", 200000},
+        {"exprloop", MakeExpressionLoop, "/bench_loop.nc", 1000000},
     };
+    std::vector<GeneratedProgram> inputs;
+    for (const auto& g : generators)
+        if (o.only.empty() || o.only == g.name)
+            inputs.push_back(g.make(o.tmp + g.file, static_cast<int64_t>(static_cast<double>(g.size) * o.scale)));
     std::printf("%-10s %-10s %9s %12s %8s %10s %9s %8s\n", "input", "phase", "seconds", "lines/s", "peak MB",
                 "B/line>file", "allocs/ln", "x floor");
     for (const GeneratedProgram& in : inputs) {
@@ -391,6 +405,9 @@ int main(int argc, char** argv)
         PrintRow(in.name.c_str(), "load", load, in.bytes, floor.seconds);
         const PhaseResult run = InChild([&] { return Interpret(in.path, in.executedLines); });
         PrintRow(in.name.c_str(), "interpret", run, 0, floor.seconds);
+        if (in.name == "surfacing" && load.ok && run.ok)
+            std::printf("%-10s            load + interpret %.3f s for %lld lines (goal at 1 M lines: 0.2 s)\n",
+                        in.name.c_str(), load.seconds + run.seconds, static_cast<long long>(in.lines));
         if (run.ok)
             std::printf("%-10s            %lld moves, %lld lines executed, %d progress polls\n", in.name.c_str(),
                         static_cast<long long>(run.moves), static_cast<long long>(run.lines), run.polls);

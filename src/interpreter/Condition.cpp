@@ -76,14 +76,15 @@ void Condition::AddOperator(int op)
 
 double PositionTolerance()
 {
-    const auto axes = TheAxisParameters();
-    if (axes->PosTolerance > 0.0)
-        return axes->PosTolerance;
-    // Not validated yet: derive it the same way.
-    double resolution = 0.0;
-    for (const AxisParams& axis : axes->Axis)
-        resolution = std::max(resolution, axis.Resolution);
-    return resolution > 1.0 ? 0.5 / resolution : 0.5;
+    return ReadAxisParameters([](const AxisParameters& axes) {
+        if (axes.PosTolerance > 0.0)
+            return axes.PosTolerance;
+        // Not validated yet: derive it the same way.
+        double resolution = 0.0;
+        for (const AxisParams& axis : axes.Axis)
+            resolution = std::max(resolution, axis.Resolution);
+        return resolution > 1.0 ? 0.5 / resolution : 0.5;
+    });
 }
 
 bool Condition::Evaluate(const MachineState& view, const ConditionSignals* signals) const

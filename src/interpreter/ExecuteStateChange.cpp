@@ -1,5 +1,6 @@
 #include "interpreter/ExecuteStateChange.h"
 
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "interpreter/MachineState.h"
 #include "parameters/SysVar.h"
@@ -80,8 +81,10 @@ void ExecuteG(MachineState& state, const StateCmd& cmd)
         arg = cmd.num;
         [[fallthrough]];
     case -1:
-        LogMessage(LogExec, "ExecuteStateChange target=%s %p G=%d a=%f", state.GetName().c_str(),
-                   static_cast<void*>(&state), cmd.num, arg);
+        // The name is copied under the state's lock: only for a log that is kept.
+        if (LogFilter::Pass(LogExec))
+            LogMessage(LogExec, "ExecuteStateChange target=%s %p G=%d a=%f", state.GetName().c_str(),
+                       static_cast<void*>(&state), cmd.num, arg);
         break;
     // Switching commands change a mode, not the motion: like the level switch
     // they leave the modal G as it was.
@@ -164,11 +167,12 @@ void ExecuteStateChange(MachineState& state, const StateCmd& cmd)
         break;
     case 'T':
         state.SetLetterVar('T', cmd.arg);
-        LogMessage(LogExec, "ExecuteStateChange target=%s T=%f", state.GetName().c_str(), cmd.arg);
+        if (LogFilter::Pass(LogExec))
+            LogMessage(LogExec, "ExecuteStateChange target=%s T=%f", state.GetName().c_str(), cmd.arg);
         break;
     case '#':
         state.SetLetterIndexVar('#', cmd.num, cmd.arg);
-        if (cmd.num > SysVar::MachineStateFirst && cmd.num <= SysVar::MachineStateLast)
+        if (cmd.num > SysVar::MachineStateFirst && cmd.num <= SysVar::MachineStateLast && LogFilter::Pass(LogExec))
             LogMessage(LogExec, "ExecuteStateChange target=%s #=%d val=%f", state.GetName().c_str(), cmd.num, cmd.arg);
         break;
     case 'L':

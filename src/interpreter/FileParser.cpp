@@ -228,6 +228,10 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
     int total = 0;
     int integerDigits = 0; // significant digits before the point
     bool point = false;
+    // The collected digits as an integer and the digits after the point.
+    uint64_t mantissa = 0;
+    int kept = 0;
+    int fraction = 0;
     for (;;) {
         const char c = CurrChar();
         if (IsDigit(c)) {
@@ -237,6 +241,10 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
             } else {
                 if (!point)
                     ++integerDigits;
+                else
+                    ++fraction;
+                if (++kept <= 19)
+                    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
                 if (count < static_cast<int>(sizeof(digits)) - 2)
                     digits[count++] = c;
             }
@@ -257,6 +265,14 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
         if (!point)
             ThrowError(ErrorCode::NumberExpected);
         return negative ? -0.0 : 0.0;
+    }
+    // A mantissa below 2^53 over a power of ten up to 10^22 are both exact,
+    // so their quotient is the nearest double, as from_chars gives it.
+    static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (kept <= 19 && mantissa <= (uint64_t{1} << 53) && fraction <= 22) {
+        const double value = static_cast<double>(mantissa) / Pow10[fraction];
+        return negative ? -value : value;
     }
     double value = 0.0;
     if (count > 0 && !(count == 1 && digits[0] == '.')) {

@@ -638,13 +638,16 @@ void GCodeParser::FullForwardSync()
 void GCodeParser::ReadbackPos()
 {
     m_targetPos = m_own->GetCurrPos();
-    for (int c = 0; c < 9; ++c) {
-        if (!TheAxisMapping()->IsChannelUsed(c))
-            continue;
-        const std::string name = TheAxisMapping()->GetChannelName(c);
-        if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z')
-            m_own->SetLetterVar(name[0], m_targetPos[c] / m_unitFactor);
-    }
+    ReadAxisMapping([&](const AxisMapping& mapping) {
+        for (int c = 0; c < 9; ++c) {
+            if (!mapping.IsChannelUsed(c))
+                continue;
+            const std::string name = mapping.GetChannelName(c);
+            if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z')
+                m_own->SetLetterVar(name[0], m_targetPos[c] / m_unitFactor);
+        }
+        return 0;
+    });
     m_gNumber = static_cast<int>(m_own->GetLetterVar('G'));
     m_resumeArc = m_gNumber == 2 || m_gNumber == 3;
     if (m_resumeArc) {

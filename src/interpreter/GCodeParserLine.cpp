@@ -942,11 +942,10 @@ void GCodeParser::ExplainFirstRangeError(char letter, int channel, double value,
 
 void GCodeParser::SetAxisWord(char letter, double value)
 {
-    const std::shared_ptr<const AxisParameters> axes = TheAxisParameters();
-    const AxisParameters& ap = *axes;
-    if (ap.DrumEngraving && !m_toolChangeMacro && !m_homingMacro &&
-        ((ap.DrumAxis == 0 && letter == 'Y') || (ap.DrumAxis == 1 && letter == 'X')) &&
-        TheGeneralSettings()->DefaultRotDia > 0.0) {
+    const bool drumWord = ReadAxisParameters([&](const AxisParameters& ap) {
+        return ap.DrumEngraving && ((ap.DrumAxis == 0 && letter == 'Y') || (ap.DrumAxis == 1 && letter == 'X'));
+    });
+    if (drumWord && !m_toolChangeMacro && !m_homingMacro && TheGeneralSettings()->DefaultRotDia > 0.0) {
         const char replaced = letter;
         letter = replaced == 'Y' ? 'A' : 'B';
         value *= 360.0 / (M_PI * TheGeneralSettings()->DefaultRotDia);
@@ -958,7 +957,7 @@ void GCodeParser::SetAxisWord(char letter, double value)
             SetWordUnlimited(replaced, 0.0);
         }
     }
-    const int ch = TheAxisMapping()->GetChannelOfLetter(letter);
+    const int ch = ReadAxisMapping([&](const AxisMapping& m) { return m.GetChannelOfLetter(letter); });
     if (ch < 0)
         ThrowError(ErrorCode::AxisNotSupported);
     value *= m_unitFactor;

@@ -116,13 +116,12 @@ void GCodeParser::AddLine(double feed)
 
 void GCodeParser::AddArc(bool clockwise)
 {
-    const std::shared_ptr<const AxisParameters> axes = TheAxisParameters();
-    const AxisParameters& ap = *axes;
-    const bool drum = ap.DrumEngraving;
+    const bool drum = ReadAxisParameters([](const AxisParameters& ap) { return ap.DrumEngraving; });
+    const int drumAxis = ReadAxisParameters([](const AxisParameters& ap) { return ap.DrumAxis; });
     double k = 0.0;
     if (drum) {
         k = DrumFactor(*this);
-        ClearWordGiven(ap.DrumAxis == 0 ? 'A' : 'B');
+        ClearWordGiven(drumAxis == 0 ? 'A' : 'B');
     }
     if (WordGiven('A') || WordGiven('B') || WordGiven('C'))
         ThrowError(ErrorCode::ArcMovesAbc);
@@ -189,7 +188,7 @@ void GCodeParser::AddArc(bool clockwise)
         ThrowError(ErrorCode::UndefinedArc);
     }
     if (drum) {
-        if (ap.DrumAxis == 0) {
+        if (drumAxis == 0) {
             s.y = m_lastPos[3] * k;
             e.y = m_targetPos[3] * k;
         } else {

@@ -1,6 +1,7 @@
 #include "interpreter/MachineState.h"
 
 #include "coordinates/FitToLimits.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "interpreter/ActualPositionSource.h"
 #include "interpreter/ConsistencyCheck.h"
@@ -217,10 +218,13 @@ void MachineState::Merge(const MachineState& source)
         m_privTrans[i] = source.m_privTrans[i];
         m_privTrans[i].SetTag(tag);
     }
-    LogMessage(LogState, "Merge() target=%s from=%s start=(%f,%f,%f)", m_name.c_str(), source.GetName().c_str(),
-               m_startPoint[0], m_startPoint[1], m_startPoint[2]);
-    LogMessage(LogState, "MachineState::Merge to %s from %s tag=%d", m_name.c_str(), source.GetName().c_str(),
-               m_activeTrans ? m_activeTrans->GetTag() : -1);
+    // The source's name is copied under its lock: only for a log that is kept.
+    if (LogFilter::Pass(LogState)) {
+        LogMessage(LogState, "Merge() target=%s from=%s start=(%f,%f,%f)", m_name.c_str(), source.GetName().c_str(),
+                   m_startPoint[0], m_startPoint[1], m_startPoint[2]);
+        LogMessage(LogState, "MachineState::Merge to %s from %s tag=%d", m_name.c_str(), source.GetName().c_str(),
+                   m_activeTrans ? m_activeTrans->GetTag() : -1);
+    }
     SetCurrTransNum();
 }
 
@@ -540,26 +544,26 @@ void MachineState::SubtractToolOffset(AxisVector& position) const
     std::swap(position[2], position[m_toolAxis.load()]);
 }
 
-double MachineState::GetAxisMin(int axis) const
+double MachineState::AxisLimit(int axis, double AxisParams::*limit) const
 {
     if (axis < 0 || axis > 8)
         return 0.0;
     if (!m_toolOffsetOn)
-        return TheAxisParameters()->Axis[axis].MinPosition;
+        return ReadAxisParameters([&](const AxisParameters& p) { return p.Axis[axis].*limit; });
     const int toolAxis = m_toolAxis.load();
     const int source = axis == 2 ? toolAxis : axis == toolAxis ? 2 : axis;
-    return TheAxisParameters()->Axis[source].MinPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
+    return ReadAxisParameters([&](const AxisParameters& p) { return p.Axis[source].*limit; }) +
+           (axis < 3 ? m_toolOffset[axis] : 0.0);
+}
+
+double MachineState::GetAxisMin(int axis) const
+{
+    return AxisLimit(axis, &AxisParams::MinPosition);
 }
 
 double MachineState::GetAxisMax(int axis) const
 {
-    if (axis < 0 || axis > 8)
-        return 0.0;
-    if (!m_toolOffsetOn)
-        return TheAxisParameters()->Axis[axis].MaxPosition;
-    const int toolAxis = m_toolAxis.load();
-    const int source = axis == 2 ? toolAxis : axis == toolAxis ? 2 : axis;
-    return TheAxisParameters()->Axis[source].MaxPosition + (axis < 3 ? m_toolOffset[axis] : 0.0);
+    return AxisLimit(axis, &AxisParams::MaxPosition);
 }
 
 void MachineState::ClipToAxisLimits(int axis, double& value) const

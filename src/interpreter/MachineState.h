@@ -4,6 +4,7 @@
 #include "foundation/AxisVector.h"
 #include "foundation/XyzVector.h"
 #include "interpreter/MachineStateBit.h"
+#include "parameters/AxisParams.h"
 #include "parameters/Parameters.h"
 
 #include <atomic>
@@ -138,6 +139,8 @@ public:
     void BindActualPosition(const ActualPositionSource* source) { m_actualPosition = source; }
 
 private:
+    // A soft limit of axis (MinPosition or MaxPosition), with the tool offset.
+    double AxisLimit(int axis, double AxisParams::*limit) const;
     class StateToolUseTime;
 
     Transformation* SharedTrans(int workOffset) const;

@@ -69,7 +69,7 @@ int CheckSoftLimits(const MachineState& state, bool transform, const AxisVector&
     const double xyz[3] = {target[0], target[1], target[2]};
     if (const int code = CheckXyzBox(state, xyz, xyz, PositionTolerance()))
         return code;
-    if (checkKeepOut && TheGeneralSettings()->AtcHasKeepout) {
+    if (checkKeepOut && ReadGeneralSettings([](const GeneralSettings& g) { return g.AtcHasKeepout; })) {
         const AxisVector start = transform ? ToMachine(state, from) : from;
         if (SegmentHitsKeepOutArea(XyzVector(start[0], start[1], start[2]), XyzVector(target[0], target[1], target[2])))
             return LimitKeepOut;
@@ -94,14 +94,14 @@ int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const 
     const double hiA[3] = {hi.x, hi.y, hi.z};
     if (const int code = CheckXyzBox(state, loA, hiA, PositionTolerance()))
         return code;
-    const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
-    const GeneralSettings& gs = *settings;
-    if (!gs.AtcHasKeepout)
-        return LimitInside;
-    for (int i = 0; i < 3; ++i)
-        if (loA[i] > gs.AtcKeepoutMax[i] || hiA[i] < gs.AtcKeepoutMin[i])
+    return ReadGeneralSettings([&](const GeneralSettings& gs) {
+        if (!gs.AtcHasKeepout)
             return LimitInside;
-    return LimitKeepOut;
+        for (int i = 0; i < 3; ++i)
+            if (loA[i] > gs.AtcKeepoutMax[i] || hiA[i] < gs.AtcKeepoutMin[i])
+                return LimitInside;
+        return LimitKeepOut;
+    });
 }
 
 void DistanceToSoftLimits(const MachineState& state, const AxisVector& position, const AxisVector& direction,
@@ -243,27 +243,31 @@ bool ClipAtKeepOutArea(const XyzVector& from, AxisVector& to)
 
 void NormalizeDirection(AxisVector& v)
 {
-    // One look-up of the settings a call: each costs a lock on the hot path.
-    const auto mapping = TheAxisMapping();
-    unsigned mask = 511;
-    if (TheGeneralSettings()->MachineType == MachineKinds::FoamCutter) {
-        const int u = mapping->GetChannelOfLetter('U');
-        const int w = mapping->GetChannelOfLetter('V');
-        const double hxy = std::hypot(v[0], v[1]);
-        const double huv = (u >= 0 && w >= 0) ? std::hypot(v[u], v[w]) : 0.0;
-        if (huv > hxy) {
-            mask = 508;
-        } else {
-            if (u >= 0)
-                mask &= ~(1u << u);
-            if (w >= 0)
-                mask &= ~(1u << w);
+    // Read per move: the settings without copies of their pointers.
+    const bool foam =
+        ReadGeneralSettings([](const GeneralSettings& g) { return g.MachineType == MachineKinds::FoamCutter; });
+    const double sum = ReadAxisMapping([&](const AxisMapping& mapping) {
+        unsigned mask = 511;
+        if (foam) {
+            const int u = mapping.GetChannelOfLetter('U');
+            const int w = mapping.GetChannelOfLetter('V');
+            const double hxy = std::hypot(v[0], v[1]);
+            const double huv = (u >= 0 && w >= 0) ? std::hypot(v[u], v[w]) : 0.0;
+            if (huv > hxy) {
+                mask = 508;
+            } else {
+                if (u >= 0)
+                    mask &= ~(1u << u);
+                if (w >= 0)
+                    mask &= ~(1u << w);
+            }
         }
-    }
-    double sum = 0.0;
-    for (int i = 0; i < 9; ++i)
-        if ((mask & (1u << i)) != 0 && mapping->IsChannelUsed(i))
-            sum += v[i] * v[i];
+        double squares = 0.0;
+        for (int i = 0; i < 9; ++i)
+            if ((mask & (1u << i)) != 0 && mapping.IsChannelUsed(i))
+                squares += v[i] * v[i];
+        return squares;
+    });
     const double length = std::sqrt(sum);
     if (length < 0.5 * PositionTolerance()) {
         v = AxisVector();
@@ -275,27 +279,30 @@ void NormalizeDirection(AxisVector& v)
 double MaxAccelerationAlong(AxisVector d)
 {
     NormalizeDirection(d);
-    const auto axes = TheAxisParameters();
-    double result = Largest;
-    for (int i = 0; i < 9; ++i)
-        if (std::fabs(d[i]) > Epsilon)
-            result = std::min(result, axes->Axis[i].WorkAcceler / std::fabs(d[i]));
-    return result;
+    return ReadAxisParameters([&](const AxisParameters& axes) {
+        double result = Largest;
+        for (int i = 0; i < 9; ++i)
+            if (std::fabs(d[i]) > Epsilon)
+                result = std::min(result, axes.Axis[i].WorkAcceler / std::fabs(d[i]));
+        return result;
+    });
 }
 
 void LimitVelocityByAxes(const AxisVector& direction, double& velocity)
 {
     AxisVector d = direction;
     NormalizeDirection(d);
-    const auto axes = TheAxisParameters();
-    for (int i = 0; i < 9; ++i) {
-        if (std::fabs(d[i]) <= Epsilon)
-            continue;
-        const double a = std::fabs(d[i]) * velocity;
-        const double vmax = axes->Axis[i].MaxVelocity;
-        if (a > vmax)
-            velocity = vmax / a * velocity;
-    }
+    ReadAxisParameters([&](const AxisParameters& axes) {
+        for (int i = 0; i < 9; ++i) {
+            if (std::fabs(d[i]) <= Epsilon)
+                continue;
+            const double a = std::fabs(d[i]) * velocity;
+            const double vmax = axes.Axis[i].MaxVelocity;
+            if (a > vmax)
+                velocity = vmax / a * velocity;
+        }
+        return 0;
+    });
 }
 
 double MinWorkAccelXYZ()

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <sys/mman.h>
 
 namespace {
 
@@ -48,6 +50,18 @@ int64_t CountLines(const char* data, int64_t size)
         }
     }
     return start < size ? lines + 1 : lines;
+}
+
+// A large program is read into fresh memory, which the kernel faults in page
+// by page: in pages of 2 MB it faults a few hundred times less often. Only
+// advice: where the kernel does not take it, the pages stay small.
+void PreferHugePages(char* data, int64_t size)
+{
+    constexpr uintptr_t Huge = uintptr_t{2} << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + Huge - 1) & ~(Huge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + static_cast<uintptr_t>(size)) & ~(Huge - 1);
+    if (end > begin)
+        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 bool IsSeparator(char c)
@@ -105,6 +119,7 @@ int TextControl::LoadFile(const std::string& path, TextFileSource& source)
         m_status = StatusNoMemory;
         return 0;
     }
+    PreferHugePages(buffer.get(), size);
     // Read before the file joins the text, so a short read leaves no node
     // behind that a later lookup of the same name could find.
     bool complete = false;

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "parameters/SettingsPin.h"
 
 class AxisParameters;
 class ParaFile;
@@ -71,3 +74,9 @@ private:
 // The current snapshot (all zero, no channel in use, until one is assigned);
 // on a worker thread, the one its job pinned (see SettingsPin).
 std::shared_ptr<const AxisMapping> TheAxisMapping();
+
+// read(*TheAxisMapping()) without copying the pointer (see ReadSetting).
+template <class Read> auto ReadAxisMapping(Read&& read)
+{
+    return ReadSetting(&SettingsSnapshot::mapping, &TheAxisMapping, std::forward<Read>(read));
+}

@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "foundation/AxisVector.h"
 #include "foundation/XyzVector.h"
 #include "parameters/AxisParams.h"
 #include "parameters/HandwheelLevel.h"
+#include "parameters/SettingsPin.h"
 #include "parameters/TransformNodeSet.h"
 
 class ParaFile;
@@ -121,3 +123,9 @@ private:
 
 // The current snapshot; on a worker thread, the one its job pinned (see SettingsPin).
 std::shared_ptr<const AxisParameters> TheAxisParameters();
+
+// read(*TheAxisParameters()) without copying the pointer (see ReadSetting).
+template <class Read> auto ReadAxisParameters(Read&& read)
+{
+    return ReadSetting(&SettingsSnapshot::axes, &TheAxisParameters, std::forward<Read>(read));
+}

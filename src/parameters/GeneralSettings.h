@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "parameters/SettingsPin.h"
 
 class ParaFile;
 
@@ -68,6 +71,12 @@ public:
 
 // The current snapshot; on a worker thread, the one its job pinned (see SettingsPin).
 std::shared_ptr<const GeneralSettings> TheGeneralSettings();
+
+// read(*TheGeneralSettings()) without copying the pointer (see ReadSetting).
+template <class Read> auto ReadGeneralSettings(Read&& read)
+{
+    return ReadSetting(&SettingsSnapshot::general, &TheGeneralSettings, std::forward<Read>(read));
+}
 
 // Lets the foundation's folder functions read and change the macro and icon
 // folders of the published record.

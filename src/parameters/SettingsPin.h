@@ -32,3 +32,15 @@ private:
     std::shared_ptr<const SettingsSnapshot> m_snapshot;
     SettingsPin* m_outer;
 };
+
+// read(*setting), where setting is the thread's pinned record (member of its
+// snapshot) or, without a pin, current(): without a copy of the shared
+// pointer where the pin holds the record alive, for settings read per word
+// and per move. read must not change a setting.
+template <class T, class Read>
+auto ReadSetting(std::shared_ptr<const T> SettingsSnapshot::*member, std::shared_ptr<const T> (*current)(), Read&& read)
+{
+    if (const SettingsPin* pin = SettingsPin::Current())
+        return read(*(pin->Get().*member));
+    return read(*current());
+}

@@ -9,9 +9,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -71,6 +73,28 @@ TEST(FileParser, ExtremeNumbersKeepTheirMagnitude)
         PlainReader reader{c.text};
         EXPECT_EQ(reader.ReadNumber(), c.value) << c.text.size();
         EXPECT_TRUE(reader.AtEndOfLine());
+    }
+}
+
+// Every decimal reads as the double nearest to it, short or long: random
+// digit strings of 1 to 24 digits with the point anywhere, against strtod.
+TEST(FileParser, DecimalsReadAsTheNearestDouble)
+{
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 20000; ++i) {
+        const int digits = 1 + static_cast<int>(random() % 24);
+        std::string text;
+        for (int d = 0; d < digits; ++d)
+            text.push_back(static_cast<char>('0' + random() % 10));
+        const size_t at = random() % (text.size() + 1);
+        text.insert(at, ".");
+        if (random() % 2 != 0)
+            text.insert(0, "-");
+        PlainReader reader{text};
+        const double value = reader.ReadNumber();
+        const double expected = text == "." || text == "-." ? 0.0 : std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(value, expected) << text;
+        ASSERT_EQ(std::signbit(value), std::signbit(expected)) << text;
     }
 }
 
