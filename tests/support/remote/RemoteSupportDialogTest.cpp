@@ -153,8 +153,11 @@ protected:
 
 TEST_F(RemoteSupportDialogTest, PinShownWhileStreamingUntilTheServerEndsTheSession)
 {
+    // The server ends the session at the first poll once the test lets it
+    // answer: the poll timer may ask at any time.
+    const std::string serverEnds = m_dir.Path() + "/server-ends";
     Serve({{"/rs/api/client/session_open.php", {Opened()}},
-           {"/rs/api/client/poll.php", {{410, "gone"}}},
+           {"/rs/api/client/poll.php", {{410, "gone", serverEnds}}},
            {"/rs/api/client/close.php", {{200, ""}}}});
     auto dialog = Make();
     wxCheckBox* control = Find<wxCheckBox>(*dialog, "control");
@@ -179,7 +182,8 @@ TEST_F(RemoteSupportDialogTest, PinShownWhileStreamingUntilTheServerEndsTheSessi
     control->GetEventHandler()->ProcessEvent(checked);
     EXPECT_TRUE(dialog->Controller().ControlAllowed());
 
-    dialog->Controller().Poll(); // as the poll timer does
+    std::ofstream(serverEnds).close();
+    dialog->Controller().Poll(); // as the poll timer does, unless it asked already
     ASSERT_TRUE(AwaitState(*dialog, State::Idle));
     EXPECT_FALSE(dialog->Controller().IsStreaming());
     EXPECT_TRUE(Find<wxStaticText>(*dialog, "pin")->GetLabel().empty());
