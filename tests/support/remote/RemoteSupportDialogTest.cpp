@@ -73,13 +73,16 @@ protected:
         ASSERT_TRUE(m_server.Start("session_server.py", {m_certs.Cert("good"), m_certs.Key("good"), file, Record()}));
     }
     std::string Record() const { return m_dir.Path() + "/record.jsonl"; }
-    std::vector<std::string> Paths() const
+    // The paths the session asked for but its polls: the dialog's one-second
+    // poll timer runs in real time, so a slow run may poll in between.
+    std::vector<std::string> SessionPaths() const
     {
         std::vector<std::string> paths;
         std::ifstream in(Record());
         std::string line;
         while (std::getline(in, line))
-            paths.push_back(json::parse(line)["path"]);
+            if (std::string path = json::parse(line)["path"]; path.find("/poll.php") == std::string::npos)
+                paths.push_back(path);
         return paths;
     }
     // factory: null for a stream that only records.
@@ -236,8 +239,9 @@ TEST_F(RemoteSupportDialogTest, ClosingTheDialogOrTheBannerEndsTheSession)
     ASSERT_TRUE(AwaitState(*dialog, State::Idle));
     EXPECT_FALSE(m_banner.shown);
     dialog.reset();
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"/rs/api/client/session_open.php", "/rs/api/client/close.php",
-                                                 "/rs/api/client/session_open.php", "/rs/api/client/close.php"}));
+    EXPECT_EQ(SessionPaths(),
+              (std::vector<std::string>{"/rs/api/client/session_open.php", "/rs/api/client/close.php",
+                                        "/rs/api/client/session_open.php", "/rs/api/client/close.php"}));
 }
 
 // The dialog's session streams to a relay and viewer simulator on loopback.
