@@ -4,6 +4,8 @@
 
 int JobProgress::CheckBreak(int progress)
 {
+    if (m_reportHook)
+        m_reportHook(progress);
     // The text load reports percent before the line count is known.
     if (Total() > 0)
         m_position.store(progress, std::memory_order_release);

@@ -3,6 +3,8 @@
 #include "foundation/CallBackHook.h"
 
 #include <atomic>
+#include <functional>
+#include <utility>
 
 // The progress hook of a worker job on the main parser (load, preview,
 // run-from scan): the worker reports through CheckBreak, the GUI thread reads
@@ -30,9 +32,15 @@ public:
     // Large enough for the dialog.
     bool WantsDialog() const { return Total() > m_dialogAbove.load(std::memory_order_acquire); }
 
+    // Called on the worker with each report, before the abort is checked; set
+    // while no job runs. A test holds the job there, so that what it does
+    // meanwhile does not race the job's end.
+    void SetReportHook(std::function<void(int progress)> hook) { m_reportHook = std::move(hook); }
+
 private:
     std::atomic<int> m_position{0};
     std::atomic<int> m_total{0};
     std::atomic<bool> m_abort{false};
     std::atomic<int> m_dialogAbove{DialogLines};
+    std::function<void(int)> m_reportHook;
 };

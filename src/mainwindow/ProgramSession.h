@@ -139,6 +139,7 @@ public:
     // Asks the running load, rebuild or run-from scan to stop at its next report.
     void AbortJob() { m_progress.RequestAbort(); }
     const JobProgress& Progress() const { return m_progress; }
+    JobProgress& Progress() { return m_progress; }
 
     bool IsRunning() const { return m_runActive; }
     // A running program's prompt is on the screen.

@@ -51,24 +51,55 @@ private:
 
 class FirstShowTest : public GuiTest {};
 
-// A control handed a negative size at the first layout makes the toolkit
-// complain and draws it wrongly until the next resize.
+void ShowEveryPage(Dodizor2Frame& frame)
+{
+    for (size_t page = 0; page < frame.Notebook()->GetPageCount(); ++page) {
+        frame.Notebook()->SetSelection(page);
+        FlushGui(&frame);
+    }
+}
+
+// The shown controls below `window` that are laid out smaller than their minimum size.
+void CollectSquashed(wxWindow& window, std::string& squashed)
+{
+    for (wxWindow* child : window.GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        const wxSize min = child->GetMinSize(), size = child->GetSize();
+        if (size.x < min.x || size.y < min.y)
+            squashed += " " + child->GetName().utf8_string() + " " + std::to_string(size.x) + "x" +
+                        std::to_string(size.y) + " < " + std::to_string(min.x) + "x" + std::to_string(min.y);
+        CollectSquashed(*child, squashed);
+    }
+}
+
+// A control handed a negative size makes the toolkit complain and draws it
+// wrongly until the next resize: not at the first show, nor at the smallest
+// size the frame allows, where the pages scroll rather than squeeze.
 TEST_F(FirstShowTest, NoControlIsGivenANegativeSize)
 {
     StderrCapture capture;
     auto* frame = new Dodizor2Frame(nullptr);
     frame->Show();
-    for (size_t page = 0; page < frame->Notebook()->GetPageCount(); ++page) {
-        frame->Notebook()->SetSelection(page);
-        FlushGui(frame);
-    }
+    ShowEveryPage(*frame);
+    wxWindow* shown = frame->Notebook()->GetCurrentPage();
+    const int tall = shown->GetSize().y;
     frame->SetSize(wxSize(1024, 600));
-    FlushGui(frame);
+    // The toolkit hands the window its new size on its own time.
+    const bool shrunk = FlushGuiUntil([&] { return shown->GetSize().y < tall; }, frame);
+    ShowEveryPage(*frame);
+    std::string squashed;
+    for (size_t page = 0; page < frame->Notebook()->GetPageCount(); ++page)
+        CollectSquashed(*frame->Notebook()->GetPage(page), squashed);
+    const wxSize size = frame->GetSize();
     const std::string output = capture.Take();
-    frame->Destroy();
-    FlushGui();
+    EXPECT_TRUE(shrunk) << "the pages follow the window to its smallest size";
+    EXPECT_EQ(size, wxSize(1024, 600)) << "the frame allows 1024 x 600";
+    EXPECT_EQ(squashed, "") << "every control keeps its minimum size";
     EXPECT_EQ(output.find("allocate widget"), std::string::npos) << output;
     EXPECT_EQ(output.find("Negative content"), std::string::npos) << output;
+    frame->Destroy();
+    FlushGui();
 }
 
 } // namespace

@@ -31,6 +31,7 @@
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/SignalStates.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -455,6 +456,20 @@ TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)
         for (int i = 1; i < 400000; ++i)
             out << "G1 X" << i % 50 << " Y" << i % 7 << " F3000\n";
     }
+    // The job waits at its first report on the lines, however fast the
+    // worker and however late the GUI thread runs, until Abort was pressed.
+    Gate gate;
+    std::atomic<bool> held{false};
+    Session().Progress().SetReportHook([&](int) {
+        if (Session().Progress().Total() > 0 && !held.exchange(true))
+            gate.Hold();
+    });
+    // However the test ends, the job goes on and ends before the hook goes.
+    const std::unique_ptr<Gate, std::function<void(Gate*)>> letGo(&gate, [this](Gate* g) {
+        g->Release();
+        Session().WaitForJob();
+        Session().Progress().SetReportHook(nullptr);
+    });
     m_frame->LoadNcFile(big);
     // The tick shows the progress once the text is read; Abort there.
     ProgressDialog* progress = nullptr;
@@ -475,6 +490,7 @@ TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)
     abort->ProcessWindowEvent(click);
     Tick(); // the next tick passes the abort on to the job
     EXPECT_TRUE(Session().Progress().AbortRequested());
+    gate.Release();
     WaitForPreview();
     FlushGui(m_frame);
     EXPECT_TRUE(m_frame->IsEnabled());

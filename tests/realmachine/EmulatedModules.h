@@ -5,6 +5,8 @@
 #include "driver/DoriVozevu.h"
 #include "driver/IoModule.h"
 #include "driver/KestInternal.h"
+#include "driver/LinkLog.h"
+#include "foundation/Clock.h"
 #include "foundation/MacAddress.h"
 #include "io/IoMapping.h"
 
@@ -12,10 +14,39 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
+
+// The real clock for the driver, but a scan pass, the one sleep the driver
+// takes, goes on past its 333 ms until a module has answered since the pass
+// before ended: the emulator is a process that a loaded machine may run
+// late. A module that stays silent ends the pass after 5 s more.
+class ScanAnswerClock final : public Clock {
+public:
+    static constexpr int64_t LongestMicros = 5'000'000;
+
+    int64_t NowNanos() const override { return System().NowNanos(); }
+    bool WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, int64_t deadlineMicros) override
+    {
+        return System().WaitUntil(lock, cv, deadlineMicros);
+    }
+    void SleepUntil(int64_t deadlineMicros) override
+    {
+        System().SleepUntil(deadlineMicros);
+        const int64_t last = deadlineMicros + LongestMicros;
+        while (LinkCounters::Get(CNT_IDENT) == m_seen && System().NowMicros() < last)
+            System().SleepFor(1000);
+        Mark();
+    }
+    // The answers so far are not those of the next pass.
+    void Mark() { m_seen = LinkCounters::Get(CNT_IDENT); }
+
+private:
+    std::atomic<uint32_t> m_seen{0};
+};
 
 // A motion controller and an I/O extension played by the module emulator in
 // its own network namespace and, given a mapping, the driver on the other end
@@ -40,7 +71,9 @@ struct EmulatedModules {
         ASSERT_TRUE(net.RunInHostNs([&] {
             KestOptions o;
             o.adapters = {net.HostIf()};
+            o.clock = &scanClock;
             driver = std::make_unique<DoriVozevu>(new KestInternal(o));
+            scanClock.Mark();
         }));
         mapping->BindDriver(driver.get());
         for (const MacAddress& mac : {controllerMac, extMac}) {
@@ -104,6 +137,7 @@ struct EmulatedModules {
         ASSERT_TRUE(driver->GetParameter(handle, 1, values, 1));
     }
 
+    ScanAnswerClock scanClock; // outlives the driver
     NetNamespacePair net;
     ChildProcess emulator;
     std::string tracePath;

@@ -75,13 +75,17 @@ protected:
         const std::string tty = line.substr(4);
 
         ASSERT_NO_FATAL_FAILURE(m_modules.Create(&m_map, "modbus"));
-        // A breakout with the firmware that carries Modbus, its line on the server's terminal.
+        // A breakout with the firmware that carries Modbus, its line on the
+        // server's terminal. The server is a process in real time: the
+        // module waits 300 ms for each answer, which a loaded but working
+        // machine does not miss, and the controller waits for the module's
+        // batch longer than a batch of silent answers takes.
         ASSERT_NO_FATAL_FAILURE(m_modules.Start(
-            {"--name", "Lumark2 Acme", "--sw", "Sw V1.42", "--modbus-tty", tty, "--modbus-timeout-ms", "30"}));
+            {"--name", "Lumark2 Acme", "--sw", "Sw V1.42", "--modbus-tty", tty, "--modbus-timeout-ms", "300"}));
         ASSERT_EQ(m_map.CheckModulesOpen(), MODULE_BREAKOUT_2);
 
         m_modbus.SetBaudrate(115200);
-        m_modbus.SetTimeout(500);
+        m_modbus.SetTimeout(5000);
         ASSERT_TRUE(m_modbus.AddRegister(kDrive, "Drive", 5, "status", 200, false, false));
         ASSERT_TRUE(m_modbus.AddRegister(kDrive, "Drive", 6, "control", 0, true, false));
         ASSERT_TRUE(m_modbus.AddRegister(kDrive, "Drive", 8, "position", 200, false, true));

@@ -29,7 +29,6 @@
 #include <wx/listbox.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
-#include <wx/timer.h>
 
 #include <zlib.h>
 
@@ -50,21 +49,6 @@ bool RunEventsUntil(const std::function<bool()>& done, long millis = 30000)
     }
     return true;
 }
-
-// A timer of the GUI thread: its count shows the thread was never blocked.
-class TickCounter : public wxEvtHandler {
-public:
-    TickCounter() : m_timer(this)
-    {
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { ++ticks; });
-    }
-    void Start() { m_timer.Start(20); }
-    void Stop() { m_timer.Stop(); }
-    int ticks = 0;
-
-private:
-    wxTimer m_timer;
-};
 
 class SetupNet : public GuiTest {
 protected:
@@ -211,14 +195,15 @@ TEST_F(SetupNet, UpdateKeepsTheGuiRunningAcceptedRejectedBrokenRetried)
         ASSERT_TRUE(m_modules.driver->GetModuleInfo(handle, &record, sizeof record));
         KivUpdate update(Frame(), wxID_ANY, m_clock, m_folder.Path(), KivUpdate::DriverTargets(*m_modules.driver));
         update.SetModuleRecord(record);
-        TickCounter ticks;
+        bool handlerReturnedFirst = false;
         Dialogs().Expect("Firmware Update", [&](wxDialog& d) {
             auto& kiv = dynamic_cast<KivUpdate&>(d);
             ASSERT_TRUE(kiv.UpdateButton()->IsEnabled());
-            ticks.Start();
             GuiAct::Press(kiv, kiv.UpdateButton()->GetId());
+            // The transfer's end reaches the dialog only through the GUI
+            // thread's events: still under way here, however fast the worker.
+            handlerReturnedFirst = kiv.IsTransferring();
             EXPECT_TRUE(RunEventsUntil([&] { return !kiv.IsTransferring(); }, 60000));
-            ticks.Stop();
             if (kiv.IsModal())
                 GuiAct::Press(kiv, wxID_CANCEL);
         });
@@ -230,7 +215,7 @@ TEST_F(SetupNet, UpdateKeepsTheGuiRunningAcceptedRejectedBrokenRetried)
         });
         const int result = update.ShowModal();
         EXPECT_EQ(result == KivUpdate::kUpdated, round.setup == nullptr);
-        EXPECT_GT(ticks.ticks, 3) << "the GUI thread kept running during the transfer";
+        EXPECT_TRUE(handlerReturnedFirst) << "the GUI thread kept running during the transfer";
         ASSERT_TRUE(m_modules.driver->GetModuleInfo(handle, &record, sizeof record));
         EXPECT_NE(record.state, STAT_UPDATE) << "closed after the transfer";
     }

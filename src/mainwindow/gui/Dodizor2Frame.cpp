@@ -119,6 +119,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -185,6 +186,33 @@ wxTextCtrl* ToolField(wxWindow* parent, const char* name, int minWidth)
     field->SetMinSize(wxSize(minWidth, -1));
     return field;
 }
+
+// A notebook page that scrolls where the window is smaller than its controls
+// need (the frame's minimum size is smaller than some pages), so that no
+// control is ever laid out below its minimum size.
+class ScrollingPage : public wxScrolledWindow {
+public:
+    explicit ScrollingPage(wxWindow* parent)
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxHSCROLL | wxVSCROLL)
+    {
+        SetScrollRate(10, 10);
+    }
+
+    // A control shown or hidden since the last size event changes what the
+    // page needs: the scrolled area follows before the controls are placed.
+    bool Layout() override
+    {
+        if (m_fitting || GetSizer() == nullptr)
+            return wxScrolledWindow::Layout();
+        m_fitting = true;
+        FitInside(); // lays the controls out on the new area
+        m_fitting = false;
+        return true;
+    }
+
+private:
+    bool m_fitting = false;
+};
 
 wxSlider* OverrideSlider(wxWindow* parent, const char* name, int minimum, bool labelsRight)
 {
@@ -321,8 +349,7 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
                  {"ID_PANEL5", wxTRANSLATE("Diagnostics"), &Dodizor2Frame::BuildDiagnosticsPage},
                  {"ID_PANEL4", wxTRANSLATE("Custom"), &Dodizor2Frame::BuildCustomPage}};
     for (const PageSpec& p : pages) {
-        auto* page =
-            Named(new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL), p.name);
+        wxPanel* page = Named(new ScrollingPage(m_notebook), p.name);
         page->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_MENU));
         (this->*p.build)(page);
         m_notebook->AddPage(page, wxGetTranslation(p.title), m_notebook->GetPageCount() == 0);
@@ -354,14 +381,7 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     // The size of a first start; a stored placement replaces it.
     SetSize(wxSize(1024, 768));
     Centre();
-    // The toolkit sizes the pages only at the first show; until then they
-    // are 20 x 20, and a page laid out so small hands its controls sizes below
-    // their minimum, which the first show then allocates as negative heights.
-    // The page area is the notebook's size less its tabs and borders.
     Layout();
-    const wxSize pageArea = m_notebook->GetSize() - m_notebook->CalcSizeFromPage(wxSize(0, 0));
-    for (std::size_t i = 0; i < m_notebook->GetPageCount(); ++i)
-        m_notebook->GetPage(i)->SetSize(pageArea);
     ApplyCoordLayout();
 
     RegisterWithHandler();

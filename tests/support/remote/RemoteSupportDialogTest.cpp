@@ -73,13 +73,16 @@ protected:
         ASSERT_TRUE(m_server.Start("session_server.py", {m_certs.Cert("good"), m_certs.Key("good"), file, Record()}));
     }
     std::string Record() const { return m_dir.Path() + "/record.jsonl"; }
-    std::vector<std::string> Paths() const
+    // The paths the session asked for but its polls: the dialog's one-second
+    // poll timer runs in real time, so a slow run may poll in between.
+    std::vector<std::string> SessionPaths() const
     {
         std::vector<std::string> paths;
         std::ifstream in(Record());
         std::string line;
         while (std::getline(in, line))
-            paths.push_back(json::parse(line)["path"]);
+            if (std::string path = json::parse(line)["path"]; path.find("/poll.php") == std::string::npos)
+                paths.push_back(path);
         return paths;
     }
     // factory: null for a stream that only records.
@@ -153,8 +156,11 @@ protected:
 
 TEST_F(RemoteSupportDialogTest, PinShownWhileStreamingUntilTheServerEndsTheSession)
 {
+    // The server ends the session at the first poll once the test lets it
+    // answer: the poll timer may ask at any time.
+    const std::string serverEnds = m_dir.Path() + "/server-ends";
     Serve({{"/rs/api/client/session_open.php", {Opened()}},
-           {"/rs/api/client/poll.php", {{410, "gone"}}},
+           {"/rs/api/client/poll.php", {{410, "gone", serverEnds}}},
            {"/rs/api/client/close.php", {{200, ""}}}});
     auto dialog = Make();
     wxCheckBox* control = Find<wxCheckBox>(*dialog, "control");
@@ -179,7 +185,8 @@ TEST_F(RemoteSupportDialogTest, PinShownWhileStreamingUntilTheServerEndsTheSessi
     control->GetEventHandler()->ProcessEvent(checked);
     EXPECT_TRUE(dialog->Controller().ControlAllowed());
 
-    dialog->Controller().Poll(); // as the poll timer does
+    std::ofstream(serverEnds).close();
+    dialog->Controller().Poll(); // as the poll timer does, unless it asked already
     ASSERT_TRUE(AwaitState(*dialog, State::Idle));
     EXPECT_FALSE(dialog->Controller().IsStreaming());
     EXPECT_TRUE(Find<wxStaticText>(*dialog, "pin")->GetLabel().empty());
@@ -232,8 +239,9 @@ TEST_F(RemoteSupportDialogTest, ClosingTheDialogOrTheBannerEndsTheSession)
     ASSERT_TRUE(AwaitState(*dialog, State::Idle));
     EXPECT_FALSE(m_banner.shown);
     dialog.reset();
-    EXPECT_EQ(Paths(), (std::vector<std::string>{"/rs/api/client/session_open.php", "/rs/api/client/close.php",
-                                                 "/rs/api/client/session_open.php", "/rs/api/client/close.php"}));
+    EXPECT_EQ(SessionPaths(),
+              (std::vector<std::string>{"/rs/api/client/session_open.php", "/rs/api/client/close.php",
+                                        "/rs/api/client/session_open.php", "/rs/api/client/close.php"}));
 }
 
 // The dialog's session streams to a relay and viewer simulator on loopback.
