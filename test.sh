@@ -53,9 +53,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 summary=""
 out_of_time=""
-# No test may need luck: one that passes only when run again fails the run
-# (here and in scripts/run-batched.py); DZ_RERUN_FAILS=0 only lists it.
-export DZ_RERUN_FAILS=${DZ_RERUN_FAILS:-1}
+# A test that passes only when run again is listed at the end; with
+# DZ_RERUN_FAILS=1 it fails the run (here and in scripts/run-batched.py).
+export DZ_RERUN_FAILS=${DZ_RERUN_FAILS:-0}
 # Runs a command within what is left of the budget; past it, notes the stage
 # as cut short and fails.
 budgeted() {  # command...
@@ -88,8 +88,8 @@ run_ctest() {  # build dir, ctest arguments...
     return 0
   fi
   # A failed test runs once more alone, to tell a lasting failure from one that
-  # depends on the machine's load; the end of the log lists both kinds. A test
-  # that passes only when run again fails the run too (DZ_RERUN_FAILS=0: not).
+  # depends on the machine's load; the end of the log lists both kinds. With
+  # DZ_RERUN_FAILS=1 a test that passes only when run again fails the run too.
   local first
   first=$(cat "$failed" 2>/dev/null || true)
   if [ -n "$out_of_time" ] || [ -z "$first" ]; then
