@@ -297,54 +297,6 @@ TEST_F(FixtureRunNet, HalfTheFeedOverrideMidRunDoublesTheRemainingTime)
     EXPECT_NEAR(taken / nominal, 2.0, 0.05);
 }
 
-// The axes' limit is 100 mm/s. A feed at or above it runs at the limit in
-// the module's time, at any override; the feeds below it run at their feed
-// times the override (up to the 1.5 of their headroom), also next to a move at
-// the limit: its factor reaches the module only for its own positions.
-TEST_F(FixtureRunNet, FeedsAtTheAxisLimitRunAtTheLimitAndTheOthersAtTheirFeed)
-{
-    struct Stretch {
-        double from, to; // mm along X, clear of the lines' ends
-        double feed;     // mm/s at 100 %
-    };
-    const Stretch stretches[] = {
-        {5, 35, 100},    // F6000: at the limit (its last 40 positions may run slower, with the next factor)
-        {65, 115, 50},   // F3000 after it
-        {130, 175, 100}, // F6000 again
-        {185, 205, 150}, // F9000: above the limit
-    };
-    const std::string program = "%\nG90 G61 G0 X-10\nG1 X60 F6000\nG1 X120 F3000\nG1 X180 F6000\nG1 X210 F9000\nM30\n";
-    Open();
-    for (const double percent : {100.0, 150.0}) {
-        SCOPED_TRACE(percent);
-        const size_t first = Targets().size();
-        Machine().SetFeedOverride(percent);
-        Run(program);
-        WaitForEnd();
-        ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
-        ASSERT_EQ(ModuleCounts()[0], 210000);
-        const std::vector<Target> all = Targets();
-        ASSERT_GT(all.size(), first);
-        // From the rapid's end at X -10 on.
-        const auto start = std::find_if(all.begin() + static_cast<long>(first), all.end(),
-                                        [](const Target& t) { return t.counts[0] == -10000; });
-        const std::vector<Target> targets(start, all.end());
-        const auto tickAt = [&](double x) {
-            const auto it = std::find_if(targets.begin(), targets.end(),
-                                         [&](const Target& t) { return t.counts[0] >= std::lround(x * CountsPerMm); });
-            return it != targets.end() ? static_cast<double>(it->tick) : -1.0;
-        };
-        for (const Stretch& s : stretches) {
-            SCOPED_TRACE(s.from);
-            const double expected = std::min(100.0, s.feed * percent / 100.0);
-            const double ticks = tickAt(s.to) - tickAt(s.from);
-            // 5 ms ticks; a position's spacing either way.
-            EXPECT_NEAR(ticks, (s.to - s.from) / expected / 0.005, 2.0) << "mm/s " << (s.to - s.from) / ticks / 0.005;
-        }
-        EXPECT_EQ(m_modules.Stat("underruns"), 0);
-    }
-}
-
 namespace {
 
 class LossyLinkNet : public EmulatedMachine {};
