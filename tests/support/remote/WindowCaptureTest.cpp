@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
 
 namespace {
 
@@ -104,11 +105,14 @@ TEST_F(WindowCaptureTest, HiddenWindowsAreLeftOut)
 
 // Waits, turning the GUI, until OwnWindowActive says want (or a generous
 // deadline that only a broken run reaches).
-bool AwaitOwnWindowActive(bool want)
+bool AwaitOwnWindowActive(bool want, const std::function<void()>& meanwhile = {})
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (WindowCapture::OwnWindowActive() != want && std::chrono::steady_clock::now() < deadline)
+    while (WindowCapture::OwnWindowActive() != want && std::chrono::steady_clock::now() < deadline) {
+        if (meanwhile)
+            meanwhile();
         FlushGui();
+    }
     return WindowCapture::OwnWindowActive() == want;
 }
 
@@ -124,8 +128,9 @@ TEST_F(WindowCaptureTest, OwnWindowActiveFollowsTheKeyboardFocus)
 
     ForeignWindow foreign(300, 300, 100, 100, 0x00ff00);
     ASSERT_TRUE(foreign.Shown());
-    foreign.Focus();
-    EXPECT_TRUE(AwaitOwnWindowActive(false)) << "another program's window has the focus";
+    // The toolkit may still hand the focus to its window a little later (it
+    // was asked for just now): the other program takes it back until it holds.
+    EXPECT_TRUE(AwaitOwnWindowActive(false, [&] { foreign.Focus(); })) << "another program's window has the focus";
     own->Destroy();
 }
 
