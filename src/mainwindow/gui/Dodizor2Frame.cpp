@@ -2232,6 +2232,19 @@ bool Dodizor2Frame::CheckRightWithMessage(int right)
     return false;
 }
 
+void Dodizor2Frame::HoldPageRights()
+{
+    const int shown = m_notebook->GetSelection();
+    const int right = FramePages::RightOf(shown);
+    if (shown < 0 || right == 0 || HasRight(right)) {
+        m_lastAllowedPage = shown < 0 ? m_lastAllowedPage : shown;
+        return;
+    }
+    LogMessage(LogAlways | LogWarning, "page %d shown without its right: back to page %d", shown, m_lastAllowedPage);
+    m_notebook->ChangeSelection(static_cast<size_t>(m_lastAllowedPage));
+    OnPageChanged();
+}
+
 void Dodizor2Frame::BindPagesAndSoftLimits()
 {
     m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGING, [this](wxBookCtrlEvent& e) {
@@ -2242,24 +2255,14 @@ void Dodizor2Frame::BindPagesAndSoftLimits()
         // Told once the toolkit has finished the refused switch: a modal
         // loop inside its page signal can let the switch through after all.
         CallAfter([this, right] { CheckRightWithMessage(right); });
+        // The toolkit can still show the refused page (a focus moved into
+        // it, with or without a page event): it is switched back.
+        CallAfter([this] { HoldPageRights(); });
     });
     m_notebook->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& e) {
         e.Skip();
         LogMessage(19, "UserAction: NotbookPageChange");
-        // The toolkit can still switch to a refused page past the veto (a
-        // focus moved into it): such a switch is undone.
-        const int right = FramePages::RightOf(e.GetSelection());
-        if (right != 0 && !HasRight(right)) {
-            const int back = e.GetOldSelection() >= 0 ? e.GetOldSelection() : FrameCoordPanels::ProgramPage;
-            CallAfter([this, back] {
-                const int shown = m_notebook->GetSelection();
-                if (FramePages::RightOf(shown) != 0 && !HasRight(FramePages::RightOf(shown))) {
-                    LogMessage(LogAlways | LogWarning, "page %d shown without its right: back to page %d", shown, back);
-                    m_notebook->ChangeSelection(back);
-                    OnPageChanged();
-                }
-            });
-        }
+        CallAfter([this] { HoldPageRights(); });
         if (FramePages::RestoresSoftLimits(e.GetSelection()))
             SetSoftLimits(true);
     });

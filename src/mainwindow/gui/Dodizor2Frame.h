@@ -427,6 +427,9 @@ private:
     // Page rights and the soft-limit check boxes, bound with the machine.
     void BindPagesAndSoftLimits();
     bool CheckRightWithMessage(int right);
+    // Switches back from a page shown without its right.
+    void HoldPageRights();
+    int m_lastAllowedPage = 0;
     std::unique_ptr<FrameCoordPanels> m_coordPanels;
     std::unique_ptr<SpindleCoolantDisplay> m_spindleDisplay;
     int m_shownTool = 0;
