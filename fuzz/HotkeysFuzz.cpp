@@ -33,7 +33,7 @@ private:
 
 class NoJogSettings : public JogSettingsSource {
 public:
-    JogSettings Read() const override { return {}; }
+    HotkeyJogSettings Read() const override { return {}; }
 };
 
 bool SameTable(const Hotkeys& a, const Hotkeys& b)

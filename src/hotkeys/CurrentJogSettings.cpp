@@ -3,9 +3,9 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 
-JogSettings CurrentJogSettings::Read() const
+HotkeyJogSettings CurrentJogSettings::Read() const
 {
-    JogSettings s;
+    HotkeyJogSettings s;
     const auto axes = TheAxisParameters();
     const auto mapping = TheAxisMapping();
     for (int k = 0; k < 6; ++k)

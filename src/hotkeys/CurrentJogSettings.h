@@ -5,5 +5,5 @@
 // The current axis parameters and axis mapping snapshots.
 class CurrentJogSettings : public JogSettingsSource {
 public:
-    JogSettings Read() const override;
+    HotkeyJogSettings Read() const override;
 };

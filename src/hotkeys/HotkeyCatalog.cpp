@@ -153,7 +153,7 @@ constexpr std::array<HotkeyCatalogEntry, HotkeyCatalog::kCount> kEntries{{
 
 enum class JogSpeed { Current, Slow, Fast };
 
-int SpeedIndex(const JogSettings& s, JogSpeed speed, bool rotary)
+int SpeedIndex(const HotkeyJogSettings& s, JogSpeed speed, bool rotary)
 {
     switch (speed) {
     case JogSpeed::Slow:
@@ -168,7 +168,7 @@ int SpeedIndex(const JogSettings& s, JogSpeed speed, bool rotary)
 
 void JogAxis(const HotkeyCatalogEntry& e, KeyPhase phase, const HotkeyCatalog::Context& c, JogSpeed speed)
 {
-    const JogSettings s = c.settings->Read();
+    const HotkeyJogSettings s = c.settings->Read();
     const int channel = e.arg >= 0 && e.arg < 6 ? s.channel[e.arg] : -1;
     // An empty hand-wheel slot has no axis to jog: neither start nor stop.
     if (channel < 0)

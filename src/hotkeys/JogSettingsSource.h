@@ -1,7 +1,7 @@
 #pragma once
 
 // What the jog actions read at the moment of the press.
-struct JogSettings {
+struct HotkeyJogSettings {
     int channel[6] = {-1, -1, -1, -1, -1, -1}; // hand-wheel axis slots X Y Z 4 5 6
     int slowLin = 0, fastLin = 0, slowRot = 0, fastRot = 0;
     bool rapid = false;
@@ -10,5 +10,5 @@ struct JogSettings {
 class JogSettingsSource {
 public:
     virtual ~JogSettingsSource() = default;
-    virtual JogSettings Read() const = 0;
+    virtual HotkeyJogSettings Read() const = 0;
 };

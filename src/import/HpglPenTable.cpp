@@ -7,7 +7,7 @@
 
 namespace {
 
-std::string Number(double v)
+std::string PenNumber(double v)
 {
     return Utils::FormatNumber(v, 9, true);
 }
@@ -27,9 +27,9 @@ std::array<std::string, HpglPenTable::Columns> HpglPenTable::Cells(const HpglPen
     // The feed is listed cut to a whole number (towards zero).
     const double feed = std::trunc(pen.feed);
     const int wholeFeed = std::fabs(feed) < std::numeric_limits<int>::max() ? static_cast<int>(feed) : 0;
-    return {Utils::IntToText(pen.number), Number(pen.width),        Number(pen.vs),
-            Number(pen.zDepth),           Number(pen.spindleSpeed), Utils::IntToText(pen.tool),
-            Utils::IntToText(wholeFeed),  Number(pen.zFeed),        Utils::IntToText(pen.active ? 1 : 0)};
+    return {Utils::IntToText(pen.number), PenNumber(pen.width),        PenNumber(pen.vs),
+            PenNumber(pen.zDepth),        PenNumber(pen.spindleSpeed), Utils::IntToText(pen.tool),
+            Utils::IntToText(wholeFeed),  PenNumber(pen.zFeed),        Utils::IntToText(pen.active ? 1 : 0)};
 }
 
 std::vector<int> HpglPenTable::ListedPens(const std::vector<HpglPen>& pens)

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string Number(double v)
+std::string LayerNumber(double v)
 {
     return Utils::FormatNumber(v, 9, true);
 }
@@ -31,20 +31,20 @@ LayerForm LayerForm::From(const PostProcessor::tLayerParams& p, bool withDrill)
     LayerForm f;
     f.enabled = p.m_enabled;
     f.tool = Utils::IntToText(p.m_tool);
-    f.zDepth = Number(p.m_zDepth);
-    f.topOfMaterial = Number(p.m_topOfMaterial);
-    f.zSafe = Number(p.m_zSafe);
-    f.spindle = Number(p.m_spindleSpeed);
-    f.xyFeed = Number(p.m_xyFeed);
-    f.zFeed = Number(p.m_zFeed);
+    f.zDepth = LayerNumber(p.m_zDepth);
+    f.topOfMaterial = LayerNumber(p.m_topOfMaterial);
+    f.zSafe = LayerNumber(p.m_zSafe);
+    f.spindle = LayerNumber(p.m_spindleSpeed);
+    f.xyFeed = LayerNumber(p.m_xyFeed);
+    f.zFeed = LayerNumber(p.m_zFeed);
     if (!withDrill)
         return f;
     f.drillTool = Utils::IntToText(p.m_drillTool);
-    f.drillFeed = Number(p.m_drillFeed);
-    f.drillDepth = Number(p.m_drillDepth);
-    f.drillRetract = Number(p.m_drillRetract);
-    f.drillPeck = Number(p.m_drillPeck);
-    f.drillDwell = Number(p.m_drillDwell);
+    f.drillFeed = LayerNumber(p.m_drillFeed);
+    f.drillDepth = LayerNumber(p.m_drillDepth);
+    f.drillRetract = LayerNumber(p.m_drillRetract);
+    f.drillPeck = LayerNumber(p.m_drillPeck);
+    f.drillDwell = LayerNumber(p.m_drillDwell);
     const int choice = CycleToChoice(p.m_drillCycle);
     if (choice >= 0)
         f.cycleChoice = choice;

@@ -6,7 +6,7 @@
 namespace LayerTable {
 
 namespace {
-std::string Number(double v)
+std::string TableNumber(double v)
 {
     return Utils::FormatNumber(v, 9, true);
 }
@@ -28,10 +28,11 @@ std::vector<std::vector<std::string>> Rows(const PostProcessor& pp)
         if (layer.m_segments.empty())
             continue;
         const auto& p = layer.m_params;
-        rows.push_back({Utils::IntToText(p.m_enabled ? 1 : 0), p.m_name, Number(p.m_spindleSpeed),
-                        Utils::IntToText(p.m_tool), Number(p.m_topOfMaterial), Number(p.m_zSafe), Number(p.m_zDepth),
-                        Number(p.m_zFeed), Number(p.m_xyFeed), Utils::IntToText(p.m_drillCycle), Number(p.m_drillDepth),
-                        Number(p.m_drillRetract), Number(p.m_drillPeck), Number(p.m_drillDwell), Number(p.m_drillFeed),
+        rows.push_back({Utils::IntToText(p.m_enabled ? 1 : 0), p.m_name, TableNumber(p.m_spindleSpeed),
+                        Utils::IntToText(p.m_tool), TableNumber(p.m_topOfMaterial), TableNumber(p.m_zSafe),
+                        TableNumber(p.m_zDepth), TableNumber(p.m_zFeed), TableNumber(p.m_xyFeed),
+                        Utils::IntToText(p.m_drillCycle), TableNumber(p.m_drillDepth), TableNumber(p.m_drillRetract),
+                        TableNumber(p.m_drillPeck), TableNumber(p.m_drillDwell), TableNumber(p.m_drillFeed),
                         Utils::IntToText(p.m_drillTool)});
     }
     return rows;

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool IsDigit(char c)
+bool IsDecimalDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
@@ -206,7 +206,7 @@ char FileParser::ReadWordLetter()
         NextChar();
         return c;
     }
-    if (IsDigit(c) || c == '+' || c == '-' || c == '.')
+    if (IsDecimalDigit(c) || c == '+' || c == '-' || c == '.')
         ThrowError(ErrorCode::UnexpectedNumber);
     ThrowError(ErrorCode::UnexpectedCharacter);
 }
@@ -234,7 +234,7 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
     int fraction = 0;
     for (;;) {
         const char c = CurrChar();
-        if (IsDigit(c)) {
+        if (IsDecimalDigit(c)) {
             ++total;
             if (!point && integerDigits == 0 && c == '0') {
                 // a leading zero
@@ -294,9 +294,9 @@ int32_t FileParser::ReadInt()
 bool FileParser::ReadName(std::string& out)
 {
     out.clear();
-    if (IsDigit(CurrChar()))
+    if (IsDecimalDigit(CurrChar()))
         ThrowError(ErrorCode::UnexpectedNumber);
-    while (!m_endOfLine && (IsNameChar(*m_curr) || (!out.empty() && IsDigit(*m_curr)))) {
+    while (!m_endOfLine && (IsNameChar(*m_curr) || (!out.empty() && IsDecimalDigit(*m_curr)))) {
         out.push_back(*m_curr);
         NextChar();
     }

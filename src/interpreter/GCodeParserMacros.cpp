@@ -31,7 +31,7 @@ namespace {
 
 constexpr char AxisLetters[9] = {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'};
 
-int Truncate(double v)
+int TruncateMacroText(double v)
 {
     return static_cast<int>(v);
 }
@@ -164,7 +164,7 @@ void GCodeParser::ExecuteM(int m)
             return;
         m_head->AddCmd(cmd);
         RunCodeMacro('M', macroNumber);
-        TrySetTool(Truncate(m_own->GetVar(SysVar::ToolNumber)), -1, true, true);
+        TrySetTool(TruncateMacroText(m_own->GetVar(SysVar::ToolNumber)), -1, true, true);
         m_head->AddCmd(cmd);
         break;
     case 10:
@@ -201,7 +201,7 @@ void GCodeParser::ExecuteToolChange(int m, int& macroNumber)
     if (gs.ToolChangeMode == 0)
         macroNumber = 66;
     CheckNoRadiusComp(false);
-    const int tool = Truncate(m_own->GetLetterVar('T'));
+    const int tool = TruncateMacroText(m_own->GetLetterVar('T'));
     const int previous = m_own->GetCurrTool();
     if (tool != previous)
         StoreToolUseTime();
@@ -345,13 +345,14 @@ void GCodeParser::StoreToolUseTime()
 
 void GCodeParser::StoreToolFromVariables()
 {
-    const int tool = Truncate(m_own->GetVar(SysVar::ToolNumber)), place = Truncate(m_own->GetVar(SysVar::ToolPlace));
+    const int tool = TruncateMacroText(m_own->GetVar(SysVar::ToolNumber)),
+              place = TruncateMacroText(m_own->GetVar(SysVar::ToolPlace));
     ToolRecord rec;
     if (!TheToolTable().GetTool(rec, tool, place))
         rec = ToolRecord();
     rec.numT = tool;
     rec.numP = place;
-    rec.type = Truncate(m_own->GetVar(SysVar::ToolType));
+    rec.type = TruncateMacroText(m_own->GetVar(SysVar::ToolType));
     rec.dia1 = m_own->GetVar(SysVar::ToolDiameter);
     rec.dia2 = m_own->GetVar(SysVar::ToolDiameter2);
     rec.len1 = m_own->GetVar(SysVar::ToolLength);
@@ -384,12 +385,13 @@ void GCodeParser::FinishToolChange(int tool)
 void GCodeParser::DebugToolVars()
 {
     LogMessage(0x22, "DebugToolVars view=%s #920=%d #950=%d T=%d", m_own->GetName().c_str(),
-               Truncate(m_own->GetVar(SysVar::ToolNumber)), Truncate(m_own->GetVar(SysVar::PreviousTool)),
-               Truncate(m_own->GetLetterVar('T')));
+               TruncateMacroText(m_own->GetVar(SysVar::ToolNumber)),
+               TruncateMacroText(m_own->GetVar(SysVar::PreviousTool)), TruncateMacroText(m_own->GetLetterVar('T')));
     if (m_machine != nullptr)
         LogMessage(0x22, "DebugToolVars target=%s #920=%d #950=%d T=%d", m_machine->GetName().c_str(),
-                   Truncate(m_machine->GetVar(SysVar::ToolNumber)), Truncate(m_machine->GetVar(SysVar::PreviousTool)),
-                   Truncate(m_machine->GetLetterVar('T')));
+                   TruncateMacroText(m_machine->GetVar(SysVar::ToolNumber)),
+                   TruncateMacroText(m_machine->GetVar(SysVar::PreviousTool)),
+                   TruncateMacroText(m_machine->GetLetterVar('T')));
 }
 
 // ---------------------------------------------------------------- park position
@@ -490,8 +492,8 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     if (toolChange && !gs.ToolChangeInt)
         SetMachineSwitch(53, true);
     LogMessage(0x8003, "ExecuteSubPrg: %s label=%s", path.c_str(), runLabel.c_str());
-    LogMessage(0x8004, "ExecuteSubPrg enter #909=%d trans=%d #939=%d", Truncate(saved909), m_own->GetCurrTransNum(),
-               static_cast<int>(bits));
+    LogMessage(0x8004, "ExecuteSubPrg enter #909=%d trans=%d #939=%d", TruncateMacroText(saved909),
+               m_own->GetCurrTransNum(), static_cast<int>(bits));
     WaitForMachine();
     DebugToolVars();
 
@@ -546,19 +548,21 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
         LogMessage(0x8004, "ExecuteSubPrg ToolChange exit");
     if (name == "G74.txt" && m_homingMacro) {
         if (auto* backEnd = dynamic_cast<BackEndAccess*>(m_head))
-            backEnd->SetHomedMask(Truncate(nested->m_own->GetVar(0)));
+            backEnd->SetHomedMask(TruncateMacroText(nested->m_own->GetVar(0)));
     }
     MergeNested(*nested);
     nested.reset();
 
     if (toolChange && !result)
-        FinishToolChange(
-            m_own->GetVar(SysVar::ToolChangerKnown) == 0.0 ? 0 : Truncate(m_own->GetVar(SysVar::PreviousTool)));
-    LogMessage(0x8004, "ExecuteSubPrg exit #909=%d trans=%d #939=%d", Truncate(m_own->GetVar(SysVar::WorkOffsetNumber)),
-               m_own->GetCurrTransNum(), static_cast<int>(m_own->GetModeBits()));
-    int offset = Truncate(m_own->GetVar(SysVar::WorkOffsetNumber));
+        FinishToolChange(m_own->GetVar(SysVar::ToolChangerKnown) == 0.0
+                             ? 0
+                             : TruncateMacroText(m_own->GetVar(SysVar::PreviousTool)));
+    LogMessage(0x8004, "ExecuteSubPrg exit #909=%d trans=%d #939=%d",
+               TruncateMacroText(m_own->GetVar(SysVar::WorkOffsetNumber)), m_own->GetCurrTransNum(),
+               static_cast<int>(m_own->GetModeBits()));
+    int offset = TruncateMacroText(m_own->GetVar(SysVar::WorkOffsetNumber));
     if (!result && saved909 != 0.0 && offset == 0)
-        offset = Truncate(saved909);
+        offset = TruncateMacroText(saved909);
     if (offset != m_own->GetCurrTransNum() && offset >= 0 && offset <= 6)
         SelectWorkOffset(53 + offset);
 
@@ -592,7 +596,7 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
             const RunMode mode = m_head->GetRunMode();
             if (!deferred && mode != RunMode::StartMacro && mode != RunMode::EndMacro) {
                 if (toolChange && result)
-                    FinishToolChange(Truncate(m_own->GetVar(SysVar::ToolNumber)));
+                    FinishToolChange(TruncateMacroText(m_own->GetVar(SysVar::ToolNumber)));
                 LogMessage(0x13, "ExecuteSubPrg() deferred Break");
                 ThrowError(ErrorCode::UserBreak);
             }

@@ -21,7 +21,7 @@ namespace {
 constexpr double Epsilon = DBL_EPSILON;
 constexpr double Largest = DBL_MAX;
 
-AxisVector ToMachine(const MachineState& state, const AxisVector& work)
+AxisVector LimitsToMachine(const MachineState& state, const AxisVector& work)
 {
     const Transformation* t = state.GetActiveTrans();
     return t != nullptr ? t->WorkToMachine(work) : work;
@@ -65,12 +65,12 @@ bool WithinSoftLimits(const MachineState& state, const AxisVector& p)
 int CheckSoftLimits(const MachineState& state, bool transform, const AxisVector& from, const AxisVector& to,
                     bool checkKeepOut)
 {
-    const AxisVector target = transform ? ToMachine(state, to) : to;
+    const AxisVector target = transform ? LimitsToMachine(state, to) : to;
     const double xyz[3] = {target[0], target[1], target[2]};
     if (const int code = CheckXyzBox(state, xyz, xyz, PositionTolerance()))
         return code;
     if (checkKeepOut && ReadGeneralSettings([](const GeneralSettings& g) { return g.AtcHasKeepout; })) {
-        const AxisVector start = transform ? ToMachine(state, from) : from;
+        const AxisVector start = transform ? LimitsToMachine(state, from) : from;
         if (SegmentHitsKeepOutArea(XyzVector(start[0], start[1], start[2]), XyzVector(target[0], target[1], target[2])))
             return LimitKeepOut;
     }

@@ -7,7 +7,7 @@
 #include <mutex>
 
 namespace {
-constexpr int LogPool = 0x24;
+constexpr int LogListPool = 0x24;
 }
 
 StateChangeList::StateChangeList(const StateChangeList& other)
@@ -26,7 +26,7 @@ void StateChangeList::Add(StateChange* node)
         ConsistencyCheck(false, "Add", "node != 0", "StateChangeList add error");
         return;
     }
-    LogMessage(LogPool, "StateChange::Add list=%p t=%d code=%c num=%d arg=%f", static_cast<void*>(this), node->t,
+    LogMessage(LogListPool, "StateChange::Add list=%p t=%d code=%c num=%d arg=%f", static_cast<void*>(this), node->t,
                node->code, node->num, node->arg);
     std::lock_guard<std::recursive_mutex> guard(StateChange::Lock());
     if (!ConsistencyCheck(node->next == nullptr && node->isUsed && node != m_tail, "Add",
@@ -74,7 +74,7 @@ void StateChangeList::Transfer(StateChangeList& other)
     std::lock_guard<std::recursive_mutex> guard(StateChange::Lock());
     if (&other == this || other.m_head == nullptr)
         return;
-    LogMessage(LogPool, "StateChange::Transfer %d..%d from=%p to=%p", other.m_head->t, other.m_tail->t,
+    LogMessage(LogListPool, "StateChange::Transfer %d..%d from=%p to=%p", other.m_head->t, other.m_tail->t,
                static_cast<void*>(&other), static_cast<void*>(this));
     if (m_tail != nullptr)
         m_tail->next = other.m_head;

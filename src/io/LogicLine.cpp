@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kLogLogic = 134;
+constexpr int kLogLogicLine = 134;
 
 } // namespace
 
@@ -23,7 +23,8 @@ void LogicLine::Parse(std::string& text, Operation operation, LogicArray& array)
         if (m_inputCount < kMaxInputs)
             m_inputs[static_cast<size_t>(m_inputCount++)] = term;
         else
-            LogMessage(kLogLogic, "LogicArray term %s beyond %d inputs dropped", term.GetText().c_str(), kMaxInputs);
+            LogMessage(kLogLogicLine, "LogicArray term %s beyond %d inputs dropped", term.GetText().c_str(),
+                       kMaxInputs);
     } while (!text.empty());
 }
 
@@ -73,10 +74,10 @@ void LogicLine::Execute(LogicArray& array, BackEndSignals& io)
     result = result != m_output.m_negated;
     if (m_output.m_kind == LogicTerm::Output && m_output.IsSignalInRange()) {
         io.SetOutputUnbuffered(m_output.m_number, result);
-        LogMessage(kLogLogic, "LogicArray Output #%d=%d", m_output.m_number, result ? 1 : 0);
+        LogMessage(kLogLogicLine, "LogicArray Output #%d=%d", m_output.m_number, result ? 1 : 0);
     } else if (m_output.m_kind == LogicTerm::Net) {
         array.SetNet(m_output.m_number, result);
-        LogMessage(kLogLogic, "LogicArray Net #%d=%d", m_output.m_number, result ? 1 : 0);
+        LogMessage(kLogLogicLine, "LogicArray Net #%d=%d", m_output.m_number, result ? 1 : 0);
     }
 }
 

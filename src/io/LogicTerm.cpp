@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int kLogLogic = 134;
+constexpr int kLogLogicTerm = 134;
 
 } // namespace
 
@@ -36,7 +36,7 @@ void LogicTerm::Parse(std::string& text, Mode mode, LogicArray& array)
     }
     m_number = Utils::TextToInt(field);
     if (m_kind == Net && !array.ReserveNet(m_number)) {
-        LogMessage(kLogLogic, "LogicArray net #N%d out of range", m_number);
+        LogMessage(kLogLogicTerm, "LogicArray net #N%d out of range", m_number);
         m_kind = Plain;
         m_number = 0;
     }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
+constexpr double TrajectoryPi = 3.141592653589793;
 
 std::string Show(double value)
 {
@@ -85,13 +85,13 @@ std::optional<TrajectorySettings::Drum> TrajectorySettings::ConvertDrum(DrumEntr
     if (entry == DrumEntry::Radius)
         diameter = 2 * value;
     else if (entry == DrumEntry::Circumference)
-        diameter = value / Pi;
+        diameter = value / TrajectoryPi;
     // The typed entry keeps its text; only the other two are rewritten.
-    Drum d{Show(diameter), Show(diameter / 2), Show(Pi * diameter)};
+    Drum d{Show(diameter), Show(diameter / 2), Show(TrajectoryPi * diameter)};
     if (entry == DrumEntry::Radius)
-        d.circumference = Show(2 * Pi * value);
+        d.circumference = Show(2 * TrajectoryPi * value);
     else if (entry == DrumEntry::Circumference)
-        d.radius = Show(value / (2 * Pi));
+        d.radius = Show(value / (2 * TrajectoryPi));
     (entry == DrumEntry::Diameter ? d.diameter : entry == DrumEntry::Radius ? d.radius : d.circumference) = text;
     return d;
 }

@@ -5,7 +5,7 @@
 namespace {
 
 // Axis-name indices of the fixed names.
-constexpr int X = 1, Y = 2, Z = 3, A = 4, B = 5, C = 6, U = 7, V = 8;
+constexpr int kX = 1, kY = 2, kZ = 3, kA = 4, kB = 5, kC = 6, kU = 7, kV = 8;
 
 constexpr int AllOptions = 127;
 constexpr int FirstThreeOptions = 7;
@@ -15,23 +15,23 @@ using Layout = MachineKinds::Layout;
 
 const Layout kLayouts[] = {
     // Milling machine: 0..6
-    {"3 Axis XYZ", {X, Y, Z}, AllOptions},
-    {"4 Axis XYZA", {X, Y, Z, A}, AllOptions},
-    {"4 Axis XYZB", {X, Y, Z, B}, AllOptions},
-    {"4 Axis XYZC", {X, Y, Z, C}, AllOptions},
-    {"5 Axis XYZAB", {X, Y, Z, A, B}, AllOptions},
-    {"5 Axis XYZBC", {X, Y, Z, B, C}, AllOptions},
+    {"3 Axis XYZ", {kX, kY, kZ}, AllOptions},
+    {"4 Axis XYZA", {kX, kY, kZ, kA}, AllOptions},
+    {"4 Axis XYZB", {kX, kY, kZ, kB}, AllOptions},
+    {"4 Axis XYZC", {kX, kY, kZ, kC}, AllOptions},
+    {"5 Axis XYZAB", {kX, kY, kZ, kA, kB}, AllOptions},
+    {"5 Axis XYZBC", {kX, kY, kZ, kB, kC}, AllOptions},
     {"Custom", {}, AllOptions},
     // Engraver list: 7..9
-    {"2 Axis XY", {X, Y}, FirstThreeOptions},
-    {"3 Axis XYZ", {X, Y, Z}, AllOptions},
+    {"2 Axis XY", {kX, kY}, FirstThreeOptions},
+    {"3 Axis XYZ", {kX, kY, kZ}, AllOptions},
     {"Custom", {}, AllOptions},
     // Knife cutter: 10..12
-    {"3 Axis XYC", {X, Y, C}, FirstThreeOptions},
-    {"4 Axis XYZC", {X, Y, Z, C}, AllOptions},
+    {"3 Axis XYC", {kX, kY, kC}, FirstThreeOptions},
+    {"4 Axis XYZC", {kX, kY, kZ, kC}, AllOptions},
     {"Custom", {}, AllOptions},
     // Foam cutter: 13..14
-    {"4 Axis XYUV", {X, Y, U, V}, OptionNoneOnly},
+    {"4 Axis XYUV", {kX, kY, kU, kV}, OptionNoneOnly},
     {"Custom", {}, AllOptions},
 };
 

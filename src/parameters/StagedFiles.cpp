@@ -9,7 +9,7 @@
 
 namespace {
 
-bool WriteAll(int fd, const char* data, size_t size)
+bool WriteAllStaged(int fd, const char* data, size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
@@ -56,7 +56,7 @@ bool StagedFiles::Stage(const std::string& path, const std::string& text)
         return Fail(Failure::CannotCreate, path, std::strerror(errno));
     struct stat st {};
     const mode_t perms = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, perms) == 0 && WriteAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, perms) == 0 && WriteAllStaged(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     const int error = errno;
     ok = (::close(fd) == 0) && ok;
     if (!ok) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int ImportDebug = LogImportFilter | LogDebug;
+constexpr int OptimizeDebug = LogImportFilter | LogDebug;
 
 bool IsOpen(const PostProcessor::tSegment& s)
 {
@@ -64,7 +64,7 @@ void PostProcessor::ReverseSegment(int layer, int segment, tPoint& begin, tPoint
 
 bool PostProcessor::OptimizeLayerSegments(int layer)
 {
-    LogMessage(ImportDebug, "PP: Optimize Segments started.");
+    LogMessage(OptimizeDebug, "PP: Optimize Segments started.");
     auto& segs = m_layers[layer].m_segments;
     const int n = static_cast<int>(segs.size());
     // Open segment ends, so that each step looks only at neighbours; the
@@ -130,11 +130,11 @@ bool PostProcessor::OptimizeLayerSegments(int layer)
             if (test == 1 || test == 3) {
                 target.insert(target.begin(), source.begin(), source.end());
                 b1 = target.front().m_start;
-                LogMessage(ImportDebug, "Optimze: Segment %d added to begin", j);
+                LogMessage(OptimizeDebug, "Optimze: Segment %d added to begin", j);
             } else {
                 target.insert(target.end(), source.begin(), source.end());
                 e1 = target.back().m_end;
-                LogMessage(ImportDebug, "Optimze: Segment %d added at end", j);
+                LogMessage(OptimizeDebug, "Optimze: Segment %d added at end", j);
             }
             segs[j].m_enabled = false;
             add(i);
@@ -142,7 +142,7 @@ bool PostProcessor::OptimizeLayerSegments(int layer)
         }
         ++i;
     }
-    LogMessage(ImportDebug, "PP: Optimize Segments finished.");
+    LogMessage(OptimizeDebug, "PP: Optimize Segments finished.");
     return merged;
 }
 

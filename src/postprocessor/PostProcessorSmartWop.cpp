@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int ImportDebug = LogImportFilter | LogDebug;
-constexpr int ImportVerbose = LogImportFilter | LogVerbose;
+constexpr int SmartWopDebug = LogImportFilter | LogDebug;
+constexpr int SmartWopVerbose = LogImportFilter | LogVerbose;
 
 bool IsValueChar(char c)
 {
@@ -129,7 +129,7 @@ void PostProcessor::PP_SmartWOP(const DL_LayerData& layer, int colour, const std
     const int l = GetLayerIndex(layer.name);
     if (l < 0)
         return;
-    LogMessage(ImportDebug, "Add/Update LAYER: %s No.:%d flags: %d", layer.name.c_str(), l, layer.flags);
+    LogMessage(SmartWopDebug, "Add/Update LAYER: %s No.:%d flags: %d", layer.name.c_str(), l, layer.flags);
     tLayerParams& p = m_layers[l].m_params;
     p.m_colour = colour;
     if (m_smartWopMode) {
@@ -160,22 +160,22 @@ void PostProcessor::SmartWopNameGrammar(int l, const std::string& name, const st
         p.m_enabled = false;
         if (!ReadSmartWopValue(name, "FM", v) || v < 0.1) {
             error = true;
-            LogMessage(ImportVerbose, "PP_SmartWOP: FmaxXY false %f", v);
+            LogMessage(SmartWopVerbose, "PP_SmartWOP: FmaxXY false %f", v);
         }
         s.m_xyFeed = v;
         if (!ReadSmartWopValue(name, "FZ", v) || v < 0.1) {
             error = true;
-            LogMessage(ImportVerbose, "PP_SmartWOP: FmaxZ false %f", v);
+            LogMessage(SmartWopVerbose, "PP_SmartWOP: FmaxZ false %f", v);
         }
         s.m_zFeed = v;
         if (!ReadSmartWopValue(name, "S", v) || v < 1.0) {
             error = true;
-            LogMessage(ImportVerbose, "PP_SmartWOP: SpindelSpeed false %f", v);
+            LogMessage(SmartWopVerbose, "PP_SmartWOP: SpindelSpeed false %f", v);
         }
         s.m_spindleSpeed = v;
         if (!ReadSmartWopValue(name, "ZW", v) || v < 0.1 || v > 90) {
             v = 30;
-            LogMessage(ImportVerbose, "PP_SmartWOP: RampAngle false %f", v);
+            LogMessage(SmartWopVerbose, "PP_SmartWOP: RampAngle false %f", v);
         }
         s.m_rampAngle = v;
         if (!error)
@@ -185,22 +185,22 @@ void PostProcessor::SmartWopNameGrammar(int l, const std::string& name, const st
         p.m_enabled = false;
         if (!ReadSmartWopValue(name, "W_D", v) || v < 0.1 || v > 25) {
             error = true;
-            LogMessage(ImportVerbose, "PP_SmartWOP: Tool Diameter false %f", v);
+            LogMessage(SmartWopVerbose, "PP_SmartWOP: Tool Diameter false %f", v);
         }
         s.m_toolDiameter = v;
         if (!ReadSmartWopValue(name, "ZP", v) || v < 0.1 || v > 25) {
             error = true;
-            LogMessage(ImportVerbose, "PP_SmartWOP: ApBohr false %f", v);
+            LogMessage(SmartWopVerbose, "PP_SmartWOP: ApBohr false %f", v);
         }
         s.m_drillInfeed = v;
         if (!ReadSmartWopValue(name, "ZF", v) || v < 0.1 || v > 25) {
             v = s.m_drillInfeed;
-            LogMessage(ImportVerbose, "PP_SmartWOP: ApFraes false %f", v);
+            LogMessage(SmartWopVerbose, "PP_SmartWOP: ApFraes false %f", v);
         }
         s.m_passInfeed = v;
         if (!ReadSmartWopValue(name, "AB", v) || v < 0.1) {
             v = 40;
-            LogMessage(ImportVerbose, "PP_SmartWOP: ZG0 false %f", v);
+            LogMessage(SmartWopVerbose, "PP_SmartWOP: ZG0 false %f", v);
         }
         s.m_zSafe = v;
         if (!error)
@@ -212,19 +212,19 @@ void PostProcessor::SmartWopNameGrammar(int l, const std::string& name, const st
             p.m_tool = static_cast<int>(std::trunc(v));
         } else if (m_smartWopOption) {
             error = true;
-            LogMessage(ImportVerbose, "PP_SmartWOP: Tool on Layer %i not defined.", l);
+            LogMessage(SmartWopVerbose, "PP_SmartWOP: Tool on Layer %i not defined.", l);
         }
         const bool hasFeed = ReadSmartWopValue(name, "F", v);
         p.m_xyFeed = v;
         if (!hasFeed && !m_smartWopOption) {
             error = true;
-            LogMessage(ImportVerbose, "PP_SmartWOP: XYFeed false %f", v);
+            LogMessage(SmartWopVerbose, "PP_SmartWOP: XYFeed false %f", v);
         }
         if (ReadSmartWopValue(name, "FZ", v)) {
             p.m_zFeed = v;
         } else {
             p.m_zFeed = p.m_xyFeed;
-            LogMessage(ImportVerbose, "PP_SmartWOP: ZFeed false %f, XYFeed applied", p.m_zFeed);
+            LogMessage(SmartWopVerbose, "PP_SmartWOP: ZFeed false %f, XYFeed applied", p.m_zFeed);
         }
         p.m_enabled = !error;
         if (s.m_swGlobalApplied && !m_smartWopOption)
@@ -252,7 +252,7 @@ void PostProcessor::SmartWopNameGrammar(int l, const std::string& name, const st
         SmartWopToolDefinition(name, true);
         p.m_enabled = false;
     } else {
-        LogMessage(ImportVerbose, "PP: Layer: %s unknown. Disabled.", rawName.c_str());
+        LogMessage(SmartWopVerbose, "PP: Layer: %s unknown. Disabled.", rawName.c_str());
         p.m_enabled = false;
     }
 }
@@ -293,7 +293,7 @@ void PostProcessor::SmartWopTextGrammar(int l, const std::string& text)
             p.m_enabled = false;
         }
     } else {
-        LogMessage(ImportVerbose, "PP: Layer: %s unknown. Disabled.", p.m_name.c_str());
+        LogMessage(SmartWopVerbose, "PP: Layer: %s unknown. Disabled.", p.m_name.c_str());
     }
 }
 
@@ -337,7 +337,7 @@ void PostProcessor::SmartWopToolDefinition(const std::string& text, bool nameGra
             }
         }
     }
-    LogMessage(ImportVerbose, "PP_SmartWOP: Tool %d hinzugefügt.", tool.toolNumber);
+    LogMessage(SmartWopVerbose, "PP_SmartWOP: Tool %d hinzugefügt.", tool.toolNumber);
     m_smartWopTools.push_back(tool);
 }
 
@@ -364,7 +364,7 @@ bool PostProcessor::AssignSmartWopTools(std::string& errorText)
                 continue;
             if (t.error) {
                 errorText += "Werkzeug: " + std::to_string(t.toolNumber) + " Fehler bei der Zuweisung.";
-                LogMessage(ImportVerbose, "PP-Finish: Tool: %d Error during assignment.", t.toolNumber);
+                LogMessage(SmartWopVerbose, "PP-Finish: Tool: %d Error during assignment.", t.toolNumber);
                 return false;
             }
             p.m_spindleSpeed = t.S;

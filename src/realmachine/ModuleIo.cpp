@@ -32,10 +32,10 @@ constexpr int kLogHalt = 0x8001;
 constexpr int kBufferReserve = 112;
 constexpr int kLogModbus = 0x2003;
 constexpr uint16_t kModbusBaudParameter = 6;
-constexpr int kEmergencyStopInput = 1;
+constexpr int kIoEmergencyStopInput = 1;
 constexpr int kServoReadyInput = 10;
-constexpr int kLimitMinusInput = 20;
-constexpr int kLimitPlusInput = 40;
+constexpr int kIoLimitMinusInput = 20;
+constexpr int kIoLimitPlusInput = 40;
 constexpr int kArcOkInput = 57;
 constexpr int kCurrentReductionOutput = 2;
 constexpr int kPwmOutput = 5;
@@ -117,8 +117,8 @@ bool ModuleIo::InitInOut()
 
     m_stopCondition = StopCondition(m_snapshot);
     for (int i = 0; i < AxisMapping::NumSlots; ++i) {
-        m_stopCondition.AddSignal(kLimitMinusInput + i, true, false);
-        m_stopCondition.AddSignal(kLimitPlusInput + i, true, false);
+        m_stopCondition.AddSignal(kIoLimitMinusInput + i, true, false);
+        m_stopCondition.AddSignal(kIoLimitPlusInput + i, true, false);
     }
 
     ModuleInfoRecord info;
@@ -154,7 +154,7 @@ void ModuleIo::InitServoReadyFlags(const AxisMapping& axes)
 {
     m_hasServoReady = false;
     m_estopOnServoReady = false;
-    const InputSignal* estop = m_snapshot->GetInput(kEmergencyStopInput);
+    const InputSignal* estop = m_snapshot->GetInput(kIoEmergencyStopInput);
     for (int c = 0; c < AxisMapping::NumChannels; ++c) {
         const InputSignal* ready = m_snapshot->GetInput(kServoReadyInput + c);
         if (!axes.IsChannelUsed(c) || ready == nullptr || !ready->m_pin.IsAssigned())

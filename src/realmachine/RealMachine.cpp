@@ -46,7 +46,7 @@ constexpr uint32_t StartClears = BackEnd::StateBreak | BackEnd::StatePaused | Ba
                                  BackEnd::StateEndedError | RealMachine::StateBreakCaught | BackEnd::StateDeferredBreak;
 constexpr uint32_t ResumeClears = StartClears & ~BackEnd::StateEndedOk;
 
-bool Finite(double v)
+bool IsFiniteValue(double v)
 {
     return std::isfinite(v);
 }
@@ -192,13 +192,13 @@ void RealMachine::EnableModbus(bool on)
 
 void RealMachine::SetFeedOverride(double percent)
 {
-    if (Finite(percent))
+    if (IsFiniteValue(percent))
         Post(FeedOverrideCmd{.percent = percent});
 }
 
 void RealMachine::SetSpindleOverride(double percent)
 {
-    if (Finite(percent))
+    if (IsFiniteValue(percent))
         Post(SpindleOverrideCmd{.percent = percent});
 }
 
@@ -281,8 +281,8 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
             [&](const MoveToCmd& move) {
                 const MoveToCmd m = move;
                 ServeMove(cmd, [this, m] {
-                    const double feed =
-                        LimitJogSpeedForDoor(m.feed > 0.0 && Finite(m.feed) ? m.feed : 3.0 * LargestMaxVelocity());
+                    const double feed = LimitJogSpeedForDoor(
+                        m.feed > 0.0 && IsFiniteValue(m.feed) ? m.feed : 3.0 * LargestMaxVelocity());
                     constexpr int ZAxis = 2;
                     // A W axis treated as a second Z never goes down before the last move.
                     const int wCh = TheGeneralSettings()->TreatWasZ ? TheAxisMapping()->GetChannelOfLetter('W') : -1;
@@ -640,7 +640,7 @@ void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, con
         }
         PointToPointMove(end, 3.0 * v);
     } else {
-        if (!(feed > 0.0) || !Finite(feed))
+        if (!(feed > 0.0) || !IsFiniteValue(feed))
             RaiseError(ErrorCode::FeedTooSmall);
         feed *= 1.5;
         SetFeedFactor(FeedFactor);
@@ -734,7 +734,7 @@ void RealMachine::JogMove(const AxisVector& target, double speed)
         return;
     double v = speed;
     LimitVelocityByAxes(target - from, v);
-    if (!(v > 0.0) || !Finite(v))
+    if (!(v > 0.0) || !IsFiniteValue(v))
         RaiseError(ErrorCode::FeedTooSmall);
     m_streamer.SetTransformation(trans);
     SetFeedFactor(1.0);
@@ -783,7 +783,7 @@ void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, doub
         AddLine(target, feed, false, nullptr, false);
         return;
     }
-    if (!(feed > 0.0) || !Finite(feed))
+    if (!(feed > 0.0) || !IsFiniteValue(feed))
         RaiseError(ErrorCode::FeedTooSmall);
     SetFeedFactor(FeedFactor);
     feed *= 1.5;
@@ -867,7 +867,7 @@ void RealMachine::PointToPointMove(const AxisVector& target, double velocity)
     const double a = MaxAccelerationAlong(delta);
     if (a > 0.0)
         v = std::min(v, std::sqrt(len * a));
-    if (!(v > 0.0) || !Finite(v))
+    if (!(v > 0.0) || !IsFiniteValue(v))
         RaiseError(ErrorCode::FeedTooSmall);
     const double vmax = std::max(LargestMaxVelocity(), v);
     SetFeedFactor(1.0);
@@ -905,7 +905,7 @@ void RealMachine::AddCmd(const StateCmd& cmd)
     }
     if (c == 'G' && cmd.num == 74) {
         const double m = cmd.arg;
-        ExecuteHome(Finite(m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<int>(m) : 0, cmd.flag);
+        ExecuteHome(IsFiniteValue(m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<int>(m) : 0, cmd.flag);
         return;
     }
     if (c == 'O') {
@@ -996,7 +996,7 @@ void RealMachine::PropagateChange(StateChange* change)
 void RealMachine::Dwell(double seconds)
 {
     InternalWaitStop(false);
-    if (HasFlags(StateBreak) || !(seconds > 0.0) || !Finite(seconds))
+    if (HasFlags(StateBreak) || !(seconds > 0.0) || !IsFiniteValue(seconds))
         return;
     LogMessage(LogStop, "Internal delay start %fs", seconds);
     if (m_trace != nullptr)

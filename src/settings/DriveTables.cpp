@@ -4,47 +4,47 @@
 
 namespace {
 
-constexpr double F(float value)
+constexpr double TableValue(float value)
 {
     return value;
 }
 
 // clang-format off
 const std::array<SteppingMotorData, DriveTables::SteppingMotorCount> kSteppers = {{
-    {"HS56-0818-03", "NEMA23", 56, F(1.8f), F(300), F(1.8f), F(1.8f), F(5.5f), F(1.1f)},
-    {"HS56-1442-03", "NEMA23", 56, F(1.8f), F(480), F(4.2f), F(0.46f), F(2.2f), F(2)},
-    {"H7823-1741 Sanyo Denki", "60mm", 60, F(1.8f), F(840), F(4), F(0.65f), F(2.4f), F(4)},
-    {"HS60-2150-03", "60mm", 60, F(1.8f), F(840), F(5), F(0.52f), F(2), F(3)},
-    {"HS86-3263-03", "NEMA32", 86, F(1.8f), F(1600), F(6.3f), F(0.36f), F(2.2f), F(4.5f)},
-    {"SM2862-5255 Sanyo Denki", "NEMA32", 86, F(1.8f), F(3000), F(6), F(0.36f), F(2.8f), F(7)},
-    {"SM2863-5255 Sanyo Denki", "NEMA32", 86, F(1.8f), F(4500), F(6), F(0.46f), F(3.8f), F(9.2f)},
-    {"HS86-5880-03", "NEMA32", 86, F(1.8f), F(3200), F(8), F(0.42f), F(3.7f), F(8.2f)},
-    {"SY42STH47", "NEMA17", 42, F(1.8f), F(68), F(1.68f), F(1.65f), F(2.8f), F(0.43f)},
-    {"SY60STH86", "NEMA32", 86, F(1.8f), F(840), F(4.2f), F(0.65f), F(3.2f), F(3)},
+    {"HS56-0818-03", "NEMA23", 56, TableValue(1.8f), TableValue(300), TableValue(1.8f), TableValue(1.8f), TableValue(5.5f), TableValue(1.1f)},
+    {"HS56-1442-03", "NEMA23", 56, TableValue(1.8f), TableValue(480), TableValue(4.2f), TableValue(0.46f), TableValue(2.2f), TableValue(2)},
+    {"H7823-1741 Sanyo Denki", "60mm", 60, TableValue(1.8f), TableValue(840), TableValue(4), TableValue(0.65f), TableValue(2.4f), TableValue(4)},
+    {"HS60-2150-03", "60mm", 60, TableValue(1.8f), TableValue(840), TableValue(5), TableValue(0.52f), TableValue(2), TableValue(3)},
+    {"HS86-3263-03", "NEMA32", 86, TableValue(1.8f), TableValue(1600), TableValue(6.3f), TableValue(0.36f), TableValue(2.2f), TableValue(4.5f)},
+    {"SM2862-5255 Sanyo Denki", "NEMA32", 86, TableValue(1.8f), TableValue(3000), TableValue(6), TableValue(0.36f), TableValue(2.8f), TableValue(7)},
+    {"SM2863-5255 Sanyo Denki", "NEMA32", 86, TableValue(1.8f), TableValue(4500), TableValue(6), TableValue(0.46f), TableValue(3.8f), TableValue(9.2f)},
+    {"HS86-5880-03", "NEMA32", 86, TableValue(1.8f), TableValue(3200), TableValue(8), TableValue(0.42f), TableValue(3.7f), TableValue(8.2f)},
+    {"SY42STH47", "NEMA17", 42, TableValue(1.8f), TableValue(68), TableValue(1.68f), TableValue(1.65f), TableValue(2.8f), TableValue(0.43f)},
+    {"SY60STH86", "NEMA32", 86, TableValue(1.8f), TableValue(840), TableValue(4.2f), TableValue(0.65f), TableValue(3.2f), TableValue(3)},
 }};
 
 const std::array<ServoMotorData, DriveTables::ServoMotorCount> kServos = {{
-    {"Q2AA10150", F(1500), F(2000), F(7.2f), F(20.5f), F(7990)},
-    {"R2AA06020FX", F(200), F(3000), F(0.637f), F(2.2f), F(220)},
-    {"R2AA06020FC", F(200), F(3000), F(0.637f), F(2.2f), F(220)},
-    {"R2AA06040FX", F(400), F(3000), F(1.27f), F(4.8f), F(410)},
-    {"R2AA06040FC", F(400), F(3000), F(1.27f), F(4.8f), F(410)},
-    {"R2AA08075FX", F(750), F(3000), F(2.39f), F(8.5f), F(1800)},
-    {"R2AA08075FC", F(750), F(3000), F(2.39f), F(8.5f), F(1800)},
-    {"G403-534 MOOG", F(950), F(6300), F(1.65f), F(3), F(390)},
+    {"Q2AA10150", TableValue(1500), TableValue(2000), TableValue(7.2f), TableValue(20.5f), TableValue(7990)},
+    {"R2AA06020FX", TableValue(200), TableValue(3000), TableValue(0.637f), TableValue(2.2f), TableValue(220)},
+    {"R2AA06020FC", TableValue(200), TableValue(3000), TableValue(0.637f), TableValue(2.2f), TableValue(220)},
+    {"R2AA06040FX", TableValue(400), TableValue(3000), TableValue(1.27f), TableValue(4.8f), TableValue(410)},
+    {"R2AA06040FC", TableValue(400), TableValue(3000), TableValue(1.27f), TableValue(4.8f), TableValue(410)},
+    {"R2AA08075FX", TableValue(750), TableValue(3000), TableValue(2.39f), TableValue(8.5f), TableValue(1800)},
+    {"R2AA08075FC", TableValue(750), TableValue(3000), TableValue(2.39f), TableValue(8.5f), TableValue(1800)},
+    {"G403-534 MOOG", TableValue(950), TableValue(6300), TableValue(1.65f), TableValue(3), TableValue(390)},
 }};
 
 const std::array<SpindleData, DriveTables::SpindleCount> kSpindles = {{
-    {"6x2", F(6), F(2), F(4.7f)},       {"8x2,5", F(8), F(2.5f), F(6.3f)},  {"10x2", F(10), F(2), F(8.3f)},
-    {"10x3", F(10), F(3), F(7.9f)},     {"10x4", F(10), F(4), F(7.4f)},     {"12x2", F(12), F(2), F(9.9f)},
-    {"12x4", F(12), F(4), F(9.4f)},     {"12x5", F(12), F(5), F(9.3f)},     {"14x4", F(14), F(4), F(11.9f)},
-    {"16x2", F(16), F(2), F(14.3f)},    {"16x4", F(16), F(4), F(13.8f)},    {"16x5", F(16), F(5), F(12.7f)},
-    {"16x10", F(16), F(10), F(12.6f)},  {"20x5", F(20), F(5), F(16.7f)},    {"25x5", F(25), F(5), F(21.7f)},
-    {"25x10", F(25), F(10), F(20.5f)},  {"25x20", F(25), F(20), F(21.7f)},  {"25x25", F(25), F(25), F(21.5f)},
-    {"32x5", F(32), F(5), F(28.7f)},    {"32x10", F(32), F(10), F(27.8f)},  {"32x20", F(32), F(20), F(27.5f)},
-    {"32x32", F(32), F(32), F(28.4f)},  {"32x40", F(32), F(40), F(26.9f)},  {"40x5", F(40), F(5), F(36.7f)},
-    {"40x10", F(40), F(10), F(34)},     {"40x20", F(40), F(20), F(35.2f)},  {"40x40", F(40), F(40), F(34.2f)},
-    {"50x10", F(50), F(10), F(44)},     {"50x50", F(50), F(50), F(43.5f)},  {"63x10", F(63), F(10), F(57)},
+    {"6x2", TableValue(6), TableValue(2), TableValue(4.7f)},       {"8x2,5", TableValue(8), TableValue(2.5f), TableValue(6.3f)},  {"10x2", TableValue(10), TableValue(2), TableValue(8.3f)},
+    {"10x3", TableValue(10), TableValue(3), TableValue(7.9f)},     {"10x4", TableValue(10), TableValue(4), TableValue(7.4f)},     {"12x2", TableValue(12), TableValue(2), TableValue(9.9f)},
+    {"12x4", TableValue(12), TableValue(4), TableValue(9.4f)},     {"12x5", TableValue(12), TableValue(5), TableValue(9.3f)},     {"14x4", TableValue(14), TableValue(4), TableValue(11.9f)},
+    {"16x2", TableValue(16), TableValue(2), TableValue(14.3f)},    {"16x4", TableValue(16), TableValue(4), TableValue(13.8f)},    {"16x5", TableValue(16), TableValue(5), TableValue(12.7f)},
+    {"16x10", TableValue(16), TableValue(10), TableValue(12.6f)},  {"20x5", TableValue(20), TableValue(5), TableValue(16.7f)},    {"25x5", TableValue(25), TableValue(5), TableValue(21.7f)},
+    {"25x10", TableValue(25), TableValue(10), TableValue(20.5f)},  {"25x20", TableValue(25), TableValue(20), TableValue(21.7f)},  {"25x25", TableValue(25), TableValue(25), TableValue(21.5f)},
+    {"32x5", TableValue(32), TableValue(5), TableValue(28.7f)},    {"32x10", TableValue(32), TableValue(10), TableValue(27.8f)},  {"32x20", TableValue(32), TableValue(20), TableValue(27.5f)},
+    {"32x32", TableValue(32), TableValue(32), TableValue(28.4f)},  {"32x40", TableValue(32), TableValue(40), TableValue(26.9f)},  {"40x5", TableValue(40), TableValue(5), TableValue(36.7f)},
+    {"40x10", TableValue(40), TableValue(10), TableValue(34)},     {"40x20", TableValue(40), TableValue(20), TableValue(35.2f)},  {"40x40", TableValue(40), TableValue(40), TableValue(34.2f)},
+    {"50x10", TableValue(50), TableValue(10), TableValue(44)},     {"50x50", TableValue(50), TableValue(50), TableValue(43.5f)},  {"63x10", TableValue(63), TableValue(10), TableValue(57)},
 }};
 // clang-format on
 
@@ -120,7 +120,7 @@ bool SpindleRows(int item, std::array<std::string, 3>& rows)
 
 double DriveEfficiency(int driveType)
 {
-    static const double kValues[] = {F(0.8f), F(0.3f), F(0.9f)};
+    static const double kValues[] = {TableValue(0.8f), TableValue(0.3f), TableValue(0.9f)};
     return driveType >= 0 && driveType < 3 ? kValues[driveType] : 0.0;
 }
 
@@ -132,7 +132,7 @@ double BearingFactor(int bearingCase)
 
 double GearEfficiency(int transmission)
 {
-    static const double kValues[] = {F(0.9f), F(0.8f), F(0.9f), 0.5};
+    static const double kValues[] = {TableValue(0.9f), TableValue(0.8f), TableValue(0.9f), 0.5};
     return transmission >= 0 && transmission < 4 ? kValues[transmission] : 0.0;
 }
 

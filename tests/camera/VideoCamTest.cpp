@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint32_t Rgb24 = CaptureFourccs::Rgb24;
+constexpr uint32_t kRgb24 = CaptureFourccs::Rgb24;
 
 FakeDeviceScript Device(const std::string& name, int width = 64, int height = 48)
 {
@@ -321,7 +321,7 @@ TEST_F(VideoCamTest, ClearConfigRemovesKeysButTheNames)
 TEST_F(VideoCamTest, FailedResolutionChangeReopensAtTheFormerSize)
 {
     auto script = Device("a", 640, 480);
-    script.accepted = {{320, 240, Rgb24}};
+    script.accepted = {{320, 240, kRgb24}};
     script.refusedSizes = {{320, 240}};
     auto state = m_backend.AddDevice(script);
     ASSERT_EQ(1, m_cam.OpenCameras());
@@ -339,7 +339,7 @@ TEST_F(VideoCamTest, FailedResolutionChangeReopensAtTheFormerSize)
 TEST_F(VideoCamTest, ResolutionChangeResizesTheBuffer)
 {
     auto script = Device("a", 320, 240);
-    script.accepted = {{1280, 720, Rgb24}};
+    script.accepted = {{1280, 720, kRgb24}};
     m_backend.AddDevice(script);
     ASSERT_EQ(1, m_cam.OpenCameras());
     ASSERT_TRUE(m_cam.SetResolution(1, 1280, 720));
@@ -351,8 +351,8 @@ TEST_F(VideoCamTest, ResolutionChangeResizesTheBuffer)
 TEST_F(VideoCamTest, EnumeratesTheDeliveredSizesAndReopens)
 {
     auto script = Device("a", 640, 480);
-    script.capabilities = {{Rgb24, 1280, 1280, 1, 720, 720, 1}, {Rgb24, 640, 640, 1, 480, 480, 1}};
-    script.accepted = {{1280, 720, Rgb24}, {640, 480, Rgb24}};
+    script.capabilities = {{kRgb24, 1280, 1280, 1, 720, 720, 1}, {kRgb24, 640, 640, 1, 480, 480, 1}};
+    script.accepted = {{1280, 720, kRgb24}, {640, 480, kRgb24}};
     auto state = m_backend.AddDevice(script);
     m_backend.AddDevice(Device("only vga", 640, 480));
     ASSERT_EQ(2, m_cam.OpenCameras());

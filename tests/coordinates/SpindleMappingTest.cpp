@@ -19,7 +19,7 @@ struct Pt {
     double n, f, b;
 };
 
-void Fill(SpindleMapping& m, const std::vector<Pt>& pts, bool backlash = false)
+void FillSpindleTable(SpindleMapping& m, const std::vector<Pt>& pts, bool backlash = false)
 {
     m.Clear();
     m.EnableBacklash(backlash);
@@ -100,7 +100,7 @@ TEST_F(SpindleMappingTest, CheckRulesFindTheFailingPoint)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SpindleMapping m;
-        Fill(m, c.pts, c.backlash);
+        FillSpindleTable(m, c.pts, c.backlash);
         EXPECT_EQ(m.CheckPoints(c.min, c.max), c.error == 0);
         EXPECT_EQ(m.GetErrorCode(), c.error);
         for (size_t i = 0; i < c.codes.size(); ++i)
@@ -111,7 +111,7 @@ TEST_F(SpindleMappingTest, CheckRulesFindTheFailingPoint)
 TEST_F(SpindleMappingTest, LastFailureNamesErrorCodeAndPosition)
 {
     SpindleMapping m;
-    Fill(m, {{0, 15, 15}, {500, 515, 515}, {1000, 1015, 1015}});
+    FillSpindleTable(m, {{0, 15, 15}, {500, 515, 515}, {1000, 1015, 1015}});
     EXPECT_FALSE(m.BuildTables(0, 1000));
     EXPECT_EQ(m.GetErrorCode(), SpindleMapping::DeviationTooHigh);
     EXPECT_EQ(m.GetErrorPos(), 1000.0);
@@ -123,7 +123,7 @@ TEST_F(SpindleMappingTest, LastFailureNamesErrorCodeAndPosition)
 TEST_F(SpindleMappingTest, StraightTableConvertsToItself)
 {
     SpindleMapping m;
-    Fill(m, {{-100, -100, -100}, {300, 300, 300}});
+    FillSpindleTable(m, {{-100, -100, -100}, {300, 300, 300}});
     ASSERT_TRUE(m.BuildTables(-100, 300));
     for (double x = -250; x <= 450; x += 3.7) {
         EXPECT_NEAR(m.DriveToDisplay(x, true), x, 1e-9);
@@ -138,7 +138,7 @@ TEST_F(SpindleMappingTest, TablesAreTheNaturalSplineResampledAt1001Points)
 {
     const std::vector<Pt> pts = MeasuredScrew();
     SpindleMapping m;
-    Fill(m, pts, true);
+    FillSpindleTable(m, pts, true);
     ASSERT_TRUE(m.BuildTables(0, 500));
 
     // Reference: the numerical library's natural cubic spline through the same points.
@@ -175,7 +175,7 @@ TEST_F(SpindleMappingTest, TablesAreTheNaturalSplineResampledAt1001Points)
 TEST_F(SpindleMappingTest, NominalToActualAndBackRoundTrips)
 {
     SpindleMapping m;
-    Fill(m, MeasuredScrew(), true);
+    FillSpindleTable(m, MeasuredScrew(), true);
     ASSERT_TRUE(m.BuildTables(0, 500));
     for (bool forward : {true, false}) {
         for (double x = -80; x <= 580; x += 0.731) {
@@ -188,7 +188,7 @@ TEST_F(SpindleMappingTest, NominalToActualAndBackRoundTrips)
 TEST_F(SpindleMappingTest, BacklashAppliesOnDirectionChange)
 {
     SpindleMapping& m = SpindleMapping::Get(1);
-    Fill(m, MeasuredScrew(), true);
+    FillSpindleTable(m, MeasuredScrew(), true);
     ASSERT_TRUE(m.BuildTables(0, 500));
     double largest = 0;
     for (const Pt& p : MeasuredScrew()) {
@@ -235,7 +235,7 @@ TEST_F(SpindleMappingTest, PointEditing)
     m.GetPoint(1, p);
     EXPECT_EQ(p.nominal, 10);
 
-    Fill(m, {{0, 0, 0}, {100, 100, 100}});
+    FillSpindleTable(m, {{0, 0, 0}, {100, 100, 100}});
     ASSERT_TRUE(m.BuildTables(0, 100));
     m.SetPoint(1, SpindlePoint(100, 100.5, 100.5));
     EXPECT_FALSE(m.IsValid()); // edited points need a new build
@@ -246,7 +246,7 @@ TEST_F(SpindleMappingTest, KeysAndFileRoundTrip)
     EXPECT_EQ(SpindleMapping::MakeAxisKey("Axis0NumPoints", 3), "Axis3NumPoints");
     ParaFile file(ParaFile::WholeFile);
     SpindleMapping m;
-    Fill(m, MeasuredScrew(), true);
+    FillSpindleTable(m, MeasuredScrew(), true);
     m.EnableMapping(true);
     m.Write(2, file);
     std::string text;
@@ -312,12 +312,12 @@ TEST_F(SpindleMappingTest, WriteAllReplacesOnlyThePitchKeys)
     file.SetValue("SurfaceDimX", "3");
     file.SetValue("SurfaceValueZ_00", "0.25");
     SpindleMapping& axis0 = SpindleMapping::Get(0);
-    Fill(axis0, {{0, 0, 0}, {10, 10, 10}, {20, 20, 20}, {30, 30, 30}, {40, 40, 40}});
+    FillSpindleTable(axis0, {{0, 0, 0}, {10, 10, 10}, {20, 20, 20}, {30, 30, 30}, {40, 40, 40}});
     SpindleMapping::WriteAll(file);
     std::string text;
     ASSERT_TRUE(file.GetValue("Axis0DrivePos_04", text));
 
-    Fill(axis0, {{0, 0, 0}, {40, 40, 40}});
+    FillSpindleTable(axis0, {{0, 0, 0}, {40, 40, 40}});
     SpindleMapping::WriteAll(file);
     EXPECT_FALSE(file.GetValue("Axis0DrivePos_04", text));
     EXPECT_FALSE(file.GetValue("Axis0DispPosBack_02", text));
@@ -341,10 +341,10 @@ TEST_F(SpindleMappingTest, SwitchingAllAxesHonoursUseAndValidity)
     ASSERT_TRUE(TheAxisMapping()->IsAxisActive(3));
     ASSERT_FALSE(TheAxisMapping()->IsAxisActive(2));
     for (int a : {0, 2}) {
-        Fill(SpindleMapping::Get(a), {{0, 0, 0}, {100, 100, 100}});
+        FillSpindleTable(SpindleMapping::Get(a), {{0, 0, 0}, {100, 100, 100}});
         ASSERT_TRUE(SpindleMapping::Get(a).BuildTables(0, 100));
     }
-    Fill(SpindleMapping::Get(3), {{0, 0, 0}}); // never valid
+    FillSpindleTable(SpindleMapping::Get(3), {{0, 0, 0}}); // never valid
 
     SpindleMapping::SetMappingAll(true);
     EXPECT_TRUE(SpindleMapping::Get(0).IsMappingEnabled());

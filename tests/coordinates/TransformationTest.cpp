@@ -13,7 +13,7 @@
 
 namespace {
 
-AxisVector Vec(double x, double y, double z, double a = 0.0, double b = 0.0, double c = 0.0)
+AxisVector TVec(double x, double y, double z, double a = 0.0, double b = 0.0, double c = 0.0)
 {
     AxisVector v;
     v[0] = x;
@@ -53,7 +53,7 @@ protected:
 TEST_F(TransformationTest, NewNodeIsTheIdentity)
 {
     Transformation t;
-    const AxisVector p = Vec(1.5, -2.0, 3.25, 4.0, 5.0, 6.0);
+    const AxisVector p = TVec(1.5, -2.0, 3.25, 4.0, 5.0, 6.0);
     EXPECT_EQ(t.WorkToMachine(p), p);
     EXPECT_EQ(t.MachineToWork(p), p);
     EXPECT_FALSE(t.IsActive());
@@ -67,7 +67,7 @@ TEST_F(TransformationTest, RotationAboutZTurnsPointsAndAngles)
 {
     Transformation t;
     ASSERT_TRUE(t.SetRotation(2, 90.0, XyzVector(0, 0, 0)));
-    const AxisVector m = t.WorkToMachine(Vec(1, 0, 0));
+    const AxisVector m = t.WorkToMachine(TVec(1, 0, 0));
     EXPECT_NEAR(m[0], 6.123233995736766e-17, 1e-30);
     EXPECT_DOUBLE_EQ(m[1], 1.0);
     EXPECT_DOUBLE_EQ(t.TransformAngle(10.0), 100.0);
@@ -84,9 +84,9 @@ TEST_F(TransformationTest, RotationKeepsItsCentreInPlace)
 {
     Transformation t;
     ASSERT_TRUE(t.SetRotation(2, 37.0, XyzVector(5, 5, 0)));
-    ExpectNear(t.WorkToMachine(Vec(5, 5, 0)), Vec(5, 5, 0), 1e-12);
+    ExpectNear(t.WorkToMachine(TVec(5, 5, 0)), TVec(5, 5, 0), 1e-12);
     // The origin moves by the translation the rotation about (5, 5) produces.
-    const AxisVector origin = t.WorkToMachine(Vec(0, 0, 0));
+    const AxisVector origin = t.WorkToMachine(TVec(0, 0, 0));
     ExpectNear(origin, t.GetCombinedOffset(), 1e-15);
     EXPECT_GT(std::hypot(origin[0], origin[1]), 1.0);
 }
@@ -156,8 +156,8 @@ TEST_F(TransformationTest, RefusesScalingFactorsWithoutAFiniteInverse)
         EXPECT_FALSE(t.SetScaling(c.sx, c.sy, c.sz, XyzVector())) << c.sx << " " << c.sy << " " << c.sz;
         // The previous scaling stays and the chain keeps finite positions.
         EXPECT_DOUBLE_EQ(t.GetScale(), 2.0);
-        const AxisVector w = t.MachineToWork(Vec(4, 6, 8));
-        ExpectNear(w, Vec(2, 3, 4), 1e-12);
+        const AxisVector w = t.MachineToWork(TVec(4, 6, 8));
+        ExpectNear(w, TVec(2, 3, 4), 1e-12);
     }
     EXPECT_TRUE(t.SetScaling(-1, 1, 1, XyzVector())); // a mirror is a valid scaling
 }
@@ -178,20 +178,20 @@ TEST_F(TransformationTest, MatrixGoesFirstAndTakesEffectAtOnce)
     EXPECT_EQ(parent.GetMatrix(), m);
 
     // Matrix first, then the rotation: (0, 1) -> (0.01, 1) -> (-1, 0.01).
-    ExpectNear(parent.WorkToMachine(Vec(0, 1, 0)), Vec(-1, 0.01, 0), 1e-12);
-    ExpectNear(child.WorkToMachine(Vec(0, 1, 0)), Vec(-1, 0.01, 0), 1e-12);
+    ExpectNear(parent.WorkToMachine(TVec(0, 1, 0)), TVec(-1, 0.01, 0), 1e-12);
+    ExpectNear(child.WorkToMachine(TVec(0, 1, 0)), TVec(-1, 0.01, 0), 1e-12);
 
     Matrix3 m2;
     m2.SetEntry(3, -0.02);
     parent.SetMatrix(m2);
     EXPECT_EQ(parent.GetOps().size(), 2u);
     EXPECT_EQ(parent.GetMatrix(), m2);
-    ExpectNear(child.WorkToMachine(Vec(1, 0, 0)), Vec(0.02, 1, 0), 1e-12);
+    ExpectNear(child.WorkToMachine(TVec(1, 0, 0)), TVec(0.02, 1, 0), 1e-12);
 
     Transformation only;
     only.SetMatrix(m);
     EXPECT_FALSE(only.IsActive());
-    ExpectNear(only.WorkToMachine(Vec(0, 1, 0)), Vec(0.01, 1, 0), 1e-15);
+    ExpectNear(only.WorkToMachine(TVec(0, 1, 0)), TVec(0.01, 1, 0), 1e-15);
 
     Matrix3 singular;
     singular.SetScale(1, 0, 1);
@@ -204,8 +204,8 @@ TEST_F(TransformationTest, SelectingOffsetsKeepsTheMachinePosition)
     // Two work nodes as the axis parameters hold them, each with a child as a
     // machine state holds it.
     Transformation g54, g55, state54, state55;
-    const AxisVector off54 = Vec(100, 50, -20, 5);
-    const AxisVector off55 = Vec(-30, 12, 7);
+    const AxisVector off54 = TVec(100, 50, -20, 5);
+    const AxisVector off55 = TVec(-30, 12, 7);
     g54.SetOffset(off54);
     g55.SetOffset(off55);
     state54.SetParent(&g54);
@@ -215,7 +215,7 @@ TEST_F(TransformationTest, SelectingOffsetsKeepsTheMachinePosition)
     EXPECT_EQ(state54.GetTotalOffset(), off54);
     ExpectNear(state54.WorkToMachine(AxisVector()), off54, 1e-12);
 
-    const AxisVector machine = Vec(10, 20, 30, 40);
+    const AxisVector machine = TVec(10, 20, 30, 40);
     const AxisVector w54 = state54.MachineToWork(machine);
     const AxisVector w55 = state55.MachineToWork(machine);
     ExpectNear(w54, machine - off54, 1e-12);
@@ -224,7 +224,7 @@ TEST_F(TransformationTest, SelectingOffsetsKeepsTheMachinePosition)
     ExpectNear(state55.WorkToMachine(w55), machine, 1e-12);
 
     // G92-style shift: the child's total offset moves, the parent's stays.
-    const AxisVector g92 = Vec(1, 2, 3);
+    const AxisVector g92 = TVec(1, 2, 3);
     state54.SetOffset(off54 + g92);
     EXPECT_EQ(state54.GetTotalOffset(), off54 + g92);
     EXPECT_EQ(g54.GetTotalOffset(), off54);
@@ -292,13 +292,13 @@ TEST_F(TransformationTest, SurfaceCorrectionIsAddedAfterTheMatrixBeforeTheOffset
     BuildWavySurface(5, 5);
     Transformation t;
     t.SetRotation(2, 90.0, XyzVector());
-    t.SetOffset(Vec(1000, 0, 10));
+    t.SetOffset(TVec(1000, 0, 10));
     t.SetMapping(true);
     ASSERT_TRUE(t.IsSurfaceMapped());
     EXPECT_TRUE(t.IsDistorted());
     EXPECT_TRUE(t.IsActive());
     // Work (20, -50) turns to machine XY (50, 20) before the offset.
-    const AxisVector m = t.WorkToMachine(Vec(20, -50, 0));
+    const AxisVector m = t.WorkToMachine(TVec(20, -50, 0));
     EXPECT_NEAR(m[0], 1050.0, 1e-9);
     EXPECT_NEAR(m[1], 20.0, 1e-9);
     EXPECT_DOUBLE_EQ(m[2], 10.0 + TheSurfaceMapping().GetValue(50.0, 20.0));
@@ -306,7 +306,7 @@ TEST_F(TransformationTest, SurfaceCorrectionIsAddedAfterTheMatrixBeforeTheOffset
 
     t.SetMapping(false);
     EXPECT_FALSE(t.IsSurfaceMapped());
-    EXPECT_NEAR(t.WorkToMachine(Vec(20, -50, 0))[2], 10.0, 1e-12);
+    EXPECT_NEAR(t.WorkToMachine(TVec(20, -50, 0))[2], 10.0, 1e-12);
 }
 
 TEST_F(TransformationTest, MappingAnInvalidMapLeavesTheChainUnmapped)
@@ -326,12 +326,12 @@ TEST_F(TransformationTest, CopyKeepsTagAndLinksToTheSourceParent)
     target.SetTag(9);
     source.SetParent(&parent);
     source.SetRotation(2, 15.0, XyzVector(1, 1, 0));
-    source.SetOffset(Vec(3, 4, 5));
+    source.SetOffset(TVec(3, 4, 5));
     target = source;
     EXPECT_EQ(target.GetTag(), 9);
     EXPECT_EQ(target.GetParent(), &parent);
     EXPECT_EQ(target.GetTotalOffset(), source.GetTotalOffset());
-    const AxisVector p = Vec(7, -3, 2);
+    const AxisVector p = TVec(7, -3, 2);
     ExpectNear(target.WorkToMachine(p), source.WorkToMachine(p), 1e-15);
 
     Transformation copy(source);
@@ -345,10 +345,10 @@ TEST_F(TransformationTest, ACopyConvertsBothWaysLikeItsSource)
     rotated.SetRotation(2, 90, XyzVector());
     target.SetScaling(2, 2, 2, XyzVector());
     target = rotated;
-    ExpectNear(target.WorkToMachine(Vec(1, 0, 0)), Vec(0, 1, 0), 1e-9);
-    ExpectNear(target.MachineToWork(Vec(0, 1, 0)), Vec(1, 0, 0), 1e-9);
+    ExpectNear(target.WorkToMachine(TVec(1, 0, 0)), TVec(0, 1, 0), 1e-9);
+    ExpectNear(target.MachineToWork(TVec(0, 1, 0)), TVec(1, 0, 0), 1e-9);
     target = Transformation();
-    ExpectNear(target.MachineToWork(Vec(0, 1, 0)), Vec(0, 1, 0), 1e-9);
+    ExpectNear(target.MachineToWork(TVec(0, 1, 0)), TVec(0, 1, 0), 1e-9);
 }
 
 TEST_F(TransformationTest, ChainsRecomputedOnAWorkerLeaveTheSharedParentToReaders)
@@ -358,8 +358,8 @@ TEST_F(TransformationTest, ChainsRecomputedOnAWorkerLeaveTheSharedParentToReader
     // meanwhile. The sanitizer build sees any write to it.
     Transformation work;
     work.SetRotation(2, 30, XyzVector(1, 2, 0));
-    work.SetOffset(Vec(10, 20, 0));
-    const AxisVector expected = work.MachineToWork(Vec(5, 5, 5));
+    work.SetOffset(TVec(10, 20, 0));
+    const AxisVector expected = work.MachineToWork(TVec(5, 5, 5));
     Transformation child;
     ASSERT_TRUE(child.SetParent(&work));
     std::thread worker([&] {
@@ -369,7 +369,7 @@ TEST_F(TransformationTest, ChainsRecomputedOnAWorkerLeaveTheSharedParentToReader
         }
     });
     for (int i = 0; i < 2000; ++i)
-        ExpectNear(work.MachineToWork(Vec(5, 5, 5)), expected, 0);
+        ExpectNear(work.MachineToWork(TVec(5, 5, 5)), expected, 0);
     worker.join();
 }
 
@@ -401,7 +401,7 @@ TEST_F(TransformationTest, ChildrenSurviveTheirParent)
     }
     EXPECT_EQ(child.GetParent(), nullptr);
     EXPECT_FALSE(child.IsRotated());
-    EXPECT_EQ(child.WorkToMachine(Vec(1, 2, 3)), Vec(1, 2, 3));
+    EXPECT_EQ(child.WorkToMachine(TVec(1, 2, 3)), TVec(1, 2, 3));
 }
 
 TEST_F(TransformationTest, WriteAndReadRestoreOperationsAndTheirFlags)
@@ -415,7 +415,7 @@ TEST_F(TransformationTest, WriteAndReadRestoreOperationsAndTheirFlags)
     t.SetRotation(2, 390.0, XyzVector(10, 20, 0));
     t.SetRotation(0, 3.0, XyzVector(0, 0, 5));
     t.SetScaling(1.0, 1.5, 1.0, XyzVector(1, 1, 1));
-    t.SetOffset(Vec(11, 22, 33));
+    t.SetOffset(TVec(11, 22, 33));
     t.Write("G55", file);
 
     std::string text;
@@ -440,8 +440,8 @@ TEST_F(TransformationTest, WriteAndReadRestoreOperationsAndTheirFlags)
     EXPECT_TRUE(r.IsDistorted());
     EXPECT_NEAR(r.GetScale(), 3.5 / 3, 1e-12);
     EXPECT_NEAR(r.GetTotalRotationAngle(), 30.0, 1e-7);
-    EXPECT_EQ(r.GetOwnOffset(), Vec(11, 22, 33));
-    const AxisVector p = Vec(3, -8, 12, 1);
+    EXPECT_EQ(r.GetOwnOffset(), TVec(11, 22, 33));
+    const AxisVector p = TVec(3, -8, 12, 1);
     ExpectNear(r.WorkToMachine(p), t.WorkToMachine(p), 1e-7);
 }
 
@@ -475,14 +475,14 @@ TEST_F(TransformationTest, ReadDropsDamagedOperations)
     for (const auto& [k, v] : lines)
         file.SetValue(k, v);
     Transformation t;
-    t.SetOffset(Vec(0, 7, 8));
+    t.SetOffset(TVec(0, 7, 8));
     t.Read("G56", file);
     ASSERT_EQ(t.GetOps().size(), 2u);
     EXPECT_DOUBLE_EQ(t.TransformAngle(0.0), 90.0);
     EXPECT_TRUE(t.IsScaled());
     EXPECT_NEAR(t.GetScale(), 0.0005, 1e-15);
     // Axis 0 from the file; 1 and 2 keep their values.
-    EXPECT_EQ(t.GetOwnOffset(), Vec(4.5, 7, 8));
+    EXPECT_EQ(t.GetOwnOffset(), TVec(4.5, 7, 8));
 
     file.SetValue("G56TransNumOps", "100000");
     t.Read("G56", file);

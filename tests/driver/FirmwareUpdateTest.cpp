@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // A valid image: pattern bytes, a header word and the zlib CRC of the image.
-std::vector<uint8_t> MakeImage(uint32_t header = 0x11223344u, uint8_t salt = 7)
+std::vector<uint8_t> MakeFirmwareImage(uint32_t header = 0x11223344u, uint8_t salt = 7)
 {
     std::vector<uint8_t> bytes(FirmwareFile::kFileSize);
     for (size_t i = FirmwareFile::kHeaderSize; i < bytes.size(); ++i)
@@ -111,7 +111,7 @@ TEST(CRuntimeRandom, ValuesStayWithinFifteenBits)
 TEST(FirmwareKey, HoldsSeedHeaderAndLowBytesFromTheFifthValue)
 {
     FirmwareFile file;
-    ASSERT_EQ(file.Assign(MakeImage(0xA1B2C3D4u)), FirmwareError::None);
+    ASSERT_EQ(file.Assign(MakeFirmwareImage(0xA1B2C3D4u)), FirmwareError::None);
     const uint32_t seed = 0x01020304u;
     const auto key = file.MakeKey(seed);
 
@@ -134,7 +134,7 @@ TEST(FirmwareKey, HoldsSeedHeaderAndLowBytesFromTheFifthValue)
 TEST(FirmwareKey, SeedOneStartsWithTheKnownSequence)
 {
     FirmwareFile file;
-    ASSERT_EQ(file.Assign(MakeImage()), FirmwareError::None);
+    ASSERT_EQ(file.Assign(MakeFirmwareImage()), FirmwareError::None);
     const auto key = file.MakeKey(1);
     // Fifth and following values of the sequence for seed 1: 19169, 15724, 11478.
     EXPECT_EQ(key[8], 19169 & 0xFF);
@@ -145,7 +145,7 @@ TEST(FirmwareKey, SeedOneStartsWithTheKnownSequence)
 TEST(FirmwareFileCheck, SizeAndCrcDecide)
 {
     FirmwareFolder folder;
-    std::vector<uint8_t> good = MakeImage();
+    std::vector<uint8_t> good = MakeFirmwareImage();
     std::vector<uint8_t> shorter(good.begin(), good.end() - 1);
     std::vector<uint8_t> longer = good;
     longer.push_back(0);
@@ -194,7 +194,7 @@ TEST(FirmwareFileCheck, VersionRules)
 TEST(FirmwareFileCheck, ProposesTheGreatestMatchingName)
 {
     FirmwareFolder folder;
-    const auto image = MakeImage();
+    const auto image = MakeFirmwareImage();
     folder.Write("Corvane Mill V135.rom", image);
     folder.Write("Corvane Mill V140.rom", image);
     folder.Write("Corvane Mill V150.txt", image);
@@ -220,7 +220,7 @@ TEST(FirmwareTransfer, BlockLengthsCoverTheImage)
 TEST(FirmwareTransfer, SendsKeyAndEveryBlockThenCloses)
 {
     FirmwareFile file;
-    const auto image = MakeImage(0x55667788u);
+    const auto image = MakeFirmwareImage(0x55667788u);
     ASSERT_EQ(file.Assign(image), FirmwareError::None);
     FakeTarget target;
     std::vector<uint32_t> progress;
@@ -244,7 +244,7 @@ TEST(FirmwareTransfer, SendsKeyAndEveryBlockThenCloses)
 TEST(FirmwareTransfer, VerdictAndFailuresAlwaysCloseTheModule)
 {
     FirmwareFile file;
-    ASSERT_EQ(file.Assign(MakeImage()), FirmwareError::None);
+    ASSERT_EQ(file.Assign(MakeFirmwareImage()), FirmwareError::None);
     struct Case {
         const char* what;
         void (*setup)(FakeTarget&);
@@ -274,11 +274,11 @@ TEST(FirmwareTransfer, VerdictAndFailuresAlwaysCloseTheModule)
 TEST(FirmwareTransfer, ChecksTheFileBeforeOpeningTheModule)
 {
     FirmwareFolder folder;
-    std::vector<uint8_t> bad = MakeImage();
+    std::vector<uint8_t> bad = MakeFirmwareImage();
     bad[0] ^= 0xFF;
     const std::string badPath = folder.Write("Sepral V140.rom", bad);
-    const std::string oldPath = folder.Write("Sepral V135.rom", MakeImage());
-    const std::string goodPath = folder.Write("Sepral V141.rom", MakeImage());
+    const std::string oldPath = folder.Write("Sepral V135.rom", MakeFirmwareImage());
+    const std::string goodPath = folder.Write("Sepral V141.rom", MakeFirmwareImage());
 
     FakeTarget target;
     EXPECT_EQ(FirmwareUpdate::Run("Hw V1.20", badPath, target, 1u), FirmwareError::InvalidFile);

@@ -11,7 +11,7 @@
 
 namespace {
 
-ModuleInfoRecord Record(const char* name, uint8_t last)
+ModuleInfoRecord SelectionRecord(const char* name, uint8_t last)
 {
     ModuleInfoRecord r;
     r.handle = last;
@@ -40,7 +40,7 @@ protected:
     Labels labels;
     HardwareSelection sel{[this](const ModuleInfoRecord& r) { return labels(r); }};
 
-    void Found(const char* name, uint8_t last, int kind) { sel.AddFound(Record(name, last), kind); }
+    void Found(const char* name, uint8_t last, int kind) { sel.AddFound(SelectionRecord(name, last), kind); }
     int FindDetected(uint8_t last) const
     {
         for (size_t i = 0; i < sel.Detected().size(); ++i)
@@ -99,7 +99,7 @@ TEST_F(HardwareSelectionTest, RefusedKindsAreNotConnected)
 
 TEST_F(HardwareSelectionTest, AxisControllerGoesBeforeAnExtensionAtTheTop)
 {
-    sel.AddConnected(Record("Ioext", 9), MODULE_IO_EXTENSION);
+    sel.AddConnected(SelectionRecord("Ioext", 9), MODULE_IO_EXTENSION);
     EXPECT_FALSE(sel.ConfigValid());
     sel.BeginScan();
     Found("Corvane", 1, MODULE_MOTION_CONTROLLER);
@@ -112,8 +112,8 @@ TEST_F(HardwareSelectionTest, AxisControllerGoesBeforeAnExtensionAtTheTop)
 
 TEST_F(HardwareSelectionTest, SameMacReplacesAndSameNameAsksForOne)
 {
-    sel.AddConnected(Record("Corvane", 1), MODULE_MOTION_CONTROLLER);
-    sel.AddConnected(Record("Ioext", 9), MODULE_IO_EXTENSION);
+    sel.AddConnected(SelectionRecord("Corvane", 1), MODULE_MOTION_CONTROLLER);
+    sel.AddConnected(SelectionRecord("Ioext", 9), MODULE_IO_EXTENSION);
     sel.BeginScan();
     Found("Ioext", 9, MODULE_IO_EXTENSION); // listed: its text equals a connected one
     EXPECT_EQ(sel.FoundCount(), 1);
@@ -135,9 +135,9 @@ TEST_F(HardwareSelectionTest, SameMacReplacesAndSameNameAsksForOne)
 
 TEST_F(HardwareSelectionTest, UpAndDownKeepTheAxisControllerOnTop)
 {
-    sel.AddConnected(Record("Corvane", 1), MODULE_MOTION_CONTROLLER);
-    sel.AddConnected(Record("Ioext", 9), MODULE_IO_EXTENSION);
-    sel.AddConnected(Record("Ioext", 10), MODULE_IO_EXTENSION);
+    sel.AddConnected(SelectionRecord("Corvane", 1), MODULE_MOTION_CONTROLLER);
+    sel.AddConnected(SelectionRecord("Ioext", 9), MODULE_IO_EXTENSION);
+    sel.AddConnected(SelectionRecord("Ioext", 10), MODULE_IO_EXTENSION);
 
     struct Case {
         int selected;
@@ -164,8 +164,8 @@ TEST_F(HardwareSelectionTest, UpAndDownKeepTheAxisControllerOnTop)
 
 TEST_F(HardwareSelectionTest, TwoAxisControllersMaySwapTheTop)
 {
-    sel.AddConnected(Record("Corvane", 1), MODULE_MOTION_CONTROLLER);
-    sel.AddConnected(Record("Sepral", 2), MODULE_SMALL_CONTROLLER);
+    sel.AddConnected(SelectionRecord("Corvane", 1), MODULE_MOTION_CONTROLLER);
+    sel.AddConnected(SelectionRecord("Sepral", 2), MODULE_SMALL_CONTROLLER);
     sel.SelectConnected(0);
     EXPECT_TRUE(sel.Buttons().down);
     EXPECT_FALSE(sel.DisconnectNeedsConfirm());
@@ -175,9 +175,9 @@ TEST_F(HardwareSelectionTest, TwoAxisControllersMaySwapTheTop)
 
 TEST_F(HardwareSelectionTest, DisconnectingThePrimaryAsks)
 {
-    sel.AddConnected(Record("Corvane", 1), MODULE_MOTION_CONTROLLER);
-    sel.AddConnected(Record("Ioext", 9), MODULE_IO_EXTENSION);
-    sel.AddConnected(Record("Sepral", 2), MODULE_SMALL_CONTROLLER);
+    sel.AddConnected(SelectionRecord("Corvane", 1), MODULE_MOTION_CONTROLLER);
+    sel.AddConnected(SelectionRecord("Ioext", 9), MODULE_IO_EXTENSION);
+    sel.AddConnected(SelectionRecord("Sepral", 2), MODULE_SMALL_CONTROLLER);
     sel.SelectConnected(0);
     EXPECT_TRUE(sel.DisconnectNeedsConfirm()) << "the controller further down does not count";
     sel.SelectConnected(1);
@@ -191,7 +191,7 @@ TEST_F(HardwareSelectionTest, DisconnectingThePrimaryAsks)
 
 TEST_F(HardwareSelectionTest, NoneFoundLineLeavesWithTheFirstRealEntry)
 {
-    sel.AddConnected(Record("Corvane", 1), MODULE_MOTION_CONTROLLER);
+    sel.AddConnected(SelectionRecord("Corvane", 1), MODULE_MOTION_CONTROLLER);
     sel.BeginScan();
     EXPECT_EQ(sel.DetectedLines(), std::vector<std::string>{HardwareSelection::kNoneFound});
     EXPECT_FALSE(sel.DetectedListEnabled());
@@ -207,8 +207,8 @@ TEST_F(HardwareSelectionTest, NoneFoundLineLeavesWithTheFirstRealEntry)
 
 TEST_F(HardwareSelectionTest, ProblemEntryForcesDemoUntilRemoved)
 {
-    sel.AddConnected(Record("Corvane", 1), MODULE_MOTION_CONTROLLER);
-    sel.AddConnected(Record("unknown module", 7), 0, "unknown module #33440007");
+    sel.AddConnected(SelectionRecord("Corvane", 1), MODULE_MOTION_CONTROLLER);
+    sel.AddConnected(SelectionRecord("unknown module", 7), 0, "unknown module #33440007");
     EXPECT_EQ(sel.Connected()[1].text, "(problem: unknown module #33440007)");
     EXPECT_FALSE(sel.ConfigValid());
     EXPECT_FALSE(sel.DemoEnabled());

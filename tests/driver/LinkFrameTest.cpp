@@ -17,7 +17,7 @@ const uint8_t kHost[6] = {0x02, 0x00, 0x00, 0x00, 0x00, 0x01};
 const uint8_t kModule[6] = {0x00, 0x1E, 0xA1, 0xB2, 0xC3, 0xD4};
 
 // A module frame: header, hlpLen, type, body; llpLen = 2 + body size unless given.
-Bytes ModuleFrame(uint8_t type, const Bytes& body, int llpLen = -1, uint8_t hlpLen = 0xFF)
+Bytes TypedModuleFrame(uint8_t type, const Bytes& body, int llpLen = -1, uint8_t hlpLen = 0xFF)
 {
     Bytes f(20, 0);
     Header h;
@@ -80,7 +80,7 @@ TEST_P(StatusMessage, TakesTheFixedFieldsAndWholeCountsOnly)
     Bytes body = {0x34, 0x12, 0x78, 0x56, 0x90, 0xAA, 0xBB, 0xCC};
     for (int i = 0; body.size() < c.hlpLen; ++i)
         body.push_back(static_cast<uint8_t>(i + 1));
-    const Bytes f = ModuleFrame(0, body);
+    const Bytes f = TypedModuleFrame(0, body);
     Message m;
     ASSERT_TRUE(ParseMessage(f.data(), f.size(), m));
     EXPECT_EQ(m.bufGauge, 0x1234);
@@ -102,21 +102,21 @@ INSTANTIATE_TEST_SUITE_P(Lengths, StatusMessage,
 TEST(StatusMessage, RejectsLengthsThatDoNotFitTheBytesReceived)
 {
     Bytes body(12, 0);
-    Bytes ok = ModuleFrame(0, body);
+    Bytes ok = TypedModuleFrame(0, body);
     Message m;
     EXPECT_TRUE(ParseMessage(ok.data(), ok.size(), m));
 
-    Bytes longLlp = ModuleFrame(0, body, 40); // claims more payload than arrived
+    Bytes longLlp = TypedModuleFrame(0, body, 40); // claims more payload than arrived
     EXPECT_FALSE(ParseMessage(longLlp.data(), longLlp.size(), m));
 
-    Bytes longHlp = ModuleFrame(0, body, -1, 30); // body longer than the payload
+    Bytes longHlp = TypedModuleFrame(0, body, -1, 30); // body longer than the payload
     EXPECT_FALSE(ParseMessage(longHlp.data(), longHlp.size(), m));
 
-    Bytes tiny = ModuleFrame(0, {}, 1);
+    Bytes tiny = TypedModuleFrame(0, {}, 1);
     EXPECT_FALSE(ParseMessage(tiny.data(), tiny.size(), m));
 
     // Padding behind a short frame is not an error.
-    Bytes padded = ModuleFrame(0, body);
+    Bytes padded = TypedModuleFrame(0, body);
     padded.resize(60, 0);
     EXPECT_TRUE(ParseMessage(padded.data(), padded.size(), m));
 }
@@ -133,7 +133,7 @@ class ReceiveCheck : public ::testing::TestWithParam<VerdictCase> {};
 TEST_P(ReceiveCheck, SortsFramesBeforeTheyReachAChannel)
 {
     const VerdictCase& c = GetParam();
-    Bytes f = ModuleFrame(0, Bytes(8, 0));
+    Bytes f = TypedModuleFrame(0, Bytes(8, 0));
     c.change(f);
     EXPECT_EQ(CheckModuleFrame(f.data(), f.size(), kHost, c.scanning), c.expected) << VerdictText(c.expected);
 }

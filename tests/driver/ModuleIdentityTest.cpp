@@ -14,7 +14,7 @@
 #include <string>
 
 namespace {
-ModuleInfoRecord Record(const std::string& name, const char* hw, const char* sw)
+ModuleInfoRecord IdentityRecord(const std::string& name, const char* hw, const char* sw)
 {
     ModuleInfoRecord r;
     // Texts that fill a field carry no terminator, as the driver hands them out.
@@ -63,7 +63,7 @@ TEST_P(CheckFirmwareTest, KindAndRequiredVersion)
 {
     const IdentCase& c = GetParam();
     std::string required = "untouched";
-    EXPECT_EQ(IoModule::CheckFirmware(Record(c.brand, c.hw, c.sw), required, c.machineKind), c.kind);
+    EXPECT_EQ(IoModule::CheckFirmware(IdentityRecord(c.brand, c.hw, c.sw), required, c.machineKind), c.kind);
     EXPECT_EQ(required, c.required);
 }
 
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Identification, CheckFirmwareTest, testing::ValuesIn(Ca
 
 TEST(ModuleIdentity, MachineKindComesFromTheGeneralSettings)
 {
-    const ModuleInfoRecord r = Record(Maker("Corvane"), "Hw V1.00", "Sw V1.34");
+    const ModuleInfoRecord r = IdentityRecord(Maker("Corvane"), "Hw V1.00", "Sw V1.34");
     std::string required;
     TheSettingsStore().EditGeneralSettings([&](GeneralSettings& s) { s.MachineType = 1; });
     EXPECT_EQ(IoModule::CheckFirmware(r, required), 2);
@@ -150,17 +150,17 @@ TEST(ModuleIdentity, ExtendedFirmwareOnlyOnTheSecondBreakout)
         {"Lumark", "Sw V1.42", false},  {"Lumark", "Sw V2.00", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IoModule::HasExtendedFirmware(Record(Maker(c.model), "Hw V1.00", c.sw)), c.extended)
+        EXPECT_EQ(IoModule::HasExtendedFirmware(IdentityRecord(Maker(c.model), "Hw V1.00", c.sw)), c.extended)
             << c.model << " " << c.sw;
 }
 
 TEST(ModuleIdentity, NamesFromTheRecord)
 {
-    const ModuleInfoRecord r = Record(Maker("Corvane+THC"), "Hw V1.00", "Sw V1.35");
+    const ModuleInfoRecord r = IdentityRecord(Maker("Corvane+THC"), "Hw V1.00", "Sw V1.35");
     EXPECT_EQ(IoModule::FormatMacSuffix(r), "#A20F3CD4");
     EXPECT_EQ(IoModule::MakeDisplayName(r), Maker("Corvane+THC") + " #A20F3CD4");
     EXPECT_EQ(IoModule::GetModelName(r), "Corvane+THC");
-    EXPECT_EQ(IoModule::GetModelName(Record("Solo", "", "")), "Solo");
+    EXPECT_EQ(IoModule::GetModelName(IdentityRecord("Solo", "", "")), "Solo");
 
     // A name that fills all 64 characters has no terminator.
     ModuleInfoRecord full = r;
@@ -182,8 +182,9 @@ TEST(ModuleIdentity, AxisControllerKinds)
         {Maker("Ferrow1"), false}, {Maker("Sepral"), false},     {"Unknown thing", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(IoModuleBase::IsAxisControllerKind(Record(c.brand, "Hw V1.00", "Sw V1.50")), c.controller) << c.brand;
-    EXPECT_FALSE(IoModuleBase::IsAxisControllerKind(Record(Maker("Corvane"), "Hw V1.00", "Sw V1.20")))
+        EXPECT_EQ(IoModuleBase::IsAxisControllerKind(IdentityRecord(c.brand, "Hw V1.00", "Sw V1.50")), c.controller)
+            << c.brand;
+    EXPECT_FALSE(IoModuleBase::IsAxisControllerKind(IdentityRecord(Maker("Corvane"), "Hw V1.00", "Sw V1.20")))
         << "firmware too old";
 }
 

@@ -10,7 +10,7 @@ using namespace hktest;
 
 namespace {
 
-constexpr int kF5 = 344;
+constexpr int kDispatchF5 = 344;
 constexpr int kEscape = 27;
 
 class HotkeyDispatchTest : public ::testing::Test {
@@ -41,9 +41,9 @@ TEST_F(HotkeyDispatchTest, KeyboardJogRunsWhileTheKeyIsHeld)
 
 TEST_F(HotkeyDispatchTest, SourcesReachTheirBindingsOnly)
 {
-    m_table.AssignKey(91, HotkeyBinding::Remote(40));              // Move X to zero
-    m_table.AssignKey(120, HotkeyBinding::FunctionButton(2));      // User macro 11
-    m_table.AssignKey(59, HotkeyBinding::Keyboard(kF5, kModCtrl)); // Reset X
+    m_table.AssignKey(91, HotkeyBinding::Remote(40));                      // Move X to zero
+    m_table.AssignKey(120, HotkeyBinding::FunctionButton(2));              // User macro 11
+    m_table.AssignKey(59, HotkeyBinding::Keyboard(kDispatchF5, kModCtrl)); // Reset X
     struct Case {
         const char* what;
         std::function<bool()> dispatch;
@@ -65,12 +65,15 @@ TEST_F(HotkeyDispatchTest, SourcesReachTheirBindingsOnly)
          true,
          {"InvokeUserMacro 11"}},
         {"function button 2 is not remote key 2", [&] { return m_table.DispatchRemoteKey(2, true); }, false, {}},
-        {"Ctrl+F5", [&] { return m_table.DispatchKey(kF5, kModCtrl, KeyPhase::Pressed); }, true, {"ResetAxis 0"}},
+        {"Ctrl+F5",
+         [&] { return m_table.DispatchKey(kDispatchF5, kModCtrl, KeyPhase::Pressed); },
+         true,
+         {"ResetAxis 0"}},
         {"Ctrl+F5 release does nothing",
-         [&] { return m_table.DispatchKey(kF5, kModCtrl, KeyPhase::Released); },
+         [&] { return m_table.DispatchKey(kDispatchF5, kModCtrl, KeyPhase::Released); },
          true,
          {}},
-        {"F5 alone", [&] { return m_table.DispatchKey(kF5, 0, KeyPhase::Pressed); }, false, {}},
+        {"F5 alone", [&] { return m_table.DispatchKey(kDispatchF5, 0, KeyPhase::Pressed); }, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,20 +91,20 @@ TEST_F(HotkeyDispatchTest, NothingRunsBeforeTheMainWindowRegisters)
 
 TEST_F(HotkeyDispatchTest, FilterPassesOnePressAndOneReleaseOfAHeldKey)
 {
-    m_table.AssignKey(0, HotkeyBinding::Keyboard(kF5, 0, "F5"));
+    m_table.AssignKey(0, HotkeyBinding::Keyboard(kDispatchF5, 0, "F5"));
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(m_filter.OnKey(kF5, 0, KeyPhase::Pressed, false));
-    EXPECT_TRUE(m_filter.OnKey(kF5, 0, KeyPhase::Released, false));
+        EXPECT_TRUE(m_filter.OnKey(kDispatchF5, 0, KeyPhase::Pressed, false));
+    EXPECT_TRUE(m_filter.OnKey(kDispatchF5, 0, KeyPhase::Released, false));
     EXPECT_EQ(m_host.Take(),
               (Calls{"EndHandwheelMode", "JogStart 0+ speed -1 second -1-", "EndHandwheelMode", "JogStop"}));
     // The same key again is a new press.
-    EXPECT_TRUE(m_filter.OnKey(kF5, 0, KeyPhase::Pressed, false));
+    EXPECT_TRUE(m_filter.OnKey(kDispatchF5, 0, KeyPhase::Pressed, false));
     EXPECT_EQ(m_host.Take().size(), 2u);
 }
 
 TEST_F(HotkeyDispatchTest, FilterLeavesTextKeysToAFocusedTextField)
 {
-    m_table.AssignKey(48, HotkeyBinding::Keyboard(kF5, 0, "F5"));
+    m_table.AssignKey(48, HotkeyBinding::Keyboard(kDispatchF5, 0, "F5"));
     m_table.AssignKey(49, HotkeyBinding::Keyboard('A', 0, "A"));
     m_table.AssignKey(53, HotkeyBinding::Keyboard(kEscape, 0, "Esc"));
     m_table.AssignKey(50, HotkeyBinding::Keyboard('J', kModCtrl, "J"));
@@ -111,7 +114,7 @@ TEST_F(HotkeyDispatchTest, FilterLeavesTextKeysToAFocusedTextField)
         Calls calls;
     };
     const std::vector<Case> cases = {
-        {kF5, 0, true, true, {"FeedHoldOrAbort"}},
+        {kDispatchF5, 0, true, true, {"FeedHoldOrAbort"}},
         {'A', 0, true, false, {}},
         {kEscape, 0, true, true, {"ToggleMFunction 8"}},
         {'A', 0, false, true, {"FeedResume"}},
@@ -129,11 +132,11 @@ TEST_F(HotkeyDispatchTest, FilterLeavesTextKeysToAFocusedTextField)
 
 TEST_F(HotkeyDispatchTest, FilterLetsRepeatsOfUnboundKeysThroughAndIsOffWhenDisabled)
 {
-    m_table.AssignKey(48, HotkeyBinding::Keyboard(kF5, 0, "F5"));
+    m_table.AssignKey(48, HotkeyBinding::Keyboard(kDispatchF5, 0, "F5"));
     EXPECT_FALSE(m_filter.OnKey('K', 0, KeyPhase::Pressed, false));
     EXPECT_FALSE(m_filter.OnKey('K', 0, KeyPhase::Pressed, false));
     m_table.SetEnabled(false);
-    EXPECT_FALSE(m_filter.OnKey(kF5, 0, KeyPhase::Pressed, false));
+    EXPECT_FALSE(m_filter.OnKey(kDispatchF5, 0, KeyPhase::Pressed, false));
     EXPECT_TRUE(m_host.calls.empty());
     // Function buttons are not gated by the flag.
     m_table.AssignKey(49, HotkeyBinding::FunctionButton(3));
@@ -145,7 +148,7 @@ TEST_F(HotkeyDispatchTest, HardwarePollReportsEdgesInActionOrder)
     FakeInputs in;
     m_table.AssignKey(96, HotkeyBinding::Hardware(20)); // Start program
     m_table.AssignKey(48, HotkeyBinding::Hardware(21)); // Feed hold
-    m_table.AssignKey(48, HotkeyBinding::Keyboard(kF5, 0));
+    m_table.AssignKey(48, HotkeyBinding::Keyboard(kDispatchF5, 0));
     using Changes = std::vector<HardKeyChange>;
     struct Tick {
         const char* what;

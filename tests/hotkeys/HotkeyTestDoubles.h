@@ -105,7 +105,7 @@ public:
 
 class FixedJogSettings : public JogSettingsSource {
 public:
-    JogSettings value;
+    HotkeyJogSettings value;
     FixedJogSettings()
     {
         for (int k = 0; k < 6; ++k)
@@ -115,7 +115,7 @@ public:
         value.slowRot = 2;
         value.fastRot = 3;
     }
-    JogSettings Read() const override { return value; }
+    HotkeyJogSettings Read() const override { return value; }
 };
 
 class RecordingHandWheel : public HandWheelKeys {

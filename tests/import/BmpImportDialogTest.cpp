@@ -1,9 +1,9 @@
 // The bitmap import dialog on screen: defaults, the work feed's limit from
 // the machine, the angle field's range, crop dragged in the preview both
 // ways, the monochrome colour pick, the undo stack and the size rules.
-#include "NamedControls.h"
 #include "import/gui/BMP_Import.h"
 #include "import/gui/BitmapWindows.h"
+#include "support/gui/NamedControls.h"
 
 #include "parameters/AxisParameters.h"
 #include "parameters/ParaFile.h"
@@ -24,7 +24,7 @@ using NamedControls::Find;
 using NamedControls::Text;
 
 // Left half red, right half blue, a green square in the top-left quarter.
-wxImage Picture(int w, int h)
+wxImage DialogPicture(int w, int h)
 {
     wxImage image(w, h);
     for (int y = 0; y < h; ++y)
@@ -93,7 +93,7 @@ TEST_F(BmpImportDialog, DefaultsTitleAndFeedLimitFromTheFastestAxis)
             a.MaxVelocity = 50;
         p.Axis[1].MaxVelocity = 100;
     });
-    BMP_Import dialog(Frame(), Picture(300, 200), m_file);
+    BMP_Import dialog(Frame(), DialogPicture(300, 200), m_file);
     dialog.Show();
     FlushGui(&dialog);
     EXPECT_EQ(dialog.GetTitle().utf8_string(), "Dodizor2 Bitmap Import Filter");
@@ -152,7 +152,7 @@ TEST_F(BmpImportDialog, DefaultsTitleAndFeedLimitFromTheFastestAxis)
 
 TEST_F(BmpImportDialog, CropDraggedEitherWayGivesTheSamePicture)
 {
-    BMP_Import dialog(Frame(), Picture(2000, 1600), m_file);
+    BMP_Import dialog(Frame(), DialogPicture(2000, 1600), m_file);
     dialog.Show();
     FlushGui(&dialog);
     const double scale = dialog.PreviewScale();
@@ -203,7 +203,7 @@ TEST_F(BmpImportDialog, CropDraggedEitherWayGivesTheSamePicture)
 
 TEST_F(BmpImportDialog, MonochromeKeepsOnlyThePickedColourWhite)
 {
-    BMP_Import dialog(Frame(), Picture(200, 100), m_file);
+    BMP_Import dialog(Frame(), DialogPicture(200, 100), m_file);
     dialog.Show();
     FlushGui(&dialog);
     struct Row {
@@ -228,7 +228,7 @@ TEST_F(BmpImportDialog, MonochromeKeepsOnlyThePickedColourWhite)
 
 TEST_F(BmpImportDialog, SixEditsFiveUndosThenTheLoadedPictureBack)
 {
-    const wxImage loaded = Picture(40, 20);
+    const wxImage loaded = DialogPicture(40, 20);
     BMP_Import dialog(Frame(), loaded, m_file);
     const char* edits[] = {"ID_BUTTON9", "ID_BUTTON6", "ID_BUTTON7", "ID_BUTTON16", "ID_BUTTON10", "ID_BUTTON14"};
     for (const char* e : edits)
@@ -249,7 +249,7 @@ TEST_F(BmpImportDialog, SixEditsFiveUndosThenTheLoadedPictureBack)
 
 TEST_F(BmpImportDialog, FreeRotationAndInvert)
 {
-    BMP_Import dialog(Frame(), Picture(40, 20), m_file);
+    BMP_Import dialog(Frame(), DialogPicture(40, 20), m_file);
     Find<wxTextCtrl>(dialog, "ID_TEXTCTRL21")->ChangeValue("450");
     Press(dialog, "ID_BUTTON5");
     // 450 degrees turn a quarter through the free rotation.
@@ -269,7 +269,7 @@ TEST_F(BmpImportDialog, FreeRotationAndInvert)
 
 TEST_F(BmpImportDialog, SizeFollowsAspectAndResolution)
 {
-    wxImage image = Picture(300, 200);
+    wxImage image = DialogPicture(300, 200);
     image.SetOption(wxIMAGE_OPTION_RESOLUTIONX, 300);
     image.SetOption(wxIMAGE_OPTION_RESOLUTIONY, 150);
     image.SetOption(wxIMAGE_OPTION_RESOLUTIONUNIT, wxIMAGE_RESOLUTION_INCHES);
@@ -306,7 +306,7 @@ TEST_F(BmpImportDialog, DelayFollowsTheFeedAndTheResetButtonsRestore)
         for (int i = 0; i < 3; ++i)
             p.Axis[i].WorkAcceler = 1000;
     });
-    BMP_Import dialog(Frame(), Picture(300, 200), m_file);
+    BMP_Import dialog(Frame(), DialogPicture(300, 200), m_file);
     // 15 ms at 2500 mm/min: 0.625 mm offset, shown twice; 7.5 ms cover 0.3125 mm
     // (a hair below in binary, so the three decimals round down).
     EXPECT_EQ(Text(dialog, "ID_TEXTCTRL2"), "1.25");

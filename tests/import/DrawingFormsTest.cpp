@@ -44,7 +44,7 @@ public:
     }
 };
 
-std::string Lines(std::initializer_list<std::string> lines, const std::string& end = "\n")
+std::string FormLines(std::initializer_list<std::string> lines, const std::string& end = "\n")
 {
     std::string text;
     for (const std::string& l : lines)
@@ -55,22 +55,22 @@ std::string Lines(std::initializer_list<std::string> lines, const std::string& e
 // A drawing with one LINE from (5, 5) to (35, 25), an optional entity before it.
 std::string DxfWithLine(const std::string& before, const std::string& end = "\n")
 {
-    std::string text = Lines({"0", "SECTION", "2", "ENTITIES"}, end) + before;
-    text += Lines({"0", "LINE", "8", "0", "10", "5", "20", "5", "30", "0", "11", "35", "21", "25", "31", "0"}, end);
-    return text + Lines({"0", "ENDSEC", "0", "EOF"}, end);
+    std::string text = FormLines({"0", "SECTION", "2", "ENTITIES"}, end) + before;
+    text += FormLines({"0", "LINE", "8", "0", "10", "5", "20", "5", "30", "0", "11", "35", "21", "25", "31", "0"}, end);
+    return text + FormLines({"0", "ENDSEC", "0", "EOF"}, end);
 }
 
 std::string Text(const std::string& kind, const std::string& value)
 {
-    return Lines({"0", kind, "8", "0", "10", "0", "20", "0", "30", "0", "40", "2.5", "1", value});
+    return FormLines({"0", kind, "8", "0", "10", "0", "20", "0", "30", "0", "40", "2.5", "1", value});
 }
 
 // A half circle as a bulged polyline: (0, 0) to (20, 0) counter-clockwise
 // round (10, 0), so it dips to Y -10.
 const std::string BulgeDxf =
-    Lines({"0", "SECTION", "2",  "ENTITIES", "0",  "POLYLINE", "8",  "0",      "66", "1",      "70", "0",
-           "0", "VERTEX",  "8",  "0",        "10", "0",        "20", "0",      "42", "1",      "0",  "VERTEX",
-           "8", "0",       "10", "20",       "20", "0",        "0",  "SEQEND", "0",  "ENDSEC", "0",  "EOF"});
+    FormLines({"0", "SECTION", "2",  "ENTITIES", "0",  "POLYLINE", "8",  "0",      "66", "1",      "70", "0",
+               "0", "VERTEX",  "8",  "0",        "10", "0",        "20", "0",      "42", "1",      "0",  "VERTEX",
+               "8", "0",       "10", "20",       "20", "0",        "0",  "SEQEND", "0",  "ENDSEC", "0",  "EOF"});
 
 struct Form {
     const char* name;
@@ -90,25 +90,25 @@ const Form Forms[] = {
     {"dxf_long_mtext", "part.dxf", DxfWithLine(Text("MTEXT", std::string(3000, 'b'))), {0, 0, 30, 20}, ""},
     {"dxf_long_text_cr_only",
      "part.dxf",
-     DxfWithLine(Lines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(2000, 'c')}, "\r"), "\r"),
+     DxfWithLine(FormLines({"0", "TEXT", "8", "0", "10", "0", "20", "0", "1", std::string(2000, 'c')}, "\r"), "\r"),
      {0, 0, 30, 20},
      ""},
     {"dxf_bulge", "part.dxf", BulgeDxf, {0, 0, 20, 10}, ""},
     {"dxf_long_number",
      "part.dxf",
-     DxfWithLine(Lines({"0", "POINT", "8", "0", "10", std::string(1100, '1')})),
+     DxfWithLine(FormLines({"0", "POINT", "8", "0", "10", std::string(1100, '1')})),
      {},
      "Line 10 of the drawing has 1100 characters"},
     {"dxf_empty_entities",
      "part.dxf",
-     Lines({"0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"}),
+     FormLines({"0", "SECTION", "2", "ENTITIES", "0", "ENDSEC", "0", "EOF"}),
      {},
      "Nothing to cut in this drawing."},
     {"dxf_only_ellipse",
      "part.dxf",
-     Lines({"0",  "SECTION", "2",  "ENTITIES", "0",  "ELLIPSE",  "8",  "0",      "10", "0",
-            "20", "0",       "30", "0",        "11", "10",       "21", "0",      "31", "0",
-            "40", "0.5",     "41", "0",        "42", "6.283185", "0",  "ENDSEC", "0",  "EOF"}),
+     FormLines({"0",  "SECTION", "2",  "ENTITIES", "0",  "ELLIPSE",  "8",  "0",      "10", "0",
+                "20", "0",       "30", "0",        "11", "10",       "21", "0",      "31", "0",
+                "40", "0.5",     "41", "0",        "42", "6.283185", "0",  "ENDSEC", "0",  "EOF"}),
      {},
      "ELLIPSE: 1"},
     {"dxf_cut_short", "part.dxf", DxfWithLine("").substr(0, 60), {}, "cut short"},

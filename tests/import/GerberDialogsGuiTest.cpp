@@ -1,5 +1,4 @@
 // The dispenser settings dialog, the hot-wire dialog and its drawing panel.
-#include "NamedControls.h"
 #include "import/DispenserSettings.h"
 #include "import/GerberImportEntry.h"
 #include "import/ProfileView.h"
@@ -8,6 +7,7 @@
 #include "import/gui/GuiGerberImportUi.h"
 #include "import/gui/HotwireDialog.h"
 #include "postprocessor/PostProcessor.h"
+#include "support/gui/NamedControls.h"
 
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
@@ -41,7 +41,7 @@ void SetField(wxWindow& top, const char* name, const char* text)
     Find<wxTextCtrl>(top, name)->SetValue(text);
 }
 
-void Press(wxButton* button)
+void PressGerber(wxButton* button)
 {
     wxCommandEvent e(wxEVT_BUTTON, button->GetId());
     e.SetEventObject(button);
@@ -250,15 +250,15 @@ TEST_F(Hotwire, FileDialogsOfferTheChosenTypeAndCancelBlanksTheName)
     Choose(Find<wxRadioBox>(*m_dialog, "ID_RADIOBOX1"), 1); // east dat
     Find<wxStaticText>(*m_dialog, "ID_STATICTEXT1")->SetLabel("earlier.dat");
     Dialogs().Answer("wxFileDialog", wxID_CANCEL, record);
-    Press(Find<wxButton>(*m_dialog, "ID_BUTTON1"));
+    PressGerber(Find<wxButton>(*m_dialog, "ID_BUTTON1"));
     EXPECT_EQ(Label("ID_STATICTEXT1"), "");
 
     Choose(Find<wxRadioBox>(*m_dialog, "ID_RADIOBOX2"), 1); // west dxf
     Dialogs().Answer("wxFileDialog", wxID_CANCEL, record);
-    Press(Find<wxButton>(*m_dialog, "ID_BUTTON2"));
+    PressGerber(Find<wxButton>(*m_dialog, "ID_BUTTON2"));
     Choose(Find<wxRadioBox>(*m_dialog, "ID_RADIOBOX2"), 2); // west dat
     Dialogs().Answer("wxFileDialog", wxID_CANCEL, record);
-    Press(Find<wxButton>(*m_dialog, "ID_BUTTON2"));
+    PressGerber(Find<wxButton>(*m_dialog, "ID_BUTTON2"));
     EXPECT_EQ(wildcards, (std::vector<std::string>{"*.dat", "*.dxf", "*.dat"}));
     // The west side clears the profiles before it asks, cancelled or not.
     EXPECT_EQ(log.Count("PPClear executed"), 2);
@@ -273,10 +273,10 @@ TEST_F(Hotwire, ChosenFilesAreShownGreyedAndLoadNoGeometry)
     std::ofstream(east) << "0\nEOF\n";
     std::ofstream(west) << "profile\n";
     Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(east));
-    Press(Find<wxButton>(*m_dialog, "ID_BUTTON1"));
+    PressGerber(Find<wxButton>(*m_dialog, "ID_BUTTON1"));
     Choose(Find<wxRadioBox>(*m_dialog, "ID_RADIOBOX2"), 2);
     Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(west));
-    Press(Find<wxButton>(*m_dialog, "ID_BUTTON2"));
+    PressGerber(Find<wxButton>(*m_dialog, "ID_BUTTON2"));
     FlushGui(m_dialog);
     const wxImage image = SaveScreenshot(m_dialog);
     EXPECT_EQ(Label("ID_STATICTEXT1"), east);

@@ -1,12 +1,12 @@
 // The plot import settings: pen rows, extremes in both plotter units, the
 // pen tool settings per choice, and what OK and Cancel leave in the file.
-#include "NamedControls.h"
 #include "import/HPGL_Parser.h"
 #include "import/HpglImportEntry.h"
 #include "import/gui/GuiHpglImportUi.h"
 #include "import/gui/HPGL_Import.h"
 #include "import/gui/PenListCtrl.h"
 #include "parameters/AxisParameters.h"
+#include "support/gui/NamedControls.h"
 
 #include "parameters/ParaFile.h"
 #include "parameters/ToolTable.h"

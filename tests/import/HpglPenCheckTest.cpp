@@ -13,7 +13,7 @@ struct Values {
     double spindle;
 };
 
-struct Case {
+struct PenCase {
     const char* name;
     int z, feed, tool;
     double globalZFeed;
@@ -48,7 +48,7 @@ std::vector<HpglPen> Pens()
     return {p1, p2, p3, p4};
 }
 
-const Case Cases[] = {
+const PenCase PenCases[] = {
     {"all_global", 1, 1, 1, 400, {-1, 500, 400, 1, 10000}, {-1, 500, 400, 1, 10000}, "", false},
     {"from_plot",
      0,
@@ -85,7 +85,7 @@ const Case Cases[] = {
      false},
 };
 
-class PenCheck : public ::testing::TestWithParam<Case> {};
+class PenCheck : public ::testing::TestWithParam<PenCase> {};
 
 void ExpectValues(const HpglPen& pen, const Values& v)
 {
@@ -99,7 +99,7 @@ void ExpectValues(const HpglPen& pen, const Values& v)
 
 TEST_P(PenCheck, StoresEveryCheckedPenAndPassesOverInactive)
 {
-    const Case& c = GetParam();
+    const PenCase& c = GetParam();
     HpglSettings g;
     g.zSelection = c.z;
     g.feedSelection = c.feed;
@@ -122,7 +122,7 @@ TEST_P(PenCheck, StoresEveryCheckedPenAndPassesOverInactive)
     ExpectValues(pens[3], {0, 0, 0, 0, 0});
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, PenCheck, ::testing::ValuesIn(Cases),
+INSTANTIATE_TEST_SUITE_P(Choices, PenCheck, ::testing::ValuesIn(PenCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
 } // namespace

@@ -11,7 +11,7 @@
 namespace {
 
 // The lines of the program between the header's empty line and the end.
-std::vector<std::string> Lines(const std::string& text)
+std::vector<std::string> HpglLines(const std::string& text)
 {
     std::vector<std::string> out;
     std::stringstream s(text);
@@ -22,7 +22,7 @@ std::vector<std::string> Lines(const std::string& text)
 
 bool Has(const std::string& text, const std::string& line)
 {
-    for (const auto& l : Lines(text))
+    for (const auto& l : HpglLines(text))
         if (l == line)
             return true;
     return false;
@@ -94,7 +94,7 @@ TEST_F(HpglWriting, SafeZWholeInZLinesButShortInTravelRetract)
     EXPECT_TRUE(Has(p, "N40 G0 Z2 (move to safe Z height)")) << p;
     EXPECT_TRUE(Has(p, "N70 G0 Z2")) << p;
     EXPECT_TRUE(Has(p, "N110 G0 Z2.5")) << p;
-    const auto lines = Lines(p);
+    const auto lines = HpglLines(p);
     EXPECT_EQ(lines[lines.size() - 4], "N150 G0 Z2") << p;
 }
 
@@ -172,7 +172,7 @@ TEST_F(HpglWriting, LineNumbersOffGivesBlankBeforeMoveBack)
     const std::string p = Program();
     EXPECT_TRUE(Has(p, " X1 Y0")) << p;
     EXPECT_TRUE(Has(p, "G64 (constant velocity mode)"));
-    for (const auto& line : Lines(p))
+    for (const auto& line : HpglLines(p))
         EXPECT_NE(line.rfind('N', 0), 0u) << line;
 }
 
@@ -200,8 +200,8 @@ TEST_F(HpglWriting, SourcePathCannotEndTheComment)
 {
     Read("IN;SP1;PD40,0;PU;");
     const std::string p = Program("/t/x) M30\nG0 X9.plt");
-    EXPECT_EQ(Lines(p)[2], "(converted from: /t/x] M30 G0 X9.plt )");
-    EXPECT_EQ(Lines(p)[3], "(circle mode JK relative)");
+    EXPECT_EQ(HpglLines(p)[2], "(converted from: /t/x] M30 G0 X9.plt )");
+    EXPECT_EQ(HpglLines(p)[3], "(circle mode JK relative)");
 }
 
 TEST_F(HpglWriting, FileBesidePlotOrNothing)

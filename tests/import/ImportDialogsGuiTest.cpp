@@ -48,7 +48,7 @@ void Tick(wxWindow& top, const char* name, bool on)
     }
 }
 
-void Choose(wxWindow& top, const char* name, int n)
+void ChooseInDialog(wxWindow& top, const char* name, int n)
 {
     if (auto* r = Find<wxRadioBox>(top, name)) {
         r->SetSelection(n);
@@ -229,7 +229,7 @@ TEST_F(ImportDialogTest, IndividualModeDisablesAndRelabels)
     const char* globalOnly[] = {"ID_Zdepth", "ID_Spindle",   "ID_XYFeed",   "ID_TopMat", "ID_ZFeed",
                                 "ID_Tool",   "ID_RBDrill",   "ID_DrillZ",   "ID_DrillP", "ID_DrillR",
                                 "ID_DrillQ", "ID_DrillTool", "ID_DrillFeed"};
-    Choose(d, "ID_RBGlobal", 1);
+    ChooseInDialog(d, "ID_RBGlobal", 1);
     for (const char* name : globalOnly)
         EXPECT_FALSE(Enabled(d, name)) << name;
     EXPECT_TRUE(Enabled(d, "ID_ZSafe"));
@@ -238,7 +238,7 @@ TEST_F(ImportDialogTest, IndividualModeDisablesAndRelabels)
     // No layer of this drawing is remembered: all are left out and listed so.
     EXPECT_EQ(Cell(m_dialog->Layers(), 0, 0), "0");
     SaveScreenshot(&d, "DXF_Import_individual");
-    Choose(d, "ID_RBGlobal", 0);
+    ChooseInDialog(d, "ID_RBGlobal", 0);
     for (const char* name : globalOnly)
         EXPECT_TRUE(Enabled(d, name)) << name;
     EXPECT_TRUE(Shown(d, "ID_TEXTCTRL28"));
@@ -271,7 +271,7 @@ TEST_F(ImportDialogTest, LaserDisablesHeightsAndUnticksTheKnife)
 TEST_F(ImportDialogTest, LayerDialogRoundTripWithHiddenDrillDefaults)
 {
     Open("lines_r12.dxf");
-    Choose(*m_dialog, "ID_RBGlobal", 1);
+    ChooseInDialog(*m_dialog, "ID_RBGlobal", 1);
     LayerListCtrl& list = m_dialog->Layers();
     ASSERT_EQ(list.GetItemCount(), 2) << "the points-only layer is not listed";
     EXPECT_EQ(Cell(list, 0, 1), "Outline");

@@ -18,7 +18,7 @@ namespace {
 
 const std::string Head = "(ConstruCAM-3D V5)\n(Werkstueck 1)\n(Export \"Dz / Dz-2\")\n";
 
-std::string ReadAll(const std::string& path)
+std::string ReadWholeFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -45,7 +45,7 @@ protected:
         f.Convert(nullptr);
         m_warning = f.Warning();
         m_output = f.GetOutputFileName();
-        return ReadAll(m_output);
+        return ReadWholeFile(m_output);
     }
 
     int m_asked = 0;
@@ -159,7 +159,7 @@ TEST_F(ImportDinIsoTest, WritingReportsItsLinesAndAStopLeavesNoCopy)
     EXPECT_EQ(reports.back(), (std::pair<long, long>{lines, lines}));
     for (size_t i = 1; i < reports.size(); ++i)
         EXPECT_GT(reports[i].first, reports[i - 1].first) << i;
-    const std::string text = ReadAll(copy);
+    const std::string text = ReadWholeFile(copy);
     EXPECT_NE(text.find("\nG1 X999 F120.0\n"), std::string::npos);
     EXPECT_TRUE(text.ends_with("\nM30\n")) << "the last line is kept";
     ASSERT_TRUE(std::filesystem::remove(copy));
@@ -226,7 +226,7 @@ TEST_F(ImportDinIsoTest, TheDialogStartsFromTheGivenDefaultsAndKeepsTheConfirmed
     EXPECT_EQ(seen.speed, 18000);
     EXPECT_EQ(f.Options().feed, 900);
     ASSERT_TRUE(f.WriteConverted());
-    EXPECT_NE(ReadAll(f.GetOutputFileName()).find("G1 X1 F900.0 S100"), std::string::npos);
+    EXPECT_NE(ReadWholeFile(f.GetOutputFileName()).find("G1 X1 F900.0 S100"), std::string::npos);
 }
 
 TEST_F(ImportDinIsoTest, AnUnwritableFolderUsesAPrivateFolder)
@@ -254,7 +254,7 @@ TEST_F(ImportDinIsoTest, AnUnwritableFolderUsesAPrivateFolder)
             return 2;
         if (out.substr(out.rfind('/')) != "/p.converted")
             return 3;
-        if (!f.Convert(nullptr) || ReadAll(out).find("G1 X1 F120.0\n") == std::string::npos)
+        if (!f.Convert(nullptr) || ReadWholeFile(out).find("G1 X1 F120.0\n") == std::string::npos)
             return 4;
         return 0;
     });

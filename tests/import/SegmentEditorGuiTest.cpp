@@ -44,7 +44,7 @@ double Share(const wxImage& image, const wxRect& area, Pen pen)
     return static_cast<double>(hits) / (r.GetWidth() * r.GetHeight());
 }
 
-void Mouse(wxWindow* w, wxEventType type, int x, int y, bool left = false, bool right = false)
+void EditorMouse(wxWindow* w, wxEventType type, int x, int y, bool left = false, bool right = false)
 {
     wxMouseEvent e(type);
     e.SetEventObject(w);
@@ -110,11 +110,11 @@ TEST_F(SegmentEditorGui, PreviewSelectionPanAndZoom)
     EXPECT_GT(Share(shot, wxRect(5, 0, right - 10, 2), Pen::Normal), 0.3);
 
     // Dragging with the left button pans: motion asks for one repaint at a time.
-    Mouse(pane, wxEVT_LEFT_DOWN, 10, 10, true);
-    Mouse(pane, wxEVT_MOTION, 20, 15, true);
+    EditorMouse(pane, wxEVT_LEFT_DOWN, 10, 10, true);
+    EditorMouse(pane, wxEVT_MOTION, 20, 15, true);
     EXPECT_TRUE(pane->RepaintPending());
-    Mouse(pane, wxEVT_MOTION, 40, 30, true);
-    Mouse(pane, wxEVT_LEFT_UP, 40, 30);
+    EditorMouse(pane, wxEVT_MOTION, 40, 30, true);
+    EditorMouse(pane, wxEVT_LEFT_UP, 40, 30);
     EXPECT_DOUBLE_EQ(dialog.Editor().Preview().PanX(), 30);
     EXPECT_DOUBLE_EQ(dialog.Editor().Preview().PanY(), 20);
     FlushGui(&dialog);
@@ -125,9 +125,9 @@ TEST_F(SegmentEditorGui, PreviewSelectionPanAndZoom)
 
     // Dragging the right button down by 10 pixels zooms by 10 %.
     dialog.ResetPanZoom();
-    Mouse(pane, wxEVT_RIGHT_DOWN, 50, 50, false, true);
-    Mouse(pane, wxEVT_MOTION, 50, 60, false, true);
-    Mouse(pane, wxEVT_RIGHT_UP, 50, 60);
+    EditorMouse(pane, wxEVT_RIGHT_DOWN, 50, 50, false, true);
+    EditorMouse(pane, wxEVT_MOTION, 50, 60, false, true);
+    EditorMouse(pane, wxEVT_RIGHT_UP, 50, 60);
     EXPECT_DOUBLE_EQ(dialog.Editor().Preview().Zoom(), 1.1);
     FlushGui(&dialog);
     shot = SaveScreenshot(pane, "SegmentEditor_zoomed");

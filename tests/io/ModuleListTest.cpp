@@ -10,7 +10,7 @@
 
 namespace {
 
-MacAddress Mac(uint8_t last)
+MacAddress ListMac(uint8_t last)
 {
     const uint8_t bytes[6] = {0x00, 0x0A, 0x0B, 0x0C, 0x0D, last};
     MacAddress mac;
@@ -21,7 +21,7 @@ MacAddress Mac(uint8_t last)
 template <class T, class... Args> std::shared_ptr<T> MakeModule(uint8_t last, Args... args)
 {
     auto module = std::make_shared<T>(args...);
-    module->m_mac = Mac(last);
+    module->m_mac = ListMac(last);
     return module;
 }
 

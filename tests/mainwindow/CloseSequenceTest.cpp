@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr int64_t Second = 1000000;
+constexpr int64_t kSecond = 1000000;
 using State = CloseSequence::State;
 
 // Records what the close did and answers from the test's settings.
@@ -60,7 +60,7 @@ TEST_F(CloseSequenceTest, ABusyMachineRefusesTheCloseAndNothingRuns)
     EXPECT_EQ(m_host.refusals, 1);
     EXPECT_EQ(m_host.macros, 0);
     EXPECT_EQ(m_close.GetState(), State::Open);
-    After(60 * Second);
+    After(60 * kSecond);
     EXPECT_EQ(m_host.finishes, 0);
     // Once the machine rests, a close goes ahead.
     m_host.running = false;
@@ -76,16 +76,16 @@ TEST_F(CloseSequenceTest, TheShutdownMacroRunsOnceAndTheWindowGoesWhenItEnds)
     EXPECT_FALSE(m_close.Request()) << "a second close while closing is ignored";
     EXPECT_EQ(m_host.macros, 1);
     // The macro has not reached the worker yet: an idle machine is no end.
-    After(Second / 10);
+    After(kSecond / 10);
     EXPECT_EQ(m_host.finishes, 0);
     m_host.busy = true;
-    After(5 * Second);
+    After(5 * kSecond);
     EXPECT_EQ(m_host.finishes, 0);
     m_host.busy = false;
-    After(Second / 20);
+    After(kSecond / 20);
     EXPECT_EQ(m_host.finishes, 1);
     EXPECT_EQ(m_close.GetState(), State::Closed);
-    After(Second);
+    After(kSecond);
     EXPECT_EQ(m_host.finishes, 1) << "finished once";
     EXPECT_EQ(m_host.questions, 0);
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-AxisVector Vec(double x, double y, double z, double a = 0, double w = 0)
+AxisVector MoveVec(double x, double y, double z, double a = 0, double w = 0)
 {
     AxisVector v;
     v[0] = x, v[1] = y, v[2] = z, v[3] = a, v[8] = w;
@@ -29,9 +29,9 @@ DirectMovePlan::Limits NoLimits()
 
 TEST(DirectMovePlanTest, ZModes)
 {
-    const AxisVector p = Vec(0, 0, 50, 0, 40);
-    const AxisVector low = Vec(100, 200, 40, 90, 30);  // target 10 below in Z
-    const AxisVector high = Vec(100, 200, 60, 90, 60); // target above
+    const AxisVector p = MoveVec(0, 0, 50, 0, 40);
+    const AxisVector low = MoveVec(100, 200, 40, 90, 30);  // target 10 below in Z
+    const AxisVector high = MoveVec(100, 200, 60, 90, 60); // target above
     struct Case {
         int mode;
         AxisVector target;
@@ -40,10 +40,10 @@ TEST(DirectMovePlanTest, ZModes)
     };
     const Case cases[] = {
         {DirectMovePlan::AllAxes, low, low, 50, 40},
-        {DirectMovePlan::XyOnly, low, Vec(100, 200, 50, 0, 40), 50, 40},
-        {DirectMovePlan::ZNotDown, low, Vec(100, 200, 50, 90, 40), 50, 40},
+        {DirectMovePlan::XyOnly, low, MoveVec(100, 200, 50, 0, 40), 50, 40},
+        {DirectMovePlan::ZNotDown, low, MoveVec(100, 200, 50, 90, 40), 50, 40},
         {DirectMovePlan::ZNotDown, high, high, 60, 60},
-        {DirectMovePlan::ZOnly, low, Vec(0, 0, 40, 0, 30), 50, 40},
+        {DirectMovePlan::ZOnly, low, MoveVec(0, 0, 40, 0, 30), 50, 40},
     };
     for (const Case& c : cases) {
         const DirectMovePlan plan = DirectMovePlan::Make(p, c.target, c.mode, WChannel, 0, NoLimits());
@@ -68,8 +68,8 @@ TEST(DirectMovePlanTest, ExcludedAxesStayAndGoalsAreClipped)
         if (axis == 2)
             v = std::clamp(v, -100.0, 45.0);
     };
-    const DirectMovePlan plan =
-        DirectMovePlan::Make(Vec(5, 6, 30, 7), Vec(100, 200, 50, 90), DirectMovePlan::AllAxes, -1, 1u << 3, limits);
+    const DirectMovePlan plan = DirectMovePlan::Make(MoveVec(5, 6, 30, 7), MoveVec(100, 200, 50, 90),
+                                                     DirectMovePlan::AllAxes, -1, 1u << 3, limits);
     EXPECT_DOUBLE_EQ(plan.goal[0], 80);
     EXPECT_DOUBLE_EQ(plan.goal[1], 200);
     EXPECT_DOUBLE_EQ(plan.goal[2], 45);
@@ -87,19 +87,20 @@ TEST(DirectMovePlanTest, KeepOutChecksOnlyTheSegmentsThatMove)
         return hitTravel && from.z == to.z && from.x != to.x;
     };
     // Same Z: only the travel segment is checked.
-    DirectMovePlan plan = DirectMovePlan::Make(Vec(0, 0, 10), Vec(50, 0, 10), DirectMovePlan::AllAxes, -1, 0, limits);
+    DirectMovePlan plan =
+        DirectMovePlan::Make(MoveVec(0, 0, 10), MoveVec(50, 0, 10), DirectMovePlan::AllAxes, -1, 0, limits);
     EXPECT_EQ(checked.size(), 1u);
     EXPECT_FALSE(plan.collision);
     // Lower goal: travel at the start's Z, then the lowering segment.
     checked.clear();
-    plan = DirectMovePlan::Make(Vec(0, 0, 10), Vec(50, 0, 0), DirectMovePlan::AllAxes, -1, 0, limits);
+    plan = DirectMovePlan::Make(MoveVec(0, 0, 10), MoveVec(50, 0, 0), DirectMovePlan::AllAxes, -1, 0, limits);
     ASSERT_EQ(checked.size(), 2u);
     EXPECT_DOUBLE_EQ(checked[1].first.z, 10);
     EXPECT_DOUBLE_EQ(checked[1].second.z, 0);
     // Higher goal: the lift, then travel at the goal's Z.
     checked.clear();
     hitTravel = true;
-    plan = DirectMovePlan::Make(Vec(0, 0, 0), Vec(50, 0, 10), DirectMovePlan::AllAxes, -1, 0, limits);
+    plan = DirectMovePlan::Make(MoveVec(0, 0, 0), MoveVec(50, 0, 10), DirectMovePlan::AllAxes, -1, 0, limits);
     ASSERT_EQ(checked.size(), 2u);
     EXPECT_DOUBLE_EQ(checked[0].second.z, 10);
     EXPECT_TRUE(plan.collision);
@@ -108,8 +109,8 @@ TEST(DirectMovePlanTest, KeepOutChecksOnlyTheSegmentsThatMove)
 TEST(WorkOffsetsTest, ZeroingUnderAnOffsetMovesTheOffsetToThePosition)
 {
     Transformation g55;
-    g55.SetOffset(Vec(100, 0, 0));
-    const AxisVector machine = Vec(130, 20, 5);
+    g55.SetOffset(MoveVec(100, 0, 0));
+    const AxisVector machine = MoveVec(130, 20, 5);
     const AxisVector work = g55.MachineToWork(machine);
     ASSERT_DOUBLE_EQ(work[0], 30);
     const auto zeroed = WorkOffsets::Zeroed(work, 0);
@@ -130,9 +131,9 @@ TEST(WorkOffsetsTest, ZeroingUnderAnOffsetMovesTheOffsetToThePosition)
 TEST(WorkOffsetsTest, ZeroingUnderARotationKeepsTheOtherAxesReading)
 {
     Transformation t;
-    t.SetOffset(Vec(10, 10, 0));
+    t.SetOffset(MoveVec(10, 10, 0));
     ASSERT_TRUE(t.SetRotation(2, 30, XyzVector(0, 0, 0)));
-    const AxisVector machine = Vec(40, 25, 3);
+    const AxisVector machine = MoveVec(40, 25, 3);
     const AxisVector before = t.MachineToWork(machine);
     const AxisVector offset = WorkOffsets::OffsetFor(t, machine, *WorkOffsets::Zeroed(before, 0));
     t.SetOffset(offset);
@@ -144,7 +145,7 @@ TEST(WorkOffsetsTest, ZeroingUnderARotationKeepsTheOtherAxesReading)
 
 TEST(WorkOffsetsTest, TypedCoordinatesInchRelativeAndNoNumber)
 {
-    const AxisVector work = Vec(5, 6, 7);
+    const AxisVector work = MoveVec(5, 6, 7);
     EXPECT_DOUBLE_EQ(WorkOffsets::Typed(work, 0, "10", false, true)[0], 15);
     EXPECT_DOUBLE_EQ(WorkOffsets::Typed(work, 0, "10", false, false)[0], 10);
     EXPECT_DOUBLE_EQ(WorkOffsets::Typed(work, 0, "1", true, false)[0], 25.4);
@@ -158,11 +159,11 @@ TEST(WorkOffsetsTest, LiftAfterZeroing)
     EXPECT_TRUE(WorkOffsets::ZeroingLifts(2, -1));
     EXPECT_TRUE(WorkOffsets::ZeroingLifts(8, 8));
     EXPECT_FALSE(WorkOffsets::ZeroingLifts(0, 8));
-    const AxisVector lifted = WorkOffsets::LiftedToSafeZ(Vec(1, 2, 0, 0, -3), 5, WChannel, true);
+    const AxisVector lifted = WorkOffsets::LiftedToSafeZ(MoveVec(1, 2, 0, 0, -3), 5, WChannel, true);
     EXPECT_DOUBLE_EQ(lifted[2], 5);
     EXPECT_DOUBLE_EQ(lifted[WChannel], 5);
-    EXPECT_DOUBLE_EQ(WorkOffsets::LiftedToSafeZ(Vec(1, 2, 0, 0, -3), 5, WChannel, false)[WChannel], -3);
-    EXPECT_DOUBLE_EQ(WorkOffsets::LiftedToSafeZ(Vec(1, 2, 9), 5, -1, true)[2], 9) << "never lowers";
+    EXPECT_DOUBLE_EQ(WorkOffsets::LiftedToSafeZ(MoveVec(1, 2, 0, 0, -3), 5, WChannel, false)[WChannel], -3);
+    EXPECT_DOUBLE_EQ(WorkOffsets::LiftedToSafeZ(MoveVec(1, 2, 9), 5, -1, true)[2], 9) << "never lowers";
 }
 
 TEST(WorkOffsetsTest, RotationCommand)
@@ -181,7 +182,7 @@ TEST(WorkOffsetsTest, RotaryGoalTurnsTheEnteredAxesToTheirWorkAngles)
     mapping.Assign(names);
     const int c = mapping.GetChannelOfName(6);
     ASSERT_EQ(c, 5);
-    AxisVector machine = Vec(5, 6, 7, 40);
+    AxisVector machine = MoveVec(5, 6, 7, 40);
     machine[c] = 20;
     AxisVector offset;
     offset[3] = 10; // the A axis reads 10 less than its machine angle

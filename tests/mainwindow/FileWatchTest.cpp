@@ -10,7 +10,7 @@
 
 namespace {
 
-using A = FileWatchRules::Action;
+using WatchAction = FileWatchRules::Action;
 using E = FileWatchRules::Event;
 constexpr int64_t Sec = 1000000;
 
@@ -22,25 +22,25 @@ TEST(FileWatchRulesTest, DecisionsByMode)
         E event;
         bool watchedPath;
         bool busy;
-        A action;
+        WatchAction action;
     };
     const Case cases[] = {
-        {0, false, E::Written, true, false, A::None},
-        {1, false, E::Written, true, false, A::AskReload},
-        {1, false, E::MovedIn, true, false, A::AskReload}, // saved by rename
-        {3, false, E::Written, true, false, A::Reload},
-        {1, true, E::Written, true, false, A::AskReimport},
-        {3, true, E::Written, true, false, A::None},
-        {1, false, E::Written, true, true, A::Busy},
-        {2, false, E::Written, true, false, A::None},
-        {2, false, E::Created, false, false, A::AskLoadNew},
-        {2, false, E::MovedIn, false, false, A::AskLoadNew},
-        {3, false, E::Created, false, false, A::LoadNew},
-        {4, false, E::Created, false, false, A::ScanHotFolder},
-        {4, false, E::Created, false, true, A::Busy},
-        {2, false, E::Written, false, false, A::None},
-        {1, false, E::Created, false, false, A::None},
-        {2, false, E::Other, false, false, A::None},
+        {0, false, E::Written, true, false, WatchAction::None},
+        {1, false, E::Written, true, false, WatchAction::AskReload},
+        {1, false, E::MovedIn, true, false, WatchAction::AskReload}, // saved by rename
+        {3, false, E::Written, true, false, WatchAction::Reload},
+        {1, true, E::Written, true, false, WatchAction::AskReimport},
+        {3, true, E::Written, true, false, WatchAction::None},
+        {1, false, E::Written, true, true, WatchAction::Busy},
+        {2, false, E::Written, true, false, WatchAction::None},
+        {2, false, E::Created, false, false, WatchAction::AskLoadNew},
+        {2, false, E::MovedIn, false, false, WatchAction::AskLoadNew},
+        {3, false, E::Created, false, false, WatchAction::LoadNew},
+        {4, false, E::Created, false, false, WatchAction::ScanHotFolder},
+        {4, false, E::Created, false, true, WatchAction::Busy},
+        {2, false, E::Written, false, false, WatchAction::None},
+        {1, false, E::Created, false, false, WatchAction::None},
+        {2, false, E::Other, false, false, WatchAction::None},
     };
     for (const Case& c : cases) {
         FileWatchRules rules;
@@ -58,16 +58,16 @@ TEST(FileWatchRulesTest, BurstsCountOnceAndOwnWritesAndOpenQuestionsAreIgnored)
     FileWatchRules rules;
     rules.SetMode(FileWatchRules::AskOnChange);
     rules.Watch("/w/part.nc", false);
-    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 10 * Sec), A::AskReload);
-    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 10 * Sec + 100000), A::None) << "same burst";
-    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 12 * Sec), A::AskReload);
+    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 10 * Sec), WatchAction::AskReload);
+    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 10 * Sec + 100000), WatchAction::None) << "same burst";
+    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 12 * Sec), WatchAction::AskReload);
 
     rules.SuppressNextEvent();
-    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 20 * Sec), A::None) << "the program's own save";
-    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 30 * Sec), A::AskReload);
+    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 20 * Sec), WatchAction::None) << "the program's own save";
+    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 30 * Sec), WatchAction::AskReload);
 
     rules.SetQuestionOpen(true);
-    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 40 * Sec), A::None);
+    EXPECT_EQ(rules.OnEvent(E::Written, "/w/part.nc", false, 40 * Sec), WatchAction::None);
 }
 
 TEST(HotFolderQueueTest, FilesInNameOrderAndOnlyARemovedFileAdvances)

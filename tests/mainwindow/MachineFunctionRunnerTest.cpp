@@ -29,7 +29,7 @@ public:
     bool busy = false;
 };
 
-class RecordingHost : public MachineFunctionHost {
+class FunctionHostRecorder : public MachineFunctionHost {
 public:
     bool CheckReady() override { return ready; }
     bool CheckHoming() override { return homed; }
@@ -80,7 +80,7 @@ protected:
         EXPECT_EQ(m_state.GetLetterVar('P'), 1);
     }
 
-    RecordingHost m_host;
+    FunctionHostRecorder m_host;
     MachineState m_state{"FunctionTest"};
     SettingsStore m_settings;
     ToolTable m_tools;

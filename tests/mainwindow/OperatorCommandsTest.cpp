@@ -30,7 +30,7 @@ public:
     bool busy = false;
 };
 
-class RecordingHost : public OperatorCommandHost {
+class CommandHostRecorder : public OperatorCommandHost {
 public:
     bool CheckHoming() override { return homed; }
     bool CheckReady() override { return ready; }
@@ -96,7 +96,7 @@ protected:
         m_settings.EditAxisParameters([order](AxisParameters& p) { p.HomingOrder = order; });
     }
 
-    RecordingHost m_host;
+    CommandHostRecorder m_host;
     FakeOffsets m_offsets;
     MachineState m_state{"CommandsTest"};
     SettingsStore m_settings;

@@ -22,26 +22,26 @@ protected:
     PrgExecState m_state{&m_handler};
 };
 
-using Step = std::function<void(PrgExecState&)>;
+using StateStep = std::function<void(PrgExecState&)>;
 
 struct Transition {
     const char* name;
-    Step setup;
-    Step operation;
+    StateStep setup;
+    StateStep operation;
     int flags;
     int line;
     const char* label; // nullptr: the operation must not touch the button
     bool enabled;
 };
 
-const Step ready = [](S& s) { s.SetReady(); };
-const Step running = [](S& s) { s.SetReady(), s.SetRunning(); };
-const Step stoppedAt7 = [](S& s) { s.SetRunning(), s.SetStopped(7); };
-const Step completed = [](S& s) { s.SetRunning(), s.SetCompleted(); };
+const StateStep readyStep = [](S& s) { s.SetReady(); };
+const StateStep running = [](S& s) { s.SetReady(), s.SetRunning(); };
+const StateStep stoppedAt7 = [](S& s) { s.SetRunning(), s.SetStopped(7); };
+const StateStep completed = [](S& s) { s.SetRunning(), s.SetCompleted(); };
 
 const Transition transitions[] = {
-    {"fresh preview", [](S&) {}, ready, S::Ready, 0, "Start", true},
-    {"start", ready, [](S& s) { s.SetRunning(); }, S::Running, 0, "Stop", true},
+    {"fresh preview", [](S&) {}, readyStep, S::Ready, 0, "Start", true},
+    {"start", readyStep, [](S& s) { s.SetRunning(); }, S::Running, 0, "Stop", true},
     {"stop at a line", running, [](S& s) { s.SetStopped(42); }, S::Stopped, 42, "Resume", true},
     {"jog while stopped", stoppedAt7, [](S& s) { s.MarkMoved(); }, S::Stopped | S::Moved, 7, "Resume", true},
     {"ran to its end", running, [](S& s) { s.SetCompleted(); }, S::Completed, 0, "Start", false},
@@ -50,15 +50,15 @@ const Transition transitions[] = {
     {"line click while stopped", stoppedAt7, [](S& s) { s.SetRunFromSelected(); }, S::RunFrom | S::Stopped, 7,
      "Run from", true},
     {"line click while running", running, [](S& s) { s.SetRunFromSelected(); }, S::Running, 0, nullptr, true},
-    {"jog while ready", ready, [](S& s) { s.MarkMoved(); }, S::Ready, 0, nullptr, true},
+    {"jog while ready", readyStep, [](S& s) { s.MarkMoved(); }, S::Ready, 0, nullptr, true},
     {"rewind", stoppedAt7, [](S& s) { s.SetReadyAtStart(); }, S::Ready, 0, "Start", true},
-    {"run-from prepared keeps the line", stoppedAt7, ready, S::Ready, 7, "Start", true},
+    {"run-from prepared keeps the line", stoppedAt7, readyStep, S::Ready, 7, "Start", true},
     {"interpreter error", stoppedAt7, [](S& s) { s.Reset(); }, 0, 7, "Start", false},
     {"MDI on a stopped program", stoppedAt7, [](S& s) { s.BeginDirectCommand(); }, S::Direct | S::Running, 7, "Stop",
      true},
     {"MDI ends", [](S& s) { stoppedAt7(s), s.MarkMoved(), s.BeginDirectCommand(); }, [](S& s) { s.EndDirectCommand(); },
      S::Stopped | S::Moved, 7, "Resume", true},
-    {"end without a direct command", ready, [](S& s) { s.EndDirectCommand(); }, S::Ready, 0, nullptr, true},
+    {"end without a direct command", readyStep, [](S& s) { s.EndDirectCommand(); }, S::Ready, 0, nullptr, true},
 };
 
 TEST_F(PrgExecStateTest, EveryTransitionSetsFlagsLineAndStartButton)

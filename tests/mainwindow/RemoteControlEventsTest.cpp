@@ -17,7 +17,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-std::string Text(const char* format, double a, double b = 0, double c = 0)
+std::string EventText(const char* format, double a, double b = 0, double c = 0)
 {
     char line[96];
     std::snprintf(line, sizeof line, format, a, b, c);
@@ -36,7 +36,7 @@ public:
     bool IsBackEndBusy() const override { return busy; }
     void StartHandwheelJog(bool on, int axis, double step, double speed) override
     {
-        calls.push_back(on ? Text("jog on %g step %g speed %g", axis, step, speed) : "jog off");
+        calls.push_back(on ? EventText("jog on %g step %g speed %g", axis, step, speed) : "jog off");
     }
     bool HandwheelMode(bool on) override
     {
@@ -47,7 +47,7 @@ public:
     }
     bool GetHandwheelJogSettings(double& step, double& speed, int channel, int level) override
     {
-        calls.push_back(Text("settings %g level %g", channel, level));
+        calls.push_back(EventText("settings %g level %g", channel, level));
         if (level != 0 && level != 1)
             return false;
         step = level == 0 ? 0.1 : 1.0;
@@ -55,14 +55,14 @@ public:
         return true;
     }
     bool IsChannelUsed(int channel) const override { return (usedChannels >> channel & 1) != 0; }
-    void SetJogSpeed(double speed) override { calls.push_back(Text("speed %g", speed)); }
-    void SetJogStep(double step) override { calls.push_back(Text("step %g", step)); }
+    void SetJogSpeed(double speed) override { calls.push_back(EventText("speed %g", speed)); }
+    void SetJogStep(double step) override { calls.push_back(EventText("step %g", step)); }
     void DispatchRemoteKey(int key, bool pressed) override
     {
-        calls.push_back(Text("key %g ", key) + (pressed ? "down" : "up"));
+        calls.push_back(EventText("key %g ", key) + (pressed ? "down" : "up"));
     }
-    void SetFeedOverride(double percent) override { calls.push_back(Text("feed %g", percent)); }
-    void SetSpindleOverride(double percent) override { calls.push_back(Text("spindle %g", percent)); }
+    void SetFeedOverride(double percent) override { calls.push_back(EventText("feed %g", percent)); }
+    void SetSpindleOverride(double percent) override { calls.push_back(EventText("spindle %g", percent)); }
     const ActionRights& Rights() const override { return access.rights; }
     TestRights access;
 };

@@ -7,15 +7,15 @@
 
 namespace {
 
-using Case = RunEndDecision::Case;
+using EndCase = RunEndDecision::Case;
 using S = PrgExecState;
 constexpr int EndedOk = RunEndDecision::StateEndedOk;
 constexpr int Paused = RunEndDecision::StatePaused;
 
-struct Row {
+struct EndRow {
     const char* name;
     RunEndDecision::Input in;
-    Case what;
+    EndCase what;
     int line;
     bool rewound;
     bool runFromLine;
@@ -26,24 +26,24 @@ struct Row {
 
 // The program ran with cursor 41 reported by the back-end and the parser at line 57.
 // clang-format off
-const Row rows[] = {
-    {"stop reason 3", {EndedOk, 3, false, false, 41, 57}, Case::Stopped, 41, false, false, true, S::Stopped, 41},
-    {"M30", {EndedOk, 4, false, false, 41, 57}, Case::Rewound, 0, true, false, true, -1, 0},
-    {"EXIT", {EndedOk, 5, false, false, 41, 57}, Case::SteppedOn, 42, false, true, true, S::Stopped, 42},
-    {"single step", {EndedOk, 6, false, false, 41, 57}, Case::SteppedOn, 42, false, true, false, S::Stopped, 42},
-    {"ran to the end", {EndedOk, 0, false, false, 41, 57}, Case::Completed, 57, false, false, true, S::Completed, 0},
-    {"other reason", {EndedOk, 9, false, false, 41, 57}, Case::Completed, 57, false, false, true, S::Completed, 0},
-    {"break", {0, 0, false, false, 41, 57}, Case::Stopped, 41, false, false, true, S::Stopped, 41},
-    {"break ignores the reason", {0, 4, false, false, 41, 57}, Case::Stopped, 41, false, false, true, S::Stopped, 41},
-    {"operator question", {Paused | EndedOk, 3, false, false, 41, 57}, Case::OperatorQuestion, 0, false, false, false, S::Running, 0},
-    {"queued MDI", {EndedOk, 0, true, true, 41, 57}, Case::NextMdiLine, 0, false, false, false, S::Direct | S::Running, 12},
-    {"MDI ended", {EndedOk, 0, true, false, 41, 57}, Case::MdiEnded, 0, false, false, true, S::Stopped, 12},
+const EndRow endRows[] = {
+    {"stop reason 3", {EndedOk, 3, false, false, 41, 57}, EndCase::Stopped, 41, false, false, true, S::Stopped, 41},
+    {"M30", {EndedOk, 4, false, false, 41, 57}, EndCase::Rewound, 0, true, false, true, -1, 0},
+    {"EXIT", {EndedOk, 5, false, false, 41, 57}, EndCase::SteppedOn, 42, false, true, true, S::Stopped, 42},
+    {"single step", {EndedOk, 6, false, false, 41, 57}, EndCase::SteppedOn, 42, false, true, false, S::Stopped, 42},
+    {"ran to the end", {EndedOk, 0, false, false, 41, 57}, EndCase::Completed, 57, false, false, true, S::Completed, 0},
+    {"other reason", {EndedOk, 9, false, false, 41, 57}, EndCase::Completed, 57, false, false, true, S::Completed, 0},
+    {"break", {0, 0, false, false, 41, 57}, EndCase::Stopped, 41, false, false, true, S::Stopped, 41},
+    {"break ignores the reason", {0, 4, false, false, 41, 57}, EndCase::Stopped, 41, false, false, true, S::Stopped, 41},
+    {"operator question", {Paused | EndedOk, 3, false, false, 41, 57}, EndCase::OperatorQuestion, 0, false, false, false, S::Running, 0},
+    {"queued MDI", {EndedOk, 0, true, true, 41, 57}, EndCase::NextMdiLine, 0, false, false, false, S::Direct | S::Running, 12},
+    {"MDI ended", {EndedOk, 0, true, false, 41, 57}, EndCase::MdiEnded, 0, false, false, true, S::Stopped, 12},
 };
 // clang-format on
 
 TEST(RunEndDecisionTest, StateBitsStopReasonAndActivityDecideTheEnd)
 {
-    for (const Row& r : rows) {
+    for (const EndRow& r : endRows) {
         SCOPED_TRACE(r.name);
         RunEndDecision d = RunEndDecision::Decide(r.in);
         EXPECT_EQ(d.what, r.what);

@@ -32,7 +32,7 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
-AxisVector Vec(double x, double y, double z)
+AxisVector SimVec(double x, double y, double z)
 {
     AxisVector v;
     v[0] = x;
@@ -127,13 +127,13 @@ TEST_F(SimulationTest, SquareAndArcsTakeTheirLengthOverFeedWithinOneTick)
 {
     const double f = 20.0;
     RunToEnd([&](FrontEnd& s) {
-        s.AddLine(Vec(10, 0, 0), f, false, nullptr, false);
-        s.AddLine(Vec(10, 10, 0), f, false, nullptr, false);
-        s.AddLine(Vec(0, 10, 0), f, false, nullptr, false);
-        s.AddLine(Vec(0, 0, 0), f, false, nullptr, false);
+        s.AddLine(SimVec(10, 0, 0), f, false, nullptr, false);
+        s.AddLine(SimVec(10, 10, 0), f, false, nullptr, false);
+        s.AddLine(SimVec(0, 10, 0), f, false, nullptr, false);
+        s.AddLine(SimVec(0, 0, 0), f, false, nullptr, false);
         // A half circle of radius 5 and back with a helix of 3 in Z.
-        s.AddArc(Vec(10, 0, 0), XyzVector(5, 0, 0), f, 2, true);
-        s.AddArc(Vec(0, 0, 3), XyzVector(5, 0, 0), f, 2, true);
+        s.AddArc(SimVec(10, 0, 0), XyzVector(5, 0, 0), f, 2, true);
+        s.AddArc(SimVec(0, 0, 3), XyzVector(5, 0, 0), f, 2, true);
     });
     EXPECT_EQ(m_runner.errorCode.load(), 0);
     const double halfCircle = 5 * Pi;
@@ -157,7 +157,7 @@ TEST_F(SimulationTest, ArcPassesThroughItsCircle)
         m_sim.GetActualPosition(p);
         worst = std::max(worst, std::fabs(std::hypot(p[0] - 10, p[1]) - 10));
     };
-    RunToEnd([&](FrontEnd& s) { s.AddArc(Vec(10, 10, 0), XyzVector(10, 0, 0), 10, 2, true); });
+    RunToEnd([&](FrontEnd& s) { s.AddArc(SimVec(10, 10, 0), XyzVector(10, 0, 0), 10, 2, true); });
     EXPECT_LT(worst, 1e-9);
     AxisVector p;
     m_sim.GetActualPosition(p);
@@ -171,14 +171,14 @@ TEST_F(SimulationTest, ArcWithUnequalRadiiRunsEvenlyFromStartToEndRadius)
 {
     const double rs = 10, re = std::hypot(9.996, 0.087);
     std::vector<double> radii;
-    RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(10, 0, 0), 100, false, nullptr, false); });
+    RunToEnd([&](FrontEnd& s) { s.AddLine(SimVec(10, 0, 0), 100, false, nullptr, false); });
     m_clock.hook = [&](int) {
         AxisVector p;
         m_sim.GetActualPosition(p);
         radii.push_back(std::hypot(p[0], p[1]));
     };
     const int64_t before = m_sim.GetTicks();
-    RunToEnd([&](FrontEnd& s) { s.AddArc(Vec(9.996, -0.087, 0), XyzVector(0, 0, 0), 10, 2, false); });
+    RunToEnd([&](FrontEnd& s) { s.AddArc(SimVec(9.996, -0.087, 0), XyzVector(0, 0, 0), 10, 2, false); });
     m_clock.hook = nullptr;
     EXPECT_EQ(m_runner.errorCode.load(), 0);
     ASSERT_GT(radii.size(), 100u);
@@ -207,9 +207,9 @@ TEST_F(SimulationTest, ArcEndingAHairFromItsStartCutsTheWholeCircle)
     const Case cases[] = {{10, 1e-7, false}, {10, -1e-7, true}, {10, -1e-7, false}, {10.0000001, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.ey) + (c.clockwise ? " cw" : " ccw"));
-        RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(10, 0, 0), 100, false, nullptr, false); });
+        RunToEnd([&](FrontEnd& s) { s.AddLine(SimVec(10, 0, 0), 100, false, nullptr, false); });
         const int64_t before = m_sim.GetTicks();
-        RunToEnd([&](FrontEnd& s) { s.AddArc(Vec(c.ex, c.ey, 0), XyzVector(0, 0, 0), 20, 2, c.clockwise); });
+        RunToEnd([&](FrontEnd& s) { s.AddArc(SimVec(c.ex, c.ey, 0), XyzVector(0, 0, 0), 20, 2, c.clockwise); });
         EXPECT_EQ(m_runner.errorCode.load(), 0);
         EXPECT_NEAR((m_sim.GetTicks() - before) * Simulation::TickSeconds, 2 * Pi * 10 / 20, Simulation::TickSeconds);
         AxisVector p;
@@ -238,7 +238,7 @@ protected:
             m_sim.GetActualPosition(p);
             points.push_back(p);
         };
-        RunToEnd([](FrontEnd& s) { s.AddArc(Vec(10, 0, 0), XyzVector(5, 0, 0), 10, 2, true); });
+        RunToEnd([](FrontEnd& s) { s.AddArc(SimVec(10, 0, 0), XyzVector(5, 0, 0), 10, 2, true); });
         t->ClearScaling();
         m_clock.hook = nullptr;
         m_state.SetCurrOffsetFromFile(0);
@@ -357,14 +357,14 @@ protected:
 
 TEST_F(MappedSurface, ProgramLineFollowsTheSurfaceInPiecesOfOneTick)
 {
-    ExpectOnTheLine([&] { RunToEnd([](FrontEnd& s) { s.AddLine(Vec(20, 20, 0), 10, false, nullptr, false); }); }, 0,
+    ExpectOnTheLine([&] { RunToEnd([](FrontEnd& s) { s.AddLine(SimVec(20, 20, 0), 10, false, nullptr, false); }); }, 0,
                     20);
 }
 
 TEST_F(MappedSurface, StepJogFollowsTheSurfaceInPiecesOfOneTick)
 {
     RunToEnd([](FrontEnd&) {});
-    m_sim.SetPosition(Vec(0, 10, 0));
+    m_sim.SetPosition(SimVec(0, 10, 0));
     ExpectOnTheLine(
         [&] {
             m_sim.Jog({.axis = 0, .positive = true, .step = 20.0, .feed = 10.0});
@@ -385,7 +385,7 @@ TEST_P(FeedOverride, ScalesTheMoveWithinItsLimit)
 {
     const OverrideCase c = GetParam();
     m_sim.SetFeedOverride(c.percent);
-    RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(10, 0, 0), c.rapid ? -1.0 : 10.0, c.rapid, nullptr, false); });
+    RunToEnd([&](FrontEnd& s) { s.AddLine(SimVec(10, 0, 0), c.rapid ? -1.0 : 10.0, c.rapid, nullptr, false); });
     EXPECT_NEAR(m_sim.GetTicks() * Simulation::TickSeconds, c.seconds, Simulation::TickSeconds);
     EXPECT_DOUBLE_EQ(m_sim.GetFeedOverride(), c.percent);
 }
@@ -405,7 +405,7 @@ TEST_F(SimulationTest, OverrideChangedMidMoveTakesEffectAtTheNextTick)
             m_sim.SetFeedOverride(50);
     };
     // 10 mm at 10 mm/s: half of it at full feed, the other half at half feed.
-    RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(10, 0, 0), 10, false, nullptr, false); });
+    RunToEnd([&](FrontEnd& s) { s.AddLine(SimVec(10, 0, 0), 10, false, nullptr, false); });
     EXPECT_NEAR(m_sim.GetTicks() * Simulation::TickSeconds, 1.5, Simulation::TickSeconds);
 }
 
@@ -420,8 +420,8 @@ TEST_F(SimulationTest, ZeroOverrideHoldsTheMoveAndNeverSkipsTheNext)
             m_sim.SetFeedOverride(100);
     };
     RunToEnd([&](FrontEnd& s) {
-        s.AddLine(Vec(0.5, 0, 0), 10, false, nullptr, false);
-        s.AddLine(Vec(1.0, 0, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(0.5, 0, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(1.0, 0, 0), 10, false, nullptr, false);
     });
     EXPECT_EQ(m_runner.errorCode.load(), 0);
     EXPECT_EQ(m_sim.GetTicks(), 20);
@@ -436,11 +436,11 @@ TEST_F(SimulationTest, ShortDwellCarriesIntoTheNextMove)
     EXPECT_EQ(m_sim.GetTicks(), 0); // 5 ms do not sleep
 
     // A move of 52.5 ms takes 6 ticks alone, but 5 after the carried 5 ms.
-    RunToEnd([&](FrontEnd& s) { s.AddLine(Vec(0.525, 0, 0), 10, false, nullptr, false); });
+    RunToEnd([&](FrontEnd& s) { s.AddLine(SimVec(0.525, 0, 0), 10, false, nullptr, false); });
     EXPECT_EQ(m_sim.GetTicks(), 6);
     RunToEnd([&](FrontEnd& s) {
         s.AddCmd(Cmd('G', 4, 0.025));
-        s.AddLine(Vec(0, 0, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(0, 0, 0), 10, false, nullptr, false);
     });
     EXPECT_EQ(m_sim.GetTicks(), 6 + 2 + 5);
     // Fifty steps of 10 ms add up to the half second without losing one to rounding.
@@ -456,8 +456,8 @@ TEST_F(SimulationTest, StopInProgramLinesBreaksAtTheNextTick)
             gate.Hold();
     };
     m_runner.script = [](FrontEnd& s) {
-        s.AddLine(Vec(10, 0, 0), 10, false, nullptr, false); // 100 ticks
-        s.AddLine(Vec(10, 10, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(10, 0, 0), 10, false, nullptr, false); // 100 ticks
+        s.AddLine(SimVec(10, 10, 0), 10, false, nullptr, false);
     };
     m_sim.RunProgram();
     StopWhileHeld(m_sim, gate);
@@ -485,11 +485,11 @@ TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
     int stateInMacro = 0;
     m_runner.script = [&](FrontEnd& s) {
         s.SetRunMode(RunMode::StartMacro);
-        s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
-        s.AddLine(Vec(1, 1, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(1, 0, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(1, 1, 0), 10, false, nullptr, false);
         stateInMacro = m_sim.GetState();
         s.SetRunMode(RunMode::Program);
-        s.AddLine(Vec(5, 5, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(5, 5, 0), 10, false, nullptr, false);
     };
     m_sim.RunProgram();
     StopWhileHeld(m_sim, gate);
@@ -518,13 +518,13 @@ TEST_F(SimulationTest, StopDeferredByModeBitUnlessPaused)
     };
     int stateAtEnd = 0;
     m_runner.script = [&](FrontEnd& s) {
-        s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(1, 0, 0), 10, false, nullptr, false);
         stateAtEnd = m_sim.GetState();
         // Stops allowed again: the waiting stop ends the run at the next tick.
         StateCmd allow('M', 53);
         allow.flag = false;
         s.AddCmd(allow);
-        s.AddLine(Vec(2, 0, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(2, 0, 0), 10, false, nullptr, false);
     };
     m_sim.RunProgram();
     StopWhileHeld(m_sim, gate);
@@ -558,9 +558,9 @@ TEST_P(PauseTest, M0WaitsForResumeOrStop)
         lastNow = now;
     };
     m_runner.script = [](FrontEnd& s) {
-        s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(1, 0, 0), 10, false, nullptr, false);
         s.AddCmd(Cmd('M', 0));
-        s.AddLine(Vec(2, 0, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(2, 0, 0), 10, false, nullptr, false);
     };
     m_sim.RunProgram();
     gate.AwaitHeld();
@@ -604,14 +604,14 @@ TEST_F(SimulationTest, MotionCommandsWhileBusyAreIgnored)
     int cursorAtEnd = 0;
     m_runner.script = [&](FrontEnd& s) {
         s.SetLine(7);
-        s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(1, 0, 0), 10, false, nullptr, false);
         cursorAtEnd = m_sim.GetCursor();
     };
     m_sim.RunProgram();
     const std::function<void()> commands[] = {
         [&] { m_sim.RunProgram(); },
         [&] { m_sim.Jog({.axis = 1, .positive = true, .step = 5.0, .feed = 10.0}); },
-        [&] { m_sim.MoveTo(Vec(0, 0, 50), 0, 10, true); },
+        [&] { m_sim.MoveTo(SimVec(0, 0, 50), 0, 10, true); },
     };
     for (const auto& command : commands) {
         gate.AwaitHeld();
@@ -637,7 +637,7 @@ TEST_F(SimulationTest, ExceptionOfTheRunEndsItAndKeepsTheWorker)
 {
     RunToEnd([](FrontEnd&) { throw std::runtime_error("out of memory"); });
     EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedError);
-    RunToEnd([](FrontEnd& s) { s.AddLine(Vec(1, 0, 0), 10, false, nullptr, false); });
+    RunToEnd([](FrontEnd& s) { s.AddLine(SimVec(1, 0, 0), 10, false, nullptr, false); });
     AxisVector p;
     m_sim.GetActualPosition(p);
     ExpectAt(p, 1, 0, 0);
@@ -649,7 +649,7 @@ TEST_F(SimulationTest, MdiTextReachesTheRunner)
     std::string seen;
     m_runner.mdiScript = [&](FrontEnd& s, const std::string& text) {
         seen = text;
-        s.AddLine(Vec(0, 0, 1), 10, false, nullptr, false);
+        s.AddLine(SimVec(0, 0, 1), 10, false, nullptr, false);
     };
     m_sim.RunMdi("G1 Z1 F600");
     m_runner.AwaitFinished();
@@ -733,13 +733,13 @@ TEST_F(SimulationTest, PositioningMoveLiftsTravelsAndLowers)
     std::vector<AxisVector> corners;
     AxisVector last;
     RunToEnd([](FrontEnd&) {});
-    m_sim.SetPosition(Vec(0, 0, 0));
+    m_sim.SetPosition(SimVec(0, 0, 0));
     m_clock.hook = [&](int) {
         AxisVector p;
         m_sim.GetActualPosition(p);
         last = p;
     };
-    m_sim.MoveTo(Vec(10, 20, -5), 30, 50, false);
+    m_sim.MoveTo(SimVec(10, 20, -5), 30, 50, false);
     Settle();
     AxisVector p;
     m_sim.GetActualPosition(p);
@@ -761,21 +761,21 @@ TEST_F(SimulationTest, JogAndPositioningRequestsArriveWithEveryField)
         double seconds;
     };
     const Case cases[] = {
-        {"one axis", Vec(0, 0, 0), [](Simulation& s) { s.Jog({.axis = 1, .positive = false, .step = 2, .feed = 10}); },
-         Vec(0, -2, 0), 0.2},
-        {"Jog leaves the second axis alone", Vec(0, 0, 0),
-         [](Simulation& s) { s.Jog({.axis = 0, .positive = false, .axis2 = 1, .step = 3, .feed = 30}); }, Vec(-3, 0, 0),
-         0.1},
-        {"two axes", Vec(0, 0, 0),
+        {"one axis", SimVec(0, 0, 0),
+         [](Simulation& s) { s.Jog({.axis = 1, .positive = false, .step = 2, .feed = 10}); }, SimVec(0, -2, 0), 0.2},
+        {"Jog leaves the second axis alone", SimVec(0, 0, 0),
+         [](Simulation& s) { s.Jog({.axis = 0, .positive = false, .axis2 = 1, .step = 3, .feed = 30}); },
+         SimVec(-3, 0, 0), 0.1},
+        {"two axes", SimVec(0, 0, 0),
          [](Simulation& s) {
              s.JogTwoAxes({.axis = 0, .positive = true, .axis2 = 2, .positive2 = false, .step = 3, .feed = 10});
          },
-         Vec(3, 0, -3), std::hypot(3.0, 3.0) / 10},
-        {"two axes snapped to the step", Vec(0.4, 0.4, 0),
+         SimVec(3, 0, -3), std::hypot(3.0, 3.0) / 10},
+        {"two axes snapped to the step", SimVec(0.4, 0.4, 0),
          [](Simulation& s) { s.JogTwoAxes({.axis = 0, .axis2 = 1, .step = 1, .feed = 10, .snap = true}); },
-         Vec(1, 1, 0), std::hypot(0.6, 0.6) / 10},
-        {"direct positioning", Vec(0, 0, 0), [](Simulation& s) { s.MoveTo(Vec(10, 0, 0), 30, 50, true); },
-         Vec(10, 0, 0), 10.0 / 50},
+         SimVec(1, 1, 0), std::hypot(0.6, 0.6) / 10},
+        {"direct positioning", SimVec(0, 0, 0), [](Simulation& s) { s.MoveTo(SimVec(10, 0, 0), 30, 50, true); },
+         SimVec(10, 0, 0), 10.0 / 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -799,7 +799,7 @@ TEST_F(SimulationTest, StateCommandsSetSpindleAndReference)
     });
     m_sim.SetMaxRpm(10000);
     RunToEnd([](FrontEnd& s) {
-        s.AddLine(Vec(5, 5, 5), -1, true, nullptr, false);
+        s.AddLine(SimVec(5, 5, 5), -1, true, nullptr, false);
         s.AddCmd(Cmd('S', -1, 12000));
         s.AddCmd(Cmd('M', 4));
         s.AddCmd(Cmd('G', 74, 3)); // X and Y
@@ -818,7 +818,7 @@ TEST_F(SimulationTest, MoveShorterThanTheToleranceChangesNothing)
 {
     RunToEnd([](FrontEnd& s) {
         s.SetLine(7);
-        s.AddLine(Vec(0.0001, 0, 0), 10, false, nullptr, false);
+        s.AddLine(SimVec(0.0001, 0, 0), 10, false, nullptr, false);
     });
     EXPECT_EQ(m_sim.GetTicks(), 0);
     EXPECT_EQ(m_state.GetCurrLine(), 0);
@@ -828,7 +828,7 @@ TEST_F(SimulationTest, MoveShorterThanTheToleranceChangesNothing)
 TEST_F(SimulationTest, ArcOutsideTheSoftLimitsEndsTheRunWithItsError)
 {
     // The half circle ends at X 60, beyond the limit of 50.
-    RunToEnd([](FrontEnd& s) { s.AddArc(Vec(60, 0, 0), XyzVector(30, 0, 0), 10, 2, true); });
+    RunToEnd([](FrontEnd& s) { s.AddArc(SimVec(60, 0, 0), XyzVector(30, 0, 0), 10, 2, true); });
     EXPECT_EQ(m_runner.errorCode.load(), -1052);
     EXPECT_EQ(m_sim.GetTicks(), 0);
     EXPECT_TRUE(m_sim.GetState() & BackEnd::StateEndedError);
@@ -894,26 +894,26 @@ TEST_F(SimulationTest, ConditionsReadTheSignalsAndPositionOfTheActiveBackEnd)
     EXPECT_FALSE(output10On.Evaluate(m_state, &conditionSignals));
     m_sim.SetSignal(10, true);
     EXPECT_TRUE(output10On.Evaluate(m_state, &conditionSignals));
-    m_sim.SetPosition(Vec(3, 4, -5));
-    EXPECT_EQ(positionSource.GetActualPosition(), Vec(3, 4, -5));
+    m_sim.SetPosition(SimVec(3, 4, -5));
+    EXPECT_EQ(positionSource.GetActualPosition(), SimVec(3, 4, -5));
 }
 
 TEST_F(SimulationTest, FeedMoveWithoutFeedOrKnifeArcOutsideXyEndsTheRun)
 {
-    RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 0, 0), 0.0, false, nullptr, false); });
+    RunToEnd([](FrontEnd& s) { s.AddLine(SimVec(5, 0, 0), 0.0, false, nullptr, false); });
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
     EXPECT_EQ(m_sim.GetTicks(), 0);
     // A rapid on an axis without a velocity would never end either.
     m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 0; });
-    RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 0, 0), -1.0, true, nullptr, false); });
+    RunToEnd([](FrontEnd& s) { s.AddLine(SimVec(5, 0, 0), -1.0, true, nullptr, false); });
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
-    RunToEnd([](FrontEnd& s) { s.AddLine(Vec(5, 5, 0), 10.0, false, nullptr, false); });
+    RunToEnd([](FrontEnd& s) { s.AddLine(SimVec(5, 5, 0), 10.0, false, nullptr, false); });
     EXPECT_EQ(m_runner.errorCode.load(), -1041);
     m_context.Settings().EditAxisParameters([&](AxisParameters& p) { p.Axis[0].MaxVelocity = 100; });
     EXPECT_EQ(m_sim.GetTicks(), 0);
 
     m_state.SetTangentialMode(true);
-    RunToEnd([](FrontEnd& s) { s.AddArc(Vec(0, 0, -10), XyzVector(0, 0, -5), 10, 0, true); });
+    RunToEnd([](FrontEnd& s) { s.AddArc(SimVec(0, 0, -10), XyzVector(0, 0, -5), 10, 0, true); });
     m_state.SetTangentialMode(false);
     EXPECT_EQ(m_runner.errorCode.load(), -1117);
     AxisVector p;
@@ -937,7 +937,7 @@ TEST_F(SimulationTest, HomingMovesZFirstToTheHomePositionsAndMarksTheMachineHome
         for (int c = 0; c < 3; ++c)
             p.Axis[c].RefVelocity = c == 2 ? 5 : 10;
     });
-    m_sim.SetPosition(Vec(10, 10, 10));
+    m_sim.SetPosition(SimVec(10, 10, 10));
 
     m_sim.Home(1 << 0);
     Settle();
@@ -947,7 +947,7 @@ TEST_F(SimulationTest, HomingMovesZFirstToTheHomePositionsAndMarksTheMachineHome
     EXPECT_EQ(m_sim.GetHomedMask(), 1);
     EXPECT_FALSE(m_state.GetModeBit(MsbAllHomed)) << "Y and Z are not homed yet";
 
-    m_sim.SetPosition(Vec(10, 10, 10));
+    m_sim.SetPosition(SimVec(10, 10, 10));
     const int64_t before = m_sim.GetTicks();
     m_sim.Home(-1);
     Settle();

@@ -1,4 +1,5 @@
 #include "parameters/AxisMapping.h"
+#include "AxisNumbers.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/ParaFile.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-constexpr int X = 1, Y = 2, Z = 3, A = 4, B = 5, C = 6, U = 7, V = 8, W = 9;
+using namespace AxisNumbers;
 constexpr int A1 = 10, A2 = 11, A3 = 12, B1 = 13, B2 = 14, B3 = 15, Y1 = 22;
 using Slots = std::array<int, 9>;
 

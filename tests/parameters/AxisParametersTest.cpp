@@ -1,4 +1,5 @@
 #include "parameters/AxisParameters.h"
+#include "AxisNumbers.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/ParaFile.h"
@@ -15,7 +16,7 @@
 
 namespace {
 
-constexpr int X = 1, Y = 2, Z = 3, A = 4;
+using namespace AxisNumbers;
 
 // Per-channel clamps of Validate, each applied on what the one before left.
 struct ChannelCase {

@@ -1,4 +1,5 @@
 #include "parameters/MachineKinds.h"
+#include "AxisNumbers.h"
 #include "parameters/MaskedChoice.h"
 
 #include "FakeChoiceControl.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-constexpr int X = 1, Y = 2, Z = 3, A = 4, B = 5, C = 6, U = 7, V = 8;
+using namespace AxisNumbers;
 using Map = std::array<int, 9>;
 
 Map AxisMapOf(int kind, int layout)

@@ -312,7 +312,7 @@ std::string Hex(const std::string& bytes)
     return text;
 }
 
-std::string RandomBytes(std::size_t n, unsigned seed)
+std::string RandomArchiveBytes(std::size_t n, unsigned seed)
 {
     std::mt19937 gen(seed);
     std::string bytes;
@@ -353,8 +353,10 @@ std::string Xxd(const std::string& file)
 
 TEST_F(ArchiveFolderTest, IconsRoundTripByteExactAsXxdLines)
 {
-    const std::map<std::string, std::string> icons = {
-        {"a.png", RandomBytes(70, 1)}, {"b.png", ""}, {"c.jpg", RandomBytes(1000, 2)}, {"d.png", RandomBytes(32, 3)}};
+    const std::map<std::string, std::string> icons = {{"a.png", RandomArchiveBytes(70, 1)},
+                                                      {"b.png", ""},
+                                                      {"c.jpg", RandomArchiveBytes(1000, 2)},
+                                                      {"d.png", RandomArchiveBytes(32, 3)}};
     for (const auto& [name, bytes] : icons)
         WriteBytes(Path("icons/" + name), bytes);
     WriteBytes(Path("icons/notes.gif"), "not exported");
@@ -404,7 +406,7 @@ struct BodyCase {
 
 TEST(CarriedFileTest, ReadsTheBodyLayout)
 {
-    const std::string full = RandomBytes(32, 4);
+    const std::string full = RandomArchiveBytes(32, 4);
     const BodyCase cases[] = {
         {"macro of three lines", CarriedFile::Kind::Macro, "Filename=m.txt\nNumLines=3\nG0\n\nM30\n", false, true,
          "G0\r\n\r\nM30\r\n"},

@@ -21,7 +21,7 @@ using NcsimRun::CutBox;
 
 const std::string Data = DZ_TEST_DATA_DIR;
 
-void Line(PP& pp, double x1, double y1, double x2, double y2, const std::string& layer)
+void GoldenLine(PP& pp, double x1, double y1, double x2, double y2, const std::string& layer)
 {
     pp.GCaddLine(DL_LineData(x1, y1, 0, x2, y2, 0), layer);
 }
@@ -55,8 +55,8 @@ void Drawing(PP& pp, const std::string& layer)
 {
     Poly(pp, layer, true, {{10, 10, 0}, {60, 10, 0}, {60, 30, 0.4142135623730951}, {50, 40, 0}, {10, 40, 0}});
     pp.GCaddCircle(DL_CircleData(100, 25, 0, 8), layer);
-    Line(pp, 20, 60, 70, 60, layer);
-    Line(pp, 90, 70, 70, 60, layer);
+    GoldenLine(pp, 20, 60, 70, 60, layer);
+    GoldenLine(pp, 90, 70, 70, 60, layer);
 }
 
 struct Mode {
@@ -88,8 +88,8 @@ const Mode Modes[] = {
          p.m_spindleSpeed = 12000;
          p.m_zFeed = 100;
          p.m_xyFeed = 600;
-         Line(pp, 1, 2, 10, 5, "L");
-         Line(pp, 10, 5, 10, 20, "L");
+         GoldenLine(pp, 1, 2, 10, 5, "L");
+         GoldenLine(pp, 10, 5, 10, 20, "L");
      },
      {0, 0, 0}},
     {"plain",
@@ -201,8 +201,8 @@ const Mode Modes[] = {
          Layer(pp, "WERKSTK_19");
          Layer(pp, "Z19F4000");
          Layer(pp, "CLAMEX_9_5");
-         Line(pp, 300, 200, 200, 200, "CLAMEX_9_5");
-         Line(pp, 400, 100, 400, 300, "CLAMEX_9_5");
+         GoldenLine(pp, 300, 200, 200, 200, "CLAMEX_9_5");
+         GoldenLine(pp, 400, 100, 400, 300, "CLAMEX_9_5");
          Poly(pp, "Z19F4000", true, {{150, 50, 0}, {450, 50, 0}, {450, 350, 0}, {150, 350, 0}});
      },
      {0, 0, 0},

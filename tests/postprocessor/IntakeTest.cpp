@@ -9,7 +9,7 @@ namespace {
 
 using PP = PostProcessor;
 
-void Line(PP& pp, double x1, double y1, double x2, double y2, const std::string& layer = "L")
+void IntakeLine(PP& pp, double x1, double y1, double x2, double y2, const std::string& layer = "L")
 {
     pp.GCaddLine(DL_LineData(x1, y1, 0, x2, y2, 0), layer);
 }
@@ -43,8 +43,8 @@ TEST_P(JoinTable, SecondLineJoinsOrStartsASegment)
 {
     const JoinCase& c = GetParam();
     PP pp;
-    Line(pp, 0, 0, 10, 0);
-    Line(pp, c.x1, c.y1, c.x2, c.y2);
+    IntakeLine(pp, 0, 0, 10, 0);
+    IntakeLine(pp, c.x1, c.y1, c.x2, c.y2);
     ASSERT_EQ(Segs(pp).size(), static_cast<std::size_t>(c.segments));
     const auto& el = Segs(pp)[0].m_elements;
     if (c.segments == 1) {
@@ -72,28 +72,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, JoinTable,
 TEST(Intake, FirstSegmentInIndexOrderWinsAndTestOrderDecides)
 {
     PP pp;
-    Line(pp, 0, 0, 0, 10);   // segment 0 begins at (0,0)
-    Line(pp, 0, 0.5, 5, 5);  // unrelated: segment 1
-    Line(pp, 0, 0, -10, -1); // begins at (0,0) too: reversed onto segment 0
+    IntakeLine(pp, 0, 0, 0, 10);   // segment 0 begins at (0,0)
+    IntakeLine(pp, 0, 0.5, 5, 5);  // unrelated: segment 1
+    IntakeLine(pp, 0, 0, -10, -1); // begins at (0,0) too: reversed onto segment 0
     ASSERT_EQ(Segs(pp).size(), 2u);
     EXPECT_EQ(Segs(pp)[0].m_elements.size(), 2u);
 
     // A line whose end meets a begin and whose start meets the same
     // segment's end goes to the front (the first test).
     PP loop;
-    Line(loop, 0, 0, 10, 0);
-    Line(loop, 10, 0, 0, 0);
+    IntakeLine(loop, 0, 0, 10, 0);
+    IntakeLine(loop, 10, 0, 0, 0);
     ASSERT_EQ(Segs(loop).size(), 1u);
     EXPECT_DOUBLE_EQ(Segs(loop)[0].m_elements.front().m_start.x, 10);
 
     // Two open segments whose begins coincide with the new line's end: the
     // lower index takes it.
     PP three;
-    Line(three, 0, 0, 10, 0);
-    Line(three, 50, 0, 60, 0);
+    IntakeLine(three, 0, 0, 10, 0);
+    IntakeLine(three, 50, 0, 60, 0);
     three.m_layers[0].m_segments[1].m_elements.front().m_start = PP::tPoint(0, 0, 0);
     three.InvalidateChainIndex();
-    Line(three, -5, 0, 0, 0);
+    IntakeLine(three, -5, 0, 0, 0);
     EXPECT_EQ(Segs(three)[0].m_elements.size(), 2u);
     EXPECT_EQ(Segs(three)[1].m_elements.size(), 1u);
 }
@@ -101,7 +101,7 @@ TEST(Intake, FirstSegmentInIndexOrderWinsAndTestOrderDecides)
 TEST(Intake, ArcReversalSwapsEndsAnglesAndDirection)
 {
     PP pp;
-    Line(pp, 10, 0, 20, 0);
+    IntakeLine(pp, 10, 0, 20, 0);
     // Quarter arc around the origin from (10,0) to (0,10): its start meets
     // the segment's begin, so it is reversed and put in front.
     pp.GCaddArc(DL_ArcData(0, 0, 0, 10, 0, 90), "L", false);
@@ -118,7 +118,7 @@ TEST(Intake, ArcReversalSwapsEndsAnglesAndDirection)
 
     // The arc's end meets a begin: front, unreversed.
     PP fwd;
-    Line(fwd, 0, 10, 0, 20);
+    IntakeLine(fwd, 0, 10, 0, 20);
     fwd.GCaddArc(DL_ArcData(0, 0, 0, 10, 0, 90), "L", false);
     EXPECT_FALSE(Segs(fwd)[0].m_elements.front().m_clockwise);
 }
@@ -174,7 +174,7 @@ TEST(Intake, AttachedBulgedPiecesStayArcs)
     };
     for (const Case& c : cases) {
         PP pp;
-        Line(pp, 0, 0, 10, 0);
+        IntakeLine(pp, 0, 0, 10, 0);
         Polyline(pp, c.v, false);
         ASSERT_EQ(Segs(pp).size(), 1u);
         const auto& el = Segs(pp)[0].m_elements;
@@ -201,7 +201,7 @@ TEST(Intake, ClosedPolylineGetsItsClosingPiece)
     EXPECT_EQ(seg.m_elements.back().m_start, PP::tPoint(10, 10, 0));
     EXPECT_EQ(seg.m_elements.back().m_end, PP::tPoint(0, 0, 0));
     // A closed polyline is never joined.
-    Line(pp, 0, 0, -5, 0);
+    IntakeLine(pp, 0, 0, -5, 0);
     EXPECT_EQ(Segs(pp).size(), 2u);
 }
 
@@ -239,7 +239,7 @@ TEST(Intake, CirclesNeverJoinAndMarkTheirTop)
 {
     PP pp;
     pp.GCaddCircle(DL_CircleData(10, 10, 0, 5), "L");
-    Line(pp, 10, 15, 20, 15);
+    IntakeLine(pp, 10, 15, 20, 15);
     ASSERT_EQ(Segs(pp).size(), 2u);
     EXPECT_TRUE(Segs(pp)[0].m_closed);
     const auto& ext = pp.m_layers[0].m_extents;
@@ -265,7 +265,7 @@ TEST(Intake, ClearDropsGeometryAndTheOpenPolyline)
 {
     PP pp;
     pp.m_settings.m_progStart = "G0 X0";
-    Line(pp, 0, 0, 1, 0);
+    IntakeLine(pp, 0, 0, 1, 0);
     pp.GCaddPolyline(DL_PolylineData(2, 0, 0, 0), "L", false, 0);
     pp.GCaddVertex(DL_VertexData(0, 0, 0, 0));
     pp.PPClear();

@@ -10,7 +10,7 @@ namespace {
 
 using PP = PostProcessor;
 
-void Line(PP& pp, double x1, double y1, double x2, double y2, const std::string& layer = "L")
+void OptLine(PP& pp, double x1, double y1, double x2, double y2, const std::string& layer = "L")
 {
     pp.GCaddLine(DL_LineData(x1, y1, 0, x2, y2, 0), layer);
 }
@@ -33,9 +33,9 @@ void TwoSegments(PP& pp, PP::tPoint a1, PP::tPoint a2, PP::tPoint b1, PP::tPoint
 TEST(Optimize, ThreeLinesBecomeOneSegment)
 {
     PP pp;
-    Line(pp, 0, 0, 10, 0);
-    Line(pp, 20, 0, 30, 0);
-    Line(pp, 10, 0, 20, 0);
+    OptLine(pp, 0, 0, 10, 0);
+    OptLine(pp, 20, 0, 30, 0);
+    OptLine(pp, 10, 0, 20, 0);
     ASSERT_EQ(pp.m_layers[0].m_segments.size(), 2u);
     EXPECT_EQ(pp.m_layers[0].m_segments[0].m_elements.size(), 2u);
     pp.OptimizeAllSegments();
@@ -101,7 +101,7 @@ TEST(Optimize, CirclesStayAndEmptyLayersAreDisabled)
     pp.GCaddCircle(DL_CircleData(0, 0, 0, 5), "C");
     pp.GetLayerIndex("Empty");
     const int disabledOnly = pp.GetLayerIndex("D");
-    Line(pp, 0, 0, 1, 0, "D");
+    OptLine(pp, 0, 0, 1, 0, "D");
     pp.m_layers[disabledOnly].m_segments[0].m_enabled = false;
     pp.OptimizeAllSegments();
     EXPECT_TRUE(pp.m_layers[0].m_segments[0].m_enabled);
@@ -217,8 +217,8 @@ TEST(Extents, OffsetModesAndScale)
 TEST(Extents, DisabledLayersDoNotCountAndUnknownModeKeepsTheOffset)
 {
     PP pp;
-    Line(pp, 0, 0, 10, 10, "A");
-    Line(pp, -50, -50, 100, 100, "B");
+    OptLine(pp, 0, 0, 10, 10, "A");
+    OptLine(pp, -50, -50, 100, 100, "B");
     pp.GCaddPoint(DL_PointData(1, 1, 0), "B", 0);
     pp.m_layers[1].m_params.m_enabled = false;
     pp.m_settings.m_offsetMode = 1;

@@ -18,7 +18,7 @@ namespace {
 
 using PP = PostProcessor;
 
-void Line(PP& pp, double x1, double y1, double x2, double y2, const std::string& layer = "L")
+void WriterLine(PP& pp, double x1, double y1, double x2, double y2, const std::string& layer = "L")
 {
     pp.GCaddLine(DL_LineData(x1, y1, 0, x2, y2, 0), layer);
 }
@@ -44,8 +44,8 @@ TEST_F(Writer, PlainJobOfTwoLines)
 {
     PP pp;
     PlainLayer(pp);
-    Line(pp, 1, 2, 10, 5);
-    Line(pp, 10, 5, 10, 20);
+    WriterLine(pp, 1, 2, 10, 5);
+    WriterLine(pp, 10, 5, 10, 20);
     const std::string expected = "(Dodizor2 Import Filter)\n"
                                  "(Filter Version: 1.00)\n"
                                  "(converted from: " +
@@ -90,7 +90,7 @@ TEST_F(Writer, NothingToCutWritesNoProgramAndSaysWhy)
         PP pp;
         if (anyLayer) {
             PlainLayer(pp);
-            Line(pp, 0, 0, 1, 0);
+            WriterLine(pp, 0, 0, 1, 0);
             pp.m_layers[0].m_params.m_enabled = false;
         }
         EXPECT_FALSE(pp.WriteNcFile(Source(), false, 0));
@@ -120,8 +120,8 @@ TEST_P(PassTable, PassCountStepAndRamp)
     pp.m_settings.m_passInfeed = c.infeed;
     pp.m_settings.m_laserMode = c.laser;
     pp.m_settings.m_rampAngle = c.ramp;
-    Line(pp, 0, 0, 100, 0);
-    Line(pp, 100, 0, 100, 100);
+    WriterLine(pp, 0, 0, 100, 0);
+    WriterLine(pp, 100, 0, 100, 100);
     const std::string text = Write(pp);
     char comment[200];
     std::snprintf(comment, sizeof comment, "Zustellung: %.3fmm)\n(Anfahrtsrampe: %.3fmm, Durchgänge: %d)", c.step,
@@ -187,7 +187,7 @@ TEST_F(Writer, OpenContourLiftsBeforeReturningToItsStart)
     PlainLayer(pp);
     pp.m_layers[0].m_params.m_zDepth = -6;
     pp.m_settings.m_passInfeed = 2;
-    Line(pp, 0, 0, 50, 0);
+    WriterLine(pp, 0, 0, 50, 0);
     const std::string body = Body(Write(pp));
     const auto second = body.find("(2. Pass auf: -4.000)\n");
     ASSERT_NE(second, std::string::npos);
@@ -260,8 +260,8 @@ TEST_F(Writer, ALargeProgramIsWrittenInPartsAndRefusedWhole)
     PlainLayer(pp, "B");
     pp.m_layers[1].m_params.m_zDepth = -50;
     for (int i = 0; i < 20000; ++i)
-        Line(pp, i * 3, 0, i * 3 + 1, 1, "A");
-    Line(pp, 0, 50, 1, 50, "B");
+        WriterLine(pp, i * 3, 0, i * 3 + 1, 1, "A");
+    WriterLine(pp, 0, 50, 1, 50, "B");
     const std::string whole = Write(pp);
     ASSERT_GT(whole.size(), std::size_t{3} << 20);
     std::istringstream lines(whole);
@@ -297,11 +297,11 @@ TEST_F(Writer, ToolChangesOnlyWhenTheToolChanges)
     PlainLayer(pp, "B");
     PlainLayer(pp, "C");
     pp.m_layers[2].m_params.m_tool = 2;
-    Line(pp, 0, 0, 1, 0, "A");
-    Line(pp, 5, 0, 6, 0, "B");
-    Line(pp, 7, 0, 8, 0, "C");
+    WriterLine(pp, 0, 0, 1, 0, "A");
+    WriterLine(pp, 5, 0, 6, 0, "B");
+    WriterLine(pp, 7, 0, 8, 0, "C");
     // A segment with its own tool.
-    Line(pp, 20, 0, 21, 0, "C");
+    WriterLine(pp, 20, 0, 21, 0, "C");
     auto& own = pp.m_layers[2].m_segments[1];
     own.m_ownValues = true;
     own.m_ownTool = 3;
@@ -319,7 +319,7 @@ TEST_F(Writer, OutsideTextCannotLeaveAComment)
 {
     PP pp;
     PlainLayer(pp, "a)b\nG0 X99(");
-    Line(pp, 0, 0, 1, 0, "a)b\nG0 X99(");
+    WriterLine(pp, 0, 0, 1, 0, "a)b\nG0 X99(");
     const std::string text = Write(pp);
     EXPECT_NE(text.find("(New layer a]b G0 X99[)\n"), std::string::npos) << text;
     // Every line opening a comment closes it on the same line.
@@ -338,7 +338,7 @@ TEST_F(Writer, CustomTextsReplaceThePreambleAndTheEnd)
 {
     PP pp;
     PlainLayer(pp);
-    Line(pp, 0, 0, 1, 0);
+    WriterLine(pp, 0, 0, 1, 0);
     pp.m_settings.m_progStart = "G0 Z50";
     pp.m_settings.m_progEnd = "M30";
     const std::string text = Write(pp);
@@ -352,7 +352,7 @@ TEST_F(Writer, AppendAddsWithoutPercentLine)
 {
     PP pp;
     PlainLayer(pp);
-    Line(pp, 0, 0, 1, 0);
+    WriterLine(pp, 0, 0, 1, 0);
     {
         std::ofstream out(Source() + ".nc");
         out << "%\nG0 X0\n";
@@ -367,7 +367,7 @@ TEST_F(Writer, FailingWriteKeepsTheOldFile)
 {
     PP pp;
     PlainLayer(pp);
-    Line(pp, 0, 0, 1, 0);
+    WriterLine(pp, 0, 0, 1, 0);
     EXPECT_FALSE(pp.WriteNcFile(m_folder.Path() + "/missing/part.dxf", false, 0));
     EXPECT_NE(pp.LastWriteError().find("missing"), std::string::npos);
 
@@ -404,7 +404,7 @@ TEST_F(Writer, CircleLaserAndKnifeEntries)
     PlainLayer(knife);
     knife.SetTangentialMode(true);
     knife.m_layers[0].m_params.m_topOfMaterial = 3;
-    Line(knife, 0, 0, 10, 0);
+    WriterLine(knife, 0, 0, 10, 0);
     const std::string k = Body(Write(knife));
     EXPECT_NE(k.find("M15 R5.0000\n"), std::string::npos) << k;
     EXPECT_NE(k.find("N90 G0 X0.0000 Y0.0000\nN100 M14 P100.0000 Q-2.0000\n"), std::string::npos) << k;
@@ -430,7 +430,7 @@ TEST_F(Writer, StoppedWriteLeavesTheOldFile)
 {
     PP pp;
     PlainLayer(pp);
-    Line(pp, 0, 0, 1, 0);
+    WriterLine(pp, 0, 0, 1, 0);
     const std::string old = PutOldFile();
     StopAtOnce stop;
     pp.BindProgress(&stop);
@@ -481,7 +481,7 @@ TEST_F(Writer, FullDeviceKeepsTheOldFileWhole)
 {
     PP pp;
     PlainLayer(pp);
-    Line(pp, 0, 0, 1, 0);
+    WriterLine(pp, 0, 0, 1, 0);
     const std::string old = PutOldFile();
     for (bool append : {false, true}) {
         bool ok = true;
@@ -516,7 +516,7 @@ TEST_F(Writer, TextsPassThroughTheCatalogue)
 {
     PP pp;
     PlainLayer(pp);
-    Line(pp, 0, 0, 1, 0);
+    WriterLine(pp, 0, 0, 1, 0);
     pp.BindTranslator([](const std::string& english) {
         if (english == "converted from: %s")
             return std::string("umgewandelt aus: %s (Quelle)");

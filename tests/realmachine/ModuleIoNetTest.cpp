@@ -46,7 +46,7 @@ std::string Quoted(const std::string& line, const std::string& key)
     return line.substr(start, line.find('"', start) - start);
 }
 
-std::string Hex(const uint8_t* bytes, int n)
+std::string IoHex(const uint8_t* bytes, int n)
 {
     std::string text;
     for (int i = 0; i < n; ++i) {
@@ -57,7 +57,7 @@ std::string Hex(const uint8_t* bytes, int n)
     return text;
 }
 
-std::string Hex(std::initializer_list<int> bytes)
+std::string IoHex(std::initializer_list<int> bytes)
 {
     std::string text;
     for (int b : bytes) {
@@ -208,15 +208,15 @@ TEST_F(ModuleIoNet, StartUpSendsThePinFunctionsOfTheConfiguration)
         double pwmFreq;
         std::vector<std::string> pairs;
     };
-    const std::vector<std::string> controllerPins = {Hex({32, 22}), Hex({33, 23}), Hex({34, 24}), Hex({35, 25}),
-                                                     Hex({36, 0}),  Hex({37, 0}),  Hex({38, 0}),  Hex({39, 0}),
-                                                     Hex({45, 0}),  Hex({46, 0})};
+    const std::vector<std::string> controllerPins = {IoHex({32, 22}), IoHex({33, 23}), IoHex({34, 24}), IoHex({35, 25}),
+                                                     IoHex({36, 0}),  IoHex({37, 0}),  IoHex({38, 0}),  IoHex({39, 0}),
+                                                     IoHex({45, 0}),  IoHex({46, 0})};
     std::vector<Case> cases = {
-        {"no output 5", 0, 1.0, {Hex({42, 0}), Hex({27, 17}), Hex({31, 37}), Hex({24, 1})}},
+        {"no output 5", 0, 1.0, {IoHex({42, 0}), IoHex({27, 17}), IoHex({31, 37}), IoHex({24, 1})}},
         {"output 5 on pin 17 at the lowest frequency",
          17,
          0.0392,
-         {Hex({27, 0}), Hex({42, 17}), Hex({31, 37}), Hex({24, 1}), Hex({43, 2})}},
+         {IoHex({27, 0}), IoHex({42, 17}), IoHex({31, 37}), IoHex({24, 1}), IoHex({43, 2})}},
     };
     for (Case& c : cases)
         c.pairs.insert(c.pairs.end(), controllerPins.begin(), controllerPins.end());
@@ -287,8 +287,8 @@ TEST_F(ModuleIoNet, ALimitSwitchHaltsTheMoveAndNamesItself)
     auto* controller = dynamic_cast<CorvaneModule*>(m_map.ModuleAt(0));
     const int bit = controller->InputBitOfPin(22);
     const uint32_t esel = 1u << bit;
-    EXPECT_EQ(masks.back(), Hex({0, 0, 0, int(esel & 0xFF), int((esel >> 8) & 0xFF), int(esel >> 16), int(esel & 0xFF),
-                                 int((esel >> 8) & 0xFF), int(esel >> 16)}))
+    EXPECT_EQ(masks.back(), IoHex({0, 0, 0, int(esel & 0xFF), int((esel >> 8) & 0xFF), int(esel >> 16),
+                                   int(esel & 0xFF), int((esel >> 8) & 0xFF), int(esel >> 16)}))
         << "estop-select and its trigger level for limit- X";
 
     // A long move queued in the controller.
@@ -338,7 +338,7 @@ TEST_F(ModuleIoNet, AnInputDrivesAnOutputThroughALogicLineWithinTwoPolls)
     Sync(extension->m_handle);
     std::vector<std::string> outputs = Data(m_extMac, 17);
     ASSERT_GT(outputs.size(), before);
-    EXPECT_EQ(outputs.back(), Hex({extension->OutputBitOfPin(outPin), 1}));
+    EXPECT_EQ(outputs.back(), IoHex({extension->OutputBitOfPin(outPin), 1}));
     EXPECT_TRUE(Io().GetOutputState(160));
 }
 
@@ -369,5 +369,5 @@ TEST_F(ModuleIoNet, TheHandSetTextGoesOutOnceInLatin1)
     const int n = DoriVozevu::FormatDisplayLine("Gr\xF6\xDF"
                                                 "e",
                                                 line); // the Latin-1 text
-    EXPECT_EQ(texts[0], Hex({0x02, 0x01}) + Hex(line, n));
+    EXPECT_EQ(texts[0], IoHex({0x02, 0x01}) + IoHex(line, n));
 }

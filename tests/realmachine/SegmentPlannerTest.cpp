@@ -40,7 +40,7 @@ public:
     bool lastFilterChanged = false;
 };
 
-PlanSegment Line(const AxisVector& from, const AxisVector& to, double vel)
+PlanSegment PlannerLine(const AxisVector& from, const AxisVector& to, double vel)
 {
     PlanSegment s;
     s.end = to;
@@ -69,7 +69,7 @@ protected:
         m_sink.events.clear();
         m_planner.SetPlanPos(points.front());
         for (size_t i = 1; i < points.size(); ++i)
-            m_planner.AddSegment(Line(points[i - 1], points[i], vel), Settings(blending));
+            m_planner.AddSegment(PlannerLine(points[i - 1], points[i], vel), Settings(blending));
         m_sink.events.erase(m_sink.events.begin()); // the polyline start
     }
 
@@ -82,7 +82,7 @@ TEST_F(Planner, FeedOfZeroOrBelowIsRefusedBeforePlanning)
 {
     for (double vel : {0.0, -5.0, std::nan("")}) {
         try {
-            m_planner.AddSegment(Line(AxisVector(), Move({{0, 10.0}}), vel), Settings(true));
+            m_planner.AddSegment(PlannerLine(AxisVector(), Move({{0, 10.0}}), vel), Settings(true));
             ADD_FAILURE() << "no error for feed " << vel;
         } catch (const Error_t& e) {
             EXPECT_EQ(e.GetCode(), -1041);
@@ -94,7 +94,7 @@ TEST_F(Planner, FeedOfZeroOrBelowIsRefusedBeforePlanning)
 
 TEST_F(Planner, FirstSegmentStartsAPolylineAtTheLargestVelocity)
 {
-    m_planner.AddSegment(Line(AxisVector(), Move({{0, 10.0}}), 500.0), Settings(true));
+    m_planner.AddSegment(PlannerLine(AxisVector(), Move({{0, 10.0}}), 500.0), Settings(true));
     EXPECT_EQ(m_sink.Kinds(), "N");
     EXPECT_EQ(m_sink.events[0].value, 100.0);
     EXPECT_EQ(m_sink.lastFilterTime, 0.1);
@@ -103,10 +103,10 @@ TEST_F(Planner, FirstSegmentStartsAPolylineAtTheLargestVelocity)
     EXPECT_EQ(m_planner.GetPending().vel, 100.0);
 
     m_planner.DoLastMove(true);
-    m_planner.AddSegment(Line(Move({{0, 10.0}}), Move({{0, 20.0}}), 50.0), Settings(true));
+    m_planner.AddSegment(PlannerLine(Move({{0, 10.0}}), Move({{0, 20.0}}), 50.0), Settings(true));
     EXPECT_FALSE(m_sink.lastFilterChanged); // same blend time: no new acceleration command
     m_planner.DoLastMove(true);
-    m_planner.AddSegment(Line(Move({{0, 20.0}}), Move({{0, 30.0}}), 50.0), Settings(false));
+    m_planner.AddSegment(PlannerLine(Move({{0, 20.0}}), Move({{0, 30.0}}), 50.0), Settings(false));
     EXPECT_EQ(m_sink.lastFilterTime, 0.0);
     EXPECT_TRUE(m_sink.lastFilterChanged);
 }
@@ -222,7 +222,7 @@ TEST_F(Planner, ArcTailIsCutOnTheCircle)
     arc.vel = 50.0;
     m_planner.SetPlanPos(Move({{0, r}}));
     m_planner.AddSegment(arc, Settings(true));
-    m_planner.AddSegment(Line(arc.end, Move({{1, 30.0}}), 50.0), Settings(true)); // a 90 degree corner
+    m_planner.AddSegment(PlannerLine(arc.end, Move({{1, 30.0}}), 50.0), Settings(true)); // a 90 degree corner
     ASSERT_GE(m_sink.events.size(), 3u);
     const PlanSegment& front = m_sink.events[1].segment;
     const PlanSegment& tail = m_sink.events[2].segment;

@@ -42,7 +42,7 @@ std::vector<ToolShapes::Shape> OwnShapes()
     return shapes;
 }
 
-ToolRecord Tool(int number, int type, double dia, double len)
+ToolRecord MarkerTool(int number, int type, double dia, double len)
 {
     ToolRecord r;
     r.numT = number;
@@ -58,7 +58,7 @@ protected:
     {
         m_marker.SetShapes(OwnShapes());
         // T1 a 12 mm end mill without a length, T3 a 6 x 65 ball nose.
-        m_marker.SetTools(ToolEntries(std::vector<ToolRecord>{Tool(1, 1, 12, 0), Tool(3, 3, 6, 65)}));
+        m_marker.SetTools(ToolEntries(std::vector<ToolRecord>{MarkerTool(1, 1, 12, 0), MarkerTool(3, 3, 6, 65)}));
     }
 
     // Everything the last draw put on screen, in view space (camera is identity).
@@ -143,9 +143,9 @@ TEST_F(ShapeMarkerTest, SpinTurnsAboutTheToolAxis)
 TEST_F(ShapeMarkerTest, ToolTableChangeKeepsTheToolInUse)
 {
     m_marker.SetCurrentTool(3);
-    m_marker.SetTools(ToolEntries(std::vector<ToolRecord>{Tool(2, 1, 6, 65), Tool(3, 4, 6, 65)}));
+    m_marker.SetTools(ToolEntries(std::vector<ToolRecord>{MarkerTool(2, 1, 6, 65), MarkerTool(3, 4, 6, 65)}));
     EXPECT_EQ(m_marker.CurrentIndex(), 2);
-    m_marker.SetTools(ToolEntries(std::vector<ToolRecord>{Tool(2, 1, 6, 65)}));
+    m_marker.SetTools(ToolEntries(std::vector<ToolRecord>{MarkerTool(2, 1, 6, 65)}));
     EXPECT_EQ(m_marker.CurrentIndex(), 0) << "the tool left the table";
 }
 

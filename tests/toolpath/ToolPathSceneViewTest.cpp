@@ -17,7 +17,7 @@
 
 namespace {
 
-int Lit(const wxImage& img, const wxPoint& at, int radius)
+int LitPixel(const wxImage& img, const wxPoint& at, int radius)
 {
     int n = 0;
     for (int dy = -radius; dy <= radius; ++dy)
@@ -60,7 +60,7 @@ TEST_F(ToolPathSceneViewTest, LogoScreenShowsTheLogoAcrossTheWidth)
     const wxImage img = Frame();
     ASSERT_TRUE(m_view->Frames().LogoShown());
     const int mid = img.GetHeight() / 2;
-    EXPECT_GT(Lit(img, wxPoint(img.GetWidth() / 2, mid), 3), 40) << "the logo's centre";
+    EXPECT_GT(LitPixel(img, wxPoint(img.GetWidth() / 2, mid), 3), 40) << "the logo's centre";
     // The widest step, below the middle, reaches both sides.
     int left = 0, right = 0;
     for (int y = mid; y < img.GetHeight(); ++y) {
@@ -69,7 +69,7 @@ TEST_F(ToolPathSceneViewTest, LogoScreenShowsTheLogoAcrossTheWidth)
     }
     EXPECT_GT(left, 10);
     EXPECT_GT(right, 10);
-    EXPECT_EQ(Lit(img, wxPoint(img.GetWidth() / 2, 4), 3), 0) << "flat: nothing at the top";
+    EXPECT_EQ(LitPixel(img, wxPoint(img.GetWidth() / 2, 4), 3), 0) << "flat: nothing at the top";
     const wxColour c(img.GetRed(img.GetWidth() / 2, mid), img.GetGreen(img.GetWidth() / 2, mid),
                      img.GetBlue(img.GetWidth() / 2, mid));
     EXPECT_GT(c.Green(), c.Red() + 20) << "material 1 is green";
@@ -158,14 +158,14 @@ TEST_F(ToolPathSceneViewTest, ShadedMachineWithRedKeepoutUntilSwitchedOff)
     EXPECT_GE(red(shaded), 25) << "the keep-out box's far edge";
     // The floor's checker tiles fill the box away from the program.
     const wxPoint floor = Project(P(-30, 70, 0));
-    EXPECT_GT(Lit(shaded, floor, 2), 20);
+    EXPECT_GT(LitPixel(shaded, floor, 2), 20);
 
     m_view->SetMenuPopup([](wxMenu& menu, const wxPoint&) { menu.SendEvent(ViewMenu::IdMachine); });
     m_view->ShowViewMenu(wxPoint(10, 10));
     ASSERT_FALSE(gui.showMachine);
     const wxImage hidden = Frame();
     EXPECT_EQ(red(hidden), 0);
-    EXPECT_EQ(Lit(hidden, floor, 2), 0);
+    EXPECT_EQ(LitPixel(hidden, floor, 2), 0);
 }
 
 TEST_F(ToolPathSceneViewTest, ToolMarkerIsTheShapeOfTheToolInUse)
@@ -185,15 +185,15 @@ TEST_F(ToolPathSceneViewTest, ToolMarkerIsTheShapeOfTheToolInUse)
     // From above, a disc of 12 pixels around the tool at (50, 25).
     const wxPoint at = Project(P(50, 25, 0));
     for (const wxPoint d : {wxPoint(0, 0), wxPoint(4, 0), wxPoint(-4, 0), wxPoint(0, 4), wxPoint(0, -4)})
-        EXPECT_GT(Lit(img, at + d, 1), 6) << d.x << "," << d.y;
+        EXPECT_GT(LitPixel(img, at + d, 1), 6) << d.x << "," << d.y;
     for (const wxPoint d : {wxPoint(9, 0), wxPoint(-9, 0), wxPoint(0, 9), wxPoint(0, -9)})
-        EXPECT_EQ(Lit(img, at + d, 1), 0) << d.x << "," << d.y;
+        EXPECT_EQ(LitPixel(img, at + d, 1), 0) << d.x << "," << d.y;
 
     m_view->SetCurrentTool(0); // no tool in the spindle: no marker
     const wxImage none = Frame();
     // Away from the program's first move, which leaves the tool to the left.
-    EXPECT_EQ(Lit(none, at + wxPoint(4, 0), 1), 0);
-    EXPECT_EQ(Lit(none, at + wxPoint(0, 4), 1), 0);
+    EXPECT_EQ(LitPixel(none, at + wxPoint(4, 0), 1), 0);
+    EXPECT_EQ(LitPixel(none, at + wxPoint(0, 4), 1), 0);
 }
 
 TEST_F(ToolPathSceneViewTest, HoleJobModelHangsFromTheWorkOrigin)
@@ -229,11 +229,11 @@ TEST_F(ToolPathSceneViewTest, HoleJobModelHangsFromTheWorkOrigin)
     const wxImage img = Frame();
     // Work origin (-60, -30) moved by -40 in X: the block covers X -100..-60, Y -30..-10.
     const wxPoint inside = Project(P(-80, -20, 0));
-    ASSERT_GT(Lit(img, inside, 2), 20);
+    ASSERT_GT(LitPixel(img, inside, 2), 20);
     EXPECT_GT(img.GetRed(inside.x, inside.y), img.GetGreen(inside.x, inside.y) + 20) << "material 16 is red";
-    EXPECT_EQ(Lit(img, Project(P(-50, -20, 0)), 2), 0);
-    EXPECT_EQ(Lit(img, Project(P(-110, -20, 0)), 2), 0);
-    EXPECT_EQ(Lit(img, Project(P(-80, -3, 0)), 2), 0);
+    EXPECT_EQ(LitPixel(img, Project(P(-50, -20, 0)), 2), 0);
+    EXPECT_EQ(LitPixel(img, Project(P(-110, -20, 0)), 2), 0);
+    EXPECT_EQ(LitPixel(img, Project(P(-80, -3, 0)), 2), 0);
 }
 
 TEST_F(ToolPathSceneViewTest, TiltedSurfaceMapIsDrawnAndARefusedGridIsNot)
@@ -246,12 +246,12 @@ TEST_F(ToolPathSceneViewTest, TiltedSurfaceMapIsDrawnAndARefusedGridIsNot)
     Show({{P(0, 0, 0), false}});
     ZoomOneToOne();
     const wxImage img = Frame();
-    EXPECT_GT(Lit(img, Project(P(-50, -40, 0)), 3), 30);
-    EXPECT_EQ(Lit(img, Project(P(-90, -40, 0)), 2), 0) << "outside the grid";
+    EXPECT_GT(LitPixel(img, Project(P(-50, -40, 0)), 3), 30);
+    EXPECT_EQ(LitPixel(img, Project(P(-90, -40, 0)), 2), 0) << "outside the grid";
 
     grid.pop_back();
     EXPECT_FALSE(m_view->SetSurface(4, 4, grid));
-    EXPECT_EQ(Lit(Frame(), Project(P(-50, -40, 0)), 3), 0);
+    EXPECT_EQ(LitPixel(Frame(), Project(P(-50, -40, 0)), 3), 0);
 }
 
 namespace {

@@ -4,7 +4,7 @@
 
 namespace {
 
-ToolRecord Tool(int type, const std::string& name = "")
+ToolRecord FormTool(int type, const std::string& name = "")
 {
     ToolRecord t;
     t.numT = 4;
@@ -39,7 +39,7 @@ TEST(ToolDataForm, AutomaticNamePerToolClass)
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.expected);
-        ToolDataForm form(Tool(c.type), c.toolClass);
+        ToolDataForm form(FormTool(c.type), c.toolClass);
         for (const auto& [field, text] : c.typed)
             form.FieldChanged(field, text);
         EXPECT_EQ(form.DescribeTool(), c.expected);
@@ -48,27 +48,27 @@ TEST(ToolDataForm, AutomaticNamePerToolClass)
 
 TEST(ToolDataForm, TypeChangesTheNameAndUnknownTypesOpenAsCustom)
 {
-    ToolDataForm form(Tool(25), 0);
+    ToolDataForm form(FormTool(25), 0);
     EXPECT_EQ(form.Copy().type, 0);
     EXPECT_EQ(form.DescribeTool(), "custom D=0.0 L=0.0");
     form.TypeSelected(3);
     EXPECT_EQ(form.DescribeTool(), "ball nose D=0.0 L=0.0");
     EXPECT_EQ(form.ReadBack(form.Shown()).type, 3);
-    ToolDataForm unchanged(Tool(25), 0);
+    ToolDataForm unchanged(FormTool(25), 0);
     EXPECT_EQ(unchanged.ReadBack(unchanged.Shown()).type, 0);
 }
 
 TEST(ToolDataForm, AutomaticStartsOnlyForAnEmptyOrExactName)
 {
-    EXPECT_TRUE(ToolDataForm(Tool(1, ""), 0).StartsAutomatic());
-    EXPECT_TRUE(ToolDataForm(Tool(1, "end mill D=0.0 L=0.0"), 0).StartsAutomatic());
-    EXPECT_FALSE(ToolDataForm(Tool(1, "End mill D=0.0 L=0.0"), 0).StartsAutomatic());
-    EXPECT_FALSE(ToolDataForm(Tool(1, "my cutter"), 0).StartsAutomatic());
+    EXPECT_TRUE(ToolDataForm(FormTool(1, ""), 0).StartsAutomatic());
+    EXPECT_TRUE(ToolDataForm(FormTool(1, "end mill D=0.0 L=0.0"), 0).StartsAutomatic());
+    EXPECT_FALSE(ToolDataForm(FormTool(1, "End mill D=0.0 L=0.0"), 0).StartsAutomatic());
+    EXPECT_FALSE(ToolDataForm(FormTool(1, "my cutter"), 0).StartsAutomatic());
 }
 
 TEST(ToolDataForm, ShownTextsRoundTripTheRecord)
 {
-    ToolRecord t = Tool(2, "Drill");
+    ToolRecord t = FormTool(2, "Drill");
     t.dia1 = 3.175;
     t.len1 = 6;
     t.maxRpm = 24000;
@@ -104,7 +104,7 @@ TEST(ToolDataForm, ShownTextsRoundTripTheRecord)
 TEST(ToolDataForm, MaterialTablesReadField7AsText)
 {
     for (int cls : {1, 2}) {
-        ToolRecord t = Tool(15);
+        ToolRecord t = FormTool(15);
         t.maxRpm = 5000;
         t.material = "Steel";
         ToolDataForm form(t, cls);
@@ -123,7 +123,7 @@ TEST(ToolDataForm, OrientationVectorFollowsTheChoice)
         int orient;
         double x, y, z;
     } cases[] = {{0, 0, 0, 1}, {1, 1, 0, 0}, {2, -1, 0, 0}, {3, 0, 1, 0}, {4, 0, -1, 0}};
-    ToolDataForm form(Tool(1), 0);
+    ToolDataForm form(FormTool(1), 0);
     for (const auto& c : cases) {
         ToolDataForm::Texts texts = form.Shown();
         texts.toolOrient = c.orient;
@@ -137,7 +137,7 @@ TEST(ToolDataForm, OrientationVectorFollowsTheChoice)
 
 TEST(ToolDataForm, NumbersAreClampedAsLeavingTheFieldWould)
 {
-    ToolDataForm form(Tool(1), 1);
+    ToolDataForm form(FormTool(1), 1);
     ToolDataForm::Texts texts = form.Shown();
     texts.number = "0";
     texts.place = "12345";
@@ -152,14 +152,14 @@ TEST(ToolDataForm, NumbersAreClampedAsLeavingTheFieldWould)
     EXPECT_EQ(back.defaultS, 10000);
     EXPECT_EQ(back.offset.y, -99999.9);
     EXPECT_EQ(back.SW_fm, 0);
-    ToolDataForm milling(Tool(1), 0);
+    ToolDataForm milling(FormTool(1), 0);
     texts.fields[4] = "20000";
     EXPECT_EQ(milling.ReadBack(texts).defaultS, 20000);
 }
 
 TEST(ToolDataForm, ChoiceNamingNoItemKeepsTheStoredValue)
 {
-    ToolRecord t = Tool(1);
+    ToolRecord t = FormTool(1);
     t.altSpindle = 1;
     t.altZaxis = 7;
     t.toolOrient = 9;

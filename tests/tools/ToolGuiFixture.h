@@ -5,6 +5,7 @@
 #include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
 #include "support/gui/GuiTest.h"
+#include "support/gui/NamedControls.h"
 
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
@@ -32,12 +33,7 @@ protected:
     ToolTable m_table;
 };
 
-template <class T> T* Find(wxWindow& top, const char* name)
-{
-    T* w = dynamic_cast<T*>(wxWindow::FindWindowByName(name, &top));
-    EXPECT_NE(w, nullptr) << "no control " << name;
-    return w;
-}
+using NamedControls::Find;
 
 // Types into a field as the operator does: the text changes with an event.
 inline void Type(wxWindow& top, const char* name, const std::string& text)

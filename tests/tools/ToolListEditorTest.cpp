@@ -54,7 +54,7 @@ private:
     std::deque<Answer> m_answers;
 };
 
-ToolRecord Tool(int t, int p, const std::string& name)
+ToolRecord EditorTool(int t, int p, const std::string& name)
 {
     ToolRecord r;
     r.numT = t;
@@ -79,9 +79,9 @@ class ToolListEditorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_table.AddTool(Tool(1, 0, "one"));
-        m_table.AddTool(Tool(2, 0, "two"));
-        m_table.AddTool(Tool(4, 2, "four"));
+        m_table.AddTool(EditorTool(1, 0, "one"));
+        m_table.AddTool(EditorTool(2, 0, "two"));
+        m_table.AddTool(EditorTool(4, 2, "four"));
     }
     void TearDown() override { EXPECT_TRUE(m_prompts.Done()) << "the script expected more questions"; }
     std::string Name(int t, int p)
@@ -191,8 +191,8 @@ TEST_F(ToolListEditorTest, NothingChangesUntilATableChange)
 TEST(ToolListEditorAtc, MovesToThePlaceOrTheNumberThenRunsM61)
 {
     RecordingChanger changer;
-    ToolListEditor::MoveAtc(Tool(7, 3, ""), changer);
-    ToolListEditor::MoveAtc(Tool(7, 0, ""), changer);
+    ToolListEditor::MoveAtc(EditorTool(7, 3, ""), changer);
+    ToolListEditor::MoveAtc(EditorTool(7, 0, ""), changer);
     EXPECT_EQ(changer.calls, (std::vector<std::string>{"#0=3", "M61", "#0=7", "M61"}));
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-ToolRecord Tool(int t, int p, const std::string& name, int type = 1, double dia1 = 0)
+ToolRecord RowTool(int t, int p, const std::string& name, int type = 1, double dia1 = 0)
 {
     return MakeTool(t, p, name, type, dia1);
 }
@@ -26,8 +26,8 @@ std::string Order(const std::vector<ToolListRow>& rows)
 }
 
 const std::vector<ToolRecord> kTools = {
-    Tool(1, 0, "beta", 3, 6),  Tool(2, 0, "Zeta", 0, 3),  Tool(3, -1, "alpha", 19, 6),
-    Tool(3, 0, "Alpha", 2, 1), Tool(5, 2, "gamma", 3, 6), Tool(7, 1, "delta", 1, 0.5),
+    RowTool(1, 0, "beta", 3, 6),  RowTool(2, 0, "Zeta", 0, 3),  RowTool(3, -1, "alpha", 19, 6),
+    RowTool(3, 0, "Alpha", 2, 1), RowTool(5, 2, "gamma", 3, 6), RowTool(7, 1, "delta", 1, 0.5),
 };
 
 TEST(ToolListRow, SortsAscendingByColumnWithTiesByNumber)
@@ -52,7 +52,7 @@ TEST(ToolListRow, SortsAscendingByColumnWithTiesByNumber)
 
 TEST(ToolListRow, SortValueOfEachColumn)
 {
-    ToolRecord t = Tool(9, 4, "x", 6);
+    ToolRecord t = RowTool(9, 4, "x", 6);
     t.len2 = 2.5;
     t.useTime = 30;
     const struct {
@@ -65,8 +65,8 @@ TEST(ToolListRow, SortValueOfEachColumn)
 
 TEST(ToolListRow, CompareIsStrict)
 {
-    const ToolListRow a{3, Tool(1, 0, "same")};
-    const ToolListRow b{3, Tool(2, 0, "same")};
+    const ToolListRow a{3, RowTool(1, 0, "same")};
+    const ToolListRow b{3, RowTool(2, 0, "same")};
     EXPECT_TRUE(SortCompare(b, a));
     EXPECT_FALSE(SortCompare(a, b));
     EXPECT_FALSE(SortCompare(a, a));

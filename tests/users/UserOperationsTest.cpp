@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::string NoRights =
+const std::string kNoRightsText =
     "You have no rights for this operation. Please tryto login as different user or administrator.";
 
 // Custom users: 6 "Six" (level 3, no password), 7 "Boss" (level 2, "b"),
@@ -45,7 +45,7 @@ TEST_F(UserOperationsTest, DeleteRefusesBuiltInUsersTheCurrentUserAndMorePrivile
     const Case cases[] = {
         {"Boss", "b", "Default User", "The default users can\xC2\xB4t be deleted."},
         {"Boss", "b", "Boss", "The actual user can\xC2\xB4t be deleted."},
-        {"Six", "", "Boss", NoRights.c_str()},
+        {"Six", "", "Boss", kNoRightsText.c_str()},
         {"Clerk", "c", "Boss", nullptr},
     };
     for (const Case& c : cases) {
@@ -111,7 +111,7 @@ TEST_F(UserOperationsTest, RenameNeedsTheRightAndKeepsMorePrivilegedUsers)
     ASSERT_TRUE(LoginAs("Six", ""));
     m_prompt.messages.clear();
     EXPECT_FALSE(Users().RenameUser(Index("Six")));
-    EXPECT_EQ(m_prompt.messages, std::vector<std::string>{NoRights});
+    EXPECT_EQ(m_prompt.messages, std::vector<std::string>{kNoRightsText});
 
     ASSERT_TRUE(LoginAs("Clerk", "c"));
     m_prompt.messages.clear();
@@ -210,7 +210,7 @@ TEST_F(UserOperationsTest, ChangePasswordRules)
     ASSERT_TRUE(LoginAs("Six", ""));
     m_prompt.messages.clear();
     EXPECT_FALSE(Users().ChangePassword(Index("Six")));
-    EXPECT_EQ(m_prompt.messages, std::vector<std::string>{NoRights});
+    EXPECT_EQ(m_prompt.messages, std::vector<std::string>{kNoRightsText});
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 

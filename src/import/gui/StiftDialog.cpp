@@ -21,7 +21,7 @@ namespace {
 
 using NumberField::Value;
 
-wxString Number(double v)
+wxString PenNumberText(double v)
 {
     return NumberField::Text(v);
 }
@@ -78,7 +78,7 @@ void StiftDialog::Fill(const HpglPenForm& f)
 {
     m_active->SetValue(f.active);
     const auto put = [](wxTextCtrl* t, const HpglPenForm::Field& v) {
-        t->ChangeValue(Number(v.value));
+        t->ChangeValue(PenNumberText(v.value));
         t->Enable(v.enabled);
     };
     put(m_zDepth, f.zDepth);

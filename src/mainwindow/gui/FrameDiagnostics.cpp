@@ -21,7 +21,7 @@ namespace {
 
 constexpr int PlasmaCutter = 5;
 
-template <class T> T* Find(wxWindow& root, const char* name)
+template <class T> T* FindDiagnosticsControl(wxWindow& root, const char* name)
 {
     return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &root));
 }
@@ -39,9 +39,11 @@ void Fill(wxCheckListBox& list, const std::vector<DiagnosticsIoModel::Row>& rows
 } // namespace
 
 FrameDiagnostics::FrameDiagnostics(wxWindow& root, GUI_Handler& handler, Sources sources)
-    : m_handler(handler), m_sources(std::move(sources)), m_inputs(Find<wxCheckListBox>(root, "ID_CHECKLISTBOX2")),
-      m_outputs(Find<wxCheckListBox>(root, "ID_CHECKLISTBOX1")), m_partCount(Find<wxTextCtrl>(root, "ID_TEXTCTRL4")),
-      m_bufferGauge(Find<wxGauge>(root, "ID_GAUGE1")), m_counter([this](const std::string& text) {
+    : m_handler(handler), m_sources(std::move(sources)),
+      m_inputs(FindDiagnosticsControl<wxCheckListBox>(root, "ID_CHECKLISTBOX2")),
+      m_outputs(FindDiagnosticsControl<wxCheckListBox>(root, "ID_CHECKLISTBOX1")),
+      m_partCount(FindDiagnosticsControl<wxTextCtrl>(root, "ID_TEXTCTRL4")),
+      m_bufferGauge(FindDiagnosticsControl<wxGauge>(root, "ID_GAUGE1")), m_counter([this](const std::string& text) {
           if (m_partCount)
               m_partCount->ChangeValue(wxString::FromUTF8(text));
       })
@@ -58,7 +60,7 @@ FrameDiagnostics::FrameDiagnostics(wxWindow& root, GUI_Handler& handler, Sources
         m_outputs->Bind(wxEVT_CHECKLISTBOX, [this](wxCommandEvent& e) { OnOutputTicked(e.GetInt()); });
         m_outputs->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& e) { OnOutputDoubleClicked(e.GetInt()); });
     }
-    if (auto* reset = Find<wxButton>(root, "ID_BUTTON11")) {
+    if (auto* reset = FindDiagnosticsControl<wxButton>(root, "ID_BUTTON11")) {
         reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ResetPartCount(); });
         reset->Enable();
     }

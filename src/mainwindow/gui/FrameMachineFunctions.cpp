@@ -25,7 +25,7 @@
 namespace {
 constexpr int HomingRight = 11020000;
 
-template <class T> T* Find(wxWindow& root, const char* name)
+template <class T> T* FindFunctionControl(wxWindow& root, const char* name)
 {
     return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &root));
 }
@@ -59,7 +59,7 @@ void FrameMachineFunctions::BindControls()
         {"ID_TOGGLEBUTTON3", 8, K::KeyFlood},      {"ID_TOGGLEBUTTON15", 8, K::KeyFlood},
     };
     for (const auto& t : toggles) {
-        auto* button = Find<wxToggleButton>(m_parts.frame, t.name);
+        auto* button = FindFunctionControl<wxToggleButton>(m_parts.frame, t.name);
         if (!button)
             continue;
         const int m = t.m;
@@ -75,14 +75,14 @@ void FrameMachineFunctions::BindControls()
          {K::KeySpindleCw, K::KeyTorch, K::KeySpindleCcw, K::KeyMist, K::KeyFlood, K::KeyToolChange, K::KeyHomeAll})
         m_parts.handler.EnableControls(key, true);
     for (const char* name : {"ID_BUTTON1", "ID_BUTTON13"})
-        if (auto* button = Find<wxButton>(m_parts.frame, name))
+        if (auto* button = FindFunctionControl<wxButton>(m_parts.frame, name))
             button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChangeToolButton(); });
     // "Home all" of the Jog/Setup and of the Diagnostics page.
     for (const char* name : {"ID_BUTTON14", "ID_BUTTON3"})
-        if (auto* homeAll = Find<wxButton>(m_parts.frame, name))
+        if (auto* homeAll = FindFunctionControl<wxButton>(m_parts.frame, name))
             homeAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { HomeAxis(-1); });
-    auto* list = Find<wxListCtrl>(m_parts.frame, "ID_LISTCTRL5");
-    auto* invoke = Find<wxButton>(m_parts.frame, "ID_BUTTON6");
+    auto* list = FindFunctionControl<wxListCtrl>(m_parts.frame, "ID_LISTCTRL5");
+    auto* invoke = FindFunctionControl<wxButton>(m_parts.frame, "ID_BUTTON6");
     if (list && invoke) {
         invoke->Enable();
         invoke->Bind(wxEVT_BUTTON, [this, list](wxCommandEvent&) {
@@ -91,7 +91,7 @@ void FrameMachineFunctions::BindControls()
                 m_commands->InvokeUserMacro(static_cast<int>(list->GetItemData(row)) + 1);
         });
     }
-    if (auto* abort = Find<wxButton>(m_parts.frame, "ID_BUTTON10")) {
+    if (auto* abort = FindFunctionControl<wxButton>(m_parts.frame, "ID_BUTTON10")) {
         abort->Enable();
         abort->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_parts.session.AbortMdi(); });
     }
@@ -123,7 +123,7 @@ void FrameMachineFunctions::ToggleThc()
 
 void FrameMachineFunctions::FillUserMacroList(wxWindow& frame)
 {
-    auto* list = Find<wxListCtrl>(frame, "ID_LISTCTRL5");
+    auto* list = FindFunctionControl<wxListCtrl>(frame, "ID_LISTCTRL5");
     if (!list)
         return;
     list->DeleteAllItems();

@@ -20,7 +20,7 @@ namespace {
 const char* const OffsetChoices[] = {"ID_CHOICE1", "ID_CHOICE2", "ID_CHOICE3", "ID_CHOICE4"};
 const char* const LengthToggles[] = {"ID_TOGGLEBUTTON8", "ID_TOGGLEBUTTON9", "ID_TOGGLEBUTTON10", "ID_TOGGLEBUTTON11"};
 
-template <class T> T* Find(wxWindow& root, const char* name)
+template <class T> T* FindOffsetControl(wxWindow& root, const char* name)
 {
     return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &root));
 }
@@ -31,7 +31,7 @@ FrameWorkOffsets::FrameWorkOffsets(Parts parts)
     : m_parts(std::move(parts)), m_display(static_cast<OffsetDisplayView&>(*this), m_parts.handler)
 {
     for (const char* name : OffsetChoices)
-        if (auto* choice = Find<wxChoice>(m_parts.frame, name))
+        if (auto* choice = FindOffsetControl<wxChoice>(m_parts.frame, name))
             choice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& e) {
                 // A choice enabled before a log-out must not outlive the right.
                 if (m_parts.hasRight(RightChangeOffsets))
@@ -40,9 +40,9 @@ FrameWorkOffsets::FrameWorkOffsets(Parts parts)
                     Update(true);
             });
     for (const char* name : LengthToggles)
-        if (auto* toggle = Find<wxToggleButton>(m_parts.frame, name))
+        if (auto* toggle = FindOffsetControl<wxToggleButton>(m_parts.frame, name))
             toggle->Bind(wxEVT_TOGGLEBUTTON, [this](wxCommandEvent&) { OnLengthCompToggle(); });
-    if (auto* rotate = Find<wxButton>(m_parts.frame, "ID_BUTTON22")) {
+    if (auto* rotate = FindOffsetControl<wxButton>(m_parts.frame, "ID_BUTTON22")) {
         rotate->Enable();
         rotate->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRotate(); });
     }
@@ -69,7 +69,7 @@ void FrameWorkOffsets::ApplyRights()
 {
     const bool mayChange = m_parts.hasRight(RightChangeOffsets);
     for (const char* name : OffsetChoices)
-        if (auto* choice = Find<wxChoice>(m_parts.frame, name))
+        if (auto* choice = FindOffsetControl<wxChoice>(m_parts.frame, name))
             choice->Enable(mayChange);
     m_parts.handler.EnableControls(GUI_Handler::KeyToolLength, true);
 }
@@ -118,7 +118,7 @@ void FrameWorkOffsets::OnRotate()
 void FrameWorkOffsets::SelectOffsetRow(int row)
 {
     for (const char* name : OffsetChoices)
-        if (auto* choice = Find<wxChoice>(m_parts.frame, name); choice && choice->GetSelection() != row)
+        if (auto* choice = FindOffsetControl<wxChoice>(m_parts.frame, name); choice && choice->GetSelection() != row)
             choice->SetSelection(row);
 }
 

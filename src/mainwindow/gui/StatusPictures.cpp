@@ -36,7 +36,7 @@ void Label(wxGraphicsContext& gc, const wxString& text, int points, const wxColo
     gc.DrawText(text, 32 - w / 2, 32 - h / 2);
 }
 
-void Triangle(wxGraphicsContext& gc, double size)
+void StatusTriangle(wxGraphicsContext& gc, double size)
 {
     const double k = size / 32.0;
     wxGraphicsPath t = gc.CreatePath();
@@ -52,7 +52,7 @@ void Triangle(wxGraphicsContext& gc, double size)
     gc.StrokeLine(16 * k, 23 * k, 16 * k, 26 * k);
 }
 
-void Paint(wxGraphicsContext& gc, Picture picture)
+void PaintStatus(wxGraphicsContext& gc, Picture picture)
 {
     const wxColour white(*wxWHITE);
     switch (picture) {
@@ -95,7 +95,7 @@ void Paint(wxGraphicsContext& gc, Picture picture)
         gc.DrawEllipse(35, 30, 4, 4);
         break;
     case Picture::Alarm:
-        Triangle(gc, 64);
+        StatusTriangle(gc, 64);
         break;
     case Picture::SafetyCircuit:
         Disc(gc, wxColour(210, 0, 0));
@@ -121,7 +121,7 @@ void Paint(wxGraphicsContext& gc, Picture picture)
         gc.DrawEllipse(38, 22, 6, 6);
         break;
     case Picture::Attention:
-        Triangle(gc, 32);
+        StatusTriangle(gc, 32);
         break;
     case Picture::Empty:
         break;
@@ -136,6 +136,6 @@ wxBitmap StatusPictures::Draw(Picture picture)
     wxImage image = Transparent(size);
     if (picture != Picture::Empty)
         if (std::unique_ptr<wxGraphicsContext> gc{wxGraphicsContext::Create(image)})
-            Paint(*gc, picture); // drawn into the image when the context goes
+            PaintStatus(*gc, picture); // drawn into the image when the context goes
     return wxBitmap(image);
 }

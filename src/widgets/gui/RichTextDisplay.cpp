@@ -20,7 +20,7 @@
 
 namespace {
 
-wxColour Colour(int index)
+wxColour TextColour(int index)
 {
     const RgbColour& c = TheGuiParameters().colours[index];
     return {c.r, c.g, c.b};
@@ -83,21 +83,21 @@ void RichTextDisplay::SetStyleKind(wxStyledTextCtrl& control, int style, int kin
 
 void RichTextDisplay::ApplyStyles()
 {
-    m_text->SetSelBackground(true, Colour(GuiParameters::SelBackColorN));
-    m_text->SetBackgroundColour(Colour(GuiParameters::BackColorNorm));
+    m_text->SetSelBackground(true, TextColour(GuiParameters::SelBackColorN));
+    m_text->SetBackgroundColour(TextColour(GuiParameters::BackColorNorm));
     const wxFont font(TheGuiParameters().fontSize, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD);
-    m_text->StyleSetBackground(wxSTC_STYLE_DEFAULT, Colour(GuiParameters::BackColorNorm));
+    m_text->StyleSetBackground(wxSTC_STYLE_DEFAULT, TextColour(GuiParameters::BackColorNorm));
     m_text->StyleSetFont(wxSTC_STYLE_DEFAULT, font);
     m_text->StyleClearAll();
     if (m_useLexer)
         m_text->SetLexer(wxSTC_LEX_CONTAINER);
     m_text->SetSelEOLFilled(true);
-    m_text->SetSelForeground(true, Colour(GuiParameters::SelForeColor));
+    m_text->SetSelForeground(true, TextColour(GuiParameters::SelForeColor));
     for (int style = 0; style < kGcodeStyleCount; ++style) {
         const int setting = SettingOfStyle(style);
         m_text->StyleSetFont(style, font);
-        m_text->StyleSetForeground(style, Colour(setting));
-        m_text->StyleSetBackground(style, Colour(GuiParameters::BackColorNorm));
+        m_text->StyleSetForeground(style, TextColour(setting));
+        m_text->StyleSetBackground(style, TextColour(GuiParameters::BackColorNorm));
         SetStyleKind(*m_text, style, TheGuiParameters().tokenStyles[setting]);
     }
     // Restyle everything with the new settings.
