@@ -55,6 +55,7 @@ void FrameRenderer::UploadPending()
     if (!m_hasPending)
         return;
     ReleaseLists();
+    m_drawnPreview = nullptr;
     m_preview = std::move(m_pending);
     m_hasPending = false;
     ++m_previewVersion;
@@ -199,6 +200,7 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
         m_sink.Present();
         m_rendered = true;
         m_drawnValid = false;
+        m_drawnPreview = nullptr;
         return true;
     }
     if (m_logoShown && hasPreview) {
@@ -289,6 +291,7 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     m_drawnStatic = key;
     m_drawnLive = live;
     m_drawnAtMs = now;
+    m_drawnPreview = key.drawProgram ? m_preview.get() : nullptr;
     m_renderTime = m_pacing.NowMs() - start;
     if (!in.machineBusy)
         m_maxRenderTime = std::max(m_maxRenderTime, static_cast<int>(m_renderTime));

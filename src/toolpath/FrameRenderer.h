@@ -72,6 +72,8 @@ public:
     static constexpr int64_t RefreshMs = 1000;
 
     bool HasRendered() const { return m_rendered; }
+    // The preview the last presented frame drew; null when it drew none.
+    const Preview* DrawnPreview() const { return m_drawnPreview; }
     bool LogoShown() const { return m_logoShown; }
     int GetRenderTime() const { return static_cast<int>(m_renderTime); }
     int MaxRenderTime() const { return m_maxRenderTime; }
@@ -184,6 +186,7 @@ private:
     StaticKey m_drawnStatic;
     LiveKey m_drawnLive;
     int64_t m_drawnAtMs = 0;
+    const Preview* m_drawnPreview = nullptr;
     int64_t m_renderTime = 0;
     int m_maxRenderTime = 0;
 };
