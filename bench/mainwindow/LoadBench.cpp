@@ -90,6 +90,8 @@ private:
     {
         event.Skip();
         m_frame.DrawToolPath();
+        if (m_frame.ToolPathBuilding())
+            event.RequestMore();
         const GCodeGrafic& view = *m_frame.ToolPathView();
         const Preview* shown = view.ShownPreview();
         if (m_done || m_frame.Session()->Owner().IsBusy() || shown == nullptr || shown == m_before || shown->cut ||
@@ -130,6 +132,9 @@ RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, 
     frame.GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, wxID_OPEN));
     loop.Run();
     timer.Stop();
+    // The GUI thread's last stretch, up to the whole frame, counts as well.
+    r.latenessMs.push_back(static_cast<double>(std::max<int64_t>(0, clock.NowMicros() - last - TimerMs * 1000)) /
+                           1000.0);
     r.loadSeconds = static_cast<double>(clock.NowMicros() - start) / 1e6;
     r.residentBytes = ResidentBytes();
     r.loaded = whole.Done() && session.GetLineCount() == lines;

@@ -113,8 +113,11 @@ int Dodizor2App::FilterEvent(wxEvent& event)
 void Dodizor2App::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (m_startup)
+    if (m_startup) {
         m_startup->Idle();
+        if (m_startup->Frame() && m_startup->Frame()->ToolPathBuilding())
+            event.RequestMore();
+    }
 }
 
 void Dodizor2App::OnEventLoopEnter(wxEventLoopBase* loop)
