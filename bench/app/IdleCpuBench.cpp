@@ -155,12 +155,9 @@ int main(int argc, char** argv)
         else if (std::strcmp(argv[i], "--lines") == 0)
             lines = std::max<int64_t>(1, std::atoll(argv[i + 1]));
     }
-    Display* dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) {
-        std::fprintf(stderr, "no X display: run under xvfb-run\n");
+    Display* dpy = X11Windows::OpenWatchingDisplay();
+    if (dpy == nullptr)
         return 1;
-    }
-    X11Windows::IgnoreVanishedWindows();
     const std::string exe = std::string(DZ_BINARY_DIR) + "/bin/dodizor2";
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("dz_idle_bench_" + std::to_string(getpid()));
