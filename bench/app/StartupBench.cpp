@@ -54,12 +54,9 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
-    Display* dpy = XOpenDisplay(nullptr);
-    if (dpy == nullptr) {
-        std::fprintf(stderr, "no X display: run under xvfb-run\n");
+    Display* dpy = X11Windows::OpenWatchingDisplay();
+    if (dpy == nullptr)
         return 1;
-    }
-    X11Windows::IgnoreVanishedWindows();
     const std::string exe = std::string(DZ_BINARY_DIR) + "/bin/dodizor2";
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {

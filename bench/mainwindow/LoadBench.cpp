@@ -1,9 +1,11 @@
-// The main window loading the million-line program of the interpreter
-// benchmark: time from the load request to the finished preview, and how late
-// a 10 ms timer of the GUI thread fires meanwhile. Goals: preview within 2 s,
-// the timer never more than 100 ms late. Then the main timer's tick on that
-// program, idle and while it runs: p99 within 5 ms each; the tool-path
-// view's idle frames are timed apart. Needs a display
+// The main window opening the million-line program of the interpreter
+// benchmark through File > Open (the file dialog answered): time from the
+// menu command to the first frame that draws the whole path, how late a 10 ms
+// timer of the GUI thread fires meanwhile, and the memory the loaded program
+// takes above the idle window. Goals: whole path drawn within 1 s, the timer
+// never more than 50 ms late, at most 150 bytes per program line. Then the
+// main timer's tick on that program, idle and while it runs: p99 within 5 ms
+// each; the tool-path view's idle frames are timed apart. Needs a display
 // (bench/run.sh gives it one).
 // Run: mainwindow_load_bench [--runs N] [--lines N] [--ticks N]
 
@@ -18,6 +20,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
+#include "toolpath/gui/GCodeGrafic.h"
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
@@ -25,6 +28,7 @@
 #include <wx/log.h>
 #include <wx/notebook.h>
 #include <wx/timer.h>
+#include <wx/window.h>
 
 #include <unistd.h>
 
@@ -33,13 +37,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr double LoadGoalSeconds = 2.0;
-constexpr double LatenessGoalMs = 100.0;
+constexpr double LoadGoalSeconds = 1.0;
+constexpr double LatenessGoalMs = 50.0;
+constexpr double BytesPerLineGoal = 150.0;
 constexpr int64_t TimerMs = 10;
 constexpr double TickGoalMs = 5.0;
 constexpr int TickPeriodMs = 40;
@@ -53,31 +59,85 @@ struct RunResult {
     double loadSeconds = 0;
     std::vector<double> latenessMs; // one per timer tick during the load
     bool loaded = false;
+    double residentBytes = 0; // the process's resident memory at the whole frame
 };
 
-// One load on the frame; the timer measures against the frame's own clock.
+double ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+// Draws the tool-path view on idle, as the application does, until the
+// frame that draws the preview handed over after the given one, whole.
+class WholeFrameWait {
+public:
+    WholeFrameWait(Dodizor2Frame& frame, wxEventLoop& loop)
+        : m_frame(frame), m_loop(loop), m_before(frame.ToolPathView()->ShownPreview())
+    {
+        wxTheApp->Bind(wxEVT_IDLE, &WholeFrameWait::OnIdle, this);
+    }
+    ~WholeFrameWait() { wxTheApp->Unbind(wxEVT_IDLE, &WholeFrameWait::OnIdle, this); }
+    WholeFrameWait(const WholeFrameWait&) = delete;
+    WholeFrameWait& operator=(const WholeFrameWait&) = delete;
+
+    bool Done() const { return m_done; }
+
+private:
+    void OnIdle(wxIdleEvent& event)
+    {
+        event.Skip();
+        m_frame.DrawToolPath();
+        if (m_frame.ToolPathBuilding())
+            event.RequestMore();
+        const GCodeGrafic& view = *m_frame.ToolPathView();
+        const Preview* shown = view.ShownPreview();
+        if (m_done || m_frame.Session()->Owner().IsBusy() || shown == nullptr || shown == m_before || shown->cut ||
+            view.Frames().DrawnPreview() != shown)
+            return;
+        m_done = true;
+        if (m_loop.IsRunning())
+            m_loop.Exit();
+    }
+
+    Dodizor2Frame& m_frame;
+    wxEventLoop& m_loop;
+    const Preview* m_before;
+    bool m_done = false;
+};
+
+// One File > Open on the frame; the timer measures against the frame's own clock.
 RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, int64_t lines)
 {
     RunResult r;
     ProgramSession& session = *frame.Session();
+    frame.SetProgramFileChooser([path](wxWindow&, const std::string&) { return path; });
     wxEventLoop loop;
+    WholeFrameWait whole(frame, loop);
     wxTimer timer;
     int64_t last = 0;
+    const int64_t start = clock.NowMicros();
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         const int64_t now = clock.NowMicros();
         r.latenessMs.push_back(static_cast<double>(std::max<int64_t>(0, now - last - TimerMs * 1000)) / 1000.0);
         last = now;
-        if (!session.Owner().IsBusy() && loop.IsRunning())
+        // A load that fails leaves no new preview: given up after a minute.
+        if (now - start > 60 * 1000000LL && loop.IsRunning())
             loop.Exit();
     });
-    const int64_t start = clock.NowMicros();
     last = start;
     timer.Start(TimerMs);
-    frame.LoadNcFile(path);
+    frame.GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, wxID_OPEN));
     loop.Run();
     timer.Stop();
+    // The GUI thread's last stretch, up to the whole frame, counts as well.
+    r.latenessMs.push_back(static_cast<double>(std::max<int64_t>(0, clock.NowMicros() - last - TimerMs * 1000)) /
+                           1000.0);
     r.loadSeconds = static_cast<double>(clock.NowMicros() - start) / 1e6;
-    r.loaded = session.GetLineCount() == lines;
+    r.residentBytes = ResidentBytes();
+    r.loaded = whole.Done() && session.GetLineCount() == lines;
     return r;
 }
 
@@ -211,6 +271,14 @@ int main(int argc, char** argv)
             Clock& clock = Clock::System();
             frame->AttachSimulation(clock);
             std::vector<double> loads, lateness;
+            // The idle window: shown and drawn once, no program.
+            for (int i = 0; i < 20; ++i) {
+                wxTheApp->Yield(true);
+                frame->DrawToolPath();
+                usleep(10000);
+            }
+            const double idleBytes = ResidentBytes();
+            double bytesPerLine = 0;
             for (int run = 0; run < runs; ++run) {
                 RunResult r = LoadOnce(*frame, clock, program.path, program.lines);
                 if (!r.loaded) {
@@ -218,9 +286,12 @@ int main(int argc, char** argv)
                     status = 1;
                     break;
                 }
-                std::printf("run %d: %lld lines to preview in %.3f s, timer late p99 %.1f ms, max %.1f ms\n", run,
-                            static_cast<long long>(program.lines), r.loadSeconds, Percentile(r.latenessMs, 0.99),
-                            Percentile(r.latenessMs, 1.0));
+                const double perLine = (r.residentBytes - idleBytes) / static_cast<double>(program.lines);
+                bytesPerLine = std::max(bytesPerLine, perLine);
+                std::printf("run %d: %lld lines opened and drawn whole in %.3f s, timer late p99 %.1f ms, max %.1f "
+                            "ms, %.0f bytes a line above the idle window\n",
+                            run, static_cast<long long>(program.lines), r.loadSeconds, Percentile(r.latenessMs, 0.99),
+                            Percentile(r.latenessMs, 1.0), perLine);
                 loads.push_back(r.loadSeconds);
                 lateness.insert(lateness.end(), r.latenessMs.begin(), r.latenessMs.end());
             }
@@ -231,10 +302,13 @@ int main(int argc, char** argv)
                 std::sort(loads.begin(), loads.end());
                 const double median = loads[loads.size() / 2];
                 const double p99 = Percentile(lateness, 0.99), worst = Percentile(lateness, 1.0);
-                std::printf("load to preview: median %.3f s over %d runs (goal %.1f s); 10 ms timer late: p99 %.1f "
-                            "ms, max %.1f ms (goal %.0f ms)\n",
-                            median, runs, LoadGoalSeconds, p99, worst, LatenessGoalMs);
-                status = median <= LoadGoalSeconds && worst <= LatenessGoalMs && ticksMet ? 0 : 1;
+                std::printf("File > Open to whole path drawn: median %.3f s over %d runs (goal %.1f s); 10 ms timer "
+                            "late: p99 %.1f ms, max %.1f ms (goal %.0f ms); memory %.0f bytes a line (goal %.0f)\n",
+                            median, runs, LoadGoalSeconds, p99, worst, LatenessGoalMs, bytesPerLine, BytesPerLineGoal);
+                status =
+                    median <= LoadGoalSeconds && worst <= LatenessGoalMs && bytesPerLine <= BytesPerLineGoal && ticksMet
+                        ? 0
+                        : 1;
             }
         }
         std::filesystem::remove_all(dir);

@@ -1,4 +1,5 @@
-// Recording a 1,000,000-segment preview (--segments N for another size), uploading and drawing it at 1280 x 800,
+// Recording a 1,000,000-segment preview (--segments N for another size), uploading and drawing it at 1280 x 800
+// (its first frame as the window draws it: in parts on idle calls, goal 50 ms the longest),
 // a frame with a full 1,000,000-point trail, and the cost of a trail update.
 #include "../interpreter/AllocationCounter.h"
 
@@ -58,6 +59,32 @@ double FrameMs(GCodeGrafic& view)
     view.Frames().Render(view.CurrentInputs());
     glFinish();
     return Ms(t0, Steady::now());
+}
+
+// A new preview's first frame as the window draws it, on idle calls until
+// one presents: the longest call and the calls' sum, in ms.
+struct IdleBuild {
+    double longestMs = 0, totalMs = 0;
+    int calls = 0;
+};
+
+IdleBuild IdleBuildMs(GCodeGrafic& view)
+{
+    IdleBuild b;
+    // Past the pacing wait after the frames before.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    bool presented = false;
+    const auto start = Steady::now();
+    while (!presented && Ms(start, Steady::now()) < 20000) {
+        const auto t0 = Steady::now();
+        presented = view.Frames().IdleRender(view.CurrentInputs());
+        glFinish();
+        const double ms = Ms(t0, Steady::now());
+        b.longestMs = std::max(b.longestMs, ms);
+        b.totalMs += ms;
+        ++b.calls;
+    }
+    return b;
 }
 
 // Nanoseconds per update on a ring of the given capacity, and the allocations made.
@@ -156,7 +183,9 @@ int main(int argc, char** argv)
         std::printf("%-48s %10.3f ms\n", "first frame of the canvas (10 segments)", FrameMs(*view));
     }
     view->ShowPreview(std::move(preview));
-    Report("upload and first frame of that preview", FrameMs(*view), "ms", 50);
+    const IdleBuild first = IdleBuildMs(*view);
+    Report("upload and first frame of that preview, longest idle call", first.longestMs, "ms", 50);
+    std::printf("%-48s %10.3f ms    (%d idle calls)\n", "  all the calls of that frame", first.totalMs, first.calls);
     Report("next frame of that preview", FrameMs(*view), "ms", 50);
     TheGuiParameters().viewMode = 1;
     view->Frames().RequestFit();

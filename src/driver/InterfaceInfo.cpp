@@ -29,7 +29,10 @@ bool InterfaceInfo::Open(const char* deviceName, const char* description, const 
         return false;
     }
     m_driver.SetReceiveBuffer(0x80000);
-    m_driver.SetReadTimeout(10);
+    // The read thread wakes this often when no frame comes, only to see a
+    // stop or a suspend: a frame ends the wait at once. Shorter, an idle link
+    // costs the host a per cent of a core in wake-ups alone.
+    m_driver.SetReadTimeout(100);
     std::memcpy(m_mac, m_driver.Mac(), 6);
     m_opened = true;
     LinkLog(LINK_INFO, " open successful");

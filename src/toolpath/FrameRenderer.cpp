@@ -43,6 +43,7 @@ void FrameRenderer::SetMachineCenter(const float c[3])
 
 void FrameRenderer::ReleaseLists()
 {
+    AbandonBuild();
     for (const std::vector<int>& list : m_handles)
         for (int h : list)
             if (h != 0)
@@ -55,6 +56,7 @@ void FrameRenderer::UploadPending()
     if (!m_hasPending)
         return;
     ReleaseLists();
+    m_drawnPreview = nullptr;
     m_preview = std::move(m_pending);
     m_hasPending = false;
     ++m_previewVersion;
@@ -149,7 +151,8 @@ float FrameRenderer::PixelSize(const Inputs& in, const Mat4& camera) const
 
 bool FrameRenderer::IdleRender(const Inputs& in)
 {
-    if (!m_pacing.FrameDue(m_renderTime))
+    // A frame under way goes on at once: each call is short.
+    if (!m_build.active && !m_pacing.FrameDue(m_renderTime))
         return false;
     m_animation.Step(m_pacing.AnimationStep(), in.spinMode);
     return Draw(in, true);
@@ -199,6 +202,7 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
         m_sink.Present();
         m_rendered = true;
         m_drawnValid = false;
+        m_drawnPreview = nullptr;
         return true;
     }
     if (m_logoShown && hasPreview) {
@@ -258,7 +262,10 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
                       hasPreview ? LightSet::ForPreview(m_scenery.Machine(), m_preview->box, camera) : m_logo.Lights());
     const int64_t start = m_pacing.NowMs();
     m_sink.SetModelView(camera);
-    const bool layered = ShowStaticLayer(key, in);
+    const Layer layer = ShowStaticLayer(key, in, onlyIfChanged);
+    if (layer == Layer::Building)
+        return false;
+    const bool layered = layer == Layer::Shown;
     if (!layered)
         m_scenery.Draw(in.scene, camera, m_coordScale);
 
@@ -289,6 +296,7 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     m_drawnStatic = key;
     m_drawnLive = live;
     m_drawnAtMs = now;
+    m_drawnPreview = key.drawProgram ? m_preview.get() : nullptr;
     m_renderTime = m_pacing.NowMs() - start;
     if (!in.machineBusy)
         m_maxRenderTime = std::max(m_maxRenderTime, static_cast<int>(m_renderTime));
@@ -320,21 +328,121 @@ bool FrameRenderer::StaticKey::operator==(const StaticKey& o) const
            coordScale == o.coordScale && sceneVersion == o.sceneVersion && previewVersion == o.previewVersion;
 }
 
-bool FrameRenderer::ShowStaticLayer(const StaticKey& key, const Inputs& in)
+FrameRenderer::Layer FrameRenderer::ShowStaticLayer(const StaticKey& key, const Inputs& in, bool inParts)
 {
-    if (m_layerValid && key == m_layerKey && m_sink.DrawStaticLayer())
-        return true;
+    if (m_layerValid && key == m_layerKey && m_sink.DrawStaticLayer()) {
+        AbandonBuild();
+        return Layer::Shown;
+    }
     m_layerValid = false;
-    if (!m_sink.BeginStaticLayer())
-        return false;
-    m_scenery.Draw(in.scene, key.camera, key.coordScale);
-    if (key.drawProgram)
-        DrawProgram(in, key.camera, key.program);
+    // Only a program not drawn before is built in parts: a view that moves
+    // draws whole frames, from list copies already uploaded.
+    const bool newProgram = key.drawProgram && (m_layerKey.previewVersion != key.previewVersion || m_build.active);
+    if (m_build.active && !(m_build.key == key))
+        AbandonBuild();
+    if (m_build.active) {
+        if (!m_sink.ResumeStaticLayer()) {
+            AbandonBuild();
+            return Layer::Direct;
+        }
+    } else {
+        if (!m_sink.BeginStaticLayer())
+            return Layer::Direct;
+        m_scenery.Draw(in.scene, key.camera, key.coordScale);
+        if (newProgram)
+            m_build = Build{true, key};
+        else if (key.drawProgram)
+            DrawProgram(in, key.camera, key.program);
+    }
+    if (m_build.active) {
+        m_sink.SetModelView(key.program);
+        bool done = BuildProgram(in);
+        // A frame asked for now (an image, a tool) is finished in this call.
+        while (!done && !inParts)
+            done = BuildProgram(in);
+        m_sink.SetModelView(key.camera);
+        if (!done) {
+            m_sink.EndStaticLayer();
+            return Layer::Building;
+        }
+        m_build = Build{};
+    }
     m_sink.EndStaticLayer();
     if (!m_sink.DrawStaticLayer())
-        return false;
+        return Layer::Direct;
     m_layerKey = key;
     m_layerValid = true;
+    return Layer::Shown;
+}
+
+void FrameRenderer::AbandonBuild()
+{
+    // A buffer left half filled must not be drawn.
+    if (m_build.filling != nullptr && *m_build.filling != 0) {
+        m_sink.ReleaseLines(*m_build.filling);
+        *m_build.filling = 0;
+    }
+    m_build = Build{};
+}
+
+bool FrameRenderer::BuildProgram(const Inputs& in)
+{
+    Build& b = m_build;
+    uint32_t budget = BuildBudget;
+    const float pixel = PixelSize(in, b.key.camera);
+    for (; b.list < m_preview->lists.size(); ++b.list, b.run = 0, b.offset = 0, b.uploaded = 0) {
+        const PathList& l = m_preview->lists[b.list];
+        if (!l.visible)
+            continue;
+        const size_t i = b.list;
+        const int level = i < m_preview->coarse.size() ? PathThinning::Choose(m_preview->coarse[i], pixel) : -1;
+        const PathThinning::Level* copy = level < 0 ? nullptr : &m_preview->coarse[i][static_cast<size_t>(level)];
+        const std::vector<PathVertex>& vertices = copy ? copy->vertices : l.Vertices();
+        int& handle = m_handles[i][static_cast<size_t>(level + 1)];
+        if (b.filling != nullptr && b.filling != &handle) {
+            // The view chose another copy of the list: the half-filled one goes.
+            m_sink.ReleaseLines(*b.filling);
+            *b.filling = 0;
+            b.filling = nullptr;
+        }
+        if (handle == 0) {
+            handle = m_sink.CreateLines(vertices.size());
+            if (handle == 0)
+                handle = m_sink.UploadLines(vertices);
+            else
+                b.filling = &handle;
+            b.uploaded = 0;
+        }
+        if (b.filling == &handle) {
+            while (b.uploaded < vertices.size()) {
+                const size_t n = std::min<size_t>(budget, vertices.size() - b.uploaded);
+                m_sink.FillLines(handle, b.uploaded, vertices.data() + b.uploaded, n);
+                b.uploaded += n;
+                budget -= static_cast<uint32_t>(n);
+                if (budget == 0)
+                    return false;
+            }
+            b.filling = nullptr;
+        }
+        const std::vector<PathRun>& runs = copy ? copy->runs : l.Runs();
+        for (; b.run < runs.size(); ++b.run, b.offset = 0) {
+            const PathRun& r = runs[b.run];
+            // A dashed strip stays whole: its pattern runs on along the strip.
+            const bool whole = r.strip && r.state.stippleFactor > 0;
+            while (b.offset + (r.strip ? 1u : 0u) < r.count) {
+                if (budget < 2)
+                    return false;
+                PathRun piece = r;
+                piece.first = r.first + b.offset;
+                const uint32_t left = r.count - b.offset;
+                // A strip's pieces share their end vertices; lines are cut between pairs.
+                piece.count = whole ? left : std::min(left, r.strip ? budget : budget & ~1u);
+                m_sink.DrawRun(handle, piece, l.material);
+                b.offset += r.strip && piece.count < left ? piece.count - 1 : piece.count;
+                budget -= std::min(budget, piece.count);
+            }
+        }
+    }
     return true;
 }
 

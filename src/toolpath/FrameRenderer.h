@@ -71,7 +71,16 @@ public:
     // An unchanged view is drawn again after this long.
     static constexpr int64_t RefreshMs = 1000;
 
+    // A new program's first frame is drawn into the kept image over several
+    // idle calls, so that no call holds the GUI thread long; meanwhile the
+    // window keeps its last picture. True while such a frame is under way:
+    // the caller asks for the next idle call soon.
+    bool Building() const { return m_build.active; }
+    // Vertices drawn or uploaded a call while building.
+    static constexpr uint32_t BuildBudget = 120000;
     bool HasRendered() const { return m_rendered; }
+    // The preview the last presented frame drew; null when it drew none.
+    const Preview* DrawnPreview() const { return m_drawnPreview; }
     bool LogoShown() const { return m_logoShown; }
     int GetRenderTime() const { return static_cast<int>(m_renderTime); }
     int MaxRenderTime() const { return m_maxRenderTime; }
@@ -123,12 +132,18 @@ private:
         bool operator==(const LiveKey&) const = default;
     };
 
+    enum class Layer { Shown, Direct, Building };
+
     bool Draw(const Inputs& in, bool onlyIfChanged);
     void UploadPending();
     // Puts the scenery and the program on the screen from the sink's kept
     // image, drawing that again only when key differs from the kept one;
-    // false when the sink keeps no image (then they are drawn directly).
-    bool ShowStaticLayer(const StaticKey& key, const Inputs& in);
+    // Direct when the sink keeps no image (then they are drawn directly),
+    // Building while a new program is drawn into it in parts (inParts).
+    Layer ShowStaticLayer(const StaticKey& key, const Inputs& in, bool inParts);
+    // Draws the next part of the program into the kept image; true when all is drawn.
+    bool BuildProgram(const Inputs& in);
+    void AbandonBuild();
     void DrawProgram(const Inputs& in, const Mat4& camera, const Mat4& program);
     void ReleaseLists();
     float ProgramDepth() const;
@@ -157,6 +172,16 @@ private:
     uint64_t m_previewVersion = 0; // a new preview or a tool shown or hidden
     StaticKey m_layerKey;
     bool m_layerValid = false;
+    // The kept image drawn part by part: where the next call goes on.
+    struct Build {
+        bool active = false;
+        StaticKey key;
+        size_t list = 0, run = 0;
+        uint32_t offset = 0;    // vertices of the run drawn
+        size_t uploaded = 0;    // vertices of the list's buffer filled
+        int* filling = nullptr; // the handle being filled, not yet drawable
+    };
+    Build m_build;
     std::vector<std::vector<int>> m_handles; // per list: the whole list, then its coarser copies
     float m_machineCenter[3] = {0, 0, 0};
     FoamWire m_foamWire;
@@ -184,6 +209,7 @@ private:
     StaticKey m_drawnStatic;
     LiveKey m_drawnLive;
     int64_t m_drawnAtMs = 0;
+    const Preview* m_drawnPreview = nullptr;
     int64_t m_renderTime = 0;
     int m_maxRenderTime = 0;
 };

@@ -1,29 +1,45 @@
 #include "toolpath/LineStarts.h"
 
-void LineStarts::Reset(const XyzVector& start)
+LineStarts::Point LineStarts::ToPoint(const XyzVector& p)
 {
-    m_entries.assign(1, Entry{start, true});
+    return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+}
+
+void LineStarts::Reset(const XyzVector& start, size_t expectedLines)
+{
+    m_points.clear();
+    m_set.clear();
+    // Grown by doubling, the table would be copied and touched twice over.
+    m_points.reserve(expectedLines + 1);
+    m_set.reserve(expectedLines + 1);
+    m_points.push_back(ToPoint(start));
+    m_set.push_back(true);
 }
 
 void LineStarts::Record(int line, const XyzVector& p)
 {
     if (line <= 0)
         return;
-    if (line < Size()) {
-        Entry& e = m_entries[static_cast<size_t>(line)];
-        if (!e.set)
-            e = Entry{p, true};
+    const auto index = static_cast<size_t>(line);
+    if (index < m_points.size()) {
+        if (!m_set[index]) {
+            m_points[index] = ToPoint(p);
+            m_set[index] = true;
+        }
         return;
     }
-    const Entry carry{m_entries.empty() ? XyzVector() : m_entries.back().p, false};
-    m_entries.resize(static_cast<size_t>(line), carry);
-    m_entries.push_back(Entry{p, true});
+    const Point carry = m_points.empty() ? Point{0, 0, 0} : m_points.back();
+    m_points.resize(index, carry);
+    m_set.resize(index, false);
+    m_points.push_back(ToPoint(p));
+    m_set.push_back(true);
 }
 
 bool LineStarts::Get(int line, XyzVector& out) const
 {
     if (line <= 0 || line >= Size())
         return false;
-    out = m_entries[static_cast<size_t>(line)].p;
+    const Point& p = m_points[static_cast<size_t>(line)];
+    out = XyzVector(p[0], p[1], p[2]);
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -7,19 +8,22 @@
 
 // Where each program line starts, in machine coordinates, indexed by line
 // number. A line without a move holds the start of the line before it.
+// Kept in single precision: it places the tool marker, which the view draws
+// in single precision, and a million-line program keeps one a line.
 class LineStarts {
 public:
-    void Reset(const XyzVector& start);
+    // expectedLines only sizes the table ahead (0 when not known).
+    void Reset(const XyzVector& start, size_t expectedLines = 0);
     // Notes p as the start of line unless the line already has one.
     void Record(int line, const XyzVector& p);
     // False for line 0, negative lines and lines past the table.
     bool Get(int line, XyzVector& out) const;
-    int Size() const { return static_cast<int>(m_entries.size()); }
+    int Size() const { return static_cast<int>(m_points.size()); }
 
 private:
-    struct Entry {
-        XyzVector p;
-        bool set = false;
-    };
-    std::vector<Entry> m_entries;
+    using Point = std::array<float, 3>;
+    static Point ToPoint(const XyzVector& p);
+
+    std::vector<Point> m_points;
+    std::vector<bool> m_set; // a move of the line itself noted its start
 };

@@ -15,6 +15,7 @@ public:
     bool visible = true;
 
     void AddSegment(const PathVertex& a, const PathVertex& b, const DrawState& state);
+    void Reserve(size_t vertices) { m_vertices.reserve(vertices); }
     const std::vector<PathVertex>& Vertices() const { return m_vertices; }
     const std::vector<PathRun>& Runs() const { return m_runs; }
     size_t SegmentCount() const;

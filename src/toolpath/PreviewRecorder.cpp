@@ -103,12 +103,16 @@ void PreviewRecorder::StartProgram(const std::string& programName)
     m_preview->rotaryPoint[2] = static_cast<float>(-ref[1]);
     m_limitViolation = false;
     OpenList(m_currentToolIndex);
+    // Most programs draw with one tool, about a vertex a line: sized ahead,
+    // the list is written once instead of copied as it grows.
+    m_preview->lists.back().Reserve(static_cast<size_t>(std::max(m_lineCount, 0)) + 2);
     m_recording = true;
     m_lastMachinePos = actual;
     m_lastWorkPos = MachineToWork(actual);
     m_lastProgrammedPos = m_lastWorkPos;
     SetLine(0);
-    m_preview->lineStarts.Reset(XyzVector(actual[0], actual[1], actual[2]));
+    m_preview->lineStarts.Reset(XyzVector(actual[0], actual[1], actual[2]),
+                                static_cast<size_t>(std::max(m_lineCount, 0)));
 }
 
 void PreviewRecorder::EndProgram()

@@ -43,7 +43,11 @@ public:
     // Selects the tool's entry; while recording, a different tool opens a new list.
     void ToolChange(int tool);
     // Number of program lines, for the cut-off modes; before the interpreter runs.
-    void SetLineCount(int lines) { m_cutOff.SetLineCount(lines); }
+    void SetLineCount(int lines)
+    {
+        m_cutOff.SetLineCount(lines);
+        m_lineCount = lines;
+    }
     void SetToolOffset(const XyzVector& v) { m_toolVector = v; }
 
     bool IsRecording() const { return m_recording; }
@@ -97,5 +101,6 @@ private:
     float m_lastNormal[2] = {1.0f, 0.0f};
     MachiningTime m_time{0.0};
     PreviewCutOff m_cutOff;
+    int m_lineCount = 0;
     RotaryDisplay m_rotary;
 };

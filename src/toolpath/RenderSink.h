@@ -26,6 +26,17 @@ public:
     // One buffer per list; the handle stays valid until released.
     virtual int UploadLines(const std::vector<PathVertex>& vertices) = 0;
     virtual void ReleaseLines(int handle) = 0;
+    // A line buffer filled in parts: made empty for the given vertices, then
+    // filled piece by piece. 0 from a sink that uploads only whole lists.
+    virtual int CreateLines(size_t vertices)
+    {
+        (void)vertices;
+        return 0;
+    }
+    virtual void FillLines(int handle, size_t first, const PathVertex* vertices, size_t count)
+    {
+        (void)handle, (void)first, (void)vertices, (void)count;
+    }
     virtual void DrawRun(int handle, const PathRun& run, int material) = 0;
     // Uploads what changed in the trail (everything after a reset).
     virtual void UploadTrail(const TrailMirror& trail) = 0;
@@ -48,6 +59,9 @@ public:
     // frames instead of drawing them again. Sinks that keep nothing say false.
     // BeginStaticLayer draws into a cleared kept image until EndStaticLayer.
     virtual bool BeginStaticLayer() { return false; }
+    // Draws on into the kept image as EndStaticLayer left it (a layer drawn
+    // over several calls); false without one.
+    virtual bool ResumeStaticLayer() { return false; }
     virtual void EndStaticLayer() {}
     // Puts the kept image on the screen; the trail drawn after it wins equal
     // depths, as it did when drawn before the program. False without an image.

@@ -3,6 +3,7 @@
 // folders and a seeded parameter folder (language answered), so it starts
 // straight to the main window. Removed with all it holds when it goes.
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,8 +53,9 @@ public:
         return env;
     }
 
-    // Starts the program without arguments; 0 when it could not be started.
-    pid_t Start(const std::string& exe) const
+    // Starts the program without arguments, its output to a file when one is
+    // named; 0 when it could not be started.
+    pid_t Start(const std::string& exe, const std::string& output = "") const
     {
         std::vector<std::string> env = Environment();
         std::vector<char*> envp;
@@ -61,10 +63,16 @@ public:
             envp.push_back(e.data());
         envp.push_back(nullptr);
         char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (!output.empty()) {
+            posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
         pid_t pid = 0;
-        if (posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
-            return 0;
-        return pid;
+        const int failed = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return failed != 0 ? 0 : pid;
     }
 
     std::filesystem::path Log() const { return m_root / "data/dodizor2/log.txt"; }

@@ -6,6 +6,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdio>
 #include <string>
 
 namespace X11Windows {
@@ -16,6 +17,18 @@ namespace X11Windows {
 inline void IgnoreVanishedWindows()
 {
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+// The display for a program that watches the real program's windows, with
+// vanished windows ignored; null (and said on stderr) without one.
+inline Display* OpenWatchingDisplay()
+{
+    Display* dpy = XOpenDisplay(nullptr);
+    if (dpy == nullptr)
+        std::fprintf(stderr, "no X display: run under xvfb-run\n");
+    else
+        IgnoreVanishedWindows();
+    return dpy;
 }
 
 // The process that owns a window, from _NET_WM_PID; 0 when unknown.

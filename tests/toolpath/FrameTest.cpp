@@ -1,5 +1,6 @@
 #include "FrameFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "toolpath/CoordFrame.h"
@@ -382,4 +383,91 @@ TEST_F(FrameTest, KeptImageLeavesOutASlowProgramWhileTheMachineRuns)
     ASSERT_TRUE(frames.Render(in));
     EXPECT_EQ(slow.layerBuilds, 3);
     EXPECT_EQ(slow.draws.size(), 2u);
+}
+
+namespace {
+
+// One list: a strip of stripVertices, then pairs separate lines in another colour.
+std::shared_ptr<Preview> LargePreview(uint32_t stripVertices, uint32_t pairs)
+{
+    auto p = std::make_shared<Preview>();
+    PathList list;
+    const DrawState strip;
+    DrawState lines;
+    lines.rgb[0] = 1;
+    auto at = [](float x, float y) {
+        PathVertex v;
+        v.x = x;
+        v.y = y;
+        return v;
+    };
+    for (uint32_t i = 0; i + 1 < stripVertices; ++i)
+        list.AddSegment(at(static_cast<float>(i % 1000), static_cast<float>(i / 1000)),
+                        at(static_cast<float>((i + 1) % 1000), static_cast<float>((i + 1) / 1000)), strip);
+    for (uint32_t i = 0; i < pairs; ++i)
+        list.AddSegment(at(0, static_cast<float>(i)), at(1, static_cast<float>(i)), lines);
+    p->lists.push_back(std::move(list));
+    p->box.Extend(Axes(0, 0, 0));
+    p->box.Extend(Axes(1000, 1000, 0));
+    return p;
+}
+
+} // namespace
+
+TEST_F(FrameTest, ANewLargeProgramIsDrawnIntoTheKeptImageInShortPartsOnIdle)
+{
+    m_sink.keepsLayer = true;
+    m_sink.fillsInParts = true;
+    const uint32_t budget = FrameRenderer::BuildBudget;
+    const uint32_t stripVertices = 2 * budget + 1001, pairs = budget / 2 + 7;
+    std::shared_ptr<Preview> preview = LargePreview(stripVertices, pairs);
+    const std::vector<PathRun> runs = preview->lists[0].Runs();
+    ASSERT_EQ(runs.size(), 2u);
+    m_frames.SetPreview(preview);
+    Prime();
+    // The view turns after the first part: the part-filled list is dropped and the frame starts over.
+    m_clock.AdvanceMicros(100000);
+    EXPECT_FALSE(m_frames.IdleRender(in));
+    EXPECT_TRUE(m_frames.Building());
+    const int dropped = m_sink.live.front();
+    m_frames.View().rotX += 10;
+    m_sink.layerDraws.clear();
+    m_sink.filled = 0;
+    int calls = 0;
+    bool presented = false;
+    while (!presented && calls < 100) {
+        const size_t filledBefore = m_sink.filled, drawsBefore = m_sink.layerDraws.size();
+        presented = m_frames.IdleRender(in);
+        ++calls;
+        size_t work = m_sink.filled - filledBefore;
+        for (size_t i = drawsBefore; i < m_sink.layerDraws.size(); ++i)
+            work += m_sink.layerDraws[i].run.count;
+        EXPECT_LE(work, budget) << "call " << calls;
+        EXPECT_EQ(m_sink.frames, presented ? 1 : 0) << "the window keeps its picture until the frame is whole";
+        EXPECT_EQ(m_frames.Building(), !presented);
+    }
+    ASSERT_TRUE(presented);
+    EXPECT_GE(calls, 4);
+    EXPECT_EQ(m_sink.filled, preview->lists[0].Vertices().size());
+    EXPECT_EQ(m_sink.drawsBeforeFilled, 0);
+    EXPECT_EQ(std::count(m_sink.live.begin(), m_sink.live.end(), dropped), 0);
+    EXPECT_EQ(m_sink.live.size(), 1u);
+    // The parts cover each run once: a strip's parts share their end vertices.
+    for (size_t r = 0; r < runs.size(); ++r) {
+        uint32_t next = runs[r].first;
+        for (const RecordingSink::Draw& d : m_sink.layerDraws) {
+            if (!(d.run.state == runs[r].state))
+                continue;
+            EXPECT_EQ(d.run.first, next) << r;
+            EXPECT_EQ(d.run.strip, runs[r].strip) << r;
+            EXPECT_TRUE(d.run.strip || d.run.count % 2 == 0) << r;
+            next = d.run.first + d.run.count - (d.run.strip ? 1 : 0);
+        }
+        EXPECT_EQ(next, runs[r].first + runs[r].count - (runs[r].strip ? 1 : 0)) << r;
+    }
+    // A frame asked for at once (an image) is drawn whole in one call.
+    m_frames.SetPreview(LargePreview(stripVertices, pairs));
+    EXPECT_TRUE(m_frames.Render(in));
+    EXPECT_FALSE(m_frames.Building());
+    EXPECT_EQ(m_sink.drawsBeforeFilled, 0);
 }

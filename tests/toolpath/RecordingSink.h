@@ -39,10 +39,28 @@ public:
         return next++;
     }
     void ReleaseLines(int handle) override { std::erase(live, handle); }
+    int CreateLines(size_t vertices) override
+    {
+        if (!fillsInParts)
+            return 0;
+        sizes[next] = vertices;
+        filledOf[next] = 0;
+        live.push_back(next);
+        return next++;
+    }
+    void FillLines(int handle, size_t, const PathVertex*, size_t count) override
+    {
+        filledOf[handle] += count;
+        filled += count;
+    }
     void DrawRun(int handle, const PathRun& run, int material) override
     {
         draws.push_back({handle, run, material});
         drawsInLayer += inLayer;
+        if (inLayer)
+            layerDraws.push_back({handle, run, material});
+        const auto size = sizes.find(handle);
+        drawsBeforeFilled += size != sizes.end() && filledOf[handle] < size->second;
     }
     void UploadTrail(const TrailMirror& t) override
     {
@@ -75,6 +93,11 @@ public:
         inLayer = keepsLayer;
         layerBuilds += keepsLayer;
         return keepsLayer;
+    }
+    bool ResumeStaticLayer() override
+    {
+        inLayer = keepsLayer && layerBuilds > 0;
+        return inLayer;
     }
     void EndStaticLayer() override { inLayer = false; }
     bool DrawStaticLayer() override
@@ -117,6 +140,12 @@ public:
     // Off by default: the frame then draws everything directly.
     bool keepsLayer = false, inLayer = false;
     int layerBuilds = 0, layerShows = 0, drawsInLayer = 0, trailDrawsBeforeLayer = 0;
+    // Off by default: lists are uploaded whole.
+    bool fillsInParts = false;
+    std::map<int, size_t> sizes, filledOf; // of lists made to be filled in parts
+    size_t filled = 0;
+    int drawsBeforeFilled = 0;
+    std::vector<Draw> layerDraws; // every draw into the kept image, across frames
     Mat4 projection, modelView;
     bool lights = false; // the preview's lights
     LightSet lightSet;

@@ -265,3 +265,56 @@ TEST_F(ToolPathViewTest, PreviewCutAtItsLineLimitSaysSoOnTheView)
         }
     }
 }
+
+TEST_F(ToolPathViewTest, SegmentsAcrossTheBuffersOfALongListAreDrawn)
+{
+    // Lists are kept in buffers of 2^17 vertices; one segment ends past that
+    // boundary: from the origin to X 100, all else lies at the origin.
+    const uint32_t boundary = 1u << 17;
+    auto at = [](float x, float y) {
+        PathVertex v;
+        v.x = x;
+        v.y = y;
+        return v;
+    };
+    struct Case {
+        const char* kind;
+        bool pairs; // separate lines, the long one's first vertex just before the boundary
+    };
+    for (const Case& c : {Case{"strip", false}, Case{"separate lines", true}}) {
+        auto preview = std::make_unique<Preview>();
+        PathList list;
+        DrawState lines;
+        lines.rgb[1] = 1;
+        if (!c.pairs) {
+            for (uint32_t i = 0; i + 1 < boundary; ++i)
+                list.AddSegment(at(0, 0), at(0, 0), DrawState());
+            list.AddSegment(at(0, 0), at(100, 0), DrawState());
+        } else {
+            // A strip of three vertices puts the pairs on odd indices.
+            list.AddSegment(at(0, 0), at(0, 0), DrawState());
+            list.AddSegment(at(0, 0), at(0, 0), DrawState());
+            for (uint32_t first = 3; first < boundary - 1; first += 2) // each starts off the last end
+                list.AddSegment(at(0, 0.001f), at(0, 0), lines);
+            list.AddSegment(at(0, 0.5f), at(100, 0.5f), lines);
+        }
+        ASSERT_GT(list.Vertices().size(), boundary) << c.kind;
+        preview->lists.push_back(std::move(list));
+        preview->box.Extend(P(0, 0, 0));
+        preview->box.Extend(P(100, 0, 0));
+        m_view->ShowPreview(std::move(preview));
+        Context().Gui().viewMode = ViewState::ViewTop;
+        m_view->Frames().RequestFit();
+        const wxImage img = Frame();
+        const wxPoint a = Project(P(0, 0, 0)), b = Project(P(100, 0, 0));
+        int lit = 0, columns = 0;
+        for (int x = a.x + (b.x - a.x) / 5; x <= b.x - (b.x - a.x) / 5; ++x, ++columns)
+            for (int y = std::max(0, a.y - 2); y <= std::min(img.GetHeight() - 1, a.y + 2); ++y)
+                if (!Near(img, x, y, 0, 0, 0, 8)) {
+                    ++lit;
+                    break;
+                }
+        EXPECT_GT(columns, 100) << c.kind;
+        EXPECT_EQ(lit, columns) << c.kind << ": the segment across the boundary is drawn whole";
+    }
+}

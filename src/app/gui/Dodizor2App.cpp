@@ -52,6 +52,11 @@ bool Dodizor2App::OnInit()
     // The toolkit's asserts would stop an operator's machine with a dialog.
     wxSetAssertHandler(nullptr);
     wxLog::SetLogLevel(wxLOG_Info);
+    // Idle and update-UI events go only to the windows that ask for them:
+    // sent to every control of the main window after each timer tick, they
+    // cost an idle window more than all its own work.
+    wxIdleEvent::SetMode(wxIDLE_PROCESS_SPECIFIED);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
     // Titles and the desktop icon's description name the product, not the binary.
     SetAppDisplayName(ProgramInfo::Name);
     m_context = std::make_unique<AppContext>();
@@ -108,8 +113,11 @@ int Dodizor2App::FilterEvent(wxEvent& event)
 void Dodizor2App::OnIdle(wxIdleEvent& event)
 {
     event.Skip();
-    if (m_startup)
+    if (m_startup) {
         m_startup->Idle();
+        if (m_startup->Frame() && m_startup->Frame()->ToolPathBuilding())
+            event.RequestMore();
+    }
 }
 
 void Dodizor2App::OnEventLoopEnter(wxEventLoopBase* loop)

@@ -825,6 +825,11 @@ void Dodizor2Frame::OnTimer1()
     }
 }
 
+bool Dodizor2Frame::ToolPathBuilding() const
+{
+    return m_toolPath && m_toolPath->Frames().Building();
+}
+
 bool Dodizor2Frame::DrawToolPath()
 {
     if (!m_toolPath || (m_closing && m_closing->GetState() == CloseSequence::State::Closed))

@@ -490,6 +490,8 @@ public:
     // that the main timer's tick never waits for the graphics; true when a
     // frame was drawn.
     bool DrawToolPath();
+    // A frame of the tool-path view is drawn in parts: the next idle call should come soon.
+    bool ToolPathBuilding() const;
     const TimerTickGuard& MainTimerGuard() const { return m_timer1Guard; }
     // Wakes the idle processing; a test replaces it to count the wake-ups.
     void SetIdleWake(std::function<void()> wake) { m_idleWake = std::move(wake); }

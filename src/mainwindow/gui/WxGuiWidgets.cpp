@@ -20,7 +20,14 @@ WxGuiWidgets::WxGuiWidgets(wxWindow* root) : m_root(root)
 
 wxWindow* WxGuiWidgets::Find(int id) const
 {
-    return m_root->FindWindow(id);
+    // A destroyed control clears its entry; one given another id is looked up again.
+    auto known = m_found.find(id);
+    if (known != m_found.end() && known->second && known->second->GetId() == id)
+        return known->second;
+    wxWindow* w = m_root->FindWindow(id);
+    if (w)
+        m_found[id] = w;
+    return w;
 }
 
 void WxGuiWidgets::LoadPictures(const std::string& folder)

@@ -6,8 +6,8 @@
 
 #include <wx/bitmap.h>
 #include <wx/colour.h>
-
-class wxWindow;
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 // GuiWidgets over the real controls of a window, found by id below it.
 class WxGuiWidgets : public GuiWidgets {
@@ -41,6 +41,9 @@ private:
     wxWindow* Find(int id) const;
 
     wxWindow* m_root;
+    // The main timer looks controls up on every tick; a search of the whole
+    // window tree each time costs more than the rest of an idle tick.
+    mutable std::map<int, wxWeakRef<wxWindow>> m_found;
     wxWindow* m_feedPanel = nullptr;
     wxBitmap m_pictures[PictureCount];
     std::map<int, wxColour> m_sliderColours;

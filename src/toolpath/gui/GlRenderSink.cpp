@@ -128,13 +128,60 @@ void GlRenderSink::SetModelView(const Mat4& modelView)
 
 int GlRenderSink::UploadLines(const std::vector<PathVertex>& vertices)
 {
-    return UploadStatic(vertices.data(), vertices.size() * sizeof(PathVertex));
+    const int handle = CreateLines(vertices.size());
+    FillLines(handle, 0, vertices.data(), vertices.size());
+    return handle;
+}
+
+int GlRenderSink::CreateLines(size_t vertices)
+{
+    const int handle = m_nextLines++;
+    LineBuffers& lines = m_lines[handle];
+    lines.vertices = vertices;
+    lines.chunks.assign((vertices + ChunkVertices - 1) / ChunkVertices, 0);
+    return handle;
+}
+
+void GlRenderSink::FillLines(int handle, size_t first, const PathVertex* vertices, size_t count)
+{
+    const auto found = m_lines.find(handle);
+    if (found == m_lines.end())
+        return;
+    LineBuffers& lines = found->second;
+    const size_t end = std::min(first + count, lines.vertices);
+    // The first vertex of a chunk is also the last of the chunk before.
+    for (size_t k = first > 0 ? (first - 1) / ChunkVertices : 0; k < lines.chunks.size(); ++k) {
+        const size_t from = k * ChunkVertices;
+        const size_t to = std::min(from + ChunkVertices + 1, lines.vertices);
+        if (from >= end)
+            break;
+        const size_t a = std::max(first, from), b = std::min(end, to);
+        if (a >= b)
+            continue;
+        if (lines.chunks[k] == 0) {
+            GLuint id = 0;
+            glGenBuffers(1, &id);
+            glBindBuffer(GL_ARRAY_BUFFER, id);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>((to - from) * sizeof(PathVertex)), nullptr,
+                         GL_STATIC_DRAW);
+            lines.chunks[k] = id;
+        } else
+            glBindBuffer(GL_ARRAY_BUFFER, lines.chunks[k]);
+        glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>((a - from) * sizeof(PathVertex)),
+                        static_cast<GLsizeiptr>((b - a) * sizeof(PathVertex)), vertices + (a - first));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void GlRenderSink::ReleaseLines(int handle)
 {
-    const GLuint id = static_cast<GLuint>(handle);
-    glDeleteBuffers(1, &id);
+    const auto found = m_lines.find(handle);
+    if (found == m_lines.end())
+        return;
+    for (GLuint id : found->second.chunks)
+        if (id != 0)
+            glDeleteBuffers(1, &id);
+    m_lines.erase(found);
 }
 
 void GlRenderSink::UseMaterial(int material)
@@ -209,6 +256,10 @@ void GlRenderSink::DrawBatched(unsigned mode, const std::vector<DrawBatches::Cal
 
 void GlRenderSink::DrawRun(int handle, const PathRun& run, int material)
 {
+    const auto found = m_lines.find(handle);
+    if (found == m_lines.end() || run.SegmentCount() == 0)
+        return;
+    const LineBuffers& lines = found->second;
     const DrawState& s = run.state;
     if (s.lit) {
         UseMaterial(material);
@@ -222,13 +273,27 @@ void GlRenderSink::DrawRun(int handle, const PathRun& run, int material)
     } else {
         glDisable(GL_LINE_STIPPLE);
     }
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(handle));
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(PathVertex), Offset(offsetof(PathVertex, x)));
-    glNormalPointer(GL_BYTE, sizeof(PathVertex), Offset(offsetof(PathVertex, nx)));
-    DrawBatched(run.strip ? GL_LINE_STRIP : GL_LINES,
-                m_batches.Split(run.first, run.count, run.strip, s.stippleFactor > 0));
+    // A segment is drawn from the chunk its first vertex is in.
+    const size_t step = run.strip ? 1 : 2;
+    const size_t firstStart = run.first;
+    const size_t lastStart = run.first + (run.SegmentCount() - 1) * step;
+    for (size_t k = firstStart / ChunkVertices; k <= lastStart / ChunkVertices && k < lines.chunks.size(); ++k) {
+        const size_t from = k * ChunkVertices;
+        size_t a = std::max(firstStart, from);
+        a += (a - firstStart) % step; // separate lines start on a pair
+        const size_t b = std::min(lastStart, from + ChunkVertices - 1);
+        if (a > b || lines.chunks[k] == 0)
+            continue;
+        const size_t startCount = (b - a) / step + 1;
+        const auto count = static_cast<uint32_t>(run.strip ? startCount + 1 : startCount * 2);
+        glBindBuffer(GL_ARRAY_BUFFER, lines.chunks[k]);
+        glVertexPointer(3, GL_FLOAT, sizeof(PathVertex), Offset(offsetof(PathVertex, x)));
+        glNormalPointer(GL_BYTE, sizeof(PathVertex), Offset(offsetof(PathVertex, nx)));
+        DrawBatched(run.strip ? GL_LINE_STRIP : GL_LINES,
+                    m_batches.Split(static_cast<uint32_t>(a - from), count, run.strip, s.stippleFactor > 0));
+    }
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -451,6 +516,14 @@ bool GlRenderSink::BeginStaticLayer()
     }
     glBindFramebuffer(GL_FRAMEBUFFER, m_layerFramebuffer);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+bool GlRenderSink::ResumeStaticLayer()
+{
+    if (!m_keepLayer || m_layerFramebuffer == 0 || m_layerWidth != m_width || m_layerHeight != m_height)
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_layerFramebuffer);
     return true;
 }
 

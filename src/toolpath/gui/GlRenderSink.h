@@ -27,6 +27,8 @@ public:
     void SetModelView(const Mat4& modelView) override;
     int UploadLines(const std::vector<PathVertex>& vertices) override;
     void ReleaseLines(int handle) override;
+    int CreateLines(size_t vertices) override;
+    void FillLines(int handle, size_t first, const PathVertex* vertices, size_t count) override;
     void DrawRun(int handle, const PathRun& run, int material) override;
     void UploadTrail(const TrailMirror& trail) override;
     void DrawTrail(int first, int count) override;
@@ -43,6 +45,7 @@ public:
     void Present() override;
     float ReadDepth(int x, int y) override;
     bool BeginStaticLayer() override;
+    bool ResumeStaticLayer() override;
     void EndStaticLayer() override;
     bool DrawStaticLayer() override;
 
@@ -68,6 +71,16 @@ private:
     unsigned m_trailBuffer = 0;
     int m_trailSlots = 0;
     std::unordered_map<int, int> m_meshVertices; // by buffer handle
+    // A line list in buffers of ChunkVertices each plus the first vertex of
+    // the next, so that every segment lies in one buffer: a buffer is made
+    // and filled in a short call, however long the list.
+    static constexpr size_t ChunkVertices = size_t{1} << 17;
+    struct LineBuffers {
+        size_t vertices = 0;
+        std::vector<unsigned> chunks; // 0 until first filled
+    };
+    std::unordered_map<int, LineBuffers> m_lines;
+    int m_nextLines = 1;
     int m_width = 0, m_height = 0;
     bool m_capture = false;
     wxImage m_captured;

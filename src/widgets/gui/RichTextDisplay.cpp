@@ -45,6 +45,9 @@ RichTextDisplay::RichTextDisplay(wxWindow* parent, wxWindowID id, const wxPoint&
     const wxSize client = GetClientSize();
     const int ruler = TheGuiParameters().rulerWidth;
     m_text = new wxStyledTextCtrl(this, wxID_ANY, wxPoint(0, 0), wxSize(client.x - ruler - 1, client.y), 0);
+    // Styles and lays out lines on idle: asks for idle events when the
+    // application sends them only to windows that ask.
+    m_text->SetExtraStyle(m_text->GetExtraStyle() | wxWS_EX_PROCESS_IDLE);
     m_scroller = new MyScroller(this, wxID_ANY, wxPoint(client.x - ruler, 0), wxSize(ruler, client.y));
     m_scroller->Show();
     SetEditMode(false);
