@@ -67,8 +67,11 @@ void PositionStreamer::EmitSegment(const PlanSegment& segment)
 {
     m_host.CheckBreak();
     m_line = segment.line;
-    ChangeVelocity(segment.vel);
+    // The factor's override goes out at once and sends the open frame with
+    // it: before the velocity, which then travels with its positions (alone
+    // it would set the module moving on an empty queue).
     BeginFeedFactor(segment.feedFactor);
+    ChangeVelocity(segment.vel);
     m_knifeMode = segment.tangential && m_knife.IsActive();
     if (segment.spindle.on)
         m_spindleRamp = segment.spindle;

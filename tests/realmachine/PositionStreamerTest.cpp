@@ -352,11 +352,13 @@ TEST_F(Streamer, TheModulesFeedFactorChangesWhereItsSegmentsBegin)
         size_t sent;
         uint16_t executed;
         int level;
+        size_t commands;
     };
     std::vector<Change> changes;
     m_host.factorChanged = [&] {
         const double f = m_streamer.GetModuleFeedFactor();
-        changes.push_back({f, m_module.GetSent().size(), m_module.GetExecutedReference(), m_module.GetLevel()});
+        changes.push_back({f, m_module.GetSent().size(), m_module.GetExecutedReference(), m_module.GetLevel(),
+                           m_module.GetCommands().size()});
         m_module.SetFeedOverride(100.0 * std::min(1.0, f));
     };
     const AxisVector x10 = Move({{0, 10.0}}), x50 = Move({{0, 50.0}}), x60 = Move({{0, 60.0}});
@@ -388,6 +390,16 @@ TEST_F(Streamer, TheModulesFeedFactorChangesWhereItsSegmentsBegin)
     EXPECT_EQ(changes[2].sent, fastEnd) << "before the first position of the slow run";
     EXPECT_GT(fastEndLevel, 40) << "the fast run filled the queue";
     EXPECT_EQ(changes[2].level, fastEndLevel) << "the queue was not run down for the smaller factor";
+    // A factor sent at a segment's start goes before the segment's velocity:
+    // sent at once, it would otherwise send the velocity alone, and a module
+    // at rest would take it on an empty queue.
+    const auto commands = m_module.GetCommands();
+    const auto velocityAfter = [&](size_t from, size_t to) {
+        return std::find(commands.begin() + static_cast<long>(from), commands.begin() + static_cast<long>(to),
+                         "Velocity 50") != commands.begin() + static_cast<long>(to);
+    };
+    EXPECT_TRUE(velocityAfter(changes[0].commands, changes[1].commands));
+    EXPECT_TRUE(velocityAfter(changes[2].commands, commands.size()));
 }
 
 TEST_F(Streamer, FinalPointIsSentOnlyWhenItDiffers)
