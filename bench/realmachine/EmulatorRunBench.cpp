@@ -6,8 +6,13 @@
 //   p50/p99. The module halts by itself only on its stop masks, which hold
 //   the limit switches, not the emergency stop: the host's stop halts it;
 // - a long run (DZ_BENCH_SECONDS, 120 by default) with 5 % of the frames lost
-//   each way: underruns (goal: 0) and frames repeated per second.
-// Run: bench_realmachine_emulator [--gtest_filter=*StopLatency|*LongRun]
+//   each way: underruns (goal: 0) and frames repeated per second;
+// - full speed: a program whose feeds all reach the axis maximum (50 mm/s),
+//   and one that mixes them with feeds below it, run by the module against
+//   the time of the same path at the feed or the axis limit, whichever is
+//   lower (goal: at most 1.05 times for the first), and the module's feed
+//   override at 100 %.
+// Run: bench_realmachine_emulator [--gtest_filter=*StopLatency|*LongRun|*FullSpeed]
 
 #include "EmulatedMachine.h"
 
@@ -16,7 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -104,4 +111,55 @@ TEST_F(EmulatorBench, LongRun)
                 "dropped %lld in / %lld out\n",
                 took, m_modules.Stat("underruns"), static_cast<double>(duplicates) / took, m_modules.Stat("dropped_in"),
                 m_modules.Stat("dropped_out"));
+}
+
+TEST_F(EmulatorBench, FullSpeed)
+{
+    constexpr double AxisMax = 50.0; // mm/s
+    constexpr double Acc = 1000.0;   // mm/s², the path acceleration of the streaming machine
+    m_context.Settings().EditAxisParameters([&](AxisParameters& p) {
+        for (int c = 0; c < 3; ++c)
+            p.Axis[c].MaxVelocity = AxisMax;
+    });
+    // Exact stops, so the ideal time of each move is its length at its
+    // velocity plus one ramp up and down at the path acceleration.
+    struct Move {
+        double x, y, feed; // mm, mm/min
+    };
+    // Every move at the axis limit; then a diagonal (whose limit leaves some
+    // headroom) and moves below the limit between them: their smaller factor
+    // also slows the queued tail of the move before.
+    const std::vector<Move> atLimit = {{100, 0, 3000}, {100, 100, 3000}, {0, 100, 3000}, {0, 0, 3000}};
+    const std::vector<Move> mixed = {{100, 0, 3000}, {100, 100, 1800}, {0, 0, 3000}, {50, 0, 1800}, {0, 0, 6000}};
+    Open();
+    for (const auto& [name, moves] : {std::pair{"at the limit", atLimit}, std::pair{"mixed", mixed}}) {
+        std::string program = "%\nG90 G61\n";
+        double x = 0, y = 0, ideal = 0;
+        for (const Move& m : moves) {
+            program += "G1 X" + std::to_string(m.x) + " Y" + std::to_string(m.y) + " F" + std::to_string(m.feed) + "\n";
+            const double dx = std::abs(m.x - x), dy = std::abs(m.y - y), len = std::hypot(dx, dy);
+            const double v = std::min(m.feed / 60.0, AxisMax * len / std::max(dx, dy));
+            ideal += len / v + v / Acc;
+            x = m.x;
+            y = m.y;
+        }
+        program += "M30\n";
+        const size_t before = Targets().size();
+        Run(program);
+        ASSERT_NO_FATAL_FAILURE(WaitForEnd(120));
+        EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+        const std::vector<emulated::Target> all = Targets();
+        ASSERT_GE(all.size(), before + 2);
+        const std::vector<emulated::Target> targets(all.begin() + static_cast<long>(before), all.end());
+        // The module's time: its ticks of 5 ms from the first position to the last.
+        const double took = static_cast<double>(targets.back().tick - targets.front().tick) * 0.005;
+        const auto [low, high] = std::minmax_element(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
+            return a.feedOverride < b.feedOverride;
+        });
+        std::printf("full speed, %s, on %.0f mm/s axes: module %.2f s, path at feed or axis limit %.2f s, ratio %.2f "
+                    "(goal <= 1.05 at the limit); module feed override %d to %d of 1024 at 100 %%; underruns %lld "
+                    "(goal 0)\n",
+                    name, AxisMax, took, ideal, took / ideal, low->feedOverride, high->feedOverride,
+                    m_modules.Stat("underruns"));
+    }
 }

@@ -13,6 +13,10 @@ struct PlanSegment {
     AxisVector startDir; // arc tangents at the ends
     AxisVector endDir;
     double vel = 0.0; // units per second
+    // The module's share of the operator's override for this move: the
+    // programmed feed over vel (2/3 where the feed's headroom was left
+    // whole, more where a limit cut it); 1 for point-to-point moves.
+    double feedFactor = 1.0;
     double len = 0.0;
     bool isArc = false;
     bool tangential = false;

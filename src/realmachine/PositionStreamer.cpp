@@ -31,7 +31,9 @@ void PositionStreamer::Connect(const AxisVector& countsPerUnit, int axesPerPos, 
     m_comp.Setup(TheAxisMapping(), countsPerUnit, axesPerPos);
     m_axesPerPos = axesPerPos;
     m_bufLimit = bufLimit;
-    m_lastRef = m_lastPositionRef = lastRef;
+    m_lastRef = m_lastPositionRef = m_moduleRef = lastRef;
+    m_factorRuns.clear();
+    m_feedFactor = m_moduleFactor = 1.0;
     m_trace = trace;
     m_drvOk = true;
     m_linkUp = true;
@@ -65,6 +67,10 @@ void PositionStreamer::EmitSegment(const PlanSegment& segment)
 {
     m_host.CheckBreak();
     m_line = segment.line;
+    // The factor's override goes out at once and sends the open frame with
+    // it: before the velocity, which then travels with its positions (alone
+    // it would set the module moving on an empty queue).
+    BeginFeedFactor(segment.feedFactor);
     ChangeVelocity(segment.vel);
     m_knifeMode = segment.tangential && m_knife.IsActive();
     if (segment.spindle.on)
@@ -75,6 +81,42 @@ void PositionStreamer::EmitSegment(const PlanSegment& segment)
     else
         MakeLinearMove(segment);
     m_planPos = segment.end;
+}
+
+void PositionStreamer::BeginFeedFactor(double factor)
+{
+    m_feedFactor = factor;
+    if (!m_factorRuns.empty() && m_factorRuns.back().factor == factor)
+        return;
+    // A smaller factor goes out before the run's first position, so the
+    // faster positions still queued run slower, never these faster: waiting
+    // for the module to reach them instead would let its queue run dry.
+    m_factorRuns.push_back({factor, m_lastPositionRef});
+    if (UpdateModuleFactor())
+        m_host.ModuleFeedFactorChanged();
+}
+
+void PositionStreamer::ModuleReached(uint16_t ref)
+{
+    m_moduleRef = ref;
+    if (UpdateModuleFactor())
+        m_host.ModuleFeedFactorChanged();
+}
+
+bool PositionStreamer::UpdateModuleFactor()
+{
+    while (m_factorRuns.size() > 1 && TraceBuffer::CmpRefNum(m_moduleRef, m_factorRuns[1].after) >= 0)
+        m_factorRuns.pop_front();
+    double factor = m_moduleFactor;
+    if (!m_factorRuns.empty()) {
+        factor = m_factorRuns.front().factor;
+        for (const FactorRun& run : m_factorRuns)
+            factor = std::min(factor, run.factor);
+    }
+    if (factor == m_moduleFactor)
+        return false;
+    m_moduleFactor = factor;
+    return true;
 }
 
 void PositionStreamer::FillGap(const AxisVector& segmentStart, double step)
@@ -173,7 +215,11 @@ AxisVector PositionStreamer::ToMachine(const AxisVector& work)
 
 void PositionStreamer::ResetAfterClear(const AxisVector& point, uint16_t ref)
 {
-    m_lastRef = m_lastPositionRef = ref;
+    m_lastRef = m_lastPositionRef = m_moduleRef = ref;
+    // Nothing is queued: the factor of the last segment holds from here.
+    if (!m_factorRuns.empty())
+        m_factorRuns.erase(m_factorRuns.begin(), m_factorRuns.end() - 1);
+    UpdateModuleFactor();
     m_curVel = 0.0;
     m_spindleRamp.on = false;
     m_sinceTrace = 0;
@@ -363,7 +409,7 @@ void PositionStreamer::TraceBacklashSigns(uint32_t signs)
         return;
     m_trace->WaitForRoom(m_lastRef, m_clock, [this] { m_host.PollIo(true); });
     StateChange* change = StateChange::GetNewOrThrow(StateCmd('b', static_cast<int32_t>(signs)));
-    if (!m_trace->WriteChange(m_lastRef, m_line, m_feedFactor * m_moveVel, change))
+    if (!m_trace->WriteChange(m_lastRef, m_line, SpeedShare() * m_moveVel, change))
         change->Dispose();
 }
 
@@ -392,7 +438,7 @@ void PositionStreamer::SendPosition(const AxisCounts& counts, Mode mode)
                 m_clock.SleepFor(PollPauseMicros);
             }
             if (m_sinceTrace == 0 && m_trace != nullptr)
-                m_trace->WriteChange(m_lastRef, m_line, m_feedFactor * m_moveVel, nullptr);
+                m_trace->WriteChange(m_lastRef, m_line, SpeedShare() * m_moveVel, nullptr);
             if (++m_sinceTrace >= TraceEvery)
                 m_sinceTrace = 0;
             return;
@@ -410,7 +456,7 @@ void PositionStreamer::SendPosition(const AxisCounts& counts, Mode mode)
 void PositionStreamer::PushChangeQueue()
 {
     if (m_trace != nullptr && !m_changeQueue.IsEmpty())
-        m_trace->WriteList(m_lastRef, m_line, m_feedFactor * m_moveVel, &m_changeQueue);
+        m_trace->WriteList(m_lastRef, m_line, SpeedShare() * m_moveVel, &m_changeQueue);
 }
 
 void PositionStreamer::ChangeVelocity(double velocity)

@@ -9,8 +9,10 @@
 #include "realmachine/KnifeFilter.h"
 #include "realmachine/SegmentSink.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 
 class AxisParameters;
@@ -74,8 +76,18 @@ public:
     void SetTransformation(const Transformation* trans) { m_trans = trans; }
     AxisVector ToWork(const AxisVector& machine) override;
     AxisVector ToMachine(const AxisVector& work) override;
-    // 2/3 for feed moves, 1 for point-to-point moves: the trace keeps the planned speed.
-    void SetFeedFactor(double factor) { m_feedFactor = factor; }
+    // The module's feed override applies at once to every position it holds,
+    // while each segment brings its own feed factor. The factor sent is the
+    // smallest of the motion the module still holds, so no position runs
+    // faster than its feed: a larger one waits until the module reports the
+    // last position before it, a smaller one goes out at once, before the
+    // first position it governs (the queued tail of the faster run then runs
+    // at it too), and the queue is never held back for it.
+    double GetModuleFeedFactor() const { return m_moduleFactor; }
+    // The read-back: the module has executed up to ref.
+    void ModuleReached(uint16_t ref);
+    // The share of the planned velocity the path runs at without override.
+    double SpeedShare() const { return std::min(1.0, m_feedFactor); }
     // After the module's queue was discarded: it stands at point, and the
     // next trace entry goes with ref, the last reference it executed.
     void ResetAfterClear(const AxisVector& point, uint16_t ref);
@@ -124,6 +136,10 @@ private:
     void MakeCircularMove(const PlanSegment& segment);
     void FillGap(const AxisVector& segmentStart, double step);
     void WaitStop();
+    // The segment about to be sampled runs with factor.
+    void BeginFeedFactor(double factor);
+    // Drops the runs the module has passed; true when the module's factor changed.
+    bool UpdateModuleFactor();
     void CheckDriverResult();
     void TraceBacklashSigns(uint32_t signs);
     // Sends counts plus the filtered direction offset; the final point is
@@ -170,7 +186,16 @@ private:
     double m_curAcc = 0.0;
     double m_curVmax = 0.0;
     double m_filterTime = 0.0;
-    double m_feedFactor = 1.0;
+    double m_feedFactor = 1.0; // of the segment being sampled
+    // Runs of segments with one feed factor, oldest first, each with the
+    // last position reference before it.
+    struct FactorRun {
+        double factor;
+        uint16_t after;
+    };
+    std::deque<FactorRun> m_factorRuns;
+    double m_moduleFactor = 1.0;
+    uint16_t m_moduleRef = 0; // executed, as last read back
     int m_line = 0;
     int m_sincePoll = 0;
     int m_sinceTrace = 0;

@@ -41,10 +41,25 @@ constexpr int LogStop = 0x23;
 constexpr int LogChain = 0x804;
 constexpr int CAxis = 5;
 constexpr double Pi = 3.14159265358979323846;
+// Feed moves are planned at FeedHeadroom times their feed and the module's
+// override brings them back by FeedFactor, so that the operator's override can
+// reach 150 % before the module's limit of 100 %.
+constexpr double FeedHeadroom = 1.5;
 constexpr double FeedFactor = 2.0 / 3.0;
 constexpr uint32_t StartClears = BackEnd::StateBreak | BackEnd::StatePaused | BackEnd::StateEndedOk |
                                  BackEnd::StateEndedError | RealMachine::StateBreakCaught | BackEnd::StateDeferredBreak;
 constexpr uint32_t ResumeClears = StartClears & ~BackEnd::StateEndedOk;
+
+// The module's feed factor of a feed move planned at `planned` for the feed
+// `programmed`. Where a limit cut the headroom, 100 % must still run the
+// programmed feed or the limit: the factor rises. The module's override stops
+// at 100 %, so no override takes the move past the velocity it was planned at.
+double HeadroomFactor(double programmed, double planned)
+{
+    if (!(planned < programmed * FeedHeadroom) || !(planned > 0.0))
+        return FeedFactor;
+    return programmed / planned;
+}
 
 bool IsFiniteValue(double v)
 {
@@ -588,7 +603,6 @@ void RealMachine::SetFeedFactor(double factor)
         m_feedFactor = factor;
         m_streamer.ForgetAcceleration();
     }
-    m_streamer.SetFeedFactor(factor);
 }
 
 void RealMachine::AddSegment(PlanSegment segment)
@@ -642,11 +656,11 @@ void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, con
     } else {
         if (!(feed > 0.0) || !IsFiniteValue(feed))
             RaiseError(ErrorCode::FeedTooSmall);
-        feed *= 1.5;
         SetFeedFactor(FeedFactor);
         const bool tangential = la.IsTangentialMode() && !explicitC;
-        PlanSegment s = LineSegment(from, end, feed, tangential);
+        PlanSegment s = LineSegment(from, end, feed * FeedHeadroom, tangential);
         LimitVelocityByAxes(s.delta, s.vel);
+        s.feedFactor = HeadroomFactor(feed, s.vel);
         ChangeFeedOvr();
         if (trans != nullptr && trans->IsSurfaceMapped()) {
             const AxisVector w0 = la.GetCurrPos();
@@ -655,7 +669,7 @@ void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, con
             const double scale = trans->GetScale() != 0.0 ? trans->GetScale() : 1.0;
             AddChords([&](double at) { return trans->WorkToMachine(w0 + d * (at / lw)); }, lw,
                       PositionStreamer::Tick * s.vel / scale, s.vel,
-                      tangential ? ChordKnife::Programmed : ChordKnife::None);
+                      tangential ? ChordKnife::Programmed : ChordKnife::None, s.feedFactor);
         } else {
             AddSegment(s);
         }
@@ -664,7 +678,7 @@ void RealMachine::AddLine(const AxisVector& target, double feed, bool rapid, con
 }
 
 void RealMachine::AddChords(const std::function<AxisVector(double)>& pointAt, double total, double step, double vel,
-                            ChordKnife knife)
+                            ChordKnife knife, double feedFactor)
 {
     // Chords of about one tick of travel follow the bent path; a chord the
     // transformation made too long or too short is cut once more with a
@@ -706,6 +720,7 @@ void RealMachine::AddChords(const std::function<AxisVector(double)>& pointAt, do
         if (len >= PositionTolerance()) {
             PlanSegment chord = LineSegment(from, p, vel, tangential);
             chord.len = len;
+            chord.feedFactor = feedFactor;
             AddSegment(chord);
         }
         if (s >= total)
@@ -741,7 +756,7 @@ void RealMachine::JogMove(const AxisVector& target, double speed)
     ChangeFeedOvr();
     const double scale = trans->GetScale() != 0.0 ? trans->GetScale() : 1.0;
     AddChords([&](double at) { return trans->WorkToMachine(w0 + d * (at / length)); }, length,
-              PositionStreamer::Tick * v / scale, v, ChordKnife::None);
+              PositionStreamer::Tick * v / scale, v, ChordKnife::None, 1.0);
 }
 
 void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
@@ -786,7 +801,8 @@ void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, doub
     if (!(feed > 0.0) || !IsFiniteValue(feed))
         RaiseError(ErrorCode::FeedTooSmall);
     SetFeedFactor(FeedFactor);
-    feed *= 1.5;
+    const double programmed = feed;
+    feed *= FeedHeadroom;
     ChangeFeedOvr();
 
     if (trans != nullptr && trans->IsDistorted()) {
@@ -801,7 +817,7 @@ void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, doub
             return trans->WorkToMachine(w);
         };
         AddChords(pointAt, 1.0, PositionStreamer::Tick / duration, feed,
-                  tangential ? ChordKnife::AlongChord : ChordKnife::None);
+                  tangential ? ChordKnife::AlongChord : ChordKnife::None, FeedFactor);
         la.SetCurrPos(target);
         return;
     }
@@ -817,6 +833,7 @@ void RealMachine::AddArc(const AxisVector& target, const XyzVector& centre, doub
     startDir[n] = endDir[n] = planeLen > 0.0 ? helix / planeLen : 0.0;
     auto toMachine = [&](const AxisVector& w) { return trans != nullptr ? trans->WorkToMachine(w) : w; };
     PlanSegment s;
+    s.feedFactor = HeadroomFactor(programmed, feed);
     s.end = toMachine(target);
     if (tangential) {
         // The knife ends along the end tangent, counted on from its start
@@ -989,7 +1006,7 @@ void RealMachine::PropagateChange(StateChange* change)
     }
     const uint16_t ref = m_streamer.GetLastRef();
     m_trace->WaitForRoom(ref, m_clock, [this] { DoPollIo(true); });
-    if (!m_trace->WriteChange(ref, GetLine(), m_feedFactor * m_streamer.GetCurrentVelocity(), change))
+    if (!m_trace->WriteChange(ref, GetLine(), m_streamer.SpeedShare() * m_streamer.GetCurrentVelocity(), change))
         change->Dispose();
 }
 
@@ -1214,7 +1231,7 @@ void RealMachine::CheckMachineStop(bool servoCheck)
 void RealMachine::ChangeFeedOvr()
 {
     const bool enabled = m_machineState == nullptr || !m_machineState->GetModeBit(MsbFeedOvrDisabled);
-    CheckDriverResult(m_overrides.ChangeFeedOvr(m_feedOvr.load(), m_feedFactor, enabled));
+    CheckDriverResult(m_overrides.ChangeFeedOvr(m_feedOvr.load(), m_streamer.GetModuleFeedFactor(), enabled));
 }
 
 void RealMachine::ChangeSpindleOvr()
@@ -1269,6 +1286,13 @@ void RealMachine::Host::PollIo(bool afterWait)
         m_machine.CheckMachineStop(true);
 }
 
+void RealMachine::Host::ModuleFeedFactorChanged()
+{
+    // A stop holds the feed at 0 until the machine has come to rest.
+    if (!m_machine.HasFlags(StateBreak | StateBreakCaught))
+        m_machine.ChangeFeedOvr();
+}
+
 void RealMachine::DoPollIo(bool afterWait)
 {
     m_streamer.RestartPollCount();
@@ -1297,6 +1321,7 @@ void RealMachine::ReadBack()
     m_bufLevelShown = level & 0x7FFF;
     m_streamer.SetBufferLevel(level);
     m_execRef = ref;
+    m_streamer.ModuleReached(ref);
     if (m_isPlasma) {
         // The arc voltage comes as the sixth status value.
         std::array<int32_t, 6> values{};

@@ -235,6 +235,7 @@ private:
         {
             m_machine.SpindleRampReached(speed, tickFraction);
         }
+        void ModuleFeedFactorChanged() override;
 
     private:
         RealMachine& m_machine;
@@ -381,8 +382,10 @@ private:
     // Cuts a path bent by the transformation into segments of about one tick:
     // pointAt maps the parameter (0 to total, first step given) to machine coordinates.
     void AddChords(const std::function<AxisVector(double)>& pointAt, double total, double step, double vel,
-                   ChordKnife knife);
+                   ChordKnife knife, double feedFactor);
     void PointToPointMove(const AxisVector& target, double velocity);
+    // The kind of move planned (feed or point-to-point): a change sends the
+    // acceleration again. Each segment carries the factor the module runs it with.
     void SetFeedFactor(double factor);
     void PropagateChange(StateChange* change);
     // Copies a program's own frame (work offset selected, not the global level)

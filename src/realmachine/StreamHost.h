@@ -13,4 +13,6 @@ public:
     // The first position of a cut whose engraver speed takes over goes out
     // next; tickFraction: where within that tick the speed's point is passed.
     virtual void SpindleRampReached(double /*speed*/, double /*tickFraction*/) {}
+    // The feed factor the module runs with has changed (GetModuleFeedFactor).
+    virtual void ModuleFeedFactorChanged() {}
 };

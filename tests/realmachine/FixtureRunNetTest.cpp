@@ -297,6 +297,83 @@ TEST_F(FixtureRunNet, HalfTheFeedOverrideMidRunDoublesTheRemainingTime)
     EXPECT_NEAR(taken / nominal, 2.0, 0.05);
 }
 
+// The axes' limit is 100 mm/s. A feed at or above it runs at the limit in
+// the module's time, at any override; the feeds below it run at their feed
+// times the override (up to the 1.5 of their headroom), also next to a move at
+// the limit, and no position passes the limit. The module's override acts on
+// all it holds at once: a move at the limit whose positions are queued in
+// front of a slower feed's runs slower with it (never the slower feed faster),
+// and runs at the limit again once the module has passed the slower feed. The
+// module holds still at X 125, in the move after the slower feed, until the
+// host has seen it there, so that every run measures the same.
+TEST_F(FixtureRunNet, FeedsAtTheAxisLimitRunAtTheLimitAndTheOthersAtTheirFeed)
+{
+    struct Stretch {
+        double from, to; // mm along X, clear of the lines' ends
+        double feed;     // mm/s at 100 %
+        bool queuedBeforeSlower;
+    };
+    const Stretch stretches[] = {
+        {5, 35, 100, true},     // F6000 before F3000: the limit, or slower with it
+        {65, 115, 50, false},   // F3000 after it
+        {130, 175, 100, false}, // F6000 again
+        {185, 205, 150, false}, // F9000: above the limit
+    };
+    constexpr double Limit = 100.0;
+    const std::string program = "%\nG90 G61 G1 X60 F6000\nG1 X120 F3000\nG1 X180 F6000\nG1 X210 F9000\nM30\n";
+    Open();
+    for (const double percent : {100.0, 150.0}) {
+        SCOPED_TRACE(percent);
+        Run("%\nG90 G0 X-10\nM30\n");
+        WaitForEnd();
+        const size_t first = Targets().size();
+        Emulator("hold-at 0 125000");
+        Machine().SetFeedOverride(percent);
+        Run(program);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while ((m_modules.Stat("held") != 1 || m_modules.Stat("override") != 1024) &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_EQ(m_modules.Stat("held"), 1);
+        EXPECT_EQ(m_modules.Stat("override"), 1024) << "the move at the limit runs at 100 % of its velocity";
+        Release();
+        WaitForEnd();
+        ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
+        ASSERT_EQ(ModuleCounts()[0], 210000);
+        const std::vector<Target> all = Targets();
+        ASSERT_GT(all.size(), first);
+        const std::vector<Target> targets(all.begin() + static_cast<long>(first), all.end());
+        const auto tickAt = [&](double x) {
+            const auto it = std::find_if(targets.begin(), targets.end(),
+                                         [&](const Target& t) { return t.counts[0] >= std::lround(x * CountsPerMm); });
+            return it != targets.end() ? static_cast<double>(it->tick) : -1.0;
+        };
+        for (const Stretch& s : stretches) {
+            SCOPED_TRACE(s.from);
+            const double expected = std::min(Limit, s.feed * percent / 100.0);
+            const double ticks = tickAt(s.to) - tickAt(s.from);
+            const double mmPerS = (s.to - s.from) / ticks / 0.005;
+            // 5 ms ticks; a position's spacing either way.
+            const double fastest = (s.to - s.from) / expected / 0.005;
+            if (!s.queuedBeforeSlower) {
+                EXPECT_NEAR(ticks, fastest, 2.0) << "mm/s " << mmPerS;
+                continue;
+            }
+            const double slowest = (s.to - s.from) / std::min(expected, Limit * 2.0 / 3.0 * percent / 100.0) / 0.005;
+            EXPECT_GE(ticks, fastest - 2.0) << "mm/s " << mmPerS;
+            EXPECT_LE(ticks, slowest + 2.0) << "mm/s " << mmPerS;
+        }
+        // No tick takes an axis past its limit: 0.5 mm in 5 ms, and a count.
+        for (size_t i = 1; i < targets.size(); ++i) {
+            const long long dt = targets[i].tick - targets[i - 1].tick;
+            ASSERT_GT(dt, 0);
+            EXPECT_LE(std::abs(targets[i].counts[0] - targets[i - 1].counts[0]), dt * 501)
+                << "at tick " << targets[i].tick;
+        }
+        EXPECT_EQ(m_modules.Stat("underruns"), 0);
+    }
+}
+
 namespace {
 
 class LossyLinkNet : public EmulatedMachine {};

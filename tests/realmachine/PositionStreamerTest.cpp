@@ -37,9 +37,15 @@ public:
             streamer->SetBufferLevel(level);
         if (trace != nullptr)
             trace->Read(m_module.GetExecutedReference(), nullptr);
+        streamer->ModuleReached(m_module.GetExecutedReference());
         polls.push_back({m_clock.NowMicros(), sent(), afterWait});
     }
     void CheckBreak() override {}
+    void ModuleFeedFactorChanged() override
+    {
+        if (factorChanged)
+            factorChanged();
+    }
 
     struct Poll {
         int64_t micros;
@@ -49,6 +55,7 @@ public:
     PositionStreamer* streamer = nullptr;
     TraceBuffer* trace = nullptr;
     std::function<size_t()> sent;
+    std::function<void()> factorChanged;
     std::vector<Poll> polls;
 
 private:
@@ -328,6 +335,71 @@ TEST_F(Streamer, FullBufferWaitsFortyMillisecondsPerTry)
     // command), the twelfth after the first 40 ms wait.
     EXPECT_EQ(sent[10].micros, 0);
     EXPECT_EQ(sent[11].micros, PositionStreamer::FullWaitMicros);
+}
+
+// The module's override acts at once on every position it holds, while each
+// segment brings its feed factor: a larger factor goes out once the module has
+// passed the last position before it, a smaller one at once before its own
+// first position: the queued tail of the faster run slows with it, and the
+// stream is not held back for it (a queue run down would let the module
+// stand mid-cut on a loaded host).
+TEST_F(Streamer, TheModulesFeedFactorChangesWhereItsSegmentsBegin)
+{
+    Connect(60);
+    m_streamer.SetPosition(O);
+    struct Change {
+        double factor;
+        size_t sent;
+        uint16_t executed;
+        int level;
+        size_t commands;
+    };
+    std::vector<Change> changes;
+    m_host.factorChanged = [&] {
+        const double f = m_streamer.GetModuleFeedFactor();
+        changes.push_back({f, m_module.GetSent().size(), m_module.GetExecutedReference(), m_module.GetLevel(),
+                           m_module.GetCommands().size()});
+        m_module.SetFeedOverride(100.0 * std::min(1.0, f));
+    };
+    const AxisVector x10 = Move({{0, 10.0}}), x50 = Move({{0, 50.0}}), x60 = Move({{0, 60.0}});
+    PlanSegment slow = LineTo(O, x10, 50.0);
+    slow.feedFactor = 2.0 / 3.0;
+    PlanSegment fast = LineTo(x10, x50, 100.0);
+    PlanSegment slowAgain = LineTo(x50, x60, 50.0);
+    slowAgain.feedFactor = 2.0 / 3.0;
+    size_t slowEnd = 0, fastEnd = 0;
+    int fastEndLevel = 0;
+    Stream([&] {
+        Start();
+        m_streamer.EmitSegment(slow);
+        slowEnd = m_module.GetSent().size();
+        m_streamer.EmitSegment(fast);
+        fastEnd = m_module.GetSent().size();
+        fastEndLevel = m_module.GetLevel();
+        m_streamer.EmitSegment(slowAgain);
+        m_streamer.ChangeVelocity(0.0);
+    });
+    const auto sent = m_module.GetSent();
+    ASSERT_EQ(changes.size(), 3u);
+    EXPECT_EQ(changes[0].factor, 2.0 / 3.0);
+    EXPECT_EQ(changes[0].sent, 0u) << "the first run's factor goes out before its positions";
+    EXPECT_EQ(changes[1].factor, 1.0);
+    EXPECT_GE(TraceBuffer::CmpRefNum(changes[1].executed, sent[slowEnd - 1].reference), 0)
+        << "the slow run was executed before the larger factor";
+    EXPECT_EQ(changes[2].factor, 2.0 / 3.0);
+    EXPECT_EQ(changes[2].sent, fastEnd) << "before the first position of the slow run";
+    EXPECT_GT(fastEndLevel, 40) << "the fast run filled the queue";
+    EXPECT_EQ(changes[2].level, fastEndLevel) << "the queue was not run down for the smaller factor";
+    // A factor sent at a segment's start goes before the segment's velocity:
+    // sent at once, it would otherwise send the velocity alone, and a module
+    // at rest would take it on an empty queue.
+    const auto commands = m_module.GetCommands();
+    const auto velocityAfter = [&](size_t from, size_t to) {
+        return std::find(commands.begin() + static_cast<long>(from), commands.begin() + static_cast<long>(to),
+                         "Velocity 50") != commands.begin() + static_cast<long>(to);
+    };
+    EXPECT_TRUE(velocityAfter(changes[0].commands, changes[1].commands));
+    EXPECT_TRUE(velocityAfter(changes[2].commands, commands.size()));
 }
 
 TEST_F(Streamer, FinalPointIsSentOnlyWhenItDiffers)

@@ -177,6 +177,58 @@ TEST_F(RealMachineTest, FeedMovesRunAtTheirFeedAndRapidsAtTheAxisLimit)
     EXPECT_EQ(m_module.GetCounts(), Counts(At(30, 40)));
 }
 
+TEST_F(RealMachineTest, FeedAtOrNearTheAxisLimitRunsAtItsFeedAndNoOverridePassesTheLimit)
+{
+    // The axes' limit is 100 mm/s. Where the headroom of 1.5 would pass it, the
+    // move is sent at the limit and the module's override scaled so that 100 %
+    // is still the programmed feed; 150 % then stops at the limit.
+    struct Case {
+        double feed, percent;
+        const char* velocity;
+        const char* override;
+    };
+    const Case cases[] = {
+        {100, 100, "Velocity 100", "Feed 100"}, // at the limit: runs at the limit
+        {80, 100, "Velocity 100", "Feed 80"},   // 1.5 x 80 is cut: still 80
+        {80, 150, "Velocity 100", "Feed 100"},  // 150 % of 80 stops at the limit
+        {250, 100, "Velocity 100", "Feed 100"}, // above the limit: the limit
+        {50, 50, "Velocity 75", "Feed 33"},     // headroom untouched: 2/3 of 50 %
+    };
+    const auto sentSince = [&](size_t from, const std::string& command) {
+        const auto c = m_module.GetCommands();
+        return std::find(c.begin() + static_cast<std::ptrdiff_t>(std::min(from, c.size())), c.end(), command) !=
+               c.end();
+    };
+    // The override in force: a repeated value is not sent again.
+    const auto lastFeed = [&] {
+        const auto c = m_module.GetCommands();
+        const auto it =
+            std::find_if(c.rbegin(), c.rend(), [](const std::string& s) { return s.rfind("Feed ", 0) == 0; });
+        return it != c.rend() ? *it : std::string();
+    };
+    double x = 0.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.feed);
+        const size_t from = m_module.GetCommands().size();
+        m_machine.SetFeedOverride(c.percent);
+        x = x > 0.0 ? 0.0 : 30.0;
+        Run([&](FrontEnd& f) { f.AddLine(At(x, 0), c.feed, false, nullptr, false); });
+        EXPECT_EQ(m_runner.errorCode.load(), 0);
+        EXPECT_TRUE(sentSince(from, c.velocity));
+        EXPECT_EQ(lastFeed(), c.override);
+        EXPECT_EQ(m_module.GetCounts(), Counts(At(x, 0)));
+    }
+    // An arc whose headroom passes the limit runs at its feed too.
+    m_machine.SetFeedOverride(100);
+    Run([](FrontEnd& f) {
+        f.AddLine(At(0, 0), 30, false, nullptr, false);
+        f.AddArc(At(20, 0), XyzVector(10, 0, 0), 90, XY, true);
+    });
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
+    EXPECT_EQ(lastFeed(), "Feed 90");
+    EXPECT_EQ(m_module.GetCounts(), Counts(At(20, 0)));
+}
+
 TEST_F(RealMachineTest, ChainDropsOrRefusesWhatCannotMove)
 {
     const struct {
