@@ -970,7 +970,9 @@ void GCodeParser::SetAxisWord(char letter, double value)
         SetWordUnlimited(letter, value);
     } else {
         const double off = m_own->GetCurrAxisOffset(ch);
-        const double lo = m_own->GetAxisMin(ch) - off, hi = m_own->GetAxisMax(ch) - off;
+        double min = 0.0, max = 0.0;
+        m_own->GetAxisLimits(ch, min, max);
+        const double lo = min - off, hi = max - off;
         try {
             CheckWordRange(letter, value, lo, hi);
         } catch (const Error_t& e) {

@@ -30,10 +30,12 @@ AxisVector ToMachine(const MachineState& state, const AxisVector& work)
 // X, Y and Z of a code below the soft minimum, above the soft maximum or 0.
 int CheckXyzBox(const MachineState& state, const double* lo, const double* hi, double tol)
 {
+    double min[3], max[3];
+    state.GetXyzLimits(min, max);
     for (int i = 0; i < 3; ++i) {
-        if (lo[i] < state.GetAxisMin(i) - tol)
+        if (lo[i] < min[i] - tol)
             return LimitBelow + i;
-        if (hi[i] > state.GetAxisMax(i) + tol)
+        if (hi[i] > max[i] + tol)
             return LimitAbove + i;
     }
     return LimitInside;
