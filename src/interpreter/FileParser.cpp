@@ -234,29 +234,27 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
     int kept = 0;
     int fraction = 0;
     if (p != nullptr) {
-        for (;; ++p) {
-            const char c = *p;
-            if (IsDigit(c)) {
-                ++total;
-                if (!point && integerDigits == 0 && c == '0')
-                    continue; // a leading zero
-                if (!point)
-                    ++integerDigits;
-                else
-                    ++fraction;
-                if (++kept <= 19)
-                    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-            } else if (c == '.') {
-                if (!pointAllowed || point) {
-                    SkipTo(p);
-                    ThrowError(ErrorCode::NoDecimalPoint);
-                }
-                point = true;
-            } else {
-                break;
+        const auto digit = [&](char c) {
+            ++total;
+            if (++kept <= 19)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        };
+        for (; *p == '0'; ++p)
+            ++total; // a leading zero
+        for (; IsDigit(*p); ++p) {
+            digit(*p);
+            ++integerDigits;
+        }
+        if (*p == '.' && pointAllowed) {
+            point = true;
+            for (++p; IsDigit(*p); ++p) {
+                digit(*p);
+                ++fraction;
             }
         }
         SkipTo(p);
+        if (*p == '.')
+            ThrowError(ErrorCode::NoDecimalPoint); // a second point, or one where none may be
     }
     if (negative && !signAllowed)
         ThrowError(ErrorCode::NoNegativeNumber);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/FormatString.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 #include "foundation/Print.h"
@@ -529,7 +530,8 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         m_gNumber = g;
         SetWordGiven('G');
         if (!m_skipTool && IsModalMotion(g)) {
-            LogMessage(0x22, "SetVariable() G=%d", g);
+            if (LogFilter::Pass(0x22))
+                LogMessage(0x22, "SetVariable() G=%d", g);
             SetLetterAndSend('G', g);
         }
         return;

@@ -436,7 +436,7 @@ double MachineState::GetCurrAxisOffset(int axis) const
     ConsistencyCheck(!TransformationIsActive(), "GetCurrAxisOffset", "!TransformationIsActive ()");
     if (axis < 0 || axis > 8)
         return 0.0;
-    return m_activeTrans->GetTotalOffset()[axis];
+    return m_activeTrans->GetTotalOffset(axis);
 }
 
 bool MachineState::TransformationIsActive() const
