@@ -201,7 +201,7 @@ void GCodeParser::AddArc(bool clockwise)
             e.x = m_targetPos[4] * k;
         }
     }
-    if (radiusArc || TheGeneralSettings()->CenterAbs) {
+    if (radiusArc || ReadGeneralSettings([](const GeneralSettings& g) { return g.CenterAbs; })) {
         cen[n] = m_lastPos[n];
     } else {
         cen.x += s.x;

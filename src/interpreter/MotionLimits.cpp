@@ -319,13 +319,32 @@ double MinStopAccelXYZ()
     return std::min({a[0].StopAcceler, a[1].StopAcceler, a[2].StopAcceler});
 }
 
+namespace {
+
+void LowerCircularVelocity(const AxisParameters& ap, const GeneralSettings& gs, const Transformation* trans,
+                           int normalAxis, double planeLength, double helix, double radius, double& feed);
+
+} // namespace
+
 void CheckCircularVelocity(const Transformation* trans, int normalAxis, double planeLength, double helix, double radius,
                            double& feed)
 {
     if (normalAxis < 0 || normalAxis > 2 || !(planeLength > 0.0))
         return;
-    const AxisParameters& ap = *TheAxisParameters();
-    const GeneralSettings& gs = *TheGeneralSettings();
+    // Read in place (no copies of the shared records: this runs per arc).
+    ReadAxisParameters([&](const AxisParameters& ap) {
+        return ReadGeneralSettings([&](const GeneralSettings& gs) {
+            LowerCircularVelocity(ap, gs, trans, normalAxis, planeLength, helix, radius, feed);
+            return 0;
+        });
+    });
+}
+
+namespace {
+
+void LowerCircularVelocity(const AxisParameters& ap, const GeneralSettings& gs, const Transformation* trans,
+                           int normalAxis, double planeLength, double helix, double radius, double& feed)
+{
     const double path = std::hypot(planeLength, helix);
     const double k = path / planeLength;
     auto accel = [&](int a) { return gs.CvAccLimited ? gs.CvAcceler : ap.Axis[a].WorkAcceler; };
@@ -354,6 +373,8 @@ void CheckCircularVelocity(const Transformation* trans, int normalAxis, double p
         lower(ap.Axis[normalAxis].MaxVelocity * path / std::fabs(helix), "Z");
     lower(k * std::sqrt(std::max(0.0, std::min(accel(a1), accel(a2))) * std::fabs(radius)), "centripedal");
 }
+
+} // namespace
 
 double ToleranceBlendTime()
 {
@@ -399,7 +420,7 @@ bool CheckRadiusOk(double sx, double sy, double& cx, double& cy, double ex, doub
     // chord would throw it far off.
     if (chord < PositionTolerance())
         return true;
-    const double centerTol = TheGeneralSettings()->CenterTolerance;
+    const double centerTol = ReadGeneralSettings([](const GeneralSettings& g) { return g.CenterTolerance; });
     const double diff = std::fabs(std::hypot(cx - sx, cy - sy) - std::hypot(cx - ex, cy - ey));
     if (diff > centerTol)
         return false;

@@ -637,13 +637,13 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             // share of the whole duration that the tick runs at the current
             // feed. Measured so, a scaled arc and one slowed down by the knife
             // turning are animated from end to end.
-            auto ratioNow = [&] {
-                const double eff = m_effectiveFeed.load();
-                return eff > 0.0 && Finite(eff) ? eff / feed : 0.0;
-            };
-            double ratio = ratioNow();
+            auto ratioAt = [&](double eff) { return eff > 0.0 && Finite(eff) ? eff / feed : 0.0; };
+            double seenFeed = m_effectiveFeed.load();
+            double ratio = ratioAt(seenFeed);
             double lastRatio = ratio;
             double u = m_carriedTime * ratio / duration;
+            // The step of u is worked out again only when the feed changed.
+            double stepU = TickSeconds * ratio / duration;
             const double end = 1.0 - 1e-12;
             if (end > u) {
                 if (T != nullptr) {
@@ -654,10 +654,14 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             }
             while (end > u) {
                 Advance(u);
-                ratio = ratioNow();
+                if (const double eff = m_effectiveFeed.load(); !(eff == seenFeed)) {
+                    seenFeed = eff;
+                    ratio = ratioAt(eff);
+                    stepU = TickSeconds * ratio / duration;
+                }
                 if (ratio > 0.0)
                     lastRatio = ratio;
-                u += TickSeconds * ratio / duration;
+                u += stepU;
                 Tick();
             }
             m_carriedTime = lastRatio > 0.0 ? std::clamp((u - 1.0) * duration / lastRatio, 0.0, TickSeconds) : 0.0;
