@@ -144,6 +144,14 @@ void MachineState::SetCurrPos(const AxisVector& pos)
     StorePos(pos);
 }
 
+AxisVector MachineState::ExchangeCurrPos(const AxisVector& pos)
+{
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    const AxisVector old = m_currPos;
+    m_currPos = pos;
+    return old;
+}
+
 void MachineState::StorePos(const AxisVector& pos)
 {
     std::lock_guard<std::mutex> lock(m_valueLock);

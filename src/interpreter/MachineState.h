@@ -85,6 +85,8 @@ public:
     // --- Position ---
     AxisVector GetCurrPos() const;
     void SetCurrPos(const AxisVector& pos);
+    // SetCurrPos that returns the position it replaces (one lock for both).
+    AxisVector ExchangeCurrPos(const AxisVector& pos);
     XyzVector GetStartPoint() const;
     int GetStartKind() const;
     void SetStartPoint(const XyzVector& point, int kind);
