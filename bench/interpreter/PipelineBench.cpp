@@ -378,23 +378,31 @@ int main(int argc, char** argv)
     LogSink::Install(&quiet);
 
     using Generator = GeneratedProgram (*)(const std::string&, int64_t);
+    // ncsim's goals at full size: 0.3 times the reference interpreter's time
+    // for the same program on the reference machine (3.72 s and 1.23 s), and
+    // the expression loop no slower than it was (2.8 s).
     const struct {
         const char* name;
         Generator make;
         const char* file;
         int64_t size;
+        double ncsimGoal;
     } generators[] = {
-        {"surfacing", MakeSurfacing, "/bench_surfacing.nc", 1000000},
-        {"arcs", MakeArcs, "/bench_arcs.nc", 200000},
-        {"exprloop", MakeExpressionLoop, "/bench_loop.nc", 1000000},
+        {"surfacing", MakeSurfacing, "/bench_surfacing.nc", 1000000, 0.3 * 3.72},
+        {"arcs", MakeArcs, "/bench_arcs.nc", 200000, 0.3 * 1.23},
+        {"exprloop", MakeExpressionLoop, "/bench_loop.nc", 1000000, 2.8},
     };
+    std::vector<double> ncsimGoals;
     std::vector<GeneratedProgram> inputs;
     for (const auto& g : generators)
-        if (o.only.empty() || o.only == g.name)
+        if (o.only.empty() || o.only == g.name) {
             inputs.push_back(g.make(o.tmp + g.file, static_cast<int64_t>(static_cast<double>(g.size) * o.scale)));
+            ncsimGoals.push_back(g.ncsimGoal * o.scale);
+        }
     std::printf("%-10s %-10s %9s %12s %8s %10s %9s %8s\n", "input", "phase", "seconds", "lines/s", "peak MB",
                 "B/line>file", "allocs/ln", "x floor");
-    for (const GeneratedProgram& in : inputs) {
+    for (size_t k = 0; k < inputs.size(); ++k) {
+        const GeneratedProgram& in = inputs[k];
         if (in.bytes < 0) {
             std::printf("%-10s cannot write %s\n", in.name.c_str(), in.path.c_str());
             continue;
@@ -406,14 +414,18 @@ int main(int argc, char** argv)
         const PhaseResult run = InChild([&] { return Interpret(in.path, in.executedLines); });
         PrintRow(in.name.c_str(), "interpret", run, 0, floor.seconds);
         if (in.name == "surfacing" && load.ok && run.ok)
-            std::printf("%-10s            load + interpret %.3f s for %lld lines (goal at 1 M lines: 0.2 s)\n",
-                        in.name.c_str(), load.seconds + run.seconds, static_cast<long long>(in.lines));
+            std::printf("%-10s            load + interpret %.3f s for %lld lines, goal %.3f s: %s\n", in.name.c_str(),
+                        load.seconds + run.seconds, static_cast<long long>(in.lines), 0.2 * o.scale,
+                        load.seconds + run.seconds <= 0.2 * o.scale ? "met" : "MISSED");
         if (run.ok)
             std::printf("%-10s            %lld moves, %lld lines executed, %d progress polls\n", in.name.c_str(),
                         static_cast<long long>(run.moves), static_cast<long long>(run.lines), run.polls);
         if (!o.params.empty()) {
             const PhaseResult sim = InChild([&] { return Simulate(o.ncsim, o.params, in.path, in.executedLines); });
             PrintRow(in.name.c_str(), "ncsim", sim, in.bytes, floor.seconds);
+            if (sim.ok)
+                std::printf("%-10s            ncsim %.3f s, goal %.3f s: %s\n", in.name.c_str(), sim.seconds,
+                            ncsimGoals[k], sim.seconds <= ncsimGoals[k] ? "met" : "MISSED");
         }
         std::remove(in.path.c_str());
     }

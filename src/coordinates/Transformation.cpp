@@ -243,6 +243,13 @@ AxisVector Transformation::GetTotalOffset() const
     return m_ownOffset;
 }
 
+double Transformation::GetTotalOffset(int axis) const
+{
+    if (m_parent)
+        return m_parent->GetTotalOffset(axis) + m_ownOffset[axis];
+    return m_ownOffset[axis];
+}
+
 bool Transformation::SetParent(Transformation* parent)
 {
     if (parent && parent->IsAncestorOrSelf(this)) {

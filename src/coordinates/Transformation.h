@@ -63,6 +63,8 @@ public:
     void SetOffset(const AxisVector& absolute);
     // Own offset plus the parent's total offset.
     AxisVector GetTotalOffset() const;
+    // One axis of it, summed in the same order; axis 0 to 8.
+    double GetTotalOffset(int axis) const;
     // Links the parent (null allowed) and recomputes. A parent that is this
     // node or one of its descendants is refused and nothing changes.
     bool SetParent(Transformation* parent);

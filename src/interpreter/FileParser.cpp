@@ -220,44 +220,41 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
     } else if (CurrChar() == '+') {
         NextChar();
     }
-    // The digits are collected and converted once, so the value is the double
-    // nearest to the written decimal whatever the locale. Leading zeros carry
-    // nothing and are left out, so a long run of them cannot crowd out digits.
-    char digits[400];
-    int count = 0;
+    // The digits are scanned in place and converted once, so the value is the
+    // double nearest to the written decimal whatever the locale. Leading zeros
+    // carry nothing and are left out, so a long run of them cannot crowd out
+    // digits. Only digits and points are passed, never the end of the line.
+    const char* const begin = m_endOfLine ? nullptr : m_curr;
+    const char* p = begin;
     int total = 0;
     int integerDigits = 0; // significant digits before the point
     bool point = false;
-    // The collected digits as an integer and the digits after the point.
+    // The significant digits as an integer and the digits after the point.
     uint64_t mantissa = 0;
     int kept = 0;
     int fraction = 0;
-    for (;;) {
-        const char c = CurrChar();
-        if (IsDecimalDigit(c)) {
+    if (p != nullptr) {
+        const auto digit = [&](char c) {
             ++total;
-            if (!point && integerDigits == 0 && c == '0') {
-                // a leading zero
-            } else {
-                if (!point)
-                    ++integerDigits;
-                else
-                    ++fraction;
-                if (++kept <= 19)
-                    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-                if (count < static_cast<int>(sizeof(digits)) - 2)
-                    digits[count++] = c;
-            }
-        } else if (c == '.') {
-            if (!pointAllowed || point)
-                ThrowError(ErrorCode::NoDecimalPoint);
-            point = true;
-            if (count < static_cast<int>(sizeof(digits)) - 2)
-                digits[count++] = '.';
-        } else {
-            break;
+            if (++kept <= 19)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        };
+        for (; *p == '0'; ++p)
+            ++total; // a leading zero
+        for (; IsDecimalDigit(*p); ++p) {
+            digit(*p);
+            ++integerDigits;
         }
-        NextChar();
+        if (*p == '.' && pointAllowed) {
+            point = true;
+            for (++p; IsDecimalDigit(*p); ++p) {
+                digit(*p);
+                ++fraction;
+            }
+        }
+        SkipTo(p);
+        if (*p == '.')
+            ThrowError(ErrorCode::NoDecimalPoint); // a second point, or one where none may be
     }
     if (negative && !signAllowed)
         ThrowError(ErrorCode::NoNegativeNumber);
@@ -274,6 +271,15 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
         const double value = static_cast<double>(mantissa) / Pow10[fraction];
         return negative ? -value : value;
     }
+    // The significant digits and the point, up to the buffer's size.
+    char digits[400];
+    int count = 0;
+    bool significant = false;
+    for (const char* q = begin; q != p && count < static_cast<int>(sizeof(digits)) - 2; ++q) {
+        significant = significant || *q != '0';
+        if (significant)
+            digits[count++] = *q;
+    }
     double value = 0.0;
     if (count > 0 && !(count == 1 && digits[0] == '.')) {
         const auto result = std::from_chars(digits, digits + count, value, std::chars_format::fixed);
@@ -281,6 +287,15 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
             value = integerDigits > 0 ? HUGE_VAL : 0.0;
     }
     return negative ? -value : value;
+}
+
+void FileParser::SkipTo(const char* p)
+{
+    // p lies on the current line at or after the current character.
+    m_column += static_cast<int>(p - m_curr);
+    m_curr = p;
+    const char c = *p;
+    m_endOfLine = c == '\0' || c == '\r' || c == '\n';
 }
 
 int32_t FileParser::ReadInt()

@@ -82,6 +82,8 @@ public:
 protected:
     // Puts the reader on the current line of the text (or at end of text).
     void TakeTextLine();
+    // Moves the reader on to p, further on the current line (as NextChar would).
+    void SkipTo(const char* p);
 
     TextControl* m_text = nullptr;
     int m_errorLine = 0;

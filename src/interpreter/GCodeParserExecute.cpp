@@ -34,8 +34,7 @@ constexpr uint32_t AxisWords =
 
 void GCodeParser::ExecuteLine()
 {
-    m_lineStartPos = m_own->GetCurrPos();
-    m_own->SetCurrPos(m_targetPos);
+    m_lineStartPos = m_own->ExchangeCurrPos(m_targetPos);
     // Lines of a tool the job leaves out are passed over up to the next tool change or program end.
     if (m_skipTool && !(WordGiven('M') && (m_mNumber == 6 || m_mNumber == 66 || m_mNumber == 30 || m_mNumber == 2)))
         return;

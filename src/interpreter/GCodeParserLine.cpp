@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/FormatString.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 #include "foundation/Print.h"
@@ -529,7 +530,8 @@ void GCodeParser::HandleWord(int letter, int index, double value)
         m_gNumber = g;
         SetWordGiven('G');
         if (!m_skipTool && IsModalMotion(g)) {
-            LogMessage(0x22, "SetVariable() G=%d", g);
+            if (LogFilter::Pass(0x22))
+                LogMessage(0x22, "SetVariable() G=%d", g);
             SetLetterAndSend('G', g);
         }
         return;
@@ -970,7 +972,9 @@ void GCodeParser::SetAxisWord(char letter, double value)
         SetWordUnlimited(letter, value);
     } else {
         const double off = m_own->GetCurrAxisOffset(ch);
-        const double lo = m_own->GetAxisMin(ch) - off, hi = m_own->GetAxisMax(ch) - off;
+        double min = 0.0, max = 0.0;
+        m_own->GetAxisLimits(ch, min, max);
+        const double lo = min - off, hi = max - off;
         try {
             CheckWordRange(letter, value, lo, hi);
         } catch (const Error_t& e) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "coordinates/Transformation.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MathUtils.h"
 #include "interpreter/FrontEnd.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int AxisC = 5;
+constexpr int LogMove = 0x806; // trajectory, trace level
 
 double TransformAngle(const MachineState& state, double angle)
 {
@@ -95,8 +97,9 @@ void GCodeParser::AddLine(double feed)
             if (m_penDownPending)
                 ExecuteM14();
             m_targetPos = end;
-            LogMessage(0x806, "AddLine to X%1.3f Y%1.3f Z%1.3f C%1.3f rapid=0", m_targetPos[0], m_targetPos[1],
-                       m_targetPos[2], m_targetPos[AxisC]);
+            if (LogFilter::Pass(LogMove))
+                LogMessage(LogMove, "AddLine to X%1.3f Y%1.3f Z%1.3f C%1.3f rapid=0", m_targetPos[0], m_targetPos[1],
+                           m_targetPos[2], m_targetPos[AxisC]);
             m_head->AddLine(m_targetPos, feed, false, nullptr, explicitC);
             return;
         }
@@ -104,8 +107,10 @@ void GCodeParser::AddLine(double feed)
     const int code = CheckSoftLimits(*m_own, true, m_lastPos, m_targetPos, !m_toolChangeMacro);
     if (code != 0)
         RangeError(code);
-    LogMessage(0x806, "AddLine to X%1.3f Y%1.3f Z%1.3f C%1.3f rapid=%d", m_targetPos[0], m_targetPos[1], m_targetPos[2],
-               m_targetPos[AxisC], rapid ? 1 : 0);
+    // Tested first: a move costs less than the arguments of a call that logs nothing.
+    if (LogFilter::Pass(LogMove))
+        LogMessage(LogMove, "AddLine to X%1.3f Y%1.3f Z%1.3f C%1.3f rapid=%d", m_targetPos[0], m_targetPos[1],
+                   m_targetPos[2], m_targetPos[AxisC], rapid ? 1 : 0);
     m_head->AddLine(m_targetPos, feed, rapid, until, explicitC);
     if (until != nullptr) {
         SyncWithMachine();
@@ -196,7 +201,7 @@ void GCodeParser::AddArc(bool clockwise)
             e.x = m_targetPos[4] * k;
         }
     }
-    if (radiusArc || TheGeneralSettings()->CenterAbs) {
+    if (radiusArc || ReadGeneralSettings([](const GeneralSettings& g) { return g.CenterAbs; })) {
         cen[n] = m_lastPos[n];
     } else {
         cen.x += s.x;
@@ -242,7 +247,8 @@ void GCodeParser::AddArc(bool clockwise)
         SetLetterAndSend('G', savedG);
         m_gNumber = savedG;
     }
-    LogMessage(0x806, "AddArc to X%1.3f Y%1.3f Z%1.3f", m_targetPos[0], m_targetPos[1], m_targetPos[2]);
+    if (LogFilter::Pass(LogMove))
+        LogMessage(LogMove, "AddArc to X%1.3f Y%1.3f Z%1.3f", m_targetPos[0], m_targetPos[1], m_targetPos[2]);
     if (!m_own->GetModeBit(MsbRadiusCompLeft) && !m_own->GetModeBit(MsbRadiusCompRight))
         m_head->SetCornerArc(s, clockwise ? 2 : 3, 0);
     m_head->AddArc(m_targetPos, cen, feed, n, clockwise);

@@ -144,6 +144,14 @@ void MachineState::SetCurrPos(const AxisVector& pos)
     StorePos(pos);
 }
 
+AxisVector MachineState::ExchangeCurrPos(const AxisVector& pos)
+{
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    const AxisVector old = m_currPos;
+    m_currPos = pos;
+    return old;
+}
+
 void MachineState::StorePos(const AxisVector& pos)
 {
     std::lock_guard<std::mutex> lock(m_valueLock);
@@ -436,7 +444,7 @@ double MachineState::GetCurrAxisOffset(int axis) const
     ConsistencyCheck(!TransformationIsActive(), "GetCurrAxisOffset", "!TransformationIsActive ()");
     if (axis < 0 || axis > 8)
         return 0.0;
-    return m_activeTrans->GetTotalOffset()[axis];
+    return m_activeTrans->GetTotalOffset(axis);
 }
 
 bool MachineState::TransformationIsActive() const
@@ -554,6 +562,38 @@ double MachineState::AxisLimit(int axis, double AxisParams::*limit) const
     const int source = axis == 2 ? toolAxis : axis == toolAxis ? 2 : axis;
     return ReadAxisParameters([&](const AxisParameters& p) { return p.Axis[source].*limit; }) +
            (axis < 3 ? m_toolOffset[axis] : 0.0);
+}
+
+void MachineState::AxisLimits(const AxisParameters& p, int axis, double& min, double& max) const
+{
+    if (axis < 0 || axis > 8) {
+        min = max = 0.0;
+        return;
+    }
+    if (!m_toolOffsetOn) {
+        min = p.Axis[axis].MinPosition;
+        max = p.Axis[axis].MaxPosition;
+        return;
+    }
+    const int toolAxis = m_toolAxis.load();
+    const int source = axis == 2 ? toolAxis : axis == toolAxis ? 2 : axis;
+    const double offset = axis < 3 ? m_toolOffset[axis] : 0.0;
+    min = p.Axis[source].MinPosition + offset;
+    max = p.Axis[source].MaxPosition + offset;
+}
+
+void MachineState::GetAxisLimits(int axis, double& min, double& max) const
+{
+    ReadAxisParameters([&](const AxisParameters& p) { return AxisLimits(p, axis, min, max), 0; });
+}
+
+void MachineState::GetXyzLimits(double min[3], double max[3]) const
+{
+    ReadAxisParameters([&](const AxisParameters& p) {
+        for (int axis = 0; axis < 3; ++axis)
+            AxisLimits(p, axis, min[axis], max[axis]);
+        return 0;
+    });
 }
 
 double MachineState::GetAxisMin(int axis) const

@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 
+class AxisParameters;
+
 class ActualPositionSource;
 
 // The modal state of a machine ("Real", "Sim", "Lookahead") or of an
@@ -83,6 +85,8 @@ public:
     // --- Position ---
     AxisVector GetCurrPos() const;
     void SetCurrPos(const AxisVector& pos);
+    // SetCurrPos that returns the position it replaces (one lock for both).
+    AxisVector ExchangeCurrPos(const AxisVector& pos);
     XyzVector GetStartPoint() const;
     int GetStartKind() const;
     void SetStartPoint(const XyzVector& point, int kind);
@@ -103,6 +107,10 @@ public:
     void SwapToolAxis(AxisVector& position) const;
     double GetAxisMin(int axis) const;
     double GetAxisMax(int axis) const;
+    // GetAxisMin and GetAxisMax at one reading of the settings: of one axis,
+    // of X, Y and Z.
+    void GetAxisLimits(int axis, double& min, double& max) const;
+    void GetXyzLimits(double min[3], double max[3]) const;
     void ClipToAxisLimits(int axis, double& value) const;
 
     // The timer is the spindle's (TheToolUseTimer), shared by every state;
@@ -141,6 +149,7 @@ public:
 private:
     // A soft limit of axis (MinPosition or MaxPosition), with the tool offset.
     double AxisLimit(int axis, double AxisParams::*limit) const;
+    void AxisLimits(const AxisParameters& p, int axis, double& min, double& max) const;
     class StateToolUseTime;
 
     Transformation* SharedTrans(int workOffset) const;

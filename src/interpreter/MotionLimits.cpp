@@ -30,10 +30,12 @@ AxisVector LimitsToMachine(const MachineState& state, const AxisVector& work)
 // X, Y and Z of a code below the soft minimum, above the soft maximum or 0.
 int CheckXyzBox(const MachineState& state, const double* lo, const double* hi, double tol)
 {
+    double min[3], max[3];
+    state.GetXyzLimits(min, max);
     for (int i = 0; i < 3; ++i) {
-        if (lo[i] < state.GetAxisMin(i) - tol)
+        if (lo[i] < min[i] - tol)
             return LimitBelow + i;
-        if (hi[i] > state.GetAxisMax(i) + tol)
+        if (hi[i] > max[i] + tol)
             return LimitAbove + i;
     }
     return LimitInside;
@@ -317,13 +319,32 @@ double MinStopAccelXYZ()
     return std::min({a[0].StopAcceler, a[1].StopAcceler, a[2].StopAcceler});
 }
 
+namespace {
+
+void LowerCircularVelocity(const AxisParameters& ap, const GeneralSettings& gs, const Transformation* trans,
+                           int normalAxis, double planeLength, double helix, double radius, double& feed);
+
+} // namespace
+
 void CheckCircularVelocity(const Transformation* trans, int normalAxis, double planeLength, double helix, double radius,
                            double& feed)
 {
     if (normalAxis < 0 || normalAxis > 2 || !(planeLength > 0.0))
         return;
-    const AxisParameters& ap = *TheAxisParameters();
-    const GeneralSettings& gs = *TheGeneralSettings();
+    // Read in place (no copies of the shared records: this runs per arc).
+    ReadAxisParameters([&](const AxisParameters& ap) {
+        return ReadGeneralSettings([&](const GeneralSettings& gs) {
+            LowerCircularVelocity(ap, gs, trans, normalAxis, planeLength, helix, radius, feed);
+            return 0;
+        });
+    });
+}
+
+namespace {
+
+void LowerCircularVelocity(const AxisParameters& ap, const GeneralSettings& gs, const Transformation* trans,
+                           int normalAxis, double planeLength, double helix, double radius, double& feed)
+{
     const double path = std::hypot(planeLength, helix);
     const double k = path / planeLength;
     auto accel = [&](int a) { return gs.CvAccLimited ? gs.CvAcceler : ap.Axis[a].WorkAcceler; };
@@ -352,6 +373,8 @@ void CheckCircularVelocity(const Transformation* trans, int normalAxis, double p
         lower(ap.Axis[normalAxis].MaxVelocity * path / std::fabs(helix), "Z");
     lower(k * std::sqrt(std::max(0.0, std::min(accel(a1), accel(a2))) * std::fabs(radius)), "centripedal");
 }
+
+} // namespace
 
 double ToleranceBlendTime()
 {
@@ -397,7 +420,7 @@ bool CheckRadiusOk(double sx, double sy, double& cx, double& cy, double ex, doub
     // chord would throw it far off.
     if (chord < PositionTolerance())
         return true;
-    const double centerTol = TheGeneralSettings()->CenterTolerance;
+    const double centerTol = ReadGeneralSettings([](const GeneralSettings& g) { return g.CenterTolerance; });
     const double diff = std::fabs(std::hypot(cx - sx, cy - sy) - std::hypot(cx - ex, cy - ey));
     if (diff > centerTol)
         return false;

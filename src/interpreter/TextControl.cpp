@@ -274,7 +274,7 @@ const char* TextControl::GetLine(int n, const char*& out) const
 int TextControl::NextLine()
 {
     ++m_currLine;
-    m_currText = Find(m_currLine);
+    m_currText = FindNear(m_currLine);
     if (m_currText != nullptr) {
         m_status = StatusOk;
         return m_currLine;

@@ -10,6 +10,7 @@ TextIndex::~TextIndex()
     m_count.store(0, std::memory_order_relaxed);
     m_staged = 0;
     m_leaf = nullptr;
+    m_readLeaf = nullptr;
 }
 
 void TextIndex::AddEntry(char* text)
@@ -50,20 +51,42 @@ void TextIndex::StageEntry(char* text)
     m_staged = key + 1;
 }
 
+namespace {
+
+const IndexPage* FindLeaf(const IndexPage* page, int64_t key)
+{
+    if (key >= page->keyDist * IndexPage::SlotCount)
+        return nullptr;
+    while (page != nullptr && page->level > 0)
+        page = static_cast<const IndexPage*>(
+            page->slots[(key - page->base) / page->keyDist].load(std::memory_order_acquire));
+    return page;
+}
+
+} // namespace
+
 char* TextIndex::Find(int64_t key) const
 {
     if (key < 0 || key >= m_count.load(std::memory_order_acquire))
         return nullptr;
-    const IndexPage* page = m_root.load(std::memory_order_acquire);
-    if (key >= page->keyDist * IndexPage::SlotCount)
+    const IndexPage* leaf = FindLeaf(m_root.load(std::memory_order_acquire), key);
+    return leaf != nullptr ? static_cast<char*>(leaf->slots[key - leaf->base].load(std::memory_order_acquire))
+                           : nullptr;
+}
+
+char* TextIndex::FindNear(int64_t key)
+{
+    if (key < 0 || key >= m_count.load(std::memory_order_acquire))
         return nullptr;
-    while (page->level > 0) {
-        page = static_cast<const IndexPage*>(
-            page->slots[(key - page->base) / page->keyDist].load(std::memory_order_acquire));
-        if (page == nullptr)
+    // Pages stay where they are until Clear, which forgets the leaf.
+    const IndexPage* leaf = m_readLeaf;
+    if (leaf == nullptr || key < leaf->base || key - leaf->base >= IndexPage::SlotCount) {
+        leaf = FindLeaf(m_root.load(std::memory_order_acquire), key);
+        if (leaf == nullptr)
             return nullptr;
+        m_readLeaf = leaf;
     }
-    return static_cast<char*>(page->slots[key - page->base].load(std::memory_order_acquire));
+    return static_cast<char*>(leaf->slots[key - leaf->base].load(std::memory_order_acquire));
 }
 
 void TextIndex::Clear()
@@ -71,6 +94,7 @@ void TextIndex::Clear()
     m_count.store(0, std::memory_order_release);
     m_staged = 0;
     m_leaf = nullptr;
+    m_readLeaf = nullptr;
     IndexPage* old = m_root.exchange(new IndexPage(), std::memory_order_acq_rel);
     delete old;
 }

@@ -31,6 +31,10 @@ public:
     int64_t GetStagedCount() const { return m_staged; }
     // The text under key, or null when key is out of range or the entry is empty.
     char* Find(int64_t key) const;
+    // Find for one reader going through the lines in order: the leaf of its
+    // last look-up answers without walking the tree. Only that reader's thread
+    // may call it.
+    char* FindNear(int64_t key);
     void Clear();
     int64_t GetEntryCount() const { return m_count.load(std::memory_order_acquire); }
     int GetDepth() const;
@@ -42,4 +46,6 @@ private:
     // took the last entry, so that appending does not walk the tree per line.
     int64_t m_staged = 0;
     IndexPage* m_leaf = nullptr;
+    // FindNear's reader only: the leaf it found last.
+    const IndexPage* m_readLeaf = nullptr;
 };

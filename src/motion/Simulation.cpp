@@ -282,13 +282,31 @@ void Simulation::SetSpindleOverride(double percent)
 AxisVector Simulation::GetPositionNow() const
 {
     std::lock_guard<std::mutex> g(m_positionLock);
-    return m_position;
+    return m_pose.At(m_progress.load(std::memory_order_acquire));
 }
 
 void Simulation::SetPosition(const AxisVector& p)
 {
     std::lock_guard<std::mutex> g(m_positionLock);
-    m_position = p;
+    m_pose.shape = MovePose::Shape::Point;
+    m_pose.start = p;
+}
+
+void Simulation::BeginPose(const MovePose& pose, double progress)
+{
+    std::lock_guard<std::mutex> g(m_positionLock);
+    m_pose = pose;
+    m_progress.store(progress, std::memory_order_release);
+}
+
+void Simulation::BeginLinePose(const AxisVector& start, const AxisVector& delta, double length, double progress)
+{
+    std::lock_guard<std::mutex> g(m_positionLock);
+    m_pose.shape = MovePose::Shape::Line;
+    m_pose.start = start;
+    m_pose.delta = delta;
+    m_pose.length = length;
+    m_progress.store(progress, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------- helpers
@@ -343,7 +361,8 @@ void Simulation::Tick()
         m_tickDeadline = now;
     m_tickDeadline += TickMicros;
     m_clock.SleepUntil(m_tickDeadline);
-    ++m_ticks;
+    // Only this thread counts: no locked increment.
+    m_ticks.store(m_ticks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     CheckBreak(0);
 }
 
@@ -366,8 +385,10 @@ bool Simulation::Animate(const AxisVector& delta, double length, bool noLimit, c
     double t = m_carriedTime * std::max(feed, 0.0);
     // The relative margin keeps rounding in the summed steps from adding a tick.
     const double end = length * (1.0 - 1e-12);
+    if (end > t)
+        BeginLinePose(start, delta, length, t);
     while (end > t) {
-        SetPosition(start + delta * (t / length));
+        Advance(t);
         if (touched && touched()) {
             m_carriedTime = 0.0;
             return true;
@@ -594,39 +615,53 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     m_feedLimit = limit;
     CapEffectiveFeed();
 
-    auto arcPoint = [&](double u, double h) {
-        AxisVector w = S;
-        double x = 0, y = 0;
-        Utils::FromPolar(a0 + (a1 - a0) * u, rs + (r - rs) * u, &x, &y);
-        w[i1] = centre[i1] + x;
-        w[i2] = centre[i2] + y;
-        w[n] = h;
-        return w;
-    };
-
+    MovePose pose;
+    pose.shape = MovePose::Shape::Arc;
+    pose.start = S;
+    pose.centre1 = centre[i1];
+    pose.centre2 = centre[i2];
+    pose.a0 = a0;
+    pose.a1 = a1;
+    pose.rs = rs;
+    pose.r = r;
+    pose.dh = dh;
+    pose.n = n;
+    pose.i1 = i1;
+    pose.i2 = i2;
+    pose.tangential = tangential;
+    pose.cAxis = CAxis;
+    pose.cOffset = cOffset;
     try {
         if (T == nullptr || !T->IsDistorted()) {
             // Progress is the fraction u of the arc, advanced per tick by the
             // share of the whole duration that the tick runs at the current
             // feed. Measured so, a scaled arc and one slowed down by the knife
             // turning are animated from end to end.
-            auto ratioNow = [&] {
-                const double eff = m_effectiveFeed.load();
-                return eff > 0.0 && Finite(eff) ? eff / feed : 0.0;
-            };
-            double ratio = ratioNow();
+            auto ratioAt = [&](double eff) { return eff > 0.0 && Finite(eff) ? eff / feed : 0.0; };
+            double seenFeed = m_effectiveFeed.load();
+            double ratio = ratioAt(seenFeed);
             double lastRatio = ratio;
             double u = m_carriedTime * ratio / duration;
+            // The step of u is worked out again only when the feed changed.
+            double stepU = TickSeconds * ratio / duration;
             const double end = 1.0 - 1e-12;
+            if (end > u) {
+                if (T != nullptr) {
+                    pose.hasTrans = true;
+                    pose.trans = *T;
+                }
+                BeginPose(pose, u);
+            }
             while (end > u) {
-                AxisVector p = ToMachine(arcPoint(u, S[n] + dh * u));
-                if (tangential)
-                    p[CAxis] = a0 + (a1 - a0) * u + cOffset;
-                SetPosition(p);
-                ratio = ratioNow();
+                Advance(u);
+                if (const double eff = m_effectiveFeed.load(); !(eff == seenFeed)) {
+                    seenFeed = eff;
+                    ratio = ratioAt(eff);
+                    stepU = TickSeconds * ratio / duration;
+                }
                 if (ratio > 0.0)
                     lastRatio = ratio;
-                u += TickSeconds * ratio / duration;
+                u += stepU;
                 Tick();
             }
             m_carriedTime = lastRatio > 0.0 ? std::clamp((u - 1.0) * duration / lastRatio, 0.0, TickSeconds) : 0.0;
@@ -638,8 +673,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             while (u <= 1.0) {
                 const double nominal = std::max(TickSeconds * m_effectiveFeed.load(), tol);
                 const double a = a0 + (a1 - a0) * u;
-                const double h = S[n] + u * dh;
-                AxisVector P = T->WorkToMachine(arcPoint(u, h));
+                AxisVector P = T->WorkToMachine(pose.ArcWorkPoint(u));
                 if (tangential)
                     P[CAxis] = a + cOffset;
                 const AxisVector D = P - M;

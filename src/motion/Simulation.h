@@ -7,6 +7,7 @@
 #include "interpreter/FrontEnd.h"
 #include "motion/BackEndCommand.h"
 #include "motion/BackEndWorker.h"
+#include "motion/MovePose.h"
 
 #include <atomic>
 #include <cstdint>
@@ -127,6 +128,11 @@ private:
     void TakeDeferredBreak(const char* reason);
     double Tolerance() const;
     AxisVector GetPositionNow() const;
+    // Publishes the move under way at its progress (see MovePose); each tick
+    // then moves on with Advance, which takes no lock.
+    void BeginPose(const MovePose& pose, double progress);
+    void BeginLinePose(const AxisVector& start, const AxisVector& delta, double length, double progress);
+    void Advance(double progress) { m_progress.store(progress, std::memory_order_release); }
     AxisVector ToMachine(const AxisVector& work) const;
     AxisVector ToWork(const AxisVector& machine) const;
     void CapEffectiveFeed();
@@ -137,7 +143,8 @@ private:
     Clock& m_clock;
 
     mutable std::mutex m_positionLock;
-    AxisVector m_position;
+    MovePose m_pose;                     // under the lock
+    std::atomic<double> m_progress{0.0}; // along m_pose; written by the worker only
 
     std::atomic<double> m_programmedFeed{0.0};
     std::atomic<double> m_feedLimit{0.0};

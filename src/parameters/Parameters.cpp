@@ -222,18 +222,16 @@ void Parameters::SetVar(int n, double value)
     }
     const int slot = static_cast<int>(Slot(n));
     // The value goes in before the bits, so a save that takes the bit reads it.
-    auto store = [&] {
-        m_globals[Slot(n)].store(value, std::memory_order_release);
-        SetBit(Sets().loaded, slot);
-        SetBit(Sets().changed, slot);
-    };
+    // A loaded bit stays set: it is set once (a locked write per move saved).
     if (TestBit(Sets().loaded, slot)) {
-        store();
+        m_globals[Slot(n)].store(value, std::memory_order_release);
     } else {
         // A lazy read of the same variable may be under way (GetVar).
         std::lock_guard<std::mutex> lock(VariableFileMutex());
-        store();
+        m_globals[Slot(n)].store(value, std::memory_order_release);
+        SetBit(Sets().loaded, slot);
     }
+    SetBit(Sets().changed, slot);
     if (IsMachineStateVar(n))
         LogVarAccess("SetVar", n, value);
 }

@@ -2,16 +2,10 @@
 
 #include "parameters/SettingsStore.h"
 
-namespace {
-
-thread_local SettingsPin* t_pin = nullptr;
-
-} // namespace
-
 SettingsPin::SettingsPin(const SettingsStore& store)
-    : m_snapshot(t_pin != nullptr ? t_pin->m_snapshot : store.Current()), m_outer(t_pin)
+    : m_snapshot(s_current != nullptr ? s_current->m_snapshot : store.Current()), m_outer(s_current)
 {
-    t_pin = this;
+    s_current = this;
 }
 
 SettingsPin::~SettingsPin()
@@ -19,10 +13,5 @@ SettingsPin::~SettingsPin()
     // A nested pin hands its worker's own changes back to the outer one.
     if (m_outer != nullptr)
         m_outer->m_snapshot = m_snapshot;
-    t_pin = m_outer;
-}
-
-SettingsPin* SettingsPin::Current()
-{
-    return t_pin;
+    s_current = m_outer;
 }

@@ -21,14 +21,16 @@ public:
     SettingsPin(const SettingsPin&) = delete;
     SettingsPin& operator=(const SettingsPin&) = delete;
 
-    // The pin of the calling thread, or null.
-    static SettingsPin* Current();
+    // The pin of the calling thread, or null. Inline: settings are read per word.
+    static SettingsPin* Current() { return s_current; }
 
     const SettingsSnapshot& Get() const { return *m_snapshot; }
     // The worker's own change (a G10 offset, say) seen by the rest of its job.
     void Replace(std::shared_ptr<const SettingsSnapshot> snapshot) { m_snapshot = std::move(snapshot); }
 
 private:
+    static constinit inline thread_local SettingsPin* s_current = nullptr;
+
     std::shared_ptr<const SettingsSnapshot> m_snapshot;
     SettingsPin* m_outer;
 };

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -162,6 +164,58 @@ TEST_F(SimulationTest, ArcPassesThroughItsCircle)
     AxisVector p;
     m_sim.GetActualPosition(p);
     ExpectAt(p, 10, 10, 0);
+}
+
+// A tick publishes only how far along its move the machine is; a reader on
+// another thread must still see a point of the programmed path every time,
+// never the progress of one move applied to the shape of another.
+TEST_F(SimulationTest, PositionReadFromAnotherThreadLiesOnThePathThroughout)
+{
+    const auto onPath = [](const AxisVector& p) {
+        constexpr double eps = 1e-9;
+        if (std::fabs(p[2]) > eps)
+            return false;
+        if (std::fabs(p[1]) < eps && p[0] > -eps && p[0] < 10 + eps)
+            return true; // on X from the origin
+        if (std::fabs(p[0]) < eps && p[1] > -eps && p[1] < 10 + eps)
+            return true; // on Y back to it
+        return p[0] > -eps && p[1] > -eps && std::fabs(std::hypot(p[0], p[1]) - 10) < eps;
+    };
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0};
+    std::atomic<int> offPath{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            AxisVector p;
+            m_sim.GetActualPosition(p);
+            if (!onPath(p))
+                ++offPath;
+            ++reads;
+        }
+    });
+    // Every 10th tick the worker waits for two more reads, so that they fall
+    // all along the run.
+    m_clock.hook = [&](int sleep) {
+        if (sleep % 10 != 0)
+            return;
+        const int seen = reads.load();
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (reads.load() < seen + 2 && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+    };
+    RunToEnd([](FrontEnd& s) {
+        for (int i = 0; i < 3; ++i) {
+            s.AddLine(Vec(10, 0, 0), 50, false, nullptr, false);
+            s.AddArc(Vec(0, 10, 0), XyzVector(0, 0, 0), 50, 2, false);
+            s.AddLine(Vec(0, 0, 0), 50, false, nullptr, false);
+        }
+    });
+    done = true;
+    reader.join();
+    m_clock.hook = nullptr;
+    EXPECT_EQ(m_runner.errorCode.load(), 0);
+    EXPECT_GE(reads.load(), 40); // 3 x 71 ticks
+    EXPECT_EQ(offPath.load(), 0);
 }
 
 // An arc whose start and end radius differ keeps its centre: the radius runs

@@ -42,6 +42,8 @@ public:
         if (m_arcDepth > 0)
             return; // an arc flat enough to run as a line reports as the arc
         ++moves;
+        if (!Tracing())
+            return;
         TraceLineWriter& w = m_line;
         w.Begin();
         w.Key("end");
@@ -68,6 +70,8 @@ public:
         }
         --m_arcDepth;
         ++moves;
+        if (!Tracing())
+            return;
         AxisVector c = target;
         for (int i = 0; i < 3; ++i)
             c[i] = centre[i];
@@ -100,6 +104,8 @@ public:
         } else {
             Machine::AddCmd(cmd);
         }
+        if (!Tracing())
+            return;
         std::array<char, 16> name{};
         name[0] = cmd.code;
         char* end = name.data() + 1;
@@ -134,6 +140,8 @@ public:
     bool pauseForOperator = false; // M0, M1 and ASK wait for RunAndReport's answer
 
 private:
+    // Whether a line is wanted: without a trace nothing is formatted.
+    bool Tracing() const { return m_out != nullptr && !m_traceFailed.load(); }
     // Writes the line m_line holds.
     void Emit()
     {
