@@ -205,9 +205,9 @@ TEST_F(SimulationTest, PositionReadFromAnotherThreadLiesOnThePathThroughout)
     };
     RunToEnd([](FrontEnd& s) {
         for (int i = 0; i < 3; ++i) {
-            s.AddLine(Vec(10, 0, 0), 50, false, nullptr, false);
-            s.AddArc(Vec(0, 10, 0), XyzVector(0, 0, 0), 50, 2, false);
-            s.AddLine(Vec(0, 0, 0), 50, false, nullptr, false);
+            s.AddLine(SimVec(10, 0, 0), 50, false, nullptr, false);
+            s.AddArc(SimVec(0, 10, 0), XyzVector(0, 0, 0), 50, 2, false);
+            s.AddLine(SimVec(0, 0, 0), 50, false, nullptr, false);
         }
     });
     done = true;
