@@ -39,10 +39,12 @@ public:
         int colour = 0;
     };
 
+    // Every piece of a large drawing is one of these: the small fields go
+    // together so that none pads a double.
     struct tElement {
         int m_kind = ELEM_LINE;
-        double m_startAngle = 0, m_endAngle = 0, m_sweep = 0, m_radius = 0;
         bool m_clockwise = false;
+        double m_startAngle = 0, m_endAngle = 0, m_sweep = 0, m_radius = 0;
         tPoint m_start, m_end, m_centre;
     };
 
