@@ -10,13 +10,35 @@ SegmentEndIndex::SegmentEndIndex(double tolerance)
       m_cell(tolerance > 0 ? 2.0 * tolerance : 1e-9)
 {}
 
+namespace {
+
+uint64_t CellNumber(double floored)
+{
+    // Far outside any drawing; keeps the conversion defined.
+    return static_cast<uint64_t>(static_cast<int64_t>(std::clamp(floored, -4e18, 4e18)));
+}
+
+// The cells that a coordinate within half a cell of v can lie in: v's own
+// and the neighbour on each side that v is not well away from (a tenth of a
+// cell to spare for rounding).
+struct Span {
+    uint64_t first, count;
+};
+
+Span Near(double v, double cell)
+{
+    const double q = v / cell;
+    const double floored = std::floor(q);
+    const double inside = q - floored;
+    const bool below = !(inside > 0.6), above = !(inside < 0.4);
+    return {CellNumber(floored) - (below ? 1 : 0), 1u + (below ? 1u : 0u) + (above ? 1u : 0u)};
+}
+
+} // namespace
+
 SegmentEndIndex::Key SegmentEndIndex::Cell(double x, double y, double z) const
 {
-    auto c = [this](double v) {
-        const double q = std::floor(v / m_cell);
-        // Far outside any drawing; keeps the conversion defined.
-        return static_cast<uint64_t>(static_cast<int64_t>(std::clamp(q, -4e18, 4e18)));
-    };
+    auto c = [this](double v) { return CellNumber(std::floor(v / m_cell)); };
     return {c(x), c(y), c(z)};
 }
 
@@ -95,12 +117,12 @@ void SegmentEndIndex::Candidates(double x, double y, double z, std::vector<int>&
     if (m_count == 0)
         return;
     const uint64_t mask = m_heads.size() - 1;
-    const Key k = Cell(x, y, z);
+    const Span sx = Near(x, m_cell), sy = Near(y, m_cell), sz = Near(z, m_cell);
     // Unsigned steps wrap as the signed cell numbers would.
-    for (uint64_t dx = ~0ull; dx != 2; ++dx)
-        for (uint64_t dy = ~0ull; dy != 2; ++dy)
-            for (uint64_t dz = ~0ull; dz != 2; ++dz) {
-                const uint64_t cell = Hash(k.x + dx, k.y + dy, k.z + dz);
+    for (uint64_t dx = 0; dx < sx.count; ++dx)
+        for (uint64_t dy = 0; dy < sy.count; ++dy)
+            for (uint64_t dz = 0; dz < sz.count; ++dz) {
+                const uint64_t cell = Hash(sx.first + dx, sy.first + dy, sz.first + dz);
                 for (int32_t i = m_heads[cell & mask]; i >= 0;) {
                     const Entry& e = m_entries[static_cast<std::size_t>(i)];
                     if (e.cell == cell)

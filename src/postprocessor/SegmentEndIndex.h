@@ -4,9 +4,9 @@
 #include <vector>
 
 // The begin and end points of open segments, bucketed in cells twice the
-// join tolerance wide, so that a join search looks at the 27 cells around a
-// point instead of at every segment. Held in two flat arrays (16 bytes an
-// end and a bucket head), as a large drawing has millions of ends.
+// join tolerance wide, so that a join search looks at the few cells around a
+// point instead of at every segment. Held in two flat arrays (16 bytes an end
+// and a bucket head), as a large drawing has millions of ends.
 class SegmentEndIndex {
 public:
     explicit SegmentEndIndex(double tolerance = 0.01);
