@@ -3,6 +3,7 @@
 #include "foundation/XyzVector.h"
 #include "parameters/ToolRecord.h"
 #include "postprocessor/NcTravelCheck.h"
+#include "postprocessor/PieceList.h"
 #include "postprocessor/SegmentEndIndex.h"
 #include "postprocessor/SmartWopTool.h"
 #include "postprocessor/WriterEntities.h"
@@ -10,8 +11,8 @@
 #include <dxflib/dl_entities.h>
 
 #include <cfloat>
+#include <deque>
 #include <functional>
-#include <list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ public:
     };
 
     struct tSegment {
-        std::list<tElement> m_elements;
+        PieceList<tElement> m_elements;
         int m_layer = 0;
         bool m_closed = false;
         double m_ownPower = 0, m_ownZDepth = 0, m_ownFeed = 0;
@@ -57,6 +58,9 @@ public:
         bool m_enabled = true;
         bool m_ownValues = false;
     };
+
+    // Grows in blocks: a large drawing's segments are never copied whole.
+    using tSegmentList = std::deque<tSegment>;
 
     struct tExtents {
         tPoint min, max, size, scaledMin, scaledMax, scaledSize;
@@ -86,7 +90,7 @@ public:
     struct tLayer {
         tLayerParams m_params;
         tExtents m_extents;
-        std::vector<tSegment> m_segments;
+        tSegmentList m_segments;
         std::vector<tDrillPoint> m_points;
     };
 
@@ -275,3 +279,5 @@ private:
     std::string m_writeError;
     std::vector<std::string> m_toolErrors;
 };
+
+extern template class PieceList<PostProcessor::tElement>;

@@ -148,8 +148,10 @@ TEST_F(SegmentEditorTest, MoveToEndAndOptimizeKeepRowsAndSegmentsTogether)
 
     // A segment that goes on where the moved one ends.
     PP::tSegment next = segs[1];
-    next.m_elements.front().m_start = PP::tPoint(100, 0, 0);
-    next.m_elements.front().m_end = PP::tPoint(120, 30, 0);
+    PP::tElement piece = next.m_elements.front();
+    piece.m_start = PP::tPoint(100, 0, 0);
+    piece.m_end = PP::tPoint(120, 30, 0);
+    next.m_elements.SetFront(piece);
     segs.push_back(next);
     editor.Optimize();
     // The two are joined into one; every row still names its own segment.
