@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,14 +50,55 @@ public:
         tPoint m_start, m_end, m_centre;
     };
 
+    // A segment's own cutting values, set in the segment editor.
+    struct tOwnValues {
+        double m_power = 0, m_zDepth = 0, m_feed = 0;
+        int m_tool = 0;
+    };
+
+    // Holds own values only for a segment that was given some: a large
+    // drawing has millions of segments and none of them has any.
+    class tOwnSlot {
+    public:
+        tOwnSlot() = default;
+        tOwnSlot(const tOwnSlot& o) : m_values(o.m_values ? std::make_unique<tOwnValues>(*o.m_values) : nullptr) {}
+        tOwnSlot(tOwnSlot&&) noexcept = default;
+        tOwnSlot& operator=(const tOwnSlot& o)
+        {
+            if (this != &o)
+                m_values = o.m_values ? std::make_unique<tOwnValues>(*o.m_values) : nullptr;
+            return *this;
+        }
+        tOwnSlot& operator=(tOwnSlot&&) noexcept = default;
+        ~tOwnSlot() = default;
+        const tOwnValues& Get() const
+        {
+            static const tOwnValues none;
+            return m_values ? *m_values : none;
+        }
+        tOwnValues& Edit()
+        {
+            if (!m_values)
+                m_values = std::make_unique<tOwnValues>();
+            return *m_values;
+        }
+
+    private:
+        std::unique_ptr<tOwnValues> m_values;
+    };
+
     struct tSegment {
         PieceList<tElement> m_elements;
         int m_layer = 0;
         bool m_closed = false;
-        double m_ownPower = 0, m_ownZDepth = 0, m_ownFeed = 0;
-        int m_ownTool = 0;
         bool m_enabled = true;
         bool m_ownValues = false;
+        // The own values (all zero until set); EditOwn makes room for them.
+        const tOwnValues& Own() const { return m_own.Get(); }
+        tOwnValues& EditOwn() { return m_own.Edit(); }
+
+    private:
+        tOwnSlot m_own;
     };
 
     // Grows in blocks: a large drawing's segments are never copied whole.

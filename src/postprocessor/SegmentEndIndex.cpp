@@ -76,7 +76,7 @@ void SegmentEndIndex::Add(int segment, bool isEnd, double x, double y, double z)
     if (m_count + 1 > m_heads.size())
         Rehash(std::max<std::size_t>(64, m_heads.size() * 2));
     const Key k = Cell(x, y, z);
-    const uint64_t cell = Hash(k.x, k.y, k.z);
+    const uint32_t cell = static_cast<uint32_t>(Hash(k.x, k.y, k.z));
     int32_t at = m_free;
     if (at >= 0) {
         m_free = m_entries[static_cast<std::size_t>(at)].next;
@@ -95,7 +95,7 @@ void SegmentEndIndex::Remove(int segment, bool isEnd, double x, double y, double
     if (m_count == 0)
         return;
     const Key k = Cell(x, y, z);
-    const uint64_t cell = Hash(k.x, k.y, k.z);
+    const uint32_t cell = static_cast<uint32_t>(Hash(k.x, k.y, k.z));
     const int32_t code = segment * 2 + (isEnd ? 1 : 0);
     int32_t* link = &m_heads[cell & (m_heads.size() - 1)];
     while (*link >= 0) {
@@ -122,7 +122,7 @@ void SegmentEndIndex::Candidates(double x, double y, double z, std::vector<int>&
     for (uint64_t dx = 0; dx < sx.count; ++dx)
         for (uint64_t dy = 0; dy < sy.count; ++dy)
             for (uint64_t dz = 0; dz < sz.count; ++dz) {
-                const uint64_t cell = Hash(sx.first + dx, sy.first + dy, sz.first + dz);
+                const uint32_t cell = static_cast<uint32_t>(Hash(sx.first + dx, sy.first + dy, sz.first + dz));
                 for (int32_t i = m_heads[cell & mask]; i >= 0;) {
                     const Entry& e = m_entries[static_cast<std::size_t>(i)];
                     if (e.cell == cell)

@@ -5,7 +5,7 @@
 
 // The begin and end points of open segments, bucketed in cells twice the
 // join tolerance wide, so that a join search looks at the few cells around a
-// point instead of at every segment. Held in two flat arrays (16 bytes an end
+// point instead of at every segment. Held in two flat arrays (12 bytes an end
 // and a bucket head), as a large drawing has millions of ends.
 class SegmentEndIndex {
 public:
@@ -24,7 +24,8 @@ public:
 
 private:
     struct Entry {
-        uint64_t cell; // the hash of the cell the end lies in
+        uint32_t cell; // the low half of the cell's hash: a match may be a
+                       // neighbour's end, which the caller's exact test drops
         int32_t code;  // segment * 2 + isEnd
         int32_t next;  // the next entry of the bucket, or of the free list
     };
