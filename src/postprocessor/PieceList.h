@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -65,8 +66,9 @@ public:
     };
     using iterator = const_iterator;
 
-    std::size_t size() const { return m_count; }
-    bool empty() const { return m_count == 0; }
+    // Counts the pieces: a segment's header stays small.
+    std::size_t size() const;
+    bool empty() const { return m_head == m_tail; }
     const_iterator begin() const { return const_iterator(m_buf + m_head); }
     const_iterator end() const { return const_iterator(m_buf + m_tail); }
     Element front() const { return Decode(m_buf + m_head); }
@@ -74,16 +76,8 @@ public:
 
     void push_back(const Element& e);
     void push_front(const Element& e);
-    void pop_back()
-    {
-        m_tail -= LastSize();
-        --m_count;
-    }
-    void clear()
-    {
-        m_head = m_tail = m_cap / 2;
-        m_count = 0;
-    }
+    void pop_back() { m_tail -= static_cast<uint32_t>(LastSize()); }
+    void clear() { m_head = m_tail; }
     // Replaces the first piece.
     void SetFront(const Element& e);
     // The pieces of other after / before these.
@@ -113,13 +107,13 @@ public:
     void Swap(PieceList& o) noexcept
     {
         std::swap(m_buf, o.m_buf);
-        std::swap(m_cap, o.m_cap);
         std::swap(m_head, o.m_head);
         std::swap(m_tail, o.m_tail);
-        std::swap(m_count, o.m_count);
     }
 
 private:
+    // The buffer starts with its size.
+    static constexpr uint32_t Header = 4;
     // Largest record: a mask, a kind byte, every field and a trailing count.
     static constexpr std::size_t MaxRecord = 3 + 16 * 8 + 1;
 
@@ -128,7 +122,19 @@ private:
     static std::size_t RecordSize(const unsigned char* at);
     std::size_t LastSize() const { return 4 + 8 * std::size_t(m_buf[m_tail - 1]); }
     void Room(std::size_t front, std::size_t back);
+    std::size_t Capacity() const
+    {
+        uint32_t cap = 0;
+        if (m_buf)
+            std::memcpy(&cap, m_buf, Header);
+        return cap;
+    }
+    void SetCapacity(std::size_t cap)
+    {
+        const auto c = static_cast<uint32_t>(cap);
+        std::memcpy(m_buf, &c, Header);
+    }
 
     unsigned char* m_buf = nullptr;
-    uint32_t m_cap = 0, m_head = 0, m_tail = 0, m_count = 0;
+    uint32_t m_head = 0, m_tail = 0;
 };

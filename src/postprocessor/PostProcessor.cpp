@@ -530,7 +530,7 @@ void PostProcessor::PPclose()
         // Reuse the single-element path for the index, then replace its list.
         AddNewSegment(l, first, closed);
         tSegment& added = m_layers[l].m_segments.back();
-        added.m_elements = std::move(seg.m_elements);
+        added.m_elements = seg.m_elements; // a copy holds no room to grow
         if (!closed) {
             SegmentEndIndex& index = ChainIndex(l);
             const int si = static_cast<int>(m_layers[l].m_segments.size()) - 1;

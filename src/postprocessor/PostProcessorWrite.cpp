@@ -78,7 +78,8 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
         if (outside.empty())
             file.Put(text);
     };
-    writer.SpillTo(put, std::size_t{1} << 20);
+    // Small enough to fit the room the freed join index leaves behind.
+    writer.SpillTo(put, std::size_t{1} << 18);
     try {
         put(writer.Write(sourcePath, append));
     } catch (const Error_t& e) {

@@ -58,13 +58,13 @@ void SegmentEndIndex::Rehash(std::size_t buckets)
 {
     m_heads.assign(buckets, -1);
     const uint64_t mask = buckets - 1;
-    std::vector<bool> freed(m_entries.size(), false);
-    for (int32_t f = m_free; f >= 0; f = m_entries[static_cast<std::size_t>(f)].next)
+    std::vector<bool> freed(m_size, false);
+    for (int32_t f = m_free; f >= 0; f = At(static_cast<std::size_t>(f)).next)
         freed[static_cast<std::size_t>(f)] = true;
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    for (std::size_t i = 0; i < m_size; ++i) {
         if (freed[i])
             continue;
-        Entry& e = m_entries[i];
+        Entry& e = At(i);
         int32_t& head = m_heads[e.cell & mask];
         e.next = head;
         head = static_cast<int32_t>(i);
@@ -73,19 +73,24 @@ void SegmentEndIndex::Rehash(std::size_t buckets)
 
 void SegmentEndIndex::Add(int segment, bool isEnd, double x, double y, double z)
 {
-    if (m_count + 1 > m_heads.size())
+    // Two ends a bucket on average: the heads are a third of the index.
+    if (m_count + 1 > 2 * m_heads.size())
         Rehash(std::max<std::size_t>(64, m_heads.size() * 2));
     const Key k = Cell(x, y, z);
     const uint32_t cell = static_cast<uint32_t>(Hash(k.x, k.y, k.z));
     int32_t at = m_free;
     if (at >= 0) {
-        m_free = m_entries[static_cast<std::size_t>(at)].next;
+        m_free = At(static_cast<std::size_t>(at)).next;
     } else {
-        at = static_cast<int32_t>(m_entries.size());
-        m_entries.push_back({});
+        if (m_size % BlockSize == 0) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(BlockSize);
+        }
+        at = static_cast<int32_t>(m_size++);
+        m_blocks.back().push_back({});
     }
     int32_t& head = m_heads[cell & (m_heads.size() - 1)];
-    m_entries[static_cast<std::size_t>(at)] = {cell, segment * 2 + (isEnd ? 1 : 0), head};
+    At(static_cast<std::size_t>(at)) = {cell, segment * 2 + (isEnd ? 1 : 0), head};
     head = at;
     ++m_count;
 }
@@ -99,7 +104,7 @@ void SegmentEndIndex::Remove(int segment, bool isEnd, double x, double y, double
     const int32_t code = segment * 2 + (isEnd ? 1 : 0);
     int32_t* link = &m_heads[cell & (m_heads.size() - 1)];
     while (*link >= 0) {
-        Entry& e = m_entries[static_cast<std::size_t>(*link)];
+        Entry& e = At(static_cast<std::size_t>(*link));
         if (e.cell == cell && e.code == code) {
             const int32_t at = *link;
             *link = e.next;
@@ -124,7 +129,7 @@ void SegmentEndIndex::Candidates(double x, double y, double z, std::vector<int>&
             for (uint64_t dz = 0; dz < sz.count; ++dz) {
                 const uint32_t cell = static_cast<uint32_t>(Hash(sx.first + dx, sy.first + dy, sz.first + dz));
                 for (int32_t i = m_heads[cell & mask]; i >= 0;) {
-                    const Entry& e = m_entries[static_cast<std::size_t>(i)];
+                    const Entry& e = At(static_cast<std::size_t>(i));
                     if (e.cell == cell)
                         out.push_back(e.code >> 1);
                     i = e.next;
@@ -134,7 +139,8 @@ void SegmentEndIndex::Candidates(double x, double y, double z, std::vector<int>&
 
 void SegmentEndIndex::Clear()
 {
-    m_entries = {};
+    m_blocks = {};
+    m_size = 0;
     m_heads = {};
     m_free = -1;
     m_count = 0;

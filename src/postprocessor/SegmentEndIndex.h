@@ -39,7 +39,14 @@ private:
 
     double m_tolerance;
     double m_cell;
-    std::vector<Entry> m_entries;
+    // In blocks, so that growing never holds two copies nor room for twice
+    // the ends.
+    static constexpr std::size_t BlockSize = 8192;
+    Entry& At(std::size_t i) { return m_blocks[i / BlockSize][i % BlockSize]; }
+    const Entry& At(std::size_t i) const { return m_blocks[i / BlockSize][i % BlockSize]; }
+
+    std::vector<std::vector<Entry>> m_blocks;
+    std::size_t m_size = 0; // entries in use or free
     std::vector<int32_t> m_heads;
     int32_t m_free = -1;
     std::size_t m_count = 0;
