@@ -10,18 +10,12 @@ namespace {
 // Every double of an element, in record order.
 template <typename E, typename F> void ForFields(E& e, F f)
 {
-    f(e.m_start.x);
-    f(e.m_start.y);
-    f(e.m_start.z);
-    f(e.m_start.bulge);
-    f(e.m_end.x);
-    f(e.m_end.y);
-    f(e.m_end.z);
-    f(e.m_end.bulge);
-    f(e.m_centre.x);
-    f(e.m_centre.y);
-    f(e.m_centre.z);
-    f(e.m_centre.bulge);
+    for (auto* p : {&e.m_start, &e.m_end, &e.m_centre}) {
+        f(p->x);
+        f(p->y);
+        f(p->z);
+        f(p->bulge);
+    }
     f(e.m_startAngle);
     f(e.m_endAngle);
     f(e.m_sweep);

@@ -84,25 +84,9 @@ public:
     void Append(const PieceList& other);
     void Prepend(const PieceList& other);
     // Rewrites every piece in order with f(Element&).
-    template <typename F> void Transform(F f)
-    {
-        PieceList out;
-        for (Element e : *this) {
-            f(e);
-            out.push_back(e);
-        }
-        Swap(out);
-    }
+    template <typename F> void Transform(F f) { Rebuild(f, false); }
     // Turns the order round, rewriting every piece with f(Element&).
-    template <typename F> void Reverse(F f)
-    {
-        PieceList out;
-        for (Element e : *this) {
-            f(e);
-            out.push_front(e);
-        }
-        Swap(out);
-    }
+    template <typename F> void Reverse(F f) { Rebuild(f, true); }
 
     void Swap(PieceList& o) noexcept
     {
@@ -112,6 +96,19 @@ public:
     }
 
 private:
+    template <typename F> void Rebuild(F& f, bool reverse)
+    {
+        PieceList out;
+        for (Element e : *this) {
+            f(e);
+            if (reverse)
+                out.push_front(e);
+            else
+                out.push_back(e);
+        }
+        Swap(out);
+    }
+
     // The buffer starts with its size.
     static constexpr uint32_t Header = 4;
     // Largest record: a mask, a kind byte, every field and a trailing count.
