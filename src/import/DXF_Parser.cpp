@@ -63,47 +63,76 @@ bool DXF_Parser::ReadDxf(const std::string& path)
     return ReadDxf(in);
 }
 
+namespace {
+
+// How much of a drawing's head and tail is enough to check it.
+constexpr std::size_t CheckBlock = 1 << 16;
+
+std::string ReadAt(std::istream& in, std::streamoff at, std::size_t size)
+{
+    std::string text(size, '\0');
+    in.seekg(at);
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    return text;
+}
+
+// Whether the tail holds the drawing's whole last line, so that it decides
+// alone whether the drawing ends with EOF.
+bool TailDecides(const std::string& tail)
+{
+    const std::size_t end = tail.find_last_not_of(" \t\r\n\x1a");
+    return end != std::string::npos && tail.find_last_of("\r\n", end) != std::string::npos;
+}
+
+} // namespace
+
 bool DXF_Parser::ReadDxf(std::istream& in)
 {
     m_error.clear();
-    // The text is held once: read to its known size where the stream tells it.
-    std::string text;
+    // A large drawing that can be sought in is checked at its head and tail
+    // and then read in blocks; any other is held once.
+    std::size_t size = 0;
+    bool large = false;
+    std::string head, tail;
     const auto begin = in.tellg();
     if (begin >= 0 && in.seekg(0, std::ios::end)) {
         const auto end = in.tellg();
-        in.seekg(begin);
-        if (end >= begin) {
-            text.resize(static_cast<std::size_t>(end - begin));
-            in.read(text.data(), static_cast<std::streamsize>(text.size()));
-            text.resize(static_cast<std::size_t>(in.gcount()));
+        if (end >= begin && static_cast<std::size_t>(end - begin) > 2 * CheckBlock) {
+            size = static_cast<std::size_t>(end - begin);
+            tail = ReadAt(in, end - static_cast<std::streamoff>(CheckBlock), CheckBlock);
+            head = ReadAt(in, begin, CheckBlock);
+            large = tail.size() == CheckBlock && head.size() == CheckBlock && TailDecides(tail);
         }
+        in.clear();
+        in.seekg(begin);
     } else {
         in.clear();
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    m_looksLikeDxf = m_looksLikeDxf || DxfTextCheck::LooksLikeDxf(text);
-    if (text.empty()) {
+    std::string whole;
+    if (!large) {
+        whole.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        size = whole.size();
+    }
+    const std::string& first = large ? head : whole;
+    const std::string& last = large ? tail : whole;
+    m_looksLikeDxf = m_looksLikeDxf || DxfTextCheck::LooksLikeDxf(first);
+    if (size == 0) {
         m_error = "The drawing is empty.";
         return false;
     }
-    if (DxfTextCheck::LooksBinary(text)) {
+    if (DxfTextCheck::LooksBinary(first)) {
         m_error = "Binary DXF drawings are not read; save the drawing as text DXF.";
         return false;
     }
-    if (!DxfTextCheck::EndsWithEof(text)) {
+    if (!DxfTextCheck::EndsWithEof(last)) {
         m_error = "The drawing is cut short: it does not end with EOF.";
         return false;
     }
-    DxfTextCheck::Prepared prepared = DxfTextCheck::Prepare(std::move(text));
-    if (!prepared.error.empty()) {
-        m_error = prepared.error;
-        return false;
-    }
-    if (prepared.shortened > 0)
-        m_skipped["text shortened to fit a line"] += prepared.shortened;
-    const std::size_t size = prepared.text.size();
-    std::istringstream stream(std::move(prepared.text));
-    m_reading = &stream;
+    std::istringstream held(std::move(whole));
+    DxfTextCheck::Stream prepared(large ? *in.rdbuf() : *held.rdbuf());
+    std::istream stream(&prepared);
+    m_reading = &prepared;
     m_readingSize = size;
     bool ok = false;
     m_cancelled = false;
@@ -117,6 +146,16 @@ bool DXF_Parser::ReadDxf(std::istream& in)
         ok = false;
     }
     m_reading = nullptr;
+    if (prepared.Shortened() > 0)
+        m_skipped["text shortened to fit a line"] += prepared.Shortened();
+    if (!prepared.Error().empty() && !m_cancelled) {
+        // Nothing of a refused drawing is kept.
+        m_error = prepared.Error();
+        m_pendingPolyline.reset();
+        m_openPolyline = nullptr;
+        m_postProcessor.PPClear();
+        return false;
+    }
     if (m_cancelled) {
         // Nothing of a cancelled drawing is kept.
         m_pendingPolyline.reset();
@@ -160,10 +199,7 @@ int DXF_Parser::ReadPercent() const
 {
     if (m_reading == nullptr || m_readingSize == 0)
         return 0;
-    const auto at = m_reading->rdbuf()->pubseekoff(0, std::ios::cur, std::ios::in);
-    if (at < 0)
-        return 0;
-    return static_cast<int>(std::min<std::size_t>(100, static_cast<std::size_t>(at) * 100 / m_readingSize));
+    return static_cast<int>(std::min<std::size_t>(100, m_reading->Consumed() * 100 / m_readingSize));
 }
 
 void DXF_Parser::Skip(const std::string& kind)

@@ -2,6 +2,7 @@
 
 #include "import/DxfImportContext.h"
 #include "import/DxfPlacement.h"
+#include "import/DxfTextCheck.h"
 #include "import/Importer.h"
 #include "postprocessor/PostProcessor.h"
 
@@ -118,6 +119,6 @@ private:
     bool m_cancelled = false;
     std::string m_error;
     bool m_looksLikeDxf = false;
-    const std::istream* m_reading = nullptr;
+    const DxfTextCheck::Stream* m_reading = nullptr;
     std::size_t m_readingSize = 0;
 };

@@ -87,85 +87,129 @@ bool DxfTextCheck::LooksLikeDxf(const std::string& text)
     return (lines[0] == "0" && lines[1] == "SECTION") || lines[0] == "999";
 }
 
-namespace {
-
-// LF line ends only, the last line ended, no line too long.
-bool ReadyAsItIs(const std::string& text)
+bool DxfTextCheck::Lines::Take(std::string_view line, std::string& out)
 {
-    if (text.empty() || text.back() != '\n' || text.find('\r') != std::string::npos)
-        return false;
-    for (std::size_t start = 0; start < text.size();) {
-        const std::size_t end = text.find('\n', start);
-        if (end - start > DxfTextCheck::MaxLine)
-            return false;
-        start = end + 1;
+    ++number;
+    const bool isCode = number % 2 == 1;
+    if (isCode) {
+        codeLineStart = out.size();
+        codeKnown = ParseCode(line, code);
+    } else if (codeKnown && code == 0) {
+        entity = std::string(Trimmed(line));
     }
+    if (line.size() <= MaxLine) {
+        out.append(line);
+        out += '\n';
+        return true;
+    }
+    if (isCode || !codeKnown || !IsTextCode(code)) {
+        error = "Line " + std::to_string(number) + " of the drawing has " + std::to_string(line.size()) +
+                " characters; a DXF line may have at most " + std::to_string(MaxLine) + ".";
+        return false;
+    }
+    if (entity == "MTEXT" && (code == 1 || code == 3)) {
+        // Chunks of group 3 come first; the last part keeps the value's group.
+        out.resize(codeLineStart);
+        std::string_view value = line;
+        while (value.size() > MaxLine) {
+            std::size_t n = Utf8Cut(value, MtextChunk);
+            if (n == 0) // not UTF-8: cut anywhere
+                n = MtextChunk;
+            out += "3\n";
+            out.append(value.substr(0, n));
+            out += '\n';
+            value = value.substr(n);
+        }
+        out += std::to_string(code) + "\n";
+        out.append(value);
+        out += '\n';
+        return true;
+    }
+    out.append(line.substr(0, Utf8Cut(line, MaxLine)));
+    out += '\n';
+    ++shortened;
     return true;
 }
 
+namespace {
+
+// Read and handed on in blocks of this size.
+constexpr std::size_t StreamBlock = 1 << 16;
+
 } // namespace
 
-DxfTextCheck::Prepared DxfTextCheck::Prepare(std::string text)
+DxfTextCheck::Stream::Stream(std::streambuf& source) : m_source(source)
+{}
+
+int DxfTextCheck::Stream::Peek()
 {
-    Prepared out;
-    if (ReadyAsItIs(text)) {
-        out.text = std::move(text);
-        return out;
+    if (m_inAt == m_in.size()) {
+        m_in.resize(StreamBlock);
+        const std::streamsize got = m_source.sgetn(m_in.data(), static_cast<std::streamsize>(m_in.size()));
+        m_in.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+        m_inAt = 0;
+        if (m_in.empty())
+            return -1;
     }
-    out.text.reserve(text.size() + 1);
-    std::string_view rest(text);
-    std::size_t number = 0;
-    int code = 0;
-    bool codeKnown = false;
-    std::string entity;
-    std::size_t codeLineStart = 0;
-    while (!rest.empty()) {
-        std::size_t end = rest.find_first_of("\r\n");
-        const std::string_view line = rest.substr(0, end);
-        if (end == std::string_view::npos)
-            rest = {};
-        else
-            rest = rest.substr(end + (rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? 2 : 1));
-        ++number;
-        const bool isCode = number % 2 == 1;
-        if (isCode) {
-            codeLineStart = out.text.size();
-            codeKnown = ParseCode(line, code);
-        } else if (codeKnown && code == 0) {
-            entity = std::string(Trimmed(line));
-        }
-        if (line.size() <= MaxLine) {
-            out.text.append(line);
-            out.text += '\n';
+    return static_cast<unsigned char>(m_in[m_inAt]);
+}
+
+bool DxfTextCheck::Stream::ReadLine(std::string& line)
+{
+    line.clear();
+    for (;;) {
+        if (Peek() < 0)
+            return !line.empty();
+        const char* from = m_in.data() + m_inAt;
+        const std::size_t left = m_in.size() - m_inAt;
+        std::size_t n = 0;
+        while (n < left && from[n] != '\n' && from[n] != '\r')
+            ++n;
+        line.append(from, n);
+        m_inAt += n;
+        m_consumed += n;
+        if (n == left)
             continue;
+        const char end = m_in[m_inAt++];
+        ++m_consumed;
+        if (end == '\r' && Peek() == '\n') {
+            ++m_inAt;
+            ++m_consumed;
         }
-        if (isCode || !codeKnown || !IsTextCode(code)) {
-            out.error = "Line " + std::to_string(number) + " of the drawing has " + std::to_string(line.size()) +
-                        " characters; a DXF line may have at most " + std::to_string(MaxLine) + ".";
-            out.text.clear();
-            return out;
-        }
-        if (entity == "MTEXT" && (code == 1 || code == 3)) {
-            // Chunks of group 3 come first; the last part keeps the value's group.
-            out.text.resize(codeLineStart);
-            std::string_view value = line;
-            while (value.size() > MaxLine) {
-                std::size_t n = Utf8Cut(value, MtextChunk);
-                if (n == 0) // not UTF-8: cut anywhere
-                    n = MtextChunk;
-                out.text += "3\n";
-                out.text.append(value.substr(0, n));
-                out.text += '\n';
-                value = value.substr(n);
-            }
-            out.text += std::to_string(code) + "\n";
-            out.text.append(value);
-            out.text += '\n';
-            continue;
-        }
-        out.text.append(line.substr(0, Utf8Cut(line, MaxLine)));
-        out.text += '\n';
-        ++out.shortened;
+        return true;
     }
-    return out;
+}
+
+DxfTextCheck::Stream::int_type DxfTextCheck::Stream::underflow()
+{
+    if (gptr() < egptr())
+        return traits_type::to_int_type(*gptr());
+    m_out.clear();
+    m_blockStart = m_consumed;
+    // An MTEXT value may take back its code line: keep the lines of a pair together.
+    while (!m_done && (m_out.size() < StreamBlock || m_lines.number % 2 == 1)) {
+        if (!ReadLine(m_line)) {
+            m_done = true;
+            break;
+        }
+        if (!m_lines.Take(m_line, m_out)) {
+            m_done = true;
+            m_out.clear();
+            break;
+        }
+    }
+    if (m_out.empty())
+        return traits_type::eof();
+    setg(m_out.data(), m_out.data(), m_out.data() + m_out.size());
+    return traits_type::to_int_type(*gptr());
+}
+
+std::size_t DxfTextCheck::Stream::Consumed() const
+{
+    // The source read for the block handed on, in the share of it taken.
+    const std::size_t handed = static_cast<std::size_t>(egptr() - eback());
+    if (handed == 0)
+        return m_consumed;
+    const std::size_t taken = static_cast<std::size_t>(gptr() - eback());
+    return m_blockStart + (m_consumed - m_blockStart) * taken / handed;
 }

@@ -60,28 +60,31 @@ std::array<std::string, 3> SegmentEditor::SetOwnValues(bool on)
     s->m_ownValues = on;
     if (!on)
         return {};
-    const double power = m_processor.m_settings.m_laserMode ? s->m_ownPower : s->m_ownZDepth;
-    return {Utils::FormatNumber(power, 9, true), Utils::FormatNumber(s->m_ownFeed, 9, true),
-            Utils::FormatNumber(s->m_ownTool, 9, true)};
+    const auto& own = s->Own();
+    const double power = m_processor.m_settings.m_laserMode ? own.m_power : own.m_zDepth;
+    return {Utils::FormatNumber(power, 9, true), Utils::FormatNumber(own.m_feed, 9, true),
+            Utils::FormatNumber(own.m_tool, 9, true)};
 }
 
 void SegmentEditor::SetPower(const std::string& text)
 {
-    if (auto* s = Selected())
-        (m_processor.m_settings.m_laserMode ? s->m_ownPower : s->m_ownZDepth) = Utils::TextToDouble(text);
+    if (auto* s = Selected()) {
+        auto& own = s->EditOwn();
+        (m_processor.m_settings.m_laserMode ? own.m_power : own.m_zDepth) = Utils::TextToDouble(text);
+    }
 }
 
 void SegmentEditor::SetFeed(const std::string& text)
 {
     if (auto* s = Selected())
-        s->m_ownFeed = Utils::TextToDouble(text);
+        s->EditOwn().m_feed = Utils::TextToDouble(text);
 }
 
 void SegmentEditor::SetTool(const std::string& text)
 {
     if (auto* s = Selected()) {
         const double v = std::trunc(Utils::TextToDouble(text));
-        s->m_ownTool = std::fabs(v) < 2e9 ? static_cast<int>(v) : 0;
+        s->EditOwn().m_tool = std::fabs(v) < 2e9 ? static_cast<int>(v) : 0;
     }
 }
 

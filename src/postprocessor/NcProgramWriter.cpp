@@ -297,7 +297,7 @@ void NcProgramWriter::WriteToolChange(std::string& out, int layer, bool drill, i
     if (drill)
         tool = p.m_drillTool;
     else if (segment >= 0 && m_layers[layer].m_segments[segment].m_ownValues)
-        tool = m_layers[layer].m_segments[segment].m_ownTool;
+        tool = m_layers[layer].m_segments[segment].Own().m_tool;
     if (tool == current)
         return;
     state.Reset();
@@ -629,9 +629,9 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
     m_zFeed = p.m_zFeed;
     m_top = p.m_topOfMaterial;
     if (seg.m_ownValues) {
-        m_xyFeed = seg.m_ownFeed;
-        m_zDepth = seg.m_ownZDepth;
-        m_laserPower = seg.m_ownPower;
+        m_xyFeed = seg.Own().m_feed;
+        m_zDepth = seg.Own().m_zDepth;
+        m_laserPower = seg.Own().m_power;
         if (!s.m_laserMode)
             WriteToolChange(body, layerIndex, false, segIndex);
     } else {

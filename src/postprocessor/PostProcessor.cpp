@@ -208,8 +208,8 @@ SegmentEndIndex& PostProcessor::ChainIndex(int layer)
             const tSegment& s = segs[i];
             if (s.m_closed || s.m_elements.empty())
                 continue;
-            const tPoint& b = s.m_elements.front().m_start;
-            const tPoint& f = s.m_elements.back().m_end;
+            const tPoint b = s.m_elements.front().m_start;
+            const tPoint f = s.m_elements.back().m_end;
             index.Add(static_cast<int>(i), false, b.x, b.y, b.z);
             index.Add(static_cast<int>(i), true, f.x, f.y, f.z);
         }
@@ -234,8 +234,8 @@ PostProcessor::JoinResult PostProcessor::FindJoinSegment(int layer, const tPoint
         const tSegment& s = segs[i];
         if (s.m_closed || s.m_elements.empty())
             continue;
-        const tPoint& b = s.m_elements.front().m_start;
-        const tPoint& f = s.m_elements.back().m_end;
+        const tPoint b = s.m_elements.front().m_start;
+        const tPoint f = s.m_elements.back().m_end;
         if (PointsEqual(end, b))
             r = {true, i, true, false};
         else if (PointsEqual(start, b))
@@ -273,12 +273,12 @@ void PostProcessor::AttachElement(int layer, const JoinResult& join, const tElem
     SegmentEndIndex& index = ChainIndex(layer);
     tSegment& seg = m_layers[layer].m_segments[join.segment];
     if (join.atBegin) {
-        const tPoint& old = seg.m_elements.front().m_start;
+        const tPoint old = seg.m_elements.front().m_start;
         index.Remove(join.segment, false, old.x, old.y, old.z);
         seg.m_elements.push_front(e);
         index.Add(join.segment, false, e.m_start.x, e.m_start.y, e.m_start.z);
     } else {
-        const tPoint& old = seg.m_elements.back().m_end;
+        const tPoint old = seg.m_elements.back().m_end;
         index.Remove(join.segment, true, old.x, old.y, old.z);
         seg.m_elements.push_back(e);
         index.Add(join.segment, true, e.m_end.x, e.m_end.y, e.m_end.z);
@@ -530,12 +530,12 @@ void PostProcessor::PPclose()
         // Reuse the single-element path for the index, then replace its list.
         AddNewSegment(l, first, closed);
         tSegment& added = m_layers[l].m_segments.back();
-        added.m_elements = std::move(seg.m_elements);
+        added.m_elements = seg.m_elements; // a copy holds no room to grow
         if (!closed) {
             SegmentEndIndex& index = ChainIndex(l);
             const int si = static_cast<int>(m_layers[l].m_segments.size()) - 1;
             index.Remove(si, true, first.m_end.x, first.m_end.y, first.m_end.z);
-            const tPoint& f = added.m_elements.back().m_end;
+            const tPoint f = added.m_elements.back().m_end;
             index.Add(si, true, f.x, f.y, f.z);
         }
         LogMessage(ImportDebug, "PP: PolyLine: new Segment: %d created.", m_segmentCount);

@@ -3,6 +3,7 @@
 #include "foundation/XyzVector.h"
 #include "parameters/ToolRecord.h"
 #include "postprocessor/NcTravelCheck.h"
+#include "postprocessor/PieceList.h"
 #include "postprocessor/SegmentEndIndex.h"
 #include "postprocessor/SmartWopTool.h"
 #include "postprocessor/WriterEntities.h"
@@ -10,8 +11,9 @@
 #include <dxflib/dl_entities.h>
 
 #include <cfloat>
+#include <deque>
 #include <functional>
-#include <list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,22 +41,68 @@ public:
         int colour = 0;
     };
 
+    // Every piece of a large drawing is one of these: the small fields go
+    // together so that none pads a double.
     struct tElement {
         int m_kind = ELEM_LINE;
-        double m_startAngle = 0, m_endAngle = 0, m_sweep = 0, m_radius = 0;
         bool m_clockwise = false;
+        double m_startAngle = 0, m_endAngle = 0, m_sweep = 0, m_radius = 0;
         tPoint m_start, m_end, m_centre;
     };
 
+    // A segment's own cutting values, set in the segment editor.
+    struct tOwnValues {
+        double m_power = 0, m_zDepth = 0, m_feed = 0;
+        int m_tool = 0;
+    };
+
+    // Holds own values only for a segment that was given some: a large
+    // drawing has millions of segments and none of them has any.
+    class tOwnSlot {
+    public:
+        tOwnSlot() = default;
+        tOwnSlot(const tOwnSlot& o) : m_values(o.m_values ? std::make_unique<tOwnValues>(*o.m_values) : nullptr) {}
+        tOwnSlot(tOwnSlot&&) noexcept = default;
+        tOwnSlot& operator=(const tOwnSlot& o)
+        {
+            if (this != &o)
+                m_values = o.m_values ? std::make_unique<tOwnValues>(*o.m_values) : nullptr;
+            return *this;
+        }
+        tOwnSlot& operator=(tOwnSlot&&) noexcept = default;
+        ~tOwnSlot() = default;
+        const tOwnValues& Get() const
+        {
+            static const tOwnValues none;
+            return m_values ? *m_values : none;
+        }
+        tOwnValues& Edit()
+        {
+            if (!m_values)
+                m_values = std::make_unique<tOwnValues>();
+            return *m_values;
+        }
+
+    private:
+        std::unique_ptr<tOwnValues> m_values;
+    };
+
     struct tSegment {
-        std::list<tElement> m_elements;
+        PieceList<tElement> m_elements;
         int m_layer = 0;
         bool m_closed = false;
-        double m_ownPower = 0, m_ownZDepth = 0, m_ownFeed = 0;
-        int m_ownTool = 0;
         bool m_enabled = true;
         bool m_ownValues = false;
+        // The own values (all zero until set); EditOwn makes room for them.
+        const tOwnValues& Own() const { return m_own.Get(); }
+        tOwnValues& EditOwn() { return m_own.Edit(); }
+
+    private:
+        tOwnSlot m_own;
     };
+
+    // Grows in blocks: a large drawing's segments are never copied whole.
+    using tSegmentList = std::deque<tSegment>;
 
     struct tExtents {
         tPoint min, max, size, scaledMin, scaledMax, scaledSize;
@@ -84,7 +132,7 @@ public:
     struct tLayer {
         tLayerParams m_params;
         tExtents m_extents;
-        std::vector<tSegment> m_segments;
+        tSegmentList m_segments;
         std::vector<tDrillPoint> m_points;
     };
 
@@ -273,3 +321,5 @@ private:
     std::string m_writeError;
     std::vector<std::string> m_toolErrors;
 };
+
+extern template class PieceList<PostProcessor::tElement>;

@@ -32,12 +32,12 @@ bool PostProcessor::MakeAnfahrt(tSegment& seg, double passStep, double rampLengt
     double s = 0;
     bool done = false;
     m_splitElements.clear();
-    for (tElement& e : seg.m_elements) {
+    seg.m_elements.Transform([&](tElement& e) {
         e.m_start.z = -z;
         if (done) {
             e.m_end.z = -z;
             m_splitElements.push_back(e);
-            continue;
+            return;
         }
         const double length = ElementLength(e);
         s += length;
@@ -46,13 +46,13 @@ bool PostProcessor::MakeAnfahrt(tSegment& seg, double passStep, double rampLengt
             z = p;
             done = true;
             m_splitElements.push_back(e);
-            continue;
+            return;
         }
         if (s < L) {
             z = p * s / L;
             e.m_end.z = -z;
             m_splitElements.push_back(e);
-            continue;
+            return;
         }
         const double r = length - (s - L);
         tElement a = e;
@@ -94,7 +94,7 @@ bool PostProcessor::MakeAnfahrt(tSegment& seg, double passStep, double rampLengt
         m_splitElements.push_back(b);
         z = p;
         done = true;
-    }
+    });
     reachedDepth = z;
     pathLength = s;
     return done;

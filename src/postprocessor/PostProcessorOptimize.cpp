@@ -47,8 +47,7 @@ bool PostProcessor::FindNextOpenSegment(int layer, int& index, tPoint& begin, tP
 void PostProcessor::ReverseSegment(int layer, int segment, tPoint& begin, tPoint& end)
 {
     auto& elements = m_layers[layer].m_segments[segment].m_elements;
-    elements.reverse();
-    for (tElement& e : elements) {
+    elements.Reverse([](tElement& e) {
         std::swap(e.m_start, e.m_end);
         if (e.m_kind == ELEM_ARC || e.m_kind == ELEM_POLYARC) {
             e.m_clockwise = !e.m_clockwise;
@@ -57,7 +56,7 @@ void PostProcessor::ReverseSegment(int layer, int segment, tPoint& begin, tPoint
             if (e.m_kind == ELEM_POLYARC)
                 e.m_sweep = -e.m_sweep;
         }
-    }
+    });
     begin = elements.front().m_start;
     end = elements.back().m_end;
 }
@@ -71,14 +70,14 @@ bool PostProcessor::OptimizeLayerSegments(int layer)
     // pick is the one a scan of every later segment in order would make.
     SegmentEndIndex index(m_settings.m_tolerance);
     auto add = [&](int i) {
-        const tPoint& b = segs[i].m_elements.front().m_start;
-        const tPoint& f = segs[i].m_elements.back().m_end;
+        const tPoint b = segs[i].m_elements.front().m_start;
+        const tPoint f = segs[i].m_elements.back().m_end;
         index.Add(i, false, b.x, b.y, b.z);
         index.Add(i, true, f.x, f.y, f.z);
     };
     auto remove = [&](int i) {
-        const tPoint& b = segs[i].m_elements.front().m_start;
-        const tPoint& f = segs[i].m_elements.back().m_end;
+        const tPoint b = segs[i].m_elements.front().m_start;
+        const tPoint f = segs[i].m_elements.back().m_end;
         index.Remove(i, false, b.x, b.y, b.z);
         index.Remove(i, true, f.x, f.y, f.z);
     };
@@ -105,8 +104,8 @@ bool PostProcessor::OptimizeLayerSegments(int layer)
             for (int c : candidates) {
                 if (c <= last || !IsOpen(segs[c]))
                     continue;
-                const tPoint& b2 = segs[c].m_elements.front().m_start;
-                const tPoint& e2 = segs[c].m_elements.back().m_end;
+                const tPoint b2 = segs[c].m_elements.front().m_start;
+                const tPoint e2 = segs[c].m_elements.back().m_end;
                 test = PointsEqual(e2, b1)   ? 1
                        : PointsEqual(b2, e1) ? 2
                        : PointsEqual(b2, b1) ? 3
@@ -128,11 +127,11 @@ bool PostProcessor::OptimizeLayerSegments(int layer)
             auto& target = segs[i].m_elements;
             const auto& source = segs[j].m_elements;
             if (test == 1 || test == 3) {
-                target.insert(target.begin(), source.begin(), source.end());
+                target.Prepend(source);
                 b1 = target.front().m_start;
                 LogMessage(OptimizeDebug, "Optimze: Segment %d added to begin", j);
             } else {
-                target.insert(target.end(), source.begin(), source.end());
+                target.Append(source);
                 e1 = target.back().m_end;
                 LogMessage(OptimizeDebug, "Optimze: Segment %d added at end", j);
             }

@@ -43,12 +43,12 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
     if (scaling && s != 1.0) {
         for (tLayer& layer : layers) {
             for (tSegment& seg : layer.m_segments)
-                for (tElement& e : seg.m_elements) {
+                seg.m_elements.Transform([s](tElement& e) {
                     e.m_radius *= s;
                     ScalePoint(e.m_centre, s);
                     ScalePoint(e.m_start, s);
                     ScalePoint(e.m_end, s);
-                }
+                });
             for (tDrillPoint& p : layer.m_points) {
                 p.x *= s;
                 p.y *= s;
@@ -78,7 +78,8 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
         if (outside.empty())
             file.Put(text);
     };
-    writer.SpillTo(put, std::size_t{1} << 20);
+    // Small enough to fit the room the freed join index leaves behind.
+    writer.SpillTo(put, std::size_t{1} << 18);
     try {
         put(writer.Write(sourcePath, append));
     } catch (const Error_t& e) {

@@ -10,64 +10,139 @@ SegmentEndIndex::SegmentEndIndex(double tolerance)
       m_cell(tolerance > 0 ? 2.0 * tolerance : 1e-9)
 {}
 
-std::size_t SegmentEndIndex::KeyHash::operator()(const Key& k) const
+namespace {
+
+uint64_t CellNumber(double floored)
 {
-    uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
-    h ^= static_cast<uint64_t>(k.z) * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
-    return static_cast<std::size_t>(h);
+    // Far outside any drawing; keeps the conversion defined.
+    return static_cast<uint64_t>(static_cast<int64_t>(std::clamp(floored, -4e18, 4e18)));
 }
+
+// The cells that a coordinate within half a cell of v can lie in: v's own
+// and the neighbour on each side that v is not well away from (a tenth of a
+// cell to spare for rounding).
+struct Span {
+    uint64_t first, count;
+};
+
+Span Near(double v, double cell)
+{
+    const double q = v / cell;
+    const double floored = std::floor(q);
+    const double inside = q - floored;
+    const bool below = !(inside > 0.6), above = !(inside < 0.4);
+    return {CellNumber(floored) - (below ? 1 : 0), 1u + (below ? 1u : 0u) + (above ? 1u : 0u)};
+}
+
+} // namespace
 
 SegmentEndIndex::Key SegmentEndIndex::Cell(double x, double y, double z) const
 {
-    auto c = [this](double v) {
-        const double q = std::floor(v / m_cell);
-        // Far outside any drawing; keeps the conversion defined.
-        return static_cast<int64_t>(std::clamp(q, -4e18, 4e18));
-    };
+    auto c = [this](double v) { return CellNumber(std::floor(v / m_cell)); };
     return {c(x), c(y), c(z)};
+}
+
+uint64_t SegmentEndIndex::Hash(uint64_t x, uint64_t y, uint64_t z)
+{
+    uint64_t h = x * 0x9E3779B97F4A7C15ull;
+    h ^= y * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+    h ^= z * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+    // Mixed down to the low bits, which pick the bucket.
+    h ^= h >> 31;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 29;
+    return h;
+}
+
+void SegmentEndIndex::Rehash(std::size_t buckets)
+{
+    m_heads.assign(buckets, -1);
+    const uint64_t mask = buckets - 1;
+    std::vector<bool> freed(m_size, false);
+    for (int32_t f = m_free; f >= 0; f = At(static_cast<std::size_t>(f)).next)
+        freed[static_cast<std::size_t>(f)] = true;
+    for (std::size_t i = 0; i < m_size; ++i) {
+        if (freed[i])
+            continue;
+        Entry& e = At(i);
+        int32_t& head = m_heads[e.cell & mask];
+        e.next = head;
+        head = static_cast<int32_t>(i);
+    }
 }
 
 void SegmentEndIndex::Add(int segment, bool isEnd, double x, double y, double z)
 {
-    m_cells[Cell(x, y, z)].push_back({segment, isEnd});
+    // Two ends a bucket on average: the heads are a third of the index.
+    if (m_count + 1 > 2 * m_heads.size())
+        Rehash(std::max<std::size_t>(64, m_heads.size() * 2));
+    const Key k = Cell(x, y, z);
+    const uint32_t cell = static_cast<uint32_t>(Hash(k.x, k.y, k.z));
+    int32_t at = m_free;
+    if (at >= 0) {
+        m_free = At(static_cast<std::size_t>(at)).next;
+    } else {
+        if (m_size % BlockSize == 0) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(BlockSize);
+        }
+        at = static_cast<int32_t>(m_size++);
+        m_blocks.back().push_back({});
+    }
+    int32_t& head = m_heads[cell & (m_heads.size() - 1)];
+    At(static_cast<std::size_t>(at)) = {cell, segment * 2 + (isEnd ? 1 : 0), head};
+    head = at;
+    ++m_count;
 }
 
 void SegmentEndIndex::Remove(int segment, bool isEnd, double x, double y, double z)
 {
-    auto it = m_cells.find(Cell(x, y, z));
-    if (it == m_cells.end())
+    if (m_count == 0)
         return;
-    auto& v = it->second;
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (v[i].segment == segment && v[i].isEnd == isEnd) {
-            v[i] = v.back();
-            v.pop_back();
-            break;
+    const Key k = Cell(x, y, z);
+    const uint32_t cell = static_cast<uint32_t>(Hash(k.x, k.y, k.z));
+    const int32_t code = segment * 2 + (isEnd ? 1 : 0);
+    int32_t* link = &m_heads[cell & (m_heads.size() - 1)];
+    while (*link >= 0) {
+        Entry& e = At(static_cast<std::size_t>(*link));
+        if (e.cell == cell && e.code == code) {
+            const int32_t at = *link;
+            *link = e.next;
+            e.next = m_free;
+            m_free = at;
+            --m_count;
+            return;
         }
+        link = &e.next;
     }
-    if (v.empty())
-        m_cells.erase(it);
 }
 
 void SegmentEndIndex::Candidates(double x, double y, double z, std::vector<int>& out) const
 {
-    if (m_cells.empty())
+    if (m_count == 0)
         return;
-    const Key k = Cell(x, y, z);
-    for (int64_t dx = -1; dx <= 1; ++dx)
-        for (int64_t dy = -1; dy <= 1; ++dy)
-            for (int64_t dz = -1; dz <= 1; ++dz) {
-                auto it = m_cells.find({k.x + dx, k.y + dy, k.z + dz});
-                if (it == m_cells.end())
-                    continue;
-                for (const Entry& e : it->second)
-                    out.push_back(e.segment);
+    const uint64_t mask = m_heads.size() - 1;
+    const Span sx = Near(x, m_cell), sy = Near(y, m_cell), sz = Near(z, m_cell);
+    // Unsigned steps wrap as the signed cell numbers would.
+    for (uint64_t dx = 0; dx < sx.count; ++dx)
+        for (uint64_t dy = 0; dy < sy.count; ++dy)
+            for (uint64_t dz = 0; dz < sz.count; ++dz) {
+                const uint32_t cell = static_cast<uint32_t>(Hash(sx.first + dx, sy.first + dy, sz.first + dz));
+                for (int32_t i = m_heads[cell & mask]; i >= 0;) {
+                    const Entry& e = At(static_cast<std::size_t>(i));
+                    if (e.cell == cell)
+                        out.push_back(e.code >> 1);
+                    i = e.next;
+                }
             }
 }
 
 void SegmentEndIndex::Clear()
 {
-    m_cells.clear();
+    m_blocks = {};
+    m_size = 0;
+    m_heads = {};
+    m_free = -1;
+    m_count = 0;
     m_known = 0;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 // The begin and end points of open segments, bucketed in cells twice the
-// join tolerance wide, so that a join search looks at the 27 cells around a
-// point instead of at every segment.
+// join tolerance wide, so that a join search looks at the few cells around a
+// point instead of at every segment. Held in two flat arrays (12 bytes an end
+// and a bucket head), as a large drawing has millions of ends.
 class SegmentEndIndex {
 public:
     explicit SegmentEndIndex(double tolerance = 0.01);
@@ -24,20 +24,30 @@ public:
 
 private:
     struct Entry {
-        int segment;
-        bool isEnd;
-    };
-    struct Key {
-        int64_t x, y, z;
-        bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const;
+        uint32_t cell; // the low half of the cell's hash: a match may be a
+                       // neighbour's end, which the caller's exact test drops
+        int32_t code;  // segment * 2 + isEnd
+        int32_t next;  // the next entry of the bucket, or of the free list
     };
 
+    struct Key {
+        uint64_t x, y, z;
+    };
     Key Cell(double x, double y, double z) const;
+    static uint64_t Hash(uint64_t x, uint64_t y, uint64_t z);
+    void Rehash(std::size_t buckets);
 
     double m_tolerance;
     double m_cell;
-    std::unordered_map<Key, std::vector<Entry>, KeyHash> m_cells;
+    // In blocks, so that growing never holds two copies nor room for twice
+    // the ends.
+    static constexpr std::size_t BlockSize = 8192;
+    Entry& At(std::size_t i) { return m_blocks[i / BlockSize][i % BlockSize]; }
+    const Entry& At(std::size_t i) const { return m_blocks[i / BlockSize][i % BlockSize]; }
+
+    std::vector<std::vector<Entry>> m_blocks;
+    std::size_t m_size = 0; // entries in use or free
+    std::vector<int32_t> m_heads;
+    int32_t m_free = -1;
+    std::size_t m_count = 0;
 };

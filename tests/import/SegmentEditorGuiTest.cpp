@@ -171,7 +171,7 @@ TEST_F(SegmentEditorGui, OwnValuesAndTheListColumns)
     dialog.m_feedText->ProcessWindowEvent(enter);
     const auto& seg = m_parser.GetPostProcessor().m_layers[0].m_segments[0];
     EXPECT_TRUE(seg.m_ownValues);
-    EXPECT_DOUBLE_EQ(seg.m_ownFeed, 750);
+    EXPECT_DOUBLE_EQ(seg.Own().m_feed, 750);
 }
 
 } // namespace

@@ -113,22 +113,22 @@ TEST_F(SegmentEditorTest, EnableAndOwnValuesGoIntoTheSelectedSegment)
     EXPECT_FALSE(editor.SelectedEnabled());
 
     auto& seg = m_pp.m_layers[0].m_segments[1];
-    seg.m_ownZDepth = -2.25;
-    seg.m_ownPower = 40;
-    seg.m_ownFeed = 800;
-    seg.m_ownTool = 3;
+    seg.EditOwn().m_zDepth = -2.25;
+    seg.EditOwn().m_power = 40;
+    seg.EditOwn().m_feed = 800;
+    seg.EditOwn().m_tool = 3;
     EXPECT_EQ(editor.SetOwnValues(true), (std::array<std::string, 3>{"-2.25", "800.0", "3.0"}));
     EXPECT_TRUE(seg.m_ownValues);
     editor.SetPower("-3.5");
     editor.SetFeed("x");
     editor.SetTool("4.9");
-    EXPECT_DOUBLE_EQ(seg.m_ownZDepth, -3.5);
-    EXPECT_DOUBLE_EQ(seg.m_ownPower, 40);
-    EXPECT_DOUBLE_EQ(seg.m_ownFeed, 0);
-    EXPECT_EQ(seg.m_ownTool, 4);
+    EXPECT_DOUBLE_EQ(seg.Own().m_zDepth, -3.5);
+    EXPECT_DOUBLE_EQ(seg.Own().m_power, 40);
+    EXPECT_DOUBLE_EQ(seg.Own().m_feed, 0);
+    EXPECT_EQ(seg.Own().m_tool, 4);
     m_pp.m_settings.m_laserMode = true;
     editor.SetPower("55");
-    EXPECT_DOUBLE_EQ(seg.m_ownPower, 55);
+    EXPECT_DOUBLE_EQ(seg.Own().m_power, 55);
     EXPECT_EQ(editor.SetOwnValues(false), (std::array<std::string, 3>{}));
     EXPECT_FALSE(seg.m_ownValues);
 }
@@ -148,8 +148,10 @@ TEST_F(SegmentEditorTest, MoveToEndAndOptimizeKeepRowsAndSegmentsTogether)
 
     // A segment that goes on where the moved one ends.
     PP::tSegment next = segs[1];
-    next.m_elements.front().m_start = PP::tPoint(100, 0, 0);
-    next.m_elements.front().m_end = PP::tPoint(120, 30, 0);
+    PP::tElement piece = next.m_elements.front();
+    piece.m_start = PP::tPoint(100, 0, 0);
+    piece.m_end = PP::tPoint(120, 30, 0);
+    next.m_elements.SetFront(piece);
     segs.push_back(next);
     editor.Optimize();
     // The two are joined into one; every row still names its own segment.

@@ -22,7 +22,7 @@ void Polyline(PP& pp, const std::vector<std::array<double, 3>>& vertices, bool c
     pp.GCendSequence();
 }
 
-const std::vector<PP::tSegment>& Segs(const PP& pp, int layer = 0)
+const PP::tSegmentList& Segs(const PP& pp, int layer = 0)
 {
     return pp.m_layers.at(layer).m_segments;
 }
@@ -91,7 +91,9 @@ TEST(Intake, FirstSegmentInIndexOrderWinsAndTestOrderDecides)
     PP three;
     IntakeLine(three, 0, 0, 10, 0);
     IntakeLine(three, 50, 0, 60, 0);
-    three.m_layers[0].m_segments[1].m_elements.front().m_start = PP::tPoint(0, 0, 0);
+    PP::tElement moved = three.m_layers[0].m_segments[1].m_elements.front();
+    moved.m_start = PP::tPoint(0, 0, 0);
+    three.m_layers[0].m_segments[1].m_elements.SetFront(moved);
     three.InvalidateChainIndex();
     IntakeLine(three, -5, 0, 0, 0);
     EXPECT_EQ(Segs(three)[0].m_elements.size(), 2u);

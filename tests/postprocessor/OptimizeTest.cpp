@@ -5,6 +5,8 @@
 #include <cfloat>
 #include <cmath>
 #include <random>
+#include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -135,10 +137,13 @@ bool ReferencePass(PP& pp, int layer)
             if (test >= 3)
                 pp.ReverseSegment(layer, j, nb, ne);
             auto& t = segs[i].m_elements;
-            if (test == 1 || test == 3)
-                t.insert(t.begin(), segs[j].m_elements.begin(), segs[j].m_elements.end());
-            else
-                t.insert(t.end(), segs[j].m_elements.begin(), segs[j].m_elements.end());
+            const bool before = test == 1 || test == 3;
+            std::remove_reference_t<decltype(t)> joined;
+            for (const auto& e : before ? segs[j].m_elements : t)
+                joined.push_back(e);
+            for (const auto& e : before ? t : segs[j].m_elements)
+                joined.push_back(e);
+            t = std::move(joined);
             segs[j].m_enabled = false;
             merged = true;
         }

@@ -304,9 +304,9 @@ TEST_F(Writer, ToolChangesOnlyWhenTheToolChanges)
     WriterLine(pp, 20, 0, 21, 0, "C");
     auto& own = pp.m_layers[2].m_segments[1];
     own.m_ownValues = true;
-    own.m_ownTool = 3;
-    own.m_ownFeed = 222;
-    own.m_ownZDepth = -1;
+    own.EditOwn().m_tool = 3;
+    own.EditOwn().m_feed = 222;
+    own.EditOwn().m_zDepth = -1;
     const std::string text = Write(pp);
     EXPECT_EQ(Count(text, "M6 T1\n"), 1);
     EXPECT_EQ(Count(text, "M6 T2\n"), 1);
