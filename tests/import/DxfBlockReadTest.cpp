@@ -24,7 +24,7 @@ private:
 };
 
 // n LINEs with `middle` after the first half, line ends `end`.
-std::string Drawing(int n, const std::string& middle, const std::string& end)
+std::string BlockDrawing(int n, const std::string& middle, const std::string& end)
 {
     std::string d;
     auto line = [&](const std::string& l) { d += l + end; };
@@ -94,7 +94,7 @@ TEST(DxfBlockRead, LargeDrawingsComeOutAsReadWhole)
     for (const Case& c : cases)
         for (const std::string end : {"\n", "\r", "\r\n"}) {
             SCOPED_TRACE(std::string(c.name) + " " + (end == "\n" ? "LF" : end == "\r" ? "CR" : "CR LF"));
-            const std::string text = Drawing(8000, c.middle, end);
+            const std::string text = BlockDrawing(8000, c.middle, end);
             ASSERT_GT(text.size(), 300000u);
             OneWay whole(text);
             std::istream wholeIn(&whole);
