@@ -242,9 +242,9 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
     const SettingsPin pin(TheSettingsStore());
     // Kept for the time the command is served, however it ends.
     struct ManualScope {
-        ManualMotion& current;
+        std::atomic<ManualMotion>& current;
         ManualMotion before;
-        ManualScope(ManualMotion& c, ManualMotion now) : current(c), before(c) { current = now; }
+        ManualScope(std::atomic<ManualMotion>& c, ManualMotion now) : current(c), before(c.load()) { current = now; }
         ~ManualScope() { current = before; }
         ManualScope(const ManualScope&) = delete;
         ManualScope& operator=(const ManualScope&) = delete;
@@ -252,7 +252,7 @@ void RealMachine::Serve(Cmd& cmd, bool nested)
     const bool jogging = std::holds_alternative<JogCmd>(cmd.command) || std::holds_alternative<MoveToCmd>(cmd.command);
     const ManualScope scope(m_manualMotion, jogging                                        ? ManualMotion::Jog
                                             : std::holds_alternative<HomeCmd>(cmd.command) ? ManualMotion::Homing
-                                                                                           : m_manualMotion);
+                                                                                           : m_manualMotion.load());
     std::visit(
         Overloaded{
             [&](const RunProgramCmd& run) { ServeRun(cmd, run); },

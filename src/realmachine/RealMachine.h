@@ -422,10 +422,11 @@ private:
     UiMessageQueue* m_messages = nullptr;
 
     // The operator's motion the worker serves now; programs stop on the door elsewhere.
+    // Both are read by whichever thread polls the I/O.
     enum class ManualMotion { None, Jog, Homing };
-    ManualMotion m_manualMotion = ManualMotion::None;
+    std::atomic<ManualMotion> m_manualMotion{ManualMotion::None};
     // The start of a motion decides on the door itself, before the drive state is set.
-    bool m_beginningMotion = false;
+    std::atomic<bool> m_beginningMotion{false};
 
     Host m_host{*this};
     OutputPort m_outputPort{*this};

@@ -138,8 +138,8 @@ bool RealMachine::WaitSafetyRecovered()
 Error_t RealMachine::TryBeginMotion(bool allowOpenDoor)
 {
     struct Beginning {
-        bool& flag;
-        explicit Beginning(bool& f) : flag(f) { flag = true; }
+        std::atomic<bool>& flag;
+        explicit Beginning(std::atomic<bool>& f) : flag(f) { flag = true; }
         ~Beginning() { flag = false; }
         Beginning(const Beginning&) = delete;
         Beginning& operator=(const Beginning&) = delete;
