@@ -26,6 +26,7 @@ AlarmClock::AlarmClock(Clock& clock, int32_t* statusBlock) : m_clock(clock), m_s
     }
     m_lastSeen = m_clock.NowMicros();
     m_lastChecked = m_lastSeen;
+    m_spareNodes.reserve(16);
     // The thread id must be known before any event can be started from it.
     std::lock_guard<InterthreadSignal> g(m_signal);
     m_thread = std::thread(&AlarmClock::TimerThreadMain, this);
@@ -140,12 +141,25 @@ void AlarmClock::Detach(TimerEvent* ev)
 
 void AlarmClock::Insert(TimerEvent* ev)
 {
-    m_queue.insert(ev);
+    if (m_spareNodes.empty()) {
+        m_queue.insert(ev);
+        return;
+    }
+    Queue::node_type node = std::move(m_spareNodes.back());
+    m_spareNodes.pop_back();
+    node.value() = ev;
+    m_queue.insert(std::move(node));
 }
 
 void AlarmClock::Remove(TimerEvent* ev)
 {
-    m_queue.erase(ev);
+    KeepNode(m_queue.extract(ev));
+}
+
+void AlarmClock::KeepNode(Queue::node_type node)
+{
+    if (!node.empty())
+        m_spareNodes.push_back(std::move(node));
 }
 
 void AlarmClock::ClockLoop()
@@ -165,7 +179,7 @@ void AlarmClock::ClockLoop()
         } else {
             TimerEvent* first = *m_queue.begin();
             if (IsDue(first->m_due)) {
-                m_queue.erase(m_queue.begin());
+                KeepNode(m_queue.extract(m_queue.begin()));
                 first->m_state.store(TimerEvent::Fired, std::memory_order_release);
                 m_firing = first;
                 toFire = first;
