@@ -26,7 +26,6 @@ AlarmClock::AlarmClock(Clock& clock, int32_t* statusBlock) : m_clock(clock), m_s
     }
     m_lastSeen = m_clock.NowMicros();
     m_lastChecked = m_lastSeen;
-    m_spareNodes.reserve(16);
     // The thread id must be known before any event can be started from it.
     std::lock_guard<InterthreadSignal> g(m_signal);
     m_thread = std::thread(&AlarmClock::TimerThreadMain, this);
@@ -131,12 +130,21 @@ void AlarmClock::ShiftDueTimes()
 void AlarmClock::Attach(TimerEvent* ev)
 {
     std::lock_guard<InterthreadSignal> g(m_signal);
-    m_members.insert(ev);
+    if (!m_members.insert(ev).second)
+        return;
+    // A queue node for every event, made now: an event is queued at most
+    // once, so arming one later never has to allocate.
+    if (m_spareNodes.capacity() < m_members.size())
+        m_spareNodes.reserve(2 * m_members.size());
+    Queue one;
+    one.insert(ev);
+    KeepNode(one.extract(one.begin()));
 }
 
 void AlarmClock::Detach(TimerEvent* ev)
 {
-    m_members.erase(ev);
+    if (m_members.erase(ev) != 0 && !m_spareNodes.empty())
+        m_spareNodes.pop_back();
 }
 
 void AlarmClock::Insert(TimerEvent* ev)

@@ -76,8 +76,8 @@ private:
     void KeepNode(Queue::node_type node);
 
     Queue m_queue;
-    // Nodes of events taken off the queue: arming a timer in a poll loop then
-    // allocates nothing.
+    // Nodes of the events not on the queue, one for each: arming a timer in a
+    // poll loop allocates nothing.
     std::vector<Queue::node_type> m_spareNodes;
     std::set<TimerEvent*> m_members; // every event bound to this clock
     std::atomic<bool> m_running{false};
