@@ -134,6 +134,9 @@ int main(int argc, char** argv)
     PreviewRecorder recorder(settings, ToolEntries(), nullptr);
     std::unique_ptr<SettingsPin> pin = std::make_unique<SettingsPin>(context.Settings());
     auto t0 = Steady::now();
+    // The program's line count is known before its preview is recorded, as
+    // the session sets it: the lists are sized ahead.
+    recorder.SetLineCount(segments);
     recorder.StartProgram("bench");
     for (int i = 1; i <= segments; ++i) {
         recorder.SetLine(i);

@@ -130,22 +130,44 @@ void AlarmClock::ShiftDueTimes()
 void AlarmClock::Attach(TimerEvent* ev)
 {
     std::lock_guard<InterthreadSignal> g(m_signal);
-    m_members.insert(ev);
+    if (!m_members.insert(ev).second)
+        return;
+    // A queue node for every event, made now: an event is queued at most
+    // once, so arming one later never has to allocate.
+    if (m_spareNodes.capacity() < m_members.size())
+        m_spareNodes.reserve(2 * m_members.size());
+    Queue one;
+    one.insert(ev);
+    KeepNode(one.extract(one.begin()));
 }
 
 void AlarmClock::Detach(TimerEvent* ev)
 {
-    m_members.erase(ev);
+    if (m_members.erase(ev) != 0 && !m_spareNodes.empty())
+        m_spareNodes.pop_back();
 }
 
 void AlarmClock::Insert(TimerEvent* ev)
 {
-    m_queue.insert(ev);
+    if (m_spareNodes.empty()) {
+        m_queue.insert(ev);
+        return;
+    }
+    Queue::node_type node = std::move(m_spareNodes.back());
+    m_spareNodes.pop_back();
+    node.value() = ev;
+    m_queue.insert(std::move(node));
 }
 
 void AlarmClock::Remove(TimerEvent* ev)
 {
-    m_queue.erase(ev);
+    KeepNode(m_queue.extract(ev));
+}
+
+void AlarmClock::KeepNode(Queue::node_type node)
+{
+    if (!node.empty())
+        m_spareNodes.push_back(std::move(node));
 }
 
 void AlarmClock::ClockLoop()
@@ -165,7 +187,7 @@ void AlarmClock::ClockLoop()
         } else {
             TimerEvent* first = *m_queue.begin();
             if (IsDue(first->m_due)) {
-                m_queue.erase(m_queue.begin());
+                KeepNode(m_queue.extract(m_queue.begin()));
                 first->m_state.store(TimerEvent::Fired, std::memory_order_release);
                 m_firing = first;
                 toFire = first;

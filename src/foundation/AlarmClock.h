@@ -9,6 +9,7 @@
 #include <functional>
 #include <set>
 #include <thread>
+#include <vector>
 
 class TimerEvent;
 
@@ -70,7 +71,14 @@ private:
 
     Clock& m_clock;
     InterthreadSignal m_signal;
-    std::set<TimerEvent*, DueOrder> m_queue;
+    using Queue = std::set<TimerEvent*, DueOrder>;
+    // Lock held: keeps a node taken off the queue for the next event put on it.
+    void KeepNode(Queue::node_type node);
+
+    Queue m_queue;
+    // Nodes of the events not on the queue, one for each: arming a timer in a
+    // poll loop allocates nothing.
+    std::vector<Queue::node_type> m_spareNodes;
     std::set<TimerEvent*> m_members; // every event bound to this clock
     std::atomic<bool> m_running{false};
     bool m_stopping = false;        // guarded by the lock; closes the lost wake-up at shutdown

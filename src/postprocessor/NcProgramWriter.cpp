@@ -6,6 +6,7 @@
 #include "postprocessor/NcNumber.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -144,7 +145,14 @@ void NcProgramWriter::ArcCentreWords(std::string& s, const tElement& e, double e
         i = e.m_centre.x - Last(Value::X);
         j = e.m_centre.y - Last(Value::Y);
     }
-    s += " X" + Fixed4(endX + m_offset.x) + " Y" + Fixed4(endY + m_offset.y) + " I" + Fixed4(i) + " J" + Fixed4(j);
+    s += " X";
+    s += Fixed4(endX + m_offset.x);
+    s += " Y";
+    s += Fixed4(endY + m_offset.y);
+    s += " I";
+    s += Fixed4(i);
+    s += " J";
+    s += Fixed4(j);
     Last(Value::X) = endX;
     Last(Value::Y) = endY;
 }
@@ -174,7 +182,8 @@ std::string NcProgramWriter::ArcWords(const tElement& e, double feed)
     ArcEnd(e, x, y, cw);
     std::string s = GWord(cw ? "G2" : "G3");
     ArcCentreWords(s, e, x, y);
-    return s + FeedWord(feed);
+    s += FeedWord(feed);
+    return s;
 }
 
 std::string NcProgramWriter::HelixWords(const tElement& e, double z, double feed)
@@ -231,20 +240,35 @@ void NcProgramWriter::ForgetLastG()
 
 std::string NcProgramWriter::FinishLine(const std::string& fragment)
 {
-    if (fragment.empty())
-        return "";
-    if (!m_pp.m_settings.m_lineNumbers)
-        return fragment + "\n";
-    m_line += 10;
-    const std::string line = "N" + std::to_string(m_line) + " " + fragment + "\n";
     std::string out;
-    out.reserve(line.size());
+    AppendLine(out, fragment);
+    return out;
+}
+
+void NcProgramWriter::AppendLine(std::string& out, std::string_view fragment)
+{
+    if (fragment.empty())
+        return;
+    if (!m_pp.m_settings.m_lineNumbers) {
+        out += fragment;
+        out += '\n';
+        return;
+    }
+    m_line += 10;
+    // Built in a buffer kept between lines: a program has millions of them.
+    std::string& line = m_lineBuffer;
+    line.assign("N");
+    char number[24];
+    line.append(number, std::to_chars(number, number + sizeof number, m_line).ptr);
+    line += ' ';
+    line += fragment;
+    line += '\n';
+    // Two blanks in a row become one.
     for (std::size_t i = 0; i < line.size(); ++i) {
         out += line[i];
         if (line[i] == ' ' && i + 1 < line.size() && line[i + 1] == ' ')
             ++i;
     }
-    return out;
 }
 
 void NcProgramWriter::WriteToolChange(std::string& out, int layer, bool drill, int segment)
@@ -259,8 +283,8 @@ void NcProgramWriter::WriteToolChange(std::string& out, int layer, bool drill, i
             if (Last(Value::Speed) == speed)
                 return;
             Last(Value::Speed) = speed;
-            out += FinishLine("G53" + GWord("G0") + ZWord(0, true));
-            out += FinishLine("M3 S" + Speed(speed));
+            AppendLine(out, "G53" + GWord("G0") + ZWord(0, true));
+            AppendLine(out, "M3 S" + Speed(speed));
             ForgetLastG();
             return;
         }
@@ -268,8 +292,8 @@ void NcProgramWriter::WriteToolChange(std::string& out, int layer, bool drill, i
         state.tool = tool;
         Last(Value::Speed) = speed;
         out += toolChangeComment;
-        out += FinishLine("M66 T" + std::to_string(tool));
-        out += FinishLine("M3 S" + Speed(speed));
+        AppendLine(out, "M66 T" + std::to_string(tool));
+        AppendLine(out, "M3 S" + Speed(speed));
         return;
     }
     if (m_pp.m_smartWopMultiTool || m_pp.m_smartWopMode) {
@@ -278,16 +302,16 @@ void NcProgramWriter::WriteToolChange(std::string& out, int layer, bool drill, i
             if (Last(Value::Speed) == speed)
                 return;
             Last(Value::Speed) = speed;
-            out += FinishLine("M3 S" + Speed(speed));
+            AppendLine(out, "M3 S" + Speed(speed));
             return;
         }
         state.Reset();
         state.tool = tool;
         Last(Value::Speed) = speed;
         out += toolChangeComment;
-        out += FinishLine("M6 T" + std::to_string(tool));
-        out += FinishLine("M3 S" + Speed(speed));
-        out += FinishLine(GWord("G43"));
+        AppendLine(out, "M6 T" + std::to_string(tool));
+        AppendLine(out, "M3 S" + Speed(speed));
+        AppendLine(out, GWord("G43"));
         return;
     }
     int current = state.tool;
@@ -306,24 +330,24 @@ void NcProgramWriter::WriteToolChange(std::string& out, int layer, bool drill, i
     const double zSafe = m_pp.m_settings.m_zSafe;
     if (m_pp.m_horseshoeMode) {
         out += toolChangeComment;
-        out += FinishLine("M6 T" + std::to_string(tool));
-        out += FinishLine("M4 S" + Speed(speed));
-        out += FinishLine("G55");
-        out += FinishLine(GWord("G0") + ZWord(zSafe, true));
+        AppendLine(out, "M6 T" + std::to_string(tool));
+        AppendLine(out, "M4 S" + Speed(speed));
+        AppendLine(out, "G55");
+        AppendLine(out, GWord("G0") + ZWord(zSafe, true));
     } else if (m_pp.m_tangentialKnife) {
         if (tool == 0)
             return;
         out += toolChangeComment;
-        out += FinishLine("M5");
-        out += FinishLine("G53 G0 " + ZWord(zSafe, true));
-        out += FinishLine("M6 T" + std::to_string(tool));
-        out += FinishLine("M3 S" + Speed(speed));
+        AppendLine(out, "M5");
+        AppendLine(out, "G53 G0 " + ZWord(zSafe, true));
+        AppendLine(out, "M6 T" + std::to_string(tool));
+        AppendLine(out, "M3 S" + Speed(speed));
     } else {
         out += toolChangeComment;
-        out += FinishLine("M5 G0 " + ZWord(zSafe, true));
-        out += FinishLine("M6 T" + std::to_string(tool));
-        out += FinishLine("M3 S" + Speed(speed));
-        out += FinishLine(GWord("G0") + ZWord(zSafe, true));
+        AppendLine(out, "M5 G0 " + ZWord(zSafe, true));
+        AppendLine(out, "M6 T" + std::to_string(tool));
+        AppendLine(out, "M3 S" + Speed(speed));
+        AppendLine(out, GWord("G0") + ZWord(zSafe, true));
     }
 }
 
@@ -334,34 +358,38 @@ void NcProgramWriter::WriteElement(const tElement& e, bool& first, std::string& 
     if (first) {
         first = false;
         if (!m_pp.m_tangentialKnife && !noSafetyLine)
-            out += FinishLine(RapidZWords(s.m_zSafe, true));
+            AppendLine(out, RapidZWords(s.m_zSafe, true));
         if (e.m_kind == PostProcessor::ELEM_CIRCLE)
-            out += FinishLine(RapidXYWords(e.m_centre.x, e.m_centre.y + e.m_radius));
+            AppendLine(out, RapidXYWords(e.m_centre.x, e.m_centre.y + e.m_radius));
         else
-            out += FinishLine(RapidXYWords(e.m_start.x, e.m_start.y));
+            AppendLine(out, RapidXYWords(e.m_start.x, e.m_start.y));
         if (s.m_laserMode) {
-            out += FinishLine(" M3" + SWord(static_cast<int>(std::trunc(m_laserPower))));
+            AppendLine(out, " M3" + SWord(static_cast<int>(std::trunc(m_laserPower))));
             ForgetLastG();
         } else if (m_pp.m_tangentialKnife) {
-            out += FinishLine(RapidZWords(m_top + 2.0, true));
-            out += FinishLine(KnifeDownWords(m_zFeed, m_zDepth));
+            AppendLine(out, RapidZWords(m_top + 2.0, true));
+            AppendLine(out, KnifeDownWords(m_zFeed, m_zDepth));
         } else {
-            out += FinishLine(GWord("G1") + ZWord(passMode ? e.m_start.z + level : m_zDepth, true) + FeedWord(m_zFeed));
+            AppendLine(out, GWord("G1") + ZWord(passMode ? e.m_start.z + level : m_zDepth, true) + FeedWord(m_zFeed));
         }
     }
     switch (e.m_kind) {
     case PostProcessor::ELEM_LINE:
     case PostProcessor::ELEM_POLYLINE: {
-        std::string words = GWord("G1") + XWord(e.m_end.x) + YWord(e.m_end.y);
+        std::string& words = m_wordBuffer;
+        words = GWord("G1");
+        words += XWord(e.m_end.x);
+        words += YWord(e.m_end.y);
         if (passMode)
             words += ZWord(e.m_end.z + level, true);
-        out += FinishLine(words + FeedWord(m_xyFeed));
+        words += FeedWord(m_xyFeed);
+        AppendLine(out, words);
         break;
     }
     case PostProcessor::ELEM_ARC:
     case PostProcessor::ELEM_POLYARC:
     case PostProcessor::ELEM_CIRCLE:
-        out += FinishLine(passMode ? HelixWords(e, e.m_end.z + level, m_xyFeed) : ArcWords(e, m_xyFeed));
+        AppendLine(out, passMode ? HelixWords(e, e.m_end.z + level, m_xyFeed) : ArcWords(e, m_xyFeed));
         break;
     default:
         out += "(Error: not supported element in file)\n";
@@ -391,18 +419,18 @@ void NcProgramWriter::WritePreamble(std::string& out)
     if (!s.m_progStart.empty()) {
         out += "(Start custom leadin)\n" + s.m_progStart + "\n(End custom leadin)\n";
     } else {
-        out += FinishLine(GWord("G21") + " (metric)");
-        out += FinishLine(GWord("G90") + GWord("G49"));
+        AppendLine(out, GWord("G21") + " (metric)");
+        AppendLine(out, GWord("G90") + GWord("G49"));
     }
     m_pp.m_writerState.Reset();
     if (s.m_laserMode) {
         LogMessage(LogCode, "Lasermode on.");
-        out += FinishLine(" M7 (Abluft an, Kühlung an, Schneidluft an)");
+        AppendLine(out, " M7 (Abluft an, Kühlung an, Schneidluft an)");
         ForgetLastG();
     } else if (m_pp.m_tangentialKnife) {
-        out += FinishLine(KnifeUpWords(s.m_zSafe));
+        AppendLine(out, KnifeUpWords(s.m_zSafe));
     } else if (!m_pp.m_smartWopMode && !m_pp.m_smartWopMultiTool) {
-        out += FinishLine(GWord("G0") + ZWord(s.m_zSafe, true) + " (move to safe Z height)");
+        AppendLine(out, GWord("G0") + ZWord(s.m_zSafe, true) + " (move to safe Z height)");
     }
 }
 
@@ -413,15 +441,15 @@ void NcProgramWriter::WriteProgramEnd(std::string& out)
         out += "(Start custom leadout)\n" + s.m_progEnd + "\n(End custom leadout)\n";
         return;
     }
-    out += FinishLine("M5");
+    AppendLine(out, "M5");
     ForgetLastG();
     if (m_pp.m_smartWopMode) {
-        out += FinishLine("G53" + GWord("G0") + ZWord(0, false));
-        out += FinishLine("G53" + RapidXYWords(0, 0));
+        AppendLine(out, "G53" + GWord("G0") + ZWord(0, false));
+        AppendLine(out, "G53" + RapidXYWords(0, 0));
     } else {
-        out += FinishLine(GWord("G28"));
+        AppendLine(out, GWord("G28"));
     }
-    out += FinishLine("M30");
+    AppendLine(out, "M30");
 }
 
 std::string NcProgramWriter::Write(const std::string& sourcePath, bool append)
@@ -523,7 +551,7 @@ void NcProgramWriter::WriteDrillLayers(std::string& body)
         m_pp.Progress(static_cast<int>(l));
         const auto& pts = layer.m_points;
         if (firstRapid && !m_pp.m_smartWopMode) {
-            body += FinishLine(RapidXYWords(pts[0].x, pts[0].y));
+            AppendLine(body, RapidXYWords(pts[0].x, pts[0].y));
             firstRapid = false;
         }
         const double r = p.m_drillRetract;
@@ -539,11 +567,11 @@ void NcProgramWriter::WriteDrillLayers(std::string& body)
         case 0:
             body += "(Drill without cycle)\n";
             for (const auto& pt : pts) {
-                body += FinishLine(RapidXYWords(pt.x, pt.y));
-                body += FinishLine(RapidZWords(r, true));
+                AppendLine(body, RapidXYWords(pt.x, pt.y));
+                AppendLine(body, RapidZWords(r, true));
                 body += FinishLine(GWord("G1") + ZWord(p.m_drillToPointZ ? pt.z : p.m_drillDepth, true) +
                                    FeedWord(p.m_drillFeed));
-                body += FinishLine(RapidZWords(r, true));
+                AppendLine(body, RapidZWords(r, true));
             }
             break;
         case 81:
@@ -555,22 +583,22 @@ void NcProgramWriter::WriteDrillLayers(std::string& body)
                                            : "(Drill cycle G83, peck drill)\n";
             if (p.m_drillCycle == 83 && m_pp.m_smartWopMode) {
                 for (const auto& pt : pts) {
-                    body += FinishLine(RapidXYWords(pt.x, pt.y));
-                    body += FinishLine(cycleLine(g, pt));
-                    body += FinishLine(RapidZWords(s.m_zSafe, false));
+                    AppendLine(body, RapidXYWords(pt.x, pt.y));
+                    AppendLine(body, cycleLine(g, pt));
+                    AppendLine(body, RapidZWords(s.m_zSafe, false));
                 }
             } else {
-                body += FinishLine(cycleLine(g, pts[0]));
+                AppendLine(body, cycleLine(g, pts[0]));
                 for (std::size_t i = 1; i < pts.size(); ++i)
-                    body += FinishLine(GWord(g) + XWord(pts[i].x) + YWord(pts[i].y));
+                    AppendLine(body, GWord(g) + XWord(pts[i].x) + YWord(pts[i].y));
             }
-            body += FinishLine(GWord("G80"));
+            AppendLine(body, GWord("G80"));
             break;
         }
         default:
             continue;
         }
-        body += FinishLine(RapidZWords(s.m_zSafe, true));
+        AppendLine(body, RapidZWords(s.m_zSafe, true));
     }
 }
 
@@ -682,7 +710,7 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
                 for (const tElement& e : split)
                     WriteElement(e, first, body, true, level, closedPath || k == 1);
                 level -= m_passStep;
-                body += FinishLine(GWord("G0") + ZWord(level + 0.5, true));
+                AppendLine(body, GWord("G0") + ZWord(level + 0.5, true));
             }
         }
     }
@@ -691,12 +719,12 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
     for (const tElement& e : (ramped ? *ramped : seg).m_elements)
         WriteElement(e, first, body, p.m_3d, 0, false);
     if (s.m_laserMode) {
-        body += FinishLine(" M5");
+        AppendLine(body, " M5");
         ForgetLastG();
     } else if (m_pp.m_tangentialKnife) {
-        body += FinishLine(KnifeUpWords(m_highestTop + 10.0));
+        AppendLine(body, KnifeUpWords(m_highestTop + 10.0));
     } else {
-        body += FinishLine(GWord("G0") + ZWord(s.m_zSafe, true));
+        AppendLine(body, GWord("G0") + ZWord(s.m_zSafe, true));
     }
 }
 
@@ -739,22 +767,22 @@ void NcProgramWriter::WriteClamexSlot(const tElement& e, std::string& out, doubl
     double angle = 0, length = 0;
     Utils::ToPolar(e.m_start.x - e.m_end.x, e.m_start.y - e.m_end.y, &angle, &length);
     out += "\n";
-    out += FinishLine(RapidZWords(m_pp.m_settings.m_maxTopOfMaterial + 36, true));
+    AppendLine(out, RapidZWords(m_pp.m_settings.m_maxTopOfMaterial + 36, true));
     out += "(Mittelpunkt)\n";
-    out += FinishLine(RapidXYWords(mx, my));
-    out += FinishLine(RotationWords(mx, my, angle));
+    AppendLine(out, RapidXYWords(mx, my));
+    AppendLine(out, RotationWords(mx, my, angle));
     // The profile's arcs lie in the X-Z plane.
-    out += FinishLine(GWord("G18"));
+    AppendLine(out, GWord("G18"));
     WriteClamexProfile(out, clamexValue, mx, my, 1000);
-    out += FinishLine(RotationEndWords());
-    out += FinishLine(GWord("G17"));
+    AppendLine(out, RotationEndWords());
+    AppendLine(out, GWord("G17"));
 }
 
 void NcProgramWriter::WriteClamexProfile(std::string& out, double clamexValue, double mx, double, double feed)
 {
     const double base = m_pp.m_settings.m_maxTopOfMaterial - clamexValue + 14;
     out += "(Anfang Clamex)\n";
-    out += FinishLine(RapidZWords(base + 36, true));
+    AppendLine(out, RapidZWords(base + 36, true));
     bool firstArc = true;
     for (const ProfileLine& line : ClamexProfile) {
         std::string w = line.g != nullptr ? GWord(line.g) : std::string();
@@ -765,6 +793,6 @@ void NcProgramWriter::WriteClamexProfile(std::string& out, double clamexValue, d
                 w += FeedWord(feed);
             firstArc = false;
         }
-        out += FinishLine(w);
+        AppendLine(out, w);
     }
 }

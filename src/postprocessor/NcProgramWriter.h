@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Builds the text of one NC program from a post processor's layers. Words
@@ -55,6 +56,8 @@ public:
     void ForgetLastG();
     // Numbers the line and ends it; an empty fragment gives nothing.
     std::string FinishLine(const std::string& fragment);
+    // The same line put on the end of out.
+    void AppendLine(std::string& out, std::string_view fragment);
 
     void WriteToolChange(std::string& out, int layer, bool drill, int segment);
     void WriteElement(const tElement& e, bool& first, std::string& out, bool passMode, double level, bool noSafetyLine);
@@ -85,6 +88,7 @@ private:
     std::vector<tLayer>& m_layers;
     XyzVector m_offset;
     long m_line;
+    std::string m_lineBuffer, m_wordBuffer;
     std::vector<int> m_failedLayers;
     std::function<void(const std::string&)> m_spill;
     std::size_t m_spillSize = 0;

@@ -224,7 +224,8 @@ PostProcessor::JoinResult PostProcessor::FindJoinSegment(int layer, const tPoint
     if (layer < 0 || layer >= static_cast<int>(m_layers.size()) || m_layers[layer].m_segments.empty())
         return r;
     const SegmentEndIndex& index = ChainIndex(layer);
-    std::vector<int> candidates;
+    std::vector<int>& candidates = m_joinCandidates;
+    candidates.clear();
     index.Candidates(start.x, start.y, start.z, candidates);
     index.Candidates(end.x, end.y, end.z, candidates);
     std::sort(candidates.begin(), candidates.end());

@@ -318,6 +318,8 @@ private:
     std::function<std::string(const std::string&)> m_translate;
     unsigned m_intakeCount = 0;
     std::vector<SegmentEndIndex> m_chainIndex;
+    // Kept between join searches: one per drawn piece.
+    std::vector<int> m_joinCandidates;
     std::string m_writeError;
     std::vector<std::string> m_toolErrors;
 };

@@ -5,9 +5,10 @@
 
 SegmentEndIndex::SegmentEndIndex(double tolerance)
     : m_tolerance(tolerance),
-      // Twice the tolerance: two points within it never lie more than one
-      // cell apart, whatever the rounding of the division.
-      m_cell(tolerance > 0 ? 2.0 * tolerance : 1e-9)
+      // Four times the tolerance: the points within it of a point near a
+      // cell's middle lie in that cell alone, so a search looks at one cell
+      // a coordinate instead of two or three.
+      m_cell(tolerance > 0 ? 4.0 * tolerance : 1e-9)
 {}
 
 namespace {
@@ -18,27 +19,32 @@ uint64_t CellNumber(double floored)
     return static_cast<uint64_t>(static_cast<int64_t>(std::clamp(floored, -4e18, 4e18)));
 }
 
-// The cells that a coordinate within half a cell of v can lie in: v's own
-// and the neighbour on each side that v is not well away from (a tenth of a
-// cell to spare for rounding).
+// Cells are centred on multiples of their width, where drawings put their
+// points: a round coordinate lies in the middle of its cell.
+double CellCoordinate(double v, double cell)
+{
+    return v / cell + 0.5;
+}
+
+// The cells that a coordinate within a quarter cell of v can lie in, with a
+// tenth of a cell to spare for rounding: v's own and at most one neighbour.
 struct Span {
     uint64_t first, count;
 };
 
 Span Near(double v, double cell)
 {
-    const double q = v / cell;
-    const double floored = std::floor(q);
-    const double inside = q - floored;
-    const bool below = !(inside > 0.6), above = !(inside < 0.4);
-    return {CellNumber(floored) - (below ? 1 : 0), 1u + (below ? 1u : 0u) + (above ? 1u : 0u)};
+    constexpr double Reach = 0.25 + 0.1;
+    const double q = CellCoordinate(v, cell);
+    const double first = std::floor(q - Reach), last = std::floor(q + Reach);
+    return {CellNumber(first), last > first ? 2u : 1u};
 }
 
 } // namespace
 
 SegmentEndIndex::Key SegmentEndIndex::Cell(double x, double y, double z) const
 {
-    auto c = [this](double v) { return CellNumber(std::floor(v / m_cell)); };
+    auto c = [this](double v) { return CellNumber(std::floor(CellCoordinate(v, m_cell))); };
     return {c(x), c(y), c(z)};
 }
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
-// The begin and end points of open segments, bucketed in cells twice the
-// join tolerance wide, so that a join search looks at the few cells around a
-// point instead of at every segment. Held in two flat arrays (12 bytes an end
+// The begin and end points of open segments, bucketed in cells four times the
+// join tolerance wide, so that a join search looks at the one or few cells
+// around a point instead of at every segment. Held in two flat arrays (12 bytes an end
 // and a bucket head), as a large drawing has millions of ends.
 class SegmentEndIndex {
 public:

@@ -144,13 +144,22 @@ std::string UserManagement::TakeStoredPassword(const std::string& field)
     return m_hasher.Hash(plain == PasswordHasher::EmptyPasswordText() ? std::string() : plain);
 }
 
+const std::string& UserManagement::EmptyPasswordHash()
+{
+    // Hashing is slow on purpose, and the users are read twice while the
+    // program starts: one hash serves the built-in users' empty password.
+    if (m_emptyPasswordHash.empty())
+        m_emptyPasswordHash = m_hasher.Hash("");
+    return m_emptyPasswordHash;
+}
+
 void UserManagement::ReadUserdb()
 {
     m_users.clear();
     m_users.push_back(BuiltIn(1, 1, "Superuser", UserSecrets(m_folder).Read(SuperuserKey)));
-    m_users.push_back(BuiltIn(2, 2, "Administrator", m_hasher.Hash("")));
-    m_users.push_back(BuiltIn(3, 3, "Default User", m_hasher.Hash("")));
-    m_users.push_back(BuiltIn(4, 4, "User logged out", m_hasher.Hash("")));
+    m_users.push_back(BuiltIn(2, 2, "Administrator", EmptyPasswordHash()));
+    m_users.push_back(BuiltIn(3, 3, "Default User", EmptyPasswordHash()));
+    m_users.push_back(BuiltIn(4, 4, "User logged out", EmptyPasswordHash()));
     m_users.push_back(BuiltIn(5, 2, "Client-Admin", UserSecrets(m_folder).Read(ClientAdminKey)));
     if (!m_file.IsOpened())
         return;

@@ -93,6 +93,7 @@ public:
 
 private:
     void ReadUserdb();
+    const std::string& EmptyPasswordHash();
     void ReadSecuritydb();
     std::string TakeStoredPassword(const std::string& field);
     bool AskNewPassword(bool allowEmpty, std::string& hash);
@@ -100,6 +101,7 @@ private:
 
     Clock& m_clock;
     PasswordHasher m_hasher;
+    std::string m_emptyPasswordHash;
     const RightsTree& m_tree;
     UserPrompt* m_prompt;
     LoginListener* m_listener = nullptr;

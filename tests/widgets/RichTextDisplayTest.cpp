@@ -81,6 +81,34 @@ TEST_F(ProgramDisplay, FilesLoadWithLfAndUnreadableOnesAreNotEditable)
     std::filesystem::remove_all(dir);
 }
 
+// A loaded program shows the file's letters, UTF-8 or Latin-1, starts with
+// nothing to undo and unchanged; what is typed afterwards can be undone.
+TEST_F(ProgramDisplay, LoadedProgramKeepsItsLettersAndStartsWithNothingToUndo)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("richtext_undo-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string utf8 = "(Fr\xC3\xA4se \xC3\xB8 6 mm)\nN1 G0 X1\n";
+    std::ofstream((dir / "u.nc"), std::ios::binary) << utf8;
+    std::ofstream((dir / "l.nc"), std::ios::binary) << "(Fr\xE4se)\r\nM30\r\n";
+    RichTextDisplay* d = MakeDisplay(Panel());
+    wxStyledTextCtrl& c = d->Control();
+    d->LoadFile((dir / "u.nc").string(), false);
+    EXPECT_EQ(d->GetText(), wxString::FromUTF8(utf8));
+    EXPECT_FALSE(c.CanUndo());
+    EXPECT_FALSE(c.GetModify());
+    c.DocumentEnd();
+    c.AddText("M30");
+    EXPECT_TRUE(c.GetModify());
+    ASSERT_TRUE(c.CanUndo());
+    c.Undo();
+    EXPECT_EQ(d->GetText(), wxString::FromUTF8(utf8));
+
+    d->LoadFile((dir / "l.nc").string(), false);
+    EXPECT_EQ(d->GetText(), wxString::FromUTF8("(Fr\xC3\xA4se)\nM30\n"));
+    EXPECT_FALSE(c.CanUndo()) << "the earlier program's steps are gone";
+    std::filesystem::remove_all(dir);
+}
+
 // With the settings a fresh installation has, every token class (axis words
 // and numbers among them) stands out from the ground it is drawn on.
 TEST_F(ProgramDisplay, EveryTokenClassIsLegibleWithTheDefaultColours)

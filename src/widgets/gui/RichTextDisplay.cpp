@@ -157,8 +157,7 @@ void RichTextDisplay::SetText(const wxString& text)
     m_editable = true;
     m_readOnlyReason.clear();
     SetEditMode(true);
-    m_buffer = text;
-    m_text->SetText(m_buffer);
+    m_text->SetText(text);
 }
 
 wxString RichTextDisplay::GetText() const
@@ -204,7 +203,6 @@ void RichTextDisplay::LoadFile(const wxString& path, bool newProgram)
     DropLoad();
     m_editable = true;
     m_readOnlyReason.clear();
-    m_buffer.clear();
     HideRowView();
     if (newProgram) {
         ShowText(
@@ -340,19 +338,34 @@ void RichTextDisplay::ShowLoaded(const wxString& path, ProgramLoad::Result& resu
     } else if (result.rows) {
         ShowRowView(result);
     } else {
-        ShowText(wxString::FromUTF8(result.text));
+        ShowUtf8(result.text);
     }
+}
+
+template <typename Put> void RichTextDisplay::PutWholeText(Put put)
+{
+    SetEditMode(true);
+    m_text->SetReadOnly(false);
+    const int events = m_text->GetModEventMask();
+    m_text->SetModEventMask(0);
+    m_text->SetUndoCollection(false);
+    put();
+    m_text->SetUndoCollection(true);
+    m_text->SetModEventMask(events);
+    m_text->EmptyUndoBuffer();
+    m_text->SetReadOnly(!m_editable);
+    m_text->SetEditable(m_editable);
 }
 
 void RichTextDisplay::ShowText(const wxString& text)
 {
-    m_buffer = text;
-    SetEditMode(true);
-    m_text->SetReadOnly(false);
-    m_text->SetText(m_buffer);
-    m_text->EmptyUndoBuffer();
-    m_text->SetReadOnly(!m_editable);
-    m_text->SetEditable(m_editable);
+    PutWholeText([&] { m_text->SetText(text); });
+}
+
+void RichTextDisplay::ShowUtf8(const std::string& text)
+{
+    // The loaded text is UTF-8 already: no round trip through wide characters.
+    PutWholeText([&] { m_text->SetTextRaw(text.c_str()); });
 }
 
 void RichTextDisplay::OnSize(wxSizeEvent& event)

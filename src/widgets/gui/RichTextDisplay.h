@@ -81,6 +81,11 @@ private:
     void HideRowView();
     void ShowLoaded(const wxString& path, ProgramLoad::Result& result);
     void ShowText(const wxString& text);
+    // The same for text known to be UTF-8, handed to the control unconverted.
+    void ShowUtf8(const std::string& text);
+    // Puts a whole text into the control with put(): no undo step and no
+    // change event carry a copy of it.
+    template <typename Put> void PutWholeText(Put put);
     void StartLoad(const wxString& path);
     void FinishLoad(const wxString& path, const std::shared_future<ProgramLoad::Result>& outcome);
     void EndProgress();
@@ -96,7 +101,6 @@ private:
     bool m_edit = false;
     bool m_editable = true;
     wxString m_readOnlyReason;
-    wxString m_buffer;
     std::function<std::time_t()> m_now = [] { return std::time(nullptr); };
     Loader m_loader = &ProgramLoad::Run;
     Clock* m_clock = nullptr;
