@@ -5,7 +5,9 @@
 // a child process of its own, so that its peak resident memory is its own.
 //
 // usage: interpreter_pipeline_bench [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT]
-// (--only surfacing, arcs or exprloop: that input alone, for a profiler)
+//                                   [--phase PHASE]
+// (--only surfacing, arcs or exprloop: that input alone, and --phase read, load
+// or interpret: that phase alone, for a profiler)
 #include "AllocationCounter.h"
 #include "ProgramGenerators.h"
 
@@ -318,7 +320,7 @@ PhaseResult Simulate(const std::string& ncsim, const std::string& params, const 
 struct Options {
     double scale = 1.0;
     bool big = false;
-    std::string ncsim, params, tmp = "/tmp", only;
+    std::string ncsim, params, tmp = "/tmp", only, phase;
 };
 
 void PrintRow(const char* input, const char* phase, const PhaseResult& r, int64_t fileSize, double baseline)
@@ -355,10 +357,12 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.tmp = v;
         else if (a == "--only" && (v = next()))
             o.only = v;
+        else if (a == "--phase" && (v = next()))
+            o.phase = v;
         else
             return false;
     }
-    return o.scale > 0;
+    return o.scale > 0 && (o.phase.empty() || o.phase == "read" || o.phase == "load" || o.phase == "interpret");
 }
 
 } // namespace
@@ -367,8 +371,10 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT] [--phase PHASE]\n",
+            argv[0]);
         return 2;
     }
     static struct : LogSink {
@@ -407,12 +413,20 @@ int main(int argc, char** argv)
             std::printf("%-10s cannot write %s\n", in.name.c_str(), in.path.c_str());
             continue;
         }
-        const PhaseResult floor = InChild([&] { return ReadAndSplit(in.path); });
-        PrintRow(in.name.c_str(), "read+split", floor, in.bytes, floor.seconds);
-        const PhaseResult load = InChild([&] { return Load(in.path); });
-        PrintRow(in.name.c_str(), "load", load, in.bytes, floor.seconds);
-        const PhaseResult run = InChild([&] { return Interpret(in.path, in.executedLines); });
-        PrintRow(in.name.c_str(), "interpret", run, 0, floor.seconds);
+        const auto wanted = [&](const char* phase) { return o.phase.empty() || o.phase == phase; };
+        PhaseResult floor, load, run;
+        if (wanted("read")) {
+            floor = InChild([&] { return ReadAndSplit(in.path); });
+            PrintRow(in.name.c_str(), "read+split", floor, in.bytes, floor.seconds);
+        }
+        if (wanted("load")) {
+            load = InChild([&] { return Load(in.path); });
+            PrintRow(in.name.c_str(), "load", load, in.bytes, floor.seconds);
+        }
+        if (wanted("interpret")) {
+            run = InChild([&] { return Interpret(in.path, in.executedLines); });
+            PrintRow(in.name.c_str(), "interpret", run, 0, floor.seconds);
+        }
         if (in.name == "surfacing" && load.ok && run.ok)
             std::printf("%-10s            load + interpret %.3f s for %lld lines, goal %.3f s: %s\n", in.name.c_str(),
                         load.seconds + run.seconds, static_cast<long long>(in.lines), 0.2 * o.scale,
@@ -420,7 +434,7 @@ int main(int argc, char** argv)
         if (run.ok)
             std::printf("%-10s            %lld moves, %lld lines executed, %d progress polls\n", in.name.c_str(),
                         static_cast<long long>(run.moves), static_cast<long long>(run.lines), run.polls);
-        if (!o.params.empty()) {
+        if (!o.params.empty() && o.phase.empty()) {
             const PhaseResult sim = InChild([&] { return Simulate(o.ncsim, o.params, in.path, in.executedLines); });
             PrintRow(in.name.c_str(), "ncsim", sim, in.bytes, floor.seconds);
             if (sim.ok)

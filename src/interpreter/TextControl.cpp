@@ -1,6 +1,7 @@
 #include "interpreter/TextControl.h"
 
 #include "interpreter/ConsistencyCheck.h"
+#include "interpreter/HugePages.h"
 #include "interpreter/TextFileSource.h"
 
 #include "foundation/CallBackHook.h"
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
-#include <sys/mman.h>
 
 namespace {
 
@@ -50,18 +50,6 @@ int64_t CountLines(const char* data, int64_t size)
         }
     }
     return start < size ? lines + 1 : lines;
-}
-
-// A large program is read into fresh memory, which the kernel faults in page
-// by page: in pages of 2 MB it faults a few hundred times less often. Only
-// advice: where the kernel does not take it, the pages stay small.
-void PreferHugePages(char* data, int64_t size)
-{
-    constexpr uintptr_t Huge = uintptr_t{2} << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + Huge - 1) & ~(Huge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + static_cast<uintptr_t>(size)) & ~(Huge - 1);
-    if (end > begin)
-        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 bool IsSeparator(char c)
@@ -119,7 +107,8 @@ int TextControl::LoadFile(const std::string& path, TextFileSource& source)
         m_status = StatusNoMemory;
         return 0;
     }
-    PreferHugePages(buffer.get(), size);
+    // Fresh memory for a large program: fewer faults in huge pages.
+    PreferHugePages(buffer.get(), static_cast<size_t>(size));
     // Read before the file joins the text, so a short read leaves no node
     // behind that a later lookup of the same name could find.
     bool complete = false;
@@ -201,31 +190,37 @@ void TextControl::SplitLines(TextFileNode& node, char* data, int64_t size)
 {
     int count = 0;
     int longest = m_longest.load(std::memory_order_relaxed);
-    char* start = data;
     char* const end = data + size;
     char* nextPoll = data + std::min(ProgressStep, size);
-    auto addLine = [&](char* lineEnd) {
+    // A line ends at LF, CR LF or a lone CR. memchr finds the next LF, and a CR
+    // is looked for only on the line before it, which is still in the cache;
+    // the next LF is kept while lone CRs end the lines before it.
+    char* lf = nullptr;
+    for (char* start = data; start < end;) {
+        if (lf == nullptr || lf < start) {
+            lf = static_cast<char*>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
+            if (lf == nullptr)
+                lf = end;
+        }
+        char* lineEnd = lf;
+        char* last = lf; // the terminator's last character
+        if (auto* cr = static_cast<char*>(std::memchr(start, '\r', static_cast<size_t>(lf - start)))) {
+            lineEnd = cr;
+            last = cr + 1 < end && cr[1] == '\n' ? cr + 1 : cr;
+        }
         *lineEnd = '\0';
         StageEntry(start);
         ++count;
         if (lineEnd - start > longest)
             longest = static_cast<int>(lineEnd - start);
-    };
-    for (char* p = data; p < end; ++p) {
-        const char c = *p;
-        if (c > '\r' || (c != '\r' && c != '\n'))
-            continue;
-        addLine(p);
-        if (c == '\r' && p + 1 < end && p[1] == '\n')
-            ++p;
-        start = p + 1;
-        if (p >= nextPoll) {
-            Progress(size + (p - data), 2 * size);
-            nextPoll = p + ProgressStep;
+        if (lineEnd == end)
+            break;
+        start = last + 1;
+        if (last >= nextPoll) {
+            Progress(size + (last - data), 2 * size);
+            nextPoll = last + ProgressStep;
         }
     }
-    if (start < end)
-        addLine(end);
     node.lineCount = count;
     m_longest.store(longest, std::memory_order_relaxed);
 }
