@@ -52,6 +52,28 @@ int64_t CountLines(const char* data, int64_t size)
     return start < size ? lines + 1 : lines;
 }
 
+// The first CR or LF in [p, end), or end. Eight bytes at a time: a line is
+// short, and one scan for both ends of a line beats a call per character.
+char* FindLineBreak(char* p, char* end)
+{
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t HighBits = 0x8080808080808080u;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        // Non-zero when a byte is below 0x0E: a CR, an LF, or another control such as a tab.
+        if (((word - Ones * 0x0E) & ~word & HighBits) == 0)
+            continue;
+        for (int i = 0; i < 8; ++i)
+            if (p[i] == '\r' || p[i] == '\n')
+                return p + i;
+    }
+    for (; p < end; ++p)
+        if (*p == '\r' || *p == '\n')
+            return p;
+    return end;
+}
+
 bool IsSeparator(char c)
 {
     return c == '/' || c == '\\';
@@ -192,22 +214,10 @@ void TextControl::SplitLines(TextFileNode& node, char* data, int64_t size)
     int longest = m_longest.load(std::memory_order_relaxed);
     char* const end = data + size;
     char* nextPoll = data + std::min(ProgressStep, size);
-    // A line ends at LF, CR LF or a lone CR. memchr finds the next LF, and a CR
-    // is looked for only on the line before it, which is still in the cache;
-    // the next LF is kept while lone CRs end the lines before it.
-    char* lf = nullptr;
     for (char* start = data; start < end;) {
-        if (lf == nullptr || lf < start) {
-            lf = static_cast<char*>(std::memchr(start, '\n', static_cast<size_t>(end - start)));
-            if (lf == nullptr)
-                lf = end;
-        }
-        char* lineEnd = lf;
-        char* last = lf; // the terminator's last character
-        if (auto* cr = static_cast<char*>(std::memchr(start, '\r', static_cast<size_t>(lf - start)))) {
-            lineEnd = cr;
-            last = cr + 1 < end && cr[1] == '\n' ? cr + 1 : cr;
-        }
+        char* const lineEnd = FindLineBreak(start, end);
+        // The terminator's last character.
+        char* const last = *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? lineEnd + 1 : lineEnd;
         *lineEnd = '\0';
         StageEntry(start);
         ++count;
