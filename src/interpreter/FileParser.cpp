@@ -268,7 +268,9 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
     static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (kept <= 19 && mantissa <= (uint64_t{1} << 53) && fraction <= 22) {
-        const double value = static_cast<double>(mantissa) / Pow10[fraction];
+        // A whole number needs no division (a slow one, its result awaited by the caller).
+        const double value =
+            fraction == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / Pow10[fraction];
         return negative ? -value : value;
     }
     // The significant digits and the point, up to the buffer's size.

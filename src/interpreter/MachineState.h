@@ -135,7 +135,8 @@ public:
     void EnableSoftLimits(bool on) { m_softLimits = on; }
     bool SoftLimitsEnabled() const { return m_softLimits.load(); }
     int GetCurrLine() const { return m_currLine.load(); }
-    void SetCurrLine(int line) { m_currLine = line; }
+    // Set per line: a plain release store, not a full fence.
+    void SetCurrLine(int line) { m_currLine.store(line, std::memory_order_release); }
 
     // --- Variable file ---
     void StoreStateVars();
