@@ -971,9 +971,8 @@ void GCodeParser::SetAxisWord(char letter, double value)
     if (m_own->TransformationIsActive() || (WordGiven('G') && (m_gNumber == 10 || m_gNumber == 92))) {
         SetWordUnlimited(letter, value);
     } else {
-        const double off = m_own->GetCurrAxisOffset(ch);
-        double min = 0.0, max = 0.0;
-        m_own->GetAxisLimits(ch, min, max);
+        double off = 0.0, min = 0.0, max = 0.0;
+        m_own->GetAxisOffsetAndLimits(ch, off, min, max);
         const double lo = min - off, hi = max - off;
         try {
             CheckWordRange(letter, value, lo, hi);

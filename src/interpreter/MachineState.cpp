@@ -447,11 +447,6 @@ double MachineState::GetCurrAxisOffset(int axis) const
     return m_activeTrans->GetTotalOffset(axis);
 }
 
-bool MachineState::TransformationIsActive() const
-{
-    return m_activeTrans != nullptr && m_activeTrans->IsActive();
-}
-
 void MachineState::SetSurfaceMapping(bool on)
 {
     const int n = m_currTrans.load();
@@ -585,6 +580,12 @@ void MachineState::AxisLimits(const AxisParameters& p, int axis, double& min, do
 void MachineState::GetAxisLimits(int axis, double& min, double& max) const
 {
     ReadAxisParameters([&](const AxisParameters& p) { return AxisLimits(p, axis, min, max), 0; });
+}
+
+void MachineState::GetAxisOffsetAndLimits(int axis, double& offset, double& min, double& max) const
+{
+    offset = GetCurrAxisOffset(axis);
+    GetAxisLimits(axis, min, max);
 }
 
 void MachineState::GetXyzLimits(double min[3], double max[3]) const

@@ -65,7 +65,9 @@ public:
     void SetG92Offset(const AxisVector& total);
     void ClearG92Offset();
     double GetCurrAxisOffset(int axis) const;
-    bool TransformationIsActive() const;
+    // GetCurrAxisOffset and GetAxisLimits of one axis in one call, made per axis word.
+    void GetAxisOffsetAndLimits(int axis, double& offset, double& min, double& max) const;
+    bool TransformationIsActive() const { return m_activeTrans != nullptr && m_activeTrans->IsActive(); }
     // The owning thread's node; other threads read GetPublishedTrans.
     Transformation* GetActiveTrans() const { return m_activeTrans; }
     // A copy of the active transformation as it stood after the last change
