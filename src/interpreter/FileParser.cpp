@@ -155,8 +155,13 @@ void FileParser::SkipBlanks()
 void FileParser::SkipBlanksAndComments()
 {
     for (;;) {
-        while (!m_endOfLine && IsBlankOrControl(*m_curr))
-            NextChar();
+        if (!m_endOfLine && IsBlankOrControl(*m_curr)) {
+            // As NextChar would, up to the end of the line; without a store per character.
+            const char* p = m_curr + 1;
+            while (IsBlankOrControl(*p) && *p != '\0' && *p != '\r' && *p != '\n')
+                ++p;
+            SkipTo(p);
+        }
         if (m_endOfLine || *m_curr != '(')
             break;
         const int openLine = m_lineNumber;
@@ -199,13 +204,8 @@ bool FileParser::MatchText(const char* keyword)
     return true;
 }
 
-char FileParser::ReadWordLetter()
+void FileParser::ThrowNoWordLetter(char c)
 {
-    const char c = CurrChar();
-    if ((c >= 'A' && c <= 'Z') || c == '#') {
-        NextChar();
-        return c;
-    }
     if (IsDecimalDigit(c) || c == '+' || c == '-' || c == '.')
         ThrowError(ErrorCode::UnexpectedNumber);
     ThrowError(ErrorCode::UnexpectedCharacter);
@@ -229,28 +229,34 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
     int total = 0;
     int integerDigits = 0; // significant digits before the point
     bool point = false;
-    // The significant digits as an integer and the digits after the point.
+    // The significant digits as an integer, their count and the digits after the point.
     uint64_t mantissa = 0;
     int kept = 0;
     int fraction = 0;
     if (p != nullptr) {
-        const auto digit = [&](char c) {
-            ++total;
-            if (++kept <= 19)
-                mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-        };
-        for (; *p == '0'; ++p)
-            ++total; // a leading zero
-        for (; IsDecimalDigit(*p); ++p) {
-            digit(*p);
-            ++integerDigits;
-        }
+        const char* const zeros = p;
+        while (*p == '0')
+            ++p; // leading zeros
+        const char* const integer = p;
+        while (IsDecimalDigit(*p))
+            ++p;
+        integerDigits = static_cast<int>(p - integer);
+        const char* decimals = p;
         if (*p == '.' && pointAllowed) {
             point = true;
-            for (++p; IsDecimalDigit(*p); ++p) {
-                digit(*p);
-                ++fraction;
-            }
+            decimals = ++p;
+            while (IsDecimalDigit(*p))
+                ++p;
+            fraction = static_cast<int>(p - decimals);
+        }
+        kept = integerDigits + fraction;
+        total = static_cast<int>(integer - zeros) + kept;
+        // Only a mantissa of up to 19 digits is used (and fits).
+        if (kept <= 19) {
+            for (const char* d = integer; d != integer + integerDigits; ++d)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*d - '0');
+            for (const char* d = decimals; d != p; ++d)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*d - '0');
         }
         SkipTo(p);
         if (*p == '.')

@@ -50,7 +50,16 @@ public:
     void SkipBlanksAndComments();
     bool MatchText(const char* keyword);
 
-    char ReadWordLetter();
+    // Read per word: the letter is taken inline, the error raised out of line.
+    char ReadWordLetter()
+    {
+        const char c = CurrChar();
+        if ((c >= 'A' && c <= 'Z') || c == '#') {
+            NextChar();
+            return c;
+        }
+        ThrowNoWordLetter(c);
+    }
     double ScanNumber(bool pointAllowed, bool signAllowed);
     int32_t ReadInt();
     double ReadNumber() { return ScanNumber(true, true); }
@@ -64,6 +73,7 @@ public:
     void EnterNesting();
     void LeaveNesting() { --m_nesting; }
 
+    [[noreturn]] void ThrowNoWordLetter(char c);
     [[noreturn]] void ThrowError(const Error_t& error);
     [[noreturn]] void ThrowError(ErrorCode code) { ThrowError(Error_t(code)); }
 
