@@ -502,6 +502,27 @@ void GCodeParser::ParseLine()
 
 void GCodeParser::HandleWord(int letter, int index, double value)
 {
+    // Most words of a program are axis words: they go straight on, without
+    // the frame that the other words' handling needs.
+    switch (letter) {
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'U':
+    case 'W':
+    case 'X':
+    case 'Y':
+    case 'Z':
+        SetAxisWord(static_cast<char>(letter), value);
+        return;
+    default:
+        HandleOtherWord(letter, index, value);
+        return;
+    }
+}
+
+void GCodeParser::HandleOtherWord(int letter, int index, double value)
+{
     switch (letter) {
     case 'N':
         if (m_wordMask != 0 || m_statementFlags != 0)
@@ -653,16 +674,6 @@ void GCodeParser::HandleWord(int letter, int index, double value)
             return;
         }
         SetAxisWord('V', value);
-        return;
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'U':
-    case 'W':
-    case 'X':
-    case 'Y':
-    case 'Z':
-        SetAxisWord(static_cast<char>(letter), value);
         return;
     case StmtAssign:
         SetIndexVarAndSend('#', index, value);
