@@ -26,6 +26,29 @@ bool IsBlankOrControl(char c)
     return static_cast<signed char>(c) <= ' ';
 }
 
+// The value of the digits and point in [begin, end) that are too many for
+// ScanNumber's quick way; apart, so that its buffer does not weigh on the
+// frame of every number.
+[[gnu::noinline]] double ConvertLongNumber(const char* begin, const char* end, bool hasIntegerDigits)
+{
+    // The significant digits and the point, up to the buffer's size.
+    char digits[400];
+    int count = 0;
+    bool significant = false;
+    for (const char* q = begin; q != end && count < static_cast<int>(sizeof(digits)) - 2; ++q) {
+        significant = significant || *q != '0';
+        if (significant)
+            digits[count++] = *q;
+    }
+    double value = 0.0;
+    if (count > 0 && !(count == 1 && digits[0] == '.')) {
+        const auto result = std::from_chars(digits, digits + count, value, std::chars_format::fixed);
+        if (result.ec == std::errc::result_out_of_range)
+            value = hasIntegerDigits ? HUGE_VAL : 0.0;
+    }
+    return value;
+}
+
 } // namespace
 
 FileParser::FileParser() : m_text(new TextControl())
@@ -279,21 +302,7 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
             fraction == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / Pow10[fraction];
         return negative ? -value : value;
     }
-    // The significant digits and the point, up to the buffer's size.
-    char digits[400];
-    int count = 0;
-    bool significant = false;
-    for (const char* q = begin; q != p && count < static_cast<int>(sizeof(digits)) - 2; ++q) {
-        significant = significant || *q != '0';
-        if (significant)
-            digits[count++] = *q;
-    }
-    double value = 0.0;
-    if (count > 0 && !(count == 1 && digits[0] == '.')) {
-        const auto result = std::from_chars(digits, digits + count, value, std::chars_format::fixed);
-        if (result.ec == std::errc::result_out_of_range)
-            value = integerDigits > 0 ? HUGE_VAL : 0.0;
-    }
+    const double value = ConvertLongNumber(begin, p, integerDigits > 0);
     return negative ? -value : value;
 }
 

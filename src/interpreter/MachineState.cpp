@@ -585,7 +585,7 @@ void MachineState::GetAxisLimits(int axis, double& min, double& max) const
 void MachineState::GetAxisOffsetAndLimits(int axis, double& offset, double& min, double& max) const
 {
     offset = GetCurrAxisOffset(axis);
-    GetAxisLimits(axis, min, max);
+    ReadAxisParameters([&](const AxisParameters& p) { return AxisLimits(p, axis, min, max), 0; });
 }
 
 void MachineState::GetXyzLimits(double min[3], double max[3]) const
