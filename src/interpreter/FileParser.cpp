@@ -156,18 +156,6 @@ bool FileParser::NextLine()
     return true;
 }
 
-char FileParser::NextChar()
-{
-    if (m_endOfLine)
-        return '\0';
-    ++m_curr;
-    ++m_column;
-    const char c = *m_curr;
-    if (c == '\0' || c == '\r' || c == '\n')
-        m_endOfLine = true;
-    return c;
-}
-
 void FileParser::SkipBlanks()
 {
     while (!m_endOfLine && (*m_curr == ' ' || *m_curr == '\t'))

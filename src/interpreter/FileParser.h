@@ -35,7 +35,17 @@ public:
     bool NextLine();
 
     char CurrChar() const { return m_endOfLine ? '\0' : *m_curr; }
-    char NextChar();
+    char NextChar()
+    {
+        if (m_endOfLine)
+            return '\0';
+        ++m_curr;
+        ++m_column;
+        const char c = *m_curr;
+        if (c == '\0' || c == '\r' || c == '\n')
+            m_endOfLine = true;
+        return c;
+    }
     bool AtEndOfLine() const { return m_endOfLine; }
     bool LineIsValid() const { return m_lineValid; }
     bool NoErrorRecorded() const { return m_noErrorYet; }
