@@ -246,7 +246,32 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
     letter = ReadWordLetter();
     if (!LineIsValid() && GetErrorCode() != CodeNumber(ErrorCode::NumberOutOfRange))
         return false;
+    // Most words are a letter and a number; the letters that may begin a
+    // statement, and assignments, go their own way with the frame they need.
+    switch (letter) {
+    case '#':
+    case 'A':
+    case 'C':
+    case 'E':
+    case 'I':
+    case 'L':
+    case 'N':
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+    case 'U':
+        return ReadStatementWord(letter, index, value);
+    default:
+        if (CurrChar() == '=')
+            return ReadStatementWord(letter, index, value);
+        value = ReadNumber();
+        return true;
+    }
+}
 
+bool GCodeParser::ReadStatementWord(int& letter, int& index, double& value)
+{
     switch (letter) {
     case 'R':
         if (MatchText("ETURN")) {
