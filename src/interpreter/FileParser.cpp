@@ -248,27 +248,21 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
         const char* const zeros = p;
         while (*p == '0')
             ++p; // leading zeros
+        // The mantissa is used only when it has up to 19 digits, which fit;
+        // beyond them it wraps unread.
         const char* const integer = p;
-        while (IsDecimalDigit(*p))
-            ++p;
+        for (; IsDecimalDigit(*p); ++p)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
         integerDigits = static_cast<int>(p - integer);
-        const char* decimals = p;
         if (*p == '.' && pointAllowed) {
             point = true;
-            decimals = ++p;
-            while (IsDecimalDigit(*p))
-                ++p;
+            const char* const decimals = ++p;
+            for (; IsDecimalDigit(*p); ++p)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
             fraction = static_cast<int>(p - decimals);
         }
         kept = integerDigits + fraction;
         total = static_cast<int>(integer - zeros) + kept;
-        // Only a mantissa of up to 19 digits is used (and fits).
-        if (kept <= 19) {
-            for (const char* d = integer; d != integer + integerDigits; ++d)
-                mantissa = mantissa * 10 + static_cast<uint64_t>(*d - '0');
-            for (const char* d = decimals; d != p; ++d)
-                mantissa = mantissa * 10 + static_cast<uint64_t>(*d - '0');
-        }
         SkipTo(p);
         if (*p == '.')
             ThrowError(ErrorCode::NoDecimalPoint); // a second point, or one where none may be
