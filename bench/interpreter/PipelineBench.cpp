@@ -5,7 +5,9 @@
 // a child process of its own, so that its peak resident memory is its own.
 //
 // usage: interpreter_pipeline_bench [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT]
-// (--only surfacing, arcs or exprloop: that input alone, for a profiler)
+//                                   [--phase PHASE]
+// (--only surfacing, arcs or exprloop: that input alone, and --phase read, load
+// or interpret: that phase alone, for a profiler)
 #include "AllocationCounter.h"
 #include "ProgramGenerators.h"
 
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -49,6 +52,15 @@ double Seconds(Clock::time_point since)
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
+// Processor time of this process: on a busy machine the wall time of a phase
+// also holds the time others had the core.
+double CpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // Resident and peak resident memory of this process in bytes.
 int64_t StatusKb(const char* key)
 {
@@ -65,6 +77,7 @@ int64_t StatusKb(const char* key)
 struct PhaseResult {
     bool ok = false;
     double seconds = 0;
+    double cpuSeconds = 0;
     int64_t lines = 0; // lines the phase went through (executed lines when interpreting)
     int64_t moves = 0;
     int64_t peakExtra = 0; // peak resident bytes above the resident size at the phase's start
@@ -120,6 +133,7 @@ PhaseResult ReadAndSplit(const std::string& path)
 {
     PhaseResult r;
     const int64_t rssBefore = StatusKb("VmRSS:");
+    const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     const off_t size = ::lseek(fd, 0, SEEK_END);
@@ -142,6 +156,7 @@ PhaseResult ReadAndSplit(const std::string& path)
         p = nl != nullptr ? static_cast<const char*>(nl) + 1 : end;
     }
     r.seconds = Seconds(start);
+    r.cpuSeconds = CpuSeconds() - cpuStart;
     r.lines = lines;
     r.peakExtra = StatusKb("VmHWM:") - rssBefore;
     r.ok = got == size;
@@ -160,11 +175,13 @@ PhaseResult Load(const std::string& path)
     const int64_t rssBefore = StatusKb("VmRSS:");
     CountingHook hook;
     const int64_t allocsBefore = AllocationCount();
+    const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     auto* text = new TextControl();
     text->SetProgressHook(&hook);
     const int first = text->LoadFile(path);
     r.seconds = Seconds(start);
+    r.cpuSeconds = CpuSeconds() - cpuStart;
     int f = 0, l = 0;
     text->GetFileRange(first, f, l);
     r.lines = l - f + 1;
@@ -262,9 +279,11 @@ PhaseResult Interpret(const std::string& path, int64_t expectedLines)
     parser.Bind(&stage, &machine);
     parser.SetProgressHook(&hook);
     const int64_t rssBefore = StatusKb("VmRSS:");
+    const double cpuStart = CpuSeconds();
     const auto start = Clock::now();
     const int stop = parser.ExecuteProgram("%");
     r.seconds = Seconds(start);
+    r.cpuSeconds = CpuSeconds() - cpuStart;
     const int64_t allocsAtEnd = AllocationCount();
     r.peakExtra = StatusKb("VmHWM:") - rssBefore;
     r.lines = stage.lines;
@@ -318,13 +337,14 @@ PhaseResult Simulate(const std::string& ncsim, const std::string& params, const 
 struct Options {
     double scale = 1.0;
     bool big = false;
-    std::string ncsim, params, tmp = "/tmp", only;
+    std::string ncsim, params, tmp = "/tmp", only, phase;
 };
 
 void PrintRow(const char* input, const char* phase, const PhaseResult& r, int64_t fileSize, double baseline)
 {
     if (!r.ok && r.seconds == 0) {
-        std::printf("%-10s %-10s %9s %12s %8s %10s %9s %8s  %s\n", input, phase, "-", "-", "-", "-", "-", "-", r.note);
+        std::printf("%-10s %-10s %9s %12s %8s %10s %9s %8s %7s  %s\n", input, phase, "-", "-", "-", "-", "-", "-", "-",
+                    r.note);
         return;
     }
     const double lps = r.seconds > 0 && r.lines > 0 ? r.lines / r.seconds : 0;
@@ -332,8 +352,11 @@ void PrintRow(const char* input, const char* phase, const PhaseResult& r, int64_
     char allocs[32] = "-";
     if (r.allocsPerLine >= 0)
         std::snprintf(allocs, sizeof allocs, "%.3f", r.allocsPerLine);
-    std::printf("%-10s %-10s %9.3f %12.0f %8.1f %10.1f %9s %8.2f  %s%s\n", input, phase, r.seconds, lps,
-                r.peakExtra / 1048576.0, perLine, allocs, baseline > 0 ? r.seconds / baseline : 0,
+    char cpu[32] = "-";
+    if (r.cpuSeconds > 0)
+        std::snprintf(cpu, sizeof cpu, "%.3f", r.cpuSeconds);
+    std::printf("%-10s %-10s %9.3f %12.0f %8.1f %10.1f %9s %8.2f %7s  %s%s\n", input, phase, r.seconds, lps,
+                r.peakExtra / 1048576.0, perLine, allocs, baseline > 0 ? r.seconds / baseline : 0, cpu,
                 r.ok ? "" : "FAILED ", r.note);
 }
 
@@ -355,10 +378,12 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.tmp = v;
         else if (a == "--only" && (v = next()))
             o.only = v;
+        else if (a == "--phase" && (v = next()))
+            o.phase = v;
         else
             return false;
     }
-    return o.scale > 0;
+    return o.scale > 0 && (o.phase.empty() || o.phase == "read" || o.phase == "load" || o.phase == "interpret");
 }
 
 } // namespace
@@ -367,8 +392,10 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: %s [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT] [--phase PHASE]\n",
+            argv[0]);
         return 2;
     }
     static struct : LogSink {
@@ -399,28 +426,37 @@ int main(int argc, char** argv)
             inputs.push_back(g.make(o.tmp + g.file, static_cast<int64_t>(static_cast<double>(g.size) * o.scale)));
             ncsimGoals.push_back(g.ncsimGoal * o.scale);
         }
-    std::printf("%-10s %-10s %9s %12s %8s %10s %9s %8s\n", "input", "phase", "seconds", "lines/s", "peak MB",
-                "B/line>file", "allocs/ln", "x floor");
+    std::printf("%-10s %-10s %9s %12s %8s %10s %9s %8s %7s\n", "input", "phase", "seconds", "lines/s", "peak MB",
+                "B/line>file", "allocs/ln", "x floor", "cpu s");
     for (size_t k = 0; k < inputs.size(); ++k) {
         const GeneratedProgram& in = inputs[k];
         if (in.bytes < 0) {
             std::printf("%-10s cannot write %s\n", in.name.c_str(), in.path.c_str());
             continue;
         }
-        const PhaseResult floor = InChild([&] { return ReadAndSplit(in.path); });
-        PrintRow(in.name.c_str(), "read+split", floor, in.bytes, floor.seconds);
-        const PhaseResult load = InChild([&] { return Load(in.path); });
-        PrintRow(in.name.c_str(), "load", load, in.bytes, floor.seconds);
-        const PhaseResult run = InChild([&] { return Interpret(in.path, in.executedLines); });
-        PrintRow(in.name.c_str(), "interpret", run, 0, floor.seconds);
+        const auto wanted = [&](const char* phase) { return o.phase.empty() || o.phase == phase; };
+        PhaseResult floor, load, run;
+        if (wanted("read")) {
+            floor = InChild([&] { return ReadAndSplit(in.path); });
+            PrintRow(in.name.c_str(), "read+split", floor, in.bytes, floor.seconds);
+        }
+        if (wanted("load")) {
+            load = InChild([&] { return Load(in.path); });
+            PrintRow(in.name.c_str(), "load", load, in.bytes, floor.seconds);
+        }
+        if (wanted("interpret")) {
+            run = InChild([&] { return Interpret(in.path, in.executedLines); });
+            PrintRow(in.name.c_str(), "interpret", run, 0, floor.seconds);
+        }
         if (in.name == "surfacing" && load.ok && run.ok)
-            std::printf("%-10s            load + interpret %.3f s for %lld lines, goal %.3f s: %s\n", in.name.c_str(),
-                        load.seconds + run.seconds, static_cast<long long>(in.lines), 0.2 * o.scale,
+            std::printf("%-10s            load + interpret %.3f s (processor %.3f s) for %lld lines, goal %.3f s: %s\n",
+                        in.name.c_str(), load.seconds + run.seconds, load.cpuSeconds + run.cpuSeconds,
+                        static_cast<long long>(in.lines), 0.2 * o.scale,
                         load.seconds + run.seconds <= 0.2 * o.scale ? "met" : "MISSED");
         if (run.ok)
             std::printf("%-10s            %lld moves, %lld lines executed, %d progress polls\n", in.name.c_str(),
                         static_cast<long long>(run.moves), static_cast<long long>(run.lines), run.polls);
-        if (!o.params.empty()) {
+        if (!o.params.empty() && o.phase.empty()) {
             const PhaseResult sim = InChild([&] { return Simulate(o.ncsim, o.params, in.path, in.executedLines); });
             PrintRow(in.name.c_str(), "ncsim", sim, in.bytes, floor.seconds);
             if (sim.ok)
@@ -440,6 +476,7 @@ int main(int argc, char** argv)
     }
     std::printf("peak MB: peak resident memory above the phase's start (ncsim: its whole peak);"
                 " B/line>file: that peak less the file size, per line; allocs/ln: heap allocations"
-                " per line (interpret: second half of the run only); x floor: time over read+split.\n");
+                " per line (interpret: second half of the run only); x floor: time over read+split; cpu s: processor "
+                "time of the phase (ncsim: none).\n");
     return 0;
 }

@@ -26,6 +26,29 @@ bool IsBlankOrControl(char c)
     return static_cast<signed char>(c) <= ' ';
 }
 
+// The value of the digits and point in [begin, end) that are too many for
+// ScanNumber's quick way; apart, so that its buffer does not weigh on the
+// frame of every number.
+[[gnu::noinline]] double ConvertLongNumber(const char* begin, const char* end, bool hasIntegerDigits)
+{
+    // The significant digits and the point, up to the buffer's size.
+    char digits[400];
+    int count = 0;
+    bool significant = false;
+    for (const char* q = begin; q != end && count < static_cast<int>(sizeof(digits)) - 2; ++q) {
+        significant = significant || *q != '0';
+        if (significant)
+            digits[count++] = *q;
+    }
+    double value = 0.0;
+    if (count > 0 && !(count == 1 && digits[0] == '.')) {
+        const auto result = std::from_chars(digits, digits + count, value, std::chars_format::fixed);
+        if (result.ec == std::errc::result_out_of_range)
+            value = hasIntegerDigits ? HUGE_VAL : 0.0;
+    }
+    return value;
+}
+
 } // namespace
 
 FileParser::FileParser() : m_text(new TextControl())
@@ -133,18 +156,6 @@ bool FileParser::NextLine()
     return true;
 }
 
-char FileParser::NextChar()
-{
-    if (m_endOfLine)
-        return '\0';
-    ++m_curr;
-    ++m_column;
-    const char c = *m_curr;
-    if (c == '\0' || c == '\r' || c == '\n')
-        m_endOfLine = true;
-    return c;
-}
-
 void FileParser::SkipBlanks()
 {
     while (!m_endOfLine && (*m_curr == ' ' || *m_curr == '\t'))
@@ -155,8 +166,13 @@ void FileParser::SkipBlanks()
 void FileParser::SkipBlanksAndComments()
 {
     for (;;) {
-        while (!m_endOfLine && IsBlankOrControl(*m_curr))
-            NextChar();
+        if (!m_endOfLine && IsBlankOrControl(*m_curr)) {
+            // As NextChar would, up to the end of the line; without a store per character.
+            const char* p = m_curr + 1;
+            while (IsBlankOrControl(*p) && *p != '\0' && *p != '\r' && *p != '\n')
+                ++p;
+            SkipTo(p);
+        }
         if (m_endOfLine || *m_curr != '(')
             break;
         const int openLine = m_lineNumber;
@@ -199,13 +215,8 @@ bool FileParser::MatchText(const char* keyword)
     return true;
 }
 
-char FileParser::ReadWordLetter()
+void FileParser::ThrowNoWordLetter(char c)
 {
-    const char c = CurrChar();
-    if ((c >= 'A' && c <= 'Z') || c == '#') {
-        NextChar();
-        return c;
-    }
     if (IsDecimalDigit(c) || c == '+' || c == '-' || c == '.')
         ThrowError(ErrorCode::UnexpectedNumber);
     ThrowError(ErrorCode::UnexpectedCharacter);
@@ -229,29 +240,29 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
     int total = 0;
     int integerDigits = 0; // significant digits before the point
     bool point = false;
-    // The significant digits as an integer and the digits after the point.
+    // The significant digits as an integer, their count and the digits after the point.
     uint64_t mantissa = 0;
     int kept = 0;
     int fraction = 0;
     if (p != nullptr) {
-        const auto digit = [&](char c) {
-            ++total;
-            if (++kept <= 19)
-                mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-        };
-        for (; *p == '0'; ++p)
-            ++total; // a leading zero
-        for (; IsDecimalDigit(*p); ++p) {
-            digit(*p);
-            ++integerDigits;
-        }
+        const char* const zeros = p;
+        while (*p == '0')
+            ++p; // leading zeros
+        // The mantissa is used only when it has up to 19 digits, which fit;
+        // beyond them it wraps unread.
+        const char* const integer = p;
+        for (; IsDecimalDigit(*p); ++p)
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        integerDigits = static_cast<int>(p - integer);
         if (*p == '.' && pointAllowed) {
             point = true;
-            for (++p; IsDecimalDigit(*p); ++p) {
-                digit(*p);
-                ++fraction;
-            }
+            const char* const decimals = ++p;
+            for (; IsDecimalDigit(*p); ++p)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            fraction = static_cast<int>(p - decimals);
         }
+        kept = integerDigits + fraction;
+        total = static_cast<int>(integer - zeros) + kept;
         SkipTo(p);
         if (*p == '.')
             ThrowError(ErrorCode::NoDecimalPoint); // a second point, or one where none may be
@@ -268,24 +279,12 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
     static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (kept <= 19 && mantissa <= (uint64_t{1} << 53) && fraction <= 22) {
-        const double value = static_cast<double>(mantissa) / Pow10[fraction];
+        // A whole number needs no division (a slow one, its result awaited by the caller).
+        const double value =
+            fraction == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / Pow10[fraction];
         return negative ? -value : value;
     }
-    // The significant digits and the point, up to the buffer's size.
-    char digits[400];
-    int count = 0;
-    bool significant = false;
-    for (const char* q = begin; q != p && count < static_cast<int>(sizeof(digits)) - 2; ++q) {
-        significant = significant || *q != '0';
-        if (significant)
-            digits[count++] = *q;
-    }
-    double value = 0.0;
-    if (count > 0 && !(count == 1 && digits[0] == '.')) {
-        const auto result = std::from_chars(digits, digits + count, value, std::chars_format::fixed);
-        if (result.ec == std::errc::result_out_of_range)
-            value = integerDigits > 0 ? HUGE_VAL : 0.0;
-    }
+    const double value = ConvertLongNumber(begin, p, integerDigits > 0);
     return negative ? -value : value;
 }
 

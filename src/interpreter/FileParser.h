@@ -35,7 +35,17 @@ public:
     bool NextLine();
 
     char CurrChar() const { return m_endOfLine ? '\0' : *m_curr; }
-    char NextChar();
+    char NextChar()
+    {
+        if (m_endOfLine)
+            return '\0';
+        ++m_curr;
+        ++m_column;
+        const char c = *m_curr;
+        if (c == '\0' || c == '\r' || c == '\n')
+            m_endOfLine = true;
+        return c;
+    }
     bool AtEndOfLine() const { return m_endOfLine; }
     bool LineIsValid() const { return m_lineValid; }
     bool NoErrorRecorded() const { return m_noErrorYet; }
@@ -50,7 +60,16 @@ public:
     void SkipBlanksAndComments();
     bool MatchText(const char* keyword);
 
-    char ReadWordLetter();
+    // Read per word: the letter is taken inline, the error raised out of line.
+    char ReadWordLetter()
+    {
+        const char c = CurrChar();
+        if ((c >= 'A' && c <= 'Z') || c == '#') {
+            NextChar();
+            return c;
+        }
+        ThrowNoWordLetter(c);
+    }
     double ScanNumber(bool pointAllowed, bool signAllowed);
     int32_t ReadInt();
     double ReadNumber() { return ScanNumber(true, true); }
@@ -64,6 +83,7 @@ public:
     void EnterNesting();
     void LeaveNesting() { --m_nesting; }
 
+    [[noreturn]] void ThrowNoWordLetter(char c);
     [[noreturn]] void ThrowError(const Error_t& error);
     [[noreturn]] void ThrowError(ErrorCode code) { ThrowError(Error_t(code)); }
 

@@ -42,7 +42,8 @@ public:
     virtual void AddCmd(const StateCmd& cmd) = 0;
     virtual void WaitForMachine() {}
     virtual MachineType GetMachineType() const { return MachineType::Preview; }
-    virtual void SetLine(int line) { m_currLine = line; }
+    // Set per line, read with relaxed loads: no full fence needed.
+    virtual void SetLine(int line) { m_currLine.store(line, std::memory_order_release); }
     virtual void SetMachineState(MachineState* state)
     {
         m_machineState = state;

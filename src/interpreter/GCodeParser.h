@@ -253,6 +253,9 @@ private:
     void SelectRadiusComp(int g);
     void HandleModalG(int g);
     void HandleWord(int letter, int index, double value);
+    void HandleOtherWord(int letter, int index, double value);
+    // ReadWord's way for a letter that may begin a statement, or one followed by '='.
+    bool ReadStatementWord(int& letter, int& index, double& value);
     void PrintRangeMessage(char letter, double value, double limit, bool above);
     void ExplainFirstRangeError(char letter, int channel, double value, double offset, bool above);
     void ExecuteStatements();

@@ -246,7 +246,32 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
     letter = ReadWordLetter();
     if (!LineIsValid() && GetErrorCode() != CodeNumber(ErrorCode::NumberOutOfRange))
         return false;
+    // Most words are a letter and a number; the letters that may begin a
+    // statement, and assignments, go their own way with the frame they need.
+    switch (letter) {
+    case '#':
+    case 'A':
+    case 'C':
+    case 'E':
+    case 'I':
+    case 'L':
+    case 'N':
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+    case 'U':
+        return ReadStatementWord(letter, index, value);
+    default:
+        if (CurrChar() == '=')
+            return ReadStatementWord(letter, index, value);
+        value = ReadNumber();
+        return true;
+    }
+}
 
+bool GCodeParser::ReadStatementWord(int& letter, int& index, double& value)
+{
     switch (letter) {
     case 'R':
         if (MatchText("ETURN")) {
@@ -502,6 +527,27 @@ void GCodeParser::ParseLine()
 
 void GCodeParser::HandleWord(int letter, int index, double value)
 {
+    // Most words of a program are axis words: they go straight on, without
+    // the frame that the other words' handling needs.
+    switch (letter) {
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'U':
+    case 'W':
+    case 'X':
+    case 'Y':
+    case 'Z':
+        SetAxisWord(static_cast<char>(letter), value);
+        return;
+    default:
+        HandleOtherWord(letter, index, value);
+        return;
+    }
+}
+
+void GCodeParser::HandleOtherWord(int letter, int index, double value)
+{
     switch (letter) {
     case 'N':
         if (m_wordMask != 0 || m_statementFlags != 0)
@@ -653,16 +699,6 @@ void GCodeParser::HandleWord(int letter, int index, double value)
             return;
         }
         SetAxisWord('V', value);
-        return;
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'U':
-    case 'W':
-    case 'X':
-    case 'Y':
-    case 'Z':
-        SetAxisWord(static_cast<char>(letter), value);
         return;
     case StmtAssign:
         SetIndexVarAndSend('#', index, value);
@@ -971,9 +1007,8 @@ void GCodeParser::SetAxisWord(char letter, double value)
     if (m_own->TransformationIsActive() || (WordGiven('G') && (m_gNumber == 10 || m_gNumber == 92))) {
         SetWordUnlimited(letter, value);
     } else {
-        const double off = m_own->GetCurrAxisOffset(ch);
-        double min = 0.0, max = 0.0;
-        m_own->GetAxisLimits(ch, min, max);
+        double off = 0.0, min = 0.0, max = 0.0;
+        m_own->GetAxisOffsetAndLimits(ch, off, min, max);
         const double lo = min - off, hi = max - off;
         try {
             CheckWordRange(letter, value, lo, hi);

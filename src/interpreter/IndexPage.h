@@ -3,16 +3,16 @@
 #include <atomic>
 #include <cstdint>
 
-// One page of the line index tree. A leaf's slots hold line texts (not owned);
-// an inner page's slots hold child pages (owned). Slots are atomic so that a
-// reader on another thread sees a page only after it is complete.
+// One page of the line index tree. A leaf's slots hold line texts, an inner
+// page's slots its child pages; neither is owned (the index keeps its pages
+// in blocks of its own). Slots are atomic so that a reader on another thread
+// sees a page only after it is complete.
 class IndexPage {
 public:
     static constexpr int SlotCount = 100;
 
     IndexPage() = default;
-    IndexPage(int level, int64_t keyDist, int64_t base);
-    ~IndexPage();
+    IndexPage(int lvl, int64_t dist, int64_t first) : level(lvl), keyDist(dist), base(first) {}
 
     IndexPage(const IndexPage&) = delete;
     IndexPage& operator=(const IndexPage&) = delete;

@@ -447,11 +447,6 @@ double MachineState::GetCurrAxisOffset(int axis) const
     return m_activeTrans->GetTotalOffset(axis);
 }
 
-bool MachineState::TransformationIsActive() const
-{
-    return m_activeTrans != nullptr && m_activeTrans->IsActive();
-}
-
 void MachineState::SetSurfaceMapping(bool on)
 {
     const int n = m_currTrans.load();
@@ -587,7 +582,14 @@ void MachineState::GetAxisLimits(int axis, double& min, double& max) const
     ReadAxisParameters([&](const AxisParameters& p) { return AxisLimits(p, axis, min, max), 0; });
 }
 
-void MachineState::GetXyzLimits(double min[3], double max[3]) const
+// Per axis word, per move: the small calls are taken in.
+[[gnu::flatten]] void MachineState::GetAxisOffsetAndLimits(int axis, double& offset, double& min, double& max) const
+{
+    offset = GetCurrAxisOffset(axis);
+    ReadAxisParameters([&](const AxisParameters& p) { return AxisLimits(p, axis, min, max), 0; });
+}
+
+[[gnu::flatten]] void MachineState::GetXyzLimits(double min[3], double max[3]) const
 {
     ReadAxisParameters([&](const AxisParameters& p) {
         for (int axis = 0; axis < 3; ++axis)

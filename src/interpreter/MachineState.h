@@ -65,7 +65,9 @@ public:
     void SetG92Offset(const AxisVector& total);
     void ClearG92Offset();
     double GetCurrAxisOffset(int axis) const;
-    bool TransformationIsActive() const;
+    // GetCurrAxisOffset and GetAxisLimits of one axis in one call, made per axis word.
+    void GetAxisOffsetAndLimits(int axis, double& offset, double& min, double& max) const;
+    bool TransformationIsActive() const { return m_activeTrans != nullptr && m_activeTrans->IsActive(); }
     // The owning thread's node; other threads read GetPublishedTrans.
     Transformation* GetActiveTrans() const { return m_activeTrans; }
     // A copy of the active transformation as it stood after the last change
@@ -135,7 +137,8 @@ public:
     void EnableSoftLimits(bool on) { m_softLimits = on; }
     bool SoftLimitsEnabled() const { return m_softLimits.load(); }
     int GetCurrLine() const { return m_currLine.load(); }
-    void SetCurrLine(int line) { m_currLine = line; }
+    // Set per line: a plain release store, not a full fence.
+    void SetCurrLine(int line) { m_currLine.store(line, std::memory_order_release); }
 
     // --- Variable file ---
     void StoreStateVars();

@@ -1,6 +1,7 @@
 #include "interpreter/TextControl.h"
 
 #include "interpreter/ConsistencyCheck.h"
+#include "interpreter/HugePages.h"
 #include "interpreter/TextFileSource.h"
 
 #include "foundation/CallBackHook.h"
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
-#include <sys/mman.h>
 
 namespace {
 
@@ -52,16 +52,26 @@ int64_t CountLines(const char* data, int64_t size)
     return start < size ? lines + 1 : lines;
 }
 
-// A large program is read into fresh memory, which the kernel faults in page
-// by page: in pages of 2 MB it faults a few hundred times less often. Only
-// advice: where the kernel does not take it, the pages stay small.
-void PreferHugePages(char* data, int64_t size)
+// The first CR or LF in [p, end), or end. Eight bytes at a time: a line is
+// short, and one scan for both ends of a line beats a call per character.
+char* FindLineBreak(char* p, char* end)
 {
-    constexpr uintptr_t Huge = uintptr_t{2} << 20;
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + Huge - 1) & ~(Huge - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + static_cast<uintptr_t>(size)) & ~(Huge - 1);
-    if (end > begin)
-        (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    constexpr uint64_t Ones = 0x0101010101010101u;
+    constexpr uint64_t HighBits = 0x8080808080808080u;
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        // Non-zero when a byte is below 0x0E: a CR, an LF, or another control such as a tab.
+        if (((word - Ones * 0x0E) & ~word & HighBits) == 0)
+            continue;
+        for (int i = 0; i < 8; ++i)
+            if (p[i] == '\r' || p[i] == '\n')
+                return p + i;
+    }
+    for (; p < end; ++p)
+        if (*p == '\r' || *p == '\n')
+            return p;
+    return end;
 }
 
 bool IsSeparator(char c)
@@ -119,7 +129,8 @@ int TextControl::LoadFile(const std::string& path, TextFileSource& source)
         m_status = StatusNoMemory;
         return 0;
     }
-    PreferHugePages(buffer.get(), size);
+    // Fresh memory for a large program: fewer faults in huge pages.
+    PreferHugePages(buffer.get(), static_cast<size_t>(size));
     // Read before the file joins the text, so a short read leaves no node
     // behind that a later lookup of the same name could find.
     bool complete = false;
@@ -201,31 +212,25 @@ void TextControl::SplitLines(TextFileNode& node, char* data, int64_t size)
 {
     int count = 0;
     int longest = m_longest.load(std::memory_order_relaxed);
-    char* start = data;
     char* const end = data + size;
     char* nextPoll = data + std::min(ProgressStep, size);
-    auto addLine = [&](char* lineEnd) {
+    for (char* start = data; start < end;) {
+        char* const lineEnd = FindLineBreak(start, end);
+        // The terminator's last character.
+        char* const last = *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? lineEnd + 1 : lineEnd;
         *lineEnd = '\0';
         StageEntry(start);
         ++count;
         if (lineEnd - start > longest)
             longest = static_cast<int>(lineEnd - start);
-    };
-    for (char* p = data; p < end; ++p) {
-        const char c = *p;
-        if (c > '\r' || (c != '\r' && c != '\n'))
-            continue;
-        addLine(p);
-        if (c == '\r' && p + 1 < end && p[1] == '\n')
-            ++p;
-        start = p + 1;
-        if (p >= nextPoll) {
-            Progress(size + (p - data), 2 * size);
-            nextPoll = p + ProgressStep;
+        if (lineEnd == end)
+            break;
+        start = last + 1;
+        if (last >= nextPoll) {
+            Progress(size + (last - data), 2 * size);
+            nextPoll = last + ProgressStep;
         }
     }
-    if (start < end)
-        addLine(end);
     node.lineCount = count;
     m_longest.store(longest, std::memory_order_relaxed);
 }

@@ -1,12 +1,43 @@
 #include "interpreter/TextIndex.h"
 
-TextIndex::TextIndex() : m_root(new IndexPage())
-{}
+#include "interpreter/HugePages.h"
+
+#include <cstdlib>
+#include <new>
+#include <type_traits>
+
+namespace {
+
+// Pages are never destroyed one by one: their blocks are freed whole.
+static_assert(std::is_trivially_destructible_v<IndexPage>);
+
+constexpr std::size_t HugeBlockBytes = std::size_t{2} << 20;
+constexpr int64_t HugeBlockPages = static_cast<int64_t>(HugeBlockBytes / sizeof(IndexPage));
+// A small text (an MDI line) takes one small block; each further block is
+// eight times larger, up to the huge ones from the 293rd page (some 29,000
+// lines) on.
+constexpr int64_t FirstBlockPages = 4;
+constexpr int64_t BlockGrowth = 8;
+
+int64_t NextBlockPages(int64_t last)
+{
+    if (last == 0)
+        return FirstBlockPages;
+    const int64_t grown = last * BlockGrowth;
+    return grown * 2 >= HugeBlockPages ? HugeBlockPages : grown;
+}
+
+} // namespace
+
+TextIndex::TextIndex()
+{
+    m_root.store(NewPage(0, 1, 0), std::memory_order_relaxed);
+}
 
 TextIndex::~TextIndex()
 {
-    delete m_root.load(std::memory_order_relaxed);
     m_root.store(nullptr, std::memory_order_relaxed);
+    FreeBlocks(m_blocks);
     m_count.store(0, std::memory_order_relaxed);
     m_staged = 0;
     m_leaf = nullptr;
@@ -29,7 +60,7 @@ void TextIndex::StageEntry(char* text)
     }
     IndexPage* root = m_root.load(std::memory_order_relaxed);
     if (key >= root->keyDist * IndexPage::SlotCount) {
-        auto* grown = new IndexPage(root->level + 1, root->keyDist * IndexPage::SlotCount, 0);
+        auto* grown = NewPage(root->level + 1, root->keyDist * IndexPage::SlotCount, 0);
         grown->slots[0].store(root, std::memory_order_relaxed);
         grown->childCount = 1;
         m_root.store(grown, std::memory_order_release);
@@ -40,7 +71,7 @@ void TextIndex::StageEntry(char* text)
         auto& slot = page->slots[(key - page->base) / page->keyDist];
         auto* child = static_cast<IndexPage*>(slot.load(std::memory_order_relaxed));
         if (child == nullptr) {
-            child = new IndexPage(page->level - 1, page->keyDist / IndexPage::SlotCount, key);
+            child = NewPage(page->level - 1, page->keyDist / IndexPage::SlotCount, key);
             slot.store(child, std::memory_order_release);
             ++page->childCount;
         }
@@ -95,8 +126,41 @@ void TextIndex::Clear()
     m_staged = 0;
     m_leaf = nullptr;
     m_readLeaf = nullptr;
-    IndexPage* old = m_root.exchange(new IndexPage(), std::memory_order_acq_rel);
-    delete old;
+    std::vector<void*> old;
+    old.swap(m_blocks);
+    m_spare = nullptr;
+    m_spareCount = 0;
+    m_blockPages = 0;
+    m_root.store(NewPage(0, 1, 0), std::memory_order_release);
+    FreeBlocks(old);
+}
+
+IndexPage* TextIndex::NewPage(int level, int64_t keyDist, int64_t base)
+{
+    if (m_spareCount == 0) {
+        const int64_t pages = NextBlockPages(m_blockPages);
+        const bool huge = pages == HugeBlockPages;
+        const std::size_t bytes = huge ? HugeBlockBytes : static_cast<std::size_t>(pages) * sizeof(IndexPage);
+        m_blocks.reserve(m_blocks.size() + 1);
+        void* block = std::aligned_alloc(huge ? HugeBlockBytes : alignof(IndexPage), bytes);
+        if (block == nullptr)
+            throw std::bad_alloc();
+        if (huge)
+            PreferHugePages(block, bytes);
+        m_blocks.push_back(block);
+        m_spare = static_cast<IndexPage*>(block);
+        m_spareCount = pages;
+        m_blockPages = pages;
+    }
+    --m_spareCount;
+    return new (m_spare++) IndexPage(level, keyDist, base);
+}
+
+void TextIndex::FreeBlocks(std::vector<void*>& blocks)
+{
+    for (void* block : blocks)
+        std::free(block);
+    blocks.clear();
 }
 
 int TextIndex::GetDepth() const

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // Append-only index from a running number to a line text, as a tree of
 // 100-way pages. One thread appends while others may look up: a new page or
@@ -40,6 +41,12 @@ public:
     int GetDepth() const;
 
 private:
+    // Pages come from blocks that grow with the index, a large one in blocks
+    // of 2 MB that take huge pages: faulting in a million-line program's index
+    // a page at a time from the heap cost more than splitting its lines.
+    IndexPage* NewPage(int level, int64_t keyDist, int64_t base);
+    static void FreeBlocks(std::vector<void*>& blocks);
+
     std::atomic<int64_t> m_count{0};
     std::atomic<IndexPage*> m_root;
     // Writer side only: the count including staged entries, and the leaf that
@@ -48,4 +55,9 @@ private:
     IndexPage* m_leaf = nullptr;
     // FindNear's reader only: the leaf it found last.
     const IndexPage* m_readLeaf = nullptr;
+    // Writer side only: the page blocks, and the unused pages of the newest.
+    std::vector<void*> m_blocks;
+    IndexPage* m_spare = nullptr;
+    int64_t m_spareCount = 0;
+    int64_t m_blockPages = 0;
 };

@@ -236,13 +236,6 @@ void Parameters::SetVar(int n, double value)
         LogVarAccess("SetVar", n, value);
 }
 
-int Parameters::LetterVarIndex(char letter)
-{
-    if (letter == 'z')
-        return SysVar::DrillDepth;
-    return static_cast<signed char>(letter) - 'A' + SysVar::LetterA;
-}
-
 int Parameters::LetterIndexVarIndex(char letter, int k)
 {
     if (letter == 'P' && k >= 0 && k <= 9)

@@ -44,10 +44,26 @@ public:
     double GetVar(int n) const;
     void SetVar(int n, double value);
 
-    static int LetterVarIndex(char letter);
+    static int LetterVarIndex(char letter)
+    {
+        return letter == 'z' ? SysVar::DrillDepth : static_cast<signed char>(letter) - 'A' + SysVar::LetterA;
+    }
     static int LetterIndexVarIndex(char letter, int k);
-    double GetLetterVar(char letter) const { return GetVar(LetterVarIndex(letter)); }
-    void SetLetterVar(char letter, double value) { SetVar(LetterVarIndex(letter), value); }
+    // Letter words are read and set per word: the locals they live in are
+    // taken here, without the call that also serves the globals.
+    double GetLetterVar(char letter) const
+    {
+        const int n = LetterVarIndex(letter);
+        return n >= 0 && n < MinGlobal ? m_localVars.Get(n) : GetVar(n);
+    }
+    void SetLetterVar(char letter, double value)
+    {
+        const int n = LetterVarIndex(letter);
+        if (n >= 0 && n < MinGlobal)
+            m_localVars.Set(n, value);
+        else
+            SetVar(n, value);
+    }
     double GetLetterIndexVar(char letter, int k) const;
     void SetLetterIndexVar(char letter, int k, double value);
 

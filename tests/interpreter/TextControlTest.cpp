@@ -78,6 +78,37 @@ INSTANTIATE_TEST_SUITE_P(Table, LineSplitting,
                                            SplitCase{"HighBytesKept", "X\xC3\xA4\n", {"X\xC3\xA4"}}),
                          [](const auto& tc) { return std::string(tc.param.name); });
 
+// Lines are split several bytes at a time: every line length, every place of a
+// line end within those bytes, and controls, tabs and high bytes that are no
+// line end but look alike at first sight.
+TEST(TextControl, SplitsLinesWhereverTheirEndsFallAmongControlsAndHighBytes)
+{
+    const std::string pool = "G1\tX\x01 \x0B\xC3\xA4.5\x0C\x0E-";
+    const char* const ends[] = {"\n", "\r\n", "\r"};
+    std::string content;
+    std::vector<std::string> expected;
+    int previousEnd = 0;
+    for (int i = 0; i < 600; ++i) {
+        const int end = i % 3;
+        size_t length = static_cast<size_t>(i % 21);
+        if (length == 0 && end == 0 && previousEnd == 2)
+            length = 1; // a CR, nothing and an LF would be one CR LF
+        std::string line;
+        for (size_t k = 0; k < length; ++k)
+            line += pool[(static_cast<size_t>(i) + k) % pool.size()];
+        expected.push_back(line);
+        content += line + ends[end];
+        previousEnd = end;
+    }
+    content += "M30"; // and a last line without an end
+    expected.emplace_back("M30");
+    MemoryFileSource files;
+    files.Add("mixed.nc", content);
+    TextControl text;
+    ASSERT_EQ(text.LoadFile("mixed.nc", files), 1);
+    EXPECT_EQ(LinesOf(text, 1), expected);
+}
+
 TEST(TextControl, EmptyFileHasHeadAndEndEntryNextToEachOther)
 {
     MemoryFileSource files;
@@ -266,6 +297,12 @@ TEST(TextIndex, FindsEveryEntryAcrossItsGrowthPoints)
     index.Clear();
     EXPECT_EQ(index.GetEntryCount(), 0);
     EXPECT_EQ(index.Find(0), nullptr);
+    // A cleared index takes its pages afresh.
+    for (int64_t k = 0; k < 20000; ++k)
+        index.AddEntry(&marks[k]);
+    EXPECT_EQ(index.GetDepth(), 2);
+    for (int64_t k = 0; k < 20000; ++k)
+        ASSERT_EQ(index.Find(k), &marks[k]) << k;
 }
 
 // The line list reads the index on the GUI thread while a run appends files.
