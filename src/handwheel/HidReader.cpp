@@ -254,7 +254,10 @@ void HidReader::ReadInterface(int slot)
         if (m_stop || m_reset)
             return;
         if (!m_readingEnabled) {
-            m_clock.WaitUntil(lock, m_changed, m_clock.NowMicros() + kReadTimeoutMs * 1000);
+            // Nothing to time here: EnableReading and a stop both notify. A
+            // timed wait would look like a reader idle in its read while it
+            // is on its way to one.
+            m_changed.wait(lock, [this] { return m_readingEnabled || m_stop || m_reset; });
             continue;
         }
         std::shared_ptr<HidDevice> device = m_devices[slot];

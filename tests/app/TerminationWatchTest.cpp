@@ -12,6 +12,7 @@
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -79,6 +80,32 @@ protected:
         wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(item));
         m_frame->GetEventHandler()->ProcessEvent(pick);
     }
+    // Main-timer ticks until the window is gone or limit micros of machine
+    // time have passed. The time moves on only while a thread waits on the
+    // clock or the machine is idle: the shutdown macro's worker gets all the
+    // real time it needs, however slow the host, so the close never reaches
+    // its patience limit only because the test outran the worker.
+    void TickUntilClosed(int64_t limit)
+    {
+        constexpr int64_t tickMicros = 250000;
+        const int64_t end = m_clock.NowMicros() + limit;
+        // Ends a broken run only.
+        const auto broken = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        while (m_frame && m_clock.NowMicros() < end && std::chrono::steady_clock::now() < broken) {
+            m_frame->OnTimer1();
+            FlushGui();
+            if (!m_frame)
+                break;
+            const int64_t now = m_clock.NowMicros();
+            const int64_t waiter = m_clock.EarliestDeadline();
+            if (waiter != INT64_MAX) {
+                if (waiter > now)
+                    m_clock.AdvanceMicros(std::min(waiter - now, tickMicros));
+            } else if (!m_frame->IsMachineBusy()) {
+                m_clock.AdvanceMicros(tickMicros);
+            }
+        }
+    }
     // Runs the toolkit until done() or the generous deadline.
     template <class Done> static bool Until(Done done)
     {
@@ -129,11 +156,7 @@ TEST_F(TerminationWatchTest, ASignalDuringAModalDialogEndsTheDialogThenClosesAsQ
         EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::Closing);
 
         // The close goes on as Quit's: the main timer finishes it.
-        for (int tick = 0; tick < 200 && m_frame; ++tick) {
-            m_clock.AdvanceMicros(250000);
-            m_frame->OnTimer1();
-            FlushGui();
-        }
+        TickUntilClosed(50000000);
         EXPECT_EQ(m_frame, nullptr) << "the window did not close";
         std::string stored;
         ParaFile saved;
