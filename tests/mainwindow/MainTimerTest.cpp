@@ -7,6 +7,8 @@
 #include "TestSignals.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "io/IoMapping.h"
 #include "mainwindow/MainTickPace.h"
 #include "mainwindow/PrgExecState.h"
@@ -223,6 +225,14 @@ TEST_F(MainTimerTest, AQuietWindowTicksSeldomAndAnyInputMakesItFastAtOnce)
         EXPECT_EQ(m_frame->MainTimer().GetInterval(), MainTickPace::FastMs) << input.what;
         EXPECT_TRUE(m_frame->MainTimer().IsRunning()) << input.what;
     }
+    // A turning spindle turns the view's tool marker: the pace stays fast
+    // as long as it turns, and turns quiet once it stopped.
+    MachineState::Sim().SetModeBit(MsbSpindleCw, true);
+    for (int i = 0; i < 3 * MainTickPace::QuietTicks; ++i)
+        m_frame->OnTimer1();
+    EXPECT_FALSE(m_frame->MainPace().Quiet()) << "the spindle turns";
+    MachineState::Sim().SetModeBit(MsbSpindleCw, false);
+    quieten();
 }
 
 // A worker's message reaches a quiet window at once: the program a load

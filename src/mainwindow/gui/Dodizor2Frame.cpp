@@ -91,6 +91,7 @@
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
 #include "realmachine/gui/MaintenanceDialog.h"
+#include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/TileToggleButton.h"
@@ -624,6 +625,9 @@ bool Dodizor2Frame::TickFollowsLiveWork() const
     // only through the tick, as do a hand-set's and a remote device's keys.
     if (m_machine.IsReal() || IsSearchingHardware() || (m_handWheels && m_handWheels->Wheel() != nullptr) ||
         (m_remote && (m_remote->Device() != nullptr || m_remote->IsDetecting())))
+        return true;
+    // The tool marker turns with a running spindle: its frames come after ticks.
+    if (m_toolPath && m_toolPath->SpinMode() != ViewAnimation::SpinOff)
         return true;
     return m_machine.Back().IsBusy() || m_session->Owner().IsBusy() || m_session->IsRunning() ||
            m_session->IsMdiActive() || m_execState->IsRunning() || m_activity != FrameActivity::Idle ||
