@@ -9,7 +9,7 @@ if(TARGET dodizor2)
 endif()
 # CPU use of the idle main window, with and without a program loaded: goal
 # under 2 % of a core. Needs a display (bench/run.sh gives it one).
-# Run: app_idle_cpu_bench [--seconds N] [--lines N]
+# Run: app_idle_cpu_bench [--seconds N] [--lines N] [--exe PATH]
 if(TARGET dodizor2)
   add_executable(app_idle_cpu_bench ${CMAKE_CURRENT_LIST_DIR}/app/IdleCpuBench.cpp
     ${CMAKE_CURRENT_LIST_DIR}/interpreter/ProgramGenerators.cpp)

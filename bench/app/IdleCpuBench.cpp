@@ -3,7 +3,8 @@
 // whole process is counted, every thread. Goal: under 2 % of a core each.
 // Prints the busiest threads, so that a miss shows what runs.
 // Needs a display (bench/run.sh gives it one).
-// Run: app_idle_cpu_bench [--seconds N] [--lines N]
+// Run: app_idle_cpu_bench [--seconds N] [--lines N] [--exe PATH]
+// --exe measures another build of the program (say, the one before a change).
 
 #include "ProgramGenerators.h"
 #include "support/ProgramFolders.h"
@@ -149,16 +150,18 @@ int main(int argc, char** argv)
 {
     double seconds = 10;
     int64_t lines = 100000;
+    std::string exe = std::string(DZ_BINARY_DIR) + "/bin/dodizor2";
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--seconds") == 0)
             seconds = std::max(1.0, std::atof(argv[i + 1]));
         else if (std::strcmp(argv[i], "--lines") == 0)
             lines = std::max<int64_t>(1, std::atoll(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--exe") == 0)
+            exe = argv[i + 1];
     }
     Display* dpy = X11Windows::OpenWatchingDisplay();
     if (dpy == nullptr)
         return 1;
-    const std::string exe = std::string(DZ_BINARY_DIR) + "/bin/dodizor2";
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("dz_idle_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);

@@ -31,6 +31,14 @@ bool NetInterface::StartReadThread()
     if (m_thread.joinable())
         return true;
     m_cancel = false;
+    {
+        // Until a scan or an opened module uses the adapter the thread waits
+        // for it, rather than waking at every read time-out for nothing (a
+        // demonstration machine never does); the socket keeps what arrives.
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (m_users == 0)
+            SetSuspend();
+    }
     try {
         m_thread = std::thread([this] { ReadThread(); });
     } catch (...) {

@@ -178,8 +178,12 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
         m_firstRequest = false;
         return false;
     }
-    m_sink.MakeCurrent();
-    UploadPending();
+    // The context is made current only for a frame that draws: the idle
+    // processing asks often, mostly to find nothing changed.
+    if (m_hasPending) {
+        m_sink.MakeCurrent();
+        UploadPending();
+    }
     float toolPos[3];
     double rotaryAngle = 0.0;
     m_live.Sync(m_trail, toolPos, rotaryAngle);
@@ -193,6 +197,7 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
             return false;
         m_drawnLogo = key;
         m_frameRequested = false;
+        m_sink.MakeCurrent();
         m_view.fieldOfView = LogoScreen::FieldOfView;
         const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, ProgramDepth(), true);
         m_sink.BeginFrame(in.width, in.height, projection, m_logo.Lights());
@@ -253,10 +258,10 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     live.workOrigin = m_scenery.WorkOrigin();
     live.foamWire = m_foamWire;
     const bool trailChanged = m_trail.NeedsFullUpload() || !m_trail.Dirty().empty();
-    const int64_t now = m_pacing.NowMs();
     if (onlyIfChanged && m_drawnValid && !m_frameRequested && !trailChanged && key == m_drawnStatic &&
-        live == m_drawnLive && now - m_drawnAtMs < RefreshMs)
+        live == m_drawnLive)
         return false;
+    m_sink.MakeCurrent();
 
     m_sink.BeginFrame(in.width, in.height, projection,
                       hasPreview ? LightSet::ForPreview(m_scenery.Machine(), m_preview->box, camera) : m_logo.Lights());
@@ -295,7 +300,6 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     m_frameRequested = false;
     m_drawnStatic = key;
     m_drawnLive = live;
-    m_drawnAtMs = now;
     m_drawnPreview = key.drawProgram ? m_preview.get() : nullptr;
     m_renderTime = m_pacing.NowMs() - start;
     if (!in.machineBusy)

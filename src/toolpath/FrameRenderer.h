@@ -61,15 +61,14 @@ public:
     bool SetToolVisible(int tool, bool visible);
 
     // Applies the pacing rule, then draws a frame if anything it shows
-    // changed (or a second passed); true when a frame was presented.
+    // changed; true when a frame was presented. An unchanged view is not
+    // drawn again, however long it stands: the window keeps its picture.
     bool IdleRender(const Inputs& in);
     // Draws a frame whether or not anything changed.
     bool Render(const Inputs& in);
     // The next idle frame draws even when nothing changed (the window was
     // uncovered, say, and lost its picture).
     void RequestFrame() { m_frameRequested = true; }
-    // An unchanged view is drawn again after this long.
-    static constexpr int64_t RefreshMs = 1000;
 
     // A new program's first frame is drawn into the kept image over several
     // idle calls, so that no call holds the GUI thread long; meanwhile the
@@ -208,7 +207,6 @@ private:
     bool m_frameRequested = false;
     StaticKey m_drawnStatic;
     LiveKey m_drawnLive;
-    int64_t m_drawnAtMs = 0;
     const Preview* m_drawnPreview = nullptr;
     int64_t m_renderTime = 0;
     int m_maxRenderTime = 0;

@@ -5,6 +5,7 @@
 #include "NetNamespace.h"
 
 #include "driver/KestInternal.h"
+#include "driver/LinkLog.h"
 #include "driver/LinkRecord.h"
 #include "driver/ModuleInfo.h"
 #include "driver/NetInterface.h"
@@ -173,6 +174,27 @@ TEST_F(NetLink, BroadcastScanFindsTheModuleWithinThreePasses)
     }
     EXPECT_EQ(endcoms, 2) << stats;
     EXPECT_NE(last.find("\"type\":-1,"), std::string::npos) << last;
+}
+
+// An opened adapter that nothing uses yet (a demonstration machine) has its
+// read thread asleep, not waking at every read time-out; a scan wakes it,
+// finds the module through it, and it sleeps again after.
+TEST_F(NetLink, AnAdapterNobodyUsesReadsNothingUntilAScan)
+{
+    StartEmulator({});
+    StartHost();
+    const auto asleep = [] {
+        for (int i = 0; i < 6000 && LinkCounters::Get(CNT_RECV_STEP) != 4; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return LinkCounters::Get(CNT_RECV_STEP) == 4;
+    };
+    EXPECT_EQ(m_kest->Adapters()[0]->Users(), 0);
+    EXPECT_TRUE(asleep()) << "the read thread waits for a user";
+    static const uint8_t bcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    ASSERT_TRUE(m_kest->Scan(bcast, nullptr));
+    ASSERT_NE(Module(), nullptr) << "the scan's answers were read";
+    EXPECT_EQ(m_kest->Adapters()[0]->Users(), 0);
+    EXPECT_TRUE(asleep()) << "asleep again after the scan";
 }
 
 TEST_F(NetLink, StreamSurvivesLossDuplicatesAndReorderingAndRunsEachRecordOnce)

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -45,6 +48,72 @@ TEST(UiMessageQueueTest, WhatTheHandlerPostsWaitsForTheNextDrain)
     });
     EXPECT_EQ(handled, 1u);
     EXPECT_EQ(DrainLines(queue), (std::vector<int>{2}));
+}
+
+// The wake asks for one drain per batch: the post that finds the queue
+// empty calls it, later ones do not until a drain has emptied it; a wake set
+// while messages wait is called at once, a cleared one never again.
+TEST(UiMessageQueueTest, TheWakeComesOncePerBatchUntilCleared)
+{
+    UiMessageQueue queue;
+    queue.Post(LineChanged{1});
+    int wakes = 0;
+    queue.SetWake([&] { ++wakes; });
+    EXPECT_EQ(wakes, 1) << "a message waited already";
+    queue.Post(LineChanged{2});
+    EXPECT_EQ(wakes, 1);
+    EXPECT_EQ(DrainLines(queue), (std::vector<int>{1, 2}));
+    const struct {
+        int posts, wakes;
+    } batches[] = {{1, 2}, {3, 3}, {0, 3}, {2, 4}};
+    for (const auto& b : batches) {
+        for (int i = 0; i < b.posts; ++i)
+            queue.Post(LineChanged{i});
+        EXPECT_EQ(wakes, b.wakes) << b.posts << " posts";
+        EXPECT_EQ(DrainLines(queue).size(), static_cast<size_t>(b.posts));
+    }
+    // What a drain's handler posts wakes the next drain.
+    queue.Post(LineChanged{1});
+    queue.Drain([&](UiMessage&) { queue.Post(LineChanged{9}); });
+    EXPECT_EQ(wakes, 6);
+    queue.SetWake({});
+    queue.Post(LineChanged{3});
+    EXPECT_EQ(wakes, 6);
+    EXPECT_EQ(DrainLines(queue), (std::vector<int>{9, 3}));
+}
+
+// Posts from other threads wake a drainer that sleeps until woken: every
+// message arrives without any polling.
+TEST(UiMessageQueueTest, AWokenDrainerMissesNoMessageOfConcurrentProducers)
+{
+    UiMessageQueue queue;
+    std::mutex lock;
+    std::condition_variable woken;
+    bool wake = false;
+    queue.SetWake([&] {
+        std::lock_guard<std::mutex> hold(lock);
+        wake = true;
+        woken.notify_one();
+    });
+    constexpr int Producers = 3, PerProducer = 500;
+    std::vector<std::thread> threads;
+    for (int p = 0; p < Producers; ++p)
+        threads.emplace_back([&queue] {
+            for (int i = 0; i < PerProducer; ++i)
+                queue.Post(LineChanged{i});
+        });
+    size_t seen = 0;
+    while (seen < static_cast<size_t>(Producers * PerProducer)) {
+        std::unique_lock<std::mutex> hold(lock);
+        ASSERT_TRUE(woken.wait_for(hold, std::chrono::seconds(30), [&] { return wake; })) << "a batch woke nobody";
+        wake = false;
+        hold.unlock();
+        seen += queue.Drain([](UiMessage&) {});
+    }
+    for (std::thread& t : threads)
+        t.join();
+    queue.SetWake({});
+    EXPECT_EQ(queue.Pending(), 0u);
 }
 
 // Several producers, the test drains while they post: each producer's

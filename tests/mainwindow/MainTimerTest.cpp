@@ -7,7 +7,10 @@
 #include "TestSignals.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/ErrorTable.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "io/IoMapping.h"
+#include "mainwindow/MainTickPace.h"
 #include "mainwindow/PrgExecState.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/TimerTickGuard.h"
@@ -25,6 +28,7 @@
 #include "support/gui/RedrawProbe.h"
 #include "widgets/gui/wxLed.h"
 
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/notebook.h>
@@ -178,6 +182,77 @@ TEST_F(MainTimerTest, TheMainTimerTicksEvery40MsAndStartsAfreshOnTheDiagnosticsP
         EXPECT_EQ(m_frame->MainTimerStarts() - before, p.restarts) << "page " << p.page;
         EXPECT_EQ(m_frame->MainTimer().GetInterval(), Dodizor2Frame::MainTimerMs);
     }
+}
+
+// Ticks that see nothing turn the timer quiet; whatever happens then makes
+// it fast again before its next tick: an operator's key, click or page, or a
+// change the quiet tick itself sees.
+TEST_F(MainTimerTest, AQuietWindowTicksSeldomAndAnyInputMakesItFastAtOnce)
+{
+    Load("square.nc", SquareProgram("M2"));
+    const auto quieten = [&] {
+        for (int i = 0; i < MainTickPace::QuietTicks + 2; ++i)
+            m_frame->OnTimer1();
+        ASSERT_TRUE(m_frame->MainPace().Quiet());
+        ASSERT_EQ(m_frame->MainTimer().GetInterval(), MainTickPace::QuietMs);
+        ASSERT_TRUE(m_frame->MainTimer().IsRunning());
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } inputs[] = {
+        {"a key",
+         [&] {
+             wxKeyEvent key(wxEVT_KEY_DOWN);
+             key.m_keyCode = WXK_SHIFT;
+             key.SetEventObject(m_frame);
+             m_frame->ProcessWindowEvent(key);
+         }},
+        {"a click", [&] { Click("ID_BUTTON7"); }}, // Rewind
+        {"another page", [&] { m_frame->Notebook()->SetSelection(FrameCoordPanels::JogPage); }},
+        {"the machine moved unasked",
+         [&] {
+             AxisVector at = Machine().GetActualPosition();
+             at[0] += 1;
+             Machine().SetPosition(at);
+             m_frame->OnTimer1();
+         }},
+    };
+    for (const auto& input : inputs) {
+        quieten();
+        input.act();
+        EXPECT_FALSE(m_frame->MainPace().Quiet()) << input.what;
+        EXPECT_EQ(m_frame->MainTimer().GetInterval(), MainTickPace::FastMs) << input.what;
+        EXPECT_TRUE(m_frame->MainTimer().IsRunning()) << input.what;
+    }
+    // A turning spindle turns the view's tool marker: the pace stays fast
+    // as long as it turns, and turns quiet once it stopped.
+    MachineState::Sim().SetModeBit(MsbSpindleCw, true);
+    for (int i = 0; i < 3 * MainTickPace::QuietTicks; ++i)
+        m_frame->OnTimer1();
+    EXPECT_FALSE(m_frame->MainPace().Quiet()) << "the spindle turns";
+    MachineState::Sim().SetModeBit(MsbSpindleCw, false);
+    quieten();
+}
+
+// A worker's message reaches a quiet window at once: the program a load
+// job read is shown by a tick the message itself asked for. Only the queued
+// calls are run here, never the event loop, so no timer tick can show it.
+TEST_F(MainTimerTest, AWorkersMessageIsShownWithoutATimerTick)
+{
+    for (int i = 0; i < MainTickPace::QuietTicks + 2; ++i)
+        m_frame->OnTimer1();
+    ASSERT_TRUE(m_frame->MainPace().Quiet());
+    const std::string path = m_folder.Path() + "/quiet.nc";
+    std::ofstream(path) << SquareProgram("M2");
+    m_frame->LoadNcFile(path);
+    Session().WaitForJob();
+    EXPECT_TRUE(m_frame->MainPace().Quiet()) << "nothing but the message woke the window";
+    EXPECT_NE(Session().Parser().GetFileName(), path);
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_EQ(Session().Parser().GetFileName(), path) << "the loaded program is shown";
+    EXPECT_FALSE(Session().Owner().IsBusy());
+    EXPECT_EQ(m_frame->MainTimer().GetInterval(), MainTickPace::FastMs);
 }
 
 TEST_F(MainTimerTest, TheStatisticsCountTheRunAndResetNeedsTheRight)

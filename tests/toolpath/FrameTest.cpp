@@ -98,9 +98,15 @@ TEST_F(FrameTest, AnIdleCallDrawsOnlyWhenSomethingShownChanged)
         EXPECT_EQ(m_frames.IdleRender(in), c.draws) << c.change;
         EXPECT_EQ(m_sink.frames - before, c.draws ? 1 : 0) << c.change;
     }
-    // An unchanged view is still drawn now and then, and on request always.
-    m_clock.AdvanceMicros(FrameRenderer::RefreshMs * 1000);
-    EXPECT_TRUE(m_frames.IdleRender(in)) << "the periodic refresh";
+    // An unchanged view is not drawn again however long it stands, nor is
+    // the context made current for it; a request or a capture draws it.
+    const int current = m_sink.current;
+    m_clock.AdvanceMicros(60 * 1000000);
+    EXPECT_FALSE(m_frames.IdleRender(in)) << "a minute later";
+    EXPECT_EQ(m_sink.current, current);
+    m_frames.RequestFrame();
+    EXPECT_TRUE(m_frames.IdleRender(in)) << "asked for";
+    EXPECT_GT(m_sink.current, current);
     m_clock.AdvanceMicros(100000);
     EXPECT_FALSE(m_frames.IdleRender(in));
     EXPECT_TRUE(m_frames.Render(in)) << "a capture draws whatever changed";

@@ -85,8 +85,9 @@ bool Dodizor2App::OnInit()
         return false;
     }
 
-    m_uiDrain.Bind(wxEVT_TIMER, &Dodizor2App::OnUiDrain, this);
-    m_uiDrain.Start(50);
+    // Drained when a message arrives: a polling timer would wake the idle
+    // program twenty times a second for the few messages it ever gets.
+    m_context->UiMessages().SetWake([this] { CallAfter([this] { DrainUiMessages(); }); });
     Bind(wxEVT_IDLE, &Dodizor2App::OnIdle, this);
 
     std::fprintf(stderr, "Dodizor2 started\n");
@@ -138,11 +139,6 @@ void Dodizor2App::OnUnhandledException()
     LogMessage(LogAlways | LogError, "unexpected error: %s", HandlerFault::Describe().c_str());
 }
 
-void Dodizor2App::OnUiDrain(wxTimerEvent&)
-{
-    DrainUiMessages();
-}
-
 void Dodizor2App::DrainUiMessages()
 {
     m_context->UiMessages().Drain([this](UiMessage& message) { Handle(message); });
@@ -155,8 +151,8 @@ void Dodizor2App::Handle(UiMessage& message)
         job->Complete();
     } else if (const auto* text = std::get_if<ParameterMessage>(&message)) {
         LogMessage(LogAlways | LogWarning, "%s: %s", text->title.c_str(), text->text.c_str());
-        // The drain timer runs on while a box waits: later messages go to the
-        // message list rather than piling up boxes.
+        // Messages are drained on while a box waits (in its loop): later ones
+        // go to the message list rather than piling up boxes.
         if (m_showingMessage) {
             Print(text->title + ": " + text->text);
         } else {
@@ -172,7 +168,7 @@ void Dodizor2App::Handle(UiMessage& message)
 
 int Dodizor2App::OnExit()
 {
-    m_uiDrain.Stop();
+    m_context->UiMessages().SetWake({});
     DrainUiMessages();
     m_startup.reset(); // writes "end of log" last
     m_termination.reset();

@@ -5,7 +5,6 @@
 #include "support/UpdateInstaller.h"
 
 #include <wx/app.h>
-#include <wx/timer.h>
 
 #include <memory>
 
@@ -38,7 +37,6 @@ public:
 private:
     // The start-up services this program fills in.
     void ProvideServices();
-    void OnUiDrain(wxTimerEvent& event);
     void OnIdle(wxIdleEvent& event);
     void DrainUiMessages();
     void Handle(UiMessage& message);
@@ -47,7 +45,6 @@ private:
     std::unique_ptr<AppStartup> m_startup;
     UpdateInstaller m_installer; // runs after everything else has shut down
     std::unique_ptr<TerminationWatch> m_termination;
-    wxTimer m_uiDrain;
     HandlerFault m_fault;
     bool m_showingMessage = false;
 };

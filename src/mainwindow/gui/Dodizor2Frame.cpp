@@ -1,4 +1,5 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/OperatorInputWake.h"
 
 #include "camera/CameraModule.h"
 #include "coordinates/CoordFormat.h"
@@ -90,6 +91,7 @@
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
 #include "realmachine/gui/MaintenanceDialog.h"
+#include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/TileToggleButton.h"
@@ -407,6 +409,10 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
 
 Dodizor2Frame::~Dodizor2Frame()
 {
+    // Workers post on while the machine shuts down: nothing may wake this window.
+    if (m_queue)
+        m_queue->SetWake({});
+    m_inputWake.reset();
     m_timer1.Stop();
     m_timer2.Stop();
     // The module search may still ask through this window: its questions are
@@ -597,13 +603,64 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     BindPagesAndSoftLimits();
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
+    // A quiet window's timer ticks seldom; an operator's input or a
+    // worker's message makes it fast at once.
+    m_inputWake = std::make_unique<OperatorInputWake>([this] { WakeMainTimer(); });
+    m_queue->SetWake([this] {
+        if (m_pace.Quiet())
+            CallAfter([this] { OnMessageWhileQuiet(); });
+    });
     StartTimer1();
 }
 
 void Dodizor2Frame::StartTimer1()
 {
-    m_timer1.Start(MainTimerMs);
+    m_timer1.Start(m_pace.Interval());
     ++m_timer1Starts;
+}
+
+bool Dodizor2Frame::TickFollowsLiveWork() const
+{
+    // A real machine's inputs, safety state and position reach the window
+    // only through the tick, as do a hand-set's and a remote device's keys.
+    if (m_machine.IsReal() || IsSearchingHardware() || (m_handWheels && m_handWheels->Wheel() != nullptr) ||
+        (m_remote && (m_remote->Device() != nullptr || m_remote->IsDetecting())))
+        return true;
+    // The tool marker turns with a running spindle: its frames come after ticks.
+    if (m_toolPath && m_toolPath->SpinMode() != ViewAnimation::SpinOff)
+        return true;
+    return m_machine.Back().IsBusy() || m_session->Owner().IsBusy() || m_session->IsRunning() ||
+           m_session->IsMdiActive() || m_execState->IsRunning() || m_activity != FrameActivity::Idle ||
+           m_closing->GetState() != CloseSequence::State::Open || m_estop->Monitor().DeferredEstop() != 0;
+}
+
+void Dodizor2Frame::PaceMainTimer(const TickSeen& seen)
+{
+    const bool changed = !(seen == m_tickSeen);
+    m_tickSeen = seen;
+    int interval = m_pace.AfterTick(TickFollowsLiveWork(), changed);
+    // A message posted as the pace turned quiet found it fast and woke nobody.
+    if (m_pace.Quiet() && m_queue->Pending() > 0)
+        interval = m_pace.Wake();
+    if (m_timer1.IsRunning() && m_timer1.GetInterval() != interval)
+        m_timer1.Start(interval);
+}
+
+void Dodizor2Frame::WakeMainTimer()
+{
+    const bool wasQuiet = m_pace.Quiet();
+    const int interval = m_pace.Wake();
+    if (wasQuiet && m_timer1.IsRunning())
+        m_timer1.Start(interval);
+}
+
+void Dodizor2Frame::OnMessageWhileQuiet()
+{
+    // The tick that drains the message runs now, not a quiet period later.
+    if (!m_pace.Quiet() || !m_timer1.IsRunning())
+        return;
+    WakeMainTimer();
+    OnTimer1();
 }
 
 ProgramSession::HomingAnswer Dodizor2Frame::AskHoming()
@@ -817,6 +874,7 @@ void Dodizor2Frame::OnTimer1()
     if (m_activity != FrameActivity::Jog && !(now == m_enabledFor))
         EnableJogging();
     ShowModalStatus([&state = State()](int bit) { return state.GetModeBit(bit); });
+    PaceMainTimer({position, m_machine.Back().GetState(), MachineStatus(), m_machine.Back().GetCursor(), modeBits});
     if (m_timer1Guard.IdleWakeDue()) {
         if (m_idleWake)
             m_idleWake();

@@ -7,6 +7,7 @@
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/JogHost.h"
 #include "mainwindow/JogListView.h"
+#include "mainwindow/MainTickPace.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/RunFromChoice.h"
@@ -16,6 +17,7 @@
 #include "mainwindow/gui/ProgramFileChooser.h"
 #include "mainwindow/gui/WxGuiWidgets.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +86,7 @@ class Simulation;
 class TextDisplay;
 class UiMessageQueue;
 class wxCloseEvent;
+class wxEventFilter;
 class wxCommandEvent;
 class wxListCtrl;
 class wxTextCtrl;
@@ -483,8 +486,11 @@ public:
     void ResetIdleTickCount() { m_timer1Guard.ResetIdleTicks(); }
     // The main timer's period, and how often it was (re)started: a restart
     // gives the next tick a full period.
-    static constexpr int MainTimerMs = 40;
+    // The main timer's period while anything moves; a quiet window ticks
+    // less often (MainTickPace) until something happens.
+    static constexpr int MainTimerMs = MainTickPace::FastMs;
     const wxTimer& MainTimer() const { return m_timer1; }
+    const MainTickPace& MainPace() const { return m_pace; }
     int MainTimerStarts() const { return m_timer1Starts; }
     // The tool-path view's paced frame, drawn from the idle processing so
     // that the main timer's tick never waits for the graphics; true when a
@@ -499,6 +505,22 @@ public:
 private:
     void OnResetUserTime();
     void StartTimer1();
+    // What a tick shows that can change while nothing else reports it.
+    struct TickSeen {
+        AxisVector position;
+        int state = 0, status = 0, cursor = 0;
+        uint32_t modeBits = 0;
+        bool operator==(const TickSeen&) const = default;
+    };
+    // Something may change that only the tick sees, or work is under way.
+    bool TickFollowsLiveWork() const;
+    void PaceMainTimer(const TickSeen& seen);
+    // An operator's input or a worker's message: the timer is fast again.
+    void WakeMainTimer();
+    void OnMessageWhileQuiet();
+    MainTickPace m_pace;
+    TickSeen m_tickSeen;
+    std::unique_ptr<wxEventFilter> m_inputWake;
     int m_timer1Starts = 0;
     TimerTickGuard m_timer1Guard;
     std::function<void()> m_idleWake;

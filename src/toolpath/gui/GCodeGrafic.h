@@ -95,6 +95,7 @@ public:
     void SetCurrentTool(int toolNumber);
     // How the spindle turns (ViewAnimation::Spin); the marker turns with it.
     void SetSpinMode(int mode) { m_spinMode = mode; }
+    int SpinMode() const { return m_spinMode; }
 
     // A workpiece model shown with the program; a file that does not read
     // keeps the previous model and returns false. mode is not used.
