@@ -3,7 +3,9 @@
 // menu command to the first frame that draws the whole path, how late a 10 ms
 // timer of the GUI thread fires meanwhile, and the memory the loaded program
 // takes above the idle window. Goals: whole path drawn within 1 s, the timer
-// never more than 50 ms late, at most 150 bytes per program line. Then the
+// never more than 50 ms late, at most 150 bytes per program line. Each run
+// also gives its phases (read, interpret and hand over, draw) with the
+// timer's worst lateness in each, and the longest draw on idle. Then the
 // main timer's tick on that program, idle and while it runs: p99 within 5 ms
 // each; the tool-path view's idle frames are timed apart. Needs a display
 // (bench/run.sh gives it one).
@@ -32,6 +34,8 @@
 
 #include <unistd.h>
 
+#include <ctime>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -55,12 +59,34 @@ public:
     bool OnInit() override { return true; }
 };
 
+// The stretches of a load as the GUI thread sees them: the text read and
+// split on the worker (until the line count is known), interpreted with its
+// preview on the worker and handed over on the GUI thread (until the parser
+// is free), then the path drawn on idle until the whole frame.
+enum Phase { ReadPhase, InterpretPhase, DrawPhase, PhaseCount };
+constexpr const char* PhaseNames[PhaseCount] = {"read", "interpret+hand over", "draw"};
+
 struct RunResult {
     double loadSeconds = 0;
     std::vector<double> latenessMs; // one per timer tick during the load
     bool loaded = false;
     double residentBytes = 0; // the process's resident memory at the whole frame
+    double phaseSeconds[PhaseCount] = {0, 0, 0};
+    double phaseLateMs[PhaseCount] = {0, 0, 0}; // the timer's worst lateness in each
+    // The GUI thread's own work between two timer ticks (its CPU time): on a
+    // loaded machine the lateness also holds the waits for a core.
+    double phaseWorkMs[PhaseCount] = {0, 0, 0};
+    double drawCallMs = 0; // the longest tool-path draw on idle
+    int drawCalls = 0;     // idle calls that drew during the draw phase
 };
+
+// CPU time of the calling thread.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 double ResidentBytes()
 {
@@ -74,8 +100,8 @@ double ResidentBytes()
 // frame that draws the preview handed over after the given one, whole.
 class WholeFrameWait {
 public:
-    WholeFrameWait(Dodizor2Frame& frame, wxEventLoop& loop)
-        : m_frame(frame), m_loop(loop), m_before(frame.ToolPathView()->ShownPreview())
+    WholeFrameWait(Dodizor2Frame& frame, wxEventLoop& loop, Clock& clock)
+        : m_frame(frame), m_loop(loop), m_clock(clock), m_before(frame.ToolPathView()->ShownPreview())
     {
         wxTheApp->Bind(wxEVT_IDLE, &WholeFrameWait::OnIdle, this);
     }
@@ -84,12 +110,20 @@ public:
     WholeFrameWait& operator=(const WholeFrameWait&) = delete;
 
     bool Done() const { return m_done; }
+    double LongestDrawMs() const { return static_cast<double>(m_longestDraw) / 1000.0; }
+    int Draws() const { return m_draws; }
 
 private:
     void OnIdle(wxIdleEvent& event)
     {
         event.Skip();
+        const int64_t start = m_clock.NowMicros();
         m_frame.DrawToolPath();
+        // Only the new program's drawing counts, not the old one's frames.
+        if (m_frame.ToolPathView()->ShownPreview() != m_before) {
+            m_longestDraw = std::max(m_longestDraw, m_clock.NowMicros() - start);
+            ++m_draws;
+        }
         if (m_frame.ToolPathBuilding())
             event.RequestMore();
         const GCodeGrafic& view = *m_frame.ToolPathView();
@@ -104,8 +138,11 @@ private:
 
     Dodizor2Frame& m_frame;
     wxEventLoop& m_loop;
+    Clock& m_clock;
     const Preview* m_before;
     bool m_done = false;
+    int64_t m_longestDraw = 0;
+    int m_draws = 0;
 };
 
 // One File > Open on the frame; the timer measures against the frame's own clock.
@@ -115,14 +152,34 @@ RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, 
     ProgramSession& session = *frame.Session();
     frame.SetProgramFileChooser([path](wxWindow&, const std::string&) { return path; });
     wxEventLoop loop;
-    WholeFrameWait whole(frame, loop);
+    WholeFrameWait whole(frame, loop, clock);
     wxTimer timer;
     int64_t last = 0;
     const int64_t start = clock.NowMicros();
+    int phase = ReadPhase;
+    int64_t phaseStart = start;
+    double lastCpu = ThreadCpuMs();
+    const auto late = [&](int64_t now) {
+        const double ms = static_cast<double>(std::max<int64_t>(0, now - last - TimerMs * 1000)) / 1000.0;
+        r.latenessMs.push_back(ms);
+        r.phaseLateMs[phase] = std::max(r.phaseLateMs[phase], ms);
+        const double cpu = ThreadCpuMs();
+        r.phaseWorkMs[phase] = std::max(r.phaseWorkMs[phase], cpu - lastCpu);
+        lastCpu = cpu;
+    };
+    const auto nextPhase = [&](int64_t now) {
+        r.phaseSeconds[phase] = static_cast<double>(now - phaseStart) / 1e6;
+        phaseStart = now;
+        ++phase;
+    };
     timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         const int64_t now = clock.NowMicros();
-        r.latenessMs.push_back(static_cast<double>(std::max<int64_t>(0, now - last - TimerMs * 1000)) / 1000.0);
+        late(now);
         last = now;
+        if (phase == ReadPhase && (session.Progress().Total() > 0 || !session.Owner().IsBusy()))
+            nextPhase(now);
+        if (phase == InterpretPhase && !session.Owner().IsBusy())
+            nextPhase(now);
         // A load that fails leaves no new preview: given up after a minute.
         if (now - start > 60 * 1000000LL && loop.IsRunning())
             loop.Exit();
@@ -133,9 +190,13 @@ RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, 
     loop.Run();
     timer.Stop();
     // The GUI thread's last stretch, up to the whole frame, counts as well.
-    r.latenessMs.push_back(static_cast<double>(std::max<int64_t>(0, clock.NowMicros() - last - TimerMs * 1000)) /
-                           1000.0);
-    r.loadSeconds = static_cast<double>(clock.NowMicros() - start) / 1e6;
+    const int64_t end = clock.NowMicros();
+    late(end);
+    while (phase < PhaseCount)
+        nextPhase(end);
+    r.drawCallMs = whole.LongestDrawMs();
+    r.drawCalls = whole.Draws();
+    r.loadSeconds = static_cast<double>(end - start) / 1e6;
     r.residentBytes = ResidentBytes();
     r.loaded = whole.Done() && session.GetLineCount() == lines;
     return r;
@@ -279,6 +340,7 @@ int main(int argc, char** argv)
             }
             const double idleBytes = ResidentBytes();
             double bytesPerLine = 0;
+            double workMs = 0;
             for (int run = 0; run < runs; ++run) {
                 RunResult r = LoadOnce(*frame, clock, program.path, program.lines);
                 if (!r.loaded) {
@@ -292,6 +354,14 @@ int main(int argc, char** argv)
                             "ms, %.0f bytes a line above the idle window\n",
                             run, static_cast<long long>(program.lines), r.loadSeconds, Percentile(r.latenessMs, 0.99),
                             Percentile(r.latenessMs, 1.0), perLine);
+                std::printf("  phases:");
+                for (int p = 0; p < PhaseCount; ++p)
+                    std::printf(" %s %.3f s (timer late max %.1f ms, GUI work between ticks max %.1f ms)%s",
+                                PhaseNames[p], r.phaseSeconds[p], r.phaseLateMs[p], r.phaseWorkMs[p],
+                                p + 1 < PhaseCount ? "," : "");
+                std::printf("; %d draws on idle, the longest %.1f ms\n", r.drawCalls, r.drawCallMs);
+                for (double w : r.phaseWorkMs)
+                    workMs = std::max(workMs, w);
                 loads.push_back(r.loadSeconds);
                 lateness.insert(lateness.end(), r.latenessMs.begin(), r.latenessMs.end());
             }
@@ -303,8 +373,10 @@ int main(int argc, char** argv)
                 const double median = loads[loads.size() / 2];
                 const double p99 = Percentile(lateness, 0.99), worst = Percentile(lateness, 1.0);
                 std::printf("File > Open to whole path drawn: median %.3f s over %d runs (goal %.1f s); 10 ms timer "
-                            "late: p99 %.1f ms, max %.1f ms (goal %.0f ms); memory %.0f bytes a line (goal %.0f)\n",
-                            median, runs, LoadGoalSeconds, p99, worst, LatenessGoalMs, bytesPerLine, BytesPerLineGoal);
+                            "late: p99 %.1f ms, max %.1f ms (goal %.0f ms; the GUI thread's own work between ticks "
+                            "max %.1f ms); memory %.0f bytes a line (goal %.0f)\n",
+                            median, runs, LoadGoalSeconds, p99, worst, LatenessGoalMs, workMs, bytesPerLine,
+                            BytesPerLineGoal);
                 status =
                     median <= LoadGoalSeconds && worst <= LatenessGoalMs && bytesPerLine <= BytesPerLineGoal && ticksMet
                         ? 0

@@ -7,6 +7,8 @@
 #include "parameters/ParameterMessageBox.h"
 #include "users/UserManagement.h"
 
+#include <malloc.h>
+
 AppContext::AppContext(Clock& clock) : m_stopwatch(clock), m_toolTimer(clock), m_modbus(clock)
 {
     UseSettingsStore(&m_settings);
@@ -21,6 +23,10 @@ AppContext::AppContext(Clock& clock) : m_stopwatch(clock), m_toolTimer(clock), m
     SetParameterMessageHandler([this](const std::string& text, const std::string& title) {
         m_uiMessages.Post(ParameterMessage{text, title});
     });
+    // A program's text and preview are large blocks: each goes back to the
+    // system when freed. With the allocator's own rising threshold, the
+    // program replaced by a load stayed resident beside the new one.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
 }
 
 AppContext::~AppContext()

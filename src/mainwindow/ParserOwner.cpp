@@ -24,7 +24,8 @@ bool ParserOwner::RequestLoad(const std::string& path)
 {
     if (!IsBusy())
         return true;
-    m_pendingLoad = path;
+    if (!RefusesLoad())
+        m_pendingLoad = path;
     return false;
 }
 

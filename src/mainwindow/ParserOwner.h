@@ -6,7 +6,8 @@
 // Who holds the main window's parser. A load, a preview rebuild or a
 // run-from fast-forward works on it (usually on a worker) and must not be
 // disturbed: a start, an MDI line or a run-from is refused meanwhile, a load
-// asked for meanwhile is remembered (only the last one counts) and a rebuild
+// asked for during a load is refused, one asked for during a rebuild or
+// run-from scan is remembered (only the last one counts) and a rebuild
 // request merges into one pass afterwards. All calls on the GUI thread.
 class ParserOwner {
 public:
@@ -26,8 +27,13 @@ public:
     // Ends the running job and hands over what was asked for meanwhile.
     FollowUp End();
 
-    // True when the load may start now; otherwise it is remembered.
+    // A load runs: another one is refused, not remembered (the operator
+    // waits for it or aborts it).
+    bool RefusesLoad() const { return m_job == Job::Load; }
+    // True when the load may start now; otherwise it is remembered, unless
+    // RefusesLoad.
     bool RequestLoad(const std::string& path);
+    const std::optional<std::string>& PendingLoad() const { return m_pendingLoad; }
     // True when the rebuild may start now; otherwise it is remembered once.
     bool RequestRebuild();
 

@@ -113,6 +113,11 @@ bool ProgramSession::Load(const std::string& path)
 {
     if (path.empty())
         return false;
+    if (m_owner.RefusesLoad()) {
+        LogMessage(0x13, "LoadNcFile: %s refused, another load runs", path.c_str());
+        m_view.Print(ParserOwner::RefusalText(m_owner.Owner()));
+        return false;
+    }
     if (!m_owner.RequestLoad(path))
         return false;
     if (m_machine->IsBusy()) {

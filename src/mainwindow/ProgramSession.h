@@ -105,8 +105,9 @@ public:
     // Loads a program (through the pre-filter) and rebuilds its preview on a
     // worker; it replaces the current program once both are done. An empty path is
     // ignored, an unreadable file is refused with a message (the current
-    // program stays), a load asked for while a job holds the parser runs
-    // after it. False when nothing was started now.
+    // program stays), a load asked for during another load is refused with
+    // a message, one asked for during a rebuild or run-from scan runs after
+    // it. False when nothing was started now.
     bool Load(const std::string& path);
     // Drops the program: empty list, title, messages and preview, nothing to
     // start. Refused (with the reason printed) while a job holds the parser.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "foundation/Clock.h"
 #include "interpreter/TextCatalog.h"
@@ -16,6 +17,18 @@ FrameRenderer::FrameRenderer(RenderSink& sink, const Clock& clock, const LiveToo
 FrameRenderer::~FrameRenderer()
 {
     ReleaseLists();
+    if (m_disposer.joinable())
+        m_disposer.join();
+}
+
+void FrameRenderer::DisposeOffThread(std::shared_ptr<Preview> old)
+{
+    if (!old)
+        return;
+    // Loads are seconds apart: the one before has long finished.
+    if (m_disposer.joinable())
+        m_disposer.join();
+    m_disposer = std::thread([p = std::move(old)]() mutable { p.reset(); });
 }
 
 void FrameRenderer::SetPreview(std::shared_ptr<Preview> preview)
@@ -57,7 +70,7 @@ void FrameRenderer::UploadPending()
         return;
     ReleaseLists();
     m_drawnPreview = nullptr;
-    m_preview = std::move(m_pending);
+    DisposeOffThread(std::exchange(m_preview, std::move(m_pending)));
     m_hasPending = false;
     ++m_previewVersion;
     if (!m_preview)

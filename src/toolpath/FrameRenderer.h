@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/AxisVector.h"
@@ -76,7 +77,7 @@ public:
     // the caller asks for the next idle call soon.
     bool Building() const { return m_build.active; }
     // Vertices drawn or uploaded a call while building.
-    static constexpr uint32_t BuildBudget = 120000;
+    static constexpr uint32_t BuildBudget = 60000;
     bool HasRendered() const { return m_rendered; }
     // The preview the last presented frame drew; null when it drew none.
     const Preview* DrawnPreview() const { return m_drawnPreview; }
@@ -135,6 +136,9 @@ private:
 
     bool Draw(const Inputs& in, bool onlyIfChanged);
     void UploadPending();
+    // Frees a replaced preview on a thread of its own: a million-line
+    // program's arrays take tens of milliseconds to give back.
+    void DisposeOffThread(std::shared_ptr<Preview> old);
     // Puts the scenery and the program on the screen from the sink's kept
     // image, drawing that again only when key differs from the kept one;
     // Direct when the sink keeps no image (then they are drawn directly),
@@ -167,6 +171,7 @@ private:
     ViewAnimation m_animation;
     std::shared_ptr<Preview> m_preview;
     std::shared_ptr<Preview> m_pending;
+    std::thread m_disposer; // frees the preview replaced last
     bool m_hasPending = false;
     uint64_t m_previewVersion = 0; // a new preview or a tool shown or hidden
     StaticKey m_layerKey;

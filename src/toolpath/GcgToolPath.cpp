@@ -31,9 +31,13 @@ int GcgToolPath::ClampCapacity(int maxLines)
 int GcgToolPath::Init(int maxLines)
 {
     const int capacity = ClampCapacity(maxLines);
-    std::vector<TrailPoint> points(static_cast<size_t>(capacity));
     std::lock_guard<std::mutex> guard(m_lock);
-    m_points.swap(points);
+    // Every load resets the trail: the ring of the same size is cleared in
+    // place rather than made anew (a large block each time).
+    if (m_points.size() == static_cast<size_t>(capacity))
+        std::fill(m_points.begin(), m_points.end(), TrailPoint{});
+    else
+        std::vector<TrailPoint>(static_cast<size_t>(capacity)).swap(m_points);
     m_tail = m_head = 0;
     m_written = 0;
     ++m_generation;

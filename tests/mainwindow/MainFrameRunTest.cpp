@@ -28,6 +28,7 @@
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameEstop.h"
 #include "mainwindow/gui/FrameMachineFunctions.h"
+#include "mainwindow/gui/FrameProgramView.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "motion/SignalStates.h"
@@ -481,8 +482,40 @@ TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)
     }
     ASSERT_NE(progress, nullptr) << "the load ended before its progress was shown";
     EXPECT_EQ(progress->m_message->GetLabel(), "Building toolpath...");
-    EXPECT_FALSE(m_frame->IsEnabled()) << "the window waits behind the progress";
+    EXPECT_FALSE(progress->IsModal());
+    EXPECT_TRUE(m_frame->IsEnabled()) << "the window and its menus stay usable beside the progress";
     SaveScreenshot(progress, "mainwindow_load_progress");
+
+    // Meanwhile the menus work, and what touches the program says why it waits.
+    const std::string loading = ParserOwner::RefusalText(ParserOwner::Job::Load);
+    int chooserAsked = 0;
+    m_frame->SetProgramFileChooser([&](wxWindow&, const std::string&) {
+        ++chooserAsked;
+        return m_path;
+    });
+    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
+    ASSERT_NE(messages, nullptr);
+    int told = messages->GetItemCount();
+    const auto refused = [&](const char* what) {
+        EXPECT_EQ(messages->GetItemCount(), told + 1) << what;
+        EXPECT_EQ(LastMessage(), loading) << what;
+        told = messages->GetItemCount();
+    };
+    wxCommandEvent open(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::FileOpen));
+    m_frame->ProcessWindowEvent(open);
+    refused("File > Open");
+    EXPECT_EQ(chooserAsked, 0) << "no file dialog for a load that cannot start";
+    EXPECT_EQ(Status(FrameProgramView::ErrorField), loading);
+    m_frame->LoadNcFile(m_path); // the way of the file watch, the editor and the import
+    refused("another load");
+    ClickStart();
+    refused("the start");
+    EXPECT_FALSE(m_frame->ExecState().IsRunning());
+    wxCommandEvent close(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::FileClose));
+    m_frame->ProcessWindowEvent(close);
+    refused("File > Close");
+    EXPECT_TRUE(Session().Owner().IsBusy());
+
     auto* abort = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON1", progress));
     ASSERT_NE(abort, nullptr);
     wxCommandEvent click(wxEVT_BUTTON, abort->GetId());

@@ -32,11 +32,31 @@ TEST(ParserOwnerTest, IdleRequestsRunAtOnceAndLeaveNothingBehind)
     EXPECT_FALSE(next.rebuild);
 }
 
+// During a load another one is refused outright: the operator waits for the
+// first or aborts it.
+TEST(ParserOwnerTest, ALoadDuringALoadIsRefusedAndNotRemembered)
+{
+    ParserOwner owner;
+    ASSERT_TRUE(owner.Begin(Job::Load));
+    EXPECT_TRUE(owner.RefusesLoad());
+    EXPECT_FALSE(owner.RequestLoad("second.nc"));
+    EXPECT_FALSE(owner.PendingLoad());
+    EXPECT_FALSE(owner.End().load);
+    EXPECT_FALSE(owner.RefusesLoad());
+    for (Job job : {Job::Rebuild, Job::FastForward}) {
+        ASSERT_TRUE(owner.Begin(job));
+        EXPECT_FALSE(owner.RefusesLoad());
+        owner.End();
+    }
+}
+
 TEST(ParserOwnerTest, LastLoadAskedForDuringAJobWins)
 {
     ParserOwner owner;
     ASSERT_TRUE(owner.Begin(Job::Rebuild));
     EXPECT_FALSE(owner.RequestLoad("first.nc"));
+    ASSERT_TRUE(owner.PendingLoad());
+    EXPECT_EQ(*owner.PendingLoad(), "first.nc");
     EXPECT_FALSE(owner.RequestRebuild());
     EXPECT_FALSE(owner.RequestLoad("second.nc"));
     auto next = owner.End();

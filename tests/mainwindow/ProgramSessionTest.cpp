@@ -521,15 +521,26 @@ TEST_F(ProgramSessionTest, WithoutAConversionThePathIsReadAsItStands)
     EXPECT_STREQ(m_view.text->GetLine(2), "G0 X2");
 }
 
-TEST_F(ProgramSessionTest, LoadsAskedForDuringALoadWaitAndTheLastWins)
+// A load asked for during a load is refused with the reason; one asked for
+// during a rebuild waits for it, and the last one asked for wins.
+TEST_F(ProgramSessionTest, LoadsDuringALoadAreRefusedAndDuringARebuildWait)
 {
     const std::string first = Write("first.nc", "%\nG0 X1\n");
     const std::string second = Write("second.nc", "%\nG0 X2\n");
     const std::string third = Write("third.nc", "%\nG0 X3\nG0 X4\n");
     ASSERT_TRUE(m_session.Load(first));
     EXPECT_FALSE(m_session.Load(second));
+    ASSERT_FALSE(m_view.messages.empty());
+    EXPECT_EQ(m_view.messages.back(), ParserOwner::RefusalText(ParserOwner::Job::Load));
+    FinishJob();
+    EXPECT_FALSE(m_session.Owner().IsBusy()) << "the refused load was not remembered";
+    EXPECT_EQ(m_session.Parser().GetFileName(), first);
+
+    m_session.RebuildToolpath();
+    ASSERT_TRUE(m_session.Owner().IsBusy());
+    EXPECT_FALSE(m_session.Load(second));
     EXPECT_FALSE(m_session.Load(third));
-    FinishJob(); // ends the first and starts the remembered one
+    FinishJob(); // ends the rebuild and starts the remembered load
     EXPECT_TRUE(m_session.Owner().IsBusy());
     FinishJob();
     EXPECT_FALSE(m_session.Owner().IsBusy());

@@ -593,7 +593,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
                              },
                              [this] { return m_machineTimer.get(); }});
     m_powerButton = std::make_unique<FramePowerButton>(*this, *m_menus, *m_closing,
-                                                       FramePowerButton::Host{[this] { return IsMachineRunning(); },
+                                                       FramePowerButton::Host{[this] { return RefuseWhileBusy(); },
                                                                               [this] { StartShutdownMacro(); },
                                                                               [this] { return IsBackEndBusy(); }});
     Bind(wxEVT_CLOSE_WINDOW, &Dodizor2Frame::OnCloseWindow, this);
@@ -739,10 +739,28 @@ bool Dodizor2Frame::IsMachineRunning()
     return true;
 }
 
+bool Dodizor2Frame::RefuseWhileBusy()
+{
+    if (IsMachineRunning())
+        return true;
+    // The window stays usable while a job holds the program; what touches
+    // the program, the settings it is read with or the machine waits.
+    if (!IsProgramBusy())
+        return false;
+    m_view->ShowError(ParserOwner::RefusalText(m_session->Owner().Owner()));
+    return true;
+}
+
+bool Dodizor2Frame::IsProgramBusy()
+{
+    return m_session && m_session->Owner().IsBusy();
+}
+
 void Dodizor2Frame::OnMenuFileOpen()
 {
     LogMessage(19, "UserAction: MenuFileOpen");
-    if (IsMachineRunning())
+    // Refused before the file dialog; the session's load refuses the other ways in.
+    if (RefuseWhenBusy())
         return;
     const OperatorInputGate::Section paused(m_inputGate);
     const std::string path = m_chooseProgramFile(*this, TheGuiParameters().ncFilePath);
@@ -756,12 +774,15 @@ void Dodizor2Frame::LoadNcFile(const std::string& path, const std::string& sourc
 {
     if (!m_session || path.empty() || IsMachineRunning())
         return;
+    // A load refused (another one runs) leaves the watched file and the
+    // listener with the program that is loading.
+    if (!m_session->Load(path) && m_session->Owner().PendingLoad() != path)
+        return;
     m_handler->EnableControls(GUI_Handler::KeyRewind, false);
     std::error_code ec;
     if (m_loadListener && std::filesystem::is_regular_file(path, ec))
         m_loadListener(path);
     m_fileWatch->WatchLoadedFile(path, source);
-    m_session->Load(path);
 }
 
 void Dodizor2Frame::StartFileWatcher()
@@ -2066,7 +2087,7 @@ void Dodizor2Frame::PressStart()
 void Dodizor2Frame::BindEditCommands()
 {
     FrameEditCommands::Host host;
-    host.refuseWhileBusy = [this] { return IsMachineRunning(); };
+    host.refuseWhileBusy = [this] { return RefuseWhileBusy(); };
     host.programFile = [this] { return m_session->Parser().GetFileName(); };
     host.load = [this](const std::string& path) { LoadNcFile(path); };
     host.rebuildToolPath = [this] { m_session->RebuildToolpath(); };

@@ -145,9 +145,11 @@ public:
     FrameCameraDisplay* CameraDisplay() { return m_cameraDisplay.get(); }
     // Told the path of every program the window loads.
     void SetLoadListener(std::function<void(const std::string&)> listener) { m_loadListener = std::move(listener); }
-    // Shows "Machine running" when the machine is busy; true then.
-    bool RefuseWhenBusy() override { return IsMachineRunning(); }
+    // Shows "Machine running" when the machine is busy, or says why while a
+    // load, rebuild or run-from scan holds the program; true then.
+    bool RefuseWhenBusy() override { return RefuseWhileBusy(); }
     bool IsMachineBusy() override;
+    bool IsProgramBusy() override;
     // The main timer's tick: finishes worker jobs, follows the run, refreshes
     // the read-outs and the trail.
     void OnTimer1();
@@ -208,8 +210,8 @@ public:
     void EnableJogging();
     // -1 demo, 0 ready (also without a machine), above 0 a fault or the door.
     int MachineStatus() const;
-    // Shows "Machine running" and returns true while the machine is busy.
-    bool RefuseWhileBusy() override { return IsMachineRunning(); }
+    // The same as RefuseWhenBusy, for closing the window.
+    bool RefuseWhileBusy() override;
     // Closing: null before AttachSimulation (then a close destroys at once).
     CloseSequence* Closing() { return m_closing.get(); }
     // The hot-key table, its actions on this window (after AttachSimulation).

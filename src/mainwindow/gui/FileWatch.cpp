@@ -152,7 +152,8 @@ void FileWatch::ScanHotFolder()
 
 void FileWatch::LoadPendingFile()
 {
-    if (!m_pending)
+    // A load that runs would refuse it: the file waits for the next tick.
+    if (!m_pending || m_host.IsProgramBusy())
         return;
     const std::string path = *m_pending;
     m_pending.reset();

@@ -38,6 +38,11 @@ bool FrameProgramView::ShowJobProgress(const std::string& title, int position, i
         m_progress = new ProgressDialog(&m_frame, m_clock);
         m_progress->SetMessage(wxString::FromUTF8(title));
         m_progress->SetRange(total);
+        // The window stays usable: its menus open during a long load, and
+        // whatever must wait for the job refuses itself. Disabling and
+        // enabling the whole window would also restyle every control of it,
+        // a long stop of the GUI thread.
+        m_progress->LeaveParentEnabled();
         m_progress->Show();
     }
     // The tick keeps the GUI running; the dialog must not handle events itself.

@@ -14,10 +14,13 @@ class MenuHost {
 public:
     virtual ~MenuHost() = default;
     virtual wxWindow& Window() = 0;
-    // Shows "Machine running" when the machine is busy; true then.
+    // Shows "Machine running" when the machine is busy, or says why while a
+    // job (a load, say) holds the program; true then.
     virtual bool RefuseWhenBusy() = 0;
-    // The same without the message.
+    // The machine runs (no message).
     virtual bool IsMachineBusy() = 0;
+    // A load, rebuild or run-from scan holds the program (no message).
+    virtual bool IsProgramBusy() = 0;
     virtual OperatorInputGate& Inputs() = 0;
     // Loads a program as File > Open does; source names the drawing it was made from.
     virtual void LoadProgram(const std::string& path, const std::string& source) = 0;

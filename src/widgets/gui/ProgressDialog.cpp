@@ -36,7 +36,7 @@ ProgressDialog::ProgressDialog(wxWindow* parent, Clock& clock, wxWindowID id, co
 
 ProgressDialog::~ProgressDialog()
 {
-    if (m_parent)
+    if (m_parent && m_disablesParent)
         m_parent->Enable();
 }
 
@@ -53,7 +53,7 @@ void ProgressDialog::SetRange(int64_t maximum)
 
 bool ProgressDialog::Show(bool show)
 {
-    if (show && m_parent)
+    if (show && m_parent && m_disablesParent)
         m_parent->Disable();
     return wxDialog::Show(show);
 }

@@ -12,8 +12,9 @@ class wxGauge;
 class wxStaticText;
 
 // The small window of a long operation: message, gauge, remaining time and
-// Abort. While it is shown its parent is disabled; it enables the parent
-// again when it goes, however the operation ended.
+// Abort. While it is shown its parent is disabled (unless LeaveParentEnabled
+// was called); it enables the parent again when it goes, however the
+// operation ended.
 class ProgressDialog : public wxDialog {
 public:
     ProgressDialog(wxWindow* parent, Clock& clock, wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
@@ -24,6 +25,9 @@ public:
     void SetRange(int64_t maximum);
     // Disables the parent, then shows the window modelessly.
     bool Show(bool show = true) override;
+    // Before Show: the parent stays usable beside the window (its own
+    // actions refuse what must wait for the operation).
+    void LeaveParentEnabled() { m_disablesParent = false; }
 
     // GUI thread: gauge and estimate, then pending events are handled (not
     // re-entered from inside that). False once Abort was pressed.
@@ -44,4 +48,5 @@ private:
     ProgressEstimate m_estimate;
     std::atomic<bool> m_aborted{false};
     bool m_yielding = false;
+    bool m_disablesParent = true;
 };
