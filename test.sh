@@ -106,16 +106,6 @@ run_ctest() {  # build dir, ctest arguments...
   return 1
 }
 
-# CTest lists each test program's cases on its first run, one program after
-# the other; a sanitizer build's program takes about a second to start, so the
-# listing runs here first on every core. What fails here CTest lists again and
-# reports.
-discover_tests() {  # build dir
-  find "$1" -name '*_include.cmake' -print0 |
-    xargs -0 -r -P "$(nproc)" -I{} cmake -DINCLUDE_FILE={} -P "$root/scripts/discover-tests.cmake" \
-      > /dev/null 2>&1 || true
-}
-
 # The GUI cases of a sanitizer build, one process per test program
 # (scripts/run-batched.py): such a program takes seconds to start.
 run_batched() {  # build dir, run-batched arguments...
@@ -175,7 +165,6 @@ if [ "${QUICK:-}" != 1 ]; then
   stage "AddressSanitizer + UBSan build"
   BUILD_DIR=build-asan budgeted ./scripts/build.sh -DDZ_SANITIZE=ON "${sanitizer_options[@]}" || status=1
   stage "AddressSanitizer + UBSan tests: all but GUI and net"
-  discover_tests build-asan
   run_ctest build-asan -LE 'net|gui' "$@" || status=1
   stage "AddressSanitizer + UBSan tests: GUI but net"
   run_batched build-asan -L gui -LE net "$@" || status=1
@@ -192,7 +181,6 @@ if [ "${QUICK:-}" != 1 ]; then
   stage "ThreadSanitizer build"
   BUILD_DIR=build-tsan budgeted ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=ON "${sanitizer_options[@]}" || status=1
   stage "ThreadSanitizer tests: all but GUI and net"
-  discover_tests build-tsan
   run_ctest build-tsan -LE 'net|gui' "$@" || status=1
   # toolpath_gui_test's cases in one process hold more locks inside Mesa's JIT
   # than TSan's deadlock detector can track: they run one process each.

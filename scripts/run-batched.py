@@ -64,14 +64,14 @@ def group(tests):
 
 def shares(programs, workers):
     """Splits each program's cases into shares of at most about 1/(2 workers)
-    of all cases (never fewer than MIN_SHARE cases), so that the longest share
-    is short next to the whole run; each share starts its program once."""
+    of all cases (but not below MIN_SHARE cases), so that the longest share is
+    short next to the whole run; each share starts its program once."""
     total = sum(len(p["cases"]) for p in programs.values())
     limit = max(MIN_SHARE, -(-total // (2 * workers)))
     out = []
     for key, p in programs.items():
         cases = p["cases"]
-        count = -(-len(cases) // limit)
+        count = max(1, min(-(-len(cases) // limit), len(cases) // MIN_SHARE))
         for i in range(count):
             part = cases[i::count]
             out.append((key, {**p, "cases": part, "timeout": p["timeout"] * len(part) / len(cases)},
