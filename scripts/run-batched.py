@@ -63,11 +63,13 @@ def group(tests):
 
 
 def shares(programs, workers):
-    """Splits each program's cases into shares of at most about 1/(2 workers)
+    """Splits each program's cases into shares of at most about 1/(4 workers)
     of all cases (but not below MIN_SHARE cases), so that the longest share is
-    short next to the whole run; each share starts its program once."""
+    short next to the whole run; each share starts its program once. Cases
+    differ in length from program to program by ten times and more, hence
+    the small shares."""
     total = sum(len(p["cases"]) for p in programs.values())
-    limit = max(MIN_SHARE, -(-total // (2 * workers)))
+    limit = max(MIN_SHARE, -(-total // (4 * workers)))
     out = []
     for key, p in programs.items():
         cases = p["cases"]
