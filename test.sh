@@ -5,9 +5,9 @@
 # run. GUI tests run side by side, each on a virtual display of its own
 # (scripts/with-displays.py), with Mesa's software renderer.
 #   plain: every test.
-#   ASan+UBSan: all but net, the GUI cases one process per test program (a
-#     long one split into several); the main window's cases on the module
-#     emulator (net), the only net program these builds make.
+#   ASan+UBSan: all but net, the GUI cases one process per test program; the
+#     main window's cases on the module emulator (net), the only net program
+#     these builds make.
 #   TSan: the same, but the remote-support session's GUI cases.
 set -euo pipefail
 cd "$(dirname "$0")"

@@ -10,10 +10,7 @@ failure from one that depends on the machine's load; the first fails the run,
 the second too with DZ_RERUN_FAILS=1. A program that fails outside any case (a leak or
 sanitizer report at exit) runs each of its cases alone, to name the case.
 Programs run side by side, one on each display that scripts/with-displays.py
-started (DZ_DISPLAYS). A program with many cases runs as several processes,
-each with a share of its cases, so that it does not finish long after the
-others: the run takes about the sum of all programs' times over the number of
-displays instead of the longest program's time.
+started (DZ_DISPLAYS).
 
 usage: run-batched.py <build dir> [--alone PROGRAM]... [ctest selection arguments...]
 """
@@ -62,32 +59,6 @@ def group(tests):
     return programs
 
 
-def shares(programs, workers):
-    """Splits each program's cases into shares of at most about 1/(4 workers)
-    of all cases (but not below MIN_SHARE cases), so that the longest share is
-    short next to the whole run; each share starts its program once. Cases
-    differ in length from program to program by ten times and more, hence
-    the small shares."""
-    total = sum(len(p["cases"]) for p in programs.values())
-    limit = max(MIN_SHARE, -(-total // (4 * workers)))
-    out = []
-    for key, p in programs.items():
-        cases = p["cases"]
-        count = max(1, min(-(-len(cases) // limit), len(cases) // MIN_SHARE))
-        for i in range(count):
-            part = cases[i::count]
-            out.append((key, {**p, "cases": part, "timeout": p["timeout"] * len(part) / len(cases)},
-                        f" (share {i + 1} of {count})" if count > 1 else ""))
-    # Longest first, so that no long share starts last.
-    out.sort(key=lambda s: -len(s[1]["cases"]))
-    return out
-
-
-# A share's program start costs seconds under the sanitizers: not worth it for
-# a handful of cases.
-MIN_SHARE = 8
-
-
 def run(exe, cwd, env, cases, timeout):
     started = time.monotonic()
     try:
@@ -103,12 +74,12 @@ def run(exe, cwd, env, cases, timeout):
     return code, failed, output, time.monotonic() - started
 
 
-def run_program(exe, cwd, p, display, alone, share=""):
+def run_program(exe, cwd, p, display, alone):
     """Runs one program's cases on one display; returns (log text, cases that
     failed and passed when run again, cases that failed again)."""
     env = {**p["env"], "DISPLAY": display} if display else p["env"]
     cases = p["cases"]
-    name = os.path.basename(exe) + share
+    name = os.path.basename(exe)
     log = []
     if alone:
         # Declared up front: this program's cases cannot share one process here.
@@ -152,25 +123,23 @@ def main():
     total = sum(len(p["cases"]) for p in programs.values())
     # One worker per display (scripts/with-displays.py), each program on one.
     displays = [d for d in os.environ.get("DZ_DISPLAYS", "").split(",") if d] or [os.environ.get("DISPLAY", "")]
-    # Cases that must run one process each are not split further.
-    order = [(key, p, "") for key, p in programs.items() if os.path.basename(key[0]) in known.alone]
-    order += shares({k: p for k, p in programs.items() if os.path.basename(k[0]) not in known.alone},
-                    len(displays))
-    print(f"{total} cases in {len(programs)} test programs, {len(order)} processes, on {len(displays)} displays",
+    print(f"{total} cases in {len(programs)} test programs, one process each, on {len(displays)} displays",
           flush=True)
     free = queue.Queue()
     for d in displays:
         free.put(d)
 
     def job(item):
-        (exe, cwd), p, share = item
+        (exe, cwd), p = item
         display = free.get()
         try:
-            return run_program(exe, cwd, p, display, os.path.basename(exe) in known.alone, share)
+            return run_program(exe, cwd, p, display, os.path.basename(exe) in known.alone)
         finally:
             free.put(display)
 
     flaky, broken = [], []
+    # Longest first, so that no long program starts last.
+    order = sorted(programs.items(), key=lambda kv: -len(kv[1]["cases"]))
     with concurrent.futures.ThreadPoolExecutor(max_workers=len(displays)) as pool:
         for log, f, b in pool.map(job, order):
             print(log, flush=True)
