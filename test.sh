@@ -6,7 +6,8 @@
 # (scripts/with-displays.py), with Mesa's software renderer.
 #   plain: every test.
 #   ASan+UBSan: all but net, the GUI cases one process per test program; the
-#     main window's cases on the module emulator (net).
+#     main window's cases on the module emulator (net), the only net program
+#     these builds make.
 #   TSan: the same, but the remote-support session's GUI cases.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -46,7 +47,7 @@ fi
 
 echo "== $(nproc) cores; disk: $(df -h . | tail -1)"
 stage "plain build"
-BUILD_DIR=build ./scripts/build.sh -DDZ_WERROR=$werror
+BUILD_DIR=build ./scripts/build.sh -DDZ_WERROR=$werror -DDZ_NET_TESTS=ALL
 
 export LIBGL_ALWAYS_SOFTWARE=1
 # Several GUI cases draw at once: Mesa's renderer need not take every core each.
@@ -158,12 +159,18 @@ if [ "${QUICK:-}" != 1 ]; then
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_thread_leaks=1:suppressions=$root/scripts/tsan.supp:print_suppressions=0"
   frame_on_emulator='^MainFrameNet\.'
+  # Of the net-labelled programs the sanitizer builds make only the one they
+  # run: the main window on the module emulator.
+  sanitizer_options=(-DDZ_BENCH=OFF -DDZ_WERROR=$werror -DDZ_NET_TESTS=mainwindow_net_gui_test)
 
-  stage "AddressSanitizer + UBSan build and tests (all but net, the main window on the emulator)"
-  BUILD_DIR=build-asan budgeted ./scripts/build.sh -DDZ_SANITIZE=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror || status=1
+  stage "AddressSanitizer + UBSan build"
+  BUILD_DIR=build-asan budgeted ./scripts/build.sh -DDZ_SANITIZE=ON "${sanitizer_options[@]}" || status=1
+  stage "AddressSanitizer + UBSan tests: all but GUI and net"
   run_ctest build-asan -LE 'net|gui' "$@" || status=1
+  stage "AddressSanitizer + UBSan tests: GUI but net"
   run_batched build-asan -L gui -LE net "$@" || status=1
   # The main window starting, connecting and closing on the module emulator.
+  stage "AddressSanitizer + UBSan tests: the main window on the emulator"
   run_ctest build-asan -L net -R "$frame_on_emulator" "$@" || status=1
   drop_objects build-asan
 
@@ -172,12 +179,15 @@ if [ "${QUICK:-}" != 1 ]; then
   # The remote-support session captures and sends the whole window every
   # second, which under TSan outlasts its tests' waits (the menu's, the
   # dialog's and the relay's cases).
-  stage "ThreadSanitizer build and tests (all but net, the main window on the emulator)"
-  BUILD_DIR=build-tsan budgeted ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=ON -DDZ_BENCH=OFF -DDZ_WERROR=$werror || status=1
+  stage "ThreadSanitizer build"
+  BUILD_DIR=build-tsan budgeted ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=ON "${sanitizer_options[@]}" || status=1
+  stage "ThreadSanitizer tests: all but GUI and net"
   run_ctest build-tsan -LE 'net|gui' "$@" || status=1
   # toolpath_gui_test's cases in one process hold more locks inside Mesa's JIT
   # than TSan's deadlock detector can track: they run one process each.
+  stage "ThreadSanitizer tests: GUI but net"
   run_batched build-tsan --alone toolpath_gui_test -L gui -LE net -E '^RemoteSupport(Menu|Dialog|Relay)Test\.' "$@" || status=1
+  stage "ThreadSanitizer tests: the main window on the emulator"
   run_ctest build-tsan -L net -R "$frame_on_emulator" "$@" || status=1
   drop_objects build-tsan
 fi

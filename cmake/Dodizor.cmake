@@ -39,11 +39,30 @@ function(dz_gui_library AREA)
   target_link_libraries(${AREA}_gui PUBLIC ${L_DEPS} ${wxWidgets_LIBRARIES} OpenGL::GL Threads::Threads)
 endfunction()
 
+# The sanitizer runs leave out most net-labelled programs (they need root and
+# the module emulator); building them there would only cost time. DZ_NET_TESTS
+# names the ones to build and register: ALL, or a list of program names. The
+# others stay defined, outside the default build and unknown to CTest.
+set(DZ_NET_TESTS ALL CACHE STRING "The net-labelled test programs to build: ALL, or a list of names")
+
+# Adds the test program NAME; sets OUT to whether it is to be registered.
+function(_dz_add_test_executable NAME LABELS OUT)
+  if(NOT DZ_NET_TESTS STREQUAL "ALL" AND "net" IN_LIST LABELS AND NOT NAME IN_LIST DZ_NET_TESTS)
+    add_executable(${NAME} EXCLUDE_FROM_ALL ${ARGN})
+    set(${OUT} OFF PARENT_SCOPE)
+  else()
+    add_executable(${NAME} ${ARGN})
+    set(${OUT} ON PARENT_SCOPE)
+  endif()
+endfunction()
+
 function(dz_test NAME)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${NAME} ${T_SOURCES})
+  _dz_add_test_executable(${NAME} "${T_LABELS}" _wanted ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
-  _dz_register_gtest(${NAME} "${T_LABELS}")
+  if(_wanted)
+    _dz_register_gtest(${NAME} "${T_LABELS}")
+  endif()
 endfunction()
 
 # dz_gui_test(<name> LABELS label... SOURCES file... [LIBS lib...])
@@ -55,8 +74,11 @@ function(dz_gui_test NAME)
   if(NOT DZ_GUI)
     return()
   endif()
-  add_executable(${NAME} ${T_SOURCES})
+  _dz_add_test_executable(${NAME} "${T_LABELS}" _wanted ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${T_LIBS} dz_gui_test_support GTest::gmock GTest::gtest Threads::Threads)
+  if(NOT _wanted)
+    return()
+  endif()
   set(_labels ${T_LABELS})
   list(APPEND _labels gui)
   list(REMOVE_DUPLICATES _labels)
