@@ -4,6 +4,7 @@
 #include "app/gui/TerminationWatch.h"
 #include "foundation/FakeClock.h"
 #include "mainwindow/CloseSequence.h"
+#include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "parameters/GuiParameters.h"
@@ -81,30 +82,21 @@ protected:
         m_frame->GetEventHandler()->ProcessEvent(pick);
     }
     // Main-timer ticks until the window is gone or limit micros of machine
-    // time have passed. The time moves on only while a thread waits on the
-    // clock or the machine is idle: the shutdown macro's worker gets all the
-    // real time it needs, however slow the host, so the close never reaches
-    // its patience limit only because the test outran the worker.
+    // time have passed; the shutdown macro's worker gets all the real time it
+    // needs, so the close never reaches its patience limit only because the
+    // test outran the worker.
     void TickUntilClosed(int64_t limit)
     {
-        constexpr int64_t tickMicros = 250000;
-        const int64_t end = m_clock.NowMicros() + limit;
-        // Ends a broken run only.
-        const auto broken = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        while (m_frame && m_clock.NowMicros() < end && std::chrono::steady_clock::now() < broken) {
-            m_frame->OnTimer1();
-            FlushGui();
-            if (!m_frame)
-                break;
-            const int64_t now = m_clock.NowMicros();
-            const int64_t waiter = m_clock.EarliestDeadline();
-            if (waiter != INT64_MAX) {
-                if (waiter > now)
-                    m_clock.AdvanceMicros(std::min(waiter - now, tickMicros));
-            } else if (!m_frame->IsMachineBusy()) {
-                m_clock.AdvanceMicros(tickMicros);
-            }
-        }
+        FrameTestDriver::TickUntilOr(
+            m_clock, limit, 250000,
+            [&] {
+                if (m_frame == nullptr)
+                    return true;
+                m_frame->OnTimer1();
+                FlushGui();
+                return m_frame == nullptr;
+            },
+            [&] { return m_frame != nullptr && m_frame->IsMachineBusy(); });
     }
     // Runs the toolkit until done() or the generous deadline.
     template <class Done> static bool Until(Done done)

@@ -6,7 +6,9 @@
 #include <wx/tglbtn.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <functional>
@@ -66,6 +68,32 @@ inline void RunUntilOr(FakeClock& clock, int64_t limit, const std::function<bool
             clock.AdvanceMicros(10000);
         return false;
     });
+}
+
+// Calls tick() (one main-timer tick; true once its goal is reached) until it
+// returns true or limit micros of machine time have passed. Between ticks the
+// time moves by at most step, and only while a thread waits on the clock or
+// the machine is idle: a busy worker gets all the real time it needs, however
+// slow the host. False when the goal was not reached.
+inline bool TickUntilOr(FakeClock& clock, int64_t limit, int64_t step, const std::function<bool()>& tick,
+                        const std::function<bool()>& machineBusy)
+{
+    const int64_t end = clock.NowMicros() + limit;
+    // Ends a broken run only.
+    const auto broken = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (clock.NowMicros() < end && std::chrono::steady_clock::now() < broken) {
+        if (tick())
+            return true;
+        const int64_t now = clock.NowMicros();
+        const int64_t waiter = clock.EarliestDeadline();
+        if (waiter != INT64_MAX) {
+            if (waiter > now)
+                clock.AdvanceMicros(std::min(waiter - now, step));
+        } else if (!machineBusy()) {
+            clock.AdvanceMicros(step);
+        }
+    }
+    return false;
 }
 
 // The action runs on this thread while another one moves the clock, for an

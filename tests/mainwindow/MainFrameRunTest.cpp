@@ -73,9 +73,7 @@
 #include <wx/tglbtn.h>
 #include <wx/timer.h>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -213,27 +211,15 @@ protected:
             event.Skip();
         });
         m_frame->Close();
-        // 20 s of machine time, which moves on only while a thread waits on the
-        // clock or the machine is idle: the shutdown macro's worker gets all the
-        // real time it needs, however slow the host.
-        constexpr int64_t tickMicros = 50000;
-        const int64_t end = m_clock.NowMicros() + 20000000;
-        // Ends a broken run only.
-        const auto broken = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        while (!*gone && m_clock.NowMicros() < end && std::chrono::steady_clock::now() < broken) {
-            m_frame->OnTimer1();
-            FlushGui();
-            if (*gone)
-                break;
-            const int64_t now = m_clock.NowMicros();
-            const int64_t waiter = m_clock.EarliestDeadline();
-            if (waiter != INT64_MAX) {
-                if (waiter > now)
-                    m_clock.AdvanceMicros(std::min(waiter - now, tickMicros));
-            } else if (!m_frame->IsMachineBusy()) {
-                m_clock.AdvanceMicros(tickMicros);
-            }
-        }
+        // 20 s of machine time for the shutdown macro, the wait and the saves.
+        FrameTestDriver::TickUntilOr(
+            m_clock, 20000000, 50000,
+            [&] {
+                m_frame->OnTimer1();
+                FlushGui();
+                return *gone;
+            },
+            [&] { return m_frame->IsMachineBusy(); });
         if (*gone)
             m_frame = nullptr;
         return *gone;
