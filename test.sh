@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test through CTest; then
 # builds again with AddressSanitizer+UBSan and with ThreadSanitizer and runs
-# the tests there (QUICK=1 skips those two runs). Arguments go to every CTest
-# run. GUI tests run side by side, each on a virtual display of its own
+# the tests there (QUICK=1 skips those two runs). The later builds run in the
+# background, at a lower priority, while the tests of the build before them
+# run. Arguments go to every CTest run. GUI tests run side by side, each on a virtual display of its own
 # (scripts/with-displays.py), with Mesa's software renderer.
 #   plain: every test.
 #   ASan+UBSan: all but net, the GUI cases one process per test program; the
@@ -139,17 +140,69 @@ drop_objects() {  # build dir
 }
 
 status=0
+# The builds after the plain one run in the background, one after another and
+# at a lower priority, while the tests of the build before them run: a test
+# stage leaves cores idle (waits on displays, on the emulator, the longest
+# programs' tails), and the builds fill them. Each build's log is printed when
+# its tests begin.
+lane_logs="$root/build-logs"
+rm -rf "$lane_logs"
+mkdir -p "$lane_logs"
+frame_on_emulator='^MainFrameNet\.'
+# Of the net-labelled programs the sanitizer builds make only the one they
+# run: the main window on the module emulator.
+sanitizer_options=(-DDZ_BENCH=OFF -DDZ_WERROR=$werror -DDZ_NET_TESTS=mainwindow_net_gui_test)
+lane_step() {  # name, command...
+  local name=$1
+  shift
+  local began=$SECONDS rc=0
+  budgeted "$@" > "$lane_logs/$name.log" 2>&1 || rc=$?
+  echo "$rc $began $SECONDS ${out_of_time:+cut}" > "$lane_logs/$name.done"
+}
+(
+  renice -n 10 -p "$BASHPID" > /dev/null || true
+  # The fuzz targets build whenever clang is there, so they cannot rot; FUZZ=1
+  # also runs each for 60 s.
+  if command -v clang++ > /dev/null; then
+    lane_step fuzz env FUZZ_SECONDS="$([ "${FUZZ:-}" = 1 ] && echo 60 || true)" ./fuzz/build.sh
+  else
+    echo "clang++ not found: fuzz targets not built" > "$lane_logs/fuzz.log"
+    echo "0 $SECONDS $SECONDS" > "$lane_logs/fuzz.done"
+  fi
+  if [ "${QUICK:-}" != 1 ]; then
+    lane_step asan env BUILD_DIR=build-asan ./scripts/build.sh -DDZ_SANITIZE=ON "${sanitizer_options[@]}"
+    lane_step tsan env BUILD_DIR=build-tsan ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=ON "${sanitizer_options[@]}"
+  fi
+) &
+lane_pid=$!
+trap 'kill -- -$lane_pid 2> /dev/null || kill $lane_pid 2> /dev/null || true' EXIT
+# Waits for a build of the background lane, prints its log and returns its
+# exit code; a build that the budget cut short ends the run's stages.
+await_build() {  # name, heading
+  stage "$2"
+  local done_file="$lane_logs/$1.done"
+  while [ ! -f "$done_file" ] && kill -0 "$lane_pid" 2> /dev/null; do
+    sleep 2
+  done
+  cat "$lane_logs/$1.log" 2> /dev/null || true
+  if [ ! -f "$done_file" ]; then
+    echo "the build lane ended before building $1"
+    return 1
+  fi
+  local rc began ended cut
+  read -r rc began ended cut < "$done_file"
+  timeline+=$'\n'"  $((began / 60)) min $((began % 60)) s to $((ended / 60)) min $((ended % 60)) s: $2 (in the background)"
+  if [ -n "$cut" ]; then
+    out_of_time=${out_of_time:-"$2"}
+  fi
+  return "$rc"
+}
+
 stage "tests (plain build)"
 run_ctest build "$@" || status=1
 drop_objects build
 
-stage "fuzz targets"
-# The fuzz targets build whenever clang is there, so they cannot rot; FUZZ=1 also runs each for 60 s.
-if command -v clang++ >/dev/null; then
-  FUZZ_SECONDS=$([ "${FUZZ:-}" = 1 ] && echo 60 || true) budgeted ./fuzz/build.sh || status=1
-else
-  echo "clang++ not found: fuzz targets not built"
-fi
+await_build fuzz "fuzz targets" || status=1
 
 if [ "${QUICK:-}" != 1 ]; then
   # Leaks that lie wholly inside the GUI toolkit's libraries are not ours. The
@@ -158,13 +211,8 @@ if [ "${QUICK:-}" != 1 ]; then
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_thread_leaks=1:suppressions=$root/scripts/tsan.supp:print_suppressions=0"
-  frame_on_emulator='^MainFrameNet\.'
-  # Of the net-labelled programs the sanitizer builds make only the one they
-  # run: the main window on the module emulator.
-  sanitizer_options=(-DDZ_BENCH=OFF -DDZ_WERROR=$werror -DDZ_NET_TESTS=mainwindow_net_gui_test)
 
-  stage "AddressSanitizer + UBSan build"
-  BUILD_DIR=build-asan budgeted ./scripts/build.sh -DDZ_SANITIZE=ON "${sanitizer_options[@]}" || status=1
+  await_build asan "AddressSanitizer + UBSan build" || status=1
   stage "AddressSanitizer + UBSan tests: all but GUI and net"
   run_ctest build-asan -LE 'net|gui' "$@" || status=1
   stage "AddressSanitizer + UBSan tests: GUI but net"
@@ -179,8 +227,7 @@ if [ "${QUICK:-}" != 1 ]; then
   # The remote-support session captures and sends the whole window every
   # second, which under TSan outlasts its tests' waits (the menu's, the
   # dialog's and the relay's cases).
-  stage "ThreadSanitizer build"
-  BUILD_DIR=build-tsan budgeted ./scripts/build.sh -DDZ_TSAN=ON -DDZ_GUI=ON "${sanitizer_options[@]}" || status=1
+  await_build tsan "ThreadSanitizer build" || status=1
   stage "ThreadSanitizer tests: all but GUI and net"
   run_ctest build-tsan -LE 'net|gui' "$@" || status=1
   # toolpath_gui_test's cases in one process hold more locks inside Mesa's JIT

@@ -77,12 +77,12 @@ public:
     {
         Drop();
         pollfd p{m_listen, POLLIN, 0};
-        if (::poll(&p, 1, 10000) != 1)
+        if (::poll(&p, 1, 60000) != 1)
             return false;
         m_fd = ::accept(m_listen, nullptr, nullptr);
         if (m_fd < 0)
             return false;
-        timeval limit{10, 0};
+        timeval limit{60, 0};
         ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
         ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
         m_ssl = SSL_new(m_ctx);

@@ -10,6 +10,7 @@
 #include "support/relay/RecordingInjector.h"
 #include "support/relay/RelaySimulator.h"
 
+#include <future>
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -103,7 +104,7 @@ protected:
     // The server answers on the controller's worker; its result comes back as a queued call.
     static bool AwaitState(RemoteSupportDialog& dialog, State state)
     {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (dialog.Controller().GetState() != state && std::chrono::steady_clock::now() < limit) {
             wxTheApp->ProcessPendingEvents();
             std::this_thread::yield();
@@ -269,9 +270,12 @@ protected:
             return std::make_unique<RelayStream>(endpoint, m_clock, std::move(injector), &files);
         });
         EXPECT_FALSE(Find<wxButton>(*dialog, "sendfile")->IsEnabled()) << "no session, no file to send";
+        // The relay takes the connection as soon as it comes: the client's handshake must not wait for this
+        // thread to see the session running.
+        auto accepted = std::async(std::launch::async, [this] { return m_relay.Accept(); });
         Click(*dialog, "start");
         EXPECT_TRUE(AwaitState(*dialog, State::Running));
-        EXPECT_TRUE(m_relay.Accept());
+        EXPECT_TRUE(accepted.get());
         EXPECT_TRUE(m_relay.Send(P::MsgViewerReady));
         dialog->Controller().SubmitFrame(CaptureFrame{0, 0, 2, 2, std::vector<uint8_t>(12, 0x80)});
         EXPECT_EQ(ReadUntil(P::MsgWindowsBlob).header.type, P::MsgWindowsBlob);
