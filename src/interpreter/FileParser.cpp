@@ -286,15 +286,6 @@ double FileParser::ScanNumberFully(bool pointAllowed, bool signAllowed)
     return negative ? -value : value;
 }
 
-void FileParser::SkipTo(const char* p)
-{
-    // p lies on the current line at or after the current character.
-    m_column += static_cast<int>(p - m_curr);
-    m_curr = p;
-    const char c = *p;
-    m_endOfLine = c == '\0' || c == '\r' || c == '\n';
-}
-
 int32_t FileParser::ReadInt()
 {
     const double value = ScanNumber(false, false);

@@ -158,7 +158,14 @@ protected:
     // Puts the reader on the current line of the text (or at end of text).
     void TakeTextLine();
     // Moves the reader on to p, further on the current line (as NextChar would).
-    void SkipTo(const char* p);
+    void SkipTo(const char* p)
+    {
+        // p lies on the current line at or after the current character.
+        m_column += static_cast<int>(p - m_curr);
+        m_curr = p;
+        const char c = *p;
+        m_endOfLine = c == '\0' || c == '\r' || c == '\n';
+    }
 
     TextControl* m_text = nullptr;
     int m_errorLine = 0;
