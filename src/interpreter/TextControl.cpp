@@ -7,7 +7,6 @@
 #include "foundation/CallBackHook.h"
 
 #include <algorithm>
-#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -55,7 +54,6 @@ int64_t CountLines(const char* data, int64_t size)
 
 // The first CR or LF in [p, end), or end. Eight bytes at a time: a line is
 // short, and one scan for both ends of a line beats a call per character.
-static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
 char* FindLineBreak(char* p, char* end)
 {
     constexpr uint64_t Ones = 0x0101010101010101u;
@@ -63,13 +61,12 @@ char* FindLineBreak(char* p, char* end)
     for (; end - p >= 8; p += 8) {
         uint64_t word;
         std::memcpy(&word, p, sizeof word);
-        // A byte's high bit is set where the byte is zero, and perhaps above
-        // such a byte: the lowest one set is always a CR or LF.
-        const uint64_t lf = word ^ (Ones * '\n');
-        const uint64_t cr = word ^ (Ones * '\r');
-        const uint64_t found = (((lf - Ones) & ~lf) | ((cr - Ones) & ~cr)) & HighBits;
-        if (found != 0)
-            return p + std::countr_zero(found) / 8;
+        // Non-zero when a byte is below 0x0E: a CR, an LF, or another control such as a tab.
+        if (((word - Ones * 0x0E) & ~word & HighBits) == 0)
+            continue;
+        for (int i = 0; i < 8; ++i)
+            if (p[i] == '\r' || p[i] == '\n')
+                return p + i;
     }
     for (; p < end; ++p)
         if (*p == '\r' || *p == '\n')
