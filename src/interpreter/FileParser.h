@@ -131,10 +131,6 @@ public:
     void LeaveNesting() { --m_nesting; }
 
     [[noreturn]] void ThrowNoWordLetter(char c);
-    // The whole rule, for what the inline ways above leave: signs without
-    // digits, long numbers, errors.
-    void SkipBlanksAndCommentsFully();
-    double ScanNumberFully(bool pointAllowed, bool signAllowed);
     [[noreturn]] void ThrowError(const Error_t& error);
     [[noreturn]] void ThrowError(ErrorCode code) { ThrowError(Error_t(code)); }
 
@@ -154,6 +150,12 @@ protected:
     // Exact powers of ten, up to the largest a double holds exactly.
     static constexpr double DecimalPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+    // The whole rule, for what SkipBlanksAndComments and ScanNumber do not
+    // take inline: more blanks, comments, signs without digits, long numbers
+    // and errors.
+    void SkipBlanksAndCommentsFully();
+    double ScanNumberFully(bool pointAllowed, bool signAllowed);
 
     // Puts the reader on the current line of the text (or at end of text).
     void TakeTextLine();
