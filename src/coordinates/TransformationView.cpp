@@ -7,12 +7,17 @@ namespace {
 
 // v[0..2] = m * v[0..2], summed in the order of the vector type's own
 // product; written out here because it runs for every converted point.
-inline void ApplyMatrix(const Matrix3& m, AxisVector& v)
+inline void ApplyMatrix(const Matrix3& m, double* v)
 {
     const double x = v[0], y = v[1], z = v[2];
     v[0] = m.rows[0].z * z + (m.rows[0].x * x + m.rows[0].y * y);
     v[1] = m.rows[1].z * z + (m.rows[1].x * x + m.rows[1].y * y);
     v[2] = m.rows[2].z * z + (m.rows[2].x * x + m.rows[2].y * y);
+}
+
+inline void ApplyMatrix(const Matrix3& m, AxisVector& v)
+{
+    ApplyMatrix(m, &v[0]);
 }
 
 } // namespace
@@ -25,6 +30,18 @@ AxisVector TransformationView::WorkToMachine(const AxisVector& work) const
         m[2] += TheSurfaceMapping().GetValue(m[0], m[1]);
     m += m_combinedOffset;
     return m;
+}
+
+void TransformationView::WorkToMachineXyz(const AxisVector& work, double xyz[3]) const
+{
+    // The steps of WorkToMachine for these axes alone, in its order.
+    for (int i = 0; i < 3; ++i)
+        xyz[i] = work[i];
+    ApplyMatrix(m_forward, xyz);
+    if (m_surfaceMapped)
+        xyz[2] += TheSurfaceMapping().GetValue(xyz[0], xyz[1]);
+    for (int i = 0; i < 3; ++i)
+        xyz[i] += m_combinedOffset[i];
 }
 
 AxisVector TransformationView::MachineToWork(const AxisVector& machine) const

@@ -10,6 +10,8 @@
 class TransformationView {
 public:
     AxisVector WorkToMachine(const AxisVector& work) const;
+    // X, Y and Z of WorkToMachine(work), for what needs no other axis.
+    void WorkToMachineXyz(const AxisVector& work, double xyz[3]) const;
     AxisVector MachineToWork(const AxisVector& machine) const;
     // A direction angle (degrees) in the work XY plane to the machine XY plane.
     double TransformAngle(double degrees) const;

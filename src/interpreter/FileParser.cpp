@@ -163,7 +163,7 @@ void FileParser::SkipBlanks()
     m_tokenStart = m_column;
 }
 
-void FileParser::SkipBlanksAndComments()
+void FileParser::SkipBlanksAndCommentsFully()
 {
     for (;;) {
         if (!m_endOfLine && IsBlankOrControl(*m_curr)) {
@@ -222,7 +222,7 @@ void FileParser::ThrowNoWordLetter(char c)
     ThrowError(ErrorCode::UnexpectedCharacter);
 }
 
-double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
+double FileParser::ScanNumberFully(bool pointAllowed, bool signAllowed)
 {
     bool negative = false;
     if (CurrChar() == '-') {
@@ -276,25 +276,14 @@ double FileParser::ScanNumber(bool pointAllowed, bool signAllowed)
     }
     // A mantissa below 2^53 over a power of ten up to 10^22 are both exact,
     // so their quotient is the nearest double, as from_chars gives it.
-    static constexpr double Pow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                       1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (kept <= 19 && mantissa <= (uint64_t{1} << 53) && fraction <= 22) {
         // A whole number needs no division (a slow one, its result awaited by the caller).
         const double value =
-            fraction == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / Pow10[fraction];
+            fraction == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / DecimalPowers[fraction];
         return negative ? -value : value;
     }
     const double value = ConvertLongNumber(begin, p, integerDigits > 0);
     return negative ? -value : value;
-}
-
-void FileParser::SkipTo(const char* p)
-{
-    // p lies on the current line at or after the current character.
-    m_column += static_cast<int>(p - m_curr);
-    m_curr = p;
-    const char c = *p;
-    m_endOfLine = c == '\0' || c == '\r' || c == '\n';
 }
 
 int32_t FileParser::ReadInt()

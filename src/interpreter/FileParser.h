@@ -57,7 +57,23 @@ public:
     std::string GetFileName() const { return m_fileName; }
 
     void SkipBlanks();
-    void SkipBlanksAndComments();
+    void SkipBlanksAndComments()
+    {
+        // Most words stand after one blank or none, without a comment: inline.
+        if (!m_endOfLine) {
+            const char* p = m_curr;
+            if (*p == ' ')
+                ++p;
+            const char c = *p;
+            if (static_cast<signed char>(c) <= ' ' || c == '(') {
+                SkipBlanksAndCommentsFully();
+                return;
+            }
+            m_column += static_cast<int>(p - m_curr);
+            m_curr = p;
+        }
+        m_tokenStart = m_column;
+    }
     bool MatchText(const char* keyword);
 
     // Read per word: the letter is taken inline, the error raised out of line.
@@ -70,7 +86,38 @@ public:
         }
         ThrowNoWordLetter(c);
     }
-    double ScanNumber(bool pointAllowed, bool signAllowed);
+    double ScanNumber(bool pointAllowed, bool signAllowed)
+    {
+        // Most numbers have a few digits and at most one point: inline. The
+        // value is the one the full way gives: up to 15 digits are an exact
+        // integer, divided once by an exact power of ten.
+        if (!m_endOfLine) {
+            const char* p = m_curr;
+            const bool negative = *p == '-';
+            if (negative || *p == '+')
+                ++p;
+            const char* const digits = p;
+            uint64_t mantissa = 0;
+            for (; *p >= '0' && *p <= '9'; ++p)
+                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            const char* const integerEnd = p;
+            const char* decimals = p;
+            if (*p == '.' && pointAllowed) {
+                decimals = ++p;
+                for (; *p >= '0' && *p <= '9'; ++p)
+                    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            }
+            const int fraction = static_cast<int>(p - decimals);
+            const int count = static_cast<int>(integerEnd - digits) + fraction;
+            if (count > 0 && count <= 15 && *p != '.' && (signAllowed || !negative)) {
+                SkipTo(p);
+                const double value = fraction == 0 ? static_cast<double>(mantissa)
+                                                   : static_cast<double>(mantissa) / DecimalPowers[fraction];
+                return negative ? -value : value;
+            }
+        }
+        return ScanNumberFully(pointAllowed, signAllowed);
+    }
     int32_t ReadInt();
     double ReadNumber() { return ScanNumber(true, true); }
     bool ReadName(std::string& out);
@@ -100,10 +147,27 @@ public:
     void GetErrorPos(int& line, int& column, int& length) const;
 
 protected:
+    // Exact powers of ten, up to the largest a double holds exactly.
+    static constexpr double DecimalPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+    // The whole rule, for what SkipBlanksAndComments and ScanNumber do not
+    // take inline: more blanks, comments, signs without digits, long numbers
+    // and errors.
+    void SkipBlanksAndCommentsFully();
+    double ScanNumberFully(bool pointAllowed, bool signAllowed);
+
     // Puts the reader on the current line of the text (or at end of text).
     void TakeTextLine();
     // Moves the reader on to p, further on the current line (as NextChar would).
-    void SkipTo(const char* p);
+    void SkipTo(const char* p)
+    {
+        // p lies on the current line at or after the current character.
+        m_column += static_cast<int>(p - m_curr);
+        m_curr = p;
+        const char c = *p;
+        m_endOfLine = c == '\0' || c == '\r' || c == '\n';
+    }
 
     TextControl* m_text = nullptr;
     int m_errorLine = 0;

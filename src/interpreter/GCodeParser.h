@@ -254,6 +254,8 @@ private:
     void HandleModalG(int g);
     void HandleWord(int letter, int index, double value);
     void HandleOtherWord(int letter, int index, double value);
+    // ReadWord, taken inline where a line is parsed (one frame per line, not per word).
+    bool ReadWordInline(int& letter, int& index, double& value);
     // ReadWord's way for a letter that may begin a statement, or one followed by '='.
     bool ReadStatementWord(int& letter, int& index, double& value);
     void PrintRangeMessage(char letter, double value, double limit, bool above);

@@ -234,7 +234,7 @@ int GCodeParser::ReadIndex(int& index, double& value)
     return false;
 }
 
-bool GCodeParser::ReadWord(int& letter, int& index, double& value)
+[[gnu::always_inline]] inline bool GCodeParser::ReadWordInline(int& letter, int& index, double& value)
 {
     index = -1;
     value = 0.0;
@@ -268,6 +268,11 @@ bool GCodeParser::ReadWord(int& letter, int& index, double& value)
         value = ReadNumber();
         return true;
     }
+}
+
+bool GCodeParser::ReadWord(int& letter, int& index, double& value)
+{
+    return ReadWordInline(letter, index, value);
 }
 
 bool GCodeParser::ReadStatementWord(int& letter, int& index, double& value)
@@ -514,7 +519,7 @@ void GCodeParser::ParseLine()
     m_rawR = 0.0;
     int letter = 0, index = -1;
     double value = 0.0;
-    while (ReadWord(letter, index, value))
+    while (ReadWordInline(letter, index, value))
         HandleWord(letter, index, value);
     // R is a radius only for arcs; the G word may follow it on the line, so scale it once the line is read.
     if (WordGiven('R')) {

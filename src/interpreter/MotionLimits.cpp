@@ -27,6 +27,17 @@ AxisVector LimitsToMachine(const MachineState& state, const AxisVector& work)
     return t != nullptr ? t->WorkToMachine(work) : work;
 }
 
+// X, Y and Z of LimitsToMachine(state, work): a move's check needs no more.
+void LimitsToMachineXyz(const MachineState& state, const AxisVector& work, double xyz[3])
+{
+    if (const Transformation* t = state.GetActiveTrans()) {
+        t->WorkToMachineXyz(work, xyz);
+        return;
+    }
+    for (int i = 0; i < 3; ++i)
+        xyz[i] = work[i];
+}
+
 // X, Y and Z of a code below the soft minimum, above the soft maximum or 0.
 int CheckXyzBox(const MachineState& state, const double* lo, const double* hi, double tol)
 {
@@ -67,13 +78,18 @@ bool WithinSoftLimits(const MachineState& state, const AxisVector& p)
 int CheckSoftLimits(const MachineState& state, bool transform, const AxisVector& from, const AxisVector& to,
                     bool checkKeepOut)
 {
-    const AxisVector target = transform ? LimitsToMachine(state, to) : to;
-    const double xyz[3] = {target[0], target[1], target[2]};
+    double xyz[3];
+    if (transform) {
+        LimitsToMachineXyz(state, to, xyz);
+    } else {
+        for (int i = 0; i < 3; ++i)
+            xyz[i] = to[i];
+    }
     if (const int code = CheckXyzBox(state, xyz, xyz, PositionTolerance()))
         return code;
     if (checkKeepOut && ReadGeneralSettings([](const GeneralSettings& g) { return g.AtcHasKeepout; })) {
         const AxisVector start = transform ? LimitsToMachine(state, from) : from;
-        if (SegmentHitsKeepOutArea(XyzVector(start[0], start[1], start[2]), XyzVector(target[0], target[1], target[2])))
+        if (SegmentHitsKeepOutArea(XyzVector(start[0], start[1], start[2]), XyzVector(xyz[0], xyz[1], xyz[2])))
             return LimitKeepOut;
     }
     return LimitInside;

@@ -74,6 +74,29 @@ char* FindLineBreak(char* p, char* end)
     return end;
 }
 
+// Room for size bytes and their NUL, which is set; null when there is no
+// memory. A large file takes whole pages of 2 MB: a page of the usual size at
+// its start or end costs a fault of its own.
+TextBuffer NewTextBuffer(int64_t size)
+{
+    constexpr std::size_t Huge = std::size_t{2} << 20;
+    const std::size_t bytes = static_cast<std::size_t>(size) + 1;
+    char* data = nullptr;
+    if (bytes >= 2 * Huge) {
+        const std::size_t rounded = (bytes + Huge - 1) & ~(Huge - 1);
+        data = static_cast<char*>(std::aligned_alloc(Huge, rounded));
+        if (data != nullptr)
+            PreferHugePages(data, rounded);
+    } else {
+        data = static_cast<char*>(std::malloc(bytes));
+        if (data != nullptr)
+            PreferHugePages(data, bytes);
+    }
+    if (data != nullptr)
+        data[size] = '\0';
+    return TextBuffer(data);
+}
+
 bool IsSeparator(char c)
 {
     return c == '/' || c == '\\';
@@ -85,9 +108,10 @@ TextControl::TextControl() = default;
 
 TextControl::TextControl(const std::string& text)
 {
-    auto buffer = std::make_unique<char[]>(text.size() + 1);
+    TextBuffer buffer = NewTextBuffer(static_cast<int64_t>(text.size()));
+    if (!buffer)
+        throw std::bad_alloc();
     std::memcpy(buffer.get(), text.data(), text.size());
-    buffer[text.size()] = '\0';
     AddBuffer(std::move(buffer), static_cast<int64_t>(text.size()), std::string());
 }
 
@@ -123,14 +147,12 @@ int TextControl::LoadFile(const std::string& path, TextFileSource& source)
         m_status = size < 0 ? StatusOpenFailed : StatusTooLarge;
         return 0;
     }
-    std::unique_ptr<char[]> buffer(new (std::nothrow) char[size + 1]);
+    TextBuffer buffer = NewTextBuffer(size);
     if (!buffer) {
         source.Close();
         m_status = StatusNoMemory;
         return 0;
     }
-    // Fresh memory for a large program: fewer faults in huge pages.
-    PreferHugePages(buffer.get(), static_cast<size_t>(size));
     // Read before the file joins the text, so a short read leaves no node
     // behind that a later lookup of the same name could find.
     bool complete = false;
@@ -145,7 +167,6 @@ int TextControl::LoadFile(const std::string& path, TextFileSource& source)
         m_status = StatusShortRead;
         return 0;
     }
-    buffer[size] = '\0';
     // Line numbers are 32-bit: a file whose lines would run past them is
     // refused. A file has at most one line per byte, so only counting when
     // that bound does not fit keeps the common load to one pass.
@@ -177,7 +198,7 @@ void TextControl::Progress(int64_t done, int64_t total)
         m_hook->CheckBreak(static_cast<int>(done * 100 / total));
 }
 
-int TextControl::AddBuffer(std::unique_ptr<char[]> buffer, int64_t size, const std::string& name)
+int TextControl::AddBuffer(TextBuffer buffer, int64_t size, const std::string& name)
 {
     auto node = std::make_unique<TextFileNode>();
     node->name = name;

@@ -68,7 +68,7 @@ public:
 
 private:
     // Appends a node holding buffer (size bytes plus a NUL) and indexes its lines.
-    int AddBuffer(std::unique_ptr<char[]> buffer, int64_t size, const std::string& name);
+    int AddBuffer(TextBuffer buffer, int64_t size, const std::string& name);
     void SplitLines(TextFileNode& node, char* data, int64_t size);
     // Reads size bytes in steps, polling the hook; false on a short read.
     bool ReadWhole(TextFileSource& source, char* buffer, int64_t size);

@@ -279,8 +279,14 @@ TEST_F(TransformationTest, WorkToMachineAndBackIsTheIdentity)
             for (int i = 0; i < 9; ++i)
                 p[i] = pos(rng);
             SCOPED_TRACE(testing::Message() << "chain " << chain << " point " << k);
-            ExpectNear(child.MachineToWork(child.WorkToMachine(p)), p, 1e-9);
+            const AxisVector machine = child.WorkToMachine(p);
+            ExpectNear(child.MachineToWork(machine), p, 1e-9);
             ExpectNear(child.WorkToMachine(child.MachineToWork(p)), p, 1e-9);
+            // The soft-limit check's X, Y and Z alone: the same to the bit.
+            double xyz[3];
+            child.WorkToMachineXyz(p, xyz);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(xyz[i], machine[i]) << "axis " << i;
         }
         if (variant >= 6)
             child.SetMapping(false);

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "GeometryFixture.h"
@@ -50,11 +51,12 @@ protected:
         GeometryFixture::TearDown();
     }
 
-    // A name of this test alone: ctest runs the cases in parallel processes.
+    // A name of this test alone: ctest runs the cases in parallel processes,
+    // and other builds on the machine may run the same case in the same folder.
     static std::string UniqueName(const std::string& stem)
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = stem + "_" + info->test_suite_name() + "_" + info->name();
+        std::string name = stem + "_" + info->test_suite_name() + "_" + info->name() + "_" + std::to_string(::getpid());
         for (char& c : name)
             if (c == '/')
                 c = '_';

@@ -11,9 +11,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,47 @@ TEST(FileParser, DecimalsReadAsTheNearestDouble)
         const double expected = text == "." || text == "-." ? 0.0 : std::strtod(text.c_str(), nullptr);
         ASSERT_EQ(value, expected) << text;
         ASSERT_EQ(std::signbit(value), std::signbit(expected)) << text;
+    }
+}
+
+// Words read the same whatever stands between them and however their numbers
+// are written: every token starts and ends where the text says, and every
+// number is the double nearest to it.
+TEST(FileParser, WordsReadTheSameWhateverSeparatesThem)
+{
+    const char* const separators[] = {"", " ", "  ", "\t", " (note) ", "(a)(b)", " \x81", "\x0B "};
+    const char* const numbers[] = {"12",   "-0.5",  "+3.",    "007.250", "1234567890.12345", "1234567890123456",
+                                   ".5",   "-.125", "0",      "-0",      "99999.99999",      "000000000000000000001.5",
+                                   "250.", "1.000", "-12345", "6.02"};
+    std::mt19937_64 random(5);
+    for (int i = 0; i < 2000; ++i) {
+        std::string line;
+        struct Word {
+            int start, end;
+            double value;
+        };
+        std::vector<Word> words;
+        const int count = 1 + static_cast<int>(random() % 5);
+        for (int w = 0; w < count; ++w) {
+            line += separators[random() % std::size(separators)];
+            const std::string number = numbers[random() % std::size(numbers)];
+            const int start = static_cast<int>(line.size());
+            line += static_cast<char>('A' + random() % 26);
+            line += number;
+            words.push_back({start, static_cast<int>(line.size()), std::strtod(number.c_str(), nullptr)});
+        }
+        PlainReader reader{line};
+        for (const Word& w : words) {
+            reader.SkipBlanksAndComments();
+            ASSERT_EQ(reader.GetTokenStart(), w.start) << line;
+            reader.ReadWordLetter();
+            const double value = reader.ReadNumber();
+            ASSERT_EQ(value, w.value) << line;
+            ASSERT_EQ(std::signbit(value), std::signbit(w.value)) << line;
+            ASSERT_EQ(reader.GetColumn(), w.end) << line;
+        }
+        reader.SkipBlanksAndComments();
+        EXPECT_TRUE(reader.AtEndOfLine()) << line;
     }
 }
 

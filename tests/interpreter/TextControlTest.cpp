@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Table, LineSplitting,
 // line end but look alike at first sight.
 TEST(TextControl, SplitsLinesWhereverTheirEndsFallAmongControlsAndHighBytes)
 {
-    const std::string pool = "G1\tX\x01 \x0B\xC3\xA4.5\x0C\x0E-";
+    const std::string pool = "G1\tX\x01 \x0B\xC3\xA4.5\x0C\x0E-\x8A\x8D";
     const char* const ends[] = {"\n", "\r\n", "\r"};
     std::string content;
     std::vector<std::string> expected;
