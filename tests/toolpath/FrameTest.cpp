@@ -407,9 +407,12 @@ std::shared_ptr<Preview> LargePreview(uint32_t stripVertices, uint32_t pairs)
         v.y = y;
         return v;
     };
+    // Rows that zigzag: straight runs would be recorded as single segments.
+    const auto row = [&at](uint32_t i) {
+        return at(static_cast<float>(i % 1000), static_cast<float>(i / 1000) + static_cast<float>(i % 2) / 4);
+    };
     for (uint32_t i = 0; i + 1 < stripVertices; ++i)
-        list.AddSegment(at(static_cast<float>(i % 1000), static_cast<float>(i / 1000)),
-                        at(static_cast<float>((i + 1) % 1000), static_cast<float>((i + 1) / 1000)), strip);
+        list.AddSegment(row(i), row(i + 1), strip);
     for (uint32_t i = 0; i < pairs; ++i)
         list.AddSegment(at(0, static_cast<float>(i)), at(1, static_cast<float>(i)), lines);
     p->lists.push_back(std::move(list));
