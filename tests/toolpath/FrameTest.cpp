@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <tuple>
 
 #include "toolpath/CoordFrame.h"
 
@@ -261,6 +263,48 @@ TEST_F(FrameTest, TheIdleLogoScreenIsDrawnOnlyWhenTheViewChanged)
     frames.RequestFrame();
     EXPECT_EQ(idleFrames(), 1) << "a frame asked for";
     EXPECT_EQ(idleFrames(), 0);
+}
+
+// Over the idle logo, once, the view draws a line of every look into the kept
+// image with the program's lights, the trail and the marker, and shows none
+// of it; a program on screen is never drawn over.
+TEST_F(FrameTest, TheIdleLogoWarmsUpEveryLookOnceWithoutShowingIt)
+{
+    m_sink.keepsLayer = true;
+    LiveToolPath empty(10000);
+    FrameRenderer frames(m_sink, m_clock, empty);
+    frames.EnableDrawing();
+    frames.Render(in);
+    EXPECT_FALSE(frames.WarmUp(in)) << "nothing on screen yet";
+    ASSERT_TRUE(frames.Render(in));
+    ASSERT_TRUE(frames.LogoShown());
+    const int shown = m_sink.frames;
+    ASSERT_TRUE(frames.WarmUp(in));
+    EXPECT_EQ(m_sink.frames, shown) << "the logo stays on screen";
+    EXPECT_TRUE(m_sink.lights) << "the program's lights";
+    std::set<std::tuple<bool, bool, bool>> looks; // lit, dashed, strip
+    for (const RecordingSink::Draw& d : m_sink.layerDraws)
+        looks.insert({d.run.state.lit, d.run.state.stippleFactor > 0, d.run.strip});
+    EXPECT_EQ(looks.size(), 6u) << "lit solid, unlit solid and unlit dashed, as strips and as lines";
+    EXPECT_EQ(m_sink.drawsInLayer, static_cast<int>(m_sink.draws.size()));
+    EXPECT_EQ(m_sink.layerShows, 1);
+    EXPECT_EQ(m_sink.trailDraws.size(), 1u);
+    EXPECT_EQ(m_sink.markers, 1);
+    EXPECT_EQ(m_sink.notices.size(), 1u);
+    EXPECT_TRUE(m_sink.live.empty()) << "its lines are released";
+    EXPECT_FALSE(frames.WarmUp(in)) << "once";
+    m_clock.AdvanceMicros(1000000);
+    EXPECT_FALSE(frames.IdleRender(in)) << "nothing the logo shows changed";
+
+    m_sink.layerDraws.clear();
+    FrameRenderer program(m_sink, m_clock, empty);
+    program.EnableDrawing();
+    program.SetPreview(Rectangle(100, 50));
+    program.Render(in);
+    ASSERT_TRUE(program.Render(in));
+    const size_t drawn = m_sink.layerDraws.size();
+    EXPECT_FALSE(program.WarmUp(in));
+    EXPECT_EQ(m_sink.layerDraws.size(), drawn);
 }
 
 TEST_F(FrameTest, LogoScreenEndsWhenTheMachineFirstMovesAwayFromItsOrigin)
