@@ -65,6 +65,9 @@ public:
     // changed; true when a frame was presented. An unchanged view is not
     // drawn again, however long it stands: the window keeps its picture.
     bool IdleRender(const Inputs& in);
+    // As an idle call, but without waiting for the pacing: for a preview just
+    // handed over, whose first part need not wait for the next idle call.
+    bool RenderChanges(const Inputs& in) { return Draw(in, true); }
     // Draws a frame whether or not anything changed.
     bool Render(const Inputs& in);
     // Once, while the logo stands: draws a few lines of every look with the

@@ -253,6 +253,16 @@ bool GCodeGrafic::IdleRender()
     return drawn;
 }
 
+bool GCodeGrafic::RenderChangesNow()
+{
+    if (!IsShownOnScreen())
+        return false;
+    const bool drawn = m_frames.RenderChanges(CurrentInputs());
+    if (drawn)
+        TheGuiParameters().coordScale = m_frames.CoordScale();
+    return drawn;
+}
+
 void GCodeGrafic::SetDrawBatch(uint32_t vertices)
 {
     m_sink->SetDrawBatch(vertices);
