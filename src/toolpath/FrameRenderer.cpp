@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "foundation/Clock.h"
@@ -324,10 +325,9 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
 bool FrameRenderer::WarmUp(const Inputs& in)
 {
     // Only over the logo: the kept image holds no program to spoil.
-    if (m_warmedUp || !m_drawingEnabled || !in.shown || in.width <= 0 || in.height <= 0 || !m_logoShown || m_preview ||
+    if (WarmedUp() || !m_drawingEnabled || !in.shown || in.width <= 0 || in.height <= 0 || !m_logoShown || m_preview ||
         m_hasPending || m_build.active)
         return false;
-    m_warmedUp = true;
     m_sink.MakeCurrent();
     ProgramBox box;
     box.Extend(AxisVector());
@@ -335,33 +335,44 @@ bool FrameRenderer::WarmUp(const Inputs& in)
     const Mat4 camera = m_view.Camera(in.viewMode, in.width, in.height);
     m_sink.BeginFrame(in.width, in.height, projection, LightSet::ForPreview(m_scenery.Machine(), box, camera));
     m_sink.SetModelView(camera);
-    const bool layered = m_sink.BeginStaticLayer();
-    m_scenery.Draw(in.scene, camera, ArrowScale(in.viewMode));
-    std::vector<PathVertex> vertices(4);
-    vertices[1].x = vertices[3].x = 1;
-    vertices[2].z = vertices[3].z = 1;
-    const int handle = m_sink.UploadLines(vertices);
-    static constexpr float Green[3] = {0, 1, 0};
-    for (LineKind kind : {LineKind::Feed, LineKind::Rapid, LineKind::Engrave, LineKind::Programmed})
-        for (bool strip : {true, false}) {
-            const PathRun run{0, 4, strip, SegmentStyle::For(kind, false, Green)};
-            m_sink.DrawRun(handle, run, 0);
-        }
-    m_sink.ReleaseLines(handle);
-    if (layered) {
-        m_sink.EndStaticLayer();
+    // A step a call, each a few new kinds of drawing: no call holds the GUI
+    // thread long.
+    const int step = m_warmStep++;
+    if (step < 3) {
+        const bool layered = step == 0 ? m_sink.BeginStaticLayer() : m_sink.ResumeStaticLayer();
+        static constexpr float Green[3] = {0, 1, 0};
+        const auto draw = [this](std::initializer_list<LineKind> kinds) {
+            std::vector<PathVertex> vertices(4);
+            vertices[1].x = vertices[3].x = 1;
+            vertices[2].z = vertices[3].z = 1;
+            const int handle = m_sink.UploadLines(vertices);
+            for (LineKind kind : kinds)
+                for (bool strip : {true, false})
+                    m_sink.DrawRun(handle, PathRun{0, 4, strip, SegmentStyle::For(kind, false, Green)}, 0);
+            m_sink.ReleaseLines(handle);
+        };
+        if (step == 0)
+            m_scenery.Draw(in.scene, camera, ArrowScale(in.viewMode));
+        else if (step == 1)
+            draw({LineKind::Feed});
+        else
+            draw({LineKind::Engrave, LineKind::Rapid, LineKind::Programmed});
+        if (layered)
+            m_sink.EndStaticLayer();
+    } else if (step == 3) {
         m_sink.DrawStaticLayer();
+        // What the next frame does with the trail anyway.
+        m_sink.UploadTrail(m_trail);
+        if (m_trail.Slots().size() >= 2)
+            m_sink.DrawTrail(0, 2);
+    } else {
+        const float origin[3] = {0, 0, 0};
+        if (m_marker.HasShapes())
+            m_marker.Draw(camera, origin, 0);
+        else
+            m_sink.DrawToolMarker(origin, 1);
+        m_sink.DrawNotice(" ");
     }
-    // What the next frame does with the trail anyway.
-    m_sink.UploadTrail(m_trail);
-    if (m_trail.Slots().size() >= 2)
-        m_sink.DrawTrail(0, 2);
-    const float origin[3] = {0, 0, 0};
-    if (m_marker.HasShapes())
-        m_marker.Draw(camera, origin, 0);
-    else
-        m_sink.DrawToolMarker(origin, 1);
-    m_sink.DrawNotice(" ");
     // The picture on screen stays: the next frame starts afresh.
     m_layerValid = false;
     return true;

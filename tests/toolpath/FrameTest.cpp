@@ -265,9 +265,9 @@ TEST_F(FrameTest, TheIdleLogoScreenIsDrawnOnlyWhenTheViewChanged)
     EXPECT_EQ(idleFrames(), 0);
 }
 
-// Over the idle logo, once, the view draws a line of every look into the kept
-// image with the program's lights, the trail and the marker, and shows none
-// of it; a program on screen is never drawn over.
+// Over the idle logo, once, in a few short calls, the view draws a line of
+// every look into the kept image with the program's lights, the trail and the
+// marker, and shows none of it; a program on screen is never drawn over.
 TEST_F(FrameTest, TheIdleLogoWarmsUpEveryLookOnceWithoutShowingIt)
 {
     m_sink.keepsLayer = true;
@@ -279,18 +279,28 @@ TEST_F(FrameTest, TheIdleLogoWarmsUpEveryLookOnceWithoutShowingIt)
     ASSERT_TRUE(frames.Render(in));
     ASSERT_TRUE(frames.LogoShown());
     const int shown = m_sink.frames;
-    ASSERT_TRUE(frames.WarmUp(in));
+    int steps = 0, trailDraws = 0, markers = 0, notices = 0;
+    size_t mostRuns = 0;
+    while (frames.WarmUp(in) && steps < 20) {
+        ++steps;
+        EXPECT_TRUE(m_sink.lights) << "the program's lights";
+        mostRuns = std::max(mostRuns, m_sink.draws.size());
+        trailDraws += static_cast<int>(m_sink.trailDraws.size());
+        markers += m_sink.markers;
+        notices += static_cast<int>(m_sink.notices.size());
+    }
+    EXPECT_TRUE(frames.WarmedUp());
+    EXPECT_GT(steps, 2);
+    EXPECT_LE(mostRuns, 6u) << "a few kinds of drawing a call";
     EXPECT_EQ(m_sink.frames, shown) << "the logo stays on screen";
-    EXPECT_TRUE(m_sink.lights) << "the program's lights";
     std::set<std::tuple<bool, bool, bool>> looks; // lit, dashed, strip
     for (const RecordingSink::Draw& d : m_sink.layerDraws)
         looks.insert({d.run.state.lit, d.run.state.stippleFactor > 0, d.run.strip});
     EXPECT_EQ(looks.size(), 6u) << "lit solid, unlit solid and unlit dashed, as strips and as lines";
-    EXPECT_EQ(m_sink.drawsInLayer, static_cast<int>(m_sink.draws.size()));
     EXPECT_EQ(m_sink.layerShows, 1);
-    EXPECT_EQ(m_sink.trailDraws.size(), 1u);
-    EXPECT_EQ(m_sink.markers, 1);
-    EXPECT_EQ(m_sink.notices.size(), 1u);
+    EXPECT_EQ(trailDraws, 1);
+    EXPECT_EQ(markers, 1);
+    EXPECT_EQ(notices, 1);
     EXPECT_TRUE(m_sink.live.empty()) << "its lines are released";
     EXPECT_FALSE(frames.WarmUp(in)) << "once";
     m_clock.AdvanceMicros(1000000);
