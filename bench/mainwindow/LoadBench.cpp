@@ -81,6 +81,7 @@ struct RunResult {
     // From the hand-over (as the timer saw it) to the first idle call that
     // saw the new preview: how long the toolkit's own work kept idle away.
     double idleWaitMs = 0;
+    double guiCpuMs = 0; // the GUI thread's CPU time from the command to the whole frame
 };
 
 // CPU time of the calling thread.
@@ -204,6 +205,7 @@ RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, 
             loop.Exit();
     });
     last = start;
+    const double startCpu = lastCpu;
     timer.Start(TimerMs);
     frame.GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, wxID_OPEN));
     loop.Run();
@@ -211,6 +213,7 @@ RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, 
     // The GUI thread's last stretch, up to the whole frame, counts as well.
     const int64_t end = clock.NowMicros();
     late(end);
+    r.guiCpuMs = ThreadCpuMs() - startCpu;
     while (phase < PhaseCount)
         nextPhase(end);
     const int64_t drawStart = end - static_cast<int64_t>(r.phaseSeconds[DrawPhase] * 1e6);
@@ -377,10 +380,10 @@ int main(int argc, char** argv)
                 }
                 const double perLine = (r.residentBytes - idleBytes) / static_cast<double>(program.lines);
                 bytesPerLine = std::max(bytesPerLine, perLine);
-                std::printf("run %d: %lld lines opened and drawn whole in %.3f s, timer late p99 %.1f ms, max %.1f "
-                            "ms, %.0f bytes a line above the idle window\n",
-                            run, static_cast<long long>(program.lines), r.loadSeconds, Percentile(r.latenessMs, 0.99),
-                            Percentile(r.latenessMs, 1.0), perLine);
+                std::printf("run %d: %lld lines opened and drawn whole in %.3f s (GUI thread CPU %.0f ms), timer late "
+                            "p99 %.1f ms, max %.1f ms, %.0f bytes a line above the idle window\n",
+                            run, static_cast<long long>(program.lines), r.loadSeconds, r.guiCpuMs,
+                            Percentile(r.latenessMs, 0.99), Percentile(r.latenessMs, 1.0), perLine);
                 std::printf("  phases:");
                 for (int p = 0; p < PhaseCount; ++p)
                     std::printf(" %s %.3f s (timer late max %.1f ms, GUI work between ticks max %.1f ms)%s",
