@@ -436,14 +436,7 @@ TEST_F(RecorderTest, RunsAreStripsUntilTheyHaveAGap)
 // adding a vertex; anything else that would change the drawing keeps it.
 TEST_F(RecorderTest, StraightContinuationsOfASolidStripAreOneSegment)
 {
-    auto at = [](float x, float y, float z, int8_t ny = 127) {
-        PathVertex p;
-        p.x = x;
-        p.y = y;
-        p.z = z;
-        p.ny = ny;
-        return p;
-    };
+    const auto at = [](float x, float y, float z) { return PathVertex{x, y, z}; };
     DrawState dashed;
     dashed.stippleFactor = 4;
     const DrawState solid;
