@@ -78,6 +78,10 @@ struct RunResult {
     double phaseWorkMs[PhaseCount] = {0, 0, 0};
     double drawCallMs = 0; // the longest tool-path draw on idle
     int drawCalls = 0;     // idle calls that drew during the draw phase
+    // From the hand-over (as the timer saw it) to the first idle call that
+    // saw the new preview: how long the toolkit's own work kept idle away.
+    double idleWaitMs = 0;
+    double guiCpuMs = 0; // the GUI thread's CPU time from the command to the whole frame
 };
 
 // CPU time of the calling thread.
@@ -110,22 +114,11 @@ public:
     WholeFrameWait& operator=(const WholeFrameWait&) = delete;
 
     bool Done() const { return m_done; }
-    double LongestDrawMs() const { return static_cast<double>(m_longestDraw) / 1000.0; }
-    int Draws() const { return m_draws; }
-
-private:
-    void OnIdle(wxIdleEvent& event)
+    // Ends the wait once a frame drew the new preview whole, on idle or at
+    // the hand-over itself (the timer looks too: the toolkit's repaints
+    // after a load keep idle calls away for a while).
+    void CheckDone()
     {
-        event.Skip();
-        const int64_t start = m_clock.NowMicros();
-        m_frame.DrawToolPath();
-        // Only the new program's drawing counts, not the old one's frames.
-        if (m_frame.ToolPathView()->ShownPreview() != m_before) {
-            m_longestDraw = std::max(m_longestDraw, m_clock.NowMicros() - start);
-            ++m_draws;
-        }
-        if (m_frame.ToolPathBuilding())
-            event.RequestMore();
         const GCodeGrafic& view = *m_frame.ToolPathView();
         const Preview* shown = view.ShownPreview();
         if (m_done || m_frame.Session()->Owner().IsBusy() || shown == nullptr || shown == m_before || shown->cut ||
@@ -135,6 +128,28 @@ private:
         if (m_loop.IsRunning())
             m_loop.Exit();
     }
+    // When the first idle call saw the new preview; -1 before.
+    int64_t FirstIdleMicros() const { return m_firstIdle; }
+    double LongestDrawMs() const { return static_cast<double>(m_longestDraw) / 1000.0; }
+    int Draws() const { return m_draws; }
+
+private:
+    void OnIdle(wxIdleEvent& event)
+    {
+        event.Skip();
+        const int64_t start = m_clock.NowMicros();
+        if (m_firstIdle < 0 && m_frame.ToolPathView()->ShownPreview() != m_before)
+            m_firstIdle = start;
+        m_frame.DrawToolPath();
+        // Only the new program's drawing counts, not the old one's frames.
+        if (m_frame.ToolPathView()->ShownPreview() != m_before) {
+            m_longestDraw = std::max(m_longestDraw, m_clock.NowMicros() - start);
+            ++m_draws;
+        }
+        if (m_frame.ToolPathBuilding())
+            event.RequestMore();
+        CheckDone();
+    }
 
     Dodizor2Frame& m_frame;
     wxEventLoop& m_loop;
@@ -143,6 +158,7 @@ private:
     bool m_done = false;
     int64_t m_longestDraw = 0;
     int m_draws = 0;
+    int64_t m_firstIdle = -1;
 };
 
 // One File > Open on the frame; the timer measures against the frame's own clock.
@@ -157,6 +173,7 @@ RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, 
     int64_t last = 0;
     const int64_t start = clock.NowMicros();
     int phase = ReadPhase;
+    bool sawBusy = false;
     int64_t phaseStart = start;
     double lastCpu = ThreadCpuMs();
     const auto late = [&](int64_t now) {
@@ -176,15 +193,19 @@ RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, 
         const int64_t now = clock.NowMicros();
         late(now);
         last = now;
-        if (phase == ReadPhase && (session.Progress().Total() > 0 || !session.Owner().IsBusy()))
+        // The load's own job: the progress of the load before counts for nothing.
+        sawBusy = sawBusy || session.Owner().IsBusy();
+        if (phase == ReadPhase && sawBusy && (session.Progress().Total() > 0 || !session.Owner().IsBusy()))
             nextPhase(now);
         if (phase == InterpretPhase && !session.Owner().IsBusy())
             nextPhase(now);
+        whole.CheckDone();
         // A load that fails leaves no new preview: given up after a minute.
         if (now - start > 60 * 1000000LL && loop.IsRunning())
             loop.Exit();
     });
     last = start;
+    const double startCpu = lastCpu;
     timer.Start(TimerMs);
     frame.GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, wxID_OPEN));
     loop.Run();
@@ -192,8 +213,11 @@ RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, 
     // The GUI thread's last stretch, up to the whole frame, counts as well.
     const int64_t end = clock.NowMicros();
     late(end);
+    r.guiCpuMs = ThreadCpuMs() - startCpu;
     while (phase < PhaseCount)
         nextPhase(end);
+    const int64_t drawStart = end - static_cast<int64_t>(r.phaseSeconds[DrawPhase] * 1e6);
+    r.idleWaitMs = whole.FirstIdleMicros() < 0 ? -1 : static_cast<double>(whole.FirstIdleMicros() - drawStart) / 1000.0;
     r.drawCallMs = whole.LongestDrawMs();
     r.drawCalls = whole.Draws();
     r.loadSeconds = static_cast<double>(end - start) / 1e6;
@@ -332,12 +356,18 @@ int main(int argc, char** argv)
             Clock& clock = Clock::System();
             frame->AttachSimulation(clock);
             std::vector<double> loads, lateness;
-            // The idle window: shown and drawn once, no program.
+            // The idle window: shown and drawn once, no program; its idle
+            // calls also warm the renderer up, the longest of them is shown.
+            int64_t longestIdle = 0;
             for (int i = 0; i < 20; ++i) {
                 wxTheApp->Yield(true);
+                const int64_t before = clock.NowMicros();
                 frame->DrawToolPath();
+                longestIdle = std::max(longestIdle, clock.NowMicros() - before);
                 usleep(10000);
             }
+            std::printf("idle window before the loads: longest tool-path idle call %.1f ms\n",
+                        static_cast<double>(longestIdle) / 1000.0);
             const double idleBytes = ResidentBytes();
             double bytesPerLine = 0;
             double workMs = 0;
@@ -350,16 +380,20 @@ int main(int argc, char** argv)
                 }
                 const double perLine = (r.residentBytes - idleBytes) / static_cast<double>(program.lines);
                 bytesPerLine = std::max(bytesPerLine, perLine);
-                std::printf("run %d: %lld lines opened and drawn whole in %.3f s, timer late p99 %.1f ms, max %.1f "
-                            "ms, %.0f bytes a line above the idle window\n",
-                            run, static_cast<long long>(program.lines), r.loadSeconds, Percentile(r.latenessMs, 0.99),
-                            Percentile(r.latenessMs, 1.0), perLine);
+                std::printf("run %d: %lld lines opened and drawn whole in %.3f s (GUI thread CPU %.0f ms), timer late "
+                            "p99 %.1f ms, max %.1f ms, %.0f bytes a line above the idle window\n",
+                            run, static_cast<long long>(program.lines), r.loadSeconds, r.guiCpuMs,
+                            Percentile(r.latenessMs, 0.99), Percentile(r.latenessMs, 1.0), perLine);
                 std::printf("  phases:");
                 for (int p = 0; p < PhaseCount; ++p)
                     std::printf(" %s %.3f s (timer late max %.1f ms, GUI work between ticks max %.1f ms)%s",
                                 PhaseNames[p], r.phaseSeconds[p], r.phaseLateMs[p], r.phaseWorkMs[p],
                                 p + 1 < PhaseCount ? "," : "");
-                std::printf("; %d draws on idle, the longest %.1f ms\n", r.drawCalls, r.drawCallMs);
+                std::printf("; %d draws on idle, the longest %.1f ms; ", r.drawCalls, r.drawCallMs);
+                if (r.idleWaitMs < 0)
+                    std::printf("whole before any idle call\n");
+                else
+                    std::printf("the first idle call %.1f ms after the hand-over\n", r.idleWaitMs);
                 for (double w : r.phaseWorkMs)
                     workMs = std::max(workMs, w);
                 loads.push_back(r.loadSeconds);

@@ -302,9 +302,10 @@ void ProgramSession::ShowOutcome(Outcome& out, bool loaded)
         m_view.Print(FormatString("The preview leaves out part of the program's %d lines: the GUI settings "
                                   "limit it to %d lines.",
                                   m_lineCount, out.preview->cutLimit));
+    // The trail first: the view may draw the new preview at once.
+    m_view.ResetTrail();
     if (out.preview)
         m_view.ShowPreview(std::move(out.preview));
-    m_view.ResetTrail();
     if (out.ok) {
         // The recording ran to its end, so its time is the whole program's.
         m_estimate = static_cast<long long>(std::trunc(out.totalTime));

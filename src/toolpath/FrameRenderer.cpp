@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "foundation/Clock.h"
 #include "interpreter/TextCatalog.h"
 #include "toolpath/LiveToolPath.h"
 #include "toolpath/RenderSink.h"
+#include "toolpath/SegmentStyle.h"
 
 FrameRenderer::FrameRenderer(RenderSink& sink, const Clock& clock, const LiveToolPath& live)
     : m_sink(sink), m_clock(clock), m_live(live), m_pacing(clock), m_scenery(sink), m_marker(sink), m_logo(sink),
@@ -317,6 +319,62 @@ bool FrameRenderer::Draw(const Inputs& in, bool onlyIfChanged)
     m_renderTime = m_pacing.NowMs() - start;
     if (!in.machineBusy)
         m_maxRenderTime = std::max(m_maxRenderTime, static_cast<int>(m_renderTime));
+    return true;
+}
+
+bool FrameRenderer::WarmUp(const Inputs& in)
+{
+    // Only over the logo: the kept image holds no program to spoil.
+    if (WarmedUp() || !m_drawingEnabled || !in.shown || in.width <= 0 || in.height <= 0 || !m_logoShown || m_preview ||
+        m_hasPending || m_build.active)
+        return false;
+    m_sink.MakeCurrent();
+    ProgramBox box;
+    box.Extend(AxisVector());
+    const Mat4 projection = m_view.Projection(in.viewMode, in.width, in.height, 0, false);
+    const Mat4 camera = m_view.Camera(in.viewMode, in.width, in.height);
+    m_sink.BeginFrame(in.width, in.height, projection, LightSet::ForPreview(m_scenery.Machine(), box, camera));
+    m_sink.SetModelView(camera);
+    // A step a call, each a few new kinds of drawing: no call holds the GUI
+    // thread long.
+    const int step = m_warmStep++;
+    if (step < 3) {
+        const bool layered = step == 0 ? m_sink.BeginStaticLayer() : m_sink.ResumeStaticLayer();
+        static constexpr float Green[3] = {0, 1, 0};
+        const auto draw = [this](std::initializer_list<LineKind> kinds) {
+            std::vector<PathVertex> vertices(4);
+            vertices[1].x = vertices[3].x = 1;
+            vertices[2].z = vertices[3].z = 1;
+            const int handle = m_sink.UploadLines(vertices);
+            for (LineKind kind : kinds)
+                for (bool strip : {true, false})
+                    m_sink.DrawRun(handle, PathRun{0, 4, strip, SegmentStyle::For(kind, false, Green)}, 0);
+            m_sink.ReleaseLines(handle);
+        };
+        if (step == 0)
+            m_scenery.Draw(in.scene, camera, ArrowScale(in.viewMode));
+        else if (step == 1)
+            draw({LineKind::Feed});
+        else
+            draw({LineKind::Engrave, LineKind::Rapid, LineKind::Programmed});
+        if (layered)
+            m_sink.EndStaticLayer();
+    } else if (step == 3) {
+        m_sink.DrawStaticLayer();
+        // What the next frame does with the trail anyway.
+        m_sink.UploadTrail(m_trail);
+        if (m_trail.Slots().size() >= 2)
+            m_sink.DrawTrail(0, 2);
+    } else {
+        const float origin[3] = {0, 0, 0};
+        if (m_marker.HasShapes())
+            m_marker.Draw(camera, origin, 0);
+        else
+            m_sink.DrawToolMarker(origin, 1);
+        m_sink.DrawNotice(" ");
+    }
+    // The picture on screen stays: the next frame starts afresh.
+    m_layerValid = false;
     return true;
 }
 

@@ -65,8 +65,19 @@ public:
     // changed; true when a frame was presented. An unchanged view is not
     // drawn again, however long it stands: the window keeps its picture.
     bool IdleRender(const Inputs& in);
+    // As an idle call, but without waiting for the pacing: for a preview just
+    // handed over, whose first part need not wait for the next idle call.
+    bool RenderChanges(const Inputs& in) { return Draw(in, true); }
     // Draws a frame whether or not anything changed.
     bool Render(const Inputs& in);
+    // Once, while the logo stands, over a few calls: draws a few lines of
+    // every look with the program's lights into the kept image, the trail
+    // and the marker, and presents nothing. A software renderer builds its
+    // code for each new kind of drawing on first use, which took a quarter
+    // of a second from the first frame of the first program; here it is paid
+    // at start-up. False when there was nothing to do.
+    bool WarmUp(const Inputs& in);
+    bool WarmedUp() const { return m_warmStep >= WarmSteps; }
     // The next idle frame draws even when nothing changed (the window was
     // uncovered, say, and lost its picture).
     void RequestFrame() { m_frameRequested = true; }
@@ -191,6 +202,8 @@ private:
     FoamWire m_foamWire;
     float m_coordScale = 0;
     bool m_drawingEnabled = false;
+    static constexpr int WarmSteps = 5;
+    int m_warmStep = 0; // the warm-up's next step
     bool m_recording = false;
     bool m_firstRequest = true;
     bool m_rendered = false;

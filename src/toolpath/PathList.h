@@ -7,7 +7,9 @@
 #include "toolpath/PathVertex.h"
 
 // The preview of one tool between two tool changes: line segments in one
-// vertex buffer, grouped into runs of equal state.
+// vertex buffer, grouped into runs of equal state. Consecutive segments of a
+// solid strip that lie exactly on one straight line are kept as one segment:
+// the drawing is the same, with far fewer vertices to upload and draw.
 class PathList {
 public:
     int toolNumber = 0;

@@ -126,6 +126,40 @@ TEST_F(FileMenuTest, CloseLeavesAnEmptyWindowWithNothingToStart)
     EXPECT_FALSE(Session().Start());
 }
 
+// A program opened from the menu is drawn whole by the tick that hands it
+// over, without waiting for an idle call (after a load the toolkit repaints
+// the window first); its straight rows are drawn as a few long lines.
+TEST_F(FileMenuTest, AnOpenedSurfacingPassIsDrawnWholeByTheTickThatHandsItOver)
+{
+    const std::string path = m_folder.Path() + "/rows.nc";
+    {
+        std::ofstream out(path);
+        out << "%\nG0 X0 Y0 Z0\nG1 F1200\n";
+        for (int row = 0; row < 10; ++row)
+            for (int col = 1; col <= 40; ++col)
+                out << "G1 X" << (row % 2 == 0 ? col : 40 - col) * 0.25 << " Y" << row * 0.5 << "\n";
+        out << "M30\n";
+    }
+    GCodeGrafic& view = *m_frame->ToolPathView();
+    // The idle window: the logo drawn, as the application's idle calls do.
+    for (int i = 0; i < 3 && !view.Frames().LogoShown(); ++i)
+        m_frame->DrawToolPath();
+    ASSERT_TRUE(view.Frames().LogoShown());
+    m_frame->SetProgramFileChooser([&](wxWindow&, const std::string&) { return path; });
+    Choose(MainMenuBar::Item::FileOpen);
+    ASSERT_TRUE(Session().Owner().IsBusy());
+    Session().WaitForJob();
+    m_frame->OnTimer1();
+    ASSERT_FALSE(Session().Owner().IsBusy());
+    const Preview* shown = view.ShownPreview();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(view.Frames().DrawnPreview(), shown);
+    EXPECT_FALSE(view.Frames().Building());
+    // 400 moves from the origin: 10 rows and the 9 steps between them.
+    EXPECT_EQ(shown->SegmentCount(), 19u);
+    EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 404);
+}
+
 // Comments as the importers write them (UTF-8) read as written; a program of
 // 8-bit Latin-1 bytes still shows its characters.
 TEST_F(FileMenuTest, TheProgramListShowsUtf8AndLatin1CommentsAsWritten)

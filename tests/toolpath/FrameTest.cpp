@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <tuple>
 
 #include "toolpath/CoordFrame.h"
 
@@ -263,6 +265,58 @@ TEST_F(FrameTest, TheIdleLogoScreenIsDrawnOnlyWhenTheViewChanged)
     EXPECT_EQ(idleFrames(), 0);
 }
 
+// Over the idle logo, once, in a few short calls, the view draws a line of
+// every look into the kept image with the program's lights, the trail and the
+// marker, and shows none of it; a program on screen is never drawn over.
+TEST_F(FrameTest, TheIdleLogoWarmsUpEveryLookOnceWithoutShowingIt)
+{
+    m_sink.keepsLayer = true;
+    LiveToolPath empty(10000);
+    FrameRenderer frames(m_sink, m_clock, empty);
+    frames.EnableDrawing();
+    frames.Render(in);
+    EXPECT_FALSE(frames.WarmUp(in)) << "nothing on screen yet";
+    ASSERT_TRUE(frames.Render(in));
+    ASSERT_TRUE(frames.LogoShown());
+    const int shown = m_sink.frames;
+    int steps = 0, trailDraws = 0, markers = 0, notices = 0;
+    size_t mostRuns = 0;
+    while (frames.WarmUp(in) && steps < 20) {
+        ++steps;
+        EXPECT_TRUE(m_sink.lights) << "the program's lights";
+        mostRuns = std::max(mostRuns, m_sink.draws.size());
+        trailDraws += static_cast<int>(m_sink.trailDraws.size());
+        markers += m_sink.markers;
+        notices += static_cast<int>(m_sink.notices.size());
+    }
+    EXPECT_TRUE(frames.WarmedUp());
+    EXPECT_GT(steps, 2);
+    EXPECT_LE(mostRuns, 6u) << "a few kinds of drawing a call";
+    EXPECT_EQ(m_sink.frames, shown) << "the logo stays on screen";
+    std::set<std::tuple<bool, bool, bool>> looks; // lit, dashed, strip
+    for (const RecordingSink::Draw& d : m_sink.layerDraws)
+        looks.insert({d.run.state.lit, d.run.state.stippleFactor > 0, d.run.strip});
+    EXPECT_EQ(looks.size(), 6u) << "lit solid, unlit solid and unlit dashed, as strips and as lines";
+    EXPECT_EQ(m_sink.layerShows, 1);
+    EXPECT_EQ(trailDraws, 1);
+    EXPECT_EQ(markers, 1);
+    EXPECT_EQ(notices, 1);
+    EXPECT_TRUE(m_sink.live.empty()) << "its lines are released";
+    EXPECT_FALSE(frames.WarmUp(in)) << "once";
+    m_clock.AdvanceMicros(1000000);
+    EXPECT_FALSE(frames.IdleRender(in)) << "nothing the logo shows changed";
+
+    m_sink.layerDraws.clear();
+    FrameRenderer program(m_sink, m_clock, empty);
+    program.EnableDrawing();
+    program.SetPreview(Rectangle(100, 50));
+    program.Render(in);
+    ASSERT_TRUE(program.Render(in));
+    const size_t drawn = m_sink.layerDraws.size();
+    EXPECT_FALSE(program.WarmUp(in));
+    EXPECT_EQ(m_sink.layerDraws.size(), drawn);
+}
+
 TEST_F(FrameTest, LogoScreenEndsWhenTheMachineFirstMovesAwayFromItsOrigin)
 {
     LiveToolPath live(10000);
@@ -407,9 +461,12 @@ std::shared_ptr<Preview> LargePreview(uint32_t stripVertices, uint32_t pairs)
         v.y = y;
         return v;
     };
+    // Rows that zigzag: straight runs would be recorded as single segments.
+    const auto row = [&at](uint32_t i) {
+        return at(static_cast<float>(i % 1000), static_cast<float>(i / 1000) + static_cast<float>(i % 2) / 4);
+    };
     for (uint32_t i = 0; i + 1 < stripVertices; ++i)
-        list.AddSegment(at(static_cast<float>(i % 1000), static_cast<float>(i / 1000)),
-                        at(static_cast<float>((i + 1) % 1000), static_cast<float>((i + 1) / 1000)), strip);
+        list.AddSegment(row(i), row(i + 1), strip);
     for (uint32_t i = 0; i < pairs; ++i)
         list.AddSegment(at(0, static_cast<float>(i)), at(1, static_cast<float>(i)), lines);
     p->lists.push_back(std::move(list));

@@ -13,12 +13,14 @@ PathVertex At(float x, float z = 0)
     return v;
 }
 
-// A strip along view x with the given vertex spacing.
+// A strip along view x with the given vertex spacing, zigzagging by a tenth
+// of it in z so that no vertex lies on a straight line with its neighbours.
 PathList Strip(int vertices, float spacing, const DrawState& state = DrawState())
 {
     PathList l;
+    const auto zig = [spacing](int i) { return static_cast<float>(i % 2) * spacing / 10; };
     for (int i = 0; i + 1 < vertices; ++i)
-        l.AddSegment(At(i * spacing), At((i + 1) * spacing), state);
+        l.AddSegment(At(i * spacing, zig(i)), At((i + 1) * spacing, zig(i + 1)), state);
     return l;
 }
 
@@ -108,9 +110,10 @@ protected:
         in.viewMode = ViewState::ViewTop;
         m_actual.pos = Axes(0, 0, 0);
         Start();
-        // 60,000 segments of 0.005 mm in rows 100 mm long.
+        // 60,000 segments of 0.005 mm in rows 100 mm long, zigzagging by
+        // 0.001 mm: straight runs would be recorded as single segments.
         for (int i = 1; i <= 60000; ++i)
-            Feed(Axes((i % 20000) * 0.005, (i / 20000) * 10.0, 0));
+            Feed(Axes((i % 20000) * 0.005, (i / 20000) * 10.0 + (i % 2) * 0.001, 0));
         Finish();
         m_frames.SetPreview(std::shared_ptr<Preview>(std::move(m_preview)));
         // The first frame frames the new program; the cases zoom from there.

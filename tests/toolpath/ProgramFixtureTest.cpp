@@ -64,8 +64,10 @@ TEST_F(ProgramFixtureTest, RunsPerListOfAProgramWithTwoToolsAndCompensation)
     EXPECT_EQ(tools[tools.size() - 2], 1);
     const PathList& first = m_preview->lists[m_preview->lists.size() - 2];
     const PathList& second = m_preview->lists.back();
-    // G0; G1 and both quarter arcs of radius 10 in 5-degree steps (18 each).
-    EXPECT_EQ(RunKinds(first), (std::vector<std::string>{"rapidx1", "feedx37"}));
+    // G0; G1 and both quarter arcs of radius 10 in 5-degree steps (18 each);
+    // the chords either side of the S-bend's turning point lie on one line
+    // and are drawn as one.
+    EXPECT_EQ(RunKinds(first), (std::vector<std::string>{"rapidx1", "feedx36"}));
     // Under compensation the programmed path runs ahead of the offset path the stage holds back.
     EXPECT_EQ(RunKinds(second),
               (std::vector<std::string>{"rapidx1", "programmedx2", "feedx1", "programmedx1", "feedx2", "rapidx1"}));

@@ -304,7 +304,7 @@ TEST_F(RecorderTest, ToolChangesOpenListsPerDifferentTool)
     m_rec->AddCmd(t1);
     Feed(Axes(2, 0, 0));
     m_rec->AddCmd(t1); // the same tool again
-    Feed(Axes(3, 0, 0));
+    Feed(Axes(3, 1, 0));
     StateCmd t9('T', -1);
     t9.arg = 9; // not in the table: entry 0
     m_rec->AddCmd(t9);
@@ -403,9 +403,11 @@ TEST_F(RecorderTest, RunsAreStripsUntilTheyHaveAGap)
 {
     PathList l;
     const DrawState s;
+    // A zigzag: straight continuations would be merged.
     auto v = [](float x) {
         PathVertex p;
         p.x = x;
+        p.z = static_cast<float>(static_cast<int>(x) % 2);
         return p;
     };
     l.AddSegment(v(0), v(1), s);
@@ -428,6 +430,76 @@ TEST_F(RecorderTest, RunsAreStripsUntilTheyHaveAGap)
     l.AddSegment(v(6), v(7), red);
     EXPECT_EQ(l.Runs().size(), 2u);
     EXPECT_EQ(l.SegmentCount(), 5u);
+}
+
+// A solid strip that goes on exactly straight ahead moves its end instead of
+// adding a vertex; anything else that would change the drawing keeps it.
+TEST_F(RecorderTest, StraightContinuationsOfASolidStripAreOneSegment)
+{
+    const auto at = [](float x, float y, float z) { return PathVertex{x, y, z}; };
+    DrawState dashed;
+    dashed.stippleFactor = 4;
+    const DrawState solid;
+    const struct {
+        const char* name;
+        PathVertex next;
+        int8_t nextNormal;
+        DrawState state;
+        size_t vertices;
+    } cases[] = {
+        {"straight on", at(3, 1.5f, -4.5f), 127, solid, 2},
+        {"a bend", at(3, 1.5f, -4.25f), 127, solid, 3},
+        {"back along the line", at(0.5f, 0.25f, -0.75f), 127, solid, 3},
+        {"a different normal", at(3, 1.5f, -4.5f), 100, solid, 3},
+        {"dashed", at(3, 1.5f, -4.5f), 127, dashed, 3},
+    };
+    for (const auto& c : cases) {
+        PathList l;
+        const PathVertex a = at(0, 0, 0), b = at(2, 1, -3);
+        l.AddSegment(a, b, c.state);
+        PathVertex from = b;
+        from.ny = c.nextNormal;
+        PathVertex to = c.next;
+        to.ny = c.nextNormal;
+        l.AddSegment(from, to, c.state);
+        ASSERT_EQ(l.Runs().size(), 1u) << c.name;
+        EXPECT_TRUE(l.Runs()[0].strip) << c.name;
+        ASSERT_EQ(l.Vertices().size(), c.vertices) << c.name;
+        EXPECT_TRUE(l.Vertices().front().SamePosition(a)) << c.name;
+        EXPECT_TRUE(l.Vertices().back().SamePosition(to)) << c.name;
+        if (c.vertices == 3) {
+            EXPECT_TRUE(l.Vertices()[1].SamePosition(b)) << c.name;
+        }
+    }
+}
+
+// A surfacing row of many short moves: drawn as one segment, while every
+// line still knows where it starts (the marker goes there when the line is
+// selected).
+TEST_F(RecorderTest, AStraightRowOfManyLinesIsOneSegmentWithEveryLineStart)
+{
+    m_actual.pos = Axes(0, 0, -1);
+    Start();
+    for (int line = 1; line <= 400; ++line) {
+        m_rec->SetLine(line);
+        Feed(Axes(line * 0.625, 0, -1));
+    }
+    m_rec->SetLine(401);
+    Feed(Axes(250, 0.25, -1)); // the step over to the next row
+    m_rec->SetLine(402);
+    Feed(Axes(249.375, 0.25, -1)); // back along it
+    const Preview& p = Finish();
+    ASSERT_EQ(p.lists.size(), 1u);
+    EXPECT_EQ(p.lists[0].SegmentCount(), 3u);
+    std::vector<float> xs;
+    for (const PathVertex& v : p.lists[0].Vertices())
+        xs.push_back(v.x);
+    EXPECT_EQ(xs, (std::vector<float>{0, 250, 250, 249.375f}));
+    for (int line : {1, 2, 200, 400, 401, 402}) {
+        XyzVector start;
+        ASSERT_TRUE(p.lineStarts.Get(line, start)) << line;
+        EXPECT_EQ(start, XyzVector(line <= 401 ? (line - 1) * 0.625 : 250, line <= 401 ? 0 : 0.25, -1)) << line;
+    }
 }
 
 TEST_F(RecorderTest, ModelToolTakesItsDepthFromTheAAxis)

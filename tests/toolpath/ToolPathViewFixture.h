@@ -121,6 +121,16 @@ protected:
                        static_cast<int>(std::lround((1 - clip[1]) / 2 * in.height)));
     }
 
+    // Pixels of the tool marker's grey (the only grey on screen) within 4 of a point.
+    static int MarkerPixelsAround(const wxImage& img, const wxPoint& at)
+    {
+        int grey = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                grey += Near(img, at.x + dx, at.y + dy, 153, 153, 153, 10);
+        return grey;
+    }
+
     FakeClock m_clock;
     Position m_position;
     GCodeGrafic* m_view = nullptr;

@@ -72,19 +72,52 @@ TEST_F(ToolPathViewTest, ToolMarkerGoesToTheStartOfASelectedLine)
     m_view->SetToolOnCursor(2); // starts at (-60, -40)
     m_view->SetToolOnCursor(7); // no such line: stays
     const wxImage img = Frame();
-    // The marker is the only grey on screen.
-    const wxPoint at = Project(P(-60, -40, 0));
-    int grey = 0;
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx)
-            grey += Near(img, at.x + dx, at.y + dy, 153, 153, 153, 10);
-    EXPECT_GE(grey, 3);
-    const wxPoint old = Project(P(50, 25, 0));
-    int before = 0;
-    for (int dy = -4; dy <= 4; ++dy)
-        for (int dx = -4; dx <= 4; ++dx)
-            before += Near(img, old.x + dx, old.y + dy, 153, 153, 153, 10);
-    EXPECT_EQ(before, 0);
+    EXPECT_GE(MarkerPixelsAround(img, Project(P(-60, -40, 0))), 3);
+    EXPECT_EQ(MarkerPixelsAround(img, Project(P(50, 25, 0))), 0);
+}
+
+// A row of many short moves along X is drawn as one segment; a line inside
+// it still sends the marker to its own start, and the whole row is drawn.
+TEST_F(ToolPathViewTest, ALineInsideAStraightRowSendsTheMarkerToItsStart)
+{
+    auto rec = m_view->NewRecorder(ToolEntries());
+    rec->StartProgram("row");
+    rec->SetLine(1);
+    rec->AddLine(P(-60, -40, 0), -1.0, true, nullptr, false);
+    for (int line = 2; line <= 101; ++line) {
+        rec->SetLine(line);
+        rec->AddLine(P(-60 + (line - 1) * 1.25, -40, 0), 10.0, false, nullptr, false);
+    }
+    rec->EndProgram();
+    std::unique_ptr<Preview> preview = rec->TakePreview();
+    ASSERT_EQ(preview->SegmentCount(), 2u) << "the rapid and the row";
+    m_view->ShowPreview(std::move(preview));
+    const struct {
+        int line;
+        double x; // where the line starts
+    } cases[] = {{2, -60}, {49, -1.25}, {51, 1.25}, {101, 63.75}};
+    for (const auto& c : cases) {
+        m_view->SetToolOnCursor(c.line);
+        const wxImage img = Frame();
+        EXPECT_GE(MarkerPixelsAround(img, Project(P(c.x, -40, 0))), 3) << c.line;
+        for (const auto& other : cases)
+            if (std::fabs(other.x - c.x) > 5) {
+                EXPECT_EQ(MarkerPixelsAround(img, Project(P(other.x, -40, 0))), 0) << c.line << " " << other.line;
+            }
+        // The row is lit from end to end, away from the marker.
+        int lit = 0, samples = 0;
+        for (double x = -55; x <= 60; x += 5) {
+            if (std::fabs(x - c.x) < 5)
+                continue;
+            const wxPoint p = Project(P(x, -40, 0));
+            bool hit = false;
+            for (int dy = -1; dy <= 1 && !hit; ++dy)
+                hit = !Near(img, p.x, p.y + dy, 0, 0, 0, 8);
+            lit += hit;
+            ++samples;
+        }
+        EXPECT_EQ(lit, samples) << c.line;
+    }
 }
 
 TEST_F(ToolPathViewTest, MachineBoxAndCoordinateArrowsAppear)

@@ -85,6 +85,10 @@ void FrameProgramView::ShowPreview(std::unique_ptr<Preview> preview)
     m_toolPath->ShowPreview(std::move(preview));
     m_toolPath->Frames().RequestFit();
     m_toolPath->Refresh();
+    // The first part of the new frame now (a short one, as on idle): after a
+    // load the toolkit repaints the rest of the window for a quarter of a
+    // second, and idle calls wait until it is done.
+    m_toolPath->RenderChangesNow();
 }
 
 void FrameProgramView::ResetTrail()

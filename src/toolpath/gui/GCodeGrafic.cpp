@@ -244,7 +244,20 @@ void GCodeGrafic::ShowViewMenu(const wxPoint& at)
 
 bool GCodeGrafic::IdleRender()
 {
-    const bool drawn = m_frames.IdleRender(CurrentInputs());
+    const FrameRenderer::Inputs in = CurrentInputs();
+    const bool drawn = m_frames.IdleRender(in);
+    if (drawn)
+        TheGuiParameters().coordScale = m_frames.CoordScale();
+    else if (!m_frames.WarmedUp())
+        m_frames.WarmUp(in);
+    return drawn;
+}
+
+bool GCodeGrafic::RenderChangesNow()
+{
+    if (!IsShownOnScreen())
+        return false;
+    const bool drawn = m_frames.RenderChanges(CurrentInputs());
     if (drawn)
         TheGuiParameters().coordScale = m_frames.CoordScale();
     return drawn;

@@ -56,6 +56,9 @@ public:
     int GetRenderTime() const { return m_frames.GetRenderTime(); }
     // Called on every idle event; draws when the pacing allows.
     bool IdleRender();
+    // Draws what changed now, a new program's first part only (see
+    // FrameRenderer::RenderChanges); nothing while hidden.
+    bool RenderChangesNow();
     // Draws one frame now and returns it as an image (tests and tools).
     wxImage RenderToImage();
     // Line vertices the renderer is handed at a time (tests and tools).
