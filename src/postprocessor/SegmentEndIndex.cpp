@@ -60,9 +60,22 @@ uint64_t SegmentEndIndex::Hash(uint64_t x, uint64_t y, uint64_t z)
     return h;
 }
 
+void SegmentEndIndex::Mark(uint32_t cell)
+{
+    const std::size_t bit = cell & (m_heads.size() * FilterBits - 1);
+    m_filter[bit / 64] |= uint64_t{1} << (bit % 64);
+}
+
+bool SegmentEndIndex::Marked(uint32_t cell) const
+{
+    const std::size_t bit = cell & (m_heads.size() * FilterBits - 1);
+    return (m_filter[bit / 64] >> (bit % 64) & 1) != 0;
+}
+
 void SegmentEndIndex::Rehash(std::size_t buckets)
 {
     m_heads.assign(buckets, -1);
+    m_filter.assign(std::max<std::size_t>(1, buckets * FilterBits / 64), 0);
     const uint64_t mask = buckets - 1;
     std::vector<bool> freed(m_size, false);
     for (int32_t f = m_free; f >= 0; f = At(static_cast<std::size_t>(f)).next)
@@ -74,6 +87,7 @@ void SegmentEndIndex::Rehash(std::size_t buckets)
         int32_t& head = m_heads[e.cell & mask];
         e.next = head;
         head = static_cast<int32_t>(i);
+        Mark(e.cell);
     }
 }
 
@@ -98,6 +112,7 @@ void SegmentEndIndex::Add(int segment, bool isEnd, double x, double y, double z)
     int32_t& head = m_heads[cell & (m_heads.size() - 1)];
     At(static_cast<std::size_t>(at)) = {cell, segment * 2 + (isEnd ? 1 : 0), head};
     head = at;
+    Mark(cell);
     ++m_count;
 }
 
@@ -134,6 +149,8 @@ void SegmentEndIndex::Candidates(double x, double y, double z, std::vector<int>&
         for (uint64_t dy = 0; dy < sy.count; ++dy)
             for (uint64_t dz = 0; dz < sz.count; ++dz) {
                 const uint32_t cell = static_cast<uint32_t>(Hash(sx.first + dx, sy.first + dy, sz.first + dz));
+                if (!Marked(cell))
+                    continue;
                 for (int32_t i = m_heads[cell & mask]; i >= 0;) {
                     const Entry& e = At(static_cast<std::size_t>(i));
                     if (e.cell == cell)
@@ -148,6 +165,7 @@ void SegmentEndIndex::Clear()
     m_blocks = {};
     m_size = 0;
     m_heads = {};
+    m_filter = {};
     m_free = -1;
     m_count = 0;
     m_known = 0;
