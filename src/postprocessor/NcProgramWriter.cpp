@@ -329,21 +329,21 @@ void NcProgramWriter::AppendLine(std::string& out, std::string_view fragment)
         return;
     }
     m_line += 10;
-    // Built in a buffer kept between lines: a program has millions of them.
-    std::string& line = m_lineBuffer;
-    line.assign("N");
     char number[24];
-    line.append(number, std::to_chars(number, number + sizeof number, m_line).ptr);
-    line += ' ';
-    line += fragment;
-    line += '\n';
-    // Two blanks in a row become one (of three, two stay).
-    std::size_t from = 0;
-    for (std::size_t pair = line.find("  "); pair != std::string::npos; pair = line.find("  ", from)) {
-        out.append(line, from, pair + 1 - from);
+    number[0] = 'N';
+    char* end = std::to_chars(number + 1, number + sizeof number - 1, m_line).ptr;
+    *end++ = ' ';
+    out.append(number, end);
+    // Two blanks in a row become one (of three, two stay): the blank after
+    // the number takes a leading one of the fragment.
+    std::size_t from = fragment.front() == ' ' ? 1 : 0;
+    for (std::size_t pair = fragment.find("  ", from); pair != std::string_view::npos;
+         pair = fragment.find("  ", from)) {
+        out.append(fragment.substr(from, pair + 1 - from));
         from = pair + 2;
     }
-    out.append(line, from);
+    out.append(fragment.substr(from));
+    out += '\n';
 }
 
 void NcProgramWriter::WriteToolChange(std::string& out, int layer, bool drill, int segment)

@@ -101,7 +101,7 @@ private:
     std::vector<tLayer>& m_layers;
     XyzVector m_offset;
     long m_line;
-    std::string m_lineBuffer, m_wordBuffer, m_rapidBuffer;
+    std::string m_wordBuffer, m_rapidBuffer;
     std::string m_finalDepthComment;
     // The texts of the last feeds written, by the bits of their value.
     std::array<std::pair<uint64_t, std::string>, 4> m_feedTexts;

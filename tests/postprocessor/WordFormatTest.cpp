@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -132,6 +133,13 @@ TEST_F(Words, LineNumbersAndBlanks)
 {
     EXPECT_EQ(w.FinishLine(" G0  Z5.0000"), "N10 G0 Z5.0000\n");
     EXPECT_EQ(w.FinishLine("M30"), "N20 M30\n");
+    // Blanks go by pairs, the one after the number with the first of the line.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"  X1", "N30  X1\n"}, {"A   B", "N40 A  B\n"},     {"A    B ", "N50 A  B \n"},
+        {" ", "N60 \n"},       {"G1 X1  ", "N70 G1 X1 \n"},
+    };
+    for (const auto& [fragment, line] : pairs)
+        EXPECT_EQ(w.FinishLine(fragment), line) << '"' << fragment << '"';
     pp.m_settings.m_lineNumbers = false;
     EXPECT_EQ(w.FinishLine(" G0  Z5.0000"), " G0  Z5.0000\n");
 }
