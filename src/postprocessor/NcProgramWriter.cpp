@@ -24,6 +24,14 @@ std::string Speed(double s)
     return NcNumber::Fixed(s, 0);
 }
 
+// The text a Put function gives on its own.
+template <typename Put> std::string Built(Put put)
+{
+    std::string s;
+    put(s);
+    return s;
+}
+
 void AppendInteger(std::string& out, long long value)
 {
     char text[24];
@@ -77,20 +85,22 @@ void NcProgramWriter::PutFeed(std::string& s, double f)
     s += slot.second;
 }
 
+void NcProgramWriter::PutAxis(std::string& s, Value v, char letter, double value, double offset)
+{
+    if (value == Last(v))
+        return;
+    Last(v) = value;
+    PutNumber(s, letter, value + offset);
+}
+
 void NcProgramWriter::PutX(std::string& s, double x)
 {
-    if (x == Last(Value::X))
-        return;
-    Last(Value::X) = x;
-    PutNumber(s, 'X', x + m_offset.x);
+    PutAxis(s, Value::X, 'X', x, m_offset.x);
 }
 
 void NcProgramWriter::PutY(std::string& s, double y)
 {
-    if (y == Last(Value::Y))
-        return;
-    Last(Value::Y) = y;
-    PutNumber(s, 'Y', y + m_offset.y);
+    PutAxis(s, Value::Y, 'Y', y, m_offset.y);
 }
 
 void NcProgramWriter::PutZ(std::string& s, double z, bool suppress)
@@ -116,37 +126,27 @@ void NcProgramWriter::PutRapidXY(std::string& s, double x, double y)
 
 std::string NcProgramWriter::GWord(std::string_view g)
 {
-    std::string s;
-    PutG(s, g);
-    return s;
+    return Built([&](std::string& s) { PutG(s, g); });
 }
 
 std::string NcProgramWriter::FeedWord(double f)
 {
-    std::string s;
-    PutFeed(s, f);
-    return s;
+    return Built([&](std::string& s) { PutFeed(s, f); });
 }
 
 std::string NcProgramWriter::XWord(double x)
 {
-    std::string s;
-    PutX(s, x);
-    return s;
+    return Built([&](std::string& s) { PutX(s, x); });
 }
 
 std::string NcProgramWriter::YWord(double y)
 {
-    std::string s;
-    PutY(s, y);
-    return s;
+    return Built([&](std::string& s) { PutY(s, y); });
 }
 
 std::string NcProgramWriter::ZWord(double z, bool suppress)
 {
-    std::string s;
-    PutZ(s, z, suppress);
-    return s;
+    return Built([&](std::string& s) { PutZ(s, z, suppress); });
 }
 
 std::string NcProgramWriter::RWord(double r)
@@ -188,9 +188,7 @@ std::string NcProgramWriter::KWord(double v)
 
 std::string NcProgramWriter::RapidXYWords(double x, double y)
 {
-    std::string s;
-    PutRapidXY(s, x, y);
-    return s;
+    return Built([&](std::string& s) { PutRapidXY(s, x, y); });
 }
 
 std::string NcProgramWriter::RapidZWords(double z, bool suppress)
@@ -258,16 +256,12 @@ void NcProgramWriter::PutArc(std::string& s, const tElement& e, const double* z,
 
 std::string NcProgramWriter::ArcWords(const tElement& e, double feed)
 {
-    std::string s;
-    PutArc(s, e, nullptr, feed);
-    return s;
+    return Built([&](std::string& s) { PutArc(s, e, nullptr, feed); });
 }
 
 std::string NcProgramWriter::HelixWords(const tElement& e, double z, double feed)
 {
-    std::string s;
-    PutArc(s, e, &z, feed);
-    return s;
+    return Built([&](std::string& s) { PutArc(s, e, &z, feed); });
 }
 
 std::string NcProgramWriter::KnifeDownWords(double feed, double depth)

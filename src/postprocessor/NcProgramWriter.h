@@ -89,6 +89,8 @@ private:
     void PutNumber(std::string& s, char letter, double value);
     void PutG(std::string& s, std::string_view g);
     void PutFeed(std::string& s, double f);
+    // Leaves out a value equal to the last one written.
+    void PutAxis(std::string& s, Value v, char letter, double value, double offset);
     void PutX(std::string& s, double x);
     void PutY(std::string& s, double y);
     void PutZ(std::string& s, double z, bool suppress);
