@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,11 +20,24 @@
 
 namespace {
 
-double Seconds(const std::function<void()>& f)
+// The processor time of all threads; beside the wall time it shows how much
+// of a slow run went to waiting on a loaded machine.
+double ProcessSeconds()
 {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+double Seconds(const std::function<void()>& f, double* cpu = nullptr)
+{
+    const double c0 = ProcessSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (cpu != nullptr)
+        *cpu = ProcessSeconds() - c0;
+    return wall;
 }
 
 } // namespace
@@ -41,13 +55,17 @@ int main()
         settings.Tool = 1;
         settings.ZTiefe = -1;
         DXF_Parser parser(path);
-        const double read = Seconds([&] { parser.CheckFile(); });
-        const double write = Seconds([&] {
-            DxfImportForm(settings, parser.GetPostProcessor()).Apply();
-            parser.GetPostProcessor().WriteNcFile(path, false, 0);
-        });
+        double readCpu = 0, writeCpu = 0;
+        const double read = Seconds([&] { parser.CheckFile(); }, &readCpu);
+        const double write = Seconds(
+            [&] {
+                DxfImportForm(settings, parser.GetPostProcessor()).Apply();
+                parser.GetPostProcessor().WriteNcFile(path, false, 0);
+            },
+            &writeCpu);
         const double t = read + write;
-        std::printf("  read and intake %.3f s, write %.3f s\n", read, write);
+        std::printf("  read and intake %.3f s, write %.3f s (processor %.3f s and %.3f s)\n", read, write, readCpu,
+                    writeCpu);
         std::printf("%-44s %10.3f %8s\n", "100000 entities read, taken in, written", t, t < 1 ? "ok" : "MISSED");
         missed = missed || t >= 1;
     }

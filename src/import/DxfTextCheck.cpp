@@ -1,6 +1,7 @@
 #include "import/DxfTextCheck.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -19,7 +20,19 @@ std::string_view Trimmed(std::string_view s)
 
 bool ParseCode(std::string_view line, int& code)
 {
-    const std::string s(Trimmed(line));
+    const std::string_view t = Trimmed(line);
+    // Nearly every code is a few plain digits.
+    if (!t.empty() && t.size() <= 9) {
+        int value = 0;
+        std::size_t i = 0;
+        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
+            value = value * 10 + (t[i++] - '0');
+        if (i == t.size()) {
+            code = value;
+            return true;
+        }
+    }
+    const std::string s(t);
     if (s.empty())
         return false;
     char* end = nullptr;
@@ -95,7 +108,7 @@ bool DxfTextCheck::Lines::Take(std::string_view line, std::string& out)
         codeLineStart = out.size();
         codeKnown = ParseCode(line, code);
     } else if (codeKnown && code == 0) {
-        entity = std::string(Trimmed(line));
+        entity.assign(Trimmed(line));
     }
     if (line.size() <= MaxLine) {
         out.append(line);
@@ -148,8 +161,10 @@ int DxfTextCheck::Stream::Peek()
         const std::streamsize got = m_source.sgetn(m_in.data(), static_cast<std::streamsize>(m_in.size()));
         m_in.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
         m_inAt = 0;
-        if (m_in.empty())
+        if (m_in.empty()) {
+            m_sourceDone = true;
             return -1;
+        }
     }
     return static_cast<unsigned char>(m_in[m_inAt]);
 }
@@ -180,12 +195,68 @@ bool DxfTextCheck::Stream::ReadLine(std::string& line)
     }
 }
 
+bool DxfTextCheck::Stream::HandOnAsRead()
+{
+    // Whole pairs of lines from the block read: unread text too short for a
+    // pair moves to the front and the rest of the block is read after it.
+    std::size_t left = m_in.size() - m_inAt;
+    if (left < StreamBlock / 2 && !m_sourceDone) {
+        m_in.erase(0, m_inAt);
+        m_inAt = 0;
+        m_in.resize(StreamBlock);
+        const std::streamsize got =
+            m_source.sgetn(m_in.data() + left, static_cast<std::streamsize>(StreamBlock - left));
+        m_sourceDone = got <= 0;
+        m_in.resize(left + (got > 0 ? static_cast<std::size_t>(got) : 0));
+        left = m_in.size();
+    }
+    const char* const from = m_in.data() + m_inAt;
+    if (left == 0 || std::memchr(from, '\r', left) != nullptr)
+        return false;
+    const char* const end = from + left;
+    const char* at = from;
+    const char* taken = from;
+    for (;;) {
+        const char* codeEnd = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        if (codeEnd == nullptr)
+            break;
+        const char* valueEnd =
+            static_cast<const char*>(std::memchr(codeEnd + 1, '\n', static_cast<std::size_t>(end - codeEnd - 1)));
+        if (valueEnd == nullptr)
+            break;
+        const std::string_view code(at, static_cast<std::size_t>(codeEnd - at));
+        const std::string_view value(codeEnd + 1, static_cast<std::size_t>(valueEnd - codeEnd - 1));
+        if (code.size() > MaxLine || value.size() > MaxLine)
+            break;
+        // The same state as the lines taken one by one; nothing to rewrite.
+        m_lines.number += 2;
+        m_lines.codeKnown = ParseCode(code, m_lines.code);
+        if (m_lines.codeKnown && m_lines.code == 0)
+            m_lines.entity.assign(Trimmed(value));
+        at = valueEnd + 1;
+        taken = at;
+        if (static_cast<std::size_t>(taken - from) >= StreamBlock)
+            break;
+    }
+    if (taken == from)
+        return false;
+    const std::size_t n = static_cast<std::size_t>(taken - from);
+    m_inAt += n;
+    m_consumed += n;
+    char* const begin = m_in.data() + (m_inAt - n);
+    setg(begin, begin, begin + n);
+    return true;
+}
+
 DxfTextCheck::Stream::int_type DxfTextCheck::Stream::underflow()
 {
     if (gptr() < egptr())
         return traits_type::to_int_type(*gptr());
-    m_out.clear();
     m_blockStart = m_consumed;
+    // Text with LF line ends and no long line is handed on as it was read.
+    if (!m_done && m_lines.number % 2 == 0 && HandOnAsRead())
+        return traits_type::to_int_type(*gptr());
+    m_out.clear();
     // An MTEXT value may take back its code line: keep the lines of a pair together.
     while (!m_done && (m_out.size() < StreamBlock || m_lines.number % 2 == 1)) {
         if (!ReadLine(m_line)) {

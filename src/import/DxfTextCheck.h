@@ -52,6 +52,9 @@ public:
     private:
         bool ReadLine(std::string& line);
         int Peek();
+        // Hands on whole pairs of lines straight from the block read when
+        // none needs preparing; false leaves them to be taken line by line.
+        bool HandOnAsRead();
 
         std::streambuf& m_source;
         std::string m_in;
@@ -63,5 +66,6 @@ public:
         std::string m_out;
         Lines m_lines;
         bool m_done = false;
+        bool m_sourceDone = false;
     };
 };

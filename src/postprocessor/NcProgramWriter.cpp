@@ -5,9 +5,11 @@
 #include "parameters/GeneralSettings.h"
 #include "postprocessor/NcNumber.h"
 
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 
 using NcNumber::Fixed4;
@@ -22,6 +24,20 @@ std::string Speed(double s)
     return NcNumber::Fixed(s, 0);
 }
 
+// The text a Put function gives on its own.
+template <typename Put> std::string Built(Put put)
+{
+    std::string s;
+    put(s);
+    return s;
+}
+
+void AppendInteger(std::string& out, long long value)
+{
+    char text[24];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
 } // namespace
 
 NcProgramWriter::NcProgramWriter(PostProcessor& pp, std::vector<tLayer>& layers, const XyzVector& zeroOffset,
@@ -34,45 +50,103 @@ std::string NcProgramWriter::Comment(const std::string& text) const
     return "(" + NcNumber::CleanComment(text) + ")\n";
 }
 
-std::string NcProgramWriter::GWord(const std::string& g)
+void NcProgramWriter::PutNumber(std::string& s, char letter, double value)
+{
+    s += ' ';
+    s += letter;
+    NcNumber::AppendFixed(s, value, 4);
+}
+
+void NcProgramWriter::PutG(std::string& s, std::string_view g)
 {
     auto& last = m_pp.m_writerState.lastG;
     if (m_pp.m_settings.m_modalG && g == last)
-        return "";
+        return;
     last = g;
-    return " " + g;
+    s += ' ';
+    s += g;
+}
+
+void NcProgramWriter::PutFeed(std::string& s, double f)
+{
+    if (f == Last(Value::F))
+        return;
+    Last(Value::F) = f;
+    s += " F";
+    // A program uses a few feeds over and over.
+    const auto bits = std::bit_cast<uint64_t>(f);
+    for (const auto& [known, text] : m_feedTexts)
+        if (known == bits && !text.empty()) {
+            s += text;
+            return;
+        }
+    auto& slot = m_feedTexts[m_nextFeedText++ % m_feedTexts.size()];
+    slot = {bits, NcNumber::Feed(f)};
+    s += slot.second;
+}
+
+void NcProgramWriter::PutAxis(std::string& s, Value v, char letter, double value, double offset)
+{
+    if (value == Last(v))
+        return;
+    Last(v) = value;
+    PutNumber(s, letter, value + offset);
+}
+
+void NcProgramWriter::PutX(std::string& s, double x)
+{
+    PutAxis(s, Value::X, 'X', x, m_offset.x);
+}
+
+void NcProgramWriter::PutY(std::string& s, double y)
+{
+    PutAxis(s, Value::Y, 'Y', y, m_offset.y);
+}
+
+void NcProgramWriter::PutZ(std::string& s, double z, bool suppress)
+{
+    if (suppress && z == Last(Value::Z))
+        return;
+    Last(Value::Z) = z;
+    PutNumber(s, 'Z', z + m_offset.z);
+}
+
+void NcProgramWriter::PutRapidXY(std::string& s, double x, double y)
+{
+    std::string& words = m_rapidBuffer;
+    words.clear();
+    PutX(words, x);
+    PutY(words, y);
+    if (words.empty())
+        return;
+    PutG(s, "G0");
+    s += ' ';
+    s += words;
+}
+
+std::string NcProgramWriter::GWord(std::string_view g)
+{
+    return Built([&](std::string& s) { PutG(s, g); });
 }
 
 std::string NcProgramWriter::FeedWord(double f)
 {
-    if (f == Last(Value::F))
-        return "";
-    Last(Value::F) = f;
-    return " F" + NcNumber::Feed(f);
+    return Built([&](std::string& s) { PutFeed(s, f); });
 }
 
 std::string NcProgramWriter::XWord(double x)
 {
-    if (x == Last(Value::X))
-        return "";
-    Last(Value::X) = x;
-    return " X" + Fixed4(x + m_offset.x);
+    return Built([&](std::string& s) { PutX(s, x); });
 }
 
 std::string NcProgramWriter::YWord(double y)
 {
-    if (y == Last(Value::Y))
-        return "";
-    Last(Value::Y) = y;
-    return " Y" + Fixed4(y + m_offset.y);
+    return Built([&](std::string& s) { PutY(s, y); });
 }
 
 std::string NcProgramWriter::ZWord(double z, bool suppress)
 {
-    if (suppress && z == Last(Value::Z))
-        return "";
-    Last(Value::Z) = z;
-    return " Z" + Fixed4(z + m_offset.z);
+    return Built([&](std::string& s) { PutZ(s, z, suppress); });
 }
 
 std::string NcProgramWriter::RWord(double r)
@@ -114,10 +188,7 @@ std::string NcProgramWriter::KWord(double v)
 
 std::string NcProgramWriter::RapidXYWords(double x, double y)
 {
-    const std::string words = XWord(x) + YWord(y);
-    if (words.empty())
-        return "";
-    return GWord("G0") + " " + words;
+    return Built([&](std::string& s) { PutRapidXY(s, x, y); });
 }
 
 std::string NcProgramWriter::RapidZWords(double z, bool suppress)
@@ -145,14 +216,10 @@ void NcProgramWriter::ArcCentreWords(std::string& s, const tElement& e, double e
         i = e.m_centre.x - Last(Value::X);
         j = e.m_centre.y - Last(Value::Y);
     }
-    s += " X";
-    s += Fixed4(endX + m_offset.x);
-    s += " Y";
-    s += Fixed4(endY + m_offset.y);
-    s += " I";
-    s += Fixed4(i);
-    s += " J";
-    s += Fixed4(j);
+    PutNumber(s, 'X', endX + m_offset.x);
+    PutNumber(s, 'Y', endY + m_offset.y);
+    PutNumber(s, 'I', i);
+    PutNumber(s, 'J', j);
     Last(Value::X) = endX;
     Last(Value::Y) = endY;
 }
@@ -175,25 +242,26 @@ void ArcEnd(const PostProcessor::tElement& e, double& x, double& y, bool& clockw
 
 } // namespace
 
-std::string NcProgramWriter::ArcWords(const tElement& e, double feed)
+void NcProgramWriter::PutArc(std::string& s, const tElement& e, const double* z, double feed)
 {
     double x = 0, y = 0;
     bool cw = false;
     ArcEnd(e, x, y, cw);
-    std::string s = GWord(cw ? "G2" : "G3");
+    PutG(s, cw ? "G2" : "G3");
     ArcCentreWords(s, e, x, y);
-    s += FeedWord(feed);
-    return s;
+    if (z != nullptr)
+        PutZ(s, *z, true);
+    PutFeed(s, feed);
+}
+
+std::string NcProgramWriter::ArcWords(const tElement& e, double feed)
+{
+    return Built([&](std::string& s) { PutArc(s, e, nullptr, feed); });
 }
 
 std::string NcProgramWriter::HelixWords(const tElement& e, double z, double feed)
 {
-    double x = 0, y = 0;
-    bool cw = false;
-    ArcEnd(e, x, y, cw);
-    std::string s = GWord(cw ? "G2" : "G3");
-    ArcCentreWords(s, e, x, y);
-    return s + ZWord(z, true) + FeedWord(feed);
+    return Built([&](std::string& s) { PutArc(s, e, &z, feed); });
 }
 
 std::string NcProgramWriter::KnifeDownWords(double feed, double depth)
@@ -255,20 +323,21 @@ void NcProgramWriter::AppendLine(std::string& out, std::string_view fragment)
         return;
     }
     m_line += 10;
-    // Built in a buffer kept between lines: a program has millions of them.
-    std::string& line = m_lineBuffer;
-    line.assign("N");
     char number[24];
-    line.append(number, std::to_chars(number, number + sizeof number, m_line).ptr);
-    line += ' ';
-    line += fragment;
-    line += '\n';
-    // Two blanks in a row become one.
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        out += line[i];
-        if (line[i] == ' ' && i + 1 < line.size() && line[i + 1] == ' ')
-            ++i;
+    number[0] = 'N';
+    char* end = std::to_chars(number + 1, number + sizeof number - 1, m_line).ptr;
+    *end++ = ' ';
+    out.append(number, end);
+    // Two blanks in a row become one (of three, two stay): the blank after
+    // the number takes a leading one of the fragment.
+    std::size_t from = fragment.front() == ' ' ? 1 : 0;
+    for (std::size_t pair = fragment.find("  ", from); pair != std::string_view::npos;
+         pair = fragment.find("  ", from)) {
+        out.append(fragment.substr(from, pair + 1 - from));
+        from = pair + 2;
     }
+    out.append(fragment.substr(from));
+    out += '\n';
 }
 
 void NcProgramWriter::WriteToolChange(std::string& out, int layer, bool drill, int segment)
@@ -355,14 +424,18 @@ void NcProgramWriter::WriteElement(const tElement& e, bool& first, std::string& 
                                    bool noSafetyLine)
 {
     const auto& s = m_pp.m_settings;
+    // Lines are built in a buffer kept between them: a program has millions.
+    std::string& words = m_wordBuffer;
     if (first) {
         first = false;
         if (!m_pp.m_tangentialKnife && !noSafetyLine)
             AppendLine(out, RapidZWords(s.m_zSafe, true));
+        words.clear();
         if (e.m_kind == PostProcessor::ELEM_CIRCLE)
-            AppendLine(out, RapidXYWords(e.m_centre.x, e.m_centre.y + e.m_radius));
+            PutRapidXY(words, e.m_centre.x, e.m_centre.y + e.m_radius);
         else
-            AppendLine(out, RapidXYWords(e.m_start.x, e.m_start.y));
+            PutRapidXY(words, e.m_start.x, e.m_start.y);
+        AppendLine(out, words);
         if (s.m_laserMode) {
             AppendLine(out, " M3" + SWord(static_cast<int>(std::trunc(m_laserPower))));
             ForgetLastG();
@@ -370,27 +443,33 @@ void NcProgramWriter::WriteElement(const tElement& e, bool& first, std::string& 
             AppendLine(out, RapidZWords(m_top + 2.0, true));
             AppendLine(out, KnifeDownWords(m_zFeed, m_zDepth));
         } else {
-            AppendLine(out, GWord("G1") + ZWord(passMode ? e.m_start.z + level : m_zDepth, true) + FeedWord(m_zFeed));
+            words.clear();
+            PutG(words, "G1");
+            PutZ(words, passMode ? e.m_start.z + level : m_zDepth, true);
+            PutFeed(words, m_zFeed);
+            AppendLine(out, words);
         }
     }
+    words.clear();
     switch (e.m_kind) {
     case PostProcessor::ELEM_LINE:
-    case PostProcessor::ELEM_POLYLINE: {
-        std::string& words = m_wordBuffer;
-        words = GWord("G1");
-        words += XWord(e.m_end.x);
-        words += YWord(e.m_end.y);
+    case PostProcessor::ELEM_POLYLINE:
+        PutG(words, "G1");
+        PutX(words, e.m_end.x);
+        PutY(words, e.m_end.y);
         if (passMode)
-            words += ZWord(e.m_end.z + level, true);
-        words += FeedWord(m_xyFeed);
+            PutZ(words, e.m_end.z + level, true);
+        PutFeed(words, m_xyFeed);
+        AppendLine(out, words);
+        break;
+    case PostProcessor::ELEM_ARC:
+    case PostProcessor::ELEM_POLYARC:
+    case PostProcessor::ELEM_CIRCLE: {
+        const double z = e.m_end.z + level;
+        PutArc(words, e, passMode ? &z : nullptr, m_xyFeed);
         AppendLine(out, words);
         break;
     }
-    case PostProcessor::ELEM_ARC:
-    case PostProcessor::ELEM_POLYARC:
-    case PostProcessor::ELEM_CIRCLE:
-        AppendLine(out, passMode ? HelixWords(e, e.m_end.z + level, m_xyFeed) : ArcWords(e, m_xyFeed));
-        break;
     default:
         out += "(Error: not supported element in file)\n";
         break;
@@ -651,7 +730,11 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
     // The ramp sets the heights of a copy: the drawing's geometry is only read.
     std::optional<tSegment> ramped;
     const auto& s = m_pp.m_settings;
-    body += "(Segment: " + std::to_string(segIndex) + " with " + std::to_string(seg.m_elements.size()) + " elements)\n";
+    body += "(Segment: ";
+    AppendInteger(body, segIndex);
+    body += " with ";
+    AppendInteger(body, static_cast<long long>(seg.m_elements.size()));
+    body += " elements)\n";
     m_xyFeed = m_zFeed = m_top = m_zDepth = m_passStep = m_rampLength = m_laserPower = 0;
     m_passCount = 0;
     m_zFeed = p.m_zFeed;
@@ -678,9 +761,15 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
             m_passStep = total;
         }
         m_rampLength = s.m_rampAngle > 0 ? m_passStep / std::tan(s.m_rampAngle * DegToRad) : 0;
-        body += "(Z-Tiefe gesamt: " + NcNumber::Fixed(total, 3) + "mm, Zustellung: " + NcNumber::Fixed(m_passStep, 3) +
-                "mm)\n(Anfahrtsrampe: " + NcNumber::Fixed(m_rampLength, 3) +
-                "mm, Durchgänge: " + std::to_string(m_passCount) + ")\n";
+        body += "(Z-Tiefe gesamt: ";
+        NcNumber::AppendFixed(body, total, 3);
+        body += "mm, Zustellung: ";
+        NcNumber::AppendFixed(body, m_passStep, 3);
+        body += "mm)\n(Anfahrtsrampe: ";
+        NcNumber::AppendFixed(body, m_rampLength, 3);
+        body += "mm, Durchgänge: ";
+        AppendInteger(body, m_passCount);
+        body += ")\n";
         if (m_passCount > 1) {
             double reached = 0, length = 0;
             ramped = seg;
@@ -714,7 +803,10 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
             }
         }
     }
-    body += Comment(m_pp.Translate("Kontour auf endgültiger Z-Tiefe:"));
+    // The same for every contour: looked up once a program.
+    if (m_finalDepthComment.empty())
+        m_finalDepthComment = Comment(m_pp.Translate("Kontour auf endgültiger Z-Tiefe:"));
+    body += m_finalDepthComment;
     bool first = true;
     for (const tElement& e : (ramped ? *ramped : seg).m_elements)
         WriteElement(e, first, body, p.m_3d, 0, false);

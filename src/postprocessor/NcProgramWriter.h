@@ -2,9 +2,12 @@
 
 #include "postprocessor/PostProcessor.h"
 
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Builds the text of one NC program from a post processor's layers. Words
@@ -33,7 +36,7 @@ public:
     const std::vector<int>& FailedLayers() const { return m_failedLayers; }
 
     // Word formatters, each with its leading blank.
-    std::string GWord(const std::string& g);
+    std::string GWord(std::string_view g);
     std::string FeedWord(double f);
     std::string XWord(double x);
     std::string YWord(double y);
@@ -82,13 +85,29 @@ private:
     void WritePreamble(std::string& out);
     void WriteProgramEnd(std::string& out);
     void ArcCentreWords(std::string& s, const tElement& e, double endX, double endY);
+    // The words put on the end of a line being built; as the *Word functions.
+    void PutNumber(std::string& s, char letter, double value);
+    void PutG(std::string& s, std::string_view g);
+    void PutFeed(std::string& s, double f);
+    // Leaves out a value equal to the last one written.
+    void PutAxis(std::string& s, Value v, char letter, double value, double offset);
+    void PutX(std::string& s, double x);
+    void PutY(std::string& s, double y);
+    void PutZ(std::string& s, double z, bool suppress);
+    void PutRapidXY(std::string& s, double x, double y);
+    // With z, a helix down to it.
+    void PutArc(std::string& s, const tElement& e, const double* z, double feed);
     double& Last(Value v) { return m_pp.m_writerState.values[v]; }
 
     PostProcessor& m_pp;
     std::vector<tLayer>& m_layers;
     XyzVector m_offset;
     long m_line;
-    std::string m_lineBuffer, m_wordBuffer;
+    std::string m_wordBuffer, m_rapidBuffer;
+    std::string m_finalDepthComment;
+    // The texts of the last feeds written, by the bits of their value.
+    std::array<std::pair<uint64_t, std::string>, 4> m_feedTexts;
+    std::size_t m_nextFeedText = 0;
     std::vector<int> m_failedLayers;
     std::function<void(const std::string&)> m_spill;
     std::size_t m_spillSize = 0;

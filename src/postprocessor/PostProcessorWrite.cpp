@@ -73,6 +73,10 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
     const auto put = [&](const std::string& text) {
         if (!outside.empty())
             return;
+        if (!m_settings.m_zTravel) {
+            file.Put(text);
+            return;
+        }
         outside = NcTravelCheck::CheckZ(text, m_settings.m_zTravel, lines);
         lines += static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
         if (outside.empty())

@@ -1,7 +1,9 @@
 #include "postprocessor/SegmentEndIndex.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <stdexcept>
 
 SegmentEndIndex::SegmentEndIndex(double tolerance)
     : m_tolerance(tolerance),
@@ -60,9 +62,15 @@ uint64_t SegmentEndIndex::Hash(uint64_t x, uint64_t y, uint64_t z)
     return h;
 }
 
+uint32_t SegmentEndIndex::QuarterBit(uint32_t cell) const
+{
+    return uint32_t{1} << (32 - FilterBits + ((cell >> m_bucketBits) & (FilterBits - 1)));
+}
+
 void SegmentEndIndex::Rehash(std::size_t buckets)
 {
-    m_heads.assign(buckets, -1);
+    m_heads.assign(buckets, 0);
+    m_bucketBits = static_cast<unsigned>(std::countr_zero(buckets));
     const uint64_t mask = buckets - 1;
     std::vector<bool> freed(m_size, false);
     for (int32_t f = m_free; f >= 0; f = At(static_cast<std::size_t>(f)).next)
@@ -71,9 +79,9 @@ void SegmentEndIndex::Rehash(std::size_t buckets)
         if (freed[i])
             continue;
         Entry& e = At(i);
-        int32_t& head = m_heads[e.cell & mask];
-        e.next = head;
-        head = static_cast<int32_t>(i);
+        uint32_t& head = m_heads[e.cell & mask];
+        e.next = First(head);
+        head = (head & ~EntryMask) | static_cast<uint32_t>(i + 1) | QuarterBit(e.cell);
     }
 }
 
@@ -88,6 +96,8 @@ void SegmentEndIndex::Add(int segment, bool isEnd, double x, double y, double z)
     if (at >= 0) {
         m_free = At(static_cast<std::size_t>(at)).next;
     } else {
+        if (m_size + 1 >= EntryMask)
+            throw std::length_error("too many open contours to join");
         if (m_size % BlockSize == 0) {
             m_blocks.emplace_back();
             m_blocks.back().reserve(BlockSize);
@@ -95,9 +105,9 @@ void SegmentEndIndex::Add(int segment, bool isEnd, double x, double y, double z)
         at = static_cast<int32_t>(m_size++);
         m_blocks.back().push_back({});
     }
-    int32_t& head = m_heads[cell & (m_heads.size() - 1)];
-    At(static_cast<std::size_t>(at)) = {cell, segment * 2 + (isEnd ? 1 : 0), head};
-    head = at;
+    uint32_t& head = m_heads[cell & (m_heads.size() - 1)];
+    At(static_cast<std::size_t>(at)) = {cell, segment * 2 + (isEnd ? 1 : 0), First(head)};
+    head = (head & ~EntryMask) | static_cast<uint32_t>(at + 1) | QuarterBit(cell);
     ++m_count;
 }
 
@@ -108,18 +118,20 @@ void SegmentEndIndex::Remove(int segment, bool isEnd, double x, double y, double
     const Key k = Cell(x, y, z);
     const uint32_t cell = static_cast<uint32_t>(Hash(k.x, k.y, k.z));
     const int32_t code = segment * 2 + (isEnd ? 1 : 0);
-    int32_t* link = &m_heads[cell & (m_heads.size() - 1)];
-    while (*link >= 0) {
-        Entry& e = At(static_cast<std::size_t>(*link));
-        if (e.cell == cell && e.code == code) {
-            const int32_t at = *link;
-            *link = e.next;
-            e.next = m_free;
-            m_free = at;
-            --m_count;
-            return;
-        }
-        link = &e.next;
+    uint32_t& head = m_heads[cell & (m_heads.size() - 1)];
+    int32_t before = -1;
+    for (int32_t i = First(head); i >= 0; before = i, i = At(static_cast<std::size_t>(i)).next) {
+        Entry& e = At(static_cast<std::size_t>(i));
+        if (e.cell != cell || e.code != code)
+            continue;
+        if (before < 0)
+            head = (head & ~EntryMask) | static_cast<uint32_t>(e.next + 1);
+        else
+            At(static_cast<std::size_t>(before)).next = e.next;
+        e.next = m_free;
+        m_free = i;
+        --m_count;
+        return;
     }
 }
 
@@ -134,7 +146,10 @@ void SegmentEndIndex::Candidates(double x, double y, double z, std::vector<int>&
         for (uint64_t dy = 0; dy < sy.count; ++dy)
             for (uint64_t dz = 0; dz < sz.count; ++dz) {
                 const uint32_t cell = static_cast<uint32_t>(Hash(sx.first + dx, sy.first + dy, sz.first + dz));
-                for (int32_t i = m_heads[cell & mask]; i >= 0;) {
+                const uint32_t head = m_heads[cell & mask];
+                if ((head & QuarterBit(cell)) == 0)
+                    continue;
+                for (int32_t i = First(head); i >= 0;) {
                     const Entry& e = At(static_cast<std::size_t>(i));
                     if (e.cell == cell)
                         out.push_back(e.code >> 1);
@@ -148,6 +163,7 @@ void SegmentEndIndex::Clear()
     m_blocks = {};
     m_size = 0;
     m_heads = {};
+    m_bucketBits = 0;
     m_free = -1;
     m_count = 0;
     m_known = 0;

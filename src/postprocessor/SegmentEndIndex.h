@@ -6,7 +6,7 @@
 // The begin and end points of open segments, bucketed in cells four times the
 // join tolerance wide, so that a join search looks at the one or few cells
 // around a point instead of at every segment. Held in two flat arrays (12 bytes an end
-// and a bucket head), as a large drawing has millions of ends.
+// and a bucket head), as a large drawing has millions of ends; at most 2^28 of them.
 class SegmentEndIndex {
 public:
     explicit SegmentEndIndex(double tolerance = 0.01);
@@ -47,7 +47,18 @@ private:
 
     std::vector<std::vector<Entry>> m_blocks;
     std::size_t m_size = 0; // entries in use or free
-    std::vector<int32_t> m_heads;
+    // A bucket's head: its first entry + 1 in the low bits (0: none) and in
+    // the top FilterBits bits which quarters of the bucket (by the next bits
+    // of the cell's hash) hold an end. A search for a point where no end lies
+    // mostly stops at the head instead of walking the bucket, which takes a
+    // cache miss an entry in a large drawing. Bits of removed ends stay until
+    // the next rehash; they only cost a walk.
+    static constexpr unsigned FilterBits = 4;
+    static constexpr uint32_t EntryMask = (uint32_t{1} << (32 - FilterBits)) - 1;
+    static int32_t First(uint32_t head) { return static_cast<int32_t>(head & EntryMask) - 1; }
+    uint32_t QuarterBit(uint32_t cell) const;
+    std::vector<uint32_t> m_heads;
+    unsigned m_bucketBits = 0;
     int32_t m_free = -1;
     std::size_t m_count = 0;
 };

@@ -2,9 +2,14 @@
 // read in blocks: whatever its line ends and wherever a long line falls, it
 // must come out as the same drawing read whole from a stream that cannot seek.
 #include "import/DXF_Parser.h"
+#include "import/DxfTextCheck.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <random>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -117,6 +122,82 @@ TEST(DxfBlockRead, LargeDrawingsComeOutAsReadWhole)
             for (std::size_t i = 0; i < percents.size(); ++i)
                 EXPECT_NEAR(percents[i], 100.0 * 1024 * (i + 1) / 8000, 3) << i;
         }
+}
+
+// A source that hands out at most `chunk` bytes a read, as a pipe may.
+class Trickle : public std::streambuf {
+public:
+    Trickle(std::string text, std::size_t chunk) : m_text(std::move(text)), m_chunk(chunk) {}
+
+protected:
+    std::streamsize xsgetn(char* s, std::streamsize n) override
+    {
+        const std::size_t k = std::min({static_cast<std::size_t>(n), m_chunk, m_text.size() - m_at});
+        std::memcpy(s, m_text.data() + m_at, k);
+        m_at += k;
+        return static_cast<std::streamsize>(k);
+    }
+    int_type underflow() override
+    {
+        return m_at < m_text.size() ? traits_type::to_int_type(m_text[m_at]) : traits_type::eof();
+    }
+
+private:
+    std::string m_text;
+    std::size_t m_chunk;
+    std::size_t m_at = 0;
+};
+
+TEST(DxfBlockRead, PreparedTextHasOneLineEndWhereverLinesAndBlocksMeet)
+{
+    // Group pairs of every length up to the longest line read, the middle
+    // third with mixed line ends; a long TEXT and a long MTEXT value among
+    // plain LF lines; the last line without its end.
+    std::mt19937 rng(65);
+    std::string text, expected;
+    const char* ends[] = {"\n", "\r\n", "\r"};
+    const int pairs = 9000;
+    for (int i = 0; i < pairs; ++i) {
+        const bool mixed = i > pairs / 3 && i < 2 * pairs / 3;
+        auto line = [&](const std::string& l, const std::string& prepared) {
+            text += l + (mixed ? ends[rng() % 3] : "\n");
+            expected += prepared + "\n";
+        };
+        if (i == pairs / 18) {
+            line("0", "0");
+            line("TEXT", "TEXT");
+            line("1", "1");
+            line(std::string(3000, 't'), std::string(DxfTextCheck::MaxLine, 't'));
+        }
+        if (i == 8 * pairs / 9) {
+            line("0", "0");
+            line("MTEXT", "MTEXT");
+            std::string chunks;
+            for (int k = 0; k < 12; ++k)
+                chunks += "3\n" + std::string(250, 'm') + "\n";
+            text += "1\n" + std::string(4000, 'm') + "\n";
+            expected += chunks + "1\n" + std::string(1000, 'm') + "\n";
+        }
+        const std::string code = std::to_string(rng() % 100);
+        const std::string padded = rng() % 7 == 0 ? "  " + code : code;
+        line(padded, padded);
+        const std::size_t length = 1 + rng() % (rng() % 50 == 0 ? DxfTextCheck::MaxLine : 40);
+        const std::string value(length, static_cast<char>('a' + rng() % 26));
+        line(value, value);
+    }
+    text += "EOF";
+    expected += "EOF\n";
+    ASSERT_GT(text.size(), 300000u);
+    for (const std::size_t chunk : {std::size_t{1} << 20, std::size_t{65536}, std::size_t{4093}, std::size_t{1}}) {
+        SCOPED_TRACE(chunk);
+        Trickle source(text, chunk);
+        DxfTextCheck::Stream prepared(source);
+        const std::string got{std::istreambuf_iterator<char>(&prepared), std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(prepared.Error().empty()) << prepared.Error();
+        EXPECT_EQ(prepared.Shortened(), 1);
+        ASSERT_EQ(got.size(), expected.size());
+        EXPECT_TRUE(got == expected);
+    }
 }
 
 } // namespace

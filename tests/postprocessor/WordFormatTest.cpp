@@ -5,6 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+
 namespace {
 
 using PP = PostProcessor;
@@ -28,6 +36,53 @@ TEST(NcNumber, FixedAndFeedTexts)
     if (de.Ok()) {
         EXPECT_EQ(NcNumber::Fixed4(10.5), "10.5000");
         EXPECT_EQ(NcNumber::Feed(1234.5), "1234.5");
+    }
+}
+
+// The library's fixed text, without the sign of a value that rounds to zero.
+std::string LibraryFixed(double v, int decimals)
+{
+    char buf[400];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    std::string s(buf, r.ptr);
+    if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos)
+        s.erase(0, 1);
+    return s;
+}
+
+TEST(NcNumber, FixedRoundsAsTheLibraryOnTiesAndAtEveryScale)
+{
+    struct {
+        double v;
+        int decimals;
+        const char* text;
+    } ties[] = {
+        {0.03125, 4, "0.0312"}, {0.09375, 4, "0.0938"}, {-0.03125, 4, "-0.0312"}, {2.5, 0, "2"},
+        {3.5, 0, "4"},          {-0.5, 0, "0"},         {0.125, 2, "0.12"},       {1.00005, 4, "1.0001"},
+        {-0.0, 4, "0.0000"},    {0.00004, 4, "0.0000"}, {1e300, 2, nullptr},      {5e-324, 4, "0.0000"},
+    };
+    for (const auto& c : ties) {
+        const std::string expected = c.text != nullptr ? c.text : LibraryFixed(c.v, c.decimals);
+        EXPECT_EQ(NcNumber::Fixed(c.v, c.decimals), expected) << c.v << " " << c.decimals;
+    }
+    std::mt19937_64 rng(65);
+    std::uniform_int_distribution<int> places(0, 12), scale(-30, 70), ticks(-100000, 100000);
+    for (int i = 0; i < 200000; ++i) {
+        const int decimals = places(rng) % 11;
+        double v = 0;
+        switch (i % 3) {
+        case 0: // any bits: huge, tiny, subnormal, infinite, not a number
+            v = std::bit_cast<double>(rng());
+            break;
+        case 1:
+            v = std::ldexp(static_cast<double>(static_cast<int64_t>(rng() >> 11)), scale(rng)) * (rng() % 2 ? 1 : -1);
+            break;
+        default: // halves of the last decimal and the numbers round them
+            v = ticks(rng) / std::pow(10.0, decimals) + (rng() % 2 ? 0.5 : 0.0) / std::pow(10.0, decimals);
+        }
+        std::string appended = "X";
+        NcNumber::AppendFixed(appended, v, decimals);
+        ASSERT_EQ(appended, "X" + LibraryFixed(v, decimals)) << std::hexfloat << v << " " << decimals;
     }
 }
 
@@ -78,6 +133,13 @@ TEST_F(Words, LineNumbersAndBlanks)
 {
     EXPECT_EQ(w.FinishLine(" G0  Z5.0000"), "N10 G0 Z5.0000\n");
     EXPECT_EQ(w.FinishLine("M30"), "N20 M30\n");
+    // Blanks go by pairs, the one after the number with the first of the line.
+    const std::pair<const char*, const char*> pairs[] = {
+        {"  X1", "N30  X1\n"}, {"A   B", "N40 A  B\n"},     {"A    B ", "N50 A  B \n"},
+        {" ", "N60 \n"},       {"G1 X1  ", "N70 G1 X1 \n"},
+    };
+    for (const auto& [fragment, line] : pairs)
+        EXPECT_EQ(w.FinishLine(fragment), line) << '"' << fragment << '"';
     pp.m_settings.m_lineNumbers = false;
     EXPECT_EQ(w.FinishLine(" G0  Z5.0000"), " G0  Z5.0000\n");
 }
