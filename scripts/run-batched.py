@@ -15,8 +15,8 @@ depends on the machine's load or on the cases that ran before it in the same
 process; the first fails the run, the second too with DZ_RERUN_FAILS=1. A case
 that ends its process (a sanitizer report, a crash) or outlasts its time limit
 counts as failed, and the cases after it go on in a new process. A program
-that fails outside any case (a leak or sanitizer report at exit) runs each of
-its cases alone, to name the case.
+that fails outside any case (a leak or sanitizer report at exit) runs its
+cases again in halves, and a case alone, to name the case.
 
 Programs run side by side, at most --jobs at a time (default: one per usable
 core). A program whose cases need a display (CTest resource "displays") runs
@@ -44,6 +44,7 @@ ALL_RAN = re.compile(r"^\[==========\] \d+ tests? from \d+ test suites? ran\.")
 # A sanitizer's report after the last case: a leak, or a thread left running.
 LATE_REPORT = re.compile(r"^(==\d+==ERROR: |WARNING: ThreadSanitizer: |SUMMARY: \w+Sanitizer)")
 CASE_TIMEOUT = 300.0  # seconds, as CTest's default for these cases
+SHARD_MIN = 30  # typical cases' worth of work: less is not split off
 POLL = 1.0  # seconds between looks at a running program's clock
 
 
@@ -114,12 +115,13 @@ def shards(programs, costs, jobs):
         return max(costs.get(p["names"][case], typical), 0.0)
 
     total = sum(cost(p, c) for p in programs.values() for c in p["cases"])
-    # A start costs little next to a worker left running alone at the end.
-    limit = total / (2 * max(jobs, 1))
+    # A start costs little next to a worker left running alone at the end, but
+    # a short program is not worth splitting.
+    limit = max(total / (2 * max(jobs, 1)), SHARD_MIN * typical)
     out = []
     for key, p in programs.items():
         here = sum(cost(p, c) for c in p["cases"])
-        n = max(1, min(len(p["cases"]), math.ceil(here / limit))) if limit > 0 else 1
+        n = max(1, min(len(p["cases"]), math.ceil(here / limit)))
         size = math.ceil(len(p["cases"]) / n)
         parts = [p["cases"][i:i + size] for i in range(0, len(p["cases"]), size)]
         for i, cases in enumerate(parts):
@@ -205,6 +207,19 @@ def run_alone(exe, cwd, env, case, timeouts, log):
     return passed
 
 
+def culprits(exe, cwd, env, cases, timeouts, log):
+    """The cases that fail alone among cases whose process failed outside any
+    case, found by halving: a half whose process ends clean is cleared."""
+    if len(cases) == 1:
+        return [] if run_alone(exe, cwd, env, cases[0], timeouts, log) else cases
+    o = run(exe, cwd, env, cases, timeouts)
+    if o.code == 0 and not o.late and all(o.ended.get(c) in ("OK", "SKIPPED") for c in cases):
+        return []
+    half = len(cases) // 2
+    return culprits(exe, cwd, env, cases[:half], timeouts, log) + culprits(exe, cwd, env, cases[half:], timeouts,
+                                                                           log)
+
+
 def run_shard(exe, cwd, env, cases, timeouts, label, alone):
     """Runs one shard's cases; returns (log text, cases that failed and passed
     when run again, cases that failed again, skipped count)."""
@@ -237,11 +252,15 @@ def run_shard(exe, cwd, env, cases, timeouts, label, alone):
     if not failed and not outside:
         extra = f", {processes} processes" if processes > 1 else ""
         return f"  {label}: {len(cases)} passed{extra} ({seconds:.1f} s)", [], [], skipped
-    # A failure outside any case runs every case alone, to name the one.
-    again = list(cases) if outside else failed
-    log.append(f"  {label}: failed ({', '.join(failed + outside)}); running {len(again)} again, each alone")
-    broken = [c for c in again if not run_alone(exe, cwd, env, c, timeouts, log)]
+    log.append(f"  {label}: failed ({', '.join(failed + outside)})"
+               + (f"; running {len(failed)} again, each alone" if failed else ""))
+    broken = [c for c in failed if not run_alone(exe, cwd, env, c, timeouts, log)]
     flaky = [c for c in failed if c not in broken]
+    if outside:
+        # The others are halved until the cases that fail alone are named.
+        others = [c for c in cases if c not in failed]
+        log.append(f"  {label}: looking for the cause of {', '.join(outside)} among {len(others)} cases")
+        broken += culprits(exe, cwd, env, others, timeouts, log) if others else []
     if outside and not broken:
         flaky.append(f"{label} ({', '.join(outside)} with its cases in one process; each passed alone)")
     return "\n".join(log), flaky, broken, skipped
