@@ -60,7 +60,7 @@ def properties(test):
 
 def needs_display(props):
     groups = props.get("RESOURCE_GROUPS") or []
-    return any(r.get("id") == "displays" for g in groups for r in g.get("requirements", []))
+    return any(r.get(".type") == "displays" for g in groups for r in g.get("requirements", []))
 
 
 def group(tests):
