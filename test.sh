@@ -6,9 +6,9 @@
 # run. Arguments go to every CTest run. GUI tests run side by side, each on a virtual display of its own
 # (scripts/with-displays.py), with Mesa's software renderer.
 #   plain: every test.
-#   ASan+UBSan: all but net, the GUI cases one process per test program; the
-#     main window's cases on the module emulator (net), the only net program
-#     these builds make.
+#   ASan+UBSan: all but net, one process per test program (or per shard of a
+#     long one); the main window's cases on the module emulator (net), the only
+#     net program these builds make.
 #   TSan: the same, but the remote-support session's GUI cases.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -108,8 +108,8 @@ run_ctest() {  # build dir, ctest arguments...
   return 1
 }
 
-# The GUI cases of a sanitizer build, one process per test program
-# (scripts/run-batched.py): such a program takes seconds to start.
+# A sanitizer build's cases, one process per test program or shard
+# (scripts/run-batched.py): every start of such a program costs time.
 run_batched() {  # build dir, run-batched arguments...
   local dir=$1
   shift
@@ -122,12 +122,12 @@ run_batched() {  # build dir, run-batched arguments...
     local again
     again=$(grep '^failed once, passed when run again: ' "$log" | cut -d' ' -f7- || true)
     if [ -n "$again" ]; then
-      summary+=$'\n'"$dir (GUI, one process per program): failed, passed only when run again alone:"$'\n'"$again"
+      summary+=$'\n'"$dir ($*, one process per program): failed, passed only when run again alone:"$'\n'"$again"
     fi
     return 0
   fi
   cat "$log"
-  summary+=$'\n'"$dir (GUI, one process per program): FAILED:"$'\n'"$(grep -E '^(FAILED|failed once)' "$log" || true)"
+  summary+=$'\n'"$dir ($*, one process per program): FAILED:"$'\n'"$(grep -E '^(FAILED|failed once)' "$log" || true)"
   return 1
 }
 
@@ -214,7 +214,7 @@ if [ "${QUICK:-}" != 1 ]; then
 
   await_build asan "AddressSanitizer + UBSan build" || status=1
   stage "AddressSanitizer + UBSan tests: all but GUI and net"
-  run_ctest build-asan -LE 'net|gui' "$@" || status=1
+  run_batched build-asan -LE 'net|gui' "$@" || status=1
   stage "AddressSanitizer + UBSan tests: GUI but net"
   run_batched build-asan -L gui -LE net "$@" || status=1
   # The main window starting, connecting and closing on the module emulator.
@@ -229,7 +229,7 @@ if [ "${QUICK:-}" != 1 ]; then
   # dialog's and the relay's cases).
   await_build tsan "ThreadSanitizer build" || status=1
   stage "ThreadSanitizer tests: all but GUI and net"
-  run_ctest build-tsan -LE 'net|gui' "$@" || status=1
+  run_batched build-tsan -LE 'net|gui' "$@" || status=1
   # toolpath_gui_test's cases in one process hold more locks inside Mesa's JIT
   # than TSan's deadlock detector can track: they run one process each.
   stage "ThreadSanitizer tests: GUI but net"
