@@ -3,8 +3,9 @@
 # builds again with AddressSanitizer+UBSan and with ThreadSanitizer and runs
 # the tests there (QUICK=1 skips those two runs). The later builds run in the
 # background, at a lower priority, while the tests of the build before them
-# run. Arguments go to every CTest run. GUI tests run side by side, each on a virtual display of its own
-# (scripts/with-displays.py), with Mesa's software renderer.
+# run. Arguments go to every CTest run. GUI tests run side by side, each on a
+# virtual display of its own (scripts/with-displays.py), with Mesa's software
+# renderer.
 #   plain: every test.
 #   ASan+UBSan: all but net, one process per test program (or per shard of a
 #     long one); the main window's cases on the module emulator (net), the only
