@@ -156,7 +156,7 @@ TEST(DxfBlockRead, PreparedTextHasOneLineEndWhereverLinesAndBlocksMeet)
     std::mt19937 rng(65);
     std::string text, expected;
     const char* ends[] = {"\n", "\r\n", "\r"};
-    const int pairs = 9000;
+    const int pairs = 9500;
     for (int i = 0; i < pairs; ++i) {
         const bool mixed = i > pairs / 3 && i < 2 * pairs / 3;
         auto line = [&](const std::string& l, const std::string& prepared) {
@@ -181,7 +181,10 @@ TEST(DxfBlockRead, PreparedTextHasOneLineEndWhereverLinesAndBlocksMeet)
         const std::string code = std::to_string(rng() % 100);
         const std::string padded = rng() % 7 == 0 ? "  " + code : code;
         line(padded, padded);
-        const std::size_t length = 1 + rng() % (rng() % 50 == 0 ? DxfTextCheck::MaxLine : 40);
+        // Drawn one after the other: two draws in one expression come in any order, and the text would
+        // differ between builds.
+        const bool longLine = rng() % 50 == 0;
+        const std::size_t length = 1 + rng() % (longLine ? DxfTextCheck::MaxLine : 40);
         const std::string value(length, static_cast<char>('a' + rng() % 26));
         line(value, value);
     }
