@@ -134,6 +134,11 @@ RemoteSupportDialog::RemoteSupportDialog(wxWindow* parent, const HttpsClient::Se
             *m_ownWindowActive = WindowCapture::OwnWindowActive();
             if (m_controller->IsStreaming())
                 m_controller->SubmitFrame(WindowCapture::CaptureOwnWindows());
+            // The next capture counts from the end of this one: on a busy machine a capture can outlast the
+            // period, and a timer that is always due would starve the toolkit's idle work (queued calls,
+            // workers' messages).
+            if (m_pollTimer.IsRunning())
+                m_captureTimer.StartOnce(CaptureMs);
         },
         CaptureTimerId);
     Bind(wxEVT_CLOSE_WINDOW, &RemoteSupportDialog::OnClose, this);
@@ -183,7 +188,7 @@ void RemoteSupportDialog::ShowState()
                                                             : _("The supporter sees the program"));
     if (running && !m_pollTimer.IsRunning()) {
         m_pollTimer.Start(PollMs);
-        m_captureTimer.Start(CaptureMs);
+        m_captureTimer.StartOnce(CaptureMs);
     } else if (!running && m_pollTimer.IsRunning()) {
         m_pollTimer.Stop();
         m_captureTimer.Stop();
