@@ -428,8 +428,10 @@ TEST_F(FileMenuTest, AHoleJobLoadsItsProgramWithTheModelInTheToolPathView)
     const wxSize stored = m_frame->GetSize();
     TheGuiParameters().SaveWindowPosAndSize(placement, 0);
     // Larger, not smaller: the window may not shrink below its status bar's width.
-    m_frame->SetSize(stored.x + 40, stored.y + 30);
-    FlushGui(m_frame);
+    const wxSize larger(stored.x + 40, stored.y + 30);
+    m_frame->SetSize(larger);
+    // The display server answers the resize later; an answer after the import would undo its restore.
+    ASSERT_TRUE(FlushGuiUntil([&] { return m_frame->GetSize() == larger; }, m_frame));
     m_frame->FileMenu().ImportDrawing(base + ".txt");
     WaitForPreview();
     EXPECT_EQ(Session().Parser().GetFileName(), base + ".nc");
