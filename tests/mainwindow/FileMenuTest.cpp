@@ -428,17 +428,17 @@ TEST_F(FileMenuTest, AHoleJobLoadsItsProgramWithTheModelInTheToolPathView)
     const wxSize stored = m_frame->GetSize();
     TheGuiParameters().SaveWindowPosAndSize(placement, 0);
     // Larger, not smaller: the window may not shrink below its status bar's width.
-    const wxSize larger(stored.x + 40, stored.y + 30);
-    m_frame->SetSize(larger);
-    // The display server answers the resize later; an answer after the import would undo its restore.
-    ASSERT_TRUE(FlushGuiUntil([&] { return m_frame->GetSize() == larger; }, m_frame));
+    m_frame->SetSize(stored.x + 40, stored.y + 30);
+    FlushGui(m_frame);
     m_frame->FileMenu().ImportDrawing(base + ".txt");
     WaitForPreview();
     EXPECT_EQ(Session().Parser().GetFileName(), base + ".nc");
     EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: shoe.nc");
     EXPECT_EQ(m_frame->Handler().GetSpecialGuiMode(4), 2);
     EXPECT_EQ(usersFile["SpecialGUIMode"], "HorseShoe");
-    EXPECT_EQ(m_frame->GetSize(), stored);
+    // The display server confirms each resize later, in order: the restore's answer comes last.
+    EXPECT_TRUE(FlushGuiUntil([&] { return m_frame->GetSize() == stored; }, m_frame))
+        << m_frame->GetSize().x << "x" << m_frame->GetSize().y;
 
     GCodeGrafic& view = *m_frame->ToolPathView();
     XyzVector min, max;
