@@ -56,9 +56,9 @@ export LIBGL_ALWAYS_SOFTWARE=1
 export LP_NUM_THREADS=${LP_NUM_THREADS:-2}
 summary=""
 out_of_time=""
-# A test that passes only when run again is listed at the end; with
-# DZ_RERUN_FAILS=1 it fails the run (here and in scripts/run-batched.py).
-export DZ_RERUN_FAILS=${DZ_RERUN_FAILS:-0}
+# A test that passes only when run again is listed at the end and fails the
+# run (here and in scripts/run-batched.py); DZ_RERUN_FAILS=0 only lists it.
+export DZ_RERUN_FAILS=${DZ_RERUN_FAILS:-1}
 # Runs a command within what is left of the budget; past it, notes the stage
 # as cut short and fails.
 budgeted() {  # command...
@@ -91,8 +91,8 @@ run_ctest() {  # build dir, ctest arguments...
     return 0
   fi
   # A failed test runs once more alone, to tell a lasting failure from one that
-  # depends on the machine's load; the end of the log lists both kinds. With
-  # DZ_RERUN_FAILS=1 a test that passes only when run again fails the run too.
+  # depends on the machine's load; the end of the log lists both kinds. A test
+  # that passes only when run again fails the run too, unless DZ_RERUN_FAILS=0.
   local first
   first=$(cat "$failed" 2>/dev/null || true)
   if [ -n "$out_of_time" ] || [ -z "$first" ]; then
@@ -102,7 +102,7 @@ run_ctest() {  # build dir, ctest arguments...
   if budgeted ctest --test-dir "$dir" --output-on-failure --timeout 600 \
     "$displays_option" "$DZ_RESOURCE_FILE" --rerun-failed "$@"; then
     summary+=$'\n'"$dir: failed, passed only when run again alone:"$'\n'"$first"
-    [ "$DZ_RERUN_FAILS" = 1 ] && return 1
+    [ "$DZ_RERUN_FAILS" != 0 ] && return 1
     return 0
   fi
   summary+=$'\n'"$dir: FAILED:"$'\n'"$(cat "$failed" 2>/dev/null || true)"

@@ -6,7 +6,8 @@
 # dz_gui_library(<area> [DEPS lib...])
 #   The library <area>_gui from the gui/ subfolder; links wxWidgets.
 # dz_test(<name> LABELS label... SOURCES file... [LIBS lib...])
-#   A GoogleTest executable whose cases are registered with CTest under the labels.
+#   A GoogleTest executable whose cases are registered with CTest under the labels;
+#   usually built as part of its folder's merged program (see DZ_MERGE_TESTS).
 
 set(DZ_SRC_ROOT ${PROJECT_SOURCE_DIR}/src)
 
@@ -61,7 +62,10 @@ function(dz_test NAME)
   _dz_add_test_executable(${NAME} "${T_LABELS}" _wanted ${T_SOURCES})
   target_link_libraries(${NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main Threads::Threads)
   if(_wanted)
-    _dz_register_gtest(${NAME} "${T_LABELS}")
+    _dz_offer_for_merging(_merging ${NAME} plain "${T_LABELS}" "${T_LIBS}")
+    if(NOT _merging)
+      _dz_register_gtest(${NAME} "${T_LABELS}")
+    endif()
   endif()
 endfunction()
 
@@ -82,6 +86,10 @@ function(dz_gui_test NAME)
   set(_labels ${T_LABELS})
   list(APPEND _labels gui)
   list(REMOVE_DUPLICATES _labels)
+  _dz_offer_for_merging(_merging ${NAME} gui "${_labels}" "${T_LIBS}")
+  if(_merging)
+    return()
+  endif()
   # Screenshots and simulated input need a display to themselves: test.sh starts
   # several and hands each case one through CTest's resource allocation.
   _dz_register_gtest(${NAME} "${_labels}" "RESOURCE_GROUPS;displays:1")
@@ -102,6 +110,125 @@ function(dz_use_module_emulator NAME)
     ChildProcess=EmulatorChildProcess)
 endfunction()
 
+# Test programs of one folder whose build nobody customises (no own sources,
+# definitions, include folders, libraries or dependencies added after dz_test)
+# and which share their labels are built and run as one program: far fewer
+# links, and their files compile in shared batches. Each keeps its own target,
+# outside the default build, for building one topic alone. net programs stay
+# apart: the sanitizer builds pick some of them by name.
+option(DZ_MERGE_TESTS "Build the test programs of a folder that share their labels as one" ON)
+
+set(_dz_watched_properties SOURCES COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES
+  LINK_LIBRARIES LINK_OPTIONS MANUALLY_ADDED_DEPENDENCIES)
+
+function(_dz_target_snapshot NAME OUT)
+  set(_snap "")
+  foreach(_p ${_dz_watched_properties})
+    get_target_property(_v ${NAME} ${_p})
+    string(APPEND _snap "${_p}=${_v}|")
+  endforeach()
+  set(${OUT} "${_snap}" PARENT_SCOPE)
+endfunction()
+
+# Sets OUT to whether NAME may join a merged program; the decision is taken at
+# the end of the folder, once every fragment has had its say.
+function(_dz_offer_for_merging OUT NAME KIND LABELS LIBS)
+  if(NOT DZ_MERGE_TESTS OR "net" IN_LIST LABELS)
+    set(${OUT} OFF PARENT_SCOPE)
+    return()
+  endif()
+  _dz_target_snapshot(${NAME} _snap)
+  set_property(TARGET ${NAME} PROPERTY DZ_MERGE_SNAPSHOT "${_snap}")
+  set_property(TARGET ${NAME} PROPERTY DZ_MERGE_KIND ${KIND})
+  set_property(TARGET ${NAME} PROPERTY DZ_MERGE_LABELS "${LABELS}")
+  set_property(TARGET ${NAME} PROPERTY DZ_MERGE_LIBS "${LIBS}")
+  get_property(_members DIRECTORY PROPERTY DZ_MERGE_MEMBERS)
+  if(NOT _members)
+    cmake_language(DEFER CALL _dz_merge_folder_tests)
+  endif()
+  set_property(DIRECTORY APPEND PROPERTY DZ_MERGE_MEMBERS ${NAME})
+  set(${OUT} ON PARENT_SCOPE)
+endfunction()
+
+function(_dz_register_kind NAME KIND LABELS)
+  if(KIND STREQUAL "gui")
+    _dz_register_gtest(${NAME} "${LABELS}" "RESOURCE_GROUPS;displays:1")
+  else()
+    _dz_register_gtest(${NAME} "${LABELS}")
+  endif()
+endfunction()
+
+function(_dz_merge_folder_tests)
+  get_property(_members DIRECTORY PROPERTY DZ_MERGE_MEMBERS)
+  get_filename_component(_folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(_groups "")
+  foreach(_m ${_members})
+    get_target_property(_kind ${_m} DZ_MERGE_KIND)
+    get_target_property(_labels ${_m} DZ_MERGE_LABELS)
+    get_target_property(_then ${_m} DZ_MERGE_SNAPSHOT)
+    _dz_target_snapshot(${_m} _now)
+    if(NOT _now STREQUAL _then)
+      _dz_register_kind(${_m} ${_kind} "${_labels}")
+      continue()
+    endif()
+    set(_key ${_labels})
+    list(SORT _key)
+    list(REMOVE_ITEM _key ${_folder} gui)
+    list(PREPEND _key ${_folder})
+    if(_kind STREQUAL "gui")
+      list(APPEND _key gui)
+    endif()
+    list(JOIN _key "_" _group)
+    if(NOT _group IN_LIST _groups)
+      list(APPEND _groups ${_group})
+      set(_group_${_group} "")
+    endif()
+    list(APPEND _group_${_group} ${_m})
+  endforeach()
+  foreach(_group ${_groups})
+    set(_list ${_group_${_group}})
+    list(GET _list 0 _first)
+    get_target_property(_kind ${_first} DZ_MERGE_KIND)
+    get_target_property(_labels ${_first} DZ_MERGE_LABELS)
+    list(LENGTH _list _n)
+    if(_n EQUAL 1)
+      _dz_register_kind(${_first} ${_kind} "${_labels}")
+      continue()
+    endif()
+    set(_sources "")
+    set(_libs "")
+    foreach(_m ${_list})
+      get_target_property(_s ${_m} SOURCES)
+      foreach(_f ${_s})
+        get_filename_component(_f ${_f} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+        list(APPEND _sources ${_f})
+      endforeach()
+      get_target_property(_l ${_m} DZ_MERGE_LIBS)
+      list(APPEND _libs ${_l})
+      # Still buildable by name, for working on one topic.
+      set_property(TARGET ${_m} PROPERTY EXCLUDE_FROM_ALL ON)
+      _dz_test_paths(${_m})
+    endforeach()
+    list(REMOVE_DUPLICATES _sources)
+    list(REMOVE_DUPLICATES _libs)
+    set(_exe ${_group}_tests)
+    add_executable(${_exe} ${_sources})
+    if(_kind STREQUAL "gui")
+      target_link_libraries(${_exe} PRIVATE ${_libs} dz_gui_test_support GTest::gmock GTest::gtest Threads::Threads)
+    else()
+      target_link_libraries(${_exe} PRIVATE ${_libs} GTest::gmock GTest::gtest_main Threads::Threads)
+    endif()
+    _dz_register_kind(${_exe} ${_kind} "${_labels}")
+  endforeach()
+endfunction()
+
+function(_dz_test_paths NAME)
+  target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${NAME} PRIVATE
+    DZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
+    DZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+endfunction()
+
 # Extra test properties (name;value;...) may follow the labels.
 function(_dz_register_gtest NAME T_LABELS)
   set(_extra "")
@@ -109,10 +236,7 @@ function(_dz_register_gtest NAME T_LABELS)
     list(JOIN ARGV2 " " _extra)
     set(_extra " ${_extra}")
   endif()
-  target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_compile_definitions(${NAME} PRIVATE
-    DZ_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-    DZ_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  _dz_test_paths(${NAME})
   gtest_discover_tests(${NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60

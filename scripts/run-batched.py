@@ -12,7 +12,7 @@ the run alone.
 
 A case that fails is run again alone, to tell a lasting failure from one that
 depends on the machine's load or on the cases that ran before it in the same
-process; the first fails the run, the second too with DZ_RERUN_FAILS=1. A case
+process; both fail the run (the second not with DZ_RERUN_FAILS=0). A case
 that ends its process (a sanitizer report, a crash) or outlasts its time limit
 counts as failed, and the cases after it go on in a new process. A program
 that fails outside any case (a leak or sanitizer report at exit) runs its
@@ -312,7 +312,7 @@ def main():
         print(f"failed once, passed when run again: {case}")
     for case in broken:
         print(f"FAILED: {case}")
-    bad = len(broken) + (len(flaky) if os.environ.get("DZ_RERUN_FAILS") == "1" else 0)
+    bad = len(broken) + (len(flaky) if os.environ.get("DZ_RERUN_FAILS", "1") != "0" else 0)
     used = resource.getrusage(resource.RUSAGE_CHILDREN)
     print(f"{total - len(broken) - len(flaky)} of {total} passed ({skipped} skipped), {len(broken)} failed, "
           f"{len(flaky)} passed only when run again; {time.monotonic() - started:.0f} s, "

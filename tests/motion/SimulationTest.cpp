@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
+constexpr double SimPi = 3.14159265358979323846;
 
 AxisVector SimVec(double x, double y, double z)
 {
@@ -138,7 +138,7 @@ TEST_F(SimulationTest, SquareAndArcsTakeTheirLengthOverFeedWithinOneTick)
         s.AddArc(SimVec(0, 0, 3), XyzVector(5, 0, 0), f, 2, true);
     });
     EXPECT_EQ(m_runner.errorCode.load(), 0);
-    const double halfCircle = 5 * Pi;
+    const double halfCircle = 5 * SimPi;
     const double expected = (40 + halfCircle + std::hypot(halfCircle, 3.0)) / f;
     EXPECT_NEAR(m_sim.GetTicks() * Simulation::TickSeconds, expected, Simulation::TickSeconds);
     AxisVector p;
@@ -246,7 +246,7 @@ TEST_F(SimulationTest, ArcWithUnequalRadiiRunsEvenlyFromStartToEndRadius)
     ExpectAt(p, 9.996, -0.087, 0);
     double a = 0, unused = 0;
     Utils::ToPolar(9.996, -0.087, &a, &unused);
-    const double length = a * Pi / 180 * 0.5 * (rs + re);
+    const double length = a * SimPi / 180 * 0.5 * (rs + re);
     EXPECT_NEAR((m_sim.GetTicks() - before) * Simulation::TickSeconds, length / 10, Simulation::TickSeconds);
 }
 
@@ -265,7 +265,8 @@ TEST_F(SimulationTest, ArcEndingAHairFromItsStartCutsTheWholeCircle)
         const int64_t before = m_sim.GetTicks();
         RunToEnd([&](FrontEnd& s) { s.AddArc(SimVec(c.ex, c.ey, 0), XyzVector(0, 0, 0), 20, 2, c.clockwise); });
         EXPECT_EQ(m_runner.errorCode.load(), 0);
-        EXPECT_NEAR((m_sim.GetTicks() - before) * Simulation::TickSeconds, 2 * Pi * 10 / 20, Simulation::TickSeconds);
+        EXPECT_NEAR((m_sim.GetTicks() - before) * Simulation::TickSeconds, 2 * SimPi * 10 / 20,
+                    Simulation::TickSeconds);
         AxisVector p;
         m_sim.GetActualPosition(p);
         ExpectAt(p, c.ex, c.ey, 0);

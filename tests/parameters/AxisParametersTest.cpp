@@ -165,10 +165,12 @@ TEST_F(AxisParametersFileTest, JogValuesStoredAsZeroStayZeroUntilTheNextSave)
     EXPECT_EQ(p.WheelAccFactor, 50);
 }
 
-// A configured machine as the configuration dialog leaves it.
+// A configured machine as the configuration dialog leaves it. Without
+// transformation nodes, whichever program links them: the golden table holds
+// this module's keys only.
 AxisParameters SampleParameters()
 {
-    AxisParameters p;
+    AxisParameters p(nullptr);
     for (int c = 0; c < 9; ++c) {
         AxisParams& a = p.Axis[c];
         a.Resolution = 400 + c;

@@ -20,7 +20,7 @@ using paramtest::WriteBytes;
 
 namespace {
 
-const std::string DataDir = DZ_TEST_DATA_DIR;
+const std::string SettingsDataDir = DZ_TEST_DATA_DIR;
 
 class GeneralSettingsTest : public ParameterFolderTest {
 protected:
@@ -83,7 +83,7 @@ TEST_F(GeneralSettingsTest, SaveWritesEveryKeyInFileOrder)
     s.DemoMode = 2;
     s.DisplayInch = true;
     s.MaintPdfName = "plan.pdf";
-    const std::string expected = ReadBytes(DataDir + "/general_settings_saved.txt");
+    const std::string expected = ReadBytes(SettingsDataDir + "/general_settings_saved.txt");
     ASSERT_FALSE(expected.empty());
     ParaFile out;
     Open(out, "ParameterTable.txt", "");
@@ -95,7 +95,7 @@ TEST_F(GeneralSettingsTest, SaveWritesEveryKeyInFileOrder)
 TEST_F(GeneralSettingsTest, SaveAndLoadRoundTripEveryMember)
 {
     ParaFile file;
-    Open(file, "ParameterTable.txt", ReadBytes(DataDir + "/general_settings_saved.txt"));
+    Open(file, "ParameterTable.txt", ReadBytes(SettingsDataDir + "/general_settings_saved.txt"));
     GeneralSettings a;
     a.Load(file, true);
     EXPECT_EQ(a.MachineDescr, "Two\nlines");

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int32_t PerMm = static_cast<int32_t>(StreamingMachine::CountsPerMm);
+constexpr int32_t EngraverPerMm = static_cast<int32_t>(StreamingMachine::CountsPerMm);
 // Feed 50 runs at 75 mm/s: 0.375 mm a tick.
 constexpr double TickMm = 0.375;
 
@@ -94,11 +94,11 @@ TEST_F(RealMachineEngraverTest, SWordsBetweenCutsGoOutOnTheFlyAtTheirPoint)
         ASSERT_EQ(pwm[1].record.rfind(prefix, 0), 0u) << pwm[1].record;
         // After the last position before 5 mm, timed to where 5 mm is passed.
         const int32_t before = pwm[1].counts[0];
-        EXPECT_LT(before, 5 * PerMm);
-        EXPECT_GT(before, 5 * PerMm - TickMm * PerMm);
+        EXPECT_LT(before, 5 * EngraverPerMm);
+        EXPECT_GT(before, 5 * EngraverPerMm - TickMm * EngraverPerMm);
         const double fraction = std::atof(pwm[1].record.c_str() + prefix.size());
-        EXPECT_NEAR(fraction, (5.0 - before / double(PerMm)) / TickMm, 1e-3);
-        EXPECT_FALSE(Stopped(rig.m_module, 5 * PerMm)) << "the path runs through";
+        EXPECT_NEAR(fraction, (5.0 - before / double(EngraverPerMm)) / TickMm, 1e-3);
+        EXPECT_FALSE(Stopped(rig.m_module, 5 * EngraverPerMm)) << "the path runs through";
         EXPECT_EQ(rig.m_module.GetUnderruns(), 0);
     }
 }
@@ -136,7 +136,7 @@ TEST_F(RealMachineEngraverTest, WordsBeforeAMotionFromRestApplyAtRest)
     const auto pwm = Pwm(rig.m_module);
     ASSERT_EQ(pwm.size(), 3u);
     EXPECT_EQ(pwm[1].record, "Pwm 30 0");
-    EXPECT_EQ(pwm[1].counts[0], 5 * PerMm);
+    EXPECT_EQ(pwm[1].counts[0], 5 * EngraverPerMm);
     EXPECT_EQ(pwm[2].record, "Pwm 70 0");
-    EXPECT_EQ(pwm[2].counts[0], 20 * PerMm);
+    EXPECT_EQ(pwm[2].counts[0], 20 * EngraverPerMm);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int Tick = 100000; // 10 ms in 100 ns
+constexpr int WheelTick = 100000; // 10 ms in 100 ns
 
 class RealMachineHandwheelTest : public ::testing::Test {
 protected:
@@ -55,7 +55,7 @@ TEST_F(RealMachineHandwheelTest, AScriptedWheelDrivesTheLoopUntilItIsStopped)
     ASSERT_TRUE(rig.machine.IsHandwheelJogActive());
     EXPECT_TRUE(Has(rig, "HandwheelMode 1000 20"));
     for (int i = 1; i <= 10; ++i) {
-        rig.machine.SetHandWheelPos(50 * i, i * Tick, i * Tick);
+        rig.machine.SetHandWheelPos(50 * i, i * WheelTick, i * WheelTick);
         AwaitCycles(rig, 2);
     }
     // Turned forward: the module is sent along +X, within the jog speed.
@@ -66,7 +66,7 @@ TEST_F(RealMachineHandwheelTest, AScriptedWheelDrivesTheLoopUntilItIsStopped)
     EXPECT_LE(w.fraction, 1 << 30);
 
     // A count with the stamp it had before: still a sane command.
-    rig.machine.SetHandWheelPos(700, 10 * Tick, 10 * Tick);
+    rig.machine.SetHandWheelPos(700, 10 * WheelTick, 10 * WheelTick);
     AwaitCycles(rig, 8);
     w = rig.m_module.GetLastWheelCommand();
     EXPECT_GE(w.fraction, 0);
@@ -99,7 +99,7 @@ TEST_F(RealMachineHandwheelTest, ADoorOpenedDuringAWheelMoveStopsIt)
         rig.machine.SetHandWheelPos(0, 0, 0);
         rig.machine.StartHandwheelJog(true, 0, 0.01, 20, false);
         ASSERT_TRUE(rig.machine.IsHandwheelJogActive());
-        rig.machine.SetHandWheelPos(100, Tick, Tick);
+        rig.machine.SetHandWheelPos(100, WheelTick, WheelTick);
         AwaitCycles(rig, 8);
         rig.io.inputs[SafetyPlc::DoorInput2] = true;
         // Stopped, or enough cycles for several door checks of the loop.
@@ -143,8 +143,8 @@ TEST_F(RealMachineHandwheelTest, ANetworkHandSetsValuesDriveTheJogAndItsDisplayG
     // Each new sample of the hand-set has a new stamp; the wheel turns backwards.
     for (int i = 1; i <= 10; ++i) {
         rig.io.handsetValues[0] = -50 * i;
-        rig.io.handsetValues[1] = i * Tick;
-        rig.io.handsetValues[2] = i * Tick;
+        rig.io.handsetValues[1] = i * WheelTick;
+        rig.io.handsetValues[2] = i * WheelTick;
         AwaitCycles(rig, 2);
     }
     const FakeMotionModule::WheelCommand w = rig.m_module.GetLastWheelCommand();

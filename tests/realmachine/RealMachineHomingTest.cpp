@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int32_t CountsPerMm = 1000;
+constexpr int32_t HomingCountsPerMm = 1000;
 constexpr int XHomeSwitch = 30;
 constexpr int XLimitPlus = 40;
 constexpr int YHomeSwitch = 31;
@@ -57,7 +57,8 @@ protected:
         auto rig = std::make_unique<Rig>();
         Rig* r = rig.get();
         rig->io.switches = [r, switchPresent](int signal) {
-            return signal == XHomeSwitch && switchPresent && r->m_module.GetPhysicalCounts()[0] <= -20 * CountsPerMm;
+            return signal == XHomeSwitch && switchPresent &&
+                   r->m_module.GetPhysicalCounts()[0] <= -20 * HomingCountsPerMm;
         };
         return rig;
     }
@@ -85,8 +86,8 @@ protected:
             const auto at = r->m_module.GetPhysicalCounts();
             if (track != nullptr)
                 track->emplace_back(at[1], at[3]);
-            return (signal == YHomeSwitch && at[1] <= masterSwitch * CountsPerMm) ||
-                   (signal == YSlaveHomeSwitch && at[3] <= slaveSwitch * CountsPerMm);
+            return (signal == YHomeSwitch && at[1] <= masterSwitch * HomingCountsPerMm) ||
+                   (signal == YSlaveHomeSwitch && at[3] <= slaveSwitch * HomingCountsPerMm);
         };
         return rig;
     }
@@ -139,8 +140,8 @@ TEST_F(RealMachineHomingTest, HomesXOntoItsSwitchThenLoadsTheHomePositions)
     Home(*rig, 7);
     // Released the switch within one poll of inching, then 1 mm of offset.
     const int32_t physical = rig->m_module.GetPhysicalCounts()[0];
-    EXPECT_GE(physical, -19 * CountsPerMm);
-    EXPECT_LE(physical, -19 * CountsPerMm + 300);
+    EXPECT_GE(physical, -19 * HomingCountsPerMm);
+    EXPECT_LE(physical, -19 * HomingCountsPerMm + 300);
     EXPECT_EQ(rig->machine.GetHomedMask(), 7);
     AxisVector at;
     rig->machine.GetActualPosition(at);
@@ -163,7 +164,7 @@ TEST_F(RealMachineHomingTest, HomesXOntoItsSwitchThenLoadsTheHomePositions)
 
     // The machine moves on in the homed frame.
     rig->Line(10);
-    EXPECT_EQ(rig->X(), 10 * CountsPerMm);
+    EXPECT_EQ(rig->X(), 10 * HomingCountsPerMm);
 }
 
 TEST_F(RealMachineHomingTest, ADoorOpenedDuringTheRunBreaksIt)
@@ -181,12 +182,12 @@ TEST_F(RealMachineHomingTest, ADoorOpenedDuringTheRunBreaksIt)
         // The door opens 5 mm into the approach, well before the switch.
         rig->io.switches = [r, homeSwitch](int signal) {
             return homeSwitch(signal) ||
-                   (signal == SafetyPlc::DoorInput1 && r->m_module.GetPhysicalCounts()[0] <= -5 * CountsPerMm);
+                   (signal == SafetyPlc::DoorInput1 && r->m_module.GetPhysicalCounts()[0] <= -5 * HomingCountsPerMm);
         };
         Home(*rig, 7);
         const int32_t physical = rig->m_module.GetPhysicalCounts()[0];
-        EXPECT_LE(physical, -5 * CountsPerMm);
-        EXPECT_GT(physical, -15 * CountsPerMm) << "stopped soon after the door opened";
+        EXPECT_LE(physical, -5 * HomingCountsPerMm);
+        EXPECT_GT(physical, -15 * HomingCountsPerMm) << "stopped soon after the door opened";
         EXPECT_FALSE(rig->state.GetModeBit(MsbAllHomed));
         EXPECT_EQ(rig->machine.GetHomedMask() & 1, 0);
     }
@@ -256,15 +257,15 @@ TEST_F(RealMachineHomingTest, AGantryOnOneSwitchIsHomedInOnePassWithBothCounters
     Rig* r = rig.get();
     rig->io.switches = [r](int signal) {
         return (signal == YHomeSwitch || signal == YSlaveHomeSwitch) &&
-               r->m_module.GetPhysicalCounts()[1] <= -20 * CountsPerMm;
+               r->m_module.GetPhysicalCounts()[1] <= -20 * HomingCountsPerMm;
     };
     rig->io.sharedPins.insert({YHomeSwitch, YSlaveHomeSwitch});
     Home(*rig, 2);
     const auto physical = rig->m_module.GetPhysicalCounts();
     const auto commands = rig->m_module.GetCommands();
     EXPECT_EQ(rig->machine.GetHomedMask(), 2);
-    EXPECT_GE(physical[1], -19 * CountsPerMm);
-    EXPECT_LE(physical[1], -19 * CountsPerMm + 300);
+    EXPECT_GE(physical[1], -19 * HomingCountsPerMm);
+    EXPECT_LE(physical[1], -19 * HomingCountsPerMm + 300);
     EXPECT_EQ(physical[3], physical[1]) << "one switch: no slave offset";
     EXPECT_TRUE(Has(commands, "AxisPosition 1 0"));
     EXPECT_TRUE(Has(commands, "AxisPosition 3 0"));
@@ -296,10 +297,10 @@ TEST_F(RealMachineHomingTest, AGantryWithTwoSwitchesEndsEachSideAtItsOwnOffsetFr
         // Each side released its own switch by inching (at most a few counts a
         // poll), then stands off it by its own offset: RefOffset 1, SlaveOffset 0.5.
         const auto physical = rig->m_module.GetPhysicalCounts();
-        EXPECT_GE(physical[1], (c.masterSwitch + 1.0) * CountsPerMm);
-        EXPECT_LE(physical[1], (c.masterSwitch + 1.0) * CountsPerMm + 100);
-        EXPECT_GE(physical[3], (c.slaveSwitch + 0.5) * CountsPerMm);
-        EXPECT_LE(physical[3], (c.slaveSwitch + 0.5) * CountsPerMm + 100);
+        EXPECT_GE(physical[1], (c.masterSwitch + 1.0) * HomingCountsPerMm);
+        EXPECT_LE(physical[1], (c.masterSwitch + 1.0) * HomingCountsPerMm + 100);
+        EXPECT_GE(physical[3], (c.slaveSwitch + 0.5) * HomingCountsPerMm);
+        EXPECT_LE(physical[3], (c.slaveSwitch + 0.5) * HomingCountsPerMm + 100);
         const auto commands = rig->m_module.GetCommands();
         EXPECT_TRUE(Has(commands, "AxisPosition 1 0"));
         EXPECT_TRUE(Has(commands, "AxisPosition 3 0"));
@@ -314,8 +315,8 @@ TEST_F(RealMachineHomingTest, AGantryWithTwoSwitchesEndsEachSideAtItsOwnOffsetFr
         ASSERT_GT(sent.size(), before);
         for (size_t i = before; i < sent.size(); ++i)
             ASSERT_EQ(sent[i].counts[1], sent[i].counts[3]) << i;
-        EXPECT_EQ(rig->m_module.GetCounts()[1], 10 * CountsPerMm);
-        EXPECT_EQ(rig->m_module.GetCounts()[3], 10 * CountsPerMm);
+        EXPECT_EQ(rig->m_module.GetCounts()[1], 10 * HomingCountsPerMm);
+        EXPECT_EQ(rig->m_module.GetCounts()[3], 10 * HomingCountsPerMm);
     }
 }
 
@@ -352,15 +353,15 @@ TEST_F(RealMachineHomingTest, SquaringHoldsTheSideOnItsSwitchWhileTheOtherCatche
             ++i;
         ASSERT_LT(i, track.size());
         const int32_t held = side(track[i], c.heldAxis);
-        EXPECT_LE(held, -20 * CountsPerMm);
-        EXPECT_GE(held, -20 * CountsPerMm - 200);
+        EXPECT_LE(held, -20 * HomingCountsPerMm);
+        EXPECT_GE(held, -20 * HomingCountsPerMm - 200);
         int32_t farthest = 0;
         for (; i < track.size() && side(track[i], c.heldAxis) == held; ++i)
             farthest = std::min(farthest, side(track[i], moving));
         // The rig's switch stops the move at the next poll, so the other side
         // may pass its switch; never the tolerance.
-        EXPECT_LE(farthest, c.movedTo * CountsPerMm);
-        EXPECT_GE(farthest, held - 2 * CountsPerMm) << "no further than RefTolerance";
+        EXPECT_LE(farthest, c.movedTo * HomingCountsPerMm);
+        EXPECT_GE(farthest, held - 2 * HomingCountsPerMm) << "no further than RefTolerance";
     }
 }
 
@@ -393,8 +394,8 @@ TEST_F(RealMachineHomingTest, HomingOrderFourTakesXAndYToTheirSwitchesTogetherFi
     // X's switch 20 mm below the start, Y's 30 mm.
     rig->io.switches = [r](int signal) {
         const auto at = r->m_module.GetPhysicalCounts();
-        return (signal == XHomeSwitch && at[0] <= -20 * CountsPerMm) ||
-               (signal == YHomeSwitch && at[1] <= -30 * CountsPerMm);
+        return (signal == XHomeSwitch && at[0] <= -20 * HomingCountsPerMm) ||
+               (signal == YHomeSwitch && at[1] <= -30 * HomingCountsPerMm);
     };
     Home(*rig, 3);
     EXPECT_EQ(rig->machine.GetHomedMask(), 3);
@@ -410,8 +411,8 @@ TEST_F(RealMachineHomingTest, HomingOrderFourTakesXAndYToTheirSwitchesTogetherFi
     }
     // Each then homed on its own switch: released, 1 mm offset, home position loaded.
     const auto physical = rig->m_module.GetPhysicalCounts();
-    EXPECT_NEAR(physical[0], -19 * CountsPerMm, 300);
-    EXPECT_NEAR(physical[1], -29 * CountsPerMm, 300);
+    EXPECT_NEAR(physical[0], -19 * HomingCountsPerMm, 300);
+    EXPECT_NEAR(physical[1], -29 * HomingCountsPerMm, 300);
     AxisVector at;
     rig->machine.GetActualPosition(at);
     EXPECT_NEAR(at[0], 0.0, 1e-9);
@@ -495,7 +496,7 @@ TEST_F(RealMachineHomingTest, AFailedRunRestoresThePitchTableTheOffsetsAndTheLim
                 return false;
             if (signal == XHomeSwitch) {
                 const bool on =
-                    c.fault == Fault::SwitchStuck || (c.fault != Fault::NoSwitch && x() <= -20 * CountsPerMm);
+                    c.fault == Fault::SwitchStuck || (c.fault != Fault::NoSwitch && x() <= -20 * HomingCountsPerMm);
                 reached = reached || on;
                 return on;
             }
@@ -507,7 +508,7 @@ TEST_F(RealMachineHomingTest, AFailedRunRestoresThePitchTableTheOffsetsAndTheLim
         Gate gate;
         bool held = false;
         rig->clock.hook = [&, r, x](int) {
-            if (x() > -10 * CountsPerMm)
+            if (x() > -10 * HomingCountsPerMm)
                 return;
             if (c.fault == Fault::Estop)
                 r->io.inputs[SafetyPlc::EstopInput] = true;
@@ -627,6 +628,6 @@ TEST_F(RealMachineHomingTest, TheLoadedCounterCarriesTheBacklashOffsetOfTheLastD
     // The line moves the axis its 10 mm, not the offset more.
     const int32_t homed = rig->m_module.GetPhysicalCounts()[0];
     rig->Line(10);
-    EXPECT_EQ(rig->m_module.GetPhysicalCounts()[0] - homed, 10 * CountsPerMm);
-    EXPECT_EQ(rig->X(), 10 * CountsPerMm + 100);
+    EXPECT_EQ(rig->m_module.GetPhysicalCounts()[0] - homed, 10 * HomingCountsPerMm);
+    EXPECT_EQ(rig->X(), 10 * HomingCountsPerMm + 100);
 }

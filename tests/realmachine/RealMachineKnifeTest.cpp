@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr double CountsPerMm = StreamingMachine::CountsPerMm; // and per degree of C
+constexpr double KnifeCountsPerMm = StreamingMachine::CountsPerMm; // and per degree of C
 constexpr int C = 5;
 constexpr int XY = 2;
 // The knife turns at most 360 °/s: 1.8 ° a tick.
@@ -98,10 +98,10 @@ TEST_F(RealMachineKnifeTest, TheKnifeFollowsTheTangentAlongArcs)
         ASSERT_GT(sent.size(), 10u);
         int32_t previous = knifeAtStart;
         for (const auto& s : sent) {
-            const double x = s.counts[0] / CountsPerMm - centre.x;
-            const double y = s.counts[1] / CountsPerMm - centre.y;
+            const double x = s.counts[0] / KnifeCountsPerMm - centre.x;
+            const double y = s.counts[1] / KnifeCountsPerMm - centre.y;
             const double along = Degrees(std::atan2(y, x)) + tangent;
-            const double knife = s.counts[C] / CountsPerMm;
+            const double knife = s.counts[C] / KnifeCountsPerMm;
             ASSERT_NEAR(std::remainder(knife - along, 360.0), 0.0, 0.05) << s.counts[0] << " " << s.counts[1];
             // One tick of the arc turns the knife by at most a few degrees, in the arc's sense.
             const int32_t turn = s.counts[C] - previous;
@@ -109,7 +109,7 @@ TEST_F(RealMachineKnifeTest, TheKnifeFollowsTheTangentAlongArcs)
             EXPECT_GE(clockwise ? -turn : turn, 0);
             previous = s.counts[C];
         }
-        EXPECT_EQ(rig->m_module.GetCounts()[C] - knifeAtStart, std::lround(c.sweepDeg * CountsPerMm));
+        EXPECT_EQ(rig->m_module.GetCounts()[C] - knifeAtStart, std::lround(c.sweepDeg * KnifeCountsPerMm));
     }
 }
 
@@ -219,8 +219,8 @@ TEST_F(RealMachineKnifeTest, TheKnifeFollowsTheChordsOfADistortedArc)
             f.AddArc(end, centre, 10, XY, clockwise);
         });
         EXPECT_EQ(rig->runner.errorCode.load(), 0);
-        EXPECT_EQ(rig->m_module.GetCounts()[0], std::lround(c.scaleX * Radius * std::cos(a1) * CountsPerMm));
-        EXPECT_EQ(rig->m_module.GetCounts()[1], std::lround(c.scaleY * Radius * std::sin(a1) * CountsPerMm));
+        EXPECT_EQ(rig->m_module.GetCounts()[0], std::lround(c.scaleX * Radius * std::cos(a1) * KnifeCountsPerMm));
+        EXPECT_EQ(rig->m_module.GetCounts()[1], std::lround(c.scaleY * Radius * std::sin(a1) * KnifeCountsPerMm));
 
         const auto sent = SentSince(*rig, before);
         ASSERT_GT(sent.size(), 100u);
@@ -228,16 +228,16 @@ TEST_F(RealMachineKnifeTest, TheKnifeFollowsTheChordsOfADistortedArc)
         double turned = 0.0;
         for (const auto& s : sent) {
             // The arc's angle of this position, back through the scaling.
-            const double x = s.counts[0] / CountsPerMm / c.scaleX;
-            const double y = s.counts[1] / CountsPerMm / c.scaleY;
+            const double x = s.counts[0] / KnifeCountsPerMm / c.scaleX;
+            const double y = s.counts[1] / KnifeCountsPerMm / c.scaleY;
             const double along = tangentAt(Degrees(std::atan2(y, x)));
-            const double knife = s.counts[C] / CountsPerMm;
+            const double knife = s.counts[C] / KnifeCountsPerMm;
             // A chord turns the knife by well under a degree here.
             ASSERT_NEAR(std::remainder(knife - along, 360.0), 0.0, 1.0) << s.counts[0] << " " << s.counts[1];
             const int32_t turn = s.counts[C] - previous;
             EXPECT_LE(std::abs(turn), 1000);
             EXPECT_GE(sense * turn, 0);
-            turned += turn / CountsPerMm;
+            turned += turn / KnifeCountsPerMm;
             previous = s.counts[C];
         }
         // From tangent to tangent in the arc's sense, never a whole turn more.

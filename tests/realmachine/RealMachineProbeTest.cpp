@@ -15,7 +15,7 @@
 namespace {
 
 constexpr int ProbeInput = 15;
-constexpr int32_t CountsPerMm = 1000;
+constexpr int32_t ProbeCountsPerMm = 1000;
 
 class RealMachineProbeTest : public ::testing::Test {
 protected:
@@ -50,13 +50,13 @@ protected:
 
 TEST_F(RealMachineProbeTest, ATouchEndsTheMoveWhereItHappenedAndTheProgramGoesOnFromThere)
 {
-    m_probeAt = 20 * CountsPerMm;
+    m_probeAt = 20 * ProbeCountsPerMm;
     ProbeAndReturn(1);
     EXPECT_EQ(rig.runner.errorCode.load(), 0);
     // Stopped at the first check after the touch: at most one poll of positions on.
-    EXPECT_GE(m_afterProbe, 20 * CountsPerMm);
-    EXPECT_LT(m_afterProbe, 21 * CountsPerMm);
-    EXPECT_EQ(rig.X(), 5 * CountsPerMm);
+    EXPECT_GE(m_afterProbe, 20 * ProbeCountsPerMm);
+    EXPECT_LT(m_afterProbe, 21 * ProbeCountsPerMm);
+    EXPECT_EQ(rig.X(), 5 * ProbeCountsPerMm);
     // The probe condition for the move, the standard one right after it and
     // again once the stopped module's queue (and its masks) were cleared.
     EXPECT_EQ(rig.io.Arms(), (std::vector<std::string>{"limits 15 on", "standard", "standard"}));
@@ -67,8 +67,8 @@ TEST_F(RealMachineProbeTest, NeverTouchedEndsAtTheTargetWithTheStandardCondition
 {
     ProbeAndReturn(1);
     EXPECT_EQ(rig.runner.errorCode.load(), 0);
-    EXPECT_EQ(m_afterProbe, 50 * CountsPerMm);
-    EXPECT_EQ(rig.X(), 5 * CountsPerMm);
+    EXPECT_EQ(m_afterProbe, 50 * ProbeCountsPerMm);
+    EXPECT_EQ(rig.X(), 5 * ProbeCountsPerMm);
     EXPECT_EQ(rig.io.Arms(), (std::vector<std::string>{"limits 15 on", "standard"}));
 }
 
@@ -83,7 +83,7 @@ TEST_F(RealMachineProbeTest, AlreadyTouchingMovesNothingAndIsNoError)
     m_probeAt = INT32_MAX;
     ProbeAndReturn(0);
     EXPECT_EQ(rig.runner.errorCode.load(), 0);
-    EXPECT_EQ(m_afterProbe, 5 * CountsPerMm);
+    EXPECT_EQ(m_afterProbe, 5 * ProbeCountsPerMm);
     EXPECT_TRUE(rig.io.Arms().empty());
 }
 
@@ -93,6 +93,6 @@ TEST_F(RealMachineProbeTest, AnotherStopDuringTheProbeIsRaisedWithTheStandardCon
     rig.io.stopAfterPolls = rig.io.polls.load() + 8;
     ProbeAndReturn(1);
     EXPECT_EQ(rig.runner.errorCode.load(), CodeNumber(ErrorCode::AlarmInput1));
-    EXPECT_LT(rig.X(), 50 * CountsPerMm);
+    EXPECT_LT(rig.X(), 50 * ProbeCountsPerMm);
     EXPECT_EQ(rig.io.Arms(), (std::vector<std::string>{"limits 15 on", "standard", "standard"}));
 }
