@@ -43,6 +43,10 @@ bool FrameProgramView::ShowJobProgress(const std::string& title, int position, i
         // enabling the whole window would also restyle every control of it,
         // a long stop of the GUI thread.
         m_progress->LeaveParentEnabled();
+        m_progressToShow = true;
+    } else if (m_progressToShow) {
+        // Shown a tick after it was built: each is a long step of the GUI thread.
+        m_progressToShow = false;
         m_progress->Show();
     }
     // The tick keeps the GUI running; the dialog must not handle events itself.
