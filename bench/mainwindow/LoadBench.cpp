@@ -355,6 +355,12 @@ int main(int argc, char** argv)
             frame->Show();
             Clock& clock = Clock::System();
             frame->AttachSimulation(clock);
+            // The window has the keyboard focus, as a window manager gives it
+            // to the window the operator works in. Without one the X server
+            // gives it to the window under the pointer, and the progress
+            // window (centred on this one) would take it at every load: this
+            // window would restyle all its controls as inactive and back.
+            frame->Raise();
             std::vector<double> loads, lateness;
             // The idle window: shown and drawn once, no program; its idle
             // calls also warm the renderer up, the longest of them is shown.

@@ -47,6 +47,7 @@
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
@@ -100,7 +101,7 @@ protected:
     static ProgressDialog* ShownProgress()
     {
         for (wxWindow* w : wxTopLevelWindows)
-            if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsShown())
+            if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsShown() && !p->IsBeingDeleted())
                 return p;
         return nullptr;
     }
@@ -126,10 +127,12 @@ TEST_F(FileMenuTest, CloseLeavesAnEmptyWindowWithNothingToStart)
     EXPECT_FALSE(Session().Start());
 }
 
-// A program opened from the menu is drawn whole by the tick that hands it
-// over, without waiting for an idle call (after a load the toolkit repaints
-// the window first); its straight rows are drawn as a few long lines.
-TEST_F(FileMenuTest, AnOpenedSurfacingPassIsDrawnWholeByTheTickThatHandsItOver)
+// A program opened from the menu is drawn whole right after the tick that
+// hands it over, in a turn of the event loop of its own (hand-over and frame
+// together would stop the GUI thread too long), without waiting for an idle
+// call (this window draws nothing on idle); its straight rows are drawn as a
+// few long lines.
+TEST_F(FileMenuTest, AnOpenedSurfacingPassIsDrawnWholeRightAfterTheTickThatHandsItOver)
 {
     const std::string path = m_folder.Path() + "/rows.nc";
     {
@@ -153,11 +156,70 @@ TEST_F(FileMenuTest, AnOpenedSurfacingPassIsDrawnWholeByTheTickThatHandsItOver)
     ASSERT_FALSE(Session().Owner().IsBusy());
     const Preview* shown = view.ShownPreview();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(view.Frames().DrawnPreview(), shown);
+    EXPECT_TRUE(FlushGuiUntil([&] { return view.Frames().DrawnPreview() == shown; }, m_frame));
     EXPECT_FALSE(view.Frames().Building());
     // 400 moves from the origin: 10 rows and the 9 steps between them.
     EXPECT_EQ(shown->SegmentCount(), 19u);
     EXPECT_EQ(m_frame->ProgramList().GetItemCount(), 404);
+}
+
+// The progress window of every load opened from the menu starts afresh: an
+// Abort pressed on one load stops that load only, the next one runs to its
+// end, and the one after can be aborted again.
+TEST_F(FileMenuTest, EachLoadFromTheMenuShowsItsOwnProgressAndAbortStopsOnlyThatLoad)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    const std::string big = m_folder.Path() + "/big.nc";
+    {
+        std::ofstream out(big);
+        out << "%\n";
+        for (int i = 1; i < 200000; ++i)
+            out << "G1 X" << i % 50 << " Y" << i % 7 << " F3000\n";
+    }
+    m_frame->SetProgramFileChooser([&](wxWindow&, const std::string&) { return big; });
+    const struct HookGone {
+        ProgramSession& session;
+        ~HookGone() { session.Progress().SetReportHook(nullptr); }
+    } hookGone{Session()};
+    for (const bool abort : {true, false, true}) {
+        SCOPED_TRACE(abort ? "aborted" : "run to its end");
+        const std::string before = Session().Parser().GetFileName();
+        const int linesBefore = m_frame->ProgramList().GetItemCount();
+        // The worker waits at its first report on the lines until the test
+        // has seen the progress (and pressed Abort).
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> held{false};
+        Session().Progress().SetReportHook([&held, released, this](int) {
+            if (Session().Progress().Total() > 0 && !held.exchange(true))
+                released.wait_for(std::chrono::seconds(60));
+        });
+        Choose(MainMenuBar::Item::FileOpen);
+        ProgressDialog* progress = nullptr;
+        FlushGuiUntil(
+            [&] {
+                m_frame->OnTimer1();
+                progress = ShownProgress();
+                return progress != nullptr || !Session().Owner().IsBusy();
+            },
+            m_frame);
+        if (progress != nullptr) {
+            EXPECT_EQ(progress->m_message->GetLabel(), "Building toolpath...");
+            EXPECT_FALSE(progress->IsAborted()) << "an Abort of the load before counts for this one";
+            EXPECT_LT(progress->m_gauge->GetValue(), progress->m_gauge->GetRange());
+            if (abort)
+                GuiAct::Press(*progress, wxWindow::FindWindowByName("ID_BUTTON1", progress)->GetId());
+            m_frame->OnTimer1(); // the tick passes an abort on to the job
+        }
+        release.set_value();
+        ASSERT_NE(progress, nullptr) << "the load ended before its progress was shown";
+        WaitForPreview();
+        EXPECT_EQ(ShownProgress(), nullptr);
+        EXPECT_EQ(Session().Parser().GetFileName(), abort ? before : big);
+        EXPECT_EQ(m_frame->ProgramList().GetItemCount(), abort ? linesBefore : Session().GetLineCount());
+        EXPECT_GE(m_frame->ProgramList().GetItemCount(), abort && before == m_path ? 9 : 200000);
+    }
 }
 
 // Comments as the importers write them (UTF-8) read as written; a program of

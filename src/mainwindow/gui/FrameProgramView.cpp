@@ -43,6 +43,10 @@ bool FrameProgramView::ShowJobProgress(const std::string& title, int position, i
         // enabling the whole window would also restyle every control of it,
         // a long stop of the GUI thread.
         m_progress->LeaveParentEnabled();
+        m_progressToShow = true;
+    } else if (m_progressToShow) {
+        // Shown a tick after it was built: each is a long step of the GUI thread.
+        m_progressToShow = false;
         m_progress->Show();
     }
     // The tick keeps the GUI running; the dialog must not handle events itself.
@@ -85,10 +89,11 @@ void FrameProgramView::ShowPreview(std::unique_ptr<Preview> preview)
     m_toolPath->ShowPreview(std::move(preview));
     m_toolPath->Frames().RequestFit();
     m_toolPath->Refresh();
-    // The first part of the new frame now (a short one, as on idle): after a
-    // load the toolkit repaints the rest of the window for a quarter of a
-    // second, and idle calls wait until it is done.
-    m_toolPath->RenderChangesNow();
+    // The first part of the new frame right after the hand-over, ahead of
+    // idle calls (the toolkit repaints what the load changed first), but in
+    // a turn of its own: the hand-over and the frame together would stop
+    // the GUI thread for too long.
+    m_toolPath->RenderChangesSoon();
 }
 
 void FrameProgramView::ResetTrail()

@@ -64,4 +64,5 @@ private:
     GUI_Handler& m_handler;
     Clock& m_clock;
     ProgressDialog* m_progress = nullptr; // shown while a long job runs
+    bool m_progressToShow = false;        // built, to be shown at the next tick
 };

@@ -49,6 +49,7 @@ GCodeGrafic::GCodeGrafic(wxWindow* parent, const Clock& clock, const ActualPosit
         e.Skip();
     });
     BindMouse();
+    m_renderSoon.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RenderChangesNow(); });
     // The tool stands where the machine is; the trail stays empty, so the
     // logo shows until a program or the first position update arrives.
     const AxisVector at = m_actual ? m_actual->GetActualPosition() : AxisVector();
@@ -261,6 +262,12 @@ bool GCodeGrafic::RenderChangesNow()
     if (drawn)
         TheGuiParameters().coordScale = m_frames.CoordScale();
     return drawn;
+}
+
+void GCodeGrafic::RenderChangesSoon()
+{
+    if (!m_renderSoon.IsRunning())
+        m_renderSoon.StartOnce(1);
 }
 
 void GCodeGrafic::SetDrawBatch(uint32_t vertices)

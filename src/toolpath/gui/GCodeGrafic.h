@@ -6,6 +6,7 @@
 
 #include <wx/glcanvas.h>
 #include <wx/image.h>
+#include <wx/timer.h>
 
 #include "foundation/AxisVector.h"
 #include "toolpath/FrameRenderer.h"
@@ -59,6 +60,9 @@ public:
     // Draws what changed now, a new program's first part only (see
     // FrameRenderer::RenderChanges); nothing while hidden.
     bool RenderChangesNow();
+    // As RenderChangesNow, in the event loop's next turn (a timer's, ahead
+    // of idle): the caller's own work and the frame each stay short.
+    void RenderChangesSoon();
     // Draws one frame now and returns it as an image (tests and tools).
     wxImage RenderToImage();
     // Line vertices the renderer is handed at a time (tests and tools).
@@ -143,4 +147,5 @@ private:
     int m_modelTool = 0;
     bool m_modelToolMode = false;
     double m_totalTime = 0.0;
+    wxTimer m_renderSoon;
 };

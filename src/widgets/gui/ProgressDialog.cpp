@@ -55,6 +55,14 @@ bool ProgressDialog::Show(bool show)
 {
     if (show && m_parent && m_disablesParent)
         m_parent->Disable();
+    // A parent left usable also keeps the focus: a parent that lost it would
+    // restyle all its controls as inactive, and again when it gets it back.
+    if (show && !m_disablesParent && !m_showingInactive) {
+        m_showingInactive = true;
+        ShowWithoutActivating();
+        m_showingInactive = false;
+        return IsShown();
+    }
     return wxDialog::Show(show);
 }
 

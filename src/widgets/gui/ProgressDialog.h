@@ -26,7 +26,7 @@ public:
     // Disables the parent, then shows the window modelessly.
     bool Show(bool show = true) override;
     // Before Show: the parent stays usable beside the window (its own
-    // actions refuse what must wait for the operation).
+    // actions refuse what must wait for the operation), and keeps the focus.
     void LeaveParentEnabled() { m_disablesParent = false; }
 
     // GUI thread: gauge and estimate, then pending events are handled (not
@@ -49,4 +49,5 @@ private:
     std::atomic<bool> m_aborted{false};
     bool m_yielding = false;
     bool m_disablesParent = true;
+    bool m_showingInactive = false; // in the toolkit's show without activation
 };
