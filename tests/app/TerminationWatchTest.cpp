@@ -18,6 +18,7 @@
 #include <csignal>
 #include <fstream>
 #include <memory>
+#include <optional>
 
 #include <wx/app.h>
 #include <wx/dialog.h>
@@ -48,6 +49,7 @@ protected:
         ASSERT_TRUE(m_settings->Create(settings));
         TheGuiParameters().SetSettingsFile(m_settings.get());
         m_closeRequests = 0;
+        m_stateOnRequest.reset();
         m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
         m_frame->Show();
         m_frame->AttachSimulation(m_clock);
@@ -62,6 +64,10 @@ protected:
                 ++m_closeRequests;
                 if (m_frame)
                     m_frame->Close();
+                // Read here: the frame's own timer may finish the close
+                // before the test looks again.
+                if (m_frame)
+                    m_stateOnRequest = m_frame->Closing()->GetState();
             },
             [] { return true; });
         FlushGui(m_frame);
@@ -113,6 +119,7 @@ protected:
     Dodizor2Frame* m_frame = nullptr;
     std::unique_ptr<TerminationWatch> m_watch;
     int m_closeRequests = 0;
+    std::optional<CloseSequence::State> m_stateOnRequest;
 };
 
 TEST_F(TerminationWatchTest, ASignalDuringAModalDialogEndsTheDialogThenClosesAsQuitDoes)
@@ -145,7 +152,7 @@ TEST_F(TerminationWatchTest, ASignalDuringAModalDialogEndsTheDialogThenClosesAsQ
         EXPECT_TRUE(ended) << "the dialog stayed open";
         ASSERT_NE(m_frame, nullptr) << "the window went while its dialog ran";
         ASSERT_TRUE(Until([&] { return m_closeRequests > 0; }));
-        EXPECT_EQ(m_frame->Closing()->GetState(), CloseSequence::State::Closing);
+        EXPECT_EQ(m_stateOnRequest, CloseSequence::State::Closing);
 
         // The close goes on as Quit's: the main timer finishes it.
         TickUntilClosed(50000000);
