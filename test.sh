@@ -231,10 +231,8 @@ if [ "${QUICK:-}" != 1 ]; then
   await_build tsan "ThreadSanitizer build" || status=1
   stage "ThreadSanitizer tests: all but GUI and net"
   run_batched build-tsan -LE 'net|gui' "$@" || status=1
-  # toolpath_gui_test's cases in one process hold more locks inside Mesa's JIT
-  # than TSan's deadlock detector can track: they run one process each.
   stage "ThreadSanitizer tests: GUI but net"
-  run_batched build-tsan --alone toolpath_gui_test -L gui -LE net -E '^RemoteSupport(Menu|Dialog|Relay)Test\.' "$@" || status=1
+  run_batched build-tsan -L gui -LE net -E '^RemoteSupport(Menu|Dialog|Relay)Test\.' "$@" || status=1
   stage "ThreadSanitizer tests: the main window on the emulator"
   run_ctest build-tsan -L net -R "$frame_on_emulator" "$@" || status=1
   drop_objects build-tsan
