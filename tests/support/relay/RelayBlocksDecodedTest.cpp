@@ -177,9 +177,10 @@ TEST_F(RelayBlocksDecodedTest, TheDecoderRefusesADamagedBlock)
     ASSERT_TRUE(payload);
     RelaySimulator::Frame frame;
     const auto head = P::EncodeHeader(P::MsgFileToViewer, static_cast<uint32_t>(payload->size()), 1, 0);
+    ASSERT_GT(payload->size(), P::FileHeaderSize + 5 + 9);
     frame.wire.assign(head.begin(), head.end());
-    frame.wire.insert(frame.wire.end(), payload->begin(), payload->end());
-    frame.wire.resize(frame.wire.size() - 9); // the block's end cut off, the sizes fixed up to match
+    // The block's end cut off, the sizes fixed up to match.
+    frame.wire.insert(frame.wire.end(), payload->begin(), payload->end() - 9);
     const uint32_t length = static_cast<uint32_t>(payload->size() - 9);
     const uint32_t packed = static_cast<uint32_t>(payload->size() - P::FileHeaderSize - 5 - 9);
     for (int i = 0; i < 4; ++i) {
