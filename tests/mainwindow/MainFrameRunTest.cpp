@@ -74,6 +74,7 @@
 #include <wx/timer.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -652,6 +653,20 @@ TEST_F(MainFrameRunTest, ALargeCamProgramIsConvertedOnTheWorkerWhileTheGuiTurns)
         out << "M2\n";
     }
     Dialogs().Expect("ConstruCam Import Filter", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+    // The load waits at its first report on the lines until the progress was
+    // seen, however fast the worker and however late the GUI thread runs.
+    Gate gate;
+    std::atomic<bool> held{false};
+    Session().Progress().SetReportHook([&](int) {
+        if (Session().Progress().Total() > 0 && !held.exchange(true))
+            gate.Hold();
+    });
+    const std::unique_ptr<Gate, std::function<void(Gate*)>> letGo(&gate, [this](Gate* g) {
+        g->Release();
+        Session().WaitForJob();
+        Session().Progress().SetReportHook(nullptr);
+    });
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int ticks = 0;
     int progressTotal = -1;
     wxEventLoop loop;
@@ -661,6 +676,8 @@ TEST_F(MainFrameRunTest, ALargeCamProgramIsConvertedOnTheWorkerWhileTheGuiTurns)
         for (wxWindow* w : wxTopLevelWindows)
             if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsShown() && progressTotal < 0)
                 progressTotal = p->m_gauge->GetRange();
+        if (progressTotal >= 0 || std::chrono::steady_clock::now() > giveUp)
+            gate.Release();
         if (!Session().Owner().IsBusy() && loop.IsRunning())
             loop.Exit();
     });

@@ -221,9 +221,20 @@ TEST_F(FixtureRunNet, SpindleAndCoolantReachTheReportedStateAtTheirLinesPosition
         std::string firstWrong;
     };
     std::array<Seen, 2> seen;
+    // The module's time stands still in each part of the run (both off, both
+    // on, both off again) until the samples have seen that part, so each is
+    // seen however late the test thread runs.
+    const int32_t holds[] = {5000, 25000, 45000};
+    const auto partSeen = [&](size_t part) {
+        return std::all_of(seen.begin(), seen.end(), [part](const Seen& s) {
+            return (part == 0 ? s.offBefore : part == 1 ? s.onInside : s.offAfter) > 0;
+        });
+    };
+    size_t part = 0;
     Open();
+    Emulator("hold-at 0 " + std::to_string(holds[0]));
     Run("%\nG90 G61 G1 X10 F3000\nM3 S8000\nG1 X20\nM8\nG1 X30\nM9\nG1 X40\nM5\nG1 X50\nM30\n");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (Machine().IsBusy() && std::chrono::steady_clock::now() < deadline) {
         // X only grows: where the module was when the bits were read lies
         // between the position the machine published before and the counts
@@ -245,9 +256,16 @@ TEST_F(FixtureRunNet, SpindleAndCoolantReachTheReportedStateAtTheirLinesPosition
             s.offBefore += !on && after < mode.onAt - Count ? 1 : 0;
             s.offAfter += !on && before > mode.offAt + Count ? 1 : 0;
         }
+        if (part < std::size(holds) && partSeen(part) && m_modules.Stat("held") == 1) {
+            if (++part < std::size(holds))
+                Emulator("hold-at 0 " + std::to_string(holds[part]));
+            Release();
+        }
         std::this_thread::yield();
     }
+    Release(); // a part never seen leaves the module held
     WaitForEnd();
+    EXPECT_EQ(part, std::size(holds)) << "the run was held and seen in each part";
     ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
     EXPECT_EQ(ModuleCounts()[0], 50000);
     EXPECT_EQ(m_modules.Stat("underruns"), 0);

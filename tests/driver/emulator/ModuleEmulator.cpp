@@ -20,7 +20,8 @@
 //   I/O extension when its name makes it one), handset (its LED word and display),
 //   hold-at AXIS COUNT (the controller's time stands still once that axis
 //   has reached COUNT, as under a debugger, frames still answered), release
-//   (time goes on from now), stats, quit (the end of stdin also ends it);
+//   (time goes on from now, towards a hold-at given while held), stats, quit
+//   (the end of stdin also ends it);
 //   each is answered with "ok", the counters, the controller's tick, whether
 //   it is held and its feed override
 // Started with: --if NAME [--name T] [--ext-name T] [--hw T] [--sw T]
@@ -769,9 +770,12 @@ int main(int argc, char** argv)
                         frozen = frozen || holdAt.Reached(modules[0]);
                     }
                 } else if (w == "release") {
-                    holdAt.armed = false;
+                    // Held, time goes on and a hold set meanwhile waits for
+                    // its count; not held, a hold not yet reached is dropped.
                     if (frozen)
                         nextTick = NowUs() + static_cast<uint64_t>(tickUs);
+                    else
+                        holdAt.armed = false;
                     frozen = false;
                 } else if (w == "update-silent-after") {
                     for (auto& m : modules)
