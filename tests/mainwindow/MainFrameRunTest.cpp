@@ -94,6 +94,34 @@
 namespace {
 
 // The main window on a simulated machine whose time only the test moves.
+// Holds a session's job at its first report on the program's lines until
+// the gate is released. However the test ends, the job goes on and ends
+// before the hook goes.
+class HeldAtFirstLineReport {
+public:
+    explicit HeldAtFirstLineReport(ProgramSession& session) : m_session(session)
+    {
+        session.Progress().SetReportHook([this](int) {
+            if (m_session.Progress().Total() > 0 && !m_held.exchange(true))
+                gate.Hold();
+        });
+    }
+    ~HeldAtFirstLineReport()
+    {
+        gate.Release();
+        m_session.WaitForJob();
+        m_session.Progress().SetReportHook(nullptr);
+    }
+    HeldAtFirstLineReport(const HeldAtFirstLineReport&) = delete;
+    HeldAtFirstLineReport& operator=(const HeldAtFirstLineReport&) = delete;
+
+    Gate gate;
+
+private:
+    ProgramSession& m_session;
+    std::atomic<bool> m_held{false};
+};
+
 class MainFrameRunTest : public GuiTest {
 protected:
     void SetUp() override
@@ -464,18 +492,8 @@ TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)
     }
     // The job waits at its first report on the lines, however fast the
     // worker and however late the GUI thread runs, until Abort was pressed.
-    Gate gate;
-    std::atomic<bool> held{false};
-    Session().Progress().SetReportHook([&](int) {
-        if (Session().Progress().Total() > 0 && !held.exchange(true))
-            gate.Hold();
-    });
-    // However the test ends, the job goes on and ends before the hook goes.
-    const std::unique_ptr<Gate, std::function<void(Gate*)>> letGo(&gate, [this](Gate* g) {
-        g->Release();
-        Session().WaitForJob();
-        Session().Progress().SetReportHook(nullptr);
-    });
+    HeldAtFirstLineReport held(Session());
+    Gate& gate = held.gate;
     m_frame->LoadNcFile(big);
     // The tick shows the progress once the text is read; Abort there.
     ProgressDialog* progress = nullptr;
@@ -655,17 +673,8 @@ TEST_F(MainFrameRunTest, ALargeCamProgramIsConvertedOnTheWorkerWhileTheGuiTurns)
     Dialogs().Expect("ConstruCam Import Filter", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
     // The load waits at its first report on the lines until the progress was
     // seen, however fast the worker and however late the GUI thread runs.
-    Gate gate;
-    std::atomic<bool> held{false};
-    Session().Progress().SetReportHook([&](int) {
-        if (Session().Progress().Total() > 0 && !held.exchange(true))
-            gate.Hold();
-    });
-    const std::unique_ptr<Gate, std::function<void(Gate*)>> letGo(&gate, [this](Gate* g) {
-        g->Release();
-        Session().WaitForJob();
-        Session().Progress().SetReportHook(nullptr);
-    });
+    HeldAtFirstLineReport held(Session());
+    Gate& gate = held.gate;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     int ticks = 0;
     int progressTotal = -1;
