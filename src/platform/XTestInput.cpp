@@ -25,6 +25,14 @@ XTestInput::XTestInput(Display* display) : m_display(display)
 
 XTestInput::~XTestInput()
 {
+    for (unsigned code = 0; code < m_heldKeys.size(); ++code)
+        if (m_heldKeys.test(code))
+            XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+    static constexpr unsigned XButtons[] = {0, 1, 3, 2};
+    for (unsigned button = 1; button < m_heldButtons.size(); ++button)
+        if (m_heldButtons.test(button))
+            XTestFakeButtonEvent(m_display, XButtons[button], False, CurrentTime);
+    XSync(m_display, False);
     XCloseDisplay(m_display);
 }
 
@@ -41,6 +49,7 @@ void XTestInput::Button(uint8_t button, bool down)
     if (button < 1 || button > 3)
         return;
     XTestFakeButtonEvent(m_display, XButtons[button], down ? True : False, CurrentTime);
+    m_heldButtons.set(button, down);
     XSync(m_display, False);
 }
 
@@ -119,6 +128,7 @@ void XTestInput::PressKeySym(unsigned long keysym, bool down)
     if (code == 0)
         return; // a symbol the keyboard map lacks is not typed at all
     XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
+    m_heldKeys.set(code, down);
     XSync(m_display, False);
 }
 

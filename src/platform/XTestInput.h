@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 #include <memory>
@@ -32,4 +33,9 @@ private:
     void PressKeySym(unsigned long keysym, bool down);
 
     Display* m_display;
+    // Keys and buttons pressed and not yet released: a session that ends
+    // between a press and its release must not leave them held (a held
+    // arrow key repeats, and arrow keys jog).
+    std::bitset<256> m_heldKeys;
+    std::bitset<4> m_heldButtons;
 };

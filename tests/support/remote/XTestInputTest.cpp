@@ -5,6 +5,8 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <utility>
+
 namespace {
 
 class XTestInputTest : public GuiTest {};
@@ -25,6 +27,36 @@ TEST_F(XTestInputTest, MovesThePointerOfTheDisplay)
         EXPECT_EQ(rootX, x);
         EXPECT_EQ(rootY, y);
     }
+    XCloseDisplay(display);
+}
+
+// A session that ends between a press and its release leaves nothing held
+// on the display, where a held key would repeat.
+TEST_F(XTestInputTest, KeysAndButtonsStillDownAreReleasedWhenTheInputCloses)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const KeyCode left = XKeysymToKeycode(display, XK_Left);
+    ASSERT_NE(left, 0);
+    const auto state = [display, left] {
+        XSync(display, False);
+        char keys[32] = {};
+        XQueryKeymap(display, keys);
+        Window root, child;
+        int rootX, rootY, winX, winY;
+        unsigned mask = 0;
+        XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &mask);
+        return std::pair{(keys[left / 8] >> (left % 8) & 1) != 0, (mask & Button1Mask) != 0};
+    };
+    {
+        auto input = XTestInput::Open();
+        ASSERT_TRUE(input) << "the test display has no test extension";
+        input->MovePointer(5, 5);
+        input->Key(37, 0, true);
+        input->Button(1, true);
+        EXPECT_EQ(state(), std::pair(true, true)) << "held while the session runs";
+    }
+    EXPECT_EQ(state(), std::pair(false, false)) << "released when it ends";
     XCloseDisplay(display);
 }
 
