@@ -20,10 +20,12 @@ private:
     std::mutex m_mutex;
 };
 
+// Never destroyed: objects with static storage log from their destructors at
+// exit, whatever the order in which they and this sink were made.
 StderrSink& DefaultSink()
 {
-    static StderrSink sink;
-    return sink;
+    static StderrSink* const sink = new StderrSink;
+    return *sink;
 }
 
 std::atomic<LogSink*> installed{nullptr};
