@@ -7,6 +7,13 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace {
+
+// The viewer counts left, right, middle; X counts left, middle, right.
+constexpr unsigned XButtons[] = {0, 1, 3, 2};
+
+} // namespace
+
 std::unique_ptr<XTestInput> XTestInput::Open()
 {
     Display* display = XOpenDisplay(nullptr);
@@ -28,7 +35,6 @@ XTestInput::~XTestInput()
     for (unsigned code = 0; code < m_heldKeys.size(); ++code)
         if (m_heldKeys.test(code))
             XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-    static constexpr unsigned XButtons[] = {0, 1, 3, 2};
     for (unsigned button = 1; button < m_heldButtons.size(); ++button)
         if (m_heldButtons.test(button))
             XTestFakeButtonEvent(m_display, XButtons[button], False, CurrentTime);
@@ -44,8 +50,6 @@ void XTestInput::MovePointer(int32_t x, int32_t y)
 
 void XTestInput::Button(uint8_t button, bool down)
 {
-    // The viewer counts left, right, middle; X counts left, middle, right.
-    static constexpr unsigned XButtons[] = {0, 1, 3, 2};
     if (button < 1 || button > 3)
         return;
     XTestFakeButtonEvent(m_display, XButtons[button], down ? True : False, CurrentTime);
