@@ -23,7 +23,10 @@ CoordDialog::CoordDialog(wxWindow* parent)
     m_value->SetMinSize(wxSize(ConvertDialogToPixels(wxSize(100, -1)).x, -1));
     m_value->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     SetFloatValidator(m_value, -999999999.999, 999999999.999, nullptr);
-    m_value->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { EndModal(wxID_OK); });
+    m_value->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+        m_confirmed = m_value->GetValue();
+        EndModal(wxID_OK);
+    });
     top->Add(m_value, wxSizerFlags(1).Expand().Border(wxALL, 5));
     m_relative = new wxCheckBox(this, wxID_ANY, _("relative"));
     top->Add(m_relative, wxSizerFlags().Center().Border(wxALL, 5));
@@ -51,9 +54,9 @@ bool CoordDialog::EnterCoordinate(wxWindow* parent, wxTextCtrl& field, int chann
     for (;;) {
         if (dialog.ShowModal() != wxID_OK)
             return false;
-        const auto offset = CoordinateEntry::NewOffset(machine.CurrentTransformation(), machine.MachinePosition(),
-                                                       channel, dialog.m_value->GetValue().utf8_string(),
-                                                       dialog.m_relative->GetValue(), inchLinear);
+        const auto offset =
+            CoordinateEntry::NewOffset(machine.CurrentTransformation(), machine.MachinePosition(), channel,
+                                       dialog.m_confirmed.utf8_string(), dialog.m_relative->GetValue(), inchLinear);
         if (offset) {
             machine.ChangeOffsetTo(*offset);
             return true;

@@ -29,5 +29,10 @@ public:
 
 private:
     wxTextCtrl* m_value = nullptr;
+    // The text as it was when Enter confirmed it. Hiding the dialog takes
+    // the focus from the field, and the field's validator then rewrites a
+    // text it cannot read as a clamped number, possibly before ShowModal
+    // returns; what the operator confirmed is what counts.
+    wxString m_confirmed;
     wxCheckBox* m_relative = nullptr;
 };
