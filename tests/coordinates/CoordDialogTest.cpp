@@ -125,11 +125,9 @@ TEST_F(CoordDialogTest, TextThatIsNoNumberIsAskedAgainAndCancelChangesNothing)
             auto& dialog = static_cast<CoordDialog&>(d);
             dialog.ValueField()->ChangeValue(text);
             GuiAct::Enter(*dialog.ValueField());
-            // Hiding the dialog takes the focus from the field; the toolkit
+            // Hiding the dialog takes the focus from its field; the toolkit
             // may report that before ShowModal returns.
-            wxFocusEvent lost(wxEVT_KILL_FOCUS, dialog.ValueField()->GetId());
-            lost.SetEventObject(dialog.ValueField());
-            dialog.ValueField()->ProcessWindowEvent(lost);
+            GuiAct::LoseFocus(*dialog.ValueField());
         };
     };
     Dialogs().Expect("Enter Coordinate", typeAndEnter("abc"));

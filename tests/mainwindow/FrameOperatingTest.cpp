@@ -1,7 +1,9 @@
 #include "FrameSteps.h"
 #include "MachineConfigSteps.h"
 #include "SquareMachine.h"
+#include "coordinates/CoordinateEntry.h"
 #include "coordinates/Transformation.h"
+#include "coordinates/gui/CoordDialog.h"
 #include "coordinates/gui/CoordDisplay.h"
 #include "coordinates/gui/RotateDialog.h"
 #include "foundation/FakeClock.h"
@@ -241,6 +243,47 @@ TEST_F(FrameOperatingTest, RotationRunsG68AndRotaryAxesMoveToTheirAngles)
     EXPECT_NEAR(Position()[3], 180, 1e-3);
     EXPECT_NEAR(Position()[4], 0, 1e-3) << "B stays";
     EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+}
+
+// A double-click on a read-out asks for the value the axis shall read.
+TEST_F(FrameOperatingTest, ADoubleClickedReadoutAsksAgainForTextAndTakesTheConfirmedNumber)
+{
+    MachineState& state = MachineState::Sim();
+    ASSERT_NE(state.GetActiveTrans(), nullptr);
+    const AxisVector before = state.GetActiveTrans()->GetOwnOffset();
+    const auto readout = [&](int channel) { return m_frame->CoordPanels().Current()->ValueField(channel); };
+    const auto doubleClick = [&](int channel) {
+        wxTextCtrl* field = readout(channel);
+        ASSERT_TRUE(field && field->IsShownOnScreen()) << channel;
+        wxMouseEvent click(wxEVT_LEFT_DCLICK);
+        click.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(click);
+        Tick();
+    };
+    const auto typeAndEnter = [](const char* text) {
+        return [text](wxDialog& d) {
+            wxTextCtrl* field = static_cast<CoordDialog&>(d).ValueField();
+            field->ChangeValue(text);
+            GuiAct::Enter(*field);
+            GuiAct::LoseFocus(*field); // as the hidden dialog's field may before it is read
+        };
+    };
+
+    m_denied = {CoordinateEntry::RequiredRight};
+    doubleClick(0); // a dialog would fail the case: none is queued
+    EXPECT_EQ(state.GetActiveTrans()->GetOwnOffset(), before) << "nothing changes without the right";
+    m_denied.clear();
+
+    Dialogs().Expect("Enter Coordinate", typeAndEnter("abc"));
+    Dialogs().Answer("Enter Coordinate", wxID_OK); // "Please enter a number."
+    Dialogs().Expect("Enter Coordinate", typeAndEnter("12.3456"));
+    doubleClick(0);
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "asked again after the text";
+    EXPECT_EQ(readout(0)->GetValue(), "12.346");
+    EXPECT_NEAR(state.GetActiveTrans()->MachineToWork(Position())[0], 12.3456, 1e-9)
+        << "the confirmed number, finer than the read-out shows";
+    EXPECT_NEAR(state.GetActiveTrans()->MachineToWork(Position())[1], 0, 1e-9) << "Y keeps its reading";
+    state.SetCurrOffsetVec(before);
 }
 
 TEST_F(FrameOperatingTest, MaintenanceModeNeedsTheRightAndTheConfirmation)

@@ -133,6 +133,13 @@ void Enter(wxWindow& field)
     field.ProcessWindowEvent(enter);
 }
 
+void LoseFocus(wxWindow& field)
+{
+    wxFocusEvent lost(wxEVT_KILL_FOCUS, field.GetId());
+    lost.SetEventObject(&field);
+    field.ProcessWindowEvent(lost);
+}
+
 bool Type(wxWindow& field, wchar_t ch)
 {
     wxKeyEvent key(wxEVT_CHAR);

@@ -59,6 +59,8 @@ void SetText(wxWindow& top, int id, const std::string& text);
 void Check(wxWindow& box, bool value);
 // Enter in a text field (a text-enter event).
 void Enter(wxWindow& field);
+// The field loses the keyboard focus, as when its dialog is hidden.
+void LoseFocus(wxWindow& field);
 // One typed character through the window's character handling (validator
 // first); true when the character went into the text (was not swallowed).
 bool Type(wxWindow& field, wchar_t ch);
