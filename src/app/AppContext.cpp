@@ -42,8 +42,9 @@ AppContext::~AppContext()
 
 ParameterBackup& AppContext::Backup()
 {
+    // The variables of the state the main window runs either machine on.
     if (!m_backup)
-        m_backup = std::make_unique<ParameterBackup>(*this, MachineState::Real());
+        m_backup = std::make_unique<ParameterBackup>(*this, MachineState::Sim());
     return *m_backup;
 }
 

@@ -35,7 +35,8 @@ public:
     MachineState(const MachineState&) = delete;
     MachineState& operator=(const MachineState&) = delete;
 
-    // The process-wide states of the real and the simulated machine.
+    // The process-wide states. The main window runs the simulation and the
+    // real machine alike on Sim: that is the state stored and restored.
     static MachineState& Real();
     static MachineState& Sim();
 

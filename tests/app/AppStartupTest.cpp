@@ -15,14 +15,20 @@
 #include "handwheel/HandWheel.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/GuiParameters.h"
+#include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/gui/ParaFileDialog.h"
 #include "parameters/gui/TreeFileDialog.h"
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
@@ -35,6 +41,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/choicdlg.h>
+#include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
@@ -582,41 +589,6 @@ TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolde
 
 } // namespace
 
-// The G92 vector comes back for the axes the machine has: a machine without
-// axes (a first start that set none up) has no G92 to restore.
-TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG92)
-{
-    const AppStartup::Options options = ShippedOptions();
-    {
-        AppStartup startup(Context(), options);
-        ExpectTheFirstStartTakingTheMill(startup);
-        RunAndClose(startup);
-    }
-    // What the last run stored: G55, tool 3 in place 2 with its length, a G92
-    // vector, and one for a channel the mill does not use.
-    const fs::path variables = Root() / "config/dodizor2/VariableTable.txt";
-    std::ofstream(variables, std::ios::app) << "#909=1\n#920=3\n#921=2\n#925=12.5\n#910=1.5\n#911=-2\n#912=4\n#915=7\n";
-    {
-        AppStartup startup(Context(), options);
-        ExpectDriverNotice();
-        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
-        const MachineState& real = MachineState::Real();
-        EXPECT_EQ(real.GetCurrTransNum(), 1);
-        EXPECT_EQ(real.GetCurrTool(), 3);
-        EXPECT_EQ(real.GetToolLength(), 12.5);
-        const AxisVector g92 = TheAxisParameters()->WorkOffset[AxisParameters::G92Offset];
-        EXPECT_EQ(g92[0], 1.5);
-        EXPECT_EQ(g92[1], -2.0);
-        EXPECT_EQ(g92[2], 4.0);
-        EXPECT_EQ(g92[5], 0.0);
-        Close(startup);
-    }
-    // The close keeps it for the start after.
-    const std::vector<std::string> stored = ReadLines(variables.string());
-    for (const char* line : {"#910=1.5", "#911=-2", "#912=4"})
-        EXPECT_NE(FindFrom(stored, line), -1) << line;
-}
-
 namespace {
 
 // Polls the GUI until the condition holds; the deadline only guards against a hang.
@@ -646,7 +618,121 @@ wxRect AreaOf(wxWindow* top, wxWindow* child)
     return r;
 }
 
+// A line typed into the main window's MDI window and sent; waits until it ran.
+void RunMdi(Dodizor2Frame& frame, const char* line)
+{
+    frame.OpenMdi();
+    auto* entry =
+        frame.Mdi() ? dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", frame.Mdi())) : nullptr;
+    ASSERT_NE(entry, nullptr);
+    entry->ChangeValue(line);
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
+    enter.SetEventObject(entry);
+    entry->ProcessWindowEvent(enter);
+    ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); })) << line;
+}
+
+// The window's messages, one a line, for a failure's report.
+std::string Messages(Dodizor2Frame& frame)
+{
+    auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
+    std::string text;
+    for (int row = 0; list && row < list->GetItemCount(); ++row)
+        text += "\n" + list->GetItemText(row).utf8_string();
+    return text;
+}
+
+void Choose(Dodizor2Frame& frame, MainMenuBar::Item item)
+{
+    wxCommandEvent pick(wxEVT_MENU, frame.Menus().IdOf(item));
+    frame.GetEventHandler()->ProcessEvent(pick);
+}
+
+// The settings dialog of the File menu on archive, with only the program variables ticked.
+void AnswerVariablesArchive(const char* title, const std::string& archive)
+{
+    Dialogs().Answer(title, wxID_OK, [archive](wxDialog& dialog) {
+        auto& d = static_cast<ParaFileDialog&>(dialog);
+        d.FileField()->SetValue(archive);
+        d.SetSectionBoxes(ParameterSections::UserVariables);
+    });
+}
+
 } // namespace
+
+// What the last run stored comes back in the window: the offset choices, the
+// tool field and the variables a line of MDI reads; a settings export and
+// import of the program variables work on those same values. The G92 vector
+// comes back for the axes the machine has: a machine without axes (a first
+// start that set none up) has no G92 to restore.
+TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG92)
+{
+    const AppStartup::Options options = ShippedOptions();
+    {
+        AppStartup startup(Context(), options);
+        ExpectTheFirstStartTakingTheMill(startup);
+        RunAndClose(startup);
+    }
+    // What the last run stored: G55, tool 3 in place 2 with its length, a G92
+    // vector, one for a channel the mill does not use, and a user variable.
+    const fs::path variables = Root() / "config/dodizor2/VariableTable.txt";
+    std::ofstream(variables, std::ios::app)
+        << "#909=1\n#920=3\n#921=2\n#925=12.5\n#910=1.5\n#911=-2\n#912=4\n#915=7\n#500=7\n";
+    {
+        AppStartup startup(Context(), options);
+        ExpectDriverNotice();
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        Dodizor2Frame& frame = *startup.Frame();
+        for (const char* name : {"ID_CHOICE1", "ID_CHOICE2", "ID_CHOICE3", "ID_CHOICE4"}) {
+            const auto* offset = dynamic_cast<wxChoice*>(wxWindow::FindWindowByName(name, &frame));
+            ASSERT_NE(offset, nullptr) << name;
+            EXPECT_EQ(offset->GetSelection(), 1) << name << ": G55";
+        }
+        const auto* tool = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", &frame));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_TRUE(WaitFor([&] { return tool->GetValue() == "T3"; }, 30)) << tool->GetValue();
+        EXPECT_EQ(frame.AttachedMachine().State().GetToolLength(), 12.5);
+        const AxisVector g92 = TheAxisParameters()->WorkOffset[AxisParameters::G92Offset];
+        EXPECT_EQ(g92[0], 1.5);
+        EXPECT_EQ(g92[1], -2.0);
+        EXPECT_EQ(g92[2], 4.0);
+        EXPECT_EQ(g92[5], 0.0);
+
+        const CoordDisplay* program = frame.CoordPanels().Panel(FrameCoordPanels::ProgramPage);
+        ASSERT_NO_FATAL_FAILURE(RunMdi(frame, "G0 X=#500"));
+        EXPECT_TRUE(WaitFor([&] { return FieldText(program, 0) == "7.000"; }, 30))
+            << FieldText(program, 0) << Messages(frame);
+
+        // The export carries the value the window works with; the import
+        // gives the window the archive's.
+        const std::string archive = (Root() / "variables.ini").string();
+        ASSERT_NO_FATAL_FAILURE(RunMdi(frame, "#500=8"));
+        AnswerVariablesArchive("Export Parameters", archive);
+        Choose(frame, MainMenuBar::Item::ExportSettings);
+        std::vector<std::string> lines = ReadLines(archive);
+        const int stored = FindFrom(lines, "#500=8");
+        ASSERT_NE(stored, -1) << "#500=8";
+        lines[static_cast<size_t>(stored)] = "#500=9";
+        {
+            std::ofstream out(archive);
+            for (const std::string& line : lines)
+                out << line << "\n";
+        }
+        // The tool notices are not asked about here.
+        TheGuiParameters().dontAnoyFlags[3] = TheGuiParameters().dontAnoyFlags[4] = true;
+        AnswerVariablesArchive("Import Parameters", archive);
+        Choose(frame, MainMenuBar::Item::ImportSettings);
+        TheGuiParameters().dontAnoyFlags[3] = TheGuiParameters().dontAnoyFlags[4] = false;
+        ASSERT_NO_FATAL_FAILURE(RunMdi(frame, "G0 X=#500"));
+        EXPECT_TRUE(WaitFor([&] { return FieldText(program, 0) == "9.000"; }, 30))
+            << FieldText(program, 0) << Messages(frame);
+        Close(startup);
+    }
+    // The close keeps it for the start after.
+    const std::vector<std::string> stored = ReadLines(variables.string());
+    for (const char* line : {"#910=1.5", "#911=-2", "#912=4", "#500=9"})
+        EXPECT_NE(FindFrom(stored, line), -1) << line;
+}
 
 // A new operator's first cut: a fresh start offers the shipped machines, the
 // mill is taken, homed, a sample program is loaded from the File menu and run

@@ -352,9 +352,11 @@ void AppStartup::LoadStoredData()
     SpindleMapping::ReadAll(SpindleMappingFile);
     m_context.Tools().Load(ToolTableFile);
     // The variables as stored, then the offset, tool and G92 in use when the
-    // program last saved them.
-    MachineState::Real().LoadVariables(VariableTableFile);
-    MachineState::Real().LoadStateFromVarFile();
+    // program last saved them, into the state the main window runs either
+    // machine on.
+    MachineState& state = MachineState::Sim();
+    state.LoadVariables(VariableTableFile);
+    state.LoadStateFromVarFile();
     m_context.Gui().Load(GuiSettingsFile);
     m_context.ModbusModel().Load(ModbusTableFile);
 }
