@@ -407,6 +407,8 @@ int GCodeParser::ExecuteProgram(const std::string& label)
     if (m_head->GetMachineType() == MachineType::RealMachine) {
         if (topLevel) {
             MachineState::SaveOffsetsToFile();
+            // The next selection of this tool reads its use time back from the table.
+            StoreToolUseTime();
         }
         m_own->SaveChangedVariables();
     }

@@ -392,7 +392,10 @@ void GUI_Handler::SetStartButtonMode(int mode, bool enable)
     ControlEntry& c = m_controls[i];
     m_widgets.Enable(c.windowId, false);
     c.enabled = false;
+    m_startRequested = enable;
     if (m_machineStatus && m_machineStatus() > 0)
+        enable = false;
+    if (m_startHeld && mode != StartModeStop)
         enable = false;
     // As "Stop" it is open to everyone; starting needs the user's right.
     if (mode != StartModeStop && m_rights && !m_rights(RightOfKey(KeyStart)))
@@ -405,6 +408,12 @@ void GUI_Handler::SetStartButtonMode(int mode, bool enable)
         m_widgets.SetLabel(c.windowId, label);
     m_widgets.Enable(c.windowId, enable);
     c.enabled = enable;
+}
+
+void GUI_Handler::HoldStart(bool hold)
+{
+    m_startHeld = hold;
+    SetStartButtonMode(m_startButtonMode, m_startRequested);
 }
 
 void GUI_Handler::OnControlEvent(int windowId)

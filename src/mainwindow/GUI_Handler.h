@@ -99,6 +99,9 @@ public:
     // usbHandwheel picks the hand-wheel tool tip of status 7.
     void ShowMachineStatus(int status, bool usbHandwheel = false);
     void SetStartButtonMode(int mode, bool enable);
+    // Start waits while the window is busy with a jog, an MDI command, homing
+    // or the hand-wheel; "Stop" stays. Applies the machine status anew too.
+    void HoldStart(bool hold);
 
     // A command event of the window: override resets and sliders, maintenance, function buttons.
     void OnControlEvent(int windowId);
@@ -136,4 +139,6 @@ private:
     std::vector<ControlEntry> m_controls;
     std::vector<DisplayEntry> m_displays;
     int m_startButtonMode = StartModeNone;
+    bool m_startRequested = false; // as the execution state asked
+    bool m_startHeld = false;
 };

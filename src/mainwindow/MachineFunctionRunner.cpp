@@ -64,12 +64,30 @@ MachineFunctionRunner::ToolChangeResult MachineFunctionRunner::ChangeTool(const 
         FinishToolChange(request, plan);
         return ToolChangeResult::Issued;
     }
+    RunNumberOnly(request, false);
+    return ToolChangeResult::Pending;
+}
+
+void MachineFunctionRunner::ReselectTool()
+{
+    if (m_pending || !m_host.Machine())
+        return;
+    ToolRequest request;
+    request.tool = m_state.GetCurrTool();
+    request.place = m_state.GetCurrToolPlace();
+    request.mode = MachineFunctions::ToolChangeMode::NumberOnly;
+    m_state.SetLetterVar('T', request.tool);
+    m_state.SetLetterVar('P', request.place);
+    RunNumberOnly(request, true);
+}
+
+void MachineFunctionRunner::RunNumberOnly(const ToolRequest& request, bool reselect)
+{
     const int savedMode = m_settings.Current()->general->ToolChangeMode;
     m_settings.EditGeneralSettings(
         [](GeneralSettings& s) { s.ToolChangeMode = static_cast<int>(MachineFunctions::ToolChangeMode::NumberOnly); });
-    m_pending = Pending{request, savedMode};
+    m_pending = Pending{request, savedMode, reselect};
     m_host.StartMacro("M6");
-    return ToolChangeResult::Pending;
 }
 
 void MachineFunctionRunner::Poll()
@@ -82,7 +100,8 @@ void MachineFunctionRunner::Poll()
     const Pending done = *m_pending;
     m_pending.reset();
     m_settings.EditGeneralSettings([&done](GeneralSettings& s) { s.ToolChangeMode = done.savedMode; });
-    m_state.SetVar(ChangerKnownVar, 1.0);
+    if (!done.reselect)
+        m_state.SetVar(ChangerKnownVar, 1.0);
     FinishToolChange(done.request, MachineFunctions::ChangeTool(MachineFunctions::ToolChangeMode::NumberOnly, true,
                                                                 done.request.measureLength));
 }

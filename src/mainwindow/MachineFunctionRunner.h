@@ -37,6 +37,10 @@ public:
     // The refusals (a change already waiting, homing, an undefined changer)
     // come before anything is set: a refused change leaves the tool alone.
     ToolChangeResult ChangeTool(const ToolRequest& request);
+    // The tool in the spindle taken again from the tool table without a
+    // change, so that its edited values count from now on; nothing while a
+    // change waits or without a machine.
+    void ReselectTool();
     // Main-timer tick: finishes a waiting "change number only".
     void Poll();
     bool IsChangingTool() const { return m_pending.has_value(); }
@@ -50,7 +54,9 @@ private:
     struct Pending {
         ToolRequest request;
         int savedMode = 0;
+        bool reselect = false; // the changer's state is as it was
     };
+    void RunNumberOnly(const ToolRequest& request, bool reselect);
     void FinishToolChange(const ToolRequest& request, const MachineFunctions::ToolChange& plan);
 
     MachineFunctionHost& m_host;

@@ -20,6 +20,7 @@
 #include "motion/BackEnd.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/Parameters.h"
+#include "parameters/ToolTable.h"
 #include "toolpath/PreviewRecorder.h"
 
 #include <algorithm>
@@ -30,6 +31,15 @@
 namespace {
 
 constexpr int HomedModeBit = 9;
+// The machine's own homing has run: it reports this input.
+constexpr int AutoHomingDoneInput = 81;
+// "Homing completed", for the machine's outside.
+constexpr int HomedOutput = 27;
+
+std::string NotReadyText(int status)
+{
+    return FormatString("The machine is not ready (status %d).", status);
+}
 
 int LineCountOf(const TextControl* text)
 {
@@ -132,6 +142,8 @@ bool ProgramSession::Load(const std::string& path)
     // The question is asked here; the conversion runs on the worker. Title,
     // status and recent files keep the path; the parser reads the converted copy.
     Conversion convert = m_prompts.preFilter ? m_prompts.preFilter(path) : Conversion{};
+    // The tools left out of the last job, and its overrides, do not carry over.
+    TheToolTable().ClearJobFlags();
     StartJob(ParserOwner::Job::Load, path, std::move(convert));
     return true;
 }
@@ -339,7 +351,7 @@ bool ProgramSession::CheckReady(bool allowMaintenance, bool allowDoorOpen)
     const int status = m_prompts.machineStatus ? m_prompts.machineStatus() : ReadyCheck::Demo;
     if (ReadyCheck::IsReady(status, allowMaintenance, allowDoorOpen, m_prompts.safetyDoorMode))
         return true;
-    m_view.Print(FormatString("The machine is not ready (status %d).", status));
+    m_view.Print(NotReadyText(status));
     return false;
 }
 
@@ -347,6 +359,16 @@ bool ProgramSession::CheckHoming()
 {
     if (m_state->GetModeBit(HomedModeBit) || m_prompts.homingOptional)
         return true;
+    if (m_machine->GetInput(AutoHomingDoneInput)) {
+        m_machine->QueueSetOutput(HomedOutput, true);
+        return true;
+    }
+    // "Home now" must not start a homing run while a fault holds.
+    if (m_prompts.faultLight && m_prompts.faultLight()) {
+        const int status = m_prompts.machineStatus ? m_prompts.machineStatus() : ReadyCheck::Demo;
+        m_view.Print(NotReadyText(status));
+        return false;
+    }
     const HomingAnswer answer = m_prompts.askHoming ? m_prompts.askHoming() : HomingAnswer::Cancel;
     bool success = false;
     switch (answer) {
@@ -360,6 +382,7 @@ bool ProgramSession::CheckHoming()
     case HomingAnswer::NoHoming:
         // Counts as homed until the state loses the bit.
         m_state->SetModeBit(HomedModeBit, true);
+        m_machine->QueueSetOutput(HomedOutput, true);
         success = true;
         break;
     case HomingAnswer::Cancel:

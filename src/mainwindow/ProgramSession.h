@@ -50,6 +50,8 @@ public:
         bool homingOptional = true;
         // The homing question for a machine not homed; none counts as Cancel.
         std::function<HomingAnswer()> askHoming;
+        // The traffic light is red (a fault holds): nothing is asked then.
+        std::function<bool()> faultLight;
         // Yes to start despite range errors of the preview.
         GCodeParser::QuestionFn previewRange;
         // The "Resume Program" dialog for the execution-state flags.

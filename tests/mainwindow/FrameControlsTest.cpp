@@ -32,6 +32,7 @@
 #include "tools/gui/ToolListCtrl.h"
 #include "tools/gui/ToolListDialog.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,6 +41,7 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -149,9 +151,10 @@ protected:
         return n > 0 ? list.GetItemText(n - 1).utf8_string() : "";
     }
     std::string ModalField() { return m_frame->GetStatusBar()->GetStatusText(4).utf8_string(); }
-    // Types a line into the MDI window and sends it.
+    // Types a line into the MDI window (opened when closed) and sends it.
     void EnterMdi(const char* line)
     {
+        m_frame->OpenMdi();
         auto& entry = Get<wxTextCtrl>(m_frame->Mdi(), "ID_TEXTCTRL1");
         entry.ChangeValue(line);
         wxCommandEvent enter(wxEVT_TEXT_ENTER, entry.GetId());
@@ -447,3 +450,171 @@ TEST_F(FrameControlsTest, AfterTheFirstPictureTheSavedRotationIsOfferedAndTheLas
 }
 
 } // namespace
+
+// A length edited in "Tools..." for the tool in the spindle counts from the
+// OK on: the next move with length compensation goes by the new length.
+TEST_F(FrameControlsTest, AToolLengthEditedInTheToolListIsUsedWithoutAToolChange)
+{
+    struct TableInFolder {
+        explicit TableInFolder(const std::string& path) { ok = ToolTableFile.Create(path); }
+        ~TableInFolder()
+        {
+            ToolTableFile.Close();
+            MachineState::Sim().SetCurrTool(0, 0, 0.0);
+            MachineState::Sim().EnableToolOffset(false);
+        }
+        bool ok = false;
+    } table(m_folder.Path() + "/ToolTable.txt");
+    ASSERT_TRUE(table.ok);
+    TheToolTable().Clear();
+    ToolRecord tool = MakeTool(3, 0, "Mill 3");
+    tool.len1 = 10.0;
+    TheToolTable().AddTool(tool);
+    MachineState::Sim().SetCurrTool(3, 0, 10.0);
+    EnterMdi("G54 G43 G0 Z0");
+    RunToEnd();
+    const double before = Machine().GetActualPosition()[2];
+
+    Dialogs().Expect("Tool List", [](wxDialog& d) {
+        ToolListCtrl& list = static_cast<ToolListDialog&>(d).List();
+        ASSERT_EQ(list.GetItemCount(), 1);
+        ClickRow(list, 0);
+        auto* edit = dynamic_cast<wxButton*>(d.FindWindow(ToolListDialog::ID_EDIT));
+        ASSERT_NE(edit, nullptr);
+        Click(*edit);
+        GuiAct::Press(d, wxID_OK);
+    });
+    Dialogs().Answer("Tool Data", wxID_OK, [](wxDialog& d) {
+        auto* length = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("toolField2", &d));
+        ASSERT_NE(length, nullptr);
+        length->SetValue("25");
+    });
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Tools));
+    m_frame->ProcessWindowEvent(pick);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(MachineState::Sim().GetToolLength(), 25.0);
+
+    EnterMdi("G0 Z0");
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(std::abs(Machine().GetActualPosition()[2] - before), 15.0) << "Z goes by the edited length";
+    EnterMdi("G49 G53");
+    RunToEnd();
+}
+
+// Limits switched off for jogging on the Jog/Setup page hold again once a
+// homing run has ended with the machine homed.
+TEST_F(FrameControlsTest, HomingSwitchesSoftLimitsBackOn)
+{
+    m_frame->Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    FlushGui(m_frame);
+    auto& limits = Get<wxCheckBox>(m_frame, "ID_CHECKBOX5");
+    ASSERT_TRUE(limits.IsEnabled());
+    limits.SetValue(false);
+    wxCommandEvent untick(wxEVT_CHECKBOX, limits.GetId());
+    untick.SetEventObject(&limits);
+    limits.ProcessWindowEvent(untick);
+    ASSERT_FALSE(MachineState::Sim().SoftLimitsEnabled());
+
+    ASSERT_TRUE(ClickButton(m_frame, "ID_BUTTON14"));
+    RunToEnd();
+    EXPECT_EQ(LastMessage(), "Homing completed");
+    EXPECT_TRUE(limits.GetValue());
+    EXPECT_TRUE(Get<wxCheckBox>(m_frame, "ID_CHECKBOX2").GetValue());
+    EXPECT_TRUE(MachineState::Sim().SoftLimitsEnabled());
+}
+
+// Outside demo mode, on a machine not homed.
+class FrameHomingTest : public FrameControlsTest {
+protected:
+    void BeforeFrame() override
+    {
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 0; });
+    }
+};
+
+// A machine that reports its own homing done is not asked about, and "No
+// homing" counts as homed: either way the machine's "homing completed"
+// output goes on and the line runs.
+TEST_F(FrameHomingTest, AutoHomingDoneOrNoHomingSwitchTheHomedOutputOn)
+{
+    const struct {
+        const char* what;
+        bool autoHomed;
+        int answer; // 0: no question expected
+        const char* line;
+        double x;
+    } cases[] = {{"auto homing done", true, 0, "G0 X1", 1.0}, {"No homing", false, wxID_NO, "G0 X2", 2.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineState::Sim().SetModeBit(9, false);
+        m_signals.inputs[81] = c.autoHomed;
+        m_signals.outputs[27] = false;
+        if (c.answer != 0)
+            Dialogs().Answer("Homing recommended", c.answer);
+        EnterMdi(c.line);
+        RunToEnd();
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_TRUE(m_signals.outputs[27]);
+        EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], c.x) << LastMessage();
+    }
+    m_signals.inputs[81] = false;
+}
+
+// A tool left out of one job in the trajectory settings is used again by the
+// next program loaded: its lines run.
+TEST_F(FrameControlsTest, AToolLeftOutOfOneJobRunsInTheNextProgram)
+{
+    struct TablesInFolder {
+        explicit TablesInFolder(const std::string& folder)
+        {
+            ok = ParameterTableFile.Create(folder + "/ParameterTable.txt") &&
+                 ToolTableFile.Create(folder + "/ToolTable.txt");
+        }
+        ~TablesInFolder()
+        {
+            ParameterTableFile.Close();
+            ToolTableFile.Close();
+        }
+        bool ok = false;
+    } tables(m_folder.Path());
+    ASSERT_TRUE(tables.ok);
+    // Tools taken by number, without a change procedure.
+    const GeneralSettings before = *TheGeneralSettings();
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.DefaultRotDia = 30;
+        g.ToolChangeMode = 2;
+    });
+    TheToolTable().Clear();
+    TheToolTable().AddTool(MakeTool(2, 0, "Mill 2"));
+    auto runProgram = [&](const char* name, const char* text) {
+        const std::string path = m_folder.Path() + "/" + name;
+        std::ofstream(path) << text;
+        LoadAndPreview(path);
+        ASSERT_TRUE(ClickToggle(m_frame, "ID_TOGGLEBUTTON1")) << LastMessage();
+        RunToEnd();
+    };
+    ASSERT_NO_FATAL_FAILURE(runProgram("first.nc", "%\nT2 M6\nG91 G0 X1\nG90\nM2\n"));
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 1.0);
+
+    // Every tool left out of this job.
+    Dialogs().Expect("Trajectory Settings", [](wxDialog& d) {
+        GuiAct::Check(*wxWindow::FindWindowByName("ID_CHECKBOX4", &d), false);
+        GuiAct::Press(d, wxID_OK);
+    });
+    ASSERT_TRUE(ClickButton(m_frame, "ID_BITMAPBUTTON1"));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    WaitForPreview();
+    ASSERT_TRUE(ClickButton(m_frame, "ID_BUTTON7")); // rewind
+    ASSERT_TRUE(ClickToggle(m_frame, "ID_TOGGLEBUTTON1"));
+    RunToEnd();
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 1.0) << "the left-out tool's lines are skipped";
+
+    ASSERT_NO_FATAL_FAILURE(runProgram("second.nc", "%\nT2 M6\nG90 G0 X4\nM2\n"));
+    EXPECT_DOUBLE_EQ(Machine().GetActualPosition()[0], 4.0) << "the next program's lines run";
+    TheToolTable().Clear();
+    Context().Settings().EditGeneralSettings([&before](GeneralSettings& g) {
+        g.DefaultRotDia = before.DefaultRotDia;
+        g.ToolChangeMode = before.ToolChangeMode;
+    });
+}

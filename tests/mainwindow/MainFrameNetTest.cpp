@@ -7,16 +7,22 @@
 #include "driver/CorvaneModule.h"
 #include "driver/gui/InformeDialog.h"
 #include "interpreter/ErrorTable.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/gui/MdiDialog.h"
 #include "io/LogicArray.h"
 #include "mainwindow/EstopMonitor.h"
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/ModulePrompts.h"
+#include "mainwindow/ParserOwner.h"
+#include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "motion/BackEnd.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
+#include "parameters/ToolTable.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
 #include "realmachine/StreamingMachine.h"
@@ -26,8 +32,10 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/listctrl.h>
 #include <wx/statbmp.h>
 #include <wx/stopwatch.h>
+#include <wx/tglbtn.h>
 #include <wx/utils.h>
 
 #include <cstdint>
@@ -253,6 +261,121 @@ TEST_F(MainFrameNet, AnEmergencyStopShowsTheStopPictureUntilReleased)
     Emulator("press 0");
     ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && Output(EstopMonitor::OutputYellow); }));
     EXPECT_LT(share(stopRed), 0.05) << "released, the stop sign goes";
+}
+
+// In an emergency stop a machine that is not homed is not offered a homing
+// run: the line is refused with the reason and nothing moves.
+TEST_F(MainFrameNet, AnEmergencyStopRefusesALineWithoutTheHomingQuestion)
+{
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    Machine().State().SetModeBit(9, false);
+    Emulator("estop " + std::to_string(m_estopBit));
+    Emulator("press 1");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 1 && Output(EstopMonitor::OutputRed); }));
+
+    m_frame->OpenMdi();
+    auto* entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", m_frame->Mdi()));
+    ASSERT_NE(entry, nullptr);
+    entry->ChangeValue("G0 X1");
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
+    enter.SetEventObject(entry);
+    entry->ProcessWindowEvent(enter);
+    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
+    ASSERT_NE(messages, nullptr);
+    ASSERT_TRUE(TickUntil([&] {
+        const int n = messages->GetItemCount();
+        return n > 0 && messages->GetItemText(n - 1) == "The machine is not ready (status 1).";
+    }));
+    EXPECT_FALSE(m_frame->IsMachineBusy());
+    Emulator("press 0");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; }));
+}
+
+// An emergency stop greys what would move the machine or switch its outputs,
+// and the release gives it back: the start toggle of a loaded program,
+// "Change Tool", the spindle toggles and "Home all".
+TEST_F(MainFrameNet, AnEmergencyStopGreysStartToolChangeSpindleAndHoming)
+{
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("estop_controls"));
+    const std::string program = folder.Path() + "/line.nc";
+    std::ofstream(program) << "%\nG0 X1\nM2\n";
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    const char* const controls[] = {"ID_TOGGLEBUTTON1", "ID_BUTTON1", "ID_TOGGLEBUTTON2", "ID_BUTTON14"};
+    auto enabled = [&](const char* name) {
+        wxWindow* w = wxWindow::FindWindowByName(name, m_frame);
+        return w != nullptr && w->IsEnabled();
+    };
+    for (const char* name : controls)
+        EXPECT_TRUE(enabled(name)) << name << " while ready";
+
+    Emulator("estop " + std::to_string(m_estopBit));
+    Emulator("press 1");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 1; }));
+    for (const char* name : controls)
+        EXPECT_TRUE(TickUntil([&] { return !enabled(name); })) << name << " in the emergency stop";
+    Emulator("press 0");
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; }));
+    for (const char* name : controls)
+        EXPECT_TRUE(TickUntil([&] { return enabled(name); })) << name << " after the release";
+}
+
+// At the end of a run on the real machine the use time of the tool in the
+// spindle goes into the tool table: the next selection goes on from there.
+TEST_F(MainFrameNet, TheToolUseTimeIsStoredAtTheEndOfARun)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("tool_use"));
+    struct ToolFile {
+        explicit ToolFile(const std::string& path) { ok = ToolTableFile.Create(path); }
+        ~ToolFile()
+        {
+            ToolTableFile.Close();
+            TheToolTable().Clear();
+        }
+        bool ok = false;
+    } file(folder.Path() + "/ToolTable.txt");
+    ASSERT_TRUE(file.ok);
+    // The tool is taken by number only, without a change procedure.
+    const int changeMode = TheGeneralSettings()->ToolChangeMode;
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.ToolChangeMode = 2; });
+    TheToolTable().Clear();
+    ToolRecord tool;
+    tool.numT = 1;
+    tool.maxLife = 100;
+    TheToolTable().AddTool(tool);
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    Machine().State().SetModeBit(9, true);
+
+    const std::string program = folder.Path() + "/spindle.nc";
+    std::ofstream(program) << "%\nT1 M6\nM3 S1000\nG4 P1\nM5\nM2\n";
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    auto* start = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
+    ASSERT_TRUE(start && start->IsEnabled());
+    start->SetValue(true);
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, start->GetId());
+    click.SetEventObject(start);
+    click.SetInt(1);
+    start->ProcessWindowEvent(click);
+    ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); }));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
+    Context().Settings().EditGeneralSettings([changeMode](GeneralSettings& g) { g.ToolChangeMode = changeMode; });
+
+    ToolRecord stored;
+    ASSERT_TRUE(TheToolTable().GetTool(stored, 1, -1));
+    EXPECT_GT(stored.useTime, 0.0) << "a second of spindle time";
+    ParaFile onDisk;
+    ASSERT_TRUE(onDisk.Open(folder.Path() + "/ToolTable.txt"));
+    ToolTable reread;
+    reread.Load(onDisk);
+    ASSERT_TRUE(reread.GetTool(stored, 1, -1));
+    EXPECT_GT(stored.useTime, 0.0) << "in the tool table file";
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/ControlEnabling.h"
 #include "mainwindow/DirectMoves.h"
@@ -1361,6 +1362,51 @@ TEST_F(MainFrameRightsTest, JogButtonsAndSlidersFollowRightsAndTheProgramRun)
     Tick();
     EXPECT_TRUE(Enabled("ID_JOGXUP"));
     EXPECT_TRUE(Enabled("ID_XUPYDOWN"));
+}
+
+// "Change Tool", the spindle and coolant toggles and the home buttons follow
+// the user of each login and the program run, as the jog buttons do.
+TEST_F(MainFrameRightsTest, MachineFunctionsAndHomingFollowTheUserAndTheRun)
+{
+    const struct {
+        const char* name;
+        int right;
+    } controls[] = {{"ID_BUTTON1", ActionRights::ToolChange},      {"ID_BUTTON13", ActionRights::ToolChange},
+                    {"ID_TOGGLEBUTTON2", ActionRights::SpindleCw}, {"ID_TOGGLEBUTTON12", ActionRights::SpindleCw},
+                    {"ID_BUTTON3", ActionRights::Homing},          {"ID_BUTTON14", ActionRights::Homing}};
+    wxButton* homeX = m_frame->CoordPanels().Panel(FrameCoordPanels::DiagnosticsPage)->AxisButton(0);
+    ASSERT_NE(homeX, nullptr);
+    // A user without these rights logs in, then one who holds them.
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "rights held" : "rights missing");
+        m_denied->clear();
+        if (!held)
+            for (const auto& c : controls)
+                m_denied->insert(c.right);
+        m_frame->ApplyUserRights();
+        for (const auto& c : controls)
+            EXPECT_EQ(Enabled(c.name), held) << c.name;
+        EXPECT_EQ(homeX->IsEnabled(), held);
+        EXPECT_TRUE(Enabled("ID_TOGGLEBUTTON7")) << "spindle CCW: its right stays";
+    }
+
+    // While a program runs: no tool change, spindle or homing; coolant stays.
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    ClickStart();
+    Tick();
+    for (const auto& c : controls)
+        EXPECT_FALSE(Enabled(c.name)) << c.name << " during the run";
+    EXPECT_FALSE(homeX->IsEnabled());
+    EXPECT_FALSE(Enabled("ID_TOGGLEBUTTON7"));
+    EXPECT_TRUE(Enabled("ID_TOGGLEBUTTON3")) << "flood during the run";
+    EXPECT_TRUE(Enabled("ID_TOGGLEBUTTON6")) << "mist during the run";
+    EXPECT_TRUE(StartToggle().IsEnabled()) << "as Stop";
+    RunToEnd();
+    Tick();
+    for (const auto& c : controls)
+        EXPECT_TRUE(Enabled(c.name)) << c.name << " after the run";
+    EXPECT_TRUE(homeX->IsEnabled());
 }
 
 // A machine that is not homed, outside demo mode.

@@ -128,6 +128,8 @@ void ConfigMenuHandlers::ShowToolList(bool usedOnly)
         MachineState& state = m_host.State();
         state.SetLetterVar('T', state.GetCurrTool());
         state.SetLetterVar('P', state.GetCurrToolPlace());
+        // An edited length of the tool in the spindle counts for the next move.
+        m_host.ReselectTool();
         m_host.RebuildPreview();
     } else if (dialog.IsTableChanged()) {
         // The file changed while the dialog was open: its content counts.

@@ -34,6 +34,7 @@
 #include "mainwindow/HardwareSearch.h"
 #include "mainwindow/JogControl.h"
 #include "mainwindow/JogSettings.h"
+#include "mainwindow/MachineFunctionRunner.h"
 #include "mainwindow/MachineLayout.h"
 #include "mainwindow/MachineStateOffsets.h"
 #include "mainwindow/MachineValueText.h"
@@ -301,7 +302,8 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
         if (m_view)
             m_view->Print(text);
     });
-    m_handler = std::make_unique<GUI_Handler>(m_widgets, std::move(rights), [] { return -1; });
+    // Start waits while the machine reports a fault.
+    m_handler = std::make_unique<GUI_Handler>(m_widgets, std::move(rights), [this] { return MachineStatus(); });
     m_overrides = std::make_unique<FrameOverrides>(
         *m_handler, m_operatorRights, [this] { return ActiveBackEnd(); }, m_activity);
     m_jogSettings = std::make_unique<JogSettings>(static_cast<JogListView&>(*this));
@@ -514,6 +516,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     prompts.homingOptional = general->IsDemoMode() || general->WarnHomeMode == 2;
     prompts.safetyDoorMode = general->SafetyDoorMode;
     prompts.askHoming = [this] { return AskHoming(); };
+    prompts.faultLight = [this] { return m_estop->Monitor().TrafficLight() == EstopMonitor::LightRed; };
     prompts.programCompleted = [this](const std::string& program) { m_fileWatch->ProgramCompleted(program); };
     // The hand-set leaves its jog and step modes; an override mode stays.
     // The MDI command and a homing run from the homing question are the
@@ -886,7 +889,13 @@ void Dodizor2Frame::OnTimer1()
         m_mdi->EnableStopButton(m_session->IsMdiActive());
     m_fileWatch->LoadPendingFile();
     m_directMoves->Poll();
-    m_machineFunctions->Poll();
+    if (m_machineFunctions->Poll()) {
+        // The trail starts where homing left the machine; limits switched
+        // off for jogging hold again once it knows where it stands.
+        m_view->ResetTrail();
+        if (State().GetModeBit(MsbAllHomed))
+            SetSoftLimits(true);
+    }
     m_hotkeys->PollHardwareInputs(*m_hotkeyInputs);
     m_remote->Tick();
     m_handWheels->Update();
@@ -1049,7 +1058,17 @@ void Dodizor2Frame::EnableJogging()
     if (wxWindow* outputs = FindWindowByName("ID_CHECKLISTBOX1", this))
         outputs->Enable(enabling.outputList);
     if (m_cameraDisplay)
-        m_cameraDisplay->EnableControls(enabling.zero, enabling.jog[2]);
+        m_cameraDisplay->EnableControls(enabling.cameraJogXY, enabling.cameraJogZ);
+    m_handler->EnableControls(GUI_Handler::KeyHomeAll, enabling.homing);
+    if (CoordDisplay* diagnostics = m_coordPanels->Panel(FrameCoordPanels::DiagnosticsPage))
+        diagnostics->EnableButtons(enabling.homing);
+    m_handler->EnableControls(GUI_Handler::KeyToolChange, enabling.toolChange);
+    m_handler->EnableControls(GUI_Handler::KeySpindleCw, enabling.spindleCw);
+    m_handler->EnableControls(GUI_Handler::KeySpindleCcw, enabling.spindleCcw);
+    // Keys 9 and 10 carry the flood and the mist right, in that order.
+    m_handler->EnableControls(GUI_Handler::KeyMist, enabling.flood);
+    m_handler->EnableControls(GUI_Handler::KeyFlood, enabling.mist);
+    m_handler->HoldStart(m_enabledFor.activity != FrameActivity::Idle);
     FrameEnabling::ApplyMacroControls(*this, enabling);
     m_handler->EnableControls(GUI_Handler::KeyMaintenance, enabling.maintenance);
 }
@@ -1842,6 +1861,12 @@ void Dodizor2Frame::RebuildPreview()
 {
     if (m_session)
         m_session->RebuildToolpath();
+}
+
+void Dodizor2Frame::ReselectTool()
+{
+    if (m_machineFunctions)
+        m_machineFunctions->Functions().ReselectTool();
 }
 
 void Dodizor2Frame::MachineConfigChanged(bool modulesChanged)

@@ -307,6 +307,7 @@ private:
     void LoadProgram(const std::string& path, const std::string& source) override;
     std::string CurrentProgram() override;
     void RebuildPreview() override;
+    void ReselectTool() override;
     void MachineConfigChanged(bool modulesChanged) override;
     void UserMacrosChanged() override;
     MachineState& State() override;

@@ -71,9 +71,8 @@ void FrameMachineFunctions::BindControls()
             m_functions->ToggleMFunction(m);
         });
     }
-    for (int key :
-         {K::KeySpindleCw, K::KeyTorch, K::KeySpindleCcw, K::KeyMist, K::KeyFlood, K::KeyToolChange, K::KeyHomeAll})
-        m_parts.handler.EnableControls(key, true);
+    // The others follow the machine, the window and the user (EnableJogging).
+    m_parts.handler.EnableControls(K::KeyTorch, true);
     for (const char* name : {"ID_BUTTON1", "ID_BUTTON13"})
         if (auto* button = FindFunctionControl<wxButton>(m_parts.frame, name))
             button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChangeToolButton(); });
@@ -135,11 +134,13 @@ void FrameMachineFunctions::FillUserMacroList(wxWindow& frame)
     }
 }
 
-void FrameMachineFunctions::Poll()
+bool FrameMachineFunctions::Poll()
 {
     m_functions->Poll();
-    if (m_commands->PollHoming())
-        m_parts.print(_("Homing completed").utf8_string());
+    if (!m_commands->PollHoming())
+        return false;
+    m_parts.print(_("Homing completed").utf8_string());
+    return true;
 }
 
 void FrameMachineFunctions::HomeAxis(int axis)

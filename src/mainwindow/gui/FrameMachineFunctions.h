@@ -62,7 +62,8 @@ public:
     // The user macros of the macro folder into the "Custom" page's list of frame.
     static void FillUserMacroList(wxWindow& frame);
     // Main timer: a waiting tool change or homing run ends.
-    void Poll();
+    // True when a homing run ended at this tick.
+    bool Poll();
 
 private:
     void BindControls();

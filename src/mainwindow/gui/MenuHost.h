@@ -48,6 +48,8 @@ public:
     virtual GCodeGrafic* ToolPathView() = 0;
     // A hole job was imported: the window switches to its hole-job display.
     virtual void EnterHoleJobMode() = 0;
+    // The tool in the spindle taken again from the tool table, without a change.
+    virtual void ReselectTool() = 0;
     // A line in the window's message list.
     virtual void Print(const std::string& text) = 0;
 };
