@@ -110,14 +110,14 @@ pid=$!
 # The program's windows by title (name), one per line as "id name".
 windows() {
   local w
-  for w in $(xdotool search --onlyvisible --pid "$pid" --name '.' 2> /dev/null || true); do
-    echo "$w $(xdotool getwindowname "$w" 2> /dev/null || true)"
+  for w in $(timeout 10 xdotool search --onlyvisible --pid "$pid" --name '.' 2> /dev/null || true); do
+    echo "$w $(timeout 10 xdotool getwindowname "$w" 2> /dev/null || true)"
   done
 }
 answer() {  # window, keys...
   local window=$1
   shift
-  xdotool windowfocus --sync "$window" key --clearmodifiers --delay 100 "$@" 2> /dev/null || true
+  timeout 10 xdotool windowfocus --sync "$window" key --clearmodifiers --delay 100 "$@" 2> /dev/null || true
 }
 
 # The first start's questions, answered until the start is complete. Each
