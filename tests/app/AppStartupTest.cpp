@@ -814,6 +814,26 @@ TEST_F(AppStartupTest, ADamagedParameterTableIsNamedAtTheStartAndReplacedOnlyWhe
     }
 }
 
+// A table file the start can neither read nor create (a folder in its place)
+// is named; the start goes on without it.
+TEST_F(AppStartupTest, AParameterFileThatCanNeitherBeReadNorCreatedIsNamedAndTheStartGoesOn)
+{
+    StoreMainWindow(false);
+    const fs::path hotkeys = Root() / "config/dodizor2/Hotkeys.txt";
+    fs::create_directories(hotkeys / "x");
+    AppStartup startup(Context(), Options());
+    ExpectDriverNotice();
+    std::string shown;
+    Dialogs().Answer("Parameter files", wxID_OK, [&shown](wxDialog& box) {
+        shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Close(startup);
+    EXPECT_NE(shown.find("Hotkeys.txt: it is not a file"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ParameterTable.txt"), std::string::npos) << shown;
+    EXPECT_TRUE(fs::is_directory(hotkeys / "x"));
+}
+
 // An exception out of work the running event loop does while the mill jogs:
 // a click the toolkit delivers, a deferred call on the window or on the
 // application (the core's messages come that way), the application's idle

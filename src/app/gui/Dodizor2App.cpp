@@ -65,15 +65,20 @@ bool Dodizor2App::OnInit()
     // and where the power-off option refuses Quit to the operator.
     m_termination = std::make_unique<TerminationWatch>(
         [this] {
-            // The main window, not a splash screen still standing.
-            wxWindow* top = m_startup && m_startup->Frame() ? m_startup->Frame() : GetTopWindow();
-            LogMessage(LogAlways, "termination signal: closing %s", top ? "the window" : "the loop");
-            if (auto* frame = dynamic_cast<Dodizor2Frame*>(top))
-                frame->CloseOnSignal();
-            else if (top)
-                top->Close();
-            else
-                ExitMainLoop();
+            // Called from the loop's signal source, where no handler guard is.
+            try {
+                // The main window, not a splash screen still standing.
+                wxWindow* top = m_startup && m_startup->Frame() ? m_startup->Frame() : GetTopWindow();
+                LogMessage(LogAlways, "termination signal: closing %s", top ? "the window" : "the loop");
+                if (auto* frame = dynamic_cast<Dodizor2Frame*>(top))
+                    frame->CloseOnSignal();
+                else if (top)
+                    top->Close();
+                else
+                    ExitMainLoop();
+            } catch (...) {
+                m_fault.OnCaught();
+            }
         },
         [this] { return IsMainLoopRunning(); });
 
