@@ -939,6 +939,17 @@ void Dodizor2Frame::OnCloseWindow(wxCloseEvent& event)
     m_closing->Request();
 }
 
+void Dodizor2Frame::CloseOnSignal()
+{
+    if (!m_closing) {
+        Close();
+        return;
+    }
+    if (IsSearchingHardware())
+        return;
+    m_closing->Request(CloseSequence::Origin::Signal);
+}
+
 bool Dodizor2Frame::PowerOffOnly() const
 {
     return FramePowerButton::OptionOn();
@@ -1023,7 +1034,19 @@ void Dodizor2Frame::SaveOnClose()
 
 void Dodizor2Frame::ApplyUserRights()
 {
+    // A jog or wheel mode was granted to the user before: none outlives a
+    // change of user, and the next one asks the new user's rights.
+    m_jog->Stop();
+    if (m_handWheels)
+        m_handWheels->EndJog();
+    if (m_handwheelMode)
+        m_handwheelMode->Set(false);
+    if (BackEnd* machine = m_machine.IsAttached() ? ActiveBackEnd() : nullptr;
+        machine != nullptr && machine->IsHandwheelJogActive())
+        machine->StartHandwheelJog(false, 0, 0.0, 0.0, true);
     m_menus->ApplyGate();
+    if (m_machineFunctions)
+        m_machineFunctions->ApplyRights();
     // The start toggle (and what its hot key may do) follows the new user.
     m_execState->UpdateStartButton();
     if (m_machine.IsAttached()) {
@@ -1065,9 +1088,8 @@ void Dodizor2Frame::EnableJogging()
     m_handler->EnableControls(GUI_Handler::KeyToolChange, enabling.toolChange);
     m_handler->EnableControls(GUI_Handler::KeySpindleCw, enabling.spindleCw);
     m_handler->EnableControls(GUI_Handler::KeySpindleCcw, enabling.spindleCcw);
-    // Keys 9 and 10 carry the flood and the mist right, in that order.
-    m_handler->EnableControls(GUI_Handler::KeyMist, enabling.flood);
-    m_handler->EnableControls(GUI_Handler::KeyFlood, enabling.mist);
+    m_handler->EnableControls(GUI_Handler::KeyMist, enabling.mist);
+    m_handler->EnableControls(GUI_Handler::KeyFlood, enabling.flood);
     m_handler->HoldStart(m_enabledFor.activity != FrameActivity::Idle);
     FrameEnabling::ApplyMacroControls(*this, enabling);
     m_handler->EnableControls(GUI_Handler::KeyMaintenance, enabling.maintenance);

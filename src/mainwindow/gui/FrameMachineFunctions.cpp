@@ -71,8 +71,7 @@ void FrameMachineFunctions::BindControls()
             m_functions->ToggleMFunction(m);
         });
     }
-    // The others follow the machine, the window and the user (EnableJogging).
-    m_parts.handler.EnableControls(K::KeyTorch, true);
+    ApplyRights();
     for (const char* name : {"ID_BUTTON1", "ID_BUTTON13"})
         if (auto* button = FindFunctionControl<wxButton>(m_parts.frame, name))
             button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChangeToolButton(); });
@@ -94,6 +93,12 @@ void FrameMachineFunctions::BindControls()
         abort->Enable();
         abort->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_parts.session.AbortMdi(); });
     }
+}
+
+void FrameMachineFunctions::ApplyRights()
+{
+    // The handler enables a key only for a user who holds its right.
+    m_parts.handler.EnableControls(GUI_Handler::KeyTorch, true);
 }
 
 void FrameMachineFunctions::OnChangeToolButton()

@@ -64,6 +64,9 @@ public:
     // Main timer: a waiting tool change or homing run ends.
     // True when a homing run ended at this tick.
     bool Poll();
+    // The torch toggles follow the current user's right; the other machine
+    // functions follow the machine, the window and the user in EnableJogging.
+    void ApplyRights();
 
 private:
     void BindControls();
