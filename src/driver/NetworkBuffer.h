@@ -31,14 +31,15 @@ public:
 
     // Events counted per channel besides the shared counters.
     struct Stats {
-        uint32_t sizeErrors = 0;     // messages whose lengths did not fit
-        uint32_t ignoredOffset = 0;  // acknowledgements outside the window
-        uint32_t staleSn = 0;        // module numbers not ahead
-        uint32_t snJumps = 0;        // module numbers that jumped by more than 8
-        uint32_t hostSnJumps = 0;    // acknowledgement jumps of 9 or more
-        uint32_t repeats = 0;        // frames queued again
-        uint32_t assertFailures = 0; // broken bookkeeping, channel marked broken
-        uint32_t messages = 0;       // module messages taken
+        uint32_t sizeErrors = 0;       // messages whose lengths did not fit
+        uint32_t ignoredOffset = 0;    // acknowledgements outside the window
+        uint32_t staleSn = 0;          // module numbers not ahead
+        uint32_t snJumps = 0;          // module numbers that jumped by more than 8
+        uint32_t hostSnJumps = 0;      // acknowledgement jumps of 9 or more
+        uint32_t repeats = 0;          // frames queued again
+        uint32_t assertFailures = 0;   // broken bookkeeping, channel marked broken
+        uint32_t messages = 0;         // module messages taken
+        uint32_t lostAcknowledged = 0; // frames the module misses after they were acknowledged
     };
 
     NetworkBuffer();
@@ -80,6 +81,10 @@ public:
     bool IsActive() const { return m_state > 0; }
     bool ConnectionIsBad() const;
     int GetIdleMicros() const;
+    // How long frames have been outstanding without one of them being
+    // acknowledged (0 with none outstanding), and the module's queue as it
+    // last reported it.
+    int StallMicros(int* moduleQueue);
     int GetState() const { return m_state; }
     // Counts the module as heard from now (its identification reply).
     void TouchReceive();
@@ -145,7 +150,10 @@ protected:
     int m_noAckTimeout = kNoAckStart;
     std::atomic<uint64_t> m_lastReceive{0}; // written by the receive thread, read by the keep-alive
     std::atomic<int> m_nack{0};
+    uint64_t m_lastProgress = 0; // clock time of the last acknowledgement that freed a frame
     uint16_t m_lastModuleSn = 0;
+    bool m_moduleSnKnown = false; // a module frame was taken since the reset
+    uint32_t m_framesSent = 0;    // numbers given since the reset, up to 65536
     uint16_t m_newestSn = 0;
     uint16_t m_oldestSn = 1;
     uint8_t m_ackMask = 0xFF;

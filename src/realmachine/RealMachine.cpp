@@ -1005,7 +1005,13 @@ void RealMachine::PropagateChange(StateChange* change)
         return;
     }
     const uint16_t ref = m_streamer.GetLastRef();
-    m_trace->WaitForRoom(ref, m_clock, [this] { DoPollIo(true); });
+    if (!m_trace->WaitForRoom(ref, m_clock, [this] {
+            DoPollIo(true);
+            return IsLinkUp();
+        })) {
+        change->Dispose();
+        throw Error_t(ErrorCode::NetworkError);
+    }
     if (!m_trace->WriteChange(ref, GetLine(), m_streamer.SpeedShare() * m_streamer.GetCurrentVelocity(), change))
         change->Dispose();
 }
@@ -1306,6 +1312,22 @@ void RealMachine::DoPollIo(bool afterWait)
     }
 }
 
+bool RealMachine::LinkStarved(int level, uint16_t status)
+{
+    int queued = 0;
+    const int stall = m_module.LinkStallMicros(&queued);
+    // At rest with no position queued or on its way, or held by a feed
+    // override of 0, the module runs out of nothing.
+    if ((queued & 0x8000) != 0 || ((level & 0x7FFF) == 0 && (status & 0x01) == 0))
+        return false;
+    const int64_t lasts = static_cast<int64_t>(queued & 0x7FFF) * ModuleTickMicros;
+    if (stall <= lasts + StallMarginMicros)
+        return false;
+    LogMessage(LogAlways | LogError, "RealMachine: the module link made no progress for %d ms, its queue lasted %d ms",
+               stall / 1000, static_cast<int>(lasts / 1000));
+    return true;
+}
+
 void RealMachine::ReadBack()
 {
     int level = 0;
@@ -1316,6 +1338,14 @@ void RealMachine::ReadBack()
     CheckDriverResult(ok);
     if (!ok)
         return;
+    if (LinkStarved(level, status)) {
+        // Given up for good: what is still on its way must not move the axes
+        // when the link comes back, and the run ends here.
+        m_module.GiveUpLink();
+        Print(Error_t(ErrorCode::NetworkError).GetText());
+        SetLinkState(false);
+        return;
+    }
     m_bufLevel = level;
     m_modStatus = status;
     m_bufLevelShown = level & 0x7FFF;

@@ -547,3 +547,48 @@ TEST_F(ChannelTest, LevelCountsQueuedSentAndOpenPositionRecords)
 }
 
 } // namespace
+
+TEST_F(ChannelTest, AnOlderModuleFrameAcknowledgesNothing)
+{
+    SendNops(2);
+    Pump();
+    Ack(0, 0xFF, 0, StatusBody(0, 0x0010, 0, 0)); // newer frames of the module follow
+    m_moduleSn = static_cast<uint16_t>(m_moduleSn + 5);
+    Ack(0, 0xFF, 0, StatusBody(0, 0x0011, 0, 0));
+    // A frame of the module's from before, its 8-bit fields naming both frames.
+    m_moduleSn = static_cast<uint16_t>(m_moduleSn - 3);
+    Ack(2, 0xFF, 0, StatusBody(0, 0x0020, 0, 0));
+    EXPECT_EQ(m_channel.UsedFrames(), 2) << "frames acknowledged that the module never got";
+    uint16_t ref = 0;
+    m_channel.GetPositions(nullptr, 0, &ref);
+    EXPECT_EQ(ref, 0x0011);
+    EXPECT_EQ(m_channel.GetState(), STAT_CONNECTED);
+}
+
+TEST_F(ChannelTest, AFrameTheModuleMissesAfterItWasAcknowledgedBreaksTheLink)
+{
+    SendNops(3);
+    Pump();
+    Ack(3, 0xFF); // all three, so the host let them go
+    SendNops(1);
+    Pump();
+    // The module's next answer says frame 2 never arrived: it can never be repeated.
+    Ack(4, 0xDF);
+    EXPECT_EQ(m_channel.GetState(), STAT_BROKEN);
+    EXPECT_EQ(m_channel.GetStats().lostAcknowledged, 1u);
+    EXPECT_FALSE(m_channel.SendImmediate(LinkRecord::Nop()));
+}
+
+TEST_F(ChannelTest, AnswersThatAcknowledgeNothingNewDoNotKeepTheLinkAlive)
+{
+    SendNops(2);
+    Pump();
+    Ack(1, 0xFF); // frame 1 arrived; frame 2 never will
+    int64_t timeout = 25000;
+    for (int nack = 1; nack <= 25; ++nack) {
+        Advance(timeout, [&] { return m_channel.Nack() == nack; });
+        Ack(1, 0xFF); // the module keeps answering, acknowledging nothing new
+        timeout = std::min<int64_t>(timeout * 2, 500000);
+    }
+    Advance(timeout, [&] { return m_channel.GetState() == STAT_BROKEN; });
+}
