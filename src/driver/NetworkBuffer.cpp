@@ -82,9 +82,11 @@ void NetworkBuffer::InitTimers(AlarmClock& clock)
     m_bundleTimer = std::make_unique<TimeoutEvent>(&clock);
     m_idleTimer = std::make_unique<TimeoutEvent>(&clock);
     m_noAckTimer = std::make_unique<TimeoutEvent>(&clock);
+    m_haltTimer = std::make_unique<TimeoutEvent>(&clock);
     m_bundleTimer->SetHandler(this, &NetworkBuffer::EventBundle);
     m_idleTimer->SetHandler(this, &NetworkBuffer::EventIdle);
     m_noAckTimer->SetHandler(this, &NetworkBuffer::EventNoAck);
+    m_haltTimer->SetHandler(this, &NetworkBuffer::EventHalt);
 }
 
 void NetworkBuffer::StopTimers()
@@ -95,6 +97,8 @@ void NetworkBuffer::StopTimers()
         m_idleTimer->Stop();
     if (m_noAckTimer)
         m_noAckTimer->Stop();
+    if (m_haltTimer)
+        m_haltTimer->Stop();
 }
 
 void NetworkBuffer::DisarmTimers()
@@ -107,6 +111,8 @@ void NetworkBuffer::DisarmTimers()
         m_idleTimer->Start(0);
     if (m_noAckTimer)
         m_noAckTimer->Start(0);
+    if (m_haltTimer)
+        m_haltTimer->Start(0);
 }
 
 uint64_t NetworkBuffer::Now() const
@@ -165,6 +171,8 @@ bool NetworkBuffer::SendBundledLocked(Lock& lock, const LinkRecord& record)
     LinkCounters::Increment(CNT_RECORDS);
     if (record.IsPositionRecord())
         ++m_open->positionRecords;
+    if (record.IsHalt())
+        m_open->halt = true;
     ++m_openRecords;
     if (!NetworkAssert(m_open->GuardIntact(), "SendBundled() guard overwritten!"))
         return false;
@@ -247,6 +255,7 @@ SendBuffer* NetworkBuffer::GetFreeBuffer(Lock& lock)
     b->nextFree = nullptr;
     b->positionRecords = 0;
     b->sendCount = 0;
+    b->halt = false;
     b->inUse = true;
     LinkCounters::Increment(CNT_BUF_TAKEN);
     return b;
@@ -284,6 +293,11 @@ void NetworkBuffer::SendNewBuffer(SendBuffer* b, uint16_t length)
     LinkCounters::Increment(CNT_FRAMES_QUEUED);
     if (m_sendQueue)
         m_sendQueue->AddNewJob(b);
+    if (b->halt) {
+        m_haltRepeats = kHaltRepeats;
+        if (m_haltTimer)
+            m_haltTimer->Start(kHaltRepeatMicros);
+    }
 }
 
 bool NetworkBuffer::SendPacket(uint16_t sn)
@@ -555,6 +569,29 @@ void NetworkBuffer::EventNoAck()
     LinkLog(LINK_DEBUG, "EventNoAck... repeat+retrigger nack=%d adr=%X", m_nack.load(), MacToKey(m_moduleMac));
     if (RepeatSend(m_newestSn) && m_noAckTimer)
         m_noAckTimer->Start(m_noAckTimeout);
+}
+
+void NetworkBuffer::EventHalt()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_state != STAT_CONNECTED || m_haltRepeats <= 0)
+        return;
+    // The module runs its frames in order: everything up to the newest
+    // halting frame goes again, the oldest first.
+    int last = -1;
+    for (int i = 0; static_cast<uint16_t>(m_oldestSn + i) != static_cast<uint16_t>(m_newestSn + 1) && i < kWindow;
+         ++i) {
+        const SendBuffer* b = m_window[(m_oldestSn + i) & 7];
+        if (b != nullptr && b->halt)
+            last = i;
+    }
+    if (last < 0)
+        return; // answered
+    --m_haltRepeats;
+    for (int i = 0; i <= last; ++i)
+        RepeatSend(static_cast<uint16_t>(m_oldestSn + i));
+    if (m_haltTimer)
+        m_haltTimer->Start(kHaltRepeatMicros);
 }
 
 void NetworkBuffer::EventIdle()

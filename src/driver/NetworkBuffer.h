@@ -28,6 +28,10 @@ public:
     static constexpr int kBundleMicros = 5000;
     static constexpr int kMaxNack = 26;
     static constexpr int kMaxSendings = 30;
+    // A frame that halts the axes is sent again every module tick until it is
+    // acknowledged, this many times at most; then the usual time-outs go on.
+    static constexpr int kHaltRepeatMicros = 5000;
+    static constexpr int kHaltRepeats = 10;
 
     // Events counted per channel besides the shared counters.
     struct Stats {
@@ -120,6 +124,7 @@ protected:
     void EventBundle();
     void EventIdle();
     void EventNoAck();
+    void EventHalt();
     void SetModStatLocked(int state);
     void ResetChannelLocked();
     // Disarms the timers without waiting for a running callback (lock held).
@@ -146,7 +151,8 @@ protected:
     int m_openRecords = 0;
     std::atomic<int> m_state{STAT_DOWN};
     int m_waiting = 0; // threads waiting for a free buffer
-    std::unique_ptr<TimeoutEvent> m_bundleTimer, m_idleTimer, m_noAckTimer;
+    std::unique_ptr<TimeoutEvent> m_bundleTimer, m_idleTimer, m_noAckTimer, m_haltTimer;
+    int m_haltRepeats = 0; // repeats left for the outstanding halting frames
     int m_noAckTimeout = kNoAckStart;
     std::atomic<uint64_t> m_lastReceive{0}; // written by the receive thread, read by the keep-alive
     std::atomic<int> m_nack{0};

@@ -584,6 +584,12 @@ void RealMachine::EndProgram()
         }
         if (m_trace != nullptr)
             m_trace->WriteChange(m_streamer.GetLastRef(), GetLine(), 0.0, nullptr);
+        // With the link gone nobody knows whether the last moves ran: the
+        // run has not completed.
+        if (!IsLinkUp()) {
+            StartEndMotionTimer();
+            RaiseError(ErrorCode::NetworkError);
+        }
     }
     StartEndMotionTimer();
     LogMessage(LogStop, "EndProgram ok");
@@ -1252,7 +1258,16 @@ void RealMachine::CheckDriverResult(bool ok)
         return;
     Print(Error_t(ErrorCode::NetworkError).GetText());
     LogMessage(0x21, "network communication error");
+    LinkLost();
+}
+
+void RealMachine::LinkLost()
+{
+    if (!IsLinkUp())
+        return;
     SetLinkState(false);
+    ForgetHoming();
+    Print(Error_t(ErrorCode::PositionLost).GetText());
 }
 
 void RealMachine::StartEndMotionTimer()
@@ -1343,7 +1358,7 @@ void RealMachine::ReadBack()
         // when the link comes back, and the run ends here.
         m_module.GiveUpLink();
         Print(Error_t(ErrorCode::NetworkError).GetText());
-        SetLinkState(false);
+        LinkLost();
         return;
     }
     m_bufLevel = level;

@@ -55,7 +55,7 @@ public:
     // The module plays one queued position a tick; a link that makes no
     // progress for longer than the queue lasts, plus the margin, starved it.
     static constexpr int64_t ModuleTickMicros = 5000;
-    static constexpr int64_t StallMarginMicros = 250000;
+    static constexpr int64_t StallMarginMicros = 1000000;
     static constexpr int64_t PauseMicros = 100000;
     static constexpr int64_t DelayStepMicros = 50000;
     // Idle polls after a motion before the current is lowered and the drives go off.
@@ -112,6 +112,9 @@ public:
         m_streamer.SetLinkState(up);
         m_safety.SetLinkState(up ? SafetyPlc::LinkUp : 0);
     }
+    // The link failed: nothing reaches the module any more, and the machine
+    // counts as not homed (the module may have restarted from zero counts).
+    void LinkLost();
 
     // --- chain stage ---
     void SetMachineState(MachineState* state) override;

@@ -592,3 +592,55 @@ TEST_F(ChannelTest, AnswersThatAcknowledgeNothingNewDoNotKeepTheLinkAlive)
     }
     Advance(timeout, [&] { return m_channel.GetState() == STAT_BROKEN; });
 }
+
+struct HaltCase {
+    const char* name;
+    std::function<LinkRecord()> record;
+    bool everyTick;
+};
+
+class HaltRepeat : public ChannelTest, public ::testing::WithParamInterface<HaltCase> {};
+
+// A record that halts the axes goes again every module tick until it is
+// answered, with the frames before it, which the module must run first.
+TEST_P(HaltRepeat, AHaltingFrameIsRepeatedEveryTickUntilAnswered)
+{
+    SendNops(1);
+    ASSERT_TRUE(m_channel.SendImmediate(GetParam().record()));
+    ASSERT_EQ(Pump().size(), 2u);
+    if (!GetParam().everyTick) {
+        Advance(NetworkBuffer::kHaltRepeatMicros * 4);
+        EXPECT_TRUE(Pump().empty()) << "repeated before the usual time-out";
+        return;
+    }
+    for (int tick = 1; tick <= 3; ++tick) {
+        Advance(NetworkBuffer::kHaltRepeatMicros, [&] { return m_queue.Size() == 2; });
+        const auto frames = Pump();
+        ASSERT_EQ(frames.size(), 2u) << tick;
+        EXPECT_EQ(Get16(frames[0].data() + 16), 1);
+        EXPECT_EQ(Get16(frames[1].data() + 16), 2);
+    }
+    Ack(2, 0xFF);
+    Advance(NetworkBuffer::kHaltRepeatMicros * 4);
+    EXPECT_TRUE(Pump().empty()) << "repeated after its answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, HaltRepeat,
+                         ::testing::Values(HaltCase{"stop", [] { return LinkRecord::Simple(CMD_STOP); }, true},
+                                           HaltCase{"clearBuffer", [] { return LinkRecord::Simple(CMD_CLEAR_BUFFER); },
+                                                    true},
+                                           HaltCase{"feedHold",
+                                                    [] {
+                                                        LinkRecord r;
+                                                        r.FeedOverride(0.0);
+                                                        return r;
+                                                    },
+                                                    true},
+                                           HaltCase{"feedHalf",
+                                                    [] {
+                                                        LinkRecord r;
+                                                        r.FeedOverride(50.0);
+                                                        return r;
+                                                    },
+                                                    false}),
+                         [](const auto& tc) { return std::string(tc.param.name); });
