@@ -421,6 +421,10 @@ void RealMachine::ServeRun(Cmd& cmd, const RunProgramCmd& run)
             ok = false;
         }
         m_programRunning = false;
+        // With the link gone nobody knows whether the last moves ran: the
+        // run has not completed.
+        if (!IsLinkUp())
+            ok = false;
     }
     m_actSpeed = 0.0;
     ClearFlags(StateBusy | StateDeferredBreak | StatePaused);
@@ -584,12 +588,6 @@ void RealMachine::EndProgram()
         }
         if (m_trace != nullptr)
             m_trace->WriteChange(m_streamer.GetLastRef(), GetLine(), 0.0, nullptr);
-        // With the link gone nobody knows whether the last moves ran: the
-        // run has not completed.
-        if (!IsLinkUp()) {
-            StartEndMotionTimer();
-            RaiseError(ErrorCode::NetworkError);
-        }
     }
     StartEndMotionTimer();
     LogMessage(LogStop, "EndProgram ok");

@@ -197,8 +197,7 @@ TEST_F(MachineModelNet, AJogStepMovesTheModuleByItsLength)
 }
 
 // A module that restarts mid-run starts again from zero counts: the run ends
-// with the link's error, and the machine counts as not homed, the operator
-// told why.
+// in error, and the machine counts as not homed, the operator told why.
 TEST_F(MachineModelNet, AModuleRestartMidRunLeavesTheMachineNotHomed)
 {
     MemorySink sink;
@@ -213,7 +212,7 @@ TEST_F(MachineModelNet, AModuleRestartMidRunLeavesTheMachineNotHomed)
     m_modules.emulator.Stop();
     ASSERT_NO_FATAL_FAILURE(m_modules.Start(EmulatorOptions()));
     WaitForEnd();
-    EXPECT_EQ(m_runner.GetErrorCode(), CodeNumber(ErrorCode::NetworkError)) << m_runner.GetMessageText();
+    EXPECT_TRUE(Machine().GetState() & BackEnd::StateEndedError);
     EXPECT_FALSE(m_state.GetModeBit(MsbAllHomed));
     EXPECT_TRUE(sink.Contains(Error_t(ErrorCode::PositionLost).GetText()));
 }
