@@ -70,6 +70,7 @@
 #include "mainwindow/gui/JogPictures.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MessageListMenu.h"
+#include "mainwindow/gui/MouseOnlySlider.h"
 #include "mainwindow/gui/RemoteSupportNotice.h"
 #include "mainwindow/gui/SettingsArchiveMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
@@ -224,6 +225,8 @@ wxSlider* OverrideSlider(wxWindow* parent, const char* name, int minimum, bool l
     slider->SetMinSize(parent->ConvertDialogToPixels(wxSize(37, 50)));
     slider->SetMaxSize(wxSize(-1, 300));
     slider->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    // The arrow keys jog whatever was clicked last.
+    KeepKeyboardFocusOff(*slider);
     return slider;
 }
 
@@ -2024,7 +2027,7 @@ void Dodizor2Frame::CreateHotkeys()
                   *m_jog, *m_jogSettings, *m_overrides, *m_directMoves, *m_session, *m_execState,
                   [this] { return ActiveBackEnd(); }, [this] { PressStart(); }, [this] { OpenMdi(); },
                   [this] { EndHandwheelMode(); }, [this] { SetOffsetToCamera(); }, *m_machineFunctions,
-                  [this](int axis) { ZeroAxis(axis); }}));
+                  [this](int axis) { ZeroAxis(axis); }, [this](const std::string& text) { Print(text); }}));
     // The keys pause with the operator's inputs, around every modal window.
     m_inputGate.SetListener([this](bool suspended) {
         if (m_hotkeys)
