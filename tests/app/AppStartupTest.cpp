@@ -943,3 +943,52 @@ TEST_F(AppStartupTest, ArrowKeysAfterAClickOnAnOverrideSliderJogAndOverrideKeysA
     EXPECT_EQ(frame.Overrides().GetFeedOverride(), after);
     Close(startup);
 }
+
+// The tool-change prompt waits with the spindle stopped: while it is open the
+// read-out shows the machine as it is, not as it was when the prompt came.
+// (The simulated machine's feed is the programmed one: it stays.)
+TEST_F(AppStartupTest, WhileTheToolChangePromptIsOpenTheReadOutShowsTheStoppedSpindle)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
+    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }));
+    frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
+    const fs::path path = Root() / "toolchange.nc";
+    std::ofstream(path) << "%\nG21 G90\nG53\nS12000 M3\nG0 Z-100\nT1 M6\nG0 Z0\nM30\n";
+    frame.LoadNcFile(path.string());
+    ASSERT_TRUE(WaitFor([&] { return frame.GetTitle().Contains("toolchange.nc"); })) << frame.GetTitle();
+
+    const CoordDisplay* program = frame.CoordPanels().Panel(FrameCoordPanels::ProgramPage);
+    auto& spindleLamp = FrameTestDriver::Get<wxToggleButton>(&frame, "ID_TOGGLEBUTTON2");
+    const auto number = [](const wxTextCtrl* field) { return field ? std::stod(field->GetValue().utf8_string()) : -1; };
+    bool turnedBefore = false;
+    bool stoppedShown = false;
+    std::string shown;
+    Dialogs().Answer("Please confirm", wxID_OK, [&](wxDialog&) {
+        turnedBefore = true;
+        // The window's timer runs on as it does behind a shown dialog.
+        stoppedShown = WaitFor(
+            [&] {
+                return number(program->SpindleField()) == 0 && !spindleLamp.GetValue() &&
+                       FieldText(program, 2) == "-100.000";
+            },
+            30);
+        shown = "S " + program->SpindleField()->GetValue().utf8_string() + ", Z " + FieldText(program, 2) +
+                ", spindle lamp " + (spindleLamp.GetValue() ? "on" : "off");
+    });
+    // Start is free once the preview is drawn.
+    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
+    ASSERT_NE(messages, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return FrameTestDriver::ClickToggle(&frame, "ID_TOGGLEBUTTON1"); }, 60));
+    ASSERT_TRUE(WaitFor([&] {
+        const int n = messages->GetItemCount();
+        return n > 0 && messages->GetItemText(n - 1).StartsWith("Completed at:");
+    }));
+    EXPECT_TRUE(turnedBefore);
+    EXPECT_TRUE(stoppedShown) << shown;
+    Close(startup);
+}
