@@ -643,6 +643,28 @@ TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolde
 
 } // namespace
 
+// The shipped mill starts in G54, whose zero lies in the Z travel, so a
+// drawing's safe height of Z20 fits; the choice is kept for the next start.
+TEST_F(AppStartupTest, TheFirstStartOnAShippedSetWorksInG54)
+{
+    const AppStartup::Options options = ShippedOptions();
+    for (const char* start : {"first", "next"}) {
+        SCOPED_TRACE(start);
+        AppStartup startup(Context(), options);
+        if (std::string(start) == "first")
+            ExpectTheFirstStartTakingTheMill(startup);
+        else
+            ExpectDriverNotice();
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        const MachineState& real = MachineState::Real();
+        EXPECT_EQ(real.GetCurrTransNum(), 1);
+        AxisVector top;
+        top[2] = real.GetAxisMax(2);
+        EXPECT_GE(real.GetPublishedTrans().MachineToWork(top)[2], 20.0);
+        Close(startup);
+    }
+}
+
 // The G92 vector comes back for the axes the machine has: a machine without
 // axes (a first start that set none up) has no G92 to restore.
 TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG92)
@@ -656,7 +678,16 @@ TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG9
     // What the last run stored: G55, tool 3 in place 2 with its length, a G92
     // vector, and one for a channel the mill does not use.
     const fs::path variables = Root() / "config/dodizor2/VariableTable.txt";
-    std::ofstream(variables, std::ios::app) << "#909=1\n#920=3\n#921=2\n#925=12.5\n#910=1.5\n#911=-2\n#912=4\n#915=7\n";
+    std::vector<std::string> kept;
+    for (const std::string& line : ReadLines(variables.string()))
+        if (line.rfind("#9", 0) != 0)
+            kept.push_back(line);
+    {
+        std::ofstream out(variables);
+        for (const std::string& line : kept)
+            out << line << "\n";
+        out << "#909=1\n#920=3\n#921=2\n#925=12.5\n#910=1.5\n#911=-2\n#912=4\n#915=7\n";
+    }
     {
         AppStartup startup(Context(), options);
         ExpectDriverNotice();
