@@ -7,6 +7,7 @@
 #include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "motion/SimTestSupport.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/TableFiles.h"
@@ -75,6 +76,8 @@ protected:
     void TearDown() override
     {
         m_watch.reset();
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         if (m_frame)
             m_frame->Destroy();
         FlushGui();
