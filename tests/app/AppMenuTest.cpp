@@ -8,6 +8,7 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "motion/SimTestSupport.h"
+#include "motion/Simulation.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/TableFiles.h"
 #include "support/TempFolder.h"

@@ -12,6 +12,7 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "motion/SimTestSupport.h"
+#include "motion/Simulation.h"
 #include "parameters/TableFiles.h"
 #include "realmachine/RealMachineConnection.h"
 #include "support/TempFolder.h"

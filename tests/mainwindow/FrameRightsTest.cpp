@@ -16,6 +16,7 @@
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuRights.h"
 #include "modbus/Modbus.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/ParaFile.h"
 #include "support/TempFolder.h"
@@ -70,6 +71,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         m_menus.reset();
         if (m_frame)
             m_frame->Destroy();
