@@ -400,7 +400,7 @@ std::vector<std::string> JogCalls(const std::string& log)
 TEST_F(ApplicationWindow, HeldJogKeyStartsOnceAndStopsOnReleaseOrFocusLoss)
 {
     if (!HaveXdotool())
-        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh --tests installs it)";
     ProgramFolders folders("jogkey");
     folders.AddToConfig("ParameterTable.txt", ThreeAxisSettings());
     // F6 is the toolkit's key code 345.
