@@ -1,6 +1,7 @@
 #include "foundation/FakeClock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 FakeClock::FakeClock(int64_t startMicros) : m_nowNanos(startMicros * 1000)
@@ -87,6 +88,9 @@ void FakeClock::RunFree()
 
 void FakeClock::ReachLocked(int64_t deadlineMicros)
 {
+    // A wait without a deadline still ends only when it is notified.
+    if (deadlineMicros >= INT64_MAX / 1000)
+        return;
     m_nowNanos = std::max(m_nowNanos, deadlineMicros * 1000);
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -99,6 +100,23 @@ TEST(FakeClockTest, RunFreeEndsSleepsAndWaitsNobodyEnds)
     std::unique_lock<std::mutex> lk(m);
     EXPECT_FALSE(clock.WaitUntil(lk, cv, 11000)) << "a deadline passed";
     EXPECT_EQ(clock.NowMicros(), 12000) << "time never goes back";
+    lk.unlock();
+
+    // A wait without a deadline goes on until it is notified.
+    bool notified = false;
+    std::thread forever([&] {
+        std::unique_lock<std::mutex> l(m);
+        while (!notified)
+            clock.WaitUntil(l, cv, INT64_MAX);
+    });
+    clock.AwaitWaiters(1);
+    EXPECT_EQ(clock.NowMicros(), 12000);
+    {
+        std::lock_guard<std::mutex> g(m);
+        notified = true;
+    }
+    cv.notify_all();
+    forever.join();
     EXPECT_EQ(clock.Waiters(), 0);
 }
 
