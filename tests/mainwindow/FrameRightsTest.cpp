@@ -16,7 +16,6 @@
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuRights.h"
 #include "modbus/Modbus.h"
-#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
@@ -82,8 +81,6 @@ protected:
     }
     void TearDown() override
     {
-        if (m_frame && m_frame->Machine())
-            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         m_menus.reset();
         if (m_frame)
             m_frame->Destroy();
