@@ -16,6 +16,7 @@
 #include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MessageListMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -92,6 +93,12 @@ protected:
         OpenFrame();
         m_frame->AttachSimulation(m_clock);
         FlushGui(m_frame);
+    }
+    void TearDown() override
+    {
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
+        MenuFrameTest::TearDown();
     }
     virtual int Kind() const { return 0; }
 
