@@ -1,6 +1,7 @@
 #include "foundation/FakeClock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 FakeClock::FakeClock(int64_t startMicros) : m_nowNanos(startMicros * 1000)
@@ -17,6 +18,8 @@ bool FakeClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_var
     Waiter self{lock.mutex(), &cv, deadlineMicros};
     {
         std::lock_guard<std::mutex> g(m_);
+        if (m_free)
+            ReachLocked(deadlineMicros);
         if (m_nowNanos / 1000 >= deadlineMicros)
             return false;
         m_waiters.push_back(&self);
@@ -36,12 +39,18 @@ bool FakeClock::WaitUntil(std::unique_lock<std::mutex>& lock, std::condition_var
 void FakeClock::SleepUntil(int64_t deadlineMicros)
 {
     std::unique_lock<std::mutex> g(m_);
+    if (m_free)
+        ReachLocked(deadlineMicros);
     if (m_nowNanos / 1000 >= deadlineMicros)
         return;
     ++m_sleepers;
     m_sleeperDeadlines.push_back(deadlineMicros);
     m_changed.notify_all();
-    m_changed.wait(g, [&] { return m_nowNanos / 1000 >= deadlineMicros; });
+    m_changed.wait(g, [&] {
+        if (m_free)
+            ReachLocked(deadlineMicros);
+        return m_nowNanos / 1000 >= deadlineMicros;
+    });
     --m_sleepers;
     m_sleeperDeadlines.erase(std::find(m_sleeperDeadlines.begin(), m_sleeperDeadlines.end(), deadlineMicros));
     m_changed.notify_all();
@@ -65,6 +74,24 @@ void FakeClock::SetMicros(int64_t micros)
         m_changed.notify_all();
     }
     WakeAll();
+}
+
+void FakeClock::RunFree()
+{
+    {
+        std::lock_guard<std::mutex> g(m_);
+        m_free = true;
+        m_changed.notify_all();
+    }
+    WakeAll();
+}
+
+void FakeClock::ReachLocked(int64_t deadlineMicros)
+{
+    // A wait without a deadline still ends only when it is notified.
+    if (deadlineMicros >= INT64_MAX / 1000)
+        return;
+    m_nowNanos = std::max(m_nowNanos, deadlineMicros * 1000);
 }
 
 void FakeClock::WakeAll()

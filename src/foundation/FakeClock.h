@@ -31,6 +31,10 @@ public:
     // Moves the time to the earliest deadline a thread waits for, again and
     // again, until done() holds; a waiter sees every step it asked for.
     void RunUntil(const std::function<bool()>& done);
+    // From now on every wait and sleep reaches its deadline at once, the time
+    // moving on to it: for the end of a test, when nobody moves the time any
+    // more but threads still wait on it.
+    void RunFree();
 
 private:
     struct Waiter {
@@ -40,11 +44,14 @@ private:
     };
 
     void WakeAll();
+    // With m_ held: the time moves on to the deadline if it is later.
+    void ReachLocked(int64_t deadlineMicros);
 
     mutable std::mutex m_;
     mutable std::condition_variable m_changed; // waiters list or time changed
     int64_t m_nowNanos;
     std::vector<Waiter*> m_waiters;
     int m_sleepers = 0;
+    bool m_free = false;
     std::vector<int64_t> m_sleeperDeadlines;
 };

@@ -264,8 +264,9 @@ void ProgramSession::FinishLoad(const std::string& path, const std::string& fail
     m_view.HideJobProgress();
     Outcome out = std::move(m_outcome);
     m_outcome = Outcome{};
-    const bool aborted = m_progress.AbortRequested() &&
-                         (!failure.empty() || (!out.ok && out.errorCode == CodeNumber(ErrorCode::UserBreak)));
+    // An Abort holds until this tick takes the job's end, also one that came
+    // after the job's last report.
+    const bool aborted = m_progress.AbortRequested();
     if (aborted || !failure.empty() || !out.loaded) {
         // The program loaded before stays, with its list, preview and state.
         LogMessage(0x13, "LoadNcFile: %s not loaded: %s", path.c_str(), aborted ? "aborted" : failure.c_str());
@@ -516,8 +517,10 @@ void ProgramSession::FinishFastForward(const std::string& failure)
     Outcome out = std::move(m_outcome);
     m_outcome = Outcome{};
     const bool ok = failure.empty() && out.ok;
-    const bool aborted = m_progress.AbortRequested() &&
-                         (!failure.empty() || (!out.ok && out.errorCode == CodeNumber(ErrorCode::UserBreak)));
+    const bool broken = !failure.empty() || (!out.ok && out.errorCode == CodeNumber(ErrorCode::UserBreak));
+    // An Abort that came after the scan's last report, before this tick took
+    // its end, holds as well: the machine must not start after it.
+    const bool aborted = m_progress.AbortRequested() && (ok || broken);
     if (aborted) {
         // The operator's Abort: nothing ran, so the program stays as it was.
         m_view.Print(FormatString("Run from line %d aborted", m_runFromLine));
@@ -540,7 +543,7 @@ void ProgramSession::FinishFastForward(const std::string& failure)
     m_scan.reset();
     LogMessage(2051, "PrepareRunFrom G=%f", m_state->GetLetterVar('G'));
     LogMessage(2051, "PrepareRunFrom pos: X%f Y%f Z%f", out.end[0], out.end[1], out.end[2]);
-    CompleteRunFrom(ok, out.end);
+    CompleteRunFrom(ok && !aborted, out.end);
 }
 
 void ProgramSession::CompleteRunFrom(bool ok, const AxisVector& end)
@@ -690,6 +693,10 @@ void ProgramSession::Poll()
     // The prompt's modal loop keeps the timer going; this tick waits for it.
     if (m_asking)
         return;
+    // Taken before the job's end, which may wait in the queue already: an
+    // Abort pressed while the job ended still counts.
+    if (m_owner.IsBusy() && m_view.JobProgressAborted())
+        m_progress.RequestAbort();
     m_queue.Drain([this](UiMessage& message) {
         if (auto* finished = std::get_if<JobFinished>(&message))
             finished->Complete();

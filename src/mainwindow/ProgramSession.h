@@ -139,6 +139,7 @@ public:
     void Poll();
     // Waits for a running worker job (its completion still comes through Poll).
     void WaitForJob() { m_job.Wait(); }
+    bool IsJobRunning() const { return m_job.IsRunning(); }
     // Asks the running load, rebuild or run-from scan to stop at its next report.
     void AbortJob() { m_progress.RequestAbort(); }
     const JobProgress& Progress() const { return m_progress; }

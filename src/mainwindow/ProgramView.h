@@ -40,6 +40,8 @@ public:
         (void)title, (void)position, (void)total;
         return true;
     }
+    // Abort was pressed on the progress shown (read without updating it).
+    virtual bool JobProgressAborted() const { return false; }
     // The job has ended; its progress display goes.
     virtual void HideJobProgress() {}
 };

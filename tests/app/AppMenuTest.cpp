@@ -7,6 +7,8 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "motion/SimTestSupport.h"
+#include "motion/Simulation.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/TableFiles.h"
 #include "support/TempFolder.h"
@@ -51,6 +53,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         if (m_frame)
             m_frame->Destroy();
         FlushGui();

@@ -11,6 +11,8 @@
 #include "mainwindow/gui/ConnectionQuestions.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "motion/SimTestSupport.h"
+#include "motion/Simulation.h"
 #include "parameters/TableFiles.h"
 #include "realmachine/RealMachineConnection.h"
 #include "support/TempFolder.h"
@@ -78,6 +80,8 @@ protected:
 
     void TearDown() override
     {
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         if (m_frame)
             m_frame->Destroy();
         FlushGui();

@@ -7,6 +7,8 @@
 #include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "motion/SimTestSupport.h"
+#include "motion/Simulation.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
 #include "parameters/TableFiles.h"
@@ -75,6 +77,8 @@ protected:
     void TearDown() override
     {
         m_watch.reset();
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         if (m_frame)
             m_frame->Destroy();
         FlushGui();

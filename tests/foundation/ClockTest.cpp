@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -72,6 +73,51 @@ TEST(FakeClockTest, RunUntilStopsAtEveryDeadlineAWaiterSets)
     t.join();
     EXPECT_EQ(woke, (std::vector<int64_t>{1030, 1080, 1100}));
     EXPECT_EQ(clock.NowMicros(), 1100);
+}
+
+// Once free, a sleeper nobody woke ends at its deadline, and later waits and
+// sleeps end at once, the time moving on to each deadline.
+TEST(FakeClockTest, RunFreeEndsSleepsAndWaitsNobodyEnds)
+{
+    FakeClock clock(1000);
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread sleeper([&] { clock.SleepFor(5000); });
+    bool waitEnded = false;
+    std::thread waiter([&] {
+        std::unique_lock<std::mutex> lk(m);
+        while (clock.WaitUntil(lk, cv, 9000)) {}
+        waitEnded = true;
+    });
+    clock.AwaitWaiters(2);
+    clock.RunFree();
+    sleeper.join();
+    waiter.join();
+    EXPECT_TRUE(waitEnded);
+    EXPECT_EQ(clock.NowMicros(), 9000);
+    clock.SleepUntil(12000);
+    EXPECT_EQ(clock.NowMicros(), 12000);
+    std::unique_lock<std::mutex> lk(m);
+    EXPECT_FALSE(clock.WaitUntil(lk, cv, 11000)) << "a deadline passed";
+    EXPECT_EQ(clock.NowMicros(), 12000) << "time never goes back";
+    lk.unlock();
+
+    // A wait without a deadline goes on until it is notified.
+    bool notified = false;
+    std::thread forever([&] {
+        std::unique_lock<std::mutex> l(m);
+        while (!notified)
+            clock.WaitUntil(l, cv, INT64_MAX);
+    });
+    clock.AwaitWaiters(1);
+    EXPECT_EQ(clock.NowMicros(), 12000);
+    {
+        std::lock_guard<std::mutex> g(m);
+        notified = true;
+    }
+    cv.notify_all();
+    forever.join();
+    EXPECT_EQ(clock.Waiters(), 0);
 }
 
 TEST(SystemClockTest, MonotonicAndPastDeadline)

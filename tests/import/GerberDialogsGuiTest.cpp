@@ -25,6 +25,7 @@
 #include <wx/radiobox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/utils.h>
 
 #include <filesystem>
 #include <fstream>
@@ -285,6 +286,14 @@ TEST_F(Hotwire, ChosenFilesAreShownGreyedAndLoadNoGeometry)
     EXPECT_TRUE(m_dialog->Profiles().m_layers.empty());
     const wxRect cell(m_dialog->DrawPanel()->GetPosition(), m_dialog->DrawPanel()->GetSize());
     EXPECT_FALSE(IsPainted(image, cell));
+}
+
+// The pointer an earlier case left over the west file type would raise its
+// tip over the drawing: a case starts with the pointer away from the dialog.
+TEST_F(Hotwire, StartsWithThePointerAwayFromTheDialog)
+{
+    const wxPoint pointer = wxGetMousePosition();
+    EXPECT_FALSE(m_dialog->GetScreenRect().Contains(pointer)) << pointer.x << ", " << pointer.y;
 }
 
 TEST_F(Hotwire, OkAfterEveryFieldWritesAndLoadsNothing)

@@ -16,6 +16,7 @@
 #include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MessageListMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -92,6 +93,12 @@ protected:
         OpenFrame();
         m_frame->AttachSimulation(m_clock);
         FlushGui(m_frame);
+    }
+    void TearDown() override
+    {
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
+        MenuFrameTest::TearDown();
     }
     virtual int Kind() const { return 0; }
 
@@ -454,6 +461,9 @@ TEST_F(FileMenuTest, AnImportAboveTheZTravelIsRefusedWithTheReason)
     m_frame->FileMenu().ImportDrawing(drawing);
     EXPECT_EQ(Dialogs().Pending(), 0u);
     EXPECT_NE(shown.find("above the top of the Z travel (Z0.000"), std::string::npos) << shown;
+    // The operator is told the ways out.
+    EXPECT_NE(shown.find("Select a work offset (G54..G59)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("drawing import's settings"), std::string::npos) << shown;
     EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
     EXPECT_EQ(Session().Parser().GetFileName(), "");
 }

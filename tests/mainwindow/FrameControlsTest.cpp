@@ -19,6 +19,7 @@
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameFunctionButtons.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
@@ -79,6 +80,8 @@ protected:
     {
         if (m_macroDir)
             FolderSettings::Active().SetMacroDir(*m_macroDir);
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         if (m_frame) {
             Machine().SetSignals(nullptr);
             m_frame->Destroy();

@@ -12,6 +12,7 @@
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -263,6 +264,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         MachineState::Sim().SetCurrOffsetFromFile(0);
         MachineState::Sim().SetModeBit(0, false);
         if (m_frame)

@@ -14,6 +14,7 @@
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "motion/BackEnd.h"
 #include "motion/SignalStates.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/GeneralSettings.h"
@@ -57,6 +58,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         if (m_frame) {
             m_frame->BindIoMapping(nullptr);
             m_frame->Machine()->SetSignals(nullptr);

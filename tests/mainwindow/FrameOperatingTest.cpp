@@ -19,6 +19,7 @@
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameWorkOffsets.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/TableFiles.h"
@@ -87,6 +88,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         MachineState& state = MachineState::Sim();
         if (state.GetActiveTrans())
             state.GetActiveTrans()->ClearRotation();

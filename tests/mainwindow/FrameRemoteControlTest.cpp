@@ -23,6 +23,7 @@
 #include "mainwindow/gui/FrameHandWheelFactory.h"
 #include "mainwindow/gui/FrameMachineFunctions.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
@@ -81,6 +82,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         if (m_frame) {
             // The device's readers end at their next read time-out on the fake clock.
             std::atomic<bool> gone{false};

@@ -1,4 +1,5 @@
 #include "FrameTestDriver.h"
+#include "HeldAtFirstLineReport.h"
 #include "ProgramGenerators.h"
 #include "SquareMachine.h"
 #include "coordinates/SurfaceMapping.h"
@@ -95,34 +96,6 @@
 namespace {
 
 // The main window on a simulated machine whose time only the test moves.
-// Holds a session's job at its first report on the program's lines until
-// the gate is released. However the test ends, the job goes on and ends
-// before the hook goes.
-class HeldAtFirstLineReport {
-public:
-    explicit HeldAtFirstLineReport(ProgramSession& session) : m_session(session)
-    {
-        session.Progress().SetReportHook([this](int) {
-            if (m_session.Progress().Total() > 0 && !m_held.exchange(true))
-                gate.Hold();
-        });
-    }
-    ~HeldAtFirstLineReport()
-    {
-        gate.Release();
-        m_session.WaitForJob();
-        m_session.Progress().SetReportHook(nullptr);
-    }
-    HeldAtFirstLineReport(const HeldAtFirstLineReport&) = delete;
-    HeldAtFirstLineReport& operator=(const HeldAtFirstLineReport&) = delete;
-
-    Gate gate;
-
-private:
-    ProgramSession& m_session;
-    std::atomic<bool> m_held{false};
-};
-
 class MainFrameRunTest : public GuiTest {
 protected:
     void SetUp() override
@@ -172,6 +145,8 @@ protected:
     {
         if (m_macroDir)
             FolderSettings::Active().SetMacroDir(*m_macroDir);
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         if (m_frame)
             m_frame->Destroy();
         FlushGui();
@@ -823,6 +798,55 @@ TEST_F(MainFrameRunTest, PickingALineOffersARunFromThere)
     EXPECT_EQ(Readout(0), "0.000");
     EXPECT_EQ(Readout(2), "5.000");
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
+}
+
+// Abort on the scan's progress, pressed while the scan ends and before the
+// next tick: the machine stays still and the chosen line stays.
+TEST_F(MainFrameRunTest, AnAbortPressedAsTheRunFromScanEndsKeepsTheMachineStill)
+{
+    const std::string big = m_folder.Path() + "/big.nc";
+    {
+        std::ofstream out(big);
+        out << "%\n";
+        for (int i = 1; i < 3000; ++i)
+            out << "G1 X" << i % 50 << " F3000\n";
+        out << "M2\n";
+    }
+    m_frame->LoadNcFile(big);
+    WaitForPreview();
+    m_frame->ProgramList().Select(2499, true); // as a click on row 2500
+    FlushGui(m_frame);
+    ASSERT_EQ(Session().GetRunFromLine(), 2500);
+    ProgressDialog* progress = nullptr;
+    {
+        HeldAtFirstLineReport held(Session());
+        Dialogs().Expect("Resume Program", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+        ClickStart();
+        ASSERT_TRUE(held.AwaitHeld()) << "the scan reports its progress";
+        // Built on one tick, shown on the next.
+        for (int i = 0; i < 3 && progress == nullptr; ++i) {
+            Tick();
+            for (wxWindow* w : wxTopLevelWindows)
+                if (auto* p = dynamic_cast<ProgressDialog*>(w); p && p->IsShown())
+                    progress = p;
+        }
+        ASSERT_NE(progress, nullptr) << "the scan shows its progress";
+        GuiAct::Press(*progress, wxWindow::FindWindowByName("ID_BUTTON1", progress)->GetId());
+        held.gate.Release();
+        Session().WaitForJob(); // the scan has ended; no tick has taken it yet
+    }
+    Tick();
+    EXPECT_EQ(LastMessage(), "Run from line 2500 aborted");
+    EXPECT_FALSE(Machine().IsBusy()) << "the machine started although the operator aborted";
+    EXPECT_FALSE(m_frame->ExecState().IsRunning());
+    EXPECT_EQ(StartToggle().GetLabel(), "Run from");
+    EXPECT_FALSE(StartToggle().GetValue());
+    EXPECT_EQ(Session().GetRunFromLine(), 2500);
+    for (wxWindow* w : wxTopLevelWindows) {
+        if (auto* p = dynamic_cast<ProgressDialog*>(w)) {
+            EXPECT_FALSE(p->IsShown()) << "the progress has gone";
+        }
+    }
 }
 
 TEST_F(MainFrameRunTest, AnMdiLineMovesTheReadout)

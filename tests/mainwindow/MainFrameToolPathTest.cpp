@@ -3,6 +3,7 @@
 #include "foundation/FakeClock.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "motion/SimTestSupport.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
@@ -30,6 +31,8 @@ protected:
     void TearDown() override
     {
         TheSurfaceMapping().Clear();
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         if (m_frame)
             m_frame->Destroy();
         FlushGui();

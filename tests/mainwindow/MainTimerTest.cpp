@@ -18,6 +18,7 @@
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "motion/BackEnd.h"
 #include "motion/SignalStates.h"
+#include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineTimer.h"
@@ -61,6 +62,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_frame && m_frame->Machine())
+            FailIfLeftRunning(*m_frame->Machine(), m_clock);
         if (m_frame) {
             m_frame->Machine()->SetSignals(nullptr);
             m_frame->Destroy();

@@ -1,6 +1,7 @@
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/ActionRights.h"
 
+#include "HeldAtFirstLineReport.h"
 #include "SquareMachine.h"
 #include "app/AppContext.h"
 #include "foundation/FakeClock.h"
@@ -71,9 +72,15 @@ public:
         progressTitle = title;
         progressTotal = total;
         (void)position;
+        progressShown = true;
         return !pressAbort;
     }
-    void HideJobProgress() override { ++progressHidden; }
+    bool JobProgressAborted() const override { return progressShown && pressAbort; }
+    void HideJobProgress() override
+    {
+        ++progressHidden;
+        progressShown = false;
+    }
 
     const TextControl* text = nullptr;
     int textCalls = 0;
@@ -90,6 +97,7 @@ public:
     std::string progressTitle;
     int progressTotal = 0;
     bool pressAbort = false;
+    bool progressShown = false;
     int progressHidden = 0;
 };
 
@@ -131,6 +139,7 @@ protected:
         m_sim.SetRunner(&m_session.Runner());
         ASSERT_TRUE(m_sim.StartThread());
     }
+    void TearDown() override { FailIfLeftRunning(m_sim, m_clock); }
 
     std::string Write(const std::string& name, const std::string& text)
     {
@@ -296,18 +305,31 @@ TEST_F(ProgramSessionTest, AnAbortedLoadKeepsTheProgramBefore)
 {
     LoadSquare();
     const TextControl* shown = m_view.text;
-    ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(5000))));
-    m_session.AbortJob(); // the worker's first report raises the break
-    FinishJob();
-    EXPECT_FALSE(m_session.Owner().IsBusy());
-    EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/square.nc");
-    EXPECT_EQ(m_view.names.size(), 1u) << "title and status keep the program";
-    EXPECT_EQ(m_view.text, shown);
-    EXPECT_STREQ(m_view.text->GetLine(4), "G1 X20 F1200") << "its text is whole";
-    EXPECT_EQ(m_session.GetLineCount(), 9);
-    EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
-    ASSERT_FALSE(m_view.messages.empty());
-    EXPECT_NE(m_view.messages.back().find("aborted"), std::string::npos) << m_view.messages.back();
+    // Taken at the load's first report on the lines, or after the load has
+    // ended but before the tick took its end.
+    for (const bool afterTheEnd : {false, true}) {
+        SCOPED_TRACE(afterTheEnd ? "after the end" : "at the first report");
+        {
+            HeldAtFirstLineReport held(m_session);
+            ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(5000))));
+            ASSERT_TRUE(held.AwaitHeld());
+            if (afterTheEnd) {
+                held.gate.Release();
+                m_session.WaitForJob();
+            }
+            m_session.AbortJob();
+        }
+        FinishJob();
+        EXPECT_FALSE(m_session.Owner().IsBusy());
+        EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/square.nc");
+        EXPECT_EQ(m_view.names.size(), 1u) << "title and status keep the program";
+        EXPECT_EQ(m_view.text, shown);
+        EXPECT_STREQ(m_view.text->GetLine(4), "G1 X20 F1200") << "its text is whole";
+        EXPECT_EQ(m_session.GetLineCount(), 9);
+        EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
+        ASSERT_FALSE(m_view.messages.empty());
+        EXPECT_NE(m_view.messages.back().find("aborted"), std::string::npos) << m_view.messages.back();
+    }
     ASSERT_TRUE(m_session.Start()) << "the program before still runs";
     RunToEnd();
     EXPECT_NEAR(Position()[2], 5.0, 1e-6);
@@ -394,8 +416,12 @@ TEST_F(ProgramSessionTest, AnAbortedRebuildLeavesTheStartDisabled)
     ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(3000))));
     FinishJob();
     ASSERT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
-    m_session.RebuildToolpath();
-    m_session.AbortJob();
+    {
+        HeldAtFirstLineReport held(m_session);
+        m_session.RebuildToolpath();
+        ASSERT_TRUE(held.AwaitHeld());
+        m_session.AbortJob();
+    }
     FinishJob();
     EXPECT_FALSE(m_session.Owner().IsBusy());
     EXPECT_EQ(m_exec.GetFlags(), 0) << "an unchecked program does not start";
@@ -801,8 +827,11 @@ TEST_F(ProgramSessionTest, RunFromALineStartsThereWithTheStateReachedBefore)
     EXPECT_EQ(m_state.GetVar(4), 0.0);
 }
 
+// However late the abort comes before the tick that takes the scan's end,
+// the machine does not start and the chosen line stays.
 TEST_F(ProgramSessionTest, AnAbortedRunFromScanKeepsTheChosenLine)
 {
+    enum class When { AtTheFirstReport, AfterTheScanEnded, PressedAsTheScanEnded };
     ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(3000))));
     FinishJob();
     m_session.SelectLine(2500);
@@ -810,19 +839,46 @@ TEST_F(ProgramSessionTest, AnAbortedRunFromScanKeepsTheChosenLine)
     prompts.runFrom = [](int) { return RunFromChoice::Answer{2, 600, false}; };
     m_session.SetPrompts(prompts);
     const int flags = m_exec.GetFlags();
-    ASSERT_TRUE(m_session.Start());
-    EXPECT_TRUE(m_session.Progress().WantsDialog()) << "a scan over more than 1000 lines shows its progress";
-    m_session.AbortJob(); // taken at the scan's first report
-    FinishJob();
-    EXPECT_FALSE(m_session.Owner().IsBusy());
-    EXPECT_FALSE(m_session.IsRunning());
-    EXPECT_FALSE(m_sim.IsBusy());
-    EXPECT_EQ(m_exec.GetFlags(), flags);
-    EXPECT_EQ(m_session.GetRunFromLine(), 2500);
-    EXPECT_EQ(m_view.releases, 1);
-    ASSERT_FALSE(m_view.messages.empty());
-    EXPECT_EQ(m_view.messages.back(), "Run from line 2500 aborted");
+    for (const When when : {When::AtTheFirstReport, When::AfterTheScanEnded, When::PressedAsTheScanEnded}) {
+        SCOPED_TRACE(static_cast<int>(when));
+        m_view.releases = 0;
+        m_view.pressAbort = false;
+        {
+            HeldAtFirstLineReport held(m_session);
+            ASSERT_TRUE(m_session.Start());
+            EXPECT_TRUE(m_session.Progress().WantsDialog()) << "a scan over more than 1000 lines shows its progress";
+            ASSERT_TRUE(held.AwaitHeld());
+            switch (when) {
+            case When::AtTheFirstReport:
+                m_session.AbortJob();
+                break;
+            case When::AfterTheScanEnded:
+                held.gate.Release();
+                m_session.WaitForJob();
+                m_session.AbortJob();
+                break;
+            case When::PressedAsTheScanEnded:
+                m_session.Poll(); // the progress shows
+                ASSERT_TRUE(m_view.progressShown);
+                held.gate.Release();
+                m_session.WaitForJob();
+                m_view.pressAbort = true;
+                break;
+            }
+        }
+        FinishJob();
+        EXPECT_FALSE(m_session.Owner().IsBusy());
+        EXPECT_FALSE(m_session.IsRunning());
+        EXPECT_FALSE(m_sim.IsBusy()) << "the machine started although the operator aborted";
+        EXPECT_EQ(m_exec.GetFlags(), flags);
+        EXPECT_EQ(m_session.GetRunFromLine(), 2500);
+        EXPECT_EQ(m_view.releases, 1);
+        ASSERT_FALSE(m_view.messages.empty());
+        EXPECT_EQ(m_view.messages.back(), "Run from line 2500 aborted");
+        EXPECT_FALSE(m_view.progressShown);
+    }
 
+    m_view.pressAbort = false;
     ASSERT_TRUE(m_session.Start()) << "the same start again, not aborted";
     FinishJob();
     EXPECT_TRUE(m_session.IsRunning());

@@ -2,8 +2,12 @@
 
 #include "foundation/Clock.h"
 #include "foundation/Error_t.h"
+#include "foundation/FakeClock.h"
 #include "interpreter/FrontEnd.h"
+#include "motion/BackEnd.h"
 #include "motion/ProgramRunner.h"
+
+#include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
@@ -83,6 +87,23 @@ template <class Machine> void StopWhileHeld(Machine& sim, Gate& gate)
         std::this_thread::yield();
     gate.Release();
     stopper.join();
+}
+
+// For a fixture's TearDown, while the machine's program and runner are still
+// there: a machine left running (or paused) at the end of a test fails it,
+// and is stopped with the clock running free. Otherwise its thread would
+// sleep on a time nobody moves any more, and the machine's destructor would
+// wait for it for good.
+inline void FailIfLeftRunning(BackEnd& machine, FakeClock& clock)
+{
+    const auto running = [&] { return (machine.GetState() & (BackEnd::StateBusy | BackEnd::StatePaused)) != 0; };
+    if (!running())
+        return;
+    ADD_FAILURE() << "The machine still runs at the end of the test (state word " << machine.GetState() << ")";
+    clock.RunFree();
+    machine.Stop();
+    while (running())
+        std::this_thread::yield();
 }
 
 // Stands in for the interpreter: runs a script of chain calls, catches its

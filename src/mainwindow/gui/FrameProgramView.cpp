@@ -54,6 +54,11 @@ bool FrameProgramView::ShowJobProgress(const std::string& title, int position, i
     return !m_progress->IsAborted();
 }
 
+bool FrameProgramView::JobProgressAborted() const
+{
+    return m_progress != nullptr && m_progress->IsAborted();
+}
+
 void FrameProgramView::HideJobProgress()
 {
     if (m_progress == nullptr)

@@ -39,6 +39,7 @@ public:
     void ClearMessages() override;
     void ReleaseStart() override;
     bool ShowJobProgress(const std::string& title, int position, int total) override;
+    bool JobProgressAborted() const override;
     void HideJobProgress() override;
 
     // The tool-path view is going; nothing is drawn any more.

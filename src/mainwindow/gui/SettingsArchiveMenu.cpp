@@ -21,6 +21,14 @@
 SettingsArchiveMenu::SettingsArchiveMenu(MenuHost& host, MainMenuBar& menus) : m_host(host), m_menus(menus)
 {}
 
+SettingsArchiveMenu::~SettingsArchiveMenu()
+{
+    if (m_archive == nullptr)
+        return;
+    m_archive->SetPathQuestion({});
+    m_archive->SetSectionGate({});
+}
+
 void SettingsArchiveMenu::Bind(ParameterArchive& archive)
 {
     m_archive = &archive;

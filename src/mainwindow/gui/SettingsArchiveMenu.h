@@ -11,6 +11,10 @@ class ParameterArchive;
 class SettingsArchiveMenu {
 public:
     SettingsArchiveMenu(MenuHost& host, MainMenuBar& menus);
+    // The archive outlives the window: its hooks must not call a closed one.
+    ~SettingsArchiveMenu();
+    SettingsArchiveMenu(const SettingsArchiveMenu&) = delete;
+    SettingsArchiveMenu& operator=(const SettingsArchiveMenu&) = delete;
     // The program's archive with its groups registered; must outlive the window.
     void Bind(ParameterArchive& archive);
 

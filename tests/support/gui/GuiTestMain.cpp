@@ -10,6 +10,8 @@
 #include <wx/log.h>
 #include <wx/panel.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -48,6 +50,20 @@ public:
 };
 
 ModalDialogScript* g_script = nullptr;
+
+// A case starts with the pointer in the screen's far corner: an earlier case
+// on the same display may have left it over a control of this one, whose
+// hover tip or highlight would then show in its screenshots.
+void ParkPointer()
+{
+    static Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy)
+        return;
+    const int screen = DefaultScreen(dpy);
+    XWarpPointer(dpy, None, RootWindow(dpy, screen), 0, 0, 0, 0, DisplayWidth(dpy, screen) - 1,
+                 DisplayHeight(dpy, screen) - 1);
+    XSync(dpy, False);
+}
 
 // Without a display every test is skipped before any fixture's SetUp, so no
 // derived fixture goes on to build windows after its base has skipped.
@@ -103,6 +119,7 @@ void GuiTest::SetUp()
         GTEST_SKIP() << "no X display: run the GUI tests under xvfb-run";
     TakeGuiErrors();
     Dialogs().Reset();
+    ParkPointer();
     m_context = std::make_unique<AppContext>();
 }
 
