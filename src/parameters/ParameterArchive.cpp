@@ -191,7 +191,9 @@ void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& fold
 
 bool ParameterArchive::Import(const std::string& path, int flags)
 {
+    // The follow-up actions belong to this import alone.
     m_unsaved.clear();
+    m_imported = 0;
     if ((flags & PS::ModuleAddresses) != 0 && TheGeneralSettings()->UsesHardware() &&
         (!m_askModules || !m_askModules()))
         flags &= ~PS::ModuleAddresses;

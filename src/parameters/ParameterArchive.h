@@ -57,6 +57,7 @@ public:
     // The groups of the last Import that are in use but whose table file
     // could not be written.
     const std::vector<std::string>& UnsavedSections() const { return m_unsaved; }
+    // The groups the last Import took.
     int GetImportedSections() const { return m_imported; }
     bool ImportedMachineParameters() const;
     bool ImportedToolList() const;

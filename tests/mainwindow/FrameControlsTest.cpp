@@ -23,9 +23,13 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
+#include "parameters/ParameterArchive.h"
+#include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/StandardArchiveSections.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "parameters/gui/ParaFileDialog.h"
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -205,6 +209,61 @@ TEST_F(FrameControlsTest, FunctionButtonsShowTheirHotkeyActionAndRunIt)
     SaveHotkeysInTheirDialog();
     for (const char* name : copies[0])
         EXPECT_FALSE(Button(name).IsShown()) << name;
+}
+
+// The window with the program's archive sections, the hot-key table
+// reloaded on import as the program does.
+class FrameControlsArchiveTest : public FrameControlsTest {
+protected:
+    void SetUp() override
+    {
+        FrameControlsTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_sections.SetReloads(
+            [this] {
+                Hotkeys::Files files{&HotkeysFile, &GuiSettingsFile};
+                m_frame->HotkeyTable().Load(HotkeysFile, false, files);
+            },
+            {}, {});
+        m_sections.RegisterWith(m_archive);
+        m_frame->UseParameterArchive(m_archive);
+    }
+    void Pick(MainMenuBar::Item item)
+    {
+        wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(item));
+        m_frame->ProcessWindowEvent(pick);
+        FlushGui(m_frame);
+    }
+
+    StandardArchiveSections m_sections{TheSettingsStore(), TheToolTable(), MachineState::Sim()};
+    ParameterArchive m_archive;
+};
+
+TEST_F(FrameControlsArchiveTest, AHotkeyImportRelabelsTheFunctionButtons)
+{
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Increment FeedOverride"), HotkeyBinding::FunctionButton(1)));
+    SaveHotkeysInTheirDialog();
+    const std::string archive = m_folder.Path() + "/keys.ini";
+    Dialogs().Answer("Export Parameters", wxID_OK, [&archive](wxDialog& dialog) {
+        static_cast<ParaFileDialog&>(dialog).FileField()->SetValue(archive);
+    });
+    Pick(MainMenuBar::Item::ExportSettings);
+    table.ClearAction(ActionOf("Increment FeedOverride"));
+    SaveHotkeysInTheirDialog();
+    ASSERT_FALSE(Button("ID_BUTTON16").IsShown());
+
+    Dialogs().Answer("Import Parameters", wxID_OK, [&archive](wxDialog& dialog) {
+        auto& d = static_cast<ParaFileDialog&>(dialog);
+        d.FileField()->SetValue(archive);
+        d.SetSectionBoxes(ParameterSections::Hotkeys);
+    });
+    Pick(MainMenuBar::Item::ImportSettings);
+    for (const char* name : {"ID_BUTTON16", "ID_BUTTON19"}) {
+        EXPECT_TRUE(Button(name).IsShown()) << name;
+        EXPECT_EQ(Button(name).GetLabel().utf8_string(), "Increment FeedOverride") << name;
+    }
 }
 
 TEST_F(FrameControlsTest, OpenMdiButtonOpensTheMdiWindowWhoseLinesRun)

@@ -98,6 +98,7 @@
 #include "widgets/gui/WxWindowPlacement.h"
 #include "widgets/gui/wxLed.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -388,6 +389,8 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
 
     RegisterWithHandler();
     EnableWhereImplemented();
+    ApplyMachineKind();
+    UpdateOffsetNames();
     m_messages = dynamic_cast<wxListCtrl*>(FindWindowByName("ID_LISTCTRL2", this));
     std::vector<wxListCtrl*> messageLists;
     for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"})
@@ -981,6 +984,17 @@ void Dodizor2Frame::FinishClose()
     Destroy();
 }
 
+void Dodizor2Frame::StoreJogSettings()
+{
+    GuiParameters& gui = TheGuiParameters();
+    gui.jogSpeedIndex = m_jogSettings->SpeedIndex();
+    gui.jogSpeedValue = m_jogSettings->JogSpeed();
+    gui.jogStepIndex = m_jogSettings->StepIndex();
+    gui.jogRound = RoundPosition();
+    if (auto* onlyXY = dynamic_cast<wxChoice*>(FindWindowByName("ID_CHOICE5", this)))
+        gui.jogOnlyXY = onlyXY->GetSelection();
+}
+
 void Dodizor2Frame::SaveOnClose()
 {
     GuiParameters& gui = TheGuiParameters();
@@ -990,14 +1004,8 @@ void Dodizor2Frame::SaveOnClose()
         WxWindowPlacement mdi(*m_mdi);
         gui.SaveWindowPosAndSize(mdi, 2);
     }
-    if (TheGeneralSettings()->SaveJogSettings) {
-        gui.jogSpeedIndex = m_jogSettings->SpeedIndex();
-        gui.jogSpeedValue = m_jogSettings->JogSpeed();
-        gui.jogStepIndex = m_jogSettings->StepIndex();
-        gui.jogRound = RoundPosition();
-        if (auto* onlyXY = dynamic_cast<wxChoice*>(FindWindowByName("ID_CHOICE5", this)))
-            gui.jogOnlyXY = onlyXY->GetSelection();
-    }
+    if (TheGeneralSettings()->SaveJogSettings)
+        StoreJogSettings();
     MachineState& state = State();
     state.SetVar(SysVar::ModeBits, static_cast<double>(state.GetModeBits()));
     state.SaveChangedVariables();
@@ -1137,7 +1145,7 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     overrides->Add(feedBox, wxSizerFlags(1).Expand());
 
     auto* speedBox = new wxStaticBoxSizer(wxHORIZONTAL, page, _("S %"));
-    wxWindow* sIn = speedBox->GetStaticBox();
+    wxWindow* sIn = Named(speedBox->GetStaticBox(), "ID_SPEEDGROUP");
     auto* speedGrid = new wxFlexGridSizer(2, wxSize(2, 2));
     speedGrid->Add(OverrideSlider(sIn, "ID_SLIDER1", 10, true), wxSizerFlags(1).Expand());
     speedGrid->Add(OverrideSlider(sIn, "ID_SLIDER3", 50, true), wxSizerFlags(1).Expand());
@@ -1150,7 +1158,7 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     left->Add(overrides, wxSizerFlags(1).Expand());
 
     auto* toolBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Tool"));
-    wxWindow* tIn = toolBox->GetStaticBox();
+    wxWindow* tIn = Named(toolBox->GetStaticBox(), "ID_TOOLGROUP");
     auto* toolGrid = new wxFlexGridSizer(2, wxSize(2, 2));
     toolGrid->Add(Named(new wxStaticText(tIn, wxID_ANY, _("JogSpeed")), "ID_STATICTEXT14"));
     toolGrid->AddSpacer(0);
@@ -1852,12 +1860,69 @@ void Dodizor2Frame::MachineConfigChanged(bool modulesChanged)
     if (m_handWheels)
         m_handWheels->Reset(false);
     ApplyCoordLayout();
+    ApplyMachineKind();
     FillIoLists();
     FillJogLists();
     UserMacrosChanged();
+    // Spindle and coolant count as off and "homing completed" is withdrawn,
+    // on the simulation as on the real machine.
+    if (m_machine.IsAttached()) {
+        MachineState& state = m_machine.State();
+        for (int bit : {MsbSpindleCw, MsbSpindleCcw, MsbMistCoolant, MsbFloodCoolant})
+            state.SetModeBit(bit, false);
+        m_machine.Back().QueueSetOutput(HomingDoneOutput, false);
+    }
     if (!TheGeneralSettings()->IsDemoMode())
         ReapplyMachineIo(modulesChanged);
+    // Axes may have come or gone: their jog buttons follow at once.
+    m_enabledFor = {};
+    EnableJogging();
     RebuildPreview();
+}
+
+void Dodizor2Frame::ApplyMachineKind()
+{
+    const auto general = TheGeneralSettings();
+    const int kind = general->MachineType;
+    MachineLayout::ApplyMachineKind(*m_handler, {kind, general->DisplayM4, general->DisplayM7, general->HideZeroAll});
+    if (auto* group = dynamic_cast<wxStaticBox*>(FindWindowByName("ID_SPEEDGROUP", this)))
+        group->SetLabel(wxGetTranslation(wxString::FromUTF8(MachineLayout::SpindleGroupCaption(kind))));
+    const bool materials = MachineLayout::UsesMaterials(kind);
+    if (auto* group = dynamic_cast<wxStaticBox*>(FindWindowByName("ID_TOOLGROUP", this)))
+        group->SetLabel(materials ? _("Material") : _("Tool"));
+    if (wxWindow* custom = FindWindowByName("ID_PANEL4", this))
+        custom->Enable(!materials);
+    if (wxWindow* trajectory = FindWindowByName("ID_BITMAPBUTTON1", this))
+        trajectory->Show(!materials);
+    m_configMenu->LabelToolsFor(kind);
+    for (std::size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        m_notebook->GetPage(i)->Layout();
+}
+
+void Dodizor2Frame::UpdateOffsetNames()
+{
+    const auto axes = TheAxisParameters();
+    for (const char* name : {"ID_CHOICE1", "ID_CHOICE2", "ID_CHOICE3", "ID_CHOICE4"}) {
+        auto* choice = dynamic_cast<wxChoice*>(FindWindowByName(name, this));
+        if (!choice)
+            continue;
+        for (int i = 0; i < 6 && i + 1 < static_cast<int>(choice->GetCount()); ++i) {
+            // A comment may hold line breaks; a choice row has one line.
+            std::string comment = axes->OffsetComment[i];
+            std::replace_if(
+                comment.begin(), comment.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            const wxString row = wxString::FromUTF8(MachineLayout::OffsetRowText(i, comment));
+            if (choice->GetString(static_cast<unsigned>(i + 1)) != row)
+                choice->SetString(static_cast<unsigned>(i + 1), row);
+        }
+    }
+}
+
+void Dodizor2Frame::OffsetsChanged()
+{
+    UpdateOffsetNames();
+    if (m_workOffsets)
+        m_workOffsets->Update(true);
 }
 
 void Dodizor2Frame::UserMacrosChanged()
@@ -2099,6 +2164,7 @@ void Dodizor2Frame::BindEditCommands()
         if (m_fileWatch)
             m_fileWatch->SuppressNextEvent();
     };
+    host.macrosChanged = [this] { UserMacrosChanged(); };
     host.rights = m_rights;
     host.machine = &State();
     host.parameterFile = &ParameterTableFile;
