@@ -10,6 +10,7 @@
 #include "interpreter/ErrorTable.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "interpreter/gui/MdiDialog.h"
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/EstopMonitor.h"
@@ -27,6 +28,7 @@
 #include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/StandardArchiveSections.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 #include "parameters/gui/ParaFileDialog.h"
@@ -49,6 +51,7 @@
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
 namespace {
 
@@ -264,6 +267,47 @@ TEST_F(FrameControlsArchiveTest, AHotkeyImportRelabelsTheFunctionButtons)
         EXPECT_TRUE(Button(name).IsShown()) << name;
         EXPECT_EQ(Button(name).GetLabel().utf8_string(), "Increment FeedOverride") << name;
     }
+}
+
+// The window opens on the modes the last session closed with (#939, as the
+// start loaded it): G43 with a rotation still in force, CV mode by default.
+class FrameRestartTest : public FrameControlsTest {
+protected:
+    void BeforeFrame() override
+    {
+        MachineState::Sim().SetVar(SysVar::ModeBits,
+                                   (1 << MsbToolLengthComp) | (1 << MsbRotation) | (1 << MsbSpindleCw));
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+            g.DefaultCv = true;
+            g.RestoreTransformation2 = 0; // ask
+        });
+    }
+    void TearDown() override
+    {
+        FrameControlsTest::TearDown();
+        MachineState& state = MachineState::Sim();
+        state.SetVar(SysVar::ModeBits, 0);
+        for (int bit : {MsbToolLengthComp, MsbPathMode, MsbRotation, MsbSpindleCw})
+            state.SetModeBit(bit, false);
+    }
+};
+
+TEST_F(FrameRestartTest, TheSavedModesComeBackAndTheRotationIsOffered)
+{
+    MachineState& state = MachineState::Sim();
+    for (const char* name : {"ID_TOGGLEBUTTON8", "ID_TOGGLEBUTTON9", "ID_TOGGLEBUTTON10", "ID_TOGGLEBUTTON11"}) {
+        EXPECT_TRUE(Get<wxToggleButton>(m_frame, name).GetValue()) << name;
+        EXPECT_EQ(Get<wxToggleButton>(m_frame, name).GetLabel(), "G43") << name;
+    }
+    EXPECT_TRUE(state.GetModeBit(MsbToolLengthComp));
+    EXPECT_TRUE(state.GetModeBit(MsbPathMode)) << "CV mode by default";
+    EXPECT_FALSE(state.GetModeBit(MsbSpindleCw)) << "the spindle starts off";
+    Tick();
+    EXPECT_NE(ModalField().find("G64"), std::string::npos) << ModalField();
+    Dialogs().Answer("Coordinate Transformation", wxID_YES);
+    m_frame->PostStartChecks();
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the saved rotation is offered";
+    EXPECT_TRUE(state.GetModeBit(MsbRotation));
 }
 
 TEST_F(FrameControlsTest, OpenMdiButtonOpensTheMdiWindowWhoseLinesRun)

@@ -535,8 +535,14 @@ TEST_F(FrameOperatingTest, TheMachineKindRelabelsAndHidesTheMachineFunctions)
         {MachineKinds::WaterjetCutter, false, false, false, "Waterjet", nullptr, "P %", "Material", "Change Material",
          true, false, false, false, false, false, true, true},
     };
-    const auto label = [this](const char* name) { return Find<wxWindow>(m_frame, name)->GetLabel().utf8_string(); };
-    const auto shown = [this](const char* name) { return Find<wxWindow>(m_frame, name)->IsShown(); };
+    const auto label = [this](const char* name) {
+        const wxWindow* w = Find<wxWindow>(m_frame, name);
+        return w ? w->GetLabel().utf8_string() : std::string("no ") + name;
+    };
+    const auto shown = [this](const char* name) {
+        const wxWindow* w = Find<wxWindow>(m_frame, name);
+        return w && w->IsShown();
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " M4 " << c.m4);
         SaveMachineConfiguration(

@@ -582,6 +582,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     MakeEstop();
     CreateMachineFunctions();
     CreateOperatingControls();
+    RestoreSavedModes();
     CreateHotkeys();
     CreateRemoteControl();
     ApplyUserRights();
@@ -838,7 +839,7 @@ void Dodizor2Frame::OnTimer1()
     const TimerTickGuard::Scope tick(m_timer1Guard);
     if (!tick.Entered()) {
         LogMessage(20, "Timer1 Handler nested call!");
-        if (m_linkWarning)
+        if (m_linkWarning && !m_giveUpModules)
             m_linkWarning->Tick(m_machine.IsLinkLost());
         return;
     }
@@ -2537,13 +2538,32 @@ bool Dodizor2Frame::FollowHardware()
             break;
         }
     }
-    m_linkWarning->Tick(m_machine.IsLinkLost());
-    if (m_giveUpModules) {
-        m_giveUpModules = false;
-        LogMessage(LogAlways | LogMessageLevel, "connection given up: demo mode");
-        AttachDemoMachine();
-    }
+    if (!m_giveUpModules)
+        m_linkWarning->Tick(m_machine.IsLinkLost());
+    if (m_giveUpModules)
+        GiveUpModules();
     return true;
+}
+
+// The operator cancelled the connection warning: the disturbed link is let
+// go and the simulation takes over, so the window never stays on a machine
+// it cannot reach. A busy machine is stopped first; until it is idle the
+// request waits and the warning stays away.
+void Dodizor2Frame::GiveUpModules()
+{
+    if (AttachDemoMachine()) {
+        m_giveUpModules = false;
+        m_giveUpStopped = false;
+        LogMessage(LogAlways | LogMessageLevel, "connection given up: demo mode");
+        Print(_("Connection to the machine given up: the simulation runs instead.").utf8_string());
+        return;
+    }
+    if (m_giveUpStopped)
+        return;
+    m_giveUpStopped = true;
+    LogMessage(LogAlways | LogMessageLevel, "connection given up: the machine stops first");
+    if (m_machine.IsAttached())
+        StopBackEnd();
 }
 
 bool Dodizor2Frame::AttachRealMachine()
@@ -2600,6 +2620,26 @@ bool Dodizor2Frame::RebindMachine()
     m_enabledFor = {};
     EnableJogging();
     return true;
+}
+
+// The modes the window last closed with (#939): the tool length
+// compensation of the G43/G49 toggles and a scaling or rotation still in
+// force, which the post-start checks then offer to keep or drop. Spindle,
+// coolant and the torch's arc are live states and start off. CV mode when
+// it is the configured default.
+void Dodizor2Frame::RestoreSavedModes()
+{
+    MachineState& state = State();
+    const auto saved = static_cast<uint32_t>(std::max(0.0, state.GetVar(SysVar::ModeBits)));
+    const auto bit = [saved](int n) { return ((saved >> n) & 1u) != 0; };
+    m_handler->SetControlState(GUI_Handler::KeyToolLength, bit(MsbToolLengthComp));
+    state.SetModeBit(MsbToolLengthComp, bit(MsbToolLengthComp));
+    state.UpdateOffset();
+    for (int n : {MsbScaling, MsbRotation})
+        state.SetModeBit(n, bit(n));
+    if (TheGeneralSettings()->DefaultCv)
+        state.SetModeBit(MsbPathMode, true);
+    m_workOffsets->Update(true);
 }
 
 // Work offsets, maintenance mode and the macro list.

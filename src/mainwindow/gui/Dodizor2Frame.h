@@ -475,10 +475,13 @@ private:
     ConnectionFactory m_makeConnection;
     std::unique_ptr<HardwareSearch> m_hardwareSearch;
     std::unique_ptr<ConnectionWarning> m_linkWarning;
+    void GiveUpModules();
     bool m_giveUpModules = false;
+    bool m_giveUpStopped = false; // the busy machine was told to stop
 
     // Work offsets, maintenance mode and the macro list: made with the machine.
     void CreateOperatingControls();
+    void RestoreSavedModes();
     // The activity the enabling follows: an MDI command counts as one.
     FrameActivity EnablingActivity() const;
     std::unique_ptr<FrameWorkOffsets> m_workOffsets;
