@@ -6,7 +6,8 @@
 # run. Arguments go to every CTest run. GUI tests run side by side, each on a
 # virtual display of its own (scripts/with-displays.py), with Mesa's software
 # renderer.
-#   plain: every test.
+#   plain: every test; then the package is built from it, installed and
+#     started once (scripts/package.sh, scripts/check-package.sh).
 #   ASan+UBSan: all but net, one process per test program (or per shard of a
 #     long one); the main window's cases on the module emulator (net), the only
 #     net program these builds make.
@@ -20,7 +21,7 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
 # Three builds of the tree outgrow ccache's default 5 GB.
 export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-25G}
-./scripts/install-deps.sh
+./scripts/install-deps.sh --tests
 
 # One virtual display per core for the GUI cases, for the whole run.
 if [ -z "${DZ_DISPLAYS:-}" ]; then
@@ -49,7 +50,8 @@ fi
 
 echo "== $(nproc) cores; disk: $(df -h . | tail -1)"
 stage "plain build"
-BUILD_DIR=build ./scripts/build.sh -DDZ_WERROR=$werror -DDZ_NET_TESTS=ALL
+# ./run.sh may have made build/ without the tests.
+BUILD_DIR=build ./scripts/build.sh -DDZ_TESTS=ON -DDZ_BENCH=ON -DDZ_WERROR=$werror -DDZ_NET_TESTS=ALL
 
 export LIBGL_ALWAYS_SOFTWARE=1
 # Several GUI cases draw at once: Mesa's renderer need not take every core each.
@@ -201,6 +203,21 @@ await_build() {  # name, heading
 
 stage "tests (plain build)"
 run_ctest build "$@" || status=1
+
+# The package from the plain build, installed (on CI onto this machine, else
+# into a scratch folder) and started once on its shipped mill.
+stage "package: build, install, start"
+if budgeted env BUILD_DIR=build ./scripts/package.sh > build/package.log 2>&1; then
+  if ! budgeted env DZ_PACKAGE_INSTALL="$([ -n "${CI:-}" ] && echo system || true)" \
+    ./scripts/check-package.sh "$(tail -n 1 build/package.log)"; then
+    summary+=$'\n'"package: the installed program FAILED its start (see above)"
+    status=1
+  fi
+else
+  cat build/package.log
+  summary+=$'\n'"package: FAILED to build (see above)"
+  status=1
+fi
 drop_objects build
 
 await_build fuzz "fuzz targets" || status=1

@@ -10,4 +10,4 @@ foreach(file IN LISTS DZ_SHIPPED_FILES)
 endforeach()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/defaults ${PROJECT_SOURCE_DIR}/data/samples
                   ${PROJECT_SOURCE_DIR}/data/manual
-        DESTINATION share/dodizor2)
+        DESTINATION ${DZ_HOME_DESTINATION})

@@ -1,16 +1,35 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the build and tests need; only the missing ones.
+# Installs the Debian 12 packages that are missing: what building and running
+# the program need (./run.sh, scripts/package.sh), and with --tests also what
+# the tests, benchmarks and fuzz targets add (./test.sh).
 set -euo pipefail
 
+# Build: compiler, build tools and the libraries' development files.
+# Run: Mesa's OpenGL drivers, xdg-open for the manual, setcap for the raw
+# network capability. Package: file, which CPack uses to find the program's
+# libraries.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache lld git libcrypt-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  build-essential cmake ninja-build pkg-config ccache lld git libcrypt-dev gettext file
   libwxgtk3.2-dev libwxgtk-gl3.2-1 libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-  libmodbus-dev libalglib-dev libdxflib-dev nlohmann-json3-dev liblz4-dev libsodium-dev libhidapi-dev libcurl4-openssl-dev libssl-dev libxtst-dev libgtk-3-dev libglib2.0-dev libv4l-dev gettext
+  libmodbus-dev libalglib-dev libdxflib-dev nlohmann-json3-dev liblz4-dev libsodium-dev libhidapi-dev libcurl4-openssl-dev libssl-dev libxtst-dev libgtk-3-dev libglib2.0-dev libv4l-dev
+  xdg-utils libcap2-bin
+)
+TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps xdotool imagemagick iproute2 unzip python3 python3-lz4 openssl
   locales desktop-file-utils stress-ng
   clang libclang-rt-14-dev
 )
+tests=0
+case "${1:-}" in
+  --tests) tests=1 ;;
+  "") ;;
+  *)
+    echo "usage: $0 [--tests]" >&2
+    exit 2
+    ;;
+esac
+[ "$tests" = 1 ] && PACKAGES+=("${TEST_PACKAGES[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -30,7 +49,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 # The number-field tests also run with ',' as decimal separator.
-if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+if [ "$tests" = 1 ] && ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $SUDO sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
   $SUDO locale-gen >/dev/null
 fi

@@ -71,10 +71,10 @@ void DispenserWriter::Dot()
     Line("G0 Z" + F3(m_travelZ));
 }
 
-void DispenserWriter::DispensePad(unsigned aperture)
+bool DispenserWriter::DispensePad(unsigned aperture)
 {
     if (aperture >= m_apertures.size())
-        return;
+        return true;
     const double d = m_settings.needleDiameter;
     const double pitch = 1.5 * d;
     const int nx = DotCount(m_apertures[aperture].width, d);
@@ -92,12 +92,36 @@ void DispenserWriter::DispensePad(unsigned aperture)
                 Line("G0 X=X+" + F3(pitch));
             Dot();
         }
+        // A single pad can hold a million dots: the budget looks after each row.
+        if (m_budget != nullptr &&
+            !m_budget->Check(m_out.size(), m_done + static_cast<std::uint64_t>(i + 1) * 1000 / ny, m_total))
+            return false;
     }
+    return true;
 }
 
 std::string DispenserWriter::Program(const std::vector<GerberPad>& pads)
 {
+    m_budget = nullptr;
+    std::string text;
+    Program(pads, text);
+    return text;
+}
+
+bool DispenserWriter::Program(const std::vector<GerberPad>& pads, ProgramBudget& budget, std::string& text)
+{
+    m_budget = &budget;
+    const bool written = Program(pads, text);
+    m_budget = nullptr;
+    return written;
+}
+
+bool DispenserWriter::Program(const std::vector<GerberPad>& pads, std::string& text)
+{
     m_out.clear();
+    text.clear();
+    m_total = static_cast<std::uint64_t>(pads.size()) * 1000;
+    m_done = 0;
     m_a = 0;
     const int halfApproach = m_settings.approach / 2;
     Line("(Gerberfile Importfilter for Dodizor)");
@@ -119,7 +143,12 @@ std::string DispenserWriter::Program(const std::vector<GerberPad>& pads)
     Line("G0 Z" + F3(m_travelZ));
     for (const GerberPad& pad : pads) {
         Line("G0 X" + F3(pad.x) + " Y" + F3(pad.y));
-        DispensePad(pad.aperture);
+        if (!DispensePad(pad.aperture) ||
+            (m_budget != nullptr && !m_budget->Check(m_out.size(), m_done += 1000, m_total))) {
+            m_out.clear();
+            m_out.shrink_to_fit();
+            return false;
+        }
     }
     Line("#O8=0 (Druckluft aus)");
     Line("G0 Z50");
@@ -132,7 +161,9 @@ std::string DispenserWriter::Program(const std::vector<GerberPad>& pads)
     Line("");
     Line("M30");
     Line("");
-    return m_out;
+    text = std::move(m_out);
+    m_out.clear();
+    return true;
 }
 
 bool DispenserWriter::WriteFile(const std::string& path, const std::string& text, std::string& error)

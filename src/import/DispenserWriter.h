@@ -2,6 +2,9 @@
 
 #include "import/DispenserSettings.h"
 #include "import/GerberRecords.h"
+#include "import/ProgramBudget.h"
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -17,13 +20,18 @@ public:
     DispenserWriter(const DispenserSettings& settings, const std::vector<GerberAperture>& apertures);
 
     std::string Program(const std::vector<GerberPad>& pads);
+    // The same within budget: false, with text empty, when the program would
+    // grow beyond it or its report stopped the writing.
+    bool Program(const std::vector<GerberPad>& pads, ProgramBudget& budget, std::string& text);
     // The program in a new file renamed over path; false with the reason.
     static bool WriteFile(const std::string& path, const std::string& text, std::string& error);
 
 private:
+    bool Program(const std::vector<GerberPad>& pads, std::string& text);
     void Line(const std::string& text);
     void Dot();
-    void DispensePad(unsigned aperture);
+    // False when the budget ended the writing.
+    bool DispensePad(unsigned aperture);
     void SetDirection(bool on);
     // Moves the running A value by amount towards 0.
     void StepA(int amount);
@@ -35,4 +43,8 @@ private:
     std::string m_out;
     int m_a = 0;
     bool m_direction = false;
+    ProgramBudget* m_budget = nullptr;
+    // Where the writing is, for the budget's report: pads done, in
+    // thousandths of a pad.
+    std::uint64_t m_done = 0, m_total = 0;
 };

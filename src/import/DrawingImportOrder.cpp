@@ -29,7 +29,9 @@ std::unique_ptr<Importer> DrawingImportOrder::Claim(const std::string& path, con
         [&uis](const std::string& p) -> std::unique_ptr<Importer> {
             if (!uis.plots)
                 return nullptr;
-            return std::make_unique<GerberImportEntry>(p, uis.gerber);
+            auto gerber = std::make_unique<GerberImportEntry>(p, uis.gerber);
+            gerber->SetProgress(uis.progress);
+            return gerber;
         },
         uis.smartWop,
         uis.dxf,
@@ -45,6 +47,7 @@ std::unique_ptr<Importer> DrawingImportOrder::Claim(const std::string& path, con
         std::unique_ptr<Importer> importer = make(path);
         if (!importer)
             continue;
+        importer->SetWriteRunner(uis.write);
         if (importer->CheckFile() > 0)
             return importer;
         // An aborted reading asks no further importer.

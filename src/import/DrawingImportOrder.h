@@ -40,9 +40,12 @@ public:
         bool plots = true;
         // The machine's Z travel the plot's program must stay in; none: not checked.
         std::optional<ZTravel> zTravel;
-        // Told how far the plot reader is (percent), and with 0 before the
-        // next importer is asked; false stops the reading and the claim.
+        // Told how far the plot and Gerber readers are (percent), and with 0
+        // before the next importer is asked; false stops the reading and the
+        // claim.
         std::function<bool(int percent)> progress;
+        // Where the claiming importer writes its program; none: right there.
+        Importer::Runner write;
     };
 
     static bool OpensHotwireDialog(int machineKind);

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -17,6 +18,12 @@ const char* const GERBER_Parser::BadDCode = "Error in D-Kommando";
 const char* const GERBER_Parser::Incremental = "Incremental coordinates are not supported.";
 const char* const GERBER_Parser::StepRepeat =
     "Step and repeat (%SR) is not supported: the repeated copies of the pads are missing.";
+
+std::string GERBER_Parser::ClearPolarityText(long long count)
+{
+    return "Clear polarity (%LPC): " + std::to_string(count) +
+           " flashes, draws or regions left out; they take paste away, and a dispenser only adds it.";
+}
 
 namespace {
 
@@ -67,17 +74,19 @@ bool Digit(const std::string& text, std::size_t pos, int& value)
 
 } // namespace
 
-bool GERBER_Parser::Parse(const std::string& path)
+bool GERBER_Parser::Parse(const std::string& path, const Progress& progress)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         m_messages.Report("The Gerber file " + path + " cannot be opened.");
         return false;
     }
-    return Parse(in);
+    std::error_code noSize;
+    const std::uintmax_t size = std::filesystem::file_size(path, noSize);
+    return Parse(in, progress, noSize ? 0 : static_cast<std::uint64_t>(size));
 }
 
-bool GERBER_Parser::Parse(std::istream& in)
+bool GERBER_Parser::Parse(std::istream& in, const Progress& progress, std::uint64_t size)
 {
     m_apertures.clear();
     m_pads.clear();
@@ -91,11 +100,25 @@ bool GERBER_Parser::Parse(std::istream& in)
     m_contour.reset();
     m_interpolation = 1;
     m_multiQuadrant = false;
+    m_clear = false;
+    m_clearLeftOut = 0;
 
     GerberBlockReader reader(in);
     std::vector<std::string> words;
     bool ok = true;
+    std::uint64_t reported = 0;
     while (ok && reader.ReadBlock(words)) {
+        // Each chunk the reader takes is one report.
+        if (progress && reader.Consumed() != reported) {
+            reported = reader.Consumed();
+            const int percent = size > 0 ? static_cast<int>(std::min<std::uint64_t>(reported * 100 / size, 100)) : 0;
+            if (!progress(percent)) {
+                m_pads.clear();
+                m_drawn.clear();
+                m_contour.reset();
+                return false;
+            }
+        }
         if (reader.WasParameterBlock()) {
             for (const std::string& w : words)
                 if (ok)
@@ -105,6 +128,8 @@ bool GERBER_Parser::Parse(std::istream& in)
         }
     }
     CloseContour();
+    if (m_clearLeftOut > 0)
+        m_messages.Report(ClearPolarityText(m_clearLeftOut));
     if (ok)
         GerberPadMerger::Merge(m_drawn, m_apertures, m_pads);
     m_drawn.clear();
@@ -126,6 +151,8 @@ bool GERBER_Parser::Statement(const std::string& word)
         return CoordinateFormat(word);
     if (StartsWith(word, "MO")) {
         m_unit = word.compare(2, 2, "MM") == 0 ? 1.0 : 25.4;
+    } else if (StartsWith(word, "LP")) {
+        m_clear = word.compare(2, 1, "C") == 0;
     } else if (StartsWith(word, "AD")) {
         ApertureDefinition(word);
     } else if (StartsWith(word, "D")) {
@@ -153,6 +180,8 @@ bool GERBER_Parser::GCode(const std::string& word)
         return true;
     case 36:
         m_region = true;
+        if (m_clear)
+            ++m_clearLeftOut;
         break;
     case 37:
         CloseContour();
@@ -188,29 +217,46 @@ bool GERBER_Parser::GCode(const std::string& word)
 void GERBER_Parser::ArcBox(double x, double y, double i, double j, GerberRect& box) const
 {
     const bool clockwise = m_interpolation == 2;
+    const double pi = 3.14159265358979323846;
+    // The angle swept from the current point to (x, y) around a centre.
+    const auto sweepAround = [&](double cx, double cy) {
+        const double from = std::atan2(m_y - cy, m_x - cx), to = std::atan2(y - cy, x - cx);
+        return std::fmod((clockwise ? from - to : to - from) + 4 * pi, 2 * pi);
+    };
     double cx = m_x + i, cy = m_y + j;
     if (!m_multiQuadrant) {
-        // Single quadrant: the offsets carry no sign; the centre is the one
-        // as far from both ends.
+        // Single quadrant: the offsets carry no sign. The centre is one as
+        // far from both ends (to the file's rounding); of those, the one
+        // whose arc stays within a quadrant. A chord symmetric to an axis has
+        // two such centres, and only one of them sweeps at most 90 degrees.
+        struct Candidate {
+            double x, y, miss;
+        };
+        std::vector<Candidate> candidates;
         double best = std::numeric_limits<double>::infinity();
         for (const double si : {1.0, -1.0})
             for (const double sj : {1.0, -1.0}) {
                 const double px = m_x + si * std::fabs(i), py = m_y + sj * std::fabs(j);
                 const double miss = std::fabs(std::hypot(x - px, y - py) - std::hypot(m_x - px, m_y - py));
-                if (miss < best) {
-                    best = miss;
-                    cx = px;
-                    cy = py;
-                }
+                candidates.push_back({px, py, miss});
+                best = std::min(best, miss);
             }
+        const double tolerance = 1e-6 + 1e-3 * (std::fabs(i) + std::fabs(j));
+        double smallest = std::numeric_limits<double>::infinity();
+        for (const Candidate& c : candidates) {
+            const double sweep = sweepAround(c.x, c.y);
+            if (c.miss <= best + tolerance && sweep < smallest) {
+                smallest = sweep;
+                cx = c.x;
+                cy = c.y;
+            }
+        }
     }
     const double r = std::hypot(m_x - cx, m_y - cy);
     if (!std::isfinite(r))
         return;
-    const double pi = 3.14159265358979323846;
-    const double from = std::atan2(m_y - cy, m_x - cx), to = std::atan2(y - cy, x - cx);
-    double sweep = clockwise ? from - to : to - from;
-    sweep = std::fmod(sweep + 4 * pi, 2 * pi);
+    const double from = std::atan2(m_y - cy, m_x - cx);
+    double sweep = sweepAround(cx, cy);
     if (sweep == 0 && m_multiQuadrant)
         sweep = 2 * pi; // start on the end: a full circle
     for (int k = 0; k < 4; ++k) {
@@ -308,7 +354,10 @@ void GERBER_Parser::SelectAperture(int dcode)
 
 void GERBER_Parser::Flash()
 {
-    m_pads.push_back({m_x, m_y, m_aperture});
+    if (m_clear)
+        ++m_clearLeftOut;
+    else
+        m_pads.push_back({m_x, m_y, m_aperture});
 }
 
 void GERBER_Parser::DCode(const std::string& word)
@@ -369,16 +418,19 @@ void GERBER_Parser::Coordinates(const std::string& word)
         return;
     }
     if (m_region) {
-        // A region's outline is filled: its box is one area, whatever the aperture.
-        if (code == 2)
+        // A region's outline is filled: its box is one area, whatever the
+        // aperture. A clear region was counted where it began.
+        if (code == 2 && !m_clear)
             CloseContour();
-        else if (code == 1)
+        else if (code == 1 && !m_clear)
             Contour(x, yv);
         m_x = x;
         m_y = yv;
         return;
     }
-    if (code == 1) {
+    if (code == 1 && m_clear) {
+        ++m_clearLeftOut;
+    } else if (code == 1) {
         const GerberAperture* a = m_aperture < m_apertures.size() ? &m_apertures[m_aperture] : nullptr;
         const double hw = a != nullptr ? a->width / 2 : 0, hh = a != nullptr ? a->height / 2 : 0;
         GerberRect box{std::min(m_x, x), std::max(m_x, x), std::min(m_y, yv), std::max(m_y, yv)};

@@ -3,6 +3,8 @@
 #include "import/GerberRecords.h"
 #include "import/MessageTally.h"
 
+#include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
@@ -13,12 +15,17 @@
 // about statements it cannot use go to a tally shown once after the parse.
 class GERBER_Parser {
 public:
+    // Told how far through the text the reading is (0..100); false stops it.
+    using Progress = std::function<bool(int percent)>;
+
     explicit GERBER_Parser(MessageTally& messages) : m_messages(messages) {}
 
     // False with a message when the file cannot be opened or uses a
-    // coordinate notation this reader refuses; the pads are then not usable.
-    bool Parse(const std::string& path);
-    bool Parse(std::istream& in);
+    // coordinate notation this reader refuses, and false when progress
+    // stopped the reading; the pads are then not usable.
+    bool Parse(const std::string& path, const Progress& progress = {});
+    // size: the stream's length for the progress.
+    bool Parse(std::istream& in, const Progress& progress = {}, std::uint64_t size = 0);
 
     const std::vector<GerberAperture>& Apertures() const { return m_apertures; }
     const std::vector<GerberPad>& Pads() const { return m_pads; }
@@ -29,6 +36,8 @@ public:
     static const char* const BadDCode;
     static const char* const Incremental;
     static const char* const StepRepeat;
+    // The objects of clear polarity left out, with their number.
+    static std::string ClearPolarityText(long long count);
 
 private:
     struct Format {
@@ -68,4 +77,7 @@ private:
     int m_interpolation = 1;
     bool m_multiQuadrant = false;
     std::optional<GerberRect> m_contour;
+    // Clear polarity removes paste from the layer: nothing to dispense.
+    bool m_clear = false;
+    long long m_clearLeftOut = 0;
 };

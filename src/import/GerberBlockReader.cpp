@@ -2,16 +2,23 @@
 
 bool GerberBlockReader::AppendLine()
 {
-    std::string line;
-    if (!std::getline(m_in, line))
+    m_chunk.resize(ChunkSize);
+    m_in.read(m_chunk.data(), static_cast<std::streamsize>(m_chunk.size()));
+    const std::streamsize n = m_in.gcount();
+    if (n <= 0)
         return false;
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+    m_consumed += static_cast<std::uint64_t>(n);
     if (m_pos > 4096 && m_pos * 2 > m_buffer.size()) {
         m_buffer.erase(0, m_pos);
         m_pos = 0;
     }
-    m_buffer += line;
+    // Lines are joined without a separator, so CR, LF and CR LF all simply
+    // drop out, whichever of them the file ends its lines with.
+    for (std::streamsize i = 0; i < n; ++i) {
+        const char c = m_chunk[static_cast<std::size_t>(i)];
+        if (c != '\r' && c != '\n')
+            m_buffer += c;
+    }
     return true;
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <istream>
 #include <string>
 #include <vector>
 
-// Splits a Gerber stream into statements. Lines are joined without a
-// separator, so a statement may span lines and a line may hold several.
+// Splits a Gerber stream into statements. Lines (ended by CR, LF or CR LF)
+// are joined without a separator, so a statement may span lines and a line
+// may hold several.
 // A parameter block (%...%) gives one word per "*"-terminated part; a data
 // block gives the text before its "*".
 class GerberBlockReader {
@@ -18,6 +20,8 @@ public:
     bool ReadBlock(std::vector<std::string>& words);
     // Whether the last block read was a parameter block.
     bool WasParameterBlock() const { return m_parameter; }
+    // Bytes taken from the stream so far.
+    std::uint64_t Consumed() const { return m_consumed; }
 
 private:
     bool AppendLine();
@@ -25,8 +29,12 @@ private:
     std::size_t Left() const { return m_buffer.size() - m_pos; }
     void Drop(std::size_t upTo);
 
+    static constexpr std::size_t ChunkSize = 64 * 1024;
+
     std::istream& m_in;
+    std::string m_chunk;
     std::string m_buffer;
     std::size_t m_pos = 0; // consumed part of m_buffer
     bool m_parameter = false;
+    std::uint64_t m_consumed = 0;
 };

@@ -4,6 +4,7 @@
 #include "import/GerberBlockReader.h"
 #include "import/GerberImportUi.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -38,11 +39,11 @@ int GerberImportEntry::CheckFile()
 bool GerberImportEntry::Read()
 {
     if (m_read < 0)
-        m_read = m_parser.Parse(m_fileName) ? 1 : 0;
+        m_read = m_parser.Parse(m_fileName, m_progress) ? 1 : 0;
     return m_read == 1;
 }
 
-bool GerberImportEntry::Convert(const DispenserSettings& settings)
+bool GerberImportEntry::Convert(const DispenserSettings& settings, const Report& report)
 {
     m_error.clear();
     if (!Read()) {
@@ -55,8 +56,16 @@ bool GerberImportEntry::Convert(const DispenserSettings& settings)
         return false;
     }
     const std::string output = m_fileName + ".nc";
+    std::error_code noSize;
+    const std::uintmax_t size = std::filesystem::file_size(m_fileName, noSize);
+    ProgramBudget budget(noSize ? 0 : static_cast<std::uint64_t>(size), report);
     DispenserWriter writer(settings, m_parser.Apertures());
-    if (!DispenserWriter::WriteFile(output, writer.Program(m_parser.Pads()), m_error))
+    std::string text;
+    if (!writer.Program(m_parser.Pads(), budget, text)) {
+        m_error = budget.Reason();
+        return false;
+    }
+    if (!DispenserWriter::WriteFile(output, text, m_error))
         return false;
     m_fileName = output;
     return true;
@@ -76,8 +85,9 @@ bool GerberImportEntry::Import(void* parent)
         m_matched = false;
         return false;
     }
-    if (Convert(settings))
-        return true;
+    const WriteOutcome outcome = RunWrite([&](const Report& report) { return Convert(settings, report); }, m_fileName);
+    if (outcome != WriteOutcome::Failed)
+        return outcome == WriteOutcome::Written;
     m_ui->ShowMessages(parent, "The program " + m_fileName + ".nc could not be written: " + m_error);
     return false;
 }

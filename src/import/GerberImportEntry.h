@@ -26,7 +26,10 @@ public:
     bool Import(void* parent) override;
     // Reads the file (once) and writes the program with these settings;
     // false with the reason in LastError() and the messages in Messages().
-    bool Convert(const DispenserSettings& settings);
+    // report is told how far the writing is and can stop it.
+    bool Convert(const DispenserSettings& settings, const Report& report = {});
+    // Told how far the reading of the pads is; false stops it.
+    void SetProgress(GERBER_Parser::Progress progress) { m_progress = std::move(progress); }
     // Reads the pads of a claimed file.
     void ReadAhead() override
     {
@@ -47,5 +50,6 @@ private:
     GERBER_Parser m_parser{m_messages};
     bool m_matched = false;
     int m_read = -1; // -1 not yet, 0 failed, 1 read
+    GERBER_Parser::Progress m_progress;
     std::string m_error;
 };

@@ -150,6 +150,16 @@ void HPGL_Parser::Finish()
                    static_cast<long long>(count));
 }
 
+std::string HPGL_Parser::UnsupportedText() const
+{
+    if (m_unsupported.empty())
+        return {};
+    std::string text = "Plot commands left out (not supported):";
+    for (const auto& [command, count] : m_unsupported)
+        text += "\n" + command + ": " + std::to_string(count) + (count == 1 ? " time" : " times");
+    return text;
+}
+
 bool HPGL_Parser::NextCommand(std::string_view line, std::string& command, std::size_t& pos)
 {
     for (; pos + 1 < line.size(); ++pos) {

@@ -73,6 +73,9 @@ public:
     int ScaleType() const { return m_scaleType; }
     // Unknown commands of the last read with how often each came.
     const std::map<std::string, std::int64_t>& Unsupported() const { return m_unsupported; }
+    // The unknown commands for the operator, each with how often it came;
+    // empty when every command was used.
+    std::string UnsupportedText() const;
 
     HpglSettings m_settings;
 

@@ -4,13 +4,16 @@
 #include "import/HpglImportUi.h"
 #include "import/HpglWriter.h"
 
+#include <algorithm>
+
 int HpglImportEntry::CheckFile()
 {
     m_matched = m_parser.ReadFile(m_fileName, m_progress) && m_parser.ContentRatio() > 2;
     return m_matched ? 100 : 0;
 }
 
-bool HpglImportEntry::Convert(const HpglSettings& settings, bool arcCentreAbsolute, std::string& error)
+bool HpglImportEntry::Convert(const HpglSettings& settings, bool arcCentreAbsolute, std::string& error,
+                              const Report& report)
 {
     if (!m_matched) {
         error = "not a plot file";
@@ -20,7 +23,8 @@ bool HpglImportEntry::Convert(const HpglSettings& settings, bool arcCentreAbsolu
     HpglWriter::Options options;
     options.arcCentreAbsolute = arcCentreAbsolute;
     options.zTravel = m_zTravel;
-    if (!HpglWriter(m_parser, options).WriteNcFile(m_fileName, error))
+    ProgramBudget budget(static_cast<std::uint64_t>(std::max<std::int64_t>(m_parser.FileSize(), 0)), report);
+    if (!HpglWriter(m_parser, options).WriteNcFile(m_fileName, error, &budget))
         return false;
     m_fileName = HpglWriter::OutputPath(m_fileName);
     return true;
@@ -30,10 +34,18 @@ bool HpglImportEntry::Import(void* parent)
 {
     if (!m_matched || m_ui == nullptr)
         return false;
+    // What the program will lack, before the operator chooses its settings.
+    if (const std::string left = m_parser.UnsupportedText(); !left.empty())
+        m_ui->ShowMessages(parent, left);
     HpglSettings settings = HpglConfig::Defaults();
     if (!m_ui->RunSettings(parent, m_parser, settings)) {
         m_matched = false;
         return false;
     }
-    return Convert(settings, m_arcCentreAbsolute, m_error);
+    const WriteOutcome outcome = RunWrite(
+        [&](const Report& report) { return Convert(settings, m_arcCentreAbsolute, m_error, report); }, m_fileName);
+    // Nothing to say after an abort.
+    if (outcome == WriteOutcome::Aborted)
+        m_error.clear();
+    return outcome == WriteOutcome::Written;
 }

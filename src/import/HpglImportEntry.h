@@ -30,8 +30,9 @@ public:
     bool Import(void* parent) override;
     const std::string& LastError() const override { return m_error; }
     // Writes the program with these settings (pens as the dialog left them);
-    // false without a successful CheckFile or when writing fails.
-    bool Convert(const HpglSettings& settings, bool arcCentreAbsolute, std::string& error);
+    // false without a successful CheckFile or when writing fails. report is
+    // told how far the writing is and can stop it.
+    bool Convert(const HpglSettings& settings, bool arcCentreAbsolute, std::string& error, const Report& report = {});
     // Abandons the import, as a cancelled dialog does.
     void Cancel() { m_matched = false; }
     // The written program after Convert, the plot before.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class HPGL_Parser;
 struct HpglSettings;
 
@@ -12,4 +14,6 @@ public:
     // holds the operator's choices and the dialog has stored them if asked.
     // False when cancelled.
     virtual bool RunSettings(void* parent, HPGL_Parser& parser, HpglSettings& settings) = 0;
+    // Shows what the reader had to say about the plot, once per import.
+    virtual void ShowMessages(void* parent, const std::string& text) = 0;
 };

@@ -4,7 +4,9 @@
 #include "postprocessor/NcFileOutput.h"
 #include "postprocessor/NcNumber.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 namespace {
@@ -102,7 +104,7 @@ void HpglWriter::ComputeOffset()
         m_offset = {-((e.maxX - e.minX) / 2 + e.minX), -((e.maxY - e.minY) / 2 + e.minY)};
 }
 
-bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::string& error)
+bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::string& error, ProgramBudget* budget)
 {
     m_out.clear();
     m_lineCounter = 0;
@@ -135,7 +137,19 @@ bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::
 
     std::set<int> orphanPens;
     const auto& pens = m_parser.Pens();
+    const auto total = static_cast<std::uint64_t>(std::max<std::int64_t>(m_parser.ElementCount(), 1));
+    std::uint64_t done = 0;
+    const auto withinBudget = [&] {
+        if (budget == nullptr || budget->Check(m_out.size(), done, total))
+            return true;
+        m_out.clear();
+        m_out.shrink_to_fit();
+        error = budget->Reason();
+        return false;
+    };
     for (const HpglPath& path : m_parser.Paths()) {
+        if (!withinBudget())
+            return false;
         const int index = m_parser.FindPen(path.pen);
         if (index < 0) {
             orphanPens.insert(path.pen);
@@ -166,6 +180,9 @@ bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::
             m_atSafeZ = false;
         }
         for (const HpglElement& e : path.elements) {
+            // A plot on one line is one long path.
+            if ((++done & 4095) == 0 && !withinBudget())
+                return false;
             if (e.kind == HpglElement::Arc) {
                 m_firstMove = false;
                 Line(ArcLine(e, pen.feed));
@@ -199,10 +216,10 @@ bool HpglWriter::Program(const std::string& sourcePath, std::string& text, std::
     return true;
 }
 
-bool HpglWriter::WriteNcFile(const std::string& sourcePath, std::string& error)
+bool HpglWriter::WriteNcFile(const std::string& sourcePath, std::string& error, ProgramBudget* budget)
 {
     std::string text;
-    if (!Program(sourcePath, text, error))
+    if (!Program(sourcePath, text, error, budget))
         return false;
     error = NcTravelCheck::CheckZ(text, m_options.zTravel);
     if (!error.empty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "import/HPGL_Parser.h"
+#include "import/ProgramBudget.h"
 #include "postprocessor/NcTravelCheck.h"
 
 #include <optional>
@@ -22,11 +23,12 @@ public:
     HpglWriter(const HPGL_Parser& parser, Options options);
 
     // The whole program for the plot at sourcePath; false with the reason in
-    // error when the drawing holds nothing to write.
-    bool Program(const std::string& sourcePath, std::string& text, std::string& error);
+    // error when the drawing holds nothing to write, or when the program
+    // would grow beyond the budget or its report stopped the writing.
+    bool Program(const std::string& sourcePath, std::string& text, std::string& error, ProgramBudget* budget = nullptr);
     // Writes the program beside the plot as sourcePath + ".nc"; nothing is
     // left behind on failure.
-    bool WriteNcFile(const std::string& sourcePath, std::string& error);
+    bool WriteNcFile(const std::string& sourcePath, std::string& error, ProgramBudget* budget = nullptr);
 
     static std::string OutputPath(const std::string& sourcePath) { return sourcePath + ".nc"; }
 

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // A drawing importer as the main window's import command sees it: built with
 // the drawing's path, asked whether it takes the drawing, then run.
 class Importer {
 public:
+    // Told how far a long step is (percent); false: stop as soon as it can.
+    using Report = std::function<bool(int percent)>;
+    using Work = std::function<void(const Report&)>;
+    // Runs a long step where the operator sees how far it got and can abort
+    // it (the GUI: a worker behind a progress window); false when aborted.
+    using Runner = std::function<bool(const Work&)>;
+
     virtual ~Importer() = default;
     // 0 when the drawing is not for this importer; any higher score claims it.
     virtual int CheckFile() = 0;
@@ -25,4 +33,17 @@ public:
         static const std::string none;
         return none;
     }
+    // Where the program writing runs; none: right here, without a report.
+    void SetWriteRunner(Runner runner) { m_writeRunner = std::move(runner); }
+
+protected:
+    enum class WriteOutcome { Written, Failed, Aborted };
+    // Runs write (true when it wrote the program, then named by fileName)
+    // through the write runner. When the operator aborted, a program the
+    // writing finished just then is taken away again and fileName names the
+    // drawing as before.
+    WriteOutcome RunWrite(const std::function<bool(const Report&)>& write, std::string& fileName) const;
+
+private:
+    Runner m_writeRunner;
 };

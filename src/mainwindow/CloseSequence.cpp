@@ -7,10 +7,10 @@
 CloseSequence::CloseSequence(CloseHost& host, Clock& clock) : m_host(host), m_clock(clock)
 {}
 
-bool CloseSequence::Request()
+bool CloseSequence::Request(Origin origin)
 {
-    LogMessage(19, "UserAction: OnClose");
-    if (m_host.PowerOffOnly() && m_state != State::PowerOff)
+    LogMessage(19, origin == Origin::Signal ? "OnClose: termination signal" : "UserAction: OnClose");
+    if (origin == Origin::Operator && m_host.PowerOffOnly() && m_state != State::PowerOff)
         return false;
     if (m_state == State::Closing || m_state == State::Closed)
         return false;
@@ -19,7 +19,8 @@ bool CloseSequence::Request()
         return false;
     const bool macroRan = m_state == State::PowerOff;
     m_state = State::Closing;
-    if (!macroRan && !m_host.PowerOffOnly())
+    // A signal under the power-off option runs the macro the button would have run.
+    if (!macroRan)
         m_host.StartShutdownMacro();
     m_begun = m_clock.NowMicros();
     m_seenBusy = false;

@@ -17,11 +17,15 @@ public:
     // A macro just sent may not have reached the worker yet.
     static constexpr int64_t StartMicros = 1'000'000;
 
+    // Who asks: the operator (close box, "Quit", the end of the power-off
+    // macro) or a termination signal, which the power-off option cannot refuse.
+    enum class Origin { Operator, Signal };
+
     CloseSequence(CloseHost& host, Clock& clock);
 
-    // The close box, "Quit" or the end of the power-off macro. True when the
-    // close has begun; the window stays until the wait is over either way.
-    bool Request();
+    // True when the close has begun; the window stays until the wait is over
+    // either way.
+    bool Request(Origin origin = Origin::Operator);
     // The power-off button ran the shutdown macro itself.
     void PowerOffStarted() { m_state = State::PowerOff; }
     // Every main-timer tick while closing.

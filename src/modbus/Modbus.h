@@ -120,8 +120,11 @@ public:
     // Only for tests of the tick wrap.
     void SetTick(int32_t tick);
     bool IsAwaitingReply() const;
+    // The line: consecutive batches no device answered.
     bool IsFaulted() const;
     int GetFailureCount() const;
+    // The device at that address stopped answering (false for none there).
+    bool IsDeviceFaulted(int address) const;
     int GetQueueSize() const;
 
 private:
@@ -142,10 +145,15 @@ private:
     void ClearScheduleLocked();
     void DispatchActions();
     void HandleResults(int received);
-    void HandleEntry(ModbusRegister* reg, int status, int length, const uint8_t* frame);
+    // True when the entry is a valid reply of its device.
+    bool HandleEntry(ModbusRegister* reg, int length, const uint8_t* frame);
+    // The batch's outcome per device: a device answered when any of its
+    // entries had a valid reply.
+    void CountDevices(const std::vector<ModbusDevice*>& answered);
+    bool ReadsCurrent(const ModbusRegister* reg) const;
     void WriteFailed(ModbusRegister* reg);
     void BatchFailed(const char* what);
-    // Tells the operator when the devices stop or start answering again.
+    // Tells the operator when a device stops or starts answering again.
     void ReportFaultChange();
     void PollLocked();
     bool DropLateReply(int received);
@@ -176,8 +184,6 @@ private:
     // deadline; that answer must not pass for the next batch's.
     bool m_lateReply = false;
     int m_failures = 0;
-    // Set while the exchange is faulted: no register holds a current value.
-    std::atomic<bool> m_stale{false};
-    // The last batch had an answer: only that ends a fault, not a cleared schedule.
-    bool m_lastAnswered = false;
+    // Texts for the operator, told after the poll outside the lock.
+    std::vector<std::string> m_reports;
 };

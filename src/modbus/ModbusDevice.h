@@ -10,6 +10,7 @@ public:
     int GetAddress() const { return m_address; }
     const std::string& GetName() const { return m_name; }
     int GetRegisterCount() const { return m_count; }
+    bool IsFaulted() const { return m_faulted; }
 
 private:
     friend class Modbus;
@@ -17,4 +18,8 @@ private:
     std::string m_name;
     uint8_t m_address = 0;
     int32_t m_count = 0;
+    // Batches in a row in which the device gave no valid reply; once faulted
+    // its registers hold no current value until it answers again.
+    int m_failures = 0;
+    bool m_faulted = false;
 };

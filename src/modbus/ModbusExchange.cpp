@@ -5,12 +5,15 @@
 #include "foundation/LogMessage.h"
 #include "foundation/Print.h"
 #include "io/IoMapping.h"
+#include "modbus/ModbusDevice.h"
 #include "modbus/ModbusLink.h"
 #include "modbus/ModbusRegister.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +88,13 @@ int Modbus::GetFailureCount() const
     return m_failures;
 }
 
+bool Modbus::IsDeviceFaulted(int address) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const ModbusDevice* device = FindDeviceLocked(address);
+    return device != nullptr && device->m_faulted;
+}
+
 int Modbus::GetQueueSize() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -146,23 +156,26 @@ void Modbus::ScheduleRead(uint32_t key)
     ScheduleReadLocked(FindRegisterLocked(key));
 }
 
+// A device that stopped answering leaves no value to trust.
+bool Modbus::ReadsCurrent(const ModbusRegister* reg) const
+{
+    return reg != nullptr && (reg->m_device == nullptr || !reg->m_device->m_faulted);
+}
+
 bool Modbus::GetBit(uint32_t key, int bit) const
 {
     if (bit < 0 || bit > 31)
         return false;
-    // A device that stopped answering leaves no value to trust.
-    if (m_stale.load(std::memory_order_acquire))
-        return false;
-    const ModbusRegister* reg = FindRegister(key);
-    return reg != nullptr && (reg->GetValue() >> bit & 1u) != 0;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const ModbusRegister* reg = FindRegisterLocked(key);
+    return ReadsCurrent(reg) && (reg->GetValue() >> bit & 1u) != 0;
 }
 
 bool Modbus::GetValue(uint32_t key, uint32_t& value) const
 {
-    if (m_stale.load(std::memory_order_acquire))
-        return false;
-    const ModbusRegister* reg = FindRegister(key);
-    if (reg == nullptr)
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const ModbusRegister* reg = FindRegisterLocked(key);
+    if (!ReadsCurrent(reg))
         return false;
     value = reg->GetValue();
     return true;
@@ -212,20 +225,35 @@ void Modbus::Poll()
 
 void Modbus::ReportFaultChange()
 {
-    bool faulted = false;
-    bool answered = false;
+    std::vector<std::string> reports;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        faulted = m_failures >= kFaultAfter;
-        answered = m_lastAnswered && m_failures == 0;
+        reports.swap(m_reports);
     }
-    const bool stale = m_stale.load(std::memory_order_acquire);
-    if (faulted && !stale) {
-        m_stale.store(true, std::memory_order_release);
-        Print("Modbus devices stopped answering: their inputs read as off until they answer again");
-    } else if (stale && answered) {
-        m_stale.store(false, std::memory_order_release);
-        Print("Modbus devices answer again");
+    for (const std::string& text : reports)
+        Print(text);
+}
+
+void Modbus::CountDevices(const std::vector<ModbusDevice*>& answered)
+{
+    std::vector<ModbusDevice*> seen;
+    for (ModbusRegister* reg : m_batch) {
+        ModbusDevice* device = reg != nullptr ? reg->m_device : nullptr;
+        if (device == nullptr || std::find(seen.begin(), seen.end(), device) != seen.end())
+            continue;
+        seen.push_back(device);
+        const std::string name =
+            "Modbus device " + std::to_string(device->GetAddress()) + " (" + device->GetName() + ")";
+        if (std::find(answered.begin(), answered.end(), device) != answered.end()) {
+            device->m_failures = 0;
+            if (device->m_faulted) {
+                device->m_faulted = false;
+                m_reports.push_back(name + " answers again");
+            }
+        } else if (++device->m_failures >= kFaultAfter && !device->m_faulted) {
+            device->m_faulted = true;
+            m_reports.push_back(name + " stopped answering: its inputs read as off until it answers again");
+        }
     }
 }
 
@@ -321,7 +349,7 @@ void Modbus::SendBatch()
     if (!m_link->Send(m_buffer.GetData(), m_buffer.GetSize())) {
         m_sendPending = true;
         m_awaiting = false;
-        m_lastAnswered = false;
+        CountDevices({});
         // Logged until the fault shows, not on every poll of a dead link.
         if (++m_failures <= kFaultAfter)
             LogMessage(kLogError, "MODBUS send failed, retrying (%d)", m_failures);
@@ -349,7 +377,7 @@ int64_t Modbus::BatchLineMicros() const
 
 void Modbus::BatchFailed(const char* what)
 {
-    m_lastAnswered = false;
+    CountDevices({});
     ++m_failures;
     LogMessage(kLogError, "%s (%d)", what, m_failures);
     m_awaiting = false;
@@ -381,7 +409,7 @@ void Modbus::HandleResults(int received)
     m_buffer.SetReceived(received);
     LogBuffer("MODBUS Recv", m_buffer);
     m_awaiting = false;
-    bool answered = false;
+    std::vector<ModbusDevice*> answered;
     for (int i = 0; i < m_buffer.GetCount(); ++i) {
         int status = 0;
         int length = 0;
@@ -395,37 +423,41 @@ void Modbus::HandleResults(int received)
                 WriteFailed(reg);
             continue;
         }
-        answered = true;
-        HandleEntry(reg, status, length, frame);
+        if (HandleEntry(reg, length, frame))
+            answered.push_back(reg->m_device);
     }
+    CountDevices(answered);
     m_batch.fill(nullptr);
-    m_lastAnswered = answered;
     // A batch no device answered is a failure of the line as much as a lost reply.
-    if (answered) {
+    if (!answered.empty()) {
         m_failures = 0;
     } else if (++m_failures <= kFaultAfter) {
         LogMessage(kLogError, "MODBUS no device answered (%d)", m_failures);
     }
 }
 
-void Modbus::HandleEntry(ModbusRegister* reg, int status, int length, const uint8_t* frame)
+// An exception reply is no answer: a gateway gives one for a device that is silent.
+bool Modbus::HandleEntry(ModbusRegister* reg, int length, const uint8_t* frame)
 {
-    (void)status;
     const int function = frame[1];
     if (function == kReadFunction && !reg->m_write) {
         const int expected = reg->m_is32 ? 7 : 5;
         if (length != expected) {
             LogMessage(kLogError, "Handle Results read size error");
-            return;
+            return false;
         }
         const uint32_t value = reg->m_is32 ? GetWord(frame + 3) << 16 | GetWord(frame + 5) : GetWord(frame + 3);
         reg->m_value.store(value, std::memory_order_release);
         LogMessage(kLogMessage, "Handle Results reg=%d v=%d", reg->m_number, static_cast<int32_t>(value));
-    } else if (function == kWriteFunction && reg->m_write && length == 6) {
+        return true;
+    }
+    if (function == kWriteFunction && reg->m_write && length == 6) {
         reg->m_retries = 0;
         reg->m_unconfirmed = false;
         LogMessage(kLogDebug, "Handle Results WriteOk reg=%d", reg->m_number);
-    } else if (function == kReadException) {
+        return true;
+    }
+    if (function == kReadException) {
         LogMessage(kLogError, "Handle Results ReadFault reg=%d", reg->m_number);
     } else if (function == kWriteException) {
         LogMessage(kLogError, "Handle Results WriteFault reg=%d", reg->m_number);
@@ -435,6 +467,7 @@ void Modbus::HandleEntry(ModbusRegister* reg, int status, int length, const uint
         LogMessage(kLogError, "Handle Results unexpected reply reg=%d f=%d", reg->m_number, function);
         WriteFailed(reg);
     }
+    return false;
 }
 
 void Modbus::LogBuffer(const char* title, const ModbusBuffer& buffer) const

@@ -500,8 +500,21 @@ AxisParameters::TableCheck AxisParameters::CheckTable(ParaFile& file)
         anyValues = anyValues || readable;
     }
 
+    std::vector<std::string> badLines;
+    for (size_t i = 0; i < file.GetLineCount(); ++i) {
+        const std::string& line = file.GetLine(i);
+        if (line.find_first_not_of(" \t") == std::string::npos || ParaFile::IsSectionHeader(line))
+            continue;
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos || eq == 0)
+            badLines.push_back(std::to_string(i + 1));
+    }
+    const size_t lines = file.GetLineCount();
+    const bool cut = lines > 0 && file.GetLineEnd(lines - 1) == ParaFile::LineEnd::None;
+
     TableCheck check;
     check.usable = anyName && anyValues;
+    check.damaged = !unreadable.empty() || !badLines.empty() || cut || (anyName && !withoutValues.empty());
     std::vector<std::string> parts;
     if (!anyName)
         parts.push_back("no axis parameters found (Axis#0 to Axis#8 name no axis)");
@@ -511,6 +524,10 @@ AxisParameters::TableCheck AxisParameters::CheckTable(ParaFile& file)
         parts.push_back("no values for axis " + NameList(withoutValues));
     if (!unreadable.empty())
         parts.push_back("values that cannot be read: " + NameList(unreadable));
+    if (!badLines.empty())
+        parts.push_back("lines that cannot be read: " + NameList(badLines));
+    if (cut)
+        parts.push_back("the last line has no end (the file was cut)");
     for (const std::string& part : parts)
         check.problem += (check.problem.empty() ? "" : "; ") + part;
     if (!check.problem.empty())

@@ -88,8 +88,12 @@ public:
     // why not, which named axes have no values and which axis names and
     // channel values are there but cannot be read; "" when there is nothing
     // to say. A problem is logged as a warning that names the file.
+    // Damaged: lines or values that cannot be read, a named axis without
+    // values, or a last line without its end (the file was cut); a table the
+    // program wrote is never so.
     struct TableCheck {
         bool usable = false;
+        bool damaged = false;
         std::string problem;
     };
     static TableCheck CheckTable(ParaFile& file);

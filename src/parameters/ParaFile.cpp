@@ -2,7 +2,6 @@
 
 #include "foundation/Utf8.h"
 
-#include "parameters/ParameterMessageBox.h"
 #include "parameters/StagedFiles.h"
 #include "parameters/TextLines.h"
 
@@ -488,6 +487,8 @@ bool ParaFile::Load(const std::string& name)
     const std::filesystem::path full = std::filesystem::path(Utils::GetConfigFolder()) / name;
     const std::string path = full.string();
     LogMessage(UserLog | LogMessageLevel, "Loading file %s", path.c_str());
+    m_loadProblem.clear();
+    m_keepOnDisk = false;
     if (Open(path)) {
         m_sectionStart = 0;
         m_sectionEnd = static_cast<std::uint32_t>(m_lines.size());
@@ -497,13 +498,23 @@ bool ParaFile::Load(const std::string& name)
     std::error_code ec;
     std::filesystem::create_directories(full.parent_path(), ec); // first start: the folder may be missing too
     bool created = Create(path);
-    if (!created && errno == EEXIST)
+    int error = created ? 0 : errno;
+    if (!created && error == EEXIST) {
         created = Open(path); // exists but unreadable a moment ago: try once more
+        error = created ? 0 : errno;
+    }
     if (!created) {
-        LogMessage(UserLog | LogError, "#PARAMETERS Creating file %s failed.", path.c_str());
-        ShowParameterMessage("Parameter files don't exist or are corrupted,\nPlease re-install the program.",
-                             "Fatal error");
-        std::abort();
+        // Left closed: its settings take their defaults and nothing is written over it.
+        Close();
+        m_path = path;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+            m_loadProblem = "it is not a file";
+        else
+            m_loadProblem = error != 0 ? std::strerror(error) : "it cannot be read";
+        LogMessage(UserLog | LogError, "#PARAMETERS file %s can be neither read nor created: %s", path.c_str(),
+                   m_loadProblem.c_str());
+        return false;
     }
     LogMessage(UserLog | LogMessageLevel, "#PARAMETERS new File %s created.", path.c_str());
     return false;
@@ -545,6 +556,10 @@ bool ParaFile::WriteAtomically(const std::string& text)
 
 bool ParaFile::Write()
 {
+    if (m_keepOnDisk) {
+        LogMessage(UserLog | LogError, "Parameter file %s kept as it was read: not written", m_path.c_str());
+        return false;
+    }
     if (m_opened && !m_path.empty() && WriteAtomically(Serialize())) {
         m_modified = false;
         return true;

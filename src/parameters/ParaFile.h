@@ -31,7 +31,13 @@ public:
 
     // Opens `name` in the parameter folder; a missing file is created empty
     // and false is returned (first start).
+    // A file that exists but cannot be read, or cannot be created, is left
+    // closed (its writes fail) and LoadProblem() says why.
     bool Load(const std::string& name);
+    // Why Load found no file to use; "" when it read or created one.
+    const std::string& LoadProblem() const { return m_loadProblem; }
+    // Refuses every Write from now on: the file on disk stays as it was read.
+    void KeepOnDisk() { m_keepOnDisk = true; }
     // Opens the file at `path` and positions on the section `section`.
     bool OpenSection(const std::string& path, const std::string& section);
     // Advances to the next section header; its name, or "" at the end.
@@ -102,7 +108,9 @@ private:
     std::uint32_t m_sectionEnd = 0;
     bool m_modified = false;
     bool m_opened = false;
+    bool m_keepOnDisk = false;
     std::string m_path;
+    std::string m_loadProblem;
     std::vector<std::string> m_lines;
     std::vector<LineEnd> m_ends;
     // Every line has an id that never changes while it lives; lines are only

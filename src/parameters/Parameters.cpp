@@ -9,6 +9,7 @@
 #include "foundation/LogMessage.h"
 #include "foundation/NumberText.h"
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -599,20 +600,49 @@ void Parameters::SetAxisName(ParaFile& file, int axis, int index)
 
 // --- Table files ---
 
+namespace {
+
+struct TableFile {
+    ParaFile* file;
+    const char* name;
+};
+
+std::array<TableFile, 12> AllTableFiles()
+{
+    return {{{&ParameterTableFile, "ParameterTable.txt"},
+             {&VariableTableFile, "VariableTable.txt"},
+             {&ToolTableFile, "ToolTable.txt"},
+             {&MappingTableFile, "MappingTable.txt"},
+             {&GuiSettingsFile, "GuiSettings.txt"},
+             {&UsersFile, "Users.txt"},
+             {&StorageFile, "storage.txt"},
+             {&SpindleMappingFile, "SpindleMapping.txt"},
+             {&LogicArrayFile, "LogicArray.txt"},
+             {&DealerFile, "dealer.txt"},
+             {&ModbusTableFile, "ModbusTable.txt"},
+             {&HotkeysFile, "Hotkeys.txt"}}};
+}
+
+} // namespace
+
 bool Parameters::OpenParameterFiles()
 {
-    ParaFile* const files[] = {&ParameterTableFile, &VariableTableFile, &ToolTableFile,   &MappingTableFile,
-                               &GuiSettingsFile,    &UsersFile,         &StorageFile,     &SpindleMappingFile,
-                               &LogicArrayFile,     &DealerFile,        &ModbusTableFile, &HotkeysFile};
-    const char* const names[] = {"ParameterTable.txt", "VariableTable.txt", "ToolTable.txt",   "MappingTable.txt",
-                                 "GuiSettings.txt",    "Users.txt",         "storage.txt",     "SpindleMapping.txt",
-                                 "LogicArray.txt",     "dealer.txt",        "ModbusTable.txt", "Hotkeys.txt"};
     bool all = true;
     std::lock_guard<std::mutex> lock(VariableFileMutex());
-    for (int i = 0; i < 12; ++i) {
-        const bool ok = files[i]->Load(names[i]);
-        if (i < 6)
+    int i = 0;
+    for (const TableFile& table : AllTableFiles()) {
+        const bool ok = table.file->Load(table.name);
+        if (i++ < 6)
             all = all && ok;
     }
     return all;
+}
+
+std::string Parameters::UnloadedFiles(const ParaFile* except)
+{
+    std::string text;
+    for (const TableFile& table : AllTableFiles())
+        if (table.file != except && !table.file->LoadProblem().empty())
+            text += std::string(table.name) + ": " + table.file->LoadProblem() + "\n";
+    return text;
 }

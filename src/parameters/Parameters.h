@@ -124,6 +124,9 @@ public:
     // Loads the twelve table files; false when one of the first six was
     // missing (and has just been created empty): a first start.
     static bool OpenParameterFiles();
+    // The table files but `except` that could be neither read nor created,
+    // each with why ("Users.txt: it is not a file"), one a line; "" for none.
+    static std::string UnloadedFiles(const ParaFile* except = nullptr);
     static void SetStartupDone();
     static bool IsStartupDone();
     static int GetOpenCount();

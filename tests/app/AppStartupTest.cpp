@@ -21,8 +21,10 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
+#include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/gui/TreeFileDialog.h"
 #include "support/SavedEnvironment.h"
@@ -43,6 +45,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/utils.h>
 
@@ -51,7 +54,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <new>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -780,10 +786,109 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     Close(startup);
 }
 
-// An exception out of a handler, on a click the toolkit delivers inside the
-// running event loop while the mill jogs: the application stops the machine,
-// tells the operator, and its loop runs on.
-TEST_F(AppStartupTest, AHandlerThatThrowsStopsTheMachineTellsTheOperatorAndTheLoopRunsOn)
+// A parameter table that is damaged or cannot be read, at a real start: the
+// start names what it found and offers the predefined sets. Kept, the file
+// is left as it was on disk; replaced, the chosen set drives the machine.
+TEST_F(AppStartupTest, ADamagedParameterTableIsNamedAtTheStartAndReplacedOnlyWhenTheOperatorSaysSo)
+{
+    const fs::path config = Root() / "config/dodizor2";
+    const fs::path table = config / "ParameterTable.txt";
+    const std::string head = "Language=English\r\nDemoMode=1\r\n";
+    std::string garbage = head;
+    std::mt19937 bytes(7);
+    for (int i = 0; i < 3000; ++i)
+        garbage += static_cast<char>(bytes() & 0xFF);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        int answer;
+        const char* named;
+        bool askLanguage;
+    };
+    const Case cases[] = {
+        {"cut in the middle",
+         [&] {
+             std::ofstream(table, std::ios::binary)
+                 << head << "Axis#0=X\r\nAxis#1=Y\r\nAxis#2=Z\r\nResolution_00=400\r\nResolution_01=400\r\nMaxVel";
+         },
+         wxID_NO, "no values for axis Z", false},
+        {"garbage after its first lines", [&] { std::ofstream(table, std::ios::binary) << garbage; }, wxID_YES,
+         "lines that cannot be read", false},
+        {"a folder in its place", [&] { fs::create_directories(table / "x"); }, wxID_NO,
+         "cannot be read (it is not a file)", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(table);
+        for (const char* file :
+             {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt", "GuiSettings.txt"})
+            std::ofstream(config / file) << "";
+        c.damage();
+        std::string onDisk;
+        if (fs::is_regular_file(table)) {
+            std::ifstream damaged(table, std::ios::binary);
+            onDisk.assign(std::istreambuf_iterator<char>(damaged), std::istreambuf_iterator<char>());
+        }
+
+        AppStartup startup(Context(), ShippedOptions());
+        ExpectDriverNotice();
+        std::string asked;
+        Dialogs().Answer("Parameter table", c.answer, [&asked](wxDialog& box) {
+            asked = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        if (c.answer == wxID_YES)
+            ChooseTheMillAtFirstStart(startup);
+        if (c.askLanguage)
+            ExpectLanguageDialog(startup, nullptr);
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        Close(startup);
+        EXPECT_NE(asked.find(c.named), std::string::npos) << asked;
+        EXPECT_NE(asked.find(table.string()), std::string::npos) << asked;
+
+        if (c.answer == wxID_NO) {
+            if (onDisk.empty()) {
+                EXPECT_TRUE(fs::is_directory(table));
+            } else {
+                std::ifstream after(table, std::ios::binary);
+                const std::string text((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>());
+                EXPECT_EQ(text, onDisk) << "the kept table was written";
+            }
+        } else {
+            ParaFile written;
+            ASSERT_TRUE(written.Open(table.string()));
+            const AxisParameters::TableCheck check = AxisParameters::CheckTable(written);
+            EXPECT_TRUE(check.usable && !check.damaged) << check.problem;
+            EXPECT_EQ(TheAxisMapping()->GetChannelName(0), "X");
+        }
+    }
+}
+
+// A table file the start can neither read nor create (a folder in its place)
+// is named; the start goes on without it.
+TEST_F(AppStartupTest, AParameterFileThatCanNeitherBeReadNorCreatedIsNamedAndTheStartGoesOn)
+{
+    StoreMainWindow(false);
+    const fs::path hotkeys = Root() / "config/dodizor2/Hotkeys.txt";
+    fs::create_directories(hotkeys / "x");
+    AppStartup startup(Context(), Options());
+    ExpectDriverNotice();
+    std::string shown;
+    Dialogs().Answer("Parameter files", wxID_OK, [&shown](wxDialog& box) {
+        shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Close(startup);
+    EXPECT_NE(shown.find("Hotkeys.txt: it is not a file"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("ParameterTable.txt"), std::string::npos) << shown;
+    EXPECT_TRUE(fs::is_directory(hotkeys / "x"));
+}
+
+// An exception out of work the running event loop does while the mill jogs:
+// a click the toolkit delivers, a deferred call on the window or on the
+// application (the core's messages come that way), the application's idle
+// work. The application stops the machine, tells the operator, and its loop
+// runs on.
+TEST_F(AppStartupTest, AnExceptionInTheLoopsWorkStopsTheMachineTellsTheOperatorAndTheLoopRunsOn)
 {
     AppStartup startup(Context(), ShippedOptions());
     ExpectTheFirstStartTakingTheMill(startup);
@@ -801,55 +906,103 @@ TEST_F(AppStartupTest, AHandlerThatThrowsStopsTheMachineTellsTheOperatorAndTheLo
                frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed");
     })) << frame.GetStatusBar()->GetStatusText(4);
 
-    for (const HandlerFailure& c : HandlerFailures()) {
-        SCOPED_TRACE(c.what);
-        // Right arrow held: X runs towards the end of its 600 mm travel.
-        wxKeyEvent down(wxEVT_CHAR_HOOK);
-        down.m_keyCode = WXK_RIGHT;
-        down.SetEventObject(&frame);
-        const double from = std::stod(FieldText(jog, 0));
-        ASSERT_EQ(WxKeyFilter(startup.Keys()).Filter(down), wxApp::Event_Processed);
-        ASSERT_TRUE(WaitFor([&] { return std::stod(FieldText(jog, 0)) > from + 1.0; })) << FieldText(jog, 0);
-        // The feed held at 0 %: the jog stands, busy, until something stops it,
-        // however long this machine takes for the rest.
-        frame.Overrides().SetFeedOverride(0);
+    // Each way arms the failure on the program's application object; the
+    // undo leaves nothing armed for the next case.
+    struct Way {
+        const char* what;
+        std::function<std::function<void()>(Dodizor2App&, const std::function<void()>&)> arm;
+    };
+    const Way ways[] = {
+        {"click",
+         [&](Dodizor2App&, const std::function<void()>& fail) -> std::function<void()> {
+             const auto handler = [fail](wxCommandEvent&) { fail(); };
+             home->Bind(wxEVT_BUTTON, handler);
+             frame.CallAfter([home] { GuiAct::ClickNative(*home); });
+             return [home, handler] { home->Unbind(wxEVT_BUTTON, handler); };
+         }},
+        {"deferred call on the window",
+         [&](Dodizor2App&, const std::function<void()>& fail) -> std::function<void()> {
+             frame.CallAfter([fail] { fail(); });
+             return [] {};
+         }},
+        {"deferred call on the application",
+         [](Dodizor2App& app, const std::function<void()>& fail) -> std::function<void()> {
+             app.CallAfter([fail] { fail(); });
+             return [] {};
+         }},
+        {"idle work of the application",
+         [](Dodizor2App& app, const std::function<void()>& fail) -> std::function<void()> {
+             auto failed = std::make_shared<bool>(false);
+             app.Bind(wxEVT_IDLE, [fail, failed](wxIdleEvent& event) {
+                 event.Skip();
+                 if (!*failed) {
+                     *failed = true;
+                     fail();
+                 }
+             });
+             wxWakeUpIdle();
+             return [] {};
+         }},
+    };
+    for (const Way& way : ways) {
+        for (const HandlerFailure& c : HandlerFailures()) {
+            SCOPED_TRACE(std::string(way.what) + ": " + c.what);
+            // Right arrow held: X runs towards the end of its 600 mm travel.
+            wxKeyEvent down(wxEVT_CHAR_HOOK);
+            down.m_keyCode = WXK_RIGHT;
+            down.SetEventObject(&frame);
+            const double from = std::stod(FieldText(jog, 0));
+            ASSERT_EQ(WxKeyFilter(startup.Keys()).Filter(down), wxApp::Event_Processed);
+            ASSERT_TRUE(WaitFor([&] { return std::stod(FieldText(jog, 0)) > from + 1.0; })) << FieldText(jog, 0);
+            // The feed held at 0 %: the jog stands, busy, until something stops it,
+            // however long this machine takes for the rest.
+            frame.Overrides().SetFeedOverride(0);
 
-        std::string shown;
-        Dialogs().Answer("Unexpected Error", wxID_OK, [&shown](wxDialog& box) {
-            shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
-        });
-        const auto fail = [&c](wxCommandEvent&) { c.fail(); };
-        home->Bind(wxEVT_BUTTON, fail);
-        bool ranOn = false;
-        int exitCode = -1;
-        // The program's application object takes the harness's place for the
-        // loop; going, it leaves no application behind.
-        wxAppConsole* harness = wxApp::GetInstance();
-        {
-            Dodizor2App app;
-            wxApp::SetInstance(&app);
-            wxGUIEventLoop loop;
-            frame.CallAfter([&] { GuiAct::ClickNative(*home); });
-            frame.CallAfter([&] {
-                ranOn = loop.IsRunning();
-                loop.Exit(7);
-            });
-            exitCode = loop.Run();
+            bool ranOn = false;
+            int exitCode = -1;
+            std::string shown;
+            // The program's application object takes the harness's place for the
+            // loop; going, it leaves no application behind.
+            wxAppConsole* harness = wxApp::GetInstance();
+            {
+                Dodizor2App app;
+                wxApp::SetInstance(&app);
+                wxGUIEventLoop loop;
+                // Once the operator has read the report, the loop must still run.
+                Dialogs().Answer("Unexpected Error", wxID_OK, [&](wxDialog& box) {
+                    shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+                    frame.CallAfter([&] {
+                        ranOn = loop.IsRunning();
+                        loop.Exit(7);
+                    });
+                });
+                // Ends a loop whose failure never came.
+                wxTimer bound;
+                bound.Bind(wxEVT_TIMER, [&loop](wxTimerEvent&) { loop.Exit(-2); });
+                bound.StartOnce(120000);
+                const std::function<void()> undo = way.arm(app, c.fail);
+                try {
+                    exitCode = loop.Run();
+                } catch (...) {
+                    ADD_FAILURE() << "the exception left the loop";
+                }
+                bound.Stop();
+                undo();
+            }
+            wxApp::SetInstance(harness);
+            EXPECT_EQ(exitCode, 7) << "the loop ended on the exception";
+            EXPECT_TRUE(ranOn);
+            EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+            EXPECT_NE(shown.find("stopped"), std::string::npos) << shown;
+            // The key still held and the feed still held: only the stop ends the jog.
+            ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }, 60)) << "the jog was not stopped";
+            frame.Overrides().SetFeedOverride(100);
+            wxKeyEvent up(wxEVT_KEY_UP);
+            up.m_keyCode = WXK_RIGHT;
+            up.SetEventObject(&frame);
+            WxKeyFilter(startup.Keys()).Filter(up);
+            FlushGui(&frame);
         }
-        wxApp::SetInstance(harness);
-        home->Unbind(wxEVT_BUTTON, fail);
-        EXPECT_EQ(exitCode, 7) << "the loop ended on the exception";
-        EXPECT_TRUE(ranOn);
-        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
-        EXPECT_NE(shown.find("stopped"), std::string::npos) << shown;
-        // The key still held and the feed still held: only the stop ends the jog.
-        ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); }, 60)) << "the jog was not stopped";
-        frame.Overrides().SetFeedOverride(100);
-        wxKeyEvent up(wxEVT_KEY_UP);
-        up.m_keyCode = WXK_RIGHT;
-        up.SetEventObject(&frame);
-        WxKeyFilter(startup.Keys()).Filter(up);
-        FlushGui(&frame);
     }
     Close(startup);
 }

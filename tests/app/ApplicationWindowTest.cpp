@@ -287,6 +287,25 @@ TEST_F(ApplicationWindow, TerminateWhileAModalDialogIsOpenClosesCleanly)
     ExpectEndOfLogLast(log);
 }
 
+// With the power-off button shown only that button closes for the operator;
+// a termination signal (the desktop logs out or shuts down) still runs the
+// close sequence, which writes the window's settings.
+TEST_F(ApplicationWindow, TerminateClosesCleanlyAlsoWithThePowerButtonShown)
+{
+    ProgramFolders folders("poweroff");
+    const fs::path settings = folders.Root() / "config/dodizor2/GuiSettings.txt";
+    std::ofstream(settings) << "PowerButtonShow=1\r\n";
+    pid_t pid = 0;
+    ASSERT_NE(LaunchToTheMainWindow(folders, pid), 0u);
+    EXPECT_EQ(Terminate(pid), 0) << ReadAll(folders.Log());
+    const std::string log = ReadAll(folders.Log());
+    EXPECT_NE(log.find("OnClose() after Wait"), std::string::npos) << log;
+    ExpectEndOfLogLast(log);
+    const std::string stored = ReadAll(settings);
+    EXPECT_NE(stored.find("mainWindowWidth="), std::string::npos) << stored;
+    EXPECT_NE(stored.find("PowerButtonShow=1"), std::string::npos) << stored;
+}
+
 TEST_F(ApplicationWindow, SecondCopyWithTheSameFoldersEndsAndLeavesTheFirstLogAlone)
 {
     ProgramFolders folders("same");
@@ -400,7 +419,7 @@ std::vector<std::string> JogCalls(const std::string& log)
 TEST_F(ApplicationWindow, HeldJogKeyStartsOnceAndStopsOnReleaseOrFocusLoss)
 {
     if (!HaveXdotool())
-        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh installs it)";
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps.sh --tests installs it)";
     ProgramFolders folders("jogkey");
     folders.AddToConfig("ParameterTable.txt", ThreeAxisSettings());
     // F6 is the toolkit's key code 345.

@@ -42,6 +42,7 @@ public:
         HpglPenCheck::Run(parser.Pens(), settings, messages);
         return true;
     }
+    void ShowMessages(void*, const std::string&) override {}
 };
 
 std::string FormLines(std::initializer_list<std::string> lines, const std::string& end = "\n")

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <sstream>
 #include <tuple>
@@ -42,6 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlockCase{"OnePerLine", "G04 x*\nX1Y2D03*\n", {{"G04 x"}, {"X1Y2D03"}}},
         BlockCase{"SeveralPerLine", "D10*X1Y2D03*X3Y4D03*\n", {{"D10"}, {"X1Y2D03"}, {"X3Y4D03"}}},
         BlockCase{"AcrossLines", "X12\r\n5Y3\n4D0\n3*\n", {{"X125Y34D03"}}},
+        BlockCase{"CarriageReturnsOnly", "%MOMM*%\rX1Y1D03*\rX2\r5Y3D03*\r", {{"MOMM"}, {"X1Y1D03"}, {"X25Y3D03"}}},
         BlockCase{"ParameterBlock", "%FSLAX24Y24*%\n%MOMM*%\n", {{"FSLAX24Y24"}, {"MOMM"}}},
         BlockCase{"MacroWords", "%AMOC8*5,1,8,0,0,1.08239X$1,22.5*%\n", {{"AMOC8", "5,1,8,0,0,1.08239X$1,22.5"}}},
         BlockCase{"ParameterAcrossLines", "%AMX*\n1,1,2*\n%D10*", {{"AMX", "1,1,2"}, {"D10"}}},
@@ -177,6 +179,16 @@ TEST(GerberParser, CodesThatPrefixAStatementAreReadAsGerberDefinesThem)
         // (0, 0) to (0, 1) counter-clockwise reaches X 0.5.
         {"arc", "D10*\nX0Y0D02*\nG75*\nG03X0Y10000I0J5000D01*\nX20000Y20000D03*\n", {{2, 2, 10}, {0.25, 0.5, 102}}},
         {"single-quadrant arc", "D10*\nX10000Y0D02*\nG74*\nG02X0Y-10000I10000J0D01*\n", {{0.5, -0.5, 102}}},
+        // A chord symmetric to the Y axis: of the two centres as far from
+        // both ends, the one sweeping at most a quadrant. From (0, 0) to
+        // (2, 0) around (1, -1) clockwise, or (1, 1) counter-clockwise, the
+        // arc bulges 0.414 mm beyond the chord.
+        {"single-quadrant symmetric chord clockwise",
+         "D10*\nX0Y0D02*\nG74*\nG02X20000Y0I10000J10000D01*\n",
+         {{1, (std::sqrt(2.0) - 1) / 2, 102}}},
+        {"single-quadrant symmetric chord counter-clockwise",
+         "D10*\nX0Y0D02*\nG74*\nG03X20000Y0I10000J10000D01*\n",
+         {{1, -(std::sqrt(2.0) - 1) / 2, 102}}},
         // A region written with G01 prefixes is a filled area: one pad of its size.
         {"region",
          "G36*\nG01X0Y0D02*\nG01X20000Y0D01*\nG01X20000Y10000D01*\nG01X0Y10000D01*\nG01X0Y0D01*\nG37*\n",
@@ -203,6 +215,41 @@ TEST(GerberParser, StepAndRepeatIsNamedNotDroppedInSilence)
     ASSERT_EQ(p.messages.Messages().size(), 1u);
     EXPECT_EQ(p.messages.Messages()[0].first, GERBER_Parser::StepRepeat);
     EXPECT_EQ(p.parser.Pads().size(), 1u);
+}
+
+// The same board with each kind of line end gives the same pads.
+TEST(GerberParser, LineEndsOfEveryKindReadAlike)
+{
+    const std::string board = std::string(Metric24) + "D10*\nX1000Y2000D03*\nD11*\nX3000Y\n4000D03*\nM02*\n";
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+        std::string text;
+        for (char c : board)
+            text += c == '\n' ? std::string(end) : std::string(1, c);
+        Parsed p(text);
+        SCOPED_TRACE(testing::PrintToString(std::string(end)));
+        EXPECT_TRUE(p.ok);
+        EXPECT_TRUE(p.messages.Empty()) << p.messages.Summary();
+        ASSERT_EQ(p.parser.Pads().size(), 2u);
+        EXPECT_DOUBLE_EQ(p.Pad(0).x, 0.1);
+        EXPECT_DOUBLE_EQ(p.Pad(1).y, 0.4);
+        EXPECT_EQ(p.ApertureOf(1).dcode, 11);
+    }
+}
+
+// Clear polarity takes paste away: its flash, draw and region give no dots,
+// and the operator reads how many were left out.
+TEST(GerberParser, ClearPolarityIsLeftOutWithItsCount)
+{
+    Parsed p(std::string(Metric24) + "D10*\nX0Y0D03*\n%LPC*%\nX10000Y0D03*\nX0Y0D02*\nX20000Y0D01*\n"
+                                     "G36*\nX0Y0D02*\nX10000Y0D01*\nX10000Y10000D01*\nG37*\n"
+                                     "%LPD*%\nX30000Y0D03*\n");
+    EXPECT_TRUE(p.ok);
+    ASSERT_EQ(p.parser.Pads().size(), 2u);
+    EXPECT_DOUBLE_EQ(p.Pad(0).x, 0);
+    EXPECT_DOUBLE_EQ(p.Pad(1).x, 3);
+    const std::vector<std::pair<std::string, int>> expected{{GERBER_Parser::ClearPolarityText(3), 1}};
+    EXPECT_EQ(p.messages.Messages(), expected);
+    EXPECT_NE(p.messages.Summary().find("3 flashes"), std::string::npos) << p.messages.Summary();
 }
 
 TEST(GerberParser, EachMessageOnceWithItsCount)

@@ -97,7 +97,9 @@ public:
         HpglPenCheck::Run(parser.Pens(), settings, messages);
         return true;
     }
+    void ShowMessages(void*, const std::string& text) override { shown.push_back(text); }
     bool ok = true;
+    std::vector<std::string> shown;
     int calls = 0;
 };
 
@@ -120,6 +122,7 @@ TEST_F(HpglEntry, ImportRunsTheDialogThenWrites)
     HpglImportEntry entry(plot, &ui);
     ASSERT_EQ(entry.CheckFile(), 100);
     ASSERT_TRUE(entry.Import(nullptr)) << entry.LastError();
+    EXPECT_TRUE(ui.shown.empty()) << "every command of the plot was used";
     EXPECT_EQ(entry.GetOutputFileName(), plot + ".nc");
     std::ifstream in(plot + ".nc");
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

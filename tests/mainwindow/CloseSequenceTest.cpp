@@ -131,4 +131,25 @@ TEST_F(CloseSequenceTest, WithThePowerOffOptionOnlyThePowerOffButtonCloses)
     EXPECT_EQ(m_host.finishes, 1);
 }
 
+// A termination signal (the desktop logs out) is no operator's close: it
+// runs the shutdown macro the button would have run, and closes.
+TEST_F(CloseSequenceTest, ATerminationSignalClosesAlsoUnderThePowerOffOption)
+{
+    for (const bool buttonPressed : {false, true}) {
+        SCOPED_TRACE(buttonPressed ? "after the power-off button" : "power-off button not pressed");
+        RecordingHost host;
+        host.powerOffOnly = true;
+        CloseSequence close(host, m_clock);
+        if (buttonPressed)
+            close.PowerOffStarted();
+        EXPECT_TRUE(close.Request(CloseSequence::Origin::Signal));
+        EXPECT_EQ(host.macros, buttonPressed ? 0 : 1);
+        EXPECT_FALSE(close.Request(CloseSequence::Origin::Signal)) << "asked again while closing";
+        EXPECT_EQ(host.macros, buttonPressed ? 0 : 1);
+        m_clock.AdvanceMicros(CloseSequence::StartMicros);
+        close.Tick();
+        EXPECT_EQ(host.finishes, 1);
+    }
+}
+
 } // namespace

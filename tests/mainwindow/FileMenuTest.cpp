@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <initializer_list>
 #include <map>
@@ -58,6 +59,13 @@
 #include <wx/timer.h>
 
 namespace {
+
+// What the operator saw when Abort was pressed on an import's progress.
+struct Aborted {
+    bool pressed = false;
+    bool windowDisabled = false;
+    std::string message;
+};
 
 // The main window on a simulated machine, for the file menu's handlers.
 class FileMenuTest : public MenuFrameTest {
@@ -106,6 +114,12 @@ protected:
         return nullptr;
     }
     wxListCtrl& List(const char* name) { return *dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName(name, m_frame)); }
+    // Imports the drawing from the menu (then queues the dialogs of
+    // settings); the worker waits at its first report above 0 once armed
+    // (between importers the report says 0) until the test has pressed Abort
+    // on the progress window.
+    Aborted ImportAndAbort(const std::string& drawing, const std::atomic<bool>& armed,
+                           const std::function<void()>& settings = {});
 
     FakeClock m_clock;
     TempFolder m_folder;
@@ -281,10 +295,15 @@ TEST_F(FileMenuTest, MenusAreRefusedWhileTheMachineMoves)
     m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
 }
 
+// The operator reads which commands of the plot the program lacks, and how
+// often each came, before choosing the settings.
 TEST_F(FileMenuTest, AnImportedPlotLoadsItsProgram)
 {
     const std::string plot = m_folder.Path() + "/a.plt";
-    std::ofstream(plot) << "IN;SP1;PU0,0;PD400,0;PU;";
+    std::ofstream(plot) << "IN;SP1;CI100;PU0,0;RO90;PD400,0;CI50;PU;";
+    std::string leftOut;
+    Dialogs().Answer("HPGL import", wxID_OK,
+                     [&](wxDialog& d) { leftOut = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
     Dialogs().Expect("Dodizor2 HPGL Import", [this](wxDialog& d) {
         EXPECT_TRUE(m_frame->Inputs().IsSuspended());
         wxWindow* start = wxWindow::FindWindowByName("ID_BUTTON3", &d);
@@ -296,6 +315,8 @@ TEST_F(FileMenuTest, AnImportedPlotLoadsItsProgram)
     // The path the file chooser would return.
     m_frame->FileMenu().ImportDrawing(plot);
     WaitForPreview();
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(leftOut, "Plot commands left out (not supported):\nCI: 2 times\nRO: 1 time");
     EXPECT_EQ(Session().Parser().GetFileName(), plot + ".nc");
     EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: a.plt.nc");
     EXPECT_FALSE(m_frame->Inputs().IsSuspended());
@@ -524,33 +545,108 @@ TEST_F(FileMenuTest, AHoleJobLoadsItsProgramWithTheModelInTheToolPathView)
     SaveImage(view.RenderToImage(), "mainwindow_hole_job_import");
 }
 
+// A drawing of head, count pieces and tail.
+void WriteDrawing(const std::string& path, const char* head, int count, const std::function<std::string(int)>& piece,
+                  const char* tail)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << head;
+    for (int i = 0; i < count; ++i)
+        out << piece(i);
+    out << tail;
+}
+
 // A DXF of many lines: its reader reports every 1024 entities; under the
 // size at which the plot reader, asked first, reports.
 void WriteDxf(const std::string& path)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << "0\nSECTION\n2\nENTITIES\n";
-    for (int i = 0; i < 6000; ++i)
-        out << "0\nLINE\n8\n0\n10\n" << i % 50 << "\n20\n" << i % 40 << "\n11\n" << i % 50 + 1 << "\n21\n5\n";
-    out << "0\nENDSEC\n0\nEOF\n";
+    WriteDrawing(
+        path, "0\nSECTION\n2\nENTITIES\n", 6000,
+        [](int i) {
+            return "0\nLINE\n8\n0\n10\n" + std::to_string(i % 50) + "\n20\n" + std::to_string(i % 40) + "\n11\n" +
+                   std::to_string(i % 50 + 1) + "\n21\n5\n";
+        },
+        "0\nENDSEC\n0\nEOF\n");
     ASSERT_LT(std::filesystem::file_size(path), 1u << 20);
 }
 
-// A plot on one line, several times the size at which its reader reports.
+// A plot on one line of count pen-down moves.
+void WritePlotOf(const std::string& path, int count, int size)
+{
+    WriteDrawing(
+        path, "IN;SP1;PU0,0;", count,
+        [size](int i) { return "PD" + std::to_string(i % size) + "," + std::to_string(i % (size * 3 / 4)) + ";"; },
+        "PU;");
+}
+
+// Several times the size at which the plot reader reports.
 void WritePlot(const std::string& path)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << "IN;SP1;PU0,0;";
-    for (int i = 0; i < 400000; ++i)
-        out << "PD" << i % 4000 << "," << i % 3000 << ";";
-    out << "PU;";
+    WritePlotOf(path, 400000, 4000);
     ASSERT_GT(std::filesystem::file_size(path), 3u << 20);
 }
 
-// Abort on the progress window while a large drawing is read: the reading
-// stops, nothing is written or loaded, the program before stays and the
-// operator reads that the import was aborted.
-TEST_F(FileMenuTest, AbortWhileADrawingIsReadKeepsTheProgramBefore)
+// One long pen-down path, small enough to be read without a report.
+void WriteSmallPlot(const std::string& path)
+{
+    WritePlotOf(path, 40000, 400);
+    ASSERT_LT(std::filesystem::file_size(path), 1u << 20);
+}
+
+// A Gerber paste layer of many pads on one line, under the size at which
+// the plot reader, asked first, reports.
+void WriteGerber(const std::string& path)
+{
+    WriteDrawing(
+        path, "%FSLAX24Y24*%%MOMM*%%ADD10C,0.5*%D10*", 40000,
+        [](int i) { return "X" + std::to_string(i % 300 * 10000) + "Y" + std::to_string(i / 300 * 10000) + "D03*"; },
+        "M02*");
+    ASSERT_LT(std::filesystem::file_size(path), 1u << 20);
+}
+
+Aborted FileMenuTest::ImportAndAbort(const std::string& drawing, const std::atomic<bool>& armed,
+                                     const std::function<void()>& settings)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> held{false};
+    const struct ProbeGone {
+        ~ProbeGone() { ImportJob::SetReportProbe({}); }
+    } probeGone;
+    ImportJob::SetReportProbe([&held, &armed, released](int percent) {
+        if (!armed.load() || percent == 0 || held.exchange(true))
+            return;
+        released.wait_for(std::chrono::seconds(60));
+    });
+    Aborted seen;
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ProgressDialog* progress = ShownProgress();
+        if (seen.pressed || !held.load() || progress == nullptr)
+            return;
+        seen.pressed = true;
+        watch.Stop();
+        seen.windowDisabled = !m_frame->IsEnabled();
+        seen.message = progress->m_message->GetLabel().utf8_string();
+        GuiAct::Press(*progress, wxWindow::FindWindowByName("ID_BUTTON1", progress)->GetId());
+        release.set_value();
+    });
+    watch.Start(10);
+    Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(drawing));
+    if (settings)
+        settings();
+    Choose(MainMenuBar::Item::ImportDrawing);
+    watch.Stop();
+    if (!seen.pressed)
+        release.set_value();
+    return seen;
+}
+
+// Abort on the progress window while a large drawing is read, or while its
+// program is written on the worker: the work stops, nothing is written or
+// loaded, the program before stays and the operator reads that the import
+// was aborted.
+TEST_F(FileMenuTest, AbortOnTheImportsProgressKeepsTheProgramBefore)
 {
     m_frame->LoadNcFile(m_path);
     WaitForPreview();
@@ -560,52 +656,38 @@ TEST_F(FileMenuTest, AbortWhileADrawingIsReadKeepsTheProgramBefore)
     struct Case {
         const char* name;
         void (*write)(const std::string&);
-    } cases[] = {{"big.dxf", WriteDxf}, {"big.plt", WritePlot}};
+        const char* progress;
+        // The settings dialog before the writing and its button that starts
+        // the conversion; none: Abort while reading.
+        const char* dialog;
+        const char* convert;
+    } cases[] = {
+        {"big.dxf", WriteDxf, "Reading the drawing...", nullptr, nullptr},
+        {"big.plt", WritePlot, "Reading the drawing...", nullptr, nullptr},
+        {"big.gbr", WriteGerber, "Reading the drawing...", nullptr, nullptr},
+        {"pads.gbr", WriteGerber, "Writing the program...", "Gerber Dispenser Import", nullptr},
+        {"path.plt", WriteSmallPlot, "Writing the program...", "Dodizor2 HPGL Import", "ID_BUTTON3"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string drawing = m_folder.Path() + "/" + c.name;
         c.write(drawing);
-
-        // The worker waits at the reader's first report (between importers
-        // the report says 0) until the test has pressed Abort.
-        std::promise<void> release;
-        std::shared_future<void> released = release.get_future().share();
-        std::atomic<bool> held{false};
-        const struct ProbeGone {
-            ~ProbeGone() { ImportJob::SetReportProbe({}); }
-        } probeGone;
-        ImportJob::SetReportProbe([&held, released](int percent) {
-            if (percent == 0 || held.exchange(true))
-                return;
-            released.wait_for(std::chrono::seconds(60));
+        // Armed once the settings are in: the reading's reports pass then.
+        std::atomic<bool> armed{c.dialog == nullptr};
+        const Aborted seen = ImportAndAbort(drawing, armed, [&] {
+            if (c.dialog != nullptr)
+                Dialogs().Expect(c.dialog, [&](wxDialog& d) {
+                    armed = true;
+                    GuiAct::Press(d,
+                                  c.convert != nullptr ? wxWindow::FindWindowByName(c.convert, &d)->GetId() : wxID_OK);
+                });
         });
-        bool pressed = false;
-        bool windowDisabled = false;
-        std::string shownMessage;
-        wxTimer watch;
-        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            ProgressDialog* progress = ShownProgress();
-            if (pressed || !held.load() || progress == nullptr)
-                return;
-            pressed = true;
-            watch.Stop();
-            windowDisabled = !m_frame->IsEnabled();
-            shownMessage = progress->m_message->GetLabel().utf8_string();
-            GuiAct::Press(*progress, wxWindow::FindWindowByName("ID_BUTTON1", progress)->GetId());
-            release.set_value();
-        });
-        watch.Start(10);
-        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(drawing));
-        Choose(MainMenuBar::Item::ImportDrawing);
-        watch.Stop();
-        if (!pressed)
-            release.set_value();
 
-        ASSERT_TRUE(pressed) << "the import ended before Abort could be pressed";
-        EXPECT_EQ(shownMessage, "Reading the drawing...");
-        EXPECT_TRUE(windowDisabled) << "the window waits behind the progress";
+        ASSERT_TRUE(seen.pressed) << "the import ended before Abort could be pressed";
+        EXPECT_EQ(seen.message, c.progress);
+        EXPECT_TRUE(seen.windowDisabled) << "the window waits behind the progress";
         EXPECT_EQ(Dialogs().Pending(), 0u);
-        // No settings dialog came up (the script would have failed on it) and nothing was written.
+        // No other dialog came up (the script would have failed on it) and nothing was written.
         EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
         EXPECT_EQ(ShownProgress(), nullptr);
         EXPECT_TRUE(m_frame->IsEnabled());
@@ -617,6 +699,24 @@ TEST_F(FileMenuTest, AbortWhileADrawingIsReadKeepsTheProgramBefore)
         EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: square.nc");
         EXPECT_EQ(m_frame->ProgramList().GetItemCount(), lines);
     }
+}
+
+// A tiny drawing whose program would be huge (one 300 mm pad filled with
+// dots) is refused with the size it may not exceed; nothing is written.
+TEST_F(FileMenuTest, AProgramFarLargerThanItsDrawingIsRefusedWithTheSize)
+{
+    const std::string drawing = m_folder.Path() + "/pad.gbr";
+    std::ofstream(drawing, std::ios::binary) << "%FSLAX24Y24*%%MOMM*%%ADD10R,300X300*%D10*X0Y0D03*M02*";
+    Dialogs().Expect("Gerber Dispenser Import", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
+    std::string shown;
+    Dialogs().Answer("Gerber import", wxID_OK,
+                     [&](wxDialog& d) { shown = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
+    m_frame->FileMenu().ImportDrawing(drawing);
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_NE(shown.find("would be larger than 1.0 MB, the most a drawing of 53 bytes may give"), std::string::npos)
+        << shown;
+    EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
+    EXPECT_EQ(Session().Parser().GetFileName(), "");
 }
 
 TEST_F(FileMenuTest, ClearOnAnyMessageListEmptiesThemAll)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -283,22 +284,22 @@ TEST_F(ModbusExchangeTest, DevicesThatStopAnsweringAreReportedAndTheirValuesNoLo
     // Until the fault the last value stands: a late reply may still come.
     for (int i = 0; i < 2 * Modbus::kFaultAfter && !m_modbus.IsFaulted(); ++i) {
         EXPECT_TRUE(m_modbus.GetBit(key, 2));
-        EXPECT_FALSE(m_log.Contains("Modbus devices stopped answering"));
+        EXPECT_FALSE(m_log.Contains("Modbus device 1 (dev) stopped answering"));
         timeOut();
     }
     ASSERT_TRUE(m_modbus.IsFaulted());
     EXPECT_FALSE(m_modbus.GetBit(key, 2));
     EXPECT_FALSE(m_modbus.GetValue(key, value));
-    EXPECT_EQ(m_log.Count("Modbus devices stopped answering"), 1u);
+    EXPECT_EQ(m_log.Count("Modbus device 1 (dev) stopped answering"), 1u);
     // Told once, not with every further failure.
     timeOut();
     timeOut();
-    EXPECT_EQ(m_log.Count("Modbus devices stopped answering"), 1u);
+    EXPECT_EQ(m_log.Count("Modbus device 1 (dev) stopped answering"), 1u);
     // Clearing the schedule is no answer.
     m_modbus.ClearSchedule();
     Poll();
     EXPECT_FALSE(m_modbus.GetBit(key, 2));
-    EXPECT_FALSE(m_log.Contains("Modbus devices answer again"));
+    EXPECT_FALSE(m_log.Contains("Modbus device 1 (dev) answers again"));
 
     // Switched on again (the reads are scheduled anew), the devices answer.
     m_modbus.ScheduleRead(reg);
@@ -306,10 +307,76 @@ TEST_F(ModbusExchangeTest, DevicesThatStopAnsweringAreReportedAndTheirValuesNoLo
     m_slave.registers[{1, 1}] = 1;
     m_clock.AdvanceMicros(int64_t{m_modbus.GetTimeout()} * 1000 + 100'000);
     Poll(3);
-    EXPECT_TRUE(m_log.Contains("Modbus devices answer again"));
+    EXPECT_TRUE(m_log.Contains("Modbus device 1 (dev) answers again"));
     ASSERT_TRUE(m_modbus.GetValue(key, value));
     EXPECT_EQ(value, 1u);
     EXPECT_TRUE(m_modbus.GetBit(key, 0));
+}
+
+// A spindle drive and an I/O device on one line: the I/O device dies in
+// one of the ways the module reports it, while the drive answers on.
+TEST_F(ModbusExchangeTest, ADeadDeviceBesideALiveOneReadsAsOffAndIsToldOnceEachWay)
+{
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedSlave&, bool dead)> set;
+    };
+    const Case cases[] = {
+        {"no answer", [](ScriptedSlave& s, bool dead) { dead ? (void)s.dead.insert(2) : (void)s.dead.erase(2); }},
+        {"read exception",
+         [](ScriptedSlave& s, bool dead) {
+             dead ? (void)s.registers.erase({2, 10}) : (void)(s.registers[{2, 10}] = 4);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            std::lock_guard<std::mutex> lock(m_log.m);
+            m_log.lines.clear();
+        }
+        ScriptedSlave slave;
+        Modbus modbus(m_clock, &slave);
+        ASSERT_TRUE(modbus.AddRegister(1, "Spindle", 1, "speed", 0, false, false));
+        ASSERT_TRUE(modbus.AddRegister(1, "Spindle", 2, "control", 0, true, false));
+        ASSERT_TRUE(modbus.AddRegister(2, "Inputs", 10, "inputs", 0, false, false));
+        const uint32_t speed = ModbusRegister::MakeKey(1, 1, false);
+        const uint32_t inputs = ModbusRegister::MakeKey(2, 10, false);
+        slave.registers[{1, 1}] = 1200;
+        slave.registers[{1, 2}] = 0;
+        slave.registers[{2, 10}] = 4; // input 2 on
+        modbus.ScheduleRead(speed);
+        modbus.ScheduleRead(inputs);
+        const auto poll = [&modbus](int n) {
+            for (int i = 0; i < n; ++i)
+                modbus.Poll();
+        };
+        poll(3);
+        ASSERT_TRUE(modbus.GetBit(inputs, 2));
+
+        c.set(slave, true);
+        // The drive keeps being written and read meanwhile.
+        modbus.ScheduleWrite(ModbusRegister::MakeKey(1, 2, true), 0, true);
+        slave.registers[{1, 1}] = 1500;
+        poll(4 * Modbus::kFaultAfter);
+        EXPECT_TRUE(modbus.IsDeviceFaulted(2));
+        EXPECT_FALSE(modbus.GetBit(inputs, 2)) << "a dead device's input reads as off";
+        uint32_t value = 0;
+        EXPECT_FALSE(modbus.GetValue(inputs, value));
+        EXPECT_FALSE(modbus.IsDeviceFaulted(1));
+        EXPECT_FALSE(modbus.IsFaulted()) << "the line answers";
+        ASSERT_TRUE(modbus.GetValue(speed, value));
+        EXPECT_EQ(value, 1500u);
+        EXPECT_EQ(slave.registers[std::make_pair(1, 2)], 1);
+        EXPECT_EQ(m_log.Count("Modbus device 2 (Inputs) stopped answering"), 1u);
+        EXPECT_FALSE(m_log.Contains("Modbus device 1"));
+
+        c.set(slave, false);
+        poll(4 * Modbus::kFaultAfter);
+        EXPECT_FALSE(modbus.IsDeviceFaulted(2));
+        EXPECT_TRUE(modbus.GetBit(inputs, 2));
+        EXPECT_EQ(m_log.Count("Modbus device 2 (Inputs) stopped answering"), 1u);
+        EXPECT_EQ(m_log.Count("Modbus device 2 (Inputs) answers again"), 1u);
+    }
 }
 
 TEST_F(ModbusExchangeTest, BatchesNoDeviceAnswersFaultAndOneAnswerRecovers)

@@ -30,6 +30,11 @@ void ScriptedSlave::Answer(const uint8_t* request, int length, uint8_t* out)
     const int first = request[2] << 8 | request[3];
     const int count = request[4] << 8 | request[5];
     uint8_t* frame = out + 2;
+    if (dead.count(slave) != 0) {
+        out[0] = 1;
+        out[1] = 0;
+        return;
+    }
     out[0] = 0;
     frame[0] = static_cast<uint8_t>(slave);
     bool mapped = true;

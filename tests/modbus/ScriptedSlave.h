@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 // A module with Modbus slaves behind it, answering each batch the way the
@@ -21,6 +22,8 @@ public:
     bool present = true;
     bool refuseSend = false;
     bool silent = false;
+    // Slaves that do not answer: the module marks their entries unanswered.
+    std::set<int> dead;
     // Like the module: a batch sent while a reply waits is dropped.
     bool oneBuffer = false;
     // Applied to the reply before it is handed out (tests that corrupt it).

@@ -433,6 +433,7 @@ struct TableCase {
     std::string text;
     bool usable;
     std::string problem; // "" for a table without fault
+    bool damaged;        // not as the program writes a table: the start asks
 };
 
 std::string RandomBytes(size_t n)
@@ -457,6 +458,7 @@ TEST_P(AxisTableCheck, SaysWhyATableIsUnusable)
     const AxisParameters::TableCheck check = AxisParameters::CheckTable(file);
     EXPECT_EQ(check.usable, c.usable);
     EXPECT_EQ(check.problem, c.problem);
+    EXPECT_EQ(check.damaged, c.damaged);
     if (c.problem.empty()) {
         EXPECT_TRUE(m_log.lines.empty());
     } else {
@@ -471,29 +473,40 @@ const std::string NoAxis = "no axis parameters found (Axis#0 to Axis#8 name no a
 INSTANTIATE_TEST_SUITE_P(
     Tables, AxisTableCheck,
     ::testing::Values(
-        TableCase{"Empty", "", false, NoAxis}, TableCase{"RandomBytes", RandomBytes(4000), false, NoAxis},
-        TableCase{"OneHugeLine", std::string(2'000'000, 'x'), false, NoAxis},
-        TableCase{"HugeValue", "Resolution_00=" + std::string(2'000'000, '7') + "x\n", false, NoAxis},
-        TableCase{"OnlyUnassignedSlots", "Axis#0=0\nAxis#1=0\nResolution_00=400\n", false, NoAxis},
+        TableCase{"Empty", "", false, NoAxis, false},
+        TableCase{"RandomBytes", RandomBytes(4000), false,
+                  NoAxis + "; lines that cannot be read: 2, 5, 8, 11, 12, 16, 17, 19 and 1 more; the last line has no "
+                           "end (the file was cut)",
+                  true},
+        TableCase{"OneHugeLine", std::string(2'000'000, 'x'), false,
+                  NoAxis + "; lines that cannot be read: 1; the last line has no end (the file was cut)", true},
+        TableCase{"HugeValue", "Resolution_00=" + std::string(2'000'000, '7') + "x\n", false, NoAxis, false},
+        TableCase{"OnlyUnassignedSlots", "Axis#0=0\nAxis#1=0\nResolution_00=400\n", false, NoAxis, false},
         TableCase{"UnknownAxisName", "Axis#0=Q\nResolution_00=400\n", false,
-                  NoAxis + "; values that cannot be read: Axis#0"},
+                  NoAxis + "; values that cannot be read: Axis#0", true},
         TableCase{"NamedAxesWithoutValues", "Axis#0=X\nAxis#1=Y\nJogSpeed_00=20\n", false,
-                  "no axis parameters found (no values for X, Y)"},
+                  "no axis parameters found (no values for X, Y)", true},
         TableCase{"NamedAxesWithUnreadableValues", "Axis#0=X\nResolution_00=4OO\nMaxVelocity_00=\n", false,
                   "no axis parameters found (no values for X); values that cannot be read: Resolution_00, "
-                  "MaxVelocity_00"},
+                  "MaxVelocity_00",
+                  true},
         TableCase{"PartlyUsable",
                   "Axis#0=X\nAxis#1=Y\nAxis#2=Z\nResolution_00=400\nResolution_01=400\nMaxVelocity_01=fast\n"
                   "Resolution_03=junk\n",
-                  true, "no values for axis Z; values that cannot be read: MaxVelocity_01"},
+                  true, "no values for axis Z; values that cannot be read: MaxVelocity_01", true},
+        TableCase{"CutInTheMiddle",
+                  "Axis#0=X\r\nAxis#1=Y\r\nAxis#2=Z\r\nResolution_00=400\r\nResolution_01=400\r\nMaxVel", true,
+                  "no values for axis Z; lines that cannot be read: 6; the last line has no end (the file was cut)",
+                  true},
         TableCase{"ManyUnreadableValuesAreCounted",
                   "Axis#0=X\nResolution_00=1\nMaxVelocity_00=a\nRefVelocity_00=a\nRefInching_00=a\n"
                   "StopAcceler_00=a\nWorkAcceler_00=a\nMaxJumpVel_00=a\nMinPosition_00=a\nMaxPosition_00=a\n"
                   "HomePosition_00=a\nRefOffset_00=a\n",
                   true,
                   "values that cannot be read: MaxVelocity_00, RefVelocity_00, RefInching_00, StopAcceler_00, "
-                  "WorkAcceler_00, MaxJumpVel_00, MinPosition_00, MaxPosition_00 and 2 more"},
-        TableCase{"Sound", "Axis#0=X\nAxis#1=Y\nAxis#3=0\nResolution_00=400\nMaxPosition_01=300\n", true, ""}),
+                  "WorkAcceler_00, MaxJumpVel_00, MinPosition_00, MaxPosition_00 and 2 more",
+                  true},
+        TableCase{"Sound", "Axis#0=X\nAxis#1=Y\nAxis#3=0\nResolution_00=400\nMaxPosition_01=300\n", true, "", false}),
     [](const ::testing::TestParamInfo<TableCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -329,19 +330,54 @@ TEST_F(ParaFileTest, MissingParameterFolderIsCreatedOnFirstStart)
     EXPECT_TRUE(std::filesystem::exists(Path("ParameterTable.txt")));
 }
 
-TEST_F(ParaFileTest, FileThatCannotBeCreatedEndsTheProcessWithMessage)
+// A file that can be neither read nor created is reported and left closed:
+// its writes fail rather than put defaults where it was.
+TEST_F(ParaFileTest, FileThatCanNeitherBeReadNorCreatedIsReportedAndNotWritten)
 {
-    // A plain file where the folder should be: nothing can be created below it.
+    struct Case {
+        const char* what;
+        std::function<void()> block;
+        const char* problem;
+    };
+    const Case cases[] = {
+        // A plain file where the folder should be: nothing can be created below it.
+        {"no folder",
+         [this] {
+             std::filesystem::remove_all(m_folder);
+             WriteBytes(m_folder, "not a folder");
+         },
+         "Not a directory"},
+        // A folder where the file should be: it exists and cannot be read.
+        {"folder in its place", [this] { std::filesystem::create_directories(Path("ParameterTable.txt")); },
+         "it is not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder);
+        c.block();
+        ParaFile file;
+        EXPECT_FALSE(file.Load("ParameterTable.txt"));
+        EXPECT_EQ(file.LoadProblem(), c.problem);
+        EXPECT_TRUE(m_log.Contains("ParameterTable.txt can be neither read nor created: " + std::string(c.problem)));
+        file.SetValue("a", "1");
+        EXPECT_FALSE(file.Write());
+    }
     std::filesystem::remove_all(m_folder);
-    WriteBytes(m_folder, "not a folder");
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_DEATH(
-        {
-            LogSink::Install(nullptr); // the child's log goes to standard error
-            ParaFile file;
-            file.Load("ParameterTable.txt");
-        },
-        "#PARAMETERS Creating file .*ParameterTable.txt failed");
+    std::filesystem::create_directories(m_folder);
+}
+
+// A file kept as it was read is not written, whatever changes in memory.
+TEST_F(ParaFileTest, AFileKeptOnDiskIsNotWritten)
+{
+    ParaFile file;
+    LoadText(file, "t.txt", "a=1\r\n");
+    file.KeepOnDisk();
+    file.SetValue("a", "2");
+    EXPECT_FALSE(file.Write());
+    EXPECT_EQ(ReadBytes(Path("t.txt")), "a=1\r\n");
+    EXPECT_TRUE(m_log.Contains("kept as it was read: not written"));
+    file.MarkWritten(); // no write when it goes either
 }
 
 TEST_F(ParaFileTest, ModifiedFileIsWrittenWhenDestroyed)

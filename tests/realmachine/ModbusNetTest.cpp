@@ -280,7 +280,8 @@ TEST_F(ModbusNet, AnUnmappedRegistersExceptionIsLoggedAndTheOthersGoOn)
     EXPECT_GE(PollUntil([&] { return m_log.Contains("Handle Results ReadFault reg=300") && Input(kReadyInput); }), 0);
     EXPECT_FALSE(Input(kMissingInput));
     EXPECT_EQ(m_modbus.FindRegister(ModbusRegister::MakeKey(kPump, 300, false))->GetValue(), 0u);
-    EXPECT_FALSE(m_modbus.IsFaulted()) << "an exception is an answer";
+    EXPECT_FALSE(m_modbus.IsFaulted()) << "the line answers";
+    EXPECT_FALSE(m_modbus.IsDeviceFaulted(kDrive));
 }
 
 TEST_F(ModbusNet, ASilentServerFaultsTheExchangeUntilItAnswersAgain)
@@ -292,11 +293,12 @@ TEST_F(ModbusNet, ASilentServerFaultsTheExchangeUntilItAnswersAgain)
     EXPECT_GE(PollUntil([&] { return m_modbus.IsFaulted(); }), 0);
     EXPECT_TRUE(m_log.Contains("MODBUS no device answered"));
     // The operator is told, and the last value read no longer passes for current.
-    EXPECT_GE(PollUntil([&] { return m_log.Contains("Modbus devices stopped answering"); }), 0);
+    EXPECT_GE(PollUntil([&] { return m_log.Contains("Modbus device 1 (Drive) stopped answering"); }), 0);
     EXPECT_FALSE(Input(kReadyInput)) << "a silent device's input reads as off";
 
     Server("silent 0");
-    EXPECT_GE(PollUntil([&] { return !m_modbus.IsFaulted() && m_log.Contains("Modbus devices answer again"); }), 0);
+    EXPECT_GE(
+        PollUntil([&] { return !m_modbus.IsFaulted() && m_log.Contains("Modbus device 1 (Drive) answers again"); }), 0);
     EXPECT_GE(PollUntil([&] { return !Input(kReadyInput); }), 0) << "the value changed while silent is read";
     Server("set 1 5 8");
     EXPECT_GE(PollUntil([&] { return Input(kReadyInput); }), 0);

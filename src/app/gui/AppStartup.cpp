@@ -32,6 +32,7 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/HelpMenuHandlers.h"
 #include "mainwindow/gui/MainMenuBar.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/MachineTimer.h"
@@ -155,6 +156,7 @@ void AppStartup::Build()
     m_sequence.Add("log file", [this] { return OpenLog(); });
     step("parameter files", [this] { LoadParameterFiles(); });
     step("command-line archive", [this] { ReadArgument(); });
+    step("parameter file check", [this] { CheckParameterFiles(); });
     step("general settings", [this] {
         if (m_filesPresent)
             m_context.Settings().Load(ParameterTableFile, true);
@@ -322,6 +324,47 @@ void AppStartup::ReadArgument()
     m_filesPresent = true;
 }
 
+void AppStartup::CheckParameterFiles()
+{
+    std::string problem = ParameterTableFile.LoadProblem();
+    if (!problem.empty()) {
+        problem = wxString::Format(_("it cannot be read (%s)"), wxString::FromUTF8(problem)).utf8_string();
+    } else if (ParameterTableFile.GetLineCount() > 0) {
+        const AxisParameters::TableCheck check = AxisParameters::CheckTable(ParameterTableFile);
+        if (check.damaged)
+            problem = check.problem;
+    }
+    // The parameter table's own question follows.
+    const std::string unloaded = Parameters::UnloadedFiles(&ParameterTableFile);
+    if (!unloaded.empty())
+        wxMessageBox(wxString::Format(_("These parameter files can be neither read nor created. Their settings take "
+                                        "their defaults, and the program does not write them:\n%s"),
+                                      wxString::FromUTF8(unloaded)),
+                     _("Parameter files"), wxOK | wxICON_ERROR);
+    if (problem.empty())
+        return;
+    LogMessage(LogAlways | LogWarning, "parameter table damaged: %s", problem.c_str());
+    wxMessageDialog ask(nullptr,
+                        wxString::Format(_("The machine parameters in %s are damaged: %s.\n\nChoose one of the "
+                                           "predefined parameter sets now? It replaces the parameter table.\nOtherwise "
+                                           "the program runs with what it could read, missing values take their "
+                                           "defaults, and the file is not written."),
+                                         wxString::FromUTF8(ParameterTableFile.GetName()), wxString::FromUTF8(problem)),
+                        _("Parameter table"), wxYES_NO | wxICON_WARNING);
+    ask.SetYesNoLabels(_("Predefined parameters..."), _("Keep the file"));
+    m_setsOffered = true;
+    if (ask.ShowModal() == wxID_YES) {
+        Log("parameter table replaced by a predefined set");
+        // Nothing of the damaged text stays beside the set's values.
+        ParameterTableFile.Clear();
+        m_firstStart = true;
+        RunService(FirstStart);
+    } else {
+        Log("parameter table kept as it is on disk");
+        ParameterTableFile.KeepOnDisk();
+    }
+}
+
 void AppStartup::ShowSplash()
 {
     Log("show splash screen");
@@ -385,8 +428,11 @@ void AppStartup::ChooseLanguage()
     if (m_language->Choose(nullptr, caption.utf8_string(), settings.Language))
         m_context.Settings().ApplyGeneralSettings(settings, ParameterTableFile);
     if (!m_filesPresent) {
-        m_firstStart = true;
-        RunService(FirstStart);
+        // The sets were offered for the parameter table already.
+        if (!m_setsOffered) {
+            m_firstStart = true;
+            RunService(FirstStart);
+        }
         // A new machine starts its maintenance interval today.
         MachineTimer timer;
         timer.Tick(false);

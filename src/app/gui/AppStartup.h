@@ -122,6 +122,9 @@ private:
     bool OpenLog();
     void LoadParameterFiles();
     void ReadArgument();
+    // Table files that cannot be read, and a damaged parameter table, are
+    // named before their values are taken; a predefined set is offered.
+    void CheckParameterFiles();
     void ShowSplash();
     void LoadStoredData();
     void ChooseLanguage();
@@ -152,6 +155,7 @@ private:
     bool m_logOpen = false;
     bool m_filesPresent = false;
     bool m_firstStart = false;
+    bool m_setsOffered = false; // for a damaged parameter table
     std::string m_archive;
     SplashScreen* m_splash = nullptr;
     bool m_splashOpen = false;

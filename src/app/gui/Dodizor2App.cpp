@@ -61,16 +61,24 @@ bool Dodizor2App::OnInit()
     SetAppDisplayName(ProgramInfo::Name);
     m_context = std::make_unique<AppContext>();
 
-    // A termination signal closes the program as Quit does, also during the start.
+    // A termination signal closes the program as Quit does, also during the start
+    // and where the power-off option refuses Quit to the operator.
     m_termination = std::make_unique<TerminationWatch>(
         [this] {
-            // The main window, not a splash screen still standing.
-            wxWindow* top = m_startup && m_startup->Frame() ? m_startup->Frame() : GetTopWindow();
-            LogMessage(LogAlways, "termination signal: closing %s", top ? "the window" : "the loop");
-            if (top)
-                top->Close();
-            else
-                ExitMainLoop();
+            // Called from the loop's signal source, where no handler guard is.
+            try {
+                // The main window, not a splash screen still standing.
+                wxWindow* top = m_startup && m_startup->Frame() ? m_startup->Frame() : GetTopWindow();
+                LogMessage(LogAlways, "termination signal: closing %s", top ? "the window" : "the loop");
+                if (auto* frame = dynamic_cast<Dodizor2Frame*>(top))
+                    frame->CloseOnSignal();
+                else if (top)
+                    top->Close();
+                else
+                    ExitMainLoop();
+            } catch (...) {
+                m_fault.OnCaught();
+            }
         },
         [this] { return IsMainLoopRunning(); });
 
@@ -131,6 +139,30 @@ void Dodizor2App::OnEventLoopEnter(wxEventLoopBase* loop)
 bool Dodizor2App::OnExceptionInMainLoop()
 {
     return m_fault.OnCaught();
+}
+
+void Dodizor2App::ProcessPendingEvents()
+{
+    // Each failed call is taken off the queue before it runs: the rest still run.
+    for (;;) {
+        try {
+            wxApp::ProcessPendingEvents();
+            return;
+        } catch (...) {
+            m_fault.OnCaught();
+        }
+    }
+}
+
+bool Dodizor2App::ProcessIdle()
+{
+    try {
+        return wxApp::ProcessIdle();
+    } catch (...) {
+        m_fault.OnCaught();
+        // No immediate retry: a handler that fails every time would only fail again.
+        return false;
+    }
 }
 
 void Dodizor2App::OnUnhandledException()

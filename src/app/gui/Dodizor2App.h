@@ -30,6 +30,10 @@ public:
     // program goes on.
     bool OnExceptionInMainLoop() override;
     void OnUnhandledException() override;
+    // Deferred calls, queued events and the application's own idle work run
+    // outside the handlers the toolkit guards: the same fault handling here.
+    void ProcessPendingEvents() override;
+    bool ProcessIdle() override;
 
     // Null before OnInit and after a start that ended early.
     AppStartup* Startup() const { return m_startup.get(); }

@@ -2,6 +2,8 @@
 
 #include "import/gui/HPGL_Import.h"
 
+#include <wx/msgdlg.h>
+
 bool GuiHpglImportUi::RunSettings(void* parent, HPGL_Parser& parser, HpglSettings& settings)
 {
     HPGL_Import dialog(static_cast<wxWindow*>(parent), m_tools);
@@ -10,4 +12,11 @@ bool GuiHpglImportUi::RunSettings(void* parent, HPGL_Parser& parser, HpglSetting
         return false;
     settings = dialog.Settings();
     return true;
+}
+
+void GuiHpglImportUi::ShowMessages(void* parent, const std::string& text)
+{
+    wxMessageDialog(static_cast<wxWindow*>(parent), wxString::FromUTF8(text), _("HPGL import"),
+                    wxOK | wxICON_INFORMATION)
+        .ShowModal();
 }

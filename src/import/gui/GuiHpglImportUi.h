@@ -11,6 +11,7 @@ class GuiHpglImportUi : public HpglImportUi {
 public:
     GuiHpglImportUi(ToolTable& tools, ParaFile& guiSettings) : m_tools(tools), m_file(guiSettings) {}
     bool RunSettings(void* parent, HPGL_Parser& parser, HpglSettings& settings) override;
+    void ShowMessages(void* parent, const std::string& text) override;
 
 private:
     ToolTable& m_tools;

@@ -934,6 +934,17 @@ void Dodizor2Frame::OnCloseWindow(wxCloseEvent& event)
     m_closing->Request();
 }
 
+void Dodizor2Frame::CloseOnSignal()
+{
+    if (!m_closing) {
+        Close();
+        return;
+    }
+    if (IsSearchingHardware())
+        return;
+    m_closing->Request(CloseSequence::Origin::Signal);
+}
+
 bool Dodizor2Frame::PowerOffOnly() const
 {
     return FramePowerButton::OptionOn();

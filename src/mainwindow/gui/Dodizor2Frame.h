@@ -214,6 +214,9 @@ public:
     bool RefuseWhileBusy() override;
     // Closing: null before AttachSimulation (then a close destroys at once).
     CloseSequence* Closing() { return m_closing.get(); }
+    // A termination signal (the desktop logs out or shuts down): closes as
+    // Quit does, also where the power-off option refuses Quit to the operator.
+    void CloseOnSignal();
     // The hot-key table, its actions on this window (after AttachSimulation).
     Hotkeys& HotkeyTable();
     // Toggles, tool change, homing and user macros (after AttachSimulation).

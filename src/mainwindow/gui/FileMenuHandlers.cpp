@@ -75,6 +75,12 @@ std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path
     uis.arcCentreAbsolute = TheGeneralSettings()->CenterAbs;
     uis.zTravel = ZTravelNow();
     Clock& clock = m_host.TimeSource();
+    // The program is written on the worker too, behind its own progress window.
+    uis.write = [this](const Importer::Work& work) {
+        const bool finished = ImportJob::Run(&m_host.Window(), m_host.TimeSource(), _("Writing the program..."), work);
+        m_writeAborted = m_writeAborted || !finished;
+        return finished;
+    };
     uis.picture = [&clock](const std::string& p) { return std::make_unique<ImageParser>(p, GuiSettingsFile, clock); };
     // A DXF written by the CAM carries its marker and goes to its own reader.
     uis.smartWop = [this](const std::string& p) {
@@ -104,15 +110,21 @@ std::unique_ptr<Importer> FileMenuHandlers::ClaimDrawing(const std::string& path
     cancelled = !ImportJob::Run(&m_host.Window(), clock, _("Reading the drawing..."), [&](const ImportJob::Report& r) {
         *report = &r;
         claimed = DrawingImportOrder::Claim(path, uis, &refusal);
-        *report = nullptr;
         if (claimed)
             claimed->ReadAhead();
+        *report = nullptr;
     });
     if (cancelled) {
         refusal.clear();
         return nullptr;
     }
     return claimed;
+}
+
+void FileMenuHandlers::ReportAborted(const std::string& path)
+{
+    LogMessage(LogUserActions | LogMessageLevel, "Import of %s aborted", path.c_str());
+    m_host.Print(FormatString("Import of %s aborted", path.c_str()));
 }
 
 void FileMenuHandlers::ImportDrawing(std::string path)
@@ -142,8 +154,7 @@ void FileMenuHandlers::ImportDrawing(std::string path)
     std::unique_ptr<Importer> importer = ClaimDrawing(path, refusal, cancelled);
     if (cancelled) {
         // The program loaded before stays; the operator reads why nothing came.
-        LogMessage(LogUserActions | LogMessageLevel, "Import of %s aborted", path.c_str());
-        m_host.Print(FormatString("Import of %s aborted", path.c_str()));
+        ReportAborted(path);
         return;
     }
     if (!importer) {
@@ -152,10 +163,15 @@ void FileMenuHandlers::ImportDrawing(std::string path)
         wxMessageBox(text, _("Import file"), wxOK | wxICON_ERROR | wxCENTRE, &m_host.Window());
         return;
     }
+    m_writeAborted = false;
     if (importer->Import(&m_host.Window())) {
         if (dynamic_cast<Horseshoe_Import*>(importer.get()) != nullptr)
             m_host.EnterHoleJobMode();
         m_host.LoadProgram(importer->GetOutputFileName(), path);
+        return;
+    }
+    if (m_writeAborted) {
+        ReportAborted(path);
         return;
     }
     // The other filters have told the operator why; the plot and hole-job

@@ -33,6 +33,8 @@ private:
     // does (refusal: the reason of a filter that knew the file) or when the
     // operator aborted the reading (cancelled).
     std::unique_ptr<Importer> ClaimDrawing(const std::string& path, std::string& refusal, bool& cancelled);
+    // The operator reads that the import ended without a program.
+    void ReportAborted(const std::string& path);
     // The machine's Z travel as an imported program will meet it.
     std::optional<ZTravel> ZTravelNow();
 
@@ -44,4 +46,6 @@ private:
     GuiImportNotifier m_notifier;
     // The tool-path view as the hole-job import sees it, while a claim or import runs.
     std::unique_ptr<GraficHoleModelView> m_holeView;
+    // Whether the operator aborted the writing of the program.
+    bool m_writeAborted = false;
 };
