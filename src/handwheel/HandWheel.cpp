@@ -314,6 +314,12 @@ void HandWheel::Reset(bool keepOverride)
     m_lastText.clear();
 }
 
+void HandWheel::EndJog()
+{
+    StopWheelJog();
+    Reset(false);
+}
+
 void HandWheel::Close()
 {
     Reset(false);

@@ -42,6 +42,8 @@ public:
     // Every 40 ms tick, after the hardware inputs were polled.
     void Update();
     void Reset(bool keepOverride);
+    // Stops the wheel jog and leaves every mode.
+    void EndJog();
     void Close();
     void ToggleFeedModeUnlessRunning();
 

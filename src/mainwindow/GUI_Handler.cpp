@@ -2,6 +2,7 @@
 
 #include "foundation/FormatString.h"
 #include "interpreter/TextCatalog.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/GuiCommands.h"
 
 #include <limits>
@@ -101,11 +102,11 @@ int GUI_Handler::RightOfKey(int key)
         return 11060100;
     case KeySpindleCcw:
         return 11060200;
-    // The rights tree labels these two the other way round; the pairing by id is what counts.
+    // The same rights as the toggles' action (M7 mist, M8 flood).
     case KeyMist:
-        return 11060300;
+        return ActionRights::Mist;
     case KeyFlood:
-        return 11060400;
+        return ActionRights::Flood;
     case KeyToolLength:
         return 65312192;
     case KeyToolChange:

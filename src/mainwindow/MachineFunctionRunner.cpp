@@ -40,6 +40,9 @@ void MachineFunctionRunner::ToggleMFunction(int m)
 
 void MachineFunctionRunner::SetThcEnabled(bool on)
 {
+    // The torch height control has no right of its own; it drives an output.
+    if (!m_host.Rights().Permits(ActionRights::ChangeOutputs))
+        return;
     if (BackEnd* machine = m_host.Machine())
         machine->SetThc(on);
 }

@@ -351,6 +351,9 @@ bool ProgramSession::CheckHoming()
     bool success = false;
     switch (answer) {
     case HomingAnswer::HomeNow:
+        // The answer homes every axis: the same right as "Home all".
+        if (m_prompts.permits && !m_prompts.permits(ActionRights::Homing))
+            break;
         // The homing run starts; what asked waits for the operator to try
         // again, whenever the run ends.
         m_machine->Home(-1);

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -194,6 +195,11 @@ bool ParameterArchive::Import(const std::string& path, int flags)
     // The follow-up actions belong to this import alone.
     m_unsaved.clear();
     m_imported = 0;
+    m_refused.clear();
+    // Module addresses live inside the machine and I/O groups: a refusal of
+    // theirs is named with those.
+    if ((flags & PS::ModuleAddresses) != 0 && m_gate && !m_gate(PS::ModuleAddresses))
+        flags &= ~PS::ModuleAddresses;
     if ((flags & PS::ModuleAddresses) != 0 && TheGeneralSettings()->UsesHardware() &&
         (!m_askModules || !m_askModules()))
         flags &= ~PS::ModuleAddresses;
@@ -219,6 +225,12 @@ bool ParameterArchive::Import(const std::string& path, int flags)
         const int flag = PS::GetSectionFlag(name);
         if ((flag & flags) == 0 && !(flag == PS::IoMapping && withModules))
             continue;
+        if (m_gate && !m_gate(flag)) {
+            if (std::find(m_refused.begin(), m_refused.end(), name) == m_refused.end())
+                m_refused.push_back(name);
+            LogMessage(LogUserActions | LogWarning, "%s section of %s refused: no right", name.c_str(), path.c_str());
+            continue;
+        }
         Step step;
         step.flag = flag;
         if (flag == PS::Macros || flag == PS::Icons) {

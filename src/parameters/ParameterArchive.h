@@ -26,6 +26,9 @@ public:
     // Asked for a program path an archive brings ("ExternEditorPath",
     // "MaintPdfName"); false keeps the current value.
     using PathQuestion = std::function<bool(const std::string& key, const std::string& path)>;
+    // Whether the current user may change a group (one flag of
+    // ParameterSections, ModuleAddresses included).
+    using SectionGate = std::function<bool(int flag)>;
 
     ParameterArchive();
 
@@ -40,6 +43,9 @@ public:
     void SetTableFile(int flag, ParaFile* file);
     void SetModuleQuestion(ModuleQuestion ask) { m_askModules = std::move(ask); }
     void SetPathQuestion(PathQuestion ask) { m_askPath = std::move(ask); }
+    // Asked for every group an import would take; a refused one is left as
+    // it is and listed in RefusedSections. None: every group is taken.
+    void SetSectionGate(SectionGate gate) { m_gate = std::move(gate); }
 
     // Writes the selected groups; false when the archive could not be
     // written or a carried line would end its section (GetLastError says why).
@@ -57,6 +63,8 @@ public:
     // The groups of the last Import that are in use but whose table file
     // could not be written.
     const std::vector<std::string>& UnsavedSections() const { return m_unsaved; }
+    // The groups the last Import carried and the gate refused, each once.
+    const std::vector<std::string>& RefusedSections() const { return m_refused; }
     // The groups the last Import took.
     int GetImportedSections() const { return m_imported; }
     bool ImportedMachineParameters() const;
@@ -92,7 +100,9 @@ private:
     bool m_fixedFolders = false;
     ModuleQuestion m_askModules;
     PathQuestion m_askPath;
+    SectionGate m_gate;
     std::string m_lastError;
     std::vector<std::string> m_unsaved;
+    std::vector<std::string> m_refused;
     int m_imported = 0;
 };

@@ -38,8 +38,9 @@ bool NcFileStream::Open()
 {
     m_opened = true;
     if (m_append) {
+        // A link is refused: appending would write into whatever file it names.
         m_created = ::access(m_path.c_str(), F_OK) != 0;
-        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (m_fd < 0) {
             m_error = Reason("cannot open", m_path, errno);
             return false;
@@ -50,6 +51,7 @@ bool NcFileStream::Open()
             return false;
         }
         m_oldLength = length;
+        m_appending = true;
         return true;
     }
     m_fd = CreateSiblingTempFile(m_path, 0666, m_temp);
@@ -109,6 +111,7 @@ bool NcFileStream::Commit(std::string& error)
     }
     m_temp.clear();
     m_opened = false;
+    m_appending = false;
     return true;
 }
 
@@ -117,17 +120,27 @@ void NcFileStream::Discard()
     if (!m_opened)
         return;
     m_opened = false;
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
     if (!m_append) {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
         if (!m_temp.empty())
             ::unlink(m_temp.c_str());
         m_temp.clear();
         return;
     }
     // The old length back (best effort); a file the stream made goes again.
-    if (m_created)
-        ::unlink(m_path.c_str());
-    else if (::truncate(m_path.c_str(), m_oldLength) != 0) {}
+    // Only the file the stream itself opened: an open refused (a link, say)
+    // leaves whatever lies at the name untouched.
+    if (m_fd < 0 && m_appending)
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (m_fd >= 0 && m_appending) {
+        if (m_created)
+            ::unlink(m_path.c_str());
+        else if (::ftruncate(m_fd, m_oldLength) != 0) {}
+    }
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_appending = false;
 }

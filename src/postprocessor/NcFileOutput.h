@@ -37,6 +37,7 @@ private:
     int m_fd = -1;
     bool m_opened = false;
     bool m_created = false;
+    bool m_appending = false; // the target is open for appending
     long long m_oldLength = 0;
     std::string m_error;
 };

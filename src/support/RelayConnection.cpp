@@ -6,6 +6,8 @@
 #include "support/RelayInputInjector.h"
 #include "support/RelayProtocol.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 RelayConnection::RelayConnection(Endpoint endpoint, Clock& clock, RelayInputInjector* injector, RelayFileHandler* files,
@@ -82,6 +84,19 @@ void RelayConnection::EndInputLocked()
         LogMessage(LogMessageLevel | LogUserActions, "RS: remote input ended, held keys and buttons released");
         m_held->ReleaseAll();
     }
+    NoteHeldLocked();
+}
+
+void RelayConnection::NoteHeldLocked()
+{
+    const bool held = m_held && m_held->IsAnythingHeld();
+    {
+        std::lock_guard<std::mutex> lock(m_stateLock);
+        if (held == m_inputHeld)
+            return;
+        m_inputHeld = held;
+    }
+    m_stateChanged.notify_all();
 }
 
 bool RelayConnection::ControlAllowed() const
@@ -186,23 +201,40 @@ void RelayConnection::StallWatch()
     int64_t handled = 0; // the last image whose stall has been dealt with
     while (!m_stop && m_connected) {
         const int64_t last = m_lastImageMicros;
-        if (last == 0 || last == handled) {
+        const bool stallDue = last != 0 && last != handled;
+        if (stallDue && Stalled(last)) {
+            handled = last;
+            lock.unlock();
+            {
+                std::lock_guard<std::mutex> input(m_inputLock);
+                // An image may have come while the lock was free.
+                if (Stalled(m_lastImageMicros))
+                    EndInputLocked();
+            }
+            lock.lock();
+            continue;
+        }
+        // A key held when another program's window takes the focus would
+        // stay down until the supporter's next event.
+        const bool watchFocus = m_ownsFocus && m_inputHeld;
+        if (watchFocus) {
+            lock.unlock();
+            const bool ours = m_ownsFocus();
+            if (!ours)
+                EndInput();
+            lock.lock();
+            if (!ours)
+                continue;
+        }
+        int64_t deadline = INT64_MAX;
+        if (stallDue)
+            deadline = last + InputWindowMicros + 1;
+        if (watchFocus)
+            deadline = std::min(deadline, m_clock.NowMicros() + FocusPollMicros);
+        if (deadline == INT64_MAX)
             m_stateChanged.wait(lock);
-            continue;
-        }
-        if (!Stalled(last)) {
-            m_clock.WaitUntil(lock, m_stateChanged, last + InputWindowMicros + 1);
-            continue;
-        }
-        handled = last;
-        lock.unlock();
-        {
-            std::lock_guard<std::mutex> input(m_inputLock);
-            // An image may have come while the lock was free.
-            if (Stalled(m_lastImageMicros))
-                EndInputLocked();
-        }
-        lock.lock();
+        else
+            m_clock.WaitUntil(lock, m_stateChanged, deadline);
     }
 }
 
@@ -386,4 +418,5 @@ void RelayConnection::HandleInput(const std::vector<uint8_t>& payload)
     default:
         break;
     }
+    NoteHeldLocked();
 }

@@ -28,6 +28,8 @@ public:
     static constexpr int SendTimeoutMs = 15000;
     // Input older than this after the last image is dropped.
     static constexpr int64_t InputWindowMicros = 2000000;
+    // How often the stall watch looks at the focus while remote input is held.
+    static constexpr int64_t FocusPollMicros = 100000;
 
     struct Endpoint {
         std::string host;
@@ -81,9 +83,11 @@ private:
     // The caller holds m_inputLock.
     void EndInputLocked();
     bool Stalled(int64_t lastImageMicros) const;
-    // Lets go of held input once images stall, even when no further input
-    // or image comes to notice it.
+    // Lets go of held input once images stall or another program's window
+    // takes the focus, even when no further input or image comes to notice it.
     void StallWatch();
+    // The caller holds m_inputLock; wakes the stall watch when input begins to be held.
+    void NoteHeldLocked();
 
     const Endpoint m_endpoint;
     Clock& m_clock;
@@ -109,6 +113,7 @@ private:
 
     std::mutex m_inputLock; // one injection (or release) at a time, from any thread
     std::optional<HeldRemoteInput> m_held;
+    bool m_inputHeld = false; // m_held holds something; written under both locks
 
     std::mutex m_threadLock; // Disconnect may run on two threads at once
     std::thread m_receiver;

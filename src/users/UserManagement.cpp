@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -23,6 +24,29 @@ constexpr int UserLogMessage = LogUserActions | LogMessageLevel;
 constexpr int UserLogVerbose = LogUserActions | LogVerbose;
 const char* const UserManagementCaption = "User managment";
 const char* const OperationsCaption = "Usermanagment";
+
+// Written to a new sibling, owner-only from its creation, and renamed over
+// the name: the old file stays whole until the new one is complete, and
+// nothing that lies at the name is ever opened.
+bool WriteOwnerOnly(const std::string& path, const std::string& text)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        ok = n > 0 || (n < 0 && errno == EINTR);
+        done += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
 
 // Answers every question with No or Cancel and only logs notices.
 class SilentPrompt final : public UserPrompt {
@@ -241,14 +265,17 @@ bool UserManagement::SaveConfig()
     // Password hashes are worth guessing at: only the owner may look.
     std::filesystem::permissions(folder, std::filesystem::perms::group_all | std::filesystem::perms::others_all,
                                  std::filesystem::perm_options::remove, ec);
-    bool ok = true;
-    if (!m_file.IsOpened()) {
-        // Created owner-only; the atomic save keeps the mode of the file it replaces.
-        const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    // A link in the file's place would send the password hashes, and the
+    // owner-only mode, to whatever file it names.
+    struct stat st {};
+    bool ok = !(::lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    if (!ok)
+        LogMessage(LogUserActions | LogError, "User file %s is a symbolic link: not written", m_path.c_str());
+    if (ok && !m_file.IsOpened()) {
+        const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
         ok = fd >= 0 && ::close(fd) == 0 && m_file.Open(m_path);
     }
     if (ok) {
-        ::chmod(m_path.c_str(), 0600);
         for (size_t i = m_file.GetLineCount(); i-- > 0;) {
             const std::string_view key = ParaFile::KeyOf(m_file.GetLine(i));
             if (IsIndexedKey(key, "User") || IsIndexedKey(key, "Secure") || key == "LastUser")
@@ -269,7 +296,9 @@ bool UserManagement::SaveConfig()
                 m_file.SetValue(IndexedKey("Secure", k++),
                                 encryptions::Scramble(FormatString("%d,%d", grant.user, grant.right)));
         m_file.SetValue("LastUser", std::to_string(m_current.number));
-        ok = m_file.Write();
+        ok = WriteOwnerOnly(m_path, m_file.Serialize());
+        if (ok)
+            m_file.MarkWritten();
     }
     if (!ok) {
         m_prompt->Message(FormatString("The user file %s could not be saved. The changes hold until the program ends.",

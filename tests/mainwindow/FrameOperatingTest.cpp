@@ -15,7 +15,9 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/ControlEnabling.h"
+#include "mainwindow/MachineFunctions.h"
 #include "mainwindow/MaintenanceSwitch.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
@@ -362,6 +364,33 @@ TEST_F(FrameOperatingTest, MacroListOnlyWhileIdleAndWithTheRight)
     m_frame->ApplyUserRights();
     EXPECT_FALSE(Enabled("ID_LISTCTRL5"));
     EXPECT_FALSE(Enabled("ID_BUTTON6"));
+}
+
+// A user with one of the two coolant rights: the button that is enabled is
+// the one whose click switches its coolant on.
+TEST_F(FrameOperatingTest, CoolantButtonsAreEnabledExactlyWhenTheirClickIsPermitted)
+{
+    struct Button {
+        const char* name;
+        int bit;
+    };
+    const Button mist{"ID_TOGGLEBUTTON6", MachineFunctions::BitMist};
+    const Button flood{"ID_TOGGLEBUTTON3", MachineFunctions::BitFlood};
+    for (int denied : {ActionRights::Mist, ActionRights::Flood}) {
+        SCOPED_TRACE(denied);
+        m_denied = {denied};
+        m_frame->ApplyUserRights();
+        for (const Button& b : {mist, flood}) {
+            SCOPED_TRACE(b.name);
+            MachineState::Sim().SetModeBit(b.bit, false);
+            const bool enabled = Enabled(b.name);
+            EXPECT_EQ(enabled, (b.bit == MachineFunctions::BitMist) != (denied == ActionRights::Mist));
+            Send(Find<wxToggleButton>(m_frame, b.name), wxEVT_TOGGLEBUTTON);
+            RunToIdle();
+            EXPECT_EQ(MachineState::Sim().GetModeBit(b.bit), enabled);
+            MachineState::Sim().SetModeBit(b.bit, false);
+        }
+    }
 }
 
 // What the operator sees: the pictures and buttons checked by their regions.

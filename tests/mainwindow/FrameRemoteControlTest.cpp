@@ -2,6 +2,7 @@
 #include "../handwheel/FakeHidSystem.h"
 #include "FrameSteps.h"
 #include "SquareMachine.h"
+#include "app/gui/UserMenus.h"
 #include "driver/DravelModule.h"
 #include "foundation/FakeClock.h"
 #include "handwheel/HandWheel.h"
@@ -20,11 +21,16 @@
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "mainwindow/gui/FrameHandWheelFactory.h"
 #include "mainwindow/gui/FrameMachineFunctions.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "motion/Simulation.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
+#include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
+#include "users/PasswordHasher.h"
+#include "users/ScriptedPrompt.h"
+#include "users/UserManagement.h"
 
 #include <wx/app.h>
 #include <wx/listctrl.h>
@@ -34,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -63,8 +70,13 @@ protected:
         ErrorTable::Register();
         UseThreeAxisMachine(Context());
         // Demo mode: the hand-wheel mode needs no homing question.
-        m_frame = FrameSteps::OpenDemoFrame(Context(), m_clock, [](int) { return true; });
+        m_frame = FrameSteps::OpenDemoFrame(Context(), m_clock, FrameRights());
         FlushGui(m_frame);
+    }
+    // Every right unless a fixture has a user manager.
+    virtual std::function<bool(int)> FrameRights()
+    {
+        return [](int) { return true; };
     }
     void TearDown() override
     {
@@ -143,7 +155,31 @@ protected:
         return line;
     }
     bool WheelJogOn() { return Machine().IsHandwheelJogActive(); }
+    // The network hand-set on input 500, X in its first jog slot; null when none was made.
+    HandWheel* CreateHandSet()
+    {
+        Context().Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].HandwheelAxis = true; });
+        m_frame->UseHandsetInputs(m_handsetInputs);
+        m_frame->HotkeyTable().CreateHandWheel(500);
+        return m_frame->HandWheels()->Wheel();
+    }
+    // A radio hand-wheel found with X selected and its wheel jog on; the
+    // machine has its reference count, so the next counts move X.
+    void StartWheelJogOnX()
+    {
+        AddRadioHandWheel();
+        Detect();
+        ASSERT_NE(nullptr, Remote().Device());
+        // The axis first: the two interfaces are read on threads of their own.
+        m_hid.Load(DataReport(0x10));
+        ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+        m_hid.Load(WheelReport(1));
+        ASSERT_TRUE(RunUntil([&] { return WheelJogOn() && m_frame->Activity() == FrameActivity::Handwheel; }));
+        m_hid.Load(WheelReport(1));
+        ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+    }
 
+    OneHandset m_handsetInputs;
     FakeClock m_clock;
     FakeClock m_hidClock;
     FakeHidSystem m_hid{m_hidClock};
@@ -263,14 +299,7 @@ TEST_F(FrameRemoteControlTest, EventsWaitForNoModalSectionAndHandOverToTheGuiThr
 
 TEST_F(FrameRemoteControlTest, ClosingWithTheWheelJogOnAsksForTheSwitchAndEndsTheJog)
 {
-    AddRadioHandWheel();
-    Detect();
-    ASSERT_NE(nullptr, Remote().Device());
-    // The axis first: the two interfaces are read on threads of their own.
-    m_hid.Load(DataReport(0x10));
-    ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
-    m_hid.Load(WheelReport(1));
-    ASSERT_TRUE(RunUntil([&] { return WheelJogOn(); }));
+    ASSERT_NO_FATAL_FAILURE(StartWheelJogOnX());
 
     std::string asked;
     Dialogs().Answer("wxMessageDialog", wxID_OK, [&](wxDialog& d) {
@@ -291,6 +320,99 @@ TEST_F(FrameRemoteControlTest, ClosingWithTheWheelJogOnAsksForTheSwitchAndEndsTh
     EXPECT_FALSE(WheelJogOn());
     EXPECT_EQ(0u, Dialogs().Pending());
     EXPECT_NE(std::string::npos, asked.find("rotary switch")) << asked;
+}
+
+// The same window with the real user manager and its menus.
+class FrameRemoteControlUserTest : public FrameRemoteControlTest {
+protected:
+    void SetUp() override
+    {
+        FrameRemoteControlTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_menus = std::make_unique<UserMenus>(*m_frame, *m_users);
+    }
+    void TearDown() override
+    {
+        m_menus.reset();
+        FrameRemoteControlTest::TearDown();
+    }
+    std::function<bool(int)> FrameRights() override
+    {
+        EXPECT_TRUE(m_folder.Create("dz_remote_users_"));
+        m_users = std::make_unique<UserManagement>(m_clock, PasswordHasher(1));
+        m_users->SetPrompt(&m_prompt);
+        m_users->Open(m_folder.Path());
+        return [this](int right) { return m_users->CheckRight(right, true); };
+    }
+    void Choose(MainMenuBar::Item item)
+    {
+        wxCommandEvent event(wxEVT_MENU, m_frame->Menus().IdOf(item));
+        m_frame->ProcessWindowEvent(event);
+        FlushGui(m_frame);
+    }
+    int Refusals() { return FrameSteps::Refusals(m_frame); }
+
+    TempFolder m_folder;
+    ScriptedPrompt m_prompt;
+    std::unique_ptr<UserManagement> m_users;
+    std::unique_ptr<UserMenus> m_menus;
+};
+
+// A log-out ends the USB wheel's jog and its mode; the wheel turned
+// afterwards asks the rights of the user now logged in and moves nothing.
+TEST_F(FrameRemoteControlUserTest, ALogoutEndsTheUsbWheelJogAndTheNextCountsMoveNothing)
+{
+    ASSERT_EQ(m_users->Current().level, 3) << "the default user may jog";
+    ASSERT_NO_FATAL_FAILURE(StartWheelJogOnX());
+    const double start = X();
+    m_hid.Load(WheelReport(2));
+    ASSERT_TRUE(RunUntil([&] { return X() > start + 1.5; }));
+
+    Choose(MainMenuBar::Item::Logout);
+    ASSERT_EQ(m_users->Current().level, 4);
+    EXPECT_FALSE(WheelJogOn());
+    EXPECT_EQ(FrameActivity::Idle, m_frame->Activity());
+    const double held = X();
+    const int refusals = Refusals();
+    for (int counts : {1, 5}) {
+        m_hid.Load(WheelReport(counts));
+        ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+    }
+    FlushGui(m_frame);
+    EXPECT_EQ(held, X());
+    EXPECT_FALSE(WheelJogOn());
+    EXPECT_EQ(FrameActivity::Idle, m_frame->Activity());
+    EXPECT_EQ(Refusals(), refusals + 1) << "the operator learns why the wheel does nothing, once";
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// The network hand-set's wheel jog and jog mode end with the log-out; its
+// enable button then starts nothing.
+TEST_F(FrameRemoteControlUserTest, ALogoutEndsTheHandSetsWheelJogAndItsMode)
+{
+    HandWheel* wheel = CreateHandSet();
+    ASSERT_NE(nullptr, wheel);
+    wheel->OnAxisKey();
+    wheel->OnEnableKey(true);
+    ASSERT_EQ(HandWheel::Mode::Jog, wheel->GetMode());
+    ASSERT_TRUE(WheelJogOn());
+    ASSERT_EQ(FrameActivity::Handwheel, m_frame->Activity());
+
+    Choose(MainMenuBar::Item::Logout);
+    ASSERT_EQ(m_users->Current().level, 4);
+    EXPECT_FALSE(WheelJogOn());
+    EXPECT_FALSE(wheel->IsWheelJog());
+    EXPECT_EQ(HandWheel::Mode::Idle, wheel->GetMode());
+    EXPECT_EQ(FrameActivity::Idle, m_frame->Activity());
+
+    const int refusals = Refusals();
+    wheel->OnEnableKey(false);
+    wheel->OnAxisKey();
+    wheel->OnEnableKey(true);
+    EXPECT_FALSE(WheelJogOn());
+    EXPECT_EQ(FrameActivity::Idle, m_frame->Activity());
+    EXPECT_EQ(Refusals(), refusals + 1);
 }
 
 TEST_F(FrameRemoteControlTest, TheNetworkHandSetRunsOnTheWindowsTimerAndOverrides)
@@ -341,11 +463,7 @@ class HandSetResetTest : public FrameRemoteControlTest, public ::testing::WithPa
 TEST_P(HandSetResetTest, AStartOutsideAProgramTakesTheHandSetOutOfItsMode)
 {
     const HandSetStart& c = GetParam();
-    Context().Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].HandwheelAxis = true; });
-    OneHandset inputs;
-    m_frame->UseHandsetInputs(inputs);
-    m_frame->HotkeyTable().CreateHandWheel(500);
-    HandWheel* wheel = m_frame->HandWheels()->Wheel();
+    HandWheel* wheel = CreateHandSet();
     ASSERT_NE(nullptr, wheel);
     if (c.before == HandWheel::Mode::Jog)
         wheel->OnAxisKey();

@@ -17,7 +17,16 @@
 #include "mainwindow/gui/MenuRights.h"
 #include "modbus/Modbus.h"
 #include "motion/Simulation.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
+#include "parameters/ParameterArchive.h"
+#include "parameters/ParameterSections.h"
+#include "parameters/SettingsStore.h"
+#include "parameters/StandardArchiveSections.h"
+#include "parameters/TableFiles.h"
+#include "parameters/ToolTable.h"
+#include "parameters/gui/ParaFileDialog.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/ModalDialogScript.h"
@@ -28,11 +37,13 @@
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -109,14 +120,7 @@ protected:
             m_clock, 2000000, [] { return false; }, [&] { return Machine().IsBusy(); });
         Tick();
     }
-    int Refusals()
-    {
-        auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
-        int n = 0;
-        for (int i = 0; list && i < list->GetItemCount(); ++i)
-            n += list->GetItemText(i).utf8_string() == ActionRights::RefusalText;
-        return n;
-    }
+    int Refusals() { return FrameSteps::Refusals(m_frame); }
     bool StartEnabled() { return FrameTestDriver::Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON1").IsEnabled(); }
 
     TempFolder m_folder;
@@ -144,7 +148,8 @@ TEST_F(FrameRightsTest, LoggedOutNoHotKeyMdiLineOrStartMovesTheMachine)
                         {"Home all", 'H', true},       {"Move to park position", 'P', true},
                         {"Move X to zero", 'Z', true}, {"Toggle M3", 'S', true},
                         {"Toggle M8", 'C', true},      {"Start program", 'R', false},
-                        {"Toggle Start", 'T', false},  {"User macro 1", 'U', true}};
+                        {"Toggle Start", 'T', false},  {"User macro 1", 'U', true},
+                        {"THC toggle", 'Q', true},     {"THC (automatic) on", 'A', true}};
     int told = 0;
     for (const Key& k : keys) {
         SCOPED_TRACE(k.action);
@@ -159,6 +164,7 @@ TEST_F(FrameRightsTest, LoggedOutNoHotKeyMdiLineOrStartMovesTheMachine)
     }
     EXPECT_FALSE(MachineState::Sim().GetModeBit(MachineFunctions::BitSpindleCw));
     EXPECT_FALSE(MachineState::Sim().GetModeBit(MachineFunctions::BitFlood));
+    EXPECT_FALSE(Machine().Thc().GetArcOk());
 
     // The MDI window opened by its menu event runs nothing either.
     Choose(Dodizor2Frame::IdOpenMdi);
@@ -222,6 +228,77 @@ TEST_F(FrameRightsTest, ModbusConfigurationNeedsTheMachineConfigurationRight)
     Dialogs().Expect("MODBUS Configuration", [](wxDialog& d) { GuiAct::Press(d, wxID_CANCEL); });
     Choose(modbusId);
     EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// File > Import Settings asks only for the File menu's right; each group of
+// the archive needs the right of the dialog that edits it. A logged-out
+// operator may not switch the soft limits and the door guard off that way.
+TEST_F(FrameRightsTest, ImportTakesOnlyTheGroupsTheUserMayEditAndNamesTheOthers)
+{
+    namespace PS = ParameterSections;
+    for (ParaFile* file : {&ParameterTableFile, &HotkeysFile}) {
+        const std::string path = m_folder.Path() + "/" + std::to_string(reinterpret_cast<uintptr_t>(file));
+        std::ofstream(path) << "";
+        ASSERT_TRUE(file->Open(path));
+    }
+    ParameterArchive archive;
+    StandardArchiveSections sections(TheSettingsStore(), TheToolTable(), MachineState::Sim());
+    sections.RegisterWith(archive);
+    m_frame->UseParameterArchive(archive);
+    GeneralSettings guarded = *TheGeneralSettings();
+    guarded.EnforceSoftLimits = true;
+    guarded.SafetyDoorMode = 2;
+    ASSERT_TRUE(Context().Settings().ApplyGeneralSettings(guarded, ParameterTableFile));
+    const std::string path = m_folder.Path() + "/settings.ini";
+    std::ofstream(path) << "[MachineParameters]\nEnforceSoftLimits=0\nSafetyDoorMode=0\n"
+                           "[Hotkeys]\n"
+                           "[Offsets]\nCommentG54=from the archive\n";
+    auto stored = [] {
+        std::ifstream in(ParameterTableFile.GetName());
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    struct Case {
+        const char* user;
+        std::vector<std::string> refused;
+        bool softLimits;
+        int doorMode;
+    };
+    const Case cases[] = {{"logged out", {"MachineParameters", "Hotkeys"}, true, 2}, {"Administrator", {}, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        if (c.refused.empty()) {
+            m_prompt.passwords.push_back("admin-pw");
+            m_prompt.logins.push_back({c.user, ""});
+            Choose(m_frame->Menus().IdOf(I::Login));
+            ASSERT_EQ(m_users->Current().level, 2);
+        } else {
+            Choose(m_frame->Menus().IdOf(I::Logout));
+            ASSERT_EQ(m_users->Current().level, 4);
+        }
+        Context().Settings().EditAxisParameters([](AxisParameters& p) { p.OffsetComment[0] = "before"; });
+        Dialogs().Answer("Import Parameters", wxID_OK, [&path](wxDialog& dialog) {
+            auto& d = static_cast<ParaFileDialog&>(dialog);
+            d.FileField()->SetValue(path);
+            d.SetSectionBoxes(PS::MachineParameters | PS::Hotkeys | PS::Offsets);
+        });
+        std::string told;
+        if (!c.refused.empty())
+            Dialogs().Answer("Import settings", wxID_OK, [&told](wxDialog& box) {
+                told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+            });
+        Choose(m_frame->Menus().IdOf(I::ImportSettings));
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        for (const std::string& name : c.refused)
+            EXPECT_NE(told.find(name), std::string::npos) << told;
+        EXPECT_EQ(told.find("Offsets"), std::string::npos) << "the offsets are the user's to change: " << told;
+        EXPECT_EQ(TheAxisParameters()->OffsetComment[0], "from the archive");
+        EXPECT_EQ(TheGeneralSettings()->EnforceSoftLimits, c.softLimits);
+        EXPECT_EQ(TheGeneralSettings()->SafetyDoorMode, c.doorMode);
+        EXPECT_NE(stored().find("EnforceSoftLimits=" + std::to_string(c.softLimits ? 1 : 0)), std::string::npos);
+    }
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 

@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "foundation/FakeClock.h"
 #include "interpreter/gui/MdiDialog.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -47,6 +49,16 @@ inline void TypeMdi(Dodizor2Frame* frame, const char* line)
     wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
     enter.SetEventObject(entry);
     entry->ProcessWindowEvent(enter);
+}
+
+// How often the message list tells the operator of a missing right.
+inline int Refusals(Dodizor2Frame* frame)
+{
+    auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", frame));
+    int n = 0;
+    for (int i = 0; list && i < list->GetItemCount(); ++i)
+        n += list->GetItemText(i).utf8_string() == ActionRights::RefusalText;
+    return n;
 }
 
 } // namespace FrameSteps

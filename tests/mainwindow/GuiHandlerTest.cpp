@@ -161,8 +161,8 @@ TEST_F(GuiHandlerTest, EnablingIsGatedSilentlyByTheKeysRightAndDisablingNeverChe
         {GUI_Handler::KeySpindleCw, true, false, 11060100, {SpindleCw, SpindleCwJog}, false},
         {GUI_Handler::KeySpindleCw, true, true, 11060100, {SpindleCw, SpindleCwJog}, true},
         {GUI_Handler::KeySpindleCw, false, true, 0, {SpindleCw, SpindleCwJog}, false},
-        {GUI_Handler::KeyMist, true, false, 11060300, {Mist}, false},
-        {GUI_Handler::KeyFlood, true, true, 11060400, {Flood}, true},
+        {GUI_Handler::KeyMist, true, false, 11060400, {Mist}, false},
+        {GUI_Handler::KeyFlood, true, true, 11060300, {Flood}, true},
         {GUI_Handler::KeyRewind, true, false, 0, {Rewind}, true},
         {GUI_Handler::KeyFeedReset, true, false, 11050100, {ResetFeed}, false},
     };

@@ -687,10 +687,14 @@ TEST_F(ProgramSessionTest, HomingQuestionBeforeAStart)
         H answer;
         bool starts;
         bool homedAfter;
+        bool mayHome = true;
     };
     // Home now starts the homing run instead of the program; the machine is
-    // homed once that run has ended.
-    const Row rows[] = {{H::HomeNow, false, true}, {H::NoHoming, true, true}, {H::Cancel, false, false}};
+    // homed once that run has ended. It homes all axes: only with that right.
+    const Row rows[] = {{H::HomeNow, false, true},
+                        {H::NoHoming, true, true},
+                        {H::Cancel, false, false},
+                        {H::HomeNow, false, false, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(static_cast<int>(r.answer));
         m_state.SetModeBit(9, false);
@@ -703,10 +707,16 @@ TEST_F(ProgramSessionTest, HomingQuestionBeforeAStart)
             return r.answer;
         };
         prompts.homingStarted = [&] { ++homingRuns; };
+        int refused = 0;
+        prompts.permits = [&](int right) {
+            refused += right == ActionRights::Homing && !r.mayHome;
+            return right != ActionRights::Homing || r.mayHome;
+        };
         m_session.SetPrompts(prompts);
         EXPECT_EQ(m_session.Start(), r.starts);
         EXPECT_EQ(asked, 1);
-        EXPECT_EQ(homingRuns, r.answer == H::HomeNow ? 1 : 0) << "the window learns of the homing run";
+        EXPECT_EQ(homingRuns, r.answer == H::HomeNow && r.mayHome ? 1 : 0) << "the window learns of the homing run";
+        EXPECT_EQ(refused, r.mayHome ? 0 : 1);
         if (r.answer == H::HomeNow)
             RunToEnd();
         EXPECT_EQ(m_state.GetModeBit(9), r.homedAfter);

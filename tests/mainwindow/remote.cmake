@@ -6,4 +6,4 @@ dz_test(mainwindow_remote_test LABELS mainwindow
 # The main window's USB device on the simulated machine (fake HID interfaces).
 dz_gui_test(mainwindow_remote_gui_test LABELS mainwindow gui
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/FrameRemoteControlTest.cpp ${CMAKE_CURRENT_LIST_DIR}/../handwheel/FakeHidSystem.cpp
-  LIBS mainwindow_gui)
+  LIBS app_gui)

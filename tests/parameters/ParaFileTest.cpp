@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <random>
@@ -337,7 +339,7 @@ TEST_F(ParaFileTest, FileThatCanNeitherBeReadNorCreatedIsReportedAndNotWritten)
     struct Case {
         const char* what;
         std::function<void()> block;
-        const char* problem;
+        std::string problem;
     };
     const Case cases[] = {
         // A plain file where the folder should be: nothing can be created below it.
@@ -346,7 +348,7 @@ TEST_F(ParaFileTest, FileThatCanNeitherBeReadNorCreatedIsReportedAndNotWritten)
              std::filesystem::remove_all(m_folder);
              WriteBytes(m_folder, "not a folder");
          },
-         "Not a directory"},
+         std::strerror(ENOTDIR)},
         // A folder where the file should be: it exists and cannot be read.
         {"folder in its place", [this] { std::filesystem::create_directories(Path("ParameterTable.txt")); },
          "it is not a file"},
@@ -359,7 +361,7 @@ TEST_F(ParaFileTest, FileThatCanNeitherBeReadNorCreatedIsReportedAndNotWritten)
         ParaFile file;
         EXPECT_FALSE(file.Load("ParameterTable.txt"));
         EXPECT_EQ(file.LoadProblem(), c.problem);
-        EXPECT_TRUE(m_log.Contains("ParameterTable.txt can be neither read nor created: " + std::string(c.problem)));
+        EXPECT_TRUE(m_log.Contains("ParameterTable.txt can be neither read nor created: " + c.problem));
         file.SetValue("a", "1");
         EXPECT_FALSE(file.Write());
     }

@@ -66,6 +66,24 @@ TEST(ReplaceBesideTest, PlantedLinksAtTemporaryNamesAreNotFollowed)
     }
 }
 
+// Appending to a program whose name is a link writes nothing anywhere: the
+// file the link names keeps its text, the link stays, and the reason is given.
+TEST(ReplaceBesideTest, AppendingToALinkIsRefusedAndLeavesItsTargetWhole)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dz_append_"));
+    const std::string target = folder.Path() + "/out.nc";
+    const std::string victim = folder.Path() + "/victim.txt";
+    std::ofstream(victim) << "victim";
+    fs::create_symlink(victim, target);
+
+    std::string error;
+    EXPECT_FALSE(NcFileOutput::Write(target, "G0 X1\n", true, error));
+    EXPECT_NE(error.find(target), std::string::npos) << error;
+    EXPECT_EQ(ReadAll(victim), "victim");
+    EXPECT_TRUE(fs::is_symlink(target));
+}
+
 TEST(ReplaceBesideTest, WithoutAHomeTheStateFolderIsNeverShared)
 {
     SavedEnvironment env{"HOME", "XDG_STATE_HOME"};

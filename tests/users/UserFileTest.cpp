@@ -215,6 +215,30 @@ TEST_F(UserFileTest, TheFileAndANewFolderAreOwnerOnly)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// A link in the user file's place is neither followed nor given the
+// owner-only mode: the file it names keeps its text and mode, and the
+// operator learns that the users were not saved.
+TEST_F(UserFileTest, AUserFileThatIsALinkLeavesTheFileItNamesAlone)
+{
+    const std::string other = m_folder.Path() + "/other.txt";
+    std::ofstream(other) << "SpecialGUIMode=1\n";
+    ::chmod(other.c_str(), 0644);
+    std::filesystem::create_symlink(other, FilePath());
+    UserManagement& users = Start();
+    users.Logout();
+    EXPECT_EQ(users.Current().number, 4);
+    std::ifstream in(other);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "SpecialGUIMode=1\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(other.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_TRUE(std::filesystem::is_symlink(FilePath()));
+    ASSERT_EQ(m_prompt.messages.size(), 1u);
+    EXPECT_NE(m_prompt.messages[0].find("could not be saved"), std::string::npos) << m_prompt.messages[0];
+}
+
 TEST_F(UserFileTest, AFailedSaveIsToldAndTheOldFileStays)
 {
     WriteFile("SpecialGUIMode=1\n");

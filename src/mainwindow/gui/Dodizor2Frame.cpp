@@ -1034,7 +1034,19 @@ void Dodizor2Frame::SaveOnClose()
 
 void Dodizor2Frame::ApplyUserRights()
 {
+    // A jog or wheel mode was granted to the user before: none outlives a
+    // change of user, and the next one asks the new user's rights.
+    m_jog->Stop();
+    if (m_handWheels)
+        m_handWheels->EndJog();
+    if (m_handwheelMode)
+        m_handwheelMode->Set(false);
+    if (BackEnd* machine = m_machine.IsAttached() ? ActiveBackEnd() : nullptr;
+        machine != nullptr && machine->IsHandwheelJogActive())
+        machine->StartHandwheelJog(false, 0, 0.0, 0.0, true);
     m_menus->ApplyGate();
+    if (m_machineFunctions)
+        m_machineFunctions->ApplyRights();
     // The start toggle (and what its hot key may do) follows the new user.
     m_execState->UpdateStartButton();
     if (m_machine.IsAttached()) {

@@ -38,6 +38,12 @@ void FrameHandWheelFactory::Reset(bool keepOverrideMode)
         m_wheel->Reset(keepOverrideMode);
 }
 
+void FrameHandWheelFactory::EndJog()
+{
+    if (m_wheel)
+        m_wheel->EndJog();
+}
+
 void FrameHandWheelFactory::Close()
 {
     if (m_wheel)

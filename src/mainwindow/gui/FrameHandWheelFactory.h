@@ -41,6 +41,8 @@ public:
     // The main timer's refresh, after the hardware inputs were polled.
     void Update();
     void Reset(bool keepOverrideMode);
+    // The wheel jog ends and the hand-set leaves every mode.
+    void EndJog();
     void Close();
     void ToggleFeedModeUnlessRunning();
 

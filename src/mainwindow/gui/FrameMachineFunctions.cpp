@@ -71,9 +71,7 @@ void FrameMachineFunctions::BindControls()
             m_functions->ToggleMFunction(m);
         });
     }
-    for (int key :
-         {K::KeySpindleCw, K::KeyTorch, K::KeySpindleCcw, K::KeyMist, K::KeyFlood, K::KeyToolChange, K::KeyHomeAll})
-        m_parts.handler.EnableControls(key, true);
+    ApplyRights();
     for (const char* name : {"ID_BUTTON1", "ID_BUTTON13"})
         if (auto* button = FindFunctionControl<wxButton>(m_parts.frame, name))
             button->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnChangeToolButton(); });
@@ -95,6 +93,15 @@ void FrameMachineFunctions::BindControls()
         abort->Enable();
         abort->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_parts.session.AbortMdi(); });
     }
+}
+
+void FrameMachineFunctions::ApplyRights()
+{
+    using K = GUI_Handler::Key;
+    // The handler enables a key only for a user who holds its right.
+    for (int key :
+         {K::KeySpindleCw, K::KeyTorch, K::KeySpindleCcw, K::KeyMist, K::KeyFlood, K::KeyToolChange, K::KeyHomeAll})
+        m_parts.handler.EnableControls(key, true);
 }
 
 void FrameMachineFunctions::OnChangeToolButton()

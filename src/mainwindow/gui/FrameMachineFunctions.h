@@ -63,6 +63,8 @@ public:
     static void FillUserMacroList(wxWindow& frame);
     // Main timer: a waiting tool change or homing run ends.
     void Poll();
+    // The buttons that carry a right follow the current user's.
+    void ApplyRights();
 
 private:
     void BindControls();

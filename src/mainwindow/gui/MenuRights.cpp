@@ -1,5 +1,7 @@
 #include "mainwindow/gui/MenuRights.h"
 
+#include "parameters/ParameterSections.h"
+
 int MenuRights::RightOf(MainMenuBar::Item item)
 {
     using I = MainMenuBar::Item;
@@ -68,4 +70,32 @@ int MenuRights::RightOf(MainMenuBar::Item item)
         break;
     }
     return 0;
+}
+
+int MenuRights::RightOfSection(int flag)
+{
+    namespace PS = ParameterSections;
+    switch (flag) {
+    case PS::MachineParameters:
+    case PS::IoMapping:
+    case PS::ModuleAddresses:
+    case PS::Logic:
+    case PS::Modbus:
+        return ConfigMachine;
+    case PS::Offsets:
+        return RightOf(MainMenuBar::Item::Offsets);
+    case PS::ToolList:
+        return RightOf(MainMenuBar::Item::Tools);
+    case PS::Hotkeys:
+        return RightOf(MainMenuBar::Item::Hotkeys);
+    case PS::Macros:
+    case PS::Icons: // the icons of the macro buttons
+        return RightOf(MainMenuBar::Item::Macros);
+    case PS::PitchCompensation:
+        return RightOf(MainMenuBar::Item::SpindleMapping);
+    case PS::GuiParameters:
+        return RightOf(MainMenuBar::Item::GuiSettings);
+    default:
+        return 0;
+    }
 }

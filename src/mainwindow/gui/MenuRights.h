@@ -7,6 +7,9 @@
 class MenuRights {
 public:
     static int RightOf(MainMenuBar::Item item);
+    // The right of the dialog that edits a group of a parameter archive
+    // (ParameterSections); an import takes the group only with it.
+    static int RightOfSection(int flag);
 
     static constexpr int OpenNcFile = 10010101;
     static constexpr int CreateNcFile = 10010103;

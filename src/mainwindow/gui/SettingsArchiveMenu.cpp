@@ -4,6 +4,7 @@
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuHost.h"
+#include "mainwindow/gui/MenuRights.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParameterArchive.h"
@@ -28,6 +29,12 @@ void SettingsArchiveMenu::Bind(ParameterArchive& archive)
         return wxMessageBox(wxString::Format(_("The archive sets %s to\n%s\nDo you want to take this program?"),
                                              wxString::FromUTF8(key), wxString::FromUTF8(path)),
                             _("Import settings"), wxYES_NO | wxNO_DEFAULT | wxCENTRE, &m_host.Window()) == wxYES;
+    });
+    // The File menu's import right alone does not let a user change what
+    // the configuration dialogs guard.
+    archive.SetSectionGate([this](int flag) {
+        const int right = MenuRights::RightOfSection(flag);
+        return right == 0 || m_host.HasRight(right);
     });
     m_menus.Bind(MainMenuBar::Item::ExportSettings, [this] { OnExport(); });
     m_menus.Bind(MainMenuBar::Item::ImportSettings, [this] { OnImport(); });
@@ -70,6 +77,14 @@ void SettingsArchiveMenu::OnImport()
         SaveGuiRecord();
         if (!imported)
             return;
+    }
+    if (!archive.RefusedSections().empty()) {
+        wxString sections;
+        for (const std::string& name : archive.RefusedSections())
+            sections << "\n" << wxString::FromUTF8(name);
+        wxMessageBox(
+            wxString::Format(_("These settings were not imported: you have no rights to change them.%s"), sections),
+            _("Import settings"), wxOK | wxICON_WARNING, &m_host.Window());
     }
     if (!archive.UnsavedSections().empty()) {
         wxString sections;

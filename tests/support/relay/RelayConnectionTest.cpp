@@ -325,7 +325,7 @@ TEST_F(RelayConnectionTest, EveryPressIsReleasedWhenRemoteInputEnds)
 }
 
 // Input is injected only while one of the program's own windows has the
-// focus; losing it lets go of what the supporter holds.
+// focus; losing it lets go of what the supporter holds, at once.
 TEST_F(RelayConnectionTest, InputGoesOnlyToTheProgramsOwnWindows)
 {
     RecordingInjector injector;
@@ -352,6 +352,20 @@ TEST_F(RelayConnectionTest, InputGoesOnlyToTheProgramsOwnWindows)
     ours = true;
     send(RelaySimulator::InputPayload(P::MouseMove, 0, 6, 7));
     EXPECT_EQ(injector.Take(), std::vector<std::string>{"move 6,7"});
+
+    // A key held when the focus leaves is let go on the watch's clock, with
+    // no further event from the supporter and long before a stall.
+    send(RelaySimulator::InputPayload(P::KeyDown, 0, 0, 0, 0, 76, 0));
+    EXPECT_EQ(injector.Take(), std::vector<std::string>{"key down 76/0"});
+    ours = false;
+    const int64_t look = m_clock.NowMicros() + RelayConnection::FocusPollMicros;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (m_clock.EarliestDeadline() > look && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_LE(m_clock.EarliestDeadline(), look) << "the watch looks at the focus while a key is held";
+    EXPECT_TRUE(injector.Take().empty());
+    m_clock.AdvanceMicros(RelayConnection::FocusPollMicros);
+    EXPECT_EQ(TakeWhenDone(injector, 1), std::vector<std::string>{"key up 76/0"});
 }
 
 TEST_F(RelayConnectionTest, ControlIsOffUntilTheOperatorAllowsIt)
