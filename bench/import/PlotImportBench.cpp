@@ -1,16 +1,25 @@
 // Large inputs through the import. Goals: a generated 50 MB plot (about 5
-// million elements) read and its program written in under 5 s; a 4000 × 3000
+// million elements) read and its program written in under 5 s; a generated
+// 100 MB plot read from its file by the plot importer with a peak resident
+// memory above the start of at most three times the file size; a 4000 × 3000
 // picture at 300 × 200 mm, line 0.1 mm, feed 6000 engraved in under 2 s.
-// Peak memory is printed with each case.
+// Peak memory is printed with each case. The 100 MB plot (8.4 million
+// elements) peaked at 5.8 times its size when the reader took the file whole
+// and kept 56 bytes per element; read in pieces into packed elements it
+// peaks at 0.7 times.
 #include "import/BmpEngraver.h"
 #include "import/HPGL_Parser.h"
+#include "import/HpglImportEntry.h"
 #include "import/HpglWriter.h"
+
+#include "ResidentMemory.h"
 
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -56,6 +65,26 @@ int main()
     std::printf("%-44s %10s %10s %8s %8s\n", "case", "read s", "write s", "peak MB", "goal");
     const auto folder = std::filesystem::temp_directory_path() / "import-bench";
     std::filesystem::create_directories(folder);
+    // First, while the heap is fresh: memory freed by the other cases would hide its growth.
+    {
+        const std::string source = (folder / "hundred.plt").string();
+        std::ofstream(source, std::ios::binary) << GeneratePlot(100u * 1000 * 1000);
+        const double size = static_cast<double>(std::filesystem::file_size(source));
+        ResidentMemory::ResetPeak();
+        const long long start = ResidentMemory::StatusBytes("VmRSS");
+        int score = 0;
+        long long elements = 0;
+        const ResidentMemory::Phase read = ResidentMemory::Measure([&] {
+            HpglImportEntry entry(source);
+            score = entry.CheckFile();
+            elements = entry.Parser().ElementCount();
+        });
+        const double ratio = static_cast<double>(read.peak - start) / size;
+        char label[64];
+        std::snprintf(label, sizeof label, "100 MB plot file read, %lld elements", elements);
+        std::printf("%-44s %10.3f %10s %8.0f %8s  (peak %.2f x the file size)\n", label, read.seconds, "-",
+                    static_cast<double>(read.peak) / 1e6, score > 0 && ratio <= 3 ? "ok" : "MISSED", ratio);
+    }
     {
         const std::string plot = GeneratePlot(50u << 20);
         const std::string source = (folder / "big.plt").string();

@@ -49,7 +49,8 @@ LanguageCatalogs::Choices LanguageCatalogs::ListChoices() const
 {
     Choices choices;
     choices.names = Find();
-    if (choices.names.empty()) {
+    // The program's own texts are English: it is always a choice, also beside catalogs.
+    if (std::find(choices.names.begin(), choices.names.end(), "English") == choices.names.end()) {
         choices.names.push_back("English");
         choices.fallback = true;
     }

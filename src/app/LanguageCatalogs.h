@@ -7,9 +7,9 @@
 // the operator sees as <Name>. An empty language means English, no catalog.
 class LanguageCatalogs {
 public:
-    // What the language dialog offers. Without catalogs it offers "English"
-    // alone; choosing it stores "English", which needs no catalog, so the
-    // question is not asked again at the next start.
+    // What the language dialog offers: the catalogs, and "English" last
+    // unless a catalog has that name. Choosing it stores "English", which
+    // needs no catalog, so the question is not asked again at the next start.
     struct Choices {
         std::vector<std::string> names;
         bool fallback = false;

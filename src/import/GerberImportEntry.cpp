@@ -4,7 +4,6 @@
 #include "import/GerberBlockReader.h"
 #include "import/GerberImportUi.h"
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -56,9 +55,7 @@ bool GerberImportEntry::Convert(const DispenserSettings& settings, const Report&
         return false;
     }
     const std::string output = m_fileName + ".nc";
-    std::error_code noSize;
-    const std::uintmax_t size = std::filesystem::file_size(m_fileName, noSize);
-    ProgramBudget budget(noSize ? 0 : static_cast<std::uint64_t>(size), report);
+    ProgramBudget budget = ProgramBudget::ForDrawing(m_fileName, report);
     DispenserWriter writer(settings, m_parser.Apertures());
     std::string text;
     if (!writer.Program(m_parser.Pads(), budget, text)) {

@@ -68,7 +68,8 @@ void HPGL_Parser::Initialise()
 void HPGL_Parser::ClearPaths()
 {
     m_paths.clear();
-    m_current = HpglPath{};
+    m_store.Clear();
+    m_current = OpenPath{};
 }
 
 void HPGL_Parser::ResetDrawing()
@@ -86,59 +87,106 @@ bool HPGL_Parser::ReadFile(const std::string& path, const Progress& progress)
     std::ifstream in(std::filesystem::path(reinterpret_cast<const char8_t*>(path.c_str())), std::ios::binary);
     if (!in)
         return true;
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ReadText(text, progress);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    // Read piece by piece: a large plot is never held whole.
+    return ReadPieces(
+        size > 0 ? static_cast<std::uint64_t>(size) : 0,
+        [&in](std::string& buffer) {
+            const std::size_t old = buffer.size();
+            buffer.resize(old + ProgressStep);
+            in.read(buffer.data() + old, static_cast<std::streamsize>(ProgressStep));
+            buffer.resize(old + static_cast<std::size_t>(in.gcount()));
+            return buffer.size() > old;
+        },
+        progress);
 }
 
 bool HPGL_Parser::ReadText(std::string_view text, const Progress& progress)
 {
+    std::size_t at = 0;
+    return ReadPieces(
+        text.size(),
+        [&](std::string& buffer) {
+            const std::string_view piece = text.substr(at, ProgressStep);
+            at += piece.size();
+            buffer.append(piece);
+            return !piece.empty();
+        },
+        progress);
+}
+
+bool HPGL_Parser::ReadPieces(std::uint64_t size, const std::function<bool(std::string&)>& more,
+                             const Progress& progress)
+{
     ResetDrawing();
-    m_fileSize = static_cast<std::int64_t>(text.size());
+    m_fileSize = static_cast<std::int64_t>(size);
     m_penUp = true;
     m_extremes = EmptyExtremes();
-    // Plots often come as one line: the reading is checked between commands.
-    std::size_t nextReport = ProgressStep;
-    const auto goOn = [&](std::size_t at) {
-        if (!progress || at < nextReport)
-            return true;
-        nextReport = at + ProgressStep;
-        return progress(static_cast<int>(at * 100 / text.size()));
-    };
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r' && end < text.size())
-            line.remove_suffix(1);
-        if (!ReadLine(line, [&](std::size_t pos) { return goOn(start + pos); })) {
+    m_commandOpen = false;
+    std::string buffer;
+    std::uint64_t taken = 0, nextReport = ProgressStep;
+    for (bool complete = false; !complete;) {
+        const std::size_t before = buffer.size();
+        complete = !more(buffer);
+        taken += buffer.size() - before;
+        // The whole lines, then the start of the line the next piece goes on with.
+        std::size_t start = 0;
+        for (std::size_t end; (end = buffer.find('\n', start)) != std::string::npos; start = end + 1)
+            ReadLine(std::string_view(buffer).substr(start, end - start), true);
+        start += ReadLine(std::string_view(buffer).substr(start), complete);
+        buffer.erase(0, start);
+        if (!progress || complete || taken < nextReport)
+            continue;
+        nextReport = taken + ProgressStep;
+        if (!progress(static_cast<int>(taken * 100 / std::max<std::uint64_t>(size, 1)))) {
             // Nothing of a stopped reading is kept.
             Initialise();
             ResetDrawing();
             m_extremes = EmptyExtremes();
+            m_commandOpen = false;
             return false;
         }
-        start = end + 1;
     }
     Finish();
     return true;
 }
 
-bool HPGL_Parser::ReadLine(std::string_view line, const std::function<bool(std::size_t pos)>& goOn)
+std::size_t HPGL_Parser::ReadLine(std::string_view line, bool complete)
 {
     std::size_t pos = 0;
-    std::string command;
-    while (NextCommand(line, command, pos)) {
-        m_args.clear();
-        double value = 0;
-        while (NextNumber(line, value, pos))
+    for (;;) {
+        if (!m_commandOpen) {
+            if (!NextCommand(line, m_openCommand, pos)) {
+                // A last letter may begin a command with the next piece's first.
+                return !complete && !line.empty() && IsLetter(line.back()) ? line.size() - 1 : line.size();
+            }
+            m_commandOpen = true;
+            m_args.clear();
+        }
+        for (;;) {
+            const std::size_t before = pos;
+            double value = 0;
+            if (!NextNumber(line, value, pos)) {
+                if (!complete && pos >= line.size())
+                    return line.size(); // the numbers may go on in the next piece
+                break;
+            }
+            if (!complete && pos >= line.size())
+                return before; // the number may go on: read again with the next piece
             m_args.push_back(value);
-        ExecuteCommand(command, m_args.size());
-        if (!goOn(pos))
-            return false;
+            // A move with a huge list of points is taken in parts, which
+            // draws the same, so the numbers never pile up.
+            if (m_args.size() >= 65536 && m_args.size() % 2 == 0 &&
+                (m_openCommand == "PU" || m_openCommand == "PD" || m_openCommand == "PA" || m_openCommand == "PR")) {
+                ExecuteCommand(m_openCommand, m_args.size());
+                m_args.clear();
+            }
+        }
+        ExecuteCommand(m_openCommand, m_args.size());
+        m_commandOpen = false;
     }
-    return true;
 }
 
 void HPGL_Parser::Finish()
@@ -357,12 +405,13 @@ void HPGL_Parser::AddGeometry(std::size_t n, int kind)
 {
     // A pending break only closes a path that holds something; otherwise it
     // stays pending and closes the path this call starts.
-    if (m_breakPending && !m_current.elements.empty()) {
-        m_paths.push_back(std::move(m_current));
-        m_current = HpglPath{};
+    if (m_breakPending && m_current.count > 0) {
+        m_paths.push_back({m_current.first, m_current.pen, m_current.penUp});
+        m_current = OpenPath{};
         m_breakPending = false;
     }
-    if (m_current.elements.empty()) {
+    if (m_current.count == 0) {
+        m_current.first = m_store.Slots();
         m_current.pen = m_currentPen;
         m_current.penUp = m_penUp;
     }
@@ -373,7 +422,8 @@ void HPGL_Parser::AddGeometry(std::size_t n, int kind)
             HpglElement e;
             e.x = coordinate(m_x);
             e.y = coordinate(m_y);
-            m_current.elements.push_back(e);
+            m_store.Add(e);
+            ++m_current.count;
             ++m_elementCount;
             m_x = e.x;
             m_y = e.y;
@@ -405,7 +455,8 @@ void HPGL_Parser::AddGeometry(std::size_t n, int kind)
             Widen(e.x + dx, e.y + dy);
         }
     }
-    m_current.elements.push_back(e);
+    m_store.Add(e);
+    ++m_current.count;
     ++m_elementCount;
     m_x = e.endX;
     m_y = e.endY;

@@ -62,7 +62,8 @@ public:
 
     std::vector<HpglPen>& Pens() { return m_pens; }
     const std::vector<HpglPen>& Pens() const { return m_pens; }
-    const std::vector<HpglPath>& Paths() const { return m_paths; }
+    // The finished paths; valid until the next read.
+    HpglPaths Paths() const { return {m_store, m_paths, m_current.first}; }
     const Extremes& GetExtremes() const { return m_extremes; }
     std::int64_t ElementCount() const { return m_elementCount; }
     std::int64_t FileSize() const { return m_fileSize; }
@@ -86,9 +87,14 @@ private:
     void ComputeScaleFactors(std::size_t argCount);
     HpglPen& PenRecord(double number);
     void Widen(double x, double y);
-    // False when goOn (asked with the position in the line after each
-    // command) stopped the reading.
-    bool ReadLine(std::string_view line, const std::function<bool(std::size_t pos)>& goOn);
+    // Reads a plot from pieces that more appends to a buffer (false: none
+    // left), of size bytes in all.
+    bool ReadPieces(std::uint64_t size, const std::function<bool(std::string& buffer)>& more, const Progress& progress);
+    // Reads the commands of a line, or of its start when the line goes on
+    // in the next piece (complete false): a command whose numbers may go on
+    // stays open. Returns how much of line was read; the rest comes again
+    // at the start of the next piece.
+    std::size_t ReadLine(std::string_view line, bool complete);
     void Finish();
 
     std::int64_t m_fileSize = 0;
@@ -109,8 +115,18 @@ private:
     Point m_scFactor{1, 1}, m_scShift;
 
     std::vector<HpglPen> m_pens;
-    HpglPath m_current;
-    std::vector<HpglPath> m_paths;
+    // The elements of every path, the finished paths and the open one.
+    HpglElementStore m_store;
+    HpglChunkedArray<HpglPathRecord> m_paths;
+    struct OpenPath {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        int pen = 0;
+        bool penUp = true;
+    } m_current;
+    // A command whose numbers go on in the next piece of the text.
+    bool m_commandOpen = false;
+    std::string m_openCommand;
     Extremes m_extremes{};
     std::map<std::string, std::int64_t> m_unsupported;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -13,6 +14,13 @@ constexpr std::uint64_t Ceiling = 1000 * 1000 * 1000;
 ProgramBudget::ProgramBudget(std::uint64_t drawingBytes, Report report)
     : m_drawingBytes(drawingBytes), m_limit(LimitFor(drawingBytes)), m_report(std::move(report))
 {}
+
+ProgramBudget ProgramBudget::ForDrawing(const std::string& path, Report report)
+{
+    std::error_code noSize;
+    const std::uintmax_t size = std::filesystem::file_size(path, noSize);
+    return ProgramBudget(noSize ? 0 : static_cast<std::uint64_t>(size), std::move(report));
+}
 
 std::uint64_t ProgramBudget::LimitFor(std::uint64_t drawingBytes)
 {

@@ -16,6 +16,8 @@ public:
 
     explicit ProgramBudget(std::uint64_t drawingBytes, Report report = {});
 
+    // The budget of the drawing at path (its size unknown: the floor).
+    static ProgramBudget ForDrawing(const std::string& path, Report report);
     static std::uint64_t LimitFor(std::uint64_t drawingBytes);
     // After a piece of the work: the program's bytes so far and how many of
     // the total pieces are done. False once the program grew beyond the

@@ -1,5 +1,6 @@
 #include "postprocessor/NcProgramWriter.h"
 
+#include "foundation/Error_t.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MathUtils.h"
 #include "parameters/GeneralSettings.h"
@@ -531,10 +532,21 @@ void NcProgramWriter::WriteProgramEnd(std::string& out)
     AppendLine(out, "M30");
 }
 
+void NcProgramWriter::Reached(const std::string& body, bool piece)
+{
+    if (piece)
+        ++m_done;
+    if (m_report && !m_report(m_spilled + body.size(), m_done, m_total))
+        throw Error_t(ErrorCode::UserBreak);
+}
+
 std::string NcProgramWriter::Write(const std::string& sourcePath, bool append)
 {
     auto& s = m_pp.m_settings;
     std::string out;
+    m_spilled = m_done = m_total = 0;
+    for (const tLayer& layer : m_layers)
+        m_total += layer.m_segments.size() + (layer.m_points.empty() ? 0 : 1);
     auto fill = [this](const char* format, const std::string& value) {
         std::string t = m_pp.Translate(format);
         const auto p = t.find("%s");
@@ -604,6 +616,7 @@ void NcProgramWriter::WriteClamexLayers(std::string& body)
                 "(Segment: " + std::to_string(i) + " with " + std::to_string(seg.m_elements.size()) + " elements)\n";
             for (const tElement& e : seg.m_elements)
                 WriteClamexSlot(e, body, layer.m_params.m_clamexValue);
+            Reached(body, true);
         }
     }
 }
@@ -678,6 +691,7 @@ void NcProgramWriter::WriteDrillLayers(std::string& body)
             continue;
         }
         AppendLine(body, RapidZWords(s.m_zSafe, true));
+        Reached(body, true);
     }
 }
 
@@ -700,8 +714,10 @@ void NcProgramWriter::WriteContourLayers(std::string& body)
                 continue;
             m_pp.Progress(static_cast<int>(i));
             WriteSegment(body, static_cast<int>(l), static_cast<int>(i));
+            Reached(body, true);
             if (m_spill && body.size() >= m_spillSize && body.back() == '\n') {
                 m_spill(body);
+                m_spilled += body.size();
                 body.clear();
             }
         }
@@ -800,6 +816,8 @@ void NcProgramWriter::WriteSegment(std::string& body, int layerIndex, int segInd
                     WriteElement(e, first, body, true, level, closedPath || k == 1);
                 level -= m_passStep;
                 AppendLine(body, GWord("G0") + ZWord(level + 0.5, true));
+                // Thousands of shallow passes make one contour a large program.
+                Reached(body, false);
             }
         }
     }

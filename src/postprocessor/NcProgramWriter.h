@@ -32,6 +32,11 @@ public:
         m_spill = std::move(spill);
         m_spillSize = size;
     }
+    // Told after each contour, pass and drill layer: the program's bytes so
+    // far and how many of the total pieces are done; false stops the writing
+    // with a user break.
+    using Report = std::function<bool(std::uint64_t bytes, std::uint64_t done, std::uint64_t total)>;
+    void ReportTo(Report report) { m_report = std::move(report); }
     // Indexes of layers disabled because their tool was not found.
     const std::vector<int>& FailedLayers() const { return m_failedLayers; }
 
@@ -82,6 +87,9 @@ private:
     void WriteDrillLayers(std::string& body);
     void WriteContourLayers(std::string& body);
     void WriteSegment(std::string& body, int layer, int segment);
+    // Tells the report how far the writing is; piece: a contour or drill
+    // layer is done (a pass only adds to the size).
+    void Reached(const std::string& body, bool piece);
     void WritePreamble(std::string& out);
     void WriteProgramEnd(std::string& out);
     void ArcCentreWords(std::string& s, const tElement& e, double endX, double endY);
@@ -111,4 +119,6 @@ private:
     std::vector<int> m_failedLayers;
     std::function<void(const std::string&)> m_spill;
     std::size_t m_spillSize = 0;
+    Report m_report;
+    std::uint64_t m_spilled = 0, m_done = 0, m_total = 0;
 };

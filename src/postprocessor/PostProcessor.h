@@ -11,6 +11,7 @@
 #include <dxflib/dl_entities.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -251,9 +252,12 @@ public:
     // Drops the chaining index; call after editing segment lists directly.
     void InvalidateChainIndex() { m_chainIndex.clear(); }
 
+    // Told as the program grows: its bytes so far and how many of the total
+    // pieces are written; false stops the writing.
+    using WriteReport = std::function<bool(std::uint64_t bytes, std::uint64_t done, std::uint64_t total)>;
     // Writes sourcePath + ".nc". On failure returns false with the reason in
     // LastWriteError(); the old file stays whole.
-    bool WriteNcFile(const std::string& sourcePath, bool append, long firstLine);
+    bool WriteNcFile(const std::string& sourcePath, bool append, long firstLine, const WriteReport& report = {});
     const std::string& LastWriteError() const { return m_writeError; }
     // Layers left out of the last write because their tool was not found.
     const std::vector<std::string>& ToolAssignmentErrors() const { return m_toolErrors; }

@@ -18,7 +18,7 @@ void ScalePoint(PostProcessor::tPoint& p, double s)
 
 } // namespace
 
-bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long firstLine)
+bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long firstLine, const WriteReport& report)
 {
     m_writeError.clear();
     m_toolErrors.clear();
@@ -84,6 +84,7 @@ bool PostProcessor::WriteNcFile(const std::string& sourcePath, bool append, long
     };
     // Small enough to fit the room the freed join index leaves behind.
     writer.SpillTo(put, std::size_t{1} << 18);
+    writer.ReportTo(report);
     try {
         put(writer.Write(sourcePath, append));
     } catch (const Error_t& e) {

@@ -1,6 +1,7 @@
 #include "support/ProgUpdate.h"
 
 #include "support/UpdateSelection.h"
+#include "widgets/ChildProcess.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -127,9 +128,45 @@ std::optional<ProgUpdate::Offer> ProgUpdate::Download(const UpdateSelection::Cho
         return fail(error);
     if (!UpdateSignature::VerifyFile(partial, signature, m_settings.key))
         return fail("signature of " + path + " does not verify");
+    // A signed package of another program or version, served under the
+    // listed name, is not installed in its place.
+    if (!CheckPackageFields(partial, choice, error))
+        return fail(error);
     if (::rename(partial.c_str(), offer.path.c_str()) != 0)
         return fail("renaming " + partial + ": " + std::strerror(errno));
     return offer;
+}
+
+bool ProgUpdate::CheckPackageFields(const std::string& path, const UpdateSelection::Choice& choice,
+                                    std::string& error) const
+{
+    std::string fields;
+    if (ChildProcess::RunAndRead({"dpkg-deb", "--field", path, "Package", "Version"}, &fields) != 0) {
+        error = choice.name + " is no readable package";
+        return false;
+    }
+    std::string package, version;
+    size_t start = 0;
+    while (start < fields.size()) {
+        size_t end = fields.find('\n', start);
+        if (end == std::string::npos)
+            end = fields.size();
+        const std::string line = fields.substr(start, end - start);
+        start = end + 1;
+        const size_t colon = line.find(": ");
+        if (colon == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, colon);
+        if (key == "Package")
+            package = line.substr(colon + 2);
+        else if (key == "Version")
+            version = line.substr(colon + 2);
+    }
+    if (package != m_settings.packageName || UpdateSelection::PackageVersion(version) != choice.version) {
+        error = choice.name + " holds package " + package + " " + version + ", not the listed one";
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> ProgUpdate::InstallCommand(const std::string& packagePath)

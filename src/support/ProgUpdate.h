@@ -11,7 +11,8 @@
 
 // The program update: a signed listing of the update channel over HTTPS,
 // the newest package above the installed version downloaded into a
-// private folder, and its signature checked before it is offered. The
+// private folder, and its signature and its own name and version checked
+// before it is offered. The
 // install runs after the program has shut down normally, as
 // "pkexec apt-get install <path>" by argument vector, never through a shell.
 class ProgUpdate {
@@ -23,6 +24,7 @@ public:
         HttpsClient::Settings server; // base address of the update server
         int updateType = 1;           // 1: releases, 2: test versions
         std::string appName;
+        std::string packageName = "dodizor2"; // the Debian package the program is installed as
         UpdateSignature::PublicKey key = UpdateSignature::ReleaseKey();
     };
     struct Offer {
@@ -55,6 +57,8 @@ private:
     bool FetchSigned(const std::string& path, size_t maxBytes, std::string& data, std::string& error) const;
     // The detached signature of path.
     bool FetchSignature(const std::string& path, std::string& signature, std::string& error) const;
+    // The package's own control fields name the program's package and the listed version.
+    bool CheckPackageFields(const std::string& path, const UpdateSelection::Choice& choice, std::string& error) const;
 
     const Settings m_settings;
 };

@@ -30,6 +30,11 @@ std::optional<int> UpdateSelection::InstalledVersion(const std::string& versionT
     return LeadingNumber(blank == std::string::npos ? versionText.substr(1) : versionText.substr(1, blank));
 }
 
+std::optional<int> UpdateSelection::PackageVersion(const std::string& version)
+{
+    return LeadingNumber(version);
+}
+
 std::vector<std::string> UpdateSelection::ParseListing(const std::string& text)
 {
     std::vector<std::string> names;

@@ -17,6 +17,8 @@ public:
 
     // "V3.53 17-Apr-2026" gives 353; none when no number follows the first character.
     static std::optional<int> InstalledVersion(const std::string& versionText);
+    // A package's own version ("3.60", "3.60-1") as a listed one: 360.
+    static std::optional<int> PackageVersion(const std::string& version);
     // The names of a listing: trailing white space removed, the part after the
     // last '/' or '\', empty lines skipped.
     static std::vector<std::string> ParseListing(const std::string& text);

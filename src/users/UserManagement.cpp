@@ -57,7 +57,7 @@ public:
     }
     bool YesNo(const std::string&, const std::string&) override { return false; }
     bool Login(const std::vector<LoginEntry>&, int, int&, std::string&) override { return false; }
-    bool NewPassword(bool, std::string&) override { return false; }
+    bool NewPassword(bool, const std::string&, std::string&) override { return false; }
     bool NewName(const std::string&, std::string&) override { return false; }
 };
 
@@ -431,10 +431,10 @@ void UserManagement::MakeCurrent(int index)
     m_current = m_users[static_cast<size_t>(index)];
 }
 
-bool UserManagement::AskNewPassword(bool allowEmpty, std::string& hash)
+bool UserManagement::AskNewPassword(bool allowEmpty, std::string& hash, const std::string& reason)
 {
     std::string password;
-    if (!m_prompt->NewPassword(allowEmpty, password) || (!allowEmpty && password.empty()))
+    if (!m_prompt->NewPassword(allowEmpty, reason, password) || (!allowEmpty && password.empty()))
         return false;
     hash = m_hasher.Hash(password);
     return true;
@@ -491,7 +491,9 @@ bool UserManagement::Login(int number)
     // An administrator may not keep working without a password.
     if (password.empty() && user.level <= 2) {
         std::string hash;
-        if (!AskNewPassword(false, hash)) {
+        if (!AskNewPassword(false, hash,
+                            "This administrator has no password yet. Choose one and type it in both fields; "
+                            "it is asked at every login from now on. Cancel logs out.")) {
             Logout();
             return false;
         }

@@ -96,7 +96,7 @@ private:
     const std::string& EmptyPasswordHash();
     void ReadSecuritydb();
     std::string TakeStoredPassword(const std::string& field);
-    bool AskNewPassword(bool allowEmpty, std::string& hash);
+    bool AskNewPassword(bool allowEmpty, std::string& hash, const std::string& reason = {});
     void MakeCurrent(int index);
 
     Clock& m_clock;

@@ -20,8 +20,9 @@ public:
     virtual bool YesNo(const std::string& text, const std::string& caption) = 0;
     // The login form with the entries, `selected` preselected; false on Cancel.
     virtual bool Login(const std::vector<LoginEntry>& entries, int selected, int& data, std::string& password) = 0;
-    // A new password typed twice; an empty one only when allowEmpty. False on Cancel.
-    virtual bool NewPassword(bool allowEmpty, std::string& password) = 0;
+    // A new password typed twice; an empty one only when allowEmpty. `reason`
+    // (may be empty) tells the operator why it is asked. False on Cancel.
+    virtual bool NewPassword(bool allowEmpty, const std::string& reason, std::string& password) = 0;
     // A new name for the user now named oldName; false on Cancel.
     virtual bool NewName(const std::string& oldName, std::string& newName) = 0;
     // Shown while a password is checked (slow on purpose).

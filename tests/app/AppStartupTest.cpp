@@ -39,6 +39,7 @@
 #include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/evtloop.h>
+#include <wx/listbox.h>
 #include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -324,6 +325,58 @@ TEST_F(AppStartupTest, FirstStartLogsInOrderAsksForTheLanguageAfterTheSplashThen
         EXPECT_TRUE(context.ModbusModel().HasRegister(7, 16, 1));
     }
     EXPECT_TRUE(order.empty());
+}
+
+// With a catalog installed the list still offers English, and whatever the
+// operator answers, Cancel included, is kept: the next start does not ask.
+TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsKept)
+{
+    const fs::path lang = Root() / "home/lang";
+    fs::create_directories(lang);
+    std::ofstream(lang / "German.po") << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    const std::string cmd = "msgfmt -o '" + (lang / "German.mo").string() + "' '" + (lang / "German.po").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    struct Case {
+        const char* what;
+        const char* pick; // nullptr: Cancel
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"cancel", nullptr, "English"}, {"English", "English", "English"}, {"German", "German", "German"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Root() / "config/dodizor2");
+        fs::create_directories(Root() / "config/dodizor2");
+        std::vector<std::string> offered;
+        {
+            AppStartup startup(Context(), Options());
+            startup.Provide(AppStartup::FirstStart, [] {});
+            ExpectDriverNotice();
+            Dialogs().Expect(std::string(ProgramInfo::Name) + " translation", [&](wxDialog& d) {
+                auto& choice = dynamic_cast<wxSingleChoiceDialog&>(d);
+                for (wxWindow* child : choice.GetChildren())
+                    if (auto* list = dynamic_cast<wxListBox*>(child))
+                        for (const wxString& name : list->GetStrings())
+                            offered.push_back(name.utf8_string());
+                if (c.pick == nullptr) {
+                    GuiAct::Press(d, wxID_CANCEL);
+                    return;
+                }
+                const auto at = std::find(offered.begin(), offered.end(), c.pick);
+                ASSERT_NE(at, offered.end());
+                choice.SetSelection(static_cast<int>(at - offered.begin()));
+                GuiAct::Press(d, wxID_OK);
+            });
+            RunAndClose(startup);
+        }
+        EXPECT_EQ(offered, (std::vector<std::string>{"German", "English"}));
+        // The next start asks nothing (an unexpected dialog fails the test) and keeps the answer.
+        AppStartup again(Context(), Options());
+        again.Provide(AppStartup::FirstStart, [] {});
+        ExpectDriverNotice();
+        RunAndClose(again);
+        EXPECT_EQ(Context().Settings().Current()->general->Language, c.kept);
+    }
 }
 
 TEST_F(AppStartupTest, ExistingArchiveIsAppliedAfterTheParameterFilesAndSkipsTheFirstStart)

@@ -55,7 +55,9 @@ TEST_F(LanguageCatalogsTest, PreselectsTheStoredLanguageExactly)
     Touch("Francais.mo");
     LanguageCatalogs catalogs(Dir());
     LanguageCatalogs::Choices choices = catalogs.ListChoices();
-    EXPECT_FALSE(choices.fallback);
+    // The program's own English is offered beside the catalogs.
+    EXPECT_EQ(choices.names, (std::vector<std::string>{"Deutsch", "Francais", "English"}));
+    EXPECT_TRUE(choices.fallback);
 
     struct Case {
         std::string language;

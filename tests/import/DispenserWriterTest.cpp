@@ -245,6 +245,37 @@ TEST(DispenserFields, TextsUseTheGivenSeparatorAndReadBothBack)
     EXPECT_EQ(s.dotSize, -7);
 }
 
+// A program may grow to 100 times its drawing's size, at least 1 MB and at
+// most 1 GB: one 300 mm pad (about 24 MB of dots) is refused for a small
+// drawing, with the size it may not exceed, and written for a large one.
+TEST(DispenserWriter, AProgramFarLargerThanItsDrawingIsRefusedWithTheSize)
+{
+    const std::vector<GerberAperture> apertures{{10, 1, 300, 300}};
+    const std::vector<GerberPad> pads{{0, 0, 0}};
+    struct Case {
+        std::uint64_t drawing;
+        const char* refusal; // empty: written
+    } cases[] = {
+        {59, "larger than 1.0 MB, the most a drawing of 59 bytes may give"},
+        {100000, "larger than 10.0 MB, the most a drawing of 100.0 kB may give"},
+        {1000000, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.drawing);
+        ProgramBudget budget(c.drawing);
+        std::string text = "left over";
+        const bool written = DispenserWriter(DispenserSettings(), apertures).Program(pads, budget, text);
+        EXPECT_EQ(written, *c.refusal == 0);
+        if (written) {
+            EXPECT_GT(text.size(), 20'000'000u);
+            continue;
+        }
+        EXPECT_TRUE(text.empty());
+        EXPECT_NE(budget.Reason().find(c.refusal), std::string::npos) << budget.Reason();
+    }
+    EXPECT_EQ(ProgramBudget::LimitFor(20'000'000'000), 1'000'000'000u);
+}
+
 TEST(DispenserWriter, ProgramRunsOnTheSimulatedMachine)
 {
     TempFolder folder;

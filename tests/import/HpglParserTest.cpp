@@ -7,6 +7,8 @@
 
 #include <fstream>
 #include <functional>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -18,7 +20,7 @@ struct Case {
     std::function<void(const P&)> check;
 };
 
-const HpglElement& Element(const P& p, std::size_t path, std::size_t element)
+HpglElement Element(const P& p, std::size_t path, std::size_t element)
 {
     return p.Paths().at(path).elements.at(element);
 }
@@ -308,6 +310,64 @@ TEST(HpglRecognition, ContentRatioIsWholePercentOfElementsPerByte)
     EXPECT_EQ(ratio(3, 100), 3);
     P empty;
     EXPECT_EQ(empty.ContentRatio(), 0);
+}
+
+// Every element of every path, in order, as one comparable list.
+std::vector<std::tuple<bool, int, int, double, double, double, double, double, bool>> Drawn(const P& p)
+{
+    std::vector<std::tuple<bool, int, int, double, double, double, double, double, bool>> out;
+    for (const HpglPath& path : p.Paths())
+        for (const HpglElement& e : path.elements)
+            out.emplace_back(path.penUp, path.pen, e.kind, e.x, e.y, e.sweep, e.endX, e.endY, e.clockwise);
+    return out;
+}
+
+// A large plot is read in pieces: a pair of letters, a number or a command's
+// list split between two pieces reads as if whole, from text and from a
+// file alike; a move with a huge list of points draws what its points as
+// single moves draw.
+TEST(HpglFile, APlotReadInPiecesReadsAsWhole)
+{
+    const std::string head = "IN;SP1;PU0,0;";
+    const std::string tail = "PD12345,-678.5;PA1,2,3,4;AA5,6,-90;\r\nPR1,1;PU;";
+    P whole;
+    whole.ReadText(head + tail);
+    const auto expected = Drawn(whole);
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(std::get<3>(expected[1]), 12345);
+    EXPECT_EQ(std::get<4>(expected[1]), -678.5);
+    EXPECT_EQ(std::get<2>(expected[4]), HpglElement::Arc);
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("hpgl-pieces-"));
+    for (std::size_t k = 0; k <= tail.size(); ++k) {
+        SCOPED_TRACE(k);
+        // The first piece ends k characters into the tail.
+        const std::string text = head + std::string(P::ProgressStep - head.size() - k, ' ') + tail;
+        P p;
+        ASSERT_TRUE(p.ReadText(text));
+        EXPECT_EQ(Drawn(p), expected);
+        EXPECT_EQ(p.ElementCount(), whole.ElementCount());
+        if (k == tail.size() / 2) {
+            const std::string path = folder.Path() + "/large.plt";
+            std::ofstream(path, std::ios::binary) << text;
+            P file;
+            ASSERT_TRUE(file.ReadFile(path));
+            EXPECT_EQ(Drawn(file), expected);
+            EXPECT_EQ(file.FileSize(), static_cast<std::int64_t>(text.size()));
+        }
+    }
+
+    std::string list = "IN;SP1;PD", single = "IN;SP1;";
+    for (int i = 0; i < 70000; ++i) {
+        const std::string point = std::to_string(i % 1000) + "," + std::to_string(i % 7);
+        list += point + ",";
+        single += "PD" + point + ";";
+    }
+    P fromList, fromSingles;
+    fromList.ReadText(list + ";PU;");
+    fromSingles.ReadText(single + "PU;");
+    EXPECT_EQ(fromList.ElementCount(), 70000);
+    EXPECT_EQ(Drawn(fromList), Drawn(fromSingles));
 }
 
 TEST(HpglFile, ReadsUtf8PathAndMissingFileGivesEmptyDrawing)

@@ -604,6 +604,18 @@ void WriteGerber(const std::string& path)
     ASSERT_LT(std::filesystem::file_size(path), 1u << 20);
 }
 
+// A block of one short line set out in a grid of 200 by 200: a drawing of a
+// few hundred bytes whose program holds 40000 contours.
+void WriteDxfGrid(const std::string& path)
+{
+    std::ofstream(path, std::ios::binary)
+        << "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n8\n0\n2\nDASH\n70\n0\n10\n0\n20\n0\n3\nDASH\n"
+           "0\nLINE\n8\n0\n10\n0\n20\n0\n11\n2\n21\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+           "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\n0\n2\nDASH\n10\n0\n20\n0\n70\n200\n71\n200\n44\n5\n45\n5\n"
+           "0\nENDSEC\n0\nEOF\n";
+    ASSERT_LT(std::filesystem::file_size(path), 1000u);
+}
+
 Aborted FileMenuTest::ImportAndAbort(const std::string& drawing, const std::atomic<bool>& armed,
                                      const std::function<void()>& settings)
 {
@@ -667,6 +679,7 @@ TEST_F(FileMenuTest, AbortOnTheImportsProgressKeepsTheProgramBefore)
         {"big.gbr", WriteGerber, "Reading the drawing...", nullptr, nullptr},
         {"pads.gbr", WriteGerber, "Writing the program...", "Gerber Dispenser Import", nullptr},
         {"path.plt", WriteSmallPlot, "Writing the program...", "Dodizor2 HPGL Import", "ID_BUTTON3"},
+        {"grid.dxf", WriteDxfGrid, "Writing the program...", "DXF-Import Settings", "ID_BUTTON2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -702,21 +715,46 @@ TEST_F(FileMenuTest, AbortOnTheImportsProgressKeepsTheProgramBefore)
 }
 
 // A tiny drawing whose program would be huge (one 300 mm pad filled with
-// dots) is refused with the size it may not exceed; nothing is written.
+// dots, a grid of 40000 contours) is refused with the size it may not
+// exceed; nothing is written.
 TEST_F(FileMenuTest, AProgramFarLargerThanItsDrawingIsRefusedWithTheSize)
 {
-    const std::string drawing = m_folder.Path() + "/pad.gbr";
-    std::ofstream(drawing, std::ios::binary) << "%FSLAX24Y24*%%MOMM*%%ADD10R,300X300*%D10*X0Y0D03*M02*";
-    Dialogs().Expect("Gerber Dispenser Import", [](wxDialog& d) { GuiAct::Press(d, wxID_OK); });
-    std::string shown;
-    Dialogs().Answer("Gerber import", wxID_OK,
-                     [&](wxDialog& d) { shown = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
-    m_frame->FileMenu().ImportDrawing(drawing);
-    EXPECT_EQ(Dialogs().Pending(), 0u);
-    EXPECT_NE(shown.find("would be larger than 1.0 MB, the most a drawing of 53 bytes may give"), std::string::npos)
-        << shown;
-    EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
-    EXPECT_EQ(Session().Parser().GetFileName(), "");
+    struct Case {
+        const char* name;
+        void (*write)(const std::string&);
+        // The settings dialog and its button that starts the conversion, and
+        // the caption of the message.
+        const char* dialog;
+        const char* convert;
+        const char* caption;
+    } cases[] = {
+        {"pad.gbr",
+         [](const std::string& path) {
+             std::ofstream(path, std::ios::binary) << "%FSLAX24Y24*%%MOMM*%%ADD10R,300X300*%D10*X0Y0D03*M02*";
+         },
+         "Gerber Dispenser Import", nullptr, "Gerber import"},
+        {"grid.dxf", WriteDxfGrid, "DXF-Import Settings", "ID_BUTTON2", "Import file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string drawing = m_folder.Path() + "/" + c.name;
+        c.write(drawing);
+        Dialogs().Answer("wxFileDialog", wxID_OK, GuiAct::PickFile(drawing));
+        Dialogs().Expect(c.dialog, [&](wxDialog& d) {
+            GuiAct::Press(d, c.convert != nullptr ? wxWindow::FindWindowByName(c.convert, &d)->GetId() : wxID_OK);
+        });
+        std::string shown;
+        Dialogs().Answer(c.caption, wxID_OK,
+                         [&](wxDialog& d) { shown = static_cast<wxMessageDialog&>(d).GetMessage().utf8_string(); });
+        Choose(MainMenuBar::Item::ImportDrawing);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        const std::string size = std::to_string(std::filesystem::file_size(drawing)) + " bytes";
+        EXPECT_NE(shown.find("would be larger than 1.0 MB, the most a drawing of " + size + " may give"),
+                  std::string::npos)
+            << shown;
+        EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
+        EXPECT_EQ(Session().Parser().GetFileName(), "");
+    }
 }
 
 TEST_F(FileMenuTest, ClearOnAnyMessageListEmptiesThemAll)

@@ -5,6 +5,7 @@
 #include "support/UpdateCheck.h"
 #include "support/UpdateInstaller.h"
 #include "support/https/HttpsTestServer.h"
+#include "support/update/TestDebPackage.h"
 
 #include <sodium.h>
 
@@ -82,7 +83,7 @@ protected:
 TEST_F(UpdateMenuTest, AFoundUpdateIsDownloadedVerifiedAndLeftForTheEnd)
 {
     Put("listing.txt", "Dodizor2_V3.53_S100.deb\nDodizor2_V3.60_S120.deb\n");
-    const std::string package(200000, 'd');
+    const std::string package = MakeTestDeb("dodizor2", "3.60", std::string(200000, 'd'));
     Put("Dodizor2_V3.60_S120.deb", package);
     EXPECT_FALSE(Offered());
     CheckAtStart();
@@ -110,7 +111,7 @@ TEST_F(UpdateMenuTest, AFoundUpdateIsDownloadedVerifiedAndLeftForTheEnd)
     ASSERT_NE(chosen, "");
     EXPECT_EQ(std::filesystem::path(chosen).filename(), "Dodizor2_V3.60_S120.deb");
     std::ifstream in(chosen, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), package);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == package);
     std::filesystem::remove_all(std::filesystem::path(chosen).parent_path());
 }
 

@@ -82,7 +82,7 @@ public:
     void Message(const std::string& text, const std::string&) override { messages.push_back(text); }
     bool YesNo(const std::string&, const std::string&) override { return false; }
     bool Login(const std::vector<LoginEntry>&, int, int&, std::string&) override { return false; }
-    bool NewPassword(bool, std::string&) override { return false; }
+    bool NewPassword(bool, const std::string&, std::string&) override { return false; }
     bool NewName(const std::string&, std::string&) override { return false; }
 };
 

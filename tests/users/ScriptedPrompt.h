@@ -67,7 +67,7 @@ public:
         }
         return false;
     }
-    bool NewPassword(bool allowEmpty, std::string& password) override
+    bool NewPassword(bool allowEmpty, const std::string&, std::string& password) override
     {
         passwordAllowEmpty.push_back(allowEmpty);
         return Take(passwords, password);

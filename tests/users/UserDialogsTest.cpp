@@ -204,6 +204,53 @@ TEST_F(UserDialogs, PasswordDialogAcceptsOnlyMatchingAndNonEmptyWhenRequired)
     }
 }
 
+// The administrator's first login asks for a password: the box says why and
+// what is accepted, OK takes it only when both fields agree, Cancel logs out.
+TEST_F(UserDialogs, AdministratorsFirstLoginExplainsThePasswordAndHasOkAndCancel)
+{
+    struct Case {
+        const char* what;
+        const char* typed;
+        const char* repeated;
+        int button;
+        bool loggedIn;
+    };
+    const Case cases[] = {
+        {"cancel", "new", "new", wxID_CANCEL, false},
+        {"ok with matching", "new", "new", wxID_OK, true},
+    };
+    for (const Case& c : cases) {
+        m_users->Open(m_folder.Path());
+        wxString explanation;
+        bool refusedMismatch = false;
+        Dialogs().Expect("Login", [](wxDialog& d) {
+            auto& login = dynamic_cast<LoginDialog&>(d);
+            login.UserChoice()->SetStringSelection("Administrator");
+            GuiAct::Enter(*login.PasswordField());
+        });
+        Dialogs().Expect("Reset Password", [&](wxDialog& d) {
+            auto& pwd = dynamic_cast<ChgPwdDialog&>(d);
+            explanation = pwd.Explanation();
+            // A mismatch under OK is refused and keeps the box open.
+            pwd.NewField()->ChangeValue("a");
+            pwd.RepeatField()->ChangeValue("b");
+            Dialogs().Answer("Message", wxID_OK);
+            GuiAct::Press(pwd, wxID_OK);
+            refusedMismatch = pwd.IsModal();
+            pwd.NewField()->ChangeValue(c.typed);
+            pwd.RepeatField()->ChangeValue(c.repeated);
+            GuiAct::Press(pwd, c.button);
+        });
+        EXPECT_EQ(m_users->Login(-1), c.loggedIn) << c.what;
+        EXPECT_TRUE(refusedMismatch) << c.what;
+        EXPECT_TRUE(explanation.Contains("no password yet")) << explanation;
+        EXPECT_TRUE(explanation.Contains("must not be empty")) << explanation;
+        EXPECT_EQ(m_users->GetStatusText().rfind("User: Administrator", 0) == 0, c.loggedIn) << c.what;
+    }
+    // The password chosen is asked from now on.
+    EXPECT_TRUE(LoginAs("Administrator", "new"));
+}
+
 TEST_F(UserDialogs, PasswordAndNameDialogsLook)
 {
     ChgPwdDialog pwd(Frame(), false);

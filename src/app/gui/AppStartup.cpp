@@ -425,8 +425,12 @@ void AppStartup::ChooseLanguage()
         return;
     CloseSplash();
     const wxString caption = wxString::Format(_("%s translation"), ProgramInfo::Name);
-    if (m_language->Choose(nullptr, caption.utf8_string(), settings.Language))
-        m_context.Settings().ApplyGeneralSettings(settings, ParameterTableFile);
+    // Cancel keeps the program's own English; stored, so the question is not asked again.
+    if (!m_language->Choose(nullptr, caption.utf8_string(), settings.Language)) {
+        settings.Language = "English";
+        m_language->Load(settings.Language);
+    }
+    m_context.Settings().ApplyGeneralSettings(settings, ParameterTableFile);
     if (!m_filesPresent) {
         // The sets were offered for the parameter table already.
         if (!m_setsOffered) {

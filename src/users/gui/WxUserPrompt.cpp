@@ -40,9 +40,9 @@ bool WxUserPrompt::Login(const std::vector<LoginEntry>& entries, int selected, i
     return true;
 }
 
-bool WxUserPrompt::NewPassword(bool allowEmpty, std::string& password)
+bool WxUserPrompt::NewPassword(bool allowEmpty, const std::string& reason, std::string& password)
 {
-    ChgPwdDialog dialog(m_parent, allowEmpty);
+    ChgPwdDialog dialog(m_parent, allowEmpty, Translated(reason));
     if (dialog.ShowModal() != wxID_OK)
         return false;
     password = dialog.GetPassword();

@@ -13,7 +13,7 @@ public:
     void Message(const std::string& text, const std::string& caption) override;
     bool YesNo(const std::string& text, const std::string& caption) override;
     bool Login(const std::vector<LoginEntry>& entries, int selected, int& data, std::string& password) override;
-    bool NewPassword(bool allowEmpty, std::string& password) override;
+    bool NewPassword(bool allowEmpty, const std::string& reason, std::string& password) override;
     bool NewName(const std::string& oldName, std::string& newName) override;
     void SetBusy(bool busy) override;
 

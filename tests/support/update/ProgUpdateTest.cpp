@@ -22,14 +22,15 @@ using ProgUpdateTest = UpdateServerTest;
 TEST_F(ProgUpdateTest, TheNewestSignedPackageIsDownloadedIntoAPrivateFolder)
 {
     PutSigned("/dz/releases/listing.txt", "Dodizor2_V3.53_S100.deb\nDodizor2_V3.60_S120.deb\nOther_V9.99_S1.deb\n");
-    PutSigned("/dz/releases/Dodizor2_V3.60_S120.deb", "package 3.60");
+    const std::string package = Deb("dodizor2", "3.60");
+    PutSigned("/dz/releases/Dodizor2_V3.60_S120.deb", package);
     std::string error;
     const auto offer = ProgUpdate(Settings()).Check(353, error);
     ASSERT_TRUE(offer) << error;
     EXPECT_EQ(offer->name, "Dodizor2_V3.60_S120.deb");
     EXPECT_EQ(offer->version, 360);
     std::ifstream in(offer->path, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "package 3.60");
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == package);
     const auto folder = std::filesystem::path(offer->path).parent_path();
     struct stat st {};
     ASSERT_EQ(::stat(folder.c_str(), &st), 0);
@@ -76,6 +77,41 @@ TEST_F(ProgUpdateTest, NothingUnverifiedIsEverOffered)
     }
 }
 
+// The signature binds the bytes to the key, not to the listing: a signed
+// package of another program or version served under the listed name is
+// refused, and nothing of it stays.
+TEST_F(ProgUpdateTest, ASignedPackageIsOfferedOnlyWhenItsOwnNameAndVersionAreTheListedOnes)
+{
+    SavedEnvironment saved({"TMPDIR"});
+    TempFolder tmp;
+    ASSERT_TRUE(tmp.Create("dz_update_tmp_"));
+    ::setenv("TMPDIR", tmp.Path().c_str(), 1);
+    PutSigned("/dz/releases/listing.txt", "Dodizor2_V3.60_S120.deb\n");
+    struct Case {
+        const char* what;
+        std::string package;
+        const char* error; // null: offered
+    };
+    const Case cases[] = {
+        {"the listed package", Deb("dodizor2", "3.60-1"), nullptr},
+        {"an older version", Deb("dodizor2", "3.53"), "not the listed one"},
+        {"another program", Deb("other", "3.60"), "not the listed one"},
+        {"no package at all", "package 3.60", "no readable package"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutSigned("/dz/releases/Dodizor2_V3.60_S120.deb", c.package);
+        std::string error;
+        const auto offer = ProgUpdate(Settings()).Check(353, error);
+        EXPECT_EQ(offer.has_value(), c.error == nullptr) << error;
+        if (offer)
+            std::filesystem::remove_all(std::filesystem::path(offer->path).parent_path());
+        else
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp.Path()));
+    }
+}
+
 // Every file below folder, by path relative to it.
 std::vector<std::string> FilesBelow(const std::string& folder)
 {
@@ -94,9 +130,10 @@ TEST_F(ProgUpdateTest, ThePackageIsWrittenAsItArrivesAndNothingStaysOfAFailure)
     TempFolder tmp;
     ASSERT_TRUE(tmp.Create("dz_update_tmp_"));
     ::setenv("TMPDIR", tmp.Path().c_str(), 1);
-    std::string package(2 << 20, '\0');
-    for (size_t i = 0; i < package.size(); ++i)
-        package[i] = static_cast<char>((i * 131) >> 7);
+    std::string payload(2 << 20, '\0');
+    for (size_t i = 0; i < payload.size(); ++i)
+        payload[i] = static_cast<char>((i * 131) >> 7);
+    const std::string package = Deb("dodizor2", "4.00", payload);
     const std::string name = "Dodizor2_V4.00_S1.deb";
     PutSigned("/dz/releases/" + name, package);
     const UpdateSelection::Choice choice{name, 400};

@@ -2,6 +2,7 @@
 
 #include "support/ProgUpdate.h"
 #include "support/https/HttpsTestServer.h"
+#include "support/update/TestDebPackage.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -44,6 +45,10 @@ protected:
     {
         Put(path, data);
         Put(path + ".sig", Sign(data));
+    }
+    static std::string Deb(const std::string& package, const std::string& version, const std::string& payload = "")
+    {
+        return MakeTestDeb(package, version, payload);
     }
     ProgUpdate::Settings Settings(int type = 1)
     {

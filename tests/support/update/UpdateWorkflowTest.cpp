@@ -85,7 +85,7 @@ TEST_F(UpdateWorkflowTest, NoCheckRunsWithoutAnUpdateTypeOrAServer)
 
 TEST_F(UpdateWorkflowTest, TheDownloadReportsProgressAndIsVerified)
 {
-    const std::string package(300000, 'p');
+    const std::string package = Deb("dodizor2", "3.60", std::string(300000, 'p'));
     PutSigned("/dz/releases/Dodizor2_V3.60_S120.deb", package);
     const UpdateSelection::Choice choice{"Dodizor2_V3.60_S120.deb", 360};
     {
