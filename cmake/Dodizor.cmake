@@ -102,7 +102,8 @@ function(dz_use_module_emulator NAME)
   if(NOT TARGET ${NAME})
     return()
   endif()
-  target_sources(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp)
+  target_sources(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp
+    ${PROJECT_SOURCE_DIR}/tests/driver/FaultRelay.cpp)
   target_include_directories(${NAME} PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver ${PROJECT_SOURCE_DIR}/tests/realmachine)
   add_dependencies(${NAME} dz_module_emulator)
   # The namespace helper's process class shares its name with the widgets' one.

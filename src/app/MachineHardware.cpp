@@ -30,6 +30,7 @@ void MachineHardware::Load(ParaFile& mappingFile, ParaFile& logicFile)
     const auto general = TheGeneralSettings();
     m_mapping.ReadModules(mappingFile, *general);
     m_mapping.ReadMapping(mappingFile);
+    m_mappingFile = &mappingFile;
     m_logic.ReadFromFile(logicFile);
 }
 
@@ -41,6 +42,9 @@ EstopProbe MachineHardware::PrimaryEstopProbe()
 std::unique_ptr<RealMachineConnection> MachineHardware::MakeConnection()
 {
     m_mapping.Publish();
-    return std::make_unique<RealMachineConnection>(m_mapping, m_logic, *m_driver, m_clock,
-                                                   ModuleIo::Sources::FromSettingsStore(), &m_modbus);
+    ModuleIo::Sources sources = ModuleIo::Sources::FromSettingsStore();
+    if (m_mappingFile != nullptr)
+        sources.readMapping = [file = m_mappingFile](IoMapping& mapping) { mapping.ReadMapping(*file); };
+    return std::make_unique<RealMachineConnection>(m_mapping, m_logic, *m_driver, m_clock, std::move(sources),
+                                                   &m_modbus);
 }

@@ -45,4 +45,5 @@ private:
     std::unique_ptr<ModuleDirectory> m_directory;
     IoMapping m_mapping;
     LogicArray m_logic;
+    ParaFile* m_mappingFile = nullptr; // read again whenever modules are opened
 };

@@ -223,7 +223,9 @@ bool DoriVozevu::KeepAlive(uint32_t handle, bool force)
         return false;
     switch (module->GetState()) {
     case STAT_CONNECTED:
-        if (force || module->GetIdleMicros() > kKeepAliveIdleMicros) {
+        // Frames still waiting for their answer are repeated anyway; another
+        // NOP would only fill the window, and with it full the caller waits.
+        if (force || (module->GetIdleMicros() > kKeepAliveIdleMicros && module->UsedFrames() == 0)) {
             if (!Sent(module, module->SendImmediate(LinkRecord::Nop())))
                 return false;
         }
@@ -250,6 +252,35 @@ bool DoriVozevu::IsConnectionBad(uint32_t handle)
     const bool bad = module != nullptr && module->ConnectionIsBad();
     m_layer->Unlock();
     return bad;
+}
+
+int DoriVozevu::LinkStallMicros(uint32_t handle, int* moduleQueue)
+{
+    m_layer->ReadLock();
+    ModuleInfo* module = m_layer->FindModule(handle);
+    const int stall = module != nullptr ? module->StallMicros(moduleQueue) : 0;
+    m_layer->Unlock();
+    return stall;
+}
+
+int DoriVozevu::FramesOutstanding(uint32_t handle)
+{
+    m_layer->ReadLock();
+    ModuleInfo* module = m_layer->FindModule(handle);
+    const int used = module != nullptr ? module->UsedFrames() : 0;
+    m_layer->Unlock();
+    return used;
+}
+
+void DoriVozevu::GiveUpLink(uint32_t handle)
+{
+    m_layer->ReadLock();
+    ModuleInfo* module = m_layer->FindModule(handle);
+    if (module != nullptr && module->GetState() == STAT_CONNECTED) {
+        LinkLog(LINK_ERROR, "GiveUpLink %08X", handle);
+        module->SetModStat(STAT_BROKEN);
+    }
+    m_layer->Unlock();
 }
 
 bool DoriVozevu::GetLastError(uint32_t handle, DriverErrorRecord* out, size_t size)

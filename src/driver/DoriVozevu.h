@@ -47,6 +47,13 @@ public:
     bool GetModuleInfo(uint32_t handle, ModuleInfoRecord* out, size_t size);
     bool KeepAlive(uint32_t handle, bool force);
     bool IsConnectionBad(uint32_t handle);
+    // See NetworkBuffer::StallMicros; 0 for an unknown module.
+    int LinkStallMicros(uint32_t handle, int* moduleQueue);
+    // Frames sent and not yet acknowledged.
+    int FramesOutstanding(uint32_t handle);
+    // Marks the link broken: what is outstanding is dropped and nothing more
+    // is sent, whatever the module answers later.
+    void GiveUpLink(uint32_t handle);
     bool GetLastError(uint32_t handle, DriverErrorRecord* out, size_t size);
     // Writes the number's text and the input's detail text at byte 14 of out.
     static void GetErrorText(const DriverErrorRecord* in, DriverErrorRecord* out);

@@ -47,6 +47,13 @@ struct LinkRecord {
     void CopyTo(uint8_t* out) const;
     // True for the record types that count as queued positions.
     bool IsPositionRecord() const { return type == CMD_POSITIONS || type == 8; }
+    // True for the records that halt the axes (a stop, a cleared queue, a
+    // feed override of 0): their frame is repeated every tick until answered.
+    bool IsHalt() const
+    {
+        return type == CMD_STOP || type == CMD_CLEAR_BUFFER ||
+               (type == CMD_FEED_OVERRIDE && len >= 2 && data[0] == 0 && data[1] == 0);
+    }
 
     // Builders: false (record unchanged) for arguments outside the field ranges.
     static LinkRecord Nop();

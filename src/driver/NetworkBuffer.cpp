@@ -82,9 +82,11 @@ void NetworkBuffer::InitTimers(AlarmClock& clock)
     m_bundleTimer = std::make_unique<TimeoutEvent>(&clock);
     m_idleTimer = std::make_unique<TimeoutEvent>(&clock);
     m_noAckTimer = std::make_unique<TimeoutEvent>(&clock);
+    m_haltTimer = std::make_unique<TimeoutEvent>(&clock);
     m_bundleTimer->SetHandler(this, &NetworkBuffer::EventBundle);
     m_idleTimer->SetHandler(this, &NetworkBuffer::EventIdle);
     m_noAckTimer->SetHandler(this, &NetworkBuffer::EventNoAck);
+    m_haltTimer->SetHandler(this, &NetworkBuffer::EventHalt);
 }
 
 void NetworkBuffer::StopTimers()
@@ -95,6 +97,8 @@ void NetworkBuffer::StopTimers()
         m_idleTimer->Stop();
     if (m_noAckTimer)
         m_noAckTimer->Stop();
+    if (m_haltTimer)
+        m_haltTimer->Stop();
 }
 
 void NetworkBuffer::DisarmTimers()
@@ -107,6 +111,8 @@ void NetworkBuffer::DisarmTimers()
         m_idleTimer->Start(0);
     if (m_noAckTimer)
         m_noAckTimer->Start(0);
+    if (m_haltTimer)
+        m_haltTimer->Start(0);
 }
 
 uint64_t NetworkBuffer::Now() const
@@ -165,6 +171,8 @@ bool NetworkBuffer::SendBundledLocked(Lock& lock, const LinkRecord& record)
     LinkCounters::Increment(CNT_RECORDS);
     if (record.IsPositionRecord())
         ++m_open->positionRecords;
+    if (record.IsHalt())
+        m_open->halt = true;
     ++m_openRecords;
     if (!NetworkAssert(m_open->GuardIntact(), "SendBundled() guard overwritten!"))
         return false;
@@ -247,6 +255,7 @@ SendBuffer* NetworkBuffer::GetFreeBuffer(Lock& lock)
     b->nextFree = nullptr;
     b->positionRecords = 0;
     b->sendCount = 0;
+    b->halt = false;
     b->inUse = true;
     LinkCounters::Increment(CNT_BUF_TAKEN);
     return b;
@@ -268,7 +277,11 @@ void NetworkBuffer::SendNewBuffer(SendBuffer* b, uint16_t length)
         FreeBuffer(b);
         return;
     }
+    if (m_used == 0)
+        m_lastProgress = Now(); // the wait for an acknowledgement starts here
     m_sequence = sn;
+    if (m_framesSent < 0x10000u)
+        ++m_framesSent;
     m_window[sn & 7] = b;
     m_newestSn = sn;
     m_ackMask = static_cast<uint8_t>(m_ackMask >> 1);
@@ -280,6 +293,11 @@ void NetworkBuffer::SendNewBuffer(SendBuffer* b, uint16_t length)
     LinkCounters::Increment(CNT_FRAMES_QUEUED);
     if (m_sendQueue)
         m_sendQueue->AddNewJob(b);
+    if (b->halt) {
+        m_haltRepeats = kHaltRepeats;
+        if (m_haltTimer)
+            m_haltTimer->Start(kHaltRepeatMicros);
+    }
 }
 
 bool NetworkBuffer::SendPacket(uint16_t sn)
@@ -368,6 +386,14 @@ void NetworkBuffer::ReceivePacket(const uint8_t* frame, size_t n)
     LinkCounters::Set(CNT_RECV_STEP, 32);
     if (!IsActive())
         return;
+    // A module frame older than the last one taken carries acknowledgements
+    // of an earlier window: its 8-bit fields could name frames never sent.
+    const uint16_t sn = Get16(frame + 16);
+    if (m_moduleSnKnown && static_cast<int16_t>(static_cast<uint16_t>(sn - m_lastModuleSn)) < 0) {
+        LinkLog(LINK_DEBUG, "Ignoring stale module frame sn=%04X last=%04X", sn, m_lastModuleSn);
+        ++m_stats.staleSn;
+        return;
+    }
     if (HandleAck(frame)) {
         LinkCounters::Set(CNT_RECV_STEP, 33);
         LinkCounters::Increment(CNT_RECV_ACCEPTED);
@@ -390,7 +416,23 @@ bool NetworkBuffer::HandleAck(const uint8_t* frame)
         ++m_stats.ignoredOffset;
         return false;
     }
+    // A frame the host took as acknowledged and that the module reports
+    // missing was never received: it is not in the window any more and can
+    // never be repeated, so the module would wait for it for ever.
+    for (int k = 0; k < 8; ++k) {
+        const uint16_t sn = static_cast<uint16_t>(m_newestSn - offset - k);
+        const bool sent = static_cast<uint16_t>(m_newestSn - sn) < m_framesSent;
+        const bool dropped = static_cast<int16_t>(static_cast<uint16_t>(sn - m_oldestSn)) < 0;
+        if (sent && dropped && (ab & (0x80u >> k)) == 0) {
+            LinkLog(LINK_ERROR, "Module misses frame %04X acknowledged before, connection lost", sn);
+            LinkCounters::Increment(CNT_CONN_LOST);
+            ++m_stats.lostAcknowledged;
+            SetModStatLocked(STAT_BROKEN);
+            return false;
+        }
+    }
     m_ackMask = static_cast<uint8_t>(m_ackMask | (ab >> offset));
+    const uint16_t oldestBefore = m_oldestSn;
     uint16_t i = static_cast<uint16_t>(m_oldestSn - m_newestSn + 7);
     while (i <= 7 && (m_ackMask & (1u << i))) {
         DropUsedBuffer(m_oldestSn);
@@ -401,11 +443,16 @@ bool NetworkBuffer::HandleAck(const uint8_t* frame)
     }
     if (ab != 0xFF && static_cast<int16_t>(m_oldestSn - m_newestSn) <= 0)
         RepeatSend(m_oldestSn);
-    m_nack = 0;
+    if (m_oldestSn != oldestBefore)
+        m_lastProgress = Now();
     if (m_ackMask == 0xFF) {
+        m_nack = 0;
         if (m_noAckTimer)
             m_noAckTimer->Start(0);
-    } else {
+    } else if (m_oldestSn != oldestBefore) {
+        // Only progress counts: answers that acknowledge nothing new leave the
+        // time-outs running, so a module that starves is given up.
+        m_nack = 0;
         m_noAckTimeout = kNoAckStart;
         if (m_noAckTimer)
             m_noAckTimer->Start(m_noAckTimeout);
@@ -447,7 +494,7 @@ void NetworkBuffer::HandleRecvData(const uint8_t* frame, size_t n)
     }
     const uint16_t sn = Get16(frame + 16);
     const int diff = static_cast<int16_t>(static_cast<uint16_t>(sn - m_lastModuleSn));
-    if (diff <= 0) {
+    if (diff <= 0 && m_moduleSnKnown) {
         LinkLog(LINK_DEBUG, "HandleRecvData SNUM Error !!!");
         ++m_stats.staleSn;
         return;
@@ -457,6 +504,7 @@ void NetworkBuffer::HandleRecvData(const uint8_t* frame, size_t n)
         ++m_stats.snJumps;
     }
     m_lastModuleSn = sn;
+    m_moduleSnKnown = true;
     if (m.type == kIdentType)
         return; // identification, never a status
     ++m_stats.messages;
@@ -521,6 +569,29 @@ void NetworkBuffer::EventNoAck()
     LinkLog(LINK_DEBUG, "EventNoAck... repeat+retrigger nack=%d adr=%X", m_nack.load(), MacToKey(m_moduleMac));
     if (RepeatSend(m_newestSn) && m_noAckTimer)
         m_noAckTimer->Start(m_noAckTimeout);
+}
+
+void NetworkBuffer::EventHalt()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_state != STAT_CONNECTED || m_haltRepeats <= 0)
+        return;
+    // The module runs its frames in order: everything up to the newest
+    // halting frame goes again, the oldest first.
+    int last = -1;
+    for (int i = 0; static_cast<uint16_t>(m_oldestSn + i) != static_cast<uint16_t>(m_newestSn + 1) && i < kWindow;
+         ++i) {
+        const SendBuffer* b = m_window[(m_oldestSn + i) & 7];
+        if (b != nullptr && b->halt)
+            last = i;
+    }
+    if (last < 0)
+        return; // answered
+    --m_haltRepeats;
+    for (int i = 0; i <= last; ++i)
+        RepeatSend(static_cast<uint16_t>(m_oldestSn + i));
+    if (m_haltTimer)
+        m_haltTimer->Start(kHaltRepeatMicros);
 }
 
 void NetworkBuffer::EventIdle()
@@ -609,6 +680,8 @@ void NetworkBuffer::ResetChannel()
 void NetworkBuffer::ResetChannelLocked()
 {
     m_lastModuleSn = 0;
+    m_moduleSnKnown = false;
+    m_framesSent = 0;
     m_newestSn = 0;
     m_oldestSn = 1;
     m_ackMask = 0xFF;
@@ -653,6 +726,16 @@ int NetworkBuffer::GetIdleMicros() const
     if (!m_clock)
         return 0;
     return AlarmClock::DiffClamped(m_clock->Now(), static_cast<int64_t>(m_lastReceive.load()));
+}
+
+int NetworkBuffer::StallMicros(int* moduleQueue)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (moduleQueue)
+        *moduleQueue = m_bufGauge;
+    if (m_used == 0 || !m_clock)
+        return 0;
+    return AlarmClock::DiffClamped(m_clock->Now(), static_cast<int64_t>(m_lastProgress));
 }
 
 uint16_t NetworkBuffer::GetStatus(int* level, uint16_t* flags)

@@ -28,17 +28,22 @@ public:
     static constexpr int kBundleMicros = 5000;
     static constexpr int kMaxNack = 26;
     static constexpr int kMaxSendings = 30;
+    // A frame that halts the axes is sent again every module tick until it is
+    // acknowledged, this many times at most; then the usual time-outs go on.
+    static constexpr int kHaltRepeatMicros = 5000;
+    static constexpr int kHaltRepeats = 10;
 
     // Events counted per channel besides the shared counters.
     struct Stats {
-        uint32_t sizeErrors = 0;     // messages whose lengths did not fit
-        uint32_t ignoredOffset = 0;  // acknowledgements outside the window
-        uint32_t staleSn = 0;        // module numbers not ahead
-        uint32_t snJumps = 0;        // module numbers that jumped by more than 8
-        uint32_t hostSnJumps = 0;    // acknowledgement jumps of 9 or more
-        uint32_t repeats = 0;        // frames queued again
-        uint32_t assertFailures = 0; // broken bookkeeping, channel marked broken
-        uint32_t messages = 0;       // module messages taken
+        uint32_t sizeErrors = 0;       // messages whose lengths did not fit
+        uint32_t ignoredOffset = 0;    // acknowledgements outside the window
+        uint32_t staleSn = 0;          // module numbers not ahead
+        uint32_t snJumps = 0;          // module numbers that jumped by more than 8
+        uint32_t hostSnJumps = 0;      // acknowledgement jumps of 9 or more
+        uint32_t repeats = 0;          // frames queued again
+        uint32_t assertFailures = 0;   // broken bookkeeping, channel marked broken
+        uint32_t messages = 0;         // module messages taken
+        uint32_t lostAcknowledged = 0; // frames the module misses after they were acknowledged
     };
 
     NetworkBuffer();
@@ -80,6 +85,10 @@ public:
     bool IsActive() const { return m_state > 0; }
     bool ConnectionIsBad() const;
     int GetIdleMicros() const;
+    // How long frames have been outstanding without one of them being
+    // acknowledged (0 with none outstanding), and the module's queue as it
+    // last reported it.
+    int StallMicros(int* moduleQueue);
     int GetState() const { return m_state; }
     // Counts the module as heard from now (its identification reply).
     void TouchReceive();
@@ -115,6 +124,7 @@ protected:
     void EventBundle();
     void EventIdle();
     void EventNoAck();
+    void EventHalt();
     void SetModStatLocked(int state);
     void ResetChannelLocked();
     // Disarms the timers without waiting for a running callback (lock held).
@@ -141,11 +151,15 @@ protected:
     int m_openRecords = 0;
     std::atomic<int> m_state{STAT_DOWN};
     int m_waiting = 0; // threads waiting for a free buffer
-    std::unique_ptr<TimeoutEvent> m_bundleTimer, m_idleTimer, m_noAckTimer;
+    std::unique_ptr<TimeoutEvent> m_bundleTimer, m_idleTimer, m_noAckTimer, m_haltTimer;
+    int m_haltRepeats = 0; // repeats left for the outstanding halting frames
     int m_noAckTimeout = kNoAckStart;
     std::atomic<uint64_t> m_lastReceive{0}; // written by the receive thread, read by the keep-alive
     std::atomic<int> m_nack{0};
+    uint64_t m_lastProgress = 0; // clock time of the last acknowledgement that freed a frame
     uint16_t m_lastModuleSn = 0;
+    bool m_moduleSnKnown = false; // a module frame was taken since the reset
+    uint32_t m_framesSent = 0;    // numbers given since the reset, up to 65536
     uint16_t m_newestSn = 0;
     uint16_t m_oldestSn = 1;
     uint8_t m_ackMask = 0xFF;

@@ -27,6 +27,7 @@ public:
     NetworkBuffer* owner = nullptr;
     int positionRecords = 0;
     int sendCount = 0;
+    bool halt = false; // holds a record that halts the axes
     uint8_t frame[LinkFrame::kHeaderSize + LinkFrame::kMaxPayload] = {};
     uint32_t guard = kGuard;
     bool inUse = false;

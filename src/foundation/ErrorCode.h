@@ -111,7 +111,8 @@
       "resume inside G41/G42 section not possible, please choose line before last G41/G42\n")                          \
     X(KnifeArcPlane, -1117, "tangential knife circle not in XY plane")                                                 \
     X(NetworkError, -1201, "network communication error")                                                              \
-    X(MaintenanceMode, -1202, "operation not allowed in maintenance mode")
+    X(MaintenanceMode, -1202, "operation not allowed in maintenance mode")                                             \
+    X(PositionLost, -1203, "the module link was lost: the machine position is not known any more, home the machine")
 
 // The machine stops whose text follows the machine's inputs and drives; the
 // text here is the one shown when no machine texts are registered.

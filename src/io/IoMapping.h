@@ -116,6 +116,9 @@ public:
     // Opens, identifies and classifies every entry; the primary module's kind
     // code, 0 or 1 when an entry failed or runs too old a firmware.
     int CheckModulesOpen();
+    // True after the module objects were replaced and the signals cleared,
+    // until the mapping is read again: no input is mapped meanwhile.
+    bool SignalsNeedReading() const { return m_signalsNeedReading; }
     void CloseModules();
     void Clear();
     void SetModule(std::shared_ptr<IoModule> module);
@@ -161,6 +164,7 @@ private:
     std::array<std::shared_ptr<InputSignal>, kCount> m_inputs{};
     std::array<std::shared_ptr<OutputSignal>, kCount> m_outputs{};
     int32_t m_totalPins = 0;
+    bool m_signalsNeedReading = false;
     std::vector<BackupSignal> m_inputCopies;
     std::vector<BackupSignal> m_outputCopies;
     NameCache m_names;

@@ -153,6 +153,7 @@ void IoMapping::ReadMapping(ParaFile& file)
         ReadInputRecord(file, i);
     for (int j = 0; j < numOutputs; ++j)
         ReadOutputRecord(file, j);
+    m_signalsNeedReading = false;
     Publish();
 }
 

@@ -156,8 +156,10 @@ int IoMapping::CheckModulesOpen()
         }
     }
     LogMessage(kLogModules, "CheckModulesOpen result=%d changed=%d", result, changed ? 1 : 0);
-    if (changed)
+    if (changed) {
         ClearSignals();
+        m_signalsNeedReading = true;
+    }
     Publish();
     return result;
 }

@@ -24,17 +24,31 @@ bool ParserProgramRunner::Run(FrontEnd& stage, MachineState& state, const std::s
         mdi.Bind(&stage, &state, m_messages);
         if (auto* hook = dynamic_cast<CallBackHook*>(&stage))
             mdi.SetProgressHook(hook);
-        m_current = &mdi;
-        mdi.ExecuteProgram("%");
-        m_current = nullptr;
-        return Finish(mdi);
+        return Execute(mdi);
     }
     if (m_mainParser == nullptr)
         return true;
-    m_current = m_mainParser;
-    m_mainParser->ExecuteProgram("%");
+    return Execute(*m_mainParser);
+}
+
+bool ParserProgramRunner::Execute(GCodeParser& parser)
+{
+    m_current = &parser;
+    try {
+        parser.ExecuteProgram("%");
+    } catch (const Error_t& e) {
+        // A machine error raised outside the interpreter (the link lost while
+        // streaming): the run still ends with its code and text.
+        m_current = nullptr;
+        Finish(parser);
+        if (m_errorCode == 0) {
+            m_errorCode = e.GetCode();
+            m_messageText = e.GetText();
+        }
+        return false;
+    }
     m_current = nullptr;
-    return Finish(*m_mainParser);
+    return Finish(parser);
 }
 
 bool ParserProgramRunner::Finish(GCodeParser& parser)

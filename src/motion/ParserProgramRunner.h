@@ -32,6 +32,7 @@ public:
     int GetErrorLine() const { return m_errorLine; }
 
 private:
+    bool Execute(GCodeParser& parser);
     bool Finish(GCodeParser& parser);
 
     GCodeParser* m_mainParser = nullptr;

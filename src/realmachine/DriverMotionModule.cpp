@@ -1,6 +1,7 @@
 #include "realmachine/DriverMotionModule.h"
 
 #include "driver/DoriVozevu.h"
+#include "driver/NetworkBuffer.h"
 
 DriverMotionModule::DriverMotionModule(DoriVozevu& driver, uint32_t handle) : m_driver(driver), m_handle(handle)
 {}
@@ -115,4 +116,19 @@ bool DriverMotionModule::GetParameter(uint16_t id, int32_t* values, int n)
 bool DriverMotionModule::SetThc(const ThcSettings& settings)
 {
     return m_driver.SetThc(m_handle, settings);
+}
+
+int DriverMotionModule::LinkStallMicros(int* moduleQueue)
+{
+    return m_driver.LinkStallMicros(m_handle, moduleQueue);
+}
+
+void DriverMotionModule::GiveUpLink()
+{
+    m_driver.GiveUpLink(m_handle);
+}
+
+bool DriverMotionModule::LinkBusy()
+{
+    return m_driver.FramesOutstanding(m_handle) >= NetworkBuffer::kWindow - 1;
 }

@@ -24,6 +24,9 @@ public:
     bool SetFeedOverride(double percent) override;
     bool SetSpindleOverride(double percent) override;
     bool IsConnectionBad() override;
+    int LinkStallMicros(int* moduleQueue) override;
+    void GiveUpLink() override;
+    bool LinkBusy() override;
     bool SetOutputSynced(int bit, bool on, uint16_t* reference) override;
     bool SetOutputs(uint16_t word, uint16_t* reference) override;
     bool SetPwm(double duty, uint16_t* reference, bool onTheFly, double value) override;

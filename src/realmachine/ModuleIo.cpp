@@ -101,6 +101,12 @@ bool ModuleIo::InitInOut()
     const int opened = m_mapping.CheckModulesOpen();
     if (m_driver == nullptr || opened == MODULE_NOT_ACCEPTED || opened == MODULE_FIRMWARE_TOO_OLD)
         return Fail();
+    // Opening may have replaced the module objects, and the signals with
+    // them: without this no safety input would be mapped.
+    if (m_mapping.SignalsNeedReading() && m_sources.readMapping)
+        m_sources.readMapping(m_mapping);
+    if (m_mapping.SignalsNeedReading())
+        LogMessage(LogAlways | LogWarning, "InitInOut: the signal mapping was not read after opening the modules");
     m_module = m_mapping.FirstModule() != nullptr ? m_mapping.FirstModule()->m_handle : 0;
     m_dravelModule = m_mapping.GetDravelModule();
     if (m_dravelModule != nullptr)

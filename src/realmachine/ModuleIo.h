@@ -38,6 +38,9 @@ public:
     struct Sources {
         std::function<std::shared_ptr<const GeneralSettings>()> settings;
         std::function<std::shared_ptr<const AxisMapping>()> axes;
+        // Reads the signal mapping again once the modules are open (their
+        // objects may have been replaced, which clears the signals).
+        std::function<void(IoMapping&)> readMapping = nullptr;
         // The snapshots the settings store publishes.
         static Sources FromSettingsStore();
     };

@@ -38,6 +38,18 @@ public:
     virtual bool SetFeedOverride(double percent) = 0;
     virtual bool SetSpindleOverride(double percent) = 0;
     virtual bool IsConnectionBad() = 0;
+    // How long frames have waited for an acknowledgement without one coming
+    // (0 with nothing outstanding), and the module's queue as last reported.
+    virtual int LinkStallMicros(int* moduleQueue)
+    {
+        *moduleQueue = 0;
+        return 0;
+    }
+    // Drops the link for good: nothing outstanding reaches the module later.
+    virtual void GiveUpLink() {}
+    // True while the next record could make the caller wait for an
+    // acknowledgement (the frames in flight fill the link's window).
+    virtual bool LinkBusy() { return false; }
 
     // Queue-synced records: each takes the next reference, written to
     // reference, and acts when the module's queue reaches it. Sent at once

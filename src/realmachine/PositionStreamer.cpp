@@ -407,7 +407,11 @@ void PositionStreamer::TraceBacklashSigns(uint32_t signs)
     // when the module gets here, so the change must not be lost.
     if (m_trace == nullptr)
         return;
-    m_trace->WaitForRoom(m_lastRef, m_clock, [this] { m_host.PollIo(true); });
+    if (!m_trace->WaitForRoom(m_lastRef, m_clock, [this] {
+            m_host.PollIo(true);
+            return IsLinkUp();
+        }))
+        throw Error_t(ErrorCode::NetworkError);
     StateChange* change = StateChange::GetNewOrThrow(StateCmd('b', static_cast<int32_t>(signs)));
     if (!m_trace->WriteChange(m_lastRef, m_line, SpeedShare() * m_moveVel, change))
         change->Dispose();
@@ -423,7 +427,9 @@ void PositionStreamer::SendPosition(const AxisCounts& counts, Mode mode)
     ++m_sincePoll;
     for (;;) {
         const int level = mode == Homing ? (m_bufLevel & 0x7FFF) : m_bufLevel;
-        if (level < m_bufLimit) {
+        // With the link's window full the position waits here, polling,
+        // rather than inside the driver where a starving module goes unseen.
+        if (level < m_bufLimit && !m_module.LinkBusy()) {
             int newLevel = 0;
             m_drvOk = m_module.SetPosition(counts.Data(), m_axesPerPos, &m_lastRef, &newLevel);
             if (!m_drvOk) {

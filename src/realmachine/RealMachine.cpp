@@ -421,6 +421,10 @@ void RealMachine::ServeRun(Cmd& cmd, const RunProgramCmd& run)
             ok = false;
         }
         m_programRunning = false;
+        // With the link gone nobody knows whether the last moves ran: the
+        // run has not completed.
+        if (!IsLinkUp())
+            ok = false;
     }
     m_actSpeed = 0.0;
     ClearFlags(StateBusy | StateDeferredBreak | StatePaused);
@@ -1005,7 +1009,13 @@ void RealMachine::PropagateChange(StateChange* change)
         return;
     }
     const uint16_t ref = m_streamer.GetLastRef();
-    m_trace->WaitForRoom(ref, m_clock, [this] { DoPollIo(true); });
+    if (!m_trace->WaitForRoom(ref, m_clock, [this] {
+            DoPollIo(true);
+            return IsLinkUp();
+        })) {
+        change->Dispose();
+        throw Error_t(ErrorCode::NetworkError);
+    }
     if (!m_trace->WriteChange(ref, GetLine(), m_streamer.SpeedShare() * m_streamer.GetCurrentVelocity(), change))
         change->Dispose();
 }
@@ -1246,7 +1256,16 @@ void RealMachine::CheckDriverResult(bool ok)
         return;
     Print(Error_t(ErrorCode::NetworkError).GetText());
     LogMessage(0x21, "network communication error");
+    LinkLost();
+}
+
+void RealMachine::LinkLost()
+{
+    if (!IsLinkUp())
+        return;
     SetLinkState(false);
+    ForgetHoming();
+    Print(Error_t(ErrorCode::PositionLost).GetText());
 }
 
 void RealMachine::StartEndMotionTimer()
@@ -1306,6 +1325,22 @@ void RealMachine::DoPollIo(bool afterWait)
     }
 }
 
+bool RealMachine::LinkStarved(int level, uint16_t status)
+{
+    int queued = 0;
+    const int stall = m_module.LinkStallMicros(&queued);
+    // At rest with no position queued or on its way, or held by a feed
+    // override of 0, the module runs out of nothing.
+    if ((queued & 0x8000) != 0 || ((level & 0x7FFF) == 0 && (status & 0x01) == 0))
+        return false;
+    const int64_t lasts = static_cast<int64_t>(queued & 0x7FFF) * ModuleTickMicros;
+    if (stall <= lasts + StallMarginMicros)
+        return false;
+    LogMessage(LogAlways | LogError, "RealMachine: the module link made no progress for %d ms, its queue lasted %d ms",
+               stall / 1000, static_cast<int>(lasts / 1000));
+    return true;
+}
+
 void RealMachine::ReadBack()
 {
     int level = 0;
@@ -1316,6 +1351,14 @@ void RealMachine::ReadBack()
     CheckDriverResult(ok);
     if (!ok)
         return;
+    if (LinkStarved(level, status)) {
+        // Given up for good: what is still on its way must not move the axes
+        // when the link comes back, and the run ends here.
+        m_module.GiveUpLink();
+        Print(Error_t(ErrorCode::NetworkError).GetText());
+        LinkLost();
+        return;
+    }
     m_bufLevel = level;
     m_modStatus = status;
     m_bufLevelShown = level & 0x7FFF;

@@ -52,6 +52,10 @@ public:
     // Queue entries kept free below the module's buffer size.
     static constexpr int QueueReserve = 112;
     static constexpr int64_t WaitStopMicros = 50000;
+    // The module plays one queued position a tick; a link that makes no
+    // progress for longer than the queue lasts, plus the margin, starved it.
+    static constexpr int64_t ModuleTickMicros = 5000;
+    static constexpr int64_t StallMarginMicros = 1000000;
     static constexpr int64_t PauseMicros = 100000;
     static constexpr int64_t DelayStepMicros = 50000;
     // Idle polls after a motion before the current is lowered and the drives go off.
@@ -108,6 +112,9 @@ public:
         m_streamer.SetLinkState(up);
         m_safety.SetLinkState(up ? SafetyPlc::LinkUp : 0);
     }
+    // The link failed: nothing reaches the module any more, and the machine
+    // counts as not homed (the module may have restarted from zero counts).
+    void LinkLost();
 
     // --- chain stage ---
     void SetMachineState(MachineState* state) override;
@@ -287,6 +294,7 @@ private:
     void SwitchOutput(int signal, bool on, bool immediate = false);
     // A possible stall: homing is needed again.
     void ForgetHoming();
+    bool LinkStarved(int level, uint16_t status);
     // The drives were switched off behind the sequences' back.
     void DrivesLost();
 

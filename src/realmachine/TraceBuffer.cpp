@@ -105,11 +105,13 @@ bool TraceBuffer::IsFullFor(uint16_t ref)
     return CmpRefNum(ref, m_lastRef) > 0 && ((m_wi + 1) & m_mask) == m_ri;
 }
 
-void TraceBuffer::WaitForRoom(uint16_t ref, Clock& clock, const std::function<void()>& poll)
+bool TraceBuffer::WaitForRoom(uint16_t ref, Clock& clock, const std::function<bool()>& poll)
 {
     while (IsFullFor(ref)) {
-        poll();
+        if (!poll())
+            return false;
         if (IsFullFor(ref))
             clock.SleepFor(FullWaitMicros);
     }
+    return true;
 }

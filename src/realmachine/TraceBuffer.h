@@ -37,8 +37,9 @@ public:
     // True when writing ref would need an entry the read-back has not freed.
     bool IsFullFor(uint16_t ref);
     // As the streamer does on a full module buffer: polls (which reads back)
-    // and waits FullWaitMicros until writing ref has room.
-    void WaitForRoom(uint16_t ref, Clock& clock, const std::function<void()>& poll);
+    // and waits FullWaitMicros until writing ref has room. poll returns false
+    // once the link is gone: nothing will make room then, and this returns false.
+    bool WaitForRoom(uint16_t ref, Clock& clock, const std::function<bool()>& poll);
 
     int GetSize() const { return m_mask + 1; }
 

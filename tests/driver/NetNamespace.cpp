@@ -124,7 +124,7 @@ void RemoveOrphanedNamespaces()
         unsigned long pid = 0;
         int n = 0;
         char side = 0;
-        if (std::sscanf(e->d_name, "dzl%c%lu_%d", &side, &pid, &n) != 3 || (side != 'h' && side != 'm'))
+        if (std::sscanf(e->d_name, "dzl%c%lu_%d", &side, &pid, &n) != 3 || (side != 'h' && side != 'm' && side != 'r'))
             continue;
         if (pid == 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
             orphans.push_back(e->d_name);
@@ -201,9 +201,13 @@ NetNamespacePair::~NetNamespacePair()
     RunCommand({"ip", "netns", "del", m_moduleNs}, true);
     UnregisterNamespace(m_hostNs);
     UnregisterNamespace(m_moduleNs);
+    if (!m_relayNs.empty()) {
+        RunCommand({"ip", "netns", "del", m_relayNs}, true);
+        UnregisterNamespace(m_relayNs);
+    }
 }
 
-bool NetNamespacePair::Create(std::string* error)
+bool NetNamespacePair::Create(std::string* error, bool relay)
 {
     auto step = [&](const std::vector<std::string>& argv) {
         if (RunCommand(argv) == 0)
@@ -221,21 +225,41 @@ bool NetNamespacePair::Create(std::string* error)
         RemoveOrphanedNamespaces();
     InstallCleanupHandlers();
     // Registered before they exist: a signal in between must find them.
+    if (relay) {
+        const std::string host = m_hostNs;
+        m_relayNs = "dzlr" + host.substr(4);
+        m_relayHostIf = "dzrh" + m_hostIf.substr(3);
+        m_relayModuleIf = "dzrm" + m_hostIf.substr(3);
+        RegisterNamespace(m_relayNs);
+    }
     RegisterNamespace(m_hostNs);
     RegisterNamespace(m_moduleNs);
     m_created = true;
     if (!step({"ip", "netns", "add", m_hostNs}))
         return false;
-    if (!(step({"ip", "netns", "add", m_moduleNs}) &&
-          step({"ip", "link", "add", "name", m_hostIf, "netns", m_hostNs, "type", "veth", "peer", "name", m_moduleIf,
-                "netns", m_moduleNs}) &&
-          step({"ip", "-n", m_hostNs, "link", "set", m_hostIf, "address", m_hostMac, "up"}) &&
+    if (!step({"ip", "netns", "add", m_moduleNs}))
+        return false;
+    if (relay) {
+        if (!(step({"ip", "netns", "add", m_relayNs}) &&
+              step({"ip", "link", "add", "name", m_hostIf, "netns", m_hostNs, "type", "veth", "peer", "name",
+                    m_relayHostIf, "netns", m_relayNs}) &&
+              step({"ip", "link", "add", "name", m_relayModuleIf, "netns", m_relayNs, "type", "veth", "peer", "name",
+                    m_moduleIf, "netns", m_moduleNs}) &&
+              step({"ip", "-n", m_relayNs, "link", "set", m_relayHostIf, "promisc", "on", "up"}) &&
+              step({"ip", "-n", m_relayNs, "link", "set", m_relayModuleIf, "promisc", "on", "up"})))
+            return false;
+    } else if (!step({"ip", "link", "add", "name", m_hostIf, "netns", m_hostNs, "type", "veth", "peer", "name",
+                      m_moduleIf, "netns", m_moduleNs})) {
+        return false;
+    }
+    if (!(step({"ip", "-n", m_hostNs, "link", "set", m_hostIf, "address", m_hostMac, "up"}) &&
           step({"ip", "-n", m_moduleNs, "link", "set", m_moduleIf, "address", m_moduleMac, "up"})))
         return false;
     // The kernel starts a link's transmit queue on its own time after "up";
     // until then it drops what is sent.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!LinkReady(m_hostNs, m_hostIf) || !LinkReady(m_moduleNs, m_moduleIf)) {
+    while (!LinkReady(m_hostNs, m_hostIf) || !LinkReady(m_moduleNs, m_moduleIf) ||
+           (relay && (!LinkReady(m_relayNs, m_relayHostIf) || !LinkReady(m_relayNs, m_relayModuleIf)))) {
         if (std::chrono::steady_clock::now() > end) {
             if (error)
                 *error = "the veth pair " + m_hostIf + " - " + m_moduleIf + " did not come up";

@@ -18,8 +18,14 @@ public:
     NetNamespacePair(const NetNamespacePair&) = delete;
     NetNamespacePair& operator=(const NetNamespacePair&) = delete;
 
-    bool Create(std::string* error);
+    // With relay, a third namespace sits between the two, joined to each by
+    // a veth pair of its own: what passes goes through a program there.
+    bool Create(std::string* error, bool relay = false);
     const std::string& HostNs() const { return m_hostNs; }
+    const std::string& RelayNs() const { return m_relayNs; }
+    // The relay namespace's ends: towards the host and towards the module.
+    const std::string& RelayHostIf() const { return m_relayHostIf; }
+    const std::string& RelayModuleIf() const { return m_relayModuleIf; }
     const std::string& ModuleNs() const { return m_moduleNs; }
     const std::string& HostIf() const { return m_hostIf; }
     const std::string& ModuleIf() const { return m_moduleIf; }
@@ -36,6 +42,7 @@ private:
     static bool LinkReady(const std::string& ns, const std::string& name);
 
     std::string m_hostNs, m_moduleNs, m_hostIf, m_moduleIf, m_hostMac, m_moduleMac;
+    std::string m_relayNs, m_relayHostIf, m_relayModuleIf; // empty without a relay
     bool m_created = false;
 };
 

@@ -547,3 +547,100 @@ TEST_F(ChannelTest, LevelCountsQueuedSentAndOpenPositionRecords)
 }
 
 } // namespace
+
+TEST_F(ChannelTest, AnOlderModuleFrameAcknowledgesNothing)
+{
+    SendNops(2);
+    Pump();
+    Ack(0, 0xFF, 0, StatusBody(0, 0x0010, 0, 0)); // newer frames of the module follow
+    m_moduleSn = static_cast<uint16_t>(m_moduleSn + 5);
+    Ack(0, 0xFF, 0, StatusBody(0, 0x0011, 0, 0));
+    // A frame of the module's from before, its 8-bit fields naming both frames.
+    m_moduleSn = static_cast<uint16_t>(m_moduleSn - 3);
+    Ack(2, 0xFF, 0, StatusBody(0, 0x0020, 0, 0));
+    EXPECT_EQ(m_channel.UsedFrames(), 2) << "frames acknowledged that the module never got";
+    uint16_t ref = 0;
+    m_channel.GetPositions(nullptr, 0, &ref);
+    EXPECT_EQ(ref, 0x0011);
+    EXPECT_EQ(m_channel.GetState(), STAT_CONNECTED);
+}
+
+TEST_F(ChannelTest, AFrameTheModuleMissesAfterItWasAcknowledgedBreaksTheLink)
+{
+    SendNops(3);
+    Pump();
+    Ack(3, 0xFF); // all three, so the host let them go
+    SendNops(1);
+    Pump();
+    // The module's next answer says frame 2 never arrived: it can never be repeated.
+    Ack(4, 0xDF);
+    EXPECT_EQ(m_channel.GetState(), STAT_BROKEN);
+    EXPECT_EQ(m_channel.GetStats().lostAcknowledged, 1u);
+    EXPECT_FALSE(m_channel.SendImmediate(LinkRecord::Nop()));
+}
+
+TEST_F(ChannelTest, AnswersThatAcknowledgeNothingNewDoNotKeepTheLinkAlive)
+{
+    SendNops(2);
+    Pump();
+    Ack(1, 0xFF); // frame 1 arrived; frame 2 never will
+    int64_t timeout = 25000;
+    for (int nack = 1; nack <= 25; ++nack) {
+        Advance(timeout, [&] { return m_channel.Nack() == nack; });
+        Ack(1, 0xFF); // the module keeps answering, acknowledging nothing new
+        timeout = std::min<int64_t>(timeout * 2, 500000);
+    }
+    Advance(timeout, [&] { return m_channel.GetState() == STAT_BROKEN; });
+}
+
+struct HaltCase {
+    const char* name;
+    std::function<LinkRecord()> record;
+    bool everyTick;
+};
+
+class HaltRepeat : public ChannelTest, public ::testing::WithParamInterface<HaltCase> {};
+
+// A record that halts the axes goes again every module tick until it is
+// answered, with the frames before it, which the module must run first.
+TEST_P(HaltRepeat, AHaltingFrameIsRepeatedEveryTickUntilAnswered)
+{
+    SendNops(1);
+    ASSERT_TRUE(m_channel.SendImmediate(GetParam().record()));
+    ASSERT_EQ(Pump().size(), 2u);
+    if (!GetParam().everyTick) {
+        Advance(NetworkBuffer::kHaltRepeatMicros * 4);
+        EXPECT_TRUE(Pump().empty()) << "repeated before the usual time-out";
+        return;
+    }
+    for (int tick = 1; tick <= 3; ++tick) {
+        Advance(NetworkBuffer::kHaltRepeatMicros, [&] { return m_queue.Size() == 2; });
+        const auto frames = Pump();
+        ASSERT_EQ(frames.size(), 2u) << tick;
+        EXPECT_EQ(Get16(frames[0].data() + 16), 1);
+        EXPECT_EQ(Get16(frames[1].data() + 16), 2);
+    }
+    Ack(2, 0xFF);
+    Advance(NetworkBuffer::kHaltRepeatMicros * 4);
+    EXPECT_TRUE(Pump().empty()) << "repeated after its answer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, HaltRepeat,
+                         ::testing::Values(HaltCase{"stop", [] { return LinkRecord::Simple(CMD_STOP); }, true},
+                                           HaltCase{"clearBuffer", [] { return LinkRecord::Simple(CMD_CLEAR_BUFFER); },
+                                                    true},
+                                           HaltCase{"feedHold",
+                                                    [] {
+                                                        LinkRecord r;
+                                                        r.FeedOverride(0.0);
+                                                        return r;
+                                                    },
+                                                    true},
+                                           HaltCase{"feedHalf",
+                                                    [] {
+                                                        LinkRecord r;
+                                                        r.FeedOverride(50.0);
+                                                        return r;
+                                                    },
+                                                    false}),
+                         [](const auto& tc) { return std::string(tc.param.name); });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FaultRelay.h"
 #include "NetNamespace.h"
 
 #include "driver/DoriVozevu.h"
@@ -55,10 +56,14 @@ struct EmulatedModules {
     // "" when ready, else why the test is skipped.
     static std::string Unavailable() { return NetNamespacePair::Unavailable(); }
 
-    void Create(IoMapping* mapping, const std::string& traceTag)
+    // With relay, the frames pass the fault relay on their way.
+    void Create(IoMapping* mapping, const std::string& traceTag, bool withRelay = false)
     {
         std::string error;
-        ASSERT_TRUE(net.Create(&error)) << error;
+        ASSERT_TRUE(net.Create(&error, withRelay)) << error;
+        if (withRelay) {
+            ASSERT_TRUE(relay.Start(net, &error)) << error;
+        }
         tracePath = "/tmp/dz-" + traceTag + "-" + std::to_string(getpid()) + "-" + net.ModuleIf() + ".jsonl";
         IoModule::SetVendorNames("Acme", "Resale", "Other");
         ASSERT_TRUE(controllerMac.Parse(net.ModuleMac()));
@@ -106,6 +111,7 @@ struct EmulatedModules {
         }
         driver.reset();
         emulator.Stop();
+        relay.Stop();
         if (!tracePath.empty())
             if (getenv("DZ_KEEP_TRACE") == nullptr) // set to read the trace after a failure
                 std::remove(tracePath.c_str());
@@ -139,6 +145,7 @@ struct EmulatedModules {
 
     ScanAnswerClock scanClock; // outlives the driver
     NetNamespacePair net;
+    FaultRelay relay; // stops before the namespaces go
     ChildProcess emulator;
     std::string tracePath;
     MacAddress controllerMac;

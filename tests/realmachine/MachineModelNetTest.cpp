@@ -12,6 +12,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "realmachine/SafetyCircuitTest.h"
+#include "support/MemorySink.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,27 @@ TEST_F(MachineModelNet, AJogStepMovesTheModuleByItsLength)
     EXPECT_EQ(after[0] - before[0], 10000);
     EXPECT_EQ(after[1] - before[1], -10000);
     EXPECT_EQ(after[2], before[2]);
+}
+
+// A module that restarts mid-run starts again from zero counts: the run ends
+// in error, and the machine counts as not homed, the operator told why.
+TEST_F(MachineModelNet, AModuleRestartMidRunLeavesTheMachineNotHomed)
+{
+    MemorySink sink;
+    const struct Restore {
+        LogSink* previous;
+        ~Restore() { LogSink::Install(previous); }
+    } restore{LogSink::Install(&sink)};
+    Open();
+    Machine().SetHomedMask(7);
+    m_state.SetModeBit(MsbAllHomed, true);
+    RunAlongXPast(5.0);
+    m_modules.emulator.Stop();
+    ASSERT_NO_FATAL_FAILURE(m_modules.Start(EmulatorOptions()));
+    WaitForEnd();
+    EXPECT_TRUE(Machine().GetState() & BackEnd::StateEndedError);
+    EXPECT_FALSE(m_state.GetModeBit(MsbAllHomed));
+    EXPECT_TRUE(sink.Contains(Error_t(ErrorCode::PositionLost).GetText()));
 }
 
 namespace {

@@ -2,8 +2,18 @@
 
 #include "EmulatedModules.h"
 
+#include "driver/CorvaneModule.h"
+#include "foundation/ErrorCode.h"
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,25 +31,47 @@ protected:
         const std::string why = EmulatedModules::Unavailable();
         if (!why.empty())
             GTEST_SKIP() << why;
-        ASSERT_NO_FATAL_FAILURE(m_modules.Create(nullptr, "rmrun"));
+        ASSERT_NO_FATAL_FAILURE(m_modules.Create(nullptr, "rmrun", WithRelay()));
         ASSERT_NO_FATAL_FAILURE(m_modules.Start());
+        // The parameters with the emergency stop wired to the controller as a
+        // normally closed contact, released.
+        ASSERT_TRUE(m_params.Create("dz-rmrun-params-"));
+        for (const char* name : {"ParameterTable.txt", "ToolTable.txt"})
+            std::filesystem::copy_file(Params + "/" + name, m_params.Path() + "/" + name);
+        std::ofstream(m_params.Path() + "/MappingTable.txt")
+            << "inSignal_00=1\ninName_00=emergency stop\ninHasRange_00=0\ninSigType_00=1\ninPin_00=" << EstopPin
+            << "\ninInvert_00=1\nNumInputs=1\nNumOutputs=0\n";
+        ASSERT_NO_FATAL_FAILURE(Estop(false));
+    }
+    void Estop(bool pressed)
+    {
+        const CorvaneModule controller;
+        m_modules.Command("input 0 " + std::to_string(controller.InputBitOfPin(EstopPin)) + (pressed ? " 0" : " 1"));
     }
     void TearDown() override { m_modules.Destroy(nullptr); }
+    virtual bool WithRelay() const { return false; }
+
+    void Start(ChildProcess& rmrun, const std::string& module, const std::string& program)
+    {
+        EXPECT_TRUE(rmrun.Start({"ip", "netns", "exec", m_modules.net.HostNs(), DZ_RMRUN, "--if",
+                                 m_modules.net.HostIf(), "--module", module, "--vendor", "Acme", "--params",
+                                 m_params.Path(), "--program", program, "--trace", "-"}));
+    }
 
     // Runs rmrun in the host's namespace: its output lines and exit code.
     int Run(const std::string& module, std::vector<std::string>& lines, const std::string& program = Program)
     {
         ChildProcess rmrun;
-        EXPECT_TRUE(rmrun.Start({"ip", "netns", "exec", m_modules.net.HostNs(), DZ_RMRUN, "--if",
-                                 m_modules.net.HostIf(), "--module", module, "--vendor", "Acme", "--params", Params,
-                                 "--program", program, "--trace", "-"}));
+        Start(rmrun, module, program);
         std::string line;
         while (rmrun.ReadLine(line, 30000))
             lines.push_back(line);
         return rmrun.Stop();
     }
 
+    static constexpr int EstopPin = 15;
     EmulatedModules m_modules;
+    TempFolder m_params;
 };
 
 } // namespace
@@ -86,4 +118,178 @@ TEST_F(RmrunNet, NoModuleAnsweringEndsWithCodeThree)
     std::vector<std::string> lines;
     EXPECT_EQ(Run(absent.ToString(), lines), 3);
     EXPECT_TRUE(lines.empty()) << lines.front();
+}
+
+// The signal mapping is read again after the modules were opened: the
+// emergency stop wired on the controller stops the run from its first move.
+TEST_F(RmrunNet, AnEmergencyStopWiredOnTheControllerStopsTheRun)
+{
+    ASSERT_NO_FATAL_FAILURE(Estop(true));
+    std::vector<std::string> lines;
+    EXPECT_EQ(Run(m_modules.controllerMac.ToString(), lines), 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","),
+              std::string::npos)
+        << lines.back();
+    EXPECT_NE(lines.back().find("\"moves\":0,"), std::string::npos) << lines.back();
+}
+
+namespace {
+
+// The frames pass the fault relay; the program is a zigzag of 10 mm moves at
+// F3000 that keeps the module's queue full for several seconds.
+class RmrunFaults : public RmrunNet {
+protected:
+    bool WithRelay() const override { return true; }
+
+    void SetUp() override
+    {
+        RmrunNet::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_folder.Create("dz-rmrun-faults-"));
+        m_program = m_folder.Path() + "/zigzag.nc";
+        WriteProgram(40);
+    }
+
+    void WriteProgram(int moves)
+    {
+        std::ofstream out(m_program);
+        out << "%\nG90 G64 G1 X0 Y0 F3000\n";
+        for (int i = 1; i <= moves; ++i)
+            out << "G1 X" << (i % 2 ? 10 : 0) << " Y" << i << "\n";
+        out << "M30\n";
+    }
+
+    // Starts the run and returns once the module has taken this many records.
+    void StartAndWaitForRecords(ChildProcess& rmrun, long long records)
+    {
+        Start(rmrun, m_modules.controllerMac.ToString(), m_program);
+        WaitUntil([&] { return m_modules.Stat("executed") >= records; });
+    }
+
+    // Starts the run, injects the fault once the module has taken some of it
+    // and reads the output until the run ends or the limit passed: true when
+    // it ended.
+    bool RunIntoFault(ChildProcess& rmrun, const FaultRelay::Faults& fault, std::vector<std::string>& lines,
+                      int limitMs, long long records = 200)
+    {
+        StartAndWaitForRecords(rmrun, records);
+        m_modules.relay.Set(fault);
+        return ReadToEnd(rmrun, lines, limitMs);
+    }
+
+    // Polls the condition; false when it did not hold within the limit.
+    static bool WaitUntil(const std::function<bool()>& done, int limitMs = 30000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            poll(nullptr, 0, 10); // paces the asking; the wait is for the condition
+        }
+        return true;
+    }
+
+    // Reads rmrun's output until it ends or the limit passed; true when it ended.
+    static bool ReadToEnd(ChildProcess& rmrun, std::vector<std::string>& lines, int limitMs)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        std::string line;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0)
+                return false;
+            if (rmrun.ReadLine(line, static_cast<int>(left)))
+                lines.push_back(line);
+            else
+                return std::chrono::steady_clock::now() < end;
+        }
+    }
+
+    // The run ended with the link's error and says so in words.
+    static void ExpectLinkFailure(const std::vector<std::string>& lines)
+    {
+        ASSERT_FALSE(lines.empty());
+        const std::string& summary = lines.back();
+        EXPECT_NE(summary.find("\"result\":\"error\""), std::string::npos) << summary;
+        EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::NetworkError)) + ","),
+                  std::string::npos)
+            << summary;
+        EXPECT_EQ(summary.find("\"message\":\"\""), std::string::npos) << "an empty message: " << summary;
+    }
+
+    TempFolder m_folder;
+    std::string m_program;
+};
+
+} // namespace
+
+// An old module frame whose 8-bit acknowledgement names a frame that was
+// lost must not acknowledge it: the lost frame is repeated and the run ends
+// where the program does.
+TEST_F(RmrunFaults, AnOldModuleFrameDoesNotAcknowledgeALostFrame)
+{
+    // Past 256 frames, so that old answers carry every 8-bit number: a
+    // faster module and a longer program.
+    m_modules.emulator.Stop();
+    ASSERT_NO_FATAL_FAILURE(m_modules.Start({"--tick-us", "1000"}));
+    ASSERT_NO_FATAL_FAILURE(Estop(false));
+    WriteProgram(100);
+    ChildProcess rmrun;
+    FaultRelay::Faults stale;
+    stale.staleAckOnce = true;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(RunIntoFault(rmrun, stale, lines, 60000, 3000)) << "the run hangs";
+    EXPECT_EQ(rmrun.Stop(), 0);
+    EXPECT_EQ(m_modules.relay.Replayed(), 1u);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\"result\":\"completed\""), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("\"position\":[0.0,100.0,"), std::string::npos) << lines.back();
+}
+
+// A lost frame whose loss a forged acknowledgement hides can never be sent
+// again: the run ends at once with the link's error instead of starving.
+TEST_F(RmrunFaults, ALostFrameAcknowledgedFalselyEndsTheRun)
+{
+    ChildProcess rmrun;
+    FaultRelay::Faults forge;
+    forge.forgeOnce = true;
+    std::vector<std::string> lines;
+    ASSERT_TRUE(RunIntoFault(rmrun, forge, lines, 30000)) << "the run hangs";
+    EXPECT_EQ(rmrun.Stop(), 1);
+    EXPECT_EQ(m_modules.relay.Forged(), 1u);
+    ExpectLinkFailure(lines);
+}
+
+// Cut for longer than the module's queue lasts: the run ends while the link is
+// still down and does not go on when it comes back.
+TEST_F(RmrunFaults, ALinkSilentLongerThanTheQueueLastsEndsTheRun)
+{
+    ChildProcess rmrun;
+    FaultRelay::Faults cut;
+    cut.cut = true;
+    std::vector<std::string> lines;
+    const bool endedWhileCut = RunIntoFault(rmrun, cut, lines, 5000);
+    m_modules.relay.Set(FaultRelay::Faults{});
+    EXPECT_TRUE(endedWhileCut) << "the run waited for the link";
+    ReadToEnd(rmrun, lines, 30000);
+    EXPECT_EQ(rmrun.Stop(), 1);
+    ExpectLinkFailure(lines);
+}
+
+// A module that restarts knows none of the frames in flight: the run ends
+// with the link's error and nothing is streamed into the new module.
+TEST_F(RmrunFaults, AModuleRestartEndsTheRun)
+{
+    ChildProcess rmrun;
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForRecords(rmrun, 200));
+    m_modules.emulator.Stop();
+    ASSERT_NO_FATAL_FAILURE(m_modules.Start());
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
+    EXPECT_EQ(rmrun.Stop(), 1);
+    ExpectLinkFailure(lines);
+    EXPECT_EQ(m_modules.Stat("executed"), 0);
 }

@@ -166,10 +166,11 @@ TEST_F(FullTrace, WriterWaitsForTheReadBack)
     std::atomic<int> polls{0};
     std::atomic<bool> written{false};
     std::thread writer([&] {
-        trace.WaitForRoom(next, clock, [&] {
+        EXPECT_TRUE(trace.WaitForRoom(next, clock, [&] {
             // The module reaches reference 3 only by the third poll.
             trace.Read(++polls < 3 ? 1 : 3, nullptr);
-        });
+            return true;
+        }));
         written = trace.WriteChange(next, 5000, 0.0, nullptr);
     });
     clock.RunUntil([&] { return polls.load() >= 3; });
@@ -179,6 +180,22 @@ TEST_F(FullTrace, WriterWaitsForTheReadBack)
     EXPECT_EQ(clock.NowMicros(), 2 * TraceBuffer::FullWaitMicros);
     trace.Read(2, nullptr);
     EXPECT_EQ(m_state.GetCurrLine(), 2); // the entry for reference 3 survived
+}
+
+TEST_F(FullTrace, WriterGivesUpWhenTheLinkIsGone)
+{
+    FakeClock clock(0);
+    TraceBuffer trace(200, 1, m_state);
+    Fill(trace);
+    const uint16_t next = static_cast<uint16_t>(trace.GetSize() + 1);
+    int polls = 0;
+    // Nothing reads back once the link is down: the writer must not wait for ever.
+    EXPECT_FALSE(trace.WaitForRoom(next, clock, [&] {
+        ++polls;
+        return false;
+    }));
+    EXPECT_EQ(polls, 1);
+    EXPECT_TRUE(trace.IsFullFor(next));
 }
 
 } // namespace

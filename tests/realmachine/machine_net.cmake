@@ -1,7 +1,7 @@
 # Needs root: the machine on the module emulator, in network namespaces of its own.
 function(dz_machine_net_test name source)
   dz_test(${name} LABELS realmachine net
-    SOURCES ${source} ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp
+    SOURCES ${source} ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp ${PROJECT_SOURCE_DIR}/tests/driver/FaultRelay.cpp
     LIBS dz_realmachine_test_support app)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver)
   add_dependencies(${name} dz_module_emulator)

@@ -1,7 +1,7 @@
 # Needs root: runs rmrun against the module emulator in network namespaces of its own.
 if(TARGET realmachine AND EXISTS ${PROJECT_SOURCE_DIR}/tools/rmrun)
   dz_test(realmachine_rmrun_net_test LABELS realmachine net
-    SOURCES RmrunNetTest.cpp ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp
+    SOURCES RmrunNetTest.cpp ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp ${PROJECT_SOURCE_DIR}/tests/driver/FaultRelay.cpp
     LIBS driver io)
   target_include_directories(realmachine_rmrun_net_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver)
   add_dependencies(realmachine_rmrun_net_test dz_module_emulator rmrun)

@@ -47,23 +47,30 @@ int Fail(const std::string& error)
     return ToolFail("rmrun", error);
 }
 
-// The modules and pins of "MappingTable.txt" when the folder has one; a
-// module given by its address replaces the module list.
-bool LoadMapping(IoMapping& mapping, const fs::path& folder, const std::string& module, std::string& error)
+// The signals of "MappingTable.txt" (the predefined ones without pins when
+// the folder has none); with modules, its module list too.
+bool ReadTable(IoMapping& mapping, const fs::path& folder, bool modules, std::string& error)
 {
     ParaFile file;
     const fs::path table = folder / "MappingTable.txt";
     const std::string problem = PathProblem(table, false);
     if (problem.empty() && file.Open(table.string())) {
-        if (module.empty() && IoMapping::FileHasModules(file))
+        if (modules && IoMapping::FileHasModules(file))
             mapping.ReadModules(file, *TheGeneralSettings());
-        mapping.ReadMapping(file);
     } else if (problem != "not found") {
         error = "cannot read " + table.string() + (problem.empty() ? "" : ": " + problem);
         return false;
-    } else {
-        mapping.ReadMapping(file); // the predefined signals without pins
     }
+    mapping.ReadMapping(file);
+    return true;
+}
+
+// The modules and pins of "MappingTable.txt" when the folder has one; a
+// module given by its address replaces the module list.
+bool LoadMapping(IoMapping& mapping, const fs::path& folder, const std::string& module, std::string& error)
+{
+    if (!ReadTable(mapping, folder, module.empty(), error))
+        return false;
     if (!module.empty()) {
         MacAddress mac;
         if (!mac.Parse(module)) {
@@ -143,7 +150,14 @@ int Run(int argc, char** argv)
     TracingBackEnd<RealMachine>* machine = nullptr;
     int exitCode = NoModule;
     {
-        RealMachineConnection connection(mapping, logic, *driver, clock, ModuleIo::Sources::FromSettingsStore());
+        ModuleIo::Sources sources = ModuleIo::Sources::FromSettingsStore();
+        // Opening the modules clears the signals; they are read again from the same table.
+        sources.readMapping = [folder = fs::path(opt.params)](IoMapping& m) {
+            std::string problem;
+            if (!ReadTable(m, folder, false, problem))
+                std::cerr << "rmrun: " << problem << '\n';
+        };
+        RealMachineConnection connection(mapping, logic, *driver, clock, std::move(sources));
         const bool open = connection.Open([&](MotionModule& module) {
             auto made = std::make_unique<TracingBackEnd<RealMachine>>(trace.out, &runner, module, clock);
             made->SetMachineState(&state);
