@@ -98,9 +98,10 @@ void CablePendant::OnWheel(int counts, int timeStamp)
         e.wheelDelta = counts;
         Post(e);
     } else if (IsAxisSelector(selector)) {
+        bool jogStarted = m_jogStarted;
         if (const auto backEnd = ActiveBackEnd())
-            backEnd->SetHandWheelPos(m_counter, timeStamp, timeStamp);
-        if (!m_jogStarted) {
+            WheelCount(*backEnd, m_axis, m_counter, timeStamp, jogStarted);
+        if (!jogStarted) {
             e.flags = RCEvent::FlagJog;
             e.axis = m_axis;
             e.stepMode = m_stepLevel;

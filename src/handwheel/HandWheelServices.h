@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+class WheelJogRights;
+
 class AxisMapping;
 class AxisVector;
 struct RemoteDisplayState;
@@ -36,4 +38,7 @@ struct HandWheelServices {
     std::function<void(int axis)> halveAxis = {};
     // The axes in use when the device was made (the analogue remote control's pages).
     std::shared_ptr<const AxisMapping> axisMapping = {};
+    // The axes the current user may jog, asked at each wheel count (reader
+    // thread). None: every axis, for a device used without users.
+    std::shared_ptr<const WheelJogRights> jogRights = {};
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/LogMessage.h"
 #include "handwheel/RCEvent.h"
+#include "handwheel/WheelJogRights.h"
 #include "motion/BackEnd.h"
 
 #include <algorithm>
@@ -73,6 +74,20 @@ bool HidHandWheel::BackEndJogOn() const
 {
     const auto backEnd = ActiveBackEnd();
     return backEnd && backEnd->IsHandwheelJogActive();
+}
+
+void HidHandWheel::WheelCount(BackEnd& backEnd, int axis, int counter, int timeStamp, bool& jogAsked)
+{
+    if (m_services.jogRights) {
+        const WheelJogRights::Snapshot rights = m_services.jogRights->Read();
+        if (rights.user != m_rightsUser) {
+            m_rightsUser = rights.user;
+            jogAsked = false;
+        }
+        if (!rights.MayJog(axis))
+            return;
+    }
+    backEnd.SetHandWheelPos(counter, timeStamp, timeStamp);
 }
 
 void HidHandWheel::PostJogOn(int axis, double step, double speed) const

@@ -5,6 +5,7 @@
 #include "handwheel/JogOffWait.h"
 #include "handwheel/USB_HandWheel.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,10 @@ protected:
     // Keep the lease only for the calls at hand.
     BackEndHandle::Lease ActiveBackEnd() const;
     bool BackEndJogOn() const;
+    // Hands a wheel count of a jog of axis to the back-end when the current
+    // user may jog the axis. After a change of user the old jog has ended:
+    // jogAsked is cleared so that the jog is asked again for the new user.
+    void WheelCount(BackEnd& backEnd, int axis, int counter, int timeStamp, bool& jogAsked);
     // Queues a jog-on event with the device's own step and speed.
     void PostJogOn(int axis, double step, double speed) const;
     // Queues a jog-off event and waits until the back-end's wheel jog ended.
@@ -55,4 +60,5 @@ private:
     uint16_t m_productId;
     JogOffWait m_jogOffWait;
     std::unique_ptr<HidReader> m_reader;
+    uint32_t m_rightsUser = 0; // reader thread
 };

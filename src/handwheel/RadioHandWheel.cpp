@@ -148,7 +148,9 @@ void RadioHandWheel::OnWheelReport(const uint8_t* report, int length, int timeSt
         m_wheelPosition += counts;
         const auto backEnd = ActiveBackEnd();
         if (m_axis >= 0 && m_axis <= 3 && backEnd) {
-            backEnd->SetHandWheelPos(m_wheelPosition, timeStamp, timeStamp);
+            // It asks the jog again whenever the back-end's has ended.
+            bool unused = true;
+            WheelCount(*backEnd, m_axis, m_wheelPosition, timeStamp, unused);
             double speed = 0.0, step = 0.0;
             if ((!m_wheelActive || !backEnd->IsHandwheelJogActive()) && GetJogSettings(speed, step)) {
                 PostJogOn(m_axis, step, speed);

@@ -90,7 +90,7 @@ void WirelessPendant::OnDataReport(const uint8_t* report, int length, int timeSt
         m_counter += counts;
         const auto backEnd = ActiveBackEnd();
         if (IsAxisCode(m_axisCode) && backEnd) {
-            backEnd->SetHandWheelPos(m_counter, timeStamp, timeStamp);
+            WheelCount(*backEnd, m_axis, m_counter, timeStamp, m_jogStarted);
             double speed = 0.0, step = 0.0;
             if (!m_jogStarted && GetJogSettings(speed, step)) {
                 PostJogOn(m_axis, step, speed);

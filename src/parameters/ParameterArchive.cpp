@@ -198,13 +198,17 @@ bool ParameterArchive::Import(const std::string& path, int flags)
     m_refused.clear();
     // Module addresses live inside the machine and I/O groups: a refusal of
     // theirs is named with those.
-    if ((flags & PS::ModuleAddresses) != 0 && m_gate && !m_gate(PS::ModuleAddresses))
+    if ((flags & PS::ModuleAddresses) != 0 && m_gate && !m_gate(PS::ModuleAddresses)) {
         flags &= ~PS::ModuleAddresses;
+        m_refused.push_back("ModuleAddresses");
+        LogMessage(LogUserActions | LogWarning, "module addresses of %s refused: no right", path.c_str());
+    }
     if ((flags & PS::ModuleAddresses) != 0 && TheGeneralSettings()->UsesHardware() &&
         (!m_askModules || !m_askModules()))
         flags &= ~PS::ModuleAddresses;
+    // Nothing left to take: done when a refusal is there to be named.
     if (flags == 0)
-        return false;
+        return !m_refused.empty();
     ParaFile archive(ParaFile::SectionReader);
     if (!archive.Open(path))
         return false;

@@ -6,6 +6,7 @@
 #include "foundation/AxisVector.h"
 #include "foundation/FakeClock.h"
 #include "handwheel/HalvedAxisOffset.h"
+#include "handwheel/WheelJogRights.h"
 
 #include <gtest/gtest.h>
 
@@ -27,10 +28,12 @@ protected:
     std::vector<int> halved;
     std::vector<std::pair<int, int>> stepAsked;
     std::unique_ptr<CablePendant> pendant;
+    std::shared_ptr<WheelJogRights> rights;
 
     void SetUp() override
     {
         HandWheelServices services{hid, clock, [this] { return &backEnd; }, [](int) { return 60.0; }};
+        services.jogRights = rights;
         services.jogStep = [this](int axis, int level) {
             stepAsked.emplace_back(axis, level);
             return level == 1 ? 0.01 : 0.1;
@@ -135,6 +138,42 @@ TEST_F(CablePendantTest, SelectorChangeEndsTheJogAndDropsItsCounts)
     Report(0, kX, -1);
     EXPECT_EQ((Lines{"jog 0 step 0 speed 0 mode 0"}), main.TakeEvents()); // one jog-on
     EXPECT_EQ((Lines{"pos 2", "pos 1"}), backEnd.Calls());
+}
+
+// The user's jog rights are asked at each count: a count of an axis the user
+// may not jog never reaches the machine, and a new user's first count asks
+// for the jog again.
+class CablePendantRightsTest : public CablePendantTest {
+protected:
+    void SetUp() override
+    {
+        rights = std::make_shared<WheelJogRights>();
+        CablePendantTest::SetUp();
+    }
+};
+
+TEST_F(CablePendantRightsTest, CountsFollowTheCurrentUsersJogRights)
+{
+    Report(0, kX);
+    main.TakeEvents();
+    Report(0, kX, 2); // before any user: nothing permitted
+    EXPECT_EQ(Lines{}, backEnd.Calls());
+    EXPECT_EQ((Lines{"jog 0 step 0 speed 0 mode 0"}), main.TakeEvents()); // the main window refuses it
+
+    rights->Publish(1u << 1); // Y only
+    Report(0, kX, 1);
+    EXPECT_EQ(Lines{}, backEnd.Calls());
+    EXPECT_EQ((Lines{"jog 0 step 0 speed 0 mode 0"}), main.TakeEvents());
+
+    rights->Publish(1u << 0); // X
+    Report(0, kX, 1);
+    Report(0, kX, 1);
+    EXPECT_EQ((Lines{"pos 4", "pos 5"}), backEnd.Calls());
+    EXPECT_EQ((Lines{"jog 0 step 0 speed 0 mode 0"}), main.TakeEvents()); // once per user
+
+    rights->Publish(0);
+    Report(0, kX, 1);
+    EXPECT_EQ((Lines{"pos 4", "pos 5"}), backEnd.Calls());
 }
 
 TEST_F(CablePendantTest, WheelAtOffOrOnAnOverride)

@@ -5,6 +5,7 @@
 #include "app/gui/UserMenus.h"
 #include "driver/DravelModule.h"
 #include "foundation/FakeClock.h"
+#include "handwheel/CablePendant.h"
 #include "handwheel/HandWheel.h"
 #include "handwheel/RCEvent.h"
 #include "handwheel/RadioHandWheel.h"
@@ -384,6 +385,45 @@ TEST_F(FrameRemoteControlUserTest, ALogoutEndsTheUsbWheelJogAndTheNextCountsMove
     EXPECT_FALSE(WheelJogOn());
     EXPECT_EQ(FrameActivity::Idle, m_frame->Activity());
     EXPECT_EQ(Refusals(), refusals + 1) << "the operator learns why the wheel does nothing, once";
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// The cable pendant asks for its jog once per selector position. After a
+// log-out and a new login with the selector left on X, the wheel asks again
+// with the new user's rights; logged out, it was refused.
+TEST_F(FrameRemoteControlUserTest, AfterANewLoginThePendantsSelectorJogsAgain)
+{
+    m_hid.AddInterface(kData, CablePendant::kVendorId, CablePendant::kProductId, 0);
+    ASSERT_NO_FATAL_FAILURE(Detect());
+    ASSERT_NE(nullptr, Remote().Device());
+    const auto turn = [this](int counts) {
+        char line[64];
+        std::snprintf(line, sizeof line, "0 %s 04 00 00 11 %02X 00\n", kData, counts & 0xFF);
+        m_hid.Load(line);
+    };
+    turn(0); // the selector on X
+    ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+    turn(1);
+    ASSERT_TRUE(RunUntil([&] { return WheelJogOn(); }));
+
+    Choose(MainMenuBar::Item::Logout);
+    ASSERT_EQ(m_users->Current().level, 4);
+    const int refusals = Refusals();
+    for (int counts : {1, 5}) {
+        turn(counts);
+        ASSERT_TRUE(RunUntil([&] { return m_hid.ScriptDone(); }));
+    }
+    FlushGui(m_frame);
+    EXPECT_FALSE(WheelJogOn());
+    EXPECT_EQ(Refusals(), refusals + 1) << "the operator learns why the wheel does nothing, once";
+
+    m_prompt.passwords.push_back("admin-pw"); // the first login sets one
+    m_prompt.logins.push_back({"Administrator", ""});
+    Choose(MainMenuBar::Item::Login);
+    ASSERT_EQ(m_users->Current().level, 2);
+    turn(1);
+    EXPECT_TRUE(RunUntil([&] { return WheelJogOn() && m_frame->Activity() == FrameActivity::Handwheel; }))
+        << "the wheel stays dead until the selector is turned";
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 

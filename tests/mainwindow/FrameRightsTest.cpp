@@ -302,4 +302,31 @@ TEST_F(FrameRightsTest, ImportTakesOnlyTheGroupsTheUserMayEditAndNamesTheOthers)
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 
+// Module addresses alone, without the machine right: the import is refused
+// by name, not by the dialog coming back without a word.
+TEST_F(FrameRightsTest, ImportOfModuleAddressesAloneIsRefusedByName)
+{
+    ParameterArchive archive;
+    StandardArchiveSections sections(TheSettingsStore(), TheToolTable(), MachineState::Sim());
+    sections.RegisterWith(archive);
+    m_frame->UseParameterArchive(archive);
+    const std::string path = m_folder.Path() + "/settings.ini";
+    std::ofstream(path) << "[ioMapping]\n";
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    Dialogs().Answer("Import Parameters", wxID_OK, [&path](wxDialog& dialog) {
+        auto& d = static_cast<ParaFileDialog&>(dialog);
+        d.FileField()->SetValue(path);
+        d.SetSectionBoxes(ParameterSections::ModuleAddresses);
+    });
+    std::string told;
+    Dialogs().Answer("Import settings", wxID_OK, [&told](wxDialog& box) {
+        told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+    });
+    Choose(m_frame->Menus().IdOf(I::ImportSettings));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_NE(told.find("ModuleAddresses"), std::string::npos) << told;
+    EXPECT_EQ(archive.GetImportedSections(), 0);
+}
+
 } // namespace

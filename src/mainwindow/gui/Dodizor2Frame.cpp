@@ -1035,7 +1035,10 @@ void Dodizor2Frame::SaveOnClose()
 void Dodizor2Frame::ApplyUserRights()
 {
     // A jog or wheel mode was granted to the user before: none outlives a
-    // change of user, and the next one asks the new user's rights.
+    // change of user, and the next one asks the new user's rights. The USB
+    // wheel's counts follow the new user from here on.
+    if (m_remote)
+        m_remote->ApplyRights();
     m_jog->Stop();
     if (m_handWheels)
         m_handWheels->EndJog();

@@ -7,8 +7,10 @@
 #include "foundation/LogMessage.h"
 #include "handwheel/HandWheelServices.h"
 #include "handwheel/RemoteDisplayState.h"
+#include "handwheel/WheelJogRights.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
+#include "mainwindow/ActionRights.h"
 #include "mainwindow/FrameMachine.h"
 #include "mainwindow/FrameOverrides.h"
 #include "mainwindow/JogSettings.h"
@@ -28,8 +30,19 @@ constexpr int kNoWheelMessageId = 6;
 
 FrameRemoteControl::FrameRemoteControl(Parts parts)
     : m_parts(std::move(parts)), m_sink([this](const RCEvent& event) { OnEvent(event); }), m_events(*this),
-      m_job(std::make_unique<BackgroundJob>(m_parts.queue))
-{}
+      m_job(std::make_unique<BackgroundJob>(m_parts.queue)), m_jogRights(std::make_shared<WheelJogRights>())
+{
+    ApplyRights();
+}
+
+void FrameRemoteControl::ApplyRights()
+{
+    uint32_t axes = 0;
+    for (int axis = 0; axis < AxisVector::Size; ++axis)
+        if (m_parts.rights.Holds(ActionRights::JogAxis(axis)))
+            axes |= 1u << axis;
+    m_jogRights->Publish(axes);
+}
 
 FrameRemoteControl::~FrameRemoteControl()
 {
@@ -132,6 +145,7 @@ HandWheelServices FrameRemoteControl::Services(HidSystem& hid, Clock& clock)
         });
     };
     services.axisMapping = TheAxisMapping();
+    services.jogRights = m_jogRights;
     return services;
 }
 

@@ -22,6 +22,7 @@ class JogSettings;
 class UiMessageQueue;
 class WorkOffsetTarget;
 class USB_HandWheel;
+class WheelJogRights;
 class wxWindow;
 
 // The main window's USB hand-wheel or remote control: finds it once after
@@ -54,6 +55,8 @@ public:
     bool IsDetecting() const;
     // Main timer: the jog steps the device may ask for, and its display.
     void Tick();
+    // A change of user: the wheel counts follow the new user's jog rights.
+    void ApplyRights();
     // Closing: asks to turn the wheel's switch off, resets its outputs, deletes it.
     void Close();
 
@@ -97,4 +100,5 @@ private:
     mutable std::mutex m_stepLock;
     std::array<std::array<double, 2>, 6> m_jogSteps{};
     std::atomic<bool> m_jogRapid{false};
+    std::shared_ptr<WheelJogRights> m_jogRights;
 };
