@@ -64,11 +64,13 @@ std::string NcTravelCheck::CheckZ(const std::string& program, const std::optiona
         if (value > high + Tolerance)
             return "Line " + std::to_string(number) + " moves to Z" + Number(value) +
                    ", above the top of the Z travel (Z" + Number(high) + frame +
-                   "). Lower the import's heights or set the work zero lower.";
+                   "). Select a work offset (G54..G59) whose zero lies lower, or set Z0 lower in the one in use; the "
+                   "import's heights are changed in the drawing import's settings.";
         if (value < low - Tolerance)
             return "Line " + std::to_string(number) + " moves to Z" + Number(value) +
                    ", below the bottom of the Z travel (Z" + Number(low) + frame +
-                   "). Check the import's depths or set the work zero higher.";
+                   "). Select a work offset (G54..G59) whose zero lies higher, or set Z0 higher in the one in use; the "
+                   "import's depths are changed in the drawing import's settings.";
     }
     return {};
 }

@@ -45,9 +45,11 @@
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
+#include <wx/slider.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -690,6 +692,28 @@ TEST_F(AppStartupTest, PostStartChecksRunOnceAfterTheFirstPictureThenTheHotFolde
 
 } // namespace
 
+// The shipped mill starts in G54, whose zero lies in the Z travel, so a
+// drawing's safe height of Z20 fits; the choice is kept for the next start.
+TEST_F(AppStartupTest, TheFirstStartOnAShippedSetWorksInG54)
+{
+    const AppStartup::Options options = ShippedOptions();
+    for (const char* start : {"first", "next"}) {
+        SCOPED_TRACE(start);
+        AppStartup startup(Context(), options);
+        if (std::string(start) == "first")
+            ExpectTheFirstStartTakingTheMill(startup);
+        else
+            ExpectDriverNotice();
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        const MachineState& real = MachineState::Real();
+        EXPECT_EQ(real.GetCurrTransNum(), 1);
+        AxisVector top;
+        top[2] = real.GetAxisMax(2);
+        EXPECT_GE(real.GetPublishedTrans().MachineToWork(top)[2], 20.0);
+        Close(startup);
+    }
+}
+
 // The G92 vector comes back for the axes the machine has: a machine without
 // axes (a first start that set none up) has no G92 to restore.
 TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG92)
@@ -703,7 +727,16 @@ TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG9
     // What the last run stored: G55, tool 3 in place 2 with its length, a G92
     // vector, and one for a channel the mill does not use.
     const fs::path variables = Root() / "config/dodizor2/VariableTable.txt";
-    std::ofstream(variables, std::ios::app) << "#909=1\n#920=3\n#921=2\n#925=12.5\n#910=1.5\n#911=-2\n#912=4\n#915=7\n";
+    std::vector<std::string> kept;
+    for (const std::string& line : ReadLines(variables.string()))
+        if (line.rfind("#9", 0) != 0)
+            kept.push_back(line);
+    {
+        std::ofstream out(variables);
+        for (const std::string& line : kept)
+            out << line << "\n";
+        out << "#909=1\n#920=3\n#921=2\n#925=12.5\n#910=1.5\n#911=-2\n#912=4\n#915=7\n";
+    }
     {
         AppStartup startup(Context(), options);
         ExpectDriverNotice();
@@ -1098,4 +1131,150 @@ TEST_F(AppStartupTest, AFolderThatCannotBeWrittenIsToldOnceTheFirstPictureIsDraw
         }
         Close(startup);
     }
+}
+
+namespace {
+
+// The application's key filter as the program installs it, for the keys the
+// X server sends.
+class ProgramKeys : public wxEventFilter {
+public:
+    explicit ProgramKeys(KeyFilter& keys) : m_keys(keys) { wxEvtHandler::AddFilter(this); }
+    ~ProgramKeys() override { wxEvtHandler::RemoveFilter(this); }
+    ProgramKeys(const ProgramKeys&) = delete;
+    ProgramKeys& operator=(const ProgramKeys&) = delete;
+    int FilterEvent(wxEvent& event) override { return WxKeyFilter(m_keys).Filter(event); }
+
+private:
+    KeyFilter& m_keys;
+};
+
+int ActionNamed(Hotkeys& table, const std::string& name)
+{
+    for (int a = 0; a < table.GetActionCount(); ++a)
+        if (table.GetActionName(a) == name)
+            return a;
+    return -1;
+}
+
+} // namespace
+
+// An override slider the operator clicked keeps no keyboard focus: the arrow
+// keys after the click jog, as the shipped keys say, and leave the override
+// alone. A key bound to an override step changes it and says so.
+TEST_F(AppStartupTest, ArrowKeysAfterAClickOnAnOverrideSliderJogAndOverrideKeysAreTold)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    const ProgramKeys keys(startup.Keys());
+    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
+    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }));
+    ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
+    frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
+    frame.Raise();
+    FlushGui(&frame);
+    const CoordDisplay* program = frame.CoordPanels().Panel(FrameCoordPanels::ProgramPage);
+    const auto x = [&] { return std::stod(FieldText(program, 0)); };
+    wxUIActionSimulator sim;
+
+    struct Case {
+        const char* slider;
+        double (FrameOverrides::*value)() const;
+        int key;
+        int direction; // of X
+    };
+    for (const Case& c : {Case{"ID_SLIDER2", &FrameOverrides::GetFeedOverride, WXK_RIGHT, 1},
+                          Case{"ID_SLIDER1", &FrameOverrides::GetSpindleOverride, WXK_LEFT, -1},
+                          Case{"ID_SLIDER3", &FrameOverrides::GetThcOverride, WXK_RIGHT, 1}}) {
+        SCOPED_TRACE(c.slider);
+        auto* slider = dynamic_cast<wxSlider*>(wxWindow::FindWindowByName(c.slider, &frame));
+        ASSERT_TRUE(slider && slider->IsShownOnScreen() && slider->IsEnabled());
+        const wxRect area = slider->GetScreenRect();
+        sim.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+        sim.MouseClick();
+        FlushGui(&frame);
+        const double percent = (frame.Overrides().*c.value)();
+        const int shown = slider->GetValue();
+        const double from = x();
+
+        sim.KeyDown(c.key);
+        const bool moved = WaitFor([&] { return (x() - from) * c.direction > 1.0; }, 60);
+        sim.KeyUp(c.key);
+        EXPECT_EQ((frame.Overrides().*c.value)(), percent);
+        EXPECT_EQ(slider->GetValue(), shown);
+        ASSERT_TRUE(moved) << FieldText(program, 0);
+        ASSERT_TRUE(WaitFor([&] { return frame.Activity() == FrameActivity::Idle && !frame.IsMachineBusy(); }));
+    }
+
+    // F9 bound to the feed override's step up, pressed on the keyboard.
+    Hotkeys& table = frame.HotkeyTable();
+    const int increment = ActionNamed(table, "Increment FeedOverride");
+    ASSERT_GE(increment, 0);
+    ASSERT_TRUE(table.AssignKey(increment, HotkeyBinding::Keyboard(WXK_F9, 0, "F9")));
+    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
+    ASSERT_NE(messages, nullptr);
+    const double before = frame.Overrides().GetFeedOverride();
+    const double after = FrameOverrides::FeedStep(before, true);
+    ASSERT_NE(after, before);
+    sim.Char(WXK_F9);
+    const wxString told = wxString::Format("Feed override by key: %g %%", after);
+    const auto last = [&] {
+        const int n = messages->GetItemCount();
+        return n > 0 ? messages->GetItemText(n - 1) : wxString();
+    };
+    EXPECT_TRUE(WaitFor([&] { return last() == told; }, 30)) << last() << " is not " << told;
+    EXPECT_EQ(frame.Overrides().GetFeedOverride(), after);
+    Close(startup);
+}
+
+// The tool-change prompt waits with the spindle stopped: while it is open the
+// read-out shows the machine as it is, not as it was when the prompt came.
+// (The simulated machine's feed is the programmed one: it stays.)
+TEST_F(AppStartupTest, WhileTheToolChangePromptIsOpenTheReadOutShowsTheStoppedSpindle)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
+    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }));
+    frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
+    const fs::path path = Root() / "toolchange.nc";
+    std::ofstream(path) << "%\nG21 G90\nG53\nS12000 M3\nG0 Z-100\nT1 M6\nG0 Z0\nM30\n";
+    frame.LoadNcFile(path.string());
+    ASSERT_TRUE(WaitFor([&] { return frame.GetTitle().Contains("toolchange.nc"); })) << frame.GetTitle();
+
+    const CoordDisplay* program = frame.CoordPanels().Panel(FrameCoordPanels::ProgramPage);
+    auto& spindleLamp = FrameTestDriver::Get<wxToggleButton>(&frame, "ID_TOGGLEBUTTON2");
+    const auto number = [](const wxTextCtrl* field) { return field ? std::stod(field->GetValue().utf8_string()) : -1; };
+    bool turnedBefore = false;
+    bool stoppedShown = false;
+    std::string shown;
+    Dialogs().Answer("Please confirm", wxID_OK, [&](wxDialog&) {
+        turnedBefore = true;
+        // The window's timer runs on as it does behind a shown dialog.
+        stoppedShown = WaitFor(
+            [&] {
+                return number(program->SpindleField()) == 0 && !spindleLamp.GetValue() &&
+                       FieldText(program, 2) == "-100.000";
+            },
+            30);
+        shown = "S " + program->SpindleField()->GetValue().utf8_string() + ", Z " + FieldText(program, 2) +
+                ", spindle lamp " + (spindleLamp.GetValue() ? "on" : "off");
+    });
+    // Start is free once the preview is drawn.
+    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
+    ASSERT_NE(messages, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return FrameTestDriver::ClickToggle(&frame, "ID_TOGGLEBUTTON1"); }, 60));
+    ASSERT_TRUE(WaitFor([&] {
+        const int n = messages->GetItemCount();
+        return n > 0 && messages->GetItemText(n - 1).StartsWith("Completed at:");
+    }));
+    EXPECT_TRUE(turnedBefore);
+    EXPECT_TRUE(stoppedShown) << shown;
+    Close(startup);
 }

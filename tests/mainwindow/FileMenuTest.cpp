@@ -454,6 +454,9 @@ TEST_F(FileMenuTest, AnImportAboveTheZTravelIsRefusedWithTheReason)
     m_frame->FileMenu().ImportDrawing(drawing);
     EXPECT_EQ(Dialogs().Pending(), 0u);
     EXPECT_NE(shown.find("above the top of the Z travel (Z0.000"), std::string::npos) << shown;
+    // The operator is told the ways out.
+    EXPECT_NE(shown.find("Select a work offset (G54..G59)"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("drawing import's settings"), std::string::npos) << shown;
     EXPECT_FALSE(std::filesystem::exists(drawing + ".nc"));
     EXPECT_EQ(Session().Parser().GetFileName(), "");
 }

@@ -125,7 +125,8 @@ void AppStartup::ProvideFirstStartDialog()
             if (s.IconDir.empty())
                 s.IconDir = "icons";
         });
-        m_context.Backup().RunFirstStart(TreeFileDialog::Chooser(nullptr), m_home + "/defaults");
+        if (m_context.Backup().RunFirstStart(TreeFileDialog::Chooser(nullptr), m_home + "/defaults"))
+            m_setImported = true;
     });
 }
 
@@ -164,6 +165,7 @@ void AppStartup::Build()
     step("splash screen", [this] { ShowSplash(); });
     step("stored data", [this] { LoadStoredData(); });
     step("language", [this] { ChooseLanguage(); });
+    step("first work offset", [this] { UseTheSetsWorkOffset(); });
     step("startup done", [] {
         Log("Dodizor2App::OnInit()");
         Parameters::SetStartupDone();
@@ -416,6 +418,22 @@ void AppStartup::LoadStoredData()
         ring->SetLevel(gui.logLevel);
     }
     m_context.ModbusModel().Load(ModbusTableFile);
+}
+
+void AppStartup::UseTheSetsWorkOffset()
+{
+    if (!m_setImported)
+        return;
+    // A new machine starts in the set's first work offset when its zero lies
+    // in the Z travel: programs and drawing imports are written for work
+    // coordinates, and in G53 their heights fall outside the travel.
+    MachineState& state = MachineState::Real();
+    const double z = TheAxisParameters()->WorkOffset[0][2];
+    if (state.GetAxisMin(2) <= z && z <= state.GetAxisMax(2)) {
+        state.SetCurrOffsetFromFile(1);
+        state.StoreStateVars();
+        Log("work offset G54 in use");
+    }
 }
 
 void AppStartup::ChooseLanguage()

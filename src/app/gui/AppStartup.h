@@ -128,6 +128,7 @@ private:
     void ShowSplash();
     void LoadStoredData();
     void ChooseLanguage();
+    void UseTheSetsWorkOffset();
     void OpenMainWindow();
     void LoadHotkeyTable();
     // The modules a real machine is built on, and their search at start.
@@ -155,6 +156,7 @@ private:
     bool m_logOpen = false;
     bool m_filesPresent = false;
     bool m_firstStart = false;
+    bool m_setImported = false; // the first start took a machine set
     bool m_setsOffered = false; // for a damaged parameter table
     std::string m_archive;
     SplashScreen* m_splash = nullptr;

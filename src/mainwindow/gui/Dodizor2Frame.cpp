@@ -70,6 +70,7 @@
 #include "mainwindow/gui/JogPictures.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MessageListMenu.h"
+#include "mainwindow/gui/MouseOnlySlider.h"
 #include "mainwindow/gui/RemoteSupportNotice.h"
 #include "mainwindow/gui/SettingsArchiveMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
@@ -225,6 +226,8 @@ wxSlider* OverrideSlider(wxWindow* parent, const char* name, int minimum, bool l
     slider->SetMinSize(parent->ConvertDialogToPixels(wxSize(37, 50)));
     slider->SetMaxSize(wxSize(-1, 300));
     slider->SetFont(wxFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
+    // The arrow keys jog whatever was clicked last.
+    KeepKeyboardFocusOff(*slider);
     return slider;
 }
 
@@ -417,6 +420,7 @@ Dodizor2Frame::~Dodizor2Frame()
         m_queue->SetWake({});
     m_inputWake.reset();
     m_timer1.Stop();
+    m_nestedTimer.Stop();
     m_timer2.Stop();
     // The module search may still ask through this window: its questions are
     // withdrawn (the GUI thread answers none from here on), then it ends.
@@ -443,6 +447,7 @@ Dodizor2Frame::~Dodizor2Frame()
 bool Dodizor2Frame::Destroy()
 {
     m_timer1.Stop();
+    m_nestedTimer.Stop();
     if (m_mdi) {
         // Its place for the next start, written with the GUI parameters.
         WxWindowPlacement placement(*m_mdi);
@@ -607,6 +612,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     BindPagesAndSoftLimits();
 
     m_timer1.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
+    m_nestedTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { OnTimer1(); });
     // A quiet window's timer ticks seldom; an operator's input or a
     // worker's message makes it fast at once.
     m_inputWake = std::make_unique<OperatorInputWake>([this] { WakeMainTimer(); });
@@ -835,12 +841,16 @@ void Dodizor2Frame::OnTimer1()
     if (!m_session || m_closing->GetState() == CloseSequence::State::Closed)
         return;
     // A dialog opened by this tick runs its own loop: the timer fires in it
-    // again, and that tick only watches the link.
+    // again, and that tick only watches the link and shows the machine.
     const TimerTickGuard::Scope tick(m_timer1Guard);
     if (!tick.Entered()) {
         LogMessage(20, "Timer1 Handler nested call!");
         if (m_linkWarning && !m_giveUpModules)
             m_linkWarning->Tick(m_machine.IsLinkLost());
+        // The operator reads the machine while the dialog waits (a tool
+        // change: is the spindle still turning?); the displays follow it.
+        if (!IsSearchingHardware())
+            RefreshMachineDisplays();
         return;
     }
     m_closing->Tick();
@@ -990,6 +1000,7 @@ void Dodizor2Frame::FinishClose()
     m_postStart->MaintenanceReminder();
     m_jog->Stop();
     m_timer1.Stop();
+    m_nestedTimer.Stop();
     m_remote->Close();
     m_handWheels->Close();
     SaveOnClose();
@@ -2116,11 +2127,17 @@ void Dodizor2Frame::CreateHotkeys()
                   *m_jog, *m_jogSettings, *m_overrides, *m_directMoves, *m_session, *m_execState,
                   [this] { return ActiveBackEnd(); }, [this] { PressStart(); }, [this] { OpenMdi(); },
                   [this] { EndHandwheelMode(); }, [this] { SetOffsetToCamera(); }, *m_machineFunctions,
-                  [this](int axis) { ZeroAxis(axis); }}));
+                  [this](int axis) { ZeroAxis(axis); }, [this](const std::string& text) { Print(text); }}));
     // The keys pause with the operator's inputs, around every modal window.
+    // A modal window that a tick opened holds that tick: the nested ticks
+    // come from a second timer while it is open.
     m_inputGate.SetListener([this](bool suspended) {
         if (m_hotkeys)
             m_hotkeys->SetEnabled(!suspended);
+        if (!suspended)
+            m_nestedTimer.Stop();
+        else if (m_timer1Guard.IsInTick() && m_timer1.IsRunning())
+            m_nestedTimer.Start(m_timer1.GetInterval());
     });
     m_functionButtons =
         std::make_unique<FrameFunctionButtons>(*this, *m_handler, m_hotkeys->Table(), [this] { OpenMdi(); });
@@ -2273,6 +2290,15 @@ void Dodizor2Frame::ApplyCoordLayout()
 
 void Dodizor2Frame::UpdateCoordValues()
 {
+    RefreshMachineDisplays();
+    BackEnd* machine = ActiveBackEnd();
+    if (machine && m_coolantOutput)
+        machine->QueueSetOutput(71, *m_coolantOutput);
+    m_coolantOutput.reset();
+}
+
+void Dodizor2Frame::RefreshMachineDisplays()
+{
     BackEnd* machine = ActiveBackEnd();
     if (!machine)
         return;
@@ -2299,7 +2325,7 @@ void Dodizor2Frame::UpdateCoordValues()
     UpdateOffsetState();
     if (const std::optional<bool> coolant = m_spindleDisplay->Update(
             [&state](int bit) { return state.GetModeBit(bit); }, general->DisplayM4, general->DisplayM7))
-        machine->QueueSetOutput(71, *coolant);
+        m_coolantOutput = coolant;
 
     const int tool = state.GetCurrTool();
     if (tool != m_shownTool) {

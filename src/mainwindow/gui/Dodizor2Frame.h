@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <wx/frame.h>
@@ -198,6 +199,8 @@ public:
     FrameCoordPanels& CoordPanels() { return *m_coordPanels; }
     // Positions of the visible page, feed, speed and the tool from the active back-end.
     void UpdateCoordValues();
+    // The same displays without acting on the machine (a nested tick).
+    void RefreshMachineDisplays();
     // Work origin under the camera crosshair (hot key, camera display) and
     // the soft-limit switch; both kept by rights and the running program.
     void SetOffsetToCamera();
@@ -345,6 +348,9 @@ private:
     std::unique_ptr<ProgramSession> m_session;
     MdiDialog* m_mdi = nullptr;
     wxTimer m_timer1;
+    // Ticks inside a modal window that a tick opened (the toolkit's timer
+    // does not fire again while its own handler waits).
+    wxTimer m_nestedTimer;
 
     FrameActivity m_activity = FrameActivity::Idle;
     std::unique_ptr<FrameOverrides> m_overrides;
@@ -449,6 +455,8 @@ private:
     std::unique_ptr<FrameCoordPanels> m_coordPanels;
     std::unique_ptr<SpindleCoolantDisplay> m_spindleDisplay;
     int m_shownTool = 0;
+    // The coolant output the spindle display asks for, until a tick that may act sets it.
+    std::optional<bool> m_coolantOutput;
     bool m_redrawOffsets = true; // the read-outs were laid out anew
 
     // USB hand-wheel or remote control and the hand-wheel activity.

@@ -1,5 +1,7 @@
 #include "mainwindow/gui/FrameHotkeyHost.h"
 
+#include "foundation/FormatString.h"
+#include "foundation/LogMessage.h"
 #include "foundation/MacroFolders.h"
 #include "interpreter/MacroTable.h"
 #include "mainwindow/DirectMoves.h"
@@ -51,12 +53,26 @@ void FrameHotkeyHost::HotkeyRewind()
 
 void FrameHotkeyHost::IncreaseFeedOverride()
 {
-    m_parts.overrides.IncreaseFeedOverride();
+    StepOverride("Feed", &FrameOverrides::GetFeedOverride, &FrameOverrides::IncreaseFeedOverride);
 }
 
 void FrameHotkeyHost::DecreaseFeedOverride()
 {
-    m_parts.overrides.DecreaseFeedOverride();
+    StepOverride("Feed", &FrameOverrides::GetFeedOverride, &FrameOverrides::DecreaseFeedOverride);
+}
+
+// A key changes the override without a look at its slider: the message list tells.
+void FrameHotkeyHost::StepOverride(const char* name, OverrideValue value, OverrideStep step)
+{
+    FrameOverrides& overrides = m_parts.overrides;
+    const double before = (overrides.*value)();
+    (overrides.*step)();
+    const double after = (overrides.*value)();
+    if (after == before)
+        return;
+    const std::string text = FormatString("%s override by key: %g %%", name, after);
+    LogMessage(LogUserActions | LogMessageLevel, "UserAction: %s", text.c_str());
+    m_parts.print(text);
 }
 
 void FrameHotkeyHost::OpenMdiFromHotkey()
@@ -144,12 +160,12 @@ void FrameHotkeyHost::SetThcEnabled(bool on)
 
 void FrameHotkeyHost::IncreaseThcOverride()
 {
-    m_parts.overrides.IncreaseThcOverride();
+    StepOverride("THC", &FrameOverrides::GetThcOverride, &FrameOverrides::IncreaseThcOverride);
 }
 
 void FrameHotkeyHost::DecreaseThcOverride()
 {
-    m_parts.overrides.DecreaseThcOverride();
+    StepOverride("THC", &FrameOverrides::GetThcOverride, &FrameOverrides::DecreaseThcOverride);
 }
 
 void FrameHotkeyHost::MoveToCamera(int toCamera)
@@ -164,12 +180,12 @@ void FrameHotkeyHost::SetOffsetToCamera()
 
 void FrameHotkeyHost::IncreaseSpindleOverride()
 {
-    m_parts.overrides.IncreaseSpindleOverride();
+    StepOverride("Spindle", &FrameOverrides::GetSpindleOverride, &FrameOverrides::IncreaseSpindleOverride);
 }
 
 void FrameHotkeyHost::DecreaseSpindleOverride()
 {
-    m_parts.overrides.DecreaseSpindleOverride();
+    StepOverride("Spindle", &FrameOverrides::GetSpindleOverride, &FrameOverrides::DecreaseSpindleOverride);
 }
 
 void FrameHotkeyHost::SelectCoordSystem(int index)

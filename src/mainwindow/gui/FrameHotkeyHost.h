@@ -3,6 +3,7 @@
 #include "hotkeys/HotkeyHost.h"
 
 #include <functional>
+#include <string>
 
 class BackEnd;
 class DirectMoves;
@@ -31,6 +32,7 @@ public:
         FrameMachineFunctions& functions;
         // The zero buttons: -1 all axes.
         std::function<void(int axis)> resetAxis;
+        std::function<void(const std::string&)> print; // to the message list
     };
 
     explicit FrameHotkeyHost(Parts parts) : m_parts(std::move(parts)) {}
@@ -72,5 +74,9 @@ public:
     std::string GetUserMacroTitle(int index) const override;
 
 private:
+    using OverrideValue = double (FrameOverrides::*)() const;
+    using OverrideStep = void (FrameOverrides::*)();
+    void StepOverride(const char* name, OverrideValue value, OverrideStep step);
+
     Parts m_parts;
 };
