@@ -1,7 +1,12 @@
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <vector>
+
+class Clock;
 
 // Looks at how the PC is set up for real-time streaming and logs advice. It
 // reads only: nothing on the system is changed, so there is nothing to undo.
@@ -13,8 +18,9 @@ public:
         bool canUseRawNetwork = false; // CAP_NET_RAW in the effective set
     };
 
-    // sysRoot stands for "/sys" (tests give a folder of their own).
-    SystemAdvisor(std::string sysRoot, Facts facts);
+    // sysRoot stands for "/sys", procStat for "/proc/stat" (tests give
+    // files of their own).
+    SystemAdvisor(std::string sysRoot, Facts facts, std::string procStat = "/proc/stat");
 
     // The facts of this process; the capabilities from the "CapEff" line of
     // a /proc/<pid>/status text.
@@ -25,7 +31,29 @@ public:
     // Nothing was changed.
     void Restore() {}
 
+    // A battery that powers the system (not a mouse's or a pen's), and
+    // whether the system runs on it now.
+    bool HasBattery() const;
+    bool IsOnBattery() const;
+
+    // Waits until the processor load of the whole system (from procStat)
+    // stays below thresholdPercent for three samples in a row, sampled every
+    // intervalMs, for at most timeoutMs; logs the outcome. False when it did
+    // not settle, the file cannot be read or Stop was called.
+    bool WaitForQuietLoad(Clock& clock, double thresholdPercent = 10, int timeoutMs = 30000, int intervalMs = 500);
+    // Ends a wait at once (from another thread).
+    void Stop();
+
 private:
+    struct CpuTimes {
+        unsigned long long idle = 0, total = 0;
+    };
+    bool ReadCpuTimes(CpuTimes& times) const;
+
     std::string m_sysRoot;
     Facts m_facts;
+    std::string m_procStat;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::atomic<bool> m_stop{false};
 };

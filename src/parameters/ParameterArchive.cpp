@@ -192,7 +192,9 @@ void ParameterArchive::ReadBody(ParaFile& archive, ParaFile& body, Folders& fold
 
 bool ParameterArchive::Import(const std::string& path, int flags)
 {
+    // The follow-up actions belong to this import alone.
     m_unsaved.clear();
+    m_imported = 0;
     m_refused.clear();
     // Module addresses live inside the machine and I/O groups: a refusal of
     // theirs is named with those.

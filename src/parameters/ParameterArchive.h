@@ -65,6 +65,7 @@ public:
     const std::vector<std::string>& UnsavedSections() const { return m_unsaved; }
     // The groups the last Import carried and the gate refused, each once.
     const std::vector<std::string>& RefusedSections() const { return m_refused; }
+    // The groups the last Import took.
     int GetImportedSections() const { return m_imported; }
     bool ImportedMachineParameters() const;
     bool ImportedToolList() const;

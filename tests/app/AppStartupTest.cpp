@@ -11,6 +11,7 @@
 #include "coordinates/gui/CoordDisplay.h"
 #include "driver/DravelModule.h"
 #include "driver/KestInternal.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "handwheel/HandWheel.h"
 #include "hotkeys/Hotkeys.h"
@@ -572,6 +573,54 @@ TEST_F(AppStartupTest, LoadWarningOnlyAboveTheThreshold)
         RunAndClose(startup);
         EXPECT_EQ(shown.find("act. CPU-core load is: 45 percent") != std::string::npos, c.box) << shown;
     }
+}
+
+// On a laptop that runs on its battery the start's PC advice says so.
+TEST_F(AppStartupTest, ALaptopOnItsBatteryGetsThePcAdviceInTheLog)
+{
+    const fs::path battery = Root() / "sys/class/power_supply/BAT0";
+    fs::create_directories(battery);
+    std::ofstream(battery / "type") << "Battery\n";
+    std::ofstream(battery / "status") << "Discharging\n";
+    std::ofstream(Root() / "stat") << "cpu  100 0 100 800 0 0 0 0 0 0\n";
+    AppStartup::Options options = Options();
+    options.sysRoot = (Root() / "sys").string();
+    options.procStat = (Root() / "stat").string();
+    AppStartup startup(Context(), options);
+    ExpectDriverNotice();
+    ExpectLanguageDialog(startup, nullptr);
+    RunAndClose(startup);
+    const std::vector<std::string> lines = ReadLines(LogPath());
+    const int laptop = FindFrom(lines, "PC advice: laptop, notebook or tablet");
+    EXPECT_NE(laptop, -1);
+    EXPECT_NE(FindFrom(lines, "PC advice: the system runs on its battery"), -1);
+    EXPECT_LT(laptop, FindFrom(lines, "end of log"));
+}
+
+// The log options stored in the GUI settings filter the log from the start on.
+TEST_F(AppStartupTest, TheStoredLogOptionsFilterTheLogFromTheStart)
+{
+    StoreMainWindow(false);
+    std::ofstream(Root() / "config/dodizor2/GuiSettings.txt", std::ios::app) << "LogMask=4112\r\nLogLevel=5\r\n";
+    struct Restore {
+        int mask = LogFilter::GetMask(), level = LogFilter::GetLevel();
+        ~Restore()
+        {
+            LogFilter::SetMask(mask);
+            LogFilter::SetLevel(level);
+        }
+    } restore;
+    AppStartup startup(Context(), Options());
+    ExpectDriverNotice();
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    EXPECT_EQ(LogFilter::GetMask(), 4112);
+    EXPECT_EQ(LogFilter::GetLevel(), 5);
+    LogMessage(0x1005, "an offsets line at level 5");
+    LogMessage(0x1006, "an offsets line at level 6");
+    Close(startup);
+    const std::vector<std::string> lines = ReadLines(LogPath());
+    EXPECT_NE(FindFrom(lines, "an offsets line at level 5"), -1);
+    EXPECT_EQ(FindFrom(lines, "an offsets line at level 6"), -1);
 }
 
 TEST_F(AppStartupTest, LinesFromOtherThreadsReachTheLogBeforeItsEnd)

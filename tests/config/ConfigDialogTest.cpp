@@ -31,6 +31,8 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/radiobut.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
@@ -1050,6 +1052,44 @@ TEST_F(ConfigDialogTest, JogAddOnAFullTableIsRefusedAndDropsNothing)
     const AxisParameters& saved = *Context().Settings().Current()->axes;
     EXPECT_DOUBLE_EQ(saved.JogSpeed[4], 50);
     EXPECT_DOUBLE_EQ(saved.JogStep[1], 0);
+}
+
+TEST_F(ConfigDialogTest, WheelSlidersShowWhatTheySetAndOnlyThePositionModeIsOffered)
+{
+    AxisParameters axes = *Context().Settings().Current()->axes;
+    axes.WheelAccFactor = 35;
+    axes.WheelFilterTime = 120;
+    axes.WheelVelMode = true; // no velocity mode is built
+    Context().Settings().PublishAxisParameters(axes);
+    ConfigDialog* d = Open();
+    EXPECT_EQ(d->WheelAccText()->GetLabel(), "35 %");
+    EXPECT_EQ(d->WheelFilterText()->GetLabel(), "120 ms");
+    EXPECT_TRUE(d->WheelPositionMode()->GetValue());
+    EXPECT_FALSE(d->WheelVelocityMode()->GetValue());
+    EXPECT_FALSE(d->WheelVelocityMode()->IsEnabled());
+    const auto drag = [](wxSlider* slider, int position) {
+        slider->SetValue(position);
+        wxCommandEvent moved(wxEVT_SLIDER, slider->GetId());
+        moved.SetEventObject(slider);
+        moved.SetInt(position);
+        slider->ProcessWindowEvent(moved);
+    };
+    const struct {
+        int acc, filter;
+        const char *accText, *filterText;
+    } cases[] = {{1, 0, "5 %", "0 ms"}, {20, 25, "100 %", "250 ms"}, {9, 3, "45 %", "30 ms"}};
+    for (const auto& c : cases) {
+        drag(d->WheelAccSlider(), c.acc);
+        drag(d->WheelFilterSlider(), c.filter);
+        EXPECT_EQ(d->WheelAccText()->GetLabel(), c.accText);
+        EXPECT_EQ(d->WheelFilterText()->GetLabel(), c.filterText);
+    }
+    SaveAnswering(d, false);
+    d->Destroy();
+    const AxisParameters& saved = *Context().Settings().Current()->axes;
+    EXPECT_DOUBLE_EQ(saved.WheelAccFactor, 45);
+    EXPECT_EQ(saved.WheelFilterTime, 30);
+    EXPECT_FALSE(saved.WheelVelMode);
 }
 
 TEST_F(ConfigDialogTest, CalculatorsOpenFromTheAxesPageAndTheStepResultComesBack)

@@ -5,10 +5,12 @@
 #include "coordinates/gui/OffsetDialog.h"
 #include "foundation/FolderSettings.h"
 #include "interpreter/MachineState.h"
+#include "mainwindow/JogSettings.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/GuiParametersSection.h"
 #include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
@@ -422,6 +424,53 @@ TEST_F(ConfigMenuTest, ToolListNoticeStopsOnceDontDisplayIsTicked)
     EXPECT_EQ(Dialogs().Seen(), std::vector<std::string>{"Import Parameters"});
     EXPECT_EQ(TheToolTable().GetCount(), 1);
     TheGuiParameters().dontAnoyFlags[3] = false;
+}
+
+// An import's follow-up actions are its own: a later import of other
+// sections repeats none of an earlier one's.
+TEST_F(ConfigMenuTest, AnImportRepeatsNoFollowUpOfAnEarlierImport)
+{
+    const std::string archive = m_folder.Path() + "/both.ini";
+    GuiParametersSection gui(TheGuiParameters());
+    m_archive.Register(ParameterSections::GuiParameters, &gui);
+    TheGuiParameters().dontAnoyFlags[3] = false;
+    TheToolTable().Clear();
+    ToolRecord tool;
+    tool.numT = 4;
+    TheToolTable().AddTool(tool);
+    ExportTo(archive);
+    AnswerToolListImport(archive);
+    Dialogs().Answer("Important information", wxID_OK);
+    Choose(MainMenuBar::Item::ImportSettings);
+
+    Dialogs().Reset();
+    Dialogs().Answer("Import Parameters", wxID_OK, [archive](wxDialog& dialog) {
+        auto& d = static_cast<ParaFileDialog&>(dialog);
+        d.FileField()->SetValue(archive);
+        d.SetSectionBoxes(ParameterSections::GuiParameters);
+    });
+    Choose(MainMenuBar::Item::ImportSettings);
+    EXPECT_EQ(Dialogs().Seen(), std::vector<std::string>{"Import Parameters"}) << "no tool-list notice again";
+    m_archive.Register(ParameterSections::GuiParameters, nullptr);
+}
+
+// With "Save Jog settings on exit" the export holds the jog speed the
+// window uses now, not the one stored at the last close.
+TEST_F(ConfigMenuTest, ExportHoldsTheLiveJogSettingsWhenTheyAreKept)
+{
+    GuiParametersSection gui(TheGuiParameters());
+    m_archive.Register(ParameterSections::GuiParameters, &gui);
+    const double live = m_frame->Jog().JogSpeed();
+    ASSERT_NE(live, 4321.0);
+    for (const bool kept : {false, true}) {
+        Context().Settings().EditGeneralSettings([kept](GeneralSettings& g) { g.SaveJogSettings = kept; });
+        TheGuiParameters().jogSpeedValue = 4321;
+        const std::string archive = m_folder.Path() + (kept ? "/kept.ini" : "/stale.ini");
+        ExportTo(archive);
+        EXPECT_EQ(ReadText(archive).find("JogSpeedValue=4321") == std::string::npos, kept) << kept;
+        EXPECT_EQ(TheGuiParameters().jogSpeedValue, kept ? live : 4321.0);
+    }
+    m_archive.Register(ParameterSections::GuiParameters, nullptr);
 }
 
 // On plasma and waterjet machines the tool list holds materials.

@@ -10,6 +10,7 @@
 #include "interpreter/ErrorTable.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "interpreter/gui/MdiDialog.h"
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/EstopMonitor.h"
@@ -24,9 +25,14 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
 #include "parameters/ParaFile.h"
+#include "parameters/ParameterArchive.h"
+#include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/StandardArchiveSections.h"
+#include "parameters/SysVar.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "parameters/gui/ParaFileDialog.h"
 #include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
@@ -48,6 +54,7 @@
 #include <wx/notebook.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/tglbtn.h>
 
 namespace {
 
@@ -211,6 +218,102 @@ TEST_F(FrameControlsTest, FunctionButtonsShowTheirHotkeyActionAndRunIt)
     SaveHotkeysInTheirDialog();
     for (const char* name : copies[0])
         EXPECT_FALSE(Button(name).IsShown()) << name;
+}
+
+// The window with the program's archive sections, the hot-key table
+// reloaded on import as the program does.
+class FrameControlsArchiveTest : public FrameControlsTest {
+protected:
+    void SetUp() override
+    {
+        FrameControlsTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_sections.SetReloads(
+            [this] {
+                Hotkeys::Files files{&HotkeysFile, &GuiSettingsFile};
+                m_frame->HotkeyTable().Load(HotkeysFile, false, files);
+            },
+            {}, {});
+        m_sections.RegisterWith(m_archive);
+        m_frame->UseParameterArchive(m_archive);
+    }
+    void Pick(MainMenuBar::Item item)
+    {
+        wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(item));
+        m_frame->ProcessWindowEvent(pick);
+        FlushGui(m_frame);
+    }
+
+    StandardArchiveSections m_sections{TheSettingsStore(), TheToolTable(), MachineState::Sim()};
+    ParameterArchive m_archive;
+};
+
+TEST_F(FrameControlsArchiveTest, AHotkeyImportRelabelsTheFunctionButtons)
+{
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Increment FeedOverride"), HotkeyBinding::FunctionButton(1)));
+    SaveHotkeysInTheirDialog();
+    const std::string archive = m_folder.Path() + "/keys.ini";
+    Dialogs().Answer("Export Parameters", wxID_OK, [&archive](wxDialog& dialog) {
+        static_cast<ParaFileDialog&>(dialog).FileField()->SetValue(archive);
+    });
+    Pick(MainMenuBar::Item::ExportSettings);
+    table.ClearAction(ActionOf("Increment FeedOverride"));
+    SaveHotkeysInTheirDialog();
+    ASSERT_FALSE(Button("ID_BUTTON16").IsShown());
+
+    Dialogs().Answer("Import Parameters", wxID_OK, [&archive](wxDialog& dialog) {
+        auto& d = static_cast<ParaFileDialog&>(dialog);
+        d.FileField()->SetValue(archive);
+        d.SetSectionBoxes(ParameterSections::Hotkeys);
+    });
+    Pick(MainMenuBar::Item::ImportSettings);
+    for (const char* name : {"ID_BUTTON16", "ID_BUTTON19"}) {
+        EXPECT_TRUE(Button(name).IsShown()) << name;
+        EXPECT_EQ(Button(name).GetLabel().utf8_string(), "Increment FeedOverride") << name;
+    }
+}
+
+// The window opens on the modes the last session closed with (#939, as the
+// start loaded it): G43 with a rotation still in force, CV mode by default.
+class FrameRestartTest : public FrameControlsTest {
+protected:
+    void BeforeFrame() override
+    {
+        MachineState::Sim().SetVar(SysVar::ModeBits,
+                                   (1 << MsbToolLengthComp) | (1 << MsbRotation) | (1 << MsbSpindleCw));
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+            g.DefaultCv = true;
+            g.RestoreTransformation2 = 0; // ask
+        });
+    }
+    void TearDown() override
+    {
+        FrameControlsTest::TearDown();
+        MachineState& state = MachineState::Sim();
+        state.SetVar(SysVar::ModeBits, 0);
+        for (int bit : {MsbToolLengthComp, MsbPathMode, MsbRotation, MsbSpindleCw})
+            state.SetModeBit(bit, false);
+    }
+};
+
+TEST_F(FrameRestartTest, TheSavedModesComeBackAndTheRotationIsOffered)
+{
+    MachineState& state = MachineState::Sim();
+    for (const char* name : {"ID_TOGGLEBUTTON8", "ID_TOGGLEBUTTON9", "ID_TOGGLEBUTTON10", "ID_TOGGLEBUTTON11"}) {
+        EXPECT_TRUE(Get<wxToggleButton>(m_frame, name).GetValue()) << name;
+        EXPECT_EQ(Get<wxToggleButton>(m_frame, name).GetLabel(), "G43") << name;
+    }
+    EXPECT_TRUE(state.GetModeBit(MsbToolLengthComp));
+    EXPECT_TRUE(state.GetModeBit(MsbPathMode)) << "CV mode by default";
+    EXPECT_FALSE(state.GetModeBit(MsbSpindleCw)) << "the spindle starts off";
+    Tick();
+    EXPECT_NE(ModalField().find("G64"), std::string::npos) << ModalField();
+    Dialogs().Answer("Coordinate Transformation", wxID_YES);
+    m_frame->PostStartChecks();
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the saved rotation is offered";
+    EXPECT_TRUE(state.GetModeBit(MsbRotation));
 }
 
 TEST_F(FrameControlsTest, OpenMdiButtonOpensTheMdiWindowWhoseLinesRun)

@@ -1,12 +1,16 @@
 #include "FrameSteps.h"
 #include "MachineConfigSteps.h"
 #include "SquareMachine.h"
+#include "config/gui/ConfigDialog.h"
 #include "coordinates/CoordinateEntry.h"
 #include "coordinates/Transformation.h"
 #include "coordinates/gui/CoordDialog.h"
 #include "coordinates/gui/CoordDisplay.h"
+#include "coordinates/gui/OffsetDialog.h"
 #include "coordinates/gui/RotateDialog.h"
 #include "foundation/FakeClock.h"
+#include "foundation/FolderSettings.h"
+#include "foundation/XyzVector.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
@@ -21,7 +25,9 @@
 #include "mainwindow/gui/MainMenuBar.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
+#include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/MachineKinds.h"
 #include "parameters/TableFiles.h"
 #include "realmachine/gui/MaintenanceDialog.h"
 #include "support/TempFolder.h"
@@ -34,6 +40,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/statbmp.h>
 #include <wx/textctrl.h>
@@ -66,6 +73,17 @@ void UseFiveAxisMachine(AppContext& context)
     });
     const int names[AxisMapping::NumSlots] = {1, 2, 3, 4, 5, 0, 0, 0, 0};
     context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names, 0, *TheAxisParameters()); });
+}
+
+// An item picked in a choice as the operator does.
+void Pick(wxChoice* choice, int item)
+{
+    ASSERT_NE(choice, nullptr);
+    choice->SetSelection(item);
+    wxCommandEvent e(wxEVT_CHOICE, choice->GetId());
+    e.SetEventObject(choice);
+    e.SetInt(item);
+    choice->ProcessWindowEvent(e);
 }
 
 const char* const OffsetChoices[] = {"ID_CHOICE1", "ID_CHOICE2", "ID_CHOICE3", "ID_CHOICE4"};
@@ -444,34 +462,37 @@ TEST_F(FrameScreenshotTest, AFiveAxisJogPageShowsFiveAxesButtonsAndReadOuts)
 
 namespace {
 
+// The parameter, mapping and variable tables in a folder of the test's own
+// while it runs.
+class PrivateTables {
+public:
+    PrivateTables()
+    {
+        EXPECT_TRUE(m_folder.Create("dz_tables_"));
+        for (ParaFile* file : {&ParameterTableFile, &MappingTableFile, &VariableTableFile}) {
+            m_before.push_back({file, file->GetName()});
+            const std::string path = m_folder.Path() + "/" + std::to_string(reinterpret_cast<uintptr_t>(file));
+            std::ofstream(path) << "";
+            EXPECT_TRUE(file->Open(path));
+        }
+    }
+    ~PrivateTables()
+    {
+        for (const auto& [file, path] : m_before)
+            if (!path.empty())
+                file->Open(path);
+    }
+
+private:
+    TempFolder m_folder;
+    std::vector<std::pair<ParaFile*, std::string>> m_before;
+};
+
 // A saved machine configuration may change axes or mapping: the machine no
 // longer counts as homed. A cancelled one changes nothing.
 TEST_F(FrameOperatingTest, ASavedMachineConfigurationForgetsTheHoming)
 {
-    TempFolder folder;
-    ASSERT_TRUE(folder.Create("dz_forget_homing_"));
-    // The tables go to the test's folder while it runs.
-    struct Table {
-        ParaFile& file;
-        std::string before;
-    };
-    std::vector<Table> tables;
-    for (ParaFile* file : {&ParameterTableFile, &MappingTableFile, &VariableTableFile})
-        tables.push_back({*file, file->GetName()});
-    struct Restore {
-        std::vector<Table>& tables;
-        ~Restore()
-        {
-            for (Table& t : tables)
-                if (!t.before.empty())
-                    t.file.Open(t.before);
-        }
-    } restore{tables};
-    for (Table& t : tables) {
-        const std::string path = folder.Path() + "/" + std::to_string(reinterpret_cast<uintptr_t>(&t.file));
-        std::ofstream(path) << "";
-        ASSERT_TRUE(t.file.Open(path));
-    }
+    const PrivateTables tables;
     MachineState& state = m_frame->AttachedMachine().State();
     const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
     state.SetModeBit(MsbAllHomed, true);
@@ -482,6 +503,180 @@ TEST_F(FrameOperatingTest, ASavedMachineConfigurationForgetsTheHoming)
 
     SaveMachineConfiguration(*m_frame);
     EXPECT_FALSE(state.GetModeBit(MsbAllHomed));
+}
+
+// After a saved configuration spindle and coolant count as off, "homing
+// completed" is withdrawn, the soft limits are on again and the jog buttons
+// of an axis added there work at once.
+TEST_F(FrameOperatingTest, ASavedConfigurationResetsSpindleCoolantAndSoftLimitsAndANewAxisJogsAtOnce)
+{
+    const PrivateTables tables;
+    MachineState& state = m_frame->AttachedMachine().State();
+    auto* limits = Find<wxCheckBox>(m_frame, "ID_CHECKBOX5");
+    ASSERT_TRUE(limits->IsEnabled());
+    limits->SetValue(false);
+    Send(limits, wxEVT_CHECKBOX, 0);
+    ASSERT_FALSE(state.SoftLimitsEnabled());
+    // As M3 and M8 leave them.
+    state.SetModeBit(MsbSpindleCw, true);
+    state.SetModeBit(MsbFloodCoolant, true);
+    Tick();
+    ASSERT_TRUE(Find<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON2")->GetValue());
+    m_frame->Machine()->QueueSetOutput(Dodizor2Frame::HomingDoneOutput, true);
+    ASSERT_FALSE(Find<wxWindow>(m_frame, "ID_JOGCCW")->IsShown());
+
+    SaveMachineConfiguration(*m_frame, [](wxDialog& d) {
+        wxChoice* layout = static_cast<ConfigDialog&>(d).LayoutChoice();
+        const int bc = layout->FindString("5 Axis XYZBC");
+        ASSERT_NE(bc, wxNOT_FOUND);
+        Pick(layout, bc);
+    });
+    Tick();
+    for (int bit : {MsbSpindleCw, MsbSpindleCcw, MsbMistCoolant, MsbFloodCoolant})
+        EXPECT_FALSE(state.GetModeBit(bit)) << bit;
+    EXPECT_FALSE(Find<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON2")->GetValue()) << "spindle toggle";
+    EXPECT_FALSE(Find<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON3")->GetValue()) << "flood toggle";
+    EXPECT_FALSE(m_frame->Machine()->GetOutputState(Dodizor2Frame::HomingDoneOutput));
+    EXPECT_TRUE(state.SoftLimitsEnabled());
+    EXPECT_TRUE(limits->GetValue());
+    for (const char* name : {"ID_JOGCCCW", "ID_JOGCCW"}) {
+        EXPECT_TRUE(Find<wxWindow>(m_frame, name)->IsShown()) << name;
+        EXPECT_TRUE(Enabled(name)) << name;
+    }
+    EXPECT_FALSE(Find<wxWindow>(m_frame, "ID_JOGACW")->IsShown());
+}
+
+// The machine kind and the display options decide which controls the
+// window shows and how they read, once the configuration is saved.
+TEST_F(FrameOperatingTest, TheMachineKindRelabelsAndHidesTheMachineFunctions)
+{
+    const PrivateTables tables;
+    struct Case {
+        int kind;
+        bool m4, m7, hideZero;
+        const char *cw, *flood, *speedGroup, *toolGroup, *change;
+        bool cwShown, ccwShown, mistShown, floodShown, thcShown, g49Shown, zeroShown, materials;
+    };
+    const Case cases[] = {
+        {MachineKinds::MillingMachine, true, true, true, "Spindle CW", "Flood Coolant", "S %", "Tool", "Change Tool",
+         true, true, true, true, false, true, false, false},
+        {MachineKinds::MillingMachine, false, false, false, "Spindle", "Coolant", "S %", "Tool", "Change Tool", true,
+         false, false, true, false, true, true, false},
+        {MachineKinds::PlasmaCutter, false, false, false, nullptr, "Gas Flow", "V %", "Material", "Change Material",
+         false, false, false, true, true, false, true, true},
+        {MachineKinds::WaterjetCutter, false, false, false, "Waterjet", nullptr, "P %", "Material", "Change Material",
+         true, false, false, false, false, false, true, true},
+    };
+    const auto label = [this](const char* name) {
+        const wxWindow* w = Find<wxWindow>(m_frame, name);
+        return w ? w->GetLabel().utf8_string() : std::string("no ") + name;
+    };
+    const auto shown = [this](const char* name) {
+        const wxWindow* w = Find<wxWindow>(m_frame, name);
+        return w && w->IsShown();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " M4 " << c.m4);
+        SaveMachineConfiguration(
+            *m_frame,
+            [&c](wxDialog& dialog) {
+                auto& d = static_cast<ConfigDialog&>(dialog);
+                Pick(d.KindChoice(), c.kind);
+                GuiAct::Check(*d.FlagBoxOf("DisplayM4"), c.m4);
+                GuiAct::Check(*d.FlagBoxOf("DisplayM7"), c.m7);
+                GuiAct::Check(*d.FlagBoxOf("HideZeroAll"), c.hideZero);
+            },
+            &c == &cases[0]);
+        Tick();
+        ASSERT_EQ(TheGeneralSettings()->MachineType, c.kind);
+        for (const char* cw : {"ID_TOGGLEBUTTON2", "ID_TOGGLEBUTTON12"}) {
+            EXPECT_EQ(shown(cw), c.cwShown) << cw;
+            if (c.cw) {
+                EXPECT_EQ(label(cw), c.cw) << cw;
+            }
+        }
+        EXPECT_EQ(shown("ID_TOGGLEBUTTON7"), c.ccwShown);
+        EXPECT_EQ(shown("ID_TOGGLEBUTTON6"), c.mistShown);
+        EXPECT_EQ(shown("ID_TOGGLEBUTTON3"), c.floodShown);
+        if (c.flood) {
+            EXPECT_EQ(label("ID_TOGGLEBUTTON3"), c.flood);
+        }
+        for (const char* thc : {"ID_TOGGLEBUTTON16", "ID_TOGGLEBUTTON20"})
+            EXPECT_EQ(shown(thc), c.thcShown) << thc;
+        for (const char* g49 : LengthToggles)
+            EXPECT_EQ(shown(g49), c.g49Shown) << g49;
+        EXPECT_EQ(shown("ID_RESALL1"), c.zeroShown);
+        EXPECT_EQ(label("ID_SPEEDGROUP"), c.speedGroup);
+        EXPECT_EQ(label("ID_TOOLGROUP"), c.toolGroup);
+        EXPECT_EQ(label("ID_BUTTON1"), c.change);
+        EXPECT_EQ(shown("ID_BITMAPBUTTON1"), !c.materials) << "trajectory settings";
+        EXPECT_EQ(Enabled("ID_PANEL4"), !c.materials) << "Custom page";
+        EXPECT_EQ(m_frame->Menus().ItemOf(MainMenuBar::Item::Tools)->GetItemLabel(),
+                  c.materials ? "Materials..." : "Tools...");
+    }
+}
+
+// Comments typed in "Offsets..." name the offsets in the choices of every
+// page; the drum axis follows the work zero and #977 holds the lowest Z.
+TEST_F(FrameOperatingTest, OffsetCommentsNameTheChoicesAndTheDrumFollowsTheWorkZero)
+{
+    const PrivateTables tables;
+    Context().Settings().EditAxisParameters([](AxisParameters& a) { a.AutoDrumPos = true; });
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DefaultRotDia = 40; });
+    Dialogs().Expect("Workpiece Offsets", [](wxDialog& d) {
+        auto& offsets = static_cast<OffsetDialog&>(d);
+        offsets.SelectEntry(1); // G55
+        offsets.PressUse();
+        const char* const zero[] = {"100", "50", "-20"};
+        for (int axis = 0; axis < 3; ++axis)
+            offsets.Field(axis)->ChangeValue(zero[axis]);
+        offsets.CommentField()->ChangeValue("Vice");
+        GuiAct::Press(d, wxID_OK);
+    });
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Offsets));
+    m_frame->ProcessWindowEvent(pick);
+    Tick();
+    for (const char* name : OffsetChoices) {
+        auto* choice = Find<wxChoice>(m_frame, name);
+        EXPECT_EQ(choice->GetString(1), "G54 (workpiece offset)") << name;
+        EXPECT_EQ(choice->GetString(2), "G55 (Vice)") << name;
+        EXPECT_EQ(choice->GetSelection(), 2) << name;
+    }
+    const XyzVector drum = TheAxisParameters()->DrumPos;
+    EXPECT_DOUBLE_EQ(drum.x, 100);
+    EXPECT_DOUBLE_EQ(drum.y, 50);
+    EXPECT_DOUBLE_EQ(drum.z, -40);
+    MachineState& state = m_frame->AttachedMachine().State();
+    ASSERT_NE(state.GetAxisMin(2), 0.0);
+    EXPECT_DOUBLE_EQ(state.GetVar(FrameWorkOffsets::LowestZVariable), state.GetAxisMin(2));
+}
+
+// "Macros..." saved with another macro folder lists that folder's macros.
+TEST_F(FrameOperatingTest, MacrosSavedWithAnotherFolderListItsMacros)
+{
+    const PrivateTables tables;
+    TempFolder macros;
+    ASSERT_TRUE(macros.Create("dz_macros_"));
+    std::ofstream(macros.Path() + "/User05.txt") << "(probe corner)\nM30\n";
+    auto* list = Find<wxListCtrl>(m_frame, "ID_LISTCTRL5");
+    const auto listed = [list](long macro) {
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            if (static_cast<long>(list->GetItemData(row)) == macro)
+                return true;
+        return false;
+    };
+    ASSERT_FALSE(listed(4));
+    struct Restore {
+        std::string dir = FolderSettings::Active().GetMacroDir();
+        ~Restore() { FolderSettings::Active().SetMacroDir(dir); }
+    } restore;
+    Dialogs().Expect("Macros", [&macros](wxDialog& d) {
+        Find<wxTextCtrl>(&d, "ID_TEXTCTRL1")->ChangeValue(wxString::FromUTF8(macros.Path()));
+        GuiAct::Press(d, wxID_OK);
+    });
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Macros));
+    m_frame->ProcessWindowEvent(pick);
+    EXPECT_TRUE(listed(4)) << "user macro 5";
 }
 
 } // namespace

@@ -8,15 +8,23 @@
 #include <wx/app.h>
 #include <wx/dialog.h>
 
+#include <functional>
 #include <string>
 
 // Machine... and OK as the operator does it, every question that follows
-// answered with OK.
-inline void SaveMachineConfiguration(Dodizor2Frame& frame)
+// answered with OK; edit works on the dialog before OK. axesAdjusted: the
+// save reports axis values it had to change.
+inline void SaveMachineConfiguration(Dodizor2Frame& frame, std::function<void(wxDialog&)> edit = {},
+                                     bool axesAdjusted = true)
 {
     const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
-    Dialogs().Expect(title, [](wxDialog& dialog) { GuiAct::Press(dialog, wxID_OK); });
-    Dialogs().Answer("Axis Configuration", wxID_OK);
+    Dialogs().Expect(title, [edit](wxDialog& dialog) {
+        if (edit)
+            edit(dialog);
+        GuiAct::Press(dialog, wxID_OK);
+    });
+    if (axesAdjusted)
+        Dialogs().Answer("Axis Configuration", wxID_OK);
     Dialogs().Answer("Save Configuration", wxID_OK);
     Dialogs().Answer("Important", wxID_OK);
     wxCommandEvent saved(wxEVT_MENU, frame.Menus().IdOf(MainMenuBar::Item::ConfigMachine));

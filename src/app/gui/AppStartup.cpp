@@ -21,7 +21,9 @@
 #include "driver/KestInternal.h"
 #include "foundation/Clock.h"
 #include "foundation/Folders.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
+#include "foundation/Log_Client.h"
 #include "hotkeys/Hotkeys.h"
 #include "hotkeys/IoMappingHandsetInputs.h"
 #include "interpreter/MachineState.h"
@@ -283,6 +285,8 @@ bool AppStartup::OpenLog()
 void AppStartup::Shutdown()
 {
     m_context.Backup().BindLiveTables(nullptr, nullptr, nullptr); // they go with this object
+    if (m_systemAdvisor)
+        m_systemAdvisor->Stop();
     if (m_advisor.joinable())
         m_advisor.join();
     m_priority.Restore();
@@ -392,6 +396,11 @@ void AppStartup::CloseSplash()
 
 void AppStartup::LoadStoredData()
 {
+    // The log options start from the filters' own values: a GUI file
+    // without them keeps the log as it runs.
+    GuiParameters& gui = m_context.Gui();
+    gui.logMask = LogFilter::GetMask();
+    gui.logLevel = LogFilter::GetLevel();
     if (!m_filesPresent)
         return;
     SpindleMapping::ReadAll(SpindleMappingFile);
@@ -402,7 +411,14 @@ void AppStartup::LoadStoredData()
     MachineState& state = MachineState::Sim();
     state.LoadVariables(VariableTableFile);
     state.LoadStateFromVarFile();
-    m_context.Gui().Load(GuiSettingsFile);
+    // The log filters as the log options stored them.
+    gui.Load(GuiSettingsFile);
+    LogFilter::SetMask(gui.logMask);
+    LogFilter::SetLevel(gui.logLevel);
+    if (Log_Client* ring = GetLogClient()) {
+        ring->SetMask(gui.logMask);
+        ring->SetLevel(gui.logLevel);
+    }
     m_context.ModbusModel().Load(ModbusTableFile);
 }
 
@@ -604,9 +620,13 @@ void AppStartup::StartAdvisor()
 {
     // Reads sysfs and /proc only; off the GUI thread so a slow file system
     // cannot hold up the window.
+    m_systemAdvisor =
+        std::make_unique<SystemAdvisor>(m_options.sysRoot, SystemAdvisor::ReadFacts(), m_options.procStat);
     m_advisor = std::thread([this] {
-        SystemAdvisor("/sys", SystemAdvisor::ReadFacts()).Advise();
+        m_systemAdvisor->Advise();
         m_advisorDone = true;
         wxWakeUpIdle();
+        // Only logged: the start does not wait for a quiet system.
+        m_systemAdvisor->WaitForQuietLoad(Clock::System());
     });
 }

@@ -17,6 +17,7 @@
 #include <thread>
 
 class AppContext;
+class SystemAdvisor;
 class HardwareSetup;
 class IoMappingHandsetInputs;
 class MachineHardware;
@@ -66,6 +67,9 @@ public:
         CpuClocks* clocks = nullptr; // null: this process's clocks
         // Takes the update the operator chooses; null: no update check.
         UpdateInstaller* installer = nullptr;
+        // Where the PC advice reads the system's devices and processor times.
+        std::string sysRoot = "/sys";
+        std::string procStat = "/proc/stat";
     };
 
     AppStartup(AppContext& context, Options options);
@@ -173,6 +177,7 @@ private:
     std::unique_ptr<ModulePrompts> m_connectionPrompts;
     std::unique_ptr<IoMappingHandsetInputs> m_handsetInputs;
     ProcessPriority m_priority;
+    std::unique_ptr<SystemAdvisor> m_systemAdvisor;
     std::thread m_advisor;
     std::atomic<bool> m_advisorDone{false};
     bool m_completeLogged = false;

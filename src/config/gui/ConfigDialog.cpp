@@ -1032,10 +1032,29 @@ void ConfigDialog::BuildJog()
     m_wheelAcc->SetValue(static_cast<int>(a.WheelAccFactor / 5));
     m_wheelFilter = new wxSlider(page, wxID_ANY, 0, 0, 25);
     m_wheelFilter->SetValue(a.WheelFilterTime / 10);
-    auto* sliders = new wxFlexGridSizer(2, 4, 8);
+    m_wheelAccText = new wxStaticText(page, wxID_ANY, wxString());
+    m_wheelFilterText = new wxStaticText(page, wxID_ANY, wxString());
+    auto* sliders = new wxFlexGridSizer(3, 4, 8);
     AddLabelled(page, sliders, _("Reduce Acceleration"), m_wheelAcc);
+    sliders->Add(m_wheelAccText, wxSizerFlags().CenterVertical());
     AddLabelled(page, sliders, _("Smoothing filter"), m_wheelFilter);
+    sliders->Add(m_wheelFilterText, wxSizerFlags().CenterVertical());
+    const auto showSliderValues = [this] {
+        m_wheelAccText->SetLabel(wxString::Format(_("%d %%"), m_wheelAcc->GetValue() * 5));
+        m_wheelFilterText->SetLabel(wxString::Format(_("%d ms"), m_wheelFilter->GetValue() * 10));
+    };
+    showSliderValues();
+    m_wheelAcc->Bind(wxEVT_SLIDER, [showSliderValues](wxCommandEvent&) { showSliderValues(); });
+    m_wheelFilter->Bind(wxEVT_SLIDER, [showSliderValues](wxCommandEvent&) { showSliderValues(); });
     wheel->Add(sliders, wxSizerFlags().Border(wxALL, 4));
+    // Only the position mode is built; the velocity mode is shown as not offered.
+    m_wheelPositionMode = new wxRadioButton(page, wxID_ANY, _("Position mode, allow delayed following"),
+                                            wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+    m_wheelVelocityMode = new wxRadioButton(page, wxID_ANY, _("Velocity mode, ignore overturning"));
+    m_wheelPositionMode->SetValue(true);
+    m_wheelVelocityMode->Disable();
+    wheel->Add(m_wheelPositionMode, wxSizerFlags().Border(wxLEFT | wxRIGHT, 4));
+    wheel->Add(m_wheelVelocityMode, wxSizerFlags().Border(wxLEFT | wxRIGHT | wxBOTTOM, 4));
     AddFlag(page, wheel, _("Locking wheel, 1 pitch = 4 steps"), &a.WheelPitch4Steps);
     AddFlag(page, wheel, _("Auto activate feed override on program start"), &a.WheelFovrOnStart);
     AddFlag(page, wheel, _("Enable button always required"), &a.WheelEnaAlways);
@@ -1569,6 +1588,7 @@ void ConfigDialog::ReadBack()
     }
     a.WheelAccFactor = 5.0 * m_wheelAcc->GetValue();
     a.WheelFilterTime = 10 * m_wheelFilter->GetValue();
+    a.WheelVelMode = m_wheelVelocityMode->GetValue();
 
     a.SafeZLevel = ReadNumber(m_safeZ);
     a.DrumAxis = m_drumAxis[0]->GetValue() ? 1 : m_drumAxis[1]->GetValue() ? 0 : -1;

@@ -147,6 +147,13 @@ public:
     wxListBox* StepList() const { return m_stepList; }
     wxChoice* HotkeyChoice(int k) const { return m_hotkeys[static_cast<size_t>(k)]; }
     wxComboBox* WheelCombo(int k) const { return m_wheelCombos[static_cast<size_t>(k)]; }
+    // The hand-wheel's sliders with their value texts, and its jog mode pair.
+    wxSlider* WheelAccSlider() const { return m_wheelAcc; }
+    wxSlider* WheelFilterSlider() const { return m_wheelFilter; }
+    wxStaticText* WheelAccText() const { return m_wheelAccText; }
+    wxStaticText* WheelFilterText() const { return m_wheelFilterText; }
+    wxRadioButton* WheelPositionMode() const { return m_wheelPositionMode; }
+    wxRadioButton* WheelVelocityMode() const { return m_wheelVelocityMode; }
     wxListCtrl* VariableListCtrl() const { return m_variableList; }
     wxTextCtrl* VariableField() const { return m_variableField; }
     wxCheckBox* KeepoutActive() const { return m_keepoutActive; }
@@ -302,6 +309,10 @@ private:
     std::array<wxComboBox*, 8> m_wheelCombos{};
     wxSlider* m_wheelAcc = nullptr;
     wxSlider* m_wheelFilter = nullptr;
+    wxStaticText* m_wheelAccText = nullptr;
+    wxStaticText* m_wheelFilterText = nullptr;
+    wxRadioButton* m_wheelPositionMode = nullptr;
+    wxRadioButton* m_wheelVelocityMode = nullptr;
 
     std::array<std::vector<wxWindow*>, NumSpecialGroups> m_specialGroups;
     wxCheckBox* m_thcLimits = nullptr;

@@ -89,6 +89,7 @@ void ConfigMenuHandlers::OnMachine()
         return;
     LabelToolsFor(TheGeneralSettings()->MachineType);
     m_host.MachineConfigChanged(TheGeneralSettings()->ControllerAdr != controllerBefore);
+    m_host.SetSoftLimits(true);
 }
 
 void ConfigMenuHandlers::OnOffsets()
@@ -104,6 +105,7 @@ void ConfigMenuHandlers::OnOffsets()
     if (!dialog.ApplyChanges(ParameterTableFile))
         ShowSaveFailure(&m_host.Window(), {ParameterTableFile.GetName()},
                         _("The new offsets are in use until the program ends."));
+    m_host.OffsetsChanged();
     m_host.RebuildPreview();
 }
 

@@ -100,6 +100,7 @@
 #include "widgets/gui/WxWindowPlacement.h"
 #include "widgets/gui/wxLed.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -393,6 +394,8 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
 
     RegisterWithHandler();
     EnableWhereImplemented();
+    ApplyMachineKind();
+    UpdateOffsetNames();
     m_messages = dynamic_cast<wxListCtrl*>(FindWindowByName("ID_LISTCTRL2", this));
     std::vector<wxListCtrl*> messageLists;
     for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"})
@@ -587,6 +590,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     MakeEstop();
     CreateMachineFunctions();
     CreateOperatingControls();
+    RestoreSavedModes();
     CreateHotkeys();
     CreateRemoteControl();
     ApplyUserRights();
@@ -844,7 +848,7 @@ void Dodizor2Frame::OnTimer1()
     const TimerTickGuard::Scope tick(m_timer1Guard);
     if (!tick.Entered()) {
         LogMessage(20, "Timer1 Handler nested call!");
-        if (m_linkWarning)
+        if (m_linkWarning && !m_giveUpModules)
             m_linkWarning->Tick(m_machine.IsLinkLost());
         // The operator reads the machine while the dialog waits (a tool
         // change: is the spindle still turning?); the displays follow it.
@@ -1012,6 +1016,17 @@ void Dodizor2Frame::FinishClose()
     Destroy();
 }
 
+void Dodizor2Frame::StoreJogSettings()
+{
+    GuiParameters& gui = TheGuiParameters();
+    gui.jogSpeedIndex = m_jogSettings->SpeedIndex();
+    gui.jogSpeedValue = m_jogSettings->JogSpeed();
+    gui.jogStepIndex = m_jogSettings->StepIndex();
+    gui.jogRound = RoundPosition();
+    if (auto* onlyXY = dynamic_cast<wxChoice*>(FindWindowByName("ID_CHOICE5", this)))
+        gui.jogOnlyXY = onlyXY->GetSelection();
+}
+
 void Dodizor2Frame::SaveOnClose()
 {
     GuiParameters& gui = TheGuiParameters();
@@ -1021,14 +1036,8 @@ void Dodizor2Frame::SaveOnClose()
         WxWindowPlacement mdi(*m_mdi);
         gui.SaveWindowPosAndSize(mdi, 2);
     }
-    if (TheGeneralSettings()->SaveJogSettings) {
-        gui.jogSpeedIndex = m_jogSettings->SpeedIndex();
-        gui.jogSpeedValue = m_jogSettings->JogSpeed();
-        gui.jogStepIndex = m_jogSettings->StepIndex();
-        gui.jogRound = RoundPosition();
-        if (auto* onlyXY = dynamic_cast<wxChoice*>(FindWindowByName("ID_CHOICE5", this)))
-            gui.jogOnlyXY = onlyXY->GetSelection();
-    }
+    if (TheGeneralSettings()->SaveJogSettings)
+        StoreJogSettings();
     MachineState& state = State();
     state.SetVar(SysVar::ModeBits, static_cast<double>(state.GetModeBits()));
     state.SaveChangedVariables();
@@ -1192,7 +1201,7 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     overrides->Add(feedBox, wxSizerFlags(1).Expand());
 
     auto* speedBox = new wxStaticBoxSizer(wxHORIZONTAL, page, _("S %"));
-    wxWindow* sIn = speedBox->GetStaticBox();
+    wxWindow* sIn = Named(speedBox->GetStaticBox(), "ID_SPEEDGROUP");
     auto* speedGrid = new wxFlexGridSizer(2, wxSize(2, 2));
     speedGrid->Add(OverrideSlider(sIn, "ID_SLIDER1", 10, true), wxSizerFlags(1).Expand());
     speedGrid->Add(OverrideSlider(sIn, "ID_SLIDER3", 50, true), wxSizerFlags(1).Expand());
@@ -1205,7 +1214,7 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     left->Add(overrides, wxSizerFlags(1).Expand());
 
     auto* toolBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Tool"));
-    wxWindow* tIn = toolBox->GetStaticBox();
+    wxWindow* tIn = Named(toolBox->GetStaticBox(), "ID_TOOLGROUP");
     auto* toolGrid = new wxFlexGridSizer(2, wxSize(2, 2));
     toolGrid->Add(Named(new wxStaticText(tIn, wxID_ANY, _("JogSpeed")), "ID_STATICTEXT14"));
     toolGrid->AddSpacer(0);
@@ -1913,12 +1922,69 @@ void Dodizor2Frame::MachineConfigChanged(bool modulesChanged)
     if (m_handWheels)
         m_handWheels->Reset(false);
     ApplyCoordLayout();
+    ApplyMachineKind();
     FillIoLists();
     FillJogLists();
     UserMacrosChanged();
+    // Spindle and coolant count as off and "homing completed" is withdrawn,
+    // on the simulation as on the real machine.
+    if (m_machine.IsAttached()) {
+        MachineState& state = m_machine.State();
+        for (int bit : {MsbSpindleCw, MsbSpindleCcw, MsbMistCoolant, MsbFloodCoolant})
+            state.SetModeBit(bit, false);
+        m_machine.Back().QueueSetOutput(HomingDoneOutput, false);
+    }
     if (!TheGeneralSettings()->IsDemoMode())
         ReapplyMachineIo(modulesChanged);
+    // Axes may have come or gone: their jog buttons follow at once.
+    m_enabledFor = {};
+    EnableJogging();
     RebuildPreview();
+}
+
+void Dodizor2Frame::ApplyMachineKind()
+{
+    const auto general = TheGeneralSettings();
+    const int kind = general->MachineType;
+    MachineLayout::ApplyMachineKind(*m_handler, {kind, general->DisplayM4, general->DisplayM7, general->HideZeroAll});
+    if (auto* group = dynamic_cast<wxStaticBox*>(FindWindowByName("ID_SPEEDGROUP", this)))
+        group->SetLabel(wxGetTranslation(wxString::FromUTF8(MachineLayout::SpindleGroupCaption(kind))));
+    const bool materials = MachineLayout::UsesMaterials(kind);
+    if (auto* group = dynamic_cast<wxStaticBox*>(FindWindowByName("ID_TOOLGROUP", this)))
+        group->SetLabel(materials ? _("Material") : _("Tool"));
+    if (wxWindow* custom = FindWindowByName("ID_PANEL4", this))
+        custom->Enable(!materials);
+    if (wxWindow* trajectory = FindWindowByName("ID_BITMAPBUTTON1", this))
+        trajectory->Show(!materials);
+    m_configMenu->LabelToolsFor(kind);
+    for (std::size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        m_notebook->GetPage(i)->Layout();
+}
+
+void Dodizor2Frame::UpdateOffsetNames()
+{
+    const auto axes = TheAxisParameters();
+    for (const char* name : {"ID_CHOICE1", "ID_CHOICE2", "ID_CHOICE3", "ID_CHOICE4"}) {
+        auto* choice = dynamic_cast<wxChoice*>(FindWindowByName(name, this));
+        if (!choice)
+            continue;
+        for (int i = 0; i < 6 && i + 1 < static_cast<int>(choice->GetCount()); ++i) {
+            // A comment may hold line breaks; a choice row has one line.
+            std::string comment = axes->OffsetComment[i];
+            std::replace_if(
+                comment.begin(), comment.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+            const wxString row = wxString::FromUTF8(MachineLayout::OffsetRowText(i, comment));
+            if (choice->GetString(static_cast<unsigned>(i + 1)) != row)
+                choice->SetString(static_cast<unsigned>(i + 1), row);
+        }
+    }
+}
+
+void Dodizor2Frame::OffsetsChanged()
+{
+    UpdateOffsetNames();
+    if (m_workOffsets)
+        m_workOffsets->Update(true);
 }
 
 void Dodizor2Frame::UserMacrosChanged()
@@ -2166,6 +2232,7 @@ void Dodizor2Frame::BindEditCommands()
         if (m_fileWatch)
             m_fileWatch->SuppressNextEvent();
     };
+    host.macrosChanged = [this] { UserMacrosChanged(); };
     host.rights = m_rights;
     host.machine = &State();
     host.parameterFile = &ParameterTableFile;
@@ -2547,13 +2614,32 @@ bool Dodizor2Frame::FollowHardware()
             break;
         }
     }
-    m_linkWarning->Tick(m_machine.IsLinkLost());
-    if (m_giveUpModules) {
-        m_giveUpModules = false;
-        LogMessage(LogAlways | LogMessageLevel, "connection given up: demo mode");
-        AttachDemoMachine();
-    }
+    if (!m_giveUpModules)
+        m_linkWarning->Tick(m_machine.IsLinkLost());
+    if (m_giveUpModules)
+        GiveUpModules();
     return true;
+}
+
+// The operator cancelled the connection warning: the disturbed link is let
+// go and the simulation takes over, so the window never stays on a machine
+// it cannot reach. A busy machine is stopped first; until it is idle the
+// request waits and the warning stays away.
+void Dodizor2Frame::GiveUpModules()
+{
+    if (AttachDemoMachine()) {
+        m_giveUpModules = false;
+        m_giveUpStopped = false;
+        LogMessage(LogAlways | LogMessageLevel, "connection given up: demo mode");
+        Print(_("Connection to the machine given up: the simulation runs instead.").utf8_string());
+        return;
+    }
+    if (m_giveUpStopped)
+        return;
+    m_giveUpStopped = true;
+    LogMessage(LogAlways | LogMessageLevel, "connection given up: the machine stops first");
+    if (m_machine.IsAttached())
+        StopBackEnd();
 }
 
 bool Dodizor2Frame::AttachRealMachine()
@@ -2610,6 +2696,26 @@ bool Dodizor2Frame::RebindMachine()
     m_enabledFor = {};
     EnableJogging();
     return true;
+}
+
+// The modes the window last closed with (#939): the tool length
+// compensation of the G43/G49 toggles and a scaling or rotation still in
+// force, which the post-start checks then offer to keep or drop. Spindle,
+// coolant and the torch's arc are live states and start off. CV mode when
+// it is the configured default.
+void Dodizor2Frame::RestoreSavedModes()
+{
+    MachineState& state = State();
+    const auto saved = static_cast<uint32_t>(std::max(0.0, state.GetVar(SysVar::ModeBits)));
+    const auto bit = [saved](int n) { return ((saved >> n) & 1u) != 0; };
+    m_handler->SetControlState(GUI_Handler::KeyToolLength, bit(MsbToolLengthComp));
+    state.SetModeBit(MsbToolLengthComp, bit(MsbToolLengthComp));
+    state.UpdateOffset();
+    for (int n : {MsbScaling, MsbRotation})
+        state.SetModeBit(n, bit(n));
+    if (TheGeneralSettings()->DefaultCv)
+        state.SetModeBit(MsbPathMode, true);
+    m_workOffsets->Update(true);
 }
 
 // Work offsets, maintenance mode and the macro list.

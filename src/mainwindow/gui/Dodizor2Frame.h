@@ -121,7 +121,7 @@ public:
     // The status bar field 4 summary of the modal state (the main timer keeps it current).
     void ShowModalStatus(const std::function<bool(int bit)>& modeBit);
     // The function buttons follow the hot-key table (after it was loaded).
-    void UpdateFunctionButtons();
+    void UpdateFunctionButtons() override;
     // Once after the first picture of the tool-path view (after AttachSimulation):
     // the saved G51/G68, the last job and the maintenance reminder.
     void PostStartChecks();
@@ -204,7 +204,7 @@ public:
     // Work origin under the camera crosshair (hot key, camera display) and
     // the soft-limit switch; both kept by rights and the running program.
     void SetOffsetToCamera();
-    void SetSoftLimits(bool on);
+    void SetSoftLimits(bool on) override;
 
     // User rights and control enabling: after a log-in or log-out the menus
     // and the rights-bound controls follow the user; EnableJogging again
@@ -231,6 +231,8 @@ public:
     // Park, work origin, camera and axis-zero moves (after AttachSimulation).
     DirectMoves& Moves() { return *m_directMoves; }
     static constexpr const char* ShutdownMacroLine = "CALL \"Shutdown.txt\"";
+    // "Homing completed": off again after a configuration change.
+    static constexpr int HomingDoneOutput = 27;
     // USB hand-wheel or remote control: looked for once after start (on a
     // worker, the result taken by the main timer); null before AttachSimulation.
     void DetectRemoteControl();
@@ -315,6 +317,12 @@ private:
     void RebuildPreview() override;
     void ReselectTool() override;
     void MachineConfigChanged(bool modulesChanged) override;
+    void OffsetsChanged() override;
+    void StoreJogSettings() override;
+    // Labels, groups and controls for the machine kind and the display options.
+    void ApplyMachineKind();
+    // The offset choices' rows name the offsets by their comments.
+    void UpdateOffsetNames();
     void UserMacrosChanged() override;
     MachineState& State() override;
     void GuiSettingsChanged() override;
@@ -479,10 +487,13 @@ private:
     ConnectionFactory m_makeConnection;
     std::unique_ptr<HardwareSearch> m_hardwareSearch;
     std::unique_ptr<ConnectionWarning> m_linkWarning;
+    void GiveUpModules();
     bool m_giveUpModules = false;
+    bool m_giveUpStopped = false; // the busy machine was told to stop
 
     // Work offsets, maintenance mode and the macro list: made with the machine.
     void CreateOperatingControls();
+    void RestoreSavedModes();
     // The activity the enabling follows: an MDI command counts as one.
     FrameActivity EnablingActivity() const;
     std::unique_ptr<FrameWorkOffsets> m_workOffsets;

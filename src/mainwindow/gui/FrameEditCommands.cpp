@@ -167,7 +167,9 @@ void FrameEditCommands::OpenMacros()
     if (m_host.refuseWhileBusy())
         return;
     MacroDialog dialog(&m_parent, *m_host.parameterFile);
-    dialog.ShowModal();
+    const bool saved = dialog.ShowModal() == wxID_OK;
+    if ((saved || dialog.IsModified()) && m_host.macrosChanged)
+        m_host.macrosChanged();
     // A changed macro can change what the loaded program does.
     const std::string file = m_host.programFile();
     if (dialog.IsModified() && !file.empty())

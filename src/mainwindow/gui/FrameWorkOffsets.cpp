@@ -5,11 +5,15 @@
 #include "foundation/LogMessage.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/GUI_Handler.h"
+#include "mainwindow/MachineLayout.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/WorkOffsets.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "parameters/AxisMapping.h"
+#include "parameters/AxisParameters.h"
+#include "parameters/GeneralSettings.h"
 #include "parameters/SettingsSnapshot.h"
+#include "parameters/SettingsStore.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -54,7 +58,9 @@ void FrameWorkOffsets::Update(bool force)
     // Forced after the read-outs were made anew: their colours too.
     if (force)
         m_shownState = -1;
-    m_display.Update(m_parts.state(), force);
+    MachineState& state = m_parts.state();
+    m_display.Update(state, force);
+    FollowWorkZero(state);
     if (m_pendingRotary && !m_parts.programRunning()) {
         const AxisVector goal = *m_pendingRotary;
         m_pendingRotary.reset();
@@ -63,6 +69,23 @@ void FrameWorkOffsets::Update(bool force)
         else
             m_parts.directMove(goal);
     }
+}
+
+void FrameWorkOffsets::FollowWorkZero(MachineState& state)
+{
+    // The lowest Z the tool may reach, with its length.
+    const double zMin = state.GetAxisMin(2);
+    if (state.GetVar(LowestZVariable) != zMin)
+        state.SetVar(LowestZVariable, zMin);
+    const auto axes = TheAxisParameters();
+    // A running program reads the drum axis ahead of the machine: it keeps
+    // the one it started with until it ends.
+    if (!axes->AutoDrumPos || m_parts.programRunning())
+        return;
+    const XyzVector drum = MachineLayout::DrumPosition(state.GetPublishedTrans().WorkToMachine(AxisVector()),
+                                                       TheGeneralSettings()->DefaultRotDia);
+    if (drum != axes->DrumPos)
+        TheSettingsStore().EditAxisParameters([&drum](AxisParameters& a) { a.DrumPos = drum; });
 }
 
 void FrameWorkOffsets::ApplyRights()

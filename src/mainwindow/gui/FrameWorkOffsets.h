@@ -44,8 +44,10 @@ public:
 
     explicit FrameWorkOffsets(Parts parts);
 
-    // The offset display: redrawn when forced or when something it shows changed.
+    // The offset display: redrawn when forced or when something it shows
+    // changed; the lowest Z (#977) and an automatic drum axis follow.
     void Update(bool force);
+    static constexpr int LowestZVariable = 977;
     // The offset choices by the offset right; the toggles through the handler.
     void ApplyRights();
     // A click on any G43/G49 toggle.
@@ -54,6 +56,7 @@ public:
     void OnRotate();
 
 private:
+    void FollowWorkZero(MachineState& state);
     void SelectOffsetRow(int row) override;
     void SetOffsetState(int state) override;
 

@@ -30,6 +30,14 @@ public:
     // The machine configuration was saved or imported; modulesChanged: the
     // module addresses are others now, so the modules are searched again.
     virtual void MachineConfigChanged(bool modulesChanged) = 0;
+    // The soft limits on or off (as far as the settings and rights allow).
+    virtual void SetSoftLimits(bool on) = 0;
+    // The live jog speed and step into the GUI settings (when they are kept).
+    virtual void StoreJogSettings() = 0;
+    // The hot-key table was reloaded: the function buttons follow it.
+    virtual void UpdateFunctionButtons() = 0;
+    // The work offsets or their comments were edited or imported.
+    virtual void OffsetsChanged() = 0;
     // The macro folder's files changed: the user-macro list follows.
     virtual void UserMacrosChanged() = 0;
     // The active machine state: its variables, tool and offset.

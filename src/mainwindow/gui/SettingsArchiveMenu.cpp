@@ -61,6 +61,11 @@ void SettingsArchiveMenu::OnExport()
     if (m_host.RefuseWhenBusy())
         return;
     OperatorInputGate::Section modal(m_host.Inputs());
+    // The export holds the jog settings the window uses now.
+    if (TheGeneralSettings()->SaveJogSettings) {
+        m_host.StoreJogSettings();
+        SaveGuiRecord();
+    }
     ParaFileDialog dialog(&m_host.Window(), *m_archive, TheGuiParameters());
     dialog.ShowExport(ParameterSections::All);
     // The export path and the full-backup flag live in the GUI record.
@@ -100,6 +105,10 @@ void SettingsArchiveMenu::OnImport()
     }
     if (archive.ImportedMachineParameters() || (archive.GetImportedSections() & ParameterSections::IoMapping) != 0)
         m_host.MachineConfigChanged((archive.GetImportedSections() & ParameterSections::ModuleAddresses) != 0);
+    if (archive.ImportedOffsets())
+        m_host.OffsetsChanged();
+    if ((archive.GetImportedSections() & ParameterSections::Hotkeys) != 0)
+        m_host.UpdateFunctionButtons();
     if (archive.ImportedMacros()) {
         m_host.LoadProgram(m_host.CurrentProgram(), {});
         m_host.UserMacrosChanged();
