@@ -27,7 +27,8 @@ endif()
 if(TARGET dz_module_emulator AND TARGET GTest::gtest_main)
   add_executable(bench_realmachine_emulator
     ${CMAKE_CURRENT_LIST_DIR}/realmachine/EmulatorRunBench.cpp
-    ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp)
+    ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp
+    ${PROJECT_SOURCE_DIR}/tests/driver/FaultRelay.cpp)
   target_include_directories(bench_realmachine_emulator PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver
     ${PROJECT_SOURCE_DIR}/tests/realmachine ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(bench_realmachine_emulator PRIVATE dz_realmachine_test_support app GTest::gtest_main
