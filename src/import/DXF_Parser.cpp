@@ -5,12 +5,10 @@
 #include "import/DxfImportUi.h"
 #include "import/DxfLayerAssignment.h"
 #include "import/DxfTextCheck.h"
-#include "import/ProgramBudget.h"
 #include "parameters/ParaFile.h"
 
 #include <dxflib/dl_dxf.h>
 
-#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -459,20 +457,7 @@ bool DXF_Parser::Import(void* parent)
     if (m_context.zTravel)
         m_postProcessor.m_settings.m_zTravel = m_context.zTravel();
     std::string error;
-    const WriteOutcome outcome = RunWrite(
-        [&](const Report& report) {
-            ProgramBudget budget = ProgramBudget::ForDrawing(m_path, report);
-            if (m_postProcessor.WriteNcFile(m_path, false, 0,
-                                            [&budget](std::uint64_t bytes, std::uint64_t done, std::uint64_t total) {
-                                                return budget.Check(bytes, done, total);
-                                            })) {
-                m_path += ".nc";
-                return true;
-            }
-            error = budget.TooLarge() ? budget.Reason() : m_postProcessor.LastWriteError();
-            return false;
-        },
-        m_path);
+    const WriteOutcome outcome = WriteProgram(m_postProcessor, m_path, false, m_path, error);
     if (outcome != WriteOutcome::Failed)
         return outcome == WriteOutcome::Written;
     ui.ShowMessage(parent, "The program " + m_path + ".nc could not be written: " + error, true);

@@ -290,7 +290,10 @@ bool Horseshoe_Import::Import(void* /*parent*/)
     // Without a hole the milling program stands alone.
     if (!m_processor.HasGeometry())
         return true;
-    if (!m_processor.WriteNcFile(m_basePath, true, 0))
-        return Fail(Tr("The program %s could not be written: %s", {m_ncFileName, m_processor.LastWriteError()}));
-    return true;
+    // The hole list is the drawing the program may not outgrow by far.
+    std::string fileName = m_inputPath;
+    const WriteOutcome outcome = WriteProgram(m_processor, m_basePath, true, fileName, reason);
+    if (outcome != WriteOutcome::Failed)
+        return outcome == WriteOutcome::Written;
+    return Fail(Tr("The program %s could not be written: %s", {m_ncFileName, reason}));
 }

@@ -1,5 +1,9 @@
 #include "import/Importer.h"
 
+#include "import/ProgramBudget.h"
+#include "postprocessor/PostProcessor.h"
+
+#include <cstdint>
 #include <filesystem>
 
 Importer::WriteOutcome Importer::RunWrite(const std::function<bool(const Report&)>& write, std::string& fileName) const
@@ -18,4 +22,23 @@ Importer::WriteOutcome Importer::RunWrite(const std::function<bool(const Report&
         return WriteOutcome::Aborted;
     }
     return written ? WriteOutcome::Written : WriteOutcome::Failed;
+}
+
+Importer::WriteOutcome Importer::WriteProgram(PostProcessor& processor, const std::string& base, bool append,
+                                              std::string& fileName, std::string& error) const
+{
+    return RunWrite(
+        [&](const Report& report) {
+            ProgramBudget budget = ProgramBudget::ForDrawing(fileName, report);
+            if (processor.WriteNcFile(base, append, 0,
+                                      [&budget](std::uint64_t bytes, std::uint64_t done, std::uint64_t total) {
+                                          return budget.Check(bytes, done, total);
+                                      })) {
+                fileName = base + ".nc";
+                return true;
+            }
+            error = budget.TooLarge() ? budget.Reason() : processor.LastWriteError();
+            return false;
+        },
+        fileName);
 }

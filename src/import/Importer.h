@@ -3,6 +3,8 @@
 #include <functional>
 #include <string>
 
+class PostProcessor;
+
 // A drawing importer as the main window's import command sees it: built with
 // the drawing's path, asked whether it takes the drawing, then run.
 class Importer {
@@ -43,6 +45,11 @@ protected:
     // writing finished just then is taken away again and fileName names the
     // drawing as before.
     WriteOutcome RunWrite(const std::function<bool(const Report&)>& write, std::string& fileName) const;
+    // Writes processor's program to base + ".nc" (append: behind what is
+    // there) through RunWrite, stopped once it grows far beyond the drawing
+    // fileName names; fileName then names the program. error: why it failed.
+    WriteOutcome WriteProgram(PostProcessor& processor, const std::string& base, bool append, std::string& fileName,
+                              std::string& error) const;
 
 private:
     Runner m_writeRunner;

@@ -114,13 +114,12 @@ bool SmartWOP_Parser::Import(void* /*parent*/)
     s.m_lineNumbers = true;
     s.m_constVelocity = true;
     s.m_laserMode = false;
-    if (!m_postProcessor.WriteNcFile(m_path, false, 0)) {
-        m_notifier.Message(TextCatalog::Fill(TextCatalog::Translate("The program %s could not be written: %s"),
-                                             {m_path + ".nc", m_postProcessor.LastWriteError()}));
-        return false;
-    }
-    m_path += ".nc";
-    return true;
+    const WriteOutcome outcome = WriteProgram(m_postProcessor, m_path, false, m_path, error);
+    if (outcome != WriteOutcome::Failed)
+        return outcome == WriteOutcome::Written;
+    m_notifier.Message(
+        TextCatalog::Fill(TextCatalog::Translate("The program %s could not be written: %s"), {m_path + ".nc", error}));
+    return false;
 }
 
 std::string SmartWOP_Parser::Layer()

@@ -614,6 +614,44 @@ void WriteGerber(const std::string& path)
     ASSERT_LT(std::filesystem::file_size(path), 1u << 20);
 }
 
+// A drawing marked for the CAM layer grammar: its layers give the tool,
+// feeds and the workpiece; a few hundred circles cut 12.5 mm deep.
+void WriteCamDxf(const std::string& path)
+{
+    WriteDrawing(
+        path,
+        "999\nSMARTWOP\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n3\n"
+        "0\nLAYER\n2\nW_FM6000FZ2000S18000ZW5\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+        "0\nLAYER\n2\nW_D8ZP5ZF3AB20\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+        "0\nLAYER\n2\nWERKSTK_19_5\n70\n0\n62\n7\n6\nCONTINUOUS\n"
+        "0\nLAYER\n2\nZ12_5W3F4000FZ1000\n70\n0\n62\n7\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n"
+        "0\nSECTION\n2\nENTITIES\n",
+        400,
+        [](int i) {
+            return "0\nCIRCLE\n8\nZ12_5W3F4000FZ1000\n10\n" + std::to_string(i % 20 * 30) + "\n20\n" +
+                   std::to_string(i / 20 * 30) + "\n30\n0\n40\n8\n";
+        },
+        "0\nENDSEC\n0\nEOF\n");
+    ASSERT_LT(std::filesystem::file_size(path), 1u << 20);
+}
+
+// A hole list of a few hundred holes with its milling program and model.
+void WriteHoleJob(const std::string& path)
+{
+    const std::string base = path.substr(0, path.size() - 4);
+    WriteDrawing(
+        path, "shoe 2\n", 300,
+        [](int i) {
+            return "*** StudHole *** Type: 1, X: " + std::to_string(i % 20 * 2) + ", Y: " + std::to_string(i / 20 * 2) +
+                   ", Height: 9\n";
+        },
+        "");
+    std::ofstream(base + ".din") << "%\nG90\nG00 X0 Y0\nG01 Z-1 F1000\nG01 X20\nM30\n";
+    std::ofstream(base + ".stl") << "solid shoe\n facet normal 0 0 1\n  outer loop\n"
+                                    "   vertex 0 0 0\n   vertex 45 0 10\n   vertex 45 30 10\n"
+                                    "  endloop\n endfacet\nendsolid shoe\n";
+}
+
 // A block of one short line set out in a grid of 200 by 200: a drawing of a
 // few hundred bytes whose program holds 40000 contours.
 void WriteDxfGrid(const std::string& path)
@@ -690,6 +728,8 @@ TEST_F(FileMenuTest, AbortOnTheImportsProgressKeepsTheProgramBefore)
         {"pads.gbr", WriteGerber, "Writing the program...", "Gerber Dispenser Import", nullptr},
         {"path.plt", WriteSmallPlot, "Writing the program...", "Dodizor2 HPGL Import", "ID_BUTTON3"},
         {"grid.dxf", WriteDxfGrid, "Writing the program...", "DXF-Import Settings", "ID_BUTTON2"},
+        {"cam.dxf", WriteCamDxf, "Writing the program...", nullptr, nullptr},
+        {"shoe.txt", WriteHoleJob, "Writing the program...", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
