@@ -693,17 +693,28 @@ TEST_F(NcsimTable, WithoutAxisDataIsRefusedBeforeTheRun)
     std::string random(4000, '\0');
     for (char& ch : random)
         ch = static_cast<char>(gen() & 0xFF);
-    const std::pair<const char*, std::string> tables[] = {
-        {"empty", ""}, {"random bytes", random}, {"one huge line", std::string(2'000'000, 'k')}};
-    for (const auto& [name, text] : tables) {
-        SCOPED_TRACE(name);
-        const std::string dir = Folder(text, false);
+    // What the check found beyond the missing axes ends the message.
+    const struct {
+        const char* name;
+        std::string text;
+        std::string end;
+    } tables[] = {{"empty", "", ")\n"},
+                  {"random bytes", random, "; the last line has no end (the file was cut)\n"},
+                  {"one huge line", std::string(2'000'000, 'k'),
+                   "); lines that cannot be read: 1; the last line has no end (the file was cut)\n"}};
+    for (const auto& table : tables) {
+        SCOPED_TRACE(table.name);
+        const std::string dir = Folder(table.text, false);
         const RunResult r = Run(dir);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.lines.empty());
-        EXPECT_EQ(r.errors, "ncsim: " + dir +
-                                "/ParameterTable.txt is unusable: no axis parameters found (Axis#0 to Axis#8 name no "
-                                "axis)\n");
+        const std::string head =
+            "ncsim: " + dir +
+            "/ParameterTable.txt is unusable: no axis parameters found (Axis#0 to Axis#8 name no axis";
+        EXPECT_EQ(r.errors.rfind(head, 0), 0u) << r.errors;
+        EXPECT_TRUE(r.errors.size() >= table.end.size() &&
+                    r.errors.compare(r.errors.size() - table.end.size(), table.end.size(), table.end) == 0)
+            << r.errors;
     }
 }
 

@@ -21,26 +21,23 @@
 SettingsArchiveMenu::SettingsArchiveMenu(MenuHost& host, MainMenuBar& menus) : m_host(host), m_menus(menus)
 {}
 
-SettingsArchiveMenu::~SettingsArchiveMenu()
-{
-    if (m_archive == nullptr)
-        return;
-    m_archive->SetPathQuestion({});
-    m_archive->SetSectionGate({});
-}
-
 void SettingsArchiveMenu::Bind(ParameterArchive& archive)
 {
     m_archive = &archive;
     // Program paths an archive brings are taken only when the operator agrees.
-    archive.SetPathQuestion([this](const std::string& key, const std::string& path) {
+    const std::weak_ptr<bool> alive = m_alive;
+    archive.SetPathQuestion([this, alive](const std::string& key, const std::string& path) {
+        if (alive.expired())
+            return false;
         return wxMessageBox(wxString::Format(_("The archive sets %s to\n%s\nDo you want to take this program?"),
                                              wxString::FromUTF8(key), wxString::FromUTF8(path)),
                             _("Import settings"), wxYES_NO | wxNO_DEFAULT | wxCENTRE, &m_host.Window()) == wxYES;
     });
     // The File menu's import right alone does not let a user change what
     // the configuration dialogs guard.
-    archive.SetSectionGate([this](int flag) {
+    archive.SetSectionGate([this, alive](int flag) {
+        if (alive.expired())
+            return true;
         const int right = MenuRights::RightOfSection(flag);
         return right == 0 || m_host.HasRight(right);
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 class MainMenuBar;
 class MenuHost;
 class ParameterArchive;
@@ -11,11 +13,7 @@ class ParameterArchive;
 class SettingsArchiveMenu {
 public:
     SettingsArchiveMenu(MenuHost& host, MainMenuBar& menus);
-    // The archive outlives the window: its hooks must not call a closed one.
-    ~SettingsArchiveMenu();
-    SettingsArchiveMenu(const SettingsArchiveMenu&) = delete;
-    SettingsArchiveMenu& operator=(const SettingsArchiveMenu&) = delete;
-    // The program's archive with its groups registered; must outlive the window.
+    // The program's archive with its groups registered.
     void Bind(ParameterArchive& archive);
 
     void OnExport();
@@ -27,4 +25,7 @@ private:
     MenuHost& m_host;
     MainMenuBar& m_menus;
     ParameterArchive* m_archive = nullptr;
+    // The archive may outlive the window: its hooks ask this first, so a
+    // later import never calls a closed window.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
