@@ -69,6 +69,16 @@ protected:
         });
         Choose(MainMenuBar::Item::ExportSettings);
     }
+    // Exports a tool list of tool 4 alone, with the tool-list notice shown.
+    void ExportOneTool(const std::string& archive)
+    {
+        TheGuiParameters().dontAnoyFlags[3] = false;
+        TheToolTable().Clear();
+        ToolRecord tool;
+        tool.numT = 4;
+        TheToolTable().AddTool(tool);
+        ExportTo(archive);
+    }
     // The next import takes only the tool list from `archive`.
     void AnswerToolListImport(const std::string& archive)
     {
@@ -402,12 +412,7 @@ TEST_F(ConfigMenuTest, ImportedJogSpeedsAndUserMacrosShowInTheirLists)
 TEST_F(ConfigMenuTest, ToolListNoticeStopsOnceDontDisplayIsTicked)
 {
     const std::string archive = m_folder.Path() + "/tools.ini";
-    TheGuiParameters().dontAnoyFlags[3] = false;
-    TheToolTable().Clear();
-    ToolRecord tool;
-    tool.numT = 4;
-    TheToolTable().AddTool(tool);
-    ExportTo(archive);
+    ExportOneTool(archive);
     for (const bool tick : {false, true}) {
         AnswerToolListImport(archive);
         Dialogs().Expect("Important information", [tick](wxDialog& d) {
@@ -433,12 +438,7 @@ TEST_F(ConfigMenuTest, AnImportRepeatsNoFollowUpOfAnEarlierImport)
     const std::string archive = m_folder.Path() + "/both.ini";
     GuiParametersSection gui(TheGuiParameters());
     m_archive.Register(ParameterSections::GuiParameters, &gui);
-    TheGuiParameters().dontAnoyFlags[3] = false;
-    TheToolTable().Clear();
-    ToolRecord tool;
-    tool.numT = 4;
-    TheToolTable().AddTool(tool);
-    ExportTo(archive);
+    ExportOneTool(archive);
     AnswerToolListImport(archive);
     Dialogs().Answer("Important information", wxID_OK);
     Choose(MainMenuBar::Item::ImportSettings);
