@@ -153,10 +153,10 @@ void GCodeParser::Bind(FrontEnd* head, MachineState* machineState, UiMessageQueu
     if (m_nestLevel == 0)
         GetText()->SetProgressHook(nullptr);
     // The tool data of this parser (overrides, skip flag, limits) comes from the tool
-    // table, so a new binding picks the selected tool up again.
-    if (m_head != nullptr)
-        TrySetTool(static_cast<int>(m_own->GetVar(SysVar::ToolNumber)),
-                   static_cast<int>(m_own->GetVar(SysVar::ToolPlace)), false, false);
+    // table, so a new binding picks the selected tool up again: when the run starts,
+    // on the thread that drives the machine, not on the one that binds (a preview's
+    // worker, the window).
+    m_toolPending = m_head != nullptr;
 }
 
 void GCodeParser::Bind(const ConditionSignals* signals, const ActualPositionSource* position)
@@ -221,6 +221,11 @@ int GCodeParser::ExecuteProgram(const std::string& label)
 {
     // One run reads one set of settings, whatever is applied meanwhile.
     const SettingsPin pin(TheSettingsStore());
+    if (m_toolPending && m_head != nullptr && m_machine != nullptr) {
+        m_toolPending = false;
+        TrySetTool(static_cast<int>(m_own->GetVar(SysVar::ToolNumber)),
+                   static_cast<int>(m_own->GetVar(SysVar::ToolPlace)), false, false);
+    }
     m_skipTool = false;
     m_toolFOverride = false;
     m_toolSOverride = false;

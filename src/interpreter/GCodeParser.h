@@ -306,6 +306,8 @@ private:
     int m_plane = 0;
     bool m_incremental = false;
     bool m_skipTool = false;
+    // A bind asks for the machine's tool to be taken up again when the next run starts.
+    bool m_toolPending = false;
     bool m_toolFOverride = false;
     bool m_toolSOverride = false;
     bool m_singleStep = false;

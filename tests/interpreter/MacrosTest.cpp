@@ -304,6 +304,15 @@ TEST_F(MacrosTest, BindingReselectsTheMachinesTool)
     ASSERT_EQ(Run("%\nG1 X10 F600\n"), StopEndOfRange) << m_parser->GetMessageText();
     EXPECT_EQ(m_machine.GetVar(925), 20.0);
     EXPECT_EQ(CountCmd('T', -1), 0);
+    // A bind alone drives nothing: it may come from a thread that must not
+    // (a preview's worker hands the parser back to the machine).
+    m_machine.SetVar(920, 6);
+    m_machine.SetVar(921, 6);
+    m_stage->events.clear();
+    m_parser->Bind(m_stage.get(), &m_machine);
+    EXPECT_TRUE(m_stage->events.empty());
+    ASSERT_EQ(m_parser->ExecuteProgram("%"), StopEndOfRange);
+    EXPECT_GT(CountCmd('T', -1), 0) << "taken up when the run starts";
 }
 
 TEST_F(MacrosTest, TorchHeightCommandTakesItsLimitsOnlyInsideTheZRange)

@@ -681,7 +681,9 @@ TEST_F(ProgramRunTest, StartAndEndMacrosFollowTheKindOfRun)
     m_stage->events.clear();
     const int printed = m_messages.Count();
     EXPECT_EQ(m_parser->ExecuteProgram("Finish"), StopProgramEnd);
-    EXPECT_TRUE(m_stage->events.empty());
+    for (const auto& e : m_stage->events)
+        EXPECT_TRUE(e.kind == RecordingStage::Kind::Cmd || e.kind == RecordingStage::Kind::Wait)
+            << "nothing but the machine's tool taken up again";
     EXPECT_EQ(m_messages.Count(), printed);
 }
 

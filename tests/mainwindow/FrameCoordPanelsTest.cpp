@@ -258,6 +258,8 @@ protected:
             g.DisplayF = true;
             g.DisplayS = true;
         });
+        // An earlier case of this process may have changed tools.
+        MachineState::Sim().SetCurrTool(0, 0, 0.0);
         m_frame = FrameSteps::OpenDemoFrame(Context(), m_clock,
                                             [this](int right) { return m_rights && !m_denied.contains(right); });
         FlushGui(m_frame);

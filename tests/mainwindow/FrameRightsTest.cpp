@@ -63,6 +63,14 @@ protected:
         ErrorTable::Register();
         UseThreeAxisMachine(Context());
         ASSERT_TRUE(m_folder.Create("dz_frame_rights_"));
+        // An import saves what it takes: into this case's own files, not
+        // into a folder an earlier case of this process has removed.
+        for (ParaFile* file : {&ParameterTableFile, &HotkeysFile, &GuiSettingsFile, &MappingTableFile, &ToolTableFile,
+                               &SpindleMappingFile, &VariableTableFile}) {
+            const std::string path = m_folder.Path() + "/" + std::to_string(reinterpret_cast<uintptr_t>(file));
+            std::ofstream(path) << "";
+            ASSERT_TRUE(file->Open(path));
+        }
         m_users = std::make_unique<UserManagement>(m_clock, PasswordHasher(1));
         m_users->SetPrompt(&m_prompt);
         m_users->Open(m_folder.Path());
@@ -237,11 +245,6 @@ TEST_F(FrameRightsTest, ModbusConfigurationNeedsTheMachineConfigurationRight)
 TEST_F(FrameRightsTest, ImportTakesOnlyTheGroupsTheUserMayEditAndNamesTheOthers)
 {
     namespace PS = ParameterSections;
-    for (ParaFile* file : {&ParameterTableFile, &HotkeysFile}) {
-        const std::string path = m_folder.Path() + "/" + std::to_string(reinterpret_cast<uintptr_t>(file));
-        std::ofstream(path) << "";
-        ASSERT_TRUE(file->Open(path));
-    }
     ParameterArchive archive;
     StandardArchiveSections sections(TheSettingsStore(), TheToolTable(), MachineState::Sim());
     sections.RegisterWith(archive);

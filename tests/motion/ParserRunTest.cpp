@@ -281,11 +281,10 @@ TEST_F(ParserRunTest, LineAndToolChangesReachTheGuiThroughTheQueueInOrder)
     const std::vector<std::string> rest = Drained();
     seen.insert(seen.end(), rest.begin(), rest.end());
     EXPECT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
-    // Binding the parser and the parsers of the start and end macros re-select
-    // the tool in the spindle, so the view hears of it before and after the run.
-    EXPECT_EQ(seen, (std::vector<std::string>{"tool 0 (0,0,1)", "tool 0 (0,0,1)", "line 2", "line 3", "tool 2 (1,0,0)",
-                                              "line 4", "line 5", "line 6", "tool 3 (0,1,0)", "line 7", "line 8",
-                                              "tool 3 (0,1,0)"}));
+    // The run re-selects the tool in the spindle as it starts, so the view
+    // hears of it first; the start and end macros are not there and run nothing.
+    EXPECT_EQ(seen, (std::vector<std::string>{"tool 0 (0,0,1)", "line 2", "line 3", "tool 2 (1,0,0)", "line 4",
+                                              "line 5", "line 6", "tool 3 (0,1,0)", "line 7", "line 8"}));
 
     // An MDI line runs on a parser of its own, bound to the same queue: its
     // binding re-selects the machine's tool 3 first. A jog leaves the line.
