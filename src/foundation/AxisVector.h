@@ -22,17 +22,28 @@ public:
     double Length() const;
 };
 
-inline AxisVector operator+(AxisVector a, const AxisVector& b)
+// Built in the result itself: a copy of a vector just written element by
+// element stalls the processor on the wider loads that copy it.
+inline AxisVector operator+(const AxisVector& a, const AxisVector& b)
 {
-    return a += b;
+    AxisVector r;
+    for (int i = 0; i < AxisVector::Size; ++i)
+        r.v[i] = a.v[i] + b.v[i];
+    return r;
 }
-inline AxisVector operator-(AxisVector a, const AxisVector& b)
+inline AxisVector operator-(const AxisVector& a, const AxisVector& b)
 {
-    return a -= b;
+    AxisVector r;
+    for (int i = 0; i < AxisVector::Size; ++i)
+        r.v[i] = a.v[i] - b.v[i];
+    return r;
 }
-inline AxisVector operator*(AxisVector a, double s)
+inline AxisVector operator*(const AxisVector& a, double s)
 {
-    return a *= s;
+    AxisVector r;
+    for (int i = 0; i < AxisVector::Size; ++i)
+        r.v[i] = a.v[i] * s;
+    return r;
 }
 
 static_assert(sizeof(AxisVector) == 9 * sizeof(double));

@@ -24,6 +24,11 @@ public:
     virtual void SleepUntil(int64_t deadlineMicros) = 0;
     void SleepFor(int64_t micros) { SleepUntil(NowMicros() + micros); }
 
+    // True when no wait takes real time: the time jumps to each deadline at
+    // once and nothing can happen between two of them. Work paced in steps of
+    // this clock may then take many steps in one.
+    virtual bool IsVirtual() const { return false; }
+
     // The process-wide real clock (CLOCK_MONOTONIC).
     static Clock& System();
 

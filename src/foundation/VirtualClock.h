@@ -19,6 +19,7 @@ public:
         int64_t n = m_nowMicros.load();
         while (deadlineMicros > n && !m_nowMicros.compare_exchange_weak(n, deadlineMicros)) {}
     }
+    bool IsVirtual() const override { return true; }
 
 private:
     std::atomic<int64_t> m_nowMicros{0};

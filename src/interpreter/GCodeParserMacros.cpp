@@ -441,6 +441,11 @@ bool GCodeParser::RunMacroIfPresent(const std::string& name)
 
 void GCodeParser::RunSpindleFinishMacro(int n)
 {
+    // Only the real machine runs a finishing part: no file to look for elsewhere.
+    if (m_head->GetMachineType() != MachineType::RealMachine) {
+        m_subPrgLoadFailed = false;
+        return;
+    }
     char name[16];
     std::snprintf(name, sizeof name, "M%d.txt", n);
     const std::string folder = Utils::GetMacroFolder();

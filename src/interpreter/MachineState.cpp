@@ -135,8 +135,7 @@ void MachineState::SetName(const std::string& name)
 
 AxisVector MachineState::GetCurrPos() const
 {
-    std::lock_guard<std::mutex> lock(m_valueLock);
-    return m_currPos;
+    return m_currPos.Load();
 }
 
 void MachineState::SetCurrPos(const AxisVector& pos)
@@ -146,16 +145,12 @@ void MachineState::SetCurrPos(const AxisVector& pos)
 
 AxisVector MachineState::ExchangeCurrPos(const AxisVector& pos)
 {
-    std::lock_guard<std::mutex> lock(m_valueLock);
-    const AxisVector old = m_currPos;
-    m_currPos = pos;
-    return old;
+    return m_currPos.Exchange(pos);
 }
 
 void MachineState::StorePos(const AxisVector& pos)
 {
-    std::lock_guard<std::mutex> lock(m_valueLock);
-    m_currPos = pos;
+    m_currPos.Store(pos);
 }
 
 XyzVector MachineState::GetStartPoint() const
@@ -189,12 +184,12 @@ void MachineState::TakeFields(const MachineState& source)
     }
     {
         std::lock_guard<std::mutex> lock(m_valueLock);
-        m_currPos = pos;
         m_startPoint = start;
         m_startKind = startKind;
         m_toolOffset = toolOffset;
         m_g92Shift = g92Shift;
     }
+    m_currPos.Store(pos);
     m_g92Trans = source.m_g92Trans.load();
     m_activeTrans = source.m_activeTrans;
     m_modeBits = source.m_modeBits.load();
@@ -256,7 +251,8 @@ void MachineState::SetCurrTransNum(int n)
 
 void MachineState::SetCurrTransNum()
 {
-    const AxisVector machine = m_activeTrans ? m_activeTrans->WorkToMachine(m_currPos) : m_currPos;
+    const AxisVector pos = m_currPos.Load();
+    const AxisVector machine = m_activeTrans ? m_activeTrans->WorkToMachine(pos) : pos;
     const int n = m_currTrans.load();
     if (n == 0)
         m_activeTrans = MachineTrans();
@@ -392,11 +388,13 @@ void MachineState::SetCurrOffsetVec(const AxisVector& offset)
                offset[1], offset[2]);
     if (!ConsistencyCheck(n > 0, "SetCurrOffsetVec", "currTrans > 0", "G53 must not be altered"))
         return;
-    LogMessage(LogState, "SetCurrOffsetVec currPos= X%1.3f Y%1.3f Z%1.3f", m_currPos[0], m_currPos[1], m_currPos[2]);
-    const AxisVector machine = m_activeTrans->WorkToMachine(m_currPos);
+    const AxisVector pos = m_currPos.Load();
+    LogMessage(LogState, "SetCurrOffsetVec currPos= X%1.3f Y%1.3f Z%1.3f", pos[0], pos[1], pos[2]);
+    const AxisVector machine = m_activeTrans->WorkToMachine(pos);
     m_activeTrans->SetOffset(offset);
-    StorePos(m_activeTrans->MachineToWork(machine));
-    LogMessage(LogState, "SetCurrOffsetVec newPos= X%1.3f Y%1.3f Z%1.3f", m_currPos[0], m_currPos[1], m_currPos[2]);
+    const AxisVector moved = m_activeTrans->MachineToWork(machine);
+    StorePos(moved);
+    LogMessage(LogState, "SetCurrOffsetVec newPos= X%1.3f Y%1.3f Z%1.3f", moved[0], moved[1], moved[2]);
     LogMessage(LogState, "SetCurrOffsetVec ###ActToolLen=%1.3f", m_toolLength.load());
     LogMessage(LogState, "SetCurrOffsetVec ###OffsetZ=%1.3f", m_activeTrans->GetTotalOffset()[2]);
     PublishTrans();

@@ -2,6 +2,7 @@
 
 #include "coordinates/Transformation.h"
 #include "foundation/AxisVector.h"
+#include "foundation/SeqLocked.h"
 #include "foundation/XyzVector.h"
 #include "interpreter/MachineStateBit.h"
 #include "parameters/AxisParams.h"
@@ -23,8 +24,9 @@ class ActualPositionSource;
 // the mode bits and the program line reached.
 //
 // One thread changes a state; the GUI thread reads it for display. Words and
-// flags are atomic and the vectors and the name are copied under a lock, so a
-// reader sees each field whole.
+// flags are atomic, the position (written per line) is a sequence-locked copy
+// and the other vectors and the name are copied under a lock, so a reader
+// sees each field whole.
 class MachineState : public Parameters {
 public:
     explicit MachineState(const std::string& name);
@@ -88,7 +90,7 @@ public:
     // --- Position ---
     AxisVector GetCurrPos() const;
     void SetCurrPos(const AxisVector& pos);
-    // SetCurrPos that returns the position it replaces (one lock for both).
+    // SetCurrPos that returns the position it replaces (one write for both).
     AxisVector ExchangeCurrPos(const AxisVector& pos);
     XyzVector GetStartPoint() const;
     int GetStartKind() const;
@@ -166,7 +168,7 @@ private:
     // the owning thread reads them without it.
     mutable std::mutex m_valueLock;
 
-    AxisVector m_currPos;
+    SeqLocked<AxisVector> m_currPos;
     XyzVector m_startPoint;
     int m_startKind = 0;
     Transformation* m_activeTrans = nullptr;

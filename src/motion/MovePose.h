@@ -6,9 +6,8 @@
 #include <cstdint>
 
 // Where the simulated machine is during a move, as the move's shape plus how
-// far along it the last tick got. A tick then only publishes that one number;
-// the point is worked out when someone asks for it, with the same arithmetic
-// the move would have used to place it.
+// far along it the last tick got; the point a tick publishes is worked out
+// from the two with the same arithmetic the move would have used to place it.
 struct MovePose {
     enum class Shape : uint8_t { Point, Line, Arc };
 

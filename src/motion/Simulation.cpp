@@ -60,7 +60,7 @@ bool RetuneTickStep(double length, double nominal, double& pos, double& step, in
 
 Simulation::Simulation(ProgramRunner* r, Clock& c) : m_runner(r), m_clock(c)
 {
-    m_programmedS = TheGeneralSettings()->DefaultRPM;
+    Put(m_programmedS, TheGeneralSettings()->DefaultRPM);
 }
 
 Simulation::~Simulation()
@@ -165,8 +165,8 @@ void Simulation::ServeRun(Cmd& cmd, RunProgramCmd run)
         }
         m_programRunning = false;
     }
-    m_effectiveFeed = 0.0;
-    m_programmedFeed = 0.0;
+    Put(m_effectiveFeed, 0.0);
+    Put(m_programmedFeed, 0.0);
     ClearFlags(StateBusy | StateDeferredBreak | StatePaused);
     if (!ok)
         SetFlags(StateEndedError);
@@ -279,34 +279,37 @@ void Simulation::SetSpindleOverride(double percent)
     m_spindleOverride = percent;
 }
 
-AxisVector Simulation::GetPositionNow() const
-{
-    std::lock_guard<std::mutex> g(m_positionLock);
-    return m_pose.At(m_progress.load(std::memory_order_acquire));
-}
-
 void Simulation::SetPosition(const AxisVector& p)
 {
-    std::lock_guard<std::mutex> g(m_positionLock);
-    m_pose.shape = MovePose::Shape::Point;
-    m_pose.start = p;
+    m_position.Publish([&] {
+        m_pose.shape = MovePose::Shape::Point;
+        m_pose.start = p;
+        return p;
+    });
 }
 
 void Simulation::BeginPose(const MovePose& pose, double progress)
 {
-    std::lock_guard<std::mutex> g(m_positionLock);
-    m_pose = pose;
-    m_progress.store(progress, std::memory_order_release);
+    m_position.Publish([&] {
+        m_pose = pose;
+        return m_pose.At(progress);
+    });
 }
 
 void Simulation::BeginLinePose(const AxisVector& start, const AxisVector& delta, double length, double progress)
 {
-    std::lock_guard<std::mutex> g(m_positionLock);
-    m_pose.shape = MovePose::Shape::Line;
-    m_pose.start = start;
-    m_pose.delta = delta;
-    m_pose.length = length;
-    m_progress.store(progress, std::memory_order_release);
+    m_position.Publish([&] {
+        m_pose.shape = MovePose::Shape::Line;
+        m_pose.start = start;
+        m_pose.delta = delta;
+        m_pose.length = length;
+        return m_pose.At(progress);
+    });
+}
+
+void Simulation::Advance(double progress)
+{
+    m_position.Publish([&] { return m_pose.At(progress); });
 }
 
 // ---------------------------------------------------------------- helpers
@@ -350,20 +353,34 @@ void Simulation::CheckPiece(const AxisVector& from, const AxisVector& to, ErrorC
 
 void Simulation::CapEffectiveFeed()
 {
-    m_effectiveFeed = std::min(m_effectiveFeed.load(), m_feedLimit.load());
+    Put(m_effectiveFeed, std::min(m_effectiveFeed.load(), m_feedLimit.load()));
 }
 
-void Simulation::Tick()
+void Simulation::Tick(int64_t count)
 {
     const int64_t now = m_clock.NowMicros();
     // Keep the 10 ms grid; after a long stall (or at the first tick) start it anew.
     if (m_tickDeadline < now - 10 * TickMicros || m_tickDeadline > now + 10 * TickMicros)
         m_tickDeadline = now;
-    m_tickDeadline += TickMicros;
+    m_tickDeadline += count * TickMicros;
     m_clock.SleepUntil(m_tickDeadline);
     // Only this thread counts: no locked increment.
-    m_ticks.store(m_ticks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    m_ticks.store(m_ticks.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
     CheckBreak(0);
+}
+
+int64_t Simulation::TicksTo(double at, double end, double step)
+{
+    const double whole = std::ceil((end - at) / step);
+    if (!(whole < MostTicks))
+        return static_cast<int64_t>(MostTicks);
+    int64_t n = std::max<int64_t>(1, static_cast<int64_t>(whole));
+    // The quotient may be off by one where the loop's sum lands next to end.
+    while (at + static_cast<double>(n) * step < end)
+        ++n;
+    while (n > 1 && at + static_cast<double>(n - 1) * step >= end)
+        --n;
+    return n;
 }
 
 bool Simulation::Animate(const AxisVector& delta, double length, bool noLimit, const std::function<bool()>& touched)
@@ -374,7 +391,7 @@ bool Simulation::Animate(const AxisVector& delta, double length, bool noLimit, c
         // An axis of the move without a velocity stops the feed for good.
         if (!(limit > 0.0) || !Finite(limit))
             RaiseError(ErrorCode::FeedTooSmall);
-        m_feedLimit = limit;
+        Put(m_feedLimit, limit);
         CapEffectiveFeed();
     }
     const AxisVector start = GetPositionNow();
@@ -388,6 +405,16 @@ bool Simulation::Animate(const AxisVector& delta, double length, bool noLimit, c
     if (end > t)
         BeginLinePose(start, delta, length, t);
     while (end > t) {
+        feed = m_effectiveFeed.load();
+        if (!touched && m_clock.IsVirtual() && feed > 0.0 && Finite(feed)) {
+            // Nothing happens between virtual ticks: all the rest at once.
+            const int64_t n = TicksTo(t, end, TickSeconds * feed);
+            lastFeed = feed;
+            Advance(t + static_cast<double>(n - 1) * (TickSeconds * feed));
+            t += static_cast<double>(n) * (TickSeconds * feed);
+            Tick(n);
+            continue;
+        }
         Advance(t);
         if (touched && touched()) {
             m_carriedTime = 0.0;
@@ -412,17 +439,17 @@ void Simulation::LineMoveMachine(const AxisVector& target, double feed)
     const double len = d.Length();
     if (len < Tolerance() || feed == 0.0 || !Finite(feed))
         return;
-    m_feedLimit = 1.5 * feed;
-    m_programmedFeed = feed;
-    m_effectiveFeed = m_feedOverride.load() * feed;
+    Put(m_feedLimit, 1.5 * feed);
+    Put(m_programmedFeed, feed);
+    Put(m_effectiveFeed, m_feedOverride.load() * feed);
     try {
         Animate(d, len, false);
     } catch (const Error_t&) {
-        m_effectiveFeed = 0.0;
+        Put(m_effectiveFeed, 0.0);
         throw;
     }
     SetPosition(target);
-    m_effectiveFeed = 0.0;
+    Put(m_effectiveFeed, 0.0);
 }
 
 // ---------------------------------------------------------------- chain stage
@@ -499,16 +526,16 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
         const double speed = slowest > 0.0 ? D.Length() / slowest : 0.0;
         if (!(speed > 0.0) || !Finite(speed))
             RaiseError(ErrorCode::FeedTooSmall); // no axis of the move has a velocity: it would never end
-        m_programmedFeed = speed;
-        m_feedLimit = speed;
+        Put(m_programmedFeed, speed);
+        Put(m_feedLimit, speed);
         // The override scales rapids down; above 100 % no axis may exceed its maximum.
-        m_effectiveFeed = std::min(speed * m_feedOverride.load(), speed);
+        Put(m_effectiveFeed, std::min(speed * m_feedOverride.load(), speed));
     } else {
-        m_programmedFeed = feed;
-        m_effectiveFeed = m_feedOverride.load() * feed;
+        Put(m_programmedFeed, feed);
+        Put(m_effectiveFeed, m_feedOverride.load() * feed);
         double limit = 1.5 * feed;
         LimitVelocityByAxes(D, limit);
-        m_feedLimit = limit;
+        Put(m_feedLimit, limit);
         CapEffectiveFeed();
         if (tangential) {
             AxisVector p = GetPositionNow();
@@ -549,7 +576,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
             return;
         }
     } catch (const Error_t&) {
-        m_effectiveFeed = 0.0;
+        Put(m_effectiveFeed, 0.0);
         throw;
     }
     m_machineState->SetCurrPos(target);
@@ -608,11 +635,11 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     const double cOffset = a1 > a0 ? 90.0 : -90.0;
 
     m_machineState->SetCurrLine(m_currLine);
-    m_programmedFeed = feed;
-    m_effectiveFeed = m_feedOverride.load() * feed;
+    Put(m_programmedFeed, feed);
+    Put(m_effectiveFeed, m_feedOverride.load() * feed);
     double limit = 1.5 * feed;
     CheckCircularVelocity(T, n, arcLen * k, dh * k, R, limit);
-    m_feedLimit = limit;
+    Put(m_feedLimit, limit);
     CapEffectiveFeed();
 
     MovePose pose;
@@ -653,6 +680,15 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
                 BeginPose(pose, u);
             }
             while (end > u) {
+                if (m_clock.IsVirtual() && stepU > 0.0 && m_effectiveFeed.load() == seenFeed) {
+                    const int64_t ticks = TicksTo(u, end, stepU);
+                    if (ratio > 0.0)
+                        lastRatio = ratio;
+                    Advance(u + static_cast<double>(ticks - 1) * stepU);
+                    u += static_cast<double>(ticks) * stepU;
+                    Tick(ticks);
+                    continue;
+                }
                 Advance(u);
                 if (const double eff = m_effectiveFeed.load(); !(eff == seenFeed)) {
                     seenFeed = eff;
@@ -691,7 +727,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             }
         }
     } catch (const Error_t&) {
-        m_effectiveFeed = 0.0;
+        Put(m_effectiveFeed, 0.0);
         throw;
     }
     m_machineState->SetCurrPos(target);
@@ -705,6 +741,15 @@ void Simulation::Dwell(double seconds)
     m_carriedTime += seconds;
     // The margin keeps rounding in the repeated subtraction from losing a tick.
     constexpr double margin = 1e-9;
+    while (m_clock.IsVirtual() && m_carriedTime >= TickSeconds - margin) {
+        // The ticks the loop below would count, at once.
+        const double whole = std::floor((m_carriedTime - (TickSeconds - margin)) / TickSeconds);
+        int64_t n = static_cast<int64_t>(std::min(whole, MostTicks - 1)) + 1;
+        while (n > 1 && m_carriedTime - static_cast<double>(n - 1) * TickSeconds < TickSeconds - margin)
+            --n;
+        m_carriedTime = std::max(0.0, m_carriedTime - static_cast<double>(n) * TickSeconds);
+        Tick(n);
+    }
     while (m_carriedTime >= TickSeconds - margin) {
         m_carriedTime = std::max(0.0, m_carriedTime - TickSeconds);
         Tick();
@@ -748,11 +793,11 @@ void Simulation::AddCmd(const StateCmd& cmd)
     } else if (cmd.code == 'M' && (cmd.num == 0 || cmd.num == 1)) {
         Pause();
     } else if (cmd.code == 'M' && cmd.num == 3) {
-        m_spindleSpeed = m_programmedS.load();
+        Put(m_spindleSpeed, m_programmedS.load());
     } else if (cmd.code == 'M' && cmd.num == 4) {
-        m_spindleSpeed = -m_programmedS.load();
+        Put(m_spindleSpeed, -m_programmedS.load());
     } else if (cmd.code == 'M' && cmd.num == 5) {
-        m_spindleSpeed = 0.0;
+        Put(m_spindleSpeed, 0.0);
     } else if (cmd.code == 'S') {
         double s = Finite(cmd.arg) ? cmd.arg : 0.0;
         const double limit = m_maxRpm.load();
@@ -761,11 +806,11 @@ void Simulation::AddCmd(const StateCmd& cmd)
             if (m_spindleOverride.load() * s / 100.0 > limit)
                 m_spindleOverride = 100.0;
         }
-        m_programmedS = s;
+        Put(m_programmedS, s);
         if (m_machineState->GetModeBit(MsbSpindleCw))
-            m_spindleSpeed = s;
+            Put(m_spindleSpeed, s);
         else if (m_machineState->GetModeBit(MsbSpindleCcw))
-            m_spindleSpeed = -s;
+            Put(m_spindleSpeed, -s);
     }
     ExecuteStateChange(*m_machineState, cmd);
     // Stops allowed again (M53 off): a stop that waited for this point is taken now.
@@ -778,8 +823,8 @@ void Simulation::AddCmd(const StateCmd& cmd)
 
 void Simulation::HandleMoveError(const Error_t& e)
 {
-    m_effectiveFeed = 0.0;
-    m_programmedFeed = 0.0;
+    Put(m_effectiveFeed, 0.0);
+    Put(m_programmedFeed, 0.0);
     if (!e.Is(ErrorCode::UserBreak))
         Print(e.GetText());
 }
@@ -795,8 +840,8 @@ void Simulation::RunMove(const std::function<void()>& move)
     } catch (const std::exception& e) {
         LogMessage(LogAlways | LogError, "Simulation: move ended by exception: %s", e.what());
     }
-    m_effectiveFeed = 0.0;
-    m_programmedFeed = 0.0;
+    Put(m_effectiveFeed, 0.0);
+    Put(m_programmedFeed, 0.0);
     ClearFlags(StateBusy);
 }
 

@@ -4,6 +4,7 @@
 
 #include "foundation/AxisVector.h"
 #include "foundation/Error_t.h"
+#include "foundation/SeqLocked.h"
 #include "interpreter/FrontEnd.h"
 #include "motion/BackEndCommand.h"
 #include "motion/BackEndWorker.h"
@@ -111,7 +112,12 @@ private:
     // Clears the end and break bits, sets busy; false when busy already.
     bool BeginMotionCommand();
 
-    void Tick();
+    // count ticks of 10 ms at once (more than one on a virtual clock only).
+    void Tick(int64_t count = 1);
+    // How many ticks of step take progress from at to end or beyond (at
+    // least one): what the tick loop would count, without running it.
+    static int64_t TicksTo(double at, double end, double step);
+    static constexpr double MostTicks = 1e12; // in one step: over 300 years
     // touched (may be empty) is asked after every tick; true ends the move
     // there, and Animate then returns true.
     bool Animate(const AxisVector& delta, double length, bool noLimit, const std::function<bool()>& touched = {});
@@ -127,24 +133,28 @@ private:
     void RunMove(const std::function<void()>& move);
     void TakeDeferredBreak(const char* reason);
     double Tolerance() const;
-    AxisVector GetPositionNow() const;
-    // Publishes the move under way at its progress (see MovePose); each tick
-    // then moves on with Advance, which takes no lock.
+    AxisVector GetPositionNow() const { return m_position.Load(); }
+    // Starts the move under way at its progress (see MovePose) and publishes
+    // its point; each tick then publishes the point at its progress with Advance.
     void BeginPose(const MovePose& pose, double progress);
     void BeginLinePose(const AxisVector& start, const AxisVector& delta, double length, double progress);
-    void Advance(double progress) { m_progress.store(progress, std::memory_order_release); }
+    void Advance(double progress);
     AxisVector ToMachine(const AxisVector& work) const;
     AxisVector ToWork(const AxisVector& machine) const;
     void CapEffectiveFeed();
+    // A value the worker publishes for display: a release store, not a full fence.
+    static void Put(std::atomic<double>& value, double v) { value.store(v, std::memory_order_release); }
 
     ProgramRunner* m_runner = nullptr;
     SignalStates* m_signals = nullptr;
     UiMessageQueue* m_messages = nullptr;
     Clock& m_clock;
 
-    mutable std::mutex m_positionLock;
-    MovePose m_pose;                     // under the lock
-    std::atomic<double> m_progress{0.0}; // along m_pose; written by the worker only
+    // The position for every thread, read without a lock: the point of the
+    // pose below at the progress of the last tick. The worker and the
+    // hand-wheel reader write it, and touch the pose only inside its Publish.
+    SeqLocked<AxisVector> m_position;
+    MovePose m_pose;
 
     std::atomic<double> m_programmedFeed{0.0};
     std::atomic<double> m_feedLimit{0.0};

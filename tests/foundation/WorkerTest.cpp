@@ -3,6 +3,7 @@
 #include "foundation/Error_t.h"
 #include "foundation/MailBox.h"
 #include "foundation/Message.h"
+#include "foundation/SeqLocked.h"
 #include "foundation/WorkCmd.h"
 #include "foundation/WorkerThread.h"
 
@@ -222,3 +223,58 @@ TEST(CallBackHookTest, BreakAbandonsALongOperation)
 }
 
 } // namespace
+
+// A reader copies the value while writers change it and never sees parts of
+// two writes; the writers never run their changes at once, so state that
+// only they touch needs no lock of its own.
+TEST(SeqLockedTest, ReadersSeeWholeValuesAndWritersExcludeEachOther)
+{
+    constexpr int Writes = 200000;
+    const auto ramp = [](int k) {
+        AxisVector v;
+        for (int i = 0; i < AxisVector::Size; ++i)
+            v[i] = k + i;
+        return v;
+    };
+    SeqLocked<AxisVector> value(ramp(0));
+    int writerOnly = 0; // changed inside Publish only
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0}, backwards{0}, reads{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 2; ++r)
+        readers.emplace_back([&] {
+            double last = 0;
+            while (!done.load()) {
+                const AxisVector v = value.Load();
+                for (int i = 1; i < AxisVector::Size; ++i)
+                    if (v[i] != v[0] + i)
+                        ++torn;
+                if (v[0] < last)
+                    ++backwards;
+                last = v[0];
+                ++reads;
+            }
+        });
+    std::vector<std::thread> writers;
+    for (int w = 0; w < 2; ++w)
+        writers.emplace_back([&] {
+            for (int k = 0; k < Writes; ++k)
+                value.Publish([&] { return ramp(++writerOnly); });
+        });
+    for (std::thread& t : writers)
+        t.join();
+    done = true;
+    for (std::thread& t : readers)
+        t.join();
+    EXPECT_EQ(torn.load(), 0);
+    EXPECT_EQ(backwards.load(), 0);
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(writerOnly, 2 * Writes);
+    EXPECT_EQ(value.Load()[0], 2 * Writes);
+
+    AxisVector next;
+    next[3] = 7;
+    const AxisVector old = value.Exchange(next);
+    EXPECT_EQ(old[8], 2 * Writes + 8);
+    EXPECT_EQ(value.Load(), next);
+}

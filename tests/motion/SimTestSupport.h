@@ -33,6 +33,8 @@ public:
         if (hook)
             hook(sleeps.load());
     }
+    // As a virtual clock says it is (one that nothing can act between two sleeps of).
+    bool IsVirtual() const override { return isVirtual; }
     void Advance(int64_t deadline)
     {
         int64_t n = now.load();
@@ -42,6 +44,7 @@ public:
     std::atomic<int64_t> now{1000000};
     std::atomic<int> sleeps{0};
     std::function<void(int sleep)> hook;
+    bool isVirtual = false;
 };
 
 // Holds a worker thread at a chosen point until the test lets it go on.

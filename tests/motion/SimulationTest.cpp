@@ -166,9 +166,9 @@ TEST_F(SimulationTest, ArcPassesThroughItsCircle)
     ExpectAt(p, 10, 10, 0);
 }
 
-// A tick publishes only how far along its move the machine is; a reader on
-// another thread must still see a point of the programmed path every time,
-// never the progress of one move applied to the shape of another.
+// Ticks publish their point while another thread reads it without a lock; the
+// reader must see a point of the programmed path every time, never parts of
+// two points or the progress of one move applied to the shape of another.
 TEST_F(SimulationTest, PositionReadFromAnotherThreadLiesOnThePathThroughout)
 {
     const auto onPath = [](const AxisVector& p) {
@@ -502,6 +502,78 @@ TEST_F(SimulationTest, ShortDwellCarriesIntoTheNextMove)
     RunToEnd([&](FrontEnd& s) { s.AddCmd(Cmd('G', 4, 0.5)); });
     EXPECT_EQ(m_sim.GetTicks(), 6 + 2 + 5 + 50);
 }
+
+// On a virtual clock a move takes all its ticks in one step: the same ticks,
+// time, path end and carried time as tick by tick, at a cost per move rather
+// than per simulated 10 ms.
+struct VirtualTimeCase {
+    const char* name;
+    std::function<void(FrontEnd&)> script;
+};
+
+void PrintTo(const VirtualTimeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class VirtualTime : public SimulationTest, public ::testing::WithParamInterface<VirtualTimeCase> {};
+
+TEST_P(VirtualTime, TakesEveryTickOfAMoveAtOnce)
+{
+    RunToEnd(GetParam().script);
+    ASSERT_EQ(m_runner.errorCode.load(), 0);
+
+    SteppingClock clock;
+    clock.isVirtual = true;
+    ScriptRunner runner;
+    MachineState state{"SimTestVirtual"};
+    state.EnableSoftLimits(true);
+    state.SetModeBits(0);
+    TestSim sim{&runner, clock};
+    sim.SetMachineState(&state);
+    ASSERT_TRUE(sim.StartThread());
+    runner.script = GetParam().script;
+    sim.RunProgram();
+    runner.AwaitFinished();
+    while (sim.IsBusy())
+        std::this_thread::yield();
+    EXPECT_EQ(runner.errorCode.load(), 0);
+
+    EXPECT_GE(m_sim.GetTicks(), 100);
+    EXPECT_EQ(sim.GetTicks(), m_sim.GetTicks());
+    EXPECT_EQ(clock.NowMicros() - 1000000, m_clock.NowMicros() - 1000000);
+    EXPECT_LE(clock.sleeps.load(), 12) << "sleeps of the virtual clock: one a move, not one a tick";
+    EXPECT_EQ(m_clock.sleeps.load(), m_sim.GetTicks());
+    AxisVector stepped, jumped;
+    m_sim.GetActualPosition(stepped);
+    sim.GetActualPosition(jumped);
+    EXPECT_EQ(jumped, stepped);
+    EXPECT_EQ(state.GetCurrPos(), m_state.GetCurrPos());
+    sim.Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, VirtualTime,
+    ::testing::Values(
+        VirtualTimeCase{"SlowLine", [](FrontEnd& s) { s.AddLine(SimVec(50, 0, -20), 0.07, false, nullptr, false); }},
+        VirtualTimeCase{"Rapid", [](FrontEnd& s) { s.AddLine(SimVec(-100, 90, 0), 0, true, nullptr, false); }},
+        VirtualTimeCase{"SlowHelix",
+                        [](FrontEnd& s) {
+                            s.AddArc(SimVec(20, 0, 0), XyzVector(10, 0, 0), 0.3, 2, true);
+                            s.AddArc(SimVec(0, 0, 5), XyzVector(10, 0, 0), 0.3, 2, false);
+                        }},
+        VirtualTimeCase{"LongDwell", [](FrontEnd& s) { s.AddCmd(Cmd('G', 4, 123.456)); }},
+        // Fractions of a tick carried from move to move and through dwells.
+        VirtualTimeCase{"CarriedFractions",
+                        [](FrontEnd& s) {
+                            for (int i = 1; i <= 3; ++i) {
+                                s.AddLine(SimVec(0.525 * i, 0.1 * i, 0), 0.33, false, nullptr, false);
+                                s.AddCmd(Cmd('G', 4, 0.0251 * i));
+                                s.AddArc(SimVec(0.525 * i + 1, 0.1 * i, 0), XyzVector(0.525 * i + 0.5, 0.1 * i, 0), 0.7,
+                                         2, i % 2 == 0);
+                            }
+                        }}),
+    [](const ::testing::TestParamInfo<VirtualTimeCase>& p) { return std::string(p.param.name); });
 
 TEST_F(SimulationTest, StopInProgramLinesBreaksAtTheNextTick)
 {
