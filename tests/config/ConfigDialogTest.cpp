@@ -46,6 +46,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,17 @@ void Type(wxTextCtrl* field, const std::string& text)
 {
     field->SetValue(wxString::FromUTF8(text));
     field->MarkDirty();
+}
+
+// Empties the field and types `text` into it key by key, through its typing
+// filter, then leaves it; what the field holds afterwards.
+std::string TypeKeys(wxTextCtrl* field, const std::string& text)
+{
+    field->Clear();
+    for (char ch : text)
+        GuiAct::Type(*field, static_cast<wchar_t>(ch));
+    GuiAct::LoseFocus(*field);
+    return field->GetValue().utf8_string();
 }
 
 std::string MessageOf(wxDialog& box)
@@ -355,6 +368,9 @@ TEST_F(ConfigDialogTest, WheelChoiceKeepsItsSpeedWhenAFasterOneIsAddedBefore)
     // The hot keys' speeds: linear ones in mm/min, rotary ones in degrees per minute.
     EXPECT_EQ(d->HotkeyChoice(0)->GetString(0), "100.0 mm/min");
     EXPECT_EQ(d->HotkeyChoice(2)->GetString(0).utf8_string(), "100.0 °/min");
+    // So do the hand-wheel's rotary levels.
+    EXPECT_EQ(d->WheelCombo(4)->GetString(0).utf8_string(), "100.0 °/min");
+    EXPECT_EQ(d->WheelCombo(5)->GetString(0).utf8_string().find("^0"), std::string::npos);
     Dialogs().Expect("Jog Speeds", [](wxDialog& entry) {
         static_cast<wxTextEntryDialog&>(entry).SetValue("10");
         GuiAct::Press(entry, wxID_OK);
@@ -844,6 +860,146 @@ TEST_F(ConfigDialogTest, AxisValueOutOfRangeKeepsTheAxisShownAndRefusesSave)
     }
     EXPECT_EQ(Context().Settings().Current(), before);
     EXPECT_EQ(ReadText(m_parameterPath), "");
+}
+
+TEST_F(ConfigDialogTest, TypedAxisValuesAreKeptWhole)
+{
+    // Neither a minus nor a digit beyond the range is dropped while typing,
+    // nor is the value cut when the field is left: Save refuses it with the
+    // field named, the page shown, and stores nothing.
+    using D = ConfigDialog;
+    struct Case {
+        int field;
+        const char* typed;
+        const char* label;
+        bool homingAboveMax; // Cancel's axis check asks about it first
+    };
+    const Case cases[] = {
+        {D::MaxVelocityField, "-5", "X max. Velocity", true},
+        {D::WorkAccelerField, "99999999", "X work Acceleration", false},
+        {D::MaxVelocityField, "0.05", "X max. Velocity", true}, // was raised to 0.1 unseen
+        {D::RefVelocityField, "0.005", "X homing Velocity", false},
+        {D::ResolutionField, "12-5", "X Resolution", false},
+    };
+    const auto before = Context().Settings().Current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ConfigDialog* d = Open();
+        d->BindSaver(m_saver.get());
+        Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+            d->Notebook()->SetSelection(ConfigDialog::AxesPage);
+            EXPECT_EQ(TypeKeys(d->AxisField(c.field), c.typed), c.typed);
+            d->Notebook()->SetSelection(ConfigDialog::GeneralPage);
+            std::string told;
+            Dialogs().Answer("Axis Configuration", wxID_OK, [&told](wxDialog& box) { told = MessageOf(box); });
+            GuiAct::Press(dialog, wxID_OK);
+            EXPECT_TRUE(dialog.IsModal()) << "Save refused";
+            EXPECT_NE(told.find("\"" + std::string(c.label) + "\""), std::string::npos) << told;
+            EXPECT_EQ(d->Notebook()->GetSelection(), ConfigDialog::AxesPage);
+            EXPECT_EQ(d->AxisField(c.field)->GetValue(), c.typed) << "the edit stays as typed";
+            if (c.homingAboveMax)
+                Dialogs().Answer("Axis Configuration", wxID_NO);
+            Dialogs().Answer("Save Configuration", wxID_YES);
+            GuiAct::Press(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+        d->Destroy();
+    }
+    EXPECT_EQ(Context().Settings().Current(), before);
+    EXPECT_EQ(ReadText(m_parameterPath), "");
+}
+
+TEST_F(ConfigDialogTest, AxisValuesTheStoreWouldChangeAreRefusedOnTheirAxis)
+{
+    // Values within their own range that another one rules out: the store
+    // would have raised or moved them. Save names the field on its axis.
+    using D = ConfigDialog;
+    struct Case {
+        const char* axis;
+        std::vector<std::pair<int, const char*>> typed;
+        int homeSwitch; // "Home Switch at", -1 as it is
+        const char* label;
+        const char* values; // typed, then the bound
+    };
+    const Case cases[] = {
+        {"X", {{D::WorkAccelerField, "99999"}}, -1, "X EStop Acceleration", "1000.0 is below 99999.0"},
+        {"X", {{D::MaxVelocityField, "600"}}, -1, "X work Acceleration", "500.0 is below 600.0"},
+        {"X", {{D::HomePositionField, "900"}}, 4, "X Home Switch Position", "900.0 is above 500.0"},
+        {"Y", {{D::StopAccelerField, "400"}}, -1, "Y EStop Acceleration", "400.0 is below 500.0"},
+    };
+    const auto before = Context().Settings().Current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ConfigDialog* d = Open();
+        d->BindSaver(m_saver.get());
+        Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+            Choose(d->AxisSelector(), d->AxisSelector()->FindString(c.axis));
+            if (c.homeSwitch >= 0)
+                Choose(d->HomeSwitchChoice(), c.homeSwitch);
+            for (const auto& [field, text] : c.typed)
+                EXPECT_EQ(TypeKeys(d->AxisField(field), text), text);
+            // Saved from another axis and page: the refused one comes back.
+            Choose(d->AxisSelector(), d->AxisSelector()->FindString(c.axis) == 0 ? 1 : 0);
+            d->Notebook()->SetSelection(ConfigDialog::GeneralPage);
+            std::string told;
+            Dialogs().Answer("Save Configuration", wxID_OK, [&told](wxDialog& box) { told = MessageOf(box); });
+            GuiAct::Press(dialog, wxID_OK);
+            EXPECT_TRUE(dialog.IsModal()) << "Save refused";
+            EXPECT_NE(told.find("\"" + std::string(c.label) + "\""), std::string::npos) << told;
+            EXPECT_NE(told.find(c.values), std::string::npos) << told;
+            EXPECT_NE(told.find("nothing was saved"), std::string::npos) << told;
+            EXPECT_EQ(told.find("Acceler:"), std::string::npos) << "no internal key: " << told;
+            EXPECT_EQ(d->Notebook()->GetSelection(), ConfigDialog::AxesPage);
+            EXPECT_EQ(d->AxisSelector()->GetStringSelection(), c.axis);
+            for (const auto& [field, text] : c.typed)
+                EXPECT_EQ(d->AxisField(field)->GetValue(), wxString(text) + ".0") << "the typed value, shown again";
+            Dialogs().Answer("Save Configuration", wxID_YES);
+            GuiAct::Press(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+        d->Destroy();
+    }
+    EXPECT_EQ(Context().Settings().Current(), before);
+    EXPECT_EQ(ReadText(m_parameterPath), "");
+}
+
+TEST_F(ConfigDialogTest, TypedAxisValuesAreStoredExactlyAndDerivedOnesShowAsTyped)
+{
+    using D = ConfigDialog;
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_EQ(TypeKeys(d.AxisField(D::MaxVelocityField), "250.5"), "250.5");
+        EXPECT_EQ(TypeKeys(d.AxisField(D::WorkAccelerField), "2000"), "2000");
+        EXPECT_EQ(TypeKeys(d.AxisField(D::StopAccelerField), "2500"), "2500");
+        EXPECT_EQ(TypeKeys(d.AxisField(D::MinPositionField), "-12.25"), "-12.25");
+        // An outside switch sits at the limit it names, as typed.
+        Choose(d.HomeSwitchChoice(), 2);
+        EXPECT_EQ(TypeKeys(d.AxisField(D::MaxPositionField), "480"), "480");
+        EXPECT_EQ(d.AxisField(D::HomePositionField)->GetValue(), "480");
+        // Unticked, the inching velocity shows the default of the homing one.
+        EXPECT_FALSE(d.AxisBox(D::InchingBox)->GetValue());
+        EXPECT_EQ(TypeKeys(d.AxisField(D::RefVelocityField), "30"), "30");
+        EXPECT_EQ(d.AxisField(D::InchingField)->GetValue(), "3.0");
+    }));
+    const AxisParams& x = Context().Settings().Current()->axes->Axis[0];
+    EXPECT_DOUBLE_EQ(x.MaxVelocity, 250.5);
+    EXPECT_DOUBLE_EQ(x.WorkAcceler, 2000);
+    EXPECT_DOUBLE_EQ(x.StopAcceler, 2500);
+    EXPECT_DOUBLE_EQ(x.MinPosition, -12.25);
+    EXPECT_DOUBLE_EQ(x.MaxPosition, 480);
+    EXPECT_DOUBLE_EQ(x.HomePosition, 480);
+    EXPECT_DOUBLE_EQ(x.RefVelocity, 30);
+    EXPECT_DOUBLE_EQ(x.RefInching, 0) << "the default";
+    const std::string file = ReadText(m_parameterPath);
+    EXPECT_NE(file.find("StopAcceler_00=2500.0"), std::string::npos) << file;
+    EXPECT_NE(file.find("WorkAcceler_00=2000.0"), std::string::npos) << file;
+
+    // Per minute, a typed velocity is stored per second.
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        Choose(d.VelocityUnitChoice(), 1);
+        EXPECT_EQ(d.AxisField(D::MaxVelocityField)->GetValue(), "15030.0");
+        EXPECT_EQ(TypeKeys(d.AxisField(D::MaxVelocityField), "6000"), "6000");
+    }));
+    EXPECT_DOUBLE_EQ(Context().Settings().Current()->axes->Axis[0].MaxVelocity, 100);
 }
 
 TEST_F(ConfigDialogTest, PageNumberOutOfRangeIsRefusedWithTheFieldNamed)

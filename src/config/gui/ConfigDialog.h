@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+struct AxisConflict;
 class ConfigModel;
 class ConfigSaver;
 class GuiParameters;
@@ -103,9 +104,9 @@ public:
     wxButton* WatchFolderButton() const { return m_watchBrowse; }
 
     // Reads every page into the model and saves it. Tells the operator what
-    // failed (file and reason), which typed values the save changed and
-    // whether I/O edits could not be stored; then the backup advice. False
-    // when nothing was saved.
+    // failed (file and reason, or the axis value the store would have
+    // changed, with its field shown) and whether I/O edits could not be
+    // stored; then the backup advice. False when nothing was saved.
     bool SaveSettings(ConfigSaver& saver);
 
     ConfigModel& Model() { return m_model; }
@@ -238,6 +239,9 @@ private:
     // false (told, the field focused) when one is outside.
     bool AcceptAxisRanges();
     void ShowHomeSwitchPosition();
+    void ShowOutsideSwitchPosition();
+    // Shows the axis, page and field of a value the save refused, and says why.
+    void ShowConflict(const AxisConflict& conflict);
     void SetAxisText(int k, const wxString& text);
     void ShowInching(bool on);
     void UpdateCvAcceleration();
