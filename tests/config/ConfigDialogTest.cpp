@@ -1002,6 +1002,66 @@ TEST_F(ConfigDialogTest, TypedAxisValuesAreStoredExactlyAndDerivedOnesShowAsType
     EXPECT_DOUBLE_EQ(Context().Settings().Current()->axes->Axis[0].MaxVelocity, 100);
 }
 
+TEST_F(ConfigDialogTest, VariablesKeepoutAndThcVoltagesAreKeptAsTypedAndRefusedOutsideTheirRange)
+{
+    Publish(MachineKinds::PlasmaCutter);
+    struct Case {
+        const char* name;
+        std::function<wxTextCtrl*(ConfigDialog&)> type; // the field typed into
+        const char* typed;
+        const char* told;
+        int page;
+    };
+    const Case cases[] = {
+        {"variable",
+         [](ConfigDialog& d) {
+             d.VariableListCtrl()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+             FlushGui(&d);
+             return d.VariableField();
+         },
+         "123456", "\"#953 ", ConfigDialog::VariablesPage},
+        {"keep-out face",
+         [](ConfigDialog& d) {
+             Click(d.KeepoutFace(KeepoutArea::LowerX), true);
+             return d.KeepoutField(KeepoutArea::LowerX);
+         },
+         "-12345", "\"lower Limit X\": -12345.0 is outside", ConfigDialog::VariablesPage},
+        {"THC voltages",
+         [](ConfigDialog& d) {
+             GuiAct::Check(*d.FlagBoxOf("ThcUseLimits"), true);
+             EXPECT_EQ(TypeKeys(d.NumberFieldOf("ThcMinVolt"), "150"), "150");
+             return d.NumberFieldOf("ThcMaxVolt");
+         },
+         "100", "\"THC max. Voltage\": 100.0 is below 150.0", ConfigDialog::SpecialPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigDialog* d = Open();
+        d->BindSaver(m_saver.get());
+        Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+            wxTextCtrl* field = c.type(*d);
+            ASSERT_TRUE(field->IsEnabled());
+            EXPECT_EQ(TypeKeys(field, c.typed), c.typed) << "nothing dropped while typing";
+            d->Notebook()->SetSelection(ConfigDialog::GeneralPage);
+            std::string told;
+            Dialogs().Answer("Save Configuration", wxID_OK, [&told](wxDialog& box) { told = MessageOf(box); });
+            GuiAct::Press(dialog, wxID_OK);
+            EXPECT_TRUE(dialog.IsModal()) << "Save refused";
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+            EXPECT_NE(told.find("nothing was saved"), std::string::npos) << told;
+            EXPECT_EQ(d->Notebook()->GetSelection(), c.page);
+            FlushGui(d);
+            EXPECT_EQ(field->GetValue(), c.typed) << "the edit stays as typed";
+            Dialogs().Answer("Save Configuration", wxID_YES);
+            GuiAct::Press(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+        d->Destroy();
+    }
+    EXPECT_EQ(ReadText(m_parameterPath), "") << "nothing was written";
+    EXPECT_TRUE(m_typedVariables.empty());
+}
+
 TEST_F(ConfigDialogTest, PageNumberOutOfRangeIsRefusedWithTheFieldNamed)
 {
     struct Case {

@@ -264,7 +264,7 @@ static void ShowPageOf(wxNotebook* notebook, wxWindow* window)
 
 bool ConfigDialog::AcceptRanges()
 {
-    if (!AcceptAxisRanges())
+    if (!AcceptAxisRanges() || !AcceptVariablesPage())
         return false;
     for (const CheckedField& c : m_checked) {
         const wxString text = c.field->GetValue();
@@ -278,6 +278,59 @@ bool ConfigDialog::AcceptRanges()
         wxMessageBox(wxString::FromUTF8(refusal) + "\n" + _("Please correct the value; nothing was saved."),
                      _("Save Configuration"), wxOK | wxICON_ERROR, this);
         return false;
+    }
+    // The store would raise a max. voltage below the min. one.
+    const double minVolt = ReadNumber(m_thcVolts[0]);
+    const double maxVolt = ReadNumber(m_thcVolts[1]);
+    const auto edited = [this](const wxTextCtrl* field) {
+        return std::any_of(m_checked.begin(), m_checked.end(),
+                           [field](const CheckedField& c) { return c.field == field && field->GetValue() != c.shown; });
+    };
+    if (maxVolt < minVolt && (edited(m_thcVolts[0]) || edited(m_thcVolts[1]))) {
+        ShowPageOf(m_notebook, m_thcVolts[1]);
+        m_thcVolts[1]->SetFocus();
+        wxMessageBox(wxString::Format(_("\"%s\": %s is below %s, the least it may be"), _("THC max. Voltage"),
+                                      Number(maxVolt), Number(minVolt)) +
+                         " (" + _("not below the THC min. Voltage") + ").\n" +
+                         _("Please correct the value; nothing was saved."),
+                     _("Save Configuration"), wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    return true;
+}
+
+bool ConfigDialog::AcceptVariablesPage()
+{
+    const auto refuse = [this](wxWindow* field, const std::string& refusal) {
+        ShowPageOf(m_notebook, field);
+        field->SetFocus();
+        wxMessageBox(wxString::FromUTF8(refusal) + "\n" + _("Please correct the value; nothing was saved."),
+                     _("Save Configuration"), wxOK | wxICON_ERROR, this);
+        return false;
+    };
+    VariableList& v = m_model.Variables();
+    if (const int n = v.FirstRefused(); n >= 0) {
+        // Its row is selected, so the field shows the text typed.
+        if (n < v.FirstShown() || n >= v.EndShown()) {
+            m_showAll->SetValue(true);
+            v.ShowAll(true);
+            FillVariables();
+        }
+        const long row = n - v.FirstShown();
+        m_variableList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        m_variableList->EnsureVisible(row);
+        const wxString label = wxString::Format("#%d %s", n, wxGetTranslation(VariableList::Description(n)));
+        return refuse(m_variableField, ConfigLimits::Refusal("Variable", label.utf8_string(), v.TypedText(n)));
+    }
+    for (int face = 0; face < KeepoutArea::NumFaces; ++face) {
+        wxTextCtrl* field = m_keepoutFields[face];
+        const wxString text = field->GetValue();
+        if (!m_model.Keepout().IsExplicit(face) || text == m_keepoutShown[face])
+            continue; // following its travel limit, or as loaded
+        const std::string refusal =
+            ConfigLimits::Refusal("AtcKeepout", m_keepoutLabels[face].utf8_string(), text.utf8_string());
+        if (!refusal.empty())
+            return refuse(field, refusal);
     }
     return true;
 }
@@ -1428,8 +1481,7 @@ void ConfigDialog::BuildVariables()
     m_variableDescription = new wxStaticText(page, wxID_ANY, "");
     m_variableField = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
     m_variableField->Disable();
-    const auto variableRange = ConfigLimits::Of("Variable");
-    SetFloatValidator(m_variableField, variableRange->min, variableRange->max, nullptr);
+    FilterNumberTyping(m_variableField);
     edit->Add(m_variableDescription, wxSizerFlags().CenterVertical());
     edit->Add(m_variableField);
     m_showAll = new wxCheckBox(page, wxID_ANY, _("Show all Variables"));
@@ -1448,8 +1500,8 @@ void ConfigDialog::BuildVariables()
     for (int face = 0; face < KeepoutArea::NumFaces; ++face) {
         m_keepoutBoxes[face] = new wxCheckBox(page, wxID_ANY, faceLabels[face]);
         m_keepoutFields[face] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
-        const auto keepoutRange = ConfigLimits::Of("AtcKeepout");
-        SetFloatValidator(m_keepoutFields[face], keepoutRange->min, keepoutRange->max, nullptr);
+        FilterNumberTyping(m_keepoutFields[face]);
+        m_keepoutLabels[face] = faceLabels[face];
         faces->Add(m_keepoutBoxes[face], wxSizerFlags().CenterVertical());
         faces->Add(m_keepoutFields[face]);
         faces->Add(new wxStaticText(page, wxID_ANY, _("mm")), wxSizerFlags().CenterVertical());
@@ -1494,7 +1546,7 @@ void ConfigDialog::BuildVariables()
         const int n = v.VariableOfRow(v.SelectedRow());
         m_variableField->Enable();
         // Shown only: the value changes when the operator types.
-        m_variableField->ChangeValue(wxString::FromUTF8(v.ValueText(n)));
+        m_variableField->ChangeValue(wxString::FromUTF8(v.IsTyped(n) ? v.TypedText(n) : v.ValueText(n)));
         m_variableDescription->SetLabel(wxGetTranslation(VariableList::Description(n)));
     });
     m_variableList->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) {
@@ -1518,6 +1570,8 @@ void ConfigDialog::BuildVariables()
     FillVariables();
     m_keepoutActive->SetValue(m_model.Keepout().IsActive());
     ShowKeepout();
+    for (int face = 0; face < KeepoutArea::NumFaces; ++face)
+        m_keepoutShown[face] = m_keepoutFields[face]->GetValue();
 }
 
 void ConfigDialog::FillVariables()

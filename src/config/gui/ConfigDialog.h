@@ -220,6 +220,9 @@ private:
     // The first changed number outside its range, told to the operator with
     // its page shown and the field focused; false when there was one.
     bool AcceptRanges();
+    // The typed # variables and set keep-out faces; false (told, shown) for
+    // the first outside its range.
+    bool AcceptVariablesPage();
     void OnSave();
     void BuildGeneral();
     void BuildAssign();
@@ -344,6 +347,8 @@ private:
     wxCheckBox* m_keepoutActive = nullptr;
     std::array<wxCheckBox*, 6> m_keepoutBoxes{};
     std::array<wxTextCtrl*, 6> m_keepoutFields{};
+    std::array<wxString, 6> m_keepoutLabels;
+    std::array<wxString, 6> m_keepoutShown; // as the dialog opened
     std::array<wxRadioButton*, 2> m_startup{};
 
     struct MaintenanceRow {
