@@ -872,14 +872,21 @@ TEST_F(ConfigDialogTest, TypedAxisValuesAreKeptWhole)
         int field;
         const char* typed;
         const char* label;
-        bool homingAboveMax; // Cancel's axis check asks about it first
+        const char* told;  // beyond the label
+        int boxesOnCancel; // Cancel's axis check asks or tells first
     };
     const Case cases[] = {
-        {D::MaxVelocityField, "-5", "X max. Velocity", true},
-        {D::WorkAccelerField, "99999999", "X work Acceleration", false},
-        {D::MaxVelocityField, "0.05", "X max. Velocity", true}, // was raised to 0.1 unseen
-        {D::RefVelocityField, "0.005", "X homing Velocity", false},
-        {D::ResolutionField, "12-5", "X Resolution", false},
+        {D::MaxVelocityField, "-5", "X max. Velocity", "-5.0 is outside", 1},
+        {D::WorkAccelerField, "99999999", "X work Acceleration", "99999999.0 is outside", 0},
+        {D::MaxVelocityField, "0.05", "X max. Velocity", "0.05 is outside", 1}, // was raised to 0.1 unseen
+        {D::RefVelocityField, "0.005", "X homing Velocity", "0.005 is outside", 0},
+        {D::ResolutionField, "12-5", "X Resolution", "not a number", 0},
+        // Within their own ranges, but ruled out by another value: the store
+        // raised the EStop and work accelerations, the axis check cut the
+        // velocity to the step output (and then to the ramp time).
+        {D::WorkAccelerField, "99999", "X EStop Acceleration", "1000.0 is below 99999.0", 0},
+        {D::MaxVelocityField, "600", "X work Acceleration", "500.0 is below 600.0", 0},
+        {D::MaxVelocityField, "20000", "X max. Velocity", "20000.0 is above 16000.0", 2},
     };
     const auto before = Context().Settings().Current();
     for (const Case& c : cases) {
@@ -894,10 +901,11 @@ TEST_F(ConfigDialogTest, TypedAxisValuesAreKeptWhole)
             Dialogs().Answer("Axis Configuration", wxID_OK, [&told](wxDialog& box) { told = MessageOf(box); });
             GuiAct::Press(dialog, wxID_OK);
             EXPECT_TRUE(dialog.IsModal()) << "Save refused";
-            EXPECT_NE(told.find("\"" + std::string(c.label) + "\""), std::string::npos) << told;
+            EXPECT_NE(told.find("\"" + std::string(c.label) + "\": "), std::string::npos) << told;
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
             EXPECT_EQ(d->Notebook()->GetSelection(), ConfigDialog::AxesPage);
             EXPECT_EQ(d->AxisField(c.field)->GetValue(), c.typed) << "the edit stays as typed";
-            if (c.homingAboveMax)
+            for (int k = 0; k < c.boxesOnCancel; ++k)
                 Dialogs().Answer("Axis Configuration", wxID_NO);
             Dialogs().Answer("Save Configuration", wxID_YES);
             GuiAct::Press(dialog, wxID_CANCEL);
@@ -911,21 +919,22 @@ TEST_F(ConfigDialogTest, TypedAxisValuesAreKeptWhole)
 
 TEST_F(ConfigDialogTest, AxisValuesTheStoreWouldChangeAreRefusedOnTheirAxis)
 {
-    // Values within their own range that another one rules out: the store
-    // would have raised or moved them. Save names the field on its axis.
+    // A home switch outside the travel, or a travel left inverted after No
+    // to the swap: the store would have moved them. Save names the field on
+    // its axis, even when another axis is shown.
     using D = ConfigDialog;
     struct Case {
         const char* axis;
         std::vector<std::pair<int, const char*>> typed;
         int homeSwitch; // "Home Switch at", -1 as it is
+        int questions;  // answered No, each time the axis is read back
         const char* label;
         const char* values; // typed, then the bound
     };
     const Case cases[] = {
-        {"X", {{D::WorkAccelerField, "99999"}}, -1, "X EStop Acceleration", "1000.0 is below 99999.0"},
-        {"X", {{D::MaxVelocityField, "600"}}, -1, "X work Acceleration", "500.0 is below 600.0"},
-        {"X", {{D::HomePositionField, "900"}}, 4, "X Home Switch Position", "900.0 is above 500.0"},
-        {"Y", {{D::StopAccelerField, "400"}}, -1, "Y EStop Acceleration", "400.0 is below 500.0"},
+        {"X", {{D::HomePositionField, "900"}}, 4, 0, "X Home Switch Position", "900.0 is above 500.0"},
+        {"Y", {{D::HomePositionField, "-5"}}, 3, 0, "Y Home Switch Position", "-5.0 is below 0.0"},
+        {"X", {{D::MinPositionField, "600"}}, -1, 1, "X max. Position", "500.0 is below 600.0"},
     };
     const auto before = Context().Settings().Current();
     for (const Case& c : cases) {
@@ -939,20 +948,24 @@ TEST_F(ConfigDialogTest, AxisValuesTheStoreWouldChangeAreRefusedOnTheirAxis)
             for (const auto& [field, text] : c.typed)
                 EXPECT_EQ(TypeKeys(d->AxisField(field), text), text);
             // Saved from another axis and page: the refused one comes back.
+            for (int k = 0; k < c.questions; ++k)
+                Dialogs().Answer("Axis Configuration", wxID_NO);
             Choose(d->AxisSelector(), d->AxisSelector()->FindString(c.axis) == 0 ? 1 : 0);
             d->Notebook()->SetSelection(ConfigDialog::GeneralPage);
             std::string told;
             Dialogs().Answer("Save Configuration", wxID_OK, [&told](wxDialog& box) { told = MessageOf(box); });
             GuiAct::Press(dialog, wxID_OK);
             EXPECT_TRUE(dialog.IsModal()) << "Save refused";
-            EXPECT_NE(told.find("\"" + std::string(c.label) + "\""), std::string::npos) << told;
+            EXPECT_NE(told.find("\"" + std::string(c.label) + "\": "), std::string::npos) << told;
             EXPECT_NE(told.find(c.values), std::string::npos) << told;
             EXPECT_NE(told.find("nothing was saved"), std::string::npos) << told;
-            EXPECT_EQ(told.find("Acceler:"), std::string::npos) << "no internal key: " << told;
+            EXPECT_EQ(told.find("Position:"), std::string::npos) << "no internal key: " << told;
             EXPECT_EQ(d->Notebook()->GetSelection(), ConfigDialog::AxesPage);
             EXPECT_EQ(d->AxisSelector()->GetStringSelection(), c.axis);
             for (const auto& [field, text] : c.typed)
                 EXPECT_EQ(d->AxisField(field)->GetValue(), wxString(text) + ".0") << "the typed value, shown again";
+            for (int k = 0; k < c.questions; ++k)
+                Dialogs().Answer("Axis Configuration", wxID_NO);
             Dialogs().Answer("Save Configuration", wxID_YES);
             GuiAct::Press(dialog, wxID_CANCEL);
         });

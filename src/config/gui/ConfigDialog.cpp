@@ -51,6 +51,17 @@ double ReadNumber(const wxTextCtrl* field)
     return Utils::TextToDouble(field->GetValue().utf8_string());
 }
 
+// The refusal of a value that another one bounds.
+wxString BoundRefusal(const wxString& label, double typed, double bound, const wxString& why)
+{
+    wxString text = wxString::Format(typed < bound ? _("\"%s\": %s is below %s, the least it may be")
+                                                   : _("\"%s\": %s is above %s, the most it may be"),
+                                     label, Number(typed), Number(bound));
+    if (!why.empty())
+        text += " (" + why + ")";
+    return text + ".";
+}
+
 // Only the characters of a number can be typed. The range is checked at
 // Save, which names the field: a minus or a digit too many is never dropped
 // while typing, nor a value cut when the field is left.
@@ -289,9 +300,7 @@ bool ConfigDialog::AcceptRanges()
     if (maxVolt < minVolt && (edited(m_thcVolts[0]) || edited(m_thcVolts[1]))) {
         ShowPageOf(m_notebook, m_thcVolts[1]);
         m_thcVolts[1]->SetFocus();
-        wxMessageBox(wxString::Format(_("\"%s\": %s is below %s, the least it may be"), _("THC max. Voltage"),
-                                      Number(maxVolt), Number(minVolt)) +
-                         " (" + _("not below the THC min. Voltage") + ").\n" +
+        wxMessageBox(BoundRefusal(_("THC max. Voltage"), maxVolt, minVolt, _("not below the THC min. Voltage")) + "\n" +
                          _("Please correct the value; nothing was saved."),
                      _("Save Configuration"), wxOK | wxICON_ERROR, this);
         return false;
@@ -936,6 +945,30 @@ bool ConfigDialog::AcceptAxisRanges()
                      wxOK | wxICON_ERROR, this);
         return false;
     }
+    // Pairs the motion hardware and the store rule on: refused here rather
+    // than the velocity capped by the axis check or an acceleration raised
+    // by the store. Only pairs the operator changed.
+    const auto edited = [this](int k) { return m_axisFields[k]->GetValue() != m_axisShown[k]; };
+    const double resolution = ReadNumber(m_axisFields[ResolutionField]);
+    const double velocity = ReadNumber(m_axisFields[MaxVelocityField]) / m_velocityFactor;
+    const double work = ReadNumber(m_axisFields[WorkAccelerField]);
+    const double stop = ReadNumber(m_axisFields[StopAccelerField]);
+    const auto refuse = [this](int k, double typed, double bound, const wxString& why) {
+        ShowPageOf(m_notebook, m_axisFields[k]);
+        m_axisFields[k]->SetFocus();
+        const wxString label = m_axisSelector->GetStringSelection() + " " + wxGetTranslation(kAxisFields[k].label);
+        wxMessageBox(BoundRefusal(label, typed, bound, why) + "\n" + _("Please correct the value first."),
+                     _("Axis Configuration"), wxOK | wxICON_ERROR, this);
+        return false;
+    };
+    if ((edited(ResolutionField) || edited(MaxVelocityField)) && velocity * resolution > AxisCheck::MaxStepRate)
+        return refuse(MaxVelocityField, velocity * m_velocityFactor,
+                      AxisCheck::MaxStepRate / resolution * m_velocityFactor,
+                      wxString::Format(_("a step output of %s at most at this Resolution"), "1.6MHz"));
+    if ((edited(MaxVelocityField) || edited(WorkAccelerField)) && work < velocity)
+        return refuse(WorkAccelerField, work, velocity, _("the max. Velocity must be reached within one second"));
+    if ((edited(WorkAccelerField) || edited(StopAccelerField)) && stop < work)
+        return refuse(StopAccelerField, stop, work, _("not below the work Acceleration"));
     return true;
 }
 
@@ -1748,19 +1781,15 @@ void ConfigDialog::ShowConflict(const AxisConflict& conflict)
 
     const double factor = info->unit == AxisFieldInfo::Velocity ? m_velocityFactor : 1;
     const wxString label = m_axisSelector->GetStringSelection() + " " + wxGetTranslation(info->label);
-    wxString text = wxString::Format(conflict.typed < conflict.bound ? _("\"%s\": %s is below %s, the least it may be")
-                                                                     : _("\"%s\": %s is above %s, the most it may be"),
-                                     label, Number(conflict.typed * factor), Number(conflict.bound * factor));
     const std::string key = conflict.key;
     const wxString why = key == "WorkAcceler"    ? _("the max. Velocity must be reached within one second")
                          : key == "StopAcceler"  ? _("not below the work Acceleration")
                          : key == "MaxPosition"  ? _("not below the min. Position")
                          : key == "HomePosition" ? _("between min. Position and max. Position")
                                                  : wxString();
-    if (!why.empty())
-        text += " (" + why + ")";
-    wxMessageBox(text + ".\n" + _("Please correct the value; nothing was saved."), _("Save Configuration"),
-                 wxOK | wxICON_ERROR, this);
+    wxMessageBox(BoundRefusal(label, conflict.typed * factor, conflict.bound * factor, why) + "\n" +
+                     _("Please correct the value; nothing was saved."),
+                 _("Save Configuration"), wxOK | wxICON_ERROR, this);
 }
 
 bool ConfigDialog::SaveSettings(ConfigSaver& saver)
