@@ -78,6 +78,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Polls the GUI until the condition holds; the deadline only guards against a hang.
+bool WaitFor(const std::function<bool()>& done, int seconds = 180)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(5); // lets the machine's worker run between rounds
+    }
+    return true;
+}
+
 std::vector<std::string> ReadLines(const std::string& path)
 {
     std::ifstream in(path);
@@ -739,19 +752,6 @@ TEST_F(AppStartupTest, TheFirstStartOnAShippedSetWorksInG54)
 }
 
 namespace {
-
-// Polls the GUI until the condition holds; the deadline only guards against a hang.
-bool WaitFor(const std::function<bool()>& done, int seconds = 180)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5); // lets the machine's worker run between rounds
-    }
-    return true;
-}
 
 std::string FieldText(const CoordDisplay* panel, int channel)
 {
