@@ -31,6 +31,7 @@
 #include "parameters/ParaFile.h"
 #include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/ToolTable.h"
 #include "parameters/gui/ParaFileDialog.h"
 #include "parameters/gui/TreeFileDialog.h"
 #include "support/SavedEnvironment.h"
@@ -78,6 +79,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Polls the GUI until the condition holds; the deadline only guards against a hang.
+bool WaitFor(const std::function<bool()>& done, int seconds = 180)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(5); // lets the machine's worker run between rounds
+    }
+    return true;
+}
 
 std::vector<std::string> ReadLines(const std::string& path)
 {
@@ -184,6 +198,22 @@ protected:
         ASSERT_NE(startup.Frame(), nullptr);
         EXPECT_TRUE(startup.Frame()->IsShown());
         SettleHardwareSearch(startup);
+    }
+    // A first start taking the mill, Home all, then program loaded on the
+    // program page, ready to start.
+    void HomeTheMillAndLoad(AppStartup& startup, const std::string& name, const std::string& program)
+    {
+        ExpectTheFirstStartTakingTheMill(startup);
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        Dodizor2Frame& frame = *startup.Frame();
+        frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+        ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
+        ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }));
+        frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
+        const fs::path path = Root() / name;
+        std::ofstream(path) << program;
+        frame.LoadNcFile(path.string());
+        ASSERT_TRUE(WaitFor([&] { return frame.GetTitle().Contains(name); })) << frame.GetTitle();
     }
     // Closes what the start opened.
     void Close(AppStartup& startup)
@@ -774,19 +804,6 @@ TEST_F(AppStartupTest, TheFirstStartOnAShippedSetWorksInG54)
 
 namespace {
 
-// Polls the GUI until the condition holds; the deadline only guards against a hang.
-bool WaitFor(const std::function<bool()>& done, int seconds = 180)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5); // lets the machine's worker run between rounds
-    }
-    return true;
-}
-
 std::string FieldText(const CoordDisplay* panel, int channel)
 {
     const wxTextCtrl* field = panel ? panel->ValueField(channel) : nullptr;
@@ -989,7 +1006,7 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     for (int i = 0; i < 2; ++i)
         Dialogs().Answer("Please confirm", wxID_OK, [&prompts](wxDialog& d) {
             ++prompts;
-            EXPECT_TRUE(static_cast<wxMessageDialog&>(d).GetMessage().Contains("insert the new tool"));
+            EXPECT_TRUE(static_cast<wxMessageDialog&>(d).GetMessage().Contains("Please insert tool T"));
         });
     ASSERT_TRUE(FrameTestDriver::ClickToggle(&frame, "ID_TOGGLEBUTTON1"));
     auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
@@ -1373,23 +1390,57 @@ TEST_F(AppStartupTest, ArrowKeysAfterAClickOnAnOverrideSliderJogAndOverrideKeysA
     Close(startup);
 }
 
+// The tool-change prompt of the shipped mill names the tool to insert, its
+// number and its description in the tool table, and the macro's line is in
+// the message list and its mirrors while the prompt waits.
+TEST_F(AppStartupTest, TheToolChangePromptNamesTheToolAndTheMacroMessageIsShown)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ASSERT_NO_FATAL_FAILURE(
+        HomeTheMillAndLoad(startup, "toolchange.nc", "%\nG21 G90\nG53\nG0 Z-10\nT1 M6\nG0 Z0\nM30\n"));
+    Dodizor2Frame& frame = *startup.Frame();
+    ToolRecord tool;
+    ASSERT_TRUE(TheToolTable().GetTool(tool, 1, -1));
+    ASSERT_FALSE(tool.name.empty());
+
+    const char* const lists[] = {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"};
+    const auto shows = [&](const char* name, const wxString& text) {
+        auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName(name, &frame));
+        for (int row = 0; list && row < list->GetItemCount(); ++row)
+            if (list->GetItemText(row) == text)
+                return true;
+        return false;
+    };
+    const wxString printed = "Tool change: please insert the new tool";
+    wxString prompt;
+    std::vector<std::string> listed;
+    Dialogs().Answer("Please confirm", wxID_OK, [&](wxDialog& d) {
+        prompt = static_cast<wxMessageDialog&>(d).GetMessage();
+        // The window's timer runs on behind the prompt.
+        for (const char* name : lists)
+            if (WaitFor([&] { return shows(name, printed); }, 30))
+                listed.push_back(name);
+    });
+    ASSERT_TRUE(WaitFor([&] { return FrameTestDriver::ClickToggle(&frame, "ID_TOGGLEBUTTON1"); }, 60));
+    ASSERT_TRUE(WaitFor([&] {
+        auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
+        const int n = list->GetItemCount();
+        return n > 0 && list->GetItemText(n - 1).StartsWith("Completed at:");
+    }));
+    EXPECT_TRUE(prompt.Contains("Please insert tool T1 (" + wxString::FromUTF8(tool.name) + ")")) << prompt;
+    EXPECT_EQ(listed, std::vector<std::string>(std::begin(lists), std::end(lists)));
+    Close(startup);
+}
+
 // The tool-change prompt waits with the spindle stopped: while it is open the
 // read-out shows the machine as it is, not as it was when the prompt came.
 // (The simulated machine's feed is the programmed one: it stays.)
 TEST_F(AppStartupTest, WhileTheToolChangePromptIsOpenTheReadOutShowsTheStoppedSpindle)
 {
     AppStartup startup(Context(), ShippedOptions());
-    ExpectTheFirstStartTakingTheMill(startup);
-    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    ASSERT_NO_FATAL_FAILURE(
+        HomeTheMillAndLoad(startup, "toolchange.nc", "%\nG21 G90\nG53\nS12000 M3\nG0 Z-100\nT1 M6\nG0 Z0\nM30\n"));
     Dodizor2Frame& frame = *startup.Frame();
-    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
-    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
-    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }));
-    frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
-    const fs::path path = Root() / "toolchange.nc";
-    std::ofstream(path) << "%\nG21 G90\nG53\nS12000 M3\nG0 Z-100\nT1 M6\nG0 Z0\nM30\n";
-    frame.LoadNcFile(path.string());
-    ASSERT_TRUE(WaitFor([&] { return frame.GetTitle().Contains("toolchange.nc"); })) << frame.GetTitle();
 
     const CoordDisplay* program = frame.CoordPanels().Panel(FrameCoordPanels::ProgramPage);
     auto& spindleLamp = FrameTestDriver::Get<wxToggleButton>(&frame, "ID_TOGGLEBUTTON2");
