@@ -1075,6 +1075,33 @@ TEST_F(ConfigDialogTest, VariablesKeepoutAndThcVoltagesAreKeptAsTypedAndRefusedO
     EXPECT_TRUE(m_typedVariables.empty());
 }
 
+TEST_F(ConfigDialogTest, HandwheelTextWithoutANumberIsRefusedNotStoredAsOne)
+{
+    ConfigDialog* d = Open();
+    d->BindSaver(m_saver.get());
+    Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+        wxComboBox* fast = d->WheelCombo(0);
+        fast->SetValue("fast");
+        ASSERT_EQ(fast->GetSelection(), wxNOT_FOUND);
+        d->Notebook()->SetSelection(ConfigDialog::GeneralPage);
+        std::string told;
+        Dialogs().Answer("Save Configuration", wxID_OK, [&told](wxDialog& box) { told = MessageOf(box); });
+        GuiAct::Press(dialog, wxID_OK);
+        EXPECT_TRUE(dialog.IsModal()) << "Save refused";
+        EXPECT_NE(told.find("\"Handwheel Linear fast speed\": \"fast\" is not a number"), std::string::npos) << told;
+        EXPECT_EQ(d->Notebook()->GetSelection(), ConfigDialog::JogPage);
+        // A typed number with its unit is taken.
+        fast->SetValue("250 mm/min");
+        Dialogs().Answer("Important", wxID_OK);
+        GuiAct::Press(dialog, wxID_OK);
+    });
+    EXPECT_EQ(d->ShowModal(), wxID_OK);
+    d->Destroy();
+    const HandwheelLevel& level = Context().Settings().Current()->axes->WheelLevels[0];
+    EXPECT_EQ(level.SpeedIndex, -1);
+    EXPECT_DOUBLE_EQ(level.Speed, 250);
+}
+
 TEST_F(ConfigDialogTest, PageNumberOutOfRangeIsRefusedWithTheFieldNamed)
 {
     struct Case {

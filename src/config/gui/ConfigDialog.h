@@ -314,6 +314,8 @@ private:
     wxButton* m_addStep = nullptr;
     std::array<wxChoice*, 4> m_hotkeys{};
     std::array<wxComboBox*, 8> m_wheelCombos{};
+    std::array<wxString, 8> m_wheelLabels;
+    std::array<wxString, 8> m_wheelShown; // the texts last put there
     wxSlider* m_wheelAcc = nullptr;
     wxSlider* m_wheelFilter = nullptr;
     wxStaticText* m_wheelAccText = nullptr;
