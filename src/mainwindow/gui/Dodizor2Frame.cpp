@@ -2585,6 +2585,9 @@ void Dodizor2Frame::BindHardware(ConnectionPrompts& prompts, ConnectionFactory m
     m_makeConnection = std::move(makeConnection);
     m_hardwareSearch = std::make_unique<HardwareSearch>(*m_queue);
     m_linkWarning = std::make_unique<ConnectionWarning>(this, [this] { m_giveUpModules = true; });
+    for (const char* name : {"ID_STATICBITMAP2", "ID_STATICBITMAP9", "ID_STATICBITMAP3", "ID_STATICBITMAP8"})
+        if (wxWindow* picture = FindWindowByName(name, this))
+            picture->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { ReconnectHardware(); });
     m_menus->Bind(MainMenuBar::Item::Hardware, [this] {
         LogMessage(19, "UserAction: MenuHardware");
         if (!IsMachineRunning())
@@ -2601,6 +2604,25 @@ bool Dodizor2Frame::ConnectHardware(bool interactive)
     if (m_machine.IsReal() && !AttachDemoMachine())
         return false;
     return m_hardwareSearch->Start(*m_connectionPrompts, interactive);
+}
+
+// Only where no machine answers: the hardware is disconnected, the operator
+// chose demo mode, or gave a lost link up and the simulation stands in for
+// the chosen hardware. A connected machine is never let go by a click.
+bool Dodizor2Frame::ReconnectHardware()
+{
+    if (!m_hardwareSearch || IsSearchingHardware())
+        return false;
+    const int demoMode = TheGeneralSettings()->DemoMode;
+    const bool simulated = !m_machine.IsReal();
+    if (!(MachineStatus() == 2 || (simulated && (demoMode == 1 || demoMode == 2))))
+        return false;
+    LogMessage(19, "UserAction: reconnect hardware");
+    Print(_("Trying to reconnect hardware...").utf8_string());
+    if (ConnectHardware(true))
+        return true;
+    Print(_("The hardware cannot be searched while the machine is busy.").utf8_string());
+    return false;
 }
 
 void Dodizor2Frame::BindConfigDialog(ConfigDialogBinding binding)

@@ -261,6 +261,9 @@ public:
     void BindHardware(ConnectionPrompts& prompts, ConnectionFactory makeConnection);
     bool ConnectHardware(bool interactive);
     bool IsSearchingHardware() const;
+    // A double-click on a status picture: the modules are searched again
+    // where a new attempt makes sense; true when the search started.
+    bool ReconnectHardware();
     // Replace the attached machine while it is idle; false leaves it as it was.
     bool AttachRealMachine();
     bool AttachDemoMachine();
