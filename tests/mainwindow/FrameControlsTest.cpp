@@ -53,10 +53,10 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
-#include <wx/statusbr.h>
-#include <wx/textctrl.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 

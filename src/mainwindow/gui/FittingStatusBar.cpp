@@ -1,6 +1,7 @@
 #include "mainwindow/gui/FittingStatusBar.h"
 
-FittingStatusBar::FittingStatusBar(wxWindow* parent) : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE) {}
+FittingStatusBar::FittingStatusBar(wxWindow* parent) : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE)
+{}
 
 void FittingStatusBar::SetFields(const std::vector<int>& widths, const std::vector<int>& fitted)
 {

@@ -157,8 +157,8 @@ std::array<int, 6> FrameProgramView::StatusWidths(const wxWindow& bar)
     int modes = 0;
     for (const bool set : {false, true})
         modes = std::max(modes, bar.GetTextExtent(MachineStateText([set](int) { return set; })).x);
-    return {-300, user + margin, bar.GetTextExtent(wxString::FromUTF8(line)).x + margin, time + margin, modes + margin,
-            -250};
+    return {-300,          user + margin,  bar.GetTextExtent(wxString::FromUTF8(line)).x + margin,
+            time + margin, modes + margin, -250};
 }
 
 wxString FrameProgramView::MachineStateText(const std::function<bool(int bit)>& modeBit)
