@@ -97,6 +97,7 @@
 #include "realmachine/gui/MaintenanceDialog.h"
 #include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
+#include "toolpath/gui/ViewBar.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/WxWindowPlacement.h"
@@ -435,6 +436,7 @@ bool Dodizor2Frame::Destroy()
     if (m_session)
         m_session->WaitForJob();
     if (m_toolPath) {
+        m_viewBar->SetView(nullptr);
         m_view->DropToolPath();
         m_toolPath->Destroy();
         m_toolPath = nullptr;
@@ -483,6 +485,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     placeholder->Destroy();
     page->Layout();
     m_toolPath->SetBusySource([this] { return IsMachineBusy(); });
+    m_viewBar->SetView(m_toolPath);
     m_toolPath->EnableDrawing();
     // The view's models, and the machine it shows around the program.
     m_toolPath->LoadSceneModels();
@@ -1247,6 +1250,8 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     view->SetMinSize(wxSize(266, 100));
     view->SetBackgroundColour(wxColour(48, 48, 64));
     middle->Add(view, wxSizerFlags(3).Expand());
+    m_viewBar = new ViewBar(page);
+    middle->Add(m_viewBar, wxSizerFlags().Border(wxTOP, 2));
     auto* programBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Program"));
     m_programList = Named(new TextDisplay(programBox->GetStaticBox(), wxID_ANY), "ID_LISTCTRL4");
     m_programList->SetFont(wxFont(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
