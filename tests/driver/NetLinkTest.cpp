@@ -1,6 +1,7 @@
 // The link against the module emulator across a veth pair between two
 // network namespaces made by the test.
 
+#include "FaultRelay.h"
 #include "FreezableClock.h"
 #include "NetNamespace.h"
 
@@ -47,6 +48,7 @@ long Field(const std::string& line, const std::string& key)
 class NetLink : public ::testing::Test {
 protected:
     NetNamespacePair m_net;
+    FaultRelay m_relay; // stops before the namespaces go
     ChildProcess m_emulator;
     FreezableClock m_clock;
     std::unique_ptr<KestInternal> m_kest;
@@ -59,7 +61,10 @@ protected:
         if (!why.empty())
             GTEST_SKIP() << why;
         std::string error;
-        ASSERT_TRUE(m_net.Create(&error)) << error;
+        ASSERT_TRUE(m_net.Create(&error, WithRelay())) << error;
+        if (WithRelay()) {
+            ASSERT_TRUE(m_relay.Start(m_net, &error)) << error;
+        }
         ASSERT_TRUE(ParseMac(m_net.ModuleMac(), m_moduleMac));
         char path[128];
         std::snprintf(path, sizeof path, "/tmp/dz-emulator-%d-%s.jsonl", getpid(), m_net.ModuleIf().c_str());
@@ -70,9 +75,12 @@ protected:
     {
         m_kest.reset(); // stops and joins every link thread first
         m_emulator.Stop();
+        m_relay.Stop();
         if (!m_tracePath.empty())
             std::remove(m_tracePath.c_str());
     }
+
+    virtual bool WithRelay() const { return false; }
 
     void StartEmulator(const std::vector<std::string>& extra)
     {
@@ -293,6 +301,76 @@ TEST_F(NetLink, SilentModuleIsDeclaredBrokenAfterTheRepeatsRunOut)
     EXPECT_EQ(m_kest->GetModule(MacToKey(m_moduleMac), false), nullptr);
     EXPECT_TRUE(m_kest->CloseModule(MacToKey(m_moduleMac)));
     EXPECT_EQ(m->GetState(), STAT_DOWN);
+}
+
+// The frames pass the fault relay.
+class NetLinkRelay : public NetLink {
+protected:
+    bool WithRelay() const override { return true; }
+
+    static bool IsScan(const FaultRelay::Frame& f) { return f.size() >= 20 && f[14] == 0xFE && f[15] == 0xFF; }
+    static bool IsIdentification(const FaultRelay::Frame& f) { return f.size() >= 22 && f[21] == 255; }
+};
+
+// Connecting as the module list does (a search, then the open): search
+// frames and answers lost on the way are sent again within each scan's
+// passes, and each scan ends as soon as the module answered.
+TEST_F(NetLinkRelay, ScansFindAndOpenTheModuleThoughTheirFirstFramesAreLost)
+{
+    StartEmulator({"--ioext"});
+    StartHost();
+    std::atomic<int> scans{0}, answers{0}, droppedScans{0}, droppedAnswers{0};
+    // The search loses its first five frames, the open its first three answers.
+    m_relay.EditToModule([&](FaultRelay::Frame& f) {
+        if (!IsScan(f) || ++scans > 5)
+            return true;
+        ++droppedScans;
+        return false;
+    });
+    m_relay.EditToHost([&](FaultRelay::Frame& f) {
+        if (!IsIdentification(f) || scans <= 5 || ++answers > 3)
+            return true;
+        ++droppedAnswers;
+        return false;
+    });
+    m_clock.TallySleeps();
+    ASSERT_TRUE(m_kest->Scan(m_moduleMac, nullptr)) << "the search";
+    ModuleInfo* m = Module();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetState(), STAT_FREE);
+    EXPECT_EQ(droppedScans, 5);
+    ASSERT_TRUE(m_kest->OpenModule(MacToKey(m_moduleMac), false)) << "the open";
+    EXPECT_EQ(droppedAnswers, 3);
+    EXPECT_EQ(m->GetState(), STAT_CONNECTED);
+    EXPECT_TRUE(m->WaitAllAcked(30000));
+    // Each scan stayed within its three passes.
+    KestOptions defaults;
+    EXPECT_LE(m_clock.SleptMicros(), 2 * KestInternal::kDirectedScanPasses * defaults.scanPassMicros);
+    // Only the module looked for answered: the I/O extension beside it stays unknown.
+    EXPECT_EQ(m_kest->ModuleCount(), 1u);
+}
+
+// With the link down the search gives up after its three passes.
+TEST_F(NetLinkRelay, ASearchOnALinkThatIsDownEndsAfterItsPasses)
+{
+    StartEmulator({});
+    StartHost();
+    FaultRelay::Faults cut;
+    cut.cut = true;
+    m_relay.Set(cut);
+    std::atomic<int> scans{0};
+    m_relay.EditToModule([&](FaultRelay::Frame& f) {
+        scans += IsScan(f);
+        return true;
+    });
+    m_clock.TallySleeps();
+    EXPECT_FALSE(m_kest->Scan(m_moduleMac, nullptr));
+    EXPECT_EQ(Module(), nullptr);
+    KestOptions defaults;
+    const int64_t budget = KestInternal::kDirectedScanPasses * defaults.scanPassMicros;
+    EXPECT_LE(m_clock.SleptMicros(), budget);
+    EXPECT_GT(m_clock.SleptMicros(), budget - 10000);
+    EXPECT_EQ(scans, KestInternal::kDirectedScanPasses * defaults.scanSendsPerPass);
 }
 
 } // namespace

@@ -577,16 +577,13 @@ TEST_F(FrameOperatingTest, TheMachineKindRelabelsAndHidesTheMachineFunctions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " M4 " << c.m4);
-        SaveMachineConfiguration(
-            *m_frame,
-            [&c](wxDialog& dialog) {
-                auto& d = static_cast<ConfigDialog&>(dialog);
-                Pick(d.KindChoice(), c.kind);
-                GuiAct::Check(*d.FlagBoxOf("DisplayM4"), c.m4);
-                GuiAct::Check(*d.FlagBoxOf("DisplayM7"), c.m7);
-                GuiAct::Check(*d.FlagBoxOf("HideZeroAll"), c.hideZero);
-            },
-            &c == &cases[0]);
+        SaveMachineConfiguration(*m_frame, [&c](wxDialog& dialog) {
+            auto& d = static_cast<ConfigDialog&>(dialog);
+            Pick(d.KindChoice(), c.kind);
+            GuiAct::Check(*d.FlagBoxOf("DisplayM4"), c.m4);
+            GuiAct::Check(*d.FlagBoxOf("DisplayM7"), c.m7);
+            GuiAct::Check(*d.FlagBoxOf("HideZeroAll"), c.hideZero);
+        });
         Tick();
         ASSERT_EQ(TheGeneralSettings()->MachineType, c.kind);
         for (const char* cw : {"ID_TOGGLEBUTTON2", "ID_TOGGLEBUTTON12"}) {

@@ -10,6 +10,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -51,11 +52,13 @@ protected:
     void TearDown() override { m_modules.Destroy(nullptr); }
     virtual bool WithRelay() const { return false; }
 
-    void Start(ChildProcess& rmrun, const std::string& module, const std::string& program)
+    // With errors, its error output is read with its output.
+    void Start(ChildProcess& rmrun, const std::string& module, const std::string& program, bool errors = false)
     {
         EXPECT_TRUE(rmrun.Start({"ip", "netns", "exec", m_modules.net.HostNs(), DZ_RMRUN, "--if",
                                  m_modules.net.HostIf(), "--module", module, "--vendor", "Acme", "--params",
-                                 m_params.Path(), "--program", program, "--trace", "-"}));
+                                 m_params.Path(), "--program", program, "--trace", "-"},
+                                errors));
     }
 
     // Runs rmrun in the host's namespace: its output lines and exit code.
@@ -292,4 +295,33 @@ TEST_F(RmrunFaults, AModuleRestartEndsTheRun)
     EXPECT_EQ(rmrun.Stop(), 1);
     ExpectLinkFailure(lines);
     EXPECT_EQ(m_modules.Stat("executed"), 0);
+}
+
+// Connecting: search frames lost on the way are sent again within the
+// search's time, and the run goes on; with the link down the search gives up
+// in bounded time and says that no module answers.
+TEST_F(RmrunFaults, LostSearchFramesAreSentAgainAndALinkThatIsDownEndsTheStart)
+{
+    std::atomic<int> scans{0};
+    m_modules.relay.EditToModule([&](FaultRelay::Frame& f) {
+        const bool scan = f.size() >= 20 && f[14] == 0xFE && f[15] == 0xFF;
+        return !scan || ++scans > 5; // the first five never arrive
+    });
+    std::vector<std::string> lines;
+    EXPECT_EQ(Run(m_modules.controllerMac.ToString(), lines), 0);
+    EXPECT_GT(scans, 5);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\"result\":\"completed\""), std::string::npos) << lines.back();
+
+    FaultRelay::Faults cut;
+    cut.cut = true;
+    m_modules.relay.Set(cut);
+    ChildProcess rmrun;
+    Start(rmrun, m_modules.controllerMac.ToString(), m_program, true);
+    lines.clear();
+    ASSERT_TRUE(ReadToEnd(rmrun, lines, 60000)) << "the start waits for the link";
+    EXPECT_EQ(rmrun.Stop(), 3);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("rmrun: no module answers on " + m_modules.net.HostIf()), std::string::npos)
+        << lines.back();
 }
