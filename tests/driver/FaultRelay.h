@@ -29,8 +29,9 @@ public:
     };
     // Called with each frame that passed towards the module, and when it passed.
     using Watch = std::function<void(const Frame&, int64_t nowMicros)>;
-    // Called on the relay's thread with each frame before the faults above:
-    // may change it; false drops it.
+    // Called on the relay's thread with each frame before the faults above
+    // (never calls the relay): may change it; false drops it. What it holds
+    // must live until the relay stops.
     using Edit = std::function<bool(Frame&)>;
 
     ~FaultRelay();

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -319,18 +320,20 @@ TEST_F(NetLinkRelay, ScansFindAndOpenTheModuleThoughTheirFirstFramesAreLost)
 {
     StartEmulator({"--ioext"});
     StartHost();
-    std::atomic<int> scans{0}, answers{0}, droppedScans{0}, droppedAnswers{0};
+    // Shared with the relay's thread, which may outlive this body.
+    auto scans = std::make_shared<std::atomic<int>>(0), answers = std::make_shared<std::atomic<int>>(0);
+    auto droppedScans = std::make_shared<std::atomic<int>>(0), droppedAnswers = std::make_shared<std::atomic<int>>(0);
     // The search loses its first five frames, the open its first three answers.
-    m_relay.EditToModule([&](FaultRelay::Frame& f) {
-        if (!IsScan(f) || ++scans > 5)
+    m_relay.EditToModule([scans, droppedScans](FaultRelay::Frame& f) {
+        if (!IsScan(f) || ++*scans > 5)
             return true;
-        ++droppedScans;
+        ++*droppedScans;
         return false;
     });
-    m_relay.EditToHost([&](FaultRelay::Frame& f) {
-        if (!IsIdentification(f) || scans <= 5 || ++answers > 3)
+    m_relay.EditToHost([scans, answers, droppedAnswers](FaultRelay::Frame& f) {
+        if (!IsIdentification(f) || *scans <= 5 || ++*answers > 3)
             return true;
-        ++droppedAnswers;
+        ++*droppedAnswers;
         return false;
     });
     m_clock.TallySleeps();
@@ -338,9 +341,9 @@ TEST_F(NetLinkRelay, ScansFindAndOpenTheModuleThoughTheirFirstFramesAreLost)
     ModuleInfo* m = Module();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetState(), STAT_FREE);
-    EXPECT_EQ(droppedScans, 5);
+    EXPECT_EQ(*droppedScans, 5);
     ASSERT_TRUE(m_kest->OpenModule(MacToKey(m_moduleMac), false)) << "the open";
-    EXPECT_EQ(droppedAnswers, 3);
+    EXPECT_EQ(*droppedAnswers, 3);
     EXPECT_EQ(m->GetState(), STAT_CONNECTED);
     EXPECT_TRUE(m->WaitAllAcked(30000));
     // Each scan stayed within its three passes.
@@ -358,9 +361,9 @@ TEST_F(NetLinkRelay, ASearchOnALinkThatIsDownEndsAfterItsPasses)
     FaultRelay::Faults cut;
     cut.cut = true;
     m_relay.Set(cut);
-    std::atomic<int> scans{0};
-    m_relay.EditToModule([&](FaultRelay::Frame& f) {
-        scans += IsScan(f);
+    auto scans = std::make_shared<std::atomic<int>>(0);
+    m_relay.EditToModule([scans](FaultRelay::Frame& f) {
+        *scans += IsScan(f);
         return true;
     });
     m_clock.TallySleeps();
@@ -370,7 +373,95 @@ TEST_F(NetLinkRelay, ASearchOnALinkThatIsDownEndsAfterItsPasses)
     const int64_t budget = KestInternal::kDirectedScanPasses * defaults.scanPassMicros;
     EXPECT_LE(m_clock.SleptMicros(), budget);
     EXPECT_GT(m_clock.SleptMicros(), budget - 10000);
-    EXPECT_EQ(scans, KestInternal::kDirectedScanPasses * defaults.scanSendsPerPass);
+    EXPECT_EQ(*scans, KestInternal::kDirectedScanPasses * defaults.scanSendsPerPass);
+}
+
+// A module frame changed on its way (no checksum guards the link) is not
+// taken when it cannot be right: an unknown message type, a status moving
+// and stopped at once, counts further than the axes can move. Its
+// acknowledgement is not taken either; the repeat's answer is.
+TEST_F(NetLinkRelay, AModuleFrameThatCannotBeRightIsNotTaken)
+{
+    StartEmulator({});
+    StartHost();
+    ModuleInfo* m = ScanAndOpen();
+    ASSERT_NE(m, nullptr);
+    const int32_t limits[3] = {100, 100, 100};
+    m->SetAxisStepLimits(limits, 3);
+    const int32_t at[3] = {40, -30, 20};
+    LinkRecord r;
+    ASSERT_TRUE(r.Positions(m->NextReference(), at, 3));
+    ASSERT_TRUE(m->SendImmediate(r));
+    // The module reaches the position; a status after that shows it.
+    const auto until = Steady::now() + std::chrono::seconds(30);
+    int32_t counts[3] = {};
+    do {
+        ASSERT_LT(Steady::now(), until);
+        ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+        ASSERT_TRUE(m->WaitAllAcked(30000));
+        m->GetPositions(counts, 3, nullptr);
+    } while (counts[0] != at[0] || counts[1] != at[1] || counts[2] != at[2]);
+
+    struct Spoil {
+        const char* name;
+        std::function<void(FaultRelay::Frame&)> change;
+    };
+    const Spoil spoils[] = {
+        {"a count off by 2^20", [](FaultRelay::Frame& f) { f[32] ^= 0x10; }},
+        {"an unknown message type", [](FaultRelay::Frame& f) { f[21] = 0x80; }},
+        {"moving and stopped", [](FaultRelay::Frame& f) { f[26] |= 0x09; }},
+    };
+    for (const Spoil& spoil : spoils) {
+        SCOPED_TRACE(spoil.name);
+        auto spoiled = std::make_shared<std::atomic<int>>(0);
+        m_relay.EditToHost([spoiled, change = spoil.change](FaultRelay::Frame& f) {
+            if (*spoiled == 0 && f.size() >= 42 && f[21] != 255) {
+                change(f);
+                ++*spoiled;
+            }
+            return true;
+        });
+        const uint32_t before = m->GetStats().refused;
+        ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+        EXPECT_TRUE(m->WaitAllAcked(30000)) << "the repeat was answered";
+        m_relay.EditToHost(nullptr);
+        EXPECT_EQ(*spoiled, 1);
+        EXPECT_EQ(m->GetStats().refused, before + 1);
+        EXPECT_EQ(m->GetState(), STAT_CONNECTED);
+        m->GetPositions(counts, 3, nullptr);
+        EXPECT_EQ(counts[0], at[0]);
+        uint16_t flags = 0;
+        m->GetStatus(nullptr, &flags);
+        EXPECT_EQ(flags & 0x09, 0);
+    }
+}
+
+// Module frames that stay wrong end the connection, and the position taken
+// last stays what it was.
+TEST_F(NetLinkRelay, ModuleFramesThatStayWrongEndTheConnection)
+{
+    StartEmulator({});
+    StartHost();
+    ModuleInfo* m = ScanAndOpen();
+    ASSERT_NE(m, nullptr);
+    const int32_t limits[1] = {100};
+    m->SetAxisStepLimits(limits, 1);
+    ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+    ASSERT_TRUE(m->WaitAllAcked(30000));
+    int32_t before = 0;
+    m->GetPositions(&before, 1, nullptr);
+    m_relay.EditToHost([](FaultRelay::Frame& f) {
+        if (f.size() >= 42 && f[21] != 255)
+            f[33] ^= 0x40; // axis 0 jumps by 2^30 counts
+        return true;
+    });
+    ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+    EXPECT_TRUE(m->WaitForState(STAT_BROKEN, 30000));
+    EXPECT_GE(m->GetStats().refused, static_cast<uint32_t>(NetworkBuffer::kMaxRefusedInRow));
+    int32_t after = 1;
+    m->GetPositions(&after, 1, nullptr);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(m_kest->GetModule(MacToKey(m_moduleMac), false), nullptr);
 }
 
 } // namespace

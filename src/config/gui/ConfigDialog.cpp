@@ -13,7 +13,6 @@
 #include "settings/gui/CalcDrive.h"
 #include "settings/gui/StepCalcDlg.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
-#include "widgets/gui/ValidatorSetup.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -286,6 +285,20 @@ bool ConfigDialog::AcceptRanges()
             continue;
         ShowPageOf(m_notebook, c.field);
         c.field->SetFocus();
+        wxMessageBox(wxString::FromUTF8(refusal) + "\n" + _("Please correct the value; nothing was saved."),
+                     _("Save Configuration"), wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    for (int k = 0; k < 8; ++k) {
+        wxComboBox* combo = m_wheelCombos[k];
+        if (combo->GetValue() == m_wheelShown[k])
+            continue; // as the dialog put it there
+        const std::string refusal = JogTables::ComboRefusal(combo->GetSelection(), combo->GetValue().utf8_string(),
+                                                            k % 2 == 0, m_wheelLabels[k].utf8_string());
+        if (refusal.empty())
+            continue;
+        ShowPageOf(m_notebook, combo);
+        combo->SetFocus();
         wxMessageBox(wxString::FromUTF8(refusal) + "\n" + _("Please correct the value; nothing was saved."),
                      _("Save Configuration"), wxOK | wxICON_ERROR, this);
         return false;
@@ -1150,6 +1163,8 @@ void ConfigDialog::BuildJog()
     for (int k = 0; k < 8; ++k) {
         m_wheelCombos[k] = new wxComboBox(page, wxID_ANY);
         AddLabelled(page, wheelGrid, wheelLabels[k], m_wheelCombos[k]);
+        // A step is named with its speed: "Handwheel Linear fast speed, Step size".
+        m_wheelLabels[k] = _("Handwheel") + " " + wheelLabels[k - k % 2] + (k % 2 == 1 ? ", " + wheelLabels[k] : "");
     }
     wheel->Add(wheelGrid, wxSizerFlags().Border(wxALL, 4));
     AxisParameters& a = m_model.Axes();
@@ -1303,6 +1318,7 @@ void ConfigDialog::FillJog()
             m_wheelCombos[k]->SetSelection(index);
         else
             m_wheelCombos[k]->ChangeValue(Number(speed ? level.Speed : level.Step));
+        m_wheelShown[k] = m_wheelCombos[k]->GetValue();
     }
 }
 

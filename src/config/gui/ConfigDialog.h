@@ -124,6 +124,7 @@ public:
     wxChoice* AxisSelector() const { return m_axisSelector; }
     wxChoice* VelocityUnitChoice() const { return m_velocityUnit; }
     wxTextCtrl* AxisField(int k) const { return m_axisFields[static_cast<size_t>(k)]; }
+    wxStaticText* AxisUnit(int k) const { return m_axisUnits[static_cast<size_t>(k)]; }
     enum AxisBoxId {
         DisplayBox,
         HandwheelBox,
@@ -314,6 +315,8 @@ private:
     wxButton* m_addStep = nullptr;
     std::array<wxChoice*, 4> m_hotkeys{};
     std::array<wxComboBox*, 8> m_wheelCombos{};
+    std::array<wxString, 8> m_wheelLabels;
+    std::array<wxString, 8> m_wheelShown; // the texts last put there
     wxSlider* m_wheelAcc = nullptr;
     wxSlider* m_wheelFilter = nullptr;
     wxStaticText* m_wheelAccText = nullptr;
