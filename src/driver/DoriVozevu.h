@@ -46,6 +46,10 @@ public:
     bool CloseModule(uint32_t handle);
     bool GetModuleInfo(uint32_t handle, ModuleInfoRecord* out, size_t size);
     bool KeepAlive(uint32_t handle, bool force);
+    // Asks a connected module for a fresh status when nothing came or went
+    // for most of a module tick: a NOP, or with frames unanswered the oldest
+    // one again (a few times at most). Never waits.
+    bool RequestStatus(uint32_t handle);
     bool IsConnectionBad(uint32_t handle);
     // See NetworkBuffer::StallMicros; 0 for an unknown module.
     int LinkStallMicros(uint32_t handle, int* moduleQueue);
@@ -65,6 +69,9 @@ public:
     bool SetAcceleration(uint32_t handle, double acceleration, double vmax, double filterTime, double estopAcceleration,
                          double thirdTime);
     bool SetAxisPosition(uint32_t handle, int axis, int32_t count);
+    // Counts each axis may move in one 5 ms tick at most (0: unchecked); the
+    // module's status with counts further off is refused (NetworkBuffer).
+    bool SetAxisStepLimits(uint32_t handle, const int32_t* counts, int n);
     bool StopMotion(uint32_t handle);
     bool ClearBuffer(uint32_t handle);
     bool SendNop(uint32_t handle);

@@ -36,6 +36,11 @@ bool DriverMotionModule::ClearBuffer()
     return m_driver.ClearBuffer(m_handle);
 }
 
+void DriverMotionModule::SetAxisStepLimits(const int32_t* counts, int n)
+{
+    m_driver.SetAxisStepLimits(m_handle, counts, n);
+}
+
 bool DriverMotionModule::StopMotion()
 {
     return m_driver.StopMotion(m_handle);
@@ -131,4 +136,9 @@ void DriverMotionModule::GiveUpLink()
 bool DriverMotionModule::LinkBusy()
 {
     return m_driver.FramesOutstanding(m_handle) >= NetworkBuffer::kWindow - 1;
+}
+
+bool DriverMotionModule::RequestStatus()
+{
+    return m_driver.RequestStatus(m_handle);
 }

@@ -139,6 +139,18 @@ void FaultRelay::WatchToModule(Watch watch)
     m_watch = std::move(watch);
 }
 
+void FaultRelay::EditToModule(Edit edit)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_editToModule = std::move(edit);
+}
+
+void FaultRelay::EditToHost(Edit edit)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_editToHost = std::move(edit);
+}
+
 void FaultRelay::Run(int toHost, int toModule)
 {
     while (!m_stop) {
@@ -175,9 +187,15 @@ void FaultRelay::PassToModule(int fd, Frame f)
     Frame stale;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        if (m_editToModule && !m_editToModule(f))
+            return;
         if (m_faults.cut || pct(m_rng) < m_faults.lossToModule)
             return;
         const uint16_t length = Get16(f, 14);
+        // Until the forged acknowledgement hides the loss, the dropped
+        // frame's repeats are lost too.
+        if (m_forgeSn >= 0 && length >= 1 && length <= 256 && Get16(f, 16) == m_forgeSn)
+            return;
         if (m_faults.forgeOnce && length >= 1 && length <= 256) {
             m_faults.forgeOnce = false;
             m_forgeSn = Get16(f, 16);
@@ -212,6 +230,8 @@ void FaultRelay::PassToHost(int fd, Frame f)
     std::uniform_real_distribution<double> pct(0.0, 100.0);
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        if (m_editToHost && !m_editToHost(f))
+            return;
         if (m_faults.cut || pct(m_rng) < m_faults.lossToHost)
             return;
         if (m_forgeSn >= 0) {

@@ -1,7 +1,8 @@
 #include "mainwindow/gui/FrameProgramView.h"
-#include "mainwindow/gui/MessageListMenu.h"
 
 #include "foundation/FormatString.h"
+#include "foundation/MessageListStore.h"
+#include "interpreter/MachineStateBit.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/gui/TextDisplay.h"
@@ -12,7 +13,6 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
-#include <wx/listctrl.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
@@ -21,7 +21,7 @@ namespace {
 constexpr const char* ProgramName = "Dodizor2";
 }
 
-FrameProgramView::FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, wxListCtrl& messages,
+FrameProgramView::FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, MessageListStore& messages,
                                    wxStatusBar& statusBar, GUI_Handler& handler, Clock& clock)
     : m_frame(frame), m_list(list), m_toolPath(toolPath), m_messages(messages), m_statusBar(statusBar),
       m_handler(handler), m_clock(clock)
@@ -152,7 +152,18 @@ std::array<int, 6> FrameProgramView::StatusWidths(const wxWindow& bar)
     for (const wxString& label : {_("Estimated time:"), _("Elapsed time:")})
         time = std::max(time, bar.GetTextExtent(wxString::FromUTF8(TimeText(label.utf8_str(), 999 * 3600 - 1))).x);
     const int margin = bar.FromDIP(16);
-    return {-300, -150, bar.GetTextExtent(wxString::FromUTF8(line)).x + margin, time + margin, -100, -250};
+    const int user = bar.GetTextExtent(_("User logged out")).x;
+    int modes = 0;
+    for (const bool set : {false, true})
+        modes = std::max(modes, bar.GetTextExtent(MachineStateText([set](int) { return set; })).x);
+    return {-300,          user + margin,  bar.GetTextExtent(wxString::FromUTF8(line)).x + margin,
+            time + margin, modes + margin, -250};
+}
+
+wxString FrameProgramView::MachineStateText(const std::function<bool(int bit)>& modeBit)
+{
+    const wxString homed = modeBit(MsbAllHomed) ? _("Homed") : _("Not homed");
+    return homed + wxString::FromUTF8(" \u2022 " + MachineValueText::ModalStatus(modeBit));
 }
 
 std::string FrameProgramView::TimeText(const char* label, long long seconds)
@@ -164,9 +175,7 @@ std::string FrameProgramView::TimeText(const char* label, long long seconds)
 
 void FrameProgramView::Print(const std::string& text)
 {
-    const long row = m_messages.InsertItem(m_messages.GetItemCount(), wxString::FromUTF8(text));
-    MessageListMenu::FitColumn(m_messages);
-    m_messages.EnsureVisible(row);
+    m_messages.AddLine(text);
 }
 
 void FrameProgramView::ShowError(const std::string& text)
@@ -177,7 +186,7 @@ void FrameProgramView::ShowError(const std::string& text)
 
 void FrameProgramView::ClearMessages()
 {
-    m_messages.DeleteAllItems();
+    m_messages.Clear();
 }
 
 void FrameProgramView::ReleaseStart()

@@ -5,22 +5,24 @@
 #include <array>
 #include <functional>
 
+#include <wx/string.h>
+
 class Clock;
 class GCodeGrafic;
 class GUI_Handler;
+class MessageListStore;
 class ProgressDialog;
 class TextDisplay;
 class wxFrame;
-class wxListCtrl;
 class wxStatusBar;
 class wxWindow;
 
 // The program session's view on the main window's widgets: the program
 // line list, the tool-path view (may be null), title, status bar fields 0
-// and 2, the message list and the start toggle.
+// and 2, the operator's messages and the start toggle.
 class FrameProgramView : public ProgramView {
 public:
-    FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, wxListCtrl& messages,
+    FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, MessageListStore& messages,
                      wxStatusBar& statusBar, GUI_Handler& handler, Clock& clock);
     ~FrameProgramView() override;
 
@@ -48,10 +50,13 @@ public:
     // "Elapsed time: …" while a program runs, from the seconds since its start.
     void ShowElapsed(int line, int lineCount, long long seconds);
 
+    // The machine-state field: homed or not, and the active modes.
+    static wxString MachineStateText(const std::function<bool(int bit)>& modeBit);
     // "Estimated time: %H:%M:%S " and the like.
     static std::string TimeText(const char* label, long long seconds);
-    // The fields' widths for the bar: the line and time fields hold the
-    // longest texts they show (a program of ten million lines, 999 hours).
+    // The fields' widths for the bar: the line, time and machine-state fields
+    // hold the longest texts they show (a program of ten million lines, 999
+    // hours, every mode); the user field the shortest (it grows with a name).
     static std::array<int, 6> StatusWidths(const wxWindow& bar);
 
 private:
@@ -60,7 +65,7 @@ private:
     wxFrame& m_frame;
     TextDisplay& m_list;
     GCodeGrafic* m_toolPath;
-    wxListCtrl& m_messages;
+    MessageListStore& m_messages;
     wxStatusBar& m_statusBar;
     GUI_Handler& m_handler;
     Clock& m_clock;
