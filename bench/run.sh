@@ -31,8 +31,8 @@ for program in "${programs[@]}"; do
       [ "${BIG:-}" = 1 ] && args+=(--big)
       repeat=()
       ;;
-    bench_realmachine_emulator)
-      # Percentiles over its own runs; one pass takes minutes.
+    bench_realmachine_emulator|bench_realmachine_stop)
+      # Percentiles over their own runs; one pass takes minutes.
       repeat=()
       ;;
   esac
