@@ -591,9 +591,9 @@ const char* NetworkBuffer::RefusedMessage(const uint8_t* frame, size_t n)
     // The module made these counts before now and the last ones after
     // m_countsNoEarlier: the axes moved for no longer than in between.
     const uint64_t now = Now();
-    const int64_t ticks =
-        (now > m_countsNoEarlier ? static_cast<int64_t>((now - m_countsNoEarlier) / kTickMicros) + 1 : 0) +
-        kStepSlackTicks;
+    const uint64_t elapsed = now > m_countsNoEarlier ? now - m_countsNoEarlier : 0;
+    // The tick begun counts whole.
+    const int64_t ticks = static_cast<int64_t>(elapsed / kTickMicros) + 1 + kStepSlackTicks;
     for (int i = 0; i < m.count && i < 6; ++i) {
         if (m_stepLimits[i] <= 0)
             continue;
