@@ -11,6 +11,7 @@
 #include "interpreter/MachineStateBit.h"
 #include "mainwindow/ActionRights.h"
 #include "mainwindow/DirectMoves.h"
+#include "mainwindow/FrameActivity.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
@@ -264,11 +265,16 @@ protected:
         m_frame = nullptr;
         FlushGui();
     }
+    // The move run to its end, as far as the window knows it.
     AxisVector RunToEnd()
     {
         m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
-        FlushGui(m_frame);
-        m_frame->OnTimer1();
+        EXPECT_TRUE(FlushGuiUntil(
+            [&] {
+                m_frame->OnTimer1();
+                return m_frame->Activity() == FrameActivity::Idle;
+            },
+            m_frame));
         return m_frame->Machine()->GetActualPosition();
     }
 
