@@ -116,12 +116,12 @@ TEST_F(ShippedCatalogTest, TheMainWindowInGermanShowsGermanTextsAndHelpEntries)
     ASSERT_TRUE(m_language->Load("German"));
     m_next = new Dodizor2Frame(nullptr, [](int) { return true; });
     const std::set<std::string> shown = Labels(*m_next);
-    for (const auto& l : shown) fprintf(stderr, "LABEL[%s]\n", l.c_str());
     for (const char* text :
          {"Koordinaten", "Alle\nnullen", "Status", "Meldungen", "Werkzeug", "Tippgeschwindigkeit", "Einrichten",
-          "Bewegungen", "Alle referenzieren", "Benutzerfunktionen", "Statistik", "Nicht referenziert"})
+          "Bewegungen", "Alle referenzieren", "Benutzerfunktionen", "Statistik", "Kühlmittel", "Endlage+", "Bereit"})
         EXPECT_TRUE(shown.count(text)) << text;
-    for (const char* english : {"Coordinates", "Zero\nall", "Messages", "Tool", "JogSpeed", "Movements", "Statistics"})
+    for (const char* english : {"Coordinates", "Zero\nall", "Messages", "Tool", "JogSpeed", "Movements", "Statistics",
+                                "Coolant", "Limit+", "Ready"})
         EXPECT_FALSE(shown.count(english)) << english;
 
     MainMenuBar& menus = m_next->Menus();

@@ -147,9 +147,10 @@ void HelpMenuHandlers::OpenManual(const char* name)
     const std::string path = ManualPath(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) &&
-        OpenShippedManual(name == ReferenceManual
-                              ? wxTRANSLATE("There is no separate reference manual: the user manual describes every statement.")
-                              : nullptr))
+        OpenShippedManual(
+            name == ReferenceManual
+                ? wxTRANSLATE("There is no separate reference manual: the user manual describes every statement.")
+                : nullptr))
         return;
     LogMessage(19, "Open PDF: %s", path.c_str());
     if (m_view)
