@@ -44,8 +44,10 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -54,6 +56,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
@@ -154,17 +157,25 @@ protected:
             Dialogs().Answer("Network access", wxID_OK);
     }
 
-    // An undecided machine (DemoMode 0) opens the hardware set-up from the
-    // start's module search; cancelled there, the start runs in demo mode
-    // and stores that. Whether it is undecided shows once the files are read.
+    // The start's safety notice and rights hint, read with OK where the
+    // stored marks do not keep them away (a test that checks them answers
+    // them itself); then an undecided machine (DemoMode 0) opens the
+    // hardware set-up from the start's module search; cancelled there, the
+    // start runs in demo mode and stores that. Both show once the files are read.
     void ExpectHardwareSetup(AppStartup& startup)
     {
         AppContext& context = Context();
-        ASSERT_TRUE(startup.Sequence().InsertBefore(AppStartup::InitMachine, "expect hardware set-up", [&context] {
-            if (context.Settings().Current()->general->DemoMode == 0)
-                Dialogs().Answer("Select Controller Hardware", wxID_CANCEL);
-            return true;
-        }));
+        const bool notices = !m_noticesAnsweredByTest;
+        ASSERT_TRUE(
+            startup.Sequence().InsertBefore(AppStartup::InitMachine, "expect hardware set-up", [&context, notices] {
+                if (notices && !context.Gui().GetDontAnoyFlag(AppStartup::SafetyNoticeId))
+                    Dialogs().Answer("Important information", wxID_OK);
+                if (notices && !context.Gui().GetDontAnoyFlag(AppStartup::RightsHintId))
+                    Dialogs().Answer("Additional hint", wxID_OK);
+                if (context.Settings().Current()->general->DemoMode == 0)
+                    Dialogs().Answer("Select Controller Hardware", wxID_CANCEL);
+                return true;
+            }));
     }
 
     // The module search asks through the window: it ends before the window
@@ -293,6 +304,7 @@ protected:
     }
 
     SavedEnvironment m_env{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
+    bool m_noticesAnsweredByTest = false;
 
 private:
     TempFolder m_root;
@@ -513,6 +525,80 @@ TEST_F(AppStartupTest, TheMainWindowOpensMaximisedWhenItWasClosedSo)
     StartWithStoredWindow(true);
 }
 
+// A first start knows no size of its own: the window takes the whole screen,
+// and a later start takes what it was closed with (above). On a 1280 x 800
+// screen every status field shows its whole text.
+TEST_F(AppStartupTest, TheFirstStartFillsTheScreenAndTheStatusFieldsShowTheirTexts)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(frame.IsMaximized());
+    EXPECT_TRUE(screen.Contains(frame.GetRect())) << frame.GetSize().x << "x" << frame.GetSize().y;
+    EXPECT_GE(frame.GetSize().x, screen.width - 40);
+    EXPECT_GE(frame.GetSize().y, screen.height - 80);
+
+    frame.Maximize(false);
+    frame.SetSize(wxSize(1280, 800));
+    ASSERT_TRUE(FlushGuiUntil([&] { return frame.GetSize() == wxSize(1280, 800); }, &frame));
+    wxStatusBar& bar = *frame.GetStatusBar();
+    // A user name longer than the field was made for widens it.
+    bar.SetStatusText("User: Maria-Magdalena Oberholzer-Wichtelmann (Admin)", 1);
+    FlushGui(&frame);
+    int shown = 0;
+    for (int field = 0; field < bar.GetFieldsCount(); ++field) {
+        const wxString text = bar.GetStatusText(field);
+        if (text.empty())
+            continue;
+        ++shown;
+        wxRect rect;
+        ASSERT_TRUE(bar.GetFieldRect(field, rect));
+        // The bar draws the text 2 px in from each side of the field.
+        EXPECT_GE(rect.width - 4, bar.GetTextExtent(text).x) << field << ": " << text;
+    }
+    EXPECT_GE(shown, 2) << "the user and the machine's state";
+    Close(startup);
+}
+
+// The safety notice and the hint on users and rights come over the main
+// window at every start until the operator ticks "Don't display this message
+// again" in each; the tick is stored, so later starts leave that one away.
+TEST_F(AppStartupTest, TheSafetyNoticeAndTheRightsHintShowAtEachStartUntilTickedAway)
+{
+    StoreMainWindow(false);
+    m_noticesAnsweredByTest = true;
+    struct Notice {
+        const char* title;
+        const char* says;
+        bool tick;
+    };
+    auto start = [&](std::vector<Notice> notices) {
+        AppStartup startup(Context(), Options());
+        ExpectDriverNotice();
+        for (const Notice& n : notices)
+            Dialogs().Answer(n.title, wxID_OK, [n, &startup](wxDialog& d) {
+                EXPECT_EQ(d.GetParent(), startup.Frame()) << n.title;
+                auto* text = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT1", &d));
+                auto* dontShow = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName("ID_CHECKBOX1", &d));
+                ASSERT_TRUE(text && dontShow) << n.title;
+                EXPECT_NE(text->GetLabel().utf8_string().find(n.says), std::string::npos) << n.title;
+                GuiAct::Check(*dontShow, n.tick);
+            });
+        RunAndClose(startup);
+        EXPECT_EQ(Dialogs().Pending(), 0u) << "a notice was not shown";
+    };
+    start({{"Important information", "read the user manual", true},
+           {"Additional hint", "login as administrator", false}});
+    start({{"Additional hint", "login as administrator", true}});
+    start({});
+    std::ifstream stored(Root() / "config/dodizor2/GuiSettings.txt");
+    const std::string text{std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("doNotAnoy_01=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("doNotAnoy_02=1"), std::string::npos) << text;
+}
+
 TEST_F(AppStartupTest, WithoutBannerNoSplashIsShownAndClosingDoesNothing)
 {
     fs::remove(Root() / "home/stl/banner.png");
@@ -594,12 +680,15 @@ TEST_F(AppStartupTest, LoadWarningOnlyAboveTheThreshold)
         ExpectDriverNotice();
         ExpectLanguageDialog(startup, nullptr);
         std::string shown;
-        if (c.box) {
-            Dialogs().Answer("Message", wxID_OK, [&](wxDialog& d) {
-                if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
-                    shown = box->GetMessage().utf8_string();
-            });
-        }
+        // After the notices of the machine initialisation.
+        ASSERT_TRUE(startup.Sequence().InsertBefore("load warning", "expect load warning", [&] {
+            if (c.box)
+                Dialogs().Answer("Message", wxID_OK, [&](wxDialog& d) {
+                    if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
+                        shown = box->GetMessage().utf8_string();
+                });
+            return true;
+        }));
         RunAndClose(startup);
         EXPECT_EQ(shown.find("act. CPU-core load is: 45 percent") != std::string::npos, c.box) << shown;
     }
@@ -1219,14 +1308,15 @@ TEST_F(AppStartupTest, AFolderThatCannotBeWrittenIsToldOnceTheFirstPictureIsDraw
             // A file where the macro folder belongs: nothing can be written there.
             fs::remove_all(Root() / "config/dodizor2/macros");
             std::ofstream(Root() / "config/dodizor2/macros") << "not a folder";
-            Dialogs().Answer("Critical system error", wxID_OK, [&](wxDialog& box) {
-                shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
-                drawnBefore = startup.Frame()->ToolPathView()->HasRendered();
-            });
         } else {
             ExpectTheFirstStartTakingTheMill(startup);
         }
         ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        if (blocked)
+            Dialogs().Answer("Critical system error", wxID_OK, [&](wxDialog& box) {
+                shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+                drawnBefore = startup.Frame()->ToolPathView()->HasRendered();
+            });
         EXPECT_FALSE(startup.PostStartDone());
         ASSERT_TRUE(WaitFor([&] {
             startup.Idle();

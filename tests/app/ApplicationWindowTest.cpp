@@ -251,8 +251,9 @@ TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
     pid_t pid = Launch(folders);
     ASSERT_NE(pid, 0);
     Shot shot = WaitForWindow(pid, "Dodizor2 Main Screen");
-    EXPECT_EQ(shot.width, 1024);
-    EXPECT_EQ(shot.height, 768);
+    // A first start fills the screen (without a window manager: all of it).
+    EXPECT_EQ(shot.width, DisplayWidth(m_dpy, DefaultScreen(m_dpy)));
+    EXPECT_EQ(shot.height, DisplayHeight(m_dpy, DefaultScreen(m_dpy)));
     EXPECT_GT(shot.paintedShare, PaintedShare) << "window was not painted";
     // The harness has started the toolkit; it only may lack the PNG writer.
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
@@ -294,7 +295,7 @@ TEST_F(ApplicationWindow, TerminateClosesCleanlyAlsoWithThePowerButtonShown)
 {
     ProgramFolders folders("poweroff");
     const fs::path settings = folders.Root() / "config/dodizor2/GuiSettings.txt";
-    std::ofstream(settings) << "PowerButtonShow=1\r\n";
+    folders.AddToConfig("GuiSettings.txt", "PowerButtonShow=1\r\n");
     pid_t pid = 0;
     ASSERT_NE(LaunchToTheMainWindow(folders, pid), 0u);
     EXPECT_EQ(Terminate(pid), 0) << ReadAll(folders.Log());

@@ -368,9 +368,6 @@ TEST_F(ConfigDialogTest, WheelChoiceKeepsItsSpeedWhenAFasterOneIsAddedBefore)
     // The hot keys' speeds: linear ones in mm/min, rotary ones in degrees per minute.
     EXPECT_EQ(d->HotkeyChoice(0)->GetString(0), "100.0 mm/min");
     EXPECT_EQ(d->HotkeyChoice(2)->GetString(0).utf8_string(), "100.0 °/min");
-    // So do the hand-wheel's rotary levels.
-    EXPECT_EQ(d->WheelCombo(4)->GetString(0).utf8_string(), "100.0 °/min");
-    EXPECT_EQ(d->WheelCombo(5)->GetString(0).utf8_string().find("^0"), std::string::npos);
     Dialogs().Expect("Jog Speeds", [](wxDialog& entry) {
         static_cast<wxTextEntryDialog&>(entry).SetValue("10");
         GuiAct::Press(entry, wxID_OK);
@@ -383,6 +380,26 @@ TEST_F(ConfigDialogTest, WheelChoiceKeepsItsSpeedWhenAFasterOneIsAddedBefore)
     const AxisParameters& saved = *Context().Settings().Current()->axes;
     EXPECT_DOUBLE_EQ(saved.JogSpeed[0], 10);
     EXPECT_EQ(saved.WheelLevels[AxisParameters::WheelLin2].SpeedIndex, 1);
+}
+
+TEST_F(ConfigDialogTest, RotaryUnitsShowTheDegreeSign)
+{
+    using D = ConfigDialog;
+    ConfigDialog* d = Open();
+    EXPECT_EQ(d->WheelCombo(4)->GetString(0).utf8_string(), "100.0 °/min") << "the rotary hand-wheel levels";
+    EXPECT_EQ(d->WheelCombo(5)->GetString(0).utf8_string().find("^0"), std::string::npos);
+    const int bc = d->LayoutChoice()->FindString("5 Axis XYZBC");
+    ASSERT_NE(bc, wxNOT_FOUND);
+    Choose(d->LayoutChoice(), bc);
+    Choose(d->AxisSelector(), d->AxisSelector()->FindString("B"));
+    ASSERT_EQ(d->AxisSelector()->GetStringSelection(), "B");
+    EXPECT_EQ(d->AxisUnit(D::ResolutionField)->GetLabel().utf8_string(), "steps/°");
+    EXPECT_EQ(d->AxisUnit(D::MaxVelocityField)->GetLabel().utf8_string(), "°/s");
+    EXPECT_EQ(d->AxisUnit(D::WorkAccelerField)->GetLabel().utf8_string(), "°/s^2");
+    EXPECT_EQ(d->AxisUnit(D::MaxPositionField)->GetLabel().utf8_string(), "°");
+    Choose(d->VelocityUnitChoice(), 1);
+    EXPECT_EQ(d->AxisUnit(D::MaxVelocityField)->GetLabel().utf8_string(), "°/min");
+    d->Destroy();
 }
 
 TEST_F(ConfigDialogTest, VariablesAreWrittenOnlyWhenTyped)

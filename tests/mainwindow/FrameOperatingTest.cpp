@@ -430,8 +430,6 @@ TEST_F(FrameScreenshotTest, AFiveAxisJogPageShowsFiveAxesButtonsAndReadOuts)
 {
     m_frame->Notebook()->SetSelection(FrameCoordPanels::JogPage);
     Tick();
-    const wxImage shot = SaveScreenshot(m_frame);
-    ASSERT_TRUE(shot.IsOk());
     const wxPoint origin = m_frame->GetScreenPosition();
     auto areaOf = [&](wxWindow* w) {
         wxRect r = w->GetScreenRect();
@@ -439,8 +437,24 @@ TEST_F(FrameScreenshotTest, AFiveAxisJogPageShowsFiveAxesButtonsAndReadOuts)
         return r;
     };
     // X and Y on the pad, then Z, A and B; C, U, V and W are not on this machine.
-    for (const char* name : {"ID_JOGXUP", "ID_JOGXDOWN", "ID_JOGYUP", "ID_JOGYDOWN", "ID_JOGZUP", "ID_JOGZDOWN",
-                             "ID_JOGACCW", "ID_JOGACW", "ID_JOGBCCW", "ID_JOGBCW"}) {
+    const char* const shown[] = {"ID_JOGXUP",   "ID_JOGXDOWN", "ID_JOGYUP", "ID_JOGYDOWN", "ID_JOGZUP",
+                                 "ID_JOGZDOWN", "ID_JOGACCW",  "ID_JOGACW", "ID_JOGBCCW",  "ID_JOGBCW"};
+    // A loaded display paints the page's buttons in more than one round.
+    wxImage shot;
+    FlushGuiUntil(
+        [&] {
+            shot = CaptureWindow(m_frame);
+            for (const char* name : shown) {
+                wxWindow* button = wxWindow::FindWindowByName(name, m_frame);
+                if (button == nullptr || !IsPainted(shot, areaOf(button)))
+                    return false;
+            }
+            return true;
+        },
+        m_frame, std::chrono::seconds(30));
+    SaveImage(shot);
+    ASSERT_TRUE(shot.IsOk());
+    for (const char* name : shown) {
         wxWindow* button = wxWindow::FindWindowByName(name, m_frame);
         ASSERT_NE(button, nullptr) << name;
         EXPECT_TRUE(button->IsShownOnScreen()) << name;

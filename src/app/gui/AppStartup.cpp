@@ -44,14 +44,17 @@
 #include "toolpath/gui/GCodeGrafic.h"
 #include "users/UserManagement.h"
 #include "users/gui/WxUserPrompt.h"
+#include "widgets/gui/DontAnoyMsgBox.h"
 #include "widgets/gui/WxWindowPlacement.h"
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 #include <time.h>
@@ -64,6 +67,18 @@ namespace {
 void Log(const char* text)
 {
     LogMessage(LogAlways | LogMessageLevel, "%s", text);
+}
+
+// The work area of the window's screen, maximised: a smaller window cuts the
+// status fields, a larger one hides its lower controls.
+void FillDisplay(wxTopLevelWindow& window)
+{
+    const int index = wxDisplay::GetFromWindow(&window);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    const wxSize least = window.GetMinSize();
+    window.SetMinSize(wxSize(std::min(least.x, area.width), std::min(least.y, area.height)));
+    window.SetSize(area);
+    window.Maximize(true);
 }
 
 } // namespace
@@ -175,6 +190,7 @@ void AppStartup::Build()
     step(HotkeyTable, [this] { LoadHotkeyTable(); });
     step(InitMachine, [this] {
         Log("InitMachine()");
+        ShowStartNotices();
         ConnectHardware();
         RunIfProvided(InitMachine);
         Log("Init() ok");
@@ -489,9 +505,12 @@ void AppStartup::OpenMainWindow()
         {[&users](const std::string& key) { return users.GetFileValue(key); },
          [&users](const std::string& key, const std::string& value) { return users.SetFileValue(key, value); },
          [&users] { return users.GetUserLevel(); }});
-    // The size, place and maximised state the window had when it was last closed.
+    // The size, place and maximised state the window had when it was last
+    // closed; at a first start, or when that place is on no screen now, the
+    // whole screen.
     WxWindowPlacement placement(*m_frame);
-    m_context.Gui().LoadWindowPosAndSize(placement, 0);
+    if (!m_context.Gui().LoadWindowPosAndSize(placement, 0))
+        FillDisplay(*m_frame);
     m_frame->Show();
     wxTheApp->SetTopWindow(m_frame);
     // The simulated machine until the hardware connection decides otherwise.
@@ -576,6 +595,25 @@ void AppStartup::BindHardware()
     m_handsetInputs = std::make_unique<IoMappingHandsetInputs>(m_hardware->Mapping());
     m_frame->UseHandsetInputs(*m_handsetInputs);
     BindLiveTables();
+}
+
+// Shown before the module search starts: its questions come from the
+// window's timer and would otherwise open over a notice.
+void AppStartup::ShowStartNotices()
+{
+    const GuiParameters& gui = m_context.Gui();
+    if (m_frame == nullptr || (gui.GetDontAnoyFlag(SafetyNoticeId) && gui.GetDontAnoyFlag(RightsHintId)))
+        return;
+    CloseSplash();
+    ShowDontAnoyMsgBox(_("Warning: It is highly recommended to read the user manual\ncompletely before using the "
+                         "software. Failure to obey the\nsafety rules can result in serious injury or even death "
+                         "as\nconsequence of faulty or unexpected machine movement."),
+                       _("Important information"), SafetyNoticeId, wxOK | wxCENTRE, m_frame);
+    ShowDontAnoyMsgBox(_("This software version supports user accounts and access rights.\nTo obtain access to the "
+                         "machine parameter settings it is\nnecessary to login as administrator. (see Menu - User - "
+                         "login...)\nIf you have problems, again, please read the manual. (see Menu -\nHelp - User "
+                         "manual or Online help...)"),
+                       _("Additional hint"), RightsHintId, wxOK | wxCENTRE, m_frame);
 }
 
 void AppStartup::ConnectHardware()

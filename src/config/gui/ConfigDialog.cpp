@@ -13,7 +13,6 @@
 #include "settings/gui/CalcDrive.h"
 #include "settings/gui/StepCalcDlg.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
-#include "widgets/gui/ValidatorSetup.h"
 
 #include <wx/app.h>
 #include <wx/button.h>

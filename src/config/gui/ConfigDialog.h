@@ -124,6 +124,7 @@ public:
     wxChoice* AxisSelector() const { return m_axisSelector; }
     wxChoice* VelocityUnitChoice() const { return m_velocityUnit; }
     wxTextCtrl* AxisField(int k) const { return m_axisFields[static_cast<size_t>(k)]; }
+    wxStaticText* AxisUnit(int k) const { return m_axisUnits[static_cast<size_t>(k)]; }
     enum AxisBoxId {
         DisplayBox,
         HandwheelBox,

@@ -54,6 +54,7 @@
 #include "mainwindow/gui/DinIsoPreFilter.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
+#include "mainwindow/gui/FittingStatusBar.h"
 #include "mainwindow/gui/FrameCameraDisplay.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameDiagnostics.h"
@@ -76,6 +77,7 @@
 #include "mainwindow/gui/MessageListMenu.h"
 #include "mainwindow/gui/MouseOnlySlider.h"
 #include "mainwindow/gui/RemoteSupportNotice.h"
+#include "mainwindow/gui/ScrollingPage.h"
 #include "mainwindow/gui/SettingsArchiveMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "modbus/gui/ModbusDialog.h"
@@ -98,6 +100,7 @@
 #include "realmachine/gui/MaintenanceDialog.h"
 #include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
+#include "toolpath/gui/ViewBar.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/WxWindowPlacement.h"
@@ -194,33 +197,6 @@ wxTextCtrl* ToolField(wxWindow* parent, const char* name, int minWidth)
     field->SetMinSize(wxSize(minWidth, -1));
     return field;
 }
-
-// A notebook page that scrolls where the window is smaller than its controls
-// need (the frame's minimum size is smaller than some pages), so that no
-// control is ever laid out below its minimum size.
-class ScrollingPage : public wxScrolledWindow {
-public:
-    explicit ScrollingPage(wxWindow* parent)
-        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxHSCROLL | wxVSCROLL)
-    {
-        SetScrollRate(10, 10);
-    }
-
-    // A control shown or hidden since the last size event changes what the
-    // page needs: the scrolled area follows before the controls are placed.
-    bool Layout() override
-    {
-        if (m_fitting || GetSizer() == nullptr)
-            return wxScrolledWindow::Layout();
-        m_fitting = true;
-        FitInside(); // lays the controls out on the new area
-        m_fitting = false;
-        return true;
-    }
-
-private:
-    bool m_fitting = false;
-};
 
 wxSlider* OverrideSlider(wxWindow* parent, const char* name, int minimum, bool labelsRight)
 {
@@ -381,9 +357,11 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
 
     // A text longer than its field is cut with an ellipsis instead of running into
     // the next one; the last field keeps the latest error in sight.
-    m_statusBar = Named(new wxStatusBar(this, wxID_ANY, wxSTB_DEFAULT_STYLE), "ID_STATUSBAR1");
-    const std::array<int, 6> widths = FrameProgramView::StatusWidths(*m_statusBar);
-    m_statusBar->SetFieldsCount(static_cast<int>(widths.size()), widths.data());
+    auto* bar = Named(new FittingStatusBar(this), "ID_STATUSBAR1");
+    const std::array<int, 6> widths = FrameProgramView::StatusWidths(*bar);
+    // The user's and the machine's state show whole, whatever the names and translations.
+    bar->SetFields(std::vector<int>(widths.begin(), widths.end()), {1, 4});
+    m_statusBar = bar;
     SetStatusBar(m_statusBar);
 
     frameSizer->Fit(this);
@@ -462,6 +440,7 @@ bool Dodizor2Frame::Destroy()
     if (m_session)
         m_session->WaitForJob();
     if (m_toolPath) {
+        m_viewBar->SetView(nullptr);
         m_view->DropToolPath();
         m_toolPath->Destroy();
         m_toolPath = nullptr;
@@ -471,8 +450,7 @@ bool Dodizor2Frame::Destroy()
 
 void Dodizor2Frame::ShowModalStatus(const std::function<bool(int bit)>& modeBit)
 {
-    const wxString homed = modeBit(MsbAllHomed) ? _("Homed") : _("Not homed");
-    const wxString text = homed + wxString::FromUTF8(" \u2022 " + MachineValueText::ModalStatus(modeBit));
+    const wxString text = FrameProgramView::MachineStateText(modeBit);
     if (m_statusBar->GetStatusText(4) != text)
         m_statusBar->SetStatusText(text, 4);
 }
@@ -511,6 +489,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     placeholder->Destroy();
     page->Layout();
     m_toolPath->SetBusySource([this] { return IsMachineBusy(); });
+    m_viewBar->SetView(m_toolPath);
     m_toolPath->EnableDrawing();
     // The view's models, and the machine it shows around the program.
     m_toolPath->LoadSceneModels();
@@ -1292,6 +1271,8 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     view->SetMinSize(wxSize(266, 100));
     view->SetBackgroundColour(wxColour(48, 48, 64));
     middle->Add(view, wxSizerFlags(3).Expand());
+    m_viewBar = new ViewBar(page);
+    middle->Add(m_viewBar, wxSizerFlags().Border(wxTOP, 2));
     auto* programBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Program"));
     m_programList = Named(new TextDisplay(programBox->GetStaticBox(), wxID_ANY), "ID_LISTCTRL4");
     m_programList->SetFont(wxFont(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
@@ -2585,6 +2566,9 @@ void Dodizor2Frame::BindHardware(ConnectionPrompts& prompts, ConnectionFactory m
     m_makeConnection = std::move(makeConnection);
     m_hardwareSearch = std::make_unique<HardwareSearch>(*m_queue);
     m_linkWarning = std::make_unique<ConnectionWarning>(this, [this] { m_giveUpModules = true; });
+    for (const char* name : {"ID_STATICBITMAP2", "ID_STATICBITMAP9", "ID_STATICBITMAP3", "ID_STATICBITMAP8"})
+        if (wxWindow* picture = FindWindowByName(name, this))
+            picture->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { ReconnectHardware(); });
     m_menus->Bind(MainMenuBar::Item::Hardware, [this] {
         LogMessage(19, "UserAction: MenuHardware");
         if (!IsMachineRunning())
@@ -2601,6 +2585,25 @@ bool Dodizor2Frame::ConnectHardware(bool interactive)
     if (m_machine.IsReal() && !AttachDemoMachine())
         return false;
     return m_hardwareSearch->Start(*m_connectionPrompts, interactive);
+}
+
+// Only where no machine answers: the hardware is disconnected, the operator
+// chose demo mode, or gave a lost link up and the simulation stands in for
+// the chosen hardware. A connected machine is never let go by a click.
+bool Dodizor2Frame::ReconnectHardware()
+{
+    if (!m_hardwareSearch || IsSearchingHardware())
+        return false;
+    const int demoMode = TheGeneralSettings()->DemoMode;
+    const bool simulated = !m_machine.IsReal();
+    if (!(MachineStatus() == 2 || (simulated && (demoMode == 1 || demoMode == 2))))
+        return false;
+    LogMessage(19, "UserAction: reconnect hardware");
+    Print(_("Trying to reconnect hardware...").utf8_string());
+    if (ConnectHardware(true))
+        return true;
+    Print(_("The hardware cannot be searched while the machine is busy.").utf8_string());
+    return false;
 }
 
 void Dodizor2Frame::BindConfigDialog(ConfigDialogBinding binding)

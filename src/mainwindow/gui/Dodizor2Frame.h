@@ -80,6 +80,7 @@ class OperatingHoursTick;
 class MainMenuBar;
 class JogSettings;
 class GCodeGrafic;
+class ViewBar;
 class MdiDialog;
 class Modbus;
 class GUI_Handler;
@@ -261,6 +262,9 @@ public:
     void BindHardware(ConnectionPrompts& prompts, ConnectionFactory makeConnection);
     bool ConnectHardware(bool interactive);
     bool IsSearchingHardware() const;
+    // A double-click on a status picture: the modules are searched again
+    // where a new attempt makes sense; true when the search started.
+    bool ReconnectHardware();
     // Replace the attached machine while it is idle; false leaves it as it was.
     bool AttachRealMachine();
     bool AttachDemoMachine();
@@ -352,6 +356,7 @@ private:
     std::unique_ptr<UiMessageQueue> m_queue;
     FrameMachine m_machine;
     GCodeGrafic* m_toolPath = nullptr;
+    ViewBar* m_viewBar = nullptr; // the fit and standard views under the tool-path view
     std::unique_ptr<FrameProgramView> m_view;
     std::unique_ptr<ProgramSession> m_session;
     MdiDialog* m_mdi = nullptr;

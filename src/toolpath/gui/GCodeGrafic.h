@@ -49,6 +49,8 @@ public:
     void UpdateActualPosition(const AxisVector& pos, bool yellow) { m_live.UpdateActualPosition(pos, yellow); }
     // Restarts the trail at the actual position; takes over "ToolPathMaxLines".
     void ResetLivePath();
+    // The trail and the tool position as drawn (tests and tools).
+    const LiveToolPath& LivePath() const { return m_live; }
     // Whether the machine runs (previews that draw slowly are then hidden).
     void SetBusySource(std::function<bool()> busy) { m_busy = std::move(busy); }
 
@@ -120,6 +122,11 @@ public:
     bool GetModelExtents(XyzVector& min, XyzVector& max) const { return m_frames.Model().GetExtents(min, max); }
     void SetModelOffset(const XyzVector& offset) { m_frames.Model().SetOffset(offset); }
     FrameRenderer::Inputs CurrentInputs() const;
+
+    // Frames the program, or the machine while none is loaded, at the next frame.
+    void FitView();
+    // A standard view (ViewState::Mode), framed anew even when it is shown already.
+    void ShowStandardView(int mode);
 
     // The context menu at a window position; a choice changes the GUI settings,
     // which the next frame reads.
