@@ -115,8 +115,9 @@ TEST_F(HpglImportDialog, FieldsShowTheirWholeValues)
             EXPECT_GE(text->GetSize().x, text->GetSizeFromTextSize(text->GetTextExtent(value).x).x)
                 << text->GetName() << " cuts " << value;
         }
-        if (auto* box = dynamic_cast<wxStaticBox*>(w))
+        if (auto* box = dynamic_cast<wxStaticBox*>(w)) {
             EXPECT_EQ(box->GetLabel().Find("extremas"), wxNOT_FOUND) << box->GetLabel();
+        }
         for (wxWindow* child : w->GetChildren())
             visit(child);
     };

@@ -277,13 +277,12 @@ TEST_F(FrameRightsTest, ALoginKeepsTheProgramsLineAndTimeInTheStatusBar)
     const wxString line = bar->GetStatusText(2), time = bar->GetStatusText(3);
     ASSERT_TRUE(line.StartsWith("Line ")) << line;
     ASSERT_TRUE(time.StartsWith("Estimated time:")) << time;
-    const wxString user = bar->GetStatusText(1);
     Choose(m_frame->Menus().IdOf(I::Logout));
-    EXPECT_NE(bar->GetStatusText(1), user);
+    EXPECT_FALSE(bar->GetStatusText(1).Contains("Default User")) << bar->GetStatusText(1);
     m_prompt.logins.push_back({"Default User", ""});
     Choose(m_frame->Menus().IdOf(I::Login));
     ASSERT_EQ(m_users->Current().level, 3);
-    EXPECT_EQ(bar->GetStatusText(1), user);
+    EXPECT_TRUE(bar->GetStatusText(1).Contains("Default User")) << bar->GetStatusText(1);
     EXPECT_EQ(bar->GetStatusText(2), line);
     EXPECT_EQ(bar->GetStatusText(3), time);
     EXPECT_EQ(m_prompt.unexpected, 0);

@@ -1,4 +1,5 @@
 #include "MenuFrameTest.h"
+#include "foundation/FakeClock.h"
 #include "foundation/Folders.h"
 #include "foundation/LogFilter.h"
 #include "foundation/Log_Client.h"
@@ -19,7 +20,6 @@
 #include <memory>
 #include <sstream>
 
-#include <wx/dirdlg.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
 
@@ -50,6 +50,7 @@ protected:
     HelpMenuHandlers& Help() { return m_frame->HelpMenu(); }
 
     TempFolder m_folder;
+    FakeClock m_clock;
     int m_mask = 0;
     int m_level = 0;
 };
@@ -184,6 +185,7 @@ TEST_F(HelpMenuTest, ASupportRequestPacksTheDescriptionIntoTheChosenFolder)
 TEST_F(HelpMenuTest, SendErrorReportAsksForTheFolderWithTheDesktopsChooser)
 {
     // The chooser opens on the home folder, not on the desktop's "Recent" list.
+    m_frame->AttachSimulation(m_clock); // the message list
     SavedEnvironment env{"HOME"};
     const std::string home = m_folder.Path() + "/home";
     std::filesystem::create_directories(home);
@@ -196,15 +198,14 @@ TEST_F(HelpMenuTest, SendErrorReportAsksForTheFolderWithTheDesktopsChooser)
         if (pick) {
             Dialogs().Expect("wxDirDialog", GuiAct::PickFolder(m_folder.Path()));
         } else {
-            Dialogs().Answer("wxDirDialog", wxID_CANCEL, [&openedOn](wxDialog& d) {
-                openedOn = static_cast<wxDirDialog&>(d).GetPath().utf8_string();
-            });
+            Dialogs().Expect("wxDirDialog", GuiAct::CancelFolder(&openedOn));
         }
         Choose(MainMenuBar::Item::SupportRequest);
         EXPECT_EQ(Dialogs().Pending(), 0u);
         EXPECT_EQ(std::ifstream(zip).good(), pick) << "picked: " << pick;
-        if (!pick)
+        if (!pick) {
             EXPECT_EQ(openedOn, home);
+        }
     }
     EXPECT_NE(Shell("unzip -l '" + zip + "'").find("message.txt"), std::string::npos);
     // The messages say where the file went.

@@ -2146,7 +2146,11 @@ bool Dodizor2Frame::IsTogglePressed(MoveToggle toggle) const
 
 void Dodizor2Frame::Print(const std::string& text)
 {
-    m_view->Print(text);
+    // The message list is bound with the machine; before that the log keeps the line.
+    if (m_view)
+        m_view->Print(text);
+    else
+        LogMessage(19, "%s", text.c_str());
 }
 
 void Dodizor2Frame::CreateHotkeys()
