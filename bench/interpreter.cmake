@@ -5,7 +5,7 @@ if(benchmark_FOUND)
 endif()
 
 # The whole interpreter path on large generated programs; prints one table (bench/run.sh).
-# Goal: load plus interpret of the 1 M-line surfacing program at most 0.2 s.
+# Goal: load plus interpret of the 1 M-line surfacing program at most 0.1 s of processor time.
 add_executable(interpreter_pipeline_bench
   ${CMAKE_CURRENT_LIST_DIR}/interpreter/PipelineBench.cpp
   ${CMAKE_CURRENT_LIST_DIR}/interpreter/ProgramGenerators.cpp

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark program of a build (default build/; give another build
-# folder as the first argument). BIG=1 adds the 10-million-line load.
+# folder as the first argument). BIG=1 adds the 10-million-line load. Each
+# figure comes with the spread of its runs (RUNS, 5 by default): Google
+# Benchmark's repetitions, the pipeline bench's own runs, or bench/spread.py
+# over whole runs of the program; the header says on how many cores and at
+# what load.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -9,14 +13,27 @@ for f in "$build"/bench/*; do
   [ -f "$f" ] && [ -x "$f" ] && programs+=("$f")
 done
 [ ${#programs[@]} -gt 0 ] || { echo "no benchmark programs in $build/bench (build first)" >&2; exit 1; }
+runs="${RUNS:-5}"
+echo "== $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) (1, 5, 15 min) at the start, $(date -u '+%Y-%m-%d %H:%M UTC')"
 status=0
 for program in "${programs[@]}"; do
   echo "=== $(basename "$program")"
   args=()
+  # Programs that report their spread themselves run once, the others $runs times.
+  repeat=("$root/bench/spread.py" "$runs")
+  if ldd "$program" 2>/dev/null | grep -q libbenchmark; then
+    args=(--benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true)
+    repeat=()
+  fi
   case "$(basename "$program")" in
     interpreter_pipeline_bench)
-      args=(--params "$root/tests/motion/data/ncsim-params" --ncsim "$build/tools/ncsim/ncsim")
+      args=(--params "$root/tests/motion/data/ncsim-params" --ncsim "$build/tools/ncsim/ncsim" --runs "$runs")
       [ "${BIG:-}" = 1 ] && args+=(--big)
+      repeat=()
+      ;;
+    bench_realmachine_emulator)
+      # Percentiles over its own runs; one pass takes minutes.
+      repeat=()
       ;;
   esac
   runner=()
@@ -26,6 +43,6 @@ for program in "${programs[@]}"; do
       [ -n "${DISPLAY:-}" ] || runner=(env LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1200x24")
       ;;
   esac
-  "${runner[@]}" "$program" "${args[@]}" || status=1
+  "${runner[@]}" "${repeat[@]}" "$program" "${args[@]}" || status=1
 done
 exit $status

@@ -2,12 +2,14 @@
 // reading and splitting the file (the floor), loading it into the program
 // text, interpreting it into a stage that only counts moves (the preview
 // path), and the headless simulator on its virtual clock. Every phase runs in
-// a child process of its own, so that its peak resident memory is its own.
+// a child process of its own, so that its peak resident memory is its own,
+// several times: each figure is the median of its runs with their spread.
+// It judges nothing: every figure is of this run, on this machine.
 //
 // usage: interpreter_pipeline_bench [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT]
-//                                   [--phase PHASE]
-// (--only surfacing, arcs or exprloop: that input alone, and --phase read, load
-// or interpret: that phase alone, for a profiler)
+//                                   [--phase PHASE] [--runs N]
+// (--only surfacing, arcs, mixed or exprloop: that input alone, and --phase
+// read, load or interpret: that phase alone, for a profiler)
 #include "AllocationCounter.h"
 #include "ProgramGenerators.h"
 
@@ -25,6 +27,7 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -116,16 +119,58 @@ PhaseResult InChildOnce(const std::function<PhaseResult()>& phase)
     return r;
 }
 
-// The fastest of three runs, so that one disturbed run does not count.
-PhaseResult InChild(const std::function<PhaseResult()>& phase)
+// The runs of a phase, in order; a failed run ends them.
+struct PhaseRuns {
+    std::vector<PhaseResult> runs;
+
+    bool Ok() const { return !runs.empty() && runs.back().ok; }
+    // The run to report counts and memory of (the failed one when one failed).
+    const PhaseResult& Typical() const { return Ok() ? runs[runs.size() / 2] : runs.back(); }
+};
+
+// Median, smallest and largest of a figure over runs.
+struct Spread {
+    double median = 0, min = 0, max = 0;
+};
+
+Spread SpreadOf(std::vector<double> v)
 {
-    PhaseResult best = InChildOnce(phase);
-    for (int i = 1; i < 3 && best.ok; ++i) {
-        const PhaseResult r = InChildOnce(phase);
-        if (r.ok && r.seconds < best.seconds)
-            best = r;
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double median = n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
+}
+
+Spread SpreadOf(const PhaseRuns& r, double PhaseResult::*figure)
+{
+    std::vector<double> v;
+    for (const PhaseResult& x : r.runs)
+        if (x.ok)
+            v.push_back(x.*figure);
+    return SpreadOf(std::move(v));
+}
+
+// "median (min-max)" of a figure.
+std::string Text(const Spread& s)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.3f (%.3f-%.3f)", s.median, s.min, s.max);
+    return buffer;
+}
+
+int g_runs = 5;
+
+PhaseRuns InChild(const std::function<PhaseResult()>& phase)
+{
+    PhaseRuns r;
+    for (int i = 0; i < g_runs; ++i) {
+        r.runs.push_back(InChildOnce(phase));
+        if (!r.runs.back().ok)
+            break;
     }
-    return best;
+    return r;
 }
 
 // Reads the file with one read and counts its lines: what no loader can beat.
@@ -327,6 +372,8 @@ PhaseResult Simulate(const std::string& ncsim, const std::string& params, const 
     struct rusage usage {};
     ::wait4(pid, &status, 0, &usage);
     r.seconds = Seconds(start);
+    r.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     r.peakExtra = int64_t{usage.ru_maxrss} * 1024;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!r.ok)
@@ -338,26 +385,29 @@ struct Options {
     double scale = 1.0;
     bool big = false;
     std::string ncsim, params, tmp = "/tmp", only, phase;
+    int runs = 5;
 };
 
-void PrintRow(const char* input, const char* phase, const PhaseResult& r, int64_t fileSize, double baseline)
+void PrintRow(const char* input, const char* phase, const PhaseRuns& runs, int64_t fileSize, const PhaseRuns& floor)
 {
-    if (!r.ok && r.seconds == 0) {
-        std::printf("%-10s %-10s %9s %12s %8s %10s %9s %8s %7s  %s\n", input, phase, "-", "-", "-", "-", "-", "-", "-",
-                    r.note);
+    const PhaseResult& r = runs.Typical();
+    if (!runs.Ok() && r.seconds == 0) {
+        std::printf("%-10s %-10s %23s %11s %8s %10s %9s %6s %23s  %s\n", input, phase, "-", "-", "-", "-", "-", "-",
+                    "-", r.note);
         return;
     }
-    const double lps = r.seconds > 0 && r.lines > 0 ? r.lines / r.seconds : 0;
+    const Spread seconds = SpreadOf(runs, &PhaseResult::seconds);
+    const Spread cpu = SpreadOf(runs, &PhaseResult::cpuSeconds);
+    const double floorSeconds = floor.Ok() ? SpreadOf(floor, &PhaseResult::seconds).median : 0;
+    const double lps = seconds.median > 0 && r.lines > 0 ? static_cast<double>(r.lines) / seconds.median : 0;
     const double perLine = r.lines > 0 ? double(r.peakExtra - fileSize) / double(r.lines) : 0;
     char allocs[32] = "-";
     if (r.allocsPerLine >= 0)
         std::snprintf(allocs, sizeof allocs, "%.3f", r.allocsPerLine);
-    char cpu[32] = "-";
-    if (r.cpuSeconds > 0)
-        std::snprintf(cpu, sizeof cpu, "%.3f", r.cpuSeconds);
-    std::printf("%-10s %-10s %9.3f %12.0f %8.1f %10.1f %9s %8.2f %7s  %s%s\n", input, phase, r.seconds, lps,
-                r.peakExtra / 1048576.0, perLine, allocs, baseline > 0 ? r.seconds / baseline : 0, cpu,
-                r.ok ? "" : "FAILED ", r.note);
+    std::printf("%-10s %-10s %23s %11.0f %8.1f %10.1f %9s %6.2f %23s  %s%s\n", input, phase, Text(seconds).c_str(), lps,
+                static_cast<double>(r.peakExtra) / 1048576.0, perLine, allocs,
+                floorSeconds > 0 ? seconds.median / floorSeconds : 0, cpu.max > 0 ? Text(cpu).c_str() : "-",
+                runs.Ok() ? "" : "FAILED ", r.note);
 }
 
 bool ParseOptions(int argc, char** argv, Options& o)
@@ -380,10 +430,13 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.only = v;
         else if (a == "--phase" && (v = next()))
             o.phase = v;
+        else if (a == "--runs" && (v = next()))
+            o.runs = std::atoi(v);
         else
             return false;
     }
-    return o.scale > 0 && (o.phase.empty() || o.phase == "read" || o.phase == "load" || o.phase == "interpret");
+    return o.scale > 0 && o.runs >= 1 && o.runs <= 100 &&
+           (o.phase.empty() || o.phase == "read" || o.phase == "load" || o.phase == "interpret");
 }
 
 } // namespace
@@ -394,7 +447,8 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(
             stderr,
-            "usage: %s [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT] [--phase PHASE]\n",
+            "usage: %s [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT] [--phase PHASE] "
+            "[--runs N]\n",
             argv[0]);
         return 2;
     }
@@ -404,79 +458,80 @@ int main(int argc, char** argv)
     LogFilter::SetMask(0);
     LogSink::Install(&quiet);
 
+    g_runs = o.runs;
+
     using Generator = GeneratedProgram (*)(const std::string&, int64_t);
-    // ncsim's goals at full size: 0.3 times the reference interpreter's time
-    // for the same program on the reference machine (3.72 s and 1.23 s), and
-    // the expression loop no slower than it was (2.8 s).
     const struct {
         const char* name;
         Generator make;
         const char* file;
         int64_t size;
-        double ncsimGoal;
     } generators[] = {
-        {"surfacing", MakeSurfacing, "/bench_surfacing.nc", 1000000, 0.3 * 3.72},
-        {"arcs", MakeArcs, "/bench_arcs.nc", 200000, 0.3 * 1.23},
-        {"exprloop", MakeExpressionLoop, "/bench_loop.nc", 1000000, 2.8},
+        {"surfacing", MakeSurfacing, "/bench_surfacing.nc", 1000000},
+        {"arcs", MakeArcs, "/bench_arcs.nc", 200000},
+        {"mixed", MakeMixed, "/bench_mixed.nc", 10000},
+        {"exprloop", MakeExpressionLoop, "/bench_loop.nc", 1000000},
     };
-    std::vector<double> ncsimGoals;
     std::vector<GeneratedProgram> inputs;
     for (const auto& g : generators)
-        if (o.only.empty() || o.only == g.name) {
+        if (o.only.empty() || o.only == g.name)
             inputs.push_back(g.make(o.tmp + g.file, static_cast<int64_t>(static_cast<double>(g.size) * o.scale)));
-            ncsimGoals.push_back(g.ncsimGoal * o.scale);
-        }
-    std::printf("%-10s %-10s %9s %12s %8s %10s %9s %8s %7s\n", "input", "phase", "seconds", "lines/s", "peak MB",
-                "B/line>file", "allocs/ln", "x floor", "cpu s");
-    for (size_t k = 0; k < inputs.size(); ++k) {
-        const GeneratedProgram& in = inputs[k];
+    std::printf("%d runs of each phase; seconds and cpu s: median (min-max)\n", o.runs);
+    std::printf("%-10s %-10s %23s %11s %8s %10s %9s %6s %23s\n", "input", "phase", "seconds", "lines/s", "peak MB",
+                "B/line>file", "allocs/ln", "xfloor", "cpu s");
+    for (const GeneratedProgram& in : inputs) {
         if (in.bytes < 0) {
             std::printf("%-10s cannot write %s\n", in.name.c_str(), in.path.c_str());
             continue;
         }
         const auto wanted = [&](const char* phase) { return o.phase.empty() || o.phase == phase; };
-        PhaseResult floor, load, run;
+        PhaseRuns floor, load, run;
         if (wanted("read")) {
             floor = InChild([&] { return ReadAndSplit(in.path); });
-            PrintRow(in.name.c_str(), "read+split", floor, in.bytes, floor.seconds);
+            PrintRow(in.name.c_str(), "read+split", floor, in.bytes, floor);
         }
         if (wanted("load")) {
             load = InChild([&] { return Load(in.path); });
-            PrintRow(in.name.c_str(), "load", load, in.bytes, floor.seconds);
+            PrintRow(in.name.c_str(), "load", load, in.bytes, floor);
         }
         if (wanted("interpret")) {
             run = InChild([&] { return Interpret(in.path, in.executedLines); });
-            PrintRow(in.name.c_str(), "interpret", run, 0, floor.seconds);
+            PrintRow(in.name.c_str(), "interpret", run, 0, floor);
         }
-        if (in.name == "surfacing" && load.ok && run.ok)
-            std::printf("%-10s            load + interpret %.3f s (processor %.3f s) for %lld lines, goal %.3f s: %s\n",
-                        in.name.c_str(), load.seconds + run.seconds, load.cpuSeconds + run.cpuSeconds,
-                        static_cast<long long>(in.lines), 0.2 * o.scale,
-                        load.seconds + run.seconds <= 0.2 * o.scale ? "met" : "MISSED");
-        if (run.ok)
+        if (in.name == "surfacing" && load.Ok() && run.Ok()) {
+            // Load and interpret of the same round, added.
+            std::vector<double> seconds, cpu;
+            for (size_t i = 0; i < std::min(load.runs.size(), run.runs.size()); ++i) {
+                seconds.push_back(load.runs[i].seconds + run.runs[i].seconds);
+                cpu.push_back(load.runs[i].cpuSeconds + run.runs[i].cpuSeconds);
+            }
+            std::printf("%-10s            load + interpret of %lld lines: %s s, processor %s s (goal: processor at "
+                        "most %.3f s)\n",
+                        in.name.c_str(), static_cast<long long>(in.lines), Text(SpreadOf(seconds)).c_str(),
+                        Text(SpreadOf(cpu)).c_str(), 0.1 * o.scale);
+        }
+        if (run.Ok())
             std::printf("%-10s            %lld moves, %lld lines executed, %d progress polls\n", in.name.c_str(),
-                        static_cast<long long>(run.moves), static_cast<long long>(run.lines), run.polls);
+                        static_cast<long long>(run.Typical().moves), static_cast<long long>(run.Typical().lines),
+                        run.Typical().polls);
         if (!o.params.empty() && o.phase.empty()) {
-            const PhaseResult sim = InChild([&] { return Simulate(o.ncsim, o.params, in.path, in.executedLines); });
-            PrintRow(in.name.c_str(), "ncsim", sim, in.bytes, floor.seconds);
-            if (sim.ok)
-                std::printf("%-10s            ncsim %.3f s, goal %.3f s: %s\n", in.name.c_str(), sim.seconds,
-                            ncsimGoals[k], sim.seconds <= ncsimGoals[k] ? "met" : "MISSED");
+            const PhaseRuns sim = InChild([&] { return Simulate(o.ncsim, o.params, in.path, in.executedLines); });
+            PrintRow(in.name.c_str(), "ncsim", sim, in.bytes, floor);
         }
         std::remove(in.path.c_str());
     }
     if (o.big) {
         const GeneratedProgram big = MakeSurfacing(o.tmp + "/bench_big.nc", 10000000);
-        const PhaseResult floor = InChild([&] { return ReadAndSplit(big.path); });
-        PrintRow("10M lines", "read+split", floor, big.bytes, floor.seconds);
-        const PhaseResult load = InChild([&] { return Load(big.path); });
-        PrintRow("10M lines", "load", load, big.bytes, floor.seconds);
-        std::printf("%-10s            %d progress polls while loading\n", "10M lines", load.polls);
+        const PhaseRuns floor = InChild([&] { return ReadAndSplit(big.path); });
+        PrintRow("10M lines", "read+split", floor, big.bytes, floor);
+        const PhaseRuns load = InChild([&] { return Load(big.path); });
+        PrintRow("10M lines", "load", load, big.bytes, floor);
+        std::printf("%-10s            %d progress polls while loading\n", "10M lines", load.Typical().polls);
         std::remove(big.path.c_str());
     }
-    std::printf("peak MB: peak resident memory above the phase's start (ncsim: its whole peak);"
+    std::printf("peak MB: peak resident memory above the phase's start (ncsim: its whole peak), of the median run;"
                 " B/line>file: that peak less the file size, per line; allocs/ln: heap allocations"
-                " per line (interpret: second half of the run only); x floor: time over read+split; cpu s: processor "
-                "time of the phase (ncsim: none).\n");
+                " per line (interpret: second half of the run only); xfloor: median time over read+split's; cpu s: "
+                "processor time of the phase (ncsim: of the whole process, user and system).\n");
     return 0;
 }

@@ -62,6 +62,37 @@ GeneratedProgram MakeArcs(const std::string& path, int64_t arcs)
     return Finish(g, f);
 }
 
+GeneratedProgram MakeMixed(const std::string& path, int64_t blocks)
+{
+    GeneratedProgram g{"mixed", path};
+    File f(std::fopen(path.c_str(), "wb"), &std::fclose);
+    if (!f)
+        return g;
+    std::fputs("%\nG21 G90 G0 X10 Y10 Z0\n", f.get());
+    // Each block starts and ends at X10 Y10; Z steps down and back up, an
+    // arc pair turns round (20, 12), and one move runs in inches.
+    for (int64_t i = 0; i < blocks; ++i) {
+        const double z = -0.5 - static_cast<double>(i % 20) * 0.25;
+        std::fprintf(f.get(),
+                     "(block %lld)\n"
+                     "G0 X10 Y10 Z%.3f\n"
+                     "M3 S%d\n"
+                     "G1 X20 Y10 F%d\n"
+                     "G2 X22 Y12 I0 J2\n"
+                     "G3 X20 Y14 I-2 J0\n"
+                     "G1 X10 Y14 F1200 S9000\n"
+                     "G20 G1 X0.3937 Y0.3937 F40\n"
+                     "G21 G0 Z0\n"
+                     "M5\n",
+                     static_cast<long long>(i), z, 8000 + static_cast<int>(i % 8) * 500,
+                     600 + static_cast<int>(i % 5) * 100);
+    }
+    std::fputs("M30\n", f.get());
+    g.lines = blocks * 10 + 3;
+    g.executedLines = blocks * 10 + 2;
+    return Finish(g, f);
+}
+
 GeneratedProgram MakeExpressionLoop(const std::string& path, int64_t passes)
 {
     GeneratedProgram g{"exprloop", path};

@@ -16,5 +16,8 @@ struct GeneratedProgram {
 GeneratedProgram MakeSurfacing(const std::string& path, int64_t moves);
 // Alternating G2 and G3 half circles with I and J.
 GeneratedProgram MakeArcs(const std::string& path, int64_t arcs);
+// Blocks of ten lines that mix rapids, lines and arcs with feeds, spindle
+// words, M3/M5, comments and G20/G21, blocks times.
+GeneratedProgram MakeMixed(const std::string& path, int64_t blocks);
 // A REPEAT loop of # variable arithmetic and an IF/ELSE block, passes times.
 GeneratedProgram MakeExpressionLoop(const std::string& path, int64_t passes);

@@ -9,8 +9,9 @@
 //   each way: underruns (goal: 0) and frames repeated per second;
 // - full speed: a program whose feeds all reach the axis maximum (50 mm/s),
 //   and one that mixes them with feeds below it, run by the module against
-//   the time of the same path at the feed or the axis limit, whichever is
-//   lower (goal: at most 1.05 times for the first), and the module's feed
+//   the least time the axes' velocities and accelerations allow for the same
+//   moves (goal: at most 1.05 times for the first; below that least time
+//   fails both, as no machine can be that fast), and the module's feed
 //   override at 100 %.
 // Run: bench_realmachine_emulator [--gtest_filter=*StopLatency|*LongRun|*FullSpeed]
 
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -51,6 +53,46 @@ long long TickOf(const std::string& answer)
 }
 
 using EmulatorBench = EmulatedMachine;
+
+struct Move {
+    double x, y, feed; // mm, mm/min
+};
+
+// The least time of moves in the XY plane from (0, 0) that each start and end
+// at rest: per move a trapezoid (or a triangle when the move is too short to
+// reach its velocity) at the path velocity and acceleration that the feed and
+// the slowest axis allow in the move's direction.
+double LeastTime(const std::vector<Move>& moves, double axisVelocity, double axisAcceleration)
+{
+    double x = 0, y = 0, total = 0;
+    for (const Move& m : moves) {
+        const double dx = std::abs(m.x - x), dy = std::abs(m.y - y), len = std::hypot(dx, dy);
+        const double share = std::max(dx, dy) / len; // of the path that the busiest axis runs
+        const double v = std::min(m.feed / 60.0, axisVelocity / share);
+        const double a = axisAcceleration / share;
+        total += len >= v * v / a ? len / v + v / a : 2.0 * std::sqrt(len / a);
+        x = m.x;
+        y = m.y;
+    }
+    return total;
+}
+
+// Each corner turns by 90 degrees or more: the path, kept within its
+// tolerance, stops there, so the moves do run from rest to rest.
+bool CornersStop(const std::vector<Move>& moves)
+{
+    double x = 0, y = 0, px = 0, py = 0;
+    for (size_t k = 0; k < moves.size(); ++k) {
+        const double dx = moves[k].x - x, dy = moves[k].y - y;
+        if (k > 0 && px * dx + py * dy > 0)
+            return false;
+        px = dx;
+        py = dy;
+        x = moves[k].x;
+        y = moves[k].y;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -116,34 +158,30 @@ TEST_F(EmulatorBench, LongRun)
 TEST_F(EmulatorBench, FullSpeed)
 {
     constexpr double AxisMax = 50.0; // mm/s
-    constexpr double Acc = 1000.0;   // mm/s², the path acceleration of the streaming machine
+    constexpr double Goal = 1.05;    // at most this times the least time, for the moves at the limit
+    constexpr double Tick = 0.005;   // s, the module's
+    double acceleration = 0;         // mm/s², of X and Y
     m_context.Settings().EditAxisParameters([&](AxisParameters& p) {
         for (int c = 0; c < 3; ++c)
             p.Axis[c].MaxVelocity = AxisMax;
+        acceleration = std::min(p.Axis[0].WorkAcceler, p.Axis[1].WorkAcceler);
     });
-    // Exact stops, so the ideal time of each move is its length at its
-    // velocity plus one ramp up and down at the path acceleration.
-    struct Move {
-        double x, y, feed; // mm, mm/min
-    };
+    ASSERT_GT(acceleration, 0.0);
     // Every move at the axis limit; then a diagonal (whose limit leaves some
     // headroom) and moves below the limit between them: their smaller factor
     // also slows the queued tail of the move before.
     const std::vector<Move> atLimit = {{100, 0, 3000}, {100, 100, 3000}, {0, 100, 3000}, {0, 0, 3000}};
     const std::vector<Move> mixed = {{100, 0, 3000}, {100, 100, 1800}, {0, 0, 3000}, {50, 0, 1800}, {0, 0, 6000}};
     Open();
-    for (const auto& [name, moves] : {std::pair{"at the limit", atLimit}, std::pair{"mixed", mixed}}) {
+    for (const auto& [name, moves, goal] :
+         {std::tuple{"at the limit", atLimit, Goal}, std::tuple{"mixed", mixed, 0.0}}) {
+        ASSERT_TRUE(CornersStop(moves)) << name;
+        // Exact stops, though each corner stops anyway.
         std::string program = "%\nG90 G61\n";
-        double x = 0, y = 0, ideal = 0;
-        for (const Move& m : moves) {
+        for (const Move& m : moves)
             program += "G1 X" + std::to_string(m.x) + " Y" + std::to_string(m.y) + " F" + std::to_string(m.feed) + "\n";
-            const double dx = std::abs(m.x - x), dy = std::abs(m.y - y), len = std::hypot(dx, dy);
-            const double v = std::min(m.feed / 60.0, AxisMax * len / std::max(dx, dy));
-            ideal += len / v + v / Acc;
-            x = m.x;
-            y = m.y;
-        }
         program += "M30\n";
+        const double least = LeastTime(moves, AxisMax, acceleration);
         const size_t before = Targets().size();
         Run(program);
         ASSERT_NO_FATAL_FAILURE(WaitForEnd(120));
@@ -151,15 +189,25 @@ TEST_F(EmulatorBench, FullSpeed)
         const std::vector<emulated::Target> all = Targets();
         ASSERT_GE(all.size(), before + 2);
         const std::vector<emulated::Target> targets(all.begin() + static_cast<long>(before), all.end());
-        // The module's time: its ticks of 5 ms from the first position to the last.
-        const double took = static_cast<double>(targets.back().tick - targets.front().tick) * 0.005;
+        // The module's time: its ticks from the first position to the last.
+        const double took = static_cast<double>(targets.back().tick - targets.front().tick) * Tick;
         const auto [low, high] = std::minmax_element(targets.begin(), targets.end(), [](const auto& a, const auto& b) {
             return a.feedOverride < b.feedOverride;
         });
-        std::printf("full speed, %s, on %.0f mm/s axes: module %.2f s, path at feed or axis limit %.2f s, ratio %.2f "
-                    "(goal <= 1.05 at the limit); module feed override %d to %d of 1024 at 100 %%; underruns %lld "
-                    "(goal 0)\n",
-                    name, AxisMax, took, ideal, took / ideal, low->feedOverride, high->feedOverride,
-                    m_modules.Stat("underruns"));
+        char bound[32] = "";
+        if (goal > 0)
+            std::snprintf(bound, sizeof bound, ", at most %.2f", goal);
+        std::printf("full speed, %s, on %.0f mm/s axes at %.0f mm/s2: module %.2f s, least time %.2f s, ratio %.3f "
+                    "(goal: at least 1%s); module feed override %d to %d of 1024 at 100 %%; underruns %lld (goal 0)\n",
+                    name, AxisMax, acceleration, took, least, took / least, bound, low->feedOverride,
+                    high->feedOverride, m_modules.Stat("underruns"));
+        // The first and the last tick of the count hold no travel; a tick a
+        // move is what the module's grid may round away.
+        EXPECT_GE(took, least - Tick * static_cast<double>(moves.size() + 2))
+            << name << ": faster than the axes' velocity and acceleration allow";
+        if (goal > 0) {
+            EXPECT_LE(took, least * goal) << name << ": slower than the goal";
+        }
+        EXPECT_EQ(m_modules.Stat("underruns"), 0) << name;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "parameters/AxisParams.h"
 
+#include <algorithm>
+
 void AxisCheck::Apply(AxisParams& r, const Fields& f, const Asker& ask)
 {
     const double factor = f.velocityFactor != 0 ? f.velocityFactor : 1;
@@ -25,11 +27,25 @@ void AxisCheck::Apply(AxisParams& r, const Fields& f, const Asker& ask)
         r.MinPosition = f.maxPosition;
         r.MaxPosition = f.minPosition;
     }
-    r.HomePosition = f.homePosition;
-    if (r.HomePosition > r.MaxPosition)
-        r.HomePosition = r.MaxPosition;
-    if (r.HomePosition < r.MinPosition)
+    // An outside switch sits at the travel limit it names; an inside one
+    // keeps the position typed, which the save refuses outside the travel.
+    // Without a switch the (empty) field is no value of the operator's.
+    switch (f.homeSwitchMode) {
+    case 1:
         r.HomePosition = r.MinPosition;
+        break;
+    case 2:
+        r.HomePosition = r.MaxPosition;
+        break;
+    case 3:
+    case 4:
+        r.HomePosition = f.homePosition;
+        break;
+    default:
+        r.HomePosition = std::min(f.homePosition, r.MaxPosition);
+        r.HomePosition = std::max(r.HomePosition, r.MinPosition);
+        break;
+    }
 
     r.RefOffset = f.refOffset;
     r.SlaveOffset = f.slaveOffset;

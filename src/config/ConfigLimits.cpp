@@ -17,12 +17,14 @@ struct Entry {
 
 constexpr double kPosition = 9999.999;
 
-// Velocities are stored per second; the page may show them per minute.
+// Velocities are stored per second; the page may show them per minute. The
+// lower bounds of the axis values are those the axis parameters keep when
+// they are stored, so a typed value is refused rather than raised.
 const Entry kEntries[] = {
     // axis page
     {"Resolution", 1, 10000000, Plain},
-    {"MaxVelocity", 0.001, 100000, Velocity},
-    {"RefVelocity", 0.001, 1000, Velocity},
+    {"MaxVelocity", 0.1, 100000, Velocity},
+    {"RefVelocity", 0.01, 1000, Velocity},
     {"RefInching", 0.001, 1000, Velocity},
     {"StopAcceler", 1, 100000, Plain},
     {"WorkAcceler", 1, 100000, Plain},

@@ -27,6 +27,9 @@ ConfigModel::ConfigModel(const SettingsSnapshot& current) : m_general(*current.g
                                                      MachineKinds::GetNumDoubleAxisOptions(Kind(), Layout()), clamped);
     any |= clamped;
     ApplyLayout();
+    // The pages show what the store keeps: a value it derives (the stop
+    // acceleration from the work acceleration...) is never changed unseen.
+    m_axes.Validate(m_general.MachineType);
     m_modified = any;
 }
 

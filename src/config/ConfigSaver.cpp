@@ -1,7 +1,6 @@
 #include "config/ConfigSaver.h"
 
 #include "config/ConfigModel.h"
-#include "foundation/NumberText.h"
 #include "parameters/ParaFile.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/StagedFiles.h"
@@ -34,17 +33,18 @@ struct AxisValue {
     double AxisParams::*field;
 };
 
+// The values the validation may change, each after those it derives from.
 const AxisValue kCheckedValues[] = {
     {"Resolution", &AxisParams::Resolution},     {"MaxVelocity", &AxisParams::MaxVelocity},
-    {"RefVelocity", &AxisParams::RefVelocity},   {"StopAcceler", &AxisParams::StopAcceler},
-    {"WorkAcceler", &AxisParams::WorkAcceler},   {"MaxPosition", &AxisParams::MaxPosition},
+    {"RefVelocity", &AxisParams::RefVelocity},   {"WorkAcceler", &AxisParams::WorkAcceler},
+    {"StopAcceler", &AxisParams::StopAcceler},   {"MaxPosition", &AxisParams::MaxPosition},
     {"HomePosition", &AxisParams::HomePosition},
 };
 
-std::vector<std::string> Adjustments(const AxisParameters& typed, const AxisParameters& saved,
-                                     const AxisMapping& mapping)
+std::vector<AxisConflict> Conflicts(const AxisParameters& typed, const AxisParameters& saved,
+                                    const AxisMapping& mapping)
 {
-    std::vector<std::string> lines;
+    std::vector<AxisConflict> conflicts;
     for (int c = 0; c < AxisParameters::NumChannels; ++c) {
         if (!mapping.IsChannelUsed(c))
             continue;
@@ -52,11 +52,10 @@ std::vector<std::string> Adjustments(const AxisParameters& typed, const AxisPara
             const double before = typed.Axis[c].*v.field;
             const double after = saved.Axis[c].*v.field;
             if (before != after)
-                lines.push_back(mapping.GetChannelName(c) + " " + v.key + ": " + Utils::FormatNumber(before, 9, true) +
-                                " -> " + Utils::FormatNumber(after, 9, true));
+                conflicts.push_back({c, v.key, before, after});
         }
     }
-    return lines;
+    return conflicts;
 }
 
 } // namespace
@@ -80,7 +79,11 @@ ConfigSaver::Result ConfigSaver::Save(ConfigModel& model)
     axes.CopyValuesFrom(model.Axes());
     axes.Validate(general.MachineType);
     const AxisMapping& mapping = model.Mapping();
-    result.adjusted = Adjustments(model.Axes(), axes, mapping);
+    result.conflicts = Conflicts(model.Axes(), axes, mapping);
+    if (!result.conflicts.empty()) {
+        result.reason = "An axis value lies outside what may be stored.";
+        return result;
+    }
 
     {
         std::scoped_lock guard(m_mappingFile.Guard(), m_parameterFile.Guard());
@@ -105,7 +108,6 @@ ConfigSaver::Result ConfigSaver::Save(ConfigModel& model)
             parameterLines.Restore(m_parameterFile);
             result.file = files.FailedFile();
             result.reason = files.Error();
-            result.adjusted.clear();
             return result;
         }
         m_mappingFile.MarkWritten();

@@ -11,10 +11,20 @@ class ParaFile;
 class SettingsStore;
 
 // Saves the configuration dialog's working state in one step: builds and
-// validates the new records, writes the I/O mapping table and the parameter
+// validates the new records (refusing axis values the validation would
+// change: nothing typed is stored as something else), writes the I/O mapping table and the parameter
 // table each to a temporary sibling and renames both only when both were
 // written, then publishes all three records in one store call. A failure
 // changes neither file, nor the published records, nor the files in memory.
+// A typed axis value the store would change: the least or most it may be
+// is `bound`, below or above which `typed` lies.
+struct AxisConflict {
+    int channel = -1;
+    std::string key; // the value's key ("WorkAcceler")
+    double typed = 0;
+    double bound = 0;
+};
+
 class ConfigSaver {
 public:
     // Fills the emptied mapping table; true when the live mapping was
@@ -30,9 +40,10 @@ public:
         std::string file;   // the file that failed
         std::string reason; // why
         bool mappingFromFile = false;
-        // "<axis> <key>: <typed> -> <saved>" for every typed axis value that
-        // the validation of the axis parameters changed.
-        std::vector<std::string> adjusted;
+        // The axis values the validation of the axis parameters would have
+        // stored otherwise than typed, in the order the rules derive them;
+        // any of them refuses the save.
+        std::vector<AxisConflict> conflicts;
     };
 
     ConfigSaver(SettingsStore& store, ParaFile& parameterFile, ParaFile& mappingFile, MappingWriter writeMapping,

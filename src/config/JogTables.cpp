@@ -1,5 +1,7 @@
 #include "config/JogTables.h"
 
+#include "config/ConfigLimits.h"
+
 #include "foundation/NumberText.h"
 #include "parameters/AxisParameters.h"
 
@@ -209,6 +211,14 @@ void JogTables::ReadComboValue(int selected, const std::string& text, int& index
         value = parsed;
     else
         value = 1.0;
+}
+
+std::string JogTables::ComboRefusal(int selected, const std::string& text, bool speed, const std::string& label)
+{
+    if (selected >= 0)
+        return {};
+    const std::string number = text.substr(0, text.find_first_not_of("0123456789-+.,"));
+    return ConfigLimits::Refusal(speed ? "JogSpeed" : "JogStep", label, number.empty() ? text : number);
 }
 
 std::vector<std::string> JogTables::Items(const double table[NumSlots], const std::string& suffix,

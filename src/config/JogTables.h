@@ -41,6 +41,10 @@ public:
     // keeps the value; a typed text gives -1 and the number at its start
     // ("2.5 mm/min" is 2.5), or 1.0 when there is none.
     static void ReadComboValue(int selected, const std::string& text, int& index, double& value);
+    // Empty when the combo box holds an item or a typed jog speed (`speed`)
+    // or step within its range; otherwise the operator's message naming
+    // `label`. A typed text without a number is refused, not read as 1.0.
+    static std::string ComboRefusal(int selected, const std::string& text, bool speed, const std::string& label);
 
     // List texts: "%s <suffix>" per entry, then `rapidText` when given.
     static std::vector<std::string> Items(const double table[NumSlots], const std::string& suffix,

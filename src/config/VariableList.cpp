@@ -1,8 +1,7 @@
 #include "config/VariableList.h"
 
+#include "config/ConfigLimits.h"
 #include "foundation/NumberText.h"
-
-#include <algorithm>
 
 namespace {
 
@@ -81,9 +80,18 @@ bool VariableList::Type(const std::string& text)
     if (m_selectedRow < 0)
         return false;
     const int n = VariableOfRow(m_selectedRow);
-    m_values[static_cast<size_t>(n)] = std::clamp(Utils::TextToDouble(text), -Limit, Limit);
+    m_values[static_cast<size_t>(n)] = Utils::TextToDouble(text);
+    m_texts[static_cast<size_t>(n)] = text;
     m_typed[static_cast<size_t>(n)] = true;
     return true;
+}
+
+int VariableList::FirstRefused() const
+{
+    for (int n = First; n < End; ++n)
+        if (m_typed[static_cast<size_t>(n)] && !ConfigLimits::Refusal("Variable", "", TypedText(n)).empty())
+            return n;
+    return -1;
 }
 
 std::vector<std::pair<int, double>> VariableList::Changes() const

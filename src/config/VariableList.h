@@ -15,7 +15,6 @@ public:
     static constexpr int FirstMacro = 951;
     static constexpr int EndMacro = 983;
     static constexpr int Stopwatch = 999;
-    static constexpr double Limit = 9999.999;
 
     // `read` gives the value of variable n (100..999).
     void Load(const std::function<double(int)>& read);
@@ -35,9 +34,13 @@ public:
     // Selects a row (-1: none); the field then shows ValueText.
     void Select(int row);
     int SelectedRow() const { return m_selectedRow; }
-    // The operator typed `text` for the selected row: stored as its number
-    // (0 for no number) within the field's range. False without a selection.
+    // The operator typed `text` for the selected row: kept as typed, stored
+    // as its number. False without a selection.
     bool Type(const std::string& text);
+    // The first typed variable whose text is no number within the field's
+    // range (the save refuses it), or -1.
+    int FirstRefused() const;
+    const std::string& TypedText(int n) const { return m_texts[static_cast<size_t>(n)]; }
 
     double Value(int n) const { return m_values[static_cast<size_t>(n)]; }
     bool IsTyped(int n) const { return m_typed[static_cast<size_t>(n)]; }
@@ -47,6 +50,7 @@ public:
 private:
     std::vector<double> m_values = std::vector<double>(End, 0.0);
     std::vector<bool> m_typed = std::vector<bool>(End, false);
+    std::vector<std::string> m_texts = std::vector<std::string>(End);
     bool m_showAll = false;
     int m_selectedRow = -1;
 };

@@ -399,6 +399,15 @@ bool DoriVozevu::SetAxisPosition(uint32_t handle, int axis, int32_t count)
     return SendUnlessRefused(module, axis < 0 || axis > 5 || !record.SetAxisPosition(axis, count), record);
 }
 
+bool DoriVozevu::SetAxisStepLimits(uint32_t handle, const int32_t* counts, int n)
+{
+    ModuleInfo* module = m_layer->GetModule(handle, false);
+    if (module == nullptr)
+        return false;
+    module->SetAxisStepLimits(counts, n);
+    return true;
+}
+
 bool DoriVozevu::StopMotion(uint32_t handle)
 {
     ModuleInfo* module = m_layer->GetModule(handle, false);

@@ -65,6 +65,9 @@ public:
     bool SetAcceleration(uint32_t handle, double acceleration, double vmax, double filterTime, double estopAcceleration,
                          double thirdTime);
     bool SetAxisPosition(uint32_t handle, int axis, int32_t count);
+    // Counts each axis may move in one 5 ms tick at most (0: unchecked); the
+    // module's status with counts further off is refused (NetworkBuffer).
+    bool SetAxisStepLimits(uint32_t handle, const int32_t* counts, int n);
     bool StopMotion(uint32_t handle);
     bool ClearBuffer(uint32_t handle);
     bool SendNop(uint32_t handle);

@@ -20,7 +20,8 @@ const uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 } // namespace
 
 KestInternal::KestInternal(const KestOptions& options)
-    : m_clock(options.clock ? options.clock : &Clock::System()), m_scanPassMicros(options.scanPassMicros)
+    : m_clock(options.clock ? options.clock : &Clock::System()), m_scanPassMicros(options.scanPassMicros),
+      m_scanSendsPerPass(options.scanSendsPerPass)
 {
     m_alarm = std::make_unique<AlarmClock>(*m_clock);
     pthread_rwlock_init(&m_tableLock, nullptr);
@@ -204,6 +205,16 @@ void KestInternal::HandleScanReply(ModuleInfo* record, NetInterface* adapter, co
     record->SetModStat(STAT_RESCOM);
     if (!m_quietOpen)
         record->SendImmediate(LinkRecord::Nop());
+    record->CountScanAnswer();
+}
+
+uint32_t KestInternal::ScanAnswersOf(uint32_t handle)
+{
+    ReadLock();
+    ModuleInfo* rec = FindModule(handle);
+    const uint32_t n = rec ? rec->ScanAnswers() : 0;
+    Unlock();
+    return n;
 }
 
 bool KestInternal::Scan(const uint8_t mac[6], NetInterface* adapter)
@@ -219,9 +230,7 @@ bool KestInternal::Scan(const uint8_t mac[6], NetInterface* adapter)
     h.llpLen = kScanLength;
     LinkLog(LINK_INFO, "Network scan started");
     std::vector<NetInterface*> used;
-    size_t before = 0;
-    bool grew = false;
-    for (int pass = 0;; ++pass) {
+    const auto send = [&](bool first) {
         const bool all = broadcast || !adapter;
         std::vector<NetInterface*> targets = all ? m_adapterPtrs : std::vector<NetInterface*>{adapter};
         for (NetInterface* a : targets) {
@@ -232,21 +241,37 @@ bool KestInternal::Scan(const uint8_t mac[6], NetInterface* adapter)
                 FormatMacAddress(a->Mac(), src);
                 LinkLog(LINK_WARN, all ? "SendBroadcast failed: src=%s " : "Send RESCOM failed: src=%s ", src);
             }
-            if (pass == 0) {
+            if (first) {
                 a->Resume();
                 used.push_back(a);
             }
         }
-        m_clock->SleepFor(m_scanPassMicros);
+    };
+    // A directed scan sends its frame again within each pass until the
+    // module answers: a lost frame or answer costs a part of a pass, and the
+    // scan still ends after its passes when nothing answers.
+    const uint32_t handle = MacToKey(mac);
+    const uint32_t answersBefore = broadcast ? 0 : ScanAnswersOf(handle);
+    const int sends = broadcast ? 1 : std::max(1, m_scanSendsPerPass);
+    size_t before = 0;
+    bool grew = false;
+    for (int pass = 0;; ++pass) {
+        bool answered = false;
+        for (int k = 0; k < sends && !answered; ++k) {
+            send(pass == 0 && k == 0);
+            const int64_t slice = m_scanPassMicros / sends + (k == sends - 1 ? m_scanPassMicros % sends : 0);
+            m_clock->SleepFor(slice);
+            answered = !broadcast && ScanAnswersOf(handle) != answersBefore;
+        }
         const size_t size = ModuleCount();
         grew = size > before;
         before = size;
         if (broadcast) {
             if (pass >= 2 && !grew)
                 break;
-        } else {
-            if (grew || size > 0 || pass >= 2)
-                break;
+        } else if (answered || pass >= kDirectedScanPasses - 1) {
+            // Another module in the table is no answer of this one.
+            break;
         }
     }
     --m_scans;

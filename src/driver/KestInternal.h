@@ -31,11 +31,15 @@ struct KestOptions {
     Clock* clock = nullptr;
     // Pause between scan passes in microseconds.
     int scanPassMicros = 333000;
+    // How often a directed scan sends its frame within one pass while the
+    // module has not answered.
+    int scanSendsPerPass = 4;
 };
 
 class KestInternal {
 public:
     static constexpr uint64_t kSilentDropMicros = 30000000;
+    static constexpr int kDirectedScanPasses = 3;
 
     explicit KestInternal(const KestOptions& options = {});
     // Whether the adapter of the list is opened: a selected one, or with no
@@ -79,6 +83,7 @@ public:
 private:
     bool OpenNextAdapters(const KestOptions& options);
     void SetDriverError(DriverErrorCode code);
+    uint32_t ScanAnswersOf(uint32_t handle);
 
     std::vector<std::unique_ptr<NetInterface>> m_adapters;
     std::vector<NetInterface*> m_adapterPtrs;
@@ -92,6 +97,7 @@ private:
     std::unique_ptr<AlarmClock> m_alarm;
     JobList m_sendQueue;
     int m_scanPassMicros;
+    int m_scanSendsPerPass;
 };
 
 // True when this process may open raw packet sockets. Otherwise message

@@ -108,6 +108,12 @@ bool ParseMessage(const uint8_t* f, size_t n, Message& m)
     return true;
 }
 
+bool IsKnownMessageType(uint8_t type)
+{
+    // Types 7, 8, 18, 19 and 21 are never sent, nothing from 30 to 254.
+    return type <= 6 || (type >= 9 && type <= 17) || type == 20 || (type >= 22 && type <= 29) || type == kIdentType;
+}
+
 static void CopyText(char* to, size_t cap, const char* from, size_t n)
 {
     if (n >= cap)

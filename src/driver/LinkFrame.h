@@ -83,6 +83,12 @@ struct Message {
 // Reads the message of a module frame of n bytes; false when the lengths
 // do not fit the bytes received or llpLen is below 2.
 bool ParseMessage(const uint8_t* frame, size_t n, Message& out);
+// Whether a module may send a message of this type: the identification, or
+// the type of a record the host sends (a module answers with one of them).
+bool IsKnownMessageType(uint8_t type);
+// Status flag bits: moving, and the stops a module makes on its own.
+constexpr uint8_t kFlagMoving = 0x01;
+constexpr uint8_t kFlagsStopped = 0x02 | 0x04 | 0x08;
 
 struct Identification {
     char name[260] = {};

@@ -6,6 +6,7 @@
 #include "driver/ModuleInfoRecord.h"
 #include "driver/NetworkBuffer.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +32,10 @@ public:
     const char* Name() const { return m_name; }
     const char* Hw() const { return m_hw; }
     const char* Sw() const { return m_sw; }
+    // Scan answers handled so far (counted once the answer is taken whole);
+    // a scan compares it to tell whether the module answered that scan.
+    uint32_t ScanAnswers() const { return m_scanAnswers; }
+    void CountScanAnswer() { ++m_scanAnswers; }
 
 private:
     DriverErrorRecord m_error;
@@ -42,4 +47,5 @@ private:
     char m_hw[16] = {};
     char m_name[260] = {};
     double m_maxVelocity = 0.0;
+    std::atomic<uint32_t> m_scanAnswers{0};
 };

@@ -173,6 +173,8 @@ bool NetworkBuffer::SendBundledLocked(Lock& lock, const LinkRecord& record)
         ++m_open->positionRecords;
     if (record.IsHalt())
         m_open->halt = true;
+    if (record.type == CMD_SET_AXIS_POSITION)
+        m_open->setsPosition = true;
     ++m_openRecords;
     if (!NetworkAssert(m_open->GuardIntact(), "SendBundled() guard overwritten!"))
         return false;
@@ -256,6 +258,7 @@ SendBuffer* NetworkBuffer::GetFreeBuffer(Lock& lock)
     b->positionRecords = 0;
     b->sendCount = 0;
     b->halt = false;
+    b->setsPosition = false;
     b->inUse = true;
     LinkCounters::Increment(CNT_BUF_TAKEN);
     return b;
@@ -283,6 +286,7 @@ void NetworkBuffer::SendNewBuffer(SendBuffer* b, uint16_t length)
     if (m_framesSent < 0x10000u)
         ++m_framesSent;
     m_window[sn & 7] = b;
+    m_sentAt[sn & 0xFF] = Now();
     m_newestSn = sn;
     m_ackMask = static_cast<uint8_t>(m_ackMask >> 1);
     Put16(b->frame + 14, length);
@@ -394,7 +398,20 @@ void NetworkBuffer::ReceivePacket(const uint8_t* frame, size_t n)
         ++m_stats.staleSn;
         return;
     }
+    if (const char* why = RefusedMessage(frame, n)) {
+        // Nothing of it is taken, its acknowledgement neither: a flipped
+        // bit may sit anywhere in it.
+        ++m_stats.refused;
+        LinkLog(LINK_WARN, "Refused module frame sn=%04X: %s", sn, why);
+        if (++m_refusedInRow >= kMaxRefusedInRow) {
+            LinkLog(LINK_ERROR, "Module frames refused %d times in a row, connection lost", m_refusedInRow);
+            LinkCounters::Increment(CNT_CONN_LOST);
+            SetModStatLocked(STAT_BROKEN);
+        }
+        return;
+    }
     if (HandleAck(frame)) {
+        m_refusedInRow = 0;
         LinkCounters::Set(CNT_RECV_STEP, 33);
         LinkCounters::Increment(CNT_RECV_ACCEPTED);
         HandleSendAck(frame);
@@ -544,12 +561,66 @@ void NetworkBuffer::HandleRecvData(const uint8_t* frame, size_t n)
             m_refNum = m.refNum;
             for (int i = 0; i < m.count; ++i)
                 m_axisCounts[i] = m.values[i];
+            // The module made them after it had the frame it acknowledges.
+            m_countsKnown = true;
+            m_countsNoEarlier = m_sentAt[frame[18]];
             LinkLog(LINK_DETAIL, "HandleRecvData X=%d Y=%d Z=%d A=%d", m_axisCounts[0], m_axisCounts[1],
                     m_axisCounts[2], m_axisCounts[3]);
         }
     } else {
         m_refNum = m.refNum;
     }
+}
+
+const char* NetworkBuffer::RefusedMessage(const uint8_t* frame, size_t n)
+{
+    Message m;
+    if (!ParseMessage(frame, n, m) || m.hlpLen == 0)
+        return nullptr; // the size checks deal with it
+    if (!IsKnownMessageType(m.type))
+        return "unknown message type";
+    if (m.type == kIdentType || m.type == kModbusType || m.llpLen < 10 || m.hlpLen < 8)
+        return nullptr; // no status
+    if ((m.flags & kFlagMoving) && (m.flags & kFlagsStopped))
+        return "moving and stopped at once";
+    if (m.type == kParReplyType || m.type == kUpdateType || m.count <= 0 || !m_countsKnown || AxisPositionBeingSet())
+        return nullptr;
+    const int offset = static_cast<int8_t>(static_cast<uint8_t>(m_newestSn - frame[18]));
+    if (offset < 0 || offset > 7)
+        return nullptr; // its acknowledgement drops it
+    // The module made these counts before now and the last ones after
+    // m_countsNoEarlier: the axes moved for no longer than in between.
+    const uint64_t now = Now();
+    const uint64_t elapsed = now > m_countsNoEarlier ? now - m_countsNoEarlier : 0;
+    // The tick begun counts whole.
+    const int64_t ticks = static_cast<int64_t>(elapsed / kTickMicros) + 1 + kStepSlackTicks;
+    for (int i = 0; i < m.count && i < 6; ++i) {
+        if (m_stepLimits[i] <= 0)
+            continue;
+        const int64_t step = static_cast<int64_t>(m.values[i]) - m_axisCounts[i];
+        if ((step < 0 ? -step : step) > m_stepLimits[i] * ticks)
+            return "axis counts moved faster than the axis can";
+    }
+    return nullptr;
+}
+
+// A frame that loads an axis counter is open or not yet acknowledged: the
+// counts may jump to the new value.
+bool NetworkBuffer::AxisPositionBeingSet() const
+{
+    if (m_open && m_open->setsPosition)
+        return true;
+    for (const SendBuffer* b : m_window)
+        if (b && b->setsPosition)
+            return true;
+    return false;
+}
+
+void NetworkBuffer::SetAxisStepLimits(const int32_t* counts, int n)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (int i = 0; i < 6; ++i)
+        m_stepLimits[i] = counts && i < n && counts[i] > 0 ? counts[i] : 0;
 }
 
 void NetworkBuffer::EventNoAck()
@@ -681,6 +752,8 @@ void NetworkBuffer::ResetChannelLocked()
 {
     m_lastModuleSn = 0;
     m_moduleSnKnown = false;
+    m_countsKnown = false;
+    m_refusedInRow = 0;
     m_framesSent = 0;
     m_newestSn = 0;
     m_oldestSn = 1;

@@ -32,6 +32,13 @@ public:
     // acknowledged, this many times at most; then the usual time-outs go on.
     static constexpr int kHaltRepeatMicros = 5000;
     static constexpr int kHaltRepeats = 10;
+    // Module frames that cannot be right are dropped whole; this many in a
+    // row end the connection.
+    static constexpr int kMaxRefusedInRow = 8;
+    // A module tick, and the ticks a position step may take beyond the time
+    // measured (interpolation between two targets).
+    static constexpr int kTickMicros = 5000;
+    static constexpr int kStepSlackTicks = 2;
 
     // Events counted per channel besides the shared counters.
     struct Stats {
@@ -44,6 +51,7 @@ public:
         uint32_t assertFailures = 0;   // broken bookkeeping, channel marked broken
         uint32_t messages = 0;         // module messages taken
         uint32_t lostAcknowledged = 0; // frames the module misses after they were acknowledged
+        uint32_t refused = 0;          // module frames that cannot be right
     };
 
     NetworkBuffer();
@@ -76,6 +84,11 @@ public:
     int ReadModbusData(uint8_t* buffer, int size);
     void ClearStatusModbus();
     uint16_t NextReference();
+    // Counts each axis may move in one tick at most; a status whose counts
+    // moved further than the time since the last one allows is refused. 0
+    // (the default) leaves an axis unchecked: only a motion controller's
+    // counts are positions.
+    void SetAxisStepLimits(const int32_t* counts, int n);
 
     void SetModStat(int state);
     void ResetChannel();
@@ -121,6 +134,11 @@ protected:
     bool HandleAck(const uint8_t* frame);
     void HandleSendAck(const uint8_t* frame);
     void HandleRecvData(const uint8_t* frame, size_t n);
+    // Why a module frame cannot be right (nullptr when it can): an unknown
+    // message type, contradictory status bits, or axis counts that moved
+    // further than the axes can since the counts taken last.
+    const char* RefusedMessage(const uint8_t* frame, size_t n);
+    bool AxisPositionBeingSet() const;
     void EventBundle();
     void EventIdle();
     void EventNoAck();
@@ -172,6 +190,11 @@ protected:
     uint16_t m_statusFlags = 0;
     uint32_t m_inputs = 0;
     int32_t m_axisCounts[9] = {};
+    int32_t m_stepLimits[6] = {};
+    bool m_countsKnown = false;     // the axis counts are the module's since the reset
+    uint64_t m_countsNoEarlier = 0; // the module cannot have made them before this time
+    uint64_t m_sentAt[256] = {};    // when each 8-bit frame number was last given out
+    int m_refusedInRow = 0;
     int32_t m_parValues[8] = {};
     std::atomic<uint64_t> m_parReplies{0};
     uint8_t m_modbus[256] = {};

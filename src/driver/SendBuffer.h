@@ -27,7 +27,8 @@ public:
     NetworkBuffer* owner = nullptr;
     int positionRecords = 0;
     int sendCount = 0;
-    bool halt = false; // holds a record that halts the axes
+    bool halt = false;         // holds a record that halts the axes
+    bool setsPosition = false; // holds a record that loads an axis counter
     uint8_t frame[LinkFrame::kHeaderSize + LinkFrame::kMaxPayload] = {};
     uint32_t guard = kGuard;
     bool inUse = false;

@@ -258,6 +258,10 @@ private:
     bool ReadWordInline(int& letter, int& index, double& value);
     // ReadWord's way for a letter that may begin a statement, or one followed by '='.
     bool ReadStatementWord(int& letter, int& index, double& value);
+    // Fills the placeholders of a prompt text, in order, from the ";"
+    // expressions that follow it: %d integer, %f decimal, %t the description
+    // of the tool of that number in the tool table.
+    void FillPromptPlaceholders(std::string& text);
     void PrintRangeMessage(char letter, double value, double limit, bool above);
     void ExplainFirstRangeError(char letter, int channel, double value, double offset, bool above);
     void ExecuteStatements();

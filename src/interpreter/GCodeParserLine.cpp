@@ -20,6 +20,8 @@
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/SysVar.h"
+#include "parameters/ToolRecord.h"
+#include "parameters/ToolTable.h"
 
 namespace {
 
@@ -270,6 +272,33 @@ int GCodeParser::ReadIndex(int& index, double& value)
     }
 }
 
+void GCodeParser::FillPromptPlaceholders(std::string& text)
+{
+    for (size_t pos = text.find('%'); pos != std::string::npos; pos = text.find('%', pos)) {
+        if (!SkipSemicolon(*this))
+            ThrowError(ErrorCode::SemicolonExpected);
+        const double v = ParseSumExpression(*this);
+        const char kind = pos + 1 < text.size() ? text[pos + 1] : '\0';
+        std::string value;
+        if (kind == 'd') {
+            value = std::to_string(IntPart(v));
+        } else if (kind == 'f') {
+            value = Utils::FormatNumber(v, 9, true);
+        } else if (kind == 't') {
+            ToolRecord tool;
+            if (TheToolTable().GetTool(tool, IntPart(v), -1) && !tool.name.empty())
+                value = tool.name;
+            else
+                value = TextCatalog::Translate("no description");
+        } else {
+            ThrowError(ErrorCode::FormatNotSupported);
+        }
+        text.replace(pos, 2, value);
+        // A description may hold a '%' of its own.
+        pos += value.size();
+    }
+}
+
 bool GCodeParser::ReadWord(int& letter, int& index, double& value)
 {
     return ReadWordInline(letter, index, value);
@@ -362,6 +391,10 @@ bool GCodeParser::ReadStatementWord(int& letter, int& index, double& value)
                     std::string text;
                     ReadString(text);
                     m_printText = TextCatalog::Translate(text);
+                    // Without values after it, a '%' in the text is shown as it stands.
+                    SkipBlanks();
+                    if (CurrChar() == ';')
+                        FillPromptPlaceholders(m_printText);
                 } else {
                     // Title; image; message; field text; then one expression per %d or %f placeholder.
                     std::string title, image, message, field;
@@ -378,18 +411,8 @@ bool GCodeParser::ReadStatementWord(int& letter, int& index, double& value)
                     m_label = title.empty() ? TextCatalog::Translate("Please confirm") : TextCatalog::Translate(title);
                     m_file = image;
                     std::string texts[2] = {TextCatalog::Translate(message), TextCatalog::Translate(field)};
-                    for (std::string& t : texts) {
-                        for (size_t pos = t.find('%'); pos != std::string::npos; pos = t.find('%', pos)) {
-                            if (!SkipSemicolon(*this))
-                                ThrowError(ErrorCode::SemicolonExpected);
-                            const double v = ParseSumExpression(*this);
-                            if (pos + 1 >= t.size() || (t[pos + 1] != 'd' && t[pos + 1] != 'f'))
-                                ThrowError(ErrorCode::FormatNotSupported);
-                            const std::string repl =
-                                t[pos + 1] == 'd' ? std::to_string(IntPart(v)) : Utils::FormatNumber(v, 9, true);
-                            t.replace(pos, 2, repl);
-                        }
-                    }
+                    for (std::string& t : texts)
+                        FillPromptPlaceholders(t);
                     m_messageText = texts[0];
                     m_printText = texts[1];
                 }

@@ -36,6 +36,11 @@ bool DriverMotionModule::ClearBuffer()
     return m_driver.ClearBuffer(m_handle);
 }
 
+void DriverMotionModule::SetAxisStepLimits(const int32_t* counts, int n)
+{
+    m_driver.SetAxisStepLimits(m_handle, counts, n);
+}
+
 bool DriverMotionModule::StopMotion()
 {
     return m_driver.StopMotion(m_handle);

@@ -24,6 +24,7 @@ public:
     bool SetFeedOverride(double percent) override;
     bool SetSpindleOverride(double percent) override;
     bool IsConnectionBad() override;
+    void SetAxisStepLimits(const int32_t* counts, int n) override;
     int LinkStallMicros(int* moduleQueue) override;
     void GiveUpLink() override;
     bool LinkBusy() override;

@@ -31,6 +31,9 @@ public:
     virtual bool HandwheelJogTo(int32_t fraction, const int32_t* counts, int n) = 0;
     // Loads one axis counter at a standstill (homing).
     virtual bool SetAxisPosition(int axis, int32_t count) = 0;
+    // Counts each axis may move in one tick at most: a status further off
+    // than the axes can go is not taken (0: unchecked).
+    virtual void SetAxisStepLimits(const int32_t*, int) {}
     virtual bool SendNop() = 0;
     // Returns once the module has answered everything sent before: its next
     // status shows what those records changed (stop masks among them).

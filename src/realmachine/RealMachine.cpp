@@ -109,6 +109,18 @@ RealMachine::~RealMachine()
 
 // ---------------------------------------------------------------- connection
 
+namespace {
+// The counts an axis may move in one 5 ms tick, with room for overrides,
+// compensation and rounding; 0 leaves it unchecked.
+int32_t StepLimit(double maxVelocity, double resolution)
+{
+    const double perTick = std::fabs(maxVelocity * resolution) * 0.005;
+    if (!(perTick > 0) || perTick > 1e8)
+        return 0;
+    return static_cast<int32_t>(std::ceil(2.0 * perTick)) + 8;
+}
+} // namespace
+
 bool RealMachine::Connect(int axesPerPos, int bufferSize)
 {
     if (IsRunning() || axesPerPos < 1 || axesPerPos > AxisCounts::Size || bufferSize <= QueueReserve)
@@ -118,6 +130,7 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
     const auto mapping = TheAxisMapping();
     const auto axes = TheAxisParameters();
     AxisVector perUnit;
+    int32_t stepLimits[AxisVector::Size] = {};
     for (int i = 0; i < AxisVector::Size; ++i) {
         const int c = mapping->GetChannelOfAxis(i);
         if (c < 0) {
@@ -127,6 +140,7 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
         const AxisParams& a = axes->Axis[c];
         const bool inverted = mapping->GetSlaveAxis(c) == i ? a.SlaveInverted : a.DirInverted;
         perUnit[i] = inverted ? -a.Resolution : a.Resolution;
+        stepLimits[i] = StepLimit(a.MaxVelocity, a.Resolution);
     }
     m_axesPerPos = axesPerPos;
     m_countsPerUnit = perUnit;
@@ -142,6 +156,13 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
         LogMessage(LogAlways | LogError, "RealMachine: the motion controller does not answer");
         return false;
     }
+    // A status whose counts moved further than the axes can is not taken
+    // (a flipped bit on the way); the knife axis's counter wraps.
+    const int knife =
+        TheGeneralSettings()->MachineType == MachineKinds::KnifeCutter ? mapping->GetMasterAxis(CAxis) : -1;
+    if (knife >= 0 && knife < AxisVector::Size)
+        stepLimits[knife] = 0;
+    m_module.SetAxisStepLimits(stepLimits, axesPerPos);
     m_execRef = m_refAtRest = ref;
     m_trace = std::make_unique<TraceBuffer>(bufLimit, ref, *m_machineState);
     m_streamer.Connect(perUnit, axesPerPos, bufLimit, ref, m_trace.get());

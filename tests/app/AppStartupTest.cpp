@@ -31,6 +31,7 @@
 #include "parameters/ParaFile.h"
 #include "parameters/ParameterSections.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/ToolTable.h"
 #include "parameters/gui/ParaFileDialog.h"
 #include "parameters/gui/TreeFileDialog.h"
 #include "support/SavedEnvironment.h"
@@ -43,6 +44,7 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
 #include <wx/evtloop.h>
@@ -53,6 +55,7 @@
 #include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/slider.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
@@ -76,6 +79,19 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Polls the GUI until the condition holds; the deadline only guards against a hang.
+bool WaitFor(const std::function<bool()>& done, int seconds = 180)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        wxTheApp->Yield(true);
+        wxMilliSleep(5); // lets the machine's worker run between rounds
+    }
+    return true;
+}
 
 std::vector<std::string> ReadLines(const std::string& path)
 {
@@ -140,17 +156,25 @@ protected:
             Dialogs().Answer("Network access", wxID_OK);
     }
 
-    // An undecided machine (DemoMode 0) opens the hardware set-up from the
-    // start's module search; cancelled there, the start runs in demo mode
-    // and stores that. Whether it is undecided shows once the files are read.
+    // The start's safety notice and rights hint, read with OK where the
+    // stored marks do not keep them away (a test that checks them answers
+    // them itself); then an undecided machine (DemoMode 0) opens the
+    // hardware set-up from the start's module search; cancelled there, the
+    // start runs in demo mode and stores that. Both show once the files are read.
     void ExpectHardwareSetup(AppStartup& startup)
     {
         AppContext& context = Context();
-        ASSERT_TRUE(startup.Sequence().InsertBefore(AppStartup::InitMachine, "expect hardware set-up", [&context] {
-            if (context.Settings().Current()->general->DemoMode == 0)
-                Dialogs().Answer("Select Controller Hardware", wxID_CANCEL);
-            return true;
-        }));
+        const bool notices = !m_noticesAnsweredByTest;
+        ASSERT_TRUE(
+            startup.Sequence().InsertBefore(AppStartup::InitMachine, "expect hardware set-up", [&context, notices] {
+                if (notices && !context.Gui().GetDontAnoyFlag(AppStartup::SafetyNoticeId))
+                    Dialogs().Answer("Important information", wxID_OK);
+                if (notices && !context.Gui().GetDontAnoyFlag(AppStartup::RightsHintId))
+                    Dialogs().Answer("Additional hint", wxID_OK);
+                if (context.Settings().Current()->general->DemoMode == 0)
+                    Dialogs().Answer("Select Controller Hardware", wxID_CANCEL);
+                return true;
+            }));
     }
 
     // The module search asks through the window: it ends before the window
@@ -174,6 +198,22 @@ protected:
         ASSERT_NE(startup.Frame(), nullptr);
         EXPECT_TRUE(startup.Frame()->IsShown());
         SettleHardwareSearch(startup);
+    }
+    // A first start taking the mill, Home all, then program loaded on the
+    // program page, ready to start.
+    void HomeTheMillAndLoad(AppStartup& startup, const std::string& name, const std::string& program)
+    {
+        ExpectTheFirstStartTakingTheMill(startup);
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        Dodizor2Frame& frame = *startup.Frame();
+        frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+        ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
+        ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }));
+        frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
+        const fs::path path = Root() / name;
+        std::ofstream(path) << program;
+        frame.LoadNcFile(path.string());
+        ASSERT_TRUE(WaitFor([&] { return frame.GetTitle().Contains(name); })) << frame.GetTitle();
     }
     // Closes what the start opened.
     void Close(AppStartup& startup)
@@ -263,6 +303,7 @@ protected:
     }
 
     SavedEnvironment m_env{"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"};
+    bool m_noticesAnsweredByTest = false;
 
 private:
     TempFolder m_root;
@@ -483,6 +524,43 @@ TEST_F(AppStartupTest, TheMainWindowOpensMaximisedWhenItWasClosedSo)
     StartWithStoredWindow(true);
 }
 
+// The safety notice and the hint on users and rights come over the main
+// window at every start until the operator ticks "Don't display this message
+// again" in each; the tick is stored, so later starts leave that one away.
+TEST_F(AppStartupTest, TheSafetyNoticeAndTheRightsHintShowAtEachStartUntilTickedAway)
+{
+    StoreMainWindow(false);
+    m_noticesAnsweredByTest = true;
+    struct Notice {
+        const char* title;
+        const char* says;
+        bool tick;
+    };
+    auto start = [&](std::vector<Notice> notices) {
+        AppStartup startup(Context(), Options());
+        ExpectDriverNotice();
+        for (const Notice& n : notices)
+            Dialogs().Answer(n.title, wxID_OK, [n, &startup](wxDialog& d) {
+                EXPECT_EQ(d.GetParent(), startup.Frame()) << n.title;
+                auto* text = dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName("ID_STATICTEXT1", &d));
+                auto* dontShow = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName("ID_CHECKBOX1", &d));
+                ASSERT_TRUE(text && dontShow) << n.title;
+                EXPECT_NE(text->GetLabel().utf8_string().find(n.says), std::string::npos) << n.title;
+                GuiAct::Check(*dontShow, n.tick);
+            });
+        RunAndClose(startup);
+        EXPECT_EQ(Dialogs().Pending(), 0u) << "a notice was not shown";
+    };
+    start({{"Important information", "read the user manual", true},
+           {"Additional hint", "login as administrator", false}});
+    start({{"Additional hint", "login as administrator", true}});
+    start({});
+    std::ifstream stored(Root() / "config/dodizor2/GuiSettings.txt");
+    const std::string text{std::istreambuf_iterator<char>(stored), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("doNotAnoy_01=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("doNotAnoy_02=1"), std::string::npos) << text;
+}
+
 TEST_F(AppStartupTest, WithoutBannerNoSplashIsShownAndClosingDoesNothing)
 {
     fs::remove(Root() / "home/stl/banner.png");
@@ -564,12 +642,15 @@ TEST_F(AppStartupTest, LoadWarningOnlyAboveTheThreshold)
         ExpectDriverNotice();
         ExpectLanguageDialog(startup, nullptr);
         std::string shown;
-        if (c.box) {
-            Dialogs().Answer("Message", wxID_OK, [&](wxDialog& d) {
-                if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
-                    shown = box->GetMessage().utf8_string();
-            });
-        }
+        // After the notices of the machine initialisation.
+        ASSERT_TRUE(startup.Sequence().InsertBefore("load warning", "expect load warning", [&] {
+            if (c.box)
+                Dialogs().Answer("Message", wxID_OK, [&](wxDialog& d) {
+                    if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
+                        shown = box->GetMessage().utf8_string();
+                });
+            return true;
+        }));
         RunAndClose(startup);
         EXPECT_EQ(shown.find("act. CPU-core load is: 45 percent") != std::string::npos, c.box) << shown;
     }
@@ -722,19 +803,6 @@ TEST_F(AppStartupTest, TheFirstStartOnAShippedSetWorksInG54)
 }
 
 namespace {
-
-// Polls the GUI until the condition holds; the deadline only guards against a hang.
-bool WaitFor(const std::function<bool()>& done, int seconds = 180)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        wxTheApp->Yield(true);
-        wxMilliSleep(5); // lets the machine's worker run between rounds
-    }
-    return true;
-}
 
 std::string FieldText(const CoordDisplay* panel, int channel)
 {
@@ -938,7 +1006,7 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     for (int i = 0; i < 2; ++i)
         Dialogs().Answer("Please confirm", wxID_OK, [&prompts](wxDialog& d) {
             ++prompts;
-            EXPECT_TRUE(static_cast<wxMessageDialog&>(d).GetMessage().Contains("insert the new tool"));
+            EXPECT_TRUE(static_cast<wxMessageDialog&>(d).GetMessage().Contains("Please insert tool T"));
         });
     ASSERT_TRUE(FrameTestDriver::ClickToggle(&frame, "ID_TOGGLEBUTTON1"));
     auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
@@ -1202,14 +1270,15 @@ TEST_F(AppStartupTest, AFolderThatCannotBeWrittenIsToldOnceTheFirstPictureIsDraw
             // A file where the macro folder belongs: nothing can be written there.
             fs::remove_all(Root() / "config/dodizor2/macros");
             std::ofstream(Root() / "config/dodizor2/macros") << "not a folder";
-            Dialogs().Answer("Critical system error", wxID_OK, [&](wxDialog& box) {
-                shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
-                drawnBefore = startup.Frame()->ToolPathView()->HasRendered();
-            });
         } else {
             ExpectTheFirstStartTakingTheMill(startup);
         }
         ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        if (blocked)
+            Dialogs().Answer("Critical system error", wxID_OK, [&](wxDialog& box) {
+                shown = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+                drawnBefore = startup.Frame()->ToolPathView()->HasRendered();
+            });
         EXPECT_FALSE(startup.PostStartDone());
         ASSERT_TRUE(WaitFor([&] {
             startup.Idle();
@@ -1321,23 +1390,57 @@ TEST_F(AppStartupTest, ArrowKeysAfterAClickOnAnOverrideSliderJogAndOverrideKeysA
     Close(startup);
 }
 
+// The tool-change prompt of the shipped mill names the tool to insert, its
+// number and its description in the tool table, and the macro's line is in
+// the message list and its mirrors while the prompt waits.
+TEST_F(AppStartupTest, TheToolChangePromptNamesTheToolAndTheMacroMessageIsShown)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ASSERT_NO_FATAL_FAILURE(
+        HomeTheMillAndLoad(startup, "toolchange.nc", "%\nG21 G90\nG53\nG0 Z-10\nT1 M6\nG0 Z0\nM30\n"));
+    Dodizor2Frame& frame = *startup.Frame();
+    ToolRecord tool;
+    ASSERT_TRUE(TheToolTable().GetTool(tool, 1, -1));
+    ASSERT_FALSE(tool.name.empty());
+
+    const char* const lists[] = {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"};
+    const auto shows = [&](const char* name, const wxString& text) {
+        auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName(name, &frame));
+        for (int row = 0; list && row < list->GetItemCount(); ++row)
+            if (list->GetItemText(row) == text)
+                return true;
+        return false;
+    };
+    const wxString printed = "Tool change: please insert the new tool";
+    wxString prompt;
+    std::vector<std::string> listed;
+    Dialogs().Answer("Please confirm", wxID_OK, [&](wxDialog& d) {
+        prompt = static_cast<wxMessageDialog&>(d).GetMessage();
+        // The window's timer runs on behind the prompt.
+        for (const char* name : lists)
+            if (WaitFor([&] { return shows(name, printed); }, 30))
+                listed.push_back(name);
+    });
+    ASSERT_TRUE(WaitFor([&] { return FrameTestDriver::ClickToggle(&frame, "ID_TOGGLEBUTTON1"); }, 60));
+    ASSERT_TRUE(WaitFor([&] {
+        auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", &frame));
+        const int n = list->GetItemCount();
+        return n > 0 && list->GetItemText(n - 1).StartsWith("Completed at:");
+    }));
+    EXPECT_TRUE(prompt.Contains("Please insert tool T1 (" + wxString::FromUTF8(tool.name) + ")")) << prompt;
+    EXPECT_EQ(listed, std::vector<std::string>(std::begin(lists), std::end(lists)));
+    Close(startup);
+}
+
 // The tool-change prompt waits with the spindle stopped: while it is open the
 // read-out shows the machine as it is, not as it was when the prompt came.
 // (The simulated machine's feed is the programmed one: it stays.)
 TEST_F(AppStartupTest, WhileTheToolChangePromptIsOpenTheReadOutShowsTheStoppedSpindle)
 {
     AppStartup startup(Context(), ShippedOptions());
-    ExpectTheFirstStartTakingTheMill(startup);
-    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    ASSERT_NO_FATAL_FAILURE(
+        HomeTheMillAndLoad(startup, "toolchange.nc", "%\nG21 G90\nG53\nS12000 M3\nG0 Z-100\nT1 M6\nG0 Z0\nM30\n"));
     Dodizor2Frame& frame = *startup.Frame();
-    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
-    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
-    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }));
-    frame.Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
-    const fs::path path = Root() / "toolchange.nc";
-    std::ofstream(path) << "%\nG21 G90\nG53\nS12000 M3\nG0 Z-100\nT1 M6\nG0 Z0\nM30\n";
-    frame.LoadNcFile(path.string());
-    ASSERT_TRUE(WaitFor([&] { return frame.GetTitle().Contains("toolchange.nc"); })) << frame.GetTitle();
 
     const CoordDisplay* program = frame.CoordPanels().Panel(FrameCoordPanels::ProgramPage);
     auto& spindleLamp = FrameTestDriver::Get<wxToggleButton>(&frame, "ID_TOGGLEBUTTON2");

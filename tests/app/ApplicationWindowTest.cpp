@@ -294,7 +294,7 @@ TEST_F(ApplicationWindow, TerminateClosesCleanlyAlsoWithThePowerButtonShown)
 {
     ProgramFolders folders("poweroff");
     const fs::path settings = folders.Root() / "config/dodizor2/GuiSettings.txt";
-    std::ofstream(settings) << "PowerButtonShow=1\r\n";
+    folders.AddToConfig("GuiSettings.txt", "PowerButtonShow=1\r\n");
     pid_t pid = 0;
     ASSERT_NE(LaunchToTheMainWindow(folders, pid), 0u);
     EXPECT_EQ(Terminate(pid), 0) << ReadAll(folders.Log());

@@ -101,7 +101,6 @@ TEST_F(MachineHardwareGuiTest, MachineConfigurationEditsAndSavesTheLiveMappingAn
         io.ChoosePin(1);
         GuiAct::Press(io, wxID_OK);
     });
-    Dialogs().Answer("Axis Configuration", wxID_OK);
     Dialogs().Answer("Language selection", wxID_OK);
     Dialogs().Answer("Important", wxID_OK);
     Choose(MainMenuBar::Item::ConfigMachine);

@@ -139,27 +139,42 @@ TEST(AxisCheck, PerMinuteValuesAreStoredPerSecond)
     EXPECT_DOUBLE_EQ(AxisCheck::Show(run.record, 60).refVelocity, 6000);
 }
 
-TEST(AxisCheck, HomePositionAndFlagsFollowTheLimits)
+TEST(AxisCheck, HomePositionFollowsTheSwitchAndTheFlagsTheBoxes)
 {
+    // The home switch position by "Home Switch at": none takes the empty
+    // field into the travel, outside sits at the limit, inside keeps what
+    // was typed (the save refuses it outside the travel).
+    struct Case {
+        int mode;
+        double typed;
+        double stored;
+    };
+    const Case cases[] = {
+        {0, 0, 10}, {0, 900, 500}, {1, 0, 10}, {2, 0, 500}, {3, 900, 900}, {4, -5, -5}, {4, 250, 250},
+    };
+    for (const Case& c : cases) {
+        AxisCheck::Fields f = Typical();
+        f.minPosition = 10;
+        f.homeSwitchMode = c.mode;
+        f.homePosition = c.typed;
+        AxisParams record;
+        AxisCheck::Apply(record, f, [](Message) { return true; });
+        EXPECT_DOUBLE_EQ(record.HomePosition, c.stored) << "mode " << c.mode << " typed " << c.typed;
+        EXPECT_EQ(record.HomeSwitchMode, c.mode);
+    }
+
     AxisCheck::Fields f = Typical();
-    f.minPosition = 10;
-    f.homePosition = 0; // empty field
     f.inchingEnabled = false;
     f.refInching = 999;
     f.slaveInvertedEnabled = false;
     f.slaveInverted = true;
-    f.homeSwitchMode = 2;
     AxisParams record;
     record.SlaveInverted = false;
     AxisCheck::Apply(record, f, [](Message) { return true; });
-    EXPECT_DOUBLE_EQ(record.HomePosition, 10);
     EXPECT_DOUBLE_EQ(record.RefInching, 0);
     EXPECT_FALSE(record.SlaveInverted);
-    EXPECT_EQ(record.HomeSwitchMode, 2);
-    f.homePosition = 900;
     f.slaveInvertedEnabled = true;
     AxisCheck::Apply(record, f, [](Message) { return true; });
-    EXPECT_DOUBLE_EQ(record.HomePosition, 500);
     EXPECT_TRUE(record.SlaveInverted);
 }
 

@@ -47,6 +47,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,6 +83,17 @@ void Type(wxTextCtrl* field, const std::string& text)
 {
     field->SetValue(wxString::FromUTF8(text));
     field->MarkDirty();
+}
+
+// Empties the field and types `text` into it key by key, through its typing
+// filter, then leaves it; what the field holds afterwards.
+std::string TypeKeys(wxTextCtrl* field, const std::string& text)
+{
+    field->Clear();
+    for (char ch : text)
+        GuiAct::Type(*field, static_cast<wchar_t>(ch));
+    GuiAct::LoseFocus(*field);
+    return field->GetValue().utf8_string();
 }
 
 std::string MessageOf(wxDialog& box)
@@ -376,6 +389,26 @@ TEST_F(ConfigDialogTest, WheelChoiceKeepsItsSpeedWhenAFasterOneIsAddedBefore)
     const AxisParameters& saved = *Context().Settings().Current()->axes;
     EXPECT_DOUBLE_EQ(saved.JogSpeed[0], 10);
     EXPECT_EQ(saved.WheelLevels[AxisParameters::WheelLin2].SpeedIndex, 1);
+}
+
+TEST_F(ConfigDialogTest, RotaryUnitsShowTheDegreeSign)
+{
+    using D = ConfigDialog;
+    ConfigDialog* d = Open();
+    EXPECT_EQ(d->WheelCombo(4)->GetString(0).utf8_string(), "100.0 °/min") << "the rotary hand-wheel levels";
+    EXPECT_EQ(d->WheelCombo(5)->GetString(0).utf8_string().find("^0"), std::string::npos);
+    const int bc = d->LayoutChoice()->FindString("5 Axis XYZBC");
+    ASSERT_NE(bc, wxNOT_FOUND);
+    Choose(d->LayoutChoice(), bc);
+    Choose(d->AxisSelector(), d->AxisSelector()->FindString("B"));
+    ASSERT_EQ(d->AxisSelector()->GetStringSelection(), "B");
+    EXPECT_EQ(d->AxisUnit(D::ResolutionField)->GetLabel().utf8_string(), "steps/°");
+    EXPECT_EQ(d->AxisUnit(D::MaxVelocityField)->GetLabel().utf8_string(), "°/s");
+    EXPECT_EQ(d->AxisUnit(D::WorkAccelerField)->GetLabel().utf8_string(), "°/s^2");
+    EXPECT_EQ(d->AxisUnit(D::MaxPositionField)->GetLabel().utf8_string(), "°");
+    Choose(d->VelocityUnitChoice(), 1);
+    EXPECT_EQ(d->AxisUnit(D::MaxVelocityField)->GetLabel().utf8_string(), "°/min");
+    d->Destroy();
 }
 
 TEST_F(ConfigDialogTest, VariablesAreWrittenOnlyWhenTyped)
@@ -853,6 +886,246 @@ TEST_F(ConfigDialogTest, AxisValueOutOfRangeKeepsTheAxisShownAndRefusesSave)
     }
     EXPECT_EQ(Context().Settings().Current(), before);
     EXPECT_EQ(ReadText(m_parameterPath), "");
+}
+
+TEST_F(ConfigDialogTest, TypedAxisValuesAreKeptWhole)
+{
+    // Neither a minus nor a digit beyond the range is dropped while typing,
+    // nor is the value cut when the field is left: Save refuses it with the
+    // field named, the page shown, and stores nothing.
+    using D = ConfigDialog;
+    struct Case {
+        int field;
+        const char* typed;
+        const char* label;
+        const char* told;  // beyond the label
+        int boxesOnCancel; // Cancel's axis check asks or tells first
+    };
+    const Case cases[] = {
+        {D::MaxVelocityField, "-5", "X max. Velocity", "-5.0 is outside", 1},
+        {D::WorkAccelerField, "99999999", "X work Acceleration", "99999999.0 is outside", 0},
+        {D::MaxVelocityField, "0.05", "X max. Velocity", "0.05 is outside", 1}, // was raised to 0.1 unseen
+        {D::RefVelocityField, "0.005", "X homing Velocity", "0.005 is outside", 0},
+        {D::ResolutionField, "12-5", "X Resolution", "not a number", 0},
+        // Within their own ranges, but ruled out by another value: the store
+        // raised the EStop and work accelerations, the axis check cut the
+        // velocity to the step output (and then to the ramp time).
+        {D::WorkAccelerField, "99999", "X EStop Acceleration", "1000.0 is below 99999.0", 0},
+        {D::MaxVelocityField, "600", "X work Acceleration", "500.0 is below 600.0", 0},
+        {D::MaxVelocityField, "20000", "X max. Velocity", "20000.0 is above 16000.0", 2},
+    };
+    const auto before = Context().Settings().Current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ConfigDialog* d = Open();
+        d->BindSaver(m_saver.get());
+        Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+            d->Notebook()->SetSelection(ConfigDialog::AxesPage);
+            EXPECT_EQ(TypeKeys(d->AxisField(c.field), c.typed), c.typed);
+            d->Notebook()->SetSelection(ConfigDialog::GeneralPage);
+            std::string told;
+            Dialogs().Answer("Axis Configuration", wxID_OK, [&told](wxDialog& box) { told = MessageOf(box); });
+            GuiAct::Press(dialog, wxID_OK);
+            EXPECT_TRUE(dialog.IsModal()) << "Save refused";
+            EXPECT_NE(told.find("\"" + std::string(c.label) + "\": "), std::string::npos) << told;
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+            EXPECT_EQ(d->Notebook()->GetSelection(), ConfigDialog::AxesPage);
+            EXPECT_EQ(d->AxisField(c.field)->GetValue(), c.typed) << "the edit stays as typed";
+            for (int k = 0; k < c.boxesOnCancel; ++k)
+                Dialogs().Answer("Axis Configuration", wxID_NO);
+            Dialogs().Answer("Save Configuration", wxID_YES);
+            GuiAct::Press(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+        d->Destroy();
+    }
+    EXPECT_EQ(Context().Settings().Current(), before);
+    EXPECT_EQ(ReadText(m_parameterPath), "");
+}
+
+TEST_F(ConfigDialogTest, AxisValuesTheStoreWouldChangeAreRefusedOnTheirAxis)
+{
+    // A home switch outside the travel, or a travel left inverted after No
+    // to the swap: the store would have moved them. Save names the field on
+    // its axis, even when another axis is shown.
+    using D = ConfigDialog;
+    struct Case {
+        const char* axis;
+        std::vector<std::pair<int, const char*>> typed;
+        int homeSwitch; // "Home Switch at", -1 as it is
+        int questions;  // answered No, each time the axis is read back
+        const char* label;
+        const char* values; // typed, then the bound
+    };
+    const Case cases[] = {
+        {"X", {{D::HomePositionField, "900"}}, 4, 0, "X Home Switch Position", "900.0 is above 500.0"},
+        {"Y", {{D::HomePositionField, "-5"}}, 3, 0, "Y Home Switch Position", "-5.0 is below 0.0"},
+        {"X", {{D::MinPositionField, "600"}}, -1, 1, "X max. Position", "500.0 is below 600.0"},
+    };
+    const auto before = Context().Settings().Current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ConfigDialog* d = Open();
+        d->BindSaver(m_saver.get());
+        Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+            Choose(d->AxisSelector(), d->AxisSelector()->FindString(c.axis));
+            if (c.homeSwitch >= 0)
+                Choose(d->HomeSwitchChoice(), c.homeSwitch);
+            for (const auto& [field, text] : c.typed)
+                EXPECT_EQ(TypeKeys(d->AxisField(field), text), text);
+            // Saved from another axis and page: the refused one comes back.
+            for (int k = 0; k < c.questions; ++k)
+                Dialogs().Answer("Axis Configuration", wxID_NO);
+            Choose(d->AxisSelector(), d->AxisSelector()->FindString(c.axis) == 0 ? 1 : 0);
+            d->Notebook()->SetSelection(ConfigDialog::GeneralPage);
+            std::string told;
+            Dialogs().Answer("Save Configuration", wxID_OK, [&told](wxDialog& box) { told = MessageOf(box); });
+            GuiAct::Press(dialog, wxID_OK);
+            EXPECT_TRUE(dialog.IsModal()) << "Save refused";
+            EXPECT_NE(told.find("\"" + std::string(c.label) + "\": "), std::string::npos) << told;
+            EXPECT_NE(told.find(c.values), std::string::npos) << told;
+            EXPECT_NE(told.find("nothing was saved"), std::string::npos) << told;
+            EXPECT_EQ(told.find("Position:"), std::string::npos) << "no internal key: " << told;
+            EXPECT_EQ(d->Notebook()->GetSelection(), ConfigDialog::AxesPage);
+            EXPECT_EQ(d->AxisSelector()->GetStringSelection(), c.axis);
+            for (const auto& [field, text] : c.typed)
+                EXPECT_EQ(d->AxisField(field)->GetValue(), wxString(text) + ".0") << "the typed value, shown again";
+            for (int k = 0; k < c.questions; ++k)
+                Dialogs().Answer("Axis Configuration", wxID_NO);
+            Dialogs().Answer("Save Configuration", wxID_YES);
+            GuiAct::Press(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+        d->Destroy();
+    }
+    EXPECT_EQ(Context().Settings().Current(), before);
+    EXPECT_EQ(ReadText(m_parameterPath), "");
+}
+
+TEST_F(ConfigDialogTest, TypedAxisValuesAreStoredExactlyAndDerivedOnesShowAsTyped)
+{
+    using D = ConfigDialog;
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        EXPECT_EQ(TypeKeys(d.AxisField(D::MaxVelocityField), "250.5"), "250.5");
+        EXPECT_EQ(TypeKeys(d.AxisField(D::WorkAccelerField), "2000"), "2000");
+        EXPECT_EQ(TypeKeys(d.AxisField(D::StopAccelerField), "2500"), "2500");
+        EXPECT_EQ(TypeKeys(d.AxisField(D::MinPositionField), "-12.25"), "-12.25");
+        // An outside switch sits at the limit it names, as typed.
+        Choose(d.HomeSwitchChoice(), 2);
+        EXPECT_EQ(TypeKeys(d.AxisField(D::MaxPositionField), "480"), "480");
+        EXPECT_EQ(d.AxisField(D::HomePositionField)->GetValue(), "480");
+        // Unticked, the inching velocity shows the default of the homing one.
+        EXPECT_FALSE(d.AxisBox(D::InchingBox)->GetValue());
+        EXPECT_EQ(TypeKeys(d.AxisField(D::RefVelocityField), "30"), "30");
+        EXPECT_EQ(d.AxisField(D::InchingField)->GetValue(), "3.0");
+    }));
+    const AxisParams& x = Context().Settings().Current()->axes->Axis[0];
+    EXPECT_DOUBLE_EQ(x.MaxVelocity, 250.5);
+    EXPECT_DOUBLE_EQ(x.WorkAcceler, 2000);
+    EXPECT_DOUBLE_EQ(x.StopAcceler, 2500);
+    EXPECT_DOUBLE_EQ(x.MinPosition, -12.25);
+    EXPECT_DOUBLE_EQ(x.MaxPosition, 480);
+    EXPECT_DOUBLE_EQ(x.HomePosition, 480);
+    EXPECT_DOUBLE_EQ(x.RefVelocity, 30);
+    EXPECT_DOUBLE_EQ(x.RefInching, 0) << "the default";
+    const std::string file = ReadText(m_parameterPath);
+    EXPECT_NE(file.find("StopAcceler_00=2500.0"), std::string::npos) << file;
+    EXPECT_NE(file.find("WorkAcceler_00=2000.0"), std::string::npos) << file;
+
+    // Per minute, a typed velocity is stored per second.
+    ASSERT_TRUE(EditAndSave([](ConfigDialog& d) {
+        Choose(d.VelocityUnitChoice(), 1);
+        EXPECT_EQ(d.AxisField(D::MaxVelocityField)->GetValue(), "15030.0");
+        EXPECT_EQ(TypeKeys(d.AxisField(D::MaxVelocityField), "6000"), "6000");
+    }));
+    EXPECT_DOUBLE_EQ(Context().Settings().Current()->axes->Axis[0].MaxVelocity, 100);
+}
+
+TEST_F(ConfigDialogTest, VariablesKeepoutAndThcVoltagesAreKeptAsTypedAndRefusedOutsideTheirRange)
+{
+    Publish(MachineKinds::PlasmaCutter);
+    struct Case {
+        const char* name;
+        std::function<wxTextCtrl*(ConfigDialog&)> type; // the field typed into
+        const char* typed;
+        const char* told;
+        int page;
+    };
+    const Case cases[] = {
+        {"variable",
+         [](ConfigDialog& d) {
+             d.VariableListCtrl()->SetItemState(2, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+             FlushGui(&d);
+             return d.VariableField();
+         },
+         "123456", "\"#953 ", ConfigDialog::VariablesPage},
+        {"keep-out face",
+         [](ConfigDialog& d) {
+             Click(d.KeepoutFace(KeepoutArea::LowerX), true);
+             return d.KeepoutField(KeepoutArea::LowerX);
+         },
+         "-12345", "\"lower Limit X\": -12345.0 is outside", ConfigDialog::VariablesPage},
+        {"THC voltages",
+         [](ConfigDialog& d) {
+             GuiAct::Check(*d.FlagBoxOf("ThcUseLimits"), true);
+             EXPECT_EQ(TypeKeys(d.NumberFieldOf("ThcMinVolt"), "150"), "150");
+             return d.NumberFieldOf("ThcMaxVolt");
+         },
+         "100", "\"THC max. Voltage\": 100.0 is below 150.0", ConfigDialog::SpecialPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigDialog* d = Open();
+        d->BindSaver(m_saver.get());
+        Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+            wxTextCtrl* field = c.type(*d);
+            ASSERT_TRUE(field->IsEnabled());
+            EXPECT_EQ(TypeKeys(field, c.typed), c.typed) << "nothing dropped while typing";
+            d->Notebook()->SetSelection(ConfigDialog::GeneralPage);
+            std::string told;
+            Dialogs().Answer("Save Configuration", wxID_OK, [&told](wxDialog& box) { told = MessageOf(box); });
+            GuiAct::Press(dialog, wxID_OK);
+            EXPECT_TRUE(dialog.IsModal()) << "Save refused";
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+            EXPECT_NE(told.find("nothing was saved"), std::string::npos) << told;
+            EXPECT_EQ(d->Notebook()->GetSelection(), c.page);
+            FlushGui(d);
+            EXPECT_EQ(field->GetValue(), c.typed) << "the edit stays as typed";
+            Dialogs().Answer("Save Configuration", wxID_YES);
+            GuiAct::Press(dialog, wxID_CANCEL);
+        });
+        EXPECT_EQ(d->ShowModal(), wxID_CANCEL);
+        d->Destroy();
+    }
+    EXPECT_EQ(ReadText(m_parameterPath), "") << "nothing was written";
+    EXPECT_TRUE(m_typedVariables.empty());
+}
+
+TEST_F(ConfigDialogTest, HandwheelTextWithoutANumberIsRefusedNotStoredAsOne)
+{
+    ConfigDialog* d = Open();
+    d->BindSaver(m_saver.get());
+    Dialogs().Expect(d->GetTitle().utf8_string(), [&](wxDialog& dialog) {
+        wxComboBox* fast = d->WheelCombo(0);
+        fast->SetValue("fast");
+        ASSERT_EQ(fast->GetSelection(), wxNOT_FOUND);
+        d->Notebook()->SetSelection(ConfigDialog::GeneralPage);
+        std::string told;
+        Dialogs().Answer("Save Configuration", wxID_OK, [&told](wxDialog& box) { told = MessageOf(box); });
+        GuiAct::Press(dialog, wxID_OK);
+        EXPECT_TRUE(dialog.IsModal()) << "Save refused";
+        EXPECT_NE(told.find("\"Handwheel Linear fast speed\": \"fast\" is not a number"), std::string::npos) << told;
+        EXPECT_EQ(d->Notebook()->GetSelection(), ConfigDialog::JogPage);
+        // A typed number with its unit is taken.
+        fast->SetValue("250 mm/min");
+        Dialogs().Answer("Important", wxID_OK);
+        GuiAct::Press(dialog, wxID_OK);
+    });
+    EXPECT_EQ(d->ShowModal(), wxID_OK);
+    d->Destroy();
+    const HandwheelLevel& level = Context().Settings().Current()->axes->WheelLevels[0];
+    EXPECT_EQ(level.SpeedIndex, -1);
+    EXPECT_DOUBLE_EQ(level.Speed, 250);
 }
 
 TEST_F(ConfigDialogTest, PageNumberOutOfRangeIsRefusedWithTheFieldNamed)

@@ -22,6 +22,10 @@ TEST(ConfigLimits, OutOfRangeValuesAreRefusedWithTheFieldNamed)
         {"Resolution", "1", false},
         {"Resolution", "10000001", true},
         {"MaxVelocity", "0", true},
+        {"MaxVelocity", "0.05", true}, // the store would raise it to 0.1
+        {"MaxVelocity", "0.1", false},
+        {"RefVelocity", "0.005", true},
+        {"RefVelocity", "0.01", false},
         {"MaxVelocity", "100000", false},
         {"MaxVelocity", "100001", true},
         {"RefVelocity", "1001", true},
@@ -112,11 +116,11 @@ TEST(ConfigLimits, VelocityUnitAndInsideSwitchMoveTheirRanges)
         double min, max;
     };
     const Case cases[] = {
-        {"MaxVelocity", {1, false}, 0.001, 100000}, {"MaxVelocity", {60, false}, 0.06, 6000000},
-        {"RefVelocity", {60, false}, 0.06, 60000},  {"MaxJumpVel", {60, false}, 0, 6000},
+        {"MaxVelocity", {1, false}, 0.1, 100000}, {"MaxVelocity", {60, false}, 6, 6000000},
+        {"RefVelocity", {60, false}, 0.6, 60000}, {"MaxJumpVel", {60, false}, 0, 6000},
         {"Resolution", {60, false}, 1, 10000000}, // not a velocity
-        {"RefOffset", {1, false}, 0, 1000},         {"RefOffset", {1, true}, -1000, 1000},
-        {"SlaveOffset", {1, true}, -1000, 1000},    {"Backlash", {1, true}, 0, 1},
+        {"RefOffset", {1, false}, 0, 1000},       {"RefOffset", {1, true}, -1000, 1000},
+        {"SlaveOffset", {1, true}, -1000, 1000},  {"Backlash", {1, true}, 0, 1},
     };
     for (const Case& c : cases) {
         const auto range = ConfigLimits::Of(c.key, c.context);

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -116,17 +117,64 @@ TEST_F(ConfigSave, SavingTwiceWithoutEditsChangesNoByte)
     EXPECT_EQ(ReadText(m_mappingPath), mapping);
 }
 
-TEST_F(ConfigSave, ReportsTypedValuesTheValidationChanged)
+TEST_F(ConfigSave, TypedAxisValuesTheStoreWouldChangeAreRefusedAndNothingChanges)
 {
+    struct Case {
+        const char* name;
+        void (*edit)(AxisParams&);
+        std::vector<std::string> keys; // in the order they derive from each other
+        double bound;                  // of the first
+    };
+    const Case cases[] = {
+        {"work below max. velocity",
+         [](AxisParams& x) { x.MaxVelocity = 150, x.WorkAcceler = 100; },
+         {"WorkAcceler"},
+         150},
+        {"stop below work", [](AxisParams& x) { x.WorkAcceler = 99999; }, {"StopAcceler"}, 99999},
+        {"a chain",
+         [](AxisParams& x) { x.MaxVelocity = 2000, x.WorkAcceler = 1500; },
+         {"WorkAcceler", "StopAcceler"},
+         2000},
+        {"velocity below 0.1", [](AxisParams& x) { x.MaxVelocity = 0.05; }, {"MaxVelocity"}, 0.1},
+        {"max. below min. position", [](AxisParams& x) { x.MinPosition = 600; }, {"MaxPosition", "HomePosition"}, 600},
+        {"home switch outside the travel", [](AxisParams& x) { x.HomePosition = 900; }, {"HomePosition"}, 500},
+    };
+    const std::string before = ReadText(m_parameterPath);
+    const auto published = m_store.Current();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigModel model(*m_store.Current());
+        c.edit(model.Axes().Axis[0]);
+        const AxisParams typed = model.Axes().Axis[0];
+        const ConfigSaver::Result result = Saver().Save(model);
+        EXPECT_FALSE(result.saved);
+        ASSERT_EQ(result.conflicts.size(), c.keys.size());
+        for (size_t k = 0; k < c.keys.size(); ++k) {
+            EXPECT_EQ(result.conflicts[k].channel, 0);
+            EXPECT_EQ(result.conflicts[k].key, c.keys[k]);
+        }
+        EXPECT_DOUBLE_EQ(result.conflicts[0].bound, c.bound);
+        EXPECT_EQ(ReadText(m_parameterPath), before);
+        EXPECT_EQ(m_store.Current(), published);
+        EXPECT_DOUBLE_EQ(model.Axes().Axis[0].WorkAcceler, typed.WorkAcceler) << "the edits stay";
+        EXPECT_DOUBLE_EQ(model.Axes().Axis[0].StopAcceler, typed.StopAcceler);
+    }
+}
+
+TEST_F(ConfigSave, TheWorkingCopyHoldsWhatTheStoreKeeps)
+{
+    // A published record the validation has not seen (as built in code):
+    // the dialog shows, and saves untouched, the values the store keeps.
+    AxisParameters raw = PlausibleAxes();
+    raw.Axis[1].WorkAcceler = 50;
+    raw.Axis[1].StopAcceler = 20;
+    m_store.PublishAxisParameters(raw);
     ConfigModel model(*m_store.Current());
-    model.Axes().Axis[0].MaxVelocity = 150; // 1.5 s ramp passes the page's check
-    model.Axes().Axis[0].WorkAcceler = 100;
+    EXPECT_DOUBLE_EQ(model.Axes().Axis[1].WorkAcceler, 100);
+    EXPECT_DOUBLE_EQ(model.Axes().Axis[1].StopAcceler, 100);
     const ConfigSaver::Result result = Saver().Save(model);
-    ASSERT_TRUE(result.saved);
-    ASSERT_EQ(result.adjusted.size(), 1u);
-    EXPECT_EQ(result.adjusted[0], "X WorkAcceler: 100.0 -> 150.0");
-    EXPECT_DOUBLE_EQ(m_store.Current()->axes->Axis[0].WorkAcceler, 150);
-    EXPECT_DOUBLE_EQ(model.Axes().Axis[0].WorkAcceler, 150);
+    EXPECT_TRUE(result.saved) << result.reason;
+    EXPECT_TRUE(result.conflicts.empty());
 }
 
 TEST_F(ConfigSave, MappingKeptFromTheFileIsReported)
@@ -259,6 +307,7 @@ TEST_F(ConfigSave, AReaderSeesTheOldOrTheNewSetNeverAMix)
         const int velocity = 1000 + i;
         model.Axes().Axis[0].MaxVelocity = velocity;
         model.Axes().Axis[0].WorkAcceler = 5000;
+        model.Axes().Axis[0].StopAcceler = 5000;
         model.General().MachineDescr = "run " + std::to_string(velocity);
         model.SetGantryIndex(velocity % 2);
         ASSERT_TRUE(Saver().Save(model).saved);

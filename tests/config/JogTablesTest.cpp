@@ -153,17 +153,29 @@ TEST(JogTables, HotkeyFastStaysAtOrAboveSlow)
     EXPECT_EQ(p.JogFastLin, -1); // an empty list has no selection
 }
 
-TEST(JogTables, ReadComboValue)
+TEST(JogTables, ReadComboValueAndTheRefusalOfATypedText)
 {
+    // A typed text without a number, or outside the range of a speed or a
+    // step, is refused at Save; the reading is what an accepted one gives.
     struct Case {
         int selected;
         const char* text;
+        bool speed;
         int index;
         double value;
+        bool refused;
     };
     const Case cases[] = {
-        {-1, "2.5 mm/min", -1, 2.5}, {-1, "abc", -1, 1.0},    {-1, "", -1, 1.0},
-        {-1, "7", -1, 7.0},          {2, "ignored", 2, 42.0}, {-1, "-3.25deg", -1, -3.25},
+        {-1, "2.5 mm/min", true, -1, 2.5, false},
+        {-1, "abc", true, -1, 1.0, true},
+        {-1, "", false, -1, 1.0, true},
+        {-1, "7", true, -1, 7.0, false},
+        {2, "ignored", true, 2, 42.0, false},
+        {-1, "-3.25deg", false, -1, -3.25, true},
+        {-1, "0", true, -1, 0, true},
+        {-1, "2000", false, -1, 2000, true},
+        {-1, "0.5 mm", false, -1, 0.5, false},
+        {-1, "1,5", true, -1, 1.0, true},
     };
     for (const Case& c : cases) {
         int index = 99;
@@ -171,6 +183,11 @@ TEST(JogTables, ReadComboValue)
         JogTables::ReadComboValue(c.selected, c.text, index, value);
         EXPECT_EQ(index, c.index) << c.text;
         EXPECT_DOUBLE_EQ(value, c.value) << c.text;
+        const std::string refusal = JogTables::ComboRefusal(c.selected, c.text, c.speed, "Handwheel level");
+        EXPECT_EQ(!refusal.empty(), c.refused) << c.text << ": " << refusal;
+        if (c.refused) {
+            EXPECT_NE(refusal.find("\"Handwheel level\""), std::string::npos) << refusal;
+        }
     }
 }
 

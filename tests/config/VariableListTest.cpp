@@ -41,17 +41,26 @@ TEST(VariableList, SelectingWritesNothing)
     EXPECT_TRUE(list.Changes().empty());
 }
 
-TEST(VariableList, TypedValuesAreWrittenWithinTheFieldRange)
+TEST(VariableList, TypedTextIsKeptAndOneOutsideTheFieldRangeIsRefused)
 {
     VariableList list = Loaded();
     EXPECT_FALSE(list.Type("3")); // no row selected
     list.Select(0);
     ASSERT_TRUE(list.Type("1.5"));
     list.Select(1);
-    ASSERT_TRUE(list.Type("abc"));
+    ASSERT_TRUE(list.Type("1-2"));
     list.Select(2);
     ASSERT_TRUE(list.Type("123456"));
-    const std::vector<std::pair<int, double>> expected = {{951, 1.5}, {952, 0.0}, {953, 9999.999}};
+    // Neither cut to the range nor read as 0: refused, the first first.
+    EXPECT_EQ(list.FirstRefused(), 952);
+    EXPECT_EQ(list.TypedText(953), "123456");
+    list.Select(1);
+    ASSERT_TRUE(list.Type("2"));
+    EXPECT_EQ(list.FirstRefused(), 953);
+    list.Select(2);
+    ASSERT_TRUE(list.Type("-9999.999"));
+    EXPECT_EQ(list.FirstRefused(), -1);
+    const std::vector<std::pair<int, double>> expected = {{951, 1.5}, {952, 2.0}, {953, -9999.999}};
     EXPECT_EQ(list.Changes(), expected);
 }
 

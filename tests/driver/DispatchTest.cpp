@@ -225,10 +225,46 @@ TEST_F(LayerTest, ModuleFirstAnsweringInTheThirdPassAddsAFourth)
 
 TEST_F(LayerTest, DirectedScanWithoutAnswerGivesUpAfterThreePasses)
 {
+    KestOptions defaults;
+    const int64_t start = m_clock.NowMicros();
     bool found = true;
-    EXPECT_EQ(RunScan(kModule, m_eth0, &found), 3);
+    // Each pass sends the frame again in equal parts of its time.
+    EXPECT_EQ(RunScan(kModule, m_eth0, &found), 3 * defaults.scanSendsPerPass);
+    EXPECT_EQ(m_clock.NowMicros() - start, 3 * defaults.scanPassMicros);
     EXPECT_FALSE(found);
     EXPECT_EQ(m_eth1->log.Count(), 0u); // only the adapter given
+}
+
+// Scan frames or answers lost on the way: the directed scan sends again
+// within its passes and ends as soon as the module it looks for answered,
+// also while other modules are in the table.
+TEST_F(LayerTest, DirectedScanSendsAgainUntilTheModuleAnswers)
+{
+    const uint8_t other[6] = {0x00, 0x1E, 0xA1, 0xB2, 0xC3, 0xD5};
+    const Bytes otherId = IdentFrame("Other\nHw V1.10\nSw V1.35", kHost, other);
+    m_kest->HandleScanReply(nullptr, m_eth0, otherId.data(), otherId.size());
+    ASSERT_EQ(m_kest->ModuleCount(), 1u);
+    KestOptions defaults;
+    for (int lost : {1, 5, 3 * defaults.scanSendsPerPass - 1}) {
+        SCOPED_TRACE(lost);
+        int scans = 0;
+        m_eth0->log.onSend = [&](const uint8_t* f, size_t) {
+            if (Get16(f + 14) != LinkFrame::kScanLength || ++scans <= lost)
+                return;
+            const Bytes id = IdentFrame("Mod\nHw V1.10\nSw V1.35");
+            m_eth0->DispatchFrame(id.data(), id.size());
+        };
+        bool found = false;
+        // One frame per part of a pass: the scan ended at the answer.
+        EXPECT_EQ(RunScan(kModule, m_eth0, &found), lost + 1);
+        EXPECT_TRUE(found);
+        m_kest->ReadLock();
+        ModuleInfo* m = m_kest->FindModule(MacToKey(kModule));
+        m_kest->Unlock();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetState(), STAT_RESCOM);
+        m->SetModStat(STAT_FREE);
+    }
 }
 
 TEST_F(LayerTest, OpenAndCloseWalkTheModuleThroughItsStates)

@@ -139,6 +139,18 @@ void FaultRelay::WatchToModule(Watch watch)
     m_watch = std::move(watch);
 }
 
+void FaultRelay::EditToModule(Edit edit)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_editToModule = std::move(edit);
+}
+
+void FaultRelay::EditToHost(Edit edit)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_editToHost = std::move(edit);
+}
+
 void FaultRelay::Run(int toHost, int toModule)
 {
     while (!m_stop) {
@@ -175,6 +187,8 @@ void FaultRelay::PassToModule(int fd, Frame f)
     Frame stale;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        if (m_editToModule && !m_editToModule(f))
+            return;
         if (m_faults.cut || pct(m_rng) < m_faults.lossToModule)
             return;
         const uint16_t length = Get16(f, 14);
@@ -212,6 +226,8 @@ void FaultRelay::PassToHost(int fd, Frame f)
     std::uniform_real_distribution<double> pct(0.0, 100.0);
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        if (m_editToHost && !m_editToHost(f))
+            return;
         if (m_faults.cut || pct(m_rng) < m_faults.lossToHost)
             return;
         if (m_forgeSn >= 0) {

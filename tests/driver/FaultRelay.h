@@ -29,6 +29,10 @@ public:
     };
     // Called with each frame that passed towards the module, and when it passed.
     using Watch = std::function<void(const Frame&, int64_t nowMicros)>;
+    // Called on the relay's thread with each frame before the faults above
+    // (never calls the relay): may change it; false drops it. What it holds
+    // must live until the relay stops.
+    using Edit = std::function<bool(Frame&)>;
 
     ~FaultRelay();
     bool Start(const NetNamespacePair& net, std::string* error);
@@ -36,6 +40,8 @@ public:
     void Set(const Faults& faults);
     Faults Get();
     void WatchToModule(Watch watch);
+    void EditToModule(Edit edit);
+    void EditToHost(Edit edit);
     // Module frames forged or sent again so far.
     uint64_t Forged() const { return m_forged; }
     uint64_t Replayed() const { return m_replayed; }
@@ -55,6 +61,8 @@ private:
     std::mutex m_lock;
     Faults m_faults;
     Watch m_watch;
+    Edit m_editToModule;
+    Edit m_editToHost;
     std::mt19937 m_rng{7};
     std::deque<Frame> m_history; // module frames that passed, oldest first
     int m_forgeSn = -1;          // the host frame dropped whose loss is to be hidden

@@ -1,6 +1,7 @@
 // The link against the module emulator across a veth pair between two
 // network namespaces made by the test.
 
+#include "FaultRelay.h"
 #include "FreezableClock.h"
 #include "NetNamespace.h"
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,6 +49,7 @@ long Field(const std::string& line, const std::string& key)
 class NetLink : public ::testing::Test {
 protected:
     NetNamespacePair m_net;
+    FaultRelay m_relay; // stops before the namespaces go
     ChildProcess m_emulator;
     FreezableClock m_clock;
     std::unique_ptr<KestInternal> m_kest;
@@ -59,7 +62,10 @@ protected:
         if (!why.empty())
             GTEST_SKIP() << why;
         std::string error;
-        ASSERT_TRUE(m_net.Create(&error)) << error;
+        ASSERT_TRUE(m_net.Create(&error, WithRelay())) << error;
+        if (WithRelay()) {
+            ASSERT_TRUE(m_relay.Start(m_net, &error)) << error;
+        }
         ASSERT_TRUE(ParseMac(m_net.ModuleMac(), m_moduleMac));
         char path[128];
         std::snprintf(path, sizeof path, "/tmp/dz-emulator-%d-%s.jsonl", getpid(), m_net.ModuleIf().c_str());
@@ -70,9 +76,12 @@ protected:
     {
         m_kest.reset(); // stops and joins every link thread first
         m_emulator.Stop();
+        m_relay.Stop();
         if (!m_tracePath.empty())
             std::remove(m_tracePath.c_str());
     }
+
+    virtual bool WithRelay() const { return false; }
 
     void StartEmulator(const std::vector<std::string>& extra)
     {
@@ -293,6 +302,166 @@ TEST_F(NetLink, SilentModuleIsDeclaredBrokenAfterTheRepeatsRunOut)
     EXPECT_EQ(m_kest->GetModule(MacToKey(m_moduleMac), false), nullptr);
     EXPECT_TRUE(m_kest->CloseModule(MacToKey(m_moduleMac)));
     EXPECT_EQ(m->GetState(), STAT_DOWN);
+}
+
+// The frames pass the fault relay.
+class NetLinkRelay : public NetLink {
+protected:
+    bool WithRelay() const override { return true; }
+
+    static bool IsScan(const FaultRelay::Frame& f) { return f.size() >= 20 && f[14] == 0xFE && f[15] == 0xFF; }
+    static bool IsIdentification(const FaultRelay::Frame& f) { return f.size() >= 22 && f[21] == 255; }
+};
+
+// Connecting as the module list does (a search, then the open): search
+// frames and answers lost on the way are sent again within each scan's
+// passes, and each scan ends as soon as the module answered.
+TEST_F(NetLinkRelay, ScansFindAndOpenTheModuleThoughTheirFirstFramesAreLost)
+{
+    StartEmulator({"--ioext"});
+    StartHost();
+    // Shared with the relay's thread, which may outlive this body.
+    auto scans = std::make_shared<std::atomic<int>>(0), answers = std::make_shared<std::atomic<int>>(0);
+    auto droppedScans = std::make_shared<std::atomic<int>>(0), droppedAnswers = std::make_shared<std::atomic<int>>(0);
+    // The search loses its first five frames, the open its first three answers.
+    m_relay.EditToModule([scans, droppedScans](FaultRelay::Frame& f) {
+        if (!IsScan(f) || ++*scans > 5)
+            return true;
+        ++*droppedScans;
+        return false;
+    });
+    m_relay.EditToHost([scans, answers, droppedAnswers](FaultRelay::Frame& f) {
+        if (!IsIdentification(f) || *scans <= 5 || ++*answers > 3)
+            return true;
+        ++*droppedAnswers;
+        return false;
+    });
+    m_clock.TallySleeps();
+    ASSERT_TRUE(m_kest->Scan(m_moduleMac, nullptr)) << "the search";
+    ModuleInfo* m = Module();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->GetState(), STAT_FREE);
+    EXPECT_EQ(*droppedScans, 5);
+    ASSERT_TRUE(m_kest->OpenModule(MacToKey(m_moduleMac), false)) << "the open";
+    EXPECT_EQ(*droppedAnswers, 3);
+    EXPECT_EQ(m->GetState(), STAT_CONNECTED);
+    EXPECT_TRUE(m->WaitAllAcked(30000));
+    // Each scan stayed within its three passes.
+    KestOptions defaults;
+    EXPECT_LE(m_clock.SleptMicros(), 2 * KestInternal::kDirectedScanPasses * defaults.scanPassMicros);
+    // Only the module looked for answered: the I/O extension beside it stays unknown.
+    EXPECT_EQ(m_kest->ModuleCount(), 1u);
+}
+
+// With the link down the search gives up after its three passes.
+TEST_F(NetLinkRelay, ASearchOnALinkThatIsDownEndsAfterItsPasses)
+{
+    StartEmulator({});
+    StartHost();
+    FaultRelay::Faults cut;
+    cut.cut = true;
+    m_relay.Set(cut);
+    auto scans = std::make_shared<std::atomic<int>>(0);
+    m_relay.EditToModule([scans](FaultRelay::Frame& f) {
+        *scans += IsScan(f);
+        return true;
+    });
+    m_clock.TallySleeps();
+    EXPECT_FALSE(m_kest->Scan(m_moduleMac, nullptr));
+    EXPECT_EQ(Module(), nullptr);
+    KestOptions defaults;
+    const int64_t budget = KestInternal::kDirectedScanPasses * defaults.scanPassMicros;
+    EXPECT_LE(m_clock.SleptMicros(), budget);
+    EXPECT_GT(m_clock.SleptMicros(), budget - 10000);
+    EXPECT_EQ(*scans, KestInternal::kDirectedScanPasses * defaults.scanSendsPerPass);
+}
+
+// A module frame changed on its way (no checksum guards the link) is not
+// taken when it cannot be right: an unknown message type, a status moving
+// and stopped at once, counts further than the axes can move. Its
+// acknowledgement is not taken either; the repeat's answer is.
+TEST_F(NetLinkRelay, AModuleFrameThatCannotBeRightIsNotTaken)
+{
+    StartEmulator({});
+    StartHost();
+    ModuleInfo* m = ScanAndOpen();
+    ASSERT_NE(m, nullptr);
+    const int32_t limits[3] = {100, 100, 100};
+    m->SetAxisStepLimits(limits, 3);
+    const int32_t at[3] = {40, -30, 20};
+    LinkRecord r;
+    ASSERT_TRUE(r.Positions(m->NextReference(), at, 3));
+    ASSERT_TRUE(m->SendImmediate(r));
+    // The module reaches the position; a status after that shows it.
+    const auto until = Steady::now() + std::chrono::seconds(30);
+    int32_t counts[3] = {};
+    do {
+        ASSERT_LT(Steady::now(), until);
+        ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+        ASSERT_TRUE(m->WaitAllAcked(30000));
+        m->GetPositions(counts, 3, nullptr);
+    } while (counts[0] != at[0] || counts[1] != at[1] || counts[2] != at[2]);
+
+    struct Spoil {
+        const char* name;
+        std::function<void(FaultRelay::Frame&)> change;
+    };
+    const Spoil spoils[] = {
+        {"a count off by 2^20", [](FaultRelay::Frame& f) { f[32] ^= 0x10; }},
+        {"an unknown message type", [](FaultRelay::Frame& f) { f[21] = 0x80; }},
+        {"moving and stopped", [](FaultRelay::Frame& f) { f[26] |= 0x09; }},
+    };
+    for (const Spoil& spoil : spoils) {
+        SCOPED_TRACE(spoil.name);
+        auto spoiled = std::make_shared<std::atomic<int>>(0);
+        m_relay.EditToHost([spoiled, change = spoil.change](FaultRelay::Frame& f) {
+            if (*spoiled == 0 && f.size() >= 42 && f[21] != 255) {
+                change(f);
+                ++*spoiled;
+            }
+            return true;
+        });
+        const uint32_t before = m->GetStats().refused;
+        ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+        EXPECT_TRUE(m->WaitAllAcked(30000)) << "the repeat was answered";
+        m_relay.EditToHost(nullptr);
+        EXPECT_EQ(*spoiled, 1);
+        EXPECT_EQ(m->GetStats().refused, before + 1);
+        EXPECT_EQ(m->GetState(), STAT_CONNECTED);
+        m->GetPositions(counts, 3, nullptr);
+        EXPECT_EQ(counts[0], at[0]);
+        uint16_t flags = 0;
+        m->GetStatus(nullptr, &flags);
+        EXPECT_EQ(flags & 0x09, 0);
+    }
+}
+
+// Module frames that stay wrong end the connection, and the position taken
+// last stays what it was.
+TEST_F(NetLinkRelay, ModuleFramesThatStayWrongEndTheConnection)
+{
+    StartEmulator({});
+    StartHost();
+    ModuleInfo* m = ScanAndOpen();
+    ASSERT_NE(m, nullptr);
+    const int32_t limits[1] = {100};
+    m->SetAxisStepLimits(limits, 1);
+    ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+    ASSERT_TRUE(m->WaitAllAcked(30000));
+    int32_t before = 0;
+    m->GetPositions(&before, 1, nullptr);
+    m_relay.EditToHost([](FaultRelay::Frame& f) {
+        if (f.size() >= 42 && f[21] != 255)
+            f[33] ^= 0x40; // axis 0 jumps by 2^30 counts
+        return true;
+    });
+    ASSERT_TRUE(m->SendImmediate(LinkRecord::Nop()));
+    EXPECT_TRUE(m->WaitForState(STAT_BROKEN, 30000));
+    EXPECT_GE(m->GetStats().refused, static_cast<uint32_t>(NetworkBuffer::kMaxRefusedInRow));
+    int32_t after = 1;
+    m->GetPositions(&after, 1, nullptr);
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(m_kest->GetModule(MacToKey(m_moduleMac), false), nullptr);
 }
 
 } // namespace

@@ -308,7 +308,7 @@ ChildProcess::~ChildProcess()
     Stop(2000);
 }
 
-bool ChildProcess::Start(const std::vector<std::string>& argv)
+bool ChildProcess::Start(const std::vector<std::string>& argv, bool errors)
 {
     // A child that ended must not take the test down with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
@@ -324,6 +324,8 @@ bool ChildProcess::Start(const std::vector<std::string>& argv)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    if (errors)
+        posix_spawn_file_actions_adddup2(&actions, out[1], 2);
     InstallCleanupHandlers();
     m_pid = Spawn(argv, &actions);
     posix_spawn_file_actions_destroy(&actions);

@@ -54,7 +54,8 @@ int RunCommand(const std::vector<std::string>& argv, bool quiet = false);
 class ChildProcess {
 public:
     ~ChildProcess();
-    bool Start(const std::vector<std::string>& argv);
+    // With errors, its error output comes on the same pipe as its output.
+    bool Start(const std::vector<std::string>& argv, bool errors = false);
     bool WriteLine(const std::string& line);
     // Reads one line of its output; false on time-out or end.
     bool ReadLine(std::string& line, int timeoutMs);

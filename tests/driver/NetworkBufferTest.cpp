@@ -644,3 +644,58 @@ INSTANTIATE_TEST_SUITE_P(Records, HaltRepeat,
                                                     },
                                                     false}),
                          [](const auto& tc) { return std::string(tc.param.name); });
+
+// Counts that moved further than the axis can since the module made the last
+// ones are refused. The time runs from when the host sent the frame those
+// last counts answered, so an answer that came late does not make the next
+// one look too fast; a counter the host loads may jump.
+TEST_F(ChannelTest, CountsFasterThanTheAxisAreRefused)
+{
+    const int32_t limits[1] = {100}; // counts a tick
+    m_channel.SetAxisStepLimits(limits, 1);
+    const auto counts = [&] {
+        int32_t c = 0;
+        m_channel.GetPositions(&c, 1, nullptr);
+        return c;
+    };
+    SendNops(1);
+    Pump();
+    Ack(1, 0xFF, 0, StatusBody(0, 0, 0, 0, {1000})); // the first counts are taken as they are
+    ASSERT_EQ(counts(), 1000);
+    // 20 ms: four ticks, the one begun and two of interpolation.
+    Advance(20000);
+    SendNops(1);
+    Pump();
+    Ack(2, 0xFF, 0, StatusBody(0, 0, 0, 0, {1700}));
+    EXPECT_EQ(counts(), 1700);
+    SendNops(1);
+    Pump();
+    Ack(3, 0xFF, 0, StatusBody(0, 0, 0, 0, {2001}));
+    EXPECT_EQ(counts(), 1700) << "three ticks at most since frame 2 left";
+    EXPECT_EQ(m_channel.GetStats().refused, 1u);
+    EXPECT_EQ(m_channel.UsedFrames(), 1) << "its acknowledgement was not taken either";
+    Ack(3, 0xFF, 0, StatusBody(0, 0, 0, 0, {2000}));
+    EXPECT_EQ(counts(), 2000);
+    EXPECT_EQ(m_channel.UsedFrames(), 0);
+
+    // The answer to frame 4 arrives 200 ms after it left; the next answer,
+    // sent at once, may show 200 ms of motion.
+    SendNops(1);
+    Pump();
+    Advance(200000);
+    Pump();
+    Ack(4, 0xFF, 0, StatusBody(0, 0, 0, 0, {2100}));
+    SendNops(1);
+    Pump();
+    Ack(5, 0xFF, 0, StatusBody(0, 0, 0, 0, {6100}));
+    EXPECT_EQ(counts(), 6100);
+
+    // A counter loaded by the host: its new value is taken.
+    LinkRecord load;
+    ASSERT_TRUE(load.SetAxisPosition(0, 500000));
+    ASSERT_TRUE(m_channel.SendImmediate(load));
+    Pump();
+    Ack(6, 0xFF, 0, StatusBody(0, 0, 0, 0, {500000}));
+    EXPECT_EQ(counts(), 500000);
+    EXPECT_EQ(m_channel.GetStats().refused, 1u);
+}

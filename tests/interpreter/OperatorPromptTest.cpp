@@ -200,11 +200,43 @@ TEST_F(OperatorPromptTest, AskMultiWithoutCountAsksAtOnceAndItsErrorsStopTheRun)
         {"ASKVAL \"Width\"\n", ErrorCode::AskValWithoutAskMulti},
         {"ASKBOOL \"x\" X1\n", ErrorCode::AskNotCombinable},
         {"ASKINT \"x\" G0\n", ErrorCode::AskNotCombinable},
+        {"ASKBOOL \"Tool %s\";1\n", ErrorCode::FormatNotSupported},
+        {"ASKBOOL \"T%d of %d\";1\n", ErrorCode::SemicolonExpected},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Ask(c.body), StopError) << c.body;
         EXPECT_EQ(m_parser->GetErrorCode(), CodeNumber(c.code)) << c.body;
         EXPECT_TRUE(Shown().empty()) << c.body;
+    }
+}
+
+// A prompt text takes values after it: %d and %f numbers, %t the description
+// of a tool of the tool table, as the shipped tool-change macros name the tool
+// to insert. Without values a '%' stands as written.
+TEST_F(OperatorPromptTest, PromptTextsFillTheirPlaceholdersFromTheValuesAfterThem)
+{
+    ToolRecord described;
+    described.numT = 7;
+    described.numP = 7;
+    described.name = "Drill 5 mm, 100% carbide";
+    m_context.Tools().AddTool(described);
+    AddTool(8);
+    struct Case {
+        const char* line;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"ASKBOOL \"Insert tool T%d (%t)\";#920;#920", "Insert tool T7 (Drill 5 mm, 100% carbide)"},
+        {"ASKBOOL \"Insert tool T%d (%t)\" ; 8 ; 8 I0", "Insert tool T8 (no description)"},
+        {"ASKBOOL \"Tool %t\";99", "Tool no description"},
+        {"ASKFLT \"Depth of pass %d: %f mm?\";2;#920/2", "Depth of pass 2: 3.5 mm?"},
+        {"ASKBOOL \"Feed at 50% now\"", "Feed at 50% now"},
+    };
+    for (const Case& c : cases) {
+        const std::string body = std::string("#920=7\n") + c.line + "\nG0 X3\n";
+        ASSERT_NE(Ask(body, {Reply{Choice::Ok, {1}}}), StopError) << c.line << m_parser->GetMessageText();
+        ASSERT_EQ(Shown().size(), 1u) << c.line;
+        EXPECT_EQ(Shown()[0].GetText(), c.shown) << c.line;
     }
 }
 

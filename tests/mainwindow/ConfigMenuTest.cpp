@@ -109,9 +109,7 @@ TEST_F(ConfigMenuTest, MachineSaveStoresTheTablesWithInputsPausedMeanwhile)
         config.KindChoice()->ProcessWindowEvent(picked);
         GuiAct::Press(dialog, wxID_OK);
     });
-    // The default axes are adjusted by the validation, and without hardware
-    // the I/O mapping keeps what its file had.
-    Dialogs().Answer("Axis Configuration", wxID_OK);
+    // Without hardware the I/O mapping keeps what its file had.
     Dialogs().Answer("Save Configuration", wxID_OK);
     Dialogs().Answer("Important", wxID_OK);
     Choose(MainMenuBar::Item::ConfigMachine);
@@ -147,7 +145,6 @@ TEST_F(ConfigMenuTest, MachineSaveThatFailsKeepsTheDialogOpenAndSavesOnceThePath
         EXPECT_TRUE(std::filesystem::is_directory(path)) << "the blocking entry is left alone";
 
         std::filesystem::remove(path);
-        Dialogs().Answer("Axis Configuration", wxID_OK);
         Dialogs().Answer("Save Configuration", wxID_OK); // without hardware the I/O table keeps its signals
         Dialogs().Answer("Important", wxID_OK);
         GuiAct::Press(dialog, wxID_OK);

@@ -2,6 +2,7 @@
 #include "SquareMachine.h"
 #include "foundation/FakeClock.h"
 #include "foundation/Folders.h"
+#include "foundation/Print.h"
 #include "import/gui/ImportJob.h"
 #include "interpreter/ErrorTable.h"
 #include "mainwindow/ActionRights.h"
@@ -56,6 +57,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/notebook.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stc/stc.h>
@@ -114,6 +116,20 @@ protected:
             m_frame->OnTimer1();
         }
         ASSERT_FALSE(Session().Owner().IsBusy());
+    }
+    // Start pressed; the machine runs the program to its end and the window follows.
+    void StartAndRunToTheEnd(wxToggleButton& start)
+    {
+        start.SetValue(true);
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, start.GetId());
+        click.SetEventObject(&start);
+        click.SetInt(1);
+        start.ProcessWindowEvent(click);
+        ASSERT_TRUE(m_frame->ExecState().IsRunning());
+        m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+        FlushGui(m_frame);
+        m_frame->OnTimer1();
+        FlushGui(m_frame);
     }
     std::string Status(int field) { return m_frame->GetStatusBar()->GetStatusText(field).utf8_string(); }
     static ProgressDialog* ShownProgress()
@@ -420,16 +436,7 @@ TEST_F(FileMenuTest, AnImportedDxfIsEditedAndRunsToCompletion)
     EXPECT_EQ(m_frame->ProgramList().GetItemCount(), importedLines + 1);
     ASSERT_TRUE(start.IsEnabled());
 
-    start.SetValue(true);
-    wxCommandEvent click(wxEVT_TOGGLEBUTTON, start.GetId());
-    click.SetEventObject(&start);
-    click.SetInt(1);
-    start.ProcessWindowEvent(click);
-    ASSERT_TRUE(m_frame->ExecState().IsRunning());
-    m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
-    FlushGui(m_frame);
-    m_frame->OnTimer1();
-    FlushGui(m_frame);
+    ASSERT_NO_FATAL_FAILURE(StartAndRunToTheEnd(start));
     // Its M30 rewinds it for the next run.
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Ready);
     wxListCtrl& messages = List("ID_LISTCTRL2");
@@ -851,14 +858,58 @@ TEST_F(FileMenuTest, AProgramFarLargerThanItsDrawingIsRefusedWithTheSize)
     }
 }
 
+// The four lists show the same messages: a printed one is in each, and Clear
+// from the pop-up of any of them empties them all.
 TEST_F(FileMenuTest, ClearOnAnyMessageListEmptiesThemAll)
 {
-    for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL6"})
-        List(name).InsertItem(0, "a message");
-    wxCommandEvent clear(wxEVT_MENU, m_frame->MessageMenu().ClearId());
-    List("ID_LISTCTRL6").GetEventHandler()->ProcessEvent(clear);
-    for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"})
-        EXPECT_EQ(List(name).GetItemCount(), 0) << name;
+    const char* const lists[] = {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"};
+    for (const char* clearFrom : {"ID_LISTCTRL6", "ID_LISTCTRL2", "ID_LISTCTRL3"}) {
+        const int before = List("ID_LISTCTRL2").GetItemCount();
+        Print("a message");
+        Print("another message");
+        for (const char* name : lists) {
+            wxListCtrl& list = List(name);
+            ASSERT_EQ(list.GetItemCount(), before + 2) << name;
+            EXPECT_EQ(list.GetItemText(before).utf8_string(), "a message") << name;
+            EXPECT_EQ(list.GetItemText(before + 1).utf8_string(), "another message") << name;
+        }
+        wxCommandEvent clear(wxEVT_MENU, m_frame->MessageMenu().ClearId());
+        List(clearFrom).GetEventHandler()->ProcessEvent(clear);
+        for (const char* name : lists)
+            EXPECT_EQ(List(name).GetItemCount(), 0) << name << " after Clear on " << clearFrom;
+    }
+}
+
+// What a running program prints reaches the operator on every page: the
+// program page's list and the mirrors of the other three, whole and painted.
+TEST_F(FileMenuTest, APrintOfTheRunningProgramShowsInTheMessageListAndEveryMirror)
+{
+    const std::string path = m_folder.Path() + "/depth.nc";
+    std::ofstream(path) << "%\nG0 X1\nPRINT \"Depth reached: \";2*3.5\nM30\n";
+    m_frame->LoadNcFile(path);
+    WaitForPreview();
+    auto& start = *dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
+    ASSERT_TRUE(start.IsEnabled());
+    ASSERT_NO_FATAL_FAILURE(StartAndRunToTheEnd(start));
+    const std::string printed = "Depth reached: 7.0";
+    for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"}) {
+        wxListCtrl& list = List(name);
+        bool shown = false;
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            shown = shown || list.GetItemText(row).utf8_string() == printed;
+        EXPECT_TRUE(shown) << name;
+    }
+    for (int page : {0, 2}) {
+        m_frame->Notebook()->SetSelection(page);
+        FlushGui(m_frame);
+        wxListCtrl& list = List(page == 0 ? "ID_LISTCTRL2" : "ID_LISTCTRL1");
+        ASSERT_TRUE(list.IsShownOnScreen()) << page;
+        EXPECT_GE(list.GetColumnWidth(0), list.GetTextExtent(wxString::FromUTF8(printed)).x) << page;
+        const wxImage shot = SaveScreenshot(m_frame, "mainwindow_messages_page_" + std::to_string(page));
+        wxRect area = list.GetScreenRect();
+        area.Offset(-m_frame->GetScreenPosition());
+        EXPECT_TRUE(IsPainted(shot, area)) << page;
+    }
 }
 
 TEST_F(FileMenuTest, ASupportRequestOffersToSendTheLoadedProgram)

@@ -10,6 +10,7 @@
 #include "coordinates/gui/RotateDialog.h"
 #include "foundation/FakeClock.h"
 #include "foundation/FolderSettings.h"
+#include "foundation/Print.h"
 #include "foundation/XyzVector.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
@@ -50,6 +51,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -428,8 +430,6 @@ TEST_F(FrameScreenshotTest, AFiveAxisJogPageShowsFiveAxesButtonsAndReadOuts)
 {
     m_frame->Notebook()->SetSelection(FrameCoordPanels::JogPage);
     Tick();
-    const wxImage shot = SaveScreenshot(m_frame);
-    ASSERT_TRUE(shot.IsOk());
     const wxPoint origin = m_frame->GetScreenPosition();
     auto areaOf = [&](wxWindow* w) {
         wxRect r = w->GetScreenRect();
@@ -437,8 +437,24 @@ TEST_F(FrameScreenshotTest, AFiveAxisJogPageShowsFiveAxesButtonsAndReadOuts)
         return r;
     };
     // X and Y on the pad, then Z, A and B; C, U, V and W are not on this machine.
-    for (const char* name : {"ID_JOGXUP", "ID_JOGXDOWN", "ID_JOGYUP", "ID_JOGYDOWN", "ID_JOGZUP", "ID_JOGZDOWN",
-                             "ID_JOGACCW", "ID_JOGACW", "ID_JOGBCCW", "ID_JOGBCW"}) {
+    const char* const shown[] = {"ID_JOGXUP",   "ID_JOGXDOWN", "ID_JOGYUP", "ID_JOGYDOWN", "ID_JOGZUP",
+                                 "ID_JOGZDOWN", "ID_JOGACCW",  "ID_JOGACW", "ID_JOGBCCW",  "ID_JOGBCW"};
+    // A loaded display paints the page's buttons in more than one round.
+    wxImage shot;
+    FlushGuiUntil(
+        [&] {
+            shot = CaptureWindow(m_frame);
+            for (const char* name : shown) {
+                wxWindow* button = wxWindow::FindWindowByName(name, m_frame);
+                if (button == nullptr || !IsPainted(shot, areaOf(button)))
+                    return false;
+            }
+            return true;
+        },
+        m_frame, std::chrono::seconds(30));
+    SaveImage(shot);
+    ASSERT_TRUE(shot.IsOk());
+    for (const char* name : shown) {
         wxWindow* button = wxWindow::FindWindowByName(name, m_frame);
         ASSERT_NE(button, nullptr) << name;
         EXPECT_TRUE(button->IsShownOnScreen()) << name;
@@ -577,16 +593,13 @@ TEST_F(FrameOperatingTest, TheMachineKindRelabelsAndHidesTheMachineFunctions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " M4 " << c.m4);
-        SaveMachineConfiguration(
-            *m_frame,
-            [&c](wxDialog& dialog) {
-                auto& d = static_cast<ConfigDialog&>(dialog);
-                Pick(d.KindChoice(), c.kind);
-                GuiAct::Check(*d.FlagBoxOf("DisplayM4"), c.m4);
-                GuiAct::Check(*d.FlagBoxOf("DisplayM7"), c.m7);
-                GuiAct::Check(*d.FlagBoxOf("HideZeroAll"), c.hideZero);
-            },
-            &c == &cases[0]);
+        SaveMachineConfiguration(*m_frame, [&c](wxDialog& dialog) {
+            auto& d = static_cast<ConfigDialog&>(dialog);
+            Pick(d.KindChoice(), c.kind);
+            GuiAct::Check(*d.FlagBoxOf("DisplayM4"), c.m4);
+            GuiAct::Check(*d.FlagBoxOf("DisplayM7"), c.m7);
+            GuiAct::Check(*d.FlagBoxOf("HideZeroAll"), c.hideZero);
+        });
         Tick();
         ASSERT_EQ(TheGeneralSettings()->MachineType, c.kind);
         for (const char* cw : {"ID_TOGGLEBUTTON2", "ID_TOGGLEBUTTON12"}) {
@@ -677,6 +690,30 @@ TEST_F(FrameOperatingTest, MacrosSavedWithAnotherFolderListItsMacros)
     wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Macros));
     m_frame->ProcessWindowEvent(pick);
     EXPECT_TRUE(listed(4)) << "user macro 5";
+}
+
+// The "Messages" group of every page: the program page's list and the mirrors
+// of the other three.
+const char* const MessageLists[] = {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"};
+
+std::string LastMessage(Dodizor2Frame* frame, const char* name)
+{
+    auto* list = Find<wxListCtrl>(frame, name);
+    const int n = list ? list->GetItemCount() : 0;
+    return n > 0 ? list->GetItemText(n - 1).utf8_string() : std::string();
+}
+
+// A worker never touches a control: its line waits for the display tick.
+TEST_F(FrameOperatingTest, AMessagePrintedOnAWorkerShowsAfterTheDisplayTick)
+{
+    const std::string text = "Modbus devices stopped answering";
+    std::thread worker([&text] { Print(text); });
+    worker.join();
+    for (const char* name : MessageLists)
+        EXPECT_NE(LastMessage(m_frame, name), text) << name << " before the tick";
+    Tick();
+    for (const char* name : MessageLists)
+        EXPECT_EQ(LastMessage(m_frame, name), text) << name;
 }
 
 } // namespace

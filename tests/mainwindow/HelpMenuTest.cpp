@@ -172,6 +172,13 @@ TEST_F(HelpMenuTest, ASupportRequestPacksTheDescriptionIntoTheChosenFolder)
     ASSERT_GE(message.size(), tail.size());
     EXPECT_EQ(message.substr(message.size() - tail.size()), tail);
     EXPECT_NE(Shell("unzip -l '" + zip + "'").find("config.ini"), std::string::npos);
+    // The message list says so.
+    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
+    ASSERT_NE(messages, nullptr);
+    bool told = false;
+    for (int row = 0; row < messages->GetItemCount(); ++row)
+        told = told || messages->GetItemText(row) == "All information stored successfully.";
+    EXPECT_TRUE(told);
 
     // Quit in the description writes nothing.
     std::remove(zip.c_str());

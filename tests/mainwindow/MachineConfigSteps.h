@@ -12,10 +12,8 @@
 #include <string>
 
 // Machine... and OK as the operator does it, every question that follows
-// answered with OK; edit works on the dialog before OK. axesAdjusted: the
-// save reports axis values it had to change.
-inline void SaveMachineConfiguration(Dodizor2Frame& frame, std::function<void(wxDialog&)> edit = {},
-                                     bool axesAdjusted = true)
+// answered with OK; edit works on the dialog before OK.
+inline void SaveMachineConfiguration(Dodizor2Frame& frame, std::function<void(wxDialog&)> edit = {})
 {
     const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
     Dialogs().Expect(title, [edit](wxDialog& dialog) {
@@ -23,8 +21,6 @@ inline void SaveMachineConfiguration(Dodizor2Frame& frame, std::function<void(wx
             edit(dialog);
         GuiAct::Press(dialog, wxID_OK);
     });
-    if (axesAdjusted)
-        Dialogs().Answer("Axis Configuration", wxID_OK);
     Dialogs().Answer("Save Configuration", wxID_OK);
     Dialogs().Answer("Important", wxID_OK);
     wxCommandEvent saved(wxEVT_MENU, frame.Menus().IdOf(MainMenuBar::Item::ConfigMachine));

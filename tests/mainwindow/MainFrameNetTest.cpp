@@ -2,6 +2,7 @@
 // the traffic light and the emergency stop of a real machine, a lost link.
 
 #include "EmulatedModules.h"
+#include "FrameSteps.h"
 #include "MachineConfigSteps.h"
 
 #include "driver/CorvaneModule.h"
@@ -33,9 +34,11 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/notebook.h>
 #include <wx/statbmp.h>
 #include <wx/stopwatch.h>
 #include <wx/tglbtn.h>
+#include <wx/uiaction.h>
 #include <wx/utils.h>
 
 #include <cstdint>
@@ -123,6 +126,50 @@ protected:
 
     void Emulator(const std::string& command) { ASSERT_NO_FATAL_FAILURE(m_modules.Command(command)); }
 
+    // The "Connection Problem" warning while it is shown, else null.
+    static InformeDialog* ShownWarning()
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* d = dynamic_cast<InformeDialog*>(w); d && d->IsShown())
+                return d;
+        return nullptr;
+    }
+    static void PressCancel(InformeDialog& warning)
+    {
+        auto* cancel = dynamic_cast<wxButton*>(wxWindow::FindWindowByName("ID_BUTTON1", &warning));
+        ASSERT_NE(cancel, nullptr);
+        wxCommandEvent click(wxEVT_BUTTON, cancel->GetId());
+        click.SetEventObject(cancel);
+        cancel->ProcessWindowEvent(click);
+    }
+
+    // The operator's double-click on a status picture, on its page.
+    void DoubleClickPicture(const char* name)
+    {
+        auto* picture = wxWindow::FindWindowByName(name, m_frame);
+        ASSERT_NE(picture, nullptr) << name;
+        for (size_t page = 0; page < m_frame->Notebook()->GetPageCount(); ++page)
+            if (m_frame->Notebook()->GetPage(page)->IsDescendant(picture))
+                m_frame->Notebook()->SetSelection(page);
+        m_frame->Raise();
+        FlushGui(m_frame);
+        ASSERT_TRUE(picture->IsShownOnScreen()) << name;
+        const wxRect area = picture->GetScreenRect();
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+        mouse.MouseDblClick();
+        FlushGui(m_frame);
+    }
+
+    int MessagesSaying(const std::string& text)
+    {
+        auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
+        int n = 0;
+        for (int row = 0; messages && row < messages->GetItemCount(); ++row)
+            n += messages->GetItemText(row).utf8_string() == text;
+        return n;
+    }
+
     IoMapping m_map;
     EmulatedModules m_modules;
     LogicArray m_logic;
@@ -180,6 +227,80 @@ TEST_F(MainFrameNet, ALostLinkShowsConnectionProblemAndCancelGivesTheModuleUp)
     ASSERT_TRUE(TickUntil([&] { return !Machine().IsReal(); }));
     ASSERT_NE(Machine().Sim(), nullptr);
     EXPECT_EQ(m_frame->MachineStatus(), 0);
+}
+
+// The operator cancels the warning while the machine is busy, held at an
+// M0 breakpoint of an MDI line: the simulation cannot take over a busy
+// machine, and the warning stays away while it waits. Once the machine has
+// come to rest the simulation takes over and says so; a double-click on a
+// status picture then connects the modules again.
+TEST_F(MainFrameNet, CancelOnTheWarningOfABusyMachineWaitsForItThenTheSimulationTakesOver)
+{
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    Machine().State().SetModeBit(9, true);
+    int warningsWhileHeld = -1;
+    Dialogs().Answer("M0/M1 Breakpoint", wxID_OK, [&](wxDialog&) {
+        ASSERT_TRUE(m_frame->Session()->IsMdiActive());
+        Emulator("silent 1");
+        InformeDialog* warning = nullptr;
+        ASSERT_TRUE(TickUntil([&] { return (warning = ShownWarning()) != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(PressCancel(*warning));
+        warningsWhileHeld = 0;
+        for (int tick = 0; tick < 3; ++tick) {
+            m_frame->OnTimer1();
+            FlushGui(m_frame);
+            warningsWhileHeld += ShownWarning() != nullptr;
+        }
+        EXPECT_TRUE(Machine().IsReal()) << "the busy machine was let go";
+    });
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "M0"));
+    ASSERT_TRUE(TickUntil([&] { return Dialogs().Pending() == 0; }));
+    EXPECT_EQ(warningsWhileHeld, 0) << "the warning came back while the machine was busy";
+
+    int warnings = 0;
+    ASSERT_TRUE(TickUntil([&] {
+        warnings += ShownWarning() != nullptr;
+        return !Machine().IsReal();
+    }));
+    EXPECT_EQ(warnings, 0) << "the warning came back while the machine came to rest";
+    EXPECT_FALSE(m_frame->Session()->IsMdiActive());
+    EXPECT_EQ(MessagesSaying("Connection to the machine given up: the simulation runs instead."), 1);
+
+    Emulator("silent 0");
+    ASSERT_NO_FATAL_FAILURE(DoubleClickPicture("ID_STATICBITMAP2"));
+    EXPECT_EQ(MessagesSaying("Trying to reconnect hardware..."), 1);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
+    EXPECT_TRUE(Machine().Real()->IsConnected());
+}
+
+// A double-click on any status picture of a machine whose link was lost
+// searches the modules again and connects them anew; on a machine that
+// answers it does nothing.
+TEST_F(MainFrameNet, ADoubleClickOnAStatusPictureReconnectsALostLinkOnly)
+{
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; }));
+    const RealMachine* answering = Machine().Real();
+    for (const char* picture : {"ID_STATICBITMAP2", "ID_STATICBITMAP9", "ID_STATICBITMAP3", "ID_STATICBITMAP8"}) {
+        ASSERT_NO_FATAL_FAILURE(DoubleClickPicture(picture));
+        m_frame->OnTimer1();
+        EXPECT_FALSE(m_frame->IsSearchingHardware()) << picture;
+        EXPECT_EQ(Machine().Real(), answering) << picture;
+    }
+    EXPECT_EQ(MessagesSaying("Trying to reconnect hardware..."), 0);
+
+    for (const char* picture : {"ID_STATICBITMAP9", "ID_STATICBITMAP8"}) {
+        SCOPED_TRACE(picture);
+        Emulator("silent 1");
+        ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 2; }));
+        Emulator("silent 0");
+        ASSERT_NO_FATAL_FAILURE(DoubleClickPicture(picture));
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
+        EXPECT_TRUE(Machine().Real()->IsConnected());
+        EXPECT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && ShownWarning() == nullptr; }));
+    }
+    EXPECT_EQ(MessagesSaying("Trying to reconnect hardware..."), 2);
 }
 
 TEST_F(MainFrameNet, HardwareMenuSearchesAgainAndConnects)
@@ -274,13 +395,7 @@ TEST_F(MainFrameNet, AnEmergencyStopRefusesALineWithoutTheHomingQuestion)
     Emulator("press 1");
     ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 1 && Output(EstopMonitor::OutputRed); }));
 
-    m_frame->OpenMdi();
-    auto* entry = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("ID_TEXTCTRL1", m_frame->Mdi()));
-    ASSERT_NE(entry, nullptr);
-    entry->ChangeValue("G0 X1");
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
-    enter.SetEventObject(entry);
-    entry->ProcessWindowEvent(enter);
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X1"));
     auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
     ASSERT_NE(messages, nullptr);
     ASSERT_TRUE(TickUntil([&] {

@@ -50,6 +50,8 @@
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "toolpath/LiveToolPath.h"
+#include "toolpath/TrailPoint.h"
 #include "toolpath/gui/GCodeGrafic.h"
 #include "tools/gui/ToolChangeDialog.h"
 #include "tools/gui/ToolListCtrl.h"
@@ -1160,6 +1162,39 @@ TEST_F(MainFrameRunTest, AKeyTapMovesOneWholeStepAndZeroReadsWithoutSign)
     Tick();
     EXPECT_NEAR(Machine().GetActualPosition()[2], -0.0003, 1e-6);
     EXPECT_EQ(Readout(2), "0.000");
+}
+
+// Home all clicked after jogging: once homing has ended the trail starts
+// anew where the machine stands, without the jogs that led there, and the
+// next jog draws on from there.
+TEST_F(MainFrameRunTest, HomingRestartsTheTrailWhereTheMachineStands)
+{
+    const auto trailLength = [&] {
+        const std::vector<TrailPoint> points = m_frame->ToolPathView()->LivePath().Trail().Points();
+        double length = 0.0;
+        for (size_t i = 1; i < points.size(); ++i)
+            length +=
+                std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y, points[i].z - points[i - 1].z);
+        return length;
+    };
+    const auto jog = [&](const char* button) {
+        Mouse(button, wxEVT_LEFT_DOWN);
+        Mouse(button, wxEVT_LEFT_UP);
+        RunToEnd();
+    };
+    PickRow("ID_LISTBOX1", 0);
+    PickRow("ID_LISTBOX2", 2);
+    ASSERT_DOUBLE_EQ(m_frame->Jog().JogStep(), 1.0);
+    jog("ID_JOGXUP");
+    jog("ID_XUPYUP");
+    ASSERT_GT(trailLength(), 1.0) << "the jogs leave a trail";
+
+    ClickButton("ID_BUTTON14");
+    RunToEnd();
+    EXPECT_EQ(LastMessage(), "Homing completed");
+    EXPECT_EQ(trailLength(), 0.0);
+    jog("ID_JOGXUP");
+    EXPECT_NEAR(trailLength(), 1.0, 1e-3) << "the new trail follows the next jog";
 }
 
 // Without a step the jog runs while the button is held and stops on release.

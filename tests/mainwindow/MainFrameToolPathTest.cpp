@@ -4,6 +4,7 @@
 #include "interpreter/MachineState.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
 #include "motion/SimTestSupport.h"
+#include "motion/Simulation.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"

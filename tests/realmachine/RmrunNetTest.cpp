@@ -10,10 +10,15 @@
 
 #include <poll.h>
 
+#include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,11 +56,13 @@ protected:
     void TearDown() override { m_modules.Destroy(nullptr); }
     virtual bool WithRelay() const { return false; }
 
-    void Start(ChildProcess& rmrun, const std::string& module, const std::string& program)
+    // With errors, its error output is read with its output.
+    void Start(ChildProcess& rmrun, const std::string& module, const std::string& program, bool errors = false)
     {
         EXPECT_TRUE(rmrun.Start({"ip", "netns", "exec", m_modules.net.HostNs(), DZ_RMRUN, "--if",
                                  m_modules.net.HostIf(), "--module", module, "--vendor", "Acme", "--params",
-                                 m_params.Path(), "--program", program, "--trace", "-"}));
+                                 m_params.Path(), "--program", program, "--trace", "-"},
+                                errors));
     }
 
     // Runs rmrun in the host's namespace: its output lines and exit code.
@@ -234,7 +241,8 @@ TEST_F(RmrunFaults, AnOldModuleFrameDoesNotAcknowledgeALostFrame)
     // Past 256 frames, so that old answers carry every 8-bit number: a
     // faster module and a longer program.
     m_modules.emulator.Stop();
-    ASSERT_NO_FATAL_FAILURE(m_modules.Start({"--tick-us", "1000"}));
+    // Not faster than the axes can move: the host refuses counts that do.
+    ASSERT_NO_FATAL_FAILURE(m_modules.Start({"--tick-us", "3000"}));
     ASSERT_NO_FATAL_FAILURE(Estop(false));
     WriteProgram(100);
     ChildProcess rmrun;
@@ -292,4 +300,132 @@ TEST_F(RmrunFaults, AModuleRestartEndsTheRun)
     EXPECT_EQ(rmrun.Stop(), 1);
     ExpectLinkFailure(lines);
     EXPECT_EQ(m_modules.Stat("executed"), 0);
+}
+
+// Connecting: search frames lost on the way are sent again within the
+// search's time, and the run goes on; with the link down the search gives up
+// in bounded time and says that no module answers.
+TEST_F(RmrunFaults, LostSearchFramesAreSentAgainAndALinkThatIsDownEndsTheStart)
+{
+    auto scans = std::make_shared<std::atomic<int>>(0); // shared with the relay's thread
+    m_modules.relay.EditToModule([scans](FaultRelay::Frame& f) {
+        const bool scan = f.size() >= 20 && f[14] == 0xFE && f[15] == 0xFF;
+        return !scan || ++*scans > 5; // the first five never arrive
+    });
+    std::vector<std::string> lines;
+    EXPECT_EQ(Run(m_modules.controllerMac.ToString(), lines), 0);
+    EXPECT_GT(*scans, 5);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\"result\":\"completed\""), std::string::npos) << lines.back();
+
+    FaultRelay::Faults cut;
+    cut.cut = true;
+    m_modules.relay.Set(cut);
+    ChildProcess rmrun;
+    Start(rmrun, m_modules.controllerMac.ToString(), m_program, true);
+    lines.clear();
+    ASSERT_TRUE(ReadToEnd(rmrun, lines, 60000)) << "the start waits for the link";
+    EXPECT_EQ(rmrun.Stop(), 3);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("rmrun: no module answers on " + m_modules.net.HostIf()), std::string::npos)
+        << lines.back();
+}
+
+namespace {
+
+// The first positions record of a host data frame: offset of its data, or 0.
+size_t FirstPositions(const FaultRelay::Frame& f)
+{
+    const size_t length = f.size() >= 20 ? static_cast<size_t>(f[14] | f[15] << 8) : 0;
+    if (length < 1 || length > 256 || f.size() < 20 + length)
+        return 0;
+    for (size_t at = 20; at + 2 <= 20 + length;) {
+        if (f[at] == 2 && f[at + 1] >= 4)
+            return at + 2;
+        at += 2u + f[at + 1];
+    }
+    return 0;
+}
+
+// The axis counts of each target the module reached, from its trace.
+std::vector<std::array<long, 3>> ReachedTargets(const std::string& tracePath)
+{
+    std::vector<std::array<long, 3>> out;
+    std::ifstream trace(tracePath);
+    std::string line;
+    while (std::getline(trace, line)) {
+        const size_t at = line.find("\"event\":\"target\"");
+        const size_t counts = line.find("\"counts\":[");
+        if (at == std::string::npos || counts == std::string::npos)
+            continue;
+        std::array<long, 3> c{};
+        if (std::sscanf(line.c_str() + counts + 10, "%ld,%ld,%ld", &c[0], &c[1], &c[2]) == 3)
+            out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
+// Host frames changed on their way to the module: a position step far
+// beyond what an axis moves in a tick, an unknown record type, acknowledge
+// bits the host never sends. The module runs none of them; the host sends
+// them again and the run ends where the program does, without a jump.
+TEST_F(RmrunFaults, AHostFrameChangedOnTheWayIsNotRun)
+{
+    auto positions = std::make_shared<std::atomic<int>>(0), changed = std::make_shared<std::atomic<int>>(0);
+    m_modules.relay.EditToModule([positions, changed](FaultRelay::Frame& f) {
+        const size_t data = FirstPositions(f);
+        if (data == 0)
+            return true;
+        const int n = ++*positions;
+        if (n == 30)
+            f[data + 3] ^= 0x40; // axis 0 by 16384 counts
+        else if (n == 50)
+            f[data - 2] = 18; // a record type never sent
+        else if (n == 70)
+            f[19] = 0x7F;
+        else
+            return true;
+        ++*changed;
+        return true;
+    });
+    std::vector<std::string> lines;
+    EXPECT_EQ(Run(m_modules.controllerMac.ToString(), lines, m_program), 0);
+    EXPECT_EQ(*changed, 3);
+    EXPECT_EQ(m_modules.Stat("refused"), 3);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\"result\":\"completed\""), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("\"position\":[0.0,40.0,"), std::string::npos) << lines.back();
+    // At F3000 and 400 counts a millimetre an axis moves 100 counts a tick.
+    m_modules.emulator.Stop();
+    const auto targets = ReachedTargets(m_modules.tracePath);
+    ASSERT_GT(targets.size(), 100u);
+    for (size_t i = 1; i < targets.size(); ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            ASSERT_LE(std::abs(targets[i][axis] - targets[i - 1][axis]), 200) << "a jump at target " << i;
+}
+
+// Module frames changed on their way and staying wrong (an axis count
+// further off than the axis can move): the host takes none of them, ends the
+// run with the link's error and keeps the position it had.
+TEST_F(RmrunFaults, ModuleFramesThatStayWrongEndTheRun)
+{
+    ChildProcess rmrun;
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForRecords(rmrun, 200));
+    m_modules.relay.EditToHost([](FaultRelay::Frame& f) {
+        if (f.size() >= 42 && f[21] != 255)
+            f[32] ^= 0x10; // axis 0 by 2^20 counts
+        return true;
+    });
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
+    EXPECT_EQ(rmrun.Stop(), 1);
+    ExpectLinkFailure(lines);
+    ASSERT_FALSE(lines.empty());
+    const size_t at = lines.back().find("\"position\":[");
+    ASSERT_NE(at, std::string::npos) << lines.back();
+    const double x = std::atof(lines.back().c_str() + at + 12);
+    EXPECT_GE(x, -0.5) << lines.back();
+    EXPECT_LE(x, 10.5) << lines.back();
 }

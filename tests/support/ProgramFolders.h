@@ -16,6 +16,8 @@ extern char** environ;
 
 class ProgramFolders {
 public:
+    static constexpr const char* DontShowStartNotices = "doNotAnoy_01=1\r\ndoNotAnoy_02=1\r\n";
+
     explicit ProgramFolders(const std::string& name)
         : m_root(std::filesystem::temp_directory_path() / ("dz_app_" + name + "_" + std::to_string(getpid())))
     {
@@ -23,9 +25,10 @@ public:
         const std::filesystem::path config = m_root / "config/dodizor2";
         std::filesystem::create_directories(config);
         std::filesystem::create_directories(m_root / "run");
-        for (const char* file :
-             {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "GuiSettings.txt", "Users.txt"})
+        for (const char* file : {"VariableTable.txt", "ToolTable.txt", "MappingTable.txt", "Users.txt"})
             std::ofstream(config / file) << "";
+        // The start's safety notice and rights hint were read and ticked away.
+        std::ofstream(config / "GuiSettings.txt") << DontShowStartNotices;
         // A decided demo machine: an undecided one opens the hardware set-up at start.
         std::ofstream(config / "ParameterTable.txt") << "Language=English\r\nDemoMode=1\r\n";
     }

@@ -128,4 +128,21 @@ TEST_F(Messages, WorkerLinesAppearOnlyAfterTheGuiUpdates)
     EXPECT_EQ(Item(*m_list, 0), "late");
 }
 
+// The main window's list shows the program's store: lines printed before the
+// list was made show at once, and its column fills the list as it grows.
+TEST_F(Messages, AListOnAStoreShowsItsEarlierLinesAndFillsItsWidth)
+{
+    MessageListStore store;
+    store.AddLine("printed before the window");
+    auto* list = new MessageList(Panel(), wxID_ANY, store, wxDefaultPosition, wxSize(100, 100));
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(Item(*list, 0), "printed before the window");
+    list->SetSize(wxSize(600, 100));
+    FlushGui(Panel());
+    EXPECT_GE(list->GetColumnWidth(0), list->GetClientSize().x);
+    store.AddLine("after");
+    EXPECT_EQ(Item(*list, 1), "after");
+    list->Destroy();
+}
+
 } // namespace

@@ -44,6 +44,7 @@
 #include "toolpath/gui/GCodeGrafic.h"
 #include "users/UserManagement.h"
 #include "users/gui/WxUserPrompt.h"
+#include "widgets/gui/DontAnoyMsgBox.h"
 #include "widgets/gui/WxWindowPlacement.h"
 
 #include <wx/app.h>
@@ -175,6 +176,7 @@ void AppStartup::Build()
     step(HotkeyTable, [this] { LoadHotkeyTable(); });
     step(InitMachine, [this] {
         Log("InitMachine()");
+        ShowStartNotices();
         ConnectHardware();
         RunIfProvided(InitMachine);
         Log("Init() ok");
@@ -576,6 +578,25 @@ void AppStartup::BindHardware()
     m_handsetInputs = std::make_unique<IoMappingHandsetInputs>(m_hardware->Mapping());
     m_frame->UseHandsetInputs(*m_handsetInputs);
     BindLiveTables();
+}
+
+// Shown before the module search starts: its questions come from the
+// window's timer and would otherwise open over a notice.
+void AppStartup::ShowStartNotices()
+{
+    const GuiParameters& gui = m_context.Gui();
+    if (m_frame == nullptr || (gui.GetDontAnoyFlag(SafetyNoticeId) && gui.GetDontAnoyFlag(RightsHintId)))
+        return;
+    CloseSplash();
+    ShowDontAnoyMsgBox(_("Warning: It is highly recommended to read the user manual\ncompletely before using the "
+                         "software. Failure to obey the\nsafety rules can result in serious injury or even death "
+                         "as\nconsequence of faulty or unexpected machine movement."),
+                       _("Important information"), SafetyNoticeId, wxOK | wxCENTRE, m_frame);
+    ShowDontAnoyMsgBox(_("This software version supports user accounts and access rights.\nTo obtain access to the "
+                         "machine parameter settings it is\nnecessary to login as administrator. (see Menu - User - "
+                         "login...)\nIf you have problems, again, please read the manual. (see Menu -\nHelp - User "
+                         "manual or Online help...)"),
+                       _("Additional hint"), RightsHintId, wxOK | wxCENTRE, m_frame);
 }
 
 void AppStartup::ConnectHardware()

@@ -60,6 +60,9 @@ public:
     static constexpr const char* PostStartChecks = "PostStartChecks";
     static constexpr const char* HotFolderLoad = "LoadHotFolderFile";
     static constexpr const char* FileWatcher = "StartFileWatcher";
+    // The "don't show again" marks of the two notices the start shows.
+    static constexpr int SafetyNoticeId = 1;
+    static constexpr int RightsHintId = 2;
 
     struct Options {
         std::string homeFolder;      // empty: the program's resource folder
@@ -135,6 +138,9 @@ private:
     void BindHardware();
     // Imports of the hot-key, mapping and logic tables reach the live objects.
     void BindLiveTables();
+    // The safety notice and the hint on users and rights, each until the
+    // operator ticks "don't display this message again".
+    void ShowStartNotices();
     void ConnectHardware();
     void WarnAboutLoad();
     void Login();

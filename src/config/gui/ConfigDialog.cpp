@@ -13,7 +13,6 @@
 #include "settings/gui/CalcDrive.h"
 #include "settings/gui/StepCalcDlg.h"
 #include "widgets/gui/DontAnoyMsgBox.h"
-#include "widgets/gui/ValidatorSetup.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
@@ -33,6 +32,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/valtext.h>
 
 #include <algorithm>
 
@@ -48,6 +48,35 @@ wxString Number(double value)
 double ReadNumber(const wxTextCtrl* field)
 {
     return Utils::TextToDouble(field->GetValue().utf8_string());
+}
+
+// The refusal of a value that another one bounds.
+wxString BoundRefusal(const wxString& label, double typed, double bound, const wxString& why)
+{
+    wxString text = wxString::Format(typed < bound ? _("\"%s\": %s is below %s, the least it may be")
+                                                   : _("\"%s\": %s is above %s, the most it may be"),
+                                     label, Number(typed), Number(bound));
+    if (!why.empty())
+        text += " (" + why + ")";
+    return text + ".";
+}
+
+// Only the characters of a number can be typed. The range is checked at
+// Save, which names the field: a minus or a digit too many is never dropped
+// while typing, nor a value cut when the field is left.
+void FilterNumberTyping(wxTextCtrl* field)
+{
+    wxTextValidator filter(wxFILTER_INCLUDE_CHAR_LIST);
+    filter.SetCharIncludes("0123456789.-");
+    field->SetValidator(filter);
+}
+
+// Units of rotary axes carry the degree sign.
+wxString WithDegrees(const wxString& unit)
+{
+    wxString shown = unit;
+    shown.Replace("^0", wxString::FromUTF8("°"));
+    return shown;
 }
 
 wxChoice* NewChoice(wxWindow* parent, std::initializer_list<wxString> items)
@@ -197,8 +226,7 @@ wxTextCtrl* ConfigDialog::AddNumber(wxWindow* page, wxSizer* grid, const wxStrin
 
 void ConfigDialog::CheckRange(wxTextCtrl* field, const std::string& key, const wxString& label)
 {
-    if (const auto range = ConfigLimits::Of(key))
-        SetFloatValidator(field, range->min, range->max, nullptr);
+    FilterNumberTyping(field);
     m_checked.push_back({field, key, label, field->GetValue()});
 }
 
@@ -246,7 +274,7 @@ static void ShowPageOf(wxNotebook* notebook, wxWindow* window)
 
 bool ConfigDialog::AcceptRanges()
 {
-    if (!AcceptAxisRanges())
+    if (!AcceptAxisRanges() || !AcceptVariablesPage())
         return false;
     for (const CheckedField& c : m_checked) {
         const wxString text = c.field->GetValue();
@@ -260,6 +288,71 @@ bool ConfigDialog::AcceptRanges()
         wxMessageBox(wxString::FromUTF8(refusal) + "\n" + _("Please correct the value; nothing was saved."),
                      _("Save Configuration"), wxOK | wxICON_ERROR, this);
         return false;
+    }
+    for (int k = 0; k < 8; ++k) {
+        wxComboBox* combo = m_wheelCombos[k];
+        if (combo->GetValue() == m_wheelShown[k])
+            continue; // as the dialog put it there
+        const std::string refusal = JogTables::ComboRefusal(combo->GetSelection(), combo->GetValue().utf8_string(),
+                                                            k % 2 == 0, m_wheelLabels[k].utf8_string());
+        if (refusal.empty())
+            continue;
+        ShowPageOf(m_notebook, combo);
+        combo->SetFocus();
+        wxMessageBox(wxString::FromUTF8(refusal) + "\n" + _("Please correct the value; nothing was saved."),
+                     _("Save Configuration"), wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    // The store would raise a max. voltage below the min. one.
+    const double minVolt = ReadNumber(m_thcVolts[0]);
+    const double maxVolt = ReadNumber(m_thcVolts[1]);
+    const auto edited = [this](const wxTextCtrl* field) {
+        return std::any_of(m_checked.begin(), m_checked.end(),
+                           [field](const CheckedField& c) { return c.field == field && field->GetValue() != c.shown; });
+    };
+    if (maxVolt < minVolt && (edited(m_thcVolts[0]) || edited(m_thcVolts[1]))) {
+        ShowPageOf(m_notebook, m_thcVolts[1]);
+        m_thcVolts[1]->SetFocus();
+        wxMessageBox(BoundRefusal(_("THC max. Voltage"), maxVolt, minVolt, _("not below the THC min. Voltage")) + "\n" +
+                         _("Please correct the value; nothing was saved."),
+                     _("Save Configuration"), wxOK | wxICON_ERROR, this);
+        return false;
+    }
+    return true;
+}
+
+bool ConfigDialog::AcceptVariablesPage()
+{
+    const auto refuse = [this](wxWindow* field, const std::string& refusal) {
+        ShowPageOf(m_notebook, field);
+        field->SetFocus();
+        wxMessageBox(wxString::FromUTF8(refusal) + "\n" + _("Please correct the value; nothing was saved."),
+                     _("Save Configuration"), wxOK | wxICON_ERROR, this);
+        return false;
+    };
+    VariableList& v = m_model.Variables();
+    if (const int n = v.FirstRefused(); n >= 0) {
+        // Its row is selected, so the field shows the text typed.
+        if (n < v.FirstShown() || n >= v.EndShown()) {
+            m_showAll->SetValue(true);
+            v.ShowAll(true);
+            FillVariables();
+        }
+        const long row = n - v.FirstShown();
+        m_variableList->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        m_variableList->EnsureVisible(row);
+        const wxString label = wxString::Format("#%d %s", n, wxGetTranslation(VariableList::Description(n)));
+        return refuse(m_variableField, ConfigLimits::Refusal("Variable", label.utf8_string(), v.TypedText(n)));
+    }
+    for (int face = 0; face < KeepoutArea::NumFaces; ++face) {
+        wxTextCtrl* field = m_keepoutFields[face];
+        const wxString text = field->GetValue();
+        if (!m_model.Keepout().IsExplicit(face) || text == m_keepoutShown[face])
+            continue; // following its travel limit, or as loaded
+        const std::string refusal =
+            ConfigLimits::Refusal("AtcKeepout", m_keepoutLabels[face].utf8_string(), text.utf8_string());
+        if (!refusal.empty())
+            return refuse(field, refusal);
     }
     return true;
 }
@@ -640,6 +733,7 @@ void ConfigDialog::BuildAxes()
     auto* right = new wxFlexGridSizer(3, 4, 8);
     auto addField = [&](wxFlexGridSizer* grid, int k) {
         m_axisFields[k] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+        FilterNumberTyping(m_axisFields[k]);
         if (k == InchingField) {
             m_axisBoxes[InchingBox] = new wxCheckBox(page, wxID_ANY, _("inching Velocity"));
             grid->Add(m_axisBoxes[InchingBox], wxSizerFlags().CenterVertical());
@@ -698,6 +792,21 @@ void ConfigDialog::BuildAxes()
         m_modified = true;
     });
     m_homeSwitch->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ShowHomeSwitchPosition(); });
+    // What the page derives from a typed value follows it at once (text
+    // events come from edits only; the page's own fills send none).
+    for (int k : {MinPositionField, MaxPositionField})
+        m_axisFields[k]->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+            ShowOutsideSwitchPosition();
+            event.Skip();
+        });
+    m_axisFields[RefVelocityField]->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+        if (m_shownChannel >= 0 && !m_axisBoxes[InchingBox]->GetValue()) {
+            AxisParams typed;
+            typed.RefVelocity = ReadNumber(m_axisFields[RefVelocityField]);
+            SetAxisText(InchingField, Number(typed.DefaultInchingVelocity()));
+        }
+        event.Skip();
+    });
     m_axisSelector->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) {
         // An axis with a value out of range is not left.
         if (!AcceptAxisRanges()) {
@@ -756,9 +865,10 @@ void ConfigDialog::ShowAxis()
         return;
     const bool rotary = AxisMapping::IsRotaryName(name);
     const bool perMinute = m_velocityFactor == 60;
-    const wxString units[] = {rotary ? _("steps/^0") : _("steps/mm"),
-                              rotary ? (perMinute ? _("^0/min") : _("^0/s")) : (perMinute ? _("mm/min") : _("mm/s")),
-                              rotary ? _("^0/s^2") : _("mm/s^2"), rotary ? _("^0") : _("mm")};
+    const wxString units[] = {rotary ? WithDegrees(_("steps/^0")) : _("steps/mm"),
+                              rotary ? WithDegrees(perMinute ? _("^0/min") : _("^0/s"))
+                                     : (perMinute ? _("mm/min") : _("mm/s")),
+                              rotary ? WithDegrees(_("^0/s^2")) : _("mm/s^2"), rotary ? WithDegrees(_("^0")) : _("mm")};
     for (int k = 0; k < NumAxisFields; ++k)
         m_axisUnits[k]->SetLabel(units[kAxisFields[k].unit]);
 
@@ -802,24 +912,28 @@ void ConfigDialog::ShowHomeSwitchPosition()
         return;
     const AxisParams& record = m_model.Axes().Axis[m_shownChannel];
     const int mode = m_homeSwitch->GetSelection();
-    const ConfigLimits::Context context{m_velocityFactor, IsInsideSwitch(mode)};
-    for (int k = 0; k < NumAxisFields; ++k)
-        if (const auto range = ConfigLimits::Of(kAxisFields[k].key, context))
-            SetFloatValidator(m_axisFields[k], range->min, range->max, nullptr);
     wxTextCtrl* position = m_axisFields[HomePositionField];
     position->Enable(IsInsideSwitch(mode));
     if (mode <= 0) {
         SetAxisText(HomePositionField, "");
         return;
     }
-    double shown = mode == 1 ? record.MinPosition : mode == 2 ? record.MaxPosition : record.HomePosition;
     if (IsInsideSwitch(mode))
-        shown = std::max(std::min(shown, record.MaxPosition), record.MinPosition);
-    SetAxisText(HomePositionField, Number(shown));
+        SetAxisText(HomePositionField, Number(record.HomePosition)); // as stored: the save checks it
+    else
+        ShowOutsideSwitchPosition();
     if (!IsInsideSwitch(mode))
         for (int k : {HomeOffsetField, SlaveOffsetField})
             if (ReadNumber(m_axisFields[k]) < 0)
                 m_axisFields[k]->ChangeValue(Number(0));
+}
+
+void ConfigDialog::ShowOutsideSwitchPosition()
+{
+    // An outside switch sits at the travel limit it names, as typed so far.
+    const int mode = m_homeSwitch->GetSelection();
+    if (m_shownChannel >= 0 && (mode == 1 || mode == 2))
+        SetAxisText(HomePositionField, m_axisFields[mode == 1 ? MinPositionField : MaxPositionField]->GetValue());
 }
 
 bool ConfigDialog::AcceptAxisRanges()
@@ -844,6 +958,30 @@ bool ConfigDialog::AcceptAxisRanges()
                      wxOK | wxICON_ERROR, this);
         return false;
     }
+    // Pairs the motion hardware and the store rule on: refused here rather
+    // than the velocity capped by the axis check or an acceleration raised
+    // by the store. Only pairs the operator changed.
+    const auto edited = [this](int k) { return m_axisFields[k]->GetValue() != m_axisShown[k]; };
+    const double resolution = ReadNumber(m_axisFields[ResolutionField]);
+    const double velocity = ReadNumber(m_axisFields[MaxVelocityField]) / m_velocityFactor;
+    const double work = ReadNumber(m_axisFields[WorkAccelerField]);
+    const double stop = ReadNumber(m_axisFields[StopAccelerField]);
+    const auto refuse = [this](int k, double typed, double bound, const wxString& why) {
+        ShowPageOf(m_notebook, m_axisFields[k]);
+        m_axisFields[k]->SetFocus();
+        const wxString label = m_axisSelector->GetStringSelection() + " " + wxGetTranslation(kAxisFields[k].label);
+        wxMessageBox(BoundRefusal(label, typed, bound, why) + "\n" + _("Please correct the value first."),
+                     _("Axis Configuration"), wxOK | wxICON_ERROR, this);
+        return false;
+    };
+    if ((edited(ResolutionField) || edited(MaxVelocityField)) && velocity * resolution > AxisCheck::MaxStepRate)
+        return refuse(MaxVelocityField, velocity * m_velocityFactor,
+                      AxisCheck::MaxStepRate / resolution * m_velocityFactor,
+                      wxString::Format(_("a step output of %s at most at this Resolution"), "1.6MHz"));
+    if ((edited(MaxVelocityField) || edited(WorkAccelerField)) && work < velocity)
+        return refuse(WorkAccelerField, work, velocity, _("the max. Velocity must be reached within one second"));
+    if ((edited(WorkAccelerField) || edited(StopAccelerField)) && stop < work)
+        return refuse(StopAccelerField, stop, work, _("not below the work Acceleration"));
     return true;
 }
 
@@ -1025,6 +1163,8 @@ void ConfigDialog::BuildJog()
     for (int k = 0; k < 8; ++k) {
         m_wheelCombos[k] = new wxComboBox(page, wxID_ANY);
         AddLabelled(page, wheelGrid, wheelLabels[k], m_wheelCombos[k]);
+        // A step is named with its speed: "Handwheel Linear fast speed, Step size".
+        m_wheelLabels[k] = _("Handwheel") + " " + wheelLabels[k - k % 2] + (k % 2 == 1 ? ", " + wheelLabels[k] : "");
     }
     wheel->Add(wheelGrid, wxSizerFlags().Border(wxALL, 4));
     AxisParameters& a = m_model.Axes();
@@ -1170,7 +1310,7 @@ void ConfigDialog::FillJog()
     for (int k = 0; k < 8; ++k) {
         const HandwheelLevel& level = p.WheelLevels[k / 2];
         const bool speed = k % 2 == 0;
-        const std::string unit = k < 4 ? "mm" : "^0";
+        const std::string unit = k < 4 ? "mm" : "°";
         SetItems(m_wheelCombos[k],
                  speed ? JogTables::Items(p.JogSpeed, unit + "/min", rapid) : JogTables::Items(p.JogStep, unit, ""));
         const int index = speed ? level.SpeedIndex : level.StepIndex;
@@ -1178,6 +1318,7 @@ void ConfigDialog::FillJog()
             m_wheelCombos[k]->SetSelection(index);
         else
             m_wheelCombos[k]->ChangeValue(Number(speed ? level.Speed : level.Step));
+        m_wheelShown[k] = m_wheelCombos[k]->GetValue();
     }
 }
 
@@ -1389,8 +1530,7 @@ void ConfigDialog::BuildVariables()
     m_variableDescription = new wxStaticText(page, wxID_ANY, "");
     m_variableField = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
     m_variableField->Disable();
-    const auto variableRange = ConfigLimits::Of("Variable");
-    SetFloatValidator(m_variableField, variableRange->min, variableRange->max, nullptr);
+    FilterNumberTyping(m_variableField);
     edit->Add(m_variableDescription, wxSizerFlags().CenterVertical());
     edit->Add(m_variableField);
     m_showAll = new wxCheckBox(page, wxID_ANY, _("Show all Variables"));
@@ -1409,8 +1549,8 @@ void ConfigDialog::BuildVariables()
     for (int face = 0; face < KeepoutArea::NumFaces; ++face) {
         m_keepoutBoxes[face] = new wxCheckBox(page, wxID_ANY, faceLabels[face]);
         m_keepoutFields[face] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
-        const auto keepoutRange = ConfigLimits::Of("AtcKeepout");
-        SetFloatValidator(m_keepoutFields[face], keepoutRange->min, keepoutRange->max, nullptr);
+        FilterNumberTyping(m_keepoutFields[face]);
+        m_keepoutLabels[face] = faceLabels[face];
         faces->Add(m_keepoutBoxes[face], wxSizerFlags().CenterVertical());
         faces->Add(m_keepoutFields[face]);
         faces->Add(new wxStaticText(page, wxID_ANY, _("mm")), wxSizerFlags().CenterVertical());
@@ -1455,7 +1595,7 @@ void ConfigDialog::BuildVariables()
         const int n = v.VariableOfRow(v.SelectedRow());
         m_variableField->Enable();
         // Shown only: the value changes when the operator types.
-        m_variableField->ChangeValue(wxString::FromUTF8(v.ValueText(n)));
+        m_variableField->ChangeValue(wxString::FromUTF8(v.IsTyped(n) ? v.TypedText(n) : v.ValueText(n)));
         m_variableDescription->SetLabel(wxGetTranslation(VariableList::Description(n)));
     });
     m_variableList->Bind(wxEVT_LIST_ITEM_DESELECTED, [this](wxListEvent&) {
@@ -1479,6 +1619,8 @@ void ConfigDialog::BuildVariables()
     FillVariables();
     m_keepoutActive->SetValue(m_model.Keepout().IsActive());
     ShowKeepout();
+    for (int face = 0; face < KeepoutArea::NumFaces; ++face)
+        m_keepoutShown[face] = m_keepoutFields[face]->GetValue();
 }
 
 void ConfigDialog::FillVariables()
@@ -1632,10 +1774,48 @@ bool ConfigDialog::AskDiscard()
     return true;
 }
 
+void ConfigDialog::ShowConflict(const AxisConflict& conflict)
+{
+    const auto info = std::find_if(std::begin(kAxisFields), std::end(kAxisFields),
+                                   [&](const AxisFieldInfo& i) { return conflict.key == i.key; });
+    if (info == std::end(kAxisFields))
+        return;
+    // The record holds what was typed on every axis: showing another one
+    // loses no edit.
+    if (conflict.channel != m_shownChannel)
+        for (unsigned i = 0; i < m_axisSelector->GetCount(); ++i) {
+            const int name = MachineKinds::NthBitPosition(m_model.AxisSelectorMask(), static_cast<int>(i) + 1);
+            if (name > 0 && m_model.Mapping().GetChannelOfName(name) == conflict.channel) {
+                m_axisSelector->SetSelection(static_cast<int>(i));
+                ShowAxis();
+                break;
+            }
+        }
+    wxTextCtrl* field = m_axisFields[static_cast<size_t>(info - std::begin(kAxisFields))];
+    ShowPageOf(m_notebook, field);
+    field->SetFocus();
+
+    const double factor = info->unit == AxisFieldInfo::Velocity ? m_velocityFactor : 1;
+    const wxString label = m_axisSelector->GetStringSelection() + " " + wxGetTranslation(info->label);
+    const std::string key = conflict.key;
+    const wxString why = key == "WorkAcceler"    ? _("the max. Velocity must be reached within one second")
+                         : key == "StopAcceler"  ? _("not below the work Acceleration")
+                         : key == "MaxPosition"  ? _("not below the min. Position")
+                         : key == "HomePosition" ? _("between min. Position and max. Position")
+                                                 : wxString();
+    wxMessageBox(BoundRefusal(label, conflict.typed * factor, conflict.bound * factor, why) + "\n" +
+                     _("Please correct the value; nothing was saved."),
+                 _("Save Configuration"), wxOK | wxICON_ERROR, this);
+}
+
 bool ConfigDialog::SaveSettings(ConfigSaver& saver)
 {
     ReadBack();
     const ConfigSaver::Result result = saver.Save(m_model);
+    if (!result.conflicts.empty()) {
+        ShowConflict(result.conflicts.front());
+        return false;
+    }
     if (!result.saved) {
         // Nothing was published and the files are as they were; the edits,
         // I/O included, stay in the open dialog for another try.
@@ -1648,13 +1828,6 @@ bool ConfigDialog::SaveSettings(ConfigSaver& saver)
     m_modified = false;
     const bool ioEdited = !m_ioPage->IsBound() || m_ioPage->HasChanges();
     m_ioPage->Publish();
-    if (!result.adjusted.empty()) {
-        wxString lines;
-        for (const std::string& line : result.adjusted)
-            lines += wxString::FromUTF8(line) + "\n";
-        wxMessageBox(_("The saved axis parameters differ from the typed ones:\n") + lines, _("Axis Configuration"),
-                     wxOK, this);
-    }
     if (m_languageChanged)
         wxMessageBox(_("The language has been changed. However, text in\nopen windows won't be updated until the "
                        "next\nrestart of the software."),

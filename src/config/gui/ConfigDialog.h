@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+struct AxisConflict;
 class ConfigModel;
 class ConfigSaver;
 class GuiParameters;
@@ -103,9 +104,9 @@ public:
     wxButton* WatchFolderButton() const { return m_watchBrowse; }
 
     // Reads every page into the model and saves it. Tells the operator what
-    // failed (file and reason), which typed values the save changed and
-    // whether I/O edits could not be stored; then the backup advice. False
-    // when nothing was saved.
+    // failed (file and reason, or the axis value the store would have
+    // changed, with its field shown) and whether I/O edits could not be
+    // stored; then the backup advice. False when nothing was saved.
     bool SaveSettings(ConfigSaver& saver);
 
     ConfigModel& Model() { return m_model; }
@@ -123,6 +124,7 @@ public:
     wxChoice* AxisSelector() const { return m_axisSelector; }
     wxChoice* VelocityUnitChoice() const { return m_velocityUnit; }
     wxTextCtrl* AxisField(int k) const { return m_axisFields[static_cast<size_t>(k)]; }
+    wxStaticText* AxisUnit(int k) const { return m_axisUnits[static_cast<size_t>(k)]; }
     enum AxisBoxId {
         DisplayBox,
         HandwheelBox,
@@ -219,6 +221,9 @@ private:
     // The first changed number outside its range, told to the operator with
     // its page shown and the field focused; false when there was one.
     bool AcceptRanges();
+    // The typed # variables and set keep-out faces; false (told, shown) for
+    // the first outside its range.
+    bool AcceptVariablesPage();
     void OnSave();
     void BuildGeneral();
     void BuildAssign();
@@ -238,6 +243,9 @@ private:
     // false (told, the field focused) when one is outside.
     bool AcceptAxisRanges();
     void ShowHomeSwitchPosition();
+    void ShowOutsideSwitchPosition();
+    // Shows the axis, page and field of a value the save refused, and says why.
+    void ShowConflict(const AxisConflict& conflict);
     void SetAxisText(int k, const wxString& text);
     void ShowInching(bool on);
     void UpdateCvAcceleration();
@@ -307,6 +315,8 @@ private:
     wxButton* m_addStep = nullptr;
     std::array<wxChoice*, 4> m_hotkeys{};
     std::array<wxComboBox*, 8> m_wheelCombos{};
+    std::array<wxString, 8> m_wheelLabels;
+    std::array<wxString, 8> m_wheelShown; // the texts last put there
     wxSlider* m_wheelAcc = nullptr;
     wxSlider* m_wheelFilter = nullptr;
     wxStaticText* m_wheelAccText = nullptr;
@@ -340,6 +350,8 @@ private:
     wxCheckBox* m_keepoutActive = nullptr;
     std::array<wxCheckBox*, 6> m_keepoutBoxes{};
     std::array<wxTextCtrl*, 6> m_keepoutFields{};
+    std::array<wxString, 6> m_keepoutLabels;
+    std::array<wxString, 6> m_keepoutShown; // as the dialog opened
     std::array<wxRadioButton*, 2> m_startup{};
 
     struct MaintenanceRow {

@@ -8,9 +8,22 @@
 MessageList::MessageList(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                          const wxValidator& validator, const wxString& name)
     : wxListCtrl(parent, id, pos, size, MessageListLayout::Style(style), validator, name),
+      m_ownStore(std::make_unique<MessageListStore>()), m_store(*m_ownStore),
       m_columnWidth(MessageListLayout::AddColumn(*this))
 {
     m_store.AttachView(this);
+    MessageListLayout::FillOnResize(*this, m_columnWidth);
+}
+
+MessageList::MessageList(wxWindow* parent, wxWindowID id, MessageListStore& store, const wxPoint& pos,
+                         const wxSize& size, long style)
+    : wxListCtrl(parent, id, pos, size, MessageListLayout::Style(style)), m_store(store),
+      m_columnWidth(MessageListLayout::AddColumn(*this))
+{
+    m_store.AttachView(this);
+    MessageListLayout::FillOnResize(*this, m_columnWidth);
+    // Lines printed before the list existed are shown at once.
+    UpdateView();
 }
 
 MessageList::~MessageList()

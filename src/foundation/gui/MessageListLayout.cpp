@@ -22,14 +22,30 @@ int LineWidth(const wxWindow& window, const MessageListStore& store)
     return widest + 10;
 }
 
+namespace {
+void FitColumn(wxListCtrl& list, int columnWidth)
+{
+    const int width = std::max(columnWidth, list.GetClientSize().x);
+    if (list.GetColumnWidth(0) != width)
+        list.SetColumnWidth(0, width);
+}
+} // namespace
+
 void Show(wxListCtrl& list, int count, int columnWidth)
 {
     list.SetItemCount(count);
     if (count > 0)
         list.EnsureVisible(count - 1);
-    if (list.GetColumnWidth(0) != columnWidth)
-        list.SetColumnWidth(0, columnWidth);
+    FitColumn(list, columnWidth);
     list.Refresh();
+}
+
+void FillOnResize(wxListCtrl& list, const int& columnWidth)
+{
+    list.Bind(wxEVT_SIZE, [&list, &columnWidth](wxSizeEvent& event) {
+        event.Skip();
+        FitColumn(list, columnWidth);
+    });
 }
 
 } // namespace MessageListLayout

@@ -15,6 +15,10 @@ constexpr long Style(long style)
 int AddColumn(wxListCtrl& list);
 // The widest line of the store in the window's font, plus a margin of 10.
 int LineWidth(const wxWindow& window, const MessageListStore& store);
-// Item count, the last line scrolled into view, the column width, repaint.
+// Item count, the last line scrolled into view, the column width (at least
+// the list's width), repaint.
 void Show(wxListCtrl& list, int count, int columnWidth);
+// Keeps the column at least as wide as the list when the list is resized;
+// columnWidth is the list's tracked width and lives as long as the list.
+void FillOnResize(wxListCtrl& list, const int& columnWidth);
 } // namespace MessageListLayout

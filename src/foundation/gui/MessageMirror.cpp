@@ -11,6 +11,7 @@ MessageMirror::MessageMirror(wxWindow* parent, wxWindowID id, const wxPoint& pos
       m_columnWidth(MessageListLayout::AddColumn(*this))
 {
     m_model.OnUpdate = [this] { UpdateView(); };
+    MessageListLayout::FillOnResize(*this, m_columnWidth);
 }
 
 MessageMirror::~MessageMirror()

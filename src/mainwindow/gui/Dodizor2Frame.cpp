@@ -11,7 +11,10 @@
 #include "foundation/Clock.h"
 #include "foundation/Folders.h"
 #include "foundation/LogMessage.h"
+#include "foundation/MessageListStore.h"
 #include "foundation/UiMessageQueue.h"
+#include "foundation/gui/MessageList.h"
+#include "foundation/gui/MessageMirror.h"
 #include "hotkeys/Hotkeys.h"
 #include "import/gui/ImportControls.h"
 #include "interpreter/MachineState.h"
@@ -397,11 +400,12 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     EnableWhereImplemented();
     ApplyMachineKind();
     UpdateOffsetNames();
-    m_messages = dynamic_cast<wxListCtrl*>(FindWindowByName("ID_LISTCTRL2", this));
-    std::vector<wxListCtrl*> messageLists;
-    for (const char* name : {"ID_LISTCTRL2", "ID_LISTCTRL3", "ID_LISTCTRL1", "ID_LISTCTRL6"})
-        messageLists.push_back(dynamic_cast<wxListCtrl*>(FindWindowByName(name, this)));
-    m_messageMenu = std::make_unique<MessageListMenu>(std::move(messageLists));
+    std::vector<wxListCtrl*> messageLists{m_messages};
+    for (MessageMirror* mirror : m_messageMirrors) {
+        mirror->AttachTo(*m_messages);
+        messageLists.push_back(mirror);
+    }
+    m_messageMenu = std::make_unique<MessageListMenu>(std::move(messageLists), m_messages->GetStore());
     m_execState = std::make_unique<PrgExecState>(m_handler.get());
     m_diagnostics = std::make_unique<FrameDiagnostics>(
         *this, *m_handler,
@@ -513,7 +517,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     m_toolPath->LoadSceneModels();
     m_toolPath->FollowMachine(state);
 
-    m_view = std::make_unique<FrameProgramView>(*this, *m_programList, m_toolPath, *m_messages, *m_statusBar,
+    m_view = std::make_unique<FrameProgramView>(*this, *m_programList, m_toolPath, m_messages->GetStore(), *m_statusBar,
                                                 *m_handler, clock);
     m_session = std::make_unique<ProgramSession>(
         m_machine.Back(), m_machine.Head(), state, *m_execState, *m_queue, *m_view,
@@ -646,6 +650,13 @@ bool Dodizor2Frame::TickFollowsLiveWork() const
     return m_machine.Back().IsBusy() || m_session->Owner().IsBusy() || m_session->IsRunning() ||
            m_session->IsMdiActive() || m_execState->IsRunning() || m_activity != FrameActivity::Idle ||
            m_closing->GetState() != CloseSequence::State::Open || m_estop->Monitor().DeferredEstop() != 0;
+}
+
+void Dodizor2Frame::ShowPendingMessages()
+{
+    MessageListStore& store = m_messages->GetStore();
+    if (store.IsUpdatePending())
+        store.UpdateViews();
 }
 
 void Dodizor2Frame::PaceMainTimer(const TickSeen& seen)
@@ -844,6 +855,8 @@ void Dodizor2Frame::OnTimer1()
 {
     if (!m_session || m_closing->GetState() == CloseSequence::State::Closed)
         return;
+    // Also while a prompt waits: the operator reads what the macro printed.
+    ShowPendingMessages();
     // A dialog opened by this tick runs its own loop: the timer fires in it
     // again, and that tick only watches the link and shows the machine.
     const TimerTickGuard::Scope tick(m_timer1Guard);
@@ -1179,10 +1192,18 @@ wxSizer* Dodizor2Frame::StatusGroup(wxWindow* parent, const char* pictureId, con
 wxSizer* Dodizor2Frame::MessagesGroup(wxWindow* parent, const char* listId, const wxSize& minSize)
 {
     auto* box = new wxStaticBoxSizer(wxVERTICAL, parent, _("Messages"));
-    auto* list = Named(
-        new wxListCtrl(box->GetStaticBox(), wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_SINGLE_SEL),
-        listId);
-    list->InsertColumn(0, _("Message"));
+    wxListCtrl* list = nullptr;
+    if (std::string_view(listId) == "ID_LISTCTRL2") {
+        // The operator's messages: those Print adds to the program's store.
+        MessageListStore* store = GetMessageListStore();
+        m_messages = store ? new MessageList(box->GetStaticBox(), wxID_ANY, *store)
+                           : new MessageList(box->GetStaticBox(), wxID_ANY);
+        list = m_messages;
+    } else {
+        m_messageMirrors.push_back(new MessageMirror(box->GetStaticBox(), wxID_ANY));
+        list = m_messageMirrors.back();
+    }
+    Named(list, listId);
     list->SetMinSize(parent->ConvertDialogToPixels(minSize));
     list->SetToolTip(_("Click right to clear"));
     box->Add(list, wxSizerFlags(1).Expand());
@@ -2572,6 +2593,9 @@ void Dodizor2Frame::BindHardware(ConnectionPrompts& prompts, ConnectionFactory m
     m_makeConnection = std::move(makeConnection);
     m_hardwareSearch = std::make_unique<HardwareSearch>(*m_queue);
     m_linkWarning = std::make_unique<ConnectionWarning>(this, [this] { m_giveUpModules = true; });
+    for (const char* name : {"ID_STATICBITMAP2", "ID_STATICBITMAP9", "ID_STATICBITMAP3", "ID_STATICBITMAP8"})
+        if (wxWindow* picture = FindWindowByName(name, this))
+            picture->Bind(wxEVT_LEFT_DCLICK, [this](wxMouseEvent&) { ReconnectHardware(); });
     m_menus->Bind(MainMenuBar::Item::Hardware, [this] {
         LogMessage(19, "UserAction: MenuHardware");
         if (!IsMachineRunning())
@@ -2588,6 +2612,25 @@ bool Dodizor2Frame::ConnectHardware(bool interactive)
     if (m_machine.IsReal() && !AttachDemoMachine())
         return false;
     return m_hardwareSearch->Start(*m_connectionPrompts, interactive);
+}
+
+// Only where no machine answers: the hardware is disconnected, the operator
+// chose demo mode, or gave a lost link up and the simulation stands in for
+// the chosen hardware. A connected machine is never let go by a click.
+bool Dodizor2Frame::ReconnectHardware()
+{
+    if (!m_hardwareSearch || IsSearchingHardware())
+        return false;
+    const int demoMode = TheGeneralSettings()->DemoMode;
+    const bool simulated = !m_machine.IsReal();
+    if (!(MachineStatus() == 2 || (simulated && (demoMode == 1 || demoMode == 2))))
+        return false;
+    LogMessage(19, "UserAction: reconnect hardware");
+    Print(_("Trying to reconnect hardware...").utf8_string());
+    if (ConnectHardware(true))
+        return true;
+    Print(_("The hardware cannot be searched while the machine is busy.").utf8_string());
+    return false;
 }
 
 void Dodizor2Frame::BindConfigDialog(ConfigDialogBinding binding)

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -42,7 +43,9 @@ class FileWatch;
 class MachineStateOffsets;
 class HelpMenuHandlers;
 class RemoteSupportNotice;
+class MessageList;
 class MessageListMenu;
+class MessageMirror;
 class SettingsArchiveMenu;
 class CloseSequence;
 class DirectMoves;
@@ -258,6 +261,9 @@ public:
     void BindHardware(ConnectionPrompts& prompts, ConnectionFactory makeConnection);
     bool ConnectHardware(bool interactive);
     bool IsSearchingHardware() const;
+    // A double-click on a status picture: the modules are searched again
+    // where a new attempt makes sense; true when the search started.
+    bool ReconnectHardware();
     // Replace the attached machine while it is idle; false leaves it as it was.
     bool AttachRealMachine();
     bool AttachDemoMachine();
@@ -277,7 +283,10 @@ private:
     wxSizer* CoordinatesGroup(wxWindow* parent, int page, const char* zeroId, const char* choiceId, const char* g49Id,
                               const char* thcId, wxWindow* extra = nullptr);
     wxSizer* StatusGroup(wxWindow* parent, const char* pictureId, const char* alarm1Id, const char* alarm2Id);
+    // The program page's group holds the message list, the others its mirrors.
     wxSizer* MessagesGroup(wxWindow* parent, const char* listId, const wxSize& minSize);
+    // Lines printed on other threads, shown by the display tick.
+    void ShowPendingMessages();
     void RegisterWithHandler();
     void EnableWhereImplemented();
     void OnMenuFileOpen();
@@ -338,7 +347,8 @@ private:
     wxNotebook* m_notebook = nullptr;
     wxStatusBar* m_statusBar = nullptr;
     TextDisplay* m_programList = nullptr;
-    wxListCtrl* m_messages = nullptr;
+    MessageList* m_messages = nullptr;
+    std::vector<MessageMirror*> m_messageMirrors;
 
     // The machine and the program on it (after AttachSimulation).
     Clock* m_clock = nullptr;

@@ -1,7 +1,7 @@
 #include "mainwindow/gui/FrameProgramView.h"
-#include "mainwindow/gui/MessageListMenu.h"
 
 #include "foundation/FormatString.h"
+#include "foundation/MessageListStore.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/gui/TextDisplay.h"
@@ -12,7 +12,6 @@
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/intl.h>
-#include <wx/listctrl.h>
 #include <wx/statusbr.h>
 
 #include <algorithm>
@@ -21,7 +20,7 @@ namespace {
 constexpr const char* ProgramName = "Dodizor2";
 }
 
-FrameProgramView::FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, wxListCtrl& messages,
+FrameProgramView::FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, MessageListStore& messages,
                                    wxStatusBar& statusBar, GUI_Handler& handler, Clock& clock)
     : m_frame(frame), m_list(list), m_toolPath(toolPath), m_messages(messages), m_statusBar(statusBar),
       m_handler(handler), m_clock(clock)
@@ -164,9 +163,7 @@ std::string FrameProgramView::TimeText(const char* label, long long seconds)
 
 void FrameProgramView::Print(const std::string& text)
 {
-    const long row = m_messages.InsertItem(m_messages.GetItemCount(), wxString::FromUTF8(text));
-    MessageListMenu::FitColumn(m_messages);
-    m_messages.EnsureVisible(row);
+    m_messages.AddLine(text);
 }
 
 void FrameProgramView::ShowError(const std::string& text)
@@ -177,7 +174,7 @@ void FrameProgramView::ShowError(const std::string& text)
 
 void FrameProgramView::ClearMessages()
 {
-    m_messages.DeleteAllItems();
+    m_messages.Clear();
 }
 
 void FrameProgramView::ReleaseStart()

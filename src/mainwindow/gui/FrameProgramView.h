@@ -8,19 +8,19 @@
 class Clock;
 class GCodeGrafic;
 class GUI_Handler;
+class MessageListStore;
 class ProgressDialog;
 class TextDisplay;
 class wxFrame;
-class wxListCtrl;
 class wxStatusBar;
 class wxWindow;
 
 // The program session's view on the main window's widgets: the program
 // line list, the tool-path view (may be null), title, status bar fields 0
-// and 2, the message list and the start toggle.
+// and 2, the operator's messages and the start toggle.
 class FrameProgramView : public ProgramView {
 public:
-    FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, wxListCtrl& messages,
+    FrameProgramView(wxFrame& frame, TextDisplay& list, GCodeGrafic* toolPath, MessageListStore& messages,
                      wxStatusBar& statusBar, GUI_Handler& handler, Clock& clock);
     ~FrameProgramView() override;
 
@@ -60,7 +60,7 @@ private:
     wxFrame& m_frame;
     TextDisplay& m_list;
     GCodeGrafic* m_toolPath;
-    wxListCtrl& m_messages;
+    MessageListStore& m_messages;
     wxStatusBar& m_statusBar;
     GUI_Handler& m_handler;
     Clock& m_clock;

@@ -49,6 +49,8 @@ public:
     void UpdateActualPosition(const AxisVector& pos, bool yellow) { m_live.UpdateActualPosition(pos, yellow); }
     // Restarts the trail at the actual position; takes over "ToolPathMaxLines".
     void ResetLivePath();
+    // The trail and the tool position as drawn (tests and tools).
+    const LiveToolPath& LivePath() const { return m_live; }
     // Whether the machine runs (previews that draw slowly are then hidden).
     void SetBusySource(std::function<bool()> busy) { m_busy = std::move(busy); }
 

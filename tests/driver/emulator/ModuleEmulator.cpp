@@ -1,7 +1,10 @@
 // Plays a motion-controller module (and optionally an I/O extension) on a
 // network interface for the link tests: answers scans, acknowledges and
 // executes frames in order exactly once, reports status, and can drop,
-// delay, duplicate or reorder frames. The stop masks a module receives are
+// delay, duplicate or reorder frames. A frame that cannot be right (unknown
+// record, wrong length, a position step beyond --max-step counts, two
+// different frames under one number) is refused: neither run nor
+// acknowledged, so the host sends it again ("stats" counts them). The stop masks a module receives are
 // evaluated on every tick: a stop-select hit sets status flag 0x08, an
 // e-stop-select hit 0x02, and either drops the queued motion and holds the
 // axes (with its flag) until the queue is cleared. Status 0x01
@@ -25,7 +28,7 @@
 //   each is answered with "ok", the counters, the controller's tick, whether
 //   it is held and its feed override
 // Started with: --if NAME [--name T] [--ext-name T] [--hw T] [--sw T]
-//   [--tick-us N] [--seed N] [--trace FILE] [--ioext] [--update-crc HEX]
+//   [--tick-us N] [--max-step N] [--seed N] [--trace FILE] [--ioext] [--update-crc HEX]
 //   [--update-silent-after N] [--modbus-tty DEVICE [--modbus-timeout-ms N]]
 //   and the same fault options as flags. With a Modbus device the controller
 //   carries its Modbus batches there as the bus master. The trace has one
@@ -34,6 +37,7 @@
 //   controller reached (EmulatorTrace.h).
 
 #include "EmulatorCodec.h"
+#include "EmulatorFrameCheck.h"
 #include "EmulatorHandset.h"
 #include "EmulatorHandwheel.h"
 #include "EmulatorMachineModel.h"
@@ -134,7 +138,9 @@ public:
     uint32_t inputs = 0;
     uint64_t executed = 0;
     uint64_t duplicates = 0;
-    uint64_t underruns = 0; // ticks with an empty queue while the last velocity was not 0
+    uint64_t underruns = 0;            // ticks with an empty queue while the last velocity was not 0
+    uint64_t refused = 0;              // host frames that cannot be right, never run
+    int32_t maxStep = kDefaultMaxStep; // counts an axis may move in one tick
     EmulatorUpdate update;
     bool ioext = false; // reports its outputs in bits 0..7 of its inputs
     uint16_t outputs = 0;
@@ -175,11 +181,23 @@ public:
             return out;
         if (f.length == 0xFFFF && f.sn == 0)
             return out; // registration
+        std::vector<Record> records;
+        const bool split = f.length == 0xFFFF || SplitRecords(f.payload, records);
+        if (const char* why = split ? RefusedHostFrame(f, records) : "records run past the payload") {
+            Refuse(f, why); // as if lost: no answer
+            return out;
+        }
         const int ahead = static_cast<int16_t>(static_cast<uint16_t>(f.sn - m_expected));
         if (ahead >= 8)
             return out; // outside any window the host may have
         m_host = f;
-        if (ahead < 0 || m_pending.count(f.sn)) {
+        const auto held = m_pending.find(f.sn);
+        if (held != m_pending.end() && (held->second.length != f.length || held->second.payload != f.payload)) {
+            // Two different frames under one number: one of them was
+            // changed on the way. Neither runs; the host sends it again.
+            Refuse(f, "differs from the frame held under its number");
+            m_pending.erase(held);
+        } else if (ahead < 0 || held != m_pending.end()) {
             ++duplicates;
         } else {
             m_pending[f.sn] = f;
@@ -188,7 +206,21 @@ public:
         }
         m_replyType = 0;
         while (m_pending.count(m_expected)) {
-            Execute(m_pending[m_expected]);
+            const HostFrame& next = m_pending[m_expected];
+            std::vector<Record> nextRecords;
+            SplitRecords(next.payload, nextRecords);
+            // Halted, the positions queued behind the stop are not the
+            // axes' path: the host clears them and starts from where the
+            // axes stand.
+            const bool halted = m_stopLatch != 0 || (m_flags & 0x04) != 0;
+            const char* why = halted ? nullptr : RefusedStep(nextRecords, m_targets, m_counts, maxStep);
+            if (why != nullptr) {
+                // Not run and not acknowledged: the host sends it again.
+                Refuse(next, why);
+                m_pending.erase(m_expected);
+                break;
+            }
+            Execute(next);
             m_pending.erase(m_expected);
             ++m_expected;
         }
@@ -302,12 +334,13 @@ private:
 
     std::vector<uint8_t> Reply(const uint8_t* dst)
     {
-        // Bits of the 8 host frames up to the newest: set when received.
+        // Bits of the 8 host frames up to the newest: set when executed.
         uint8_t ab = 0;
         for (int k = 0; k < 8; ++k) {
             const uint16_t sn = static_cast<uint16_t>(m_newest - k);
-            const bool received =
-                static_cast<int16_t>(static_cast<uint16_t>(sn - m_expected)) < 0 || m_pending.count(sn) > 0;
+            // Only what ran counts as received: a frame held for its turn
+            // may still be refused then.
+            const bool received = static_cast<int16_t>(static_cast<uint16_t>(sn - m_expected)) < 0;
             if (received)
                 ab |= static_cast<uint8_t>(0x80 >> k);
         }
@@ -462,6 +495,15 @@ private:
         }
     }
 
+    void Refuse(const HostFrame& f, const char* why)
+    {
+        ++refused;
+        std::fprintf(stderr, "emulator: refused sn=%u: %s\n", f.sn, why);
+        if (trace)
+            std::fprintf(trace, "{\"module\":\"%s\",\"sn\":%u,\"refused\":\"%s\",\"tick\":%llu}\n",
+                         MacText(mac).c_str(), f.sn, why, static_cast<unsigned long long>(ticks));
+    }
+
     void Trace(uint16_t sn, int type, int ref, const std::vector<uint8_t>& data)
     {
         if (!trace)
@@ -525,6 +567,7 @@ int main(int argc, char** argv)
 {
     std::string ifname, name = "Emu Module", extName = "IO Ext", hw = "Hw V1.10", sw = "Sw V1.35", tracePath;
     int tickUs = 5000;
+    int32_t maxStep = kDefaultMaxStep;
     unsigned seed = 1;
     bool ioext = false;
     uint32_t updateCrc = 0;
@@ -553,6 +596,8 @@ int main(int argc, char** argv)
             tracePath = next();
         else if (a == "--ioext")
             ioext = true;
+        else if (a == "--max-step")
+            maxStep = std::atoi(next().c_str());
         else if (a == "--update-crc")
             updateCrc = static_cast<uint32_t>(std::strtoul(next().c_str(), nullptr, 16));
         else if (a == "--update-silent-after")
@@ -606,6 +651,7 @@ int main(int argc, char** argv)
     }
     for (auto& m : modules) {
         m.trace = trace;
+        m.maxStep = maxStep;
         m.update.expectedCrc = updateCrc;
         m.update.silentAfter = updateSilentAfter;
     }
@@ -791,12 +837,13 @@ int main(int argc, char** argv)
                         std::fflush(trace);
                     std::printf(
                         "ok %s received=%llu dropped_in=%llu dropped_out=%llu sent=%llu executed=%llu "
-                        "duplicates=%llu underruns=%llu tick=%llu held=%d override=%d\n",
+                        "duplicates=%llu underruns=%llu refused=%llu tick=%llu held=%d override=%d\n",
                         w.c_str(), static_cast<unsigned long long>(received),
                         static_cast<unsigned long long>(droppedIn), static_cast<unsigned long long>(droppedOut),
                         static_cast<unsigned long long>(sent), static_cast<unsigned long long>(modules[0].executed),
                         static_cast<unsigned long long>(modules[0].duplicates),
                         static_cast<unsigned long long>(modules[0].underruns),
+                        static_cast<unsigned long long>(modules[0].refused),
                         static_cast<unsigned long long>(modules[0].ticks), frozen ? 1 : 0, modules[0].Override());
                     std::fflush(stdout);
                 }
