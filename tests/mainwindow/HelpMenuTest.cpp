@@ -1,5 +1,4 @@
 #include "MenuFrameTest.h"
-#include "foundation/FakeClock.h"
 #include "foundation/Folders.h"
 #include "foundation/LogFilter.h"
 #include "foundation/Log_Client.h"
@@ -50,7 +49,6 @@ protected:
     HelpMenuHandlers& Help() { return m_frame->HelpMenu(); }
 
     TempFolder m_folder;
-    FakeClock m_clock;
     int m_mask = 0;
     int m_level = 0;
 };
@@ -192,7 +190,6 @@ TEST_F(HelpMenuTest, ASupportRequestPacksTheDescriptionIntoTheChosenFolder)
 TEST_F(HelpMenuTest, SendErrorReportAsksForTheFolderWithTheDesktopsChooser)
 {
     // The chooser opens on the home folder, not on the desktop's "Recent" list.
-    m_frame->AttachSimulation(m_clock); // the message list
     SavedEnvironment env{"HOME"};
     const std::string home = m_folder.Path() + "/home";
     std::filesystem::create_directories(home);

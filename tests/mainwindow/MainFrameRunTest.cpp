@@ -1830,6 +1830,7 @@ TEST_F(MainFrameRunTest, FileOpenLoadsPreviewsAndRunsToCompletion)
     Context().Gui().showCoordSys = false;
     const double emptyView = DrawnShare();
     const std::string startFolder = m_folder.Path() + "/earlier";
+    std::filesystem::create_directories(startFolder);
     TheGuiParameters().ncFilePath = startFolder;
     std::vector<std::string> askedIn;
     std::string answer;

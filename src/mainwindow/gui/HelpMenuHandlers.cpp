@@ -4,6 +4,7 @@
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/Log_Client.h"
+#include "foundation/Print.h"
 #include "foundation/gui/LogDialog.h"
 #include "mainwindow/OperatorInputGate.h"
 #include "mainwindow/SupportRequestText.h"
@@ -259,11 +260,11 @@ void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
         return;
     }
     const std::string stored = (std::filesystem::path(in.targetFolder) / SupportPackage::PackageName).string();
-    m_host.Print(
-        wxString::Format(_("All information stored successfully in %s"), wxString::FromUTF8(stored)).utf8_string());
-    m_host.Print((mail.empty() ? _("Please send this file to your dealer's support.")
-                               : _("Please send this file to: ") + wxString::FromUTF8(mail))
-                     .utf8_string());
+    Print(Translated("All information stored successfully."));
+    Print(wxString::Format(_("The support file is %s"), wxString::FromUTF8(stored)).utf8_string());
+    Print((mail.empty() ? _("Please send this file to your dealer's support.")
+                        : _("Please send this file to: ") + wxString::FromUTF8(mail))
+              .utf8_string());
 }
 
 void HelpMenuHandlers::OnRemoteSupport()
