@@ -50,7 +50,9 @@ void ViewState::Fit(int mode, int width, int height, const ViewFit::Extents& pro
     scale = targetScale = 1.0f;
     const ViewFit::Extents& e = fitToProgram ? program : machine;
     if (mode == View3d) {
+        // The standard slant from the front: a fit brings a turned part back too.
         rotX = 37.0f;
+        rotY = rotStepX = rotStepY = 0.0f;
         const ViewFit::Perspective p = ViewFit::Fit3d(e, width, height, fieldOfView, Turn());
         std::copy(p.center, p.center + 3, center);
         panX = p.panX;

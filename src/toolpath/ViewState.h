@@ -30,6 +30,7 @@ public:
     // Takes over a pending flat zoom.
     Mat4 Camera(int mode, int width, int height);
     // Frames the program (or the machine when fitToProgram is clear) in a
-    // view of width x height pixels: all of it shows, as large as it fits.
+    // view of width x height pixels: all of it shows, as large as it fits,
+    // the 3-D view from its standard direction.
     void Fit(int mode, int width, int height, const ViewFit::Extents& program, const ViewFit::Extents& machine);
 };

@@ -47,6 +47,7 @@
 #include <wx/checkbox.h>
 #include <wx/choicdlg.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
@@ -522,6 +523,43 @@ TEST_F(AppStartupTest, TheMainWindowOpensWithItsStoredSize)
 TEST_F(AppStartupTest, TheMainWindowOpensMaximisedWhenItWasClosedSo)
 {
     StartWithStoredWindow(true);
+}
+
+// A first start knows no size of its own: the window takes the whole screen,
+// and a later start takes what it was closed with (above). On a 1280 x 800
+// screen every status field shows its whole text.
+TEST_F(AppStartupTest, TheFirstStartFillsTheScreenAndTheStatusFieldsShowTheirTexts)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    const wxRect screen = wxDisplay(0u).GetClientArea();
+    EXPECT_TRUE(frame.IsMaximized());
+    EXPECT_TRUE(screen.Contains(frame.GetRect())) << frame.GetSize().x << "x" << frame.GetSize().y;
+    EXPECT_GE(frame.GetSize().x, screen.width - 40);
+    EXPECT_GE(frame.GetSize().y, screen.height - 80);
+
+    frame.Maximize(false);
+    frame.SetSize(wxSize(1280, 800));
+    ASSERT_TRUE(FlushGuiUntil([&] { return frame.GetSize() == wxSize(1280, 800); }, &frame));
+    wxStatusBar& bar = *frame.GetStatusBar();
+    // A user name longer than the field was made for widens it.
+    bar.SetStatusText("User: Maria-Magdalena Oberholzer-Wichtelmann (Admin)", 1);
+    FlushGui(&frame);
+    int shown = 0;
+    for (int field = 0; field < bar.GetFieldsCount(); ++field) {
+        const wxString text = bar.GetStatusText(field);
+        if (text.empty())
+            continue;
+        ++shown;
+        wxRect rect;
+        ASSERT_TRUE(bar.GetFieldRect(field, rect));
+        // The bar draws the text 2 px in from each side of the field.
+        EXPECT_GE(rect.width - 4, bar.GetTextExtent(text).x) << field << ": " << text;
+    }
+    EXPECT_GE(shown, 2) << "the user and the machine's state";
+    Close(startup);
 }
 
 // The safety notice and the hint on users and rights come over the main

@@ -251,8 +251,9 @@ TEST_F(ApplicationWindow, OpensMainFrameAndClosesCleanlyOnTerminate)
     pid_t pid = Launch(folders);
     ASSERT_NE(pid, 0);
     Shot shot = WaitForWindow(pid, "Dodizor2 Main Screen");
-    EXPECT_EQ(shot.width, 1024);
-    EXPECT_EQ(shot.height, 768);
+    // A first start fills the screen (without a window manager: all of it).
+    EXPECT_EQ(shot.width, DisplayWidth(m_dpy, DefaultScreen(m_dpy)));
+    EXPECT_EQ(shot.height, DisplayHeight(m_dpy, DefaultScreen(m_dpy)));
     EXPECT_GT(shot.paintedShare, PaintedShare) << "window was not painted";
     // The harness has started the toolkit; it only may lack the PNG writer.
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)

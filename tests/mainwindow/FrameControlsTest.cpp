@@ -39,6 +39,7 @@
 #include "tools/gui/ToolListCtrl.h"
 #include "tools/gui/ToolListDialog.h"
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -52,9 +53,12 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/scrolwin.h>
+#include <wx/sizer.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -723,4 +727,52 @@ TEST_F(FrameControlsTest, AToolLeftOutOfOneJobRunsInTheNextProgram)
         g.DefaultRotDia = before.DefaultRotDia;
         g.ToolChangeMode = before.ToolChangeMode;
     });
+}
+
+// The Program page scrolls in a small window. A button of a group that is cut
+// at the page's lower edge takes the focus with the press; the page must stay
+// where it is, or the button leaves the pointer and the release is lost. The
+// press and the release come from the X server, apart as a hand makes them.
+TEST_F(FrameControlsTest, AClickOnAButtonOfAPageCutAtItsEdgeRunsItAndLeavesThePageWhereItWas)
+{
+    m_frame->Notebook()->SetSelection(FrameCoordPanels::ProgramPage);
+    auto* page = dynamic_cast<wxScrolledWindow*>(m_frame->Notebook()->GetCurrentPage());
+    ASSERT_NE(page, nullptr);
+    auto& spindle = Get<wxToggleButton>(m_frame, "ID_TOGGLEBUTTON2");
+    wxWindow* group = spindle.GetParent();
+    // A page a little shorter than its controls need: it scrolls, and the
+    // function group at the bottom of its column is cut.
+    const int target = page->GetSizer()->GetMinSize().y - 14;
+    m_frame->SetMinSize(wxSize(400, 300));
+    m_frame->SetSize(wxSize(1024, m_frame->GetSize().y + target - page->GetClientSize().y));
+    ASSERT_TRUE(FlushGuiUntil([&] { return page->GetClientSize().y == target; }, m_frame))
+        << page->GetClientSize().y << " is not " << target;
+    page->Scroll(0, 0);
+    FlushGui(m_frame);
+    const int visible = page->GetClientSize().y;
+    ASSERT_GT(page->GetVirtualSize().y, visible) << "the page scrolls";
+    // Its bar shows beside the controls, not only over them while the pointer is near.
+    EXPECT_LE(page->GetClientSize().x + 5, page->GetSize().x) << "the scroll bar takes room of its own";
+    ASSERT_GT(group->GetPosition().y + group->GetSize().y, visible) << "the group is cut";
+    ASSERT_LT(group->GetPosition().y + spindle.GetPosition().y + spindle.GetSize().y, visible)
+        << "the button shows whole";
+
+    MachineState& state = m_frame->AttachedMachine().State();
+    wxUIActionSimulator sim;
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on ? "switched on" : "switched off");
+        const wxPoint start = page->GetViewStart();
+        const wxRect area = spindle.GetScreenRect();
+        sim.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
+        FlushGui(m_frame);
+        sim.MouseDown();
+        FlushGuiUntil([&] { return spindle.HasFocus(); }, m_frame, std::chrono::seconds(5));
+        FlushGui(m_frame);
+        sim.MouseUp();
+        FlushGuiUntil([&] { return spindle.GetValue() == on; }, m_frame, std::chrono::seconds(5));
+        EXPECT_EQ(page->GetViewStart(), start) << "the page did not move";
+        EXPECT_EQ(spindle.GetValue(), on);
+        RunToEnd();
+        EXPECT_EQ(state.GetModeBit(MsbSpindleCw), on) << "the click ran the spindle command";
+    }
 }

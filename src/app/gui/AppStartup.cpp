@@ -48,11 +48,13 @@
 #include "widgets/gui/WxWindowPlacement.h"
 
 #include <wx/app.h>
+#include <wx/display.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/snglinst.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 #include <time.h>
@@ -65,6 +67,18 @@ namespace {
 void Log(const char* text)
 {
     LogMessage(LogAlways | LogMessageLevel, "%s", text);
+}
+
+// The work area of the window's screen, maximised: a smaller window cuts the
+// status fields, a larger one hides its lower controls.
+void FillDisplay(wxTopLevelWindow& window)
+{
+    const int index = wxDisplay::GetFromWindow(&window);
+    const wxRect area = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetClientArea();
+    const wxSize least = window.GetMinSize();
+    window.SetMinSize(wxSize(std::min(least.x, area.width), std::min(least.y, area.height)));
+    window.SetSize(area);
+    window.Maximize(true);
 }
 
 } // namespace
@@ -491,9 +505,12 @@ void AppStartup::OpenMainWindow()
         {[&users](const std::string& key) { return users.GetFileValue(key); },
          [&users](const std::string& key, const std::string& value) { return users.SetFileValue(key, value); },
          [&users] { return users.GetUserLevel(); }});
-    // The size, place and maximised state the window had when it was last closed.
+    // The size, place and maximised state the window had when it was last
+    // closed; at a first start, or when that place is on no screen now, the
+    // whole screen.
     WxWindowPlacement placement(*m_frame);
-    m_context.Gui().LoadWindowPosAndSize(placement, 0);
+    if (!m_context.Gui().LoadWindowPosAndSize(placement, 0))
+        FillDisplay(*m_frame);
     m_frame->Show();
     wxTheApp->SetTopWindow(m_frame);
     // The simulated machine until the hardware connection decides otherwise.

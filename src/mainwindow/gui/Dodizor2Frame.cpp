@@ -55,6 +55,7 @@
 #include "mainwindow/gui/DinIsoPreFilter.h"
 #include "mainwindow/gui/FileMenuHandlers.h"
 #include "mainwindow/gui/FileWatch.h"
+#include "mainwindow/gui/FittingStatusBar.h"
 #include "mainwindow/gui/FrameCameraDisplay.h"
 #include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/FrameDiagnostics.h"
@@ -77,6 +78,7 @@
 #include "mainwindow/gui/MessageListMenu.h"
 #include "mainwindow/gui/MouseOnlySlider.h"
 #include "mainwindow/gui/RemoteSupportNotice.h"
+#include "mainwindow/gui/ScrollingPage.h"
 #include "mainwindow/gui/SettingsArchiveMenu.h"
 #include "mainwindow/gui/TextDisplay.h"
 #include "modbus/gui/ModbusDialog.h"
@@ -99,6 +101,7 @@
 #include "realmachine/gui/MaintenanceDialog.h"
 #include "toolpath/ViewAnimation.h"
 #include "toolpath/gui/GCodeGrafic.h"
+#include "toolpath/gui/ViewBar.h"
 #include "widgets/gui/SaveFailure.h"
 #include "widgets/gui/TileToggleButton.h"
 #include "widgets/gui/WxWindowPlacement.h"
@@ -195,33 +198,6 @@ wxTextCtrl* ToolField(wxWindow* parent, const char* name, int minWidth)
     field->SetMinSize(wxSize(minWidth, -1));
     return field;
 }
-
-// A notebook page that scrolls where the window is smaller than its controls
-// need (the frame's minimum size is smaller than some pages), so that no
-// control is ever laid out below its minimum size.
-class ScrollingPage : public wxScrolledWindow {
-public:
-    explicit ScrollingPage(wxWindow* parent)
-        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxHSCROLL | wxVSCROLL)
-    {
-        SetScrollRate(10, 10);
-    }
-
-    // A control shown or hidden since the last size event changes what the
-    // page needs: the scrolled area follows before the controls are placed.
-    bool Layout() override
-    {
-        if (m_fitting || GetSizer() == nullptr)
-            return wxScrolledWindow::Layout();
-        m_fitting = true;
-        FitInside(); // lays the controls out on the new area
-        m_fitting = false;
-        return true;
-    }
-
-private:
-    bool m_fitting = false;
-};
 
 wxSlider* OverrideSlider(wxWindow* parent, const char* name, int minimum, bool labelsRight)
 {
@@ -382,9 +358,11 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
 
     // A text longer than its field is cut with an ellipsis instead of running into
     // the next one; the last field keeps the latest error in sight.
-    m_statusBar = Named(new wxStatusBar(this, wxID_ANY, wxSTB_DEFAULT_STYLE), "ID_STATUSBAR1");
-    const std::array<int, 6> widths = FrameProgramView::StatusWidths(*m_statusBar);
-    m_statusBar->SetFieldsCount(static_cast<int>(widths.size()), widths.data());
+    auto* bar = Named(new FittingStatusBar(this), "ID_STATUSBAR1");
+    const std::array<int, 6> widths = FrameProgramView::StatusWidths(*bar);
+    // The user's and the machine's state show whole, whatever the names and translations.
+    bar->SetFields(std::vector<int>(widths.begin(), widths.end()), {1, 4});
+    m_statusBar = bar;
     SetStatusBar(m_statusBar);
 
     frameSizer->Fit(this);
@@ -463,6 +441,7 @@ bool Dodizor2Frame::Destroy()
     if (m_session)
         m_session->WaitForJob();
     if (m_toolPath) {
+        m_viewBar->SetView(nullptr);
         m_view->DropToolPath();
         m_toolPath->Destroy();
         m_toolPath = nullptr;
@@ -472,8 +451,7 @@ bool Dodizor2Frame::Destroy()
 
 void Dodizor2Frame::ShowModalStatus(const std::function<bool(int bit)>& modeBit)
 {
-    const wxString homed = modeBit(MsbAllHomed) ? _("Homed") : _("Not homed");
-    const wxString text = homed + wxString::FromUTF8(" \u2022 " + MachineValueText::ModalStatus(modeBit));
+    const wxString text = FrameProgramView::MachineStateText(modeBit);
     if (m_statusBar->GetStatusText(4) != text)
         m_statusBar->SetStatusText(text, 4);
 }
@@ -512,6 +490,7 @@ void Dodizor2Frame::AttachSimulation(Clock& clock)
     placeholder->Destroy();
     page->Layout();
     m_toolPath->SetBusySource([this] { return IsMachineBusy(); });
+    m_viewBar->SetView(m_toolPath);
     m_toolPath->EnableDrawing();
     // The view's models, and the machine it shows around the program.
     m_toolPath->LoadSceneModels();
@@ -1297,6 +1276,8 @@ void Dodizor2Frame::BuildProgramPage(wxPanel* page)
     view->SetMinSize(wxSize(266, 100));
     view->SetBackgroundColour(wxColour(48, 48, 64));
     middle->Add(view, wxSizerFlags(3).Expand());
+    m_viewBar = new ViewBar(page);
+    middle->Add(m_viewBar, wxSizerFlags().Border(wxTOP, 2));
     auto* programBox = new wxStaticBoxSizer(wxVERTICAL, page, _("Program"));
     m_programList = Named(new TextDisplay(programBox->GetStaticBox(), wxID_ANY), "ID_LISTCTRL4");
     m_programList->SetFont(wxFont(10, wxFONTFAMILY_TELETYPE, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));

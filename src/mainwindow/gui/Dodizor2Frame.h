@@ -80,6 +80,7 @@ class OperatingHoursTick;
 class MainMenuBar;
 class JogSettings;
 class GCodeGrafic;
+class ViewBar;
 class MdiDialog;
 class Modbus;
 class GUI_Handler;
@@ -355,6 +356,7 @@ private:
     std::unique_ptr<UiMessageQueue> m_queue;
     FrameMachine m_machine;
     GCodeGrafic* m_toolPath = nullptr;
+    ViewBar* m_viewBar = nullptr; // the fit and standard views under the tool-path view
     std::unique_ptr<FrameProgramView> m_view;
     std::unique_ptr<ProgramSession> m_session;
     MdiDialog* m_mdi = nullptr;

@@ -2,6 +2,7 @@
 
 #include "foundation/FormatString.h"
 #include "foundation/MessageListStore.h"
+#include "interpreter/MachineStateBit.h"
 #include "mainwindow/GUI_Handler.h"
 #include "mainwindow/MachineValueText.h"
 #include "mainwindow/gui/TextDisplay.h"
@@ -151,7 +152,18 @@ std::array<int, 6> FrameProgramView::StatusWidths(const wxWindow& bar)
     for (const wxString& label : {_("Estimated time:"), _("Elapsed time:")})
         time = std::max(time, bar.GetTextExtent(wxString::FromUTF8(TimeText(label.utf8_str(), 999 * 3600 - 1))).x);
     const int margin = bar.FromDIP(16);
-    return {-300, -150, bar.GetTextExtent(wxString::FromUTF8(line)).x + margin, time + margin, -100, -250};
+    const int user = bar.GetTextExtent(_("User logged out")).x;
+    int modes = 0;
+    for (const bool set : {false, true})
+        modes = std::max(modes, bar.GetTextExtent(MachineStateText([set](int) { return set; })).x);
+    return {-300,          user + margin,  bar.GetTextExtent(wxString::FromUTF8(line)).x + margin,
+            time + margin, modes + margin, -250};
+}
+
+wxString FrameProgramView::MachineStateText(const std::function<bool(int bit)>& modeBit)
+{
+    const wxString homed = modeBit(MsbAllHomed) ? _("Homed") : _("Not homed");
+    return homed + wxString::FromUTF8(" \u2022 " + MachineValueText::ModalStatus(modeBit));
 }
 
 std::string FrameProgramView::TimeText(const char* label, long long seconds)

@@ -5,6 +5,8 @@
 #include <array>
 #include <functional>
 
+#include <wx/string.h>
+
 class Clock;
 class GCodeGrafic;
 class GUI_Handler;
@@ -48,10 +50,13 @@ public:
     // "Elapsed time: …" while a program runs, from the seconds since its start.
     void ShowElapsed(int line, int lineCount, long long seconds);
 
+    // The machine-state field: homed or not, and the active modes.
+    static wxString MachineStateText(const std::function<bool(int bit)>& modeBit);
     // "Estimated time: %H:%M:%S " and the like.
     static std::string TimeText(const char* label, long long seconds);
-    // The fields' widths for the bar: the line and time fields hold the
-    // longest texts they show (a program of ten million lines, 999 hours).
+    // The fields' widths for the bar: the line, time and machine-state fields
+    // hold the longest texts they show (a program of ten million lines, 999
+    // hours, every mode); the user field the shortest (it grows with a name).
     static std::array<int, 6> StatusWidths(const wxWindow& bar);
 
 private:

@@ -228,6 +228,20 @@ FrameRenderer::Inputs GCodeGrafic::CurrentInputs() const
     return in;
 }
 
+void GCodeGrafic::FitView()
+{
+    m_frames.View().fitToProgram = m_frames.NewestPreview() != nullptr;
+    m_frames.RequestFit();
+    m_frames.RequestFrame();
+    Refresh(false);
+}
+
+void GCodeGrafic::ShowStandardView(int mode)
+{
+    TheGuiParameters().viewMode = mode;
+    FitView();
+}
+
 void GCodeGrafic::ShowViewMenu(const wxPoint& at)
 {
     wxMenu menu;

@@ -123,6 +123,11 @@ public:
     void SetModelOffset(const XyzVector& offset) { m_frames.Model().SetOffset(offset); }
     FrameRenderer::Inputs CurrentInputs() const;
 
+    // Frames the program, or the machine while none is loaded, at the next frame.
+    void FitView();
+    // A standard view (ViewState::Mode), framed anew even when it is shown already.
+    void ShowStandardView(int mode);
+
     // The context menu at a window position; a choice changes the GUI settings,
     // which the next frame reads.
     void ShowViewMenu(const wxPoint& at);
