@@ -274,7 +274,7 @@ int IdOf(wxWindow* root, const char* name)
 
 } // namespace
 
-Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
+Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights, V4l2Io* cameraIo)
     : wxFrame(parent, wxID_ANY, _("Dodizor II Main Screen"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
               "wxID_ANY"),
       m_widgets(this)
@@ -310,7 +310,8 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     m_helpMenu = std::make_unique<HelpMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
     m_helpMenu->Bind();
     if (TheGuiParameters().camSupport) {
-        m_cameras = std::make_unique<CameraModule>(V4l2Io::System(), Clock::System(), GuiSettingsFile);
+        m_cameras =
+            std::make_unique<CameraModule>(cameraIo ? *cameraIo : V4l2Io::System(), Clock::System(), GuiSettingsFile);
         m_cameras->Cams().OpenCameras();
     }
     m_cameraPwmMenu = std::make_unique<CameraPwmMenu>(static_cast<MenuHost&>(*this), *m_menus);
