@@ -63,7 +63,8 @@ HelpMenuHandlers::HelpMenuHandlers(MenuHost& host, MainMenuBar& menus)
 
 std::string HelpMenuHandlers::DesktopFolderChooser(wxWindow& parent)
 {
-    wxDirDialog chooser(&parent, _("Choose the folder for the support file"), wxString(),
+    // Opens on the home folder: without a folder the desktop's chooser shows its "Recent" list.
+    wxDirDialog chooser(&parent, _("Choose the folder for the support file"), wxGetHomeDir(),
                         wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (chooser.ShowModal() != wxID_OK)
         return std::string();
@@ -147,9 +148,10 @@ void HelpMenuHandlers::OpenManual(const char* name)
     const std::string path = ManualPath(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) &&
-        OpenShippedManual(name == ReferenceManual
-                              ? "There is no separate reference manual: the user manual describes every statement."
-                              : nullptr))
+        OpenShippedManual(
+            name == ReferenceManual
+                ? wxTRANSLATE("There is no separate reference manual: the user manual describes every statement.")
+                : nullptr))
         return;
     LogMessage(19, "Open PDF: %s", path.c_str());
     if (m_view)
@@ -164,7 +166,7 @@ void HelpMenuHandlers::OnOnlineHelp()
     LogMessage(19, "Open help: %s", path.c_str());
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) &&
-        OpenShippedManual("There is no online help: the user manual is shown instead."))
+        OpenShippedManual(wxTRANSLATE("There is no online help: the user manual is shown instead.")))
         return;
     if (!std::filesystem::is_regular_file(path, ec)) {
         wxMessageBox(wxString::Format(_("The help file could not be found:\n%s"), wxString::FromUTF8(path)),
@@ -258,10 +260,12 @@ void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
             _("Send Error Report"), wxOK | wxICON_ERROR | wxCENTRE, &m_host.Window());
         return;
     }
+    const std::string stored = (std::filesystem::path(in.targetFolder) / SupportPackage::PackageName).string();
     Print(Translated("All information stored successfully."));
-    Print(Translated("Please send the supportfile.zip to: "));
-    if (!mail.empty())
-        Print(mail);
+    Print(wxString::Format(_("The support file is %s"), wxString::FromUTF8(stored)).utf8_string());
+    Print((mail.empty() ? _("Please send this file to your dealer's support.")
+                        : _("Please send this file to: ") + wxString::FromUTF8(mail))
+              .utf8_string());
 }
 
 void HelpMenuHandlers::OnRemoteSupport()
