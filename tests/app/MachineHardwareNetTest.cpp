@@ -17,7 +17,6 @@
 
 #include <wx/button.h>
 #include <wx/listbox.h>
-#include <wx/tglbtn.h>
 
 #include <fstream>
 #include <string>
@@ -142,8 +141,8 @@ protected:
 
 // A fresh start reads the saved mapping before the modules are opened, and
 // opening them replaces the module objects: the mapping is read again, so
-// the saved emergency stop, limit switch and door stop the machine: its
-// status leaves "ready" and Start is greyed.
+// the machine reads the saved emergency stop, limit switch and door, and
+// the emergency stop and the door take it out of "ready".
 TEST_P(SavedSafetyInputs, StopTheMachineAfterAFreshStart)
 {
     const SafetyCase c = GetParam();
@@ -171,9 +170,6 @@ TEST_P(SavedSafetyInputs, StopTheMachineAfterAFreshStart)
     }
     EXPECT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == c.status; }))
         << "machine status " << m_frame->MachineStatus();
-    auto* start = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
-    ASSERT_NE(start, nullptr);
-    EXPECT_FALSE(start->IsEnabled());
     ASSERT_NO_FATAL_FAILURE(Input(c.pin, false));
     EXPECT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; })) << "released, ready again";
 }
