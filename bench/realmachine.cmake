@@ -36,3 +36,19 @@ if(TARGET dz_module_emulator AND TARGET GTest::gtest_main)
   add_dependencies(bench_realmachine_emulator dz_module_emulator)
   target_compile_definitions(bench_realmachine_emulator PRIVATE DZ_EMULATOR="$<TARGET_FILE:dz_module_emulator>")
 endif()
+
+# Host Stop and emergency-stop latencies on the module emulator through the
+# fault relay, at 0 % and 10 % loss; needs root (network namespaces). Not a
+# test: it only prints. Run: bench_realmachine_stop
+if(TARGET dz_module_emulator AND TARGET GTest::gtest_main)
+  add_executable(bench_realmachine_stop
+    ${CMAKE_CURRENT_LIST_DIR}/realmachine/StopLatencyBench.cpp
+    ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp
+    ${PROJECT_SOURCE_DIR}/tests/driver/FaultRelay.cpp)
+  target_include_directories(bench_realmachine_stop PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver
+    ${PROJECT_SOURCE_DIR}/tests/realmachine ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(bench_realmachine_stop PRIVATE dz_realmachine_test_support app GTest::gtest_main
+    Threads::Threads)
+  add_dependencies(bench_realmachine_stop dz_module_emulator)
+  target_compile_definitions(bench_realmachine_stop PRIVATE DZ_EMULATOR="$<TARGET_FILE:dz_module_emulator>")
+endif()

@@ -35,6 +35,8 @@ constexpr int kCntClearBuffer = 112;
 constexpr int kCntSetFeedOverride = 116;
 
 constexpr int kKeepAliveIdleMicros = 20000;
+constexpr int kStatusIdleMicros = 4000;
+constexpr int kStatusRepeats = 4;
 constexpr double kVelocityTolerance = 1.0000076295109483;
 constexpr uint16_t kModbusWaiting = 0x10;
 constexpr int kWaitAckMillis = 15000;
@@ -243,6 +245,20 @@ bool DoriVozevu::KeepAlive(uint32_t handle, bool force)
     default:
         return false;
     }
+}
+
+bool DoriVozevu::RequestStatus(uint32_t handle)
+{
+    ModuleInfo* module = m_layer->GetModule(handle, false);
+    if (module == nullptr)
+        return false;
+    // At most one request a tick. With frames unanswered the oldest goes
+    // again, a few times at most (the time-outs take over then): its answer
+    // brings the status and tells what the module misses, and a new frame
+    // behind a lost one would only wait for it in the module.
+    if (module->GetQuietMicros() <= kStatusIdleMicros || module->RepeatOldest(kStatusRepeats))
+        return true;
+    return Sent(module, module->SendImmediate(LinkRecord::Nop()));
 }
 
 bool DoriVozevu::IsConnectionBad(uint32_t handle)

@@ -46,6 +46,10 @@ public:
     bool CloseModule(uint32_t handle);
     bool GetModuleInfo(uint32_t handle, ModuleInfoRecord* out, size_t size);
     bool KeepAlive(uint32_t handle, bool force);
+    // Asks a connected module for a fresh status when nothing came or went
+    // for most of a module tick: a NOP, or with frames unanswered the oldest
+    // one again (a few times at most). Never waits.
+    bool RequestStatus(uint32_t handle);
     bool IsConnectionBad(uint32_t handle);
     // See NetworkBuffer::StallMicros; 0 for an unknown module.
     int LinkStallMicros(uint32_t handle, int* moduleQueue);

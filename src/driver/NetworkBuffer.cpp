@@ -6,6 +6,7 @@
 #include "driver/LinkLog.h"
 #include "foundation/AlarmClock.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -295,6 +296,7 @@ void NetworkBuffer::SendNewBuffer(SendBuffer* b, uint16_t length)
     m_usedCmd += b->positionRecords;
     LinkLog(LINK_DETAIL, "UsedCmd + %d = %d", b->positionRecords, m_usedCmd);
     LinkCounters::Increment(CNT_FRAMES_QUEUED);
+    m_lastQueued = Now();
     if (m_sendQueue)
         m_sendQueue->AddNewJob(b);
     if (b->halt) {
@@ -355,6 +357,7 @@ bool NetworkBuffer::RepeatSend(uint16_t sn)
     FormatMacAddress(m_moduleMac, dest);
     LinkLog(LINK_DEBUG, "RepeatSend sn=%04X dest=%s", sn, dest);
     ++m_stats.repeats;
+    m_lastQueued = Now();
     if (m_sendQueue)
         m_sendQueue->AddNewJob(b);
     return true;
@@ -799,6 +802,25 @@ int NetworkBuffer::GetIdleMicros() const
     if (!m_clock)
         return 0;
     return AlarmClock::DiffClamped(m_clock->Now(), static_cast<int64_t>(m_lastReceive.load()));
+}
+
+bool NetworkBuffer::RepeatOldest(int sendings)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_used == 0 || m_state != STAT_CONNECTED)
+        return false;
+    const SendBuffer* b = m_window[m_oldestSn & 7];
+    if (b != nullptr && b->sendCount < sendings)
+        RepeatSend(m_oldestSn);
+    return true;
+}
+
+int NetworkBuffer::GetQuietMicros() const
+{
+    if (!m_clock)
+        return 0;
+    const uint64_t last = std::max(m_lastReceive.load(), m_lastQueued.load());
+    return AlarmClock::DiffClamped(m_clock->Now(), static_cast<int64_t>(last));
 }
 
 int NetworkBuffer::StallMicros(int* moduleQueue)

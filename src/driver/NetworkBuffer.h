@@ -98,6 +98,12 @@ public:
     bool IsActive() const { return m_state > 0; }
     bool ConnectionIsBad() const;
     int GetIdleMicros() const;
+    // Since a frame was last received or queued for sending (a repeat too).
+    int GetQuietMicros() const;
+    // Sends the oldest unacknowledged frame again when it went out fewer
+    // than `sendings` times: the module answers a repeat too, and its answer
+    // tells which frames it misses. False with none outstanding.
+    bool RepeatOldest(int sendings);
     // How long frames have been outstanding without one of them being
     // acknowledged (0 with none outstanding), and the module's queue as it
     // last reported it.
@@ -173,6 +179,7 @@ protected:
     int m_haltRepeats = 0; // repeats left for the outstanding halting frames
     int m_noAckTimeout = kNoAckStart;
     std::atomic<uint64_t> m_lastReceive{0}; // written by the receive thread, read by the keep-alive
+    std::atomic<uint64_t> m_lastQueued{0};  // a frame queued for sending, new or repeated
     std::atomic<int> m_nack{0};
     uint64_t m_lastProgress = 0; // clock time of the last acknowledgement that freed a frame
     uint16_t m_lastModuleSn = 0;

@@ -137,3 +137,8 @@ bool DriverMotionModule::LinkBusy()
 {
     return m_driver.FramesOutstanding(m_handle) >= NetworkBuffer::kWindow - 1;
 }
+
+bool DriverMotionModule::RequestStatus()
+{
+    return m_driver.RequestStatus(m_handle);
+}

@@ -28,6 +28,7 @@ public:
     int LinkStallMicros(int* moduleQueue) override;
     void GiveUpLink() override;
     bool LinkBusy() override;
+    bool RequestStatus() override;
     bool SetOutputSynced(int bit, bool on, uint16_t* reference) override;
     bool SetOutputs(uint16_t word, uint16_t* reference) override;
     bool SetPwm(double duty, uint16_t* reference, bool onTheFly, double value) override;

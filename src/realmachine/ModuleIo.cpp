@@ -347,6 +347,20 @@ void ModuleIo::Poll(bool afterWait)
     PollModules(afterWait);
 }
 
+bool ModuleIo::InputsChanged() const
+{
+    if (!m_linkUp || m_snapshot == nullptr)
+        return false;
+    for (const auto& entry : m_snapshot->Modules()) {
+        const auto* module = dynamic_cast<const IoModuleBase*>(entry.get());
+        uint32_t word = 0;
+        if (module != nullptr && m_driver->GetInputs(module->m_handle, &word) &&
+            word != module->m_inputWord.load(std::memory_order_acquire))
+            return true;
+    }
+    return false;
+}
+
 ErrorCode ModuleIo::CheckMachineStop(bool servoCheck)
 {
     (void)servoCheck; // the servo-ready inputs come with the safety logic

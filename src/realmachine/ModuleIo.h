@@ -90,6 +90,7 @@ public:
     bool IsOutputAssigned(int signal) const override;
     void AllOutputsOff() override;
     bool InputsFresh() const override { return m_drvOk && !m_connBad; }
+    bool InputsChanged() const override;
     bool ArmStopCondition(const StopSignals* condition) override;
     int CheckStopCondition(const StopSignals& condition) const override;
     bool InputsSharePin(int a, int b) const override;

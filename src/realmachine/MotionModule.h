@@ -53,6 +53,9 @@ public:
     // True while the next record could make the caller wait for an
     // acknowledgement (the frames in flight fill the link's window).
     virtual bool LinkBusy() { return false; }
+    // Asks for a fresh status when the last one is older than most of a
+    // module tick; never waits.
+    virtual bool RequestStatus() { return true; }
 
     // Queue-synced records: each takes the next reference, written to
     // reference, and acts when the module's queue reaches it. Sent at once

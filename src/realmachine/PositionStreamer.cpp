@@ -441,7 +441,7 @@ void PositionStreamer::SendPosition(const AxisCounts& counts, Mode mode)
             if (m_sincePoll >= PollEvery) {
                 m_sincePoll = 0;
                 m_host.PollIo(false);
-                m_clock.SleepFor(PollPauseMicros);
+                m_host.Wait(m_clock, PollPauseMicros);
             }
             if (m_sinceTrace == 0 && m_trace != nullptr)
                 m_trace->WriteChange(m_lastRef, m_line, SpeedShare() * m_moveVel, nullptr);
@@ -450,7 +450,7 @@ void PositionStreamer::SendPosition(const AxisCounts& counts, Mode mode)
             return;
         }
         LogMessage(0x44, "NextPosition Sleep (40)");
-        m_clock.SleepFor(FullWaitMicros);
+        m_host.Wait(m_clock, FullWaitMicros);
         m_host.CheckBreak();
         m_host.PollIo(true);
         if (!m_drvOk)
@@ -532,7 +532,7 @@ void PositionStreamer::WaitStop()
     while (m_drvOk && m_bufLevel > 0) {
         m_host.PollIo(true);
         if (m_bufLevel > 0)
-            m_clock.SleepFor(FullWaitMicros);
+            m_host.Wait(m_clock, FullWaitMicros);
         m_host.CheckBreak();
     }
 }

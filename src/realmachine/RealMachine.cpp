@@ -1053,7 +1053,7 @@ void RealMachine::Dwell(double seconds)
     for (int64_t left = end - m_clock.NowMicros(); left > 0; left = end - m_clock.NowMicros()) {
         if (!IsLinkUp())
             RaiseError(ErrorCode::NetworkError);
-        m_clock.SleepFor(std::min(DelayStepMicros, left));
+        WatchedWait(std::min(DelayStepMicros, left));
         CheckBreak(0);
         DoPollIo(true);
         TickNoMotionTimer();
@@ -1073,7 +1073,7 @@ void RealMachine::PauseProgram()
         DoPollIo(true);
         TickNoMotionTimer();
         if (HasFlags(StatePaused))
-            m_clock.SleepFor(PauseMicros);
+            WatchedWait(PauseMicros);
     }
     // A stop that ended the pause breaks the program off here.
     CheckBreak(0);
@@ -1209,7 +1209,7 @@ void RealMachine::InternalWaitStop(bool force)
             }
         }
         CheckBreak(0);
-        m_clock.SleepFor(WaitStopMicros);
+        WatchedWait(WaitStopMicros);
     }
     LogMessage(0x13, "InternalWaitStop end");
     // The clear dropped the controller's stop masks with its queue.
@@ -1344,6 +1344,33 @@ void RealMachine::DoPollIo(bool afterWait)
         SafetyStep();
         StopManualMotionForDoor();
     }
+}
+
+void RealMachine::WatchedWait(int64_t micros)
+{
+    // A stop or an input that changed is acted on within a few module ticks,
+    // not after the whole wait; a lost status is asked for again each tick.
+    const int64_t end = m_clock.NowMicros() + micros;
+    for (int64_t left = micros; left > 0; left = end - m_clock.NowMicros()) {
+        if (m_connected && IsLinkUp())
+            m_module.RequestStatus();
+        m_clock.SleepFor(std::min(ModuleTickMicros, left));
+        if (PollDue())
+            return;
+    }
+}
+
+bool RealMachine::PollDue()
+{
+    if (HasCommand())
+        return true;
+    if (!m_connected || !IsLinkUp())
+        return false;
+    if (m_io != nullptr && m_io->InputsChanged())
+        return true;
+    int level = 0;
+    uint16_t status = 0;
+    return m_module.PollStatus(&level, &status) && ((status ^ m_modStatus) & ModuleStopBits) != 0;
 }
 
 bool RealMachine::LinkStarved(int level, uint16_t status)

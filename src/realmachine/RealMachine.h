@@ -56,6 +56,8 @@ public:
     // progress for longer than the queue lasts, plus the margin, starved it.
     static constexpr int64_t ModuleTickMicros = 5000;
     static constexpr int64_t StallMarginMicros = 1000000;
+    // Status bits of a module that halted by itself (emergency stop, stop, stop mask).
+    static constexpr uint16_t ModuleStopBits = 0x0E;
     static constexpr int64_t PauseMicros = 100000;
     static constexpr int64_t DelayStepMicros = 50000;
     // Idle polls after a motion before the current is lowered and the drives go off.
@@ -237,6 +239,11 @@ private:
         explicit Host(RealMachine& machine) : m_machine(machine) {}
         void PollIo(bool afterWait) override;
         void CheckBreak() override { m_machine.CheckBreak(0); }
+        void Wait(Clock& clock, int64_t micros) override
+        {
+            (void)clock;
+            m_machine.WatchedWait(micros);
+        }
         void PolyLineStarting() override { m_machine.ApplyCountedSpindle(); }
         void SpindleRampReached(double speed, double tickFraction) override
         {
@@ -418,6 +425,12 @@ private:
 
     // Read-back.
     void DoPollIo(bool afterWait);
+    // Sleeps up to micros in module ticks and asks the module for its status
+    // each tick; ends early once the next poll has something to act on.
+    void WatchedWait(int64_t micros);
+    // A command waits, or an input or the module's stop bits differ from
+    // what the last poll took.
+    bool PollDue();
     void ReadBack();
     AxisVector GetActualPositionNow() const;
     void PublishActualPosition(const AxisVector& position);

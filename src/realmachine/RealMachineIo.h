@@ -71,6 +71,9 @@ public:
     }
     // The last poll read every module: the safety logic may act on its inputs.
     virtual bool InputsFresh() const { return true; }
+    // A module's inputs, as the link last reported them, differ from those
+    // the last poll took: a poll now would act on them.
+    virtual bool InputsChanged() const { return false; }
 
     // The network hand-set, when the machine has one: its six status values
     // as last polled ([0] wheel count, [1] time of its last change, [2]

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "foundation/Clock.h"
+
+#include <cstdint>
+
 // What the streamer needs of the back-end around it while it sends.
 class StreamHost {
 public:
@@ -8,6 +12,9 @@ public:
     virtual void PollIo(bool afterWait) = 0;
     // Throws the user break when a stop is pending.
     virtual void CheckBreak() = 0;
+    // A wait between polls; the host may end it early when the poll after it
+    // has something to act on (a stop, a changed input).
+    virtual void Wait(Clock& clock, int64_t micros) { clock.SleepFor(micros); }
     // A motion starts from rest (before its acceleration goes out).
     virtual void PolyLineStarting() {}
     // The first position of a cut whose engraver speed takes over goes out

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -237,6 +238,7 @@ std::vector<NamedCall> ConnectedCalls()
         {"StopMotion", [](DoriVozevu& d, uint32_t h) { return d.StopMotion(h); }},
         {"ClearBuffer", [](DoriVozevu& d, uint32_t h) { return d.ClearBuffer(h); }},
         {"SendNop", [](DoriVozevu& d, uint32_t h) { return d.SendNop(h); }},
+        {"RequestStatus", [](DoriVozevu& d, uint32_t h) { return d.RequestStatus(h); }},
         {"SetFeedOverride", [](DoriVozevu& d, uint32_t h) { return d.SetFeedOverride(h, 50); }},
         {"SetSpindleOverride", [](DoriVozevu& d, uint32_t h) { return d.SetSpindleOverride(h, 50); }},
         {"SetHandwheelMode", [](DoriVozevu& d, uint32_t h) { return d.SetHandwheelMode(h, 0, 1, 0.025, 0.02); }},
@@ -625,6 +627,49 @@ TEST_F(DriverFacadeTest, InfoStatusAndInputs)
     EXPECT_TRUE(m_driver->KeepAlive(Handle(), true));
     EXPECT_FALSE(m_driver->IsConnectionBad(Handle()));
     EXPECT_EQ(m_driver->SearchModule(kModuleMac), Handle()) << "a known module needs no scan";
+}
+
+// A status request sends a NOP only when nothing came or went for most of a
+// module tick; with a frame unanswered it sends that one again instead, a
+// few times at most, so that nothing new waits behind a lost frame.
+TEST_F(DriverFacadeTest, AStatusIsAskedForOnlyWhenTheLastOneIsOld)
+{
+    ASSERT_NE(Register(), nullptr);
+    m_module->inputs = 0x12;
+    ASSERT_TRUE(m_driver->SendNop(Handle()));
+    Sent();
+    m_module->ClearRecords();
+    m_module->inputs = 0x34;
+    ASSERT_TRUE(m_driver->RequestStatus(Handle()));
+    EXPECT_TRUE(Sent().empty()) << "the status is fresh";
+
+    m_clock.AdvanceMicros(4500);
+    ASSERT_TRUE(m_driver->RequestStatus(Handle()));
+    const std::vector<Record> asked = Sent();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].type, CMD_NOP);
+    uint32_t word = 0;
+    ASSERT_TRUE(m_driver->GetInputs(Handle(), &word));
+    EXPECT_EQ(word, 0x34u) << "the answer's inputs";
+
+    // Unanswered, the NOP goes again once a tick, a few times, and no new
+    // frame is sent behind it.
+    m_module->answer = false;
+    m_module->ClearRecords();
+    m_clock.AdvanceMicros(4500);
+    ASSERT_TRUE(m_driver->RequestStatus(Handle()));
+    ASSERT_TRUE(m_driver->RequestStatus(Handle())) << "too soon: nothing";
+    for (int tick = 0; tick < 4; ++tick) {
+        m_clock.AdvanceMicros(4500);
+        ASSERT_TRUE(m_driver->RequestStatus(Handle()));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (m_module->Records().size() < static_cast<size_t>(std::min(tick + 2, 4)) &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::yield();
+    }
+    EXPECT_EQ(m_driver->FramesOutstanding(Handle()), 1);
+    EXPECT_EQ(m_module->Records().size(), 4u) << "sent four times in all";
+    m_module->answer = true;
 }
 
 TEST_F(DriverFacadeTest, CloseReturnsTheModuleToFree)

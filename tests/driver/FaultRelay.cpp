@@ -192,6 +192,10 @@ void FaultRelay::PassToModule(int fd, Frame f)
         if (m_faults.cut || pct(m_rng) < m_faults.lossToModule)
             return;
         const uint16_t length = Get16(f, 14);
+        // Until the forged acknowledgement hides the loss, the dropped
+        // frame's repeats are lost too.
+        if (m_forgeSn >= 0 && length >= 1 && length <= 256 && Get16(f, 16) == m_forgeSn)
+            return;
         if (m_faults.forgeOnce && length >= 1 && length <= 256) {
             m_faults.forgeOnce = false;
             m_forgeSn = Get16(f, 16);

@@ -24,7 +24,7 @@ public:
         double lossToModule = 0;   // per cent of host frames dropped
         double lossToHost = 0;     // per cent of module frames dropped
         bool cut = false;          // nothing passes either way
-        bool forgeOnce = false;    // drop the next host data frame and acknowledge it falsely
+        bool forgeOnce = false;    // drop the next host data frame, and its repeats, and acknowledge it falsely
         bool staleAckOnce = false; // drop the next host data frame and send an old module frame that acknowledges it
     };
     // Called with each frame that passed towards the module, and when it passed.

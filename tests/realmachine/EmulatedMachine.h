@@ -124,13 +124,17 @@ protected:
             GTEST_SKIP() << why;
         ErrorTable::Register();
         StreamingMachine::Configure(m_context, -1000, 1000, false, false);
-        ASSERT_NO_FATAL_FAILURE(m_modules.Create(&m_map, "realmachine"));
+        ASSERT_NO_FATAL_FAILURE(m_modules.Create(&m_map, "realmachine", WithRelay()));
         ASSERT_NO_FATAL_FAILURE(m_modules.Start(EmulatorOptions()));
         ASSERT_EQ(m_map.CheckModulesOpen(), 2);
     }
 
     // Options the emulator starts with besides the defaults.
     virtual std::vector<std::string> EmulatorOptions() const { return {}; }
+    // With the relay, the frames pass the fault relay (m_modules.relay).
+    virtual bool WithRelay() const { return false; }
+    // The machine's clock: by default one whose waits do not sleep.
+    virtual Clock& MachineClock() { return m_clock; }
 
     void TearDown() override
     {
@@ -151,10 +155,10 @@ protected:
     void Open()
     {
         m_map.Publish();
-        m_connection = std::make_unique<RealMachineConnection>(m_map, m_logic, *m_modules.driver, m_clock,
+        m_connection = std::make_unique<RealMachineConnection>(m_map, m_logic, *m_modules.driver, MachineClock(),
                                                                ModuleIo::Sources::FromSettingsStore());
         ASSERT_TRUE(m_connection->Open([this](MotionModule& module) {
-            auto machine = std::make_unique<RealMachine>(&m_runner, module, m_clock);
+            auto machine = std::make_unique<RealMachine>(&m_runner, module, MachineClock());
             machine->SetMachineState(&m_state);
             return machine;
         }));

@@ -73,6 +73,7 @@ bool FakeMotionModule::Take(const std::string& command)
         return false;
     Run();
     m_commands.push_back(command);
+    m_commandMicros.push_back(m_clock.NowMicros());
     return true;
 }
 
@@ -271,6 +272,12 @@ std::vector<std::string> FakeMotionModule::GetCommands() const
     return m_commands;
 }
 
+std::vector<int64_t> FakeMotionModule::GetCommandMicros() const
+{
+    std::lock_guard<std::mutex> guard(m_mutex);
+    return m_commandMicros;
+}
+
 int FakeMotionModule::GetLevel()
 {
     std::lock_guard<std::mutex> guard(m_mutex);
@@ -316,6 +323,7 @@ bool FakeMotionModule::Reference(const std::string& record, uint16_t* reference,
         if (reference != nullptr)
             *reference = queued.sent.reference;
         m_commands.push_back(record);
+        m_commandMicros.push_back(m_clock.NowMicros());
         if (static_cast<int>(m_queue.size()) >= m_bufferSize)
             ++m_overflows;
         else

@@ -86,6 +86,8 @@ public:
     std::vector<Sent> GetSent() const;
     // The other commands in order, as "ClearBuffer", "Feed 50", ...
     std::vector<std::string> GetCommands() const;
+    // When each of them came, in the clock's microseconds.
+    std::vector<int64_t> GetCommandMicros() const;
     int GetLevel();
     uint16_t GetExecutedReference();
     std::array<int32_t, MaxAxes> GetCounts();
@@ -125,6 +127,7 @@ private:
     std::map<uint16_t, std::vector<int32_t>> m_parameters;
     std::vector<Sent> m_sent;
     std::vector<std::string> m_commands;
+    std::vector<int64_t> m_commandMicros;
     double m_override = 100.0;
     double m_velocity = 0.0; // the path velocity last commanded
     double m_carry = 0.0;    // fraction of a position already executed

@@ -31,7 +31,20 @@
 // Inputs the test sets, outputs as the machine switched them, in order.
 class MachineIo final : public RealMachineIo, public BackEndSignals {
 public:
-    void Poll(bool) override { ++polls; }
+    void Poll(bool) override
+    {
+        ++polls;
+        for (size_t i = 0; i < m_polled.size(); ++i)
+            m_polled[i] = GetInput(static_cast<int>(i));
+    }
+    // As a link reports them: the inputs differ from those the last poll took.
+    bool InputsChanged() const override
+    {
+        for (size_t i = 0; i < m_polled.size(); ++i)
+            if (GetInput(static_cast<int>(i)) != m_polled[i].load())
+                return true;
+        return false;
+    }
     // Outputs in `queued` sit on the controller (bit = signal), outputs in
     // `otherModule` on a module beside it; the rest are only recorded.
     void SetOutput(int signal, bool on, bool unbuffered, OutputQueue& queue) override
@@ -206,6 +219,7 @@ public:
     std::atomic<int> pulse{0};
 
 private:
+    std::array<std::atomic<bool>, 100> m_polled{};
     mutable std::mutex m_lock;
     std::optional<StopSignals> m_armed;
     std::vector<std::string> m_arms;

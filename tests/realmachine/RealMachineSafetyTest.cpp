@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <memory>
@@ -341,6 +342,39 @@ TEST_F(RealMachineSafetyTest, EmergencyStopMidProgramEndsItWithTheOutputsOff)
         EXPECT_EQ(rig.machine.Safety().GetDriveState(), P::Locked);
         rig.machine.UpdateSafetyStatus();
         EXPECT_EQ(rig.state.GetModeBit(MsbAllHomed), !c.stall);
+    }
+}
+
+// An emergency stop pressed while the machine waits between polls (the
+// queue filling, full, or running out at the end) is acted on within a
+// module tick, not after the whole wait: the feed is held at once.
+TEST_F(RealMachineSafetyTest, AnEmergencyStopIsActedOnWithinAModuleTick)
+{
+    for (const double x : {10.0, 150.0, 280.0}) {
+        SCOPED_TRACE(x);
+        Rig rig;
+        // Pressed in the middle of the wait after the module passed x.
+        std::atomic<int64_t> pressAt{0};
+        rig.io.switches = [&](int signal) {
+            const int64_t at = pressAt.load();
+            return signal == P::EstopInput && at != 0 && rig.clock.now.load() >= at;
+        };
+        rig.clock.hook = [&](int) {
+            if (pressAt.load() == 0 && rig.X() >= x * 1000)
+                pressAt = rig.clock.now.load() + FakeMotionModule::TickMicros / 2;
+        };
+        rig.Line(300);
+        rig.clock.hook = nullptr;
+        EXPECT_EQ(rig.runner.errorCode.load(), CodeNumber(ErrorCode::EmergencyStop));
+        ASSERT_NE(pressAt.load(), 0);
+        const std::vector<std::string> commands = rig.m_module.GetCommands();
+        const std::vector<int64_t> micros = rig.m_module.GetCommandMicros();
+        const auto hold = std::find(commands.begin(), commands.end(), "Feed 0");
+        ASSERT_NE(hold, commands.end());
+        const int64_t after = micros[static_cast<size_t>(hold - commands.begin())] - pressAt.load();
+        EXPECT_GE(after, 0);
+        EXPECT_LE(after, FakeMotionModule::TickMicros) << "the feed held " << after << " us after the press";
+        EXPECT_LT(rig.X(), 300 * 1000);
     }
 }
 

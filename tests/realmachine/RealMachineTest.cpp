@@ -560,9 +560,10 @@ TEST_F(RealMachineTest, StopsByStateAndRunMode)
         }
         const size_t sentBefore = m_module.GetSent().size();
         Gate gate;
-        std::atomic<bool> armed{false};
+        // Held a few waits into the second line, the module on its way.
+        std::atomic<int> armed{0};
         m_clock.hook = [&](int) {
-            if (armed.exchange(false))
+            if (armed.load() > 0 && armed.fetch_sub(1) == 1)
                 gate.Hold();
         };
         const When when = c.when;
@@ -573,7 +574,7 @@ TEST_F(RealMachineTest, StopsByStateAndRunMode)
             f.AddLine(At(100, 0), 50, false, nullptr, false);
             if (when == Paused)
                 f.AddCmd(StateCmd('M', 0));
-            armed = true;
+            armed = 10;
             f.AddLine(At(0, 0), 50, false, nullptr, false);
             // The stop has been served by now; a deferred one is only reported.
             deferredSeen = (m_machine.GetState() & BackEnd::StateDeferredBreak) != 0;
