@@ -69,8 +69,8 @@ bool VideoCam::ReopenOrRestore(int device, int width, int height, int formerWidt
         return true;
     const bool restored = formerWidth > 0 && Reopen(device, formerWidth, formerHeight);
     m_lastError =
-        TextCatalog::Translate(restored ? "The camera did not open at the requested size; it keeps its former size."
-                                        : "The camera did not open again.");
+        restored ? TextCatalog::Translate("The camera did not open at the requested size; it keeps its former size.")
+                 : TextCatalog::Translate("The camera did not open again.");
     LogMessage(LogWarning, "Camera %d: %s", device + 1, m_lastError.c_str());
     return false;
 }

@@ -26,7 +26,7 @@ AxisVector ToWork(const Transformation* t, const AxisVector& machine)
 void PrintSoftLimit(const MachineState& state, int axis, bool upper)
 {
     const double limit = upper ? state.GetAxisMax(axis) : state.GetAxisMin(axis);
-    const std::string side = TextCatalog::Translate(upper ? "upper(2)" : "lower(2)");
+    const std::string side = upper ? TextCatalog::Translate("upper(2)") : TextCatalog::Translate("lower(2)");
     const std::string format = TextCatalog::Translate("Position is at/behind %s soft limit of axis %s = %s");
     const std::string name = TheAxisMapping()->GetChannelName(axis);
     const std::string value = Utils::FormatNumber(limit, 3, true);

@@ -579,7 +579,8 @@ std::string GCodeParser::PreviewRangeDetail() const
         return std::string();
     if ((m_firstRangeFlags & 1024) != 0)
         return TextCatalog::Translate("The toolpath collides with the ATC keepout area.\n");
-    const std::string side = TextCatalog::Translate((m_firstRangeFlags & 256) != 0 ? "upper(1)" : "lower(1)");
+    const std::string side =
+        (m_firstRangeFlags & 256) != 0 ? TextCatalog::Translate("upper(1)") : TextCatalog::Translate("lower(1)");
     return TextCatalog::Fill(TextCatalog::Translate("The toolpath was outside the %s limit of axis %s.\n"),
                              {side, TheAxisMapping()->GetChannelName(m_firstRangeFlags & 0xFF)});
 }

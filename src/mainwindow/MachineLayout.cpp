@@ -21,8 +21,10 @@ void MachineLayout::ApplyMachineKind(GUI_Handler& gui, const Options& options)
     if (plasma) {
         gui.SetControlLabel(H::KeyFlood, Tr("Gas Flow"));
     } else {
-        gui.SetControlLabel(H::KeySpindleCw, Tr(options.displayM4 ? "Spindle CW" : water ? "Waterjet" : "Spindle"));
-        gui.SetControlLabel(H::KeyFlood, Tr(options.displayM7 ? "Flood Coolant" : "Coolant"));
+        gui.SetControlLabel(H::KeySpindleCw, options.displayM4 ? Tr("Spindle CW")
+                                             : water           ? Tr("Waterjet")
+                                                               : Tr("Spindle"));
+        gui.SetControlLabel(H::KeyFlood, options.displayM7 ? Tr("Flood Coolant") : Tr("Coolant"));
     }
     for (int key : {H::KeyThc, H::KeyAutoVolt, H::KeyTorch, H::KeyThcReset})
         gui.ShowControls(key, plasma, "");

@@ -1,12 +1,16 @@
 #include "MenuFrameTest.h"
 #include "app/gui/AppMenuHandlers.h"
 #include "app/gui/LanguageLoader.h"
+#include "foundation/Error_t.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/TableFiles.h"
 #include "support/TempFolder.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include <wx/choicdlg.h>
@@ -47,6 +51,17 @@ protected:
         if (m_language)
             m_language->Load("");
         MenuFrameTest::TearDown();
+    }
+    // Every label the window and its children show, the notebook's page titles included.
+    static std::set<std::string> Labels(wxWindow& window)
+    {
+        std::set<std::string> labels{window.GetLabel().utf8_string()};
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(&window))
+            for (size_t i = 0; i < book->GetPageCount(); ++i)
+                labels.insert(book->GetPageText(i).utf8_string());
+        for (wxWindow* child : window.GetChildren())
+            labels.merge(Labels(*child));
+        return labels;
     }
     static std::vector<std::string> MenuTitles(wxFrame& frame)
     {
@@ -91,6 +106,47 @@ TEST_F(ShippedCatalogTest, GermanChosenFromTheMenuShowsGermanMenusInTheNextWindo
     for (const auto& r : rows)
         EXPECT_EQ(menus.ItemOf(r.item)->GetItemLabel().utf8_string(), r.label);
     EXPECT_EQ(m_next->Notebook()->GetPageText(0).utf8_string(), "Programm");
+}
+
+// A window opened in German shows the pages' groups, buttons and captions in
+// German, the Help menu promises no file format the manual is not in, and the
+// error table speaks German with its codes unchanged.
+TEST_F(ShippedCatalogTest, TheMainWindowInGermanShowsGermanTextsAndHelpEntries)
+{
+    ASSERT_TRUE(m_language->Load("German"));
+    m_next = new Dodizor2Frame(nullptr, [](int) { return true; });
+    const std::set<std::string> shown = Labels(*m_next);
+    for (const char* text :
+         {"Koordinaten", "Alle\nnullen", "Status", "Meldungen", "Werkzeug", "Tippgeschwindigkeit", "Einrichten",
+          "Bewegungen", "Alle referenzieren", "Benutzerfunktionen", "Statistik", "Kühlmittel", "Endlage+", "Bereit"})
+        EXPECT_TRUE(shown.count(text)) << text;
+    for (const char* english : {"Coordinates", "Zero\nall", "Messages", "Tool", "JogSpeed", "Movements", "Statistics",
+                                "Coolant", "Limit+", "Ready"})
+        EXPECT_FALSE(shown.count(english)) << english;
+
+    MainMenuBar& menus = m_next->Menus();
+    const struct {
+        MainMenuBar::Item item;
+        const char* label;
+    } help[] = {{MainMenuBar::Item::UserManual, "Benutzerhandbuch"},
+                {MainMenuBar::Item::ReferenceManual, "Referenzhandbuch"},
+                {MainMenuBar::Item::OnlineHelp, "Online-Hilfe"}};
+    for (const auto& r : help) {
+        std::string label = menus.ItemOf(r.item)->GetItemLabelText().utf8_string();
+        EXPECT_EQ(label, r.label);
+        std::transform(label.begin(), label.end(), label.begin(), [](unsigned char c) { return std::tolower(c); });
+        EXPECT_EQ(label.find("pdf"), std::string::npos) << label;
+        EXPECT_EQ(label.find("chm"), std::string::npos) << label;
+    }
+
+    const struct {
+        ErrorCode code;
+        const char* text;
+    } errors[] = {{ErrorCode::UserBreak, "Abbruch durch Benutzer"},
+                  {ErrorCode::UnknownGCode, "unbekannter G-Code / nicht unterstützt"},
+                  {ErrorCode::NetworkError, "Fehler der Netzwerkkommunikation"}};
+    for (const auto& e : errors)
+        EXPECT_EQ(Error_t(e.code).GetText(), e.text);
 }
 
 // The build extracted the program's texts; every German text translates one of them.

@@ -251,7 +251,7 @@ TEST_F(MainFrameTest, MenuBarOffersOnlyWhatIsConnected)
                 {I::About, "About\tF1", "Show info about this application"},
                 {I::Tools, "Tools...", ""},
                 {I::SpindleMapping, "Spindle mapping", ""},
-                {I::ReferenceManual, "Reference manual  (pdf)", ""}};
+                {I::ReferenceManual, "Reference manual", ""}};
     for (const Row& r : rows) {
         EXPECT_EQ(menu.ItemOf(r.item)->GetItemLabel(), r.label);
         EXPECT_EQ(menu.ItemOf(r.item)->GetHelp(), r.help);

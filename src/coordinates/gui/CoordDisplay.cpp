@@ -112,7 +112,8 @@ void CoordDisplay::Create(const ChannelFilter& filter, const AxisMapping& axes, 
         if (m_withLamps) {
             for (int i = 0; i < 4; ++i)
                 m_grid->AddSpacer(0);
-            const char* const captions[4] = {"Limit-", "Home", "Limit+", "Ready"};
+            const char* const captions[4] = {wxTRANSLATE("Limit-"), wxTRANSLATE("Home"), wxTRANSLATE("Limit+"),
+                                             wxTRANSLATE("Ready")};
             for (std::size_t k = 0; k < 4; ++k) {
                 m_captions[k] = new wxStaticText(m_parent, wxID_ANY, wxGetTranslation(captions[k]));
                 m_grid->Add(m_captions[k], wxSizerFlags().Center());

@@ -147,9 +147,10 @@ void HelpMenuHandlers::OpenManual(const char* name)
     const std::string path = ManualPath(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) &&
-        OpenShippedManual(name == ReferenceManual
-                              ? "There is no separate reference manual: the user manual describes every statement."
-                              : nullptr))
+        OpenShippedManual(
+            name == ReferenceManual
+                ? wxTRANSLATE("There is no separate reference manual: the user manual describes every statement.")
+                : nullptr))
         return;
     LogMessage(19, "Open PDF: %s", path.c_str());
     if (m_view)
@@ -164,7 +165,7 @@ void HelpMenuHandlers::OnOnlineHelp()
     LogMessage(19, "Open help: %s", path.c_str());
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec) &&
-        OpenShippedManual("There is no online help: the user manual is shown instead."))
+        OpenShippedManual(wxTRANSLATE("There is no online help: the user manual is shown instead.")))
         return;
     if (!std::filesystem::is_regular_file(path, ec)) {
         wxMessageBox(wxString::Format(_("The help file could not be found:\n%s"), wxString::FromUTF8(path)),

@@ -71,9 +71,9 @@ MainMenuBar::MainMenuBar(wxFrame& frame) : m_frame(frame)
                   wxTRANSLATE("configure how detailed log messages are")});
 
     auto* help = new wxMenu;
-    put(help, {I::UserManual, wxTRANSLATE("User manual (pdf)"), ""});
-    put(help, {I::ReferenceManual, wxTRANSLATE("Reference manual  (pdf)"), ""});
-    put(help, {I::OnlineHelp, wxTRANSLATE("Online Help (chm)"), ""});
+    put(help, {I::UserManual, wxTRANSLATE("User manual"), ""});
+    put(help, {I::ReferenceManual, wxTRANSLATE("Reference manual"), ""});
+    put(help, {I::OnlineHelp, wxTRANSLATE("Online help"), ""});
     put(help, {I::About, wxTRANSLATE("About\tF1"), wxTRANSLATE("Show info about this application")}, wxID_ABOUT);
 
     auto* bar = new wxMenuBar;
