@@ -266,6 +266,12 @@ protected:
                                  const wxImage shot = SaveScreenshot(&d, screenshot);
                                  EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())));
                              }
+                             // The cases read the English texts, whatever catalogs the build made.
+                             if (auto* choice = dynamic_cast<wxSingleChoiceDialog*>(&d))
+                                 for (wxWindow* child : choice->GetChildren())
+                                     if (auto* list = dynamic_cast<wxListBox*>(child))
+                                         if (const int english = list->FindString("English"); english != wxNOT_FOUND)
+                                             choice->SetSelection(english);
                              GuiAct::Press(d, wxID_OK);
                          });
     }
