@@ -41,12 +41,14 @@ MILL_AXES = [
     axis("Y", 400, 60, 15, 500, 0, 400, 1),
     axis("Z", 800, 30, 8, 300, -120, 0, 2),
 ]
-MILL_TOOLS = [  # number, name, diameter, length, spindle speed, feed
-    (1, "End mill 6 mm, 2 flutes", 6, 40, 18000, 900),
-    (2, "End mill 3 mm, 2 flutes", 3, 35, 20000, 600),
-    (3, "Ball nose 4 mm", 4, 38, 20000, 700),
-    (4, "Engraving cutter 60 deg", 0.2, 30, 24000, 400),
-    (5, "Drill 5 mm", 5, 45, 6000, 150),
+# Tool types of the tool table: 1 end mill, 2 drill, 3 ball nose, 4 V-tip, 15 beam / jet.
+END_MILL, DRILL, BALL_NOSE, V_TIP, BEAM = 1, 2, 3, 4, 15
+MILL_TOOLS = [  # number, name, type, diameter, length, spindle speed, feed
+    (1, "End mill 6 mm, 2 flutes", END_MILL, 6, 40, 18000, 900),
+    (2, "End mill 3 mm, 2 flutes", END_MILL, 3, 35, 20000, 600),
+    (3, "Ball nose 4 mm", BALL_NOSE, 4, 38, 20000, 700),
+    (4, "Engraving cutter 60 deg", V_TIP, 0.2, 30, 24000, 400),
+    (5, "Drill 5 mm", DRILL, 5, 45, 6000, 150),
 ]
 PLASMA_TOOLS = [  # number, name, kerf, material height, pierce height, pierce delay s, current A, feed
     (1, "Mild steel 3 mm, 45 A", 1.5, 3, 3.8, 0.4, 45, 2800),
@@ -147,13 +149,15 @@ def tools_section(s):
     lines.append("numTools=%d" % len(tools))
     for i, t in enumerate(tools):
         if s["tools"] == "mill":
-            n, name, dia, length, rpm, feed = t
+            n, name, kind, dia, length, rpm, feed = t
             fields = dict(dia1=dia, len1=length, defaultS=rpm, defaultF=feed, maxRpm=24000)
         else:
             n, name, kerf, height, pierce, delay, current, feed = t
+            kind = BEAM
             fields = dict(dia1=kerf, dia2=height, len1=pierce, len2=delay, defaultS=current, defaultF=feed)
         lines.append("%s=%d" % (key("numT", i), n))
         lines.append("%s=%d" % (key("numP", i), n))
+        lines.append("%s=%d" % (key("type", i), kind))
         for k, v in fields.items():
             lines.append("%s=%s" % (key(k, i), num(float(v))))
         lines.append("%s=%s" % (key("name", i), name))

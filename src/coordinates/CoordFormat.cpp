@@ -3,16 +3,26 @@
 #include "foundation/MathUtils.h"
 #include "foundation/NumberText.h"
 
+namespace {
+// A value that rounds to zero reads "0.000", never "-0.000".
+std::string Unsigned0(std::string text)
+{
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+} // namespace
+
 std::string CoordFormat::Position(double mm, bool inch, bool rotary)
 {
     if (inch && !rotary)
-        return Utils::FormatNumber(Utils::MmToInch(mm), 5, false);
-    return Utils::FormatNumber(mm, 3, false);
+        return Unsigned0(Utils::FormatNumber(Utils::MmToInch(mm), 5, false));
+    return Unsigned0(Utils::FormatNumber(mm, 3, false));
 }
 
 std::string CoordFormat::OneDecimal(double value)
 {
-    return Utils::FormatNumber(value, 1, false);
+    return Unsigned0(Utils::FormatNumber(value, 1, false));
 }
 
 std::string CoordFormat::UnitText(bool inch, bool rotary)

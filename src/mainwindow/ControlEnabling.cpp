@@ -27,6 +27,7 @@ ControlEnabling ControlEnabling::Compute(const Inputs& in)
     e.zero = e.ena && right(RightMoveToZero);
     e.homing = ((e.ena || in.estopSharedWithServoReady) && right(RightHoming)) || in.activity == FrameActivity::Homing;
     e.toolChange = e.ena && right(RightToolChange);
+    e.zeroing = right(RightChangeOffsets);
 
     const bool v = (idle || mdi) && readyLike;
     const bool w = v && !r && idle;

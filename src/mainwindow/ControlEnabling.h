@@ -35,6 +35,7 @@ public:
     bool cameraJogXY = false, cameraJogZ = false;
     bool park = false, zero = false;
     bool homing = false;
+    bool zeroing = false; // the zero buttons, which shift the work offset
     bool toolChange = false;
     bool spindleCw = false, spindleCcw = false, flood = false, mist = false;
     bool outputList = false;
@@ -57,5 +58,6 @@ public:
     static constexpr int RightToolChange = ActionRights::ToolChange;
     static constexpr int RightMoveToPark = ActionRights::MoveToPark;
     static constexpr int RightMoveToZero = ActionRights::MoveToZero;
+    static constexpr int RightChangeOffsets = ActionRights::ChangeOffsets;
     static constexpr int RightStartMacros = ActionRights::StartMacros;
 };

@@ -85,7 +85,12 @@ void JogControl::ReleaseButton()
     if (!m_mouseJogActive)
         return;
     m_mouseJogActive = false;
-    // A click is one whole step however short it is: the step ends by itself.
+    Release();
+}
+
+void JogControl::Release()
+{
+    // A click or a key tap is one whole step however short it is: the step ends by itself.
     if (m_stepJog && m_activity == FrameActivity::Jog) {
         LogMessage(LogUserActions | LogMessageLevel, "JogStep runs to its end");
         m_activity = FrameActivity::Idle;

@@ -7,7 +7,8 @@ class JogSettings;
 
 // Starts and stops jogs of one axis or two at once from hot keys, the jog
 // buttons and the camera display. A jog runs while the key or button is held;
-// a step jog from a button moves its whole step, however short the click.
+// a step jog from a button or key moves its whole step, however short the
+// click or tap.
 class JogControl {
 public:
     // Up to this speed a jog needs no homing question.
@@ -17,7 +18,10 @@ public:
 
     // direction true = plus; speedIndex -1 = the selected jog speed; axis2 -1 = one axis.
     void Start(int axis, bool positive, int speedIndex, int axis2 = -1, bool positive2 = true);
+    // Stops the jog at once, a step too: the window lost, another user, closing.
     void Stop();
+    // The jog key was let go: a continuous jog stops, a step runs to its end.
+    void Release();
 
     // A jog button: pressed starts (once), released or left stops the jog it started.
     // The XY buttons give a direction 0..7 counter-clockwise from X plus; turned by orientXY.

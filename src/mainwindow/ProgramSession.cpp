@@ -774,7 +774,7 @@ void ProgramSession::RunEnded()
     }
     if (d.printCompletion && wasProgram) {
         const double seconds = static_cast<double>(m_clock.NowMicros() - m_startMicros) / 1e6;
-        m_completion = FormatString("Completed at: line %d after %.1f s", d.line, seconds);
+        m_completion = FormatString("Completed at: line %d after %.1f s", d.lastRun, seconds);
         m_view.Print(m_completion);
         LogMessage(0x13, "%s", m_completion.c_str());
     }

@@ -7,6 +7,7 @@ RunEndDecision RunEndDecision::Decide(const Input& in)
 {
     RunEndDecision d;
     d.printCompletion = in.stopReason != StopReasonSingleStep;
+    d.lastRun = in.cursor > 0 ? in.cursor : in.parserLine;
     if (in.backEndState & StatePaused) {
         d.what = Case::OperatorQuestion;
         d.printCompletion = false;

@@ -35,6 +35,8 @@ struct RunEndDecision {
     bool runFromLine = false;
     // "Completed at" and the elapsed time are printed (not after a single step).
     bool printCompletion = false;
+    // The line the machine ran last, which "Completed at" names; also after a rewind.
+    int lastRun = 0;
     std::string log;
 
     static constexpr int StatePaused = 0x4;

@@ -25,12 +25,7 @@ TEST(CameraModule, NoVideoNodesMeansNoCameras)
 TEST(CameraModule, OpensAVideoNodeAndDeliversItsFrames)
 {
     FakeV4l2Io io;
-    FakeV4l2Node node;
-    node.card = "USB camera";
-    node.capabilities = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
-    node.pixelformat = CaptureFourccs::Yuyv;
-    node.width = 320;
-    node.height = 240;
+    FakeV4l2Node node = FakeV4l2Node::Streaming("USB camera", CaptureFourccs::Yuyv, 320, 240);
     v4l2_frmsizeenum vga{};
     vga.type = V4L2_FRMSIZE_TYPE_DISCRETE;
     vga.discrete = {640, 480};

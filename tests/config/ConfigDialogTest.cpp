@@ -36,6 +36,7 @@
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -176,7 +177,8 @@ protected:
     // Saves with the backup advice answered; `dontShow` ticks its box.
     void SaveAnswering(ConfigDialog* d, bool dontShow)
     {
-        Dialogs().Expect("Important", [dontShow](wxDialog& advice) {
+        Dialogs().Expect("Important", [this, dontShow](wxDialog& advice) {
+            m_advice = static_cast<DontAnoyMsgBox&>(advice).m_message->GetLabel().utf8_string();
             static_cast<DontAnoyMsgBox&>(advice).m_dontShow->SetValue(dontShow);
             GuiAct::Press(advice, wxID_OK);
         });
@@ -207,6 +209,7 @@ protected:
     }
 
     TempFolder m_folder;
+    std::string m_advice; // the text of the last backup advice
     std::string m_parameterPath, m_mappingPath;
     ParaFile m_parameters, m_mapping;
     std::unique_ptr<ConfigModel> m_model;
@@ -346,6 +349,12 @@ TEST_F(ConfigDialogTest, BackupAdviceStaysAwayOnlyAfterAFullBackup)
         ConfigDialog* first = Open();
         SaveAnswering(first, true);
         first->Destroy();
+        // It points to menu items that exist, in whole sentences.
+        EXPECT_NE(m_advice.find("File -> Export settings"), std::string::npos) << m_advice;
+        EXPECT_NE(m_advice.find("Help -> User manual"), std::string::npos) << m_advice;
+        EXPECT_EQ(m_advice.find("Online help"), std::string::npos) << m_advice;
+        EXPECT_EQ(std::count(m_advice.begin(), m_advice.end(), '('), std::count(m_advice.begin(), m_advice.end(), ')'))
+            << m_advice;
         ConfigDialog* second = Open();
         if (!fullBackup)
             SaveAnswering(second, false); // asked again

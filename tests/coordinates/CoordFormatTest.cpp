@@ -9,6 +9,11 @@ TEST(CoordFormatTest, PositionsUnitsAndLoad)
     EXPECT_EQ(CoordFormat::Position(25.4, true, false), "1.00000");
     EXPECT_EQ(CoordFormat::Position(90, true, true), "90.000");
     EXPECT_EQ(CoordFormat::Position(-1.23456, false, false), "-1.235");
+    // What rounds to zero reads without a sign.
+    EXPECT_EQ(CoordFormat::Position(-0.0003, false, false), "0.000");
+    EXPECT_EQ(CoordFormat::Position(-0.0001, true, false), "0.00000");
+    EXPECT_EQ(CoordFormat::Position(-0.0006, false, false), "-0.001");
+    EXPECT_EQ(CoordFormat::OneDecimal(-0.04), "0.0");
     EXPECT_EQ(CoordFormat::UnitText(true, false), "inch");
     EXPECT_EQ(CoordFormat::UnitText(false, false), "mm");
     EXPECT_EQ(CoordFormat::UnitText(true, true), "^0");

@@ -17,9 +17,11 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/radiobox.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -94,6 +96,34 @@ TEST_F(HpglImportDialog, PenRowsAndExtremesInBothUnits)
     EXPECT_EQ(Text(dialog, "ID_TEXTCTRL14"), "20.0");
     const wxImage shot = SaveScreenshot(&dialog);
     EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight() / 3)));
+    dialog.Hide();
+}
+
+// Every field shows its whole value, and the headings are plain English.
+TEST_F(HpglImportDialog, FieldsShowTheirWholeValues)
+{
+    HPGL_Import dialog(Frame(), m_tools);
+    dialog.Init(&m_parser, m_file);
+    dialog.Show();
+    Find<wxTextCtrl>(dialog, "ID_TEXTCTRL6")->ChangeValue("-9999.9");
+    FlushGui(&dialog);
+    int fields = 0;
+    std::function<void(wxWindow*)> visit = [&](wxWindow* w) {
+        if (auto* text = dynamic_cast<wxTextCtrl*>(w)) {
+            ++fields;
+            const wxString value = text->GetValue();
+            EXPECT_GE(text->GetSize().x, text->GetSizeFromTextSize(text->GetTextExtent(value).x).x)
+                << text->GetName() << " cuts " << value;
+        }
+        if (auto* box = dynamic_cast<wxStaticBox*>(w)) {
+            EXPECT_EQ(box->GetLabel().Find("extremas"), wxNOT_FOUND) << box->GetLabel();
+        }
+        for (wxWindow* child : w->GetChildren())
+            visit(child);
+    };
+    visit(&dialog);
+    EXPECT_GE(fields, 12);
+    SaveScreenshot(&dialog);
     dialog.Hide();
 }
 

@@ -1,6 +1,7 @@
 #include "MenuFrameTest.h"
 #include "SquareMachine.h"
 #include "foundation/FakeClock.h"
+#include "foundation/Folders.h"
 #include "foundation/Print.h"
 #include "import/gui/ImportJob.h"
 #include "interpreter/ErrorTable.h"
@@ -25,6 +26,7 @@
 #include "parameters/GuiParameters.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
+#include "support/SavedEnvironment.h"
 #include "support/TempFolder.h"
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
@@ -50,6 +52,7 @@
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/evtloop.h>
+#include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
@@ -148,6 +151,47 @@ protected:
     TempFolder m_folder;
     std::string m_path;
 };
+
+// File > Open and the drawing import open where the operator's programs are:
+// the last folder chosen, and before that the shipped samples (else the home
+// folder), never the folder the program was started from. Each chooser's
+// title says what it is for.
+TEST_F(FileMenuTest, TheChoosersOpenInTheProgramsFolderUnderTheirOwnTitles)
+{
+    SavedEnvironment env{"HOME"};
+    const std::string home = m_folder.Path() + "/home", started = m_folder.Path() + "/started-here";
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(started);
+    setenv("HOME", home.c_str(), 1);
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(started);
+    const std::string samples = Utils::GetAppSubdirPath("samples");
+    const std::string shipped = std::filesystem::is_directory(samples) ? samples : home;
+    const struct {
+        std::string last; // the stored last folder
+        std::string expected;
+    } cases[] = {{"", shipped}, {m_folder.Path() + "/gone", shipped}, {m_folder.Path(), m_folder.Path()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.last);
+        TheGuiParameters().ncFilePath = c.last;
+        std::string openIn = "?";
+        m_frame->SetProgramFileChooser([&](wxWindow&, const std::string& folder) {
+            openIn = folder;
+            return std::string();
+        });
+        Choose(MainMenuBar::Item::FileOpen);
+        EXPECT_EQ(openIn, c.expected);
+        wxString title, importIn;
+        Dialogs().Answer("wxFileDialog", wxID_CANCEL, [&](wxDialog& d) {
+            title = static_cast<wxFileDialog&>(d).GetMessage();
+            importIn = static_cast<wxFileDialog&>(d).GetDirectory();
+        });
+        Choose(MainMenuBar::Item::ImportDrawing);
+        EXPECT_EQ(title, "Select drawing file");
+        EXPECT_EQ(importIn.utf8_string(), c.expected);
+    }
+    std::filesystem::current_path(cwd);
+}
 
 TEST_F(FileMenuTest, CloseLeavesAnEmptyWindowWithNothingToStart)
 {

@@ -3,10 +3,23 @@
 #include "mainwindow/gui/FrameCameraDisplay.h"
 
 #include "CameraRig.h"
+#include "FakeV4l2Io.h"
+#include "SquareMachine.h"
 #include "camera/gui/CamDisplay.h"
 #include "camera/gui/CameraImagePanel.h"
+#include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
+#include "mainwindow/ActionRights.h"
+#include "mainwindow/DirectMoves.h"
+#include "mainwindow/FrameActivity.h"
+#include "mainwindow/gui/Dodizor2Frame.h"
+#include "motion/SimTestSupport.h"
+#include "motion/Simulation.h"
+#include "parameters/GeneralSettings.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/SettingsStore.h"
 #include "parameters/WindowPlacement.h"
+#include "platform/CaptureFourccs.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 
@@ -14,6 +27,7 @@
 #include <wx/button.h>
 #include <wx/tglbtn.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,6 +215,117 @@ TEST_F(FrameCameraDisplayTest, DisplayShowsTheCameraPicture)
     // The grey frame with its red crosshair through (80, 60).
     EXPECT_GT(ShareNear(shot, wxRect(at.x + 10, at.y + 10, 40, 30), wxColour(0x40, 0x40, 0x40)), 0.9);
     EXPECT_GT(ShareNear(shot, wxRect(at.x + 75, at.y + 10, 12, 30), *wxRED), 0.05);
+}
+
+// The camera display opened from the running main window: one camera on the
+// device seam, the simulated machine in demo mode on a clock only the test
+// moves, and the rights the case leaves to the user.
+class CameraOnTheMainWindowTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_io.AddNode("/dev/video0", FakeV4l2Node::Streaming("USB camera", CaptureFourccs::Yuyv, 320, 240));
+        Context().Gui().camSupport = true;
+        UseThreeAxisMachine(Context());
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 1; });
+    }
+    void TearDown() override
+    {
+        Close();
+        MachineState::Sim().SetVar(DirectMoves::CameraOffsetX, 0);
+        MachineState::Sim().SetVar(DirectMoves::CameraOffsetY, 0);
+        GuiTest::TearDown();
+    }
+    // The window opened with every right but the denied ones, and its
+    // camera display opened with its toggle.
+    CamDisplay* Open(std::set<int> denied)
+    {
+        m_frame = new Dodizor2Frame(
+            nullptr, [denied](int right) { return denied.count(right) == 0; }, &m_io);
+        m_frame->Show();
+        m_frame->AttachSimulation(m_clock);
+        MachineState::Sim().SetModeBit(MsbAllHomed, true);
+        FlushGui(m_frame);
+        auto* toggle = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON23", m_frame));
+        if (toggle == nullptr || !toggle->IsEnabled())
+            return nullptr;
+        PressToggle(toggle);
+        return m_frame->CameraDisplay()->Display();
+    }
+    void Close()
+    {
+        if (m_frame) {
+            if (m_frame->Machine())
+                FailIfLeftRunning(*m_frame->Machine(), m_clock);
+            m_frame->Destroy();
+        }
+        m_frame = nullptr;
+        FlushGui();
+    }
+    // The move run to its end, as far as the window knows it.
+    AxisVector RunToEnd()
+    {
+        m_clock.RunUntil([&] { return !m_frame->Machine()->IsBusy(); });
+        EXPECT_TRUE(FlushGuiUntil(
+            [&] {
+                m_frame->OnTimer1();
+                return m_frame->Activity() == FrameActivity::Idle;
+            },
+            m_frame));
+        return m_frame->Machine()->GetActualPosition();
+    }
+
+    FakeV4l2Io m_io;
+    FakeClock m_clock;
+    Dodizor2Frame* m_frame = nullptr;
+};
+
+// "Move to camera" takes the machine by the camera offset, so the camera
+// stands where the spindle stood, and pressed again takes it back.
+TEST_F(CameraOnTheMainWindowTest, TheMoveButtonTakesTheMachineByTheCameraOffsetAndBack)
+{
+    MachineState::Sim().SetVar(DirectMoves::CameraOffsetX, 12);
+    MachineState::Sim().SetVar(DirectMoves::CameraOffsetY, -5);
+    CamDisplay* display = Open({});
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(display->MoveToggle()->IsEnabled());
+    PressToggle(display->MoveToggle());
+    AxisVector at = RunToEnd();
+    EXPECT_NEAR(at[0], 12.0, 1e-6);
+    EXPECT_NEAR(at[1], -5.0, 1e-6);
+    PressToggle(display->MoveToggle());
+    at = RunToEnd();
+    EXPECT_NEAR(at[0], 0.0, 1e-6);
+    EXPECT_NEAR(at[1], 0.0, 1e-6);
+}
+
+// The move to the camera and the offset there need the X and the Y jog
+// right; the focus jog the Z jog right. The right to move to zero counts
+// for neither.
+TEST_F(CameraOnTheMainWindowTest, TheDisplaysButtonsFollowTheUsersJogRights)
+{
+    const struct {
+        const char* what;
+        int denied;
+        bool move, focus;
+    } cases[] = {{"all rights", 0, true, true},
+                 {"no X jog", ActionRights::JogX, false, true},
+                 {"no Y jog", ActionRights::JogX + 100, false, true},
+                 {"no Z jog", ActionRights::JogX + 200, true, false},
+                 {"no move to zero", ActionRights::MoveToZero, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CamDisplay* display = Open({c.denied});
+        ASSERT_NE(display, nullptr);
+        EXPECT_EQ(display->MoveToggle()->IsEnabled(), c.move);
+        EXPECT_EQ(display->OffsetButton()->IsEnabled(), c.move);
+        EXPECT_EQ(display->ZUpButton()->IsEnabled(), c.focus);
+        EXPECT_EQ(display->ZDownButton()->IsEnabled(), c.focus);
+        Close();
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "FrameTestDriver.h"
 #include "SquareMachine.h"
 #include "app/gui/UserMenus.h"
+#include "coordinates/gui/CoordDisplay.h"
 #include "foundation/FakeClock.h"
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/Hotkeys.h"
@@ -13,6 +14,7 @@
 #include "mainwindow/MachineFunctions.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameCoordPanels.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuRights.h"
 #include "modbus/Modbus.h"
@@ -34,10 +36,12 @@
 #include "users/ScriptedPrompt.h"
 #include "users/UserManagement.h"
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
@@ -174,10 +178,14 @@ TEST_F(FrameRightsTest, LoggedOutNoHotKeyMdiLineOrStartMovesTheMachine)
     EXPECT_FALSE(MachineState::Sim().GetModeBit(MachineFunctions::BitFlood));
     EXPECT_FALSE(Machine().Thc().GetArcOk());
 
-    // The MDI window opened by its menu event runs nothing either.
+    // An MDI window opened before the logout runs nothing either.
+    m_prompt.logins.push_back({"Default User", ""});
+    Choose(m_frame->Menus().IdOf(I::Login));
     Choose(Dodizor2Frame::IdOpenMdi);
+    Choose(m_frame->Menus().IdOf(I::Logout));
     ASSERT_NE(m_frame->Mdi(), nullptr);
     ASSERT_TRUE(m_frame->Mdi()->IsShown());
+    told = Refusals();
     auto& entry = FrameTestDriver::Get<wxTextCtrl>(m_frame->Mdi(), "ID_TEXTCTRL1");
     entry.ChangeValue("g0 x7");
     wxCommandEvent enter(wxEVT_TEXT_ENTER, entry.GetId());
@@ -199,6 +207,84 @@ TEST_F(FrameRightsTest, LoggedOutNoHotKeyMdiLineOrStartMovesTheMachine)
         m_clock, 5000000, [&] { return Machine().GetActualPosition()[0] > 0.5; }, [&] { return Machine().IsBusy(); });
     FrameTestDriver::WhileTimePasses(m_clock, [&] { table.DispatchKey('J', 0, KeyPhase::Released); });
     EXPECT_GT(Machine().GetActualPosition()[0], 0.5);
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// Logged out, the home, zero and MDI controls are greyed, and each of them
+// used anyway (a stale click, the F6 key) tells the operator why nothing
+// happens instead of doing nothing silently.
+TEST_F(FrameRightsTest, LoggedOutHomeZeroAndMdiAreGreyedAndRefusedWithTheMessage)
+{
+    // X stands at 5 in G54: a zero would show 0.000.
+    FrameSteps::TypeMdi(m_frame, "G54 G0 X5");
+    FrameTestDriver::RunUntilOr(
+        m_clock, 5000000, [&] { return !m_frame->Session()->IsMdiActive(); }, [&] { return Machine().IsBusy(); });
+    Tick();
+    CoordDisplay* program = m_frame->CoordPanels().Panel(FrameCoordPanels::ProgramPage);
+    ASSERT_NE(program, nullptr);
+    const wxString x = program->ValueField(0)->GetValue();
+    ASSERT_EQ(x, "5.000");
+    m_frame->Mdi()->Hide();
+
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    ASSERT_EQ(m_users->Current().level, 4);
+    struct Control {
+        const char* what;
+        wxButton* button;
+    };
+    auto named = [&](const char* name) { return &FrameTestDriver::Get<wxButton>(m_frame, name); };
+    const Control controls[] = {
+        {"Home all, Jog/Setup", named("ID_BUTTON14")}, {"Home all, Diagnostics", named("ID_BUTTON3")},
+        {"Zero all, Program", named("ID_RESALL1")},    {"Zero all, Jog/Setup", named("ID_RESALL2")},
+        {"Zero all, Custom", named("ID_BUTTON5")},     {"Zero X, Program", program->AxisButton(0)},
+        {"Open MDI...", named("ID_BUTTON4")},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.button, nullptr);
+        EXPECT_FALSE(c.button->IsEnabled()) << "the control shows it cannot be used";
+        const int before = Refusals();
+        // A click that reaches the control all the same.
+        wxCommandEvent click(wxEVT_BUTTON, c.button->GetId());
+        click.SetEventObject(c.button);
+        c.button->ProcessWindowEvent(click);
+        LetTimePass();
+        EXPECT_EQ(Refusals(), before + 1) << "the operator learns why nothing happened";
+        EXPECT_FALSE(Machine().IsBusy());
+        EXPECT_EQ(m_frame->Activity(), FrameActivity::Idle);
+        EXPECT_EQ(program->ValueField(0)->GetValue(), x);
+        EXPECT_FALSE(m_frame->Mdi()->IsShown());
+    }
+    // F6, the shipped sets' key for "Open MDI".
+    const int before = Refusals();
+    PressKey("Open MDI", WXK_F6);
+    EXPECT_FALSE(m_frame->Mdi()->IsShown());
+    EXPECT_EQ(Refusals(), before + 1);
+
+    // Logged in again, the controls come back.
+    m_prompt.logins.push_back({"Default User", ""});
+    Choose(m_frame->Menus().IdOf(I::Login));
+    for (const Control& c : controls)
+        EXPECT_TRUE(c.button->IsEnabled()) << c.what;
+    EXPECT_EQ(m_prompt.unexpected, 0);
+}
+
+// Logging out and in changes the user's field of the status bar; the loaded
+// program's line and estimated time stay.
+TEST_F(FrameRightsTest, ALoginKeepsTheProgramsLineAndTimeInTheStatusBar)
+{
+    wxStatusBar* bar = m_frame->GetStatusBar();
+    const wxString line = bar->GetStatusText(2), time = bar->GetStatusText(3);
+    ASSERT_TRUE(line.StartsWith("Line ")) << line;
+    ASSERT_TRUE(time.StartsWith("Estimated time:")) << time;
+    Choose(m_frame->Menus().IdOf(I::Logout));
+    EXPECT_FALSE(bar->GetStatusText(1).Contains("Default User")) << bar->GetStatusText(1);
+    m_prompt.logins.push_back({"Default User", ""});
+    Choose(m_frame->Menus().IdOf(I::Login));
+    ASSERT_EQ(m_users->Current().level, 3);
+    EXPECT_TRUE(bar->GetStatusText(1).Contains("Default User")) << bar->GetStatusText(1);
+    EXPECT_EQ(bar->GetStatusText(2), line);
+    EXPECT_EQ(bar->GetStatusText(3), time);
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 

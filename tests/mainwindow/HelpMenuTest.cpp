@@ -189,19 +189,39 @@ TEST_F(HelpMenuTest, ASupportRequestPacksTheDescriptionIntoTheChosenFolder)
 // package lands where the operator picks, and a cancelled chooser writes nothing.
 TEST_F(HelpMenuTest, SendErrorReportAsksForTheFolderWithTheDesktopsChooser)
 {
+    // The chooser opens on the home folder, not on the desktop's "Recent" list.
+    SavedEnvironment env{"HOME"};
+    const std::string home = m_folder.Path() + "/home";
+    std::filesystem::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
     const std::string zip = m_folder.Path() + "/supportfile.zip";
     for (const bool pick : {false, true}) {
         Dialogs().Answer("Please describe the problem in detail:", wxID_OK);
         Dialogs().Answer(wxMessageBoxCaptionStr, wxID_OK);
-        if (pick)
+        std::string openedOn;
+        if (pick) {
             Dialogs().Expect("wxDirDialog", GuiAct::PickFolder(m_folder.Path()));
-        else
-            Dialogs().Answer("wxDirDialog", wxID_CANCEL);
+        } else {
+            Dialogs().Expect("wxDirDialog", GuiAct::CancelFolder(&openedOn));
+        }
         Choose(MainMenuBar::Item::SupportRequest);
         EXPECT_EQ(Dialogs().Pending(), 0u);
         EXPECT_EQ(std::ifstream(zip).good(), pick) << "picked: " << pick;
+        if (!pick) {
+            EXPECT_EQ(openedOn, home);
+        }
     }
     EXPECT_NE(Shell("unzip -l '" + zip + "'").find("message.txt"), std::string::npos);
+    // The messages say where the file went.
+    FlushGui(m_frame);
+    m_frame->OnTimer1();
+    FlushGui(m_frame);
+    auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
+    ASSERT_NE(messages, nullptr);
+    bool named = false;
+    for (int row = 0; row < messages->GetItemCount(); ++row)
+        named = named || messages->GetItemText(row).utf8_string().find(zip) != std::string::npos;
+    EXPECT_TRUE(named) << "no message names " << zip;
 }
 
 TEST_F(HelpMenuTest, RemoteSupportNeedsAServerAndKeepsOneWindow)

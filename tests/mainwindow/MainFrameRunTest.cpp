@@ -1,3 +1,4 @@
+#include "FrameSteps.h"
 #include "FrameTestDriver.h"
 #include "HeldAtFirstLineReport.h"
 #include "ProgramGenerators.h"
@@ -67,6 +68,7 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/menuitem.h>
+#include <wx/notebook.h>
 #include <wx/radiobut.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
@@ -1123,6 +1125,45 @@ TEST_F(MainFrameRunTest, AClickOnAJogButtonMovesOneWholeStep)
     EXPECT_EQ(Readout(0), "1.750");
 }
 
+// A tap on a jog key with a step chosen moves that whole step, however short
+// the tap; the read-out never shows a negative zero.
+TEST_F(MainFrameRunTest, AKeyTapMovesOneWholeStepAndZeroReadsWithoutSign)
+{
+    Hotkeys& table = m_frame->HotkeyTable();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Jog Z-"), HotkeyBinding::Keyboard(WXK_PAGEDOWN, 0)));
+    ASSERT_TRUE(table.AssignKey(ActionOf("Jog Z+"), HotkeyBinding::Keyboard(WXK_PAGEUP, 0)));
+    PickRow("ID_LISTBOX1", 0);
+    PickRow("ID_LISTBOX2", 2);
+    ASSERT_DOUBLE_EQ(m_frame->Jog().JogStep(), 1.0);
+    m_frame->Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    const struct {
+        int key;
+        const char* z;
+    } taps[] = {{WXK_PAGEDOWN, "-1.000"}, {WXK_PAGEDOWN, "-2.000"}, {WXK_PAGEUP, "-1.000"}};
+    for (const auto& t : taps) {
+        // Released before the machine's next tick: a stop would reach it at that tick.
+        EXPECT_TRUE(table.DispatchKey(t.key, 0, KeyPhase::Pressed));
+        std::atomic<bool> released{false};
+        std::thread clock([&] {
+            while (!released.load() && !Machine().IsCommandWaiting())
+                std::this_thread::yield();
+            m_clock.RunUntil([&] { return released.load(); });
+        });
+        EXPECT_TRUE(table.DispatchKey(t.key, 0, KeyPhase::Released));
+        released = true;
+        clock.join();
+        RunToEnd();
+        EXPECT_EQ(Readout(2), t.z);
+    }
+    // A position a hair below zero reads as zero.
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G91 G1 Z0.9997 F600"));
+    RunUntilOr(5000000, [&] { return !Session().IsMdiActive(); });
+    Tick();
+    Tick();
+    EXPECT_NEAR(Machine().GetActualPosition()[2], -0.0003, 1e-6);
+    EXPECT_EQ(Readout(2), "0.000");
+}
+
 // Home all clicked after jogging: once homing has ended the trail starts
 // anew where the machine stands, without the jogs that led there, and the
 // next jog draws on from there.
@@ -1789,6 +1830,7 @@ TEST_F(MainFrameRunTest, FileOpenLoadsPreviewsAndRunsToCompletion)
     Context().Gui().showCoordSys = false;
     const double emptyView = DrawnShare();
     const std::string startFolder = m_folder.Path() + "/earlier";
+    std::filesystem::create_directories(startFolder);
     TheGuiParameters().ncFilePath = startFolder;
     std::vector<std::string> askedIn;
     std::string answer;
@@ -1844,6 +1886,26 @@ TEST_F(MainFrameRunTest, FileOpenLoadsPreviewsAndRunsToCompletion)
     EXPECT_EQ(Readout(0), "0.000");
     EXPECT_EQ(Readout(1), "0.000");
     EXPECT_EQ(Readout(2), "5.000");
+}
+
+// "Completed at" names the program's last line, also after an M30 that
+// rewinds the program.
+TEST_F(MainFrameRunTest, CompletedAtNamesTheLastLineRun)
+{
+    for (const char* ending : {"M2", "M30"}) {
+        SCOPED_TRACE(ending);
+        const std::string path = m_folder.Path() + "/ends-" + ending + ".nc";
+        std::ofstream(path) << SquareProgram(ending);
+        m_frame->LoadNcFile(path);
+        WaitForPreview();
+        ClickStart();
+        RunToEnd();
+        int line = 0;
+        double seconds = -1;
+        ASSERT_EQ(std::sscanf(LastMessage().c_str(), "Completed at: line %d after %lf s", &line, &seconds), 2)
+            << LastMessage();
+        EXPECT_EQ(line, 9) << "the line of " << ending;
+    }
 }
 
 // The same program run through the window and through the headless runner,

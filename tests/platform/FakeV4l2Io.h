@@ -32,6 +32,18 @@ struct FakeV4l2Node {
     };
     std::map<uint32_t, Control> controls;
     bool failReqbufs = false;
+
+    // A capture node that streams frames of the given format and size.
+    static FakeV4l2Node Streaming(const std::string& card, uint32_t fourcc, uint32_t width, uint32_t height)
+    {
+        FakeV4l2Node node;
+        node.card = card;
+        node.capabilities = V4L2_CAP_VIDEO_CAPTURE | V4L2_CAP_STREAMING;
+        node.pixelformat = fourcc;
+        node.width = width;
+        node.height = height;
+        return node;
+    }
 };
 
 class FakeV4l2Io final : public V4l2Io {

@@ -61,9 +61,7 @@ void UserMenus::EditUsers()
 void UserMenus::UserChanged()
 {
     m_frame.ApplyUserRights();
-    if (wxStatusBar* bar = m_frame.GetStatusBar()) {
+    // The program's line and time fields stay: the program is the same for the next user.
+    if (wxStatusBar* bar = m_frame.GetStatusBar())
         bar->SetStatusText(wxString::FromUTF8(m_users.GetStatusText()), 1);
-        bar->SetStatusText(wxEmptyString, 2);
-        bar->SetStatusText(wxEmptyString, 3);
-    }
 }

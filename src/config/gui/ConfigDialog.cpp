@@ -1836,9 +1836,9 @@ bool ConfigDialog::SaveSettings(ConfigSaver& saver)
         wxMessageBox(_("Without hardware the I/O mapping file keeps its previous signals:\nI/O changes were not "
                        "stored."),
                      _("Save Configuration"), wxOK, this);
-    ShowDontAnoyMsgBox(_("After changing the machine parameters it's strongly\nrecommended to make a Backup of the "
-                         "settings.\nPlease go to Menu -> File -> Export settings...)\nIf you have problems, please "
-                         "read the manual.\n(see Menu - Help - User manual or Online help)"),
+    ShowDontAnoyMsgBox(_("After changing the machine parameters it's strongly\nrecommended to make a backup of the "
+                         "settings:\nMenu -> File -> Export settings\nIf you have problems, please read the "
+                         "manual:\nMenu -> Help -> User manual"),
                        _("Important"), kBackupAdviceId, wxOK, this);
     // "Don't show again" sticks only once a full backup has been made.
     if (!m_gui.fullBackupDone && m_gui.GetDontAnoyFlag(kBackupAdviceId))

@@ -176,7 +176,7 @@ DXF_Import::DXF_Import(wxWindow* parent, PostProcessor& pp, DXF_Settings& settin
     grid->Add(book, Cell);
 
     auto* side = new wxBoxSizer(wxVERTICAL);
-    auto* extremas = new wxStaticBoxSizer(wxVERTICAL, panel, _("Program extremas"));
+    auto* extremas = new wxStaticBoxSizer(wxVERTICAL, panel, _("Program extremes"));
     wxWindow* eb = extremas->GetStaticBox();
     auto* extGrid = new wxFlexGridSizer(4, wxSize(0, 0));
     const char* extNames[] = {"ID_TEXTCTRL8",  "ID_TEXTCTRL9",  "ID_TEXTCTRL10", "ID_TEXTCTRL11", "ID_TEXTCTRL15",

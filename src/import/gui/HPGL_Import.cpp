@@ -101,10 +101,12 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
 
     auto* globals = new wxStaticBoxSizer(wxVERTICAL, panel, _("Global Settings"));
     wxWindow* gbox = globals->GetStaticBox();
-    const auto field = [](wxWindow* owner, const char* name, int width = -1) {
-        return new wxTextCtrl(owner, wxID_ANY, "", wxDefaultPosition,
-                              width > 0 ? owner->FromDIP(wxSize(width, -1)) : wxDefaultSize, 0, wxDefaultValidator,
-                              name);
+    // A narrow field is as wide as its longest value plus the field's own frame, in any font.
+    const auto field = [](wxWindow* owner, const char* name, bool narrow = false) {
+        auto* text = new wxTextCtrl(owner, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
+        if (narrow)
+            text->SetInitialSize(text->GetSizeFromTextSize(text->GetTextExtent("-99999.9").x));
+        return text;
     };
     auto* grid = new wxFlexGridSizer(3, wxSize(FromDIP(6), FromDIP(2)));
     const auto label = [](wxWindow* owner, const wxString& text) { return new wxStaticText(owner, wxID_ANY, text); };
@@ -137,8 +139,8 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     auto* zValues = new wxStaticBoxSizer(wxVERTICAL, panel, _("Z-Values"));
     wxWindow* zbox = zValues->GetStaticBox();
     auto* zgrid = new wxFlexGridSizer(2, wxSize(FromDIP(6), FromDIP(2)));
-    m_topMat = field(zbox, "ID_TEXTCTRL5", 40);
-    m_safeZ = field(zbox, "ID_TEXTCTRL6", 40);
+    m_topMat = field(zbox, "ID_TEXTCTRL5", true);
+    m_safeZ = field(zbox, "ID_TEXTCTRL6", true);
     SetFloatValidator(m_topMat, -99999.9, 99999.9, nullptr);
     SetFloatValidator(m_safeZ, -99999.9, 99999.9, nullptr);
     zgrid->Add(label(zbox, _("Top of material")), wxSizerFlags().CentreVertical());
@@ -147,14 +149,14 @@ HPGL_Import::HPGL_Import(wxWindow* parent, ToolTable& tools)
     zgrid->Add(m_safeZ);
     zValues->Add(zgrid, wxSizerFlags().Border(wxALL, FromDIP(2)));
 
-    auto* ext = new wxStaticBoxSizer(wxVERTICAL, panel, _("Program extremas"));
+    auto* ext = new wxStaticBoxSizer(wxVERTICAL, panel, _("Program extremes"));
     wxWindow* ebox = ext->GetStaticBox();
     auto* egrid = new wxFlexGridSizer(4, wxSize(FromDIP(4), FromDIP(2)));
     const char* const names[] = {"ID_TEXTCTRL8",  "ID_TEXTCTRL9",  "ID_TEXTCTRL10",
                                  "ID_TEXTCTRL11", "ID_TEXTCTRL13", "ID_TEXTCTRL14"};
     const wxString labels[] = {_(" X-"), _("X+"), _("Y-"), _("Y+"), _("X  "), _("Y  ")};
     for (int i = 0; i < 6; ++i) {
-        m_extremes[i] = field(ebox, names[i], 50);
+        m_extremes[i] = field(ebox, names[i], true);
         m_extremes[i]->Disable();
         if (i == 4) {
             egrid->Add(label(ebox, _("Size:")));

@@ -45,6 +45,7 @@
 #include "mainwindow/OperatingHoursTick.h"
 #include "mainwindow/OperatorCommands.h"
 #include "mainwindow/PrgExecState.h"
+#include "mainwindow/ProgramFolders.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/SessionToolChanger.h"
 #include "mainwindow/SpindleCoolantDisplay.h"
@@ -273,7 +274,7 @@ int IdOf(wxWindow* root, const char* name)
 
 } // namespace
 
-Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
+Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights, V4l2Io* cameraIo)
     : wxFrame(parent, wxID_ANY, _("Dodizor II Main Screen"), wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
               "wxID_ANY"),
       m_widgets(this)
@@ -309,7 +310,8 @@ Dodizor2Frame::Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights)
     m_helpMenu = std::make_unique<HelpMenuHandlers>(static_cast<MenuHost&>(*this), *m_menus);
     m_helpMenu->Bind();
     if (TheGuiParameters().camSupport) {
-        m_cameras = std::make_unique<CameraModule>(V4l2Io::System(), Clock::System(), GuiSettingsFile);
+        m_cameras =
+            std::make_unique<CameraModule>(cameraIo ? *cameraIo : V4l2Io::System(), Clock::System(), GuiSettingsFile);
         m_cameras->Cams().OpenCameras();
     }
     m_cameraPwmMenu = std::make_unique<CameraPwmMenu>(static_cast<MenuHost&>(*this), *m_menus);
@@ -720,7 +722,7 @@ RunFromChoice::Answer Dodizor2Frame::AskRunFrom(int flags)
 
 void Dodizor2Frame::OpenMdi()
 {
-    if (!m_session)
+    if (!m_session || !m_actionRights.Permits(ActionRights::Mdi))
         return;
     if (m_mdi == nullptr) {
         m_mdi = new MdiDialog(this);
@@ -766,7 +768,7 @@ void Dodizor2Frame::OnMenuFileOpen()
     if (RefuseWhenBusy())
         return;
     const OperatorInputGate::Section paused(m_inputGate);
-    const std::string path = m_chooseProgramFile(*this, TheGuiParameters().ncFilePath);
+    const std::string path = m_chooseProgramFile(*this, ProgramFolders::StartFolder(TheGuiParameters().ncFilePath));
     if (path.empty())
         return;
     TheGuiParameters().ncFilePath = std::filesystem::path(path).parent_path().string();
@@ -1100,6 +1102,10 @@ void Dodizor2Frame::EnableJogging()
     m_handler->EnableControls(GUI_Handler::KeyHomeAll, enabling.homing);
     if (CoordDisplay* diagnostics = m_coordPanels->Panel(FrameCoordPanels::DiagnosticsPage))
         diagnostics->EnableButtons(enabling.homing);
+    m_handler->EnableControls(GUI_Handler::KeyZeroAll, enabling.zeroing);
+    for (int page : {FrameCoordPanels::ProgramPage, FrameCoordPanels::JogPage, FrameCoordPanels::CustomPage})
+        if (CoordDisplay* panel = m_coordPanels->Panel(page))
+            panel->EnableButtons(enabling.zeroing);
     m_handler->EnableControls(GUI_Handler::KeyToolChange, enabling.toolChange);
     m_handler->EnableControls(GUI_Handler::KeySpindleCw, enabling.spindleCw);
     m_handler->EnableControls(GUI_Handler::KeySpindleCcw, enabling.spindleCcw);
@@ -2143,7 +2149,11 @@ bool Dodizor2Frame::IsTogglePressed(MoveToggle toggle) const
 
 void Dodizor2Frame::Print(const std::string& text)
 {
-    m_view->Print(text);
+    // The message list is bound with the machine; before that the log keeps the line.
+    if (m_view)
+        m_view->Print(text);
+    else
+        LogMessage(19, "%s", text.c_str());
 }
 
 void Dodizor2Frame::CreateHotkeys()
@@ -2183,8 +2193,7 @@ void Dodizor2Frame::CreateMachineFunctions()
     m_hotkeyInputs = std::make_unique<ActiveBackEndInputs>([this] { return ActiveBackEnd(); });
     m_machineFunctions = std::make_unique<FrameMachineFunctions>(FrameMachineFunctions::Parts{
         *this, *m_handler, *m_session, *m_execState, m_activity, State(), Offsets(), m_inputGate,
-        [this] { return ActiveBackEnd(); }, [this] { return CheckReady(true); },
-        [this](int right) { return HasRight(right); }, [this] { EndHandwheelMode(); },
+        [this] { return ActiveBackEnd(); }, [this] { return CheckReady(true); }, [this] { EndHandwheelMode(); },
         [this](int tool) {
             if (m_toolPath)
                 m_toolPath->SetCurrentTool(tool);
@@ -2387,7 +2396,7 @@ void Dodizor2Frame::OnPageChanged()
 
 void Dodizor2Frame::ZeroAxis(int axis)
 {
-    if (!m_machine.IsAttached() || !HasRight(CoordinateEntry::RequiredRight))
+    if (!m_machine.IsAttached() || !m_actionRights.Permits(ActionRights::ChangeOffsets))
         return;
     const auto general = TheGeneralSettings();
     const auto axes = TheAxisMapping();
@@ -2430,7 +2439,7 @@ void Dodizor2Frame::BindCoordButtons()
 
 void Dodizor2Frame::SetOffsetToCamera()
 {
-    if (!m_machine.IsAttached() || !HasRight(CoordinateEntry::RequiredRight))
+    if (!m_machine.IsAttached() || !m_actionRights.Permits(ActionRights::ChangeOffsets))
         return;
     MachineState& state = State();
     if (AxisZeroing::OriginToCamera(Offsets(), state.GetVar(DirectMoves::CameraOffsetX),

@@ -33,6 +33,7 @@ class ConnectionWarning;
 class HardwareSearch;
 class RealMachineConnection;
 class CameraModule;
+class V4l2Io;
 class CameraPwmMenu;
 class FrameCameraDisplay;
 class ConfigMenuHandlers;
@@ -113,7 +114,8 @@ class Dodizor2Frame : public wxFrame,
                       private DirectMoveView {
 public:
     // rights: silent check of a right id for the current user; none denies.
-    explicit Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights = {});
+    // cameraIo: the cameras' device access (null: the system's).
+    explicit Dodizor2Frame(wxWindow* parent, std::function<bool(int)> rights = {}, V4l2Io* cameraIo = nullptr);
     ~Dodizor2Frame() override;
     // The tool-path view goes while the frame is still shown: its GL context
     // must be made current to free its buffers.

@@ -15,6 +15,7 @@
 #include "import/gui/ImportJob.h"
 #include "interpreter/MachineState.h"
 #include "mainwindow/OperatorInputGate.h"
+#include "mainwindow/ProgramFolders.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "mainwindow/gui/MenuHost.h"
 #include "parameters/GeneralSettings.h"
@@ -134,8 +135,8 @@ void FileMenuHandlers::ImportDrawing(std::string path)
     OperatorInputGate::Section modal(m_host.Inputs());
     if (path.empty()) {
         GuiParameters& gui = TheGuiParameters();
-        wxFileDialog dialog(&m_host.Window(), _("Select NC program file"), wxString::FromUTF8(gui.ncFilePath),
-                            wxEmptyString,
+        wxFileDialog dialog(&m_host.Window(), _("Select drawing file"),
+                            wxString::FromUTF8(ProgramFolders::StartFolder(gui.ncFilePath)), wxEmptyString,
                             _("All files (*.*)|*.*|HPGL files (*.hpg;*.hpgl;*plt)|*.hpg;*.hpgl;*plt|DXF files "
                               "(*.dxf)|*.dxf"),
                             wxFD_OPEN | wxFD_FILE_MUST_EXIST);

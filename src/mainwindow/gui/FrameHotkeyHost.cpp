@@ -22,7 +22,7 @@ void FrameHotkeyHost::Hotkey_JogStart(int channel, bool positive, int speedIndex
 
 void FrameHotkeyHost::Hotkey_JogStop()
 {
-    m_parts.jog.Stop();
+    m_parts.jog.Release();
 }
 
 void FrameHotkeyHost::FeedHoldOrAbort()

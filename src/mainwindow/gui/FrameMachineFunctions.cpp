@@ -23,8 +23,6 @@
 #include <wx/tglbtn.h>
 
 namespace {
-constexpr int HomingRight = 11020000;
-
 template <class T> T* FindFunctionControl(wxWindow& root, const char* name)
 {
     return dynamic_cast<T*>(wxWindow::FindWindowByName(name, &root));
@@ -150,8 +148,7 @@ bool FrameMachineFunctions::Poll()
 
 void FrameMachineFunctions::HomeAxis(int axis)
 {
-    if (m_parts.hasRight(HomingRight))
-        m_commands->Homing(axis);
+    m_commands->Homing(axis);
 }
 
 bool FrameMachineFunctions::CheckReady()

@@ -33,7 +33,6 @@ public:
         OperatorInputGate& inputs;
         std::function<BackEnd*()> machine;
         std::function<bool()> checkReady; // maintenance accepted
-        std::function<bool(int right)> hasRight;
         std::function<void()> endHandwheelMode;
         std::function<void(int tool)> followTool;
         // The offset changed: read-outs, and the preview when rebuild is set.

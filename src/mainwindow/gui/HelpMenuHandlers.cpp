@@ -63,7 +63,8 @@ HelpMenuHandlers::HelpMenuHandlers(MenuHost& host, MainMenuBar& menus)
 
 std::string HelpMenuHandlers::DesktopFolderChooser(wxWindow& parent)
 {
-    wxDirDialog chooser(&parent, _("Choose the folder for the support file"), wxString(),
+    // Opens on the home folder: without a folder the desktop's chooser shows its "Recent" list.
+    wxDirDialog chooser(&parent, _("Choose the folder for the support file"), wxGetHomeDir(),
                         wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (chooser.ShowModal() != wxID_OK)
         return std::string();
@@ -259,10 +260,12 @@ void HelpMenuHandlers::CreateSupportPackage(const std::string& message)
             _("Send Error Report"), wxOK | wxICON_ERROR | wxCENTRE, &m_host.Window());
         return;
     }
+    const std::string stored = (std::filesystem::path(in.targetFolder) / SupportPackage::PackageName).string();
     Print(Translated("All information stored successfully."));
-    Print(Translated("Please send the supportfile.zip to: "));
-    if (!mail.empty())
-        Print(mail);
+    Print(wxString::Format(_("The support file is %s"), wxString::FromUTF8(stored)).utf8_string());
+    Print((mail.empty() ? _("Please send this file to your dealer's support.")
+                        : _("Please send this file to: ") + wxString::FromUTF8(mail))
+              .utf8_string());
 }
 
 void HelpMenuHandlers::OnRemoteSupport()

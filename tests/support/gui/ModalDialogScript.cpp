@@ -192,4 +192,22 @@ ModalDialogScript::Action PickFolder(const std::string& path)
     };
 }
 
+ModalDialogScript::Action CancelFolder(std::string* shown)
+{
+    return [shown](wxDialog& d) {
+        GtkWidget* chooser = d.GetHandle();
+        ASSERT_TRUE(chooser && GTK_IS_FILE_CHOOSER(chooser) && GTK_IS_DIALOG(chooser));
+        const auto folder = [chooser] {
+            gchar* name = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+            const std::string text = name ? name : "";
+            g_free(name);
+            return text;
+        };
+        for (int i = 0; i < 200 && folder().empty(); ++i)
+            FlushGui(&d);
+        *shown = folder();
+        gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL);
+    };
+}
+
 } // namespace GuiAct

@@ -68,4 +68,7 @@ bool Type(wxWindow& field, wchar_t ch);
 ModalDialogScript::Action PickFile(const std::string& path);
 // A folder chooser's action (Expect): goes to the folder and presses Select.
 ModalDialogScript::Action PickFolder(const std::string& path);
+// Cancels the desktop's folder chooser once it has gone to a folder on its
+// own time; *shown gets that folder (empty when it shows none, such as "Recent").
+ModalDialogScript::Action CancelFolder(std::string* shown);
 } // namespace GuiAct
