@@ -254,26 +254,24 @@ protected:
         Close(startup);
     }
 
-    // A language dialog answered with OK on what it preselected; notes
-    // whether the splash had gone by then.
+    // A language dialog answered with OK on English, the texts the tests
+    // know, even where the shipped catalogs list another language first;
+    // notes whether the splash had gone by then.
     void ExpectLanguageDialog(AppStartup& startup, bool* splashGone, const std::string& screenshot = "")
     {
-        Dialogs().Expect(std::string(ProgramInfo::Name) + " translation",
-                         [&startup, splashGone, screenshot](wxDialog& d) {
-                             if (splashGone)
-                                 *splashGone = startup.Splash() == nullptr;
-                             if (!screenshot.empty()) {
-                                 const wxImage shot = SaveScreenshot(&d, screenshot);
-                                 EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())));
-                             }
-                             // The cases read the English texts, whatever catalogs the build made.
-                             if (auto* choice = dynamic_cast<wxSingleChoiceDialog*>(&d))
-                                 for (wxWindow* child : choice->GetChildren())
-                                     if (auto* list = dynamic_cast<wxListBox*>(child))
-                                         if (const int english = list->FindString("English"); english != wxNOT_FOUND)
-                                             choice->SetSelection(english);
-                             GuiAct::Press(d, wxID_OK);
-                         });
+        Dialogs().Expect(
+            std::string(ProgramInfo::Name) + " translation", [&startup, splashGone, screenshot](wxDialog& d) {
+                if (splashGone)
+                    *splashGone = startup.Splash() == nullptr;
+                if (!screenshot.empty()) {
+                    const wxImage shot = SaveScreenshot(&d, screenshot);
+                    EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight())));
+                }
+                for (wxWindow* child : d.GetChildren())
+                    if (auto* list = dynamic_cast<wxListBox*>(child); list && list->FindString("English") >= 0)
+                        static_cast<wxSingleChoiceDialog&>(d).SetSelection(list->FindString("English"));
+                GuiAct::Press(d, wxID_OK);
+            });
     }
 
     // The first start's "Predefined parameters" answered as a new operator
