@@ -25,7 +25,9 @@ void JogSettings::SetParameters(std::shared_ptr<const AxisParameters> params)
     }
     SelectJogSpeed(m_jogSpeedIndex);
     SelectJogStep(m_jogStepIndex);
-    if (m_restoredSpeed > 0 && !IsRapid())
+    // Only a speed the operator can have set comes back: one above the limit is the
+    // record's default, and cutting it down would show another speed than the highlighted row's.
+    if (m_restoredSpeed > 0 && m_restoredSpeed <= SpeedLimit() && !IsRapid())
         SetJogSpeed(m_restoredSpeed);
     m_restoredSpeed = 0;
 }

@@ -53,7 +53,7 @@ void ViewMouse::Move(int x, int y)
         break;
     }
     case ViewNavigation::Panning:
-        m_nav.Pan(x, y, View3d(), m_frames.Scene().MarkerScale(true) / 10);
+        m_nav.Pan(x, y, View3d(), f.height);
         break;
     default:
         break;

@@ -1,6 +1,7 @@
 #include "toolpath/ViewNavigation.h"
 
 #include <algorithm>
+#include <cmath>
 
 using ViewMatrices::Point;
 
@@ -72,15 +73,18 @@ void ViewNavigation::KeepPivotUnderCursor(int x, int y, const ViewMatrices::Matr
         AddPanShift(*m_pivot, *q, modelView);
 }
 
-void ViewNavigation::Pan(int x, int y, bool view3d, float panFactor)
+void ViewNavigation::Pan(int x, int y, bool view3d, int viewHeight)
 {
     if (m_mode != Panning)
         return;
     const float dx = static_cast<float>(x - m_lastX);
     const float dy = static_cast<float>(y - m_lastY);
     if (view3d) {
-        const float fov = m_view.fieldOfView;
-        const float f = fov < 4 ? fov / 40 : panFactor * (fov / 5 + 1);
+        // What a pixel spans where the picture's centre stands: the part
+        // follows the pointer, however near the camera is.
+        const double halfAngle = m_view.fieldOfView * 0.017453292519943295 / 2;
+        const float f =
+            viewHeight > 0 ? static_cast<float>(2 * m_view.eyeDistance * std::tan(halfAngle) / viewHeight) : 0.0f;
         m_view.panX += dx * f;
         m_view.panY -= dy * f;
     } else if (m_view.scale != 0) {

@@ -31,7 +31,9 @@ public:
     // under the cursor.
     void KeepPivotUnderCursor(int x, int y, const ViewMatrices::Matrix& modelView,
                               const ViewMatrices::Matrix& projection, const ViewMatrices::Viewport& viewport);
-    void Pan(int x, int y, bool view3d, float panFactor);
+    // The 3-D view moves the picture by as many pixels as the pointer moved
+    // in a view viewHeight pixels high; a flat view by pixels over the scale.
+    void Pan(int x, int y, bool view3d, int viewHeight);
 
     // Wheel in the flat views: the target scale, kept in 0.05..100.
     void WheelFlat(bool zoomOut);

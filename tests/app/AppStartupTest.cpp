@@ -13,6 +13,7 @@
 #include "driver/KestInternal.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
+#include "foundation/MessageListStore.h"
 #include "handwheel/HandWheel.h"
 #include "hotkeys/Hotkeys.h"
 #include "interpreter/MachineState.h"
@@ -39,6 +40,7 @@
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
 #include "toolpath/gui/GCodeGrafic.h"
+#include "tools/ToolTypeImageIndex.h"
 
 #include "HandlerFailures.h"
 
@@ -58,6 +60,7 @@
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 #include <wx/uiaction.h>
@@ -1071,6 +1074,60 @@ TEST_F(AppStartupTest, FreshStartTakesTheMillAndRunsASampleProgramToItsEnd)
     shot = SaveScreenshot(&frame, "first_cut_program_completed");
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, messages)));
     EXPECT_TRUE(IsPainted(shot, AreaOf(&frame, program->ValueField(2))));
+    Close(startup);
+}
+
+// The shipped mill as the first start leaves it: the jog speed shown is the
+// highlighted one's, Change Tool shows each tool's type, and the spindle and
+// coolant commands find the set's macros without a warning.
+TEST_F(AppStartupTest, TheShippedMillShowsItsJogSpeedToolTypesAndKeepsQuietAboutMacros)
+{
+    AppStartup startup(Context(), ShippedOptions());
+    ExpectTheFirstStartTakingTheMill(startup);
+    ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+    Dodizor2Frame& frame = *startup.Frame();
+    frame.Notebook()->SetSelection(FrameCoordPanels::JogPage);
+    FlushGui(&frame);
+    auto& speeds = FrameTestDriver::Get<wxListBox>(&frame, "ID_LISTBOX1");
+    const wxString shown = FrameTestDriver::Get<wxTextCtrl>(&frame, "ID_TEXTCTRL7").GetValue();
+    ASSERT_NE(speeds.GetSelection(), wxNOT_FOUND);
+    const wxString row = speeds.GetString(static_cast<unsigned>(speeds.GetSelection()));
+    EXPECT_DOUBLE_EQ(wxAtof(shown.BeforeFirst(' ')), wxAtof(row.BeforeFirst(' ')))
+        << "shown " << shown << ", highlighted " << row;
+
+    Dialogs().Expect("Change Tool", [](wxDialog& d) {
+        // Each of the set's five tools shows its type's picture, none the question mark.
+        auto& list = FrameTestDriver::Get<wxListCtrl>(&d, "toolList");
+        int typed = 0;
+        for (long i = 0; i < list.GetItemCount(); ++i) {
+            wxListItem item;
+            item.SetId(i);
+            item.SetMask(wxLIST_MASK_IMAGE);
+            if (list.GetItem(item) && item.GetImage() > 0 && item.GetImage() != CustomToolIcon)
+                ++typed;
+        }
+        EXPECT_EQ(typed, 5);
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON13"));
+    EXPECT_EQ(Dialogs().Pending(), 0u);
+
+    MessageListStore* store = GetMessageListStore();
+    ASSERT_NE(store, nullptr);
+    ASSERT_TRUE(FrameTestDriver::ClickButton(&frame, "ID_BUTTON14"));
+    ASSERT_TRUE(WaitFor([&] { return frame.GetStatusBar()->GetStatusText(4).StartsWith("Homed"); }))
+        << frame.GetStatusBar()->GetStatusText(4);
+    frame.OpenMdi();
+    auto& entry = FrameTestDriver::Get<wxTextCtrl>(frame.Mdi(), "ID_TEXTCTRL1");
+    for (const char* line : {"M3 S6000", "M8", "M9", "M5"}) {
+        entry.ChangeValue(line);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, entry.GetId());
+        enter.SetEventObject(&entry);
+        entry.ProcessWindowEvent(enter);
+        ASSERT_TRUE(WaitFor([&] { return !frame.Session()->IsMdiActive() && !frame.IsMachineBusy(); })) << line;
+    }
+    for (const std::string& line : store->Lines())
+        EXPECT_EQ(line.find("undefined macro"), std::string::npos) << line;
     Close(startup);
 }
 

@@ -16,6 +16,7 @@
 #include "support/TempFolder.h"
 #include "support/gui/GuiTest.h"
 #include "support/gui/Screenshot.h"
+#include "toolpath/ViewMatrices.h"
 #include "toolpath/ViewState.h"
 #include "toolpath/gui/GCodeGrafic.h"
 
@@ -85,6 +86,21 @@ protected:
                  TheGuiParameters().viewMode, v.fieldOfView, v.scale, v.rotX, v.rotY, v.rotStepX, v.rotStepY, v.panX,
                  v.panY, v.center[0], v.center[1], v.center[2], v.eyeDistance);
         return text;
+    }
+    // Where the middle of the part shows in the window (rows from the bottom).
+    ViewMatrices::Point PartOnScreen()
+    {
+        const FrameRenderer::LastFrame& last = View().Last();
+        ViewMatrices::Matrix camera{}, projection{};
+        for (int i = 0; i < 16; ++i) {
+            camera[i] = last.camera.m[i];
+            projection[i] = last.projection.m[i];
+        }
+        const float* c = View().View().center;
+        const auto shown =
+            ViewMatrices::Project({c[0], c[2], -c[1]}, camera, projection, {0, 0, last.width, last.height});
+        EXPECT_TRUE(shown.has_value());
+        return shown.value_or(ViewMatrices::Point{});
     }
     // A drag across the view with the real pointer, dx pixels to the right
     // and half as far down, then a frame.
@@ -184,9 +200,13 @@ TEST_F(MainFrameToolPathTest, TheButtonsUnderTheViewUndoADragAndTheNextProgramIs
     const std::string smallFitted = Camera();
     ASSERT_NE(largeFitted, smallFitted);
 
+    const ViewMatrices::Point from = PartOnScreen();
     Drag(wxMOUSE_BTN_LEFT, 100);
     const std::string panned = Camera();
     EXPECT_NE(panned, smallFitted) << "the left drag moves the part";
+    const ViewMatrices::Point to = PartOnScreen();
+    EXPECT_NEAR(to[0] - from[0], 100, 2) << "the part follows the pointer, and stays in sight";
+    EXPECT_NEAR(to[1] - from[1], -50, 2);
     Drag(wxMOUSE_BTN_RIGHT, 100);
     EXPECT_NE(Camera(), panned) << "the right drag turns it";
     ASSERT_TRUE(ClickButton(m_frame, "ID_VIEWFIT"));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <vector>
 
 #include "toolpath/ViewNavigation.h"
@@ -118,24 +120,29 @@ TEST(NavigationTest, NoPivotForSingularMatricesOrFlatViewsButRotationGoesOn)
 
 TEST(NavigationTest, PanFollowsTheMouse)
 {
+    // 3-D: a pixel of a view 400 pixels high spans 2 * eye * tan(fov / 2) / 400
+    // where the picture's centre stands, whatever the zoom.
+    const float at45 = 2 * 200 * std::tan(22.5f * 0.017453292f) / 400, at2 = 2 * 200 * std::tan(0.017453292f) / 400;
     const struct {
         bool view3d;
-        float fov, scale, panFactor;
+        float fov, scale;
         float panX, panY;
     } cases[] = {
-        {false, 45, 2, 0, 5, -2.5f},   // pixels over the scale
-        {true, 2, 1, 7, 0.5f, -0.25f}, // narrow angle: fov / 40
-        {true, 45, 1, 0.1f, 10, -5},   // panFactor * (fov / 5 + 1)
+        {false, 45, 2, 5, -2.5f}, // pixels over the scale
+        {true, 45, 1, 10 * at45, -5 * at45},
+        {true, 45, 0.5f, 10 * at45, -5 * at45},
+        {true, 2, 1, 10 * at2, -5 * at2}, // zoomed in: the picture moves as far on screen
     };
     for (const auto& c : cases) {
         ViewState v;
         v.fieldOfView = c.fov;
         v.scale = c.scale;
+        v.eyeDistance = 200;
         ViewNavigation nav(v);
         nav.StartPan(100, 100);
-        nav.Pan(110, 105, c.view3d, c.panFactor);
-        EXPECT_FLOAT_EQ(v.panX, c.panX) << c.view3d << " " << c.fov;
-        EXPECT_FLOAT_EQ(v.panY, c.panY) << c.view3d << " " << c.fov;
+        nav.Pan(110, 105, c.view3d, 400);
+        EXPECT_NEAR(v.panX, c.panX, 1e-4) << c.view3d << " " << c.fov << " " << c.scale;
+        EXPECT_NEAR(v.panY, c.panY, 1e-4) << c.view3d << " " << c.fov << " " << c.scale;
     }
 }
 

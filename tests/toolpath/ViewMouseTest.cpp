@@ -2,7 +2,11 @@
 
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "toolpath/ViewMatrices.h"
 #include "toolpath/ViewMouse.h"
+
+#include <algorithm>
+#include <iterator>
 
 class ViewMouseTest : public FrameFixture {
 protected:
@@ -63,6 +67,23 @@ TEST_F(ViewMouseTest, RightDragRotatesOneDegreeAPixelAboutTheDepthUnderTheCursor
     EXPECT_EQ(m_mouse.Mode(), ViewNavigation::Idle);
 }
 
+namespace {
+// Where the picture's centre shows in the window, by the last frame's matrices.
+ViewMatrices::Point PanCentreOnScreen(FrameRenderer& frames)
+{
+    const FrameRenderer::LastFrame& f = frames.Last();
+    ViewMatrices::Matrix camera, projection;
+    std::copy(std::begin(f.camera.m), std::end(f.camera.m), camera.begin());
+    std::copy(std::begin(f.projection.m), std::end(f.projection.m), projection.begin());
+    const float* c = frames.View().center;
+    const auto at = ViewMatrices::Project({c[0], c[2], -c[1]}, camera, projection, {0, 0, f.width, f.height});
+    return at ? *at : ViewMatrices::Point{-1e9, -1e9, 0};
+}
+} // namespace
+
+// The picture follows the pointer: a drag of 30 pixels right and 10 up moves
+// it as far, in the flat views and in the 3-D view, however near the camera
+// stands (a part framed large, or the machine).
 TEST_F(ViewMouseTest, LeftDragPans)
 {
     AxisParameters axes;
@@ -71,21 +92,24 @@ TEST_F(ViewMouseTest, LeftDragPans)
     axes.Axis[2].MinPosition = -100;
     const MachineBox box = MachineBox::Build(axes, GeneralSettings(), true);
     m_frames.Scene().SetMachine(box, {});
-    // Top view: a pixel a pixel at scale 1; 3-D view at 45 degrees: the pan
-    // factor (a tenth of the size factor) times ten.
     const struct {
         int mode;
-        float perPixel;
-    } cases[] = {{ViewState::ViewTop, 1.0f}, {ViewState::View3d, box.SizeFactor(true)}};
+        float eyeDistance;
+    } cases[] = {{ViewState::ViewTop, 0}, {ViewState::View3d, 30}, {ViewState::View3d, 2000}};
     for (const auto& c : cases) {
         View() = ViewState();
+        if (c.eyeDistance > 0) {
+            View().eyeDistance = c.eyeDistance;
+        }
         Frame(c.mode);
-        const float panX = View().panX, panY = View().panY;
+        const ViewMatrices::Point before = PanCentreOnScreen(m_frames);
         m_mouse.LeftDown(100, 100);
         m_mouse.Move(130, 90);
         m_mouse.Release();
-        EXPECT_NEAR(View().panX, panX + 30 * c.perPixel, 1e-4) << c.mode;
-        EXPECT_NEAR(View().panY, panY + 10 * c.perPixel, 1e-4) << c.mode;
+        Frame(c.mode);
+        const ViewMatrices::Point after = PanCentreOnScreen(m_frames);
+        EXPECT_NEAR(after[0] - before[0], 30, 0.5) << c.mode << " " << c.eyeDistance;
+        EXPECT_NEAR(after[1] - before[1], 10, 0.5) << c.mode << " " << c.eyeDistance; // window rows count up
     }
 }
 
