@@ -119,9 +119,9 @@ TEST_F(UserMenusTest, MenusFollowEachUsersOwnRightsAcrossLoginAndLogout)
     EXPECT_EQ(m_prompt.unexpected, 0);
 }
 
-// Login and logout show the new user and empty the program line and time
-// fields a run left behind.
-TEST_F(UserMenusTest, LoginAndLogoutEmptyTheLineAndTimeFields)
+// Login and logout show the new user and keep the program line and time
+// fields a run left behind: the operator still reads where the run stood.
+TEST_F(UserMenusTest, LoginAndLogoutKeepTheLineAndTimeFields)
 {
     m_users->LoginAtStartup();
     m_prompt.logins.push_back({"Importer", ""});
@@ -132,8 +132,8 @@ TEST_F(UserMenusTest, LoginAndLogoutEmptyTheLineAndTimeFields)
         bar->SetStatusText("Elapsed time: 0:01:05", 3);
         Choose(item);
         EXPECT_EQ(UserField(), m_users->GetStatusText());
-        EXPECT_EQ(bar->GetStatusText(2), "");
-        EXPECT_EQ(bar->GetStatusText(3), "");
+        EXPECT_EQ(bar->GetStatusText(2), "Line 12 of 40");
+        EXPECT_EQ(bar->GetStatusText(3), "Elapsed time: 0:01:05");
     }
     EXPECT_EQ(m_users->Current().level, 4) << "logged out at the end";
     EXPECT_EQ(m_prompt.unexpected, 0);
