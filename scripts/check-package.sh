@@ -139,8 +139,8 @@ while :; do
       "Predefined parameters") answer "$id" Tab Return ;;
       "Select Controller Hardware") answer "$id" Escape ;;
       "Network access") answer "$id" Return ;;
-      # The start's safety notice and rights hint, left to show again.
-      "Important information" | "Additional hint") answer "$id" Escape ;;
+      # The start's safety notice and rights hint (OK only), left to show again.
+      "Important information" | "Additional hint") answer "$id" Return ;;
       *) continue ;;
     esac
     [ "$name" = "Dodizor2 Main Screen" ] || answered+="$name; "

@@ -33,10 +33,16 @@ int ShowDontAnoyMsgBox(const wxString& text, const wxString& caption, int id, lo
     DontAnoyMsgBox box(parent);
     box.SetTitle(caption);
     auto* buttons = new wxStdDialogButtonSizer;
-    buttons->AddButton(new wxButton(&box, wxID_OK));
+    auto* ok = new wxButton(&box, wxID_OK);
+    buttons->AddButton(ok);
     if (flags & wxCANCEL)
         buttons->AddButton(new wxButton(&box, wxID_CANCEL));
     buttons->Realize();
+    // Enter takes OK and Escape the way out the box offers, whichever
+    // control has the focus.
+    ok->SetDefault();
+    ok->SetFocus();
+    box.SetEscapeId((flags & wxCANCEL) ? wxID_CANCEL : wxID_OK);
     box.GetSizer()->Add(buttons, wxSizerFlags().Center().Border(wxALL, 5));
     box.m_message->SetLabel(text);
     box.m_panel->GetSizer()->Fit(box.m_panel);
