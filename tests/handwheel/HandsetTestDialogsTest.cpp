@@ -52,10 +52,13 @@ struct FakeModule {
 
 template <typename Dialog> void Tick(Dialog& dialog)
 {
+    // A read the dialog's own timer started before the module changed may be
+    // on its way: the second read takes the change, the last poll shows it.
     dialog.Poll();
     dialog.WaitForRead();
     dialog.Poll();
     dialog.WaitForRead();
+    dialog.Poll();
     FlushGui(&dialog);
 }
 
