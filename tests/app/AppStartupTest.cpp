@@ -962,6 +962,8 @@ TEST_F(AppStartupTest, TheNextStartComesUpWithTheStoredOffsetToolToolLengthAndG9
         // gives the window the archive's.
         const std::string archive = (Root() / "variables.ini").string();
         ASSERT_NO_FATAL_FAILURE(RunMdi(frame, "#500=8"));
+        // The line may still be on its way to the machine's worker.
+        ASSERT_TRUE(WaitFor([&] { return frame.AttachedMachine().State().GetVar(500) == 8.0; }, 30));
         AnswerVariablesArchive("Export Parameters", archive);
         Choose(frame, MainMenuBar::Item::ExportSettings);
         std::vector<std::string> lines = ReadLines(archive);
