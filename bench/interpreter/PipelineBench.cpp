@@ -527,6 +527,10 @@ int main(int argc, char** argv)
         const PhaseRuns load = InChild([&] { return Load(big.path); });
         PrintRow("10M lines", "load", load, big.bytes, floor);
         std::printf("%-10s            %d progress polls while loading\n", "10M lines", load.Typical().polls);
+        if (!o.params.empty()) {
+            const PhaseRuns sim = InChild([&] { return Simulate(o.ncsim, o.params, big.path, big.executedLines); });
+            PrintRow("10M lines", "ncsim", sim, big.bytes, floor);
+        }
         std::remove(big.path.c_str());
     }
     std::printf("peak MB: peak resident memory above the phase's start (ncsim: its whole peak), of the median run;"

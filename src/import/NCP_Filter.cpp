@@ -15,7 +15,6 @@ namespace {
 
 constexpr int FilterLog = 0x13;
 constexpr char StartMark = '%';
-constexpr std::size_t IdentificationLength = std::char_traits<char>::length(NCP_Filter::Identification);
 
 // Keyword rest after its first letter and the word it stands for, in the
 // order that settles overlaps (longer keywords first).
@@ -64,11 +63,10 @@ int NCP_Filter::Detect(std::string_view loadedText)
 int NCP_Filter::Detect(const TextControl& loadedText)
 {
     const int count = loadedText.GetLineCounter();
+    std::string line;
     for (int n = 1; n <= count; ++n) {
-        // Most program lines hold no 'I' at all: look for it before comparing.
-        for (const char* p = loadedText.GetLine(n); p != nullptr && (p = std::strchr(p, 'I')) != nullptr; ++p)
-            if (std::strncmp(p, Identification, IdentificationLength) == 0)
-                return Detected();
+        if (loadedText.GetLine(n, line) && line.find(Identification) != std::string::npos)
+            return Detected();
     }
     return 0;
 }

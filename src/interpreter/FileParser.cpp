@@ -143,9 +143,14 @@ void FileParser::GotoLine(int n)
 
 bool FileParser::NextLine()
 {
-    if (m_lineNumber == 0)
-        return false;
-    if (m_text->NextLine() == 0) {
+    if (m_lineNumber == 0 || m_text->NextLine() == 0) {
+        // A file read in place that changed on disk is no end of the program.
+        if (m_text->HasChanged()) {
+            m_curr = nullptr;
+            m_endOfLine = true;
+            m_tokenStart = m_column = 0;
+            ThrowError(ErrorCode::ProgramFileChanged);
+        }
         m_lineNumber = 0;
         m_curr = nullptr;
         m_endOfLine = true;

@@ -526,10 +526,11 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
         } else {
             code = nested->GetErrorCode();
             if (!Error_t::IsMachineStop(code)) {
-                const char* text = GetText()->GetLine(nested->m_errorLine + first - 1);
+                std::string text;
+                const bool hasText = GetText()->GetLine(nested->m_errorLine + first - 1, text);
                 Print(Fill(TextCatalog::Translate("Error in subprogram/macro: %s"), name));
                 Print(nested->GetMessageText());
-                if (text != nullptr)
+                if (hasText)
                     Print(text);
                 code = CodeNumber(ErrorCode::MainProgram);
             }

@@ -2,6 +2,8 @@
 
 #include "interpreter/ConsistencyCheck.h"
 #include "interpreter/HugePages.h"
+#include "interpreter/LineBreak.h"
+#include "interpreter/StreamedText.h"
 #include "interpreter/TextFileSource.h"
 
 #include "foundation/CallBackHook.h"
@@ -50,28 +52,6 @@ int64_t CountLines(const char* data, int64_t size)
         }
     }
     return start < size ? lines + 1 : lines;
-}
-
-// The first CR or LF in [p, end), or end. Eight bytes at a time: a line is
-// short, and one scan for both ends of a line beats a call per character.
-char* FindLineBreak(char* p, char* end)
-{
-    constexpr uint64_t Ones = 0x0101010101010101u;
-    constexpr uint64_t HighBits = 0x8080808080808080u;
-    for (; end - p >= 8; p += 8) {
-        uint64_t word;
-        std::memcpy(&word, p, sizeof word);
-        // Non-zero when a byte is below 0x0E: a CR, an LF, or another control such as a tab.
-        if (((word - Ones * 0x0E) & ~word & HighBits) == 0)
-            continue;
-        for (int i = 0; i < 8; ++i)
-            if (p[i] == '\r' || p[i] == '\n')
-                return p + i;
-    }
-    for (; p < end; ++p)
-        if (*p == '\r' || *p == '\n')
-            return p;
-    return end;
 }
 
 // Room for size bytes and their NUL, which is set; null when there is no
@@ -147,6 +127,10 @@ int TextControl::LoadFile(const std::string& path, TextFileSource& source)
         m_status = size < 0 ? StatusOpenFailed : StatusTooLarge;
         return 0;
     }
+    if (size >= m_streamFrom) {
+        if (auto reader = source.TakeReader())
+            return LoadInPlace(source, std::move(reader), size, path);
+    }
     TextBuffer buffer = NewTextBuffer(size);
     if (!buffer) {
         source.Close();
@@ -175,6 +159,100 @@ int TextControl::LoadFile(const std::string& path, TextFileSource& source)
         return 0;
     }
     return AddBuffer(std::move(buffer), size, path);
+}
+
+int TextControl::LoadInPlace(TextFileSource& source, std::unique_ptr<TextFileReader> reader, int64_t size,
+                             const std::string& path)
+{
+    auto stream = std::make_unique<StreamedText>(std::move(reader), size);
+    // Read in pieces of whole chunks through one small buffer.
+    constexpr int64_t Piece = StreamedText::ChunkBytes * 16;
+    std::unique_ptr<char[]> piece(
+        new (std::nothrow) char[static_cast<size_t>(std::min(Piece, std::max<int64_t>(size, 1)))]);
+    if (!piece) {
+        source.Close();
+        m_status = StatusNoMemory;
+        return 0;
+    }
+    int64_t done = 0;
+    int64_t nextPoll = ProgressStep;
+    try {
+        while (done < size) {
+            const int64_t want = std::min(Piece, size - done);
+            if (source.Read(piece.get(), want) != want)
+                break;
+            stream->Scan(piece.get(), want);
+            done += want;
+            if (done >= nextPoll || done == size) {
+                Progress(done, size);
+                nextPoll = done + ProgressStep;
+            }
+        }
+    } catch (...) {
+        source.Close();
+        throw;
+    }
+    source.Close();
+    if (done < size) {
+        m_status = StatusShortRead;
+        return 0;
+    }
+    stream->Finish();
+    const int64_t lines = stream->GetLineCount();
+    if (GetEntryCount() + lines + 2 > INT_MAX) {
+        m_status = StatusTooLarge;
+        return 0;
+    }
+    auto node = std::make_unique<TextFileNode>();
+    node->name = path;
+    node->firstLine = static_cast<int>(GetEntryCount()) + 1;
+    node->lineCount = static_cast<int>(lines);
+    TextFileNode* const added = node.get();
+    if (stream->GetLongestLine() > m_longest.load(std::memory_order_relaxed))
+        m_longest.store(static_cast<int>(std::min<int64_t>(stream->GetLongestLine(), INT_MAX)),
+                        std::memory_order_relaxed);
+    node->stream = std::move(stream);
+    StageEntry(nullptr);
+    StageGap(lines);
+    StageEntry(nullptr);
+    {
+        std::lock_guard<std::mutex> lock(m_filesLock);
+        m_files.push_back(std::move(node));
+    }
+    m_streamedFiles.fetch_add(1, std::memory_order_release);
+    Commit();
+    m_currLine = added->firstLine;
+    m_currText = StepTo(m_currLine);
+    if (m_currText == nullptr)
+        m_currText = "";
+    m_status = StatusOk;
+    return added->firstLine;
+}
+
+TextFileNode* TextControl::StreamedNodeHolding(int n) const
+{
+    if (m_streamedFiles.load(std::memory_order_acquire) == 0)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(m_filesLock);
+    for (const auto& f : m_files)
+        if (f->stream && f->firstLine <= n && n < f->firstLine + f->lineCount)
+            return f.get();
+    return nullptr;
+}
+
+const char* TextControl::StepTo(int n)
+{
+    TextFileNode* node = m_stepNode;
+    if (node == nullptr || n < node->firstLine || n >= node->firstLine + node->lineCount) {
+        node = StreamedNodeHolding(n);
+        if (node == nullptr)
+            return n > 0 ? FindNear(n) : nullptr;
+        m_stepNode = node;
+    }
+    const char* text = node->stream->StepTo(n - node->firstLine);
+    if (text == nullptr && node->stream->HasChanged())
+        m_changed.store(true, std::memory_order_relaxed);
+    return text;
 }
 
 bool TextControl::ReadWhole(TextFileSource& source, char* buffer, int64_t size)
@@ -236,7 +314,7 @@ void TextControl::SplitLines(TextFileNode& node, char* data, int64_t size)
     char* const end = data + size;
     char* nextPoll = data + std::min(ProgressStep, size);
     for (char* start = data; start < end;) {
-        char* const lineEnd = FindLineBreak(start, end);
+        char* const lineEnd = start + (FindLineBreak(start, end) - start);
         // The terminator's last character.
         char* const last = *lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n' ? lineEnd + 1 : lineEnd;
         *lineEnd = '\0';
@@ -276,42 +354,55 @@ int TextControl::FindLoadedFile(const std::string& name) const
 void TextControl::Clear()
 {
     TextIndex::Clear();
+    m_stepNode = nullptr;
+    m_streamedFiles.store(0, std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(m_filesLock);
         m_files.clear();
     }
+    m_changed.store(false, std::memory_order_relaxed);
     m_longest.store(0);
     m_currText = nullptr;
     m_currLine = 0;
     m_status = StatusOk;
 }
 
-const char* TextControl::GetLine(int n) const
+bool TextControl::GetLine(int n, std::string& out) const
 {
-    return Find(n);
+    if (const TextFileNode* node = StreamedNodeHolding(n))
+        return node->stream->CopyLine(n - node->firstLine, out);
+    const char* text = Find(n);
+    if (text == nullptr)
+        return false;
+    out.assign(text);
+    return true;
 }
 
-const char* TextControl::GetLine(int n, const char*& out) const
+std::optional<std::string> TextControl::GetLine(int n) const
 {
-    out = Find(n);
-    return out;
+    std::string line;
+    if (!GetLine(n, line))
+        return std::nullopt;
+    return line;
 }
 
 int TextControl::NextLine()
 {
     ++m_currLine;
-    m_currText = FindNear(m_currLine);
+    m_currText = StepTo(m_currLine);
     if (m_currText != nullptr) {
         m_status = StatusOk;
         return m_currLine;
     }
-    m_status = StatusEndOfFile;
+    m_status = HasChanged() ? StatusChanged : StatusEndOfFile;
     return 0;
 }
 
 void TextControl::GotoLine(int n)
 {
-    const char* text = n > 0 ? Find(n) : nullptr;
+    const char* text = n > 0 && n < GetEntryCount() ? StepTo(n) : nullptr;
+    if (HasChanged())
+        m_status = StatusChanged;
     if (text != nullptr) {
         m_currLine = n;
         m_currText = text;

@@ -7,6 +7,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class CallBackHook;
@@ -14,9 +15,11 @@ class TextFileSource;
 
 // The program text: the main program (or an MDI text) and every subprogram and
 // macro file loaded into it, split into lines in place and indexed by running
-// line number. Shared by reference count between a reader and its nested readers.
-// Line lookups (GetLine, GetFileRange, GetMaxLineLength) may run on another
-// thread while files are appended; Clear needs the text to itself.
+// line number. A file from StreamFrom bytes on stays in its file and is read
+// a piece at a time, so that a program of millions of lines does not take its
+// size in memory. Shared by reference count between a reader and its nested
+// readers. Line lookups (GetLine, GetFileRange, GetMaxLineLength) may run on
+// another thread while files are appended; Clear needs the text to itself.
 class TextControl : public TextIndex {
 public:
     enum Status {
@@ -26,6 +29,8 @@ public:
         StatusEndOfFile = 6,
         StatusTooLarge = 7,
         StatusShortRead = 8,
+        // A file read in place no longer holds what was loaded.
+        StatusChanged = 9,
     };
     static constexpr int64_t MaxFileSize = 2147483647;
 
@@ -45,16 +50,26 @@ public:
     int FindLoadedFile(const std::string& name) const;
     void Clear();
 
-    const char* GetLine(int n) const;
-    const char* GetLine(int n, const char*& out) const;
+    // A copy of line n; false when n is no line (or its file changed).
+    bool GetLine(int n, std::string& out) const;
+    std::optional<std::string> GetLine(int n) const;
     int NextLine();
     void GotoLine(int n);
+    // The current line's text. Of a file read in place it lasts only until
+    // the text's next NextLine or GotoLine, by whichever reader.
     const char* GetCurrentText() const { return m_currText; }
     int GetCurrentLine() const { return m_currLine; }
     int GetMaxLineLength() const { return m_longest.load(std::memory_order_relaxed); }
     bool GetFileRange(int line, int& first, int& last) const;
     int GetStatus() const { return m_status; }
     int GetLineCounter() const { return static_cast<int>(GetEntryCount()); }
+    // Whether a file read in place was found changed since it was loaded;
+    // stays so until Clear.
+    bool HasChanged() const { return m_changed.load(std::memory_order_relaxed); }
+
+    // Files of at least this many bytes are read in place (when their source allows).
+    static constexpr int64_t DefaultStreamFrom = int64_t{4} << 20;
+    void SetStreamFrom(int64_t bytes) { m_streamFrom = bytes; }
 
     // Not owned; none by default.
     void SetProgressHook(CallBackHook* hook) { m_hook = hook; }
@@ -72,7 +87,19 @@ private:
     void SplitLines(TextFileNode& node, char* data, int64_t size);
     // Reads size bytes in steps, polling the hook; false on a short read.
     bool ReadWhole(TextFileSource& source, char* buffer, int64_t size);
+    // Loads a large file in place: reads it once to count and mark its lines.
+    int LoadInPlace(TextFileSource& source, std::unique_ptr<TextFileReader> reader, int64_t size,
+                    const std::string& path);
     void Progress(int64_t done, int64_t total);
+    // The text of line n, null when it is none.
+    const char* StepTo(int n);
+    TextFileNode* StreamedNodeHolding(int n) const;
+
+    int64_t m_streamFrom = DefaultStreamFrom;
+    // The in-place file the current line belongs to; the stepping reader's only.
+    TextFileNode* m_stepNode = nullptr;
+    std::atomic<int> m_streamedFiles{0};
+    std::atomic<bool> m_changed{false};
 
     std::atomic<int> m_useCount{1};
     mutable std::mutex m_filesLock;

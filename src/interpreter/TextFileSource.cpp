@@ -34,6 +34,45 @@ int64_t DiskFileSource::Size()
     return static_cast<int64_t>(st.st_size);
 }
 
+namespace {
+
+class DiskFileReader : public TextFileReader {
+public:
+    explicit DiskFileReader(int fd) : m_fd(fd) {}
+    ~DiskFileReader() override { ::close(m_fd); }
+    DiskFileReader(const DiskFileReader&) = delete;
+    DiskFileReader& operator=(const DiskFileReader&) = delete;
+
+    int64_t ReadAt(char* buffer, int64_t count, int64_t offset) override
+    {
+        int64_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(m_fd, buffer + done, static_cast<size_t>(count - done), offset + done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+std::unique_ptr<TextFileReader> DiskFileSource::TakeReader()
+{
+    // Its own descriptor of the same open file: a file replaced under the
+    // same name later is not read in its place.
+    const int fd = m_fd < 0 ? -1 : ::fcntl(m_fd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<DiskFileReader>(fd);
+}
+
 int64_t DiskFileSource::Read(char* buffer, int64_t count)
 {
     // read() returns at most about 2 GiB per call, so loop until done.

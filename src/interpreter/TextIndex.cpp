@@ -59,7 +59,8 @@ void TextIndex::StageEntry(char* text)
         return;
     }
     IndexPage* root = m_root.load(std::memory_order_relaxed);
-    if (key >= root->keyDist * IndexPage::SlotCount) {
+    // After a gap the key may lie several levels beyond the root.
+    while (key >= root->keyDist * IndexPage::SlotCount) {
         auto* grown = NewPage(root->level + 1, root->keyDist * IndexPage::SlotCount, 0);
         grown->slots[0].store(root, std::memory_order_relaxed);
         grown->childCount = 1;
@@ -68,10 +69,13 @@ void TextIndex::StageEntry(char* text)
     }
     IndexPage* page = root;
     while (page->level > 0) {
-        auto& slot = page->slots[(key - page->base) / page->keyDist];
+        const int64_t slotIndex = (key - page->base) / page->keyDist;
+        auto& slot = page->slots[slotIndex];
         auto* child = static_cast<IndexPage*>(slot.load(std::memory_order_relaxed));
         if (child == nullptr) {
-            child = NewPage(page->level - 1, page->keyDist / IndexPage::SlotCount, key);
+            // The slot's first key, which after a gap need not be this one.
+            child =
+                NewPage(page->level - 1, page->keyDist / IndexPage::SlotCount, page->base + slotIndex * page->keyDist);
             slot.store(child, std::memory_order_release);
             ++page->childCount;
         }

@@ -25,6 +25,9 @@ public:
     void AddEntry(char* text);
     // Appends text after the staged entries without making it visible yet.
     void StageEntry(char* text);
+    // Stages count empty entries that take no pages: their numbers are kept
+    // for lines the index does not hold.
+    void StageGap(int64_t count) { m_staged += count; }
     // Makes every staged entry visible to Find.
     void Commit() { m_count.store(m_staged, std::memory_order_release); }
     // Forgets the staged entries; the visible ones stay as they are.

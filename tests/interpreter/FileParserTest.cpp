@@ -374,9 +374,9 @@ TEST(FileParser, GarbledTextRaisesOnlyCodedErrors)
                     break;
             }
             const int line = reader.GetLineNumber();
-            ASSERT_TRUE(line == 0 || reader.GetText()->GetLine(line) != nullptr) << text;
+            ASSERT_TRUE(line == 0 || reader.GetText()->GetLine(line) != std::nullopt) << text;
             if (line != 0) {
-                ASSERT_LE(reader.GetColumn(), static_cast<int>(std::string(reader.GetText()->GetLine(line)).size()));
+                ASSERT_LE(reader.GetColumn(), static_cast<int>(reader.GetText()->GetLine(line).value_or("").size()));
             }
         }
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 
 // Files held in memory; a file can claim a larger size than it delivers.
@@ -43,10 +44,33 @@ public:
         return n;
     }
     void Close() override { current = nullptr; }
+    // With inPlace set, a file is read again from its content as it is then,
+    // which a test may change after the load.
+    std::unique_ptr<TextFileReader> TakeReader() override
+    {
+        class Reader : public TextFileReader {
+        public:
+            explicit Reader(const File& f) : m_file(f) {}
+            int64_t ReadAt(char* buffer, int64_t count, int64_t offset) override
+            {
+                const int64_t size = static_cast<int64_t>(m_file.content.size());
+                const int64_t n = std::clamp<int64_t>(size - offset, 0, count);
+                std::memcpy(buffer, m_file.content.data() + offset, static_cast<size_t>(n));
+                return n;
+            }
+
+        private:
+            const File& m_file;
+        };
+        if (!inPlace || current == nullptr)
+            return nullptr;
+        return std::make_unique<Reader>(*current);
+    }
 
     std::map<std::string, File> files;
     File* current = nullptr;
     int64_t offset = 0;
+    bool inPlace = false;
     int opens = 0;
     int reads = 0;
 };

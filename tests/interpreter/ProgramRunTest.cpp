@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -10,6 +11,7 @@
 #include "GeometryFixture.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/TextCatalog.h"
+#include "interpreter/TextControl.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/ToolTable.h"
 #include "support/RecordingStage.h"
@@ -271,6 +273,39 @@ TEST_F(ProgramRunTest, MissingPercentLineFailsWithItsCode)
     EXPECT_EQ(Run("G0 X1\n%\n"), StopEndOfRange);
     EXPECT_TRUE(m_stage->Lines().empty());
     EXPECT_EQ(m_stage->Count(Kind::Stop), 1);
+}
+
+// A program read in place from its file that is rewritten while it runs stops
+// with a reported error where the change begins; it does not end as if done,
+// and it runs no line of the new version.
+TEST_F(ProgramRunTest, ProgramFileRewrittenWhileRunningStopsTheRun)
+{
+    std::string program = "%\nG1 F1000\n";
+    for (int i = 1; i <= 20000; ++i)
+        program += "G1 X" + std::to_string(i % 50) + "\n";
+    std::ofstream(m_path, std::ios::binary) << program;
+    m_stage = std::make_unique<RecordingStage>(MachineType::Simulation);
+    m_stage->SetMachineState(&m_machine);
+    m_parser = std::make_unique<MacroParser>();
+    m_parser->GetText()->SetStreamFrom(0);
+    m_parser->LoadMainFile(m_path);
+    m_parser->Bind(m_stage.get(), &m_machine);
+    int moves = 0;
+    m_stage->afterMove = [&] {
+        if (++moves == 10) {
+            std::string changed = program;
+            std::replace(changed.begin(), changed.end(), 'X', 'Y');
+            std::ofstream(m_path, std::ios::binary | std::ios::in) << changed;
+        }
+    };
+    EXPECT_EQ(m_parser->ExecuteProgram("%"), StopError);
+    EXPECT_EQ(m_parser->GetErrorCode(), CodeNumber(ErrorCode::ProgramFileChanged));
+    EXPECT_NE(m_parser->GetMessageText().find(Error_t(ErrorCode::ProgramFileChanged).GetText()), std::string::npos);
+    const std::vector<double> xs = LineX();
+    ASSERT_GT(xs.size(), 10u);
+    EXPECT_LT(xs.size(), 20000u);
+    for (size_t k = 0; k < xs.size(); ++k)
+        ASSERT_EQ(xs[k], static_cast<double>((k + 1) % 50)) << "move " << k << " is not of the loaded text";
 }
 
 TEST_F(ProgramRunTest, ErrorMessageNamesTheLineAndColumnInItsFile)

@@ -1,12 +1,15 @@
 #include "MemoryFileSource.h"
 
+#include "interpreter/StreamedText.h"
 #include "interpreter/TextControl.h"
+#include "interpreter/TextFileSource.h"
 #include "interpreter/TextIndex.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cstdio>
@@ -23,7 +26,7 @@ std::vector<std::string> LinesOf(const TextControl& text, int first)
     if (!text.GetFileRange(first, a, b))
         return lines;
     for (int n = a; n <= b; ++n)
-        lines.emplace_back(text.GetLine(n));
+        lines.push_back(text.GetLine(n).value_or("(none)"));
     return lines;
 }
 
@@ -35,15 +38,26 @@ struct SplitCase {
 
 class LineSplitting : public ::testing::TestWithParam<SplitCase> {};
 
+void CheckSplitting(const SplitCase& c, bool inPlace);
+
 // Each case is loaded after a two-line file, so the running numbers of the
 // second file are checked as well: its head entry follows the first file's end entry.
 TEST_P(LineSplitting, SplitsLinesAndNumbersThemAfterAnEarlierFile)
 {
-    const SplitCase& c = GetParam();
+    for (const bool inPlace : {false, true}) {
+        SCOPED_TRACE(inPlace ? "read in place" : "held in memory");
+        CheckSplitting(GetParam(), inPlace);
+    }
+}
+
+void CheckSplitting(const SplitCase& c, bool inPlace)
+{
     MemoryFileSource files;
+    files.inPlace = inPlace;
     files.Add("first.nc", "G0\nG1");
     files.Add("second.nc", c.content);
     TextControl text;
+    text.SetStreamFrom(inPlace ? 0 : TextControl::MaxFileSize);
 
     ASSERT_EQ(text.LoadFile("first.nc", files), 1);
     const int second = text.LoadFile("second.nc", files);
@@ -58,8 +72,8 @@ TEST_P(LineSplitting, SplitsLinesAndNumbersThemAfterAnEarlierFile)
         EXPECT_EQ(last, 5 + static_cast<int>(c.lines.size()) - 1);
     }
     std::vector<std::string> got;
-    for (int n = second; text.GetLine(n) != nullptr; ++n)
-        got.emplace_back(text.GetLine(n));
+    for (int n = second; text.GetLine(n) != std::nullopt; ++n)
+        got.push_back(*text.GetLine(n));
     EXPECT_EQ(got, c.lines);
     // Every file ends with an empty entry; the line counter covers it.
     EXPECT_EQ(text.GetLineCounter(), second + static_cast<int>(c.lines.size()) + 1);
@@ -102,11 +116,77 @@ TEST(TextControl, SplitsLinesWhereverTheirEndsFallAmongControlsAndHighBytes)
     }
     content += "M30"; // and a last line without an end
     expected.emplace_back("M30");
-    MemoryFileSource files;
-    files.Add("mixed.nc", content);
-    TextControl text;
-    ASSERT_EQ(text.LoadFile("mixed.nc", files), 1);
-    EXPECT_EQ(LinesOf(text, 1), expected);
+    for (const bool inPlace : {false, true}) {
+        MemoryFileSource files;
+        files.inPlace = inPlace;
+        files.Add("mixed.nc", content);
+        TextControl text;
+        text.SetStreamFrom(inPlace ? 0 : TextControl::MaxFileSize);
+        ASSERT_EQ(text.LoadFile("mixed.nc", files), 1);
+        EXPECT_EQ(LinesOf(text, 1), expected) << inPlace;
+    }
+}
+
+// Lines of a text read in place come a chunk at a time: a large file must
+// read the same as one held whole, line by line, stepping and jumping, with
+// line ends on either side of every chunk border and a line longer than a chunk.
+TEST(TextControl, ReadInPlaceGivesWhatAWholeCopyGives)
+{
+    constexpr int64_t Chunk = StreamedText::ChunkBytes;
+    std::string content;
+    auto fillTo = [&](int64_t size, int seed) {
+        for (int i = seed; static_cast<int64_t>(content.size()) + 20 < size; ++i)
+            content += "G1 X" + std::to_string(i % 997) + (i % 5 == 0 ? "\r\n" : "\n");
+        content.append(static_cast<size_t>(size - static_cast<int64_t>(content.size())), 'Y');
+    };
+    fillTo(Chunk - 1, 0);
+    content += "\r\n"; // a CR LF across the first border
+    fillTo(2 * Chunk - 1, 1);
+    content += "\n"; // an LF just before the second
+    fillTo(3 * Chunk - 1, 2);
+    content += "\r"; // a lone CR before the third, then an empty line
+    content += "\rG0";
+    content += std::string(static_cast<size_t>(2 * Chunk + 7), 'Z') + "\r\n"; // longer than any chunk
+    fillTo(6 * Chunk, 3);
+    content += "\r\n\n"; // ends after an empty line
+    std::vector<std::string> got[2];
+    int longest[2] = {};
+    std::vector<std::string> stepped[2], jumped[2];
+    for (const int inPlace : {0, 1}) {
+        MemoryFileSource files;
+        files.inPlace = inPlace != 0;
+        files.Add("a.nc", "A\n");
+        files.Add("big.nc", content);
+        files.Add("b.nc", "B\n");
+        TextControl text;
+        text.SetStreamFrom(inPlace != 0 ? Chunk : TextControl::MaxFileSize);
+        ASSERT_EQ(text.LoadFile("a.nc", files), 1);
+        ASSERT_EQ(text.LoadFile("big.nc", files), 4);
+        got[inPlace] = LinesOf(text, 4);
+        longest[inPlace] = text.GetMaxLineLength();
+        const int after = text.LoadFile("b.nc", files);
+        ASSERT_EQ(after, 4 + static_cast<int>(got[inPlace].size()) + 2);
+        EXPECT_EQ(text.GetLine(after), "B");
+        text.GotoLine(4);
+        do
+            stepped[inPlace].emplace_back(text.GetCurrentText());
+        while (text.NextLine() != 0);
+        EXPECT_EQ(text.GetStatus(), TextControl::StatusEndOfFile);
+        // Back and forth across blocks, to their first lines, and to the file's last.
+        const int last = 4 + static_cast<int>(got[inPlace].size()) - 1;
+        for (int n : {last, 4, 4 + 63, 4 + 64, 4 + 65, 4 + 1000, 4 + 999, 4 + 3000, 4 + 128, last - 1, last}) {
+            text.GotoLine(n);
+            jumped[inPlace].emplace_back(text.GetCurrentText() != nullptr ? text.GetCurrentText() : "(none)");
+        }
+        EXPECT_FALSE(text.HasChanged());
+    }
+    ASSERT_GT(got[0].size(), 3000u);
+    EXPECT_EQ(got[1], got[0]);
+    EXPECT_EQ(stepped[1], got[0]);
+    EXPECT_EQ(stepped[0], got[0]);
+    EXPECT_EQ(jumped[1], jumped[0]);
+    EXPECT_EQ(longest[1], longest[0]);
+    EXPECT_EQ(longest[0], 2 * Chunk + 9);
 }
 
 TEST(TextControl, EmptyFileHasHeadAndEndEntryNextToEachOther)
@@ -186,8 +266,8 @@ TEST(TextControl, StepsAndJumpsWithinOneFileOnly)
     }
     text.GotoLine(5);
     EXPECT_STREQ(text.GetCurrentText(), "B1");
-    EXPECT_EQ(text.GetLine(-3), nullptr);
-    EXPECT_EQ(text.GetLine(100), nullptr);
+    EXPECT_EQ(text.GetLine(-3), std::nullopt);
+    EXPECT_EQ(text.GetLine(100), std::nullopt);
 }
 
 TEST(TextControl, FailedLoadsReportTheirStatusAndLeaveNoFileBehind)
@@ -209,11 +289,11 @@ TEST(TextControl, FailedLoadsReportTheirStatusAndLeaveNoFileBehind)
     EXPECT_EQ(text.FindLoadedFile("short.nc"), 0);
     const int ok = text.LoadFile("ok.nc", files);
     ASSERT_GT(ok, 0);
-    EXPECT_STREQ(text.GetLine(ok), "G1");
+    EXPECT_EQ(text.GetLine(ok), "G1");
     files.Add("short.nc", "G0 X1\n"); // now complete
     const int retry = text.LoadFile("short.nc", files);
     ASSERT_GT(retry, ok);
-    EXPECT_STREQ(text.GetLine(retry), "G0 X1");
+    EXPECT_EQ(text.GetLine(retry), "G0 X1");
 }
 
 TEST(TextControl, TheLargestFilePassesTheSizeTest)
@@ -257,7 +337,7 @@ TEST(TextControl, WideMdiTextIsConvertedWhole)
     // Four characters become six bytes: the buffer must hold all of them and the terminator.
     TextControl text(std::wstring(L"(\u00e4\u00f6)"));
     std::setlocale(LC_CTYPE, "C");
-    EXPECT_STREQ(text.GetLine(1), "(\xC3\xA4\xC3\xB6)");
+    EXPECT_EQ(text.GetLine(1), "(\xC3\xA4\xC3\xB6)");
 }
 
 TEST(TextControl, SharedTextLivesUntilLastHolderLetsGo)
@@ -269,7 +349,7 @@ TEST(TextControl, SharedTextLivesUntilLastHolderLetsGo)
     TextControl::Abandon(nested);
     EXPECT_EQ(nested, nullptr);
     EXPECT_EQ(text->GetUseCount(), 1);
-    EXPECT_STREQ(text->GetLine(1), "G0");
+    EXPECT_EQ(text->GetLine(1), "G0");
     TextControl::Abandon(text);
     EXPECT_EQ(text, nullptr);
 }
@@ -304,6 +384,91 @@ TEST(TextIndex, FindsEveryEntryAcrossItsGrowthPoints)
     for (int64_t k = 0; k < 20000; ++k)
         ASSERT_EQ(index.Find(k), &marks[k]) << k;
 }
+
+// A large file leaves a gap of numbers without pages; entries after it land
+// under their own numbers, several levels up if need be.
+TEST(TextIndex, EntriesAfterAGapAreFoundUnderTheirNumbers)
+{
+    std::vector<char> marks(8);
+    TextIndex index;
+    index.AddEntry(&marks[0]);
+    index.StageGap(1234567);
+    index.StageEntry(&marks[1]);
+    index.StageEntry(&marks[2]);
+    index.StageGap(37);
+    index.StageEntry(&marks[3]);
+    index.Commit();
+    EXPECT_EQ(index.GetEntryCount(), 1234567 + 41);
+    EXPECT_EQ(index.GetDepth(), 3);
+    EXPECT_EQ(index.Find(0), &marks[0]);
+    EXPECT_EQ(index.Find(1234568), &marks[1]);
+    EXPECT_EQ(index.Find(1234569), &marks[2]);
+    EXPECT_EQ(index.Find(1234570 + 37), &marks[3]);
+    for (int64_t k : {1, 100, 1234567, 1234570, 1234570 + 36})
+        EXPECT_EQ(index.Find(k), nullptr) << k;
+}
+
+// A file read in place that changes on disk after loading gives no line from
+// then on, never one of the new version: a run stops instead of going on with
+// a mix of both. A file replaced under its name is not read at all.
+class ChangedOnDisk : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ChangedOnDisk, GivesNoLineOfTheNewVersion)
+{
+    const std::string how = GetParam();
+    const std::string path = ::testing::TempDir() + "textcontrol_changed_" + std::to_string(::getpid()) + ".nc";
+    std::string original;
+    for (int i = 0; i < 40000; ++i)
+        original += "G1 X" + std::to_string(i) + "\n";
+    std::ofstream(path, std::ios::binary) << original;
+    TextControl text;
+    text.SetStreamFrom(0);
+    ASSERT_EQ(text.LoadFile(path), 1);
+    text.GotoLine(1);
+    ASSERT_STREQ(text.GetCurrentText(), "G1 X0");
+    if (how == "rewritten") {
+        std::string changed = original;
+        std::replace(changed.begin(), changed.end(), 'X', 'Y');
+        std::ofstream(path, std::ios::binary | std::ios::in) << changed;
+    } else if (how == "cut short") {
+        ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(original.size() / 2)), 0);
+    } else {
+        const std::string other = path + ".new";
+        std::ofstream(other, std::ios::binary) << "G0 Y1\n";
+        ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    }
+    int read = 1;
+    while (text.NextLine() != 0) {
+        ASSERT_EQ(std::string(text.GetCurrentText()), "G1 X" + std::to_string(read)) << how;
+        ++read;
+    }
+    if (how == "replaced") {
+        EXPECT_EQ(read, 40000);
+        EXPECT_EQ(text.GetStatus(), TextControl::StatusEndOfFile);
+        EXPECT_FALSE(text.HasChanged());
+        EXPECT_EQ(text.GetLine(40000), "G1 X39999");
+    } else {
+        EXPECT_LT(read, 40000) << how;
+        EXPECT_EQ(text.GetStatus(), TextControl::StatusChanged) << how;
+        EXPECT_TRUE(text.HasChanged());
+        EXPECT_EQ(text.GetLine(40000), std::nullopt);
+        text.GotoLine(2);
+        EXPECT_EQ(text.GetStatus(), TextControl::StatusChanged);
+        // Loaded again, the file reads as it is now.
+        text.Clear();
+        ASSERT_EQ(text.LoadFile(path), 1);
+        EXPECT_FALSE(text.HasChanged());
+        EXPECT_EQ(text.GetLine(1), how == "rewritten" ? "G1 Y0" : "G1 X0");
+    }
+    std::remove(path.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(TextControl, ChangedOnDisk, ::testing::Values("rewritten", "cut short", "replaced"),
+                         [](const auto& tc) {
+                             std::string name = tc.param;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             return name;
+                         });
 
 // The line list reads the index on the GUI thread while a run appends files.
 TEST(TextIndex, ReaderSeesCompleteEntriesWhileAnotherThreadAppends)
@@ -345,9 +510,9 @@ TEST(TextControl, LinesStayReadableWhileFilesAreAppended)
     std::atomic<int> wrong{0};
     std::thread display([&] {
         while (!done.load()) {
-            const char* line = text.GetLine(2);
+            const auto line = text.GetLine(2);
             int first = 0, last = 0;
-            if (line == nullptr || std::string(line) != "G0 X1" || !text.GetFileRange(2, first, last) || last != 2)
+            if (line != "G0 X1" || !text.GetFileRange(2, first, last) || last != 2)
                 ++wrong;
             (void)text.GetMaxLineLength();
         }

@@ -48,7 +48,7 @@ TEST(TextLoading, ReportsRisingProgressWhileReadingAndSplitting)
     text.SetProgressHook(&hook);
     const int first = text.LoadFile("big.nc", files);
     ASSERT_EQ(first, 1);
-    EXPECT_STREQ(text.GetLine(1), "G1 X0 Y1.5");
+    EXPECT_EQ(text.GetLine(1), "G1 X0 Y1.5");
 
     ASSERT_GE(hook.seen.size(), 4u);
     int below50 = 0, above50 = 0;
@@ -69,17 +69,32 @@ TEST(TextLoading, ReportsRisingProgressWhileReadingAndSplitting)
 // same file loads afterwards under the numbers it would have had.
 class BreakAt : public ::testing::TestWithParam<int> {};
 
+void CheckBreak(int breakAt, bool inPlace);
+
 TEST_P(BreakAt, LeavesTheTextAsItWas)
 {
+    for (const bool inPlace : {false, true}) {
+        // Read in place, a file is read once: 2.5 steps poll three times.
+        if (inPlace && GetParam() > 3)
+            continue;
+        SCOPED_TRACE(inPlace ? "read in place" : "held in memory");
+        CheckBreak(GetParam(), inPlace);
+    }
+}
+
+void CheckBreak(int breakAt, bool inPlace)
+{
     MemoryFileSource files;
+    files.inPlace = inPlace;
     files.Add("first.nc", "G0 X1\nG0 X2\n");
     files.Add("big.nc", BigProgram());
     TextControl text;
+    text.SetStreamFrom(inPlace ? 0 : TextControl::MaxFileSize);
     ASSERT_EQ(text.LoadFile("first.nc", files), 1);
     const int64_t entries = text.GetEntryCount();
     const int longest = text.GetMaxLineLength();
 
-    BreakingHook hook(GetParam());
+    BreakingHook hook(breakAt);
     text.SetProgressHook(&hook);
     try {
         text.LoadFile("big.nc", files);
@@ -90,19 +105,19 @@ TEST_P(BreakAt, LeavesTheTextAsItWas)
     EXPECT_EQ(text.GetEntryCount(), entries);
     EXPECT_EQ(text.GetMaxLineLength(), longest);
     EXPECT_EQ(text.FindLoadedFile("big.nc"), 0);
-    EXPECT_EQ(text.GetLine(static_cast<int>(entries) + 1), nullptr);
+    EXPECT_EQ(text.GetLine(static_cast<int>(entries) + 1), std::nullopt);
     int f = 0, l = 0;
     EXPECT_FALSE(text.GetFileRange(static_cast<int>(entries) + 1, f, l));
-    EXPECT_STREQ(text.GetLine(2), "G0 X2");
+    EXPECT_EQ(text.GetLine(2), "G0 X2");
 
     text.SetProgressHook(nullptr);
     const int again = text.LoadFile("big.nc", files);
     EXPECT_EQ(again, 5); // first.nc: head 0, lines 1-2, end 3; big.nc: head 4
-    EXPECT_STREQ(text.GetLine(again), "G1 X0 Y1.5");
-    EXPECT_STREQ(text.GetLine(again + 1234), "G1 X1234 Y1.5");
+    EXPECT_EQ(text.GetLine(again), "G1 X0 Y1.5");
+    EXPECT_EQ(text.GetLine(again + 1234), "G1 X1234 Y1.5");
     ASSERT_TRUE(text.GetFileRange(again, f, l));
-    EXPECT_EQ(text.GetLine(l + 1), nullptr);
-    EXPECT_NE(text.GetLine(l), nullptr);
+    EXPECT_EQ(text.GetLine(l + 1), std::nullopt);
+    EXPECT_NE(text.GetLine(l), std::nullopt);
 }
 
 // Call 1 is while reading; call 4 is after the read (2.5 steps take 3 reads), while splitting.

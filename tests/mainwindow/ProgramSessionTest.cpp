@@ -227,7 +227,7 @@ TEST_F(ProgramSessionTest, LoadShowsTextPreviewAndEstimate)
     EXPECT_FALSE(m_session.Owner().IsBusy());
     EXPECT_EQ(m_view.names, std::vector<std::string>{path});
     ASSERT_NE(m_view.text, nullptr);
-    EXPECT_STREQ(m_view.text->GetLine(4), "G1 X20 F1200");
+    EXPECT_EQ(m_view.text->GetLine(4), "G1 X20 F1200");
     EXPECT_EQ(m_session.GetLineCount(), 9);
     EXPECT_EQ(m_view.lineCount, 9);
     ASSERT_NE(m_view.preview, nullptr);
@@ -324,7 +324,7 @@ TEST_F(ProgramSessionTest, AnAbortedLoadKeepsTheProgramBefore)
         EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/square.nc");
         EXPECT_EQ(m_view.names.size(), 1u) << "title and status keep the program";
         EXPECT_EQ(m_view.text, shown);
-        EXPECT_STREQ(m_view.text->GetLine(4), "G1 X20 F1200") << "its text is whole";
+        EXPECT_EQ(m_view.text->GetLine(4), "G1 X20 F1200") << "its text is whole";
         EXPECT_EQ(m_session.GetLineCount(), 9);
         EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
         ASSERT_FALSE(m_view.messages.empty());
@@ -486,7 +486,7 @@ TEST_F(ProgramSessionTest, TheConversionRunsOnTheLoadWorkerAndItsCopyLoads)
     EXPECT_EQ(m_view.names, (std::vector<std::string>{m_folder.Path() + "/square.nc", path}))
         << "title and status keep the path loaded";
     ASSERT_NE(m_view.text, nullptr);
-    EXPECT_STREQ(m_view.text->GetLine(2), "G1 X1 F1500");
+    EXPECT_EQ(m_view.text->GetLine(2), "G1 X1 F1500");
     EXPECT_EQ(m_session.GetLineCount(), 2);
     EXPECT_EQ(m_exec.GetFlags(), PrgExecState::Ready);
 }
@@ -544,7 +544,7 @@ TEST_F(ProgramSessionTest, WithoutAConversionThePathIsReadAsItStands)
     FinishJob();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(m_session.Parser().GetFileName(), path);
-    EXPECT_STREQ(m_view.text->GetLine(2), "G0 X2");
+    EXPECT_EQ(m_view.text->GetLine(2), "G0 X2");
 }
 
 // A load asked for during a load is refused with the reason; one asked for

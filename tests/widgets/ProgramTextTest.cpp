@@ -96,8 +96,8 @@ TEST(ProgramText, LoadKeepsSmallProgramsAsTextAndLargeOnesAsRows)
     ASSERT_NE(large.rows, nullptr);
     EXPECT_EQ(large.lineCount, 3);
     EXPECT_TRUE(large.text.empty()) << "the editor's copy is never made";
-    EXPECT_STREQ(large.rows->GetLine(large.firstLine), "N1 G0 X1");
-    EXPECT_EQ(ProgramText::Decode(large.rows->GetLine(large.firstLine + 1)), "N2 (\xC3\xA4)");
+    EXPECT_EQ(large.rows->GetLine(large.firstLine), "N1 G0 X1");
+    EXPECT_EQ(ProgramText::Decode(large.rows->GetLine(large.firstLine + 1).value_or("")), "N2 (\xC3\xA4)");
 
     EXPECT_EQ(ProgramLoad::Run((dir / "none.nc").string(), 2, nullptr).status, ProgramText::Status::Missing);
     EXPECT_EQ(ProgramLoad::Run(dir.string(), 2, nullptr).status, ProgramText::Status::Unreadable);

@@ -94,14 +94,13 @@ wxString TextDisplay::OnGetItemText(long item, long column) const
     (void)column;
     if (m_text == nullptr)
         return wxEmptyString;
-    const char* line = m_text->GetLine(static_cast<int>(item) + 1);
-    if (line == nullptr)
+    std::string line;
+    if (!m_text->GetLine(static_cast<int>(item) + 1, line))
         return wxEmptyString;
     // Programs are UTF-8 (the importers write it); a line that is not reads as Latin-1.
-    const std::string_view bytes(line);
-    if (Utf8::IsValid(bytes))
-        return wxString::FromUTF8(line, bytes.size());
-    return wxString(line, wxConvISO8859_1, bytes.size());
+    if (Utf8::IsValid(line))
+        return wxString::FromUTF8(line.data(), line.size());
+    return wxString(line.data(), wxConvISO8859_1, line.size());
 }
 
 wxItemAttr* TextDisplay::OnGetItemAttr(long item) const

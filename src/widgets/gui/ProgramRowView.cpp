@@ -135,8 +135,8 @@ wxString ProgramRowView::GetLineText(int line) const
 {
     if (!m_text || line < 1 || line > m_lineCount)
         return {};
-    const char* raw = m_text->GetLine(m_firstLine + line - 1);
-    return raw ? wxString::FromUTF8(ProgramText::Decode(raw)) : wxString();
+    std::string raw;
+    return m_text->GetLine(m_firstLine + line - 1, raw) ? wxString::FromUTF8(ProgramText::Decode(raw)) : wxString();
 }
 
 ProgramRowView::Place ProgramRowView::PlaceAt(const wxPoint& point) const
@@ -336,7 +336,7 @@ void ProgramRowView::Draw(wxDC& dc, const wxSize& size)
     auto xOf = [&](long column) {
         return margin + static_cast<int>(std::clamp<long>(column - m_left, -1, 100000)) * charWidth;
     };
-    std::string line;
+    std::string line, raw;
     std::vector<uint8_t> styles;
     wxString run, piece;
     std::vector<wxColour> colours;
@@ -357,10 +357,9 @@ void ProgramRowView::Draw(wxDC& dc, const wxSize& size)
             dc.SetBrush(selection);
             dc.DrawRectangle(xOf(begin), y, std::min(xOf(end), size.x) - xOf(begin), rowHeight);
         }
-        const char* raw = m_text->GetLine(m_firstLine + index);
-        if (raw == nullptr)
+        if (!m_text->GetLine(m_firstLine + index, raw))
             continue;
-        line = ProgramText::Decode(std::string_view(raw, std::strlen(raw)));
+        line = ProgramText::Decode(raw);
         styles.assign(line.size(), 0);
         GcodeTokenizer::StyleLine(line, styles);
         // Text of one colour is drawn in one call, blanks joining the text

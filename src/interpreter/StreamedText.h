@@ -1,0 +1,86 @@
+#pragma once
+
+#include "interpreter/TextFileSource.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A large file's text read in place: its bytes stay in the file and are read
+// a chunk at a time when a line is wanted. What is kept is the offset of every
+// BlockLines-th line and a checksum of every chunk, both taken while loading;
+// a chunk that reads back different (the file was rewritten or cut short
+// meanwhile) gives no line and marks the text as changed for good, so a run
+// never goes on with a mix of two versions of the file.
+// Line numbers here count from 0 within the file.
+class StreamedText {
+public:
+    static constexpr int64_t ChunkBytes = int64_t{64} << 10;
+    static constexpr int64_t BlockLines = 64;
+
+    StreamedText(std::unique_ptr<TextFileReader> reader, int64_t size);
+    ~StreamedText();
+
+    StreamedText(const StreamedText&) = delete;
+    StreamedText& operator=(const StreamedText&) = delete;
+
+    // Loading: the file's bytes in order, in pieces of whole chunks (only the
+    // last may be shorter), then Finish once.
+    void Scan(const char* data, int64_t count);
+    void Finish();
+    int64_t GetLineCount() const { return m_lineCount; }
+    int64_t GetLongestLine() const { return m_longest; }
+
+    // The line as a NUL-terminated text, valid until the next StepTo; null
+    // when the file changed. For the one reader that steps through the text;
+    // going on to the next line costs no search.
+    const char* StepTo(int64_t line);
+    // A copy of the line, from any thread; false when the file changed.
+    bool CopyLine(int64_t line, std::string& out) const;
+    bool HasChanged() const { return m_changed.load(std::memory_order_relaxed); }
+
+private:
+    // Bytes [start, end) of the file, at least one chunk's worth read ahead,
+    // and the line it stands on.
+    struct Cursor {
+        std::vector<char> buffer;
+        int64_t start = 0;
+        int64_t end = 0;
+        int64_t line = -1;
+        int64_t lineBegin = 0;
+        int64_t lineEnd = 0;  // offset of its line end (or of the file's end)
+        int64_t patched = -1; // buffer index where StepTo put a NUL
+        char patchedByte = 0;
+    };
+
+    void AddLine(int64_t begin, int64_t end);
+    // Puts the cursor on the line; false when the file changed.
+    bool Seek(Cursor& c, int64_t line) const;
+    // The line's end from begin, reading on as far as needed.
+    bool FindEnd(Cursor& c, int64_t begin) const;
+    // The bytes from the chunk holding pos on, in place of the cursor's.
+    bool Fill(Cursor& c, int64_t pos) const;
+    // The next chunk after the cursor's bytes, keeping those from keepFrom on.
+    bool Extend(Cursor& c, int64_t keepFrom) const;
+    bool ReadChunk(int64_t index, char* into) const;
+
+    std::unique_ptr<TextFileReader> m_reader;
+    int64_t m_size;
+    std::vector<int64_t> m_blockStarts;
+    std::vector<uint64_t> m_chunkSums;
+    int64_t m_lineCount = 0;
+    int64_t m_longest = 0;
+    // While loading: bytes seen, where the open line starts, and whether a CR
+    // ended the last piece (an LF first in the next belongs to it).
+    int64_t m_scanned = 0;
+    int64_t m_lineStart = 0;
+    bool m_pendingCr = false;
+
+    mutable std::atomic<bool> m_changed{false};
+    Cursor m_step;
+    mutable std::mutex m_copyLock;
+    mutable Cursor m_copy;
+};
