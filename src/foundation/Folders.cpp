@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -286,6 +287,11 @@ bool MatchFileNameNoCase(const std::string& name, const std::string& pattern)
 
 std::string FindFileNoCase(const std::string& folder, const std::string& name)
 {
+    // Asked for on every macro call, mostly in a folder that does not exist:
+    // then nothing below it can be found either.
+    struct stat st {};
+    if (!folder.empty() && !name.empty() && name[0] != '/' && ::stat(folder.c_str(), &st) != 0 && errno == ENOENT)
+        return std::string();
     std::error_code ec;
     fs::path exact = fs::path(folder) / name;
     if (fs::exists(exact, ec))

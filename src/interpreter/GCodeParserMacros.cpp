@@ -6,6 +6,7 @@
 
 #include "coordinates/Transformation.h"
 #include "foundation/Folders.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MacroFolders.h"
 #include "foundation/NumberText.h"
@@ -384,6 +385,9 @@ void GCodeParser::FinishToolChange(int tool)
 
 void GCodeParser::DebugToolVars()
 {
+    // The names and values are read only for the log.
+    if (!LogFilter::Pass(0x22))
+        return;
     LogMessage(0x22, "DebugToolVars view=%s #920=%d #950=%d T=%d", m_own->GetName().c_str(),
                TruncateMacroText(m_own->GetVar(SysVar::ToolNumber)),
                TruncateMacroText(m_own->GetVar(SysVar::PreviousTool)), TruncateMacroText(m_own->GetLetterVar('T')));
