@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -70,10 +71,28 @@ std::string LowerAscii(std::string s)
 
 std::string GetConfigFolder()
 {
+    // Asked for on every macro call: the folder is worked out again only when
+    // the variables it comes from change (without HOME it comes from the
+    // password database, which is read each time).
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    thread_local struct {
+        bool known = false, xdgSet = false;
+        std::string xdg, home, folder;
+    } last;
+    if (last.known && home != nullptr && last.home == home && last.xdgSet == (xdg != nullptr) &&
+        (xdg == nullptr || last.xdg == xdg))
+        return last.folder;
     std::string base = EnvFolder("XDG_CONFIG_HOME");
     if (base.empty())
         base = HomeDirectory() + "/.config";
-    return CleanFolder(base + "/" + kProgramName);
+    std::string folder = CleanFolder(base + "/" + kProgramName);
+    last.known = home != nullptr;
+    last.xdgSet = xdg != nullptr;
+    last.xdg = xdg != nullptr ? xdg : "";
+    last.home = home != nullptr ? home : "";
+    last.folder = folder;
+    return folder;
 }
 
 std::string GetHelpFolder()
@@ -164,7 +183,26 @@ std::string GetUpdateFolder()
     return GetAppSubdirPath("update") + "/";
 }
 
+static std::string AbsolutePathOf(const std::string& path, const std::string& baseFolder);
+
 std::string MakeAbsolutePath(const std::string& path, const std::string& baseFolder)
+{
+    // The macro folder is made absolute on every macro call, mostly from the same two texts.
+    thread_local struct {
+        bool known = false;
+        std::string path, base, result;
+    } last;
+    if (last.known && last.path == path && last.base == baseFolder)
+        return last.result;
+    std::string result = AbsolutePathOf(path, baseFolder);
+    last.known = true;
+    last.path = path;
+    last.base = baseFolder;
+    last.result = result;
+    return result;
+}
+
+static std::string AbsolutePathOf(const std::string& path, const std::string& baseFolder)
 {
     const std::string given = Slashes(path);
     fs::path p(given);
@@ -249,6 +287,11 @@ bool MatchFileNameNoCase(const std::string& name, const std::string& pattern)
 
 std::string FindFileNoCase(const std::string& folder, const std::string& name)
 {
+    // Asked for on every macro call, mostly in a folder that does not exist:
+    // then nothing below it can be found either.
+    struct stat st {};
+    if (!folder.empty() && !name.empty() && name[0] != '/' && ::stat(folder.c_str(), &st) != 0 && errno == ENOENT)
+        return std::string();
     std::error_code ec;
     fs::path exact = fs::path(folder) / name;
     if (fs::exists(exact, ec))

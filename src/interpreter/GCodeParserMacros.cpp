@@ -6,6 +6,7 @@
 
 #include "coordinates/Transformation.h"
 #include "foundation/Folders.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MacroFolders.h"
 #include "foundation/NumberText.h"
@@ -384,6 +385,9 @@ void GCodeParser::FinishToolChange(int tool)
 
 void GCodeParser::DebugToolVars()
 {
+    // The names and values are read only for the log.
+    if (!LogFilter::Pass(0x22))
+        return;
     LogMessage(0x22, "DebugToolVars view=%s #920=%d #950=%d T=%d", m_own->GetName().c_str(),
                TruncateMacroText(m_own->GetVar(SysVar::ToolNumber)),
                TruncateMacroText(m_own->GetVar(SysVar::PreviousTool)), TruncateMacroText(m_own->GetLetterVar('T')));
@@ -502,10 +506,16 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     WaitForMachine();
     DebugToolVars();
 
-    std::unique_ptr<GCodeParser> nested(new GCodeParser(this));
-    nested->m_own->SetName(m_own->GetName() + "/" + name);
+    // A missing file needs no nested parser: its state would only be a copy of this one, merged back.
+    std::unique_ptr<GCodeParser> nested;
+    if (m_nestLevel >= MaxNestLevel)
+        nested.reset(new GCodeParser(this)); // refuses the nesting
     const int oldLine = GetLineNumber();
     const int first = GetText()->LoadFile(path);
+    if (first != 0 && !nested)
+        nested.reset(new GCodeParser(this));
+    if (nested)
+        nested->m_own->SetName(m_own->GetName() + "/" + name);
     const int savedG = m_gNumber;
     bool result = false, failed = false;
     int32_t code = 0;
@@ -553,10 +563,14 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
         LogMessage(0x8004, "ExecuteSubPrg ToolChange exit");
     if (name == "G74.txt" && m_homingMacro) {
         if (auto* backEnd = dynamic_cast<BackEndAccess*>(m_head))
-            backEnd->SetHomedMask(TruncateMacroText(nested->m_own->GetVar(0)));
+            backEnd->SetHomedMask(TruncateMacroText((nested ? nested->m_own : m_own)->GetVar(0)));
     }
-    MergeNested(*nested);
-    nested.reset();
+    if (nested) {
+        MergeNested(*nested);
+        nested.reset();
+    } else {
+        m_own->ReselectAsCopiedBack();
+    }
 
     if (toolChange && !result)
         FinishToolChange(m_own->GetVar(SysVar::ToolChangerKnown) == 0.0
