@@ -19,6 +19,7 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
+#include "interpreter/TextFileSource.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
@@ -29,6 +30,15 @@
 #include "parameters/ToolTable.h"
 
 namespace {
+
+// A file of a folder that is not there: only a text loaded before can answer for it.
+class AbsentFile final : public TextFileSource {
+public:
+    bool Open(const std::string&) override { return false; }
+    int64_t Size() override { return -1; }
+    int64_t Read(char*, int64_t) override { return 0; }
+    void Close() override {}
+};
 
 constexpr char AxisLetters[9] = {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'};
 
@@ -439,8 +449,15 @@ void GCodeParser::MoveToParkPos()
 bool GCodeParser::RunMacroIfPresent(const std::string& name)
 {
     const std::string folder = Utils::GetMacroFolder();
-    const std::string found = Utils::FindFileNoCase(folder, name + ".txt");
-    return ExecuteSubPrg(folder, found.empty() ? name + ".txt" : BaseName(found), "$mode", true);
+    // Without a macro folder nothing is looked for on disk until its parent changes.
+    bool missing = Utils::FolderStillMissing(folder);
+    std::string found;
+    if (!missing) {
+        found = Utils::FindFileNoCase(folder, name + ".txt", &missing);
+        if (missing)
+            Utils::NoteFolderMissing(folder);
+    }
+    return ExecuteSubPrg(folder, found.empty() ? name + ".txt" : BaseName(found), "$mode", true, missing);
 }
 
 void GCodeParser::RunSpindleFinishMacro(int n)
@@ -472,7 +489,8 @@ void GCodeParser::ExecuteCall()
         ThrowError(ErrorCode::SubprogramNotFound);
 }
 
-bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn)
+bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn,
+                                bool folderMissing)
 {
     m_subPrgLoadFailed = false;
     const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
@@ -511,7 +529,8 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     if (m_nestLevel >= MaxNestLevel)
         nested.reset(new GCodeParser(this)); // refuses the nesting
     const int oldLine = GetLineNumber();
-    const int first = GetText()->LoadFile(path);
+    AbsentFile absent;
+    const int first = folderMissing ? GetText()->LoadFile(path, absent) : GetText()->LoadFile(path);
     if (first != 0 && !nested)
         nested.reset(new GCodeParser(this));
     if (nested)
@@ -535,7 +554,8 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
             }
         } else {
             code = nested->GetErrorCode();
-            if (!Error_t::IsMachineStop(code)) {
+            // The machine's own faults keep their code and text through any macro.
+            if (!Error_t::IsMachineFault(code)) {
                 std::string text;
                 const bool hasText = GetText()->GetLine(nested->m_errorLine + first - 1, text);
                 Print(Fill(TextCatalog::Translate("Error in subprogram/macro: %s"), name));
