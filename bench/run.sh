@@ -19,6 +19,7 @@ status=0
 for program in "${programs[@]}"; do
   echo "=== $(basename "$program")"
   args=()
+  again=()
   # Programs that report their spread themselves run once, the others $runs times.
   repeat=("$root/bench/spread.py" "$runs")
   if ldd "$program" 2>/dev/null | grep -q libbenchmark; then
@@ -29,6 +30,12 @@ for program in "${programs[@]}"; do
     interpreter_pipeline_bench)
       args=(--params "$root/tests/motion/data/ncsim-params" --ncsim "$build/tools/ncsim/ncsim" --runs "$runs")
       [ "${BIG:-}" = 1 ] && args+=(--big)
+      repeat=()
+      ;;
+    mainwindow_load_bench)
+      # Its own runs: a million lines (with the tick figures), then ten million.
+      args=(--runs "$runs")
+      again=(--runs "$runs" --lines 10000000 --ticks 0)
       repeat=()
       ;;
     bench_realmachine_emulator|bench_realmachine_stop)
@@ -44,5 +51,6 @@ for program in "${programs[@]}"; do
       ;;
   esac
   "${runner[@]}" "${repeat[@]}" "$program" "${args[@]}" || status=1
+  [ ${#again[@]} -eq 0 ] || "${runner[@]}" "$program" "${again[@]}" || status=1
 done
 exit $status

@@ -1,14 +1,18 @@
-// The main window opening the million-line program of the interpreter
-// benchmark through File > Open (the file dialog answered): time from the
-// menu command to the first frame that draws the whole path, how late a 10 ms
-// timer of the GUI thread fires meanwhile, and the memory the loaded program
-// takes above the idle window. Goals: whole path drawn within 1 s, the timer
-// never more than 50 ms late, at most 150 bytes per program line. Each run
-// also gives its phases (read, interpret and hand over, draw) with the
-// timer's worst lateness in each, and the longest draw on idle. Then the
-// main timer's tick on that program, idle and while it runs: p99 within 5 ms
-// each; the tool-path view's idle frames are timed apart. Needs a display
-// (bench/run.sh gives it one).
+// The main window opening the surfacing program of the interpreter
+// benchmark (1,000,000 lines by default, --lines 10000000 for the big one)
+// through File > Open, its file dialog answered: time from the menu command to
+// the window's own state saying the whole path is drawn (the preview handed
+// over, not cut, and the 3-D view's last frame drew it with nothing left to
+// upload), how late the window's main timer fires meanwhile (taken in its
+// handler against the period it was started with), and the memory the loaded
+// program takes above the idle window. Goals: 1 s on a million lines, 3 s
+// on ten million; the main timer never more than 50 ms late; at most 60
+// bytes a line. Each run also gives its phases (read, interpret and hand over,
+// draw) with the timer's worst lateness in each, and the longest draw on
+// idle. With --ticks N (default 250, 0 for none): the main timer's tick on
+// that program, idle and while it runs: p99 within 5 ms each; the tool-path
+// view's idle frames are timed apart. Needs a display (bench/run.sh gives it
+// one).
 // Run: mainwindow_load_bench [--runs N] [--lines N] [--ticks N]
 
 #include "ProgramGenerators.h"
@@ -19,6 +23,7 @@
 #include "mainwindow/ParserOwner.h"
 #include "mainwindow/ProgramSession.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/MainMenuBar.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
@@ -47,10 +52,13 @@
 
 namespace {
 
-constexpr double LoadGoalSeconds = 1.0;
+// 1 s for a million lines, 3 s for ten million.
+double LoadGoalSeconds(int64_t lines)
+{
+    return std::max(1.0, 3.0 * static_cast<double>(lines) / 1e7);
+}
 constexpr double LatenessGoalMs = 50.0;
-constexpr double BytesPerLineGoal = 150.0;
-constexpr int64_t TimerMs = 10;
+constexpr double BytesPerLineGoal = 60.0;
 constexpr double TickGoalMs = 5.0;
 constexpr int TickPeriodMs = 40;
 
@@ -82,6 +90,7 @@ struct RunResult {
     // saw the new preview: how long the toolkit's own work kept idle away.
     double idleWaitMs = 0;
     double guiCpuMs = 0; // the GUI thread's CPU time from the command to the whole frame
+    int ticks = 0;       // main timer ticks during the load
 };
 
 // CPU time of the calling thread.
@@ -125,9 +134,10 @@ public:
             view.Frames().DrawnPreview() != shown)
             return;
         m_done = true;
-        if (m_loop.IsRunning())
-            m_loop.Exit();
+        m_doneAt = m_clock.NowMicros();
     }
+    // When the frame was whole; -1 before.
+    int64_t DoneMicros() const { return m_done ? m_doneAt : -1; }
     // When the first idle call saw the new preview; -1 before.
     int64_t FirstIdleMicros() const { return m_firstIdle; }
     double LongestDrawMs() const { return static_cast<double>(m_longestDraw) / 1000.0; }
@@ -156,12 +166,16 @@ private:
     Clock& m_clock;
     const Preview* m_before;
     bool m_done = false;
+    int64_t m_doneAt = 0;
     int64_t m_longestDraw = 0;
     int m_draws = 0;
     int64_t m_firstIdle = -1;
 };
 
-// One File > Open on the frame; the timer measures against the frame's own clock.
+// One File > Open on the frame, picked as the menu sends it. The lateness is
+// taken in the main timer's own handler, against the period the timer ran
+// with; a tick after the window changed the period (it ticks slower when
+// quiet and restarts when woken) starts the count anew.
 RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, int64_t lines)
 {
     RunResult r;
@@ -169,19 +183,22 @@ RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, 
     frame.SetProgramFileChooser([path](wxWindow&, const std::string&) { return path; });
     wxEventLoop loop;
     WholeFrameWait whole(frame, loop, clock);
-    wxTimer timer;
-    int64_t last = 0;
+    wxEvtHandler& mainTimer = *frame.MainTimer().GetOwner();
+    int64_t last = -1;
+    int lastInterval = 0;
     const int64_t start = clock.NowMicros();
     int phase = ReadPhase;
     bool sawBusy = false;
     int64_t phaseStart = start;
     double lastCpu = ThreadCpuMs();
-    const auto late = [&](int64_t now) {
-        const double ms = static_cast<double>(std::max<int64_t>(0, now - last - TimerMs * 1000)) / 1000.0;
+    const auto late = [&](int64_t now, int interval) {
+        const double ms = static_cast<double>(std::max<int64_t>(0, now - last - interval * 1000LL)) / 1000.0;
         r.latenessMs.push_back(ms);
-        r.phaseLateMs[phase] = std::max(r.phaseLateMs[phase], ms);
+        // The tick after the whole frame counts for the draw.
+        const int p = std::min<int>(phase, DrawPhase);
+        r.phaseLateMs[p] = std::max(r.phaseLateMs[p], ms);
         const double cpu = ThreadCpuMs();
-        r.phaseWorkMs[phase] = std::max(r.phaseWorkMs[phase], cpu - lastCpu);
+        r.phaseWorkMs[p] = std::max(r.phaseWorkMs[p], cpu - lastCpu);
         lastCpu = cpu;
     };
     const auto nextPhase = [&](int64_t now) {
@@ -189,30 +206,43 @@ RunResult LoadOnce(Dodizor2Frame& frame, Clock& clock, const std::string& path, 
         phaseStart = now;
         ++phase;
     };
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    // Bound after the window's handler, so called before it; passes the
+    // tick on.
+    const auto onTick = [&](wxTimerEvent& event) {
+        event.Skip();
         const int64_t now = clock.NowMicros();
-        late(now);
+        const int interval = frame.MainTimer().GetInterval();
+        if (last >= 0 && interval == lastInterval)
+            late(now, interval);
         last = now;
+        lastInterval = interval;
+        ++r.ticks;
         // The load's own job: the progress of the load before counts for nothing.
         sawBusy = sawBusy || session.Owner().IsBusy();
-        if (phase == ReadPhase && sawBusy && (session.Progress().Total() > 0 || !session.Owner().IsBusy()))
+        if (!whole.Done() && phase == ReadPhase && sawBusy &&
+            (session.Progress().Total() > 0 || !session.Owner().IsBusy()))
             nextPhase(now);
-        if (phase == InterpretPhase && !session.Owner().IsBusy())
+        if (!whole.Done() && phase == InterpretPhase && !session.Owner().IsBusy())
             nextPhase(now);
-        whole.CheckDone();
-        // A load that fails leaves no new preview: given up after a minute.
-        if (now - start > 60 * 1000000LL && loop.IsRunning())
+        // The tick after the whole frame ends the run: its lateness holds
+        // what the hand-over cost. A load that fails leaves no new preview:
+        // given up after two minutes.
+        if ((whole.Done() || now - start > 120 * 1000000LL) && loop.IsRunning())
             loop.Exit();
-    });
-    last = start;
+    };
+    // After the window's own handler has taken the tick (a hand-over may
+    // make the frame whole at once).
+    wxTimer check;
+    check.Bind(wxEVT_TIMER, [&](wxTimerEvent&) { whole.CheckDone(); });
+    mainTimer.Bind(wxEVT_TIMER, onTick);
     const double startCpu = lastCpu;
-    timer.Start(TimerMs);
-    frame.GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, wxID_OPEN));
+    check.Start(10);
+    frame.GetEventHandler()->QueueEvent(
+        new wxCommandEvent(wxEVT_MENU, frame.Menus().IdOf(MainMenuBar::Item::FileOpen)));
     loop.Run();
-    timer.Stop();
-    // The GUI thread's last stretch, up to the whole frame, counts as well.
-    const int64_t end = clock.NowMicros();
-    late(end);
+    check.Stop();
+    mainTimer.Unbind(wxEVT_TIMER, onTick);
+    const int64_t end = whole.Done() ? whole.DoneMicros() : clock.NowMicros();
     r.guiCpuMs = ThreadCpuMs() - startCpu;
     while (phase < PhaseCount)
         nextPhase(end);
@@ -233,6 +263,16 @@ double Percentile(std::vector<double> values, double share)
     std::sort(values.begin(), values.end());
     const auto index = static_cast<size_t>(share * static_cast<double>(values.size() - 1));
     return values[index];
+}
+
+// "median (min-max)" of the runs' values.
+std::string Spread(const std::vector<double>& values, const char* format)
+{
+    char buffer[128];
+    const std::string f = std::string(format) + " (" + format + "-" + format + ")";
+    std::snprintf(buffer, sizeof buffer, f.c_str(), Percentile(values, 0.5), Percentile(values, 0.0),
+                  Percentile(values, 1.0));
+    return buffer;
 }
 
 struct TickTimes {
@@ -313,14 +353,14 @@ int main(int argc, char** argv)
 {
     int runs = 3;
     int ticks = 250;
-    int64_t moves = 1000000;
+    int64_t lines = 1000000;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--lines") == 0)
-            moves = std::max<int64_t>(1, std::atoll(argv[i + 1]));
+            lines = std::max<int64_t>(5, std::atoll(argv[i + 1]));
         else if (std::strcmp(argv[i], "--ticks") == 0)
-            ticks = std::max(1, std::atoi(argv[i + 1]));
+            ticks = std::max(0, std::atoi(argv[i + 1]));
     }
     wxApp::SetInstance(new BenchApp);
     int wxArgc = 1;
@@ -346,7 +386,8 @@ int main(int argc, char** argv)
         const std::filesystem::path dir =
             std::filesystem::temp_directory_path() / ("dz_mainwindow_bench_" + std::to_string(getpid()));
         std::filesystem::create_directories(dir);
-        const GeneratedProgram program = MakeSurfacing((dir / "surfacing.nc").string(), moves);
+        // Start, feed and end lines around the moves.
+        const GeneratedProgram program = MakeSurfacing((dir / "surfacing.nc").string(), lines - 4);
         if (program.bytes < 0) {
             std::fprintf(stderr, "cannot write %s\n", program.path.c_str());
             status = 1;
@@ -361,7 +402,7 @@ int main(int argc, char** argv)
             // window (centred on this one) would take it at every load: this
             // window would restyle all its controls as inactive and back.
             frame->Raise();
-            std::vector<double> loads, lateness;
+            std::vector<double> loads, lateness, worstLate, perLines;
             // The idle window: shown and drawn once, no program; its idle
             // calls also warm the renderer up, the longest of them is shown.
             int64_t longestIdle = 0;
@@ -386,10 +427,12 @@ int main(int argc, char** argv)
                 }
                 const double perLine = (r.residentBytes - idleBytes) / static_cast<double>(program.lines);
                 bytesPerLine = std::max(bytesPerLine, perLine);
-                std::printf("run %d: %lld lines opened and drawn whole in %.3f s (GUI thread CPU %.0f ms), timer late "
-                            "p99 %.1f ms, max %.1f ms, %.0f bytes a line above the idle window\n",
+                perLines.push_back(perLine);
+                worstLate.push_back(Percentile(r.latenessMs, 1.0));
+                std::printf("run %d: %lld lines opened and drawn whole in %.3f s (GUI thread CPU %.0f ms), main timer "
+                            "late p99 %.1f ms, max %.1f ms over %d ticks, %.0f bytes a line above the idle window\n",
                             run, static_cast<long long>(program.lines), r.loadSeconds, r.guiCpuMs,
-                            Percentile(r.latenessMs, 0.99), Percentile(r.latenessMs, 1.0), perLine);
+                            Percentile(r.latenessMs, 0.99), Percentile(r.latenessMs, 1.0), r.ticks, perLine);
                 std::printf("  phases:");
                 for (int p = 0; p < PhaseCount; ++p)
                     std::printf(" %s %.3f s (timer late max %.1f ms, GUI work between ticks max %.1f ms)%s",
@@ -405,22 +448,21 @@ int main(int argc, char** argv)
                 loads.push_back(r.loadSeconds);
                 lateness.insert(lateness.end(), r.latenessMs.begin(), r.latenessMs.end());
             }
-            const bool ticksMet = status == 0 && TickBench(*frame, clock, ticks);
+            const bool ticksMet = status == 0 && (ticks == 0 || TickBench(*frame, clock, ticks));
             frame->Destroy();
             wxTheApp->ProcessPendingEvents();
             if (status == 0) {
-                std::sort(loads.begin(), loads.end());
-                const double median = loads[loads.size() / 2];
-                const double p99 = Percentile(lateness, 0.99), worst = Percentile(lateness, 1.0);
-                std::printf("File > Open to whole path drawn: median %.3f s over %d runs (goal %.1f s); 10 ms timer "
-                            "late: p99 %.1f ms, max %.1f ms (goal %.0f ms; the GUI thread's own work between ticks "
-                            "max %.1f ms); memory %.0f bytes a line (goal %.0f)\n",
-                            median, runs, LoadGoalSeconds, p99, worst, LatenessGoalMs, workMs, bytesPerLine,
-                            BytesPerLineGoal);
+                const double goal = LoadGoalSeconds(program.lines);
+                const double median = Percentile(loads, 0.5), p99 = Percentile(lateness, 0.99),
+                             worst = Percentile(lateness, 1.0);
+                std::printf("%lld lines, File > Open to whole path drawn: %s s over %d runs (goal %.1f s); main timer "
+                            "late: max %s ms, p99 over all ticks %.1f ms (goal max %.0f ms; the GUI thread's own work "
+                            "between ticks max %.1f ms); memory %s bytes a line (goal %.0f)\n",
+                            static_cast<long long>(program.lines), Spread(loads, "%.3f").c_str(), runs, goal,
+                            Spread(worstLate, "%.1f").c_str(), p99, LatenessGoalMs, workMs,
+                            Spread(perLines, "%.1f").c_str(), BytesPerLineGoal);
                 status =
-                    median <= LoadGoalSeconds && worst <= LatenessGoalMs && bytesPerLine <= BytesPerLineGoal && ticksMet
-                        ? 0
-                        : 1;
+                    median <= goal && worst <= LatenessGoalMs && bytesPerLine <= BytesPerLineGoal && ticksMet ? 0 : 1;
             }
         }
         std::filesystem::remove_all(dir);

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -70,10 +72,28 @@ std::string LowerAscii(std::string s)
 
 std::string GetConfigFolder()
 {
+    // Asked for on every macro call: the folder is worked out again only when
+    // the variables it comes from change (without HOME it comes from the
+    // password database, which is read each time).
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    thread_local struct {
+        bool known = false, xdgSet = false;
+        std::string xdg, home, folder;
+    } last;
+    if (last.known && home != nullptr && last.home == home && last.xdgSet == (xdg != nullptr) &&
+        (xdg == nullptr || last.xdg == xdg))
+        return last.folder;
     std::string base = EnvFolder("XDG_CONFIG_HOME");
     if (base.empty())
         base = HomeDirectory() + "/.config";
-    return CleanFolder(base + "/" + kProgramName);
+    std::string folder = CleanFolder(base + "/" + kProgramName);
+    last.known = home != nullptr;
+    last.xdgSet = xdg != nullptr;
+    last.xdg = xdg != nullptr ? xdg : "";
+    last.home = home != nullptr ? home : "";
+    last.folder = folder;
+    return folder;
 }
 
 std::string GetHelpFolder()
@@ -164,7 +184,26 @@ std::string GetUpdateFolder()
     return GetAppSubdirPath("update") + "/";
 }
 
+static std::string AbsolutePathOf(const std::string& path, const std::string& baseFolder);
+
 std::string MakeAbsolutePath(const std::string& path, const std::string& baseFolder)
+{
+    // The macro folder is made absolute on every macro call, mostly from the same two texts.
+    thread_local struct {
+        bool known = false;
+        std::string path, base, result;
+    } last;
+    if (last.known && last.path == path && last.base == baseFolder)
+        return last.result;
+    std::string result = AbsolutePathOf(path, baseFolder);
+    last.known = true;
+    last.path = path;
+    last.base = baseFolder;
+    last.result = result;
+    return result;
+}
+
+static std::string AbsolutePathOf(const std::string& path, const std::string& baseFolder)
 {
     const std::string given = Slashes(path);
     fs::path p(given);
@@ -247,18 +286,83 @@ bool MatchFileNameNoCase(const std::string& name, const std::string& pattern)
     return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
 }
 
-std::string FindFileNoCase(const std::string& folder, const std::string& name)
+std::string FindFileNoCase(const std::string& folder, const std::string& name, bool* folderMissing)
 {
+    if (folderMissing != nullptr)
+        *folderMissing = false;
     std::error_code ec;
     fs::path exact = fs::path(folder) / name;
     if (fs::exists(exact, ec))
         return exact.string();
     const std::string wanted = LowerAscii(name);
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    fs::directory_iterator it(folder, ec);
+    if (ec == std::errc::no_such_file_or_directory && folderMissing != nullptr)
+        *folderMissing = true;
+    for (fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
         if (LowerAscii(it->path().filename().string()) == wanted)
             return it->path().string();
     }
     return std::string();
+}
+
+namespace {
+
+struct MissingFolder {
+    std::string folder;
+    struct stat parent {};
+};
+
+thread_local MissingFolder lastMissing;
+
+std::string ParentOf(const std::string& folder)
+{
+    std::string s = folder;
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    const size_t slash = s.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : s.substr(0, slash);
+}
+
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+void NoteFolderMissing(const std::string& folder)
+{
+    lastMissing.folder.clear();
+    struct stat entry {};
+    struct stat parent {};
+    // A dangling link may start to lead somewhere without its folder changing.
+    if (folder.empty() || ::lstat(folder.c_str(), &entry) == 0 || errno != ENOENT)
+        return;
+    if (::stat(ParentOf(folder).c_str(), &parent) != 0 || !S_ISDIR(parent.st_mode))
+        return;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    // An entry made within the last seconds may share its time stamp with one still to come.
+    if (parent.st_mtim.tv_sec + 2 > now.tv_sec)
+        return;
+    lastMissing.folder = folder;
+    lastMissing.parent = parent;
+}
+
+bool FolderStillMissing(const std::string& folder)
+{
+    if (folder.empty() || folder != lastMissing.folder)
+        return false;
+    struct stat parent {};
+    const struct stat& was = lastMissing.parent;
+    if (::stat(ParentOf(folder).c_str(), &parent) == 0 && parent.st_dev == was.st_dev && parent.st_ino == was.st_ino &&
+        parent.st_nlink == was.st_nlink && SameTime(parent.st_mtim, was.st_mtim) &&
+        SameTime(parent.st_ctim, was.st_ctim))
+        return true;
+    lastMissing.folder.clear();
+    return false;
 }
 
 } // namespace Utils

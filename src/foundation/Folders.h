@@ -54,7 +54,16 @@ bool TestFolderWritable(const std::string& folder);
 // "*.txt" also finds "MACRO.TXT" written on Windows.
 bool MatchFileNameNoCase(const std::string& name, const std::string& pattern);
 // The path of the entry of `folder` whose name equals `name` ignoring letter case
-// (the exact name wins); empty when there is none.
-std::string FindFileNoCase(const std::string& folder, const std::string& name);
+// (the exact name wins); empty when there is none. folderMissing, when given, is
+// set to whether the folder itself was not there.
+std::string FindFileNoCase(const std::string& folder, const std::string& name, bool* folderMissing = nullptr);
+
+// A folder looked in again and again while it does not exist (the macro
+// folder of a machine without macros): NoteFolderMissing records that it was
+// just found missing, FolderStillMissing answers with one look at its parent,
+// true only while that parent has not changed since (and had not changed for a
+// while before, as folder times advance in coarse steps). Per thread.
+void NoteFolderMissing(const std::string& folder);
+bool FolderStillMissing(const std::string& folder);
 
 } // namespace Utils

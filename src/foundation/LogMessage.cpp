@@ -43,7 +43,7 @@ int64_t LocalTimeMillis()
 
 void LogMessageV(int code, const char* format, va_list args)
 {
-    if (!LogFilter::Pass(code))
+    if (!LogFilter::Pass(code) || !LogSink::Wanted())
         return;
     const int64_t now = LocalTimeMillis();
     // Formatting stops past the longest line the sink keeps; the sink cuts and marks it.

@@ -54,6 +54,13 @@ std::string LogSink::Cut(std::string_view line)
     return cut;
 }
 
+bool LogSink::Wanted()
+{
+    std::shared_lock<std::shared_mutex> g(inUse);
+    const LogSink* sink = installed.load(std::memory_order_acquire);
+    return sink == nullptr || sink->Keeps();
+}
+
 void LogSink::Emit(std::string_view line)
 {
     std::string cut;

@@ -17,6 +17,8 @@ public:
     virtual ~LogSink() = default;
     // One line, without line end.
     virtual void Write(std::string_view line) = 0;
+    // False while the sink drops every line: a message need not be built.
+    virtual bool Keeps() const { return true; }
 
     // Installs sink (nullptr restores standard error) and returns the previous
     // one, which no thread is writing to any more when this returns. The caller
@@ -24,6 +26,8 @@ public:
     static LogSink* Install(LogSink* sink);
     // Writes a line to the installed sink, unfiltered, cut to MaxLineBytes.
     static void Emit(std::string_view line);
+    // Whether the installed sink keeps lines.
+    static bool Wanted();
     // The line as Emit passes it on.
     static std::string Cut(std::string_view line);
 };

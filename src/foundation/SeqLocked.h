@@ -6,6 +6,9 @@
 #include <cstring>
 #include <thread>
 #include <type_traits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 // A small value that one thread writes per move or per line while others
 // read it now and then: a reader copies it without a lock and copies again
@@ -73,7 +76,19 @@ private:
     {
         T value;
         auto* bytes = reinterpret_cast<unsigned char*>(&value);
-        for (size_t i = 0; i < Words; ++i) {
+        size_t i = 0;
+#ifdef __SSE2__
+        // Pairs of words are stored as one 16-byte piece: the caller copies
+        // the value on in such pieces, and a piece read back from two 8-byte
+        // stores waits until both have left the store buffer.
+        for (; i + 1 < Words; i += 2) {
+            const uint64_t low = m_words[i].load(Order);
+            const uint64_t high = m_words[i + 1].load(Order);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + i * sizeof low),
+                             _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+        }
+#endif
+        for (; i < Words; ++i) {
             const uint64_t word = m_words[i].load(Order);
             std::memcpy(bytes + i * sizeof word, &word, sizeof word);
         }

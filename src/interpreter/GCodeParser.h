@@ -210,7 +210,9 @@ public:
     void RunSpindleFinishMacro(int n);
     void ExecuteCall();
     // Runs a file in a nested parser; an empty name makes folder the whole path.
-    bool ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn);
+    // folderMissing: the folder was just found not to exist, so only a text loaded before can be run.
+    bool ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn,
+                       bool folderMissing = false);
     bool TrySetTool(int tool, int place, bool loadUseTime, bool loadToolWords);
     void StoreToolUseTime();
     void StoreToolFromVariables();

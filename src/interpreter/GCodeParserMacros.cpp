@@ -6,6 +6,7 @@
 
 #include "coordinates/Transformation.h"
 #include "foundation/Folders.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MacroFolders.h"
 #include "foundation/NumberText.h"
@@ -18,6 +19,7 @@
 #include "interpreter/MachineState.h"
 #include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
+#include "interpreter/TextFileSource.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
@@ -28,6 +30,15 @@
 #include "parameters/ToolTable.h"
 
 namespace {
+
+// A file of a folder that is not there: only a text loaded before can answer for it.
+class AbsentFile final : public TextFileSource {
+public:
+    bool Open(const std::string&) override { return false; }
+    int64_t Size() override { return -1; }
+    int64_t Read(char*, int64_t) override { return 0; }
+    void Close() override {}
+};
 
 constexpr char AxisLetters[9] = {'X', 'Y', 'Z', 'A', 'B', 'C', 'U', 'V', 'W'};
 
@@ -384,6 +395,9 @@ void GCodeParser::FinishToolChange(int tool)
 
 void GCodeParser::DebugToolVars()
 {
+    // The names and values are read only for the log.
+    if (!LogFilter::Pass(0x22))
+        return;
     LogMessage(0x22, "DebugToolVars view=%s #920=%d #950=%d T=%d", m_own->GetName().c_str(),
                TruncateMacroText(m_own->GetVar(SysVar::ToolNumber)),
                TruncateMacroText(m_own->GetVar(SysVar::PreviousTool)), TruncateMacroText(m_own->GetLetterVar('T')));
@@ -435,8 +449,15 @@ void GCodeParser::MoveToParkPos()
 bool GCodeParser::RunMacroIfPresent(const std::string& name)
 {
     const std::string folder = Utils::GetMacroFolder();
-    const std::string found = Utils::FindFileNoCase(folder, name + ".txt");
-    return ExecuteSubPrg(folder, found.empty() ? name + ".txt" : BaseName(found), "$mode", true);
+    // Without a macro folder nothing is looked for on disk until its parent changes.
+    bool missing = Utils::FolderStillMissing(folder);
+    std::string found;
+    if (!missing) {
+        found = Utils::FindFileNoCase(folder, name + ".txt", &missing);
+        if (missing)
+            Utils::NoteFolderMissing(folder);
+    }
+    return ExecuteSubPrg(folder, found.empty() ? name + ".txt" : BaseName(found), "$mode", true, missing);
 }
 
 void GCodeParser::RunSpindleFinishMacro(int n)
@@ -468,7 +489,8 @@ void GCodeParser::ExecuteCall()
         ThrowError(ErrorCode::SubprogramNotFound);
 }
 
-bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn)
+bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn,
+                                bool folderMissing)
 {
     m_subPrgLoadFailed = false;
     const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
@@ -502,10 +524,17 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     WaitForMachine();
     DebugToolVars();
 
-    std::unique_ptr<GCodeParser> nested(new GCodeParser(this));
-    nested->m_own->SetName(m_own->GetName() + "/" + name);
+    // A missing file needs no nested parser: its state would only be a copy of this one, merged back.
+    std::unique_ptr<GCodeParser> nested;
+    if (m_nestLevel >= MaxNestLevel)
+        nested.reset(new GCodeParser(this)); // refuses the nesting
     const int oldLine = GetLineNumber();
-    const int first = GetText()->LoadFile(path);
+    AbsentFile absent;
+    const int first = folderMissing ? GetText()->LoadFile(path, absent) : GetText()->LoadFile(path);
+    if (first != 0 && !nested)
+        nested.reset(new GCodeParser(this));
+    if (nested)
+        nested->m_own->SetName(m_own->GetName() + "/" + name);
     const int savedG = m_gNumber;
     bool result = false, failed = false;
     int32_t code = 0;
@@ -553,10 +582,14 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
         LogMessage(0x8004, "ExecuteSubPrg ToolChange exit");
     if (name == "G74.txt" && m_homingMacro) {
         if (auto* backEnd = dynamic_cast<BackEndAccess*>(m_head))
-            backEnd->SetHomedMask(TruncateMacroText(nested->m_own->GetVar(0)));
+            backEnd->SetHomedMask(TruncateMacroText((nested ? nested->m_own : m_own)->GetVar(0)));
     }
-    MergeNested(*nested);
-    nested.reset();
+    if (nested) {
+        MergeNested(*nested);
+        nested.reset();
+    } else {
+        m_own->ReselectAsCopiedBack();
+    }
 
     if (toolChange && !result)
         FinishToolChange(m_own->GetVar(SysVar::ToolChangerKnown) == 0.0

@@ -231,6 +231,14 @@ void MachineState::Merge(const MachineState& source)
     SetCurrTransNum();
 }
 
+void MachineState::ReselectAsCopiedBack()
+{
+    SetCurrTransNum();
+    for (Transformation& t : m_privTrans)
+        t.Recompute();
+    SetCurrTransNum();
+}
+
 Transformation* MachineState::SharedTrans(int workOffset) const
 {
     TheSettingsStore().EnsureTransformNodes();

@@ -45,6 +45,10 @@ public:
     // Brings this state up to date with source; keeps name, line, soft limits,
     // level and local variables.
     void Merge(const MachineState& source);
+    // What copying this state and merging the unchanged copy back does,
+    // without the copy: the work offsets recomputed and the transformation
+    // re-selected twice, so the position is rounded the same way.
+    void ReselectAsCopiedBack();
     std::string GetName() const;
     void SetName(const std::string& name);
 

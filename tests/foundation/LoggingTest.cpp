@@ -89,6 +89,25 @@ TEST_F(FilterState, LineFormAndFormatArguments)
 }
 
 // A huge value (say a corrupt parameter file) must not turn into a huge log.
+// A sink that drops everything is skipped before the line is built; once it
+// keeps lines again they arrive whole.
+TEST_F(FilterState, SinkThatKeepsNothingIsSkipped)
+{
+    struct Switchable : MemorySink {
+        bool keeps = false;
+        bool Keeps() const override { return keeps; }
+    } sink;
+    LogSink::Install(&sink);
+    LogMessage(0x8001, "dropped %d", 1);
+    EXPECT_FALSE(LogSink::Wanted());
+    EXPECT_TRUE(sink.lines.empty());
+    sink.keeps = true;
+    LogMessage(0x8001, "kept %d", 2);
+    LogSink::Install(&m_sink);
+    ASSERT_EQ(sink.lines.size(), 1u);
+    EXPECT_NE(sink.lines[0].find("kept 2"), std::string::npos);
+}
+
 TEST_F(FilterState, OverlongLinesAreCutWithAMark)
 {
     const std::string huge(5'000'000, 'v');

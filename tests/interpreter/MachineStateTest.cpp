@@ -7,6 +7,7 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/SysVar.h"
 #include "parameters/ToolTable.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,47 @@ TEST_F(MachineStateTest, MergeTakesTheMachineSideAndKeepsTheViewsOwn)
     EXPECT_EQ(m_state.GetCurrTool(), 4);
     EXPECT_EQ(m_state.GetCurrToolPlace(), 2);
     EXPECT_EQ(m_state.GetToolLength(), 7.5);
+}
+
+// A state re-selected as if copied and merged back ends exactly where the
+// copy and merge leave it: same position bits (a rotated offset rounds them
+// on each pass), mode bits and #909, on the machine node, a shared offset and
+// a private rotated and scaled one.
+TEST_F(MachineStateTest, ReselectingAsCopiedBackMatchesACopyMergedBack)
+{
+    const struct {
+        const char* name;
+        int offset;
+        bool privateLevel;
+    } cases[] = {{"machine", 0, false}, {"shared G55", 2, false}, {"private G54", 1, true}};
+    for (const auto& c : cases) {
+        for (int k = 0; k < 8; ++k) {
+            SCOPED_TRACE(testing::Message() << c.name << " point " << k);
+            MachineState merged("Merged"), reselected("Reselected");
+            for (MachineState* s : {&merged, &reselected}) {
+                s->SetCurrOffsetFromFile(c.offset);
+                if (c.privateLevel) {
+                    s->SetCurrTransLevel(false, true);
+                    s->SetCurrOffsetVec(Vec(0.1234567, -7.654321, 0.013));
+                    s->GetActiveTrans()->SetRotation(2, 33.3333, XyzVector(1.1, 2.3, 0));
+                    s->GetActiveTrans()->SetScaling(1.37, 1.37, 1, XyzVector(0.5, 0.5, 0));
+                    s->SetCurrTransNum();
+                }
+                s->SetCurrPos(Vec(10.1 / 3 + k * 1.7, -2.0 / 7 + k * 0.31, 0.3));
+            }
+            {
+                MachineState copy(merged, ".parser");
+                merged.Merge(copy);
+            }
+            reselected.ReselectAsCopiedBack();
+            const AxisVector a = merged.GetCurrPos(), b = reselected.GetCurrPos();
+            for (int i = 0; i < 9; ++i)
+                EXPECT_EQ(a[i], b[i]) << "axis " << i;
+            EXPECT_EQ(merged.GetModeBits(), reselected.GetModeBits());
+            EXPECT_EQ(merged.GetVar(SysVar::WorkOffsetNumber), reselected.GetVar(SysVar::WorkOffsetNumber));
+            EXPECT_EQ(merged.GetCurrTransNum(), reselected.GetCurrTransNum());
+        }
+    }
 }
 
 TEST_F(MachineStateTest, ToolAxisAndLimitsFollowTheAlternateZAxis)

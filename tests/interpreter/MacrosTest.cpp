@@ -1,6 +1,9 @@
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "ExecutionFixture.h"
@@ -128,6 +131,29 @@ TEST_F(MacrosTest, SpindleAndClampWordsFeedTheirMacros)
     EXPECT_EQ(m_machine.GetVar(740), 1.0);
     EXPECT_TRUE(MessagesContain("Warning: undefined macro"));
     EXPECT_TRUE(MessagesContain("M11.txt"));
+}
+
+// A missing macro folder is not searched again while its parent stays as it
+// was; a folder made there, with a macro in it, serves the very next call.
+TEST_F(MacrosTest, AMacroFolderMadeBetweenRunsServesTheNextCall)
+{
+    TempFolder root;
+    ASSERT_TRUE(root.Create("macro_parent_"));
+    const std::string folder = root.Path() + "/macros";
+    // Unchanged for an hour: the parent's state stands for the missing folder.
+    const timespec hourAgo{std::time(nullptr) - 3600, 0};
+    const timespec times[2] = {hourAgo, hourAgo};
+    ASSERT_EQ(::utimensat(AT_FDCWD, root.Path().c_str(), times, 0), 0);
+    Utils::SetMacroFolder(folder);
+    m_machine.SetVar(745, 0);
+    ASSERT_EQ(Run("%\nM10\nM10\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(CountCmd('M', 10), 2);
+
+    std::filesystem::create_directory(folder);
+    std::ofstream(folder + "/M10.txt") << "Simulation\n#745=#745+1\n";
+    ASSERT_EQ(Run("%\nM10\nM10\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(CountCmd('M', 10), 0);
+    EXPECT_EQ(m_machine.GetVar(745), 2.0);
 }
 
 TEST_F(MacrosTest, SwitchWordsNeedP)

@@ -15,6 +15,7 @@ public:
     bool OpenFile(const std::string& path) { return m_file.Open(path); }
     void SetEcho(bool on) { m_echo = on; }
     void Write(std::string_view line) override;
+    bool Keeps() const override { return m_echo || m_file.IsOpen(); }
 
 private:
     LogFile m_file;
