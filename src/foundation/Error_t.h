@@ -33,6 +33,15 @@ public:
     {
         return c >= CodeNumber(ErrorCode::ArcSignalLost) && c <= CodeNumber(ErrorCode::UserBreak);
     }
+    // A stop that comes from the machine or its link, never from the G-code
+    // being run: the machine stops, the inputs, the drives, the safety
+    // circuit, the lock, the module link.
+    static bool IsMachineFault(int32_t c)
+    {
+        return IsMachineStop(c) || c == CodeNumber(ErrorCode::SoftwareLock) ||
+               (c >= CodeNumber(ErrorCode::SafetyEstopStuckOn) && c <= CodeNumber(ErrorCode::SafetyCircuitNotReady)) ||
+               c == CodeNumber(ErrorCode::NetworkError) || c == CodeNumber(ErrorCode::PositionLost);
+    }
     // Code of a failed step of the safety-circuit test: -200 - step.
     static int32_t SafetyCircuitCode(int32_t step) { return CodeNumber(ErrorCode::SafetyCircuitNotReady) - step; }
 

@@ -4,6 +4,7 @@
 #include "foundation/FormatString.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
+#include "foundation/Print.h"
 #include "interpreter/ActualPositionSource.h"
 #include "interpreter/BackEndAccess.h"
 #include "interpreter/Expressions.h"
@@ -403,9 +404,18 @@ int GCodeParser::ExecuteProgram(const std::string& label)
     if (m_rangeErrors != 0)
         m_stopReason = StopError;
 
-    // A run that never began (no start label, say) has no end to handle.
-    if (topLevel && started)
-        EndHandling(endSet && !userMacro, userMacro);
+    // A run that never began (no start label, say) has no end to handle. An
+    // error there still lets the run end below: the machine winds down and
+    // leaves the end macro's mode.
+    if (topLevel && started) {
+        const ErrorState before = SaveErrorState();
+        try {
+            EndHandling(endSet && !userMacro, userMacro);
+        } catch (const Error_t& e) {
+            LogMessage(LogAlways | LogError, "end handling ended by error %d", e.GetCode());
+            EndRunWithError(e, before);
+        }
+    }
     if (topLevel && m_radiusComp && !m_resumeComp && !m_radiusComp->IsActive())
         m_radiusComp.reset();
 
@@ -424,8 +434,12 @@ int GCodeParser::ExecuteProgram(const std::string& label)
         m_askDraft->reset();
     LogMessage(0x1003, "ExecuteProgram exit mdi=%d nest=%d", m_mdi ? 1 : 0, m_nestLevel);
     if (started) {
+        const ErrorState before = SaveErrorState();
         m_head->EndProgram();
         m_head->SetRunMode(RunMode::Program);
+        // A machine stop the wind-down met was raised to this run: it is the run's error.
+        if (topLevel && (m_errorCode != before.code || m_noErrorYet != before.none))
+            EndRunWithError(Error_t(m_errorCode), before);
     }
     LogZ(m_actualPosition, "### Stop 6");
     m_condition.Clear();
@@ -465,10 +479,21 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             m_macroArgs = {a, static_cast<double>(m_modeBitsAtStop), m_machine->GetSafeZ()};
             LogZ(m_actualPosition, "### Stop 2");
             m_head->SetRunMode(RunMode::EndMacro);
+            const ErrorState before = SaveErrorState();
             try {
                 RunMacroIfPresent(m_stopReason == StopError ? "PrgStop" : "PrgEnd");
             } catch (const Error_t& e) {
-                LogMessage(0x22, "end macro error %d ignored", e.GetCode());
+                if (Error_t::IsMachineFault(e.GetCode())) {
+                    // Not the macro's own fault: a stop of the machine or a lost
+                    // link ends the run as an error the operator reads.
+                    LogMessage(LogAlways | LogError, "end macro ended by machine error %d", e.GetCode());
+                    EndRunWithError(e, before);
+                } else {
+                    // The macro's own error was printed with its name and line;
+                    // the run keeps the outcome it had.
+                    LogMessage(0x22, "end macro error %d ignored", e.GetCode());
+                    RestoreErrorState(before);
+                }
             }
             LogZ(m_actualPosition, "### Stop 3");
             LogMessage(0x24, "Execute completed 3 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
@@ -501,6 +526,38 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
     LogMessage(0x24, "Execute completed 4 lastPos=(%f,%f,%f)", m_lastPos[0], m_lastPos[1], m_lastPos[2]);
     m_gNumber = r;
     m_toolChangeMacro = false;
+}
+
+GCodeParser::ErrorState GCodeParser::SaveErrorState() const
+{
+    return ErrorState{m_errorCode, m_errorLine, m_errorStart, m_errorEnd, m_noErrorYet, m_lineValid};
+}
+
+void GCodeParser::RestoreErrorState(const ErrorState& state)
+{
+    m_errorCode = state.code;
+    m_errorLine = state.line;
+    m_errorStart = state.start;
+    m_errorEnd = state.end;
+    m_noErrorYet = state.none;
+    m_lineValid = state.lineValid;
+}
+
+void GCodeParser::EndRunWithError(const Error_t& e, const ErrorState& before)
+{
+    // After an earlier error (the back-end's raise may have overwritten its
+    // code) that error stays the run's; this one is told beside it.
+    if (m_stopReason == StopError) {
+        RestoreErrorState(before);
+        if (e.GetCode() != before.code)
+            Print(e.GetText());
+        return;
+    }
+    try {
+        CatchError(e);
+    } catch (const Error_t& again) {
+        LogMessage(0x22, "Execute catch raised %d", again.GetCode());
+    }
 }
 
 std::string GCodeParser::FormatErrorMessage(const Error_t& error) const

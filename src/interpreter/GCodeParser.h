@@ -248,6 +248,19 @@ private:
     void RecordErrorMessage(const Error_t& error);
     std::string FormatErrorMessage(const Error_t& error) const;
     void CatchError(const Error_t& error);
+    // The recorded error, kept across a part of the run's end that may raise.
+    struct ErrorState {
+        int32_t code = 0;
+        int line = 0;
+        int start = 0;
+        int end = 0;
+        bool none = true;
+        bool lineValid = true;
+    };
+    ErrorState SaveErrorState() const;
+    void RestoreErrorState(const ErrorState& state);
+    // An error met while the run ends: the run's error, or told beside an earlier one.
+    void EndRunWithError(const Error_t& e, const ErrorState& before);
     void EndHandling(bool interrupted, bool userMacro);
     void SetUnits(bool inch);
     void SelectScaling(bool on);

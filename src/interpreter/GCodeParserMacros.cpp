@@ -554,7 +554,8 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
             }
         } else {
             code = nested->GetErrorCode();
-            if (!Error_t::IsMachineStop(code)) {
+            // The machine's own faults keep their code and text through any macro.
+            if (!Error_t::IsMachineFault(code)) {
                 const char* text = GetText()->GetLine(nested->m_errorLine + first - 1);
                 Print(Fill(TextCatalog::Translate("Error in subprogram/macro: %s"), name));
                 Print(nested->GetMessageText());

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -29,6 +30,9 @@ public:
     };
     std::vector<Call> calls;
     bool present = false;
+    // Raised from inside the named macro, as a failing macro file does.
+    std::string failIn;
+    int32_t failCode = 0;
 
     std::vector<std::string> Names() const
     {
@@ -42,6 +46,8 @@ protected:
     bool RunMacroIfPresent(const std::string& name) override
     {
         calls.push_back({name, GetMacroArgs()});
+        if (name == failIn)
+            ThrowError(Error_t(failCode));
         return present;
     }
 };
@@ -763,3 +769,45 @@ TEST_F(ProgramRunTest, SubprogramNestingIsLimited)
 }
 
 } // namespace
+
+// The end macro's own G-code errors are passed over (the macro prints them);
+// a machine stop or a lost link while it runs ends the run with that error.
+TEST_F(ProgramRunTest, OnlyTheEndMacrosOwnErrorsArePassedOver)
+{
+    struct Case {
+        const char* program;
+        const char* macro;
+        int32_t raised;
+        int reason;
+        int32_t code; // the run's
+        bool printed; // the raised error is told beside the run's
+    };
+    const Case cases[] = {
+        {"%\nG0 X1\n", "PrgEnd", CodeNumber(ErrorCode::UnknownGCode), StopEndOfRange, 0, false},
+        {"%\nG0 X1\n", "PrgEnd", CodeNumber(ErrorCode::EmergencyStop), StopError, CodeNumber(ErrorCode::EmergencyStop),
+         false},
+        {"%\nG0 X1\n", "PrgEnd", CodeNumber(ErrorCode::NetworkError), StopError, CodeNumber(ErrorCode::NetworkError),
+         false},
+        {"%\nG0 X150\n", "PrgStop", CodeNumber(ErrorCode::EmergencyStop), StopError,
+         CodeNumber(ErrorCode::NumberOutOfRange), true},
+        {"%\nG0 X150\n", "PrgStop", CodeNumber(ErrorCode::UnknownGCode), StopError,
+         CodeNumber(ErrorCode::NumberOutOfRange), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.macro) + " " + std::to_string(c.raised));
+        m_configure = [&c](GCodeParser& p) {
+            static_cast<MacroParser&>(p).failIn = c.macro;
+            static_cast<MacroParser&>(p).failCode = c.raised;
+        };
+        m_messages.Clear();
+        EXPECT_EQ(Run(c.program), c.reason);
+        EXPECT_EQ(m_parser->GetErrorCode(), c.code);
+        EXPECT_EQ(m_parser->NoErrorRecorded(), c.code == 0);
+        if (c.code != 0) {
+            EXPECT_EQ(m_parser->GetMessageText().rfind(Error_t(c.code).GetText(), 0), 0u) << m_parser->GetMessageText();
+        }
+        const std::vector<std::string> lines = m_messages.Lines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), Error_t(c.raised).GetText()), c.printed ? 1 : 0);
+        EXPECT_EQ(m_stage->RunModes().back(), RunMode::Program) << "the end macro's mode is left";
+    }
+}

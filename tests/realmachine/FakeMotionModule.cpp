@@ -119,8 +119,10 @@ bool FakeMotionModule::PollStatus(int* level, uint16_t* flags)
     const bool held = m_override <= 0.0 && !m_queue.empty();
     if (level != nullptr)
         *level = QueuedPositions() | (held ? 0x8000 : 0);
+    // An override of 0 consumes nothing: the axes stand, whatever is queued.
+    const bool moving = m_moving && m_override > 0.0;
     if (flags != nullptr)
-        *flags = static_cast<uint16_t>((m_moving && !held ? 0x1 : 0) | (m_stopped ? 0x4 : 0) | m_status);
+        *flags = static_cast<uint16_t>((moving ? 0x1 : 0) | (m_stopped ? 0x4 : 0) | m_status);
     return true;
 }
 

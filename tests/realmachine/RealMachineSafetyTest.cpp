@@ -1,10 +1,15 @@
 #include "realmachine/RealMachine.h"
 
 #include "app/AppContext.h"
+#include "foundation/Error_t.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogSink.h"
+#include "foundation/MacroFolders.h"
+#include "interpreter/ErrorTable.h"
+#include "interpreter/GCodeParser.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
+#include "motion/ParserProgramRunner.h"
 #include "motion/SimTestSupport.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
@@ -12,12 +17,15 @@
 #include "realmachine/SafetyStatus.h"
 #include "realmachine/StreamingMachine.h"
 #include "support/MemorySink.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -466,4 +474,216 @@ TEST_F(RealMachineSafetyTest, TheBrakeStaysEngagedThroughItsDelayBeforeTheDrives
     EXPECT_FALSE(rig.io.GetOutputState(M::ServoEnableOutput));
     EXPECT_GE(engaged.load(), 10) << "0.5 s of 50 ms steps";
     EXPECT_EQ(released.load(), 0);
+}
+
+namespace {
+
+// The interpreter on the machine of a rig, with an end macro of its own.
+class RunEndStopTest : public RealMachineSafetyTest {
+protected:
+    void SetUp() override
+    {
+        RealMachineSafetyTest::SetUp();
+        ErrorTable::Register();
+        m_previousMacros = Utils::GetMacroFolder();
+        ASSERT_TRUE(m_folder.Create("dz-run-end-stop-"));
+        Utils::SetMacroFolder(m_folder.Path());
+        m_program = m_folder.Path() + "/program.nc";
+        std::ofstream(m_program) << "%\nG90 G1 X20 F3000\nM30\n";
+    }
+    void TearDown() override { Utils::SetMacroFolder(m_previousMacros); }
+
+    void EndMacro(const std::string& text) { std::ofstream(m_folder.Path() + "/PrgEnd.txt") << "%\n" << text; }
+
+    struct Machine {
+        explicit Machine(UiMessageQueue& messages) : runner(&parser, &messages)
+        {
+            for (int axis = 0; axis < 3; ++axis)
+                io.inputs[static_cast<size_t>(P::ServoReadyInput + axis)] = true;
+            machine.SetMachineState(&state);
+            machine.SetIo(&io);
+            machine.SetSignals(&io);
+            machine.SetServoReadyFlags(false, false);
+            EXPECT_TRUE(machine.Connect(6, 512));
+            EXPECT_TRUE(machine.StartThread());
+        }
+        ~Machine() { machine.Shutdown(); }
+
+        void Run(const std::string& program, UiMessageQueue& messages)
+        {
+            parser.LoadMainFile(program);
+            parser.Bind(&machine, &state, &messages);
+            parser.SetProgressHook(&machine);
+            machine.RunProgram();
+            while (machine.IsBusy())
+                std::this_thread::yield();
+            pollsInRun = io.polls.load();
+            machine.SyncChain();
+        }
+        int32_t X() { return module.GetCounts()[0]; }
+
+        SteppingClock clock;
+        int pollsInRun = 0; // the inputs the run itself read
+        FakeMotionModule module{clock, 512};
+        MachineState state{"Real"};
+        GCodeParser parser;
+        ParserProgramRunner runner;
+        MachineIo io;
+        RigMachine machine{&runner, module, clock};
+    };
+
+    TempFolder m_folder;
+    std::string m_program;
+    std::string m_previousMacros;
+};
+
+} // namespace
+
+// A machine stop while the end macro moves or dwells is no error of the
+// macro's own: the run ends with the stop's code and text, the module is
+// halted, and the run does not count as completed.
+TEST_F(RunEndStopTest, AMachineStopWhileTheEndMacroRunsEndsTheRunWithIt)
+{
+    enum class Fault { Estop, Alarm, ModuleEstop, LinkLost };
+    struct Case {
+        const char* name;
+        Fault fault;
+        bool inDwell; // else during the macro's move
+        ErrorCode code;
+    };
+    const Case cases[] = {
+        {"e-stop input, move", Fault::Estop, false, ErrorCode::EmergencyStop},
+        {"e-stop input, dwell", Fault::Estop, true, ErrorCode::EmergencyStop},
+        {"alarm input, move", Fault::Alarm, false, ErrorCode::AlarmInput1},
+        {"the module's e-stop, dwell", Fault::ModuleEstop, true, ErrorCode::EmergencyStop},
+        {"link lost, dwell", Fault::LinkLost, true, ErrorCode::NetworkError},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EndMacro("G90 G1 X100 F3000\nG4 P2\n");
+        Machine m(m_context.UiMessages());
+        std::atomic<int64_t> reached{0};
+        m.clock.hook = [&](int) {
+            if (m.X() < (c.inDwell ? 100000 : 60000))
+                return;
+            if (reached.load() == 0)
+                reached = m.clock.now.load();
+            if (c.inDwell && m.clock.now.load() < reached.load() + 500000)
+                return;
+            switch (c.fault) {
+            case Fault::Estop:
+                m.io.inputs[P::EstopInput] = true;
+                break;
+            case Fault::Alarm:
+                m.io.inputs[P::Alarm1Input] = true;
+                break;
+            case Fault::ModuleEstop:
+                m.module.SetStatus(0x2);
+                break;
+            case Fault::LinkLost:
+                m.module.SetLinkUp(false);
+                break;
+            }
+        };
+        m.Run(m_program, m_context.UiMessages());
+        m.clock.hook = nullptr;
+        EXPECT_EQ(m.runner.GetErrorCode(), CodeNumber(c.code)) << m.runner.GetMessageText();
+        EXPECT_NE(m.runner.GetMessageText().find(Error_t(c.code).GetText()), std::string::npos)
+            << m.runner.GetMessageText();
+        EXPECT_NE(m.runner.GetStopReason(), 0) << "ended as a stop, not as the program's end";
+        EXPECT_TRUE(m.machine.GetState() & BackEnd::StateEndedError);
+        if (!c.inDwell) {
+            EXPECT_LT(m.X(), 100000) << "the macro's move was cut short";
+        }
+        if (c.fault != Fault::LinkLost) {
+            EXPECT_EQ(m.module.GetLevel(), 0) << "nothing left queued";
+        }
+    }
+}
+
+// An emergency stop pressed at any time while a run ends (its last move,
+// the run-out, the end macro's dwell, the wind-down) ends it with the stop's
+// code as long as the run still waited past the press; only a press after
+// the run's last look at the machine may leave it completed.
+TEST_F(RunEndStopTest, AnEmergencyStopNearTheEndIsNeverLostInACompletedRun)
+{
+    for (const bool macro : {false, true}) {
+        SCOPED_TRACE(macro ? "with an end macro" : "without");
+        if (macro)
+            EndMacro("G4 P0.2\n");
+        else
+            std::filesystem::remove(m_folder.Path() + "/PrgEnd.txt");
+        // How long the run takes without a press.
+        int64_t length = 0;
+        {
+            Machine m(m_context.UiMessages());
+            const int64_t start = m.clock.now.load();
+            m.Run(m_program, m_context.UiMessages());
+            ASSERT_EQ(m.runner.GetErrorCode(), 0) << m.runner.GetMessageText();
+            length = m.clock.now.load() - start;
+        }
+        int stopped = 0, completed = 0;
+        for (int64_t at = length - 300000; at <= length + 20000; at += 2500) {
+            SCOPED_TRACE(at);
+            Machine m(m_context.UiMessages());
+            const int64_t press = m.clock.now.load() + at;
+            m.io.switches = [&](int signal) { return signal == P::EstopInput && m.clock.now.load() >= press; };
+            m.Run(m_program, m_context.UiMessages());
+            const int32_t code = m.runner.GetErrorCode();
+            if (m.clock.now.load() >= press) {
+                ++stopped;
+                EXPECT_EQ(code, CodeNumber(ErrorCode::EmergencyStop)) << m.runner.GetMessageText();
+                EXPECT_NE(m.runner.GetMessageText().find(Error_t(ErrorCode::EmergencyStop).GetText()),
+                          std::string::npos)
+                    << m.runner.GetMessageText();
+            } else {
+                ++completed;
+                EXPECT_EQ(code, 0) << m.runner.GetMessageText();
+            }
+        }
+        EXPECT_GT(stopped, 50);
+        EXPECT_GT(completed, 0);
+    }
+}
+
+// The same at each look the run takes at the machine once its program's lines
+// are over (the end handling, the end macro, the wind-down), where no time
+// passes between looks: a run that read the pressed input ends with it.
+TEST_F(RunEndStopTest, AnEmergencyStopReadAtAnyLookAfterTheLastLineEndsTheRun)
+{
+    for (const bool macro : {false, true}) {
+        SCOPED_TRACE(macro ? "with an end macro" : "without");
+        if (macro)
+            EndMacro("M5\nM9\n");
+        else
+            std::filesystem::remove(m_folder.Path() + "/PrgEnd.txt");
+        int stopped = 0;
+        bool completed = false;
+        for (int n = 0; n < 100 && !completed; ++n) {
+            SCOPED_TRACE(n);
+            Machine m(m_context.UiMessages());
+            std::atomic<int> endBegan{0}; // the poll at which the end handling began
+            m.io.switches = [&](int signal) {
+                if (signal != P::EstopInput)
+                    return false;
+                if (endBegan.load() == 0 && m.machine.GetRunMode() == RunMode::EndMacro)
+                    endBegan = m.io.polls.load();
+                return endBegan.load() != 0 && m.io.polls.load() >= endBegan.load() + n;
+            };
+            m.Run(m_program, m_context.UiMessages());
+            ASSERT_NE(endBegan.load(), 0);
+            if (m.pollsInRun >= endBegan.load() + n) {
+                ++stopped;
+                EXPECT_EQ(m.runner.GetErrorCode(), CodeNumber(ErrorCode::EmergencyStop)) << m.runner.GetMessageText();
+                EXPECT_NE(m.runner.GetMessageText().find(Error_t(ErrorCode::EmergencyStop).GetText()),
+                          std::string::npos)
+                    << m.runner.GetMessageText();
+            } else {
+                completed = true;
+                EXPECT_EQ(m.runner.GetErrorCode(), 0) << m.runner.GetMessageText();
+            }
+        }
+        EXPECT_TRUE(completed);
+        EXPECT_GT(stopped, 0);
+    }
 }

@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -428,4 +429,46 @@ TEST_F(RmrunFaults, ModuleFramesThatStayWrongEndTheRun)
     const double x = std::atof(lines.back().c_str() + at + 12);
     EXPECT_GE(x, -0.5) << lines.back();
     EXPECT_LE(x, 10.5) << lines.back();
+}
+
+// An emergency stop while the end macro moves or dwells ends the run with
+// the stop's code and text, where the module halted: the run is not
+// completed. The module's time stands still at the chosen point of the
+// macro while the input is set, so the press lands there.
+TEST_F(RmrunFaults, AnEmergencyStopWhileTheEndMacroRunsEndsTheRunWithIt)
+{
+    std::filesystem::create_directories(m_params.Path() + "/macros");
+    // From the program's end at Y3: 20 mm up at 10 mm/s, then a dwell.
+    std::ofstream(m_params.Path() + "/macros/PrgEnd.txt") << "%\nG91 G1 Y20 F600\nG4 P5\n";
+    struct Case {
+        const char* name;
+        double y; // where the module's time stands still while the stop is pressed
+        bool moving;
+    };
+    for (const Case& c :
+         {Case{"during the move", 13.0, true}, Case{"at its end, before the dwell ends", 23.0, false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(Estop(false));
+        ASSERT_NO_FATAL_FAILURE(m_modules.Command("hold-at 1 " + std::to_string(std::lround(c.y * 400))));
+        ChildProcess rmrun;
+        Start(rmrun, m_modules.controllerMac.ToString(), Program, true);
+        ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("held") == 1; })) << "the macro's move reached Y" << c.y;
+        ASSERT_NO_FATAL_FAILURE(Estop(true));
+        ASSERT_NO_FATAL_FAILURE(m_modules.Command("release"));
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
+        EXPECT_EQ(rmrun.Stop(), 1);
+        ASSERT_GE(lines.size(), 2u);
+        const std::string summary = lines[lines.size() - 2];
+        EXPECT_NE(summary.find("\"result\":\"error\""), std::string::npos) << summary;
+        EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","),
+                  std::string::npos)
+            << summary;
+        EXPECT_NE(lines.back().find("emergency stop"), std::string::npos) << "the operator reads why: " << lines.back();
+        const size_t at = summary.find("\"position\":[");
+        ASSERT_NE(at, std::string::npos) << summary;
+        double x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(summary.c_str() + at + 12, "%lf,%lf", &x, &y), 2) << summary;
+        EXPECT_NEAR(y, c.y, 0.5) << "halted where the stop came";
+    }
 }
