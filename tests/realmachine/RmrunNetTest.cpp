@@ -229,6 +229,25 @@ protected:
         EXPECT_EQ(summary.find("\"message\":\"\""), std::string::npos) << "an empty message: " << summary;
     }
 
+    // The run ended by the emergency stop, with its text on the error output
+    // (read with the output): where the host says the axes stand.
+    static void ExpectEmergencyStopEnd(ChildProcess& rmrun, double& x, double& y)
+    {
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
+        EXPECT_EQ(rmrun.Stop(), 1);
+        ASSERT_GE(lines.size(), 2u);
+        const std::string summary = lines[lines.size() - 2];
+        EXPECT_NE(summary.find("\"result\":\"error\""), std::string::npos) << summary;
+        EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","),
+                  std::string::npos)
+            << summary;
+        EXPECT_NE(lines.back().find("emergency stop"), std::string::npos) << "the operator reads why: " << lines.back();
+        const size_t at = summary.find("\"position\":[");
+        ASSERT_NE(at, std::string::npos) << summary;
+        ASSERT_EQ(std::sscanf(summary.c_str() + at + 12, "%lf,%lf", &x, &y), 2) << summary;
+    }
+
     TempFolder m_folder;
     std::string m_program;
 };
@@ -456,20 +475,8 @@ TEST_F(RmrunFaults, AnEmergencyStopWhileTheEndMacroRunsEndsTheRunWithIt)
         ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("held") == 1; })) << "the macro's move reached Y" << c.y;
         ASSERT_NO_FATAL_FAILURE(Estop(true));
         ASSERT_NO_FATAL_FAILURE(m_modules.Command("release"));
-        std::vector<std::string> lines;
-        ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
-        EXPECT_EQ(rmrun.Stop(), 1);
-        ASSERT_GE(lines.size(), 2u);
-        const std::string summary = lines[lines.size() - 2];
-        EXPECT_NE(summary.find("\"result\":\"error\""), std::string::npos) << summary;
-        EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","),
-                  std::string::npos)
-            << summary;
-        EXPECT_NE(lines.back().find("emergency stop"), std::string::npos) << "the operator reads why: " << lines.back();
-        const size_t at = summary.find("\"position\":[");
-        ASSERT_NE(at, std::string::npos) << summary;
         double x = 0, y = 0;
-        ASSERT_EQ(std::sscanf(summary.c_str() + at + 12, "%lf,%lf", &x, &y), 2) << summary;
+        ASSERT_NO_FATAL_FAILURE(ExpectEmergencyStopEnd(rmrun, x, y));
         EXPECT_NEAR(y, c.y, 0.5) << "halted where the stop came";
     }
 }
@@ -518,19 +525,8 @@ TEST_F(RmrunFaults, AnEmergencyStopUnderLossHaltsTheModuleForGood)
     ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("executed") >= before + 100; })) << "the run goes on under loss";
     const long long pressed = m_modules.Stat("tick");
     ASSERT_NO_FATAL_FAILURE(Estop(true));
-    std::vector<std::string> lines;
-    ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
-    EXPECT_EQ(rmrun.Stop(), 1);
-    ASSERT_GE(lines.size(), 2u);
-    const std::string summary = lines[lines.size() - 2];
-    EXPECT_NE(summary.find("\"result\":\"error\""), std::string::npos) << summary;
-    EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","), std::string::npos)
-        << summary;
-    EXPECT_NE(lines.back().find("emergency stop"), std::string::npos) << "the operator reads why: " << lines.back();
-    const size_t at = summary.find("\"position\":[");
-    ASSERT_NE(at, std::string::npos) << summary;
     double x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(summary.c_str() + at + 12, "%lf,%lf", &x, &y), 2) << summary;
+    ASSERT_NO_FATAL_FAILURE(ExpectEmergencyStopEnd(rmrun, x, y));
     EXPECT_LT(y, 39.0) << "stopped before the program's end";
 
     m_modules.relay.Set(FaultRelay::Faults{});
