@@ -12,6 +12,8 @@
 #include "interpreter/MachineState.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/SettingsPin.h"
+#include "parameters/SettingsStore.h"
 #include "toolpath/ArcSteps.h"
 #include "toolpath/SegmentStyle.h"
 
@@ -96,8 +98,18 @@ void PreviewRecorder::StartDrawingThread()
         m_empty.emplace_back();
         m_empty.back().reserve(StepsPerBlock);
     }
+    // The drawing reads the settings for every segment (the axes' speeds of
+    // the time estimate): from the recording's own pinned copy, as the
+    // interpreter's thread does, not from the shared store.
+    const SettingsPin* recording = SettingsPin::Current();
+    std::shared_ptr<const SettingsSnapshot> settings =
+        recording != nullptr ? recording->Shared() : TheSettingsStore().Current();
     try {
-        m_thread = std::thread([this] { DrawingThread(); });
+        m_thread = std::thread([this, settings] {
+            SettingsPin pin(TheSettingsStore());
+            pin.Replace(settings);
+            DrawingThread();
+        });
     } catch (const std::system_error&) {
         // No thread to be had: the steps are taken at once.
     }
@@ -163,6 +175,13 @@ void PreviewRecorder::Apply(const Step& step)
     switch (step.type) {
     case Step::Type::Segment:
         ApplySegment(step.p, step.q, step.kind, step.feed, step.flag);
+        break;
+    case Step::Type::Move:
+        m_preview->lineStarts.Record(step.number, XyzVector(step.p[0], step.p[1], step.p[2]));
+        if (step.timed)
+            ApplySegment(step.p, step.q, step.kind, step.feed, step.flag);
+        if (step.box)
+            m_preview->box.Extend(step.q);
         break;
     case Step::Type::LineStart:
         m_preview->lineStarts.Record(step.number, XyzVector(step.p[0], step.p[1], step.p[2]));
@@ -343,6 +362,21 @@ void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid,
             }
         }
         e = m_rotary.Turn(m);
+    } else if (m_recording) {
+        // The usual move in one step: its line's start, the segment and the
+        // extents (the segment ends where the extents take it).
+        Step move;
+        move.type = Step::Type::Move;
+        move.number = GetLine();
+        move.kind = kind;
+        move.feed = m_currentFeed;
+        move.timed = !SameXyz(b, e);
+        move.flag = !move.timed || !m_cutOff.IsCut(GetLine());
+        move.box = move.flag && kind != LineKind::Rapid;
+        move.p = b;
+        move.q = e;
+        Post(move);
+        return;
     }
     if (m_recording) {
         Step start;

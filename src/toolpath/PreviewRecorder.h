@@ -82,10 +82,12 @@ public:
 private:
     // One step of the drawing side, in program order.
     struct Step {
-        enum class Type : uint8_t { Segment, LineStart, Box, ArcTime, Chord, Style, OpenList };
+        enum class Type : uint8_t { Move, Segment, LineStart, Box, ArcTime, Chord, Style, OpenList };
         Type type = Type::Segment;
         LineKind kind = LineKind::Feed;
-        bool flag = false; // Segment: drawn (not cut); Style: limit violation
+        bool flag = false;  // Move, Segment: drawn (not cut); Style: limit violation
+        bool timed = false; // Move: a segment of some length
+        bool box = false;   // Move: its end goes into the extents
         int number = 0;    // LineStart: line; OpenList: tool index
         float green = 0.0f;
         double feed = 0.0;
