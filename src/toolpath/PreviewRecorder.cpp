@@ -553,8 +553,7 @@ bool PreviewRecorder::DrawSegment(const AxisVector& from, const AxisVector& to, 
     return s.flag;
 }
 
-void PreviewRecorder::ApplySegment(const AxisVector& from, const AxisVector& to, LineKind kind, double feed,
-                                   bool drawn)
+void PreviewRecorder::ApplySegment(const AxisVector& from, const AxisVector& to, LineKind kind, double feed, bool drawn)
 {
     m_draw.time.AddSegment(from, to, kind, feed);
     if (drawn)

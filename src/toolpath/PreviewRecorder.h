@@ -88,7 +88,7 @@ private:
         bool flag = false;  // Move, Segment: drawn (not cut); Style: limit violation
         bool timed = false; // Move: a segment of some length
         bool box = false;   // Move: its end goes into the extents
-        int number = 0;    // LineStart: line; OpenList: tool index
+        int number = 0;     // LineStart: line; OpenList: tool index
         float green = 0.0f;
         double feed = 0.0;
         double value = 0.0; // an arc's length
@@ -150,7 +150,6 @@ private:
     PreviewCutOff m_cutOff;
     int m_lineCount = 0;
     RotaryDisplay m_rotary;
-
 
     int m_threadFromLines = ThreadFromLines;
     std::vector<Step> m_block; // the steps being written

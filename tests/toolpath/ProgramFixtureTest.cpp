@@ -175,7 +175,6 @@ TEST_F(ProgramFixtureTest, ThePreviewDrawnOnItsOwnThreadIsTheSameAsDrawnInLine)
             m_parser->Bind(m_recorder.get(), &m_machine);
             ASSERT_EQ(m_parser->ExecuteProgram("%"), StopEndOfRange) << m_parser->GetMessageText();
             previews[threadFrom == 0 ? 1 : 0] = m_recorder->TakePreview();
-
         }
         const Preview& inLine = *previews[0];
         const Preview& threaded = *previews[1];
