@@ -1,10 +1,11 @@
 // Timings of the real machine against the module emulator (needs root for
 // the network namespaces; not run by the tests):
 // - stop latency: an emergency stop pressed at the emulator mid-move, 50
-//   times; the ticks from the press to the module's last position (goal: the
-//   same tick) and the time to the host's break (goal: 100 ms or less),
-//   p50/p99. The module halts by itself only on its stop masks, which hold
-//   the limit switches, not the emergency stop: the host's stop halts it;
+//   times; the ticks from the press to the module's last position (goal: no
+//   more than the module's ramp down from 50 mm/s at the axes' acceleration)
+//   and the time to the host's break (goal: 100 ms or less), p50/p99. The
+//   module stops by itself only on its stop masks, which hold the limit
+//   switches, not the emergency stop: the host's stop ramps it down;
 // - a long run (DZ_BENCH_SECONDS, 120 by default) with 5 % of the frames lost
 //   each way: underruns (goal: 0) and frames repeated per second;
 // - full speed: a program whose feeds all reach the axis maximum (50 mm/s),
@@ -98,6 +99,10 @@ bool CornersStop(const std::vector<Move>& moves)
 
 TEST_F(EmulatorBench, StopLatency)
 {
+    constexpr double Feed = 50.0;                                         // mm/s
+    const double acceleration = TheAxisParameters()->Axis[0].WorkAcceler; // mm/s², of X
+    ASSERT_GT(acceleration, 0.0);
+    const double ramp = Feed / acceleration / 0.005; // ticks
     const int bit = WireInput(1, EstopPin);
     Emulator("estop " + std::to_string(bit));
     Open();
@@ -124,9 +129,9 @@ TEST_F(EmulatorBench, StopLatency)
         Emulator("press 0");
         ASSERT_TRUE(PollUntil([&] { return !Machine().GetInput(1); }, 100));
     }
-    std::printf("stop latency over %d runs: module p50 %.0f p99 %.0f ticks after the press (goal 0); "
-                "host break p50 %.1f p99 %.1f ms (goal <= 100)\n",
-                Runs, Percentile(ticks, 0.5), Percentile(ticks, 0.99), Percentile(millis, 0.5),
+    std::printf("stop latency over %d runs: module p50 %.0f p99 %.0f ticks after the press (goal: the ramp down, "
+                "%.0f); host break p50 %.1f p99 %.1f ms (goal <= 100)\n",
+                Runs, Percentile(ticks, 0.5), Percentile(ticks, 0.99), ramp, Percentile(millis, 0.5),
                 Percentile(millis, 0.99));
 }
 

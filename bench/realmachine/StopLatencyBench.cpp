@@ -3,11 +3,13 @@
 // real clock (needs root for the network namespaces; not run by the tests):
 // - host Stop: the operator's stop at a random time of a 200 mm program
 //   (while the module's queue fills, is full or runs out); module ticks from
-//   the stop to the module's last position (goal: p99 <= 8 ticks at 10 %);
+//   the stop to the module's last position (goal: p99 <= 8 ticks at 10 %
+//   besides the module's ramp down from 50 mm/s at the axes' acceleration,
+//   10 ticks at 1000 mm/s²);
 // - emergency stop: the input pressed at the emulator at such a time; the
 //   time to the host's break (goal: p99 <= 50 ms at 10 % loss), the module
-//   ticks from the press to its last position, and runs that did not end
-//   with the emergency stop's code (goal: none).
+//   ticks from the press to its last position (the ramp down included), and
+//   runs that did not end with the emergency stop's code (goal: none).
 // DZ_BENCH_RUNS sets the runs of each kind and loss (50 by default).
 // Run: bench_realmachine_stop
 
@@ -123,6 +125,9 @@ protected:
         ASSERT_FALSE(Machine().GetInput(1));
     }
 
+    // Ticks of the module's ramp down from the program's 50 mm/s.
+    double RampTicks() { return 50.0 / TheAxisParameters()->Axis[0].WorkAcceler / 0.005; }
+
     // Module ticks from the given one to the last position the module reached.
     double TicksAfter(long long tick)
     {
@@ -157,8 +162,8 @@ TEST_P(StopBench, HostStop)
         ASSERT_NO_FATAL_FAILURE(WaitForEnd());
         ticks.push_back(TicksAfter(TickOf(answer)));
     }
-    std::printf("host Stop at %.0f %% loss: module %s after the stop (goal p99 <= 8 at 10 %%)\n", GetParam(),
-                Spread(ticks, "ticks").c_str());
+    std::printf("host Stop at %.0f %% loss: module %s after the stop (goal p99 <= 8 + the ramp down's %.0f at 10 %%)\n",
+                GetParam(), Spread(ticks, "ticks").c_str(), RampTicks());
 }
 
 TEST_P(StopBench, EmergencyStop)

@@ -12,12 +12,14 @@ public:
 
     Derived& operator+=(const Derived& o)
     {
+#pragma GCC unroll 9
         for (int i = 0; i < Size; ++i)
             v[i] += o.v[i];
         return static_cast<Derived&>(*this);
     }
     Derived& operator-=(const Derived& o)
     {
+#pragma GCC unroll 9
         for (int i = 0; i < Size; ++i)
             v[i] -= o.v[i];
         return static_cast<Derived&>(*this);
@@ -26,6 +28,7 @@ public:
     // A friend taking Derived on both sides, so C++20's reversed candidates are the same function.
     friend bool operator==(const Derived& a, const Derived& b)
     {
+#pragma GCC unroll 9
         for (int i = 0; i < Size; ++i)
             if (!(a.v[i] == b.v[i]))
                 return false;

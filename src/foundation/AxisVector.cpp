@@ -14,6 +14,7 @@ AxisVector::AxisVector(const XyzVector& xyz)
 double AxisVector::Length() const
 {
     double sum = 0.0;
+#pragma GCC unroll 9
     for (double e : v)
         sum += e * e;
     return std::sqrt(sum);

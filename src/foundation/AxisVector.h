@@ -15,6 +15,7 @@ public:
 
     AxisVector& operator*=(double s)
     {
+#pragma GCC unroll 9
         for (double& e : v)
             e *= s;
         return *this;
@@ -27,6 +28,7 @@ public:
 inline AxisVector operator+(const AxisVector& a, const AxisVector& b)
 {
     AxisVector r;
+#pragma GCC unroll 9
     for (int i = 0; i < AxisVector::Size; ++i)
         r.v[i] = a.v[i] + b.v[i];
     return r;
@@ -34,6 +36,7 @@ inline AxisVector operator+(const AxisVector& a, const AxisVector& b)
 inline AxisVector operator-(const AxisVector& a, const AxisVector& b)
 {
     AxisVector r;
+#pragma GCC unroll 9
     for (int i = 0; i < AxisVector::Size; ++i)
         r.v[i] = a.v[i] - b.v[i];
     return r;
@@ -41,6 +44,7 @@ inline AxisVector operator-(const AxisVector& a, const AxisVector& b)
 inline AxisVector operator*(const AxisVector& a, double s)
 {
     AxisVector r;
+#pragma GCC unroll 9
     for (int i = 0; i < AxisVector::Size; ++i)
         r.v[i] = a.v[i] * s;
     return r;

@@ -89,7 +89,7 @@ GCodeParser::~GCodeParser()
     // The text may outlive this parser; it must not keep a hook the caller may free.
     if (m_nestLevel == 0 && GetText()->GetProgressHook() == m_hook)
         GetText()->SetProgressHook(nullptr);
-    m_head = nullptr;
+    SetHead(nullptr);
     m_hook = nullptr;
 }
 
@@ -141,7 +141,7 @@ void GCodeParser::SetNestLevel(int n)
 
 void GCodeParser::Bind(FrontEnd* head, MachineState* machineState, UiMessageQueue* messages)
 {
-    m_head = head;
+    SetHead(head);
     m_messages = messages;
     if (machineState != nullptr)
         m_own.reset(new MachineState(*machineState, ".parser"));
@@ -158,6 +158,13 @@ void GCodeParser::Bind(FrontEnd* head, MachineState* machineState, UiMessageQueu
     // on the thread that drives the machine, not on the one that binds (a preview's
     // worker, the window).
     m_toolPending = m_head != nullptr;
+}
+
+void GCodeParser::SetHead(FrontEnd* head)
+{
+    m_head = head;
+    m_headAccess = dynamic_cast<BackEndAccess*>(head);
+    m_headPosition = dynamic_cast<const ActualPositionSource*>(head);
 }
 
 void GCodeParser::Bind(const ConditionSignals* signals, const ActualPositionSource* position)
@@ -186,7 +193,7 @@ void GCodeParser::MergeNested(GCodeParser& nested)
         m_own->Merge(*nested.m_own);
     nested.m_own.reset(new MachineState(".parser"));
     nested.m_machine = nullptr;
-    nested.m_head = nullptr;
+    nested.SetHead(nullptr);
     nested.m_hook = nullptr;
     if (!m_radiusComp)
         m_radiusComp = nested.m_radiusComp;
@@ -342,7 +349,7 @@ int GCodeParser::ExecuteProgram(const std::string& label)
                 }
                 m_head->SetRunMode(RunMode::Program);
                 // A stop that arrived while the start or resume macro ran was held back until here.
-                if (const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head)) {
+                if (const BackEndAccess* backEnd = m_headAccess) {
                     if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0)
                         ThrowError(ErrorCode::UserBreak);
                 }
@@ -685,7 +692,7 @@ void GCodeParser::MergeMachineState()
 void GCodeParser::FullForwardSync()
 {
     WaitForMachine();
-    if (const auto* backEnd = dynamic_cast<const ActualPositionSource*>(m_head)) {
+    if (const ActualPositionSource* backEnd = m_headPosition) {
         const AxisVector actual = backEnd->GetActualPosition();
         const Transformation* t = m_machine->GetActiveTrans();
         const AxisVector work = t != nullptr ? t->MachineToWork(actual) : actual;

@@ -18,6 +18,7 @@
 #include "interpreter/StateCmd.h"
 
 class ActualPositionSource;
+class BackEndAccess;
 class CallBackHook;
 class ConditionSignals;
 class UiMessageQueue;
@@ -305,6 +306,10 @@ private:
     std::shared_ptr<RadiusComp> m_radiusComp;
     MachineState* m_machine = nullptr;
     FrontEnd* m_head = nullptr;
+    // m_head's other faces, taken when it is set (a cast per macro call costs more than the call's own work).
+    BackEndAccess* m_headAccess = nullptr;
+    const ActualPositionSource* m_headPosition = nullptr;
+    void SetHead(FrontEnd* head);
     CallBackHook* m_hook = nullptr;
     UiMessageQueue* m_messages = nullptr;
     const ConditionSignals* m_signals = nullptr;

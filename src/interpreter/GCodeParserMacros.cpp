@@ -85,7 +85,7 @@ void GCodeParser::ExecuteM(int m)
 {
     StateCmd cmd('M', m);
     m_macroArgs.clear();
-    const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head);
+    const BackEndAccess* backEnd = m_headAccess;
     const double ovr = backEnd != nullptr ? backEnd->GetSpindleOverride() / 100.0 : 1.0;
     const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
     const GeneralSettings& gs = *settings;
@@ -582,7 +582,7 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     if (toolChange)
         LogMessage(0x8004, "ExecuteSubPrg ToolChange exit");
     if (name == "G74.txt" && m_homingMacro) {
-        if (auto* backEnd = dynamic_cast<BackEndAccess*>(m_head))
+        if (BackEndAccess* backEnd = m_headAccess)
             backEnd->SetHomedMask(TruncateMacroText((nested ? nested->m_own : m_own)->GetVar(0)));
     }
     if (nested) {
@@ -628,7 +628,7 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     if (failed)
         ThrowError(Error_t(code));
 
-    if (const auto* backEnd = dynamic_cast<const BackEndAccess*>(m_head)) {
+    if (const BackEndAccess* backEnd = m_headAccess) {
         if ((backEnd->GetState() & BackEndAccess::DeferredBreak) != 0) {
             const bool deferred = m_own->GetModeBit(MsbStopDeferred);
             LogMessage(0x13, "ExecSubPrg DefBrk %s m53=%d", name.c_str(), deferred ? 1 : 0);

@@ -272,9 +272,12 @@ void Parameters::CopyVars(const Parameters& source, int start, int end)
     }
     for (int i = start; i < end; ++i)
         m_localVars.Set(i, source.m_localVars.Get(i));
-    if (&source != this)
+    if (&source != this) {
+        // Each macro call copies all 900 globals: the loop's own steps are a good part of that.
+#pragma GCC unroll 8
         for (int i = 0; i < NumGlobals; ++i)
             m_globals[i].store(source.m_globals[i].load(std::memory_order_acquire), std::memory_order_release);
+    }
 }
 
 void Parameters::LoadVariables(ParaFile& file)

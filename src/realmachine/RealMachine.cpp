@@ -1229,6 +1229,11 @@ void RealMachine::CheckMachineStop(bool servoCheck)
     } else if (m_safety.GetAlarm()) {
         CheckDriverResult(m_module.StopMotion());
         err = Error_t(GetInput(SafetyPlc::Alarm2Input) ? ErrorCode::AlarmInput2 : ErrorCode::AlarmInput1);
+    } else if (m_programRunning && DoorOpenStopsPrograms()) {
+        // A program never runs on with the door open, whatever the window
+        // does; jogs follow the door mode on their own.
+        CheckDriverResult(m_module.StopMotion());
+        err = Error_t(ErrorCode::DoorOpen);
     } else {
         const ErrorCode code = m_io != nullptr ? m_io->CheckMachineStop(servoCheck) : ErrorCode::Ok;
         if (code != ErrorCode::Ok) {

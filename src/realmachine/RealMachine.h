@@ -297,6 +297,8 @@ private:
     // A door opened during a jog, a homing run or a hand-wheel move stops it
     // (door modes 2 and 3; mode 3 lets a speed-limited jog go on).
     void StopManualMotionForDoor();
+    // The door is open and no override lets a program go on with it.
+    bool DoorOpenStopsPrograms() const;
     uint32_t SafetyFlags() const;
     void SwitchOutput(int signal, bool on, bool immediate = false);
     // A possible stall: homing is needed again.

@@ -379,6 +379,12 @@ void RealMachine::StopManualMotionForDoor()
     ServeStop();
 }
 
+bool RealMachine::DoorOpenStopsPrograms() const
+{
+    const int doorMode = TheGeneralSettings()->SafetyDoorMode;
+    return doorMode != 0 && SafetyStatus::Code(SafetyFlags(), doorMode) == SafetyStatus::StatusDoorOpen;
+}
+
 void RealMachine::TriggerPulseOutput()
 {
     const double seconds = TheGeneralSettings()->LubePulsSecs;

@@ -7,19 +7,26 @@
 #include "driver/CorvaneModule.h"
 #include "foundation/ErrorCode.h"
 #include "interpreter/MachineState.h"
+#include "interpreter/MachineStateBit.h"
 #include "mainwindow/ProgramSession.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "realmachine/RealMachine.h"
+#include "realmachine/StreamingMachine.h"
 #include "realmachine/gui/EstopTestDialog.h"
 #include "realmachine/gui/HardwareDialog.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>
+#include <wx/listctrl.h>
+#include <wx/tglbtn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -107,8 +114,9 @@ constexpr int EstopInput = 1, LimitInput = 20, DoorInput = 58;
 struct SafetyCase {
     const char* name;
     int pin;
-    int doorMode; // the door counts in door mode 1
-    int status;   // the machine status it shows; -1: none, only its input (the limit stops motion)
+    int doorMode;       // the door counts in door mode 1
+    int status;         // the machine status it shows; -1: none, only its input (the limit stops motion)
+    const char* reason; // what the operator reads when it stops a run
 };
 
 class SavedSafetyInputs : public MachineHardwareNetTest, public ::testing::WithParamInterface<SafetyCase> {
@@ -129,6 +137,24 @@ protected:
         ASSERT_TRUE(MappingTableFile.Open(MappingTableFile.GetName()));
     }
 
+    // The saved mapping, loaded as the start-up loads it (modules and signals
+    // from the table, then the search), up to a connected, ready machine.
+    void FreshStart(const SafetyCase& c)
+    {
+        Context().Settings().EditGeneralSettings([&](GeneralSettings& g) {
+            g.DemoMode = 2;
+            g.SafetyDoorMode = c.doorMode;
+        });
+        ASSERT_NO_FATAL_FAILURE(WriteMapping());
+        ASSERT_NO_FATAL_FAILURE(Open(std::move(m_modules.driver)));
+        m_hardware->Load(MappingTableFile, LogicArrayFile);
+        ASSERT_TRUE(m_frame->ConnectHardware(true));
+        ASSERT_TRUE(SearchDecided());
+        ASSERT_TRUE(TickUntil([this] { return m_frame->AttachedMachine().IsReal(); }));
+        ASSERT_TRUE(m_frame->AttachedMachine().Real()->IsConnected());
+        ASSERT_TRUE(TickUntil([this] { return m_frame->MachineStatus() == 0; })) << m_frame->MachineStatus();
+    }
+
     void Input(int pin, bool on)
     {
         const CorvaneModule controller;
@@ -146,19 +172,7 @@ protected:
 TEST_P(SavedSafetyInputs, StopTheMachineAfterAFreshStart)
 {
     const SafetyCase c = GetParam();
-    Context().Settings().EditGeneralSettings([&](GeneralSettings& g) {
-        g.DemoMode = 2;
-        g.SafetyDoorMode = c.doorMode;
-    });
-    ASSERT_NO_FATAL_FAILURE(WriteMapping());
-    ASSERT_NO_FATAL_FAILURE(Open(std::move(m_modules.driver)));
-    // As the start-up loads it: modules and signals from the table, then the search.
-    m_hardware->Load(MappingTableFile, LogicArrayFile);
-    ASSERT_TRUE(m_frame->ConnectHardware(true));
-    ASSERT_TRUE(SearchDecided());
-    ASSERT_TRUE(TickUntil([this] { return m_frame->AttachedMachine().IsReal(); }));
-    ASSERT_TRUE(m_frame->AttachedMachine().Real()->IsConnected());
-    ASSERT_TRUE(TickUntil([this] { return m_frame->MachineStatus() == 0; })) << m_frame->MachineStatus();
+    ASSERT_NO_FATAL_FAILURE(FreshStart(c));
 
     ASSERT_NO_FATAL_FAILURE(Input(c.pin, true));
     const int signal = c.pin == EstopPin ? EstopInput : c.pin == LimitPin ? LimitInput : DoorInput;
@@ -174,8 +188,72 @@ TEST_P(SavedSafetyInputs, StopTheMachineAfterAFreshStart)
     EXPECT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; })) << "released, ready again";
 }
 
+namespace {
+
+// The texts of the message list, oldest first.
+std::vector<std::string> MessageLines(wxWindow* frame)
+{
+    std::vector<std::string> lines;
+    auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", frame));
+    for (int row = 0; list && row < list->GetItemCount(); ++row)
+        lines.push_back(list->GetItemText(row).utf8_string());
+    return lines;
+}
+
+} // namespace
+
+// After the same fresh start a program started with the window's Start runs
+// along X; the input set at the emulator mid-move stops the module where it
+// is, the run ends, and the operator reads why.
+TEST_P(SavedSafetyInputs, StopAProgramStartedFromTheWindow)
+{
+    const SafetyCase c = GetParam();
+    StreamingMachine::Configure(Context(), -1000, 1000, false, false);
+    ASSERT_NO_FATAL_FAILURE(FreshStart(c));
+    // Homed, so that the start asks no homing question; Start itself only
+    // waits for a loaded program.
+    m_frame->AttachedMachine().State().SetModeBit(MsbAllHomed, true);
+
+    const std::string program = m_folder.Path() + "/along-x.nc";
+    std::ofstream(program) << "%\nG90 G61 G1 X100 F1200\nM30\n";
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    auto* start = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
+    ASSERT_NE(start, nullptr);
+    ASSERT_TRUE(TickUntil([&] { return start->IsEnabled(); })) << "Start stays greyed";
+    // The module's time stands still 10 mm into the move while the input is set.
+    ASSERT_NO_FATAL_FAILURE(m_modules.Command("hold-at 0 10000"));
+    start->SetValue(true);
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, start->GetId());
+    click.SetEventObject(start);
+    click.SetInt(1);
+    start->ProcessWindowEvent(click);
+    ASSERT_TRUE(TickUntil([&] { return m_modules.Stat("held") == 1; })) << "the module reached X10";
+    ASSERT_TRUE(m_frame->Session()->IsRunning());
+    ASSERT_NO_FATAL_FAILURE(Input(c.pin, true));
+    ASSERT_NO_FATAL_FAILURE(m_modules.Command("release"));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }))
+        << "the run goes on";
+
+    const AxisVector halted = m_frame->AttachedMachine().Back().GetActualPosition();
+    EXPECT_GE(halted[0], 10.0);
+    EXPECT_LT(halted[0], 15.0) << "the module stopped soon after the input";
+    // Standing: a while later the module reports the same place.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    TickUntil([&] { return std::chrono::steady_clock::now() > until; });
+    EXPECT_EQ(m_frame->AttachedMachine().Back().GetActualPosition()[0], halted[0]);
+    const std::vector<std::string> lines = MessageLines(m_frame);
+    const bool told = std::any_of(lines.begin(), lines.end(),
+                                  [&](const std::string& l) { return l.find(c.reason) != std::string::npos; });
+    EXPECT_TRUE(told) << "the message list says \"" << c.reason << "\"; last: " << (lines.empty() ? "" : lines.back());
+    for (const std::string& l : lines)
+        EXPECT_EQ(l.find("Completed at"), std::string::npos) << l;
+    ASSERT_NO_FATAL_FAILURE(Input(c.pin, false));
+}
+
 INSTANTIATE_TEST_SUITE_P(Inputs, SavedSafetyInputs,
-                         ::testing::Values(SafetyCase{"EmergencyStop", EstopPin, 0, 1},
-                                           SafetyCase{"LimitSwitch", LimitPin, 0, -1},
-                                           SafetyCase{"Door", DoorPin, 1, 5}),
+                         ::testing::Values(SafetyCase{"EmergencyStop", EstopPin, 0, 1,
+                                                      "emergency stop switch triggered"},
+                                           SafetyCase{"LimitSwitch", LimitPin, 0, -1, "limit or home switch triggered"},
+                                           SafetyCase{"Door", DoorPin, 1, 5, "safety door is open"}),
                          [](const auto& param) { return std::string(param.param.name); });

@@ -171,17 +171,19 @@ TEST_F(FixtureRunNet, TheFixtureRunsOnItsPathInItsTime)
     EXPECT_LE(worstExact, std::sqrt(3.0) * 0.001) << "G61: every target within a count of the path";
     EXPECT_LE(worstBlended, 0.01 + 0.001) << "G64: every target within the path tolerance";
 
-    // The G61 lines take length / feed: 20 mm at 50 mm/s is 80 ticks of 5 ms.
-    // The G61 lines take length / feed at 0.25 mm a tick: 20 mm along X
-    // from the lead-in's end, then 18 mm along Y into the tangent arc without
-    // a stop, so the second ends where the path crosses Y 20, between two
-    // positions. (The lead-in starts the streaming: its time is not the path's.)
+    // The G61 lines take length / feed at 0.25 mm a tick (50 mm/s) and the
+    // module's ramps at 1000 mm/s²: 20 mm along X from the lead-in's end,
+    // stopping at both ends (80 ticks and 2 × 5 for the ramps, which take
+    // twice their time at half the velocity), then 18 mm along Y from rest
+    // into the tangent arc without a stop (72 ticks and 5 for the ramp up),
+    // so the second ends where the path crosses Y 20, between two positions.
+    // (The lead-in starts the streaming: its time is not the path's.)
     const long leadIn = FirstAt(targets, {0, 2, 0});
     const long corner = FirstAt(targets, {20, 2, 0});
     ASSERT_GT(leadIn, 0);
     ASSERT_GT(corner, leadIn);
     const long long cornerTick = targets[static_cast<size_t>(corner)].tick;
-    EXPECT_NEAR(cornerTick - targets[static_cast<size_t>(leadIn)].tick, 80, 1);
+    EXPECT_NEAR(cornerTick - targets[static_cast<size_t>(leadIn)].tick, 80 + 2 * 5, 1);
     const auto crossing =
         std::find_if(targets.begin() + corner, targets.end(), [](const Target& t) { return t.counts[1] >= 20000; });
     ASSERT_NE(crossing, targets.end());
@@ -190,7 +192,7 @@ TEST_F(FixtureRunNet, TheFixtureRunsOnItsPathInItsTime)
     const double at = static_cast<double>(before.tick) + static_cast<double>(crossing->tick - before.tick) *
                                                              (20000 - before.counts[1]) /
                                                              (crossing->counts[1] - before.counts[1]);
-    EXPECT_NEAR(at - static_cast<double>(cornerTick), 72, 1);
+    EXPECT_NEAR(at - static_cast<double>(cornerTick), 72 + 5, 1);
 }
 
 // The program's spindle and coolant commands reach the reporting ("Real")

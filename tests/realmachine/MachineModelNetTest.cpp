@@ -82,7 +82,9 @@ TEST_F(MachineModelNet, HomingFindsEachSwitchAndLoadsTheHomePosition)
     EXPECT_TRUE(ControllerOutputs() >> homedBit & 1u) << "output 27 on at the module";
 
     // Each approach stopped at its switch: at 20 mm/s the axis travels 100
-    // counts a tick.
+    // counts a tick, and from the tick it met the switch the module ramps
+    // down over v² / 2a, 200 counts at 1000 mm/s².
+    const int32_t past = 100 + 200 + 1;
     const std::vector<emulated::Target> targets = Targets();
     ASSERT_FALSE(targets.empty());
     const auto extreme = [&](size_t axis, bool lowest) {
@@ -93,11 +95,11 @@ TEST_F(MachineModelNet, HomingFindsEachSwitchAndLoadsTheHomePosition)
         return v;
     };
     EXPECT_LE(extreme(0, true), -8000);
-    EXPECT_GE(extreme(0, true), -8000 - 101);
+    EXPECT_GE(extreme(0, true), -8000 - past);
     EXPECT_LE(extreme(1, true), -12000);
-    EXPECT_GE(extreme(1, true), -12000 - 101);
+    EXPECT_GE(extreme(1, true), -12000 - past);
     EXPECT_GE(extreme(2, false), 6000);
-    EXPECT_LE(extreme(2, false), 6000 + 101);
+    EXPECT_LE(extreme(2, false), 6000 + past);
 }
 
 // Y driven by two motors (configured axes 1 and 3), each with its own home
@@ -164,8 +166,9 @@ TEST_F(MachineModelNet, AProbingMoveStopsAtTheProbeAndTheProgramGoesOnFromThere)
     WaitForEnd();
     ASSERT_EQ(m_runner.GetErrorCode(), 0) << m_runner.GetMessageText();
 
-    // One count plus one tick of travel at 5 mm/s.
-    const double tolerance = 0.001 + 5.0 * 0.005;
+    // One count plus one tick of travel at 5 mm/s, and the module's ramp down
+    // from there at 1000 mm/s²: v² / 2a.
+    const double tolerance = 0.001 + 5.0 * 0.005 + 5.0 * 5.0 / (2.0 * 1000.0);
     const std::vector<emulated::Target> targets = Targets();
     const auto lowest = std::min_element(targets.begin(), targets.end(),
                                          [](const auto& a, const auto& b) { return a.counts[2] < b.counts[2]; });

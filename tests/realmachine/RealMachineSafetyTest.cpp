@@ -194,6 +194,44 @@ TEST_F(RealMachineSafetyTest, ADoorOpenedDuringAJogStopsIt)
     }
 }
 
+// A door pulled open while a program moves ends the run with the door's
+// error in every door mode, unless the maintenance override lets it go on.
+TEST_F(RealMachineSafetyTest, ADoorOpenedDuringAProgramEndsIt)
+{
+    struct Case {
+        const char* name;
+        int doorMode;
+        bool maintenance;
+        bool stops;
+    };
+    const Case cases[] = {
+        {"mode 1", 1, false, true},
+        {"mode 2", 2, false, true},
+        {"mode 3", 3, false, true},
+        {"no door", 0, false, false},
+        {"mode 2, maintenance", 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Settings([&](GeneralSettings& g) { g.SafetyDoorMode = c.doorMode; });
+        Rig rig;
+        if (c.maintenance)
+            rig.machine.SetMaintenanceMode(true);
+        Rig* r = &rig;
+        rig.io.switches = [r](int signal) { return signal == P::DoorInput1 && r->m_module.GetCounts()[0] >= 10000; };
+        rig.Ticks(1);
+        rig.Line(50);
+        EXPECT_EQ(rig.runner.errorCode.load(), c.stops ? CodeNumber(ErrorCode::DoorOpen) : 0);
+        if (c.stops) {
+            EXPECT_LT(rig.X(), 15000) << "stopped soon after the door opened";
+            const auto commands = rig.m_module.GetCommands();
+            EXPECT_NE(std::find(commands.begin(), commands.end(), "Stop"), commands.end());
+        } else {
+            EXPECT_EQ(rig.X(), 50000);
+        }
+    }
+}
+
 TEST_F(RealMachineSafetyTest, DrivesNotReadyAfterTwentyTriesAreSwitchedOffAgain)
 {
     Settings([](GeneralSettings& g) { g.SafetyDoorMode = 0; });

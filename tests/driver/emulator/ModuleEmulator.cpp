@@ -4,15 +4,18 @@
 // delay, duplicate or reorder frames. A frame that cannot be right (unknown
 // record, wrong length, a position step beyond --max-step counts, two
 // different frames under one number) is refused: neither run nor
-// acknowledged, so the host sends it again ("stats" counts them). The stop masks a module receives are
-// evaluated on every tick: a stop-select hit sets status flag 0x08, an
-// e-stop-select hit 0x02, and either drops the queued motion and holds the
-// axes (with its flag) until the queue is cleared. Status 0x01
-// is set while positions are consumed; a stop record halts the axes and sets
-// 0x04 until the queue is cleared. Velocity records pass in queue order; a
-// tick that finds the queue empty while the last velocity is not 0 counts as
-// an underrun ("stats" reports them). The feed override is a rate of
-// positions a tick (0 holds, and the queue level then carries 0x8000). The
+// acknowledged, so the host sends it again ("stats" counts them). The axes
+// run along the queued positions with the velocities and ramps of the
+// acceleration record (EmulatorMotion.h); status 0x01 is set while they
+// move. The stop masks a module receives are evaluated on every tick: a
+// stop-select hit ramps the axes down at the acceleration, an e-stop-select
+// hit at the e-stop deceleration, a stop record likewise; then the queued
+// motion is dropped and the axes are held until the queue is cleared, with
+// the flag of the stop (0x08, 0x02, 0x04) shown once they stand. Velocity
+// records pass in queue order; a tick that finds the queue empty while the
+// last velocity is not 0 counts as an underrun ("stats" reports them). The
+// feed override scales the path velocity (0 ramps down and holds, and the
+// queue level then carries 0x8000). The
 // controller's inputs come from its machine model (EmulatorMachineModel.h,
 // whose commands it takes too). In hand-wheel mode the axes follow the
 // host's speed and direction records (EmulatorHandwheel.h). Commands arrive
@@ -42,6 +45,7 @@
 #include "EmulatorHandwheel.h"
 #include "EmulatorMachineModel.h"
 #include "EmulatorModbusBridge.h"
+#include "EmulatorMotion.h"
 #include "EmulatorTrace.h"
 #include "EmulatorUpdate.h"
 
@@ -82,15 +86,6 @@ struct Faults {
     double dropIn = 0, dropOut = 0, dup = 0, reorder = 0;
     int delayUs = 0;
     bool silent = false;
-};
-
-struct Entry {
-    uint16_t ref;
-    bool position;
-    int32_t targets[6];
-    int velocity = -1; // a velocity record's raw value, -1 for other records
-    uint8_t type = 0;  // an output record's type and data, passed in queue order
-    std::vector<uint8_t> data = {};
 };
 
 class Wire {
@@ -138,7 +133,6 @@ public:
     uint32_t inputs = 0;
     uint64_t executed = 0;
     uint64_t duplicates = 0;
-    uint64_t underruns = 0;            // ticks with an empty queue while the last velocity was not 0
     uint64_t refused = 0;              // host frames that cannot be right, never run
     int32_t maxStep = kDefaultMaxStep; // counts an axis may move in one tick
     EmulatorUpdate update;
@@ -151,11 +145,14 @@ public:
     EmulatorModbusBridge* modbus = nullptr; // the Modbus line, else batches come back unanswered
     EmulatorHandset handset;
     EmulatorHandwheel wheel;
+    EmulatorMotion motion;
 
     // A hand-set reports its wheel counter and analogue values in place of positions.
-    void SetValues(const int32_t values[6]) { std::memcpy(m_counts, values, sizeof m_counts); }
-    int32_t Count(unsigned axis) const { return axis < 6 ? m_counts[axis] : 0; }
-    int Override() const { return m_override; }
+    void SetValues(const int32_t values[6]) { motion.HaltAt(values); }
+    int32_t Count(unsigned axis) const { return axis < 6 ? motion.Counts()[axis] : 0; }
+    int Override() const { return motion.Override(); }
+    // Ticks with an empty queue while the last velocity was not 0.
+    uint64_t Underruns() const { return motion.Underruns(); }
 
     Module(const uint8_t m[6], std::string id) : ident(std::move(id)) { std::memcpy(mac, m, 6); }
 
@@ -212,8 +209,8 @@ public:
             // Halted, the positions queued behind the stop are not the
             // axes' path: the host clears them and starts from where the
             // axes stand.
-            const bool halted = m_stopLatch != 0 || (m_flags & 0x04) != 0;
-            const char* why = halted ? nullptr : RefusedStep(nextRecords, m_targets, m_counts, maxStep);
+            const bool halted = m_stopLatch != 0 || m_stopRecord;
+            const char* why = halted ? nullptr : RefusedStep(nextRecords, m_targets, motion.Counts(), maxStep);
             if (why != nullptr) {
                 // Not run and not acknowledged: the host sends it again.
                 Refuse(next, why);
@@ -229,35 +226,52 @@ public:
         return out;
     }
 
-    // One motion tick: buffered non-motion entries pass at once, one position is consumed.
     // The stop masks against the inputs: true when motion is stopped.
     bool EvaluateStops()
     {
         const uint32_t hit = ~(inputs ^ m_stopState) & 0xFFFFFF;
         const bool stop = (m_stopSelect & hit) != 0;
         const bool estop = (m_estopSelect & hit) != 0;
-        // A stop holds the axes, and shows its flag, until the queue is cleared.
+        // A stop ramps the axes down and holds them, and shows its flag once
+        // they stand, until the queue is cleared.
         m_stopLatch = static_cast<uint8_t>(m_stopLatch | (stop ? 0x08 : 0) | (estop ? 0x02 : 0));
-        m_flags = static_cast<uint8_t>((m_flags & ~0x0A) | m_stopLatch);
         if (m_stopLatch == 0)
             return false;
-        m_flags &= static_cast<uint8_t>(~0x01);
-        while (!m_queue.empty()) { // the axes halt where they are
-            if (m_queue.front().velocity < 0)
-                m_refNum = m_queue.front().ref;
-            m_queue.pop_front();
-        }
-        m_velocity = 0;
-        HaltHere();
+        if (stop || estop)
+            motion.Stop(estop);
+        DropHeld();
+        ShowFlags(!motion.Halted() && motion.Speed() > 0);
         return true;
+    }
+
+    // At rest after a stop, the queued motion is dropped: the axes stay where
+    // they are and the next targets start from there.
+    void DropHeld()
+    {
+        if (!motion.Halted())
+            return;
+        auto& queue = motion.Queue();
+        while (m_stopLatch != 0 && !queue.empty()) {
+            if (queue.front().velocity < 0)
+                m_refNum = queue.front().ref;
+            queue.pop_front();
+        }
+        queue.clear();
+        HaltHere();
     }
 
     // The axes stop where they are: the next targets start from here.
     void HaltHere()
     {
-        std::memcpy(m_targets, m_counts, sizeof m_targets);
-        std::memcpy(m_from, m_counts, sizeof m_from);
-        m_phase = 0;
+        std::memcpy(m_targets, motion.Counts(), sizeof m_targets);
+        motion.HaltAt(motion.Counts());
+    }
+
+    // Moving, or the reasons of a stop once the axes stand: never both.
+    void ShowFlags(bool moving)
+    {
+        const uint8_t reasons = static_cast<uint8_t>(m_stopLatch | (m_stopRecord ? 0x04 : 0));
+        m_flags = static_cast<uint8_t>((m_flags & ~0x0F) | (moving ? 0x01 : reasons));
     }
 
     // The machine model's inputs at the counts and outputs of now; a change
@@ -267,60 +281,50 @@ public:
         if (model.Empty())
             return;
         const uint32_t before = inputs;
-        inputs = model.Inputs(inputs, m_counts, m_outputs, NowUs());
+        inputs = model.Inputs(inputs, motion.Counts(), m_outputs, NowUs());
         if (inputs != before)
             EvaluateStops();
     }
 
+    // One motion tick: buffered records pass in queue order, the axes move
+    // along the positions (EmulatorMotion.h).
     void Tick()
     {
         ++ticks;
         Remodel();
         if (modbus != nullptr && modbus->TakeReply(m_modbus))
             m_flags |= 0x10;
-        if (EvaluateStops())
-            return;
-        while (!m_queue.empty() && !m_queue.front().position) {
-            if (m_queue.front().velocity >= 0)
-                m_velocity = m_queue.front().velocity;
-            else {
-                m_refNum = m_queue.front().ref;
-                TraceQueuedRecord(trace, MacText(mac), ticks, m_refNum, m_queue.front().type, m_queue.front().data,
-                                  m_counts);
-            }
-            SwitchOutputs(m_queue.front().type, m_queue.front().data);
-            m_queue.pop_front();
-        }
-        if (m_queue.empty() && m_velocity != 0)
-            ++underruns;
-        // The feed override is a rate: override/1024 positions a tick, the
-        // counts moving linearly towards the next target; 0 holds.
-        const bool moving = !m_queue.empty() && m_override > 0;
-        if (moving) {
-            const Entry& next = m_queue.front();
-            m_phase += m_override;
-            if (m_phase >= 1024) {
-                m_phase -= 1024;
-                m_refNum = next.ref;
-                std::memcpy(m_counts, next.targets, sizeof m_counts);
-                std::memcpy(m_from, next.targets, sizeof m_from);
-                m_queue.pop_front();
-                TraceTarget(trace, MacText(mac), ticks, NowUs() - startUs, m_refNum, m_counts, m_queue.size(),
-                            m_override);
-            } else {
-                for (int i = 0; i < 6; ++i)
-                    m_counts[i] = m_from[i] + static_cast<int32_t>((static_cast<int64_t>(next.targets[i]) - m_from[i]) *
-                                                                   m_phase / 1024);
-            }
-        }
-        const bool wheeling = wheel.Step(m_counts, ticks);
-        if (wheeling) // the next positions start from where the wheel left the axes
+        EvaluateStops();
+        const bool moving = motion.Tick([this](const Entry& e) { Taken(e); });
+        DropHeld();
+        int32_t counts[6];
+        std::memcpy(counts, motion.Counts(), sizeof counts);
+        const bool wheeling = wheel.Step(counts, ticks);
+        if (wheeling) { // the next positions start from where the wheel left the axes
+            motion.HaltAt(counts);
             HaltHere();
-        m_flags = static_cast<uint8_t>((m_flags & ~0x01) | (moving || wheeling ? 0x01 : 0));
+        }
+        ShowFlags(moving || wheeling);
         Remodel();
     }
 
 private:
+    // An entry the controller took from its queue.
+    void Taken(const Entry& e)
+    {
+        if (e.position) {
+            m_refNum = e.ref;
+            TraceTarget(trace, MacText(mac), ticks, NowUs() - startUs, m_refNum, motion.Counts(), motion.Queue().size(),
+                        motion.Override());
+            return;
+        }
+        if (e.velocity < 0) {
+            m_refNum = e.ref;
+            TraceQueuedRecord(trace, MacText(mac), ticks, m_refNum, e.type, e.data, motion.Counts());
+        }
+        SwitchOutputs(e.type, e.data);
+    }
+
     // The controller's output word: all 16 bits from an outputs record, one
     // bit from an unbuffered or synced one.
     void SwitchOutputs(uint8_t type, const std::vector<uint8_t>& d)
@@ -346,7 +350,7 @@ private:
         }
         std::vector<uint8_t> body;
         // 0x8000: the queue is held by a feed override of 0.
-        Wr16(body, static_cast<uint16_t>(m_queue.size() | (m_override == 0 ? 0x8000u : 0u)));
+        Wr16(body, static_cast<uint16_t>(motion.Queue().size() | (motion.Override() == 0 ? 0x8000u : 0u)));
         Wr16(body, m_refNum);
         body.push_back(m_flags);
         const uint32_t shown = ioext ? WithExtensionOutputs(inputs, outputs) : inputs;
@@ -364,7 +368,7 @@ private:
         if (type == 29) {
             body = m_modbus;
         } else {
-            const int32_t* values = type == 23 ? m_params : m_counts;
+            const int32_t* values = type == 23 ? m_params : motion.Counts();
             for (int i = 0; i < 6; ++i)
                 Wr32(body, static_cast<uint32_t>(values[i]));
         }
@@ -405,7 +409,7 @@ private:
                     e.targets[i] = m_targets[i];
                 }
                 ref = e.ref;
-                m_queue.push_back(e);
+                motion.Push(e);
                 break;
             }
             case 9:
@@ -413,7 +417,7 @@ private:
             case 24:
                 if (d.size() >= 2) {
                     ref = Rd16(d.data());
-                    m_queue.push_back(Entry{static_cast<uint16_t>(ref), false, {}, -1, r.type, d});
+                    motion.Push(Entry{static_cast<uint16_t>(ref), false, {}, -1, r.type, d});
                 }
                 break;
             case 17:
@@ -427,31 +431,35 @@ private:
                 break;
             case 4: // velocity, passed in queue order
                 if (d.size() >= 2)
-                    m_queue.push_back(Entry{0, false, {}, Rd16(d.data())});
+                    motion.Push(Entry{0, false, {}, Rd16(d.data())});
                 break;
             case 6: // feed override, at once
                 if (d.size() >= 2)
-                    m_override = Rd16(d.data());
+                    motion.SetOverride(Rd16(d.data()));
                 break;
-            case 5: // stop: the axes halt where they are until the queue is cleared
-                m_queue.clear();
-                m_velocity = 0;
-                HaltHere();
-                m_flags = static_cast<uint8_t>((m_flags & ~0x01) | 0x04);
+            case 3: // acceleration: the ramps of the path
+                motion.Acceleration(d);
+                break;
+            case 5: // stop: the axes ramp down and halt until the queue is cleared
+                m_stopRecord = true;
+                motion.Stop(true);
+                DropHeld();
+                ShowFlags(!motion.Halted() && motion.Speed() > 0);
                 break;
             case 10:
-                m_queue.clear();
-                m_velocity = 0;
+                motion.Clear();
                 HaltHere();
                 m_stopLatch = 0;
-                m_flags &= static_cast<uint8_t>(~0x0E);
+                m_stopRecord = false;
+                m_flags &= static_cast<uint8_t>(~0x0F);
                 EvaluateStops(); // a trigger still active stops again
                 break;
             case 1:
                 if (d.size() >= 5 && d[0] < 6) {
                     const auto loaded = static_cast<int32_t>(Rd32(d.data() + 1));
-                    model.CounterLoaded(d[0], m_counts[d[0]], loaded);
-                    m_targets[d[0]] = m_counts[d[0]] = m_from[d[0]] = loaded;
+                    model.CounterLoaded(d[0], motion.Counts()[d[0]], loaded);
+                    motion.LoadAxis(d[0], loaded);
+                    m_targets[d[0]] = loaded;
                 }
                 break;
             case 11:
@@ -523,15 +531,9 @@ private:
     uint16_t m_sn = 0;
     std::map<uint16_t, HostFrame> m_pending;
     HostFrame m_host{};
-    std::deque<Entry> m_queue;
     uint16_t m_refNum = 0;
     uint8_t m_flags = 0;
-    int m_velocity = 0;
-    int m_override = 1024;  // feed override, 1024 = 100 %
-    int m_phase = 0;        // 1024ths of the way from m_from to the next target
-    int32_t m_from[6] = {}; // where the axes left the last target
     uint8_t m_replyType = 0;
-    int32_t m_counts[6] = {};
     int32_t m_targets[6] = {};
     int32_t m_params[6] = {};
     std::vector<uint8_t> m_modbus;
@@ -539,7 +541,8 @@ private:
     uint32_t m_stopState = 0;
     uint32_t m_estopSelect = 0;
     uint32_t m_outputs = 0;
-    uint8_t m_stopLatch = 0; // 0x08 and 0x02 of a stop hit, held until the queue is cleared
+    uint8_t m_stopLatch = 0;   // 0x08 and 0x02 of a stop hit, held until the queue is cleared
+    bool m_stopRecord = false; // 0x04: a stop record, held until the queue is cleared
 };
 
 struct Delayed {
@@ -842,7 +845,7 @@ int main(int argc, char** argv)
                         static_cast<unsigned long long>(droppedIn), static_cast<unsigned long long>(droppedOut),
                         static_cast<unsigned long long>(sent), static_cast<unsigned long long>(modules[0].executed),
                         static_cast<unsigned long long>(modules[0].duplicates),
-                        static_cast<unsigned long long>(modules[0].underruns),
+                        static_cast<unsigned long long>(modules[0].Underruns()),
                         static_cast<unsigned long long>(modules[0].refused),
                         static_cast<unsigned long long>(modules[0].ticks), frozen ? 1 : 0, modules[0].Override());
                     std::fflush(stdout);
