@@ -10,6 +10,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -170,9 +171,9 @@ protected:
     }
 
     // Starts the run and returns once the module has taken this many records.
-    void StartAndWaitForRecords(ChildProcess& rmrun, long long records)
+    void StartAndWaitForRecords(ChildProcess& rmrun, long long records, bool errors = false)
     {
-        Start(rmrun, m_modules.controllerMac.ToString(), m_program);
+        Start(rmrun, m_modules.controllerMac.ToString(), m_program, errors);
         WaitUntil([&] { return m_modules.Stat("executed") >= records; });
     }
 
@@ -226,6 +227,25 @@ protected:
                   std::string::npos)
             << summary;
         EXPECT_EQ(summary.find("\"message\":\"\""), std::string::npos) << "an empty message: " << summary;
+    }
+
+    // The run ended by the emergency stop, with its text on the error output
+    // (read with the output): where the host says the axes stand.
+    static void ExpectEmergencyStopEnd(ChildProcess& rmrun, double& x, double& y)
+    {
+        std::vector<std::string> lines;
+        ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
+        EXPECT_EQ(rmrun.Stop(), 1);
+        ASSERT_GE(lines.size(), 2u);
+        const std::string summary = lines[lines.size() - 2];
+        EXPECT_NE(summary.find("\"result\":\"error\""), std::string::npos) << summary;
+        EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","),
+                  std::string::npos)
+            << summary;
+        EXPECT_NE(lines.back().find("emergency stop"), std::string::npos) << "the operator reads why: " << lines.back();
+        const size_t at = summary.find("\"position\":[");
+        ASSERT_NE(at, std::string::npos) << summary;
+        ASSERT_EQ(std::sscanf(summary.c_str() + at + 12, "%lf,%lf", &x, &y), 2) << summary;
     }
 
     TempFolder m_folder;
@@ -455,20 +475,67 @@ TEST_F(RmrunFaults, AnEmergencyStopWhileTheEndMacroRunsEndsTheRunWithIt)
         ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("held") == 1; })) << "the macro's move reached Y" << c.y;
         ASSERT_NO_FATAL_FAILURE(Estop(true));
         ASSERT_NO_FATAL_FAILURE(m_modules.Command("release"));
-        std::vector<std::string> lines;
-        ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
-        EXPECT_EQ(rmrun.Stop(), 1);
-        ASSERT_GE(lines.size(), 2u);
-        const std::string summary = lines[lines.size() - 2];
-        EXPECT_NE(summary.find("\"result\":\"error\""), std::string::npos) << summary;
-        EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::EmergencyStop)) + ","),
-                  std::string::npos)
-            << summary;
-        EXPECT_NE(lines.back().find("emergency stop"), std::string::npos) << "the operator reads why: " << lines.back();
-        const size_t at = summary.find("\"position\":[");
-        ASSERT_NE(at, std::string::npos) << summary;
         double x = 0, y = 0;
-        ASSERT_EQ(std::sscanf(summary.c_str() + at + 12, "%lf,%lf", &x, &y), 2) << summary;
+        ASSERT_NO_FATAL_FAILURE(ExpectEmergencyStopEnd(rmrun, x, y));
         EXPECT_NEAR(y, c.y, 0.5) << "halted where the stop came";
     }
+}
+
+namespace {
+
+// The emulator's trace as ticks: each target reached, each queue clear executed.
+struct TraceTicks {
+    std::vector<long long> targets;
+    std::vector<long long> clears;
+};
+
+TraceTicks ReadTraceTicks(const std::string& tracePath)
+{
+    TraceTicks out;
+    std::ifstream trace(tracePath);
+    std::string line;
+    while (std::getline(trace, line)) {
+        const size_t tick = line.find("\"tick\":");
+        if (tick == std::string::npos)
+            continue;
+        const long long t = std::atoll(line.c_str() + tick + 7);
+        if (line.find("\"event\":\"target\"") != std::string::npos)
+            out.targets.push_back(t);
+        else if (line.find("\"type\":10,") != std::string::npos)
+            out.clears.push_back(t);
+    }
+    return out;
+}
+
+} // namespace
+
+// An emergency stop pressed mid-run while a tenth of the frames each way are
+// lost: the module halts, its queue is cleared, and nothing moves the axes
+// after that; the run ends with the stop's code and text where the module
+// stands.
+TEST_F(RmrunFaults, AnEmergencyStopUnderLossHaltsTheModuleForGood)
+{
+    ChildProcess rmrun;
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForRecords(rmrun, 200, true));
+    FaultRelay::Faults loss;
+    loss.lossToModule = 10;
+    loss.lossToHost = 10;
+    m_modules.relay.Set(loss);
+    const long long before = m_modules.Stat("executed");
+    ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("executed") >= before + 100; })) << "the run goes on under loss";
+    const long long pressed = m_modules.Stat("tick");
+    ASSERT_NO_FATAL_FAILURE(Estop(true));
+    double x = 0, y = 0;
+    ASSERT_NO_FATAL_FAILURE(ExpectEmergencyStopEnd(rmrun, x, y));
+    EXPECT_LT(y, 39.0) << "stopped before the program's end";
+
+    m_modules.relay.Set(FaultRelay::Faults{});
+    m_modules.emulator.Stop(); // its trace is complete
+    const TraceTicks ticks = ReadTraceTicks(m_modules.tracePath);
+    const auto clear =
+        std::find_if(ticks.clears.begin(), ticks.clears.end(), [&](long long t) { return t >= pressed; });
+    ASSERT_NE(clear, ticks.clears.end()) << "the halted module's queue was cleared";
+    const long long later =
+        std::count_if(ticks.targets.begin(), ticks.targets.end(), [&](long long t) { return t > *clear; });
+    EXPECT_EQ(later, 0) << "targets reached after the halt was taken at tick " << *clear;
 }
