@@ -25,6 +25,8 @@ public:
     static SettingsPin* Current() { return s_current; }
 
     const SettingsSnapshot& Get() const { return *m_snapshot; }
+    // For a helper thread of the job, whose own pin must see the same settings.
+    std::shared_ptr<const SettingsSnapshot> Shared() const { return m_snapshot; }
     // The worker's own change (a G10 offset, say) seen by the rest of its job.
     void Replace(std::shared_ptr<const SettingsSnapshot> snapshot) { m_snapshot = std::move(snapshot); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 
 #include "coordinates/Transformation.h"
 #include "foundation/Log_Client.h"
@@ -11,6 +12,8 @@
 #include "interpreter/MachineState.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
+#include "parameters/SettingsPin.h"
+#include "parameters/SettingsStore.h"
 #include "toolpath/ArcSteps.h"
 #include "toolpath/SegmentStyle.h"
 
@@ -42,6 +45,184 @@ PreviewRecorder::PreviewRecorder(const PreviewSettings& settings, ToolEntries to
     : m_settings(settings), m_tools(std::move(tools)), m_actual(actual),
       m_cutOff(settings.previewCutMode, settings.previewMaxLines)
 {}
+
+PreviewRecorder::~PreviewRecorder()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void PreviewRecorder::Post(const Step& step)
+{
+    if (!m_thread.joinable()) {
+        Apply(step);
+        return;
+    }
+    m_block.push_back(step);
+    if (m_block.size() < StepsPerBlock)
+        return;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_failure) {
+        // The drawing has failed: the end of the recording reports it.
+        m_block.clear();
+        return;
+    }
+    m_full.push_back(std::move(m_block));
+    m_changed.notify_all();
+    // The interpreter runs at most a few blocks ahead of the drawing.
+    m_changed.wait(lock, [this] { return !m_empty.empty() || m_failure; });
+    if (m_failure) {
+        m_block.clear();
+        return;
+    }
+    m_block = std::move(m_empty.back());
+    m_empty.pop_back();
+}
+
+void PreviewRecorder::StartDrawingThread()
+{
+    m_full.clear();
+    m_empty.clear();
+    m_lastHandedOver = false;
+    m_stop = false;
+    m_failure = nullptr;
+    m_block.clear();
+    m_block.reserve(StepsPerBlock);
+    for (size_t i = 0; i < BlocksAhead; ++i) {
+        m_empty.emplace_back();
+        m_empty.back().reserve(StepsPerBlock);
+    }
+    // The drawing reads the settings for every segment (the axes' speeds of
+    // the time estimate): from the recording's own pinned copy, as the
+    // interpreter's thread does, not from the shared store.
+    const SettingsPin* recording = SettingsPin::Current();
+    std::shared_ptr<const SettingsSnapshot> settings =
+        recording != nullptr ? recording->Shared() : TheSettingsStore().Current();
+    try {
+        m_thread = std::thread([this, settings] {
+            SettingsPin pin(TheSettingsStore());
+            pin.Replace(settings);
+            DrawingThread();
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the steps are taken at once.
+    }
+}
+
+void PreviewRecorder::DrawingThread()
+{
+    for (;;) {
+        std::vector<Step> block;
+        bool last = false;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || !m_full.empty() || m_lastHandedOver; });
+            if (m_stop)
+                return;
+            if (m_full.empty())
+                return; // the last block was taken
+            block = std::move(m_full.front());
+            m_full.erase(m_full.begin());
+            last = m_lastHandedOver && m_full.empty();
+        }
+        try {
+            for (const Step& step : block)
+                Apply(step);
+        } catch (...) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_failure = std::current_exception();
+            m_changed.notify_all();
+            return;
+        }
+        block.clear();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_empty.push_back(std::move(block));
+        }
+        m_changed.notify_all();
+        if (last)
+            return;
+    }
+}
+
+void PreviewRecorder::FinishDrawingThread()
+{
+    if (!m_thread.joinable())
+        return;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_full.push_back(std::move(m_block));
+        m_lastHandedOver = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+    m_block.clear();
+    if (m_failure) {
+        const std::exception_ptr failure = m_failure;
+        m_failure = nullptr;
+        std::rethrow_exception(failure);
+    }
+}
+
+void PreviewRecorder::Apply(const Step& step)
+{
+    switch (step.type) {
+    case Step::Type::Segment:
+        ApplySegment(step.p, step.q, step.kind, step.feed, step.flag);
+        break;
+    case Step::Type::Move:
+        m_preview->lineStarts.Record(step.number, XyzVector(step.p[0], step.p[1], step.p[2]));
+        if (step.timed)
+            ApplySegment(step.p, step.q, step.kind, step.feed, step.flag);
+        if (step.box)
+            m_preview->box.Extend(step.q);
+        break;
+    case Step::Type::LineStart:
+        m_preview->lineStarts.Record(step.number, XyzVector(step.p[0], step.p[1], step.p[2]));
+        break;
+    case Step::Type::Box:
+        m_preview->box.Extend(step.p);
+        break;
+    case Step::Type::ArcTime:
+        m_draw.time.AddArc(step.value, step.kind, step.feed);
+        break;
+    case Step::Type::Chord:
+        EmitArcStep(step.p, step.q, step.kind);
+        break;
+    case Step::Type::Style:
+        m_draw.violation = step.flag;
+        m_draw.colour[1] = step.green;
+        break;
+    case Step::Type::OpenList:
+        OpenList(step.number);
+        break;
+    }
+}
+
+void PreviewRecorder::PostStyle()
+{
+    if (!m_recording)
+        return;
+    Step s;
+    s.type = Step::Type::Style;
+    s.flag = m_limitViolation;
+    s.green = m_engraveColour[1];
+    Post(s);
+}
+
+void PreviewRecorder::SetErrorMark(bool on)
+{
+    const bool changed = on != m_limitViolation;
+    m_limitViolation = on;
+    if (changed)
+        PostStyle();
+}
 
 AxisVector PreviewRecorder::WorkToMachine(const AxisVector& work) const
 {
@@ -92,7 +273,7 @@ void PreviewRecorder::StartProgram(const std::string& programName)
     m_savedToolIndex = m_currentToolIndex;
     const AxisVector actual = m_actual ? m_actual->GetActualPosition() : AxisVector();
     m_rotary.Reset(*m_axes, *m_mapping, actual);
-    m_time = MachiningTime(FastestAxis(*m_axes, *m_mapping));
+    m_draw.time = MachiningTime(FastestAxis(*m_axes, *m_mapping));
     m_currentFeed = m_settings.defaultFeed;
     m_preview = std::make_unique<Preview>();
     m_preview->rotaryActive = m_rotary.IsActive();
@@ -113,6 +294,10 @@ void PreviewRecorder::StartProgram(const std::string& programName)
     SetLine(0);
     m_preview->lineStarts.Reset(XyzVector(actual[0], actual[1], actual[2]),
                                 static_cast<size_t>(std::max(m_lineCount, 0)));
+    m_draw.violation = m_limitViolation;
+    m_draw.colour[1] = m_engraveColour[1];
+    if (m_lineCount >= m_threadFromLines && !m_thread.joinable())
+        StartDrawingThread();
 }
 
 void PreviewRecorder::EndProgram()
@@ -120,8 +305,9 @@ void PreviewRecorder::EndProgram()
     if (!m_recording)
         return;
     m_recording = false;
+    FinishDrawingThread();
     m_currentToolIndex = m_savedToolIndex;
-    m_preview->totalTime = m_time.Total();
+    m_preview->totalTime = m_draw.time.Total();
     m_preview->cut = m_cutOff.CutAny();
     m_preview->cutLimit = m_cutOff.MaxLines();
     m_preview->cutMode = m_settings.previewCutMode;
@@ -176,12 +362,36 @@ void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid,
             }
         }
         e = m_rotary.Turn(m);
+    } else if (m_recording) {
+        // The usual move in one step: its line's start, the segment and the
+        // extents (the segment ends where the extents take it).
+        Step move;
+        move.type = Step::Type::Move;
+        move.number = GetLine();
+        move.kind = kind;
+        move.feed = m_currentFeed;
+        move.timed = !SameXyz(b, e);
+        move.flag = !move.timed || !m_cutOff.IsCut(GetLine());
+        move.box = move.flag && kind != LineKind::Rapid;
+        move.p = b;
+        move.q = e;
+        Post(move);
+        return;
     }
-    if (m_preview)
-        m_preview->lineStarts.Record(GetLine(), XyzVector(b[0], b[1], b[2]));
+    if (m_recording) {
+        Step start;
+        start.type = Step::Type::LineStart;
+        start.number = GetLine();
+        start.p = b;
+        Post(start);
+    }
     // The extents frame the view: a line left out of the drawing is not in them.
-    if (DrawSegment(b, e, kind) && kind != LineKind::Rapid && m_preview)
-        m_preview->box.Extend(m);
+    if (DrawSegment(b, e, kind) && kind != LineKind::Rapid && m_recording) {
+        Step box;
+        box.type = Step::Type::Box;
+        box.p = m;
+        Post(box);
+    }
 }
 
 void PreviewRecorder::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
@@ -190,8 +400,13 @@ void PreviewRecorder::AddArc(const AxisVector& target, const XyzVector& centre, 
     const AxisVector start = Turned(m_lastMachinePos);
     if (DrawArc(m_lastWorkPos, centre, target, plane, clockwise, FeedKind(true)))
         return;
-    if (m_preview)
-        m_preview->lineStarts.Record(GetLine(), XyzVector(start[0], start[1], start[2]));
+    if (m_recording) {
+        Step s;
+        s.type = Step::Type::LineStart;
+        s.number = GetLine();
+        s.p = start;
+        Post(s);
+    }
     m_lastWorkPos = target;
     m_lastMachinePos = WorkToMachine(target);
 }
@@ -220,8 +435,10 @@ void PreviewRecorder::AddCmd(const StateCmd& cmd)
         break;
     case 'S':
         // Without a top speed the colour stays full green rather than becoming NaN.
-        if (m_settings.maxS > 0.0)
+        if (m_settings.maxS > 0.0) {
             m_engraveColour[1] = 0.1f + 0.9f * static_cast<float>(cmd.arg) / static_cast<float>(m_settings.maxS);
+            PostStyle();
+        }
         break;
     case 'G':
         if (cmd.num == 74)
@@ -243,7 +460,10 @@ void PreviewRecorder::ToolChange(int tool)
     m_lastListToolIndex = index;
     if (!m_recording)
         return;
-    OpenList(index);
+    Step s;
+    s.type = Step::Type::OpenList;
+    s.number = index;
+    Post(s);
 }
 
 void PreviewRecorder::DrawHomingMoves(int mask)
@@ -275,10 +495,10 @@ void PreviewRecorder::SetLineNormal(const PathVertex& a, const PathVertex& b, Pa
     if (h != 0.0) {
         // In the vertical plane of the segment, square to it, pointing up.
         n.SetNormal(-u * v / h, h, -w * v / h);
-        m_lastNormal[0] = static_cast<float>(u);
-        m_lastNormal[1] = static_cast<float>(w);
+        m_draw.lastNormal[0] = static_cast<float>(u);
+        m_draw.lastNormal[1] = static_cast<float>(w);
     } else {
-        n.SetNormal(m_lastNormal[0], 0.0, m_lastNormal[1]);
+        n.SetNormal(m_draw.lastNormal[0], 0.0, m_draw.lastNormal[1]);
     }
 }
 
@@ -291,10 +511,10 @@ void PreviewRecorder::Emit(const AxisVector& from, const AxisVector& to, LineKin
         m_preview->drawn.Extend(from);
         m_preview->drawn.Extend(to);
     }
-    const DrawState state = SegmentStyle::For(kind, m_limitViolation, m_engraveColour);
+    const DrawState state = SegmentStyle::For(kind, m_draw.violation, m_draw.colour);
     if (kind == LineKind::Foam) {
         PathVertex a = Vertex(from[0], from[1], 0.0), b = Vertex(to[0], to[1], 0.0);
-        a.SetNormal(m_lastNormal[0], 0.0, m_lastNormal[1]);
+        a.SetNormal(m_draw.lastNormal[0], 0.0, m_draw.lastNormal[1]);
         b.CopyNormal(a);
         list->AddSegment(a, b, state);
         const int w1 = m_settings.wireAxis1, w2 = m_settings.wireAxis2;
@@ -319,13 +539,35 @@ void PreviewRecorder::Emit(const AxisVector& from, const AxisVector& to, LineKin
 
 bool PreviewRecorder::DrawSegment(const AxisVector& from, const AxisVector& to, LineKind kind)
 {
-    if (!CurrentList() || SameXyz(from, to))
+    if (!m_recording || SameXyz(from, to))
         return true;
-    m_time.AddSegment(from, to, kind, m_currentFeed);
-    if (m_cutOff.IsCut(GetLine()))
-        return false;
-    Emit(from, to, kind);
-    return true;
+    Step s;
+    s.type = Step::Type::Segment;
+    s.kind = kind;
+    s.feed = m_currentFeed;
+    // Cut or not is decided here, in program order, as the segment comes.
+    s.flag = !m_cutOff.IsCut(GetLine());
+    s.p = from;
+    s.q = to;
+    Post(s);
+    return s.flag;
+}
+
+void PreviewRecorder::ApplySegment(const AxisVector& from, const AxisVector& to, LineKind kind, double feed, bool drawn)
+{
+    m_draw.time.AddSegment(from, to, kind, feed);
+    if (drawn)
+        Emit(from, to, kind);
+}
+
+void PreviewRecorder::PostChord(const AxisVector& from, const AxisVector& to, LineKind kind)
+{
+    Step s;
+    s.type = Step::Type::Chord;
+    s.kind = kind;
+    s.p = from;
+    s.q = to;
+    Post(s);
 }
 
 void PreviewRecorder::EmitArcStep(const AxisVector& from, const AxisVector& to, LineKind kind)
@@ -358,9 +600,14 @@ bool PreviewRecorder::DrawArc(const AxisVector& from, const XyzVector& centre, c
     const double length = std::hypot(std::fabs(sweep) * r * 0.017453292519943295, dh);
     if (m_settings.optFlag && length <= m_settings.optDist)
         return true;
-    if (!CurrentList())
+    if (!m_recording)
         return false;
-    m_time.AddArc(length, kind, m_currentFeed);
+    Step time;
+    time.type = Step::Type::ArcTime;
+    time.kind = kind;
+    time.value = length;
+    time.feed = m_currentFeed;
+    Post(time);
     if (m_cutOff.IsCut(GetLine()))
         return false;
     // A start on the centre has no angle to step from: one chord.
@@ -378,10 +625,10 @@ bool PreviewRecorder::DrawArc(const AxisVector& from, const XyzVector& centre, c
             p[a2] = centre[a2] + dy;
             p[plane] += stepH;
             const AxisVector q = Turned(WorkToMachine(p));
-            EmitArcStep(last, q, kind);
+            PostChord(last, q, kind);
             last = q;
         }
     }
-    EmitArcStep(last, Turned(WorkToMachine(to)), kind);
+    PostChord(last, Turned(WorkToMachine(to)), kind);
     return false;
 }

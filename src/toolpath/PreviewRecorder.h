@@ -1,7 +1,13 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "foundation/AxisVector.h"
 #include "foundation/XyzVector.h"
@@ -24,6 +30,12 @@ class AxisParameters;
 // and keeps the time estimate, the part's extents and the line starts. It
 // touches no graphics, so a rebuild can run it on a worker; the finished
 // preview is taken in one piece.
+//
+// The calls of the interpreter's thread only work out where the tool goes
+// (what the interpreter reads back); what is drawn and timed is handed on
+// as steps, in order. A long program's steps are taken by a thread of the
+// recorder's own, beside the interpreter; a short one's at once. Either
+// way the preview is the same.
 class PreviewRecorder : public FrontEnd {
 public:
     // actual: the start position of a recording; may be null (origin).
@@ -33,7 +45,7 @@ public:
     void EndProgram() override;
     void AddLine(const AxisVector& target, double feed, bool rapid, const Condition* until, bool explicitC) override;
     void AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise) override;
-    void SetErrorMark(bool on) override { m_limitViolation = on; }
+    void SetErrorMark(bool on) override;
     void SyncProgrammedPath() override { m_lastProgrammedPos = m_lastWorkPos; }
     void AddProgrammedLine(const AxisVector& target) override;
     void AddProgrammedArc(const AxisVector& target, const XyzVector& centre, int plane, bool clockwise) override;
@@ -49,16 +61,50 @@ public:
         m_lineCount = lines;
     }
     void SetToolOffset(const XyzVector& v) { m_toolVector = v; }
+    // Recordings of at least this many program lines draw on a thread of
+    // their own; 0 for every recording.
+    void SetThreadFromLines(int lines) { m_threadFromLines = lines; }
+    static constexpr int ThreadFromLines = 20000;
+
+    ~PreviewRecorder() override;
+    PreviewRecorder(const PreviewRecorder&) = delete;
+    PreviewRecorder& operator=(const PreviewRecorder&) = delete;
 
     bool IsRecording() const { return m_recording; }
-    double GetTotalTime() const { return m_time.Total(); }
-    int UntimedMoves() const { return m_time.Untimed(); }
+    // Both complete once the recording has ended.
+    double GetTotalTime() const { return m_draw.time.Total(); }
+    int UntimedMoves() const { return m_draw.time.Untimed(); }
     int CurrentToolIndex() const { return m_currentToolIndex; }
     const float* EngraveColour() const { return m_engraveColour; }
     // The preview of the last finished recording; null before one finished.
     std::unique_ptr<Preview> TakePreview() { return std::move(m_done); }
 
 private:
+    // One step of the drawing side, in program order.
+    struct Step {
+        enum class Type : uint8_t { Move, Segment, LineStart, Box, ArcTime, Chord, Style, OpenList };
+        Type type = Type::Segment;
+        LineKind kind = LineKind::Feed;
+        bool flag = false;  // Move, Segment: drawn (not cut); Style: limit violation
+        bool timed = false; // Move: a segment of some length
+        bool box = false;   // Move: its end goes into the extents
+        int number = 0;     // LineStart: line; OpenList: tool index
+        float green = 0.0f;
+        double feed = 0.0;
+        double value = 0.0; // an arc's length
+        AxisVector p, q;
+    };
+    static constexpr size_t StepsPerBlock = 2048;
+    static constexpr size_t BlocksAhead = 8;
+
+    void Post(const Step& step);
+    void Apply(const Step& step);
+    void StartDrawingThread();
+    // Hands the last steps over and waits for the thread; rethrows what failed there.
+    void FinishDrawingThread();
+    void DrawingThread();
+    void PostStyle();
+
     AxisVector WorkToMachine(const AxisVector& work) const;
     AxisVector MachineToWork(const AxisVector& machine) const;
     void StorePosition(const AxisVector& work);
@@ -66,10 +112,13 @@ private:
     // from/to in machine coordinates.
     // False when the cut-off left the segment out of the drawing.
     bool DrawSegment(const AxisVector& from, const AxisVector& to, LineKind kind);
+    // The drawing side of a segment.
+    void ApplySegment(const AxisVector& from, const AxisVector& to, LineKind kind, double feed, bool drawn);
     // In work coordinates; true when the short-move filter skipped it.
     bool DrawArc(const AxisVector& from, const XyzVector& centre, const AxisVector& to, int plane, bool clockwise,
                  LineKind kind);
     void Emit(const AxisVector& from, const AxisVector& to, LineKind kind);
+    void PostChord(const AxisVector& from, const AxisVector& to, LineKind kind);
     // One chord of an arc: drawn, and its end taken into the extents.
     void EmitArcStep(const AxisVector& from, const AxisVector& to, LineKind kind);
     PathVertex Vertex(double x, double y, double z) const;
@@ -98,9 +147,29 @@ private:
     XyzVector m_toolVector{0.0, 0.0, 1.0};
     bool m_limitViolation = false;
     float m_engraveColour[3] = {0.0f, 1.0f, 0.0f};
-    float m_lastNormal[2] = {1.0f, 0.0f};
-    MachiningTime m_time{0.0};
     PreviewCutOff m_cutOff;
     int m_lineCount = 0;
     RotaryDisplay m_rotary;
+
+    int m_threadFromLines = ThreadFromLines;
+    std::vector<Step> m_block; // the steps being written
+    std::thread m_thread;      // runs while a threaded recording does
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::vector<Step>> m_full;  // handed over, oldest first
+    std::vector<std::vector<Step>> m_empty; // for the writer to reuse
+    bool m_lastHandedOver = false;
+    bool m_stop = false; // the recording was dropped: the thread ends at once
+    std::exception_ptr m_failure;
+
+    // What only the drawing side writes, on cache lines of its own: the
+    // interpreter's thread must not share a line it writes for every move.
+    struct alignas(64) Drawing {
+        MachiningTime time{0.0};
+        float lastNormal[2] = {1.0f, 0.0f};
+        bool violation = false; // the look, as the steps set it
+        float colour[3] = {0.0f, 1.0f, 0.0f};
+    };
+    Drawing m_draw;
+    char m_drawEnd[64] = {};
 };

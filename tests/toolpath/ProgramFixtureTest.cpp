@@ -3,6 +3,10 @@
 #include "toolpath/PreviewRecorder.h"
 #include "toolpath/SegmentStyle.h"
 
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
 // A whole program through the real interpreter into the recorder.
 class ProgramFixtureTest : public ExecutionFixture {
 protected:
@@ -74,4 +78,135 @@ TEST_F(ProgramFixtureTest, RunsPerListOfAProgramWithTwoToolsAndCompensation)
     // The estimate covers the feed moves at F600 (10 per second) and the rapids.
     EXPECT_GT(m_preview->totalTime, (10 + 2 * 15.70796) / 10.0);
     EXPECT_EQ(m_preview->box.Max(0), 80.0f);
+}
+
+namespace {
+
+// A long program that changes what the recorder draws in many ways: arcs in
+// two planes, inch and metric blocks, incremental moves, spindle speeds,
+// tool changes, moves of no length and rapids.
+std::string MixedProgram()
+{
+    std::string text = "%\nG21 G90 G17\nT1 M6\nS1000 M3\nG0 X0 Y0 Z0\n";
+    for (int k = 0; k < 400; ++k) {
+        const int x = 10 + k % 7, y = k % 5;
+        text += "G1 Z-5 F" + std::to_string(300 + k % 3 * 100) + "\n";
+        text += "G1 X" + std::to_string(x) + " Y" + std::to_string(y) + "\n";
+        text += "G1 X" + std::to_string(x) + "\n";
+        text += "G2 X" + std::to_string(x + 10) + " Y" + std::to_string(y) + " I5 J0\n";
+        text += "G3 X" + std::to_string(x) + " Y" + std::to_string(y) + " I-5 J0\n";
+        text += "G18 G2 X" + std::to_string(x + 4) + " Z-5 I2 K0\nG17\n";
+        text += "S" + std::to_string(k * 10 % 2000) + "\n";
+        text += "G20 G1 X0.5 Y0.25\nG21\n";
+        text += "G91 G1 X1 Y1\nG90\n";
+        text += "G0 Z0\n";
+        if (k % 100 == 99)
+            text += k % 200 == 99 ? "T2 M6\n" : "T1 M6\n";
+    }
+    // Back to no tool, as the recording began.
+    return text + "T0 M6\n";
+}
+
+void ExpectSameRuns(const std::vector<PathRun>& a, const std::vector<PathRun>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].first, b[i].first) << i;
+        EXPECT_EQ(a[i].count, b[i].count) << i;
+        EXPECT_EQ(a[i].strip, b[i].strip) << i;
+        EXPECT_TRUE(a[i].state == b[i].state) << i;
+    }
+}
+
+void ExpectSameVertices(const std::vector<PathVertex>& a, const std::vector<PathVertex>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(PathVertex)), 0);
+}
+
+void ExpectSameBox(const ProgramBox& a, const ProgramBox& b)
+{
+    EXPECT_EQ(a.Empty(), b.Empty());
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(a.Min(axis), b.Min(axis)) << axis;
+        EXPECT_EQ(a.Max(axis), b.Max(axis)) << axis;
+    }
+}
+
+} // namespace
+
+// The drawing taken on the recorder's own thread gives the preview the
+// interpreter's thread gives alone, to the bit: on a mill and on an
+// engraver (whose colour follows the spindle speed), whole and cut.
+TEST_F(ProgramFixtureTest, ThePreviewDrawnOnItsOwnThreadIsTheSameAsDrawnInLine)
+{
+    AddTool(1);
+    AddTool(2);
+    const std::string text = MixedProgram();
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    // Each recording starts from the same machine and tool table: no tool, at the origin.
+    const ToolEntries entries(m_context.Tools());
+    const int tool = m_machine.GetCurrTool(), place = m_machine.GetCurrToolPlace();
+    const double length = m_machine.GetToolLength();
+    const struct {
+        const char* name;
+        int machineType;
+        int cutMode, maxLines;
+    } cases[] = {{"mill", 0, 0, 10000000}, {"engraver", 1, 0, 10000000}, {"every k-th line", 0, 2, lines / 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<Preview> previews[2];
+        for (const int threadFrom : {std::numeric_limits<int>::max(), 0}) {
+            PreviewSettings s;
+            s.defaultFeed = 10;
+            s.machineType = c.machineType;
+            s.maxS = 2000;
+            s.previewCutMode = c.cutMode;
+            s.previewMaxLines = c.maxLines;
+            m_machine.SetCurrPos(AxisVector());
+            m_machine.SetCurrTool(tool, place, length);
+            m_recorder = std::make_unique<PreviewRecorder>(s, entries, nullptr);
+            m_recorder->SetMachineState(&m_machine);
+            m_recorder->SetLineCount(lines);
+            m_recorder->SetThreadFromLines(threadFrom);
+            m_parser = std::make_unique<GCodeParser>();
+            m_parser->LoadMainFile(WriteFile(UniqueName("toolpath_threaded") + ".nc", text));
+            m_parser->Bind(m_signals, nullptr);
+            m_parser->Bind(m_recorder.get(), &m_machine);
+            ASSERT_EQ(m_parser->ExecuteProgram("%"), StopEndOfRange) << m_parser->GetMessageText();
+            previews[threadFrom == 0 ? 1 : 0] = m_recorder->TakePreview();
+        }
+        const Preview& inLine = *previews[0];
+        const Preview& threaded = *previews[1];
+        ASSERT_EQ(inLine.lists.size(), threaded.lists.size());
+        EXPECT_GE(inLine.lists.size(), 4u);
+        EXPECT_GT(inLine.SegmentCount(), 10000u) << "the steps span many blocks";
+        for (size_t i = 0; i < inLine.lists.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(inLine.lists[i].toolNumber, threaded.lists[i].toolNumber);
+            ExpectSameVertices(inLine.lists[i].Vertices(), threaded.lists[i].Vertices());
+            ExpectSameRuns(inLine.lists[i].Runs(), threaded.lists[i].Runs());
+        }
+        ASSERT_EQ(inLine.coarse.size(), threaded.coarse.size());
+        for (size_t i = 0; i < inLine.coarse.size(); ++i) {
+            ASSERT_EQ(inLine.coarse[i].size(), threaded.coarse[i].size());
+            for (size_t k = 0; k < inLine.coarse[i].size(); ++k) {
+                ExpectSameVertices(inLine.coarse[i][k].vertices, threaded.coarse[i][k].vertices);
+                ExpectSameRuns(inLine.coarse[i][k].runs, threaded.coarse[i][k].runs);
+            }
+        }
+        ExpectSameBox(inLine.box, threaded.box);
+        ExpectSameBox(inLine.drawn, threaded.drawn);
+        EXPECT_EQ(inLine.totalTime, threaded.totalTime);
+        EXPECT_GT(inLine.totalTime, 0.0);
+        EXPECT_EQ(inLine.cut, threaded.cut);
+        EXPECT_EQ(inLine.cut, c.cutMode != 0);
+        ASSERT_EQ(inLine.lineStarts.Size(), threaded.lineStarts.Size());
+        for (int line = 1; line < inLine.lineStarts.Size(); ++line) {
+            XyzVector a, b;
+            ASSERT_TRUE(inLine.lineStarts.Get(line, a));
+            ASSERT_TRUE(threaded.lineStarts.Get(line, b));
+            ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << line;
+        }
+    }
 }
