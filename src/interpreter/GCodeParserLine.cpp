@@ -1039,7 +1039,13 @@ void GCodeParser::SetAxisWord(char letter, double value)
         m_own->GetAxisOffsetAndLimits(ch, off, min, max);
         const double lo = min - off, hi = max - off;
         try {
-            CheckWordRange(letter, value, lo, hi);
+            // A word given once and within the limits, as nearly every one is, needs no more.
+            if (!WordGiven(letter) && value >= lo && value <= hi) {
+                SetWordGiven(letter);
+                m_own->SetLetterVar(letter, value);
+            } else {
+                CheckWordRange(letter, value, lo, hi);
+            }
         } catch (const Error_t& e) {
             if (!e.Is(ErrorCode::NumberOutOfRange))
                 throw;

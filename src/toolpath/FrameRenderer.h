@@ -87,8 +87,10 @@ public:
     // window keeps its last picture. True while such a frame is under way:
     // the caller asks for the next idle call soon.
     bool Building() const { return m_build.active; }
-    // Vertices drawn or uploaded a call while building.
-    static constexpr uint32_t BuildBudget = 60000;
+    // Vertices drawn or uploaded a call while building: a software renderer
+    // takes about a microsecond a vertex, and the main timer must not wait
+    // for a call more than a fraction of its period.
+    static constexpr uint32_t BuildBudget = 20000;
     bool HasRendered() const { return m_rendered; }
     // The preview the last presented frame drew; null when it drew none.
     const Preview* DrawnPreview() const { return m_drawnPreview; }

@@ -6,9 +6,11 @@
 
 #include "driver/CorvaneModule.h"
 #include "foundation/ErrorCode.h"
+#include "foundation/MacroFolders.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
 #include "mainwindow/ProgramSession.h"
+#include "mainwindow/gui/FrameProgramView.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
@@ -16,6 +18,7 @@
 #include "realmachine/StreamingMachine.h"
 #include "realmachine/gui/EstopTestDialog.h"
 #include "realmachine/gui/HardwareDialog.h"
+#include "support/TempFolder.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>
@@ -155,6 +158,61 @@ protected:
         ASSERT_TRUE(TickUntil([this] { return m_frame->MachineStatus() == 0; })) << m_frame->MachineStatus();
     }
 
+    // Loads the program, starts it with the window's Start and sets the
+    // input while the module's time stands still at X count; returns once
+    // the run has ended.
+    void RunWithInputAt(const std::string& text, int count, int pin)
+    {
+        // Homed, so that the start asks no homing question; Start itself only
+        // waits for a loaded program.
+        m_frame->AttachedMachine().State().SetModeBit(MsbAllHomed, true);
+        const std::string program = m_folder.Path() + "/program.nc";
+        std::ofstream(program) << text;
+        m_frame->LoadNcFile(program);
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+        auto* start = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
+        ASSERT_NE(start, nullptr);
+        ASSERT_TRUE(TickUntil([&] { return start->IsEnabled(); }))
+            << "Start stays greyed; the messages: " << ::testing::PrintToString(MessageLines());
+        ASSERT_NO_FATAL_FAILURE(m_modules.Command("hold-at 0 " + std::to_string(count)));
+        start->SetValue(true);
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, start->GetId());
+        click.SetEventObject(start);
+        click.SetInt(1);
+        start->ProcessWindowEvent(click);
+        ASSERT_TRUE(TickUntil([&] { return m_modules.Stat("held") == 1; })) << "the module reached X count " << count;
+        ASSERT_TRUE(m_frame->Session()->IsRunning());
+        ASSERT_NO_FATAL_FAILURE(Input(pin, true));
+        ASSERT_NO_FATAL_FAILURE(m_modules.Command("release"));
+        ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }))
+            << "the run goes on";
+    }
+
+    // The texts of the message list, oldest first.
+    std::vector<std::string> MessageLines()
+    {
+        std::vector<std::string> lines;
+        auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
+        for (int row = 0; list && row < list->GetItemCount(); ++row)
+            lines.push_back(list->GetItemText(row).utf8_string());
+        return lines;
+    }
+
+    // The reason is in the message list and the status bar's error field;
+    // nothing says the run completed.
+    void ExpectToldWithoutCompletion(const std::string& reason)
+    {
+        const std::vector<std::string> lines = MessageLines();
+        const bool told = std::any_of(lines.begin(), lines.end(),
+                                      [&](const std::string& l) { return l.find(reason) != std::string::npos; });
+        EXPECT_TRUE(told) << "the message list says \"" << reason
+                          << "\"; last: " << (lines.empty() ? "" : lines.back());
+        for (const std::string& l : lines)
+            EXPECT_EQ(l.find("Completed at"), std::string::npos) << l;
+        const std::string status = m_frame->GetStatusBar()->GetStatusText(FrameProgramView::ErrorField).utf8_string();
+        EXPECT_NE(status.find(reason), std::string::npos) << "the status bar says: " << status;
+    }
+
     void Input(int pin, bool on)
     {
         const CorvaneModule controller;
@@ -188,20 +246,6 @@ TEST_P(SavedSafetyInputs, StopTheMachineAfterAFreshStart)
     EXPECT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; })) << "released, ready again";
 }
 
-namespace {
-
-// The texts of the message list, oldest first.
-std::vector<std::string> MessageLines(wxWindow* frame)
-{
-    std::vector<std::string> lines;
-    auto* list = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", frame));
-    for (int row = 0; list && row < list->GetItemCount(); ++row)
-        lines.push_back(list->GetItemText(row).utf8_string());
-    return lines;
-}
-
-} // namespace
-
 // After the same fresh start a program started with the window's Start runs
 // along X; the input set at the emulator mid-move stops the module where it
 // is, the run ends, and the operator reads why.
@@ -210,30 +254,8 @@ TEST_P(SavedSafetyInputs, StopAProgramStartedFromTheWindow)
     const SafetyCase c = GetParam();
     StreamingMachine::Configure(Context(), -1000, 1000, false, false);
     ASSERT_NO_FATAL_FAILURE(FreshStart(c));
-    // Homed, so that the start asks no homing question; Start itself only
-    // waits for a loaded program.
-    m_frame->AttachedMachine().State().SetModeBit(MsbAllHomed, true);
-
-    const std::string program = m_folder.Path() + "/along-x.nc";
-    std::ofstream(program) << "%\nG90 G61 G1 X100 F1200\nM30\n";
-    m_frame->LoadNcFile(program);
-    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
-    auto* start = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
-    ASSERT_NE(start, nullptr);
-    ASSERT_TRUE(TickUntil([&] { return start->IsEnabled(); })) << "Start stays greyed";
     // The module's time stands still 10 mm into the move while the input is set.
-    ASSERT_NO_FATAL_FAILURE(m_modules.Command("hold-at 0 10000"));
-    start->SetValue(true);
-    wxCommandEvent click(wxEVT_TOGGLEBUTTON, start->GetId());
-    click.SetEventObject(start);
-    click.SetInt(1);
-    start->ProcessWindowEvent(click);
-    ASSERT_TRUE(TickUntil([&] { return m_modules.Stat("held") == 1; })) << "the module reached X10";
-    ASSERT_TRUE(m_frame->Session()->IsRunning());
-    ASSERT_NO_FATAL_FAILURE(Input(c.pin, true));
-    ASSERT_NO_FATAL_FAILURE(m_modules.Command("release"));
-    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }))
-        << "the run goes on";
+    ASSERT_NO_FATAL_FAILURE(RunWithInputAt("%\nG90 G61 G1 X100 F1200\nM30\n", 10000, c.pin));
 
     const AxisVector halted = m_frame->AttachedMachine().Back().GetActualPosition();
     EXPECT_GE(halted[0], 10.0);
@@ -242,12 +264,7 @@ TEST_P(SavedSafetyInputs, StopAProgramStartedFromTheWindow)
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
     TickUntil([&] { return std::chrono::steady_clock::now() > until; });
     EXPECT_EQ(m_frame->AttachedMachine().Back().GetActualPosition()[0], halted[0]);
-    const std::vector<std::string> lines = MessageLines(m_frame);
-    const bool told = std::any_of(lines.begin(), lines.end(),
-                                  [&](const std::string& l) { return l.find(c.reason) != std::string::npos; });
-    EXPECT_TRUE(told) << "the message list says \"" << c.reason << "\"; last: " << (lines.empty() ? "" : lines.back());
-    for (const std::string& l : lines)
-        EXPECT_EQ(l.find("Completed at"), std::string::npos) << l;
+    ExpectToldWithoutCompletion(c.reason);
     ASSERT_NO_FATAL_FAILURE(Input(c.pin, false));
 }
 
@@ -257,3 +274,53 @@ INSTANTIATE_TEST_SUITE_P(Inputs, SavedSafetyInputs,
                                            SafetyCase{"LimitSwitch", LimitPin, 0, -1, "limit or home switch triggered"},
                                            SafetyCase{"Door", DoorPin, 1, 5, "safety door is open"}),
                          [](const auto& param) { return std::string(param.param.name); });
+
+namespace {
+
+// The same start with an end macro that moves on and dwells.
+class EndMacroInputs : public SavedSafetyInputs {
+protected:
+    void SetUp() override
+    {
+        SavedSafetyInputs::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_previousMacros = Utils::GetMacroFolder();
+        ASSERT_TRUE(m_macros.Create("dz-end-macro-inputs-"));
+        Utils::SetMacroFolder(m_macros.Path());
+        // The machine's part ends before the preview's label, which it would read as a word.
+        std::ofstream(m_macros.Path() + "/PrgEnd.txt") << "%\nG91 G1 X20 F1200\nG4 P5\nM2\nSimulation\nM2\n";
+    }
+    void TearDown() override
+    {
+        if (!m_previousMacros.empty())
+            Utils::SetMacroFolder(m_previousMacros);
+        SavedSafetyInputs::TearDown();
+    }
+
+    TempFolder m_macros;
+    std::string m_previousMacros;
+};
+
+} // namespace
+
+// The input set while the end macro moves (after the program's last line)
+// still ends the run with its error: the operator reads why, and the window
+// does not say the program completed.
+TEST_P(EndMacroInputs, StopTheEndMacroOfAProgram)
+{
+    const SafetyCase c = GetParam();
+    StreamingMachine::Configure(Context(), -1000, 1000, false, false);
+    ASSERT_NO_FATAL_FAILURE(FreshStart(c));
+    // The program ends at X10; the macro goes on to X30.
+    ASSERT_NO_FATAL_FAILURE(RunWithInputAt("%\nG90 G61 G1 X10 F1200\nM30\n", 20000, c.pin));
+    EXPECT_LT(m_frame->AttachedMachine().Back().GetActualPosition()[0], 25.0) << "the macro's move was cut short";
+    ExpectToldWithoutCompletion(c.reason);
+    ASSERT_NO_FATAL_FAILURE(Input(c.pin, false));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, EndMacroInputs,
+    ::testing::Values(SafetyCase{"EmergencyStop", EstopPin, 0, 1, "emergency stop switch triggered"},
+                      SafetyCase{"LimitSwitch", LimitPin, 0, -1, "limit or home switch triggered"}),
+    [](const auto& param) { return std::string(param.param.name); });

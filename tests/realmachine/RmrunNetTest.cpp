@@ -78,6 +78,16 @@ protected:
         return rmrun.Stop();
     }
 
+    // Runs the fixture, which must complete where it ends.
+    void RunFixtureToItsEnd(std::vector<std::string>& lines)
+    {
+        EXPECT_EQ(Run(m_modules.controllerMac.ToString(), lines, Fixture), 0);
+        ASSERT_FALSE(lines.empty());
+        const std::string& summary = lines.back();
+        EXPECT_NE(summary.find("\"result\":\"completed\""), std::string::npos) << summary;
+        EXPECT_NE(summary.find("\"position\":[80.0,40.0,-5.0,"), std::string::npos) << summary;
+    }
+
     static constexpr int EstopPin = 15;
     EmulatedModules m_modules;
     TempFolder m_params;
@@ -106,15 +116,20 @@ TEST_F(RmrunNet, RunsAProgramOnTheModuleToItsEnd)
 TEST_F(RmrunNet, RunsTheFixtureToItsEnd)
 {
     std::vector<std::string> lines;
-    EXPECT_EQ(Run(m_modules.controllerMac.ToString(), lines, Fixture), 0);
-    ASSERT_FALSE(lines.empty());
-    const std::string& summary = lines.back();
-    EXPECT_NE(summary.find("\"result\":\"completed\""), std::string::npos) << summary;
-    EXPECT_NE(summary.find("\"position\":[80.0,40.0,-5.0,"), std::string::npos) << summary;
+    ASSERT_NO_FATAL_FAILURE(RunFixtureToItsEnd(lines));
     int arcs = 0;
     for (const std::string& l : lines)
         arcs += l.find("\"kind\":\"G2\"") != std::string::npos || l.find("\"kind\":\"G3\"") != std::string::npos;
     EXPECT_EQ(arcs, 4) << "three planes and the helix";
+}
+
+// The macro files the program ships run on the machine: program start and
+// end, spindle and coolant each run their machine's part, not a label line.
+TEST_F(RmrunNet, TheShippedMacrosRunTheFixtureToItsEnd)
+{
+    std::filesystem::copy(DZ_SHIPPED_MACROS, m_params.Path() + "/macros");
+    std::vector<std::string> lines;
+    ASSERT_NO_FATAL_FAILURE(RunFixtureToItsEnd(lines));
 }
 
 TEST_F(RmrunNet, NoModuleAnsweringEndsWithCodeThree)

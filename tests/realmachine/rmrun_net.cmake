@@ -7,5 +7,6 @@ if(TARGET realmachine AND EXISTS ${PROJECT_SOURCE_DIR}/tools/rmrun)
   add_dependencies(realmachine_rmrun_net_test dz_module_emulator rmrun)
   target_compile_definitions(realmachine_rmrun_net_test PRIVATE
     DZ_EMULATOR="$<TARGET_FILE:dz_module_emulator>" DZ_RMRUN="$<TARGET_FILE:rmrun>"
-    DZ_NCSIM_PARAMS="${PROJECT_SOURCE_DIR}/tests/motion/data/ncsim-params")
+    DZ_NCSIM_PARAMS="${PROJECT_SOURCE_DIR}/tests/motion/data/ncsim-params"
+    DZ_SHIPPED_MACROS="${PROJECT_SOURCE_DIR}/data/macros")
 endif()
