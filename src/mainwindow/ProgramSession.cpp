@@ -27,7 +27,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 
 namespace {
 
@@ -88,22 +87,6 @@ ProgramSession::ProgramSession(BackEnd& machine, FrontEnd& head, MachineState& s
 ProgramSession::~ProgramSession()
 {
     m_job.Wait();
-    if (m_disposer.joinable())
-        m_disposer.join();
-}
-
-void ProgramSession::DisposeOffThread(std::unique_ptr<GCodeParser> old)
-{
-    // Freeing a long program's text and line index takes tens of
-    // milliseconds, which the GUI thread must not spend. Loads are seconds
-    // apart: the one before has long finished.
-    if (m_disposer.joinable())
-        m_disposer.join();
-    try {
-        m_disposer = std::thread([p = std::move(old)]() mutable { p.reset(); });
-    } catch (const std::system_error&) {
-        // No thread to be had: freed here, as the lambda that held it goes.
-    }
 }
 
 bool ProgramSession::Rebind(BackEnd& machine, FrontEnd& head, MachineState& state, std::function<bool(int)> nets)
@@ -306,7 +289,7 @@ void ProgramSession::FinishLoad(const std::string& path, const std::string& fail
     m_view.SelectLine(1);
     if (!out.loadNotice.empty())
         m_view.Print(out.loadNotice);
-    DisposeOffThread(std::move(previous));
+    previous.reset();
     LogMessage(0x13, "LoadNcFile: %s loaded, %d lines", path.c_str(), m_lineCount);
     ShowOutcome(out, true);
 }

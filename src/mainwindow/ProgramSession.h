@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 class BackEnd;
 class Clock;
@@ -189,7 +188,6 @@ private:
     void StartJob(ParserOwner::Job job, const std::string& path, Conversion convert);
     void RecordPreview(GCodeParser& parser, PreviewRecorder& recorder, Outcome& out); // worker
     void FinishLoad(const std::string& path, const std::string& failure);
-    void DisposeOffThread(std::unique_ptr<GCodeParser> old);
     void FinishRebuild(const std::string& failure);
     void ShowOutcome(Outcome& out, bool loaded);
     void RunFollowUp();
@@ -242,5 +240,4 @@ private:
     int64_t m_startMicros = 0;
     AxisVector m_mdiStartPos; // where the running MDI command began
     std::string m_completion;
-    std::thread m_disposer; // frees the program a load replaced
 };
