@@ -121,8 +121,9 @@ void ExpectSameRuns(const std::vector<PathRun>& a, const std::vector<PathRun>& b
 void ExpectSameVertices(const std::vector<PathVertex>& a, const std::vector<PathVertex>& b)
 {
     ASSERT_EQ(a.size(), b.size());
-    if (!a.empty()) // an empty list's data may be null, which memcmp must not get
-        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(PathVertex)), 0);
+    if (a.empty()) // an empty list's data may be null, which memcmp must not get
+        return;
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(PathVertex)), 0);
 }
 
 void ExpectSameBox(const ProgramBox& a, const ProgramBox& b)
