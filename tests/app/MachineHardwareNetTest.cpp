@@ -260,9 +260,10 @@ TEST_P(SavedSafetyInputs, StopAProgramStartedFromTheWindow)
     const AxisVector halted = m_frame->AttachedMachine().Back().GetActualPosition();
     EXPECT_GE(halted[0], 10.0);
     EXPECT_LT(halted[0], 15.0) << "the module stopped soon after the input";
-    // Standing: a while later the module reports the same place.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-    TickUntil([&] { return std::chrono::steady_clock::now() > until; });
+    // Standing: forty main-timer ticks later, each reading the module, it
+    // reports the same place.
+    int ticks = 0;
+    TickUntil([&] { return ++ticks > 40; });
     EXPECT_EQ(m_frame->AttachedMachine().Back().GetActualPosition()[0], halted[0]);
     ExpectToldWithoutCompletion(c.reason);
     ASSERT_NO_FATAL_FAILURE(Input(c.pin, false));
