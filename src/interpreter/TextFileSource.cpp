@@ -36,6 +36,24 @@ int64_t DiskFileSource::Size()
 
 namespace {
 
+// Reads count bytes, from offset or (offset < 0) the file position, through
+// interruptions and short reads; less only at end of file or on error.
+int64_t ReadWhole(int fd, char* buffer, int64_t count, int64_t offset)
+{
+    int64_t done = 0;
+    while (done < count) {
+        const auto left = static_cast<size_t>(count - done);
+        const ssize_t n =
+            offset < 0 ? ::read(fd, buffer + done, left) : ::pread(fd, buffer + done, left, offset + done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
 class DiskFileReader : public TextFileReader {
 public:
     explicit DiskFileReader(int fd) : m_fd(fd) {}
@@ -45,16 +63,7 @@ public:
 
     int64_t ReadAt(char* buffer, int64_t count, int64_t offset) override
     {
-        int64_t done = 0;
-        while (done < count) {
-            const ssize_t n = ::pread(m_fd, buffer + done, static_cast<size_t>(count - done), offset + done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        return done;
+        return offset < 0 ? 0 : ReadWhole(m_fd, buffer, count, offset);
     }
 
 private:
@@ -75,17 +84,8 @@ std::unique_ptr<TextFileReader> DiskFileSource::TakeReader()
 
 int64_t DiskFileSource::Read(char* buffer, int64_t count)
 {
-    // read() returns at most about 2 GiB per call, so loop until done.
-    int64_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(m_fd, buffer + done, static_cast<size_t>(count - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += n;
-    }
-    return done;
+    // read() returns at most about 2 GiB per call: ReadWhole loops until done.
+    return ReadWhole(m_fd, buffer, count, -1);
 }
 
 void DiskFileSource::Close()

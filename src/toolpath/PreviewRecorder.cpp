@@ -378,13 +378,8 @@ void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid,
         Post(move);
         return;
     }
-    if (m_recording) {
-        Step start;
-        start.type = Step::Type::LineStart;
-        start.number = GetLine();
-        start.p = b;
-        Post(start);
-    }
+    if (m_recording)
+        PostLineStart(b);
     // The extents frame the view: a line left out of the drawing is not in them.
     if (DrawSegment(b, e, kind) && kind != LineKind::Rapid && m_recording) {
         Step box;
@@ -394,19 +389,23 @@ void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid,
     }
 }
 
+void PreviewRecorder::PostLineStart(const AxisVector& at)
+{
+    Step start;
+    start.type = Step::Type::LineStart;
+    start.number = GetLine();
+    start.p = at;
+    Post(start);
+}
+
 void PreviewRecorder::AddArc(const AxisVector& target, const XyzVector& centre, double feed, int plane, bool clockwise)
 {
     m_currentFeed = feed;
     const AxisVector start = Turned(m_lastMachinePos);
     if (DrawArc(m_lastWorkPos, centre, target, plane, clockwise, FeedKind(true)))
         return;
-    if (m_recording) {
-        Step s;
-        s.type = Step::Type::LineStart;
-        s.number = GetLine();
-        s.p = start;
-        Post(s);
-    }
+    if (m_recording)
+        PostLineStart(start);
     m_lastWorkPos = target;
     m_lastMachinePos = WorkToMachine(target);
 }

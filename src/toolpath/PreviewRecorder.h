@@ -98,6 +98,8 @@ private:
     static constexpr size_t BlocksAhead = 8;
 
     void Post(const Step& step);
+    // The start of the current line at a machine point, for the drawing side.
+    void PostLineStart(const AxisVector& at);
     void Apply(const Step& step);
     void StartDrawingThread();
     // Hands the last steps over and waits for the thread; rethrows what failed there.
