@@ -226,7 +226,10 @@ if [ "${QUICK:-}" != 1 ]; then
   # Leaks that lie wholly inside the GUI toolkit's libraries are not ours. The
   # fast unwinder stops at the first toolkit frame, which the suppressions name.
   export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
-  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+  # The leak checker keeps its own record of dynamic TLS blocks; a GL driver
+  # unloaded when a program closes its display leaves that record stale, and
+  # the checker then crashes reading it (a third of runs on a loaded machine).
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
   export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:report_thread_leaks=1:suppressions=$root/scripts/tsan.supp:print_suppressions=0"
 
