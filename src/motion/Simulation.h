@@ -119,7 +119,8 @@ private:
     static int64_t TicksTo(double at, double end, double step);
     static constexpr double MostTicks = 1e12; // in one step: over 300 years
     // touched (may be empty) is asked after every tick; true ends the move
-    // there, and Animate then returns true.
+    // there, and Animate then returns true. noLimit keeps the feed limit as it
+    // stands (a rapid's, or one this move's axes already limited).
     bool Animate(const AxisVector& delta, double length, bool noLimit, const std::function<bool()>& touched = {});
     void LineMoveMachine(const AxisVector& target, double feed);
     void RunJog(const JogRequest& jog);
