@@ -11,6 +11,7 @@
 #include "interpreter/Condition.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
+#include "interpreter/MotionLimits.h"
 #include "io/IoMapping.h"
 #include "io/MappedSignalStates.h"
 #include "parameters/AxisMapping.h"
@@ -452,6 +453,47 @@ INSTANTIATE_TEST_SUITE_P(Cases, FeedOverride,
                                            OverrideCase{100, true, 0.1}, // 100 mm/s axis maximum
                                            OverrideCase{50, true, 0.2},
                                            OverrideCase{150, true, 0.1})); // never above the axes' maximum
+
+// A feed move runs at 1.5 times its feed, lowered where an axis would go
+// beyond its maximum; the limit is applied once when the move starts and once
+// more as it is animated, and the second pass may move it by a rounding step.
+// Moves no axis lowers skip the second pass, which must then change nothing.
+TEST_F(SimulationTest, FeedLimitOfAMoveIsTheAxesLimitAppliedTwice)
+{
+    m_sim.SetFeedOverride(150);
+    // Directions whose twice-limited feed differs from the once-limited one in
+    // its last bits, and directions no axis limits at that feed.
+    struct Move {
+        AxisVector to;
+        double feed, expected;
+    };
+    std::vector<Move> moves;
+    int roundingCases = 0;
+    for (int k = 1; k <= 60 && moves.size() < 40; ++k) {
+        const AxisVector d = SimVec(10.0, 10.0 * k / 61.0, -3.0 * k / 67.0);
+        double once = 1.5 * 200.0;
+        LimitVelocityByAxes(d, once);
+        double twice = once;
+        LimitVelocityByAxes(d, twice);
+        if (twice != once) {
+            moves.push_back({d, 200.0, twice});
+            ++roundingCases;
+        }
+        moves.push_back({d, 30.0, 1.5 * 30.0}); // far below the 100 mm/s of every axis
+    }
+    ASSERT_GT(roundingCases, 0) << "no direction shows the second pass";
+    for (const Move& m : moves) {
+        double seen = -1.0;
+        m_clock.hook = [&](int) { seen = m_sim.GetEffectiveFeed(); };
+        RunToEnd([&](FrontEnd& s) {
+            s.AddLine(SimVec(0, 0, 0), 100, true, nullptr, false);
+            s.AddLine(m.to, m.feed, false, nullptr, false);
+        });
+        m_clock.hook = nullptr;
+        ASSERT_EQ(m_runner.errorCode.load(), 0);
+        EXPECT_EQ(seen, m.expected) << "to " << m.to[0] << ' ' << m.to[1] << ' ' << m.to[2] << " at " << m.feed;
+    }
+}
 
 TEST_F(SimulationTest, OverrideChangedMidMoveTakesEffectAtTheNextTick)
 {
