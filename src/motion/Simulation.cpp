@@ -356,7 +356,7 @@ void Simulation::CapEffectiveFeed()
     Put(m_effectiveFeed, std::min(m_effectiveFeed.load(), m_feedLimit.load()));
 }
 
-void Simulation::Tick(int64_t count)
+void Simulation::SleepTicks(int64_t count)
 {
     const int64_t now = m_clock.NowMicros();
     // Keep the 10 ms grid; after a long stall (or at the first tick) start it anew.
@@ -366,7 +366,18 @@ void Simulation::Tick(int64_t count)
     m_clock.SleepUntil(m_tickDeadline);
     // Only this thread counts: no locked increment.
     m_ticks.store(m_ticks.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+}
+
+void Simulation::Tick(int64_t count)
+{
+    SleepTicks(count);
     CheckBreak(0);
+}
+
+bool Simulation::BreakDue()
+{
+    // What CheckBreak acts on.
+    return (IsRunning() && HasCommand()) || HasFlags(StateBreak | StateTerminate);
 }
 
 int64_t Simulation::TicksTo(double at, double end, double step)
@@ -419,9 +430,9 @@ bool Simulation::Animate(const AxisVector& delta, double length, bool noLimit, c
             // Nothing happens between virtual ticks: all the rest at once.
             const int64_t n = TicksTo(t, end, TickSeconds * feed);
             lastFeed = feed;
-            advance(t + static_cast<double>(n - 1) * (TickSeconds * feed));
+            const double last = t + static_cast<double>(n - 1) * (TickSeconds * feed);
             t += static_cast<double>(n) * (TickSeconds * feed);
-            Tick(n);
+            TickAtOnce(n, [&] { advance(last); });
             continue;
         }
         advance(t);
@@ -706,9 +717,9 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
                     const int64_t ticks = TicksTo(u, end, stepU);
                     if (ratio > 0.0)
                         lastRatio = ratio;
-                    advance(u + static_cast<double>(ticks - 1) * stepU);
+                    const double last = u + static_cast<double>(ticks - 1) * stepU;
                     u += static_cast<double>(ticks) * stepU;
-                    Tick(ticks);
+                    TickAtOnce(ticks, [&] { advance(last); });
                     continue;
                 }
                 advance(u);

@@ -644,6 +644,59 @@ TEST_F(SimulationTest, StopInProgramLinesBreaksAtTheNextTick)
     EXPECT_FALSE(st & (BackEnd::StateEndedOk | BackEnd::StateBusy | BackEnd::StateDeferredBreak));
 }
 
+// On a virtual clock a move takes its ticks in one batch, and its last tick's
+// point is worked out only when a stop or command is taken there: a stop that
+// waits at the batch's end leaves the machine at that point, as tick by tick.
+TEST_F(SimulationTest, StopAtTheEndOfAVirtualBatchLeavesTheMachineAtItsLastTick)
+{
+    struct Case {
+        const char* name;
+        AxisVector start;
+        std::function<void(FrontEnd&)> move;
+        AxisVector lastTick; // the point of the move's last tick before its end
+    };
+    const double a = 0.99 * SimPi; // 99 of 100 ticks round the half circle
+    const Case cases[] = {
+        {"line", SimVec(0, 0, 0), [](FrontEnd& s) { s.AddLine(SimVec(10, 0, 0), 10, false, nullptr, false); },
+         SimVec(9.9, 0, 0)},
+        {"arc", SimVec(10, 0, 0),
+         [](FrontEnd& s) { s.AddArc(SimVec(-10, 0, 0), XyzVector(0, 0, 0), 10 * SimPi, 2, false); },
+         SimVec(10 * std::cos(a), 10 * std::sin(a), 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SteppingClock clock;
+        clock.isVirtual = true;
+        ScriptRunner runner;
+        MachineState state{"SimTestVirtualStop"};
+        state.EnableSoftLimits(true);
+        state.SetModeBits(0);
+        TestSim sim{&runner, clock};
+        sim.SetMachineState(&state);
+        ASSERT_TRUE(sim.StartThread());
+        state.SetCurrPos(c.start);
+        sim.SetPosition(c.start);
+        Gate gate;
+        clock.hook = [&](int sleep) {
+            if (sleep == 1)
+                gate.Hold();
+        };
+        runner.script = c.move;
+        sim.RunProgram();
+        StopWhileHeld(sim, gate);
+        runner.AwaitFinished();
+        while (sim.IsBusy())
+            std::this_thread::yield();
+
+        EXPECT_EQ(runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
+        EXPECT_EQ(sim.GetTicks(), 100) << "one batch of every tick";
+        AxisVector p;
+        sim.GetActualPosition(p);
+        ExpectAt(p, c.lastTick[0], c.lastTick[1], c.lastTick[2]);
+        sim.Shutdown();
+    }
+}
+
 TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)
 {
     Gate gate;
