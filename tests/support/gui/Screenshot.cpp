@@ -99,13 +99,16 @@ wxImage CaptureWindow(wxWindow* window)
 {
     if (!window)
         return {};
-    if (wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)))
-        top->Raise();
+    wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
     // The X server draws on its own time: read back until two captures agree
     // (bounded; GTK paints from its frame clock). A loaded machine may map the
     // window late, so two equal blank captures are trusted only after a while.
+    // The window is raised before every capture: a chooser that just closed
+    // hands the focus back to its parent on its own time, which raises that.
     wxImage last;
     for (int attempt = 0; attempt < 50; ++attempt) {
+        if (top)
+            top->Raise();
         window->Refresh();
         FlushGui(window);
         wxImage now = GrabScreen(window->GetScreenRect());
