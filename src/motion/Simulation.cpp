@@ -356,7 +356,7 @@ void Simulation::CapEffectiveFeed()
     Put(m_effectiveFeed, std::min(m_effectiveFeed.load(), m_feedLimit.load()));
 }
 
-void Simulation::Tick(int64_t count)
+void Simulation::SleepTicks(int64_t count)
 {
     const int64_t now = m_clock.NowMicros();
     // Keep the 10 ms grid; after a long stall (or at the first tick) start it anew.
@@ -366,7 +366,18 @@ void Simulation::Tick(int64_t count)
     m_clock.SleepUntil(m_tickDeadline);
     // Only this thread counts: no locked increment.
     m_ticks.store(m_ticks.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+}
+
+void Simulation::Tick(int64_t count)
+{
+    SleepTicks(count);
     CheckBreak(0);
+}
+
+bool Simulation::BreakDue()
+{
+    // What CheckBreak acts on.
+    return (IsRunning() && HasCommand()) || HasFlags(StateBreak | StateTerminate);
 }
 
 int64_t Simulation::TicksTo(double at, double end, double step)
@@ -402,20 +413,29 @@ bool Simulation::Animate(const AxisVector& delta, double length, bool noLimit, c
     double t = m_carriedTime * std::max(feed, 0.0);
     // The relative margin keeps rounding in the summed steps from adding a tick.
     const double end = length * (1.0 - 1e-12);
-    if (end > t)
-        BeginLinePose(start, delta, length, t);
+    // The pose starts with the first point a tick publishes: on a virtual
+    // clock that is the last tick's, and nothing reads the start before it.
+    bool posed = false;
+    const auto advance = [&](double progress) {
+        if (posed) {
+            Advance(progress);
+        } else {
+            BeginLinePose(start, delta, length, progress);
+            posed = true;
+        }
+    };
     while (end > t) {
         feed = m_effectiveFeed.load();
         if (!touched && m_clock.IsVirtual() && feed > 0.0 && Finite(feed)) {
             // Nothing happens between virtual ticks: all the rest at once.
             const int64_t n = TicksTo(t, end, TickSeconds * feed);
             lastFeed = feed;
-            Advance(t + static_cast<double>(n - 1) * (TickSeconds * feed));
+            const double last = t + static_cast<double>(n - 1) * (TickSeconds * feed);
             t += static_cast<double>(n) * (TickSeconds * feed);
-            Tick(n);
+            TickAtOnce(n, [&] { advance(last); });
             continue;
         }
-        Advance(t);
+        advance(t);
         if (touched && touched()) {
             m_carriedTime = 0.0;
             return true;
@@ -506,16 +526,19 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
     const double tol = Tolerance();
     if (len < tol)
         return;
+    double moveLen = len; // D's length, worked out again when the knife's turn is wrapped
     if (!rapid && !(feed > 0.0 && Finite(feed)))
         RaiseError(ErrorCode::FeedTooSmall); // a feed move without feed would never end
     m_machineState->SetCurrLine(m_currLine);
 
+    bool settled = false;
     if (rapid) {
         if (tangential && std::fabs(D[CAxis]) > tol) {
             while (D[CAxis] > 180.0)
                 D[CAxis] -= 360.0;
             while (D[CAxis] < -180.0)
                 D[CAxis] += 360.0;
+            moveLen = D.Length();
         }
         double slowest = 0.0; // seconds the slowest axis needs at its own maximum
         for (int i = 0; i < AxisVector::Size; ++i) {
@@ -523,7 +546,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
             if (D[i] != 0.0 && v > 0.0)
                 slowest = std::max(slowest, std::fabs(D[i]) / v);
         }
-        const double speed = slowest > 0.0 ? D.Length() / slowest : 0.0;
+        const double speed = slowest > 0.0 ? moveLen / slowest : 0.0;
         if (!(speed > 0.0) || !Finite(speed))
             RaiseError(ErrorCode::FeedTooSmall); // no axis of the move has a velocity: it would never end
         Put(m_programmedFeed, speed);
@@ -535,6 +558,9 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
         Put(m_effectiveFeed, m_feedOverride.load() * feed);
         double limit = 1.5 * feed;
         LimitVelocityByAxes(D, limit);
+        // Limited again by the same move, a limit no axis lowered stays as it
+        // is: the animation then need not work it out a second time.
+        settled = limit == 1.5 * feed && Finite(limit);
         Put(m_feedLimit, limit);
         CapEffectiveFeed();
         if (tangential) {
@@ -571,7 +597,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
                 from = piece;
                 SetPosition(piece);
             }
-        } else if (Animate(D, D.Length(), rapid, touched)) {
+        } else if (Animate(D, moveLen, rapid || settled, touched)) {
             stopHere();
             return;
         }
@@ -672,24 +698,31 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             // The step of u is worked out again only when the feed changed.
             double stepU = TickSeconds * ratio / duration;
             const double end = 1.0 - 1e-12;
-            if (end > u) {
-                if (T != nullptr) {
-                    pose.hasTrans = true;
-                    pose.trans = *T;
-                }
-                BeginPose(pose, u);
+            if (end > u && T != nullptr) {
+                pose.hasTrans = true;
+                pose.trans = *T;
             }
+            // As for a line: the pose starts with the first point a tick publishes.
+            bool posed = false;
+            const auto advance = [&](double progress) {
+                if (posed) {
+                    Advance(progress);
+                } else {
+                    BeginPose(pose, progress);
+                    posed = true;
+                }
+            };
             while (end > u) {
                 if (m_clock.IsVirtual() && stepU > 0.0 && m_effectiveFeed.load() == seenFeed) {
                     const int64_t ticks = TicksTo(u, end, stepU);
                     if (ratio > 0.0)
                         lastRatio = ratio;
-                    Advance(u + static_cast<double>(ticks - 1) * stepU);
+                    const double last = u + static_cast<double>(ticks - 1) * stepU;
                     u += static_cast<double>(ticks) * stepU;
-                    Tick(ticks);
+                    TickAtOnce(ticks, [&] { advance(last); });
                     continue;
                 }
-                Advance(u);
+                advance(u);
                 if (const double eff = m_effectiveFeed.load(); !(eff == seenFeed)) {
                     seenFeed = eff;
                     ratio = ratioAt(eff);
