@@ -19,6 +19,8 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/SettingsPin.h"
+#include "parameters/SettingsSnapshot.h"
 #include "parameters/SysVar.h"
 #include "parameters/ToolRecord.h"
 #include "parameters/ToolTable.h"
@@ -1006,11 +1008,49 @@ void GCodeParser::ExplainFirstRangeError(char letter, int channel, double value,
     Print(text);
 }
 
+const GCodeParser::LimitsCache* GCodeParser::CurrentLimits()
+{
+    const SettingsPin* pin = SettingsPin::Current();
+    if (pin == nullptr)
+        return nullptr;
+    if (&pin->Get() == m_limits.settings.get() && m_own.get() == m_limits.state &&
+        m_own->GetLimitsEpoch() == m_limits.stateEpoch)
+        return &m_limits;
+    return RebuildLimits();
+}
+
+const GCodeParser::LimitsCache* GCodeParser::RebuildLimits()
+{
+    LimitsCache& c = m_limits;
+    c.settings = SettingsPin::Current()->Shared();
+    c.state = m_own.get();
+    c.stateEpoch = m_own->GetLimitsEpoch();
+    const AxisParameters& ap = *c.settings->axes;
+    for (int i = 0; i < 26; ++i) {
+        const char letter = static_cast<char>('A' + i);
+        c.channel[i] = static_cast<int8_t>(c.settings->mapping->GetChannelOfLetter(letter));
+        c.drum[i] = ap.DrumEngraving && ((ap.DrumAxis == 0 && letter == 'Y') || (ap.DrumAxis == 1 && letter == 'X'));
+    }
+    for (int ch = 0; ch < 9; ++ch)
+        m_own->GetAxisLimits(ch, c.min[ch], c.max[ch]);
+    double min[3], max[3];
+    m_own->GetXyzLimits(min, max);
+    const double tol = PositionTolerance();
+    for (int i = 0; i < 3; ++i) {
+        c.boxLow[i] = min[i] - tol;
+        c.boxHigh[i] = max[i] + tol;
+    }
+    c.keepOut = c.settings->general->AtcHasKeepout;
+    return &c;
+}
+
 void GCodeParser::SetAxisWord(char letter, double value)
 {
-    const bool drumWord = ReadAxisParameters([&](const AxisParameters& ap) {
-        return ap.DrumEngraving && ((ap.DrumAxis == 0 && letter == 'Y') || (ap.DrumAxis == 1 && letter == 'X'));
-    });
+    const LimitsCache* limits = CurrentLimits();
+    const bool drumWord =
+        limits != nullptr ? limits->drum[letter - 'A'] : ReadAxisParameters([&](const AxisParameters& ap) {
+            return ap.DrumEngraving && ((ap.DrumAxis == 0 && letter == 'Y') || (ap.DrumAxis == 1 && letter == 'X'));
+        });
     if (drumWord && !m_toolChangeMacro && !m_homingMacro && TheGeneralSettings()->DefaultRotDia > 0.0) {
         const char replaced = letter;
         letter = replaced == 'Y' ? 'A' : 'B';
@@ -1023,7 +1063,9 @@ void GCodeParser::SetAxisWord(char letter, double value)
             SetWordUnlimited(replaced, 0.0);
         }
     }
-    const int ch = ReadAxisMapping([&](const AxisMapping& m) { return m.GetChannelOfLetter(letter); });
+    const int ch = limits != nullptr
+                       ? limits->channel[letter - 'A']
+                       : ReadAxisMapping([&](const AxisMapping& m) { return m.GetChannelOfLetter(letter); });
     if (ch < 0)
         ThrowError(ErrorCode::AxisNotSupported);
     value *= m_unitFactor;
@@ -1036,7 +1078,13 @@ void GCodeParser::SetAxisWord(char letter, double value)
         SetWordUnlimited(letter, value);
     } else {
         double off = 0.0, min = 0.0, max = 0.0;
-        m_own->GetAxisOffsetAndLimits(ch, off, min, max);
+        if (limits != nullptr) {
+            off = m_own->GetCurrAxisOffset(ch);
+            min = limits->min[ch];
+            max = limits->max[ch];
+        } else {
+            m_own->GetAxisOffsetAndLimits(ch, off, min, max);
+        }
         const double lo = min - off, hi = max - off;
         try {
             // A word given once and within the limits, as nearly every one is, needs no more.

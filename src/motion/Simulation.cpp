@@ -25,7 +25,9 @@
 #include "parameters/SettingsStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <utility>
 #include <variant>
@@ -351,6 +353,27 @@ void Simulation::CheckPiece(const AxisVector& from, const AxisVector& to, ErrorC
         RaiseError(outOfRangeCode);
 }
 
+double Simulation::LimitByAxes(const AxisVector& d, double velocity)
+{
+    // The settings a pinned job reads; without a pin every line works it out.
+    const SettingsPin* pin = SettingsPin::Current();
+    LastLineLimit& last = m_lastLineLimit;
+    if (pin != nullptr && last.settings.get() == &pin->Get() &&
+        std::bit_cast<uint64_t>(last.velocity) == std::bit_cast<uint64_t>(velocity) &&
+        std::memcmp(&last.direction, &d, sizeof d) == 0)
+        return last.limit;
+    double limit = velocity;
+    LimitVelocityByAxes(d, limit);
+    if (pin != nullptr) {
+        if (last.settings.get() != &pin->Get())
+            last.settings = pin->Shared();
+        last.direction = d;
+        last.velocity = velocity;
+        last.limit = limit;
+    }
+    return limit;
+}
+
 void Simulation::CapEffectiveFeed()
 {
     Put(m_effectiveFeed, std::min(m_effectiveFeed.load(), m_feedLimit.load()));
@@ -556,8 +579,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
     } else {
         Put(m_programmedFeed, feed);
         Put(m_effectiveFeed, m_feedOverride.load() * feed);
-        double limit = 1.5 * feed;
-        LimitVelocityByAxes(D, limit);
+        const double limit = LimitByAxes(D, 1.5 * feed);
         // Limited again by the same move, a limit no axis lowered stays as it
         // is: the animation then need not work it out a second time.
         settled = limit == 1.5 * feed && Finite(limit);

@@ -12,11 +12,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 class Clock;
 class ProgramRunner;
+struct SettingsSnapshot;
 class SignalStates;
 class UiMessageQueue;
 
@@ -157,6 +159,10 @@ private:
     AxisVector ToMachine(const AxisVector& work) const;
     AxisVector ToWork(const AxisVector& machine) const;
     void CapEffectiveFeed();
+    // velocity lowered where an axis of the direction d would exceed its
+    // maximum (LimitVelocityByAxes), worked out again only when the line's
+    // direction, velocity or settings differ from the last line's.
+    double LimitByAxes(const AxisVector& d, double velocity);
     // A value the worker publishes for display: a release store, not a full fence.
     static void Put(std::atomic<double>& value, double v) { value.store(v, std::memory_order_release); }
 
@@ -195,4 +201,12 @@ private:
     std::mutex m_wheelLock;
     WheelJog m_wheel;
     bool m_programRunning = false; // worker only: a run command is executing
+    // The last feed line's limit (worker only): a surfacing pass runs many
+    // lines of one direction and feed.
+    struct LastLineLimit {
+        std::shared_ptr<const SettingsSnapshot> settings; // held, so no other snapshot takes its address
+        AxisVector direction;
+        double velocity = 0.0, limit = 0.0;
+    };
+    LastLineLimit m_lastLineLimit;
 };

@@ -462,24 +462,31 @@ TEST_F(SimulationTest, FeedLimitOfAMoveIsTheAxesLimitAppliedTwice)
 {
     m_sim.SetFeedOverride(150);
     // Directions whose twice-limited feed differs from the once-limited one in
-    // its last bits, and directions no axis limits at that feed.
+    // its last bits, each after a move of the same direction that no axis
+    // limits, and then one at that feed again: a line's limit is its own, not
+    // the last line's.
     struct Move {
         AxisVector to;
         double feed, expected;
     };
-    std::vector<Move> moves;
+    // The same feed along a diagonal no axis limits, then along X alone, which X limits.
+    double alongX = 150.0;
+    LimitVelocityByAxes(SimVec(10, 0, 0), alongX);
+    LimitVelocityByAxes(SimVec(10, 0, 0), alongX);
+    std::vector<Move> moves = {{SimVec(5, 5, 5), 100.0, 150.0}, {SimVec(10, 0, 0), 100.0, alongX}};
     int roundingCases = 0;
-    for (int k = 1; k <= 60 && moves.size() < 40; ++k) {
+    for (int k = 1; k <= 60 && moves.size() < 42; ++k) {
         const AxisVector d = SimVec(10.0, 10.0 * k / 61.0, -3.0 * k / 67.0);
         double once = 1.5 * 200.0;
         LimitVelocityByAxes(d, once);
         double twice = once;
         LimitVelocityByAxes(d, twice);
+        moves.push_back({d, 30.0, 1.5 * 30.0}); // far below the 100 mm/s of every axis
         if (twice != once) {
             moves.push_back({d, 200.0, twice});
+            moves.push_back({d, 30.0, 1.5 * 30.0});
             ++roundingCases;
         }
-        moves.push_back({d, 30.0, 1.5 * 30.0}); // far below the 100 mm/s of every axis
     }
     ASSERT_GT(roundingCases, 0) << "no direction shows the second pass";
     for (const Move& m : moves) {
@@ -493,6 +500,41 @@ TEST_F(SimulationTest, FeedLimitOfAMoveIsTheAxesLimitAppliedTwice)
         ASSERT_EQ(m_runner.errorCode.load(), 0);
         EXPECT_EQ(seen, m.expected) << "to " << m.to[0] << ' ' << m.to[1] << ' ' << m.to[2] << " at " << m.feed;
     }
+}
+
+// The same line at the same feed in two runs: the second run's settings
+// lower the X axis's maximum, and its limit follows them.
+TEST_F(SimulationTest, FeedLimitFollowsTheSettingsOfEachRun)
+{
+    m_sim.SetFeedOverride(150);
+    const AxisVector to = SimVec(10, 2, 0);
+    // 75 mm/s, within every axis's 100 mm/s at first.
+    double seen = -1.0;
+    const auto run = [&] {
+        m_clock.hook = [&](int) { seen = m_sim.GetEffectiveFeed(); };
+        RunToEnd([&](FrontEnd& s) {
+            s.AddLine(SimVec(0, 0, 0), 100, true, nullptr, false);
+            s.AddLine(to, 50, false, nullptr, false);
+            s.AddLine(SimVec(0, 0, 0), 100, true, nullptr, false);
+            s.AddLine(to, 50, false, nullptr, false);
+        });
+        m_clock.hook = nullptr;
+        ASSERT_EQ(m_runner.errorCode.load(), 0);
+    };
+    const auto twice = [&] {
+        double v = 75.0;
+        LimitVelocityByAxes(to, v);
+        LimitVelocityByAxes(to, v);
+        return v;
+    };
+    run();
+    const double before = twice();
+    EXPECT_EQ(before, 75.0);
+    EXPECT_EQ(seen, before);
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].MaxVelocity = 60; });
+    run();
+    EXPECT_EQ(seen, twice());
+    EXPECT_LT(seen, before);
 }
 
 TEST_F(SimulationTest, OverrideChangedMidMoveTakesEffectAtTheNextTick)
