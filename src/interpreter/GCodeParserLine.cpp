@@ -587,20 +587,23 @@ void GCodeParser::HandleOtherWord(int letter, int index, double value)
         return;
     case 'G': {
         const int g = IntPart(value);
-        const ModalGroup group = ModalGroupOf(g);
-        if (group != ModalGroup::None && g != 51 && g != 68) {
-            if (g == 41 || g == 42)
-                CheckNoRadiusComp(false);
-            UseModalGroup(group);
-            HandleModalG(g);
-            return;
+        // G0 to G3, on nearly every line of a program, are motions of no other group.
+        if (g < 0 || g > 3) {
+            const ModalGroup group = ModalGroupOf(g);
+            if (group != ModalGroup::None && g != 51 && g != 68) {
+                if (g == 41 || g == 42)
+                    CheckNoRadiusComp(false);
+                UseModalGroup(group);
+                HandleModalG(g);
+                return;
+            }
+            if (g == 51 || g == 68)
+                UseModalGroup(group);
+            else if (g == 71 || g == 94 || g == 97)
+                return;
+            else if (!IsGCommand(g))
+                ThrowError(ErrorCode::UnknownGCode);
         }
-        if (g == 51 || g == 68)
-            UseModalGroup(group);
-        else if (g == 71 || g == 94 || g == 97)
-            return;
-        else if (!IsGCommand(g))
-            ThrowError(ErrorCode::UnknownGCode);
         if (WordGiven('G'))
             ThrowError(ErrorCode::MultipleGCommands);
         m_gNumber = g;
@@ -1079,7 +1082,8 @@ void GCodeParser::SetAxisWord(char letter, double value)
     } else {
         double off = 0.0, min = 0.0, max = 0.0;
         if (limits != nullptr) {
-            off = m_own->GetCurrAxisOffset(ch);
+            // GetCurrAxisOffset without its checks: no transformation is active and ch is a channel.
+            off = m_own->GetActiveTrans()->GetTotalOffset(ch);
             min = limits->min[ch];
             max = limits->max[ch];
         } else {
