@@ -537,6 +537,68 @@ TEST_F(SimulationTest, FeedLimitFollowsTheSettingsOfEachRun)
     EXPECT_LT(seen, before);
 }
 
+// An arc's feed limit (the axes' maximum and the centripetal acceleration
+// along the arc, and Z's maximum on a helix) is its own, not the last arc's:
+// after another arc a machine runs it at the limit a fresh machine runs it at.
+TEST_F(SimulationTest, FeedLimitOfAnArcIsItsOwn)
+{
+    // At 200 mm/s2 a radius of 10 allows 44.7 mm/s, a radius of 5 31.6 mm/s.
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        for (int c = 0; c < 3; ++c)
+            p.Axis[c].WorkAcceler = 200;
+    });
+    struct Arc {
+        double radius, feed, helix;
+    };
+    // Pairs that differ in one number, and in the limit it gives.
+    const std::pair<Arc, Arc> pairs[] = {
+        {{10, 20, 0}, {10, 40, 0}},   // feed: 30 mm/s within every limit, then 44.7
+        {{10, 30, 0}, {5, 30, 0}},    // radius: 44.7, then 31.6
+        {{10, 40, 0}, {10, 40, -40}}, // a helix has a longer path for the same turn: 44.7, then 60
+    };
+    const auto limitOf = [](TestSim& sim, ScriptRunner& runner, SteppingClock& clock, const std::vector<Arc>& arcs) {
+        double seen = -1.0;
+        clock.hook = [&](int) { seen = sim.GetEffectiveFeed(); };
+        runner.script = [&](FrontEnd& s) {
+            for (const Arc& a : arcs) {
+                s.AddLine(SimVec(a.radius, 0, 0), 100, true, nullptr, false);
+                s.AddArc(SimVec(-a.radius, 0, a.helix), XyzVector(0, 0, 0), a.feed, 2, false);
+            }
+        };
+        sim.RunProgram();
+        runner.AwaitFinished();
+        while (sim.IsBusy())
+            std::this_thread::yield();
+        clock.hook = nullptr;
+        EXPECT_EQ(runner.errorCode.load(), 0);
+        return seen;
+    };
+    // The limit of an arc on a machine that has run nothing else.
+    const auto alone = [&](const Arc& arc) {
+        SteppingClock clock;
+        ScriptRunner runner;
+        MachineState state{"SimTestFreshArc"};
+        state.EnableSoftLimits(true);
+        state.SetModeBits(0);
+        TestSim fresh{&runner, clock};
+        fresh.SetMachineState(&state);
+        EXPECT_TRUE(fresh.StartThread());
+        fresh.SetFeedOverride(150);
+        const double limit = limitOf(fresh, runner, clock, {arc});
+        fresh.Shutdown();
+        return limit;
+    };
+    m_sim.SetFeedOverride(150);
+    for (const auto& [a, b] : pairs) {
+        SCOPED_TRACE(testing::Message() << "radius " << b.radius << " feed " << b.feed << " helix " << b.helix);
+        const double aAlone = alone(a);
+        const double bAlone = alone(b);
+        ASSERT_NE(aAlone, bAlone) << "the change must show in the limit";
+        EXPECT_EQ(limitOf(m_sim, m_runner, m_clock, {a, b}), bAlone);
+        EXPECT_EQ(limitOf(m_sim, m_runner, m_clock, {b, a}), aAlone);
+    }
+}
+
 TEST_F(SimulationTest, OverrideChangedMidMoveTakesEffectAtTheNextTick)
 {
     m_clock.hook = [&](int sleep) {
