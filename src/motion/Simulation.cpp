@@ -428,7 +428,6 @@ bool Simulation::Animate(const AxisVector& delta, double length, bool noLimit, c
         Put(m_feedLimit, limit);
         CapEffectiveFeed();
     }
-    const AxisVector start = GetPositionNow();
     double feed = m_effectiveFeed.load();
     // The last feed that moved the animation on: the overshoot of the final
     // tick is converted back to time with it, never with a feed of 0.
@@ -438,12 +437,14 @@ bool Simulation::Animate(const AxisVector& delta, double length, bool noLimit, c
     const double end = length * (1.0 - 1e-12);
     // The pose starts with the first point a tick publishes: on a virtual
     // clock that is the last tick's, and nothing reads the start before it.
+    // Only this thread moves the machine during a move: the position it
+    // starts from is still the one it had on entry.
     bool posed = false;
     const auto advance = [&](double progress) {
         if (posed) {
             Advance(progress);
         } else {
-            BeginLinePose(start, delta, length, progress);
+            BeginLinePose(GetPositionNow(), delta, length, progress);
             posed = true;
         }
     };
@@ -840,20 +841,27 @@ void Simulation::AddCmd(const StateCmd& cmd)
     if (m_machineState == nullptr)
         return;
     m_machineState->SetCurrLine(m_currLine);
-    if (cmd.code == 'G' && cmd.num == 4) {
-        Dwell(cmd.arg);
-    } else if (cmd.code == 'G' && cmd.num == 74) {
-        const double m = cmd.arg;
-        ReferenceAxes(Finite(m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<int>(m) : 0);
-    } else if (cmd.code == 'M' && (cmd.num == 0 || cmd.num == 1)) {
-        Pause();
-    } else if (cmd.code == 'M' && cmd.num == 3) {
-        Put(m_spindleSpeed, m_programmedS.load());
-    } else if (cmd.code == 'M' && cmd.num == 4) {
-        Put(m_spindleSpeed, -m_programmedS.load());
-    } else if (cmd.code == 'M' && cmd.num == 5) {
-        Put(m_spindleSpeed, 0.0);
-    } else if (cmd.code == 'S') {
+    // Most commands only set a word of the machine state (two or more a line).
+    switch (cmd.code) {
+    case 'G':
+        if (cmd.num == 4) {
+            Dwell(cmd.arg);
+        } else if (cmd.num == 74) {
+            const double m = cmd.arg;
+            ReferenceAxes(Finite(m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<int>(m) : 0);
+        }
+        break;
+    case 'M':
+        if (cmd.num == 0 || cmd.num == 1)
+            Pause();
+        else if (cmd.num == 3)
+            Put(m_spindleSpeed, m_programmedS.load());
+        else if (cmd.num == 4)
+            Put(m_spindleSpeed, -m_programmedS.load());
+        else if (cmd.num == 5)
+            Put(m_spindleSpeed, 0.0);
+        break;
+    case 'S': {
         double s = Finite(cmd.arg) ? cmd.arg : 0.0;
         const double limit = m_maxRpm.load();
         if (limit != 0.0) {
@@ -866,6 +874,10 @@ void Simulation::AddCmd(const StateCmd& cmd)
             Put(m_spindleSpeed, s);
         else if (m_machineState->GetModeBit(MsbSpindleCcw))
             Put(m_spindleSpeed, -s);
+        break;
+    }
+    default:
+        break;
     }
     ExecuteStateChange(*m_machineState, cmd);
     // Stops allowed again (M53 off): a stop that waited for this point is taken now.
