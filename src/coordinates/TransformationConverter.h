@@ -12,6 +12,7 @@ public:
     AxisVector WorkToMachine(const AxisVector& work) const override { return m_transformation.WorkToMachine(work); }
     bool IsRotated() const override { return m_transformation.IsRotated(); }
     bool IsDistorted() const override { return m_transformation.IsDistorted(); }
+    bool AffineXyz(double map[12]) const override { return m_transformation.AffineXyz(map); }
 
 private:
     const Transformation& m_transformation;

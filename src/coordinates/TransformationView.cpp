@@ -32,6 +32,19 @@ AxisVector TransformationView::WorkToMachine(const AxisVector& work) const
     return m;
 }
 
+bool TransformationView::AffineXyz(double map[12]) const
+{
+    if (m_surfaceMapped)
+        return false;
+    for (int r = 0; r < 3; ++r) {
+        map[3 * r] = m_forward.rows[r].x;
+        map[3 * r + 1] = m_forward.rows[r].y;
+        map[3 * r + 2] = m_forward.rows[r].z;
+        map[9 + r] = m_combinedOffset[r];
+    }
+    return true;
+}
+
 void TransformationView::WorkToMachineXyz(const AxisVector& work, double xyz[3]) const
 {
     // The steps of WorkToMachine for these axes alone, in its order.

@@ -15,6 +15,9 @@ public:
     AxisVector MachineToWork(const AxisVector& machine) const;
     // A direction angle (degrees) in the work XY plane to the machine XY plane.
     double TransformAngle(double degrees) const;
+    // The matrix and offset of WorkToMachine for X, Y and Z, in the form
+    // WorkToMachineConverter::AffineXyz describes; false with surface mapping.
+    bool AffineXyz(double map[12]) const;
 
     bool IsActive() const { return m_hasOperations || m_surfaceMapped; }
     bool IsDistorted() const { return m_distorted || m_surfaceMapped; }

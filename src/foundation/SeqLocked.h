@@ -56,6 +56,21 @@ public:
         return old;
     }
 
+    // Exchange for a value that no other thread ever writes: the same
+    // sequence for the readers, without the atomic read-modify-write that
+    // keeps writers apart.
+    T ExchangeAsOnlyWriter(const T& value)
+    {
+        const uint64_t s = m_sequence.load(std::memory_order_relaxed);
+        m_sequence.store(s + 1, std::memory_order_relaxed);
+        // The odd sequence is seen before any word of the new value.
+        std::atomic_thread_fence(std::memory_order_release);
+        const T old = Copy<std::memory_order_relaxed>();
+        Put(value);
+        m_sequence.store(s + 2, std::memory_order_release);
+        return old;
+    }
+
     // Publishes what make returns, with the other writers kept out while it
     // runs: state that only writers touch may be read and changed in make.
     template <class Make> void Publish(Make&& make)
@@ -99,6 +114,8 @@ private:
     void Put(const T& value)
     {
         const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        // Unrolled: written per move and per line.
+#pragma GCC unroll 16
         for (size_t i = 0; i < Words; ++i) {
             uint64_t word;
             std::memcpy(&word, bytes + i * sizeof word, sizeof word);

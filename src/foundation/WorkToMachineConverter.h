@@ -12,4 +12,13 @@ public:
     // points of a circle are no longer at multiples of 90 degrees.
     virtual bool IsRotated() const = 0;
     virtual bool IsDistorted() const = 0;
+    // When X, Y and Z of a point whose other axes are 0 convert as
+    // machine[r] = map[3r+2] * z + (map[3r] * x + map[3r+1] * y) + map[9+r],
+    // fills map and returns true: converters with the same twelve numbers then
+    // give the same points. False (the default) when no such form holds.
+    virtual bool AffineXyz(double map[12]) const
+    {
+        (void)map;
+        return false;
+    }
 };

@@ -98,14 +98,14 @@ public:
                 ++p;
             const char* const digits = p;
             uint64_t mantissa = 0;
-            for (; *p >= '0' && *p <= '9'; ++p)
-                mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+            for (uint64_t d; (d = static_cast<unsigned char>(*p) - uint64_t{'0'}) <= 9; ++p)
+                mantissa = mantissa * 10 + d;
             const char* const integerEnd = p;
             const char* decimals = p;
             if (*p == '.' && pointAllowed) {
                 decimals = ++p;
-                for (; *p >= '0' && *p <= '9'; ++p)
-                    mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+                for (uint64_t d; (d = static_cast<unsigned char>(*p) - uint64_t{'0'}) <= 9; ++p)
+                    mantissa = mantissa * 10 + d;
             }
             const int fraction = static_cast<int>(p - decimals);
             const int count = static_cast<int>(integerEnd - digits) + fraction;

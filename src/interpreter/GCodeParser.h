@@ -26,6 +26,7 @@ class RadiusComp;
 class FrontEnd;
 class MachineState;
 class PromptExchange;
+struct SettingsSnapshot;
 
 // Stop reasons: the result of a run.
 enum StopReason : int {
@@ -300,6 +301,27 @@ private:
     // Posts the prompt, passes the pause command down and writes the reply.
     void AskOperator(const OperatorPrompt& prompt, const StateCmd& pause);
     bool TakesPrompts() const;
+
+    // What the pinned settings and the tool offset of m_own make of an axis
+    // word's channel and soft limits and of a move's limit box: read per word
+    // and per move, built again when either changes. The work offset is read
+    // per word.
+    struct LimitsCache {
+        std::shared_ptr<const SettingsSnapshot> settings; // held, so that its address is not reused
+        const MachineState* state = nullptr;
+        uint64_t stateEpoch = 0;
+        int8_t channel[26] = {}; // per letter, -1 for none
+        bool drum[26] = {};      // a drum engraving letter: the long way
+        double min[9] = {}, max[9] = {};
+        double boxLow[3] = {}, boxHigh[3] = {}; // X, Y and Z with the position tolerance
+        bool keepOut = false;
+    };
+    // The cache, up to date; null without pinned settings.
+    const LimitsCache* CurrentLimits();
+    const LimitsCache* RebuildLimits();
+    // CheckSoftLimits of a programmed move to m_targetPos.
+    int CheckMoveLimits();
+    LimitsCache m_limits;
 
     std::unique_ptr<MachineState> m_own;
     // Shared with nested parsers: a stage made inside a subprogram is handed back to the caller.

@@ -19,6 +19,8 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/SettingsPin.h"
+#include "parameters/SettingsSnapshot.h"
 #include "parameters/SysVar.h"
 #include "parameters/ToolRecord.h"
 #include "parameters/ToolTable.h"
@@ -585,20 +587,23 @@ void GCodeParser::HandleOtherWord(int letter, int index, double value)
         return;
     case 'G': {
         const int g = IntPart(value);
-        const ModalGroup group = ModalGroupOf(g);
-        if (group != ModalGroup::None && g != 51 && g != 68) {
-            if (g == 41 || g == 42)
-                CheckNoRadiusComp(false);
-            UseModalGroup(group);
-            HandleModalG(g);
-            return;
+        // G0 to G3, on nearly every line of a program, are motions of no other group.
+        if (g < 0 || g > 3) {
+            const ModalGroup group = ModalGroupOf(g);
+            if (group != ModalGroup::None && g != 51 && g != 68) {
+                if (g == 41 || g == 42)
+                    CheckNoRadiusComp(false);
+                UseModalGroup(group);
+                HandleModalG(g);
+                return;
+            }
+            if (g == 51 || g == 68)
+                UseModalGroup(group);
+            else if (g == 71 || g == 94 || g == 97)
+                return;
+            else if (!IsGCommand(g))
+                ThrowError(ErrorCode::UnknownGCode);
         }
-        if (g == 51 || g == 68)
-            UseModalGroup(group);
-        else if (g == 71 || g == 94 || g == 97)
-            return;
-        else if (!IsGCommand(g))
-            ThrowError(ErrorCode::UnknownGCode);
         if (WordGiven('G'))
             ThrowError(ErrorCode::MultipleGCommands);
         m_gNumber = g;
@@ -1006,11 +1011,49 @@ void GCodeParser::ExplainFirstRangeError(char letter, int channel, double value,
     Print(text);
 }
 
+const GCodeParser::LimitsCache* GCodeParser::CurrentLimits()
+{
+    const SettingsPin* pin = SettingsPin::Current();
+    if (pin == nullptr)
+        return nullptr;
+    if (&pin->Get() == m_limits.settings.get() && m_own.get() == m_limits.state &&
+        m_own->GetLimitsEpoch() == m_limits.stateEpoch)
+        return &m_limits;
+    return RebuildLimits();
+}
+
+const GCodeParser::LimitsCache* GCodeParser::RebuildLimits()
+{
+    LimitsCache& c = m_limits;
+    c.settings = SettingsPin::Current()->Shared();
+    c.state = m_own.get();
+    c.stateEpoch = m_own->GetLimitsEpoch();
+    const AxisParameters& ap = *c.settings->axes;
+    for (int i = 0; i < 26; ++i) {
+        const char letter = static_cast<char>('A' + i);
+        c.channel[i] = static_cast<int8_t>(c.settings->mapping->GetChannelOfLetter(letter));
+        c.drum[i] = ap.DrumEngraving && ((ap.DrumAxis == 0 && letter == 'Y') || (ap.DrumAxis == 1 && letter == 'X'));
+    }
+    for (int ch = 0; ch < 9; ++ch)
+        m_own->GetAxisLimits(ch, c.min[ch], c.max[ch]);
+    double min[3], max[3];
+    m_own->GetXyzLimits(min, max);
+    const double tol = PositionTolerance();
+    for (int i = 0; i < 3; ++i) {
+        c.boxLow[i] = min[i] - tol;
+        c.boxHigh[i] = max[i] + tol;
+    }
+    c.keepOut = c.settings->general->AtcHasKeepout;
+    return &c;
+}
+
 void GCodeParser::SetAxisWord(char letter, double value)
 {
-    const bool drumWord = ReadAxisParameters([&](const AxisParameters& ap) {
-        return ap.DrumEngraving && ((ap.DrumAxis == 0 && letter == 'Y') || (ap.DrumAxis == 1 && letter == 'X'));
-    });
+    const LimitsCache* limits = CurrentLimits();
+    const bool drumWord =
+        limits != nullptr ? limits->drum[letter - 'A'] : ReadAxisParameters([&](const AxisParameters& ap) {
+            return ap.DrumEngraving && ((ap.DrumAxis == 0 && letter == 'Y') || (ap.DrumAxis == 1 && letter == 'X'));
+        });
     if (drumWord && !m_toolChangeMacro && !m_homingMacro && TheGeneralSettings()->DefaultRotDia > 0.0) {
         const char replaced = letter;
         letter = replaced == 'Y' ? 'A' : 'B';
@@ -1023,7 +1066,9 @@ void GCodeParser::SetAxisWord(char letter, double value)
             SetWordUnlimited(replaced, 0.0);
         }
     }
-    const int ch = ReadAxisMapping([&](const AxisMapping& m) { return m.GetChannelOfLetter(letter); });
+    const int ch = limits != nullptr
+                       ? limits->channel[letter - 'A']
+                       : ReadAxisMapping([&](const AxisMapping& m) { return m.GetChannelOfLetter(letter); });
     if (ch < 0)
         ThrowError(ErrorCode::AxisNotSupported);
     value *= m_unitFactor;
@@ -1036,7 +1081,14 @@ void GCodeParser::SetAxisWord(char letter, double value)
         SetWordUnlimited(letter, value);
     } else {
         double off = 0.0, min = 0.0, max = 0.0;
-        m_own->GetAxisOffsetAndLimits(ch, off, min, max);
+        if (limits != nullptr) {
+            // GetCurrAxisOffset without its checks: no transformation is active and ch is a channel.
+            off = m_own->GetActiveTrans()->GetTotalOffset(ch);
+            min = limits->min[ch];
+            max = limits->max[ch];
+        } else {
+            m_own->GetAxisOffsetAndLimits(ch, off, min, max);
+        }
         const double lo = min - off, hi = max - off;
         try {
             // A word given once and within the limits, as nearly every one is, needs no more.

@@ -50,6 +50,27 @@ double DrumFactor(GCodeParser& parser)
 
 } // namespace
 
+int GCodeParser::CheckMoveLimits()
+{
+    const bool keepOut = !m_toolChangeMacro;
+    // Inside the box and no keep-out area to meet: what CheckSoftLimits finds, without reading the settings.
+    if (const LimitsCache* limits = CurrentLimits(); limits != nullptr && !(keepOut && limits->keepOut)) {
+        double xyz[3];
+        if (const Transformation* t = m_own->GetActiveTrans()) {
+            t->WorkToMachineXyz(m_targetPos, xyz);
+        } else {
+            for (int i = 0; i < 3; ++i)
+                xyz[i] = m_targetPos[i];
+        }
+        bool inside = true;
+        for (int i = 0; i < 3; ++i)
+            inside = inside && !(xyz[i] < limits->boxLow[i]) && !(xyz[i] > limits->boxHigh[i]);
+        if (inside)
+            return LimitInside;
+    }
+    return CheckSoftLimits(*m_own, true, m_lastPos, m_targetPos, keepOut);
+}
+
 void GCodeParser::AddLine(double feed)
 {
     const bool rapid = feed == -1.0;
@@ -104,7 +125,7 @@ void GCodeParser::AddLine(double feed)
             return;
         }
     }
-    const int code = CheckSoftLimits(*m_own, true, m_lastPos, m_targetPos, !m_toolChangeMacro);
+    const int code = CheckMoveLimits();
     if (code != 0)
         RangeError(code);
     // Tested first: a move costs less than the arguments of a call that logs nothing.

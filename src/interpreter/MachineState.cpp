@@ -27,6 +27,8 @@ std::atomic<int> nextTransTag{20};
 
 std::atomic<bool> mappingEnabled[6];
 
+std::atomic<uint64_t> lastLimitsEpoch{0};
+
 // Nodes used while the coordinates side has not given the axis parameters
 // their own: a machine node with the six work offsets as children.
 struct FallbackNodes {
@@ -78,6 +80,7 @@ MachineState::MachineState(const std::string& name)
     : m_name(name), m_toolUseTime(std::make_unique<StateToolUseTime>(*this))
 {
     BindToolUseTime(m_toolUseTime.get());
+    NewLimitsEpoch();
     for (Transformation& t : m_privTrans)
         t.SetTag(nextTransTag++);
     ClearTransformations();
@@ -143,9 +146,9 @@ void MachineState::SetCurrPos(const AxisVector& pos)
     StorePos(pos);
 }
 
-AxisVector MachineState::ExchangeCurrPos(const AxisVector& pos)
+AxisVector MachineState::ExchangeOwnCurrPos(const AxisVector& pos)
 {
-    return m_currPos.Exchange(pos);
+    return m_currPos.ExchangeAsOnlyWriter(pos);
 }
 
 void MachineState::StorePos(const AxisVector& pos)
@@ -199,6 +202,12 @@ void MachineState::TakeFields(const MachineState& source)
     m_backlashSigns = source.m_backlashSigns.load();
     m_toolOffsetOn = source.m_toolOffsetOn.load();
     m_toolAxis = source.m_toolAxis.load();
+    NewLimitsEpoch();
+}
+
+void MachineState::NewLimitsEpoch()
+{
+    m_limitsEpoch.store(++lastLimitsEpoch, std::memory_order_relaxed);
 }
 
 void MachineState::Merge(const MachineState& source)
@@ -521,11 +530,13 @@ void MachineState::SetToolOffset(const XyzVector& offset, int altZAxis)
     } else {
         LogMessage(LogState, "SetToolOffset Z");
     }
+    NewLimitsEpoch();
 }
 
 void MachineState::EnableToolOffset(bool on)
 {
     m_toolOffsetOn = on;
+    NewLimitsEpoch();
     LogMessage(LogState, "EnableToolOffset ena=%d", on ? 1 : 0);
 }
 

@@ -94,8 +94,10 @@ public:
     // --- Position ---
     AxisVector GetCurrPos() const;
     void SetCurrPos(const AxisVector& pos);
-    // SetCurrPos that returns the position it replaces (one write for both).
-    AxisVector ExchangeCurrPos(const AxisVector& pos);
+    // SetCurrPos that returns the position it replaces (one write for both),
+    // for a state whose position no other thread writes (an interpreter's own
+    // view): other threads may still read it.
+    AxisVector ExchangeOwnCurrPos(const AxisVector& pos);
     XyzVector GetStartPoint() const;
     int GetStartKind() const;
     void SetStartPoint(const XyzVector& point, int kind);
@@ -114,6 +116,9 @@ public:
     void AddToolOffset(AxisVector& position) const;
     void SubtractToolOffset(AxisVector& position) const;
     void SwapToolAxis(AxisVector& position) const;
+    // Changes whenever the tool offset that the axis limits include changes;
+    // a value is never used again, by this state or another.
+    uint64_t GetLimitsEpoch() const { return m_limitsEpoch.load(std::memory_order_relaxed); }
     double GetAxisMin(int axis) const;
     double GetAxisMax(int axis) const;
     // GetAxisMin and GetAxisMax at one reading of the settings: of one axis,
@@ -165,6 +170,7 @@ private:
     Transformation* SharedTrans(int workOffset) const;
     void TakeFields(const MachineState& source);
     void StorePos(const AxisVector& pos);
+    void NewLimitsEpoch();
     // The stored offset of work offset n (1 to 6) with the tool length when G43 is on.
     AxisVector StoredOffset(int n) const;
 
@@ -197,5 +203,6 @@ private:
     AxisVector m_g92Shift;
     std::atomic<int> m_g92Trans{0}; // the work offset the G92 shift belongs to; 0 none
     std::atomic<int> m_toolAxis{2};
+    std::atomic<uint64_t> m_limitsEpoch{0};
     Transformation m_privTrans[6];
 };

@@ -7,6 +7,7 @@
 #include "coordinates/Transformation.h"
 #include "coordinates/TransformationConverter.h"
 #include "foundation/ArcExtents.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MathUtils.h"
 #include "interpreter/Condition.h"
@@ -428,7 +429,9 @@ bool ArcCenterFromRadius(double sx, double sy, double ex, double ey, double radi
 
 bool CheckRadiusOk(double sx, double sy, double& cx, double& cy, double ex, double ey)
 {
-    LogMessage(0x44, "CheckRadiusOk S=(%f,%f) C=(%f,%f) E=(%f,%f)", sx, sy, cx, cy, ex, ey);
+    // Checked first: the formatting call costs more than the check itself, once per arc.
+    if (LogFilter::Pass(0x44))
+        LogMessage(0x44, "CheckRadiusOk S=(%f,%f) C=(%f,%f) E=(%f,%f)", sx, sy, cx, cy, ex, ey);
     const double kx = ex - sx, ky = ey - sy;
     const double chord = std::hypot(kx, ky);
     // An end within half a step of the start closes a full circle about the

@@ -833,7 +833,9 @@ void ProgramSession::ShowProgramError(int32_t code, int line, int column, int le
         m_exec.SetStopped(line);
         m_view.SetListMode(0);
         m_view.SelectLine(line);
-        m_view.ShowError(FormatString("%s line %d", message.c_str(), line));
+        // The interpreter's own position may lie ahead of the motion: the
+        // operator reads the line the run stopped at, once.
+        m_view.ShowError(FormatString("%s line %d", Error_t(code).GetText().c_str(), line));
         m_runFromLine = line;
         return;
     }

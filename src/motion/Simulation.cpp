@@ -25,7 +25,9 @@
 #include "parameters/SettingsStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <utility>
 #include <variant>
@@ -351,12 +353,33 @@ void Simulation::CheckPiece(const AxisVector& from, const AxisVector& to, ErrorC
         RaiseError(outOfRangeCode);
 }
 
+double Simulation::LimitByAxes(const AxisVector& d, double velocity)
+{
+    // The settings a pinned job reads; without a pin every line works it out.
+    const SettingsPin* pin = SettingsPin::Current();
+    LastLineLimit& last = m_lastLineLimit;
+    if (pin != nullptr && last.settings.get() == &pin->Get() &&
+        std::bit_cast<uint64_t>(last.velocity) == std::bit_cast<uint64_t>(velocity) &&
+        std::memcmp(&last.direction, &d, sizeof d) == 0)
+        return last.limit;
+    double limit = velocity;
+    LimitVelocityByAxes(d, limit);
+    if (pin != nullptr) {
+        if (last.settings.get() != &pin->Get())
+            last.settings = pin->Shared();
+        last.direction = d;
+        last.velocity = velocity;
+        last.limit = limit;
+    }
+    return limit;
+}
+
 void Simulation::CapEffectiveFeed()
 {
     Put(m_effectiveFeed, std::min(m_effectiveFeed.load(), m_feedLimit.load()));
 }
 
-void Simulation::Tick(int64_t count)
+void Simulation::SleepTicks(int64_t count)
 {
     const int64_t now = m_clock.NowMicros();
     // Keep the 10 ms grid; after a long stall (or at the first tick) start it anew.
@@ -366,7 +389,18 @@ void Simulation::Tick(int64_t count)
     m_clock.SleepUntil(m_tickDeadline);
     // Only this thread counts: no locked increment.
     m_ticks.store(m_ticks.load(std::memory_order_relaxed) + count, std::memory_order_relaxed);
+}
+
+void Simulation::Tick(int64_t count)
+{
+    SleepTicks(count);
     CheckBreak(0);
+}
+
+bool Simulation::BreakDue()
+{
+    // What CheckBreak acts on.
+    return (IsRunning() && HasCommand()) || HasFlags(StateBreak | StateTerminate);
 }
 
 int64_t Simulation::TicksTo(double at, double end, double step)
@@ -394,7 +428,6 @@ bool Simulation::Animate(const AxisVector& delta, double length, bool noLimit, c
         Put(m_feedLimit, limit);
         CapEffectiveFeed();
     }
-    const AxisVector start = GetPositionNow();
     double feed = m_effectiveFeed.load();
     // The last feed that moved the animation on: the overshoot of the final
     // tick is converted back to time with it, never with a feed of 0.
@@ -402,20 +435,31 @@ bool Simulation::Animate(const AxisVector& delta, double length, bool noLimit, c
     double t = m_carriedTime * std::max(feed, 0.0);
     // The relative margin keeps rounding in the summed steps from adding a tick.
     const double end = length * (1.0 - 1e-12);
-    if (end > t)
-        BeginLinePose(start, delta, length, t);
+    // The pose starts with the first point a tick publishes: on a virtual
+    // clock that is the last tick's, and nothing reads the start before it.
+    // Only this thread moves the machine during a move: the position it
+    // starts from is still the one it had on entry.
+    bool posed = false;
+    const auto advance = [&](double progress) {
+        if (posed) {
+            Advance(progress);
+        } else {
+            BeginLinePose(GetPositionNow(), delta, length, progress);
+            posed = true;
+        }
+    };
     while (end > t) {
         feed = m_effectiveFeed.load();
         if (!touched && m_clock.IsVirtual() && feed > 0.0 && Finite(feed)) {
             // Nothing happens between virtual ticks: all the rest at once.
             const int64_t n = TicksTo(t, end, TickSeconds * feed);
             lastFeed = feed;
-            Advance(t + static_cast<double>(n - 1) * (TickSeconds * feed));
+            const double last = t + static_cast<double>(n - 1) * (TickSeconds * feed);
             t += static_cast<double>(n) * (TickSeconds * feed);
-            Tick(n);
+            TickAtOnce(n, [&] { advance(last); });
             continue;
         }
-        Advance(t);
+        advance(t);
         if (touched && touched()) {
             m_carriedTime = 0.0;
             return true;
@@ -506,16 +550,19 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
     const double tol = Tolerance();
     if (len < tol)
         return;
+    double moveLen = len; // D's length, worked out again when the knife's turn is wrapped
     if (!rapid && !(feed > 0.0 && Finite(feed)))
         RaiseError(ErrorCode::FeedTooSmall); // a feed move without feed would never end
     m_machineState->SetCurrLine(m_currLine);
 
+    bool settled = false;
     if (rapid) {
         if (tangential && std::fabs(D[CAxis]) > tol) {
             while (D[CAxis] > 180.0)
                 D[CAxis] -= 360.0;
             while (D[CAxis] < -180.0)
                 D[CAxis] += 360.0;
+            moveLen = D.Length();
         }
         double slowest = 0.0; // seconds the slowest axis needs at its own maximum
         for (int i = 0; i < AxisVector::Size; ++i) {
@@ -523,7 +570,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
             if (D[i] != 0.0 && v > 0.0)
                 slowest = std::max(slowest, std::fabs(D[i]) / v);
         }
-        const double speed = slowest > 0.0 ? D.Length() / slowest : 0.0;
+        const double speed = slowest > 0.0 ? moveLen / slowest : 0.0;
         if (!(speed > 0.0) || !Finite(speed))
             RaiseError(ErrorCode::FeedTooSmall); // no axis of the move has a velocity: it would never end
         Put(m_programmedFeed, speed);
@@ -533,8 +580,10 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
     } else {
         Put(m_programmedFeed, feed);
         Put(m_effectiveFeed, m_feedOverride.load() * feed);
-        double limit = 1.5 * feed;
-        LimitVelocityByAxes(D, limit);
+        const double limit = LimitByAxes(D, 1.5 * feed);
+        // Limited again by the same move, a limit no axis lowered stays as it
+        // is: the animation then need not work it out a second time.
+        settled = limit == 1.5 * feed && Finite(limit);
         Put(m_feedLimit, limit);
         CapEffectiveFeed();
         if (tangential) {
@@ -571,7 +620,7 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
                 from = piece;
                 SetPosition(piece);
             }
-        } else if (Animate(D, D.Length(), rapid, touched)) {
+        } else if (Animate(D, moveLen, rapid || settled, touched)) {
             stopHere();
             return;
         }
@@ -672,24 +721,31 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             // The step of u is worked out again only when the feed changed.
             double stepU = TickSeconds * ratio / duration;
             const double end = 1.0 - 1e-12;
-            if (end > u) {
-                if (T != nullptr) {
-                    pose.hasTrans = true;
-                    pose.trans = *T;
-                }
-                BeginPose(pose, u);
+            if (end > u && T != nullptr) {
+                pose.hasTrans = true;
+                pose.trans = *T;
             }
+            // As for a line: the pose starts with the first point a tick publishes.
+            bool posed = false;
+            const auto advance = [&](double progress) {
+                if (posed) {
+                    Advance(progress);
+                } else {
+                    BeginPose(pose, progress);
+                    posed = true;
+                }
+            };
             while (end > u) {
                 if (m_clock.IsVirtual() && stepU > 0.0 && m_effectiveFeed.load() == seenFeed) {
                     const int64_t ticks = TicksTo(u, end, stepU);
                     if (ratio > 0.0)
                         lastRatio = ratio;
-                    Advance(u + static_cast<double>(ticks - 1) * stepU);
+                    const double last = u + static_cast<double>(ticks - 1) * stepU;
                     u += static_cast<double>(ticks) * stepU;
-                    Tick(ticks);
+                    TickAtOnce(ticks, [&] { advance(last); });
                     continue;
                 }
-                Advance(u);
+                advance(u);
                 if (const double eff = m_effectiveFeed.load(); !(eff == seenFeed)) {
                     seenFeed = eff;
                     ratio = ratioAt(eff);
@@ -785,20 +841,27 @@ void Simulation::AddCmd(const StateCmd& cmd)
     if (m_machineState == nullptr)
         return;
     m_machineState->SetCurrLine(m_currLine);
-    if (cmd.code == 'G' && cmd.num == 4) {
-        Dwell(cmd.arg);
-    } else if (cmd.code == 'G' && cmd.num == 74) {
-        const double m = cmd.arg;
-        ReferenceAxes(Finite(m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<int>(m) : 0);
-    } else if (cmd.code == 'M' && (cmd.num == 0 || cmd.num == 1)) {
-        Pause();
-    } else if (cmd.code == 'M' && cmd.num == 3) {
-        Put(m_spindleSpeed, m_programmedS.load());
-    } else if (cmd.code == 'M' && cmd.num == 4) {
-        Put(m_spindleSpeed, -m_programmedS.load());
-    } else if (cmd.code == 'M' && cmd.num == 5) {
-        Put(m_spindleSpeed, 0.0);
-    } else if (cmd.code == 'S') {
+    // Most commands only set a word of the machine state (two or more a line).
+    switch (cmd.code) {
+    case 'G':
+        if (cmd.num == 4) {
+            Dwell(cmd.arg);
+        } else if (cmd.num == 74) {
+            const double m = cmd.arg;
+            ReferenceAxes(Finite(m) && m >= INT32_MIN && m <= INT32_MAX ? static_cast<int>(m) : 0);
+        }
+        break;
+    case 'M':
+        if (cmd.num == 0 || cmd.num == 1)
+            Pause();
+        else if (cmd.num == 3)
+            Put(m_spindleSpeed, m_programmedS.load());
+        else if (cmd.num == 4)
+            Put(m_spindleSpeed, -m_programmedS.load());
+        else if (cmd.num == 5)
+            Put(m_spindleSpeed, 0.0);
+        break;
+    case 'S': {
         double s = Finite(cmd.arg) ? cmd.arg : 0.0;
         const double limit = m_maxRpm.load();
         if (limit != 0.0) {
@@ -811,6 +874,10 @@ void Simulation::AddCmd(const StateCmd& cmd)
             Put(m_spindleSpeed, s);
         else if (m_machineState->GetModeBit(MsbSpindleCcw))
             Put(m_spindleSpeed, -s);
+        break;
+    }
+    default:
+        break;
     }
     ExecuteStateChange(*m_machineState, cmd);
     // Stops allowed again (M53 off): a stop that waited for this point is taken now.

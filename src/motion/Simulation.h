@@ -12,11 +12,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
 class Clock;
 class ProgramRunner;
+struct SettingsSnapshot;
 class SignalStates;
 class UiMessageQueue;
 
@@ -114,12 +116,27 @@ private:
 
     // count ticks of 10 ms at once (more than one on a virtual clock only).
     void Tick(int64_t count = 1);
+    // The ticks of a virtual clock's batch, whose last point publish puts out.
+    // Until the next publication only a command or stop taken at the batch's
+    // end can read it, so it is worked out just then; one that comes later is
+    // taken at the next tick.
+    template <class Publish> void TickAtOnce(int64_t count, const Publish& publish)
+    {
+        SleepTicks(count);
+        if (BreakDue()) {
+            publish();
+            CheckBreak(0);
+        }
+    }
+    void SleepTicks(int64_t count);
+    bool BreakDue();
     // How many ticks of step take progress from at to end or beyond (at
     // least one): what the tick loop would count, without running it.
     static int64_t TicksTo(double at, double end, double step);
     static constexpr double MostTicks = 1e12; // in one step: over 300 years
     // touched (may be empty) is asked after every tick; true ends the move
-    // there, and Animate then returns true.
+    // there, and Animate then returns true. noLimit keeps the feed limit as it
+    // stands (a rapid's, or one this move's axes already limited).
     bool Animate(const AxisVector& delta, double length, bool noLimit, const std::function<bool()>& touched = {});
     void LineMoveMachine(const AxisVector& target, double feed);
     void RunJog(const JogRequest& jog);
@@ -142,6 +159,10 @@ private:
     AxisVector ToMachine(const AxisVector& work) const;
     AxisVector ToWork(const AxisVector& machine) const;
     void CapEffectiveFeed();
+    // velocity lowered where an axis of the direction d would exceed its
+    // maximum (LimitVelocityByAxes), worked out again only when the line's
+    // direction, velocity or settings differ from the last line's.
+    double LimitByAxes(const AxisVector& d, double velocity);
     // A value the worker publishes for display: a release store, not a full fence.
     static void Put(std::atomic<double>& value, double v) { value.store(v, std::memory_order_release); }
 
@@ -180,4 +201,12 @@ private:
     std::mutex m_wheelLock;
     WheelJog m_wheel;
     bool m_programRunning = false; // worker only: a run command is executing
+    // The last feed line's limit (worker only): a surfacing pass runs many
+    // lines of one direction and feed.
+    struct LastLineLimit {
+        std::shared_ptr<const SettingsSnapshot> settings; // held, so no other snapshot takes its address
+        AxisVector direction;
+        double velocity = 0.0, limit = 0.0;
+    };
+    LastLineLimit m_lastLineLimit;
 };

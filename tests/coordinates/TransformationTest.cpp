@@ -287,6 +287,18 @@ TEST_F(TransformationTest, WorkToMachineAndBackIsTheIdentity)
             child.WorkToMachineXyz(p, xyz);
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(xyz[i], machine[i]) << "axis " << i;
+            // Without a mapped surface X, Y and Z follow the node's affine
+            // form to the bit: the arc box keys its last result on it.
+            double map[12];
+            const bool affine = child.AffineXyz(map);
+            EXPECT_EQ(affine, !child.IsSurfaceMapped());
+            if (affine) {
+                const AxisVector q = TVec(p[0], p[1], p[2]);
+                const AxisVector mq = child.WorkToMachine(q);
+                for (int r = 0; r < 3; ++r)
+                    EXPECT_EQ(map[3 * r + 2] * q[2] + (map[3 * r] * q[0] + map[3 * r + 1] * q[1]) + map[9 + r], mq[r])
+                        << "axis " << r;
+            }
         }
         if (variant >= 6)
             child.SetMapping(false);

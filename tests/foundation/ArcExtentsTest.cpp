@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <thread>
 #include <vector>
 
 using namespace Utils;
@@ -183,6 +186,136 @@ TEST(ArcExtents, SweepBeyondOneTurnCoversOneTurnAndTheEnd)
     XyzVector min, max;
     ArcExtents(nullptr, {1, 0, 0}, {0, 0, 0}, {0, 1, 9}, false, 2, 1, 0, 450, 450, &min, &max);
     ExpectBox(min, max, {-1, -1, 0}, {1, 1, 9}, "one and a quarter turns");
+}
+
+// A converter given by an affine form of X, Y and Z, which it reports only
+// when `affine` is set (a mapped surface reports none).
+class AffineConverter final : public WorkToMachineConverter {
+public:
+    AffineConverter()
+    {
+        const double a = 30 * 0.017453292519943295;
+        const double m[12] = {std::cos(a), -std::sin(a), 0.25, std::sin(a), std::cos(a), 0.5,
+                              0.125,       -0.25,        1,    7,           -3,          2};
+        std::memcpy(map, m, sizeof map);
+    }
+    AxisVector WorkToMachine(const AxisVector& w) const override
+    {
+        ++calls;
+        AxisVector m = w;
+        for (int r = 0; r < 3; ++r)
+            m[r] = map[3 * r + 2] * w[2] + (map[3 * r] * w[0] + map[3 * r + 1] * w[1]) + map[9 + r];
+        return m;
+    }
+    bool IsRotated() const override { return rotated; }
+    bool IsDistorted() const override { return distorted; }
+    bool AffineXyz(double out[12]) const override
+    {
+        if (affine)
+            std::memcpy(out, map, sizeof map);
+        return affine;
+    }
+    double map[12];
+    bool rotated = false, distorted = false, affine = true;
+    mutable int calls = 0;
+};
+
+struct BoxCall {
+    explicit BoxCall(const char* name) : what(name) {}
+    const char* what;
+    bool converted = true;
+    AffineConverter converter;
+    XyzVector start{5, 4, 1}, centre{3, 4, 0}, end{1, 4, 2};
+    bool clockwise = false;
+    int plane = 2;
+    double radius = 2, startDeg = 0, endDeg = 180, sweepDeg = 180;
+
+    std::pair<XyzVector, XyzVector> Box() const
+    {
+        std::pair<XyzVector, XyzVector> box;
+        ArcExtents(converted ? &converter : nullptr, start, centre, end, clockwise, plane, radius, startDeg, endDeg,
+                   sweepDeg, &box.first, &box.second);
+        return box;
+    }
+    // The box of a thread that has boxed nothing before.
+    std::pair<XyzVector, XyzVector> FreshBox() const
+    {
+        std::pair<XyzVector, XyzVector> box;
+        std::thread([&] { box = Box(); }).join();
+        return box;
+    }
+};
+
+bool SameBits(const std::pair<XyzVector, XyzVector>& a, const std::pair<XyzVector, XyzVector>& b)
+{
+    return std::memcmp(&a.first, &b.first, sizeof a.first) == 0 &&
+           std::memcmp(&a.second, &b.second, sizeof a.second) == 0;
+}
+
+// The interpreter and the machine box the same arc one after the other; the
+// second box may come from the first, but only for the very same arc.
+TEST(ArcExtents, BoxAfterAnotherArcIsThatArcsOwn)
+{
+    std::vector<std::pair<const char*, std::function<void(BoxCall&)>>> changes = {
+        {"start x", [](BoxCall& c) { c.start.x += 0.5; }},
+        {"start y", [](BoxCall& c) { c.start.y -= 0.5; }},
+        {"start z", [](BoxCall& c) { c.start.z -= 2; }},
+        {"centre x", [](BoxCall& c) { c.centre.x += 0.5; }},
+        {"centre y", [](BoxCall& c) { c.centre.y += 0.5; }},
+        {"end x", [](BoxCall& c) { c.end.x -= 0.5; }},
+        {"end y", [](BoxCall& c) { c.end.y += 0.5; }},
+        {"end z", [](BoxCall& c) { c.end.z += 2; }},
+        {"radius", [](BoxCall& c) { c.radius = 3; }},
+        {"start angle", [](BoxCall& c) { c.startDeg = 100; }},
+        {"end angle", [](BoxCall& c) { c.endDeg = 270; }},
+        {"sweep", [](BoxCall& c) { c.sweepDeg = 270; }},
+        {"clockwise", [](BoxCall& c) { c.clockwise = !c.clockwise; }},
+        {"plane", [](BoxCall& c) { c.plane = 1; }},
+        {"no converter", [](BoxCall& c) { c.converted = false; }},
+        {"rotated", [](BoxCall& c) { c.converter.rotated = true; }},
+        {"distorted", [](BoxCall& c) { c.converter.distorted = true; }},
+    };
+    for (int i = 0; i < 12; ++i)
+        changes.emplace_back("map entry", [i](BoxCall& c) { c.converter.map[i] += 0.5; });
+
+    // Walked from its start counter-clockwise, from its end clockwise: each
+    // number shows in the box of one of the two.
+    std::vector<bool> shown(changes.size(), false);
+    for (const bool clockwise : {false, true}) {
+        BoxCall base{"base"};
+        base.clockwise = clockwise;
+        const auto baseBox = base.FreshBox();
+        for (size_t i = 0; i < changes.size(); ++i) {
+            BoxCall other{changes[i].first};
+            other.clockwise = clockwise;
+            changes[i].second(other);
+            const auto otherBox = other.FreshBox();
+            if (SameBits(otherBox, baseBox))
+                continue;
+            shown[i] = true;
+            base.Box();
+            EXPECT_TRUE(SameBits(other.Box(), otherBox)) << other.what << " #" << i << " after the base arc";
+            EXPECT_TRUE(SameBits(base.Box(), baseBox)) << "the base arc after " << other.what << " #" << i;
+            EXPECT_TRUE(SameBits(base.Box(), baseBox)) << "the base arc twice";
+        }
+    }
+    for (size_t i = 0; i < changes.size(); ++i)
+        EXPECT_TRUE(shown[i]) << changes[i].first << " #" << i << " never changes the box";
+}
+
+TEST(ArcExtents, ConverterWithoutAnAffineFormIsAskedEveryTime)
+{
+    BoxCall call{"mapped surface"};
+    call.converter.affine = false;
+    const auto first = call.Box();
+    const int calls = call.converter.calls;
+    EXPECT_GT(calls, 0);
+    // The surface under the same numbers moved: the same arc boxes anew.
+    call.converter.map[11] += 1;
+    const auto second = call.Box();
+    EXPECT_EQ(call.converter.calls, 2 * calls);
+    EXPECT_EQ(second.first.z, first.first.z + 1);
+    EXPECT_EQ(second.second.z, first.second.z + 1);
 }
 
 } // namespace

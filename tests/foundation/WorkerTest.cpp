@@ -224,51 +224,74 @@ TEST(CallBackHookTest, BreakAbandonsALongOperation)
 
 } // namespace
 
+// The ramp value k: k, k + 1, ... k + 8, so that a torn copy shows.
+AxisVector Ramp(int k)
+{
+    AxisVector v;
+    for (int i = 0; i < AxisVector::Size; ++i)
+        v[i] = k + i;
+    return v;
+}
+
+// Two threads that copy the value until Stop and count the copies that hold
+// parts of two writes or go back.
+class SeqLockedReaders {
+public:
+    explicit SeqLockedReaders(const SeqLocked<AxisVector>& value)
+    {
+        for (int r = 0; r < 2; ++r)
+            m_threads.emplace_back([this, &value] {
+                double last = 0;
+                while (!m_done.load()) {
+                    const AxisVector v = value.Load();
+                    for (int i = 1; i < AxisVector::Size; ++i)
+                        if (v[i] != v[0] + i)
+                            ++torn;
+                    if (v[0] < last)
+                        ++backwards;
+                    last = v[0];
+                    ++reads;
+                }
+            });
+    }
+    ~SeqLockedReaders() { Stop(); }
+
+    void Stop()
+    {
+        m_done = true;
+        for (std::thread& t : m_threads)
+            if (t.joinable())
+                t.join();
+    }
+
+    std::atomic<int> torn{0}, backwards{0}, reads{0};
+
+private:
+    std::atomic<bool> m_done{false};
+    std::vector<std::thread> m_threads;
+};
+
 // A reader copies the value while writers change it and never sees parts of
 // two writes; the writers never run their changes at once, so state that
 // only they touch needs no lock of its own.
 TEST(SeqLockedTest, ReadersSeeWholeValuesAndWritersExcludeEachOther)
 {
     constexpr int Writes = 200000;
-    const auto ramp = [](int k) {
-        AxisVector v;
-        for (int i = 0; i < AxisVector::Size; ++i)
-            v[i] = k + i;
-        return v;
-    };
-    SeqLocked<AxisVector> value(ramp(0));
+    SeqLocked<AxisVector> value(Ramp(0));
     int writerOnly = 0; // changed inside Publish only
-    std::atomic<bool> done{false};
-    std::atomic<int> torn{0}, backwards{0}, reads{0};
-    std::vector<std::thread> readers;
-    for (int r = 0; r < 2; ++r)
-        readers.emplace_back([&] {
-            double last = 0;
-            while (!done.load()) {
-                const AxisVector v = value.Load();
-                for (int i = 1; i < AxisVector::Size; ++i)
-                    if (v[i] != v[0] + i)
-                        ++torn;
-                if (v[0] < last)
-                    ++backwards;
-                last = v[0];
-                ++reads;
-            }
-        });
+    SeqLockedReaders readers(value);
     std::vector<std::thread> writers;
     for (int w = 0; w < 2; ++w)
         writers.emplace_back([&] {
             for (int k = 0; k < Writes; ++k)
-                value.Publish([&] { return ramp(++writerOnly); });
+                value.Publish([&] { return Ramp(++writerOnly); });
         });
     for (std::thread& t : writers)
         t.join();
-    done = true;
-    for (std::thread& t : readers)
-        t.join();
-    EXPECT_EQ(torn.load(), 0);
-    EXPECT_EQ(backwards.load(), 0);
-    EXPECT_GT(reads.load(), 0);
+    readers.Stop();
+    EXPECT_EQ(readers.torn.load(), 0);
+    EXPECT_EQ(readers.backwards.load(), 0);
+    EXPECT_GT(readers.reads.load(), 0);
     EXPECT_EQ(writerOnly, 2 * Writes);
     EXPECT_EQ(value.Load()[0], 2 * Writes);
 
@@ -277,4 +300,23 @@ TEST(SeqLockedTest, ReadersSeeWholeValuesAndWritersExcludeEachOther)
     const AxisVector old = value.Exchange(next);
     EXPECT_EQ(old[8], 2 * Writes + 8);
     EXPECT_EQ(value.Load(), next);
+}
+
+// The one writer of a value exchanges it without the writers' lock: readers
+// still never see parts of two writes, and each exchange returns the value
+// the one before put in.
+TEST(SeqLockedTest, OnlyWriterExchangesWholeValues)
+{
+    constexpr int Writes = 200000;
+    SeqLocked<AxisVector> value(Ramp(0));
+    SeqLockedReaders readers(value);
+    int wrongOld = 0;
+    for (int k = 1; k <= Writes; ++k)
+        wrongOld += value.ExchangeAsOnlyWriter(Ramp(k)) != Ramp(k - 1);
+    readers.Stop();
+    EXPECT_EQ(readers.torn.load(), 0);
+    EXPECT_EQ(readers.backwards.load(), 0);
+    EXPECT_GT(readers.reads.load(), 0);
+    EXPECT_EQ(wrongOld, 0);
+    EXPECT_EQ(value.Load(), Ramp(Writes));
 }

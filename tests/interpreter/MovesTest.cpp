@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -409,6 +410,73 @@ TEST_F(MovesTest, ParkMoveLiftsZFirstAndMovesOnlyNamedAxes)
     EXPECT_NEAR(lines.back().target[0], 90, 1e-9);
     EXPECT_NEAR(lines.back().target[1], 10, 1e-9);
     EXPECT_NEAR(lines.back().target[2], -20, 1e-9);
+}
+
+// ---------------------------------------------------------------- limits changed while a program runs
+
+// A stage that acts on the interpreter's thread when a line is reached (after
+// that line is read, before it runs).
+class ActingStage : public RecordingStage {
+public:
+    void SetLine(int line) override
+    {
+        RecordingStage::SetLine(line);
+        if (line == actAt && act)
+            act();
+    }
+    int actAt = 0;
+    std::function<void()> act;
+};
+
+// The soft limits and the tool offset that a line is checked against are the
+// ones in force when it is read or moves, also where they change between two
+// lines of one run: the interpreter keeps what it derives from them only
+// until they change.
+TEST_F(MovesTest, LimitsAndToolOffsetChangedDuringARunHoldFromTheNextLineOn)
+{
+    const auto lowerXMax = [] {
+        TheSettingsStore().EditAxisParameters([](AxisParameters& p) { p.Axis[0].MaxPosition = 55; });
+    };
+    const struct {
+        const char* what;
+        const char* program;
+        int actAt; // the action runs when this line is reached
+        bool toolOffset;
+        size_t movesBefore; // moves sent before the line that the change makes fail
+    } cases[] = {
+        // Read after the change: its X word is out of range.
+        {"soft limit, axis word", "%\nG0 X10 Y10 Z-1\nG1 X50 F600\nG1 X60\nM30\n", 3, false, 2},
+        // Rotated, the words are not bounded: the move's check finds it (the line was read before the change).
+        {"soft limit, rotated move", "%\nG0 X10 Y10 Z-1\nG68 X0 Y0 R90\nG1 X10 Y-50 F600\nG1 X10 Y-60\nG69\nM30\n", 5,
+         false, 2},
+        // The tool offset moves the limits of the axis (on in G54).
+        {"tool offset, axis word", "%\nG54\nG0 X10 Y10 Z-1\nG1 X50 F600\nG1 X80\nM30\n", 4, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The same run without the change goes through.
+        ASSERT_EQ(Run(c.program), StopM30) << m_parser->GetMessageText();
+        const size_t all = Moves().size();
+        ASSERT_GT(all, c.movesBefore);
+
+        auto stage = std::make_unique<ActingStage>();
+        stage->actAt = c.actAt;
+        if (c.toolOffset) {
+            stage->act = [this] {
+                m_parser->GetState()->SetToolOffset(XyzVector(-30, 0, 0), 0);
+                m_parser->GetState()->EnableToolOffset(true);
+            };
+        } else {
+            stage->act = lowerXMax;
+        }
+        m_stage = std::move(stage);
+        m_stage->SetMachineState(&m_machine);
+        m_parser = std::make_unique<GCodeParser>();
+        EXPECT_EQ(RunAgain(c.program), StopError);
+        EXPECT_EQ(m_parser->GetErrorCode(), CodeNumber(ErrorCode::NumberOutOfRange)) << m_parser->GetMessageText();
+        EXPECT_EQ(Moves().size(), c.movesBefore) << m_parser->GetMessageText() << " all " << all;
+        TheSettingsStore().EditAxisParameters([](AxisParameters& p) { p.Axis[0].MaxPosition = 100; });
+    }
 }
 
 } // namespace

@@ -388,6 +388,7 @@ TEST_F(MainFrameRunTest, OpenPreviewRunStopResumeToCompletion)
     const double stoppedX = Machine().GetActualPosition()[0];
     EXPECT_LT(stoppedX, 20.0);
     EXPECT_EQ(list.GetCurrentLine(), 4);
+    EXPECT_EQ(LastMessage(), "user break line 4");
     SaveScreenshot(m_frame, "mainwindow_run_stopped");
 
     ClickStart();

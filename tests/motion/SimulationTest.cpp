@@ -11,6 +11,7 @@
 #include "interpreter/Condition.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MachineStateBit.h"
+#include "interpreter/MotionLimits.h"
 #include "io/IoMapping.h"
 #include "io/MappedSignalStates.h"
 #include "parameters/AxisMapping.h"
@@ -453,6 +454,89 @@ INSTANTIATE_TEST_SUITE_P(Cases, FeedOverride,
                                            OverrideCase{50, true, 0.2},
                                            OverrideCase{150, true, 0.1})); // never above the axes' maximum
 
+// A feed move runs at 1.5 times its feed, lowered where an axis would go
+// beyond its maximum; the limit is applied once when the move starts and once
+// more as it is animated, and the second pass may move it by a rounding step.
+// Moves no axis lowers skip the second pass, which must then change nothing.
+TEST_F(SimulationTest, FeedLimitOfAMoveIsTheAxesLimitAppliedTwice)
+{
+    m_sim.SetFeedOverride(150);
+    // Directions whose twice-limited feed differs from the once-limited one in
+    // its last bits, each after a move of the same direction that no axis
+    // limits, and then one at that feed again: a line's limit is its own, not
+    // the last line's.
+    struct Move {
+        AxisVector to;
+        double feed, expected;
+    };
+    // The same feed along a diagonal no axis limits, then along X alone, which X limits.
+    double alongX = 150.0;
+    LimitVelocityByAxes(SimVec(10, 0, 0), alongX);
+    LimitVelocityByAxes(SimVec(10, 0, 0), alongX);
+    std::vector<Move> moves = {{SimVec(5, 5, 5), 100.0, 150.0}, {SimVec(10, 0, 0), 100.0, alongX}};
+    int roundingCases = 0;
+    for (int k = 1; k <= 60 && moves.size() < 42; ++k) {
+        const AxisVector d = SimVec(10.0, 10.0 * k / 61.0, -3.0 * k / 67.0);
+        double once = 1.5 * 200.0;
+        LimitVelocityByAxes(d, once);
+        double twice = once;
+        LimitVelocityByAxes(d, twice);
+        moves.push_back({d, 30.0, 1.5 * 30.0}); // far below the 100 mm/s of every axis
+        if (twice != once) {
+            moves.push_back({d, 200.0, twice});
+            moves.push_back({d, 30.0, 1.5 * 30.0});
+            ++roundingCases;
+        }
+    }
+    ASSERT_GT(roundingCases, 0) << "no direction shows the second pass";
+    for (const Move& m : moves) {
+        double seen = -1.0;
+        m_clock.hook = [&](int) { seen = m_sim.GetEffectiveFeed(); };
+        RunToEnd([&](FrontEnd& s) {
+            s.AddLine(SimVec(0, 0, 0), 100, true, nullptr, false);
+            s.AddLine(m.to, m.feed, false, nullptr, false);
+        });
+        m_clock.hook = nullptr;
+        ASSERT_EQ(m_runner.errorCode.load(), 0);
+        EXPECT_EQ(seen, m.expected) << "to " << m.to[0] << ' ' << m.to[1] << ' ' << m.to[2] << " at " << m.feed;
+    }
+}
+
+// The same line at the same feed in two runs: the second run's settings
+// lower the X axis's maximum, and its limit follows them.
+TEST_F(SimulationTest, FeedLimitFollowsTheSettingsOfEachRun)
+{
+    m_sim.SetFeedOverride(150);
+    const AxisVector to = SimVec(10, 2, 0);
+    // 75 mm/s, within every axis's 100 mm/s at first.
+    double seen = -1.0;
+    const auto run = [&] {
+        m_clock.hook = [&](int) { seen = m_sim.GetEffectiveFeed(); };
+        RunToEnd([&](FrontEnd& s) {
+            s.AddLine(SimVec(0, 0, 0), 100, true, nullptr, false);
+            s.AddLine(to, 50, false, nullptr, false);
+            s.AddLine(SimVec(0, 0, 0), 100, true, nullptr, false);
+            s.AddLine(to, 50, false, nullptr, false);
+        });
+        m_clock.hook = nullptr;
+        ASSERT_EQ(m_runner.errorCode.load(), 0);
+    };
+    const auto twice = [&] {
+        double v = 75.0;
+        LimitVelocityByAxes(to, v);
+        LimitVelocityByAxes(to, v);
+        return v;
+    };
+    run();
+    const double before = twice();
+    EXPECT_EQ(before, 75.0);
+    EXPECT_EQ(seen, before);
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].MaxVelocity = 60; });
+    run();
+    EXPECT_EQ(seen, twice());
+    EXPECT_LT(seen, before);
+}
+
 TEST_F(SimulationTest, OverrideChangedMidMoveTakesEffectAtTheNextTick)
 {
     m_clock.hook = [&](int sleep) {
@@ -600,6 +684,59 @@ TEST_F(SimulationTest, StopInProgramLinesBreaksAtTheNextTick)
     const int st = m_sim.GetState();
     EXPECT_TRUE(st & BackEnd::StateBreak);
     EXPECT_FALSE(st & (BackEnd::StateEndedOk | BackEnd::StateBusy | BackEnd::StateDeferredBreak));
+}
+
+// On a virtual clock a move takes its ticks in one batch, and its last tick's
+// point is worked out only when a stop or command is taken there: a stop that
+// waits at the batch's end leaves the machine at that point, as tick by tick.
+TEST_F(SimulationTest, StopAtTheEndOfAVirtualBatchLeavesTheMachineAtItsLastTick)
+{
+    struct Case {
+        const char* name;
+        AxisVector start;
+        std::function<void(FrontEnd&)> move;
+        AxisVector lastTick; // the point of the move's last tick before its end
+    };
+    const double a = 0.99 * SimPi; // 99 of 100 ticks round the half circle
+    const Case cases[] = {
+        {"line", SimVec(0, 0, 0), [](FrontEnd& s) { s.AddLine(SimVec(10, 0, 0), 10, false, nullptr, false); },
+         SimVec(9.9, 0, 0)},
+        {"arc", SimVec(10, 0, 0),
+         [](FrontEnd& s) { s.AddArc(SimVec(-10, 0, 0), XyzVector(0, 0, 0), 10 * SimPi, 2, false); },
+         SimVec(10 * std::cos(a), 10 * std::sin(a), 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SteppingClock clock;
+        clock.isVirtual = true;
+        ScriptRunner runner;
+        MachineState state{"SimTestVirtualStop"};
+        state.EnableSoftLimits(true);
+        state.SetModeBits(0);
+        TestSim sim{&runner, clock};
+        sim.SetMachineState(&state);
+        ASSERT_TRUE(sim.StartThread());
+        state.SetCurrPos(c.start);
+        sim.SetPosition(c.start);
+        Gate gate;
+        clock.hook = [&](int sleep) {
+            if (sleep == 1)
+                gate.Hold();
+        };
+        runner.script = c.move;
+        sim.RunProgram();
+        StopWhileHeld(sim, gate);
+        runner.AwaitFinished();
+        while (sim.IsBusy())
+            std::this_thread::yield();
+
+        EXPECT_EQ(runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
+        EXPECT_EQ(sim.GetTicks(), 100) << "one batch of every tick";
+        AxisVector p;
+        sim.GetActualPosition(p);
+        ExpectAt(p, c.lastTick[0], c.lastTick[1], c.lastTick[2]);
+        sim.Shutdown();
+    }
 }
 
 TEST_F(SimulationTest, StopDuringTheStartMacroIsDeferredToItsEnd)

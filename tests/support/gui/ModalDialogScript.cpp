@@ -163,9 +163,14 @@ ModalDialogScript::Action PickFile(const std::string& path)
 {
     return [path](wxDialog& d) {
         auto& files = dynamic_cast<wxFileDialog&>(d);
-        files.SetPath(wxString::FromUTF8(path));
-        // The toolkit's chooser takes the path on its own time.
-        FlushGuiUntil([&files] { return !files.GetPath().empty(); }, &d);
+        // The toolkit's chooser takes the path on its own time, and a folder
+        // it was still loading from its start can drop the choice when it
+        // arrives: ask again until the path is shown.
+        const auto taken = [&files] { return !files.GetPath().empty(); };
+        for (int attempt = 0; attempt < 12 && !taken(); ++attempt) {
+            files.SetPath(wxString::FromUTF8(path));
+            FlushGuiUntil(taken, &d, std::chrono::seconds(5));
+        }
         EXPECT_EQ(files.GetPath().utf8_string(), path);
     };
 }

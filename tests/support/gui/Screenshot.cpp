@@ -8,6 +8,8 @@
 #include <wx/toplevel.h>
 #include <wx/window.h>
 
+#include <gdk/gdk.h>
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -60,13 +62,22 @@ bool SameImage(const wxImage& a, const wxImage& b)
 
 void FlushGui(wxWindow* window)
 {
+    // The toolkit talks to the X server on a connection of its own: syncing it
+    // makes the server act on what it asked (a window hidden, a picture drawn)
+    // and queues the events that causes, such as the exposure of what lay under
+    // a closed dialog, before the screen is read on the test's connection.
+    GdkDisplay* toolkit = gdk_display_get_default();
     for (int round = 0; round < 20; ++round) {
         if (Display* dpy = XDisplay())
             XSync(dpy, False);
+        if (toolkit)
+            gdk_display_sync(toolkit);
         if (window)
             window->Update();
         wxTheApp->ProcessPendingEvents();
         wxTheApp->Yield(true);
+        if (toolkit)
+            gdk_display_sync(toolkit);
         if (!wxTheApp->Pending() && !wxTheApp->HasPendingEvents())
             break;
     }
@@ -88,13 +99,16 @@ wxImage CaptureWindow(wxWindow* window)
 {
     if (!window)
         return {};
-    if (wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window)))
-        top->Raise();
+    wxTopLevelWindow* top = dynamic_cast<wxTopLevelWindow*>(wxGetTopLevelParent(window));
     // The X server draws on its own time: read back until two captures agree
     // (bounded; GTK paints from its frame clock). A loaded machine may map the
     // window late, so two equal blank captures are trusted only after a while.
+    // The window is raised before every capture: a chooser that just closed
+    // hands the focus back to its parent on its own time, which raises that.
     wxImage last;
     for (int attempt = 0; attempt < 50; ++attempt) {
+        if (top)
+            top->Raise();
         window->Refresh();
         FlushGui(window);
         wxImage now = GrabScreen(window->GetScreenRect());
