@@ -62,13 +62,7 @@ int NCP_Filter::Detect(std::string_view loadedText)
 
 int NCP_Filter::Detect(const TextControl& loadedText)
 {
-    const int count = loadedText.GetLineCounter();
-    std::string line;
-    for (int n = 1; n <= count; ++n) {
-        if (loadedText.GetLine(n, line) && line.find(Identification) != std::string::npos)
-            return Detected();
-    }
-    return 0;
+    return loadedText.Contains(Identification) ? Detected() : 0;
 }
 
 int NCP_Filter::Detected()

@@ -219,3 +219,25 @@ bool StreamedText::CopyLine(int64_t line, std::string& out) const
                static_cast<size_t>(m_copy.lineEnd - m_copy.lineBegin));
     return true;
 }
+
+bool StreamedText::Contains(std::string_view needle) const
+{
+    if (needle.empty())
+        return true;
+    // The last bytes of a chunk stay for a needle across its end.
+    const size_t keep = needle.size() - 1;
+    std::vector<char> buffer(keep + static_cast<size_t>(ChunkBytes));
+    size_t held = 0;
+    const auto chunks = static_cast<int64_t>(m_chunkSums.size());
+    for (int64_t index = 0; index < chunks; ++index) {
+        if (HasChanged() || !ReadChunk(index, buffer.data() + held))
+            return false;
+        held += static_cast<size_t>(std::min(ChunkBytes, m_size - index * ChunkBytes));
+        if (std::string_view(buffer.data(), held).find(needle) != std::string_view::npos)
+            return true;
+        const size_t tail = std::min(held, keep);
+        std::memmove(buffer.data(), buffer.data() + held - tail, tail);
+        held = tail;
+    }
+    return false;
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A large file's text read in place: its bytes stay in the file and are read
@@ -40,6 +41,9 @@ public:
     const char* StepTo(int64_t line);
     // A copy of the line, from any thread; false when the file changed.
     bool CopyLine(int64_t line, std::string& out) const;
+    // Whether the bytes hold needle, read through a buffer of the call's own,
+    // so from any thread beside the others; false also when the file changed.
+    bool Contains(std::string_view needle) const;
     bool HasChanged() const { return m_changed.load(std::memory_order_relaxed); }
 
 private:
@@ -80,7 +84,9 @@ private:
     bool m_pendingCr = false;
 
     mutable std::atomic<bool> m_changed{false};
-    Cursor m_step;
-    mutable std::mutex m_copyLock;
+    // Each on cache lines of its own: the stepping reader writes its cursor
+    // for every line while another thread may copy lines.
+    alignas(64) Cursor m_step;
+    alignas(64) mutable std::mutex m_copyLock;
     mutable Cursor m_copy;
 };

@@ -386,6 +386,34 @@ std::optional<std::string> TextControl::GetLine(int n) const
     return line;
 }
 
+bool TextControl::Contains(std::string_view needle) const
+{
+    // The files as they are now; they stay until Clear, which needs the
+    // text to itself, so they are searched without the lock.
+    struct Part {
+        const StreamedText* stream;
+        int first, count;
+    };
+    std::vector<Part> parts;
+    {
+        std::lock_guard<std::mutex> lock(m_filesLock);
+        for (const auto& f : m_files)
+            parts.push_back({f->stream.get(), f->firstLine, f->lineCount});
+    }
+    std::string line;
+    for (const Part& p : parts) {
+        if (p.stream != nullptr) {
+            if (p.stream->Contains(needle))
+                return true;
+            continue;
+        }
+        for (int n = p.first; n < p.first + p.count; ++n)
+            if (GetLine(n, line) && line.find(needle) != std::string::npos)
+                return true;
+    }
+    return false;
+}
+
 int TextControl::NextLine()
 {
     ++m_currLine;

@@ -9,6 +9,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class CallBackHook;
 class TextFileSource;
@@ -53,6 +55,10 @@ public:
     // A copy of line n; false when n is no line (or its file changed).
     bool GetLine(int n, std::string& out) const;
     std::optional<std::string> GetLine(int n) const;
+    // Whether a line holds needle (which holds no line break): for a large
+    // file read in place, without taking it a line at a time. From any
+    // thread, as GetLine; false also when a file read in place changed.
+    bool Contains(std::string_view needle) const;
     int NextLine();
     void GotoLine(int n);
     // The current line's text. Of a file read in place it lasts only until

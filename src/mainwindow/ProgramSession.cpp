@@ -27,6 +27,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <system_error>
 
 namespace {
 
@@ -70,6 +72,20 @@ std::string JobFailure(const std::shared_future<void>& done)
         return ErrorTable().Text(e);
     }
     return {};
+}
+
+// Runs the load check on a thread of its own; at once when no thread can
+// be had.
+template <typename Check>
+std::future<std::string> CheckBeside(const Check& check, const std::string& file, const TextControl& text)
+{
+    try {
+        return std::async(std::launch::async, [check, file, &text] { return check(file, text); });
+    } catch (const std::system_error&) {
+        std::promise<std::string> now;
+        now.set_value(check(file, text));
+        return now.get_future();
+    }
 }
 
 } // namespace
@@ -212,11 +228,19 @@ void ProgramSession::StartJob(ParserOwner::Job job, const std::string& path, Con
                 parser = m_outcome.loaded.get();
                 parser->SetProgressHook(&m_progress);
                 parser->LoadMainFile(file);
-                if (m_prompts.checkLoaded && parser->GetText() != nullptr)
-                    m_outcome.loadNotice = m_prompts.checkLoaded(file, *parser->GetText());
                 parser->SetLineRange(0, 0);
                 m_outcome.lineCount = LineCountOf(parser->GetText());
                 m_progress.SetTotal(m_outcome.lineCount);
+                // The check reads every line of the text: beside the
+                // recording, which reads the same text and only appends
+                // to it. Its future waits for it when the recording fails.
+                std::future<std::string> check;
+                if (m_prompts.checkLoaded && parser->GetText() != nullptr)
+                    check = CheckBeside(m_prompts.checkLoaded, file, *parser->GetText());
+                RecordPreview(*parser, *recorder, m_outcome);
+                if (check.valid())
+                    m_outcome.loadNotice = check.get();
+                return;
             }
             RecordPreview(*parser, *recorder, m_outcome);
         },

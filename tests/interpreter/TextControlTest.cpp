@@ -189,6 +189,51 @@ TEST(TextControl, ReadInPlaceGivesWhatAWholeCopyGives)
     EXPECT_EQ(longest[0], 2 * Chunk + 9);
 }
 
+// A search of the whole text finds a mark in any line, also one across the
+// border of two chunks of a file read in place, and finds nothing in a file
+// changed since it was loaded.
+TEST(TextControl, FindsATextInAnyLineAsTakingTheLinesWould)
+{
+    constexpr int64_t Chunk = StreamedText::ChunkBytes;
+    const std::string mark = "IMF_PBL_V1.0";
+    auto program = [&](int64_t at) {
+        std::string content;
+        for (int i = 0; static_cast<int64_t>(content.size()) < 3 * Chunk; ++i)
+            content += "G1 X" + std::to_string(i % 997) + "\n";
+        if (at >= 0)
+            content.replace(static_cast<size_t>(at), mark.size(), mark);
+        return content;
+    };
+    // Where the mark starts: across the first and second border, the first
+    // and last byte of the file, none at all.
+    const int64_t size = static_cast<int64_t>(program(-1).size());
+    for (const int64_t at : {Chunk - 5, 2 * Chunk - 11, int64_t{0}, size - 12, int64_t{-1}}) {
+        for (const bool inPlace : {false, true}) {
+            const std::string content = program(at);
+            MemoryFileSource files;
+            files.inPlace = inPlace;
+            files.Add("a.nc", "A\n");
+            files.Add("big.nc", content);
+            TextControl text;
+            text.SetStreamFrom(inPlace ? Chunk : TextControl::MaxFileSize);
+            ASSERT_EQ(text.LoadFile("a.nc", files), 1);
+            ASSERT_EQ(text.LoadFile("big.nc", files), 4);
+            bool inALine = false;
+            for (const std::string& line : LinesOf(text, 4))
+                inALine = inALine || line.find(mark) != std::string::npos;
+            EXPECT_EQ(inALine, at >= 0) << at;
+            EXPECT_EQ(text.Contains(mark), at >= 0) << at << " in place " << inPlace;
+            EXPECT_FALSE(text.Contains("G1 X998"));
+            if (inPlace && at >= 0) {
+                // Changed after the load: nothing is taken from the new version.
+                files.files["big.nc"].content[static_cast<size_t>(at)] = 'X';
+                EXPECT_FALSE(text.Contains(mark.substr(1)));
+                EXPECT_EQ(text.GetLine(4), std::nullopt);
+            }
+        }
+    }
+}
+
 TEST(TextControl, EmptyFileHasHeadAndEndEntryNextToEachOther)
 {
     MemoryFileSource files;

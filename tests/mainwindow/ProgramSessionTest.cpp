@@ -293,6 +293,12 @@ TEST_F(ProgramSessionTest, CloseLeavesNothingToStartAndIsRefusedDuringAJob)
     EXPECT_FALSE(m_sim.IsBusy());
 }
 
+int LineCountOfText(const TextControl& text)
+{
+    int first = 0, last = 0;
+    return text.GetFileRange(1, first, last) ? last - first + 1 : 0;
+}
+
 std::string Lines(int n)
 {
     std::string text = "%\n";
@@ -333,6 +339,46 @@ TEST_F(ProgramSessionTest, AnAbortedLoadKeepsTheProgramBefore)
     ASSERT_TRUE(m_session.Start()) << "the program before still runs";
     RunToEnd();
     EXPECT_NEAR(Position()[2], 5.0, 1e-6);
+}
+
+// The load's check of the text runs beside the preview. Its notice is shown
+// with the program; a load aborted while the check still reads ends only
+// once the check has ended, and leaves the program before.
+TEST_F(ProgramSessionTest, TheLoadCheckEndsBeforeItsLoadDoes)
+{
+    LoadSquare();
+    Gate checkGate;
+    std::atomic<bool> holdCheck{false};
+    std::atomic<bool> checkEnded{false};
+    ProgramSession::Prompts prompts;
+    prompts.checkLoaded = [&](const std::string&, const TextControl& text) {
+        if (holdCheck)
+            checkGate.Hold();
+        // Still the loaded text, whole, after the preview has ended.
+        std::string line = text.GetLine(2).value_or("(none)");
+        checkEnded = true;
+        return "checked " + std::to_string(LineCountOfText(text)) + " lines, line 2 " + line;
+    };
+    m_session.SetPrompts(prompts);
+
+    ASSERT_TRUE(m_session.Load(Write("lines.nc", Lines(3000))));
+    FinishJob();
+    EXPECT_EQ(m_session.GetLineCount(), 3000);
+    EXPECT_NE(std::find(m_view.messages.begin(), m_view.messages.end(), "checked 3000 lines, line 2 G1 X1 F3000"),
+              m_view.messages.end());
+
+    holdCheck = true;
+    checkEnded = false;
+    ASSERT_TRUE(m_session.Load(Write("big.nc", Lines(5000))));
+    checkGate.AwaitHeld();
+    m_session.AbortJob();
+    checkGate.Release();
+    FinishJob();
+    EXPECT_TRUE(checkEnded);
+    EXPECT_EQ(m_session.Parser().GetFileName(), m_folder.Path() + "/lines.nc");
+    EXPECT_EQ(m_session.GetLineCount(), 3000);
+    ASSERT_FALSE(m_view.messages.empty());
+    EXPECT_NE(m_view.messages.back().find("aborted"), std::string::npos) << m_view.messages.back();
 }
 
 TEST_F(ProgramSessionTest, LargeProgramsShowTheirProgressWithAbort)
