@@ -291,14 +291,6 @@ void Simulation::SetPosition(const AxisVector& p)
     });
 }
 
-void Simulation::BeginPose(const MovePose& pose, double progress)
-{
-    m_position.Publish([&] {
-        m_pose = pose;
-        return m_pose.At(progress);
-    });
-}
-
 void Simulation::BeginLinePose(const AxisVector& start, const AxisVector& delta, double length, double progress)
 {
     m_position.Publish([&] {
@@ -722,22 +714,28 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     Put(m_feedLimit, limit);
     CapEffectiveFeed();
 
-    MovePose pose;
-    pose.shape = MovePose::Shape::Arc;
-    pose.start = S;
-    pose.centre1 = centre[i1];
-    pose.centre2 = centre[i2];
-    pose.a0 = a0;
-    pose.a1 = a1;
-    pose.rs = rs;
-    pose.r = r;
-    pose.dh = dh;
-    pose.n = n;
-    pose.i1 = i1;
-    pose.i2 = i2;
-    pose.tangential = tangential;
-    pose.cAxis = CAxis;
-    pose.cOffset = cOffset;
+    // Every field an arc's pose reads; filled in place when the arc publishes
+    // its first point, which a virtual clock's run often never needs.
+    const auto fillPose = [&](MovePose& pose) {
+        pose.shape = MovePose::Shape::Arc;
+        pose.start = S;
+        pose.centre1 = centre[i1];
+        pose.centre2 = centre[i2];
+        pose.a0 = a0;
+        pose.a1 = a1;
+        pose.rs = rs;
+        pose.r = r;
+        pose.dh = dh;
+        pose.n = n;
+        pose.i1 = i1;
+        pose.i2 = i2;
+        pose.tangential = tangential;
+        pose.cAxis = CAxis;
+        pose.cOffset = cOffset;
+        pose.hasTrans = T != nullptr;
+        if (T != nullptr)
+            pose.trans = *T;
+    };
     try {
         if (T == nullptr || !T->IsDistorted()) {
             // Progress is the fraction u of the arc, advanced per tick by the
@@ -752,17 +750,13 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             // The step of u is worked out again only when the feed changed.
             double stepU = TickSeconds * ratio / duration;
             const double end = 1.0 - 1e-12;
-            if (end > u && T != nullptr) {
-                pose.hasTrans = true;
-                pose.trans = *T;
-            }
             // As for a line: the pose starts with the first point a tick publishes.
             bool posed = false;
             const auto advance = [&](double progress) {
                 if (posed) {
                     Advance(progress);
                 } else {
-                    BeginPose(pose, progress);
+                    BeginPose(fillPose, progress);
                     posed = true;
                 }
             };
@@ -789,6 +783,8 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             }
             m_carriedTime = lastRatio > 0.0 ? std::clamp((u - 1.0) * duration / lastRatio, 0.0, TickSeconds) : 0.0;
         } else {
+            MovePose pose;
+            fillPose(pose);
             double f = TickSeconds / duration;
             AxisVector M = GetPositionNow();
             double u = f;

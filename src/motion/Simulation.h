@@ -154,9 +154,16 @@ private:
     void TakeDeferredBreak(const char* reason);
     double Tolerance() const;
     AxisVector GetPositionNow() const { return m_position.Load(); }
-    // Starts the move under way at its progress (see MovePose) and publishes
-    // its point; each tick then publishes the point at its progress with Advance.
-    void BeginPose(const MovePose& pose, double progress);
+    // Starts the move under way at its progress (see MovePose; fill sets the
+    // pose's fields in place) and publishes its point; each tick then
+    // publishes the point at its progress with Advance.
+    template <class Fill> void BeginPose(const Fill& fill, double progress)
+    {
+        m_position.Publish([&] {
+            fill(m_pose);
+            return m_pose.At(progress);
+        });
+    }
     void BeginLinePose(const AxisVector& start, const AxisVector& delta, double length, double progress);
     void Advance(double progress);
     AxisVector ToMachine(const AxisVector& work) const;
