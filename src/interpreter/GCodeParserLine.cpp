@@ -576,7 +576,7 @@ void GCodeParser::ParseLine()
     SetAxisWord(letter, value);
 }
 
-void GCodeParser::HandleWord(int letter, int index, double value)
+[[gnu::always_inline]] inline void GCodeParser::HandleWord(int letter, int index, double value)
 {
     // Most words of a program are axis words: they go straight on, without
     // the frame that the other words' handling needs.
