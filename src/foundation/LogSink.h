@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -18,7 +19,7 @@ public:
     // One line, without line end.
     virtual void Write(std::string_view line) = 0;
     // False while the sink drops every line: a message need not be built.
-    virtual bool Keeps() const { return true; }
+    bool Keeps() const { return m_keeps.load(std::memory_order_acquire); }
 
     // Installs sink (nullptr restores standard error) and returns the previous
     // one, which no thread is writing to any more when this returns. The caller
@@ -26,8 +27,17 @@ public:
     static LogSink* Install(LogSink* sink);
     // Writes a line to the installed sink, unfiltered, cut to MaxLineBytes.
     static void Emit(std::string_view line);
-    // Whether the installed sink keeps lines.
+    // Whether the installed sink keeps lines: one atomic read, as it is asked
+    // for every message the filter passes.
     static bool Wanted();
     // The line as Emit passes it on.
     static std::string Cut(std::string_view line);
+
+protected:
+    explicit LogSink(bool keeps = true) : m_keeps(keeps) {}
+    // For a sink whose keeping changes after it is made. Not to be called from Write.
+    void SetKeeps(bool keeps);
+
+private:
+    std::atomic<bool> m_keeps;
 };

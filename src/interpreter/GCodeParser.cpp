@@ -81,6 +81,7 @@ GCodeParser::GCodeParser(GCodeParser* caller) : FileParser(caller), m_own(new Ma
     m_homingMacro = caller->m_homingMacro;
     m_drumSeen = caller->m_drumSeen;
     m_scanRun = caller->m_scanRun;
+    m_macroLookups = caller->m_macroLookups;
     m_own->SetLetterVar('G', -1.0);
 }
 
@@ -243,6 +244,9 @@ int GCodeParser::ExecuteProgram(const std::string& label)
     const bool userMacro = m_mdi && IsUserMacroName(mainName);
     const bool topLevel = m_nestLevel == 0;
     bool started = false;
+    // Each run looks at the macro folder afresh.
+    if (topLevel)
+        *m_macroLookups = MacroLookups();
 
     LogMessage(0x1003, "ExecuteProgram enter mdi=%d nest=%d", m_mdi ? 1 : 0, m_nestLevel);
     ClearError();
@@ -848,7 +852,7 @@ void GCodeParser::StoreWorkOffset()
 
 bool GCodeParser::RunCodeMacro(char letter, int number)
 {
-    const std::string name = FormatString("%c%d", letter, number);
+    const std::string name = letter + std::to_string(number);
     const bool toolChange = m_toolChangeMacro, homing = m_homingMacro;
     m_toolChangeMacro = (letter == 'G' && number == 79) || (letter == 'M' && (number == 6 || number == 66));
     m_homingMacro = letter == 'G' && (number == 74 || number == 52);

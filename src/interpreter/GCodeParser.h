@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/AxisVector.h"
@@ -212,9 +213,9 @@ public:
     void RunSpindleFinishMacro(int n);
     void ExecuteCall();
     // Runs a file in a nested parser; an empty name makes folder the whole path.
-    // folderMissing: the folder was just found not to exist, so only a text loaded before can be run.
+    // absent: the file was found not to be on disk, so only a text loaded before can be run.
     bool ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn,
-                       bool folderMissing = false);
+                       bool absent = false);
     bool TrySetTool(int tool, int place, bool loadUseTime, bool loadToolWords);
     void StoreToolUseTime();
     void StoreToolFromVariables();
@@ -412,4 +413,18 @@ private:
     Mark m_skipMark;        // the label of the line's SKIP
     std::vector<int> m_ifStack;
     bool m_subPrgLoadFailed = false; // the last ExecuteSubPrg could not load its file
+
+    // The macro files looked for during one run, shared with the nested
+    // parsers: the folder and each name go to the disk once a run, and a file
+    // or folder made between runs serves the next one.
+    struct MacroLookups {
+        struct Entry {
+            std::string name; // the file's name in the folder, in its own letter case
+            bool absent = false;
+        };
+        bool folderKnown = false;
+        std::string folder;
+        std::unordered_map<std::string, Entry> entries; // by the macro's name without ".txt"
+    };
+    std::shared_ptr<MacroLookups> m_macroLookups = std::make_shared<MacroLookups>();
 };

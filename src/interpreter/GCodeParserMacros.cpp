@@ -448,16 +448,27 @@ void GCodeParser::MoveToParkPos()
 
 bool GCodeParser::RunMacroIfPresent(const std::string& name)
 {
-    const std::string folder = Utils::GetMacroFolder();
-    // Without a macro folder nothing is looked for on disk until its parent changes.
-    bool missing = Utils::FolderStillMissing(folder);
-    std::string found;
-    if (!missing) {
-        found = Utils::FindFileNoCase(folder, name + ".txt", &missing);
-        if (missing)
-            Utils::NoteFolderMissing(folder);
+    MacroLookups& lookups = *m_macroLookups;
+    if (!lookups.folderKnown) {
+        lookups.folder = Utils::GetMacroFolder();
+        lookups.folderKnown = true;
     }
-    return ExecuteSubPrg(folder, found.empty() ? name + ".txt" : BaseName(found), "$mode", true, missing);
+    // Elements of the map stay where they are while nested calls add more.
+    const auto [at, added] = lookups.entries.try_emplace(name);
+    MacroLookups::Entry& entry = at->second;
+    if (added) {
+        // Without a macro folder nothing is looked for on disk until its parent changes.
+        bool missing = Utils::FolderStillMissing(lookups.folder);
+        std::string found;
+        if (!missing) {
+            found = Utils::FindFileNoCase(lookups.folder, name + ".txt", &missing);
+            if (missing)
+                Utils::NoteFolderMissing(lookups.folder);
+        }
+        entry.name = found.empty() ? name + ".txt" : BaseName(found);
+        entry.absent = found.empty();
+    }
+    return ExecuteSubPrg(lookups.folder, entry.name, "$mode", true, entry.absent);
 }
 
 void GCodeParser::RunSpindleFinishMacro(int n)
@@ -490,7 +501,7 @@ void GCodeParser::ExecuteCall()
 }
 
 bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn,
-                                bool folderMissing)
+                                bool absent)
 {
     m_subPrgLoadFailed = false;
     const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
@@ -529,8 +540,8 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     if (m_nestLevel >= MaxNestLevel)
         nested.reset(new GCodeParser(this)); // refuses the nesting
     const int oldLine = GetLineNumber();
-    AbsentFile absent;
-    const int first = folderMissing ? GetText()->LoadFile(path, absent) : GetText()->LoadFile(path);
+    AbsentFile none;
+    const int first = absent ? GetText()->LoadFile(path, none) : GetText()->LoadFile(path);
     if (first != 0 && !nested)
         nested.reset(new GCodeParser(this));
     if (nested)

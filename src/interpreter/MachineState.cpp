@@ -158,14 +158,12 @@ void MachineState::StorePos(const AxisVector& pos)
 
 XyzVector MachineState::GetStartPoint() const
 {
-    std::lock_guard<std::mutex> lock(m_valueLock);
-    return m_startPoint;
+    return m_start.Load().point;
 }
 
 int MachineState::GetStartKind() const
 {
-    std::lock_guard<std::mutex> lock(m_valueLock);
-    return m_startKind;
+    return m_start.Load().kind;
 }
 
 XyzVector MachineState::GetToolOffset() const
@@ -177,8 +175,7 @@ XyzVector MachineState::GetToolOffset() const
 void MachineState::TakeFields(const MachineState& source)
 {
     const AxisVector pos = source.GetCurrPos();
-    const XyzVector start = source.GetStartPoint();
-    const int startKind = source.GetStartKind();
+    const StartPoint start = source.m_start.Load();
     const XyzVector toolOffset = source.GetToolOffset();
     AxisVector g92Shift;
     {
@@ -187,11 +184,10 @@ void MachineState::TakeFields(const MachineState& source)
     }
     {
         std::lock_guard<std::mutex> lock(m_valueLock);
-        m_startPoint = start;
-        m_startKind = startKind;
         m_toolOffset = toolOffset;
         m_g92Shift = g92Shift;
     }
+    m_start.Store(start);
     m_currPos.Store(pos);
     m_g92Trans = source.m_g92Trans.load();
     m_activeTrans = source.m_activeTrans;
@@ -232,8 +228,9 @@ void MachineState::Merge(const MachineState& source)
     }
     // The source's name is copied under its lock: only for a log that is kept.
     if (LogFilter::Pass(LogState)) {
+        const XyzVector start = GetStartPoint();
         LogMessage(LogState, "Merge() target=%s from=%s start=(%f,%f,%f)", m_name.c_str(), source.GetName().c_str(),
-                   m_startPoint[0], m_startPoint[1], m_startPoint[2]);
+                   start[0], start[1], start[2]);
         LogMessage(LogState, "MachineState::Merge to %s from %s tag=%d", m_name.c_str(), source.GetName().c_str(),
                    m_activeTrans ? m_activeTrans->GetTag() : -1);
     }
@@ -491,9 +488,10 @@ double MachineState::GetSafeZ() const
 
 void MachineState::SetStartPoint(const XyzVector& point, int kind)
 {
-    std::lock_guard<std::mutex> lock(m_valueLock);
-    m_startPoint = point;
-    m_startKind = kind;
+    StartPoint start;
+    start.point = point;
+    start.kind = kind;
+    m_start.Store(start);
 }
 
 void MachineState::SetCurrTool(int tool, int place, double length)

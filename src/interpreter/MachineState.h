@@ -179,8 +179,14 @@ private:
     mutable std::mutex m_valueLock;
 
     SeqLocked<AxisVector> m_currPos;
-    XyzVector m_startPoint;
-    int m_startKind = 0;
+    // The start of the arc in progress: written per arc by the thread that
+    // runs the moves, and copied now and then by another (a run-from scan).
+    struct StartPoint {
+        XyzVector point;
+        int32_t kind = 0;
+        int32_t unused = 0;
+    };
+    SeqLocked<StartPoint> m_start;
     Transformation* m_activeTrans = nullptr;
     TransformationView m_publishedTrans; // under m_valueLock
     const ActualPositionSource* m_actualPosition = nullptr;

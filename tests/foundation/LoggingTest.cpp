@@ -94,14 +94,17 @@ TEST_F(FilterState, LineFormAndFormatArguments)
 TEST_F(FilterState, SinkThatKeepsNothingIsSkipped)
 {
     struct Switchable : MemorySink {
-        bool keeps = false;
-        bool Keeps() const override { return keeps; }
+        void Keep(bool keeps) { SetKeeps(keeps); }
     } sink;
+    sink.Keep(false);
     LogSink::Install(&sink);
     LogMessage(0x8001, "dropped %d", 1);
     EXPECT_FALSE(LogSink::Wanted());
     EXPECT_TRUE(sink.lines.empty());
-    sink.keeps = true;
+    Switchable other; // not installed: its keeping does not count
+    other.Keep(true);
+    EXPECT_FALSE(LogSink::Wanted());
+    sink.Keep(true);
     LogMessage(0x8001, "kept %d", 2);
     LogSink::Install(&m_sink);
     ASSERT_EQ(sink.lines.size(), 1u);

@@ -156,6 +156,39 @@ TEST_F(MacrosTest, AMacroFolderMadeBetweenRunsServesTheNextCall)
     EXPECT_EQ(m_machine.GetVar(745), 2.0);
 }
 
+// A run looks each macro file up once; the next run of the same parser looks
+// again, so a file put into the folder, or another folder set, between runs
+// serves it.
+TEST_F(MacrosTest, EachRunOfAParserLooksForTheMacroFilesAfresh)
+{
+    TempFolder root;
+    ASSERT_TRUE(root.Create("macro_runs_"));
+    const std::string first = root.Path() + "/first", second = root.Path() + "/second";
+    std::filesystem::create_directory(first);
+    std::filesystem::create_directory(second);
+    std::ofstream(second + "/m10.TXT") << "Simulation\n#745=#745+10\n";
+    Utils::SetMacroFolder(first);
+    m_machine.SetVar(745, 0);
+    ASSERT_EQ(Run("%\nM10\nM10\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(CountCmd('M', 10), 2);
+
+    std::ofstream(first + "/M10.txt") << "Simulation\n#745=#745+1\n";
+    ASSERT_EQ(m_parser->ExecuteProgram("%"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(CountCmd('M', 10), 2); // no command beside the macro
+    EXPECT_EQ(m_machine.GetVar(745), 2.0);
+
+    Utils::SetMacroFolder(second);
+    ASSERT_EQ(m_parser->ExecuteProgram("%"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(m_machine.GetVar(745), 22.0);
+
+    std::filesystem::remove(second + "/m10.TXT");
+    std::filesystem::remove(first + "/M10.txt");
+    Utils::SetMacroFolder(first);
+    ASSERT_EQ(RunAgain("%\nM10\n"), StopEndOfRange) << m_parser->GetMessageText();
+    EXPECT_EQ(CountCmd('M', 10), 3);
+    EXPECT_EQ(m_machine.GetVar(745), 22.0);
+}
+
 TEST_F(MacrosTest, SwitchWordsNeedP)
 {
     ASSERT_EQ(Run("%\nM50 P0\n"), StopEndOfRange) << m_parser->GetMessageText();

@@ -11,3 +11,16 @@ void NcsimLog::Write(std::string_view line)
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fputc('\n', stderr);
 }
+
+bool NcsimLog::OpenFile(const std::string& path)
+{
+    const bool opened = m_file.Open(path);
+    SetKeeps(m_echo || m_file.IsOpen());
+    return opened;
+}
+
+void NcsimLog::SetEcho(bool on)
+{
+    m_echo = on;
+    SetKeeps(m_echo || m_file.IsOpen());
+}

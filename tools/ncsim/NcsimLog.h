@@ -12,10 +12,10 @@
 // only its own messages.
 class NcsimLog final : public LogSink {
 public:
-    bool OpenFile(const std::string& path) { return m_file.Open(path); }
-    void SetEcho(bool on) { m_echo = on; }
+    NcsimLog() : LogSink(false) {}
+    bool OpenFile(const std::string& path);
+    void SetEcho(bool on);
     void Write(std::string_view line) override;
-    bool Keeps() const override { return m_echo || m_file.IsOpen(); }
 
 private:
     LogFile m_file;
