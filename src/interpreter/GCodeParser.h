@@ -273,6 +273,8 @@ private:
     void HandleOtherWord(int letter, int index, double value);
     // ReadWord, taken inline where a line is parsed (one frame per line, not per word).
     bool ReadWordInline(int& letter, int& index, double& value);
+    // SetAxisWord, with the way of nearly every axis word taken inline where a line is parsed.
+    void SetAxisWordInline(char letter, double value);
     // ReadWord's way for a letter that may begin a statement, or one followed by '='.
     bool ReadStatementWord(int& letter, int& index, double& value);
     // Fills the placeholders of a prompt text, in order, from the ";"

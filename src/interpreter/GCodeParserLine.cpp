@@ -555,7 +555,28 @@ void GCodeParser::ParseLine()
     }
 }
 
-void GCodeParser::HandleWord(int letter, int index, double value)
+[[gnu::always_inline]] inline void GCodeParser::SetAxisWordInline(char letter, double value)
+{
+    // Limits known, not a drum letter, absolute, no transformation, no G10 or G92, given once and within the
+    // limits: what SetAxisWord does then, without its frame.
+    const LimitsCache* limits = CurrentLimits();
+    if (limits != nullptr && !m_incremental && !WordGiven(letter) && !limits->drum[letter - 'A']) {
+        const int ch = limits->channel[letter - 'A'];
+        if (ch >= 0 && !m_own->TransformationIsActive() && !(WordGiven('G') && (m_gNumber == 10 || m_gNumber == 92))) {
+            const double v = value * m_unitFactor;
+            const double off = m_own->GetActiveTrans()->GetTotalOffset(ch);
+            if (v >= limits->min[ch] - off && v <= limits->max[ch] - off) {
+                SetWordGiven(letter);
+                m_own->SetLetterVar(letter, v);
+                m_targetPos[ch] = v;
+                return;
+            }
+        }
+    }
+    SetAxisWord(letter, value);
+}
+
+[[gnu::always_inline]] inline void GCodeParser::HandleWord(int letter, int index, double value)
 {
     // Most words of a program are axis words: they go straight on, without
     // the frame that the other words' handling needs.
@@ -568,7 +589,7 @@ void GCodeParser::HandleWord(int letter, int index, double value)
     case 'X':
     case 'Y':
     case 'Z':
-        SetAxisWord(static_cast<char>(letter), value);
+        SetAxisWordInline(static_cast<char>(letter), value);
         return;
     default:
         HandleOtherWord(letter, index, value);

@@ -5,6 +5,7 @@
 #include "coordinates/Transformation.h"
 #include "foundation/Clock.h"
 #include "foundation/Error_t.h"
+#include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MathUtils.h"
 #include "foundation/Overloaded.h"
@@ -27,7 +28,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <utility>
 #include <variant>
@@ -35,6 +35,7 @@
 namespace {
 
 constexpr int LogStop = 0x23;
+constexpr int LogCircularVelocity = 0x804; // CheckCircularVelocity's lines
 constexpr int CAxis = 5;
 constexpr double Pi = 3.14159265358979323846;
 
@@ -290,14 +291,6 @@ void Simulation::SetPosition(const AxisVector& p)
     });
 }
 
-void Simulation::BeginPose(const MovePose& pose, double progress)
-{
-    m_position.Publish([&] {
-        m_pose = pose;
-        return m_pose.At(progress);
-    });
-}
-
 void Simulation::BeginLinePose(const AxisVector& start, const AxisVector& delta, double length, double progress)
 {
     m_position.Publish([&] {
@@ -353,25 +346,56 @@ void Simulation::CheckPiece(const AxisVector& from, const AxisVector& to, ErrorC
         RaiseError(outOfRangeCode);
 }
 
+template <size_t N, class Work>
+double Simulation::KeptLimit(LastLimit<N>& last, const std::array<uint64_t, N>& key, const Work& work)
+{
+    // The settings a pinned job reads; without a pin it is worked out every time.
+    const SettingsPin* pin = SettingsPin::Current();
+    if (pin == nullptr)
+        return work();
+    if (last.settings.get() == &pin->Get() && last.key == key)
+        return last.limit;
+    const double limit = work();
+    if (last.settings.get() != &pin->Get())
+        last.settings = pin->Shared();
+    last.key = key;
+    last.limit = limit;
+    return limit;
+}
+
 double Simulation::LimitByAxes(const AxisVector& d, double velocity)
 {
-    // The settings a pinned job reads; without a pin every line works it out.
-    const SettingsPin* pin = SettingsPin::Current();
-    LastLineLimit& last = m_lastLineLimit;
-    if (pin != nullptr && last.settings.get() == &pin->Get() &&
-        std::bit_cast<uint64_t>(last.velocity) == std::bit_cast<uint64_t>(velocity) &&
-        std::memcmp(&last.direction, &d, sizeof d) == 0)
-        return last.limit;
-    double limit = velocity;
-    LimitVelocityByAxes(d, limit);
-    if (pin != nullptr) {
-        if (last.settings.get() != &pin->Get())
-            last.settings = pin->Shared();
-        last.direction = d;
-        last.velocity = velocity;
-        last.limit = limit;
-    }
-    return limit;
+    std::array<uint64_t, AxisVector::Size + 1> key;
+    for (int i = 0; i < AxisVector::Size; ++i)
+        key[i] = std::bit_cast<uint64_t>(d[i]);
+    key[AxisVector::Size] = std::bit_cast<uint64_t>(velocity);
+    return KeptLimit(m_lastLineLimit, key, [&] {
+        double limit = velocity;
+        LimitVelocityByAxes(d, limit);
+        return limit;
+    });
+}
+
+double Simulation::LimitOnArc(const Transformation* t, int normalAxis, double planeLength, double helix, double radius,
+                              double velocity)
+{
+    // Of the transformation only whether it tilts the plane counts.
+    const uint64_t tilted = t != nullptr && t->IsTilted() ? 1 : 0;
+    const std::array<uint64_t, 6> key = {tilted,
+                                         static_cast<uint64_t>(static_cast<uint32_t>(normalAxis)),
+                                         std::bit_cast<uint64_t>(planeLength),
+                                         std::bit_cast<uint64_t>(helix),
+                                         std::bit_cast<uint64_t>(radius),
+                                         std::bit_cast<uint64_t>(velocity)};
+    const auto work = [&] {
+        double limit = velocity;
+        CheckCircularVelocity(t, normalAxis, planeLength, helix, radius, limit);
+        return limit;
+    };
+    // A kept log of each lowering is written each time.
+    if (LogFilter::Pass(LogCircularVelocity))
+        return work();
+    return KeptLimit(m_lastArcLimit, key, work);
 }
 
 void Simulation::CapEffectiveFeed()
@@ -686,27 +710,32 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     m_machineState->SetCurrLine(m_currLine);
     Put(m_programmedFeed, feed);
     Put(m_effectiveFeed, m_feedOverride.load() * feed);
-    double limit = 1.5 * feed;
-    CheckCircularVelocity(T, n, arcLen * k, dh * k, R, limit);
+    const double limit = LimitOnArc(T, n, arcLen * k, dh * k, R, 1.5 * feed);
     Put(m_feedLimit, limit);
     CapEffectiveFeed();
 
-    MovePose pose;
-    pose.shape = MovePose::Shape::Arc;
-    pose.start = S;
-    pose.centre1 = centre[i1];
-    pose.centre2 = centre[i2];
-    pose.a0 = a0;
-    pose.a1 = a1;
-    pose.rs = rs;
-    pose.r = r;
-    pose.dh = dh;
-    pose.n = n;
-    pose.i1 = i1;
-    pose.i2 = i2;
-    pose.tangential = tangential;
-    pose.cAxis = CAxis;
-    pose.cOffset = cOffset;
+    // Every field an arc's pose reads; filled in place when the arc publishes
+    // its first point, which a virtual clock's run often never needs.
+    const auto fillPose = [&](MovePose& pose) {
+        pose.shape = MovePose::Shape::Arc;
+        pose.start = S;
+        pose.centre1 = centre[i1];
+        pose.centre2 = centre[i2];
+        pose.a0 = a0;
+        pose.a1 = a1;
+        pose.rs = rs;
+        pose.r = r;
+        pose.dh = dh;
+        pose.n = n;
+        pose.i1 = i1;
+        pose.i2 = i2;
+        pose.tangential = tangential;
+        pose.cAxis = CAxis;
+        pose.cOffset = cOffset;
+        pose.hasTrans = T != nullptr;
+        if (T != nullptr)
+            pose.trans = *T;
+    };
     try {
         if (T == nullptr || !T->IsDistorted()) {
             // Progress is the fraction u of the arc, advanced per tick by the
@@ -721,17 +750,13 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             // The step of u is worked out again only when the feed changed.
             double stepU = TickSeconds * ratio / duration;
             const double end = 1.0 - 1e-12;
-            if (end > u && T != nullptr) {
-                pose.hasTrans = true;
-                pose.trans = *T;
-            }
             // As for a line: the pose starts with the first point a tick publishes.
             bool posed = false;
             const auto advance = [&](double progress) {
                 if (posed) {
                     Advance(progress);
                 } else {
-                    BeginPose(pose, progress);
+                    BeginPose(fillPose, progress);
                     posed = true;
                 }
             };
@@ -758,6 +783,8 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
             }
             m_carriedTime = lastRatio > 0.0 ? std::clamp((u - 1.0) * duration / lastRatio, 0.0, TickSeconds) : 0.0;
         } else {
+            MovePose pose;
+            fillPose(pose);
             double f = TickSeconds / duration;
             AxisVector M = GetPositionNow();
             double u = f;

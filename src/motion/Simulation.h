@@ -10,13 +10,16 @@
 #include "motion/BackEndWorker.h"
 #include "motion/MovePose.h"
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 
 class Clock;
+class Transformation;
 class ProgramRunner;
 struct SettingsSnapshot;
 class SignalStates;
@@ -151,9 +154,16 @@ private:
     void TakeDeferredBreak(const char* reason);
     double Tolerance() const;
     AxisVector GetPositionNow() const { return m_position.Load(); }
-    // Starts the move under way at its progress (see MovePose) and publishes
-    // its point; each tick then publishes the point at its progress with Advance.
-    void BeginPose(const MovePose& pose, double progress);
+    // Starts the move under way at its progress (see MovePose; fill sets the
+    // pose's fields in place) and publishes its point; each tick then
+    // publishes the point at its progress with Advance.
+    template <class Fill> void BeginPose(const Fill& fill, double progress)
+    {
+        m_position.Publish([&] {
+            fill(m_pose);
+            return m_pose.At(progress);
+        });
+    }
     void BeginLinePose(const AxisVector& start, const AxisVector& delta, double length, double progress);
     void Advance(double progress);
     AxisVector ToMachine(const AxisVector& work) const;
@@ -163,6 +173,9 @@ private:
     // maximum (LimitVelocityByAxes), worked out again only when the line's
     // direction, velocity or settings differ from the last line's.
     double LimitByAxes(const AxisVector& d, double velocity);
+    // velocity lowered for an arc (CheckCircularVelocity), kept the same way.
+    double LimitOnArc(const Transformation* t, int normalAxis, double planeLength, double helix, double radius,
+                      double velocity);
     // A value the worker publishes for display: a release store, not a full fence.
     static void Put(std::atomic<double>& value, double v) { value.store(v, std::memory_order_release); }
 
@@ -201,12 +214,17 @@ private:
     std::mutex m_wheelLock;
     WheelJog m_wheel;
     bool m_programRunning = false; // worker only: a run command is executing
-    // The last feed line's limit (worker only): a surfacing pass runs many
-    // lines of one direction and feed.
-    struct LastLineLimit {
+    // The last feed limit of a line or an arc, by the bits of what it was
+    // worked out from and the pinned settings (worker only): a surfacing pass
+    // runs many lines of one direction and feed, a pocket many equal arcs.
+    template <size_t N> struct LastLimit {
         std::shared_ptr<const SettingsSnapshot> settings; // held, so no other snapshot takes its address
-        AxisVector direction;
-        double velocity = 0.0, limit = 0.0;
+        std::array<uint64_t, N> key{};
+        double limit = 0.0;
     };
-    LastLineLimit m_lastLineLimit;
+    // The limit of key kept in last, or work(velocity) kept there.
+    template <size_t N, class Work>
+    static double KeptLimit(LastLimit<N>& last, const std::array<uint64_t, N>& key, const Work& work);
+    LastLimit<AxisVector::Size + 1> m_lastLineLimit;
+    LastLimit<6> m_lastArcLimit;
 };

@@ -64,6 +64,32 @@ public:
     bool CommandWaiting() { return HasCommand(); }
 };
 
+// A second machine beside the fixture's, with its own clock, runner and state.
+struct OtherMachine {
+    explicit OtherMachine(bool virtualClock)
+    {
+        clock.isVirtual = virtualClock;
+        state.EnableSoftLimits(true);
+        state.SetModeBits(0);
+        sim.SetMachineState(&state);
+    }
+    ~OtherMachine() { sim.Shutdown(); }
+    // Runs script and waits for the worker to be idle again.
+    void Run(std::function<void(FrontEnd&)> script)
+    {
+        runner.script = std::move(script);
+        sim.RunProgram();
+        runner.AwaitFinished();
+        while (sim.IsBusy())
+            std::this_thread::yield();
+    }
+
+    SteppingClock clock;
+    ScriptRunner runner;
+    MachineState state{"SimTestOther"};
+    TestSim sim{&runner, clock};
+};
+
 // Three axes X, Y, Z at 100 mm/s, travel -100..100 (X up to 50).
 class SimulationTest : public ::testing::Test {
 protected:
@@ -537,6 +563,64 @@ TEST_F(SimulationTest, FeedLimitFollowsTheSettingsOfEachRun)
     EXPECT_LT(seen, before);
 }
 
+// An arc's feed limit (the axes' maximum and the centripetal acceleration
+// along the arc, and Z's maximum on a helix) is its own, not the last arc's:
+// after another arc a machine runs it at the limit a fresh machine runs it at.
+TEST_F(SimulationTest, FeedLimitOfAnArcIsItsOwn)
+{
+    // At 200 mm/s2 a radius of 10 allows 44.7 mm/s, a radius of 5 31.6 mm/s.
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+        for (int c = 0; c < 3; ++c)
+            p.Axis[c].WorkAcceler = 200;
+    });
+    struct Arc {
+        double radius, feed, helix;
+    };
+    // Pairs that differ in one number, and in the limit it gives.
+    const std::pair<Arc, Arc> pairs[] = {
+        {{10, 20, 0}, {10, 40, 0}},   // feed: 30 mm/s within every limit, then 44.7
+        {{10, 30, 0}, {5, 30, 0}},    // radius: 44.7, then 31.6
+        {{10, 40, 0}, {10, 40, -40}}, // a helix has a longer path for the same turn: 44.7, then 60
+    };
+    const auto script = [](const std::vector<Arc>& arcs) {
+        return [arcs](FrontEnd& s) {
+            for (const Arc& a : arcs) {
+                s.AddLine(SimVec(a.radius, 0, 0), 100, true, nullptr, false);
+                s.AddArc(SimVec(-a.radius, 0, a.helix), XyzVector(0, 0, 0), a.feed, 2, false);
+            }
+        };
+    };
+    // The feed the last arc of arcs runs at on the fixture's machine.
+    const auto limitOf = [&](const std::vector<Arc>& arcs) {
+        double seen = -1.0;
+        m_clock.hook = [&](int) { seen = m_sim.GetEffectiveFeed(); };
+        RunToEnd(script(arcs));
+        m_clock.hook = nullptr;
+        EXPECT_EQ(m_runner.errorCode.load(), 0);
+        return seen;
+    };
+    // The limit of an arc on a machine that has run nothing else.
+    const auto alone = [&](const Arc& arc) {
+        OtherMachine fresh(false);
+        EXPECT_TRUE(fresh.sim.StartThread());
+        fresh.sim.SetFeedOverride(150);
+        double seen = -1.0;
+        fresh.clock.hook = [&](int) { seen = fresh.sim.GetEffectiveFeed(); };
+        fresh.Run(script({arc}));
+        EXPECT_EQ(fresh.runner.errorCode.load(), 0);
+        return seen;
+    };
+    m_sim.SetFeedOverride(150);
+    for (const auto& [a, b] : pairs) {
+        SCOPED_TRACE(testing::Message() << "radius " << b.radius << " feed " << b.feed << " helix " << b.helix);
+        const double aAlone = alone(a);
+        const double bAlone = alone(b);
+        ASSERT_NE(aAlone, bAlone) << "the change must show in the limit";
+        EXPECT_EQ(limitOf({a, b}), bAlone);
+        EXPECT_EQ(limitOf({b, a}), aAlone);
+    }
+}
+
 TEST_F(SimulationTest, OverrideChangedMidMoveTakesEffectAtTheNextTick)
 {
     m_clock.hook = [&](int sleep) {
@@ -707,35 +791,25 @@ TEST_F(SimulationTest, StopAtTheEndOfAVirtualBatchLeavesTheMachineAtItsLastTick)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SteppingClock clock;
-        clock.isVirtual = true;
-        ScriptRunner runner;
-        MachineState state{"SimTestVirtualStop"};
-        state.EnableSoftLimits(true);
-        state.SetModeBits(0);
-        TestSim sim{&runner, clock};
-        sim.SetMachineState(&state);
+        OtherMachine m(true);
+        TestSim& sim = m.sim;
         ASSERT_TRUE(sim.StartThread());
-        state.SetCurrPos(c.start);
+        m.state.SetCurrPos(c.start);
         sim.SetPosition(c.start);
         Gate gate;
-        clock.hook = [&](int sleep) {
+        m.clock.hook = [&](int sleep) {
             if (sleep == 1)
                 gate.Hold();
         };
-        runner.script = c.move;
-        sim.RunProgram();
-        StopWhileHeld(sim, gate);
-        runner.AwaitFinished();
-        while (sim.IsBusy())
-            std::this_thread::yield();
+        std::thread stopper([&] { StopWhileHeld(sim, gate); });
+        m.Run(c.move);
+        stopper.join();
 
-        EXPECT_EQ(runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
+        EXPECT_EQ(m.runner.errorCode.load(), CodeNumber(ErrorCode::UserBreak));
         EXPECT_EQ(sim.GetTicks(), 100) << "one batch of every tick";
         AxisVector p;
         sim.GetActualPosition(p);
         ExpectAt(p, c.lastTick[0], c.lastTick[1], c.lastTick[2]);
-        sim.Shutdown();
     }
 }
 
