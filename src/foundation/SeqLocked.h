@@ -63,8 +63,8 @@ public:
     {
         const uint64_t s = m_sequence.load(std::memory_order_relaxed);
         m_sequence.store(s + 1, std::memory_order_relaxed);
-        // The odd sequence is seen before any word of the new value.
-        std::atomic_thread_fence(std::memory_order_release);
+        // Put's release stores carry the odd sequence to a reader that sees
+        // any word of the new value.
         const T old = Copy<std::memory_order_relaxed>();
         Put(value);
         m_sequence.store(s + 2, std::memory_order_release);

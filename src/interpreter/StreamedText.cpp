@@ -1,10 +1,16 @@
 #include "interpreter/StreamedText.h"
 
+#include "interpreter/HugePages.h"
 #include "interpreter/LineBreak.h"
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -37,9 +43,7 @@ uint64_t ChunkSum(const char* p, int64_t n)
 
 StreamedText::StreamedText(std::unique_ptr<TextFileReader> reader, int64_t size)
     : m_reader(std::move(reader)), m_size(size)
-{
-    m_chunkSums.reserve(static_cast<size_t>((size + ChunkBytes - 1) / ChunkBytes));
-}
+{}
 
 StreamedText::~StreamedText() = default;
 
@@ -51,42 +55,156 @@ void StreamedText::AddLine(int64_t begin, int64_t end)
     m_longest = std::max(m_longest, end - begin);
 }
 
-void StreamedText::Scan(const char* data, int64_t count)
-{
-    for (int64_t k = 0; k < count; k += ChunkBytes)
-        m_chunkSums.push_back(ChunkSum(data + k, std::min(ChunkBytes, count - k)));
-    const int64_t offset = m_scanned;
-    const char* const end = data + count;
-    const char* p = data;
-    if (m_pendingCr && p < end) {
-        m_pendingCr = false;
-        if (*p == '\n') {
-            ++p;
-            m_lineStart = offset + 1;
-        }
-    }
-    while (p < end) {
-        const char* const lineEnd = FindLineBreak(p, end);
-        if (lineEnd == end)
-            break;
-        AddLine(m_lineStart, offset + (lineEnd - data));
-        p = lineEnd + 1;
-        if (*lineEnd == '\r') {
-            if (p == end)
-                m_pendingCr = true;
-            else if (*p == '\n')
-                ++p;
-        }
-        m_lineStart = offset + (p - data);
-    }
-    m_scanned += count;
+// What one thread of Index found in its chunks: every CR and LF, as its
+// offset from the part's start with the top bit set for a CR. A CR LF pair
+// may fall on two parts; the merge joins it.
+struct StreamedText::Part {
+    std::vector<uint32_t> breaks;
+    int64_t start = 0;
+    bool complete = false;
+    std::atomic<int64_t> done{0};
+    std::exception_ptr failure;
+};
+
+namespace {
+constexpr uint32_t CrBit = uint32_t{1} << 31;
 }
 
-void StreamedText::Finish()
+void StreamedText::IndexPart(Part& part, int64_t first, int64_t last, std::atomic<bool>& stop)
 {
-    if (m_lineStart < m_scanned)
-        AddLine(m_lineStart, m_scanned);
+    // Pieces of a megabyte: few reads, and the piece stays in the cache
+    // between its checksum and its scan.
+    constexpr int64_t PieceChunks = 16;
+    std::vector<char> piece(static_cast<size_t>(PieceChunks * ChunkBytes));
+    part.start = first * ChunkBytes;
+    // Room for lines of 16 bytes on average, in pages of 2 MB: fresh memory
+    // faulted in page by page would cost more than the reading.
+    const int64_t bytes = std::min(last * ChunkBytes, m_size) - part.start;
+    part.breaks.reserve(static_cast<size_t>(std::max<int64_t>(bytes / 16, 1)));
+    PreferHugePages(part.breaks.data(), part.breaks.capacity() * sizeof(uint32_t));
+    for (int64_t chunk = first; chunk < last && !stop.load(std::memory_order_relaxed); chunk += PieceChunks) {
+        const int64_t offset = chunk * ChunkBytes;
+        const int64_t want = std::min(std::min(last, chunk + PieceChunks) * ChunkBytes, m_size) - offset;
+        if (m_reader->ReadAt(piece.data(), want, offset) != want) {
+            // Cut short: the load fails, the other parts need not go on.
+            stop = true;
+            return;
+        }
+        for (int64_t k = 0; k < want; k += ChunkBytes)
+            m_chunkSums[static_cast<size_t>(chunk + k / ChunkBytes)] =
+                ChunkSum(piece.data() + k, std::min(ChunkBytes, want - k));
+        const char* const begin = piece.data();
+        const char* const end = begin + want;
+        const auto base = static_cast<uint32_t>(offset - part.start);
+        for (const char* p = FindLineBreak(begin, end); p != end; p = FindLineBreak(p + 1, end))
+            part.breaks.push_back((base + static_cast<uint32_t>(p - begin)) | (*p == '\r' ? CrBit : 0));
+        part.done.fetch_add(want, std::memory_order_release);
+    }
+    part.complete = !stop.load(std::memory_order_relaxed);
+}
+
+bool StreamedText::Index(int threads, const Progress& progress)
+{
+    const int64_t chunks = (m_size + ChunkBytes - 1) / ChunkBytes;
+    m_chunkSums.assign(static_cast<size_t>(chunks), 0);
+    // A part of at least 64 chunks (4 MB): a small file is read by one thread.
+    const int64_t count = std::clamp<int64_t>(chunks / 64, 1, std::max(threads, 1));
+    std::vector<Part> parts(static_cast<size_t>(count));
+    std::atomic<bool> stop{false};
+    std::mutex lock;
+    std::condition_variable changed;
+    int running = 0;
+    std::vector<std::thread> pool;
+    const auto run = [&](size_t k) {
+        try {
+            IndexPart(parts[k], chunks * static_cast<int64_t>(k) / count, chunks * static_cast<int64_t>(k + 1) / count,
+                      stop);
+        } catch (...) {
+            parts[k].failure = std::current_exception();
+            stop = true;
+        }
+    };
+    // The caller polls the progress while the parts are read, and stops
+    // them when it throws.
+    const auto awaitParts = [&] {
+        int64_t reported = -1;
+        for (;;) {
+            // Finished first: then the bytes counted are all there are.
+            std::unique_lock<std::mutex> hold(lock);
+            const bool finished = running == 0;
+            hold.unlock();
+            int64_t done = 0;
+            for (const Part& p : parts)
+                done += p.done.load(std::memory_order_acquire);
+            if (done != reported || finished) {
+                progress(done);
+                reported = done;
+            }
+            if (finished)
+                return;
+            hold.lock();
+            changed.wait_for(hold, std::chrono::milliseconds(5));
+        }
+    };
+    try {
+        for (size_t k = 0; k < parts.size(); ++k) {
+            try {
+                {
+                    const std::lock_guard<std::mutex> hold(lock);
+                    ++running;
+                }
+                pool.emplace_back([&, k] {
+                    run(k);
+                    const std::lock_guard<std::mutex> hold(lock);
+                    --running;
+                    changed.notify_all();
+                });
+            } catch (const std::system_error&) {
+                // No thread to be had: the part is read here.
+                {
+                    const std::lock_guard<std::mutex> hold(lock);
+                    --running;
+                }
+                run(k);
+            }
+        }
+        awaitParts();
+    } catch (...) {
+        stop = true;
+        for (std::thread& t : pool)
+            t.join();
+        throw;
+    }
+    for (std::thread& t : pool)
+        t.join();
+    for (const Part& p : parts)
+        if (p.failure)
+            std::rethrow_exception(p.failure);
+    for (const Part& p : parts)
+        if (!p.complete)
+            return false;
+    // The lines in order; an LF right after a CR ends no line of its own.
+    int64_t lineStart = 0;
+    int64_t lastCr = -2;
+    for (Part& p : parts) {
+        for (const uint32_t b : p.breaks) {
+            const int64_t at = p.start + (b & ~CrBit);
+            const bool cr = (b & CrBit) != 0;
+            if (!cr && at == lastCr + 1) {
+                lineStart = at + 1;
+                lastCr = -2;
+                continue;
+            }
+            AddLine(lineStart, at);
+            lineStart = at + 1;
+            lastCr = cr ? at : -2;
+        }
+        std::vector<uint32_t>().swap(p.breaks);
+    }
+    if (lineStart < m_size)
+        AddLine(lineStart, m_size);
     m_blockStarts.shrink_to_fit();
+    return true;
 }
 
 bool StreamedText::ReadChunk(int64_t index, char* into) const

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,10 +29,13 @@ public:
     StreamedText(const StreamedText&) = delete;
     StreamedText& operator=(const StreamedText&) = delete;
 
-    // Loading: the file's bytes in order, in pieces of whole chunks (only the
-    // last may be shorter), then Finish once.
-    void Scan(const char* data, int64_t count);
-    void Finish();
+    // Loading: reads the whole file once through the reader, on several
+    // threads, taking its checksums and marking its lines. progress is
+    // called on the calling thread only, with the bytes read so far, at
+    // least once at the end; what it throws ends the load (the threads
+    // first). False when the file gave fewer bytes than its size.
+    using Progress = std::function<void(int64_t done)>;
+    bool Index(int threads, const Progress& progress);
     int64_t GetLineCount() const { return m_lineCount; }
     int64_t GetLongestLine() const { return m_longest; }
 
@@ -61,6 +65,9 @@ private:
     };
 
     void AddLine(int64_t begin, int64_t end);
+    struct Part;
+    // Reads chunks [first, last) for Index: their checksums and line ends.
+    void IndexPart(Part& part, int64_t first, int64_t last, std::atomic<bool>& stop);
     // Puts the cursor on the line; false when the file changed.
     bool Seek(Cursor& c, int64_t line) const;
     // The line's end from begin, reading on as far as needed.
@@ -77,11 +84,6 @@ private:
     std::vector<uint64_t> m_chunkSums;
     int64_t m_lineCount = 0;
     int64_t m_longest = 0;
-    // While loading: bytes seen, where the open line starts, and whether a CR
-    // ended the last piece (an LF first in the next belongs to it).
-    int64_t m_scanned = 0;
-    int64_t m_lineStart = 0;
-    bool m_pendingCr = false;
 
     mutable std::atomic<bool> m_changed{false};
     // Each on cache lines of its own: the stepping reader writes its cursor

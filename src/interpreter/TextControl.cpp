@@ -164,40 +164,39 @@ int TextControl::LoadFile(const std::string& path, TextFileSource& source)
 int TextControl::LoadInPlace(TextFileSource& source, std::unique_ptr<TextFileReader> reader, int64_t size,
                              const std::string& path)
 {
+    // The source is only asked for the reader: the text reads the file itself.
+    source.Close();
+    // A file written to while it is read could leave lines of two versions
+    // in the index, with checksums that agree with them: refused.
+    const std::string before = reader->ChangeStamp();
+    TextFileReader& file = *reader;
     auto stream = std::make_unique<StreamedText>(std::move(reader), size);
-    // Read in pieces of whole chunks through one small buffer.
-    constexpr int64_t Piece = StreamedText::ChunkBytes * 16;
-    std::unique_ptr<char[]> piece(
-        new (std::nothrow) char[static_cast<size_t>(std::min(Piece, std::max<int64_t>(size, 1)))]);
-    if (!piece) {
-        source.Close();
+    // Polled at every step of the bytes read and once at the end.
+    int64_t nextPoll = ProgressStep;
+    bool ended = false;
+    const auto progress = [&](int64_t done) {
+        for (; nextPoll <= done && nextPoll < size; nextPoll += ProgressStep)
+            Progress(nextPoll, size);
+        if (done == size && !ended) {
+            ended = true;
+            Progress(size, size);
+        }
+    };
+    bool complete = false;
+    try {
+        complete = stream->Index(IndexThreads, progress);
+    } catch (const std::bad_alloc&) {
         m_status = StatusNoMemory;
         return 0;
     }
-    int64_t done = 0;
-    int64_t nextPoll = ProgressStep;
-    try {
-        while (done < size) {
-            const int64_t want = std::min(Piece, size - done);
-            if (source.Read(piece.get(), want) != want)
-                break;
-            stream->Scan(piece.get(), want);
-            done += want;
-            if (done >= nextPoll || done == size) {
-                Progress(done, size);
-                nextPoll = done + ProgressStep;
-            }
-        }
-    } catch (...) {
-        source.Close();
-        throw;
-    }
-    source.Close();
-    if (done < size) {
+    if (!complete) {
         m_status = StatusShortRead;
         return 0;
     }
-    stream->Finish();
+    if (file.ChangeStamp() != before) {
+        m_status = StatusChanged;
+        return 0;
+    }
     const int64_t lines = stream->GetLineCount();
     if (GetEntryCount() + lines + 2 > INT_MAX) {
         m_status = StatusTooLarge;

@@ -82,6 +82,8 @@ public:
     CallBackHook* GetProgressHook() const { return m_hook; }
     // Bytes between two polls of the progress hook.
     static constexpr int64_t ProgressStep = int64_t{4} << 20;
+    // Threads that read a large file in place while loading it.
+    static constexpr int IndexThreads = 4;
 
     void Share();
     static void Abandon(TextControl*& text);

@@ -65,6 +65,15 @@ public:
     {
         return offset < 0 ? 0 : ReadWhole(m_fd, buffer, count, offset);
     }
+    std::string ChangeStamp() override
+    {
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0)
+            return "unknown";
+        return std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec) + " " +
+               std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + " " +
+               std::to_string(st.st_size);
+    }
 
 private:
     int m_fd;

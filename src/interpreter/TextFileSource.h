@@ -10,6 +10,10 @@ public:
     virtual ~TextFileReader() = default;
     // Reads up to count bytes from offset; returns the number read (less at end of file or on error).
     virtual int64_t ReadAt(char* buffer, int64_t count, int64_t offset) = 0;
+    // The file's state as the system keeps it (when it last changed, its
+    // size): a different answer after reading says it changed meanwhile.
+    // The same for every call when it cannot be told.
+    virtual std::string ChangeStamp() { return {}; }
 };
 
 // Where a program text reads its files from. The default reads the disk;

@@ -1,5 +1,7 @@
 #include "toolpath/LineStarts.h"
 
+#include "interpreter/HugePages.h"
+
 LineStarts::Point LineStarts::ToPoint(const XyzVector& p)
 {
     return {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
@@ -12,6 +14,10 @@ void LineStarts::Reset(const XyzVector& start, size_t expectedLines)
     // Grown by doubling, the table would be copied and touched twice over.
     m_points.reserve(expectedLines + 1);
     m_set.reserve(expectedLines + 1);
+    // Written a line at a time on the recording's drawing side: in pages of
+    // 2 MB, a ten-million-line table faults a few hundred times, not some
+    // thirty thousand.
+    PreferHugePages(m_points.data(), m_points.capacity() * sizeof(Point));
     m_points.push_back(ToPoint(start));
     m_set.push_back(true);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,7 +51,8 @@ public:
     {
         class Reader : public TextFileReader {
         public:
-            explicit Reader(const File& f) : m_file(f) {}
+            Reader(const File& f, std::function<std::string()> stamp) : m_file(f), m_stamp(std::move(stamp)) {}
+            std::string ChangeStamp() override { return m_stamp ? m_stamp() : std::string(); }
             int64_t ReadAt(char* buffer, int64_t count, int64_t offset) override
             {
                 const int64_t size = static_cast<int64_t>(m_file.content.size());
@@ -61,16 +63,19 @@ public:
 
         private:
             const File& m_file;
+            std::function<std::string()> m_stamp;
         };
         if (!inPlace || current == nullptr)
             return nullptr;
-        return std::make_unique<Reader>(*current);
+        return std::make_unique<Reader>(*current, stamp);
     }
 
     std::map<std::string, File> files;
     File* current = nullptr;
     int64_t offset = 0;
     bool inPlace = false;
+    // What the readers tell of the file's state; the same always when unset.
+    std::function<std::string()> stamp;
     int opens = 0;
     int reads = 0;
 };

@@ -234,6 +234,75 @@ TEST(TextControl, FindsATextInAnyLineAsTakingTheLinesWould)
     }
 }
 
+// A large file is read by several threads, each a part of it: the lines
+// are those of a whole copy, also where a line end falls on the border of
+// two parts (a CR LF split over them, a lone CR, an LF first in a part).
+TEST(TextControl, ReadInPartsGivesWhatAWholeCopyGives)
+{
+    constexpr int64_t Chunk = StreamedText::ChunkBytes;
+    // Four parts of 64 chunks each.
+    constexpr int64_t Part = 64 * Chunk;
+    std::string content;
+    auto fillTo = [&](int64_t size, int seed) {
+        for (int i = seed; static_cast<int64_t>(content.size()) + 20 < size; ++i)
+            content += "G1 X" + std::to_string(i % 997) + (i % 7 == 0 ? "\r\n" : "\n");
+        content.append(static_cast<size_t>(size - static_cast<int64_t>(content.size())), 'Y');
+    };
+    fillTo(Part - 1, 0);
+    content += "\r\n"; // across the first border
+    fillTo(2 * Part - 1, 1);
+    content += "\r\r"; // a lone CR last in a part, another first in the next
+    fillTo(3 * Part, 2);
+    content += "\nG0 X1"; // an LF first in the last part
+    fillTo(4 * Part - 3, 3);
+    content += "\r\n"; // the file ends with a line of its own after that
+    content += "Z";
+    std::vector<std::string> lines[2];
+    for (const int inPlace : {0, 1}) {
+        MemoryFileSource files;
+        files.inPlace = inPlace != 0;
+        files.Add("big.nc", content);
+        TextControl text;
+        text.SetStreamFrom(inPlace != 0 ? Chunk : TextControl::MaxFileSize);
+        ASSERT_EQ(text.LoadFile("big.nc", files), 1);
+        lines[inPlace] = LinesOf(text, 1);
+        text.GotoLine(1);
+        std::vector<std::string> stepped;
+        do
+            stepped.emplace_back(text.GetCurrentText());
+        while (text.NextLine() != 0);
+        EXPECT_EQ(stepped, lines[inPlace]);
+    }
+    ASSERT_GT(lines[0].size(), 500000u);
+    EXPECT_EQ(lines[1].size(), lines[0].size());
+    EXPECT_TRUE(lines[1] == lines[0]);
+    EXPECT_EQ(lines[0].back(), "Z");
+}
+
+// A file that changed while it was read for loading (its system stamp
+// differs afterwards) is refused: its lines could mix two versions.
+TEST(TextControl, AFileChangedWhileItIsLoadedIsRefused)
+{
+    MemoryFileSource files;
+    files.inPlace = true;
+    std::string content;
+    while (content.size() < static_cast<size_t>(TextControl::ProgressStep * 3))
+        content += "G1 X1 Y2\n";
+    files.Add("big.nc", content);
+    int looks = 0;
+    files.stamp = [&looks] { return std::to_string(looks++); };
+    TextControl text;
+    text.SetStreamFrom(0);
+    EXPECT_EQ(text.LoadFile("big.nc", files), 0);
+    EXPECT_EQ(text.GetStatus(), TextControl::StatusChanged);
+    EXPECT_EQ(text.FindLoadedFile("big.nc"), 0);
+    EXPECT_EQ(text.GetEntryCount(), 0);
+    // Unchanged, it loads.
+    files.stamp = nullptr;
+    EXPECT_EQ(text.LoadFile("big.nc", files), 1);
+    EXPECT_EQ(text.GetLine(3), "G1 X1 Y2");
+}
+
 TEST(TextControl, EmptyFileHasHeadAndEndEntryNextToEachOther)
 {
     MemoryFileSource files;
