@@ -56,7 +56,16 @@ std::string Key(const char* prefix, const char* name)
 // library; hand them the factory as soon as nodes are part of the program.
 [[maybe_unused]] const bool nodeFactoryRegistered = (RegisterTransformationNodeFactory(), true);
 
+// Changes to any node, counted after each change: a rebuild that saw the same
+// count saw the same inputs, so it would write nothing.
+std::atomic<uint64_t> changes{0};
+
 } // namespace
+
+void Transformation::Changed()
+{
+    changes.fetch_add(1, std::memory_order_acq_rel);
+}
 
 Transformation::Transformation(const Transformation& other)
 {
@@ -66,6 +75,7 @@ Transformation::Transformation(const Transformation& other)
 Transformation::~Transformation()
 {
     Unlink();
+    Changed();
     // Children must not keep pointing at a node that is gone.
     for (Transformation* child : m_children) {
         child->m_parent = nullptr;
@@ -78,6 +88,7 @@ void Transformation::Link(Transformation* parent)
     m_parent = parent;
     if (m_parent)
         m_parent->m_children.push_back(this);
+    Changed();
 }
 
 void Transformation::Unlink()
@@ -87,6 +98,7 @@ void Transformation::Unlink()
     auto& siblings = m_parent->m_children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     m_parent = nullptr;
+    Changed();
 }
 
 bool Transformation::IsAncestorOrSelf(const Transformation* node) const
@@ -115,6 +127,7 @@ Transformation& Transformation::operator=(const Transformation& source)
     m_ops = source.m_ops;
     m_ownOffset = source.m_ownOffset;
     m_ownRotationAngle = source.m_ownRotationAngle;
+    Changed();
     Recompute();
     return *this;
 }
@@ -138,6 +151,7 @@ bool Transformation::SetScaling(double sx, double sy, double sz, const XyzVector
     op.value = (sx + sy + sz) / 3;
     op.distorted = IsDistortedScale(sx, sy, sz);
     m_ops.push_back(op);
+    Changed();
     Recompute();
     return true;
 }
@@ -148,6 +162,7 @@ void Transformation::ClearScaling()
         std::find_if(m_ops.begin(), m_ops.end(), [](const TransformOp& op) { return op.type == TransformOp::Scaling; });
     if (it != m_ops.end())
         m_ops.erase(it);
+    Changed();
     Recompute();
 }
 
@@ -180,6 +195,7 @@ bool Transformation::SetRotation(int plane, double degrees, const XyzVector& cen
                        [plane](const TransformOp& o) { return o.type == TransformOp::Rotation && o.plane == plane; }),
         m_ops.end());
     m_ops.push_back(op);
+    Changed();
     Recompute();
     return true;
 }
@@ -190,6 +206,7 @@ void Transformation::ClearRotation()
                                [](const TransformOp& o) { return o.type == TransformOp::Rotation; }),
                 m_ops.end());
     m_ownRotationAngle = 0.0;
+    Changed();
     Recompute();
 }
 
@@ -206,6 +223,7 @@ const Matrix3& Transformation::SetMatrix(const Matrix3& m)
         m_ops.insert(m_ops.begin(), op);
     }
     m_ops.front().matrix = m;
+    Changed();
     // The matrix takes effect at once, here and in every node that includes it.
     RecomputeSubtree();
     return m_ops.front().matrix;
@@ -222,6 +240,7 @@ void Transformation::Clear()
 {
     m_ops.clear();
     m_ownRotationAngle = 0.0;
+    Changed();
     Recompute();
 }
 
@@ -232,6 +251,7 @@ void Transformation::SetOffset(const AxisVector& absolute)
     if (m_parent)
         m_ownOffset -= m_parent->GetTotalOffset();
     m_combinedOffset += m_ownOffset;
+    Changed();
     if (m_tag == 0)
         ReportCheck("tag != 0", "SetOffset", "G53 offset modified");
 }
@@ -278,12 +298,17 @@ void Transformation::SetMapping(bool on)
     for (Transformation* n = this; n; n = n->m_parent)
         if (n->m_surfaceMapped != mapped)
             n->m_surfaceMapped = mapped;
+    Changed();
     LogMessage(LogCode, "SetMapping tag=%d on=%d ok=%d", m_tag, on ? 1 : 0, mapped ? 1 : 0);
 }
 
 void Transformation::Recompute()
 {
+    const uint64_t seen = changes.load(std::memory_order_acquire);
+    if (m_rebuiltAt.load(std::memory_order_relaxed) == seen)
+        return;
     RecomputeChain();
+    m_rebuiltAt.store(seen, std::memory_order_relaxed);
 }
 
 void Transformation::RecomputeSubtree()
@@ -436,5 +461,6 @@ void Transformation::Read(const char* prefix, ParaFile& file)
         if (Parameters::GetIndexedDouble(file, Key(prefix, "TransOffs"), j, v) && std::isfinite(v))
             m_ownOffset[j] = v;
     }
+    Changed();
     Recompute();
 }

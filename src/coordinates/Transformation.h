@@ -6,6 +6,7 @@
 #include "foundation/Matrix3.h"
 #include "foundation/XyzVector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -72,7 +73,8 @@ public:
     // Switches the global surface map and the flag of this node and its
     // ancestors.
     void SetMapping(bool on);
-    // Rebuilds every derived member from the operations of the chain.
+    // Rebuilds every derived member from the operations of the chain; at once
+    // when no node anywhere has changed since this node's last rebuild.
     void Recompute();
 
     int32_t GetTag() const { return m_tag; }
@@ -92,6 +94,8 @@ public:
 private:
     // Rebuilds this node's derived members after its ancestors'.
     void RecomputeChain();
+    // Marks that some node changed an input of a rebuild (or a derived member).
+    static void Changed();
     // RecomputeChain on this node and then on every descendant.
     void RecomputeSubtree();
     bool IsAncestorOrSelf(const Transformation* node) const;
@@ -107,4 +111,6 @@ private:
     // once (SetMatrix) reaches them, and so that they are detached when this
     // node goes away.
     std::vector<Transformation*> m_children;
+    // The count of changes at this node's last rebuild by Recompute.
+    std::atomic<uint64_t> m_rebuiltAt{~uint64_t{0}};
 };

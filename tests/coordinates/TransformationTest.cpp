@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <random>
 #include <thread>
@@ -389,6 +390,46 @@ TEST_F(TransformationTest, ChainsRecomputedOnAWorkerLeaveTheSharedParentToReader
     for (int i = 0; i < 2000; ++i)
         ExpectNear(work.MachineToWork(TVec(5, 5, 5)), expected, 0);
     worker.join();
+}
+
+// A rebuild skips the work while no node has changed since the last one; every
+// kind of change, also one that rebuilds no node below it, makes the next
+// rebuild of any node in the chain take it.
+TEST_F(TransformationTest, ARebuildTakesEveryChangeMadeSinceTheLast)
+{
+    ParaFile file(ParaFile::WholeFile);
+    {
+        Transformation stored;
+        stored.SetRotation(2, 30.0, XyzVector(1, 2, 0));
+        stored.SetOffset(TVec(4, 5, 6));
+        stored.Write("G57", file);
+    }
+    const struct {
+        const char* change;
+        std::function<void(Transformation& top, Transformation& middle)> apply;
+    } cases[] = {
+        {"own offset", [](Transformation&, Transformation& m) { m.SetOffset(TVec(7, -8, 9)); }},
+        {"operations read from a file", [&](Transformation&, Transformation& m) { m.Read("G57", file); }},
+        {"rotation above", [](Transformation& t, Transformation&) { t.SetRotation(2, 12.5, XyzVector(3, 3, 0)); }},
+        {"scaling above", [](Transformation& t, Transformation&) { t.SetScaling(2, 2, 2, XyzVector()); }},
+        {"parent dropped", [](Transformation&, Transformation& m) { m.SetParent(nullptr); }},
+    };
+    for (const auto& c : cases) {
+        Transformation top, middle, node;
+        middle.SetParent(&top);
+        node.SetParent(&middle);
+        node.SetOffset(TVec(0.5, 0.25, -1));
+        node.Recompute();
+        c.apply(top, middle);
+        // Each as its own rebuild left it, before a rebuild of the other.
+        middle.Recompute();
+        const TransformationView middleView = middle;
+        node.Recompute();
+        const TransformationView nodeView = node;
+        // A copy is always rebuilt.
+        EXPECT_TRUE(middleView == Transformation(middle)) << c.change << " (middle node)";
+        EXPECT_TRUE(nodeView == Transformation(node)) << c.change << " (lowest node)";
+    }
 }
 
 TEST_F(TransformationTest, RefusesCyclesInTheChain)
