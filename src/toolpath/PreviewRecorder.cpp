@@ -32,6 +32,22 @@ bool SameXyz(const AxisVector& a, const AxisVector& b)
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
+// (to - from).Length() <= limit, to the bit; the square root only near the
+// limit, as most moves are far longer than the short-move filter's length.
+bool NoLongerThan(const AxisVector& from, const AxisVector& to, double limit)
+{
+    double sum = 0.0;
+#pragma GCC unroll 9
+    for (int i = 0; i < AxisVector::Size; ++i) {
+        const double d = to.v[i] - from.v[i];
+        sum += d * d;
+    }
+    // Beyond twice the limit whatever the rounding of either sum.
+    if (sum > 4.0 * limit * limit)
+        return false;
+    return (to - from).Length() <= limit;
+}
+
 uint64_t Bits(double d)
 {
     uint64_t u;
@@ -122,9 +138,20 @@ void PreviewRecorder::Post(const Step& step)
     m_block.used += 1 + sizeof step;
 }
 
-void PreviewRecorder::PostMove(const Step& move)
+void PreviewRecorder::PostMove(int number, LineKind kind, double feed, bool timed, bool drawn, bool box,
+                               const AxisVector& from, const AxisVector& to)
 {
     if (!m_thread.joinable()) {
+        Step move;
+        move.type = Step::Type::Move;
+        move.number = number;
+        move.kind = kind;
+        move.feed = feed;
+        move.timed = timed;
+        move.flag = drawn;
+        move.box = box;
+        move.p = from;
+        move.q = to;
         Apply(move);
         return;
     }
@@ -133,35 +160,34 @@ void PreviewRecorder::PostMove(const Step& move)
     unsigned char* const out = m_block.bytes.data() + m_block.used;
     unsigned char* w = out + sizeof(MoveHead);
     MoveHead head;
-    head.kind = static_cast<unsigned char>(move.kind);
-    head.number = move.number;
-    head.bits = static_cast<uint16_t>((move.flag ? MoveDrawn : 0) | (move.timed ? MoveTimed : 0) |
-                                      (move.box ? MoveBox : 0));
+    head.kind = static_cast<unsigned char>(kind);
+    head.number = number;
+    head.bits = static_cast<uint16_t>((drawn ? MoveDrawn : 0) | (timed ? MoveTimed : 0) | (box ? MoveBox : 0));
     // Compared by their bits: what is left out is read back to the bit.
     bool sameFrom = true;
     for (int i = 0; i < AxisVector::Size; ++i)
-        sameFrom &= Bits(move.p[i]) == Bits(m_sentEnd[i]);
+        sameFrom &= Bits(from[i]) == Bits(m_sentEnd[i]);
     if (!sameFrom) {
         head.bits |= MoveFrom;
-        std::memcpy(w, move.p.v, sizeof move.p.v);
-        w += sizeof move.p.v;
+        std::memcpy(w, from.v, sizeof from.v);
+        w += sizeof from.v;
     }
-    if (Bits(move.feed) != Bits(m_sentFeed)) {
+    if (Bits(feed) != Bits(m_sentFeed)) {
         head.bits |= MoveFeed;
-        std::memcpy(w, &move.feed, sizeof move.feed);
-        w += sizeof move.feed;
+        std::memcpy(w, &feed, sizeof feed);
+        w += sizeof feed;
     }
     for (int i = 0; i < AxisVector::Size; ++i) {
-        if (Bits(move.q[i]) == Bits(move.p[i]))
+        if (Bits(to[i]) == Bits(from[i]))
             continue;
         head.bits |= static_cast<uint16_t>(1u << i);
-        std::memcpy(w, &move.q.v[i], sizeof(double));
+        std::memcpy(w, &to.v[i], sizeof(double));
         w += sizeof(double);
     }
     std::memcpy(out, &head, sizeof head);
     m_block.used = static_cast<size_t>(w - m_block.bytes.data());
-    m_sentEnd = move.q;
-    m_sentFeed = move.feed;
+    m_sentEnd = to;
+    m_sentFeed = feed;
 }
 
 void PreviewRecorder::ApplyBlock(const Block& block)
@@ -362,8 +388,10 @@ AxisVector PreviewRecorder::MachineToWork(const AxisVector& machine) const
 
 void PreviewRecorder::StorePosition(const AxisVector& work)
 {
+    // A recording runs on a state of its own, whose position only the
+    // interpreter's thread writes: no lock between writers for every move.
     if (m_machineState)
-        m_machineState->SetCurrPos(work);
+        m_machineState->ExchangeOwnCurrPos(work);
 }
 
 LineKind PreviewRecorder::FeedKind(bool arc) const
@@ -460,7 +488,7 @@ void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid,
     // A target that is no number cannot be drawn and must not spoil the extents.
     if (!Finite(target) || !Finite(m))
         return;
-    if (m_settings.optFlag && (m - m_lastMachinePos).Length() <= m_settings.optDist)
+    if (m_settings.optFlag && NoLongerThan(m_lastMachinePos, m, m_settings.optDist))
         return;
     AxisVector a = m_lastMachinePos;
     m_lastWorkPos = target;
@@ -489,17 +517,10 @@ void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid,
     } else if (m_recording) {
         // The usual move in one step: its line's start, the segment and the
         // extents (the segment ends where the extents take it).
-        Step move;
-        move.type = Step::Type::Move;
-        move.number = GetLine();
-        move.kind = kind;
-        move.feed = m_currentFeed;
-        move.timed = !SameXyz(b, e);
-        move.flag = !move.timed || !m_cutOff.IsCut(GetLine());
-        move.box = move.flag && kind != LineKind::Rapid;
-        move.p = b;
-        move.q = e;
-        PostMove(move);
+        const int line = GetLine();
+        const bool timed = !SameXyz(b, e);
+        const bool drawn = !timed || !m_cutOff.IsCut(line);
+        PostMove(line, kind, m_currentFeed, timed, drawn, drawn && kind != LineKind::Rapid, b, e);
         return;
     }
     if (m_recording)
@@ -538,7 +559,7 @@ void PreviewRecorder::AddProgrammedLine(const AxisVector& target)
 {
     if (!Finite(target))
         return;
-    if (m_settings.optFlag && (target - m_lastProgrammedPos).Length() <= m_settings.optDist)
+    if (m_settings.optFlag && NoLongerThan(m_lastProgrammedPos, target, m_settings.optDist))
         return;
     DrawSegment(WorkToMachine(m_lastProgrammedPos), WorkToMachine(target), LineKind::Programmed);
     m_lastProgrammedPos = target;

@@ -105,7 +105,8 @@ private:
 
     void Post(const Step& step);
     // A Move step, as Post(step) would take it.
-    void PostMove(const Step& move);
+    void PostMove(int number, LineKind kind, double feed, bool timed, bool drawn, bool box, const AxisVector& from,
+                  const AxisVector& to);
     // Room for the longest record in the block being written; false when
     // the drawing has failed and the step is to be dropped.
     bool MakeRoom();
