@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "coordinates/Transformation.h"
 #include "coordinates/TransformationConverter.h"
@@ -16,6 +19,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/SettingsPin.h"
 
 namespace {
 
@@ -488,4 +492,74 @@ void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey,
     tsy = dsx * k;
     tex = -dey * k;
     tey = dex * k;
+}
+
+namespace {
+
+// Everything a plan is worked out from, compared as bytes. The interpreter's
+// state and the machine's are different objects: their soft limits are
+// compared, not the objects.
+struct PlanKey {
+    XyzVector start, centre, end;
+    double map[12] = {};   // the transformation's affine form; zeros without one
+    double limits[6] = {}; // X, Y, Z soft minimum, then maximum, tool offset included
+    const SettingsSnapshot* settings = nullptr;
+    int32_t plane = 0;
+    uint32_t flags = 0; // clockwise, transformation, rotated, distorted
+};
+static_assert(sizeof(PlanKey) == 27 * sizeof(double) + 2 * 8, "no padding: compared as bytes");
+
+struct LastPlan {
+    bool valid = false;
+    PlanKey key;
+    ArcPlan plan;
+    // Held so that no later snapshot can take the address in the key.
+    std::shared_ptr<const SettingsSnapshot> settings;
+};
+
+thread_local LastPlan t_lastPlan;
+
+} // namespace
+
+ArcPlan PlanArc(const MachineState& state, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
+                bool clockwise, int normalAxis)
+{
+    const SettingsPin* pin = SettingsPin::Current();
+    const Transformation* t = state.GetActiveTrans();
+    PlanKey key;
+    key.start = start;
+    key.centre = centre;
+    key.end = end;
+    key.plane = normalAxis;
+    key.flags = clockwise ? 1u : 0u;
+    // Without a pin the settings may change under the caller; a surface map
+    // has no affine form and may change without the node.
+    bool known = pin != nullptr;
+    if (known) {
+        key.settings = &pin->Get();
+        state.GetXyzLimits(key.limits, key.limits + 3);
+        if (t != nullptr) {
+            known = t->AffineXyz(key.map);
+            key.flags |= 2u | (t->IsRotated() ? 4u : 0u) | (t->IsDistorted() ? 8u : 0u);
+        }
+    }
+    LastPlan& last = t_lastPlan;
+    if (known && last.valid && std::memcmp(&key, &last.key, sizeof key) == 0)
+        return last.plan;
+
+    const int u = (normalAxis + 1) % 3, v = (normalAxis + 2) % 3;
+    ArcPlan p;
+    ArcAngles(start[u], start[v], centre[u], centre[v], end[u], end[v], clockwise, p.radius, p.startAngle, p.endAngle,
+              p.sweep, p.tsu, p.tsv, p.teu, p.tev);
+    p.startRadius = std::hypot(start[u] - centre[u], start[v] - centre[v]);
+    p.limits = CheckArcSoftLimits(state, start, centre, end, clockwise, normalAxis, std::max(p.radius, p.startRadius),
+                                  p.startAngle, p.endAngle, p.sweep);
+    last.valid = known;
+    if (known) {
+        last.key = key;
+        last.plan = p;
+        if (last.settings.get() != key.settings)
+            last.settings = pin->Shared();
+    }
+    return p;
 }
