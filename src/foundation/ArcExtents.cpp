@@ -50,20 +50,32 @@ struct TurnTable {
 
 thread_local TurnTable t_turns;
 
+// Called apart: the two calls with one argument may be joined into one
+// sincos call, whose results can differ from these in the last bit.
+[[gnu::noinline]] double Cos(double radians)
+{
+    return std::cos(radians);
+}
+
+[[gnu::noinline]] double Sin(double radians)
+{
+    return std::sin(radians);
+}
+
 void CosSin(double degrees, double* c, double* s)
 {
     const uint64_t bits = std::bit_cast<uint64_t>(degrees);
     if (!(std::fabs(degrees) < 1e9)) {
-        *c = std::cos(degrees * kDegToRad);
-        *s = std::sin(degrees * kDegToRad);
+        *c = Cos(degrees * kDegToRad);
+        *s = Sin(degrees * kDegToRad);
         return;
     }
     TurnTable& t = t_turns;
     const auto slot = static_cast<uint64_t>(static_cast<int64_t>(degrees)) % TurnTable::Size;
     if (t.key[slot] != bits) {
         t.key[slot] = bits;
-        t.cos[slot] = std::cos(degrees * kDegToRad);
-        t.sin[slot] = std::sin(degrees * kDegToRad);
+        t.cos[slot] = Cos(degrees * kDegToRad);
+        t.sin[slot] = Sin(degrees * kDegToRad);
     }
     *c = t.cos[slot];
     *s = t.sin[slot];
