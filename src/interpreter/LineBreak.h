@@ -1,12 +1,28 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
-// The first CR or LF in [p, end), or end. Eight bytes at a time: a line is
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The first CR or LF in [p, end), or end. Many bytes at a time: a line is
 // short, and one scan for both ends of a line beats a call per character.
 inline const char* FindLineBreak(const char* p, const char* end)
 {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const auto found = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+        if (found != 0)
+            return p + std::countr_zero(found);
+    }
+#endif
     constexpr uint64_t Ones = 0x0101010101010101u;
     constexpr uint64_t HighBits = 0x8080808080808080u;
     for (; end - p >= 8; p += 8) {

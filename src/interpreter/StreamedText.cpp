@@ -12,17 +12,45 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
-// A checksum of a chunk to see whether it still holds what was loaded: four
-// independent lanes of multiply and rotate over 8-byte words, so it costs
-// little next to reading the bytes.
+// A checksum of a chunk to see whether it still holds what was loaded, so it
+// costs little next to reading the bytes. With SSE2: two lanes of 16 bytes,
+// each adding the word halves swapped and the product of the halves mixed
+// with a key that steps with the position, so that moved bytes count too.
+// Otherwise four lanes of multiply and rotate over 8-byte words.
 uint64_t ChunkSum(const char* p, int64_t n)
 {
     constexpr uint64_t K1 = 0x9E3779B185EBCA87u;
     constexpr uint64_t K2 = 0xC2B2AE3D27D4EB4Fu;
     uint64_t lanes[4] = {K1, K2, ~K1, static_cast<uint64_t>(n)};
     int64_t i = 0;
+#if defined(__SSE2__)
+    __m128i acc0 = _mm_set_epi64x(static_cast<int64_t>(K1), static_cast<int64_t>(K2));
+    __m128i acc1 = _mm_set_epi64x(static_cast<int64_t>(~K1), n);
+    __m128i key0 = _mm_set_epi64x(0x165667B19E3779F9, 0x27D4EB2F165667C5);
+    __m128i key1 = _mm_set_epi64x(static_cast<int64_t>(0x85EBCA77C2B2AE63u), static_cast<int64_t>(0x94D049BB133111EBu));
+    const __m128i step =
+        _mm_set_epi64x(static_cast<int64_t>(0x9E3779B97F4A7C15u), static_cast<int64_t>(0xBF58476D1CE4E5B9u));
+    for (; n - i >= 32; i += 32) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        const __m128i k0 = _mm_xor_si128(v0, key0);
+        const __m128i k1 = _mm_xor_si128(v1, key1);
+        acc0 =
+            _mm_add_epi64(acc0, _mm_add_epi64(_mm_shuffle_epi32(v0, 0x4E), _mm_mul_epu32(k0, _mm_srli_epi64(k0, 32))));
+        acc1 =
+            _mm_add_epi64(acc1, _mm_add_epi64(_mm_shuffle_epi32(v1, 0x4E), _mm_mul_epu32(k1, _mm_srli_epi64(k1, 32))));
+        key0 = _mm_add_epi64(key0, step);
+        key1 = _mm_add_epi64(key1, step);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), acc0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 2), acc1);
+#else
     for (; n - i >= 32; i += 32) {
         for (int k = 0; k < 4; ++k) {
             uint64_t w;
@@ -30,6 +58,7 @@ uint64_t ChunkSum(const char* p, int64_t n)
             lanes[k] = std::rotl(lanes[k] + w * K2, 31) * K1;
         }
     }
+#endif
     uint64_t h = std::rotl(lanes[0], 1) + std::rotl(lanes[1], 7) + std::rotl(lanes[2], 12) + std::rotl(lanes[3], 18);
     for (; i < n; ++i)
         h = std::rotl(h ^ (static_cast<uint64_t>(static_cast<unsigned char>(p[i])) * K1), 23) * K2;
@@ -47,59 +76,91 @@ StreamedText::StreamedText(std::unique_ptr<TextFileReader> reader, int64_t size)
 
 StreamedText::~StreamedText() = default;
 
-void StreamedText::AddLine(int64_t begin, int64_t end)
-{
-    if (m_lineCount % BlockLines == 0)
-        m_blockStarts.push_back(begin);
-    ++m_lineCount;
-    m_longest = std::max(m_longest, end - begin);
-}
-
-// What one thread of Index found in its chunks: every CR and LF, as its
-// offset from the part's start with the top bit set for a CR. A CR LF pair
-// may fall on two parts; the merge joins it.
+// What one thread of Index found in its chunks. Its lines are counted from
+// the one its first line end closes (0); the begin of every 64th from there
+// on is kept, so the part needs to know nothing of the parts before it.
 struct StreamedText::Part {
-    std::vector<uint32_t> breaks;
+    std::vector<int64_t> marks; // begins of its lines 64, 128, ... (the first part's also of line 0)
     int64_t start = 0;
+    int64_t ends = 0;             // line ends in the part
+    int64_t firstEnd = -1;        // offset of its first line end (a part after the first)
+    int64_t lastAfter = 0;        // where the line after its last end begins
+    int64_t longest = 0;          // its longest line that begins after one of its own ends
+    bool joinedLeadingLf = false; // its first byte is the LF of a CR LF the part before began
     bool complete = false;
     std::atomic<int64_t> done{0};
     std::exception_ptr failure;
 };
 
-namespace {
-constexpr uint32_t CrBit = uint32_t{1} << 31;
-}
-
 void StreamedText::IndexPart(Part& part, int64_t first, int64_t last, std::atomic<bool>& stop)
 {
-    // Pieces of a megabyte: few reads, and the piece stays in the cache
-    // between its checksum and its scan.
-    constexpr int64_t PieceChunks = 16;
-    std::vector<char> piece(static_cast<size_t>(PieceChunks * ChunkBytes));
+    // Pieces of 256 KB: few reads, and the piece stays in the cache between
+    // its checksum and its scan.
+    constexpr int64_t PieceChunks = 4;
+    const std::unique_ptr<char[]> piece(new char[static_cast<size_t>(PieceChunks * ChunkBytes)]);
     part.start = first * ChunkBytes;
-    // Room for lines of 16 bytes on average, in pages of 2 MB: fresh memory
-    // faulted in page by page would cost more than the reading.
-    const int64_t bytes = std::min(last * ChunkBytes, m_size) - part.start;
-    part.breaks.reserve(static_cast<size_t>(std::max<int64_t>(bytes / 16, 1)));
-    PreferHugePages(part.breaks.data(), part.breaks.capacity() * sizeof(uint32_t));
+    const bool firstPart = first == 0;
+    // The last line end seen and whether it was a CR: an LF right after a CR
+    // ends no line of its own, also when the CR is the part before's last byte.
+    int64_t lastEnd = -2;
+    bool lastCr = false;
+    if (firstPart) {
+        part.marks.push_back(0);
+    } else if (part.start < m_size) {
+        char before = 0;
+        if (m_reader->ReadAt(&before, 1, part.start - 1) != 1) {
+            stop = true;
+            return;
+        }
+        if (before == '\r') {
+            lastEnd = part.start - 1;
+            lastCr = true;
+        }
+    }
+    int64_t lastAfter = 0;
+    int64_t longest = 0;
+    int64_t ends = 0;
+    // Room for lines of 16 bytes on average.
+    part.marks.reserve(static_cast<size_t>((std::min(last * ChunkBytes, m_size) - part.start) / (16 * BlockLines) + 1));
     for (int64_t chunk = first; chunk < last && !stop.load(std::memory_order_relaxed); chunk += PieceChunks) {
         const int64_t offset = chunk * ChunkBytes;
         const int64_t want = std::min(std::min(last, chunk + PieceChunks) * ChunkBytes, m_size) - offset;
-        if (m_reader->ReadAt(piece.data(), want, offset) != want) {
+        if (m_reader->ReadAt(piece.get(), want, offset) != want) {
             // Cut short: the load fails, the other parts need not go on.
             stop = true;
             return;
         }
         for (int64_t k = 0; k < want; k += ChunkBytes)
             m_chunkSums[static_cast<size_t>(chunk + k / ChunkBytes)] =
-                ChunkSum(piece.data() + k, std::min(ChunkBytes, want - k));
-        const char* const begin = piece.data();
+                ChunkSum(piece.get() + k, std::min(ChunkBytes, want - k));
+        const char* const begin = piece.get();
         const char* const end = begin + want;
-        const auto base = static_cast<uint32_t>(offset - part.start);
-        for (const char* p = FindLineBreak(begin, end); p != end; p = FindLineBreak(p + 1, end))
-            part.breaks.push_back((base + static_cast<uint32_t>(p - begin)) | (*p == '\r' ? CrBit : 0));
+        for (const char* p = FindLineBreak(begin, end); p != end; p = FindLineBreak(p + 1, end)) {
+            const int64_t at = offset + (p - begin);
+            const bool cr = *p == '\r';
+            if (!cr && lastCr && at == lastEnd + 1) {
+                lastAfter = at + 1;
+                lastCr = false;
+                part.joinedLeadingLf = part.joinedLeadingLf || (ends == 0 && !firstPart);
+                continue;
+            }
+            if (ends > 0 || firstPart) {
+                longest = std::max(longest, at - lastAfter);
+                if (ends > 0 && ends % BlockLines == 0)
+                    part.marks.push_back(lastAfter);
+            } else {
+                part.firstEnd = at;
+            }
+            ++ends;
+            lastEnd = at;
+            lastCr = cr;
+            lastAfter = at + 1;
+        }
         part.done.fetch_add(want, std::memory_order_release);
     }
+    part.ends = ends;
+    part.lastAfter = lastAfter;
+    part.longest = longest;
     part.complete = !stop.load(std::memory_order_relaxed);
 }
 
@@ -183,27 +244,41 @@ bool StreamedText::Index(int threads, const Progress& progress)
     for (const Part& p : parts)
         if (!p.complete)
             return false;
-    // The lines in order; an LF right after a CR ends no line of its own.
+    // The parts in order: the line before a part's first end began in a
+    // part before it.
+    int64_t lines = 0;
     int64_t lineStart = 0;
-    int64_t lastCr = -2;
-    for (Part& p : parts) {
-        for (const uint32_t b : p.breaks) {
-            const int64_t at = p.start + (b & ~CrBit);
-            const bool cr = (b & CrBit) != 0;
-            if (!cr && at == lastCr + 1) {
-                lineStart = at + 1;
-                lastCr = -2;
-                continue;
+    int64_t longest = 0;
+    size_t marks = 0;
+    for (const Part& p : parts)
+        marks += p.marks.size();
+    m_blockStarts.reserve(marks);
+    for (size_t k = 0; k < parts.size(); ++k) {
+        Part& p = parts[k];
+        if (p.joinedLeadingLf)
+            lineStart = p.start + 1;
+        if (p.ends > 0) {
+            if (k > 0)
+                longest = std::max(longest, p.firstEnd - lineStart);
+            longest = std::max(longest, p.longest);
+            if (!p.marks.empty()) {
+                m_segments.push_back({lines + (k == 0 ? 0 : BlockLines), m_blockStarts.size()});
+                m_blockStarts.insert(m_blockStarts.end(), p.marks.begin(), p.marks.end());
             }
-            AddLine(lineStart, at);
-            lineStart = at + 1;
-            lastCr = cr ? at : -2;
+            lines += p.ends;
+            lineStart = p.lastAfter;
+        } else if (k == 0) {
+            m_segments.push_back({0, m_blockStarts.size()});
+            m_blockStarts.insert(m_blockStarts.end(), p.marks.begin(), p.marks.end());
         }
-        std::vector<uint32_t>().swap(p.breaks);
+        std::vector<int64_t>().swap(p.marks);
     }
-    if (lineStart < m_size)
-        AddLine(lineStart, m_size);
-    m_blockStarts.shrink_to_fit();
+    if (lineStart < m_size) {
+        ++lines;
+        longest = std::max(longest, m_size - lineStart);
+    }
+    m_lineCount = lines;
+    m_longest = longest;
     return true;
 }
 
@@ -292,8 +367,17 @@ bool StreamedText::Seek(Cursor& c, int64_t line) const
         at = c.line;
         begin = c.lineBegin;
     } else {
-        at = line / BlockLines * BlockLines;
-        begin = m_blockStarts[static_cast<size_t>(line / BlockLines)];
+        // The last segment from the line on, and its last block up to it.
+        size_t s = m_segments.size();
+        while (s > 1 && m_segments[s - 1].firstLine > line)
+            --s;
+        const Segment& segment = m_segments[s - 1];
+        const size_t blocks =
+            (s < m_segments.size() ? m_segments[s].firstBlock : m_blockStarts.size()) - segment.firstBlock;
+        const int64_t block =
+            std::min<int64_t>((line - segment.firstLine) / BlockLines, static_cast<int64_t>(blocks) - 1);
+        at = segment.firstLine + block * BlockLines;
+        begin = m_blockStarts[segment.firstBlock + static_cast<size_t>(block)];
         if (!FindEnd(c, begin))
             return false;
     }

@@ -13,7 +13,8 @@
 
 // A large file's text read in place: its bytes stay in the file and are read
 // a chunk at a time when a line is wanted. What is kept is the offset of every
-// BlockLines-th line and a checksum of every chunk, both taken while loading;
+// BlockLines-th line of each part the loading threads read (counted within the
+// part) and a checksum of every chunk, both taken while loading;
 // a chunk that reads back different (the file was rewritten or cut short
 // meanwhile) gives no line and marks the text as changed for good, so a run
 // never goes on with a mix of two versions of the file.
@@ -64,7 +65,6 @@ private:
         char patchedByte = 0;
     };
 
-    void AddLine(int64_t begin, int64_t end);
     struct Part;
     // Reads chunks [first, last) for Index: their checksums and line ends.
     void IndexPart(Part& part, int64_t first, int64_t last, std::atomic<bool>& stop);
@@ -80,6 +80,14 @@ private:
 
     std::unique_ptr<TextFileReader> m_reader;
     int64_t m_size;
+    // The block starts of the parts one after another; a segment is a
+    // part's, its blocks BlockLines lines apart from firstLine on. The first
+    // starts at line 0.
+    struct Segment {
+        int64_t firstLine;
+        size_t firstBlock;
+    };
+    std::vector<Segment> m_segments;
     std::vector<int64_t> m_blockStarts;
     std::vector<uint64_t> m_chunkSums;
     int64_t m_lineCount = 0;

@@ -847,6 +847,27 @@ TEST_F(AppStartupTest, TheFirstStartOnAShippedSetWorksInG54)
     }
 }
 
+// A start-up object that goes while its window is still open (an exit past
+// the window's close) takes the window with it: nothing of the window is left
+// to call into what went.
+TEST_F(AppStartupTest, TheWindowGoesWithTheStartUpThatOpenedIt)
+{
+    const AppStartup::Options options = ShippedOptions();
+    wxWindow* window = nullptr;
+    {
+        AppStartup startup(Context(), options);
+        ExpectTheFirstStartTakingTheMill(startup);
+        ASSERT_NO_FATAL_FAILURE(RunToTheWindow(startup));
+        window = startup.Frame();
+    }
+    FlushGui();
+    const bool left = wxTopLevelWindows.Find(window) != nullptr;
+    EXPECT_FALSE(left);
+    if (left)
+        window->Destroy();
+    FlushGui();
+}
+
 namespace {
 
 std::string FieldText(const CoordDisplay* panel, int channel)
@@ -874,7 +895,8 @@ void RunMdi(Dodizor2Frame& frame, const char* line)
     wxCommandEvent enter(wxEVT_TEXT_ENTER, entry->GetId());
     enter.SetEventObject(entry);
     entry->ProcessWindowEvent(enter);
-    ASSERT_TRUE(WaitFor([&] { return !frame.IsMachineBusy(); })) << line;
+    // A line sent while the last one still ends waits in the session's queue.
+    ASSERT_TRUE(WaitFor([&] { return !frame.Session()->IsMdiActive() && !frame.IsMachineBusy(); })) << line;
 }
 
 // The window's messages, one a line, for a failure's report.

@@ -258,6 +258,8 @@ TEST(TextControl, ReadInPartsGivesWhatAWholeCopyGives)
     content += "\r\n"; // the file ends with a line of its own after that
     content += "Z";
     std::vector<std::string> lines[2];
+    std::vector<std::string> jumped[2];
+    int longest[2] = {};
     for (const int inPlace : {0, 1}) {
         MemoryFileSource files;
         files.inPlace = inPlace != 0;
@@ -266,17 +268,26 @@ TEST(TextControl, ReadInPartsGivesWhatAWholeCopyGives)
         text.SetStreamFrom(inPlace != 0 ? Chunk : TextControl::MaxFileSize);
         ASSERT_EQ(text.LoadFile("big.nc", files), 1);
         lines[inPlace] = LinesOf(text, 1);
+        longest[inPlace] = text.GetMaxLineLength();
         text.GotoLine(1);
         std::vector<std::string> stepped;
         do
             stepped.emplace_back(text.GetCurrentText());
         while (text.NextLine() != 0);
         EXPECT_EQ(stepped, lines[inPlace]);
+        // Backwards, so that each jump starts from the nearest line kept
+        // while loading, in every part and across their borders.
+        for (int n = static_cast<int>(lines[inPlace].size()); n >= 1; n -= 37) {
+            text.GotoLine(n);
+            jumped[inPlace].emplace_back(text.GetCurrentText() != nullptr ? text.GetCurrentText() : "(none)");
+        }
     }
     ASSERT_GT(lines[0].size(), 500000u);
     EXPECT_EQ(lines[1].size(), lines[0].size());
     EXPECT_TRUE(lines[1] == lines[0]);
     EXPECT_EQ(lines[0].back(), "Z");
+    EXPECT_TRUE(jumped[1] == jumped[0]);
+    EXPECT_EQ(longest[1], longest[0]);
 }
 
 // A file that changed while it was read for loading (its system stamp

@@ -93,6 +93,15 @@ AppStartup::AppStartup(AppContext& context, Options options)
 
 AppStartup::~AppStartup()
 {
+    // A window still open here (an exit past its close, a caller that gave
+    // up) goes first: its handlers reach this object and the context.
+    if (m_frame != nullptr && wxTheApp != nullptr) {
+        Dodizor2Frame* frame = m_frame;
+        frame->Destroy();
+        // Its destroy handler clears m_frame.
+        for (int pass = 0; pass < 4 && m_frame == frame && wxTheApp->IsScheduledForDestruction(frame); ++pass)
+            wxTheApp->ProcessIdle();
+    }
     Shutdown();
     CloseSplash();
     m_userMenus.reset();
