@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 #include "coordinates/Transformation.h"
 #include "coordinates/TransformationConverter.h"
@@ -100,11 +99,15 @@ int CheckSoftLimits(const MachineState& state, bool transform, const AxisVector&
     return LimitInside;
 }
 
-int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
-                       bool clockwise, int normalAxis, double radius, double startAngle, double endAngle, double sweep)
+namespace {
+
+// CheckArcSoftLimits on limits read already: X, Y, Z minimum then maximum,
+// and the keep-out area's minimum then maximum, or null without one.
+int ArcBoxCode(const Transformation* t, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
+               bool clockwise, int normalAxis, double radius, double startAngle, double endAngle, double sweep,
+               const double limits[6], double tol, const double* keepOut)
 {
     XyzVector lo, hi;
-    const Transformation* t = state.GetActiveTrans();
     if (t != nullptr) {
         const TransformationConverter converter(*t);
         Utils::ArcExtents(&converter, start, centre, end, clockwise, normalAxis, radius, startAngle, endAngle, sweep,
@@ -113,18 +116,45 @@ int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const 
         Utils::ArcExtents(nullptr, start, centre, end, clockwise, normalAxis, radius, startAngle, endAngle, sweep, &lo,
                           &hi);
     }
-    const double loA[3] = {lo.x, lo.y, lo.z};
-    const double hiA[3] = {hi.x, hi.y, hi.z};
-    if (const int code = CheckXyzBox(state, loA, hiA, PositionTolerance()))
-        return code;
-    return ReadGeneralSettings([&](const GeneralSettings& gs) {
-        if (!gs.AtcHasKeepout)
+    for (int i = 0; i < 3; ++i) {
+        if (lo[i] < limits[i] - tol)
+            return LimitBelow + i;
+        if (hi[i] > limits[3 + i] + tol)
+            return LimitAbove + i;
+    }
+    if (keepOut == nullptr)
+        return LimitInside;
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] > keepOut[3 + i] || hi[i] < keepOut[i])
             return LimitInside;
-        for (int i = 0; i < 3; ++i)
-            if (loA[i] > gs.AtcKeepoutMax[i] || hiA[i] < gs.AtcKeepoutMin[i])
-                return LimitInside;
-        return LimitKeepOut;
+    return LimitKeepOut;
+}
+
+// The keep-out area as ArcBoxCode takes it; false without one.
+bool ReadKeepOut(double box[6])
+{
+    return ReadGeneralSettings([&](const GeneralSettings& g) {
+        if (!g.AtcHasKeepout)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            box[i] = g.AtcKeepoutMin[i];
+            box[3 + i] = g.AtcKeepoutMax[i];
+        }
+        return true;
     });
+}
+
+} // namespace
+
+int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
+                       bool clockwise, int normalAxis, double radius, double startAngle, double endAngle, double sweep)
+{
+    double limits[6], keepOut[6];
+    state.GetXyzLimits(limits, limits + 3);
+    const double tol = PositionTolerance();
+    const bool withKeepOut = ReadKeepOut(keepOut);
+    return ArcBoxCode(state.GetActiveTrans(), start, centre, end, clockwise, normalAxis, radius, startAngle, endAngle,
+                      sweep, limits, tol, withKeepOut ? keepOut : nullptr);
 }
 
 void DistanceToSoftLimits(const MachineState& state, const AxisVector& position, const AxisVector& direction,
@@ -496,25 +526,24 @@ void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey,
 
 namespace {
 
-// Everything a plan is worked out from, compared as bytes. The interpreter's
-// state and the machine's are different objects: their soft limits are
-// compared, not the objects.
+// Everything a plan is worked out from, compared as bytes: the interpreter's
+// state and the machine's are different objects, and settings snapshots come
+// and go, so their values are compared.
 struct PlanKey {
     XyzVector start, centre, end;
-    double map[12] = {};   // the transformation's affine form; zeros without one
-    double limits[6] = {}; // X, Y, Z soft minimum, then maximum, tool offset included
-    const SettingsSnapshot* settings = nullptr;
+    double map[12] = {};    // the transformation's affine form; zeros without one
+    double limits[6] = {};  // X, Y, Z soft minimum, then maximum, tool offset included
+    double keepOut[6] = {}; // the keep-out area's minimum and maximum; zeros without one
+    double tolerance = 0.0;
     int32_t plane = 0;
-    uint32_t flags = 0; // clockwise, transformation, rotated, distorted
+    uint32_t flags = 0; // clockwise, transformation, rotated, distorted, keep-out area
 };
-static_assert(sizeof(PlanKey) == 27 * sizeof(double) + 2 * 8, "no padding: compared as bytes");
+static_assert(sizeof(PlanKey) == 34 * sizeof(double) + 8, "no padding: compared as bytes");
 
 struct LastPlan {
     bool valid = false;
     PlanKey key;
     ArcPlan plan;
-    // Held so that no later snapshot can take the address in the key.
-    std::shared_ptr<const SettingsSnapshot> settings;
 };
 
 thread_local LastPlan t_lastPlan;
@@ -524,24 +553,25 @@ thread_local LastPlan t_lastPlan;
 ArcPlan PlanArc(const MachineState& state, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
                 bool clockwise, int normalAxis)
 {
-    const SettingsPin* pin = SettingsPin::Current();
+    // Without a pin another thread may change a setting between the key and
+    // the work; a surface map has no affine form and may change without the node.
     const Transformation* t = state.GetActiveTrans();
+    bool known = SettingsPin::Current() != nullptr && (t == nullptr || !t->IsSurfaceMapped());
     PlanKey key;
-    key.start = start;
-    key.centre = centre;
-    key.end = end;
-    key.plane = normalAxis;
-    key.flags = clockwise ? 1u : 0u;
-    // Without a pin the settings may change under the caller; a surface map
-    // has no affine form and may change without the node.
-    bool known = pin != nullptr;
     if (known) {
-        key.settings = &pin->Get();
-        state.GetXyzLimits(key.limits, key.limits + 3);
+        key.start = start;
+        key.centre = centre;
+        key.end = end;
+        key.plane = normalAxis;
+        key.flags = clockwise ? 1u : 0u;
         if (t != nullptr) {
             known = t->AffineXyz(key.map);
             key.flags |= 2u | (t->IsRotated() ? 4u : 0u) | (t->IsDistorted() ? 8u : 0u);
         }
+        state.GetXyzLimits(key.limits, key.limits + 3);
+        key.tolerance = PositionTolerance();
+        if (ReadKeepOut(key.keepOut))
+            key.flags |= 16u;
     }
     LastPlan& last = t_lastPlan;
     if (known && last.valid && std::memcmp(&key, &last.key, sizeof key) == 0)
@@ -552,14 +582,16 @@ ArcPlan PlanArc(const MachineState& state, const XyzVector& start, const XyzVect
     ArcAngles(start[u], start[v], centre[u], centre[v], end[u], end[v], clockwise, p.radius, p.startAngle, p.endAngle,
               p.sweep, p.tsu, p.tsv, p.teu, p.tev);
     p.startRadius = std::hypot(start[u] - centre[u], start[v] - centre[v]);
-    p.limits = CheckArcSoftLimits(state, start, centre, end, clockwise, normalAxis, std::max(p.radius, p.startRadius),
-                                  p.startAngle, p.endAngle, p.sweep);
+    const double extent = std::max(p.radius, p.startRadius);
+    // The key holds what the check reads.
+    p.limits = known ? ArcBoxCode(t, start, centre, end, clockwise, normalAxis, extent, p.startAngle, p.endAngle,
+                                  p.sweep, key.limits, key.tolerance, (key.flags & 16u) != 0 ? key.keepOut : nullptr)
+                     : CheckArcSoftLimits(state, start, centre, end, clockwise, normalAxis, extent, p.startAngle,
+                                          p.endAngle, p.sweep);
     last.valid = known;
     if (known) {
         last.key = key;
         last.plan = p;
-        if (last.settings.get() != key.settings)
-            last.settings = pin->Shared();
     }
     return p;
 }

@@ -72,7 +72,8 @@ struct ArcPlan {
 };
 // The interpreter plans each arc, and the machine that runs it plans it again
 // from the same numbers. On one thread, while a settings pin is held, planning
-// the arc planned last under the same soft limits, tool offset, settings
-// snapshot and transformation gives that plan back without working it out again.
+// again the arc planned last, under the same soft limits, tool offset,
+// tolerance, keep-out area and transformation, gives that plan back without
+// working it out again.
 ArcPlan PlanArc(const MachineState& state, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
                 bool clockwise, int normalAxis);

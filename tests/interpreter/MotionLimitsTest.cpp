@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
-#include <memory>
 
 #include "GeometryFixture.h"
 #include "coordinates/Transformation.h"
@@ -392,7 +391,12 @@ TEST_F(MotionLimitsTest, PlanOfAnArcFollowsEverythingItDependsOn)
     struct Case {
         const char* what;
         std::function<void(PlannedArc&, MachineState&, Transformation&)> change;
+        PlannedArc arc{};
     };
+    // An end 0.0008 from the start: a short arc, or a full circle once the
+    // tolerance is larger.
+    PlannedArc nearlyClosed;
+    nearlyClosed.end = XyzVector(80.0008, 40, -5);
     const Case cases[] = {
         {"start", [](PlannedArc& a, MachineState&, Transformation&) { a.start.x = 80.0001; }},
         {"centre", [](PlannedArc& a, MachineState&, Transformation&) { a.centre.y = 50.0001; }},
@@ -409,15 +413,26 @@ TEST_F(MotionLimitsTest, PlanOfAnArcFollowsEverythingItDependsOn)
          [this](PlannedArc&, MachineState&, Transformation&) {
              m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].MaxPosition = 85; });
          }},
-        {"keep-out area", [this](PlannedArc&, MachineState&,
-                                 Transformation&) { SetKeepOut(XyzVector(88, 45, -20), XyzVector(95, 55, 0)); }},
+        {"keep-out area moved onto the arc",
+         [this](PlannedArc&, MachineState&, Transformation&) {
+             SetKeepOut(XyzVector(88, 45, -20), XyzVector(95, 55, 0));
+         }},
         {"work offset", [](PlannedArc&, MachineState&, Transformation& t) { t.SetOffset(Axes(15, 0, 0)); }},
         {"rotation", [](PlannedArc&, MachineState&, Transformation& t) { t.SetRotation(2, 90, XyzVector()); }},
+        {"position tolerance",
+         [this](PlannedArc&, MachineState&, Transformation&) {
+             m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.PosTolerance = 0.001; });
+         },
+         nearlyClosed},
     };
     for (const bool otherState : {false, true}) {
         for (const Case& c : cases) {
-            m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].MaxPosition = 100; });
-            m_context.Settings().EditGeneralSettings([](GeneralSettings& g) { g.AtcHasKeepout = false; });
+            m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+                p.Axis[0].MaxPosition = 100;
+                p.PosTolerance = Tol;
+            });
+            // A keep-out area away from the arc, moved onto it by one case.
+            SetKeepOut(XyzVector(0, 190, -20), XyzVector(5, 200, 0));
             // The interpreter's state and the machine's: different objects alike.
             MachineState planner{"Planner"}, runner{"Runner"};
             for (MachineState* s : {&planner, &runner}) {
@@ -425,7 +440,7 @@ TEST_F(MotionLimitsTest, PlanOfAnArcFollowsEverythingItDependsOn)
                 s->SetCurrTransLevel(false, true);
             }
             MachineState& second = otherState ? runner : planner;
-            PlannedArc arc;
+            PlannedArc arc = c.arc;
             const ArcPlan before = DefinedPlan(planner, arc);
             EXPECT_TRUE(SameBits(PlanArc(planner, arc.start, arc.centre, arc.end, arc.clockwise, arc.plane), before))
                 << c.what;
@@ -439,33 +454,6 @@ TEST_F(MotionLimitsTest, PlanOfAnArcFollowsEverythingItDependsOn)
                 << c.what << (otherState ? " on the other state" : "");
         }
     }
-}
-
-// A plan keyed on the address of the settings it was made under must not be
-// taken for settings made later at the same address.
-TEST_F(MotionLimitsTest, PlanUnderNewSettingsAtAGoneSnapshotsAddressIsNew)
-{
-    SettingsPin pin(m_context.Settings());
-    const auto replaceWith = [&](bool keepOut) {
-        auto general = std::make_shared<GeneralSettings>(*pin.Get().general);
-        general->AtcHasKeepout = keepOut;
-        general->AtcKeepoutMin = XyzVector(88, 45, -20);
-        general->AtcKeepoutMax = XyzVector(95, 55, 0);
-        SettingsSnapshot next = pin.Get();
-        next.general = std::move(general);
-        pin.Replace(std::make_shared<const SettingsSnapshot>(std::move(next)));
-    };
-    const PlannedArc arc;
-    replaceWith(false);
-    const void* first = &pin.Get();
-    EXPECT_EQ(PlanArc(m_state, arc.start, arc.centre, arc.end, arc.clockwise, arc.plane).limits, LimitInside);
-    // Made while the first lives, then again once it could be gone: the
-    // allocator hands out the freed place first.
-    replaceWith(true);
-    replaceWith(true);
-    EXPECT_EQ(DefinedPlan(m_state, arc).limits, LimitKeepOut);
-    EXPECT_EQ(PlanArc(m_state, arc.start, arc.centre, arc.end, arc.clockwise, arc.plane).limits, LimitKeepOut)
-        << (&pin.Get() == first ? "at the first snapshot's address" : "elsewhere");
 }
 
 TEST_F(MotionLimitsTest, VectorsEqualWithinTolerance)
