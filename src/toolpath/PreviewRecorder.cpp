@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 #include "coordinates/Transformation.h"
@@ -31,6 +32,48 @@ bool SameXyz(const AxisVector& a, const AxisVector& b)
     return a[0] == b[0] && a[1] == b[1] && a[2] == b[2];
 }
 
+// (to - from).Length() <= limit, to the bit; the square root only near the
+// limit, as most moves are far longer than the short-move filter's length.
+bool NoLongerThan(const AxisVector& from, const AxisVector& to, double limit)
+{
+    double sum = 0.0;
+#pragma GCC unroll 9
+    for (int i = 0; i < AxisVector::Size; ++i) {
+        const double d = to.v[i] - from.v[i];
+        sum += d * d;
+    }
+    // Beyond twice the limit whatever the rounding of either sum.
+    if (sum > 4.0 * limit * limit)
+        return false;
+    return (to - from).Length() <= limit;
+}
+
+uint64_t Bits(double d)
+{
+    uint64_t u;
+    std::memcpy(&u, &d, sizeof u);
+    return u;
+}
+
+// The records of a block: a step copied whole, or a move written short.
+enum Record : unsigned char { RecordStep, RecordMove };
+
+// A short move: this, then its start when it is not the last move's end,
+// its feed when it is not the last move's feed, and each axis of its end
+// that differs from its start (axes set in MoveAxes), in order.
+struct MoveHead {
+    unsigned char record = RecordMove;
+    unsigned char kind = 0;
+    uint16_t bits = 0;
+    int32_t number = 0;
+};
+constexpr uint16_t MoveAxes = 0x1ff;
+constexpr uint16_t MoveDrawn = 1u << 9;
+constexpr uint16_t MoveTimed = 1u << 10;
+constexpr uint16_t MoveBox = 1u << 11;
+constexpr uint16_t MoveFrom = 1u << 12;
+constexpr uint16_t MoveFeed = 1u << 13;
+
 double FastestAxis(const AxisParameters& axes, const AxisMapping& mapping)
 {
     double v = 0.0;
@@ -58,31 +101,137 @@ PreviewRecorder::~PreviewRecorder()
     m_thread.join();
 }
 
-void PreviewRecorder::Post(const Step& step)
+bool PreviewRecorder::MakeRoom()
 {
-    if (!m_thread.joinable()) {
-        Apply(step);
-        return;
-    }
-    m_block.push_back(step);
-    if (m_block.size() < StepsPerBlock)
-        return;
+    if (m_block.used + 1 + sizeof(Step) <= m_block.bytes.size())
+        return true;
     std::unique_lock<std::mutex> lock(m_mutex);
     if (m_failure) {
         // The drawing has failed: the end of the recording reports it.
-        m_block.clear();
-        return;
+        m_block.used = 0;
+        return false;
     }
     m_full.push_back(std::move(m_block));
     m_changed.notify_all();
     // The interpreter runs at most a few blocks ahead of the drawing.
     m_changed.wait(lock, [this] { return !m_empty.empty() || m_failure; });
     if (m_failure) {
-        m_block.clear();
-        return;
+        m_block = Block{};
+        return false;
     }
     m_block = std::move(m_empty.back());
     m_empty.pop_back();
+    return true;
+}
+
+void PreviewRecorder::Post(const Step& step)
+{
+    if (!m_thread.joinable()) {
+        Apply(step);
+        return;
+    }
+    if (!MakeRoom())
+        return;
+    unsigned char* out = m_block.bytes.data() + m_block.used;
+    out[0] = RecordStep;
+    std::memcpy(out + 1, &step, sizeof step);
+    m_block.used += 1 + sizeof step;
+}
+
+void PreviewRecorder::PostMove(int number, LineKind kind, double feed, bool timed, bool drawn, bool box,
+                               const AxisVector& from, const AxisVector& to)
+{
+    if (!m_thread.joinable()) {
+        Step move;
+        move.type = Step::Type::Move;
+        move.number = number;
+        move.kind = kind;
+        move.feed = feed;
+        move.timed = timed;
+        move.flag = drawn;
+        move.box = box;
+        move.p = from;
+        move.q = to;
+        Apply(move);
+        return;
+    }
+    if (!MakeRoom())
+        return;
+    unsigned char* const out = m_block.bytes.data() + m_block.used;
+    unsigned char* w = out + sizeof(MoveHead);
+    MoveHead head;
+    head.kind = static_cast<unsigned char>(kind);
+    head.number = number;
+    head.bits = static_cast<uint16_t>((drawn ? MoveDrawn : 0) | (timed ? MoveTimed : 0) | (box ? MoveBox : 0));
+    // Compared by their bits: what is left out is read back to the bit.
+    bool sameFrom = true;
+    for (int i = 0; i < AxisVector::Size; ++i)
+        sameFrom &= Bits(from[i]) == Bits(m_sentEnd[i]);
+    if (!sameFrom) {
+        head.bits |= MoveFrom;
+        std::memcpy(w, from.v, sizeof from.v);
+        w += sizeof from.v;
+    }
+    if (Bits(feed) != Bits(m_sentFeed)) {
+        head.bits |= MoveFeed;
+        std::memcpy(w, &feed, sizeof feed);
+        w += sizeof feed;
+    }
+    for (int i = 0; i < AxisVector::Size; ++i) {
+        if (Bits(to[i]) == Bits(from[i]))
+            continue;
+        head.bits |= static_cast<uint16_t>(1u << i);
+        std::memcpy(w, &to.v[i], sizeof(double));
+        w += sizeof(double);
+    }
+    std::memcpy(out, &head, sizeof head);
+    m_block.used = static_cast<size_t>(w - m_block.bytes.data());
+    m_sentEnd = to;
+    m_sentFeed = feed;
+}
+
+void PreviewRecorder::ApplyBlock(const Block& block)
+{
+    const unsigned char* r = block.bytes.data();
+    const unsigned char* const end = r + block.used;
+    while (r < end) {
+        if (*r == RecordStep) {
+            Step step;
+            std::memcpy(&step, r + 1, sizeof step);
+            r += 1 + sizeof step;
+            Apply(step);
+            continue;
+        }
+        MoveHead head;
+        std::memcpy(&head, r, sizeof head);
+        r += sizeof head;
+        Step move;
+        move.type = Step::Type::Move;
+        move.kind = static_cast<LineKind>(head.kind);
+        move.number = head.number;
+        move.flag = (head.bits & MoveDrawn) != 0;
+        move.timed = (head.bits & MoveTimed) != 0;
+        move.box = (head.bits & MoveBox) != 0;
+        if ((head.bits & MoveFrom) != 0) {
+            std::memcpy(m_draw.readEnd.v, r, sizeof m_draw.readEnd.v);
+            r += sizeof m_draw.readEnd.v;
+        }
+        if ((head.bits & MoveFeed) != 0) {
+            std::memcpy(&m_draw.readFeed, r, sizeof m_draw.readFeed);
+            r += sizeof m_draw.readFeed;
+        }
+        move.p = m_draw.readEnd;
+        move.feed = m_draw.readFeed;
+        move.q = move.p;
+        for (int i = 0; i < AxisVector::Size; ++i) {
+            if ((head.bits >> i & 1) == 0)
+                continue;
+            std::memcpy(&move.q.v[i], r, sizeof(double));
+            r += sizeof(double);
+        }
+        m_draw.readEnd = move.q;
+        Apply(move);
+    }
 }
 
 void PreviewRecorder::StartDrawingThread()
@@ -92,12 +241,14 @@ void PreviewRecorder::StartDrawingThread()
     m_lastHandedOver = false;
     m_stop = false;
     m_failure = nullptr;
-    m_block.clear();
-    m_block.reserve(StepsPerBlock);
-    for (size_t i = 0; i < BlocksAhead; ++i) {
-        m_empty.emplace_back();
-        m_empty.back().reserve(StepsPerBlock);
-    }
+    m_block = Block{std::vector<unsigned char>(BlockBytes), 0};
+    for (size_t i = 0; i < BlocksAhead; ++i)
+        m_empty.push_back(Block{std::vector<unsigned char>(BlockBytes), 0});
+    // Both sides start from the same last move.
+    m_sentEnd = AxisVector();
+    m_sentFeed = 0.0;
+    m_draw.readEnd = AxisVector();
+    m_draw.readFeed = 0.0;
     // The drawing reads the settings for every segment (the axes' speeds of
     // the time estimate): from the recording's own pinned copy, as the
     // interpreter's thread does, not from the shared store.
@@ -118,7 +269,7 @@ void PreviewRecorder::StartDrawingThread()
 void PreviewRecorder::DrawingThread()
 {
     for (;;) {
-        std::vector<Step> block;
+        Block block;
         bool last = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
@@ -132,15 +283,14 @@ void PreviewRecorder::DrawingThread()
             last = m_lastHandedOver && m_full.empty();
         }
         try {
-            for (const Step& step : block)
-                Apply(step);
+            ApplyBlock(block);
         } catch (...) {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_failure = std::current_exception();
             m_changed.notify_all();
             return;
         }
-        block.clear();
+        block.used = 0;
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_empty.push_back(std::move(block));
@@ -162,7 +312,7 @@ void PreviewRecorder::FinishDrawingThread()
     }
     m_changed.notify_all();
     m_thread.join();
-    m_block.clear();
+    m_block = Block{};
     if (m_failure) {
         const std::exception_ptr failure = m_failure;
         m_failure = nullptr;
@@ -238,8 +388,10 @@ AxisVector PreviewRecorder::MachineToWork(const AxisVector& machine) const
 
 void PreviewRecorder::StorePosition(const AxisVector& work)
 {
+    // A recording runs on a state of its own, whose position only the
+    // interpreter's thread writes: no lock between writers for every move.
     if (m_machineState)
-        m_machineState->SetCurrPos(work);
+        m_machineState->ExchangeOwnCurrPos(work);
 }
 
 LineKind PreviewRecorder::FeedKind(bool arc) const
@@ -336,7 +488,7 @@ void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid,
     // A target that is no number cannot be drawn and must not spoil the extents.
     if (!Finite(target) || !Finite(m))
         return;
-    if (m_settings.optFlag && (m - m_lastMachinePos).Length() <= m_settings.optDist)
+    if (m_settings.optFlag && NoLongerThan(m_lastMachinePos, m, m_settings.optDist))
         return;
     AxisVector a = m_lastMachinePos;
     m_lastWorkPos = target;
@@ -365,17 +517,10 @@ void PreviewRecorder::AddLine(const AxisVector& target, double feed, bool rapid,
     } else if (m_recording) {
         // The usual move in one step: its line's start, the segment and the
         // extents (the segment ends where the extents take it).
-        Step move;
-        move.type = Step::Type::Move;
-        move.number = GetLine();
-        move.kind = kind;
-        move.feed = m_currentFeed;
-        move.timed = !SameXyz(b, e);
-        move.flag = !move.timed || !m_cutOff.IsCut(GetLine());
-        move.box = move.flag && kind != LineKind::Rapid;
-        move.p = b;
-        move.q = e;
-        Post(move);
+        const int line = GetLine();
+        const bool timed = !SameXyz(b, e);
+        const bool drawn = !timed || !m_cutOff.IsCut(line);
+        PostMove(line, kind, m_currentFeed, timed, drawn, drawn && kind != LineKind::Rapid, b, e);
         return;
     }
     if (m_recording)
@@ -414,7 +559,7 @@ void PreviewRecorder::AddProgrammedLine(const AxisVector& target)
 {
     if (!Finite(target))
         return;
-    if (m_settings.optFlag && (target - m_lastProgrammedPos).Length() <= m_settings.optDist)
+    if (m_settings.optFlag && NoLongerThan(m_lastProgrammedPos, target, m_settings.optDist))
         return;
     DrawSegment(WorkToMachine(m_lastProgrammedPos), WorkToMachine(target), LineKind::Programmed);
     m_lastProgrammedPos = target;

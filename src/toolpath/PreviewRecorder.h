@@ -94,10 +94,23 @@ private:
         double value = 0.0; // an arc's length
         AxisVector p, q;
     };
-    static constexpr size_t StepsPerBlock = 2048;
+    // The steps handed to the drawing thread, as records: a plain move of
+    // the usual kind in a few bytes (see PostMove), any other step whole.
+    struct Block {
+        std::vector<unsigned char> bytes; // BlockBytes long
+        size_t used = 0;
+    };
+    static constexpr size_t BlockBytes = 128 * 1024;
     static constexpr size_t BlocksAhead = 8;
 
     void Post(const Step& step);
+    // A Move step, as Post(step) would take it.
+    void PostMove(int number, LineKind kind, double feed, bool timed, bool drawn, bool box, const AxisVector& from,
+                  const AxisVector& to);
+    // Room for the longest record in the block being written; false when
+    // the drawing has failed and the step is to be dropped.
+    bool MakeRoom();
+    void ApplyBlock(const Block& block);
     // The start of the current line at a machine point, for the drawing side.
     void PostLineStart(const AxisVector& at);
     void Apply(const Step& step);
@@ -154,12 +167,16 @@ private:
     RotaryDisplay m_rotary;
 
     int m_threadFromLines = ThreadFromLines;
-    std::vector<Step> m_block; // the steps being written
-    std::thread m_thread;      // runs while a threaded recording does
+    Block m_block;        // the steps being written
+    std::thread m_thread; // runs while a threaded recording does
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<std::vector<Step>> m_full;  // handed over, oldest first
-    std::vector<std::vector<Step>> m_empty; // for the writer to reuse
+    std::vector<Block> m_full;  // handed over, oldest first
+    std::vector<Block> m_empty; // for the writer to reuse
+    // The end and feed of the last move written; the next move's start and
+    // feed are left out when they are the same.
+    AxisVector m_sentEnd;
+    double m_sentFeed = 0.0;
     bool m_lastHandedOver = false;
     bool m_stop = false; // the recording was dropped: the thread ends at once
     std::exception_ptr m_failure;
@@ -171,6 +188,9 @@ private:
         float lastNormal[2] = {1.0f, 0.0f};
         bool violation = false; // the look, as the steps set it
         float colour[3] = {0.0f, 1.0f, 0.0f};
+        // What m_sentEnd and m_sentFeed were when the last move was read.
+        AxisVector readEnd;
+        double readFeed = 0.0;
     };
     Drawing m_draw;
     char m_drawEnd[64] = {};

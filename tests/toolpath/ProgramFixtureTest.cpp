@@ -1,5 +1,7 @@
 #include "interpreter/ExecutionFixture.h"
 
+#include "parameters/AxisMapping.h"
+#include "parameters/AxisNames.h"
 #include "toolpath/PreviewRecorder.h"
 #include "toolpath/SegmentStyle.h"
 
@@ -36,6 +38,8 @@ protected:
         }
         return out;
     }
+
+    void RecordBothWays(const std::string& text, const PreviewSettings& s, std::unique_ptr<Preview> (&previews)[2]);
 
     std::unique_ptr<PreviewRecorder> m_recorder;
     std::unique_ptr<Preview> m_preview;
@@ -135,7 +139,64 @@ void ExpectSameBox(const ProgramBox& a, const ProgramBox& b)
     }
 }
 
+// The same to the bit: vertices, runs, coarse levels, extents, time, cut and line starts.
+void ExpectSamePreview(const Preview& inLine, const Preview& threaded)
+{
+    ASSERT_EQ(inLine.lists.size(), threaded.lists.size());
+    for (size_t i = 0; i < inLine.lists.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(inLine.lists[i].toolNumber, threaded.lists[i].toolNumber);
+        ExpectSameVertices(inLine.lists[i].Vertices(), threaded.lists[i].Vertices());
+        ExpectSameRuns(inLine.lists[i].Runs(), threaded.lists[i].Runs());
+    }
+    ASSERT_EQ(inLine.coarse.size(), threaded.coarse.size());
+    for (size_t i = 0; i < inLine.coarse.size(); ++i) {
+        ASSERT_EQ(inLine.coarse[i].size(), threaded.coarse[i].size());
+        for (size_t k = 0; k < inLine.coarse[i].size(); ++k) {
+            ExpectSameVertices(inLine.coarse[i][k].vertices, threaded.coarse[i][k].vertices);
+            ExpectSameRuns(inLine.coarse[i][k].runs, threaded.coarse[i][k].runs);
+        }
+    }
+    ExpectSameBox(inLine.box, threaded.box);
+    ExpectSameBox(inLine.drawn, threaded.drawn);
+    EXPECT_EQ(inLine.totalTime, threaded.totalTime);
+    EXPECT_EQ(inLine.cut, threaded.cut);
+    ASSERT_EQ(inLine.lineStarts.Size(), threaded.lineStarts.Size());
+    for (int line = 1; line < inLine.lineStarts.Size(); ++line) {
+        XyzVector a, b;
+        ASSERT_TRUE(inLine.lineStarts.Get(line, a));
+        ASSERT_TRUE(threaded.lineStarts.Get(line, b));
+        ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << line;
+    }
+}
+
 } // namespace
+
+// Records text twice from the same machine and tool table (no tool, at the
+// origin): [0] drawn on the interpreter's thread, [1] on the recorder's own.
+void ProgramFixtureTest::RecordBothWays(const std::string& text, const PreviewSettings& s,
+                                        std::unique_ptr<Preview> (&previews)[2])
+{
+    const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    const ToolEntries entries(m_context.Tools());
+    const int tool = m_machine.GetCurrTool(), place = m_machine.GetCurrToolPlace();
+    const double length = m_machine.GetToolLength();
+    for (const int threadFrom : {std::numeric_limits<int>::max(), 0}) {
+        m_machine.SetCurrPos(AxisVector());
+        m_machine.SetCurrTool(tool, place, length);
+        m_recorder = std::make_unique<PreviewRecorder>(s, entries, nullptr);
+        m_recorder->SetMachineState(&m_machine);
+        m_recorder->SetLineCount(lines);
+        m_recorder->SetThreadFromLines(threadFrom);
+        m_parser = std::make_unique<GCodeParser>();
+        m_parser->LoadMainFile(WriteFile(UniqueName("toolpath_threaded") + ".nc", text));
+        m_parser->Bind(m_signals, nullptr);
+        m_parser->Bind(m_recorder.get(), &m_machine);
+        ASSERT_EQ(m_parser->ExecuteProgram("%"), StopEndOfRange) << m_parser->GetMessageText();
+        previews[threadFrom == 0 ? 1 : 0] = m_recorder->TakePreview();
+        ASSERT_TRUE(previews[threadFrom == 0 ? 1 : 0]);
+    }
+}
 
 // The drawing taken on the recorder's own thread gives the preview the
 // interpreter's thread gives alone, to the bit: on a mill and on an
@@ -146,10 +207,6 @@ TEST_F(ProgramFixtureTest, ThePreviewDrawnOnItsOwnThreadIsTheSameAsDrawnInLine)
     AddTool(2);
     const std::string text = MixedProgram();
     const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-    // Each recording starts from the same machine and tool table: no tool, at the origin.
-    const ToolEntries entries(m_context.Tools());
-    const int tool = m_machine.GetCurrTool(), place = m_machine.GetCurrToolPlace();
-    const double length = m_machine.GetToolLength();
     const struct {
         const char* name;
         int machineType;
@@ -157,58 +214,73 @@ TEST_F(ProgramFixtureTest, ThePreviewDrawnOnItsOwnThreadIsTheSameAsDrawnInLine)
     } cases[] = {{"mill", 0, 0, 10000000}, {"engraver", 1, 0, 10000000}, {"every k-th line", 0, 2, lines / 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        PreviewSettings s;
+        s.defaultFeed = 10;
+        s.machineType = c.machineType;
+        s.maxS = 2000;
+        s.previewCutMode = c.cutMode;
+        s.previewMaxLines = c.maxLines;
         std::unique_ptr<Preview> previews[2];
-        for (const int threadFrom : {std::numeric_limits<int>::max(), 0}) {
-            PreviewSettings s;
-            s.defaultFeed = 10;
-            s.machineType = c.machineType;
-            s.maxS = 2000;
-            s.previewCutMode = c.cutMode;
-            s.previewMaxLines = c.maxLines;
-            m_machine.SetCurrPos(AxisVector());
-            m_machine.SetCurrTool(tool, place, length);
-            m_recorder = std::make_unique<PreviewRecorder>(s, entries, nullptr);
-            m_recorder->SetMachineState(&m_machine);
-            m_recorder->SetLineCount(lines);
-            m_recorder->SetThreadFromLines(threadFrom);
-            m_parser = std::make_unique<GCodeParser>();
-            m_parser->LoadMainFile(WriteFile(UniqueName("toolpath_threaded") + ".nc", text));
-            m_parser->Bind(m_signals, nullptr);
-            m_parser->Bind(m_recorder.get(), &m_machine);
-            ASSERT_EQ(m_parser->ExecuteProgram("%"), StopEndOfRange) << m_parser->GetMessageText();
-            previews[threadFrom == 0 ? 1 : 0] = m_recorder->TakePreview();
-        }
+        RecordBothWays(text, s, previews);
+        if (HasFatalFailure())
+            return;
         const Preview& inLine = *previews[0];
-        const Preview& threaded = *previews[1];
-        ASSERT_EQ(inLine.lists.size(), threaded.lists.size());
         EXPECT_GE(inLine.lists.size(), 4u);
         EXPECT_GT(inLine.SegmentCount(), 10000u) << "the steps span many blocks";
-        for (size_t i = 0; i < inLine.lists.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(inLine.lists[i].toolNumber, threaded.lists[i].toolNumber);
-            ExpectSameVertices(inLine.lists[i].Vertices(), threaded.lists[i].Vertices());
-            ExpectSameRuns(inLine.lists[i].Runs(), threaded.lists[i].Runs());
-        }
-        ASSERT_EQ(inLine.coarse.size(), threaded.coarse.size());
-        for (size_t i = 0; i < inLine.coarse.size(); ++i) {
-            ASSERT_EQ(inLine.coarse[i].size(), threaded.coarse[i].size());
-            for (size_t k = 0; k < inLine.coarse[i].size(); ++k) {
-                ExpectSameVertices(inLine.coarse[i][k].vertices, threaded.coarse[i][k].vertices);
-                ExpectSameRuns(inLine.coarse[i][k].runs, threaded.coarse[i][k].runs);
-            }
-        }
-        ExpectSameBox(inLine.box, threaded.box);
-        ExpectSameBox(inLine.drawn, threaded.drawn);
-        EXPECT_EQ(inLine.totalTime, threaded.totalTime);
         EXPECT_GT(inLine.totalTime, 0.0);
-        EXPECT_EQ(inLine.cut, threaded.cut);
         EXPECT_EQ(inLine.cut, c.cutMode != 0);
-        ASSERT_EQ(inLine.lineStarts.Size(), threaded.lineStarts.Size());
-        for (int line = 1; line < inLine.lineStarts.Size(); ++line) {
-            XyzVector a, b;
-            ASSERT_TRUE(inLine.lineStarts.Get(line, a));
-            ASSERT_TRUE(threaded.lineStarts.Get(line, b));
-            ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << line;
-        }
+        ExpectSamePreview(inLine, *previews[1]);
+    }
+}
+
+// A move goes to the drawing thread without what it shares with the move
+// before; what it leaves out must come back to the bit: every axis, moves
+// on the other axes alone, feeds changed between moves, starts that are not
+// the last move's end (after arcs, rapids, offsets and filtered short moves).
+TEST_F(ProgramFixtureTest, MovesHandedToTheDrawingThreadArriveWhole)
+{
+    const int names[9] = {FindAxisName("X"),
+                          FindAxisName("Y"),
+                          FindAxisName("Z"),
+                          FindAxisName("A"),
+                          FindAxisName("B"),
+                          FindAxisName("C"),
+                          0,
+                          0,
+                          0};
+    m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names); });
+    // No drum: moves on A and B are drawn as moves, not turned.
+    m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.DrumAxis = -1; });
+    std::string text = "%\nG21 G90 G17\nG0 X0 Y0 Z0\n";
+    for (int k = 0; k < 3000; ++k) {
+        const std::string x = std::to_string(k % 9), y = std::to_string(k % 4);
+        text += "G1 X" + x + " Y" + y + " F" + std::to_string(6 + k % 5 * 7) + "\n";
+        text += "G1 A" + std::to_string(k % 11 * 3) + "\n";
+        text += "G1 X" + x + ".5 B" + std::to_string(k % 7) + " C" + std::to_string(k % 13) + "\n";
+        text += "F" + std::to_string(20 + k % 3) + "\n";
+        text += "G1 Z-" + std::to_string(k % 3) + "\n";
+        text += "G0 Z-0.25\nG1 Z-0.5\n";
+        text += "G1 X" + x + "\nG3 X" + x + " Y" + std::to_string(k % 4 + 2) + " I0 J1\nG1 Y" + y + "\n";
+        text += "G1 X" + x + ".0001\n";
+        if (k % 50 == 0)
+            text += "G92 X" + std::to_string(k % 3) + "\nG1 X1 Y1\nG92.1\n";
+    }
+    const struct {
+        const char* name;
+        bool filter;
+    } cases[] = {{"every move", false}, {"short moves filtered", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewSettings s;
+        s.defaultFeed = 10;
+        s.optFlag = c.filter;
+        s.optDist = 0.001;
+        std::unique_ptr<Preview> previews[2];
+        RecordBothWays(text, s, previews);
+        if (HasFatalFailure())
+            return;
+        EXPECT_GT(previews[0]->SegmentCount(), 30000u) << "the steps span many blocks";
+        EXPECT_GT(previews[0]->totalTime, 0.0);
+        ExpectSamePreview(*previews[0], *previews[1]);
     }
 }
