@@ -265,9 +265,14 @@ AxisVector Transformation::GetTotalOffset() const
 
 double Transformation::GetTotalOffset(int axis) const
 {
-    if (m_parent)
-        return m_parent->GetTotalOffset(axis) + m_ownOffset[axis];
-    return m_ownOffset[axis];
+    const uint64_t seen = changes.load(std::memory_order_acquire);
+    if (m_totalAt.load(std::memory_order_acquire) == seen)
+        return m_total[static_cast<size_t>(axis)].load(std::memory_order_relaxed);
+    const AxisVector total = GetTotalOffset();
+    for (int i = 0; i < AxisVector::Size; ++i)
+        m_total[static_cast<size_t>(i)].store(total[i], std::memory_order_relaxed);
+    m_totalAt.store(seen, std::memory_order_release);
+    return total[axis];
 }
 
 bool Transformation::SetParent(Transformation* parent)

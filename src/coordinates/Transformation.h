@@ -6,6 +6,7 @@
 #include "foundation/Matrix3.h"
 #include "foundation/XyzVector.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -64,7 +65,8 @@ public:
     void SetOffset(const AxisVector& absolute);
     // Own offset plus the parent's total offset.
     AxisVector GetTotalOffset() const;
-    // One axis of it, summed in the same order; axis 0 to 8.
+    // One axis of it, summed in the same order; axis 0 to 8. Read per axis
+    // word: the sum is kept until any node changes.
     double GetTotalOffset(int axis) const;
     // Links the parent (null allowed) and recomputes. A parent that is this
     // node or one of its descendants is refused and nothing changes.
@@ -113,4 +115,8 @@ private:
     std::vector<Transformation*> m_children;
     // The count of changes at this node's last rebuild by Recompute.
     std::atomic<uint64_t> m_rebuiltAt{~uint64_t{0}};
+    // The total offset and the count of changes it was summed at. Readers on
+    // several threads may fill it at once, with the same sums: atomic.
+    mutable std::atomic<uint64_t> m_totalAt{~uint64_t{0}};
+    mutable std::array<std::atomic<double>, AxisVector::Size> m_total{};
 };

@@ -2,9 +2,9 @@
 
 #include "foundation/WorkToMachineConverter.h"
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 
 namespace Utils {
@@ -13,28 +13,19 @@ namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
 
-// The last box of this thread and everything it was worked out from, compared
-// as bytes. An arc is boxed twice, by the interpreter and by the machine that
-// runs it, with the same numbers: the second time costs a comparison.
-struct BoxKey {
-    XyzVector start, centre, end;
-    double radius = 0.0, startAngle = 0.0, endAngle = 0.0, sweep = 0.0;
-    double map[12] = {}; // the converter's affine form; zeros without converter
-    int32_t plane = 0;
-    uint32_t flags = 0; // clockwise, converter, rotated, distorted
-};
-static_assert(sizeof(BoxKey) == 25 * sizeof(double) + 8, "no padding: compared as bytes");
-
-struct LastBox {
-    bool valid = false;
-    BoxKey key;
-    XyzVector min, max;
-};
-
-thread_local LastBox t_lastBox;
-
-void Widen(const WorkToMachineConverter* converter, const XyzVector& point, XyzVector* min, XyzVector* max)
+// A point into the box, converted by the converter's affine form when it has
+// one (the same numbers as its WorkToMachine, without the call), else by the
+// converter itself.
+void Widen(const WorkToMachineConverter* converter, const double* map, const XyzVector& point, XyzVector* min,
+           XyzVector* max)
 {
+    if (map != nullptr) {
+        const XyzVector machine(map[2] * point.z + (map[0] * point.x + map[1] * point.y) + map[9],
+                                map[5] * point.z + (map[3] * point.x + map[4] * point.y) + map[10],
+                                map[8] * point.z + (map[6] * point.x + map[7] * point.y) + map[11]);
+        ExtendBounds(machine, *min, *max);
+        return;
+    }
     if (converter == nullptr) {
         ExtendBounds(point, *min, *max);
         return;
@@ -43,13 +34,58 @@ void Widen(const WorkToMachineConverter* converter, const XyzVector& point, XyzV
     ExtendBounds(XyzVector(machine[0], machine[1], machine[2]), *min, *max);
 }
 
+// Cosine and sine of the walk's angles, which are multiples of its step and so
+// few: each is worked out once a thread, compared by its exact bits.
+struct TurnTable {
+    static constexpr int Size = 16;
+    uint64_t key[Size];
+    double cos[Size], sin[Size];
+    TurnTable()
+    {
+        // The bits of a NaN no walk angle has.
+        for (uint64_t& k : key)
+            k = ~uint64_t{0};
+    }
+};
+
+thread_local TurnTable t_turns;
+
+// Called apart: the two calls with one argument may be joined into one
+// sincos call, whose results can differ from these in the last bit.
+[[gnu::noinline]] double Cos(double radians)
+{
+    return std::cos(radians);
+}
+
+[[gnu::noinline]] double Sin(double radians)
+{
+    return std::sin(radians);
+}
+
+void CosSin(double degrees, double* c, double* s)
+{
+    const uint64_t bits = std::bit_cast<uint64_t>(degrees);
+    if (!(std::fabs(degrees) < 1e9)) {
+        *c = Cos(degrees * kDegToRad);
+        *s = Sin(degrees * kDegToRad);
+        return;
+    }
+    TurnTable& t = t_turns;
+    const auto slot = static_cast<uint64_t>(static_cast<int64_t>(degrees)) % TurnTable::Size;
+    if (t.key[slot] != bits) {
+        t.key[slot] = bits;
+        t.cos[slot] = Cos(degrees * kDegToRad);
+        t.sin[slot] = Sin(degrees * kDegToRad);
+    }
+    *c = t.cos[slot];
+    *s = t.sin[slot];
+}
+
 } // namespace
 
-namespace {
-
-void WalkArc(const WorkToMachineConverter* converter, const XyzVector& start, const XyzVector& centre,
-             const XyzVector& end, bool clockwise, int plane, double radius, double startAngleDeg, double endAngleDeg,
-             double sweepDeg, XyzVector* min, XyzVector* max)
+void ArcExtents(const WorkToMachineConverter* converter, const XyzVector& start, const XyzVector& centre,
+                const XyzVector& end, bool clockwise, int plane, double radius, double startAngleDeg,
+                double endAngleDeg, double sweepDeg, XyzVector* min, XyzVector* max)
 {
     const double big = std::numeric_limits<double>::max();
     *min = XyzVector(big, big, big);
@@ -61,9 +97,15 @@ void WalkArc(const WorkToMachineConverter* converter, const XyzVector& start, co
 
     double step = 90.0;
     int limit = 4;
-    if (converter != nullptr && (converter->IsRotated() || converter->IsDistorted())) {
-        step = 5.0;
-        limit = 72;
+    double affine[12];
+    const double* map = nullptr;
+    if (converter != nullptr) {
+        if (converter->IsRotated() || converter->IsDistorted()) {
+            step = 5.0;
+            limit = 72;
+        }
+        if (converter->AffineXyz(affine))
+            map = affine;
     }
 
     XyzVector point = clockwise ? end : start;
@@ -73,7 +115,7 @@ void WalkArc(const WorkToMachineConverter* converter, const XyzVector& start, co
     bool done = false;
     int steps = 0;
     for (;;) {
-        Widen(converter, point, min, max);
+        Widen(converter, map, point, min, max);
         if (done)
             break;
         const double next = step * std::floor(1.0 + angle / step);
@@ -84,48 +126,13 @@ void WalkArc(const WorkToMachineConverter* converter, const XyzVector& start, co
             point = other;
             done = true;
         } else {
-            point[a1] = centre[a1] + std::cos(next * kDegToRad) * radius;
-            point[a2] = centre[a2] + std::sin(next * kDegToRad) * radius;
+            double c, s;
+            CosSin(next, &c, &s);
+            point[a1] = centre[a1] + c * radius;
+            point[a2] = centre[a2] + s * radius;
             angle = next;
             ++steps;
         }
-    }
-}
-
-} // namespace
-
-void ArcExtents(const WorkToMachineConverter* converter, const XyzVector& start, const XyzVector& centre,
-                const XyzVector& end, bool clockwise, int plane, double radius, double startAngleDeg,
-                double endAngleDeg, double sweepDeg, XyzVector* min, XyzVector* max)
-{
-    BoxKey key;
-    key.start = start;
-    key.centre = centre;
-    key.end = end;
-    key.radius = radius;
-    key.startAngle = startAngleDeg;
-    key.endAngle = endAngleDeg;
-    key.sweep = sweepDeg;
-    key.plane = plane;
-    key.flags = clockwise ? 1u : 0u;
-    // A converter without an affine form (a mapped surface) is asked every time.
-    bool known = true;
-    if (converter != nullptr) {
-        known = converter->AffineXyz(key.map);
-        key.flags |= 2u | (converter->IsRotated() ? 4u : 0u) | (converter->IsDistorted() ? 8u : 0u);
-    }
-    LastBox& last = t_lastBox;
-    if (known && last.valid && std::memcmp(&key, &last.key, sizeof key) == 0) {
-        *min = last.min;
-        *max = last.max;
-        return;
-    }
-    WalkArc(converter, start, centre, end, clockwise, plane, radius, startAngleDeg, endAngleDeg, sweepDeg, min, max);
-    last.valid = known;
-    if (known) {
-        last.key = key;
-        last.min = *min;
-        last.max = *max;
     }
 }
 

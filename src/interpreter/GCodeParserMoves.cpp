@@ -232,16 +232,16 @@ void GCodeParser::AddArc(bool clockwise)
     const int u = (n + 1) % 3, v = (n + 2) % 3;
     if (!CheckRadiusOk(s[u], s[v], cen[u], cen[v], e[u], e[v]))
         ThrowError(ErrorCode::ArcRadiusMismatch);
-    double radius, startAngle, endAngle, sweep, tsu, tsv, teu, tev;
-    ArcAngles(s[u], s[v], cen[u], cen[v], e[u], e[v], clockwise, radius, startAngle, endAngle, sweep, tsu, tsv, teu,
-              tev);
     if (drum) {
+        double radius, startAngle, endAngle, sweep, tsu, tsv, teu, tev;
+        ArcAngles(s[u], s[v], cen[u], cen[v], e[u], e[v], clockwise, radius, startAngle, endAngle, sweep, tsu, tsv, teu,
+                  tev);
         AddDrumArc(s, e, cen, n, k, radius, startAngle, endAngle, sweep, feed);
         return;
     }
-    // The radius may change along the arc by up to the centre tolerance.
-    const double extent = std::max(radius, std::hypot(s[u] - cen[u], s[v] - cen[v]));
-    const int code = CheckArcSoftLimits(*m_own, s, cen, e, clockwise, n, extent, startAngle, endAngle, sweep);
+    // The machine plans the same arc again: planned here, that is a lookup.
+    const ArcPlan plan = PlanArc(*m_own, s, cen, e, clockwise, n);
+    const int code = plan.limits;
     if (code != 0 && !((code & 1024) != 0 && m_toolChangeMacro))
         RangeError(code);
     const bool tangential = ModeMachine().IsTangentialMode() && !m_toolChangeMacro;
@@ -255,7 +255,7 @@ void GCodeParser::AddArc(bool clockwise)
         } else {
             m_targetPos = m_lastPos;
             double angle = 0.0, length = 0.0;
-            Utils::ToPolar(tsu, tsv, &angle, &length);
+            Utils::ToPolar(plan.tsu, plan.tsv, &angle, &length);
             InsertCTurn(angle, m_penDownPending);
         }
         if (m_penDownPending)
@@ -275,7 +275,7 @@ void GCodeParser::AddArc(bool clockwise)
     m_head->AddArc(m_targetPos, cen, feed, n, clockwise);
     if (tangential) {
         double angle = 0.0, length = 0.0;
-        Utils::ToPolar(teu, tev, &angle, &length);
+        Utils::ToPolar(plan.teu, plan.tev, &angle, &length);
         m_targetPos[AxisC] = TransformAngle(*m_own, angle);
     }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "coordinates/Transformation.h"
 #include "coordinates/TransformationConverter.h"
@@ -16,6 +18,7 @@
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/SettingsPin.h"
 
 namespace {
 
@@ -96,11 +99,15 @@ int CheckSoftLimits(const MachineState& state, bool transform, const AxisVector&
     return LimitInside;
 }
 
-int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
-                       bool clockwise, int normalAxis, double radius, double startAngle, double endAngle, double sweep)
+namespace {
+
+// CheckArcSoftLimits on limits read already: X, Y, Z minimum then maximum,
+// and the keep-out area's minimum then maximum, or null without one.
+int ArcBoxCode(const Transformation* t, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
+               bool clockwise, int normalAxis, double radius, double startAngle, double endAngle, double sweep,
+               const double limits[6], double tol, const double* keepOut)
 {
     XyzVector lo, hi;
-    const Transformation* t = state.GetActiveTrans();
     if (t != nullptr) {
         const TransformationConverter converter(*t);
         Utils::ArcExtents(&converter, start, centre, end, clockwise, normalAxis, radius, startAngle, endAngle, sweep,
@@ -109,18 +116,45 @@ int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const 
         Utils::ArcExtents(nullptr, start, centre, end, clockwise, normalAxis, radius, startAngle, endAngle, sweep, &lo,
                           &hi);
     }
-    const double loA[3] = {lo.x, lo.y, lo.z};
-    const double hiA[3] = {hi.x, hi.y, hi.z};
-    if (const int code = CheckXyzBox(state, loA, hiA, PositionTolerance()))
-        return code;
-    return ReadGeneralSettings([&](const GeneralSettings& gs) {
-        if (!gs.AtcHasKeepout)
+    for (int i = 0; i < 3; ++i) {
+        if (lo[i] < limits[i] - tol)
+            return LimitBelow + i;
+        if (hi[i] > limits[3 + i] + tol)
+            return LimitAbove + i;
+    }
+    if (keepOut == nullptr)
+        return LimitInside;
+    for (int i = 0; i < 3; ++i)
+        if (lo[i] > keepOut[3 + i] || hi[i] < keepOut[i])
             return LimitInside;
-        for (int i = 0; i < 3; ++i)
-            if (loA[i] > gs.AtcKeepoutMax[i] || hiA[i] < gs.AtcKeepoutMin[i])
-                return LimitInside;
-        return LimitKeepOut;
+    return LimitKeepOut;
+}
+
+// The keep-out area as ArcBoxCode takes it; false without one.
+bool ReadKeepOut(double box[6])
+{
+    return ReadGeneralSettings([&](const GeneralSettings& g) {
+        if (!g.AtcHasKeepout)
+            return false;
+        for (int i = 0; i < 3; ++i) {
+            box[i] = g.AtcKeepoutMin[i];
+            box[3 + i] = g.AtcKeepoutMax[i];
+        }
+        return true;
     });
+}
+
+} // namespace
+
+int CheckArcSoftLimits(const MachineState& state, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
+                       bool clockwise, int normalAxis, double radius, double startAngle, double endAngle, double sweep)
+{
+    double limits[6], keepOut[6];
+    state.GetXyzLimits(limits, limits + 3);
+    const double tol = PositionTolerance();
+    const bool withKeepOut = ReadKeepOut(keepOut);
+    return ArcBoxCode(state.GetActiveTrans(), start, centre, end, clockwise, normalAxis, radius, startAngle, endAngle,
+                      sweep, limits, tol, withKeepOut ? keepOut : nullptr);
 }
 
 void DistanceToSoftLimits(const MachineState& state, const AxisVector& position, const AxisVector& direction,
@@ -488,4 +522,76 @@ void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey,
     tsy = dsx * k;
     tex = -dey * k;
     tey = dex * k;
+}
+
+namespace {
+
+// Everything a plan is worked out from, compared as bytes: the interpreter's
+// state and the machine's are different objects, and settings snapshots come
+// and go, so their values are compared.
+struct PlanKey {
+    XyzVector start, centre, end;
+    double map[12] = {};    // the transformation's affine form; zeros without one
+    double limits[6] = {};  // X, Y, Z soft minimum, then maximum, tool offset included
+    double keepOut[6] = {}; // the keep-out area's minimum and maximum; zeros without one
+    double tolerance = 0.0;
+    int32_t plane = 0;
+    uint32_t flags = 0; // clockwise, transformation, rotated, distorted, keep-out area
+};
+static_assert(sizeof(PlanKey) == 34 * sizeof(double) + 8, "no padding: compared as bytes");
+
+struct LastPlan {
+    bool valid = false;
+    PlanKey key;
+    ArcPlan plan;
+};
+
+thread_local LastPlan t_lastPlan;
+
+} // namespace
+
+ArcPlan PlanArc(const MachineState& state, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
+                bool clockwise, int normalAxis)
+{
+    // Without a pin another thread may change a setting between the key and
+    // the work; a surface map has no affine form and may change without the node.
+    const Transformation* t = state.GetActiveTrans();
+    bool known = SettingsPin::Current() != nullptr && (t == nullptr || !t->IsSurfaceMapped());
+    PlanKey key;
+    if (known) {
+        key.start = start;
+        key.centre = centre;
+        key.end = end;
+        key.plane = normalAxis;
+        key.flags = clockwise ? 1u : 0u;
+        if (t != nullptr) {
+            known = t->AffineXyz(key.map);
+            key.flags |= 2u | (t->IsRotated() ? 4u : 0u) | (t->IsDistorted() ? 8u : 0u);
+        }
+        state.GetXyzLimits(key.limits, key.limits + 3);
+        key.tolerance = PositionTolerance();
+        if (ReadKeepOut(key.keepOut))
+            key.flags |= 16u;
+    }
+    LastPlan& last = t_lastPlan;
+    if (known && last.valid && std::memcmp(&key, &last.key, sizeof key) == 0)
+        return last.plan;
+
+    const int u = (normalAxis + 1) % 3, v = (normalAxis + 2) % 3;
+    ArcPlan p;
+    ArcAngles(start[u], start[v], centre[u], centre[v], end[u], end[v], clockwise, p.radius, p.startAngle, p.endAngle,
+              p.sweep, p.tsu, p.tsv, p.teu, p.tev);
+    p.startRadius = std::hypot(start[u] - centre[u], start[v] - centre[v]);
+    const double extent = std::max(p.radius, p.startRadius);
+    // The key holds what the check reads.
+    p.limits = known ? ArcBoxCode(t, start, centre, end, clockwise, normalAxis, extent, p.startAngle, p.endAngle,
+                                  p.sweep, key.limits, key.tolerance, (key.flags & 16u) != 0 ? key.keepOut : nullptr)
+                     : CheckArcSoftLimits(state, start, centre, end, clockwise, normalAxis, extent, p.startAngle,
+                                          p.endAngle, p.sweep);
+    last.valid = known;
+    if (known) {
+        last.key = key;
+        last.plan = p;
+    }
+    return p;
 }

@@ -59,3 +59,21 @@ bool CheckRadiusOk(double sx, double sy, double& cx, double& cy, double ex, doub
 // lies within the position tolerance of the start.
 void ArcAngles(double sx, double sy, double cx, double cy, double ex, double ey, bool clockwise, double& radius,
                double& startAngle, double& endAngle, double& sweep, double& tsx, double& tsy, double& tex, double& tey);
+
+// An arc's geometry in its plane (ArcAngles, with u and v the plane's axes
+// after the normal axis) and its soft-limit code (CheckArcSoftLimits of the
+// larger of the start and end radius).
+struct ArcPlan {
+    double radius = 0.0;      // at the end
+    double startRadius = 0.0; // at the start
+    double startAngle = 0.0, endAngle = 0.0, sweep = 0.0;
+    double tsu = 0.0, tsv = 0.0, teu = 0.0, tev = 0.0;
+    int limits = LimitInside;
+};
+// The interpreter plans each arc, and the machine that runs it plans it again
+// from the same numbers. On one thread, while a settings pin is held, planning
+// again the arc planned last, under the same soft limits, tool offset,
+// tolerance, keep-out area and transformation, gives that plan back without
+// working it out again.
+ArcPlan PlanArc(const MachineState& state, const XyzVector& start, const XyzVector& centre, const XyzVector& end,
+                bool clockwise, int normalAxis);

@@ -135,14 +135,14 @@ void StreamedText::IndexPart(Part& part, int64_t first, int64_t last, std::atomi
                 ChunkSum(piece.get() + k, std::min(ChunkBytes, want - k));
         const char* const begin = piece.get();
         const char* const end = begin + want;
-        for (const char* p = FindLineBreak(begin, end); p != end; p = FindLineBreak(p + 1, end)) {
+        ForEachLineBreak(begin, end, [&](const char* p) {
             const int64_t at = offset + (p - begin);
             const bool cr = *p == '\r';
             if (!cr && lastCr && at == lastEnd + 1) {
                 lastAfter = at + 1;
                 lastCr = false;
                 part.joinedLeadingLf = part.joinedLeadingLf || (ends == 0 && !firstPart);
-                continue;
+                return;
             }
             if (ends > 0 || firstPart) {
                 longest = std::max(longest, at - lastAfter);
@@ -155,7 +155,7 @@ void StreamedText::IndexPart(Part& part, int64_t first, int64_t last, std::atomi
             lastEnd = at;
             lastCr = cr;
             lastAfter = at + 1;
-        }
+        });
         part.done.fetch_add(want, std::memory_order_release);
     }
     part.ends = ends;
@@ -400,9 +400,31 @@ bool StreamedText::Seek(Cursor& c, int64_t line) const
     return true;
 }
 
+bool StreamedText::StepOn(Cursor& c, int64_t line) const
+{
+    if (c.patched >= 0) {
+        c.buffer[static_cast<size_t>(c.patched)] = c.patchedByte;
+        c.patched = -1;
+    }
+    if (c.line < 0 || line != c.line + 1 || line >= m_lineCount || HasChanged())
+        return false;
+    const auto at = [&](int64_t offset) { return c.buffer.data() + (offset - c.start); };
+    int64_t begin = c.lineEnd + 1;
+    if (*at(c.lineEnd) == '\r' && begin < c.end && *at(begin) == '\n')
+        ++begin;
+    // Else the line runs on past these bytes (or a CR ends them): Seek reads on.
+    const char* const found = FindLineBreak(at(begin), at(c.end));
+    if (found == at(c.end) && c.end < m_size)
+        return false;
+    c.line = line;
+    c.lineBegin = begin;
+    c.lineEnd = c.start + (found - c.buffer.data());
+    return true;
+}
+
 const char* StreamedText::StepTo(int64_t line)
 {
-    if (!Seek(m_step, line))
+    if (!StepOn(m_step, line) && !Seek(m_step, line))
         return nullptr;
     // The byte after the line is its end, or the buffer's spare byte past the file's end.
     const auto index = static_cast<size_t>(m_step.lineEnd - m_step.start);
@@ -415,7 +437,7 @@ const char* StreamedText::StepTo(int64_t line)
 bool StreamedText::CopyLine(int64_t line, std::string& out) const
 {
     std::lock_guard<std::mutex> lock(m_copyLock);
-    if (!Seek(m_copy, line))
+    if (!StepOn(m_copy, line) && !Seek(m_copy, line))
         return false;
     out.assign(m_copy.buffer.data() + (m_copy.lineBegin - m_copy.start),
                static_cast<size_t>(m_copy.lineEnd - m_copy.lineBegin));

@@ -70,6 +70,9 @@ private:
     void IndexPart(Part& part, int64_t first, int64_t last, std::atomic<bool>& stop);
     // Puts the cursor on the line; false when the file changed.
     bool Seek(Cursor& c, int64_t line) const;
+    // Seek's quick way to the line after the cursor's, when that line lies
+    // whole within the bytes at hand; false when it does not.
+    bool StepOn(Cursor& c, int64_t line) const;
     // The line's end from begin, reading on as far as needed.
     bool FindEnd(Cursor& c, int64_t begin) const;
     // The bytes from the chunk holding pos on, in place of the cursor's.

@@ -669,12 +669,12 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
     const bool tangential = m_machineState->IsTangentialMode();
     const AxisVector S = m_machineState->GetCurrPos();
 
-    double r = 0, a0 = 0, a1 = 0, sweep = 0, tsx = 0, tsy = 0, tex = 0, tey = 0;
-    ArcAngles(S[i1], S[i2], centre[i1], centre[i2], target[i1], target[i2], clockwise, r, a0, a1, sweep, tsx, tsy, tex,
-              tey);
+    // Planned by the interpreter already, as a rule: then a lookup.
+    const ArcPlan plan = PlanArc(*m_machineState, XyzVector(S), centre, XyzVector(target), clockwise, n);
+    const double r = plan.radius, a0 = plan.startAngle, a1 = plan.endAngle, sweep = plan.sweep;
     // The start radius may differ from the end radius by up to the centre
     // tolerance: the radius then changes evenly along the sweep.
-    const double rs = std::hypot(S[i1] - centre[i1], S[i2] - centre[i2]);
+    const double rs = plan.startRadius;
     double tanTime = 0.0;
     if (tangential) {
         if (n != 2)
@@ -682,8 +682,7 @@ void Simulation::AddArc(const AxisVector& target, const XyzVector& centre, doubl
         const double v = TheAxisParameters()->Axis[CAxis].MaxVelocity;
         tanTime = v > 0.0 ? std::fabs(sweep) / v : 0.0;
     }
-    const int lim = CheckArcSoftLimits(*m_machineState, XyzVector(S), centre, XyzVector(target), clockwise, n,
-                                       std::max(r, rs), a0, a1, sweep);
+    const int lim = plan.limits;
     if (lim & LimitKeepOut)
         RaiseError(ErrorCode::KeepOutCollision);
     if (lim != 0)

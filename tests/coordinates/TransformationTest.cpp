@@ -432,6 +432,60 @@ TEST_F(TransformationTest, ARebuildTakesEveryChangeMadeSinceTheLast)
     }
 }
 
+// The total offset of an axis, read per axis word, is kept between reads:
+// every change anywhere in the chain above shows in the next read, as the
+// sum of the chain gives it.
+TEST_F(TransformationTest, TheTotalOffsetOfAnAxisFollowsEveryChangeInTheChain)
+{
+    ParaFile file(ParaFile::WholeFile);
+    {
+        Transformation stored;
+        stored.SetOffset(TVec(40, 50, 60));
+        stored.Write("G58", file);
+    }
+    Transformation other;
+    other.SetOffset(TVec(-3, -4, -5));
+    const struct {
+        const char* change;
+        std::function<void(Transformation& top, Transformation& middle, Transformation& node)> apply;
+    } cases[] = {
+        {"own offset", [](Transformation&, Transformation&, Transformation& n) { n.SetOffset(TVec(7, -8, 9)); }},
+        {"offset of the parent",
+         [](Transformation&, Transformation& m, Transformation&) { m.SetOffset(TVec(1, 2, 3)); }},
+        {"offset at the top", [](Transformation& t, Transformation&, Transformation&) { t.SetOffset(TVec(0, 0, 11)); }},
+        {"offset read from a file", [&](Transformation&, Transformation& m, Transformation&) { m.Read("G58", file); }},
+        {"parent dropped", [](Transformation&, Transformation&, Transformation& n) { n.SetParent(nullptr); }},
+        {"another parent", [&](Transformation&, Transformation&, Transformation& n) { n.SetParent(&other); }},
+        {"copied from another node", [&](Transformation&, Transformation&, Transformation& n) { n = other; }},
+    };
+    for (const auto& c : cases) {
+        Transformation top, middle, node;
+        top.SetOffset(TVec(100, 200, 300));
+        middle.SetParent(&top);
+        middle.SetOffset(TVec(110, 220, 330));
+        node.SetParent(&middle);
+        node.SetOffset(TVec(111, 222, 333));
+        const AxisVector before = node.GetTotalOffset();
+        for (int axis = 0; axis < 3; ++axis)
+            ASSERT_EQ(node.GetTotalOffset(axis), before[axis]) << c.change;
+        c.apply(top, middle, node);
+        const AxisVector after = node.GetTotalOffset();
+        ASSERT_FALSE(after == before) << c.change;
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_EQ(node.GetTotalOffset(axis), after[axis]) << c.change << ", axis " << axis;
+    }
+    // A parent that goes away leaves its children their own offset.
+    Transformation child;
+    {
+        Transformation parent;
+        parent.SetOffset(TVec(5, 5, 5));
+        child.SetParent(&parent);
+        child.SetOffset(TVec(6, 7, 8));
+        EXPECT_EQ(child.GetTotalOffset(2), 8);
+    }
+    EXPECT_EQ(child.GetTotalOffset(2), 3);
+}
+
 TEST_F(TransformationTest, RefusesCyclesInTheChain)
 {
     Transformation a, b;

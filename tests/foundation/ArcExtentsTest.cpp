@@ -252,8 +252,7 @@ bool SameBits(const std::pair<XyzVector, XyzVector>& a, const std::pair<XyzVecto
            std::memcmp(&a.second, &b.second, sizeof a.second) == 0;
 }
 
-// The interpreter and the machine box the same arc one after the other; the
-// second box may come from the first, but only for the very same arc.
+// Arcs boxed one after the other on one thread: each box is that arc's own.
 TEST(ArcExtents, BoxAfterAnotherArcIsThatArcsOwn)
 {
     std::vector<std::pair<const char*, std::function<void(BoxCall&)>>> changes = {
@@ -301,6 +300,39 @@ TEST(ArcExtents, BoxAfterAnotherArcIsThatArcsOwn)
     }
     for (size_t i = 0; i < changes.size(); ++i)
         EXPECT_TRUE(shown[i]) << changes[i].first << " #" << i << " never changes the box";
+}
+
+// The walk's cosines and sines are kept per angle, and a converter's affine
+// form stands in for its calls: arcs whose walks pass many angles, some a turn
+// or more apart, boxed in a row on one thread, give the boxes each gives alone
+// through the converter's own WorkToMachine.
+TEST(ArcExtents, BoxesInARowAreThoseEachGivesAloneThroughItsConverter)
+{
+    std::vector<BoxCall> calls;
+    for (const bool rotated : {false, true}) {
+        for (int i = 0; i < 40; ++i) {
+            BoxCall c{rotated ? "rotated" : "plain"};
+            c.converter.rotated = rotated;
+            c.converted = rotated || i % 2 == 0;
+            c.clockwise = i % 3 == 0;
+            c.plane = i % 3;
+            c.startDeg = -725.0 + 37.5 * i;
+            c.sweepDeg = 20.0 + 17.0 * i;
+            c.endDeg = c.startDeg + c.sweepDeg;
+            c.radius = 1.0 + i;
+            calls.push_back(c);
+        }
+    }
+    std::vector<std::pair<XyzVector, XyzVector>> alone;
+    for (const BoxCall& c : calls) {
+        BoxCall asked = c;
+        asked.converter.affine = false;
+        alone.push_back(asked.FreshBox());
+    }
+    for (int round = 0; round < 2; ++round)
+        for (size_t i = 0; i < calls.size(); ++i)
+            EXPECT_TRUE(SameBits(calls[i].Box(), alone[i]))
+                << calls[i].what << " #" << i << " start " << calls[i].startDeg << " round " << round;
 }
 
 TEST(ArcExtents, ConverterWithoutAnAffineFormIsAskedEveryTime)

@@ -1,10 +1,14 @@
+#include <bit>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 
 #include "GeometryFixture.h"
 #include "coordinates/Transformation.h"
 #include "interpreter/MotionLimits.h"
 #include "parameters/MachineKinds.h"
+#include "parameters/SettingsPin.h"
 #include "parameters/SettingsStore.h"
 
 namespace {
@@ -347,6 +351,109 @@ TEST_F(MotionLimitsTest, ArcAnglesSweepAndTangents)
     ArcAngles(0, 5, 0, 0, 0, 5, false, r, sa, ea, sw, tsx, tsy, tex, tey);
     EXPECT_NEAR(sw, 360, 1e-12) << "equal angles make a full circle";
     EXPECT_NEAR(sa, 90 - 360, 1e-12);
+}
+
+struct PlannedArc {
+    XyzVector start{80, 40, -5}, centre{80, 50, -5}, end{80, 60, -5};
+    bool clockwise = false;
+    int plane = 2;
+};
+
+// What a plan is by definition, worked out here without PlanArc.
+ArcPlan DefinedPlan(const MachineState& state, const PlannedArc& a)
+{
+    const int u = (a.plane + 1) % 3, v = (a.plane + 2) % 3;
+    ArcPlan p;
+    ArcAngles(a.start[u], a.start[v], a.centre[u], a.centre[v], a.end[u], a.end[v], a.clockwise, p.radius, p.startAngle,
+              p.endAngle, p.sweep, p.tsu, p.tsv, p.teu, p.tev);
+    p.startRadius = std::hypot(a.start[u] - a.centre[u], a.start[v] - a.centre[v]);
+    p.limits = CheckArcSoftLimits(state, a.start, a.centre, a.end, a.clockwise, a.plane,
+                                  std::max(p.radius, p.startRadius), p.startAngle, p.endAngle, p.sweep);
+    return p;
+}
+
+bool SameBits(const ArcPlan& a, const ArcPlan& b)
+{
+    const double x[] = {a.radius, a.startRadius, a.startAngle, a.endAngle, a.sweep, a.tsu, a.tsv, a.teu, a.tev};
+    const double y[] = {b.radius, b.startRadius, b.startAngle, b.endAngle, b.sweep, b.tsu, b.tsv, b.teu, b.tev};
+    for (int i = 0; i < 9; ++i)
+        if (std::bit_cast<uint64_t>(x[i]) != std::bit_cast<uint64_t>(y[i]))
+            return false;
+    return a.limits == b.limits;
+}
+
+// The interpreter plans an arc and the machine plans it again; between the
+// two, or between two arcs of the same numbers, anything the plan depends on
+// may change: the second plan must then be the new one.
+TEST_F(MotionLimitsTest, PlanOfAnArcFollowsEverythingItDependsOn)
+{
+    SettingsPin pin(m_context.Settings());
+    struct Case {
+        const char* what;
+        std::function<void(PlannedArc&, MachineState&, Transformation&)> change;
+        PlannedArc arc{};
+    };
+    // An end 0.0008 from the start: a short arc, or a full circle once the
+    // tolerance is larger.
+    PlannedArc nearlyClosed;
+    nearlyClosed.end = XyzVector(80.0008, 40, -5);
+    const Case cases[] = {
+        {"start", [](PlannedArc& a, MachineState&, Transformation&) { a.start.x = 80.0001; }},
+        {"centre", [](PlannedArc& a, MachineState&, Transformation&) { a.centre.y = 50.0001; }},
+        {"end", [](PlannedArc& a, MachineState&, Transformation&) { a.end.x = 79.9999; }},
+        {"helix end below the limit", [](PlannedArc& a, MachineState&, Transformation&) { a.end.z = -60; }},
+        {"clockwise", [](PlannedArc& a, MachineState&, Transformation&) { a.clockwise = true; }},
+        {"plane", [](PlannedArc& a, MachineState&, Transformation&) { a.plane = 1; }},
+        {"tool offset",
+         [](PlannedArc&, MachineState& s, Transformation&) {
+             s.SetToolOffset(XyzVector(-15, 0, 0), 0);
+             s.EnableToolOffset(true);
+         }},
+        {"soft limit",
+         [this](PlannedArc&, MachineState&, Transformation&) {
+             m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.Axis[0].MaxPosition = 85; });
+         }},
+        {"keep-out area moved onto the arc",
+         [this](PlannedArc&, MachineState&, Transformation&) {
+             SetKeepOut(XyzVector(88, 45, -20), XyzVector(95, 55, 0));
+         }},
+        {"work offset", [](PlannedArc&, MachineState&, Transformation& t) { t.SetOffset(Axes(15, 0, 0)); }},
+        {"rotation", [](PlannedArc&, MachineState&, Transformation& t) { t.SetRotation(2, 90, XyzVector()); }},
+        {"position tolerance",
+         [this](PlannedArc&, MachineState&, Transformation&) {
+             m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.PosTolerance = 0.001; });
+         },
+         nearlyClosed},
+    };
+    for (const bool otherState : {false, true}) {
+        for (const Case& c : cases) {
+            m_context.Settings().EditAxisParameters([](AxisParameters& p) {
+                p.Axis[0].MaxPosition = 100;
+                p.PosTolerance = Tol;
+            });
+            // A keep-out area away from the arc, moved onto it by one case.
+            SetKeepOut(XyzVector(0, 190, -20), XyzVector(5, 200, 0));
+            // The interpreter's state and the machine's: different objects alike.
+            MachineState planner{"Planner"}, runner{"Runner"};
+            for (MachineState* s : {&planner, &runner}) {
+                s->SetCurrOffsetFromFile(1);
+                s->SetCurrTransLevel(false, true);
+            }
+            MachineState& second = otherState ? runner : planner;
+            PlannedArc arc = c.arc;
+            const ArcPlan before = DefinedPlan(planner, arc);
+            EXPECT_TRUE(SameBits(PlanArc(planner, arc.start, arc.centre, arc.end, arc.clockwise, arc.plane), before))
+                << c.what;
+            EXPECT_TRUE(SameBits(PlanArc(second, arc.start, arc.centre, arc.end, arc.clockwise, arc.plane), before))
+                << c.what << ": the same arc planned again";
+
+            c.change(arc, second, *second.GetActiveTrans());
+            const ArcPlan after = DefinedPlan(second, arc);
+            EXPECT_FALSE(SameBits(after, before)) << c.what << ": the change must show in the plan";
+            EXPECT_TRUE(SameBits(PlanArc(second, arc.start, arc.centre, arc.end, arc.clockwise, arc.plane), after))
+                << c.what << (otherState ? " on the other state" : "");
+        }
+    }
 }
 
 TEST_F(MotionLimitsTest, VectorsEqualWithinTolerance)
