@@ -40,3 +40,23 @@ inline const char* FindLineBreak(const char* p, const char* end)
             return p;
     return end;
 }
+
+// Calls found with every CR and LF in [p, end), in order: for a scan of many
+// lines at once, without a call of FindLineBreak per line.
+template <class Found> inline void ForEachLineBreak(const char* p, const char* end, Found&& found)
+{
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        auto breaks = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf))));
+        for (; breaks != 0; breaks &= breaks - 1)
+            found(p + std::countr_zero(breaks));
+    }
+#endif
+    for (; p < end; ++p)
+        if (*p == '\r' || *p == '\n')
+            found(p);
+}

@@ -135,14 +135,14 @@ void StreamedText::IndexPart(Part& part, int64_t first, int64_t last, std::atomi
                 ChunkSum(piece.get() + k, std::min(ChunkBytes, want - k));
         const char* const begin = piece.get();
         const char* const end = begin + want;
-        for (const char* p = FindLineBreak(begin, end); p != end; p = FindLineBreak(p + 1, end)) {
+        ForEachLineBreak(begin, end, [&](const char* p) {
             const int64_t at = offset + (p - begin);
             const bool cr = *p == '\r';
             if (!cr && lastCr && at == lastEnd + 1) {
                 lastAfter = at + 1;
                 lastCr = false;
                 part.joinedLeadingLf = part.joinedLeadingLf || (ends == 0 && !firstPart);
-                continue;
+                return;
             }
             if (ends > 0 || firstPart) {
                 longest = std::max(longest, at - lastAfter);
@@ -155,7 +155,7 @@ void StreamedText::IndexPart(Part& part, int64_t first, int64_t last, std::atomi
             lastEnd = at;
             lastCr = cr;
             lastAfter = at + 1;
-        }
+        });
         part.done.fetch_add(want, std::memory_order_release);
     }
     part.ends = ends;

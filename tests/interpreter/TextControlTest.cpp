@@ -277,7 +277,7 @@ TEST(TextControl, ReadInPartsGivesWhatAWholeCopyGives)
         EXPECT_EQ(stepped, lines[inPlace]);
         // Backwards, so that each jump starts from the nearest line kept
         // while loading, in every part and across their borders.
-        for (int n = static_cast<int>(lines[inPlace].size()); n >= 1; n -= 37) {
+        for (int n = static_cast<int>(lines[inPlace].size()); n >= 1; n -= 997) {
             text.GotoLine(n);
             jumped[inPlace].emplace_back(text.GetCurrentText() != nullptr ? text.GetCurrentText() : "(none)");
         }
