@@ -19,7 +19,9 @@ int Truncate(double v)
 
 void ExecuteM(MachineState& state, const StateCmd& cmd)
 {
-    LogMessage(LogExec, "Execute MCode %d", cmd.num);
+    // Tested first: the call costs more than the spindle's switch, twice a line in some programs.
+    if (LogFilter::Pass(LogExec))
+        LogMessage(LogExec, "Execute MCode %d", cmd.num);
     switch (cmd.num) {
     case 3:
         state.SetModeBit(MsbSpindleCw, true);

@@ -529,14 +529,15 @@ namespace {
 // Everything a plan is worked out from, compared as bytes: the interpreter's
 // state and the machine's are different objects, and settings snapshots come
 // and go, so their values are compared.
+// Filled field by field before use: no zeros written first.
 struct PlanKey {
     XyzVector start, centre, end;
-    double map[12] = {};    // the transformation's affine form; zeros without one
-    double limits[6] = {};  // X, Y, Z soft minimum, then maximum, tool offset included
-    double keepOut[6] = {}; // the keep-out area's minimum and maximum; zeros without one
-    double tolerance = 0.0;
-    int32_t plane = 0;
-    uint32_t flags = 0; // clockwise, transformation, rotated, distorted, keep-out area
+    double map[12];    // the transformation's affine form; zeros without one
+    double limits[6];  // X, Y, Z soft minimum, then maximum, tool offset included
+    double keepOut[6]; // the keep-out area's minimum and maximum; zeros without one
+    double tolerance;
+    int32_t plane;
+    uint32_t flags; // clockwise, transformation, rotated, distorted, keep-out area
 };
 static_assert(sizeof(PlanKey) == 34 * sizeof(double) + 8, "no padding: compared as bytes");
 
@@ -567,11 +568,15 @@ ArcPlan PlanArc(const MachineState& state, const XyzVector& start, const XyzVect
         if (t != nullptr) {
             known = t->AffineXyz(key.map);
             key.flags |= 2u | (t->IsRotated() ? 4u : 0u) | (t->IsDistorted() ? 8u : 0u);
+        } else {
+            std::memset(key.map, 0, sizeof key.map);
         }
         state.GetXyzLimits(key.limits, key.limits + 3);
         key.tolerance = PositionTolerance();
         if (ReadKeepOut(key.keepOut))
             key.flags |= 16u;
+        else
+            std::memset(key.keepOut, 0, sizeof key.keepOut);
     }
     LastPlan& last = t_lastPlan;
     if (known && last.valid && std::memcmp(&key, &last.key, sizeof key) == 0)

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <utility>
 #include <variant>
@@ -365,9 +366,10 @@ double Simulation::KeptLimit(LastLimit<N>& last, const std::array<uint64_t, N>& 
 
 double Simulation::LimitByAxes(const AxisVector& d, double velocity)
 {
+    // The direction's bits in one copy: the same as bit_cast per element.
     std::array<uint64_t, AxisVector::Size + 1> key;
-    for (int i = 0; i < AxisVector::Size; ++i)
-        key[i] = std::bit_cast<uint64_t>(d[i]);
+    static_assert(sizeof(AxisVector) == AxisVector::Size * sizeof(uint64_t));
+    std::memcpy(key.data(), &d[0], sizeof(AxisVector));
     key[AxisVector::Size] = std::bit_cast<uint64_t>(velocity);
     return KeptLimit(m_lastLineLimit, key, [&] {
         double limit = velocity;

@@ -21,10 +21,11 @@
 namespace {
 bool Finite(const AxisVector& v)
 {
-    for (int i = 0; i < 9; ++i)
-        if (!std::isfinite(v[i]))
-            return false;
-    return true;
+    // One branch for the nine: tested twice for every move.
+    bool finite = true;
+    for (int i = 0; i < AxisVector::Size; ++i)
+        finite &= std::isfinite(v[i]);
+    return finite;
 }
 
 bool SameXyz(const AxisVector& a, const AxisVector& b)
@@ -142,17 +143,7 @@ void PreviewRecorder::PostMove(int number, LineKind kind, double feed, bool time
                                const AxisVector& from, const AxisVector& to)
 {
     if (!m_thread.joinable()) {
-        Step move;
-        move.type = Step::Type::Move;
-        move.number = number;
-        move.kind = kind;
-        move.feed = feed;
-        move.timed = timed;
-        move.flag = drawn;
-        move.box = box;
-        move.p = from;
-        move.q = to;
-        Apply(move);
+        ApplyMove(number, kind, feed, timed, drawn, box, from, to);
         return;
     }
     if (!MakeRoom())
@@ -205,13 +196,6 @@ void PreviewRecorder::ApplyBlock(const Block& block)
         MoveHead head;
         std::memcpy(&head, r, sizeof head);
         r += sizeof head;
-        Step move;
-        move.type = Step::Type::Move;
-        move.kind = static_cast<LineKind>(head.kind);
-        move.number = head.number;
-        move.flag = (head.bits & MoveDrawn) != 0;
-        move.timed = (head.bits & MoveTimed) != 0;
-        move.box = (head.bits & MoveBox) != 0;
         if ((head.bits & MoveFrom) != 0) {
             std::memcpy(m_draw.readEnd.v, r, sizeof m_draw.readEnd.v);
             r += sizeof m_draw.readEnd.v;
@@ -220,17 +204,16 @@ void PreviewRecorder::ApplyBlock(const Block& block)
             std::memcpy(&m_draw.readFeed, r, sizeof m_draw.readFeed);
             r += sizeof m_draw.readFeed;
         }
-        move.p = m_draw.readEnd;
-        move.feed = m_draw.readFeed;
-        move.q = move.p;
+        AxisVector to = m_draw.readEnd;
         for (int i = 0; i < AxisVector::Size; ++i) {
             if ((head.bits >> i & 1) == 0)
                 continue;
-            std::memcpy(&move.q.v[i], r, sizeof(double));
+            std::memcpy(&to.v[i], r, sizeof(double));
             r += sizeof(double);
         }
-        m_draw.readEnd = move.q;
-        Apply(move);
+        ApplyMove(head.number, static_cast<LineKind>(head.kind), m_draw.readFeed, (head.bits & MoveTimed) != 0,
+                  (head.bits & MoveDrawn) != 0, (head.bits & MoveBox) != 0, m_draw.readEnd, to);
+        m_draw.readEnd = to;
     }
 }
 
@@ -327,11 +310,7 @@ void PreviewRecorder::Apply(const Step& step)
         ApplySegment(step.p, step.q, step.kind, step.feed, step.flag);
         break;
     case Step::Type::Move:
-        m_preview->lineStarts.Record(step.number, XyzVector(step.p[0], step.p[1], step.p[2]));
-        if (step.timed)
-            ApplySegment(step.p, step.q, step.kind, step.feed, step.flag);
-        if (step.box)
-            m_preview->box.Extend(step.q);
+        ApplyMove(step.number, step.kind, step.feed, step.timed, step.flag, step.box, step.p, step.q);
         break;
     case Step::Type::LineStart:
         m_preview->lineStarts.Record(step.number, XyzVector(step.p[0], step.p[1], step.p[2]));
@@ -353,6 +332,16 @@ void PreviewRecorder::Apply(const Step& step)
         OpenList(step.number);
         break;
     }
+}
+
+void PreviewRecorder::ApplyMove(int number, LineKind kind, double feed, bool timed, bool drawn, bool box,
+                                const AxisVector& from, const AxisVector& to)
+{
+    m_preview->lineStarts.Record(number, XyzVector(from[0], from[1], from[2]));
+    if (timed)
+        ApplySegment(from, to, kind, feed, drawn);
+    if (box)
+        m_preview->box.Extend(to);
 }
 
 void PreviewRecorder::PostStyle()

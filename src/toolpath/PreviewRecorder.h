@@ -114,6 +114,9 @@ private:
     // The start of the current line at a machine point, for the drawing side.
     void PostLineStart(const AxisVector& at);
     void Apply(const Step& step);
+    // The drawing side of a Move step.
+    void ApplyMove(int number, LineKind kind, double feed, bool timed, bool drawn, bool box, const AxisVector& from,
+                   const AxisVector& to);
     void StartDrawingThread();
     // Hands the last steps over and waits for the thread; rethrows what failed there.
     void FinishDrawingThread();

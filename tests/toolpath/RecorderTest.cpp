@@ -1,14 +1,19 @@
 #include "RecorderFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <unistd.h>
 
+#include "parameters/SettingsPin.h"
+#include "parameters/SettingsStore.h"
 #include "support/TempFolder.h"
 #include "toolpath/ArcSteps.h"
 #include "toolpath/DetailLevel.h"
+#include "toolpath/PathVertex.h"
 #include "toolpath/PreviewCutOff.h"
+#include "toolpath/ProgramBox.h"
 #include "toolpath/SegmentStyle.h"
 
 namespace {
@@ -525,4 +530,60 @@ TEST_F(RecorderTest, ModelToolTakesItsDepthFromTheAAxis)
     EXPECT_FLOAT_EQ(t1[t1.size() - 2], 7) << "the model tool follows A";
     EXPECT_FLOAT_EQ(t1.back(), -3);
     EXPECT_FLOAT_EQ(depths[2].back(), -2) << "other tools keep their Z";
+}
+
+// A move of the same offset and speed as one before is timed as that one
+// was, but only under the same pinned settings: a change the recording's
+// thread takes during the run times the next such move by the new limits.
+TEST_F(RecorderTest, RepeatedMovesAreTimedByTheSettingsPinnedAtTheirTime)
+{
+    SettingsPin pin(TheSettingsStore());
+    Start();
+    // X is limited to 10: a second each.
+    Feed(Axes(10, 0, 0), 50);
+    Feed(Axes(20, 0, 0), 50);
+    Feed(Axes(10, 0, 0), 50);
+    m_context.Settings().EditAxisParameters([](AxisParameters& a) { a.Axis[0].MaxVelocity = 5; });
+    pin.Replace(TheSettingsStore().Current());
+    // Two seconds each now.
+    Feed(Axes(20, 0, 0), 50);
+    Feed(Axes(10, 0, 0), 50);
+    EXPECT_NEAR(Finish().totalTime, 7.0, 1e-9);
+}
+
+// Each axis's extents are what std::min and std::max make of the points in
+// turn: a first zero of either sign stays against the other sign.
+TEST(ProgramBoxTest, ExtentsAreTheSmallestAndLargestOfEachAxis)
+{
+    const AxisVector points[] = {Axes(0.0, -0.0, 3.0), Axes(-0.0, 0.0, -2.5), Axes(1.5, -4.0, 3.0),
+                                 Axes(-1.0, 2.0, std::nan(""))};
+    ProgramBox box;
+    AxisVector lo = points[0], hi = points[0];
+    for (const AxisVector& p : points) {
+        box.Extend(p);
+        for (int i = 0; i < 3; ++i) {
+            lo[i] = std::min(lo[i], p[i]);
+            hi[i] = std::max(hi[i], p[i]);
+        }
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(box.Min(i), static_cast<float>(lo[i])) << i;
+            EXPECT_EQ(box.Max(i), static_cast<float>(hi[i])) << i;
+            EXPECT_EQ(std::signbit(box.Min(i)), std::signbit(lo[i])) << i;
+            EXPECT_EQ(std::signbit(box.Max(i)), std::signbit(hi[i])) << i;
+        }
+    }
+}
+
+// A vertex normal's components round half away from zero, as std::lround does.
+TEST(PathVertexTest, NormalComponentsRoundAsLround)
+{
+    std::vector<double> values = {0.5, -0.5, 1.5, -1.5, 126.5, -126.5, 127.0, -127.0, 0.0, -0.0, 3e9, -3e9};
+    for (int k = -1100; k <= 1100; ++k)
+        values.push_back(k / 8.0);
+    for (const double half : {0.5, 1.5, 63.5, -0.5, -1.5, -63.5}) {
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(std::nextafter(half, 2.0 * half));
+    }
+    for (const double v : values)
+        EXPECT_EQ(PathVertex::RoundHalfAway(v), std::lround(v)) << v;
 }
