@@ -234,20 +234,14 @@ TEST_F(ProgramFixtureTest, ThePreviewDrawnOnItsOwnThreadIsTheSameAsDrawnInLine)
 }
 
 // A move goes to the drawing thread without what it shares with the move
-// before; what it leaves out must come back to the bit: every axis, moves
+// before; what it leaves out must come back to the bit: all nine axes, moves
 // on the other axes alone, feeds changed between moves, starts that are not
 // the last move's end (after arcs, rapids, offsets and filtered short moves).
 TEST_F(ProgramFixtureTest, MovesHandedToTheDrawingThreadArriveWhole)
 {
-    const int names[9] = {FindAxisName("X"),
-                          FindAxisName("Y"),
-                          FindAxisName("Z"),
-                          FindAxisName("A"),
-                          FindAxisName("B"),
-                          FindAxisName("C"),
-                          0,
-                          0,
-                          0};
+    int names[9];
+    for (int i = 0; i < 9; ++i)
+        names[i] = FindAxisName(std::string(1, "XYZABCUVW"[i]));
     m_context.Settings().EditAxisMapping([&](AxisMapping& m) { m.Assign(names); });
     // No drum: moves on A and B are drawn as moves, not turned.
     m_context.Settings().EditAxisParameters([](AxisParameters& p) { p.DrumAxis = -1; });
@@ -257,6 +251,8 @@ TEST_F(ProgramFixtureTest, MovesHandedToTheDrawingThreadArriveWhole)
         text += "G1 X" + x + " Y" + y + " F" + std::to_string(6 + k % 5 * 7) + "\n";
         text += "G1 A" + std::to_string(k % 11 * 3) + "\n";
         text += "G1 X" + x + ".5 B" + std::to_string(k % 7) + " C" + std::to_string(k % 13) + "\n";
+        text += "G1 U" + std::to_string(k % 5) + " V" + std::to_string(k % 3) + "\nG1 Z-0.125 W" +
+                std::to_string(k % 6) + "\n";
         text += "F" + std::to_string(20 + k % 3) + "\n";
         text += "G1 Z-" + std::to_string(k % 3) + "\n";
         text += "G0 Z-0.25\nG1 Z-0.5\n";

@@ -240,8 +240,15 @@ TEST_F(RecorderTest, TargetsThatAreNoNumbersAreLeftOut)
 {
     Start();
     Feed(Axes(10, 10, 0));
-    for (double bad : {NAN, INFINITY, -INFINITY})
+    for (double bad : {NAN, INFINITY, -INFINITY}) {
         Feed(Axes(bad, 50, 0));
+        // On any axis.
+        for (int axis = 0; axis < AxisVector::Size; ++axis) {
+            AxisVector to = Axes(30, 50, 0);
+            to[axis] = bad;
+            Feed(to);
+        }
+    }
     Feed(Axes(20, 10, 0));
     const Preview& p = Finish();
     EXPECT_EQ(p.lists[0].SegmentCount(), 2u);
