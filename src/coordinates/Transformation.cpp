@@ -56,15 +56,11 @@ std::string Key(const char* prefix, const char* name)
 // library; hand them the factory as soon as nodes are part of the program.
 [[maybe_unused]] const bool nodeFactoryRegistered = (RegisterTransformationNodeFactory(), true);
 
-// Changes to any node, counted after each change: a rebuild that saw the same
-// count saw the same inputs, so it would write nothing.
-std::atomic<uint64_t> changes{0};
-
 } // namespace
 
 void Transformation::Changed()
 {
-    changes.fetch_add(1, std::memory_order_acq_rel);
+    s_changes.fetch_add(1, std::memory_order_acq_rel);
 }
 
 Transformation::Transformation(const Transformation& other)
@@ -263,11 +259,8 @@ AxisVector Transformation::GetTotalOffset() const
     return m_ownOffset;
 }
 
-double Transformation::GetTotalOffset(int axis) const
+double Transformation::SumTotalOffset(int axis, uint64_t seen) const
 {
-    const uint64_t seen = changes.load(std::memory_order_acquire);
-    if (m_totalAt.load(std::memory_order_acquire) == seen)
-        return m_total[static_cast<size_t>(axis)].load(std::memory_order_relaxed);
     const AxisVector total = GetTotalOffset();
     for (int i = 0; i < AxisVector::Size; ++i)
         m_total[static_cast<size_t>(i)].store(total[i], std::memory_order_relaxed);
@@ -309,7 +302,7 @@ void Transformation::SetMapping(bool on)
 
 void Transformation::Recompute()
 {
-    const uint64_t seen = changes.load(std::memory_order_acquire);
+    const uint64_t seen = s_changes.load(std::memory_order_acquire);
     if (m_rebuiltAt.load(std::memory_order_relaxed) == seen)
         return;
     RecomputeChain();

@@ -67,7 +67,13 @@ public:
     AxisVector GetTotalOffset() const;
     // One axis of it, summed in the same order; axis 0 to 8. Read per axis
     // word: the sum is kept until any node changes.
-    double GetTotalOffset(int axis) const;
+    double GetTotalOffset(int axis) const
+    {
+        const uint64_t seen = s_changes.load(std::memory_order_acquire);
+        if (m_totalAt.load(std::memory_order_acquire) == seen)
+            return m_total[static_cast<size_t>(axis)].load(std::memory_order_relaxed);
+        return SumTotalOffset(axis, seen);
+    }
     // Links the parent (null allowed) and recomputes. A parent that is this
     // node or one of its descendants is refused and nothing changes.
     bool SetParent(Transformation* parent);
@@ -98,6 +104,11 @@ private:
     void RecomputeChain();
     // Marks that some node changed an input of a rebuild (or a derived member).
     static void Changed();
+    // GetTotalOffset's walk up the chain, kept as summed at the count seen.
+    double SumTotalOffset(int axis, uint64_t seen) const;
+    // Changes to any node, counted after each change: a rebuild that saw the
+    // same count saw the same inputs, so it would write nothing.
+    static inline std::atomic<uint64_t> s_changes{0};
     // RecomputeChain on this node and then on every descendant.
     void RecomputeSubtree();
     bool IsAncestorOrSelf(const Transformation* node) const;
