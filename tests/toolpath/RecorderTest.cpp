@@ -114,6 +114,30 @@ TEST_F(RecorderTest, ChainOfShortMovesIsOneSegment)
     EXPECT_NEAR(p.totalTime, 0.12, 1e-9);
 }
 
+// The short-move filter leaves out a move of at most its length over all
+// nine axes, to the last bit, and keeps every longer one.
+TEST_F(RecorderTest, ShortMoveFilterTakesTheWholeLengthOfAMove)
+{
+    const struct {
+        const char* name;
+        AxisVector to;
+        bool kept;
+    } cases[] = {
+        {"exactly the length", Axes(1.0, 0, 0), false},
+        {"just beyond it", Axes(std::nextafter(1.0, 2.0), 0, 0), true},
+        {"short in X, long with A", Axes(0.5, 0, 0, 0.8), false},
+        {"in three axes and A", Axes(0, 0.5, -0.5, 0.9), true},
+        {"far", Axes(90, 0, 0), true},
+    };
+    settings.optFlag = true;
+    settings.optDist = 1.0;
+    for (const auto& c : cases) {
+        Start();
+        Feed(c.to);
+        EXPECT_EQ(Finish().SegmentCount(), c.kept ? 1u : 0u) << c.name;
+    }
+}
+
 TEST_F(RecorderTest, ArcStepsByRadius)
 {
     const struct {
