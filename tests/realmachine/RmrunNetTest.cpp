@@ -56,6 +56,8 @@ protected:
         m_modules.Command("input 0 " + std::to_string(controller.InputBitOfPin(EstopPin)) + (pressed ? " 0" : " 1"));
     }
     void TearDown() override { m_modules.Destroy(nullptr); }
+    // rmrun's log, the link's own messages included.
+    std::string LogPath() const { return m_params.Path() + "/rmrun.log"; }
     virtual bool WithRelay() const { return false; }
 
     // With errors, its error output is read with its output.
@@ -63,7 +65,7 @@ protected:
     {
         EXPECT_TRUE(rmrun.Start({"ip", "netns", "exec", m_modules.net.HostNs(), DZ_RMRUN, "--if",
                                  m_modules.net.HostIf(), "--module", module, "--vendor", "Acme", "--params",
-                                 m_params.Path(), "--program", program, "--trace", "-"},
+                                 m_params.Path(), "--program", program, "--trace", "-", "--log", LogPath()},
                                 errors));
     }
 
@@ -81,7 +83,14 @@ protected:
     // Runs the fixture, which must complete where it ends.
     void RunFixtureToItsEnd(std::vector<std::string>& lines)
     {
-        EXPECT_EQ(Run(m_modules.controllerMac.ToString(), lines, Fixture), 0);
+        const int code = Run(m_modules.controllerMac.ToString(), lines, Fixture);
+        EXPECT_EQ(code, 0);
+        if (code != 0) { // what the link saw, for a failure that is hard to repeat
+            std::ifstream in(LogPath());
+            for (std::string l; std::getline(in, l);)
+                if (l.find("link: ") != std::string::npos || l.find("Error") != std::string::npos)
+                    std::fprintf(stderr, "rmrun log: %s\n", l.c_str());
+        }
         ASSERT_FALSE(lines.empty());
         const std::string& summary = lines.back();
         EXPECT_NE(summary.find("\"result\":\"completed\""), std::string::npos) << summary;
@@ -268,6 +277,38 @@ protected:
 };
 
 } // namespace
+
+// A module that missed ticks, as the emulator does when a loaded machine
+// does not run it, goes on at its pace rather than in a burst: its counts
+// never run ahead of real time, so the host takes every frame of it.
+TEST_F(RmrunFaults, AModuleThatMissedTicksIsNotTakenForAFaultyOne)
+{
+    // Along X at the axis's maximum, where the host's check has no room.
+    {
+        std::ofstream out(m_program);
+        out << "%\nG90 G64 G1 X0 Y0 F3000\n";
+        for (int i = 1; i <= 6; ++i)
+            out << "G1 X" << (i % 2 ? 50 : 0) << "\n";
+        out << "M30\n";
+    }
+    ChildProcess rmrun;
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForRecords(rmrun, 100));
+    for (long long records = 200; records <= 1000; records += 100) {
+        ASSERT_NO_FATAL_FAILURE(m_modules.Command("stall 80"));
+        ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("executed") >= records; }));
+    }
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadToEnd(rmrun, lines, 60000)) << "the run hangs";
+    EXPECT_EQ(rmrun.Stop(), 0);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\"result\":\"completed\""), std::string::npos) << lines.back();
+    EXPECT_NE(lines.back().find("\"position\":[0.0,0.0,"), std::string::npos) << lines.back();
+    std::ifstream log(LogPath());
+    int refused = 0;
+    for (std::string l; std::getline(log, l);)
+        refused += l.find("Refused module frame") != std::string::npos;
+    EXPECT_EQ(refused, 0) << "module frames refused as faster than the axes";
+}
 
 // An old module frame whose 8-bit acknowledgement names a frame that was
 // lost must not acknowledge it: the lost frame is repeated and the run ends

@@ -10,8 +10,10 @@
 #include "driver/DoriVozevu.h"
 #include "driver/IoModule.h"
 #include "driver/KestInternal.h"
+#include "driver/LinkLog.h"
 #include "foundation/Clock.h"
 #include "foundation/LogFile.h"
+#include "foundation/LogMessage.h"
 #include "foundation/LogSink.h"
 #include "foundation/MacAddress.h"
 #include "foundation/MacroFolders.h"
@@ -101,6 +103,10 @@ int Run(int argc, char** argv)
     if (!opt.log.empty() && !log->Open(opt.log))
         return Fail("cannot write log " + opt.log + ErrnoReason(errno));
     LogSink::Install(log.release());
+    // The link's own faults (refused frames, repeats, a lost connection) go
+    // to the same log: the run's error alone does not say which it was.
+    if (!opt.log.empty())
+        SetLinkLogSink([](int, const char* text) { LogMessage(LogAlways, "link: %s", text); }, LINK_INFO & 0xF);
     error = RunFilesProblem(opt.params, opt.program);
     if (!error.empty())
         return Fail(error);

@@ -26,7 +26,9 @@
 //   I/O extension when its name makes it one), handset (its LED word and display),
 //   hold-at AXIS COUNT (the controller's time stands still once that axis
 //   has reached COUNT, as under a debugger, frames still answered), release
-//   (time goes on from now, towards a hold-at given while held), stats, quit
+//   (time goes on from now, towards a hold-at given while held), stall MS
+//   (the process stands for MS ms, as when a loaded machine does not run it;
+//   the ticks missed are lost), stats, quit
 //   (the end of stdin also ends it);
 //   each is answered with "ok", the counters, the controller's tick, whether
 //   it is held and its feed override
@@ -826,6 +828,10 @@ int main(int argc, char** argv)
                     else
                         holdAt.armed = false;
                     frozen = false;
+                } else if (w == "stall") {
+                    const long ms = value > 0 && value < 10000 ? static_cast<long>(value) : 0;
+                    timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+                    while (nanosleep(&pause, &pause) != 0 && errno == EINTR && !g_stop) {}
                 } else if (w == "update-silent-after") {
                     for (auto& m : modules)
                         m.update.silentAfter = static_cast<int>(value);
@@ -835,7 +841,8 @@ int main(int argc, char** argv)
                 }
                 if (w == "stats" || w == "silent" || w == "drop-in" || w == "drop-out" || w == "dup" ||
                     w == "reorder" || w == "delay" || w == "inputs" || w == "input" || w == "update-crc" ||
-                    w == "update-silent-after" || w == "model" || w == "values" || w == "hold-at" || w == "release") {
+                    w == "update-silent-after" || w == "model" || w == "values" || w == "hold-at" || w == "release" ||
+                    w == "stall") {
                     if (trace)
                         std::fflush(trace);
                     std::printf(
@@ -856,6 +863,11 @@ int main(int argc, char** argv)
             for (auto& m : modules)
                 m.Tick();
             nextTick += static_cast<uint64_t>(tickUs);
+            // Ticks this process was too late for are lost, not made up in a
+            // burst: a real module's axes never move faster than real time,
+            // and the host refuses counts that do.
+            if (nextTick <= t)
+                nextTick = t + static_cast<uint64_t>(tickUs);
             if (holdAt.Reached(modules[0])) {
                 holdAt.armed = false;
                 frozen = true;
