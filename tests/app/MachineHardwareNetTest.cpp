@@ -91,11 +91,14 @@ TEST_F(MachineHardwareNetTest, TheModuleChosenAtFirstStartRunsTheMachine)
             const EstopProbe probe = m_hardware->PrimaryEstopProbe();
             ASSERT_GE(probe.inputBit, 0);
             ASSERT_NO_FATAL_FAILURE(m_modules.Command("input 0 " + std::to_string(probe.inputBit) + level));
-            for (int i = 0; i < 200 && test.IsModal(); ++i) {
+            // Bounded by time, not by reads: a loaded machine answers some
+            // reads late or not at all, and those count for nothing.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (test.IsModal() && std::chrono::steady_clock::now() < end) {
                 test.Poll();
                 test.WaitForRead();
             }
-            EXPECT_FALSE(test.IsModal());
+            EXPECT_FALSE(test.IsModal()) << "reads in a row that showed the step: " << test.Counter().Count();
         });
     }
     ASSERT_TRUE(m_frame->ConnectHardware(true));

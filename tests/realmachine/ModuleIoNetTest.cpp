@@ -9,6 +9,7 @@
 #include "driver/CorvaneModule.h"
 #include "driver/DoriVozevu.h"
 #include "driver/DravelModule.h"
+#include "driver/FreshInputs.h"
 #include "driver/IoExtModule.h"
 #include "driver/KestInternal.h"
 #include "foundation/FakeClock.h"
@@ -24,6 +25,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -340,6 +342,23 @@ TEST_F(ModuleIoNet, AnInputDrivesAnOutputThroughALogicLineWithinTwoPolls)
     ASSERT_GT(outputs.size(), before);
     EXPECT_EQ(outputs.back(), IoHex({extension->OutputBitOfPin(outPin), 1}));
     EXPECT_TRUE(Io().GetOutputState(160));
+}
+
+// A fresh reading is the module's answer of now; a module that no longer
+// answers gives none, not the word it sent last.
+TEST_F(ModuleIoNet, AModuleThatNoLongerAnswersGivesNoFreshInputs)
+{
+    Start();
+    ASSERT_EQ(m_map.CheckModulesOpen(), 2);
+    auto* controller = dynamic_cast<CorvaneModule*>(m_map.ModuleAt(0));
+    ASSERT_NE(controller, nullptr);
+    const int bit = controller->InputBitOfPin(24);
+    Emulator("input 0 " + std::to_string(bit) + " 1");
+    const std::optional<uint32_t> before = FreshInputs::Read(*m_driver, controller->m_handle);
+    ASSERT_TRUE(before.has_value());
+    EXPECT_NE(*before & (1u << bit), 0u);
+    Emulator("silent 1");
+    EXPECT_EQ(FreshInputs::Read(*m_driver, controller->m_handle), std::nullopt);
 }
 
 TEST_F(ModuleIoNet, TheHandSetTextGoesOutOnceInLatin1)
