@@ -607,7 +607,8 @@ constexpr uint32_t AxisWordLetters = LetterBit('A') | LetterBit('B') | LetterBit
     // Past the letter: the next character is no line end.
     m_curr = p + 1;
     ++m_column;
-    value = ReadNumber();
+    // ReadNumber, taken inline here.
+    value = ScanNumber(true, true);
     return true;
 }
 
