@@ -276,9 +276,9 @@ private:
     bool ReadWordInline(int& letter, int& index, double& value);
     // SetAxisWord, with the way of nearly every axis word taken inline where a line is parsed.
     void SetAxisWordInline(char letter, double value);
-    // ReadWordInline's way for an axis letter followed by a number, the usual
-    // word, taken at less cost; false (nothing read) for any other word.
-    bool ReadPlainAxisWord(char& letter, double& value);
+    // ReadWordInline's way for a letter followed by a number, the usual word,
+    // taken at less cost; false (nothing read) for any other word.
+    bool ReadPlainWord(char& letter, double& value);
     // ReadWord's way for a letter that may begin a statement, or one followed by '='.
     bool ReadStatementWord(int& letter, int& index, double& value);
     // Fills the placeholders of a prompt text, in order, from the ";"

@@ -536,6 +536,52 @@ bool GCodeParser::LineIsEmpty()
 
 // ---------------------------------------------------------------- line parsing
 
+namespace {
+
+constexpr uint32_t LetterBit(char c)
+{
+    return 1u << (c - 'A');
+}
+
+// The letters HandleWord takes as axis words.
+constexpr uint32_t AxisWordLetters = LetterBit('A') | LetterBit('B') | LetterBit('C') | LetterBit('U') |
+                                     LetterBit('W') | LetterBit('X') | LetterBit('Y') | LetterBit('Z');
+// The letters whose word ReadWordInline reads as the letter and a number
+// when a digit, sign or point follows: the axis letters and every other
+// letter that begins no statement.
+constexpr uint32_t PlainWordLetters = AxisWordLetters | LetterBit('D') | LetterBit('F') | LetterBit('G') |
+                                      LetterBit('H') | LetterBit('J') | LetterBit('K') | LetterBit('M') |
+                                      LetterBit('O') | LetterBit('T') | LetterBit('V');
+
+} // namespace
+
+[[gnu::always_inline]] inline bool GCodeParser::ReadPlainWord(char& letter, double& value)
+{
+    // A letter of those after one blank or none, followed by a digit, sign or
+    // point: no comment, statement or '=' to look for. It is read as
+    // ReadWordInline would; anything else is left to it.
+    if (m_endOfLine || !m_lineValid)
+        return false;
+    const char* p = m_curr;
+    if (*p == ' ')
+        ++p;
+    const unsigned index = static_cast<unsigned char>(*p) - unsigned{'A'};
+    if (index >= 26 || (PlainWordLetters >> index & 1u) == 0)
+        return false;
+    const char next = p[1];
+    if (!((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.'))
+        return false;
+    letter = *p;
+    m_column += static_cast<int>(p - m_curr);
+    m_tokenStart = m_column;
+    // Past the letter: the next character is no line end.
+    m_curr = p + 1;
+    ++m_column;
+    // ReadNumber, taken inline here.
+    value = ScanNumber(true, true);
+    return true;
+}
+
 void GCodeParser::ParseLine()
 {
     m_wordMask = 0;
@@ -548,13 +594,18 @@ void GCodeParser::ParseLine()
     // so it is asked once per run, not once per word; null: not asked yet.
     const LimitsCache* plain = nullptr;
     for (;;) {
-        char axis = 0;
-        if (ReadPlainAxisWord(axis, value)) {
+        char word = 0;
+        if (ReadPlainWord(word, value)) {
+            if ((AxisWordLetters >> (word - 'A') & 1u) == 0) {
+                plain = nullptr;
+                HandleOtherWord(word, -1, value);
+                continue;
+            }
             if (plain == nullptr)
                 plain = PlainAxisLimits();
-            if (plain == nullptr || !SetPlainAxisWord(*plain, axis, value)) {
+            if (plain == nullptr || !SetPlainAxisWord(*plain, word, value)) {
                 plain = nullptr;
-                SetAxisWord(axis, value);
+                SetAxisWord(word, value);
             }
             continue;
         }
@@ -570,46 +621,6 @@ void GCodeParser::ParseLine()
         else
             SetLetterAndSend('R', m_rawR);
     }
-}
-
-namespace {
-
-constexpr uint32_t LetterBit(char c)
-{
-    return 1u << (c - 'A');
-}
-
-// The letters HandleWord takes as axis words.
-constexpr uint32_t AxisWordLetters = LetterBit('A') | LetterBit('B') | LetterBit('C') | LetterBit('U') |
-                                     LetterBit('W') | LetterBit('X') | LetterBit('Y') | LetterBit('Z');
-
-} // namespace
-
-[[gnu::always_inline]] inline bool GCodeParser::ReadPlainAxisWord(char& letter, double& value)
-{
-    // An axis letter after one blank or none, followed by a digit, sign or
-    // point: no comment, statement or '=' to look for. It is read as
-    // ReadWordInline would; anything else is left to it.
-    if (m_endOfLine || !m_lineValid)
-        return false;
-    const char* p = m_curr;
-    if (*p == ' ')
-        ++p;
-    const unsigned index = static_cast<unsigned char>(*p) - unsigned{'A'};
-    if (index >= 26 || (AxisWordLetters >> index & 1u) == 0)
-        return false;
-    const char next = p[1];
-    if (!((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.'))
-        return false;
-    letter = *p;
-    m_column += static_cast<int>(p - m_curr);
-    m_tokenStart = m_column;
-    // Past the letter: the next character is no line end.
-    m_curr = p + 1;
-    ++m_column;
-    // ReadNumber, taken inline here.
-    value = ScanNumber(true, true);
-    return true;
 }
 
 const GCodeParser::LimitsCache* GCodeParser::PlainAxisLimits()

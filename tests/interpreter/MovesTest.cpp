@@ -454,6 +454,17 @@ TEST_F(MovesTest, AxisWordsReadTheSameOnTheShortAndTheGeneralWay)
         "X5 Y5\nX1 G92 Y2 Z-1\nX3",
         "X1Y2Z-3",
         "N10 X1 Y2\nN20 X3",
+        "G0X1F300Y2\nG1X2F250.5",
+        "G01 X1 F+300 Y2\nG1 F.5 X2\nG1 F-5 X3",
+        "G-1 X1",
+        "G1.5 X1",
+        "G3 X10 Y0 I5 J0\nG2 X20 Y0 J0 I5",
+        "G17 G2 X10 Y0 R5",
+        "G91 G1 X1 Y-1\nG90 G0 X5",
+        "M3 S1000\nM5 X2\nM30",
+        "G4 P0.5 X1",
+        "H5 X1\nD1 K1 V1 X2",
+        "G1 X1 G0 Y2",
     };
     for (const char* c : cases) {
         const std::string program = "G1 F600 X0 Y0 Z0\n" + std::string(c);
