@@ -86,7 +86,7 @@ public:
         }
         ThrowNoWordLetter(c);
     }
-    double ScanNumber(bool pointAllowed, bool signAllowed)
+    [[gnu::always_inline]] double ScanNumber(bool pointAllowed, bool signAllowed)
     {
         // Most numbers have a few digits and at most one point: inline. The
         // value is the one the full way gives: up to 15 digits are an exact

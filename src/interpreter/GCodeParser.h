@@ -276,6 +276,9 @@ private:
     bool ReadWordInline(int& letter, int& index, double& value);
     // SetAxisWord, with the way of nearly every axis word taken inline where a line is parsed.
     void SetAxisWordInline(char letter, double value);
+    // ReadWordInline's way for a letter followed by a number, the usual word,
+    // taken at less cost; false (nothing read) for any other word.
+    bool ReadPlainWord(char& letter, double& value);
     // ReadWord's way for a letter that may begin a statement, or one followed by '='.
     bool ReadStatementWord(int& letter, int& index, double& value);
     // Fills the placeholders of a prompt text, in order, from the ";"
@@ -322,6 +325,11 @@ private:
     // The cache, up to date; null without pinned settings.
     const LimitsCache* CurrentLimits();
     const LimitsCache* RebuildLimits();
+    // The limits when an axis word may take the short way (absolute, no
+    // transformation, no G10 or G92 on the line); null when it may not.
+    const LimitsCache* PlainAxisLimits();
+    // The short way of an axis word; false (nothing done) where SetAxisWord must judge.
+    bool SetPlainAxisWord(const LimitsCache& limits, char letter, double value);
     // CheckSoftLimits of a programmed move to m_targetPos.
     int CheckMoveLimits();
     LimitsCache m_limits;

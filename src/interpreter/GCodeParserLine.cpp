@@ -536,6 +536,52 @@ bool GCodeParser::LineIsEmpty()
 
 // ---------------------------------------------------------------- line parsing
 
+namespace {
+
+constexpr uint32_t LetterBit(char c)
+{
+    return 1u << (c - 'A');
+}
+
+// The letters HandleWord takes as axis words.
+constexpr uint32_t AxisWordLetters = LetterBit('A') | LetterBit('B') | LetterBit('C') | LetterBit('U') |
+                                     LetterBit('W') | LetterBit('X') | LetterBit('Y') | LetterBit('Z');
+// The letters whose word ReadWordInline reads as the letter and a number
+// when a digit, sign or point follows: the axis letters and every other
+// letter that begins no statement.
+constexpr uint32_t PlainWordLetters = AxisWordLetters | LetterBit('D') | LetterBit('F') | LetterBit('G') |
+                                      LetterBit('H') | LetterBit('J') | LetterBit('K') | LetterBit('M') |
+                                      LetterBit('O') | LetterBit('T') | LetterBit('V');
+
+} // namespace
+
+[[gnu::always_inline]] inline bool GCodeParser::ReadPlainWord(char& letter, double& value)
+{
+    // A letter of those after one blank or none, followed by a digit, sign or
+    // point: no comment, statement or '=' to look for. It is read as
+    // ReadWordInline would; anything else is left to it.
+    if (m_endOfLine || !m_lineValid)
+        return false;
+    const char* p = m_curr;
+    if (*p == ' ')
+        ++p;
+    const unsigned index = static_cast<unsigned char>(*p) - unsigned{'A'};
+    if (index >= 26 || (PlainWordLetters >> index & 1u) == 0)
+        return false;
+    const char next = p[1];
+    if (!((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.'))
+        return false;
+    letter = *p;
+    m_column += static_cast<int>(p - m_curr);
+    m_tokenStart = m_column;
+    // Past the letter: the next character is no line end.
+    m_curr = p + 1;
+    ++m_column;
+    // ReadNumber, taken inline here.
+    value = ScanNumber(true, true);
+    return true;
+}
+
 void GCodeParser::ParseLine()
 {
     m_wordMask = 0;
@@ -544,8 +590,30 @@ void GCodeParser::ParseLine()
     m_rawR = 0.0;
     int letter = 0, index = -1;
     double value = 0.0;
-    while (ReadWordInline(letter, index, value))
+    // What holds for a run of plain axis words: nothing they do changes it,
+    // so it is asked once per run, not once per word; null: not asked yet.
+    const LimitsCache* plain = nullptr;
+    for (;;) {
+        char word = 0;
+        if (ReadPlainWord(word, value)) {
+            if ((AxisWordLetters >> (word - 'A') & 1u) == 0) {
+                plain = nullptr;
+                HandleOtherWord(word, -1, value);
+                continue;
+            }
+            if (plain == nullptr)
+                plain = PlainAxisLimits();
+            if (plain == nullptr || !SetPlainAxisWord(*plain, word, value)) {
+                plain = nullptr;
+                SetAxisWord(word, value);
+            }
+            continue;
+        }
+        plain = nullptr;
+        if (!ReadWordInline(letter, index, value))
+            break;
         HandleWord(letter, index, value);
+    }
     // R is a radius only for arcs; the G word may follow it on the line, so scale it once the line is read.
     if (WordGiven('R')) {
         if (m_gNumber == 2 || m_gNumber == 3)
@@ -555,25 +623,37 @@ void GCodeParser::ParseLine()
     }
 }
 
+const GCodeParser::LimitsCache* GCodeParser::PlainAxisLimits()
+{
+    // Limits known, absolute, no transformation, no G10 or G92 on the line.
+    const LimitsCache* limits = CurrentLimits();
+    if (limits == nullptr || m_incremental || m_own->TransformationIsActive() ||
+        (WordGiven('G') && (m_gNumber == 10 || m_gNumber == 92)))
+        return nullptr;
+    return limits;
+}
+
+[[gnu::always_inline]] inline bool GCodeParser::SetPlainAxisWord(const LimitsCache& limits, char letter, double value)
+{
+    // Not a drum letter, given once and within the limits: what SetAxisWord does then, without its frame.
+    const int i = letter - 'A';
+    const int ch = limits.channel[i];
+    if (WordGiven(letter) || limits.drum[i] || ch < 0)
+        return false;
+    const double v = value * m_unitFactor;
+    const double off = m_own->GetActiveTrans()->GetTotalOffset(ch);
+    if (!(v >= limits.min[ch] - off && v <= limits.max[ch] - off))
+        return false;
+    SetWordGiven(letter);
+    m_own->SetLetterVar(letter, v);
+    m_targetPos[ch] = v;
+    return true;
+}
+
 [[gnu::always_inline]] inline void GCodeParser::SetAxisWordInline(char letter, double value)
 {
-    // Limits known, not a drum letter, absolute, no transformation, no G10 or G92, given once and within the
-    // limits: what SetAxisWord does then, without its frame.
-    const LimitsCache* limits = CurrentLimits();
-    if (limits != nullptr && !m_incremental && !WordGiven(letter) && !limits->drum[letter - 'A']) {
-        const int ch = limits->channel[letter - 'A'];
-        if (ch >= 0 && !m_own->TransformationIsActive() && !(WordGiven('G') && (m_gNumber == 10 || m_gNumber == 92))) {
-            const double v = value * m_unitFactor;
-            const double off = m_own->GetActiveTrans()->GetTotalOffset(ch);
-            if (v >= limits->min[ch] - off && v <= limits->max[ch] - off) {
-                SetWordGiven(letter);
-                m_own->SetLetterVar(letter, v);
-                m_targetPos[ch] = v;
-                return;
-            }
-        }
-    }
-    SetAxisWord(letter, value);
+    if (const LimitsCache* limits = PlainAxisLimits(); limits == nullptr || !SetPlainAxisWord(*limits, letter, value))
+        SetAxisWord(letter, value);
 }
 
 [[gnu::always_inline]] inline void GCodeParser::HandleWord(int letter, int index, double value)

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -379,6 +380,119 @@ TEST_F(MovesTest, DrumArcIntoTheKeepOutSendsNoneOfItsLines)
     ASSERT_EQ(Run("%\nG0 X20 A20 Z-20\nF600\nG2 X30 A20 I5 J0\n"), StopError);
     EXPECT_EQ(m_parser->GetErrorCode(), -1062);
     EXPECT_EQ(m_stage->Lines().size(), 1u);
+}
+
+// ---------------------------------------------------------------- axis words
+
+// One run of text on a machine state, stage and parser of its own: what it
+// moved, set and reported, each number to the bit.
+std::string RunDigest(const std::string& path)
+{
+    MachineState machine("Words");
+    RecordingStage stage(MachineType::Simulation);
+    stage.SetMachineState(&machine);
+    GCodeParser parser;
+    parser.LoadMainFile(path);
+    parser.Bind(static_cast<const ConditionSignals*>(nullptr), nullptr);
+    parser.Bind(&stage, &machine);
+    const int stop = parser.ExecuteProgram("%");
+    int line = 0, column = 0, length = 0;
+    parser.GetErrorPos(line, column, length);
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "stop %d error %d at %d:%d+%d", stop, parser.GetErrorCode(), line, column, length);
+    std::string out = buf + std::string(" ") + parser.GetMessageText() + "\n";
+    for (const RecordingStage::Event& e : stage.events) {
+        std::snprintf(buf, sizeof buf, "%d line %d cmd %c%d %a |", static_cast<int>(e.kind), e.line, e.cmd.code,
+                      e.cmd.num, e.cmd.arg);
+        out += buf;
+        for (int i = 0; i < 4; ++i) {
+            std::snprintf(buf, sizeof buf, " %a", e.target[i]);
+            out += buf;
+        }
+        out += "\n";
+    }
+    for (const char letter : std::string("XYZABCUW")) {
+        std::snprintf(buf, sizeof buf, "%c=%a ", letter, parser.GetState()->GetLetterVar(letter));
+        out += buf;
+    }
+    return out;
+}
+
+// Axis words after one blank or none take a short way; after a tab they take
+// the general one. Both must give the same moves, values, errors and error
+// places (one column further on, for the tab that leads each line).
+TEST_F(MovesTest, AxisWordsReadTheSameOnTheShortAndTheGeneralWay)
+{
+    const char* const cases[] = {
+        "X1.5 Y2.25 Z-3.125",
+        "X+1.5 Y.5 Z-.5",
+        "X5. Y0 Z-0",
+        "X007.250 Y0000000000000000000012.5",
+        "X12.3456789012345 Y45.6789012345678",    // 15 digits: the quick conversion
+        "X12.34567890123456 Y45.678901234567891", // more: the exact one
+        "X0.000000000000000000000001 Y1e3",
+        "X1(note) Y2 (more)Z-1",
+        "X1 Y2 A90 Z-1",
+        "X1 X2",
+        "X150 Y20",
+        "X20 Y250 Z-60",
+        "X1.2.3",
+        "X- Y1",
+        "X. Y-. Z+.",
+        "X--1",
+        "X 1",
+        "x1 Y2",
+        "X=1+2 Y=[3*2]",
+        "B5 X1",
+        "C5 U1 W2",
+        "X1 Y5 Z-1\nX1 G91 Y2 Z-3\nX1 Y1\nG90 X1",
+        "G91 X1 Y1\nX-1.5 Y2 Z-1\nG90",
+        "G20 X1 Y2 Z-0.5\nX2.5\nG21 X3",
+        "X1 M3 S1000 Y2",
+        "G0 X1 F100 Y2",
+        "G92 X10 Y20\nX1 Y2",
+        "X5 Y5\nX1 G92 Y2 Z-1\nX3",
+        "X1Y2Z-3",
+        "N10 X1 Y2\nN20 X3",
+        "G0X1F300Y2\nG1X2F250.5",
+        "G01 X1 F+300 Y2\nG1 F.5 X2\nG1 F-5 X3",
+        "G-1 X1",
+        "G1.5 X1",
+        "G3 X10 Y0 I5 J0\nG2 X20 Y0 J0 I5",
+        "G17 G2 X10 Y0 R5",
+        "G91 G1 X1 Y-1\nG90 G0 X5",
+        "M3 S1000\nM5 X2\nM30",
+        "G4 P0.5 X1",
+        "H5 X1\nD1 K1 V1 X2",
+        "G1 X1 G0 Y2",
+    };
+    for (const char* c : cases) {
+        const std::string program = "G1 F600 X0 Y0 Z0\n" + std::string(c);
+        std::string general = "\t";
+        for (const char ch : program)
+            general += ch == ' ' ? std::string("\t") : ch == '\n' ? std::string("\n\t") : std::string(1, ch);
+        std::string shortWay = RunDigest(WriteFile(UniqueName("short") + ".nc", "%\n" + program + "\n"));
+        const std::string generalWay = RunDigest(WriteFile(UniqueName("general") + ".nc", "%\n" + general + "\n"));
+        // The tab before each line moves an error one column on, in its place and in its message.
+        int stop = 0, code = 0, line = 0, column = 0, length = 0;
+        if (std::sscanf(shortWay.c_str(), "stop %d error %d at %d:%d+%d", &stop, &code, &line, &column, &length) == 5 &&
+            line > 1) {
+            const size_t end = shortWay.find('\n');
+            const size_t from = shortWay.find(' ', shortWay.find('+'));
+            std::string message = shortWay.substr(from, end - from);
+            const size_t at = message.find("column ");
+            if (at != std::string::npos) {
+                const size_t digits = at + 7;
+                const int n = std::atoi(message.c_str() + digits);
+                message.replace(digits, message.find_first_not_of("0123456789", digits) - digits,
+                                std::to_string(n + 1));
+            }
+            char buf[96];
+            std::snprintf(buf, sizeof buf, "stop %d error %d at %d:%d+%d", stop, code, line, column + 1, length);
+            shortWay.replace(0, end, buf + message);
+        }
+        EXPECT_EQ(shortWay, generalWay) << c;
+    }
 }
 
 // ---------------------------------------------------------------- park position
