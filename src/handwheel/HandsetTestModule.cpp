@@ -7,7 +7,10 @@ HandsetTestModule HandsetTestModule::FromDriver(DoriVozevu& driver, uint32_t han
     HandsetTestModule module;
     module.read = [&driver, handle] {
         Reading reading;
-        driver.KeepAlive(handle, true);
+        // Without the module's answer the driver holds only what it sent
+        // last: no reading then, as for the other module tests.
+        if (!driver.KeepAlive(handle, true))
+            return reading;
         uint32_t word = 0;
         if (driver.GetInputs(handle, &word))
             reading.inputs = word;

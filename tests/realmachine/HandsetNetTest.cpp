@@ -6,6 +6,7 @@
 #include "EmulatedMachine.h"
 
 #include "driver/DoriVozevu.h"
+#include "handwheel/HandsetTestModule.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/SettingsStore.h"
 
@@ -164,3 +165,19 @@ TEST_F(HandsetNet, AWheelTurnOnTheHandSetMovesTheEmulatedAxis)
 }
 
 } // namespace
+
+// The hand-set test dialogs' reading is the module's answer of now: a hand-set
+// that fell silent gives none, not the values it sent last.
+TEST_F(HandsetNet, AHandSetThatFellSilentGivesTheTestDialogsNoReading)
+{
+    Sample(5, 11, 22, 44);
+    const HandsetTestModule module = HandsetTestModule::FromDriver(*m_modules.driver, m_extHandle());
+    const HandsetTestModule::Reading live = module.read();
+    ASSERT_TRUE(live.inputs.has_value());
+    ASSERT_TRUE(live.values.has_value());
+    EXPECT_EQ((*live.values)[0], 5);
+    Emulator("silent 1");
+    const HandsetTestModule::Reading silent = module.read();
+    EXPECT_FALSE(silent.inputs.has_value());
+    EXPECT_FALSE(silent.values.has_value()) << "the wheel count it sent last: " << (*silent.values)[0];
+}

@@ -2,7 +2,7 @@
 function(dz_machine_net_test name source)
   dz_test(${name} LABELS realmachine net
     SOURCES ${source} ${PROJECT_SOURCE_DIR}/tests/driver/NetNamespace.cpp ${PROJECT_SOURCE_DIR}/tests/driver/FaultRelay.cpp
-    LIBS dz_realmachine_test_support app)
+    LIBS dz_realmachine_test_support app handwheel)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/driver)
   add_dependencies(${name} dz_module_emulator)
   target_compile_definitions(${name} PRIVATE DZ_EMULATOR="$<TARGET_FILE:dz_module_emulator>")
