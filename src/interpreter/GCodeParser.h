@@ -214,8 +214,12 @@ public:
     void ExecuteCall();
     // Runs a file in a nested parser; an empty name makes folder the whole path.
     // absent: the file was found not to be on disk, so only a text loaded before can be run.
+    // texts: the call's path and warning, kept for the run by the macro lookup.
+    struct SubPrgTexts {
+        std::string path, warning;
+    };
     bool ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn,
-                       bool absent = false);
+                       bool absent = false, SubPrgTexts* texts = nullptr);
     bool TrySetTool(int tool, int place, bool loadUseTime, bool loadToolWords);
     void StoreToolUseTime();
     void StoreToolFromVariables();
@@ -429,6 +433,7 @@ private:
         struct Entry {
             std::string name; // the file's name in the folder, in its own letter case
             bool absent = false;
+            SubPrgTexts texts;
         };
         bool folderKnown = false;
         std::string folder;

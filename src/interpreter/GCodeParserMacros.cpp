@@ -468,7 +468,7 @@ bool GCodeParser::RunMacroIfPresent(const std::string& name)
         entry.name = found.empty() ? name + ".txt" : BaseName(found);
         entry.absent = found.empty();
     }
-    return ExecuteSubPrg(lookups.folder, entry.name, "$mode", true, entry.absent);
+    return ExecuteSubPrg(lookups.folder, entry.name, "$mode", true, entry.absent, &entry.texts);
 }
 
 void GCodeParser::RunSpindleFinishMacro(int n)
@@ -501,13 +501,18 @@ void GCodeParser::ExecuteCall()
 }
 
 bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& name, const std::string& label, bool warn,
-                                bool absent)
+                                bool absent, SubPrgTexts* texts)
 {
     m_subPrgLoadFailed = false;
     const std::shared_ptr<const GeneralSettings> settings = TheGeneralSettings();
     const GeneralSettings& gs = *settings;
-    const std::string path =
-        name.empty() ? folder : (folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name);
+    SubPrgTexts own;
+    if (texts == nullptr)
+        texts = &own;
+    if (texts->path.empty())
+        texts->path =
+            name.empty() ? folder : (folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name);
+    const std::string& path = texts->path;
     const bool toolChange = name == "M6.txt" || name == "M66.txt";
     if (toolChange)
         LogMessage(0x8004, "ExecuteSubPrg ToolChange enter");
@@ -580,8 +585,11 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
         GotoLine(oldLine);
     } else {
         m_subPrgLoadFailed = true;
-        if (warn)
-            Print(Fill(TextCatalog::Translate("Warning: undefined macro %s"), path));
+        if (warn) {
+            if (texts->warning.empty())
+                texts->warning = Fill(TextCatalog::Translate("Warning: undefined macro %s"), path);
+            Print(texts->warning);
+        }
     }
     LogMessage(0x24, "ExecSubPrg 2 %s", name.c_str());
     DebugToolVars();

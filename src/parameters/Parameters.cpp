@@ -10,6 +10,7 @@
 #include "foundation/NumberText.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -66,6 +67,7 @@ std::mutex& VariableFileMutex()
 }
 
 std::atomic<int> openCount{0};
+std::atomic<uint64_t> nextViewId{1};
 std::atomic<bool> startupDone{false};
 
 class StoredToolUseTime final : public ToolUseTimeSource {
@@ -112,18 +114,23 @@ bool ParseLeadingInt(const std::string& text, int32_t& value)
 
 // --- Views ---
 
-Parameters::Parameters()
+Parameters::Parameters() : m_id(nextViewId.fetch_add(1))
 {
     for (auto& g : m_globals)
         g.store(0.0, std::memory_order_relaxed);
+    for (auto& e : m_changeLog)
+        e.store(~uint64_t{0}, std::memory_order_relaxed);
     if (openCount.fetch_add(1) == 0)
         SetTimerVar(0);
 }
 
-Parameters::Parameters(const Parameters& other) : m_localVars(other.m_localVars), m_toolUseTime(other.m_toolUseTime)
+Parameters::Parameters(const Parameters& other)
+    : m_localVars(other.m_localVars), m_toolUseTime(other.m_toolUseTime), m_id(nextViewId.fetch_add(1))
 {
     for (int i = 0; i < NumGlobals; ++i)
         m_globals[i].store(other.m_globals[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+    for (auto& e : m_changeLog)
+        e.store(~uint64_t{0}, std::memory_order_relaxed);
     if (openCount.fetch_add(1) == 0)
         SetTimerVar(0);
 }
@@ -134,6 +141,7 @@ Parameters& Parameters::operator=(const Parameters& other)
         m_localVars = other.m_localVars;
         for (int i = 0; i < NumGlobals; ++i)
             m_globals[i].store(other.m_globals[i].load(std::memory_order_relaxed), std::memory_order_relaxed);
+        NoteGlobalChanged(AllSlots);
     }
     return *this;
 }
@@ -201,6 +209,7 @@ double Parameters::GetVar(int n) const
                 text.clear();
             m_globals[Slot(n)].store(Utils::TextToDouble(text), std::memory_order_release);
             SetBit(Sets().loaded, slot);
+            NoteGlobalChanged(slot);
         }
         value = m_globals[Slot(n)].load(std::memory_order_acquire);
     }
@@ -225,12 +234,16 @@ void Parameters::SetVar(int n, double value)
     // The value goes in before the bits, so a save that takes the bit reads it.
     // A loaded bit stays set: it is set once (a locked write per move saved).
     if (TestBit(Sets().loaded, slot)) {
-        m_globals[Slot(n)].store(value, std::memory_order_release);
+        // The value it replaced, not one read before: a write in between must not hide this change.
+        const double old = m_globals[Slot(n)].exchange(value, std::memory_order_acq_rel);
+        if (std::bit_cast<uint64_t>(old) != std::bit_cast<uint64_t>(value))
+            NoteGlobalChanged(slot);
     } else {
         // A lazy read of the same variable may be under way (GetVar).
         std::lock_guard<std::mutex> lock(VariableFileMutex());
         m_globals[Slot(n)].store(value, std::memory_order_release);
         SetBit(Sets().loaded, slot);
+        NoteGlobalChanged(slot);
     }
     SetBit(Sets().changed, slot);
     if (IsMachineStateVar(n))
@@ -272,12 +285,62 @@ void Parameters::CopyVars(const Parameters& source, int start, int end)
     }
     for (int i = start; i < end; ++i)
         m_localVars.Set(i, source.m_localVars.Get(i));
-    if (&source != this) {
-        // Each macro call copies all 900 globals: the loop's own steps are a good part of that.
+    if (&source == this)
+        return;
+    // Each macro call copies all 900 globals, mostly unchanged since the last call: only the slots that
+    // changed in either view since then are copied, while both change logs still hold them.
+    std::lock_guard<std::mutex> lock(m_copyLock);
+    const uint64_t sourceNow = source.m_globalChanges.load(std::memory_order_acquire);
+    const uint64_t ownNow = m_globalChanges.load(std::memory_order_acquire);
+    std::array<int, 2 * ChangeLogSize> slots;
+    int count = 0;
+    bool whole = m_lastCopy.sourceId != source.m_id;
+    if (!whole)
+        whole = !source.ChangedSlots(m_lastCopy.sourceChanges, sourceNow, slots.data(), count) ||
+                !ChangedSlots(m_lastCopy.ownChanges, ownNow, slots.data(), count);
+    if (whole) {
+        uint64_t differs = 0;
 #pragma GCC unroll 8
-        for (int i = 0; i < NumGlobals; ++i)
-            m_globals[i].store(source.m_globals[i].load(std::memory_order_acquire), std::memory_order_release);
+        for (int i = 0; i < NumGlobals; ++i) {
+            const double value = source.m_globals[i].load(std::memory_order_acquire);
+            differs |=
+                std::bit_cast<uint64_t>(value) ^ std::bit_cast<uint64_t>(m_globals[i].load(std::memory_order_relaxed));
+            m_globals[i].store(value, std::memory_order_release);
+        }
+        if (differs != 0)
+            NoteGlobalChanged(AllSlots);
+    } else {
+        for (int k = 0; k < count; ++k) {
+            const int i = slots[static_cast<size_t>(k)];
+            const double value = source.m_globals[static_cast<size_t>(i)].load(std::memory_order_acquire);
+            const double old = m_globals[static_cast<size_t>(i)].exchange(value, std::memory_order_acq_rel);
+            if (std::bit_cast<uint64_t>(old) != std::bit_cast<uint64_t>(value))
+                NoteGlobalChanged(i);
+        }
     }
+    m_lastCopy = {source.m_id, sourceNow, m_globalChanges.load(std::memory_order_acquire)};
+}
+
+void Parameters::NoteGlobalChanged(int slot) const
+{
+    // The value is in before the count moves on; the entry names its count, so
+    // a reader never takes an entry not yet written or already written over.
+    const uint64_t n = m_globalChanges.fetch_add(1, std::memory_order_acq_rel);
+    m_changeLog[n % ChangeLogSize].store(n << 16 | static_cast<uint64_t>(slot), std::memory_order_release);
+}
+
+bool Parameters::ChangedSlots(uint64_t from, uint64_t to, int* slots, int& count) const
+{
+    if (to - from > ChangeLogSize)
+        return false;
+    for (uint64_t n = from; n != to; ++n) {
+        const uint64_t entry = m_changeLog[n % ChangeLogSize].load(std::memory_order_acquire);
+        const int slot = static_cast<int>(entry & 0xFFFF);
+        if (entry >> 16 != n || slot == AllSlots)
+            return false;
+        slots[count++] = slot;
+    }
+    return true;
 }
 
 void Parameters::LoadVariables(ParaFile& file)
@@ -302,6 +365,7 @@ void Parameters::LoadVariables(ParaFile& file)
             m_globals[Slot(n)].store(0.0, std::memory_order_release);
         }
     }
+    NoteGlobalChanged(AllSlots);
 }
 
 void Parameters::PutLoadedVariables(ParaFile& file)

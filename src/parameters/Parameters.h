@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 // Live tool use time in minutes (#929). A machine state binds its tool timer
@@ -68,6 +69,8 @@ public:
     void SetLetterIndexVar(char letter, int k, double value);
 
     // Copies locals start to end - 1 and every global slot from `source`.
+    // The globals are not copied again while neither view's globals have
+    // changed since this view last took them from that source.
     void CopyVars(const Parameters& source, int start, int end);
 
     void LoadVariables(ParaFile& file);
@@ -141,7 +144,28 @@ private:
 
     ToolUseTimeSource* m_toolUseTime = nullptr;
 
+    static constexpr int ChangeLogSize = 16;
+    static constexpr int AllSlots = 0xFFFF;
+    // Logs a change of a global slot's value (AllSlots: of any number of them).
+    void NoteGlobalChanged(int slot) const;
+    // Adds the slots of changes from to to - 1; false when the log no longer holds them all.
+    bool ChangedSlots(uint64_t from, uint64_t to, int* slots, int& count) const;
+
     mutable std::array<std::atomic<double>, NumGlobals> m_globals;
+    // Never the same for two views, so a view made where another was is not
+    // taken for it.
+    const uint64_t m_id;
+    // The number of changes so far, and the last ChangeLogSize of them as
+    // (number << 16 | slot); ~0 for none.
+    mutable std::atomic<uint64_t> m_globalChanges{0};
+    mutable std::array<std::atomic<uint64_t>, ChangeLogSize> m_changeLog;
+    // Where the two change counts stood when this view last took the globals
+    // of a source, by the copying thread.
+    struct GlobalsCopy {
+        uint64_t sourceId = 0, sourceChanges = 0, ownChanges = 0;
+    };
+    std::mutex m_copyLock;
+    GlobalsCopy m_lastCopy;
 };
 
 std::string MakeVarKey(int n);

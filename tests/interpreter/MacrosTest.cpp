@@ -131,6 +131,12 @@ TEST_F(MacrosTest, SpindleAndClampWordsFeedTheirMacros)
     EXPECT_EQ(m_machine.GetVar(740), 1.0);
     EXPECT_TRUE(MessagesContain("Warning: undefined macro"));
     EXPECT_TRUE(MessagesContain("M11.txt"));
+    // Each call warns again, with the whole path.
+    m_messages.Clear();
+    ASSERT_EQ(Run("%\nM11\nM11\n"), StopEndOfRange) << m_parser->GetMessageText();
+    const std::vector<std::string> lines = m_messages.Lines();
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "Warning: undefined macro " + Utils::GetMacroFolder() + "/M11.txt"), 2);
 }
 
 // A missing macro folder is not searched again while its parent stays as it

@@ -10,10 +10,13 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -256,6 +259,73 @@ TEST_F(VariablesTest, CopyVarsCopiesTheRangeOfLocalsAndAllGlobals)
     EXPECT_EQ(clipped.GetVar(0), 1.0);
     EXPECT_EQ(clipped.GetVar(99), 100.0);
     EXPECT_TRUE(m_log.Contains("start >= 0 && start <= end && end <= MinGlobal"));
+}
+
+// A copy takes only what changed since the last copy between the same two
+// views; whatever happened in between, the copy must equal the source.
+TEST_F(VariablesTest, CopiedGlobalsEqualTheSourceWhateverChangedInBetween)
+{
+    std::optional<Parameters> views[3];
+    for (auto& v : views)
+        v.emplace();
+    std::mt19937 random(20261216);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const double values[] = {0.0, -0.0, 1.0, 2.5, std::nan(""), 7.0};
+    auto randomGlobal = [&] {
+        int n;
+        do
+            n = 100 + pick(900);
+        while (n == 929 || n == 999); // the tool time and the stopwatch live elsewhere
+        return n;
+    };
+    auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
+    int copies = 0;
+    for (int step = 0; step < 4000; ++step) {
+        const int op = pick(20);
+        Parameters& a = *views[pick(3)];
+        if (op < 12) {
+            // Bursts now and then overrun the change log.
+            const int writes = pick(10) == 0 ? 17 + pick(20) : 1 + pick(3);
+            for (int w = 0; w < writes; ++w)
+                a.SetVar(randomGlobal(), values[pick(6)]);
+        } else if (op < 18) {
+            const int from = pick(3), to = pick(3);
+            Parameters& source = *views[from];
+            views[to]->CopyVars(source, 0, 0);
+            ++copies;
+            for (int n = 100; n <= 998; ++n) {
+                if (n == 929)
+                    continue;
+                ASSERT_TRUE(same(views[to]->GetVar(n), source.GetVar(n)))
+                    << "#" << n << " at step " << step << " copied from view " << from << " to " << to;
+            }
+        } else if (op == 18) {
+            a = *views[pick(3)];
+        } else {
+            // A new view in the old one's place is not taken for it.
+            const int i = pick(3);
+            views[i].reset();
+            views[i].emplace();
+        }
+    }
+    EXPECT_GT(copies, 1000);
+}
+
+TEST_F(VariablesTest, AChangeMadeWhileACopyRunsIsTakenByTheNextCopy)
+{
+    Parameters source, target;
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 1; i <= 20000; ++i)
+            source.SetVar(100 + i % 50, i);
+        done = true;
+    });
+    while (!done)
+        target.CopyVars(source, 0, 0);
+    writer.join();
+    target.CopyVars(source, 0, 0);
+    for (int n = 100; n < 150; ++n)
+        EXPECT_EQ(target.GetVar(n), source.GetVar(n)) << n;
 }
 
 TEST_F(VariablesTest, ArchiveImportAfterStartLeavesMachineStateValues)
