@@ -4,7 +4,8 @@
 # figure comes with the spread of its runs (RUNS, 5 by default): Google
 # Benchmark's repetitions, the pipeline bench's own runs, or bench/spread.py
 # over whole runs of the program; the header says on how many cores and at
-# what load.
+# what load. REFERENCE='COMMAND {}' runs another interpreter in turn with ncsim
+# on the pipeline bench's programs ({} is the program's path).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"
@@ -30,6 +31,7 @@ for program in "${programs[@]}"; do
     interpreter_pipeline_bench)
       args=(--params "$root/tests/motion/data/ncsim-params" --ncsim "$build/tools/ncsim/ncsim" --runs "$runs")
       [ "${BIG:-}" = 1 ] && args+=(--big)
+      [ -n "${REFERENCE:-}" ] && args+=(--reference "$REFERENCE")
       repeat=()
       ;;
     mainwindow_load_bench)

@@ -6,10 +6,12 @@
 // several times: each figure is the median of its runs with their spread.
 // It judges nothing: every figure is of this run, on this machine.
 //
-// usage: interpreter_pipeline_bench [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT]
-//                                   [--phase PHASE] [--runs N]
+// usage: interpreter_pipeline_bench [--scale F] [--big] [--ncsim PATH --params DIR [--reference 'COMMAND {}']]
+//                                   [--tmp DIR] [--only INPUT] [--phase PHASE] [--runs N]
 // (--only surfacing, arcs, mixed or exprloop: that input alone, and --phase
-// read, load or interpret: that phase alone, for a profiler)
+// read, load or interpret: that phase alone, for a profiler; --reference:
+// another interpreter run on each program in turn with ncsim, "{}" standing for
+// the program's path, and ncsim's processor time over its pair by pair)
 #include "AllocationCounter.h"
 #include "ProgramGenerators.h"
 
@@ -342,30 +344,28 @@ PhaseResult Interpret(const std::string& path, int64_t expectedLines)
     return r;
 }
 
-// ncsim as a child process: wall time and its own peak resident memory.
-PhaseResult Simulate(const std::string& ncsim, const std::string& params, const std::string& path, int64_t lines)
+// A program run as a child process, found on the PATH, its output thrown
+// away: wall time, its processor time and its own peak resident memory.
+PhaseResult RunProgram(const std::vector<std::string>& args, int64_t lines)
 {
     PhaseResult r;
     r.lines = lines;
-    if (ncsim.empty() || ::access(ncsim.c_str(), X_OK) != 0) {
-        std::snprintf(r.note, sizeof r.note, "ncsim not built");
-        return r;
-    }
-    std::vector<std::string> args{ncsim, "--params", params, "--program", path};
+    std::vector<std::string> copy = args;
     std::vector<char*> argv;
-    for (auto& a : args)
+    for (auto& a : copy)
         argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto start = Clock::now();
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, ncsim.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
-        std::snprintf(r.note, sizeof r.note, "spawn failed");
+        std::snprintf(r.note, sizeof r.note, "cannot start %.60s", args[0].c_str());
         return r;
     }
     int status = 0;
@@ -377,14 +377,42 @@ PhaseResult Simulate(const std::string& ncsim, const std::string& params, const 
     r.peakExtra = int64_t{usage.ru_maxrss} * 1024;
     r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!r.ok)
-        std::snprintf(r.note, sizeof r.note, "ncsim exit %d", WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        std::snprintf(r.note, sizeof r.note, "%.60s exit %d", args[0].c_str(),
+                      WIFEXITED(status) ? WEXITSTATUS(status) : -1);
     return r;
+}
+
+PhaseResult Simulate(const std::string& ncsim, const std::string& params, const std::string& path, int64_t lines)
+{
+    if (ncsim.empty() || ::access(ncsim.c_str(), X_OK) != 0) {
+        PhaseResult r;
+        r.lines = lines;
+        std::snprintf(r.note, sizeof r.note, "ncsim not built");
+        return r;
+    }
+    return RunProgram({ncsim, "--params", params, "--program", path}, lines);
+}
+
+// The words of a reference command, each "{}" replaced by the program's path.
+std::vector<std::string> ReferenceArgs(const std::string& command, const std::string& path)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while ((at = command.find_first_not_of(' ', at)) != std::string::npos) {
+        const size_t end = std::min(command.find(' ', at), command.size());
+        std::string word = command.substr(at, end - at);
+        for (size_t p = word.find("{}"); p != std::string::npos; p = word.find("{}", p + path.size()))
+            word.replace(p, 2, path);
+        words.push_back(std::move(word));
+        at = end;
+    }
+    return words;
 }
 
 struct Options {
     double scale = 1.0;
     bool big = false;
-    std::string ncsim, params, tmp = "/tmp", only, phase;
+    std::string ncsim, params, tmp = "/tmp", only, phase, reference;
     int runs = 5;
 };
 
@@ -432,10 +460,13 @@ bool ParseOptions(int argc, char** argv, Options& o)
             o.phase = v;
         else if (a == "--runs" && (v = next()))
             o.runs = std::atoi(v);
+        else if (a == "--reference" && (v = next()))
+            o.reference = v;
         else
             return false;
     }
     return o.scale > 0 && o.runs >= 1 && o.runs <= 100 &&
+           (o.reference.empty() || (!o.params.empty() && o.reference.find("{}") != std::string::npos)) &&
            (o.phase.empty() || o.phase == "read" || o.phase == "load" || o.phase == "interpret");
 }
 
@@ -445,11 +476,10 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(
-            stderr,
-            "usage: %s [--scale F] [--big] [--ncsim PATH --params DIR] [--tmp DIR] [--only INPUT] [--phase PHASE] "
-            "[--runs N]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--scale F] [--big] [--ncsim PATH --params DIR [--reference 'COMMAND {}']] [--tmp DIR] "
+                     "[--only INPUT] [--phase PHASE] [--runs N]\n",
+                     argv[0]);
         return 2;
     }
     static struct : LogSink {
@@ -514,9 +544,26 @@ int main(int argc, char** argv)
             std::printf("%-10s            %lld moves, %lld lines executed, %d progress polls\n", in.name.c_str(),
                         static_cast<long long>(run.Typical().moves), static_cast<long long>(run.Typical().lines),
                         run.Typical().polls);
-        if (!o.params.empty() && o.phase.empty()) {
+        if (!o.params.empty() && o.phase.empty() && o.reference.empty()) {
             const PhaseRuns sim = InChild([&] { return Simulate(o.ncsim, o.params, in.path, in.executedLines); });
             PrintRow(in.name.c_str(), "ncsim", sim, in.bytes, floor);
+        } else if (!o.reference.empty() && o.phase.empty()) {
+            // Turn about, so that a change in the machine's speed falls on both alike.
+            PhaseRuns sim, reference;
+            std::vector<double> ratios;
+            for (int i = 0; i < g_runs; ++i) {
+                sim.runs.push_back(Simulate(o.ncsim, o.params, in.path, in.executedLines));
+                reference.runs.push_back(RunProgram(ReferenceArgs(o.reference, in.path), in.executedLines));
+                if (!sim.runs.back().ok || !reference.runs.back().ok)
+                    break;
+                if (reference.runs.back().cpuSeconds > 0)
+                    ratios.push_back(sim.runs.back().cpuSeconds / reference.runs.back().cpuSeconds);
+            }
+            PrintRow(in.name.c_str(), "ncsim", sim, in.bytes, floor);
+            PrintRow(in.name.c_str(), "reference", reference, in.bytes, floor);
+            if (sim.Ok() && reference.Ok() && !ratios.empty())
+                std::printf("%-10s            ncsim / reference, processor time pair by pair: %s over %zu pairs\n",
+                            in.name.c_str(), Text(SpreadOf(ratios)).c_str(), ratios.size());
         }
         std::remove(in.path.c_str());
     }
