@@ -52,6 +52,15 @@ void LogMessageV(int code, const char* format, va_list args)
         LogSink::Emit(FormatLogLine(now, text));
 }
 
+void LogMessageOut(int code, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    LogMessageV(code, format, args);
+    va_end(args);
+}
+
+#if !(defined(__GNUC__) && !defined(__clang__))
 void LogMessage(int code, const char* format, ...)
 {
     va_list args;
@@ -59,3 +68,4 @@ void LogMessage(int code, const char* format, ...)
     LogMessageV(code, format, args);
     va_end(args);
 }
+#endif

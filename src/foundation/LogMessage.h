@@ -1,5 +1,8 @@
 #pragma once
 
+#include "foundation/LogFilter.h"
+#include "foundation/LogSink.h"
+
 #include <cstdarg>
 #include <cstdint>
 #include <string>
@@ -29,8 +32,27 @@ inline constexpr LogPriority LogDebug = 6;
 
 // Writes "HH:MM:SS.mmm <text>" to the log when LogFilter::Pass(code).
 // Ready-made texts (file names, program lines) go through "%s".
-void LogMessage(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void LogMessageV(int code, const char* format, va_list args) __attribute__((format(printf, 2, 0)));
+// LogMessage past the check that its code is logged at all.
+void LogMessageOut(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Whether a message of this code reaches a sink that keeps it.
+inline bool LogWanted(int code)
+{
+    return LogFilter::Pass(code) && LogSink::Wanted();
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+// Inline, so that a message nobody keeps costs its check alone; its arguments
+// are evaluated all the same.
+[[gnu::always_inline, gnu::format(printf, 2, 3)]] inline void LogMessage(int code, const char* format, ...)
+{
+    if (LogWanted(code))
+        LogMessageOut(code, format, __builtin_va_arg_pack());
+}
+#else
+void LogMessage(int code, const char* format, ...) __attribute__((format(printf, 2, 3)));
+#endif
 
 // "%02ld:%02ld:%02ld" of the seconds of the day.
 std::string FormatTimeOfDay(int64_t seconds);

@@ -32,15 +32,13 @@ std::atomic<LogSink*> installed{nullptr};
 // Held shared while a line is written, exclusively while the sink changes, so
 // a replaced sink is no longer in use once Install returns.
 std::shared_mutex inUse;
-// Whether the installed sink keeps lines, changed only under inUse held exclusively.
-std::atomic<bool> wanted{true};
 
 } // namespace
 
 LogSink* LogSink::Install(LogSink* sink)
 {
     std::unique_lock<std::shared_mutex> g(inUse);
-    wanted.store(sink == nullptr || sink->Keeps(), std::memory_order_release);
+    s_wanted.store(sink == nullptr || sink->Keeps(), std::memory_order_release);
     return installed.exchange(sink, std::memory_order_acq_rel);
 }
 
@@ -49,7 +47,7 @@ void LogSink::SetKeeps(bool keeps)
     std::unique_lock<std::shared_mutex> g(inUse);
     m_keeps.store(keeps, std::memory_order_release);
     if (installed.load(std::memory_order_acquire) == this)
-        wanted.store(keeps, std::memory_order_release);
+        s_wanted.store(keeps, std::memory_order_release);
 }
 
 std::string LogSink::Cut(std::string_view line)
@@ -63,11 +61,6 @@ std::string LogSink::Cut(std::string_view line)
     std::string cut(line.substr(0, n));
     cut += CutMark;
     return cut;
-}
-
-bool LogSink::Wanted()
-{
-    return wanted.load(std::memory_order_acquire);
 }
 
 void LogSink::Emit(std::string_view line)

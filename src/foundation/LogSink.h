@@ -29,7 +29,7 @@ public:
     static void Emit(std::string_view line);
     // Whether the installed sink keeps lines: one atomic read, as it is asked
     // for every message the filter passes.
-    static bool Wanted();
+    static bool Wanted() { return s_wanted.load(std::memory_order_acquire); }
     // The line as Emit passes it on.
     static std::string Cut(std::string_view line);
 
@@ -40,4 +40,6 @@ protected:
 
 private:
     std::atomic<bool> m_keeps;
+    // Whether the installed sink keeps lines, changed only while no line is being written.
+    static inline std::atomic<bool> s_wanted{true};
 };
