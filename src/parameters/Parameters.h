@@ -69,8 +69,8 @@ public:
     void SetLetterIndexVar(char letter, int k, double value);
 
     // Copies locals start to end - 1 and every global slot from `source`.
-    // The globals are not copied again while neither view's globals have
-    // changed since this view last took them from that source.
+    // From the source this view last took them from, only the global slots
+    // that either view changed since are taken again.
     void CopyVars(const Parameters& source, int start, int end);
 
     void LoadVariables(ParaFile& file);
