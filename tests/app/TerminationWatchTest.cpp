@@ -6,6 +6,7 @@
 #include "mainwindow/CloseSequence.h"
 #include "mainwindow/FrameTestDriver.h"
 #include "mainwindow/gui/Dodizor2Frame.h"
+#include "mainwindow/gui/FrameEstop.h"
 #include "mainwindow/gui/MainMenuBar.h"
 #include "motion/SimTestSupport.h"
 #include "motion/Simulation.h"
@@ -73,6 +74,13 @@ protected:
             },
             [] { return true; });
         FlushGui(m_frame);
+        // The start-up macro runs once the machine is ready; a dialog asked for
+        // while it runs meets "Machine running" instead.
+        ASSERT_TRUE(Until([&] {
+            const EstopMonitor& estop = m_frame->Estop().Monitor();
+            return estop.MachineStatus() == EstopMonitor::StatusReady && estop.DeferredEstop() == 0 &&
+                   !m_frame->IsMachineBusy();
+        })) << "the start-up macro did not end";
     }
     void TearDown() override
     {
