@@ -5,7 +5,8 @@
 # Benchmark's repetitions, the pipeline bench's own runs, or bench/spread.py
 # over whole runs of the program; the header says on how many cores and at
 # what load. REFERENCE='COMMAND {}' runs another interpreter in turn with ncsim
-# on the pipeline bench's programs ({} is the program's path).
+# on the pipeline bench's programs ({} is the program's path); the one timed in
+# the project's figures comes with scripts/install-deps.sh --reference.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build}" && pwd)"

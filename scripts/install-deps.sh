@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are missing: what building and running
 # the program need (./run.sh, scripts/package.sh), and with --tests also what
-# the tests, benchmarks and fuzz targets add (./test.sh).
+# the tests, benchmarks and fuzz targets add (./test.sh). --reference adds the
+# interpreter the pipeline bench can be timed against (bench/run.sh with
+# REFERENCE='rs274 -g {} /dev/null'); nothing else uses it.
 set -euo pipefail
 
 # Build: compiler, build tools and the libraries' development files.
@@ -20,12 +22,14 @@ TEST_PACKAGES=(
   locales desktop-file-utils stress-ng
   clang libclang-rt-14-dev
 )
+REFERENCE_PACKAGES=(linuxcnc-uspace)
 tests=0
 case "${1:-}" in
   --tests) tests=1 ;;
+  --reference) PACKAGES+=("${REFERENCE_PACKAGES[@]}") ;;
   "") ;;
   *)
-    echo "usage: $0 [--tests]" >&2
+    echo "usage: $0 [--tests | --reference]" >&2
     exit 2
     ;;
 esac
