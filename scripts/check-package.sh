@@ -60,6 +60,10 @@ note "depends: $depends"
 if grep -q -- '-dev\b' <<< "$depends"; then
   fail "the package depends on development packages"
 fi
+# Opened on first use, so dpkg-shlibdeps does not find them.
+for library in libhidapi-hidraw0 libx11-6 libxtst6 libv4l-0; do
+  grep -qE "(^|, )$library(\b|$)" <<< "$depends" || fail "the package does not depend on $library"
+done
 
 mode=scratch
 if [ "${DZ_PACKAGE_INSTALL:-}" = system ] && [ "$(id -u)" -eq 0 ]; then

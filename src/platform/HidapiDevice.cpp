@@ -1,13 +1,13 @@
 #include "platform/HidapiDevice.h"
 
-#include <hidapi/hidapi.h>
+#include "platform/HidapiLibrary.h"
 
 HidapiDevice::HidapiDevice(hid_device_* device, bool numberedReports) : m_device(device), m_numbered(numberedReports)
 {}
 
 HidapiDevice::~HidapiDevice()
 {
-    hid_close(m_device);
+    HidapiLibrary::Get().hid_close(m_device);
 }
 
 int HidapiDevice::ReadWithId(const RawRead& rawRead, bool numberedReports, uint8_t* buffer, size_t size, int timeoutMs)
@@ -23,12 +23,13 @@ int HidapiDevice::ReadWithId(const RawRead& rawRead, bool numberedReports, uint8
 
 int HidapiDevice::Read(uint8_t* buffer, size_t size, int timeoutMs)
 {
-    return ReadWithId([this](uint8_t* b, size_t s, int t) { return hid_read_timeout(m_device, b, s, t); }, m_numbered,
-                      buffer, size, timeoutMs);
+    return ReadWithId(
+        [this](uint8_t* b, size_t s, int t) { return HidapiLibrary::Get().hid_read_timeout(m_device, b, s, t); },
+        m_numbered, buffer, size, timeoutMs);
 }
 
 bool HidapiDevice::SendFeatureReport(const uint8_t* data, size_t length)
 {
     // For an unnumbered device the kernel drops the leading 0 id itself.
-    return hid_send_feature_report(m_device, data, length) == static_cast<int>(length);
+    return HidapiLibrary::Get().hid_send_feature_report(m_device, data, length) == static_cast<int>(length);
 }

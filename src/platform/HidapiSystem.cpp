@@ -2,8 +2,7 @@
 
 #include "platform/HidReportDescriptor.h"
 #include "platform/HidapiDevice.h"
-
-#include <hidapi/hidapi.h>
+#include "platform/HidapiLibrary.h"
 
 #include <cerrno>
 #include <cstring>
@@ -31,15 +30,15 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 
 } // namespace
 
-HidapiSystem::HidapiSystem()
-{
-    hid_init();
-}
+HidapiSystem::HidapiSystem() = default;
 
 std::vector<HidDeviceInfo> HidapiSystem::Enumerate(uint16_t vendorId, uint16_t productId)
 {
     std::vector<HidDeviceInfo> list;
-    hid_device_info* all = hid_enumerate(vendorId, productId);
+    const HidapiLibrary& hid = HidapiLibrary::Get();
+    if (!hid.library.Usable())
+        return list;
+    hid_device_info* all = hid.hid_enumerate(vendorId, productId);
     for (const hid_device_info* d = all; d != nullptr; d = d->next) {
         HidDeviceInfo info;
         info.path = d->path != nullptr ? d->path : "";
@@ -54,22 +53,32 @@ std::vector<HidDeviceInfo> HidapiSystem::Enumerate(uint16_t vendorId, uint16_t p
         info.interfaceNumber = d->interface_number;
         list.push_back(std::move(info));
     }
-    hid_free_enumeration(all);
+    hid.hid_free_enumeration(all);
     return list;
 }
 
 std::unique_ptr<HidDevice> HidapiSystem::Open(const std::string& path, std::string& error)
 {
+    // hidapi takes any path and fails badly on a node that is not hidraw.
+    const std::string descriptorPath = HidReportDescriptor::SysfsPath(path);
+    if (descriptorPath.empty()) {
+        error = "not a hidraw device";
+        return nullptr;
+    }
     if (access(path.c_str(), R_OK | W_OK) != 0) {
         error = errno == EACCES ? "permission denied" : std::strerror(errno);
         return nullptr;
     }
-    hid_device* device = hid_open_path(path.c_str());
+    const HidapiLibrary& hid = HidapiLibrary::Get();
+    if (!hid.library.Usable()) {
+        error = hid.library.Error();
+        return nullptr;
+    }
+    hid_device* device = hid.hid_open_path(path.c_str());
     if (device == nullptr) {
         error = "could not open";
         return nullptr;
     }
-    const std::string descriptorPath = HidReportDescriptor::SysfsPath(path);
-    const bool numbered = !descriptorPath.empty() && HidReportDescriptor::UsesReportIds(ReadFile(descriptorPath));
+    const bool numbered = HidReportDescriptor::UsesReportIds(ReadFile(descriptorPath));
     return std::make_unique<HidapiDevice>(device, numbered);
 }

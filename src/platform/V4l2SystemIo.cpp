@@ -11,10 +11,55 @@
 #include <unistd.h>
 
 #ifdef DZ_HAVE_LIBV4L2
+#include "platform/SharedLibrary.h"
+
 #include <libv4l2.h>
 #endif
 
 namespace {
+
+#ifdef DZ_HAVE_LIBV4L2
+// libv4l2 converts the formats a camera sends; it loads when a camera is
+// first opened. Without it the device is used as it comes.
+struct LibV4l2 {
+    SharedLibrary library{"libv4l2.so.0"};
+    decltype(&::v4l2_open) v4l2_open = nullptr;
+    decltype(&::v4l2_close) v4l2_close = nullptr;
+    decltype(&::v4l2_ioctl) v4l2_ioctl = nullptr;
+    decltype(&::v4l2_mmap) v4l2_mmap = nullptr;
+    decltype(&::v4l2_munmap) v4l2_munmap = nullptr;
+
+    LibV4l2()
+    {
+        library.Bind(v4l2_open, "v4l2_open");
+        library.Bind(v4l2_close, "v4l2_close");
+        library.Bind(v4l2_ioctl, "v4l2_ioctl");
+        library.Bind(v4l2_mmap, "v4l2_mmap");
+        library.Bind(v4l2_munmap, "v4l2_munmap");
+    }
+};
+
+// Null when libv4l2 cannot be used.
+const LibV4l2* V4l2()
+{
+    static const LibV4l2 api;
+    return api.library.Usable() ? &api : nullptr;
+}
+#else
+// Built without libv4l2's header: the device is always used as it comes.
+struct LibV4l2 {
+    int (*v4l2_open)(const char*, int, ...);
+    int (*v4l2_close)(int);
+    int (*v4l2_ioctl)(int, unsigned long, ...);
+    void* (*v4l2_mmap)(void*, std::size_t, int, int, int, int64_t);
+    int (*v4l2_munmap)(void*, std::size_t);
+};
+
+const LibV4l2* V4l2()
+{
+    return nullptr;
+}
+#endif
 
 class SystemIo final : public V4l2Io {
 public:
@@ -42,52 +87,46 @@ public:
 
     int Open(const std::string& path) override
     {
-#ifdef DZ_HAVE_LIBV4L2
-        return v4l2_open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-#else
+        if (const LibV4l2* v4l2 = V4l2())
+            return v4l2->v4l2_open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         return ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-#endif
     }
 
     void Close(int fd) override
     {
-#ifdef DZ_HAVE_LIBV4L2
-        v4l2_close(fd);
-#else
-        ::close(fd);
-#endif
+        if (const LibV4l2* v4l2 = V4l2())
+            v4l2->v4l2_close(fd);
+        else
+            ::close(fd);
     }
 
     int Ioctl(int fd, unsigned long request, void* arg) override
     {
         int result = 0;
         do {
-#ifdef DZ_HAVE_LIBV4L2
-            result = v4l2_ioctl(fd, request, arg);
-#else
-            result = ::ioctl(fd, request, arg);
-#endif
+            if (const LibV4l2* v4l2 = V4l2())
+                result = v4l2->v4l2_ioctl(fd, request, arg);
+            else
+                result = ::ioctl(fd, request, arg);
         } while (result == -1 && errno == EINTR);
         return result;
     }
 
     void* Map(int fd, std::size_t length, off_t offset) override
     {
-#ifdef DZ_HAVE_LIBV4L2
-        void* address = v4l2_mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
-#else
-        void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
-#endif
+        const LibV4l2* v4l2 = V4l2();
+        void* address = v4l2 != nullptr
+                            ? v4l2->v4l2_mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset)
+                            : ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_SHARED, fd, offset);
         return address == MAP_FAILED ? nullptr : address;
     }
 
     void Unmap(void* address, std::size_t length) override
     {
-#ifdef DZ_HAVE_LIBV4L2
-        v4l2_munmap(address, length);
-#else
-        ::munmap(address, length);
-#endif
+        if (const LibV4l2* v4l2 = V4l2())
+            v4l2->v4l2_munmap(address, length);
+        else
+            ::munmap(address, length);
     }
 
     bool WaitReadable(int fd, int timeoutMs) override
@@ -97,8 +136,7 @@ public:
     }
 
     // The streaming thread polls with a short timeout and then sees its stop flag.
-    void Interrupt(int) override
-    {}
+    void Interrupt(int) override {}
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/XTestInput.h"
 
+#include "platform/SharedLibrary.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -12,16 +14,52 @@ namespace {
 // The viewer counts left, right, middle; X counts left, middle, right.
 constexpr unsigned XButtons[] = {0, 1, 3, 2};
 
+// Only remote support injects input, so the X libraries load on its first use.
+struct XApi {
+    SharedLibrary x11{"libX11.so.6"};
+    SharedLibrary xtst{"libXtst.so.6"};
+    decltype(&::XOpenDisplay) XOpenDisplay = nullptr;
+    decltype(&::XCloseDisplay) XCloseDisplay = nullptr;
+    decltype(&::XSync) XSync = nullptr;
+    decltype(&::XKeysymToKeycode) XKeysymToKeycode = nullptr;
+    decltype(&::XTestQueryExtension) XTestQueryExtension = nullptr;
+    decltype(&::XTestFakeKeyEvent) XTestFakeKeyEvent = nullptr;
+    decltype(&::XTestFakeButtonEvent) XTestFakeButtonEvent = nullptr;
+    decltype(&::XTestFakeMotionEvent) XTestFakeMotionEvent = nullptr;
+
+    XApi()
+    {
+        x11.Bind(XOpenDisplay, "XOpenDisplay");
+        x11.Bind(XCloseDisplay, "XCloseDisplay");
+        x11.Bind(XSync, "XSync");
+        x11.Bind(XKeysymToKeycode, "XKeysymToKeycode");
+        xtst.Bind(XTestQueryExtension, "XTestQueryExtension");
+        xtst.Bind(XTestFakeKeyEvent, "XTestFakeKeyEvent");
+        xtst.Bind(XTestFakeButtonEvent, "XTestFakeButtonEvent");
+        xtst.Bind(XTestFakeMotionEvent, "XTestFakeMotionEvent");
+    }
+    bool Usable() const { return x11.Usable() && xtst.Usable(); }
+};
+
+// Valid for every XTestInput: Open makes none without it.
+const XApi& X()
+{
+    static const XApi api;
+    return api;
+}
+
 } // namespace
 
 std::unique_ptr<XTestInput> XTestInput::Open()
 {
-    Display* display = XOpenDisplay(nullptr);
+    if (!X().Usable())
+        return nullptr;
+    Display* display = X().XOpenDisplay(nullptr);
     if (!display)
         return nullptr;
     int event, error, major, minor;
-    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
-        XCloseDisplay(display);
+    if (!X().XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        X().XCloseDisplay(display);
         return nullptr;
     }
     return std::unique_ptr<XTestInput>(new XTestInput(display));
@@ -34,27 +72,27 @@ XTestInput::~XTestInput()
 {
     for (unsigned code = 0; code < m_heldKeys.size(); ++code)
         if (m_heldKeys.test(code))
-            XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+            X().XTestFakeKeyEvent(m_display, code, False, CurrentTime);
     for (unsigned button = 1; button < m_heldButtons.size(); ++button)
         if (m_heldButtons.test(button))
-            XTestFakeButtonEvent(m_display, XButtons[button], False, CurrentTime);
-    XSync(m_display, False);
-    XCloseDisplay(m_display);
+            X().XTestFakeButtonEvent(m_display, XButtons[button], False, CurrentTime);
+    X().XSync(m_display, False);
+    X().XCloseDisplay(m_display);
 }
 
 void XTestInput::MovePointer(int32_t x, int32_t y)
 {
-    XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
-    XSync(m_display, False);
+    X().XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+    X().XSync(m_display, False);
 }
 
 void XTestInput::Button(uint8_t button, bool down)
 {
     if (button < 1 || button > 3)
         return;
-    XTestFakeButtonEvent(m_display, XButtons[button], down ? True : False, CurrentTime);
+    X().XTestFakeButtonEvent(m_display, XButtons[button], down ? True : False, CurrentTime);
     m_heldButtons.set(button, down);
-    XSync(m_display, False);
+    X().XSync(m_display, False);
 }
 
 void XTestInput::Wheel(int32_t amount)
@@ -63,10 +101,10 @@ void XTestInput::Wheel(int32_t amount)
     const unsigned button = amount > 0 ? 4 : 5;
     const int clicks = std::max(1, std::abs(amount) / 120);
     for (int i = 0; i < clicks && i < 50; ++i) {
-        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        X().XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        X().XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     }
-    XSync(m_display, False);
+    X().XSync(m_display, False);
 }
 
 unsigned long XTestInput::KeySymOfCharacter(uint32_t character)
@@ -128,12 +166,12 @@ unsigned long XTestInput::KeySymOfKey(uint32_t key)
 
 void XTestInput::PressKeySym(unsigned long keysym, bool down)
 {
-    const KeyCode code = keysym ? XKeysymToKeycode(m_display, keysym) : 0;
+    const KeyCode code = keysym ? X().XKeysymToKeycode(m_display, keysym) : 0;
     if (code == 0)
         return; // a symbol the keyboard map lacks is not typed at all
-    XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
+    X().XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
     m_heldKeys.set(code, down);
-    XSync(m_display, False);
+    X().XSync(m_display, False);
 }
 
 void XTestInput::Key(uint32_t key, uint32_t character, bool down)
