@@ -93,7 +93,7 @@ prefix="$root/usr"
 for file in bin/dodizor2 share/applications/dodizor2.desktop share/icons/hicolor/scalable/apps/dodizor2.svg \
   lib/udev/rules.d/70-dodizor2-handwheels.rules share/dodizor2/manual/index.html share/dodizor2/lang/German.mo \
   share/dodizor2/stl/banner.png share/dodizor2/stl/logo.stl share/dodizor2/tools/default.stl \
-  share/dodizor2/images/resetcam.png "share/dodizor2/defaults/Mill/Mill 3-axis.ini"; do
+  share/dodizor2/images/resetcam.png "share/dodizor2/defaults/Mill/Mill 3-axis.ini" lib/dodizor2/libdz_surface_spline.so; do
   [ -f "$prefix/$file" ] || fail "the package has no $file"
 done
 desktop-file-validate "$prefix/share/applications/dodizor2.desktop" || fail "the desktop entry is not valid"

@@ -1,25 +1,63 @@
 #include "coordinates/SurfaceMapping.h"
 
+#include "coordinates/SurfaceSpline.h"
 #include "coordinates/SurfaceView.h"
 #include "coordinates/Transformation.h"
+#include "foundation/Folders.h"
 #include "foundation/LogFilter.h"
 #include "foundation/LogMessage.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
 #include "parameters/TableFiles.h"
-
-#include <libalglib/interpolation.h>
+#include "platform/SharedLibrary.h"
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <thread>
+
+namespace {
+
+struct SplineModule {
+    SharedLibrary library;
+    DzSurfaceSplineBuild* build = nullptr;
+    DzSurfaceSplineCalc* calc = nullptr;
+    DzSurfaceSplineFree* free = nullptr;
+
+    explicit SplineModule(const std::string& path) : library(path.c_str())
+    {
+        library.Bind(build, "dz_surface_spline_build");
+        library.Bind(calc, "dz_surface_spline_calc");
+        library.Bind(free, "dz_surface_spline_free");
+    }
+};
+
+bool FileExists(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// Opened with the first surface built, then kept.
+const SplineModule& Spline()
+{
+    static const SplineModule module(
+        SurfaceSplineModulePath(Utils::GetExecutablePath(), DZ_BUILD_TREE, DZ_SURFACE_SPLINE_MODULE, FileExists));
+    return module;
+}
+
+struct SplineDeleter {
+    void operator()(DzSurfaceSpline* s) const { Spline().free(s); }
+};
+
+} // namespace
 
 struct SurfaceMapping::Surface {
     double minX = 0.0;
     double minY = 0.0;
     double maxX = 0.0;
     double maxY = 0.0;
-    alglib::spline2dinterpolant spline;
+    std::unique_ptr<DzSurfaceSpline, SplineDeleter> spline;
 };
 
 namespace {
@@ -69,15 +107,13 @@ double SurfaceMapping::Evaluate(const Surface& s, double x, double y)
     // Beyond the taper the spline is not needed, and far out it could overflow.
     if (tx == 0.0 || ty == 0.0)
         return 0.0;
-    try {
-        const double z = alglib::spline2dcalc(s.spline, x, y);
-        // Inside the rectangle both weights are exactly 1: skip the cosines.
-        if (tx == 1.0 && ty == 1.0)
-            return z;
-        return (1.0 - std::cos(Pi * tx)) * (1.0 - std::cos(Pi * ty)) / 4.0 * z;
-    } catch (...) {
+    double z = 0.0;
+    if (Spline().calc(s.spline.get(), x, y, &z) != 0)
         return std::numeric_limits<double>::quiet_NaN();
-    }
+    // Inside the rectangle both weights are exactly 1: skip the cosines.
+    if (tx == 1.0 && ty == 1.0)
+        return z;
+    return (1.0 - std::cos(Pi * tx)) * (1.0 - std::cos(Pi * ty)) / 4.0 * z;
 }
 
 SurfaceMapping::SurfaceMapping() = default;
@@ -194,19 +230,14 @@ void SurfaceMapping::Enable(bool on)
     surface->minY = m_grid.minY;
     surface->maxX = m_grid.maxX;
     surface->maxY = m_grid.maxY;
-    try {
-        alglib::real_1d_array ax, ay, af;
-        ax.setcontent(nx, xs.data());
-        ay.setcontent(ny, ys.data());
-        af.setcontent(static_cast<alglib::ae_int_t>(nodes.size()), nodes.data());
-        alglib::spline2dbuildbicubicv(ax, nx, ay, ny, af, 1, surface->spline);
-    } catch (const alglib::ap_error& e) {
+    const SplineModule& spline = Spline();
+    char error[256] = "";
+    if (spline.library.Usable())
+        surface->spline.reset(spline.build(xs.data(), nx, ys.data(), ny, nodes.data(), error, sizeof error));
+    if (!surface->spline) {
         m_enabled.store(false, std::memory_order_release);
-        Fail("could not be built and stays off: " + e.msg);
-        return;
-    } catch (const std::exception& e) {
-        m_enabled.store(false, std::memory_order_release);
-        Fail(std::string("could not be built and stays off: ") + e.what());
+        Fail(std::string("could not be built and stays off: ") +
+             (spline.library.Usable() ? error : spline.library.Error().c_str()));
         return;
     }
 

@@ -1,4 +1,5 @@
 #include "coordinates/SurfaceMapping.h"
+#include "coordinates/SurfaceSpline.h"
 #include "coordinates/SurfaceView.h"
 #include "coordinates/Transformation.h"
 #include "foundation/LogFilter.h"
@@ -288,6 +289,34 @@ TEST_F(SurfaceMappingTest, SurfaceTheLibraryCannotBuildLeavesTheMapOff)
     map.Enable(true);
     EXPECT_TRUE(map.IsEnabled());
     EXPECT_EQ(map.GetLastError(), "");
+}
+
+// The module beside an installed program is taken; the build tree's only for
+// a program inside that tree, so an installed program never opens a file from
+// a folder another user may own.
+TEST(SurfaceSplineModuleTest, AnInstalledProgramOpensOnlyTheModuleItWasInstalledWith)
+{
+    static std::string present;
+    const auto exists = [](const std::string& path) { return path == present; };
+    const std::string tree = "/home/dev/build";
+    const std::string built = "/home/dev/build/src/coordinates/libdz_surface_spline.so";
+    struct Case {
+        const char* executable;
+        const char* installedFile; // the one file that exists
+        std::string expected;
+    };
+    for (const Case& c : {
+             Case{"/usr/bin/dodizor2", "/usr/bin/../lib/dodizor2/libdz_surface_spline.so",
+                  "/usr/bin/../lib/dodizor2/libdz_surface_spline.so"},
+             Case{"/usr/bin/dodizor2", "", "/usr/bin/../lib/dodizor2/libdz_surface_spline.so"},
+             Case{"/home/dev/build/tools/ncsim/ncsim", "", built},
+             Case{"/home/dev/build2/tools/ncsim/ncsim", "",
+                  "/home/dev/build2/tools/ncsim/../lib/dodizor2/libdz_surface_spline.so"},
+             Case{"/home/dev/buildX", "", "/home/dev/../lib/dodizor2/libdz_surface_spline.so"},
+         }) {
+        present = c.installedFile;
+        EXPECT_EQ(SurfaceSplineModulePath(c.executable, tree, built, exists), c.expected) << c.executable;
+    }
 }
 
 TEST_F(SurfaceMappingTest, SaveAndLoadRoundTrip)
