@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -23,9 +25,15 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         m_value.swap(value);
+        m_version.fetch_add(1, std::memory_order_release);
     }
+
+    // Counts the values published; read without the lock. A Get after reading
+    // n returns the value of publication n or a later one.
+    uint64_t Version() const { return m_version.load(std::memory_order_acquire); }
 
 private:
     mutable std::mutex m_lock;
     std::shared_ptr<const T> m_value;
+    std::atomic<uint64_t> m_version{0};
 };

@@ -14,6 +14,7 @@
 #include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
 #include "parameters/AxisMapping.h"
+#include "parameters/AxisNames.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsPin.h"
@@ -718,9 +719,10 @@ void GCodeParser::ReadbackPos()
         for (int c = 0; c < 9; ++c) {
             if (!mapping.IsChannelUsed(c))
                 continue;
-            const std::string name = mapping.GetChannelName(c);
-            if (!name.empty() && name[0] >= 'A' && name[0] <= 'Z')
-                m_own->SetLetterVar(name[0], m_targetPos[c] / m_unitFactor);
+            const int n = mapping.GetNameOfChannel(c);
+            const char letter = n > 0 && n < AxisMapping::NumNames ? AxisNames[n][0] : '\0';
+            if (letter >= 'A' && letter <= 'Z')
+                m_own->SetLetterVar(letter, m_targetPos[c] / m_unitFactor);
         }
         return 0;
     });

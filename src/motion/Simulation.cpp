@@ -591,8 +591,9 @@ void Simulation::AddLine(const AxisVector& target, double feed, bool rapid, cons
             moveLen = D.Length();
         }
         double slowest = 0.0; // seconds the slowest axis needs at its own maximum
+        const std::shared_ptr<const AxisParameters> axes = TheAxisParameters();
         for (int i = 0; i < AxisVector::Size; ++i) {
-            const double v = TheAxisParameters()->Axis[i].MaxVelocity;
+            const double v = axes->Axis[i].MaxVelocity;
             if (D[i] != 0.0 && v > 0.0)
                 slowest = std::max(slowest, std::fabs(D[i]) / v);
         }

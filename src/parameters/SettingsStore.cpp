@@ -233,8 +233,15 @@ void SettingsStore::EditAxisMapping(const std::function<void(AxisMapping&)>& cha
 
 void SettingsStore::EnsureTransformNodes()
 {
-    if (Current()->axes->GetTransformNodes() != nullptr)
+    // Asked before every use of a node: once the settings in force are known
+    // to hold them, no lock is taken until other settings are published.
+    const uint64_t version = m_current.Version();
+    if (m_nodesSeen.load(std::memory_order_acquire) == version)
         return;
+    if (Current()->axes->GetTransformNodes() != nullptr) {
+        m_nodesSeen.store(version, std::memory_order_release);
+        return;
+    }
     std::lock_guard<std::mutex> lock(m_writeLock);
     const std::shared_ptr<const SettingsSnapshot> now = m_current.Get();
     if (now->axes->GetTransformNodes() != nullptr)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -80,6 +82,8 @@ private:
 
     std::mutex m_writeLock; // one writer at a time
     Published<SettingsSnapshot> m_current;
+    // The publication of m_current last seen to hold the transformation nodes.
+    std::atomic<uint64_t> m_nodesSeen{UINT64_MAX};
 };
 
 // The store the core reads its settings from: the one of the application
