@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "coordinates/Transformation.h"
 #include "foundation/Folders.h"
@@ -513,10 +514,12 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
         texts->path =
             name.empty() ? folder : (folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name);
     const std::string& path = texts->path;
-    const bool toolChange = name == "M6.txt" || name == "M66.txt";
+    // Compared as views: the length is compared first, without a call.
+    const std::string_view file = name;
+    const bool toolChange = file == "M6.txt" || file == "M66.txt";
     if (toolChange)
         LogMessage(0x8004, "ExecuteSubPrg ToolChange enter");
-    const bool jetM3 = (name == "M3.txt" || name == "PrgResume.txt") &&
+    const bool jetM3 = (file == "M3.txt" || file == "PrgResume.txt") &&
                        (gs.MachineType == MachineKinds::PlasmaCutter || gs.MachineType == MachineKinds::WaterjetCutter);
     const bool realMachine = m_head->GetMachineType() == MachineType::RealMachine;
     std::string runLabel = label;
@@ -601,7 +604,7 @@ bool GCodeParser::ExecuteSubPrg(const std::string& folder, const std::string& na
     }
     if (toolChange)
         LogMessage(0x8004, "ExecuteSubPrg ToolChange exit");
-    if (name == "G74.txt" && m_homingMacro) {
+    if (file == "G74.txt" && m_homingMacro) {
         if (BackEndAccess* backEnd = m_headAccess)
             backEnd->SetHomedMask(TruncateMacroText((nested ? nested->m_own : m_own)->GetVar(0)));
     }
