@@ -239,7 +239,7 @@ void MachineState::Merge(const MachineState& source)
 
 void MachineState::ReselectAsCopiedBack()
 {
-    SetCurrTransNum();
+    SetCurrTransNum(false);
     for (Transformation& t : m_privTrans)
         t.Recompute();
     SetCurrTransNum();
@@ -263,7 +263,7 @@ void MachineState::SetCurrTransNum(int n)
     }
 }
 
-void MachineState::SetCurrTransNum()
+void MachineState::SetCurrTransNum(bool publish)
 {
     const AxisVector pos = m_currPos.Load();
     const AxisVector machine = m_activeTrans ? m_activeTrans->WorkToMachine(pos) : pos;
@@ -282,7 +282,8 @@ void MachineState::SetCurrTransNum()
     StorePos(m_activeTrans->MachineToWork(machine));
     SetVar(SysVar::WorkOffsetNumber, n);
     LogMessage(LogState, "SetCurrTransNum view=%s G%d MDI=%d", m_name.c_str(), 53 + n, m_globalLevel.load() ? 1 : 0);
-    PublishTrans();
+    if (publish)
+        PublishTrans();
 }
 
 TransformationView MachineState::GetPublishedTrans() const

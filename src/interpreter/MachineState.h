@@ -56,7 +56,9 @@ public:
     int GetCurrTransNum() const { return m_currTrans.load(); }
     void SetCurrTransNum(int n);
     // Re-selects the transformation; the machine position stays where it is.
-    void SetCurrTransNum();
+    // publish: false when another re-selection follows at once, so that other
+    // threads see only the last.
+    void SetCurrTransNum(bool publish = true);
     void SetCurrTransLevel(bool global, bool reset);
     bool IsTransLevelGlobal() const { return m_globalLevel.load(); }
     void ClearTransformations();
