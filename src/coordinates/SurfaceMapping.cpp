@@ -41,8 +41,8 @@ bool FileExists(const std::string& path)
 // Opened with the first surface built, then kept.
 const SplineModule& Spline()
 {
-    static const SplineModule module(
-        SurfaceSplineModulePath(Utils::GetExecutablePath(), DZ_BUILD_TREE, DZ_SURFACE_SPLINE_MODULE, FileExists));
+    static const SplineModule module(SurfaceSplineModulePath(Utils::GetExecutablePath(), DZ_SURFACE_SPLINE_INSTALLED,
+                                                             DZ_BUILD_TREE, DZ_SURFACE_SPLINE_MODULE, FileExists));
     return module;
 }
 

@@ -18,9 +18,11 @@ using DzSurfaceSplineCalc = int(const DzSurfaceSpline* spline, double x, double 
 using DzSurfaceSplineFree = void(DzSurfaceSpline* spline);
 }
 
-// The module's file for the running program: beside an installed program in
-// <prefix>/lib/dodizor2; for a program in the build tree (buildTree, no
-// trailing '/'), the module built there. An installed program never opens a
-// module from a build tree, which another user may own.
-std::string SurfaceSplineModulePath(const std::string& executable, const std::string& buildTree,
-                                    const std::string& builtModule, bool (*exists)(const std::string& path));
+// The module's file for the running program: beside an installed program,
+// <prefix>/<installed> for a program in <prefix>/bin; for a program in the
+// build tree (buildTree, no trailing '/'), the module built there. An
+// installed program never opens a module from a build tree, which another
+// user may own.
+std::string SurfaceSplineModulePath(const std::string& executable, const std::string& installed,
+                                    const std::string& buildTree, const std::string& builtModule,
+                                    bool (*exists)(const std::string& path));

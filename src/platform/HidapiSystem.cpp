@@ -30,8 +30,6 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 
 } // namespace
 
-HidapiSystem::HidapiSystem() = default;
-
 std::vector<HidDeviceInfo> HidapiSystem::Enumerate(uint16_t vendorId, uint16_t productId)
 {
     std::vector<HidDeviceInfo> list;

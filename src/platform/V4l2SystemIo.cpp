@@ -10,15 +10,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#ifdef DZ_HAVE_LIBV4L2
 #include "platform/SharedLibrary.h"
 
 #include <libv4l2.h>
-#endif
 
 namespace {
 
-#ifdef DZ_HAVE_LIBV4L2
 // libv4l2 converts the formats a camera sends; it loads when a camera is
 // first opened. Without it the device is used as it comes.
 struct LibV4l2 {
@@ -45,21 +42,6 @@ const LibV4l2* V4l2()
     static const LibV4l2 api;
     return api.library.Usable() ? &api : nullptr;
 }
-#else
-// Built without libv4l2's header: the device is always used as it comes.
-struct LibV4l2 {
-    int (*v4l2_open)(const char*, int, ...);
-    int (*v4l2_close)(int);
-    int (*v4l2_ioctl)(int, unsigned long, ...);
-    void* (*v4l2_mmap)(void*, std::size_t, int, int, int, int64_t);
-    int (*v4l2_munmap)(void*, std::size_t);
-};
-
-const LibV4l2* V4l2()
-{
-    return nullptr;
-}
-#endif
 
 class SystemIo final : public V4l2Io {
 public:

@@ -315,7 +315,9 @@ TEST(SurfaceSplineModuleTest, AnInstalledProgramOpensOnlyTheModuleItWasInstalled
              Case{"/home/dev/buildX", "", "/home/dev/../lib/dodizor2/libdz_surface_spline.so"},
          }) {
         present = c.installedFile;
-        EXPECT_EQ(SurfaceSplineModulePath(c.executable, tree, built, exists), c.expected) << c.executable;
+        EXPECT_EQ(SurfaceSplineModulePath(c.executable, "lib/dodizor2/libdz_surface_spline.so", tree, built, exists),
+                  c.expected)
+            << c.executable;
     }
 }
 
