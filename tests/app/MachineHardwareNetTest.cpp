@@ -23,6 +23,7 @@
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/listctrl.h>
+#include <wx/stattext.h>
 #include <wx/tglbtn.h>
 
 #include <algorithm>
@@ -98,7 +99,14 @@ TEST_F(MachineHardwareNetTest, TheModuleChosenAtFirstStartRunsTheMachine)
                 test.Poll();
                 test.WaitForRead();
             }
-            EXPECT_FALSE(test.IsModal()) << "reads in a row that showed the step: " << test.Counter().Count();
+            EXPECT_FALSE(test.IsModal()) << "reads in a row that showed the step: " << test.Counter().Count()
+                                         << "; shown: \"" << test.SilenceText()->GetLabel().utf8_string() << "\""
+                                         << "; link: no-ack time-outs " << LinkCounters::Get(CNT_TO_NOACK) << ", lost "
+                                         << LinkCounters::Get(CNT_CONN_LOST) << ", sent again "
+                                         << LinkCounters::Get(CNT_SENT_AGAIN) << ", received "
+                                         << LinkCounters::Get(CNT_RECV_ACCEPTED) << ", opened "
+                                         << LinkCounters::Get(CNT_OPENED) << ", closed "
+                                         << LinkCounters::Get(CNT_CLOSED);
         });
     }
     ASSERT_TRUE(m_frame->ConnectHardware(true));

@@ -115,15 +115,23 @@ TEST_F(SafetyDialogs, PressThenReleasePassesOnTheModulesPin)
     EXPECT_TRUE(test->RunStep(false));
 }
 
-TEST_F(SafetyDialogs, SilentModuleOrCancelFailsTheStep)
+TEST_F(SafetyDialogs, SilentModuleIsShownUntilItAnswersAndCancelFailsTheStep)
 {
     auto test = MakeTest(false);
     m_controller.word = kPressed;
     m_controller.answers = false;
-    Dialogs().Expect("Safety Test", [](wxDialog& d) {
+    Dialogs().Expect("Safety Test", [this](wxDialog& d) {
         auto& dialog = dynamic_cast<EstopTestDialog&>(d);
+        EXPECT_TRUE(dialog.SilenceText()->GetLabel().empty()) << "shown before any read";
         EXPECT_EQ(PollUntilDone(dialog, 6), -1);
         EXPECT_EQ(dialog.Counter().Count(), 0);
+        EXPECT_NE(dialog.SilenceText()->GetLabel().Find("does not answer"), wxNOT_FOUND);
+        SaveScreenshot(&dialog, "SafetyDialogs_EstopSilentModule");
+        // Answered again: the note goes and the reads count.
+        m_controller.answers = true;
+        EXPECT_EQ(PollUntilDone(dialog, 2), -1);
+        EXPECT_TRUE(dialog.SilenceText()->GetLabel().empty());
+        EXPECT_GT(dialog.Counter().Count(), 0);
         GuiAct::Press(dialog, wxID_CANCEL);
     });
     EXPECT_FALSE(test->RunStep(true));

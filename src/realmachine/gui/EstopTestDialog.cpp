@@ -11,6 +11,15 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+namespace {
+
+wxString NoAnswerText()
+{
+    return _("The module does not answer: check its cable and power.");
+}
+
+} // namespace
+
 EstopTestDialog::EstopTestDialog(wxWindow* parent, wxWindowID id, EstopProbe probe, SafetyOverride override,
                                  bool redundantCircuit)
     : wxDialog(parent, id, _("Safety Test")), m_probe(std::move(probe)), m_override(std::move(override)),
@@ -33,6 +42,10 @@ EstopTestDialog::EstopTestDialog(wxWindow* parent, wxWindowID id, EstopProbe pro
     bold.MakeBold();
     m_request->SetFont(bold);
     top->Add(m_request, wxSizerFlags().Expand().Border(wxALL, 5));
+    // Room for the longest text, so the dialog need not grow when it shows.
+    m_silence = new wxStaticText(this, wxID_ANY, NoAnswerText(), wxDefaultPosition, wxDefaultSize, 0, "ID_STATICTEXT3");
+    m_silence->SetForegroundColour(*wxRED);
+    top->Add(m_silence, wxSizerFlags().Expand().Border(wxALL, 5));
     m_redundant = new wxCheckBox(this, wxID_ANY, _("Machine has redundant safety circuit"));
     m_redundant->Disable();
     top->Add(m_redundant, wxSizerFlags().Border(wxALL, 5));
@@ -47,6 +60,7 @@ EstopTestDialog::EstopTestDialog(wxWindow* parent, wxWindowID id, EstopProbe pro
     top->Add(row, wxSizerFlags().Expand());
     top->Add(CreateStdDialogButtonSizer(wxCANCEL), wxSizerFlags().Right().Border(wxALL, 5));
     SetSizerAndFit(top);
+    m_silence->SetLabel(wxEmptyString);
     Centre();
 
     m_redundant->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_password->Enable(); });
@@ -82,9 +96,16 @@ void EstopTestDialog::Poll()
 
 void EstopTestDialog::OnRead(std::optional<uint32_t> word)
 {
-    // A module that does not answer leaves the count as it is.
-    if (!word)
+    // A module that does not answer leaves the count as it is; the operator
+    // reads why nothing happens.
+    if (!word) {
+        if (m_silence->GetLabel().empty())
+            LogMessage(0, "Safety test: the module does not answer");
+        m_silence->SetLabel(NoAnswerText());
         return;
+    }
+    if (!m_silence->GetLabel().empty())
+        m_silence->SetLabel(wxEmptyString);
     if (m_counter.Tick(*word, m_probe.inputBit) && IsModal())
         EndModal(wxID_OK);
 }

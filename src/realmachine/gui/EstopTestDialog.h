@@ -15,8 +15,10 @@ class wxTextCtrl;
 
 // "Safety Test": the operator presses and then releases the E-stop button of
 // the controller just chosen. The pin is read on a worker every 50 ms; a step
-// passes after four reads in a row showed the requested state. A machine with
-// a redundant safety circuit may skip the test with the override password.
+// passes after four reads in a row showed the requested state. A read the
+// module does not answer is shown to the operator until one is answered. A
+// machine with a redundant safety circuit may skip the test with the override
+// password.
 class EstopTestDialog : public wxDialog {
 public:
     static constexpr int kPollMillis = 50;
@@ -35,6 +37,8 @@ public:
     wxCheckBox* RedundantBox() const { return m_redundant; }
     wxTextCtrl* PasswordField() const { return m_password; }
     wxStaticText* RequestText() const { return m_request; }
+    // Empty while the module answers.
+    wxStaticText* SilenceText() const { return m_silence; }
     const EstopStepCounter& Counter() const { return m_counter; }
 
 private:
@@ -50,6 +54,7 @@ private:
 
     wxStaticBitmap* m_arrow = nullptr;
     wxStaticText* m_request = nullptr;
+    wxStaticText* m_silence = nullptr;
     wxCheckBox* m_redundant = nullptr;
     wxTextCtrl* m_password = nullptr;
 };
