@@ -53,9 +53,10 @@ void MessageListStore::AddLine(const std::string& text)
         Clear();
         return;
     }
-    const bool onGui = OnGuiThread();
+    bool onGui = false;
     {
         std::lock_guard<std::mutex> g(m_lock);
+        onGui = std::this_thread::get_id() == m_guiThread;
         if (m_count >= Capacity) {
             m_lines[m_start] = text;
             m_start = (m_start + 1) % Capacity;

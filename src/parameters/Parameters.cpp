@@ -283,8 +283,7 @@ void Parameters::CopyVars(const Parameters& source, int start, int end)
         if (end > MinGlobal)
             end = MinGlobal;
     }
-    for (int i = start; i < end; ++i)
-        m_localVars.Set(i, source.m_localVars.Get(i));
+    m_localVars.CopyRange(source.m_localVars, start, end);
     if (&source == this)
         return;
     // Each macro call copies all 900 globals, mostly unchanged since the last call: only the slots that
