@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
@@ -58,6 +59,10 @@ int RunAndReport(const std::string& tool, TracingBackEnd<Machine>& machine, Pars
     // a program paused for the operator is not busy but has not ended.
     bool stopSent = false;
     auto paused = [&] { return (machine.GetState() & BackEnd::StatePaused) != 0; };
+    // Looked at often while the run is young and after a pause, less often as
+    // it goes on: each look takes the processor from the run. A stop, a pause
+    // or the end waits 16 ms at most.
+    auto pollEvery = std::chrono::milliseconds(1);
     while (machine.IsBusy() || paused()) {
         // A trace that cannot be written any more ends the run as well.
         if ((StopRequested() || machine.TraceFailed()) && !stopSent) {
@@ -66,12 +71,14 @@ int RunAndReport(const std::string& tool, TracingBackEnd<Machine>& machine, Pars
         } else if (!stopSent && !machine.IsBusy() && paused()) {
             if (!answer || answer()) {
                 machine.Resume();
+                pollEvery = std::chrono::milliseconds(1); // the next pause may follow soon
             } else {
                 machine.Stop();
                 stopSent = true;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(pollEvery);
+        pollEvery = std::min(pollEvery * 2, std::chrono::milliseconds(16));
     }
     const int64_t end = clock.NowMicros();
 
