@@ -67,6 +67,12 @@ protected:
 TEST_F(MachineHardwareNetTest, TheModuleChosenAtFirstStartRunsTheMachine)
 {
     Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.DemoMode = 0; });
+    // The emulator's inputs start at 0, and a 0 on the E-stop input is an open
+    // contact, a pressed button: the first step could then pass on the dialog's
+    // own reads before its script runs, and that script would run in the second
+    // step. Every input is set first: the E-stop is released until the first
+    // step presses it.
+    ASSERT_NO_FATAL_FAILURE(m_modules.Command("inputs 16777215"));
     ASSERT_NO_FATAL_FAILURE(Open(std::move(m_modules.driver)));
     Dialogs().Expect("Select Controller Hardware", [](wxDialog& d) {
         auto& setup = dynamic_cast<HardwareDialog&>(d);
@@ -89,6 +95,7 @@ TEST_F(MachineHardwareNetTest, TheModuleChosenAtFirstStartRunsTheMachine)
     for (const char* level : {" 0", " 1"}) {
         Dialogs().Expect("Safety Test", [this, level](wxDialog& d) {
             auto& test = dynamic_cast<EstopTestDialog&>(d);
+            ASSERT_EQ(test.Counter().ExpectsPress(), std::string(level) == " 0") << "the script of the other step";
             const EstopProbe probe = m_hardware->PrimaryEstopProbe();
             ASSERT_GE(probe.inputBit, 0);
             ASSERT_NO_FATAL_FAILURE(m_modules.Command("input 0 " + std::to_string(probe.inputBit) + level));
