@@ -8,6 +8,7 @@ void EstopStepCounter::BeginStep(bool expectPress)
 
 bool EstopStepCounter::Tick(uint32_t inputWord, int inputBit)
 {
+    m_silent = false;
     if (inputBit < 0 || inputBit > 31) {
         m_count = 0;
         return false;
@@ -15,4 +16,11 @@ bool EstopStepCounter::Tick(uint32_t inputWord, int inputBit)
     const bool off = (inputWord & (1u << inputBit)) == 0;
     m_count = off == m_expectPress ? m_count + 1 : 0;
     return Passed();
+}
+
+bool EstopStepCounter::Unanswered()
+{
+    const bool fell = !m_silent;
+    m_silent = true;
+    return fell;
 }

@@ -18,6 +18,10 @@ public:
     // One poll of the input word; inputBit < 0 means the module has no such
     // pin, which never matches. True once the step has passed.
     bool Tick(uint32_t inputWord, int inputBit);
+    // A poll the module did not answer: the count stays, and the module
+    // counts as silent until a poll is answered. True when it just fell silent.
+    bool Unanswered();
+    bool ModuleSilent() const { return m_silent; }
 
     bool ExpectsPress() const { return m_expectPress; }
     int Count() const { return m_count; }
@@ -26,4 +30,5 @@ public:
 private:
     bool m_expectPress = false;
     int m_count = 0;
+    bool m_silent = false;
 };

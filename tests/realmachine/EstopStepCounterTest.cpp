@@ -63,3 +63,20 @@ TEST(EstopStepCounter, PinByKindAndMissingPin)
     for (int i = 0; i < 6; ++i)
         EXPECT_FALSE(counter.Tick(kPressed, -1));
 }
+
+// A silent module neither passes nor resets the step; the first answer ends the silence.
+TEST(EstopStepCounter, UnansweredPollsKeepTheCountAndMarkTheModuleSilent)
+{
+    EstopStepCounter counter;
+    counter.BeginStep(true);
+    EXPECT_FALSE(counter.ModuleSilent());
+    EXPECT_FALSE(counter.Tick(kPressed, kBit));
+    EXPECT_FALSE(counter.Tick(kPressed, kBit));
+    EXPECT_TRUE(counter.Unanswered()) << "fell silent";
+    EXPECT_FALSE(counter.Unanswered()) << "still silent";
+    EXPECT_TRUE(counter.ModuleSilent());
+    EXPECT_EQ(counter.Count(), 2);
+    EXPECT_FALSE(counter.Tick(kPressed, kBit));
+    EXPECT_FALSE(counter.ModuleSilent());
+    EXPECT_TRUE(counter.Tick(kPressed, kBit)) << "the polls before the silence still count";
+}

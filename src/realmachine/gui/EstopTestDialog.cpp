@@ -96,17 +96,14 @@ void EstopTestDialog::Poll()
 
 void EstopTestDialog::OnRead(std::optional<uint32_t> word)
 {
-    // A module that does not answer leaves the count as it is; the operator
-    // reads why nothing happens.
-    if (!word) {
-        if (m_silence->GetLabel().empty())
-            LogMessage(0, "Safety test: the module does not answer");
-        m_silence->SetLabel(NoAnswerText());
-        return;
-    }
-    if (!m_silence->GetLabel().empty())
-        m_silence->SetLabel(wxEmptyString);
-    if (m_counter.Tick(*word, m_probe.inputBit) && IsModal())
+    // The operator reads why nothing happens while the module is silent.
+    const bool passed = word ? m_counter.Tick(*word, m_probe.inputBit) : false;
+    if (!word && m_counter.Unanswered())
+        LogMessage(0, "Safety test: the module does not answer");
+    const wxString silence = m_counter.ModuleSilent() ? NoAnswerText() : wxString();
+    if (m_silence->GetLabel() != silence)
+        m_silence->SetLabel(silence);
+    if (passed && IsModal())
         EndModal(wxID_OK);
 }
 
