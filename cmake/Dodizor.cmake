@@ -8,6 +8,10 @@
 # dz_test(<name> LABELS label... SOURCES file... [LIBS lib...])
 #   A GoogleTest executable whose cases are registered with CTest under the labels;
 #   usually built as part of its folder's merged program (see DZ_MERGE_TESTS).
+# dz_lean_link(<target>)
+#   A program without the GUI that starts often: linked with only the code it
+#   reaches, only the shared libraries that code calls, and the C++ runtime
+#   inside it (see DZ_LEAN_LINK).
 
 set(DZ_SRC_ROOT ${PROJECT_SOURCE_DIR}/src)
 
@@ -270,3 +274,16 @@ macro(dz_include_fragments)
     include(${_f})
   endforeach()
 endmacro()
+
+function(dz_lean_link TARGET)
+  if(NOT DZ_LEAN_LINK)
+    return()
+  endif()
+  # Loading and binding the shared C++ runtime costs each start about 2 ms, a
+  # fifth of a run with nothing to do. Only lld drops the libraries that
+  # the left-out code alone called, and with one of them still loaded the
+  # shared runtime would come back anyway. A module the program opens (the
+  # surface spline) brings its own runtime behind a C interface, so the two
+  # never share an object or an exception.
+  target_link_options(${TARGET} PRIVATE -Wl,--gc-sections -Wl,--as-needed -static-libstdc++ -static-libgcc)
+endfunction()

@@ -337,6 +337,21 @@ TEST(Ncsim, ProgramWithMacrosSubprogramsAndFlowEndsWhereExpected)
     EXPECT_NEAR(s["sim_time_s"].get<double>(), rapids + line + arcs, 0.05);
 }
 
+// The program probes a surface map and switches it on: the move over the low
+// centre node ends that much lower on the machine, where the program's Z is
+// unchanged. The spline comes from the module opened at L49.
+TEST(Ncsim, SurfaceMapSwitchedOnByTheProgramLowersTheMoveOverTheLowNode)
+{
+    const RunResult r = RunNcsim("--params " + Quote(Params) + " --program " + Quote(Programs + "surface_map.nc"));
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    EXPECT_EQ(r.errors, "");
+    const json s = Summary(r);
+    ASSERT_TRUE(s.is_object());
+    EXPECT_EQ(s["result"], "completed") << s.dump();
+    ExpectXyz(s["work_position"], 10, 10, -5);
+    ExpectXyz(s["position"], 10, 10, -6);
+}
+
 TEST(Ncsim, ProgramErrorExitsOneWithItsTextAndLine)
 {
     const fs::path trace = fs::temp_directory_path() / ("ncsim-trace-" + std::to_string(::getpid()) + ".jsonl");
