@@ -101,6 +101,7 @@
     X(StateChangePoolExhausted, -1078, "too many pending state changes")                                               \
     X(PreviewLineLimitReached, -1079, "preview stopped: too many executed lines (endless loop?)")                      \
     X(ProgramFileChanged, -1081, "the program file was changed on disk while loaded: load it again")                   \
+    X(SurfaceMapNotOn, -1082, "the surface map could not be switched on: the program stops")                           \
     X(RadiusCompActive, -1100, "radius compensation must be switched off")                                             \
     X(RadiusCompEndedEarly, -1101, "radius compensation terminated early")                                             \
     X(RadiusCompIntersection, -1102, "radius compensation contour intersection")                                       \

@@ -12,6 +12,7 @@
 #include "interpreter/GCodeParser.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/MotionLimits.h"
+#include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -182,7 +183,15 @@ void GCodeParser::ExecuteLine()
                 m_own->SetOffsetChanged();
                 m_machine->SetOffsetChanged();
                 SyncWithMachine();
-                TheSurfaceMapping().Save();
+                SurfaceMapping& map = TheSurfaceMapping();
+                map.Save();
+                // A probed map asked for but not in force (its surface could not be built) would
+                // let the program cut on without the correction: stop here, saying why.
+                const int offset = m_own->GetCurrTransNum();
+                if (cmd.flag && offset >= 1 && offset <= 6 && !map.IsEnabled() && map.GetGrid().valid) {
+                    Print(TextCatalog::Fill(TextCatalog::Translate("Surface map %s"), {map.GetLastError()}));
+                    ThrowError(ErrorCode::SurfaceMapNotOn);
+                }
                 break;
             }
             case 53:

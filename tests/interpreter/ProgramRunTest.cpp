@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GeometryFixture.h"
+#include "coordinates/SurfaceMapping.h"
 #include "interpreter/GCodeParser.h"
 #include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
@@ -311,6 +312,37 @@ TEST_F(ProgramRunTest, ProgramFileRewrittenWhileRunningStopsTheRun)
     EXPECT_LT(xs.size(), 20000u);
     for (size_t k = 0; k < xs.size(); ++k)
         ASSERT_EQ(xs[k], static_cast<double>((k + 1) % 50)) << "move " << k << " is not of the loaded text";
+}
+
+// A probed surface map that the program switches on but whose surface cannot
+// be built stops the run at the L49, with the reason among the messages: the
+// moves after it would otherwise cut without the correction asked for.
+TEST_F(ProgramRunTest, SurfaceMapThatCannotBeSwitchedOnStopsTheRunBeforeTheNextMove)
+{
+    SurfaceMapping& map = TheSurfaceMapping();
+    map.Clear();
+    ASSERT_TRUE(map.SetBoundaries(0, 0, 10, 10, 3, 3));
+    // Finite heights whose border average overflows: the numerics refuse the surface.
+    ASSERT_TRUE(map.SetValue(0, 0, 1.7e308));
+    ASSERT_TRUE(map.SetValue(1, 0, -1.7e308));
+    const std::string program = "%\nG54\nK1\nL49\nG1 X5 Y5 F600\nM2\n";
+    EXPECT_EQ(Run(program), StopError);
+    EXPECT_EQ(m_parser->GetErrorCode(), CodeNumber(ErrorCode::SurfaceMapNotOn));
+    EXPECT_TRUE(m_stage->Lines().empty());
+    ASSERT_GE(m_messages.Count(), 1);
+    EXPECT_NE(m_messages.ItemText(m_messages.Count() - 1).find("could not be built"), std::string::npos)
+        << m_messages.ItemText(m_messages.Count() - 1);
+
+    // Switching it off, or on in machine coordinates where no map applies, runs on;
+    // so does a map that builds.
+    EXPECT_EQ(Run("%\nG54\nK0\nL49\nG1 X5 Y5 F600\nM2\n"), StopProgramEnd);
+    EXPECT_EQ(Run("%\nG53\nK1\nL49\nG1 X5 Y5 F600\nM2\n"), StopProgramEnd);
+    ASSERT_TRUE(map.SetValue(0, 0, 0.0));
+    ASSERT_TRUE(map.SetValue(1, 0, 0.0));
+    EXPECT_EQ(Run(program), StopProgramEnd);
+    EXPECT_TRUE(map.IsEnabled());
+    EXPECT_EQ(m_stage->Lines().size(), 1u);
+    map.Clear();
 }
 
 TEST_F(ProgramRunTest, ErrorMessageNamesTheLineAndColumnInItsFile)
