@@ -14,6 +14,7 @@
 #include <cstring>
 #include <cwchar>
 #include <new>
+#include <sched.h>
 
 namespace {
 
@@ -184,7 +185,7 @@ int TextControl::LoadInPlace(TextFileSource& source, std::unique_ptr<TextFileRea
     };
     bool complete = false;
     try {
-        complete = stream->Index(IndexThreads, progress);
+        complete = stream->Index(m_indexThreads > 0 ? m_indexThreads : IndexThreadsHere(), progress);
     } catch (const std::bad_alloc&) {
         m_status = StatusNoMemory;
         return 0;
@@ -226,6 +227,17 @@ int TextControl::LoadInPlace(TextFileSource& source, std::unique_ptr<TextFileRea
         m_currText = "";
     m_status = StatusOk;
     return added->firstLine;
+}
+
+int TextControl::IndexThreadsHere()
+{
+    // More threads than processors only take turns, each pushing the others'
+    // pieces out of the cache between their checksum and their scan.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return IndexThreads;
+    return std::clamp(CPU_COUNT(&set), 1, IndexThreads);
 }
 
 TextFileNode* TextControl::StreamedNodeHolding(int n) const

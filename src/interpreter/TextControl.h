@@ -82,8 +82,12 @@ public:
     CallBackHook* GetProgressHook() const { return m_hook; }
     // Bytes between two polls of the progress hook.
     static constexpr int64_t ProgressStep = int64_t{4} << 20;
-    // Threads that read a large file in place while loading it.
+    // Threads that read a large file in place while loading it, at most.
     static constexpr int IndexThreads = 4;
+    // As many of them as the processors the calling thread may run on allow.
+    static int IndexThreadsHere();
+    // A fixed number of them in place of that; 0: that again.
+    void SetIndexThreads(int threads) { m_indexThreads = threads; }
 
     void Share();
     static void Abandon(TextControl*& text);
@@ -104,6 +108,7 @@ private:
     TextFileNode* StreamedNodeHolding(int n) const;
 
     int64_t m_streamFrom = DefaultStreamFrom;
+    int m_indexThreads = 0;
     // The in-place file the current line belongs to; the stepping reader's only.
     TextFileNode* m_stepNode = nullptr;
     std::atomic<int> m_streamedFiles{0};

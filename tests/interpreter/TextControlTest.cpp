@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -266,6 +267,7 @@ TEST(TextControl, ReadInPartsGivesWhatAWholeCopyGives)
         files.Add("big.nc", content);
         TextControl text;
         text.SetStreamFrom(inPlace != 0 ? Chunk : TextControl::MaxFileSize);
+        text.SetIndexThreads(4); // whatever processors this machine has
         ASSERT_EQ(text.LoadFile("big.nc", files), 1);
         lines[inPlace] = LinesOf(text, 1);
         longest[inPlace] = text.GetMaxLineLength();
@@ -288,6 +290,29 @@ TEST(TextControl, ReadInPartsGivesWhatAWholeCopyGives)
     EXPECT_EQ(lines[0].back(), "Z");
     EXPECT_TRUE(jumped[1] == jumped[0]);
     EXPECT_EQ(longest[1], longest[0]);
+}
+
+// A process allowed fewer processors than the index has threads reads a
+// file in place in as many parts as it has processors: more would only take
+// turns on them.
+TEST(TextControl, IndexThreadsFollowTheProcessorsTheThreadMayUse)
+{
+    cpu_set_t all;
+    CPU_ZERO(&all);
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(TextControl::IndexThreadsHere(), std::min(CPU_COUNT(&all), TextControl::IndexThreads));
+    int first = 0;
+    while (!CPU_ISSET(first, &all))
+        ++first;
+    int onOne = -1;
+    std::thread([&] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        if (sched_setaffinity(0, sizeof one, &one) == 0)
+            onOne = TextControl::IndexThreadsHere();
+    }).join();
+    EXPECT_EQ(onOne, 1);
 }
 
 // A file that changed while it was read for loading (its system stamp
