@@ -300,13 +300,14 @@ void Transformation::SetMapping(bool on)
     LogMessage(LogCode, "SetMapping tag=%d on=%d ok=%d", m_tag, on ? 1 : 0, mapped ? 1 : 0);
 }
 
-void Transformation::Recompute()
+bool Transformation::Recompute()
 {
     const uint64_t seen = s_changes.load(std::memory_order_acquire);
     if (m_rebuiltAt.load(std::memory_order_relaxed) == seen)
-        return;
+        return false;
     RecomputeChain();
     m_rebuiltAt.store(seen, std::memory_order_relaxed);
+    return true;
 }
 
 void Transformation::RecomputeSubtree()

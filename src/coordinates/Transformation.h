@@ -83,7 +83,8 @@ public:
     void SetMapping(bool on);
     // Rebuilds every derived member from the operations of the chain; at once
     // when no node anywhere has changed since this node's last rebuild.
-    void Recompute();
+    // Whether it rebuilt.
+    bool Recompute();
 
     int32_t GetTag() const { return m_tag; }
     void SetTag(int32_t tag) { m_tag = tag; }

@@ -240,9 +240,15 @@ void MachineState::Merge(const MachineState& source)
 void MachineState::ReselectAsCopiedBack()
 {
     SetCurrTransNum(false);
+    bool rebuilt = false;
     for (Transformation& t : m_privTrans)
-        t.Recompute();
-    SetCurrTransNum();
+        rebuilt = t.Recompute() || rebuilt;
+    // With no node rebuilt, selecting again would only take the position
+    // to the machine and back through the same transformation.
+    if (rebuilt)
+        SetCurrTransNum();
+    else
+        PublishTrans();
 }
 
 Transformation* MachineState::SharedTrans(int workOffset) const
