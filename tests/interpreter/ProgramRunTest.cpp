@@ -321,6 +321,16 @@ TEST_F(ProgramRunTest, SurfaceMapThatCannotBeSwitchedOnStopsTheRunBeforeTheNextM
 {
     SurfaceMapping& map = TheSurfaceMapping();
     map.Clear();
+    // The map and the switch of each work offset belong to the process: off again for the next case.
+    struct Restore {
+        MachineState& machine;
+        ~Restore()
+        {
+            TheSurfaceMapping().Clear();
+            machine.SetCurrOffsetFromFile(1);
+            machine.SetSurfaceMapping(false);
+        }
+    } restore{m_machine};
     ASSERT_TRUE(map.SetBoundaries(0, 0, 10, 10, 3, 3));
     // Finite heights whose border average overflows: the numerics refuse the surface.
     ASSERT_TRUE(map.SetValue(0, 0, 1.7e308));
@@ -342,7 +352,6 @@ TEST_F(ProgramRunTest, SurfaceMapThatCannotBeSwitchedOnStopsTheRunBeforeTheNextM
     EXPECT_EQ(Run(program), StopProgramEnd);
     EXPECT_TRUE(map.IsEnabled());
     EXPECT_EQ(m_stage->Lines().size(), 1u);
-    map.Clear();
 }
 
 TEST_F(ProgramRunTest, ErrorMessageNamesTheLineAndColumnInItsFile)

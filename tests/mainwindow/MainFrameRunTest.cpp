@@ -499,6 +499,9 @@ TEST_F(MainFrameRunTest, AbortingALargeLoadKeepsThePreviousProgram)
     });
     auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
     ASSERT_NE(messages, nullptr);
+    // What the job posted before it was held (the missing start macro's warning) reaches the list first.
+    ASSERT_TRUE(held.AwaitHeld());
+    Tick();
     int told = messages->GetItemCount();
     const auto refused = [&](const char* what) {
         EXPECT_EQ(messages->GetItemCount(), told + 1) << what;
