@@ -422,7 +422,7 @@ bool StreamedText::StepOn(Cursor& c, int64_t line) const
     return true;
 }
 
-const char* StreamedText::StepTo(int64_t line)
+const char* StreamedText::StepToFar(int64_t line)
 {
     if (!StepOn(m_step, line) && !Seek(m_step, line))
         return nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interpreter/LineBreak.h"
 #include "interpreter/TextFileSource.h"
 
 #include <atomic>
@@ -43,7 +44,37 @@ public:
     // The line as a NUL-terminated text, valid until the next StepTo; null
     // when the file changed. For the one reader that steps through the text;
     // going on to the next line costs no search.
-    const char* StepTo(int64_t line);
+    const char* StepTo(int64_t line)
+    {
+        // The next line, ending within the bytes at hand: the step of nearly
+        // every line of a run, taken inline. StepOn's way, without its frame.
+        Cursor& c = m_step;
+        if (line == c.line + 1 && c.line >= 0 && line < m_lineCount && !HasChanged()) {
+            char* const bytes = c.buffer.data();
+            if (c.patched >= 0) {
+                bytes[c.patched] = c.patchedByte;
+                c.patched = -1;
+            }
+            const int64_t size = c.end - c.start;
+            const int64_t previousEnd = c.lineEnd - c.start;
+            int64_t begin = previousEnd + 1;
+            if (bytes[previousEnd] == '\r' && begin < size && bytes[begin] == '\n')
+                ++begin;
+            const char* const found = FindLineBreak(bytes + begin, bytes + size);
+            if (found != bytes + size || c.end >= m_size) {
+                // The byte after the line is its end, or the buffer's spare byte past the file's end.
+                const int64_t end = found - bytes;
+                c.line = line;
+                c.lineBegin = c.start + begin;
+                c.lineEnd = c.start + end;
+                c.patched = end;
+                c.patchedByte = bytes[end];
+                bytes[end] = '\0';
+                return bytes + begin;
+            }
+        }
+        return StepToFar(line);
+    }
     // A copy of the line, from any thread; false when the file changed.
     bool CopyLine(int64_t line, std::string& out) const;
     // Whether the bytes hold needle, read through a buffer of the call's own,
@@ -68,6 +99,8 @@ private:
     struct Part;
     // Reads chunks [first, last) for Index: their checksums and line ends.
     void IndexPart(Part& part, int64_t first, int64_t last, std::atomic<bool>& stop);
+    // StepTo for a line that is not the next, or that runs on past the bytes at hand.
+    const char* StepToFar(int64_t line);
     // Puts the cursor on the line; false when the file changed.
     bool Seek(Cursor& c, int64_t line) const;
     // Seek's quick way to the line after the cursor's, when that line lies

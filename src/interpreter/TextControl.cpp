@@ -251,15 +251,12 @@ TextFileNode* TextControl::StreamedNodeHolding(int n) const
     return nullptr;
 }
 
-const char* TextControl::StepTo(int n)
+const char* TextControl::StepToOther(int n)
 {
-    TextFileNode* node = m_stepNode;
-    if (node == nullptr || n < node->firstLine || n >= node->firstLine + node->lineCount) {
-        node = StreamedNodeHolding(n);
-        if (node == nullptr)
-            return n > 0 ? FindNear(n) : nullptr;
-        m_stepNode = node;
-    }
+    TextFileNode* const node = StreamedNodeHolding(n);
+    if (node == nullptr)
+        return n > 0 ? FindNear(n) : nullptr;
+    m_stepNode = node;
     const char* text = node->stream->StepTo(n - node->firstLine);
     if (text == nullptr && node->stream->HasChanged())
         m_changed.store(true, std::memory_order_relaxed);
@@ -423,18 +420,6 @@ bool TextControl::Contains(std::string_view needle) const
                 return true;
     }
     return false;
-}
-
-int TextControl::NextLine()
-{
-    ++m_currLine;
-    m_currText = StepTo(m_currLine);
-    if (m_currText != nullptr) {
-        m_status = StatusOk;
-        return m_currLine;
-    }
-    m_status = HasChanged() ? StatusChanged : StatusEndOfFile;
-    return 0;
 }
 
 void TextControl::GotoLine(int n)

@@ -59,7 +59,17 @@ public:
     // file read in place, without taking it a line at a time. From any
     // thread, as GetLine; false also when a file read in place changed.
     bool Contains(std::string_view needle) const;
-    int NextLine();
+    int NextLine()
+    {
+        ++m_currLine;
+        m_currText = StepTo(m_currLine);
+        if (m_currText != nullptr) {
+            m_status = StatusOk;
+            return m_currLine;
+        }
+        m_status = HasChanged() ? StatusChanged : StatusEndOfFile;
+        return 0;
+    }
     void GotoLine(int n);
     // The current line's text. Of a file read in place it lasts only until
     // the text's next NextLine or GotoLine, by whichever reader.
@@ -104,7 +114,19 @@ private:
                     const std::string& path);
     void Progress(int64_t done, int64_t total);
     // The text of line n, null when it is none.
-    const char* StepTo(int n);
+    const char* StepTo(int n)
+    {
+        // Within the file read in place that the current line belongs to: inline.
+        TextFileNode* const node = m_stepNode;
+        if (node == nullptr || n < node->firstLine || n >= node->firstLine + node->lineCount)
+            return StepToOther(n);
+        const char* const text = node->stream->StepTo(n - node->firstLine);
+        if (text == nullptr && node->stream->HasChanged())
+            m_changed.store(true, std::memory_order_relaxed);
+        return text;
+    }
+    // StepTo outside that file.
+    const char* StepToOther(int n);
     TextFileNode* StreamedNodeHolding(int n) const;
 
     int64_t m_streamFrom = DefaultStreamFrom;
