@@ -15,8 +15,74 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
+
+constexpr uint64_t K1 = 0x9E3779B185EBCA87u;
+constexpr uint64_t K2 = 0xC2B2AE3D27D4EB4Fu;
+
+#if defined(__SSE2__)
+// The lanes' start and the keys' steps, for both ways of summing below.
+struct BlockStart {
+    __m128i acc0, acc1, key0, key1, step;
+    explicit BlockStart(int64_t n)
+        : acc0(_mm_set_epi64x(static_cast<int64_t>(K1), static_cast<int64_t>(K2))),
+          acc1(_mm_set_epi64x(static_cast<int64_t>(~K1), n)),
+          key0(_mm_set_epi64x(0x165667B19E3779F9, 0x27D4EB2F165667C5)),
+          key1(_mm_set_epi64x(static_cast<int64_t>(0x85EBCA77C2B2AE63u), static_cast<int64_t>(0x94D049BB133111EBu))),
+          step(_mm_set_epi64x(static_cast<int64_t>(0x9E3779B97F4A7C15u), static_cast<int64_t>(0xBF58476D1CE4E5B9u)))
+    {}
+};
+
+// The whole 32-byte blocks of [p, p + n) into lanes; the bytes taken.
+int64_t SumBlocks(const char* p, int64_t n, uint64_t lanes[4])
+{
+    BlockStart b(n);
+    int64_t i = 0;
+    for (; n - i >= 32; i += 32) {
+        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
+        const __m128i k0 = _mm_xor_si128(v0, b.key0);
+        const __m128i k1 = _mm_xor_si128(v1, b.key1);
+        b.acc0 = _mm_add_epi64(b.acc0,
+                               _mm_add_epi64(_mm_shuffle_epi32(v0, 0x4E), _mm_mul_epu32(k0, _mm_srli_epi64(k0, 32))));
+        b.acc1 = _mm_add_epi64(b.acc1,
+                               _mm_add_epi64(_mm_shuffle_epi32(v1, 0x4E), _mm_mul_epu32(k1, _mm_srli_epi64(k1, 32))));
+        b.key0 = _mm_add_epi64(b.key0, b.step);
+        b.key1 = _mm_add_epi64(b.key1, b.step);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), b.acc0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 2), b.acc1);
+    return i;
+}
+
+#if defined(__x86_64__)
+// The same sums, both 16-byte halves of a block in one register: the same
+// lanes in half the instructions, on processors that have AVX2.
+[[gnu::target("avx2")]] int64_t SumBlocksAvx2(const char* p, int64_t n, uint64_t lanes[4])
+{
+    const BlockStart b(n);
+    __m256i acc = _mm256_inserti128_si256(_mm256_castsi128_si256(b.acc0), b.acc1, 1);
+    __m256i key = _mm256_inserti128_si256(_mm256_castsi128_si256(b.key0), b.key1, 1);
+    const __m256i step = _mm256_inserti128_si256(_mm256_castsi128_si256(b.step), b.step, 1);
+    int64_t i = 0;
+    for (; n - i >= 32; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+        const __m256i k = _mm256_xor_si256(v, key);
+        acc = _mm256_add_epi64(
+            acc, _mm256_add_epi64(_mm256_shuffle_epi32(v, 0x4E), _mm256_mul_epu32(k, _mm256_srli_epi64(k, 32))));
+        key = _mm256_add_epi64(key, step);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes), acc);
+    return i;
+}
+
+const bool HasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+#endif
 
 // A checksum of a chunk to see whether it still holds what was loaded, so it
 // costs little next to reading the bytes. With SSE2: two lanes of 16 bytes,
@@ -25,31 +91,12 @@ namespace {
 // Otherwise four lanes of multiply and rotate over 8-byte words.
 uint64_t ChunkSum(const char* p, int64_t n)
 {
-    constexpr uint64_t K1 = 0x9E3779B185EBCA87u;
-    constexpr uint64_t K2 = 0xC2B2AE3D27D4EB4Fu;
     uint64_t lanes[4] = {K1, K2, ~K1, static_cast<uint64_t>(n)};
     int64_t i = 0;
-#if defined(__SSE2__)
-    __m128i acc0 = _mm_set_epi64x(static_cast<int64_t>(K1), static_cast<int64_t>(K2));
-    __m128i acc1 = _mm_set_epi64x(static_cast<int64_t>(~K1), n);
-    __m128i key0 = _mm_set_epi64x(0x165667B19E3779F9, 0x27D4EB2F165667C5);
-    __m128i key1 = _mm_set_epi64x(static_cast<int64_t>(0x85EBCA77C2B2AE63u), static_cast<int64_t>(0x94D049BB133111EBu));
-    const __m128i step =
-        _mm_set_epi64x(static_cast<int64_t>(0x9E3779B97F4A7C15u), static_cast<int64_t>(0xBF58476D1CE4E5B9u));
-    for (; n - i >= 32; i += 32) {
-        const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16));
-        const __m128i k0 = _mm_xor_si128(v0, key0);
-        const __m128i k1 = _mm_xor_si128(v1, key1);
-        acc0 =
-            _mm_add_epi64(acc0, _mm_add_epi64(_mm_shuffle_epi32(v0, 0x4E), _mm_mul_epu32(k0, _mm_srli_epi64(k0, 32))));
-        acc1 =
-            _mm_add_epi64(acc1, _mm_add_epi64(_mm_shuffle_epi32(v1, 0x4E), _mm_mul_epu32(k1, _mm_srli_epi64(k1, 32))));
-        key0 = _mm_add_epi64(key0, step);
-        key1 = _mm_add_epi64(key1, step);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), acc0);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes + 2), acc1);
+#if defined(__SSE2__) && defined(__x86_64__)
+    i = HasAvx2 ? SumBlocksAvx2(p, n, lanes) : SumBlocks(p, n, lanes);
+#elif defined(__SSE2__)
+    i = SumBlocks(p, n, lanes);
 #else
     for (; n - i >= 32; i += 32) {
         for (int k = 0; k < 4; ++k) {
