@@ -447,40 +447,6 @@ bool StreamedText::Seek(Cursor& c, int64_t line) const
     return true;
 }
 
-bool StreamedText::StepOn(Cursor& c, int64_t line) const
-{
-    if (c.patched >= 0) {
-        c.buffer[static_cast<size_t>(c.patched)] = c.patchedByte;
-        c.patched = -1;
-    }
-    if (c.line < 0 || line != c.line + 1 || line >= m_lineCount || HasChanged())
-        return false;
-    const auto at = [&](int64_t offset) { return c.buffer.data() + (offset - c.start); };
-    int64_t begin = c.lineEnd + 1;
-    if (*at(c.lineEnd) == '\r' && begin < c.end && *at(begin) == '\n')
-        ++begin;
-    // Else the line runs on past these bytes (or a CR ends them): Seek reads on.
-    const char* const found = FindLineBreak(at(begin), at(c.end));
-    if (found == at(c.end) && c.end < m_size)
-        return false;
-    c.line = line;
-    c.lineBegin = begin;
-    c.lineEnd = c.start + (found - c.buffer.data());
-    return true;
-}
-
-const char* StreamedText::StepToFar(int64_t line)
-{
-    if (!StepOn(m_step, line) && !Seek(m_step, line))
-        return nullptr;
-    // The byte after the line is its end, or the buffer's spare byte past the file's end.
-    const auto index = static_cast<size_t>(m_step.lineEnd - m_step.start);
-    m_step.patched = static_cast<int64_t>(index);
-    m_step.patchedByte = m_step.buffer[index];
-    m_step.buffer[index] = '\0';
-    return m_step.buffer.data() + (m_step.lineBegin - m_step.start);
-}
-
 bool StreamedText::CopyLine(int64_t line, std::string& out) const
 {
     std::lock_guard<std::mutex> lock(m_copyLock);

@@ -46,34 +46,15 @@ public:
     // going on to the next line costs no search.
     const char* StepTo(int64_t line)
     {
-        // The next line, ending within the bytes at hand: the step of nearly
-        // every line of a run, taken inline. StepOn's way, without its frame.
-        Cursor& c = m_step;
-        if (line == c.line + 1 && c.line >= 0 && line < m_lineCount && !HasChanged()) {
-            char* const bytes = c.buffer.data();
-            if (c.patched >= 0) {
-                bytes[c.patched] = c.patchedByte;
-                c.patched = -1;
-            }
-            const int64_t size = c.end - c.start;
-            const int64_t previousEnd = c.lineEnd - c.start;
-            int64_t begin = previousEnd + 1;
-            if (bytes[previousEnd] == '\r' && begin < size && bytes[begin] == '\n')
-                ++begin;
-            const char* const found = FindLineBreak(bytes + begin, bytes + size);
-            if (found != bytes + size || c.end >= m_size) {
-                // The byte after the line is its end, or the buffer's spare byte past the file's end.
-                const int64_t end = found - bytes;
-                c.line = line;
-                c.lineBegin = c.start + begin;
-                c.lineEnd = c.start + end;
-                c.patched = end;
-                c.patchedByte = bytes[end];
-                bytes[end] = '\0';
-                return bytes + begin;
-            }
-        }
-        return StepToFar(line);
+        if (!StepOn(m_step, line) && !Seek(m_step, line))
+            return nullptr;
+        // The byte after the line is its end, or the buffer's spare byte past the file's end.
+        const int64_t end = m_step.lineEnd - m_step.start;
+        char* const bytes = m_step.buffer.data();
+        m_step.patched = end;
+        m_step.patchedByte = bytes[end];
+        bytes[end] = '\0';
+        return bytes + (m_step.lineBegin - m_step.start);
     }
     // A copy of the line, from any thread; false when the file changed.
     bool CopyLine(int64_t line, std::string& out) const;
@@ -99,13 +80,34 @@ private:
     struct Part;
     // Reads chunks [first, last) for Index: their checksums and line ends.
     void IndexPart(Part& part, int64_t first, int64_t last, std::atomic<bool>& stop);
-    // StepTo for a line that is not the next, or that runs on past the bytes at hand.
-    const char* StepToFar(int64_t line);
     // Puts the cursor on the line; false when the file changed.
     bool Seek(Cursor& c, int64_t line) const;
     // Seek's quick way to the line after the cursor's, when that line lies
-    // whole within the bytes at hand; false when it does not.
-    bool StepOn(Cursor& c, int64_t line) const;
+    // whole within the bytes at hand; false when it does not. The step of
+    // nearly every line of a run: inline, so that it costs no call.
+    bool StepOn(Cursor& c, int64_t line) const
+    {
+        char* const bytes = c.buffer.data();
+        if (c.patched >= 0) {
+            bytes[c.patched] = c.patchedByte;
+            c.patched = -1;
+        }
+        if (c.line < 0 || line != c.line + 1 || line >= m_lineCount || HasChanged())
+            return false;
+        const int64_t size = c.end - c.start;
+        const int64_t previousEnd = c.lineEnd - c.start;
+        int64_t begin = previousEnd + 1;
+        if (bytes[previousEnd] == '\r' && begin < size && bytes[begin] == '\n')
+            ++begin;
+        // Else the line runs on past these bytes (or a CR ends them): Seek reads on.
+        const char* const found = FindLineBreak(bytes + begin, bytes + size);
+        if (found == bytes + size && c.end < m_size)
+            return false;
+        c.line = line;
+        c.lineBegin = c.start + begin;
+        c.lineEnd = c.start + (found - bytes);
+        return true;
+    }
     // The line's end from begin, reading on as far as needed.
     bool FindEnd(Cursor& c, int64_t begin) const;
     // The bytes from the chunk holding pos on, in place of the cursor's.

@@ -251,18 +251,6 @@ TextFileNode* TextControl::StreamedNodeHolding(int n) const
     return nullptr;
 }
 
-const char* TextControl::StepToOther(int n)
-{
-    TextFileNode* const node = StreamedNodeHolding(n);
-    if (node == nullptr)
-        return n > 0 ? FindNear(n) : nullptr;
-    m_stepNode = node;
-    const char* text = node->stream->StepTo(n - node->firstLine);
-    if (text == nullptr && node->stream->HasChanged())
-        m_changed.store(true, std::memory_order_relaxed);
-    return text;
-}
-
 bool TextControl::ReadWhole(TextFileSource& source, char* buffer, int64_t size)
 {
     int64_t done = 0;

@@ -113,20 +113,22 @@ private:
     int LoadInPlace(TextFileSource& source, std::unique_ptr<TextFileReader> reader, int64_t size,
                     const std::string& path);
     void Progress(int64_t done, int64_t total);
-    // The text of line n, null when it is none.
+    // The text of line n, null when it is none. Inline: the parser steps
+    // through a file read in place a line at a time.
     const char* StepTo(int n)
     {
-        // Within the file read in place that the current line belongs to: inline.
-        TextFileNode* const node = m_stepNode;
-        if (node == nullptr || n < node->firstLine || n >= node->firstLine + node->lineCount)
-            return StepToOther(n);
+        TextFileNode* node = m_stepNode;
+        if (node == nullptr || n < node->firstLine || n >= node->firstLine + node->lineCount) {
+            node = StreamedNodeHolding(n);
+            if (node == nullptr)
+                return n > 0 ? FindNear(n) : nullptr;
+            m_stepNode = node;
+        }
         const char* const text = node->stream->StepTo(n - node->firstLine);
         if (text == nullptr && node->stream->HasChanged())
             m_changed.store(true, std::memory_order_relaxed);
         return text;
     }
-    // StepTo outside that file.
-    const char* StepToOther(int n);
     TextFileNode* StreamedNodeHolding(int n) const;
 
     int64_t m_streamFrom = DefaultStreamFrom;
