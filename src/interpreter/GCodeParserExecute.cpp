@@ -17,8 +17,10 @@
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/GeneralSettings.h"
+#include "parameters/ParameterMessageBox.h"
 #include "parameters/SettingsStore.h"
 #include "parameters/SysVar.h"
+#include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
 
 namespace {
@@ -184,7 +186,9 @@ void GCodeParser::ExecuteLine()
                 m_machine->SetOffsetChanged();
                 SyncWithMachine();
                 SurfaceMapping& map = TheSurfaceMapping();
-                map.Save();
+                // A run without the parameter files (a headless tool's) has nothing to write into.
+                if (!map.Save() && SpindleMappingFile.IsOpened())
+                    ReportWriteFailure(SpindleMappingFile.GetName(), "The surface map holds until the program ends.");
                 // A probed map asked for but not in force (its surface could not be built) would
                 // let the program cut on without the correction: stop here, saying why.
                 const int offset = m_own->GetCurrTransNum();

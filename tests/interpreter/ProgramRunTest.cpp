@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -14,8 +15,11 @@
 #include "interpreter/TextCatalog.h"
 #include "interpreter/TextControl.h"
 #include "parameters/SettingsStore.h"
+#include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "support/OperatorMessages.h"
 #include "support/RecordingStage.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -349,9 +353,20 @@ TEST_F(ProgramRunTest, SurfaceMapThatCannotBeSwitchedOnStopsTheRunBeforeTheNextM
     EXPECT_EQ(Run("%\nG53\nK1\nL49\nG1 X5 Y5 F600\nM2\n"), StopProgramEnd);
     ASSERT_TRUE(map.SetValue(0, 0, 0.0));
     ASSERT_TRUE(map.SetValue(1, 0, 0.0));
+    // Its file cannot be written: the map holds, and the operator is told.
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("dz_surfacemap_"));
+    const std::string path = folder.Path() + "/SpindleMapping.txt";
+    std::ofstream(path) << "";
+    ASSERT_TRUE(SpindleMappingFile.Open(path));
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    OperatorMessages messages;
     EXPECT_EQ(Run(program), StopProgramEnd);
+    SpindleMappingFile.Close();
     EXPECT_TRUE(map.IsEnabled());
     EXPECT_EQ(m_stage->Lines().size(), 1u);
+    EXPECT_EQ(messages.SaveFailures(path), 1);
 }
 
 TEST_F(ProgramRunTest, ErrorMessageNamesTheLineAndColumnInItsFile)
