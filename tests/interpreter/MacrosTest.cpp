@@ -13,6 +13,7 @@
 #include "parameters/TableFiles.h"
 #include "support/OperatorMessages.h"
 #include "support/TempFolder.h"
+#include "support/UnwritableTableFile.h"
 
 namespace {
 
@@ -249,16 +250,14 @@ TEST_F(MacrosTest, ToolLinesStoreAndReselectTools)
 
 TEST_F(MacrosTest, AToolStoredIntoAnUnwritableTableIsKeptAndReported)
 {
-    TempFolder folder;
-    ASSERT_TRUE(folder.Create("dz_tooltable_"));
-    const std::string path = folder.Path() + "/ToolTable.txt";
-    std::ofstream(path) << "";
-    ASSERT_TRUE(ToolTableFile.Open(path));
-    std::filesystem::remove(path);
-    std::filesystem::create_directory(path);
     OperatorMessages messages;
-    ASSERT_EQ(Run("%\n#920=4\n#921=4\n#925=33\nL52\n"), StopEndOfRange) << m_parser->GetMessageText();
-    ToolTableFile.Close();
+    std::string path;
+    {
+        const UnwritableTableFile table(ToolTableFile, "ToolTable.txt");
+        ASSERT_TRUE(table.IsOpen());
+        path = table.Path();
+        ASSERT_EQ(Run("%\n#920=4\n#921=4\n#925=33\nL52\n"), StopEndOfRange) << m_parser->GetMessageText();
+    }
     ToolRecord rec;
     ASSERT_TRUE(TheToolTable().GetTool(rec, 4, 4)) << "kept for this run";
     EXPECT_EQ(rec.len1, 33.0);

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -19,7 +18,7 @@
 #include "parameters/ToolTable.h"
 #include "support/OperatorMessages.h"
 #include "support/RecordingStage.h"
-#include "support/TempFolder.h"
+#include "support/UnwritableTableFile.h"
 
 namespace {
 
@@ -354,16 +353,14 @@ TEST_F(ProgramRunTest, SurfaceMapThatCannotBeSwitchedOnStopsTheRunBeforeTheNextM
     ASSERT_TRUE(map.SetValue(0, 0, 0.0));
     ASSERT_TRUE(map.SetValue(1, 0, 0.0));
     // Its file cannot be written: the map holds, and the operator is told.
-    TempFolder folder;
-    ASSERT_TRUE(folder.Create("dz_surfacemap_"));
-    const std::string path = folder.Path() + "/SpindleMapping.txt";
-    std::ofstream(path) << "";
-    ASSERT_TRUE(SpindleMappingFile.Open(path));
-    std::filesystem::remove(path);
-    std::filesystem::create_directory(path);
     OperatorMessages messages;
-    EXPECT_EQ(Run(program), StopProgramEnd);
-    SpindleMappingFile.Close();
+    std::string path;
+    {
+        const UnwritableTableFile table(SpindleMappingFile, "SpindleMapping.txt");
+        ASSERT_TRUE(table.IsOpen());
+        path = table.Path();
+        EXPECT_EQ(Run(program), StopProgramEnd);
+    }
     EXPECT_TRUE(map.IsEnabled());
     EXPECT_EQ(m_stage->Lines().size(), 1u);
     EXPECT_EQ(messages.SaveFailures(path), 1);
