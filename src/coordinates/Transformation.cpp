@@ -366,6 +366,7 @@ void Transformation::RecomputeChain()
     m_scale = scale;
     m_totalRotationAngle = totalRotationAngle;
     m_forward = forward;
+    m_unitMatrix = forward == Matrix3();
     m_combinedOffset = combinedOffset;
     m_surfaceMapped = surfaceMapped;
     m_inverse.SetInverse(m_forward);

@@ -25,7 +25,8 @@ inline void ApplyMatrix(const Matrix3& m, AxisVector& v)
 AxisVector TransformationView::WorkToMachine(const AxisVector& work) const
 {
     AxisVector m = work;
-    ApplyMatrix(m_forward, m);
+    if (!m_unitMatrix)
+        ApplyMatrix(m_forward, m);
     if (m_surfaceMapped)
         m[2] += TheSurfaceMapping().GetValue(m[0], m[1]);
     m += m_combinedOffset;
@@ -50,7 +51,8 @@ void TransformationView::WorkToMachineXyz(const AxisVector& work, double xyz[3])
     // The steps of WorkToMachine for these axes alone, in its order.
     for (int i = 0; i < 3; ++i)
         xyz[i] = work[i];
-    ApplyMatrix(m_forward, xyz);
+    if (!m_unitMatrix)
+        ApplyMatrix(m_forward, xyz);
     if (m_surfaceMapped)
         xyz[2] += TheSurfaceMapping().GetValue(xyz[0], xyz[1]);
     for (int i = 0; i < 3; ++i)
@@ -62,7 +64,8 @@ AxisVector TransformationView::MachineToWork(const AxisVector& machine) const
     AxisVector w = machine - m_combinedOffset;
     if (m_surfaceMapped)
         w[2] -= TheSurfaceMapping().GetValue(w[0], w[1]);
-    ApplyMatrix(m_inverse, w);
+    if (!m_unitMatrix)
+        ApplyMatrix(m_inverse, w);
     return w;
 }
 

@@ -43,4 +43,6 @@ protected:
     bool m_scaled = false;
     bool m_surfaceMapped = false;
     bool m_hasOperations = false;
+    // m_forward is the unit matrix: nearly always, and then a point needs no product.
+    bool m_unitMatrix = true;
 };

@@ -276,6 +276,12 @@ private:
     void HandleModalG(int g);
     void HandleWord(int letter, int index, double value);
     void HandleOtherWord(int letter, int index, double value);
+    // HandleOtherWord's way for a G0 to G3 that is the line's first G
+    // command, taken inline where a line is parsed; false (nothing done) for
+    // any other G word.
+    bool TakeMoveG(double value);
+    // The line's G command g, recorded and, for a modal motion, sent on.
+    void RecordGCommand(int g);
     // ReadWord, taken inline where a line is parsed (one frame per line, not per word).
     bool ReadWordInline(int& letter, int& index, double& value);
     // SetAxisWord, with the way of nearly every axis word taken inline where a line is parsed.

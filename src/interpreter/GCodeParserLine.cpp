@@ -582,6 +582,26 @@ constexpr uint32_t PlainWordLetters = AxisWordLetters | LetterBit('D') | LetterB
     return true;
 }
 
+inline void GCodeParser::RecordGCommand(int g)
+{
+    m_gNumber = g;
+    SetWordGiven('G');
+    if (!m_skipTool && IsModalMotion(g)) {
+        if (LogFilter::Pass(0x22))
+            LogMessage(0x22, "SetVariable() G=%d", g);
+        SetLetterAndSend('G', g);
+    }
+}
+
+[[gnu::always_inline]] inline bool GCodeParser::TakeMoveG(double value)
+{
+    // The integer part is the G number, as HandleOtherWord takes it.
+    if (!(value >= 0.0 && value < 4.0) || WordGiven('G'))
+        return false;
+    RecordGCommand(static_cast<int>(value));
+    return true;
+}
+
 void GCodeParser::ParseLine()
 {
     m_wordMask = 0;
@@ -598,7 +618,8 @@ void GCodeParser::ParseLine()
         if (ReadPlainWord(word, value)) {
             if ((AxisWordLetters >> (word - 'A') & 1u) == 0) {
                 plain = nullptr;
-                HandleOtherWord(word, -1, value);
+                if (word != 'G' || !TakeMoveG(value))
+                    HandleOtherWord(word, -1, value);
                 continue;
             }
             if (plain == nullptr)
@@ -707,13 +728,7 @@ void GCodeParser::HandleOtherWord(int letter, int index, double value)
         }
         if (WordGiven('G'))
             ThrowError(ErrorCode::MultipleGCommands);
-        m_gNumber = g;
-        SetWordGiven('G');
-        if (!m_skipTool && IsModalMotion(g)) {
-            if (LogFilter::Pass(0x22))
-                LogMessage(0x22, "SetVariable() G=%d", g);
-            SetLetterAndSend('G', g);
-        }
+        RecordGCommand(g);
         return;
     }
     case 'M': {
