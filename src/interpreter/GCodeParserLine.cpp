@@ -2,6 +2,7 @@
 // words that act while they are read.
 #include <cfloat>
 #include <cmath>
+#include <utility>
 
 #include "foundation/FormatString.h"
 #include "foundation/LogFilter.h"
@@ -204,10 +205,12 @@ FormatArg Num(double v)
 
 double LargestAxisVelocity()
 {
-    double v = 0.0;
-    for (const AxisParams& a : TheAxisParameters()->Axis)
-        v = std::max(v, a.MaxVelocity);
-    return v;
+    return ReadAxisParameters([](const AxisParameters& ap) {
+        double v = 0.0;
+        for (const AxisParams& a : ap.Axis)
+            v = std::max(v, a.MaxVelocity);
+        return v;
+    });
 }
 
 } // namespace
@@ -750,7 +753,9 @@ void GCodeParser::HandleOtherWord(int letter, int index, double value)
             value = m_toolMaxS;
             Print(FormatCatalogText(TextCatalog::Translate("S limited to max. RPM of tool = %f"), {Num(m_toolMaxS)}));
         }
-        CheckWordRange('S', value, TheGeneralSettings()->MinS, TheGeneralSettings()->MaxS);
+        const auto [minS, maxS] =
+            ReadGeneralSettings([](const GeneralSettings& g) { return std::pair(g.MinS, g.MaxS); });
+        CheckWordRange('S', value, minS, maxS);
         StateCmd cmd('S', 0);
         cmd.arg = value;
         m_head->AddCmd(cmd);
