@@ -6,8 +6,8 @@
 #include "interpreter/ToolUseTimer.h"
 #include "modbus/Modbus.h"
 #include "parameters/GuiParameters.h"
+#include "parameters/MillisecondStopwatch.h"
 #include "parameters/SettingsStore.h"
-#include "parameters/Stopwatch.h"
 #include "parameters/ToolTable.h"
 
 #include <memory>
@@ -43,7 +43,7 @@ public:
     // The settings archive bound to this context's tables and the real
     // machine's stored variables; made on first use.
     ParameterBackup& Backup();
-    Stopwatch& StopwatchTimer() { return m_stopwatch; }
+    MillisecondStopwatch& StopwatchTimer() { return m_stopwatch; }
     ToolUseTimer& ToolTimer() { return m_toolTimer; }
     // The Modbus devices and registers; loaded at start, exchanged by the
     // real machine's I/O once it connects.
@@ -57,7 +57,7 @@ private:
     UiMessageQueue m_uiMessages;
     std::unique_ptr<UserManagement> m_users;
     std::unique_ptr<ParameterBackup> m_backup;
-    Stopwatch m_stopwatch;
+    MillisecondStopwatch m_stopwatch;
     ToolUseTimer m_toolTimer;
     Modbus m_modbus;
 };

@@ -1,8 +1,8 @@
 #include "parameters/Parameters.h"
 
 #include "parameters/AxisNames.h"
+#include "parameters/MillisecondStopwatch.h"
 #include "parameters/ParameterMessageBox.h"
-#include "parameters/Stopwatch.h"
 #include "parameters/SysVar.h"
 #include "parameters/TextLines.h"
 

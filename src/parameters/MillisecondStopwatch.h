@@ -8,11 +8,11 @@ class Clock;
 // The millisecond stopwatch #999, shared by every view of the variables: it
 // reads the clock's milliseconds minus a base that setting it moves. The
 // application context owns one on its clock.
-class Stopwatch {
+class MillisecondStopwatch {
 public:
-    explicit Stopwatch(Clock& clock);
-    Stopwatch(const Stopwatch&) = delete;
-    Stopwatch& operator=(const Stopwatch&) = delete;
+    explicit MillisecondStopwatch(Clock& clock);
+    MillisecondStopwatch(const MillisecondStopwatch&) = delete;
+    MillisecondStopwatch& operator=(const MillisecondStopwatch&) = delete;
 
     double Get() const;
     // A value that is not finite or too large for a millisecond count sets 0.
@@ -27,6 +27,6 @@ private:
 
 // The stopwatch of the application context that lives now, or a default one
 // on the system clock in a program without one.
-Stopwatch& TheStopwatch();
+MillisecondStopwatch& TheStopwatch();
 // Set by the application context for its lifetime (null: the default one).
-void UseStopwatch(Stopwatch* stopwatch);
+void UseStopwatch(MillisecondStopwatch* stopwatch);
