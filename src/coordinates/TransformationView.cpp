@@ -46,7 +46,7 @@ bool TransformationView::AffineXyz(double map[12]) const
     return true;
 }
 
-void TransformationView::WorkToMachineXyz(const AxisVector& work, double xyz[3]) const
+void TransformationView::TransformXyz(const AxisVector& work, double xyz[3]) const
 {
     // The steps of WorkToMachine for these axes alone, in its order.
     for (int i = 0; i < 3; ++i)

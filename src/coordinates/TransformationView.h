@@ -10,8 +10,17 @@
 class TransformationView {
 public:
     AxisVector WorkToMachine(const AxisVector& work) const;
-    // X, Y and Z of WorkToMachine(work), for what needs no other axis.
-    void WorkToMachineXyz(const AxisVector& work, double xyz[3]) const;
+    // X, Y and Z of WorkToMachine(work), for what needs no other axis. Inline
+    // when the node only shifts: the soft limits convert every move's target.
+    void WorkToMachineXyz(const AxisVector& work, double xyz[3]) const
+    {
+        if (!m_unitMatrix || m_surfaceMapped) {
+            TransformXyz(work, xyz);
+            return;
+        }
+        for (int i = 0; i < 3; ++i)
+            xyz[i] = work[i] + m_combinedOffset[i];
+    }
     AxisVector MachineToWork(const AxisVector& machine) const;
     // A direction angle (degrees) in the work XY plane to the machine XY plane.
     double TransformAngle(double degrees) const;
@@ -45,4 +54,7 @@ protected:
     bool m_hasOperations = false;
     // m_forward is the unit matrix: nearly always, and then a point needs no product.
     bool m_unitMatrix = true;
+
+private:
+    void TransformXyz(const AxisVector& work, double xyz[3]) const;
 };

@@ -58,17 +58,25 @@ public:
 
     // Exchange for a value that no other thread ever writes: the same
     // sequence for the readers, without the atomic read-modify-write that
-    // keeps writers apart.
-    T ExchangeAsOnlyWriter(const T& value)
+    // keeps writers apart. The value it replaces goes straight to replaced
+    // (not value itself).
+    void ExchangeAsOnlyWriter(const T& value, T& replaced)
     {
         const uint64_t s = m_sequence.load(std::memory_order_relaxed);
         m_sequence.store(s + 1, std::memory_order_relaxed);
         // Put's release stores carry the odd sequence to a reader that sees
         // any word of the new value.
-        const T old = Copy<std::memory_order_relaxed>();
+        replaced = Copy<std::memory_order_relaxed>();
         Put(value);
         m_sequence.store(s + 2, std::memory_order_release);
-        return old;
+    }
+    // Store for a value that no other thread ever writes, as above.
+    void StoreAsOnlyWriter(const T& value)
+    {
+        const uint64_t s = m_sequence.load(std::memory_order_relaxed);
+        m_sequence.store(s + 1, std::memory_order_relaxed);
+        Put(value);
+        m_sequence.store(s + 2, std::memory_order_release);
     }
 
     // Publishes what make returns, with the other writers kept out while it

@@ -88,32 +88,11 @@ public:
     }
     [[gnu::always_inline]] double ScanNumber(bool pointAllowed, bool signAllowed)
     {
-        // Most numbers have a few digits and at most one point: inline. The
-        // value is the one the full way gives: up to 15 digits are an exact
-        // integer, divided once by an exact power of ten.
         if (!m_endOfLine) {
-            const char* p = m_curr;
-            const bool negative = *p == '-';
-            if (negative || *p == '+')
-                ++p;
-            const char* const digits = p;
-            uint64_t mantissa = 0;
-            for (uint64_t d; (d = static_cast<unsigned char>(*p) - uint64_t{'0'}) <= 9; ++p)
-                mantissa = mantissa * 10 + d;
-            const char* const integerEnd = p;
-            const char* decimals = p;
-            if (*p == '.' && pointAllowed) {
-                decimals = ++p;
-                for (uint64_t d; (d = static_cast<unsigned char>(*p) - uint64_t{'0'}) <= 9; ++p)
-                    mantissa = mantissa * 10 + d;
-            }
-            const int fraction = static_cast<int>(p - decimals);
-            const int count = static_cast<int>(integerEnd - digits) + fraction;
-            if (count > 0 && count <= 15 && *p != '.' && (signAllowed || !negative)) {
-                SkipTo(p);
-                const double value = fraction == 0 ? static_cast<double>(mantissa)
-                                                   : static_cast<double>(mantissa) / DecimalPowers[fraction];
-                return negative ? -value : value;
+            double value = 0.0;
+            if (const char* end = ScanQuickNumber(m_curr, pointAllowed, signAllowed, value)) {
+                SkipTo(end);
+                return value;
             }
         }
         return ScanNumberFully(pointAllowed, signAllowed);
@@ -150,6 +129,38 @@ protected:
     // Exact powers of ten, up to the largest a double holds exactly.
     static constexpr double DecimalPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                                1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+    // The number at p, when it takes the quick way, and where it ends; null
+    // (value untouched) for ScanNumberFully to judge. Most numbers have a few
+    // digits and at most one point: inline. The value is the one the full
+    // way gives: up to 15 digits are an exact integer, divided once by an
+    // exact power of ten.
+    [[gnu::always_inline]] static const char* ScanQuickNumber(const char* p, bool pointAllowed, bool signAllowed,
+                                                              double& value)
+    {
+        const bool negative = *p == '-';
+        if (negative || *p == '+')
+            ++p;
+        const char* const digits = p;
+        uint64_t mantissa = 0;
+        for (uint64_t d; (d = static_cast<unsigned char>(*p) - uint64_t{'0'}) <= 9; ++p)
+            mantissa = mantissa * 10 + d;
+        const char* const integerEnd = p;
+        const char* decimals = p;
+        if (*p == '.' && pointAllowed) {
+            decimals = ++p;
+            for (uint64_t d; (d = static_cast<unsigned char>(*p) - uint64_t{'0'}) <= 9; ++p)
+                mantissa = mantissa * 10 + d;
+        }
+        const int fraction = static_cast<int>(p - decimals);
+        const int count = static_cast<int>(integerEnd - digits) + fraction;
+        if (count <= 0 || count > 15 || *p == '.' || (!signAllowed && negative))
+            return nullptr;
+        const double magnitude =
+            fraction == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / DecimalPowers[fraction];
+        value = negative ? -magnitude : magnitude;
+        return p;
+    }
 
     // The whole rule, for what SkipBlanksAndComments and ScanNumber do not
     // take inline: more blanks, comments, signs without digits, long numbers

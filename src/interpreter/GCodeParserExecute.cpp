@@ -38,7 +38,7 @@ constexpr uint32_t AxisWords =
 void GCodeParser::ExecuteLine()
 {
     // The parser's own view: only this thread writes its position.
-    m_lineStartPos = m_own->ExchangeOwnCurrPos(m_targetPos);
+    m_own->ExchangeOwnCurrPos(m_targetPos, m_lineStartPos);
     // Lines of a tool the job leaves out are passed over up to the next tool change or program end.
     if (m_skipTool && !(WordGiven('M') && (m_mNumber == 6 || m_mNumber == 66 || m_mNumber == 30 || m_mNumber == 2)))
         return;

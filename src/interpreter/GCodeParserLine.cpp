@@ -565,7 +565,8 @@ constexpr uint32_t PlainWordLetters = AxisWordLetters | LetterBit('D') | LetterB
     // ReadWordInline would; anything else is left to it.
     if (m_endOfLine || !m_lineValid)
         return false;
-    const char* p = m_curr;
+    const char* const start = m_curr;
+    const char* p = start;
     if (*p == ' ')
         ++p;
     const unsigned index = static_cast<unsigned char>(*p) - unsigned{'A'};
@@ -575,13 +576,20 @@ constexpr uint32_t PlainWordLetters = AxisWordLetters | LetterBit('D') | LetterB
     if (!((next >= '0' && next <= '9') || next == '-' || next == '+' || next == '.'))
         return false;
     letter = *p;
-    m_column += static_cast<int>(p - m_curr);
-    m_tokenStart = m_column;
+    const int letterColumn = m_column + static_cast<int>(p - start);
+    m_tokenStart = letterColumn;
+    // ReadNumber, taken inline here: the reader moves once, to the number's end.
+    if (const char* end = ScanQuickNumber(p + 1, true, true, value)) {
+        m_column += static_cast<int>(end - start);
+        m_curr = end;
+        const char c = *end;
+        m_endOfLine = c == '\0' || c == '\r' || c == '\n';
+        return true;
+    }
     // Past the letter: the next character is no line end.
     m_curr = p + 1;
-    ++m_column;
-    // ReadNumber, taken inline here.
-    value = ScanNumber(true, true);
+    m_column = letterColumn + 1;
+    value = ScanNumberFully(true, true);
     return true;
 }
 

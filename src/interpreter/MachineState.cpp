@@ -146,9 +146,14 @@ void MachineState::SetCurrPos(const AxisVector& pos)
     StorePos(pos);
 }
 
-AxisVector MachineState::ExchangeOwnCurrPos(const AxisVector& pos)
+void MachineState::SetOwnCurrPos(const AxisVector& pos)
 {
-    return m_currPos.ExchangeAsOnlyWriter(pos);
+    m_currPos.StoreAsOnlyWriter(pos);
+}
+
+void MachineState::ExchangeOwnCurrPos(const AxisVector& pos, AxisVector& replaced)
+{
+    m_currPos.ExchangeAsOnlyWriter(pos, replaced);
 }
 
 void MachineState::StorePos(const AxisVector& pos)

@@ -96,10 +96,11 @@ public:
     // --- Position ---
     AxisVector GetCurrPos() const;
     void SetCurrPos(const AxisVector& pos);
-    // SetCurrPos that returns the position it replaces (one write for both),
-    // for a state whose position no other thread writes (an interpreter's own
-    // view): other threads may still read it.
-    AxisVector ExchangeOwnCurrPos(const AxisVector& pos);
+    // SetCurrPos for a state whose position no other thread writes (an
+    // interpreter's own view): other threads may still read it. The Exchange
+    // form also puts the position it replaces in replaced (one write for both).
+    void SetOwnCurrPos(const AxisVector& pos);
+    void ExchangeOwnCurrPos(const AxisVector& pos, AxisVector& replaced);
     XyzVector GetStartPoint() const;
     int GetStartKind() const;
     void SetStartPoint(const XyzVector& point, int kind);

@@ -380,7 +380,7 @@ void PreviewRecorder::StorePosition(const AxisVector& work)
     // A recording runs on a state of its own, whose position only the
     // interpreter's thread writes: no lock between writers for every move.
     if (m_machineState)
-        m_machineState->ExchangeOwnCurrPos(work);
+        m_machineState->SetOwnCurrPos(work);
 }
 
 LineKind PreviewRecorder::FeedKind(bool arc) const

@@ -302,17 +302,24 @@ TEST(SeqLockedTest, ReadersSeeWholeValuesAndWritersExcludeEachOther)
     EXPECT_EQ(value.Load(), next);
 }
 
-// The one writer of a value exchanges it without the writers' lock: readers
-// still never see parts of two writes, and each exchange returns the value
-// the one before put in.
+// The one writer of a value stores and exchanges it without the writers'
+// lock: readers still never see parts of two writes, and each exchange gives
+// the value the write before put in.
 TEST(SeqLockedTest, OnlyWriterExchangesWholeValues)
 {
     constexpr int Writes = 200000;
     SeqLocked<AxisVector> value(Ramp(0));
     SeqLockedReaders readers(value);
     int wrongOld = 0;
-    for (int k = 1; k <= Writes; ++k)
-        wrongOld += value.ExchangeAsOnlyWriter(Ramp(k)) != Ramp(k - 1);
+    for (int k = 1; k <= Writes; ++k) {
+        if (k % 3 == 0) {
+            value.StoreAsOnlyWriter(Ramp(k));
+            continue;
+        }
+        AxisVector old;
+        value.ExchangeAsOnlyWriter(Ramp(k), old);
+        wrongOld += old != Ramp(k - 1);
+    }
     readers.Stop();
     EXPECT_EQ(readers.torn.load(), 0);
     EXPECT_EQ(readers.backwards.load(), 0);
