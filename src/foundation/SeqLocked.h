@@ -66,7 +66,7 @@ public:
         m_sequence.store(s + 1, std::memory_order_relaxed);
         // Put's release stores carry the odd sequence to a reader that sees
         // any word of the new value.
-        replaced = Copy<std::memory_order_relaxed>();
+        CopyInto<std::memory_order_relaxed>(replaced);
         Put(value);
         m_sequence.store(s + 2, std::memory_order_release);
     }
@@ -98,6 +98,14 @@ private:
     template <std::memory_order Order> T Copy() const
     {
         T value;
+        CopyInto<Order>(value);
+        return value;
+    }
+
+    // Copy straight into a value of the caller's: no value of its own to
+    // make and hand on.
+    template <std::memory_order Order> void CopyInto(T& value) const
+    {
         auto* bytes = reinterpret_cast<unsigned char*>(&value);
         size_t i = 0;
 #ifdef __SSE2__
@@ -115,7 +123,6 @@ private:
             const uint64_t word = m_words[i].load(Order);
             std::memcpy(bytes + i * sizeof word, &word, sizeof word);
         }
-        return value;
     }
 
     // Release stores: a reader that sees one of them sees the odd sequence too.

@@ -48,14 +48,11 @@ public:
     {
         if (!StepOn(m_step, line) && !Seek(m_step, line))
             return nullptr;
-        // The byte after the line is its end, or the buffer's spare byte past the file's end.
-        const int64_t end = m_step.lineEnd - m_step.start;
-        char* const bytes = m_step.buffer.data();
-        m_step.patched = end;
-        m_step.patchedByte = bytes[end];
-        bytes[end] = '\0';
-        return bytes + (m_step.lineBegin - m_step.start);
+        return TerminateStep();
     }
+    // StepTo's quick way alone, for the line after the last one stepped to
+    // that lies whole within the bytes at hand; null where StepTo must read on.
+    const char* StepOnTo(int64_t line) { return StepOn(m_step, line) ? TerminateStep() : nullptr; }
     // A copy of the line, from any thread; false when the file changed.
     bool CopyLine(int64_t line, std::string& out) const;
     // Whether the bytes hold needle, read through a buffer of the call's own,
@@ -107,6 +104,17 @@ private:
         c.lineBegin = c.start + begin;
         c.lineEnd = c.start + (found - bytes);
         return true;
+    }
+    // The stepping cursor's line as a NUL-terminated text: the byte after the
+    // line is its end, or the buffer's spare byte past the file's end.
+    const char* TerminateStep()
+    {
+        const int64_t end = m_step.lineEnd - m_step.start;
+        char* const bytes = m_step.buffer.data();
+        m_step.patched = end;
+        m_step.patchedByte = bytes[end];
+        bytes[end] = '\0';
+        return bytes + (m_step.lineBegin - m_step.start);
     }
     // The line's end from begin, reading on as far as needed.
     bool FindEnd(Cursor& c, int64_t begin) const;

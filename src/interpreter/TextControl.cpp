@@ -240,6 +240,21 @@ int TextControl::IndexThreadsHere()
     return std::clamp(CPU_COUNT(&set), 1, IndexThreads);
 }
 
+const char* TextControl::StepToSlowly(int n)
+{
+    TextFileNode* node = m_stepNode;
+    if (node == nullptr || n < node->firstLine || n >= node->firstLine + node->lineCount) {
+        node = StreamedNodeHolding(n);
+        if (node == nullptr)
+            return n > 0 ? FindNear(n) : nullptr;
+        m_stepNode = node;
+    }
+    const char* const text = node->stream->StepTo(n - node->firstLine);
+    if (text == nullptr && node->stream->HasChanged())
+        m_changed.store(true, std::memory_order_relaxed);
+    return text;
+}
+
 TextFileNode* TextControl::StreamedNodeHolding(int n) const
 {
     if (m_streamedFiles.load(std::memory_order_acquire) == 0)

@@ -113,22 +113,19 @@ private:
     int LoadInPlace(TextFileSource& source, std::unique_ptr<TextFileReader> reader, int64_t size,
                     const std::string& path);
     void Progress(int64_t done, int64_t total);
-    // The text of line n, null when it is none. Inline: the parser steps
-    // through a file read in place a line at a time.
+    // The text of line n, null when it is none. The next line of the file
+    // read in place that the parser steps through is taken inline; anything
+    // else goes the long way.
     const char* StepTo(int n)
     {
-        TextFileNode* node = m_stepNode;
-        if (node == nullptr || n < node->firstLine || n >= node->firstLine + node->lineCount) {
-            node = StreamedNodeHolding(n);
-            if (node == nullptr)
-                return n > 0 ? FindNear(n) : nullptr;
-            m_stepNode = node;
+        if (const TextFileNode* node = m_stepNode;
+            node != nullptr && n >= node->firstLine && n < node->firstLine + node->lineCount) {
+            if (const char* const text = node->stream->StepOnTo(n - node->firstLine))
+                return text;
         }
-        const char* const text = node->stream->StepTo(n - node->firstLine);
-        if (text == nullptr && node->stream->HasChanged())
-            m_changed.store(true, std::memory_order_relaxed);
-        return text;
+        return StepToSlowly(n);
     }
+    const char* StepToSlowly(int n);
     TextFileNode* StreamedNodeHolding(int n) const;
 
     int64_t m_streamFrom = DefaultStreamFrom;
