@@ -268,6 +268,7 @@ TEST_F(ModuleIoNet, WithTheLinkDownAPollChangesNothing)
     EXPECT_GT(readBacks, 0);
     Shutdown();
     auto* controller = dynamic_cast<CorvaneModule*>(m_map.ModuleAt(0));
+    ASSERT_NE(controller, nullptr);
     const uint32_t word = controller->m_inputWord.load();
     Emulator("input 0 " + std::to_string(controller->InputBitOfPin(24)) + " 1");
     Io().DoPollIo(true);
@@ -287,6 +288,7 @@ TEST_F(ModuleIoNet, ALimitSwitchHaltsTheMoveAndNamesItself)
     const std::vector<std::string> masks = Data(m_controllerMac, 11);
     ASSERT_FALSE(masks.empty());
     auto* controller = dynamic_cast<CorvaneModule*>(m_map.ModuleAt(0));
+    ASSERT_NE(controller, nullptr);
     const int bit = controller->InputBitOfPin(22);
     const uint32_t esel = 1u << bit;
     EXPECT_EQ(masks.back(), IoHex({0, 0, 0, int(esel & 0xFF), int((esel >> 8) & 0xFF), int(esel >> 16),
