@@ -580,10 +580,7 @@ constexpr uint32_t PlainWordLetters = AxisWordLetters | LetterBit('D') | LetterB
     m_tokenStart = letterColumn;
     // ReadNumber, taken inline here: the reader moves once, to the number's end.
     if (const char* end = ScanQuickNumber(p + 1, true, true, value)) {
-        m_column += static_cast<int>(end - start);
-        m_curr = end;
-        const char c = *end;
-        m_endOfLine = c == '\0' || c == '\r' || c == '\n';
+        SkipTo(end);
         return true;
     }
     // Past the letter: the next character is no line end.

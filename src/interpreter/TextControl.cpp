@@ -243,7 +243,7 @@ int TextControl::IndexThreadsHere()
 const char* TextControl::StepToSlowly(int n)
 {
     TextFileNode* node = m_stepNode;
-    if (node == nullptr || n < node->firstLine || n >= node->firstLine + node->lineCount) {
+    if (node == nullptr || !node->Holds(n)) {
         node = StreamedNodeHolding(n);
         if (node == nullptr)
             return n > 0 ? FindNear(n) : nullptr;
@@ -261,7 +261,7 @@ TextFileNode* TextControl::StreamedNodeHolding(int n) const
         return nullptr;
     std::lock_guard<std::mutex> lock(m_filesLock);
     for (const auto& f : m_files)
-        if (f->stream && f->firstLine <= n && n < f->firstLine + f->lineCount)
+        if (f->stream && f->Holds(n))
             return f.get();
     return nullptr;
 }
@@ -444,7 +444,7 @@ bool TextControl::GetFileRange(int line, int& first, int& last) const
 {
     std::lock_guard<std::mutex> lock(m_filesLock);
     for (const auto& f : m_files) {
-        if (f->firstLine <= line && line <= f->firstLine + f->lineCount - 1) {
+        if (f->Holds(line)) {
             first = f->firstLine;
             last = f->firstLine + f->lineCount - 1;
             return true;

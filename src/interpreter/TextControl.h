@@ -118,8 +118,7 @@ private:
     // else goes the long way.
     const char* StepTo(int n)
     {
-        if (const TextFileNode* node = m_stepNode;
-            node != nullptr && n >= node->firstLine && n < node->firstLine + node->lineCount) {
+        if (const TextFileNode* node = m_stepNode; node != nullptr && node->Holds(n)) {
             if (const char* const text = node->stream->StepOnTo(n - node->firstLine))
                 return text;
         }

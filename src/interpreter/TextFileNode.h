@@ -25,4 +25,6 @@ public:
     std::string name;
     int firstLine = 0;
     int lineCount = 0;
+
+    bool Holds(int line) const { return line >= firstLine && line < firstLine + lineCount; }
 };
