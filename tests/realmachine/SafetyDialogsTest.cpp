@@ -68,10 +68,15 @@ int PollUntilDone(EstopTestDialog& d, int maxReads)
 
 class SafetyDialogs : public GuiTest {
 protected:
+    // The tests count reads, so they poll themselves: a timer tick before the
+    // script's first look would add reads the test did not make.
     std::unique_ptr<EstopTestDialog> MakeTest(bool redundant)
     {
-        return std::make_unique<EstopTestDialog>(Frame(), wxID_ANY, m_controller.Probe(),
-                                                 SafetyOverride("", PasswordHasher(1)), redundant);
+        auto test = std::make_unique<EstopTestDialog>(Frame(), wxID_ANY, m_controller.Probe(),
+                                                      SafetyOverride("", PasswordHasher(1)), redundant);
+        EXPECT_TRUE(test->PollTimer().IsRunning()) << "the dialog polls by itself";
+        test->PollTimer().Stop();
+        return test;
     }
     FakeController m_controller;
 };

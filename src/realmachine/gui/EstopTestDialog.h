@@ -33,6 +33,8 @@ public:
     void Poll();
     // Waits for the read in flight (tests, and before the dialog goes).
     void WaitForRead() { m_pump.Wait(); }
+    // The timer behind Poll; a test that counts reads stops it and polls itself.
+    wxTimer& PollTimer() { return m_timer; }
 
     wxCheckBox* RedundantBox() const { return m_redundant; }
     wxTextCtrl* PasswordField() const { return m_password; }
