@@ -5,8 +5,10 @@
 #include "HardwareFrameTest.h"
 
 #include "app/gui/ConfigDialogServices.h"
+#include "app/gui/UserMenus.h"
 #include "config/gui/ConfigDialog.h"
 #include "config/gui/IoSignalsPage.h"
+#include "foundation/encryptions.h"
 #include "modbus/Modbus.h"
 #include "modbus/ModbusRegister.h"
 #include "modbus/gui/IoAssignDialog.h"
@@ -15,6 +17,9 @@
 #include "realmachine/gui/HardwareDialog.h"
 #include "settings/gui/AxisOptionsDialog.h"
 #include "support/ControllerMapping.h"
+#include "users/PasswordHasher.h"
+#include "users/ScriptedPrompt.h"
+#include "users/UserManagement.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -33,6 +38,48 @@ void SetDemoMode(AppContext& context, int mode)
 {
     context.Settings().EditGeneralSettings([mode](GeneralSettings& g) { g.DemoMode = mode; });
 }
+
+// The same window with the program's user manager and its menus, logged in
+// as an operator who holds the export-settings and the log-in rights only.
+class HardwareRightsTest : public HardwareFrameTest {
+protected:
+    void OpenAsOperator()
+    {
+        PasswordHasher hasher(1);
+        std::ofstream(m_folder.Path() + "/Users.txt")
+            << "User_00=" << encryptions::Scramble("6,3,Operator," + hasher.Hash("") + ",0")
+            << "\nSecure_00=" << encryptions::Scramble("6,10010600")
+            << "\nSecure_01=" << encryptions::Scramble("6,10030000") << "\nLastUser=6\n";
+        m_users = std::make_unique<UserManagement>(m_clock, PasswordHasher(1));
+        m_users->SetPrompt(&m_prompt);
+        m_users->Open(m_folder.Path());
+        ASSERT_NO_FATAL_FAILURE(Open(OfflineDriver()));
+        m_menus = std::make_unique<UserMenus>(*m_frame, *m_users);
+        m_users->LoginAtStartup();
+        ASSERT_EQ(m_users->Current().number, 6);
+        m_frame->ApplyUserRights();
+    }
+    void TearDown() override
+    {
+        m_menus.reset();
+        if (m_frame)
+            m_frame->Menus().SetGate(nullptr);
+        HardwareFrameTest::TearDown();
+    }
+    void DoubleClickStatusPicture()
+    {
+        wxWindow* picture = wxWindow::FindWindowByName("ID_STATICBITMAP2", m_frame);
+        ASSERT_NE(picture, nullptr);
+        wxMouseEvent click(wxEVT_LEFT_DCLICK);
+        click.SetEventObject(picture);
+        picture->GetEventHandler()->ProcessEvent(click);
+        FlushGui(m_frame);
+    }
+
+    ScriptedPrompt m_prompt;
+    std::unique_ptr<UserManagement> m_users;
+    std::unique_ptr<UserMenus> m_menus;
+};
 
 } // namespace
 
@@ -166,4 +213,33 @@ TEST_F(MachineHardwareGuiTest, WithdrawnQuestionsEndTheSearchWithNothingStored)
     EXPECT_EQ(Dialogs().Pending(), 0u);
     EXPECT_EQ(Context().Settings().Current()->general->DemoMode, 0);
     EXPECT_EQ(OnDisk(ParameterTableFile).find("DemoMode=1"), std::string::npos) << OnDisk(ParameterTableFile);
+}
+
+TEST_F(HardwareRightsTest, DoubleClickReconnectAsksTheHardwareRight)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenAsOperator());
+    EXPECT_FALSE(m_frame->Menus().ItemOf(MainMenuBar::Item::Hardware)->IsEnabled());
+    SetDemoMode(Context(), 2);
+    const std::string before = OnDisk(ParameterTableFile);
+
+    // A search would ask "Hardware problem": no dialog is queued.
+    DoubleClickStatusPicture();
+    EXPECT_FALSE(m_frame->IsSearchingHardware());
+    ASSERT_TRUE(SearchDecided());
+    ASSERT_EQ(m_prompt.messages.size(), 1u) << "the operator learns why nothing happened";
+    EXPECT_NE(m_prompt.messages[0].find("no rights"), std::string::npos) << m_prompt.messages[0];
+    EXPECT_EQ(Context().Settings().Current()->general->DemoMode, 2);
+    EXPECT_EQ(OnDisk(ParameterTableFile), before);
+    EXPECT_FALSE(m_frame->AttachedMachine().IsReal());
+
+    // With the right, the same double-click searches and asks.
+    m_prompt.logins.push_back({"Default User", ""});
+    Choose(MainMenuBar::Item::Login);
+    ASSERT_TRUE(m_frame->Menus().ItemOf(MainMenuBar::Item::Hardware)->IsEnabled());
+    Dialogs().Answer("Hardware problem", wxID_NO); // demo mode
+    DoubleClickStatusPicture();
+    ASSERT_TRUE(SearchDecided());
+    EXPECT_EQ(Dialogs().Pending(), 0u) << "the search asked nothing";
+    EXPECT_EQ(m_prompt.messages.size(), 1u);
+    EXPECT_EQ(m_prompt.unexpected, 0);
 }

@@ -2608,6 +2608,10 @@ bool Dodizor2Frame::ReconnectHardware()
     if (!(MachineStatus() == 2 || (simulated && (demoMode == 1 || demoMode == 2))))
         return false;
     LogMessage(19, "UserAction: reconnect hardware");
+    // The same search as "Hardware...": it may store the demo mode and attach
+    // the real machine, so it asks the same right (and says when it is missing).
+    if (!m_menus->Allows(MainMenuBar::Item::Hardware, false))
+        return false;
     Print(_("Trying to reconnect hardware...").utf8_string());
     if (ConnectHardware(true))
         return true;
