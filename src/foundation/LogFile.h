@@ -17,7 +17,7 @@ public:
     LogFile(const LogFile&) = delete;
     LogFile& operator=(const LogFile&) = delete;
 
-    // Cuts the file to its last KeepBytes bytes (through a ".tmp" file beside
+    // Cuts the file to its last KeepBytes bytes (through a temporary file beside
     // it) and opens it for appending. False when it cannot be opened.
     bool Open(const std::string& path);
     void Close();

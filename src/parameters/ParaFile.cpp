@@ -540,10 +540,6 @@ bool ParaFile::WriteAtomically(const std::string& text)
     if (files.Stage(m_path, text) && files.Commit())
         return true;
     switch (files.LastFailure()) {
-    case StagedFiles::Failure::MissingLinkTarget:
-        LogMessage(UserLog | LogError, "Parameter file %s is a link to a missing file: %s", m_path.c_str(),
-                   files.Reason().c_str());
-        break;
     case StagedFiles::Failure::CannotCreate:
         LogMessage(UserLog | LogError, "Parameter file %s: cannot create a file beside it: %s", m_path.c_str(),
                    files.Reason().c_str());

@@ -1,5 +1,7 @@
 #include "parameters/StagedFiles.h"
 
+#include "foundation/LogMessage.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -41,21 +43,17 @@ bool StagedFiles::Fail(Failure failure, const std::string& path, const std::stri
 
 bool StagedFiles::Stage(const std::string& path, const std::string& text)
 {
-    std::string target = path;
-    struct stat linkStat {};
-    if (::lstat(path.c_str(), &linkStat) == 0 && S_ISLNK(linkStat.st_mode)) {
-        std::error_code ec;
-        const std::filesystem::path resolved = std::filesystem::canonical(path, ec);
-        if (ec)
-            return Fail(Failure::MissingLinkTarget, path, ec.message());
-        target = resolved.string();
-    }
-    std::string temp = target + ".XXXXXX";
+    // The new text replaces the named file itself. A symbolic link there is
+    // replaced too, never written through: its target may be any file the
+    // user can write, far from the folder being saved.
+    struct stat st {};
+    const bool exists = ::lstat(path.c_str(), &st) == 0;
+    const bool link = exists && S_ISLNK(st.st_mode);
+    std::string temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0)
         return Fail(Failure::CannotCreate, path, std::strerror(errno));
-    struct stat st {};
-    const mode_t perms = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    const mode_t perms = exists && S_ISREG(st.st_mode) ? (st.st_mode & 07777) : 0644;
     bool ok = ::fchmod(fd, perms) == 0 && WriteAllStaged(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     const int error = errno;
     ok = (::close(fd) == 0) && ok;
@@ -63,7 +61,9 @@ bool StagedFiles::Stage(const std::string& path, const std::string& text)
         ::unlink(temp.c_str());
         return Fail(Failure::CannotWrite, path, std::strerror(error != 0 ? error : errno));
     }
-    m_entries.push_back({temp, target});
+    if (link)
+        m_replacedLinks.push_back(path);
+    m_entries.push_back({temp, path});
     return true;
 }
 
@@ -90,6 +90,11 @@ bool StagedFiles::Commit()
             ::close(dir);
         }
     }
+    for (const std::string& link : m_replacedLinks)
+        LogMessage(LogUserActions | LogWarning,
+                   "%s was a symbolic link: the saved file replaced it, the file it pointed to is unchanged",
+                   link.c_str());
+    m_replacedLinks.clear();
     m_entries.clear();
     return true;
 }
@@ -99,4 +104,5 @@ void StagedFiles::Discard()
     for (const Entry& e : m_entries)
         ::unlink(e.temp.c_str());
     m_entries.clear();
+    m_replacedLinks.clear();
 }

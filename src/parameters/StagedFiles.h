@@ -5,11 +5,11 @@
 
 // Files replaced whole: each new text is written and synced to a temporary
 // sibling first, and only when every one was written are they renamed over
-// their targets, so a crash or a full disk leaves the old files. A link is
-// kept and its target replaced.
+// their targets, so a crash or a full disk leaves the old files. A symbolic
+// link is replaced by the file like any other, its target left as it was.
 class StagedFiles {
 public:
-    enum class Failure { None, MissingLinkTarget, CannotCreate, CannotWrite, CannotRename };
+    enum class Failure { None, CannotCreate, CannotWrite, CannotRename };
 
     StagedFiles() = default;
     ~StagedFiles();
@@ -25,6 +25,8 @@ public:
     Failure LastFailure() const { return m_failure; }
     const std::string& FailedFile() const { return m_failedFile; }
     const std::string& Reason() const { return m_reason; }
+    // The staged paths that were symbolic links, replaced by files of their own.
+    const std::vector<std::string>& ReplacedLinks() const { return m_replacedLinks; }
     // "<file>: <reason>"
     std::string Error() const { return m_failedFile + ": " + m_reason; }
 
@@ -36,6 +38,7 @@ private:
     bool Fail(Failure failure, const std::string& path, const std::string& reason);
 
     std::vector<Entry> m_entries;
+    std::vector<std::string> m_replacedLinks;
     Failure m_failure = Failure::None;
     std::string m_failedFile;
     std::string m_reason;

@@ -1,8 +1,10 @@
 #include "users/UserSecrets.h"
 
+#include "foundation/LogMessage.h"
 #include "parameters/ParaFile.h"
 #include "users/PasswordHasher.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,8 +40,15 @@ bool UserSecrets::WriteHash(const std::string& key, const std::string& hash) con
     std::error_code ec;
     std::filesystem::create_directories(m_folder, ec);
     const std::string path = Path();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || ::close(fd) != 0 || ::chmod(path.c_str(), 0600) != 0)
+    // The secrets stay in a file of their own: a link in its place is refused.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            LogMessage(LogUserActions | LogError, "%s is a symbolic link: the password is not stored", path.c_str());
+        return false;
+    }
+    const bool secured = ::fchmod(fd, 0600) == 0;
+    if (::close(fd) != 0 || !secured)
         return false;
     ParaFile file;
     if (!file.Open(path))

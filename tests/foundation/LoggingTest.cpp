@@ -211,6 +211,30 @@ TEST_F(LogFileTest, SmallOrMissingFileIsKept)
     EXPECT_FALSE(std::filesystem::exists(other));
 }
 
+// A link in place of the log, to a short or a long file: the log replaces
+// the link, and the file it pointed to is neither cut nor appended to.
+TEST_F(LogFileTest, ALinkInPlaceOfTheLogIsReplacedNotFollowed)
+{
+    for (const size_t size : {size_t{10}, size_t{150000}}) {
+        SCOPED_TRACE(size);
+        const std::string victim = (m_dir / "victim.txt").string();
+        const std::string content(size, 'v');
+        WriteFile(victim, content);
+        std::filesystem::remove(m_path);
+        std::filesystem::create_symlink(victim, m_path);
+        LogFile log;
+        ASSERT_TRUE(log.Open(m_path));
+        log.Write("new line");
+        log.Close();
+        EXPECT_EQ(Read(victim), content);
+        EXPECT_FALSE(std::filesystem::is_symlink(std::filesystem::symlink_status(m_path)));
+        const std::string text = Read(m_path);
+        EXPECT_NE(text.find("was a symbolic link"), std::string::npos) << text;
+        EXPECT_NE(text.find("new line\n"), std::string::npos) << text;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir), {}), 2) << "a temporary file was left";
+    }
+}
+
 TEST_F(LogFileTest, WritesThroughSinkAndFailsCleanly)
 {
     LogFile log;

@@ -482,15 +482,19 @@ protected:
     std::string m_target;
 };
 
-TEST_F(ParaFileLinkTest, SaveGoesToTheTargetAndKeepsTheLink)
+// A parameter file that is a symbolic link is replaced by the saved file:
+// the save never writes into the file the link points to, wherever that is.
+TEST_F(ParaFileLinkTest, SaveReplacesTheLinkAndLeavesWhatItPointsTo)
 {
     const struct {
         const char* what;
         std::string linkTo; // "" : through a second link beside the first
+        bool targetGone;    // the link dangles by the time of the save
     } cases[] = {
-        {"absolute link", m_target},
-        {"relative link", "../elsewhere/Real.txt"},
-        {"link to a link", ""},
+        {"absolute link", m_target, false},
+        {"relative link", "../elsewhere/Real.txt", false},
+        {"link to a link", "", false},
+        {"dangling link", m_target, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -503,56 +507,46 @@ TEST_F(ParaFileLinkTest, SaveGoesToTheTargetAndKeepsTheLink)
         } else {
             std::filesystem::create_symlink(c.linkTo, Path("t.txt"));
         }
-        const std::vector<std::string> before = Listing();
         ParaFile file;
         ASSERT_TRUE(file.Load("t.txt"));
         file.SetValue("a", "2");
+        if (c.targetGone)
+            std::filesystem::remove(m_target);
+        const std::vector<std::string> before = Listing();
         EXPECT_TRUE(file.Write());
         EXPECT_FALSE(file.IsModified());
-        EXPECT_TRUE(IsLink());
-        EXPECT_EQ(ReadBytes(m_target), "a=2\r\n");
-        EXPECT_EQ(Listing(), before);
+        EXPECT_FALSE(IsLink());
+        EXPECT_EQ(ReadBytes(Path("t.txt")), "a=2\r\n");
+        if (c.targetGone)
+            EXPECT_FALSE(std::filesystem::exists(m_target));
+        else
+            EXPECT_EQ(ReadBytes(m_target), "a=1\r\n");
+        EXPECT_EQ(Listing(), before) << "a temporary file was left";
+        EXPECT_TRUE(m_log.Contains(Path("t.txt") + " was a symbolic link: the saved file replaced it"));
     }
 }
 
-TEST_F(ParaFileLinkTest, DanglingLinkFailsAndChangesNothing)
+TEST_F(ParaFileLinkTest, ALinkIntoAReadOnlyFolderIsReplacedAndItsTargetKept)
 {
     std::filesystem::create_symlink(m_target, Path("t.txt"));
     ParaFile file;
     ASSERT_TRUE(file.Load("t.txt"));
     file.SetValue("a", "2");
-    std::filesystem::remove(m_target);
-    const std::vector<std::string> before = Listing();
-    EXPECT_FALSE(file.Write());
-    EXPECT_TRUE(file.IsModified());
-    EXPECT_TRUE(IsLink());
-    EXPECT_FALSE(std::filesystem::exists(m_target));
-    EXPECT_EQ(Listing(), before);
-    EXPECT_TRUE(m_log.Contains("Parameter file " + Path("t.txt") + " is a link to a missing file"));
-    EXPECT_TRUE(m_log.Contains("Parameter file " + Path("t.txt") + " write failed!"));
-}
-
-TEST_F(ParaFileLinkTest, TargetInAReadOnlyFolderFailsAndChangesNothing)
-{
-    std::filesystem::create_symlink(m_target, Path("t.txt"));
-    ParaFile file;
-    ASSERT_TRUE(file.Load("t.txt"));
-    file.SetValue("a", "2");
-    // The link's own folder stays writable: only the target's folder refuses.
+    // The link's own folder is writable: only the target's folder refuses.
     ASSERT_EQ(chmod(m_root.c_str(), 0755), 0);
     ASSERT_EQ(chmod(m_folder.c_str(), 0777), 0);
     ASSERT_EQ(chmod(m_elsewhere.c_str(), 0555), 0);
-    const std::vector<std::string> before = Listing();
+    ASSERT_EQ(chmod(m_target.c_str(), 0666), 0);
 
     const int result = Unprivileged::Run([&file] { return file.Write() ? 1 : 0; });
     chmod(m_elsewhere.c_str(), 0755);
     ASSERT_NE(result, Unprivileged::Crashed);
     if (result == Unprivileged::CannotDrop)
         GTEST_SKIP() << "cannot drop root privileges to test a read-only folder";
-    EXPECT_EQ(result, 0) << "the save into a read-only folder was reported done";
-    EXPECT_TRUE(IsLink());
+    EXPECT_EQ(result, 1) << "the save failed";
+    EXPECT_FALSE(IsLink());
+    EXPECT_EQ(ReadBytes(Path("t.txt")), "a=2\r\n");
     EXPECT_EQ(ReadBytes(m_target), "a=1\r\n");
-    EXPECT_EQ(Listing(), before);
 }
 
 } // namespace
