@@ -80,9 +80,15 @@ if [ "$mode" = system ]; then
   DEBIAN_FRONTEND=noninteractive timeout 300 apt-get install -y -qq "$deb" \
     || fail "apt-get install $deb"
   root=""
-  caps=$(getcap /usr/bin/dodizor2 || true)
-  grep -q cap_net_raw <<< "$caps" || fail "the install step did not grant cap_net_raw (getcap: '$caps')"
-  note "capability: $caps"
+  # Only the raw-socket helper holds the capability, and only the group may start it.
+  helper=/usr/lib/dodizor2/dodizor2-netraw
+  caps=$(getcap "$helper" || true)
+  grep -q cap_net_raw <<< "$caps" || fail "the install step did not grant cap_net_raw to $helper (getcap: '$caps')"
+  [ -z "$(getcap /usr/bin/dodizor2 || true)" ] || fail "/usr/bin/dodizor2 has capabilities: $(getcap /usr/bin/dodizor2)"
+  getent group dodizor2 > /dev/null || fail "the install step did not create the group dodizor2"
+  owner=$(stat -c '%U:%G %a' "$helper")
+  [ "$owner" = "root:dodizor2 750" ] || fail "$helper is $owner, not root:dodizor2 750"
+  note "capability: $caps ($owner)"
 else
   root="$work/root"
   note "unpacking $deb into $root"
@@ -90,7 +96,7 @@ else
 fi
 
 prefix="$root/usr"
-for file in bin/dodizor2 share/applications/dodizor2.desktop share/icons/hicolor/scalable/apps/dodizor2.svg \
+for file in bin/dodizor2 lib/dodizor2/dodizor2-netraw share/applications/dodizor2.desktop share/icons/hicolor/scalable/apps/dodizor2.svg \
   lib/udev/rules.d/70-dodizor2-handwheels.rules share/dodizor2/manual/index.html share/dodizor2/lang/German.mo \
   share/dodizor2/stl/banner.png share/dodizor2/stl/logo.stl share/dodizor2/tools/default.stl \
   share/dodizor2/images/resetcam.png "share/dodizor2/defaults/Mill/Mill 3-axis.ini" lib/dodizor2/libdz_surface_spline.so; do

@@ -5,15 +5,19 @@
 #include "driver/ModuleInfo.h"
 #include "driver/NetInterface.h"
 #include "platform/PacketDriver.h"
+#include "platform/RawSocketProtocol.h"
 
 #include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <pwd.h>
 #include <set>
 #include <unistd.h>
 
 using namespace LinkFrame;
+
+static_assert(kEtherType == RawSocketProtocol::kEtherType, "the raw-socket helper opens the link's EtherType");
 
 namespace {
 const uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
@@ -381,12 +385,13 @@ bool CheckDriverService(std::string* message)
     if (PacketDriver::CanOpenRawSocket(&why))
         return true;
     if (message) {
-        char exe[512] = {};
-        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::string program = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("<program>");
+        const passwd* account = getpwuid(getuid());
+        const char* user = account ? account->pw_name : nullptr;
         *message = "Cannot open the network packet driver (" + why + ").\n\n" +
-                   "Please run this application as Administrator,\n" +
-                   "or grant it the right to raw network access:\n" + "sudo setcap cap_net_raw+ep " + program;
+                   "Raw network access is given to the members of the group " + RawSocketProtocol::kGroup +
+                   ".\nAn administrator adds the operator with\n" + "sudo adduser " +
+                   (user && *user ? user : "<user>") + " " + RawSocketProtocol::kGroup +
+                   "\nand the operator logs in again.";
     }
     return false;
 }

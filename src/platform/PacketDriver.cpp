@@ -1,5 +1,8 @@
 #include "platform/PacketDriver.h"
 
+#include "platform/RawSocketHelper.h"
+#include "platform/RawSocketProtocol.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -54,6 +57,40 @@ std::vector<PacketAdapter> PacketDriver::ListAdapters(std::string* error)
     return result;
 }
 
+namespace {
+
+// A socket of the EtherType bound to the adapter: opened here when this
+// process may (root), else by the helper that holds the right.
+int OpenBoundSocket(const std::string& ifName, uint16_t etherType, std::string* error)
+{
+    const int fd = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(etherType));
+    if (fd < 0) {
+        // The helper opens the link's own EtherType only.
+        if ((errno != EPERM && errno != EACCES) || etherType != RawSocketProtocol::kEtherType) {
+            SetError(error, "socket(AF_PACKET)");
+            return -1;
+        }
+        return RawSocketHelper::Open(ifName, error);
+    }
+    sockaddr_ll addr{};
+    addr.sll_family = AF_PACKET;
+    addr.sll_protocol = htons(etherType);
+    addr.sll_ifindex = static_cast<int>(if_nametoindex(ifName.c_str()));
+    if (addr.sll_ifindex == 0) {
+        SetError(error, "SIOCGIFINDEX " + ifName);
+        ::close(fd);
+        return -1;
+    }
+    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        SetError(error, "bind " + ifName);
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
 bool PacketDriver::Open(const std::string& ifName, uint16_t etherType, std::string* error)
 {
     Close();
@@ -62,11 +99,9 @@ bool PacketDriver::Open(const std::string& ifName, uint16_t etherType, std::stri
             *error = "invalid interface name";
         return false;
     }
-    int fd = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(etherType));
-    if (fd < 0) {
-        SetError(error, "socket(AF_PACKET)");
+    const int fd = OpenBoundSocket(ifName, etherType, error);
+    if (fd < 0)
         return false;
-    }
     ifreq req{};
     std::memcpy(req.ifr_name, ifName.c_str(), ifName.size());
     if (ioctl(fd, SIOCGIFINDEX, &req) != 0) {
@@ -77,15 +112,6 @@ bool PacketDriver::Open(const std::string& ifName, uint16_t etherType, std::stri
     const int index = req.ifr_ifindex;
     if (ioctl(fd, SIOCGIFHWADDR, &req) != 0) {
         SetError(error, "SIOCGIFHWADDR " + ifName);
-        ::close(fd);
-        return false;
-    }
-    sockaddr_ll addr{};
-    addr.sll_family = AF_PACKET;
-    addr.sll_protocol = htons(etherType);
-    addr.sll_ifindex = index;
-    if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-        SetError(error, "bind " + ifName);
         ::close(fd);
         return false;
     }
@@ -185,10 +211,13 @@ int PacketDriver::Send(const uint8_t* frame, size_t length)
 bool PacketDriver::CanOpenRawSocket(std::string* error)
 {
     int fd = socket(AF_PACKET, SOCK_RAW | SOCK_CLOEXEC, htons(ETH_P_ALL));
-    if (fd < 0) {
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (errno != EPERM && errno != EACCES) {
         SetError(error, "socket(AF_PACKET, SOCK_RAW)");
         return false;
     }
-    ::close(fd);
-    return true;
+    return RawSocketHelper::Probe(error);
 }

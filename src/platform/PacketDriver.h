@@ -31,7 +31,8 @@ public:
     // non-Ethernet links included, flagged). Empty on failure with the reason.
     static std::vector<PacketAdapter> ListAdapters(std::string* error = nullptr);
 
-    // Opens a raw socket for one EtherType on the named interface.
+    // Opens a raw socket for one EtherType on the named interface; without
+    // the right to, the link's EtherType comes from the raw-socket helper.
     bool Open(const std::string& ifName, uint16_t etherType, std::string* error = nullptr);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -48,7 +49,8 @@ public:
     // Sends one frame, padded with zeros to the Ethernet minimum. 0 or -1.
     int Send(const uint8_t* frame, size_t length);
 
-    // True when this process may open a raw packet socket at all.
+    // True when this process may open a raw packet socket at all, itself or
+    // through the helper.
     static bool CanOpenRawSocket(std::string* error = nullptr);
 
 private:

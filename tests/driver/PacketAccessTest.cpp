@@ -8,7 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-TEST(PacketAccess, WithoutRawAccessTheMessageSaysHowToGrantIt)
+TEST(PacketAccess, WithoutRawAccessTheMessageSaysHowToGetIt)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to drop the right in a child process";
@@ -41,6 +41,7 @@ TEST(PacketAccess, WithoutRawAccessTheMessageSaysHowToGrantIt)
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the check passed without raw access";
-    EXPECT_NE(text.find("setcap cap_net_raw+ep "), std::string::npos) << text;
-    EXPECT_NE(text.find("Please run this application as Administrator"), std::string::npos) << text;
+    EXPECT_NE(text.find("given to the members of the group dodizor2"), std::string::npos) << text;
+    EXPECT_NE(text.find("sudo adduser nobody dodizor2"), std::string::npos) << text;
+    EXPECT_NE(text.find("logs in again"), std::string::npos) << text;
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -120,6 +122,135 @@ TEST_F(RmrunNet, RunsAProgramOnTheModuleToItsEnd)
     }
     EXPECT_EQ(moves, 3);
     EXPECT_EQ(arcs, 1);
+}
+
+namespace {
+
+// The raw-socket helper installed as the package installs it (root, group
+// only, cap_net_raw) and rmrun started as an ordinary user, who may not open
+// a raw socket himself, with and without that group.
+class RmrunAsOperator : public RmrunNet {
+protected:
+    static constexpr gid_t OperatorGroup = 64990;
+
+    void SetUp() override
+    {
+        RmrunNet::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(m_helperFolder.Create("dz-netraw-"));
+        m_helper = m_helperFolder.Path() + "/dodizor2-netraw";
+        std::filesystem::copy_file(DZ_NETRAW_HELPER, m_helper);
+        ASSERT_EQ(chmod(m_helperFolder.Path().c_str(), 0755), 0);
+        ASSERT_EQ(chown(m_helper.c_str(), 0, OperatorGroup), 0);
+        ASSERT_EQ(chmod(m_helper.c_str(), 0750), 0);
+        ChildProcess setcap;
+        ASSERT_TRUE(setcap.Start({"setcap", "cap_net_raw+ep", m_helper}, true));
+        std::string line;
+        while (setcap.ReadLine(line, 10000))
+            std::fprintf(stderr, "setcap: %s\n", line.c_str());
+        if (setcap.Stop() != 0)
+            GTEST_SKIP() << "this file system keeps no file capabilities";
+        // The operator reads the parameters and writes the log.
+        std::filesystem::permissions(m_params.Path(), std::filesystem::perms::all);
+        for (const auto& entry : std::filesystem::directory_iterator(m_params.Path()))
+            std::filesystem::permissions(entry.path(), std::filesystem::perms(0666));
+    }
+
+    // rmrun as uid 65534, in the group or not: its output and exit code.
+    int RunAsOperator(bool inGroup, std::vector<std::string>& lines)
+    {
+        ChildProcess rmrun;
+        EXPECT_TRUE(rmrun.Start({"ip",
+                                 "netns",
+                                 "exec",
+                                 m_modules.net.HostNs(),
+                                 "setpriv",
+                                 "--reuid=65534",
+                                 "--regid=65534",
+                                 inGroup ? "--groups=" + std::to_string(OperatorGroup) : "--clear-groups",
+                                 "--inh-caps=-all",
+                                 "--",
+                                 "env",
+                                 "HOME=" + m_params.Path(),
+                                 DZ_RMRUN,
+                                 "--if",
+                                 m_modules.net.HostIf(),
+                                 "--module",
+                                 m_modules.controllerMac.ToString(),
+                                 "--vendor",
+                                 "Acme",
+                                 "--params",
+                                 m_params.Path(),
+                                 "--program",
+                                 Program,
+                                 "--trace",
+                                 "-",
+                                 "--log",
+                                 LogPath(),
+                                 "--raw-helper",
+                                 m_helper}));
+        std::string line;
+        while (rmrun.ReadLine(line, 60000))
+            lines.push_back(line);
+        return rmrun.Stop();
+    }
+
+    int LogLinesSaying(const std::string& text)
+    {
+        std::ifstream in(LogPath());
+        int n = 0;
+        for (std::string l; std::getline(in, l);)
+            n += l.find(text) != std::string::npos;
+        return n;
+    }
+
+    static void ExpectCompleted(const std::vector<std::string>& lines)
+    {
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.back().find("\"result\":\"completed\""), std::string::npos) << lines.back();
+        EXPECT_NE(lines.back().find("\"position\":[2.0,3.0,"), std::string::npos) << lines.back();
+    }
+
+    bool WithRelay() const override { return true; }
+
+    TempFolder m_helperFolder;
+    std::string m_helper;
+};
+
+} // namespace
+
+// A member of the group runs the program to its end on sockets the helper
+// opened; with the link cut nothing answers, and once it is whole again the
+// next start connects anew through the helper.
+TEST_F(RmrunAsOperator, AGroupMemberRunsTheProgramThroughTheHelperAndConnectsAgainAfterACut)
+{
+    std::vector<std::string> lines;
+    EXPECT_EQ(RunAsOperator(true, lines), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectCompleted(lines));
+    EXPECT_EQ(LogLinesSaying("open failed"), 0);
+
+    FaultRelay::Faults cut;
+    cut.cut = true;
+    m_modules.relay.Set(cut);
+    lines.clear();
+    EXPECT_EQ(RunAsOperator(true, lines), 3) << "a module answered over a cut link";
+    m_modules.relay.Set(FaultRelay::Faults{});
+    lines.clear();
+    EXPECT_EQ(RunAsOperator(true, lines), 0);
+    ASSERT_NO_FATAL_FAILURE(ExpectCompleted(lines));
+    EXPECT_EQ(LogLinesSaying("open failed"), 0);
+}
+
+// Outside the group the helper cannot be started: the link says so once,
+// naming the group, and no module is reached.
+TEST_F(RmrunAsOperator, OutsideTheGroupTheHelperRefusesAndTheLinkSaysSoOnce)
+{
+    std::vector<std::string> lines;
+    EXPECT_EQ(RunAsOperator(false, lines), 3);
+    EXPECT_TRUE(lines.empty()) << lines.front();
+    EXPECT_EQ(LogLinesSaying("may not be started by this user (not a member of group dodizor2?)"), 1);
+    EXPECT_EQ(m_modules.Stat("executed"), 0);
 }
 
 TEST_F(RmrunNet, RunsTheFixtureToItsEnd)

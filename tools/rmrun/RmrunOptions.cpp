@@ -5,14 +5,14 @@
 const char* RmrunOptions::Usage()
 {
     return "usage: rmrun --if IF [--module MAC] --params DIR --program FILE [--trace FILE|-] [--log FILE]\n"
-           "             [--vendor NAME]";
+           "             [--vendor NAME] [--raw-helper FILE]";
 }
 
 bool RmrunOptions::Parse(const std::vector<std::string>& args, std::string& error)
 {
     const std::map<std::string, std::string*> fields = {
         {"--if", &interface}, {"--module", &module}, {"--params", &params}, {"--program", &program},
-        {"--trace", &trace},  {"--log", &log},       {"--vendor", &vendor}};
+        {"--trace", &trace},  {"--log", &log},       {"--vendor", &vendor}, {"--raw-helper", &rawHelper}};
     for (size_t i = 0; i < args.size(); ++i) {
         const auto field = fields.find(args[i]);
         if (field == fields.end()) {

@@ -12,6 +12,7 @@ struct RmrunOptions {
     std::string trace;     // "" none, "-" standard output, else a file
     std::string log;       // log file; empty: no log file
     std::string vendor;    // the maker part of the module brand texts accepted
+    std::string rawHelper; // the raw-socket helper to start; empty: the installed one
 
     // Parses argv[1..]; on failure returns false with the reason in error.
     bool Parse(const std::vector<std::string>& args, std::string& error);

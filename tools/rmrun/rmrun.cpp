@@ -27,6 +27,7 @@
 #include "motion/ParserProgramRunner.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/ParaFile.h"
+#include "platform/RawSocketHelper.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
 
@@ -143,6 +144,8 @@ int Run(int argc, char** argv)
         return NoModule;
     }
 
+    if (!opt.rawHelper.empty())
+        RawSocketHelper::SetPath(opt.rawHelper);
     KestOptions kest;
     kest.adapters = {opt.interface};
     auto driver = std::make_unique<DoriVozevu>(new KestInternal(kest));
