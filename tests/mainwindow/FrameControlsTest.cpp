@@ -161,6 +161,17 @@ protected:
         click.SetEventObject(&b);
         b.ProcessWindowEvent(click);
     }
+    // "Tools...": Edit on the table's only tool, then OK.
+    static void EditTheOnlyTool(wxDialog& d)
+    {
+        ToolListCtrl& list = static_cast<ToolListDialog&>(d).List();
+        ASSERT_EQ(list.GetItemCount(), 1);
+        ClickRow(list, 0);
+        auto* edit = dynamic_cast<wxButton*>(d.FindWindow(ToolListDialog::ID_EDIT));
+        ASSERT_NE(edit, nullptr);
+        Click(*edit);
+        GuiAct::Press(d, wxID_OK);
+    }
     std::string LastMessage()
     {
         auto& list = Get<wxListCtrl>(m_frame, "ID_LISTCTRL2");
@@ -588,15 +599,7 @@ TEST_F(FrameControlsTest, AToolLengthEditedInTheToolListIsUsedWithoutAToolChange
     RunToEnd();
     const double before = Machine().GetActualPosition()[2];
 
-    Dialogs().Expect("Tool List", [](wxDialog& d) {
-        ToolListCtrl& list = static_cast<ToolListDialog&>(d).List();
-        ASSERT_EQ(list.GetItemCount(), 1);
-        ClickRow(list, 0);
-        auto* edit = dynamic_cast<wxButton*>(d.FindWindow(ToolListDialog::ID_EDIT));
-        ASSERT_NE(edit, nullptr);
-        Click(*edit);
-        GuiAct::Press(d, wxID_OK);
-    });
+    Dialogs().Expect("Tool List", EditTheOnlyTool);
     Dialogs().Answer("Tool Data", wxID_OK, [](wxDialog& d) {
         auto* length = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("toolField2", &d));
         ASSERT_NE(length, nullptr);
@@ -651,15 +654,7 @@ TEST_F(FrameControlsTest, ANumberTypedInToolDataIsRefusedByItsLabelAndNothingIsS
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        Dialogs().Expect("Tool List", [](wxDialog& d) {
-            ToolListCtrl& list = static_cast<ToolListDialog&>(d).List();
-            ASSERT_EQ(list.GetItemCount(), 1);
-            ClickRow(list, 0);
-            auto* edit = dynamic_cast<wxButton*>(d.FindWindow(ToolListDialog::ID_EDIT));
-            ASSERT_NE(edit, nullptr);
-            Click(*edit);
-            GuiAct::Press(d, wxID_OK);
-        });
+        Dialogs().Expect("Tool List", EditTheOnlyTool);
         Dialogs().Expect("Tool Data", [&c](wxDialog& d) {
             auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(c.field, &d));
             ASSERT_NE(field, nullptr);
