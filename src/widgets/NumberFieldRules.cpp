@@ -55,6 +55,21 @@ std::wstring NumberFieldRules::Show(double value) const
     return Widen(Utils::FormatNumber(value, 9, true));
 }
 
+std::wstring NumberFieldRules::ShowBound(double value) const
+{
+    if (m_kind != Kind::Float)
+        return Show(value);
+    // The fewest decimals that read back as the bound.
+    for (int decimals = 1; decimals < 9; ++decimals) {
+        std::string text = Utils::FormatNumber(value, decimals, true);
+        double back = 0;
+        std::string copy = text;
+        if (Utils::ParseDouble(copy, &back) && back == value)
+            return Widen(text);
+    }
+    return Show(value);
+}
+
 bool NumberFieldRules::ParseStrict(const std::wstring& text, double* value) const
 {
     std::string narrow = Narrow(text);
@@ -67,59 +82,24 @@ bool NumberFieldRules::ParseStrict(const std::wstring& text, double* value) cons
     return ok;
 }
 
-double NumberFieldRules::ParseLenient(const std::wstring& text) const
+NumberFieldRules::Reading NumberFieldRules::Read(const std::wstring& text, double* value) const
 {
+    const size_t first = text.find_first_not_of(L" \t");
+    const size_t last = text.find_last_not_of(L" \t");
+    const std::wstring trimmed = first == std::wstring::npos ? std::wstring() : text.substr(first, last - first + 1);
     double v = 0;
-    return ParseStrict(text, &v) ? v : 0.0;
-}
-
-bool NumberFieldRules::IsInRange(double v) const
-{
-    return (m_min <= v && v <= m_max) || (m_min > 0 && 0 <= v && v <= m_max) || (m_max < 0 && m_min <= v && v <= 0);
-}
-
-bool NumberFieldRules::IsDigit(wchar_t ch) const
-{
-    return (ch >= L'0' && ch <= L'9') || (m_kind == Kind::Hex && ch >= L'A' && ch <= L'F');
-}
-
-bool NumberFieldRules::IsCharAcceptable(const std::wstring& text, long pos, wchar_t ch) const
-{
-    if (pos < 0 || pos > static_cast<long>(text.size()))
-        return false;
-    if (ch == L'-')
-        return m_min < 0 && pos == 0 && (text.empty() || text[0] != L'-');
-    if (IsDigit(ch)) {
-        std::wstring candidate = text;
-        candidate.insert(static_cast<size_t>(pos), 1, ch);
-        double v = 0;
-        return ParseStrict(candidate, &v) && IsInRange(v);
+    if (!ParseStrict(trimmed, &v)) {
+        // A whole number too long for 32 bits is a number out of range.
+        if (m_kind == Kind::Float || trimmed.find_first_not_of(L"+-0123456789") != std::wstring::npos)
+            return Reading::NotANumber;
+        std::string narrow = Narrow(trimmed);
+        if (!Utils::ParseDouble(narrow, &v))
+            return Reading::NotANumber;
+        *value = v;
+        return Reading::OutOfRange;
     }
-    if (m_kind == Kind::Float && (ch == DecimalSeparator() || ch == L'.')) {
-        if (text.find(DecimalSeparator()) != std::wstring::npos || text.find(L'.') != std::wstring::npos)
-            return false;
-        return !(pos == 0 && !text.empty() && text[0] == L'-');
-    }
-    return false;
-}
-
-std::wstring NumberFieldRules::Clamped(const std::wstring& text) const
-{
-    double v = ParseLenient(text);
-    if (v < m_min)
-        v = m_min;
-    if (v > m_max)
-        v = m_max;
-    return Show(v);
-}
-
-void NumberFieldRules::RemoveSelection(std::wstring& text, long& pos, long from, long to)
-{
-    if (to == from || from < 0 || to < from || to > static_cast<long>(text.size()))
-        return;
-    text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
-    if (from < pos)
-        pos = pos >= to ? pos - (to - from) : from;
+    *value = v;
+    return IsInRange(v) ? Reading::Number : Reading::OutOfRange;
 }
 
 wchar_t NumberFieldRules::DecimalSeparator()

@@ -907,6 +907,8 @@ TEST_F(ConfigDialogTest, TypedAxisValuesAreKeptWhole)
         {D::MaxVelocityField, "0.05", "X max. Velocity", "0.05 is outside", 1}, // was raised to 0.1 unseen
         {D::RefVelocityField, "0.005", "X homing Velocity", "0.005 is outside", 0},
         {D::ResolutionField, "12-5", "X Resolution", "not a number", 0},
+        {D::ResolutionField, "4O.5", "X Resolution", "not a number", 0}, // the letter was dropped
+        {D::ResolutionField, "1e400", "X Resolution", "not a number", 0},
         // Within their own ranges, but ruled out by another value: the store
         // raised the EStop and work accelerations, the axis check cut the
         // velocity to the step output (and then to the ramp time).

@@ -12,6 +12,7 @@
 #include "support/gui/Screenshot.h"
 
 #include <wx/checkbox.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include <vector>
@@ -116,28 +117,33 @@ TEST_F(CoordDialogTest, RefusedWithoutTheRightUnderG53OrWhileRunning)
     EXPECT_FALSE(m_machine.changedTo) << "no dialog was shown and nothing changed";
 }
 
-TEST_F(CoordDialogTest, TextThatIsNoNumberIsAskedAgainAndCancelChangesNothing)
+TEST_F(CoordDialogTest, TextThatIsNoNumberIsRefusedNamingTheAxisAndCancelChangesNothing)
 {
-    int shown = 0;
-    const auto typeAndEnter = [&](const char* text) {
-        return [&shown, text](wxDialog& d) {
-            ++shown;
-            auto& dialog = static_cast<CoordDialog&>(d);
-            dialog.ValueField()->ChangeValue(text);
-            GuiAct::Enter(*dialog.ValueField());
-            // Hiding the dialog takes the focus from its field; the toolkit
-            // may report that before ShowModal returns.
-            GuiAct::LoseFocus(*dialog.ValueField());
-        };
-    };
-    Dialogs().Expect("Enter Coordinate", typeAndEnter("abc"));
-    Dialogs().Answer("Enter Coordinate", wxID_OK);
+    const char* const typed[] = {"abc", "4O.5", "1e400", "9999999999999"};
+    std::vector<std::string> told;
     Dialogs().Expect("Enter Coordinate", [&](wxDialog& d) {
-        ++shown;
+        auto& dialog = static_cast<CoordDialog&>(d);
+        for (const char* text : typed) {
+            dialog.ValueField()->ChangeValue("");
+            for (const char* k = text; *k; ++k)
+                GuiAct::Type(*dialog.ValueField(), static_cast<wchar_t>(*k));
+            Dialogs().Answer("Enter Coordinate", wxID_OK, [&told](wxDialog& box) {
+                const std::string message = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+                told.push_back(message.substr(0, message.find('\n')));
+            });
+            GuiAct::Enter(*dialog.ValueField());
+            EXPECT_TRUE(d.IsModal()) << text;
+            EXPECT_EQ(dialog.ValueField()->GetValue(), text) << "kept as typed";
+        }
         d.EndModal(wxID_CANCEL);
     });
     EXPECT_FALSE(Enter(0));
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "\"X\": \"abc\" is not a number in the range -999999999.999 to 999999999.999.",
+                        "\"X\": \"4O.5\" is not a number in the range -999999999.999 to 999999999.999.",
+                        "\"X\": \"1e400\" is not a number in the range -999999999.999 to 999999999.999.",
+                        "\"X\": \"9999999999999\" is outside the range -999999999.999 to 999999999.999.",
+                    }));
     EXPECT_FALSE(m_machine.changedTo);
 }
 

@@ -11,6 +11,7 @@
 #include "support/gui/Screenshot.h"
 
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 namespace {
@@ -58,7 +59,7 @@ TEST_F(MatrixDialogTest, ShowsTheIdentityAndResetPutsItBack)
     EXPECT_EQ(dialog.Field(4)->GetValue(), "1.0");
 }
 
-TEST_F(MatrixDialogTest, SaveStoresTheClampedMatrixAndCancelKeepsIt)
+TEST_F(MatrixDialogTest, SaveRefusesAnEntryOutsideItsRangeStoresTheCorrectedMatrixAndCancelKeepsIt)
 {
     Dialogs().Expect("Axis Compensation Matrix", [](wxDialog& d) {
         auto& dialog = static_cast<MatrixDialog&>(d);
@@ -68,21 +69,31 @@ TEST_F(MatrixDialogTest, SaveStoresTheClampedMatrixAndCancelKeepsIt)
     EXPECT_FALSE(MatrixDialog::Edit(Frame(), m_store, m_table));
     EXPECT_EQ(Node()->GetMatrix().GetEntry(1), 0.0015) << "Cancel after Reset keeps the matrix";
 
-    Dialogs().Expect("Axis Compensation Matrix", [](wxDialog& d) {
+    std::string told;
+    Dialogs().Expect("Axis Compensation Matrix", [&told](wxDialog& d) {
         auto& dialog = static_cast<MatrixDialog&>(d);
-        dialog.Field(0)->ChangeValue("1.005");
-        dialog.Field(3)->ChangeValue("-0.002");
-        dialog.Field(8)->ChangeValue("1.02");
-        dialog.Field(5)->ChangeValue("0.02");
+        for (auto [k, text] : {std::pair{0, "1.005"}, {3, "-0.002"}, {8, "1.02"}, {5, "0.02"}}) {
+            dialog.Field(k)->ChangeValue(text);
+            dialog.Field(k)->MarkDirty(); // as typed
+        }
         SaveScreenshot(&d);
+        Dialogs().Answer("Axis Compensation Matrix", wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        GuiAct::Press(d, wxID_OK);
+        ASSERT_TRUE(d.IsModal()) << "Save refused";
+        EXPECT_EQ(dialog.Field(5)->GetValue(), "0.02") << "kept as typed";
+        dialog.Field(5)->ChangeValue("0.01");
+        dialog.Field(8)->ChangeValue("1.01");
         GuiAct::Press(d, wxID_OK);
     });
     EXPECT_TRUE(MatrixDialog::Edit(Frame(), m_store, m_table));
+    EXPECT_EQ(told.substr(0, told.find('\n')), "\"Y -> Z\": \"0.02\" is outside the range -0.01 to 0.01.");
     const Matrix3 m = Node()->GetMatrix();
     EXPECT_DOUBLE_EQ(m.GetEntry(0), 1.005);
     EXPECT_DOUBLE_EQ(m.GetEntry(3), -0.002);
-    EXPECT_DOUBLE_EQ(m.GetEntry(8), 1.01) << "clamped into the diagonal range";
-    EXPECT_DOUBLE_EQ(m.GetEntry(5), 0.01) << "clamped into the off-diagonal range";
+    EXPECT_DOUBLE_EQ(m.GetEntry(8), 1.01);
+    EXPECT_DOUBLE_EQ(m.GetEntry(5), 0.01);
     ParaFile written;
     ASSERT_TRUE(written.Open(m_tree.Path() + "/ParameterTable.txt"));
     EXPECT_NE(written.Serialize().find("G53"), std::string::npos) << "the compensation node is written";

@@ -14,9 +14,11 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -117,25 +119,33 @@ TEST_F(BmpImportDialog, DefaultsTitleAndFeedLimitFromTheFastestAxis)
     EXPECT_TRUE(Find<wxButton>(dialog, "ID_BUTTON11")->IsEnabled());
     EXPECT_EQ(Find<wxButton>(dialog, "ID_BUTTON8")->GetLabel().utf8_string(), "Rot 90° CCW");
 
-    // 100 mm/s is 6000 mm/min: a 7 after "600" is refused, a 0 passes.
+    // 100 mm/s is 6000 mm/min: "6001" and an angle of "400" are kept as
+    // typed and refused at OK with their ranges; 6000 and -90 pass.
     auto* feed = Find<wxTextCtrl>(dialog, "ID_TEXTCTRL32");
-    feed->ChangeValue("");
-    for (wchar_t c : {L'6', L'0', L'0'})
-        EXPECT_TRUE(GuiAct::Type(*feed, c));
-    feed->SetInsertionPointEnd();
-    EXPECT_FALSE(GuiAct::Type(*feed, L'1'));
-    EXPECT_TRUE(GuiAct::Type(*feed, L'0'));
-    EXPECT_EQ(feed->GetValue().utf8_string(), "6000");
-
-    // The angle: "400" is refused at its last digit, -90 passes.
     auto* angle = Find<wxTextCtrl>(dialog, "ID_TEXTCTRL21");
-    angle->ChangeValue("");
-    EXPECT_TRUE(GuiAct::Type(*angle, L'4'));
-    EXPECT_TRUE(GuiAct::Type(*angle, L'0'));
-    EXPECT_FALSE(GuiAct::Type(*angle, L'0'));
-    angle->ChangeValue("");
-    for (wchar_t c : {L'-', L'9', L'0'})
-        EXPECT_TRUE(GuiAct::Type(*angle, c));
+    const auto typeInto = [](wxTextCtrl* field, const wchar_t* keys) {
+        field->ChangeValue("");
+        for (const wchar_t* k = keys; *k; ++k)
+            EXPECT_TRUE(GuiAct::Type(*field, *k));
+    };
+    std::vector<std::string> told;
+    const auto answer = [&told](wxDialog& box) {
+        const std::string message = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        told.push_back(message.substr(0, message.find('\n')));
+    };
+    typeInto(feed, L"6001");
+    EXPECT_EQ(feed->GetValue().utf8_string(), "6001");
+    Dialogs().Answer(dialog.GetTitle().utf8_string(), wxID_OK, answer);
+    EXPECT_FALSE(dialog.Validate());
+    typeInto(feed, L"6000");
+    typeInto(angle, L"400");
+    Dialogs().Answer(dialog.GetTitle().utf8_string(), wxID_OK, answer);
+    EXPECT_FALSE(dialog.Validate());
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("\"6001\" is outside the range 1.0 to 6000.0."), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find("\"400\" is outside the range -360.0 to 360.0."), std::string::npos) << told[1];
+    typeInto(angle, L"-90");
+    EXPECT_TRUE(dialog.Validate());
     // A negative angle turns nothing: no new picture on the stack.
     Press(dialog, "ID_BUTTON5");
     EXPECT_EQ(dialog.StackIndex(), 0);

@@ -38,12 +38,14 @@
 #include "support/gui/GuiTest.h"
 #include "tools/gui/ToolListCtrl.h"
 #include "tools/gui/ToolListDialog.h"
+#include "widgets/gui/NumberValidator.h"
 
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -52,6 +54,7 @@
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
 #include <wx/notebook.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -157,6 +160,17 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON, b.GetId());
         click.SetEventObject(&b);
         b.ProcessWindowEvent(click);
+    }
+    // "Tools...": Edit on the table's only tool, then OK.
+    static void EditTheOnlyTool(wxDialog& d)
+    {
+        ToolListCtrl& list = static_cast<ToolListDialog&>(d).List();
+        ASSERT_EQ(list.GetItemCount(), 1);
+        ClickRow(list, 0);
+        auto* edit = dynamic_cast<wxButton*>(d.FindWindow(ToolListDialog::ID_EDIT));
+        ASSERT_NE(edit, nullptr);
+        Click(*edit);
+        GuiAct::Press(d, wxID_OK);
     }
     std::string LastMessage()
     {
@@ -585,15 +599,7 @@ TEST_F(FrameControlsTest, AToolLengthEditedInTheToolListIsUsedWithoutAToolChange
     RunToEnd();
     const double before = Machine().GetActualPosition()[2];
 
-    Dialogs().Expect("Tool List", [](wxDialog& d) {
-        ToolListCtrl& list = static_cast<ToolListDialog&>(d).List();
-        ASSERT_EQ(list.GetItemCount(), 1);
-        ClickRow(list, 0);
-        auto* edit = dynamic_cast<wxButton*>(d.FindWindow(ToolListDialog::ID_EDIT));
-        ASSERT_NE(edit, nullptr);
-        Click(*edit);
-        GuiAct::Press(d, wxID_OK);
-    });
+    Dialogs().Expect("Tool List", EditTheOnlyTool);
     Dialogs().Answer("Tool Data", wxID_OK, [](wxDialog& d) {
         auto* length = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName("toolField2", &d));
         ASSERT_NE(length, nullptr);
@@ -610,6 +616,138 @@ TEST_F(FrameControlsTest, AToolLengthEditedInTheToolListIsUsedWithoutAToolChange
     EXPECT_DOUBLE_EQ(std::abs(Machine().GetActualPosition()[2] - before), 15.0) << "Z goes by the edited length";
     EnterMdi("G49 G53");
     RunToEnd();
+}
+
+// A number typed into Tool Data ("Tools..." > Edit) that is no number or
+// lies outside its field's range is refused at OK by the field's label with
+// the range: the dialog stays open with the text as typed and the field
+// focused, and neither the tool table nor its file changes.
+TEST_F(FrameControlsTest, ANumberTypedInToolDataIsRefusedByItsLabelAndNothingIsStored)
+{
+    struct TableInFolder {
+        explicit TableInFolder(const std::string& path) { ok = ToolTableFile.Create(path); }
+        ~TableInFolder() { ToolTableFile.Close(); }
+        bool ok = false;
+    } table(m_folder.Path() + "/ToolTable.txt");
+    ASSERT_TRUE(table.ok);
+    TheToolTable().Clear();
+    ToolRecord tool = MakeTool(3, 0, "Mill 3");
+    tool.dia1 = 6.0;
+    tool.len1 = 40.5;
+    TheToolTable().AddTool(tool);
+    ASSERT_TRUE(TheToolTable().Save(ToolTableFile));
+    const auto ReadFile = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string stored = ReadFile(m_folder.Path() + "/ToolTable.txt");
+
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {"toolField0", "-6", "\"Diameter 1\": \"-6\" is outside the range 0.0 to 9999.9."},
+        {"toolField2", "4O.5", "\"Length 1\": \"4O.5\" is not a number in the range 0.0 to 9999.9."},
+        {"toolField2", "99999999999", "\"Length 1\": \"99999999999\" is outside the range 0.0 to 9999.9."},
+        {"toolField2", "1e400", "\"Length 1\": \"1e400\" is not a number in the range 0.0 to 9999.9."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Dialogs().Expect("Tool List", EditTheOnlyTool);
+        Dialogs().Expect("Tool Data", [&c](wxDialog& d) {
+            auto* field = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowByName(c.field, &d));
+            ASSERT_NE(field, nullptr);
+            field->SetFocus();
+            field->Clear();
+            for (const char* k = c.typed; *k; ++k)
+                GuiAct::Type(*field, static_cast<wchar_t>(*k));
+            std::string told;
+            Dialogs().Answer("Tool Data", wxID_OK, [&told](wxDialog& box) {
+                auto* message = dynamic_cast<wxMessageDialogBase*>(&box);
+                told = message ? message->GetMessage().utf8_string() : std::string();
+            });
+            GuiAct::Press(d, wxID_OK);
+            EXPECT_TRUE(d.IsModal()) << "OK refused";
+            EXPECT_EQ(told.substr(0, told.find('\n')), c.told);
+            EXPECT_EQ(field->GetValue(), c.typed) << "kept as typed";
+            EXPECT_TRUE(field->HasFocus());
+            GuiAct::Press(d, wxID_CANCEL);
+        });
+        wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Tools));
+        m_frame->ProcessWindowEvent(pick);
+        RunToEnd();
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        ToolRecord kept;
+        ASSERT_TRUE(TheToolTable().GetTool(kept, 3, 0));
+        EXPECT_DOUBLE_EQ(kept.dia1, 6.0);
+        EXPECT_DOUBLE_EQ(kept.len1, 40.5);
+        EXPECT_EQ(ReadFile(m_folder.Path() + "/ToolTable.txt"), stored);
+    }
+}
+
+// The number field with `label` below `window`: its validator names it so.
+wxTextCtrl* NumberFieldLabelled(wxWindow* window, const wxString& label)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        auto* number = dynamic_cast<NumberValidator*>(child->GetValidator());
+        if (number && number->FieldLabel() == label && child->IsEnabled())
+            return dynamic_cast<wxTextCtrl*>(child);
+        if (wxTextCtrl* inner = NumberFieldLabelled(child, label))
+            return inner;
+    }
+    return nullptr;
+}
+
+// The configuration dialogs of the menu refuse a typed number outside its
+// range, or one that is no number, at OK: the message names the field by its
+// label, the dialog stays open with the text as typed.
+TEST_F(FrameControlsTest, NumbersTypedInTheMenusDialogsAreRefusedByTheirLabels)
+{
+    const struct {
+        MainMenuBar::Item item;
+        const char* title;
+        const char* label;
+        const char* typed;
+        const char* told;
+    } cases[] = {
+        {MainMenuBar::Item::Offsets, "Workpiece Offsets", "X", "4O.5", "is not a number in the range"},
+        {MainMenuBar::Item::GuiSettings, "GUI-Settings", "Delay until show", "-1000", "is outside the range"},
+        {MainMenuBar::Item::GuiSettings, "GUI-Settings", "Programs with more lines open read-only", "1e400",
+         "is not a whole number"},
+        {MainMenuBar::Item::Hotkeys, "Hotkey Configuration", "Key code", "-5", "is outside the range"},
+        {MainMenuBar::Item::CalibPwm, "PWM Output Calibration", "max. V", "4OO", "is not a number in the range"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        bool seen = false;
+        Dialogs().Expect(c.title, [&](wxDialog& d) {
+            seen = true;
+            wxTextCtrl* field = NumberFieldLabelled(&d, c.label);
+            ASSERT_NE(field, nullptr);
+            const wxString before = field->GetValue();
+            field->Clear();
+            for (const char* k = c.typed; *k; ++k)
+                GuiAct::Type(*field, static_cast<wchar_t>(*k));
+            std::string told;
+            Dialogs().Answer(c.title, wxID_OK, [&told](wxDialog& box) {
+                auto* message = dynamic_cast<wxMessageDialogBase*>(&box);
+                told = message ? message->GetMessage().utf8_string() : std::string();
+            });
+            GuiAct::Press(d, wxID_OK);
+            EXPECT_TRUE(d.IsModal()) << "OK refused";
+            EXPECT_EQ(told.rfind("\"" + std::string(c.label) + "\": \"" + c.typed + "\" ", 0), 0u) << told;
+            EXPECT_NE(told.find(c.told), std::string::npos) << told;
+            EXPECT_EQ(field->GetValue(), c.typed) << "kept as typed";
+            field->ChangeValue(before);
+            GuiAct::Press(d, wxID_CANCEL);
+        });
+        wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(c.item));
+        m_frame->ProcessWindowEvent(pick);
+        EXPECT_TRUE(seen) << (Dialogs().Seen().empty() ? std::string("none") : Dialogs().Seen().back());
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        Dialogs().Reset();
+    }
 }
 
 // Limits switched off for jogging on the Jog/Setup page hold again once a

@@ -18,6 +18,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
+#include <wx/msgdlg.h>
 
 #include <fstream>
 #include <functional>
@@ -72,30 +73,51 @@ TEST_F(ModbusDialogs, RegisterOkReadsChoicesAndNeverStoresABadAddress)
     struct Case {
         const char* typedAddress;
         const char* typedInterval;
+        const char* told; // the refusal; none: OK takes the values
         int address;
         int interval;
     };
     const Case cases[] = {
-        {"7", "", 7, 0},
-        {"0", "-3", 1, 0},                        // clamped on OK, not stored as 0
-        {"300", "999999999999", 255, 86'400'000}, // not aliased to 44
+        {"7", "0", nullptr, 7, 0},
+        {"0", "200", "\"Device address\": \"0\" is outside the range 1 to 255.", 0, 0},     // never stored as 0
+        {"300", "200", "\"Device address\": \"300\" is outside the range 1 to 255.", 0, 0}, // nor aliased to 44
+        {"7", "-3", "\"Poll interval\": \"-3\" is outside the range 0 to 86400000.", 0, 0},
+        {"7", "999999999999", "\"Poll interval\": \"999999999999\" is outside the range 0 to 86400000.", 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typedAddress);
+        SCOPED_TRACE(std::string(c.typedAddress) + " " + c.typedInterval);
         m_modbus.SetDisplayHex(false);
         RegisterDialog dialog(Frame(), m_modbus);
         dialog.SetTitle("Add MODBUS Register");
         dialog.SetValues(ModbusRegisterForm{});
         Dialogs().Expect("Add MODBUS Register", [&c](wxDialog& d) {
             auto& r = dynamic_cast<RegisterDialog&>(d);
-            r.AddressField()->SetValue(c.typedAddress);
-            r.IntervalField()->SetValue(c.typedInterval);
+            for (auto [field, text] :
+                 {std::pair{r.AddressField(), c.typedAddress}, {r.IntervalField(), c.typedInterval}}) {
+                field->SetValue(text);
+                field->MarkDirty(); // as typed
+            }
             r.AccessChoice()->SetSelection(1);
             r.SizeChoice()->SetSelection(1);
             SaveScreenshot(&d, "ModbusDialogs_Register");
+            std::string told;
+            if (c.told)
+                Dialogs().Answer("Add MODBUS Register", wxID_OK, [&told](wxDialog& box) {
+                    told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+                });
             GuiAct::Press(d, wxID_OK);
+            if (c.told) {
+                EXPECT_TRUE(d.IsModal()) << "refused, not clamped";
+                EXPECT_EQ(told.substr(0, told.find('\n')), c.told);
+                GuiAct::Press(d, wxID_CANCEL);
+            }
         });
-        ASSERT_EQ(dialog.ShowModal(), wxID_OK);
+        const int result = dialog.ShowModal();
+        if (c.told) {
+            EXPECT_EQ(result, wxID_CANCEL);
+            continue;
+        }
+        ASSERT_EQ(result, wxID_OK);
         ModbusRegisterForm read;
         ASSERT_TRUE(dialog.GetValues(read));
         EXPECT_EQ(read.deviceAddress, c.address);

@@ -147,11 +147,20 @@ TEST_F(TrajectoryDialogTest, OkStoresTheValuesAndTheToolSelection)
         GuiAct::Check(*Get(d, "ID_CHECKBOX2"), true);
         Type(d, "ID_TEXTCTRL2", "800");
         Type(d, "ID_TEXTCTRL3", "99999");
+        Get<wxTextCtrl>(d, "ID_TEXTCTRL3")->MarkDirty(); // as typed
         Get<wxChoice>(d, "ID_CHOICE1")->SetSelection(0);
         CheckRow(*list, 1, false);
         EXPECT_TRUE(Get<wxCheckBox>(d, "ID_CHECKBOX4")->GetValue()) << "single rows leave select all";
         EXPECT_FALSE(dialog->NeedsRebuild()) << "single rows need no rebuild";
         SaveScreenshot(&d, "trajectory_dialog");
+        std::string told;
+        Dialogs().Answer("Trajectory Settings", wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
+        GuiAct::Press(d, wxID_OK);
+        EXPECT_TRUE(d.IsModal()) << "a speed above the maximum is refused, not cut";
+        EXPECT_NE(told.find("\"99999\" is outside the range 0.0 to 24000.0."), std::string::npos) << told;
+        Type(d, "ID_TEXTCTRL3", "24000");
         GuiAct::Press(d, wxID_OK);
     });
     EXPECT_EQ(dialog->ShowModal(), wxID_OK);
@@ -160,7 +169,7 @@ TEST_F(TrajectoryDialogTest, OkStoresTheValuesAndTheToolSelection)
     EXPECT_EQ(g->TrajectTol, 0.05);
     EXPECT_TRUE(g->DoReplaceF);
     EXPECT_EQ(g->ReplaceFby, 800);
-    EXPECT_EQ(g->ReplaceSby, 24000) << "clamped to the maximum speed";
+    EXPECT_EQ(g->ReplaceSby, 24000) << "as corrected";
     EXPECT_TRUE(g->ReplacePerm);
     EXPECT_TRUE(m_tools.IsToolEnabled(2)) << "the job flag marks the tool left out";
     EXPECT_FALSE(m_tools.IsToolEnabled(7));

@@ -131,13 +131,23 @@ TEST_F(AskMsg, EnterWalksTheFieldsAndEndsWithOkInTheLast)
     Dialogs().Expect("Probe", [&](wxDialog& d) {
         auto& ask = dynamic_cast<AskMsgDialog&>(d);
         fields[0].control->SetFocus();
-        fields[1].control->ChangeValue("99"); // out of range: clamped on OK
+        fields[1].control->ChangeValue("99"); // out of range: refused on OK
+        fields[1].control->MarkDirty();       // as typed
         const wxImage shot = SaveScreenshot(&d);
         EXPECT_TRUE(IsPainted(shot, wxRect(0, 0, shot.GetWidth(), shot.GetHeight() / 2)));
+        std::string told;
+        Dialogs().Answer("Probe", wxID_OK, [&told](wxDialog& box) {
+            told = dynamic_cast<wxMessageDialogBase&>(box).GetMessage().utf8_string();
+        });
         for (int i = 0; i < 3 && d.IsModal(); ++i) {
             GuiAct::Enter(*d.FindWindow(ask.GetFieldId(i)));
             focus.push_back(wxWindow::FindFocus());
         }
+        ASSERT_TRUE(d.IsModal()) << "Enter in the last field was refused";
+        EXPECT_EQ(told.substr(0, told.find('\n')), "\"Passes\": \"99\" is outside the range 1 to 20.");
+        EXPECT_EQ(fields[1].control->GetValue(), "99") << "kept as typed";
+        fields[1].control->ChangeValue("20");
+        GuiAct::Enter(*d.FindWindow(ask.GetFieldId(2)));
     });
     ASSERT_EQ(dialog->ShowModal(), wxID_OK);
     ASSERT_EQ(focus.size(), 3u);

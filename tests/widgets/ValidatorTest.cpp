@@ -1,5 +1,5 @@
 // The number validators on real text fields: typing, leaving the field,
-// the dialog's transfers, and OK while a field still holds a value out of
+// the dialog's transfers, and OK while a field holds no number or one out of
 // range. Run under the C locale and one with ',' as decimal separator.
 
 #include "widgets/gui/BaseDialog.h"
@@ -14,8 +14,12 @@
 #include "support/gui/Screenshot.h"
 
 #include <wx/button.h>
+#include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -83,24 +87,18 @@ protected:
     NumberDialog* m_dialog = nullptr;
 };
 
-TEST_P(Validators, TypingKeepsTheTextOnItsWayToANumberInRange)
+TEST_P(Validators, EveryTypedKeyIsKeptAndLeavingTheFieldChangesNothing)
 {
     struct Case {
         const char* what;
         int kind; // 0 int, 1 hex, 2 float
         double min, max;
         const wchar_t* keys;
-        const wchar_t* typed;     // what the field holds after the keys
-        const wchar_t* afterLeft; // after the focus left
     } cases[] = {
-        {"10..100", 0, 10, 100, L"5", L"5", L"10"},
-        {"10..100 no 500", 0, 10, 100, L"500", L"50", L"50"},
-        {"-5..5", 0, -5, 5, L"-6-5", L"-5", L"-5"},
-        {"-100..-10", 0, -100, -10, L"-5", L"-5", L"-10"},
-        {"min 0 has no minus", 0, 0, 100, L"-7", L"7", L"7"},
-        {"hex upper case only", 1, 0, 255, L"aF", L"F", L"0F"},
-        {"float one separator", 2, 0, 100, L"1.5.2", L"1.52", L"1.52"},
-        {"float empty", 2, 0, 100, L"", L"", L"0.0"},
+        {"below the minimum", 0, 10, 100, L"5"}, {"digit beyond the maximum", 0, 10, 100, L"500"},
+        {"minus with min 0", 0, 0, 100, L"-7"},  {"hex lower case", 1, 0, 255, L"aF"},
+        {"two separators", 2, 0, 100, L"1.5.2"}, {"letter O for zero", 2, 0, 100, L"4O.5"},
+        {"exponent", 2, 0, 100, L"1e400"},
     };
     for (const Case& c : cases) {
         wxTextCtrl& f = Field(0);
@@ -113,22 +111,25 @@ TEST_P(Validators, TypingKeepsTheTextOnItsWayToANumberInRange)
             SetHexValidator(&f, int32_t(c.min), int32_t(c.max), &iv);
         else
             SetFloatValidator(&f, c.min, c.max, &dv);
-        TypeText(f, c.keys);
-        EXPECT_EQ(f.GetValue().ToStdWstring(), c.typed) << c.what;
+        std::vector<bool> accepted;
+        TypeText(f, c.keys, &accepted);
+        EXPECT_EQ(f.GetValue().ToStdWstring(), c.keys) << c.what;
+        EXPECT_EQ(std::count(accepted.begin(), accepted.end(), false), 0) << c.what;
         LeaveField(f);
-        EXPECT_EQ(f.GetValue().ToStdWstring(), c.afterLeft) << c.what;
+        EXPECT_EQ(f.GetValue().ToStdWstring(), c.keys) << c.what;
     }
 }
 
-TEST_P(Validators, TypedSeparatorOfTheLocaleIsReadAndRewrittenWithAPoint)
+TEST_P(Validators, TypedSeparatorOfTheLocaleIsReadAndKeptAsTyped)
 {
     double v = 0;
     SetFloatValidator(&Field(0), 0, 10, &v);
     const wchar_t sep = NumberFieldRules::DecimalSeparator();
     TypeText(Field(0), std::wstring(L"1") + sep + L"5");
+    EXPECT_TRUE(m_dialog->Validate());
     EXPECT_TRUE(m_dialog->TransferDataFromWindow());
     EXPECT_DOUBLE_EQ(v, 1.5);
-    EXPECT_EQ(Field(0).GetValue(), "1.5");
+    EXPECT_EQ(Field(0).GetValue().ToStdWstring(), std::wstring(L"1") + sep + L"5");
 }
 
 TEST_P(Validators, TransfersWithAndWithoutAVariable)
@@ -165,45 +166,82 @@ TEST_P(Validators, TransfersWithAndWithoutAVariable)
     EXPECT_TRUE(Field(1).GetValidator()->TransferToWindow());
     EXPECT_TRUE(Field(1).GetValidator()->TransferFromWindow());
     EXPECT_EQ(Field(1).GetValue(), "text") << "without a variable nothing is transferred";
-    LeaveField(Field(1));
-    EXPECT_EQ(Field(1).GetValue(), "0") << "the clamp still works";
 }
 
-TEST_P(Validators, LeavingAFieldKeepsItsModifiedFlag)
+std::string MessageOf(wxDialog& box)
 {
-    int32_t v = 0;
-    SetIntValidator(&Field(0), 10, 100, &v);
-    Field(0).ChangeValue("");
-    TypeText(Field(0), L"5");
-    ASSERT_TRUE(Field(0).IsModified());
-    LeaveField(Field(0));
-    EXPECT_EQ(Field(0).GetValue(), "10");
-    EXPECT_TRUE(Field(0).IsModified());
-    Field(0).DiscardEdits();
-    LeaveField(Field(0));
-    EXPECT_FALSE(Field(0).IsModified());
+    auto* message = dynamic_cast<wxMessageDialogBase*>(&box);
+    return message ? message->GetMessage().utf8_string() : std::string();
 }
 
-TEST_P(Validators, OkWhileAFieldStillHoldsAValueOutOfRangeStoresTheClampedValue)
+TEST_P(Validators, OkIsRefusedNamingTheFieldWithItsRangeAndNothingIsTaken)
 {
-    int32_t v = 50;
-    double d = 1;
-    SetIntValidator(&Field(0), 10, 100, &v);
-    SetFloatValidator(&Field(1), -1, 1, &d);
+    // Labels as the dialogs lay them out: a heading above the field in its
+    // grid column, the text before it in its row, or one given.
+    wxSizer* column = m_dialog->panel->GetSizer();
+    column->Detach(&Field(0));
+    column->Detach(&Field(1));
+    auto* grid = new wxFlexGridSizer(2);
+    grid->Add(new wxStaticText(m_dialog->panel, wxID_ANY, "Length 1"));
+    grid->AddSpacer(0);
+    grid->Add(&Field(0));
+    grid->Add(new wxStaticText(m_dialog->panel, wxID_ANY, "Place:"));
+    grid->AddSpacer(0);
+    grid->Add(&Field(1));
+    column->Prepend(grid);
+    m_dialog->Layout();
+    int32_t place = 3, address = 0x10;
+    double length = 10;
+    SetFloatValidator(&Field(0), 0, 9999.9, &length);
+    SetIntValidator(&Field(1), 0, 9999, &place);
+    SetHexValidator(&Field(2), 1, 255, &address, "Device address");
+    ASSERT_TRUE(m_dialog->TransferDataToWindow());
+    struct Case {
+        int field;
+        const wchar_t* keys;
+        const char* told;
+    } cases[] = {
+        {0, L"-6", "\"Length 1\": \"-6\" is outside the range 0.0 to 9999.9."},
+        {0, L"4O.5", "\"Length 1\": \"4O.5\" is not a number in the range 0.0 to 9999.9."},
+        {0, L"99999999999", "\"Length 1\": \"99999999999\" is outside the range 0.0 to 9999.9."},
+        {0, L"1e400", "\"Length 1\": \"1e400\" is not a number in the range 0.0 to 9999.9."},
+        {0, L"", "\"Length 1\": An empty field is not a number in the range 0.0 to 9999.9."},
+        {1, L"12.5", "\"Place\": \"12.5\" is not a whole number in the range 0 to 9999."},
+        {1, L"99999999999", "\"Place\": \"99999999999\" is outside the range 0 to 9999."},
+        {2, L"0", "\"Device address\": \"0\" is outside the range 01 to FF."},
+        {2, L"G", "\"Device address\": \"G\" is not a hexadecimal number in the range 01 to FF."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        Dialogs().Expect("Numbers", [&](wxDialog& dlg) {
+            wxTextCtrl& f = Field(c.field);
+            const wxString before = f.GetValue();
+            f.ChangeValue("");
+            TypeText(f, c.keys);
+            f.MarkDirty(); // emptied by the operator, too
+            std::string told;
+            Dialogs().Answer("Numbers", wxID_OK, [&told](wxDialog& box) { told = MessageOf(box); });
+            GuiAct::Press(dlg, wxID_OK);
+            EXPECT_TRUE(dlg.IsModal()) << "OK refused";
+            EXPECT_EQ(told.substr(0, told.find('\n')), c.told);
+            EXPECT_EQ(f.GetValue().ToStdWstring(), c.keys) << "kept as typed";
+            f.ChangeValue(before);
+            GuiAct::Press(dlg, wxID_CANCEL);
+        });
+        ASSERT_EQ(m_dialog->ShowModal(), wxID_CANCEL);
+        EXPECT_EQ(Dialogs().Pending(), 0u);
+        EXPECT_DOUBLE_EQ(length, 10) << "nothing taken";
+        EXPECT_EQ(place, 3);
+        EXPECT_EQ(address, 0x10);
+    }
+    // A value in range is taken as typed.
     Dialogs().Expect("Numbers", [&](wxDialog& dlg) {
-        Field(0).SetFocus();
         Field(0).ChangeValue("");
-        TypeText(Field(0), L"5");
-        Field(1).ChangeValue("-7");
-        const wxImage shot = SaveScreenshot(&dlg);
-        const wxRect field(Field(1).GetScreenPosition() - dlg.GetClientAreaOrigin() - dlg.GetScreenPosition(),
-                           Field(1).GetSize());
-        EXPECT_TRUE(IsPainted(shot, field)) << "the typed text is drawn";
+        TypeText(Field(0), L"40.5");
         GuiAct::Press(dlg, wxID_OK);
     });
     ASSERT_EQ(m_dialog->ShowModal(), wxID_OK);
-    EXPECT_EQ(v, 10);
-    EXPECT_DOUBLE_EQ(d, -1);
+    EXPECT_DOUBLE_EQ(length, 40.5);
 }
 
 TEST_P(Validators, SetupFunctionsChooseHexDigitsAndChangeTheMaximum)
@@ -218,12 +256,14 @@ TEST_P(Validators, SetupFunctionsChooseHexDigitsAndChangeTheMaximum)
     SetFloatValidator(&Field(1), 0, 100, &d);
     SetFloatValidatorMax(&Field(1), 5);
     Field(1).ChangeValue("50");
-    LeaveField(Field(1));
-    EXPECT_EQ(Field(1).GetValue(), "5.0");
+    Field(1).MarkDirty();
+    Dialogs().Answer("Numbers", wxID_OK);
+    EXPECT_FALSE(Field(1).GetValidator()->Validate(m_dialog)) << "50 is above the new maximum";
+    Field(1).ChangeValue("5");
+    EXPECT_TRUE(Field(1).GetValidator()->Validate(m_dialog));
     SetFloatValidatorMax(&Field(0), 1) /* a hex field: unchanged */;
     Field(0).ChangeValue("FF");
-    LeaveField(Field(0));
-    EXPECT_EQ(Field(0).GetValue(), "000000FF");
+    EXPECT_TRUE(Field(0).GetValidator()->Validate(m_dialog));
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, Validators, ::testing::Values("C", "de_DE.UTF-8"));

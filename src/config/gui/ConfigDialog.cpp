@@ -32,7 +32,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
-#include <wx/valtext.h>
 
 #include <algorithm>
 
@@ -59,16 +58,6 @@ wxString BoundRefusal(const wxString& label, double typed, double bound, const w
     if (!why.empty())
         text += " (" + why + ")";
     return text + ".";
-}
-
-// Only the characters of a number can be typed. The range is checked at
-// Save, which names the field: a minus or a digit too many is never dropped
-// while typing, nor a value cut when the field is left.
-void FilterNumberTyping(wxTextCtrl* field)
-{
-    wxTextValidator filter(wxFILTER_INCLUDE_CHAR_LIST);
-    filter.SetCharIncludes("0123456789.-");
-    field->SetValidator(filter);
 }
 
 // Units of rotary axes carry the degree sign.
@@ -226,7 +215,6 @@ wxTextCtrl* ConfigDialog::AddNumber(wxWindow* page, wxSizer* grid, const wxStrin
 
 void ConfigDialog::CheckRange(wxTextCtrl* field, const std::string& key, const wxString& label)
 {
-    FilterNumberTyping(field);
     m_checked.push_back({field, key, label, field->GetValue()});
 }
 
@@ -733,7 +721,6 @@ void ConfigDialog::BuildAxes()
     auto* right = new wxFlexGridSizer(3, 4, 8);
     auto addField = [&](wxFlexGridSizer* grid, int k) {
         m_axisFields[k] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
-        FilterNumberTyping(m_axisFields[k]);
         if (k == InchingField) {
             m_axisBoxes[InchingBox] = new wxCheckBox(page, wxID_ANY, _("inching Velocity"));
             grid->Add(m_axisBoxes[InchingBox], wxSizerFlags().CenterVertical());
@@ -1530,7 +1517,6 @@ void ConfigDialog::BuildVariables()
     m_variableDescription = new wxStaticText(page, wxID_ANY, "");
     m_variableField = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
     m_variableField->Disable();
-    FilterNumberTyping(m_variableField);
     edit->Add(m_variableDescription, wxSizerFlags().CenterVertical());
     edit->Add(m_variableField);
     m_showAll = new wxCheckBox(page, wxID_ANY, _("Show all Variables"));
@@ -1549,7 +1535,6 @@ void ConfigDialog::BuildVariables()
     for (int face = 0; face < KeepoutArea::NumFaces; ++face) {
         m_keepoutBoxes[face] = new wxCheckBox(page, wxID_ANY, faceLabels[face]);
         m_keepoutFields[face] = new wxTextCtrl(page, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
-        FilterNumberTyping(m_keepoutFields[face]);
         m_keepoutLabels[face] = faceLabels[face];
         faces->Add(m_keepoutBoxes[face], wxSizerFlags().CenterVertical());
         faces->Add(m_keepoutFields[face]);

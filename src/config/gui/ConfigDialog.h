@@ -216,7 +216,7 @@ private:
     // outside the items is brought in and counts as a change.
     wxChoice* AddIndexChoice(wxWindow* page, wxSizer* grid, const wxString& label,
                              std::initializer_list<wxString> items, int32_t* value, const char* key = "");
-    // Gives the field the typing filter of its range and checks it on Save.
+    // Checks the field against its range on Save; what is typed is never filtered.
     void CheckRange(wxTextCtrl* field, const std::string& key, const wxString& label);
     // The first changed number outside its range, told to the operator with
     // its page shown and the field focused; false when there was one.

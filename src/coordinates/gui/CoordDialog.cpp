@@ -4,6 +4,7 @@
 #include "coordinates/WorkOffsetTarget.h"
 #include "foundation/LogMessage.h"
 #include "parameters/AxisMapping.h"
+#include "parameters/AxisNames.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/SettingsStore.h"
 #include "widgets/gui/ValidatorSetup.h"
@@ -24,6 +25,8 @@ CoordDialog::CoordDialog(wxWindow* parent)
     m_value->SetFont(wxFont(16, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL));
     SetFloatValidator(m_value, -999999999.999, 999999999.999, nullptr);
     m_value->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) {
+        if (!Validate())
+            return; // told, naming the axis; the dialog stays open
         m_confirmed = m_value->GetValue();
         EndModal(wxID_OK);
     });
@@ -49,8 +52,10 @@ bool CoordDialog::EnterCoordinate(wxWindow* parent, wxTextCtrl& field, int chann
     dialog.m_value->ChangeValue(field.GetValue());
     dialog.m_value->SelectAll();
     const auto settings = TheSettingsStore().Current();
-    const bool inchLinear =
-        settings->general->DisplayInch && !AxisMapping::IsRotaryName(settings->mapping->GetNameOfChannel(channel));
+    const auto axisName = settings->mapping->GetNameOfChannel(channel);
+    const bool inchLinear = settings->general->DisplayInch && !AxisMapping::IsRotaryName(axisName);
+    SetFloatValidator(dialog.m_value, -999999999.999, 999999999.999, nullptr,
+                      axisName > 0 && axisName < NumAxisNames ? wxString(AxisNames[axisName]) : wxString());
     for (;;) {
         if (dialog.ShowModal() != wxID_OK)
             return false;

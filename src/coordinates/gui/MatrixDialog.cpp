@@ -18,6 +18,7 @@
 namespace {
 
 constexpr double Tolerance = 0.01;
+const char* const AxisNames3[3] = {"X", "Y", "Z"};
 
 } // namespace
 
@@ -31,10 +32,12 @@ MatrixDialog::MatrixDialog(wxWindow* parent) : BaseDialog(parent, wxID_ANY, _("A
         for (int c = 0; c < 3; ++c) {
             const int k = r * 3 + c;
             auto* field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT);
+            // Named by its row and column, as "X -> Y".
+            const wxString label = wxString(rows[r]) + " " + wxString(AxisNames3[c]);
             if (r == c)
-                SetFloatValidator(field, 1 - Tolerance, 1 + Tolerance, nullptr);
+                SetFloatValidator(field, 1 - Tolerance, 1 + Tolerance, nullptr, label);
             else
-                SetFloatValidator(field, -Tolerance, Tolerance, nullptr);
+                SetFloatValidator(field, -Tolerance, Tolerance, nullptr, label);
             m_fields[static_cast<std::size_t>(k)] = field;
             grid->Add(field, wxSizerFlags().Border(wxALL, 5));
         }

@@ -131,7 +131,8 @@ void OffsetDialog::SelectEntry(int entry)
 {
     if (entry < 0 || entry == m_editor.GetSelected())
         return;
-    if (!StoreEntry()) {
+    // The entry left is checked as OK checks it: a refused field keeps it shown.
+    if (!Validate() || !StoreEntry()) {
         m_list->SetSelection(m_editor.GetSelected());
         return;
     }
@@ -160,9 +161,8 @@ void OffsetDialog::PressCurrentOffset()
 
 bool OffsetDialog::TransferDataFromWindow()
 {
-    // Checked before the fields are clamped: text that is no number must
-    // not turn silently into a value.
-    return StoreEntry() && BaseDialog::TransferDataFromWindow() && StoreEntry();
+    // OK has refused every field that is no number or out of its range.
+    return StoreEntry() && BaseDialog::TransferDataFromWindow();
 }
 
 bool OffsetDialog::ApplyChanges(ParaFile& table)

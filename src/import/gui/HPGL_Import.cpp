@@ -324,6 +324,8 @@ void HPGL_Import::OnEditPen()
 
 void HPGL_Import::OnStartConversion()
 {
+    if (!Validate())
+        return; // told, naming the field; nothing is taken
     const HpglSettings s = Settings();
     if (m_parser != nullptr) {
         std::string messages;

@@ -46,7 +46,7 @@ StiftDialog::StiftDialog(wxWindow* parent, ToolTable& tools)
         return new wxTextCtrl(group, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator, name);
     };
     m_tool = field("ID_TEXTCTRL1");
-    SetIntValidator(m_tool, 1, 999, nullptr);
+    SetIntValidator(m_tool, 1, 999, nullptr, _("Tool"));
     grid->Add(m_tool, wxSizerFlags().Expand());
     const auto row = [&](const wxString& label, wxTextCtrl* text) {
         grid->Add(new wxStaticText(group, wxID_ANY, label), wxSizerFlags().CentreVertical());

@@ -32,6 +32,8 @@ CalibPwmDialog::CalibPwmDialog(wxWindow* parent, BackEnd& backEnd, SettingsStore
     : wxDialog(parent, wxID_ANY, _("PWM Output Calibration")), m_backEnd(backEnd), m_store(store),
       m_parameterFile(parameterFile), m_setSpindleMode(std::move(setSpindleMode))
 {
+    // Save checks the number fields inside the boxes too.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     const auto settings = m_store.Current()->general;
     m_engraver = MachineKinds::IsEngraver(settings->MachineType);
     m_laserBias = settings->LaserBias;

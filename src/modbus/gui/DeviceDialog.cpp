@@ -34,7 +34,7 @@ DeviceDialog::DeviceDialog(wxWindow* parent, const Modbus& modbus, wxWindowID id
     m_interface->SetSelection(0);
     m_interface->Disable();
     grid->Add(m_interface, wxSizerFlags().Expand());
-    (modbus.IsDisplayHex() ? SetHexValidator : SetIntValidator)(m_address, 1, 255, nullptr);
+    (modbus.IsDisplayHex() ? SetHexValidator : SetIntValidator)(m_address, 1, 255, nullptr, wxString());
 
     FinishFormDialog(*this, panel, grid);
 }

@@ -51,6 +51,8 @@ IoAssignDialog::IoAssignDialog(wxWindow* parent, Services services)
                wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER),
       m_services(std::move(services)), m_timer(this)
 {
+    // OK checks the number fields inside the panel too.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     auto* panel = new wxPanel(this);
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxFlexGridSizer(6, 5, 5);
@@ -93,9 +95,9 @@ IoAssignDialog::IoAssignDialog(wxWindow* parent, Services services)
     m_regFrom = RightField(panel, "ID_TEXTCTRL6");
     m_regTo = RightField(panel, "ID_TEXTCTRL5");
     SetFloatValidator(m_valueFrom, -999999, 999999, nullptr);
-    SetFloatValidator(m_valueTo, 0, 999999, nullptr);
+    SetFloatValidator(m_valueTo, 0, 999999, nullptr, _("Value Range to"));
     SetIntValidator(m_regFrom, 0, 65535, nullptr);
-    SetIntValidator(m_regTo, 0, 65535, nullptr);
+    SetIntValidator(m_regTo, 0, 65535, nullptr, _("Register Range to"));
     auto* rangeGrid = new wxFlexGridSizer(4, 5, 5);
     for (auto [text, from, to] : {std::tuple{_("Value Range from"), m_valueFrom, m_valueTo},
                                   std::tuple{_("Register Range from"), m_regFrom, m_regTo}}) {

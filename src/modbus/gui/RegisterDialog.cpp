@@ -45,8 +45,9 @@ RegisterDialog::RegisterDialog(wxWindow* parent, const Modbus& modbus, wxWindowI
     m_size = addChoice(_("Size"), _("16 bit"), _("32 bit"));
 
     const auto setValidator = modbus.IsDisplayHex() ? SetHexValidator : SetIntValidator;
-    setValidator(m_address, 1, 255, nullptr);
-    setValidator(m_number, 0, 65535, nullptr);
+    setValidator(m_address, 1, 255, nullptr, wxString());
+    setValidator(m_number, 0, 65535, nullptr, wxString());
+    SetIntValidator(m_interval, 0, Modbus::kMaxInterval, nullptr);
 
     FinishFormDialog(*this, panel, grid);
 }

@@ -34,8 +34,8 @@ ToolOvrFSDialog::ToolOvrFSDialog(wxWindow* parent) : BaseDialog(parent, wxID_ANY
                                  wxDefaultValidator, "ID_CHECKBOX3");
     m_speedValue = new myTextCtrl(panel, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, wxTE_RIGHT,
                                   wxDefaultValidator, "ID_TEXTCTRL3");
-    SetFloatValidator(m_feedValue, ToolOverrideForm::MinFeed, ToolOverrideForm::MaxFeed, nullptr);
-    SetFloatValidator(m_speedValue, settings->MinS, settings->MaxS, nullptr);
+    SetFloatValidator(m_feedValue, ToolOverrideForm::MinFeed, ToolOverrideForm::MaxFeed, nullptr, _("Feed rate F"));
+    SetFloatValidator(m_speedValue, settings->MinS, settings->MaxS, nullptr, _("Speed/power S"));
     grid->Add(m_overrideF, wxGBPosition(2, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(m_feedValue, wxGBPosition(2, 1), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     grid->Add(m_overrideS, wxGBPosition(3, 0), wxDefaultSpan, wxALIGN_CENTER_VERTICAL | wxALL, 5);
@@ -67,8 +67,7 @@ void ToolOvrFSDialog::SetTool(const ToolTable& table, int toolNo, bool overrideF
 
 bool ToolOvrFSDialog::TransferDataFromWindow()
 {
-    // Checked before the fields are clamped: an emptied field must not turn
-    // silently into the lowest value.
+    // OK has refused a field out of its range; the pair is checked as well.
     const auto settings = TheGeneralSettings();
     const std::string problem =
         ToolOverrideForm::Check(m_feedValue->GetValue().ToStdString(wxConvUTF8),

@@ -100,7 +100,7 @@ void AskMsgDialog::OnFieldEnter(wxCommandEvent& event)
     if (i == MaxFields)
         return;
     if (i >= m_lastField) {
-        // As the OK button: the fields are clamped and transferred first.
+        // As the OK button: a field out of its range is refused first.
         EmulateButtonClickIfPresent(wxID_OK);
         return;
     }

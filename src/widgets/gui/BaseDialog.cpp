@@ -1,7 +1,6 @@
 #include "widgets/gui/BaseDialog.h"
 
 #include "parameters/GuiParameters.h"
-#include "widgets/gui/NumberValidator.h"
 #include "widgets/gui/WxDisplayLayout.h"
 #include "widgets/gui/WxWindowPlacement.h"
 
@@ -40,19 +39,4 @@ int BaseDialog::ShowModal()
     const int result = wxDialog::ShowModal();
     StoreGeometry();
     return result;
-}
-
-bool BaseDialog::TransferDataFromWindow()
-{
-    ClampNumberFields(this);
-    return wxDialog::TransferDataFromWindow();
-}
-
-void BaseDialog::ClampNumberFields(wxWindow* window)
-{
-    for (wxWindow* child : window->GetChildren()) {
-        if (auto* v = dynamic_cast<NumberValidator*>(child->GetValidator()))
-            v->ClampField();
-        ClampNumberFields(child);
-    }
 }

@@ -6,8 +6,9 @@
 // comes up where it was last closed (and at its last size when it can be
 // resized) and remembers its geometry when it closes. Results are wxID_OK
 // (5100) and wxID_CANCEL (5101); Escape and the close box mean Cancel when
-// the dialog has a Cancel button, else OK. Before the values are taken on
-// OK, every number field is clamped into its range as if it had been left.
+// the dialog has a Cancel button, else OK. OK is refused while a number
+// field holds no number of its kind or one outside its range (the field's
+// validator says which and why), so nothing is taken.
 class BaseDialog : public wxDialog {
 public:
     static constexpr int NoWindowId = -1;
@@ -19,15 +20,11 @@ public:
     int GetWindowId() const { return m_windowId; }
 
     int ShowModal() override;
-    bool TransferDataFromWindow() override;
 
     // Puts the dialog where its window id says (before showing).
     void RestoreGeometry();
     // Remembers the dialog's geometry under its window id.
     void StoreGeometry();
-
-    // Clamps every number field below the window as a focus loss would.
-    static void ClampNumberFields(wxWindow* window);
 
 private:
     int m_windowId;

@@ -1,24 +1,86 @@
 #include "widgets/gui/NumberValidator.h"
 
-#include <wx/event.h>
+#include <wx/bookctrl.h>
+#include <wx/gbsizer.h>
+#include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
+#include <wx/toplevel.h>
+
+#include <algorithm>
+
+namespace {
+
+wxString StaticLabel(wxSizerItem* item)
+{
+    auto* text = item ? dynamic_cast<wxStaticText*>(item->GetWindow()) : nullptr;
+    return text ? text->GetLabelText() : wxString();
+}
+
+// The static text before `field` in its sizer; in a grid the one before it
+// in its row, else the one above it in its column (a heading). The label of
+// a static box the field sits in when there is none.
+wxString LabelInLayout(wxWindow* field)
+{
+    if (wxSizer* sizer = field->GetContainingSizer()) {
+        const wxSizerItemList& items = sizer->GetChildren();
+        int index = 0;
+        for (wxSizerItem* item : items) {
+            if (item->GetWindow() == field)
+                break;
+            ++index;
+        }
+        const auto at = [&items](int i) { return i >= 0 && i < static_cast<int>(items.size()) ? items[i] : nullptr; };
+        if (auto* bag = dynamic_cast<wxGridBagSizer*>(sizer)) {
+            const wxGBPosition cell = bag->GetItemPosition(field);
+            if (const wxString left =
+                    StaticLabel(bag->FindItemAtPosition(wxGBPosition(cell.GetRow(), cell.GetCol() - 1)));
+                !left.empty())
+                return left;
+            if (const wxString above =
+                    StaticLabel(bag->FindItemAtPosition(wxGBPosition(cell.GetRow() - 1, cell.GetCol())));
+                !above.empty())
+                return above;
+        } else if (auto* grid = dynamic_cast<wxGridSizer*>(sizer)) {
+            const int columns = std::max(1, grid->GetEffectiveColsCount());
+            if (index % columns > 0 && !StaticLabel(at(index - 1)).empty())
+                return StaticLabel(at(index - 1));
+            if (!StaticLabel(at(index - columns)).empty())
+                return StaticLabel(at(index - columns));
+        } else if (!StaticLabel(at(index - 1)).empty()) {
+            return StaticLabel(at(index - 1));
+        }
+    }
+    for (wxWindow* w = field->GetParent(); w && !w->IsTopLevel(); w = w->GetParent())
+        if (auto* box = dynamic_cast<wxStaticBox*>(w))
+            return box->GetLabelText();
+    return wxString();
+}
+
+// A refused field may sit on a page not shown: bring every page that holds it to the front.
+void ShowPagesOf(wxWindow* field)
+{
+    for (wxWindow *child = field, *parent = field->GetParent(); parent && !child->IsTopLevel();
+         child = parent, parent = parent->GetParent())
+        if (auto* book = dynamic_cast<wxBookCtrlBase*>(parent)) {
+            const int page = book->FindPage(child);
+            if (page != wxNOT_FOUND && book->GetSelection() != page)
+                book->SetSelection(static_cast<size_t>(page));
+        }
+}
+
+} // namespace
 
 NumberValidator::NumberValidator(NumberFieldRules::Kind kind) : m_rules(kind)
-{
-    BindHandlers();
-}
+{}
 
-NumberValidator::NumberValidator(const NumberValidator& other) : wxValidator(), m_rules(other.m_rules)
+NumberValidator::NumberValidator(const NumberValidator& other)
+    : wxValidator(), m_rules(other.m_rules), m_label(other.m_label)
 {
     wxValidator::Copy(other);
-    BindHandlers();
-}
-
-void NumberValidator::BindHandlers()
-{
-    Bind(wxEVT_CHAR, &NumberValidator::OnChar, this);
-    Bind(wxEVT_KILL_FOCUS, &NumberValidator::OnKillFocus, this);
 }
 
 wxTextCtrl* NumberValidator::GetTextCtrl() const
@@ -26,9 +88,52 @@ wxTextCtrl* NumberValidator::GetTextCtrl() const
     return dynamic_cast<wxTextCtrl*>(GetWindow());
 }
 
-bool NumberValidator::Validate(wxWindow*)
+wxString NumberValidator::FieldLabel() const
 {
-    return true;
+    if (!m_label.empty())
+        return m_label;
+    wxTextCtrl* text = GetTextCtrl();
+    wxString label = text ? LabelInLayout(text) : wxString();
+    label.Trim().Trim(false);
+    if (label.EndsWith(":"))
+        label.RemoveLast().Trim();
+    return label;
+}
+
+wxString NumberValidator::Refusal() const
+{
+    wxTextCtrl* text = GetTextCtrl();
+    if (!text || !text->IsEnabled() || !text->IsModified())
+        return wxString(); // not the operator's to change, or as the dialog showed it
+    const wxString typed = text->GetValue();
+    double v = 0;
+    const NumberFieldRules::Reading reading = m_rules.Read(typed.ToStdWstring(), &v);
+    if (reading == NumberFieldRules::Reading::Number)
+        return wxString();
+    const wxString range = wxString::Format(_("the range %s to %s"), wxString(m_rules.ShowBound(m_rules.GetMin())),
+                                            wxString(m_rules.ShowBound(m_rules.GetMax())));
+    const wxString kind = m_rules.GetKind() == NumberFieldRules::Kind::Float ? _("a number")
+                          : m_rules.GetKind() == NumberFieldRules::Kind::Int ? _("a whole number")
+                                                                             : _("a hexadecimal number");
+    const wxString shown = typed.empty() ? _("An empty field") : "\"" + typed + "\"";
+    if (reading == NumberFieldRules::Reading::NotANumber)
+        return wxString::Format(_("\"%s\": %s is not %s in %s."), FieldLabel(), shown, kind, range);
+    return wxString::Format(_("\"%s\": %s is outside %s."), FieldLabel(), shown, range);
+}
+
+bool NumberValidator::Validate(wxWindow* parent)
+{
+    const wxString refusal = Refusal();
+    if (refusal.empty())
+        return true;
+    wxTextCtrl* text = GetTextCtrl();
+    ShowPagesOf(text);
+    text->SetFocus();
+    text->SelectAll();
+    wxWindow* top = wxGetTopLevelParent(text);
+    wxMessageBox(refusal + "\n" + _("Please correct the value; nothing was taken."), top ? top->GetLabel() : wxString(),
+                 wxOK | wxICON_ERROR, top ? top : parent);
+    return false;
 }
 
 bool NumberValidator::TransferToWindow()
@@ -50,45 +155,8 @@ bool NumberValidator::TransferFromWindow()
     if (!text)
         return false;
     double v = 0;
-    if (!m_rules.ParseStrict(text->GetValue().ToStdWstring(), &v) || !m_rules.IsInRange(v))
+    if (m_rules.Read(text->GetValue().ToStdWstring(), &v) != NumberFieldRules::Reading::Number)
         return false;
     SetVariable(v);
     return true;
-}
-
-void NumberValidator::ClampField()
-{
-    wxTextCtrl* text = GetTextCtrl();
-    if (!text)
-        return;
-    const bool modified = text->IsModified();
-    text->ChangeValue(wxString(m_rules.Clamped(text->GetValue().ToStdWstring())));
-    if (modified)
-        text->MarkDirty();
-}
-
-void NumberValidator::OnChar(wxKeyEvent& event)
-{
-    event.Skip();
-    wxTextCtrl* text = GetTextCtrl();
-    if (!text)
-        return;
-    const wxChar ch = event.GetUnicodeKey();
-    if (NumberFieldRules::IsUncheckedKey(ch))
-        return;
-    std::wstring value = text->GetValue().ToStdWstring();
-    long pos = text->GetInsertionPoint();
-    long from = 0, to = 0;
-    text->GetSelection(&from, &to);
-    NumberFieldRules::RemoveSelection(value, pos, from, to);
-    if (!m_rules.IsCharAcceptable(value, pos, ch)) {
-        wxBell();
-        event.Skip(false);
-    }
-}
-
-void NumberValidator::OnKillFocus(wxFocusEvent& event)
-{
-    ClampField();
-    event.Skip();
 }

@@ -2,17 +2,18 @@
 
 #include "widgets/NumberFieldRules.h"
 
+#include <wx/string.h>
 #include <wx/validate.h>
 
-class wxFocusEvent;
-class wxKeyEvent;
 class wxTextCtrl;
 
-// The behaviour the hex, integer and float validators share: a key that
-// cannot lead to a number in range rings the bell and is swallowed, a field
-// out of range is clamped silently when it loses the focus, and the bound
-// variable is copied in and out by the dialog's data transfer. No message
-// box, ever. Serves text controls only.
+// The behaviour the hex, integer and float validators share: the field
+// keeps every character typed and is never rewritten; when the dialog is
+// confirmed, a typed text that is no number of the kind or lies outside the range
+// is refused with a message naming the field by its label with the range,
+// the field gets the focus and the dialog stays open, so nothing is taken.
+// The bound variable (if any) is copied in and out by the dialog's data
+// transfer. Serves text controls only.
 class NumberValidator : public wxValidator {
 public:
     explicit NumberValidator(NumberFieldRules::Kind kind);
@@ -21,15 +22,19 @@ public:
     NumberFieldRules& Rules() { return m_rules; }
     const NumberFieldRules& Rules() const { return m_rules; }
 
-    // The range is kept by the key filter and the clamp; a bad number is
-    // reported by TransferFromWindow.
+    // How the refusal names the field; without one, the text before the
+    // field in its row of the layout (or the box around it) names it.
+    void SetFieldLabel(const wxString& label) { m_label = label; }
+    wxString FieldLabel() const;
+
+    // Empty when the field holds a number of its kind within its range, is
+    // disabled or holds what the dialog put there (the operator typed
+    // nothing into it); otherwise the refusal naming the field.
+    wxString Refusal() const;
+    // Tells the refusal, focusing the field (and showing its notebook page).
     bool Validate(wxWindow* parent) override;
     bool TransferToWindow() override;
     bool TransferFromWindow() override;
-
-    // Rewrites the field as a focus loss does: clamped, shown form, the
-    // modified flag kept.
-    void ClampField();
 
 protected:
     virtual bool HasVariable() const = 0;
@@ -38,9 +43,7 @@ protected:
 
 private:
     wxTextCtrl* GetTextCtrl() const;
-    void BindHandlers();
-    void OnChar(wxKeyEvent& event);
-    void OnKillFocus(wxFocusEvent& event);
 
     NumberFieldRules m_rules;
+    wxString m_label;
 };
