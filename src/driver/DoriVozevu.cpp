@@ -279,6 +279,15 @@ int DoriVozevu::LinkStallMicros(uint32_t handle, int* moduleQueue)
     return stall;
 }
 
+uint32_t DoriVozevu::LinkImplausible(uint32_t handle, const char** why)
+{
+    m_layer->ReadLock();
+    ModuleInfo* module = m_layer->FindModule(handle);
+    const uint32_t n = module != nullptr ? module->Implausible(why) : 0;
+    m_layer->Unlock();
+    return n;
+}
+
 int DoriVozevu::FramesOutstanding(uint32_t handle)
 {
     m_layer->ReadLock();

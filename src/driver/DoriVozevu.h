@@ -55,6 +55,8 @@ public:
     int LinkStallMicros(uint32_t handle, int* moduleQueue);
     // Frames sent and not yet acknowledged.
     int FramesOutstanding(uint32_t handle);
+    // See NetworkBuffer::Implausible; 0 for an unknown module.
+    uint32_t LinkImplausible(uint32_t handle, const char** why);
     // Marks the link broken: what is outstanding is dropped and nothing more
     // is sent, whatever the module answers later.
     void GiveUpLink(uint32_t handle);

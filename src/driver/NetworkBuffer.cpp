@@ -13,6 +13,13 @@
 
 using namespace LinkFrame;
 
+namespace {
+
+constexpr const char* kCountsTooFast = "axis counts moved faster than the axis can";
+constexpr const char* kUnsentAck = "acknowledgement of a frame never sent";
+
+} // namespace
+
 const char* ModuleStateName(int state)
 {
     switch (state) {
@@ -405,6 +412,11 @@ void NetworkBuffer::ReceivePacket(const uint8_t* frame, size_t n)
         // Nothing of it is taken, its acknowledgement neither: a flipped
         // bit may sit anywhere in it.
         ++m_stats.refused;
+        if (why == kCountsTooFast) {
+            // The module may have run a position changed on its way.
+            ++m_stats.jumps;
+            m_implausible = why;
+        }
         LinkLog(LINK_WARN, "Refused module frame sn=%04X: %s", sn, why);
         if (++m_refusedInRow >= kMaxRefusedInRow) {
             LinkLog(LINK_ERROR, "Module frames refused %d times in a row, connection lost", m_refusedInRow);
@@ -431,6 +443,13 @@ bool NetworkBuffer::HandleAck(const uint8_t* frame)
     const uint8_t an = frame[18];
     const uint8_t ab = frame[19];
     const int offset = static_cast<int8_t>(static_cast<uint8_t>(m_newestSn - an));
+    if (offset < 0 && m_framesSent > 0) {
+        // Ahead of the newest frame: no frame of this session had it.
+        LinkLog(LINK_WARN, "Module acknowledges frame %02X, never sent (newest %04X)", an, m_newestSn);
+        ++m_stats.unsentAcks;
+        m_implausible = kUnsentAck;
+        return false;
+    }
     if (offset < 0 || offset > 7) {
         LinkLog(LINK_DEBUG, "Ignoring packet with offset=%d", offset);
         ++m_stats.ignoredOffset;
@@ -602,7 +621,7 @@ const char* NetworkBuffer::RefusedMessage(const uint8_t* frame, size_t n)
             continue;
         const int64_t step = static_cast<int64_t>(m.values[i]) - m_axisCounts[i];
         if ((step < 0 ? -step : step) > m_stepLimits[i] * ticks)
-            return "axis counts moved faster than the axis can";
+            return kCountsTooFast;
     }
     return nullptr;
 }
@@ -899,6 +918,14 @@ uint16_t NetworkBuffer::NextReference()
 {
     std::lock_guard<std::mutex> lock(m_lock);
     return ++m_reference;
+}
+
+uint32_t NetworkBuffer::Implausible(const char** why)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (why != nullptr)
+        *why = m_implausible;
+    return m_stats.jumps + m_stats.unsentAcks;
 }
 
 NetworkBuffer::Stats NetworkBuffer::GetStats()

@@ -52,6 +52,8 @@ public:
         uint32_t messages = 0;         // module messages taken
         uint32_t lostAcknowledged = 0; // frames the module misses after they were acknowledged
         uint32_t refused = 0;          // module frames that cannot be right
+        uint32_t jumps = 0;            // of these, counts that moved faster than the axes can
+        uint32_t unsentAcks = 0;       // acknowledgements of frames never sent
     };
 
     NetworkBuffer();
@@ -109,6 +111,10 @@ public:
     // last reported it.
     int StallMicros(int* moduleQueue);
     int GetState() const { return m_state; }
+    // Module frames that show something went wrong which the link cannot
+    // mend (axis counts faster than the axes can move, an acknowledgement of
+    // a frame never sent): how many came so far, and what the last one was.
+    uint32_t Implausible(const char** why);
     // Counts the module as heard from now (its identification reply).
     void TouchReceive();
 
@@ -202,6 +208,7 @@ protected:
     uint64_t m_countsNoEarlier = 0; // the module cannot have made them before this time
     uint64_t m_sentAt[256] = {};    // when each 8-bit frame number was last given out
     int m_refusedInRow = 0;
+    const char* m_implausible = nullptr; // what the last implausible module frame showed
     int32_t m_parValues[8] = {};
     std::atomic<uint64_t> m_parReplies{0};
     uint8_t m_modbus[256] = {};

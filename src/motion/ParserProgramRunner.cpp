@@ -64,6 +64,11 @@ bool ParserProgramRunner::Finish(GCodeParser& parser)
     return parser.NoErrorRecorded();
 }
 
+bool ParserProgramRunner::ErrorRecorded() const
+{
+    return m_current != nullptr && !m_current->NoErrorRecorded();
+}
+
 void ParserProgramRunner::ThrowError(ErrorCode code)
 {
     if (m_current != nullptr)

@@ -128,6 +128,11 @@ int DriverMotionModule::LinkStallMicros(int* moduleQueue)
     return m_driver.LinkStallMicros(m_handle, moduleQueue);
 }
 
+uint32_t DriverMotionModule::LinkImplausible(const char** why)
+{
+    return m_driver.LinkImplausible(m_handle, why);
+}
+
 void DriverMotionModule::GiveUpLink()
 {
     m_driver.GiveUpLink(m_handle);

@@ -27,6 +27,7 @@ public:
     void SetAxisStepLimits(const int32_t* counts, int n) override;
     int LinkStallMicros(int* moduleQueue) override;
     void GiveUpLink() override;
+    uint32_t LinkImplausible(const char** why) override;
     bool LinkBusy() override;
     bool RequestStatus() override;
     bool SetOutputSynced(int bit, bool on, uint16_t* reference) override;

@@ -50,6 +50,14 @@ public:
     }
     // Drops the link for good: nothing outstanding reaches the module later.
     virtual void GiveUpLink() {}
+    // Module frames so far that show a fault the link cannot mend (axis
+    // counts faster than the axes, an acknowledgement of a frame never
+    // sent), and the text of the last one.
+    virtual uint32_t LinkImplausible(const char** why)
+    {
+        *why = nullptr;
+        return 0;
+    }
     // True while the next record could make the caller wait for an
     // acknowledgement (the frames in flight fill the link's window).
     virtual bool LinkBusy() { return false; }

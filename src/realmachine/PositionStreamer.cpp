@@ -422,8 +422,7 @@ void PositionStreamer::SendPosition(const AxisCounts& counts, Mode mode)
     if (mode == Final && (counts == m_lastCounts || m_stopping))
         return;
     m_lastCounts = counts;
-    if (!m_linkUp)
-        throw Error_t(ErrorCode::NetworkError);
+    ThrowIfLinkLost();
     ++m_sincePoll;
     for (;;) {
         const int level = mode == Homing ? (m_bufLevel & 0x7FFF) : m_bufLevel;
@@ -455,6 +454,8 @@ void PositionStreamer::SendPosition(const AxisCounts& counts, Mode mode)
         m_host.PollIo(true);
         if (!m_drvOk)
             break;
+        // A link given up lowers the level no more: the wait would never end.
+        ThrowIfLinkLost();
     }
     CheckDriverResult();
 }
@@ -530,6 +531,7 @@ void PositionStreamer::WaitStop()
 {
     // The module takes a new acceleration only once its queue has run empty.
     while (m_drvOk && m_bufLevel > 0) {
+        ThrowIfLinkLost();
         m_host.PollIo(true);
         if (m_bufLevel > 0)
             m_host.Wait(m_clock, FullWaitMicros);
@@ -543,6 +545,15 @@ void PositionStreamer::CheckDriverResult()
         return;
     if (m_linkUp) {
         LogMessage(0x21, "network communication error");
+        // The host takes the link down with everything that goes with it
+        // (homing forgotten, the operator told).
+        m_host.LinkFailed();
         m_linkUp = false;
     }
+}
+
+void PositionStreamer::ThrowIfLinkLost() const
+{
+    if (!IsLinkUp())
+        throw Error_t(ErrorCode::NetworkError);
 }

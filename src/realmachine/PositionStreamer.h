@@ -141,6 +141,8 @@ private:
     // Drops the runs the module has passed; true when the module's factor changed.
     bool UpdateModuleFactor();
     void CheckDriverResult();
+    // Every wait on the module ends here once the link is given up.
+    void ThrowIfLinkLost() const;
     void TraceBacklashSigns(uint32_t signs);
     // Sends counts plus the filtered direction offset; the final point is
     // sent again until the filter has settled.

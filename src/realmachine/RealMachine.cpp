@@ -4,6 +4,7 @@
 #include "foundation/AxisCounts.h"
 #include "foundation/Clock.h"
 #include "foundation/Error_t.h"
+#include "foundation/FormatString.h"
 #include "foundation/LogMessage.h"
 #include "foundation/MathUtils.h"
 #include "foundation/Overloaded.h"
@@ -163,6 +164,8 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
     if (knife >= 0 && knife < AxisVector::Size)
         stepLimits[knife] = 0;
     m_module.SetAxisStepLimits(stepLimits, axesPerPos);
+    const char* implausible = nullptr;
+    m_implausibleSeen = m_module.LinkImplausible(&implausible);
     m_execRef = m_refAtRest = ref;
     m_trace = std::make_unique<TraceBuffer>(bufLimit, ref, *m_machineState);
     m_streamer.Connect(perUnit, axesPerPos, bufLimit, ref, m_trace.get());
@@ -187,6 +190,10 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
     m_streamer.SetPosition(at);
     m_planner.SetPlanPos(at);
     PublishActualPosition(at);
+    {
+        std::lock_guard<std::mutex> g(m_actLock);
+        m_linkLoss.clear();
+    }
     m_safety.SetMotionState(SafetyPlc::Idle);
     SetLinkState(true);
     m_connected = true;
@@ -532,6 +539,10 @@ int RealMachine::CheckBreak(int progress)
     const RunMode mode = m_runMode.load();
     if (HasFlags(StateBreak | StateTerminate) && !HasFlags(StateBreakCaught) &&
         (mode == RunMode::Program || mode == RunMode::StartMacro)) {
+        // A stop that follows a lost link (the E-stop monitor's, say) does
+        // not hide why the run ends.
+        if (m_connected && !IsLinkUp())
+            RaiseError(ErrorCode::NetworkError);
         LogMessage(LogStop, "Throw UserBreak m_state= %X", GetState());
         RaiseError(ErrorCode::UserBreak);
     }
@@ -609,6 +620,15 @@ void RealMachine::EndProgram()
         }
         if (m_trace != nullptr)
             m_trace->WriteChange(m_streamer.GetLastRef(), GetLine(), 0.0, nullptr);
+        // With the link gone nobody knows whether the last moves ran: a run
+        // that met no error of its own ends with the link's, never completed.
+        if (!IsLinkUp() && m_programRunning && m_runner != nullptr && !m_runner->ErrorRecorded()) {
+            try {
+                m_runner->ThrowError(ErrorCode::NetworkError);
+            } catch (const Error_t&) {
+                LogMessage(LogStop, "EndProgram: the link was lost");
+            }
+        }
     }
     StartEndMotionTimer();
     LogMessage(LogStop, "EndProgram ok");
@@ -1285,13 +1305,48 @@ void RealMachine::CheckDriverResult(bool ok)
     LinkLost();
 }
 
-void RealMachine::LinkLost()
+void RealMachine::LinkLost(const char* why, bool positionUnknown)
 {
     if (!IsLinkUp())
         return;
+    // The axes stand where the module last said, or further along what it
+    // still had queued; a restarted module counts from zero.
+    std::string report = Error_t(ErrorCode::PositionLost).GetText();
+    if (why != nullptr && *why != '\0')
+        report += FormatString("\nModule link fault: %s.", why);
+    if (positionUnknown) {
+        report += "\nWhere the axes stand is not known: the module's last report cannot be trusted.";
+    } else {
+        const AxisVector at = GetActualPositionNow();
+        const auto mapping = TheAxisMapping();
+        std::string axes;
+        for (int c = 0; c < AxisVector::Size; ++c)
+            if (mapping->IsChannelUsed(c))
+                axes += FormatString(" %s %.3f", mapping->GetChannelName(c).c_str(), at[c]);
+        report += "\nLast position the module confirmed (machine coordinates):" + axes +
+                  "; the axes may have moved on since.";
+    }
+    {
+        std::lock_guard<std::mutex> g(m_actLock);
+        m_linkLoss = report;
+    }
     SetLinkState(false);
+    m_homedMask = 0;
     ForgetHoming();
-    Print(Error_t(ErrorCode::PositionLost).GetText());
+    // One message a line in the operator's list.
+    size_t from = 0;
+    for (size_t end = report.find('\n'); from <= report.size(); end = report.find('\n', from)) {
+        Print(report.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos)
+            break;
+        from = end + 1;
+    }
+}
+
+std::string RealMachine::LinkLossReport() const
+{
+    std::lock_guard<std::mutex> g(m_actLock);
+    return m_linkLoss;
 }
 
 void RealMachine::StartEndMotionTimer()
@@ -1378,20 +1433,23 @@ bool RealMachine::PollDue()
     return m_module.PollStatus(&level, &status) && ((status ^ m_modStatus) & ModuleStopBits) != 0;
 }
 
-bool RealMachine::LinkStarved(int level, uint16_t status)
+std::string RealMachine::LinkStarved()
 {
     int queued = 0;
     const int stall = m_module.LinkStallMicros(&queued);
-    // At rest with no position queued or on its way, or held by a feed
-    // override of 0, the module runs out of nothing.
-    if ((queued & 0x8000) != 0 || ((level & 0x7FFF) == 0 && (status & 0x01) == 0))
-        return false;
+    // Held by a feed override of 0 the module runs out of nothing. At rest
+    // its queue lasts no time: a link silent for the margin is down (a
+    // dwell, a pause or an idle machine included), not only one that starves.
+    if ((queued & 0x8000) != 0)
+        return {};
     const int64_t lasts = static_cast<int64_t>(queued & 0x7FFF) * ModuleTickMicros;
     if (stall <= lasts + StallMarginMicros)
-        return false;
+        return {};
     LogMessage(LogAlways | LogError, "RealMachine: the module link made no progress for %d ms, its queue lasted %d ms",
                stall / 1000, static_cast<int>(lasts / 1000));
-    return true;
+    return FormatString("no answer for %d ms, longer than the module's queue lasted (%d ms): the link is down or the "
+                        "module restarted",
+                        stall / 1000, static_cast<int>(lasts / 1000));
 }
 
 void RealMachine::ReadBack()
@@ -1404,12 +1462,17 @@ void RealMachine::ReadBack()
     CheckDriverResult(ok);
     if (!ok)
         return;
-    if (LinkStarved(level, status)) {
+    const char* implausible = nullptr;
+    const uint32_t implausibleNow = m_module.LinkImplausible(&implausible);
+    const std::string starved = implausibleNow != m_implausibleSeen ? std::string() : LinkStarved();
+    if (implausibleNow != m_implausibleSeen || !starved.empty()) {
         // Given up for good: what is still on its way must not move the axes
-        // when the link comes back, and the run ends here.
+        // when the link comes back, and the run ends here. A module that
+        // reported a jump may have run a position changed on its way.
+        m_implausibleSeen = implausibleNow;
         m_module.GiveUpLink();
         Print(Error_t(ErrorCode::NetworkError).GetText());
-        LinkLost();
+        LinkLost(starved.empty() ? implausible : starved.c_str(), starved.empty());
         return;
     }
     m_bufLevel = level;

@@ -116,7 +116,13 @@ public:
     }
     // The link failed: nothing reaches the module any more, and the machine
     // counts as not homed (the module may have restarted from zero counts).
-    void LinkLost();
+    // why: what ended it, when known; positionUnknown: the module's last
+    // report cannot be trusted, so not even its last position is known.
+    void LinkLost(const char* why = nullptr, bool positionUnknown = false);
+    // Once the link was lost: what the operator must know (where the module
+    // last confirmed the axes, or that it is unknown, and to home), one
+    // sentence a line; empty while the link is up.
+    std::string LinkLossReport() const;
 
     // --- chain stage ---
     void SetMachineState(MachineState* state) override;
@@ -250,6 +256,7 @@ private:
             m_machine.SpindleRampReached(speed, tickFraction);
         }
         void ModuleFeedFactorChanged() override;
+        void LinkFailed() override { m_machine.CheckDriverResult(false); }
 
     private:
         RealMachine& m_machine;
@@ -303,7 +310,9 @@ private:
     void SwitchOutput(int signal, bool on, bool immediate = false);
     // A possible stall: homing is needed again.
     void ForgetHoming();
-    bool LinkStarved(int level, uint16_t status);
+    // The stall's text when the link made no progress for longer than the
+    // module's queue lasts, else empty.
+    std::string LinkStarved();
     // The drives were switched off behind the sequences' back.
     void DrivesLost();
 
@@ -473,6 +482,7 @@ private:
     // Published to the GUI thread.
     mutable std::mutex m_actLock;
     AxisVector m_actPos;
+    std::string m_linkLoss; // LinkLossReport, under m_actLock
     std::atomic<double> m_feedOvr{100.0};
     std::atomic<double> m_spindleOvr{100.0};
     std::atomic<double> m_actSpeed{0.0};
@@ -489,6 +499,7 @@ private:
     int m_axesPerPos = 4;
     int m_bufLevel = 0;
     uint16_t m_modStatus = 0;
+    uint32_t m_implausibleSeen = 0; // the module's implausible frames when it was connected
     uint16_t m_execRef = 0;
     MistNozzles m_mist;
     AxisVector m_prevActPos;

@@ -22,4 +22,6 @@ public:
     virtual void SpindleRampReached(double /*speed*/, double /*tickFraction*/) {}
     // The feed factor the module runs with has changed (GetModuleFeedFactor).
     virtual void ModuleFeedFactorChanged() {}
+    // A call on the module failed: the link is lost.
+    virtual void LinkFailed() {}
 };

@@ -51,7 +51,7 @@
 
 namespace {
 
-constexpr int EstopPin = 15, RedPin = 14, YellowPin = 16, GreenPin = 17, FloodPin = 21;
+constexpr int EstopPin = 15, RedPin = 14, YellowPin = 16, GreenPin = 17, FloodPin = 21, HomedPin = 22;
 
 class MainFrameNet : public GuiTest {
 protected:
@@ -79,6 +79,7 @@ protected:
         ASSERT_TRUE(m_map.AssignOutputPin(EstopMonitor::OutputYellow, YellowPin, ""));
         ASSERT_TRUE(m_map.AssignOutputPin(EstopMonitor::OutputGreen, GreenPin, ""));
         ASSERT_TRUE(m_map.AssignOutputPin(RealMachine::FloodOutput, FloodPin, ""));
+        ASSERT_TRUE(m_map.AssignOutputPin(RealMachine::HomedOutput, HomedPin, ""));
         m_frame = new Dodizor2Frame(nullptr, [](int) { return true; });
         m_frame->Show();
         m_frame->AttachSimulation(Clock::System());
@@ -159,6 +160,28 @@ protected:
         mouse.MouseMove(area.GetLeft() + area.GetWidth() / 2, area.GetTop() + area.GetHeight() / 2);
         mouse.MouseDblClick();
         FlushGui(m_frame);
+    }
+
+    // Messages that contain text.
+    int MessagesWith(const std::string& text)
+    {
+        auto* messages = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowByName("ID_LISTCTRL2", m_frame));
+        int n = 0;
+        for (int row = 0; messages && row < messages->GetItemCount(); ++row)
+            n += messages->GetItemText(row).utf8_string().find(text) != std::string::npos;
+        return n;
+    }
+
+    // The operator presses Start.
+    void PressStart()
+    {
+        auto* start = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
+        ASSERT_TRUE(start && start->IsEnabled());
+        start->SetValue(true);
+        wxCommandEvent click(wxEVT_TOGGLEBUTTON, start->GetId());
+        click.SetEventObject(start);
+        click.SetInt(1);
+        start->ProcessWindowEvent(click);
     }
 
     int MessagesSaying(const std::string& text)
@@ -437,6 +460,66 @@ TEST_F(MainFrameNet, AnEmergencyStopGreysStartToolChangeSpindleAndHoming)
     ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; }));
     for (const char* name : controls)
         EXPECT_TRUE(TickUntil([&] { return enabled(name); })) << name << " after the release";
+}
+
+// The module restarts in the middle of a run: the run ends with the link's
+// error (message list and status bar), never "Completed at:", and the
+// operator reads where the module last stood and to home. Connected again,
+// the machine is not homed: the status bar says so, the homed output is
+// off, and both Start and an MDI line ask for homing as on a fresh machine.
+TEST_F(MainFrameNet, AModuleRestartEndsTheRunAndTheMachineIsNotHomedAfterIt)
+{
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return Output(EstopMonitor::OutputYellow); }));
+    Machine().State().SetModeBit(9, true);
+    Machine().Back().QueueSetOutput(RealMachine::HomedOutput, true);
+    ASSERT_TRUE(TickUntil([&] { return Output(RealMachine::HomedOutput); }));
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("restart_run"));
+    const std::string program = folder.Path() + "/zigzag.nc";
+    {
+        std::ofstream out(program);
+        out << "%\nG90 G64 G1 X0 Y0 F3000\n";
+        for (int i = 1; i <= 120; ++i)
+            out << "G1 X" << (i % 2 ? 10 : 0) << " Y" << i << "\n";
+        out << "M30\n";
+    }
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning() && m_modules.Stat("executed") >= 300; }));
+
+    m_modules.emulator.Stop();
+    ASSERT_NO_FATAL_FAILURE(m_modules.Start());
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }))
+        << "the run hangs";
+    EXPECT_GE(MessagesSaying("network communication error"), 1);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(5).utf8_string().rfind("network communication error", 0), 0u)
+        << m_frame->GetStatusBar()->GetStatusText(5).utf8_string();
+    EXPECT_EQ(MessagesWith("Completed at:"), 0);
+    EXPECT_EQ(MessagesWith("home the machine"), 1);
+    EXPECT_EQ(MessagesWith("Last position the module confirmed (machine coordinates): X "), 1);
+    EXPECT_EQ(MessagesWith("the module restarted"), 1);
+    EXPECT_FALSE(Machine().State().GetModeBit(9));
+
+    ASSERT_NO_FATAL_FAILURE(DoubleClickPicture("ID_STATICBITMAP2"));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }));
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && Output(EstopMonitor::OutputYellow); }));
+    EXPECT_FALSE(Output(RealMachine::HomedOutput));
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(4).utf8_string().rfind("Not homed", 0), 0u)
+        << m_frame->GetStatusBar()->GetStatusText(4).utf8_string();
+    int asked = 0;
+    // The program is opened again: its error mark goes.
+    m_frame->LoadNcFile(program);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
+    Dialogs().Answer("Homing recommended", wxID_CANCEL, [&](wxDialog&) { ++asked; });
+    ASSERT_NO_FATAL_FAILURE(PressStart());
+    EXPECT_TRUE(TickUntil([&] { return Dialogs().Pending() == 0; }));
+    Dialogs().Answer("Homing recommended", wxID_CANCEL, [&](wxDialog&) { ++asked; });
+    ASSERT_NO_FATAL_FAILURE(FrameSteps::TypeMdi(m_frame, "G0 X1"));
+    EXPECT_TRUE(TickUntil([&] { return Dialogs().Pending() == 0; }));
+    EXPECT_EQ(asked, 2) << "Start and the MDI line ask for homing";
+    EXPECT_FALSE(m_frame->Session()->IsRunning());
 }
 
 // At the end of a run on the real machine the use time of the tool in the

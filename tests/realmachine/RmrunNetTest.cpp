@@ -4,6 +4,7 @@
 
 #include "driver/CorvaneModule.h"
 #include "foundation/ErrorCode.h"
+#include "foundation/FormatString.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -508,6 +509,138 @@ TEST_F(RmrunFaults, AModuleRestartEndsTheRun)
     EXPECT_EQ(rmrun.Stop(), 1);
     ExpectLinkFailure(lines);
     EXPECT_EQ(m_modules.Stat("executed"), 0);
+}
+
+namespace {
+
+// The summary line among rmrun's output and error lines; empty when missing.
+std::string SummaryOf(const std::vector<std::string>& lines)
+{
+    for (auto l = lines.rbegin(); l != lines.rend(); ++l)
+        if (l->find("\"sim_time_s\":") != std::string::npos)
+            return *l;
+    return {};
+}
+
+// The first two numbers of a JSON array named key in line.
+bool XyOf(const std::string& line, const std::string& key, double& x, double& y)
+{
+    const size_t at = line.find("\"" + key + "\":[");
+    return at != std::string::npos && std::sscanf(line.c_str() + at + key.size() + 4, "%lf,%lf", &x, &y) == 2;
+}
+
+} // namespace
+
+// A link that fails mid-run, however it fails, ends the run with the link's
+// error and its text, never completed: the operator reads why, where the
+// module last confirmed the axes (or that this is unknown) and to home. A
+// link that comes back does not let the run go on.
+TEST_F(RmrunFaults, ALinkFailingMidRunEndsTheRunWithWhereTheModuleStood)
+{
+    WriteProgram(120); // the worker waits for room in the module's queue for a long time
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        const char* why;
+        bool positionKnown;
+    };
+    const Case cases[] = {
+        {"a cut of five seconds while the module's queue is full",
+         [&] {
+             // The module's time stands still at Y 10 mm: its queue stays full
+             // and the worker waits for room in it when the link goes.
+             ASSERT_NO_FATAL_FAILURE(m_modules.Command("hold-at 1 4000"));
+             ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("held") == 1; }));
+             FaultRelay::Faults cut;
+             cut.cut = true;
+             m_modules.relay.Set(cut);
+         },
+         "the link is down or the module restarted", true},
+        {"a module restart",
+         [&] {
+             m_modules.emulator.Stop();
+             ASSERT_NO_FATAL_FAILURE(m_modules.Start());
+             ASSERT_NO_FATAL_FAILURE(Estop(false));
+         },
+         "the link is down or the module restarted", true},
+        {"a position the module reports faster than the axis moves",
+         [&] { ASSERT_NO_FATAL_FAILURE(m_modules.Command("jump 1 40000")); }, "faster than the axis can", false},
+        {"an acknowledgement of a frame never sent",
+         [&] {
+             auto once = std::make_shared<std::atomic<int>>(0); // shared with the relay's thread
+             m_modules.relay.EditToHost([once](FaultRelay::Frame& f) {
+                 if (f.size() >= 42 && f[21] != 255 && (*once)++ == 0)
+                     f[18] = static_cast<uint8_t>(f[18] + 100);
+                 return true;
+             });
+         },
+         "acknowledgement of a frame never sent", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess rmrun;
+        const long long before = m_modules.Stat("executed"); // of the cases before
+        ASSERT_NO_FATAL_FAILURE(StartAndWaitForRecords(rmrun, before + 300, true));
+        ASSERT_NO_FATAL_FAILURE(c.fault());
+        std::vector<std::string> lines;
+        // The cut lasts longer than the queue plus the margin; then the link returns.
+        const bool endedWhileCut = ReadToEnd(rmrun, lines, 5000);
+        m_modules.relay.Set(FaultRelay::Faults{});
+        m_modules.relay.EditToHost(nullptr);
+        ASSERT_NO_FATAL_FAILURE(m_modules.Command("release"));
+        ASSERT_TRUE(endedWhileCut || ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
+        EXPECT_EQ(rmrun.Stop(), 1);
+        const std::string summary = SummaryOf(lines);
+        ASSERT_FALSE(summary.empty());
+        EXPECT_NE(summary.find("\"result\":\"error\""), std::string::npos) << summary;
+        EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::NetworkError)) + ","),
+                  std::string::npos)
+            << summary;
+        EXPECT_NE(summary.find("\"message\":\"network communication error"), std::string::npos) << summary;
+        EXPECT_NE(summary.find(c.why), std::string::npos) << summary;
+        EXPECT_NE(summary.find("home the machine"), std::string::npos) << summary;
+        double x = 0, y = 0;
+        ASSERT_TRUE(XyOf(summary, "position", x, y)) << summary;
+        if (c.positionKnown) {
+            EXPECT_NE(summary.find(FormatString("confirmed (machine coordinates): X %.3f Y %.3f", x, y)),
+                      std::string::npos)
+                << summary;
+        } else {
+            EXPECT_NE(summary.find("Where the axes stand is not known"), std::string::npos) << summary;
+        }
+        int told = 0; // the same on the error output, for a reader of the terminal
+        for (const std::string& l : lines)
+            told += l.rfind("rmrun: ", 0) == 0 && l.find("home the machine") != std::string::npos;
+        EXPECT_EQ(told, 1);
+    }
+}
+
+// A module that restarted after rmrun opened it knows nothing of where the
+// axes stand: the program goes on on it no further, even where the machine
+// stands at rest in a dwell, and rmrun says why.
+TEST_F(RmrunFaults, AModuleThatRestartedSinceItWasOpenedIsRefused)
+{
+    {
+        std::ofstream out(m_program);
+        out << "%\nG90 G1 X1 F3000\nG4 P3\nG1 X10 Y10\nM30\n";
+    }
+    // The module's time stands still once X reaches 1 mm: the run is in its dwell.
+    ASSERT_NO_FATAL_FAILURE(m_modules.Command("hold-at 0 400"));
+    ChildProcess rmrun;
+    Start(rmrun, m_modules.controllerMac.ToString(), m_program, true);
+    ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("held") == 1; }));
+    m_modules.emulator.Stop();
+    ASSERT_NO_FATAL_FAILURE(m_modules.Start());
+    ASSERT_NO_FATAL_FAILURE(Estop(false));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
+    EXPECT_EQ(rmrun.Stop(), 1);
+    const std::string summary = SummaryOf(lines);
+    EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::NetworkError)) + ","), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("the module restarted"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("home the machine"), std::string::npos) << summary;
+    EXPECT_EQ(m_modules.Stat("executed"), 0) << "records streamed into the restarted module";
 }
 
 // Connecting: search frames lost on the way are sent again within the

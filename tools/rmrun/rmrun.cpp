@@ -182,7 +182,8 @@ int Run(int argc, char** argv)
             state.BindActualPosition(&positionSource);
             parser.Bind(machine, &state);
             parser.SetProgressHook(machine);
-            exitCode = RunAndReport("rmrun", *machine, runner, state, trace, clock);
+            exitCode = RunAndReport("rmrun", *machine, runner, state, trace, clock, nullptr,
+                                    [machine] { return machine->LinkLossReport(); });
         }
         connection.Close();
     }

@@ -18,6 +18,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 // "<tool>: <error>" on standard error; the exit code of a failed start (2).
 int ToolFail(const std::string& tool, const std::string& error);
@@ -45,11 +46,14 @@ struct RunTraceTarget {
 // summary line (to the trace file as well). Returns the exit code: 0 completed,
 // 1 stopped or failed, 2 when the trace or summary could not be written whole.
 // answer is asked while the program waits paused for the operator: true
-// resumes the run, false stops it; without one a pause is resumed.
+// resumes the run, false stops it; without one a pause is resumed. afterword
+// gives what the operator must know after the run beyond its error (one
+// sentence a line, empty for nothing): it goes into the summary as "notes"
+// and to standard error.
 template <class Machine>
 int RunAndReport(const std::string& tool, TracingBackEnd<Machine>& machine, ParserProgramRunner& runner,
                  MachineState& state, RunTraceTarget& trace, Clock& clock,
-                 const std::function<bool()>& answer = nullptr)
+                 const std::function<bool()>& answer = nullptr, const std::function<std::string()>& afterword = nullptr)
 {
     using json = nlohmann::json;
     CatchStopSignals();
@@ -90,14 +94,25 @@ int RunAndReport(const std::string& tool, TracingBackEnd<Machine>& machine, Pars
     machine.GetActualPosition(position);
     const Transformation* t = state.GetActiveTrans();
     const AxisVector work = t != nullptr ? t->MachineToWork(position) : position;
-    const json summary = {{"result", result},
-                          {"code", code},
-                          {"message", runner.GetMessageText()},
-                          {"line", runner.GetErrorLine()},
-                          {"position", AxisJson(position)},
-                          {"work_position", AxisJson(work)},
-                          {"sim_time_s", static_cast<double>(end - start) / 1e6},
-                          {"moves", machine.moves}};
+    json summary = {{"result", result},
+                    {"code", code},
+                    {"message", runner.GetMessageText()},
+                    {"line", runner.GetErrorLine()},
+                    {"position", AxisJson(position)},
+                    {"work_position", AxisJson(work)},
+                    {"sim_time_s", static_cast<double>(end - start) / 1e6},
+                    {"moves", machine.moves}};
+    std::vector<std::string> notes;
+    if (afterword) {
+        const std::string words = afterword();
+        for (size_t from = 0; from < words.size();) {
+            const size_t stop = std::min(words.find('\n', from), words.size());
+            notes.push_back(words.substr(from, stop - from));
+            from = stop + 1;
+        }
+        if (!notes.empty())
+            summary["notes"] = notes;
+    }
     const std::string text = summary.dump();
     // A trace or summary not written whole is a failed run, whatever its result.
     std::string outputError;
@@ -122,6 +137,8 @@ int RunAndReport(const std::string& tool, TracingBackEnd<Machine>& machine, Pars
     // A stop for a failed trace is told by the trace's own message.
     if (result != "completed" && !(stopped && !StopRequested() && machine.TraceFailed()))
         std::cerr << tool << ": " << runner.GetMessageText() << '\n';
+    for (const std::string& note : notes)
+        std::cerr << tool << ": " << note << '\n';
 
     machine.Shutdown();
     state.BindActualPosition(nullptr);

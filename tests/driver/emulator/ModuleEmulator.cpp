@@ -28,7 +28,9 @@
 //   has reached COUNT, as under a debugger, frames still answered), release
 //   (time goes on from now, towards a hold-at given while held), stall MS
 //   (the process stands for MS ms, as when a loaded machine does not run it;
-//   the ticks missed are lost), stats, quit
+//   the ticks missed are lost), jump AXIS COUNTS (the next status reports
+//   that axis COUNTS further, as when the controller ran a position changed
+//   on its way, and the one after it back on its path), stats, quit
 //   (the end of stdin also ends it);
 //   each is answered with "ok", the counters, the controller's tick, whether
 //   it is held and its feed override
@@ -152,6 +154,12 @@ public:
     // A hand-set reports its wheel counter and analogue values in place of positions.
     void SetValues(const int32_t values[6]) { motion.HaltAt(values); }
     int32_t Count(unsigned axis) const { return axis < 6 ? motion.Counts()[axis] : 0; }
+    // The next status shows the axis this far off its path.
+    void ReportJump(unsigned axis, int32_t counts)
+    {
+        m_jumpAxis = static_cast<int>(axis);
+        m_jumpCounts = counts;
+    }
     int Override() const { return motion.Override(); }
     // Ticks with an empty queue while the last velocity was not 0.
     uint64_t Underruns() const { return motion.Underruns(); }
@@ -372,7 +380,9 @@ private:
         } else {
             const int32_t* values = type == 23 ? m_params : motion.Counts();
             for (int i = 0; i < 6; ++i)
-                Wr32(body, static_cast<uint32_t>(values[i]));
+                Wr32(body, static_cast<uint32_t>(values[i] + (type != 23 && i == m_jumpAxis ? m_jumpCounts : 0)));
+            if (type != 23)
+                m_jumpAxis = -1;
         }
         return EncodeModuleFrame(dst, mac, ++m_sn, static_cast<uint8_t>(m_newest), ab, type, body);
     }
@@ -543,6 +553,8 @@ private:
     uint32_t m_stopState = 0;
     uint32_t m_estopSelect = 0;
     uint32_t m_outputs = 0;
+    int m_jumpAxis = -1; // the next status shows this axis m_jumpCounts off its path
+    int32_t m_jumpCounts = 0;
     uint8_t m_stopLatch = 0;   // 0x08 and 0x02 of a stop hit, held until the queue is cleared
     bool m_stopRecord = false; // 0x04: a stop record, held until the queue is cleared
 };
@@ -832,6 +844,11 @@ int main(int argc, char** argv)
                     const long ms = value > 0 && value < 10000 ? static_cast<long>(value) : 0;
                     timespec pause{ms / 1000, (ms % 1000) * 1000000L};
                     while (nanosleep(&pause, &pause) != 0 && errno == EINTR && !g_stop) {}
+                } else if (w == "jump") {
+                    unsigned axis = 0;
+                    int count = 0;
+                    if (std::sscanf(cmd.c_str(), "%*s %u %d", &axis, &count) == 2 && axis < 6)
+                        modules[0].ReportJump(axis, count);
                 } else if (w == "update-silent-after") {
                     for (auto& m : modules)
                         m.update.silentAfter = static_cast<int>(value);
@@ -842,7 +859,7 @@ int main(int argc, char** argv)
                 if (w == "stats" || w == "silent" || w == "drop-in" || w == "drop-out" || w == "dup" ||
                     w == "reorder" || w == "delay" || w == "inputs" || w == "input" || w == "update-crc" ||
                     w == "update-silent-after" || w == "model" || w == "values" || w == "hold-at" || w == "release" ||
-                    w == "stall") {
+                    w == "stall" || w == "jump") {
                     if (trace)
                         std::fflush(trace);
                     std::printf(
