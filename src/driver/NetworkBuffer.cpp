@@ -446,6 +446,7 @@ bool NetworkBuffer::HandleAck(const uint8_t* frame)
     if (offset < 0 && m_framesSent > 0) {
         // Ahead of the newest frame: no frame of this session had it.
         LinkLog(LINK_WARN, "Module acknowledges frame %02X, never sent (newest %04X)", an, m_newestSn);
+        ++m_stats.ignoredOffset;
         ++m_stats.unsentAcks;
         m_implausible = kUnsentAck;
         return false;

@@ -53,7 +53,7 @@ public:
         uint32_t lostAcknowledged = 0; // frames the module misses after they were acknowledged
         uint32_t refused = 0;          // module frames that cannot be right
         uint32_t jumps = 0;            // of these, counts that moved faster than the axes can
-        uint32_t unsentAcks = 0;       // acknowledgements of frames never sent
+        uint32_t unsentAcks = 0;       // of the ignored ones, acknowledgements of frames never sent
     };
 
     NetworkBuffer();

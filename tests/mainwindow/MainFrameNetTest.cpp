@@ -554,13 +554,7 @@ TEST_F(MainFrameNet, TheToolUseTimeIsStoredAtTheEndOfARun)
     std::ofstream(program) << "%\nT1 M6\nM3 S1000\nG4 P1\nM5\nM2\n";
     m_frame->LoadNcFile(program);
     ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->Owner().IsBusy(); }));
-    auto* start = dynamic_cast<wxToggleButton*>(wxWindow::FindWindowByName("ID_TOGGLEBUTTON1", m_frame));
-    ASSERT_TRUE(start && start->IsEnabled());
-    start->SetValue(true);
-    wxCommandEvent click(wxEVT_TOGGLEBUTTON, start->GetId());
-    click.SetEventObject(start);
-    click.SetInt(1);
-    start->ProcessWindowEvent(click);
+    ASSERT_NO_FATAL_FAILURE(PressStart());
     ASSERT_TRUE(TickUntil([&] { return m_frame->Session()->IsRunning(); }));
     ASSERT_TRUE(TickUntil([&] { return !m_frame->Session()->IsRunning() && !m_frame->IsMachineBusy(); }));
     Context().Settings().EditGeneralSettings([changeMode](GeneralSettings& g) { g.ToolChangeMode = changeMode; });
