@@ -1,5 +1,6 @@
 #include "parameters/ToolTable.h"
 
+#include "foundation/TextMark.h"
 #include "parameters/MachineKinds.h"
 #include "parameters/ParaFile.h"
 #include "parameters/Parameters.h"
@@ -37,38 +38,38 @@ struct FieldCaption {
 
 const FieldCaption kCaptions[ToolTable::NumToolClasses * ToolTable::NumToolFields] = {
     // class 0: milling and all other kinds
-    {"Diameter 1", "Dia1", "mm"},
-    {"Diameter 2", "Dia2", "mm"},
-    {"Length 1", "Len1", "mm"},
-    {"Length 2", "Len2", "mm"},
-    {"Default S", "Def.S", "/min"},
-    {"Default F", "Def.F", "mm/min"},
-    {"Pressure", "Pres.", "bar"},
-    {"Max. RPM", "Max.S", "/min"},
-    {"Max. life", "Life", "min"},
-    {"Time used", "Used", "min"},
+    {TextMark("Diameter 1"), TextMark("Dia1"), "mm"},
+    {TextMark("Diameter 2"), TextMark("Dia2"), "mm"},
+    {TextMark("Length 1"), TextMark("Len1"), "mm"},
+    {TextMark("Length 2"), TextMark("Len2"), "mm"},
+    {TextMark("Default S"), TextMark("Def.S"), "/min"},
+    {TextMark("Default F"), TextMark("Def.F"), "mm/min"},
+    {TextMark("Pressure"), TextMark("Pres."), "bar"},
+    {TextMark("Max. RPM"), TextMark("Max.S"), "/min"},
+    {TextMark("Max. life"), TextMark("Life"), "min"},
+    {TextMark("Time used"), TextMark("Used"), "min"},
     // class 1: plasma cutter
-    {"Kerf width", "Kerf", "mm"},
-    {"Mat. height", "MatH", "mm"},
-    {"Pierce height", "P.ht.", "mm"},
-    {"Pierce delay", "Pdel.", "s"},
-    {"Current", "Curr", "A"},
-    {"Default F", "Def.F", "mm/min"},
-    {"Pressure", "Pres.", "bar"},
-    {"Material", "Mat.", ""},
-    {"Nozzle life", "Life", "min"},
-    {"Time used", "Used", "min"},
+    {TextMark("Kerf width"), TextMark("Kerf"), "mm"},
+    {TextMark("Mat. height"), TextMark("MatH"), "mm"},
+    {TextMark("Pierce height"), TextMark("P.ht."), "mm"},
+    {TextMark("Pierce delay"), TextMark("Pdel."), "s"},
+    {TextMark("Current"), TextMark("Curr"), "A"},
+    {TextMark("Default F"), TextMark("Def.F"), "mm/min"},
+    {TextMark("Pressure"), TextMark("Pres."), "bar"},
+    {TextMark("Material"), TextMark("Mat."), ""},
+    {TextMark("Nozzle life"), TextMark("Life"), "min"},
+    {TextMark("Time used"), TextMark("Used"), "min"},
     // class 2: waterjet cutter
-    {"Kerf width", "Kerf", "mm"},
-    {"Mat. height", "MatH", "mm"},
-    {"Pierce strategy", "P.st.", "mm"},
-    {"Pierce delay", "Pdel.", "s"},
-    {"Sand flow", "Sand", "g/min"},
-    {"Default F", "Def.F", "mm/min"},
-    {"Pressure", "Pres.", "bar"},
-    {"Material", "Mat.", ""},
-    {"Nozzle life", "Life", "min"},
-    {"Time used", "Used", "min"},
+    {TextMark("Kerf width"), TextMark("Kerf"), "mm"},
+    {TextMark("Mat. height"), TextMark("MatH"), "mm"},
+    {TextMark("Pierce strategy"), TextMark("P.st."), "mm"},
+    {TextMark("Pierce delay"), TextMark("Pdel."), "s"},
+    {TextMark("Sand flow"), TextMark("Sand"), "g/min"},
+    {TextMark("Default F"), TextMark("Def.F"), "mm/min"},
+    {TextMark("Pressure"), TextMark("Pres."), "bar"},
+    {TextMark("Material"), TextMark("Mat."), ""},
+    {TextMark("Nozzle life"), TextMark("Life"), "min"},
+    {TextMark("Time used"), TextMark("Used"), "min"},
 };
 
 const FieldCaption* Caption(int toolClass, int field)

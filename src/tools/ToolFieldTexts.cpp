@@ -1,14 +1,17 @@
 #include "tools/ToolFieldTexts.h"
 
+#include "foundation/TextMark.h"
 #include "interpreter/TextCatalog.h"
 #include "parameters/ToolTable.h"
 
 namespace {
 
 const char* const kTypeNames[ToolFieldTexts::NumTypes] = {
-    "custom",   "end mill",    "drill",     "ball nose",    "V-tip",         "T-slot",         "torus",
-    "lollipop", "countersink", "dove tail", "reamer",       "tap drill",     "center drill",   "knife",
-    "roller",   "beam / jet",  "point",     "flat grinder", "vert. grinder", "horiz. grinder",
+    TextMark("custom"),       TextMark("end mill"),     TextMark("drill"),         TextMark("ball nose"),
+    TextMark("V-tip"),        TextMark("T-slot"),       TextMark("torus"),         TextMark("lollipop"),
+    TextMark("countersink"),  TextMark("dove tail"),    TextMark("reamer"),        TextMark("tap drill"),
+    TextMark("center drill"), TextMark("knife"),        TextMark("roller"),        TextMark("beam / jet"),
+    TextMark("point"),        TextMark("flat grinder"), TextMark("vert. grinder"), TextMark("horiz. grinder"),
 };
 
 } // namespace

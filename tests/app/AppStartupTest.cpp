@@ -437,6 +437,66 @@ TEST_F(AppStartupTest, TheLanguageListOffersEnglishBesideACatalogAndAnyAnswerIsK
     }
 }
 
+// At the first start the language dialog preselects the language the locale
+// names, else English, never merely the first catalog; its OK and Cancel
+// stand in the order of those of the machine chooser that follows.
+TEST_F(AppStartupTest, TheLanguageDialogPreselectsTheLocalesLanguageAndOrdersItsButtonsAsTheNextDialog)
+{
+    SavedEnvironment locale{"LC_ALL", "LC_MESSAGES", "LANG"};
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    // True when OK stands right of Cancel.
+    const auto okRight = [](wxDialog& d) {
+        wxWindow* ok = d.FindWindow(wxID_OK);
+        wxWindow* cancel = d.FindWindow(wxID_CANCEL);
+        EXPECT_TRUE(ok && cancel);
+        return ok && cancel && ok->GetScreenPosition().x > cancel->GetScreenPosition().x;
+    };
+    const struct {
+        const char* locale;
+        const char* preselected;
+    } cases[] = {{"C.UTF-8", "English"}, {"de_DE.UTF-8", "German"}, {"fr_FR.UTF-8", "English"}};
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        setenv("LANG", c.locale, 1);
+        // A new machine: no language chosen yet.
+        Context().Settings().EditGeneralSettings([](GeneralSettings& g) { g.Language.clear(); });
+        fs::remove_all(Root() / "config/dodizor2");
+        fs::create_directories(Root() / "config/dodizor2");
+        std::string preselected;
+        bool languageOkRight = false;
+        bool setsOkRight = !languageOkRight;
+        AppStartup startup(Context(), ShippedOptions());
+        ExpectDriverNotice();
+        Dialogs().Expect(std::string(ProgramInfo::Name) + " translation", [&](wxDialog& d) {
+            auto& choice = dynamic_cast<wxSingleChoiceDialog&>(d);
+            languageOkRight = okRight(d);
+            for (wxWindow* child : d.GetChildren())
+                if (auto* list = dynamic_cast<wxListBox*>(child); list && list->FindString("English") >= 0) {
+                    preselected = list->GetStringSelection().utf8_string();
+                    choice.SetSelection(list->FindString("English"));
+                }
+            GuiAct::Press(d, wxID_OK);
+        });
+        if (first) {
+            startup.ProvideFirstStartDialog();
+            Dialogs().Expect("Predefined parameters", [&](wxDialog& d) {
+                setsOkRight = okRight(d);
+                GuiAct::Press(d, wxID_CANCEL);
+            });
+        } else {
+            startup.Provide(AppStartup::FirstStart, [] {});
+        }
+        ASSERT_NO_FATAL_FAILURE(RunAndClose(startup));
+        EXPECT_EQ(preselected, c.preselected);
+        if (first) {
+            EXPECT_EQ(languageOkRight, setsOkRight) << "OK and Cancel in the same order in both dialogs";
+        }
+        first = false;
+    }
+}
+
 TEST_F(AppStartupTest, ExistingArchiveIsAppliedAfterTheParameterFilesAndSkipsTheFirstStart)
 {
     struct Case {

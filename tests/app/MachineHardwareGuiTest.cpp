@@ -25,10 +25,13 @@
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -134,7 +137,8 @@ TEST_F(MachineHardwareGuiTest, MachineConfigurationEditsAndSavesTheLiveMappingAn
         auto& config = dynamic_cast<ConfigDialog&>(dialog);
         wxChoice* languages = config.LanguageChoice();
         ASSERT_TRUE(languages->IsEnabled());
-        ASSERT_EQ(languages->GetCount(), 1u);
+        ASSERT_EQ(languages->GetCount(), 2u) << "the catalog and the program's own English";
+        ASSERT_EQ(languages->GetString(0), "Deutsch");
         languages->SetSelection(0);
         wxCommandEvent picked(wxEVT_CHOICE, languages->GetId());
         picked.SetEventObject(languages);
@@ -163,6 +167,48 @@ TEST_F(MachineHardwareGuiTest, MachineConfigurationEditsAndSavesTheLiveMappingAn
     EXPECT_EQ(std::count(seen.begin(), seen.end(), "Save Configuration"), 0) << "the I/O edit was stored";
     EXPECT_EQ(Context().Settings().Current()->general->Language, "Deutsch");
     EXPECT_NE(OnDisk(ParameterTableFile).find("Language=Deutsch"), std::string::npos);
+}
+
+// Configuration... with English chosen at the first start shows English as
+// the language, the machine's whole description, and the axis's
+// velocity jump in a velocity's unit under a name that says so.
+TEST_F(MachineHardwareGuiTest, ConfigurationShowsTheChosenEnglishTheWholeDescriptionAndTheVelocityJump)
+{
+    std::ofstream(m_folder.Path() + "/German.po")
+        << "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n";
+    const std::string compile = "msgfmt -o '" + m_folder.Path() + "/German.mo' '" + m_folder.Path() + "/German.po'";
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+    LanguageLoader language(m_folder.Path());
+    Context().Settings().EditGeneralSettings([](GeneralSettings& g) {
+        g.Language = "English";
+        g.MachineDescr = "Desktop mill 600 x 400, 3 axes, 800 W spindle, ball screws";
+    });
+    ASSERT_NO_FATAL_FAILURE(Open(OfflineDriver()));
+    AddController(m_hardware->Mapping());
+    m_frame->BindConfigDialog(ConfigDialogServices::Make(*m_hardware, language));
+
+    std::string shownLanguage, jumpUnit;
+    int descriptionText = 0, descriptionRoom = 0;
+    bool jumpNamed = false, jerkNamed = true;
+    const std::string title = (wxTheApp->GetAppDisplayName() + " Configuration").utf8_string();
+    Dialogs().Expect(title, [&](wxDialog& dialog) {
+        auto& config = dynamic_cast<ConfigDialog&>(dialog);
+        shownLanguage = config.LanguageChoice()->GetStringSelection().utf8_string();
+        wxTextCtrl* description = config.DescriptionField();
+        descriptionText = description->GetTextExtent(description->GetValue()).x;
+        descriptionRoom = description->GetClientSize().x;
+        jumpNamed = wxWindow::FindWindowByLabel("max. Velocity jump", &dialog) != nullptr;
+        jerkNamed = wxWindow::FindWindowByLabel("max. Jerk", &dialog) != nullptr;
+        jumpUnit = config.AxisUnit(ConfigDialog::MaxJerkField)->GetLabel().utf8_string();
+        GuiAct::Press(dialog, wxID_CANCEL);
+    });
+    Choose(MainMenuBar::Item::ConfigMachine);
+
+    EXPECT_EQ(shownLanguage, "English");
+    EXPECT_LT(descriptionText, descriptionRoom) << "the whole description is in view";
+    EXPECT_TRUE(jumpNamed);
+    EXPECT_FALSE(jerkNamed) << "a jerk would be a change of acceleration, in mm/s³";
+    EXPECT_EQ(jumpUnit, "mm/s");
 }
 
 TEST_F(MachineHardwareGuiTest, AxisRowsShowAndOfferTheModbusModesOfTheLiveDevices)

@@ -4,7 +4,11 @@
 #include "foundation/Error_t.h"
 #include "parameters/GeneralSettings.h"
 #include "parameters/TableFiles.h"
+#include "parameters/ToolTable.h"
 #include "support/TempFolder.h"
+#include "tools/gui/ToolListCtrl.h"
+#include "tools/gui/ToolListDialog.h"
+#include "tools/gui/ToolTypeList.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,6 +20,8 @@
 #include <wx/choicdlg.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
 
 namespace {
 
@@ -147,6 +153,76 @@ TEST_F(ShippedCatalogTest, TheMainWindowInGermanShowsGermanTextsAndHelpEntries)
                   {ErrorCode::NetworkError, "Fehler der Netzwerkkommunikation"}};
     for (const auto& e : errors)
         EXPECT_EQ(Error_t(e.code).GetText(), e.text);
+}
+
+// With German chosen, Configuration > Tools... heads the tool list's columns
+// in German with every column in view, and its Tool Data dialog labels the
+// fields, types and cutting parameters in German; units stay as they are,
+// the ramp angle's in degrees.
+TEST_F(ShippedCatalogTest, TheToolListAndToolDataInGermanShowGermanLabelsAndTypes)
+{
+    ASSERT_TRUE(m_language->Load("German"));
+    TheToolTable().Clear();
+    ToolRecord tool;
+    tool.numT = tool.numP = 1;
+    tool.type = 1;
+    tool.dia1 = 6;
+    tool.name = "flat 6";
+    TheToolTable().AddTool(tool);
+
+    std::vector<std::string> headers, labels, units, types;
+    std::string rampUnit;
+    bool allColumnsInView = false;
+    Dialogs().Expect("Werkzeugliste", [&](wxDialog& d) {
+        ToolListCtrl& list = dynamic_cast<ToolListDialog&>(d).List();
+        int columns = 0;
+        for (int c = 0; c < list.GetColumnCount(); ++c) {
+            columns += list.GetColumnWidth(c);
+            wxListItem header;
+            list.GetColumn(c, header);
+            if (c >= 4)
+                headers.push_back(header.GetText().utf8_string());
+        }
+        allColumnsInView = columns <= list.GetClientSize().x;
+        Dialogs().Expect("Werkzeugdaten", [&](wxDialog& data) {
+            for (int f = 0; f < 10; ++f) {
+                labels.push_back(
+                    wxWindow::FindWindowByName(wxString::Format("fieldLabel%d", f), &data)->GetLabel().utf8_string());
+                units.push_back(
+                    wxWindow::FindWindowByName(wxString::Format("fieldUnit%d", f), &data)->GetLabel().utf8_string());
+            }
+            auto* typeList = dynamic_cast<ToolTypeList*>(wxWindow::FindWindowByName("typeList", &data));
+            for (int t = 0; typeList && t < typeList->GetItemCount(); ++t)
+                types.push_back(typeList->GetItemText(t).utf8_string());
+            // The ramp's row of the grid: label, field, unit.
+            if (wxWindow* ramp = wxWindow::FindWindowByLabel("Eintauchwinkel", &data)) {
+                const wxSizerItemList& cells = ramp->GetContainingSizer()->GetChildren();
+                const auto at = std::find_if(cells.begin(), cells.end(),
+                                             [ramp](const wxSizerItem* cell) { return cell->GetWindow() == ramp; });
+                if (std::distance(at, cells.end()) > 2 && (*std::next(at, 2))->GetWindow())
+                    rampUnit = (*std::next(at, 2))->GetWindow()->GetLabel().utf8_string();
+            }
+            GuiAct::Press(data, wxID_CANCEL);
+        });
+        GuiAct::Press(d, ToolListDialog::ID_ADD);
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    Choose(MainMenuBar::Item::Tools);
+
+    EXPECT_EQ(headers, (std::vector<std::string>{"Dm1", "Dm2", "Lä1", "Lä2", "Std.S", "Std.F", "Druck", "Max.S",
+                                                 "Standz.", "Einges."}));
+    EXPECT_TRUE(allColumnsInView) << "the columns after \"Lä2\" are in view too";
+    EXPECT_EQ(labels, (std::vector<std::string>{"Durchmesser 1", "Durchmesser 2", "Länge 1", "Länge 2",
+                                                "Standard-Drehzahl", "Standard-Vorschub", "Druck", "Max. Drehzahl",
+                                                "Max. Standzeit", "Einsatzzeit"}));
+    EXPECT_EQ(units, (std::vector<std::string>{"mm", "mm", "mm", "mm", "/min", "mm/min", "bar", "/min", "min", "min"}));
+    ASSERT_EQ(types.size(), 20u);
+    EXPECT_EQ(types[0], "benutzerdefiniert");
+    EXPECT_EQ(types[1], "Schaftfräser");
+    EXPECT_EQ(types[3], "Kugelfräser");
+    EXPECT_EQ(types[19], "Schleifer waagerecht");
+    EXPECT_EQ(rampUnit, "°");
+    TheToolTable().Clear();
 }
 
 // The build extracted the program's texts; every German text translates one of them.

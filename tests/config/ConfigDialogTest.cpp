@@ -850,7 +850,7 @@ TEST_F(ConfigDialogTest, AxisValueOutOfRangeKeepsTheAxisShownAndRefusesSave)
     const Case cases[] = {
         {D::ResolutionField, "0.5", "Resolution"},          {D::RefVelocityField, "", "homing Velocity"},
         {D::StopAccelerField, "0", "EStop Acceleration"},   {D::HomeToleranceField, "0", "Home Switch Tolerance"},
-        {D::HomeOffsetField, "-5", "Home Offset (master)"}, {D::MaxJerkField, "101", "max. Jerk"},
+        {D::HomeOffsetField, "-5", "Home Offset (master)"}, {D::MaxJerkField, "101", "max. Velocity jump"},
     };
     const auto before = Context().Settings().Current();
     for (const Case& c : cases) {

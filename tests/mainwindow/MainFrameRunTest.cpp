@@ -12,6 +12,7 @@
 #include "hotkeys/HotkeyBinding.h"
 #include "hotkeys/Hotkeys.h"
 #include "hotkeys/KeyPhase.h"
+#include "hotkeys/gui/HotKeyDialog.h"
 #include "interpreter/ErrorTable.h"
 #include "interpreter/MachineState.h"
 #include "interpreter/gui/MdiDialog.h"
@@ -60,6 +61,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/choice.h>
 #include <wx/evtloop.h>
 #include <wx/filedlg.h>
@@ -1625,6 +1627,31 @@ TEST_F(MainFrameRunTest, TheHotkeysMenuSavesOnSaveAndUndoesOnCancel)
     choose();
     EXPECT_TRUE(table.HasBinding(jog));
     EXPECT_TRUE(table.IsEnabled());
+}
+
+// Opened from the menu, the dialog lists every action with its keys before
+// anything is clicked; an action without a key shows its name alone.
+TEST_F(MainFrameRunTest, TheHotkeysDialogListsEachActionWithItsKeys)
+{
+    ASSERT_TRUE(HotkeysFile.Create(m_folder.Path() + "/Hotkeys.txt"));
+    Hotkeys& table = m_frame->HotkeyTable();
+    table.ClearAll();
+    ASSERT_TRUE(table.AssignKey(ActionOf("Jog X+"), HotkeyBinding::Keyboard(WXK_RIGHT, 0, "Right")));
+    ASSERT_TRUE(table.AssignKey(ActionOf("Feed hold"), HotkeyBinding::Keyboard(WXK_F5, kModShift, "F5")));
+    ASSERT_TRUE(table.AssignKey(ActionOf("Feed hold"), HotkeyBinding::FunctionButton(2)));
+    std::vector<std::string> rows;
+    int selected = 0;
+    Dialogs().Expect("Hotkey Configuration", [&](wxDialog& d) {
+        wxCheckListBox* actions = dynamic_cast<HotKeyDialog&>(d).ActionList();
+        selected = actions->GetSelection();
+        for (const char* name : {"Jog X+", "Feed hold", "Jog X-"})
+            rows.push_back(actions->GetString(static_cast<unsigned>(ActionOf(name))).utf8_string());
+        GuiAct::Press(d, wxID_CANCEL);
+    });
+    wxCommandEvent pick(wxEVT_MENU, m_frame->Menus().IdOf(MainMenuBar::Item::Hotkeys));
+    m_frame->ProcessWindowEvent(pick);
+    EXPECT_EQ(selected, wxNOT_FOUND) << "nothing clicked yet";
+    EXPECT_EQ(rows, (std::vector<std::string>{"Jog X+  [Right]", "Feed hold  [Shift+F5, F2-Button]", "Jog X-"}));
 }
 
 // Inputs the simulation reads; only the test's own signal exists.

@@ -1,5 +1,7 @@
 // The predefined sets shipped with the program, imported as a first start does.
 
+#include "mainwindow/JogListView.h"
+#include "mainwindow/JogSettings.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
 #include "parameters/FirstStart.h"
@@ -86,6 +88,62 @@ TEST_F(ShippedSetsTest, EachSetGivesAMachineReadyToRun)
         EXPECT_EQ(keys.at("HK_Code_00"), "316") << "Right arrow: jog X+";
         EXPECT_TRUE(fs::is_regular_file(Path("macros/M66.txt")));
         EXPECT_TRUE(fs::is_regular_file(Path("macros/M6.txt")));
+    }
+}
+
+// The jog lists of the main window are not looked at here.
+class UnseenJogLists : public JogListView {
+public:
+    void SelectSpeedRow(int) override {}
+    void SelectStepRow(int) override {}
+    void SetCustomStepChecked(bool) override {}
+    void ClearCustomStepText() override {}
+    void ShowJogSpeed(double, bool) override {}
+};
+
+// What the main window's jog settings make of each set: the slow hot keys and
+// the slow hand-wheel level are slower than the fast ones, and a new
+// operator's first wheel click moves a tenth of a millimetre (or degree) at most.
+TEST_F(ShippedSetsTest, SlowJogsAreSlowerAndTheFirstWheelStepsAreSmall)
+{
+    const struct {
+        std::vector<std::string> item;
+        std::vector<int> channels; // a linear axis, then a rotary one where the set has it
+    } rows[] = {
+        {{"Mill", "Mill 3-axis"}, {0}},
+        {{"Mill", "Mill 4-axis with rotary A"}, {0, 3}},
+        {{"Plasma", "Plasma cutter with torch height control"}, {0}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.item.back());
+        SwitchToFreshFolder("jog_" + std::to_string(r.channels.size()) + "_" + r.item[0]);
+        ASSERT_TRUE(FirstStartChoosing(r.item));
+        const auto now = m_store->Current();
+        const AxisParameters& axes = *now->axes;
+        UnseenJogLists lists;
+        JogSettings jog(lists);
+        jog.SetParameters(now->axes);
+
+        // The lists run from slow to fast, as the jog page keeps them.
+        for (int i = 1; i < AxisParameters::NumJogEntries && axes.JogSpeed[i] > 0; ++i)
+            EXPECT_LT(axes.JogSpeed[i - 1], axes.JogSpeed[i]) << i;
+        for (int i = 1; i < AxisParameters::NumJogEntries && axes.JogStep[i] > 0; ++i)
+            EXPECT_LT(axes.JogStep[i - 1], axes.JogStep[i]) << i;
+
+        EXPECT_LT(jog.GetJogSpeedOfIndex(axes.JogSlowLin), jog.GetJogSpeedOfIndex(axes.JogFastLin));
+        if (r.channels.size() > 1) {
+            EXPECT_LT(jog.GetJogSpeedOfIndex(axes.JogSlowRot), jog.GetJogSpeedOfIndex(axes.JogFastRot));
+        }
+        for (int channel : r.channels) {
+            SCOPED_TRACE(channel);
+            double fastStep = 0, fastSpeed = 0, slowStep = 0, slowSpeed = 0;
+            ASSERT_TRUE(jog.GetHandwheelJogSettings(fastStep, fastSpeed, channel, 0, *now->mapping));
+            ASSERT_TRUE(jog.GetHandwheelJogSettings(slowStep, slowSpeed, channel, 1, *now->mapping));
+            EXPECT_LT(slowSpeed, fastSpeed);
+            EXPECT_GT(slowStep, 0);
+            EXPECT_LT(slowStep, fastStep);
+            EXPECT_LE(fastStep, 0.1);
+        }
     }
 }
 

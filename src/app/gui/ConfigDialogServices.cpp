@@ -15,7 +15,8 @@ ConfigDialogBinding ConfigDialogServices::Make(MachineHardware& hardware, Langua
         // No switching through a worker: the dialog opens only while the machine is idle.
         dialog.BindIo(IoAssignDialog::Services{
             hardware.Mapping(), &hardware.ModbusDevices(), &hardware.Logic(), &hardware.Driver(), {}});
-        dialog.BindLanguages(language.Catalogs().Find(), [&language](const std::string& name) {
+        // The program's own English is a choice beside the catalogs, as at the first start.
+        dialog.BindLanguages(language.Catalogs().ListChoices().names, [&language](const std::string& name) {
             if (!language.Load(name))
                 LogMessage(LogAlways | LogWarning, "language %s could not be loaded", name.c_str());
         });

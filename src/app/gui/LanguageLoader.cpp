@@ -6,7 +6,9 @@
 #include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/translation.h>
+#include <wx/uilocale.h>
 
+#include <cstdlib>
 #include <utility>
 
 namespace {
@@ -36,6 +38,24 @@ public:
 private:
     LanguageCatalogs& m_catalogs;
 };
+
+// The language the locale of the messages names, as the choices name it:
+// "de_DE.UTF-8" gives "German". None, "C" and "POSIX" give the program's own English.
+std::string LocaleLanguage()
+{
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0')
+            continue;
+        const std::string locale(value);
+        const wxLanguageInfo* info = wxUILocale::FindLanguageInfo(locale.substr(0, locale.find_first_of(".@")));
+        if (info == nullptr)
+            break;
+        const std::string name = info->Description.utf8_string();
+        return name.substr(0, name.find(" ("));
+    }
+    return "English";
+}
 
 } // namespace
 
@@ -81,7 +101,13 @@ bool LanguageLoader::Choose(wxWindow* parent, const std::string& caption, std::s
         if (auto* list = dynamic_cast<wxListBox*>(child))
             list->SetMinSize(dialog.FromDIP(wxSize(240, 160)));
     dialog.GetSizer()->SetSizeHints(&dialog);
-    const int preselect = LanguageCatalogs::Preselection(choices, language);
+    // Without a language yet, the one of the locale, else English: never
+    // merely the first catalog.
+    int preselect = LanguageCatalogs::Preselection(choices, language);
+    if (preselect < 0)
+        preselect = LanguageCatalogs::Preselection(choices, LocaleLanguage());
+    if (preselect < 0)
+        preselect = LanguageCatalogs::Preselection(choices, "English");
     if (preselect >= 0)
         dialog.SetSelection(preselect);
     if (dialog.ShowModal() != wxID_OK)

@@ -399,6 +399,10 @@ void ConfigDialog::BuildGeneral()
     m_kind->SetSelection(m_model.Kind());
     AddLabelled(page, grid, _("Machine type"), m_kind);
     m_description = new wxTextCtrl(page, wxID_ANY, wxString::FromUTF8(g.MachineDescr));
+    // Wide enough for the whole description and a few more words; a very
+    // long one scrolls in a wide field.
+    const int described = m_description->GetTextExtent(m_description->GetValue()).x + page->FromDIP(40);
+    m_description->SetMinSize(wxSize(std::clamp(described, page->FromDIP(280), page->FromDIP(520)), -1));
     AddLabelled(page, grid, _("Description"), m_description);
     m_trackedTexts.push_back(m_description);
     m_displayInch = NewChoice(page, {_("mm"), _("inch")});
@@ -678,7 +682,8 @@ const AxisFieldInfo kAxisFields[ConfigDialog::NumAxisFields] = {
     {"MaxPosition", "max. Position", AxisFieldInfo::Length},
     {"HomePosition", "Home Switch Position", AxisFieldInfo::Length},
     {"RefInching", "inching Velocity", AxisFieldInfo::Velocity},
-    {"MaxJumpVel", "max. Jerk", AxisFieldInfo::Velocity},
+    // A step of speed the axis takes at once, not a rate of change of its acceleration.
+    {"MaxJumpVel", "max. Velocity jump", AxisFieldInfo::Velocity},
     {"RefOffset", "Home Offset (master)", AxisFieldInfo::Length},
     {"SlaveOffset", "Home Offset (slave)", AxisFieldInfo::Length},
     {"RefTolerance", "Home Switch Tolerance", AxisFieldInfo::Length},
@@ -729,6 +734,9 @@ void ConfigDialog::BuildAxes()
                       wxSizerFlags().CenterVertical());
         }
         grid->Add(m_axisFields[k], wxSizerFlags().Expand());
+        if (k == MaxJerkField)
+            m_axisFields[k]->SetToolTip(_("The largest change of speed the axis takes at once, at a corner of the "
+                                          "path, without braking."));
         m_axisUnits[k] = new wxStaticText(page, wxID_ANY, "");
         grid->Add(m_axisUnits[k], wxSizerFlags().CenterVertical());
     };

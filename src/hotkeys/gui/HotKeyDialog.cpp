@@ -94,7 +94,8 @@ HotKeyDialog::HotKeyDialog(wxWindow* parent, Hotkeys& table, HotkeyPrompt& promp
 
     auto* col1 = new wxBoxSizer(wxVERTICAL);
     col1->Add(new wxStaticText(main, wxID_ANY, _("Action")), wxSizerFlags().Border(wxALL, 5));
-    m_actions = new wxCheckListBox(main, wxID_ANY, wxDefaultPosition, wxSize(120, -1), 0, nullptr, wxLB_SINGLE);
+    m_actions =
+        new wxCheckListBox(main, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(220, -1)), 0, nullptr, wxLB_SINGLE);
     col1->Add(m_actions, wxSizerFlags(1).Expand().Border(wxALL, 5));
     row->Add(col1, wxSizerFlags().Expand());
 
@@ -478,10 +479,42 @@ std::string HotKeyDialog::RowText(const HotkeyBinding& b) const
     return text.utf8_string();
 }
 
+std::string HotKeyDialog::KeyName(const HotkeyBinding& b) const
+{
+    switch (static_cast<HotkeyType>(b.m_type)) {
+    case HotkeyType::Keyboard: {
+        std::string name;
+        const char* const prefixes[4] = {"Shift+", "Ctrl+", "Alt+", "Meta+"};
+        for (int i = 0; i < 4; ++i)
+            if ((b.m_mod & kModifierBits[i]) != 0)
+                name += prefixes[i];
+        return name + b.m_char;
+    }
+    case HotkeyType::HardwareSignal:
+        return wxString::Format(_("Signal %d"), b.m_sigNum).utf8_string();
+    case HotkeyType::UsbRemote:
+        return wxString::Format(_("Remote %d"), b.m_key).utf8_string();
+    case HotkeyType::FunctionButton:
+        return wxString::Format("F%d-Button", b.m_key).utf8_string();
+    }
+    return {};
+}
+
 void HotKeyDialog::UpdateView()
 {
-    for (int i = 0; i < m_table.GetActionCount(); ++i)
+    // Each action names its keys, so the list shows them all without a click.
+    for (int i = 0; i < m_table.GetActionCount(); ++i) {
+        std::string keys;
+        HotkeyBinding b;
+        for (int j = 0; m_table.GetBinding(i, j, b); ++j)
+            keys += (j == 0 ? "" : ", ") + KeyName(b);
+        wxString row = wxGetTranslation(wxString::FromUTF8(m_table.GetActionLabel(i)));
+        if (!keys.empty())
+            row += "  [" + wxString::FromUTF8(keys) + "]";
+        if (m_actions->GetString(static_cast<unsigned>(i)) != row)
+            m_actions->SetString(static_cast<unsigned>(i), row);
         m_actions->Check(static_cast<unsigned>(i), m_table.HasBinding(i));
+    }
     m_assignments->Clear();
     const int action = SelectedAction();
     if (action < 0)

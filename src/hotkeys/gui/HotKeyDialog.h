@@ -92,6 +92,8 @@ private:
     // Asks before `key` leaves the action holding it; false when the user keeps it there.
     bool ReleaseHolder(const HotkeyBinding& key, const char* question);
     std::string RowText(const HotkeyBinding& b) const;
+    // The short name of a binding beside its action in the action list.
+    std::string KeyName(const HotkeyBinding& b) const;
 
     Hotkeys& m_table;
     HotkeyPrompt& m_prompt;

@@ -26,13 +26,15 @@ TreeFileDialog::TreeFileDialog(wxWindow* parent, const PredefinedSetTree& sets)
     inner->Add(m_tree, wxSizerFlags(1).Expand().Border(wxALL, 5));
     panel->SetSizer(inner);
     top->Add(panel, wxSizerFlags(1).Expand().Border(wxALL, 5));
-    // Cancel, Esc and the close box keep the default machine.
-    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    // Cancel, Esc and the close box keep the default machine. The buttons
+    // stand in the desktop's order, as in the language dialog before.
+    auto* buttons = new wxStdDialogButtonSizer;
     m_ok = new wxButton(this, wxID_OK, _("OK"));
     m_ok->Disable();
-    buttons->Add(m_ok, wxSizerFlags().Border(wxALL, 5));
-    buttons->Add(new wxButton(this, wxID_CANCEL, _("Cancel")), wxSizerFlags().Border(wxALL, 5));
-    top->Add(buttons, wxSizerFlags().Center());
+    buttons->AddButton(m_ok);
+    buttons->AddButton(new wxButton(this, wxID_CANCEL, _("Cancel")));
+    buttons->Realize();
+    top->Add(buttons, wxSizerFlags().Center().Border(wxALL, 5));
     SetSizerAndFit(top);
     Centre();
 

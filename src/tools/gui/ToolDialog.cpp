@@ -39,13 +39,13 @@ struct CuttingRow {
 
 // In the order of ToolDataForm's cutting texts.
 const CuttingRow kCutting[ToolDataForm::NumCuttingParams] = {
-    {"ae-mill", "Cutting width during milling", "mm"},
-    {"ap-Drill", "Cutting depth of the tool during drilling (peck depth)", "mm"},
-    {"ap-mill", "Cutting depth of the tool during milling", "mm"},
-    {"feed xy", "Feed rate during milling", "mm/min"},
-    {"feed z", "Feed rate during drilling", "mm/min"},
-    {"angle z", "Tool immersion angle (ramp)", "^0"},
-    {"Safe-Z", "Safe Z above material", "mm"},
+    {wxTRANSLATE("ae-mill"), wxTRANSLATE("Cutting width during milling"), "mm"},
+    {wxTRANSLATE("ap-Drill"), wxTRANSLATE("Cutting depth of the tool during drilling (peck depth)"), "mm"},
+    {wxTRANSLATE("ap-mill"), wxTRANSLATE("Cutting depth of the tool during milling"), "mm"},
+    {wxTRANSLATE("feed xy"), wxTRANSLATE("Feed rate during milling"), "mm/min"},
+    {wxTRANSLATE("feed z"), wxTRANSLATE("Feed rate during drilling"), "mm/min"},
+    {wxTRANSLATE("angle z"), wxTRANSLATE("Tool immersion angle (ramp)"), "°"},
+    {wxTRANSLATE("Safe-Z"), wxTRANSLATE("Safe Z above material"), "mm"},
 };
 
 } // namespace
@@ -193,7 +193,8 @@ void ToolDialog::BuildControls()
             label->SetToolTip(wxGetTranslation(kCutting[i].tip));
         cut->Add(label, wxSizerFlags().CenterVertical());
         cut->Add(m_cutting[i], wxSizerFlags().Expand());
-        cut->Add(new wxStaticText(cutParent, wxID_ANY, kCutting[i].unit), wxSizerFlags().CenterVertical());
+        cut->Add(new wxStaticText(cutParent, wxID_ANY, wxString::FromUTF8(kCutting[i].unit)),
+                 wxSizerFlags().CenterVertical());
     }
     cutBox->Add(cut, wxSizerFlags().Expand().Border(wxALL, 5));
     right->Add(cutBox, wxSizerFlags().Expand().Border(wxALL, 5));

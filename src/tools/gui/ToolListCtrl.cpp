@@ -8,6 +8,8 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kNarrow = 28;
@@ -57,14 +59,36 @@ void ToolListCtrl::AddColumns()
     InsertColumn(2, _("P#"), wxLIST_FORMAT_LEFT, ColumnWidth(pixels ? 40 : kNarrow));
     InsertColumn(3, _("Name"), wxLIST_FORMAT_LEFT, ColumnWidth(pixels ? 150 : 100));
     if (m_kind == FullList) {
+        // Each field column as wide as its heading and its widest value
+        // (set again at each fill), so that all of them fit beside each other.
         for (int f = 0; f < ToolTable::NumToolFields; ++f)
-            InsertColumn(4 + f, wxString::FromUTF8(ToolFieldTexts::ShortLabel(m_toolClass, f)), wxLIST_FORMAT_LEFT,
-                         ColumnWidth(33));
+            InsertColumn(4 + f, wxString::FromUTF8(ToolFieldTexts::ShortLabel(m_toolClass, f)), wxLIST_FORMAT_LEFT);
+        FitFieldColumns();
     } else {
         // Diameter and length whatever the machine kind.
         InsertColumn(4, _("Dia1"), wxLIST_FORMAT_LEFT, ColumnWidth(pixels ? 50 : 33));
         InsertColumn(5, _("Len1"), wxLIST_FORMAT_LEFT, ColumnWidth(pixels ? 50 : 33));
     }
+}
+
+void ToolListCtrl::FitFieldColumns()
+{
+    for (int f = 0; f < ToolTable::NumToolFields; ++f) {
+        wxListItem heading;
+        GetColumn(4 + f, heading);
+        int width = std::max(GetTextExtent(heading.GetText()).x, FromDIP(24));
+        for (long row = 0; row < GetItemCount(); ++row)
+            width = std::max(width, GetTextExtent(GetItemText(row, 4 + f)).x);
+        SetColumnWidth(4 + f, width + FromDIP(16));
+    }
+}
+
+int ToolListCtrl::ColumnsWidth() const
+{
+    int width = 0;
+    for (int c = 0; c < GetColumnCount(); ++c)
+        width += GetColumnWidth(c);
+    return width;
 }
 
 void ToolListCtrl::Fill()
@@ -98,6 +122,8 @@ void ToolListCtrl::Fill()
     }
     if (m_kind != SelectList && widest > kNarrow)
         SetColumnWidth(1, ColumnWidth(widest));
+    if (m_kind == FullList)
+        FitFieldColumns();
     ShowSelection();
     m_filling = false;
 }

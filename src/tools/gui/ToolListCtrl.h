@@ -30,10 +30,13 @@ public:
     bool GetSelectedTool(int& toolNo, int& place) const { return m_rows.GetSelectedTool(toolNo, place); }
     const ToolRowList& Rows() const { return m_rows; }
     int ToolClass() const { return m_toolClass; }
+    // The widths of all columns together.
+    int ColumnsWidth() const;
 
 private:
     void AddColumns();
     void ShowSelection();
+    void FitFieldColumns();
     int ColumnWidth(int dialogUnits) const;
 
     ToolTable& m_table;

@@ -15,8 +15,10 @@
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <ctime>
 
 ToolListDialog::ToolListDialog(wxWindow* parent, ToolTable& table, ToolChanger* changer, const ToolColourPicker* picker)
@@ -28,7 +30,12 @@ ToolListDialog::ToolListDialog(wxWindow* parent, ToolTable& table, ToolChanger* 
     auto* panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "ID_PANEL1");
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     m_list = new ToolListCtrl(panel, wxID_ANY, table, ToolListCtrl::FullList);
-    m_list->SetMinSize(panel->ConvertDialogToPixels(wxSize(300, 200)));
+    // Every column in view where the screen has room for them; on a narrower
+    // screen the list scrolls sideways.
+    const wxSize least = panel->ConvertDialogToPixels(wxSize(300, 200));
+    const int allColumns = m_list->ColumnsWidth() + wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_list) + FromDIP(8);
+    const int room = wxGetClientDisplayRect().GetWidth() * 3 / 4;
+    m_list->SetMinSize(wxSize(std::max(least.x, std::min(allColumns, room)), least.y));
     m_images.reset(CreateToolTypeImageList());
     m_list->SetImageList(m_images.get(), wxIMAGE_LIST_SMALL);
     row->Add(m_list, wxSizerFlags(1).Expand().Border(wxALL, 5));
