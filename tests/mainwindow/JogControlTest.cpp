@@ -1,5 +1,6 @@
 #include "mainwindow/JogControl.h"
 
+#include "NullJogView.h"
 #include "TestRights.h"
 #include "mainwindow/JogHost.h"
 #include "mainwindow/JogListView.h"
@@ -14,15 +15,6 @@
 #include <vector>
 
 namespace {
-
-class NullJogView : public JogListView {
-public:
-    void SelectSpeedRow(int) override {}
-    void SelectStepRow(int) override {}
-    void SetCustomStepChecked(bool) override {}
-    void ClearCustomStepText() override {}
-    void ShowJogSpeed(double, bool) override {}
-};
 
 class JogBackEnd : public BackEnd {
 public:

@@ -1,6 +1,5 @@
 // The predefined sets shipped with the program, imported as a first start does.
 
-#include "mainwindow/JogListView.h"
 #include "mainwindow/JogSettings.h"
 #include "parameters/AxisMapping.h"
 #include "parameters/AxisParameters.h"
@@ -11,6 +10,7 @@
 #include "parameters/TableFiles.h"
 
 #include "ArchiveTestSupport.h"
+#include "mainwindow/NullJogView.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -91,16 +91,6 @@ TEST_F(ShippedSetsTest, EachSetGivesAMachineReadyToRun)
     }
 }
 
-// The jog lists of the main window are not looked at here.
-class UnseenJogLists : public JogListView {
-public:
-    void SelectSpeedRow(int) override {}
-    void SelectStepRow(int) override {}
-    void SetCustomStepChecked(bool) override {}
-    void ClearCustomStepText() override {}
-    void ShowJogSpeed(double, bool) override {}
-};
-
 // What the main window's jog settings make of each set: the slow hot keys and
 // the slow hand-wheel level are slower than the fast ones, and a new
 // operator's first wheel click moves a tenth of a millimetre (or degree) at most.
@@ -120,7 +110,7 @@ TEST_F(ShippedSetsTest, SlowJogsAreSlowerAndTheFirstWheelStepsAreSmall)
         ASSERT_TRUE(FirstStartChoosing(r.item));
         const auto now = m_store->Current();
         const AxisParameters& axes = *now->axes;
-        UnseenJogLists lists;
+        NullJogView lists;
         JogSettings jog(lists);
         jog.SetParameters(now->axes);
 
