@@ -79,12 +79,16 @@ bool CheckFolderAccess(const FolderSettings& folders, std::string& messages,
         if (TestFolderWritable(c.folder))
             continue;
         all = false;
+        std::string line = c.line;
         if (translate) {
             std::string t = translate(c.line);
-            messages += t.empty() ? std::string(c.line) : t;
-        } else {
-            messages += c.line;
+            if (!t.empty())
+                line = t;
         }
+        // The operator must find the folder to give it the rights.
+        if (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        messages += line + " (" + c.folder + ")\n";
     }
     return all;
 }

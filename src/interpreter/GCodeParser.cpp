@@ -315,6 +315,8 @@ int GCodeParser::ExecuteProgram(const std::string& label)
             m_head->AddCmd(level);
 
             SyncWithMachine();
+            if (!PersistsOffsets())
+                m_machineG92 = m_machine->GetG92Shift();
             if (!m_resumeArc)
                 FullForwardSync();
 
@@ -512,15 +514,20 @@ void GCodeParser::EndHandling(bool interrupted, bool userMacro)
             m_machine->SetStartPoint(resumePoint, resumeKind);
         }
         if (!PersistsOffsets()) {
-            // A preview's or scan's G92 must not reach the shared offsets at the global level.
-            m_own->ClearG92Offset();
+            // A preview or scan writes nothing into the shared work nodes, which
+            // hold the machine's offsets (a G92 from the MDI too), and its own
+            // G92 ends with it: the states get the machine's back.
+            m_own->RestoreG92Shift(m_machineG92);
             WaitForMachine();
-            m_machine->ClearG92Offset();
+            m_machine->RestoreG92Shift(m_machineG92);
+            m_machine->AdoptGlobalLevel();
+            m_own->AdoptGlobalLevel();
+        } else {
+            m_own->SetCurrTransLevel(true, false);
+            StateCmd level('G', 69);
+            level.flag = true;
+            m_head->AddCmd(level);
         }
-        m_own->SetCurrTransLevel(true, false);
-        StateCmd level('G', 69);
-        level.flag = true;
-        m_head->AddCmd(level);
         SyncWithMachine();
     }
     // Feed and speed overrides and deferred stops never outlive a run.

@@ -14,6 +14,7 @@
 #include "foundation/XyzVector.h"
 #include "interpreter/Condition.h"
 #include "interpreter/FileParser.h"
+#include "interpreter/G92Shift.h"
 #include "interpreter/ModalGroup.h"
 #include "interpreter/OperatorPrompt.h"
 #include "interpreter/StateCmd.h"
@@ -427,8 +428,10 @@ private:
     int m_prevOffsetG = 54;
     int m_printMode = 0;
     bool m_scanRun = false; // a run that ends at a set end line (run-from scan)
-    Mark m_compOnMark;      // where this parser last switched G41/G42 on
-    Mark m_skipMark;        // the label of the line's SKIP
+    // The machine's G92 when a run that keeps no offsets began: it has it again at the end.
+    G92Shift m_machineG92;
+    Mark m_compOnMark; // where this parser last switched G41/G42 on
+    Mark m_skipMark;   // the label of the line's SKIP
     std::vector<int> m_ifStack;
     bool m_subPrgLoadFailed = false; // the last ExecuteSubPrg could not load its file
 

@@ -330,6 +330,19 @@ void MachineState::SetCurrTransLevel(bool global, bool reset)
     PublishTrans();
 }
 
+void MachineState::AdoptGlobalLevel()
+{
+    LogMessage(LogState, "### AdoptGlobalLevel %s", m_name.c_str());
+    const int n = m_currTrans.load();
+    const bool writeBack = !m_globalLevel && n > 0;
+    m_globalLevel = true;
+    SetCurrTransNum();
+    // The own node of the offset in use starts the next run from the machine's offset, as after
+    // SetCurrTransLevel; the program's shifts stay behind.
+    if (writeBack)
+        m_privTrans[n - 1].SetOffset(SharedTrans(n)->GetTotalOffset());
+}
+
 void MachineState::ClearTransformations()
 {
     LogMessage(LogState, "ClearTransformations %s.trans3", m_name.c_str());
@@ -399,6 +412,22 @@ void MachineState::ClearG92Offset()
     m_g92Trans = 0;
     std::lock_guard<std::mutex> lock(m_valueLock);
     m_g92Shift = AxisVector();
+}
+
+G92Shift MachineState::GetG92Shift() const
+{
+    G92Shift g92;
+    g92.workOffset = m_g92Trans.load();
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    g92.shift = m_g92Shift;
+    return g92;
+}
+
+void MachineState::RestoreG92Shift(const G92Shift& g92)
+{
+    m_g92Trans = g92.workOffset;
+    std::lock_guard<std::mutex> lock(m_valueLock);
+    m_g92Shift = g92.shift;
 }
 
 void MachineState::UpdateOffset()

@@ -4,6 +4,7 @@
 #include "foundation/AxisVector.h"
 #include "foundation/SeqLocked.h"
 #include "foundation/XyzVector.h"
+#include "interpreter/G92Shift.h"
 #include "interpreter/MachineStateBit.h"
 #include "parameters/AxisParams.h"
 #include "parameters/Parameters.h"
@@ -60,6 +61,10 @@ public:
     // threads see only the last.
     void SetCurrTransNum(bool publish = true);
     void SetCurrTransLevel(bool global, bool reset);
+    // Back at the global level with the shared work nodes as they stand: for a
+    // run that only follows the program (preview, scan), which must not write
+    // the machine's offsets into them.
+    void AdoptGlobalLevel();
     bool IsTransLevelGlobal() const { return m_globalLevel.load(); }
     void ClearTransformations();
     void SetCurrOffsetFromFile(int n);
@@ -73,6 +78,10 @@ public:
     // with that work offset through tool and level changes until ClearG92Offset.
     void SetG92Offset(const AxisVector& total);
     void ClearG92Offset();
+    // The G92 shift taken and given back as a whole; giving it back leaves
+    // the nodes as they are.
+    G92Shift GetG92Shift() const;
+    void RestoreG92Shift(const G92Shift& g92);
     double GetCurrAxisOffset(int axis) const;
     // GetCurrAxisOffset and GetAxisLimits of one axis in one call, made per axis word.
     void GetAxisOffsetAndLimits(int axis, double& offset, double& min, double& max) const;

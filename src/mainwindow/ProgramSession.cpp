@@ -480,9 +480,12 @@ bool ProgramSession::Start()
 
 void ProgramSession::BeginRun()
 {
+    // A resume continues the run that stopped: its time counts on, its stop message goes.
+    const bool resumes = (m_exec.GetFlags() & PrgExecState::Stopped) != 0;
     m_exec.SetRunning();
     BindToMachine();
-    m_startMicros = m_clock.NowMicros();
+    m_startMicros = m_clock.NowMicros() - (resumes ? m_ranMicros : 0);
+    m_view.ClearError();
     m_parser->SetLineRange(m_runFromLine, 0);
     // The back-end breaks the run through the hook.
     m_parser->SetProgressHook(m_machine);
@@ -757,6 +760,8 @@ void ProgramSession::RunEnded()
     }
     const bool wasProgram = m_runActive;
     const bool wasDirectCommand = m_mdiActive && !wasProgram;
+    if (wasProgram)
+        m_ranMicros = m_clock.NowMicros() - m_startMicros;
     m_runActive = false;
     m_mdiActive = false;
     if (wasDirectCommand && m_prompts.directCommandEnded)

@@ -238,6 +238,8 @@ private:
     bool m_mdiActive = false;
     bool m_asking = false;
     int64_t m_startMicros = 0;
+    // How long the program ran up to its last end: a resume after a stop goes on counting from there.
+    int64_t m_ranMicros = 0;
     AxisVector m_mdiStartPos; // where the running MDI command began
     std::string m_completion;
 };

@@ -30,6 +30,8 @@ public:
     virtual void Print(const std::string& text) = 0;
     // A message that ended a run or command; the latest stays in sight.
     virtual void ShowError(const std::string& text) { Print(text); }
+    // The message of a run that has since gone on leaves the sight.
+    virtual void ClearError() {}
     virtual void ClearMessages() = 0;
     // The start toggle shows released.
     virtual void ReleaseStart() = 0;

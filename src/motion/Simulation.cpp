@@ -854,6 +854,9 @@ void Simulation::ReferenceAxes(int mask)
 
 void Simulation::Pause()
 {
+    // The machine stands while it waits: no feed to show.
+    Put(m_effectiveFeed, 0.0);
+    Put(m_programmedFeed, 0.0);
     SetFlags(StatePaused);
     ClearFlags(StateBusy);
     // Waits in tick steps (not longer) so that a stop ends a paused run as

@@ -39,9 +39,11 @@ std::string ManualOpener::Open(const std::string& path, int* exitCode) const
     const bool html = extension == "html" || extension == "htm";
     std::string reader;
     ChildProcess::RunAndRead({"xdg-mime", "query", "default", html ? "text/html" : "application/pdf"}, &reader);
+    // The operator can still open the file by hand: say where it is.
     if (reader.find_first_not_of(" \t\r\n") == std::string::npos)
         return Text(html ? "There is no web browser set up on this computer to show the manual."
-                         : "There is no PDF-Reader installed on this computer.");
+                         : "There is no PDF-Reader installed on this computer.") +
+               "\n(" + path + ")";
 
     const pid_t pid = ChildProcess::Start({"xdg-open", path});
     if (pid < 0)

@@ -542,7 +542,8 @@ TEST_F(AppStartupTest, MissingArchiveIsReportedAsTypedAndTheStartGoesOn)
     startup.Provide(AppStartup::StartupConfig, [&] { applied = true; });
     ExpectDriverNotice();
     std::string shown;
-    Dialogs().Answer("Message", wxID_OK, [&](wxDialog& d) {
+    // The toolkit shows no title for a box captioned with its default "Message".
+    Dialogs().Answer("Invalid argument", wxID_OK, [&](wxDialog& d) {
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(&d))
             shown = box->GetMessage().utf8_string();
     });
@@ -1470,7 +1471,11 @@ TEST_F(AppStartupTest, AFolderThatCannotBeWrittenIsToldOnceTheFirstPictureIsDraw
         EXPECT_TRUE(startup.Frame()->ToolPathView()->HasRendered());
         if (blocked) {
             EXPECT_TRUE(drawnBefore);
-            EXPECT_NE(shown.find("Macro File Folder has no access rights."), std::string::npos) << shown;
+            EXPECT_NE(shown.find("Macro File Folder has no access rights. (" +
+                                 (Root() / "config/dodizor2/macros").string() + ")"),
+                      std::string::npos)
+                << shown;
+            EXPECT_NE(shown.find("start the program again"), std::string::npos) << "what to do: " << shown;
             EXPECT_EQ(shown.find("Parameter File Folder"), std::string::npos) << shown;
         }
         Close(startup);

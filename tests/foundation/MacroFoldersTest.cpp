@@ -91,13 +91,16 @@ TEST_F(MacroFolderEnv, CheckFolderAccessTestsEveryFolder)
     fs::remove(m_root + "/tmp");
     messages = "earlier\n";
     EXPECT_FALSE(CheckFolderAccess(m_settings, messages, nullptr));
-    EXPECT_EQ(messages, "earlier\nBackup Folder has no access rights.\nTempfile Folder has no access rights.\n");
+    EXPECT_EQ(messages, "earlier\nBackup Folder has no access rights. (" + m_cfg +
+                            "/backup/)\nTempfile Folder has no access rights. (" + m_root + "/tmp)\n")
+        << "each line names its folder";
 
     fs::remove_all(m_root);
     messages.clear();
     EXPECT_FALSE(
         CheckFolderAccess(m_settings, messages, [](const std::string& s) { return "[" + s.substr(0, 6) + "]"; }));
-    EXPECT_EQ(messages, "[Parame][Macro ][Logfil][Backup][Tempfi]");
+    EXPECT_EQ(messages, "[Parame] (" + m_cfg + ")\n[Macro ] (" + m_cfg + "/Macros)\n[Logfil] (" + m_root +
+                            "/data/dodizor2)\n[Backup] (" + m_cfg + "/backup/)\n[Tempfi] (" + m_root + "/tmp)\n");
 }
 
 // A folder the program has not made yet is made before the check; a file in
@@ -117,7 +120,7 @@ TEST_F(MacroFolderEnv, MissingFoldersAreMadeAndAFileInTheirPlaceIsReported)
     CreateMissingFolders(m_settings);
     EXPECT_TRUE(fs::is_regular_file(m_cfg + "/Macros"));
     EXPECT_FALSE(CheckFolderAccess(m_settings, messages, nullptr));
-    EXPECT_EQ(messages, "Macro File Folder has no access rights.\n");
+    EXPECT_EQ(messages, "Macro File Folder has no access rights. (" + m_cfg + "/Macros)\n");
 }
 
 // Root writes into read-only folders; the check runs in a child that drops to an
@@ -159,7 +162,7 @@ TEST_F(MacroFolderEnv, ReadOnlyBackupFolderIsReported)
     if (WEXITSTATUS(status) == 3)
         GTEST_SKIP() << "cannot drop root privileges to test a read-only folder";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the check passed although backup is read-only";
-    EXPECT_EQ(messages, "Backup Folder has no access rights.\n");
+    EXPECT_EQ(messages, "Backup Folder has no access rights. (" + m_cfg + "/backup/)\n");
 }
 
 } // namespace

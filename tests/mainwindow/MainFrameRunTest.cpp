@@ -404,6 +404,38 @@ TEST_F(MainFrameRunTest, OpenPreviewRunStopResumeToCompletion)
     SaveScreenshot(m_frame, "mainwindow_run_completed");
 }
 
+// A run stopped and resumed is one run: "Completed" counts the time it ran
+// before the stop too (not the time it stood), and the stop's message leaves
+// the status bar once the run goes on.
+TEST_F(MainFrameRunTest, AResumedRunCountsItsWholeTimeAndDropsTheStopMessage)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    const int64_t started = m_clock.NowMicros();
+    ClickStart();
+    m_clock.RunUntil([&] { return Machine().GetActualPosition()[0] > 8.5; });
+    ClickStopWhileTimePasses();
+    RunToEnd();
+    const int64_t ranBeforeStop = m_clock.NowMicros() - started;
+    ASSERT_EQ(LastMessage(), "user break line 4");
+    ASSERT_EQ(Status(5), "user break line 4");
+    // The machine stands for a minute before the operator resumes.
+    m_clock.AdvanceMicros(60'000'000);
+    Tick();
+    const int64_t resumed = m_clock.NowMicros();
+    ClickStart();
+    EXPECT_EQ(Status(5), "") << "the stop is over";
+    RunToEnd();
+    const int64_t ranAfterResume = m_clock.NowMicros() - resumed;
+    ASSERT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed);
+    int line = 0;
+    double seconds = -1;
+    ASSERT_EQ(std::sscanf(LastMessage().c_str(), "Completed at: line %d after %lf s", &line, &seconds), 2)
+        << LastMessage();
+    EXPECT_NEAR(seconds, static_cast<double>(ranBeforeStop + ranAfterResume) / 1e6, 0.05) << LastMessage();
+    EXPECT_EQ(Status(5), "");
+}
+
 // A jog by hot key after a stop moves the machine away from the program:
 // the next start asks how to go back instead of resuming where it stands.
 TEST_F(MainFrameRunTest, AJogAfterAStopMakesTheNextStartAskHowToResume)
@@ -909,6 +941,48 @@ TEST_F(MainFrameRunTest, ThePreviewIsRebuiltAfterAnMdiCommand)
     WaitForPreview();
     EXPECT_NE(m_frame->ToolPathView()->ShownPreview(), loaded) << "the preview was not built again";
     EXPECT_EQ(m_frame->GetTitle().utf8_string(), "Dodizor2 - Program: square.nc") << "the program stays";
+}
+
+// The process-wide state the simulation runs on, as a new process has it
+// before and after each case: a G92 or a selected offset must not leak.
+class MainFrameWorkOffsetTest : public MainFrameRunTest {
+protected:
+    void BeforeFrame() override { ResetState(); }
+    void TearDown() override
+    {
+        MainFrameRunTest::TearDown();
+        ResetState();
+    }
+    static void ResetState()
+    {
+        MachineState::Sim().Merge(MachineState("Sim"));
+        MachineState::Sim().ClearG92Offset();
+    }
+    void EnterMdi(const char* line)
+    {
+        FrameSteps::TypeMdi(m_frame, line);
+        RunToEnd();
+        // The preview is built again after each command, with the program
+        // loaded; its run must leave the machine's offsets alone.
+        WaitForPreview();
+        Tick();
+    }
+};
+
+// G92 from the MDI window shows in the read-out and stays there through the
+// preview built after each command, and the next move reads where it went.
+TEST_F(MainFrameWorkOffsetTest, AG92FromTheMdiStaysInTheReadout)
+{
+    m_frame->LoadNcFile(m_path);
+    WaitForPreview();
+    EnterMdi("G55 G0 X0 Y0");
+    ASSERT_EQ(Readout(0), "0.000");
+    EnterMdi("G92 X7");
+    EXPECT_EQ(Readout(0), "7.000");
+    EXPECT_NEAR(Machine().GetActualPosition()[0], 0.0, 1e-9) << "G92 does not move";
+    EnterMdi("G0 X10");
+    EXPECT_EQ(Readout(0), "10.000");
+    EXPECT_NEAR(Machine().GetActualPosition()[0], 3.0, 1e-9);
 }
 
 // The feed-hold key during an MDI command stops the command instead of

@@ -147,6 +147,28 @@ TEST_F(MainTimerTest, ATickInsideTheOperatorQuestionDoesNothingOfTheTick)
     EXPECT_EQ(m_frame->ExecState().GetFlags(), PrgExecState::Completed) << "the run went on after the answer";
 }
 
+// While the program waits for the operator the machine stands: the feed
+// shown is 0, not the last rapid's.
+TEST_F(MainTimerTest, TheFeedShowsZeroWhileTheProgramWaitsForTheOperator)
+{
+    Load("ask.nc", "%\nG0 X30\nASKFLT \"Where to?\" I0 J40\nG0 X=#0\nM2\n");
+    std::string feedDuringDialog = "?";
+    Dialogs().Expect("Enter number", [&](wxDialog& d) {
+        m_frame->OnTimer1();
+        feedDuringDialog = m_frame->CoordPanels().Current()->FeedField()->GetValue().utf8_string();
+        GuiAct::Press(d, wxID_OK);
+    });
+    ClickStart();
+    for (int i = 0; i < 10 && Dialogs().Pending() > 0; ++i) {
+        m_clock.RunUntil([&] { return (Machine().GetState() & BackEnd::StatePaused) != 0; });
+        WhileTimePasses([&] { Tick(); });
+    }
+    ASSERT_EQ(Dialogs().Pending(), 0u);
+    EXPECT_EQ(std::stod(feedDuringDialog), 0.0) << feedDuringDialog;
+    m_clock.RunUntil([&] { return !Machine().IsBusy(); });
+    Tick();
+}
+
 TEST_F(MainTimerTest, TheIdleProcessingIsWokenWhenTwoTicksPassWithoutIt)
 {
     // Ticks back to back: no event is handled between them, so the window's

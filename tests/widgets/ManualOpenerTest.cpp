@@ -39,7 +39,8 @@ TEST_F(ManualOpenerTest, MissingFileOrFolderIsNotFound)
 TEST_F(ManualOpenerTest, NoReaderWhenTheDesktopNamesNone)
 {
     ManualOpener opener;
-    EXPECT_EQ(opener.Open(MakeManual("manual.pdf")), "There is no PDF-Reader installed on this computer.");
+    const std::string manual = MakeManual("manual.pdf");
+    EXPECT_EQ(opener.Open(manual), "There is no PDF-Reader installed on this computer.\n(" + manual + ")");
     EXPECT_FALSE(std::filesystem::exists(m_desktop.OpenLog()));
 }
 
@@ -49,7 +50,8 @@ TEST_F(ManualOpenerTest, AnHtmlManualAsksForTheBrowser)
     setenv("FAKE_PDF_READER", "viewer.desktop", 1);
     const ManualOpener opener;
     const std::string page = MakeManual("index.html");
-    EXPECT_EQ(opener.Open(page), "There is no web browser set up on this computer to show the manual.");
+    EXPECT_EQ(opener.Open(page), "There is no web browser set up on this computer to show the manual.\n(" + page + ")")
+        << "the operator may open it by hand";
     setenv("FAKE_BROWSER", "browser.desktop", 1);
     unsetenv("FAKE_PDF_READER");
     int exitCode = -1;
@@ -72,7 +74,8 @@ TEST_F(ManualOpenerTest, HandsThePathAsOneArgumentAndReportsTheExit)
 TEST_F(ManualOpenerTest, MessagesGoThroughTheTranslation)
 {
     ManualOpener opener([](const char* english) { return std::string("[") + english + "]"; });
-    EXPECT_EQ(opener.Open(MakeManual("m.pdf")), "[There is no PDF-Reader installed on this computer.]");
+    const std::string manual = MakeManual("m.pdf");
+    EXPECT_EQ(opener.Open(manual), "[There is no PDF-Reader installed on this computer.]\n(" + manual + ")");
 }
 
 } // namespace

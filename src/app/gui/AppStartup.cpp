@@ -343,7 +343,7 @@ void AppStartup::ReadArgument()
         wxMessageBox(wxString::Format(_("Program was called with invalid argument: %s\nParameters will default to "
                                         "previous settings."),
                                       wxString::FromUTF8(archive.Path())),
-                     _("Message"), wxOK | wxCENTRE);
+                     _("Invalid argument"), wxOK | wxICON_WARNING | wxCENTRE);
         return;
     }
     m_archive = archive.Path();

@@ -61,7 +61,10 @@ void FramePostStart::ReportFolderAccess()
         &m_host.window,
         wxString::Format(_("Some important files or folders do not have\nthe correct access rights:\n%s\n"
                            "The program needs these rights to work properly."),
-                         wxString::FromUTF8(missing)),
+                         wxString::FromUTF8(missing)) +
+            "\n\n" +
+            _("Give the user who runs the program the right to read and write these folders, then start the "
+              "program again. Until then, settings changed here are not saved."),
         _("Critical system error"), wxOK | wxICON_ERROR | wxCENTRE);
     box.ShowModal();
 }

@@ -184,6 +184,11 @@ void FrameProgramView::ShowError(const std::string& text)
     m_statusBar.SetStatusText(wxString::FromUTF8(text), ErrorField);
 }
 
+void FrameProgramView::ClearError()
+{
+    m_statusBar.SetStatusText(wxEmptyString, ErrorField);
+}
+
 void FrameProgramView::ClearMessages()
 {
     m_messages.Clear();

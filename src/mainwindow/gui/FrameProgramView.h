@@ -38,6 +38,7 @@ public:
     // Also in the status bar's last field, until the next program is loaded.
     static constexpr int ErrorField = 5;
     void ShowError(const std::string& text) override;
+    void ClearError() override;
     void ClearMessages() override;
     void ReleaseStart() override;
     bool ShowJobProgress(const std::string& title, int position, int total) override;
