@@ -115,6 +115,11 @@ DoriVozevu::~DoriVozevu()
 // ---------------------------------------------------------------------------
 // Connection and discovery
 
+bool DoriVozevu::ReopenAdapters()
+{
+    return m_layer != nullptr && m_layer->ReopenAdapters();
+}
+
 uint32_t DoriVozevu::SearchModule(const uint8_t mac[6])
 {
     LinkLog(LINK_INFO, "SearchModule() start");

@@ -39,6 +39,8 @@ public:
     static int FormatDisplayLine(const char* text, uint8_t* out);
 
     // Connection and discovery.
+    // The adapters' sockets anew, as at the start (a reconnect). True when one is open.
+    bool ReopenAdapters();
     uint32_t SearchModule(const uint8_t mac[6]);
     uint32_t FirstFreeModule();
     uint32_t NextFreeModule(uint32_t handle);

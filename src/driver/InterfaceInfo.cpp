@@ -4,6 +4,7 @@
 #include "driver/LinkLog.h"
 
 #include <cstring>
+#include <mutex>
 #include <string>
 
 InterfaceInfo::~InterfaceInfo()
@@ -13,6 +14,7 @@ InterfaceInfo::~InterfaceInfo()
 
 int InterfaceInfo::SendAdapterFrame(const uint8_t* bytes, size_t length)
 {
+    std::shared_lock<std::shared_mutex> socket(m_socketLock);
     if (!m_driver.IsOpen())
         return -1;
     return m_driver.Send(bytes, length);
@@ -23,6 +25,15 @@ bool InterfaceInfo::Open(const char* deviceName, const char* description, const 
     std::snprintf(m_deviceName, sizeof m_deviceName, "%s", deviceName);
     std::snprintf(m_description, sizeof m_description, "%s", description ? description : "");
     std::memcpy(m_mac, mac, 6);
+    m_ownSocket = true;
+    return OpenSocket();
+}
+
+bool InterfaceInfo::OpenSocket()
+{
+    std::unique_lock<std::shared_mutex> socket(m_socketLock);
+    m_driver.Close();
+    m_opened = false;
     std::string error;
     if (!m_driver.Open(m_deviceName, LinkFrame::kEtherType, &error)) {
         LinkLog(LINK_WARN, " open failed: %s", error.c_str());
@@ -33,7 +44,9 @@ bool InterfaceInfo::Open(const char* deviceName, const char* description, const 
     // stop or a suspend: a frame ends the wait at once. Shorter, an idle link
     // costs the host a per cent of a core in wake-ups alone.
     m_driver.SetReadTimeout(100);
-    std::memcpy(m_mac, m_driver.Mac(), 6);
+    // Unchanged for an adapter that came back: others read it without the lock.
+    if (std::memcmp(m_mac, m_driver.Mac(), 6) != 0)
+        std::memcpy(m_mac, m_driver.Mac(), 6);
     m_opened = true;
     LinkLog(LINK_INFO, " open successful");
     return true;
@@ -41,6 +54,7 @@ bool InterfaceInfo::Open(const char* deviceName, const char* description, const 
 
 void InterfaceInfo::CloseAdapter()
 {
+    std::unique_lock<std::shared_mutex> socket(m_socketLock);
     m_driver.Close();
     m_opened = false;
 }

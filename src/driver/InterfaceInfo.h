@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <shared_mutex>
 
 class InterfaceInfo {
 public:
@@ -28,10 +29,19 @@ public:
     bool SuspendRequested() const { return m_suspend; }
 
 protected:
+    // The adapter's socket anew by its name: one that went away and came
+    // back has a new index, and the old socket is dead.
+    bool OpenSocket();
+    // Whether Open gave this adapter a socket of its own (not one of a test's).
+    bool HasOwnSocket() const { return m_ownSocket; }
+
     char m_deviceName[64] = {};
     char m_description[256] = {};
     uint8_t m_mac[6] = {};
     PacketDriver m_driver;
+    // Senders share the socket; closing or opening it waits for them.
+    std::shared_mutex m_socketLock;
     std::atomic<bool> m_suspend{false};
-    bool m_opened = false;
+    std::atomic<bool> m_opened{false};
+    bool m_ownSocket = false;
 };

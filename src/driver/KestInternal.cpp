@@ -25,7 +25,7 @@ const uint8_t kBroadcast[6] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 KestInternal::KestInternal(const KestOptions& options)
     : m_clock(options.clock ? options.clock : &Clock::System()), m_scanPassMicros(options.scanPassMicros),
-      m_scanSendsPerPass(options.scanSendsPerPass)
+      m_scanSendsPerPass(options.scanSendsPerPass), m_options(options)
 {
     m_alarm = std::make_unique<AlarmClock>(*m_clock);
     pthread_rwlock_init(&m_tableLock, nullptr);
@@ -121,6 +121,25 @@ bool KestInternal::ShouldOpenAdapter(const std::string& name, bool loopback, boo
     std::error_code ec;
     return std::filesystem::exists(dir / "device", ec) && !std::filesystem::exists(dir / "wireless", ec) &&
            !std::filesystem::exists(dir / "phy80211", ec);
+}
+
+bool KestInternal::ReopenAdapters()
+{
+    LinkLog(LINK_INFO, "ReopenAdapters() start");
+    bool open = false;
+    for (NetInterface* a : m_adapterPtrs)
+        open = a->Reopen() || open;
+    if (m_adapters.empty() && m_options.openAdapters && OpenNextAdapters(m_options)) {
+        if (!StartSendThread()) {
+            SetDriverError(DriverErrorCode::ThreadFailed);
+            return false;
+        }
+        open = true;
+    }
+    if (open && m_driverError.number == CodeNumber(DriverErrorCode::NoAdapter))
+        m_driverError.number = CodeNumber(DriverErrorCode::NoError);
+    LinkLog(LINK_INFO, "ReopenAdapters() %s", open ? "ok" : "no adapter open");
+    return open;
 }
 
 void KestInternal::AddAdapter(std::unique_ptr<NetInterface> adapter)

@@ -75,6 +75,11 @@ public:
     bool IsScanning() const { return m_scans.load() > 0; }
     void HandleScanReply(ModuleInfo* record, NetInterface* adapter, const uint8_t* frame, size_t n);
 
+    // Asks for every adapter's socket again, as at the start (a reconnect:
+    // the adapter may have gone and come back); with none opened at the
+    // start, looks for them anew. True when one is open.
+    bool ReopenAdapters();
+
     // Adds an adapter built elsewhere (no socket of its own); its receive
     // thread is not started. Before any scan.
     void AddAdapter(std::unique_ptr<NetInterface> adapter);
@@ -98,6 +103,7 @@ private:
     JobList m_sendQueue;
     int m_scanPassMicros;
     int m_scanSendsPerPass;
+    KestOptions m_options; // the adapters looked for again at a reconnect
 };
 
 // True when this process may open raw packet sockets. Otherwise message

@@ -4,6 +4,7 @@
 #include "driver/LinkLog.h"
 #include "driver/ModuleInfo.h"
 
+#include <chrono>
 #include <cstring>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -84,17 +85,54 @@ int NetInterface::Users()
     return m_users;
 }
 
+bool NetInterface::Reopen()
+{
+    if (!HasOwnSocket())
+        return IsOpened();
+    if (!m_thread.joinable())
+        return OpenSocket();
+    std::unique_lock<std::mutex> lock(m_lock);
+    const uint64_t ticket = ++m_reopenAsked;
+    m_signal.notify_all();
+    // The helper that may open the socket answers within its own bound.
+    const bool answered = m_reopened.wait_for(lock, std::chrono::seconds(30), [&] { return m_reopenDone >= ticket; });
+    if (!answered)
+        LinkLog(LINK_ERROR, "Reopen %s: no answer from the receive thread", m_deviceName);
+    return answered && m_reopenResult;
+}
+
+void NetInterface::ReopenOnReadThread(uint64_t ticket)
+{
+    LinkLog(LINK_INFO, "Reopen adapter %s", m_deviceName);
+    const bool ok = OpenSocket();
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_reopenDone = ticket;
+        m_reopenResult = ok;
+    }
+    m_reopened.notify_all();
+}
+
 void NetInterface::ReadThread()
 {
     LinkLog(LINK_INFO, "ReadThread self=%04X thread=%d",
             static_cast<unsigned>(std::hash<std::thread::id>{}(std::this_thread::get_id()) & 0xFFFF),
             static_cast<int>(syscall(SYS_gettid)));
+    uint64_t reopened = 0;
     while (!m_cancel) {
-        if (m_suspend) {
+        if (m_reopenAsked.load() != reopened) {
+            reopened = m_reopenAsked.load();
+            ReopenOnReadThread(reopened);
+            continue;
+        }
+        // Suspended, or the socket died with its adapter: wait for a user
+        // or for the socket to be opened anew.
+        if (m_suspend || !m_opened) {
             LinkCounters::Set(CNT_RECV_STEP, 4);
             LinkLog(LINK_DEBUG, "ReadThread suspended");
             std::unique_lock<std::mutex> lock(m_lock);
-            m_signal.wait(lock, [this] { return m_users > 0 || m_cancel; });
+            m_signal.wait(lock,
+                          [&] { return (m_users > 0 && m_opened) || m_cancel || m_reopenAsked.load() != reopened; });
             LinkCounters::Set(CNT_RECV_STEP, 5);
             LinkLog(LINK_DEBUG, "ReadThread resumed");
             continue;
@@ -106,8 +144,9 @@ void NetInterface::ReadThread()
         });
         LinkCounters::Set(CNT_RECV_STEP, 6);
         if (got < 0) {
-            LinkLog(LINK_ERROR, "ReadThread aborted due to error!!!");
-            break;
+            // The adapter went away: its socket is closed until a reconnect opens it again.
+            LinkLog(LINK_ERROR, "ReadThread: adapter %s lost, its socket is closed", m_deviceName);
+            CloseAdapter();
         }
     }
     LinkCounters::Set(CNT_RECV_STEP, 7);

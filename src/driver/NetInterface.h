@@ -37,9 +37,15 @@ public:
     const Drops& GetDrops() const { return m_drops; }
     // Sets name and MAC of an adapter that has no socket (tests, tools).
     void SetIdentity(const char* deviceName, const uint8_t mac[6]);
+    // Opens the adapter's socket again, on its receive thread when it runs:
+    // that thread reads the socket, and the thread that opened it first
+    // decides where the name is looked up. Waits for the outcome.
+    bool Reopen();
 
 private:
     void ReadThread();
+    // Answers every request up to ticket.
+    void ReopenOnReadThread(uint64_t ticket);
 
     KestInternal* m_owner;
     std::thread m_thread;
@@ -47,5 +53,10 @@ private:
     std::mutex m_lock;
     std::condition_variable m_signal;
     int m_users = 0;
+    // Reopen requests: asked by any thread, done by the receive thread.
+    std::atomic<uint64_t> m_reopenAsked{0};
+    uint64_t m_reopenDone = 0; // under m_lock
+    bool m_reopenResult = false;
+    std::condition_variable m_reopened;
     Drops m_drops;
 };

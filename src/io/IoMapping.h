@@ -120,6 +120,9 @@ public:
     // until the mapping is read again: no input is mapped meanwhile.
     bool SignalsNeedReading() const { return m_signalsNeedReading; }
     void CloseModules();
+    // The driver asks for its sockets again, while no module of the list is
+    // open (the search after a lost link: the adapter may have come back).
+    bool ReopenLink();
     void Clear();
     void SetModule(std::shared_ptr<IoModule> module);
     int IndexOfModule(const MacAddress& mac) const;

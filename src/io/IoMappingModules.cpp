@@ -188,6 +188,17 @@ void IoMapping::CloseModules()
     }
 }
 
+bool IoMapping::ReopenLink()
+{
+    if (m_driver == nullptr)
+        return false;
+    for (const auto& module : m_modules)
+        if (module->m_handle != 0)
+            return false;
+    LogMessage(kLogModules, "Opening the network adapters again");
+    return m_driver->ReopenAdapters();
+}
+
 void IoMapping::Clear()
 {
     CloseModules();

@@ -26,6 +26,10 @@ ConnectionLoop::Result ConnectionLoop::Run(ConnectionPrompts& prompts, bool inte
                 return Result::Withdrawn;
             if (check == ConnectionPrompts::Quit)
                 return Result::Quit;
+            if (check == ConnectionPrompts::Simulate) {
+                prompts.DropModules();
+                return Result::Decided;
+            }
             ConnectionPrompts::Answer answer;
             if (check != ConnectionPrompts::NoProblem)
                 answer = ConnectionPrompts::DemoMode;

@@ -4,7 +4,9 @@
 class ConnectionPrompts {
 public:
     enum Answer { OpenDialog, Retry, DemoMode };
-    enum NetworkCheck { NoProblem = 2, RunDemo = 8, Quit = 16 };
+    // Simulate: the operator was told at the start already; the simulation
+    // runs this time and the hardware stays chosen for a start with access.
+    enum NetworkCheck { NoProblem = 2, RunDemo = 8, Quit = 16, Simulate = 32 };
 
     virtual ~ConnectionPrompts() = default;
     // Opens every listed module: 0 none found, 1 firmware too old, 2 and above usable.

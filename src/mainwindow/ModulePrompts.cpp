@@ -11,6 +11,12 @@ ModulePrompts::ModulePrompts(IoMapping& mapping, SettingsStore& store, Questions
 
 int ModulePrompts::CheckModulesOpen()
 {
+    // The first search finds the sockets the link opened at the start; every
+    // later one (a retry, a reconnect) asks for them again, since the adapter
+    // may have gone and come back.
+    if (m_searched)
+        m_mapping.ReopenLink();
+    m_searched = true;
     const int kind = m_mapping.CheckModulesOpen();
     LogMessage(LogAlways | LogMessageLevel, "module search: %d", kind);
     return kind;
@@ -23,7 +29,10 @@ ConnectionPrompts::NetworkCheck ModulePrompts::CheckNetworkProblem()
         return NoProblem;
     LogMessage(LogAlways | LogWarning, "no packet access: %s", why.c_str());
     // Without an answer the machine can only be simulated.
-    return m_questions.networkProblem ? m_questions.networkProblem(why) : RunDemo;
+    const NetworkCheck answer = m_questions.networkProblem ? m_questions.networkProblem(why) : RunDemo;
+    if (answer == Simulate)
+        LogMessage(LogAlways | LogMessageLevel, "no packet access: the simulation runs, the hardware stays chosen");
+    return answer;
 }
 
 ConnectionPrompts::Answer ModulePrompts::AskHardwareProblem()

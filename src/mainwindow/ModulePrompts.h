@@ -44,4 +44,5 @@ private:
     SettingsStore& m_store;
     Questions m_questions;
     std::atomic<bool> m_withdrawn{false};
+    bool m_searched = false; // on the search's worker only
 };

@@ -124,7 +124,8 @@ void RemoveOrphanedNamespaces()
         unsigned long pid = 0;
         int n = 0;
         char side = 0;
-        if (std::sscanf(e->d_name, "dzl%c%lu_%d", &side, &pid, &n) != 3 || (side != 'h' && side != 'm' && side != 'r'))
+        if (std::sscanf(e->d_name, "dzl%c%lu_%d", &side, &pid, &n) != 3 ||
+            (side != 'h' && side != 'm' && side != 'r' && side != 'a'))
             continue;
         if (pid == 0 || (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH))
             orphans.push_back(e->d_name);
@@ -207,18 +208,24 @@ NetNamespacePair::~NetNamespacePair()
     }
 }
 
+namespace {
+// One set-up command; its command line in error when it fails.
+bool NetStep(const std::vector<std::string>& argv, std::string* error)
+{
+    if (RunCommand(argv) == 0)
+        return true;
+    if (error) {
+        *error = "failed:";
+        for (const auto& a : argv)
+            *error += " " + a;
+    }
+    return false;
+}
+} // namespace
+
 bool NetNamespacePair::Create(std::string* error, bool relay)
 {
-    auto step = [&](const std::vector<std::string>& argv) {
-        if (RunCommand(argv) == 0)
-            return true;
-        if (error) {
-            *error = "failed:";
-            for (const auto& a : argv)
-                *error += " " + a;
-        }
-        return false;
-    };
+    auto step = [&](const std::vector<std::string>& argv) { return NetStep(argv, error); };
     // Once per process (a forked child counts as a new one).
     static std::atomic<pid_t> sweptBy{0};
     if (sweptBy.exchange(getpid()) != getpid())
@@ -268,6 +275,55 @@ bool NetNamespacePair::Create(std::string* error, bool relay)
         poll(nullptr, 0, 5); // paces the asking, the wait is for the link
     }
     return true;
+}
+
+bool NetNamespacePair::ReplugHostIf(std::string* error)
+{
+    auto step = [&](const std::vector<std::string>& argv) { return NetStep(argv, error); };
+    const int before = IfIndex(m_hostNs, m_hostIf);
+    const std::string away = "dzla" + m_hostNs.substr(4);
+    const std::string holder = "dzx" + m_hostIf.substr(3), holderPeer = "dzy" + m_hostIf.substr(3);
+    RegisterNamespace(away);
+    // While the adapter is away a placeholder takes its index, so it comes back under another.
+    bool ok = before > 0 && step({"ip", "netns", "add", away}) &&
+              step({"ip", "-n", m_hostNs, "link", "set", m_hostIf, "netns", away}) &&
+              step({"ip", "-n", m_hostNs, "link", "add", "name", holder, "index", std::to_string(before), "type",
+                    "veth", "peer", "name", holderPeer}) &&
+              step({"ip", "-n", away, "link", "set", m_hostIf, "netns", m_hostNs}) &&
+              step({"ip", "-n", m_hostNs, "link", "del", holder}) &&
+              step({"ip", "-n", m_hostNs, "link", "set", m_hostIf, "up"});
+    RunCommand({"ip", "netns", "del", away}, true);
+    UnregisterNamespace(away);
+    if (!ok)
+        return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!LinkReady(m_hostNs, m_hostIf)) {
+        if (std::chrono::steady_clock::now() > end) {
+            if (error)
+                *error = m_hostIf + " did not come up again";
+            return false;
+        }
+        poll(nullptr, 0, 5); // paces the asking, the wait is for the link
+    }
+    if (IfIndex(m_hostNs, m_hostIf) == before) {
+        if (error)
+            *error = m_hostIf + " came back under its old index";
+        return false;
+    }
+    return true;
+}
+
+int NetNamespacePair::IfIndex(const std::string& ns, const std::string& name)
+{
+    const std::string command = "ip -n " + ns + " -o link show dev " + name + " 2>/dev/null";
+    FILE* out = popen(command.c_str(), "r");
+    if (out == nullptr)
+        return 0;
+    int index = 0;
+    if (std::fscanf(out, "%d:", &index) != 1)
+        index = 0;
+    pclose(out);
+    return index;
 }
 
 bool NetNamespacePair::LinkReady(const std::string& ns, const std::string& name)

@@ -31,6 +31,13 @@ public:
     const std::string& ModuleIf() const { return m_moduleIf; }
     const std::string& ModuleMac() const { return m_moduleMac; }
 
+    // The host's end leaves its namespace and comes back under a new
+    // interface index, up again: an adapter unplugged and plugged in again.
+    // Sockets bound to it before are dead.
+    bool ReplugHostIf(std::string* error);
+    // The interface's index in the namespace, 0 when it has none.
+    static int IfIndex(const std::string& ns, const std::string& name);
+
     // Runs fn on a thread that has entered the host namespace; sockets it
     // opens stay there.
     bool RunInHostNs(const std::function<void()>& fn) { return RunIn(m_hostNs, fn); }

@@ -3,6 +3,7 @@
 
 #include "EmulatedModules.h"
 #include "FrameSteps.h"
+#include "InstalledRawHelper.h"
 #include "MachineConfigSteps.h"
 
 #include "driver/CorvaneModule.h"
@@ -24,6 +25,7 @@
 #include "parameters/SettingsStore.h"
 #include "parameters/TableFiles.h"
 #include "parameters/ToolTable.h"
+#include "platform/RawSocketHelper.h"
 #include "realmachine/RealMachine.h"
 #include "realmachine/RealMachineConnection.h"
 #include "realmachine/StreamingMachine.h"
@@ -41,6 +43,7 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -48,6 +51,11 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -324,6 +332,87 @@ TEST_F(MainFrameNet, ADoubleClickOnAStatusPictureReconnectsALostLinkOnly)
         EXPECT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && ShownWarning() == nullptr; }));
     }
     EXPECT_EQ(MessagesSaying("Trying to reconnect hardware..."), 2);
+}
+
+// The adapter is unplugged and plugged in again (it comes back under a new
+// interface index): the socket the link had is dead, so the machine stops
+// answering; the double-click's search opens the adapter's socket anew and
+// the machine connects through it.
+TEST_F(MainFrameNet, AReconnectOpensTheSocketOfAnAdapterThatWentAwayAndCameBackAgain)
+{
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0; }));
+    std::string error;
+    ASSERT_TRUE(m_modules.net.ReplugHostIf(&error)) << error;
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(DoubleClickPicture("ID_STATICBITMAP2"));
+    EXPECT_EQ(MessagesSaying("Trying to reconnect hardware..."), 1);
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }))
+        << "the search did not reach the module through the adapter that came back";
+    EXPECT_TRUE(Machine().Real()->IsConnected());
+    EXPECT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && Output(EstopMonitor::OutputYellow); }));
+}
+
+// The link's threads run as an ordinary user in the group that may start the
+// raw-network helper, installed as the package installs it; the rest of this
+// process stays root for the namespaces and the emulator. The threads cannot
+// open a raw socket themselves: whatever socket the link has, the helper
+// opened it.
+class MainFrameNetAsOperator : public MainFrameNet {
+protected:
+    static constexpr uid_t Operator = 65534;
+    static constexpr gid_t OperatorGroup = 64992;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_helperFolder.Create("dz-netraw-frame-"));
+        ASSERT_EQ(chmod(m_helperFolder.Path().c_str(), 0755), 0);
+        const std::string helper = m_helperFolder.Path() + "/dodizor2-netraw";
+        const std::string skip = InstalledRawHelper::Install(DZ_NETRAW_HELPER, helper, OperatorGroup);
+        if (skip.empty()) {
+            RawSocketHelper::SetPath(helper);
+            m_modules.onDriverThread = [this] {
+                // This thread alone: the raw calls, not the C library's, which change every thread.
+                const gid_t groups[] = {OperatorGroup};
+                m_dropped = syscall(SYS_setgroups, 1, groups) == 0 &&
+                            syscall(SYS_setresgid, Operator, Operator, Operator) == 0 &&
+                            syscall(SYS_setresuid, Operator, Operator, Operator) == 0;
+                const int fd = socket(AF_PACKET, SOCK_RAW, 0);
+                m_ownSocketError = fd < 0 ? errno : 0;
+                if (fd >= 0)
+                    close(fd);
+            };
+        }
+        MainFrameNet::SetUp();
+        if (!skip.empty())
+            GTEST_SKIP() << skip;
+    }
+
+    void TearDown() override
+    {
+        MainFrameNet::TearDown();
+        RawSocketHelper::SetPath("");
+    }
+
+    TempFolder m_helperFolder;
+    bool m_dropped = false;
+    int m_ownSocketError = 0;
+};
+
+TEST_F(MainFrameNetAsOperator, TheLinkConnectsThroughTheHelperAndAgainAfterTheAdapterCameBack)
+{
+    ASSERT_TRUE(m_dropped) << "the link's thread kept root";
+    ASSERT_EQ(m_ownSocketError, EPERM) << "the link's thread may open raw sockets itself";
+    ASSERT_TRUE(ConnectAtStart());
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && Output(EstopMonitor::OutputYellow); }));
+    std::string error;
+    ASSERT_TRUE(m_modules.net.ReplugHostIf(&error)) << error;
+    ASSERT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(DoubleClickPicture("ID_STATICBITMAP9"));
+    ASSERT_TRUE(TickUntil([&] { return !m_frame->IsSearchingHardware() && Machine().IsReal(); }))
+        << "no socket from the helper for the adapter that came back";
+    EXPECT_TRUE(Machine().Real()->IsConnected());
+    EXPECT_TRUE(TickUntil([&] { return m_frame->MachineStatus() == 0 && Output(EstopMonitor::OutputYellow); }));
 }
 
 TEST_F(MainFrameNet, HardwareMenuSearchesAgainAndConnects)

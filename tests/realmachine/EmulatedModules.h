@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,8 @@ struct EmulatedModules {
         if (mapping == nullptr)
             return;
         ASSERT_TRUE(net.RunInHostNs([&] {
+            if (onDriverThread)
+                onDriverThread();
             KestOptions o;
             o.adapters = {net.HostIf()};
             o.clock = &scanClock;
@@ -143,6 +146,9 @@ struct EmulatedModules {
         ASSERT_TRUE(driver->GetParameter(handle, 1, values, 1));
     }
 
+    // Runs on the thread that builds the driver, before it does: the
+    // driver's own threads start from there and keep what it sets.
+    std::function<void()> onDriverThread;
     ScanAnswerClock scanClock; // outlives the driver
     NetNamespacePair net;
     FaultRelay relay; // stops before the namespaces go

@@ -1,6 +1,7 @@
 // rmrun as a separate program against the module emulator across a veth pair.
 
 #include "EmulatedModules.h"
+#include "InstalledRawHelper.h"
 
 #include "driver/CorvaneModule.h"
 #include "foundation/ErrorCode.h"
@@ -141,17 +142,10 @@ protected:
             return;
         ASSERT_TRUE(m_helperFolder.Create("dz-netraw-"));
         m_helper = m_helperFolder.Path() + "/dodizor2-netraw";
-        std::filesystem::copy_file(DZ_NETRAW_HELPER, m_helper);
         ASSERT_EQ(chmod(m_helperFolder.Path().c_str(), 0755), 0);
-        ASSERT_EQ(chown(m_helper.c_str(), 0, OperatorGroup), 0);
-        ASSERT_EQ(chmod(m_helper.c_str(), 0750), 0);
-        ChildProcess setcap;
-        ASSERT_TRUE(setcap.Start({"setcap", "cap_net_raw+ep", m_helper}, true));
-        std::string line;
-        while (setcap.ReadLine(line, 10000))
-            std::fprintf(stderr, "setcap: %s\n", line.c_str());
-        if (setcap.Stop() != 0)
-            GTEST_SKIP() << "this file system keeps no file capabilities";
+        if (const std::string why = InstalledRawHelper::Install(DZ_NETRAW_HELPER, m_helper, OperatorGroup);
+            !why.empty())
+            GTEST_SKIP() << why;
         // The operator reads the parameters and writes the log.
         std::filesystem::permissions(m_params.Path(), std::filesystem::perms::all);
         for (const auto& entry : std::filesystem::directory_iterator(m_params.Path()))

@@ -287,6 +287,7 @@ void AppStartup::CheckPacketDriver()
         return;
     // Without raw network access only the simulation back-end can run.
     LogMessage(LogAlways | LogWarning, "packet driver: %s", message.c_str());
+    m_networkAccessTold = true;
     wxMessageBox(wxString::FromUTF8(message), _("Network access"), wxOK | wxICON_WARNING | wxCENTRE);
 }
 
@@ -590,11 +591,15 @@ void AppStartup::BindHardware()
     m_hardwareSetup = std::make_unique<HardwareSetup>(
         *m_hardware, m_context.Settings(),
         HardwareSetup::Files{ParameterTableFile, MappingTableFile, Utils::GetUpdateFolder()}, Clock::System());
-    m_connectionPrompts = std::make_unique<ModulePrompts>(
-        m_hardware->Mapping(), m_context.Settings(), ConnectionQuestions::Make(m_frame, [this] {
-            CloseSplash();
-            return m_frame != nullptr && m_hardwareSetup->Show(m_frame);
-        }));
+    ModulePrompts::Questions questions = ConnectionQuestions::Make(m_frame, [this] {
+        CloseSplash();
+        return m_frame != nullptr && m_hardwareSetup->Show(m_frame);
+    });
+    // Said once at the start: the search runs the simulation without asking again.
+    if (m_networkAccessTold)
+        questions.networkProblem = [](const std::string&) { return ConnectionPrompts::Simulate; };
+    m_connectionPrompts =
+        std::make_unique<ModulePrompts>(m_hardware->Mapping(), m_context.Settings(), std::move(questions));
     m_frame->BindHardware(*m_connectionPrompts, [this] { return m_hardware->MakeConnection(); });
     // The diagnostics page lists the same mapping the machine runs on, and
     // the configuration dialog edits it.

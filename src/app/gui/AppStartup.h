@@ -160,6 +160,7 @@ private:
     LogSink* m_previousSink = nullptr;
     wxLog* m_previousWxLog = nullptr;
     bool m_logOpen = false;
+    bool m_networkAccessTold = false; // the start said raw network access is missing
     bool m_filesPresent = false;
     bool m_firstStart = false;
     bool m_setImported = false; // the first start took a machine set
