@@ -302,6 +302,18 @@ int DoriVozevu::FramesOutstanding(uint32_t handle)
     return used;
 }
 
+bool DoriVozevu::LimitLinkWaits(uint32_t handle, int marginMicros)
+{
+    m_layer->ReadLock();
+    ModuleInfo* module = m_layer->FindModule(handle);
+    if (module != nullptr)
+        module->LimitWaits(marginMicros);
+    m_layer->Unlock();
+    if (module == nullptr)
+        SetError(m_layer->DriverError(), DriverErrorCode::ModuleNotFound, 0);
+    return module != nullptr;
+}
+
 void DoriVozevu::GiveUpLink(uint32_t handle)
 {
     m_layer->ReadLock();
@@ -686,8 +698,8 @@ bool DoriVozevu::GetParameter(uint32_t handle, uint16_t id, int32_t* values, int
     if (!Sent(module, module->SendImmediate(record)))
         return false;
     if (!module->WaitAllAcked(kWaitAckMillis)) {
-        SetError(module->ErrorRecord(), module->GetState() < 0 ? DriverErrorCode::WrongState : DriverErrorCode::NoReply,
-                 0);
+        // Not even acknowledged: the link's fault, not the module's answer.
+        SetError(module->ErrorRecord(), DriverErrorCode::WrongState, 0, ": not acknowledged");
         return false;
     }
     // Values held from an earlier query would be stale: only a reply that

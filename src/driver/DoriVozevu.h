@@ -59,6 +59,9 @@ public:
     int FramesOutstanding(uint32_t handle);
     // See NetworkBuffer::Implausible; 0 for an unknown module.
     uint32_t LinkImplausible(uint32_t handle, const char** why);
+    // See NetworkBuffer::LimitWaits: the module's callers wait no longer
+    // than its queue lasts plus marginMicros for an acknowledgement.
+    bool LimitLinkWaits(uint32_t handle, int marginMicros);
     // Marks the link broken: what is outstanding is dropped and nothing more
     // is sent, whatever the module answers later.
     void GiveUpLink(uint32_t handle);
@@ -98,7 +101,8 @@ public:
     bool SendMappingPairs(uint32_t handle, const uint8_t* pairs, int count);
     bool SetDisplayText(uint32_t handle, uint16_t word, const uint8_t* text, int length);
     bool SetParameter(uint32_t handle, uint16_t id, const int32_t* values, int n);
-    // Fails with DriverErrorCode::NoReply when the module acknowledged without answering.
+    // Fails with DriverErrorCode::NoReply when the module acknowledged without
+    // answering, WrongState when it did not acknowledge (see LimitLinkWaits).
     bool GetParameter(uint32_t handle, uint16_t id, int32_t* values, int n);
     bool GetInputs(uint32_t handle, uint32_t* word);
     bool PollStatus(uint32_t handle, int* level, uint16_t* flags);

@@ -232,10 +232,51 @@ bool NetworkBuffer::WaitForBuffers(Lock& lock, int n)
 {
     while (m_used > n && m_state >= 0) {
         ++m_waiting;
-        m_signal.wait(lock);
+        const bool waited = WaitForSignal(lock, -1);
         --m_waiting;
+        if (!waited)
+            return false;
     }
     return m_state >= 0;
+}
+
+bool NetworkBuffer::WaitForSignal(Lock& lock, int64_t endMicros)
+{
+    int64_t until = endMicros;
+    if (m_waitMarginMicros > 0 && m_clock != nullptr && m_used > 0) {
+        const int64_t lasts = QueueLastsMicros(m_bufGauge);
+        const int64_t starved = static_cast<int64_t>(m_lastProgress) + lasts + m_waitMarginMicros;
+        const int64_t now = static_cast<int64_t>(Now());
+        if (now >= starved) {
+            LinkLog(
+                LINK_ERROR, "No acknowledgement for %d ms, longer than the module's queue lasts (%d ms): the wait ends",
+                static_cast<int>((now - static_cast<int64_t>(m_lastProgress)) / 1000), static_cast<int>(lasts / 1000));
+            return false;
+        }
+        until = until < 0 ? starved : std::min(until, starved);
+    }
+    if (until < 0) {
+        m_signal.wait(lock);
+        return true;
+    }
+    if (endMicros >= 0 && static_cast<int64_t>(Now()) >= endMicros)
+        return false;
+    m_clock->GetClock().WaitUntil(lock, m_signal, until);
+    return true;
+}
+
+void NetworkBuffer::LimitWaits(int marginMicros)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_waitMarginMicros = marginMicros > 0 ? marginMicros : 0;
+    m_signal.notify_all(); // a wait going on takes the limit too
+}
+
+int64_t NetworkBuffer::QueueLastsMicros(int moduleQueue)
+{
+    if ((moduleQueue & 0x8000) != 0)
+        return 0;
+    return static_cast<int64_t>(moduleQueue & 0x7FFF) * kTickMicros;
 }
 
 void NetworkBuffer::FreeBuffer(SendBuffer* b)
@@ -727,10 +768,17 @@ bool NetworkBuffer::WaitAllAcked(int timeoutMs)
     LinkCounters::Increment(CNT_WAIT_ALL_ACKED);
     Lock lock(m_lock);
     FlushBufferLocked();
-    // A link that broke meanwhile dropped its frames unacknowledged.
-    return m_signal.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
-        return m_used == 0 || m_state < 0;
-    }) && m_state >= 0;
+    if (m_waitMarginMicros == 0 || m_clock == nullptr) {
+        // A link that broke meanwhile dropped its frames unacknowledged.
+        return m_signal.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+            return m_used == 0 || m_state < 0;
+        }) && m_state >= 0;
+    }
+    const int64_t end = static_cast<int64_t>(Now()) + static_cast<int64_t>(timeoutMs) * 1000;
+    while (m_used > 0 && m_state >= 0)
+        if (!WaitForSignal(lock, end))
+            return false;
+    return m_state >= 0;
 }
 
 void NetworkBuffer::SetModStat(int state)

@@ -73,6 +73,15 @@ public:
     void FlushBuffer();
     bool SendEndcom();
     bool WaitAllAcked(int timeoutMs = 15000);
+    // From now on the waits for acknowledgements (all of them, or room in
+    // the window) also end, failing, once frames waited longer than the
+    // module's queue lasts plus marginMicros without one acknowledged; the
+    // link stays as it is, for the caller to give up. 0 (the default): the
+    // driver's own limits only.
+    void LimitWaits(int marginMicros);
+    // How long the module's queue, as it reports it, keeps the axes moving;
+    // none while a feed override of 0 holds them (0x8000 set).
+    static int64_t QueueLastsMicros(int moduleQueue);
     // Every module frame routed here; n is the number of bytes received.
     void ReceivePacket(const uint8_t* frame, size_t n);
 
@@ -137,6 +146,10 @@ protected:
     void FlushBufferLocked();
     SendBuffer* GetFreeBuffer(Lock& lock);
     bool WaitForBuffers(Lock& lock, int n);
+    // Waits for the next signal, until endMicros on the channel's clock at
+    // most (-1: no end); false once the end passed or the frames outstanding
+    // waited past the limit of LimitWaits.
+    bool WaitForSignal(Lock& lock, int64_t endMicros);
     void SendNewBuffer(SendBuffer* buffer, uint16_t length);
     void DropUsedBuffer(uint16_t sn);
     // Back to the free list; ReturnBuffer also counts it and wakes waiters.
@@ -180,7 +193,8 @@ protected:
     int m_openBytes = 0;
     int m_openRecords = 0;
     std::atomic<int> m_state{STAT_DOWN};
-    int m_waiting = 0; // threads waiting for a free buffer
+    int m_waiting = 0;          // threads waiting for a free buffer
+    int m_waitMarginMicros = 0; // LimitWaits
     std::unique_ptr<TimeoutEvent> m_bundleTimer, m_idleTimer, m_noAckTimer, m_haltTimer;
     int m_haltRepeats = 0; // repeats left for the outstanding halting frames
     int m_noAckTimeout = kNoAckStart;

@@ -565,8 +565,11 @@ void GCodeParser::RestoreErrorState(const ErrorState& state)
 void GCodeParser::EndRunWithError(const Error_t& e, const ErrorState& before)
 {
     // After an earlier error (the back-end's raise may have overwritten its
-    // code) that error stays the run's; this one is told beside it.
-    if (m_stopReason == StopError) {
+    // code) that error stays the run's; this one is told beside it. The link
+    // lost while the operator's stop was carried out is the run's error: the
+    // machine then needs homing.
+    const bool stopFailed = before.code == CodeNumber(ErrorCode::UserBreak) && e.Is(ErrorCode::NetworkError);
+    if (m_stopReason == StopError && !stopFailed) {
         RestoreErrorState(before);
         if (e.GetCode() != before.code)
             Print(e.GetText());

@@ -64,9 +64,9 @@ bool ParserProgramRunner::Finish(GCodeParser& parser)
     return parser.NoErrorRecorded();
 }
 
-bool ParserProgramRunner::ErrorRecorded() const
+int32_t ParserProgramRunner::RecordedError() const
 {
-    return m_current != nullptr && !m_current->NoErrorRecorded();
+    return m_current != nullptr && !m_current->NoErrorRecorded() ? m_current->GetErrorCode() : 0;
 }
 
 void ParserProgramRunner::ThrowError(ErrorCode code)

@@ -23,7 +23,7 @@ public:
 
     bool Run(FrontEnd& stage, MachineState& state, const std::string* mdiText) override;
     [[noreturn]] void ThrowError(ErrorCode code) override;
-    bool ErrorRecorded() const override;
+    int32_t RecordedError() const override;
 
     // Outcome of the last run.
     int GetStopReason() const { return m_stopReason; }

@@ -23,6 +23,7 @@ public:
     // error ...) through the running interpreter, so that the run records it
     // at its line. Called from inside Run only.
     [[noreturn]] virtual void ThrowError(ErrorCode code) = 0;
-    // Whether the run recorded an error so far. Called from inside Run only.
-    virtual bool ErrorRecorded() const { return false; }
+    // The code of the error the run recorded so far, 0 for none. Called from
+    // inside Run only.
+    virtual int32_t RecordedError() const { return 0; }
 };

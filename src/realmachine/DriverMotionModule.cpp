@@ -68,9 +68,14 @@ bool DriverMotionModule::SendNop()
 
 bool DriverMotionModule::WaitAnswered()
 {
-    // A parameter read is answered in order, after everything sent before it.
+    // A parameter read is answered in order, after everything sent before it;
+    // acknowledged, everything before it was answered, reply or not.
     int32_t value = 0;
-    return m_driver.GetParameter(m_handle, 1, &value, 1);
+    if (m_driver.GetParameter(m_handle, 1, &value, 1))
+        return true;
+    DriverErrorRecord error;
+    return m_driver.GetLastError(m_handle, &error, sizeof error) &&
+           error.number == CodeNumber(DriverErrorCode::NoReply);
 }
 
 bool DriverMotionModule::SetFeedOverride(double percent)
@@ -131,6 +136,11 @@ int DriverMotionModule::LinkStallMicros(int* moduleQueue)
 uint32_t DriverMotionModule::LinkImplausible(const char** why)
 {
     return m_driver.LinkImplausible(m_handle, why);
+}
+
+void DriverMotionModule::LimitLinkWaits(int marginMicros)
+{
+    m_driver.LimitLinkWaits(m_handle, marginMicros);
 }
 
 void DriverMotionModule::GiveUpLink()

@@ -26,6 +26,7 @@ public:
     bool IsConnectionBad() override;
     void SetAxisStepLimits(const int32_t* counts, int n) override;
     int LinkStallMicros(int* moduleQueue) override;
+    void LimitLinkWaits(int marginMicros) override;
     void GiveUpLink() override;
     uint32_t LinkImplausible(const char** why) override;
     bool LinkBusy() override;

@@ -48,6 +48,9 @@ public:
         *moduleQueue = 0;
         return 0;
     }
+    // From now on the module's own waits for an acknowledgement end, failing,
+    // once frames waited longer than its queue lasts plus marginMicros.
+    virtual void LimitLinkWaits(int /*marginMicros*/) {}
     // Drops the link for good: nothing outstanding reaches the module later.
     virtual void GiveUpLink() {}
     // Module frames so far that show a fault the link cannot mend (axis

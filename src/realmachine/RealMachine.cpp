@@ -1,6 +1,7 @@
 #include "realmachine/RealMachine.h"
 
 #include "coordinates/Transformation.h"
+#include "driver/NetworkBuffer.h"
 #include "foundation/AxisCounts.h"
 #include "foundation/Clock.h"
 #include "foundation/Error_t.h"
@@ -164,6 +165,8 @@ bool RealMachine::Connect(int axesPerPos, int bufferSize)
     if (knife >= 0 && knife < AxisVector::Size)
         stepLimits[knife] = 0;
     m_module.SetAxisStepLimits(stepLimits, axesPerPos);
+    // The worker's waits inside the link end by the same rule as its own.
+    m_module.LimitLinkWaits(static_cast<int>(StallMarginMicros));
     const char* implausible = nullptr;
     m_implausibleSeen = m_module.LinkImplausible(&implausible);
     m_execRef = m_refAtRest = ref;
@@ -621,8 +624,11 @@ void RealMachine::EndProgram()
         if (m_trace != nullptr)
             m_trace->WriteChange(m_streamer.GetLastRef(), GetLine(), 0.0, nullptr);
         // With the link gone nobody knows whether the last moves ran: a run
-        // that met no error of its own ends with the link's, never completed.
-        if (!IsLinkUp() && m_programRunning && m_runner != nullptr && !m_runner->ErrorRecorded()) {
+        // that met no error of its own ends with the link's, never completed;
+        // so does one whose stop the link failed to carry out.
+        const int32_t recorded = m_runner != nullptr ? m_runner->RecordedError() : 0;
+        if (!IsLinkUp() && m_programRunning && m_runner != nullptr &&
+            (recorded == 0 || recorded == CodeNumber(ErrorCode::UserBreak))) {
             try {
                 m_runner->ThrowError(ErrorCode::NetworkError);
             } catch (const Error_t&) {
@@ -1193,7 +1199,7 @@ void RealMachine::InternalWaitStop(bool force)
                 if (m_io != nullptr)
                     CheckDriverResult(m_module.SetOutputs(m_io->ControllerOutputWord(), &ref));
                 // The next status must answer the clear: an older one still shows the stop.
-                m_module.WaitAnswered();
+                CheckDriverResult(m_module.WaitAnswered());
                 LogMessage(0x8006, "#### ClearBuffer() InternalWaitStop ####");
                 if (m_safety.IsEstopHalt()) {
                     LogMessage(0xB1, "E-Stop !!!");
@@ -1302,7 +1308,11 @@ void RealMachine::CheckDriverResult(bool ok)
         return;
     Print(Error_t(ErrorCode::NetworkError).GetText());
     LogMessage(0x21, "network communication error");
-    LinkLost();
+    // A wait that ended on a link without progress says so; whatever failed,
+    // nothing still on its way may reach the module later.
+    const std::string starved = LinkStarved();
+    m_module.GiveUpLink();
+    LinkLost(starved.empty() ? nullptr : starved.c_str());
 }
 
 void RealMachine::LinkLost(const char* why, bool positionUnknown)
@@ -1437,12 +1447,11 @@ std::string RealMachine::LinkStarved()
 {
     int queued = 0;
     const int stall = m_module.LinkStallMicros(&queued);
-    // Held by a feed override of 0 the module runs out of nothing. At rest
-    // its queue lasts no time: a link silent for the margin is down (a
-    // dwell, a pause or an idle machine included), not only one that starves.
-    if ((queued & 0x8000) != 0)
-        return {};
-    const int64_t lasts = static_cast<int64_t>(queued & 0x7FFF) * ModuleTickMicros;
+    // At rest, or held by a feed override of 0, its queue lasts no time: a
+    // link silent for the margin is down (a dwell, a pause, a stop or an
+    // idle machine included), not only one that starves. The link's own
+    // waits end by the same rule.
+    const int64_t lasts = NetworkBuffer::QueueLastsMicros(queued);
     if (stall <= lasts + StallMarginMicros)
         return {};
     LogMessage(LogAlways | LogError, "RealMachine: the module link made no progress for %d ms, its queue lasted %d ms",

@@ -415,7 +415,10 @@ void RealMachine::ResetPosition(int channel, double position, int master, int sl
         CheckDriverResult(m_module.SetAxisPosition(axis, counts));
         comp.ClearSkew(axis);
     }
-    m_module.WaitAnswered(); // the position read back is the loaded one
+    CheckDriverResult(m_module.WaitAnswered()); // the position read back is the loaded one
+    // Not known to be loaded: the axis must not count as homed.
+    if (!IsLinkUp())
+        RaiseError(ErrorCode::NetworkError);
     ReadBack();
     AxisVector planned = m_planner.GetPlanPos();
     planned[channel] = position;

@@ -36,7 +36,9 @@ void RealMachine::ArmStopConditionAnswered(const StopSignals* condition)
     // read as new, they would end the next move at once or raise its stop again.
     int level = 0;
     uint16_t status = 0;
-    if (m_module.WaitAnswered() && m_module.PollStatus(&level, &status))
+    const bool answered = m_module.WaitAnswered();
+    CheckDriverResult(answered);
+    if (answered && m_module.PollStatus(&level, &status))
         m_modStatus = status;
 }
 
@@ -74,7 +76,7 @@ void RealMachine::ClearBufferWithSync()
     const uint16_t word = m_io != nullptr ? m_io->ControllerOutputWord() : 0;
     CheckDriverResult(m_streamer.SendReferenced([&](uint16_t* ref) { return m_module.SetOutputs(word, ref); }, false));
     m_streamer.ForgetVelocity();
-    m_module.WaitAnswered(); // the status read next is the cleared one
+    CheckDriverResult(m_module.WaitAnswered()); // the status read next is the cleared one
     DoPollIo(true);
 }
 

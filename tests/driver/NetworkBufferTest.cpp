@@ -186,6 +186,47 @@ TEST_F(ChannelTest, TwoCallersWaitingForABufferBothGetTheirRecordsIntoTheNextFra
     EXPECT_EQ(Get16(frames[0].data() + 16), 9);
 }
 
+// A caller that limits its waits is not kept waiting until the channel
+// gives the link up: with the window full, the wait for room ends once the
+// frames waited longer than the module's queue lasts plus the margin (a
+// queue held by a feed override of 0 lasts nothing), and the link is left to
+// the caller.
+TEST_F(ChannelTest, ALimitedWaitEndsOnceTheModuleQueueAndTheMarginPassedWithoutProgress)
+{
+    const struct {
+        uint16_t queue;
+        int64_t waits;
+    } cases[] = {{0, 1000000}, {100, 1500000}, {0x8000 | 100, 1000000}};
+    m_channel.LimitWaits(1000000);
+    uint16_t sn = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.queue);
+        SendNops(1);
+        Pump();
+        Ack(static_cast<uint8_t>(++sn), 0xFF, 0, StatusBody(c.queue, 0, 0, 0));
+        ASSERT_EQ(m_channel.UsedFrames(), 0);
+        const int64_t sent = m_clock.NowMicros();
+        SendNops(8);
+        sn = static_cast<uint16_t>(sn + 8);
+        Pump();
+        std::atomic<int> taken{-1};
+        std::atomic<int64_t> endedAt{0};
+        std::thread sender([&] {
+            const bool ok = m_channel.SendImmediate(LinkRecord::Nop());
+            endedAt = m_clock.NowMicros();
+            taken = ok ? 1 : 0;
+        });
+        ASSERT_TRUE(WaitFor([&] { return WaitersBlocked(1); }));
+        m_clock.RunUntil([&] { return taken >= 0; });
+        sender.join();
+        EXPECT_EQ(taken.load(), 0);
+        EXPECT_GE(endedAt - sent, c.waits);
+        EXPECT_EQ(m_channel.GetState(), STAT_CONNECTED) << "ended by the channel's own limit";
+        Ack(static_cast<uint8_t>(sn), 0xFF); // answered late, the link goes on
+        EXPECT_EQ(m_channel.UsedFrames(), 0);
+    }
+}
+
 struct AckCase {
     const char* name;
     uint8_t an;

@@ -4,6 +4,7 @@
 #include "InstalledRawHelper.h"
 
 #include "driver/CorvaneModule.h"
+#include "driver/LinkRecord.h"
 #include "foundation/ErrorCode.h"
 #include "foundation/FormatString.h"
 #include "support/TempFolder.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -668,18 +670,25 @@ TEST_F(RmrunFaults, LostSearchFramesAreSentAgainAndALinkThatIsDownEndsTheStart)
 
 namespace {
 
-// The first positions record of a host data frame: offset of its data, or 0.
-size_t FirstPositions(const FaultRelay::Frame& f)
+// The first record of this type (with at least minLength data bytes) in a
+// host data frame: offset of its data, or 0.
+size_t FirstRecord(const FaultRelay::Frame& f, uint8_t type, uint8_t minLength)
 {
     const size_t length = f.size() >= 20 ? static_cast<size_t>(f[14] | f[15] << 8) : 0;
     if (length < 1 || length > 256 || f.size() < 20 + length)
         return 0;
     for (size_t at = 20; at + 2 <= 20 + length;) {
-        if (f[at] == 2 && f[at + 1] >= 4)
+        if (f[at] == type && f[at + 1] >= minLength)
             return at + 2;
         at += 2u + f[at + 1];
     }
     return 0;
+}
+
+// The first positions record of a host data frame: offset of its data, or 0.
+size_t FirstPositions(const FaultRelay::Frame& f)
+{
+    return FirstRecord(f, 2, 4);
 }
 
 // The axis counts of each target the module reached, from its trace.
@@ -763,6 +772,49 @@ TEST_F(RmrunFaults, ModuleFramesThatStayWrongEndTheRun)
     const double x = std::atof(lines.back().c_str() + at + 12);
     EXPECT_GE(x, -0.5) << lines.back();
     EXPECT_LE(x, 10.5) << lines.back();
+}
+
+// Stopped mid-run, the host clears the module's queue and waits until the
+// module has answered everything up to a parameter read. A link cut just as
+// that read goes out ends the run with the link's error and its text within
+// the margin the link is given, not at the driver's own limits.
+TEST_F(RmrunFaults, ALinkCutWhileTheStopWaitsForTheModuleEndsTheRun)
+{
+    WriteProgram(120);
+    ChildProcess rmrun;
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForRecords(rmrun, 300, true));
+    // From the first frame with a parameter read on, nothing passes either way.
+    auto cutAt = std::make_shared<std::atomic<int64_t>>(0); // shared with the relay's thread
+    m_modules.relay.EditToModule([cutAt](FaultRelay::Frame& f) {
+        if (*cutAt == 0 && FirstRecord(f, CMD_GET_PARAMETER, 0) != 0)
+            *cutAt = FaultRelay::NowMicros();
+        return *cutAt == 0;
+    });
+    m_modules.relay.EditToHost([cutAt](FaultRelay::Frame&) { return *cutAt == 0; });
+    ASSERT_EQ(kill(rmrun.Pid(), SIGINT), 0);
+    // The module's queue, as rmrun fills it, lasts 400 ticks of 5 ms at most;
+    // the link is given one second beyond it, the rest is room for the load.
+    const int64_t limitMicros = 400 * 5000 + 4000000;
+    std::vector<std::string> lines;
+    std::string line;
+    int64_t endedAt = 0;
+    while (endedAt == 0 && rmrun.ReadLine(line, 30000)) {
+        lines.push_back(line);
+        if (line.find("\"sim_time_s\":") != std::string::npos)
+            endedAt = FaultRelay::NowMicros();
+    }
+    ASSERT_NE(cutAt->load(), 0) << "the stop read no parameter";
+    ASSERT_NE(endedAt, 0) << "the run hangs";
+    EXPECT_LT(endedAt - cutAt->load(), limitMicros)
+        << "the run ended " << (endedAt - cutAt->load()) / 1000 << " ms after the cut";
+    ReadToEnd(rmrun, lines, 30000);
+    EXPECT_EQ(rmrun.Stop(), 1);
+    const std::string summary = SummaryOf(lines);
+    EXPECT_NE(summary.find("\"code\":" + std::to_string(CodeNumber(ErrorCode::NetworkError)) + ","), std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("\"message\":\"network communication error"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("the link is down or the module restarted"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("home the machine"), std::string::npos) << summary;
 }
 
 // An emergency stop while the end macro moves or dwells ends the run with
