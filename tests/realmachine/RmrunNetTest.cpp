@@ -330,18 +330,26 @@ protected:
     void StartAndWaitForRecords(ChildProcess& rmrun, long long records, bool errors = false)
     {
         Start(rmrun, m_modules.controllerMac.ToString(), m_program, errors);
-        WaitUntil([&] { return m_modules.Stat("executed") >= records; });
+        ASSERT_TRUE(WaitUntil([&] { return m_modules.Stat("executed") >= records; }))
+            << "the module took fewer than " << records << " records";
     }
 
-    // Starts the run, injects the fault once the module has taken some of it
-    // and reads the output until the run ends or the limit passed: true when
-    // it ended.
+    // Starts the run, injects the fault while the module's time stands still
+    // at Y atY, so that the rest of the program is still to be sent however
+    // late the test gets there, and reads the output until the run ends or
+    // the limit passed: true when it ended.
     bool RunIntoFault(ChildProcess& rmrun, const FaultRelay::Faults& fault, std::vector<std::string>& lines,
-                      int limitMs, long long records = 200)
+                      int limitMs, double atY)
     {
-        StartAndWaitForRecords(rmrun, records);
+        m_modules.Command("hold-at 1 " + std::to_string(std::lround(atY * 400)));
+        Start(rmrun, m_modules.controllerMac.ToString(), m_program);
+        if (HasFatalFailure() || !WaitUntil([&] { return m_modules.Stat("held") == 1; })) {
+            ADD_FAILURE() << "the module did not reach Y" << atY;
+            return false;
+        }
         m_modules.relay.Set(fault);
-        return ReadToEnd(rmrun, lines, limitMs);
+        m_modules.Command("release");
+        return !HasFatalFailure() && ReadToEnd(rmrun, lines, limitMs);
     }
 
     // Polls the condition; false when it did not hold within the limit.
@@ -458,7 +466,7 @@ TEST_F(RmrunFaults, AnOldModuleFrameDoesNotAcknowledgeALostFrame)
     FaultRelay::Faults stale;
     stale.staleAckOnce = true;
     std::vector<std::string> lines;
-    ASSERT_TRUE(RunIntoFault(rmrun, stale, lines, 60000, 3000)) << "the run hangs";
+    ASSERT_TRUE(RunIntoFault(rmrun, stale, lines, 60000, 44.5)) << "the run hangs";
     EXPECT_EQ(rmrun.Stop(), 0);
     EXPECT_EQ(m_modules.relay.Replayed(), 1u);
     ASSERT_FALSE(lines.empty());
@@ -474,7 +482,7 @@ TEST_F(RmrunFaults, ALostFrameAcknowledgedFalselyEndsTheRun)
     FaultRelay::Faults forge;
     forge.forgeOnce = true;
     std::vector<std::string> lines;
-    ASSERT_TRUE(RunIntoFault(rmrun, forge, lines, 30000)) << "the run hangs";
+    ASSERT_TRUE(RunIntoFault(rmrun, forge, lines, 30000, 4.5)) << "the run hangs";
     EXPECT_EQ(rmrun.Stop(), 1);
     EXPECT_EQ(m_modules.relay.Forged(), 1u);
     ExpectLinkFailure(lines);
@@ -488,7 +496,9 @@ TEST_F(RmrunFaults, ALinkSilentLongerThanTheQueueLastsEndsTheRun)
     FaultRelay::Faults cut;
     cut.cut = true;
     std::vector<std::string> lines;
-    const bool endedWhileCut = RunIntoFault(rmrun, cut, lines, 5000);
+    ASSERT_NO_FATAL_FAILURE(StartAndWaitForRecords(rmrun, 200));
+    m_modules.relay.Set(cut);
+    const bool endedWhileCut = ReadToEnd(rmrun, lines, 5000);
     m_modules.relay.Set(FaultRelay::Faults{});
     EXPECT_TRUE(endedWhileCut) << "the run waited for the link";
     ReadToEnd(rmrun, lines, 30000);
