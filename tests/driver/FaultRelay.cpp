@@ -52,6 +52,19 @@ uint16_t Get16(const FaultRelay::Frame& f, size_t at)
 
 } // namespace
 
+size_t FaultRelay::FirstPositions(const Frame& f)
+{
+    const size_t length = f.size() >= 20 ? Get16(f, 14) : 0;
+    if (length < 1 || length > 256 || f.size() < 20 + length)
+        return 0;
+    for (size_t at = 20; at + 2 <= 20 + length;) {
+        if (f[at] == 2 && f[at + 1] >= 4)
+            return at + 2;
+        at += 2u + f[at + 1];
+    }
+    return 0;
+}
+
 int64_t FaultRelay::NowMicros()
 {
     timespec ts;
@@ -212,12 +225,16 @@ void FaultRelay::PassToModule(int fd, Frame f)
             if (fresh)
                 m_newestSn[dst] = sn;
         }
-        if (m_faults.forgeOnce && fresh) {
+        bool taken = fresh;
+        if (fresh && m_faults.positionsFrame > 0 && (m_faults.forgeOnce || m_faults.staleAckOnce))
+            taken = FirstPositions(f) != 0 && --m_faults.positionsFrame == 0;
+        if (m_faults.forgeOnce && taken) {
             m_faults.forgeOnce = false;
             m_forgeSn = sn;
+
             return;
         }
-        if (m_faults.staleAckOnce && fresh) {
+        if (m_faults.staleAckOnce && taken) {
             // An old answer whose 8-bit acknowledgement names the dropped frame.
             const uint8_t low = static_cast<uint8_t>(sn);
             for (size_t i = 0; i + kStaleAtLeast < m_history.size(); ++i)

@@ -29,6 +29,7 @@ public:
         // one that already passed: the module could have that one.
         bool forgeOnce = false;    // drop it, and its repeats, and acknowledge it falsely
         bool staleAckOnce = false; // drop it and send an old module frame that acknowledges it
+        int positionsFrame = 0;    // set, they take the new frame that is the n-th with positions from now
     };
     // Called with each frame that passed towards the module, and when it passed.
     using Watch = std::function<void(const Frame&, int64_t nowMicros)>;
@@ -48,6 +49,9 @@ public:
     // Module frames forged or sent again so far.
     uint64_t Forged() const { return m_forged; }
     uint64_t Replayed() const { return m_replayed; }
+
+    // The first positions record of a host data frame: offset of its data, or 0.
+    static size_t FirstPositions(const Frame& f);
 
     // Monotonic microseconds, the time base of the watch.
     static int64_t NowMicros();

@@ -478,11 +478,19 @@ TEST_F(RmrunFaults, AnOldModuleFrameDoesNotAcknowledgeALostFrame)
 // again: the run ends at once with the link's error instead of starving.
 TEST_F(RmrunFaults, ALostFrameAcknowledgedFalselyEndsTheRun)
 {
-    ChildProcess rmrun;
+    // A frame among those that fill the module's queue at the start (the
+    // first with positions sets them on opening): the frames after it follow
+    // at once and the module answers them with the loss, however slow the
+    // host or the module is. A frame sent alone, its answer awaited, leaves
+    // the module nothing to report the loss in.
     FaultRelay::Faults forge;
     forge.forgeOnce = true;
+    forge.positionsFrame = 5;
+    m_modules.relay.Set(forge);
+    ChildProcess rmrun;
+    Start(rmrun, m_modules.controllerMac.ToString(), m_program);
     std::vector<std::string> lines;
-    ASSERT_TRUE(RunIntoFault(rmrun, forge, lines, 30000, 4.5)) << "the run hangs";
+    ASSERT_TRUE(ReadToEnd(rmrun, lines, 30000)) << "the run hangs";
     EXPECT_EQ(rmrun.Stop(), 1);
     EXPECT_EQ(m_modules.relay.Forged(), 1u);
     ExpectLinkFailure(lines);
@@ -684,20 +692,6 @@ TEST_F(RmrunFaults, LostSearchFramesAreSentAgainAndALinkThatIsDownEndsTheStart)
 
 namespace {
 
-// The first positions record of a host data frame: offset of its data, or 0.
-size_t FirstPositions(const FaultRelay::Frame& f)
-{
-    const size_t length = f.size() >= 20 ? static_cast<size_t>(f[14] | f[15] << 8) : 0;
-    if (length < 1 || length > 256 || f.size() < 20 + length)
-        return 0;
-    for (size_t at = 20; at + 2 <= 20 + length;) {
-        if (f[at] == 2 && f[at + 1] >= 4)
-            return at + 2;
-        at += 2u + f[at + 1];
-    }
-    return 0;
-}
-
 // The axis counts of each target the module reached, from its trace.
 std::vector<std::array<long, 3>> ReachedTargets(const std::string& tracePath)
 {
@@ -725,10 +719,15 @@ std::vector<std::array<long, 3>> ReachedTargets(const std::string& tracePath)
 TEST_F(RmrunFaults, AHostFrameChangedOnTheWayIsNotRun)
 {
     auto positions = std::make_shared<std::atomic<int>>(0), changed = std::make_shared<std::atomic<int>>(0);
-    m_modules.relay.EditToModule([positions, changed](FaultRelay::Frame& f) {
-        const size_t data = FirstPositions(f);
-        if (data == 0)
+    auto newest = std::make_shared<int>(-1); // the relay's thread only
+    m_modules.relay.EditToModule([positions, changed, newest](FaultRelay::Frame& f) {
+        const size_t data = FaultRelay::FirstPositions(f);
+        const int sn = f[16] | f[17] << 8;
+        // New frames only: one sent again, its answer late on a loaded
+        // machine, may be one the module already ran and takes as a duplicate.
+        if (data == 0 || (*newest >= 0 && static_cast<int16_t>(static_cast<uint16_t>(sn - *newest)) <= 0))
             return true;
+        *newest = sn;
         const int n = ++*positions;
         if (n == 30)
             f[data + 3] ^= 0x40; // axis 0 by 16384 counts
